@@ -2,7 +2,6 @@
 // its 64 delayed explosion sprites, and they show in the fly-by view.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -16,22 +15,22 @@ namespace {
 bool Fire(RunRgb c) { return c.r >= 200 && c.g >= 100 && c.g < 200 && c.b < 100; }
 
 TEST(KrxBlastRun, BombBlastShowsItsSprites) {
-    std::string dir = run_FreshDataDir("blast");
+    std::string dump;
+    std::string dir = run_FreshDataDir("blast", &dump);
     ASSERT_FALSE(dir.empty());
-    ASSERT_EQ(mkdir((dir + "/frames").c_str(), 0755), 0);
     // Afterburner and the stick back, a bomb just off the ground, then the
     // fly-by camera that looks back along the runway.
     const std::string script = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n742 key F4\n";
     std::string log;
     RunResult r = run_SingleFlight(dir, script, 880, &log,
-                                   {"KRX_FRAMEDUMP=" + dir + "/frames", "KRX_FRAMEDUMP_EVERY=10"});
+                                   {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long blast = run_LogTick(log, " fx blast ");
     ASSERT_GT(blast, 740) << log;
     EXPECT_NE(log.find(" sprites=64\n", log.find(" fx blast ")), std::string::npos) << log;
 
-    _EIMAGE2* before = img_LoadBmp((dir + "/frames/frame00820.bmp").c_str());
-    _EIMAGE2* after = img_LoadBmp((dir + "/frames/frame00860.bmp").c_str());
+    _EIMAGE2* before = run_LoadFrame(dump, 820);
+    _EIMAGE2* after = run_LoadFrame(dump, 860);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(run_Count(before, 0, 0, 640, 480, Fire), 0);
