@@ -15,8 +15,14 @@ export KRX_TEST_WHOLE=1
 phase_start=$SECONDS
 phase_end() { echo "   ($((SECONDS - phase_start)) s)"; phase_start=$SECONDS; }
 
-echo "== Build (ASan + UBSan)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRX_SANITIZE=ON -DKRX_BENCH=OFF >/dev/null
+# One clang tree serves the tests and the fuzz targets: every object is
+# built once, with the sanitizers and the fuzzer's coverage instrumentation.
+echo "== Build (clang, ASan + UBSan, fuzz targets)"
+if [ -f build-test/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-test/CMakeCache.txt; then
+  rm -rf build-test   # an older tree of another compiler
+fi
+CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKRX_SANITIZE=ON \
+  -DKRX_FUZZ=ON -DKRX_BENCH=OFF >/dev/null
 cmake --build build-test -j "$JOBS"
 phase_end
 
@@ -27,10 +33,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 phase_end
 
 echo "== Fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKRX_FUZZ=ON -DKRX_TESTS=OFF -DKRX_BENCH=OFF >/dev/null
-cmake --build build-fuzz -j "$JOBS"
-phase_end
 FUZZ_SECONDS="${FUZZ_SECONDS:-5}"
 # One target per core at a time; each runs one libFuzzer process.
 fuzz_one() {
@@ -39,19 +41,19 @@ fuzz_one() {
   # New finds go to the first folder; the committed seeds (tests/fuzz/corpus/,
   # files of the sample data set) are only read.
   # Absolute folders: some targets work in a temporary folder of their own.
-  corpus="$PWD/build-fuzz/corpus/$name"
+  corpus="$PWD/build-test/corpus/$name"
   seeds="$PWD/tests/fuzz/corpus/${name#fuzz_}"
   mkdir -p "$corpus"
   local dirs=("$corpus")
   if [ -d "$seeds" ]; then dirs+=("$seeds"); else echo "warning: $name has no seeds in $seeds"; fi
   echo "-- $name"
   # From the build folder: some targets write the files they read back.
-  (cd build-fuzz && "./$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
-    > "$name.log" 2>&1) || { tail -40 "build-fuzz/$name.log"; echo "$name failed"; return 1; }
+  (cd build-test && "./$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
+    > "$name.log" 2>&1) || { tail -40 "build-test/$name.log"; echo "$name failed"; return 1; }
 }
 export -f fuzz_one
 export FUZZ_SECONDS
-for f in build-fuzz/fuzz_*; do [ -x "$f" ] && printf '%s\0' "$f"; done |
+for f in build-test/fuzz_*; do [ -x "$f" ] && printf '%s\0' "$f"; done |
   xargs -0 -n 1 -P "$JOBS" bash -c 'fuzz_one "$1"' fuzz_one || { echo "A fuzz target failed."; exit 1; }
 phase_end
 echo "All tests passed."

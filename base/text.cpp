@@ -1,6 +1,7 @@
 // The program's own text formatter and the shared string routines.
 #include "base/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -291,14 +292,13 @@ int text_LineNext(const char* text, const char** next, char* destination, int si
         *next = text;
         return -1;
     }
-    int copied = 0;
-    const char* p = text;
-    while (*p && *p != '\n' && *p != '\r') {
-        // A line too long for the destination is cut; the rest of it is
-        // skipped so that it does not come back as a line of its own.
-        if (copied < size - 1) destination[copied++] = *p;
-        p++;
-    }
+    // The line's end, then one bounded copy: a line too long for the
+    // destination is cut, and the rest of it is skipped so that it does not
+    // come back as a line of its own.
+    const char* p = text + strcspn(text, "\r\n");
+    int length = (int)std::min<size_t>((size_t)(p - text), (size_t)(size - 1));
+    memcpy(destination, text, (size_t)length);
+    int copied = length;
     destination[copied] = 0;
     int result = copied;
     if (*p == '\r') {
@@ -346,10 +346,17 @@ int text_SplitWords(const char* line, char* wordBuffer, size_t bufferSize, char*
         while (*p && (quoted || !isWhite(*p))) {
             if (*p == '"') {
                 quoted = !quoted;
-            } else if (used + 1 < bufferSize) {
-                wordBuffer[used++] = *p;
+                p++;
+                continue;
             }
-            p++;
+            // The run up to the next quote (or, outside quotes, blank) is
+            // copied at once, as far as the buffer has room.
+            size_t run = quoted ? strcspn(p, "\"") : strcspn(p, "\" \t\n\r\v\f");
+            size_t room = bufferSize - 1 - used;
+            size_t take = run < room ? run : room;
+            memcpy(wordBuffer + used, p, take);
+            used += take;
+            p += run;
         }
         wordBuffer[used++] = 0;
         words[count++] = w;

@@ -197,9 +197,15 @@ void RunBlit(bool transparent) {
     const uint8_t* src = c.blitSource + (r.sy * c.sourceRowWidth + r.sx) * srcBytes;
     const intptr_t sRow = (intptr_t)c.sourceRowWidth * srcBytes;
     auto same = [](uint32_t v) { return v; };
+    const bool converts = srcBytes == 2 && bpp == 2 && c.sourceDepth == 15;
+    if (!transparent && !converts && step == srcBytes) {
+        // A plain copy of rows of whole pixels.
+        for (int64_t y = 0; y < r.h; y++, d += dRow, src += sRow) memmove(d, src, (size_t)(r.w * srcBytes));
+        return;
+    }
     if (srcBytes == 1) {
         BlitRowsBoth<1, 1>(transparent, d, dRow, step, src, sRow, r.w, r.h, same);
-    } else if (srcBytes == 2 && bpp == 2 && c.sourceDepth == 15) {
+    } else if (converts) {
         BlitRowsBoth<2, 2>(transparent, d, dRow, step, src, sRow, r.w, r.h,
                            [](uint32_t v) { return (uint32_t)From555((uint16_t)v); });
     } else if (srcBytes == 2) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/file.h"
 #include "base/le.h"
@@ -178,6 +179,40 @@ int32_t pal_CheckRemapFile(const uint8_t* data, int32_t size) {
     return 0;
 }
 
+namespace {
+
+// The shade rows ask for many colours more than once (the darkest rows of a
+// palette all come out black); a colour's match depends only on the colour
+// while the matcher stays as it is, so each is searched once.
+class MatchMemo {
+public:
+    int32_t Nearest(int32_t r, int32_t g, int32_t b) {
+        uint32_t key = (uint32_t)Clamp255(r) << 16 | (uint32_t)Clamp255(g) << 8 | (uint32_t)Clamp255(b);
+        uint32_t slot = (key * 2654435761u) >> (32 - kBits);
+        for (;; slot = (slot + 1) & (kSlots - 1)) {
+            Entry& e = slots_[slot];
+            if (!e.used) {
+                e.used = 1;
+                e.key = key;
+                e.index = (uint8_t)pal_NearestIndex(r, g, b);
+                return e.index;
+            }
+            if (e.key == key) return e.index;
+        }
+    }
+
+private:
+    static constexpr int kBits = 14;  // room for every colour of the 32 rows
+    static constexpr uint32_t kSlots = 1u << kBits;
+    struct Entry {
+        uint32_t key = 0;
+        uint8_t index = 0, used = 0;
+    };
+    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+};
+
+}  // namespace
+
 uint8_t* pal_CreateShadeTable(void) {
     auto* table = static_cast<uint8_t*>(mem_AllocEx(PAL_SHADE_TABLE_SIZE, 0x10000, "SHADE TABLE"));
     if (!table) return nullptr;
@@ -192,6 +227,7 @@ uint8_t* pal_CreateShadeTable(void) {
     const PalColourWork saved = pal_Current.work;
     const int32_t w[3] = {saved.red, saved.green, saved.blue};
     const uint8_t* pal = pal_Current.palette;
+    MatchMemo memo;
     for (int32_t row = 0; row < s; row++) {
         int64_t f = row * step;
         uint8_t* out = table + row * PAL_ENTRIES;
@@ -199,7 +235,7 @@ uint8_t* pal_CreateShadeTable(void) {
             int32_t c[3];
             for (int k = 0; k < 3; k++)
                 c[k] = fx.fromLinear[std::min<int64_t>(255, (fx.toLinear[pal[n * 3 + k]] * f) >> 16)];
-            out[n] = (uint8_t)pal_NearestIndex(c[0], c[1], c[2]);
+            out[n] = (uint8_t)memo.Nearest(c[0], c[1], c[2]);
         }
     }
     for (int32_t row = s; row < 2 * s; row++) {
@@ -211,7 +247,7 @@ uint8_t* pal_CreateShadeTable(void) {
                 int64_t v = (fx.toLinear[pal[n * 3 + k]] * (65536 - f) + fx.toLinear[w[k]] * f) >> 16;
                 c[k] = fx.fromLinear[std::min<int64_t>(255, v)];
             }
-            out[n] = (uint8_t)pal_NearestIndex(c[0], c[1], c[2]);
+            out[n] = (uint8_t)memo.Nearest(c[0], c[1], c[2]);
         }
     }
     pal_Current.work.red = saved.red;

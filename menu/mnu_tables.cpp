@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <algorithm>
 
 #include "base/filetable.h"
 #include "base/mem.h"
@@ -202,9 +204,22 @@ MnuFont* mnu_FontFindByFile(MnuContext* c, const char* file) {
 
 const MnuCallback* mnu_CallbackFind(MnuContext* c, const char* name) {
     if (!c || !c->callbacks || !name) return nullptr;
-    for (const MnuCallback* cb = c->callbacks; cb->name[0]; cb++)
-        if (strcasecmp(cb->name, name) == 0) return cb;
-    return nullptr;
+    // A script names a callback for every button field, so the table is
+    // searched through an index sorted by name (ties in table order, so the
+    // first entry of a name still answers), made once per table.
+    static const MnuCallback* indexed = nullptr;
+    static std::vector<const MnuCallback*> index;
+    if (indexed != c->callbacks) {
+        index.clear();
+        for (const MnuCallback* cb = c->callbacks; cb->name[0]; cb++) index.push_back(cb);
+        std::stable_sort(index.begin(), index.end(), [](const MnuCallback* a, const MnuCallback* b) {
+            return strcasecmp(a->name, b->name) < 0;
+        });
+        indexed = c->callbacks;
+    }
+    auto it = std::lower_bound(index.begin(), index.end(), name,
+                               [](const MnuCallback* cb, const char* n) { return strcasecmp(cb->name, n) < 0; });
+    return it != index.end() && strcasecmp((*it)->name, name) == 0 ? *it : nullptr;
 }
 
 MnuWindow* mnu_WindowAdd(MnuContext* c, const MnuWindow* record) {

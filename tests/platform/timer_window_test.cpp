@@ -31,7 +31,6 @@ protected:
     }
 };
 
-std::atomic<uint32_t> g_selfKillId{0};
 std::atomic<int> g_selfKillRuns{0};
 std::atomic<int> g_selfKillResult{-1};
 
