@@ -133,26 +133,124 @@ struct Fill {
 };
 double Unit(const Fill& f) { return f.alpha < 0 ? 128.0 : 255.0; }
 
-// Reads a texel at (u, v) in 1/65536 of the texture's size (it repeats);
-// false when the texture's transparent texel 0 leaves the pixel.
-bool Texel(const _HW3D_TEXTURE* t, double u, double v, int32_t* r, int32_t* gr, int32_t* b) {
-    const uint32_t w = 1u << (t->log2Width & 15), h = 1u << (t->log2Height & 15);
-    const uint32_t x = (uint32_t)(int64_t)std::floor(u * w / 65536.0) & (w - 1);
-    const uint32_t y = (uint32_t)(int64_t)std::floor(v * h / 65536.0) & (h - 1);
-    const uint8_t index = t->pixels[(size_t)y * w + x];
-    if (index == 0 && (t->renderFlags & HW3D_FLAG_TRANSPARENT)) return false;
-    const uint8_t* pal = g.shared.palette;
-    if (!pal || (t->renderFlags & HW3D_FLAG_INTENSITY)) {
-        *r = *gr = *b = index;
-        return true;
+// The pixels of a row that a triangle covers, first to last.
+struct Bound {
+    int64_t first, last;
+};
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
+// Narrows [first, last] to the x with K - S*x >= t.
+void Narrow(Bound* b, int64_t k, int64_t s, int64_t t) {
+    if (s == 0) {
+        if (k < t) b->last = b->first - 1;
+    } else if (s > 0) {
+        b->last = std::min(b->last, FloorDiv(k - t, s));
+    } else {
+        b->first = std::max(b->first, CeilDiv(t - k, -s));
     }
-    *r = pal[index * 3], *gr = pal[index * 3 + 1], *b = pal[index * 3 + 2];
-    return true;
+}
+
+// What is interpolated across a triangle: 1/z, the four colour channels,
+// the texture coordinates and the fog amount, each times 1/z.
+constexpr int kAttrs = 8;
+constexpr int kSegment = 8;  // pixels between two perspective divides
+
+// What the pixels of a triangle are made of, fixed for the triangle.
+struct Shader {
+    const _HW3D_TEXTURE* tex;
+    uint32_t tw, th;
+    const uint8_t* pal;
+    bool grey, holes;
+    double invUnit, fr, fg, fb;
+    int32_t alpha;
+    int32_t fog[3];
+};
+// Texture coordinates are 1/65536 of the texture's size; an offset that is
+// a whole number of repeats keeps them positive, so truncation floors.
+constexpr double kRepeat = 1099511627776.0;  // 2^40
+
+// n pixels of a row from dst on, the attributes starting at v (divided by
+// 1/z) and moving by step a pixel. Made for each kind of triangle, so that
+// the loop carries only what the triangle needs.
+template <bool Tex, bool Fog, int Blend, bool Wide>
+void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const double* v, const double* step) {
+    double m[kAttrs];
+    for (int i = 1; i < kAttrs; i++) m[i] = v[i];
+    constexpr int kBytes = Wide ? 4 : 2;
+    for (int64_t k = 0; k < n; k++, dst += kBytes) {
+        if (k) {
+            m[1] += step[1], m[2] += step[2], m[3] += step[3];
+            if constexpr (Blend == 2) m[4] += step[4];
+            if constexpr (Tex) m[5] += step[5], m[6] += step[6];
+            if constexpr (Fog) m[7] += step[7];
+        }
+        double r = sh.fr, gr = sh.fg, bl = sh.fb;
+        if constexpr (Tex) {
+            const uint32_t tx = (uint32_t)((int64_t)(m[5] * sh.tw + kRepeat) >> 16) & (sh.tw - 1);
+            const uint32_t ty = (uint32_t)((int64_t)(m[6] * sh.th + kRepeat) >> 16) & (sh.th - 1);
+            const uint8_t index = sh.tex->pixels[(size_t)ty * sh.tw + tx];
+            if (index == 0 && sh.holes) continue;
+            if (sh.grey) {
+                r = gr = bl = index;
+            } else {
+                r = sh.pal[index * 3], gr = sh.pal[index * 3 + 1], bl = sh.pal[index * 3 + 2];
+            }
+        }
+        int32_t out[3] = {ClampByte((int32_t)(r * m[1] * sh.invUnit)), ClampByte((int32_t)(gr * m[2] * sh.invUnit)),
+                          ClampByte((int32_t)(bl * m[3] * sh.invUnit))};
+        if constexpr (Fog) {
+            // Towards the fog colour by the corners' fog amount.
+            const double f = std::min(m[7], 255.0) * (1.0 / 255.0);
+            for (int i = 0; i < 3; i++) out[i] = (int32_t)(out[i] + (sh.fog[i] - out[i]) * f);
+        }
+        uint32_t pixel;
+        if constexpr (Blend) {
+            const int32_t alpha = Blend == 2 ? ClampByte((int32_t)m[4]) : sh.alpha;
+            if (alpha < 255) {
+                uint32_t old;
+                if constexpr (Wide) {
+                    memcpy(&old, dst, 4);
+                } else {
+                    uint16_t o16;
+                    memcpy(&o16, dst, 2);
+                    old = o16;
+                }
+                int32_t dr, dg, db;
+                Unpack(old, &dr, &dg, &db);
+                out[0] = (out[0] * alpha + dr * (255 - alpha)) / 255;
+                out[1] = (out[1] * alpha + dg * (255 - alpha)) / 255;
+                out[2] = (out[2] * alpha + db * (255 - alpha)) / 255;
+            }
+        }
+        if constexpr (Wide) {
+            pixel = (uint32_t)out[0] << 16 | (uint32_t)out[1] << 8 | (uint32_t)out[2];
+            memcpy(dst, &pixel, 4);
+        } else {
+            const uint16_t p16 = (uint16_t)((out[0] >> 3) << 11 | (out[1] >> 2) << 5 | (out[2] >> 3));
+            memcpy(dst, &p16, 2);
+        }
+    }
+}
+
+using RunFn = void (*)(const Shader&, uint8_t*, int64_t, const double*, const double*);
+template <bool Tex, bool Fog, int Blend>
+RunFn PickWide(bool wide) { return wide ? ShadeRun<Tex, Fog, Blend, true> : ShadeRun<Tex, Fog, Blend, false>; }
+template <bool Tex, bool Fog>
+RunFn PickBlend(int blend, bool wide) {
+    return blend == 2 ? PickWide<Tex, Fog, 2>(wide) : blend == 1 ? PickWide<Tex, Fog, 1>(wide) : PickWide<Tex, Fog, 0>(wide);
+}
+RunFn PickRun(bool tex, bool fog, int blend, bool wide) {
+    if (tex) return fog ? PickBlend<true, true>(blend, wide) : PickBlend<true, false>(blend, wide);
+    return fog ? PickBlend<false, true>(blend, wide) : PickBlend<false, false>(blend, wide);
 }
 
 // A triangle over the pixel centres inside the clip, positions in 1/128
 // pixel; corner colours and texture coordinates are interpolated in
-// perspective (by the corners' depth).
+// perspective (by the corners' depth), exactly at every eighth pixel of a
+// row and linearly in between.
 void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const Fill& fill) {
     if (!g.pixels || !a || !b || !c) return;
     if (fill.texture && !fill.texture->pixels) return;
@@ -163,8 +261,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     // Turned to run one way round, so that an edge two triangles share is
     // walked in opposite directions and its pixels go to one of them only.
     if (area < 0) std::swap(b, c), area = -area;
-    int64_t ax = cl(a->x), ay = cl(a->y), bx = cl(b->x), by = cl(b->y), cx = cl(c->x), cy = cl(c->y);
-    auto owns = [](int64_t e, int64_t dx, int64_t dy) { return e > 0 || (e == 0 && (dy > 0 || (dy == 0 && dx > 0))); };
+    const int64_t ax = cl(a->x), ay = cl(a->y), bx = cl(b->x), by = cl(b->y), cx = cl(c->x), cy = cl(c->y);
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
     auto lo = [](int64_t p, int64_t q, int64_t r) { return (p < q ? (p < r ? p : r) : (q < r ? q : r)) >> 7; };
@@ -174,57 +271,101 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     if (minY < y1) minY = y1;
     if (maxX > x2) maxX = x2;
     if (maxY > y2) maxY = y2;
+    if (minX >= maxX || minY >= maxY) return;
+
+    // Edge k runs from corner k to the next one. Its value at a pixel centre
+    // (px, py) is dx * (py - y0) - dy * (px - x0); a pixel belongs to the
+    // triangle when every edge's value is positive, or zero on an edge that
+    // owns its pixels (going down, or level going right).
+    struct Edge {
+        int64_t dx, dy, x0, y0, t;
+    };
+    auto edge = [](int64_t x0, int64_t y0, int64_t x1e, int64_t y1e) {
+        int64_t dx = x1e - x0, dy = y1e - y0;
+        return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+    };
+    const Edge e[3] = {edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)};
+
+    // Each attribute times 1/z at the corners, and its plane over the
+    // pixels: the corner weights are the opposite edges' values / area
+    // (a: edge 1, b: edge 2, c: edge 0).
     const _HW3D_VERTEX* corner[3] = {a, b, c};
-    double w[3], ch[3][4], tu[3], tv[3], fog[3];
+    double attr[3][kAttrs];
     for (int k = 0; k < 3; k++) {
         const _HW3D_VERTEX* v = corner[k];
-        w[k] = v->z > 0 ? 65536.0 / v->z : 1.0;
-        for (int i = 0; i < 4; i++) ch[k][i] = (double)(v->colour >> (8 * i) & 0xFF) * w[k];
-        tu[k] = v->reserved[0] * w[k];
-        tv[k] = v->reserved[1] * w[k];
-        fog[k] = (v->reserved[2] & 0xFF) * w[k];
+        const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
+        attr[k][0] = w;
+        for (int i = 0; i < 4; i++) attr[k][1 + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
+        attr[k][5] = v->reserved[0] * w;
+        attr[k][6] = v->reserved[1] * w;
+        attr[k][7] = (v->reserved[2] & 0xFF) * w;
     }
+    const double* weightOf[3] = {attr[2], attr[0], attr[1]};  // edge k weighs the corner opposite it
+    // attribute(px, py) = sum over edges of value_k(px, py) * weightOf[k] / area,
+    // value_k = dx*(py - y0) - dy*(px - x0): planes in px and py.
+    double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
+    for (int i = 0; i < kAttrs; i++) {
+        double px = 0, py = 0, pc = 0;
+        for (int k = 0; k < 3; k++) {
+            const double wv = weightOf[k][i];
+            px += (double)-e[k].dy * wv;
+            py += (double)e[k].dx * wv;
+            pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
+        }
+        planeX[i] = px / (double)area, planeY[i] = py / (double)area, planeC[i] = pc / (double)area;
+    }
+
     const bool fogged = fill.alpha < 0 && (a->reserved[2] | b->reserved[2] | c->reserved[2]) & 0xFF;
-    const double unit = Unit(fill);
+    const double invUnit = 1.0 / Unit(fill);
     const double fr = fill.colour & 0xFF, fg = fill.colour >> 8 & 0xFF, fb = fill.colour >> 16 & 0xFF;
+    const _HW3D_TEXTURE* tex = fill.texture;
+    const uint32_t tw = tex ? 1u << (tex->log2Width & 15) : 1, th = tex ? 1u << (tex->log2Height & 15) : 1;
+    const uint8_t* pal = g.shared.palette;
+    Shader sh;
+    sh.tex = tex, sh.tw = tw, sh.th = th, sh.pal = pal;
+    sh.grey = tex && (!pal || (tex->renderFlags & HW3D_FLAG_INTENSITY));
+    sh.holes = tex && (tex->renderFlags & HW3D_FLAG_TRANSPARENT);
+    sh.invUnit = invUnit, sh.fr = fr, sh.fg = fg, sh.fb = fb, sh.alpha = fill.alpha;
+    for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
+    const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
+    const auto run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
+    auto shade = [&](uint8_t* row, int64_t x, int64_t n, const double* v, const double* st) {
+        run(sh, row + x * g.bytes, n, v, st);
+    };
+
     for (int64_t y = minY; y < maxY; y++) {
-        int64_t py = y * 128 + 64;
-        for (int64_t x = minX; x < maxX; x++) {
-            int64_t px = x * 128 + 64;
-            int64_t e0 = (bx - ax) * (py - ay) - (by - ay) * (px - ax);
-            int64_t e1 = (cx - bx) * (py - by) - (cy - by) * (px - bx);
-            int64_t e2 = (ax - cx) * (py - cy) - (ay - cy) * (px - cx);
-            if (!owns(e0, bx - ax, by - ay) || !owns(e1, cx - bx, cy - by) || !owns(e2, ax - cx, ay - cy)) continue;
-            // Weights of a, b and c: each corner's share is its opposite edge's.
-            const double la = (double)e1 / (double)area, lb = (double)e2 / (double)area, lc = (double)e0 / (double)area;
-            const double wsum = la * w[0] + lb * w[1] + lc * w[2];
-            if (wsum <= 0) continue;
-            double m[4];
-            for (int i = 0; i < 4; i++) m[i] = (la * ch[0][i] + lb * ch[1][i] + lc * ch[2][i]) / wsum;
-            double r = fr, gr = fg, bl = fb;
-            if (fill.texture) {
-                int32_t tr, tg, tb;
-                if (!Texel(fill.texture, (la * tu[0] + lb * tu[1] + lc * tu[2]) / wsum,
-                           (la * tv[0] + lb * tv[1] + lc * tv[2]) / wsum, &tr, &tg, &tb))
-                    continue;
-                r = tr, gr = tg, bl = tb;
+        const int64_t py = y * 128 + 64;
+        Bound span{minX, maxX - 1};
+        for (const Edge& k : e) {
+            // value(x) = K - S*x with px = 128x + 64.
+            const int64_t kk = k.dx * (py - k.y0) - k.dy * (64 - k.x0);
+            Narrow(&span, kk, 128 * k.dy, k.t);
+        }
+        if (span.first > span.last) continue;
+        double rowBase[kAttrs];
+        for (int i = 0; i < kAttrs; i++) rowBase[i] = planeC[i] + planeY[i] * (double)py + planeX[i] * 64.0;
+        auto at = [&](int64_t x, double* out) {  // the attributes at pixel x, divided by 1/z
+            double v[kAttrs];
+            for (int i = 0; i < kAttrs; i++) v[i] = rowBase[i] + planeX[i] * (double)(x * 128);
+            if (v[0] <= 0) return false;
+            const double inv = 1.0 / v[0];
+            for (int i = 1; i < kAttrs; i++) out[i] = v[i] * inv;
+            return true;
+        };
+        uint8_t* row = At(0, (int32_t)y);
+        for (int64_t sx = span.first; sx <= span.last; sx += kSegment) {
+            const int64_t ex = std::min(sx + kSegment - 1, span.last);
+            double v0[kAttrs], v1[kAttrs], step[kAttrs] = {};
+            if (at(sx, v0) && at(ex, v1)) {
+                const double len = (double)(ex - sx);
+                if (len > 0)
+                    for (int i = 1; i < kAttrs; i++) step[i] = (v1[i] - v0[i]) / len;
+                shade(row, sx, ex - sx + 1, v0, step);
+            } else {
+                // Near the eye's plane: each pixel on its own.
+                for (int64_t x = sx; x <= ex; x++)
+                    if (at(x, v0)) shade(row, x, 1, v0, step);
             }
-            int32_t out[3] = {ClampByte((int32_t)(r * m[0] / unit)), ClampByte((int32_t)(gr * m[1] / unit)),
-                              ClampByte((int32_t)(bl * m[2] / unit))};
-            if (fogged) {
-                // Towards the fog colour by the corners' fog amount.
-                const double f = std::min((la * fog[0] + lb * fog[1] + lc * fog[2]) / wsum, 255.0) / 255.0;
-                for (int i = 0; i < 3; i++) out[i] = (int32_t)(out[i] + (g.colour[i] - out[i]) * f);
-            }
-            const int32_t alpha = fill.alpha == 256 ? ClampByte((int32_t)m[3]) : fill.alpha;
-            if (alpha >= 0 && alpha < 255) {
-                int32_t dr, dg, db;
-                Unpack(Get((int32_t)x, (int32_t)y), &dr, &dg, &db);
-                out[0] = (out[0] * alpha + dr * (255 - alpha)) / 255;
-                out[1] = (out[1] * alpha + dg * (255 - alpha)) / 255;
-                out[2] = (out[2] * alpha + db * (255 - alpha)) / 255;
-            }
-            Put((int32_t)x, (int32_t)y, Pack(out[0], out[1], out[2]));
         }
     }
 }
