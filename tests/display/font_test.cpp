@@ -172,10 +172,10 @@ TEST_F(FontTest, DataSetFontHasTheLayoutTheScannerExpects) {
     EXPECT_EQ(f.glyphCount, 97);
     EXPECT_EQ(f.spacing, 0);
     EXPECT_EQ(f.baseline, 6);
-    EXPECT_EQ(f.entries['A'].width, 6);
-    EXPECT_EQ(f.entries['A'].height, 8);
-    EXPECT_EQ(f.entries[' '].width, 3);  // columns marked without ink
-    EXPECT_EQ(f.entries['i'].width, 4);
+    EXPECT_EQ(f.entries[(uint8_t)'A'].width, 6);
+    EXPECT_EQ(f.entries[(uint8_t)'A'].height, 8);
+    EXPECT_EQ(f.entries[(uint8_t)' '].width, 3);  // columns marked without ink
+    EXPECT_EQ(f.entries[(uint8_t)'i'].width, 4);
 
     // Every size of the data set scans the same way.
     for (auto [h, bold] : {std::pair{11, false}, std::pair{13, true}, std::pair{16, true}}) {
@@ -184,8 +184,8 @@ TEST_F(FontTest, DataSetFontHasTheLayoutTheScannerExpects) {
         GridFont g(std::move(image), w, ih);
         ASSERT_EQ(font_ScanGrid(&g.font), 0);
         EXPECT_EQ(g.font.glyphCount, 97) << h;
-        EXPECT_EQ(g.font.entries['W'].height, h);
-        EXPECT_EQ(g.font.entries['~'].present, 1);
+        EXPECT_EQ(g.font.entries[(uint8_t)'W'].height, h);
+        EXPECT_EQ(g.font.entries[(uint8_t)'~'].present, 1);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(FontTest, LevelFontsLoadFromTheDataSet) {
             ASSERT_EQ(font_Load(name, &f, flags), 0);
             EXPECT_EQ(f.glyphCount, 97);
             EXPECT_GT(font_StringWidth("Key 16", &f), 0);
-            const FontEntry& e = f.entries['I'];
+            const FontEntry& e = f.entries[(uint8_t)'I'];
             int ink = 0;
             for (int r = 0; r < e.height; r++)
                 for (int c = 0; c < e.width; c++) ink += f.image[(e.top + r) * f.width + e.x + c] != 0;
@@ -288,7 +288,7 @@ TEST_F(FontTest, RawModeWritesSingleBytesAtEveryDepth) {
     BitmapFont f = LoadSmall();
     Canvas c(40, 12, 2);
     font_DrawString("I", &f, 4, 1, 3, FONT_MODE_RAW);
-    const FontEntry& e = f.entries['I'];
+    const FontEntry& e = f.entries[(uint8_t)'I'];
     int first = FirstArtColumn('I');
     for (int y = 0; y < c.h; y++)
         for (int b = 0; b < c.rowBytes; b++) {
@@ -519,7 +519,7 @@ TEST_F(FontTest, PixelTablesFollowTheScreenDepth) {
 
 TEST_F(FontTest, GreyFontsTurnGlyphPixelsIntoLinearGreys) {
     BitmapFont f = LoadSmall(FONT_LOAD_SCAN | FONT_LOAD_GREY);
-    const FontEntry& e = f.entries['I'];
+    const FontEntry& e = f.entries[(uint8_t)'I'];
     uint8_t palette[768];
     mkdata_GamePalette(palette);
     const uint8_t* L = pal_ToLinearTable();

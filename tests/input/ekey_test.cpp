@@ -35,16 +35,16 @@ TEST_F(EkeyTest, AutoRepeatGivesOnePressOneEventOneWatcherCall) {
     Watch(Record);
     ekey_KeyDown('A', 0);
     for (int i = 0; i < 5; i++) ekey_KeyDown('A', KF_REPEAT_BIT);
-    EXPECT_EQ(ekey_StateTable['A'], 1);
-    EXPECT_EQ(ekey_PressedTable['A'], 1);
+    EXPECT_EQ(ekey_StateTable[(uint8_t)'A'], 1);
+    EXPECT_EQ(ekey_PressedTable[(uint8_t)'A'], 1);
     EXPECT_EQ(ekey_EventPop(), (uint32_t)'A');
     EXPECT_EQ(ekey_EventPop(), 0u);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0], std::make_pair((int32_t)'A', 1));
 
     ekey_KeyUp('A');
-    EXPECT_EQ(ekey_StateTable['A'], 0);
-    EXPECT_EQ(ekey_ReleasedTable['A'], 1);
+    EXPECT_EQ(ekey_StateTable[(uint8_t)'A'], 0);
+    EXPECT_EQ(ekey_ReleasedTable[(uint8_t)'A'], 1);
     EXPECT_EQ(g_calls.back(), std::make_pair((int32_t)'A', 0));
     // Only the low byte of the code indexes the tables.
     ekey_KeyDown(0x141, 0);
@@ -83,15 +83,15 @@ TEST_F(EkeyTest, EdgeClearKeepsKeysDown) {
     ekey_KeyUp('W');
     ekey_CharAdd('q');
     ekey_ClearEdges();
-    EXPECT_EQ(ekey_StateTable['Q'], 1);
-    EXPECT_EQ(ekey_PressedTable['Q'], 0);
-    EXPECT_EQ(ekey_ReleasedTable['W'], 0);
+    EXPECT_EQ(ekey_StateTable[(uint8_t)'Q'], 1);
+    EXPECT_EQ(ekey_PressedTable[(uint8_t)'Q'], 0);
+    EXPECT_EQ(ekey_ReleasedTable[(uint8_t)'W'], 0);
     EXPECT_EQ(ekey_EventPop(), 0u);
     EXPECT_EQ(ekey_CharFlag, 0);
     EXPECT_EQ(ekey_LineLength, 0);
     EXPECT_EQ(ekey_CharLast, 'q');
     ekey_ClearAll();
-    EXPECT_EQ(ekey_StateTable['Q'], 0);
+    EXPECT_EQ(ekey_StateTable[(uint8_t)'Q'], 0);
     EXPECT_EQ(ekey_CharLast, 0);
 }
 

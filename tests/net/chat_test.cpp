@@ -181,7 +181,7 @@ TEST_F(ChatTest, EscapeAndMacros) {
     // Alt+3 recalls it into a fresh line.
     Open(0);
     Type("check six");
-    ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable['3'] = 1;
+    ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
     EXPECT_STREQ(app_Ini.chat[3], "check six");
     EXPECT_EQ(render_ScreenStateCurrent, &before);

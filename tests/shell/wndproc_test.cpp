@@ -147,14 +147,14 @@ TEST_F(WndProcTest, LosingFocusReleasesHeldKeys) {
     Down(VK_CONTROL, true);
     Down('W');
     ASSERT_EQ(app_FocusFlag.load(), 1);
-    ASSERT_EQ(ekey_StateTable['W'], 1);
+    ASSERT_EQ(ekey_StateTable[(uint8_t)'W'], 1);
     Send(WM_KILLFOCUS);
     EXPECT_EQ(app_FocusFlag.load(), 0);
     EXPECT_TRUE(DownEntries().empty());
     // The keyboard layer saw both keys go up.
-    EXPECT_EQ(ekey_StateTable['W'], 0);
+    EXPECT_EQ(ekey_StateTable[(uint8_t)'W'], 0);
     EXPECT_EQ(ekey_StateTable[VK_CONTROL], 0);
-    EXPECT_EQ(ekey_ReleasedTable['W'], 1);
+    EXPECT_EQ(ekey_ReleasedTable[(uint8_t)'W'], 1);
     Send(WM_SETFOCUS);
     EXPECT_EQ(app_FocusFlag.load(), 1);
 }
