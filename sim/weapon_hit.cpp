@@ -206,21 +206,22 @@ ObjectRecord* weapon_FindHit(ObjectRecord* w) {
 int32_t weapon_HitCheck(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     Warn(w);
-    if (fx_EffectGroundTest(w)) {
-        if (f->groundHit) {
-            f->groundHit(w);
-        } else {
-            w->think = nullptr;
-            w->secondPass = nullptr;
-            obj_Free(w);
-        }
+    // What the weapon reaches goes first: a target standing on the ground is
+    // hit, not the ground at its feet.
+    if (ObjectRecord* victim = weapon_FindHit(w)) {
+        plat_SimLog("weapon", "hit serial=%u victim=%u", w->serial, victim->serial);
+        Hit(w, victim);
+        weapon_End(w);
         return 1;
     }
-    ObjectRecord* victim = weapon_FindHit(w);
-    if (!victim) return 0;
-    plat_SimLog("weapon", "hit serial=%u victim=%u", w->serial, victim->serial);
-    Hit(w, victim);
-    weapon_End(w);
+    if (!fx_EffectGroundTest(w)) return 0;
+    if (f->groundHit) {
+        f->groundHit(w);
+    } else {
+        w->think = nullptr;
+        w->secondPass = nullptr;
+        obj_Free(w);
+    }
     return 1;
 }
 
