@@ -626,6 +626,9 @@ ObjectRecord* SiteSearch(ObjectRecord* o, int32_t period) {
 
 void LaunchSam(ObjectRecord* launcher, ObjectRecord* hostile, int32_t now) {
     launcher->target = hostile;
+    // The rail turns toward the hostile: the missile leaves along the
+    // launcher's heading, and one that leaves facing away loses its target.
+    launcher->angles.heading = obj_Bearing(&launcher->position, &hostile->position);
     ai_Unit(launcher)->timeStamp = now;
     weapon_AiLaunchSam(launcher);
 }

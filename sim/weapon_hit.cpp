@@ -238,7 +238,8 @@ void weapon_End(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (f->targetLost) f->targetLost(w);
     if (level_GameMode.singlePlayer && weapon_LastLaunch == w) weapon_LastLaunch = nullptr;
-    if (f->row && !(f->row->kind & WEAPON_GUN))
+    // Every missile's end is logged (the SAM row is gun-kinded), no bullet's.
+    if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & 0x08))
         plat_SimLog("weapon", "end serial=%u %s", w->serial, OnServer(w) ? "server" : "client");
     w->think = nullptr;
     w->secondPass = nullptr;
