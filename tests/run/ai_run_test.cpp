@@ -54,6 +54,11 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const long fire = run_LogTick(log, " ai fire unit=69 weapon=6 at player\n");
     EXPECT_GT(fire, attack) << log;
     EXPECT_EQ(run_LogTick(log, " weapon missile serial="), fire);
+    // The unit's weapon index is the missile's row: the AI short-range row.
+    const size_t missile = log.find(" weapon missile serial=");
+    ASSERT_NE(missile, std::string::npos);
+    EXPECT_NE(log.substr(missile, log.find('\n', missile) - missile).find(" type=6 "), std::string::npos)
+        << log.substr(missile, 80);
 
     // The SAM site north of the field engages the player's aircraft again
     // and again as it reloads (about every 40 seconds), each time with a
