@@ -151,6 +151,9 @@ void OnBeenKilled(const MsgRecord* ev) {
     if (!Common(ev, &c, &at)) return;
     ObjectRecord* p = Client_PlayerObject;
     if (!p) return;
+    // An aircraft that already crashed or blew up here is a wreck: the
+    // server's word of its death comes late and must not start a second fall.
+    if (p->hitPoints <= 0) return;
     p->hitPoints = 0;
     if (c.value == 0) {
         p->think = plane_DeathThink;

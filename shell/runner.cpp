@@ -49,6 +49,8 @@ uint64_t app_ClockRead(void) {
     return (hi << 32) | app_ClockLow.load(std::memory_order_relaxed);
 }
 
+uint32_t app_ClockTicks(void) { return app_ClockHigh.load(std::memory_order_acquire); }
+
 void app_TimerStart(void) {
     uint32_t periodMin = 1, periodMax = 1;
     plat_TimerGetDevCaps(&periodMin, &periodMax);

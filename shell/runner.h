@@ -48,6 +48,10 @@ void app_TimerTickEnable(int32_t flag);
 void app_TimerCallback(uint32_t id, uintptr_t user);
 // 64-bit clock as one value (high word: 1/120 s).
 uint64_t app_ClockRead(void);
+// The clock's high word alone: 1/120 s since the timer started (three per
+// 25 ms tick). The low word only carries a fraction and never moves at the
+// 25 ms interval, so simulation time stamps are taken from this.
+uint32_t app_ClockTicks(void);
 
 // Frame routines run since start (for diagnostics and headless runs).
 extern uint32_t app_FrameStepCount;

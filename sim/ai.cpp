@@ -54,7 +54,7 @@ void PostObject(uint16_t id, uint16_t code, uint16_t extId = 0) {
     plat_SimLog("ai", "event object=%u %u", (unsigned)id, (unsigned)code);
 }
 
-int32_t Clock(void) { return static_cast<int32_t>(app_ClockRead()); }
+int32_t Clock(void) { return static_cast<int32_t>(app_ClockTicks()); }
 
 // The next frame-counter seed: aircraft by ones mod 64, ground units mod 32.
 int32_t PhaseAircraft(void) {

@@ -2,6 +2,8 @@
 // (steering, routes, taxi, take-off, landing, formation, attacks, air
 // defence), weapon choice and attacker assignment, evasion, threat
 // reaction, waypoint actions, road movement and the transient flyer.
+#include <algorithm>
+
 #include <cstring>
 #include <utility>
 
@@ -456,6 +458,9 @@ int32_t ai_ChooseWeapon(ObjectRecord* o, ObjectRecord* target) {
 
 namespace {
 
+// How much faster than its target an attacker out of reach flies.
+constexpr int32_t kClosingSpeed = 0x4000;
+
 int32_t FiringRange(int32_t weapon) {
     return weapon == 7 ? 0x1DB00000 : weapon == 6 ? 0x8E80000 : weapon == 5 ? 0x17C0000 : 0;
 }
@@ -494,7 +499,11 @@ int32_t ai_AirAttack(ObjectRecord* o) {
         if (d > kCloseRange) {
             if (o->speed < t->cruiseSpeed) ai_SpeedToward(o, t->cruiseSpeed, t->acceleration);
         } else {
-            ai_SpeedToward(o, target->speed, t->acceleration);
+            // Out of the chosen weapon's reach the attacker keeps closing;
+            // in reach it sits on the target's speed.
+            int32_t want = target->speed;
+            if (d >= FiringRange(u->weapon)) want = std::min(target->speed + kClosingSpeed, t->maxSpeed);
+            ai_SpeedToward(o, want, t->acceleration);
             if (o->speed < 0x871C) o->speed = 0x871C;
         }
     }
@@ -516,11 +525,6 @@ int32_t ai_GroundAttackRun(ObjectRecord* o) {
     return obj_PosDistance(&o->position, &ground) < (t ? t->attackRange : kGunRange);
 }
 
-// The weapon types of the units' missiles: the long-range AIM120 and the
-// short-range AIM9M.
-constexpr int32_t kLongMissileType = 2;
-constexpr int32_t kShortMissileType = 1;
-
 int32_t ai_FireAtTarget(ObjectRecord* o) {
     _AI_DCB* u = ai_Unit(o);
     if (!u) return 1;
@@ -531,8 +535,9 @@ int32_t ai_FireAtTarget(ObjectRecord* o) {
         uint8_t& count = u->weapon == 7 ? u->longMissiles : u->shortMissiles;
         if (count) count--;
         u->gunCountdown = 1;
-        // Without a missile there is nothing to wait for.
-        if (!weapon_AiLaunchMissile(o, u->weapon == 7 ? kLongMissileType : kShortMissileType, nullptr))
+        // The unit's weapon index is the row: the AI short- and medium-range
+        // missiles. Without a missile there is nothing to wait for.
+        if (!weapon_AiLaunchMissile(o, u->weapon, nullptr))
             u->gunCountdown = 0;
         break;
     }
@@ -558,6 +563,8 @@ int32_t ai_GroundFire(ObjectRecord* o) {
 int32_t ai_BurstDone(ObjectRecord* o) {
     _AI_DCB* u = ai_Unit(o);
     if (!u) return 1;
+    // Waiting on a burst or a missile is no reason to fly into a hill.
+    if (ai_CollisionAhead(o)) return 0;
     ai_AimAtTarget(o);
     if (u->weapon == 5) {
         if (u->gunCountdown) u->gunCountdown--;
@@ -619,6 +626,9 @@ ObjectRecord* SiteSearch(ObjectRecord* o, int32_t period) {
 
 void LaunchSam(ObjectRecord* launcher, ObjectRecord* hostile, int32_t now) {
     launcher->target = hostile;
+    // The rail turns toward the hostile: the missile leaves along the
+    // launcher's heading, and one that leaves facing away loses its target.
+    launcher->angles.heading = obj_Bearing(&launcher->position, &hostile->position);
     ai_Unit(launcher)->timeStamp = now;
     weapon_AiLaunchSam(launcher);
 }
@@ -630,12 +640,12 @@ int32_t ai_DefenceSearch(ObjectRecord* o) {
     if (!h) return 0;
     // The launcher of the chain that faces the hostile best and has not
     // fired for a while.
-    const int32_t now = static_cast<int32_t>(app_ClockRead());
+    const int32_t now = static_cast<int32_t>(app_ClockTicks());
     ObjectRecord* best = nullptr;
     int32_t bestError = 0;
     for (_AI_DCB* mu = ai_Unit(o); mu; mu = ai_Unit(mu->groupNext)) {
         ObjectRecord* m = &mu->object;
-        if (now - mu->timeStamp <= 0x12C0) continue;
+        if (static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(mu->timeStamp)) <= 0x12C0) continue;
         const int32_t e = Abs(Signed25(static_cast<int64_t>(obj_Bearing(&m->position, &h->position)) - m->angles.heading));
         if (!best || e < bestError) {
             best = m;
@@ -650,7 +660,7 @@ int32_t ai_DefenceSearch(ObjectRecord* o) {
 int32_t ai_AreaSearch(ObjectRecord* o) {
     ObjectRecord* h = SiteSearch(o, 512);
     if (!h) return 0;
-    LaunchSam(o, h, static_cast<int32_t>(app_ClockRead()));
+    LaunchSam(o, h, static_cast<int32_t>(app_ClockTicks()));
     return 1;
 }
 
@@ -658,7 +668,11 @@ int32_t ai_AreaSearch(ObjectRecord* o) {
 
 int32_t ai_CollisionAhead(ObjectRecord* o) {
     _AI_DCB* u = ai_Unit(o);
-    if (!u || !Every(o, 16) || !(o->stateFlags & OBJ_STATE_AIRBORNE)) return 0;
+    // Every 16 frames of the unit, whichever service runs on them: a program
+    // cycle of a fixed length could otherwise never meet the phase.
+    if (!u || !(o->stateFlags & OBJ_STATE_AIRBORNE)) return 0;
+    if (static_cast<uint32_t>(o->frameCounter) - static_cast<uint32_t>(u->lookAheadFrame) < 16) return 0;
+    u->lookAheadFrame = o->frameCounter;
     const FixVec3 dir = obj_ForwardOf(&o->angles);
     const FixWorldPos ahead{o->position.x + static_cast<uint32_t>(dir.x * 200), o->position.y + static_cast<uint32_t>(dir.y * 200),
                             o->position.z + static_cast<uint32_t>(dir.z * 200)};

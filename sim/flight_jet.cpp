@@ -36,6 +36,7 @@ constexpr float JET_INTERNAL_FUEL = 3105.0f;
 
 constexpr float kGravity = 0.006125f;   // metres per frame squared
 constexpr float kKnots = 77.5765f;      // knots per metre per frame
+constexpr float kThrottleKeyStep = 0.01f;  // per frame while a throttle key is held
 
 // ---- The shipped curves (ours where the type leaves them open) ----
 
@@ -333,6 +334,12 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
         break;
     case 0x2B:
         view_EjectStart(object);
+        break;
+    case 51:
+    case 52:
+        // THROTTLE_UP and THROTTLE_DOWN, held: the lever moves a step a frame.
+        s.engine.throttleCommand =
+            math_Clamp(s.engine.throttleCommand + (in.command == 51 ? kThrottleKeyStep : -kThrottleKeyStep), 0.0f, 1.5f);
         break;
     default:
         // WINGMAN_TIGHT .. WINGMAN_GOHOME give orders 0..9 straight away.
@@ -918,6 +925,23 @@ int32_t jet_SightRay(intptr_t) {
 }
 
 int32_t jet_WeaponChanged(intptr_t) {
+    // The gun's two sight modes: air to air, or against ground targets
+    // through the air-to-ground target list (its three routines bound).
+    if (weapon_CurrentId == 0) {
+        const bool ground = weapon_GunMode != 0;
+        constexpr uint32_t kListBits = WEAPON_LIST_CAT20 | WEAPON_SEED_LIST | WEAPON_TARGET_LIST;
+        constexpr uint32_t kRoleBits = WEAPON_AIR_TO_AIR | WEAPON_AIR_TO_GROUND | WEAPON_ANTI_SHIP;
+        uint32_t kind = weapon_Current.kind & ~kRoleBits;
+        if (ground) kind |= kListBits | WEAPON_AIR_TO_GROUND | WEAPON_ANTI_SHIP;
+        else kind = (kind & ~kListBits) | WEAPON_AIR_TO_AIR;
+        weapon_Current.kind = kind;
+        weapon_Current.designation = ground ? 1 : 0;
+        if (plane_Current) {
+            JetState& s = Jet(plane_Current)->state;
+            s.gunSightMode = ground ? 1 : 0;
+            s.sight[0] = s.sight[2] = ground ? 2u : 1u;
+        }
+    }
     weapon_DesignationDebug = weapon_CurrentId >= 0 && weapon_Current.designation ? weapon_TargetListDraw : nullptr;
     mfd_SubModeFollowWeapon();
     return 0;

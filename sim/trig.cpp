@@ -50,7 +50,7 @@ void Put32(uint8_t* p, int32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }
 
-int32_t Now(void) { return static_cast<int32_t>(app_ClockRead()); }
+int32_t Now(void) { return static_cast<int32_t>(app_ClockTicks()); }
 
 uint32_t TriggerCount(void) { return level_Mission ? level_Mission->triggers.count : 0; }
 uint8_t* Trigger(uint32_t n) { return level_Mission->triggers.records + static_cast<size_t>(n) * ORF_TRIGGER_SIZE; }

@@ -6,6 +6,7 @@
 #include "net/server.h"
 #include "render/objmove.h"
 #include "render/render.h"
+#include "platform/simlog.h"
 #include "shell/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
@@ -72,7 +73,8 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     w->target = l->target;
     Client_PoolLinkToOwner(w);
     obj_VelocityFromOrientation(w);
-    if (_AI_DCB* u = AiUnit(l)) u->timeStamp = static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire));
+    if (_AI_DCB* u = AiUnit(l)) u->timeStamp = static_cast<int32_t>(app_ClockTicks());
+    plat_SimLog("weapon", "sam serial=%u target=%u", w->serial, w->target ? w->target->serial : 0);
     return w;
 }
 

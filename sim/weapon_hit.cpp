@@ -206,21 +206,22 @@ ObjectRecord* weapon_FindHit(ObjectRecord* w) {
 int32_t weapon_HitCheck(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     Warn(w);
-    if (fx_EffectGroundTest(w)) {
-        if (f->groundHit) {
-            f->groundHit(w);
-        } else {
-            w->think = nullptr;
-            w->secondPass = nullptr;
-            obj_Free(w);
-        }
+    // What the weapon reaches goes first: a target standing on the ground is
+    // hit, not the ground at its feet.
+    if (ObjectRecord* victim = weapon_FindHit(w)) {
+        plat_SimLog("weapon", "hit serial=%u victim=%u", w->serial, victim->serial);
+        Hit(w, victim);
+        weapon_End(w);
         return 1;
     }
-    ObjectRecord* victim = weapon_FindHit(w);
-    if (!victim) return 0;
-    plat_SimLog("weapon", "hit serial=%u victim=%u", w->serial, victim->serial);
-    Hit(w, victim);
-    weapon_End(w);
+    if (!fx_EffectGroundTest(w)) return 0;
+    if (f->groundHit) {
+        f->groundHit(w);
+    } else {
+        w->think = nullptr;
+        w->secondPass = nullptr;
+        obj_Free(w);
+    }
     return 1;
 }
 
@@ -237,7 +238,8 @@ void weapon_End(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (f->targetLost) f->targetLost(w);
     if (level_GameMode.singlePlayer && weapon_LastLaunch == w) weapon_LastLaunch = nullptr;
-    if (f->row && !(f->row->kind & WEAPON_GUN))
+    // Every missile's end is logged (the SAM row is gun-kinded), no bullet's.
+    if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & 0x08))
         plat_SimLog("weapon", "end serial=%u %s", w->serial, OnServer(w) ? "server" : "client");
     w->think = nullptr;
     w->secondPass = nullptr;

@@ -365,3 +365,33 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+void WreckThink(ObjectRecord*) {}
+
+// The server's word that the player died: a flying aircraft starts its fall;
+// one that already crashed or blew up here stays the wreck it is, so one
+// crash never becomes two.
+TEST_F(ClientEventTest, BeenKilledStartsOneFallAndLeavesAWreckAlone) {
+    Started(kSinglePlayer);
+    ObjectRecord aircraft{};
+    ObjectRecord* const saved = Client_PlayerObject;
+    Client_PlayerObject = &aircraft;
+    aircraft.hitPoints = 0x400;
+    Bundle a;
+    a.Common(EVENT_BEENKILLED, 31, 0);
+    a.Walk();
+    EXPECT_EQ(aircraft.hitPoints, 0);
+    EXPECT_EQ(aircraft.think, plane_DeathThink);
+
+    aircraft.think = WreckThink;  // crashed since: the death camera circles
+    Bundle b;
+    b.Common(EVENT_BEENKILLED, 33, 0);
+    b.Walk();
+    EXPECT_EQ(aircraft.think, WreckThink);
+    EXPECT_EQ(aircraft.hitPoints, 0);
+    Client_PlayerObject = saved;
+}
+
+}  // namespace

@@ -4,7 +4,9 @@
 // triggers fire in order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "run_util.h"
 
@@ -36,6 +38,9 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_EQ(run_LogTick(log, " trig message 2 OUTBOUND text"), outbound);
     // Counter 0 started there passes 19 twenty seconds (800 ticks) later:
     // trigger 3 plays its speech-only message.
+    // Trigger 4 asks for the moment the flight became airborne together
+    // with its arrival at the waypoint: the moment has passed, it never fires.
+    EXPECT_EQ(log.find(" trig trigger 4 fired"), std::string::npos) << log;
     const long counted = run_LogTick(log, " trig trigger 3 fired");
     EXPECT_GE(counted, airborne + 19 * 40);
     EXPECT_LE(counted, airborne + 21 * 40);
@@ -49,11 +54,36 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const long fire = run_LogTick(log, " ai fire unit=69 weapon=6 at player\n");
     EXPECT_GT(fire, attack) << log;
     EXPECT_EQ(run_LogTick(log, " weapon missile serial="), fire);
+    // The unit's weapon index is the missile's row: the AI short-range row.
+    const size_t missile = log.find(" weapon missile serial=");
+    ASSERT_NE(missile, std::string::npos);
+    EXPECT_NE(log.substr(missile, log.find('\n', missile) - missile).find(" type=6 "), std::string::npos)
+        << log.substr(missile, 80);
 
-    // The SAM site north of the field engages the player's aircraft; the
-    // search radar by the lake, far out of its range, and the flak site (the
-    // climb-out run shows it) leave him alone. No site shoots at its own side.
-    EXPECT_GT(run_LogTick(log, " ai engage unit=72 site=defence target=1 player\n"), 0) << log;
+    // The SAM site north of the field engages the player's aircraft again
+    // and again as it reloads (about every 40 seconds), each time with a
+    // missile; the search radar by the lake, far out of its range, and the
+    // flak site (the climb-out run shows it) leave him alone. No site shoots
+    // at its own side.
+    std::vector<long> engaged;
+    for (size_t at = log.find(" ai engage unit=72 site=defence target=1 player\n"); at != std::string::npos;
+         at = log.find(" ai engage unit=72 site=defence target=1 player\n", at + 1))
+        engaged.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
+    ASSERT_GE(engaged.size(), 3u) << log;
+    for (size_t i = 1; i < engaged.size(); i++) {
+        EXPECT_GE(engaged[i] - engaged[i - 1], 1600) << i;
+        EXPECT_LE(engaged[i] - engaged[i - 1], 1700) << i;
+    }
+    // The site stands on its hill and its first missile turns to the player
+    // on the runway: it bursts there some seconds later, neither in the
+    // ground at the site nor climbing away until its fuel runs out.
+    const size_t sam = log.find(" weapon sam serial=");
+    ASSERT_NE(sam, std::string::npos) << log;
+    EXPECT_EQ(atol(log.c_str() + log.rfind('\n', sam) + 1), engaged[0]);
+    const std::string serial = log.substr(sam + 19, log.find(' ', sam + 19) - sam - 19);
+    const long burst = run_LogTick(log, " weapon event 0xe serial=" + serial + "\n");
+    EXPECT_GT(burst, engaged[0] + 100) << log;
+    EXPECT_LT(burst, engaged[0] + 800) << log;
     EXPECT_EQ(log.find(" ai engage unit=74"), std::string::npos) << log;
     EXPECT_EQ(log.find(" ai engage unit=73"), std::string::npos) << log;
 

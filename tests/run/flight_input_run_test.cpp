@@ -4,6 +4,7 @@
 // the mission with the debriefing and the ejection.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "run_util.h"
@@ -15,6 +16,24 @@ TEST(KrxRun, ThrottleAndStickTakeTheAircraftOff) {
     const std::string log = run_FlightLog("takeoff", "100 key BACK\n1400 keydown DOWN\n1435 keyup DOWN\n", 1600);
     EXPECT_NE(log.find(" player takeoff\n"), std::string::npos) << log.substr(0, 4000);
     EXPECT_EQ(log.find(" crash"), std::string::npos);
+}
+
+// The speed word of the aircraft's position line at the tick.
+long SpeedAt(const std::string& log, long tick) {
+    const size_t at = log.find("\n" + std::to_string(tick) + " player pos ");
+    if (at == std::string::npos) return -1;
+    const size_t speed = log.find(" speed=", at);
+    return speed == std::string::npos ? -1 : atol(log.c_str() + speed + 7);
+}
+
+TEST(KrxRun, ThrottleUpHeldRollsTheAircraftDownTheRunway) {
+    // The equals key held for five seconds opens the throttle step by step:
+    // standing still before, rolling and gathering speed after.
+    const std::string log = run_FlightLog("throttleup", "50 keydown 0xBB\n250 keyup 0xBB\n", 330);
+    const long before = SpeedAt(log, 44), after = SpeedAt(log, 324);
+    ASSERT_GE(before, 0) << log.substr(0, 3000);
+    EXPECT_LT(before, 200);
+    EXPECT_GT(after, 5000) << log.substr(0, 6000);
 }
 
 TEST(KrxRun, WeaponAndTargetKeysAct) {

@@ -79,7 +79,14 @@ TEST(KrxSoundRun, TheHeatSeekerPlaysItsSeekerTone) {
     size_t tone = log.find(" client tone 2 SEEKER_TONE level=195\n", aim9);
     ASSERT_NE(tone, std::string::npos) << log;
     EXPECT_NE(log.find(" client tone 2 off level=0\n", tone), std::string::npos) << log;
-    EXPECT_EQ(log.find(" client tone 1 "), std::string::npos) << "no threat in this flight";
+    // The one threat of this flight is the SAM site north of the field: its
+    // warning tone sounds only once its missile is on the way.
+    const size_t threat = log.find(" client tone 1 ");
+    if (threat != std::string::npos) {
+        const size_t sam = log.find(" weapon sam serial=");
+        ASSERT_NE(sam, std::string::npos) << log;
+        EXPECT_GT(threat, sam) << log;
+    }
 }
 
 }  // namespace

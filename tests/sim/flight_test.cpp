@@ -690,3 +690,38 @@ TEST_F(FlightTest, TakesOffWithinTheSampleRunwayAndClimbs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gun's sight modes through the weapon-changed hook: air to ground
+// gives the gun the target-list bits and routines and the ground sight
+// words, air to air takes them away again; another weapon keeps its row.
+TEST_F(FlightTest, GunSightModeTurnsTheGunIntoAGroundWeaponAndBack) {
+    weapon_Select(0);
+    ASSERT_EQ(weapon_CurrentId, 0);
+    const uint32_t row = weapon_Types[0].kind;
+    weapon_GunMode = 1;
+    plane_HookWeaponChanged(0);
+    EXPECT_EQ(weapon_Current.kind & 0x580700u, 0x580600u);
+    EXPECT_EQ(weapon_Current.designation, 1);
+    EXPECT_EQ(S().gunSightMode, 1);
+    EXPECT_EQ(S().sight[0], 2u);
+    EXPECT_EQ(S().sight[2], 2u);
+
+    weapon_GunMode = 0;
+    plane_HookWeaponChanged(0);
+    EXPECT_EQ(weapon_Current.kind & 0x580700u, 0x100u);
+    EXPECT_EQ(weapon_Current.kind & ~0x580700u, row & ~0x580700u);
+    EXPECT_EQ(weapon_Current.designation, 0);
+    EXPECT_EQ(S().gunSightMode, 0);
+    EXPECT_EQ(S().sight[0], 1u);
+
+    weapon_Select(2);
+    weapon_GunMode = 1;
+    plane_HookWeaponChanged(0);
+    EXPECT_EQ(weapon_Current.kind, weapon_Types[2].kind);
+    weapon_GunMode = 0;
+    weapon_Select(-1);
+}
+
+}  // namespace

@@ -50,7 +50,7 @@ protected:
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         memset(trig_Flags, 0, sizeof trig_Flags);
-        app_ClockLow.store(100);
+        app_ClockHigh.store(100);
     }
     void TearDown() override {
         level_Mission = nullptr;
@@ -164,7 +164,7 @@ TEST_F(TrigRuntime, AMomentaryMatchHoldsOnlyInItsClockTick) {
     a.momentary = 1;
     Load({Trig{{a, kB}, 8}});
     Post(0, 1, 4);  // matched at tick 100; B not yet
-    app_ClockLow.store(101);
+    app_ClockHigh.store(101);
     Post(0, 2, 4);
     EXPECT_FALSE(Fired(0));
     // Matched again in the same tick as B.

@@ -130,11 +130,14 @@ void mkdata_MissionAddAi(MkMission* m) {
     }
     // A SAM site and a flak site north of the runway (ground group 20).
     {
-        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), 0, z + Cell(8), 0, 1, 3, number++);
+        // Ground units stand on the terrain under them.
+        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 8),
+                           z + Cell(8), 0, 1, 3, number++);
         p.ai.subtype = 2;
         p.ai.group = 20;
         m->placed.push_back(p);
-        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6), 0, z + Cell(8), 0, 1, 2, number++);
+        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8),
+                           z + Cell(8), 0, 1, 2, number++);
         q.ai.subtype = 4;
         q.ai.group = 20;
         m->placed.push_back(q);
@@ -142,7 +145,9 @@ void mkdata_MissionAddAi(MkMission* m) {
     // An area-search radar on the lake's west shore (ground group 21): far
     // from the field, the clients learn of it as a far object.
     {
-        OrfPlaced p = Unit(Cell(MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8), 0, Cell(MK_LAKE_CELL_Z + 6), 0, 1, 3, number++);
+        OrfPlaced p = Unit(Cell(MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8),
+                           mkdata_TerrainGroundHeight(MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8, MK_LAKE_CELL_Z + 6),
+                           Cell(MK_LAKE_CELL_Z + 6), 0, 1, 3, number++);
         p.ai.subtype = 6;
         p.ai.group = 21;
         m->placed.push_back(p);

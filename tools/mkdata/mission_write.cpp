@@ -114,6 +114,14 @@ void AddFlightTriggers(MkMission* m) {
     m->triggers.push_back(Condition(1, 1, 5, (uint16_t)(route << 8 | 0), ActionList(m, {{kPlay, 2}, {kInc, 1}})));
     // Counter 0 greater than 19.
     m->triggers.push_back(Condition(3, 0, 1, 19, ActionList(m, {{kStop, 0}, {kPlay, 3}})));
+    // The moment group 1 is airborne AND group 1 at its first waypoint: the
+    // two happen far apart, so this one never fires (nop).
+    OrfTrigger moment = Condition(1, 1, 1, 0, ActionList(m, {{0, 0}}));
+    moment.conditionCount = 2;
+    moment.conditions[0].momentary = 1;
+    moment.conditions[0].kind = 1;  // AND
+    moment.conditions[1] = OrfCondition{ORF_LINK_LAST, 0, 1, 5, (uint16_t)(route << 8 | 0), 1, 0, 0};
+    m->triggers.push_back(moment);
 }
 
 }  // namespace
@@ -295,7 +303,7 @@ MkMission mkdata_SampleMission(void) {
         OrfPlaced p{};
         p.x = Cell(u.cx);
         p.z = Cell(u.cz);
-        p.height = 0;  // placed on the ground
+        p.height = mkdata_TerrainGroundHeight(u.cx, u.cz);  // standing on the ground
         p.type = u.type;
         p.category = u.category;
         p.dynamic = 1;

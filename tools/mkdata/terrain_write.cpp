@@ -121,7 +121,27 @@ MkTile PatchTile(const MkTerrain& t, int px, int pz, Rng& rng) {
     return rng.Range(4) == 0 ? MK_TILE_FIELD : MK_TILE_GRASS;
 }
 
+// The height byte of a cell corner: hills blended down to the airfield and
+// the lake's shore.
+uint8_t CellHeight(int x, int z) {
+    double h = Hills(x, z);
+    h = MK_AIRFIELD_HEIGHT + (h - MK_AIRFIELD_HEIGHT) * RectBlend(x, z);
+    double lake = LakeDistance(x, z);
+    if (lake < MK_LAKE_RADIUS) {
+        h = MK_LAKE_HEIGHT;
+    } else if (lake < MK_LAKE_RADIUS + kBlend) {
+        double f = (lake - MK_LAKE_RADIUS) / kBlend;
+        h = (MK_LAKE_HEIGHT + 1) + (h - (MK_LAKE_HEIGHT + 1)) * f;
+    }
+    return (uint8_t)std::clamp((int)std::lround(h), 1, 250);
+}
+
 }  // namespace
+
+int32_t mkdata_TerrainGroundHeight(int32_t cx, int32_t cz) {
+    const int w = kSize;
+    return (int32_t)CellHeight(((cx % w) + w) % w, ((cz % w) + w) % w) * 0x40000;
+}
 
 void mkdata_TerrainMake(MkTerrain* t) {
     mkdata_GamePalette(t->palette);
@@ -130,17 +150,8 @@ void mkdata_TerrainMake(MkTerrain* t) {
     t->shadow.assign(kSize * kSize, 0);
     for (int z = 0; z < kSize; z++)
         for (int x = 0; x < kSize; x++) {
-            double h = Hills(x, z);
-            h = MK_AIRFIELD_HEIGHT + (h - MK_AIRFIELD_HEIGHT) * RectBlend(x, z);
-            double lake = LakeDistance(x, z);
-            if (lake < MK_LAKE_RADIUS) {
-                h = MK_LAKE_HEIGHT;
-                t->water[z * (kSize / 8) + x / 8] |= (uint8_t)(0x80 >> (x & 7));
-            } else if (lake < MK_LAKE_RADIUS + kBlend) {
-                double f = (lake - MK_LAKE_RADIUS) / kBlend;
-                h = (MK_LAKE_HEIGHT + 1) + (h - (MK_LAKE_HEIGHT + 1)) * f;
-            }
-            t->height[z * kSize + x] = (uint8_t)std::clamp((int)std::lround(h), 1, 250);
+            t->height[z * kSize + x] = CellHeight(x, z);
+            if (LakeDistance(x, z) < MK_LAKE_RADIUS) t->water[z * (kSize / 8) + x / 8] |= (uint8_t)(0x80 >> (x & 7));
         }
     // Light from the north-west: a slope facing it is light (small values),
     // one facing away dark.

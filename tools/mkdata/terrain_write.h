@@ -43,6 +43,9 @@ struct MkTerrain {
 };
 
 // Makes the sample terrain.
+// The world height of the sample terrain at the corner of cell (cx, cz):
+// where a unit placed there stands.
+int32_t mkdata_TerrainGroundHeight(int32_t cx, int32_t cz);
 void mkdata_TerrainMake(MkTerrain* out);
 
 // The made terrain as the level load leaves it for the terrain pass: the
