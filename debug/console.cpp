@@ -327,9 +327,11 @@ const ConToggle kToggles[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// "damage N": damages system N of the player's aircraft. Only text that
-// begins with the word is taken, so chat that merely mentions it goes out.
+// "damage N": damages system N of the player's aircraft. Any text with the
+// word in it is taken (and not sent as chat); only text that begins with it
+// and a number damages anything.
 void Damage(const char* text) {
+    if (strncasecmp(text, "damage", 6) != 0) return;
     const char* p = text + 6;
     while (*p == ' ' || *p == '\t') p++;
     if (!((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+') && p[1] >= '0' && p[1] <= '9'))) return;
@@ -451,7 +453,7 @@ int32_t con_Execute(const char* text) {
         }
     }
     for (const ConSubstring* s = kSubstrings; s->text; s++) {
-        if (strncasecmp(text, s->text, strlen(s->text)) == 0) {
+        if (strcasestr(text, s->text)) {
             s->handler(text);
             return 1;
         }

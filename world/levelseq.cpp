@@ -190,6 +190,7 @@ void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool speci
     } else {
         obj_TypeListPush(o);
     }
+    obj_LabelAdd(o);
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[INMAP_JOYSTICK_LAYOUT_COUNT - 1].name);
 }
 
-TEST_F(ConsoleTest, DamageTakesOnlyTextThatBeginsWithTheWord) {
+TEST_F(ConsoleTest, DamageIsTakenAnywhereButAppliedOnlyFromTheStart) {
     plane_CurrentDescriptor.damageableSystems = 0xFFFFFFFFu;
     struct Case {
         const char* typed;
@@ -187,7 +187,10 @@ TEST_F(ConsoleTest, DamageTakesOnlyTextThatBeginsWithTheWord) {
         {"damage lots", 1, -1, ""},
         {"damage 99999999999", 1, -1, ""},
         {"damage -1", 1, -1, "~5Damage -1 Set"},
-        {"took damage 6", 0, -1, ""},
+        {"took damage 6", 1, -1, ""},
+        {"no DAMAGE here", 1, -1, ""},
+        {"damages 6", 1, -1, ""},
+        {"dmg 6", 0, -1, ""},
     };
     for (const Case& c : cases) {
         dbg_TextReset();
