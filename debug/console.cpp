@@ -20,12 +20,14 @@
 #include "debug/timecomp.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/rast.h"
 #include "display/vid.h"
 #include "input/ejoy.h"
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "net/client.h"
+#include "render/render.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -81,7 +83,14 @@ void Mmx(void) {
         con_PrintString(947);
         return;
     }
+    // Start-up draws with the MMX span loops; the flag set means the
+    // integer ones. Only the 8-bit modes have both.
     Flip(con_ToggleBlock[CON_MMX_BLITTERS], 948, 949);
+    if (poly_PixelMode != POLY_MODE_8 && poly_PixelMode != POLY_MODE_8_MMX) return;
+    if (con_ToggleBlock[CON_MMX_BLITTERS])
+        render_PixelMode1C();
+    else
+        render_PixelMode2C();
 }
 
 void GuidOfActive(void) {

@@ -388,8 +388,9 @@ extern ObjLabelEntry obj_LabelTable[OBJ_LABELS];
 extern int32_t obj_LabelCount;
 // 0 with the label composed, -1 for an unknown entry or no buffer.
 int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size);
-// Gives a unit of the mission the next entry of the label table (mission
-// start; the table is emptied by obj_ClearLabelCache); nothing once full.
+// Gives a unit of the mission or a player's aircraft the next entry of the
+// label table (the table is emptied at mission start by
+// obj_ClearLabelCache); nothing once full or when it has one.
 void obj_LabelAdd(const ObjectRecord* object);
 
 // Geometry on world positions (x, height, z). Angles are 25-bit; heading 0

@@ -316,6 +316,7 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     plane_PlaceAtLevelStart(o);
     s->object = o;
     t->newestPlayer = o;
+    obj_LabelAdd(o);
     return o;
 }
 

@@ -14,6 +14,7 @@
 #include "debug/console.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
+#include "display/rast.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
@@ -25,6 +26,7 @@
 #include "shell/cmdline.h"
 #include "shell/runner.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
@@ -110,6 +112,33 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
     EXPECT_EQ(Last(), "~5%s%s%n");
     dbg_TextReset();
     EXPECT_EQ(dbg_TextShowing(), 0);
+}
+
+// "mmx" switches the 8-bit rasteriser between its MMX span loops (as start-up
+// chose them) and its integer ones; without MMX, or at other depths, the
+// pixel mode stays.
+TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
+    const int32_t savedMmx = app_Record.mmxPresent;
+    struct Case {
+        int32_t mmx;
+        int32_t modeBefore, modeAfter;
+        std::string line;
+    } cases[] = {
+        {0, 2, 2, Text(947)}, {1, 2, 1, Text(948)}, {1, 1, 2, Text(949)}, {1, 3, 3, Text(948)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mmx " << c.mmx << " mode " << c.modeBefore);
+        app_Record.mmxPresent = c.mmx;
+        poly_SetPixelMode(c.modeBefore);
+        con_ToggleBlock[CON_MMX_BLITTERS] = c.modeBefore == 1 ? 1 : 0;
+        dbg_TextReset();
+        EXPECT_EQ(con_Execute("mmx"), 1);
+        EXPECT_EQ(poly_PixelMode, c.modeAfter);
+        EXPECT_EQ(Last(), c.line);
+    }
+    app_Record.mmxPresent = savedMmx;
+    con_ToggleBlock[CON_MMX_BLITTERS] = 0;
+    poly_SetPixelMode(1);
 }
 
 TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
