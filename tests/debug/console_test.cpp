@@ -141,6 +141,17 @@ TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
     poly_SetPixelMode(1);
 }
 
+// The hat-mode and follow-camera messages printed from the flight actions
+// are in the data set's message table.
+TEST_F(ConsoleTest, FlightActionMessagesHaveTheirTexts) {
+    for (int32_t n : {486, 487, 924, 925, 926}) {
+        dbg_TextReset();
+        con_PrintString(n);
+        EXPECT_NE(Text((uint32_t)n), "?") << n;
+        EXPECT_EQ(Last(), Text((uint32_t)n)) << n;
+    }
+}
+
 TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
     struct Case {
         const char* typed;
@@ -287,6 +298,8 @@ TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {
     EXPECT_EQ(cheat_Command("engineer"), 1);
     ASSERT_NE(dbg_EngineMessage, nullptr);
     EXPECT_EQ(std::string(dbg_EngineMessage), mkdata_EngineMessagePlain());
+    // Words drawn one a line: no line ends for the font to show as boxes.
+    EXPECT_EQ(std::string(dbg_EngineMessage).find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(cheat_Command("engineer"), 1);
     EXPECT_EQ(dbg_EngineMessage, nullptr);
 }
