@@ -20,12 +20,14 @@
 #include "debug/timecomp.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/rast.h"
 #include "display/vid.h"
 #include "input/ejoy.h"
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "net/client.h"
+#include "render/render.h"
 #include "shell/cmdline.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -81,7 +83,14 @@ void Mmx(void) {
         con_PrintString(947);
         return;
     }
+    // Start-up draws with the MMX span loops; the flag set means the
+    // integer ones. Only the 8-bit modes have both.
     Flip(con_ToggleBlock[CON_MMX_BLITTERS], 948, 949);
+    if (poly_PixelMode != POLY_MODE_8 && poly_PixelMode != POLY_MODE_8_MMX) return;
+    if (con_ToggleBlock[CON_MMX_BLITTERS])
+        render_PixelMode1C();
+    else
+        render_PixelMode2C();
 }
 
 void GuidOfActive(void) {
@@ -327,9 +336,11 @@ const ConToggle kToggles[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// "damage N": damages system N of the player's aircraft. Only text that
-// begins with the word is taken, so chat that merely mentions it goes out.
+// "damage N": damages system N of the player's aircraft. Any text with the
+// word in it is taken (and not sent as chat); only text that begins with it
+// and a number damages anything.
 void Damage(const char* text) {
+    if (strncasecmp(text, "damage", 6) != 0) return;
     const char* p = text + 6;
     while (*p == ' ' || *p == '\t') p++;
     if (!((*p >= '0' && *p <= '9') || ((*p == '-' || *p == '+') && p[1] >= '0' && p[1] <= '9'))) return;
@@ -451,7 +462,7 @@ int32_t con_Execute(const char* text) {
         }
     }
     for (const ConSubstring* s = kSubstrings; s->text; s++) {
-        if (strncasecmp(text, s->text, strlen(s->text)) == 0) {
+        if (strcasestr(text, s->text)) {
             s->handler(text);
             return 1;
         }

@@ -32,8 +32,10 @@ FixWorldPos SeekerPoint(const _PLANE* plane) {
     MathFrame f;
     f.pos = plane->position;
     math_Mat33Copy(&f.rot, &plane->orientation);
-    math_RotateRows02(&f.rot, weapon_SeekerHead[0]);
-    math_RotateRows12(&f.rot, weapon_SeekerHead[1]);
+    // The head's yaw is positive to the right and its pitch positive up;
+    // the row turns take the other sense.
+    math_RotateRows02Neg(&f.rot, weapon_SeekerHead[0]);
+    math_RotateRows12Neg(&f.rot, weapon_SeekerHead[1]);
     math_FrameMoveRow3(&f, 1000.0f);
     FixWorldPos p;
     fix_FloatToWorld(&f.pos, &p);

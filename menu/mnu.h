@@ -389,8 +389,11 @@ void mnu_TextAreaImageDraw(MnuContext* c, const char* imageName, const MnuRect* 
 // Blits (left, top)-(right, bottom) of the image to that place plus the
 // image's offsets plus (x, y), transparently.
 void mnu_ImageBlitRect(MnuImage* image, const MnuRect* rect, int32_t x, int32_t y);
-// Builds the display copy of a loaded image; 0, or -1.
+// Builds the display copy of a loaded image; 0, or -1. The copy of a
+// watched image must stay: freeing it runs mnu_ImageWatch.
 int32_t mnu_ImageConvert(MnuImage* image);
+// Free callback of a watched image's display copy: a box, then the end.
+[[noreturn]] void mnu_ImageWatch(void* data);
 void mnu_ImagesConvertAll(MnuContext* c);
 // Frees the picture and its display copy.
 void mnu_ImageUnload(MnuImage* image);

@@ -17,6 +17,8 @@
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "menu/mnu.h"
+#include "platform/window.h"
+#include "shell/wndproc.h"
 
 MnuPopup mnu_Popup = {};
 
@@ -392,7 +394,13 @@ int32_t mnu_ImageConvert(MnuImage* image) {
     draw_BlitRect(0, 0, image->width, image->height, 0, 0, 15, 0);
     draw_SelectSurface(&saved);
     image->displayCopy = copy;
+    if (image->flags & MNU_IMAGE_WATCHED) mem_FreeCallbackAdd(copy, mnu_ImageWatch);
     return 0;
+}
+
+void mnu_ImageWatch(void*) {
+    plat_MessageBox(0, "Image unloaded.", "mnu ImageWatch", MB_OK);
+    app_FatalExit();
 }
 
 void mnu_ImagesConvertAll(MnuContext* c) {

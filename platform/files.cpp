@@ -132,6 +132,9 @@ int plat_PathResolve(const char* path, char* out, size_t outSize) {
         size_t slash = p.find('/', pos);
         std::string comp = p.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         pos = slash == std::string::npos ? p.size() + 1 : slash + 1;
+        // Trailing blanks of a name are not part of it, as on the file
+        // system the data was written for ("NAME.CFG " is "NAME.CFG").
+        while (!comp.empty() && comp.back() == ' ') comp.pop_back();
         if (comp.empty()) continue;
         std::string base = result.empty() ? std::string() : result;
         std::string candidate = Join(base, comp);

@@ -182,6 +182,34 @@ int32_t plat_ProcessStart(const char* commandLine, const char* outputPath, int32
     }
     char program[1024];
     bool found = plat_ProcessResolve(argv[0], program, sizeof program) == 0;
+    // An unquoted program path with blanks in it ("C:\Game Folder\tool a b")
+    // was split at them: as the system this came from does, take longer and
+    // longer runs of the line up to a blank until one names a program.
+    char longer[kLineMax];
+    char rest[kLineMax];
+    const char* start = commandLine + strspn(commandLine, " \t");
+    if (!found && argv[0] != openerPath && *start != '"') {
+        const char* end = start + strcspn(start, " \t");
+        while (*end) {
+            end += strspn(end, " \t");
+            if (!*end) break;
+            end += strcspn(end, " \t");
+            const size_t len = (size_t)(end - start);
+            if (len >= sizeof longer) break;
+            memcpy(longer, start, len);
+            longer[len] = 0;
+            char candidate[1024];
+            if (plat_ProcessResolve(longer, candidate, sizeof candidate) != 0) continue;
+            const int more = plat_CommandLineSplit(end, rest, sizeof rest, argv + 1, kMaxArgs - 1);
+            if (more < 0) break;
+            argv[0] = longer;
+            argc = more + 1;
+            argv[argc] = nullptr;
+            snprintf(program, sizeof program, "%s", candidate);
+            found = true;
+            break;
+        }
+    }
     if (!found && strchr(program, '/')) {
         *error = 2;
         return -1;

@@ -22,6 +22,9 @@ constexpr uint32_t PLAT_STILL_ACTIVE = 259;
 // The handle (>= 1), or -1 with *error (may be null) set to a system error
 // code of the kind the program reports: 2 not found, 5 access denied, 8 no
 // memory, 87 a bad command line, 193 not a program, 31 anything else.
+// The line is split at blanks (quotes group); when the first word names no
+// program and is not quoted, longer runs of the line up to a blank are tried
+// in turn, so an unquoted path with blanks still finds its program.
 int32_t plat_ProcessStart(const char* commandLine, const char* outputPath, int32_t* error);
 // PLAT_STILL_ACTIVE while the process runs, else its exit code (128 plus the
 // signal's number when a signal ended it). The handle stays valid until

@@ -303,7 +303,7 @@ void obj_ListsReset(void);
 // count of each category list.
 void obj_LevelLog(void);
 
-// Mission start: the label module's state.
+// Mission start: the label module's state and the label table.
 void obj_ClearLabelCache(void);
 
 // A static object at (x, z) in world units with the model; the low byte of
@@ -389,6 +389,10 @@ extern ObjLabelEntry obj_LabelTable[OBJ_LABELS];
 extern int32_t obj_LabelCount;
 // 0 with the label composed, -1 for an unknown entry or no buffer.
 int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size);
+// Gives a unit of the mission or a player's aircraft the next entry of the
+// label table (the table is emptied at mission start by
+// obj_ClearLabelCache); nothing once full or when it has one.
+void obj_LabelAdd(const ObjectRecord* object);
 
 // Geometry on world positions (x, height, z). Angles are 25-bit; heading 0
 // looks along +z. Distances are the approximate 3-D length (largest

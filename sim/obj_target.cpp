@@ -268,7 +268,18 @@ int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size) {
     return 0;
 }
 
+void obj_LabelAdd(const ObjectRecord* object) {
+    if (!object || obj_LabelCount < 0 || obj_LabelCount >= OBJ_LABELS) return;
+    for (int32_t i = 0; i < obj_LabelCount; i++)
+        if (obj_LabelTable[i].record == object) return;
+    // The object's name already carries its group's text and its member
+    // number, so the entry adds nothing to it (flag bit 1).
+    obj_LabelTable[obj_LabelCount++] =
+        ObjLabelEntry{static_cast<uint8_t>(object->groundUnit ? 1 : 0), object->group, object->member, 0x02, object};
+}
+
 void obj_ClearLabelCache(void) {
+    obj_LabelCount = 0;
     obj_Search = ObjSearchState{};
     obj_CandidateCount = 0;
     for (ObjectRecord*& c : obj_Candidates) c = nullptr;

@@ -51,5 +51,8 @@ int32_t szdd_Expand(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
             }
         }
     }
+    // Compressed data left over after the stated length: the length field is
+    // damaged, and what it gave is only part of the file.
+    if (in < size) return -1;
     return 0;
 }

@@ -190,6 +190,7 @@ void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool speci
     } else {
         obj_TypeListPush(o);
     }
+    obj_LabelAdd(o);
 }
 
 }  // namespace
@@ -315,6 +316,7 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     plane_PlaceAtLevelStart(o);
     s->object = o;
     t->newestPlayer = o;
+    obj_LabelAdd(o);
     return o;
 }
 

@@ -275,7 +275,11 @@ _ORF* orf_Load(const char* name, uint32_t flags) {
 
     const char* missing = nullptr;
     char textName[ORF_NAME_SIZE + 1];
+    // A missing file is reported here, once: by the fatal box, or not at all
+    // in quiet mode; the file layer's own box would come first.
+    const int32_t report = file_ReportSet(0);
     Failure f = Build(rec, name, &missing, textName, sizeof textName);
+    file_ReportSet(report);
     if (f == Failure::None) {
         RegionRule(rec);
         return rec;

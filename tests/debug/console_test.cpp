@@ -14,6 +14,7 @@
 #include "debug/console.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
+#include "display/rast.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
@@ -25,6 +26,7 @@
 #include "shell/cmdline.h"
 #include "shell/runner.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
@@ -112,6 +114,44 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
     EXPECT_EQ(dbg_TextShowing(), 0);
 }
 
+// "mmx" switches the 8-bit rasteriser between its MMX span loops (as start-up
+// chose them) and its integer ones; without MMX, or at other depths, the
+// pixel mode stays.
+TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
+    const int32_t savedMmx = app_Record.mmxPresent;
+    struct Case {
+        int32_t mmx;
+        int32_t modeBefore, modeAfter;
+        std::string line;
+    } cases[] = {
+        {0, 2, 2, Text(947)}, {1, 2, 1, Text(948)}, {1, 1, 2, Text(949)}, {1, 3, 3, Text(948)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mmx " << c.mmx << " mode " << c.modeBefore);
+        app_Record.mmxPresent = c.mmx;
+        poly_SetPixelMode(c.modeBefore);
+        con_ToggleBlock[CON_MMX_BLITTERS] = c.modeBefore == 1 ? 1 : 0;
+        dbg_TextReset();
+        EXPECT_EQ(con_Execute("mmx"), 1);
+        EXPECT_EQ(poly_PixelMode, c.modeAfter);
+        EXPECT_EQ(Last(), c.line);
+    }
+    app_Record.mmxPresent = savedMmx;
+    con_ToggleBlock[CON_MMX_BLITTERS] = 0;
+    poly_SetPixelMode(1);
+}
+
+// The hat-mode and follow-camera messages printed from the flight actions
+// are in the data set's message table.
+TEST_F(ConsoleTest, FlightActionMessagesHaveTheirTexts) {
+    for (int32_t n : {486, 487, 924, 925, 926}) {
+        dbg_TextReset();
+        con_PrintString(n);
+        EXPECT_NE(Text((uint32_t)n), "?") << n;
+        EXPECT_EQ(Last(), Text((uint32_t)n)) << n;
+    }
+}
+
 TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
     struct Case {
         const char* typed;
@@ -173,7 +213,7 @@ TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[INMAP_JOYSTICK_LAYOUT_COUNT - 1].name);
 }
 
-TEST_F(ConsoleTest, DamageTakesOnlyTextThatBeginsWithTheWord) {
+TEST_F(ConsoleTest, DamageIsTakenAnywhereButAppliedOnlyFromTheStart) {
     plane_CurrentDescriptor.damageableSystems = 0xFFFFFFFFu;
     struct Case {
         const char* typed;
@@ -187,7 +227,10 @@ TEST_F(ConsoleTest, DamageTakesOnlyTextThatBeginsWithTheWord) {
         {"damage lots", 1, -1, ""},
         {"damage 99999999999", 1, -1, ""},
         {"damage -1", 1, -1, "~5Damage -1 Set"},
-        {"took damage 6", 0, -1, ""},
+        {"took damage 6", 1, -1, ""},
+        {"no DAMAGE here", 1, -1, ""},
+        {"damages 6", 1, -1, ""},
+        {"dmg 6", 0, -1, ""},
     };
     for (const Case& c : cases) {
         dbg_TextReset();
@@ -255,6 +298,8 @@ TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {
     EXPECT_EQ(cheat_Command("engineer"), 1);
     ASSERT_NE(dbg_EngineMessage, nullptr);
     EXPECT_EQ(std::string(dbg_EngineMessage), mkdata_EngineMessagePlain());
+    // Words drawn one a line: no line ends for the font to show as boxes.
+    EXPECT_EQ(std::string(dbg_EngineMessage).find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(cheat_Command("engineer"), 1);
     EXPECT_EQ(dbg_EngineMessage, nullptr);
 }

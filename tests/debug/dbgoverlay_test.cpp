@@ -228,6 +228,40 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
     EXPECT_EQ(c.Count(), 0);
 }
 
+// The seeker's angles: yaw to the right and pitch up are positive, so the
+// box moves the way the head looks.
+TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
+    plane_Current = &plane;
+    Client_PlayerObject = &player;
+    weapon_CurrentId = 1;
+    con_ToggleBlock[CON_WEAPON_OVERLAY] = 1;
+    weapon_Current.kind = WEAPON_BIT25;
+    weapon_LockState = 1;
+    struct Case {
+        float yaw, pitch;
+        int dx, dy;  // sign of the box centre's offset from the screen's centre
+    } cases[] = {{0, 0, 0, 0}, {10, 0, 1, 0}, {-10, 0, -1, 0}, {0, 10, 0, -1}, {0, -10, 0, 1}, {8, -6, 1, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "yaw " << k.yaw << " pitch " << k.pitch);
+        weapon_SeekerHead[0] = k.yaw;
+        weapon_SeekerHead[1] = k.pitch;
+        Canvas c(640, 480, 1);
+        dbg_DrawObjectLabels();
+        int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+        for (const auto& [x, y] : c.ChangedPixels())
+            if (c.Get(x, y) == kValue + DBG_YELLOW) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        ASSERT_GE(maxX, 0);
+        const int cx = (minX + maxX) / 2 - 320, cy = (minY + maxY) / 2 - 240;
+        auto sign = [](int v) { return v > 8 ? 1 : v < -8 ? -1 : 0; };
+        EXPECT_EQ(sign(cx), k.dx) << cx;
+        EXPECT_EQ(sign(cy), k.dy) << cy;
+    }
+    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f;
+}
+
 TEST_F(DbgOverlayTest, BombWithoutTargetShowsItsDiamondAndABlinkingMarker) {
     // The bomb is a record of a pool, as the markers find it through its
     // handle.

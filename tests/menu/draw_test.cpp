@@ -2,6 +2,7 @@
 // hot-key underline, caret, the popup box and short button strips.
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "display/font.h"
 #include "widget_page.h"
@@ -222,6 +223,30 @@ TEST_F(DrawTest, WrappedTextCountsItsLinesAndStartsAtTheFirstVisible) {
     EXPECT_LE(first.y2, a->bottom);
     EXPECT_GE(first.x1, a->left);
     otw_UnlockSurface();
+}
+
+}  // namespace
+
+namespace {
+
+// A watched image's display copy must stay: freeing it shows the one box and
+// ends the program. An image without the flag is freed quietly.
+TEST_F(DrawTest, FreeingAWatchedImageEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MnuImage* image = mnu_ImageFind(&ctx, "Back");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(image->pixels, nullptr);
+    ASSERT_EQ(mnu_ImageConvert(image), 0);
+    ASSERT_EQ(mnu_ImageConvert(image), 0);  // not watched: the old copy goes quietly
+    image->flags |= MNU_IMAGE_WATCHED;
+    EXPECT_EXIT(
+        {
+            mnu_ImageConvert(image);
+            mnu_ImageUnload(image);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(255), "box: mnu ImageWatch: Image unloaded.");
+    image->flags &= ~MNU_IMAGE_WATCHED;
 }
 
 }  // namespace

@@ -94,3 +94,20 @@ TEST_F(FileListing, ListingsFollowTheFolderNotItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trailing blanks of a name are dropped: a name read from a text file with a
+// blank before its comment opens the file, and a file made under such a name
+// is made without them.
+TEST_F(FileListing, TrailingBlanksOfANameAreDropped) {
+    EXPECT_TRUE(plat_FileExists("data /terrain.pcx  "));
+    int fd = plat_FileOpen("Data/Made.Txt ", PLAT_OPEN_CREATE);
+    ASSERT_GE(fd, 0);
+    plat_FileClose(fd);
+    EXPECT_TRUE(std::filesystem::exists("Data/Made.Txt"));
+    EXPECT_FALSE(std::filesystem::exists("Data/Made.Txt "));
+    EXPECT_FALSE(plat_FileExists("Data/Made"));
+}
+
+}  // namespace

@@ -104,6 +104,20 @@ TEST(Process, ProgramLookup) {
     ASSERT_GT(h, 0);
     EXPECT_EQ(WaitFor(h), 0);
     plat_ProcessClose(h);
+    // A path with blanks, not quoted: the longer runs of the line are tried
+    // until one names a program; the rest are its arguments.
+    ASSERT_EQ(mkdir("Game  Folder", 0755), 0);
+    {
+        std::ofstream f("Game  Folder/Tool");
+        f << "#!/bin/sh\necho blank \"$@\"\n";
+    }
+    chmod("Game  Folder/Tool", 0755);
+    std::string spaced = work.dir + "\\Game  Folder\\tool.exe  two three";
+    h = plat_ProcessStart(spaced.c_str(), "O.TXT", nullptr);
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(WaitFor(h), 0);
+    plat_ProcessClose(h);
+    EXPECT_EQ(ReadText("O.TXT"), "blank two three\n");
 
     // "update.exe" is our update program beside the running one.
     char path[1024];

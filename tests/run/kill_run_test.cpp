@@ -2,7 +2,8 @@
 // AIM120, takes the aircraft ahead in the boresight, locks it with the radar
 // seeker and fires. The missile flies out to it and destroys it; the HUD
 // shows the missile's steering circle while locked; the mission's goal of
-// shooting it down is marked and the mission is won.
+// shooting it down is marked and the mission is won. The AI page names the
+// unit once it is the target.
 #include <gtest/gtest.h>
 
 
@@ -19,6 +20,13 @@ std::string Field(const std::string& log, size_t at, const std::string& key) {
     if (k == std::string::npos) return "";
     const size_t end = log.find_first_of(" \n", k + key.size());
     return log.substr(k + key.size(), end - k - key.size());
+}
+
+// A line typed on the in-flight input line, where console words act.
+std::string Say(int tick, const std::string& text) {
+    const std::string t = std::to_string(tick + 4);
+    return std::to_string(tick) + " key T\n" + run_TypeLine(tick + 2, text) + t + " keydown RETURN\n" + t +
+           " char 13\n" + t + " keyup RETURN\n";
 }
 
 // The HUD's bright green, not the darker green of the land.
@@ -44,9 +52,11 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     const RunResult r = run_SingleFlight(dir,
                                          std::string(kRunClimbOut) +
                                          "1100 key 3\n"
-                                         "1200 key 0xDE\n"
+                                         "1200 key 0xDE\n" +
+                                         Say(1220, "dev ai") +
                                          "1300 keydown SPACE\n"
-                                         "1310 keyup SPACE\n",
+                                         "1310 keyup SPACE\n" +
+                                         Say(1320, "dev ai"),
                                          2000, &log,
                                          {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -93,6 +103,13 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_GT(CircleEdges(dump + "/frame01400.bmp"), 20);
     EXPECT_GE(CircleEdges(dump + "/frame01000.bmp"), 0);
     EXPECT_LT(CircleEdges(dump + "/frame01000.bmp"), 10);
+
+    // The AI page, switched on by "dev ai" while the aircraft ahead is the
+    // target, names it: its "ID:" line (layout 20, 120) runs on past the word
+    // with the unit's name (tick 1300). Switched off again before the
+    // steering circle is looked at; not on at tick 1000.
+    EXPECT_GT(run_CountInFile(dump + "/frame01300.bmp", 80, 238, 200, 250, HudInk), 15);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01000.bmp", 80, 238, 200, 250, HudInk), 0);
 }
 
 }  // namespace

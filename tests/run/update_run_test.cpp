@@ -55,6 +55,13 @@ struct UpdateRun : public ::testing::Test {
 };
 
 TEST_F(UpdateRun, InstallsTheUpdate) {
+    // Into a folder whose path has blanks: the resource utility's command
+    // line names it unquoted.
+    const std::string game = dir + "/Krx  Game Folder";
+    fs::create_directory(game);
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path() != game) fs::rename(e.path(), game + "/" + e.path().filename().string());
+    dir = game;
     RunResult r = Run();
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("dialog: LICENSE:"), std::string::npos);
@@ -98,20 +105,42 @@ TEST_F(UpdateRun, WorksInItsCurrentFolderWithoutDir) {
 }
 
 TEST_F(UpdateRun, FailedExpansionIsNeitherEncodedNorDeleted) {
-    std::string damaged = ReadText(dir + "/UPDMSG.TXT");
-    damaged.resize(damaged.size() - 4);
-    {
-        std::ofstream f(dir + "/UPDMSG.TXT", std::ios::binary);
-        f << damaged;
+    // Cut short, or with a length field short of its data (which would give
+    // a shortened file): either way the file stays as it was.
+    struct Case {
+        const char* file;
+        bool cut;
+        bool encoded;  // a resource file would otherwise go into the archive
+    } cases[] = {{"UPDMSG.TXT", true, true}, {"UPDMSG.TXT", false, true}, {"KRXNEWS.TXT", false, false}};
+    const std::string original = dir + "_original";
+    fs::remove_all(original);
+    fs::copy(dir, original, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.cut ? " cut" : " length"));
+        fs::remove_all(dir);
+        fs::copy(original, dir, fs::copy_options::recursive);
+        std::string damaged = ReadText(dir + "/" + c.file);
+        if (c.cut)
+            damaged.resize(damaged.size() - 4);
+        else
+            damaged[10] = (char)(damaged[10] - 1);
+        {
+            std::ofstream f(dir + "/" + c.file, std::ios::binary);
+            f << damaged;
+        }
+        RunResult r = Run();
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(std::string("An error occured during decompression of file (") + c.file + "). Skipping."),
+                  std::string::npos);
+        EXPECT_EQ(ReadText(dir + "/" + c.file), damaged);
+        if (c.encoded) {
+            EXPECT_EQ(ReadText(dir + "/UPDATED.PFF").find("UPDMSG.TXT"), std::string::npos);
+        }
+        // The rest of the update still happened.
+        EXPECT_NE(r.err.find("status: All done."), std::string::npos);
+        EXPECT_FALSE(Exists(dir + "/KRXOLD.TXT"));
     }
-    RunResult r = Run();
-    EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_NE(r.err.find("An error occured during decompression of file (UPDMSG.TXT). Skipping."), std::string::npos);
-    EXPECT_EQ(ReadText(dir + "/UPDMSG.TXT"), damaged);
-    EXPECT_EQ(ReadText(dir + "/UPDATED.PFF").find("UPDMSG.TXT"), std::string::npos);
-    // The rest of the update still happened.
-    EXPECT_NE(r.err.find("status: All done."), std::string::npos);
-    EXPECT_FALSE(Exists(dir + "/KRXOLD.TXT"));
+    fs::remove_all(original);
 }
 
 TEST_F(UpdateRun, AbortsBeforeAnyChange) {
@@ -120,7 +149,8 @@ TEST_F(UpdateRun, AbortsBeforeAnyChange) {
         const char* box;
     } cases[] = {
         {"krxres", "Resource Utility (krxres) could not be located. Aborting."},
-        {"KRXUPD.CFG", "Configuration file (KRXUPD.CFG) could not be located. Aborting."},
+        // The name as read, with the blank before its comment.
+        {"KRXUPD.CFG", "Configuration file (KRXUPD.CFG ) could not be located. Aborting."},
         {"KRX.WIZ", "Configuration file (.WIZ) could not be located. Aborting."},
         {"UPDATED.PFF", "Resource file (UPDATED.PFF) could not be located. Aborting."},
     };

@@ -86,6 +86,13 @@ TEST(Szdd, DamagedDataFailsCleanly) {
     std::vector<uint8_t> huge = good;
     huge[13] = 0x7F;
     EXPECT_EQ(szdd_Expand(huge.data(), huge.size(), &out), -1);
+    // A length short of the data: what is left over makes it a damaged file,
+    // not a shorter one.
+    for (uint8_t shortBy : {1, 10}) {
+        std::vector<uint8_t> cut = good;
+        cut[10] = (uint8_t)(cut[10] - shortBy);
+        EXPECT_EQ(szdd_Expand(cut.data(), cut.size(), &out), -1) << (int)shortBy;
+    }
     // An empty original: the header alone.
     std::vector<uint8_t> empty = mkdata_SzddBuild({});
     EXPECT_EQ(empty.size(), SZDD_HEADER_SIZE);

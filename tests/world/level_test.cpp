@@ -336,6 +336,28 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(p->secondPass, nullptr);
     ObjectRecord* q = level_PlayerObjectCreate(100);
     ASSERT_NE(q, nullptr);
+
+    // The mission's units and the players' aircraft have label entries,
+    // each composing the object's name; a replay gives them anew.
+    auto labelled = [](const ObjectRecord* o) {
+        for (int32_t i = 0; i < obj_LabelCount; i++)
+            if (obj_LabelTable[i].record == o) {
+                char text[128], name[128];
+                obj_ComposeLabel(i, text, sizeof text);
+                obj_FormatName(name, sizeof name, o);
+                return std::string(text) == std::string(name) + " " && name[0];
+            }
+        return false;
+    };
+    EXPECT_TRUE(labelled(p));
+    EXPECT_TRUE(labelled(q));
+    int32_t units = 0;
+    for (const ObjectRecord* o = t->objectList; o; o = o->next)
+        if (o->think) {
+            units++;
+            EXPECT_TRUE(labelled(o)) << o->missionObject;
+        }
+    EXPECT_GT(units, 0);
     EXPECT_EQ(t->starts[100].startItems, nullptr);
     EXPECT_EQ(t->starts[100].startItemCount, 0u);
 
@@ -346,6 +368,10 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(level_Counter, counter + 1);
     EXPECT_EQ(t->staticCount, statics);
     EXPECT_EQ(t->startCount, 16);
+    for (const ObjectRecord* o = t->objectList; o; o = o->next)
+        if (o->think) {
+            EXPECT_TRUE(labelled(o)) << o->missionObject;
+        }
     FreeLevel();
 }
 

@@ -287,6 +287,7 @@ void FatalLoad(const std::vector<uint8_t>& file, const char* name) {
     if (mkdata_WriteAppStrings(".") != 0) _exit(98);
     if (!file.empty()) test_WriteFile(name, file);
     app_StringFileLoad();
+    file_ReportSet(1);
     orf_Load(name, ORF_FATAL);
     _exit(0);
 }
@@ -303,7 +304,9 @@ TEST(OrfDeath, FatalModeEndsWithTheString) {
     EXPECT_EXIT(FatalLoad(notMission, "N.ORF"), exited, "\"N.ORF\" is not a mission file");
     EXPECT_EXIT(FatalLoad(version, "V.ORF"), exited, "\"V.ORF\" has the wrong version");
     EXPECT_EXIT(FatalLoad(text, "X.ORF"), exited, "\"X.ORF\" has a damaged text table");
-    EXPECT_EXIT(FatalLoad({}, "GONE.ORF"), exited, "orf_Load.*GONE.ORF");
+    // The fatal box is the only one: the file layer does not report the
+    // missing file first.
+    EXPECT_EXIT(FatalLoad({}, "GONE.ORF"), exited, "^box: KRX: orf_Load[^\n]*GONE.ORF");
     EXPECT_EXIT(FatalLoad(good, "F1M1.ORF"), ::testing::ExitedWithCode(0), "");
 }
 

@@ -1,5 +1,6 @@
-// The developer console's and time compression's texts in the game data
-// file (item 377 and items 938 to 1019), and the scrambled engine message
+// The developer console's, time compression's, hat mode's and follow
+// camera's texts in the game data file (items 377, 486, 487, 924 to 926 and
+// 938 to 1019), and the scrambled engine message
 // file the cheats show.
 #include <cstring>
 
@@ -9,6 +10,11 @@
 std::vector<MkGameText> mkdata_ConsoleTexts(void) {
     return {
         {377, "TIME_COMPRESSION", "TIME COMPRESSION %dX"},
+        {486, "HAT_MODE_POD", "HAT: SLEWS THE POD"},
+        {487, "HAT_MODE_VIEW", "HAT: TURNS THE VIEW"},
+        {924, "FOLLOW_CAMERA_0", "FOLLOW CAMERA 1"},
+        {925, "FOLLOW_CAMERA_1", "FOLLOW CAMERA 2"},
+        {926, "FOLLOW_CAMERA_2", "FOLLOW CAMERA 3"},
         {938, "CON_BLUR_ON", "BLUR ON"},
         {939, "CON_BLUR_OFF", "BLUR OFF"},
         {940, "CON_RELOADED", "STORES RELOADED"},
@@ -19,8 +25,8 @@ std::vector<MkGameText> mkdata_ConsoleTexts(void) {
         {945, "CON_FLAG3_ON", "DEBUG SWITCH 3 ON"},
         {946, "CON_FLAG3_OFF", "DEBUG SWITCH 3 OFF"},
         {947, "CON_NO_MMX", "NO MMX ON THIS PROCESSOR"},
-        {948, "CON_MMX_ON", "MMX BLITTERS ON"},
-        {949, "CON_MMX_OFF", "MMX BLITTERS OFF"},
+        {948, "CON_MMX_OFF", "MMX BLITTERS OFF"},
+        {949, "CON_MMX_ON", "MMX BLITTERS ON"},
         {950, "CON_GREETING_1", "HELLO FROM THE FLIGHT LINE"},
         {951, "CON_GREETING_2", "KRX COMBAT FLIGHT"},
         {952, "CON_GREETING_3", "BUILT WITH CARE"},
@@ -60,8 +66,10 @@ std::vector<MkGameText> mkdata_ConsoleTexts(void) {
     };
 }
 
+// Blank-separated words, each drawn on its own line: no line ends, which
+// the font has no glyphs for.
 std::string mkdata_EngineMessagePlain(void) {
-    return "KRX FLIGHT MODEL\r\nTURBOFAN WITH AFTERBURNER\r\nTHRUST LAPSE BY ALTITUDE AND MACH\r\n";
+    return "KRX-FLIGHT-MODEL TURBOFAN+AFTERBURNER THRUST-LAPSE:ALTITUDE,MACH";
 }
 
 int mkdata_WriteEngineMessage(const std::string& dir) {

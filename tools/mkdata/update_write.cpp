@@ -19,7 +19,7 @@ int WriteSzdd(const std::string& dir, const std::string& name, const std::string
 }  // namespace
 
 int mkdata_WriteUpdate(const std::string& dir) {
-    const std::string wiz = "[HEADER]\r\nCMD=KRXUPD.CFG\r\n";
+    const std::string wiz = "[HEADER]\r\nCMD=KRXUPD.CFG ; what this update installs\r\n";
     const std::string cfg =
         "; What the update wizard installs.\r\n"
         "[HEADER]\r\n"
