@@ -276,6 +276,21 @@ void view_Reset(void) {
     tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = tacmap_Shown = 0;
 }
 
+void view_ModesForget(void) {
+    for (ViewModeRecord& m : view_ModeTable) {
+        m.viewedObject = nullptr;
+        m.subView = 0;
+        m.lookYaw = kLookYawStart;
+        m.lookPitch = kLookPitchStart;
+        m.lookRoll = 0;
+        m.distance = kDistanceStart;
+    }
+    view_Words.pending = view_Words.current = view_Words.previous = view_Words.remembered = nullptr;
+    ViewedObject = nullptr;
+    ViewFlags = 0;
+    g_logPending = true;
+}
+
 void view_StateReset(void) {
     view_CameraDistance = kDistanceStart;
     view_Words.cameraPlaced = 0;
