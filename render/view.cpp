@@ -20,6 +20,7 @@
 #include "shell/wndproc.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/weapon.h"
 
 int32_t ViewNearDistance = 4096;
 ObjectRecord* ViewedObject = nullptr;
@@ -201,6 +202,9 @@ void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object) {
 
 void view_TrackUpdate(void) {
     ViewStateWords& w = view_Words;
+    // The missile camera follows the player's last launch while it flies.
+    ViewModeRecord* missile = &view_ModeTable[VIEW_MODE_MISSILE];
+    if (missile->viewedObject != weapon_LastLaunch) view_TargetSet(missile, weapon_LastLaunch);
     ViewModeRecord* m = w.current;
     if (!m || !m->viewedObject) {
         // Start again once with the cockpit mode; before the player's
