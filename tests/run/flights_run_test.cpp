@@ -1,6 +1,6 @@
 // Flight after flight in one process, through the menus: main screen, quick
 // mission, briefing, Fly; the gun fired on the runway (its rounds strike the
-// ground at once); Escape and yes, the debriefing left, Fly again from the
+// ground at once, their impacts in sight); Escape and yes, the debriefing left, Fly again from the
 // briefing. Every flight starts, is drawn and ends cleanly.
 #include <gtest/gtest.h>
 
@@ -43,6 +43,8 @@ std::vector<std::string> Frames(const std::string& dump) {
 // A flight frame: bright sky above the nose (the menus' blues are dark), the
 // ground under it.
 bool Sky(RunRgb c) { return run_Blue(c) && c.r + c.g + c.b > 400; }
+// The rounds' impact puffs on the runway ahead.
+bool Impact(RunRgb c) { return c.r > 150 && c.g < 110 && c.b < 100; }
 bool FlightFrame(const _EIMAGE2* img) {
     return run_Count(img, 200, 60, 440, 120, Sky) > 8000 && run_Count(img, 200, 250, 440, 300, run_Ground) > 8000;
 }
@@ -88,7 +90,7 @@ TEST(KrxFlightsRun, ThreeFlightsInOneProcessWithTheGunFiredInEach) {
         EXPECT_GE(startups[i], starts[i]) << i;
         EXPECT_LT(startups[i], starts[i] + 20) << i;
         EXPECT_GT(stops[i], startups[i]) << i;
-        // The gun's rounds, made on the server in this flight.
+        // The gun's rounds, sent in this flight.
         const std::vector<long> rounds = Ticks(log, " weapon send bullet type=0");
         EXPECT_GE(std::count_if(rounds.begin(), rounds.end(),
                                 [&](long t) { return t > startups[i] && t < stops[i]; }),
@@ -97,18 +99,22 @@ TEST(KrxFlightsRun, ThreeFlightsInOneProcessWithTheGunFiredInEach) {
     }
     EXPECT_EQ(Count(log, "client end of flight choice=1"), kFlights) << log;
 
-    // Three runs of flight frames, each after a stretch of the menus.
+    // Three runs of flight frames, each after a stretch of the menus, and
+    // in each the impacts of the gun's rounds ahead of the aircraft.
     int flights = 0;
     bool inFlight = false;
+    std::vector<int> impacts(kFlights + 1, 0);
     for (const std::string& f : Frames(dump)) {
         _EIMAGE2* img = img_LoadBmp(f.c_str());
         if (!img) continue;
         const bool flying = FlightFrame(img);
-        img_Free(img);
         if (flying && !inFlight) flights++;
         inFlight = flying;
+        if (flying && flights <= kFlights && run_Count(img, 200, 150, 440, 260, Impact) > 100) impacts[flights]++;
+        img_Free(img);
     }
     EXPECT_EQ(flights, kFlights);
+    for (int i = 1; i <= kFlights; i++) EXPECT_GT(impacts[i], 0) << "no impact seen in flight " << i;
 }
 
 }  // namespace
