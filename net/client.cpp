@@ -730,6 +730,10 @@ void Client_Start(void) {
     }
     memset(&Client, 0, sizeof Client);
     avion_LinkFlag = 0;
+    // A new game: its server numbers its start-up records afresh, and no
+    // level of it has been loaded on this side yet.
+    player_LastStartupNumber = 0xFFFFFFFFu;
+    player_LevelLoadedBefore = 0;
     Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
     Client.send_buffer = static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
     Client.staticBatch = 0xFFFF;
@@ -912,5 +916,6 @@ void Client_Stop(void) {
     pak_UnloadAll();
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
+    level_ClientRecordsForget();
     plat_SimLog("client", "stop packets=%u sources=%d copies=%d", sent, sources, copies);
 }

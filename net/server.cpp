@@ -353,6 +353,7 @@ void Server_Stop(void) {
     ServerPlayerPtr = nullptr;
     ServerPlayerObject = nullptr;
     g_slot = -1;
+    level_ServerRecordsForget();
     app_Runner.nextState = app_Runner.followOn1;
     Client_FlightState = 0;
     if (NetworkGame()) net_DriverGameClose();

@@ -20,6 +20,7 @@
 #include "shell/wndproc.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/weapon.h"
 
 int32_t ViewNearDistance = 4096;
 ObjectRecord* ViewedObject = nullptr;
@@ -201,6 +202,9 @@ void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object) {
 
 void view_TrackUpdate(void) {
     ViewStateWords& w = view_Words;
+    // The missile camera follows the player's last launch while it flies.
+    ViewModeRecord* missile = &view_ModeTable[VIEW_MODE_MISSILE];
+    if (missile->viewedObject != weapon_LastLaunch) view_TargetSet(missile, weapon_LastLaunch);
     ViewModeRecord* m = w.current;
     if (!m || !m->viewedObject) {
         // Start again once with the cockpit mode; before the player's
@@ -274,6 +278,21 @@ void view_Reset(void) {
     render_SkyDetail = 1;
     view_ActiveFlag = 1;
     tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = tacmap_Shown = 0;
+}
+
+void view_ModesForget(void) {
+    for (ViewModeRecord& m : view_ModeTable) {
+        m.viewedObject = nullptr;
+        m.subView = 0;
+        m.lookYaw = kLookYawStart;
+        m.lookPitch = kLookPitchStart;
+        m.lookRoll = 0;
+        m.distance = kDistanceStart;
+    }
+    view_Words.pending = view_Words.current = view_Words.previous = view_Words.remembered = nullptr;
+    ViewedObject = nullptr;
+    ViewFlags = 0;
+    g_logPending = true;
 }
 
 void view_StateReset(void) {

@@ -157,6 +157,11 @@ int32_t view_ViewedIsPlayer(void);
 
 // Camera state back to its start (client start and stop, level start).
 void view_Reset(void);
+// At a flight's end: the modes lose their viewed objects (records of the
+// flight's heap) and what the flight made of them (the death and ejection
+// views' distances, the current mode), so the next flight starts as the
+// first did, in the cockpit.
+void view_ModesForget(void);
 void view_StateReset(void);
 void view_MissionStartReset(void);
 void view_BlockClear(void);

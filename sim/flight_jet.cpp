@@ -17,6 +17,7 @@
 #include "input/instate.h"
 #include "net/client.h"
 #include "render/fx.h"
+#include "render/render.h"
 #include "render/view_eject.h"
 #include "shell/settings.h"
 #include "sim/flight.h"
@@ -26,7 +27,8 @@
 #include "sound/sndtrig.h"
 #include "world/level.h"
 
-uint32_t jet_Options = 0;
+// The vapour trails are on.
+uint32_t jet_Options = JET_OPT_TRAIL;
 SndTrigFile* jet_SoundTable = nullptr;
 
 namespace {
@@ -818,6 +820,13 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
     GroundContact(plane, object);
     LoadFactor(plane);
     Blackout(plane);
+    // The frame composition draws the player's blackout or redout.
+    if (object && object == Client_PlayerObject) {
+        render_GEffectKind = s.blackoutState;
+        render_GEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
+        // An overstressed airframe shakes the view.
+        if (s.vibration > render_ShakeRequest) render_ShakeRequest = s.vibration;
+    }
     WeaponsSight(plane, object);
     ffb_AircraftFrame();
 }
@@ -859,6 +868,8 @@ int32_t jet_Frame(intptr_t argument) {
         jet_GroundIdle(plane, object);
     } else {
         jet_Controls(plane, object);
+        // Stick or rudder moved: time runs at its own pace again.
+        render_TimeCompressionCancel();
     }
     // 4. Flight.
     jet_FlightStep(plane, object);

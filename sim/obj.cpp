@@ -210,6 +210,8 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
         }
     }
     obj_ReferencesReplace(object, replacement);
+    for (int32_t mode : {VIEW_MODE_MISSILE, VIEW_MODE_TARGET})
+        if (view_ModeTable[mode].viewedObject == object) view_TargetSet(&view_ModeTable[mode], replacement);
     // A record going back to its pool must leave every list a search walks.
     obj_TypeListUnlink(object);
     obj_TargetCandidateRemove(object);

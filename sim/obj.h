@@ -480,6 +480,9 @@ constexpr int32_t OBJ_SYS_DEGRADED_SEARCH = 21;
 extern ObjectRecord* obj_Candidates[OBJ_CANDIDATES];
 extern int32_t obj_CandidateCount;
 int32_t obj_BuildCandidates(ObjectRecord* searcher, uint8_t flags, uint8_t categories);
+// The searcher takes the target (null: none), logged; a change of the
+// player's target is given to the target camera.
+void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target);
 int32_t obj_CandidateIndex(const ObjectRecord* object);
 void obj_TargetNext(ObjectRecord* searcher);
 void obj_TargetPrev(ObjectRecord* searcher);

@@ -6,7 +6,9 @@
 
 #include "base/filetable.h"
 #include "net/player.h"
+#include "net/client.h"
 #include "platform/simlog.h"
+#include "render/view.h"
 #include "world/level.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -27,11 +29,7 @@ namespace {
 // The run-time string table: the level's game data texts.
 const FileTable* StringTable() { return static_cast<const FileTable*>(level_GameData); }
 
-void SetTarget(ObjectRecord* searcher, ObjectRecord* target) {
-    if (!searcher) return;
-    searcher->target = target;
-    plat_SimLog("target", "id=%d", target ? static_cast<int32_t>(target->missionObject) : -1);
-}
+void SetTarget(ObjectRecord* searcher, ObjectRecord* target) { obj_TargetChoose(searcher, target); }
 
 // The player's search bytes: the current weapon's kinds, air targets when
 // no weapon is current.
@@ -112,6 +110,14 @@ int32_t obj_BuildCandidates(ObjectRecord* s, uint8_t flags, uint8_t categories) 
     }
     if (!s->target && obj_CandidateCount) SetTarget(s, obj_Candidates[0]);
     return obj_CandidateCount;
+}
+
+void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target) {
+    if (!searcher) return;
+    searcher->target = target;
+    plat_SimLog("target", "id=%d", target ? static_cast<int32_t>(target->missionObject) : -1);
+    // The target camera watches the player's target.
+    if (searcher == Client_PlayerObject) view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], target);
 }
 
 int32_t obj_CandidateIndex(const ObjectRecord* object) {

@@ -173,8 +173,7 @@ void Choose(int32_t index) {
     weapon_TargetIndex = index;
     if (!Client_PlayerObject) return;
     ObjectRecord* t = index >= 0 ? weapon_TargetList[index].object : nullptr;
-    Client_PlayerObject->target = t;
-    plat_SimLog("target", "id=%d", t ? static_cast<int32_t>(t->missionObject) : -1);
+    obj_TargetChoose(Client_PlayerObject, t);
 }
 
 void Cycle(int32_t direction, bool skipFlagged) {

@@ -9,6 +9,7 @@
 #include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
 #include "cockpit/hud.h"
+#include "cockpit/hud_draw.h"
 #include "cockpit/tacmap.h"
 #include "net/client.h"
 #include "net/dcbpool.h"
@@ -20,6 +21,7 @@
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
+#include "render/view_eject.h"
 #include "shell/runner.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
@@ -442,4 +444,27 @@ void level_ClientModelsFree(void) {
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
     if (!level_GameMode.sharedProcess) level_TablesClear();
     view_BlockClear();
+}
+
+void level_ClientRecordsForget(void) {
+    level_ClientArraysForget();
+    memset(obj_ClientStatics, 0, sizeof obj_ClientStatics);
+    obj_ClientStaticCount = 0;
+    obj_Current = nullptr;
+    view_ModesForget();
+    view_EjectPilot = nullptr;
+    HudApproachRunway = nullptr;
+    weapon_LastLaunch = nullptr;
+    weapon_DecoyListsReset();
+    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+}
+
+void level_ServerRecordsForget(void) {
+    level_ServerArraysForget();
+    obj_ListsReset();
+    obj_ClearLabelCache();
+    obj_Current = nullptr;
+    ai_Wingman = nullptr;
+    weapon_LastLaunch = nullptr;
+    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
 }

@@ -82,6 +82,11 @@ void level_ClientStart(void);
 void level_ClientPoolReset(void);
 void level_ClientReset(void);
 void level_ClientModelsFree(void);
+// At a flight's end, once its heap is freed: the object pools and every
+// record pointer that lay in that heap are forgotten, so nothing of the next
+// flight (whose two halves load one after the other) takes from them.
+void level_ClientRecordsForget(void);
+void level_ServerRecordsForget(void);
 void level_ObjectRegister(ObjectRecord* object);
 ObjectRecord* level_PlayerObjectCreate(int32_t n);
 // 1 when the placed record (76 bytes) would be created now, 0 when its

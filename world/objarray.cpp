@@ -74,3 +74,11 @@ int32_t level_ClientArraysCreate(void) {
     }
     return rc ? -1 : 0;
 }
+
+void level_ServerArraysForget(void) { memset(&level_ServerArrays, 0, sizeof level_ServerArrays); }
+
+void level_ClientArraysForget(void) {
+    memset(&level_ClientArrays, 0, sizeof level_ClientArrays);
+    memset(&level_ClientObjectArray, 0, sizeof level_ClientObjectArray);
+    level_ClientStaticArray = nullptr;
+}

@@ -46,3 +46,7 @@ int32_t level_ServerArraysCreate(void);
 // Clears the client anchor and makes the client's arrays; with the
 // shared-process flag the client takes the server's static array.
 int32_t level_ClientArraysCreate(void);
+// Empties the anchors once their level memory is gone: a pool then hands out
+// nothing until the next level makes it again.
+void level_ServerArraysForget(void);
+void level_ClientArraysForget(void);

@@ -1,0 +1,121 @@
+// The views and the clock of a single-player flight on the runway: time
+// compression given back to 1x by the stick, the missile camera on the
+// missile just launched, the target camera on the target just chosen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "base/bmp.h"
+#include "run_util.h"
+
+namespace {
+
+// Pixels of the panel band at the bottom of the frame that are the same as
+// in the cockpit frame `cockpit`: many of them in another cockpit
+// frame, few in an outside view; -1 when a frame is missing.
+int32_t PanelLike(const std::string& dump, long cockpit, long frame) {
+    _EIMAGE2* a = run_LoadFrame(dump, cockpit);
+    _EIMAGE2* b = run_LoadFrame(dump, frame);
+    int32_t n = -1;
+    if (a && b) {
+        n = 0;
+        for (int32_t y = 380; y < 470; y++)
+            for (int32_t x = 0; x < 640; x++) n += run_PixelAt(a, x, y) == run_PixelAt(b, x, y);
+    }
+    if (a) img_Free(a);
+    if (b) img_Free(b);
+    return n;
+}
+
+TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
+    std::string log;
+    const std::string dump = run_DumpedFlight("views",
+                                              // Time compression on; the stick moved.
+                                              "40 key F12\n80 keydown LEFT\n84 keyup LEFT\n"
+                                              // The AIM120 launched without a lock; the missile camera.
+                                              "100 key 3\n110 key SPACE\n120 key F7\n"
+                                              // An AGM65 and the next target; the target camera.
+                                              "170 key 4\n180 key 0xDD\n190 key F8\n",
+                                              230, 5, 0, &log);
+    ASSERT_FALSE(dump.empty());
+
+    // 6x, then back to 1x as the stick leaves the centre.
+    const long fast = run_LogTick(log, " debug timecomp factor=6");
+    ASSERT_EQ(fast, 40) << log;
+    EXPECT_EQ(run_LogTick(log, " debug timecomp factor=1"), 80) << log;
+
+    // The missile camera places its eye by the missile, well away from the
+    // aircraft, and the frame is no cockpit.
+    ASSERT_NE(run_LogTick(log, " weapon missile serial="), -1) << log;
+    const long missile = run_LogTick(log, " camera mode=6 ");
+    EXPECT_GT(missile, 110) << log;
+    EXPECT_LT(missile, 130) << log;
+    const int32_t cockpit = PanelLike(dump, 20, 95);
+    EXPECT_GT(cockpit, 640 * 90 / 3);
+    EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
+
+    // The target camera watches the chosen target.
+    const long chosen = run_LogTick(log, " target id=");
+    ASSERT_GE(chosen, 180) << log;
+    EXPECT_EQ(log.find(" target id=-1", log.find(" target id=")), std::string::npos) << log;
+    const long target = run_LogTick(log, " camera mode=7 ");
+    EXPECT_GT(target, 190) << log;
+    EXPECT_LT(target, 200) << log;
+    EXPECT_LT(PanelLike(dump, 20, 215), cockpit / 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The mean of the three channels over the rectangle, 0..255; -1 when the
+// frame is missing.
+int32_t Brightness(const std::string& dump, long frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    _EIMAGE2* img = run_LoadFrame(dump, frame);
+    if (!img) return -1;
+    int64_t sum = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            sum += c.r + c.g + c.b;
+        }
+    img_Free(img);
+    return (int32_t)(sum / (3 * (int64_t)(x1 - x0) * (y1 - y0)));
+}
+
+// The vapour trail's light grey against the sky.
+bool TrailGrey(RunRgb c) {
+    return std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16 && c.r > 120 && c.r < 215;
+}
+
+TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
+    std::string log;
+    // The climb-out, full power, then the stick held back hard; the follow
+    // view while the pull goes on, and after it.
+    const std::string dump = run_DumpedFlight("pull",
+                                              std::string(kRunClimbOut) +
+                                              "1100 key 0\n1150 keydown DOWN\n1215 key F3\n1250 keyup DOWN\n",
+                                              1280, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    EXPECT_LT(run_LogTick(log, " player takeoff\n"), 800) << log;
+    // The blackout pulls the cockpit towards black: the left screen of the
+    // panel (the same picture before the pull) darkens.
+    const int32_t before = Brightness(dump, 1140, 10, 380, 110, 470);
+    const int32_t pulled = Brightness(dump, 1200, 10, 380, 110, 470);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(pulled, before * 3 / 4) << before;
+    // Behind the aircraft in the follow view, the trail through the sky
+    // while the pull lasts; none once it has ended.
+    const auto trail = [&](long frame) {
+        _EIMAGE2* img = run_LoadFrame(dump, frame);
+        if (!img) return -1;
+        const int32_t n = run_Count(img, 320, 260, 560, 380, TrailGrey);
+        img_Free(img);
+        return n;
+    };
+    EXPECT_GT(trail(1250), 800);
+    EXPECT_LT(trail(1270), 100);
+}
+
+}  // namespace
