@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/flight_jet.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
@@ -18,6 +19,7 @@
 MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS] = {};
 const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
                                                                      "SEEKER_TONE"};
+MixSample* Client_EngineSound = nullptr;
 SndTrigFile Client_LevelSounds = {};
 
 namespace {
@@ -28,6 +30,8 @@ constexpr uint16_t ENGINE_SUBTYPE = 0;          // the engine running
 constexpr uint16_t ENGINE_ID = 2;
 constexpr int32_t OUT_OF_HEARING = 0x17700000;  // added on every axis outside the cockpit
 constexpr int32_t VOLUME_SCALE = 255;           // the sound volume setting at full
+// The name of the engine loop in the level's table.
+constexpr const char* ENGINE_SOUND_NAME = "ENGINE";
 
 FixVec3 At(const ObjectRecord* o) {
     return FixVec3{(int32_t)o->position.x, (int32_t)o->position.y, (int32_t)o->position.z};
@@ -56,6 +60,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
     d.volume = v;
     d.maxVolume = FULL_VOLUME;
+    d.radius = CLIENT_SOUND_RADIUS;
     Client.toneSource[n] = mix_SourceAdd(&d);
 }
 
@@ -75,7 +80,17 @@ void Client_LevelSoundsFree(void) {
         Client.toneLevel[n] = 0;
     }
     for (MixSample*& s : Client_WarningSounds) s = nullptr;
+    // The engine sources let go of the loop too: silent until the next table.
+    for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
+        if (mix_SourceTable.sources[i].sample != Client_EngineSound) continue;
+        MixSourceDesc d{};
+        d.id = mix_SourceTable.sources[i].id;
+        d.updateMask = MIX_UPDATE_SAMPLE;
+        mix_SourceUpdate(&d);
+    }
+    Client_EngineSound = nullptr;
     Client_SoundTriggers = nullptr;
+    jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
     // may have been made anew since).
@@ -93,7 +108,8 @@ void Client_LevelSoundsLoad(void) {
     }
     sndtrig_SetMaxInstances(3, &Client_LevelSounds);
     sndtrig_SetMinVolume(32, &Client_LevelSounds);
-    Client_SoundTriggers = &Client_LevelSounds;
+    Client_SoundTriggers = jet_SoundTable = &Client_LevelSounds;
+    Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
         Client_WarningSounds[i] = sndtrig_GetSample(Client_WarningSoundNames[i], &Client_LevelSounds);
@@ -108,6 +124,8 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     const FixVec3 at = At(o);
     d.x = at.x, d.y = at.y, d.z = at.z;
     d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    d.sample = Client_EngineSound;
+    d.radius = CLIENT_SOUND_RADIUS;
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
     d.volume = ENGINE_VOLUME;
     d.maxVolume = FULL_VOLUME;
@@ -140,6 +158,20 @@ void Client_ObjectSoundUpdate(ObjectRecord* o) {
     d.flags = (o->stateFlags & 1) ? MIX_SOURCE_DOPPLER : (uint8_t)(MIX_SOURCE_DOPPLER | MIX_SOURCE_MUTED);
     d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY | MIX_UPDATE_VOLUME | MIX_UPDATE_FLAGS;
     if (!mix_SourceUpdate(&d)) o->soundSource = 0;
+}
+
+void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
+    const ObjectRecord* o = Client_PlayerObject;
+    if (!o || !o->soundSource) return;
+    MixSourceDesc d{};
+    d.id = o->soundSource;
+    const FixVec3 at = At(o);
+    d.x = at.x, d.y = at.y, d.z = at.z;
+    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
+    d.pitch = pitch;
+    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
+    mix_SourceUpdate(&d);
 }
 
 void Client_WarningTones(void) {
