@@ -21,15 +21,11 @@ void AlsaQuiet(const char*, int, const char*, int, const char*, ...) {}
 
 void AlsaReports(bool quiet) {
     static void* alsa = nullptr;
-    static bool tried = false;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
-    if (!tried) {
-        tried = true;
-        const char* driver = getenv("SDL_AUDIODRIVER");
-        // Kept loaded: SDL loads the same library and keeps it.
-        if (!driver || !*driver || strstr(driver, "alsa")) alsa = dlopen("libasound.so.2", RTLD_LAZY);
-    }
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    // Kept loaded: SDL loads the same library and keeps it.
+    if (!alsa && (!driver || !*driver || strstr(driver, "alsa"))) alsa = dlopen("libasound.so.2", RTLD_LAZY);
     if (!alsa) return;
     if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
         set(quiet ? AlsaQuiet : nullptr);
