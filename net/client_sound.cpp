@@ -33,8 +33,14 @@ constexpr int32_t VOLUME_SCALE = 255;           // the sound volume setting at f
 // The name of the engine loop in the level's table.
 constexpr const char* ENGINE_SOUND_NAME = "ENGINE";
 
-FixVec3 At(const ObjectRecord* o) {
-    return FixVec3{(int32_t)o->position.x, (int32_t)o->position.y, (int32_t)o->position.z};
+// A source description at the object's place, moving with it.
+MixSourceDesc AtObject(const ObjectRecord* o) {
+    MixSourceDesc d{};
+    d.x = (int32_t)o->position.x, d.y = (int32_t)o->position.y, d.z = (int32_t)o->position.z;
+    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    d.id = o->soundSource;
+    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY;
+    return d;
 }
 
 // One tone: its looping source (made again when the source table was
@@ -120,10 +126,7 @@ void Client_LevelSoundsLoad(void) {
 
 int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     if (!o) return 0;
-    MixSourceDesc d{};
-    const FixVec3 at = At(o);
-    d.x = at.x, d.y = at.y, d.z = at.z;
-    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    MixSourceDesc d = AtObject(o);
     d.sample = Client_EngineSound;
     d.radius = CLIENT_SOUND_RADIUS;
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
@@ -149,28 +152,20 @@ void Client_StartObjectSounds(void) {
 
 void Client_ObjectSoundUpdate(ObjectRecord* o) {
     if (!o || !o->soundSource) return;
-    MixSourceDesc d{};
-    d.id = o->soundSource;
-    const FixVec3 at = At(o);
-    d.x = at.x, d.y = at.y, d.z = at.z;
-    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    MixSourceDesc d = AtObject(o);
     d.volume = ENGINE_VOLUME;
     d.flags = (o->stateFlags & 1) ? MIX_SOURCE_DOPPLER : (uint8_t)(MIX_SOURCE_DOPPLER | MIX_SOURCE_MUTED);
-    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY | MIX_UPDATE_VOLUME | MIX_UPDATE_FLAGS;
+    d.updateMask |= MIX_UPDATE_VOLUME | MIX_UPDATE_FLAGS;
     if (!mix_SourceUpdate(&d)) o->soundSource = 0;
 }
 
 void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
     const ObjectRecord* o = Client_PlayerObject;
     if (!o || !o->soundSource) return;
-    MixSourceDesc d{};
-    d.id = o->soundSource;
-    const FixVec3 at = At(o);
-    d.x = at.x, d.y = at.y, d.z = at.z;
-    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    MixSourceDesc d = AtObject(o);
     d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
     d.pitch = pitch;
-    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
+    d.updateMask |= MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
     mix_SourceUpdate(&d);
 }
 

@@ -145,7 +145,8 @@ TEST(KrxSoundRun, WithoutADeviceItSaysSoAndRunsOn) {
 // A flight heard in the dump: the engine from start to end, louder and
 // higher on the afterburner (its loop is a two-channel file with an INFO
 // list, as sound tools write them); the gun's burst, the missile's launch
-// and the heat seeker's tone each at its tick, with the aircraft rolling;
+// the heat seeker's tone and the cockpit's cue of the flares released each
+// at its tick, with the aircraft rolling;
 // objects beside the runway on the left are louder in the left channel.
 TEST(KrxSoundRun, AFlightIsHeard) {
     const std::string dir = run_FreshDataDir("flightheard");
@@ -154,12 +155,14 @@ TEST(KrxSoundRun, AFlightIsHeard) {
     std::string log;
     RunResult r = run_SingleFlight(dir,
                                    "100 key BACK\n300 keydown Z\n312 keyup Z\n330 key 3\n340 key SPACE\n"
-                                   "360 key 0xC0\n",
+                                   "360 key 0xC0\n400 key D\n",
                                    480, &log, {"KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(run_LogTick(log, " weapon send bullet type=0\n"), 300) << log;
     ASSERT_EQ(run_LogTick(log, " weapon send missile type=2 target=0\n"), 340) << log;
     ASSERT_EQ(run_LogTick(log, " client tone 2 SEEKER_TONE level=195\n"), 360) << log;
+    ASSERT_EQ(run_LogTick(log, " weapon decoy serial="), 400) << log;
+    ASSERT_NE(r.out.find("flares\n"), std::string::npos) << r.out;
     const AudioDump d = ReadDump(wav);
     ASSERT_TRUE(d.ok);
 
@@ -171,6 +174,8 @@ TEST(KrxSoundRun, AFlightIsHeard) {
     EXPECT_GT(Hiss(Window(d, 340, 352, 2)), 5 * Hiss(Window(d, 320, 336, 2)));
     // The seeker's 400 Hz growl once the heat seeker is selected.
     EXPECT_GT(Tone(Window(d, 364, 400, 2), 400), 20 * Tone(Window(d, 320, 336, 2), 400));
+    // The flares' cue (a voice on 330 Hz).
+    EXPECT_GT(Tone(Window(d, 400, 416, 2), 330), 10 * Tone(Window(d, 380, 396, 2), 330));
     // On the roll, the objects on the left.
     EXPECT_GT(Rms(Window(d, 124, 232, 0)), 1.2 * Rms(Window(d, 124, 232, 1)));
 }

@@ -239,6 +239,8 @@ MkSndTrig mkdata_LevelSoundTable(void) {
     for (MkSndSound& w : WarningSounds()) t.sounds.push_back(std::move(w));
     t.sounds.push_back({"LAUNCH", mkdata_WaveBuild(8, 22050, launch), 0, 0});       // 12
     t.sounds.push_back({"WARN_DAMAGE", mkdata_WaveBuild(8, 22050, damage), 0, 0});  // 13
+    t.sounds.push_back({"CUE_FLARES", Message(330, 2), 0, 0});                       // 14
+    t.sounds.push_back({"CUE_CHAFF", Message(370, 2), 0, 0});                        // 15
     // Engine start: the start sweep inside, the sweep and wind outside,
     // fading with distance.
     MkSndLayer inside, outside, wind;
@@ -274,7 +276,9 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {12, 14, 34, false, 12},  // AIM9M launched
         {12, 14, 35, false, 12},  // AIM120 launched
         {12, 0x0B, 0x13, false, 13},  // a system newly damaged
-        {14, 11, 3, true, 2},     // low fuel
+        {14, 11, 14, true, 2},    // the cockpit's cues: low fuel,
+        {14, 11, 8, false, 14},   // flares released,
+        {14, 11, 9, false, 15},   // chaff released
     };
     return t;
 }
