@@ -163,9 +163,10 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
     const ObjectRecord* o = Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d = AtObject(o);
+    d.sample = Client_EngineSound;  // the loop of the table loaded now
     d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
     d.pitch = pitch;
-    d.updateMask |= MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
+    d.updateMask |= MIX_UPDATE_SAMPLE | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
     mix_SourceUpdate(&d);
 }
 
