@@ -674,7 +674,7 @@ void Client_BindPlayerObject(void) {
 }
 
 void Client_StartupReset(void) {
-    mix_SourcesInit(6, 8, view_DistanceGain, nullptr, nullptr);
+    mix_SourcesInit(6, 8, view_DistanceGain, view_TransformToCamera, nullptr);
     for (int32_t n = 6; n <= 13; n++) snd_VoiceSetFlag(n, 1);
 }
 

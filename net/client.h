@@ -93,9 +93,18 @@ extern MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS];
 // (warning bits 0-1), the attack mark (bit 2), the missile's lock and the
 // IR seeker's tone.
 extern const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS];
+// The loop of the engine sources ("ENGINE" in the level's table), null
+// while no table is loaded.
+extern MixSample* Client_EngineSound;
+// How far a client source is heard: where the view's attenuation reaches 0.
+constexpr int32_t CLIENT_SOUND_RADIUS = 512 << 15;
+// The player's engine source follows the player object at this volume
+// (0..255) and pitch (16.16); the flight model sets both from its engine.
+void Client_PlayerEngineSound(int32_t volume, int32_t pitch);
 // The level's sound-trigger table (the product's sound file), loaded with
 // the client level: at most 3 voices per sample and a minimum volume of 32;
-// Client_SoundTriggers points at it and the four warning sounds are looked
+// Client_SoundTriggers and the flight model's jet_SoundTable point at it,
+// and the engine loop and the four warning sounds are looked
 // up in it. The previous level's table is freed first; a missing or damaged
 // file leaves every client sound silent.
 struct SndTrigFile;

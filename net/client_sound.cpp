@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/flight_jet.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
@@ -18,6 +19,7 @@
 MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS] = {};
 const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
                                                                      "SEEKER_TONE"};
+MixSample* Client_EngineSound = nullptr;
 SndTrigFile Client_LevelSounds = {};
 
 namespace {
@@ -28,9 +30,17 @@ constexpr uint16_t ENGINE_SUBTYPE = 0;          // the engine running
 constexpr uint16_t ENGINE_ID = 2;
 constexpr int32_t OUT_OF_HEARING = 0x17700000;  // added on every axis outside the cockpit
 constexpr int32_t VOLUME_SCALE = 255;           // the sound volume setting at full
+// The name of the engine loop in the level's table.
+constexpr const char* ENGINE_SOUND_NAME = "ENGINE";
 
-FixVec3 At(const ObjectRecord* o) {
-    return FixVec3{(int32_t)o->position.x, (int32_t)o->position.y, (int32_t)o->position.z};
+// A source description at the object's place, moving with it.
+MixSourceDesc AtObject(const ObjectRecord* o) {
+    MixSourceDesc d{};
+    d.x = (int32_t)o->position.x, d.y = (int32_t)o->position.y, d.z = (int32_t)o->position.z;
+    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    d.id = o->soundSource;
+    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY;
+    return d;
 }
 
 // One tone: its looping source (made again when the source table was
@@ -56,6 +66,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
     d.volume = v;
     d.maxVolume = FULL_VOLUME;
+    d.radius = CLIENT_SOUND_RADIUS;
     Client.toneSource[n] = mix_SourceAdd(&d);
 }
 
@@ -75,7 +86,17 @@ void Client_LevelSoundsFree(void) {
         Client.toneLevel[n] = 0;
     }
     for (MixSample*& s : Client_WarningSounds) s = nullptr;
+    // The engine sources let go of the loop too: silent until the next table.
+    for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
+        if (mix_SourceTable.sources[i].sample != Client_EngineSound) continue;
+        MixSourceDesc d{};
+        d.id = mix_SourceTable.sources[i].id;
+        d.updateMask = MIX_UPDATE_SAMPLE;
+        mix_SourceUpdate(&d);
+    }
+    Client_EngineSound = nullptr;
     Client_SoundTriggers = nullptr;
+    jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
     // may have been made anew since).
@@ -93,7 +114,8 @@ void Client_LevelSoundsLoad(void) {
     }
     sndtrig_SetMaxInstances(3, &Client_LevelSounds);
     sndtrig_SetMinVolume(32, &Client_LevelSounds);
-    Client_SoundTriggers = &Client_LevelSounds;
+    Client_SoundTriggers = jet_SoundTable = &Client_LevelSounds;
+    Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
         Client_WarningSounds[i] = sndtrig_GetSample(Client_WarningSoundNames[i], &Client_LevelSounds);
@@ -104,10 +126,9 @@ void Client_LevelSoundsLoad(void) {
 
 int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     if (!o) return 0;
-    MixSourceDesc d{};
-    const FixVec3 at = At(o);
-    d.x = at.x, d.y = at.y, d.z = at.z;
-    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    MixSourceDesc d = AtObject(o);
+    d.sample = Client_EngineSound;
+    d.radius = CLIENT_SOUND_RADIUS;
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
     d.volume = ENGINE_VOLUME;
     d.maxVolume = FULL_VOLUME;
@@ -131,15 +152,22 @@ void Client_StartObjectSounds(void) {
 
 void Client_ObjectSoundUpdate(ObjectRecord* o) {
     if (!o || !o->soundSource) return;
-    MixSourceDesc d{};
-    d.id = o->soundSource;
-    const FixVec3 at = At(o);
-    d.x = at.x, d.y = at.y, d.z = at.z;
-    d.vx = o->velocity.x, d.vy = o->velocity.y, d.vz = o->velocity.z;
+    MixSourceDesc d = AtObject(o);
     d.volume = ENGINE_VOLUME;
     d.flags = (o->stateFlags & 1) ? MIX_SOURCE_DOPPLER : (uint8_t)(MIX_SOURCE_DOPPLER | MIX_SOURCE_MUTED);
-    d.updateMask = MIX_UPDATE_POSITION | MIX_UPDATE_VELOCITY | MIX_UPDATE_VOLUME | MIX_UPDATE_FLAGS;
+    d.updateMask |= MIX_UPDATE_VOLUME | MIX_UPDATE_FLAGS;
     if (!mix_SourceUpdate(&d)) o->soundSource = 0;
+}
+
+void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
+    const ObjectRecord* o = Client_PlayerObject;
+    if (!o || !o->soundSource) return;
+    MixSourceDesc d = AtObject(o);
+    d.sample = Client_EngineSound;  // the loop of the table loaded now
+    d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
+    d.pitch = pitch;
+    d.updateMask |= MIX_UPDATE_SAMPLE | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
+    mix_SourceUpdate(&d);
 }
 
 void Client_WarningTones(void) {

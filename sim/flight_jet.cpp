@@ -96,6 +96,11 @@ void PlaySound(const _PLANE* p, int32_t subtype, int32_t id, int32_t volume) {
     if (jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
 }
 
+// The engine loop at idle: its volume (full afterburner is 255) and pitch
+// (full afterburner is the loop's own).
+constexpr int32_t JET_ENGINE_IDLE_VOLUME = 80;
+constexpr float JET_ENGINE_IDLE_PITCH = 0.75f;
+
 // Nine-word module block of the type.
 uint32_t g_module[9];
 
@@ -410,6 +415,11 @@ void EngineSound(_PLANE* plane) {
         s.abSound = ab;
         PlaySound(plane, ab ? 0 : 0x13, 0x4A, 255);
     }
+    // The engine's loop follows the aircraft, louder and higher with the
+    // power (0 idle, 1 full dry, 2 full afterburner).
+    float power = s.engine.power < 0.0f ? 0.0f : s.engine.power > 2.0f ? 2.0f : s.engine.power;
+    Client_PlayerEngineSound(JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
+                             (int32_t)(0x10000 * (JET_ENGINE_IDLE_PITCH + power * (1.0f - JET_ENGINE_IDLE_PITCH) / 2)));
 }
 
 void VapourTrail(_PLANE* plane) {

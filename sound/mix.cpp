@@ -408,38 +408,68 @@ MixSample* snd_SampleConvert(void* image, uint32_t size) {
             return nullptr;
         return reinterpret_cast<MixSample*>(b);
     }
-    // The canonical 44-byte WAVE header, PCM, one channel (docs/formats.md).
-    if (size < 44 || memcmp(b, "RIFF", 4) != 0 || memcmp(b + 8, "WAVEfmt ", 8) != 0 || Le32(b + 16) != 16 ||
-        memcmp(b + 36, "data", 4) != 0)
-        return nullptr;
-    uint32_t format = (uint32_t)b[20] | ((uint32_t)b[21] << 8);
-    uint32_t channels = (uint32_t)b[22] | ((uint32_t)b[23] << 8);
-    uint32_t rate = Le32(b + 24);
-    uint32_t bits = (uint32_t)b[34] | ((uint32_t)b[35] << 8);
-    uint32_t dataSize = Le32(b + 40);
-    if (format != 1 || channels != 1 || (bits != 8 && bits != 16)) return nullptr;
-    if (dataSize > size - 44) return nullptr;
+    // A RIFF WAVE image: its chunks are walked to "fmt " and "data"
+    // (docs/formats.md); PCM, one or two channels, 8 or 16 bits.
+    if (size < 12 || memcmp(b, "RIFF", 4) != 0 || memcmp(b + 8, "WAVE", 4) != 0) return nullptr;
+    const uint8_t* fmt = nullptr;
+    uint32_t dataAt = 0, dataSize = 0;
+    for (uint32_t at = 12; at <= size - 8 && !dataAt;) {
+        uint32_t chunk = Le32(b + at + 4);
+        if (chunk > size - at - 8) return nullptr;  // runs past the image
+        if (memcmp(b + at, "fmt ", 4) == 0) {
+            if (chunk < 16) return nullptr;
+            fmt = b + at + 8;
+        } else if (memcmp(b + at, "data", 4) == 0) {
+            if (!fmt) return nullptr;  // the frames before their format
+            dataAt = at + 8;
+            dataSize = chunk;
+        }
+        at += 8 + chunk + (chunk & 1);  // chunks are padded to even lengths
+        if (at < 12) break;             // wrapped
+    }
+    if (!fmt || !dataAt) return nullptr;
+    uint32_t format = (uint32_t)fmt[0] | ((uint32_t)fmt[1] << 8);
+    uint32_t channels = (uint32_t)fmt[2] | ((uint32_t)fmt[3] << 8);
+    uint32_t rate = Le32(fmt + 4);
+    uint32_t bits = (uint32_t)fmt[14] | ((uint32_t)fmt[15] << 8);
+    if (format != 1 || (channels != 1 && channels != 2) || (bits != 8 && bits != 16)) return nullptr;
     // The rate word keeps rate x 16 / 22050 in its top byte.
     uint64_t ratio = (uint64_t)rate * 16 / 22050;
     if (ratio == 0 || ratio > 255) return nullptr;
-    uint32_t length = bits == 8 ? dataSize : dataSize / 2;
+    const uint32_t frameBytes = channels * (bits / 8);
+    uint32_t length = dataSize / frameBytes;
     if (length < MIX_SAMPLE_MIN_FRAMES || length > MIX_SAMPLE_MAX_FRAMES) return nullptr;
 
+    // Frame i as one signed 16-bit value (8-bit data scaled up), the two
+    // channels of a stereo file mixed down to their mean.
+    const uint8_t* in = b + dataAt;
+    auto frame = [&](uint32_t i) -> int32_t {
+        const uint8_t* f = in + (size_t)i * frameBytes;
+        int32_t sum = 0;
+        for (uint32_t c = 0; c < channels; c++)
+            sum += bits == 8 ? ((int32_t)f[c] - 128) * 256 : (int16_t)(uint16_t)(f[2 * c] | (f[2 * c + 1] << 8));
+        return channels == 2 ? (sum >> 1) : sum;
+    };
+    // The frames are written from byte 16 on, behind the ones still to be
+    // read (the data starts at byte 44 at the earliest, after the format,
+    // and is read at least as fast as it is written).
+    uint8_t* out = b + MIX_SAMPLE_HEADER;
     if (bits == 8) {
-        memmove(b + MIX_SAMPLE_HEADER, b + 44, length);
+        if (channels == 1) memmove(out, in, length);
+        else
+            for (uint32_t i = 0; i < length; i++) out[i] = (uint8_t)((frame(i) >> 8) + 128);
     } else {
-        // Normalised to its own peak; each frame is written behind the ones
-        // still to be read.
+        // Normalised to its own peak.
         int32_t peak = 0;
         for (uint32_t i = 0; i < length; i++) {
-            int32_t x = (int16_t)(uint16_t)(b[44 + 2 * i] | (b[45 + 2 * i] << 8));
+            int32_t x = frame(i);
             if (x < 0) x = -x;
             if (x > peak) peak = x;
         }
         int64_t scale = peak ? 0x7EFF0000LL / peak : 0;
         for (uint32_t i = 0; i < length; i++) {
-            int64_t x = (int16_t)(uint16_t)(b[44 + 2 * i] | (b[45 + 2 * i] << 8));
-            b[MIX_SAMPLE_HEADER + i] = (uint8_t)(((x * scale + 0x800000) >> 24) - 128);
+            int64_t x = frame(i);
+            out[i] = (uint8_t)(((x * scale + 0x800000) >> 24) - 128);
         }
     }
     memcpy(b, "SAMP", 4);

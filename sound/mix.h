@@ -30,8 +30,9 @@ constexpr uint32_t MIX_SAMPLE_HEADER = 16;
 constexpr uint32_t MIX_SAMPLE_MAX_FRAMES = 0x200000;
 constexpr uint32_t MIX_SAMPLE_MIN_FRAMES = 2;
 
-// Converts a WAVE image of `size` bytes (PCM, mono, 8 or 16 bits) into a
-// MixSample in place; an image that already is one is checked and kept.
+// Converts a RIFF WAVE image of `size` bytes (PCM, one or two channels, 8 or
+// 16 bits; other chunks are passed over, two channels are mixed down to one)
+// into a MixSample in place; an image that already is one is checked and kept.
 // The sample (the image's address), or null when the image is refused
 // (nothing is changed then).
 MixSample* snd_SampleConvert(void* image, uint32_t size);

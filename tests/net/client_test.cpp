@@ -27,6 +27,7 @@
 #include "net/server_calls.h"
 #include "render/render.h"
 #include "shell/startup.h"
+#include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "platform/simlog.h"
@@ -664,8 +665,21 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     }
     EXPECT_EQ(Client_LevelSounds.maxInstances, 3);
     EXPECT_EQ(Client_LevelSounds.minVolume, 32);
-
+    // The flight model plays from the same table, and the player's engine
+    // source loops the engine sample, heard out to the view's reach.
+    EXPECT_EQ(jet_SoundTable, &Client_LevelSounds);
+    ASSERT_NE(Client_EngineSound, nullptr);
     ASSERT_NE(Client_PlayerObject, nullptr);
+    auto source = [](int32_t id) -> const SndSource* {
+        for (int32_t i = 0; i < mix_SourceTable.count; i++)
+            if (mix_SourceTable.sources[i].id == id) return &mix_SourceTable.sources[i];
+        return nullptr;
+    };
+    const SndSource* engine = source(Client_PlayerObject->soundSource);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->sample, Client_EngineSound);
+    EXPECT_EQ(engine->radius, CLIENT_SOUND_RADIUS);
+
     Client_PlayerObject->hitPoints = 1;
     Client.warning = 1;
     Client.frame = 4;
@@ -681,6 +695,9 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
     Client_LevelSoundsLoad();
     EXPECT_EQ(Client_SoundTriggers, nullptr);
+    EXPECT_EQ(jet_SoundTable, nullptr);
+    EXPECT_EQ(Client_EngineSound, nullptr);
+    EXPECT_EQ(source(Client_PlayerObject->soundSource)->sample, nullptr) << "no freed sample left behind";
     for (MixSample* w : Client_WarningSounds) EXPECT_EQ(w, nullptr);
     Client_WarningTones();
     EXPECT_EQ(Client.toneSample[0], nullptr);

@@ -3,8 +3,12 @@
 // on silently.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "base/filetable.h"
 #include "base/le.h"
@@ -20,6 +24,77 @@ std::string AppString1(void) {
     FileTable* table = file_TableLoad(KRX_DATA_DIR "/APPSTR.BIN");
     const FileTableEntry* e = file_TableEntryGet(table, 1);
     return e ? e->text : "<missing string>";
+}
+
+// The headless device's dump: 2205 frames every fourth tick from the
+// moment sound opened, at the start of the run, so tick t begins at frame
+// t x 2205 / 4.
+struct AudioDump {
+    std::vector<int16_t> frames;  // left, right interleaved
+    bool ok = false;
+};
+
+AudioDump ReadDump(const std::string& wav) {
+    AudioDump d;
+    const std::string bytes = test_ReadText(wav);
+    if (bytes.size() < 44 || bytes.compare(36, 4, "data") != 0) return d;
+    d.frames.resize((bytes.size() - 44) / 2);
+    memcpy(d.frames.data(), bytes.data() + 44, d.frames.size() * 2);
+    d.ok = true;
+    return d;
+}
+
+// The frames of ticks [from, to) of one channel (0 left, 1 right, 2 both
+// mixed).
+std::vector<double> Window(const AudioDump& d, long from, long to, int channel) {
+    std::vector<double> out;
+    const size_t count = d.frames.size() / 2;
+    for (size_t f = (size_t)(from * 2205 / 4); f < (size_t)(to * 2205 / 4) && f < count; f++)
+        out.push_back(channel == 2 ? (d.frames[2 * f] + d.frames[2 * f + 1]) / 2.0 : d.frames[2 * f + channel]);
+    return out;
+}
+
+double Rms(const std::vector<double>& x) {
+    double sum = 0;
+    for (double v : x) sum += v * v;
+    return x.empty() ? 0 : std::sqrt(sum / x.size());
+}
+
+// The amplitude of one frequency in the window (Goertzel).
+double Tone(const std::vector<double>& x, double hz) {
+    const double k = 2 * std::cos(2 * M_PI * hz / 22050);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return x.empty() ? 0 : std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / x.size();
+}
+
+// The loudness of the window's changes from frame to frame: high for noise,
+// low for the engine's low drone.
+double Hiss(const std::vector<double>& x) {
+    std::vector<double> d;
+    for (size_t i = 1; i < x.size(); i++) d.push_back(x[i] - x[i - 1]);
+    return Rms(d);
+}
+
+// The engine is heard in every tenth of a second of [from, to).
+void ExpectEngineThroughout(const AudioDump& d, long from, long to) {
+    for (long t = from; t + 4 <= to; t += 4) {
+        const double rms = Rms(Window(d, t, t + 4, 2));
+        ASSERT_GT(rms, 800) << "silent at tick " << t;
+    }
+}
+
+// Idle on the ground, then the afterburner: louder, and its drone a third
+// higher (the loop's 120 Hz where idle plays it at 90 Hz).
+void ExpectAfterburnerOverIdle(const AudioDump& d, long idleFrom, long idleTo, long abFrom, long abTo) {
+    const std::vector<double> idle = Window(d, idleFrom, idleTo, 2), ab = Window(d, abFrom, abTo, 2);
+    EXPECT_GT(Rms(ab), 2.5 * Rms(idle)) << Rms(ab) << " " << Rms(idle);
+    EXPECT_GT(Tone(idle, 90), 5 * Tone(idle, 120));
+    EXPECT_GT(Tone(ab, 120), 5 * Tone(ab, 90));
 }
 
 TEST(KrxSoundRun, TheAudioDumpIsAsLongAsTheRun) {
@@ -65,6 +140,63 @@ TEST(KrxSoundRun, WithoutADeviceItSaysSoAndRunsOn) {
     EXPECT_EQ(r.err.rfind("box: ", at), r.err.rfind('\n', at) + 1);
     EXPECT_EQ(r.err.find(line, at + 1), std::string::npos);  // once
     EXPECT_NE(r.err.find(" frame steps"), std::string::npos) << r.err;
+}
+
+// A flight heard in the dump: the engine from start to end, louder and
+// higher on the afterburner (its loop is a two-channel file with an INFO
+// list, as sound tools write them); the gun's burst, the missile's launch
+// the heat seeker's tone and the cockpit's cue of the flares released each
+// at its tick, with the aircraft rolling;
+// objects beside the runway on the left are louder in the left channel.
+TEST(KrxSoundRun, AFlightIsHeard) {
+    const std::string dir = run_FreshDataDir("flightheard");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    RunResult r = run_SingleFlight(dir,
+                                   "100 key BACK\n300 keydown Z\n312 keyup Z\n330 key 3\n340 key SPACE\n"
+                                   "360 key 0xC0\n400 key D\n",
+                                   480, &log, {"KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(run_LogTick(log, " weapon send bullet type=0\n"), 300) << log;
+    ASSERT_EQ(run_LogTick(log, " weapon send missile type=2 target=0\n"), 340) << log;
+    ASSERT_EQ(run_LogTick(log, " client tone 2 SEEKER_TONE level=195\n"), 360) << log;
+    ASSERT_EQ(run_LogTick(log, " weapon decoy serial="), 400) << log;
+    ASSERT_NE(r.out.find("flares\n"), std::string::npos) << r.out;
+    const AudioDump d = ReadDump(wav);
+    ASSERT_TRUE(d.ok);
+
+    ExpectEngineThroughout(d, 8, 480);
+    ExpectAfterburnerOverIdle(d, 32, 96, 440, 480);
+    // The gun's click (700 Hz) in the burst, not before it.
+    EXPECT_GT(Tone(Window(d, 300, 312, 2), 700), 20 * Tone(Window(d, 280, 296, 2), 700));
+    // The launch's rush of noise.
+    EXPECT_GT(Hiss(Window(d, 340, 352, 2)), 5 * Hiss(Window(d, 320, 336, 2)));
+    // The seeker's 400 Hz growl once the heat seeker is selected.
+    EXPECT_GT(Tone(Window(d, 364, 400, 2), 400), 20 * Tone(Window(d, 320, 336, 2), 400));
+    // The flares' cue (a voice on 330 Hz).
+    EXPECT_GT(Tone(Window(d, 400, 416, 2), 330), 10 * Tone(Window(d, 380, 396, 2), 330));
+    // On the roll, the objects on the left.
+    EXPECT_GT(Rms(Window(d, 124, 232, 0)), 1.2 * Rms(Window(d, 124, 232, 1)));
+}
+
+// The same through the menus: the main screen's Single Mission, Enter on
+// the list and on the briefing fly the first quick mission.
+TEST(KrxSoundRun, AFlightFromTheMenusIsHeard) {
+    const std::string dir = run_FreshDataDir("menuheard");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    RunResult r = run_Krx(dir, std::string(kRunToBriefing) + "700 key RETURN\n800 key BACK\n", 1080, &log,
+                          {"KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long start = run_LogTick(log, "client startup number=");
+    ASSERT_GE(start, 700) << log;
+    ASSERT_LT(start, 800) << log;
+    const AudioDump d = ReadDump(wav);
+    ASSERT_TRUE(d.ok);
+    ExpectEngineThroughout(d, start + 8, 1080);
+    ExpectAfterburnerOverIdle(d, start + 32, 796, 1040, 1080);
 }
 
 // The cockpit's tones come from the level's sound table: selecting the

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/audio_backend.h"
@@ -35,6 +36,18 @@ TEST(SdlAudio, TheDummyDriverIsEmulatedAndPullsUntilClosed) {
     int32_t after = g_pulled.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(g_pulled.load(), after);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// On a machine without a sound card ALSA reports each failed look-up on
+// standard error; the open says nothing (the program says it once).
+TEST(SdlAudio, TheAlsaDriverOpensQuietly) {
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    testing::internal::CaptureStderr();
+    int32_t emulated = 0;
+    if (plat_SdlAudioBackend.open(Pull, &emulated) == 0) plat_SdlAudioBackend.close();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
     unsetenv("SDL_AUDIODRIVER");
 }
 

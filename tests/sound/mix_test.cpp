@@ -85,7 +85,17 @@ TEST(MixConvert, RefusedImagesAreLeftAsTheyWere) {
         {"not RIFF", wave([](auto& w) { w[0] = 'X'; })},
         {"no data chunk there", wave([](auto& w) { w[36] = 'L'; })},
         {"not PCM", wave([&](auto& w) { put16(w, 20, 3); })},
-        {"stereo", wave([&](auto& w) { put16(w, 22, 2); })},
+        {"three channels", wave([&](auto& w) { put16(w, 22, 3); })},
+        {"format chunk too short", wave([&](auto& w) { put32(w, 16, 14); })},
+        {"a chunk past the image", wave([&](auto& w) { put32(w, 16, 0x7FFFFFF0u); })},
+        {"frames before their format", [] {
+             // "data" first, then "fmt ".
+             std::vector<uint8_t> w = mkdata_WaveBuild(8, 22050, {0, 0, 0, 0});
+             std::vector<uint8_t> out(w.begin(), w.begin() + 12);
+             out.insert(out.end(), w.begin() + 36, w.end());
+             out.insert(out.end(), w.begin() + 12, w.begin() + 36);
+             return out;
+         }()},
         {"24 bits", wave([&](auto& w) { put16(w, 34, 24); })},
         {"rate word would be 0", wave([&](auto& w) { put32(w, 24, 1000); })},
         {"rate word would overflow", wave([&](auto& w) { put32(w, 24, 400000); })},
@@ -107,6 +117,36 @@ TEST(MixConvert, RefusedImagesAreLeftAsTheyWere) {
         EXPECT_EQ(c.image, before) << c.name;
     }
     EXPECT_EQ(snd_SampleConvert(nullptr, 100), nullptr);
+}
+
+// Files as sound tools write them: other chunks before the frames (an odd
+// size padded to even) and two channels, mixed down to their mean; the
+// length and rate come out as for the same sound in one channel.
+TEST(MixConvert, OtherChunksArePassedOverAndStereoIsMixedDown) {
+    const std::vector<int16_t> left = {32000, -32000, 16000, 0, -8000, 8000};
+    std::vector<int16_t> right = {0, -32000, 16000, 32000, -8000, -8000}, mean;
+    for (size_t i = 0; i < left.size(); i++) mean.push_back((int16_t)((left[i] + right[i]) / 2));
+    for (int32_t bits : {8, 16})
+        for (uint32_t rate : {11025u, 22050u}) {
+            auto mono = test_SampleFromWave(mkdata_WaveBuild(bits, rate, mean));
+            auto stereo = test_SampleFromWave(mkdata_WaveBuildStereo(bits, rate, left, right));
+            ASSERT_NE(mono->sample, nullptr) << bits;
+            ASSERT_NE(stereo->sample, nullptr) << bits << " " << rate;
+            EXPECT_EQ(mix_SampleLength(stereo->sample), left.size());
+            EXPECT_EQ(mix_SampleRateWord(stereo->sample), mix_SampleRateWord(mono->sample));
+            const uint8_t* a = mix_SampleFrames(mono->sample);
+            const uint8_t* b = mix_SampleFrames(stereo->sample);
+            for (size_t i = 0; i < left.size(); i++) EXPECT_NEAR(a[i], b[i], 1) << bits << " frame " << i;
+        }
+    // A list chunk between "fmt " and "data" of a one-channel file.
+    std::vector<uint8_t> plain = mkdata_WaveBuild(16, 22050, mean), listed(plain.begin(), plain.begin() + 36);
+    const uint8_t list[] = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    listed.insert(listed.end(), list, list + sizeof list);
+    listed.insert(listed.end(), plain.begin() + 36, plain.end());
+    auto a = test_SampleFromWave(plain), b = test_SampleFromWave(listed);
+    ASSERT_NE(b->sample, nullptr);
+    EXPECT_EQ(mix_SampleLength(b->sample), mean.size());
+    EXPECT_EQ(memcmp(mix_SampleFrames(a->sample), mix_SampleFrames(b->sample), mean.size()), 0);
 }
 
 TEST(MixConvert, AConvertedSampleIsNotConvertedAgain) {

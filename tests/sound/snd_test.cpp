@@ -212,7 +212,7 @@ TEST_F(SndTest, SampleLoadRefusesDamagedFilesWithoutKeepingThem) {
     snd_Init(0);
     ASSERT_EQ(snd_Running, 1);
     std::vector<uint8_t> bad = mkdata_WaveBuild(16, 22050, std::vector<int16_t>(100000, 5));
-    bad[22] = 2;  // stereo
+    bad[20] = 3;  // not PCM
     test_WriteFile("BAD.WAV", bad);
     test_WriteFile("GOOD.WAV", mkdata_WaveBuild(8, 11025, std::vector<int16_t>(1000, 256)));
     testing::internal::CaptureStderr();

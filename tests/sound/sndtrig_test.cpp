@@ -533,7 +533,7 @@ TEST_F(SndTrigTest, TheDataSetsTablesLoadAndPlay) {
         uint16_t type, subtype, id;
         int32_t listed;
     } cases[] = {{0x03, 12, 0, 2, 1}, {0x05, 12, 0, 2, 2}, {0x03, 12, 0x13, 2, 1},
-                 {0x23, 14, 11, 3, 1}, {0x03, 14, 11, 3, 1}};
+                 {0x23, 14, 11, 14, 1}, {0x03, 14, 11, 14, 1}};
     for (const Case& c : cases) {
         sndtrig_SetConditionMask(c.mask);
         SndTrigEvent e = Event(c.type, c.subtype, c.id);
@@ -541,7 +541,7 @@ TEST_F(SndTrigTest, TheDataSetsTablesLoadAndPlay) {
     }
     sndtrig_SetConditionMask(0x23);
     snd_StopAllVoices();
-    SndTrigEvent cue = Event(14, 11, 3);
+    SndTrigEvent cue = Event(14, 11, 14);
     sndtrig_Trigger(&cue, &table);
     EXPECT_NE(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_R", &table)), -1);
     EXPECT_EQ(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_E", &table)), -1);

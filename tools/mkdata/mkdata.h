@@ -98,6 +98,10 @@ int mkdata_WriteFonts(const std::string& dir);
 // canonical 44-byte header, PCM, one channel. Frames are given as 16-bit
 // values; 8-bit files store (value >> 8) + 128.
 std::vector<uint8_t> mkdata_WaveBuild(int32_t bits, uint32_t rate, const std::vector<int16_t>& frames);
+// A two-channel WAVE file as ordinary sound tools write it: the format, an
+// INFO list naming the writer (odd-sized, so padded), then the frames.
+std::vector<uint8_t> mkdata_WaveBuildStereo(int32_t bits, uint32_t rate, const std::vector<int16_t>& left,
+                                            const std::vector<int16_t>& right);
 // A sine tone of `hz` for `ms` milliseconds at `amplitude` (of 32767), with
 // short fades at both ends.
 std::vector<int16_t> mkdata_WaveTone(uint32_t rate, double hz, int32_t ms, int32_t amplitude);

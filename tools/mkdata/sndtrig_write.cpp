@@ -197,10 +197,28 @@ MkSndTrig mkdata_MenuSoundTable(void) {
 
 MkSndTrig mkdata_LevelSoundTable(void) {
     MkSndTrig t;
-    std::vector<int16_t> drone(22050 / 2);
+    // The engine loop comes as sound tools write it: two channels (a little
+    // louder on the right) and an INFO list before the frames.
+    std::vector<int16_t> drone(22050 / 2), droneRight(drone.size());
     for (size_t i = 0; i < drone.size(); i++) {
         double s = (double)i / 22050.0;
         drone[i] = (int16_t)lround(9000 * sin(2 * M_PI * 60 * s) + 5000 * sin(2 * M_PI * 120 * s));
+        droneRight[i] = (int16_t)(drone[i] + drone[i] / 8);
+    }
+    // A missile's launch: noise that rushes away, falling in loudness.
+    std::vector<int16_t> launch(22050 * 6 / 10);
+    uint32_t hiss = 0x2468ACEu;
+    for (size_t i = 0; i < launch.size(); i++) {
+        hiss = hiss * 1103515245u + 12345u;
+        double t = (double)i / launch.size();
+        double attack = i < 441 ? i / 441.0 : 1.0;
+        launch[i] = (int16_t)lround(((int32_t)(hiss >> 16) - 32768) * 0.8 * attack * (1.0 - t));
+    }
+    // The damage warning: three short beeps.
+    std::vector<int16_t> damage;
+    for (int32_t beep = 0; beep < 6; beep++) {
+        std::vector<int16_t> part = mkdata_WaveTone(22050, 2400, 80, beep & 1 ? 0 : 18000);
+        damage.insert(damage.end(), part.begin(), part.end());
     }
     std::vector<int16_t> boom(11025);
     uint32_t noise = 0x1234567u;
@@ -209,7 +227,7 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         boom[i] = (int16_t)lround(((int32_t)(noise >> 16) - 32768) * 0.9 * exp(-4.0 * (double)i / boom.size()));
     }
     t.sounds = {
-        {"ENGINE", mkdata_WaveBuild(16, 22050, drone), 0, 1},
+        {"ENGINE", mkdata_WaveBuildStereo(16, 22050, drone, droneRight), 0, 1},
         {"ENGINE_START", Sweep(80, 160, 600), 0, 0},
         {"ENGINE_STOP", Sweep(160, 60, 600), 0, 0},
         {"BOOM", mkdata_WaveBuild(8, 11025, boom), 0, 0},
@@ -219,6 +237,10 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {"WIND", Tone(90, 500, 9000), 120, 0},
     };
     for (MkSndSound& w : WarningSounds()) t.sounds.push_back(std::move(w));
+    t.sounds.push_back({"LAUNCH", mkdata_WaveBuild(8, 22050, launch), 0, 0});       // 12
+    t.sounds.push_back({"WARN_DAMAGE", mkdata_WaveBuild(8, 22050, damage), 0, 0});  // 13
+    t.sounds.push_back({"CUE_FLARES", Message(330, 2), 0, 0});                       // 14
+    t.sounds.push_back({"CUE_CHAFF", Message(370, 2), 0, 0});                        // 15
     // Engine start: the start sweep inside, the sweep and wind outside,
     // fading with distance.
     MkSndLayer inside, outside, wind;
@@ -251,7 +273,12 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {12, 0x13, 2, true, 1},   // engine now stopped
         {12, 1, 0, false, 3},     // explosion
         {12, 12, 33, false, 4},   // gun
-        {14, 11, 3, true, 2},     // low fuel
+        {12, 14, 34, false, 12},  // AIM9M launched
+        {12, 14, 35, false, 12},  // AIM120 launched
+        {12, 0x0B, 0x13, false, 13},  // a system newly damaged
+        {14, 11, 14, true, 2},    // the cockpit's cues: low fuel,
+        {14, 11, 8, false, 14},   // flares released,
+        {14, 11, 9, false, 15},   // chaff released
     };
     return t;
 }

@@ -31,6 +31,43 @@ std::vector<uint8_t> mkdata_WaveBuild(int32_t bits, uint32_t rate, const std::ve
     return w.buf;
 }
 
+std::vector<uint8_t> mkdata_WaveBuildStereo(int32_t bits, uint32_t rate, const std::vector<int16_t>& left,
+                                            const std::vector<int16_t>& right) {
+    const uint32_t bytesPer = bits == 16 ? 2 : 1;
+    const size_t count = left.size() < right.size() ? left.size() : right.size();
+    const uint32_t dataSize = (uint32_t)count * 2 * bytesPer;
+    // An INFO list naming the program that wrote it, as sound tools write.
+    static const char kSoftware[] = "mkdata";  // with its NUL: 7 bytes, padded to 8
+    const uint32_t infoSize = 4 + 8 + (uint32_t)sizeof kSoftware + 1;
+    LeWriter w;
+    w.bytes("RIFF", 4);
+    w.u32(4 + (8 + 16) + (8 + infoSize) + (8 + dataSize));
+    w.bytes("WAVEfmt ", 8);
+    w.u32(16);
+    w.u16(1);  // PCM
+    w.u16(2);  // stereo
+    w.u32(rate);
+    w.u32(rate * 2 * bytesPer);
+    w.u16((uint16_t)(2 * bytesPer));
+    w.u16((uint16_t)bits);
+    w.bytes("LIST", 4);
+    w.u32(infoSize);
+    w.bytes("INFOISFT", 8);
+    w.u32((uint32_t)sizeof kSoftware);
+    w.bytes(kSoftware, sizeof kSoftware);
+    w.u8(0);  // the odd-sized chunk's pad byte
+    w.bytes("data", 4);
+    w.u32(dataSize);
+    for (size_t i = 0; i < count; i++)
+        for (int16_t v : {left[i], right[i]}) {
+            if (bits == 16)
+                w.u16((uint16_t)v);
+            else
+                w.u8((uint8_t)((v >> 8) + 128));
+        }
+    return w.buf;
+}
+
 std::vector<int16_t> mkdata_WaveTone(uint32_t rate, double hz, int32_t ms, int32_t amplitude) {
     int32_t count = (int32_t)((int64_t)rate * ms / 1000);
     int32_t fade = (int32_t)(rate / 100);  // 10 ms
