@@ -219,17 +219,7 @@ MkMenuScript mkdata_MenuScript(void) {
 int mkdata_WriteMenuScript(const std::string& dir) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
-    // Fonts on the generated bitmap font grid.
-    const struct {
-        const char* name;
-        int32_t cell;
-        bool bold;
-    } kFonts[] = {{"arial10.pcx", 10, false}, {"arial12.pcx", 12, false}, {"arial16b.pcx", 16, true}};
-    for (const auto& f : kFonts) {
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> image = mkdata_FontImage(f.cell, f.bold, &w, &h);
-        if (mkdata_PcxWrite(dir, f.name, w, h, image.data(), palette) != 0) return -1;
-    }
+    if (mkdata_WriteMenuFonts(dir) != 0) return -1;
     // The main backdrop: a vertical blue gradient.
     std::vector<uint8_t> back(640 * 480);
     for (int32_t y = 0; y < 480; y++) {
