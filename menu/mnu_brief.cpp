@@ -170,12 +170,13 @@ void BriefEnter(void) {
         mnu_BriefLoadoutBuild();
         mnu_Brief.loadoutBuilt = 1;
     }
+    // A campaign starts with its mission counters cleared.
+    if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
     if (Quick())
         memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
     else
         memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
                sizeof level_MissionOptionsFrontEnd);
-    if (!Quick() && Mission() == 1) memset(mnu_Pilot.counters, 0, sizeof mnu_Pilot.counters);
     if (!c) return;
     mnu_ButtonSetPressTimes(c, "BtnMBUp", 8, 1);
     mnu_ButtonSetPressTimes(c, "BtnMBDown", 8, 1);

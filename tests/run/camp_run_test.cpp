@@ -57,7 +57,7 @@ TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
                           1700, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
-    ASSERT_EQ(pilot.size(), MNU_PILOT_FILE_MAX);
+    ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_EQ(memcmp(&pilot[MNU_PILOT_CALLSIGN], "Maverick\0", 9), 0);
     EXPECT_EQ(pilot[MNU_PILOT_CAMPAIGN], 1);
     EXPECT_EQ(pilot[MNU_PILOT_MISSION], 1);
@@ -87,7 +87,7 @@ TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(Green(run_PixelAt(last, 360, 220)));
     img_Free(last);
-    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav").size(), MNU_PILOT_FILE_MAX);
+    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav").size(), (size_t)MNU_PILOT_SIZE);
 }
 
 // Flying a campaign mission from its briefing types the mission's teletype
