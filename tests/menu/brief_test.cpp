@@ -9,6 +9,7 @@
 #include "base/filetable.h"
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
+#include "fixtures/workdir.h"
 #include "menu/brief.h"
 #include "menu/newcamp.h"
 #include "menu/camp.h"
@@ -193,10 +194,31 @@ TEST_F(BriefScreen, AcceptWithoutTheMapFliesTheMissionsStartGroup) {
 }
 
 TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
-    Campaign(1, 1);
+    // Flying takes the accepted loadout as the used list, by store type,
+    // and saves it with the pilot.
+    Campaign(1, 0);
+    Enter();
+    ord_SavedStoreList = OrdLoadout{};
+    ord_SavedStoreList.storeCount = 3;
+    ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 2, -1};
+    ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
+    ord_SavedStoreList.stores[2] = OrdStoreEntry{1, 1, 1, -1};  // used 3 of key 1 (8 in stock)
+    cbMisAccept(0);
+    ord_SavedStoreList = OrdLoadout{};
+    ASSERT_EQ(mnu_Pilot.usedCount, 1);
+    EXPECT_EQ(mnu_Pilot.used[0].key, 1);
+    EXPECT_EQ(mnu_Pilot.used[0].count, 3);
+    const std::vector<uint8_t> saved = test_ReadFile("FSLOT01.sav");
+    ASSERT_EQ(saved.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(saved[MNU_PILOT_USED], 1);
+    EXPECT_EQ(saved[MNU_PILOT_USED + 6], 3);
+    WndMisBrief.leave();
+    entered = false;
+
+    // Back from the flight.
+    mnu_PilotSet16(MNU_PILOT_RETURNED, 1);
     mnu_PilotSet16(MNU_PILOT_COMPLETED, 1);
     mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, 2);  // two campaign files: capped
-    mnu_PilotStoreAdd(0, 1, 3);   // used 3 of key 1 (8 in stock)
     mnu_PilotStoreAdd(1, 15, 2);  // gained 2 of key 15 (4 in stock)
     mnu_PilotStoreAdd(1, 30, 5);  // gained a key not in stock
     Enter();
@@ -215,6 +237,19 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 1), 5);
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 15), 6);
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 30), 5);
+}
+
+// Skipping moves the campaign on and keeps that in the pilot file.
+TEST_F(BriefScreen, SkippedCampaignMissionIsSaved) {
+    Campaign(1, 0);
+    mnu_PilotCallsignSet("Skipper");
+    Enter();
+    cbMBSkip(0);
+    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_MISSION), 2);
+    const std::vector<uint8_t> saved = test_ReadFile("FSLOT01.sav");
+    ASSERT_EQ(saved.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(saved[MNU_PILOT_CAMPAIGN], 2);
+    EXPECT_EQ(saved[MNU_PILOT_MISSION], 2);
 }
 
 TEST_F(BriefScreen, ReturnedTwoGoesBackToTheMainScreen) {

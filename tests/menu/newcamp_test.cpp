@@ -206,6 +206,23 @@ TEST_F(NewCampTest, ClearingDeletesThePilotAndItsCampaignFile) {
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCClear"), MNU_STATE_DISABLED);
 }
 
+// Coming back from the briefing, the pilot in memory (moved on by a skipped
+// mission) is committed before its file is read again.
+TEST_F(NewCampTest, ReturningFromTheBriefingKeepsThePilotInMemory) {
+    test_WriteFile("FSLOT01.sav", PilotFile("Viper"));
+    std::vector<uint8_t> f = test_ReadFile("FSLOT01.sav");
+    f[MNU_PILOT_CAMPAIGN] = 1, f[MNU_PILOT_CAMPAIGN + 1] = 0, f[MNU_PILOT_MISSION] = 1, f[MNU_PILOT_MISSION + 1] = 0;
+    test_WriteFile("FSLOT01.sav", f);
+    Enter();
+    cbNCSlot(0);
+    WndNewCamp.leave();
+    entered = false;
+    mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 2);  // the briefing moved the campaign on
+    Enter();
+    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 2);
+    EXPECT_EQ(test_ReadFile("FSLOT01.sav")[MNU_PILOT_CAMPAIGN], 2);
+}
+
 TEST_F(NewCampTest, CampaignSteppingWrapsAndResumes) {
     test_WriteFile("FSLOT01.sav", PilotFile("Viper", MNU_PILOT_SIZE));
     std::vector<uint8_t> f = test_ReadFile("FSLOT01.sav");
