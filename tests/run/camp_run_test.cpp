@@ -105,11 +105,12 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
     old[5412] = 77;  // the score's place in the earlier layout
     test_WriteFile(dir + "/FSLOT02.sav", old);
     // Campaign button, slot 1, a name, Return (commit), Return (fly), the
-    // briefing's Skip button, Escape back to the campaign screen, Return
-    // (fly the next mission).
+    // briefing's Skip button (pressed and let go within one tick, as a quick
+    // click or a tap does), Escape back to the campaign screen, Return (fly
+    // the next mission).
     RunResult r = run_Krx(dir,
                           Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Maverick") +
-                              "380 key RETURN\n420 key RETURN\n" + Click(600, 320, 440) +
+                              "380 key RETURN\n420 key RETURN\n600 mouse 320 440\n610 lbutton click 320 440\n" +
                               "850 key ESCAPE\n1050 key RETURN\n",
                           1300, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
