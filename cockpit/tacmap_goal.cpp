@@ -247,15 +247,15 @@ int32_t tacmap_MissionScore(const TacmapStatistics* s, int32_t points, int32_t b
 void tacmap_PilotTotalsAdd(const TacmapStatistics* s, uint32_t minutes) {
     if (!s) return;
     for (int32_t i = 0; i < 5; i++) {
-        const int32_t at = MNU_PILOT_TOTALS + 4 * i;
+        const int32_t at = MNU_PILOT_COUNTER_AT[i];
         mnu_PilotSet32(at, mnu_PilotGet32(at) + static_cast<uint32_t>(s->counter[i]));
     }
     for (int32_t r = 1; r <= 4; r++)
         for (int32_t k = 0; k < 2; k++) {
-            const int32_t at = MNU_PILOT_TOTALS + 20 + 8 * (r - 1) + 4 * k;
+            const int32_t at = MNU_PILOT_WEAPONS + MNU_PILOT_WEAPON_STRIDE * (r - 1) + 4 * k;
             mnu_PilotSet32(at, mnu_PilotGet32(at) + static_cast<uint32_t>(s->weapon[r].count[k]));
         }
-    mnu_PilotSet32(MNU_PILOT_TOTALS + 52, mnu_PilotGet32(MNU_PILOT_TOTALS + 52) + minutes);
+    mnu_PilotSet32(MNU_PILOT_TIME, mnu_PilotGet32(MNU_PILOT_TIME) + minutes);
 }
 
 void tacmap_MissionScoreAdd(const TacmapStatistics* s) {

@@ -162,10 +162,11 @@ void DrawText(const char* text, const BitmapFont* font, int32_t x, int32_t y, in
             if (s[1] >= '0' && s[1] <= '9') {
                 font_State.colourOffset = (uint8_t)((s[1] - '0') * 8);
                 s += 2;
-            } else {
-                s++;
+                continue;
             }
-            continue;
+            // Any other character after it is drawn as it is, a "~" too.
+            if (!*++s) break;
+            c = *s;
         }
         s++;
         if (c == '\t') {

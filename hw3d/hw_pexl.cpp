@@ -23,9 +23,9 @@ struct Device {
     int32_t maxWidth, maxHeight;
 };
 constexpr Device kDevices[] = {
-    {"Software card, up to 1024x768", 1024, 768},
-    {"Software card, up to 800x600", 800, 600},
-    {"Software card, up to 640x480", 640, 480},
+    {"Up to 1024x768", 1024, 768},
+    {"Up to 800x600", 800, 600},
+    {"Up to 640x480", 640, 480},
 };
 constexpr int32_t kDeviceCount = (int32_t)(sizeof kDevices / sizeof kDevices[0]);
 

@@ -12,18 +12,43 @@ struct FileTable;
 struct _ORF;
 
 // --- The pilot record (mnu_pilot.cpp) ---
-// The 5452 bytes saved as the slot's pilot file, then the extension block
-// that follows them in the file (layout in docs/formats.md).
+// The 5452 bytes saved whole as the slot's pilot file (layout in
+// docs/formats.md).
 constexpr int32_t MNU_PILOT_SIZE = 5452;
 constexpr int32_t MNU_PILOT_SLOT = 2;                // 16 bits, 1..10; 0 none
+// The flights' totals, 32 bits each: the statistics counters 0..4 of a
+// flight (air kills, landings, ground kills, crashes, ejections) go to
+// these offsets, the score to its own.
+constexpr int32_t MNU_PILOT_AIR_KILLS = 4;
+constexpr int32_t MNU_PILOT_GROUND_KILLS = 8;
+constexpr int32_t MNU_PILOT_LANDINGS = 12;
+constexpr int32_t MNU_PILOT_EJECTIONS = 16;
+constexpr int32_t MNU_PILOT_CRASHES = 20;
+constexpr int32_t MNU_PILOT_SCORE = 24;
+constexpr int32_t MNU_PILOT_COUNTER_AT[5] = {MNU_PILOT_AIR_KILLS, MNU_PILOT_LANDINGS, MNU_PILOT_GROUND_KILLS,
+                                             MNU_PILOT_CRASHES, MNU_PILOT_EJECTIONS};
+// Fired and hit counts (32 bits each) of weapon record r (1 cannon, 2
+// short-range missiles, 3 medium-range missiles, 4 bombs) at
+// MNU_PILOT_WEAPONS + (r - 1) x MNU_PILOT_WEAPON_STRIDE, hits 4 bytes on.
+constexpr int32_t MNU_PILOT_WEAPONS = 32;
+constexpr int32_t MNU_PILOT_WEAPON_STRIDE = 24;
+constexpr int32_t MNU_PILOT_CANNON = MNU_PILOT_WEAPONS;
+constexpr int32_t MNU_PILOT_SHORT_RANGE = MNU_PILOT_WEAPONS + MNU_PILOT_WEAPON_STRIDE;
+constexpr int32_t MNU_PILOT_MEDIUM_RANGE = MNU_PILOT_WEAPONS + 2 * MNU_PILOT_WEAPON_STRIDE;
+constexpr int32_t MNU_PILOT_BOMBS = MNU_PILOT_WEAPONS + 3 * MNU_PILOT_WEAPON_STRIDE;
+// The stores the last flight used and gained: a 32-bit count (up to 64),
+// then 64 entries of store key and count (16 bits each).
+constexpr int32_t MNU_PILOT_USED = 112;
+constexpr int32_t MNU_PILOT_GAINED = 372;
 constexpr int32_t MNU_PILOT_MISSION_STATE = 1204;    // the 2832-byte mission state
+// The campaign's mission counters: the first 2048 bytes of the mission state.
+constexpr int32_t MNU_PILOT_COUNTERS_AT = MNU_PILOT_MISSION_STATE;
 constexpr int32_t MNU_PILOT_CAMPAIGN = 4044;         // 16 bits, from 1
 constexpr int32_t MNU_PILOT_MISSION = 4046;          // 16 bits, from 1
 constexpr int32_t MNU_PILOT_RETURNED = 4048;         // 16 bits: 1 flown, 2 back to the main screen
 constexpr int32_t MNU_PILOT_COMPLETED = 4050;        // 16 bits: a campaign was won
+constexpr int32_t MNU_PILOT_TIME = 4056;             // 32 bits: minutes flown
 constexpr int32_t MNU_PILOT_CAMPAIGNS_DONE = 5352;   // 32 bits
-constexpr int32_t MNU_PILOT_TOTALS = 5356;           // 14 x 32 bits: the flights' totals
-constexpr int32_t MNU_PILOT_SCORE = 5412;            // 32 bits: the missions' score
 constexpr int32_t MNU_PILOT_COUNTERS = 2048;
 constexpr int32_t MNU_PILOT_STORES = 64;
 
@@ -31,10 +56,10 @@ struct MnuPilotStore {
     uint16_t key;
     uint16_t count;
 };
+// The record, with the two store lists read out of it (they go back into
+// the record when it is written).
 struct MnuPilot {
     uint8_t record[MNU_PILOT_SIZE];
-    // The extension block.
-    uint8_t counters[MNU_PILOT_COUNTERS];       // the campaign's mission counters
     int32_t usedCount;                          // stores the last flight used
     MnuPilotStore used[MNU_PILOT_STORES];
     int32_t gainedCount;                        // stores the last flight gained
@@ -48,11 +73,14 @@ uint32_t mnu_PilotGet32(int32_t offset);
 void mnu_PilotSet32(int32_t offset, uint32_t value);
 // Adds a (key, count) entry to the used or gained list; 0 when full.
 int32_t mnu_PilotStoreAdd(int32_t gained, uint16_t key, uint16_t count);
-// The file image (record and extension) and the record from one: 1, or 0
-// for a file of another size (the record is left zeroed). A 5452-byte
-// file has no extension and loads with an empty one.
+// The file image (the record) and the record from one: 1, or 0 for a file
+// of another size (the record is left zeroed). The program's earlier
+// 8020-byte layout reads too, converted (mnu_PilotConvertOld).
 std::vector<uint8_t> mnu_PilotImage(void);
 int32_t mnu_PilotParse(const uint8_t* data, size_t size);
+// A file of the program's earlier 8020-byte layout into *out in this one:
+// 1, or 0 (zeroed) for another size or damaged store lists.
+int32_t mnu_PilotConvertOld(MnuPilot* out, const uint8_t* data, size_t size);
 
 // --- The mission briefing screen (mnu_brief.cpp) ---
 constexpr int32_t MNU_BRIEF_POINTS = 32;

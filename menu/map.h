@@ -55,6 +55,9 @@ struct MnuMapState {
     int32_t waypointCount;
     void* anchor;             // "mnu Map Anchor"
     FileTable* gameData;
+    // The table was lent to the map item naming (no level holds one in the
+    // front end), taken back at leave.
+    bool gameDataLent;
     MnuImage* picture;
     MnuImage* iconSets[MNU_MAP_ICON_SETS];
 };

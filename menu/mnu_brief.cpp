@@ -112,6 +112,28 @@ void StoresBook(void) {
     mnu_CampLoadoutSave(Slot());
 }
 
+// The stores the flight takes from the campaign's stock: the loadout the
+// player accepted, by store type, as the pilot's used list (booked when the
+// briefing is entered after the flight).
+void StoresTaken(void) {
+    mnu_Pilot.usedCount = 0;
+    const uint32_t n = ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? ord_SavedStoreList.storeCount
+                                                                               : (uint32_t)ORD_STORES_MAX;
+    for (uint32_t i = 0; i < n; i++) {
+        const OrdStoreEntry& e = ord_SavedStoreList.stores[i];
+        if (e.type < 0 || e.type > 0xFFFF || e.count <= 0) continue;
+        int32_t k = 0;
+        while (k < mnu_Pilot.usedCount && mnu_Pilot.used[k].key != e.type) k++;
+        if (k < mnu_Pilot.usedCount) {
+            const int32_t sum = mnu_Pilot.used[k].count + e.count;
+            mnu_Pilot.used[k].count = (uint16_t)(sum > 0xFFFF ? 0xFFFF : sum);
+        } else {
+            mnu_PilotStoreAdd(0, (uint16_t)e.type, (uint16_t)(e.count > 0xFFFF ? 0xFFFF : e.count));
+        }
+    }
+    mnu_PilotSave();
+}
+
 void Bookkeeping(bool menuWasStarted) {
     if (!Quick() && mnu_PilotGet16(MNU_PILOT_COMPLETED)) {
         uint32_t done = mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE) + 1;
@@ -170,12 +192,13 @@ void BriefEnter(void) {
         mnu_BriefLoadoutBuild();
         mnu_Brief.loadoutBuilt = 1;
     }
+    // A campaign starts with its mission counters cleared.
+    if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
     if (Quick())
         memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
     else
         memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
                sizeof level_MissionOptionsFrontEnd);
-    if (!Quick() && Mission() == 1) memset(mnu_Pilot.counters, 0, sizeof mnu_Pilot.counters);
     if (!c) return;
     mnu_ButtonSetPressTimes(c, "BtnMBUp", 8, 1);
     mnu_ButtonSetPressTimes(c, "BtnMBDown", 8, 1);
@@ -427,6 +450,7 @@ void cbMisAccept(int32_t) {
     app_Runner.followOn1 = &WndMisBrief;
     app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
     mnu_Brief.loadoutBuilt = 0;
+    if (!Quick()) StoresTaken();
     if (app_Settings.LOADOUT_TYPE == 1) {
         uint32_t n = ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? ord_SavedStoreList.storeCount
                                                                              : (uint32_t)ORD_STORES_MAX;
@@ -473,6 +497,8 @@ void cbMisMap(int32_t) {
 void cbMBSkip(int32_t) {
     if (Quick()) return;
     tacmap_MissionResultRecord();
+    // The campaign moved on: kept in the pilot file at once.
+    mnu_PilotSave();
     mnu_Brief.loadoutBuilt = 0;
     mnu_Brief.skipped = 1;
     mnu_LeaveFlag = 1;

@@ -1,6 +1,7 @@
 // The credits: the lines of "KRXCRE.TXT" scroll up through a viewport of
 // the credits window, each in its own font and colours, then the screen
 // goes back to the main menu.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -181,10 +182,12 @@ void mnu_CreditsDraw(MnuContext* c, const char* windowName) {
             // The window's background, over the line's last place.
             MnuRect r = {s.left + l->x - w->x, y - w->y, s.left + l->x + l->width + 8 - w->x,
                          y + l->lineHeight + s.scrollRate - w->y};
-            if (r.left < 0) r.left = 0;
-            if (r.top < 0) r.top = 0;
-            if (r.right > w->image->width) r.right = w->image->width;
-            if (r.bottom > w->image->height) r.bottom = w->image->height;
+            // Only inside the viewport, where the lines are drawn: the
+            // widgets around it keep their pixels.
+            r.left = std::max({r.left, 0, s.left - w->x});
+            r.top = std::max({r.top, 0, s.top - w->y});
+            r.right = std::min({r.right, w->image->width, s.right - w->x});
+            r.bottom = std::min({r.bottom, w->image->height, s.bottom - w->y});
             if (r.right > r.left && r.bottom > r.top) mnu_ImageBlitRect(w->image, &r, w->x, w->y);
         }
         draw_SelectSurface(&s.viewport);

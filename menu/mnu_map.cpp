@@ -280,6 +280,11 @@ void MapEnter(void) {
     }
     m.anchor = mem_AllocEx(4, 4, "mnu Map Anchor");
     m.gameData = file_TableLoad(app_Record.gameDataName);
+    // The waypoints' popups are named from the game data texts, which the
+    // naming reads from the level's table: the front end has no level, so
+    // the screen's own table stands in while it is up.
+    m.gameDataLent = !level_GameData && m.gameData;
+    if (m.gameDataLent) level_GameData = m.gameData;
     RecordsBuild();
     StateClear();
     MapCenter();
@@ -324,6 +329,8 @@ void MapLeave(void) {
     mnu_PopupClear();
     // The transition's pages lie above the anchor too.
     mnu_TransitionFree();
+    if (m.gameDataLent && level_GameData == m.gameData) level_GameData = nullptr;
+    m.gameDataLent = false;
     // The records and the game data table were placed after the anchor.
     if (m.anchor) mem_FreeFrom(m.anchor);
     m.anchor = nullptr;

@@ -274,7 +274,10 @@ void NewCampEnter(void) {
     mnu_CursorSet(c, "Cursor1");
     SlotsBuild();
     const int32_t slot = mnu_PilotGet16(MNU_PILOT_SLOT);
-    mnu_NewCamp.selected = -1;
+    // The pilot in memory is the record's slot: selecting it again commits
+    // it first, so what the briefing changed (a skipped mission) is saved
+    // before the file is read back.
+    mnu_NewCamp.selected = slot >= 1 && slot <= MNU_PILOT_SLOTS ? slot - 1 : -1;
     if (slot >= 1 && slot <= MNU_PILOT_SLOTS) {
         cbNCSlot(slot - 1);
         char button[MNU_NAME];

@@ -3,6 +3,7 @@
 // pilot file "FSLOTnn.sav".
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/le.h"
 #include "menu/brief.h"
@@ -48,48 +49,108 @@ int32_t mnu_PilotStoreAdd(int32_t gained, uint16_t key, uint16_t count) {
     return 1;
 }
 
-std::vector<uint8_t> mnu_PilotImage(void) {
-    LeWriter w;
-    w.bytes(mnu_Pilot.record, sizeof mnu_Pilot.record);
-    w.bytes(mnu_Pilot.counters, sizeof mnu_Pilot.counters);
+namespace {
+
+// The store lists in the record: read out, written back.
+void ListsRead(MnuPilot* p) {
     for (int32_t gained = 0; gained < 2; gained++) {
-        int32_t n = gained ? mnu_Pilot.gainedCount : mnu_Pilot.usedCount;
-        const MnuPilotStore* list = gained ? mnu_Pilot.gained : mnu_Pilot.used;
+        LeReader r(p->record + (gained ? MNU_PILOT_GAINED : MNU_PILOT_USED), 4 + 4 * MNU_PILOT_STORES);
+        uint32_t n = r.u32();
+        MnuPilotStore* list = gained ? p->gained : p->used;
+        for (int32_t i = 0; i < MNU_PILOT_STORES; i++) {
+            list[i].key = r.u16();
+            list[i].count = r.u16();
+        }
+        // A damaged count keeps what it can.
+        (gained ? p->gainedCount : p->usedCount) = (int32_t)(n > (uint32_t)MNU_PILOT_STORES ? MNU_PILOT_STORES : n);
+    }
+}
+
+void ListsWrite(uint8_t* record, const MnuPilot& p) {
+    for (int32_t gained = 0; gained < 2; gained++) {
+        int32_t n = gained ? p.gainedCount : p.usedCount;
+        const MnuPilotStore* list = gained ? p.gained : p.used;
         n = n < 0 ? 0 : n > MNU_PILOT_STORES ? MNU_PILOT_STORES : n;
+        LeWriter w;
         w.u32((uint32_t)n);
         for (int32_t i = 0; i < MNU_PILOT_STORES; i++) {
             w.u16(i < n ? list[i].key : 0);
             w.u16(i < n ? list[i].count : 0);
         }
+        memcpy(record + (gained ? MNU_PILOT_GAINED : MNU_PILOT_USED), w.buf.data(), w.buf.size());
     }
-    return w.buf;
+}
+
+// Offsets of the earlier layout: the flights' totals (14 words: counters
+// 0..4, the fired and hit pairs of weapon records 1..4, the minutes), the
+// score, each campaign's last mission reached (campaigns 1..36), and the
+// extension after the record.
+constexpr int32_t kOldTotals = 5356, kOldScore = 5412, kOldReached = 5416, kOldReachedCount = 36;
+
+uint32_t Word(const uint8_t* data, int32_t at) {
+    LeReader r(data + at, 4);
+    return r.u32();
+}
+void Put(uint8_t* record, int32_t at, uint32_t v) {
+    for (int32_t i = 0; i < 4; i++) record[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+}  // namespace
+
+int32_t mnu_PilotConvertOld(MnuPilot* out, const uint8_t* data, size_t size) {
+    *out = MnuPilot{};
+    if (!data || size != MNU_PILOT_OLD_FILE_SIZE) return 0;
+    uint8_t* rec = out->record;
+    memcpy(rec, data, MNU_PILOT_SIZE);
+    // The old totals area overlaps the new last-reached bytes: read first.
+    uint32_t totals[14];
+    for (int32_t i = 0; i < 14; i++) totals[i] = Word(data, kOldTotals + 4 * i);
+    const uint32_t score = Word(data, kOldScore);
+    uint8_t reached[kOldReachedCount];
+    memcpy(reached, data + kOldReached, sizeof reached);
+    memset(rec + kOldTotals, 0, MNU_PILOT_SIZE - kOldTotals);
+    for (int32_t i = 0; i < 5; i++) Put(rec, MNU_PILOT_COUNTER_AT[i], totals[i]);
+    for (int32_t r = 1; r <= 4; r++)
+        for (int32_t k = 0; k < 2; k++)
+            Put(rec, MNU_PILOT_WEAPONS + (r - 1) * MNU_PILOT_WEAPON_STRIDE + 4 * k, totals[5 + 2 * (r - 1) + k]);
+    Put(rec, MNU_PILOT_TIME, totals[13]);
+    Put(rec, MNU_PILOT_SCORE, score);
+    for (int32_t c = 1; c <= kOldReachedCount; c++) rec[MNU_PILOT_REACHED + c] = reached[c - 1];
+    // The old extension: the mission counters (never filled by a flight:
+    // the mission state of the record holds them), then the store lists.
+    LeReader r(data + MNU_PILOT_SIZE + MNU_PILOT_COUNTERS, size - MNU_PILOT_SIZE - MNU_PILOT_COUNTERS);
+    for (int32_t gained = 0; gained < 2; gained++) {
+        uint32_t n = r.u32();
+        MnuPilotStore* list = gained ? out->gained : out->used;
+        for (int32_t i = 0; i < MNU_PILOT_STORES; i++) {
+            list[i].key = r.u16();
+            list[i].count = r.u16();
+        }
+        if (n > (uint32_t)MNU_PILOT_STORES || !r.ok()) {
+            *out = MnuPilot{};
+            return 0;
+        }
+        (gained ? out->gainedCount : out->usedCount) = (int32_t)n;
+    }
+    ListsWrite(rec, *out);
+    return 1;
+}
+
+std::vector<uint8_t> mnu_PilotImage(void) {
+    std::vector<uint8_t> image(mnu_Pilot.record, mnu_Pilot.record + MNU_PILOT_SIZE);
+    ListsWrite(image.data(), mnu_Pilot);
+    return image;
 }
 
 int32_t mnu_PilotParse(const uint8_t* data, size_t size) { return mnu_PilotParseInto(&mnu_Pilot, data, size); }
 
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size) {
     *out = MnuPilot{};
-    const size_t full = MNU_PILOT_FILE_MAX;
-    if (!data || (size != (size_t)MNU_PILOT_SIZE && size != full)) return 0;
-    LeReader r(data, size);
-    MnuPilot p = {};
-    memcpy(p.record, data, MNU_PILOT_SIZE);
-    r.skip(MNU_PILOT_SIZE);
-    if (size == full) {
-        memcpy(p.counters, data + r.pos, sizeof p.counters);
-        r.skip(sizeof p.counters);
-        for (int32_t gained = 0; gained < 2; gained++) {
-            uint32_t n = r.u32();
-            MnuPilotStore* list = gained ? p.gained : p.used;
-            for (int32_t i = 0; i < MNU_PILOT_STORES; i++) {
-                list[i].key = r.u16();
-                list[i].count = r.u16();
-            }
-            if (n > (uint32_t)MNU_PILOT_STORES || !r.ok()) return 0;
-            (gained ? p.gainedCount : p.usedCount) = (int32_t)n;
-        }
-    }
-    *out = p;
+    if (!data) return 0;
+    if (size == MNU_PILOT_OLD_FILE_SIZE) return mnu_PilotConvertOld(out, data, size);
+    if (size != (size_t)MNU_PILOT_SIZE) return 0;
+    memcpy(out->record, data, MNU_PILOT_SIZE);
+    ListsRead(out);
     return 1;
 }
 
@@ -103,9 +164,19 @@ int32_t mnu_PilotFileRead(int32_t slot, MnuPilot* out) {
     char name[64];
     mnu_PilotFileName(slot, name, sizeof name);
     std::vector<uint8_t> image;
-    int32_t read = mnu_FileRead(name, &image, MNU_PILOT_FILE_MAX);
+    int32_t read = mnu_FileRead(name, &image, MNU_PILOT_OLD_FILE_SIZE);
     if (read == 0) return 0;
-    if (read > 0 && mnu_PilotParseInto(out, image.data(), image.size())) return 1;
+    if (read > 0 && mnu_PilotParseInto(out, image.data(), image.size())) {
+        // A file of the earlier layout is rewritten once in this one; the
+        // old file stays beside it as NAME.bak.
+        if (image.size() == MNU_PILOT_OLD_FILE_SIZE) {
+            std::vector<uint8_t> now(out->record, out->record + MNU_PILOT_SIZE);
+            const std::string bak = std::string(name) + ".bak";
+            if (mnu_FileSaveReplace(bak.c_str(), image) && mnu_FileSaveReplace(name, now))
+                fprintf(stderr, "krx: the pilot file %s was converted (the old one is %s)\n", name, bak.c_str());
+        }
+        return 1;
+    }
     // Kept for a look; the slot shows empty.
     mnu_FileSetAside(name, "pilot");
     return -1;
@@ -152,10 +223,10 @@ void mnu_PilotSave(void) { mnu_PilotSaveResult(); }
 
 int32_t mnu_PilotLastReached(int32_t campaign) {
     if (campaign < 1 || campaign > MNU_PILOT_REACHED_COUNT) return 0;
-    return mnu_Pilot.record[MNU_PILOT_REACHED + campaign - 1];
+    return mnu_Pilot.record[MNU_PILOT_REACHED + campaign];
 }
 
 void mnu_PilotLastReachedSet(int32_t campaign, int32_t mission) {
     if (campaign < 1 || campaign > MNU_PILOT_REACHED_COUNT) return;
-    mnu_Pilot.record[MNU_PILOT_REACHED + campaign - 1] = (uint8_t)(mission < 0 ? 0 : mission > 255 ? 255 : mission);
+    mnu_Pilot.record[MNU_PILOT_REACHED + campaign] = (uint8_t)(mission < 0 ? 0 : mission > 255 ? 255 : mission);
 }

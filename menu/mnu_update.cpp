@@ -59,7 +59,7 @@ uint16_t FramePixel(const MnuButton* b, int32_t x, int32_t y) {
 void TrackPointer(MnuContext* c, MnuButton* b, const MnuRect& r) {
     const int32_t mx = app_MouseState.x, my = app_MouseState.y;
     const int32_t hx = mx + mnu_Cursor.hotX, hy = my + mnu_Cursor.hotY;
-    const bool leftHeld = (app_MouseState.buttons & 1) != 0;
+    const bool leftHeld = (app_MouseState.buttons & 1) != 0 || app_MouseState.leftPressSeen;
     // A button that fired without repeat waits for the button to go up.
     if (!leftHeld) b->waitRelease = 0;
     if (hx < r.left || hx >= r.right || hy < r.top || hy >= r.bottom) {
@@ -257,7 +257,10 @@ int32_t mnu_ButtonsDump(MnuContext* c) {
 
 int32_t mnu_Update(MnuContext* c) {
     if (app_KeyState.downTable[(VK_UP & 0x7f) + 128] && app_KeyState.downTable[VK_F5]) mnu_ButtonsDump(c);
-    if (mnu_Transition.running && mnu_Transition.step) return mnu_Transition.step();
+    if (mnu_Transition.running && mnu_Transition.step) {
+        app_MouseState.leftPressSeen = 0;  // not kept for the screen to come
+        return mnu_Transition.step();
+    }
     mnu_ButtonsUpdate(c);
     mnu_KeysDispatch();
     mnu_ImageAreasAnimate(c, 1);
@@ -266,6 +269,8 @@ int32_t mnu_Update(MnuContext* c) {
     mnu_CreditsStep(c);
     mnu_CursorStep();
     chs_RepeatTick(&mnu_ZoneList);
+    // The press was offered to the buttons and entries once.
+    app_MouseState.leftPressSeen = 0;
     mnu_UpdateCount++;
     mnu_Idle();
     return 0;

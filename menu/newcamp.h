@@ -12,16 +12,17 @@ struct FileTable;
 
 // --- Pilot files (mnu_pilot.cpp) ---
 constexpr int32_t MNU_PILOT_SLOTS = 10;
-constexpr size_t MNU_PILOT_FILE_MAX = MNU_PILOT_SIZE + MNU_PILOT_COUNTERS + 2 * (4 + 4 * MNU_PILOT_STORES);
+// The pilot file of the program's earlier layout: the record with other
+// offsets, then the mission counters and the two store lists.
+constexpr size_t MNU_PILOT_OLD_FILE_SIZE = MNU_PILOT_SIZE + MNU_PILOT_COUNTERS + 2 * (4 + 4 * MNU_PILOT_STORES);
 constexpr int32_t MNU_PILOT_CALLSIGN = 1180;         // text, 21 characters and a zero
 constexpr int32_t MNU_PILOT_CALLSIGN_LENGTH = 21;
 constexpr int32_t MNU_PILOT_RETIRED = 4052;          // 8 bits, nonzero: retired
-constexpr int32_t MNU_PILOT_TIME = MNU_PILOT_TOTALS + 52;  // 32 bits: minutes flown
 constexpr int32_t MNU_PILOT_RUNTIME = 4060;          // 32 bits, zeroed on load
-// Campaign n's last mission reached, one byte each for campaigns 1..36
-// (after the score, the record's last free bytes).
-constexpr int32_t MNU_PILOT_REACHED = 5416;
-constexpr int32_t MNU_PILOT_REACHED_COUNT = MNU_PILOT_SIZE - MNU_PILOT_REACHED;
+// Campaign n's last mission reached: the byte at MNU_PILOT_REACHED + n,
+// for campaigns 1..95.
+constexpr int32_t MNU_PILOT_REACHED = 5356;
+constexpr int32_t MNU_PILOT_REACHED_COUNT = MNU_PILOT_SIZE - MNU_PILOT_REACHED - 1;
 
 // "FSLOTnn.sav".
 void mnu_PilotFileName(int32_t slot, char* out, size_t size);

@@ -33,6 +33,9 @@ struct AppMouseState {
     int32_t buttons;        // of the last mouse message: bit 0 left, bit 1 right
     int32_t x, y;           // last client position
     int32_t absX, absY;     // the position plus the display's client offset
+    // A left press seen since the menus last looked: a press and release
+    // between two menu updates (a quick click, a tap) still presses.
+    int32_t leftPressSeen;
 };
 
 struct AppMouseButtons {

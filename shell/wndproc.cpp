@@ -190,6 +190,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
     case WM_RBUTTONUP:
         app_MouseTrackUpdate(msg, wParam, lParam);
         app_MouseTranslate((int32_t)(wParam & 3), lParam, msg, 1);
+        if (msg == WM_LBUTTONDOWN) app_MouseState.leftPressSeen = 1;
         return 0;
     case WM_CAPTURECHANGED:
         app_CaptureHeld = 0;

@@ -271,8 +271,8 @@ TEST_F(AiPageTest, StoredImages) {
     hud_ListPosition = 0;
     CheckStoredImages(
         {
-            {"ai", dbg_DrawAiInfo, 0xff3bedd11c4b7f85ull},
-            {"trigger", dbg_DrawTriggerPage, 0xe939ea1ce6f085ddull},
+            {"ai", dbg_DrawAiInfo, 0x2a055a911920b977ull},
+            {"trigger", dbg_DrawTriggerPage, 0xe7a7b3529bf7a85bull},
             {"counter", dbg_DrawCounterPage, 0x2f039576c9464679ull},
         },
         {}, [this](const StoredImage& k) {

@@ -263,11 +263,11 @@ TEST_F(MarkerTest, StoredImages) {
     terrain_Pass.frameStamp = 77;
     CheckStoredImages(
         {
-            {"version", dbg_DrawVersionPage, 0x67de03264068f049ull},
-            {"chase", dbg_DrawChaseAngles, 0xafdcea1ccc07b68ull},
-            {"seeker", dbg_DrawSeekerPage, 0x67b2914b107ec982ull},
+            {"version", dbg_DrawVersionPage, 0x8107557ea385e707ull},
+            {"chase", dbg_DrawChaseAngles, 0x36832ef7bec9832bull},
+            {"seeker", dbg_DrawSeekerPage, 0x63338531629e801eull},
             {"terraincount", dbg_DrawTerrainCount, 0xb578d250b71f8299ull},
-            {"message", dbg_DrawMessageAt, 0x232b838f063cebdbull},
+            {"message", dbg_DrawMessageAt, 0xb59daafc2a752d84ull},
             {"clearance", dbg_DrawClearancePrediction, 0xe7a953afd1857a78ull},
             {"ring", [] { dbg_DrawRing3D(&plane_Current->position, DBG_GREEN, 20.0f); }, 0xaa93f3adad1b5fe5ull},
         },
@@ -333,20 +333,20 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     player.target = &target;
     CheckStoredImages(
         {
-            {"terrain", dbg_DrawTerrainInfo, 0x33ba9c0683e1908aull},
-            {"framerate", dbg_DrawFrameRateLine, 0x631978efb5ac482dull},
-            {"net", dbg_DrawNetStatistics, 0xa4b52d4f0a50468bull},
+            {"terrain", dbg_DrawTerrainInfo, 0xbcdbcd48d5ad601eull},
+            {"framerate", dbg_DrawFrameRateLine, 0x7aa6786c9ae31effull},
+            {"net", dbg_DrawNetStatistics, 0xb3d96395319b2dc8ull},
             {"timing",
              [] {
                  dbg_TimingPageShown = 1;
                  dbg_DrawTimingPage();
                  dbg_TimingPageShown = 0;
              },
-             0x6e190d64dddb1b9bull},
-            {"locale", dbg_DrawLocale, 0x221a94a59b923849ull},
-            {"airdata", dbg_DrawAirDataPage, 0xa1ff27ef7e0b2327ull},
-            {"targets", dbg_DrawTargetLists, 0xa4f5a7342511cbbull},
-            {"voices", dbg_DrawVoiceTable, 0xe468cbb15fdb596dull},
+             0xf8373adc319d4dcbull},
+            {"locale", dbg_DrawLocale, 0x54155e73d4bf0171ull},
+            {"airdata", dbg_DrawAirDataPage, 0xdd22630a766c322dull},
+            {"targets", dbg_DrawTargetLists, 0xb4eeaa87ca2da1b8ull},
+            {"voices", dbg_DrawVoiceTable, 0xbf14bc2c1d6a3631ull},
         },
         [this] {
             Place(300.0f);

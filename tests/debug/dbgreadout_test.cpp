@@ -155,9 +155,9 @@ TEST_F(ReadoutTest, StoredImages) {
     memcpy(savedTable, ffb_SettingsTable, sizeof savedTable);
     memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof savedTable);
     CheckStoredImages({
-        {"position", dbg_DrawPositionPage, 0x687314b69740e912ull},
+        {"position", dbg_DrawPositionPage, 0x149b7719b66dac91ull},
         {"objects", dbg_DrawObjectLists, 0x6231963faeb14b2dull},
-        {"feedback", dbg_DrawFeedbackPage, 0xbcdf75f9cdf9fbd6ull},
+        {"feedback", dbg_DrawFeedbackPage, 0x8a8355b9c8c2bc74ull},
     });
     memcpy(ffb_ForceValues, saved, sizeof saved);
     memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);

@@ -14,6 +14,7 @@
 #include "display/font.h"
 #include "display/image_fixture.h"
 #include "display/vid.h"
+#include "fixtures/workdir.h"
 #include "mkdata.h"
 
 namespace {
@@ -189,26 +190,45 @@ TEST_F(FontTest, DataSetFontHasTheLayoutTheScannerExpects) {
     }
 }
 
-TEST_F(FontTest, LevelFontsLoadFromTheDataSet) {
+// Every font of the data set, loaded as the program loads it, draws each
+// printable code with exactly the glyph the builder drew for that code.
+TEST_F(FontTest, EveryDataSetFontDrawsTheGlyphBuiltForEachCode) {
     ASSERT_EQ(mem_Heap1Init(), 0);  // archive records live there
     PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
-    // The level loads them in mode 2 (scan), and a font named in the
-    // settings in mode 10 (scan and grey): in grey its ink must stay visible.
-    for (int32_t flags : {(int32_t)FONT_LOAD_SCAN, FONT_LOAD_SCAN | FONT_LOAD_GREY}) {
-        for (const char* name : {"small640.pcx", "small320.pcx", "arial11n.pcx", "key11bna.pcx", "key13bna.pcx",
-                                 "key16bna.pcx"}) {
-            SCOPED_TRACE(::testing::Message() << name << " flags " << flags);
+    for (const MkFontFile& file : mkdata_FontFiles()) {
+        // A font of its own is read from a copy in the working folder, which
+        // is searched before the archive then, as the menus search it.
+        if (!file.inArchive) test_WriteFile(file.name, test_ReadFile(KRX_DATA_DIR "/" + std::string(file.name)));
+        file_State.diskFirst = !file.inArchive;
+        const char* name = file.name;
+        // The level loads its fonts in mode 2 (scan), and a font named in the
+        // settings in mode 10 (scan and grey): in grey its ink must stay visible.
+        for (int32_t flags : {(int32_t)FONT_LOAD_SCAN, FONT_LOAD_SCAN | FONT_LOAD_GREY}) {
+            SCOPED_TRACE(::testing::Message() << file.name << " flags " << flags);
             BitmapFont f{};
             ASSERT_EQ(font_Load(name, &f, flags), 0);
             EXPECT_EQ(f.glyphCount, 97);
-            EXPECT_GT(font_StringWidth("Key 16", &f), 0);
-            const FontEntry& e = f.entries[(uint8_t)'I'];
-            int ink = 0;
-            for (int r = 0; r < e.height; r++)
-                for (int c = 0; c < e.width; c++) ink += f.image[(e.top + r) * f.width + e.x + c] != 0;
-            EXPECT_GT(ink, 0);
+            for (int code = 32; code < 127; code++) {
+                int32_t gw = 0;
+                const std::vector<uint8_t> glyph = mkdata_FontGlyph(code, file.cellHeight, file.bold, &gw);
+                const FontEntry& e = f.entries[code];
+                ASSERT_EQ(e.width, gw) << "code " << code;
+                ASSERT_EQ(e.height, file.cellHeight) << "code " << code;
+                Canvas c(gw + 4, file.cellHeight + 4, 1);
+                // A "~" is drawn when it follows another one.
+                const char text[3] = {(char)code, code == '~' ? '~' : (char)0, 0};
+                font_DrawString(text, &f, 2, 2, 0, FONT_MODE_RAW);
+                int wrong = 0;
+                for (int y = 0; y < c.h; y++)
+                    for (int x = 0; x < c.w; x++) {
+                        const bool inGlyph = x >= 2 && x < 2 + gw && y >= 2 && y < 2 + file.cellHeight;
+                        const bool ink = inGlyph && glyph[(size_t)(y - 2) * gw + x - 2] != 0;
+                        wrong += ink ? !c.Changed(x, y) || c.Get(x, y) == 0 : c.Changed(x, y);
+                    }
+                EXPECT_EQ(wrong, 0) << "code " << code << " ('" << (char)code << "')";
+            }
             mem_Free(f.image);
             mem_Free(f.entries);
         }

@@ -81,7 +81,7 @@ TEST_F(Hw3dTest, LoadsTheSoftwareCardAndBindsEveryEntry) {
 
     EXPECT_EQ(d.control(HW3D_CTL_VERSION), 16);
     EXPECT_EQ(d.control(HW3D_CTL_MODE_COUNT), 3);
-    EXPECT_STREQ(reinterpret_cast<const char*>(d.control(HW3D_CTL_MODE_NAME + 2)), "Software card, up to 640x480");
+    EXPECT_STREQ(reinterpret_cast<const char*>(d.control(HW3D_CTL_MODE_NAME + 2)), "Up to 640x480");
     EXPECT_NE(reinterpret_cast<const char*>(d.control(HW3D_CTL_DESCRIPTION)), nullptr);
     EXPECT_NE(reinterpret_cast<const char*>(d.control(HW3D_CTL_TEXT2)), nullptr);
     EXPECT_EQ(d.control(HW3D_CTL_MODE_NAME + 3), 0);  // past the list

@@ -17,9 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mnu_PilotParseInto(&p, data, size)) {
         mnu_Pilot = p;
         std::vector<uint8_t> image = mnu_PilotImage();
-        // Only the unused store entries may differ: written back as 0.
-        const size_t fixed = size == (size_t)MNU_PILOT_SIZE ? size : (size_t)(MNU_PILOT_SIZE + MNU_PILOT_COUNTERS);
-        if (image.size() < fixed || memcmp(image.data(), data, fixed) != 0) abort();
+        // A file is written back in the record's layout; only the store
+        // lists (unused entries written 0) and, for a file of the earlier
+        // layout, the converted fields may differ.
+        if (image.size() != (size_t)MNU_PILOT_SIZE) abort();
+        if (size == (size_t)MNU_PILOT_SIZE &&
+            (memcmp(image.data(), data, MNU_PILOT_USED) != 0 ||
+             memcmp(image.data() + MNU_PILOT_GAINED + 260, data + MNU_PILOT_GAINED + 260,
+                    MNU_PILOT_SIZE - MNU_PILOT_GAINED - 260) != 0))
+            abort();
         char name[32];
         mnu_PilotCallsign(&p, name, sizeof name);
         if (strlen(name) > (size_t)MNU_PILOT_CALLSIGN_LENGTH) abort();

@@ -9,7 +9,9 @@
 #include "base/filetable.h"
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
+#include "fixtures/workdir.h"
 #include "menu/brief.h"
+#include "menu/newcamp.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
@@ -192,10 +194,31 @@ TEST_F(BriefScreen, AcceptWithoutTheMapFliesTheMissionsStartGroup) {
 }
 
 TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
-    Campaign(1, 1);
+    // Flying takes the accepted loadout as the used list, by store type,
+    // and saves it with the pilot.
+    Campaign(1, 0);
+    Enter();
+    ord_SavedStoreList = OrdLoadout{};
+    ord_SavedStoreList.storeCount = 3;
+    ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 2, -1};
+    ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
+    ord_SavedStoreList.stores[2] = OrdStoreEntry{1, 1, 1, -1};  // used 3 of key 1 (8 in stock)
+    cbMisAccept(0);
+    ord_SavedStoreList = OrdLoadout{};
+    ASSERT_EQ(mnu_Pilot.usedCount, 1);
+    EXPECT_EQ(mnu_Pilot.used[0].key, 1);
+    EXPECT_EQ(mnu_Pilot.used[0].count, 3);
+    const std::vector<uint8_t> saved = test_ReadFile("FSLOT01.sav");
+    ASSERT_EQ(saved.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(saved[MNU_PILOT_USED], 1);
+    EXPECT_EQ(saved[MNU_PILOT_USED + 6], 3);
+    WndMisBrief.leave();
+    entered = false;
+
+    // Back from the flight.
+    mnu_PilotSet16(MNU_PILOT_RETURNED, 1);
     mnu_PilotSet16(MNU_PILOT_COMPLETED, 1);
     mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, 2);  // two campaign files: capped
-    mnu_PilotStoreAdd(0, 1, 3);   // used 3 of key 1 (8 in stock)
     mnu_PilotStoreAdd(1, 15, 2);  // gained 2 of key 15 (4 in stock)
     mnu_PilotStoreAdd(1, 30, 5);  // gained a key not in stock
     Enter();
@@ -216,6 +239,19 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 30), 5);
 }
 
+// Skipping moves the campaign on and keeps that in the pilot file.
+TEST_F(BriefScreen, SkippedCampaignMissionIsSaved) {
+    Campaign(1, 0);
+    mnu_PilotCallsignSet("Skipper");
+    Enter();
+    cbMBSkip(0);
+    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_MISSION), 2);
+    const std::vector<uint8_t> saved = test_ReadFile("FSLOT01.sav");
+    ASSERT_EQ(saved.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(saved[MNU_PILOT_CAMPAIGN], 2);
+    EXPECT_EQ(saved[MNU_PILOT_MISSION], 2);
+}
+
 TEST_F(BriefScreen, ReturnedTwoGoesBackToTheMainScreen) {
     Campaign(2, 2);
     Enter();
@@ -228,26 +264,65 @@ TEST(PilotRecord, ImageRoundTripAndShortFile) {
     mnu_Pilot = MnuPilot{};
     mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 3);
     mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, 7);
-    mnu_Pilot.counters[100] = 9;
+    mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100] = 9;
     mnu_PilotStoreAdd(0, 4, 2);
     mnu_PilotStoreAdd(1, 5, 6);
     std::vector<uint8_t> image = mnu_PilotImage();
+    ASSERT_EQ(image.size(), (size_t)MNU_PILOT_SIZE);
+    // The lists lie in the record: used count at 112, its first entry at 116.
+    EXPECT_EQ(image[MNU_PILOT_USED], 1);
+    EXPECT_EQ(image[MNU_PILOT_USED + 4], 4);
+    EXPECT_EQ(image[MNU_PILOT_USED + 6], 2);
+    EXPECT_EQ(image[MNU_PILOT_GAINED], 1);
     mnu_Pilot = MnuPilot{};
     ASSERT_EQ(mnu_PilotParse(image.data(), image.size()), 1);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 3);
     EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE), 7u);
-    EXPECT_EQ(mnu_Pilot.counters[100], 9);
+    EXPECT_EQ(mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100], 9);
     EXPECT_EQ(mnu_Pilot.usedCount, 1);
     EXPECT_EQ(mnu_Pilot.gained[0].count, 6);
-    // The bare record loads with an empty extension; other sizes do not.
-    ASSERT_EQ(mnu_PilotParse(image.data(), MNU_PILOT_SIZE), 1);
-    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 3);
-    EXPECT_EQ(mnu_Pilot.usedCount, 0);
     EXPECT_EQ(mnu_PilotParse(image.data(), MNU_PILOT_SIZE + 1), 0);
-    // A count beyond the list is refused.
-    image[MNU_PILOT_SIZE + MNU_PILOT_COUNTERS] = 200;
-    EXPECT_EQ(mnu_PilotParse(image.data(), image.size()), 0);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 0);
+}
+
+// A file of the earlier layout: totals at 5356, score at 5412, reached
+// bytes at 5416, then the counters and the store lists after the record.
+TEST(PilotRecord, EarlierLayoutIsConvertedField_by_field) {
+    std::vector<uint8_t> old(MNU_PILOT_OLD_FILE_SIZE, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) old[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    for (int i = 0; i < 14; i++) put(5356 + 4 * i, 100 + i);
+    put(5412, 4321);
+    old[5416] = 3;       // campaign 1: mission 3 reached
+    old[5416 + 35] = 7;  // campaign 36
+    old[MNU_PILOT_CAMPAIGN] = 2;
+    memcpy(&old[1180], "Iceman", 7);
+    const size_t lists = MNU_PILOT_SIZE + MNU_PILOT_COUNTERS;
+    put(lists, 1);
+    old[lists + 4] = 11, old[lists + 6] = 2;  // used: key 11, count 2
+    MnuPilot p{};
+    ASSERT_EQ(mnu_PilotConvertOld(&p, old.data(), old.size()), 1);
+    mnu_Pilot = p;
+    struct Want {
+        int32_t at;
+        uint32_t value;
+    } wants[] = {
+        {4, 100},  {12, 101}, {8, 102},  {20, 103}, {16, 104},  // air, landings, ground, crashes, ejections
+        {32, 105}, {36, 106}, {56, 107}, {60, 108}, {80, 109}, {84, 110}, {104, 111}, {108, 112},
+        {4056, 113}, {24, 4321},
+    };
+    for (const Want& w : wants) EXPECT_EQ(mnu_PilotGet32(w.at), w.value) << w.at;
+    EXPECT_EQ(p.record[5356 + 1], 3);
+    EXPECT_EQ(p.record[5356 + 36], 7);
+    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 2);
+    EXPECT_EQ(memcmp(&p.record[1180], "Iceman", 7), 0);
+    EXPECT_EQ(p.usedCount, 1);
+    EXPECT_EQ(p.used[0].key, 11);
+    EXPECT_EQ(p.record[MNU_PILOT_USED], 1);
+    // A damaged list count refuses the file.
+    put(lists, 500);
+    EXPECT_EQ(mnu_PilotConvertOld(&p, old.data(), old.size()), 0);
 }
 
 }  // namespace

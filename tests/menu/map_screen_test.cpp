@@ -13,6 +13,8 @@
 #include "mission_fixture.h"
 #include "shell/mouse.h"
 #include "world/level.h"
+#include "mkdata.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -102,6 +104,25 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
 // The route accepted on the map flies as it was drawn, flight after flight
 // of that mission; back to the mission choice it is forgotten and the next
 // flight takes the mission's own route again.
+// Waypoint popups are named from the game data texts the screen loads;
+// leaving gives the texts back.
+TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
+    WndMap.leave();
+    std::vector<MkTableItem> items;
+    for (int32_t i = 0; i <= MNU_MAP_WAYPOINT_TYPE; i++) items.push_back({"W" + std::to_string(i), "Word " + std::to_string(i)});
+    ASSERT_EQ(mkdata_TableWrite(".", "QJGAME.BIN", {{"GAME", items}}), 0);
+    snprintf(app_Record.gameDataName, sizeof app_Record.gameDataName, "%s", "QJGAME.BIN");
+    WndMap.enter();
+    mnu_TransitionFree();
+    ASSERT_NE(mnu_Popup.text, nullptr);
+    EXPECT_STREQ(mnu_Popup.text, "Word 12");
+    WndMap.leave();
+    EXPECT_EQ(level_GameData, nullptr);
+    app_Record.gameDataName[0] = 0;
+    WndMap.enter();
+    mnu_TransitionFree();
+}
+
 TEST_F(MapScreen, AcceptedRouteFliesUntilTheBriefingIsLeft) {
     mnu_Map.waypoints[1].x += 10;
     cbMapAccept(0);

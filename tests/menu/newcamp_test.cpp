@@ -39,15 +39,17 @@ protected:
     }
     // A pilot file for slot n with a callsign and a byte pattern over the
     // rest of the record.
-    static std::vector<uint8_t> PilotFile(const char* name, size_t size = MNU_PILOT_FILE_MAX) {
+    static std::vector<uint8_t> PilotFile(const char* name, size_t size = MNU_PILOT_SIZE) {
         std::vector<uint8_t> f(size);
         for (size_t i = 0; i < size; i++) f[i] = (uint8_t)(i * 7 + 3);
         if (size >= (size_t)MNU_PILOT_SIZE) {
             memset(&f[MNU_PILOT_CALLSIGN], 0, 22);
             memcpy(&f[MNU_PILOT_CALLSIGN], name, strlen(name));
         }
-        // Empty store lists (their counts must stay within 64).
-        if (size == MNU_PILOT_FILE_MAX) memset(&f[MNU_PILOT_SIZE + MNU_PILOT_COUNTERS], 0, size - MNU_PILOT_SIZE - MNU_PILOT_COUNTERS);
+        // Empty store lists.
+        if (size >= (size_t)MNU_PILOT_SIZE) memset(&f[MNU_PILOT_USED], 0, MNU_PILOT_GAINED + 260 - MNU_PILOT_USED);
+        if (size == MNU_PILOT_OLD_FILE_SIZE)
+            memset(&f[MNU_PILOT_SIZE + MNU_PILOT_COUNTERS], 0, size - MNU_PILOT_SIZE - MNU_PILOT_COUNTERS);
         return f;
     }
     static bool Exists(const char* name) {
@@ -71,7 +73,7 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
     } cases[] = {
         {"no file", 0, 0, false},
         {"record alone", MNU_PILOT_SIZE, 1, false},
-        {"record and extension", MNU_PILOT_FILE_MAX, 1, false},
+        {"earlier layout", MNU_PILOT_OLD_FILE_SIZE, 1, false},
         {"short", 100, -1, true},
         {"one byte long", MNU_PILOT_SIZE + 1, -1, true},
         {"empty", 1, -1, true},
@@ -87,6 +89,11 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
         MnuPilot p;
         EXPECT_EQ(mnu_PilotFileRead(3, &p), c.read == 1 ? 1 : 0);  // a set-aside file is gone
         EXPECT_EQ(Exists("FSLOT03.sav.bad"), c.setAside);
+        // A file of the earlier layout is rewritten once, the old one kept.
+        const bool old = c.size == MNU_PILOT_OLD_FILE_SIZE;
+        EXPECT_EQ(test_ReadFile("FSLOT03.sav.bak"), old ? PilotFile("Ace", c.size) : std::vector<uint8_t>{});
+        if (c.read == 1) EXPECT_EQ(test_ReadFile("FSLOT03.sav").size(), (size_t)MNU_PILOT_SIZE);
+        std::remove("FSLOT03.sav.bak");
         EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_SLOT), 3);
         for (int32_t at : {MNU_PILOT_RETURNED, MNU_PILOT_COMPLETED}) EXPECT_EQ(mnu_PilotGet16(at), 0);
         EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_RUNTIME), 0u);
@@ -167,7 +174,7 @@ TEST_F(NewCampTest, EmptySlotStartsNameEntryAndAnEmptyNameClearsIt) {
     cbNCEdit(0);
     snprintf(mnu_NewCamp.names[1], MNU_SLOT_NAME, "%s", "Goose");
     e->callback(0);
-    EXPECT_EQ(test_ReadFile("FSLOT02.sav").size(), MNU_PILOT_FILE_MAX);
+    EXPECT_EQ(test_ReadFile("FSLOT02.sav").size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_STREQ(AreaText("TxtNCCallsignStats"), "Goose");
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCAccept"), MNU_STATE_NORMAL);
     cbNCAccept(0);
@@ -199,12 +206,29 @@ TEST_F(NewCampTest, ClearingDeletesThePilotAndItsCampaignFile) {
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCClear"), MNU_STATE_DISABLED);
 }
 
+// Coming back from the briefing, the pilot in memory (moved on by a skipped
+// mission) is committed before its file is read again.
+TEST_F(NewCampTest, ReturningFromTheBriefingKeepsThePilotInMemory) {
+    test_WriteFile("FSLOT01.sav", PilotFile("Viper"));
+    std::vector<uint8_t> f = test_ReadFile("FSLOT01.sav");
+    f[MNU_PILOT_CAMPAIGN] = 1, f[MNU_PILOT_CAMPAIGN + 1] = 0, f[MNU_PILOT_MISSION] = 1, f[MNU_PILOT_MISSION + 1] = 0;
+    test_WriteFile("FSLOT01.sav", f);
+    Enter();
+    cbNCSlot(0);
+    WndNewCamp.leave();
+    entered = false;
+    mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 2);  // the briefing moved the campaign on
+    Enter();
+    EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 2);
+    EXPECT_EQ(test_ReadFile("FSLOT01.sav")[MNU_PILOT_CAMPAIGN], 2);
+}
+
 TEST_F(NewCampTest, CampaignSteppingWrapsAndResumes) {
     test_WriteFile("FSLOT01.sav", PilotFile("Viper", MNU_PILOT_SIZE));
     std::vector<uint8_t> f = test_ReadFile("FSLOT01.sav");
     memset(&f[MNU_PILOT_CAMPAIGN], 0, 4);  // campaign and mission 0: read as 1
     memset(&f[MNU_PILOT_REACHED], 0, MNU_PILOT_REACHED_COUNT);
-    f[MNU_PILOT_REACHED + 1] = 1;  // campaign 2: mission 1 reached
+    f[MNU_PILOT_REACHED + 2] = 1;  // campaign 2: mission 1 reached
     test_WriteFile("FSLOT01.sav", f);
     Enter();
     cbNCSlot(0);
@@ -282,10 +306,10 @@ TEST_F(NewCampTest, StatisticsTexts) {
     }
     // The flights' totals into the table; value areas move right once.
     mnu_PilotCallsignSet("Jester");
-    mnu_PilotSet32(MNU_PILOT_TOTALS + 0, 4);   // air kills
-    mnu_PilotSet32(MNU_PILOT_TOTALS + 8, 2);   // ground kills
-    mnu_PilotSet32(MNU_PILOT_TOTALS + 20, 100);  // cannon
-    mnu_PilotSet32(MNU_PILOT_TOTALS + 24, 25);
+    mnu_PilotSet32(MNU_PILOT_AIR_KILLS, 4);
+    mnu_PilotSet32(MNU_PILOT_GROUND_KILLS, 2);
+    mnu_PilotSet32(MNU_PILOT_CANNON, 100);
+    mnu_PilotSet32(MNU_PILOT_CANNON + 4, 25);
     mnu_PilotSet32(MNU_PILOT_TIME, 75);
     mnu_PilotSet32(MNU_PILOT_SCORE, 1234);
     mnu_Pilot.record[MNU_PILOT_RETIRED] = 1;

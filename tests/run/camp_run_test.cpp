@@ -57,7 +57,7 @@ TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
                           1700, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
-    ASSERT_EQ(pilot.size(), MNU_PILOT_FILE_MAX);
+    ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_EQ(memcmp(&pilot[MNU_PILOT_CALLSIGN], "Maverick\0", 9), 0);
     EXPECT_EQ(pilot[MNU_PILOT_CAMPAIGN], 1);
     EXPECT_EQ(pilot[MNU_PILOT_MISSION], 1);
@@ -87,7 +87,56 @@ TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(Green(run_PixelAt(last, 360, 220)));
     img_Free(last);
-    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav").size(), MNU_PILOT_FILE_MAX);
+    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav").size(), (size_t)MNU_PILOT_SIZE);
+}
+
+// A campaign mission skipped from its briefing stays skipped when the
+// player backs out to the campaign screen and flies on: the pilot file
+// holds the next mission, in the record's layout; a pilot file of the
+// earlier layout in another slot is converted once, the old one kept.
+TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
+    std::string dump;
+    std::string dir = run_FreshDataDir("campskip", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> old(MNU_PILOT_OLD_FILE_SIZE, 0);
+    memcpy(&old[MNU_PILOT_CALLSIGN], "Goose", 6);
+    old[MNU_PILOT_CAMPAIGN] = 1;
+    old[MNU_PILOT_MISSION] = 1;
+    old[5412] = 77;  // the score's place in the earlier layout
+    test_WriteFile(dir + "/FSLOT02.sav", old);
+    // Campaign button, slot 1, a name, Return (commit), Return (fly), the
+    // briefing's Skip button (pressed and let go within one tick, as a quick
+    // click or a tap does), Escape back to the campaign screen, Return (fly
+    // the next mission).
+    RunResult r = run_Krx(dir,
+                          Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Maverick") +
+                              "380 key RETURN\n420 key RETURN\n600 mouse 320 440\n610 lbutton click 320 440\n" +
+                              "850 key ESCAPE\n1050 key RETURN\n",
+                          1300, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
+    ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(memcmp(&pilot[MNU_PILOT_CALLSIGN], "Maverick\0", 9), 0);
+    // Campaign 1 has one mission: skipping it goes on to campaign 2.
+    EXPECT_EQ(pilot[MNU_PILOT_CAMPAIGN], 2);
+    EXPECT_EQ(pilot[MNU_PILOT_MISSION], 1);
+    // The run went back to the campaign screen (slot buttons down the left,
+    // no map) and on to the briefing again (its map).
+    int seen = 0;
+    for (int f = 700; f <= 1300; f += 50) {
+        _EIMAGE2* img = run_LoadFrame(dump, f);
+        if (!img) continue;
+        const bool map = Green(run_PixelAt(img, 360, 220)) && Green(run_PixelAt(img, 380, 200));
+        if (seen == 0 && !map) seen++;
+        if (seen == 1 && map) seen++;
+        img_Free(img);
+    }
+    EXPECT_EQ(seen, 2);
+    std::vector<uint8_t> converted = test_ReadFile(dir + "/FSLOT02.sav");
+    ASSERT_EQ(converted.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(converted[MNU_PILOT_SCORE], 77);
+    EXPECT_EQ(memcmp(&converted[MNU_PILOT_CALLSIGN], "Goose", 6), 0);
+    EXPECT_EQ(test_ReadFile(dir + "/FSLOT02.sav.bak"), old);
 }
 
 // Flying a campaign mission from its briefing types the mission's teletype

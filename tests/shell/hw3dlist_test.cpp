@@ -135,14 +135,14 @@ TEST_F(Hw3dListTest, SelectionBindsTheDriverAndChoosesItsMode) {
     EXPECT_EQ(app_Hw3dDescription, e->description);
     EXPECT_EQ(app_Hw3dModeCount, 3);
     EXPECT_EQ(e->modeIndex, 1);
-    EXPECT_STREQ(e->cardName, "Software card, up to 800x600");
+    EXPECT_STREQ(e->cardName, "Up to 800x600");
     // Mode 1 was chosen on the card: it now refuses 1024x768.
     EXPECT_NE(hw3d_Descriptor.modeTest(1024, 768, 16, 0), 0);
 
     struct Case {
         int32_t cardNumber, index;
         const char* name;
-    } cases[] = {{7, 2, "Software card, up to 640x480"}, {-3, 0, "Software card, up to 1024x768"}};
+    } cases[] = {{7, 2, "Up to 640x480"}, {-3, 0, "Up to 1024x768"}};
     for (const Case& c : cases) {
         app_Settings.CARD_NUMBER = c.cardNumber;
         EXPECT_EQ(app_Hw3dModeApply(), 0);
@@ -235,10 +235,10 @@ TEST_F(Hw3dListTest, EntryTextsKeepTheirBlockWhenTheLengthStays) {
     app_Settings.CARD_NUMBER = 2;  // "...640x480": same length
     app_Hw3dModeApply();
     EXPECT_EQ(e->cardName, block);
-    EXPECT_STREQ(e->cardName, "Software card, up to 640x480");
+    EXPECT_STREQ(e->cardName, "Up to 640x480");
     app_Settings.CARD_NUMBER = 0;  // "...1024x768": longer
     app_Hw3dModeApply();
-    EXPECT_STREQ(e->cardName, "Software card, up to 1024x768");
+    EXPECT_STREQ(e->cardName, "Up to 1024x768");
 }
 
 TEST_F(Hw3dListTest, BadDriverDialog) {

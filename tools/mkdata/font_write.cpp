@@ -16,26 +16,50 @@ constexpr uint8_t kInk = 15;
 struct Glyph {
     int32_t width = 0;
     std::vector<uint8_t> pixels;  // width x cellHeight
-    bool invisible = false;       // the space: columns marked only
 };
 
-// The 8x8 glyph of a code scaled to cellHeight rows (and as many columns),
-// emboldened, and cut to its inked columns.
+// Letters drawn differently from the built-in glyphs, whose small "g"
+// reads as a 9 and whose "r" reads as a c once scaled: seven rows each.
+struct ArtOverride {
+    int code;
+    const char* rows[7];
+};
+constexpr ArtOverride kOverrides[] = {
+    {'g', {"........", "........", "..#####.", ".##..##.", "..#####.", ".....##.", ".#####.."}},
+    {'r', {"........", "........", ".##.###.", ".###....", ".##.....", ".##.....", ".##....."}},
+};
+
+bool ArtInk(int code, int row, int col) {
+    for (const ArtOverride& o : kOverrides)
+        if (o.code == code) return o.rows[row][col] == '#';
+    return dtext_Glyphs[(size_t)(code - DTEXT_FIRST) * 64 + row * 8 + col] != 0;
+}
+
+// Rows of a cell that letters use: below them a free row and the row of the
+// underscore (the menus underline a hot key with it), for cells of 10 rows
+// and more; the 8-row cells keep the built-in glyphs' own rows.
+int32_t LetterRows(int32_t cellHeight) { return cellHeight >= 10 ? cellHeight - 2 : cellHeight * 7 / 8; }
+
+// The 8x8 glyph of a code with its seven letter rows scaled to the cell's
+// letter rows (and the columns in proportion), emboldened, and cut to its
+// inked columns; the underscore lies on the cell's last row.
 Glyph DrawGlyph(int code, int32_t cellHeight, bool bold) {
     Glyph g;
-    const int32_t h = cellHeight, w = cellHeight + (bold ? 1 : 0);
+    const int32_t h = cellHeight, rows = LetterRows(h), cols = (rows * 8 + 6) / 7, w = cols + (bold ? 1 : 0);
     std::vector<uint8_t> cell((size_t)w * h, 0);
-    if (code >= DTEXT_FIRST && code <= DTEXT_LAST) {
-        const uint8_t* art = dtext_Glyphs.data() + (code - DTEXT_FIRST) * 64;
-        for (int32_t y = 0; y < h; y++)
-            for (int32_t x = 0; x < cellHeight; x++)
-                if (art[(y * 8 / h) * 8 + x * 8 / cellHeight]) {
-                    cell[(size_t)y * w + x] = kInk;
-                    if (bold) cell[(size_t)y * w + x + 1] = kInk;
-                }
+    auto ink = [&](int32_t y, int32_t x) {
+        cell[(size_t)y * w + x] = kInk;
+        if (bold) cell[(size_t)y * w + x + 1] = kInk;
+    };
+    if (code == '_') {
+        for (int32_t x = 0; x < cols; x++) ink(h - 1, x);
+    } else if (code >= DTEXT_FIRST && code <= DTEXT_LAST) {
+        for (int32_t y = 0; y < rows; y++)
+            for (int32_t x = 0; x < cols; x++)
+                if (ArtInk(code, y * 7 / rows, x * 8 / cols)) ink(y, x);
     } else if (code == 0) {
         // The glyph drawn for codes without one of their own: a hollow box.
-        const int32_t bw = std::max(3, h / 2), top = 1, bottom = std::max(top + 2, h * 7 / 8 - 1);
+        const int32_t bw = std::max(3, h / 2), top = 1, bottom = std::max(top + 2, rows - 1);
         for (int32_t y = top; y <= bottom; y++)
             for (int32_t x = 0; x < bw; x++)
                 if (y == top || y == bottom || x == 0 || x == bw - 1) cell[(size_t)y * w + x] = kInk;
@@ -45,7 +69,6 @@ Glyph DrawGlyph(int code, int32_t cellHeight, bool bold) {
         for (int32_t y = 0; y < h; y++)
             if (cell[(size_t)y * w + x]) first = std::min(first, x), last = std::max(last, x);
     if (last < 0) {
-        g.invisible = true;
         g.width = std::max(2, h * 3 / 8);
         g.pixels.assign((size_t)g.width * h, 0);
         return g;
@@ -86,7 +109,7 @@ std::vector<uint8_t> mkdata_FontImage(int32_t cellHeight, bool bold, int32_t* wi
     }
     const int32_t imageHeight = kBands * (h + 2);
     std::vector<uint8_t> image((size_t)imageWidth * imageHeight, 0);
-    const int32_t baseline = h * 7 / 8 - 1;  // the last inked row of a letter
+    const int32_t baseline = LetterRows(h) - 1;  // the last inked row of a letter
     for (int b = 0; b < kBands; b++) {
         const int32_t top = b * (h + 2);
         image[(size_t)(top + baseline) * imageWidth] = FONT_PIXEL_BASELINE;
@@ -95,8 +118,14 @@ std::vector<uint8_t> mkdata_FontImage(int32_t cellHeight, bool bold, int32_t* wi
         for (const Glyph& g : bands[b]) {
             for (int32_t y = 0; y < h; y++)
                 memcpy(&image[(size_t)(top + y) * imageWidth + x], &g.pixels[(size_t)y * g.width], (size_t)g.width);
-            if (g.invisible)
-                for (int32_t c = 0; c < g.width; c++) image[(size_t)top * imageWidth + x + c] = FONT_PIXEL_COLUMN;
+            // A column without ink inside a glyph (between the strokes of a
+            // quote, all of the space) is marked, or the scanner would end
+            // the glyph there and shift every later code of the band.
+            for (int32_t c = 0; c < g.width; c++) {
+                bool ink = false;
+                for (int32_t y = 0; y < h && !ink; y++) ink = g.pixels[(size_t)y * g.width + c] != 0;
+                if (!ink) image[(size_t)top * imageWidth + x + c] = FONT_PIXEL_COLUMN;
+            }
             x += g.width + 1;
         }
     }
@@ -105,26 +134,48 @@ std::vector<uint8_t> mkdata_FontImage(int32_t cellHeight, bool bold, int32_t* wi
     return image;
 }
 
-int mkdata_WriteFonts(const std::string& dir) {
-    struct FontFile {
-        const char* name;
-        int32_t cellHeight;
-        bool bold;
-    };
-    // The level loader's fonts: the small font in both screen sizes, the
-    // plain 11-pixel font and the bold key fonts of the cockpit pages.
-    const FontFile kFonts[] = {
-        {"small640.pcx", 8, false}, {"small320.pcx", 8, false}, {"arial11n.pcx", 11, false},
-        {"key11bna.pcx", 11, true}, {"key13bna.pcx", 13, true}, {"key16bna.pcx", 16, true},
-    };
+namespace {
+
+// The fonts of KRX.PFF (archive) or the menu's own font files.
+int WriteFonts(const std::string& dir, bool archive) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
-    for (const FontFile& f : kFonts) {
+    for (const MkFontFile& f : mkdata_FontFiles()) {
+        if (f.inArchive != archive) continue;
         int32_t w = 0, h = 0;
         std::vector<uint8_t> image = mkdata_FontImage(f.cellHeight, f.bold, &w, &h);
+        if (!archive) {
+            if (mkdata_PcxWrite(dir, f.name, w, h, image.data(), palette) != 0) return -1;
+            continue;
+        }
         std::vector<uint8_t> bytes = mkdata_PcxBuild(dir, w, h, image.data(), palette);
         if (bytes.empty()) return -1;
         mkdata_PffAdd("KRX.PFF", f.name, std::move(bytes));
     }
     return 0;
 }
+
+}  // namespace
+
+const std::vector<MkFontFile>& mkdata_FontFiles() {
+    // The level loader's fonts (the small font in both screen sizes, the
+    // plain 11-pixel font, the bold key fonts of the cockpit pages and the
+    // large banner font) live in KRX.PFF; the menu fonts are files of their own.
+    static const std::vector<MkFontFile> kFonts = {
+        {"small640.pcx", 8, false, true}, {"small320.pcx", 8, false, true}, {"arial11n.pcx", 11, false, true},
+        {"key11bna.pcx", 11, true, true}, {"key13bna.pcx", 13, true, true}, {"key16bna.pcx", 16, true, true},
+        {"HTN_26.PCX", 26, true, true},   {"arial10.pcx", 10, false, false}, {"arial12.pcx", 12, false, false},
+        {"arial16b.pcx", 16, true, false},
+    };
+    return kFonts;
+}
+
+std::vector<uint8_t> mkdata_FontGlyph(int code, int32_t cellHeight, bool bold, int32_t* width) {
+    Glyph g = DrawGlyph(code, cellHeight, bold);
+    *width = g.width;
+    return g.pixels;
+}
+
+int mkdata_WriteFonts(const std::string& dir) { return WriteFonts(dir, true); }
+
+int mkdata_WriteMenuFonts(const std::string& dir) { return WriteFonts(dir, false); }

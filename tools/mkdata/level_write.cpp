@@ -191,11 +191,6 @@ int mkdata_WriteLevel(const std::string& dir) {
     }
     uint8_t palette[768];
     mkdata_GamePalette(palette);
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> font = mkdata_FontImage(26, true, &w, &h);
-    std::vector<uint8_t> fontPcx = mkdata_PcxBuild(dir, w, h, font.data(), palette);
-    if (fontPcx.empty()) return -1;
-    mkdata_PffAdd("KRX.PFF", "HTN_26.PCX", std::move(fontPcx));
     for (int i = 0; i < 3; i++) {
         int cw = 0, ch = 0;
         std::vector<uint8_t> px = CursorImage(i, &cw, &ch);

@@ -92,7 +92,21 @@ int mkdata_WriteInputMap(const std::string& dir);
 // The bitmap fonts (font_write.cpp; layout in docs/formats.md): the band
 // grid of one font, and the data set's fonts added to KRX.PFF.
 std::vector<uint8_t> mkdata_FontImage(int32_t cellHeight, bool bold, int32_t* width, int32_t* height);
+// One glyph as the font image holds it: *width columns of cellHeight rows
+// (0 background, glyph pixels otherwise); all zero for a code without ink.
+std::vector<uint8_t> mkdata_FontGlyph(int code, int32_t cellHeight, bool bold, int32_t* width);
+// Every font of the data set: its file name, cell height, boldness, and
+// whether it is a member of KRX.PFF (else a file of its own).
+struct MkFontFile {
+    const char* name;
+    int32_t cellHeight;
+    bool bold;
+    bool inArchive;
+};
+const std::vector<MkFontFile>& mkdata_FontFiles();
 int mkdata_WriteFonts(const std::string& dir);
+// The menu script's fonts, files of their own (written with the script).
+int mkdata_WriteMenuFonts(const std::string& dir);
 
 // WAVE samples (wave_write.cpp; the accepted form in docs/formats.md): the
 // canonical 44-byte header, PCM, one channel. Frames are given as 16-bit

@@ -30,6 +30,8 @@ const MainButton kMainButtons[] = {
 };
 
 constexpr int32_t kButtonWidth = 200, kButtonHeight = 28, kButtonFrames = 4;
+// The quick mission screen's rows.
+constexpr int32_t kRowButtonWidth = 270, kRowButtonHeight = 46;
 
 }  // namespace
 
@@ -142,6 +144,7 @@ MkMenuScript mkdata_MenuScript(void) {
     s.images = {
         "MainBack, MAINBACK.PCX, 0, 1, 0, 0, 0",
         "MainButton, MAINBTN.PCX, 4, 4, 0, 0, 1",
+        "RowButton, QMROW.PCX, 4, 4, 0, 0, 1",
         "Cursor1Img, CURSOR1.PCX, 0, 4, 0, 0, 1",
         "Cursor2Img, CURSOR2.PCX, 0, 2, 0, 0, 1",
         "ScrollThumb, THUMB.PCX, 0, 1, 0, 0, 0",
@@ -191,22 +194,23 @@ MkMenuScript mkdata_MenuScript(void) {
     s.texts.push_back("WndQuickMis, QMTitle, QM_TITLE, ARIAL16B, 0, 20, 640, 60, 512");
     for (int32_t r = 0; r < 6; r++) {
         char buf[256];
-        snprintf(buf, sizeof buf, "WndQuickMis, MainButton, BtnQMSel%d, 2, 60, %d, NULL, NULL, 0, cbQMSel%d, NULL, NULL, "
+        // A row holds three lines of text: its button is as tall.
+        snprintf(buf, sizeof buf, "WndQuickMis, RowButton, BtnQMSel%d, 2, 60, %d, NULL, NULL, 0, cbQMSel%d, NULL, NULL, "
                  "BUTTON_CLICK", r, 80 + r * 55, r);
         s.buttons.push_back(buf);
-        snprintf(buf, sizeof buf, "WndQuickMis, TxtQMSel%d, NULL, ARIAL10, 66, %d, 322, %d, 1024", r, 80 + r * 55,
-                 130 + r * 55);
+        snprintf(buf, sizeof buf, "WndQuickMis, TxtQMSel%d, NULL, ARIAL10, 66, %d, %d, %d, 1024", r, 84 + r * 55,
+                 60 + kRowButtonWidth - 6, 80 + kRowButtonHeight + r * 55);
         s.texts.push_back(buf);
     }
     s.buttons.push_back("WndQuickMis, ScrollUp, BtnQMUp, 0, 26, 80, NULL, NULL, 0, cbQMUp, NULL, NULL, BUTTON_CLICK");
     s.buttons.push_back("WndQuickMis, ScrollDown, BtnQMDown, 0, 26, 392, NULL, NULL, 0, cbQMDown, NULL, NULL, "
                         "BUTTON_CLICK");
     s.texts.push_back("WndQuickMis, TxtQMBriefing, NULL, ARIAL10, 340, 80, 620, 400, 1024");
-    s.buttons.push_back("WndQuickMis, MainButton, BtnQMAccept, 0, 480, 430, QM_ACCEPT, ARIAL12, 512, cbQMAccept, "
+    s.buttons.push_back("WndQuickMis, MainButton, BtnQMAccept, 0, 530, 430, QM_ACCEPT, ARIAL12, 512, cbQMAccept, "
                         "cbInHover, cbOutHover, BUTTON_CLICK");
     s.buttons.push_back("WndQuickMis, MainButton, BtnQMUser, 0, 320, 430, QM_USER, ARIAL12, 512, cbQMUser, "
                         "cbInHover, cbOutHover, BUTTON_CLICK");
-    s.buttons.push_back("WndQuickMis, MainButton, BtnQMBack, 0, 160, 430, QM_BACK, ARIAL12, 512, cbQMBack, "
+    s.buttons.push_back("WndQuickMis, MainButton, BtnQMBack, 0, 110, 430, QM_BACK, ARIAL12, 512, cbQMBack, "
                         "cbInHover, cbOutHover, BUTTON_CLICK");
     mkdata_OptionScript(s);
     mkdata_FlightScreensScript(s);
@@ -219,17 +223,7 @@ MkMenuScript mkdata_MenuScript(void) {
 int mkdata_WriteMenuScript(const std::string& dir) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
-    // Fonts on the generated bitmap font grid.
-    const struct {
-        const char* name;
-        int32_t cell;
-        bool bold;
-    } kFonts[] = {{"arial10.pcx", 10, false}, {"arial12.pcx", 12, false}, {"arial16b.pcx", 16, true}};
-    for (const auto& f : kFonts) {
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> image = mkdata_FontImage(f.cell, f.bold, &w, &h);
-        if (mkdata_PcxWrite(dir, f.name, w, h, image.data(), palette) != 0) return -1;
-    }
+    if (mkdata_WriteMenuFonts(dir) != 0) return -1;
     // The main backdrop: a vertical blue gradient.
     std::vector<uint8_t> back(640 * 480);
     for (int32_t y = 0; y < 480; y++) {
@@ -239,6 +233,9 @@ int mkdata_WriteMenuScript(const std::string& dir) {
     if (mkdata_PcxWrite(dir, "MAINBACK.PCX", 640, 480, back.data(), palette) != 0) return -1;
     std::vector<uint8_t> button = mkdata_ButtonStrip(palette, kButtonWidth, kButtonHeight, kButtonFrames);
     if (mkdata_PcxWrite(dir, "MAINBTN.PCX", kButtonWidth, kButtonHeight * kButtonFrames, button.data(), palette) != 0)
+        return -1;
+    std::vector<uint8_t> row = mkdata_ButtonStrip(palette, kRowButtonWidth, kRowButtonHeight, kButtonFrames);
+    if (mkdata_PcxWrite(dir, "QMROW.PCX", kRowButtonWidth, kRowButtonHeight * kButtonFrames, row.data(), palette) != 0)
         return -1;
     std::vector<uint8_t> c1 = mkdata_CursorFrames(palette, 4, false), c2 = mkdata_CursorFrames(palette, 2, true);
     if (mkdata_PcxWrite(dir, "CURSOR1.PCX", 16, 64, c1.data(), palette) != 0) return -1;
