@@ -144,10 +144,13 @@ void SidesSet(int32_t slot, uint8_t side, uint8_t flags) {
 
 // ---- Single player ----
 
+// The server's record of a player only follows what its client reports: it
+// runs none of the client's flight routines, so a death leaves it inert where
+// it fell (the client flies its own death and tells the server the rest).
 void SpPlayerKilled(int32_t slot) {
     PlayerSlot* s = Slot(slot);
     if (!s || !s->aircraft) return;
-    s->aircraft->think = plane_DeathThink;
+    s->aircraft->think = nullptr;
     // Only a process that shows the local player's flight has a view to
     // switch.
     if (level_GameMode.display && !s->remote) {
@@ -336,7 +339,9 @@ void DmPlayerKilled(int32_t slot) {
         SpPlayerKilled(slot);
         return;
     }
-    s->aircraft->think = plane_RespawnWait;
+    // The respawn wait of the server's record is its respawn countdown: the
+    // server counts it down and tells the player when he may take off again.
+    s->aircraft->think = nullptr;
     s->aircraft->frameCounter = RULES_RESPAWN_DELAY;
     // The aircraft record is the local player's own.
     if (plane_Current && !s->remote) plane_Current->flags &= ~3u;

@@ -188,8 +188,11 @@ void Server_PlayersStep(void) {
             a->angles.heading = (int32_t)(((uint32_t)a->angles.heading + (uint32_t)a->rates.heading) & 0x1FFFFFF);
             a->angles.pitch = (int32_t)(((uint32_t)a->angles.pitch + (uint32_t)a->rates.pitch) & 0x1FFFFFF);
             a->angles.roll = (int32_t)(((uint32_t)a->angles.roll + (uint32_t)a->rates.roll) & 0x1FFFFFF);
-            if ((a->aiClass & 1) && s->countdown) {
-                if (--s->countdown == 0) {
+            // The aircraft's own respawn countdown (its frame counter: the
+            // server's record runs no routine of its own).
+            if (s->countdown) s->countdown--;
+            if ((a->aiClass & 1) && a->frameCounter > 0) {
+                if (--a->frameCounter == 0) {
                     const char* text = app_StringGet(563);
                     Server_CallSendText(text ? text : "", SERVER_TO_PLAYER, i, 1);
                 }

@@ -301,6 +301,7 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     o->player = static_cast<uint8_t>(n);
     o->think = nullptr;
     o->secondPass = nullptr;
+    o->frameCounter = 0;  // no respawn countdown
     o->draw = plane_ObjectDraw;
     model_PoseBind(o);
     o->hit = Server_PlayerAircraftHit;
