@@ -123,8 +123,10 @@ void Server_Start(void) {
     Server_PlaneCountersClear();
     model_DymodFreeAll(&model_ServerDymods);
 
+    // An internet or local-network game gets a number its players and the
+    // master server know it by.
     int32_t gameNumber = 0;
-    if (app_Settings.CONNECT_AGENT == -1 || app_Settings.CONNECT_AGENT == -2)
+    if (app_Settings.CURRENT_PROVIDER == -1 || app_Settings.CURRENT_PROVIDER == -2)
         gameNumber = math_RandomRange(1000, 9999);
 
     if (Server_RecordCreate() != 0) {

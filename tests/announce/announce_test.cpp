@@ -158,7 +158,6 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);
     Announce.gamePort = 2300;
-    Announce.appId = 5;
     app_Settings.CURRENT_PROVIDER = -1;
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
     snprintf(app_Settings.HOST_GAME_PASSWORD, sizeof app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
@@ -174,6 +173,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     }
     Server.player = slots.data();
     Server.playerCount = 4;
+    Server.gameNumber = 5;
     rules_Settings.playerSlots = 8;
 
     level_GameData = nullptr;  // no game data file: nothing is sent
