@@ -90,6 +90,7 @@ int32_t Server_RecordCreate(void) {
     Server.tmpTags = static_cast<uint32_t*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, 4, "Server TMP Buffer"));
     if (!Server.player || !Server.send_buffer_ptr || !Server.tmpTags) {
         if (Server.anchor) mem_FreeFrom(Server.anchor);
+    level_ListsForget();
         memset(&Server, 0, sizeof Server);
         return -1;
     }

@@ -439,6 +439,9 @@ void level_ClientModelsFree(void) {
     if (level_Markers.clientStart && level_Markers.clientEnd)
         mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
-    if (!level_GameMode.sharedProcess) level_TablesClear();
+    if (!level_GameMode.sharedProcess) {
+        level_TablesClear();
+        level_ListsForget();
+    }
     view_BlockClear();
 }
