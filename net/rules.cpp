@@ -100,6 +100,14 @@ void RoundEndStart(RulesFrameHook wait) {
     rules_RoundEndTick = Now() + RULES_ROUND_END_TICKS;
 }
 
+// The rounds on this map are over: the next map of the game type.
+void NextMap(int32_t* rounds, uint32_t modeBits) {
+    *rounds = 0;
+    Server_LevelRequest = 2;
+    level_MultiplayerMapNames(modeBits);
+    plat_SimLog("rules", "next map %s", level_MissionNames.mission);
+}
+
 // After the pause: replay the map below the host's rounds, else go to the
 // next map. 1 when the pause is over.
 int32_t RoundEndFinish(int32_t* rounds, uint32_t modeBits) {
@@ -113,10 +121,7 @@ int32_t RoundEndFinish(int32_t* rounds, uint32_t modeBits) {
         Server_LevelRequest = 1;
         plat_SimLog("rules", "replay round=%d", *rounds);
     } else {
-        *rounds = 0;
-        Server_LevelRequest = 2;
-        level_MultiplayerMapNames(modeBits);
-        plat_SimLog("rules", "next map");
+        NextMap(rounds, modeBits);
     }
     if (RulesRecord* r = rules_Current()) r->frame = nullptr;
     PlayerListTeamsClear();
@@ -531,8 +536,27 @@ void Server_RulesDeathmatchEnd(void) {
     if (rules_Current() != &rules_Deathmatch || RoundEnding()) return;
     uint32_t winner = ServerPlayerObject ? ServerPlayerObject->serial : 0;
     Server_CallQueueEvent(EVENT_DM_OVER, winner, nullptr, SERVER_TO_ALL, 0, 0, RULES_RETRIES);
+    plat_SimLog("rules", "dm over winner=%u", winner);
     RoundEndStart(DmRoundEndWait);
     Server_AnnounceRefresh();
+}
+
+void Server_RulesGameEnd(void) {
+    if (rules_Current() == &rules_Deathmatch)
+        Server_RulesDeathmatchEnd();
+    else if (rules_Current() == &rules_CaptureTheFlag)
+        CtfRoundEnd(rules_Ctf.flags[RULES_TEAM_B] > rules_Ctf.flags[RULES_TEAM_A] ? RULES_TEAM_B : RULES_TEAM_A);
+}
+
+void Server_RulesNextMap(void) {
+    RulesRecord* r = rules_Current();
+    if (r == &rules_Deathmatch)
+        NextMap(&rules_DeathmatchRounds, 1);
+    else if (r == &rules_CaptureTheFlag)
+        NextMap(&rules_Ctf.rounds, 2);
+    else
+        return;
+    r->frame = nullptr;
 }
 
 void Server_RulesFlagEnd(int32_t side) {

@@ -203,6 +203,11 @@ void Server_PlayersStep(void) {
         }
         if (s->chatFlood > 0) s->chatFlood--;
         s->frameCount++;
+        // A kicked player hears why, then leaves as if he had left himself.
+        if (s->kickFrames && --s->kickFrames == 0) {
+            Server_SessionNetId = (int32_t)s->netPlayerId;
+            Server_PlayerLeft();
+        }
     }
 }
 
@@ -245,6 +250,18 @@ void Server_ReceiveAll(void) {
             s->expectedFrames += Server.updateInterval;
         }
     }
+}
+
+namespace {
+
+}  // namespace
+
+void Server_GameEndAnnounce(void) {
+    for (uint32_t id : {617u, 618u}) {
+        const char* text = app_StringGet(id);
+        if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
+    }
+    Server_Victory = 1;
 }
 
 namespace {
@@ -294,11 +311,7 @@ int32_t ConsoleKeys(void) {
     } else if (ekey_PressedTable[VK_F1]) {
         Server_PeakPlayersReset();
     } else if (ekey_PressedTable[VK_F2]) {
-        for (uint32_t id : {617u, 618u}) {
-            const char* text = app_StringGet(id);
-            if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
-        }
-        Server_Victory = 1;
+        Server_GameEndAnnounce();
     }
     return 0;
 }

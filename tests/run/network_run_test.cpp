@@ -188,4 +188,37 @@ TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     }
 }
 
+// Console commands typed on the dedicated server (F3, the line, Enter)
+// change a joiner's game and answer on the console: "say" reaches the
+// joiner, "status" lists him, "end game" ends his round, "kick" takes him
+// out of the game.
+TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
+    uint16_t port = (uint16_t)(20000 + (getpid() + 2500) % 10000);
+    auto command = [](int tick, const std::string& line) {
+        return std::to_string(tick) + " key F3\n" + run_TypeLine(tick + 2, line) + std::to_string(tick + 4) +
+               " key RETURN\n";
+    };
+    RunPeer hostPeer{"command_host",
+                     command(200, "say wheels up") + command(240, "status") + command(280, "end game") +
+                         command(360, "kick Joiner") + command(400, "kick Nobody"),
+                     480,
+                     {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer joinPeer{"command_join", "", 460, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    ASSERT_GT(run_LogTick(hostLog, " slot active 0"), 0) << hostLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text wheels up"), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Players 1 of 16 on "), 240) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console  0: Joiner score 0"), 240) << hostLog;
+    // The round ended on the joiner's screen.
+    EXPECT_GE(run_LogTick(hostLog, " rules dm over "), 280) << hostLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text The server has ended the game."), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " slot leave 0"), 360) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Kicked Joiner"), 360) << hostLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text You were removed from the game."), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " console No remote player \"Nobody\""), 400) << hostLog;
+}
+
 }  // namespace
