@@ -191,7 +191,7 @@ TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
 // Console commands typed on the dedicated server (F3, the line, Enter)
 // change a joiner's game and answer on the console: "say" reaches the
 // joiner, "status" lists him, "end game" ends his round, "kick" takes him
-// out of the game.
+// out of the game. The joiner flies with the host's stores.
 TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
     uint16_t port = (uint16_t)(20000 + (getpid() + 2500) % 10000);
     auto command = [](int tick, const std::string& line) {
@@ -209,6 +209,16 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_GT(run_LogTick(hostLog, " slot active 0"), 0) << hostLog;
+    // The joiner's aircraft carries the host's deathmatch stores (the host
+    // screen's four of the first missile and two of the second), not the
+    // single-player load: no bombs.
+    const size_t stores = joinLog.find(" player stores ");
+    ASSERT_NE(stores, std::string::npos) << joinLog;
+    const std::string storesLine = joinLog.substr(stores, joinLog.find('\n', stores) - stores) + " ";
+    EXPECT_NE(storesLine.find(" 1x4 "), std::string::npos) << storesLine;
+    EXPECT_NE(storesLine.find(" 2x2 "), std::string::npos) << storesLine;
+    EXPECT_EQ(storesLine.find(" 16x"), std::string::npos) << storesLine;
+    EXPECT_NE(storesLine.find(" 0x"), std::string::npos) << storesLine;  // the gun
     EXPECT_GT(run_LogTick(joinLog, "client text wheels up"), 0) << joinLog;
     EXPECT_GE(run_LogTick(hostLog, " console Players 1 of 16 on "), 240) << hostLog;
     EXPECT_GE(run_LogTick(hostLog, " console  0: Joiner score 0"), 240) << hostLog;
