@@ -337,8 +337,23 @@ int32_t Server_Frame(void) {
     }
     if ((Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
-    if (Server_LevelRequest == 1 || Server_LevelRequest == 2) {
-        if (Server_LevelRequest == 2 && LocalPlayer()) tacmap_StartTextShow();
+    if (Server_LevelRequest == 2 && !LocalPlayer()) {
+        // The next map: every client is sent the start-up record of the new
+        // level and loads it.
+        plat_SimLog("server", "reload %s", level_MissionNames.mission);
+        level_ServerReload();
+        Server_LevelRequest = 0;
+        Server.runNumber++;
+        plat_SimLog("server", "run %u", Server.runNumber);
+    } else if (Server_LevelRequest == 1 || Server_LevelRequest == 2) {
+        if (Server_LevelRequest == 2) {
+            // A host that plays replays the level; his clients follow.
+            tacmap_StartTextShow();
+            Server_OutgoingEvent = ServerOutgoingEvent{};
+            Server_OutgoingEvent.kind = SERVER_TO_ALL;
+            Server_OutgoingEvent.value = 1;
+            Server_QueueLevelReset();
+        }
         level_StartSequence();
         Server_LevelRequest = 0;
         Server.runNumber++;

@@ -604,6 +604,8 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
             level_TimeOfDay = tod;
             snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "%s", orf);
             snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", ref);
+            // The chosen map, not the one the game was started with.
+            level_UserMission[0] = 0;
             return 1;
         }
     }

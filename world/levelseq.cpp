@@ -440,6 +440,8 @@ void level_ClientModelsFree(void) {
         mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
     if (!level_GameMode.sharedProcess) {
+        // The object searches' lists held the client's objects.
+        obj_ListsReset();
         level_TablesClear();
         level_ListsForget();
     }

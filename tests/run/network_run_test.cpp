@@ -231,4 +231,32 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
     EXPECT_GE(run_LogTick(hostLog, " console No remote player \"Nobody\""), 400) << hostLog;
 }
 
+// "next map" on the dedicated server's console: the server loads the next
+// deathmatch map, the joiner ends his flight on the old one, loads the new
+// one from the server's start-up record and flies on it.
+TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
+    uint16_t port = (uint16_t)(20000 + (getpid() + 4000) % 10000);
+    RunPeer hostPeer{"nextmap_host",
+                     "200 key F3\n" + run_TypeLine(202, "next map") + "204 key RETURN\n",
+                     720,
+                     {"KRX_LAUNCH=dedicated:" + std::to_string(port), "KRX_MISSION=QJDM01.ORF"}};
+    RunPeer joinPeer{"nextmap_join", "", 700,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    const long reload = run_LogTick(hostLog, " server reload QJDM04.ORF");
+    ASSERT_GE(reload, 204) << hostLog;
+    // The joiner was sent the new level, left the old one and flies on the
+    // new one: his slot went active again and his client's frames go on.
+    EXPECT_GT(run_LogTick(hostLog.substr(hostLog.find(" server reload ")), " slot active 0"), reload) << hostLog;
+    const size_t level = joinLog.find(" client level QJDM04.ORF");
+    ASSERT_NE(level, std::string::npos) << joinLog;
+    EXPECT_LT(joinLog.find(" next\n"), level) << joinLog;
+    EXPECT_NE(joinLog.find(" client startup number=2 ", level), std::string::npos) << joinLog;
+    EXPECT_NE(joinLog.find(" client frame=256 ", level), std::string::npos) << joinLog;
+    EXPECT_EQ(joinLog.find(" client level QJDM01.ORF", level), std::string::npos) << joinLog;
+}
+
 }  // namespace
