@@ -34,10 +34,12 @@ uint32_t PortOf(const char* text) {
     return (*end || v == 0 || v > 65535) ? 0 : (uint32_t)v;
 }
 
-// Hosts a TCP/IP session on the port with this process's server player.
-bool HostNetworkGame(uint32_t port) {
+// Hosts a TCP/IP session on the port with this process's server player; the
+// session counts that player, so a dedicated server asks for one seat more
+// than its 16 players.
+bool HostNetworkGame(uint32_t port, bool dedicated) {
     if (net_DriverInit() != 0 || net_SetPorts(port, 0) != 0 || net_ConnectTcpip("") != 0 ||
-        net_HostSession("KRX", 0, 16, nullptr, 0, 0, 0, 0) != 0 || net_CreateLocalPlayer("Host", 1) != 0) {
+        net_HostSession("KRX", 0, dedicated ? 17 : 16, nullptr, 0, 0, 0, 0) != 0 || net_CreateLocalPlayer("Host", 1) != 0) {
         fprintf(stderr, "krx: cannot host a game on port %u\n", (unsigned)port);
         return false;
     }
@@ -87,7 +89,7 @@ int32_t mnu_LaunchFromEnvironment(void) {
         // A networked game: a dedicated server, or a host that plays too.
         bool dedicated = kind[0] == 'd';
         uint32_t port = PortOf(strchr(kind, ':') + 1);
-        if (!port || !HostNetworkGame(port)) return 0;
+        if (!port || !HostNetworkGame(port, dedicated)) return 0;
         level_GameMode = dedicated ? GameModeFlags{1, 0, 0, 0, 0} : GameModeFlags{1, 1, 0, 1, 0};
         state = &net_InFlightStates[dedicated ? NET_STATE_DEDICATED : NET_STATE_BRIDGE];
     } else if (strncmp(kind, "join:", 5) == 0) {

@@ -30,6 +30,8 @@ void app_ServerDefaultsSet(void) {
     Announce.open = 0;
     Announce.enable = 1;
     Announce.masterPort = 3875;
+    // Copies on one machine announce from different ports.
+    Announce.otherCopies = app_VersionRecord.instance > 1 ? app_VersionRecord.instance - 1 : 0;
     Announce.masterAddress[0] = 0;
     Announce.masterIp = 0;
     CopyBounded(Announce.idPassword, sizeof Announce.idPassword, "qolvatz");
@@ -246,7 +248,7 @@ void Server_AnnounceSend(void) {
     AnnounceFields f = {};
     f.id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;
     f.port = GamePort();
-    f.appId = Announce.appId;
+    f.appId = Server.gameNumber;
     f.serverName = app_Settings.HOST_GAME_NAME;
     f.country = app_Settings.HOST_COUNTRY_NAME;
     f.gameType = GameDataText(832u + (uint32_t)app_Settings.HOST_GAME_TYPE);

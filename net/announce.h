@@ -15,7 +15,6 @@ struct AnnounceSettings {
     char idOpen[8];           // identifier word of a game without one
     int32_t otherCopies;      // other running copies of the program
     int32_t gamePort;         // the game's network port (multiplayer screens)
-    int32_t appId;            // application number of the running server
 };
 extern AnnounceSettings Announce;
 

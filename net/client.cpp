@@ -60,6 +60,8 @@ uint32_t Client_OptionWord = 0;
 uint16_t Client_OwnPlayerNumber = 0;
 uint32_t Client_OwnPlayerHigh = 0;
 uint8_t Client_FlightState = 0;
+// A new start-up record came while flying: the stop starts the client again.
+static bool Client_NextLevel = false;
 int32_t Client_ExitResult = 0;
 int32_t Client_LaunchStatus = 0;
 int32_t Client_GameFlags[2] = {};
@@ -426,7 +428,17 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
     while ((got = msg_WalkNext(&walker, &r)) == 1) {
         bool sameRun = Client.serverRunNumber == Client_LevelRunNumber;
         switch (r.type) {
-        case MSG_STARTUPDATA: StartupHandler(&r); break;
+        case MSG_STARTUPDATA:
+            // A new level while flying (the server went on to the next map):
+            // a remote client leaves this level and starts again, where the
+            // record the server repeats is read.
+            if (Client_Started() && Client_RemoteGame && player_StartupIsNew(r.data, r.length)) {
+                Client_NextLevel = true;
+                Client_FlightState = 4;
+                break;
+            }
+            StartupHandler(&r);
+            break;
         case MSG_PLAYERINFO: PlayerInfoHandler(&r); break;
         case MSG_OBJECTDATA:
             if (sameRun && Client_Started()) Client_ObjectData(&r);
@@ -895,12 +907,21 @@ void Client_Stop(void) {
     if (Client.anchor) mem_FreeFrom(Client.anchor);
     uint32_t sent = Client.packetsSent;
     bool lost = Client.sessionLost != 0;
+    // The server went on to the next map: a remote client stays in the
+    // game and starts again on the level the server names.
+    const bool nextLevel = Client_NextLevel && Client_RemoteGame && !lost;
+    Client_NextLevel = false;
     memset(&Client, 0, sizeof Client);
     avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();
     app_Runner.nextState = app_Runner.followOn1;
-    if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) net_DriverGameClose();
+    if (nextLevel) {
+        app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
+        Client_FlightState = 0;
+    } else if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) {
+        net_DriverGameClose();
+    }
     Client_RemoteGame = 0;
     mem_Heap2Reset();
     if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
@@ -917,5 +938,5 @@ void Client_Stop(void) {
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
     level_ClientRecordsForget();
-    plat_SimLog("client", "stop packets=%u sources=%d copies=%d", sent, sources, copies);
+    plat_SimLog("client", "stop packets=%u sources=%d copies=%d%s", sent, sources, copies, nextLevel ? " next" : "");
 }

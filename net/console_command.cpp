@@ -1,13 +1,132 @@
 #include <strings.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "net/console.h"
+#include "net/server.h"
 #include "net/server_calls.h"
+#include "platform/simlog.h"
+#include "world/level.h"
 
-// Both tables stay empty until commands are named; a null table is empty.
-const ServerConsoleExact* Server_ConsoleExactTable = nullptr;
-const ServerConsoleFind* Server_ConsoleFindTable = nullptr;
+namespace {
+
+constexpr int32_t ANSWER_SIZE = 128;
+constexpr uint32_t KICK_FRAMES = 80;
+
+// The console's answer: a line of its log; a server with a player at this
+// machine has no log, so the answer goes to that player as a text.
+void Answer(const char* text) {
+    plat_SimLog("console", "%s", text);
+    if (Server_Chat.entries) {
+        Server_ChatLogAdd(text);
+        return;
+    }
+    if (!Server.player) return;
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++)
+        if (Server.player[i].inUse && !Server.player[i].remote) {
+            Server_CallSendText(text, SERVER_TO_PLAYER, i, 1);
+            return;
+        }
+}
+
+const char* NameOf(const PlayerSlot& s) { return s.name && s.name[0] ? s.name : "N/A"; }
+
+// The text after the command word, blanks skipped.
+const char* Argument(const char* line, const char* word) {
+    const char* at = strstr(line, word);
+    if (!at) return "";
+    at += strlen(word);
+    while (*at == ' ') at++;
+    return at;
+}
+
+// The used slot a player is named by: its slot number or its name.
+int32_t SlotNamed(const char* who) {
+    if (!Server.player || !*who) return -1;
+    char* end = nullptr;
+    long n = strtol(who, &end, 10);
+    if (end && *end == 0 && n >= 0 && n < SERVER_PLAYERS) return Server.player[n].inUse ? (int32_t)n : -1;
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++)
+        if (Server.player[i].inUse && strcasecmp(NameOf(Server.player[i]), who) == 0) return i;
+    return -1;
+}
+
+void Status(void) {
+    char line[ANSWER_SIZE];
+    snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", Server.playerCount, SERVER_PLAYERS,
+             level_MissionNames.mission, Server.frame);
+    Answer(line);
+    if (!Server.player) return;
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
+        const PlayerSlot& s = Server.player[i];
+        if (!s.inUse) continue;
+        snprintf(line, sizeof line, "%2d: %s score %d", (int)i, NameOf(s), (int)s.score);
+        Answer(line);
+    }
+}
+
+void EndGame(void) {
+    Answer("Ending the game");
+    Server_GameEndAnnounce();
+    Server_RulesGameEnd();
+}
+
+void NextMap(void) {
+    Server_RulesNextMap();
+    char line[ANSWER_SIZE];
+    if (Server_LevelRequest == 2)
+        snprintf(line, sizeof line, "Next map: %s", level_MissionNames.mission);
+    else
+        snprintf(line, sizeof line, "No next map in this game");
+    Answer(line);
+}
+
+// "kick NAME" or "kick SLOT": the player leaves the game as if he had left
+// himself, two seconds later.
+void Kick(const char* line) {
+    const char* who = Argument(line, "kick");
+    int32_t slot = SlotNamed(who);
+    char answer[ANSWER_SIZE];
+    if (slot < 0 || !Server.player[slot].remote || Server.player[slot].kickFrames) {
+        snprintf(answer, sizeof answer, "No remote player \"%.60s\"", who);
+        Answer(answer);
+        return;
+    }
+    PlayerSlot& s = Server.player[slot];
+    snprintf(answer, sizeof answer, "Kicked %.60s", NameOf(s));
+    // Nothing more he sends is acted on; the text reaches him before he is
+    // put out.
+    Server_CallSendText("You were removed from the game.", SERVER_TO_PLAYER, slot, 1);
+    s.blocked = 1;
+    s.kickFrames = KICK_FRAMES;
+    Answer(answer);
+}
+
+// "say TEXT": the text to every player.
+void Say(const char* line) {
+    const char* text = Argument(line, "say");
+    if (!*text) return;
+    Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
+}
+
+const ServerConsoleExact kExact[] = {
+    {"status", Status},
+    {"end game", EndGame},
+    {"next map", NextMap},
+    {nullptr, nullptr},
+};
+const ServerConsoleFind kFind[] = {
+    {"kick", Kick},
+    {"say", Say},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+const ServerConsoleExact* Server_ConsoleExactTable = kExact;
+const ServerConsoleFind* Server_ConsoleFindTable = kFind;
 
 int32_t Server_ConsoleCommand(const char* line) {
     if (!line) return 0;
@@ -21,5 +140,6 @@ int32_t Server_ConsoleCommand(const char* line) {
             if (c->routine) c->routine(line);
             return 1;
         }
+    Answer("Unknown command");
     return 0;
 }

@@ -571,8 +571,12 @@ void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
 
 }  // namespace
 
+bool player_StartupIsNew(const uint8_t* record, size_t size) {
+    return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != player_LastStartupNumber;
+}
+
 int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
-    if (!record || size < PLAYER_STARTUP_HEAD) return -1;
+    if (!player_StartupIsNew(record, size)) return -1;
     uint32_t number = Get32(record + 46);
     if (number == player_LastStartupNumber) return -1;
     player_LastStartupNumber = number;
@@ -613,6 +617,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     Client_LevelRunNumber = v.levelRunNumber;
     Client_CtfStart = v.ctfStart;
     if (!level_GameMode.sharedProcess) TakeLevelNames(record, v);
+    plat_SimLog("client", "level %s", level_MissionNames.mission);
     level_LoadClient(record, size);
     return 0;
 }

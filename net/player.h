@@ -213,6 +213,8 @@ int32_t player_StartupParse(const uint8_t* record, size_t size, PlayerStartupVie
 // The client's side of the start-up.
 extern PlayerStartupView player_Startup;
 extern uint32_t player_LastStartupNumber;
+// A start-up record of another number than the last one read.
+bool player_StartupIsNew(const uint8_t* record, size_t size);
 extern PlayerAircraftBlock player_ClientBlocks[2];
 extern int32_t player_LevelLoadedBefore;
 

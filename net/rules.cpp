@@ -100,6 +100,16 @@ void RoundEndStart(RulesFrameHook wait) {
     rules_RoundEndTick = Now() + RULES_ROUND_END_TICKS;
 }
 
+// The rounds on this map are over: the next map of the game type.
+void NextMap(int32_t* rounds, uint32_t modeBits) {
+    *rounds = 0;
+    Server_LevelRequest = 2;
+    // A host that plays replays his level (his own client flies in it); a
+    // server alone loads the next map.
+    if (!level_GameMode.sharedProcess) level_MultiplayerMapNames(modeBits);
+    plat_SimLog("rules", "next map %s", level_MissionNames.mission);
+}
+
 // After the pause: replay the map below the host's rounds, else go to the
 // next map. 1 when the pause is over.
 int32_t RoundEndFinish(int32_t* rounds, uint32_t modeBits) {
@@ -113,10 +123,7 @@ int32_t RoundEndFinish(int32_t* rounds, uint32_t modeBits) {
         Server_LevelRequest = 1;
         plat_SimLog("rules", "replay round=%d", *rounds);
     } else {
-        *rounds = 0;
-        Server_LevelRequest = 2;
-        level_MultiplayerMapNames(modeBits);
-        plat_SimLog("rules", "next map");
+        NextMap(rounds, modeBits);
     }
     if (RulesRecord* r = rules_Current()) r->frame = nullptr;
     PlayerListTeamsClear();
@@ -144,10 +151,13 @@ void SidesSet(int32_t slot, uint8_t side, uint8_t flags) {
 
 // ---- Single player ----
 
+// The server's record of a player only follows what its client reports: it
+// runs none of the client's flight routines, so a death leaves it inert where
+// it fell (the client flies its own death and tells the server the rest).
 void SpPlayerKilled(int32_t slot) {
     PlayerSlot* s = Slot(slot);
     if (!s || !s->aircraft) return;
-    s->aircraft->think = plane_DeathThink;
+    s->aircraft->think = nullptr;
     // Only a process that shows the local player's flight has a view to
     // switch.
     if (level_GameMode.display && !s->remote) {
@@ -336,7 +346,9 @@ void DmPlayerKilled(int32_t slot) {
         SpPlayerKilled(slot);
         return;
     }
-    s->aircraft->think = plane_RespawnWait;
+    // The respawn wait of the server's record is its respawn countdown: the
+    // server counts it down and tells the player when he may take off again.
+    s->aircraft->think = nullptr;
     s->aircraft->frameCounter = RULES_RESPAWN_DELAY;
     // The aircraft record is the local player's own.
     if (plane_Current && !s->remote) plane_Current->flags &= ~3u;
@@ -526,8 +538,27 @@ void Server_RulesDeathmatchEnd(void) {
     if (rules_Current() != &rules_Deathmatch || RoundEnding()) return;
     uint32_t winner = ServerPlayerObject ? ServerPlayerObject->serial : 0;
     Server_CallQueueEvent(EVENT_DM_OVER, winner, nullptr, SERVER_TO_ALL, 0, 0, RULES_RETRIES);
+    plat_SimLog("rules", "dm over winner=%u", winner);
     RoundEndStart(DmRoundEndWait);
     Server_AnnounceRefresh();
+}
+
+void Server_RulesGameEnd(void) {
+    if (rules_Current() == &rules_Deathmatch)
+        Server_RulesDeathmatchEnd();
+    else if (rules_Current() == &rules_CaptureTheFlag)
+        CtfRoundEnd(rules_Ctf.flags[RULES_TEAM_B] > rules_Ctf.flags[RULES_TEAM_A] ? RULES_TEAM_B : RULES_TEAM_A);
+}
+
+void Server_RulesNextMap(void) {
+    RulesRecord* r = rules_Current();
+    if (r == &rules_Deathmatch)
+        NextMap(&rules_DeathmatchRounds, 1);
+    else if (r == &rules_CaptureTheFlag)
+        NextMap(&rules_Ctf.rounds, 2);
+    else
+        return;
+    r->frame = nullptr;
 }
 
 void Server_RulesFlagEnd(int32_t side) {

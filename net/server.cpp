@@ -90,6 +90,7 @@ int32_t Server_RecordCreate(void) {
     Server.tmpTags = static_cast<uint32_t*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, 4, "Server TMP Buffer"));
     if (!Server.player || !Server.send_buffer_ptr || !Server.tmpTags) {
         if (Server.anchor) mem_FreeFrom(Server.anchor);
+    level_ListsForget();
         memset(&Server, 0, sizeof Server);
         return -1;
     }
@@ -123,8 +124,10 @@ void Server_Start(void) {
     Server_PlaneCountersClear();
     model_DymodFreeAll(&model_ServerDymods);
 
+    // An internet or local-network game gets a number its players and the
+    // master server know it by.
     int32_t gameNumber = 0;
-    if (app_Settings.CONNECT_AGENT == -1 || app_Settings.CONNECT_AGENT == -2)
+    if (app_Settings.CURRENT_PROVIDER == -1 || app_Settings.CURRENT_PROVIDER == -2)
         gameNumber = math_RandomRange(1000, 9999);
 
     if (Server_RecordCreate() != 0) {
@@ -188,8 +191,11 @@ void Server_PlayersStep(void) {
             a->angles.heading = (int32_t)(((uint32_t)a->angles.heading + (uint32_t)a->rates.heading) & 0x1FFFFFF);
             a->angles.pitch = (int32_t)(((uint32_t)a->angles.pitch + (uint32_t)a->rates.pitch) & 0x1FFFFFF);
             a->angles.roll = (int32_t)(((uint32_t)a->angles.roll + (uint32_t)a->rates.roll) & 0x1FFFFFF);
-            if ((a->aiClass & 1) && s->countdown) {
-                if (--s->countdown == 0) {
+            // The aircraft's own respawn countdown (its frame counter: the
+            // server's record runs no routine of its own).
+            if (s->countdown) s->countdown--;
+            if ((a->aiClass & 1) && a->frameCounter > 0) {
+                if (--a->frameCounter == 0) {
                     const char* text = app_StringGet(563);
                     Server_CallSendText(text ? text : "", SERVER_TO_PLAYER, i, 1);
                 }
@@ -197,6 +203,11 @@ void Server_PlayersStep(void) {
         }
         if (s->chatFlood > 0) s->chatFlood--;
         s->frameCount++;
+        // A kicked player hears why, then leaves as if he had left himself.
+        if (s->kickFrames && --s->kickFrames == 0) {
+            Server_SessionNetId = (int32_t)s->netPlayerId;
+            Server_PlayerLeft();
+        }
     }
 }
 
@@ -239,6 +250,18 @@ void Server_ReceiveAll(void) {
             s->expectedFrames += Server.updateInterval;
         }
     }
+}
+
+namespace {
+
+}  // namespace
+
+void Server_GameEndAnnounce(void) {
+    for (uint32_t id : {617u, 618u}) {
+        const char* text = app_StringGet(id);
+        if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
+    }
+    Server_Victory = 1;
 }
 
 namespace {
@@ -288,11 +311,7 @@ int32_t ConsoleKeys(void) {
     } else if (ekey_PressedTable[VK_F1]) {
         Server_PeakPlayersReset();
     } else if (ekey_PressedTable[VK_F2]) {
-        for (uint32_t id : {617u, 618u}) {
-            const char* text = app_StringGet(id);
-            if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
-        }
-        Server_Victory = 1;
+        Server_GameEndAnnounce();
     }
     return 0;
 }
@@ -318,8 +337,23 @@ int32_t Server_Frame(void) {
     }
     if ((Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
-    if (Server_LevelRequest == 1 || Server_LevelRequest == 2) {
-        if (Server_LevelRequest == 2 && LocalPlayer()) tacmap_StartTextShow();
+    if (Server_LevelRequest == 2 && !LocalPlayer()) {
+        // The next map: every client is sent the start-up record of the new
+        // level and loads it.
+        plat_SimLog("server", "reload %s", level_MissionNames.mission);
+        level_ServerReload();
+        Server_LevelRequest = 0;
+        Server.runNumber++;
+        plat_SimLog("server", "run %u", Server.runNumber);
+    } else if (Server_LevelRequest == 1 || Server_LevelRequest == 2) {
+        if (Server_LevelRequest == 2) {
+            // A host that plays replays the level; his clients follow.
+            tacmap_StartTextShow();
+            Server_OutgoingEvent = ServerOutgoingEvent{};
+            Server_OutgoingEvent.kind = SERVER_TO_ALL;
+            Server_OutgoingEvent.value = 1;
+            Server_QueueLevelReset();
+        }
         level_StartSequence();
         Server_LevelRequest = 0;
         Server.runNumber++;

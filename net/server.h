@@ -80,6 +80,7 @@ struct PlayerSlot {
     uint8_t playerFlags;          // bit 0 unlimited stores, bit 1 no damage
     uint32_t aux;                 // auxiliary word of the last player data
     uint32_t reportedRun;         // level run number of the last player data
+    uint32_t kickFrames;          // a kicked player's frames until he is put out
 };
 constexpr uint8_t SLOT_FLAG_UNLIMITED_STORES = 0x01;
 constexpr uint8_t SLOT_FLAG_NO_DAMAGE = 0x02;

@@ -99,6 +99,10 @@ void Server_RulesDeath(int32_t slot);
 void Server_RulesScore(int32_t slot);
 void Server_RulesDeathmatchEnd(void);
 void Server_RulesFlagEnd(int32_t side);
+// A console's end of the round (the leading team wins a flag game), and
+// its move to the next map of the game type at once.
+void Server_RulesGameEnd(void);
+void Server_RulesNextMap(void);
 
 // Joining and leaving, the player counts and the traffic statistics.
 // The network id of the player joining or leaving (0: the local player)
@@ -110,6 +114,8 @@ extern size_t Server_JoiningDataSize;
 // Set by the session's connection callback; nothing clears it.
 extern int32_t Server_ConnectionFlag;
 void Server_PlayerLeft(void);
+// The end of the game told to every player (F2 on the console).
+void Server_GameEndAnnounce(void);
 void Server_ConnectionLost(void);
 // The slot's next named squadron, when squadrons are in use (remote players).
 void Server_SquadronAnnounce(int32_t slot);

@@ -86,7 +86,7 @@ void Server_ClearTargetsOf(ObjectRecord* object) {
 void Server_PlayerAircraftHit(ObjectRecord* a) {
     const int32_t victim = Server_SlotOfAircraft(a);
     PlayerSlot* v = SlotAt(victim);
-    if (!v || a->hitPoints <= 0 || Server_NoCollision || v->countdown != 0) return;
+    if (!v || a->hitPoints <= 0 || Server_NoCollision || a->frameCounter > 0) return;
     // The hitter's slot when a player's aircraft hit: a hit a client reports
     // is the sender's aircraft; a weapon or unit has none.
     const int32_t killer = Server_SlotOfAircraft(sim_HitRecord.hitter);

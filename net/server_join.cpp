@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
+#include "menu/host.h"
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/msg.h"
@@ -23,6 +24,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
+#include "world/loadout.h"
 #include "world/model.h"
 #include "world/pak.h"
 #include "world/orf.h"
@@ -134,6 +136,47 @@ void Server_RegisterSessionCallbacks(void) {
     Server_ConnectionFlag = 0;
 }
 
+namespace {
+
+// A network game's loadouts of the joining player's aircraft, from the
+// host's settings of the game type: the two stored loadouts, and the first
+// as the one he flies.
+void NetworkLoadouts(PlayerSlot* s) {
+    const LoadoutFamily family = loadout_FamilyOf(s->stored[0].name);
+    if (family == LOADOUT_NONE) return;
+    const int32_t gameType = app_Settings.HOST_GAME_TYPE == 0 ? 0 : 1;
+    HostOptions host;
+    mnu_HostOptionsGet(gameType, &host);
+    const LoadoutHostOptions options{host.sw, host.am, host.share2};
+    OrdLoadout& first = s->stored[0].loadout;
+    OrdLoadout& second = s->stored[1].loadout;
+    // The aircraft's gun stays whatever the host chose.
+    OrdStoreEntry gun{};
+    for (uint32_t i = 0; i < first.storeCount && i < ORD_STORES_MAX; i++)
+        if (first.stores[i].type == 0) gun = first.stores[i];
+    auto emptied = [&gun](OrdLoadout* l) {
+        *l = OrdLoadout{};
+        if (gun.count > 0) ord_AddStoreType(l, 0, gun.count, gun.capacity, gun.interval);
+    };
+    if (gameType == 0) {
+        emptied(&first);
+        loadout_Deathmatch(family, &first, &options);
+        loadout_StoreCounts(family, &first, 1, 0, &options);
+    } else {
+        emptied(&first);
+        emptied(&second);
+        loadout_CtfFirst(family, &first);
+        loadout_StoreCounts(family, &first, 2, 0, &options);
+        loadout_CtfSecond(family, &second, &options);
+        loadout_StoreCounts(family, &second, 2, 1, &options);
+    }
+    s->block.loadout = first;
+    plat_SimLog("slot", "loadout %s stores=%d mounts=%d", s->stored[0].name, (int)first.storeCount,
+                (int)first.mountCount);
+}
+
+}  // namespace
+
 void Server_PlayerJoined(void) {
     if (!Server.player) return;
     int32_t netId = Server_SessionNetId;
@@ -190,6 +233,7 @@ void Server_PlayerJoined(void) {
     if (!level_GameMode.singlePlayer) {
         // Team play keeps no score fields of an earlier game.
         for (PlayerAircraftBlock& b : s->stored) b.teamFields[0] = b.teamFields[1] = 0;
+        NetworkLoadouts(s);
     }
     s->side = -1;
     s->countdown = SERVER_JOIN_COUNTDOWN;

@@ -675,6 +675,23 @@ void plane_EjectOnEvent(ObjectRecord* player) { Eject(player, false); }
 
 // ---- Placement ----
 
+namespace {
+
+// The aircraft's stores as the pilot has them: weapon type x stores left on
+// each panel.
+void StoresLog(void) {
+    char text[160] = "";
+    size_t used = 0;
+    for (const _ORDNANCE_PANEL* p = ord_Manager ? ord_Manager->panels.head : nullptr; p; p = p->next) {
+        int n = snprintf(text + used, sizeof text - used, " %dx%d", (int)p->weaponId, (int)p->count);
+        if (n < 0 || (size_t)n >= sizeof text - used) break;
+        used += (size_t)n;
+    }
+    plat_SimLog("player", "stores%s", text);
+}
+
+}  // namespace
+
 void plane_PlaceAtLevelStart(ObjectRecord* object) {
     if (!object || !IsPlayerPool(object->pool)) return;
     object->position.y = (uint32_t)GroundHeight(object, true);
@@ -701,6 +718,7 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
         if (!plane_Current) plane_Create(plane_TypeFind("KRX"));
         ord_StoreListSet(&player_Startup.blocks[0].loadout);
         ord_StoreListRestore();
+        StoresLog();
         plane_HookRestart(0);
         plane_ReloadStores(object);
         if (plane_Current) plane_Current->flags |= PLANE_ON_GROUND;

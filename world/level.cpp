@@ -74,6 +74,8 @@ int32_t level_MfdColour = 0;
 uint8_t level_PaletteCopy[768] = {};
 uint8_t* level_ShadeTable = nullptr;
 LevelLists level_Lists = {};
+
+void level_ListsForget(void) { level_Lists = LevelLists{}; }
 uint8_t level_MissionOptions[LEVEL_MISSION_OPTIONS_SIZE] = {};
 uint8_t level_MissionOptionsFrontEnd[LEVEL_MISSION_OPTIONS_SIZE] = {};
 uint8_t level_SoundTriggerRecords[2][200] = {};
@@ -216,7 +218,7 @@ void ListsMake(void) {
 }
 
 // Step 13: the level tables and the fixed models.
-void LevelTablesBuild(bool forServer) {
+void LevelTablesBuild(void) {
     if (level_TimeOfDay < 0 || level_TimeOfDay > 4) level_TimeOfDay = 0;
     if (level_Region < 0 || level_Region > 9) level_Region = 0;
     level_Loading = 1;
@@ -256,7 +258,8 @@ void LevelTablesBuild(bool forServer) {
         terrain_Palref = pal_CreatePalrefFromRgbx(rgbx);
         if (terrain_Palref) g_palrefsMade = true;
     }
-    if (forServer && (level_GameMode.sharedProcess || !level_GameMode.hosting)) ListsMake();
+    // Wherever a client flies: beside the server, or on its own.
+    if (level_GameMode.sharedProcess || !level_GameMode.hosting) ListsMake();
     memset(level_FlagArea, 0, sizeof level_FlagArea);
     level_Loading = 0;
 }
@@ -601,6 +604,8 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
             level_TimeOfDay = tod;
             snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "%s", orf);
             snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", ref);
+            // The chosen map, not the one the game was started with.
+            level_UserMission[0] = 0;
             return 1;
         }
     }
@@ -650,6 +655,7 @@ void level_LoadServer(void) {
     // stop frees them and nothing else (key 0 is every unowned block).
     level_OwnerKey = mem_GlobalOwnerKeyNew();
     con_LevelToggles();
+    level_ListsForget();
     pak_UnloadAll();
     g_palrefsReset = false;
     level_PalrefReset();
@@ -692,7 +698,7 @@ void level_LoadServer(void) {
     level_PaletteApply();
     DisplayModeSet();
     level_ParseArtCfg();
-    LevelTablesBuild(true);
+    LevelTablesBuild();
     if (level_Mission->models.count > 0)
         level_LoadModels(level_Mission->models.records, static_cast<int32_t>(level_Mission->models.count));
     else
@@ -722,6 +728,7 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     bool shared = level_GameMode.sharedProcess != 0;
     // A client beside the server uses the server's key.
     if (!shared || !level_OwnerKey) level_OwnerKey = mem_GlobalOwnerKeyNew();
+    if (!shared) level_ListsForget();
     if (!shared) pak_UnloadAll();
     g_palrefsReset = false;
     if (!shared) level_PalrefReset();
@@ -746,7 +753,7 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
                 level_Models.name[i] = booName;
             }
         }
-        LevelTablesBuild(false);
+        LevelTablesBuild();
         SkyAndFog();
         int32_t count = 0;
         if (levelRecord && recordSize >= LEVEL_RECORD_NAME_COUNT + 2)

@@ -125,6 +125,8 @@ struct LevelLists {
     ObjectRecord** lasedTarget;     // "Level.lased_target_list", 512
 };
 extern LevelLists level_Lists;
+// Forgets the lists when the level memory that holds them goes.
+void level_ListsForget(void);
 
 // Mission options block, copied from the front end's copy before a campaign
 // or single mission. Its first 2048 bytes are the destroyed table (by placed

@@ -304,6 +304,7 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     o->player = static_cast<uint8_t>(n);
     o->think = nullptr;
     o->secondPass = nullptr;
+    o->frameCounter = 0;  // no respawn countdown
     o->draw = plane_ObjectDraw;
     model_PoseBind(o);
     o->hit = Server_PlayerAircraftHit;
@@ -442,7 +443,12 @@ void level_ClientModelsFree(void) {
     if (level_Markers.clientStart && level_Markers.clientEnd)
         mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
-    if (!level_GameMode.sharedProcess) level_TablesClear();
+    if (!level_GameMode.sharedProcess) {
+        // The object searches' lists held the client's objects.
+        obj_ListsReset();
+        level_TablesClear();
+        level_ListsForget();
+    }
     view_BlockClear();
 }
 

@@ -158,7 +158,6 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);
     Announce.gamePort = 2300;
-    Announce.appId = 5;
     app_Settings.CURRENT_PROVIDER = -1;
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
     snprintf(app_Settings.HOST_GAME_PASSWORD, sizeof app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
@@ -174,6 +173,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     }
     Server.player = slots.data();
     Server.playerCount = 4;
+    Server.gameNumber = 5;
     rules_Settings.playerSlots = 8;
 
     level_GameData = nullptr;  // no game data file: nothing is sent
@@ -266,6 +266,10 @@ void FindCmd(const char* line) {
 TEST(ServerConsole, ExactTextsIgnoreCaseAndFoundTextsGetTheLine) {
     static const ServerConsoleExact exact[] = {{"kick all", ExactCmd}, {nullptr, nullptr}};
     static const ServerConsoleFind find[] = {{"Msg", FindCmd}, {nullptr, nullptr}};
+    const ServerConsoleExact* server = Server_ConsoleExactTable;
+    const ServerConsoleFind* serverFind = Server_ConsoleFindTable;
+    Server_ConsoleExactTable = nullptr;
+    Server_ConsoleFindTable = nullptr;
     EXPECT_EQ(Server_ConsoleCommand("KICK ALL"), 0);  // empty tables
     Server_ConsoleExactTable = exact;
     Server_ConsoleFindTable = find;
@@ -275,8 +279,8 @@ TEST(ServerConsole, ExactTextsIgnoreCaseAndFoundTextsGetTheLine) {
     EXPECT_EQ(g_findLine, "say Msg hello");
     EXPECT_EQ(Server_ConsoleCommand("say msg hello"), 0);  // the search minds case
     EXPECT_EQ(g_findRan, 1);
-    Server_ConsoleExactTable = nullptr;
-    Server_ConsoleFindTable = nullptr;
+    Server_ConsoleExactTable = server;
+    Server_ConsoleFindTable = serverFind;
 }
 
 TEST(ServerConsole, ClocksAndDates) {

@@ -136,7 +136,10 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         level_GameMode.singlePlayer = c.singlePlayer;
         PlayerSlot& victim = Server.player[0];
         PlayerSlot& killer = Server.player[1];
-        victim.countdown = c.countdown;
+        // The aircraft's own respawn countdown gates damage; the slot's join
+        // countdown does not.
+        victim.countdown = 7200;
+        aircraft[0].frameCounter = (int32_t)c.countdown;
         victim.side = c.victimSide;
         killer.side = c.hitterSide;
         killer.score = 0;

@@ -437,10 +437,10 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         int32_t scoreAfter;
         ObjectRoutine think;
     } cases[] = {
-        {1, 0, -1, plane_RespawnWait},  // respawn: the penalty even when shot down
-        {1, 500, -1, plane_RespawnWait},
-        {0, 0, 0, plane_DeathThink},
-        {0, 500, -1, plane_DeathThink},
+        {1, 0, -1, nullptr},  // respawn: the penalty even when shot down
+        {1, 500, -1, nullptr},
+        {0, 0, 0, nullptr},
+        {0, 500, -1, nullptr},
     };
     for (const Case& c : cases) {
         app_Settings.DEATHMATCH_SPIN_DEATHS = c.spinDeaths;
@@ -448,6 +448,9 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         PlayerSlot& s = Join(1);
         s.score = 0;
         aircraft[1].hitPoints = c.hitPoints;
+        // A record the server keeps never runs a client's flight routine.
+        aircraft[1].think = plane_PlayerThink;
+        aircraft[1].frameCounter = 0;
         Server_RulesDeath(1);
         EXPECT_EQ(s.score, c.scoreAfter);
         EXPECT_EQ(aircraft[1].think, c.think);

@@ -48,7 +48,15 @@ TEST(KrxAnnounceRun, DedicatedServerAnnouncesRefreshesAndDeletes) {
         EXPECT_EQ(t.rfind("brenumo Port = " + port + " AppId = ", 0), 0u) << t;
         EXPECT_NE(t.find(" ServerName = "), std::string::npos) << t;
         EXPECT_NE(t.find(" Players = 0 "), std::string::npos) << t;
-        EXPECT_EQ(t.find("GameType =  "), std::string::npos) << t;  // the texts come from the game data
+        // The game's number, drawn at the server's start, in both.
+        const size_t id = t.find(" AppId = ");
+        ASSERT_NE(id, std::string::npos) << t;
+        const long number = strtol(t.c_str() + id + 9, nullptr, 10);
+        EXPECT_GE(number, 1000) << t;
+        EXPECT_LE(number, 9999) << t;
+        EXPECT_EQ(texts[0].substr(id, 14), t.substr(id, 14));
+        // The game type the host chose, named from the game data.
+        EXPECT_NE(t.find(" GameType = Deathmatch "), std::string::npos) << t;
         EXPECT_EQ(t.find("Region =  "), std::string::npos) << t;
         EXPECT_EQ(t.find("TimeOfDay =  "), std::string::npos) << t;
         EXPECT_NE(t.find(" KRX = 0 TVLAR = 0 WXN = 0"), std::string::npos) << t;

@@ -4,6 +4,9 @@
 // first session button and joins it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
 
 #include "run_util.h"
@@ -67,6 +70,47 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joiner.err << joinLog;
     EXPECT_EQ(joiner.err.find("depth_Init"), std::string::npos) << joiner.err;
     EXPECT_EQ(joiner.exitCode, 0) << joiner.err;
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of the log holding `what`.
+int Count(const std::string& log, const std::string& what) {
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+    return n;
+}
+
+// The crash lines the player was shown.
+int CrashLines(const std::string& log) {
+    int n = 0;
+    for (size_t at = log.find(" client text "); at != std::string::npos; at = log.find(" client text ", at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        for (const char* end : {" crashed.", " flew into the ground.", " made a very hard landing.", " forgot to pull up.",
+                                " found the ground.", " is a smoking hole.", " lost control.", " went down on his own."})
+            if (line.size() > strlen(end) && line.compare(line.size() - strlen(end), std::string::npos, end) == 0) n++;
+    }
+    return n;
+}
+
+// A host that plays takes off, then pushes the nose down into the ground
+// while a joiner sits on the runway: both players are told of the crash
+// once, and the game goes on without the server's record of the wreck
+// crashing again.
+TEST(KrxMultiRun, AHostsCrashIsToldOnceToEveryPlayer) {
+    std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
+    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1700,
+                     {"KRX_LAUNCH=host:" + port}};
+    RunPeer joinPeer{"crash_join", "", 1640, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
+    EXPECT_EQ(CrashLines(hostLog), 1) << hostLog;
+    EXPECT_EQ(CrashLines(joinLog), 1) << joinLog;
 }
 
 }  // namespace

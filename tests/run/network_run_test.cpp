@@ -188,4 +188,75 @@ TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     }
 }
 
+// Console commands typed on the dedicated server (F3, the line, Enter)
+// change a joiner's game and answer on the console: "say" reaches the
+// joiner, "status" lists him, "end game" ends his round, "kick" takes him
+// out of the game. The joiner flies with the host's stores.
+TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
+    uint16_t port = (uint16_t)(20000 + (getpid() + 2500) % 10000);
+    auto command = [](int tick, const std::string& line) {
+        return std::to_string(tick) + " key F3\n" + run_TypeLine(tick + 2, line) + std::to_string(tick + 4) +
+               " key RETURN\n";
+    };
+    RunPeer hostPeer{"command_host",
+                     command(200, "say wheels up") + command(240, "status") + command(280, "end game") +
+                         command(360, "kick Joiner") + command(400, "kick Nobody"),
+                     480,
+                     {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer joinPeer{"command_join", "", 460, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    ASSERT_GT(run_LogTick(hostLog, " slot active 0"), 0) << hostLog;
+    // The joiner's aircraft carries the host's deathmatch stores (the host
+    // screen's four of the first missile and two of the second), not the
+    // single-player load: no bombs.
+    const size_t stores = joinLog.find(" player stores ");
+    ASSERT_NE(stores, std::string::npos) << joinLog;
+    const std::string storesLine = joinLog.substr(stores, joinLog.find('\n', stores) - stores) + " ";
+    EXPECT_NE(storesLine.find(" 1x4 "), std::string::npos) << storesLine;
+    EXPECT_NE(storesLine.find(" 2x2 "), std::string::npos) << storesLine;
+    EXPECT_EQ(storesLine.find(" 16x"), std::string::npos) << storesLine;
+    EXPECT_NE(storesLine.find(" 0x"), std::string::npos) << storesLine;  // the gun
+    EXPECT_GT(run_LogTick(joinLog, "client text wheels up"), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Players 1 of 16 on "), 240) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console  0: Joiner score 0"), 240) << hostLog;
+    // The round ended on the joiner's screen.
+    EXPECT_GE(run_LogTick(hostLog, " rules dm over "), 280) << hostLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text The server has ended the game."), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " slot leave 0"), 360) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Kicked Joiner"), 360) << hostLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text You were removed from the game."), 0) << joinLog;
+    EXPECT_GE(run_LogTick(hostLog, " console No remote player \"Nobody\""), 400) << hostLog;
+}
+
+// "next map" on the dedicated server's console: the server loads the next
+// deathmatch map, the joiner ends his flight on the old one, loads the new
+// one from the server's start-up record and flies on it.
+TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
+    uint16_t port = (uint16_t)(20000 + (getpid() + 4000) % 10000);
+    RunPeer hostPeer{"nextmap_host",
+                     "200 key F3\n" + run_TypeLine(202, "next map") + "204 key RETURN\n",
+                     720,
+                     {"KRX_LAUNCH=dedicated:" + std::to_string(port), "KRX_MISSION=QJDM01.ORF"}};
+    RunPeer joinPeer{"nextmap_join", "", 700,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    const long reload = run_LogTick(hostLog, " server reload QJDM04.ORF");
+    ASSERT_GE(reload, 204) << hostLog;
+    // The joiner was sent the new level, left the old one and flies on the
+    // new one: his slot went active again and his client's frames go on.
+    EXPECT_GT(run_LogTick(hostLog.substr(hostLog.find(" server reload ")), " slot active 0"), reload) << hostLog;
+    const size_t level = joinLog.find(" client level QJDM04.ORF");
+    ASSERT_NE(level, std::string::npos) << joinLog;
+    EXPECT_LT(joinLog.find(" next\n"), level) << joinLog;
+    EXPECT_NE(joinLog.find(" client startup number=2 ", level), std::string::npos) << joinLog;
+    EXPECT_NE(joinLog.find(" client frame=256 ", level), std::string::npos) << joinLog;
+    EXPECT_EQ(joinLog.find(" client level QJDM01.ORF", level), std::string::npos) << joinLog;
+}
+
 }  // namespace

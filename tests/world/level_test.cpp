@@ -181,13 +181,20 @@ TEST_F(Level, EverySettingLeavesTheHeapAsItWas) {
         }
         if (c.server) {
             EXPECT_NE(level_Markers.serverEnd, nullptr);
-            bool dedicated = c.mode.hosting && !c.mode.sharedProcess;
-            EXPECT_EQ(level_Lists.sam != nullptr, !dedicated) << c.what;
             EXPECT_EQ(level_ServerPlayerLimits[0], c.mode.singlePlayer ? 2 : 16);
             EXPECT_EQ(level_ServerTables.startCount, 16) << c.what;
         }
         if (c.client) {
             EXPECT_NE(level_PlayerModel[0], nullptr) << c.what;
+        }
+        // The level lists where a client flies, fresh for each level: a
+        // dedicated server after a hosted game keeps none of the old ones,
+        // and a remote client has its own.
+        const bool dedicated = c.mode.hosting && !c.mode.sharedProcess;
+        EXPECT_EQ(level_Lists.sam != nullptr, !dedicated) << c.what;
+        EXPECT_EQ(level_Lists.lasedTarget != nullptr, !dedicated) << c.what;
+        if (level_Lists.sam) {
+            EXPECT_EQ(level_Lists.sam[511], nullptr) << c.what;
         }
         if (c.mode.display) {
             EXPECT_EQ(level_SpaceValue, (level_SpaceValue & 0xFF) * 0x01010101u) << c.what;
@@ -199,7 +206,6 @@ TEST_F(Level, EverySettingLeavesTheHeapAsItWas) {
         Forget();
         snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
         snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
-        memset(&level_Lists, 0, sizeof level_Lists);
     }
 }
 

@@ -37,9 +37,8 @@ std::vector<MkGameText> mkdata_ServerTexts(void) {
         {626, "SRV_MODE_COMMAND", "Command"},
         {627, "SRV_MODE_SIDE1", "To side 1"},
         {628, "SRV_MODE_SIDE2", "To side 2"},
-        {832, "GAME_SINGLE", "Single player"},
+        {832, "GAME_DEATHMATCH", "Deathmatch"},
         {833, "GAME_CTF", "Capture the flag"},
-        {834, "GAME_DEATHMATCH", "Deathmatch"},
     };
     static const char* const regions[10] = {"Desert", "Coast", "Mountains", "Arctic", "Forest",
                                             "Islands", "Plains", "Canyon", "Jungle", "Steppe"};
