@@ -796,7 +796,9 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     }
     if (level_Palref) {
         memcpy(level_PaletteCopy, pal_Current.palette, sizeof level_PaletteCopy);
-        level_ShadeTable = level_GameMode.display ? pal_CreateShadeTable() : nullptr;
+        // The flight's table for the world, the cockpit's masked gauges and
+        // the translucent fills, whichever way the flight was started.
+        level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
     }
     level_Markers.clientEnd = Marker("Client level_mem_end");
 }
