@@ -521,7 +521,8 @@ void level_ColourTablesBuild(void) {
         level_Grey239Value = g * 0x01010101u;
         level_SpaceValue = s * 0x01010101u;
     }
-    level_MfdColour = pal_NearestIndex(16, 48, 16);
+    // The MFD pages' ink: a bright green over the screens' dark one.
+    level_MfdColour = pal_NearestIndex(96, 255, 96);
     sky_ColourSetSelect();
     sky_RampsBuild();
     level_PaletteApply();
