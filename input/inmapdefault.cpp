@@ -22,6 +22,15 @@ constexpr int32_t B1 = 31, B2 = 32, B3 = 33, B4 = 34, B5 = 35, B6 = 36, B7 = 37,
 }  // namespace
 
 #define KEY(action, code, mods, hold) {action, INMAP_KIND_KEYBOARD, 0, (int32_t)(code), mods, hold}
+// Five buttons of one bezel row on five function keys from `first`.
+#define K_ROW(side, row, first, mods)                                                                 \
+    KEY("PANEL_MFD_" side "_" row "1", (first), mods, 0), KEY("PANEL_MFD_" side "_" row "2", (first) + 1, mods, 0), \
+        KEY("PANEL_MFD_" side "_" row "3", (first) + 2, mods, 0),                                    \
+        KEY("PANEL_MFD_" side "_" row "4", (first) + 3, mods, 0),                                    \
+        KEY("PANEL_MFD_" side "_" row "5", (first) + 4, mods, 0)
+#define K_BEZEL(side, outer, inner)                                                                  \
+    K_ROW(side, "T", VK_F1, outer), K_ROW(side, "B", VK_F6, outer), K_ROW(side, "L", VK_F1, inner),   \
+        K_ROW(side, "R", VK_F6, inner)
 #define JOY(layout, action, code, mods, hold) {action, INMAP_KIND_JOYSTICK, layout, code, mods, hold}
 
 // The pieces the joystick layouts are made of.
@@ -189,46 +198,11 @@ constexpr InmapBinding inmap_DefaultBindings[INMAP_DEFAULT_COUNT + 1] = {
     KEY("PANEL_MFD_LEFT", VK_INSERT, 0, 0),
     KEY("PANEL_MFD_RIGHT", VK_PRIOR, 0, 0),
     KEY("PANEL_CENTER", VK_END, 0, 0),
-    KEY("PANEL_MFD_LEFT_T1", VK_F1, C, 0),
-    KEY("PANEL_MFD_LEFT_T2", VK_F2, C, 0),
-    KEY("PANEL_MFD_LEFT_T3", VK_F3, C, 0),
-    KEY("PANEL_MFD_LEFT_T4", VK_F4, C, 0),
-    KEY("PANEL_MFD_LEFT_T5", VK_F5, C, 0),
-    KEY("PANEL_MFD_LEFT_B1", VK_F6, C, 0),
-    KEY("PANEL_MFD_LEFT_B2", VK_F7, C, 0),
-    KEY("PANEL_MFD_LEFT_B3", VK_F8, C, 0),
-    KEY("PANEL_MFD_LEFT_B4", VK_F9, C, 0),
-    KEY("PANEL_MFD_LEFT_B5", VK_F10, C, 0),
-    KEY("PANEL_MFD_LEFT_L1", VK_F1, C | S, 0),
-    KEY("PANEL_MFD_LEFT_L2", VK_F2, C | S, 0),
-    KEY("PANEL_MFD_LEFT_L3", VK_F3, C | S, 0),
-    KEY("PANEL_MFD_LEFT_L4", VK_F4, C | S, 0),
-    KEY("PANEL_MFD_LEFT_L5", VK_F5, C | S, 0),
-    KEY("PANEL_MFD_LEFT_R1", VK_F6, C | S, 0),
-    KEY("PANEL_MFD_LEFT_R2", VK_F7, C | S, 0),
-    KEY("PANEL_MFD_LEFT_R3", VK_F8, C | S, 0),
-    KEY("PANEL_MFD_LEFT_R4", VK_F9, C | S, 0),
-    KEY("PANEL_MFD_LEFT_R5", VK_F10, C | S, 0),
-    KEY("PANEL_MFD_RIGHT_T1", VK_F1, S, 0),
-    KEY("PANEL_MFD_RIGHT_T2", VK_F2, S, 0),
-    KEY("PANEL_MFD_RIGHT_T3", VK_F3, S, 0),
-    KEY("PANEL_MFD_RIGHT_T4", VK_F4, S, 0),
-    KEY("PANEL_MFD_RIGHT_T5", VK_F5, S, 0),
-    KEY("PANEL_MFD_RIGHT_B1", VK_F6, S, 0),
-    KEY("PANEL_MFD_RIGHT_B2", VK_F7, S, 0),
-    KEY("PANEL_MFD_RIGHT_B3", VK_F8, S, 0),
-    KEY("PANEL_MFD_RIGHT_B4", VK_F9, S, 0),
-    KEY("PANEL_MFD_RIGHT_B5", VK_F10, S, 0),
-    KEY("PANEL_MFD_RIGHT_L1", VK_F1, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_L2", VK_F2, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_L3", VK_F3, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_L4", VK_F4, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_L5", VK_F5, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_R1", VK_F6, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_R2", VK_F7, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_R3", VK_F8, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_R4", VK_F9, C | A, 0),
-    KEY("PANEL_MFD_RIGHT_R5", VK_F10, C | A, 0),
+    // Each MFD's bezel rows on F1..F5 (top, left) and F6..F10 (bottom,
+    // right): the left MFD with Ctrl and Ctrl+Shift, the right with Shift
+    // and Ctrl+Alt.
+    K_BEZEL("LEFT", C, C | S),
+    K_BEZEL("RIGHT", S, C | A),
 
     // ---- Joystick layouts ----
     // 0 STANDARD.

@@ -102,8 +102,8 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     _EIMAGE2* defence = run_LoadFrame(dump, 190);
     ASSERT_NE(defence, nullptr);
     EXPECT_GT(run_Count(defence, 0, 0, 640, 480, MfdGreen), 640 * 480 / 2);
-    // Its page's strokes (the air stores page's title and labels) stand out bright
-    // from the dark screen.
+    // Its page's strokes (the air stores page's title and labels) stand
+    // out bright from the dark screen.
     const auto ink = [](RunRgb c) { return c.g >= 150 && c.g >= c.r + 40 && c.g >= c.b + 40; };
     EXPECT_GT(run_Count(defence, 80, 60, 560, 420, ink), 100);
     img_Free(defence);
