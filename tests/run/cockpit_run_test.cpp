@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -52,6 +54,18 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndDefenceViewTheLeftMfd) {
 }  // namespace
 
 namespace {
+
+// The rectangle (x, y, w, h) of a frame against its stored picture
+// tests/fixtures/cockpit/NAME.
+void Stored(const _EIMAGE2* f, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
+    std::vector<uint8_t> rgb;
+    for (int32_t j = y; j < y + h; j++)
+        for (int32_t i = x; i < x + w; i++) {
+            const RunRgb c = run_Rgb(f, i, j);
+            rgb.insert(rgb.end(), {(uint8_t)c.r, (uint8_t)c.g, (uint8_t)c.b});
+        }
+    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+}
 
 // The slope (rows per column) of the white bars inside the attitude ball:
 // the least-squares line through its white pixels.
@@ -106,6 +120,7 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     // out bright from the dark screen.
     const auto ink = [](RunRgb c) { return c.g >= 150 && c.g >= c.r + 40 && c.g >= c.b + 40; };
     EXPECT_GT(run_Count(defence, 80, 60, 560, 420, ink), 100);
+    Stored(defence, 74, 52, 496, 372, "mfd_air_stores.bmp");
     img_Free(defence);
 
     // The attitude ball in the middle of the console: more sky in the
@@ -121,6 +136,10 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     EXPECT_LT(std::fabs(BarSlope(runway)), 0.1) << BarSlope(runway);
     EXPECT_LT(std::fabs(BarSlope(climb)), 0.1) << BarSlope(climb);
     EXPECT_GT(std::fabs(BarSlope(bank)), 0.25) << BarSlope(bank);
+    // The console's gauges (attitude ball, heading drums) as stored.
+    Stored(runway, 240, 356, 160, 124, "gauges_runway.bmp");
+    Stored(climb, 240, 356, 160, 124, "gauges_climb.bmp");
+    Stored(bank, 240, 356, 160, 124, "gauges_bank.bmp");
     img_Free(runway);
     img_Free(climb);
     img_Free(bank);
