@@ -109,6 +109,7 @@ void IntFromFloat(const MathVec3& in, FixVec3* out) {
 // cockpit views carried by the second camera object.
 constexpr int64_t kEyeArrived = 21;  // 4096 units a foot
 constexpr float kCameraAtRest = 0.01f;  // camera units a frame
+constexpr int64_t kEyeHeldOff = 1024;   // a quarter foot
 
 void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     if (o != Client_PlayerObject) return;
@@ -142,9 +143,12 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
         // meeting it in whole units, and the camera's eye offset holds it a
         // little off: within a sixteenth of an inch, or once the camera has
         // come to rest, the change is over.
-        auto near = [](int32_t a, int32_t b) { return std::abs((int64_t)a - b) <= kEyeArrived; };
-        const bool atRest = cam->speed < kCameraAtRest;
-        if (atRest || (near(used.x, offset.x) && near(used.y, offset.y) && near(used.z, offset.z))) {
+        auto near = [&](int64_t within) {
+            return std::abs((int64_t)used.x - offset.x) <= within && std::abs((int64_t)used.y - offset.y) <= within &&
+                   std::abs((int64_t)used.z - offset.z) <= within;
+        };
+        const bool atRest = cam->speed < kCameraAtRest && near(kEyeHeldOff);
+        if (atRest || near(kEyeArrived)) {
             used = offset;
             view_Words.cockpitToCockpit = 0;
             cam->current.pos = cam->target.pos;
