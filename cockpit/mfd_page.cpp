@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/ord.h"
 #include "sim/weapon.h"
@@ -170,8 +171,24 @@ bool mfd_IsStorePage(const MfdPageRecord* page) {
     return r >= MFD_REC_STORES_AIR && r <= MFD_REC_STORES_MORE;
 }
 
-int32_t mfd_LeftPageSet(int32_t op, int32_t record) { return PageSet(mfd_LeftPage, MFD_REC_SITUATION, op, record); }
-int32_t mfd_RightPageSet(int32_t op, int32_t record) { return PageSet(mfd_RightPage, MFD_REC_STATUS, op, record); }
+namespace {
+// A page operation on one MFD; a change of its page goes to the simulation
+// log.
+int32_t SidePageSet(MfdPageRecord*& current, int32_t defaultRecord, const char* side, int32_t op, int32_t record) {
+    const MfdPageRecord* before = current;
+    const int32_t result = PageSet(current, defaultRecord, op, record);
+    if (current != before)
+        plat_SimLog("cockpit", "mfd %s record=%d page=%d", side, mfd_PageIndex(current), current ? current->page : -1);
+    return result;
+}
+}  // namespace
+
+int32_t mfd_LeftPageSet(int32_t op, int32_t record) {
+    return SidePageSet(mfd_LeftPage, MFD_REC_SITUATION, "left", op, record);
+}
+int32_t mfd_RightPageSet(int32_t op, int32_t record) {
+    return SidePageSet(mfd_RightPage, MFD_REC_STATUS, "right", op, record);
+}
 
 void mfd_SubModeSet(int32_t op, int32_t value) {
     switch (op) {
@@ -219,7 +236,7 @@ int32_t mfd_ButtonPress(int32_t flags, int32_t code) {
     if (flags & MFD_BUTTON_PRESSED) {
         page = PageOf(code);
         const int32_t index = mfd_ButtonIndex(code);
-        if (page && page->buttons[index] >= 0) SetPageOf(code, page->buttons[index]);
+        if (page && index >= 0 && page->buttons[index] >= 0) SetPageOf(code, page->buttons[index]);
     }
     return 0;
 }

@@ -130,11 +130,17 @@ int32_t vcursor_Load(const char* const names[3]) {
     vcursor_Bytes = (int32_t)bytes;
     StateReset();
     vcursor_Enabled = 1;
+    // The cursor's clicks come from the mouse tracking record: it follows
+    // the buttons while a cursor is loaded.
+    app_MouseTrack.tracking = 1;
     return 0;
 }
 
 void vcursor_Free(void) {
-    if (vcursor_Data) mem_GlobalFreeNamed(vcursor_Data);
+    if (vcursor_Data) {
+        mem_GlobalFreeNamed(vcursor_Data);
+        app_MouseTrack.tracking = 0;
+    }
     vcursor_Data = nullptr;
     StateReset();
 }

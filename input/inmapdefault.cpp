@@ -22,6 +22,15 @@ constexpr int32_t B1 = 31, B2 = 32, B3 = 33, B4 = 34, B5 = 35, B6 = 36, B7 = 37,
 }  // namespace
 
 #define KEY(action, code, mods, hold) {action, INMAP_KIND_KEYBOARD, 0, (int32_t)(code), mods, hold}
+// Five buttons of one bezel row on five function keys from `first`.
+#define K_ROW(side, row, first, mods)                                                                 \
+    KEY("PANEL_MFD_" side "_" row "1", (first), mods, 0), KEY("PANEL_MFD_" side "_" row "2", (first) + 1, mods, 0), \
+        KEY("PANEL_MFD_" side "_" row "3", (first) + 2, mods, 0),                                    \
+        KEY("PANEL_MFD_" side "_" row "4", (first) + 3, mods, 0),                                    \
+        KEY("PANEL_MFD_" side "_" row "5", (first) + 4, mods, 0)
+#define K_BEZEL(side, outer, inner)                                                                  \
+    K_ROW(side, "T", VK_F1, outer), K_ROW(side, "B", VK_F6, outer), K_ROW(side, "L", VK_F1, inner),   \
+        K_ROW(side, "R", VK_F6, inner)
 #define JOY(layout, action, code, mods, hold) {action, INMAP_KIND_JOYSTICK, layout, code, mods, hold}
 
 // The pieces the joystick layouts are made of.
@@ -178,6 +187,22 @@ constexpr InmapBinding inmap_DefaultBindings[INMAP_DEFAULT_COUNT + 1] = {
     KEY("WINGMAN_ESCORT", '7', A, 0),
     KEY("WINGMAN_COVER", '8', A, 0),
     KEY("WINGMAN_GOHOME", '9', A, 0),
+    // The MFDs: their pages, the situation sub-mode and every bezel button.
+    KEY("MFD_LEFT_NEXT", 'U', 0, 0),
+    KEY("MFD_LEFT_PREV", 'U', S, 0),
+    KEY("MFD_RIGHT_NEXT", 'I', 0, 0),
+    KEY("MFD_RIGHT_PREV", 'I', S, 0),
+    KEY("RADAR_MODE_NEXT", 'V', 0, 0),
+    KEY("RADAR_MODE_PREV", 'V', S, 0),
+    KEY("PANEL_HUD", VK_HOME, 0, 0),
+    KEY("PANEL_MFD_LEFT", VK_INSERT, 0, 0),
+    KEY("PANEL_MFD_RIGHT", VK_PRIOR, 0, 0),
+    KEY("PANEL_CENTER", VK_END, 0, 0),
+    // Each MFD's bezel rows on F1..F5 (top, left) and F6..F10 (bottom,
+    // right): the left MFD with Ctrl and Ctrl+Shift, the right with Shift
+    // and Ctrl+Alt.
+    K_BEZEL("LEFT", C, C | S),
+    K_BEZEL("RIGHT", S, C | A),
 
     // ---- Joystick layouts ----
     // 0 STANDARD.

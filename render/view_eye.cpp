@@ -107,6 +107,10 @@ void IntFromFloat(const MathVec3& in, FixVec3* out) {
 
 // The eye position inside the cockpit, with the smoothed change between
 // cockpit views carried by the second camera object.
+constexpr int64_t kEyeArrived = 21;  // 4096 units a foot
+constexpr float kCameraAtRest = 0.01f;  // camera units a frame
+constexpr int64_t kEyeHeldOff = 1024;   // a quarter foot
+
 void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     if (o != Client_PlayerObject) return;
     ViewCameraBlock& cb = view_CameraBlock;
@@ -135,7 +139,17 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
         view_ProjectionCentreY = (int32_t)(cam->centre * 128.0f);
         vcp_CockpitScale = (int32_t)(cam->fov * 8.0f);
         IntFromFloat(cam->current.pos, &used);
-        if (used.x == offset.x && used.y == offset.y && used.z == offset.z) {
+        // The smoothed eye comes ever closer to the new one without always
+        // meeting it in whole units, and the camera's eye offset holds it a
+        // little off: within a sixteenth of an inch, or once the camera has
+        // come to rest, the change is over.
+        auto near = [&](int64_t within) {
+            return std::abs((int64_t)used.x - offset.x) <= within && std::abs((int64_t)used.y - offset.y) <= within &&
+                   std::abs((int64_t)used.z - offset.z) <= within;
+        };
+        const bool atRest = cam->speed < kCameraAtRest && near(kEyeHeldOff);
+        if (atRest || near(kEyeArrived)) {
+            used = offset;
             view_Words.cockpitToCockpit = 0;
             cam->current.pos = cam->target.pos;
             cam->centre = cam->centreTarget;
@@ -161,12 +175,16 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
     vcp_CockpitPanel = panel;
     FullScreen(centreFactor);
     uint32_t options = entry ? entry->options : 0;
-    if (panelEye) {
-        int32_t pitch = (panel == 4 || panel == 9 || panel == 10) ? -0x240000 : 0;
-        view_State.angles = {0, pitch, 0};
+    const int32_t panelPitch = (panel == 4 || panel == 9 || panel == 10) ? -0x240000 : 0;
+    if (panelEye && (options & VIEW_OPT_PANEL)) {
+        // A 2D panel view: the panel stands in the world's axes.
+        view_State.angles = {0, panelPitch, 0};
     } else {
+        // The 3D cockpit is drawn in the aircraft's axes: a panel eye looks
+        // at its panel from there, as the head does.
         FixVec3 forward = {0, 0, 0x10000}, up = {0, 0x10000, 0};
-        FixAngles look = {view_LookYaw, view_LookPitch, view_Words.lookRoll};
+        FixAngles look = panelEye ? FixAngles{0, panelPitch, 0}
+                                  : FixAngles{view_LookYaw, view_LookPitch, view_Words.lookRoll};
         TurnZXY(look, &forward);
         TurnZXY(look, &up);
         TurnZXY(o->angles, &forward);

@@ -524,7 +524,8 @@ void level_ColourTablesBuild(void) {
         level_Grey239Value = g * 0x01010101u;
         level_SpaceValue = s * 0x01010101u;
     }
-    level_MfdColour = pal_NearestIndex(16, 48, 16);
+    // The MFD pages' ink: a bright green over the screens' dark one.
+    level_MfdColour = pal_NearestIndex(96, 255, 96);
     sky_ColourSetSelect();
     sky_RampsBuild();
     level_PaletteApply();
@@ -803,7 +804,9 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     }
     if (level_Palref) {
         memcpy(level_PaletteCopy, pal_Current.palette, sizeof level_PaletteCopy);
-        level_ShadeTable = level_GameMode.display ? pal_CreateShadeTable() : nullptr;
+        // The flight's table for the world, the cockpit's masked gauges and
+        // the translucent fills, whichever way the flight was started.
+        level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
     }
     level_Markers.clientEnd = Marker("Client level_mem_end");
 }

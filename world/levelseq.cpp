@@ -8,6 +8,8 @@
 #include "cockpit/avion.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
+#include "display/dsurf.h"
+#include "display/rast.h"
 #include "cockpit/hud.h"
 #include "cockpit/hud_draw.h"
 #include "cockpit/tacmap.h"
@@ -440,6 +442,13 @@ void level_ClientModelsFree(void) {
     model_DymodFreeAll(&model_ClientDymods);
     level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;
     Client_LevelSoundsFree();
+    // The flight's shade table goes with the client's memory: nothing may
+    // draw through it afterwards.
+    if (level_ShadeTable) {
+        if (draw_Context.shadeTable == level_ShadeTable) draw_Context.shadeTable = nullptr;
+        if (poly_SpanState.shadeTable == level_ShadeTable) poly_SpanState.shadeTable = nullptr;
+        level_ShadeTable = nullptr;
+    }
     if (level_Markers.clientStart && level_Markers.clientEnd)
         mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;

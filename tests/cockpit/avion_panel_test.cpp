@@ -1,5 +1,6 @@
 // The panel file: the data set's panels read back, and damaged panel lists
 // refused.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -55,14 +56,28 @@ TEST(PanelFile, TheDataSetPanelsReadBack) {
         glass += p->name && strncmp(p->name, "GLASS", 5) == 0;
     EXPECT_EQ(chained, 11);
     EXPECT_EQ(glass, 8);
-    // The left MFD's first button: a label at the top left.
+    // The left MFD's top left button, four image pixels a cell: the
+    // button code that presses it.
     const VcursorPanel& mfd = set.panels[0];
     ASSERT_EQ(mfd.width, 64);
-    const int8_t k = mfd.hitMap[2 * 64 + 6];
+    const int8_t k = mfd.hitMap[2 * 64 + 11];
     ASSERT_EQ(k, 0);
-    EXPECT_STREQ(mfd.labels[k].text, "OSB 1");
-    EXPECT_EQ(mfd.labels[k].id, 1);
+    EXPECT_STREQ(mfd.labels[k].text, "OSB T1");
+    EXPECT_EQ(mfd.labels[k].id, 7);
     EXPECT_EQ(mfd.hitMap[40 * 64 + 40], -1);
+    // Every bezel button of each MFD: codes 3..22 on the left, 25..44 on
+    // the right, each once and each somewhere on the hit map.
+    for (int32_t side = 0; side < 2; side++) {
+        const VcursorPanel& p = set.panels[side];
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < p.labelCount; i++) {
+            ids.push_back(p.labels[i].id);
+            EXPECT_NE(std::count(p.hitMap, p.hitMap + 64 * 64, (int8_t)i), 0) << p.labels[i].text;
+        }
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(ids.size(), 20u);
+        for (int32_t i = 0; i < 20; i++) EXPECT_EQ(ids[(size_t)i], (side ? 25 : 3) + i);
+    }
     // u along the top edge spans 0..1.
     float u = 0.0f;
     for (int32_t i = 0; i < 3; i++) u += mfd.uAxis[i] * (mfd.corners[1][i] - mfd.corners[0][i]);

@@ -1,5 +1,5 @@
-// Stored pictures of the menu tests: an RGB picture (8 bits a channel, rows
-// from the top) against tests/fixtures/menu/NAME. KRX_GOLDEN_UPDATE=1 writes
+// Stored pictures of the tests: an RGB picture (8 bits a channel, rows from
+// the top) against tests/fixtures/FOLDER/NAME (the menu tests: menu). KRX_GOLDEN_UPDATE=1 writes
 // the stored file anew; a difference writes the picture drawn into the
 // test's own folder.
 #pragma once
@@ -13,9 +13,10 @@
 #include "base/bmp.h"
 #include "fixtures/workdir.h"
 
-inline void test_GoldenCompare(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, const char* name) {
+inline void test_GoldenCompareIn(const char* folder, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
+                                 const char* name) {
     ASSERT_EQ(rgb.size(), (size_t)width * height * 3);
-    const std::string path = std::string(KRX_FIXTURE_DIR) + "/menu/" + name;
+    const std::string path = std::string(KRX_FIXTURE_DIR) + "/" + folder + "/" + name;
     const char* update = getenv("KRX_GOLDEN_UPDATE");
     if (update && update[0] == '1') {
         ASSERT_EQ(bmp_Write24(path.c_str(), width, height, rgb.data()), 0);
@@ -29,4 +30,8 @@ inline void test_GoldenCompare(const std::vector<uint8_t>& rgb, int32_t width, i
     for (size_t i = 54; i < got.size(); i++) differ += got[i] != want[i];
     EXPECT_EQ(differ, 0u) << name << ": bytes differ; the picture drawn is in the test's folder";
     if (differ) bmp_Write24(name, width, height, rgb.data());
+}
+
+inline void test_GoldenCompare(const std::vector<uint8_t>& rgb, int32_t width, int32_t height, const char* name) {
+    test_GoldenCompareIn("menu", rgb, width, height, name);
 }

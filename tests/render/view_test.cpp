@@ -321,7 +321,8 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         {VIEW_MODE_HUD, {0x300000, 0x100000, 0x50000}, {0x300000, 0x100000, 0x50000}, 7, 32},
         {VIEW_MODE_HUD, {0x1C00000, -0x200000, 0}, {0x1C00000, -0x200000, 0}, 7, 32},
         {VIEW_MODE_DEFAULT, {0x300000, 0, -0x80000}, {0x300000, 0, -0x80000}, 8, 64},
-        {VIEW_MODE_STICK, {0x300000, 0x100000, 0}, {0, -0x240000, 0}, 9, 64},
+        // A 3D panel eye looks down at its panel in the aircraft's axes.
+        {VIEW_MODE_STICK, {0x300000, 0x100000, 0}, {0x300000, 0x100000 - 0x240000, 0}, 9, 64},
         {VIEW_MODE_DEFENSE, {0x300000, 0x100000, 0}, {0, 0, 0}, 3, 64},
     };
     otw_State.screen.height = 480;

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -45,6 +49,100 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndDefenceViewTheLeftMfd) {
     EXPECT_FALSE(MfdGreen(PixelAt(defence, 320, 20)));
     img_Free(cockpit);
     img_Free(defence);
+}
+
+}  // namespace
+
+namespace {
+
+// The rectangle (x, y, w, h) of a frame against its stored picture
+// tests/fixtures/cockpit/NAME.
+void Stored(const _EIMAGE2* f, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
+    std::vector<uint8_t> rgb;
+    for (int32_t j = y; j < y + h; j++)
+        for (int32_t i = x; i < x + w; i++) {
+            const RunRgb c = run_Rgb(f, i, j);
+            rgb.insert(rgb.end(), {(uint8_t)c.r, (uint8_t)c.g, (uint8_t)c.b});
+        }
+    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+}
+
+// The slope (rows per column) of the white bars inside the attitude ball:
+// the least-squares line through its white pixels.
+double BarSlope(const _EIMAGE2* f) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int32_t y = 392; y < 448; y++)
+        for (int32_t x = 290; x < 350; x++) {
+            const RunRgb c = run_Rgb(f, x, y);
+            if (c.r < 180 || c.g < 180 || c.b < 180) continue;
+            n++, sx += x, sy += y, sxx += (double)x * x, sxy += (double)x * y;
+        }
+    const double d = n * sxx - sx * sx;
+    return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
+}
+
+// A flight worked as a player works the cockpit: the default keys page the
+// MFDs, a click on a drawn bezel button presses it, the defence panel view
+// shows from the start view, and after the take-off the attitude ball
+// follows the climb and the bank.
+TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
+    std::string log;
+    const std::string dump = run_DumpedFlight("cockpitwork",
+                                              "30 key U\n"
+                                              "40 keydown SHIFT\n40 key U\n41 keyup SHIFT\n"
+                                              "50 keydown SHIFT\n50 key U\n51 keyup SHIFT\n"
+                                              "60 mouse 20 420\n70 lbutton down 20 420\n74 lbutton up 20 420\n"
+                                              "80 key I\n"
+                                              "90 key NUMPAD4\n"
+                                              "100 key BACK\n"
+                                              "200 key F1\n"
+                                              "560 keydown DOWN\n640 keyup DOWN\n"
+                                              "650 keydown LEFT\n680 keyup LEFT\n",
+                                              700, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    // U and Shift+U step the left MFD's pages (situation, pod video, back,
+    // stores), I the right one's (status to stores).
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=5 page=3"), 30) << log.substr(0, 3000);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=4 page=2"), 40);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=3 page=7"), 50);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd right record=3 page=7"), 80);
+    // The cursor over the stores page's second left-column button picks its
+    // code, and the click takes the left MFD to the air stores page.
+    EXPECT_EQ(run_LogTick(log, " cockpit vcursor pick id=14 label=\"OSB L2\" panel=0 "), 60);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=9 page=8"), 70);
+
+    // The defence view, straight from the start view: the left MFD's screen
+    // fills the screen.
+    _EIMAGE2* defence = run_LoadFrame(dump, 190);
+    ASSERT_NE(defence, nullptr);
+    EXPECT_GT(run_Count(defence, 0, 0, 640, 480, MfdGreen), 640 * 480 / 2);
+    // Its page's strokes (the air stores page's title and labels) stand
+    // out bright from the dark screen.
+    const auto ink = [](RunRgb c) { return c.g >= 150 && c.g >= c.r + 40 && c.g >= c.b + 40; };
+    EXPECT_GT(run_Count(defence, 80, 60, 560, 420, ink), 100);
+    Stored(defence, 74, 52, 496, 372, "mfd_air_stores.bmp");
+    img_Free(defence);
+
+    // The attitude ball in the middle of the console: more sky in the
+    // climb than on the runway; in the bank its white bars slope.
+    _EIMAGE2* runway = run_LoadFrame(dump, 300);
+    _EIMAGE2* climb = run_LoadFrame(dump, 640);
+    _EIMAGE2* bank = run_LoadFrame(dump, 690);
+    ASSERT_NE(runway, nullptr);
+    ASSERT_NE(climb, nullptr);
+    ASSERT_NE(bank, nullptr);
+    const auto sky = [](const _EIMAGE2* f) { return run_Count(f, 290, 392, 350, 448, run_Blue); };
+    EXPECT_GT(sky(climb), sky(runway) + 300);
+    EXPECT_LT(std::fabs(BarSlope(runway)), 0.1) << BarSlope(runway);
+    EXPECT_LT(std::fabs(BarSlope(climb)), 0.1) << BarSlope(climb);
+    EXPECT_GT(std::fabs(BarSlope(bank)), 0.25) << BarSlope(bank);
+    // The console's gauges (attitude ball, heading drums) as stored.
+    Stored(runway, 240, 356, 160, 124, "gauges_runway.bmp");
+    Stored(climb, 240, 356, 160, 124, "gauges_climb.bmp");
+    Stored(bank, 240, 356, 160, 124, "gauges_bank.bmp");
+    img_Free(runway);
+    img_Free(climb);
+    img_Free(bank);
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ bool ArrowAt(const _EIMAGE2* img, int32_t x, int32_t y) {
 
 TEST(KrxVcursorRun, CockpitCursorPicksAnMfdButton) {
     std::string log;
-    // The left MFD's first button sits at the top of its screen, low left
-    // of the view ahead; then the sky.
-    const std::string dump = run_DumpedFlight("vcursor", "60 mouse 56 254\n120 mouse 300 60\n", 180, 10, 0, &log);
+    // The left MFD's middle top button sits on the console low left of the
+    // view ahead; then the sky.
+    const std::string dump = run_DumpedFlight("vcursor", "60 mouse 120 372\n120 mouse 300 60\n", 180, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
-    const long picked = run_LogTick(log, " cockpit vcursor pick id=1 label=\"OSB 1\" panel=0 ");
+    const long picked = run_LogTick(log, " cockpit vcursor pick id=5 label=\"OSB T3\" panel=0 ");
     ASSERT_GE(picked, 60) << log;
     const long lost = run_LogTick(log, " cockpit vcursor pick id=-1 label=\"\" panel=-1 ");
     EXPECT_GE(lost, 120);
@@ -43,8 +43,8 @@ TEST(KrxVcursorRun, CockpitCursorPicksAnMfdButton) {
     _EIMAGE2* offPanels = run_LoadFrame(dump, 160);
     ASSERT_NE(onButton, nullptr);
     ASSERT_NE(offPanels, nullptr);
-    EXPECT_TRUE(CrossAt(onButton, 56, 254));
-    EXPECT_FALSE(ArrowAt(onButton, 56, 254));
+    EXPECT_TRUE(CrossAt(onButton, 120, 372));
+    EXPECT_FALSE(ArrowAt(onButton, 120, 372));
     EXPECT_TRUE(ArrowAt(offPanels, 300, 60));
     EXPECT_FALSE(CrossAt(offPanels, 300, 60));
     img_Free(onButton);

@@ -109,14 +109,18 @@ Canvas Reflection(void) {
     return c;
 }
 
-// A window mask: full level inside, round ones 0 outside the circle.
+// A window mask: the shade table's unchanged level (128 >> 3 = 16) inside;
+// the round ones darken over their outer three pixels and are 0 outside.
 Canvas MaskImage(int32_t w, int32_t h, bool round) {
-    Canvas c(w, h, 248);
+    Canvas c(w, h, 128);
     if (!round) return c;
     const float cx = (w - 1) / 2.0f, cy = (h - 1) / 2.0f, r = std::min(w, h) / 2.0f;
     for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++)
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > r * r) c.Set(x, y, 0);
+        for (int32_t x = 0; x < w; x++) {
+            const float d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+            if (d > r) c.Set(x, y, 0);
+            else if (d > r - 3.0f) c.Set(x, y, (uint8_t)(128 - 24 * (int32_t)(d - (r - 3.0f) + 1.0f)));
+        }
     return c;
 }
 
@@ -179,35 +183,58 @@ MkRelocGroup PanelGroup(const PanelArt& p) {
     return g;
 }
 
-// Console model units (4096 to the foot) as metres from the eye, which sits
-// at the glare shield's height.
+// Console model units (4096 to the foot) as metres from the eye of the 3D
+// cockpit view (the cockpit model's head eye), where the camera stands.
 Vec Console(int32_t x, int32_t h, int32_t fwd) {
     constexpr float kMetre = 0.3048f / 4096.0f;
-    return {x * kMetre, (h - 0x1000) * kMetre, fwd * kMetre};
+    const MkPakXyz eye = mkdata_CockpitEye(7);
+    return {(x - eye.x) * kMetre, (h - eye.y) * kMetre, (fwd - eye.z) * kMetre};
 }
 
-PanelArt Mfd(const char* name, int32_t x0, int32_t x1) {
+// An MFD panel over its console quad: the twenty bezel buttons of its
+// 256 x 256 image (five along each edge, 13 pixels square, 4 pixels in from
+// the edge) in a hit map of 64 x 64 cells, four pixels a cell. Each button's
+// label id is its button code: base + k, the top row k = 4..0 from the left,
+// the right column 5..9 and the left column 10..14 from the top, the bottom
+// row 19..15 from the left; base 3 for the left MFD and 25 for the right.
+PanelArt Mfd(const char* name, int32_t x0, int32_t x1, int32_t base) {
     constexpr int32_t kConsole = 0x2000 - 8;
     PanelArt p{name, 0, Console(x0, 0xF00, kConsole), Console(x1, 0xF00, kConsole), Console(x0, 0x600, kConsole), 64, 64,
                {}, {}};
     p.hitMap.assign(64 * 64, -1);
-    // The five buttons across the top edge.
-    for (int32_t k = 0; k < 5; k++) {
-        char label[8];
-        snprintf(label, sizeof label, "OSB %d", k + 1);
-        p.labels.push_back({label, {(uint32_t)(k + 1)}});
-        const int32_t at = 6 + 12 * k;
-        for (int32_t y = 0; y < 6; y++)
-            for (int32_t x = at - 3; x <= at + 3; x++) p.hitMap[y * 64 + x] = (int8_t)k;
-    }
+    constexpr int32_t kImage = 256, kMargin = kImage / 10;
+    struct Edge {
+        char row;
+        int32_t firstK, stepK;
+    };
+    const Edge edges[4] = {{'T', 4, -1}, {'R', 5, 1}, {'L', 10, 1}, {'B', 19, -1}};
+    for (const Edge& e : edges)
+        for (int32_t j = 0; j < 5; j++) {
+            char label[12];
+            snprintf(label, sizeof label, "OSB %c%d", e.row, j + 1);
+            const int32_t index = (int32_t)p.labels.size();
+            p.labels.push_back({label, {(uint32_t)(base + e.firstK + e.stepK * j)}});
+            // The button's rectangle in image pixels, as the panel art
+            // paints it.
+            const int32_t at = kMargin + (kImage - 2 * kMargin) * (2 * j + 1) / 10;
+            int32_t bx0 = at - 6, bx1 = at + 6, by0 = 4, by1 = kMargin - 6;
+            if (e.row == 'B') by0 = kImage - kMargin + 5, by1 = kImage - 5;
+            if (e.row == 'L' || e.row == 'R') {
+                by0 = at - 6, by1 = at + 6;
+                bx0 = e.row == 'L' ? 4 : kImage - kMargin + 5;
+                bx1 = e.row == 'L' ? kMargin - 6 : kImage - 5;
+            }
+            for (int32_t y = by0 / 4; y <= by1 / 4; y++)
+                for (int32_t x = bx0 / 4; x <= bx1 / 4; x++) p.hitMap[y * 64 + x] = (int8_t)index;
+        }
     return p;
 }
 
 std::vector<uint8_t> PanelFile(void) {
     std::vector<PanelArt> panels;
     // The first two panels are the MFDs.
-    panels.push_back(Mfd("MFD LEFT", -0x1100, -0x500));
-    panels.push_back(Mfd("MFD RIGHT", 0x500, 0x1100));
+    panels.push_back(Mfd("MFD LEFT", -0x1100, -0x500, 3));
+    panels.push_back(Mfd("MFD RIGHT", 0x500, 0x1100, 25));
     panels.back().number = 1;
     // The HUD: one metre across, two ahead, its boresight row on the nose line.
     const Vec hudTopLeft = {-0.5f, 0.3047f, 2.0f};
