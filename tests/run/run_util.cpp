@@ -50,13 +50,6 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     for (char** e = environ; *e; e++) all.push_back(*e);
     set("KRX_PLATFORM=headless");
     set("XDG_RUNTIME_DIR=" + runtime);
-    for (const std::string& e : env) set(e);
-    std::vector<char*> envp;
-    for (std::string& v : all) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string bin = program[0] == '/' ? program : std::string(KRX_BIN_DIR) + "/" + program;
-    std::vector<std::string> words = {bin};
-    words.insert(words.end(), args.begin(), args.end());
     // Launched flights are drawn in software unless the test asks for the
     // card: their pictures are checked in 8 and 16 bits.
     bool launched = false, card = false;
@@ -64,6 +57,17 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
         launched = launched || e.rfind("KRX_LAUNCH=", 0) == 0;
         card = card || e == kRunCard;
     }
+    // A launched flight's frame dumps are named by the tick they were shown
+    // at, as the script's events are: the menus' hand-over shows a varying
+    // number of frames first.
+    if (launched) set("KRX_FRAMEDUMP_TICKS=1");
+    for (const std::string& e : env) set(e);
+    std::vector<char*> envp;
+    for (std::string& v : all) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string bin = program[0] == '/' ? program : std::string(KRX_BIN_DIR) + "/" + program;
+    std::vector<std::string> words = {bin};
+    words.insert(words.end(), args.begin(), args.end());
     if (launched && !card && args.empty()) words.push_back("SOFTWARE");
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
