@@ -74,8 +74,8 @@ bool JoinNetworkGame(const char* address) {
 // A single-player flight as the menus start one: the quick mission screen
 // chooses the mission, the briefing sets it up (name, route, loadout,
 // options) and its Fly button hands over through the teletype and loading
-// screens; the flight returns to the briefing. False when the mission file
-// cannot be read.
+// screens, which draw no page as the menus' screens were never opened; the
+// flight returns to the briefing. False when the mission file cannot be read.
 bool FlySingleMission(const char* mission) {
     if (!mnu_QuickMissionChoose(mission)) {
         fprintf(stderr, "krx: cannot read the mission \"%s\"\n", mission);
@@ -95,11 +95,7 @@ int32_t mnu_LaunchFromEnvironment(void) {
     if (!kind) return 0;
     const char* mission = getenv("KRX_MISSION");
     if (!mission || !*mission) mission = "F1M1.ORF";
-    if (strcmp(kind, "single") == 0) {
-        // The menus are started as for any flight from them.
-        mnu_SystemStart();
-        return FlySingleMission(mission) ? 1 : 0;
-    }
+    if (strcmp(kind, "single") == 0) return FlySingleMission(mission) ? 1 : 0;
     const AppStateRecord* state;
     if (strcmp(kind, "dedicated") == 0) {
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
