@@ -27,7 +27,7 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     img_Free(img);
     EXPECT_GT(p.sky, 20000) << tick;     // of 48400: the world is drawn
     EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
-    EXPECT_GT(p.leftMfd, 300) << tick;   // the MFDs' pages
+    EXPECT_GT(p.leftMfd, 300) << tick;   // the lines on the MFD screens
     EXPECT_GT(p.rightMfd, 300) << tick;
     if (kBallShadedAfterTheMenus) EXPECT_GT(p.ball, 1200) << tick;  // of 1600
 }
@@ -40,17 +40,22 @@ int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
     return n;
 }
 
+// A run of the road in a fresh data folder, its frames dumped by tick every
+// 10 ticks into *dump and its sound into *wav.
+RunResult Road(const std::string& name, const std::string& script, int ticks, std::string* log, std::string* dump,
+               std::string* wav) {
+    const std::string dir = run_FreshDataDir(name, dump);
+    if (dir.empty()) return RunResult{};
+    *wav = dir + "/run.wav";
+    return run_Krx(dir, script, ticks, log,
+                   {"KRX_FRAMEDUMP=" + *dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + *wav});
+}
+
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
-    std::string dump;
-    const std::string dir = run_FreshDataDir("menuroad", &dump);
-    ASSERT_FALSE(dir.empty());
-    std::string log;
-    const std::string wav = dir + "/run.wav";
+    std::string log, dump, wav;
     // Out of the briefing and the quick mission list with Escape.
-    const RunResult r = run_Krx(dir, run_MenuRoadToFlight() + run_LeaveFlight(1300) + "1600 key ESCAPE\n1750 key ESCAPE\n",
-                                1900, &log,
-                                {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10",
-                                 "KRX_AUDIODUMP=" + wav});
+    const RunResult r = Road("menuroad", run_MenuRoadToFlight() + run_LeaveFlight(1300) + "1600 key ESCAPE\n1750 key ESCAPE\n",
+                             1900, &log, &dump, &wav);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long start = run_LogTick(log, "server start mode=single");
     ASSERT_GE(start, kRunMenuFlyTick) << log.substr(0, 2000);

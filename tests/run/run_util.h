@@ -108,7 +108,7 @@ std::string run_TypeSlowly(int tick, const std::string& text);
 
 // What a player sees of a flight in a 640x480 dump of the cockpit view, in
 // pixels of each part: blue sky in the top of the window, the HUD's bright
-// green symbols, the lines of the left and right MFD pages (lighter than the
+// green symbols, the lines on the left and right MFD screens (lighter than the
 // screens' dark green), and the attitude ball's centre that is not black (a
 // ball drawn with its shades).
 struct RunFlightPicture {
