@@ -181,7 +181,8 @@ bool hud_WingOrderAvailable(ObjectRecord* player, int32_t order) {
 void hud_WingMenuDraw(void) {
     const BitmapFont* arial = Font(kFontArial11);
     const BitmapFont* title = Font(kFontKey11);
-    char line[128];
+    // An order's number and colour codes with the whole of its text.
+    char line[sizeof hud_MenuText + 16];
     int32_t width = 0;
     for (int32_t i = 0; i < AI_WING_ORDERS; i++) {
         snprintf(line, sizeof line, "~0%d) ~5%s", i, hud_MenuItemText(kOrderText + (uint32_t)i));

@@ -236,7 +236,8 @@ int32_t mfd_ButtonPress(int32_t flags, int32_t code) {
     if (flags & MFD_BUTTON_PRESSED) {
         page = PageOf(code);
         const int32_t index = mfd_ButtonIndex(code);
-        if (page && index >= 0 && page->buttons[index] >= 0) SetPageOf(code, page->buttons[index]);
+        if (page && index >= 0 && index < MFD_BUTTONS && page->buttons[index] >= 0)
+            SetPageOf(code, page->buttons[index]);
     }
     return 0;
 }

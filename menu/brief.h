@@ -105,6 +105,12 @@ int32_t mnu_MissionGroupNumber(void);
 // Writes the current pilot record to its slot's file.
 void mnu_PilotSave(void);
 void mnu_BriefPointsLoad(void);
+// What the briefing sets up for the chosen mission as it opens, before any
+// page is drawn: the quick mission's or the pilot's campaign mission, its
+// name, start points and route, the campaign's bookkeeping of the last
+// flight, the loadout and the mission options. `menuWasStarted`: the menus
+// ran before (not a return from a flight that closed them).
+void mnu_BriefMissionPrepare(bool menuWasStarted);
 // The points of a mission's player start group (those of its first placed
 // player start, category 2), at most max of them: their count, or -1 when
 // the mission has no player start or its group is missing.

@@ -166,16 +166,7 @@ void BriefEnter(void) {
         music_SetVariable(1, 2 + rand() % 2);
     }
     MnuContext* c = mnu_Context;
-    if (Quick()) {
-        mnu_Brief.skipState = MNU_STATE_DISABLED;
-        mnu_StockCheck = 0;
-        mnu_CampLoadoutList = nullptr;
-    } else {
-        mnu_CampLoadoutLoad(Slot());
-        mnu_MissionSelect(Campaign(), Mission());
-        mnu_StockCheck = 1;
-        mnu_CampLoadoutList = CampaignList();
-    }
+    mnu_BriefMissionPrepare(started);
     if (c) {
         MapCreate(c);
         mnu_WindowsCloseAll(c);
@@ -185,20 +176,6 @@ void BriefEnter(void) {
     mnu_AcceptKeyCallbackSet(cbMisAccept);
     mnu_CancelKeyCallbackSet(cbMisBack);
     mnu_HoverCount = 0;
-    MissionNameSet();
-    mnu_BriefPointsLoad();
-    Bookkeeping(started);
-    if (!mnu_Brief.loadoutBuilt) {
-        mnu_BriefLoadoutBuild();
-        mnu_Brief.loadoutBuilt = 1;
-    }
-    // A campaign starts with its mission counters cleared.
-    if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
-    if (Quick())
-        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
-    else
-        memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
-               sizeof level_MissionOptionsFrontEnd);
     if (!c) return;
     mnu_ButtonSetPressTimes(c, "BtnMBUp", 8, 1);
     mnu_ButtonSetPressTimes(c, "BtnMBDown", 8, 1);
@@ -266,6 +243,34 @@ void Append(char* out, size_t size, size_t* at, const char* src, size_t n) {
 }  // namespace
 
 const AppStateRecord WndMisBrief = {BriefEnter, BriefFrame, BriefDraw, BriefLeave, 0};
+
+void mnu_BriefMissionPrepare(bool menuWasStarted) {
+    if (Quick()) {
+        mnu_Brief.skipState = MNU_STATE_DISABLED;
+        mnu_StockCheck = 0;
+        mnu_CampLoadoutList = nullptr;
+    } else {
+        mnu_CampLoadoutLoad(Slot());
+        mnu_MissionSelect(Campaign(), Mission());
+        mnu_StockCheck = 1;
+        mnu_CampLoadoutList = CampaignList();
+    }
+    MissionNameSet();
+    mnu_BriefPointsLoad();
+    Bookkeeping(menuWasStarted);
+    if (!mnu_Brief.loadoutBuilt) {
+        mnu_BriefLoadoutBuild();
+        mnu_Brief.loadoutBuilt = 1;
+    }
+    // A campaign starts with its mission counters cleared.
+    if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
+    if (Quick())
+        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
+    else
+        memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
+               sizeof level_MissionOptionsFrontEnd);
+}
+
 
 void mnu_BriefPage(void) {
     MnuContext* c = mnu_Context;

@@ -14,6 +14,7 @@
 #include "menu/launch.h"
 #include "menu/front.h"
 #include "menu/menu.h"
+#include "menu/quick.h"
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/player.h"
@@ -71,6 +72,22 @@ bool JoinNetworkGame(const char* address) {
     fprintf(stderr, "krx: joined \"%s\" as player %u\n", address, (unsigned)net_Counters.localPlayer);
     return true;
 }
+
+// A single-player flight as the menus start one: the quick mission screen
+// chooses the mission, the briefing sets it up (name, route, loadout,
+// options) and its Fly button hands over through the teletype and loading
+// screens, which draw no page as the menus' screens were never opened; the
+// flight returns to the briefing. False when the mission file cannot be read.
+bool FlySingleMission(const char* mission) {
+    if (!mnu_QuickMissionChoose(mission)) {
+        fprintf(stderr, "krx: cannot read the mission \"%s\"\n", mission);
+        return false;
+    }
+    mnu_BriefMissionPrepare(true);
+    mnu_LeaveFlag = 0;
+    cbMisAccept(0);
+    return app_Runner.nextState != nullptr;
+}
 }  // namespace
 
 int32_t mnu_LaunchFromEnvironment(void) {
@@ -78,11 +95,11 @@ int32_t mnu_LaunchFromEnvironment(void) {
     g_launched = true;
     const char* kind = getenv("KRX_LAUNCH");
     if (!kind) return 0;
+    const char* mission = getenv("KRX_MISSION");
+    if (!mission || !*mission) mission = "F1M1.ORF";
+    if (strcmp(kind, "single") == 0) return FlySingleMission(mission) ? 1 : 0;
     const AppStateRecord* state;
-    if (strcmp(kind, "single") == 0) {
-        level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-        state = &net_InFlightStates[NET_STATE_BRIDGE];
-    } else if (strcmp(kind, "dedicated") == 0) {
+    if (strcmp(kind, "dedicated") == 0) {
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
         state = &net_InFlightStates[NET_STATE_DEDICATED];
     } else if (strncmp(kind, "dedicated:", 10) == 0 || strncmp(kind, "host:", 5) == 0) {
@@ -99,8 +116,6 @@ int32_t mnu_LaunchFromEnvironment(void) {
     } else {
         return 0;
     }
-    const char* mission = getenv("KRX_MISSION");
-    if (!mission || !*mission) mission = "F1M1.ORF";
     text_CopyZ(level_UserMission, mission, sizeof level_UserMission);
     char reference[sizeof level_MissionNames.reference];
     text_CopyZ(reference, mission, sizeof reference);
@@ -109,14 +124,6 @@ int32_t mnu_LaunchFromEnvironment(void) {
     text_CopyZ(level_MissionNames.reference, reference, sizeof level_MissionNames.reference);
     Server_RegisterSessionCallbacks();
     app_Runner.followOn1 = &WndMain;
-    if (state == &net_InFlightStates[NET_STATE_BRIDGE] && level_GameMode.singlePlayer) {
-        // A single-player flight is handed over by the loading screen and
-        // flies its mission's route.
-        mnu_RouteLoad(level_UserMission);
-        app_Runner.followOn2 = state;
-        app_Runner.nextState = &WndLoading;
-        return 1;
-    }
     app_Runner.nextState = state;
     return 1;
 }

@@ -2,10 +2,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/mem.h"
+#include "base/text.h"
 #include "menu/quick.h"
 #include "shell/cmdline.h"
 #include "shell/runner.h"
@@ -443,6 +445,32 @@ void cbQMDown(int32_t) {
 
 void cbQMBack(int32_t argument) { mnu_CreditsBack(argument); }
 
+namespace {
+
+// Reads mnu_UserMissionName as the user's own mission: its title and
+// description (the dialog's caption when it has none) and its header; false,
+// with the name cleared, when the file cannot be read.
+bool UserMissionRead(MnuContext* c) {
+    _ORF* m = mnu_UserMissionName[0] ? orf_Load(mnu_UserMissionName, 0) : nullptr;
+    memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
+    if (!m) {
+        mnu_UserMissionName[0] = 0;
+        return false;
+    }
+    const char* fallback = StringText(c, "USER_DLG_TITLE");
+    const char* title = GroupItem(m, 0, "TITLE");
+    const char* description = GroupItem(m, 0, "DESCRIPTION");
+    snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", title ? title : fallback);
+    snprintf(mnu_UserMission.description, sizeof mnu_UserMission.description, "%s",
+             description ? description : fallback);
+    HeaderCopy(&mnu_UserMission, m);
+    mnu_UserMission.available = 1;
+    orf_Free(m);
+    return true;
+}
+
+}  // namespace
+
 void cbQMUser(int32_t) {
     MnuContext* c = mnu_Context;
     // The dialog needs the menus in a window.
@@ -459,28 +487,29 @@ void cbQMUser(int32_t) {
     memcpy(filter, f1, n1);
     memcpy(filter + n1 + 1, f2, n2);  // each NUL-terminated, an empty string after
     char fileTitle[260];
-    _ORF* m = nullptr;
-    if (app_FileOpenDialog(filter, mnu_UserMissionName, fileTitle, (int32_t)sizeof fileTitle))
-        m = orf_Load(mnu_UserMissionName, 0);
-    if (m) {
-        memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
-        const char* fallback = StringText(c, "USER_DLG_TITLE");
-        const char* title = GroupItem(m, 0, "TITLE");
-        const char* description = GroupItem(m, 0, "DESCRIPTION");
-        snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", title ? title : fallback);
-        snprintf(mnu_UserMission.description, sizeof mnu_UserMission.description, "%s",
-                 description ? description : fallback);
-        HeaderCopy(&mnu_UserMission, m);
-        mnu_UserMission.available = 1;
-        orf_Free(m);
-        cbQMAccept(0);
-    } else {
-        mnu_UserMissionName[0] = 0;
-        memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
-    }
+    bool chosen = app_FileOpenDialog(filter, mnu_UserMissionName, fileTitle, (int32_t)sizeof fileTitle);
+    if (!chosen) mnu_UserMissionName[0] = 0;
+    if (UserMissionRead(c)) cbQMAccept(0);
     if (!windowed) {
         app_Settings.menuWindowed = 0;
         mnu_DisplaySetup();
     }
     if (c) mnu_WindowRefresh(c, "WndQuickMis", nullptr, 0);
+}
+
+int32_t mnu_QuickMissionChoose(const char* file) {
+    mnu_GameMode = 1;
+    mnu_UserMissionName[0] = 0;
+    memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
+    if (!file || !*file) return 0;
+    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next) {
+        char name[32];
+        snprintf(name, sizeof name, "F%dM%d.ORF", (int)h->fileNumber, (int)h->missionNumber);
+        if (h->available && strcasecmp(name, file) == 0) {
+            mnu_MissionSelect(h->fileNumber, h->missionNumber);
+            return 1;
+        }
+    }
+    text_CopyZ(mnu_UserMissionName, file, sizeof mnu_UserMissionName);
+    return UserMissionRead(mnu_Context) ? 1 : 0;
 }

@@ -54,6 +54,11 @@ extern MnuMissionHeader mnu_UserMission;
 
 void cbQMAccept(int32_t);
 void cbQMUser(int32_t);
+// The screen's choice of a mission by its file name, as a player makes it: a
+// listed mission ("FnMm.ORF") is selected as its row is, any other file read
+// as the user's own mission as the file dialog's choice is; the screen's game
+// mode (quick mission) is set. 0 when the file cannot be read.
+int32_t mnu_QuickMissionChoose(const char* file);
 void cbQMSel(int32_t row);
 void cbQMUp(int32_t);
 void cbQMDown(int32_t);

@@ -1076,7 +1076,7 @@ int32_t jet_FrameDraw(intptr_t) {
     return 0;
 }
 
-int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[96], int32_t count) {
+int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[JET_READOUT_LINE], int32_t count) {
     if (!plane || !lines || count <= 0) return 0;
     const JetState& s = Jet(plane)->state;
     const float altM = plane->position.y;
@@ -1085,7 +1085,7 @@ int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[96], i
     math_Mat33ToAngles(&plane->orientation, &ang);
     int32_t n = 0;
     auto line = [&](const char* fmt, auto... args) {
-        if (n < count) snprintf(lines[n++], 96, fmt, args...);
+        if (n < count) snprintf(lines[n++], JET_READOUT_LINE, fmt, args...);
     };
     const float mps = s.speed * 40.0f;
     if (page == 0) {
@@ -1154,7 +1154,7 @@ int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[96], i
 int32_t jet_DebugReadouts(intptr_t page) {
     _PLANE* plane = plane_Current;
     if (!plane) return 0;
-    char lines[16][96];
+    char lines[16][JET_READOUT_LINE];
     const int32_t n = jet_ReadoutLines(plane, (int32_t)page, lines, 16);
     const int32_t scale = evp_Current.rows >= 480 ? 2 : 1;
     const int32_t y0 = page == 0 ? 30 : 5;

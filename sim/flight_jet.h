@@ -233,4 +233,7 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t autopilotMode, char* out, siz
 int32_t jet_AutopilotCaption(int32_t autopilotMode);
 // Debug readout lines of page 0 or 1 into lines[count][width]; the number
 // of lines written.
-int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[96], int32_t count);
+// Room for a readout line: the longest, the relative wind's six numbers,
+// takes about 110 characters.
+constexpr int32_t JET_READOUT_LINE = 160;
+int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[JET_READOUT_LINE], int32_t count);

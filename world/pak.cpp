@@ -614,7 +614,15 @@ bool ReadAt(uint32_t offset, void* out, uint32_t n) {
 
 _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* palette) {
     if (!name || strlen(name) > PAK_NAME_MAX) return nullptr;
-    snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : attempting \"%s\"", name);
+    {
+        // A name too long for the status text keeps its end, where files
+        // differ.
+        static const char kPrefix[] = "pak_LoadPakEx : attempting \"";
+        const size_t room = sizeof app_PakInfoString - sizeof kPrefix - 1;
+        const size_t length = strlen(name);
+        const char* shown = length > room ? name + (length - room) : name;
+        snprintf(app_PakInfoString, sizeof app_PakInfoString, "%s%.*s\"", kPrefix, (int)room, shown);
+    }
     snprintf(g_load.fileName, sizeof g_load.fileName, "%s", name);
     bool display = level_GameMode.display != 0;
 

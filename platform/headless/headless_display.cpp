@@ -1,7 +1,8 @@
 // The headless display: no screen. Frames are kept in memory for tests and,
 // with KRX_FRAMEDUMP=DIR, written as 24-bit BMP files DIR/frame%05d.bmp
 // (every Nth frame with KRX_FRAMEDUMP_EVERY=N; the number is the frame's
-// index counted from 0).
+// index counted from 0, or with KRX_FRAMEDUMP_TICKS=1 the game-clock tick
+// at which it was shown, the last frame of a tick kept).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "platform/bmp24.h"
 #include "platform/display_backend.h"
 #include "platform/files.h"
+#include "platform/harness.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ void Dump(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index)
         long n = strtol(e, nullptr, 10);
         if (n > 1) every = (uint32_t)n;
     }
+    // Named by the tick: the frame matches the input script's ticks however
+    // many frames a tick shows.
+    static const bool byTick = [] {
+        const char* t = getenv("KRX_FRAMEDUMP_TICKS");
+        return t && strcmp(t, "1") == 0;
+    }();
+    if (byTick) index = plat_HarnessTick();
     if (index % every) return;
     static bool made = false;
     if (!made) {

@@ -20,23 +20,8 @@
 
 namespace {
 
-// Keys as a keyboard sends them: key down, the character, key up.
-std::string Type(int tick, const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        const char key = (char)(c >= 'a' && c <= 'z' ? c - 32 : c);
-        out += std::to_string(tick) + " keydown " + key + "\n" + std::to_string(tick) + " char " + c + "\n" +
-               std::to_string(tick + 1) + " keyup " + key + "\n";
-        tick += 2;
-    }
-    return out;
-}
-
-std::string Click(int tick, int x, int y) {
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
-    return std::to_string(tick) + " mouse" + at + std::to_string(tick + 10) + " lbutton down" + at +
-           std::to_string(tick + 14) + " lbutton up" + at;
-}
+std::string Type(int tick, const std::string& text) { return run_TypeSlowly(tick, text); }
+std::string Click(int tick, int x, int y) { return run_Click(tick, x, y); }
 
 bool Green(uint32_t rgb) {
     const uint32_t r = rgb >> 16 & 0xff, g = rgb >> 8 & 0xff, b = rgb & 0xff;

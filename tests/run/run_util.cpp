@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +51,6 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     for (char** e = environ; *e; e++) all.push_back(*e);
     set("KRX_PLATFORM=headless");
     set("XDG_RUNTIME_DIR=" + runtime);
-    for (const std::string& e : env) set(e);
-    std::vector<char*> envp;
-    for (std::string& v : all) envp.push_back(v.data());
-    envp.push_back(nullptr);
-    std::string bin = program[0] == '/' ? program : std::string(KRX_BIN_DIR) + "/" + program;
-    std::vector<std::string> words = {bin};
-    words.insert(words.end(), args.begin(), args.end());
     // Launched flights are drawn in software unless the test asks for the
     // card: their pictures are checked in 8 and 16 bits.
     bool launched = false, card = false;
@@ -64,6 +58,13 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
         launched = launched || e.rfind("KRX_LAUNCH=", 0) == 0;
         card = card || e == kRunCard;
     }
+    for (const std::string& e : env) set(e);
+    std::vector<char*> envp;
+    for (std::string& v : all) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string bin = program[0] == '/' ? program : std::string(KRX_BIN_DIR) + "/" + program;
+    std::vector<std::string> words = {bin};
+    words.insert(words.end(), args.begin(), args.end());
     if (launched && !card && args.empty()) words.push_back("SOFTWARE");
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
@@ -228,6 +229,12 @@ _EIMAGE2* run_LoadFrame(const std::string& dump, long tick) {
     return img_LoadBmp((dump + name).c_str());
 }
 
+_EIMAGE2* run_LoadFrameBefore(const std::string& dump, long tick, long back) {
+    for (long t = tick; t >= 0 && t >= tick - back; t--)
+        if (_EIMAGE2* img = run_LoadFrame(dump, t)) return img;
+    return nullptr;
+}
+
 uint32_t run_PixelAt(const _EIMAGE2* img, int32_t x, int32_t y) {
     const uint8_t* p = img->rows[y] + x * 3;
     return (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
@@ -252,4 +259,74 @@ int32_t run_CountInFile(const std::string& file, int32_t x0, int32_t y0, int32_t
     const int32_t n = run_Count(img, x0, y0, x1, y1, test);
     img_Free(img);
     return n;
+}
+
+std::string run_Click(int tick, int x, int y) {
+    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    return std::to_string(tick) + " mouse" + at + std::to_string(tick + 10) + " lbutton down" + at +
+           std::to_string(tick + 14) + " lbutton up" + at;
+}
+
+std::string run_TypeSlowly(int tick, const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const std::string key = c == ' ' ? "SPACE" : std::string(1, (char)toupper((unsigned char)c));
+        out += std::to_string(tick) + " keydown " + key + "\n" + std::to_string(tick) + " char " +
+               std::to_string((int)(unsigned char)c) + "\n" + std::to_string(tick + 1) + " keyup " + key + "\n";
+        tick += 2;
+    }
+    return out;
+}
+
+std::string run_MenuRoadToFlight(void) {
+    return std::string(kRunToBriefing) +
+           // The briefing's Loadout button, then a store on the third station.
+           run_Click(500, 110, 400) + run_Click(620, 248, 318) +
+           // Accept the loadout, then Fly from the briefing.
+           "800 key RETURN\n" + std::to_string(kRunMenuFlyTick) + " key RETURN\n";
+}
+
+std::string run_CampaignRoadToFlight(const std::string& name) {
+    return run_Click(150, 320, 186) + run_Click(300, 120, 64) + run_TypeSlowly(340, name) +
+           "380 key RETURN\n420 key RETURN\n" + std::to_string(kRunCampaignFlyTick) + " key RETURN\n";
+}
+
+std::string run_LeaveFlight(int tick) {
+    const std::string t = std::to_string(tick), y = std::to_string(tick + 10), up = std::to_string(tick + 11),
+                      two = std::to_string(tick + 100);
+    return t + " key ESCAPE\n" + y + " keydown Y\n" + y + " char Y\n" + up + " keyup Y\n" + two + " key 2\n" + two +
+           " char 2\n";
+}
+
+RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit) {
+    RunFlightPicture p{};
+    if (!cockpit) return p;
+    p.sky = run_Count(cockpit, 100, 40, 540, 150, run_Blue);
+    // The HUD's bright green over the world.
+    p.hud = run_Count(cockpit, 200, 240, 440, 330, [](RunRgb c) { return c.g > 200 && c.r < 120 && c.b < 120; });
+    // A page's lines are lighter than the screens' dark green ground.
+    auto page = [](RunRgb c) { return run_Green(c) && c.g > 80; };
+    p.leftMfd = run_Count(cockpit, 35, 385, 205, 475, page);
+    p.rightMfd = run_Count(cockpit, 435, 385, 605, 475, page);
+    // The ball's middle: sky or ground there, never the black of a ball drawn
+    // without its shade tables.
+    p.ball = run_Count(cockpit, 300, 400, 340, 440, [](RunRgb c) { return !run_Dark(c); });
+    return p;
+}
+
+double run_WavRms(const std::string& wavFile, long fromTick, long toTick) {
+    const std::string wav = run_ReadAll(wavFile);
+    auto u16 = [&wav](size_t at) { return (uint32_t)(uint8_t)wav[at] | (uint32_t)(uint8_t)wav[at + 1] << 8; };
+    auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || u16(22) != 2 || u32(24) != 22050 || u16(34) != 16)
+        return -1;
+    // 22050 frames a second of four bytes each; a tick is 1/40 s.
+    const uint64_t from = 44 + (uint64_t)fromTick * 22050 / 40 * 4, to = 44 + (uint64_t)toTick * 22050 / 40 * 4;
+    if (fromTick < 0 || to <= from || to > wav.size()) return -1;
+    double sum = 0;
+    for (uint64_t i = from; i < to; i += 2) {
+        const double v = (int16_t)u16(i);
+        sum += v * v;
+    }
+    return std::sqrt(sum / (double)((to - from) / 2));
 }

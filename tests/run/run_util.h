@@ -82,6 +82,46 @@ inline constexpr const char* kRunToBriefing = "150 mouse 320 160\n160 lbutton do
 
 std::string run_TypeLine(int tick, const std::string& text);
 
+struct _EIMAGE2;
+// ---- The player's road through the menus into a flight ----
+// From the main screen: Single Mission, Enter on the list (the briefing of the
+// first quick mission), the briefing's Loadout button, a store put on the
+// third station, Enter (back to the briefing), Enter (Fly): the flight starts
+// a little after kRunMenuFlyTick, through the loading screen.
+inline constexpr int kRunMenuFlyTick = 1000;
+std::string run_MenuRoadToFlight(void);
+// From the main screen: Campaign, pilot slot 1 named `name`, Enter twice (the
+// first campaign mission's briefing), Enter (Fly): the mission's teletype page
+// types, then the flight starts a little after kRunCampaignFlyTick + 250.
+inline constexpr int kRunCampaignFlyTick = 700;
+std::string run_CampaignRoadToFlight(const std::string& name);
+// Leaving a flight as a player does from the tick: Escape (the abort menu),
+// Y (yes), and on the debriefing that follows, 2 (back to the menus): the
+// briefing the flight was flown from shows about 150 ticks later.
+std::string run_LeaveFlight(int tick);
+// A mouse click at (x, y): the pointer moved at the tick, the left button
+// pressed 10 ticks later and let go after 4 more.
+std::string run_Click(int tick, int x, int y);
+// Text typed as a keyboard sends it, from the tick: key down and
+// character, key up a tick later, two ticks a character.
+std::string run_TypeSlowly(int tick, const std::string& text);
+
+// What a player sees of a flight in a 640x480 dump of the cockpit view, in
+// pixels of each part: blue sky in the top of the window, the HUD's bright
+// green symbols, the lines on the left and right MFD screens (lighter than the
+// screens' dark green), and the attitude ball's centre that is not black (a
+// ball drawn with its shades).
+struct RunFlightPicture {
+    int32_t sky, hud, leftMfd, rightMfd, ball;
+};
+RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit);
+
+// The root mean square of the samples (both channels) of a KRX_AUDIODUMP
+// WAV file between the two ticks (40 ticks a second from the moment sound
+// output opened, which is the program's start); -1 when the file is short or
+// not a 22050 Hz 16-bit stereo dump.
+double run_WavRms(const std::string& wavFile, long fromTick, long toTick);
+
 // The whole file as text (empty when missing).
 std::string run_ReadAll(const std::string& path);
 // The tick of the first simulation-log line holding `what`, or -1.
@@ -90,6 +130,9 @@ struct _EIMAGE2;
 // The frame dumped at the tick into the folder `dump` (null when missing);
 // img_Free frees it.
 _EIMAGE2* run_LoadFrame(const std::string& dump, long tick);
+// The last frame dumped at or before the tick, looking back at most `back`
+// ticks (a screen that does not change presents no frame); null when none.
+_EIMAGE2* run_LoadFrameBefore(const std::string& dump, long tick, long back = 100);
 // A 24-bit frame dump's pixel as 0xRRGGBB.
 uint32_t run_PixelAt(const _EIMAGE2* img, int32_t x, int32_t y);
 // The same pixel as its three channels, and the colour classes the frame

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "mkdata.h"
 #include "run_util.h"
 #include "update/wiz_ui.h"
 
@@ -73,7 +74,7 @@ TEST_F(UpdateRun, InstallsTheUpdate) {
     EXPECT_EQ(ReadText(dir + "/KRXNEWS.TXT"),
               "News of the update: news news news, the same words again and again, news news news.\r\n");
     EXPECT_EQ(MTime(dir + "/KRXNEWS.TXT"), 946684800);
-    EXPECT_EQ(ReadText(dir + "/KRXHELP.TXT"), "Help text installed as it stands.\r\n");
+    EXPECT_EQ(ReadText(dir + "/KRXHELP.TXT"), mkdata_HelpText);
     EXPECT_EQ(MTime(dir + "/KRXHELP.TXT"), 978307200);
     // REMOVE.
     EXPECT_FALSE(Exists(dir + "/KRXOLD.TXT"));

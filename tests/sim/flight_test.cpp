@@ -441,7 +441,7 @@ TEST_F(FlightTest, ExternalTankFuelIsWeighedOnce) {
 }
 
 TEST_F(FlightTest, ReadoutsAndStatusLineStayInTheirBuffers) {
-    char lines[16][96];
+    char lines[16][JET_READOUT_LINE];
     EXPECT_EQ(jet_ReadoutLines(plane, 0, lines, 16), 15);
     EXPECT_NE(std::string(lines[0]).find("ALTITUDE"), std::string::npos);
     EXPECT_STREQ(lines[5], "WING-BOURNE MODE (jet)");  // the restart flags

@@ -11,6 +11,8 @@
 int mkdata_WriteFile(const std::string& dir, const std::string& name, const void* data, size_t size);
 int mkdata_WriteFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes);
 int mkdata_WriteText(const std::string& dir, const std::string& name, const std::string& text);
+// The player's help text, KRXHELP.TXT (CR LF lines).
+extern const char mkdata_HelpText[];
 
 // PFF archives (pff_write.cpp). Member names are at most 15 characters.
 struct MkPffMember {

@@ -182,7 +182,7 @@ int mkdata_MusicAssemble(const std::string& source, std::vector<uint8_t>* image,
         std::vector<int64_t> n;
         bool numeric = true;
         for (size_t i = 1; i < w.size(); i++) {
-            int64_t v;
+            int64_t v = 0;
             if (!Number(w[i], &v)) numeric = false;
             n.push_back(v);
         }

@@ -47,7 +47,7 @@ int mkdata_WriteUpdate(const std::string& dir) {
         WriteSzdd(dir, "KRXUPD.TXT", "Update 1 of the sample data set.\r\n") != 0 ||
         WriteSzdd(dir, "KRXNEWS.TXT",
                   "News of the update: news news news, the same words again and again, news news news.\r\n") != 0 ||
-        mkdata_WriteText(dir, "KRXHELP.TXT", "Help text installed as it stands.\r\n") != 0 ||
+        mkdata_WriteText(dir, "KRXHELP.TXT", mkdata_HelpText) != 0 ||
         mkdata_WriteText(dir, "KRXNOTE.TXT", "A note the update's command puts into UPDATED.PFF.\r\n") != 0 ||
         mkdata_WriteText(dir, "KRXOLD.TXT", "An old file the update removes.\r\n") != 0 ||
         WriteSzdd(dir, "UPDMSG.TXT", "The updated member of UPDATED.PFF.\r\n") != 0)

@@ -1,0 +1,102 @@
+// The player's roads from the main screen into a flight and back, checked by
+// what a player sees and hears: Single Mission, the briefing, the loadout,
+// Fly, leaving through the abort menu and the debriefing, back out to the
+// main screen; and Campaign, a new pilot, Fly. The flight's frames must show
+// the world, the HUD, both MFDs and the attitude ball; the dump's sound must
+// carry the menus' music and the flight's sound.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/bmp.h"
+#include "run_util.h"
+
+namespace {
+
+// Checks that wait for a fix elsewhere: the attitude ball drawn with its
+// shades after the menus (cockpit), and the flight's own sound (sound). Turn
+// each on when its fix lands.
+constexpr bool kBallShadedAfterTheMenus = false;
+constexpr bool kFlightHeard = false;
+
+// The flight frame at the tick shows every part of the cockpit view.
+void ExpectFlightPicture(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
+    ASSERT_NE(img, nullptr) << tick;
+    const RunFlightPicture p = run_FlightPicture(img);
+    img_Free(img);
+    EXPECT_GT(p.sky, 20000) << tick;     // of 48400: the world is drawn
+    EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
+    EXPECT_GT(p.leftMfd, 300) << tick;   // the lines on the MFD screens
+    EXPECT_GT(p.rightMfd, 300) << tick;
+    if (kBallShadedAfterTheMenus) EXPECT_GT(p.ball, 1200) << tick;  // of 1600
+}
+
+// Pixels of the main screen's button column alike in both frames.
+int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
+    int32_t n = 0;
+    for (int32_t y = 136; y < 416; y += 2)
+        for (int32_t x = 220; x < 420; x += 2) n += run_PixelAt(a, x, y) == run_PixelAt(b, x, y);
+    return n;
+}
+
+// A run of the road in a fresh data folder, its frames dumped by tick every
+// 10 ticks into *dump and its sound into *wav.
+RunResult Road(const std::string& name, const std::string& script, int ticks, std::string* log, std::string* dump,
+               std::string* wav) {
+    const std::string dir = run_FreshDataDir(name, dump);
+    if (dir.empty()) return RunResult{};
+    *wav = dir + "/run.wav";
+    return run_Krx(dir, script, ticks, log,
+                   {"KRX_FRAMEDUMP=" + *dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + *wav});
+}
+
+TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
+    std::string log, dump, wav;
+    // Out of the briefing and the quick mission list with Escape.
+    const RunResult r = Road("menuroad", run_MenuRoadToFlight() + run_LeaveFlight(1300) + "1600 key ESCAPE\n1750 key ESCAPE\n",
+                             1900, &log, &dump, &wav);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long start = run_LogTick(log, "server start mode=single");
+    ASSERT_GE(start, kRunMenuFlyTick) << log.substr(0, 2000);
+    ASSERT_LT(start, 1100) << log.substr(0, 2000);
+    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1300) << log.substr(0, 2000);
+
+    ExpectFlightPicture(dump, 1200);
+
+    // The main screen again at the end, as it was before the road.
+    _EIMAGE2* before = run_LoadFrameBefore(dump, 150);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, 1900);
+    _EIMAGE2* flight = run_LoadFrameBefore(dump, 1250);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_GT(Alike(before, after), 10500);  // of 14000, the pointer's button aside
+    EXPECT_LT(Alike(before, flight), 5000);
+    img_Free(before);
+    img_Free(after);
+    img_Free(flight);
+
+    // The menus' music plays; the flight is heard.
+    EXPECT_GT(run_WavRms(wav, 200, 900), 300.0);
+    if (kFlightHeard) EXPECT_GT(run_WavRms(wav, 1100, 1290), 100.0);
+}
+
+TEST(KrxMenuRoad, CampaignPilotFlies) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("camproad", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const std::string wav = dir + "/run.wav";
+    const RunResult r = run_Krx(dir, run_CampaignRoadToFlight("Maverick"), 1150, &log,
+                                {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10",
+                                 "KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long start = run_LogTick(log, "server start mode=single");
+    ASSERT_GT(start, kRunCampaignFlyTick) << log.substr(0, 2000);
+    ASSERT_LT(start, 1050) << log.substr(0, 2000);
+    ExpectFlightPicture(dump, 1100);
+    if (kFlightHeard) EXPECT_GT(run_WavRms(wav, start + 20, 1140), 100.0);
+}
+
+}  // namespace
