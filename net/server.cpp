@@ -299,7 +299,7 @@ int32_t ConsoleKeys(void) {
         plat_SimLog("server", "escape frame=%u", Server.frame);
         return 1;
     }
-    if (ekey_PressedTable['V'] && ekey_StateTable[VK_CONTROL]) {
+    if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
         otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_State.windowed, 0);
         level_PaletteApply();
         pal_BuildHighColourTables();

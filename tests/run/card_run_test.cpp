@@ -48,7 +48,8 @@ TEST(KrxCardRun, TheCardDrawsSkyGroundCockpitAndAircraft) {
     EXPECT_GT(run_Count(cockpit, 30, 380, 210, 470, Green), 30 * 90);
 
     // Follow view: ground everywhere and the aircraft in the middle.
-    EXPECT_EQ(run_Count(follow, 0, 8, 640, 440, Dark), 0);
+    // (Above the debug text band, where the snapshot line may stand.)
+    EXPECT_EQ(run_Count(follow, 0, 8, 640, 400, Dark), 0);
     EXPECT_GT(run_AircraftPixels(follow), 200);
     img_Free(cockpit);
     img_Free(follow);

@@ -18,9 +18,13 @@ TEST(KrxRun, ThrottleAndStickTakeTheAircraftOff) {
     EXPECT_EQ(log.find(" crash"), std::string::npos);
 }
 
-// The speed word of the aircraft's position line at the tick.
+// The speed word of the aircraft's first position line within a few ticks
+// from the tick on (the lines come every 40 frames; where they fall depends
+// on when the flight started).
 long SpeedAt(const std::string& log, long tick) {
-    const size_t at = log.find("\n" + std::to_string(tick) + " player pos ");
+    size_t at = std::string::npos;
+    for (long t = tick; t < tick + 8 && at == std::string::npos; t++)
+        at = log.find("\n" + std::to_string(t) + " player pos ");
     if (at == std::string::npos) return -1;
     const size_t speed = log.find(" speed=", at);
     return speed == std::string::npos ? -1 : atol(log.c_str() + speed + 7);

@@ -13,12 +13,6 @@
 
 namespace {
 
-// Checks that wait for a fix elsewhere: the attitude ball drawn with its
-// shades after the menus (cockpit), and the flight's own sound (sound). Turn
-// each on when its fix lands.
-constexpr bool kBallShadedAfterTheMenus = false;
-constexpr bool kFlightHeard = false;
-
 // The flight frame at the tick shows every part of the cockpit view.
 void ExpectFlightPicture(const std::string& dump, long tick) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
@@ -29,7 +23,7 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
     EXPECT_GT(p.leftMfd, 300) << tick;   // the lines on the MFD screens
     EXPECT_GT(p.rightMfd, 300) << tick;
-    if (kBallShadedAfterTheMenus) EXPECT_GT(p.ball, 1200) << tick;  // of 1600
+    EXPECT_GT(p.ball, 1200) << tick;  // of 1600
 }
 
 // Pixels of the main screen's button column alike in both frames.
@@ -79,7 +73,7 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
 
     // The menus' music plays; the flight is heard.
     EXPECT_GT(run_WavRms(wav, 200, 900), 300.0);
-    if (kFlightHeard) EXPECT_GT(run_WavRms(wav, 1100, 1290), 100.0);
+    EXPECT_GT(run_WavRms(wav, 1100, 1290), 100.0);
 }
 
 TEST(KrxMenuRoad, CampaignPilotFlies) {
@@ -96,7 +90,7 @@ TEST(KrxMenuRoad, CampaignPilotFlies) {
     ASSERT_GT(start, kRunCampaignFlyTick) << log.substr(0, 2000);
     ASSERT_LT(start, 1050) << log.substr(0, 2000);
     ExpectFlightPicture(dump, 1100);
-    if (kFlightHeard) EXPECT_GT(run_WavRms(wav, start + 20, 1140), 100.0);
+    EXPECT_GT(run_WavRms(wav, start + 20, 1140), 100.0);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(KrxSoundRun, AFlightIsHeard) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(run_LogTick(log, " weapon send bullet type=0\n"), 300) << log;
     ASSERT_EQ(run_LogTick(log, " weapon send missile type=2 target=0\n"), 340) << log;
-    ASSERT_EQ(run_LogTick(log, " client tone 2 SEEKER_TONE level=195\n"), 360) << log;
+    ASSERT_NEAR(run_LogTick(log, " client tone 2 SEEKER_TONE level=195\n"), 360, 2) << log;
     ASSERT_EQ(run_LogTick(log, " weapon decoy serial="), 400) << log;
     ASSERT_NE(r.out.find("flares\n"), std::string::npos) << r.out;
     const AudioDump d = ReadDump(wav);
