@@ -73,11 +73,8 @@ uint32_t mnu_PilotGet32(int32_t offset);
 void mnu_PilotSet32(int32_t offset, uint32_t value);
 // Adds a (key, count) entry to the used or gained list; 0 when full.
 int32_t mnu_PilotStoreAdd(int32_t gained, uint16_t key, uint16_t count);
-// The file image (the record) and the record from one: 1, or 0 for a file
-// of another size (the record is left zeroed). The program's earlier
-// 8020-byte layout reads too, converted (mnu_PilotConvertOld).
+// The file image of the record (mnu_PilotParseInto reads one back).
 std::vector<uint8_t> mnu_PilotImage(void);
-int32_t mnu_PilotParse(const uint8_t* data, size_t size);
 // A file of the program's earlier 8020-byte layout into *out in this one:
 // 1, or 0 (zeroed) for another size or damaged store lists.
 int32_t mnu_PilotConvertOld(MnuPilot* out, const uint8_t* data, size_t size);

@@ -142,7 +142,6 @@ std::vector<uint8_t> mnu_PilotImage(void) {
     return image;
 }
 
-int32_t mnu_PilotParse(const uint8_t* data, size_t size) { return mnu_PilotParseInto(&mnu_Pilot, data, size); }
 
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size) {
     *out = MnuPilot{};

@@ -29,6 +29,9 @@ void mnu_PilotFileName(int32_t slot, char* out, size_t size);
 // Reads slot 1..10's file into *out: 1 read, 0 no file (zeroed record), -1
 // a damaged file (kept beside as ".bad", zeroed record).
 int32_t mnu_PilotFileRead(int32_t slot, MnuPilot* out);
+// A file image into *out: 1, or 0 for a file of another size (the record is
+// left zeroed). The program's earlier 8020-byte layout reads too, converted
+// (mnu_PilotConvertOld).
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size);
 // Loads the file of the record's slot into the record: campaign and mission
 // 0 read as 1, the run-time fields zeroed, the slot number kept.

@@ -275,13 +275,13 @@ TEST(PilotRecord, ImageRoundTripAndShortFile) {
     EXPECT_EQ(image[MNU_PILOT_USED + 6], 2);
     EXPECT_EQ(image[MNU_PILOT_GAINED], 1);
     mnu_Pilot = MnuPilot{};
-    ASSERT_EQ(mnu_PilotParse(image.data(), image.size()), 1);
+    ASSERT_EQ(mnu_PilotParseInto(&mnu_Pilot, image.data(), image.size()), 1);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 3);
     EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE), 7u);
     EXPECT_EQ(mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100], 9);
     EXPECT_EQ(mnu_Pilot.usedCount, 1);
     EXPECT_EQ(mnu_Pilot.gained[0].count, 6);
-    EXPECT_EQ(mnu_PilotParse(image.data(), MNU_PILOT_SIZE + 1), 0);
+    EXPECT_EQ(mnu_PilotParseInto(&mnu_Pilot, image.data(), MNU_PILOT_SIZE + 1), 0);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 0);
 }
 
