@@ -18,7 +18,7 @@
 
 const char cheat_Key[] = "krx flight line";
 int32_t cheat_Stage = 0;
-uint8_t cheat_StateByte = 0;
+uint8_t& cheat_StateByte = Client_PlayerFlags;
 const char* dbg_EngineMessage = nullptr;
 
 namespace {

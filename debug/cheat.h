@@ -8,8 +8,9 @@ int32_t cheat_Command(const char* text);
 
 // Unlock stage 0..3 (3: the cheats answer).
 extern int32_t cheat_Stage;
-// The cheat state byte: 1 unlimited stores, 2 the second cheat flag.
-extern uint8_t cheat_StateByte;
+// The cheat state byte: 1 unlimited stores, 2 no damage. It is the byte of
+// player flags that every player data carries to the server.
+extern uint8_t& cheat_StateByte;
 enum : uint8_t { CHEAT_STATE_UNLIMITED = 1, CHEAT_STATE_FLAG2 = 2 };
 // Back to the locked state, the engine message freed (tests and start-up).
 void cheat_Reset(void);

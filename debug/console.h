@@ -12,9 +12,9 @@ enum : int32_t {
     CON_BOMB_OVERLAY,
     CON_OBJECT_OVERLAY,
     CON_UNLIMITED_STORES,  // cheat flag 1
-    CON_CHEAT_FLAG2,
-    CON_CHEAT_FLAG3,
-    CON_DEBUG_FLAG,        // the hidden debug switch the renderer reads
+    CON_CHEAT_FLAG2,       // the server's no-damage switch
+    CON_CHEAT_FLAG3,       // the server's no-collision switch
+    CON_DEBUG_FLAG,        // the hidden debug switch: the particle field's box drawn
     CON_FRAME_RATE,
     CON_CARD_STATISTICS,   // the 3D card's statistics lines
     CON_HIT_POINT_LABELS,  // "HP=" labels on the server objects

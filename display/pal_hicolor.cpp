@@ -240,6 +240,56 @@ void pal_TintView16(int32_t red, int32_t green, int32_t blue, int32_t level) {
     }
 }
 
+namespace {
+
+// The mean of two packed pixels whose channels' lowest bits are `low`: the
+// shared bits plus half the differing ones, no channel carrying into the
+// next.
+template <typename T>
+T Mean(T a, T b, T low) { return (T)((a & b) + (((a ^ b) & (T)~low) >> 1)); }
+
+template <typename T>
+void BlurRows(const _DRAW_SURFACE& s, T low) {
+    const int32_t x1 = std::max(0, s.clipX1), y1 = std::max(0, s.clipY1);
+    const int32_t x2 = std::min(s.width, s.clipX2), y2 = std::min(s.height, s.clipY2);
+    if (x2 - x1 < 2 || y2 - y1 < 2) return;
+    auto at = [&](int32_t x, int32_t y) { return s.base + (size_t)y * (size_t)s.bytesPerRow + (size_t)x * sizeof(T); };
+    for (int32_t y = y1; y < y2; y++) {
+        T left, right;
+        memcpy(&left, at(x1, y), sizeof(T));
+        for (int32_t x = x1; x + 1 < x2; x++) {
+            memcpy(&right, at(x + 1, y), sizeof(T));
+            const T m = Mean(left, right, low);
+            memcpy(at(x, y), &m, sizeof(T));
+            left = right;
+        }
+    }
+    for (int32_t y = y1; y + 1 < y2; y++)
+        for (int32_t x = x1; x < x2; x++) {
+            T up, down;
+            memcpy(&up, at(x, y), sizeof(T));
+            memcpy(&down, at(x, y + 1), sizeof(T));
+            const T m = Mean(up, down, low);
+            memcpy(at(x, y), &m, sizeof(T));
+        }
+}
+
+}  // namespace
+
+void pal_BlurView(void) {
+    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    if (!s.base) return;
+    if (s.bitsPerPixel == 16) {
+        uint32_t low = 0;
+        for (const PalChannel& c : pal_Hc.channels)
+            if (c.mask) low |= 1u << c.shift;
+        // Without a pixel format the channels are unknown.
+        if (low) BlurRows<uint16_t>(s, (uint16_t)low);
+    } else if (s.bitsPerPixel == 32) {
+        BlurRows<uint32_t>(s, 0x01010101u);
+    }
+}
+
 void pal_BuildHighColourTables(void) {
     pal_DeriveSurfaceMasks();
     pal_PaletteTo16Table(pal_Current.palette, pal_Hc.palette16);

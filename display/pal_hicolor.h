@@ -66,6 +66,11 @@ void pal_BuildLightTable(uint16_t* table, const uint8_t* palette);
 // Blends the clip box of the current 16-bit surface towards the colour;
 // level 0 leaves it nearly as it was, 255 gives the colour.
 void pal_TintView16(int32_t red, int32_t green, int32_t blue, int32_t level);
+// Softens the clip rectangle of the current surface: every pixel becomes
+// the mean of itself, its right, lower and lower-right neighbours, channel
+// by channel. High-colour (the surface's masks) and 32-bit (8 bits a
+// channel) pixels only; 8-bit frames keep theirs.
+void pal_BlurView(void);
 // From the current palette and masks: the mask analysis, the palette table,
 // the screen's light, haze, pixel shade and ramp tables and the 5-5-5
 // conversion tables.

@@ -71,9 +71,11 @@ void Server_TargetsForget(const ObjectRecord* object);
 int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft);
 // The slot's no-damage flag, where it is trusted.
 bool Server_SlotNoDamage(const PlayerSlot* slot);
-// Developer switches: no collisions, no damage to players.
-extern int32_t Server_NoCollision;
-extern int32_t Server_NoDamage;
+// Developer switches: no collisions, no damage to players. They are the
+// console's third and second cheat flags ("overdrive", "gremlin" and the
+// cheats that share them).
+extern int32_t& Server_NoCollision;
+extern int32_t& Server_NoDamage;
 // The death kind EVENT_BEENKILLED carries for a hit (0 unless the rules set one).
 extern int32_t Server_DeathKind;
 

@@ -4,6 +4,7 @@
 
 #include "base/math.h"
 #include "base/text.h"
+#include "debug/console.h"
 #include "net/client.h"
 #include "net/server.h"
 #include "net/server_calls.h"
@@ -13,8 +14,8 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-int32_t Server_NoCollision = 0;
-int32_t Server_NoDamage = 0;
+int32_t& Server_NoCollision = con_ToggleBlock[CON_CHEAT_FLAG3];
+int32_t& Server_NoDamage = con_ToggleBlock[CON_CHEAT_FLAG2];
 int32_t Server_DeathKind = 0;
 
 namespace {

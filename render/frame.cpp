@@ -10,6 +10,7 @@
 #include "cockpit/tacmap.h"
 #include "cockpit/vcp.h"
 #include "cockpit/vcursor.h"
+#include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
@@ -236,6 +237,8 @@ void SoftWorldPass(void) {
     TerrainPass();
     sky_FogOverlay();
     ParticleField();
+    // The console's blur softens the world under the cockpit layers.
+    if (con_ToggleBlock[CON_BLUR]) pal_BlurView();
     ViewedMark(false);
     CockpitLayers();
     render_PaletteApply();

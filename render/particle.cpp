@@ -11,6 +11,7 @@
 
 #include "base/file.h"
 #include "base/math.h"
+#include "debug/console.h"
 #include "display/draw3d.h"
 #include "display/otw.h"
 #include "net/client.h"
@@ -295,7 +296,7 @@ void render_ParticleFieldDraw(void) {
     }
     for (const SplashNode* s = F.splashes.head; s; s = s->next)
         DrawOne(F.splashModels[s->kind == 1 ? 0 : 1], s->x, s->y, s->z, 0x4, (uint8_t)(s->age / 2), FixAngles{});
-    if (F.showBox) DrawBox();
+    if (con_ToggleBlock[CON_DEBUG_FLAG]) DrawBox();
     if (!wasLocked) otw_UnlockSurface();
 }
 

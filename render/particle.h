@@ -59,7 +59,8 @@ struct ParticleField {
     uint8_t densityMap[64 * 64];
     // Settings.
     int32_t detail;          // 0 full, 1 half, 2 quarter
-    int32_t forceOff, forceFull, windEnabled, showBox, paused, followPlayer;
+    // The box's outline is drawn while the console's debug switch is on.
+    int32_t forceOff, forceFull, windEnabled, paused, followPlayer;
     int32_t scale;           // 16.16
     _PAK_HEADER* models[3];  // kinds 1, 2, 4
     _PAK_HEADER* splashModels[2];

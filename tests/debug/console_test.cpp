@@ -22,6 +22,8 @@
 #include "input/instate.h"
 #include "mkdata.h"
 #include "net/client.h"
+#include "net/server.h"
+#include "net/server_calls.h"
 #include "render/render.h"
 #include "shell/cmdline.h"
 #include "shell/runner.h"
@@ -203,6 +205,26 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
     EXPECT_EQ(Last(), Text(1016));
 }
 
+// The hidden words of the second and third cheat flags are the server's
+// no-damage and no-collision switches; the state byte stays as it was.
+TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheServersDamageAndCollisions) {
+    struct Case {
+        const char* word;
+        int32_t& server;
+        std::string on, off;
+    } cases[] = {{"gremlin", Server_NoDamage, Text(942), Text(943)},
+                 {"overdrive", Server_NoCollision, Text(945), Text(946)}};
+    for (Case& c : cases) {
+        EXPECT_EQ(con_Execute(c.word), 1) << c.word;
+        EXPECT_EQ(c.server, 1) << c.word;
+        EXPECT_EQ(Last(), c.on);
+        EXPECT_EQ(con_Execute(c.word), 1) << c.word;
+        EXPECT_EQ(c.server, 0) << c.word;
+        EXPECT_EQ(Last(), c.off);
+    }
+    EXPECT_EQ(Client_PlayerFlags, 0);
+}
+
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
     inmap_JoystickLayout = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
     EXPECT_EQ(con_Execute("joystick layout next"), 1);
@@ -282,6 +304,10 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(cheat_Command("gremlins"), 1);
     EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED | CHEAT_STATE_FLAG2);
     EXPECT_EQ(Last(), Text(942));
+    // The state byte is what the player data reports to the server: the
+    // no-damage bit of the player's slot.
+    EXPECT_EQ(Client_PlayerFlags, SLOT_FLAG_UNLIMITED_STORES | SLOT_FLAG_NO_DAMAGE);
+    EXPECT_EQ(Server_NoDamage, 1);
 
     // The one-shot actions need a player object.
     plane_PendingRoutine = nullptr;

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,56 @@ TEST(KrxConsoleRun, WordsOnTheInputLineActAndTimeCompresses) {
     EXPECT_GE(to - from, 12 * 78) << log;
     EXPECT_LE(to - from, 12 * 82) << log;
     EXPECT_NE(r.err.find("frame steps"), std::string::npos);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The mean difference of horizontally neighbouring pixels of a block: the
+// sharpness of the picture there.
+double Sharpness(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    double sum = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x + 1 < x1; x++) {
+            const uint32_t a = run_PixelAt(img, x, y), b = run_PixelAt(img, x + 1, y);
+            for (int shift : {0, 8, 16}) sum += std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF));
+        }
+    return sum / ((x1 - x0 - 1) * (y1 - y0));
+}
+
+// White pixels on one row of the runway ahead, left of the HUD.
+int32_t WhiteOnRow(const _EIMAGE2* img, int32_t y) {
+    return run_Count(img, 0, y, 200, y + 1, [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+}
+
+// "blur" softens the world under the cockpit while it is on; the hidden
+// debug word draws the outline of the particle field's box, whose floor
+// lies on the runway around the aircraft.
+TEST(KrxConsoleRun, BlurAndTheDebugSwitchChangeTheWorldPicture) {
+    std::string dump;
+    std::string dir = run_FreshDataDir("console_blur", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    RunResult r = run_SingleFlight(dir, Say(100, "blur") + Say(160, "blur") + Say(220, "lanterns"), 280, &log,
+                                   {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(run_LogTick(log, "debug text ~5DEBUG SWITCH ON"), 224) << log;
+    _EIMAGE2* frames[4] = {run_LoadFrameBefore(dump, 96, 10), run_LoadFrameBefore(dump, 140, 10),
+                           run_LoadFrameBefore(dump, 200, 10), run_LoadFrameBefore(dump, 270, 10)};
+    for (const _EIMAGE2* f : frames) ASSERT_NE(f, nullptr);
+    // The horizon and the land below it, above the HUD's ink.
+    auto sharpness = [](const _EIMAGE2* f) { return Sharpness(f, 0, 200, 200, 250); };
+    const double before = sharpness(frames[0]), blurred = sharpness(frames[1]), after = sharpness(frames[2]);
+    EXPECT_LT(blurred, before * 0.7) << blurred << " " << before;
+    EXPECT_LT(blurred, after * 0.7) << blurred << " " << after;
+    // The box's near edge: a white line across the runway, only once the
+    // switch is on.
+    int32_t line = 0, none = 0;
+    for (int32_t y = 240; y < 300; y++) {
+        line = std::max(line, WhiteOnRow(frames[3], y));
+        none = std::max(none, WhiteOnRow(frames[2], y));
+    }
+    EXPECT_GT(line, 150);
+    EXPECT_LT(none, 20);
+    for (_EIMAGE2* f : frames) img_Free(f);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
