@@ -1,6 +1,7 @@
 // Developer readout pages and their switches.
 #include "debug/dbgreadout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -132,7 +133,7 @@ void dbg_DrawNetStatistics(void) {
     At(5, 113, DBG_RED, "Client targets = %d", obj_TypeList.count);
     At(5, 121, DBG_RED, "Player Events = %d, Server Event Free = %d, DBG Ticks = %d", ChainLength(b.firstSlotEvents),
        ChainLength(b.serverEventFree), (int32_t)app_TickCount.load());
-    At(5, 129, DBG_RED, "Client outoforder = %d, curframe %d", 0, (int32_t)b.frame);
+    At(5, 129, DBG_RED, "Client outoforder = %d, curframe %d", (int32_t)b.outOfOrder, (int32_t)b.frame);
     At(5, 230, DBG_CYAN, "Press CTRL+V to toggle WINDOWED/FULLSCREEN");
 }
 
@@ -211,8 +212,15 @@ void dbg_DrawTargetLists(void) {
     } else {
         Line(DBG_RED, "CURRENT TARGET : NONE");
     }
-    // No shoot list is kept: the heading stands alone.
+    // The shoot list: the radar's target candidates (the shoot-list key
+    // builds them).
     if (!Full()) Line(DBG_RED, "Shootlist:");
+    const int32_t shoot = std::min(obj_CandidateCount, OBJ_CANDIDATES);
+    for (int32_t i = 0; i < shoot && !Full(); i++) {
+        if (!obj_Candidates[i]) continue;
+        dbg_ObjectListingLine(obj_Candidates[i], line, sizeof line);
+        Line(DBG_RED, "%s", line);
+    }
     if (!Full()) Line(DBG_RED, "Target List:");
     static const char* const kMarks[4] = {" (GPS)", " (RADAR)", " (SAM)", " (LASED)"};
     const int32_t count = weapon_TargetCount < WEAPON_TARGET_LIST_SIZE ? weapon_TargetCount : WEAPON_TARGET_LIST_SIZE;
@@ -365,8 +373,8 @@ void dbg_DrawChaseAngles(void) {
     AngleLine("DELTA YAW", d.heading);
     AngleLine("DELTA PITCH", d.pitch);
     AngleLine("DELTA ROLL", d.roll);
-    // No second pitch change is kept for the player: it reads 0.
-    AngleLine("PLAYER DELTA_PITCH", 0);
+    // The player's pitch change of its last step.
+    AngleLine("PLAYER DELTA_PITCH", p ? plane_AttitudeChange.pitch : 0);
 }
 
 void dbg_DrawRing3D(const MathVec3* position, int32_t colour, float radius) {

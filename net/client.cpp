@@ -489,7 +489,10 @@ namespace {
 void PlayerInfoHandler(const MsgRecord* r) {
     MsgPlayerInfo m;
     if (msg_PlayerInfoDecode(r->data, r->length, &m) != 0) return;
-    if (m.frame <= Client.lastServerFrame) return;
+    if (m.frame <= Client.lastServerFrame) {
+        Client.outOfOrder++;
+        return;
+    }
     Client.lastServerFrame = m.frame;
     Client.serverRunNumber = m.runNumber;
     if (m.runNumber != Client_LevelRunNumber) return;
@@ -766,6 +769,7 @@ void Client_Start(void) {
         Client.interval = 16, Client.mask = 15, Client.lead = 4;
     }
     Client.lastServerFrame = 0;
+    Client.outOfOrder = 0;
 
     hud_CommandMenuReset();
     hud_EndOfFlightChoice = 0;

@@ -181,6 +181,7 @@ struct ClientRecord {
     int32_t packetFrame;              // frames since the last resynchronisation
     int32_t expectedFrames;
     int32_t lastServerFrame;
+    uint32_t outOfOrder;              // player information that came no later than the last taken
     uint32_t serverRunNumber;
     int32_t interval, mask, lead;     // timing of the game kind
     int32_t sendResult;               // the driver's result of the last send
@@ -256,6 +257,7 @@ struct NetBookkeeping {
     int32_t keptObjects, newObjects, staticObjects;
     const ListNode* serverEventFree;
     const ListNode* firstSlotEvents;
+    uint32_t outOfOrder;
     uint32_t frame;
 };
 NetBookkeeping net_Bookkeeping(void);

@@ -367,6 +367,7 @@ NetBookkeeping net_Bookkeeping(void) {
     b.staticObjects = obj_ClientStaticCount;
     b.serverEventFree = Server.eventPool.freeHead;
     b.firstSlotEvents = Server.player ? Server.player[0].pendingEvents : nullptr;
+    b.outOfOrder = Client.outOfOrder;
     b.frame = Client.frame;
     return b;
 }

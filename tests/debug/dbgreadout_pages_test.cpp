@@ -74,7 +74,10 @@ TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
     ObjectRecord player{};
     player.rates = FixAngles{0x10000, -0x30000, -1};
     Client_PlayerObject = &player;
+    const FixAngles savedChange = plane_AttitudeChange;
+    plane_AttitudeChange = FixAngles{7, -0x50000, 9};
     dbg_DrawChaseAngles();
+    plane_AttitudeChange = savedChange;
     const std::vector<PageLine> withPlayer = lines;
     lines.clear();
     Client_PlayerObject = nullptr;
@@ -82,7 +85,7 @@ TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
     view_State.angles = savedView;
     ExpectColumn(withPlayer, {"CHASE ANGLES:", "YAW = 19070976 (291)", "PITCH = -131072 (-2)", "ROLL = 16 (0)",
                               "DELTA YAW = 65536 (1)", "DELTA PITCH = -196608 (-3)", "DELTA ROLL = -1 (-1)",
-                              "PLAYER DELTA_PITCH = 0 (0)"});
+                              "PLAYER DELTA_PITCH = -327680 (-5)"});
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[4].text, "DELTA YAW = 0 (0)");
 }

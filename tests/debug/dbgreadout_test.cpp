@@ -6,6 +6,8 @@
 
 #include "dbgpage_fixture.h"
 #include "debug/console.h"
+#include "debug/dbgobj.h"
+#include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
 #include "input/ffb.h"
 #include "sim/obj.h"
@@ -81,11 +83,26 @@ TEST_F(ReadoutTest, TargetListMarksTheFirstBitThatIsSet) {
     weapon_TargetList[1] = WeaponTargetEntry{&b, 4 | 8};
     weapon_TargetList[2] = WeaponTargetEntry{&c, 0};
     weapon_TargetCount = 3;
+    // The shoot list: the candidates the radar built; a stale entry past
+    // the count is not shown.
+    ObjectRecord* const savedCandidates[2] = {obj_Candidates[0], obj_Candidates[1]};
+    const int32_t savedCandidateCount = obj_CandidateCount;
+    obj_Candidates[0] = &c;
+    obj_Candidates[1] = &a;
+    obj_CandidateCount = 1;
     dbg_DrawTargetLists();
+    obj_Candidates[0] = savedCandidates[0];
+    obj_Candidates[1] = savedCandidates[1];
+    obj_CandidateCount = savedCandidateCount;
     weapon_TargetCount = savedCount;
     for (int i = 0; i < 3; i++) weapon_TargetList[i] = saved[i];
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].text, "CURRENT TARGET : NONE");
+    EXPECT_EQ(lines[1].text, "Shootlist:");
+    char listing[DBG_LINE_SIZE];
+    dbg_ObjectListingLine(&c, listing, sizeof listing);
+    EXPECT_EQ(lines[2].text, listing);
+    lines.erase(lines.begin() + 2);
     EXPECT_EQ(lines[2].text, "Target List:");
     auto ends = [](const std::string& s, const std::string& tail) {
         return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

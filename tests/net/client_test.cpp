@@ -341,14 +341,17 @@ TEST_F(ClientTest, PlayerInfoTakesNewerFramesOfTheSameRun) {
     EXPECT_EQ(Client.warning, 3);
     EXPECT_EQ(Client.infoScore, -7);
     ServerPacket b;
-    b.Info(9, 4, 1).Send();  // older
+    b.Info(9, 4, 1).Info(10, 4, 1).Send();  // older, then the same again
     Client_Frame();
     EXPECT_EQ(Client.warning, 3);
+    // Both count as out of order on the statistics page.
+    EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
     ServerPacket c;
     c.Info(11, 5, 1).Send();  // another run
     Client_Frame();
     EXPECT_EQ(Client.serverRunNumber, 5u);
     EXPECT_EQ(Client.warning, 3);
+    EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
 }
 
 // The fly-in: 1, 2 (until the camera is within 35 of the player), 93
