@@ -12,18 +12,21 @@
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgpage.h"
+#include "debug/dbgtext.h"
 #include "display/draw3d.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "input/ffb.h"
 #include "net/client.h"
 #include "net/driver.h"
+#include "render/objmove.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "shell/runner.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "sim/flight.h"
+#include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
@@ -412,6 +415,88 @@ void DrawAircraftRing(void) {
 
 }  // namespace
 
+void dbg_ReadoutFill(const char* templ, int32_t value, char* out, size_t size) {
+    if (!out || size == 0) return;
+    out[0] = 0;
+    if (!templ) return;
+    const char* run = strchr(templ, '#');
+    size_t width = 0;
+    if (run)
+        while (run[width] == '#') width++;
+    text_CopyZ(out, templ, size);
+    if (!run || (size_t)(run - templ) + width >= size) return;
+    char* digits = out + (run - templ);
+    const bool negative = value < 0;
+    uint64_t v = negative ? (uint64_t)(-(int64_t)value) : (uint64_t)value;
+    const size_t room = negative ? width - 1 : width;
+    uint64_t limit = 1;
+    for (size_t i = 0; i < room; i++) limit *= 10;
+    if (room == 0 || v >= limit) {
+        for (size_t i = 0; i < width; i++) digits[i] = '9';
+        if (negative && width) digits[0] = '-';
+        return;
+    }
+    for (size_t i = width; i-- > (negative ? 1u : 0u);) {
+        digits[i] = (char)('0' + v % 10);
+        v /= 10;
+    }
+    if (negative) digits[0] = '-';
+}
+
+void dbg_DrawReadoutTemplates(void) {
+    const NetBookkeeping b = net_Bookkeeping();
+    const ObjectRecord* p = Client_PlayerObject;
+    const _PLANE* plane = plane_Current;
+    const JetState* jet =
+        plane && plane->descriptor == &plane_TypeKrx ? &jet_Record(const_cast<_PLANE*>(plane))->state : nullptr;
+    auto scaled = [&](float JetState::*field, float scale) { return jet ? (int32_t)(jet->*field * scale) : 0; };
+    const int32_t values[11] = {
+        render_FrameCounter,
+        jet ? (int32_t)(jet->engine.rpm * 1000.0f) : 0,
+        Client.packetFrame,
+        FreeChainLength(b.clientObjectFree),
+        p ? p->hitPoints : 0,
+        scaled(&JetState::relPitch, 1000.0f),
+        scaled(&JetState::lift, 1000.0f),
+        scaled(&JetState::drag, 1000.0f),
+        jet ? (int32_t)(jet->lift * jet->liftFactor * 1000.0f) : 0,
+        scaled(&JetState::knots, 1.0f),
+        jet ? (int32_t)((jet->speed - jet->speedPrev) * 100000.0f) : 0,
+    };
+    Start(kTop);
+    char line[DBG_LINE_SIZE];
+    for (int32_t i = 0; i < 11; i++) {
+        dbg_ReadoutFill(dbg_ReadoutTemplates[i], values[i], line, sizeof line);
+        Line(DBG_RED, "%s", line);
+    }
+    Line(DBG_RED, dbg_ReadoutSync, (int32_t)Client.objectsSynced);
+    Line(DBG_RED, dbg_ReadoutAvailDcbs, FreeChainLength(b.commonObjectFree));
+}
+
+int32_t dbg_TestShot(void) {
+    const ObjectRecord* p = Client_PlayerObject;
+    if (!p || !p->target) return 0;
+    constexpr int32_t kTestShotType = 3;
+    constexpr int32_t kTestShotSteps = 5000;
+    constexpr int64_t kTestShotReach = 0x100000;
+    _COMMON_DCB scratch{};
+    ObjectRecord* w = &scratch.object;
+    weapon_FieldsInit(w, &weapon_Types[kTestShotType]);
+    w->position = p->position;
+    w->velocity = p->velocity;
+    w->angles = p->angles;
+    w->target = p->target;
+    // The guided bomb's step without an aim point: its fall.
+    // It ends at the ground, or below the sea floor of height 0 (the height
+    // wraps there).
+    auto ended = [&] { return fx_EffectGroundTest(w) || (int32_t)w->position.y < 0; };
+    for (int32_t i = 0; i < kTestShotSteps && !ended(); i++) weapon_StoreStep(w);
+    const FixWorldPos& t = p->target->position;
+    const int64_t dx = (int64_t)(int32_t)(w->position.x - t.x), dy = (int64_t)(int32_t)(w->position.y - t.y),
+                  dz = (int64_t)(int32_t)(w->position.z - t.z);
+    return dx * dx + dy * dy + dz * dz <= kTestShotReach * kTestShotReach ? 1 : 0;
+}
+
 // ---- Switches ----
 
 namespace {
@@ -430,7 +515,7 @@ const ReadoutPage kPages[] = {
     {"page message", dbg_DrawMessageAt},    {"page terraincount", dbg_DrawTerrainCount},
     {"page seeker", dbg_DrawSeekerPage},    {"page clearance", dbg_DrawClearancePrediction},
     {"page version", dbg_DrawVersionPage},  {"page chase", dbg_DrawChaseAngles},
-    {"page ring", DrawAircraftRing},
+    {"page ring", DrawAircraftRing},        {"page readouts", dbg_DrawReadoutTemplates},
 };
 constexpr int32_t kPageCount = (int32_t)(sizeof kPages / sizeof kPages[0]);
 
@@ -438,6 +523,11 @@ constexpr int32_t kPageCount = (int32_t)(sizeof kPages / sizeof kPages[0]);
 
 int32_t dbg_ReadoutWord(const char* text) {
     if (!text) return 0;
+    // "test shot": the guided bomb dropped now, as the debug text says.
+    if (strcasecmp(text, "test shot") == 0) {
+        dbg_TextPrint(dbg_TestShot() ? "TEST SHOT: HIT" : "TEST SHOT: MISS");
+        return 1;
+    }
     for (int32_t i = 0; i < kPageCount; i++)
         if (strcasecmp(text, kPages[i].word) == 0) {
             dbg_ReadoutPages ^= 1u << i;

@@ -46,10 +46,24 @@ void dbg_DrawChaseAngles(void);
 // each segment whose two ends project is drawn clipped in the colour slot.
 void dbg_DrawRing3D(const MathVec3* position, int32_t colour, float radius);
 
+// A readout template with its run of '#' replaced by the value's digits,
+// zero-filled to the run's width (a '-' in front for a negative value; a
+// value too wide for the run shows as all nines).
+void dbg_ReadoutFill(const char* templ, int32_t value, char* out, size_t size);
+// The templates filled from the frame, the connection and the player's
+// aircraft, one line each, then the two counter lines.
+void dbg_DrawReadoutTemplates(void);
+// The test shot: a scratch weapon of type 3 (the guided bomb) takes the
+// player's position, velocity and target and falls by its own step, at most
+// 5000 steps, until it meets the ground. 1 when it ends within 0x100000
+// world units of the target, 0 otherwise (also without a player or target).
+int32_t dbg_TestShot(void);
+
 // The readout pages' switches, one bit per page of the word table; the
 // frame step draws those that are on.
 extern uint32_t dbg_ReadoutPages;
 void dbg_ReadoutFrame(void);
-// The developer words "page NAME" (see dbgreadout.cpp for the names): 1 when
-// the text was one of them (the page's switch flipped), else 0.
+// The developer words "page NAME" (see dbgreadout.cpp for the names) and
+// "test shot" (its result on the debug text): 1 when the text was one of
+// them (a page's switch flipped), else 0.
 int32_t dbg_ReadoutWord(const char* text);

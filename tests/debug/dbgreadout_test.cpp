@@ -1,6 +1,7 @@
 // Developer readout pages and their switches.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
+#include "debug/dbgtext.h"
 #include "input/ffb.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
@@ -178,6 +180,83 @@ TEST_F(ReadoutTest, StoredImages) {
     });
     memcpy(ffb_ForceValues, saved, sizeof saved);
     memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReadoutFill, DigitsFillTheRunOfTheTemplate) {
+    struct Case {
+        const char* templ;
+        int32_t value;
+        const char* out;
+    } cases[] = {
+        {"FRAME=######", 42, "FRAME=000042"},
+        {"BEHIND=####", 12345, "BEHIND=9999"},
+        {" HP=####", -7, " HP=-007"},
+        {"AOA=########", -123456789, "AOA=-9999999"},
+        {"DIFF=########", 0, "DIFF=00000000"},
+        {"no digits", 5, "no digits"},
+    };
+    for (const Case& c : cases) {
+        char out[64];
+        dbg_ReadoutFill(c.templ, c.value, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.templ << " " << c.value;
+    }
+    // A buffer too small for the run keeps the template cut, never overruns.
+    char small[8];
+    dbg_ReadoutFill("FRAME=######", 1, small, sizeof small);
+    EXPECT_STREQ(small, "FRAME=#");
+}
+
+TEST_F(ReadoutTest, ReadoutsPageFillsEveryTemplate) {
+    ObjectRecord player{};
+    player.hitPoints = 250;
+    Client_PlayerObject = &player;
+    dbg_DrawReadoutTemplates();
+    ASSERT_EQ(lines.size(), 13u);
+    for (int i = 0; i < 11; i++) {
+        EXPECT_EQ(lines[i].text.size(), strlen(dbg_ReadoutTemplates[i])) << lines[i].text;
+        EXPECT_EQ(lines[i].text.find('#'), std::string::npos) << lines[i].text;
+    }
+    EXPECT_EQ(lines[4].text, " HP=0250");
+    EXPECT_EQ(lines[11].text.rfind("SYNC=", 0), 0u);
+    EXPECT_EQ(lines[12].text.rfind("avail DCBS = ", 0), 0u);
+    EXPECT_EQ(lines[1].y, lines[0].y + 16);
+}
+
+// The test shot falls from the player onto flat ground: straight down onto
+// a target below hits; a target beside the fall, a shot carried past it by
+// the player's speed, and no target at all miss.
+TEST_F(ReadoutTest, TestShotFallsOntoTheTarget) {
+    ObjectRecord player{}, target{};
+    target.position = FixWorldPos{0x40000000u, 0, 0x40000000u};
+    Client_PlayerObject = &player;
+    struct Case {
+        uint32_t dx;
+        int32_t vx;
+        ObjectRecord* target;
+        int32_t hit;
+    } cases[] = {
+        {0, 0, &target, 1},
+        {0x200000, 0, &target, 0},
+        {0, 0x4000, &target, 0},
+        {(uint32_t)-0x50000, 0x1000, &target, 1},  // about 160 frames of fall carry it over the target
+        {0, 0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        player.position = FixWorldPos{target.position.x + c.dx, 0x100000, target.position.z};
+        player.velocity = FixVec3{c.vx, 0, 0};
+        player.target = c.target;
+        EXPECT_EQ(dbg_TestShot(), c.hit) << c.dx << " " << c.vx;
+    }
+    // The word runs it and says what came of it.
+    player.position = FixWorldPos{target.position.x, 0x100000, target.position.z};
+    player.velocity = FixVec3{};
+    player.target = &target;
+    EXPECT_EQ(dbg_ReadoutWord("TEST SHOT"), 1);
+    EXPECT_STREQ(dbg_TextShownLine(dbg_Text.shown - 1), "~5TEST SHOT: HIT");
 }
 
 }  // namespace
