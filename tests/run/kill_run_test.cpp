@@ -29,6 +29,9 @@ std::string Say(int tick, const std::string& text) {
            " char 13\n" + t + " keyup RETURN\n";
 }
 
+// The debug pages' red.
+bool Red(RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; }
+
 // The HUD's bright green, not the darker green of the land.
 bool HudInk(RunRgb c) { return c.g > 200 && c.r < 120 && c.b < 120; }
 
@@ -51,14 +54,17 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     // boresight key (') on the aircraft ahead, and the fire key.
     const RunResult r = run_SingleFlight(dir,
                                          std::string(kRunClimbOut) +
-                                         "1100 key 3\n"
-                                         "1200 key 0xDE\n" +
-                                         Say(1220, "dev ai") +
+                                         "1060 key RETURN\n" + Say(1064, "page targets") + Say(1084, "page targets") +
+                                         "1100 key 3\n" + Say(1110, "page readouts") + Say(1140, "page readouts") +
+                                         Say(1160, "test shot") +
+                                         "1200 key 0xDE\n" + Say(1202, "weapon overlay") +
+                                         Say(1240, "dev ai") +
                                          "1300 keydown SPACE\n"
                                          "1310 keyup SPACE\n" +
-                                         Say(1320, "dev ai"),
+                                         Say(1320, "dev ai") + Say(1330, "weapon overlay"),
                                          2000, &log,
-                                         {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=100"});
+                                         {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",
+                                          "KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(log.find(" goals load group=\"MISS 1 GOALS\" primary=1 "), std::string::npos) << log.substr(0, 3000);
 
@@ -110,6 +116,24 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     // steering circle is looked at; not on at tick 1000.
     EXPECT_GT(run_CountInFile(dump + "/frame01300.bmp", 80, 238, 200, 250, HudInk), 15);
     EXPECT_EQ(run_CountInFile(dump + "/frame01000.bmp", 80, 238, 200, 250, HudInk), 0);
+
+    // The shoot-list key (Enter) builds the radar's candidates, and the
+    // target page lists them under "Shootlist:" (lines 16 pixels apart from
+    // (10, 10)): red lines past the fourth, none before the page was on.
+    EXPECT_GT(run_CountInFile(dump + "/frame01080.bmp", 10, 74, 300, 106, Red), 100);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01060.bmp", 10, 10, 300, 106, Red), 0);
+    // The readouts page: the eleven filled templates and the two counter
+    // lines, the thirteenth at y 202.
+    EXPECT_GT(run_CountInFile(dump + "/frame01130.bmp", 10, 194, 200, 210, Red), 20);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01100.bmp", 10, 10, 300, 210, Red), 0);
+    EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1160) << log.substr(0, 2000);
+    // The weapon overlay's seeker box (red while locked) slews from the
+    // boresight towards the target below the nose: 40 ticks after the lock
+    // it lies under the HUD's boresight cross (about y 237), nothing of it
+    // above.
+    EXPECT_GT(run_CountInFile(dump + "/frame01240.bmp", 270, 236, 370, 310, Red), 40);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01240.bmp", 270, 120, 370, 233, Red), 0);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01190.bmp", 270, 120, 370, 310, Red), 0);
 }
 
 }  // namespace
