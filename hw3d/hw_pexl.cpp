@@ -6,8 +6,10 @@
 
 #include <cstdio>
 
-#include "hw3d/gl_card.h"
 #include "hw3d/soft_card.h"
+#if KRX_HW3D_GL
+#include "hw3d/gl_card.h"
+#endif
 
 #define HW3D_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -23,11 +25,14 @@ HW3D_EXPORT const char* hw3d_GetNameStr(const char* countryCode) {
 HW3D_EXPORT int32_t hw3d_GetDescriptor(uintptr_t instance, _HW3D_DESCRIPTOR* d, int32_t version) {
     const int32_t result = soft_GetDescriptor(instance, d, version);
     if (result != 0) return result;
-    char what[256];
-    if (gl_CardBind(d, what, sizeof what) == 0)
+    char what[256] = "built without OpenGL";
+#if KRX_HW3D_GL
+    if (gl_CardBind(d, what, sizeof what) == 0) {
         fprintf(stderr, "hw_pexl: drawing through OpenGL (%s)\n", what);
-    else
-        fprintf(stderr, "hw_pexl: OpenGL unavailable (%s); drawing in software\n", what);
+        return 0;
+    }
+#endif
+    fprintf(stderr, "hw_pexl: OpenGL unavailable (%s); drawing in software\n", what);
     return 0;
 }
 
@@ -37,6 +42,8 @@ HW3D_EXPORT int32_t hw3d_InitOnce(void) {
 }
 
 HW3D_EXPORT void hw3d_UninitOnce(void) {
+#if KRX_HW3D_GL
     gl_CardRelease();
+#endif
     soft_UninitOnce();
 }
