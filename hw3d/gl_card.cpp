@@ -11,6 +11,7 @@
 #include "hw3d/gl_card.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -213,6 +214,16 @@ struct CachedTexture {
     int32_t checked;  // the frame its pixels were last compared in
 };
 
+// A run of gathered vertices drawn with one texture, clip and fog colour.
+struct Run {
+    GLenum mode;
+    GLuint texture;
+    GLint first;
+    GLsizei count;
+    int32_t clip[4];  // x1, y1, x2, y2: rows run down the frame as in memory
+    uint8_t fog[3];
+};
+
 struct Gl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
@@ -224,10 +235,10 @@ struct Gl {
     uint8_t palette[768] = {};
     bool paletteSet = false;
     bool gpuNewer = false;  // the GPU's frame has drawing the memory frame lacks
-    std::vector<GlVertex> batch;
-    GLenum batchMode = GL_TRIANGLES;
-    GLuint batchTexture = 0;
-    std::vector<uint8_t> rgba;  // a frame of RGBA bytes on its way up or down
+    std::vector<GlVertex> batch;  // the vertices gathered since the last flush
+    std::vector<Run> runs;        // and what they are drawn with
+    std::vector<uint8_t> rgba;    // a frame of RGBA bytes on its way up or down
+    std::vector<uint8_t> before;  // the memory frame as it was locked
     std::unordered_map<const void*, CachedTexture> textures;
     int32_t checkFrame = 0;
 };
@@ -349,14 +360,6 @@ GLuint TextureOf(Gl& s, const _HW3D_TEXTURE* t) {
     return e.name;
 }
 
-void SetScissor(void) {
-    int32_t x1, y1, x2, y2;
-    soft_Clip(&x1, &y1, &x2, &y2);
-    if (x2 < x1) x2 = x1;
-    if (y2 < y1) y2 = y1;
-    gl.glScissor(x1, y1, x2 - x1, y2 - y1);  // rows run down the frame as in memory
-}
-
 void Attributes(const GlVertex* v) {
     const auto* base = reinterpret_cast<const uint8_t*>(v);
     gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof(GlVertex), base + offsetof(GlVertex, x));
@@ -368,47 +371,66 @@ void Attributes(const GlVertex* v) {
     for (GLuint i = kPos; i <= kFlags; i++) gl.glEnableVertexAttribArray(i);
 }
 
-// Draws what has gathered, in the order it came.
+// Draws what has gathered, in the order it came: a draw call for each run
+// of one texture, clip and fog.
 void Flush(Gl& s) {
     if (s.batch.empty()) return;
     if (!s.framebuffer) {
         s.batch.clear();
+        s.runs.clear();
         return;
     }
     gl.glUseProgram(s.program);
-    gl.glUniform3f(s.fogAt, c.colour[0] / 255.0f, c.colour[1] / 255.0f, c.colour[2] / 255.0f);
-    if (s.batchTexture) {
-        const uint8_t* pal = c.shared.palette;
-        if (pal && (!s.paletteSet || memcmp(pal, s.palette, sizeof s.palette) != 0)) {
-            memcpy(s.palette, pal, sizeof s.palette);
-            s.paletteSet = true;
-            uint8_t rgba[256 * 4];
-            for (int i = 0; i < 256; i++)
-                rgba[i * 4] = pal[i * 3], rgba[i * 4 + 1] = pal[i * 3 + 1], rgba[i * 4 + 2] = pal[i * 3 + 2],
-                        rgba[i * 4 + 3] = 255;
-            gl.glActiveTexture(GL_TEXTURE1);
-            gl.glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
-            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        }
+    const uint8_t* pal = c.shared.palette;
+    if (pal && (!s.paletteSet || memcmp(pal, s.palette, sizeof s.palette) != 0)) {
+        memcpy(s.palette, pal, sizeof s.palette);
+        s.paletteSet = true;
+        uint8_t rgba[256 * 4];
+        for (int i = 0; i < 256; i++)
+            rgba[i * 4] = pal[i * 3], rgba[i * 4 + 1] = pal[i * 3 + 1], rgba[i * 4 + 2] = pal[i * 3 + 2],
+                    rgba[i * 4 + 3] = 255;
+        gl.glActiveTexture(GL_TEXTURE1);
+        gl.glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
     gl.glActiveTexture(GL_TEXTURE1);
     gl.glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
     gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, s.batchTexture ? s.batchTexture : s.white);
     gl.glEnable(GL_SCISSOR_TEST);
-    SetScissor();
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Attributes(s.batch.data());
-    gl.glDrawArrays(s.batchMode, 0, (GLsizei)s.batch.size());
+    const Run* last = nullptr;
+    for (const Run& r : s.runs) {
+        if (!last || last->texture != r.texture) gl.glBindTexture(GL_TEXTURE_2D, r.texture ? r.texture : s.white);
+        if (!last || memcmp(last->clip, r.clip, sizeof r.clip) != 0)
+            gl.glScissor(r.clip[0], r.clip[1], r.clip[2] - r.clip[0], r.clip[3] - r.clip[1]);
+        if (!last || memcmp(last->fog, r.fog, sizeof r.fog) != 0)
+            gl.glUniform3f(s.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+        gl.glDrawArrays(r.mode, r.first, r.count);
+        last = &r;
+    }
     s.batch.clear();
+    s.runs.clear();
     s.gpuNewer = true;
 }
 
-// Room for `n` more vertices drawn as `mode` with `texture`.
+// Room for `n` more vertices drawn as `mode` with `texture`, inside the
+// clip rectangle and towards the fog colour of now.
 GlVertex* Append(Gl& s, GLenum mode, GLuint texture, size_t n) {
-    if (s.batchMode != mode || s.batchTexture != texture || s.batch.size() > 60000) Flush(s);
-    s.batchMode = mode, s.batchTexture = texture;
+    int32_t clip[4];
+    soft_Clip(&clip[0], &clip[1], &clip[2], &clip[3]);
+    if (clip[2] < clip[0]) clip[2] = clip[0];
+    if (clip[3] < clip[1]) clip[3] = clip[1];
+    Run* r = s.runs.empty() ? nullptr : &s.runs.back();
+    if (!r || r->mode != mode || r->texture != texture || memcmp(r->clip, clip, sizeof clip) != 0 ||
+        memcmp(r->fog, c.colour, sizeof r->fog) != 0) {
+        if (s.batch.size() > 200000) Flush(s);
+        s.runs.push_back(Run{mode, texture, (GLint)s.batch.size(), 0, {clip[0], clip[1], clip[2], clip[3]},
+                             {c.colour[0], c.colour[1], c.colour[2]}});
+        r = &s.runs.back();
+    }
+    r->count += (GLsizei)n;
     s.batch.resize(s.batch.size() + n);
     return s.batch.data() + s.batch.size() - n;
 }
@@ -507,22 +529,37 @@ void ReadBack(Gl& s) {
     s.gpuNewer = false;
 }
 
-// The memory frame (drawn into while locked) up to the GPU's frame.
+// What the memory frame held when it was locked, so that the unlock sends
+// up only the rows the 2D passes changed.
+void Snapshot(Gl& s) {
+    const size_t n = (size_t)c.width * (size_t)c.height * (size_t)c.bytes;
+    s.before.resize(n);
+    if (c.pixels) memcpy(s.before.data(), c.pixels, n);
+}
+
+// The rows of the memory frame changed since the lock, up to the GPU's frame.
 void Upload(Gl& s) {
     if (!c.pixels || !s.framebuffer) return;
-    const size_t n = (size_t)c.width * (size_t)c.height;
+    const size_t row = (size_t)c.width * (size_t)c.bytes;
+    if (s.before.size() != row * (size_t)c.height) return;
+    int32_t y0 = 0, y1 = c.height;
+    while (y0 < y1 && memcmp(c.pixels + row * y0, s.before.data() + row * y0, row) == 0) y0++;
+    while (y1 > y0 && memcmp(c.pixels + row * (y1 - 1), s.before.data() + row * (y1 - 1), row) == 0) y1--;
+    if (y0 == y1) return;
+    const size_t n = (size_t)c.width * (size_t)(y1 - y0);
     s.rgba.resize(n * 4);
     uint8_t* p = s.rgba.data();
+    const uint8_t* from = c.pixels + row * y0;
     if (c.bytes == 4) {
         for (size_t i = 0; i < n; i++, p += 4) {
             uint32_t v;
-            memcpy(&v, c.pixels + i * 4, 4);
+            memcpy(&v, from + i * 4, 4);
             p[0] = (uint8_t)(v >> 16), p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)v, p[3] = 255;
         }
     } else {
         for (size_t i = 0; i < n; i++, p += 4) {
             uint16_t v;
-            memcpy(&v, c.pixels + i * 2, 2);
+            memcpy(&v, from + i * 2, 2);
             p[0] = (uint8_t)((v >> 11) << 3), p[1] = (uint8_t)((v >> 5 & 0x3F) << 2), p[2] = (uint8_t)((v & 0x1F) << 3);
             p[3] = 255;
         }
@@ -530,11 +567,13 @@ void Upload(Gl& s) {
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glBindTexture(GL_TEXTURE_2D, s.uploadTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
     // Texel rows and frame rows run the same way, so the copy is straight.
+    const float t0 = (float)y0 / (float)c.height, t1 = (float)y1 / (float)c.height;
+    const float b0 = t0 * 2 - 1, b1 = t1 * 2 - 1;
     struct {
         float x, y, z, w, u, v;
-    } q[4] = {{-1, -1, 0, 1, 0, 0}, {1, -1, 0, 1, 1, 0}, {-1, 1, 0, 1, 0, 1}, {1, 1, 0, 1, 1, 1}};
+    } q[4] = {{-1, b0, 0, 1, 0, t0}, {1, b0, 0, 1, 1, t0}, {-1, b1, 0, 1, 0, t1}, {1, b1, 0, 1, 1, t1}};
     gl.glUseProgram(s.copyProgram);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glDisable(GL_BLEND);
@@ -542,7 +581,6 @@ void Upload(Gl& s) {
     gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].x);
     gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].u);
     gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    s.gpuNewer = false;
 }
 
 // ---- Descriptor entries ----------------------------------------------------
@@ -550,17 +588,20 @@ void Upload(Gl& s) {
 int32_t SetMode(int32_t width, int32_t height, int32_t bits, int32_t exact) {
     Gl& s = *g_gl;
     s.batch.clear();
+    s.runs.clear();
     const int32_t result = s.soft.setMode(width, height, bits, exact);
     if (result != 0) return result;
     if (!MakeFrame(s)) {
         s.soft.disable();
         return -1;
     }
+    s.gpuNewer = true;  // the new memory frame is blank; the GPU's is what shows
     return 0;
 }
 
 void Disable(void) {
     g_gl->batch.clear();
+    g_gl->runs.clear();
     g_gl->soft.disable();
 }
 
@@ -569,20 +610,11 @@ intptr_t Control(int32_t code) {
     return g_gl->soft.control(code);
 }
 
-void SetColour(int32_t r, int32_t gr, int32_t b) {
-    Flush(*g_gl);
-    g_gl->soft.setColour(r, gr, b);
-}
-
-void ViewWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    Flush(*g_gl);
-    g_gl->soft.viewWindow(x1, y1, x2, y2);
-}
-
 void Clear(void) {
     Gl& s = *g_gl;
     if (c.locked || !s.framebuffer) return s.soft.clear();
     s.batch.clear();  // nothing drawn before a clear shows
+    s.runs.clear();
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glClearColor(c.registers[3][0] / 255.0f, c.registers[3][1] / 255.0f, c.registers[3][2] / 255.0f, 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
@@ -646,14 +678,12 @@ void Line(const void* v1, const void* v2, uint32_t colour, int32_t four, int32_t
 void ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     Gl& s = *g_gl;
     if (c.locked || !s.framebuffer) return s.soft.shadedRect(x1, y1, x2, y2, level);
-    Flush(s);
     if (level < 0) level = 0;
     if (level > 16) level = 16;
     const int32_t saved[4] = {c.clipX1, c.clipY1, c.clipX2, c.clipY2};
     c.clipX1 = c.clipY1 = 0, c.clipX2 = c.width, c.clipY2 = c.height;
     // Black over the frame at level/16: what stays is (16 - level)/16 of it.
     Rect(s, x1, y1, x2, y2, 0, level / 16.0f + 0.5f / 255.0f);
-    Flush(s);
     c.clipX1 = saved[0], c.clipY1 = saved[1], c.clipX2 = saved[2], c.clipY2 = saved[3];
 }
 
@@ -661,7 +691,10 @@ uint8_t* Lock(int32_t* pitch) {
     Gl& s = *g_gl;
     const bool was = c.locked != 0;
     uint8_t* p = s.soft.lock(pitch);
-    if (p && !was) ReadBack(s);
+    if (p && !was) {
+        ReadBack(s);
+        Snapshot(s);
+    }
     return p;
 }
 
@@ -745,6 +778,10 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
     gl.glUniform1i(gl.glGetUniformLocation(s->program, "uTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(s->program, "uPalette"), 1);
     s->fogAt = gl.glGetUniformLocation(s->program, "uFog");
+    // Mesa allocates and frees large blocks for each draw; with the heap's
+    // top given back to the system at every free, each of them would fault
+    // its pages in anew (ten times the cost of the drawing itself).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     s->paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
     uint8_t grey[256 * 4];
     for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
@@ -759,8 +796,6 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
     d->setMode = SetMode;
     d->disable = Disable;
     d->control = Control;
-    d->setColour = SetColour;
-    d->viewWindow = ViewWindow;
     d->clear = Clear;
     d->swap = Swap;
     d->triangle = Triangle;
