@@ -156,7 +156,8 @@ void BM_CardFrame(benchmark::State& state) {
     hw3d_Unload();
     plat_LibrarySetDir(nullptr);
 }
-BENCHMARK(BM_CardFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Wall time: the OpenGL path draws on threads of its own.
+BENCHMARK(BM_CardFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -20,7 +20,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -224,7 +228,19 @@ struct Run {
     uint8_t fog[3];
 };
 
+// The thread that owns the context: every OpenGL call is made there, so
+// that the program's thread keeps whatever context its window has (a
+// thread has one current context, whatever the API).
+struct Worker {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::function<void()> job;
+    bool busy = false, quit = false;
+};
+
 struct Gl {
+    Worker worker;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
@@ -244,6 +260,40 @@ struct Gl {
 };
 Gl* g_gl;
 SoftCard& c = soft_Card;
+
+// Runs the job on the context's thread and waits for it.
+void OnGl(Gl& s, const std::function<void()>& job) {
+    std::unique_lock<std::mutex> hold(s.worker.lock);
+    s.worker.job = job;
+    s.worker.busy = true;
+    s.worker.wake.notify_all();
+    s.worker.wake.wait(hold, [&] { return !s.worker.busy; });
+}
+
+void WorkerLoop(Worker* w) {
+    std::unique_lock<std::mutex> hold(w->lock);
+    for (;;) {
+        w->wake.wait(hold, [&] { return w->busy || w->quit; });
+        if (w->busy) {
+            w->job();
+            w->job = nullptr;
+            w->busy = false;
+            w->wake.notify_all();
+        } else if (w->quit) {
+            return;
+        }
+    }
+}
+
+void StopWorker(Worker& w) {
+    if (!w.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.quit = true;
+        w.wake.notify_all();
+    }
+    w.thread.join();
+}
 
 GLuint Compile(GLenum kind, const char* text) {
     GLuint s = gl.glCreateShader(kind);
@@ -351,12 +401,14 @@ GLuint TextureOf(Gl& s, const _HW3D_TEXTURE* t) {
     const uint64_t h = Hash(t->pixels, n) ^ ((uint64_t)tw << 48) ^ ((uint64_t)th << 32);
     e.checked = s.checkFrame;
     if (e.name && e.hash == h) return e.name;
-    if (!e.name) e.name = NewTexture(GL_NEAREST, GL_REPEAT);
     e.hash = h;
-    gl.glBindTexture(GL_TEXTURE_2D, e.name);
-    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, (GLsizei)tw, (GLsizei)th, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
-                    t->pixels);
+    OnGl(s, [&] {
+        if (!e.name) e.name = NewTexture(GL_NEAREST, GL_REPEAT);
+        gl.glBindTexture(GL_TEXTURE_2D, e.name);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, (GLsizei)tw, (GLsizei)th, 0, GL_LUMINANCE,
+                        GL_UNSIGNED_BYTE, t->pixels);
+    });
     return e.name;
 }
 
@@ -425,7 +477,7 @@ GlVertex* Append(Gl& s, GLenum mode, GLuint texture, size_t n) {
     Run* r = s.runs.empty() ? nullptr : &s.runs.back();
     if (!r || r->mode != mode || r->texture != texture || memcmp(r->clip, clip, sizeof clip) != 0 ||
         memcmp(r->fog, c.colour, sizeof r->fog) != 0) {
-        if (s.batch.size() > 200000) Flush(s);
+        if (s.batch.size() > 200000) OnGl(s, [&] { Flush(s); });
         s.runs.push_back(Run{mode, texture, (GLint)s.batch.size(), 0, {clip[0], clip[1], clip[2], clip[3]},
                              {c.colour[0], c.colour[1], c.colour[2]}});
         r = &s.runs.back();
@@ -591,7 +643,9 @@ int32_t SetMode(int32_t width, int32_t height, int32_t bits, int32_t exact) {
     s.runs.clear();
     const int32_t result = s.soft.setMode(width, height, bits, exact);
     if (result != 0) return result;
-    if (!MakeFrame(s)) {
+    bool made = false;
+    OnGl(s, [&] { made = MakeFrame(s); });
+    if (!made) {
         s.soft.disable();
         return -1;
     }
@@ -615,16 +669,18 @@ void Clear(void) {
     if (c.locked || !s.framebuffer) return s.soft.clear();
     s.batch.clear();  // nothing drawn before a clear shows
     s.runs.clear();
-    gl.glDisable(GL_SCISSOR_TEST);
-    gl.glClearColor(c.registers[3][0] / 255.0f, c.registers[3][1] / 255.0f, c.registers[3][2] / 255.0f, 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT);
+    OnGl(s, [] {
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glClearColor(c.registers[3][0] / 255.0f, c.registers[3][1] / 255.0f, c.registers[3][2] / 255.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    });
     s.gpuNewer = true;
 }
 
 void Swap(void) {
     Gl& s = *g_gl;
     s.checkFrame++;
-    if (!c.locked) ReadBack(s);
+    if (!c.locked) OnGl(s, [&] { ReadBack(s); });
     s.soft.swap();
 }
 
@@ -692,7 +748,7 @@ uint8_t* Lock(int32_t* pitch) {
     const bool was = c.locked != 0;
     uint8_t* p = s.soft.lock(pitch);
     if (p && !was) {
-        ReadBack(s);
+        OnGl(s, [&] { ReadBack(s); });
         Snapshot(s);
     }
     return p;
@@ -700,7 +756,7 @@ uint8_t* Lock(int32_t* pitch) {
 
 void Unlock(void) {
     Gl& s = *g_gl;
-    if (c.locked) Upload(s);
+    if (c.locked) OnGl(s, [&] { Upload(s); });
     s.soft.unlock();
 }
 
@@ -719,7 +775,8 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     }
 }
 
-void Release(Gl& s) {
+// Lets the context go (on its thread).
+void ReleaseContext(Gl& s) {
     if (s.context != EGL_NO_CONTEXT) {
         DropFrame(s);
         DropTextures(s);
@@ -729,9 +786,60 @@ void Release(Gl& s) {
         if (s.copyProgram) gl.glDeleteProgram(s.copyProgram);
         gl.eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         gl.eglDestroyContext(s.display, s.context);
+        s.context = EGL_NO_CONTEXT;
     }
     // The display stays initialised: terminating it unloads Mesa's driver,
     // and a later load of this library initialises the same display again.
+}
+
+void Release(Gl* s) {
+    if (s->worker.thread.joinable()) OnGl(*s, [s] { ReleaseContext(*s); });
+    StopWorker(s->worker);
+    delete s;
+}
+
+// Makes the context and what it draws with, on its thread. Null, or why not.
+const char* MakeContext(Gl& s) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(gl.eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return "no EGL platform displays";
+    s.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (s.display == EGL_NO_DISPLAY || !gl.eglInitialize(s.display, &major, &minor)) {
+        s.display = EGL_NO_DISPLAY;
+        return "EGL could not initialise";
+    }
+    const char* ext = gl.eglQueryString(s.display, EGL_EXTENSIONS);
+    if (!ext || !strstr(ext, "EGL_KHR_surfaceless_context") || !strstr(ext, "EGL_KHR_no_config_context"))
+        return "EGL has no surfaceless contexts";
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    if (!gl.eglBindAPI(EGL_OPENGL_ES_API)) return "no OpenGL ES";
+    s.context = gl.eglCreateContext(s.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (s.context == EGL_NO_CONTEXT) return "no OpenGL ES 2 context";
+    if (!gl.eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context)) {
+        gl.eglDestroyContext(s.display, s.context);
+        s.context = EGL_NO_CONTEXT;
+        return "the OpenGL ES context would not become current";
+    }
+    const char* const names[] = {"aPos", "aColour", "aBase", "aUv", "aParams", "aFlags"};
+    s.program = Link(kVertexShader, kFragmentShader, names, 6);
+    const char* const copyNames[] = {"aPos", "aUv"};
+    s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, copyNames, 2);
+    if (!s.program || !s.copyProgram) return "the shaders would not build";
+    gl.glUseProgram(s.copyProgram);
+    gl.glUniform1i(gl.glGetUniformLocation(s.copyProgram, "uTexture"), 0);
+    gl.glUseProgram(s.program);
+    gl.glUniform1i(gl.glGetUniformLocation(s.program, "uTexture"), 0);
+    gl.glUniform1i(gl.glGetUniformLocation(s.program, "uPalette"), 1);
+    s.fogAt = gl.glGetUniformLocation(s.program, "uFog");
+    s.paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uint8_t grey[256 * 4];
+    for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    s.white = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    return nullptr;
 }
 
 }  // namespace
@@ -740,58 +848,24 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
     gl_CardRelease();
     if (!d || !LoadApi(what, whatSize)) return -1;
     auto* s = new Gl;
-    auto fail = [&](const char* why) {
+    s->worker.thread = std::thread(WorkerLoop, &s->worker);
+    const char* why = nullptr;
+    OnGl(*s, [&] {
+        why = MakeContext(*s);
+        if (!why) {
+            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+            snprintf(what, whatSize, "%s", renderer ? renderer : "unknown renderer");
+        }
+    });
+    if (why) {
         snprintf(what, whatSize, "%s", why);
-        Release(*s);
-        delete s;
+        Release(s);
         return -1;
-    };
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(gl.eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return fail("no EGL platform displays");
-    s->display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (s->display == EGL_NO_DISPLAY || !gl.eglInitialize(s->display, &major, &minor)) {
-        s->display = EGL_NO_DISPLAY;
-        return fail("EGL could not initialise");
     }
-    const char* ext = gl.eglQueryString(s->display, EGL_EXTENSIONS);
-    if (!ext || !strstr(ext, "EGL_KHR_surfaceless_context") || !strstr(ext, "EGL_KHR_no_config_context"))
-        return fail("EGL has no surfaceless contexts");
-    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    if (!gl.eglBindAPI(EGL_OPENGL_ES_API)) return fail("no OpenGL ES");
-    s->context = gl.eglCreateContext(s->display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-    if (s->context == EGL_NO_CONTEXT) return fail("no OpenGL ES 2 context");
-    if (!gl.eglMakeCurrent(s->display, EGL_NO_SURFACE, EGL_NO_SURFACE, s->context)) {
-        gl.eglDestroyContext(s->display, s->context);
-        s->context = EGL_NO_CONTEXT;
-        return fail("the OpenGL ES context would not become current");
-    }
-    const char* const names[] = {"aPos", "aColour", "aBase", "aUv", "aParams", "aFlags"};
-    s->program = Link(kVertexShader, kFragmentShader, names, 6);
-    const char* const copyNames[] = {"aPos", "aUv"};
-    s->copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, copyNames, 2);
-    if (!s->program || !s->copyProgram) return fail("the shaders would not build");
-    gl.glUseProgram(s->copyProgram);
-    gl.glUniform1i(gl.glGetUniformLocation(s->copyProgram, "uTexture"), 0);
-    gl.glUseProgram(s->program);
-    gl.glUniform1i(gl.glGetUniformLocation(s->program, "uTexture"), 0);
-    gl.glUniform1i(gl.glGetUniformLocation(s->program, "uPalette"), 1);
-    s->fogAt = gl.glGetUniformLocation(s->program, "uFog");
     // Mesa allocates and frees large blocks for each draw; with the heap's
     // top given back to the system at every free, each of them would fault
     // its pages in anew (ten times the cost of the drawing itself).
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    s->paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    uint8_t grey[256 * 4];
-    for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
-    s->white = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-
-    const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-    snprintf(what, whatSize, "%s", renderer ? renderer : "unknown renderer");
     s->soft = *d;
     d->setMode = SetMode;
     d->disable = Disable;
@@ -811,7 +885,7 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
 
 void gl_CardRelease(void) {
     if (!g_gl) return;
-    Release(*g_gl);
-    delete g_gl;
+    Gl* s = g_gl;
     g_gl = nullptr;
+    Release(s);
 }
