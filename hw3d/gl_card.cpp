@@ -497,12 +497,7 @@ void Place(GlVertex* o, double x, double y, int32_t z) {
     o->w = (float)w;
 }
 
-// What a triangle is drawn with, as the software card's Fill.
-struct Look {
-    uint32_t colour;  // 0x00BBGGRR
-    const _HW3D_TEXTURE* texture;
-    int32_t alpha;  // -1 opaque; 0..255 fixed; 256 the corners'
-};
+using Look = SoftFill;
 
 void Corner(GlVertex* o, const _HW3D_VERTEX* v, const Look& look, bool grey, bool holes, bool fogged) {
     Place(o, v->x / 128.0, v->y / 128.0, v->z);
@@ -688,7 +683,7 @@ void Triangle(const void* p1, const void* p2, const void* p3, uint32_t colour, u
     Gl& s = *g_gl;
     if (c.locked || !s.framebuffer) return s.soft.triangle(p1, p2, p3, colour, flags, zero);
     c.triangles++;
-    const Look look = {colour & 0xFFFFFFu, nullptr, flags & HW3D_FLAG_ALPHA ? 256 : -1};
+    const Look look = soft_TriangleFill(colour, flags);
     Tri(s, static_cast<const _HW3D_VERTEX*>(p1), static_cast<const _HW3D_VERTEX*>(p2),
         static_cast<const _HW3D_VERTEX*>(p3), look);
 }
@@ -697,15 +692,9 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     Gl& s = *g_gl;
     if (c.locked || !s.framebuffer) return s.soft.quad(p1, p2, p3, p4, texture, word);
     c.triangles += 2;
-    const auto* t = static_cast<const _HW3D_TEXTURE*>(texture);
-    Look look = {0xFFFFFFu, t, -1};
-    if (t && (t->renderFlags & HW3D_FLAG_ALPHA)) look.alpha = word > 0 && word < 255 ? word : 256;
-    auto* a = static_cast<const _HW3D_VERTEX*>(p1);
-    auto* b = static_cast<const _HW3D_VERTEX*>(p2);
-    auto* d = static_cast<const _HW3D_VERTEX*>(p3);
-    auto* e = static_cast<const _HW3D_VERTEX*>(p4);
-    Tri(s, a, b, d, look);
-    if (e && e != d && memcmp(d, e, sizeof *d) != 0) Tri(s, a, d, e, look);
+    const Look look = soft_QuadFill(texture, word);
+    const _HW3D_VERTEX* tri[2][3];
+    for (int32_t i = 0, n = soft_QuadSplit(p1, p2, p3, p4, tri); i < n; i++) Tri(s, tri[i][0], tri[i][1], tri[i][2], look);
 }
 
 // One pixel wide through the pixel centres of its ends; the far end is

@@ -14,6 +14,28 @@
 
 SoftCard soft_Card;
 
+SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags) {
+    return SoftFill{colour & 0xFFFFFFu, nullptr, flags & HW3D_FLAG_ALPHA ? 256 : -1};
+}
+
+SoftFill soft_QuadFill(const void* texture, int32_t word) {
+    const auto* t = static_cast<const _HW3D_TEXTURE*>(texture);
+    SoftFill fill = {0xFFFFFFu, t, -1};
+    if (t && (t->renderFlags & HW3D_FLAG_ALPHA)) fill.alpha = word > 0 && word < 255 ? word : 256;
+    return fill;
+}
+
+int32_t soft_QuadSplit(const void* p1, const void* p2, const void* p3, const void* p4, const _HW3D_VERTEX* tri[2][3]) {
+    auto* a = static_cast<const _HW3D_VERTEX*>(p1);
+    auto* b = static_cast<const _HW3D_VERTEX*>(p2);
+    auto* c = static_cast<const _HW3D_VERTEX*>(p3);
+    auto* d = static_cast<const _HW3D_VERTEX*>(p4);
+    tri[0][0] = a, tri[0][1] = b, tri[0][2] = c;
+    if (!d || d == c || !c || memcmp(c, d, sizeof *c) == 0) return 1;
+    tri[1][0] = a, tri[1][1] = c, tri[1][2] = d;
+    return 2;
+}
+
 void soft_Clip(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     const SoftCard& c = soft_Card;
     *x1 = c.clipX1 > 0 ? c.clipX1 : 0;
@@ -107,15 +129,7 @@ void Clip(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) { soft_Clip(x1, y1
 
 int32_t ClampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
-// What a triangle is filled with: a flat colour, or a texture read through
-// the state's palette; both modulated by the corners' colours. Shaded
-// triangles take 128 in a channel as the colour itself (255 nearly doubles
-// it); blended ones take 255 as the colour itself.
-struct Fill {
-    uint32_t colour;                  // 0x00BBGGRR
-    const _HW3D_TEXTURE* texture;     // null: the flat colour
-    int32_t alpha;                    // -1: opaque; 0..255 fixed; 256: the corners' alpha
-};
+using Fill = SoftFill;
 double Unit(const Fill& f) { return f.alpha < 0 ? 128.0 : 255.0; }
 
 // The pixels of a row that a triangle covers, first to last.
@@ -452,7 +466,7 @@ void SetState(int32_t code) { g.stateCode = code; }
 void Triangle(const void* p1, const void* p2, const void* p3, uint32_t colour, uint32_t flags, int32_t) {
     g.triangles++;
     if (!g.pixels) return;
-    const Fill fill = {colour & 0xFFFFFFu, nullptr, flags & HW3D_FLAG_ALPHA ? 256 : -1};
+    const Fill fill = soft_TriangleFill(colour, flags);
     FillTriangle(static_cast<const _HW3D_VERTEX*>(p1), static_cast<const _HW3D_VERTEX*>(p2),
                  static_cast<const _HW3D_VERTEX*>(p3), fill);
 }
@@ -463,15 +477,9 @@ void Triangle(const void* p1, const void* p2, const void* p3, uint32_t colour, u
 void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const void* texture, int32_t word) {
     g.triangles += 2;
     if (!g.pixels) return;
-    const auto* t = static_cast<const _HW3D_TEXTURE*>(texture);
-    Fill fill = {0xFFFFFFu, t, -1};
-    if (t && (t->renderFlags & HW3D_FLAG_ALPHA)) fill.alpha = word > 0 && word < 255 ? word : 256;
-    auto* a = static_cast<const _HW3D_VERTEX*>(p1);
-    auto* b = static_cast<const _HW3D_VERTEX*>(p2);
-    auto* c = static_cast<const _HW3D_VERTEX*>(p3);
-    auto* d = static_cast<const _HW3D_VERTEX*>(p4);
-    FillTriangle(a, b, c, fill);
-    if (d && d != c && memcmp(c, d, sizeof *c) != 0) FillTriangle(a, c, d, fill);
+    const Fill fill = soft_QuadFill(texture, word);
+    const _HW3D_VERTEX* tri[2][3];
+    for (int32_t i = 0, n = soft_QuadSplit(p1, p2, p3, p4, tri); i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
 }
 
 // The colour comes as 0x00BBGGRR.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "display/hw3d.h"
+#include "display/hw3d_draw.h"
 
 // The card's state that a drawing path needs.
 struct SoftCard {
@@ -36,6 +37,25 @@ int32_t soft_GetDescriptor(uintptr_t instance, _HW3D_DESCRIPTOR* d, int32_t vers
 // The library's initialise and uninitialise calls: a fresh card, no mode.
 void soft_InitOnce(void);
 void soft_UninitOnce(void);
+
+// What a triangle is filled with: a flat colour, or a texture read through
+// the state's palette; both modulated by the corners' colours. Shaded
+// triangles take 128 in a channel as the colour itself (255 nearly doubles
+// it); blended ones take 255 as the colour itself.
+struct SoftFill {
+    uint32_t colour;                // 0x00BBGGRR
+    const _HW3D_TEXTURE* texture;   // null: the flat colour
+    int32_t alpha;                  // -1: opaque; 0..255 fixed; 256: the corners' alpha
+};
+// The triangle entry's fill (colour 0x??BBGGRR; the alpha flag blends by
+// the corners' alpha), and the quad entry's: white under the texture, and a
+// texture with the alpha flag blends by `word` when it is 1..255, else by
+// the corners' alpha.
+SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags);
+SoftFill soft_QuadFill(const void* texture, int32_t word);
+// A quad's triangles: (1, 2, 3), and (1, 3, 4) unless its last two corners
+// are the same. Their number.
+int32_t soft_QuadSplit(const void* p1, const void* p2, const void* p3, const void* p4, const _HW3D_VERTEX* tri[2][3]);
 
 // The clip rectangle of the primitives: the view window inside the frame.
 void soft_Clip(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
