@@ -3,7 +3,7 @@
 # game directory build/data.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh build-essential cmake ninja-build pkg-config ccache libsdl2-dev \
+tools/deps.sh build-essential cmake ninja-build pkg-config ccache libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri \
   libgtest-dev libgmock-dev libbenchmark-dev
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRX_TESTS=OFF >/dev/null
 cmake --build build --target krx mkdata data

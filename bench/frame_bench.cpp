@@ -1,7 +1,10 @@
-// Whole software flight frames (render_Frame) of a fixed scene: the sample
-// terrain from a fixed camera low over the airfield in the HUD view, the sky
-// with its cloud deck, at 640 x 480 in 8 and 16 bits on the headless
-// display. Goal: at least 300 frames a second on one core.
+// Whole flight frames (render_Frame) of a fixed scene: the sample terrain
+// from a fixed camera low over the airfield in the HUD view, the sky with
+// its cloud deck, at 640 x 480 on the headless display: in software in 8 and
+// 16 bits (goal: at least 300 frames a second on one core), and on the
+// card, 16 bits, each frame shown (swap): the card library through OpenGL
+// and the software card library (goal: at most 1.5 times the software
+// renderer's 16-bit frame).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,11 +12,13 @@
 #include <cstring>
 #include <vector>
 
+#include "display/hw3d.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
 #include "display/rast.h"
 #include "display/vid.h"
+#include "platform/dynlib.h"
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "render/render.h"
@@ -61,6 +66,28 @@ Scene& TheScene() {
     return s;
 }
 
+// The fixed camera and the viewed aircraft for the scene's frames.
+void PlaceCamera(ObjectRecord* plane) {
+    plane->state = 1;
+    plane->position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
+    plane->angles = FixAngles{0x700000, 0, 0};
+    ViewedObject = plane;
+    const ViewModeRecord& hud = view_ModeTable[VIEW_MODE_HUD];
+    ViewFlags = hud.subViews ? hud.subViews[0].options : 0;
+    view_State.position = plane->position;
+    view_State.angles = FixAngles{plane->angles.heading, 0x80000, 0x100000};
+    fix_SinCosAngles(-view_State.angles.heading, -view_State.angles.pitch, -view_State.angles.roll,
+                     &view_State.viewMatrix);
+    sky_CloudHeight = 0x8000000;
+}
+
+void ForgetCamera(void) {
+    ViewedObject = nullptr;
+    ViewFlags = 0;
+    sky_Texture = nullptr;
+    pal_DrawTables = PalDrawTables{};
+}
+
 void BM_SoftwareFrame(benchmark::State& state) {
     Scene& s = TheScene();
     const int32_t bytes = (int32_t)state.range(0);
@@ -85,26 +112,52 @@ void BM_SoftwareFrame(benchmark::State& state) {
     sky_RampsBuild();
     sky_Texture = s.deck.data();
     ObjectRecord plane{};
-    plane.state = 1;
-    plane.position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
-    plane.angles = FixAngles{0x700000, 0, 0};
-    ViewedObject = &plane;
-    const ViewModeRecord& hud = view_ModeTable[VIEW_MODE_HUD];
-    ViewFlags = hud.subViews ? hud.subViews[0].options : 0;
-    view_State.position = plane.position;
-    view_State.angles = FixAngles{plane.angles.heading, 0x80000, 0x100000};
-    fix_SinCosAngles(-view_State.angles.heading, -view_State.angles.pitch, -view_State.angles.roll,
-                     &view_State.viewMatrix);
-    sky_CloudHeight = 0x8000000;
+    PlaceCamera(&plane);
     for (auto _ : state) render_Frame();
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    ViewedObject = nullptr;
-    ViewFlags = 0;
-    sky_Texture = nullptr;
-    pal_DrawTables = PalDrawTables{};
+    ForgetCamera();
     otw_CloseDisplay();
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Arg 0: the card library (OpenGL where it can), 1: the software card's.
+void BM_CardFrame(benchmark::State& state) {
+    Scene& s = TheScene();
+    const char* library = state.range(0) == 0 ? "hw_pexl.dll" : "hw_soft.dll";
+    plat_LibrarySetDir(KRX_BIN_DIR);
+    if (!s.ok || hw3d_Load(reinterpret_cast<uintptr_t>(&hw3d_Host), 0, library) != 0) {
+        plat_LibrarySetDir(nullptr);
+        state.SkipWithError("no card library");
+        return;
+    }
+    if (otw_OpenDisplay(640, 480, 2, 0, 1) != 0 || !hw3d_Active) {
+        hw3d_Unload();
+        plat_LibrarySetDir(nullptr);
+        state.SkipWithError("the card refused the mode");
+        return;
+    }
+    state.SetLabel(reinterpret_cast<const char*>(hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION)));
+    uint8_t palette[768];
+    for (int32_t i = 0; i < 256; i++)
+        palette[i * 3] = (uint8_t)i, palette[i * 3 + 1] = (uint8_t)(255 - i), palette[i * 3 + 2] = (uint8_t)(i / 2);
+    hw3d_SetStatePalette(palette);
+    poly_SetPixelMode(POLY_MODE_16);
+    sky_RampsBuild();
+    sky_Texture = s.deck.data();
+    ObjectRecord plane{};
+    PlaceCamera(&plane);
+    for (auto _ : state) {
+        render_Frame();
+        hw3d_Descriptor.swap();
+    }
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    ForgetCamera();
+    otw_CloseDisplay();
+    hw3d_Unload();
+    plat_LibrarySetDir(nullptr);
+}
+// Wall time: the OpenGL path draws on threads of its own.
+BENCHMARK(BM_CardFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

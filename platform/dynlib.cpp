@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/files.h"
@@ -46,6 +47,10 @@ int plat_LibraryFileName(const char* name, char* out, size_t outSize) {
             if (dir[i] == '\\') dir[i] = '/';
     } else if (g_dir[0]) {
         snprintf(dir, sizeof dir, "%s", g_dir);
+    } else if (const char* env = getenv("KRX_HW3D_DIR"); env && env[0]) {
+        // Tests put another driver library under the default's name there.
+        size_t n = strlen(env);
+        snprintf(dir, sizeof dir, "%s%s", env, env[n - 1] == '/' ? "" : "/");
     } else if (plat_ProgramDir(dir, sizeof dir) != 0) {
         snprintf(dir, sizeof dir, "./");  // no program path: the current directory
     }

@@ -1,9 +1,11 @@
-// The 3D-card driver binding with real libraries: the project's software
-// card (libhw_pexl.so) and the two faulty ones built for these tests.
+// The 3D-card driver binding with real libraries: the project's card
+// (libhw_pexl.so, through OpenGL where it can), its software card
+// (libhw_soft.so) and the two faulty ones built for these tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/hw3d.h"
@@ -56,6 +58,24 @@ protected:
         return v;
     }
 };
+
+// The drawing tests run on both working libraries: the same picture from
+// the OpenGL path and the software card.
+class Hw3dCardTest : public Hw3dTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void CardOn(int32_t width = 640, int32_t height = 480) {
+        ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, GetParam()), 0);
+        const char* what = reinterpret_cast<const char*>(hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION));
+        if (strcmp(GetParam(), "hw_pexl.dll") == 0 && (!what || !strstr(what, "OpenGL")))
+            GTEST_SKIP() << "no OpenGL here";
+        ASSERT_EQ(hw3d_Enable(), 0);
+        ASSERT_EQ(hw3d_Descriptor.setMode(width, height, 16, 1), 0);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Libraries, Hw3dCardTest, ::testing::Values("hw_pexl.dll", "hw_soft.dll"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param[3] == 'p' ? "OpenGL" : "Software");
+                         });
 
 _HW3D_VERTEX Vertex(int32_t x, int32_t y, uint32_t colour = 0xFF7F7F7F) {
     _HW3D_VERTEX v{};
@@ -206,8 +226,9 @@ TEST_F(Hw3dTest, ModesFollowTheChosenDevice) {
     EXPECT_LT(d.setMode(0, 480, 16, 0), 0);
 }
 
-TEST_F(Hw3dTest, CardDrawsAndPresentsThroughTheHost) {
+TEST_P(Hw3dCardTest, CardDrawsAndPresentsThroughTheHost) {
     CardOn();
+    if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 255);  // the clear colour
     d.clear();
@@ -257,8 +278,9 @@ TEST_F(Hw3dTest, CardDrawsAndPresentsThroughTheHost) {
 // Textured quads: texels read through the state's palette, shaded by the
 // corners (128 as it is), texel 0 left out when transparent, fogged towards
 // the colour entry's colour, blended by the word, and mapped in perspective.
-TEST_F(Hw3dTest, CardTexturesShadeFogAndBlend) {
+TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     CardOn();
+    if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
     uint8_t palette[768] = {};
     palette[3] = 255;      // 1 red
@@ -308,8 +330,9 @@ TEST_F(Hw3dTest, CardTexturesShadeFogAndBlend) {
 
 // Particle records: an active one is a blended square round its screen
 // position; inactive ones and records of another size draw nothing.
-TEST_F(Hw3dTest, CardDrawsParticleRecords) {
+TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
     CardOn();
+    if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     d.clear();
@@ -327,6 +350,44 @@ TEST_F(Hw3dTest, CardDrawsParticleRecords) {
     EXPECT_EQ(PixelAt(53, 50), 0x0000);
     EXPECT_EQ(PixelAt(100, 50), 0x0000);
     EXPECT_EQ(PixelAt(200, 50), 0x0000);
+}
+
+// The frame the 2D passes lock holds what was drawn before; what they write
+// into it stays, under what is drawn after the unlock.
+TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    d.colourRegister(3, 0, 0, 0);
+    d.clear();
+    _HW3D_VERTEX a = Vertex(0, 0), b = Vertex(100, 0), c = Vertex(0, 100);
+    d.triangle(&a, &b, &c, 0x0000FF, 0x80000, 0);  // red
+    int32_t pitch = 0;
+    uint8_t* frame = d.lock(&pitch);
+    ASSERT_NE(frame, nullptr);
+    uint16_t v;
+    memcpy(&v, frame + (size_t)10 * pitch + 20, 2);
+    EXPECT_EQ(v, 0xF800);
+    const uint16_t white = 0xFFFF;
+    for (int32_t x = 200; x < 210; x++) memcpy(frame + (size_t)50 * pitch + (size_t)x * 2, &white, 2);
+    // Drawing while locked goes into the locked frame.
+    _HW3D_VERTEX l1 = Vertex(300, 60), l2 = Vertex(320, 60);
+    d.line(&l1, &l2, 0x00FF00, 4, 0);
+    d.unlock();
+    _HW3D_VERTEX e = Vertex(400, 0), f = Vertex(500, 0), g = Vertex(400, 100);
+    d.triangle(&e, &f, &g, 0xFF0000, 0x80000, 0);  // blue
+    d.swap();
+    ASSERT_EQ(g_presented.count, 1);
+    EXPECT_EQ(PixelAt(20, 10), 0xF800);
+    EXPECT_EQ(PixelAt(205, 50), 0xFFFF);
+    EXPECT_EQ(PixelAt(310, 60), 0x07E0);
+    EXPECT_EQ(PixelAt(410, 10), 0x001F);
+    EXPECT_EQ(PixelAt(205, 51), 0x0000);
+    // A frame without a lock shows the same, drawn once more.
+    d.swap();
+    EXPECT_EQ(g_presented.count, 2);
+    EXPECT_EQ(PixelAt(205, 50), 0xFFFF);
+    EXPECT_EQ(PixelAt(410, 10), 0x001F);
 }
 
 // The display layer's card path on the real library: the mode change

@@ -71,7 +71,7 @@ TEST_F(Hw3dListTest, ListsTheDriverByItsNameInTheCountrysLanguage) {
     struct Case {
         const char* country;
         const char* name;
-    } cases[] = {{"US", "KRX Software Card"}, {"DE", "KRX Software-Karte"}, {"fr", "Carte logicielle KRX"}};
+    } cases[] = {{"US", "KRX 3D Card"}, {"DE", "KRX 3D-Karte"}, {"fr", "Carte 3D KRX"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country);
         snprintf(app_Settings.COUNTRY_CODE, sizeof app_Settings.COUNTRY_CODE, "%s", c.country);

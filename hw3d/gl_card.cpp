@@ -1,0 +1,880 @@
+// The card's OpenGL path. EGL and OpenGL ES are looked up at run time, so
+// that a machine without them still loads the library and draws in
+// software. The context is surfaceless: the frame is a texture of our own,
+// read back into the software card's frame in memory when the program locks
+// it for its 2D passes or when the frame is shown, and sent up again when
+// it is unlocked. The picture follows the software card's rules: texels are
+// palette indices (looked up through a palette texture, nearest texel,
+// repeating), corner colours are interpolated in perspective, 128 is "as it
+// is" for shaded drawing and 255 for blended, fog blends towards the colour
+// entry's colour, and there is no depth buffer (painter's order).
+#include "hw3d/gl_card.h"
+
+#include <dlfcn.h>
+#include <malloc.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "display/hw3d_draw.h"
+#include "hw3d/soft_card.h"
+
+namespace {
+
+// ---- Entry points ----------------------------------------------------------
+
+#define KRX_EGL_FUNCS(X)                                                                          \
+    X(EGLBoolean, eglInitialize, (EGLDisplay, EGLint*, EGLint*))                                  \
+    X(EGLBoolean, eglBindAPI, (EGLenum))                                                          \
+    X(EGLContext, eglCreateContext, (EGLDisplay, EGLConfig, EGLContext, const EGLint*))           \
+    X(EGLBoolean, eglDestroyContext, (EGLDisplay, EGLContext))                                    \
+    X(EGLBoolean, eglMakeCurrent, (EGLDisplay, EGLSurface, EGLSurface, EGLContext))               \
+    X(const char*, eglQueryString, (EGLDisplay, EGLint))                                          \
+    X(EGLint, eglGetError, (void))                                                                \
+    X(__eglMustCastToProperFunctionPointerType, eglGetProcAddress, (const char*))
+
+#define KRX_GL_FUNCS(X)                                                                           \
+    X(void, glActiveTexture, (GLenum))                                                            \
+    X(void, glAttachShader, (GLuint, GLuint))                                                     \
+    X(void, glBindAttribLocation, (GLuint, GLuint, const GLchar*))                                \
+    X(void, glBindFramebuffer, (GLenum, GLuint))                                                  \
+    X(void, glBindTexture, (GLenum, GLuint))                                                      \
+    X(void, glBlendFunc, (GLenum, GLenum))                                                        \
+    X(GLenum, glCheckFramebufferStatus, (GLenum))                                                 \
+    X(void, glClear, (GLbitfield))                                                                \
+    X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                   \
+    X(void, glCompileShader, (GLuint))                                                            \
+    X(GLuint, glCreateProgram, (void))                                                            \
+    X(GLuint, glCreateShader, (GLenum))                                                           \
+    X(void, glDeleteFramebuffers, (GLsizei, const GLuint*))                                       \
+    X(void, glDeleteProgram, (GLuint))                                                            \
+    X(void, glDeleteShader, (GLuint))                                                             \
+    X(void, glDeleteTextures, (GLsizei, const GLuint*))                                           \
+    X(void, glDisable, (GLenum))                                                                  \
+    X(void, glDisableVertexAttribArray, (GLuint))                                                 \
+    X(void, glDrawArrays, (GLenum, GLint, GLsizei))                                               \
+    X(void, glEnable, (GLenum))                                                                   \
+    X(void, glEnableVertexAttribArray, (GLuint))                                                  \
+    X(void, glFramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                      \
+    X(void, glGenFramebuffers, (GLsizei, GLuint*))                                                \
+    X(void, glGenTextures, (GLsizei, GLuint*))                                                    \
+    X(void, glGetProgramiv, (GLuint, GLenum, GLint*))                                             \
+    X(void, glGetShaderiv, (GLuint, GLenum, GLint*))                                              \
+    X(const GLubyte*, glGetString, (GLenum))                                                      \
+    X(GLint, glGetUniformLocation, (GLuint, const GLchar*))                                       \
+    X(void, glLinkProgram, (GLuint))                                                              \
+    X(void, glPixelStorei, (GLenum, GLint))                                                       \
+    X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                \
+    X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                          \
+    X(void, glShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                \
+    X(void, glTexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+    X(void, glTexParameteri, (GLenum, GLenum, GLint))                                             \
+    X(void, glTexSubImage2D, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)) \
+    X(void, glUniform1i, (GLint, GLint))                                                          \
+    X(void, glUniform3f, (GLint, GLfloat, GLfloat, GLfloat))                                      \
+    X(void, glUseProgram, (GLuint))                                                               \
+    X(void, glVertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))      \
+    X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))
+
+struct Api {
+#define KRX_DECLARE(ret, name, args) ret(*name) args;
+    KRX_EGL_FUNCS(KRX_DECLARE)
+    KRX_GL_FUNCS(KRX_DECLARE)
+#undef KRX_DECLARE
+};
+Api gl;
+
+// The libraries stay mapped once opened: Mesa does not like being unloaded
+// and loaded again within one process.
+void* g_eglLib;
+void* g_glesLib;
+
+bool LoadApi(char* what, size_t whatSize) {
+    if (!g_eglLib) g_eglLib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!g_glesLib) g_glesLib = dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!g_eglLib || !g_glesLib) {
+        snprintf(what, whatSize, "no %s", g_eglLib ? "libGLESv2.so.2" : "libEGL.so.1");
+        return false;
+    }
+#define KRX_LOOKUP(lib)                                                                          \
+    [&](const char* name, void** slot) {                                                         \
+        *slot = dlsym(lib, name);                                                                \
+        if (!*slot) snprintf(what, whatSize, "no %s", name);                                     \
+        return *slot != nullptr;                                                                 \
+    }
+    auto egl = KRX_LOOKUP(g_eglLib);
+    auto gles = KRX_LOOKUP(g_glesLib);
+#undef KRX_LOOKUP
+#define KRX_EGL_LOAD(ret, name, args) \
+    if (!egl(#name, reinterpret_cast<void**>(&gl.name))) return false;
+#define KRX_GL_LOAD(ret, name, args) \
+    if (!gles(#name, reinterpret_cast<void**>(&gl.name))) return false;
+    KRX_EGL_FUNCS(KRX_EGL_LOAD)
+    KRX_GL_FUNCS(KRX_GL_LOAD)
+#undef KRX_EGL_LOAD
+#undef KRX_GL_LOAD
+    return true;
+}
+
+// ---- Shaders ----------------------------------------------------------------
+
+// One vertex as the GPU reads it.
+struct GlVertex {
+    float x, y, z, w;     // clip space: perspective by the corner's depth
+    uint8_t colour[4];    // the corner's colour and alpha
+    uint8_t base[4];      // the flat colour (white under a texture)
+    float u, v;           // texture repeats
+    float fog;            // 0..1 towards the fog colour
+    float scale;          // 255 / the colour's unit (128 shaded, 255 blended)
+    float fixedAlpha;     // the alpha when the corners' is not used
+    float cornerAlpha;    // 1: the corners' alpha
+    float textured, grey, holes, spare;
+};
+static_assert(sizeof(GlVertex) == 64, "one vertex is 64 bytes");
+
+enum : GLuint { kPos, kColour, kBase, kUv, kParams, kFlags };
+
+const char* const kVertexShader = R"(
+attribute vec4 aPos;
+attribute vec4 aColour;
+attribute vec4 aBase;
+attribute vec2 aUv;
+attribute vec4 aParams;
+attribute vec4 aFlags;
+varying vec4 vColour;
+varying vec4 vBase;
+varying vec2 vUv;
+varying vec4 vParams;
+varying vec4 vFlags;
+void main() {
+    vColour = aColour;
+    vBase = aBase;
+    vUv = aUv;
+    vParams = aParams;
+    vFlags = aFlags;
+    gl_Position = aPos;
+}
+)";
+
+// Colours are cut to whole steps of 1/255 before fog and blending, as the
+// software card's integer arithmetic does.
+const char* const kFragmentShader = R"(
+precision highp float;
+uniform sampler2D uTexture;
+uniform sampler2D uPalette;
+uniform vec3 uFog;
+varying vec4 vColour;
+varying vec4 vBase;
+varying vec2 vUv;
+varying vec4 vParams;
+varying vec4 vFlags;
+void main() {
+    vec3 c = vBase.rgb;
+    if (vFlags.x > 0.5) {
+        float index = texture2D(uTexture, vUv).r;
+        if (vFlags.z > 0.5 && index < 0.5 / 255.0) discard;
+        c = vFlags.y > 0.5 ? vec3(index) : texture2D(uPalette, vec2((index * 255.0 + 0.5) / 256.0, 0.5)).rgb;
+    }
+    c = floor(min(c * vColour.rgb * vParams.y, 1.0) * 255.0 + 0.001) / 255.0;
+    c = c + (uFog - c) * min(vParams.x, 1.0);
+    gl_FragColor = vec4(c, mix(vParams.z, vColour.a, vParams.w));
+}
+)";
+
+// The memory frame sent up as it is.
+const char* const kCopyVertexShader = R"(
+attribute vec4 aPos;
+attribute vec2 aUv;
+varying vec2 vUv;
+void main() {
+    vUv = aUv;
+    gl_Position = aPos;
+}
+)";
+const char* const kCopyFragmentShader = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vUv;
+void main() { gl_FragColor = vec4(texture2D(uTexture, vUv).rgb, 1.0); }
+)";
+
+// ---- State ------------------------------------------------------------------
+
+struct CachedTexture {
+    GLuint name;
+    uint64_t hash;
+    int32_t checked;  // the frame its pixels were last compared in
+};
+
+// A run of gathered vertices drawn with one texture, clip and fog colour.
+struct Run {
+    GLenum mode;
+    GLuint texture;
+    GLint first;
+    GLsizei count;
+    int32_t clip[4];  // x1, y1, x2, y2: rows run down the frame as in memory
+    uint8_t fog[3];
+};
+
+// The thread that owns the context: every OpenGL call is made there, so
+// that the program's thread keeps whatever context its window has (a
+// thread has one current context, whatever the API).
+struct Worker {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable wake;
+    std::function<void()> job;
+    bool busy = false, quit = false;
+};
+
+struct Gl {
+    Worker worker;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    _HW3D_DESCRIPTOR soft{};  // the software card's entries
+    GLuint program = 0, copyProgram = 0;
+    GLint fogAt = -1;
+    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0, white = 0;
+    int32_t frameW = 0, frameH = 0;
+    uint8_t palette[768] = {};
+    bool paletteSet = false;
+    bool gpuNewer = false;  // the GPU's frame has drawing the memory frame lacks
+    std::vector<GlVertex> batch;  // the vertices gathered since the last flush
+    std::vector<Run> runs;        // and what they are drawn with
+    std::vector<uint8_t> rgba;    // a frame of RGBA bytes on its way up or down
+    std::vector<uint8_t> before;  // the memory frame as it was locked
+    std::unordered_map<const void*, CachedTexture> textures;
+    int32_t checkFrame = 0;
+};
+Gl* g_gl;
+SoftCard& c = soft_Card;
+
+// Runs the job on the context's thread and waits for it.
+void OnGl(Gl& s, const std::function<void()>& job) {
+    std::unique_lock<std::mutex> hold(s.worker.lock);
+    s.worker.job = job;
+    s.worker.busy = true;
+    s.worker.wake.notify_all();
+    s.worker.wake.wait(hold, [&] { return !s.worker.busy; });
+}
+
+void WorkerLoop(Worker* w) {
+    std::unique_lock<std::mutex> hold(w->lock);
+    for (;;) {
+        w->wake.wait(hold, [&] { return w->busy || w->quit; });
+        if (w->busy) {
+            w->job();
+            w->job = nullptr;
+            w->busy = false;
+            w->wake.notify_all();
+        } else if (w->quit) {
+            return;
+        }
+    }
+}
+
+void StopWorker(Worker& w) {
+    if (!w.thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.quit = true;
+        w.wake.notify_all();
+    }
+    w.thread.join();
+}
+
+GLuint Compile(GLenum kind, const char* text) {
+    GLuint s = gl.glCreateShader(kind);
+    gl.glShaderSource(s, 1, &text, nullptr);
+    gl.glCompileShader(s);
+    GLint ok = 0;
+    gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        gl.glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vertex, const char* fragment, const char* const* attributes, int count) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) {
+        if (vs) gl.glDeleteShader(vs);
+        if (fs) gl.glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = gl.glCreateProgram();
+    gl.glAttachShader(p, vs);
+    gl.glAttachShader(p, fs);
+    for (int i = 0; i < count; i++) gl.glBindAttribLocation(p, (GLuint)i, attributes[i]);
+    gl.glLinkProgram(p);
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    GLint ok = 0;
+    gl.glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        gl.glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLuint NewTexture(GLint filter, GLint wrap) {
+    GLuint t = 0;
+    gl.glGenTextures(1, &t);
+    gl.glBindTexture(GL_TEXTURE_2D, t);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    return t;
+}
+
+void DropFrame(Gl& s) {
+    if (s.framebuffer) gl.glDeleteFramebuffers(1, &s.framebuffer);
+    GLuint t[2] = {s.frameTexture, s.uploadTexture};
+    gl.glDeleteTextures(2, t);
+    s.framebuffer = s.frameTexture = s.uploadTexture = 0;
+    s.frameW = s.frameH = 0;
+}
+
+void DropTextures(Gl& s) {
+    for (auto& [key, t] : s.textures) gl.glDeleteTextures(1, &t.name);
+    s.textures.clear();
+}
+
+// The GPU frame for the software card's mode. False when it cannot be made.
+bool MakeFrame(Gl& s) {
+    if (s.frameW == c.width && s.frameH == c.height && s.framebuffer) return true;
+    DropFrame(s);
+    if (c.width <= 0 || c.height <= 0) return false;
+    s.frameTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    s.uploadTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glGenFramebuffers(1, &s.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.frameTexture, 0);
+    if (gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DropFrame(s);
+        return false;
+    }
+    s.frameW = c.width, s.frameH = c.height;
+    gl.glViewport(0, 0, c.width, c.height);
+    gl.glClearColor(0, 0, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    s.gpuNewer = false;
+    return true;
+}
+
+uint64_t Hash(const uint8_t* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; i++) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+// The texture's GPU copy, sent (again) when its pixels are new this frame.
+GLuint TextureOf(Gl& s, const _HW3D_TEXTURE* t) {
+    const uint32_t tw = 1u << (t->log2Width & 15), th = 1u << (t->log2Height & 15);
+    const size_t n = (size_t)tw * th;
+    CachedTexture& e = s.textures[t->pixels];
+    if (e.name && e.checked == s.checkFrame) return e.name;
+    const uint64_t h = Hash(t->pixels, n) ^ ((uint64_t)tw << 48) ^ ((uint64_t)th << 32);
+    e.checked = s.checkFrame;
+    if (e.name && e.hash == h) return e.name;
+    e.hash = h;
+    OnGl(s, [&] {
+        if (!e.name) e.name = NewTexture(GL_NEAREST, GL_REPEAT);
+        gl.glBindTexture(GL_TEXTURE_2D, e.name);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, (GLsizei)tw, (GLsizei)th, 0, GL_LUMINANCE,
+                        GL_UNSIGNED_BYTE, t->pixels);
+    });
+    return e.name;
+}
+
+void Attributes(const GlVertex* v) {
+    const auto* base = reinterpret_cast<const uint8_t*>(v);
+    gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof(GlVertex), base + offsetof(GlVertex, x));
+    gl.glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex), base + offsetof(GlVertex, colour));
+    gl.glVertexAttribPointer(kBase, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex), base + offsetof(GlVertex, base));
+    gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), base + offsetof(GlVertex, u));
+    gl.glVertexAttribPointer(kParams, 4, GL_FLOAT, GL_FALSE, sizeof(GlVertex), base + offsetof(GlVertex, fog));
+    gl.glVertexAttribPointer(kFlags, 4, GL_FLOAT, GL_FALSE, sizeof(GlVertex), base + offsetof(GlVertex, textured));
+    for (GLuint i = kPos; i <= kFlags; i++) gl.glEnableVertexAttribArray(i);
+}
+
+// Draws what has gathered, in the order it came: a draw call for each run
+// of one texture, clip and fog.
+void Flush(Gl& s) {
+    if (s.batch.empty()) return;
+    if (!s.framebuffer) {
+        s.batch.clear();
+        s.runs.clear();
+        return;
+    }
+    gl.glUseProgram(s.program);
+    const uint8_t* pal = c.shared.palette;
+    if (pal && (!s.paletteSet || memcmp(pal, s.palette, sizeof s.palette) != 0)) {
+        memcpy(s.palette, pal, sizeof s.palette);
+        s.paletteSet = true;
+        uint8_t rgba[256 * 4];
+        for (int i = 0; i < 256; i++)
+            rgba[i * 4] = pal[i * 3], rgba[i * 4 + 1] = pal[i * 3 + 1], rgba[i * 4 + 2] = pal[i * 3 + 2],
+                    rgba[i * 4 + 3] = 255;
+        gl.glActiveTexture(GL_TEXTURE1);
+        gl.glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+    gl.glActiveTexture(GL_TEXTURE1);
+    gl.glBindTexture(GL_TEXTURE_2D, s.paletteTexture);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glEnable(GL_SCISSOR_TEST);
+    gl.glEnable(GL_BLEND);
+    gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Attributes(s.batch.data());
+    const Run* last = nullptr;
+    for (const Run& r : s.runs) {
+        if (!last || last->texture != r.texture) gl.glBindTexture(GL_TEXTURE_2D, r.texture ? r.texture : s.white);
+        if (!last || memcmp(last->clip, r.clip, sizeof r.clip) != 0)
+            gl.glScissor(r.clip[0], r.clip[1], r.clip[2] - r.clip[0], r.clip[3] - r.clip[1]);
+        if (!last || memcmp(last->fog, r.fog, sizeof r.fog) != 0)
+            gl.glUniform3f(s.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+        gl.glDrawArrays(r.mode, r.first, r.count);
+        last = &r;
+    }
+    s.batch.clear();
+    s.runs.clear();
+    s.gpuNewer = true;
+}
+
+// Room for `n` more vertices drawn as `mode` with `texture`, inside the
+// clip rectangle and towards the fog colour of now.
+GlVertex* Append(Gl& s, GLenum mode, GLuint texture, size_t n) {
+    int32_t clip[4];
+    soft_Clip(&clip[0], &clip[1], &clip[2], &clip[3]);
+    if (clip[2] < clip[0]) clip[2] = clip[0];
+    if (clip[3] < clip[1]) clip[3] = clip[1];
+    Run* r = s.runs.empty() ? nullptr : &s.runs.back();
+    if (!r || r->mode != mode || r->texture != texture || memcmp(r->clip, clip, sizeof clip) != 0 ||
+        memcmp(r->fog, c.colour, sizeof r->fog) != 0) {
+        if (s.batch.size() > 200000) OnGl(s, [&] { Flush(s); });
+        s.runs.push_back(Run{mode, texture, (GLint)s.batch.size(), 0, {clip[0], clip[1], clip[2], clip[3]},
+                             {c.colour[0], c.colour[1], c.colour[2]}});
+        r = &s.runs.back();
+    }
+    r->count += (GLsizei)n;
+    s.batch.resize(s.batch.size() + n);
+    return s.batch.data() + s.batch.size() - n;
+}
+
+// A corner in clip space: positions in 1/128 pixel, rows down the frame;
+// the depth gives the perspective (1 when it has none), as in software.
+void Place(GlVertex* o, double x, double y, int32_t z) {
+    const double w = z > 0 ? z / 65536.0 : 1.0;
+    o->x = (float)((x * 2.0 / c.width - 1.0) * w);
+    o->y = (float)((y * 2.0 / c.height - 1.0) * w);
+    o->z = 0;
+    o->w = (float)w;
+}
+
+using Look = SoftFill;
+
+void Corner(GlVertex* o, const _HW3D_VERTEX* v, const Look& look, bool grey, bool holes, bool fogged) {
+    Place(o, v->x / 128.0, v->y / 128.0, v->z);
+    for (int i = 0; i < 4; i++) o->colour[i] = (uint8_t)(v->colour >> (8 * i));
+    for (int i = 0; i < 3; i++) o->base[i] = (uint8_t)(look.colour >> (8 * i));
+    o->base[3] = 255;
+    o->u = (float)(v->reserved[0] / 65536.0);
+    o->v = (float)(v->reserved[1] / 65536.0);
+    o->fog = fogged ? (float)((v->reserved[2] & 0xFF) / 255.0) : 0.0f;
+    o->scale = look.alpha < 0 ? 255.0f / 128.0f : 1.0f;
+    o->fixedAlpha = look.alpha >= 0 && look.alpha < 256 ? look.alpha / 255.0f : 1.0f;
+    o->cornerAlpha = look.alpha == 256 ? 1.0f : 0.0f;
+    o->textured = look.texture ? 1.0f : 0.0f;
+    o->grey = grey ? 1.0f : 0.0f;
+    o->holes = holes ? 1.0f : 0.0f;
+    o->spare = 0;
+}
+
+void Tri(Gl& s, const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* d, const Look& look) {
+    if (!a || !b || !d) return;
+    const _HW3D_TEXTURE* t = look.texture;
+    if (t && !t->pixels) return;
+    const bool grey = t && (!c.shared.palette || (t->renderFlags & HW3D_FLAG_INTENSITY));
+    const bool holes = t && (t->renderFlags & HW3D_FLAG_TRANSPARENT);
+    const bool fogged = look.alpha < 0 && (a->reserved[2] | b->reserved[2] | d->reserved[2]) & 0xFF;
+    GlVertex* o = Append(s, GL_TRIANGLES, t ? TextureOf(s, t) : 0, 3);
+    Corner(o, a, look, grey, holes, fogged);
+    Corner(o + 1, b, look, grey, holes, fogged);
+    Corner(o + 2, d, look, grey, holes, fogged);
+}
+
+// A flat-coloured corner at a pixel position, no perspective.
+void Flat(GlVertex* o, double x, double y, uint32_t colour, float alpha) {
+    memset(o, 0, sizeof *o);
+    Place(o, x, y, 0);
+    for (int i = 0; i < 4; i++) o->colour[i] = 255;
+    for (int i = 0; i < 3; i++) o->base[i] = (uint8_t)(colour >> (8 * i));
+    o->base[3] = 255;
+    o->scale = 1.0f;
+    o->fixedAlpha = alpha;
+}
+
+void Rect(Gl& s, double x1, double y1, double x2, double y2, uint32_t colour, float alpha) {
+    GlVertex* o = Append(s, GL_TRIANGLES, 0, 6);
+    Flat(o, x1, y1, colour, alpha);
+    Flat(o + 1, x2, y1, colour, alpha);
+    Flat(o + 2, x2, y2, colour, alpha);
+    Flat(o + 3, x1, y1, colour, alpha);
+    Flat(o + 4, x2, y2, colour, alpha);
+    Flat(o + 5, x1, y2, colour, alpha);
+}
+
+// ---- The frame between the GPU and memory ------------------------------------
+
+// The GPU's frame into the software card's memory frame.
+void ReadBack(Gl& s) {
+    Flush(s);
+    if (!s.gpuNewer || !c.pixels || !s.framebuffer) return;
+    const size_t n = (size_t)c.width * (size_t)c.height;
+    s.rgba.resize(n * 4);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
+    const uint8_t* p = s.rgba.data();
+    if (c.bytes == 4) {
+        auto* out = reinterpret_cast<uint32_t*>(c.pixels);
+        for (size_t i = 0; i < n; i++, p += 4) {
+            const uint32_t v = (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+            memcpy(out + i, &v, 4);
+        }
+    } else {
+        for (size_t i = 0; i < n; i++, p += 4) {
+            const uint16_t v = (uint16_t)((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+            memcpy(c.pixels + i * 2, &v, 2);
+        }
+    }
+    s.gpuNewer = false;
+}
+
+// What the memory frame held when it was locked, so that the unlock sends
+// up only the rows the 2D passes changed.
+void Snapshot(Gl& s) {
+    const size_t n = (size_t)c.width * (size_t)c.height * (size_t)c.bytes;
+    s.before.resize(n);
+    if (c.pixels) memcpy(s.before.data(), c.pixels, n);
+}
+
+// The rows of the memory frame changed since the lock, up to the GPU's frame.
+void Upload(Gl& s) {
+    if (!c.pixels || !s.framebuffer) return;
+    const size_t row = (size_t)c.width * (size_t)c.bytes;
+    if (s.before.size() != row * (size_t)c.height) return;
+    int32_t y0 = 0, y1 = c.height;
+    while (y0 < y1 && memcmp(c.pixels + row * y0, s.before.data() + row * y0, row) == 0) y0++;
+    while (y1 > y0 && memcmp(c.pixels + row * (y1 - 1), s.before.data() + row * (y1 - 1), row) == 0) y1--;
+    if (y0 == y1) return;
+    const size_t n = (size_t)c.width * (size_t)(y1 - y0);
+    s.rgba.resize(n * 4);
+    uint8_t* p = s.rgba.data();
+    const uint8_t* from = c.pixels + row * y0;
+    if (c.bytes == 4) {
+        for (size_t i = 0; i < n; i++, p += 4) {
+            uint32_t v;
+            memcpy(&v, from + i * 4, 4);
+            p[0] = (uint8_t)(v >> 16), p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)v, p[3] = 255;
+        }
+    } else {
+        for (size_t i = 0; i < n; i++, p += 4) {
+            uint16_t v;
+            memcpy(&v, from + i * 2, 2);
+            p[0] = (uint8_t)((v >> 11) << 3), p[1] = (uint8_t)((v >> 5 & 0x3F) << 2), p[2] = (uint8_t)((v & 0x1F) << 3);
+            p[3] = 255;
+        }
+    }
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, s.uploadTexture);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
+    // Texel rows and frame rows run the same way, so the copy is straight.
+    const float t0 = (float)y0 / (float)c.height, t1 = (float)y1 / (float)c.height;
+    const float b0 = t0 * 2 - 1, b1 = t1 * 2 - 1;
+    struct {
+        float x, y, z, w, u, v;
+    } q[4] = {{-1, b0, 0, 1, 0, t0}, {1, b0, 0, 1, 1, t0}, {-1, b1, 0, 1, 0, t1}, {1, b1, 0, 1, 1, t1}};
+    gl.glUseProgram(s.copyProgram);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_BLEND);
+    for (GLuint i = kBase; i <= kFlags; i++) gl.glDisableVertexAttribArray(i);
+    gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].x);
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].u);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+// ---- Descriptor entries ----------------------------------------------------
+
+int32_t SetMode(int32_t width, int32_t height, int32_t bits, int32_t exact) {
+    Gl& s = *g_gl;
+    s.batch.clear();
+    s.runs.clear();
+    const int32_t result = s.soft.setMode(width, height, bits, exact);
+    if (result != 0) return result;
+    bool made = false;
+    OnGl(s, [&] { made = MakeFrame(s); });
+    if (!made) {
+        s.soft.disable();
+        return -1;
+    }
+    s.gpuNewer = true;  // the new memory frame is blank; the GPU's is what shows
+    return 0;
+}
+
+void Disable(void) {
+    g_gl->batch.clear();
+    g_gl->runs.clear();
+    g_gl->soft.disable();
+}
+
+intptr_t Control(int32_t code) {
+    if (code == HW3D_CTL_DESCRIPTION) return (intptr_t) "KRX 3D card: draws through OpenGL";
+    return g_gl->soft.control(code);
+}
+
+void Clear(void) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.clear();
+    s.batch.clear();  // nothing drawn before a clear shows
+    s.runs.clear();
+    OnGl(s, [] {
+        gl.glDisable(GL_SCISSOR_TEST);
+        gl.glClearColor(c.registers[3][0] / 255.0f, c.registers[3][1] / 255.0f, c.registers[3][2] / 255.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+    });
+    s.gpuNewer = true;
+}
+
+void Swap(void) {
+    Gl& s = *g_gl;
+    s.checkFrame++;
+    if (!c.locked) OnGl(s, [&] { ReadBack(s); });
+    s.soft.swap();
+}
+
+void Triangle(const void* p1, const void* p2, const void* p3, uint32_t colour, uint32_t flags, int32_t zero) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.triangle(p1, p2, p3, colour, flags, zero);
+    c.triangles++;
+    const Look look = soft_TriangleFill(colour, flags);
+    Tri(s, static_cast<const _HW3D_VERTEX*>(p1), static_cast<const _HW3D_VERTEX*>(p2),
+        static_cast<const _HW3D_VERTEX*>(p3), look);
+}
+
+void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const void* texture, int32_t word) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.quad(p1, p2, p3, p4, texture, word);
+    c.triangles += 2;
+    const Look look = soft_QuadFill(texture, word);
+    const _HW3D_VERTEX* tri[2][3];
+    for (int32_t i = 0, n = soft_QuadSplit(p1, p2, p3, p4, tri); i < n; i++) Tri(s, tri[i][0], tri[i][1], tri[i][2], look);
+}
+
+// One pixel wide through the pixel centres of its ends; the far end is
+// drawn too, as in software.
+void Line(const void* v1, const void* v2, uint32_t colour, int32_t four, int32_t extra) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.line(v1, v2, colour, four, extra);
+    c.lines++;
+    auto* a = static_cast<const _HW3D_VERTEX*>(v1);
+    auto* b = static_cast<const _HW3D_VERTEX*>(v2);
+    if (!a || !b) return;
+    const double ax = (a->x >> 7) + 0.5, ay = (a->y >> 7) + 0.5;
+    double bx = (b->x >> 7) + 0.5, by = (b->y >> 7) + 0.5;
+    const double dx = bx - ax, dy = by - ay, ext = 0.5 / (std::fabs(dx) > std::fabs(dy) ? std::fabs(dx) : std::fabs(dy));
+    if (dx == 0 && dy == 0) {
+        Rect(s, ax - 0.5, ay - 0.5, ax + 0.5, ay + 0.5, colour, 1.0f);
+        return;
+    }
+    bx += dx * ext, by += dy * ext;
+    GlVertex* o = Append(s, GL_LINES, 0, 2);
+    Flat(o, ax, ay, colour, 1.0f);
+    Flat(o + 1, bx, by, colour, 1.0f);
+}
+
+// Darkens the rectangle by level sixteenths, over the whole frame.
+void ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.shadedRect(x1, y1, x2, y2, level);
+    if (level < 0) level = 0;
+    if (level > 16) level = 16;
+    const int32_t saved[4] = {c.clipX1, c.clipY1, c.clipX2, c.clipY2};
+    c.clipX1 = c.clipY1 = 0, c.clipX2 = c.width, c.clipY2 = c.height;
+    // Black over the frame at level/16: what stays is (16 - level)/16 of it.
+    Rect(s, x1, y1, x2, y2, 0, level / 16.0f + 0.5f / 255.0f);
+    c.clipX1 = saved[0], c.clipY1 = saved[1], c.clipX2 = saved[2], c.clipY2 = saved[3];
+}
+
+uint8_t* Lock(int32_t* pitch) {
+    Gl& s = *g_gl;
+    const bool was = c.locked != 0;
+    uint8_t* p = s.soft.lock(pitch);
+    if (p && !was) {
+        OnGl(s, [&] { ReadBack(s); });
+        Snapshot(s);
+    }
+    return p;
+}
+
+void Unlock(void) {
+    Gl& s = *g_gl;
+    if (c.locked) OnGl(s, [&] { Upload(s); });
+    s.soft.unlock();
+}
+
+void RecordList(const void* records, int32_t count, int32_t recordSize) {
+    Gl& s = *g_gl;
+    if (c.locked || !s.framebuffer) return s.soft.recordList(records, count, recordSize);
+    if (count <= 0) return;
+    c.records += count;
+    if (!records || recordSize != (int32_t)sizeof(_HW3D_PARTICLE)) return;
+    const auto* list = static_cast<const _HW3D_PARTICLE*>(records);
+    for (int32_t i = 0; i < count; i++) {
+        const _HW3D_PARTICLE& p = list[i];
+        if (!p.active || p.radius <= 0 || p.alpha == 0) continue;
+        const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = p.radius < 256 ? p.radius : 256;
+        Rect(s, cx - r, cy - r, cx + r, cy + r, p.colour, p.alpha / 255.0f);
+    }
+}
+
+// Lets the context go (on its thread).
+void ReleaseContext(Gl& s) {
+    if (s.context != EGL_NO_CONTEXT) {
+        DropFrame(s);
+        DropTextures(s);
+        GLuint t[2] = {s.paletteTexture, s.white};
+        gl.glDeleteTextures(2, t);
+        if (s.program) gl.glDeleteProgram(s.program);
+        if (s.copyProgram) gl.glDeleteProgram(s.copyProgram);
+        gl.eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        gl.eglDestroyContext(s.display, s.context);
+        s.context = EGL_NO_CONTEXT;
+    }
+    // The display stays initialised: terminating it unloads Mesa's driver,
+    // and a later load of this library initialises the same display again.
+}
+
+void Release(Gl* s) {
+    if (s->worker.thread.joinable()) OnGl(*s, [s] { ReleaseContext(*s); });
+    StopWorker(s->worker);
+    delete s;
+}
+
+// Makes the context and what it draws with, on its thread. Null, or why not.
+const char* MakeContext(Gl& s) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(gl.eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) return "no EGL platform displays";
+    s.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (s.display == EGL_NO_DISPLAY || !gl.eglInitialize(s.display, &major, &minor)) {
+        s.display = EGL_NO_DISPLAY;
+        return "EGL could not initialise";
+    }
+    const char* ext = gl.eglQueryString(s.display, EGL_EXTENSIONS);
+    if (!ext || !strstr(ext, "EGL_KHR_surfaceless_context") || !strstr(ext, "EGL_KHR_no_config_context"))
+        return "EGL has no surfaceless contexts";
+    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    if (!gl.eglBindAPI(EGL_OPENGL_ES_API)) return "no OpenGL ES";
+    s.context = gl.eglCreateContext(s.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (s.context == EGL_NO_CONTEXT) return "no OpenGL ES 2 context";
+    if (!gl.eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context)) {
+        gl.eglDestroyContext(s.display, s.context);
+        s.context = EGL_NO_CONTEXT;
+        return "the OpenGL ES context would not become current";
+    }
+    const char* const names[] = {"aPos", "aColour", "aBase", "aUv", "aParams", "aFlags"};
+    s.program = Link(kVertexShader, kFragmentShader, names, 6);
+    const char* const copyNames[] = {"aPos", "aUv"};
+    s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, copyNames, 2);
+    if (!s.program || !s.copyProgram) return "the shaders would not build";
+    gl.glUseProgram(s.copyProgram);
+    gl.glUniform1i(gl.glGetUniformLocation(s.copyProgram, "uTexture"), 0);
+    gl.glUseProgram(s.program);
+    gl.glUniform1i(gl.glGetUniformLocation(s.program, "uTexture"), 0);
+    gl.glUniform1i(gl.glGetUniformLocation(s.program, "uPalette"), 1);
+    s.fogAt = gl.glGetUniformLocation(s.program, "uFog");
+    s.paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    uint8_t grey[256 * 4];
+    for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
+    s.white = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
+    gl_CardRelease();
+    if (!d || !LoadApi(what, whatSize)) return -1;
+    auto* s = new Gl;
+    s->worker.thread = std::thread(WorkerLoop, &s->worker);
+    const char* why = nullptr;
+    OnGl(*s, [&] {
+        why = MakeContext(*s);
+        if (!why) {
+            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+            snprintf(what, whatSize, "%s", renderer ? renderer : "unknown renderer");
+        }
+    });
+    if (why) {
+        snprintf(what, whatSize, "%s", why);
+        Release(s);
+        return -1;
+    }
+    // Mesa allocates and frees large blocks for each draw; with the heap's
+    // top given back to the system at every free, each of them would fault
+    // its pages in anew (ten times the cost of the drawing itself).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    s->soft = *d;
+    d->setMode = SetMode;
+    d->disable = Disable;
+    d->control = Control;
+    d->clear = Clear;
+    d->swap = Swap;
+    d->triangle = Triangle;
+    d->quad = Quad;
+    d->line = Line;
+    d->shadedRect = ShadedRect;
+    d->lock = Lock;
+    d->unlock = Unlock;
+    d->recordList = RecordList;
+    g_gl = s;
+    return 0;
+}
+
+void gl_CardRelease(void) {
+    if (!g_gl) return;
+    Gl* s = g_gl;
+    g_gl = nullptr;
+    Release(s);
+}

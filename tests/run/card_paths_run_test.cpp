@@ -1,0 +1,196 @@
+// The same flight drawn three ways: by the software renderer (SOFTWARE), by
+// the card library through OpenGL (Mesa's llvmpipe here), and by the
+// software card library put in its place. A player sees the same world on
+// each; the pictures are also kept per path under tests/fixtures/card/.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/bmp.h"
+#include "run_util.h"
+
+namespace {
+
+constexpr int kTicks = 125;
+constexpr long kCockpitTick = 50, kFollowTick = 110;
+const char* const kScript = "60 key F3\n";  // the follow view
+
+struct Path {
+    std::string dump;
+    std::string err;
+};
+
+// One flight; `card` false flies it in software.
+Path Fly(const std::string& name, bool card, const std::vector<std::string>& extra = {}) {
+    Path p;
+    std::string dump;
+    const std::string dir = run_FreshDataDir(name, &dump);
+    EXPECT_FALSE(dir.empty());
+    if (dir.empty()) return p;
+    std::vector<std::string> env = {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"};
+    if (card) env.push_back(kRunCard);
+    env.insert(env.end(), extra.begin(), extra.end());
+    const RunResult r = run_SingleFlight(dir, kScript, kTicks, nullptr, env);
+    EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    p.err = r.err;
+    if (r.exitCode == 0) p.dump = dump;
+    return p;
+}
+
+// A folder holding the software card library under the default card's name.
+std::string SoftwareCardDir(const std::string& name) {
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/krx_" + name + "_" +
+                            std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::error_code ec;
+    std::filesystem::remove(dir + "/libhw_pexl.so", ec);
+    std::filesystem::create_symlink(std::string(KRX_BIN_DIR) + "/libhw_soft.so", dir + "/libhw_pexl.so", ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return dir;
+}
+
+// How far two frames are apart: pixels whose channels differ by more than
+// `tolerance` somewhere, in thousandths of the frame. Texel edges and the
+// rounding of each path differ; a missing or misplaced surface does not.
+// From row `top` down.
+int32_t Apart(const _EIMAGE2* a, const _EIMAGE2* b, int tolerance = 40, int32_t top = 0) {
+    if (!a || !b || a->width != b->width || a->height != b->height || top >= a->height) return 1000;
+    int64_t off = 0;
+    for (int32_t y = top; y < a->height; y++)
+        for (int32_t x = 0; x < a->width; x++) {
+            const RunRgb p = run_Rgb(a, x, y), q = run_Rgb(b, x, y);
+            off += std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance;
+        }
+    return (int32_t)(off * 1000 / ((int64_t)a->width * (a->height - top)));
+}
+
+// The first row of the column under the cockpit window's frame that is no
+// longer sky: each path's sky is bright blue, its ground dark.
+int32_t Horizon(const _EIMAGE2* img, int32_t x) {
+    for (int32_t y = 30; y < 250; y++)
+        if (run_Rgb(img, x, y).b < 100) return y;
+    return 250;
+}
+
+// The pale pixels about the middle of a follow view (the aircraft) and
+// their centre.
+int32_t Aircraft(const _EIMAGE2* img, int32_t* cx, int32_t* cy) {
+    int64_t n = 0, sx = 0, sy = 0;
+    for (int32_t y = 150; y < 330; y++)
+        for (int32_t x = 200; x < 440; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (c.r + c.g + c.b > 300) n++, sx += x, sy += y;
+        }
+    *cx = n ? (int32_t)(sx / n) : -1;
+    *cy = n ? (int32_t)(sy / n) : -1;
+    return (int32_t)n;
+}
+
+// The frame against its stored picture (KRX_GOLDEN_UPDATE=1 stores it anew).
+void Stored(const std::string& dump, long tick, const char* name, int32_t allowed) {
+    _EIMAGE2* got = run_LoadFrame(dump, tick);
+    ASSERT_NE(got, nullptr) << name;
+    const std::string path = std::string(KRX_FIXTURE_DIR) + "/card/" + name;
+    const char* update = getenv("KRX_GOLDEN_UPDATE");
+    if (update && update[0] == '1') {
+        std::filesystem::create_directories(std::string(KRX_FIXTURE_DIR) + "/card");
+        char file[64];
+        snprintf(file, sizeof file, "/frame%05ld.bmp", tick);
+        std::filesystem::copy_file(dump + file, path, std::filesystem::copy_options::overwrite_existing);
+    } else {
+        _EIMAGE2* want = img_LoadBmp(path.c_str());
+        ASSERT_NE(want, nullptr) << path;
+        EXPECT_LE(Apart(got, want, 8), allowed) << name << " strays from its stored picture";
+        img_Free(want);
+    }
+    img_Free(got);
+}
+
+TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
+    const Path software = Fly("paths_sw", false);
+    const Path gl = Fly("paths_gl", true);
+    const std::string cardDir = SoftwareCardDir("paths_card");
+    const Path soft = Fly("paths_soft", true, {"KRX_HW3D_DIR=" + cardDir});
+    // A machine whose GL has no driver: the default library says so once
+    // and draws in software.
+    const Path none = Fly("paths_nogl", true, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"});
+    ASSERT_FALSE(software.dump.empty() || gl.dump.empty() || soft.dump.empty() || none.dump.empty());
+
+    auto lines = [](const std::string& err, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = err.find(what); at != std::string::npos; at = err.find(what, at + 1)) n++;
+        return n;
+    };
+    const bool haveGl = lines(gl.err, "hw_pexl: drawing through OpenGL") == 1;
+    EXPECT_EQ(lines(gl.err, "hw_pexl: "), 1u) << gl.err;
+    EXPECT_EQ(lines(none.err, "hw_pexl: OpenGL unavailable"), 1u) << none.err;
+    EXPECT_EQ(lines(none.err, "hw_pexl: "), 1u) << none.err;
+    EXPECT_EQ(lines(soft.err, "hw_pexl: "), 0u) << soft.err;  // the software library says nothing
+
+    // The card paths agree with each other closely; the fallback is the
+    // software card itself.
+    for (long tick : {kCockpitTick, kFollowTick}) {
+        SCOPED_TRACE(tick);
+        _EIMAGE2* card = run_LoadFrame(soft.dump, tick);
+        _EIMAGE2* fallback = run_LoadFrame(none.dump, tick);
+        _EIMAGE2* gpu = run_LoadFrame(gl.dump, tick);
+        ASSERT_TRUE(card && fallback && gpu);
+        EXPECT_EQ(Apart(fallback, card, 0), 0);
+        if (haveGl) EXPECT_LE(Apart(gpu, card), 20);
+        img_Free(card);
+        img_Free(fallback);
+        img_Free(gpu);
+    }
+    // The software renderer paints its sky and ground in its own way; the
+    // world is the same: the horizon where it is on the cards, the cockpit
+    // and its screens, and the aircraft in the follow view.
+    std::vector<const Path*> paths = {&software, &soft};
+    if (haveGl) paths.push_back(&gl);
+    _EIMAGE2* swCockpit = run_LoadFrame(software.dump, kCockpitTick);
+    _EIMAGE2* swFollow = run_LoadFrame(software.dump, kFollowTick);
+    ASSERT_TRUE(swCockpit && swFollow);
+    for (const Path* p : paths) {
+        SCOPED_TRACE(p == &software ? "software" : p == &soft ? "software card" : "OpenGL card");
+        _EIMAGE2* cockpit = run_LoadFrame(p->dump, kCockpitTick);
+        _EIMAGE2* follow = run_LoadFrame(p->dump, kFollowTick);
+        ASSERT_TRUE(cockpit && follow);
+        for (int32_t x = 8; x < 640; x += 48) EXPECT_NEAR(Horizon(cockpit, x), Horizon(swCockpit, x), 4) << x;
+        // The HUD's symbols, the MFDs' lines and the attitude ball.
+        const RunFlightPicture pic = run_FlightPicture(cockpit), want = run_FlightPicture(swCockpit);
+        EXPECT_NEAR(pic.hud, want.hud, want.hud / 4);
+        EXPECT_NEAR(pic.leftMfd, want.leftMfd, want.leftMfd / 4);
+        EXPECT_NEAR(pic.rightMfd, want.rightMfd, want.rightMfd / 4);
+        EXPECT_NEAR(pic.ball, want.ball, want.ball / 4);
+        EXPECT_GT(want.hud + want.leftMfd + want.rightMfd + want.ball, 0);
+        int32_t cx, cy, scx, scy;
+        ASSERT_GT(Aircraft(follow, &cx, &cy), 200);
+        ASSERT_GT(Aircraft(swFollow, &scx, &scy), 200);
+        EXPECT_NEAR(cx, scx, 3);
+        EXPECT_NEAR(cy, scy, 3);
+        img_Free(cockpit);
+        img_Free(follow);
+    }
+    img_Free(swCockpit);
+    img_Free(swFollow);
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
+
+    // Each path against its own stored picture, closely.
+    Stored(software.dump, kCockpitTick, "software_cockpit.bmp", 2);
+    Stored(soft.dump, kCockpitTick, "softcard_cockpit.bmp", 2);
+    Stored(soft.dump, kFollowTick, "softcard_follow.bmp", 2);
+    if (haveGl) {
+        Stored(gl.dump, kCockpitTick, "glcard_cockpit.bmp", 5);
+        Stored(gl.dump, kFollowTick, "glcard_follow.bmp", 5);
+    } else {
+        GTEST_SKIP() << "no OpenGL here: " << gl.err;
+    }
+}
+
+}  // namespace
