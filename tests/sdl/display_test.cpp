@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/sdl_dummy.h"
 #include "platform/backend.h"
 #include "platform/display.h"
 #include "platform/harness.h"
@@ -23,13 +24,11 @@
 
 namespace {
 
-class SdlDisplayTest : public ::testing::Test {
+class SdlDisplayTest : public SdlDummyTest {
 protected:
     void SetUp() override {
-        setenv("KRX_PLATFORM", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(plat_Init(), 0);
-        if (plat_IsHeadless()) GTEST_SKIP() << "SDL did not start";
+        SdlDummyTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
         ASSERT_NE(hwnd, 0u);
         win = (SDL_Window*)plat_WindowGet(hwnd)->native;
@@ -40,8 +39,7 @@ protected:
     }
     void TearDown() override {
         if (hwnd) plat_WindowDestroy(hwnd);
-        plat_Shutdown();
-        setenv("KRX_PLATFORM", "headless", 1);
+        SdlDummyTest::TearDown();
     }
     void Present() {
         std::vector<uint32_t> frame(640 * 480, 0x00336699u);
