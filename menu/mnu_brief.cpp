@@ -112,23 +112,26 @@ void StoresBook(void) {
     mnu_CampLoadoutSave(Slot());
 }
 
-// The stores the flight takes from the campaign's stock: the loadout the
-// player accepted, by store type, as the pilot's used list (booked when the
-// briefing is entered after the flight).
+// The stores the flight takes from the campaign's stock: the stores the
+// accepted loadout hangs on the stations (each one was taken from the stock
+// as it was mounted), by store type, as the pilot's used list (booked when
+// the briefing is entered after the flight). The panels' own counts (the
+// gun's rounds and the like) never came from the stock.
 void StoresTaken(void) {
     mnu_Pilot.usedCount = 0;
-    const uint32_t n = ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? ord_SavedStoreList.storeCount
-                                                                               : (uint32_t)ORD_STORES_MAX;
+    const uint32_t n = ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? ord_SavedStoreList.mountCount
+                                                                               : (uint32_t)ORD_MOUNTS_MAX;
     for (uint32_t i = 0; i < n; i++) {
-        const OrdStoreEntry& e = ord_SavedStoreList.stores[i];
-        if (e.type < 0 || e.type > 0xFFFF || e.count <= 0) continue;
+        const OrdMountEntry& e = ord_SavedStoreList.mounts[i];
+        if (e.type < 0 || e.amount <= 0) continue;
+        const int32_t amount = e.amount > 0xFFFF ? 0xFFFF : e.amount;
         int32_t k = 0;
-        while (k < mnu_Pilot.usedCount && mnu_Pilot.used[k].key != e.type) k++;
+        while (k < mnu_Pilot.usedCount && mnu_Pilot.used[k].key != (uint16_t)e.type) k++;
         if (k < mnu_Pilot.usedCount) {
-            const int32_t sum = mnu_Pilot.used[k].count + e.count;
+            const int32_t sum = mnu_Pilot.used[k].count + amount;
             mnu_Pilot.used[k].count = (uint16_t)(sum > 0xFFFF ? 0xFFFF : sum);
         } else {
-            mnu_PilotStoreAdd(0, (uint16_t)e.type, (uint16_t)(e.count > 0xFFFF ? 0xFFFF : e.count));
+            mnu_PilotStoreAdd(0, (uint16_t)e.type, (uint16_t)amount);
         }
     }
     mnu_PilotSave();

@@ -201,7 +201,17 @@ void mnu_WindowButtonsDraw(MnuContext* c, MnuWindow* w) {
     for (int32_t i = 0; i < c->buttonCount && c->buttons[i].name[0]; i++) {
         MnuButton* b = &c->buttons[i];
         if (strcasecmp(b->window, w->name) != 0) continue;
+        const bool painted = (b->flags & MNU_BUTTON_REDRAW) && b->image;
         mnu_ButtonDraw(b, w->x, w->y);
+        // A button whose caption area is another text area (an entry's
+        // line) has just painted over its own label: that is drawn again.
+        if (painted && b->textKey[0]) {
+            MnuTextArea* label = mnu_TextAreaFind(c, b->name);
+            if (label && label != b->caption) {
+                label->flags |= MNU_AREA_REDRAW;
+                label->state = b->caption ? b->caption->state : b->state;
+            }
+        }
         mnu_Idle();
     }
 }

@@ -4,6 +4,7 @@
 // orbit camera and the object renderer. The view selects the surface for
 // the orbit camera, so the surface lives here apart from the screen.
 #include <cstring>
+#include <vector>
 
 #include "display/dsurf.h"
 #include "display/otw.h"
@@ -108,26 +109,41 @@ int32_t FitScale(const _PAK_HEADER* model) {
     return (int32_t)(s * 2);
 }
 
-// Each store hung on a station, drawn at the station's place on the model.
-void StoresDraw(const ObjectRecord& aircraft) {
+// Each store hung on a station takes the place of the station's part of the
+// aircraft model for one draw, so the renderer hangs it on the station's
+// pivot and sorts its faces with the aircraft's; a mount without a model
+// hides the part. The station parts follow the body: part n of the model's
+// levels is the station of number n + 67.
+struct PartSwap {
+    PakSubObject* part;
+    PakGeometry* geometry;
+    uint8_t flags;
+};
+
+void StoresHang(_PAK_HEADER* model, std::vector<PartSwap>* swaps) {
     if (!ord_Manager) return;
     for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) {
         if (m->attachedPart < 0) continue;
-        _PAK_HEADER* store = ord_StationContent(m->attachedPart);
-        if (!store) continue;
-        int32_t at[3];
-        if (ord_StationFind(m->attachedPart, at) != 0) continue;
-        // The station points are halved; at the unscaled 0x8000 a model
-        // unit is a world unit.
-        ObjectRecord o = aircraft;
-        o.model = store;
-        const int64_t k = aircraft.scale / 2;
-        o.position.x = aircraft.position.x + (uint32_t)(int32_t)(((int64_t)at[0] * 2 * k) >> 15);
-        o.position.y = aircraft.position.y + (uint32_t)(int32_t)(((int64_t)at[1] * 2 * k) >> 15);
-        o.position.z = aircraft.position.z + (uint32_t)(int32_t)(((int64_t)at[2] * 2 * k) >> 15);
-        render_ObjectToViewSpaceC(&o);
-        render_ObjectDrawC(&o);
+        const _PAK_HEADER* store = ord_StationContent(m->attachedPart);
+        PakGeometry* mesh = store ? pak_ModelGeometryGet(store, 0) : nullptr;
+        for (int32_t level = 0; level < model->modelCount; level++) {
+            PakSubObject* part = pak_SubObjectGet(model, level, m->attachedPart - 67);
+            if (!part) continue;
+            swaps->push_back({part, part->geometry, part->flags});
+            if (mesh)
+                part->geometry = mesh;
+            else
+                part->flags |= RENDER_PART_HIDDEN;
+        }
     }
+}
+
+void StoresUnhang(std::vector<PartSwap>* swaps) {
+    for (auto it = swaps->rbegin(); it != swaps->rend(); ++it) {
+        it->part->geometry = it->geometry;
+        it->part->flags = it->flags;
+    }
+    swaps->clear();
 }
 
 }  // namespace
@@ -195,8 +211,10 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
     render_ObjectToViewSpaceC(&aircraft);
+    std::vector<PartSwap> swaps;
+    StoresHang(model, &swaps);
     int32_t drawn = render_ObjectDrawC(&aircraft);
-    StoresDraw(aircraft);
+    StoresUnhang(&swaps);
 
     ord_PreviewDetach();
     ord_PreviewEnabled = 0;

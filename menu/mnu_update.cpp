@@ -452,6 +452,17 @@ void mnu_WindowOpen(MnuContext* c, const char* name) {
         if (strcasecmp(c->imageAreas[i].window, w->name) == 0) mnu_ImageAreaLink(c, &c->imageAreas[i]);
 }
 
+// True when a button of a shown window other than `w` draws the image: a
+// picture shared between windows stays loaded while one of them shows.
+static bool ImageInUse(MnuContext* c, const MnuWindow* w, const MnuImage* im) {
+    for (int32_t i = 0; i < c->buttonCount && c->buttons[i].name[0]; i++) {
+        const MnuButton* b = &c->buttons[i];
+        if (b->image != im || strcasecmp(b->window, w->name) == 0) continue;
+        if (Shown(b->windowRecord ? b->windowRecord : mnu_WindowFind(c, b->window))) return true;
+    }
+    return false;
+}
+
 void mnu_WindowHide(MnuContext* c, const char* name) {
     MnuWindow* w = mnu_WindowFind(c, name);
     if (!w) return;
@@ -460,7 +471,7 @@ void mnu_WindowHide(MnuContext* c, const char* name) {
     for (int32_t i = 0; i < c->buttonCount && c->buttons[i].name[0]; i++) {
         MnuButton* b = &c->buttons[i];
         if (strcasecmp(b->window, w->name) != 0) continue;
-        mnu_ImageUnload(b->image);
+        if (b->image && !ImageInUse(c, w, b->image)) mnu_ImageUnload(b->image);
         if (b->state == MNU_STATE_DISABLED || b->state == MNU_STATE_LATCHED) continue;
         b->state = MNU_STATE_NORMAL;
         if (MnuTextArea* caption = CaptionOf(c, b)) caption->state = MNU_STATE_NORMAL;

@@ -1,7 +1,13 @@
 // The SDL display: the main window shows every frame through a streaming
 // texture. Full screen is the desktop-sized window with the frame scaled to
 // fit (aspect kept, bars around it); in a window the frame is stretched to
-// the client area, but never drawn smaller than itself.
+// the client area, but never drawn smaller than itself. The pointer's
+// place in the window is brought back to the frame's pixels.
+//
+// Full screen does not rely on a window manager: the window itself is made
+// borderless and given the display's bounds before full screen is asked for,
+// so that without a manager (which would answer the request) the window
+// still covers the display and SDL's idea of its size is the real one.
 #include <SDL.h>
 
 #include <chrono>
@@ -10,6 +16,7 @@
 
 #include "platform/backend.h"
 #include "platform/display_backend.h"
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_tables.h"
 
 namespace {
@@ -21,6 +28,10 @@ struct SdlDisplay {
     SDL_Texture* texture = nullptr;
     int32_t texW = 0, texH = 0;
     int32_t fullScreen = 0;
+    // Where the last frame was drawn in the window.
+    SDL_Rect shown{0, 0, 0, 0};
+    // The window's place and size before full screen.
+    SDL_Rect windowed{0, 0, 0, 0};
 };
 
 SdlDisplay g;
@@ -61,7 +72,25 @@ int SSetMode(PlatHwnd hwnd, int32_t, int32_t, int32_t bits, int32_t fullScreen) 
     SDL_Window* win = WindowOf(hwnd);
     if (!Attach(win)) return -1;
     g.hwnd = hwnd;
-    if (SDL_SetWindowFullscreen(win, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return -1;
+    if (fullScreen && !g.fullScreen) {
+        SDL_Rect bounds;
+        const int display = SDL_GetWindowDisplayIndex(win);
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return -1;
+        SDL_GetWindowPosition(win, &g.windowed.x, &g.windowed.y);
+        SDL_GetWindowSize(win, &g.windowed.w, &g.windowed.h);
+        SDL_SetWindowBordered(win, SDL_FALSE);
+        SDL_SetWindowPosition(win, bounds.x, bounds.y);
+        SDL_SetWindowSize(win, bounds.w, bounds.h);
+        if (SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return -1;
+        SDL_RaiseWindow(win);
+    } else if (!fullScreen) {
+        if (SDL_SetWindowFullscreen(win, 0) != 0) return -1;
+        if (g.fullScreen && g.windowed.w > 0) {
+            SDL_SetWindowBordered(win, SDL_TRUE);
+            SDL_SetWindowSize(win, g.windowed.w, g.windowed.h);
+            SDL_SetWindowPosition(win, g.windowed.x, g.windowed.y);
+        }
+    }
     g.fullScreen = fullScreen;
     return 0;
 }
@@ -94,6 +123,7 @@ void SPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t) {
         dst.w = outW;
         dst.h = outH;
     }
+    g.shown = dst;
     SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g.renderer);
     SDL_RenderCopy(g.renderer, g.texture, nullptr, &dst);
@@ -114,10 +144,25 @@ void SWaitVerticalBlank(void) {
 }
 
 void SRestoreDesktop(void) {
-    if (g.window && WindowAlive()) SDL_SetWindowFullscreen(g.window, 0);
+    if (g.window && WindowAlive()) SSetMode(g.hwnd, 0, 0, 0, 0);
     g.fullScreen = 0;
 }
 
 }  // namespace
+
+void sdl_DisplayWindowToFrame(uint32_t windowId, int32_t* x, int32_t* y) {
+    if (!x || !y || !g.window || !WindowAlive() || SDL_GetWindowID(g.window) != windowId) return;
+    const SDL_Rect& d = g.shown;
+    if (d.w <= 0 || d.h <= 0 || g.texW <= 0 || g.texH <= 0) return;
+    // The renderer may draw in pixels other than the window's points.
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(g.window, &winW, &winH);
+    if (g.renderer) SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
+    int64_t px = *x, py = *y;
+    if (winW > 0 && winH > 0 && outW > 0 && outH > 0) px = px * outW / winW, py = py * outH / winH;
+    int64_t fx = (px - d.x) * g.texW / d.w, fy = (py - d.y) * g.texH / d.h;
+    *x = (int32_t)(fx < 0 ? 0 : fx >= g.texW ? g.texW - 1 : fx);
+    *y = (int32_t)(fy < 0 ? 0 : fy >= g.texH ? g.texH - 1 : fy);
+}
 
 const PlatDisplayBackend plat_SdlDisplay = {SSetMode, SPresent, SWaitVerticalBlank, SRestoreDesktop};

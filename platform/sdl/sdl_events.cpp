@@ -2,6 +2,7 @@
 // has always received: WM_KEYDOWN/WM_SYSKEYDOWN with virtual-key codes and
 // the key bits of lParam, WM_CHAR, WM_MOUSEMOVE and the button messages.
 #include "platform/sdl/sdl_events.h"
+#include "platform/sdl/sdl_display.h"
 
 #include "platform/backend.h"
 
@@ -185,9 +186,12 @@ void sdl_TranslateInputEvent(const SDL_Event* ev) {
         // Alt with a key is a system key, which makes no character.
         if (!(SDL_GetModState() & KMOD_LALT)) PostText(hwnd, ev->text.text);
         break;
-    case SDL_MOUSEMOTION:
-        plat_PostMessage(hwnd, WM_MOUSEMOVE, MouseKeys(), plat_MakeLParam(ev->motion.x, ev->motion.y));
+    case SDL_MOUSEMOTION: {
+        int32_t x = ev->motion.x, y = ev->motion.y;
+        sdl_DisplayWindowToFrame(ev->motion.windowID, &x, &y);
+        plat_PostMessage(hwnd, WM_MOUSEMOVE, MouseKeys(), plat_MakeLParam(x, y));
         break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         bool down = ev->type == SDL_MOUSEBUTTONDOWN;
@@ -202,7 +206,9 @@ void sdl_TranslateInputEvent(const SDL_Event* ev) {
             g_buttons |= mk;
         else
             g_buttons &= ~mk;
-        plat_PostMessage(hwnd, down ? msgDown : msgUp, MouseKeys(), plat_MakeLParam(ev->button.x, ev->button.y));
+        int32_t x = ev->button.x, y = ev->button.y;
+        sdl_DisplayWindowToFrame(ev->button.windowID, &x, &y);
+        plat_PostMessage(hwnd, down ? msgDown : msgUp, MouseKeys(), plat_MakeLParam(x, y));
         break;
     }
     default: break;

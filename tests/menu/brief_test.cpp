@@ -194,15 +194,25 @@ TEST_F(BriefScreen, AcceptWithoutTheMapFliesTheMissionsStartGroup) {
 }
 
 TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
-    // Flying takes the accepted loadout as the used list, by store type,
-    // and saves it with the pilot.
+    // Flying takes the stores the accepted loadout hangs on its stations as
+    // the used list, by store type, and saves it with the pilot; the panels'
+    // own counts (the gun's rounds) and empty pylons are not from the stock.
     Campaign(1, 0);
     Enter();
     ord_SavedStoreList = OrdLoadout{};
-    ord_SavedStoreList.storeCount = 3;
-    ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 2, -1};
-    ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
-    ord_SavedStoreList.stores[2] = OrdStoreEntry{1, 1, 1, -1};  // used 3 of key 1 (8 in stock)
+    ord_SavedStoreList.storeCount = 2;
+    ord_SavedStoreList.stores[0] = OrdStoreEntry{0, 500, 500, -1};
+    ord_SavedStoreList.stores[1] = OrdStoreEntry{1, 0, 4, -1};
+    ord_SavedStoreList.mountCount = 3;
+    ord_SavedStoreList.mounts[0].part = 84;
+    ord_SavedStoreList.mounts[0].type = 1;
+    ord_SavedStoreList.mounts[0].amount = 2;
+    ord_SavedStoreList.mounts[1].part = 83;
+    ord_SavedStoreList.mounts[1].type = -1;
+    ord_SavedStoreList.mounts[1].amount = 1;
+    ord_SavedStoreList.mounts[2].part = 74;
+    ord_SavedStoreList.mounts[2].type = 1;
+    ord_SavedStoreList.mounts[2].amount = 1;  // used 3 of key 1 (8 in stock)
     cbMisAccept(0);
     ord_SavedStoreList = OrdLoadout{};
     ASSERT_EQ(mnu_Pilot.usedCount, 1);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/sdl_dummy.h"
 #include "platform/backend.h"
 #include "platform/harness.h"
 #include "platform/timer.h"
@@ -17,19 +18,7 @@
 namespace {
 
 // The SDL backend without a display: real time, timers on threads.
-class RealTimer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("KRX_PLATFORM", "sdl", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ASSERT_EQ(plat_Init(), 0);
-        if (plat_IsHeadless()) GTEST_SKIP() << "SDL did not start";
-    }
-    void TearDown() override {
-        plat_Shutdown();
-        setenv("KRX_PLATFORM", "headless", 1);
-    }
-};
+class RealTimer : public SdlDummyTest {};
 
 std::atomic<int> g_selfKillRuns{0};
 std::atomic<int> g_selfKillResult{-1};

@@ -162,6 +162,55 @@ TEST(KrxCampRun, CampaignMissionTypesItsTeletypePageBeforeTheFlight) {
     EXPECT_GT(run_LogTick(log, "server start mode=single"), 750) << log;
 }
 
+// The count of a store key in a campaign's list of a campaign loadout file
+// ("PLT1", then 64 lists of a count and 8-byte key and count pairs); -1
+// when the file is short or has no such pair.
+int32_t Stock(const std::vector<uint8_t>& cmp, int32_t campaign, int32_t key) {
+    size_t at = 4;
+    if (cmp.size() < 4 || memcmp(cmp.data(), "PLT1", 4) != 0) return -1;
+    for (int32_t list = 1; list <= 64; list++) {
+        if (at + 4 > cmp.size()) return -1;
+        const uint32_t n = cmp[at] | cmp[at + 1] << 8 | cmp[at + 2] << 16 | (uint32_t)cmp[at + 3] << 24;
+        at += 4;
+        if (n > 64 || at + 8 * n > cmp.size()) return -1;
+        for (uint32_t i = 0; i < n; i++, at += 8)
+            if (list == campaign && (cmp[at] | cmp[at + 1] << 8) == key) return cmp[at + 2] | cmp[at + 3] << 8;
+    }
+    return -1;
+}
+
+// A campaign mission flown through the menus uses up the stock its loadout
+// took: the pilot of slot 1 is on campaign 2, whose stock starts as its first
+// mission's store list (8 AIM-9M, key 1, and 4 AGM-65B, key 15). The
+// loadout screen, opened from the briefing and accepted, hangs 6 AIM-9M on
+// the three outer station pairs and 2 AGM-65B on the inner pair; the flight
+// is flown and left, and back in the briefing the campaign loadout file
+// holds what is left.
+TEST(KrxCampRun, FlownMissionUsesUpTheCampaignStock) {
+    const std::string dir = run_FreshDataDir("campstock");
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> pilot(MNU_PILOT_SIZE, 0);
+    pilot[MNU_PILOT_SLOT] = 1;
+    memcpy(&pilot[MNU_PILOT_CALLSIGN], "Goose", 6);
+    pilot[MNU_PILOT_CAMPAIGN] = 2;
+    pilot[MNU_PILOT_MISSION] = 1;
+    test_WriteFile(dir + "/FSLOT01.sav", pilot);
+    // Campaign, slot 1, Return (its briefing); Loadout, Accept; Fly; leave
+    // the flight and come back to the briefing.
+    std::string log;
+    const RunResult r = run_Krx(dir,
+                                Click(150, 320, 186) + Click(300, 120, 64) + "400 key RETURN\n" + Click(550, 110, 400) +
+                                    "850 key RETURN\n1050 key RETURN\n" + run_LeaveFlight(1600),
+                                1950, &log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(run_LogTick(log, "server start mode=single"), 1050) << log;
+    const std::vector<uint8_t> cmp = test_ReadFile(dir + "/FSLOT01.cmp");
+    EXPECT_EQ(Stock(cmp, 2, 1), 2);
+    EXPECT_EQ(Stock(cmp, 2, 15), 2);
+    // The other campaigns keep their stock.
+    EXPECT_EQ(Stock(cmp, 3, 2), 6);
+}
+
 TEST(KrxCampRun, ContestShowsItsPictureAndSplashEndsTheRun) {
     std::string dump;
     std::string dir = run_FreshDataDir("contest", &dump);

@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ TEST(KrxLoadoutRun, PreviewThenFlightThenBackToTheBriefingAndFlyAgain) {
                           "1400 key 2\n1400 char 2\n"
                           // Fly again from the briefing.
                           "1700 key RETURN\n",
-                          1900, &log, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=25"});
+                          1900, &log, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=25", "KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // The first flight starts after the loadout was accepted and the
@@ -88,6 +89,34 @@ TEST(KrxLoadoutRun, PreviewThenFlightThenBackToTheBriefingAndFlyAgain) {
         img_Free(img);
     }
     EXPECT_GT(best, 500) << "no frame shows the aircraft in the loadout preview";
+
+    // The store put on the third station and its partner hangs under the
+    // wings on both sides of the body, seen from ahead at the wing's height
+    // (the middle row of the preview): what changed between the preview
+    // before and after lies in a band about that row, beside the body.
+    _EIMAGE2* before = run_LoadFrameBefore(dump, 619, 120);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, 799, 150);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    ASSERT_GT(PreviewInk(before), 0);
+    ASSERT_GT(PreviewInk(after), 0);
+    const int32_t midX = 16 + 609 / 2, midY = 17 + 223 / 2;
+    int32_t left = 0, right = 0, astray = 0;
+    for (int32_t y = 17; y < 240; y++)
+        for (int32_t x = 16; x < 625; x++) {
+            if (run_PixelAt(before, x, y) == run_PixelAt(after, x, y)) continue;
+            const bool near = std::abs(y - midY) < 16 && std::abs(x - midX) > 8 && std::abs(x - midX) < 120;
+            if (!near)
+                astray++;
+            else
+                (x < midX ? left : right)++;
+        }
+    img_Free(before);
+    img_Free(after);
+    EXPECT_GT(left, 10);
+    EXPECT_GT(right, 10);
+    EXPECT_LT(std::abs(left - right), std::max(left, right) / 2 + 4) << left << " " << right;
+    EXPECT_EQ(astray, 0);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/bmp.h"
 #include "run_util.h"
 
 namespace {
@@ -111,6 +113,68 @@ TEST(KrxMultiRun, AHostsCrashIsToldOnceToEveryPlayer) {
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     EXPECT_EQ(CrashLines(hostLog), 1) << hostLog;
     EXPECT_EQ(CrashLines(joinLog), 1) << joinLog;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The host screen as a player sees it ----
+
+int32_t Light(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return run_Count(img, x0, y0, x1, y1, [](RunRgb c) { return c.r + c.g + c.b > 500; });
+}
+int32_t Amber(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    return run_Count(img, x0, y0, x1, y1, [](RunRgb c) { return c.r > 150 && c.g > 120 && c.b < 130; });
+}
+
+// The light pixels of the arrow's first and last inked columns: an arrow
+// pointing left is narrow on its left side.
+bool PointsLeft(const _EIMAGE2* img, int32_t x, int32_t y) {
+    std::vector<int32_t> cols;
+    for (int32_t cx = x + 2; cx < x + 14; cx++)
+        if (int32_t n = Light(img, cx, y + 2, cx + 1, y + 14)) cols.push_back(n);
+    return cols.size() > 2 && cols.front() < cols.back();
+}
+
+TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("host_screen", &dump);
+    ASSERT_FALSE(dir.empty());
+    // Multiplayer, Host (deathmatch); row 1 one step left, row 2 one step
+    // right; the game type's right arrow (capture the flag).
+    const std::string script = run_Click(140, kMultiX, kMultiY) + run_Click(340, kHostX, kHostY) + "400 mouse 320 420\n" +
+                               run_Click(440, 48, 84) + run_Click(480, 252, 110) + run_Click(540, 612, 110) +
+                               "600 mouse 320 420\n";
+    const RunResult r = run_Krx(dir, script, 700, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    _EIMAGE2* dm = run_LoadFrameBefore(dump, 430);
+    _EIMAGE2* ctf = run_LoadFrameBefore(dump, 700);
+    ASSERT_NE(dm, nullptr);
+    ASSERT_NE(ctf, nullptr);
+    // Every caption button shows its frame (top and bottom border lines
+    // beside its caption) in both game types.
+    const int32_t buttons[][2] = {{530, 146}, {530, 204}, {530, 378}, {110, 456}, {320, 456}, {530, 456}};
+    for (const auto& b : buttons) {
+        EXPECT_GE(Light(dm, b[0] - 95, b[1] - 16, b[0] - 94, b[1] + 16), 2) << "deathmatch " << b[0] << "," << b[1];
+        EXPECT_GE(Light(ctf, b[0] - 95, b[1] - 16, b[0] - 94, b[1] + 16), 2) << "flag " << b[0] << "," << b[1];
+    }
+    // The side password buttons show their captions.
+    EXPECT_GT(Light(ctf, 440, 250, 620, 274), 100);
+    EXPECT_GT(Light(ctf, 440, 308, 620, 332), 100);
+    // Row arrows: left steps down and points left, right steps up and points right.
+    EXPECT_TRUE(PointsLeft(dm, 40, 76));
+    EXPECT_FALSE(PointsLeft(dm, 244, 76));
+    // Row 10 is locked for capture the flag only: a padlock beside it.
+    EXPECT_EQ(Amber(dm, 16, 310, 32, 326), 0);
+    EXPECT_GT(Amber(ctf, 16, 310, 32, 326), 20);
+    img_Free(dm);
+    img_Free(ctf);
+    const std::string ini = run_ReadAll(dir + "/KRX.INI");
+    EXPECT_NE(ini.find("DEATHMATCH_MAX_PLAYERS 15"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("DEATHMATCH_BLACKOUTS 1"), std::string::npos);
+    EXPECT_NE(ini.find("HOST_GAME_TYPE 1"), std::string::npos);
 }
 
 }  // namespace

@@ -286,6 +286,11 @@ std::vector<uint8_t> mkdata_ButtonStrip(const uint8_t* palette, int32_t w, int32
 std::vector<uint8_t> mkdata_CursorFrames(const uint8_t* palette, int32_t frames, bool hand);
 std::vector<uint8_t> mkdata_ScrollThumb(const uint8_t* palette, int32_t w, int32_t h);
 std::vector<uint8_t> mkdata_ArrowStrip(const uint8_t* palette, int32_t size, int32_t frames, bool down);
+// The same arrows pointing left or right, for the steppers of a row.
+std::vector<uint8_t> mkdata_SideArrowStrip(const uint8_t* palette, int32_t size, int32_t frames, bool right);
+// A 16 x 16 strip of `frames` frames, empty but for a padlock in the last:
+// the mark of a locked row.
+std::vector<uint8_t> mkdata_LockStrip(const uint8_t* palette, int32_t frames);
 // The options screen's part of the script and of the menu texts, and its
 // pictures (option_write.cpp).
 void mkdata_OptionScript(MkMenuScript& script);

@@ -81,6 +81,32 @@ std::vector<uint8_t> mkdata_ArrowStrip(const uint8_t* palette, int32_t size, int
     return px;
 }
 
+std::vector<uint8_t> mkdata_SideArrowStrip(const uint8_t* palette, int32_t size, int32_t frames, bool right) {
+    // The up or down arrow mirrored about its diagonal points left or right.
+    const std::vector<uint8_t> upright = mkdata_ArrowStrip(palette, size, frames, right);
+    std::vector<uint8_t> px(upright.size());
+    for (int32_t f = 0; f < frames; f++)
+        for (int32_t y = 0; y < size; y++)
+            for (int32_t x = 0; x < size; x++)
+                px[(size_t)(f * size + y) * size + x] = upright[(size_t)(f * size + x) * size + y];
+    return px;
+}
+
+std::vector<uint8_t> mkdata_LockStrip(const uint8_t* palette, int32_t frames) {
+    // Frames before the last are empty (nothing drawn); the last holds a
+    // padlock: a shackle over a filled body with a dark keyhole.
+    std::vector<uint8_t> px((size_t)16 * 16 * frames, 0);
+    const uint8_t ink = (uint8_t)mkdata_PaletteNearest(palette, 230, 190, 80),
+                  hole = (uint8_t)mkdata_PaletteNearest(palette, 40, 30, 10);
+    uint8_t* f = &px[(size_t)16 * 16 * (frames - 1)];
+    for (int32_t y = 2; y < 8; y++)
+        for (int32_t x = 4; x < 12; x++)
+            if ((y <= 3 && x >= 5 && x <= 10) || x <= 5 || x >= 10) f[y * 16 + x] = ink;
+    for (int32_t y = 8; y < 15; y++)
+        for (int32_t x = 2; x < 14; x++) f[y * 16 + x] = (x >= 7 && x <= 8 && y >= 10 && y <= 12) ? hole : ink;
+    return px;
+}
+
 std::string mkdata_MenuScriptBuild(const MkMenuScript& s) {
     std::string out = "; KRX menu script: resources and widgets of the front end\r\n\r\n";
     Section(out, "STRINGS", "STRING", s.strings, "RESOURCE", s.resource);
@@ -150,6 +176,9 @@ MkMenuScript mkdata_MenuScript(void) {
         "ScrollThumb, THUMB.PCX, 0, 1, 0, 0, 0",
         "ScrollUp, SCRLUP.PCX, 0, 4, 0, 0, 0",
         "ScrollDown, SCRLDN.PCX, 0, 4, 0, 0, 0",
+        "ScrollLeft, SCRLLT.PCX, 0, 4, 0, 0, 0",
+        "ScrollRight, SCRLRT.PCX, 0, 4, 0, 0, 0",
+        "RowLock, ROWLOCK.PCX, 0, 4, 0, 0, 0",
         "ImageVSlider, THUMB.PCX, 0, 1, 0, 0, 0",
     };
     s.pwf = MK_MENU_SOUND_FILE;
@@ -245,6 +274,12 @@ int mkdata_WriteMenuScript(const std::string& dir) {
     std::vector<uint8_t> up = mkdata_ArrowStrip(palette, 16, 4, false), down = mkdata_ArrowStrip(palette, 16, 4, true);
     if (mkdata_PcxWrite(dir, "SCRLUP.PCX", 16, 64, up.data(), palette) != 0) return -1;
     if (mkdata_PcxWrite(dir, "SCRLDN.PCX", 16, 64, down.data(), palette) != 0) return -1;
+    std::vector<uint8_t> left = mkdata_SideArrowStrip(palette, 16, 4, false),
+                         right = mkdata_SideArrowStrip(palette, 16, 4, true);
+    if (mkdata_PcxWrite(dir, "SCRLLT.PCX", 16, 64, left.data(), palette) != 0) return -1;
+    if (mkdata_PcxWrite(dir, "SCRLRT.PCX", 16, 64, right.data(), palette) != 0) return -1;
+    std::vector<uint8_t> lock = mkdata_LockStrip(palette, 4);
+    if (mkdata_PcxWrite(dir, "ROWLOCK.PCX", 16, 64, lock.data(), palette) != 0) return -1;
     if (mkdata_WriteOptionArt(dir, palette) != 0) return -1;
     if (mkdata_WriteMapArt(dir) != 0) return -1;
     if (mkdata_WriteText(dir, "KRXCRE.TXT", mkdata_CreditsBuild(mkdata_Credits())) != 0) return -1;

@@ -20,11 +20,12 @@ void Button(MkMenuScript& s, const char* window, const char* name, int32_t x, in
     s.buttons.push_back(buf);
 }
 
-// A 16 x 16 arrow at its top-left corner, without a caption.
+// A 16 x 16 arrow pointing left or right at its top-left corner, without a
+// caption.
 void Arrow(MkMenuScript& s, const char* window, const char* name, int32_t x, int32_t y, bool right, const char* action) {
     char buf[256];
     snprintf(buf, sizeof buf, "%s, %s, %s, 0, %d, %d, NULL, NULL, 0, %s, NULL, NULL, BUTTON_CLICK", window,
-             right ? "ScrollDown" : "ScrollUp", name, (int)x, (int)y, action);
+             right ? "ScrollRight" : "ScrollLeft", name, (int)x, (int)y, action);
     s.buttons.push_back(buf);
 }
 
@@ -144,9 +145,9 @@ void Host(MkMenuScript& s) {
             Text(s, w, label, key, "ARIAL10", 270, y, 420, y + 16);
         }
     }
-    // Panels behind the rows that lock: frame 3 when locked.
-    s.imageAreas.push_back("WndHost, WndHostPanel9, ScrollUp, 16, 284, 0, 0, 0");
-    s.imageAreas.push_back("WndHost, WndHostPanel10, ScrollUp, 16, 310, 0, 0, 0");
+    // Marks beside the rows that lock: a padlock (frame 3) when locked.
+    s.imageAreas.push_back("WndHost, WndHostPanel9, RowLock, 16, 284, 0, 0, 0");
+    s.imageAreas.push_back("WndHost, WndHostPanel10, RowLock, 16, 310, 0, 0, 0");
     Stepper(s, "WndHost", "BtnHOServerL", "TxtHostServer", "BtnHOServerR", 440, 76, 140, "cbHostServer", "cbHostServer");
     Stepper(s, "WndHost", "BtnHOGameL", "TxtHostGame", "BtnHOGameR", 440, 102, 140, "cbHostGame", "cbHostGame");
     ButtonEntry(s, "WndHost", "BtnHOName", 530, 146, "HO_NAME", "cbHostName", "EntryHostGameName");

@@ -414,12 +414,43 @@ void QuadAppend(MkPakGeometry& g, const MkPakXyz (&c)[4], int32_t face) {
     g.polygons.push_back(b);
 }
 
-// The attachment points of the player aircraft's parts: the 23 mounts under
-// the wings (parts 68 to 90 are sub-objects 1 to 23), the four gear legs,
-// the exhaust and the heat glow; world axes, single scale.
+// The attachment points of the player aircraft's parts: the 23 store
+// stations (parts 68 to 90 are sub-objects 1 to 23) where their names put
+// them, the four gear legs, the exhaust and the heat glow; world axes
+// (x to the right, y up, z forward), single scale. The wing's plane is
+// y 0; a pylon hangs just under it, a rack's bottom store below the pylon
+// and its outer and inner stores beside the pylon, a little higher.
 constexpr int32_t kKrxMounts = 23;
+// One wing's stations from the tip inwards: x (positive), z of the pylon.
+struct WingStation {
+    int32_t x, z;
+};
+constexpr WingStation kWingTip = {0x4800, -0x2400}, kWingOuter = {0x3400, -0x1c00}, kWingCenter = {0x2400, -0x1400},
+                      kWingInner = {0x1600, -0x0e00};
+MkPakXyz KrxStation(int32_t part) {
+    const bool left = part >= 69 && part <= 79;
+    const int32_t side = left ? -1 : 1;
+    // Stations of one wing by their offset from its first (the tip rail).
+    const int32_t k = left ? part - 69 : part - 80;
+    auto at = [&](WingStation w, int32_t dx, int32_t y) { return MkPakXyz{side * (w.x + dx), y, w.z}; };
+    if (part == 68) return {0, -0x0b00, 0};  // under the belly
+    switch (k) {
+    case 0: return at(kWingTip, 0, -0x0100);
+    case 1: return at(kWingOuter, 0, -0x0200);
+    case 2: return at(kWingOuter, 0, -0x0600);
+    case 3: return at(kWingCenter, 0, -0x0200);
+    case 4: return at(kWingCenter, 0x0300, -0x0500);   // outer
+    case 5: return at(kWingCenter, -0x0300, -0x0500);  // inner
+    case 6: return at(kWingCenter, 0, -0x0700);        // bottom
+    case 7: return at(kWingInner, 0, -0x0200);
+    case 8: return at(kWingInner, 0x0300, -0x0500);
+    case 9: return at(kWingInner, -0x0300, -0x0500);
+    case 10: return at(kWingInner, 0, -0x0700);
+    default: return {};
+    }
+}
 MkPakXyz KrxPivot(int32_t subObject) {
-    if (subObject >= 1 && subObject <= kKrxMounts) return {(subObject - 12) * 0x380, -0x900, -0x400};
+    if (subObject >= 1 && subObject <= kKrxMounts) return KrxStation(subObject + 67);
     switch (subObject) {
     case 24: return {0, -0xe00, 0x4000};        // gear front
     case 25: return {0, -0xe00, -0x1000};       // gear back
