@@ -1,6 +1,7 @@
 // The views and the clock of a single-player flight on the runway: time
 // compression given back to 1x by the stick, the missile camera on the
-// missile just launched, the target camera on the target just chosen.
+// missile just launched, the target camera on the target just chosen; the
+// blackout of a hard pull and the redout of a push.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,6 +26,21 @@ int32_t PanelLike(const std::string& dump, long cockpit, long frame) {
     }
     if (a) img_Free(a);
     if (b) img_Free(b);
+    return n;
+}
+
+// The missile's smoke trail over the runway: light grey.
+bool SmokeGrey(RunRgb c) {
+    return c.r > 120 && std::abs(c.r - c.g) < 20 && std::abs(c.r - c.b) < 20;
+}
+// The target vehicle's olive drab: red and green alike, little blue.
+bool Olive(RunRgb c) { return c.r > 60 && std::abs(c.r - c.g) < 8 && c.b * 3 < c.r * 2; }
+
+int32_t CountIn(const std::string& dump, long frame, int32_t y0, int32_t y1, bool (*test)(RunRgb)) {
+    _EIMAGE2* img = run_LoadFrame(dump, frame);
+    if (!img) return -1;
+    const int32_t n = run_Count(img, 0, y0, 640, y1, test);
+    img_Free(img);
     return n;
 }
 
@@ -54,6 +70,11 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const int32_t cockpit = PanelLike(dump, 20, 95);
     EXPECT_GT(cockpit, 640 * 90 / 3);
     EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
+    // It shows the missile's trail over the runway below the horizon, which
+    // the cockpit view before the launch does not.
+    EXPECT_EQ(CountIn(dump, 95, 250, 300, SmokeGrey), 0);
+    EXPECT_GT(CountIn(dump, 125, 250, 300, SmokeGrey), 1000);
+    EXPECT_GT(CountIn(dump, 145, 250, 300, SmokeGrey), 1000);
 
     // The target camera watches the chosen target.
     const long chosen = run_LogTick(log, " target id=");
@@ -63,6 +84,11 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     EXPECT_GT(target, 190) << log;
     EXPECT_LT(target, 200) << log;
     EXPECT_LT(PanelLike(dump, 20, 215), cockpit / 3);
+    // The chosen target, a vehicle by the lake, stands in that view; neither
+    // the cockpit nor the missile camera shows it.
+    EXPECT_LT(CountIn(dump, 95, 0, 380, Olive), 100);
+    EXPECT_LT(CountIn(dump, 145, 0, 380, Olive), 100);
+    EXPECT_GT(CountIn(dump, 215, 0, 380, Olive), 1000);
 }
 
 }  // namespace
@@ -116,6 +142,35 @@ TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     };
     EXPECT_GT(trail(1250), 800);
     EXPECT_LT(trail(1270), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The redout's pull towards dark red.
+bool Reddened(RunRgb c) { return c.r > c.g + 60 && c.r > c.b + 60; }
+
+TEST(KrxViewsRun, PushOverRedsOut) {
+    // The climb-out at full power, a little bank, then the stick pushed
+    // hard forward: negative g in the cockpit view.
+    const std::string dump = run_DumpedFlight("push",
+                                              std::string(kRunClimbOut) +
+                                              "1100 key 0\n1110 keydown LEFT\n1150 keyup LEFT\n"
+                                              "1150 keydown UP\n1210 keyup UP\n",
+                                              1215, 10);
+    ASSERT_FALSE(dump.empty());
+    const auto reddened = [&](long frame) {
+        _EIMAGE2* img = run_LoadFrame(dump, frame);
+        if (!img) return -1;
+        const int32_t n = run_Count(img, 0, 0, 640, 480, Reddened);
+        img_Free(img);
+        return n;
+    };
+    // Before the push the view keeps its colours; under it the whole view,
+    // sky, ground and panel, turns red.
+    EXPECT_LT(reddened(1140), 5000);
+    EXPECT_GT(reddened(1200), 640 * 480 / 3);
 }
 
 }  // namespace
