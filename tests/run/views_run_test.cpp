@@ -36,6 +36,11 @@ bool SmokeGrey(RunRgb c) {
 // The target vehicle's olive drab: red and green alike, little blue.
 bool Olive(RunRgb c) { return c.r > 60 && std::abs(c.r - c.g) < 8 && c.b * 3 < c.r * 2; }
 
+// The falling particles' light grey.
+bool ParticleGrey(RunRgb c) {
+    return c.r > 150 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+}
+
 int32_t CountIn(const std::string& dump, long frame, int32_t y0, int32_t y1, bool (*test)(RunRgb)) {
     _EIMAGE2* img = run_LoadFrame(dump, frame);
     if (!img) return -1;
@@ -89,6 +94,11 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     EXPECT_LT(CountIn(dump, 95, 0, 380, Olive), 100);
     EXPECT_LT(CountIn(dump, 145, 0, 380, Olive), 100);
     EXPECT_GT(CountIn(dump, 215, 0, 380, Olive), 1000);
+    // A shower falls over the lake: its light grey particles are all about
+    // the target camera.
+    EXPECT_GT(CountIn(dump, 205, 0, 410, ParticleGrey) + CountIn(dump, 215, 0, 410, ParticleGrey) +
+                  CountIn(dump, 225, 0, 410, ParticleGrey),
+              300);
 }
 
 }  // namespace

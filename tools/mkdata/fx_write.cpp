@@ -96,5 +96,8 @@ int mkdata_WriteEffects(const std::string& dir) {
     std::vector<uint8_t> density(64 * 64, 0);
     for (int z = 40; z < 48; z++)
         for (int x = 40; x < 48; x++) density[z * 64 + x] = (uint8_t)(x < 44 ? 128 : 255);
+    // A heavy shower over the lake's west shore, where the vehicles stand.
+    for (int z = 14; z < 17; z++)
+        for (int x = 30; x < 33; x++) density[z * 64 + x] = 255;
     return mkdata_WriteFile(dir, "PARTICLE.MAP", density);
 }
