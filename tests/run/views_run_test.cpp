@@ -29,10 +29,8 @@ int32_t PanelLike(const std::string& dump, long cockpit, long frame) {
     return n;
 }
 
-// The missile's smoke trail over the runway: light grey.
-bool SmokeGrey(RunRgb c) {
-    return c.r > 120 && std::abs(c.r - c.g) < 20 && std::abs(c.r - c.b) < 20;
-}
+// The missile's exhaust: orange.
+bool Exhaust(RunRgb c) { return c.r > 150 && c.g > 60 && c.g < 190 && c.b < 90 && c.r > c.g + 40; }
 // The target vehicle's olive drab: red and green alike, little blue.
 bool Olive(RunRgb c) { return c.r > 60 && std::abs(c.r - c.g) < 8 && c.b * 3 < c.r * 2; }
 
@@ -75,11 +73,20 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const int32_t cockpit = PanelLike(dump, 20, 95);
     EXPECT_GT(cockpit, 640 * 90 / 3);
     EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
-    // It shows the missile's trail over the runway below the horizon, which
-    // the cockpit view before the launch does not.
-    EXPECT_EQ(CountIn(dump, 95, 250, 300, SmokeGrey), 0);
-    EXPECT_GT(CountIn(dump, 125, 250, 300, SmokeGrey), 1000);
-    EXPECT_GT(CountIn(dump, 145, 250, 300, SmokeGrey), 1000);
+    // The camera looks at the missile: its glowing exhaust stays in the
+    // middle of the view as it flies down the runway; the cockpit view
+    // before the launch has no such colour there.
+    const auto exhaust = [&](long frame) {
+        _EIMAGE2* img = run_LoadFrame(dump, frame);
+        if (!img) return -1;
+        const int32_t n = run_Count(img, 280, 210, 360, 270, Exhaust);
+        img_Free(img);
+        return n;
+    };
+    EXPECT_EQ(exhaust(95), 0);
+    int32_t seen = 0;
+    for (long frame = 140; frame <= 160; frame += 5) seen += exhaust(frame) > 0;
+    EXPECT_GE(seen, 4);
 
     // The target camera watches the chosen target.
     const long chosen = run_LogTick(log, " target id=");
