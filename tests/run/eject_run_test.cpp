@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "base/bmp.h"
 #include "run_util.h"
 
 namespace {
@@ -15,11 +14,7 @@ bool Suit(RunRgb c) { return c.r > 90 && c.g * 2 < c.r && c.b * 3 < c.r; }
 bool CanopyWhite(RunRgb c) { return c.r > 220 && c.g > 220 && c.b > 220; }
 
 int32_t CountIn(const std::string& dump, long frame, bool (*test)(RunRgb)) {
-    _EIMAGE2* img = run_LoadFrame(dump, frame);
-    if (!img) return -1;
-    const int32_t n = run_Count(img, 0, 0, 640, 480, test);
-    img_Free(img);
-    return n;
+    return run_CountInFrame(dump, frame, 0, 0, 640, 480, test);
 }
 
 TEST(KrxRun, EjectionRunsToTheGroundAndTheInformationPage) {

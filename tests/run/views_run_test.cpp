@@ -40,11 +40,7 @@ bool ParticleGrey(RunRgb c) {
 }
 
 int32_t CountIn(const std::string& dump, long frame, int32_t y0, int32_t y1, bool (*test)(RunRgb)) {
-    _EIMAGE2* img = run_LoadFrame(dump, frame);
-    if (!img) return -1;
-    const int32_t n = run_Count(img, 0, y0, 640, y1, test);
-    img_Free(img);
-    return n;
+    return run_CountInFrame(dump, frame, 0, y0, 640, y1, test);
 }
 
 TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
@@ -76,13 +72,7 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     // The camera looks at the missile: its glowing exhaust stays in the
     // middle of the view as it flies down the runway; the cockpit view
     // before the launch has no such colour there.
-    const auto exhaust = [&](long frame) {
-        _EIMAGE2* img = run_LoadFrame(dump, frame);
-        if (!img) return -1;
-        const int32_t n = run_Count(img, 280, 210, 360, 270, Exhaust);
-        img_Free(img);
-        return n;
-    };
+    const auto exhaust = [&](long frame) { return run_CountInFrame(dump, frame, 280, 210, 360, 270, Exhaust); };
     EXPECT_EQ(exhaust(95), 0);
     int32_t seen = 0;
     for (long frame = 140; frame <= 160; frame += 5) seen += exhaust(frame) > 0;
@@ -150,13 +140,7 @@ TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     EXPECT_LT(pulled, before * 3 / 4) << before;
     // Behind the aircraft in the follow view, the trail through the sky
     // while the pull lasts; none once it has ended.
-    const auto trail = [&](long frame) {
-        _EIMAGE2* img = run_LoadFrame(dump, frame);
-        if (!img) return -1;
-        const int32_t n = run_Count(img, 320, 260, 560, 380, TrailGrey);
-        img_Free(img);
-        return n;
-    };
+    const auto trail = [&](long frame) { return run_CountInFrame(dump, frame, 320, 260, 560, 380, TrailGrey); };
     EXPECT_GT(trail(1250), 800);
     EXPECT_LT(trail(1270), 100);
 }
@@ -177,13 +161,7 @@ TEST(KrxViewsRun, PushOverRedsOut) {
                                               "1150 keydown UP\n1210 keyup UP\n",
                                               1215, 10);
     ASSERT_FALSE(dump.empty());
-    const auto reddened = [&](long frame) {
-        _EIMAGE2* img = run_LoadFrame(dump, frame);
-        if (!img) return -1;
-        const int32_t n = run_Count(img, 0, 0, 640, 480, Reddened);
-        img_Free(img);
-        return n;
-    };
+    const auto reddened = [&](long frame) { return run_CountInFrame(dump, frame, 0, 0, 640, 480, Reddened); };
     // Before the push the view keeps its colours; under it the whole view,
     // sky, ground and panel, turns red.
     EXPECT_LT(reddened(1140), 5000);
