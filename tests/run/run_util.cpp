@@ -261,6 +261,13 @@ int32_t run_CountInFile(const std::string& file, int32_t x0, int32_t y0, int32_t
     return n;
 }
 
+int32_t run_CountInFrame(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                         bool (*test)(RunRgb)) {
+    char name[32];
+    snprintf(name, sizeof name, "/frame%05ld.bmp", tick);
+    return run_CountInFile(dump + name, x0, y0, x1, y1, test);
+}
+
 std::string run_Click(int tick, int x, int y) {
     const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
     return std::to_string(tick) + " mouse" + at + std::to_string(tick + 10) + " lbutton down" + at +

@@ -160,3 +160,6 @@ int32_t run_AircraftPixels(const _EIMAGE2* follow);
 // The same count in the frame dump file `file`, or -1 when it cannot be read.
 int32_t run_CountInFile(const std::string& file, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                         bool (*test)(RunRgb));
+// The same count in the frame dumped at the tick into the folder `dump`.
+int32_t run_CountInFrame(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                         bool (*test)(RunRgb));

@@ -1,6 +1,7 @@
 // The views and the clock of a single-player flight on the runway: time
 // compression given back to 1x by the stick, the missile camera on the
-// missile just launched, the target camera on the target just chosen.
+// missile just launched, the target camera on the target just chosen; the
+// blackout of a hard pull and the redout of a push.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,20 @@ int32_t PanelLike(const std::string& dump, long cockpit, long frame) {
     if (a) img_Free(a);
     if (b) img_Free(b);
     return n;
+}
+
+// The missile's exhaust: orange.
+bool Exhaust(RunRgb c) { return c.r > 150 && c.g > 60 && c.g < 190 && c.b < 90 && c.r > c.g + 40; }
+// The target vehicle's olive drab: red and green alike, little blue.
+bool Olive(RunRgb c) { return c.r > 60 && std::abs(c.r - c.g) < 8 && c.b * 3 < c.r * 2; }
+
+// The falling particles' light grey.
+bool ParticleGrey(RunRgb c) {
+    return c.r > 150 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12;
+}
+
+int32_t CountIn(const std::string& dump, long frame, int32_t y0, int32_t y1, bool (*test)(RunRgb)) {
+    return run_CountInFrame(dump, frame, 0, y0, 640, y1, test);
 }
 
 TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
@@ -54,6 +69,14 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const int32_t cockpit = PanelLike(dump, 20, 95);
     EXPECT_GT(cockpit, 640 * 90 / 3);
     EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
+    // The camera looks at the missile: its glowing exhaust stays in the
+    // middle of the view as it flies down the runway; the cockpit view
+    // before the launch has no such colour there.
+    const auto exhaust = [&](long frame) { return run_CountInFrame(dump, frame, 280, 210, 360, 270, Exhaust); };
+    EXPECT_EQ(exhaust(95), 0);
+    int32_t seen = 0;
+    for (long frame = 140; frame <= 160; frame += 5) seen += exhaust(frame) > 0;
+    EXPECT_GE(seen, 4);
 
     // The target camera watches the chosen target.
     const long chosen = run_LogTick(log, " target id=");
@@ -63,6 +86,16 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     EXPECT_GT(target, 190) << log;
     EXPECT_LT(target, 200) << log;
     EXPECT_LT(PanelLike(dump, 20, 215), cockpit / 3);
+    // The chosen target, a vehicle by the lake, stands in that view; neither
+    // the cockpit nor the missile camera shows it.
+    EXPECT_LT(CountIn(dump, 95, 0, 380, Olive), 100);
+    EXPECT_LT(CountIn(dump, 145, 0, 380, Olive), 100);
+    EXPECT_GT(CountIn(dump, 215, 0, 380, Olive), 1000);
+    // A shower falls over the lake: its light grey particles are all about
+    // the target camera.
+    EXPECT_GT(CountIn(dump, 205, 0, 410, ParticleGrey) + CountIn(dump, 215, 0, 410, ParticleGrey) +
+                  CountIn(dump, 225, 0, 410, ParticleGrey),
+              300);
 }
 
 }  // namespace
@@ -107,15 +140,32 @@ TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     EXPECT_LT(pulled, before * 3 / 4) << before;
     // Behind the aircraft in the follow view, the trail through the sky
     // while the pull lasts; none once it has ended.
-    const auto trail = [&](long frame) {
-        _EIMAGE2* img = run_LoadFrame(dump, frame);
-        if (!img) return -1;
-        const int32_t n = run_Count(img, 320, 260, 560, 380, TrailGrey);
-        img_Free(img);
-        return n;
-    };
+    const auto trail = [&](long frame) { return run_CountInFrame(dump, frame, 320, 260, 560, 380, TrailGrey); };
     EXPECT_GT(trail(1250), 800);
     EXPECT_LT(trail(1270), 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The redout's pull towards dark red.
+bool Reddened(RunRgb c) { return c.r > c.g + 60 && c.r > c.b + 60; }
+
+TEST(KrxViewsRun, PushOverRedsOut) {
+    // The climb-out at full power, a little bank, then the stick pushed
+    // hard forward: negative g in the cockpit view.
+    const std::string dump = run_DumpedFlight("push",
+                                              std::string(kRunClimbOut) +
+                                              "1100 key 0\n1110 keydown LEFT\n1150 keyup LEFT\n"
+                                              "1150 keydown UP\n1210 keyup UP\n",
+                                              1215, 10);
+    ASSERT_FALSE(dump.empty());
+    const auto reddened = [&](long frame) { return run_CountInFrame(dump, frame, 0, 0, 640, 480, Reddened); };
+    // Before the push the view keeps its colours; under it the whole view,
+    // sky, ground and panel, turns red.
+    EXPECT_LT(reddened(1140), 5000);
+    EXPECT_GT(reddened(1200), 640 * 480 / 3);
 }
 
 }  // namespace

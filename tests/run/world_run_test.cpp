@@ -89,3 +89,35 @@ TEST_P(KrxWorldRun, SnapshotKeyWritesNumberedPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mean brightness (0..255) of the ground between the horizon and the
+// console in the start view of the mission `mission` at the depth `bits`;
+// -1 when the run or the frame failed.
+int32_t GroundBrightness(const std::string& name, const std::string& mission, int bits) {
+    const std::string dump = run_DumpedFlight(name, "", 45, 20, bits, nullptr, {"KRX_MISSION=" + mission});
+    _EIMAGE2* img = dump.empty() ? nullptr : run_LoadFrame(dump, 40);
+    if (!img) return -1;
+    int64_t sum = 0;
+    for (int32_t y = 240; y < 290; y++)
+        for (int32_t x = 0; x < 640; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            sum += c.r + c.g + c.b;
+        }
+    img_Free(img);
+    return (int32_t)(sum / (3 * 640 * 50));
+}
+
+// The night mission's land lies in the dark: the same start view as a
+// day mission's, at most two thirds as bright (16-bit colour).
+TEST(KrxWorldNight, NightMissionLandIsDark) {
+    const int bits = 16;
+    const int32_t day = GroundBrightness("day" + std::to_string(bits), "F2M1.ORF", bits);
+    const int32_t night = GroundBrightness("night" + std::to_string(bits), "F3M2.ORF", bits);
+    ASSERT_GT(day, 0);
+    ASSERT_GE(night, 0);
+    EXPECT_LT(night, day * 2 / 3) << day;
+}
+
+}  // namespace

@@ -106,6 +106,10 @@ const ModelSpec kModels[] = {
     {"B2.PAK", 0x18000, 60, 60, 70},
 };
 
+// The brightness of the level's palettes (128 unchanged): the land darkens
+// at dusk and lies dark at night.
+int Brightness(int tod) { return tod >= 4 ? 40 : tod == 3 ? 100 : 128; }
+
 // The colours of one region and time of day: a plain sky that darkens with
 // the time of day and tints a little with the region.
 std::string ArtSection(int region, int tod) {
@@ -135,7 +139,7 @@ std::string ArtSection(int region, int tod) {
                      scale(150), scale(230), scale(150), scale(180), scale(235), scale(150), scale(180), scale(235),
                      scale(190), scale(200), scale(240), scale(230), scale(230), scale(235), scale(250), scale(250),
                      scale(250), scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120),
-                     scale(10), scale(10), scale(40), 128, 128, 128 + tint, 128, 128);
+                     scale(10), scale(10), scale(40), Brightness(tod), 128, 128 + tint, 128, 128);
     return std::string(buf, n > 0 ? (size_t)n : 0);
 }
 
