@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -422,6 +424,38 @@ void plat_ScreenToClient(PlatHwnd hwnd, int* x, int* y) {
 }
 
 void plat_CursorSetShape(int shape) { plat_Backend()->cursorSetShape(shape); }
+
+namespace {
+struct OwnCursor {
+    std::string name;
+    void* native;  // the backend's cursor, or null
+};
+std::vector<OwnCursor> g_ownCursors;
+}  // namespace
+
+void plat_CursorDefine(const char* name, const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    if (!name) return;
+    const PlatBackend* be = plat_Backend();
+    for (size_t i = 0; i < g_ownCursors.size(); i++)
+        if (g_ownCursors[i].name == name) {
+            if (g_ownCursors[i].native && be->cursorFree) be->cursorFree(g_ownCursors[i].native);
+            g_ownCursors.erase(g_ownCursors.begin() + (ptrdiff_t)i);
+            break;
+        }
+    if (!argb || width <= 0 || height <= 0 || width > 256 || height > 256) return;
+    void* native = be->cursorCreate ? be->cursorCreate(argb, width, height, hotX, hotY) : nullptr;
+    g_ownCursors.push_back({name, native});
+}
+
+void plat_CursorSetOwn(const char* name) {
+    const PlatBackend* be = plat_Backend();
+    for (const OwnCursor& c : g_ownCursors)
+        if (name && c.name == name && c.native && be->cursorSet) {
+            be->cursorSet(c.native);
+            return;
+        }
+    be->cursorSetShape(PLAT_CURSOR_OWN);
+}
 void plat_MouseCapture(PlatHwnd hwnd) { plat_Backend()->mouseCapture(hwnd, 1); }
 void plat_MouseReleaseCapture(void) { plat_Backend()->mouseCapture(0, 0); }
 
