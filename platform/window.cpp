@@ -90,8 +90,19 @@ int plat_Init(void) {
     return 0;
 }
 
+namespace {
+struct OwnCursor {
+    std::string name;
+    void* native;  // the backend's cursor, or null
+};
+std::vector<OwnCursor> g_ownCursors;
+}  // namespace
+
 void plat_Shutdown(void) {
     if (!g_backend) return;
+    for (const OwnCursor& c : g_ownCursors)
+        if (c.native && g_backend->cursorFree) g_backend->cursorFree(c.native);
+    g_ownCursors.clear();
     for (auto& w : g_windows)
         if (w.hwnd) {
             g_backend->windowDestroy(w.hwnd);
@@ -424,14 +435,6 @@ void plat_ScreenToClient(PlatHwnd hwnd, int* x, int* y) {
 }
 
 void plat_CursorSetShape(int shape) { plat_Backend()->cursorSetShape(shape); }
-
-namespace {
-struct OwnCursor {
-    std::string name;
-    void* native;  // the backend's cursor, or null
-};
-std::vector<OwnCursor> g_ownCursors;
-}  // namespace
 
 void plat_CursorDefine(const char* name, const uint32_t* argb, int width, int height, int hotX, int hotY) {
     if (!name) return;
