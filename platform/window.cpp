@@ -95,14 +95,19 @@ struct OwnCursor {
     std::string name;
     void* native;  // the backend's cursor, or null
 };
-std::vector<OwnCursor> g_ownCursors;
+// Kept for the whole run (never destroyed at exit), so a cursor still
+// defined when the program ends stays owned.
+std::vector<OwnCursor>& OwnCursors(void) {
+    static auto* cursors = new std::vector<OwnCursor>;
+    return *cursors;
+}
 }  // namespace
 
 void plat_Shutdown(void) {
     if (!g_backend) return;
-    for (const OwnCursor& c : g_ownCursors)
+    for (const OwnCursor& c : OwnCursors())
         if (c.native && g_backend->cursorFree) g_backend->cursorFree(c.native);
-    g_ownCursors.clear();
+    OwnCursors().clear();
     for (auto& w : g_windows)
         if (w.hwnd) {
             g_backend->windowDestroy(w.hwnd);
@@ -439,20 +444,21 @@ void plat_CursorSetShape(int shape) { plat_Backend()->cursorSetShape(shape); }
 void plat_CursorDefine(const char* name, const uint32_t* argb, int width, int height, int hotX, int hotY) {
     if (!name) return;
     const PlatBackend* be = plat_Backend();
-    for (size_t i = 0; i < g_ownCursors.size(); i++)
-        if (g_ownCursors[i].name == name) {
-            if (g_ownCursors[i].native && be->cursorFree) be->cursorFree(g_ownCursors[i].native);
-            g_ownCursors.erase(g_ownCursors.begin() + (ptrdiff_t)i);
+    std::vector<OwnCursor>& own = OwnCursors();
+    for (size_t i = 0; i < own.size(); i++)
+        if (own[i].name == name) {
+            if (own[i].native && be->cursorFree) be->cursorFree(own[i].native);
+            own.erase(own.begin() + (ptrdiff_t)i);
             break;
         }
     if (!argb || width <= 0 || height <= 0 || width > 256 || height > 256) return;
     void* native = be->cursorCreate ? be->cursorCreate(argb, width, height, hotX, hotY) : nullptr;
-    g_ownCursors.push_back({name, native});
+    own.push_back({name, native});
 }
 
 void plat_CursorSetOwn(const char* name) {
     const PlatBackend* be = plat_Backend();
-    for (const OwnCursor& c : g_ownCursors)
+    for (const OwnCursor& c : OwnCursors())
         if (name && c.name == name && c.native && be->cursorSet) {
             be->cursorSet(c.native);
             return;
