@@ -193,12 +193,15 @@ void hud_WingMenuDraw(void) {
     const int32_t x0 = Scaled(10), y0 = Scaled(15);
     Box(x0, y0, width + 10, y0 + 180, x0, y0, width, 180, 5);
     const char* head = hud_MenuItemText(kWingTitle);
-    if (title) font_DrawString(head, title, x0 + width / 2 - font_StringWidth(head, title) / 2, y0 + 12, 0, 0);
+    if (title)
+        font_DrawString(head, title, x0 + width / 2 - font_StringWidth(head, title) / 2, y0 + 12, 0,
+                        FONT_MODE_ONE_COLOUR);
     int32_t y = y0 + 36;
     ObjectRecord* player = Player();
     if (!ai_WingmanOf(player)) {
         const char* none = hud_MenuItemText(kNoWingman);
-        if (arial) font_DrawString(none, arial, width / 2 - font_StringWidth(none, arial) / 2 + x0, y, 2, 0);
+        if (arial)
+            font_DrawString(none, arial, width / 2 - font_StringWidth(none, arial) / 2 + x0, y, 2, FONT_MODE_ONE_COLOUR);
         return;
     }
     for (int32_t i = 0; i < AI_WING_ORDERS; i++, y += 12) {
@@ -206,10 +209,10 @@ void hud_WingMenuDraw(void) {
         if (!arial) continue;
         if (hud_WingOrderAvailable(player, i)) {
             snprintf(line, sizeof line, "~%c%d) ~%c%s", '0', i, '5', text);
-            font_DrawStringC(line, arial, x0 + 12, y, 0, 0);
+            font_DrawStringC(line, arial, x0 + 12, y, 0, FONT_MODE_CODED);
         } else {
             snprintf(line, sizeof line, "%d) %s", i, text);
-            font_DrawString(line, arial, x0 + 12, y, 10, 0);
+            font_DrawString(line, arial, x0 + 12, y, 10, FONT_MODE_ONE_COLOUR);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/mem.h"
 #include "debug/dbgopt.h"
@@ -14,6 +15,7 @@
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "display/vid.h"
+#include "platform/window.h"
 #include "shell/cursor.h"
 #include "shell/mouse.h"
 #include "shell/wndproc.h"
@@ -72,6 +74,41 @@ void DrawOn(uint8_t* base) {
     vcursor_Drawn = 1;
 }
 
+// The system cursors named for the three images.
+const char* const kSystemCursors[3] = {"CURSOR1", "CURSOR2", "CURSOR3"};
+
+void SystemCursorsForget(void) {
+    for (const char* name : kSystemCursors) plat_CursorDefine(name, nullptr, 0, 0, 0, 0);
+}
+
+// One loaded image (its load mode; an 8-bit one through the palette it was
+// loaded with) as the picture of a system cursor: colour 0 is see-through,
+// the hot spot the top left corner, where the cursor is drawn from.
+void SystemCursorDefine(int32_t index, const void* image, int32_t mode, int32_t width, int32_t height) {
+    std::vector<uint32_t> argb((size_t)width * (size_t)height);
+    for (size_t i = 0; i < argb.size(); i++) {
+        uint32_t rgb = 0;
+        bool clear = false;
+        if (mode == 8) {
+            const uint8_t v = static_cast<const uint8_t*>(image)[i];
+            const uint8_t* e = pal_Second.palette + 3 * v;
+            clear = v == 0;
+            rgb = (uint32_t)e[0] << 16 | (uint32_t)e[1] << 8 | e[2];
+        } else if (mode == 16) {
+            const uint16_t v = static_cast<const uint16_t*>(image)[i];
+            clear = v == 0;
+            const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+            rgb = (r << 3 | r >> 2) << 16 | (g << 3 | g >> 2) << 8 | (b << 3 | b >> 2);
+        } else {
+            const uint32_t v = static_cast<const uint32_t*>(image)[i] & 0xFFFFFFu;
+            clear = v == 0;
+            rgb = v;
+        }
+        argb[i] = clear ? 0 : 0xFF000000u | rgb;
+    }
+    plat_CursorDefine(kSystemCursors[index], argb.data(), width, height, 0, 0);
+}
+
 }  // namespace
 
 int32_t vcursor_Load(const char* const names[3]) {
@@ -94,6 +131,7 @@ int32_t vcursor_Load(const char* const names[3]) {
         } else if (pal_Second.width != width || pal_Second.height != height) {
             ok = false;
         }
+        if (ok) SystemCursorDefine(i, images[i], mode, width, height);
     }
     pal_Second.masks[0] = masks;
     const int64_t bytes = (int64_t)width * height * (mode / 8);
@@ -101,11 +139,13 @@ int32_t vcursor_Load(const char* const names[3]) {
     for (int32_t i = 0; i < 3; i++) nameBytes += strlen(names[i]) + 1;
     const int64_t total = (int64_t)sizeof(_VCURSOR_DATA) + 4 * bytes + (int64_t)nameBytes + 3;
     if (!ok || width <= 0 || height <= 0 || total > INT32_MAX) {
+        SystemCursorsForget();
         FreeImages(images);
         return -1;
     }
     auto* data = static_cast<_VCURSOR_DATA*>(mem_GlobalAllocNamed("_VCURSOR_DATA", (int32_t)total));
     if (!data) {
+        SystemCursorsForget();
         FreeImages(images);
         return -1;
     }
@@ -143,14 +183,14 @@ void vcursor_Free(void) {
     }
     vcursor_Data = nullptr;
     StateReset();
+    SystemCursorsForget();
 }
 
 int32_t vcursor_ImageSet(int32_t image) {
     if (!vcursor_Data) return 0;
     vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
     if (vid_State.windowed) {
-        static const char* const kSystem[3] = {"CURSOR1", "CURSOR2", "CURSOR3"};
-        app_CursorLoadSet(kSystem[vcursor_Image]);
+        app_CursorLoadSet(kSystemCursors[vcursor_Image]);
     }
     return vcursor_Image;
 }

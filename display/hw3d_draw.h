@@ -29,7 +29,9 @@ struct _HW3D_TEXTURE {
 };
 
 // Render-flag bits of the triangle and texture entries: blend by alpha;
-// texel 0 leaves the pixel; texels are grey levels, not palette indices.
+// texel 0 leaves the pixel; texels are grey levels, not palette indices,
+// and where the triangle blends each texel is also its own cover (0 leaves
+// what lies under it, 255 covers it by the triangle's alpha).
 constexpr uint32_t HW3D_FLAG_ALPHA = 0x20000;
 constexpr uint32_t HW3D_FLAG_TRANSPARENT = 0x10;
 constexpr uint32_t HW3D_FLAG_INTENSITY = 0x40000;

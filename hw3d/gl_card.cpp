@@ -140,7 +140,7 @@ struct GlVertex {
     float scale;          // 255 / the colour's unit (128 shaded, 255 blended)
     float fixedAlpha;     // the alpha when the corners' is not used
     float cornerAlpha;    // 1: the corners' alpha
-    float textured, grey, holes, spare;
+    float textured, grey, holes, cover;
 };
 static_assert(sizeof(GlVertex) == 64, "one vertex is 64 bytes");
 
@@ -182,14 +182,16 @@ varying vec4 vParams;
 varying vec4 vFlags;
 void main() {
     vec3 c = vBase.rgb;
+    float cover = 1.0;
     if (vFlags.x > 0.5) {
         float index = texture2D(uTexture, vUv).r;
+        if (vFlags.w > 0.5) cover = index;
         if (vFlags.z > 0.5 && index < 0.5 / 255.0) discard;
         c = vFlags.y > 0.5 ? vec3(index) : texture2D(uPalette, vec2((index * 255.0 + 0.5) / 256.0, 0.5)).rgb;
     }
     c = floor(min(c * vColour.rgb * vParams.y, 1.0) * 255.0 + 0.001) / 255.0;
     c = c + (uFog - c) * min(vParams.x, 1.0);
-    gl_FragColor = vec4(c, mix(vParams.z, vColour.a, vParams.w));
+    gl_FragColor = vec4(c, mix(vParams.z, vColour.a, vParams.w) * cover);
 }
 )";
 
@@ -513,7 +515,9 @@ void Corner(GlVertex* o, const _HW3D_VERTEX* v, const Look& look, bool grey, boo
     o->textured = look.texture ? 1.0f : 0.0f;
     o->grey = grey ? 1.0f : 0.0f;
     o->holes = holes ? 1.0f : 0.0f;
-    o->spare = 0;
+    // A blended intensity texture: the texel is also its cover.
+    const bool blended = look.alpha == 256 || (look.alpha >= 0 && look.alpha < 255);
+    o->cover = blended && look.texture && (look.texture->renderFlags & HW3D_FLAG_INTENSITY) ? 1.0f : 0.0f;
 }
 
 void Tri(Gl& s, const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* d, const Look& look) {

@@ -163,6 +163,7 @@ struct Shader {
     uint32_t tw, th;
     const uint8_t* pal;
     bool grey, holes;
+    bool cover;  // a blended intensity texture: the texel is also its cover
     double invUnit, fr, fg, fb;
     int32_t alpha;
     int32_t fog[3];
@@ -187,6 +188,7 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const double* v, const 
             if constexpr (Fog) m[7] += step[7];
         }
         double r = sh.fr, gr = sh.fg, bl = sh.fb;
+        [[maybe_unused]] int32_t cover = 255;
         if constexpr (Tex) {
             const uint32_t tx = (uint32_t)((int64_t)(m[5] * sh.tw + kRepeat) >> 16) & (sh.tw - 1);
             const uint32_t ty = (uint32_t)((int64_t)(m[6] * sh.th + kRepeat) >> 16) & (sh.th - 1);
@@ -194,6 +196,7 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const double* v, const 
             if (index == 0 && sh.holes) continue;
             if (sh.grey) {
                 r = gr = bl = index;
+                if (sh.cover) cover = index;
             } else {
                 r = sh.pal[index * 3], gr = sh.pal[index * 3 + 1], bl = sh.pal[index * 3 + 2];
             }
@@ -207,7 +210,7 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const double* v, const 
         }
         uint32_t pixel;
         if constexpr (Blend) {
-            const int32_t alpha = Blend == 2 ? ClampByte((int32_t)m[4]) : sh.alpha;
+            const int32_t alpha = (Blend == 2 ? ClampByte((int32_t)m[4]) : sh.alpha) * cover / 255;
             if (alpha < 255) {
                 uint32_t old;
                 if constexpr (Wide) {
@@ -324,6 +327,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     sh.tex = tex, sh.tw = tw, sh.th = th, sh.pal = pal;
     sh.grey = tex && (!pal || (tex->renderFlags & HW3D_FLAG_INTENSITY));
     sh.holes = tex && (tex->renderFlags & HW3D_FLAG_TRANSPARENT);
+    sh.cover = tex && (tex->renderFlags & HW3D_FLAG_INTENSITY);
     sh.invUnit = invUnit, sh.fr = fr, sh.fg = fg, sh.fb = fb, sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
     const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;

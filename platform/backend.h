@@ -37,6 +37,11 @@ struct PlatBackend {
     int (*fileOpenDialog)(const char* filter, const char* initialDir, char* path, size_t pathSize);
     // A program-drawn picture into a window's client area (see plat_WindowPaint).
     int (*windowPaint)(PlatHwnd hwnd, const uint32_t* pixels, int32_t width, int32_t height);
+    // The program's own cursor pictures (plat_CursorDefine): made from
+    // 0xAARRGGBB pixels (null when the desktop cannot), shown, freed.
+    void* (*cursorCreate)(const uint32_t* argb, int width, int height, int hotX, int hotY);
+    void (*cursorSet)(void* cursor);
+    void (*cursorFree)(void* cursor);
 };
 
 // Walks a dialog filter (description and pattern pairs, each NUL-terminated,

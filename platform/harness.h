@@ -30,6 +30,9 @@ void plat_HarnessAudioEmulatedSet(int32_t emulated);
 // and size, and its 0x00RRGGBB pixels; null when none was painted since
 // the last reset.
 const uint32_t* plat_HarnessWindowPicture(PlatHwnd* hwnd, int32_t* width, int32_t* height);
+// The program's own cursor picture shown now (plat_CursorSetOwn), its size
+// and 0xAARRGGBB pixels; null while a system cursor is shown.
+const uint32_t* plat_HarnessCursorPicture(int32_t* width, int32_t* height);
 
 // Other programs' top-level windows of a headless run, opened and closed
 // by the script (`toplevel TITLE`, `toplevelclose TITLE`): the title of

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -88,8 +90,24 @@ int plat_Init(void) {
     return 0;
 }
 
+namespace {
+struct OwnCursor {
+    std::string name;
+    void* native;  // the backend's cursor, or null
+};
+// Kept for the whole run (never destroyed at exit), so a cursor still
+// defined when the program ends stays owned.
+std::vector<OwnCursor>& OwnCursors(void) {
+    static auto* cursors = new std::vector<OwnCursor>;
+    return *cursors;
+}
+}  // namespace
+
 void plat_Shutdown(void) {
     if (!g_backend) return;
+    for (const OwnCursor& c : OwnCursors())
+        if (c.native && g_backend->cursorFree) g_backend->cursorFree(c.native);
+    OwnCursors().clear();
     for (auto& w : g_windows)
         if (w.hwnd) {
             g_backend->windowDestroy(w.hwnd);
@@ -422,6 +440,31 @@ void plat_ScreenToClient(PlatHwnd hwnd, int* x, int* y) {
 }
 
 void plat_CursorSetShape(int shape) { plat_Backend()->cursorSetShape(shape); }
+
+void plat_CursorDefine(const char* name, const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    if (!name) return;
+    const PlatBackend* be = plat_Backend();
+    std::vector<OwnCursor>& own = OwnCursors();
+    for (size_t i = 0; i < own.size(); i++)
+        if (own[i].name == name) {
+            if (own[i].native && be->cursorFree) be->cursorFree(own[i].native);
+            own.erase(own.begin() + (ptrdiff_t)i);
+            break;
+        }
+    if (!argb || width <= 0 || height <= 0 || width > 256 || height > 256) return;
+    void* native = be->cursorCreate ? be->cursorCreate(argb, width, height, hotX, hotY) : nullptr;
+    own.push_back({name, native});
+}
+
+void plat_CursorSetOwn(const char* name) {
+    const PlatBackend* be = plat_Backend();
+    for (const OwnCursor& c : OwnCursors())
+        if (name && c.name == name && c.native && be->cursorSet) {
+            be->cursorSet(c.native);
+            return;
+        }
+    be->cursorSetShape(PLAT_CURSOR_OWN);
+}
 void plat_MouseCapture(PlatHwnd hwnd) { plat_Backend()->mouseCapture(hwnd, 1); }
 void plat_MouseReleaseCapture(void) { plat_Backend()->mouseCapture(0, 0); }
 

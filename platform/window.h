@@ -110,6 +110,13 @@ void plat_ClientToScreen(PlatHwnd hwnd, int* x, int* y);
 void plat_ScreenToClient(PlatHwnd hwnd, int* x, int* y);
 enum { PLAT_CURSOR_NONE = 0, PLAT_CURSOR_ARROW = 1, PLAT_CURSOR_IBEAM = 2, PLAT_CURSOR_OWN = 3 };
 void plat_CursorSetShape(int shape);
+// The program's own cursor pictures, by name ("CURSOR1"): width x height
+// pixels 0xAARRGGBB (alpha 0 is see-through) with the hot spot; a later
+// definition replaces the earlier, null pixels forget the name.
+void plat_CursorDefine(const char* name, const uint32_t* argb, int width, int height, int hotX, int hotY);
+// Shows the own cursor of that name; the arrow while none is defined (or
+// the desktop makes no cursor of it).
+void plat_CursorSetOwn(const char* name);
 void plat_MouseCapture(PlatHwnd hwnd);
 void plat_MouseReleaseCapture(void);
 

@@ -101,21 +101,26 @@ _HW3D_VERTEX DeckCorner(double sx, double sy, const double axes[3][3]) {
     return out;
 }
 
-void DeckCell(const _HW3D_VERTEX* q, uint32_t plain) {
+// One cell of the deck: the plain colour under it (unless a quad in that
+// colour already lies under the whole window), then the clouds, each texel
+// its density: the card's intensity texture covers by its texels, so the
+// clear sky between the clouds shows the plain colour.
+void DeckCell(const _HW3D_VERTEX* q, uint32_t plain, bool under) {
+    if (under || !sky_Texture) {
+        _HW3D_VERTEX p[4];
+        for (int32_t i = 0; i < 4; i++) {
+            p[i] = q[i];
+            p[i].colour = Half(plain);
+        }
+        Quad(p, RENDER_MODE_COLOUR_SMOOTH);
+    }
     if (sky_Texture) {
         g_deckTexture.pixels = sky_Texture;
         g_deckTexture.log2Width = g_deckTexture.log2Height = 8;
         g_deckTexture.renderFlags = RENDER_MODE_TEX_SMOOTH | RENDER_FLAG_CARD_ALPHA | HW3D_FLAG_INTENSITY;
         Textured(q[0], q[1], q[2], &g_deckTexture);
         Textured(q[0], q[2], q[3], &g_deckTexture);
-        return;
     }
-    _HW3D_VERTEX p[4];
-    for (int32_t i = 0; i < 4; i++) {
-        p[i] = q[i];
-        p[i].colour = Half(plain);
-    }
-    Quad(p, RENDER_MODE_COLOUR_SMOOTH);
 }
 
 }  // namespace
@@ -168,7 +173,7 @@ void sky_CardDraw(void) {
         Quad(flat, RENDER_MODE_COLOUR_SMOOTH);
         const _HW3D_VERTEX q[4] = {DeckCorner(x1, y1, axes), DeckCorner(x2, y1, axes), DeckCorner(x2, y2, axes),
                                    DeckCorner(x1, y2, axes)};
-        DeckCell(q, r.packed[0]);
+        DeckCell(q, r.packed[0], false);
     } else {
         // Strips from the deck line away from the sky to beyond the window's
         // far corner, 16 steps deep, one column per eight pixels of width.
@@ -185,7 +190,7 @@ void sky_CardDraw(void) {
         for (int32_t row = 0; row < kDeckRows; row++)
             for (int32_t col = 0; col < columns; col++) {
                 const _HW3D_VERTEX q[4] = {at(row, col), at(row, col + 1), at(row + 1, col + 1), at(row + 1, col)};
-                DeckCell(q, r.packed[0]);
+                DeckCell(q, r.packed[0], true);
             }
     }
     fix_TrigToDouble(&view_State.viewMatrix);

@@ -45,14 +45,12 @@ void app_CursorWarp(int32_t x, int32_t y) {
 }
 
 void app_CursorLoadSet(const char* name) {
-    int shape;
     if (name == APP_CURSOR_NONE)
-        shape = PLAT_CURSOR_NONE;
+        plat_CursorSetShape(PLAT_CURSOR_NONE);
     else if (name == APP_CURSOR_ARROW)
-        shape = PLAT_CURSOR_ARROW;
+        plat_CursorSetShape(PLAT_CURSOR_ARROW);
     else if (name == APP_CURSOR_IBEAM)
-        shape = PLAT_CURSOR_IBEAM;
+        plat_CursorSetShape(PLAT_CURSOR_IBEAM);
     else
-        shape = PLAT_CURSOR_OWN;
-    plat_CursorSetShape(shape);
+        plat_CursorSetOwn(name);
 }

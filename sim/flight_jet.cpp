@@ -1038,9 +1038,12 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t, char* out, size_t size) {
     if (!plane) return 0;
     const JetState& s = Jet(plane)->state;
     size_t n = 0;
+    // A piece whose text is empty adds nothing, not even its space.
     auto piece = [&](int32_t number) {
+        const char* text = Text(number);
+        if (!text[0]) return;
         if (n) n = Append(out, size, n, " ");
-        n = Append(out, size, n, Text(number));
+        n = Append(out, size, n, text);
     };
     auto value = [&](int32_t number, double v) {
         if (n) n = Append(out, size, n, " ");

@@ -119,10 +119,12 @@ const char* const kFontNames[5] = {"small640.pcx", "arial11n.pcx", "key13bna.pcx
 
 // Colour slots the level palette refills: {red, green, blue, slot}, ended by
 // a null slot.
+// {red, green, blue, slot}. Slot 0 is the menus' and overlays' text colour
+// (white) and slot 10 their shadow and "not available" colour (black).
 const uint8_t kColourSlots[][4] = {
-    {0, 0, 0, 1},     {255, 255, 255, 2}, {255, 0, 0, 3},     {0, 255, 0, 4},
-    {0, 0, 255, 5},   {255, 255, 0, 6},   {128, 128, 128, 7}, {0, 128, 0, 8},
-    {0, 255, 255, 9}, {0, 0, 0, 0},
+    {255, 255, 255, 0}, {0, 0, 0, 1},     {255, 255, 255, 2}, {255, 0, 0, 3},     {0, 255, 0, 4},
+    {0, 0, 255, 5},     {255, 255, 0, 6}, {128, 128, 128, 7}, {0, 128, 0, 8},     {0, 255, 255, 9},
+    {0, 0, 0, 10},
 };
 
 // Whether the palette of the level was made by a loader (and so must be
@@ -483,10 +485,7 @@ void level_PaletteApply(void) {
     PALREF* p = level_Palref;
     if (p) pal_ApplyRemap(p, 2);
     if (!level_GameMode.display) return;
-    for (const auto& s : kColourSlots) {
-        if (s[3] == 0) break;
-        draw_SetColourSlot(s[3], s[0], s[1], s[2]);
-    }
+    for (const auto& s : kColourSlots) draw_SetColourSlot(s[3], s[0], s[1], s[2]);
 }
 
 namespace {

@@ -32,6 +32,12 @@ struct ScriptEvent {
 enum { kActionNone = 0, kActionClose, kActionFocusOn, kActionFocusOff, kActionToplevel, kActionToplevelClose,
        kActionRestore };
 
+// An own cursor picture (plat_CursorDefine).
+struct HeadlessCursor {
+    int32_t width, height;
+    std::vector<uint32_t> pixels;
+};
+
 struct State {
     uint64_t now = 0;                 // virtual milliseconds
     bool realtime = false;            // KRX_REALTIME=1: paced by the wall clock
@@ -57,6 +63,8 @@ struct State {
     PlatHwnd paintedWindow = 0;
     std::vector<uint32_t> painted;
     int32_t paintedWidth = 0, paintedHeight = 0;
+    // The own cursor shown; null while a system cursor is.
+    const HeadlessCursor* cursorShown = nullptr;
     // Other programs' top-level windows (title; empty: slot free).
     std::string foreign[PLAT_FOREIGN_WINDOWS];
 };
@@ -430,7 +438,15 @@ void HCursorSetPos(int x, int y) {
     g.cursorX = x;
     g.cursorY = y;
 }
-void HCursorSetShape(int) {}
+void HCursorSetShape(int) { g.cursorShown = nullptr; }
+void* HCursorCreate(const uint32_t* argb, int width, int height, int, int) {
+    return new HeadlessCursor{width, height, std::vector<uint32_t>(argb, argb + (size_t)width * (size_t)height)};
+}
+void HCursorSet(void* cursor) { g.cursorShown = static_cast<const HeadlessCursor*>(cursor); }
+void HCursorFree(void* cursor) {
+    if (g.cursorShown == cursor) g.cursorShown = nullptr;
+    delete static_cast<HeadlessCursor*>(cursor);
+}
 void HMouseCapture(PlatHwnd, int) {}
 
 }  // namespace
@@ -457,6 +473,13 @@ const uint32_t* plat_HarnessWindowPicture(PlatHwnd* hwnd, int32_t* width, int32_
     if (width) *width = g.paintedWidth;
     if (height) *height = g.paintedHeight;
     return g.painted.empty() ? nullptr : g.painted.data();
+}
+
+const uint32_t* plat_HarnessCursorPicture(int32_t* width, int32_t* height) {
+    const HeadlessCursor* c = g.cursorShown;
+    if (width) *width = c ? c->width : 0;
+    if (height) *height = c ? c->height : 0;
+    return c ? c->pixels.data() : nullptr;
 }
 
 const char* plat_HarnessToplevelGet(int slot) {
@@ -493,5 +516,5 @@ const PlatBackend plat_HeadlessBackend = {
     HWindowShow,    HWindowRaise,  HWindowMove,     HPumpNative,   HIdleWait,      HSleep,
     HTimeMs,        HMessageBox,   HDialog,         HDesktopSize,  HCursorShow,    HCursorClip,
     HCursorGetPos,  HCursorSetPos, HCursorSetShape, HMouseCapture, 1,
-    HFileOpenDialog, HWindowPaint,
+    HFileOpenDialog, HWindowPaint,  HCursorCreate, HCursorSet,      HCursorFree,
 };

@@ -381,6 +381,20 @@ void SCursorSetShape(int shape) {
     }
 }
 
+void* SCursorCreate(const uint32_t* argb, int width, int height, int hotX, int hotY) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return nullptr;
+    for (int y = 0; y < height; y++)
+        memcpy(static_cast<uint8_t*>(s->pixels) + (size_t)y * (size_t)s->pitch, argb + (size_t)y * (size_t)width,
+               (size_t)width * 4);
+    SDL_Cursor* c = SDL_CreateColorCursor(s, hotX, hotY);
+    SDL_FreeSurface(s);
+    return c;
+}
+
+void SCursorSet(void* cursor) { SDL_SetCursor(static_cast<SDL_Cursor*>(cursor)); }
+void SCursorFree(void* cursor) { SDL_FreeCursor(static_cast<SDL_Cursor*>(cursor)); }
+
 void SMouseCapture(PlatHwnd, int on) { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
 }  // namespace
@@ -394,5 +408,5 @@ const PlatBackend plat_SdlBackend = {
     SWindowShow,    SWindowRaise,  SWindowMove,     SPumpNative,   SIdleWait,      SSleep,
     STimeMs,        SMessageBox,   SDialog,         SDesktopSize,  SCursorShow,    SCursorClip,
     SCursorGetPos,  SCursorSetPos, SCursorSetShape, SMouseCapture, 0,
-    SFileOpenDialog, SWindowPaint,
+    SFileOpenDialog, SWindowPaint,  SCursorCreate, SCursorSet,      SCursorFree,
 };

@@ -12,8 +12,11 @@
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pcx.h"
+#include "display/vid.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
+#include "platform/harness.h"
+#include "platform/window.h"
 #include "shell/mouse.h"
 
 namespace {
@@ -109,6 +112,32 @@ TEST_F(Vcursor, ImageSetClampsAndNeedsCursorData) {
         vcursor_ImageSet(c[0]);
         EXPECT_EQ(vcursor_Image, c[1]) << c[0];
     }
+}
+
+// In a window the system cursor follows the image: "CURSOR1".."CURSOR3"
+// are the three images, colour 0 see-through; freed with the cursor.
+TEST_F(Vcursor, WindowedSystemCursorsAreTheImages) {
+    const int32_t windowed = vid_State.windowed;
+    vid_State.windowed = 1;
+    otw_State.screen.bytesPerPixel = 2;
+    ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
+    for (int32_t image : {2, 0, 1}) {
+        vcursor_ImageSet(image);
+        int32_t w = 0, h = 0;
+        const uint32_t* px = plat_HarnessCursorPicture(&w, &h);
+        ASSERT_NE(px, nullptr) << image;
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 12);
+        // B is all colour 0; A and C are solid.
+        EXPECT_EQ(px[0] >> 24, image == 1 ? 0u : 0xFFu) << image;
+        EXPECT_EQ(px[191], px[0]);
+    }
+    vcursor_Free();
+    EXPECT_EQ(plat_HarnessCursorPicture(nullptr, nullptr), nullptr);
+    // A name with no picture shows a system shape.
+    plat_CursorSetOwn("CURSOR1");
+    EXPECT_EQ(plat_HarnessCursorPicture(nullptr, nullptr), nullptr);
+    vid_State.windowed = windowed;
 }
 
 TEST_F(Vcursor, BlitSkipsColourZeroAndEightBitSurfaces) {

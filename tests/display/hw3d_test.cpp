@@ -313,6 +313,17 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     quad(300, 0xFFFFFF, 0, 128);
     tex.renderFlags = 0;
     quad(400, 0x808080, 0, 0, 0x10000, 0x40000);  // the right edge four times as far
+    // A blended intensity texture covers by its texels: 0 leaves the clear
+    // colour, 255 blends its white at the triangle's alpha.
+    const uint8_t cover[4] = {255, 0, 0, 255};
+    _HW3D_TEXTURE cloud = {cover, 1, 1, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    {
+        _HW3D_VERTEX v[4] = {Vertex(500, 0, 0xFFFFFF), Vertex(600, 0, 0xFFFFFF), Vertex(600, 100, 0xFFFFFF),
+                             Vertex(500, 100, 0xFFFFFF)};
+        const int32_t u[4] = {0, 65536, 65536, 0}, w[4] = {0, 0, 65536, 65536};
+        for (int i = 0; i < 4; i++) v[i].reserved[0] = u[i], v[i].reserved[1] = w[i];
+        d.quad(&v[0], &v[1], &v[2], &v[3], &cloud, 128);
+    }
     d.swap();
     struct Case {
         int32_t x, y;
@@ -324,8 +335,12 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
         {225, 25, 0x001F},                                                      // all fog
         {325, 25, 0x83EF},                                                      // half blended over the clear
         {460, 25, 0xF800}, {495, 25, 0x07E0},  // perspective: 60% across is still the near texel
+        {575, 25, 0x07FF}, {525, 75, 0x07FF},  // no cover: the clear colour
     };
     for (const Case& c : cases) EXPECT_EQ(PixelAt(c.x, c.y), c.pixel) << c.x << "," << c.y;
+    // Full cover: white half over the clear colour.
+    EXPECT_NE(PixelAt(525, 25), 0x07FF);
+    EXPECT_EQ(PixelAt(525, 25) >> 11, 16);  // red 128 of 255
 }
 
 // Particle records: an active one is a blended square round its screen

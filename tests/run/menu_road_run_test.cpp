@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -34,6 +36,27 @@ int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
     return n;
 }
 
+// The left MFD's screen of the defence view at the tick against its stored
+// picture tests/fixtures/cockpit/NAME, at half size: of each 2 x 2 block
+// the greenest pixel, so that one-pixel strokes stay.
+void ExpectMfdPage(const std::string& dump, long tick, const char* name) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
+    ASSERT_NE(img, nullptr) << tick;
+    constexpr int32_t x0 = 74, y0 = 52, w = 248, h = 186;
+    std::vector<uint8_t> rgb;
+    for (int32_t j = 0; j < h; j++)
+        for (int32_t i = 0; i < w; i++) {
+            RunRgb best = run_Rgb(img, x0 + 2 * i, y0 + 2 * j);
+            for (int32_t k = 1; k < 4; k++) {
+                const RunRgb c = run_Rgb(img, x0 + 2 * i + k % 2, y0 + 2 * j + k / 2);
+                if (c.g > best.g) best = c;
+            }
+            rgb.insert(rgb.end(), {(uint8_t)best.r, (uint8_t)best.g, (uint8_t)best.b});
+        }
+    img_Free(img);
+    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+}
+
 // A run of the road in a fresh data folder, its frames dumped by tick every
 // 10 ticks into *dump and its sound into *wav.
 RunResult Road(const std::string& name, const std::string& script, int ticks, std::string* log, std::string* dump,
@@ -47,20 +70,29 @@ RunResult Road(const std::string& name, const std::string& script, int ticks, st
 
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     std::string log, dump, wav;
-    // Out of the briefing and the quick mission list with Escape.
-    const RunResult r = Road("menuroad", run_MenuRoadToFlight() + run_LeaveFlight(1300) + "1600 key ESCAPE\n1750 key ESCAPE\n",
-                             1900, &log, &dump, &wav);
+    // In the flight the defence view shows the left MFD, and U steps it
+    // through the six pages of its ring. Out of the briefing and the quick
+    // mission list with Escape.
+    const std::string pages = "1210 key NUMPAD4\n1311 key U\n1321 key U\n1331 key U\n1341 key U\n1351 key U\n";
+    const RunResult r = Road("menuroad",
+                             run_MenuRoadToFlight() + pages + run_LeaveFlight(1400) + "1700 key ESCAPE\n1850 key ESCAPE\n",
+                             2000, &log, &dump, &wav);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long start = run_LogTick(log, "server start mode=single");
     ASSERT_GE(start, kRunMenuFlyTick) << log.substr(0, 2000);
     ASSERT_LT(start, 1100) << log.substr(0, 2000);
-    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1300) << log.substr(0, 2000);
+    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1400) << log.substr(0, 2000);
 
     ExpectFlightPicture(dump, 1200);
+    // Each page of the left MFD as stored: the situation display, the pod
+    // video, the ring's first, the systems, the status and the stores pages.
+    const char* const kPages[6] = {"page_situation.bmp", "page_pod_video.bmp", "page_ring_first.bmp",
+                                   "page_systems.bmp",   "page_status.bmp",    "page_stores.bmp"};
+    for (int32_t k = 0; k < 6; k++) ExpectMfdPage(dump, 1310 + 10 * k, kPages[k]);
 
     // The main screen again at the end, as it was before the road.
     _EIMAGE2* before = run_LoadFrameBefore(dump, 150);
-    _EIMAGE2* after = run_LoadFrameBefore(dump, 1900);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, 2000);
     _EIMAGE2* flight = run_LoadFrameBefore(dump, 1250);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);

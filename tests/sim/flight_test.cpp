@@ -474,11 +474,21 @@ TEST_F(FlightTest, StatusLineFromTheGameDataTexts) {
     jet_Options = JET_OPT_READ_THROTTLE | JET_OPT_READ_TRUE_SPEED | JET_OPT_READ_ALTITUDE | JET_OPT_READ_MACH;
     char line[160];
     jet_StatusLine(plane, 0, line, sizeof line);
-    EXPECT_STREQ(line, "JET BRAKE 150% 251 KTS 3281 FT M 0.46");  // restart flags: jet, brake
+    // The restart's states (wing-borne, flag 0x10000) have no text in the
+    // sample data: nothing of them shows, not even a space.
+    EXPECT_STREQ(line, "150% 251 KTS 3281 FT M 0.46");
     // Cut to the buffer, never past it.
     char small[10];
     EXPECT_EQ(jet_StatusLine(plane, 0, small, sizeof small), 9u);
-    EXPECT_STREQ(small, "JET BRAKE");
+    EXPECT_STREQ(small, "150% 251 ");
+    // A data set that names those states shows them first.
+    group.items[0x35F].text = "WING";
+    group.items[0x360].text = "R";
+    const std::vector<uint8_t> named = mkdata_TableBuild({group});
+    level_GameData = file_TableRelocate(named.data(), (uint32_t)named.size());
+    ASSERT_NE(level_GameData, nullptr);
+    jet_StatusLine(plane, 0, line, sizeof line);
+    EXPECT_STREQ(line, "WING R 150% 251 KTS 3281 FT M 0.46");
     level_GameData = nullptr;
 }
 

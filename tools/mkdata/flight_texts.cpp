@@ -5,8 +5,11 @@
 std::vector<MkGameText> mkdata_FlightTexts(void) {
     return {
         {0x35E, "STATUS_PERCENT", "%d%%"},
-        {0x35F, "STATUS_JET", "JET"},
-        {0x360, "STATUS_BRAKE", "BRAKE"},
+        // The two flight states that hold through a whole normal flight
+        // (wing-borne on the jet, and the record flag the restart sets)
+        // carry no text, so the line stays clear while nothing is amiss.
+        {0x35F, "STATUS_WING_BORNE", ""},
+        {0x360, "STATUS_RESTART_FLAG", ""},
         {0x361, "STATUS_REFUEL", "REFUEL"},
         {0x362, "STATUS_LOCK", "LOCK"},
         {0x364, "STATUS_SIGHT", "SIGHT"},
