@@ -268,7 +268,7 @@ void Server_PlayerJoined(void) {
     s->dymodSlot = model_NamedRefAcquire(model);
     if (s->aircraft) {
         s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
-        s->pakHandle = pak_Load("paper.pak");
+        s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
         s->aircraft->model = s->pakHandle;
     }
     Server_PlaneCountsUpdate();
