@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include <string>
 
@@ -174,6 +176,34 @@ long TickAfter(const std::string& log, size_t from, const std::string& what) {
 // him down. The kill is told to both players; the round ends, and after its
 // pause the host's server and his own client and the joiner all go on to
 // the next map and fly there.
+// The server's record of a player's aircraft takes its hit radius from the
+// PAK it wears, "paper.pak", which the sample data makes half a foot across:
+// a missile seldom comes that close. The host's copy of the data gives it an
+// aircraft's size (the first size value of its header, at +48 of the member
+// in KRX.PFF), as large as the AI's aircraft.
+bool PlayerRecordsOfAircraftSize(const std::string& dir) {
+    std::fstream f(dir + "/KRX.PFF", std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> pff((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return at + 4 <= pff.size() ? (uint32_t)pff[at] | pff[at + 1] << 8 | pff[at + 2] << 16 | (uint32_t)pff[at + 3] << 24
+                                    : 0u;
+    };
+    const uint32_t count = u32(8), directory = u32(16);
+    for (uint32_t i = 0; i < count; i++) {
+        const size_t entry = directory + (size_t)i * 32;
+        if (entry + 32 > pff.size() || strncmp((const char*)&pff[entry + 16], "paper.pak", 16) != 0) continue;
+        if (pff[entry + 2] != 0) return false;  // scrambled
+        const uint32_t size = 0x18000, at = u32(entry + 4) + 48;
+        if (at + 4 > pff.size()) return false;
+        f.clear();
+        f.seekp(at);
+        const char bytes[4] = {(char)size, (char)(size >> 8), (char)(size >> 16), (char)(size >> 24)};
+        f.write(bytes, 4);
+        return (bool)f;
+    }
+    return false;
+}
+
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = std::to_string(20000 + (getpid() + 8000) % 10000);
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
@@ -185,6 +215,7 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
                      3000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
+    hostPeer.prepare = PlayerRecordsOfAircraftSize;
     RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 2800, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;

@@ -176,7 +176,9 @@ bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
     joiner.dir = run_FreshDataDir(joiner.name);
     if (host.dir.empty() || joiner.dir.empty()) return false;
     for (RunPeer* peer : {&host, &joiner})
-        if (!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) return false;
+        if ((!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) ||
+            (peer->prepare && !peer->prepare(peer->dir)))
+            return false;
     auto run = [](RunPeer& peer) {
         std::vector<std::string> env = {"KRX_REALTIME=1"};
         env.insert(env.end(), peer.env.begin(), peer.env.end());

@@ -1,6 +1,7 @@
 // Starting the real program headless and reading what it wrote.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct RunPeer {
     std::string log;
     // "KEY value" lines set in the folder's settings file before the run.
     std::vector<std::string> settings;
+    // Changes the fresh data folder before the run (false: a failure).
+    std::function<bool(const std::string& dir)> prepare;
 };
 // Runs the host in a thread of its own and the joiner beside it until both
 // end; false (nothing run) when a data folder or its settings could not be

@@ -84,9 +84,6 @@ struct ModelSpec {
     uint8_t r, g, b;
 };
 
-// Half the size of an aircraft, the AI's and the players' alike.
-constexpr int32_t kPlayerHitHalf = 0x6000;
-
 const ModelSpec kModels[] = {
     // Effects, in the order the level loads them.
     {"paper.pak", 0x800, 230, 230, 220},   {"husk1.pak", 0x3000, 60, 55, 50},
@@ -104,7 +101,7 @@ const ModelSpec kModels[] = {
     // The sample mission's models.
     {"HANGAR.PAK", 0x20000, 120, 120, 110}, {"TOWER.PAK", 0x8000, 200, 200, 190},
     {"TANK.PAK", 0x6000, 80, 100, 60},     {"SAMSITE.PAK", 0x8000, 100, 110, 80},
-    {"JET.PAK", kPlayerHitHalf, 150, 150, 160},
+    {"JET.PAK", 0x6000, 150, 150, 160},
     // The default of a dynamic model slot whose file is missing.
     {"B2.PAK", 0x18000, 60, 60, 70},
 };
@@ -164,14 +161,10 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
         set = set.substr(0, set.find('.'));
         const bool radar = set == "SAMSITE";
         const bool light = set == "sun" || set == "moon";
-        MkPak pak = radar          ? SamSite(m.half, m.r, m.g, m.b)
-                    : light        ? Light(set, m.half, m.r, m.g, m.b)
-                    : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
-                                   : Box(set, m.half, m.r, m.g, m.b);
-        // The server's record of every player's aircraft wears "paper.pak":
-        // its radius is a player's hit radius, the size of an aircraft.
-        if (set == "paper") pak.radius = kPlayerHitHalf * 2;
-        files.push_back({m.file, mkdata_PakBuild(pak)});
+        files.push_back({m.file, mkdata_PakBuild(radar          ? SamSite(m.half, m.r, m.g, m.b)
+                                                 : light        ? Light(set, m.half, m.r, m.g, m.b)
+                                                 : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
+                                                                : Box(set, m.half, m.r, m.g, m.b))});
         if (radar) files.push_back({"SAMSITE.PIB", mkdata_PibBuild({{0, {{"Body", 0}, {"Radar", 1}}}})});
     }
     for (MkModelFile& f : files) mkdata_EffectFramesPatch(f.name, &f.data);
