@@ -890,6 +890,29 @@ void Client_Draw(void) {
     }
 }
 
+void Client_LevelLeave(void) {
+    // What the flight holds of the level goes; the game, its buffers and
+    // its session stay, and the next start-up record starts the flight on
+    // the new level.
+    ffb_StopAll();
+    snd_StopAllVoices();
+    dbg_DebugObjectsClear();
+    render_ParticleFieldFree();
+    vcursor_Free();
+    plane_Release();
+    view_CamerasFree();
+    level_ClientModelsFree();
+    level_ClientRecordsForget();
+    Client_PlayerObject = nullptr;
+    Client_PlayerObjectIndex = -1;
+    Client_PlayerBlockTail[1] = 0;
+    Client_LevelRunNumber = 0xFFFFFFFFu;
+    Client_CountersReset();
+    Client.staticBatch = 0xFFFF;
+    Client.staticConfirmPending = 0;
+    plat_SimLog("client", "leave level");
+}
+
 void Client_Stop(void) {
     const int32_t sources = mix_SourceTable.count;
     const int32_t copies = net_ObjectListCount(Client.knownObjects);

@@ -123,6 +123,9 @@ void Client_Start(void);
 int32_t Client_Frame(void);
 void Client_Draw(void);
 void Client_Stop(void);
+// The server goes on to another level while the game goes on: the client
+// forgets the level it flies in and waits for the next start-up record.
+void Client_LevelLeave(void);
 
 // ---- The client block ----
 

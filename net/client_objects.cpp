@@ -83,8 +83,9 @@ void CopyHit(ObjectRecord* o) {
 }
 
 void Apply(const MsgObjectEntry& e, const FixVec3& base) {
-    // The type index names a slot of the model table.
-    if (e.typeIndex >= level_Models.count) return;
+    // The type index names a slot of the model table: one of the level's
+    // models, or a loaded dynamic model (a player's aircraft).
+    if (e.typeIndex >= level_Models.count && !level_Models.pak[e.typeIndex]) return;
     bool isNew = false;
     ObjectRecord* o = ListFind(Client.knownObjects, e.serial);
     if (o) {

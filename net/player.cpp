@@ -405,6 +405,7 @@ uint32_t player_StartupWrite(uint8_t* r, size_t size, const PlayerStartupSource*
     r[60] = s->ctfStart;
     r[61] = (uint8_t)s->squadron;
     r[62] = s->teamPlay;
+    r[63] = s->respawn ? 1 : 0;
     r[64] = s->blackouts;
     r[65] = s->secondGameFlag ? 1 : 0;
     Put32(r + 68, s->flaggedCount);
@@ -483,6 +484,7 @@ int32_t player_StartupParse(const uint8_t* r, size_t size, PlayerStartupView* ou
     v.ctfStart = r[60];
     v.squadron = r[61];
     v.teamPlay = r[62];
+    v.respawn = r[63] & 1;
     v.blackouts = r[64];
     v.secondGameFlag = r[65];
     v.flaggedCount = Get32(r + 68);

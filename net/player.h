@@ -148,6 +148,7 @@ struct PlayerStartupSource {
     uint8_t teamPlay;
     uint8_t blackouts;
     uint8_t secondGameFlag;
+    uint8_t respawn;   // the game respawns dead players
     const char* strings[PLAYER_STARTUP_STRINGS];   // null writes an empty string
     // The level's model names, in the order of its model list: a client in
     // its own process loads them through level_LoadModelsPacked.
@@ -195,6 +196,7 @@ struct PlayerStartupView {
     uint8_t teamPlay;
     uint8_t blackouts;
     uint8_t secondGameFlag;
+    uint8_t respawn;
     uint32_t flaggedCount;
     char strings[PLAYER_STARTUP_STRINGS][16];
     uint32_t missionNamesAt;     // offsets into the record

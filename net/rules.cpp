@@ -104,9 +104,7 @@ void RoundEndStart(RulesFrameHook wait) {
 void NextMap(int32_t* rounds, uint32_t modeBits) {
     *rounds = 0;
     Server_LevelRequest = 2;
-    // A host that plays replays his level (his own client flies in it); a
-    // server alone loads the next map.
-    if (!level_GameMode.sharedProcess) level_MultiplayerMapNames(modeBits);
+    level_MultiplayerMapNames(modeBits);
     plat_SimLog("rules", "next map %s", level_MissionNames.mission);
 }
 

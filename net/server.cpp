@@ -337,23 +337,20 @@ int32_t Server_Frame(void) {
     }
     if ((Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
-    if (Server_LevelRequest == 2 && !LocalPlayer()) {
+    if (Server_LevelRequest == 2) {
         // The next map: every client is sent the start-up record of the new
-        // level and loads it.
+        // level and loads it. The host's own client flies in the server's
+        // level, so it leaves that level before it goes.
+        if (LocalPlayer()) {
+            tacmap_StartTextShow();
+            Client_LevelLeave();
+        }
         plat_SimLog("server", "reload %s", level_MissionNames.mission);
         level_ServerReload();
         Server_LevelRequest = 0;
         Server.runNumber++;
         plat_SimLog("server", "run %u", Server.runNumber);
-    } else if (Server_LevelRequest == 1 || Server_LevelRequest == 2) {
-        if (Server_LevelRequest == 2) {
-            // A host that plays replays the level; his clients follow.
-            tacmap_StartTextShow();
-            Server_OutgoingEvent = ServerOutgoingEvent{};
-            Server_OutgoingEvent.kind = SERVER_TO_ALL;
-            Server_OutgoingEvent.value = 1;
-            Server_QueueLevelReset();
-        }
+    } else if (Server_LevelRequest == 1) {
         level_StartSequence();
         Server_LevelRequest = 0;
         Server.runNumber++;

@@ -33,6 +33,8 @@ void Server_PlayerRestart(int32_t slot);
 // Level start of every used slot: after a reload its aircraft object is made
 // again; after a replay the kept object is registered in the new world.
 void Server_PlayersPrepare(void);
+// The PAK the server's record of every player's aircraft wears.
+constexpr const char* SERVER_PLAYER_PAK = "paper.pak";
 void Server_PlayersReleaseObjects(void);
 // The slot's list of static objects, nearest first (remote players only).
 void Server_BuildStaticList(int32_t slot);

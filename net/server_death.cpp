@@ -89,8 +89,11 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     PlayerSlot* v = SlotAt(victim);
     if (!v || a->hitPoints <= 0 || Server_NoCollision || a->frameCounter > 0) return;
     // The hitter's slot when a player's aircraft hit: a hit a client reports
-    // is the sender's aircraft; a weapon or unit has none.
-    const int32_t killer = Server_SlotOfAircraft(sim_HitRecord.hitter);
+    // is the sender's aircraft; a weapon is its launcher's, so that a
+    // player's missile scores for him; a unit has none.
+    const ObjectRecord* hitter = sim_HitRecord.hitter;
+    int32_t killer = Server_SlotOfAircraft(hitter);
+    if (!SlotAt(killer) && hitter) killer = Server_SlotOfAircraft(hitter->owner);
     PlayerSlot* k = SlotAt(killer);
     if (!SinglePlayer() && k && k != v && k->side != -1 && k->side == v->side) return;
     if (Server_NoDamage || Server_SlotNoDamage(k)) return;

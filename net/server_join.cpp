@@ -268,7 +268,7 @@ void Server_PlayerJoined(void) {
     s->dymodSlot = model_NamedRefAcquire(model);
     if (s->aircraft) {
         s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
-        s->pakHandle = pak_Load("paper.pak");
+        s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
         s->aircraft->model = s->pakHandle;
     }
     Server_PlaneCountsUpdate();
@@ -406,6 +406,9 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
     src.region = (int8_t)level_Region;
     src.timeOfDay = (int8_t)level_TimeOfDay;
     src.squadron = s->squadron;
+    // A remote client flies its own deaths: it must know whether the game
+    // respawns them.
+    src.respawn = rules_Settings.respawn ? 1 : 0;
     src.blocks[0] = &s->stored[0];
     src.blocks[1] = &s->stored[1];
     // What a client in its own process needs to load the level itself: the

@@ -6,6 +6,7 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "sim/obj.h"
+#include "world/pak.h"
 #include "world/levelseq.h"
 
 namespace {
@@ -52,6 +53,9 @@ void Server_PlayersPrepare(void) {
         s->startupPending = 1;
         if (s->aircraft) {
             s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
+            // The new level loaded its PAKs anew: the old handle went with
+            // the old level.
+            s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
             s->aircraft->model = s->pakHandle;
         }
     }

@@ -14,7 +14,6 @@
 #include "net/client.h"
 #include "net/dcbpool.h"
 #include "net/player.h"
-#include "net/rules.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "render/fx.h"
@@ -186,7 +185,7 @@ void DeathCamera(ObjectRecord* o) {
 
 // Second pass while dead: in the respawn game the aircraft comes back at once.
 int32_t RespawnCheck(ObjectRecord* o) {
-    if (!level_GameMode.singlePlayer && rules_Settings.respawn) {
+    if (!level_GameMode.singlePlayer && player_Startup.respawn) {
         plane_PlaceForRespawn(o, &player_Startup);
         Reset(0xFFFF);
     }
@@ -649,7 +648,7 @@ void plane_DeathThink(ObjectRecord* object) {
     if (d < -0x6590) d = -0x6590;
     object->angles.pitch = (object->angles.pitch + d) & kAngleMask;
     object->rates.roll = (int32_t)0xFFF80000;
-    if (!level_GameMode.singlePlayer && rules_Settings.respawn) {
+    if (!level_GameMode.singlePlayer && player_Startup.respawn) {
         plane_PlaceForRespawn(object, &player_Startup);
         return;
     }

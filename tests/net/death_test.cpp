@@ -104,7 +104,7 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         int32_t singlePlayer;
         int16_t hitPoints;
         uint32_t countdown;
-        int32_t hitterSlot;     // -1: a weapon
+        int32_t hitterSlot;     // -1: a weapon, -2: a weapon slot 1 launched
         int32_t hitterSide;     // the hitter's slot side; the victim is on side 0
         int32_t victimSide;
         int32_t noDamage, noCollision;
@@ -128,6 +128,7 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         {"the no-collision switch", 0, 80, 0, 1, 1, 0, 0, 1, 0, 80, 0x10000, 80, none, 0},
         {"the shooter's no-damage flag, local", 1, 80, 0, 1, 1, 0, 0, 0, SLOT_FLAG_NO_DAMAGE, 80, 0x10000, 80, none, 0},
         {"a weapon kills without a killer", 0, 80, 0, -1, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(KILL), 0},
+        {"a player's missile scores for him", 0, 80, 0, -2, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(ANNOUNCED), 1},
         {"a huge hit does not wrap", 0, 80, 0, -1, 1, 0, 0, 0, 0, INT32_MAX, INT32_MAX, 0, Ids(KILL), 0},
     };
     for (const Case& c : cases) {
@@ -148,6 +149,7 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         hunter.target = &aircraft[0];
         Server_NoDamage = c.noDamage;
         Server_NoCollision = c.noCollision;
+        weapon.owner = c.hitterSlot == -2 ? &aircraft[1] : nullptr;
         Hit(c.hitterSlot >= 0 ? &aircraft[c.hitterSlot] : &weapon, c.damage, c.scale);
         EXPECT_EQ(aircraft[0].hitPoints, c.hitPointsAfter);
         EXPECT_EQ(Queue().ids, c.events);

@@ -199,6 +199,7 @@ struct StartupFixture {
         src.teamPlay = 2;
         src.blackouts = 1;
         src.secondGameFlag = 1;
+        src.respawn = 1;
         const char* strings[7] = {"T1", "T2", "", "T4", "FIFTEEN-CHARS-X", "GAME", "PLAYER"};
         for (int i = 0; i < 7; i++) src.strings[i] = strings[i];
         src.missionNames = missions;
@@ -235,6 +236,7 @@ TEST(PlayerStartup, WrittenAndReadBackEqual) {
     EXPECT_EQ(v.sides[1], 2);
     EXPECT_EQ(v.squadron, 0x07);
     EXPECT_EQ(v.teamPlay, 2);
+    EXPECT_EQ(v.respawn, 1);
     EXPECT_EQ(v.flaggedCount, 2u);
     EXPECT_STREQ(v.strings[4], "FIFTEEN-CHARS-X");
     EXPECT_STREQ(v.strings[6], "PLAYER");
@@ -301,7 +303,7 @@ TEST(PlayerStartup, FixedPartGoldenBytes) {
         0x00, 0x00,                                                      // +50..51
         0x04, 0xFF, 0x01, 0x02,                                          // +52 region, time, sides
         0x00, 0x00, 0x00, 0x00,                                          // +56..59
-        0x01, 0x07, 0x02, 0x00, 0x01, 0x01, 0x00, 0x00,                  // +60..67
+        0x01, 0x07, 0x02, 0x01, 0x01, 0x01, 0x00, 0x00,                  // +60..67
         0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                  // +68 flagged, +72..75
     };
     EXPECT_EQ(memcmp(r, golden, sizeof golden), 0);

@@ -6,7 +6,11 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -97,22 +101,152 @@ int CrashLines(const std::string& log) {
     return n;
 }
 
-// A host that plays takes off, then pushes the nose down into the ground
-// while a joiner sits on the runway: both players are told of the crash
-// once, and the game goes on without the server's record of the wreck
-// crashing again.
-TEST(KrxMultiRun, AHostsCrashIsToldOnceToEveryPlayer) {
+// The third number after `what` on the first log line after `from` that
+// holds it (a position's z), or -1.
+long long ZAfter(const std::string& log, size_t from, const std::string& what) {
+    const size_t at = log.find(what, from);
+    if (at == std::string::npos) return -1;
+    char* p = const_cast<char*>(log.c_str()) + at + what.size();
+    strtoll(p, &p, 10);
+    strtoll(p, &p, 10);
+    return strtoll(p, nullptr, 10);
+}
+
+// In a deathmatch with respawns a host that plays takes off, then pushes
+// the nose down into the ground; the joiner does the same a little later.
+// Every player is told of each crash once, the game goes on without the
+// server's record of a wreck crashing again, and each pilot takes off again
+// in his own aircraft from his own start: the joiner's is not moved onto
+// the host's.
+TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
     RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1700,
                      {"KRX_LAUNCH=host:" + port}};
-    RunPeer joinPeer{"crash_join", "", 1640, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
+    RunPeer joinPeer{"crash_join", std::string(kRunClimbOut) + "1250 keydown UP\n", 1640,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
-    EXPECT_EQ(CrashLines(hostLog), 1) << hostLog;
-    EXPECT_EQ(CrashLines(joinLog), 1) << joinLog;
+    ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
+    EXPECT_EQ(CrashLines(hostLog), 2) << hostLog;
+    EXPECT_EQ(CrashLines(joinLog), 2) << joinLog;
+    // Each respawns at his own start, the joiner beside the host, and flies
+    // on from there.
+    const long long hostStart = ZAfter(hostLog, 0, " player placed ");
+    const long long joinStart = ZAfter(joinLog, 0, " player placed ");
+    ASSERT_GT(joinStart, hostStart + (1 << 19)) << joinLog;
+    const size_t hostCrash = hostLog.find(" player crash "), joinCrash = joinLog.find(" player crash ");
+    EXPECT_EQ(ZAfter(hostLog, hostCrash, " player respawn "), hostStart) << hostLog.substr(hostCrash);
+    EXPECT_EQ(ZAfter(joinLog, joinCrash, " player respawn "), joinStart) << joinLog.substr(joinCrash);
+    const size_t respawn = joinLog.find(" player respawn ", joinCrash);
+    ASSERT_NE(respawn, std::string::npos) << joinLog.substr(joinCrash);
+    const long long flying = ZAfter(joinLog, respawn, " player pos ");
+    EXPECT_LT(std::llabs(flying - joinStart), 1 << 18) << joinLog.substr(respawn);
+}
+
+}  // namespace
+
+namespace {
+
+// A script with every tick moved on by `by`.
+std::string Later(const std::string& script, int by) {
+    std::string out;
+    size_t at = 0;
+    while (at < script.size()) {
+        size_t end = script.find('\n', at);
+        if (end == std::string::npos) end = script.size();
+        const std::string line = script.substr(at, end - at);
+        const size_t space = line.find(' ');
+        out += std::to_string(atoi(line.c_str()) + by) + line.substr(space) + "\n";
+        at = end + 1;
+    }
+    return out;
+}
+
+// The tick of the first log line after `from` holding `what`, or -1.
+long TickAfter(const std::string& log, size_t from, const std::string& what) {
+    const size_t at = log.find(what, from);
+    if (at == std::string::npos) return -1;
+    return atol(log.c_str() + log.rfind('\n', at) + 1);
+}
+
+// A deathmatch of one kill a round and one round a map: the joiner takes
+// off first, the host follows him up, locks him with the AIM120 and shoots
+// him down. The kill is told to both players; the round ends, and after its
+// pause the host's server and his own client and the joiner all go on to
+// the next map and fly there.
+// The server's record of a player's aircraft takes its hit radius from the
+// PAK it wears, "paper.pak", which the sample data makes half a foot across:
+// a missile seldom comes that close. The host's copy of the data gives it an
+// aircraft's size (the first size value of its header, at +48 of the member
+// in KRX.PFF), as large as the AI's aircraft.
+bool PlayerRecordsOfAircraftSize(const std::string& dir) {
+    std::fstream f(dir + "/KRX.PFF", std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<uint8_t> pff((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return at + 4 <= pff.size() ? (uint32_t)pff[at] | pff[at + 1] << 8 | pff[at + 2] << 16 | (uint32_t)pff[at + 3] << 24
+                                    : 0u;
+    };
+    const uint32_t count = u32(8), directory = u32(16);
+    for (uint32_t i = 0; i < count; i++) {
+        const size_t entry = directory + (size_t)i * 32;
+        if (entry + 32 > pff.size() || strncmp((const char*)&pff[entry + 16], "paper.pak", 16) != 0) continue;
+        if (pff[entry + 2] != 0) return false;  // scrambled
+        const uint32_t size = 0x18000, at = u32(entry + 4) + 48;
+        if (at + 4 > pff.size()) return false;
+        f.clear();
+        f.seekp(at);
+        const char bytes[4] = {(char)size, (char)(size >> 8), (char)(size >> 16), (char)(size >> 24)};
+        f.write(bytes, 4);
+        return (bool)f;
+    }
+    return false;
+}
+
+TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
+    std::string port = std::to_string(20000 + (getpid() + 8000) % 10000);
+    const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
+    RunPeer hostPeer{"kill_host",
+                     Later(kRunClimbOut, 500) + "1500 key 3\n1560 key 0xDE\n1600 keydown SPACE\n1610 keyup SPACE\n"
+                         "1660 keydown SPACE\n1670 keyup SPACE\n1700 key 3\n1720 key 0xDE\n"
+                         "1760 keydown SPACE\n1770 keyup SPACE\n1820 keydown SPACE\n1830 keyup SPACE\n"
+                         "1880 keydown SPACE\n1890 keyup SPACE\n1940 keydown SPACE\n1950 keyup SPACE\n",
+                     3000,
+                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
+    hostPeer.settings = rules;
+    hostPeer.prepare = PlayerRecordsOfAircraftSize;
+    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 2800, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The host's missile took the joiner down: the round is over on its
+    // first kill, and both players read who shot down whom.
+    const long over = run_LogTick(hostLog, " rules dm over slot=0 score=1");
+    ASSERT_GT(over, 1600) << hostLog;
+    for (const std::string* log : {&hostLog, &joinLog}) {
+        const size_t line = log->find(" client text KRX Player ", log->find("\n1600 "));
+        ASSERT_NE(line, std::string::npos) << *log;
+        const std::string text = log->substr(line, log->find('\n', line) - line);
+        EXPECT_NE(text.find(" Joiner."), std::string::npos) << text;
+    }
+    // After the round's pause the server loads the next map; the host's own
+    // client and the joiner load it from their start-up records and fly on.
+    const size_t reload = hostLog.find(" server reload ");
+    ASSERT_NE(reload, std::string::npos) << hostLog;
+    EXPECT_GE(TickAfter(hostLog, reload - 8, " server reload "), over + 600);
+    const std::string map = hostLog.substr(reload + 15, hostLog.find('\n', reload) - reload - 15);
+    EXPECT_NE(map, "QJDM01.ORF");
+    for (const std::string* log : {&hostLog, &joinLog}) {
+        const size_t level = log->find(" client level " + map);
+        ASSERT_NE(level, std::string::npos) << *log;
+        EXPECT_NE(log->find(" client startup number=2 ", level), std::string::npos) << *log;
+        EXPECT_NE(log->find(" client frame=256 ", level), std::string::npos) << *log;
+    }
+    EXPECT_LT(joinLog.find(" next\n"), joinLog.find(" client level " + map)) << joinLog;
 }
 
 }  // namespace

@@ -175,6 +175,10 @@ bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
     host.dir = run_FreshDataDir(host.name);
     joiner.dir = run_FreshDataDir(joiner.name);
     if (host.dir.empty() || joiner.dir.empty()) return false;
+    for (RunPeer* peer : {&host, &joiner})
+        if ((!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) ||
+            (peer->prepare && !peer->prepare(peer->dir)))
+            return false;
     auto run = [](RunPeer& peer) {
         std::vector<std::string> env = {"KRX_REALTIME=1"};
         env.insert(env.end(), peer.env.begin(), peer.env.end());
@@ -197,12 +201,20 @@ std::string run_TypeLine(int tick, const std::string& text) {
 }
 
 bool run_SetSoftwareDepth(const std::string& dir, int bits) {
+    return run_SetSettings(dir, {"BITDEPTH_SOFTWARE " + std::to_string(bits)});
+}
+
+bool run_SetSettings(const std::string& dir, const std::vector<std::string>& lines) {
     RunResult first = run_Program("krx", {}, dir, {"KRX_MAXTICKS=2"});
     std::string ini = run_ReadAll(dir + "/KRX.INI");
-    const std::string key = "BITDEPTH_SOFTWARE 16";
-    const size_t at = ini.find(key);
-    if (first.exitCode != 0 || at == std::string::npos) return false;
-    ini.replace(at, key.size(), "BITDEPTH_SOFTWARE " + std::to_string(bits));
+    if (first.exitCode != 0 || ini.empty()) return false;
+    for (const std::string& line : lines) {
+        const std::string key = line.substr(0, line.find(' ') + 1);
+        size_t at = ini.compare(0, key.size(), key) == 0 ? 0 : ini.find("\n" + key);
+        if (at == std::string::npos) return false;
+        if (ini[at] == '\n') at++;
+        ini.replace(at, ini.find_first_of("\r\n", at) - at, line);
+    }
     std::ofstream out(dir + "/KRX.INI", std::ios::binary);
     out << ini;
     return (bool)out;

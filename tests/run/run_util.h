@@ -1,6 +1,7 @@
 // Starting the real program headless and reading what it wrote.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ std::string run_FreshDataDir(const std::string& name, std::string* frames = null
 // Writes the settings file of a first short run in `dir` with the software
 // colour depth set to `bits`; false when that run or file failed.
 bool run_SetSoftwareDepth(const std::string& dir, int bits);
+// Writes the settings file of a first short run in `dir`, then sets each
+// "KEY value" line of `lines` in it; false when that run failed or a key is
+// not in the file.
+bool run_SetSettings(const std::string& dir, const std::vector<std::string>& lines);
 
 // A run of krx of `ticks` ticks in `dir`, with the input script (none when
 // empty; written to dir/script.txt) and the `extra` environment entries; with
@@ -62,9 +67,14 @@ struct RunPeer {
     std::string dir;
     RunResult result;
     std::string log;
+    // "KEY value" lines set in the folder's settings file before the run.
+    std::vector<std::string> settings;
+    // Changes the fresh data folder before the run (false: a failure).
+    std::function<bool(const std::string& dir)> prepare;
 };
 // Runs the host in a thread of its own and the joiner beside it until both
-// end; false (nothing run) when a data folder could not be made.
+// end; false (nothing run) when a data folder or its settings could not be
+// made.
 bool run_HostAndJoin(RunPeer& host, RunPeer& joiner);
 
 // Script lines that type the text at the tick: key down, character and key
