@@ -69,12 +69,6 @@ void MainPage(void) {
 }
 
 void MainEnter(void) {
-    // The launch route of the environment skips the intro and the screen.
-    if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
-        app_LoadingProgressSet(101);
-        mnu_LeaveFlag = 1;
-        return;
-    }
     if (!app_Runner.prevState) {
         mnu_FirstEntry = 1;
         mnu_MusicPlaying = 0;
@@ -83,6 +77,14 @@ void MainEnter(void) {
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
     mnu_SystemStart();
+    // The launch route of the environment skips the intro and the screen:
+    // the menus are started as always, then the game is handed over.
+    if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
+        app_LoadingProgressSet(101);
+        mnu_FirstEntry = 0;
+        mnu_LeaveFlag = 1;
+        return;
+    }
     MnuContext* c = mnu_Context;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndMain");
