@@ -76,15 +76,15 @@ void MainEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
-    mnu_SystemStart();
-    // The launch route of the environment skips the intro and the screen:
-    // the menus are started as always, then the game is handed over.
+    // The launch route of the environment skips the intro and the screen
+    // (a single-player flight starts the menus first, as below).
     if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
         app_LoadingProgressSet(101);
         mnu_FirstEntry = 0;
         mnu_LeaveFlag = 1;
         return;
     }
+    mnu_SystemStart();
     MnuContext* c = mnu_Context;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndMain");

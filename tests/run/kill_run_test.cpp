@@ -42,6 +42,19 @@ int32_t CircleEdges(const std::string& file) {
     return n;
 }
 
+// The script with every line's tick moved on by `ticks`.
+std::string Later(const std::string& script, int ticks) {
+    std::string out;
+    for (size_t at = 0; at < script.size();) {
+        const size_t end = script.find('\n', at);
+        const std::string line = script.substr(at, end - at);
+        const size_t word = line.find(' ');
+        out += std::to_string(atol(line.c_str()) + ticks) + line.substr(word) + "\n";
+        at = end == std::string::npos ? script.size() : end + 1;
+    }
+    return out;
+}
+
 TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     std::string dump;
     const std::string dir = run_FreshDataDir("kill", &dump);
@@ -49,14 +62,16 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     std::string log;
     // Take-off and climb as in the climb run; then the AIM120 (3), the
     // boresight key (') on the aircraft ahead, and the fire key.
+    // All of it 16 ticks on: the script was timed for a flight that started
+    // before the loading screen's page showed.
     const RunResult r = run_SingleFlight(dir,
-                                         std::string(kRunClimbOut) +
+                                         Later(std::string(kRunClimbOut) +
                                          "1100 key 3\n"
                                          "1200 key 0xDE\n" +
                                          Say(1220, "dev ai") +
                                          "1300 keydown SPACE\n"
                                          "1310 keyup SPACE\n" +
-                                         Say(1320, "dev ai"),
+                                         Say(1320, "dev ai"), 16),
                                          2000, &log,
                                          {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -51,9 +51,9 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const long missile = run_LogTick(log, " camera mode=6 ");
     EXPECT_GT(missile, 110) << log;
     EXPECT_LT(missile, 130) << log;
-    const int32_t cockpit = PanelLike(dump, 20, 95);
+    const int32_t cockpit = PanelLike(dump, 30, 95);
     EXPECT_GT(cockpit, 640 * 90 / 3);
-    EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
+    EXPECT_LT(PanelLike(dump, 30, 145), cockpit / 3);
 
     // The target camera watches the chosen target.
     const long chosen = run_LogTick(log, " target id=");
@@ -62,7 +62,7 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const long target = run_LogTick(log, " camera mode=7 ");
     EXPECT_GT(target, 190) << log;
     EXPECT_LT(target, 200) << log;
-    EXPECT_LT(PanelLike(dump, 20, 215), cockpit / 3);
+    EXPECT_LT(PanelLike(dump, 30, 215), cockpit / 3);
 }
 
 }  // namespace
