@@ -45,22 +45,38 @@ RunResult Road(const std::string& name, const std::string& script, int ticks, st
                    {"KRX_FRAMEDUMP=" + *dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + *wav});
 }
 
+// The left MFD's own page strokes in the defence view, where its screen
+// fills the frame: the situation page's title, scales and numbers in their
+// light green, which neither the bezel art nor its painted circles carry.
+int32_t LeftMfdPageInk(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
+    if (!img) return -1;
+    const int32_t n = run_Count(img, 80, 60, 560, 420,
+                                [](RunRgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; });
+    img_Free(img);
+    return n;
+}
+
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     std::string log, dump, wav;
-    // Out of the briefing and the quick mission list with Escape.
-    const RunResult r = Road("menuroad", run_MenuRoadToFlight() + run_LeaveFlight(1300) + "1600 key ESCAPE\n1750 key ESCAPE\n",
-                             1900, &log, &dump, &wav);
+    // The defence view (keypad 4) after a look at the cockpit; out of the
+    // briefing and the quick mission list with Escape.
+    const RunResult r = Road("menuroad",
+                             run_MenuRoadToFlight() + "1195 key NUMPAD4\n" + run_LeaveFlight(1400) +
+                                 "1700 key ESCAPE\n1850 key ESCAPE\n",
+                             2000, &log, &dump, &wav);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long start = run_LogTick(log, "server start mode=single");
     ASSERT_GE(start, kRunMenuFlyTick) << log.substr(0, 2000);
     ASSERT_LT(start, 1100) << log.substr(0, 2000);
-    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1300) << log.substr(0, 2000);
+    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1400) << log.substr(0, 2000);
 
-    ExpectFlightPicture(dump, 1200);
+    ExpectFlightPicture(dump, 1190);
+    EXPECT_GT(LeftMfdPageInk(dump, 1390), 300);
 
     // The main screen again at the end, as it was before the road.
     _EIMAGE2* before = run_LoadFrameBefore(dump, 150);
-    _EIMAGE2* after = run_LoadFrameBefore(dump, 1900);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, 2000);
     _EIMAGE2* flight = run_LoadFrameBefore(dump, 1250);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
