@@ -117,6 +117,19 @@ bool FillRect(Rect* r) {
 
 uint16_t From555(uint16_t p) { return (uint16_t)(pal_Hc.rgb555Low[p & 0xFF] + pal_Hc.rgb555High[p >> 8]); }
 
+// Every 5-5-5 pixel in the screen's format, made again from the two byte
+// tables the first time a blit converts after they were built: the menu
+// images are converted whole, a pixel costs one look-up.
+const uint16_t* From555Table(void) {
+    static uint16_t table[65536];
+    static uint32_t madeFrom = 0;
+    if (madeFrom != pal_Hc.rgb555Generation || madeFrom == 0) {
+        for (uint32_t p = 0; p < 65536; p++) table[p] = From555((uint16_t)p);
+        madeFrom = pal_Hc.rgb555Generation;
+    }
+    return table;
+}
+
 template <int SrcBytes>
 inline uint32_t LoadSrc(const uint8_t* p) {
     if constexpr (SrcBytes == 1) return *p;
@@ -206,8 +219,9 @@ void RunBlit(bool transparent) {
     if (srcBytes == 1) {
         BlitRowsBoth<1, 1>(transparent, d, dRow, step, src, sRow, r.w, r.h, same);
     } else if (converts) {
+        const uint16_t* table = From555Table();
         BlitRowsBoth<2, 2>(transparent, d, dRow, step, src, sRow, r.w, r.h,
-                           [](uint32_t v) { return (uint32_t)From555((uint16_t)v); });
+                           [table](uint32_t v) { return (uint32_t)table[v & 0xFFFF]; });
     } else if (srcBytes == 2) {
         BlitRowsBoth<2, 2>(transparent, d, dRow, step, src, sRow, r.w, r.h, same);
     } else {

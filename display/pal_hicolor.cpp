@@ -121,6 +121,9 @@ void Build555Tables() {
         pal_Hc.rgb555Low[v] = From5(v & 31, b) + From5((v >> 5) & 7, g);
         pal_Hc.rgb555High[v] = From5((v & 3) << 3, g) + From5((v >> 2) & 31, r);
     }
+    // A number never given before, also after the record was copied back.
+    static uint32_t builds = 0;
+    pal_Hc.rgb555Generation = ++builds;
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct PalHighColour {
     uint32_t ramp[256];          // black to full green in the screen format
     uint32_t rgb555Low[256];     // a 5-5-5 pixel converts as low[lo] + high[hi]
     uint32_t rgb555High[256];
+    uint32_t rgb555Generation;   // a number of its own for each build of the two tables above
 };
 extern PalHighColour pal_Hc;
 

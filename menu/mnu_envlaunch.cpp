@@ -73,12 +73,13 @@ bool JoinNetworkGame(const char* address) {
     return true;
 }
 
-// A single-player flight as the menus start one: the quick mission screen
-// chooses the mission, the briefing sets it up (name, route, loadout,
-// options) and its Fly button hands over through the teletype and loading
-// screens, which draw no page as the menus' screens were never opened; the
+// A single-player flight as the menus start one: the menu system starts as
+// at the main screen's first entry, the quick mission screen chooses the
+// mission, the briefing sets it up (name, route, loadout, options) and its
+// Fly button hands over through the teletype and loading screens; the
 // flight returns to the briefing. False when the mission file cannot be read.
 bool FlySingleMission(const char* mission) {
+    mnu_SystemStart();
     if (!mnu_QuickMissionChoose(mission)) {
         fprintf(stderr, "krx: cannot read the mission \"%s\"\n", mission);
         return false;

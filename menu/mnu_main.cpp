@@ -69,12 +69,6 @@ void MainPage(void) {
 }
 
 void MainEnter(void) {
-    // The launch route of the environment skips the intro and the screen.
-    if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
-        app_LoadingProgressSet(101);
-        mnu_LeaveFlag = 1;
-        return;
-    }
     if (!app_Runner.prevState) {
         mnu_FirstEntry = 1;
         mnu_MusicPlaying = 0;
@@ -82,6 +76,14 @@ void MainEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
+    // The launch route of the environment skips the intro and the screen
+    // (a single-player flight starts the menus first, as below).
+    if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
+        app_LoadingProgressSet(101);
+        mnu_FirstEntry = 0;
+        mnu_LeaveFlag = 1;
+        return;
+    }
     mnu_SystemStart();
     MnuContext* c = mnu_Context;
     mnu_WindowsCloseAll(c);

@@ -77,3 +77,6 @@ PlatHwnd plat_WindowFromNative(const void* native);
 // one (UINT64_MAX when none runs).
 uint64_t plat_TimerRunDue(uint64_t nowMs);
 uint64_t plat_TimerNextDue(void);
+// Firings of the game clock's 25 ms timer on a backend of real time (the
+// headless harness counts its own, plat_HarnessTick).
+uint32_t plat_TimerRealTicks(void);

@@ -31,6 +31,8 @@ struct Timer {
 
 constexpr int kMaxTimers = 8;
 Timer g_timers[kMaxTimers];
+// Firings of the game clock's 25 ms timer on real time.
+std::atomic<uint32_t> g_realTicks{0};
 std::mutex g_lock;
 uint32_t g_nextId = 1;
 
@@ -61,6 +63,7 @@ void RunReal(Timer* t, uint32_t id, PlatTimerProc proc, uintptr_t user, uint32_t
         std::this_thread::sleep_until(next);
         if (t->stop.load(std::memory_order_acquire)) break;
         proc(id, user);
+        if (interval == 25) g_realTicks.fetch_add(1, std::memory_order_release);
         // After a long stall do not fire a burst to catch up.
         auto now = clock::now();
         if (now - next > 20 * step) next = now;
@@ -132,6 +135,8 @@ int plat_TimerKillEvent(uint32_t id) {
     found->joining = false;
     return 0;
 }
+
+uint32_t plat_TimerRealTicks(void) { return g_realTicks.load(std::memory_order_acquire); }
 
 uint64_t plat_TimerNextDue(void) {
     uint64_t best = UINT64_MAX;

@@ -258,8 +258,31 @@ static void ServiceRaiseRequest(void) {
         }
 }
 
+// KRX_MAXTICKS on a backend of real time, as the headless harness does it:
+// after that many game-clock ticks the main window is closed as a user
+// would close it, once; a program still running a minute later is ended.
+static void RealTimeRunLimit(void) {
+    static const uint32_t maxTicks = [] {
+        const char* m = getenv("KRX_MAXTICKS");
+        return m ? (uint32_t)strtoul(m, nullptr, 10) : 0u;
+    }();
+    static uint32_t closedAt = 0;
+    if (!maxTicks || plat_TimerRealTicks() < maxTicks) return;
+    const uint32_t now = g_backend->timeMs();
+    if (!closedAt) {
+        PlatHwnd main = plat_WindowFirst();
+        if (!main) return;
+        closedAt = now ? now : 1;
+        plat_PostMessage(main, WM_CLOSE, 0, 0);
+    } else if (now - closedAt > 60000) {
+        fprintf(stderr, "krx: the program did not stop after KRX_MAXTICKS\n");
+        plat_Exit(2);
+    }
+}
+
 int plat_PeekMessage(PlatMsg* msg, PlatHwnd hwnd, uint32_t minMsg, uint32_t maxMsg, uint32_t flags) {
     plat_Backend()->pumpNative();
+    if (!g_backend->virtualTime) RealTimeRunLimit();
     // Played MIDI buffers come back here, on the main thread.
     plat_MidiPump();
     ServiceRaiseRequest();

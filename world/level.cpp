@@ -535,8 +535,11 @@ namespace {
 // Whether fades run: 8-bit software display that was set up.
 bool FadesOn(void) { return vid_State.modeSetDone && !hw3d_Active && vid_State.bitsPerPixel == 8; }
 
+// The faded entries are realized on every step: a full-screen display
+// shows only a realized palette, whatever was on it before the flight.
 void FadeStep(const uint8_t* palette, int32_t level) {
     vid_SetFadedPalette(palette, level);
+    vid_RealizePalette();
     app_PumpMessages();
     vid_Flip();
 }

@@ -34,8 +34,8 @@ long SpeedAt(const std::string& log, long tick) {
 TEST(KrxRun, ThrottleUpHeldRollsTheAircraftDownTheRunway) {
     // The equals key held for five seconds opens the throttle step by step:
     // standing still before, rolling and gathering speed after.
-    const std::string log = run_FlightLog("throttleup", "50 keydown 0xBB\n250 keyup 0xBB\n", 330);
-    const long before = SpeedAt(log, 44), after = SpeedAt(log, 324);
+    const std::string log = run_FlightLog("throttleup", "66 keydown 0xBB\n266 keyup 0xBB\n", 346);
+    const long before = SpeedAt(log, 60), after = SpeedAt(log, 340);
     ASSERT_GE(before, 0) << log.substr(0, 3000);
     EXPECT_LT(before, 200);
     EXPECT_GT(after, 5000) << log.substr(0, 6000);

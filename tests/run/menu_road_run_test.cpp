@@ -68,6 +68,18 @@ RunResult Road(const std::string& name, const std::string& script, int ticks, st
                    {"KRX_FRAMEDUMP=" + *dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + *wav});
 }
 
+// The left MFD's own page strokes in the defence view, where its screen
+// fills the frame: the situation page's title, scales and numbers in their
+// light green, which neither the bezel art nor its painted circles carry.
+int32_t LeftMfdPageInk(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
+    if (!img) return -1;
+    const int32_t n = run_Count(img, 80, 60, 560, 420,
+                                [](RunRgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; });
+    img_Free(img);
+    return n;
+}
+
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     std::string log, dump, wav;
     // In the flight the defence view shows the left MFD, and U steps it
@@ -89,6 +101,8 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     const char* const kPages[6] = {"page_situation.bmp", "page_pod_video.bmp", "page_ring_first.bmp",
                                    "page_systems.bmp",   "page_status.bmp",    "page_stores.bmp"};
     for (int32_t k = 0; k < 6; k++) ExpectMfdPage(dump, 1310 + 10 * k, kPages[k]);
+    // The situation page's own strokes, which the bezel art does not carry.
+    EXPECT_GT(LeftMfdPageInk(dump, 1310), 300);
 
     // The main screen again at the end, as it was before the road.
     _EIMAGE2* before = run_LoadFrameBefore(dump, 150);

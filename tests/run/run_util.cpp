@@ -137,7 +137,9 @@ RunResult run_Krx(const std::string& dir, const std::string& script, int ticks, 
 
 RunResult run_SingleFlight(const std::string& dir, const std::string& script, int ticks, std::string* log,
                            const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"KRX_LAUNCH=single"};
+    // Frames named by tick: a flight shows more than one frame in a tick
+    // while its cursor is drawn on the screen.
+    std::vector<std::string> env = {"KRX_LAUNCH=single", "KRX_FRAMEDUMP_TICKS=1"};
     env.insert(env.end(), extra.begin(), extra.end());
     std::string unread;
     return run_Krx(dir, script, ticks, log ? log : &unread, env);

@@ -39,7 +39,8 @@ RunResult run_Krx(const std::string& dir, const std::string& script, int ticks, 
                   const std::vector<std::string>& extra = {});
 
 // The same run launched straight into a single-player flight
-// (KRX_LAUNCH=single); the simulation log is written even without `log`.
+// (KRX_LAUNCH=single), its frame dumps (if any) named by tick; the simulation
+// log is written even without `log`.
 RunResult run_SingleFlight(const std::string& dir, const std::string& script, int ticks, std::string* log,
                            const std::vector<std::string>& extra = {});
 

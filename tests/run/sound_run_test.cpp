@@ -163,11 +163,14 @@ TEST(KrxSoundRun, AFlightIsHeard) {
     ASSERT_NEAR(run_LogTick(log, " client tone 2 SEEKER_TONE level=195\n"), 360, 2) << log;
     ASSERT_EQ(run_LogTick(log, " weapon decoy serial="), 400) << log;
     ASSERT_NE(r.out.find("flares\n"), std::string::npos) << r.out;
+    const long start = run_LogTick(log, "client startup number=");
+    ASSERT_GT(start, 0) << log;
+    ASSERT_LT(start, 60) << log;
     const AudioDump d = ReadDump(wav);
     ASSERT_TRUE(d.ok);
 
-    ExpectEngineThroughout(d, 8, 480);
-    ExpectAfterburnerOverIdle(d, 32, 96, 440, 480);
+    ExpectEngineThroughout(d, start + 4, 480);
+    ExpectAfterburnerOverIdle(d, start + 28, 96, 440, 480);
     // The gun's click (700 Hz) in the burst, not before it.
     EXPECT_GT(Tone(Window(d, 300, 312, 2), 700), 20 * Tone(Window(d, 280, 296, 2), 700));
     // The launch's rush of noise.

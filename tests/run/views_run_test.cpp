@@ -66,9 +66,9 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const long missile = run_LogTick(log, " camera mode=6 ");
     EXPECT_GT(missile, 110) << log;
     EXPECT_LT(missile, 130) << log;
-    const int32_t cockpit = PanelLike(dump, 20, 95);
+    const int32_t cockpit = PanelLike(dump, 30, 95);
     EXPECT_GT(cockpit, 640 * 90 / 3);
-    EXPECT_LT(PanelLike(dump, 20, 145), cockpit / 3);
+    EXPECT_LT(PanelLike(dump, 30, 145), cockpit / 3);
     // The camera looks at the missile: its glowing exhaust stays in the
     // middle of the view as it flies down the runway; the cockpit view
     // before the launch has no such colour there.
@@ -85,7 +85,7 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     const long target = run_LogTick(log, " camera mode=7 ");
     EXPECT_GT(target, 190) << log;
     EXPECT_LT(target, 200) << log;
-    EXPECT_LT(PanelLike(dump, 20, 215), cockpit / 3);
+    EXPECT_LT(PanelLike(dump, 30, 215), cockpit / 3);
     // The chosen target, a vehicle by the lake, stands in that view; neither
     // the cockpit nor the missile camera shows it.
     EXPECT_LT(CountIn(dump, 95, 0, 380, Olive), 100);
