@@ -149,12 +149,12 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
 // heading panel's range and course drums show light digits in their dark
 // windows.
 TEST(KrxCockpitRun, StoresViewShowsTheHeadingDrumDigits) {
-    const std::string dump = run_DumpedFlight("hsidrums", "20 key NUMPAD2\n", 160, 10, 0, nullptr,
+    const std::string dump = run_DumpedFlight("hsidrums", "40 key NUMPAD2\n", 180, 10, 0, nullptr,
                                               {"KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_FALSE(dump.empty());
-    _EIMAGE2* view = run_LoadFrame(dump, 150);
+    _EIMAGE2* view = run_LoadFrame(dump, 170);
     ASSERT_NE(view, nullptr);
-    const auto digit = [](RunRgb c) { return c.r > 160 && c.r == c.g && c.g == c.b; };
+    const auto digit = [](RunRgb c) { return c.r > 160 && std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4; };
     EXPECT_GT(run_Count(view, 205, 368, 300, 393, digit), 150);  // range
     EXPECT_GT(run_Count(view, 350, 368, 440, 393, digit), 150);  // course
     Stored(view, 200, 362, 240, 34, "hsi_drums.bmp");

@@ -45,19 +45,6 @@ int32_t CircleEdges(const std::string& file) {
     return n;
 }
 
-// The script with every line's tick moved on by `ticks`.
-std::string Later(const std::string& script, int ticks) {
-    std::string out;
-    for (size_t at = 0; at < script.size();) {
-        const size_t end = script.find('\n', at);
-        const std::string line = script.substr(at, end - at);
-        const size_t word = line.find(' ');
-        out += std::to_string(atol(line.c_str()) + ticks) + line.substr(word) + "\n";
-        at = end == std::string::npos ? script.size() : end + 1;
-    }
-    return out;
-}
-
 TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     std::string dump;
     const std::string dir = run_FreshDataDir("kill", &dump);
@@ -65,10 +52,10 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     std::string log;
     // Take-off and climb as in the climb run; then the AIM120 (3), the
     // boresight key (') on the aircraft ahead, and the fire key.
-    // All of it 20 ticks on: the script was timed for a flight that started
+    // All of it 16 ticks on: the script was timed for a flight that started
     // before the loading screen's page showed.
     const RunResult r = run_SingleFlight(dir,
-                                         Later(std::string(kRunClimbOut) +
+                                         run_Later(std::string(kRunClimbOut) +
                                          "1060 key RETURN\n" + Say(1064, "page targets") + Say(1084, "page targets") +
                                          "1100 key 3\n" + Say(1110, "page readouts") + Say(1140, "page readouts") +
                                          Say(1160, "test shot") +
@@ -76,7 +63,7 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
                                          Say(1240, "dev ai") +
                                          "1300 keydown SPACE\n"
                                          "1310 keyup SPACE\n" +
-                                         Say(1320, "dev ai") + Say(1330, "weapon overlay"), 20),
+                                         Say(1320, "dev ai") + Say(1330, "weapon overlay"), 16),
                                          2000, &log,
                                          {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",
                                           "KRX_FRAMEDUMP_TICKS=1"});
@@ -136,14 +123,14 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     // target page lists them under "Shootlist:" (lines 16 pixels apart from
     // (10, 10)): red lines past the fourth, none before the page was on.
     EXPECT_GT(run_CountInFile(dump + "/frame01100.bmp", 10, 74, 300, 106, Red), 100);
-    EXPECT_EQ(run_CountInFile(dump + "/frame01080.bmp", 10, 10, 300, 106, Red), 0);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01070.bmp", 10, 10, 300, 106, Red), 0);
     // The readouts page: the eleven filled templates and the two counter
     // lines, the thirteenth at y 202.
     EXPECT_GT(run_CountInFile(dump + "/frame01150.bmp", 10, 194, 200, 210, Red), 20);
     EXPECT_EQ(run_CountInFile(dump + "/frame01120.bmp", 10, 10, 300, 210, Red), 0);
-    EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1180) << log.substr(0, 2000);
+    EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1176) << log.substr(0, 2000);
     // The weapon overlay's seeker box (red while locked) slews from the
-    // boresight towards the target below the nose: 40 ticks after the lock
+    // boresight towards the target below the nose: 44 ticks after the lock
     // it lies under the HUD's boresight cross (about y 237), nothing of it
     // above.
     EXPECT_GT(run_CountInFile(dump + "/frame01260.bmp", 270, 236, 370, 310, Red), 40);

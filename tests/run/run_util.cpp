@@ -156,6 +156,19 @@ std::string run_FlightLog(const std::string& name, const std::string& script, in
     return r.exitCode == 0 ? log : "";
 }
 
+// The script with every line's tick moved on by `ticks`.
+std::string run_Later(const std::string& script, int ticks) {
+    std::string out;
+    for (size_t at = 0; at < script.size();) {
+        const size_t end = script.find('\n', at);
+        const std::string line = script.substr(at, end - at);
+        const size_t word = line.find(' ');
+        out += std::to_string(atol(line.c_str()) + ticks) + line.substr(word) + "\n";
+        at = end == std::string::npos ? script.size() : end + 1;
+    }
+    return out;
+}
+
 std::string run_DumpedFlight(const std::string& name, const std::string& script, int ticks, int every, int bits,
                              std::string* log, const std::vector<std::string>& extra) {
     std::string dump;

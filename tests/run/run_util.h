@@ -53,6 +53,9 @@ std::string run_FlightLog(const std::string& name, const std::string& script, in
 // its frames dumped every `every` ticks and the `extra` environment entries
 // added; with `bits`, the software colour depth is set to it first. Returns
 // the frames folder, empty (with a test failure) when the run failed.
+// The script with every line's tick moved on by `ticks`.
+std::string run_Later(const std::string& script, int ticks);
+
 std::string run_DumpedFlight(const std::string& name, const std::string& script, int ticks, int every,
                              int bits = 0, std::string* log = nullptr, const std::vector<std::string>& extra = {});
 

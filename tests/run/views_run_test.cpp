@@ -47,54 +47,56 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     std::string log;
     const std::string dump = run_DumpedFlight("views",
                                               // Time compression on; the stick moved.
-                                              "40 key F12\n80 keydown LEFT\n84 keyup LEFT\n"
-                                              // The AIM120 launched without a lock; the missile camera.
-                                              "100 key 3\n110 key SPACE\n120 key F7\n"
-                                              // An AGM65 and the next target; the target camera.
-                                              "170 key 4\n180 key 0xDD\n190 key F8\n",
-                                              230, 5, 0, &log);
+                                              // (All of it 20 ticks on, past the loading screen's page.)
+                                              run_Later("40 key F12\n80 keydown LEFT\n84 keyup LEFT\n"
+                                                        // The AIM120 launched without a lock; the missile camera.
+                                                        "100 key 3\n110 key SPACE\n120 key F7\n"
+                                                        // An AGM65 and the next target; the target camera.
+                                                        "170 key 4\n180 key 0xDD\n190 key F8\n",
+                                                        20),
+                                              250, 5, 0, &log);
     ASSERT_FALSE(dump.empty());
 
     // 6x, then back to 1x as the stick leaves the centre.
     const long fast = run_LogTick(log, " debug timecomp factor=6");
-    ASSERT_EQ(fast, 40) << log;
-    EXPECT_EQ(run_LogTick(log, " debug timecomp factor=1"), 80) << log;
+    ASSERT_EQ(fast, 60) << log;
+    EXPECT_EQ(run_LogTick(log, " debug timecomp factor=1"), 100) << log;
 
     // The missile camera places its eye by the missile, well away from the
     // aircraft, and the frame is no cockpit.
     ASSERT_NE(run_LogTick(log, " weapon missile serial="), -1) << log;
     const long missile = run_LogTick(log, " camera mode=6 ");
-    EXPECT_GT(missile, 110) << log;
-    EXPECT_LT(missile, 130) << log;
-    const int32_t cockpit = PanelLike(dump, 30, 95);
+    EXPECT_GT(missile, 130) << log;
+    EXPECT_LT(missile, 150) << log;
+    const int32_t cockpit = PanelLike(dump, 30, 115);
     EXPECT_GT(cockpit, 640 * 90 / 3);
-    EXPECT_LT(PanelLike(dump, 30, 145), cockpit / 3);
+    EXPECT_LT(PanelLike(dump, 30, 165), cockpit / 3);
     // The camera looks at the missile: its glowing exhaust stays in the
     // middle of the view as it flies down the runway; the cockpit view
     // before the launch has no such colour there.
     const auto exhaust = [&](long frame) { return run_CountInFrame(dump, frame, 280, 210, 360, 270, Exhaust); };
-    EXPECT_EQ(exhaust(95), 0);
+    EXPECT_EQ(exhaust(115), 0);
     int32_t seen = 0;
-    for (long frame = 140; frame <= 160; frame += 5) seen += exhaust(frame) > 0;
+    for (long frame = 160; frame <= 180; frame += 5) seen += exhaust(frame) > 0;
     EXPECT_GE(seen, 4);
 
     // The target camera watches the chosen target.
     const long chosen = run_LogTick(log, " target id=");
-    ASSERT_GE(chosen, 180) << log;
+    ASSERT_GE(chosen, 200) << log;
     EXPECT_EQ(log.find(" target id=-1", log.find(" target id=")), std::string::npos) << log;
     const long target = run_LogTick(log, " camera mode=7 ");
-    EXPECT_GT(target, 190) << log;
-    EXPECT_LT(target, 200) << log;
-    EXPECT_LT(PanelLike(dump, 30, 215), cockpit / 3);
+    EXPECT_GT(target, 210) << log;
+    EXPECT_LT(target, 220) << log;
+    EXPECT_LT(PanelLike(dump, 30, 235), cockpit / 3);
     // The chosen target, a vehicle by the lake, stands in that view; neither
     // the cockpit nor the missile camera shows it.
-    EXPECT_LT(CountIn(dump, 95, 0, 380, Olive), 100);
-    EXPECT_LT(CountIn(dump, 145, 0, 380, Olive), 100);
-    EXPECT_GT(CountIn(dump, 215, 0, 380, Olive), 1000);
+    EXPECT_LT(CountIn(dump, 115, 0, 380, Olive), 100);
+    EXPECT_LT(CountIn(dump, 165, 0, 380, Olive), 100);
+    EXPECT_GT(CountIn(dump, 235, 0, 380, Olive), 1000);
     // A shower falls over the lake: its light grey particles are all about
     // the target camera.
-    EXPECT_GT(CountIn(dump, 205, 0, 410, ParticleGrey) + CountIn(dump, 215, 0, 410, ParticleGrey) +
-                  CountIn(dump, 225, 0, 410, ParticleGrey),
+    EXPECT_GT(CountIn(dump, 225, 0, 410, ParticleGrey) + CountIn(dump, 235, 0, 410, ParticleGrey) +
+                  CountIn(dump, 245, 0, 410, ParticleGrey),
               300);
 }
 
@@ -156,16 +158,17 @@ TEST(KrxViewsRun, PushOverRedsOut) {
     // The climb-out at full power, a little bank, then the stick pushed
     // hard forward: negative g in the cockpit view.
     const std::string dump = run_DumpedFlight("push",
-                                              std::string(kRunClimbOut) +
-                                              "1100 key 0\n1110 keydown LEFT\n1150 keyup LEFT\n"
-                                              "1150 keydown UP\n1210 keyup UP\n",
-                                              1215, 10);
+                                              run_Later(std::string(kRunClimbOut) +
+                                                        "1100 key 0\n1110 keydown LEFT\n1150 keyup LEFT\n"
+                                                        "1150 keydown UP\n1210 keyup UP\n",
+                                                        20),
+                                              1235, 10);
     ASSERT_FALSE(dump.empty());
     const auto reddened = [&](long frame) { return run_CountInFrame(dump, frame, 0, 0, 640, 480, Reddened); };
     // Before the push the view keeps its colours; under it the whole view,
     // sky, ground and panel, turns red.
-    EXPECT_LT(reddened(1140), 5000);
-    EXPECT_GT(reddened(1200), 640 * 480 / 3);
+    EXPECT_LT(reddened(1160), 5000);
+    EXPECT_GT(reddened(1220), 640 * 480 / 3);
 }
 
 }  // namespace
