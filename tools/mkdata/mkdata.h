@@ -340,6 +340,10 @@ std::vector<MkGameText> mkdata_MapNameTexts(void);
 // "BANNER.ORF" (and its reference file): the sample mission, won as it
 // starts (banner_mission.cpp).
 int mkdata_WriteBannerMission(const std::string& dir);
+// "DUEL.ORF" (and its reference file): the sample mission with an enemy
+// fighter that hunts the players in place of the field's ground defences
+// (duel_mission.cpp).
+int mkdata_WriteDuelMission(const std::string& dir);
 // The dedicated server status page's items, region, time-of-day and game
 // type names of "QJGAME.BIN".
 std::vector<MkGameText> mkdata_ServerTexts(void);
