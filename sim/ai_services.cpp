@@ -38,6 +38,8 @@ constexpr int32_t kQuarterTurn = 0x800000;
 // bullet (two moves of 2.0 a frame).
 constexpr int32_t kShellStep = 0x30000;
 constexpr int32_t kBulletStep = 0x40000;
+// The least height over the ground of a formation slot.
+constexpr int32_t kFormationClearance = 0x100000;
 
 // Search filters: every class and category of hostile.
 constexpr uint8_t kAllClasses = 0xFF;
@@ -436,13 +438,19 @@ int32_t ai_FlyFormation(ObjectRecord* o) {
         SetPending(u, AI_PROGRAM_SOLO_ROUTE);
         return 1;
     }
+    // On its way to the slot a member meets the hills its leader passed by.
+    if (ai_CollisionAhead(o)) return 0;
     const AiFormationSlot* slot = static_cast<const AiFormationSlot*>(u->formationSlot);
     FixVec3 offset = slot ? slot->offset : FixVec3{0, 0, -0x60000};
     const int64_t s = fix_Sin(l->angles.heading), c = fix_Sin(l->angles.heading + kQuarterTurn);
     const FixVec3 turned{static_cast<int32_t>((offset.x * c + offset.z * s) >> 16), offset.y,
                          static_cast<int32_t>((offset.z * c - offset.x * s) >> 16)};
-    const FixWorldPos p{l->position.x + static_cast<uint32_t>(turned.x), l->position.y + static_cast<uint32_t>(turned.y),
-                        l->position.z + static_cast<uint32_t>(turned.z)};
+    FixWorldPos p{l->position.x + static_cast<uint32_t>(turned.x), l->position.y + static_cast<uint32_t>(turned.y),
+                  l->position.z + static_cast<uint32_t>(turned.z)};
+    // A slot over rising ground is flown above it: only the leader looks
+    // ahead for the terrain.
+    const int32_t floor = terrain_HeightBilinear(&p) + kFormationClearance;
+    if (static_cast<int32_t>(p.y) < floor) p.y = static_cast<uint32_t>(floor);
     const AiUnitType* t = TypeOf(u);
     const int32_t maximum = t ? t->maxSpeed : 0x20000;
     if (Within(&o->position, &p, 0x40000)) {

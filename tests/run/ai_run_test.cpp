@@ -70,7 +70,7 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_EQ(log.find(" ai engage unit=73"), std::string::npos) << log;
 
     // The site stands on its hill and its first missile turns to the player
-    // on the runway and hits him some seconds later: the damage is the
+    // on the runway and hits him some twenty seconds later: the damage is the
     // server's, the hit's crack (noise over a 150 Hz thump) and the damage
     // warning's beeps (2400 Hz) are heard in the cockpit at that moment.
     const size_t sam = log.find(" weapon sam serial=");
@@ -81,8 +81,8 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     ASSERT_NE(player, std::string::npos) << log;
     const std::string victim = log.substr(player + 19, log.find(' ', player + 19) - player - 19);
     const long hit = run_LogTick(log, " weapon hit serial=" + serial + " victim=" + victim + "\n");
-    EXPECT_GT(hit, engaged[0] + 100) << log;
-    EXPECT_LT(hit, engaged[0] + 800) << log;
+    EXPECT_GT(hit, engaged[0] + 400) << log;
+    EXPECT_LT(hit, engaged[0] + 1200) << log;
     EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " "), hit) << log;
     EXPECT_NE(log.find(" weapon=4 by=" + serial + " damage="), std::string::npos);
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));

@@ -353,6 +353,11 @@ double run_WavRms(const std::string& wavFile, long fromTick, long toTick) {
 double run_WavTone(const std::string& wavFile, long fromTick, long toTick, double hz) {
     std::vector<double> x;
     if (!WavMixed(wavFile, fromTick, toTick, &x) || x.empty()) return -1;
+    return run_Tone(x, hz);
+}
+
+double run_Tone(const std::vector<double>& x, double hz) {
+    if (x.empty()) return 0;
     // Goertzel's filter on the one frequency.
     const double k = 2 * std::cos(2 * M_PI * hz / 22050);
     double s1 = 0, s2 = 0;

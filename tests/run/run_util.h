@@ -126,6 +126,8 @@ double run_WavRms(const std::string& wavFile, long fromTick, long toTick);
 // for the engine's drone); -1 as above.
 double run_WavTone(const std::string& wavFile, long fromTick, long toTick, double hz);
 double run_WavHiss(const std::string& wavFile, long fromTick, long toTick);
+// The amplitude of one frequency in 22050 Hz samples (Goertzel's filter).
+double run_Tone(const std::vector<double>& samples, double hz);
 
 // The whole file as text (empty when missing).
 std::string run_ReadAll(const std::string& path);

@@ -1,5 +1,7 @@
-// "DUEL.ORF" (with a copy of the sample reference file): the sample mission
-// without the ground defences by the field, and an enemy fighter out east
+// Two variants of the sample mission, each with a copy of its reference
+// file: "NOSAM.ORF", without the SAM site by the field (its flak site stays),
+// for flights that should not be shot down; "DUEL.ORF", without the field's
+// SAM and flak sites, and with an enemy fighter out east
 // that patrols a loop about the field with orders to hunt: it finds the
 // players, closes, fires its missiles and its gun, and turns, climbs and
 // dives as it fights.
@@ -19,24 +21,33 @@ OrfWaypoint Hunt(uint32_t x, int32_t height, uint32_t z, uint16_t action) {
     return OrfWaypoint{x, height, z, action, 0, 1, 3};
 }
 
+// The sample mission without the SAM site by the field, and without its
+// flak site unless `flak`.
+MkMission WithoutSam(bool flak) {
+    MkMission m = mkdata_SampleMission();
+    std::vector<OrfPlaced> kept;
+    for (const OrfPlaced& p : m.placed)
+        if (!(p.dynamic && p.kind == 1 && p.ai.group == 20 && (p.ai.subtype == 2 || !flak))) kept.push_back(p);
+    m.placed = kept;
+    return m;
+}
+
 }  // namespace
 
 int mkdata_WriteDuelMission(const std::string& dir) {
     std::ifstream in(dir + "/" + MK_SAMPLE_REFERENCE, std::ios::binary);
     std::vector<uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (reference.empty()) return -1;
+    if (mkdata_WriteFile(dir, "NOSAM.ORF", mkdata_MissionBuild(WithoutSam(true))) != 0) return -1;
+    if (mkdata_WriteFile(dir, "NOSAM.REF", reference) != 0) return -1;
 
-    MkMission m = mkdata_SampleMission();
-    // The SAM and flak sites by the field go; the fighter is the threat.
-    const OrfPlaced* model = nullptr;
+    // The fighter is the threat.
+    MkMission m = WithoutSam(false);
     uint16_t number = 0;
     for (const OrfPlaced& p : m.placed)
         if (p.objectNumber >= number) number = (uint16_t)(p.objectNumber + 1);
-    std::vector<OrfPlaced> kept;
-    for (const OrfPlaced& p : m.placed)
-        if (!(p.dynamic && p.kind == 1 && p.ai.group == 20)) kept.push_back(p);
-    m.placed = kept;
     // The enemy aircraft ahead of the players is the pattern of the fighter.
+    const OrfPlaced* model = nullptr;
     for (const OrfPlaced& p : m.placed)
         if (p.dynamic && p.kind == 0 && p.ai.group == 2) model = &p;
     if (!model) return -1;
