@@ -8,6 +8,7 @@
 #include "net/client.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "platform/simlog.h"
 #include "shell/appstr.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
@@ -105,6 +106,8 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     // Damage is the 16.16 product; its 64-bit form cannot overflow.
     const int64_t damage = ((int64_t)sim_HitRecord.damage * sim_HitRecord.scale) >> 16;
     const int64_t left = (int64_t)a->hitPoints - damage;
+    plat_SimLog("player", "hit serial=%u weapon=%d by=%u damage=%lld hp=%lld", a->serial, sim_HitRecord.weaponType,
+                sim_HitRecord.serial, (long long)damage, (long long)(left > 0 ? left : 0));
     if (left > 0) {
         a->hitPoints = (int16_t)(left > INT16_MAX ? INT16_MAX : left);
         return;

@@ -4,6 +4,7 @@
 // reaction, waypoint actions, road movement and the transient flyer.
 #include <algorithm>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -33,6 +34,12 @@ constexpr int32_t kLongRange = 0x8E80000;
 constexpr int32_t kAimWindow = 0x200000;
 constexpr int32_t kNone = INT32_MIN;
 constexpr int32_t kQuarterTurn = 0x800000;
+// A frame's step of an air-defence gun's shell and of an aircraft gun's
+// bullet (two moves of 2.0 a frame).
+constexpr int32_t kShellStep = 0x30000;
+constexpr int32_t kBulletStep = 0x40000;
+// The least height over the ground of a formation slot.
+constexpr int32_t kFormationClearance = 0x100000;
 
 // Search filters: every class and category of hostile.
 constexpr uint8_t kAllClasses = 0xFF;
@@ -113,12 +120,29 @@ int32_t TurnPitch(ObjectRecord* o, _AI_DCB* u, int32_t wanted) {
     return error;
 }
 
-int32_t PitchTo(const ObjectRecord* o, const FixWorldPos* p) {
+// The pitch toward the point. Steering takes the quick ground range
+// (longer axis and half the shorter); `exact` takes the true one, for guns:
+// the quick range reads up to an eighth long, which at gun range lifts the
+// rounds over an aircraft.
+int32_t PitchTo(const ObjectRecord* o, const FixWorldPos* p, bool exact = false) {
     const int64_t dx = Abs(Diff(p->x, o->position.x)) / 2, dz = Abs(Diff(p->z, o->position.z)) / 2;
-    const int64_t ground = dx > dz ? dx + dz / 2 : dz + dx / 2;
+    const int64_t ground = exact ? static_cast<int64_t>(std::sqrt(static_cast<double>(dx * dx + dz * dz)))
+                           : dx > dz ? dx + dz / 2
+                                     : dz + dx / 2;
     const int64_t dy = Diff(p->y, o->position.y) / 2;
     const int64_t scale = ground > 0x3FFFFFFF || dy > 0x3FFFFFFF || dy < -0x3FFFFFFF ? 2 : 1;
     return fix_Atan2(static_cast<int32_t>(-dy / scale), static_cast<int32_t>(-ground / scale));
+}
+
+// Where a gun's round meets the target: ahead of it along its heading by
+// its speed over the round's flight time (the distance over the round's
+// step a frame).
+FixWorldPos LeadPoint(const ObjectRecord* t, int32_t distance, int32_t roundStep) {
+    const FixVec3 dir = obj_ForwardOf(&t->angles);
+    const int64_t lead = (static_cast<int64_t>(t->speed) * distance) / roundStep;
+    return FixWorldPos{t->position.x + static_cast<uint32_t>((dir.x * lead) >> 16),
+                       t->position.y + static_cast<uint32_t>((dir.y * lead) >> 16),
+                       t->position.z + static_cast<uint32_t>((dir.z * lead) >> 16)};
 }
 
 bool Within(const FixWorldPos* a, const FixWorldPos* b, int32_t range) {
@@ -212,13 +236,21 @@ void SwapWithLeader(ObjectRecord* m) {
 
 // ---- Steering ----
 
-void ai_SteerToPoint(ObjectRecord* o, const FixWorldPos* p, int32_t* headingError, int32_t* pitchError) {
+namespace {
+
+void SteerTo(ObjectRecord* o, const FixWorldPos* p, bool exact, int32_t* headingError, int32_t* pitchError) {
     _AI_DCB* u = ai_Unit(o);
     if (!u || !p) return;
     const int32_t h = TurnHeading(o, u, obj_Bearing(&o->position, p));
-    const int32_t v = TurnPitch(o, u, PitchTo(o, p));
+    const int32_t v = TurnPitch(o, u, PitchTo(o, p, exact));
     if (headingError) *headingError = h;
     if (pitchError) *pitchError = v;
+}
+
+}  // namespace
+
+void ai_SteerToPoint(ObjectRecord* o, const FixWorldPos* p, int32_t* headingError, int32_t* pitchError) {
+    SteerTo(o, p, false, headingError, pitchError);
 }
 
 void ai_SpeedToward(ObjectRecord* o, int32_t value, int32_t step) {
@@ -406,13 +438,19 @@ int32_t ai_FlyFormation(ObjectRecord* o) {
         SetPending(u, AI_PROGRAM_SOLO_ROUTE);
         return 1;
     }
+    // On its way to the slot a member meets the hills its leader passed by.
+    if (ai_CollisionAhead(o)) return 0;
     const AiFormationSlot* slot = static_cast<const AiFormationSlot*>(u->formationSlot);
     FixVec3 offset = slot ? slot->offset : FixVec3{0, 0, -0x60000};
     const int64_t s = fix_Sin(l->angles.heading), c = fix_Sin(l->angles.heading + kQuarterTurn);
     const FixVec3 turned{static_cast<int32_t>((offset.x * c + offset.z * s) >> 16), offset.y,
                          static_cast<int32_t>((offset.z * c - offset.x * s) >> 16)};
-    const FixWorldPos p{l->position.x + static_cast<uint32_t>(turned.x), l->position.y + static_cast<uint32_t>(turned.y),
-                        l->position.z + static_cast<uint32_t>(turned.z)};
+    FixWorldPos p{l->position.x + static_cast<uint32_t>(turned.x), l->position.y + static_cast<uint32_t>(turned.y),
+                  l->position.z + static_cast<uint32_t>(turned.z)};
+    // A slot over rising ground is flown above it: only the leader looks
+    // ahead for the terrain.
+    const int32_t floor = terrain_HeightBilinear(&p) + kFormationClearance;
+    if (static_cast<int32_t>(p.y) < floor) p.y = static_cast<uint32_t>(floor);
     const AiUnitType* t = TypeOf(u);
     const int32_t maximum = t ? t->maxSpeed : 0x20000;
     if (Within(&o->position, &p, 0x40000)) {
@@ -465,10 +503,16 @@ int32_t FiringRange(int32_t weapon) {
     return weapon == 7 ? 0x1DB00000 : weapon == 6 ? 0x8E80000 : weapon == 5 ? 0x17C0000 : 0;
 }
 
-// Aims at the target: heading and pitch toward it; the two errors.
+// Aims at the target: heading and pitch toward it, with the gun toward
+// where its rounds meet it; the two errors.
 void Aim(ObjectRecord* o, int32_t* he, int32_t* pe) {
     *he = *pe = 0;
-    if (o->target) ai_SteerToPoint(o, &o->target->position, he, pe);
+    _AI_DCB* u = ai_Unit(o);
+    ObjectRecord* t = o->target;
+    if (!u || !t) return;
+    const bool gun = u->weapon == 5;
+    const FixWorldPos p = gun ? LeadPoint(t, obj_Distance(o, t), kBulletStep) : t->position;
+    SteerTo(o, &p, gun, he, pe);
 }
 
 }  // namespace
@@ -588,12 +632,7 @@ int32_t ai_GunDefence(ObjectRecord* o) {
     ObjectRecord* h = obj_FindNearest(o, kAllClasses, kAllCategories, kGunRange, &d);
     o->target = h;
     if (!h) return 0;
-    // Lead the target by its speed over the shell's flight time.
-    const FixVec3 dir = obj_ForwardOf(&h->angles);
-    const int64_t lead = (static_cast<int64_t>(h->speed) * d) / 0x30000;
-    const FixWorldPos aim{h->position.x + static_cast<uint32_t>((dir.x * lead) >> 16),
-                          h->position.y + static_cast<uint32_t>((dir.y * lead) >> 16),
-                          h->position.z + static_cast<uint32_t>((dir.z * lead) >> 16)};
+    const FixWorldPos aim = LeadPoint(h, d, kShellStep);
     const int32_t error = Signed25(static_cast<int64_t>(obj_Bearing(&o->position, &aim)) - o->angles.heading);
     o->angles.heading = Wrap25(static_cast<int64_t>(o->angles.heading) + Clamp(error, 0x400000));
     o->angles.pitch = PitchTo(o, &aim);

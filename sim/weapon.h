@@ -333,6 +333,10 @@ void weapon_FiringSound(void);
 void weapon_Sound(int32_t subtype, int32_t id);
 // 1 when the record belongs to the server's world.
 int32_t weapon_OnServer(const ObjectRecord* object);
+// The nearest the weapon came to the candidate over this frame's step
+// (relative to the candidate's own step), in the distance measure of
+// obj_PosDistance.
+int32_t weapon_PathDistance(const ObjectRecord* weapon, const ObjectRecord* candidate);
 // A hit of the weapon on the candidate (the hit record's multiplier set): 1.
 int32_t weapon_ProximityTest(ObjectRecord* weapon, ObjectRecord* candidate);
 // The first object the weapon hits: its target, its chain, its world cell.

@@ -69,6 +69,8 @@ void HitRecordFill(ObjectRecord* w) {
     sim_HitRecord.owner = w->owner;
     sim_HitRecord.kind = f->hitKind;
     sim_HitRecord.serial = w->serial;
+    // The player's client learns what hit it by the row's index.
+    sim_HitRecord.weaponType = f->row ? static_cast<int32_t>(f->row - weapon_Types) : 0;
 }
 
 void Hit(ObjectRecord* w, ObjectRecord* victim) {
@@ -135,6 +137,30 @@ void Sound(int32_t subtype, int32_t id) {
 
 }  // namespace
 
+int32_t weapon_PathDistance(const ObjectRecord* w, const ObjectRecord* c) {
+    if (!w || !c) return INT32_MAX;
+    // A weapon moves several of its target's lengths a frame: the nearest
+    // it came to the target on this frame's step counts, not only where the
+    // step ended. The step is taken relative to the target's own (an object
+    // standing still keeps no step of this frame).
+    const FixVec3 none{0, 0, 0};
+    const FixVec3& mw = w->speed ? w->motion : none;
+    const FixVec3& mc = c->speed ? c->motion : none;
+    const double end[3] = {static_cast<double>(static_cast<int32_t>(w->position.x - c->position.x)),
+                           static_cast<double>(static_cast<int32_t>(w->position.y - c->position.y)),
+                           static_cast<double>(static_cast<int32_t>(w->position.z - c->position.z))};
+    const double step[3] = {static_cast<double>(mw.x) - mc.x, static_cast<double>(mw.y) - mc.y,
+                            static_cast<double>(mw.z) - mc.z};
+    const double length2 = step[0] * step[0] + step[1] * step[1] + step[2] * step[2];
+    // The step's fraction back from its end at which the target is nearest.
+    double back = length2 > 0 ? (end[0] * step[0] + end[1] * step[1] + end[2] * step[2]) / length2 : 0;
+    back = std::clamp(back, 0.0, 1.0);
+    const FixWorldPos nearest{c->position.x + static_cast<uint32_t>(static_cast<int64_t>(end[0] - back * step[0])),
+                              c->position.y + static_cast<uint32_t>(static_cast<int64_t>(end[1] - back * step[1])),
+                              c->position.z + static_cast<uint32_t>(static_cast<int64_t>(end[2] - back * step[2]))};
+    return obj_PosDistance(&nearest, &c->position);
+}
+
 int32_t weapon_OnServer(const ObjectRecord* o) {
     const DcbPool* p = o ? o->pool : nullptr;
     const LevelServerArrays& s = level_ServerArrays;
@@ -184,7 +210,7 @@ int32_t weapon_ProximityTest(ObjectRecord* w, ObjectRecord* c) {
     int64_t radius = obj_ModelRadius(c);
     if (w->aiClass & 0x08) radius *= 2;
     if (c->aiClass & 0x02) radius *= 2;
-    if (obj_Distance(w, c) > radius) return 0;
+    if (weapon_PathDistance(w, c) > radius) return 0;
     sim_HitRecord.scale = static_cast<int32_t>((math_Random() & 0x3FFF) + 0xC001);
     return 1;
 }

@@ -1,7 +1,7 @@
 // A single-player launch of the sample mission, left to run with the player
-// standing on the runway: the AI flight taxis, takes off, flies its route and
-// turns to attack the player, the SAM site engages him, and the mission's
-// triggers fire in order.
+// standing on the runway: the AI flight taxis, takes off and flies its route,
+// the SAM site engages him until he is shot down, and the mission's triggers
+// fire in order. A second mission's fighter hunts the player in the air.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,9 +12,21 @@
 
 namespace {
 
+// Every tick at which a line holding `what` was logged.
+std::vector<long> Ticks(const std::string& log, const std::string& what) {
+    std::vector<long> ticks;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+        ticks.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
+    return ticks;
+}
+
 TEST(KrxRun, AiFlightAndMissionTriggers) {
-    const std::string log = run_FlightLog("ai_triggers", "", 4300);
-    ASSERT_FALSE(log.empty());
+    const std::string dir = run_FreshDataDir("ai_triggers");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, "", 4300, &log, {"KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
 
     // The parked flight: the leader taxis and releases its wingman on the
@@ -46,50 +58,114 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
 
-    // From its first waypoint on the flight hunts: the leader takes the
-    // player as its target and, in range and aimed, fires a short-range
-    // missile at him.
-    const long attack = run_LogTick(log, " ai attack unit=69 target=1 player\n");
-    EXPECT_GT(attack, outbound) << log;
-    const long fire = run_LogTick(log, " ai fire unit=69 weapon=6 at player\n");
-    EXPECT_GT(fire, attack) << log;
-    EXPECT_EQ(run_LogTick(log, " weapon missile serial="), fire);
-    // The unit's weapon index is the missile's row: the AI short-range row.
-    const size_t missile = log.find(" weapon missile serial=");
-    ASSERT_NE(missile, std::string::npos);
-    EXPECT_NE(log.substr(missile, log.find('\n', missile) - missile).find(" type=6 "), std::string::npos)
-        << log.substr(missile, 80);
-
     // The SAM site north of the field engages the player's aircraft again
-    // and again as it reloads (about every 40 seconds), each time with a
-    // missile; the search radar by the lake, far out of its range, and the
-    // flak site (the climb-out run shows it) leave him alone. No site shoots
-    // at its own side.
-    std::vector<long> engaged;
-    for (size_t at = log.find(" ai engage unit=72 site=defence target=1 player\n"); at != std::string::npos;
-         at = log.find(" ai engage unit=72 site=defence target=1 player\n", at + 1))
-        engaged.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
-    ASSERT_GE(engaged.size(), 3u) << log;
-    for (size_t i = 1; i < engaged.size(); i++) {
-        EXPECT_GE(engaged[i] - engaged[i - 1], 1600) << i;
-        EXPECT_LE(engaged[i] - engaged[i - 1], 1700) << i;
-    }
+    // as it reloads (about 40 seconds later), each time with a missile; the
+    // search radar by the lake, far out of its range, and the flak site (the
+    // climb-out run shows it) leave him alone. No site shoots at its own side.
+    const std::vector<long> engaged = Ticks(log, " ai engage unit=72 site=defence target=1 player\n");
+    ASSERT_GE(engaged.size(), 2u) << log;
+    EXPECT_GE(engaged[1] - engaged[0], 1600);
+    EXPECT_LE(engaged[1] - engaged[0], 1700);
+    EXPECT_EQ(log.find(" ai engage unit=74"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" ai engage unit=73"), std::string::npos) << log;
+
     // The site stands on its hill and its first missile turns to the player
-    // on the runway: it bursts there some seconds later, neither in the
-    // ground at the site nor climbing away until its fuel runs out.
+    // on the runway and hits him some twenty seconds later: the damage is the
+    // server's, the hit's crack (noise over a 150 Hz thump) and the damage
+    // warning's beeps (2400 Hz) are heard in the cockpit at that moment.
     const size_t sam = log.find(" weapon sam serial=");
     ASSERT_NE(sam, std::string::npos) << log;
     EXPECT_EQ(atol(log.c_str() + log.rfind('\n', sam) + 1), engaged[0]);
     const std::string serial = log.substr(sam + 19, log.find(' ', sam + 19) - sam - 19);
-    const long burst = run_LogTick(log, " weapon event 0xe serial=" + serial + "\n");
-    EXPECT_GT(burst, engaged[0] + 100) << log;
-    EXPECT_LT(burst, engaged[0] + 800) << log;
-    EXPECT_EQ(log.find(" ai engage unit=74"), std::string::npos) << log;
-    EXPECT_EQ(log.find(" ai engage unit=73"), std::string::npos) << log;
+    const size_t player = log.find(" player hit serial=");
+    ASSERT_NE(player, std::string::npos) << log;
+    const std::string victim = log.substr(player + 19, log.find(' ', player + 19) - player - 19);
+    const long hit = run_LogTick(log, " weapon hit serial=" + serial + " victim=" + victim + "\n");
+    EXPECT_GT(hit, engaged[0] + 400) << log;
+    EXPECT_LT(hit, engaged[0] + 1200) << log;
+    EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " "), hit) << log;
+    EXPECT_NE(log.find(" weapon=4 by=" + serial + " damage="), std::string::npos);
+    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
+    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 
-    // Standing on the runway all the while, the player's aircraft keeps its
-    // nose wheel on the ground: it never tips over.
-    EXPECT_EQ(log.find(" crash"), std::string::npos) << log;
+    // The second missile finishes him: his aircraft goes down once, one
+    // wreck, and only then; standing on the runway until then, it never
+    // tipped over.
+    const long last = run_LogTick(log, " hp=0\n");
+    ASSERT_GT(last, engaged[1]) << log;
+    const std::vector<long> crashes = Ticks(log, " player crash ");
+    ASSERT_EQ(crashes.size(), 1u) << log;
+    EXPECT_GE(crashes[0], last);
+    EXPECT_LE(crashes[0], last + 2);
+    EXPECT_EQ(Ticks(log, " fx wreck ").size(), 1u) << log;
+    EXPECT_GE(log.find(" crash"), log.find(" hp=0\n"));
+}
+
+// The duel mission: the player takes off and climbs out; the enemy fighter
+// patrolling about the field finds him, closes, launches its short-range
+// missiles from its own row (the threat warning's warble heard in the
+// cockpit while they come) and goes on with its gun until a round hits him,
+// which he hears. Through the whole fight it keeps above the ground.
+TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
+    const std::string dir = run_FreshDataDir("ai_duel");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    const RunResult r =
+        run_SingleFlight(dir, kRunClimbOut, 2800, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
+    const long takeoff = run_LogTick(log, " player takeoff\n");
+    ASSERT_GT(takeoff, 0) << log;
+
+    const long attack = run_LogTick(log, " ai attack unit=76 target=1 player\n");
+    ASSERT_GT(attack, 0) << log;
+    const long fire = run_LogTick(log, " ai fire unit=76 weapon=6 at player\n");
+    EXPECT_GT(fire, attack) << log;
+    // The unit's weapon index is the missile's row: the AI short-range row.
+    const size_t missile = log.find(" weapon missile serial=");
+    ASSERT_NE(missile, std::string::npos);
+    EXPECT_EQ(atol(log.c_str() + log.rfind('\n', missile) + 1), fire);
+    EXPECT_NE(log.substr(missile, log.find('\n', missile) - missile).find(" type=6 "), std::string::npos)
+        << log.substr(missile, 80);
+
+    // The threat warning sounds in flight while a missile comes; its warble
+    // alternates 1000 and 1400 Hz.
+    long warned = -1, quiet = -1;
+    for (size_t at = log.find(" client tone 1 WARN_THREAT "); at != std::string::npos;
+         at = log.find(" client tone 1 WARN_THREAT ", at + 1)) {
+        const long on = atol(log.c_str() + log.rfind('\n', at) + 1);
+        const size_t off = log.find(" client tone 1 off ", at);
+        if (off == std::string::npos) break;
+        if (atol(log.c_str() + log.rfind('\n', off) + 1) - on >= 40) {
+            warned = on;
+            quiet = on - 60;
+            break;
+        }
+    }
+    ASSERT_GT(warned, fire) << log;
+    EXPECT_GT(warned, takeoff);
+    EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1000), 20 * run_WavTone(wav, quiet, quiet + 32, 1000));
+    EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1400), 20 * run_WavTone(wav, quiet, quiet + 32, 1400));
+
+    // Its gun finds him: a round of the AI's row hits the player's aircraft
+    // and he hears the crack.
+    const size_t hitLine = log.find(" player hit serial=");
+    ASSERT_NE(hitLine, std::string::npos) << log;
+    const long hit = atol(log.c_str() + log.rfind('\n', hitLine) + 1);
+    EXPECT_GT(hit, run_LogTick(log, " ai fire unit=76 weapon=5 at player\n")) << log;
+    EXPECT_NE(log.substr(hitLine, 60).find(" weapon=0 "), std::string::npos) << log.substr(hitLine, 80);
+    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+
+    // Every airborne AI aircraft, the fighter through its attack included,
+    // stays above the terrain under it.
+    EXPECT_EQ(log.find(" agl=-"), std::string::npos) << log.substr(log.find(" agl=-") - 40, 120);
+    int attacking = 0;
+    for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos;
+         at = log.find(" ai height unit=76 agl=", at + 1))
+        if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) attacking++;
+    EXPECT_GE(attacking, 20);
 }
 
 }  // namespace

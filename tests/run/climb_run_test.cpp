@@ -51,7 +51,10 @@ TEST(KrxClimbRun, TakesOffClimbsAndLevelsOff) {
                                          "1100 key 3\n"
                                          "1150 key RETURN\n"
                                          "1200 key 0xDD\n",
-                                         3600, &log, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=300"});
+                                         3600, &log,
+                                         // The sample mission's SAM site would shoot the climbing
+                                         // aircraft down.
+                                         {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=300", "KRX_MISSION=NOSAM.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // One take-off, no touchdown or crash after it.

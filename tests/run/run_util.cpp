@@ -348,19 +348,65 @@ RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit) {
     return p;
 }
 
-double run_WavRms(const std::string& wavFile, long fromTick, long toTick) {
+namespace {
+
+// The samples of a KRX_AUDIODUMP file between two ticks, left and right
+// interleaved; false when the file is short or not a 22050 Hz 16-bit stereo
+// dump.
+bool WavWindow(const std::string& wavFile, long fromTick, long toTick, std::vector<double>* out) {
     const std::string wav = run_ReadAll(wavFile);
     auto u16 = [&wav](size_t at) { return (uint32_t)(uint8_t)wav[at] | (uint32_t)(uint8_t)wav[at + 1] << 8; };
     auto u32 = [&u16](size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0 || u16(22) != 2 || u32(24) != 22050 || u16(34) != 16)
-        return -1;
+        return false;
     // 22050 frames a second of four bytes each; a tick is 1/40 s.
     const uint64_t from = 44 + (uint64_t)fromTick * 22050 / 40 * 4, to = 44 + (uint64_t)toTick * 22050 / 40 * 4;
-    if (fromTick < 0 || to <= from || to > wav.size()) return -1;
+    if (fromTick < 0 || to <= from || to > wav.size()) return false;
+    for (uint64_t i = from; i + 1 < to; i += 2) out->push_back((int16_t)u16(i));
+    return true;
+}
+
+// Both channels of the window mixed.
+bool WavMixed(const std::string& wavFile, long fromTick, long toTick, std::vector<double>* out) {
+    std::vector<double> x;
+    if (!WavWindow(wavFile, fromTick, toTick, &x)) return false;
+    for (size_t i = 0; i + 1 < x.size(); i += 2) out->push_back((x[i] + x[i + 1]) / 2);
+    return true;
+}
+
+}  // namespace
+
+double run_WavRms(const std::string& wavFile, long fromTick, long toTick) {
+    std::vector<double> x;
+    if (!WavWindow(wavFile, fromTick, toTick, &x) || x.empty()) return -1;
     double sum = 0;
-    for (uint64_t i = from; i < to; i += 2) {
-        const double v = (int16_t)u16(i);
-        sum += v * v;
+    for (double v : x) sum += v * v;
+    return std::sqrt(sum / (double)x.size());
+}
+
+double run_WavTone(const std::string& wavFile, long fromTick, long toTick, double hz) {
+    std::vector<double> x;
+    if (!WavMixed(wavFile, fromTick, toTick, &x) || x.empty()) return -1;
+    return run_Tone(x, hz);
+}
+
+double run_Tone(const std::vector<double>& x, double hz) {
+    if (x.empty()) return 0;
+    // Goertzel's filter on the one frequency.
+    const double k = 2 * std::cos(2 * M_PI * hz / 22050);
+    double s1 = 0, s2 = 0;
+    for (double v : x) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
     }
-    return std::sqrt(sum / (double)((to - from) / 2));
+    return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / (double)x.size();
+}
+
+double run_WavHiss(const std::string& wavFile, long fromTick, long toTick) {
+    std::vector<double> x;
+    if (!WavMixed(wavFile, fromTick, toTick, &x) || x.size() < 2) return -1;
+    double sum = 0;
+    for (size_t i = 1; i < x.size(); i++) sum += (x[i] - x[i - 1]) * (x[i] - x[i - 1]);
+    return std::sqrt(sum / (double)(x.size() - 1));
 }

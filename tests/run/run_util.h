@@ -135,6 +135,13 @@ RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit);
 // output opened, which is the program's start); -1 when the file is short or
 // not a 22050 Hz 16-bit stereo dump.
 double run_WavRms(const std::string& wavFile, long fromTick, long toTick);
+// In the same window (both channels mixed): the amplitude of one frequency,
+// and the loudness of the changes from frame to frame (high for noise, low
+// for the engine's drone); -1 as above.
+double run_WavTone(const std::string& wavFile, long fromTick, long toTick, double hz);
+double run_WavHiss(const std::string& wavFile, long fromTick, long toTick);
+// The amplitude of one frequency in 22050 Hz samples (Goertzel's filter).
+double run_Tone(const std::vector<double>& samples, double hz);
 
 // The whole file as text (empty when missing).
 std::string run_ReadAll(const std::string& path);

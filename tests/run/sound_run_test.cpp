@@ -61,16 +61,7 @@ double Rms(const std::vector<double>& x) {
 }
 
 // The amplitude of one frequency in the window (Goertzel).
-double Tone(const std::vector<double>& x, double hz) {
-    const double k = 2 * std::cos(2 * M_PI * hz / 22050);
-    double s1 = 0, s2 = 0;
-    for (double v : x) {
-        const double s0 = v + k * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return x.empty() ? 0 : std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / x.size();
-}
+double Tone(const std::vector<double>& x, double hz) { return run_Tone(x, hz); }
 
 // The loudness of the window's changes from frame to frame: high for noise,
 // low for the engine's low drone.

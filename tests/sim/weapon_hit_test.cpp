@@ -312,3 +312,35 @@ TEST_F(WeaponHit, HomingMissileMarksAnAirTarget) {
     EXPECT_EQ(player->drawFlags, weapon_Types[Row("AIM120")].warningBits);
     EXPECT_NE(player->drawFlags, 0);
 }
+
+// A round moves several of its target's lengths a frame: what counts is how
+// near its step of the frame passed the target, relative to the target's own
+// step, not only where the step ended.
+TEST_F(WeaponHit, ProximityTestMeasuresTheFramesStep) {
+    _PAK_HEADER model{};
+    model.radius = 0x8000;  // 0.5
+    struct Case {
+        const char* what;
+        int32_t endX, endY;            // where the round's step ended, from the target
+        int32_t stepX;                 // the round's step along x
+        int32_t targetStepX;           // the target's own step
+        bool hit;
+    } cases[] = {
+        {"passed through it", 0x30000, 0, 0x40000, 0, true},
+        {"passed beside it", 0x30000, 0x20000, 0x40000, 0, false},
+        {"stopped short of it", -0x30000, 0, 0x40000, 0, false},
+        {"ended at it", 0x4000, 0, 0x40000, 0, true},
+        {"flew along with it", 0x30000, 0, 0x40000, 0x40000, false},
+        {"met it coming", 0x30000, 0, 0x20000, -0x20000, true},
+    };
+    for (const Case& c : cases) {
+        ObjectRecord* t = Make(0, 0, 0);
+        t->model = &model;
+        t->speed = c.targetStepX ? 0x10000 : 0;
+        t->motion = FixVec3{c.targetStepX, 0, 0};
+        ObjectRecord* round = Make(c.endX, c.endY, 0);
+        round->speed = 0x20000;
+        round->motion = FixVec3{c.stepX, 0, 0};
+        EXPECT_EQ(weapon_ProximityTest(round, t), c.hit ? 1 : 0) << c.what;
+    }
+}

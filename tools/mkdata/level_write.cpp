@@ -84,6 +84,9 @@ struct ModelSpec {
     uint8_t r, g, b;
 };
 
+// The radius of the AI aircraft's model.
+constexpr int32_t kPlayerHitRadius = 0xC000;
+
 const ModelSpec kModels[] = {
     // Effects, in the order the level loads them.
     {"paper.pak", 0x800, 230, 230, 220},   {"husk1.pak", 0x3000, 60, 55, 50},
@@ -165,10 +168,14 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
         set = set.substr(0, set.find('.'));
         const bool radar = set == "SAMSITE";
         const bool light = set == "sun" || set == "moon";
-        files.push_back({m.file, mkdata_PakBuild(radar          ? SamSite(m.half, m.r, m.g, m.b)
-                                                 : light        ? Light(set, m.half, m.r, m.g, m.b)
-                                                 : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
-                                                                : Box(set, m.half, m.r, m.g, m.b))});
+        MkPak pak = radar          ? SamSite(m.half, m.r, m.g, m.b)
+                    : light        ? Light(set, m.half, m.r, m.g, m.b)
+                    : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
+                                   : Box(set, m.half, m.r, m.g, m.b);
+        // The server gives every player's aircraft this model: what hits
+        // the player is measured by its radius, an aircraft's.
+        if (set == "paper") pak.radius = kPlayerHitRadius;
+        files.push_back({m.file, mkdata_PakBuild(pak)});
         if (radar) files.push_back({"SAMSITE.PIB", mkdata_PibBuild({{0, {{"Body", 0}, {"Radar", 1}}}})});
     }
     for (MkModelFile& f : files) mkdata_EffectFramesPatch(f.name, &f.data);

@@ -131,8 +131,10 @@ void mkdata_MissionAddAi(MkMission* m) {
     // A SAM site and a flak site north of the runway (ground group 20).
     {
         // Ground units stand on the terrain under them.
-        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 8),
-                           z + Cell(8), 0, 1, 3, number++);
+        // The SAM site stands far enough north that its missile takes some
+        // twenty seconds to reach an aircraft on the runway.
+        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 26),
+                           z + Cell(26), 0, 1, 3, number++);
         p.ai.subtype = 2;
         p.ai.group = 20;
         m->placed.push_back(p);

@@ -1,4 +1,5 @@
 // The mission writer and the sample mission.
+#include <algorithm>
 #include "mission_write.h"
 
 #include <cstdio>
@@ -343,7 +344,9 @@ MkMission mkdata_SampleMission(void) {
         static const int32_t dx[8] = {1, 1, 0, -1, -1, -1, 0, 1}, dz[8] = {0, 1, 1, 1, 0, -1, -1, -1};
         p.x = Cell(MK_RUNWAY_CELL_X0) + (uint32_t)(dx[sector] * ring) * (1u << 24);
         p.z = Cell(MK_RUNWAY_CELL_Z) + (uint32_t)(dz[sector] * ring) * (1u << 24);
-        p.height = (20 + 4 * (i % 5)) * 0x40000;
+        // Never under the ground: over a hill they fly above it.
+        p.height = std::max((20 + 4 * (i % 5)) * 0x40000,
+                            mkdata_TerrainGroundHeight((int32_t)(p.x >> 23), (int32_t)(p.z >> 23)) + 4 * 0x40000);
         p.type = 5;
         p.category = 4;
         p.dynamic = 1;

@@ -33,6 +33,7 @@ const Writer kWriters[] = {
     {"terrain", mkdata_WriteTerrain},
     {"missions", mkdata_WriteMissions},
     {"banner mission", mkdata_WriteBannerMission},
+    {"duel mission", mkdata_WriteDuelMission},
     {"movies", mkdata_WriteMovies},
     {"music", mkdata_WriteMusic},
     {"sound triggers", mkdata_WriteSoundTriggers},

@@ -345,6 +345,10 @@ std::vector<MkGameText> mkdata_MapNameTexts(void);
 // "BANNER.ORF" (and its reference file): the sample mission, won as it
 // starts (banner_mission.cpp).
 int mkdata_WriteBannerMission(const std::string& dir);
+// "NOSAM.ORF" and "DUEL.ORF" (and their reference files): the sample
+// mission without the field's SAM site, and without its SAM and flak sites
+// but with an enemy fighter that hunts the players (duel_mission.cpp).
+int mkdata_WriteDuelMission(const std::string& dir);
 // The dedicated server status page's items, region, time-of-day and game
 // type names of "QJGAME.BIN".
 std::vector<MkGameText> mkdata_ServerTexts(void);

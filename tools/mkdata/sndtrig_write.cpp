@@ -241,6 +241,17 @@ MkSndTrig mkdata_LevelSoundTable(void) {
     t.sounds.push_back({"WARN_DAMAGE", mkdata_WaveBuild(8, 22050, damage), 0, 0});  // 13
     t.sounds.push_back({"CUE_FLARES", Message(330, 2), 0, 0});                       // 14
     t.sounds.push_back({"CUE_CHAFF", Message(370, 2), 0, 0});                        // 15
+    // A hit on the player's aircraft: a hard crack of low noise over a 150 Hz
+    // thump, a fifth of a second.
+    std::vector<int16_t> crack(22050 / 5);
+    uint32_t grit = 0x13579BDu;
+    for (size_t i = 0; i < crack.size(); i++) {
+        grit = grit * 1103515245u + 12345u;
+        const double fall = exp(-5.0 * (double)i / crack.size());
+        crack[i] = (int16_t)lround((((int32_t)(grit >> 16) - 32768) * 0.5 + 14000 * sin(2 * M_PI * 150 * i / 22050.0)) *
+                                   fall);
+    }
+    t.sounds.push_back({"HIT", mkdata_WaveBuild(8, 22050, crack), 0, 0});  // 16
     // Engine start: the start sweep inside, the sweep and wind outside,
     // fading with distance.
     MkSndLayer inside, outside, wind;
@@ -276,6 +287,12 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {12, 14, 34, false, 12},  // AIM9M launched
         {12, 14, 35, false, 12},  // AIM120 launched
         {12, 0x0B, 0x13, false, 13},  // a system newly damaged
+        {12, 3, 33, false, 16},   // hits on the player: the gun's rounds,
+        {12, 3, 37, false, 16},   // the SAM,
+        {12, 3, 38, false, 16},   // the AI's rounds,
+        {12, 3, 39, false, 16},   // the AI's two missiles
+        {12, 3, 40, false, 16},
+        {12, 3, 42, false, 16},   // and flak
         {14, 11, 14, true, 2},    // the cockpit's cues: low fuel,
         {14, 11, 8, false, 14},   // flares released,
         {14, 11, 9, false, 15},   // chaff released
