@@ -133,7 +133,11 @@ void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x,
         otw_LockSurface();
         return;
     }
-    if (!draw_CurrentSurface.base) return;
+    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    if (!d.base || d.bytesPerPixel <= 0) return;
+    // The fill writes through the blit destination, which a panel draw of
+    // this frame may have left on its own pixels.
+    draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
     draw_BevelPanelAt(x, y, width, height, style);
 }
 

@@ -113,7 +113,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     const std::string wav = dir + "/run.wav";
     std::string log;
     const RunResult r =
-        run_SingleFlight(dir, kRunClimbOut, 2800, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+        run_SingleFlight(dir, run_Later(kRunClimbOut, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const long takeoff = run_LogTick(log, " player takeoff\n");
