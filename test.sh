@@ -53,7 +53,8 @@ fuzz_one() {
 }
 export -f fuzz_one
 export FUZZ_SECONDS
-for f in build-test/fuzz_*; do [ -x "$f" ] && printf '%s\0' "$f"; done |
+# (An "if", so that the logs beside the targets do not fail the pipe.)
+for f in build-test/fuzz_*; do if [ -f "$f" ] && [ -x "$f" ]; then printf '%s\0' "$f"; fi; done |
   xargs -0 -n 1 -P "$JOBS" bash -c 'fuzz_one "$1"' fuzz_one || { echo "A fuzz target failed."; exit 1; }
 phase_end
 echo "All tests passed."
