@@ -220,6 +220,10 @@ int32_t vcp_PanelTargetSelect(void) {
 void vcp_ScreenTargetSelect(void) {
     vcp_RectTable = 0;
     vcp_PanelTarget = 0;
+    // Fills on the screen write through the blit destination, which a panel
+    // drawn before may have left on its own pixels.
+    const _DRAW_SURFACE& d = draw_CurrentSurface;
+    if (d.base && d.bytesPerPixel > 0) draw_SetBlitDest(d.base, d.bytesPerRow / d.bytesPerPixel);
     g_screenScale = draw_CurrentSurface.widthScale ? draw_CurrentSurface.widthScale : 65536;
     vcp_ViewportFromRect(vcp_CockpitPanel - 1);
     vcp_DisplayScale[0] = vcp_DisplayScale[1] = g_screenScale;
