@@ -231,7 +231,8 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
         const size_t line = log->find(" client text KRX Player ", log->find("\n1600 "));
         ASSERT_NE(line, std::string::npos) << *log;
         const std::string text = log->substr(line, log->find('\n', line) - line);
-        EXPECT_NE(text.find(" Joiner."), std::string::npos) << text;
+        // The kill line is one of several wordings; each names the victim.
+        EXPECT_NE(text.find(" Joiner"), std::string::npos) << text;
     }
     // After the round's pause the server loads the next map; the host's own
     // client and the joiner load it from their start-up records and fly on.
