@@ -40,7 +40,6 @@ namespace {
 
 constexpr uint16_t DETACHED_LINGER = 0xB1E0;  // negative: retired at the next packet's end
 constexpr int32_t BULLET_ADVANCE_MAX = 64;     // frames a remote bullet is moved ahead at most
-constexpr int32_t RADAR_LIST_ENTRIES = 512;
 constexpr int32_t TARGET_LISTS = 3;
 
 // The last air or ground explosion: the view that watched a removed object
@@ -260,10 +259,11 @@ void OnRadarDie(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at) || !level_Lists.sam) return;
-    for (int32_t i = 0; i < RADAR_LIST_ENTRIES; i++) {
+    for (int32_t i = 0; i < LEVEL_RADAR_LIST_ENTRIES; i++) {
         ObjectRecord* o = level_Lists.sam[i];
         if (o && o->position.x == at.x && o->position.z == at.z) {
             level_Lists.sam[i] = nullptr;
+            plat_SimLog("client", "radar gone %u %u", (unsigned)at.x, (unsigned)at.z);
             return;
         }
     }

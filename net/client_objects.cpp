@@ -234,6 +234,9 @@ void Client_StaticData(const MsgRecord* record) {
             o->aiClass = 2;
             o->category = e.categoryFlags;
             obj_CategoryListsAdd(o);
+            // The server gives its radar and launcher sites this category:
+            // their loss comes as a radar event at their position.
+            if (o->category & OBJ_CATEGORY_01) level_RadarListAdd(o);
         }
     }
     Client.staticConfirmPending = 1;

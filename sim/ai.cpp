@@ -176,6 +176,7 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
         o->frameCounter = PhaseGround(1);
         ListAdd(ai_Module.subtype2, &ai_Module.subtype2Count, o);
         o->death = RadarDeath;
+        level_RadarListAdd(o);
         o->targetClass = OBJ_TARGET_GROUND;
         o->category |= OBJ_CATEGORY_01;
         break;
@@ -205,6 +206,7 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
         o->think = nullptr;
         o->stateFlags |= OBJ_STATE_GROUND_UNIT;
         o->death = RadarDeath;
+        level_RadarListAdd(o);
         o->targetClass = OBJ_TARGET_GROUND;
         o->category |= OBJ_CATEGORY_01;
         break;

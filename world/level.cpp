@@ -76,6 +76,16 @@ uint8_t* level_ShadeTable = nullptr;
 LevelLists level_Lists = {};
 
 void level_ListsForget(void) { level_Lists = LevelLists{}; }
+
+int32_t level_RadarListAdd(ObjectRecord* object) {
+    if (!object || !level_Lists.sam) return -1;
+    for (int32_t i = 0; i < LEVEL_RADAR_LIST_ENTRIES; i++)
+        if (!level_Lists.sam[i]) {
+            level_Lists.sam[i] = object;
+            return 0;
+        }
+    return -1;
+}
 uint8_t level_MissionOptions[LEVEL_MISSION_OPTIONS_SIZE] = {};
 uint8_t level_MissionOptionsFrontEnd[LEVEL_MISSION_OPTIONS_SIZE] = {};
 uint8_t level_SoundTriggerRecords[2][200] = {};
@@ -200,7 +210,8 @@ void DisplayModeSet(void) {
 }
 
 void ListsMake(void) {
-    level_Lists.sam = static_cast<ObjectRecord**>(mem_AllocEx(512 * sizeof(ObjectRecord*), 4, "SAM List"));
+    level_Lists.sam =
+        static_cast<ObjectRecord**>(mem_AllocEx(LEVEL_RADAR_LIST_ENTRIES * sizeof(ObjectRecord*), 4, "SAM List"));
     level_Lists.bombTarget =
         static_cast<ObjectRecord**>(mem_AllocEx(512 * sizeof(ObjectRecord*), 4, "Level.bomb_target_list"));
     level_Lists.baseMarker =
@@ -212,7 +223,7 @@ void ListsMake(void) {
     if (!level_Lists.sam || !level_Lists.bombTarget || !level_Lists.baseMarker || !level_Lists.wildWeasel ||
         !level_Lists.lasedTarget)
         app_FatalErrorBox("level_LoadServer", "Level lists");
-    memset(level_Lists.sam, 0, 512 * sizeof(ObjectRecord*));
+    memset(level_Lists.sam, 0, LEVEL_RADAR_LIST_ENTRIES * sizeof(ObjectRecord*));
     memset(level_Lists.bombTarget, 0, 512 * sizeof(ObjectRecord*));
     memset(level_Lists.baseMarker, 0, 256 * sizeof(ObjectRecord*));
     memset(level_Lists.wildWeasel, 0, 512 * sizeof(ObjectRecord*));

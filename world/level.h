@@ -127,6 +127,11 @@ struct LevelLists {
 extern LevelLists level_Lists;
 // Forgets the lists when the level memory that holds them goes.
 void level_ListsForget(void);
+// Entries of the radar list ("SAM List").
+constexpr int32_t LEVEL_RADAR_LIST_ENTRIES = 512;
+// Puts a radar site into the first free entry of the radar list; -1 when
+// this process keeps no lists or the list is full.
+int32_t level_RadarListAdd(ObjectRecord* object);
 
 // Mission options block, copied from the front end's copy before a campaign
 // or single mission. Its first 2048 bytes are the destroyed table (by placed

@@ -285,6 +285,43 @@ TEST_F(ClientEventTest, StaticModifyTakesOnlyALoadedType) {
     level_Models.pak[8] = saved[1];
 }
 
+// A radar site's loss clears its entry of the level's radar list: only the
+// first entry at the event's x and z, whatever the height; a client without
+// the list (a dedicated server's) ignores the event.
+TEST_F(ClientEventTest, RadarLossClearsTheFirstListedSiteAtItsPosition) {
+    Started(kRemote);
+    ObjectRecord a{}, b{}, c{};
+    a.position = FixWorldPos{0x4000000, 0x100, 0x6000000};
+    b.position = FixWorldPos{0x4000000, 0x900, 0x6000000};  // the same place, another height
+    c.position = FixWorldPos{0x4000000, 0, 0x6100000};
+    ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
+    const LevelLists saved = level_Lists;
+    level_Lists.sam = list;
+    ASSERT_EQ(level_RadarListAdd(&c), 0);
+    ASSERT_EQ(level_RadarListAdd(&a), 0);
+    ASSERT_EQ(level_RadarListAdd(&b), 0);
+    Bundle first;
+    first.Common(EVENT_RADARDIE, 401, 0, FixVec3{0x4000000, 0, 0x6000000}).Walk();
+    EXPECT_EQ(list[0], &c);
+    EXPECT_EQ(list[1], nullptr);
+    EXPECT_EQ(list[2], &b);
+    Bundle nowhere;
+    nowhere.Common(EVENT_RADARDIE, 403, 0, FixVec3{0x4000001, 0, 0x6000000}).Walk();
+    EXPECT_EQ(list[0], &c);
+    EXPECT_EQ(list[2], &b);
+    // A freed entry is taken again; a full list refuses.
+    ObjectRecord more[LEVEL_RADAR_LIST_ENTRIES];
+    int32_t added = 0;
+    while (level_RadarListAdd(&more[added]) == 0) added++;
+    EXPECT_EQ(added, LEVEL_RADAR_LIST_ENTRIES - 2);
+    EXPECT_EQ(list[1], &more[0]);
+    level_Lists = LevelLists{};
+    EXPECT_EQ(level_RadarListAdd(&a), -1);
+    Bundle none;
+    none.Common(EVENT_RADARDIE, 405, 0, FixVec3{0x4000000, 0, 0x6100000}).Walk();
+    level_Lists = saved;
+}
+
 // The remote bullet moves ahead by the wrapped 16-bit frame distance, never
 // more than the cap.
 TEST_F(ClientEventTest, BulletAdvanceWrapsAndIsClamped) {

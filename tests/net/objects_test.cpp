@@ -549,6 +549,31 @@ TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
     EXPECT_EQ(obj_ClientStaticCount, 4);
 }
 
+// A remote client lists the statics the server sends in its radar sites'
+// category on the level's radar list, and no others.
+TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
+    ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
+    const LevelLists saved = level_Lists;
+    level_Lists = LevelLists{};
+    level_Lists.sam = list;
+    MsgStaticEntry s[3] = {};
+    const uint8_t categories[3] = {0x02, OBJ_CATEGORY_01 | 0x04, 0x04};
+    for (int i = 0; i < 3; i++) {
+        s[i].position = FixVec3{(int32_t)(kX + (uint32_t)i * 0x100000), 0x100, (int32_t)kZ};
+        s[i].typeIndex = 5;
+        s[i].categoryFlags = categories[i];
+    }
+    LeSpanWriter w(buffer, sizeof buffer);
+    MsgStaticData h{0, 3};
+    ASSERT_EQ(msg_StaticDataEncode(&w, &h, s), 0);
+    MsgRecord r{MSG_STATICDATA, (uint16_t)w.pos, buffer};
+    Client_StaticData(&r);
+    ASSERT_EQ(obj_ClientStaticCount, 3);
+    EXPECT_EQ(list[0], obj_ClientStatics[1]);
+    EXPECT_EQ(list[1], nullptr);
+    level_Lists = saved;
+}
+
 // A new copy starts its engine source and its type's sound a little off
 // natural pitch; updates keep the one source, which follows the copy every
 // 4th frame (heard only while status bit 0 is set) and goes with it.

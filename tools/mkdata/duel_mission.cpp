@@ -4,7 +4,9 @@
 // SAM and flak sites, and with an enemy fighter out east
 // that patrols a loop about the field with orders to hunt: it finds the
 // players, closes, fires its missiles and its gun, and turns, climbs and
-// dives as it fights.
+// dives as it fights. A third, "RADAR.ORF", is "NOSAM.ORF" with a radar site
+// on the players' take-off line just past the runway's first cell, where a
+// bomb released right after the take-off falls.
 #include <fstream>
 #include <iterator>
 
@@ -40,6 +42,28 @@ int mkdata_WriteDuelMission(const std::string& dir) {
     if (reference.empty()) return -1;
     if (mkdata_WriteFile(dir, "NOSAM.ORF", mkdata_MissionBuild(WithoutSam(true))) != 0) return -1;
     if (mkdata_WriteFile(dir, "NOSAM.REF", reference) != 0) return -1;
+    {
+        MkMission r = WithoutSam(true);
+        uint16_t next = 0;
+        const OrfPlaced* site = nullptr;
+        for (const OrfPlaced& p : r.placed) {
+            if (p.objectNumber >= next) next = (uint16_t)(p.objectNumber + 1);
+            if (p.dynamic && p.kind == 1 && p.ai.group == 20) site = &p;
+        }
+        if (!site) return -1;
+        OrfPlaced radar = *site;
+        radar.x = Cell(MK_RUNWAY_CELL_X0 + 1) + (3u << 20);
+        radar.z = Cell(MK_RUNWAY_CELL_Z) - (1u << 19);
+        radar.height = MK_AIRFIELD_HEIGHT * 0x40000;
+        radar.modelIndex = 3;
+        radar.objectNumber = next;
+        radar.serial = next;
+        radar.ai.subtype = 3;  // a site without launchers: no missile at the players
+        radar.ai.group = 22;
+        r.placed.push_back(radar);
+        if (mkdata_WriteFile(dir, "RADAR.ORF", mkdata_MissionBuild(r)) != 0) return -1;
+        if (mkdata_WriteFile(dir, "RADAR.REF", reference) != 0) return -1;
+    }
 
     // The fighter is the threat.
     MkMission m = WithoutSam(false);
