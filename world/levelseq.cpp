@@ -482,4 +482,8 @@ void level_ServerRecordsForget(void) {
     ai_Wingman = nullptr;
     weapon_LastLaunch = nullptr;
     level_Markers.serverStart = level_Markers.serverEnd = nullptr;
+    // The mission went with the level's memory: a client that later joins
+    // another game in this process has none and names its terrain from the
+    // host's start-up record.
+    level_Mission = nullptr;
 }

@@ -29,7 +29,7 @@ std::string Click(int tick, int x, int y) {
 std::string Type(int tick, const std::string& text) {
     std::string out;
     for (char c : text) {
-        std::string vk = c == '.' ? "0xBE" : std::string(1, c);
+        std::string vk = c == '.' ? "0xBE" : c == ':' ? "0xBA" : std::string(1, c);
         std::string t = std::to_string(tick);
         out += t + " keydown " + vk + "\n" + t + " char " + std::to_string((int)(unsigned char)c) + "\n" + t +
                " keyup " + vk + "\n";
@@ -76,6 +76,47 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joiner.err << joinLog;
     EXPECT_EQ(joiner.err.find("depth_Init"), std::string::npos) << joiner.err;
     EXPECT_EQ(joiner.exitCode, 0) << joiner.err;
+}
+
+// One process flies a single-player mission through the menus, bombs a
+// radar site on its take-off line, leaves the flight, goes back to the main
+// screen and joins a host's game on the multiplayer screen: the site's loss
+// cleared it from the single flight's radar list, and the joined game (whose
+// level holds the same site) starts and flies on without anything of the
+// single flight in its way.
+TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
+    const std::string port = std::to_string(20000 + (getpid() + 9000) % 10000);
+    // The flight: the take-off roll, the rotation, a bomb just off the
+    // ground; then Escape, Y and 2 back to the briefing, and Escape twice to
+    // the main screen.
+    const std::string flight = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n" +
+                               run_LeaveFlight(900) + "1150 key ESCAPE\n1300 key ESCAPE\n";
+    const int main = 1300;
+    const std::string join = Click(main + 150, kMultiX, kMultiY) + Click(main + 250, kTypeRightX, kTypeRightY) +
+                             Click(main + 300, kTypeRightX, kTypeRightY) + Click(main + 350, kAddressX, kAddressY) +
+                             Type(main + 400, "127.0.0.1:" + port) + Click(main + 480, kSearchX, kSearchY) +
+                             Click(main + 820, kJoinX, kJoinY);
+    RunPeer hostPeer{"single_then_host", "", 2900, {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
+    RunPeer joinPeer{"single_then_join", flight + join, 2800, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The bomb took the site: its loss reached the flight's own client,
+    // which struck it off the radar list.
+    const long gone = run_LogTick(joinLog, " client radar gone ");
+    ASSERT_GT(gone, 740) << joinLog;
+    EXPECT_LT(gone, 900) << joinLog;
+    // The same process then joined as a client only and flies the host's
+    // level: its start-up record came, its player was placed and its frames
+    // run on.
+    const size_t remote = joinLog.find("client start mode=remote");
+    ASSERT_NE(remote, std::string::npos) << joinPeer.result.err << joinLog.substr(joinLog.size() > 4000 ? joinLog.size() - 4000 : 0);
+    EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joinLog.substr(remote);
+    EXPECT_NE(joinLog.find(" player placed ", remote), std::string::npos) << joinLog.substr(remote);
+    EXPECT_NE(joinLog.find(" client frame=256 ", remote), std::string::npos) << joinLog.substr(remote);
+    EXPECT_NE(hostLog.find(" slot active "), std::string::npos) << hostLog;
+    EXPECT_EQ(hostLog.find(" slot leave "), hostLog.rfind(" slot leave ")) << hostLog;
 }
 
 }  // namespace
