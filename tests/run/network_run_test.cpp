@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -257,6 +258,75 @@ TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
     EXPECT_NE(joinLog.find(" client startup number=2 ", level), std::string::npos) << joinLog;
     EXPECT_NE(joinLog.find(" client frame=256 ", level), std::string::npos) << joinLog;
     EXPECT_EQ(joinLog.find(" client level QJDM01.ORF", level), std::string::npos) << joinLog;
+}
+
+
+// A dedicated server and sixteen joiners, each a process of its own on
+// loopback: all sixteen are admitted, each as a player of his own, and fly;
+// a seventeenth who tries while they are in is turned away and stays on the
+// main screen. Short runs: the joiners need only join and fly a few seconds.
+TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAway) {
+    const std::string port = std::to_string(20000 + (getpid() + 6000) % 10000);
+    constexpr int kJoiners = 16;
+    std::vector<std::string> dirs;
+    for (int i = 0; i <= kJoiners + 1; i++) {
+        dirs.push_back(run_FreshDataDir("full_" + std::to_string(i)));
+        ASSERT_FALSE(dirs.back().empty());
+    }
+    const std::string& serverDir = dirs[0];
+    RunResult server, late;
+    std::vector<RunResult> joiners(kJoiners);
+    std::string serverLog, lateLog;
+    std::vector<std::string> joinLogs(kJoiners);
+    std::thread serverRun([&] {
+        server = run_Krx(serverDir, "", 1000, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::vector<std::thread> runs;
+    for (int i = 0; i < kJoiners; i++)
+        runs.emplace_back([&, i] {
+            joiners[i] = run_Krx(dirs[1 + i], "", 560, &joinLogs[i],
+                                 {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+        });
+    // The seventeenth tries once the server has taken all sixteen.
+    for (int wait = 0; wait < 600; wait++) {
+        if (run_ReadAll(serverDir + "/sim.log").find(" players=16") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    late = run_Krx(dirs[kJoiners + 1], "", 120, &lateLog, {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+    for (std::thread& t : runs) t.join();
+    serverRun.join();
+
+    ASSERT_EQ(server.exitCode, 0) << server.err;
+    std::vector<int> players;
+    for (int i = 0; i < kJoiners; i++) {
+        EXPECT_EQ(joiners[i].exitCode, 0) << i << joiners[i].err;
+        const std::string said = "krx: joined \"127.0.0.1:" + port + "\" as player ";
+        const size_t joined = joiners[i].err.find(said);
+        ASSERT_NE(joined, std::string::npos) << i << joiners[i].err;
+        players.push_back(atoi(joiners[i].err.c_str() + joined + said.size()));
+        EXPECT_NE(joinLogs[i].find(" client startup number=1 "), std::string::npos) << i << joinLogs[i];
+        EXPECT_NE(joinLogs[i].find(" player placed "), std::string::npos) << i << joinLogs[i];
+    }
+    std::sort(players.begin(), players.end());
+    EXPECT_EQ(std::unique(players.begin(), players.end()), players.end()) << "each joiner a player of his own";
+    // The server gave out sixteen slots, each went active, and never more.
+    int joins = 0, active = 0;
+    for (size_t at = serverLog.find(" slot join "); at != std::string::npos; at = serverLog.find(" slot join ", at + 1)) joins++;
+    for (size_t at = serverLog.find(" slot active "); at != std::string::npos; at = serverLog.find(" slot active ", at + 1))
+        active++;
+    EXPECT_EQ(joins, kJoiners) << serverLog;
+    EXPECT_GE(active, kJoiners) << serverLog;
+    EXPECT_NE(serverLog.find(" players=16"), std::string::npos) << serverLog;
+    EXPECT_EQ(serverLog.find(" players=17"), std::string::npos) << serverLog;
+    // The seventeenth was told no, by the full session or by the server,
+    // and never flew.
+    EXPECT_EQ(late.exitCode, 0) << late.err;
+    EXPECT_TRUE(late.err.find("krx: cannot join the game at \"127.0.0.1:" + port + "\"") != std::string::npos ||
+                lateLog.find(" client refused ") != std::string::npos)
+        << late.err << lateLog;
+    EXPECT_EQ(lateLog.find(" client startup "), std::string::npos) << lateLog;
+    EXPECT_EQ(lateLog.find(" player placed "), std::string::npos) << lateLog;
 }
 
 }  // namespace
