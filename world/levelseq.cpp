@@ -482,8 +482,9 @@ void level_ServerRecordsForget(void) {
     ai_Wingman = nullptr;
     weapon_LastLaunch = nullptr;
     level_Markers.serverStart = level_Markers.serverEnd = nullptr;
-    // The mission went with the level's memory: a client that later joins
-    // another game in this process has none and names its terrain from the
-    // host's start-up record.
+    // The mission and the level lists went with the level's memory: a
+    // client that later joins another game in this process has no mission
+    // and names its terrain from the host's start-up record.
     level_Mission = nullptr;
+    level_ListsForget();
 }
