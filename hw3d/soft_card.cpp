@@ -132,112 +132,145 @@ int32_t ClampByte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 using Fill = SoftFill;
 double Unit(const Fill& f) { return f.alpha < 0 ? 128.0 : 255.0; }
 
-// The pixels of a row that a triangle covers, first to last.
-struct Bound {
-    int64_t first, last;
-};
 int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
     int64_t q = n / d;
     return (n % d != 0 && n < 0) ? q - 1 : q;
 }
-int64_t CeilDiv(int64_t n, int64_t d) { return -FloorDiv(-n, d); }
-// Narrows [first, last] to the x with K - S*x >= t.
-void Narrow(Bound* b, int64_t k, int64_t s, int64_t t) {
-    if (s == 0) {
-        if (k < t) b->last = b->first - 1;
-    } else if (s > 0) {
-        b->last = std::min(b->last, FloorDiv(k - t, s));
-    } else {
-        b->first = std::max(b->first, CeilDiv(t - k, -s));
+
+// floor(n / d) for an n that grows by the same amount each row, kept as a
+// quotient and a remainder so that a row costs no division.
+struct Walk {
+    int64_t q, r, d, dq, dr;  // n = q*d + r, 0 <= r < d; a row adds dq*d + dr
+    void Start(int64_t n, int64_t divisor, int64_t perRow) {
+        d = divisor;
+        q = FloorDiv(n, d), r = n - q * d;
+        dq = FloorDiv(perRow, d), dr = perRow - dq * d;
     }
-}
+    void Next(void) {
+        q += dq, r += dr;
+        if (r >= d) r -= d, q++;
+    }
+};
 
 // What is interpolated across a triangle: 1/z, the four colour channels,
 // the texture coordinates and the fog amount, each times 1/z.
 constexpr int kAttrs = 8;
-constexpr int kSegment = 8;  // pixels between two perspective divides
+constexpr int kSegmentShift = 4;
+constexpr int64_t kSegment = 1 << kSegmentShift;  // pixels between two perspective divides
 
 // What the pixels of a triangle are made of, fixed for the triangle.
 struct Shader {
-    const _HW3D_TEXTURE* tex;
-    uint32_t tw, th;
+    const uint8_t* texels;
+    uint32_t uMask, vMask;  // the texture's columns and rows less one
+    int32_t log2w;
     const uint8_t* pal;
     bool grey, holes;
-    bool cover;  // a blended intensity texture: the texel is also its cover
-    double invUnit, fr, fg, fb;
+    bool cover;        // a blended intensity texture: the texel is also its cover
+    int32_t flat[3];   // the fill colour without a texture
     int32_t alpha;
     int32_t fog[3];
 };
-// Texture coordinates are 1/65536 of the texture's size; an offset that is
-// a whole number of repeats keeps them positive, so truncation floors.
-constexpr double kRepeat = 1099511627776.0;  // 2^40
 
-// n pixels of a row from dst on, the attributes starting at v (divided by
-// 1/z) and moving by step a pixel. Made for each kind of triangle, so that
-// the loop carries only what the triangle needs.
+// The interpolated values at a pixel, in 1/65536: the corner colour (scaled
+// so that 128 modulates by one), the alpha, the texel position (wrapping
+// with the texture, whose size divides 2^32) and the fog amount (65536 all
+// fog).
+struct Fixed {
+    int32_t c[3];
+    int32_t a;
+    uint32_t u, v;
+    int32_t f;
+};
+
+// n pixels of a row from dst on, starting at p and moving by d a pixel.
+// Made for each kind of triangle, so that the loop carries only what the
+// triangle needs.
 template <bool Tex, bool Fog, int Blend, bool Wide>
-void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const double* v, const double* step) {
-    double m[kAttrs];
-    for (int i = 1; i < kAttrs; i++) m[i] = v[i];
+void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
     constexpr int kBytes = Wide ? 4 : 2;
+    // The values in locals: the frame's stores could otherwise alias them.
+    // They step as unsigned words, so a runaway step wraps where it would
+    // overflow; what they give is clamped to a channel's range.
+    uint32_t c0 = (uint32_t)p.c[0], c1 = (uint32_t)p.c[1], c2 = (uint32_t)p.c[2];
+    const uint32_t dc0 = (uint32_t)d.c[0], dc1 = (uint32_t)d.c[1], dc2 = (uint32_t)d.c[2];
+    [[maybe_unused]] uint32_t a = (uint32_t)p.a, f = (uint32_t)p.f;
+    [[maybe_unused]] const uint32_t da = (uint32_t)d.a, df = (uint32_t)d.f;
+    [[maybe_unused]] uint32_t u = p.u, v = p.v;
+    [[maybe_unused]] const uint32_t du = d.u, dv = d.v;
+    [[maybe_unused]] const uint8_t* texels = sh.texels;
+    [[maybe_unused]] const uint8_t* pal = sh.pal;
+    [[maybe_unused]] const uint32_t uMask = sh.uMask, vMask = sh.vMask;
+    [[maybe_unused]] const int32_t log2w = sh.log2w;
+    [[maybe_unused]] const bool holes = sh.holes, grey = sh.grey, coverByTexel = sh.cover;
+    [[maybe_unused]] const int32_t fog0 = sh.fog[0], fog1 = sh.fog[1], fog2 = sh.fog[2], fixedAlpha = sh.alpha;
     for (int64_t k = 0; k < n; k++, dst += kBytes) {
-        if (k) {
-            m[1] += step[1], m[2] += step[2], m[3] += step[3];
-            if constexpr (Blend == 2) m[4] += step[4];
-            if constexpr (Tex) m[5] += step[5], m[6] += step[6];
-            if constexpr (Fog) m[7] += step[7];
-        }
-        double r = sh.fr, gr = sh.fg, bl = sh.fb;
         [[maybe_unused]] int32_t cover = 255;
-        if constexpr (Tex) {
-            const uint32_t tx = (uint32_t)((int64_t)(m[5] * sh.tw + kRepeat) >> 16) & (sh.tw - 1);
-            const uint32_t ty = (uint32_t)((int64_t)(m[6] * sh.th + kRepeat) >> 16) & (sh.th - 1);
-            const uint8_t index = sh.tex->pixels[(size_t)ty * sh.tw + tx];
-            if (index == 0 && sh.holes) continue;
-            if (sh.grey) {
-                r = gr = bl = index;
-                if (sh.cover) cover = index;
-            } else {
-                r = sh.pal[index * 3], gr = sh.pal[index * 3 + 1], bl = sh.pal[index * 3 + 2];
+        int32_t o0, o1, o2;
+        if constexpr (!Tex) {
+            // The flat colour is in the corners' values already.
+            o0 = std::clamp((int32_t)c0 >> 16, 0, 255), o1 = std::clamp((int32_t)c1 >> 16, 0, 255);
+            o2 = std::clamp((int32_t)c2 >> 16, 0, 255);
+            c0 += dc0, c1 += dc1, c2 += dc2;
+        } else {
+            const int32_t m0 = (int32_t)c0 >> 8, m1 = (int32_t)c1 >> 8, m2 = (int32_t)c2 >> 8;
+            c0 += dc0, c1 += dc1, c2 += dc2;
+            int32_t r, gr, bl;
+            const uint32_t tx = u >> 16 & uMask, ty = v >> 16 & vMask;
+            u += du, v += dv;
+            const uint8_t index = texels[ty << log2w | tx];
+            if (index == 0 && holes) {
+                if constexpr (Blend == 2) a += da;
+                if constexpr (Fog) f += df;
+                continue;
             }
+            if (grey) {
+                r = gr = bl = index;
+                if (coverByTexel) cover = index;
+            } else {
+                const uint8_t* rgb = pal + index * 3;
+                r = rgb[0], gr = rgb[1], bl = rgb[2];
+            }
+            o0 = std::clamp(r * m0 >> 15, 0, 255), o1 = std::clamp(gr * m1 >> 15, 0, 255);
+            o2 = std::clamp(bl * m2 >> 15, 0, 255);
         }
-        int32_t out[3] = {ClampByte((int32_t)(r * m[1] * sh.invUnit)), ClampByte((int32_t)(gr * m[2] * sh.invUnit)),
-                          ClampByte((int32_t)(bl * m[3] * sh.invUnit))};
         if constexpr (Fog) {
             // Towards the fog colour by the corners' fog amount.
-            const double f = std::min(m[7], 255.0) * (1.0 / 255.0);
-            for (int i = 0; i < 3; i++) out[i] = (int32_t)(out[i] + (sh.fog[i] - out[i]) * f);
+            const int32_t t = std::clamp((int32_t)f, 0, 65536);
+            f += df;
+            o0 += (fog0 - o0) * t >> 16, o1 += (fog1 - o1) * t >> 16, o2 += (fog2 - o2) * t >> 16;
         }
-        uint32_t pixel;
         if constexpr (Blend) {
-            const int32_t alpha = (Blend == 2 ? ClampByte((int32_t)m[4]) : sh.alpha) * cover / 255;
+            int32_t alpha = fixedAlpha;
+            if constexpr (Blend == 2) alpha = std::clamp((int32_t)a >> 16, 0, 255), a += da;
+            alpha = alpha * cover / 255;
+            if (alpha <= 0) continue;  // leaves the pixel as it is
             if (alpha < 255) {
-                uint32_t old;
-                if constexpr (Wide) {
-                    memcpy(&old, dst, 4);
-                } else {
-                    uint16_t o16;
-                    memcpy(&o16, dst, 2);
-                    old = o16;
-                }
                 int32_t dr, dg, db;
-                Unpack(old, &dr, &dg, &db);
-                out[0] = (out[0] * alpha + dr * (255 - alpha)) / 255;
-                out[1] = (out[1] * alpha + dg * (255 - alpha)) / 255;
-                out[2] = (out[2] * alpha + db * (255 - alpha)) / 255;
+                if constexpr (Wide) {
+                    uint32_t old;
+                    memcpy(&old, dst, 4);
+                    dr = (int32_t)(old >> 16 & 0xFF), dg = (int32_t)(old >> 8 & 0xFF), db = (int32_t)(old & 0xFF);
+                } else {
+                    uint16_t old;
+                    memcpy(&old, dst, 2);
+                    dr = (old >> 11 & 0x1F) << 3, dg = (old >> 5 & 0x3F) << 2, db = (old & 0x1F) << 3;
+                }
+                o0 = (o0 * alpha + dr * (255 - alpha)) / 255;
+                o1 = (o1 * alpha + dg * (255 - alpha)) / 255;
+                o2 = (o2 * alpha + db * (255 - alpha)) / 255;
             }
         }
         if constexpr (Wide) {
-            pixel = (uint32_t)out[0] << 16 | (uint32_t)out[1] << 8 | (uint32_t)out[2];
+            const uint32_t pixel = (uint32_t)o0 << 16 | (uint32_t)o1 << 8 | (uint32_t)o2;
             memcpy(dst, &pixel, 4);
         } else {
-            const uint16_t p16 = (uint16_t)((out[0] >> 3) << 11 | (out[1] >> 2) << 5 | (out[2] >> 3));
+            const uint16_t p16 = (uint16_t)((o0 >> 3) << 11 | (o1 >> 2) << 5 | (o2 >> 3));
             memcpy(dst, &p16, 2);
         }
     }
 }
 
-using RunFn = void (*)(const Shader&, uint8_t*, int64_t, const double*, const double*);
+using RunFn = void (*)(const Shader&, uint8_t*, int64_t, const Fixed&, const Fixed&);
 template <bool Tex, bool Fog, int Blend>
 RunFn PickWide(bool wide) { return wide ? ShadeRun<Tex, Fog, Blend, true> : ShadeRun<Tex, Fog, Blend, false>; }
 template <bool Tex, bool Fog>
@@ -249,10 +282,23 @@ RunFn PickRun(bool tex, bool fog, int blend, bool wide) {
     return fog ? PickBlend<false, true>(blend, wide) : PickBlend<false, false>(blend, wide);
 }
 
+// Texture coordinates are 1/65536 of the texture's size; an offset that is
+// a whole number of repeats keeps them positive, so truncation floors.
+constexpr double kRepeat = 1099511627776.0;  // 2^40
+// A value or a step kept to a range in which a segment's steps cannot
+// overflow the loop's 32 bits.
+constexpr double kFixedLimit = 67108864.0;  // 2^26
+int32_t ToFixed(double v) { return (int32_t)(v < -kFixedLimit ? -kFixedLimit : v > kFixedLimit ? kFixedLimit : v); }
+uint32_t ToTexel(double v) {
+    v = v < -549755813888.0 ? -549755813888.0 : v > 549755813888.0 ? 549755813888.0 : v;  // 2^39
+    return (uint32_t)(uint64_t)(int64_t)(v + kRepeat);
+}
+
 // A triangle over the pixel centres inside the clip, positions in 1/128
 // pixel; corner colours and texture coordinates are interpolated in
-// perspective (by the corners' depth), exactly at every eighth pixel of a
-// row and linearly in between.
+// perspective (by the corners' depth): a row is cut into runs of up to
+// sixteen pixels, each taking its values and their slopes from one divide
+// at its middle and stepping them in fixed point.
 void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const Fill& fill) {
     if (!g.pixels || !a || !b || !c) return;
     if (fill.texture && !fill.texture->pixels) return;
@@ -302,6 +348,37 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         attr[k][6] = v->reserved[1] * w;
         attr[k][7] = (v->reserved[2] & 0xFF) * w;
     }
+    // Where depth varies too little across the triangle to move any value
+    // by more than about one step (a colour or fog level, a quarter texel),
+    // the values are interpolated straight across the screen: a row is one
+    // run with no divide. Along a line from corner 0 to 1 the perspective
+    // value departs from the straight one by at most about
+    // (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
+    const bool fogged = fill.alpha < 0 && (a->reserved[2] | b->reserved[2] | c->reserved[2]) & 0xFF;
+    const _HW3D_TEXTURE* tex = fill.texture;
+    const int32_t log2w = tex ? tex->log2Width & 15 : 0, log2h = tex ? tex->log2Height & 15 : 0;
+    const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
+    const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
+    bool affine;
+    {
+        const double wMin = std::min({attr[0][0], attr[1][0], attr[2][0]});
+        const double wMax = std::max({attr[0][0], attr[1][0], attr[2][0]});
+        const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
+        auto range = [&](int i) {
+            const double v0 = attr[0][i] / attr[0][0], v1 = attr[1][i] / attr[1][0], v2 = attr[2][i] / attr[2][0];
+            return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
+        };
+        double most = std::max({range(1), range(2), range(3)});
+        if (blend == 2) most = std::max(most, range(4));
+        if (fogged) most = std::max(most, range(7));
+        if (tex) most = std::max({most, range(5) * tw * (4.0 / 65536.0), range(6) * th * (4.0 / 65536.0)});
+        affine = most * spread <= 1.0;
+    }
+    if (affine)
+        for (auto& k : attr) {
+            for (int i = 1; i < kAttrs; i++) k[i] /= k[0];
+            k[0] = 1.0;
+        }
     const double* weightOf[3] = {attr[2], attr[0], attr[1]};  // edge k weighs the corner opposite it
     // attribute(px, py) = sum over edges of value_k(px, py) * weightOf[k] / area,
     // value_k = dx*(py - y0) - dy*(px - x0): planes in px and py.
@@ -317,58 +394,132 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         planeX[i] = px / (double)area, planeY[i] = py / (double)area, planeC[i] = pc / (double)area;
     }
 
-    const bool fogged = fill.alpha < 0 && (a->reserved[2] | b->reserved[2] | c->reserved[2]) & 0xFF;
-    const double invUnit = 1.0 / Unit(fill);
-    const double fr = fill.colour & 0xFF, fg = fill.colour >> 8 & 0xFF, fb = fill.colour >> 16 & 0xFF;
-    const _HW3D_TEXTURE* tex = fill.texture;
-    const uint32_t tw = tex ? 1u << (tex->log2Width & 15) : 1, th = tex ? 1u << (tex->log2Height & 15) : 1;
     const uint8_t* pal = g.shared.palette;
     Shader sh;
-    sh.tex = tex, sh.tw = tw, sh.th = th, sh.pal = pal;
+    sh.texels = tex ? tex->pixels : nullptr;
+    sh.uMask = (1u << log2w) - 1, sh.vMask = (1u << log2h) - 1, sh.log2w = log2w;
+    sh.pal = pal;
     sh.grey = tex && (!pal || (tex->renderFlags & HW3D_FLAG_INTENSITY));
     sh.holes = tex && (tex->renderFlags & HW3D_FLAG_TRANSPARENT);
     sh.cover = tex && (tex->renderFlags & HW3D_FLAG_INTENSITY);
-    sh.invUnit = invUnit, sh.fr = fr, sh.fg = fg, sh.fb = fb, sh.alpha = fill.alpha;
+    sh.flat[0] = (int32_t)(fill.colour & 0xFF), sh.flat[1] = (int32_t)(fill.colour >> 8 & 0xFF);
+    sh.flat[2] = (int32_t)(fill.colour >> 16 & 0xFF);
+    sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
-    const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
-    const auto run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
-    auto shade = [&](uint8_t* row, int64_t x, int64_t n, const double* v, const double* st) {
-        run(sh, row + x * g.bytes, n, v, st);
-    };
+    const RunFn run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
+    // A textured triangle's corner colours modulate its texels by one at 128
+    // << 16; an untextured one's carry its flat colour already, one channel
+    // level at 1 << 16.
+    double colourScale[3];
+    for (int i = 0; i < 3; i++) colourScale[i] = 65536.0 * (tex ? 128.0 : sh.flat[i]) / Unit(fill);
+
+    for (int i = 0; i < kAttrs; i++) planeX[i] *= 128.0;  // a pixel's step
+    // An untextured triangle drawn straight is stepped in integers down its
+    // rows too: each value and its steps along x and y in 1/2^32.
+    const bool integerRows = affine && !tex;
+    constexpr int kIntAttrs = 5;
+    constexpr int kIntAttr[kIntAttrs] = {1, 2, 3, 4, 7};
+    int64_t base[kIntAttrs] = {}, perX[kIntAttrs] = {}, perY[kIntAttrs] = {};
+    if (integerRows) {
+        const double scale[kIntAttrs] = {colourScale[0], colourScale[1], colourScale[2], 65536.0, 65536.0 / 255.0};
+        auto whole = [](double v, double limit) { return (int64_t)std::clamp(v, -limit, limit); };
+        const double py0 = (double)(minY * 128 + 64);
+        for (int j = 0; j < kIntAttrs; j++) {
+            const int i = kIntAttr[j];
+            const double k = scale[j] * 65536.0;
+            base[j] = whole((planeC[i] + planeY[i] * py0 + planeX[i] * 0.5) * k, 4503599627370496.0);  // 2^52
+            perX[j] = whole(planeX[i] * k, 281474976710656.0);                                       // 2^48
+            perY[j] = whole(planeY[i] * 128.0 * k, 281474976710656.0);
+        }
+    }
+    // Each edge's bound on a row: value(x) = K - S*x with px = 128x + 64,
+    // and K grows by 128*dx a row. S > 0 bounds the last pixel by
+    // floor((K - t) / S), S < 0 the first by -floor((K - t) / -S).
+    Walk walk[3];
+    int64_t level[3];  // K - t of a level edge
+    for (int k = 0; k < 3; k++) {
+        const int64_t kk = e[k].dx * (minY * 128 + 64 - e[k].y0) - e[k].dy * (64 - e[k].x0) - e[k].t;
+        level[k] = kk;
+        if (e[k].dy != 0) walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
+    }
 
     for (int64_t y = minY; y < maxY; y++) {
-        const int64_t py = y * 128 + 64;
-        Bound span{minX, maxX - 1};
-        for (const Edge& k : e) {
-            // value(x) = K - S*x with px = 128x + 64.
-            const int64_t kk = k.dx * (py - k.y0) - k.dy * (64 - k.x0);
-            Narrow(&span, kk, 128 * k.dy, k.t);
+        int64_t first = minX, last = maxX - 1;
+        for (int k = 0; k < 3; k++) {
+            if (e[k].dy > 0) {
+                last = std::min(last, walk[k].q);
+                walk[k].Next();
+            } else if (e[k].dy < 0) {
+                first = std::max(first, -walk[k].q);
+                walk[k].Next();
+            } else {
+                if (level[k] < 0) last = first - 1;
+                level[k] += 128 * e[k].dx;
+            }
         }
-        if (span.first > span.last) continue;
-        double rowBase[kAttrs];
-        for (int i = 0; i < kAttrs; i++) rowBase[i] = planeC[i] + planeY[i] * (double)py + planeX[i] * 64.0;
-        auto at = [&](int64_t x, double* out) {  // the attributes at pixel x, divided by 1/z
-            double v[kAttrs];
-            for (int i = 0; i < kAttrs; i++) v[i] = rowBase[i] + planeX[i] * (double)(x * 128);
-            if (v[0] <= 0) return false;
-            const double inv = 1.0 / v[0];
-            for (int i = 1; i < kAttrs; i++) out[i] = v[i] * inv;
-            return true;
-        };
+        if (first > last) continue;
         uint8_t* row = At(0, (int32_t)y);
-        for (int64_t sx = span.first; sx <= span.last; sx += kSegment) {
-            const int64_t ex = std::min(sx + kSegment - 1, span.last);
-            double v0[kAttrs], v1[kAttrs], step[kAttrs] = {};
-            if (at(sx, v0) && at(ex, v1)) {
-                const double len = (double)(ex - sx);
-                if (len > 0)
-                    for (int i = 1; i < kAttrs; i++) step[i] = (v1[i] - v0[i]) / len;
-                shade(row, sx, ex - sx + 1, v0, step);
+        const int64_t bytes = g.bytes;
+        if (integerRows) {
+            int32_t start[kIntAttrs], step[kIntAttrs];
+            auto word = [](int64_t v) { return (int32_t)std::clamp(v >> 16, -(int64_t)kFixedLimit, (int64_t)kFixedLimit); };
+            for (int j = 0; j < kIntAttrs; j++) {
+                start[j] = word(base[j] + perY[j] * (y - minY) + perX[j] * first);
+                step[j] = word(perX[j]);
+            }
+            const Fixed p = {{start[0], start[1], start[2]}, start[3], 0, 0, start[4]};
+            const Fixed d = {{step[0], step[1], step[2]}, step[3], 0, 0, step[4]};
+            run(sh, row + first * bytes, last - first + 1, p, d);
+            continue;
+        }
+        const double py = (double)(y * 128 + 64);
+        double rowBase[kAttrs];
+        for (int i = 0; i < kAttrs; i++) rowBase[i] = planeC[i] + planeY[i] * py + planeX[i] * 0.5;
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment: the values and their slopes at its middle
+            // (a perspective-correct value's slope is (N' - value * W') / W).
+            const double half = (double)(count - 1) * 0.5, mid = (double)x + half;
+            const double w = rowBase[0] + planeX[0] * mid;
+            const double w0 = rowBase[0] + planeX[0] * (double)x, w1 = rowBase[0] + planeX[0] * (double)(x + count - 1);
+            if (w > 0 && w0 > 0 && w1 > 0) {
+                const double inv = affine ? 1.0 : 1.0 / w;
+                Fixed p, d;
+                auto at = [&](int i, double scale, double* start, double* slope) {
+                    const double value = (rowBase[i] + planeX[i] * mid) * inv;
+                    *slope = (planeX[i] - value * planeX[0]) * inv * scale;
+                    *start = value * scale - *slope * half;
+                };
+                double v0, dv;
+                for (int i = 0; i < 3; i++) {
+                    at(1 + i, colourScale[i], &v0, &dv);
+                    p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
+                }
+                p.a = d.a = p.f = d.f = 0;
+                p.u = d.u = p.v = d.v = 0;
+                if (blend == 2) at(4, 65536.0, &v0, &dv), p.a = ToFixed(v0), d.a = ToFixed(dv);
+                if (tex) {
+                    at(5, tw, &v0, &dv), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
+                    at(6, th, &v0, &dv), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
+                }
+                if (fogged) at(7, 65536.0 / 255.0, &v0, &dv), p.f = ToFixed(v0), d.f = ToFixed(dv);
+                run(sh, row + x * bytes, count, p, d);
             } else {
                 // Near the eye's plane: each pixel on its own.
-                for (int64_t x = sx; x <= ex; x++)
-                    if (at(x, v0)) shade(row, x, 1, v0, step);
+                for (int64_t i = x; i < x + count; i++) {
+                    const double wi = rowBase[0] + planeX[0] * (double)i;
+                    if (wi <= 0) continue;
+                    const double inv = 1.0 / wi;
+                    auto value = [&](int k) { return (rowBase[k] + planeX[k] * (double)i) * inv; };
+                    Fixed one = {};
+                    for (int k = 0; k < 3; k++) one.c[k] = ToFixed(value(1 + k) * colourScale[k]);
+                    if (blend == 2) one.a = ToFixed(value(4) * 65536.0);
+                    if (tex) one.u = ToTexel(value(5) * tw), one.v = ToTexel(value(6) * th);
+                    if (fogged) one.f = ToFixed(value(7) * (65536.0 / 255.0));
+                    run(sh, row + i * bytes, 1, one, Fixed{});
+                }
             }
+            x += count;
         }
     }
 }
@@ -452,9 +603,11 @@ void AfterSwap(void) {}
 
 void Clear(void) {
     if (!g.pixels) return;
-    uint32_t pixel = Pack(g.registers[3][0], g.registers[3][1], g.registers[3][2]);
-    for (int32_t y = 0; y < g.height; y++)
-        for (int32_t x = 0; x < g.width; x++) Put(x, y, pixel);
+    // The first row pixel by pixel, the others copied from it.
+    const uint32_t pixel = Pack(g.registers[3][0], g.registers[3][1], g.registers[3][2]);
+    for (int32_t x = 0; x < g.width; x++) Put(x, 0, pixel);
+    const size_t pitch = (size_t)g.width * (size_t)g.bytes;
+    for (int32_t y = 1; y < g.height; y++) memcpy(g.pixels + pitch * (size_t)y, g.pixels, pitch);
 }
 
 void Swap(void) {

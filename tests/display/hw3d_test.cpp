@@ -343,6 +343,81 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     EXPECT_EQ(PixelAt(525, 25) >> 11, 16);  // red 128 of 255
 }
 
+// A mesh of triangles sharing their edges, blended at half over black:
+// every pixel of the mesh is drawn exactly once (a gap stays black, a pixel
+// drawn twice is brighter), whichever way a triangle turns, and pixels
+// outside it are left alone. The inner corners sit at odd sub-pixel places,
+// some on pixel centres, and their depths differ.
+TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    d.colourRegister(3, 0, 0, 0);
+    d.clear();
+    constexpr int kCols = 9, kRows = 7, kLeft = 20, kTop = 20, kCell = 37;
+    _HW3D_VERTEX grid[kRows + 1][kCols + 1];
+    uint32_t seed = 12345;
+    auto next = [&seed](int32_t n) { return (int32_t)((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+    for (int r = 0; r <= kRows; r++)
+        for (int c = 0; c <= kCols; c++) {
+            _HW3D_VERTEX& v = grid[r][c];
+            v = Vertex(kLeft + c * kCell, kTop + r * kCell, 0x80FFFFFF);
+            if (r > 0 && r < kRows && c > 0 && c < kCols) {
+                // Up to a third of a cell off, every fourth on a pixel centre.
+                const int32_t spread = kCell * 128 / 3;
+                v.x += next(4) == 0 ? 64 : next(2 * spread) - spread;
+                v.y += next(4) == 0 ? 64 : next(2 * spread) - spread;
+            }
+            v.z = 0x8000 + next(0x40000);
+        }
+    for (int r = 0; r < kRows; r++)
+        for (int c = 0; c < kCols; c++) {
+            const _HW3D_VERTEX *a = &grid[r][c], *b = &grid[r][c + 1], *e = &grid[r + 1][c + 1], *f = &grid[r + 1][c];
+            if ((r + c) % 2) {
+                d.triangle(a, b, e, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
+                d.triangle(f, e, a, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);  // turned the other way
+            } else {
+                d.triangle(a, b, f, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
+                d.triangle(b, e, f, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
+            }
+        }
+    d.swap();
+    int32_t gaps = 0, doubles = 0, outside = 0;
+    for (int32_t y = 0; y < kTop + kRows * kCell + 10; y++)
+        for (int32_t x = 0; x < kLeft + kCols * kCell + 10; x++) {
+            const int32_t red = PixelAt(x, y) >> 11;
+            const bool in = x >= kLeft && x < kLeft + kCols * kCell && y >= kTop && y < kTop + kRows * kCell;
+            if (!in) outside += red != 0;
+            else if (red < 15) gaps++;
+            else if (red > 16) doubles++;
+        }
+    EXPECT_EQ(gaps, 0);
+    EXPECT_EQ(doubles, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+// Corner colours are interpolated in perspective: on a quad whose right
+// edge is four times as far, 60% across the screen is only about a quarter
+// of the way in depth, so the colour there is still mostly the near one.
+TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    d.colourRegister(3, 0, 0, 0);
+    d.clear();
+    _HW3D_VERTEX v[4] = {Vertex(0, 0, 0x000000), Vertex(200, 0, 0x000080), Vertex(200, 50, 0x000080),
+                         Vertex(0, 50, 0x000000)};
+    v[0].z = v[3].z = 0x10000;
+    v[1].z = v[2].z = 0x40000;
+    d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
+    d.swap();
+    // t = (0.6 / 4) / (0.4 + 0.6 / 4) = 0.27 of the way: red about 70 of 255
+    // (straight across the screen it would be 153).
+    const int32_t red = (PixelAt(120, 25) >> 11) << 3;
+    EXPECT_NEAR(red, 70, 12);
+    EXPECT_NEAR((PixelAt(199, 25) >> 11) << 3, 248, 8);
+}
+
 // Particle records: an active one is a blended square round its screen
 // position; inactive ones and records of another size draw nothing.
 TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
