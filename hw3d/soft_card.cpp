@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -169,6 +170,7 @@ struct Shader {
     int32_t flat[3];   // the fill colour without a texture
     int32_t alpha;
     int32_t fog[3];
+    const void* lut;   // each texel's finished pixel (see TableRun), or null
 };
 
 // The interpolated values at a pixel, in 1/65536: the corner colour (scaled
@@ -203,6 +205,21 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const F
     [[maybe_unused]] const int32_t log2w = sh.log2w;
     [[maybe_unused]] const bool holes = sh.holes, grey = sh.grey, coverByTexel = sh.cover;
     [[maybe_unused]] const int32_t fog0 = sh.fog[0], fog1 = sh.fog[1], fog2 = sh.fog[2], fixedAlpha = sh.alpha;
+    if constexpr (!Tex && !Fog && !Blend) {
+        if ((dc0 | dc1 | dc2) == 0) {
+            // One colour all along: the pixel once, then copies.
+            const int32_t o0 = std::clamp((int32_t)c0 >> 16, 0, 255), o1 = std::clamp((int32_t)c1 >> 16, 0, 255),
+                          o2 = std::clamp((int32_t)c2 >> 16, 0, 255);
+            if constexpr (Wide) {
+                const uint32_t pixel = (uint32_t)o0 << 16 | (uint32_t)o1 << 8 | (uint32_t)o2;
+                for (int64_t k = 0; k < n; k++) memcpy(dst + k * 4, &pixel, 4);
+            } else {
+                const uint16_t pixel = (uint16_t)((o0 >> 3) << 11 | (o1 >> 2) << 5 | (o2 >> 3));
+                for (int64_t k = 0; k < n; k++) memcpy(dst + k * 2, &pixel, 2);
+            }
+            return;
+        }
+    }
     for (int64_t k = 0; k < n; k++, dst += kBytes) {
         [[maybe_unused]] int32_t cover = 255;
         int32_t o0, o1, o2;
@@ -277,6 +294,41 @@ template <bool Tex, bool Fog>
 RunFn PickBlend(int blend, bool wide) {
     return blend == 2 ? PickWide<Tex, Fog, 2>(wide) : blend == 1 ? PickWide<Tex, Fog, 1>(wide) : PickWide<Tex, Fog, 0>(wide);
 }
+// An opaque, unfogged texture under one colour at every corner: each
+// texel's finished pixel comes from the triangle's table.
+template <bool Wide>
+void TableRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    using Pixel = std::conditional_t<Wide, uint32_t, uint16_t>;
+    const auto* lut = static_cast<const Pixel*>(sh.lut);
+    const uint8_t* texels = sh.texels;
+    const uint32_t uMask = sh.uMask, vMask = sh.vMask, du = d.u, dv = d.v;
+    const int32_t log2w = sh.log2w;
+    const bool holes = sh.holes;
+    uint32_t u = p.u, v = p.v;
+    for (int64_t k = 0; k < n; k++, dst += sizeof(Pixel), u += du, v += dv) {
+        const uint8_t index = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
+        if (index == 0 && holes) continue;
+        memcpy(dst, &lut[index], sizeof(Pixel));
+    }
+}
+// The table of TableRun for a texture read through `sh` under the corner
+// colour (each channel 0..255, `unit` as it is); filled only for a triangle
+// big enough to pay for it.
+uint16_t g_lut16[256];
+uint32_t g_lut32[256];
+const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
+    for (int32_t i = 0; i < 256; i++) {
+        int32_t rgb[3] = {i, i, i};
+        if (!sh.grey)
+            for (int k = 0; k < 3; k++) rgb[k] = sh.pal[i * 3 + k];
+        int32_t o[3];
+        for (int k = 0; k < 3; k++) o[k] = std::min(rgb[k] * colour[k] / unit, 255);
+        if (wide) g_lut32[i] = (uint32_t)o[0] << 16 | (uint32_t)o[1] << 8 | (uint32_t)o[2];
+        else g_lut16[i] = (uint16_t)((o[0] >> 3) << 11 | (o[1] >> 2) << 5 | (o[2] >> 3));
+    }
+    return wide ? static_cast<const void*>(g_lut32) : static_cast<const void*>(g_lut16);
+}
+
 RunFn PickRun(bool tex, bool fog, int blend, bool wide) {
     if (tex) return fog ? PickBlend<true, true>(blend, wide) : PickBlend<true, false>(blend, wide);
     return fog ? PickBlend<false, true>(blend, wide) : PickBlend<false, false>(blend, wide);
@@ -406,7 +458,15 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     sh.flat[2] = (int32_t)(fill.colour >> 16 & 0xFF);
     sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
-    const RunFn run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
+    sh.lut = nullptr;
+    RunFn run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
+    const uint32_t rgb = a->colour & 0xFFFFFF;
+    if (tex && !fogged && blend == 0 && (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb &&
+        (maxX - minX) * (maxY - minY) >= 2048) {
+        const int32_t colour[3] = {(int32_t)(rgb & 0xFF), (int32_t)(rgb >> 8 & 0xFF), (int32_t)(rgb >> 16)};
+        sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), g.bytes == 4);
+        run = g.bytes == 4 ? TableRun<true> : TableRun<false>;
+    }
     // A textured triangle's corner colours modulate its texels by one at 128
     // << 16; an untextured one's carry its flat colour already, one channel
     // level at 1 << 16.

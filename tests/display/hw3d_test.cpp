@@ -370,29 +370,44 @@ TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
             }
             v.z = 0x8000 + next(0x40000);
         }
-    for (int r = 0; r < kRows; r++)
-        for (int c = 0; c < kCols; c++) {
-            const _HW3D_VERTEX *a = &grid[r][c], *b = &grid[r][c + 1], *e = &grid[r + 1][c + 1], *f = &grid[r + 1][c];
-            if ((r + c) % 2) {
-                d.triangle(a, b, e, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
-                d.triangle(f, e, a, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);  // turned the other way
-            } else {
-                d.triangle(a, b, f, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
-                d.triangle(b, e, f, 0xFFFFFF, HW3D_FLAG_ALPHA, 0);
+    auto mesh = [&](uint32_t flags) {
+        for (int r = 0; r < kRows; r++)
+            for (int c = 0; c < kCols; c++) {
+                const _HW3D_VERTEX *a = &grid[r][c], *b = &grid[r][c + 1], *e = &grid[r + 1][c + 1], *f = &grid[r + 1][c];
+                if ((r + c) % 2) {
+                    d.triangle(a, b, e, 0xFFFFFF, flags, 0);
+                    d.triangle(f, e, a, 0xFFFFFF, flags, 0);  // turned the other way
+                } else {
+                    d.triangle(a, b, f, 0xFFFFFF, flags, 0);
+                    d.triangle(b, e, f, 0xFFFFFF, flags, 0);
+                }
             }
-        }
-    d.swap();
-    int32_t gaps = 0, doubles = 0, outside = 0;
-    for (int32_t y = 0; y < kTop + kRows * kCell + 10; y++)
-        for (int32_t x = 0; x < kLeft + kCols * kCell + 10; x++) {
-            const int32_t red = PixelAt(x, y) >> 11;
-            const bool in = x >= kLeft && x < kLeft + kCols * kCell && y >= kTop && y < kTop + kRows * kCell;
-            if (!in) outside += red != 0;
-            else if (red < 15) gaps++;
-            else if (red > 16) doubles++;
-        }
+        d.swap();
+    };
+    // Red levels (of 31) inside the mesh that are not `want`, and outside
+    // it that are not black.
+    auto count = [&](int32_t lo, int32_t hi, int32_t* below, int32_t* above, int32_t* outside) {
+        *below = *above = *outside = 0;
+        for (int32_t y = 0; y < kTop + kRows * kCell + 10; y++)
+            for (int32_t x = 0; x < kLeft + kCols * kCell + 10; x++) {
+                const int32_t red = PixelAt(x, y) >> 11;
+                const bool in = x >= kLeft && x < kLeft + kCols * kCell && y >= kTop && y < kTop + kRows * kCell;
+                if (!in) *outside += red != 0;
+                else if (red < lo) ++*below;
+                else if (red > hi) ++*above;
+            }
+    };
+    int32_t gaps, doubles, outside;
+    mesh(HW3D_FLAG_ALPHA);
+    count(15, 16, &gaps, &doubles, &outside);
     EXPECT_EQ(gaps, 0);
     EXPECT_EQ(doubles, 0);
+    EXPECT_EQ(outside, 0);
+    // Opaque, the same mesh leaves no pixel of it unpainted.
+    d.clear();
+    mesh(0);
+    count(31, 31, &gaps, &doubles, &outside);
+    EXPECT_EQ(gaps, 0);
     EXPECT_EQ(outside, 0);
 }
 
