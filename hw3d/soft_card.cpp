@@ -416,8 +416,9 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         const double wMin = std::min({attr[0][0], attr[1][0], attr[2][0]});
         const double wMax = std::max({attr[0][0], attr[1][0], attr[2][0]});
         const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
+        const double z0 = 1.0 / attr[0][0], z1 = 1.0 / attr[1][0], z2 = 1.0 / attr[2][0];
         auto range = [&](int i) {
-            const double v0 = attr[0][i] / attr[0][0], v1 = attr[1][i] / attr[1][0], v2 = attr[2][i] / attr[2][0];
+            const double v0 = attr[0][i] * z0, v1 = attr[1][i] * z1, v2 = attr[2][i] * z2;
             return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
         };
         double most = std::max({range(1), range(2), range(3)});
@@ -503,6 +504,20 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         if (e[k].dy != 0) walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
     }
 
+    // Values the same at every corner stay put: they are worked out once,
+    // and a row evaluates only the planes it needs.
+    const bool sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
+    const bool sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
+    Fixed still = {};
+    for (int i = 0; i < 3; i++) still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * colourScale[i]);
+    still.a = ToFixed((double)(a->colour >> 24) * 65536.0);
+    int rowAttr[kAttrs], rowCount = 0;
+    rowAttr[rowCount++] = 0;
+    if (!sameColour) rowAttr[rowCount++] = 1, rowAttr[rowCount++] = 2, rowAttr[rowCount++] = 3;
+    if (blend == 2 && !sameAlpha) rowAttr[rowCount++] = 4;
+    if (tex) rowAttr[rowCount++] = 5, rowAttr[rowCount++] = 6;
+    if (fogged) rowAttr[rowCount++] = 7;
+
     for (int64_t y = minY; y < maxY; y++) {
         int64_t first = minX, last = maxX - 1;
         for (int k = 0; k < 3; k++) {
@@ -534,7 +549,10 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         }
         const double py = (double)(y * 128 + 64);
         double rowBase[kAttrs];
-        for (int i = 0; i < kAttrs; i++) rowBase[i] = planeC[i] + planeY[i] * py + planeX[i] * 0.5;
+        for (int j = 0; j < rowCount; j++) {
+            const int i = rowAttr[j];
+            rowBase[i] = planeC[i] + planeY[i] * py + planeX[i] * 0.5;
+        }
         for (int64_t x = first; x <= last;) {
             const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
             // One divide a segment: the values and their slopes at its middle
@@ -551,13 +569,13 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
                     *start = value * scale - *slope * half;
                 };
                 double v0, dv;
-                for (int i = 0; i < 3; i++) {
-                    at(1 + i, colourScale[i], &v0, &dv);
-                    p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
-                }
-                p.a = d.a = p.f = d.f = 0;
-                p.u = d.u = p.v = d.v = 0;
-                if (blend == 2) at(4, 65536.0, &v0, &dv), p.a = ToFixed(v0), d.a = ToFixed(dv);
+                p = still, d = Fixed{};
+                if (!sameColour)
+                    for (int i = 0; i < 3; i++) {
+                        at(1 + i, colourScale[i], &v0, &dv);
+                        p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
+                    }
+                if (blend == 2 && !sameAlpha) at(4, 65536.0, &v0, &dv), p.a = ToFixed(v0), d.a = ToFixed(dv);
                 if (tex) {
                     at(5, tw, &v0, &dv), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
                     at(6, th, &v0, &dv), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
@@ -571,9 +589,10 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
                     if (wi <= 0) continue;
                     const double inv = 1.0 / wi;
                     auto value = [&](int k) { return (rowBase[k] + planeX[k] * (double)i) * inv; };
-                    Fixed one = {};
-                    for (int k = 0; k < 3; k++) one.c[k] = ToFixed(value(1 + k) * colourScale[k]);
-                    if (blend == 2) one.a = ToFixed(value(4) * 65536.0);
+                    Fixed one = still;
+                    if (!sameColour)
+                        for (int k = 0; k < 3; k++) one.c[k] = ToFixed(value(1 + k) * colourScale[k]);
+                    if (blend == 2 && !sameAlpha) one.a = ToFixed(value(4) * 65536.0);
                     if (tex) one.u = ToTexel(value(5) * tw), one.v = ToTexel(value(6) * th);
                     if (fogged) one.f = ToFixed(value(7) * (65536.0 / 255.0));
                     run(sh, row + i * bytes, 1, one, Fixed{});
