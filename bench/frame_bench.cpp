@@ -7,13 +7,13 @@
 // renderer's 16-bit frame).
 //
 // Measured on a machine shared with other builds (load about 40 on 8
-// cores; CPU time a frame): the software renderer in 16 bits 0.86 to 0.94
-// ms; the software card 4.6 to 5.0 ms, from 6.8 to 6.9 ms when its loops
-// stepped in doubles with two divides a row. The card's frame draws about 590,000
-// pixels (the Gouraud sky over the whole screen, the terrain over it and the
-// blended cloud deck: 155,000 pixels, 29,000 rows of about five pixels each),
-// so it stays about five times the software renderer's here (a whole
-// flight, 1.3 to 1.6 times: see docs/testing.md).
+// cores; CPU time a frame): the software renderer in 16 bits 0.84 to 0.94
+// ms; the software card 4.6 to 4.7 ms, from 6.8 to 6.9 ms when its loops
+// stepped in doubles with two divides a row. The card's frame draws about
+// 590,000 pixels (the Gouraud sky over the whole screen, the terrain over it
+// and the blended cloud deck: 155,000 pixels, 29,000 rows of about five
+// pixels each), so it stays five and a half times the software renderer's
+// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
