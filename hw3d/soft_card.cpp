@@ -173,10 +173,10 @@ struct Shader {
     const void* lut;   // each texel's finished pixel (see TableRun), or null
 };
 
-// The interpolated values at a pixel, in 1/65536: the corner colour (scaled
-// so that 128 modulates by one), the alpha, the texel position (wrapping
-// with the texture, whose size divides 2^32) and the fog amount (65536 all
-// fog).
+// The interpolated values at a pixel, in 1/65536: the corner colour (under
+// a texture scaled so that 128 modulates by one; without one, the finished
+// channel level), the alpha, the texel position (wrapping with the texture,
+// whose size divides 2^32) and the fog amount (65536 all fog).
 struct Fixed {
     int32_t c[3];
     int32_t a;
