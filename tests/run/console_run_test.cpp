@@ -171,7 +171,7 @@ TEST(KrxConsoleRun, TheNoDamageWordLetsAMissileHitHarmlessly) {
     std::string log;
     RunResult r = run_SingleFlight(dir, Say(100, "gremlin"), 940, &log, {"KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_GE(run_LogTick(log, "debug text ~5DEBUG SWITCH 2 ON"), 104) << log;
+    EXPECT_GE(run_LogTick(log, "debug text ~5NO DAMAGE ON"), 104) << log;
     const size_t sam = log.find(" weapon sam serial=");
     ASSERT_NE(sam, std::string::npos) << log;
     const size_t serialAt = sam + 19, targetAt = log.find(" target=", sam) + 8;
