@@ -839,8 +839,8 @@ int32_t Client_Frame(void) {
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         Client.frame++;
         if ((Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
-            plat_SimLog("client", "frame=%u copies=%d sources=%d", Client.frame,
-                        net_ObjectListCount(Client.knownObjects), mix_SourceTable.count);
+            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u", Client.frame,
+                        net_ObjectListCount(Client.knownObjects), mix_SourceTable.count, Client.outOfOrder);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
@@ -933,6 +933,7 @@ void Client_Stop(void) {
     vcursor_Free();
     if (Client.anchor) mem_FreeFrom(Client.anchor);
     uint32_t sent = Client.packetsSent;
+    const uint32_t outOfOrder = Client.outOfOrder;
     bool lost = Client.sessionLost != 0;
     // The server went on to the next map: a remote client stays in the
     // game and starts again on the level the server names.
@@ -965,5 +966,6 @@ void Client_Stop(void) {
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
     level_ClientRecordsForget();
-    plat_SimLog("client", "stop packets=%u sources=%d copies=%d%s", sent, sources, copies, nextLevel ? " next" : "");
+    plat_SimLog("client", "stop packets=%u sources=%d copies=%d outoforder=%u%s", sent, sources, copies,
+                outOfOrder, nextLevel ? " next" : "");
 }

@@ -1,6 +1,8 @@
 // The quillax transport driver: TCP/IP games through the quillax library;
 // modem, serial and IPX through the DirectPlay driver's routines.
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/le.h"
 #include "net/driver.h"
@@ -16,6 +18,15 @@ SessionEntry* net_SessionListFindIndex(int32_t index);
 namespace {
 
 uint8_t* g_buffer = nullptr;
+
+// KRX_NETSWAP=N (test runs): every Nth game packet is held back and handed
+// over after the one that follows it, as a network that reorders would.
+struct HeldPacket {
+    uint32_t every = 0, count = 0;
+    std::vector<uint8_t> bytes;
+    uint32_t sender = 0;
+    bool held = false, due = false;
+} g_swap;
 
 constexpr size_t REC_FLAGS = 4, REC_WORD8 = 8, REC_WORD12 = 12, REC_NAME = 16, REC_PASSWORD = 144,
                  REC_SESSION = 208, REC_APP = 224, REC_USER = 240;
@@ -44,6 +55,8 @@ int32_t Open(void) {
         quillax_Close();
         return 1;
     }
+    g_swap = HeldPacket{};
+    if (const char* every = getenv("KRX_NETSWAP")) g_swap.every = (uint32_t)strtoul(every, nullptr, 10);
     return 0;
 }
 
@@ -197,11 +210,29 @@ void SystemMessage(const uint8_t* m, uint32_t size) {
 
 const uint8_t* Receive(void) {
     if (!net_Counters.open || !g_buffer) return nullptr;
+    if (g_swap.due) {
+        g_swap.held = g_swap.due = false;
+        memcpy(g_buffer, g_swap.bytes.data(), g_swap.bytes.size());
+        net_Counters.lastMessage = g_buffer;
+        net_Counters.lastSize = (uint32_t)g_swap.bytes.size();
+        net_Counters.lastSender = g_swap.sender;
+        return g_buffer;
+    }
     for (;;) {
         uint32_t size = NET_MESSAGE_BUFFER;
         uint32_t sender = 0;
         if (quillax_GetMessage(g_buffer, &size, &sender) != 0) return nullptr;
-        if (net_DriverReceived(g_buffer, size, sender)) return g_buffer;
+        if (net_DriverReceived(g_buffer, size, sender)) {
+            if (g_swap.held) {
+                g_swap.due = true;
+            } else if (g_swap.every && ++g_swap.count % g_swap.every == 0 && size <= NET_MESSAGE_BUFFER) {
+                g_swap.bytes.assign(g_buffer, g_buffer + size);
+                g_swap.sender = sender;
+                g_swap.held = true;
+                continue;
+            }
+            return g_buffer;
+        }
         SystemMessage(g_buffer, size);
     }
 }

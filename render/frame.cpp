@@ -111,6 +111,16 @@ void ParticleField(void) {
     if (render_ParticleFieldReady && render_ParticleFieldShown) render_ParticleFieldDraw();
 }
 
+// The console's blur softens the world under the cockpit layers; on the 3D
+// card through the frame locked back from it.
+void BlurWorld(void) {
+    if (!con_ToggleBlock[CON_BLUR]) return;
+    const bool here = !Locked();
+    if (here && !otw_LockSurface()) return;
+    pal_BlurView();
+    if (here) otw_UnlockSurface();
+}
+
 void HudHookPass(void) {
     const uint8_t nav = inmap_NavOverlay;
     inmap_NavOverlay = 0;
@@ -214,6 +224,7 @@ void CardWorldPass(void) {
     sky_FogOverlay();
     ViewedMark(false);
     ParticleField();
+    BlurWorld();
     CockpitLayers();
     render_PaletteApply();
     const bool wasLocked = Locked();
@@ -237,8 +248,7 @@ void SoftWorldPass(void) {
     TerrainPass();
     sky_FogOverlay();
     ParticleField();
-    // The console's blur softens the world under the cockpit layers.
-    if (con_ToggleBlock[CON_BLUR]) pal_BlurView();
+    BlurWorld();
     ViewedMark(false);
     CockpitLayers();
     render_PaletteApply();

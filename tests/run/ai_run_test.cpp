@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bmp.h"
 #include "run_util.h"
 
 namespace {
@@ -166,6 +167,37 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
          at = log.find(" ai height unit=76 agl=", at + 1))
         if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) attacking++;
     EXPECT_GE(attacking, 20);
+}
+
+// The AI page of the duel's fighter names its target: the player takes off,
+// selects the AIM120, switches the page on ("dev ai"), builds the radar's
+// candidates (Enter) and steps through them (]). Once the step lands on the
+// fighter, which is attacking him, the page's red "TARGET:" line (layout
+// 20, 140) runs on past where "TARGET: NONE" of the unit before it ended,
+// with his aircraft's name.
+TEST(KrxRun, TheAiPageNamesTheFightersTarget) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("ai_page_target", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string script = run_Later(kRunClimbOut, 16) + "1100 key 3\n1106 key T\n" + run_TypeLine(1108, "dev ai") +
+                         "1110 keydown RETURN\n1110 char 13\n1110 keyup RETURN\n";
+    for (int t : {1120, 1160, 1200}) {
+        script += std::to_string(t) + " key RETURN\n";
+        for (int step : {10, 20, 30})
+            if (t + step <= 1210) script += std::to_string(t + step) + " key 0xDD\n";
+    }
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, script, 1230, &log,
+                                         {"KRX_MISSION=DUEL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
+    const auto red = [](RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
+    const std::string before = dump + "/frame01200.bmp", after = dump + "/frame01220.bmp";
+    // Both pages show the red lines; only the fighter's target line is long.
+    EXPECT_GT(run_CountInFile(before, 40, 278, 140, 291, red), 300);
+    EXPECT_GT(run_CountInFile(after, 40, 278, 140, 291, red), 300);
+    EXPECT_LT(run_CountInFile(before, 140, 278, 300, 291, red), 150);
+    EXPECT_GT(run_CountInFile(after, 140, 278, 300, 291, red), 300);
 }
 
 }  // namespace

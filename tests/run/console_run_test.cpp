@@ -95,21 +95,40 @@ TEST(KrxConsoleRun, WordsOnTheInputLineActAndTimeCompresses) {
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
-// The mean difference of horizontally neighbouring pixels of a block: the
-// sharpness of the picture there.
+// The mean squared difference of neighbouring pixels (right and below) of
+// a block: the sharpness of the picture there, large where edges are steep.
 double Sharpness(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     double sum = 0;
-    for (int32_t y = y0; y < y1; y++)
+    for (int32_t y = y0; y + 1 < y1; y++)
         for (int32_t x = x0; x + 1 < x1; x++) {
-            const uint32_t a = run_PixelAt(img, x, y), b = run_PixelAt(img, x + 1, y);
-            for (int shift : {0, 8, 16}) sum += std::abs((int)((a >> shift) & 0xFF) - (int)((b >> shift) & 0xFF));
+            const uint32_t a = run_PixelAt(img, x, y), b = run_PixelAt(img, x + 1, y), c = run_PixelAt(img, x, y + 1);
+            for (int shift : {0, 8, 16}) {
+                const int32_t pa = (a >> shift) & 0xFF, pb = (b >> shift) & 0xFF, pc = (c >> shift) & 0xFF;
+                sum += (pa - pb) * (pa - pb) + (pa - pc) * (pa - pc);
+            }
         }
-    return sum / ((x1 - x0 - 1) * (y1 - y0));
+    return sum / ((x1 - x0 - 1) * (y1 - y0 - 1));
 }
 
 // White pixels on one row of the runway ahead, left of the HUD.
 int32_t WhiteOnRow(const _EIMAGE2* img, int32_t y) {
     return run_Count(img, 0, y, 200, y + 1, [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; });
+}
+
+// The horizon and the land below it, left of the HUD's ink: its sharpness
+// in the frames before "blur" (tick 96), while on (140) and after the second
+// "blur" (200) of a flight that says it at 100 and 160.
+void ExpectBlurredOnlyBetween(const std::string& dump) {
+    _EIMAGE2* frames[3] = {run_LoadFrameBefore(dump, 96, 10), run_LoadFrameBefore(dump, 140, 10),
+                           run_LoadFrameBefore(dump, 200, 10)};
+    double sharp[3] = {0, 0, 0};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_NE(frames[i], nullptr) << i;
+        sharp[i] = Sharpness(frames[i], 0, 200, 240, 250);
+        img_Free(frames[i]);
+    }
+    EXPECT_LT(sharp[1], sharp[0] * 0.7) << sharp[1] << " " << sharp[0];
+    EXPECT_LT(sharp[1], sharp[2] * 0.7) << sharp[1] << " " << sharp[2];
 }
 
 // "blur" softens the world under the cockpit while it is on; the hidden
@@ -124,24 +143,60 @@ TEST(KrxConsoleRun, BlurAndTheDebugSwitchChangeTheWorldPicture) {
                                    {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_GE(run_LogTick(log, "debug text ~5DEBUG SWITCH ON"), 224) << log;
-    _EIMAGE2* frames[4] = {run_LoadFrameBefore(dump, 96, 10), run_LoadFrameBefore(dump, 140, 10),
-                           run_LoadFrameBefore(dump, 200, 10), run_LoadFrameBefore(dump, 270, 10)};
+    ExpectBlurredOnlyBetween(dump);
+    _EIMAGE2* frames[2] = {run_LoadFrameBefore(dump, 200, 10), run_LoadFrameBefore(dump, 270, 10)};
     for (const _EIMAGE2* f : frames) ASSERT_NE(f, nullptr);
-    // The horizon and the land below it, above the HUD's ink.
-    auto sharpness = [](const _EIMAGE2* f) { return Sharpness(f, 0, 200, 200, 250); };
-    const double before = sharpness(frames[0]), blurred = sharpness(frames[1]), after = sharpness(frames[2]);
-    EXPECT_LT(blurred, before * 0.7) << blurred << " " << before;
-    EXPECT_LT(blurred, after * 0.7) << blurred << " " << after;
     // The box's near edge: a white line across the runway, only once the
     // switch is on.
     int32_t line = 0, none = 0;
     for (int32_t y = 240; y < 300; y++) {
-        line = std::max(line, WhiteOnRow(frames[3], y));
-        none = std::max(none, WhiteOnRow(frames[2], y));
+        line = std::max(line, WhiteOnRow(frames[1], y));
+        none = std::max(none, WhiteOnRow(frames[0], y));
     }
     EXPECT_GT(line, 150);
     EXPECT_LT(none, 20);
     for (_EIMAGE2* f : frames) img_Free(f);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The hidden no-damage word: the field's SAM, launched at the aircraft
+// standing on the runway before the word was typed, hits it some twenty
+// seconds later, and nothing comes of it: no damage, neither the hit's crack
+// nor the damage warning's beeps (without the word the same hit is heard
+// and damages, as the AI run shows).
+TEST(KrxConsoleRun, TheNoDamageWordLetsAMissileHitHarmlessly) {
+    std::string dir = run_FreshDataDir("console_nodamage");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    RunResult r = run_SingleFlight(dir, Say(100, "gremlin"), 940, &log, {"KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_GE(run_LogTick(log, "debug text ~5NO DAMAGE ON"), 104) << log;
+    const size_t sam = log.find(" weapon sam serial=");
+    ASSERT_NE(sam, std::string::npos) << log;
+    const size_t serialAt = sam + 19, targetAt = log.find(" target=", sam) + 8;
+    const std::string serial = log.substr(serialAt, log.find(' ', serialAt) - serialAt);
+    const std::string target = log.substr(targetAt, log.find('\n', targetAt) - targetAt);
+    const long hit = run_LogTick(log, " weapon hit serial=" + serial + " victim=" + target + "\n");
+    ASSERT_GT(hit, 104) << log;
+    EXPECT_EQ(log.find(" player hit "), std::string::npos) << log;
+    EXPECT_LT(run_WavTone(wav, hit - 4, hit + 16, 2400), 3 * run_WavTone(wav, hit - 40, hit - 20, 2400));
+    EXPECT_LT(run_WavHiss(wav, hit - 4, hit + 8), 2 * run_WavHiss(wav, hit - 40, hit - 20));
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// On the 3D card the world is softened the same way, in the frame the card
+// hands back for the cockpit layers.
+TEST(KrxConsoleRun, BlurSoftensTheCardsWorldToo) {
+    std::string dump;
+    std::string dir = run_FreshDataDir("console_blur_card", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    RunResult r = run_SingleFlight(dir, Say(100, "blur") + Say(160, "blur"), 210, &log,
+                                   {kRunCard, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(log.find("card=1"), std::string::npos) << log.substr(0, 2000);
+    ExpectBlurredOnlyBetween(dump);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 

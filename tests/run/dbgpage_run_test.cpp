@@ -43,6 +43,23 @@ TEST(KrxRun, ReadoutPageSwitchedByItsWord) {
     EXPECT_EQ(run_CountInFile(dump + "/frame00240.bmp", 10, 10, 200, 60, Red), 0);
 }
 
+// The chase page's last line, "PLAYER DELTA_PITCH = %ld (%ld)" (the eighth
+// line, at y 122), carries the aircraft's own pitch change of its last step:
+// "0 (0)" while it rolls along the runway, a long number once the pulled
+// stick raises the nose (the take-off's rotation).
+TEST(KrxRun, ChasePageShowsThePitchChangeOfTheRotation) {
+    // The climb-out's start: full power, then the stick pulled back.
+    const std::string dump =
+        run_DumpedFlight("chase", "116 key BACK\n576 keydown DOWN\n" + Say(300, "page chase"), 640, 20);
+    ASSERT_FALSE(dump.empty());
+    // The line's start is there in both frames; past "= 0 (0)" only the
+    // long number reaches.
+    EXPECT_GT(run_CountInFile(dump + "/frame00560.bmp", 10, 116, 150, 132, Red), 40);
+    EXPECT_GT(run_CountInFile(dump + "/frame00620.bmp", 10, 116, 150, 132, Red), 40);
+    EXPECT_EQ(run_CountInFile(dump + "/frame00560.bmp", 200, 116, 320, 132, Red), 0);
+    EXPECT_GT(run_CountInFile(dump + "/frame00620.bmp", 200, 116, 320, 132, Red), 10);
+}
+
 // The trigger page switched on from the start scrolls with the zoom keys.
 TEST(KrxRun, TriggerPageShowsAndScrollsWithTheZoomKeys) {
     // Zoom out moves the first trigger shown from 0 to 1, zoom in back.

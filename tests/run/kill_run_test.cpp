@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -43,6 +44,26 @@ int32_t CircleEdges(const std::string& file) {
     const int32_t n = run_Count(img, 262, 272, 269, 300, HudInk) + run_Count(img, 371, 272, 378, 300, HudInk);
     img_Free(img);
     return n;
+}
+
+// The mean of the rows of x0..x1 that hold a box's horizontal edge: a run of
+// at least `run` pixels of the colour; -1 without such a row.
+template <typename Test>
+double EdgeRowsCentre(const _EIMAGE2* img, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t run, Test test) {
+    double sum = 0;
+    int32_t rows = 0;
+    for (int32_t y = y0; y < y1; y++) {
+        int32_t length = 0, longest = 0;
+        for (int32_t x = x0; x < x1; x++) {
+            length = test(run_Rgb(img, x, y)) ? length + 1 : 0;
+            longest = std::max(longest, length);
+        }
+        if (longest >= run) {
+            sum += y;
+            rows++;
+        }
+    }
+    return rows ? sum / rows : -1;
 }
 
 TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
@@ -136,6 +157,17 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_GT(run_CountInFile(dump + "/frame01260.bmp", 270, 236, 370, 310, Red), 40);
     EXPECT_EQ(run_CountInFile(dump + "/frame01260.bmp", 270, 120, 370, 233, Red), 0);
     EXPECT_EQ(run_CountInFile(dump + "/frame01210.bmp", 270, 120, 370, 310, Red), 0);
+    // There it lies between the boresight and the green box around the
+    // target lower down: the centre of its edges above the centre of the
+    // target box's edges (whole green lines, which the HUD's ladder and
+    // circle are not).
+    _EIMAGE2* slewed = img_LoadBmp((dump + "/frame01260.bmp").c_str());
+    ASSERT_NE(slewed, nullptr);
+    const double seeker = EdgeRowsCentre(slewed, 270, 370, 200, 340, 56, Red);
+    const double targetBox = EdgeRowsCentre(slewed, 270, 370, 200, 340, 56, HudInk);
+    img_Free(slewed);
+    EXPECT_GT(seeker, 245) << seeker;
+    EXPECT_GT(targetBox, seeker + 10) << targetBox << " " << seeker;
 }
 
 }  // namespace

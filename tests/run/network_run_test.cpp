@@ -261,6 +261,26 @@ TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
 }
 
 
+// The number after "outoforder=" on the log's client frame line of frame
+// 256, or -1.
+long OutOfOrder(const std::string& log) {
+    const size_t line = log.find(" client frame=256 ");
+    const size_t at = line == std::string::npos ? line : log.find(" outoforder=", line);
+    return at == std::string::npos ? -1 : strtol(log.c_str() + at + 12, nullptr, 10);
+}
+
+// A network that hands every fifth game packet over after the one behind
+// it: the joiner counts the server's player information that came no later
+// than what it had, and flies on.
+TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
+    const uint16_t port = (uint16_t)(20000 + (getpid() + 6000) % 10000);
+    RunPeer hostPeer{"swap_host", "", 480, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer joinPeer{"swap_join", "", 440, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5"}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    EXPECT_GE(OutOfOrder(joinPeer.log), 2) << joinPeer.log;
+}
+
 // A dedicated server and sixteen joiners, each a process of its own on
 // loopback: all sixteen are admitted, each as a player of his own, and fly;
 // a seventeenth who tries while they are in is turned away and stays on the
