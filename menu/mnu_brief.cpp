@@ -15,6 +15,7 @@
 #include "menu/loadout.h"
 #include "menu/quick.h"
 #include "net/bridge.h"
+#include "net/player.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
@@ -23,9 +24,11 @@
 #include "shell/settings.h"
 #include "shell/wndproc.h"
 #include "sim/ord.h"
+#include "sim/plane.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/loadout.h"
 #include "world/orf.h"
 #include "world/pak.h"
 
@@ -469,6 +472,11 @@ void cbMisAccept(int32_t) {
             e.capacity *= 2;
         }
     }
+    // The aircraft starts from its own set-up, not from what an earlier
+    // flight or game left in its block; a campaign flight carries the
+    // loadout accepted for it, whose stores its stock gave.
+    if (const _PLANE_TYPE* krx = plane_TypeFind("KRX")) player_BlockSetup(krx);
+    if (!Quick()) loadout_FromAccepted(&player_AircraftBlock, &ord_SavedStoreList);
     mnu_LeaveFlag = 1;
 }
 

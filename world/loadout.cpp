@@ -75,6 +75,31 @@ void loadout_PlayerSetup(PlayerAircraftBlock* block) {
     }
 }
 
+void loadout_FromAccepted(PlayerAircraftBlock* block, const OrdLoadout* accepted) {
+    if (!block || !accepted) return;
+    const OrdLoadout& was = block->loadout;
+    OrdLoadout out{};
+    const uint32_t wasStores = was.storeCount < (uint32_t)ORD_STORES_MAX ? was.storeCount : (uint32_t)ORD_STORES_MAX;
+    const uint32_t wasMounts = was.mountCount < (uint32_t)ORD_MOUNTS_MAX ? was.mountCount : (uint32_t)ORD_MOUNTS_MAX;
+    for (uint32_t i = 0; i < wasStores; i++) {
+        const OrdStoreEntry& s = was.stores[i];
+        bool mounted = false;
+        for (uint32_t k = 0; k < wasMounts && !mounted; k++) mounted = was.mounts[k].type == s.type;
+        if (!mounted) out.stores[out.storeCount++] = s;
+    }
+    const uint32_t stores = accepted->storeCount < (uint32_t)ORD_STORES_MAX ? accepted->storeCount
+                                                                            : (uint32_t)ORD_STORES_MAX;
+    for (uint32_t i = 0; i < stores && out.storeCount < (uint32_t)ORD_STORES_MAX; i++) {
+        const OrdStoreEntry& s = accepted->stores[i];
+        bool listed = false;
+        for (uint32_t k = 0; k < out.storeCount && !listed; k++) listed = out.stores[k].type == s.type;
+        if (!listed) out.stores[out.storeCount++] = s;
+    }
+    out.mountCount = accepted->mountCount < (uint32_t)ORD_MOUNTS_MAX ? accepted->mountCount : (uint32_t)ORD_MOUNTS_MAX;
+    for (uint32_t i = 0; i < out.mountCount; i++) out.mounts[i] = accepted->mounts[i];
+    block->loadout = out;
+}
+
 LoadoutFamily loadout_FamilyOf(const char* name) {
     if (!name) return LOADOUT_NONE;
     static const struct {

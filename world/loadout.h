@@ -11,6 +11,11 @@ struct PlayerAircraftBlock;
 // The player aircraft's set-up routine (the "KRX" descriptor's).
 void loadout_PlayerSetup(PlayerAircraftBlock* block);
 
+// The block takes the loadout accepted in the menus: its stores and mounts,
+// beside the stores the block carries on no mount (the gun), which the
+// menus' stations never offer.
+void loadout_FromAccepted(PlayerAircraftBlock* block, const OrdLoadout* accepted);
+
 // Host options the multiplayer loadouts read: "TxtHostSW", "TxtHostAM" and
 // "TxtHostShare2".
 struct LoadoutHostOptions {

@@ -146,6 +146,8 @@ TEST_F(DrawTest, HotKeyUnderlineOnlyForACharacterOfTheText) {
     for (const auto& c : kCases) {
         Box b = MenuInk("Alpha", r, 0, c.hot);
         EXPECT_EQ(b.count > plain.count, c.underline) << c.hot;
+        // The underline shows below the letters, not over their strokes.
+        EXPECT_EQ(b.y2 > plain.y2, c.underline) << c.hot;
     }
     otw_UnlockSurface();
 }

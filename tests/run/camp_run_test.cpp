@@ -179,14 +179,16 @@ int32_t Stock(const std::vector<uint8_t>& cmp, int32_t campaign, int32_t key) {
     return -1;
 }
 
-// A campaign mission flown through the menus uses up the stock its loadout
-// took: the pilot of slot 1 is on campaign 2, whose stock starts as its first
-// mission's store list (8 AIM-9M, key 1, and 4 AGM-65B, key 15). The
-// loadout screen, opened from the briefing and accepted, hangs 6 AIM-9M on
-// the three outer station pairs and 2 AGM-65B on the inner pair; the flight
-// is flown and left, and back in the briefing the campaign loadout file
-// holds what is left.
-TEST(KrxCampRun, FlownMissionUsesUpTheCampaignStock) {
+// A campaign mission flown through the menus flies the loadout accepted on
+// the loadout screen and uses up the stock it took: the pilot of slot 1 is
+// on campaign 2, whose stock starts as its first mission's store list (8
+// AIM-9M, key 1, and 4 AGM-65B, key 15). The briefing's default loadout
+// hangs 6 AIM-9M on the three outer station pairs and 2 AGM-65B on the
+// inner pair; on the loadout screen the player steps the third station from
+// its AIM-9M to an AGM-65B (its partner follows) and accepts. The
+// aircraft takes off with 4 of each, and back in the briefing after the
+// flight the campaign loadout file holds what is left.
+TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
     const std::string dir = run_FreshDataDir("campstock");
     ASSERT_FALSE(dir.empty());
     std::vector<uint8_t> pilot(MNU_PILOT_SIZE, 0);
@@ -195,18 +197,27 @@ TEST(KrxCampRun, FlownMissionUsesUpTheCampaignStock) {
     pilot[MNU_PILOT_CAMPAIGN] = 2;
     pilot[MNU_PILOT_MISSION] = 1;
     test_WriteFile(dir + "/FSLOT01.sav", pilot);
-    // Campaign, slot 1, Return (its briefing); Loadout, Accept; Fly; leave
-    // the flight and come back to the briefing.
+    // Campaign, slot 1, Return (its briefing); Loadout, the third station's
+    // left arrow, Accept; Fly; leave the flight and come back to the
+    // briefing.
     std::string log;
     const RunResult r = run_Krx(dir,
                                 Click(150, 320, 186) + Click(300, 120, 64) + "400 key RETURN\n" + Click(550, 110, 400) +
-                                    "850 key RETURN\n1050 key RETURN\n" + run_LeaveFlight(1600),
+                                    Click(680, 38, 318) + "850 key RETURN\n1050 key RETURN\n" +
+                                    run_LeaveFlight(1600),
                                 1950, &log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, "server start mode=single"), 1050) << log;
+    // The aircraft's panels: its gun, 4 AIM-9M and 4 AGM-65B.
+    const size_t stores = log.find(" player stores ");
+    ASSERT_NE(stores, std::string::npos) << log;
+    const std::string line = log.substr(stores, log.find('\n', stores) - stores) + " ";
+    EXPECT_NE(line.find(" 1x4 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" 15x4 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" 0x500 "), std::string::npos) << line;
     const std::vector<uint8_t> cmp = test_ReadFile(dir + "/FSLOT01.cmp");
-    EXPECT_EQ(Stock(cmp, 2, 1), 2);
-    EXPECT_EQ(Stock(cmp, 2, 15), 2);
+    EXPECT_EQ(Stock(cmp, 2, 1), 4);
+    EXPECT_EQ(Stock(cmp, 2, 15), 0);
     // The other campaigns keep their stock.
     EXPECT_EQ(Stock(cmp, 3, 2), 6);
 }

@@ -58,13 +58,7 @@ namespace {
 // The rectangle (x, y, w, h) of a frame against its stored picture
 // tests/fixtures/cockpit/NAME.
 void Stored(const _EIMAGE2* f, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
-    std::vector<uint8_t> rgb;
-    for (int32_t j = y; j < y + h; j++)
-        for (int32_t i = x; i < x + w; i++) {
-            const RunRgb c = run_Rgb(f, i, j);
-            rgb.insert(rgb.end(), {(uint8_t)c.r, (uint8_t)c.g, (uint8_t)c.b});
-        }
-    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+    test_GoldenCompareIn("cockpit", run_RectRgb(f, x, y, w, h), w, h, name);
 }
 
 // The slope (rows per column) of the white bars inside the attitude ball:

@@ -14,6 +14,7 @@
 #include "fixtures/heaps.h"
 #include "shell/mainloop.h"
 #include "fixtures/workdir.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -106,6 +107,32 @@ TEST(KrxFrontRun, IntroMainScreenCreditsUpdateAndExit) {
     // Tick t starts near frame t x 551.25 of the dump.
     EXPECT_GT(Peak(wav, 120 * 551, 150 * 551), 0);
     EXPECT_GT(Peak(wav, 150 * 551, 175 * 551), 0);
+}
+
+// The screens a player passes on the way to a flight, each as stored
+// (KRX_GOLDEN_UPDATE=1 stores them anew): the options' video page, the
+// quick mission list, the briefing and the loadout with its preview. The
+// pointer waits in the top right corner while each is taken.
+TEST(KrxFrontRun, ScreensOnTheWayToAFlightAsStored) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("screens", &dump);
+    ASSERT_FALSE(dir.empty());
+    const std::string script = run_Click(150, 320, 258) + "380 mouse 600 20\n" + run_Click(420, 320, 439) +
+                               run_Click(600, 320, 150) + "780 mouse 600 20\n850 key RETURN\n" +
+                               run_Click(1000, 110, 400) + "1100 mouse 600 20\n";
+    const RunResult r = run_Krx(dir, script, 1200, nullptr,
+                                {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const struct {
+        long tick;
+        const char* name;
+    } kScreens[] = {{400, "options_video.bmp"}, {840, "quick_missions.bmp"}, {990, "briefing.bmp"}, {1190, "loadout.bmp"}};
+    for (const auto& s : kScreens) {
+        _EIMAGE2* img = run_LoadFrame(dump, s.tick);
+        ASSERT_NE(img, nullptr) << s.name;
+        test_GoldenCompare(run_RectRgb(img, 0, 0, 640, 480), 640, 480, s.name);
+        img_Free(img);
+    }
 }
 
 }  // namespace

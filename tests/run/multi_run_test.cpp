@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bmp.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -345,6 +346,9 @@ TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
     // Row 10 is locked for capture the flag only: a padlock beside it.
     EXPECT_EQ(Amber(dm, 16, 310, 32, 326), 0);
     EXPECT_GT(Amber(ctf, 16, 310, 32, 326), 20);
+    // Both pages as stored (KRX_GOLDEN_UPDATE=1 stores them anew).
+    test_GoldenCompare(run_RectRgb(dm, 0, 0, 640, 480), 640, 480, "host_deathmatch.bmp");
+    test_GoldenCompare(run_RectRgb(ctf, 0, 0, 640, 480), 640, 480, "host_flag.bmp");
     img_Free(dm);
     img_Free(ctf);
     const std::string ini = run_ReadAll(dir + "/KRX.INI");

@@ -272,6 +272,17 @@ RunRgb run_Rgb(const _EIMAGE2* img, int32_t x, int32_t y) {
     return {(int)(p >> 16 & 0xFF), (int)(p >> 8 & 0xFF), (int)(p & 0xFF)};
 }
 
+std::vector<uint8_t> run_RectRgb(const _EIMAGE2* img, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint8_t> rgb;
+    rgb.reserve((size_t)w * h * 3);
+    for (int32_t j = y; j < y + h; j++)
+        for (int32_t i = x; i < x + w; i++) {
+            const RunRgb c = run_Rgb(img, i, j);
+            rgb.insert(rgb.end(), {(uint8_t)c.r, (uint8_t)c.g, (uint8_t)c.b});
+        }
+    return rgb;
+}
+
 int32_t run_AircraftPixels(const _EIMAGE2* follow) {
     const RunRgb ground = run_Rgb(follow, 100, 400);
     return run_Count(follow, 290, 230, 350, 300, [ground](RunRgb c) {

@@ -162,6 +162,9 @@ struct RunRgb {
     int r, g, b;
 };
 RunRgb run_Rgb(const _EIMAGE2* img, int32_t x, int32_t y);
+// The rectangle (x, y, w, h) of a frame as RGB bytes, rows from the top (the
+// form the stored-picture comparison takes).
+std::vector<uint8_t> run_RectRgb(const _EIMAGE2* img, int32_t x, int32_t y, int32_t w, int32_t h);
 inline bool run_Blue(RunRgb c) { return c.b > c.r + 40 && c.b > c.g + 20; }
 inline bool run_Dark(RunRgb c) { return c.r + c.g + c.b < 24; }
 inline bool run_Green(RunRgb c) { return c.g > c.r + 24 && c.g > c.b + 24; }

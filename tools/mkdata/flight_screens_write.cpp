@@ -64,15 +64,15 @@ void Loadout(MkMenuScript& s) {
         snprintf(area, sizeof area, "TxtLOSel%d", (int)i);
         char hover[32];
         snprintf(hover, sizeof hover, "cbLOHover%d", (int)i - 1);
-        Button(s, "WndLoadOut", "ScrollUp", name, 30, y, "NULL", action, hover, "cbLOOutHover");
+        Button(s, "WndLoadOut", "ScrollLeft", name, 30, y, "NULL", action, hover, "cbLOOutHover");
         snprintf(name, sizeof name, "BtnLOR%d", (int)i);
         snprintf(action, sizeof action, "cbLOSel%dR", (int)i);
-        Button(s, "WndLoadOut", "ScrollDown", name, 240, y, "NULL", action, hover, "cbLOOutHover");
+        Button(s, "WndLoadOut", "ScrollRight", name, 240, y, "NULL", action, hover, "cbLOOutHover");
         Text(s, "WndLoadOut", area, "NULL", "ARIAL10", 52, y, 230, y + 18, 0);
     }
     // The preview's controls lie under its rectangle (16, 17)-(625, 240).
-    Button(s, "WndLoadOut", "ScrollUp", "BtnLOYawL", 540, 242, "NULL", "cbLOYawL", "cbLOHoverX", "cbLOOutHover");
-    Button(s, "WndLoadOut", "ScrollDown", "BtnLOYawR", 560, 242, "NULL", "cbLOYawR", "cbLOHoverX", "cbLOOutHover");
+    Button(s, "WndLoadOut", "ScrollLeft", "BtnLOYawL", 540, 242, "NULL", "cbLOYawL", "cbLOHoverX", "cbLOOutHover");
+    Button(s, "WndLoadOut", "ScrollRight", "BtnLOYawR", 560, 242, "NULL", "cbLOYawR", "cbLOHoverX", "cbLOOutHover");
     Button(s, "WndLoadOut", "ScrollUp", "BtnLOZoomIn", 580, 242, "NULL", "cbLOZoomIn", "cbLOHoverX", "cbLOOutHover");
     Button(s, "WndLoadOut", "ScrollDown", "BtnLOZoomOut", 600, 242, "NULL", "cbLOZoomOut", "cbLOHoverX", "cbLOOutHover");
     for (int32_t i = 1; i <= 6; i++) {
@@ -85,9 +85,9 @@ void Loadout(MkMenuScript& s) {
         snprintf(area, sizeof area, "TxtLODescPos%d", (int)i);
         Text(s, "WndLoadOut", area, "NULL", "ARIAL10", 450, 366 + (i - 1) * 16, 620, 380 + (i - 1) * 16, 0);
     }
-    Button(s, "WndLoadOut", "ScrollUp", "BtnLOSimL", 280, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
+    Button(s, "WndLoadOut", "ScrollLeft", "BtnLOSimL", 280, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
     Text(s, "WndLoadOut", "TxtLOSimMode", "NULL", "ARIAL10", 300, 370, 420, 386, 0);
-    Button(s, "WndLoadOut", "ScrollDown", "BtnLOSimR", 420, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
+    Button(s, "WndLoadOut", "ScrollRight", "BtnLOSimR", 420, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
     Text(s, "WndLoadOut", "TxtLODefLoad", "LO_DEFAULT", "ARIAL10", 280, 400, 420, 416, 0);
     Button(s, "WndLoadOut", "MainButton", "BtnLODef", 320, 440, "LO_DEFAULT", "cbLODef");
     Button(s, "WndLoadOut", "MainButton", "BtnLOBack", 110, 440, "LO_BACK", "cbLOBack");
