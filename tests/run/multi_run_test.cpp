@@ -149,10 +149,11 @@ int Count(const std::string& log, const std::string& what) {
     return n;
 }
 
-// The crash lines the player was shown.
-int CrashLines(const std::string& log) {
+// The crash lines of pilot `who` the player was shown.
+int CrashLines(const std::string& log, const std::string& who) {
     int n = 0;
-    for (size_t at = log.find(" client text "); at != std::string::npos; at = log.find(" client text ", at + 1)) {
+    const std::string text = " client text " + who + " ";
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
         const std::string line = log.substr(at, log.find('\n', at) - at);
         for (const char* end : {" crashed.", " flew into the ground.", " made a very hard landing.", " forgot to pull up.",
                                 " found the ground.", " is a smoking hole.", " lost control.", " went down on his own."})
@@ -191,8 +192,8 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
-    EXPECT_EQ(CrashLines(hostLog), 2) << hostLog;
-    EXPECT_EQ(CrashLines(joinLog), 2) << joinLog;
+    for (const std::string* log : {&hostLog, &joinLog})
+        for (const char* who : {"KRX Player", "Joiner"}) EXPECT_EQ(CrashLines(*log, who), 1) << who << "\n" << *log;
     // Each respawns at his own start, the joiner beside the host, and flies
     // on from there.
     const long long hostStart = ZAfter(hostLog, 0, " player placed ");
