@@ -377,7 +377,11 @@ void tacmap_PlayerTypeKeys(void) {
     player_AircraftBlock = player_Startup.blocks[type];
     BackToPrevious();
     view_ModeSelect();
+    // The chosen type flies its own stores.
+    weapon_CurrentReset();
+    plane_StoresSet(&player_AircraftBlock.loadout);
     plane_HookRestart(0);
+    if (Client_PlayerObject) plane_ReloadStores(Client_PlayerObject);
     Client_CallSendPlayerType(type);
 }
 

@@ -252,6 +252,9 @@ ObjectRecord* plane_SpawnDebris(ObjectRecord* object);
 // Stores back to their defaults with 100 flares and chaff; fuel through the
 // aircraft's hook.
 void plane_ReloadStores(ObjectRecord* object);
+// The pilot's stores from a loadout: kept as the saved store list and the
+// ordnance manager rebuilt from it.
+void plane_StoresSet(const struct OrdLoadout* loadout);
 void plane_Refuel(void);
 
 // The player's counts for the debriefing.

@@ -715,9 +715,7 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
     // The local player's aircraft is set up here and flies from the start.
     if (Local(object)) {
         if (!plane_Current) plane_Create(plane_TypeFind("KRX"));
-        ord_StoreListSet(&player_Startup.blocks[0].loadout);
-        ord_StoreListRestore();
-        StoresLog();
+        plane_StoresSet(&player_Startup.blocks[0].loadout);
         plane_HookRestart(0);
         plane_ReloadStores(object);
         if (plane_Current) plane_Current->flags |= PLANE_ON_GROUND;
@@ -774,6 +772,12 @@ void plane_HaltPlayerObjects(void) {
             if ((o->stateFlags & OBJ_STATE_HALTED) || ((o->flags & OBJ_FLAG_ALLIANCE_A) && !(o->flags & OBJ_FLAG_PLAYER)))
                 o->think = nullptr;
         }
+}
+
+void plane_StoresSet(const OrdLoadout* loadout) {
+    ord_StoreListSet(loadout);
+    ord_StoreListRestore();
+    StoresLog();
 }
 
 void plane_ReloadStores(ObjectRecord* object) {

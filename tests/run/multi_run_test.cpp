@@ -84,7 +84,10 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
 // screen and joins a host's game on the multiplayer screen: the site's loss
 // cleared it from the single flight's radar list, and the joined game (whose
 // level holds the same site) starts and flies on without anything of the
-// single flight in its way.
+// single flight in its way. The game is capture the flag: the host picks the
+// second squadron, whose aircraft carry bombs, and once the joiner is in he
+// takes off and bombs the site in the joined game; the joiner's client
+// strikes it off its own radar list and flies on.
 TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     const std::string port = std::to_string(20000 + (getpid() + 9000) % 10000);
     // The flight: the take-off roll, the rotation, a bomb just off the
@@ -97,8 +100,14 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
                              Click(main + 300, kTypeRightX, kTypeRightY) + Click(main + 350, kAddressX, kAddressY) +
                              Type(main + 400, "127.0.0.1:" + port) + Click(main + 480, kSearchX, kSearchY) +
                              Click(main + 820, kJoinX, kJoinY);
-    RunPeer hostPeer{"single_then_host", "", 2900, {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
-    RunPeer joinPeer{"single_then_join", flight + join, 2800, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
+    // The squadron's choice (the page shows at the start of a capture-the-flag
+    // game; a second '2' once it has gone only selects the cannon), then the
+    // bombing run once the joiner flies.
+    const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
+    const std::string bombing = run_Later("100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n", 2000);
+    RunPeer hostPeer{"single_then_host", squadron + bombing, 3500, {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
+    hostPeer.settings = {"HOST_GAME_TYPE 1"};
+    RunPeer joinPeer{"single_then_join", flight + join, 3450, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
@@ -116,6 +125,16 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joinLog.substr(remote);
     EXPECT_NE(joinLog.find(" player placed ", remote), std::string::npos) << joinLog.substr(remote);
     EXPECT_NE(joinLog.find(" client frame=256 ", remote), std::string::npos) << joinLog.substr(remote);
+    // The host's bomb took the site in the joined game: the joiner's client
+    // struck it off the radar list of that level and flew on.
+    EXPECT_NE(hostLog.find(" weapon send bomb type=30 "), std::string::npos) << hostLog;
+    const size_t joinedGone = joinLog.find(" client radar gone ", remote);
+    ASSERT_NE(joinedGone, std::string::npos) << joinLog.substr(remote);
+    const long goneInGame = atol(joinLog.c_str() + joinLog.rfind('\n', joinedGone) + 1);
+    EXPECT_GT(goneInGame, run_LogTick(joinLog.substr(remote), " client startup number=")) << joinLog.substr(remote);
+    const size_t after = joinLog.find(" player pos ", joinedGone);
+    ASSERT_NE(after, std::string::npos) << joinLog.substr(joinedGone);
+    EXPECT_GE(atol(joinLog.c_str() + joinLog.rfind('\n', after) + 1), goneInGame) << joinLog.substr(joinedGone);
     EXPECT_NE(hostLog.find(" slot active "), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find(" slot leave "), hostLog.rfind(" slot leave ")) << hostLog;
 }
@@ -131,10 +150,11 @@ int Count(const std::string& log, const std::string& what) {
     return n;
 }
 
-// The crash lines the player was shown.
-int CrashLines(const std::string& log) {
+// The crash lines of pilot `who` the player was shown.
+int CrashLines(const std::string& log, const std::string& who) {
     int n = 0;
-    for (size_t at = log.find(" client text "); at != std::string::npos; at = log.find(" client text ", at + 1)) {
+    const std::string text = " client text " + who + " ";
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
         const std::string line = log.substr(at, log.find('\n', at) - at);
         for (const char* end : {" crashed.", " flew into the ground.", " made a very hard landing.", " forgot to pull up.",
                                 " found the ground.", " is a smoking hole.", " lost control.", " went down on his own."})
@@ -173,8 +193,8 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
-    EXPECT_EQ(CrashLines(hostLog), 2) << hostLog;
-    EXPECT_EQ(CrashLines(joinLog), 2) << joinLog;
+    for (const std::string* log : {&hostLog, &joinLog})
+        for (const char* who : {"KRX Player", "Joiner"}) EXPECT_EQ(CrashLines(*log, who), 1) << who << "\n" << *log;
     // Each respawns at his own start, the joiner beside the host, and flies
     // on from there.
     const long long hostStart = ZAfter(hostLog, 0, " player placed ");
@@ -256,11 +276,11 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
                          "1660 keydown SPACE\n1670 keyup SPACE\n1700 key 3\n1720 key 0xDE\n"
                          "1760 keydown SPACE\n1770 keyup SPACE\n1820 keydown SPACE\n1830 keyup SPACE\n"
                          "1880 keydown SPACE\n1890 keyup SPACE\n1940 keydown SPACE\n1950 keyup SPACE\n",
-                     3000,
+                     3200,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
     hostPeer.prepare = PlayerRecordsOfAircraftSize;
-    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 2800, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 3000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "run_util.h"
 
@@ -67,6 +68,16 @@ TEST(KrxSdlRun, LaunchedFlightIsHeardThroughTheDiskDriverAndTheTickLimitEndsIt) 
     const size_t second = 22050 * 4;
     ASSERT_GT(sound.size(), 4 * second) << r.err;
     EXPECT_GT(RawRms(sound, sound.size() - 2 * second), 100.0);
+    // What is heard in the last second, well after the start-up's sweep, is
+    // the engine: its idle drone on 90 Hz, not the afterburner's 120 Hz.
+    std::vector<double> mixed;
+    for (size_t i = (sound.size() - second) & ~(size_t)3; i + 3 < sound.size(); i += 4) {
+        const int16_t l = (int16_t)((uint8_t)sound[i] | (uint8_t)sound[i + 1] << 8);
+        const int16_t r = (int16_t)((uint8_t)sound[i + 2] | (uint8_t)sound[i + 3] << 8);
+        mixed.push_back((l + r) / 2.0);
+    }
+    EXPECT_GT(run_Tone(mixed, 90), 100.0);
+    EXPECT_GT(run_Tone(mixed, 90), 5 * run_Tone(mixed, 120));
 }
 
 }  // namespace

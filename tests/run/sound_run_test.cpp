@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -191,6 +192,40 @@ TEST(KrxSoundRun, AFlightFromTheMenusIsHeard) {
     ASSERT_TRUE(d.ok);
     ExpectEngineThroughout(d, start + 8, 1080);
     ExpectAfterburnerOverIdle(d, start + 32, 796, 1040, 1080);
+}
+
+// Shot at in the air: the SAM site north of the field fires at the player
+// on the runway; he takes off and climbs out with its missile's threat
+// warning (a warble of 1000 and 1400 Hz) sounding until the missile hits
+// him in the climb: the hit's crack (noise over a 150 Hz thump) and the
+// damage warning's beeps (2400 Hz) are heard at that tick.
+TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
+    const std::string dir = run_FreshDataDir("hitheard");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, kRunClimbOut, 1000, &log, {"KRX_AUDIODUMP=" + wav});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long takeoff = run_LogTick(log, " player takeoff\n");
+    ASSERT_GT(takeoff, 0) << log;
+    const long warned = run_LogTick(log, " client tone 1 WARN_THREAT ");
+    ASSERT_GT(warned, 0) << log;
+    ASSERT_LT(warned, takeoff) << log;
+    const size_t hitLine = log.find(" player hit serial=");
+    ASSERT_NE(hitLine, std::string::npos) << log;
+    const long hit = atol(log.c_str() + log.rfind('\n', hitLine) + 1);
+    ASSERT_GT(hit, takeoff + 80) << log;
+    ASSERT_LT(hit, 900) << log;
+    const size_t off = log.find(" client tone 1 off ", hitLine);
+    ASSERT_NE(off, std::string::npos) << log;
+    const long quiet = atol(log.c_str() + log.rfind('\n', off) + 1) + 20;
+    ASSERT_LE(quiet + 40, 1000) << log;
+    // The warble in the climb, gone once the missile has struck.
+    for (double hz : {1000.0, 1400.0})
+        EXPECT_GT(run_WavTone(wav, takeoff + 40, takeoff + 80, hz), 20 * run_WavTone(wav, quiet, quiet + 40, hz)) << hz;
+    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
+    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 }
 
 // The cockpit's tones come from the level's sound table: selecting the
