@@ -1,8 +1,11 @@
-// A bomb's blast in a single-player flight: the client's blast event makes
-// its 64 delayed explosion sprites, and they show in the fly-by view.
+// Explosions in a single-player flight: a bomb's blast makes its 64 delayed
+// explosion sprites, and they show in the fly-by view; an aircraft that
+// crashes on land bursts into flames and its fires trail smoke.
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -38,6 +41,37 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     img_Free(before);
     img_Free(after);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The kill explosion's orange under the debriefing's shade.
+bool ShadedFire(RunRgb c) { return c.r >= 70 && c.g >= 25 && c.g * 3 <= c.r * 2 && c.b < 20; }
+// The smoke puffs' dark grey under the same shade.
+bool ShadedSmoke(RunRgb c) {
+    return c.r >= 28 && c.r < 40 && std::abs(c.r - c.g) <= 2 && std::abs(c.r - c.b) <= 2;
+}
+
+TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
+    std::string log;
+    // Afterburner, the rotation, then just off the ground a hard roll and
+    // the stick pushed: the aircraft hits the ground banked.
+    const std::string dump = run_DumpedFlight(
+        "crashfx", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n680 keydown LEFT\n690 keydown UP\n", 900, 10,
+        0, &log);
+    ASSERT_FALSE(dump.empty());
+    const long crash = run_LogTick(log, " player crash land\n");
+    ASSERT_GT(crash, 700) << log;
+    ASSERT_LT(crash, 840) << log;
+    EXPECT_EQ(run_LogTick(log, " fx kill "), crash) << log;
+    const long before = crash / 10 * 10 - 10, after = before + 30, later = after + 50;
+    const auto count = [&](long frame, bool (*test)(RunRgb)) {
+        return run_CountInFrame(dump, frame, 0, 0, 640, 480, test);
+    };
+    // The death camera looks at the fireball where the cockpit showed none.
+    EXPECT_EQ(count(before, ShadedFire), 0);
+    EXPECT_GT(count(after, ShadedFire), 1000);
+    // The fires thrown out of it leave trails of smoke puffs that spread.
+    const int32_t smoke = count(after - 10, ShadedSmoke);
+    EXPECT_GT(count(later, ShadedSmoke), std::max(3 * smoke, 8000)) << smoke;
 }
 
 }  // namespace
