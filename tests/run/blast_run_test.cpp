@@ -1,6 +1,7 @@
 // Explosions in a single-player flight: a bomb's blast makes its 64 delayed
 // explosion sprites, and they show in the fly-by view; an aircraft that
-// crashes on land bursts into flames and its fires trail smoke.
+// crashes on land bursts into flames and its fires trail smoke; the flak
+// site by the field bursts its shells about an aircraft climbing out.
 #include <gtest/gtest.h>
 
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -72,6 +74,35 @@ TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
     // The fires thrown out of it leave trails of smoke puffs that spread.
     const int32_t smoke = count(after - 10, ShadedSmoke);
     EXPECT_GT(count(later, ShadedSmoke), std::max(3 * smoke, 8000)) << smoke;
+}
+
+// A flak burst's dark grey against the cloud deck.
+bool FlakGrey(RunRgb c) { return c.r >= 40 && c.r <= 80 && std::abs(c.r - c.g) <= 3 && std::abs(c.r - c.b) <= 3; }
+
+TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
+    std::string log;
+    // The climb-out, then the follow view turned up to the sky above the
+    // aircraft, where the shells burst.
+    const std::string dump = run_DumpedFlight("flak",
+                                              std::string(kRunClimbOut) +
+                                                  "1120 key F3\n1125 keydown CONTROL\n1125 keydown DOWN\n"
+                                                  "1215 keyup DOWN\n1215 keyup CONTROL\n",
+                                              1320, 5, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    std::vector<long> bursts;
+    for (size_t at = log.find(" fx flak "); at != std::string::npos; at = log.find(" fx flak ", at + 1))
+        bursts.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
+    ASSERT_GE(bursts.size(), 3u) << log;
+    // Once the view shows only sky, a burst is seen while one lives (its
+    // four frames of eight ticks each), and nothing else of its colour.
+    int32_t seen = 0;
+    for (long frame = 1190; frame <= 1320; frame += 5) {
+        const bool live = std::any_of(bursts.begin(), bursts.end(), [&](long b) { return frame >= b && frame < b + 33; });
+        const int32_t n = run_CountInFrame(dump, frame, 0, 0, 640, 440, FlakGrey);
+        if (n > 100) seen++;
+        if (!live) EXPECT_LT(n, 20) << frame;
+    }
+    EXPECT_GE(seen, 1);
 }
 
 }  // namespace
