@@ -226,7 +226,10 @@ int32_t fx_ModelFrames(const _PAK_HEADER* model) {
 
 ObjectRecord* fx_SmallExplosion(const FixWorldPos* position) { return SpriteAt(fx_TypeSmallExplosion, position, 190); }
 
-ObjectRecord* fx_FlakBurst(const FixWorldPos* position) { return SpriteAt(fx_TypeFlak, position, 95); }
+ObjectRecord* fx_FlakBurst(const FixWorldPos* position) {
+    if (position) plat_SimLog("fx", "flak %u %u %u", position->x, position->y, position->z);
+    return SpriteAt(fx_TypeFlak, position, 95);
+}
 
 ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
     if (!object) return nullptr;

@@ -480,6 +480,9 @@ void weapon_PlayerStep(ObjectRecord* player);
 WeaponObjectFields* weapon_Fields(ObjectRecord* weapon);
 // Fresh weapon fields for the row, its hit values copied; the fields.
 WeaponObjectFields* weapon_FieldsInit(ObjectRecord* weapon, const _WEAPON_TYPE* row);
+// The flags of a flying missile or bomb: both alliance bits, and for its
+// network copies the nearby effect, its smoke trail near the viewpoint.
+void weapon_FlightFlagsSet(ObjectRecord* weapon);
 // The row's guidance entry for the weapon object.
 void weapon_GuidanceRun(ObjectRecord* weapon);
 void weapon_GuidancePursuit(ObjectRecord* weapon);

@@ -68,7 +68,7 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     w->secondPass = nullptr;
     w->model = weapon_RowState[kSamRow].model;
     w->aiClass = 0x08;
-    w->flags = 0x0C;
+    weapon_FlightFlagsSet(w);
     w->side = l->side;
     w->target = l->target;
     Client_PoolLinkToOwner(w);

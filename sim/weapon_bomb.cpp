@@ -69,7 +69,7 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
     w->think = weapon_BombStep;
     w->secondPass = weapon_AreaBlast;
     w->aiClass = 0x10;
-    w->flags = 0x0C;
+    weapon_FlightFlagsSet(w);
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;
     w->target = nullptr;
     w->model = weapon_RowState[row - weapon_Types].model;

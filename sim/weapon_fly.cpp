@@ -58,6 +58,11 @@ WeaponObjectFields* weapon_FieldsInit(ObjectRecord* w, const _WEAPON_TYPE* row) 
     return f;
 }
 
+void weapon_FlightFlagsSet(ObjectRecord* w) {
+    w->flags = 0x0C;
+    w->copyFlags = OBJ_COPY_NEARBY_EFFECT;
+}
+
 void weapon_BulletStep(ObjectRecord* b) {
     WeaponObjectFields* f = weapon_Fields(b);
     for (int32_t i = 0; i < 2; i++) {
@@ -163,7 +168,7 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
     w->think = weapon_MissileDrop;
     w->model = weapon_RowState[row - weapon_Types].model;
     w->aiClass = 0x08;
-    w->flags = 0x0C;
+    weapon_FlightFlagsSet(w);
     w->side = launcher->side;
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;
     f->groundHit = f->areaBlast ? weapon_AreaBlastGround : weapon_Explode;

@@ -25,6 +25,7 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "platform/timer.h"
+#include "render/render.h"
 #include "render/sky.h"
 #include "shell/appstr.h"
 #include "shell/fatal.h"
@@ -443,6 +444,10 @@ void level_CurrentColoursSelect(void) {
     int32_t entry = CurrentEntry();
     for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) level_ColourCurrent[k] = level_Colours.rgb[k][entry];
     for (int32_t i = 0; i < 5; i++) level_Brighten[i] = level_Colours.brighten[entry][i];
+    // The glare washes towards the level's cloud-end colour, which is also
+    // the card's fog colour from the level's start.
+    memcpy(sky_GlareColourCard, level_ColourCurrent[LEVEL_CLOUD_END], sizeof sky_GlareColourCard);
+    memcpy(sky_GlareColourSoft, level_ColourCurrent[LEVEL_CLOUD_END], sizeof sky_GlareColourSoft);
 }
 
 void level_ArtCfgRead(void) {
@@ -816,7 +821,12 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
         level_LoadPlayersPlane(model);
     }
     if (level_Palref) {
-        memcpy(level_PaletteCopy, pal_Current.palette, sizeof level_PaletteCopy);
+        // The flight's 8-bit palette is the level palette as the level's
+        // brighten record left it: darker at dusk and at night, with the
+        // palette image's own entries (HUD, fire, lights) kept bright. The
+        // frame's sky and glare passes start from it.
+        memcpy(level_PaletteCopy, level_Palref->working, sizeof level_PaletteCopy);
+        memcpy(render_BasePalette, level_PaletteCopy, sizeof render_BasePalette);
         // The flight's table for the world, the cockpit's masked gauges and
         // the translucent fills, whichever way the flight was started.
         level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;

@@ -1,10 +1,15 @@
-// A bomb's blast in a single-player flight: the client's blast event makes
-// its 64 delayed explosion sprites, and they show in the fly-by view.
+// Explosions in a single-player flight: a bomb's blast makes its 64 delayed
+// explosion sprites, and they show in the fly-by view; an aircraft that
+// crashes on land bursts into flames and its fires trail smoke; the flak
+// site by the field bursts its shells about an aircraft climbing out.
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -38,6 +43,66 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     img_Free(before);
     img_Free(after);
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
+// The kill explosion's orange under the debriefing's shade.
+bool ShadedFire(RunRgb c) { return c.r >= 70 && c.g >= 25 && c.g * 3 <= c.r * 2 && c.b < 20; }
+// The smoke puffs' dark grey under the same shade.
+bool ShadedSmoke(RunRgb c) {
+    return c.r >= 28 && c.r < 40 && std::abs(c.r - c.g) <= 2 && std::abs(c.r - c.b) <= 2;
+}
+
+TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
+    std::string log;
+    // Afterburner, the rotation, then just off the ground a hard roll and
+    // the stick pushed: the aircraft hits the ground banked.
+    const std::string dump = run_DumpedFlight(
+        "crashfx", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n680 keydown LEFT\n690 keydown UP\n", 900, 10,
+        0, &log);
+    ASSERT_FALSE(dump.empty());
+    const long crash = run_LogTick(log, " player crash land\n");
+    ASSERT_GT(crash, 700) << log;
+    ASSERT_LT(crash, 840) << log;
+    EXPECT_EQ(run_LogTick(log, " fx kill "), crash) << log;
+    const long before = crash / 10 * 10 - 10, after = before + 30, later = after + 50;
+    const auto count = [&](long frame, bool (*test)(RunRgb)) {
+        return run_CountInFrame(dump, frame, 0, 0, 640, 480, test);
+    };
+    // The death camera looks at the fireball where the cockpit showed none.
+    EXPECT_EQ(count(before, ShadedFire), 0);
+    EXPECT_GT(count(after, ShadedFire), 1000);
+    // The fires thrown out of it leave trails of smoke puffs that spread.
+    const int32_t smoke = count(after - 10, ShadedSmoke);
+    EXPECT_GT(count(later, ShadedSmoke), std::max(3 * smoke, 8000)) << smoke;
+}
+
+// A flak burst's dark grey against the cloud deck.
+bool FlakGrey(RunRgb c) { return c.r >= 40 && c.r <= 80 && std::abs(c.r - c.g) <= 3 && std::abs(c.r - c.b) <= 3; }
+
+TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
+    std::string log;
+    // The climb-out, then the follow view turned up to the sky above the
+    // aircraft, where the shells burst.
+    const std::string dump = run_DumpedFlight("flak",
+                                              std::string(kRunClimbOut) +
+                                                  "1120 key F3\n1125 keydown CONTROL\n1125 keydown DOWN\n"
+                                                  "1215 keyup DOWN\n1215 keyup CONTROL\n",
+                                              1320, 5, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    std::vector<long> bursts;
+    for (size_t at = log.find(" fx flak "); at != std::string::npos; at = log.find(" fx flak ", at + 1))
+        bursts.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
+    ASSERT_GE(bursts.size(), 3u) << log;
+    // Once the view shows only sky, a burst is seen while one lives (its
+    // four frames of eight ticks each), and nothing else of its colour.
+    int32_t seen = 0;
+    for (long frame = 1190; frame <= 1320; frame += 5) {
+        const bool live = std::any_of(bursts.begin(), bursts.end(), [&](long b) { return frame >= b && frame < b + 33; });
+        const int32_t n = run_CountInFrame(dump, frame, 0, 0, 640, 440, FlakGrey);
+        if (n > 100) seen++;
+        if (!live) EXPECT_LT(n, 20) << frame;
+    }
+    EXPECT_GE(seen, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and made there, and each ending on its own.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -10,15 +11,20 @@
 
 namespace {
 
+// The lit puffs of a missile's smoke trail.
+bool SmokePuff(RunRgb c) { return c.r > 170 && c.r < 215 && std::abs(c.r - c.g) < 12 && c.b >= c.r && c.b < c.r + 16; }
+
 TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     // Afterburner, then the stick back: the gun and the missile (no lock)
-    // are fired nose up during the rotation, the bomb and the flare once
-    // airborne.
-    const std::string log = run_FlightLog("weaponfire",
-                                          "100 key BACK\n580 keydown DOWN\n640 keydown Z\n652 keyup Z\n655 key 3\n"
-                                          "660 key SPACE\n680 keyup DOWN\n730 key 5\n740 key SPACE\n760 key D\n",
-                                          1100);
-    ASSERT_FALSE(log.empty());
+    // are fired nose up during the rotation and watched from the missile
+    // camera, the bomb and the flare dropped once airborne.
+    std::string log;
+    const std::string dump = run_DumpedFlight("weaponfire",
+                                              "100 key BACK\n580 keydown DOWN\n640 keydown Z\n652 keyup Z\n655 key 3\n"
+                                              "660 key SPACE\n670 key F7\n680 keyup DOWN\n730 key 5\n740 key SPACE\n"
+                                              "760 key D\n",
+                                              1100, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
 
     // Held for 12 ticks, the gun fires at its release interval: three
     // rounds, each made on the server and gone by the end of its 380 steps
@@ -51,6 +57,11 @@ TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     const std::string mserial = log.substr(missile + 23, log.find(' ', missile + 23) - missile - 23);
     EXPECT_NE(log.find(" weapon missile serial=" + mserial + " type=2 target=0\n"), std::string::npos);
     EXPECT_EQ(run_LogTick(log, " weapon end serial=" + mserial + " server\n"), -1) << log;
+    // The missile camera looks at it from far ahead: its smoke trail is a
+    // line of light grey puffs about the middle of the view.
+    int32_t trail = 0;
+    for (long frame = 690; frame <= 730; frame += 10) trail += run_CountInFrame(dump, frame, 200, 200, 440, 480, SmokePuff);
+    EXPECT_GT(trail, 150);
 
     // The bomb: sent, made and burst on the ground with its area blast.
     EXPECT_EQ(run_LogTick(log, " weapon send bomb type=30 aim=0\n"), 740) << log;

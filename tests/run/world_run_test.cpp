@@ -110,14 +110,18 @@ int32_t GroundBrightness(const std::string& name, const std::string& mission, in
 }
 
 // The night mission's land lies in the dark: the same start view as a
-// day mission's, at most two thirds as bright (16-bit colour).
-TEST(KrxWorldNight, NightMissionLandIsDark) {
-    const int bits = 16;
+// day mission's, at most two thirds as bright, in either colour depth.
+class KrxWorldNight : public ::testing::TestWithParam<int> {};
+
+TEST_P(KrxWorldNight, NightMissionLandIsDark) {
+    const int bits = GetParam();
     const int32_t day = GroundBrightness("day" + std::to_string(bits), "F2M1.ORF", bits);
     const int32_t night = GroundBrightness("night" + std::to_string(bits), "F3M2.ORF", bits);
     ASSERT_GT(day, 0);
     ASSERT_GE(night, 0);
     EXPECT_LT(night, day * 2 / 3) << day;
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, KrxWorldNight, ::testing::Values(8, 16));
 
 }  // namespace

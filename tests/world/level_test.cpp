@@ -26,6 +26,7 @@
 #include "sim/trig.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
+#include "render/sky.h"
 #include "world/level.h"
 #include "world/levelseq.h"
 #include "world/model.h"
@@ -581,6 +582,7 @@ TEST_F(Level, ArtCfgColours) {
                    "haze_red=99\r\n"
                    "smoke_red=1\r\nsmoke_green=2\r\nsmoke_blue=3\r\n"
                    "space_rgb=4,\r\n5,6\r\n"
+                   "cloud_end_rgb=201,202,203\r\n"
                    "brighten=256,257,-1,128,300\r\n"
                    "[LOCALE]\r\nMISSION=OTHER\r\nREGION=3\r\n");
     level_Region = 1;
@@ -607,6 +609,11 @@ TEST_F(Level, ArtCfgColours) {
     level_CurrentColoursSelect();
     EXPECT_EQ(level_ColourCurrent[LEVEL_HAZE][1], 20);
     EXPECT_EQ(level_Brighten[2], 255);
+    // The glare of this region and time of day washes towards its cloud end.
+    for (const uint8_t* glare : {sky_GlareColourCard, sky_GlareColourSoft}) {
+        EXPECT_EQ(glare[0], 201);
+        EXPECT_EQ(glare[2], 203);
+    }
 }
 
 TEST_F(Level, MultiplayerMapRotation) {

@@ -91,11 +91,11 @@ const ModelSpec kModels[] = {
     // Effects, in the order the level loads them.
     {"paper.pak", 0x800, 230, 230, 220},   {"husk1.pak", 0x3000, 60, 55, 50},
     {"husk2.pak", 0x3000, 70, 60, 50},     {"husk3.pak", 0x4000, 50, 50, 50},
-    {"husk4.pak", 0x5000, 40, 40, 40},     {"flak.pak", 0x1000, 80, 80, 80},
+    {"husk4.pak", 0x5000, 40, 40, 40},     {"flak.pak", 0x20000, 80, 80, 80},
     {"ex1.pak", 0x2000, 255, 160, 40},     {"ex2.pak", 0x3000, 255, 120, 30},
     {"ex5.pak", 0x6000, 255, 200, 80},     {"ex4.pak", 0x4000, 240, 90, 20},
     {"ex6.pak", 0x8000, 255, 230, 120},    {"debris.pak", 0x800, 90, 80, 70},
-    {"strail.pak", 0x400, 200, 200, 200},  {"fsmoke.pak", 0x1000, 110, 110, 110},
+    {"strail.pak", 0x2000, 200, 200, 200},  {"fsmoke.pak", 0x8000, 110, 110, 110},
     {"chaff.pak", 0x200, 190, 190, 200},   {"flare.pak", 0x300, 255, 255, 200},
     {"flames.pak", 0x1800, 255, 100, 0},   {"splash1.pak", 0x1000, 200, 220, 255},
     {"splash3.pak", 0x2000, 190, 210, 250}, {"splash2.pak", 0x1800, 180, 200, 240},
