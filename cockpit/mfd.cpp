@@ -3,6 +3,8 @@
 // the threat panel.
 #include "cockpit/mfd.h"
 
+#include <cmath>
+
 #include "cockpit/avionkrx.h"
 #include "cockpit/mfd_sitpage.h"
 #include "cockpit/mfd_threat.h"
@@ -128,6 +130,15 @@ void MfdDraw(bool right) {
 // Screen point of a design-space panel point (1/128 pixel).
 FixScreenPoint OverlayPoint(int32_t x, int32_t y) {
     return {(int32_t)((x * ScreenScale()) >> 9), (int32_t)((y * ScreenScale()) >> 9)};
+}
+
+// The point at fractions (s, t) across and down a projected panel whose
+// corners are top left, top right, bottom left, bottom right.
+FixScreenPoint QuadPoint(const FixScreenPoint c[4], float s, float t) {
+    const float w[4] = {(1 - s) * (1 - t), s * (1 - t), (1 - s) * t, s * t};
+    float x = 0, y = 0;
+    for (int32_t i = 0; i < 4; i++) x += w[i] * (float)c[i].x, y += w[i] * (float)c[i].y;
+    return {(int32_t)std::lround(x), (int32_t)std::lround(y)};
 }
 
 // 512 steps a turn of a 25-bit angle.
@@ -320,7 +331,12 @@ void vcp_MfdOverlayDraw(void) {
                 FixScreenPoint c[4];
                 if (p) vcursor_ProjectPanelC(p, c);
                 if (vcp_PanelTargetSelect() == 0 && p) {
-                    draw_SetFloatClipWindow(c[0], c[1], c[3], c[2]);
+                    // The panel carries the bezel round the screen: the
+                    // page's frame is the screen's part of it.
+                    const AvionRect r = avionkrx_MfdScreen(256, 256);
+                    const float a = r.x0 / 256.0f, b = (r.x1 + 1) / 256.0f;
+                    draw_SetFloatClipWindow(QuadPoint(c, a, a), QuadPoint(c, b, a), QuadPoint(c, b, b),
+                                            QuadPoint(c, a, b));
                     draw_SelectSurface(&otw_State.screen);
                     MfdDraw(side != 0);
                 }

@@ -20,7 +20,6 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
     ASSERT_NE(img, nullptr) << tick;
     const RunFlightPicture p = run_FlightPicture(img);
-    img_Free(img);
     EXPECT_GT(p.sky, 20000) << tick;     // of 48400: the world is drawn
     EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
     // The pages' own strokes on the MFD screens (the art paints a plain
@@ -28,7 +27,11 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     // status page's aircraft on the right.
     EXPECT_GT(p.leftMfd, 80) << tick;
     EXPECT_GT(p.rightMfd, 300) << tick;
+    // Inside the screens: the left MFD's right bezel column (the page's
+    // range ladder runs close beside it) carries none of the page.
+    EXPECT_EQ(run_Count(img, 212, 392, 226, 476, [](RunRgb c) { return run_Green(c) && c.g > 80; }), 0) << tick;
     EXPECT_GT(p.ball, 1200) << tick;  // of 1600
+    img_Free(img);
 }
 
 // Pixels of the main screen's button column alike in both frames.
