@@ -427,17 +427,30 @@ void avionkrx_GaugeChangeDetect(void) { avion_GaugeChangeDetectSample(Sample().s
 
 // --- restore --------------------------------------------------------------
 
+AvionRect avionkrx_MfdScreen(int32_t rowWidth, int32_t rows) {
+    const int32_t bezel = rowWidth / 10;
+    return {bezel + 1, bezel + 1, rowWidth - 2 - bezel, rows - 2 - bezel};
+}
+
 void avionkrx_RestoreLoresBackgrounds(void) {
     if (!g_backgroundsBuilt) BackgroundsBuild();
     if (!vcp_PanelTarget || !vcp_CurrentPixels) return;
     const int32_t view = vcp_CockpitPanel;
-    const size_t room = (size_t)std::max(0, draw_CurrentSurface.width) * (size_t)std::max(0, draw_CurrentSurface.height);
+    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const size_t room = (size_t)std::max(0, s.width) * (size_t)std::max(0, s.height);
     for (int32_t i = 0; i < kBackgroundCount; i++) {
         if (kBackgrounds[i].view != view || !g_owned[i]) continue;
         const int32_t n = kBackgrounds[i].restore ? std::min(kBackgrounds[i].restore, g_ownedBytes[i]) : g_ownedBytes[i];
         memcpy(vcp_CurrentPixels, g_owned[i], std::min<size_t>((size_t)n, room));
-        return;
+        break;
     }
+    // The MFDs' bezel comes back from the art (pages drawn to the panel's
+    // edge must not stay on it); their screen is cleared.
+    if (view != 3 && view != 5) return;
+    const AvionRect r = avionkrx_MfdScreen(s.width, s.height);
+    if (r.x1 < r.x0) return;
+    for (int32_t y = r.y0; y <= r.y1; y++)
+        memset(vcp_CurrentPixels + (size_t)y * (size_t)s.width + r.x0, AVIONKRX_MFD_SCREEN, (size_t)(r.x1 - r.x0 + 1));
 }
 
 // --- load and release -----------------------------------------------------

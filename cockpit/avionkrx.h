@@ -9,6 +9,15 @@ extern uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS];
 void avionkrx_LoadAvionicAssets(void);
 void avionkrx_ReleaseAvionicAssets(void);
 void avionkrx_RestoreLoresBackgrounds(void);
+// The MFD panels (views 3 and 5) take only their bezel from the art: their
+// screen, the image inside a bezel of a tenth of the row width (the frame
+// line on its edge kept), is cleared to the dark screen colour, so nothing
+// painted or drawn before shows through a page.
+constexpr uint8_t AVIONKRX_MFD_SCREEN = 96;
+struct AvionRect {
+    int32_t x0, y0, x1, y1;  // inclusive
+};
+AvionRect avionkrx_MfdScreen(int32_t rowWidth, int32_t rows);
 void avionkrx_GaugeChangeDetect(void);
 void avion_DisplayStateReset(void);
 // Runs gauge routine `routine` (0, or 1 for a view's second routine) of

@@ -3,6 +3,8 @@
 // the threat panel.
 #include "cockpit/mfd.h"
 
+#include <cmath>
+
 #include "cockpit/avionkrx.h"
 #include "cockpit/mfd_sitpage.h"
 #include "cockpit/mfd_threat.h"
@@ -130,6 +132,15 @@ FixScreenPoint OverlayPoint(int32_t x, int32_t y) {
     return {(int32_t)((x * ScreenScale()) >> 9), (int32_t)((y * ScreenScale()) >> 9)};
 }
 
+// The point at fractions (s, t) across and down a projected panel whose
+// corners are top left, top right, bottom left, bottom right.
+FixScreenPoint QuadPoint(const FixScreenPoint c[4], float s, float t) {
+    const float w[4] = {(1 - s) * (1 - t), s * (1 - t), (1 - s) * t, s * t};
+    float x = 0, y = 0;
+    for (int32_t i = 0; i < 4; i++) x += w[i] * (float)c[i].x, y += w[i] * (float)c[i].y;
+    return {(int32_t)std::lround(x), (int32_t)std::lround(y)};
+}
+
 // 512 steps a turn of a 25-bit angle.
 int32_t Steps(int32_t angle) { return (int32_t)(((uint32_t)angle & 0x1FFFFFFu) >> 16); }
 bool AwayFrom(int32_t steps, int32_t limit) { return steps > limit && steps < 512 - limit; }
@@ -165,7 +176,6 @@ void mfd_PodVideoDraw(void) {
     const uint32_t flags = ViewFlags;
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     const int32_t card = hw3d_Active;
-    const int32_t xScale = draw_CurrentSurface.xScale;
     // The pod's eye: the aircraft's frame moved by the pod's offsets and
     // turned by its look angles.
     FixSinCosBlock turn;
@@ -184,12 +194,26 @@ void mfd_PodVideoDraw(void) {
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
     const bool narrow = (mfd_Pod.flags & 0x100) != 0;
+    // In a panel the picture fills the MFD's screen inside its bezel, on a
+    // cleared screen: the terrain pass draws no sky, so nothing of the
+    // page before may stay above the horizon.
+    const _DRAW_SURFACE surface = draw_CurrentSurface;
+    if (vcp_PanelTarget && vcp_CurrentPixels) {
+        RestoreBackground();
+        const AvionRect r = avionkrx_MfdScreen(surface.width, surface.height);
+        draw_SetSurfaceClip(&draw_CurrentSurface, r.x0, r.y0, r.x1 + 1, r.y1 + 1);
+        draw_CurrentSurface.centreXF = (r.x0 + r.x1 + 1) * 64;
+        draw_CurrentSurface.centreYF = (r.y0 + r.y1 + 1) * 64;
+    }
     draw_CurrentSurface.xScale = narrow ? 8627 : 2442;
     view_NearPlane = ViewNearDistance = narrow ? 0x2A0000 : 0xC0000;
     hw3d_Active = 0;
+    // The pod's video: the terrain and its objects in the sensor's greens.
+    terrain_LantirnPass = 1;
     terrain_DrawFrame();
+    terrain_LantirnPass = 0;
     hw3d_Active = card;
-    draw_CurrentSurface.xScale = xScale;
+    draw_CurrentSurface = surface;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
     ViewFlags = flags;
@@ -301,10 +325,19 @@ void vcp_MfdOverlayDraw(void) {
                 // window runs round the outline 0-1-3-2.
                 const VcursorPanel* p = vcursor_PanelSet;
                 if (p && side) p = p->next;
+                // The corners project through the frame's view (not the
+                // panel's), and the page's strokes map through them onto the
+                // frame, where the panel lies in the picture.
                 FixScreenPoint c[4];
+                if (p) vcursor_ProjectPanelC(p, c);
                 if (vcp_PanelTargetSelect() == 0 && p) {
-                    vcursor_ProjectPanelC(p, c);
-                    draw_SetFloatClipWindow(c[0], c[1], c[3], c[2]);
+                    // The panel carries the bezel round the screen: the
+                    // page's frame is the screen's part of it.
+                    const AvionRect r = avionkrx_MfdScreen(256, 256);
+                    const float a = r.x0 / 256.0f, b = (r.x1 + 1) / 256.0f;
+                    draw_SetFloatClipWindow(QuadPoint(c, a, a), QuadPoint(c, b, a), QuadPoint(c, b, b),
+                                            QuadPoint(c, a, b));
+                    draw_SelectSurface(&otw_State.screen);
                     MfdDraw(side != 0);
                 }
                 vcp_DrawStatePop();

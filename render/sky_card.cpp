@@ -91,21 +91,40 @@ _HW3D_VERTEX DeckCorner(double sx, double sy, const double axes[3][3]) {
     const double rise = std::max(w[1], horizontal * kDeckPlane / kDeckFar);
     const double t = kDeckPlane / std::max(rise, 1e-9);
     const double du = t * w[0] / 4096.0, dv = t * w[2] / 4096.0;
-    const uint32_t u = (uint32_t)((int64_t)((view_State.position.x >> 12) + du)) & 0xFFFF;
-    const uint32_t v = (uint32_t)((int64_t)((view_State.position.z >> 12) + dv)) & 0xFFFF;
+    // Not wrapped here: a cell's corners are brought near the texture's
+    // origin together (DeckCell), so no cell runs backwards over the whole
+    // texture between two corners that wrapped apart.
+    const int64_t u = (int64_t)((view_State.position.x >> 12) + du);
+    const int64_t v = (int64_t)((view_State.position.z >> 12) + dv);
     const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
     const uint32_t alpha = (uint32_t)std::clamp(255.0 * (1.0 - distance / kDeckFar), 0.0, 255.0);
     _HW3D_VERTEX out = Corner(sx, sy, (int32_t)std::min(t, 2.0e9), alpha << 24 | 0xFFFFFF);
-    out.reserved[0] = (int32_t)u;
-    out.reserved[1] = (int32_t)v;
+    // Kept modulo 2^32; only differences within a cell matter.
+    out.reserved[0] = (int32_t)(uint32_t)u;
+    out.reserved[1] = (int32_t)(uint32_t)v;
     return out;
+}
+
+// The four corners' texture coordinates moved by one whole number of
+// texture repeats, so the smallest lies in the first repeat; the cards
+// repeat the texture beyond it.
+void DeckCellRebase(_HW3D_VERTEX* q) {
+    for (int32_t k = 0; k < 2; k++) {
+        const uint32_t first = (uint32_t)q[0].reserved[k];
+        int32_t lowest = 0;
+        for (int32_t i = 1; i < 4; i++) lowest = std::min(lowest, (int32_t)((uint32_t)q[i].reserved[k] - first));
+        const uint32_t base = (first + (uint32_t)lowest) & ~0xFFFFu;
+        for (int32_t i = 0; i < 4; i++) q[i].reserved[k] = (int32_t)((uint32_t)q[i].reserved[k] - base);
+    }
 }
 
 // One cell of the deck: the plain colour under it (unless a quad in that
 // colour already lies under the whole window), then the clouds, each texel
 // its density: the card's intensity texture covers by its texels, so the
 // clear sky between the clouds shows the plain colour.
-void DeckCell(const _HW3D_VERTEX* q, uint32_t plain, bool under) {
+void DeckCell(const _HW3D_VERTEX* cell, uint32_t plain, bool under) {
+    _HW3D_VERTEX q[4] = {cell[0], cell[1], cell[2], cell[3]};
+    DeckCellRebase(q);
     if (under || !sky_Texture) {
         _HW3D_VERTEX p[4];
         for (int32_t i = 0; i < 4; i++) {

@@ -2,6 +2,7 @@
 // 8 and 16 bits, and the card's bands, deck strips and fog quad.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -235,6 +236,34 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
             EXPECT_EQ(g_calls[0].colour, 0xFFFFFFu);
             for (const _HW3D_VERTEX& v : g_calls[0].v) EXPECT_EQ(v.colour, c.firstColour);
         }
+    }
+    // Along a deck strip's row the texture runs one way, as the meeting
+    // points do: a cell whose corners wrapped apart would run backwards over
+    // the whole texture (stepped, smeared cells at the deck's corners).
+    for (int32_t heading : {0x300000, 0xB00000, 0x1300000}) {
+        SCOPED_TRACE(heading);
+        g_calls.clear();
+        sky_Texture = texture.data();
+        Look(0x400000, 0, 0);
+        view_State.angles.heading = heading;
+        sky_CardDraw();
+        int32_t pairs = 0;
+        for (int32_t coordinate = 0; coordinate < 2; coordinate++) {
+            int32_t forward = 0, backward = 0;
+            for (const CardCall& k : g_calls) {
+                if (!k.textured) continue;
+                for (const _HW3D_VERTEX& a : k.v)
+                    for (const _HW3D_VERTEX& b : k.v) {
+                        const int32_t ta = a.reserved[coordinate], tb = b.reserved[coordinate];
+                        // Corners on the deck's far edge (clear) meet a circle, not the plane.
+                        if (a.y != b.y || b.x <= a.x || ta == tb || !(a.colour >> 24) || !(b.colour >> 24)) continue;
+                        (tb > ta ? forward : backward)++;
+                    }
+            }
+            EXPECT_EQ(std::min(forward, backward), 0) << coordinate << ": " << forward << " " << backward;
+            pairs += forward + backward;
+        }
+        EXPECT_GT(pairs, 1000);
     }
     // The fog quad: the cloud colour with the level as its alpha.
     g_calls.clear();

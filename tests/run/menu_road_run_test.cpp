@@ -20,12 +20,18 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
     ASSERT_NE(img, nullptr) << tick;
     const RunFlightPicture p = run_FlightPicture(img);
-    img_Free(img);
     EXPECT_GT(p.sky, 20000) << tick;     // of 48400: the world is drawn
     EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
-    EXPECT_GT(p.leftMfd, 300) << tick;   // the lines on the MFD screens
+    // The pages' own strokes on the MFD screens (the art paints a plain
+    // screen): the situation page's ladder and route on the left, the
+    // status page's aircraft on the right.
+    EXPECT_GT(p.leftMfd, 80) << tick;
     EXPECT_GT(p.rightMfd, 300) << tick;
+    // Inside the screens: the left MFD's right bezel column (the page's
+    // range ladder runs close beside it) carries none of the page.
+    EXPECT_EQ(run_Count(img, 212, 392, 226, 476, [](RunRgb c) { return run_Green(c) && c.g > 80; }), 0) << tick;
     EXPECT_GT(p.ball, 1200) << tick;  // of 1600
+    img_Free(img);
 }
 
 // Pixels of the main screen's button column alike in both frames.
@@ -101,6 +107,12 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     const char* const kPages[6] = {"page_situation.bmp", "page_pod_video.bmp", "page_ring_first.bmp",
                                    "page_systems.bmp",   "page_status.bmp",    "page_stores.bmp"};
     for (int32_t k = 0; k < 6; k++) ExpectMfdPage(dump, 1310 + 10 * k, kPages[k]);
+    // The pod video keeps inside the screen: the bezel beside it, between
+    // two buttons at the height of the horizon, shows none of its picture.
+    _EIMAGE2* pod = run_LoadFrameBefore(dump, 1320, 0);
+    ASSERT_NE(pod, nullptr);
+    EXPECT_EQ(run_Count(pod, 14, 180, 70, 225, run_Green) + run_Count(pod, 570, 180, 626, 225, run_Green), 0);
+    img_Free(pod);
     // The situation page's own strokes, which the bezel art does not carry.
     EXPECT_GT(LeftMfdPageInk(dump, 1310), 300);
 

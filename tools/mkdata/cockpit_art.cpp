@@ -36,8 +36,11 @@ void Paint(Canvas& c, Art art, bool night) {
     c.Frame(1, 1, c.w - 2, c.h - 2, bezel);
     switch (art) {
     case Art::Mfd: {
+        // The bezel, a tenth of the width, with its twenty buttons round a
+        // plain dark screen: the program clears the screen to the same
+        // colour before each page (docs/formats.md).
         const int32_t m = c.w / 10;
-        c.Rect(m, m, c.w - 1 - m, c.h - 1 - m, night ? kGreen : kGreen + 1);
+        c.Rect(m, m, c.w - 1 - m, c.h - 1 - m, kGreen);
         c.Frame(m, m, c.w - 1 - m, c.h - 1 - m, bezel);
         for (int32_t k = 0; k < 5; k++) {
             const int32_t at = m + (c.w - 2 * m) * (2 * k + 1) / 10;
@@ -46,10 +49,6 @@ void Paint(Canvas& c, Art art, bool night) {
             c.Rect(4, at - 6, m - 6, at + 6, kGrey + 10);
             c.Rect(c.w - m + 5, at - 6, c.w - 5, at + 6, kGrey + 10);
         }
-        c.Ring(cx, cy, r * 0.75f, 2, kGreen + 8);
-        c.Ring(cx, cy, r * 0.4f, 2, kGreen + 6);
-        c.Line(cx, (float)m + 4, cx, c.h - 5.0f - m, kGreen + 6);
-        c.Line((float)m + 4, cy, c.w - 5.0f - m, cy, kGreen + 6);
         break;
     }
     case Art::Dial:

@@ -3,6 +3,7 @@
 // card's 16 x 16 star sprite (a soft dot).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "mkdata.h"
@@ -13,20 +14,37 @@ void GreyPalette(uint8_t* palette) {
     for (int i = 0; i < 256; i++) palette[i * 3] = palette[i * 3 + 1] = palette[i * 3 + 2] = (uint8_t)i;
 }
 
-// Density from a few waves whose periods divide 256, so the deck tiles.
+// A lattice value of one octave: a fixed hash of the cell, 0..1.
+double Lattice(int x, int z, int octave) {
+    uint32_t h = (uint32_t)x * 374761393u + (uint32_t)z * 668265263u + (uint32_t)octave * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return (double)((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+// Density from smooth value noise in four octaves whose cells divide 256,
+// so the deck tiles: soft round clouds with ragged edges, and no direction
+// of its own (waves along fixed directions show as streaks once the deck is
+// seen at a slant).
 std::vector<uint8_t> CloudImage(void) {
     std::vector<uint8_t> px(256 * 256);
-    constexpr double kTurn = 2.0 * M_PI / 256.0;
     static const struct {
-        int fx, fz;
-        double phase, weight;
-    } kWaves[] = {{1, 2, 0.3, 1.0}, {3, 1, 1.7, 0.7}, {2, -5, 2.9, 0.5}, {7, 4, 0.8, 0.35}, {-9, 11, 4.1, 0.25}};
+        int cells;
+        double weight;
+    } kOctaves[] = {{4, 0.5}, {8, 0.27}, {16, 0.15}, {32, 0.08}};
+    auto smooth = [](double t) { return t * t * (3.0 - 2.0 * t); };
     for (int z = 0; z < 256; z++)
         for (int x = 0; x < 256; x++) {
             double v = 0;
-            for (const auto& w : kWaves) v += w.weight * std::sin((w.fx * x + w.fz * z) * kTurn + w.phase);
+            for (int o = 0; o < 4; o++) {
+                const int n = kOctaves[o].cells, side = 256 / n;
+                const int cx = x / side, cz = z / side;
+                const double fx = smooth((x % side) / (double)side), fz = smooth((z % side) / (double)side);
+                const double a = Lattice(cx, cz, o), b = Lattice((cx + 1) % n, cz, o);
+                const double c = Lattice(cx, (cz + 1) % n, o), d = Lattice((cx + 1) % n, (cz + 1) % n, o);
+                v += kOctaves[o].weight * ((a + (b - a) * fx) * (1 - fz) + (c + (d - c) * fx) * fz);
+            }
             // About half the sky clouded: densities above 0 show.
-            const double d = std::clamp(v / 2.8 + 0.15, 0.0, 1.0);
+            const double d = std::clamp((v - 0.48) * 3.0, 0.0, 1.0);
             px[(size_t)z * 256 + x] = (uint8_t)(d * 255.0);
         }
     return px;
