@@ -502,7 +502,9 @@ void* mem_GlobalAllocNamed(const char* name, int32_t size) {
     if (size <= 0) return nullptr;
     size_t nameLen = name ? std::strlen(name) : 0;
     size_t bytes = GLOBAL_HDR + static_cast<size_t>(size) + nameLen + 1;
-    MemGlobalHeader* g = static_cast<MemGlobalHeader*>(std::malloc(bytes));
+    // Cleared by the allocator: a fresh large block comes from the system
+    // already zero, and its pages are not touched until they are used.
+    MemGlobalHeader* g = static_cast<MemGlobalHeader*>(std::calloc(1, bytes));
     if (!g) return nullptr;
     uint8_t* data = global_Data(g);
     g->handle = g;
@@ -515,7 +517,6 @@ void* mem_GlobalAllocNamed(const char* name, int32_t size) {
     dlist_AddTail(s_global.first, s_global.last, s_global.count, g);
     s_global.serial++;
     s_global.total += g->size;
-    std::memset(data, 0, g->size);
     return data;
 }
 

@@ -218,6 +218,12 @@ void RunBlit(bool transparent) {
     }
     if (srcBytes == 1) {
         BlitRowsBoth<1, 1>(transparent, d, dRow, step, src, sRow, r.w, r.h, same);
+    } else if (converts && !transparent) {
+        // Whole images converted to the screen's format: side by side, one
+        // look-up a pixel.
+        const uint16_t* table = From555Table();
+        for (int64_t y = 0; y < r.h; y++, d += dRow, src += sRow)
+            for (int64_t x = 0; x < r.w; x++) draw_Store16(d + 2 * x, table[draw_Load16(src + 2 * x)]);
     } else if (converts) {
         const uint16_t* table = From555Table();
         BlitRowsBoth<2, 2>(transparent, d, dRow, step, src, sRow, r.w, r.h,

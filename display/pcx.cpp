@@ -48,8 +48,9 @@ void BuildColourTables(int32_t mode) {
     }
 }
 
-// Run-length decoding into `count` pixels at most, handing each pixel value
-// and its position to put. Returns the pixels written.
+// Run-length decoding into `count` pixels at most, handing each run to
+// put (its first position, its length and its pixel value). Returns the
+// pixels written.
 template <class Put>
 int64_t DecodeRuns(const uint8_t* data, int32_t length, int64_t count, Put put) {
     int64_t out = 0;
@@ -64,7 +65,8 @@ int64_t DecodeRuns(const uint8_t* data, int32_t length, int64_t count, Put put) 
             b = data[i++];
         }
         run = std::min(run, count - out);
-        for (int64_t k = 0; k < run; k++) put((int32_t)out++, b);
+        put(out, run, b);
+        out += run;
     }
     return out;
 }
@@ -122,19 +124,32 @@ bool ReadPcxHeader(const uint8_t* data, size_t size, const char* who, const char
     return true;
 }
 
-// Decodes the stream of stride x height bytes, handing the pixels that lie
-// inside the image (not the pad bytes) to put with their image index.
-// Returns the image pixels written.
+// Decodes the stream of stride x height bytes, handing the runs of pixels
+// that lie inside the image (not the pad bytes) to put with their image
+// index, their length and value. Returns the image pixels written.
 template <class Put>
 int32_t DecodeImage(const uint8_t* rle, int32_t length, const PcxInfo& info, Put put) {
     int32_t count = info.width * info.height;
-    if (info.stride == info.width) return (int32_t)DecodeRuns(rle, length, count, put);
-    int32_t width = info.width, pad = info.stride - info.width;
+    if (info.stride == info.width)
+        return (int32_t)DecodeRuns(rle, length, count,
+                                   [&](int64_t at, int64_t n, uint8_t b) { put((int32_t)at, (int32_t)n, b); });
+    const int32_t width = info.width, stride = info.stride;
     int32_t column = 0, pixel = 0;
-    // The stream may be longer than any int32 count; its pixel index is unused.
-    DecodeRuns(rle, length, (int64_t)info.stride * info.height, [&](int32_t, uint8_t b) {
-        if (column < width) put(pixel++, b);
-        if (++column == width + pad) column = 0;
+    // The stream may be longer than any int32 count; its position is unused.
+    // A run may cross the end of a line: each line's part is cut at the
+    // image's width.
+    DecodeRuns(rle, length, (int64_t)stride * info.height, [&](int64_t, int64_t n, uint8_t b) {
+        while (n > 0) {
+            const int32_t take = (int32_t)std::min<int64_t>(n, stride - column);
+            if (column < width) {
+                const int32_t inside = std::min(take, width - column);
+                put(pixel, inside, b);
+                pixel += inside;
+            }
+            column += take;
+            if (column == stride) column = 0;
+            n -= take;
+        }
     });
     return pixel;
 }
@@ -147,17 +162,17 @@ void DecodePcx(const uint8_t* data, size_t size, const PcxInfo& info, int32_t mo
     int32_t done;
     if (mode == 8) {
         auto* px = static_cast<uint8_t*>(block);
-        done = DecodeImage(rle, length, info, [&](int32_t i, uint8_t b) { px[i] = b; });
+        done = DecodeImage(rle, length, info, [&](int32_t i, int32_t n, uint8_t b) { memset(px + i, b, (size_t)n); });
     } else {
         BuildColourTables(mode);
         if (mode == 16) {
             auto* px = static_cast<uint16_t*>(block);
             const uint16_t* t = pal_Second.table16;
-            done = DecodeImage(rle, length, info, [&](int32_t i, uint8_t b) { px[i] = t[b]; });
+            done = DecodeImage(rle, length, info, [&](int32_t i, int32_t n, uint8_t b) { std::fill_n(px + i, n, t[b]); });
         } else {
             auto* px = static_cast<uint32_t*>(block);
             const uint32_t* t = pal_Second.table32;
-            done = DecodeImage(rle, length, info, [&](int32_t i, uint8_t b) { px[i] = t[b]; });
+            done = DecodeImage(rle, length, info, [&](int32_t i, int32_t n, uint8_t b) { std::fill_n(px + i, n, t[b]); });
         }
     }
     // Data that ends early leaves transparent black, not stale memory.
@@ -313,7 +328,8 @@ void* LoadImage(const uint8_t* data, size_t size, int32_t mode, bool allowBmp, c
 
 int32_t pcx_DecodeRle(const uint8_t* data, int32_t length, uint8_t* destination, int32_t pixelCount) {
     if (!data || !destination || length <= 0 || pixelCount <= 0) return 0;
-    return (int32_t)DecodeRuns(data, length, pixelCount, [&](int32_t i, uint8_t b) { destination[i] = b; });
+    return (int32_t)DecodeRuns(data, length, pixelCount,
+                               [&](int64_t at, int64_t n, uint8_t b) { memset(destination + at, b, (size_t)n); });
 }
 
 void* pcx_LoadImageEx(const char* fileName, int32_t mode) {

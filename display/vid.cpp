@@ -6,9 +6,9 @@
 // the drawing surface itself (the window's bitmap) is handed over.
 #include "display/vid.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "base/mem.h"
 #include "platform/display.h"
@@ -20,8 +20,38 @@ VidFrameCounters vid_FrameCounters;
 
 namespace {
 
+// A surface's bytes, zero from the start: taken from the system allocator
+// already cleared, so that pages no one draws on are never touched (a mode
+// set makes up to three surfaces, and start-up sets several modes).
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    ZeroedBytes(const ZeroedBytes&) = delete;
+    ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+    ZeroedBytes(ZeroedBytes&& o) noexcept : p_(std::exchange(o.p_, nullptr)), n_(std::exchange(o.n_, 0)) {}
+    ZeroedBytes& operator=(ZeroedBytes&& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(n_, o.n_);
+        return *this;
+    }
+    ~ZeroedBytes() { free(p_); }
+    // `count` zero bytes; none when they cannot be had.
+    void assignZero(size_t count) {
+        free(p_);
+        p_ = count ? static_cast<uint8_t*>(calloc(count, 1)) : nullptr;
+        n_ = p_ ? count : 0;
+    }
+    uint8_t* data() { return p_; }
+    bool empty() const { return n_ == 0; }
+    uint8_t& operator[](size_t i) { return p_[i]; }
+
+private:
+    uint8_t* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 struct VidSurface {
-    std::vector<uint8_t> pixels;
+    ZeroedBytes pixels;
     int32_t width = 0, height = 0;
     int32_t bytes = 0;  // per pixel
     int32_t pitch = 0;
@@ -34,7 +64,7 @@ struct VidSurface {
         bytes = b;
         pitch = w * b;
         locked = 0;
-        pixels.assign((size_t)pitch * (size_t)rows, 0);
+        pixels.assignZero((size_t)pitch * (size_t)rows);
     }
     void release() { *this = VidSurface{}; }
 };

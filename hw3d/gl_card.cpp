@@ -243,6 +243,8 @@ struct Worker {
 
 struct Gl {
     Worker worker;
+    void (*report)(bool gl, const char* what) = nullptr;
+    bool tried = false, live = false;  // OpenGL started (at the first mode set), and with what outcome
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
@@ -636,12 +638,52 @@ void Upload(Gl& s) {
 
 // ---- Descriptor entries ----------------------------------------------------
 
+void ReleaseContext(Gl& s);
+const char* MakeContext(Gl& s);
+
+// Starts OpenGL the first time a mode is set rather than as the library is
+// loaded, so that a run that never draws a 3D frame (the menus, a start and
+// an exit) pays nothing for it. It is tried once: when it fails, every entry
+// goes on drawing in software. The outcome is reported either way.
+bool Started(Gl& s) {
+    if (s.tried) return s.live;
+    s.tried = true;
+    char what[256] = "";
+    const char* why = nullptr;
+    if (!LoadApi(what, sizeof what)) {
+        why = what;
+    } else {
+        s.worker.thread = std::thread(WorkerLoop, &s.worker);
+        OnGl(s, [&] {
+            why = MakeContext(s);
+            if (!why) {
+                const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+                snprintf(what, sizeof what, "%s", renderer ? renderer : "unknown renderer");
+            }
+        });
+    }
+    if (why) {
+        if (why != what) snprintf(what, sizeof what, "%s", why);
+        if (s.worker.thread.joinable()) OnGl(s, [&] { ReleaseContext(s); });
+        StopWorker(s.worker);
+        if (s.report) s.report(false, what);
+        return false;
+    }
+    // Mesa allocates and frees large blocks for each draw; with the heap's
+    // top given back to the system at every free, each of them would fault
+    // its pages in anew (ten times the cost of the drawing itself).
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    s.live = true;
+    if (s.report) s.report(true, what);
+    return true;
+}
+
 int32_t SetMode(int32_t width, int32_t height, int32_t bits, int32_t exact) {
     Gl& s = *g_gl;
     s.batch.clear();
     s.runs.clear();
     const int32_t result = s.soft.setMode(width, height, bits, exact);
-    if (result != 0) return result;
+    if (result != 0 || !Started(s)) return result;
     bool made = false;
     OnGl(s, [&] { made = MakeFrame(s); });
     if (!made) {
@@ -659,7 +701,8 @@ void Disable(void) {
 }
 
 intptr_t Control(int32_t code) {
-    if (code == HW3D_CTL_DESCRIPTION) return (intptr_t) "KRX 3D card: draws through OpenGL";
+    if (code == HW3D_CTL_DESCRIPTION && (g_gl->live || !g_gl->tried))
+        return (intptr_t) "KRX 3D card: draws through OpenGL";
     return g_gl->soft.control(code);
 }
 
@@ -679,7 +722,7 @@ void Clear(void) {
 void Swap(void) {
     Gl& s = *g_gl;
     s.checkFrame++;
-    if (!c.locked) OnGl(s, [&] { ReadBack(s); });
+    if (!c.locked && s.live) OnGl(s, [&] { ReadBack(s); });
     s.soft.swap();
 }
 
@@ -740,7 +783,7 @@ uint8_t* Lock(int32_t* pitch) {
     Gl& s = *g_gl;
     const bool was = c.locked != 0;
     uint8_t* p = s.soft.lock(pitch);
-    if (p && !was) {
+    if (p && !was && s.live) {
         OnGl(s, [&] { ReadBack(s); });
         Snapshot(s);
     }
@@ -749,7 +792,7 @@ uint8_t* Lock(int32_t* pitch) {
 
 void Unlock(void) {
     Gl& s = *g_gl;
-    if (c.locked) OnGl(s, [&] { Upload(s); });
+    if (c.locked && s.live) OnGl(s, [&] { Upload(s); });
     s.soft.unlock();
 }
 
@@ -837,28 +880,11 @@ const char* MakeContext(Gl& s) {
 
 }  // namespace
 
-int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize) {
+int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* what)) {
     gl_CardRelease();
-    if (!d || !LoadApi(what, whatSize)) return -1;
+    if (!d) return -1;
     auto* s = new Gl;
-    s->worker.thread = std::thread(WorkerLoop, &s->worker);
-    const char* why = nullptr;
-    OnGl(*s, [&] {
-        why = MakeContext(*s);
-        if (!why) {
-            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-            snprintf(what, whatSize, "%s", renderer ? renderer : "unknown renderer");
-        }
-    });
-    if (why) {
-        snprintf(what, whatSize, "%s", why);
-        Release(s);
-        return -1;
-    }
-    // Mesa allocates and frees large blocks for each draw; with the heap's
-    // top given back to the system at every free, each of them would fault
-    // its pages in anew (ten times the cost of the drawing itself).
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    s->report = report;
     s->soft = *d;
     d->setMode = SetMode;
     d->disable = Disable;

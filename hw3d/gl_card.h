@@ -8,9 +8,11 @@
 
 #include "display/hw3d.h"
 
-// Initialises OpenGL and replaces the drawing entries of `d` (filled by the
-// software card). 0: the card draws through OpenGL, `what` names the
-// renderer; -1: nothing changed, `what` says why not.
-int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, char* what, size_t whatSize);
+// Replaces the drawing entries of `d` (filled by the software card) with
+// ones that draw through OpenGL. OpenGL itself is started at the first mode
+// set; `report` is then told whether it started (`what` names the renderer)
+// or not (`what` says why not, and the entries draw in software).
+// 0, or -1 when `d` is missing.
+int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* what));
 // Lets OpenGL go again (nothing when it was never bound).
 void gl_CardRelease(void);

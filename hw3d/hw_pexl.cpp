@@ -1,7 +1,8 @@
 // The project's 3D-card driver library: draws through OpenGL when it can
 // initialise it, and in software otherwise; one line on standard error says
-// which. It shows frames through the present routine the program lends it
-// (the _HW3D_HOST record passed as the instance).
+// which, when the first mode is set. It shows frames through the present
+// routine the program lends it (the _HW3D_HOST record passed as the
+// instance).
 #include <strings.h>
 
 #include <cstdio>
@@ -22,17 +23,25 @@ HW3D_EXPORT const char* hw3d_GetNameStr(const char* countryCode) {
     return "KRX 3D Card";
 }
 
+namespace {
+
+void Report(bool gl, const char* what) {
+    if (gl)
+        fprintf(stderr, "hw_pexl: drawing through OpenGL (%s)\n", what);
+    else
+        fprintf(stderr, "hw_pexl: OpenGL unavailable (%s); drawing in software\n", what);
+}
+
+}  // namespace
+
 HW3D_EXPORT int32_t hw3d_GetDescriptor(uintptr_t instance, _HW3D_DESCRIPTOR* d, int32_t version) {
     const int32_t result = soft_GetDescriptor(instance, d, version);
     if (result != 0) return result;
-    char what[256] = "built without OpenGL";
 #if KRX_HW3D_GL
-    if (gl_CardBind(d, what, sizeof what) == 0) {
-        fprintf(stderr, "hw_pexl: drawing through OpenGL (%s)\n", what);
-        return 0;
-    }
+    gl_CardBind(d, Report);
+#else
+    Report(false, "built without OpenGL");
 #endif
-    fprintf(stderr, "hw_pexl: OpenGL unavailable (%s); drawing in software\n", what);
     return 0;
 }
 

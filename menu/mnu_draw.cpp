@@ -393,7 +393,9 @@ int32_t mnu_ImageConvert(MnuImage* image) {
     if (size <= 0 || size > INT32_MAX) return -1;
     void* copy = mem_AllocEx(static_cast<uint32_t>(size), 4, "mnu CON_DATA_PTR");
     if (!copy) return -1;
-    memset(copy, 0, static_cast<size_t>(size));
+    // The blit writes every pixel; a 32-bit copy gets only the low half of
+    // each from the 5-5-5 source, so its high half must start clear.
+    if (bytes == 4) memset(copy, 0, static_cast<size_t>(size));
     const _DRAW_SURFACE saved = draw_CurrentSurface;
     _DRAW_SURFACE d;
     draw_InitSurfaceDesc(&d, copy, image->width, image->height, bytes);

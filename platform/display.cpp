@@ -4,6 +4,7 @@
 #include "platform/display.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/display_backend.h"
@@ -15,7 +16,10 @@ struct DisplayCommon {
     PlatDisplayMode mode{};
     uint8_t palette[256 * 3]{};
     uint32_t frames = 0;
-    std::vector<uint32_t> frame;  // the converted frame
+    // The converted frame; every pixel of it is written at each present, so
+    // it is never cleared.
+    std::unique_ptr<uint32_t[]> frame;
+    size_t frameRoom = 0;
     // Lookup of a 16-bit pixel (or a 15-bit one) to 0x00RRGGBB for the
     // format it was built for.
     std::vector<uint32_t> lut16;
@@ -108,9 +112,13 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
     default: return -1;
     }
     if (pitch < width * bytes) return -1;
-    g.frame.resize((size_t)width * (size_t)height);
+    const size_t count = (size_t)width * (size_t)height;
+    if (count > g.frameRoom) {
+        g.frame.reset(new uint32_t[count]);
+        g.frameRoom = count;
+    }
     const uint8_t* src = (const uint8_t*)pixels;
-    uint32_t* out = g.frame.data();
+    uint32_t* out = g.frame.get();
     const PlatPixelFormat f = *format;
     if (bytes == 2) BuildLut16(f);
     bool plain32 = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
@@ -139,7 +147,7 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
             break;
         }
     }
-    Backend()->present(g.frame.data(), width, height, g.frames);
+    Backend()->present(g.frame.get(), width, height, g.frames);
     g.frames++;
     return 0;
 }

@@ -76,21 +76,17 @@ struct LineReader {
 // A text file written line by line to a temporary of its own beside the
 // real one, then renamed over it: the old file stays whole until the new one
 // is complete.
+// The file's lines gathered in memory and written in one piece. A file
+// that already holds exactly these lines is left as it is: no write, no
+// sync to the disk, no rename.
 struct LineWriter {
     std::string path;
-    char temp[1024];
-    _EFILE* file = nullptr;
-    bool failed = false;
+    std::string text;
 
-    explicit LineWriter(const char* name) : path(name) {
-        file = efile_CreateTemp(name, temp, sizeof temp);
-        failed = file == nullptr;
-    }
-    ~LineWriter() {
-        if (file) efile_CommitTemp(file, temp, nullptr, false);
-    }
+    explicit LineWriter(const char* name) : path(name) {}
     void put(const char* text) {
-        if (!failed && efile_WriteLine(file, text) < 0) failed = true;
+        this->text += text;
+        this->text += "\r\n";
     }
     void putf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
         char buf[kLineSize];
@@ -101,10 +97,15 @@ struct LineWriter {
         put(buf);
     }
     int32_t commit() {
-        if (!file) return -1;
-        _EFILE* f = file;
-        file = nullptr;
-        return efile_CommitTemp(f, temp, path.c_str(), !failed);
+        if (text.size() > (size_t)INT32_MAX) return -1;
+        if (plat_FileExists(path.c_str())) {
+            int32_t size = 0;
+            void* old = efile_LoadWhole(path.c_str(), &size);
+            const bool same = old && (size_t)size == text.size() && memcmp(old, text.data(), text.size()) == 0;
+            if (old) mem_GlobalFreeNamed(old);
+            if (same) return 0;
+        }
+        return efile_SaveReplacing(path.c_str(), text.data(), (int32_t)text.size());
     }
 };
 

@@ -65,11 +65,13 @@ class Hw3dCardTest : public Hw3dTest, public ::testing::WithParamInterface<const
 protected:
     void CardOn(int32_t width = 640, int32_t height = 480) {
         ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, GetParam()), 0);
+        ASSERT_EQ(hw3d_Enable(), 0);
+        ASSERT_EQ(hw3d_Descriptor.setMode(width, height, 16, 1), 0);
+        // The OpenGL path starts at the first mode set; its description
+        // says whether it did.
         const char* what = reinterpret_cast<const char*>(hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION));
         if (strcmp(GetParam(), "hw_pexl.dll") == 0 && (!what || !strstr(what, "OpenGL")))
             GTEST_SKIP() << "no OpenGL here";
-        ASSERT_EQ(hw3d_Enable(), 0);
-        ASSERT_EQ(hw3d_Descriptor.setMode(width, height, 16, 1), 0);
     }
 };
 INSTANTIATE_TEST_SUITE_P(Libraries, Hw3dCardTest, ::testing::Values("hw_pexl.dll", "hw_soft.dll"),

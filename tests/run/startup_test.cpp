@@ -135,6 +135,9 @@ TEST(StartupRun, LoadingStepsInOrderThenFrontEnd) {
     EXPECT_NE(r.err.find("loading: 75%\nloading: closed\n"), std::string::npos) << r.err;
     // The ten ticks go to the intro movie of the first main-screen entry.
     EXPECT_NE(r.err.find("krx: 0 frame steps"), std::string::npos) << r.err;
+    // The default card library is loaded, but it starts OpenGL only when a
+    // flight sets its mode: the menus pay nothing for it.
+    EXPECT_EQ(r.err.find("hw_pexl:"), std::string::npos) << r.err;
 }
 
 TEST(StartupRun, ExitButtonOnTheMainScreenEndsTheProgram) {
@@ -332,6 +335,16 @@ TEST(StartupRun, SettingsWrittenFromDefaultsAndReadBack) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string ini = test_ReadText(dir + "/KRX.INI");
     EXPECT_EQ(ini, DefaultIni());
+
+    // A run that changes nothing leaves the file itself in place (a rewrite
+    // would be a new file renamed over it, with a sync to the disk).
+    struct stat before{}, after{};
+    ASSERT_EQ(stat((dir + "/KRX.INI").c_str(), &before), 0);
+    r = RunKrx(dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(stat((dir + "/KRX.INI").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(test_ReadText(dir + "/KRX.INI"), DefaultIni());
 
     // Values out of range come back corrected; the file keeps the rest.
     std::string edited = ini;
