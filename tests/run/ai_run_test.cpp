@@ -89,17 +89,19 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 
-    // The second missile finishes him: his aircraft goes down once, one
-    // wreck, and only then; standing on the runway until then, it never
+    // The second missile finishes him: his aircraft is destroyed once, by
+    // the site, one wreck, and only then; it is no crash of his own (no
+    // crash counted or told). Standing on the runway until then, it never
     // tipped over.
     const long last = run_LogTick(log, " hp=0\n");
     ASSERT_GT(last, engaged[1]) << log;
-    const std::vector<long> crashes = Ticks(log, " player crash ");
-    ASSERT_EQ(crashes.size(), 1u) << log;
-    EXPECT_GE(crashes[0], last);
-    EXPECT_LE(crashes[0], last + 2);
+    const std::vector<long> destroyed = Ticks(log, " player destroyed\n");
+    ASSERT_EQ(destroyed.size(), 1u) << log;
+    EXPECT_GE(destroyed[0], last);
+    EXPECT_LE(destroyed[0], last + 2);
     EXPECT_EQ(Ticks(log, " fx wreck ").size(), 1u) << log;
-    EXPECT_GE(log.find(" crash"), log.find(" hp=0\n"));
+    EXPECT_EQ(log.find(" crash"), std::string::npos) << log.substr(log.find(" crash") - 200, 400);
+    EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }
 
 // The duel mission: the player takes off and climbs out; the enemy fighter
