@@ -322,6 +322,8 @@ int32_t ai_FlyToWaypoint(ObjectRecord* o) {
     if (!ReadWaypoint(u, &w)) return 1;
     const FixWorldPos p{w.x, static_cast<uint32_t>(w.height), w.z};
     if (Within(&o->position, &p, kWaypointReach)) {
+        plat_SimLog("ai", "waypoint unit=%u route=%u waypoint=%u", (unsigned)o->missionObject, (unsigned)u->routeNumber,
+                    (unsigned)u->waypointNumber);
         Post(1, o->group, 5, static_cast<uint16_t>((u->routeNumber << 8) + u->waypointNumber));
         Post(0, o->missionObject, 6, static_cast<uint16_t>((u->routeNumber << 8) + u->waypointNumber));
         return 1;

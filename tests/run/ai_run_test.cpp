@@ -58,6 +58,17 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
 
+    // The first patrol four (group 10) flies its box: its leader reaches the
+    // four corners in turn, and after the last the first again.
+    const size_t patrol = log.rfind(" ai create aircraft 5 object=", log.find(" group=10 member=1 lead\n"));
+    ASSERT_NE(patrol, std::string::npos) << log;
+    const std::string leader = log.substr(patrol + 29, log.find(' ', patrol + 29) - patrol - 29);
+    std::string corners;
+    for (size_t at = log.find(" ai waypoint unit=" + leader + " "); at != std::string::npos;
+         at = log.find(" ai waypoint unit=" + leader + " ", at + 1))
+        corners += log[log.find(" waypoint=", at + 12) + 10];
+    EXPECT_EQ(corners.substr(0, 5), "01230") << corners;
+
     // The SAM site north of the field engages the player's aircraft again
     // as it reloads (about 40 seconds later), each time with a missile; the
     // search radar by the lake, far out of its range, and the flak site (the
