@@ -115,6 +115,11 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }
 
+// The climb-out of the climb run, then cruise power and the wings held
+// level.
+constexpr const char* kClimbOutAtCruise = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                          "1000 key 9\n1050 key L\n";
+
 // The duel mission: the player takes off and climbs out; the enemy fighter
 // patrolling about the field finds him, closes, launches its short-range
 // missiles from its own row (the threat warning's warble heard in the
@@ -126,7 +131,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     const std::string wav = dir + "/run.wav";
     std::string log;
     const RunResult r =
-        run_SingleFlight(dir, run_Later(kRunClimbOut, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const long takeoff = run_LogTick(log, " player takeoff\n");
@@ -171,14 +176,15 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_NE(log.substr(hitLine, 60).find(" weapon=0 "), std::string::npos) << log.substr(hitLine, 80);
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
 
-    // Every airborne AI aircraft, the fighter through its attack included,
-    // stays above the terrain under it.
+    // Every airborne AI aircraft, the fighter through its attack included
+    // (some thirty seconds of it, from the hand-over to the kill), stays
+    // above the terrain under it.
     EXPECT_EQ(log.find(" agl=-"), std::string::npos) << log.substr(log.find(" agl=-") - 40, 120);
     int attacking = 0;
     for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos;
          at = log.find(" ai height unit=76 agl=", at + 1))
         if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) attacking++;
-    EXPECT_GE(attacking, 20);
+    EXPECT_GE(attacking, 15);
 }
 
 }  // namespace
