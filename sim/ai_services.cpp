@@ -138,7 +138,10 @@ int32_t PitchTo(const ObjectRecord* o, const FixWorldPos* p, bool exact = false)
 // its speed over the round's flight time (the distance over the round's
 // step a frame).
 FixWorldPos LeadPoint(const ObjectRecord* t, int32_t distance, int32_t roundStep) {
-    const FixVec3 dir = obj_ForwardOf(&t->angles);
+    // Along the way the target moves (its direction of motion), which for an
+    // aircraft at a high angle of attack is not where its nose points.
+    const bool moving = t->velocity.x || t->velocity.y || t->velocity.z;
+    const FixVec3 dir = moving ? t->velocity : obj_ForwardOf(&t->angles);
     const int64_t lead = (static_cast<int64_t>(t->speed) * distance) / roundStep;
     return FixWorldPos{t->position.x + static_cast<uint32_t>((dir.x * lead) >> 16),
                        t->position.y + static_cast<uint32_t>((dir.y * lead) >> 16),
@@ -322,6 +325,8 @@ int32_t ai_FlyToWaypoint(ObjectRecord* o) {
     if (!ReadWaypoint(u, &w)) return 1;
     const FixWorldPos p{w.x, static_cast<uint32_t>(w.height), w.z};
     if (Within(&o->position, &p, kWaypointReach)) {
+        plat_SimLog("ai", "waypoint unit=%u route=%u waypoint=%u", (unsigned)o->missionObject, (unsigned)u->routeNumber,
+                    (unsigned)u->waypointNumber);
         Post(1, o->group, 5, static_cast<uint16_t>((u->routeNumber << 8) + u->waypointNumber));
         Post(0, o->missionObject, 6, static_cast<uint16_t>((u->routeNumber << 8) + u->waypointNumber));
         return 1;

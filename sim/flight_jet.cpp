@@ -484,6 +484,35 @@ void Rotate(MathMat33* m, float yaw, float pitch, float roll) {
     if (roll != 0.0f) math_RotateRows01(m, roll);
 }
 
+// The automatic pitch trim. Hands off in the air it moves the elevator
+// against the flight path's turn, so that the aircraft settles on the path
+// it was left on, climbing or level, whatever its speed (a dive it brings
+// up to level); on the ground it is neutral. The stick's input adds to it.
+constexpr float kTrimIntegral = 0.12f;   // elevator per degree of path turn
+constexpr float kTrimDamping = 3.0f;     // elevator per degree a frame of path turn
+constexpr float kTrimRecovery = 0.025f;  // degrees a frame
+constexpr float kStickCentre = 0.05f;    // a stick nearer its centre is let go
+
+float PitchTrim(_PLANE* plane, bool stick) {
+    JetState& s = Jet(plane)->state;
+    const MathVec3& v = plane->velocity;
+    const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
+    if ((plane->flags & JET_ON_GROUND) || !(s.speed > 0.5f)) {
+        s.trim[1] = 0.0f;
+        s.pathKnown = 0;
+        return 0.0f;
+    }
+    const float path = Deg(std::atan2(v.y, horizontal));
+    const float turn = s.pathKnown ? path - s.pathPitchPrev : 0.0f;
+    s.pathPitchPrev = path;
+    s.pathKnown = 1;
+    if (stick) return s.trim[1];
+    // A descending path is brought up to level, at most a degree a second.
+    const float wanted = path < 0.0f ? std::fmin(-path * 0.01f, kTrimRecovery) : 0.0f;
+    s.trim[1] = math_Clamp(s.trim[1] - kTrimIntegral * (turn - wanted), -1.0f, 1.0f);
+    return s.trim[1] - kTrimDamping * (turn - wanted);
+}
+
 void Rotation(_PLANE* plane, ObjectRecord* object) {
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
@@ -509,15 +538,20 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     case 3:
         flight_SteerMode(&s.reference);
         break;
-    default:
+    default: {
         flight_PredictTerrainClearance();
+        // The stick comes back to its centre with the pitch bits still set.
+        const bool pitching = (in.flags & 0x18) && std::fabs(in.stickY) >= kStickCentre;
+        const float trim = PitchTrim(plane, pitching);
         a[JET_AILERON].command = (in.flags & 0x60) ? in.stickX * s.authority : 0.0f;
-        a[JET_ELEVATOR].command = (in.flags & 0x18) ? in.stickY * s.authority : 0.0f;
+        a[JET_ELEVATOR].command =
+            math_Clamp(((in.flags & 0x18) ? in.stickY * s.authority : 0.0f) + trim, -1.0f, 1.0f);
         a[JET_RUDDER].command = (in.flags & INPUT_RUDDER) ? in.rudder : 0.0f;
         if (plane->flags & JET_MANUAL_MASK) {
             for (int i = JET_AILERON; i <= JET_RUDDER; i++) a[i].command *= 0.5f;
         }
         break;
+    }
     }
     if (mode >= 1 && mode <= 3) {
         a[JET_AILERON].command = flight_Steer.smoothed[0];

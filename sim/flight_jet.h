@@ -154,6 +154,12 @@ struct JetState {
     int32_t abSound;               // the engine sound is in its afterburner form
     int32_t flameOutSounded;       // the flame-out sound of this flame-out has played
     int32_t overstressed;
+    // The axis trims (yaw, pitch, roll), added to the control commands. Hands
+    // off in the air the pitch trim holds the flight path: it follows the
+    // path's turn of the frame, from the path angle (degrees) of the last.
+    float trim[3];
+    float pathPitchPrev;
+    int32_t pathKnown;
 };
 
 // The aircraft record of this type.

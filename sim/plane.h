@@ -360,6 +360,9 @@ int32_t plane_SightGroundPoint(FixWorldPos* hit);
 int32_t plane_SightGroundPointFine(FixWorldPos* hit);
 // Input-driven rotations of the current aircraft record.
 void plane_ApplyInputRotations(void);
+// The share of the full stick rate the aircraft's dynamic pressure gives
+// (0 at rest, 1 from about 250 knots at sea level).
+float plane_StickRateScale(const _PLANE* plane);
 // Order 0..9 to the aircraft's wingman.
 void plane_WingmanOrder(ObjectRecord* aircraft, int32_t order);
 

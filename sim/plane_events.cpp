@@ -31,8 +31,11 @@ int32_t plane_WarningCount = 0;
 
 namespace {
 
-// Degrees per frame at full stick deflection.
+// Degrees per frame at full stick deflection, reached from the dynamic
+// pressure of about 250 knots at sea level (kilograms per metre and frame
+// squared); below it the rate falls with the pressure, to none at rest.
 constexpr float kStickRate = 1.0f;
+constexpr float kStickFullPressure = 6.0f;
 constexpr int32_t kSightSteps = 1600;
 constexpr int32_t kFineSteps = 50;
 constexpr float kFineFactor = 62.5f;
@@ -110,6 +113,14 @@ OrdMountEntry* MountOf(PlayerAircraftBlock* block, int32_t type, bool loaded) {
 
 // ---- Input rotations ----
 
+float plane_StickRateScale(const _PLANE* plane) {
+    if (!plane) return 0.0f;
+    const float v2 = plane->velocity.x * plane->velocity.x + plane->velocity.y * plane->velocity.y +
+                     plane->velocity.z * plane->velocity.z;
+    const float q = 0.5f * flight_AirDensity(plane->position.y * FIX_FEET_PER_METRE, 0.0f) * v2;
+    return q >= kStickFullPressure ? 1.0f : q / kStickFullPressure;
+}
+
 void plane_ApplyInputRotations(void) {
     _PLANE* plane = plane_Current;
     ObjectRecord* object = Client_PlayerObject;
@@ -120,8 +131,9 @@ void plane_ApplyInputRotations(void) {
     if (!roll && !pitch) return;
     plane_RecordFromObject(plane, object);
     MathMat33* m = &plane->orientation;
-    const float x = roll ? in.stickX * kStickRate : 0.0f;
-    const float y = pitch ? in.stickY * kStickRate : 0.0f;
+    const float rate = kStickRate * plane_StickRateScale(plane);
+    const float x = roll ? in.stickX * rate : 0.0f;
+    const float y = pitch ? in.stickY * rate : 0.0f;
     // Stick back raises the nose; stick right rolls (or with Shift yaws,
     // with Alt rolls about the nose while the stick's pitch turns the
     // heading) to the right.

@@ -266,6 +266,10 @@ void WeaponStep(ObjectRecord* o) {
     plane_PlayerFields(o)->weaponActive = armed ? 1 : 0;
 }
 
+// A shot-down aircraft that meets the ground was destroyed by its killer:
+// it blows up there, and no crash of its own is counted or told.
+bool Falling(void) { return plane_Current && (plane_Current->flags & PLANE_FALLING); }
+
 void Touchdown(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
     if (!con_NoCrash()) {
@@ -473,7 +477,10 @@ int32_t plane_GroundContact(ObjectRecord* object) {
     const int32_t ground = GroundHeight(object, false);
     const bool wasOnGround = f->onGround != 0;
     const int32_t y = (int32_t)object->position.y;
-    if (y >= ground || y >= GroundHeight(object, true)) {
+    // Resting at the ground's height is standing on it: only an aircraft
+    // above both heights is in the air (the four-corner height, where a
+    // standing aircraft is put, lies above the interpolated one on a slope).
+    if (y > ground && y > GroundHeight(object, true)) {
         plane_ObjectCollision(object);
         if (object->think != plane_PlayerThink) return 0;
         if (wasOnGround) {
@@ -488,6 +495,10 @@ int32_t plane_GroundContact(ObjectRecord* object) {
             }
         }
     } else {
+        if (Falling()) {
+            plane_SetDestroyed(object);
+            return 0;
+        }
         if (!wasOnGround) {
             Touchdown(object);
         } else {

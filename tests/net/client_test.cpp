@@ -403,7 +403,10 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     }
     ASSERT_GE(s.size(), 2u);
     EXPECT_EQ(s[0].type, MSG_PLAYERDATA);
-    EXPECT_EQ(s[1].type, MSG_STARTUPCONFIRM);
+    // After the player's report of standing on the runway.
+    int32_t confirms = 0;
+    for (const Sent& m : s) confirms += m.type == MSG_STARTUPCONFIRM;
+    EXPECT_EQ(confirms, 1);
     StartupPacket(1, 0);
     Client_Frame();
     EXPECT_EQ(Client_PlayerObject, player);

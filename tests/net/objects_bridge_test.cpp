@@ -168,6 +168,10 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     for (int32_t t : {gun, missile, bomb}) ASSERT_NE(ord_PanelFind(t), nullptr) << "the sample loadout has it";
     p->angles = FixAngles{};
     p->hitPoints = 100;
+    // In the air, a hundred feet above the runway it was placed on.
+    p->position.y += 0x640000;
+    reinterpret_cast<_PLAYER_DCB*>(p)->fields.onGround = 0;
+    reinterpret_cast<_PLAYER_DCB*>(p)->fields.groundCount = 0;
     reinterpret_cast<_PLAYER_DCB*>(p)->fields.flares = 10;
     app_TickCount += 1000;   // long after any last release
     // The server's own store count is not what this run is about: the

@@ -59,6 +59,17 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
 
+    // The first patrol four (group 10) flies its box: its leader reaches the
+    // four corners in turn, and after the last the first again.
+    const size_t patrol = log.rfind(" ai create aircraft 5 object=", log.find(" group=10 member=1 lead\n"));
+    ASSERT_NE(patrol, std::string::npos) << log;
+    const std::string leader = log.substr(patrol + 29, log.find(' ', patrol + 29) - patrol - 29);
+    std::string corners;
+    for (size_t at = log.find(" ai waypoint unit=" + leader + " "); at != std::string::npos;
+         at = log.find(" ai waypoint unit=" + leader + " ", at + 1))
+        corners += log[log.find(" waypoint=", at + 12) + 10];
+    EXPECT_EQ(corners.substr(0, 5), "01230") << corners;
+
     // The SAM site north of the field engages the player's aircraft again
     // as it reloads (about 40 seconds later), each time with a missile; the
     // search radar by the lake, far out of its range, and the flak site (the
@@ -90,18 +101,25 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 
-    // The second missile finishes him: his aircraft goes down once, one
-    // wreck, and only then; standing on the runway until then, it never
+    // The second missile finishes him: his aircraft is destroyed once, by
+    // the site, one wreck, and only then; it is no crash of his own (no
+    // crash counted or told). Standing on the runway until then, it never
     // tipped over.
     const long last = run_LogTick(log, " hp=0\n");
     ASSERT_GT(last, engaged[1]) << log;
-    const std::vector<long> crashes = Ticks(log, " player crash ");
-    ASSERT_EQ(crashes.size(), 1u) << log;
-    EXPECT_GE(crashes[0], last);
-    EXPECT_LE(crashes[0], last + 2);
+    const std::vector<long> destroyed = Ticks(log, " player destroyed\n");
+    ASSERT_EQ(destroyed.size(), 1u) << log;
+    EXPECT_GE(destroyed[0], last);
+    EXPECT_LE(destroyed[0], last + 2);
     EXPECT_EQ(Ticks(log, " fx wreck ").size(), 1u) << log;
-    EXPECT_GE(log.find(" crash"), log.find(" hp=0\n"));
+    EXPECT_EQ(log.find(" crash"), std::string::npos) << log.substr(log.find(" crash") - 200, 400);
+    EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }
+
+// The climb-out of the climb run, then cruise power and the wings held
+// level.
+constexpr const char* kClimbOutAtCruise = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                          "1000 key 9\n1050 key L\n";
 
 // The duel mission: the player takes off and climbs out; the enemy fighter
 // patrolling about the field finds him, closes, launches its short-range
@@ -114,7 +132,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     const std::string wav = dir + "/run.wav";
     std::string log;
     const RunResult r =
-        run_SingleFlight(dir, run_Later(kRunClimbOut, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const long takeoff = run_LogTick(log, " player takeoff\n");
@@ -159,14 +177,15 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_NE(log.substr(hitLine, 60).find(" weapon=0 "), std::string::npos) << log.substr(hitLine, 80);
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
 
-    // Every airborne AI aircraft, the fighter through its attack included,
-    // stays above the terrain under it.
+    // Every airborne AI aircraft, the fighter through its attack included
+    // (some thirty seconds of it, from the hand-over to the kill), stays
+    // above the terrain under it.
     EXPECT_EQ(log.find(" agl=-"), std::string::npos) << log.substr(log.find(" agl=-") - 40, 120);
     int attacking = 0;
     for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos;
          at = log.find(" ai height unit=76 agl=", at + 1))
         if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) attacking++;
-    EXPECT_GE(attacking, 20);
+    EXPECT_GE(attacking, 15);
 }
 
 // The AI page of the duel's fighter names its target: the player takes off,

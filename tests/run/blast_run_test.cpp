@@ -27,15 +27,16 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     // fly-by camera that looks back along the runway.
     const std::string script = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n742 key F4\n";
     std::string log;
-    RunResult r = run_SingleFlight(dir, script, 880, &log,
+    RunResult r = run_SingleFlight(dir, script, 940, &log,
                                    {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long blast = run_LogTick(log, " fx blast ");
     ASSERT_GT(blast, 740) << log;
     EXPECT_NE(log.find(" sprites=64\n", log.find(" fx blast ")), std::string::npos) << log;
 
-    _EIMAGE2* before = run_LoadFrame(dump, 820);
-    _EIMAGE2* after = run_LoadFrame(dump, 860);
+    // Just before the blast, and some twenty ticks into it.
+    _EIMAGE2* before = run_LoadFrameBefore(dump, blast - 1);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, blast + 24);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(run_Count(before, 0, 0, 640, 480, Fire), 0);

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -120,6 +122,63 @@ TEST(KrxClimbRun, TakesOffClimbsAndLevelsOff) {
     EXPECT_EQ(tickAt(next), 1200);
     EXPECT_NE(log.compare(next, 14, " target id=-1\n"), 0) << "the key steps to another aircraft";
     EXPECT_EQ(log.find(" target id=1\n"), std::string::npos);
+}
+
+// The stick on the parked aircraft does nothing: the view over the nose
+// stays as it was while it is held back. Then the take-off with the stick
+// released after the rotation and the gear up, and nothing more: hands off,
+// the aircraft settles into a steady climb, neither looping over nor
+// falling back to the ground.
+TEST(KrxClimbRun, ParkedTheStickDoesNothingAndHandsOffTheClimbHolds) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("handsoff", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir,
+                                         run_Later("50 keydown DOWN\n120 keyup DOWN\n130 key BACK\n"
+                                                   "590 keydown DOWN\n670 keyup DOWN\n730 key G\n",
+                                                   16),
+                                         2400, &log,
+                                         {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10", "KRX_FRAMEDUMP_TICKS=1",
+                                          "KRX_MISSION=NOSAM.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long before = SkyBelowStartHorizon(dump + "/frame00060.bmp");
+    const long held = SkyBelowStartHorizon(dump + "/frame00130.bmp");
+    ASSERT_GE(before, 0);
+    ASSERT_GE(held, 0);
+    EXPECT_LT(std::labs(held - before), 640 * 4) << before << " sky pixels before, " << held << " with the stick back";
+
+    const long takeoff = run_LogTick(log, " player takeoff\n");
+    ASSERT_GT(takeoff, 0) << log.substr(0, 4000);
+    EXPECT_EQ(log.find(" player touchdown"), std::string::npos);
+    EXPECT_EQ(log.find(" crash"), std::string::npos);
+    // The climb angle of each 400 ticks from 10 s after the take-off: always a
+    // climb, never past 45 degrees, and the last within a degree and a half
+    // of the one before (the height gained grows with the speed, the angle
+    // holds).
+    std::vector<double> angles;
+    std::istringstream in(log);
+    std::string line;
+    std::vector<std::array<double, 4>> at;
+    while (std::getline(in, line)) {
+        long tick = 0;
+        unsigned long x = 0, y = 0, z = 0;
+        if (sscanf(line.c_str(), "%ld player pos %lu %lu %lu ", &tick, &x, &y, &z) == 4)
+            at.push_back({(double)tick, (double)x, (double)y, (double)z});
+    }
+    for (size_t i = 10; i < at.size(); i += 10) {
+        if (at[i - 10][0] <= takeoff + 400) continue;
+        const double up = at[i][2] - at[i - 10][2];
+        const double along = std::hypot(at[i][1] - at[i - 10][1], at[i][3] - at[i - 10][3]);
+        angles.push_back(std::atan2(up, along) * 57.29578);
+    }
+    ASSERT_GE(angles.size(), 2u);
+    for (double a : angles) {
+        EXPECT_GT(a, 3.0);
+        EXPECT_LT(a, 45.0);
+    }
+    EXPECT_LT(std::fabs(angles.back() - angles[angles.size() - 2]), 1.5)
+        << angles[angles.size() - 2] << " degrees, then " << angles.back();
 }
 
 }  // namespace

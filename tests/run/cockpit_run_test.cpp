@@ -75,10 +75,25 @@ double BarSlope(const _EIMAGE2* f) {
     return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
 }
 
+// The slope of the ball's horizon, the first row of ground below the sky in
+// each column of the ball's middle.
+double HorizonSlope(const _EIMAGE2* f) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (int32_t x = 296; x < 344; x++)
+        for (int32_t y = 392; y < 448; y++) {
+            const RunRgb c = run_Rgb(f, x, y);
+            if (!(c.r > c.b + 20 && c.g > c.b)) continue;
+            n++, sx += x, sy += y, sxx += (double)x * x, sxy += (double)x * y;
+            break;
+        }
+    const double d = n * sxx - sx * sx;
+    return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
+}
+
 // A flight worked as a player works the cockpit: the default keys page the
 // MFDs, a click on a drawn bezel button presses it, the defence panel view
 // shows from the start view, and after the take-off the attitude ball
-// follows the climb and the bank.
+// follows the climb and the bank (its horizon slopes).
 TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     std::string log;
     const std::string dump = run_DumpedFlight("cockpitwork",
@@ -91,8 +106,8 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
                                               "100 key BACK\n"
                                               "200 key F1\n"
                                               "560 keydown DOWN\n640 keyup DOWN\n"
-                                              "650 keydown LEFT\n680 keyup LEFT\n",
-                                              700, 10, 0, &log);
+                                              "650 keydown LEFT\n690 keyup LEFT\n",
+                                              710, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
     // U and Shift+U step the left MFD's pages (situation, pod video, back,
     // stores), I the right one's (status to stores).
@@ -121,7 +136,7 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     // climb than on the runway; in the bank its white bars slope.
     _EIMAGE2* runway = run_LoadFrame(dump, 300);
     _EIMAGE2* climb = run_LoadFrame(dump, 640);
-    _EIMAGE2* bank = run_LoadFrame(dump, 690);
+    _EIMAGE2* bank = run_LoadFrame(dump, 700);
     ASSERT_NE(runway, nullptr);
     ASSERT_NE(climb, nullptr);
     ASSERT_NE(bank, nullptr);
@@ -129,7 +144,8 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     EXPECT_GT(sky(climb), sky(runway) + 300);
     EXPECT_LT(std::fabs(BarSlope(runway)), 0.1) << BarSlope(runway);
     EXPECT_LT(std::fabs(BarSlope(climb)), 0.1) << BarSlope(climb);
-    EXPECT_GT(std::fabs(BarSlope(bank)), 0.25) << BarSlope(bank);
+    EXPECT_GT(std::fabs(HorizonSlope(bank)), 0.25) << HorizonSlope(bank);
+    EXPECT_LT(std::fabs(HorizonSlope(runway)), 0.1) << HorizonSlope(runway);
     // The console's gauges (attitude ball, heading drums) as stored.
     Stored(runway, 240, 356, 160, 124, "gauges_runway.bmp");
     Stored(climb, 240, 356, 160, 124, "gauges_climb.bmp");

@@ -151,11 +151,11 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_EQ(run_CountInFile(dump + "/frame01120.bmp", 10, 10, 300, 210, Red), 0);
     EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1176) << log.substr(0, 2000);
     // The weapon overlay's seeker box (red while locked) slews from the
-    // boresight towards the target below the nose: 44 ticks after the lock
-    // it lies under the HUD's boresight cross (about y 237), nothing of it
-    // above.
-    EXPECT_GT(run_CountInFile(dump + "/frame01260.bmp", 270, 236, 370, 310, Red), 40);
-    EXPECT_EQ(run_CountInFile(dump + "/frame01260.bmp", 270, 120, 370, 233, Red), 0);
+    // boresight towards the target below the nose: locked, 90 ticks after
+    // the boresight key, it lies under the HUD's boresight cross (about
+    // y 237), nothing of it above.
+    EXPECT_GT(run_CountInFile(dump + "/frame01290.bmp", 270, 236, 370, 310, Red), 40);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01290.bmp", 270, 120, 370, 233, Red), 0);
     EXPECT_EQ(run_CountInFile(dump + "/frame01210.bmp", 270, 120, 370, 310, Red), 0);
     // There it lies between the boresight and the green box around the
     // target lower down: the centre of its edges above the centre of the

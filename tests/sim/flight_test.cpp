@@ -649,6 +649,75 @@ TEST_F(FlightTest, WingsLevelModeLevelsABankedAircraft) {
     }
 }
 
+// The flight path's climb angle in degrees.
+float PathAngle(const _PLANE* plane) {
+    const MathVec3& v = plane->velocity;
+    return std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)) * 57.29578f;
+}
+
+// Hands off in the air the aircraft settles on its flight path, level or
+// climbing, at any speed and power: it neither loops nor dives into the
+// ground.
+TEST_F(FlightTest, HandsOffTheAircraftHoldsALevelOrClimbingPath) {
+    struct Case {
+        float speed, throttle, climb;  // metres per frame, lever, degrees
+    } cases[] = {{3.2f, 0.8f, 0}, {4.5f, 1.0f, 0}, {6.5f, 1.5f, 0}, {5.0f, 1.5f, 15}, {4.0f, 1.0f, -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/frame, throttle " << c.throttle << ", " << c.climb << " deg");
+        plane_HookRestart(0);
+        JetState& s = S();
+        s.actuator[JET_AIRBRAKE] = {0, 0};
+        s.gear = {1, 1};
+        plane->flags &= ~(uint32_t)JET_ON_GROUND;
+        plane_PlayerFields(&object)->onGround = 0;
+        plane->position = {0, 3000, 0};
+        plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        math_RotateRows12(&plane->orientation, -c.climb);
+        const float rad = c.climb * 0.0174533f;
+        plane->velocity = {0, c.speed * std::sin(rad), c.speed * std::cos(rad)};
+        s.mass = jet_Record(plane)->params.emptyMass + ord_Manager->internalFuel + ord_Manager->storeMass;
+        s.momentum = {plane->velocity.x * s.mass, plane->velocity.y * s.mass, plane->velocity.z * s.mass};
+        s.engine.throttleCommand = s.engine.throttle = c.throttle;
+        float lowestUp = 1, lowest = plane->position.y, before = 0;
+        for (int f = 0; f < 40 * 90; f++) {
+            jet_FlightStep(plane, &object);
+            lowestUp = std::fmin(lowestUp, plane->orientation.m[1][1]);
+            lowest = std::fmin(lowest, plane->position.y);
+            if (f == 40 * 80) before = PathAngle(plane);
+        }
+        const float path = PathAngle(plane);
+        EXPECT_GT(lowestUp, 0.5f) << "the aircraft went over";
+        EXPECT_GT(lowest, 2700.0f);
+        EXPECT_GT(path, -3.0f);
+        EXPECT_LT(path, 45.0f);
+        EXPECT_LT(std::fabs(path - before), 1.5f) << "the path still turning after 80 s";
+        EXPECT_GT(s.speed, 1.5f);
+    }
+}
+
+// The stick turns the aircraft by the air's pressure on it: nothing at rest,
+// the full rate at speed.
+TEST_F(FlightTest, StickRatesGrowWithDynamicPressure) {
+    plane->position = {0, 100, 0};
+    plane->velocity = {};
+    EXPECT_EQ(plane_StickRateScale(plane), 0.0f);
+    float last = 0;
+    for (float speed : {1.0f, 2.0f, 2.8f}) {
+        plane->velocity = {0, 0, speed};
+        const float k = plane_StickRateScale(plane);
+        EXPECT_GT(k, last) << speed;
+        EXPECT_LT(k, 1.0f) << speed;
+        last = k;
+    }
+    plane->velocity = {0, 0, 4};
+    EXPECT_EQ(plane_StickRateScale(plane), 1.0f);
+    // Thinner air high up takes more speed for the same rate.
+    plane->velocity = {0, 0, 2};
+    const float low = plane_StickRateScale(plane);
+    plane->position.y = 10000;
+    EXPECT_LT(plane_StickRateScale(plane), low * 0.5f);
+}
+
 // ---- Take-off over flat ground ----
 
 // Stands in for the player object's ground contact: flat ground under the

@@ -196,6 +196,25 @@ TEST_F(PlayerTest, TakeOffTakesAsManyAirborneFramesAsTheGroundCounted) {
     }
 }
 
+// An aircraft standing at the ground's height stays on the ground however
+// long it stands: no take-off, and no touchdown after it.
+TEST_F(PlayerTest, StandingAtTheGroundsHeightIsOnTheGround) {
+    plane_PlaceForRespawn(player, nullptr);
+    player->position.x = kX;
+    player->position.z = kZ;
+    F()->groundCount = 0;
+    player->position.y = kGround - 0x10;
+    plane_GroundContact(player);
+    ASSERT_EQ(F()->onGround, 1);
+    plane_Stats = {};
+    Log();
+    for (int32_t i = 0; i < 400; i++) plane_GroundContact(player);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("takeoff"), std::string::npos) << log;
+    EXPECT_EQ(F()->onGround, 1);
+    EXPECT_EQ(plane_Stats.landings, 0);
+}
+
 TEST_F(PlayerTest, StoppingOnTheGroundIsServicedOnce) {
     F()->stopped = 0;
     plane_Current->flags = PLANE_FLYING;
@@ -406,6 +425,16 @@ TEST_F(PlayerTest, FallAndSpin) {
     EXPECT_NE(plane_Current->flags & PLANE_FALLING, 0u);
     EXPECT_EQ(player->think, plane_DeathThink);
     EXPECT_LT(player->rates.roll, 0);  // set, then eased by the flight model
+    // The fall ends on the ground: destroyed by its killer, not a crash of
+    // its own.
+    plane_Stats = {};
+    Log();
+    player->position.y = kGround - 0x100000;
+    plane_DeathThink(player);
+    std::string log = Log();
+    EXPECT_NE(log.find("player destroyed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("crash"), std::string::npos) << log;
+    EXPECT_EQ(plane_Stats.crashes, 0);
 
     plane_Current->flags = 0;
     player->frameCounter = 3;

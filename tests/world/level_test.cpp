@@ -533,7 +533,7 @@ TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {
     rec(19)[26] = 0x88;
     rec(19)[27] = 0x13;
     rec(0)[16] = 200;
-    rec(1)[23] = 9;
+    rec(1)[23] = 0xF0;
     // Each walk makes the AI units anew: their group tables start empty.
     ai_ClearModuleData();
     level_PlacedObjectsWalk();

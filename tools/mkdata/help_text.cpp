@@ -19,6 +19,7 @@ const char mkdata_HelpText[] =
     "\r\n"
     "Stick and rudder\r\n"
     "  Arrow keys: up noses down, down pulls up, left and right roll\r\n"
+    "  Hands off in the air the aircraft holds its path, level or climbing\r\n"
     "  Delete / Page Down rudder left / right\r\n"
     "  L level the wings   A autopilot   H fly home\r\n"
     "  N next waypoint (Shift+N previous)\r\n"

@@ -2,6 +2,8 @@
 // two-ship flight with its taxi and take-off steps and route, an aircraft
 // flying a route ahead of the players, a SAM site, a flak site and an
 // area-search radar.
+#include <algorithm>
+
 #include "base/le.h"
 #include "mission_write.h"
 #include "terrain_write.h"
@@ -56,27 +58,33 @@ OrfPlaced Unit(uint32_t x, int32_t height, uint32_t z, uint8_t heading, uint8_t 
     return p;
 }
 
+// A patrol's box: four legs of four cells, eastwards first, from its
+// leader's start or, for a start near the runway's line, from the nearest
+// point four cells clear of it (the players climb out along that line), at
+// the start's height or higher where the ground under the box rises.
+// Behaviour 1 at every waypoint: the flight looks out for targets; no
+// engagement bits, so it reports what it sees and holds its fire.
+std::vector<OrfWaypoint> PatrolBox(uint32_t x, int32_t height, uint32_t z) {
+    const int32_t side = 4, clear = 4;
+    const int32_t cx = (int32_t)(x >> 23);
+    int32_t cz = (int32_t)(z >> 23);
+    if (cz >= MK_RUNWAY_CELL_Z) cz = std::max(cz, MK_RUNWAY_CELL_Z + clear);
+    else cz = std::min(cz, MK_RUNWAY_CELL_Z - clear - side);
+    int32_t top = 0;
+    for (int32_t i = 0; i <= side; i++)
+        for (int32_t j = 0; j <= side; j++) top = std::max(top, mkdata_TerrainGroundHeight(cx + i, cz + j));
+    const int32_t y = std::max(height, top + 6 * 0x40000);
+    const uint32_t z0 = Cell(cz), z1 = Cell(cz + side), x1 = x + Cell(side);
+    return {Waypoint(x, y, z0, 0, 0, 1, 0), Waypoint(x1, y, z0, 0, 0, 1, 0), Waypoint(x1, y, z1, 0, 0, 1, 0),
+            Waypoint(x, y, z1, 1, 0, 1, 0)};
+}
+
 }  // namespace
 
 void mkdata_MissionAddAi(MkMission* m) {
     uint16_t number = 0;
     for (const OrfPlaced& p : m->placed)
         if (p.objectNumber >= number) number = (uint16_t)(p.objectNumber + 1);
-
-    // The patrol aircraft fly in the air in fours (groups 10 and up).
-    int32_t patrol = 0;
-    for (OrfPlaced& p : m->placed) {
-        if (p.category != 4 || p.kind != 0 || !p.dynamic) continue;
-        p.ai.subtype = 5;
-        p.ai.group = (uint8_t)(10 + patrol / 4);
-        p.ai.member = (uint8_t)(patrol % 4);
-        p.ai.startFlags = ORF_AI_AIRBORNE;
-        p.ai.stepList = ORF_AI_NONE;
-        p.ai.route = ORF_AI_NONE;
-        p.ai.skill = (uint8_t)(patrol % 4);
-        for (uint8_t& a : p.ai.alliance) a = 1;
-        patrol++;
-    }
 
     // Routes follow the sides' start groups.
     const uint8_t flightRoute = (uint8_t)(m->starts.size() + m->routes.size());
@@ -103,6 +111,28 @@ void mkdata_MissionAddAi(MkMission* m) {
     m->routes.push_back({Waypoint(east + Cell(48), 50 * 0x40000, z, 0, 0, 0, 0),
                          Waypoint(east + Cell(48), 50 * 0x40000, z + Cell(32), 0, 0, 0, 0),
                          Waypoint(west, 50 * 0x40000, z + Cell(32), 1, 0, 0, 0)});
+
+    // The patrol aircraft fly in the air in fours (groups 10 and up), each
+    // four round a box of its own by its leader's start (routes after the
+    // flight's and the aircraft ahead's).
+    int32_t patrol = 0;
+    uint8_t patrolRoute = ORF_AI_NONE;
+    for (OrfPlaced& p : m->placed) {
+        if (p.category != 4 || p.kind != 0 || !p.dynamic) continue;
+        p.ai.subtype = 5;
+        p.ai.group = (uint8_t)(10 + patrol / 4);
+        p.ai.member = (uint8_t)(patrol % 4);
+        p.ai.startFlags = ORF_AI_AIRBORNE;
+        p.ai.stepList = ORF_AI_NONE;
+        if (patrol % 4 == 0) {
+            patrolRoute = (uint8_t)(m->starts.size() + m->routes.size());
+            m->routes.push_back(PatrolBox(p.x, p.height, p.z));
+        }
+        p.ai.route = patrolRoute;
+        p.ai.skill = (uint8_t)(patrol % 4);
+        for (uint8_t& a : p.ai.alliance) a = 1;
+        patrol++;
+    }
 
     // The parked two-ship flight of type 0 on the apron south of the runway.
     for (uint8_t i = 0; i < 2; i++) {
