@@ -1,6 +1,7 @@
 // The headless display: no screen. Frames are kept in memory for tests and,
 // with KRX_FRAMEDUMP=DIR, written as 24-bit BMP files DIR/frame%05d.bmp
-// (every Nth frame with KRX_FRAMEDUMP_EVERY=N; the number is the frame's
+// (every Nth frame with KRX_FRAMEDUMP_EVERY=N, none before N with
+// KRX_FRAMEDUMP_FROM=N; the number is the frame's
 // index counted from 0, or with KRX_FRAMEDUMP_TICKS=1 the game-clock tick
 // at which it was shown, the last frame of a tick kept).
 #include <cstdio>
@@ -59,6 +60,12 @@ void Dump(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index)
     }();
     if (byTick) index = plat_HarnessTick();
     if (index % every) return;
+    static const uint32_t from = [] {
+        const char* f = getenv("KRX_FRAMEDUMP_FROM");
+        const long n = f ? strtol(f, nullptr, 10) : 0;
+        return n > 0 ? (uint32_t)n : 0u;
+    }();
+    if (index < from) return;
     static bool made = false;
     if (!made) {
         made = true;

@@ -1,7 +1,8 @@
 // The views and the clock of a single-player flight on the runway: time
 // compression given back to 1x by the stick, the missile camera on the
 // missile just launched, the target camera on the target just chosen; the
-// blackout of a hard pull and the redout of a push.
+// blackout of a hard pull and the redout of a push; the shake of an
+// overstressed airframe.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -159,6 +160,71 @@ TEST(KrxViewsRun, PushOverRedsOut) {
     // sky, ground and panel, turns red.
     EXPECT_LT(reddened(1160), 5000);
     EXPECT_GT(reddened(1230), 640 * 480 / 3);
+}
+
+}  // namespace
+
+namespace {
+
+struct Shift {
+    int32_t dx = 0, dy = 0;
+    bool clear = false;  // the best shift matches far better than none
+};
+
+// How the outside world moved from one frame to the next: the shift of at
+// most two pixels each way that makes the most sampled pixels of the view
+// above the panel match.
+Shift FrameShift(const std::string& dump, long tick) {
+    _EIMAGE2* a = run_LoadFrame(dump, tick - 1);
+    _EIMAGE2* b = run_LoadFrame(dump, tick);
+    Shift best;
+    if (a && b) {
+        int32_t bestMiss = -1, still = 0;
+        for (int32_t dy = -2; dy <= 2; dy++)
+            for (int32_t dx = -2; dx <= 2; dx++) {
+                int32_t miss = 0;
+                for (int32_t y = 20; y < 360; y += 3)
+                    for (int32_t x = 20; x < 620; x += 3)
+                        miss += run_PixelAt(a, x, y) != run_PixelAt(b, x + dx, y + dy);
+                if (dx == 0 && dy == 0) still = miss;
+                if (bestMiss < 0 || miss < bestMiss) {
+                    bestMiss = miss;
+                    best.dx = dx;
+                    best.dy = dy;
+                }
+            }
+        best.clear = bestMiss * 2 < still;
+    }
+    if (a) img_Free(a);
+    if (b) img_Free(b);
+    return best;
+}
+
+TEST(KrxViewsRun, OverstressOnTheGroundRollShakesTheView) {
+    // Full afterburner and the stick held forward: the aircraft stays on the
+    // runway past the ground speed limit and the airframe is overstressed.
+    std::string log;
+    const std::string dump = run_DumpedFlight("shake", "100 key BACK\n850 keydown UP\n", 1098, 1, 0, &log,
+                                              {kRunCard, "KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=994"});
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(log.find(" player takeoff\n"), std::string::npos) << log;
+    // Early in the overstress the shake is still under a pixel: the view
+    // keeps still from frame to frame.
+    for (long t = 995; t < 1005; t++) {
+        const Shift s = FrameShift(dump, t);
+        EXPECT_TRUE(s.dx == 0 && s.dy == 0) << t << ": " << s.dx << "," << s.dy;
+    }
+    // Later the whole view jumps a pixel or two every frame, in a pattern of
+    // eight frames.
+    Shift seen[16];
+    for (long i = 0; i < 16; i++) {
+        seen[i] = FrameShift(dump, 1081 + i);
+        EXPECT_TRUE(seen[i].clear && (seen[i].dx != 0 || seen[i].dy != 0))
+            << 1081 + i << ": " << seen[i].dx << "," << seen[i].dy;
+    }
+    for (int i = 0; i < 8; i++)
+        EXPECT_TRUE(seen[i].dx == seen[i + 8].dx && seen[i].dy == seen[i + 8].dy)
+            << 1081 + i << ": " << seen[i].dx << "," << seen[i].dy << " then " << seen[i + 8].dx << "," << seen[i + 8].dy;
 }
 
 }  // namespace
