@@ -55,10 +55,11 @@ bool ShadedSmoke(RunRgb c) {
 
 TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
     std::string log;
-    // Afterburner, the rotation, then just off the ground a hard roll and
-    // the stick pushed: the aircraft hits the ground banked.
+    // Afterburner, a short rotation (the trim then holds the shallow climb),
+    // then just off the ground a hard roll and the stick pushed: the
+    // aircraft hits the ground banked.
     const std::string dump = run_DumpedFlight(
-        "crashfx", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n680 keydown LEFT\n690 keydown UP\n", 900, 10,
+        "crashfx", "100 key BACK\n560 keydown DOWN\n620 keyup DOWN\n680 keydown LEFT\n690 keydown UP\n", 900, 10,
         0, &log);
     ASSERT_FALSE(dump.empty());
     const long crash = run_LogTick(log, " player crash land\n");
