@@ -24,9 +24,11 @@ void ExpectFlightPicture(const std::string& dump, long tick) {
     EXPECT_GT(p.hud, 300) << tick;       // the HUD's ladder, scales and texts
     // The pages' own strokes on the MFD screens (the art paints a plain
     // screen): the situation page's ladder and route on the left, the
-    // status page's aircraft on the right.
+    // status page's aircraft on the right: its outline and station ticks
+    // alone (about 210 pixels, a campaign aircraft with no stores loaded),
+    // more with stores on the stations.
     EXPECT_GT(p.leftMfd, 80) << tick;
-    EXPECT_GT(p.rightMfd, 300) << tick;
+    EXPECT_GT(p.rightMfd, 150) << tick;
     // Inside the screens: the left MFD's right bezel column (the page's
     // range ladder runs close beside it) carries none of the page.
     EXPECT_EQ(run_Count(img, 212, 392, 226, 476, [](RunRgb c) { return run_Green(c) && c.g > 80; }), 0) << tick;
