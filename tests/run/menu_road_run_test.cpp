@@ -149,6 +149,13 @@ TEST(KrxMenuRoad, CampaignPilotFlies) {
     const long start = run_LogTick(log, "server start mode=single");
     ASSERT_GT(start, kRunCampaignFlyTick) << log.substr(0, 2000);
     ASSERT_LT(start, 1050) << log.substr(0, 2000);
+    // A pilot who never opens the loadout screen flies the briefing's
+    // default loadout, drawn from the campaign's stock: missiles, not the
+    // gun alone.
+    const size_t stores = log.find(" player stores ");
+    ASSERT_NE(stores, std::string::npos);
+    const std::string line = log.substr(stores, log.find('\n', stores) - stores);
+    EXPECT_NE(line.find(" 1x"), std::string::npos) << line;
     ExpectFlightPicture(dump, 1100);
     EXPECT_GT(run_WavRms(wav, start + 20, 1140), 100.0);
 }

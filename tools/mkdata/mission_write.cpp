@@ -468,6 +468,17 @@ int WriteUserMission(const std::string& dir) {
     return mkdata_WriteFile(dir, "USERMIS.ORF", mkdata_MissionBuild(m));
 }
 
+// A campaign's store list (array 2): pairs of store key and count.
+std::vector<uint8_t> StoreList(const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
+    LeWriter w;
+    for (const auto& [key, count] : stores) {
+        w.u16(key);
+        w.u16(count);
+        w.u32(0);
+    }
+    return w.buf;
+}
+
 // A listed mission: the sample mission with its own headers, and for a
 // campaign's first mission the campaign's store list (array 2, pairs of
 // store key and count).
@@ -482,13 +493,7 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
     m.text = mkdata_TableBuild({{group, {{"TITLE", title}, {"DESCRIPTION", description}}},
                                 {brief, BriefLines(file, mission)},
                                 {"MESSAGES", {{"WELCOME", "Welcome to the range."}}}});
-    LeWriter w;
-    for (const auto& [key, count] : stores) {
-        w.u16(key);
-        w.u16(count);
-        w.u32(0);
-    }
-    m.array2 = w.buf;
+    m.array2 = StoreList(stores);
     char name[32];
     snprintf(name, sizeof name, "F%dM%d.ORF", (int)file, (int)mission);
     return mkdata_WriteFile(dir, name, mkdata_MissionBuild(m));
@@ -497,7 +502,12 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
 }  // namespace
 
 int mkdata_WriteMissions(const std::string& dir) {
-    if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(mkdata_SampleMission())) != 0) return -1;
+    // The sample mission is also the first campaign's first mission: its
+    // store list is that campaign's stock, which the briefing's default
+    // loadout is drawn from.
+    MkMission sample = mkdata_SampleMission();
+    sample.array2 = StoreList({{1, 8}, {2, 4}, {15, 4}});
+    if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(sample)) != 0) return -1;
     // The mission list: campaigns 2 and 3 and the quick missions of file 29.
     // The campaign files themselves are only looked for.
     const std::vector<uint8_t> marker = {'F', 'C', 'A', 'M', 'P'};
