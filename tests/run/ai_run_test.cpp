@@ -4,6 +4,7 @@
 // fire in order. A second mission's fighter hunts the player in the air.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -190,33 +191,53 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
 
 // The AI page of the duel's fighter names its target: the player takes off,
 // selects the AIM120, switches the page on ("dev ai"), builds the radar's
-// candidates (Enter) and steps through them (]). Once the step lands on the
+// candidates (Enter) and steps through them (]). Once a step lands on the
 // fighter, which is attacking him, the page's red "TARGET:" line (layout
 // 20, 140) runs on past where "TARGET: NONE" of the unit before it ended,
-// with his aircraft's name.
+// with his aircraft's name. Which step reaches the fighter depends on the
+// candidates' order (nearest first), so every step's page is looked at.
 TEST(KrxRun, TheAiPageNamesTheFightersTarget) {
     std::string dump;
     const std::string dir = run_FreshDataDir("ai_page_target", &dump);
     ASSERT_FALSE(dir.empty());
     std::string script = run_Later(kRunClimbOut, 16) + "1100 key 3\n1106 key T\n" + run_TypeLine(1108, "dev ai") +
                          "1110 keydown RETURN\n1110 char 13\n1110 keyup RETURN\n";
+    std::vector<int> steps;
     for (int t : {1120, 1160, 1200}) {
         script += std::to_string(t) + " key RETURN\n";
         for (int step : {10, 20, 30})
-            if (t + step <= 1210) script += std::to_string(t + step) + " key 0xDD\n";
+            if (t + step <= 1230) {
+                script += std::to_string(t + step) + " key 0xDD\n";
+                steps.push_back(t + step);
+            }
     }
     std::string log;
-    const RunResult r = run_SingleFlight(dir, script, 1230, &log,
-                                         {"KRX_MISSION=DUEL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"});
+    // Frames named by tick, one every ten: each step's key is seen by the
+    // frame of its own tick.
+    const RunResult r = run_SingleFlight(
+        dir, script, 1240, &log,
+        {"KRX_MISSION=DUEL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
     const auto red = [](RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
-    const std::string before = dump + "/frame01200.bmp", after = dump + "/frame01220.bmp";
-    // Both pages show the red lines; only the fighter's target line is long.
+    const auto frame = [&](int tick) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame%05d.bmp", tick);
+        return dump + name;
+    };
+    // The first step onto a page whose target line is long: the page before
+    // it showed the red lines too, with a short target line.
+    int onto = 0;
+    for (int t : steps)
+        if (run_CountInFile(frame(t), 140, 278, 300, 291, red) > 300) {
+            onto = t;
+            break;
+        }
+    ASSERT_NE(onto, 0) << "no step reached the fighter's page";
+    const std::string before = frame(onto - 10), after = frame(onto);
     EXPECT_GT(run_CountInFile(before, 40, 278, 140, 291, red), 300);
     EXPECT_GT(run_CountInFile(after, 40, 278, 140, 291, red), 300);
     EXPECT_LT(run_CountInFile(before, 140, 278, 300, 291, red), 150);
-    EXPECT_GT(run_CountInFile(after, 140, 278, 300, 291, red), 300);
 }
 
 }  // namespace
