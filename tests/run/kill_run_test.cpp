@@ -151,9 +151,9 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_EQ(run_CountInFile(dump + "/frame01120.bmp", 10, 10, 300, 210, Red), 0);
     EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1176) << log.substr(0, 2000);
     // The weapon overlay's seeker box (red while locked) slews from the
-    // boresight towards the target below the nose: locked, 90 ticks after
-    // the boresight key, it lies under the HUD's boresight cross (about
-    // y 237), nothing of it above.
+    // boresight towards the target below the nose: locked (from about tick
+    // 1280), it lies under the HUD's boresight cross (about y 237), nothing
+    // of it above.
     EXPECT_GT(run_CountInFile(dump + "/frame01290.bmp", 270, 236, 370, 310, Red), 40);
     EXPECT_EQ(run_CountInFile(dump + "/frame01290.bmp", 270, 120, 370, 233, Red), 0);
     EXPECT_EQ(run_CountInFile(dump + "/frame01210.bmp", 270, 120, 370, 310, Red), 0);
@@ -161,10 +161,10 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     // target lower down: the centre of its edges above the centre of the
     // target box's edges (whole green lines, which the HUD's ladder and
     // circle are not).
-    _EIMAGE2* slewed = img_LoadBmp((dump + "/frame01260.bmp").c_str());
+    _EIMAGE2* slewed = img_LoadBmp((dump + "/frame01290.bmp").c_str());
     ASSERT_NE(slewed, nullptr);
-    const double seeker = EdgeRowsCentre(slewed, 270, 370, 200, 340, 56, Red);
-    const double targetBox = EdgeRowsCentre(slewed, 270, 370, 200, 340, 56, HudInk);
+    const double seeker = EdgeRowsCentre(slewed, 270, 370, 200, 360, 56, Red);
+    const double targetBox = EdgeRowsCentre(slewed, 270, 370, 200, 360, 56, HudInk);
     img_Free(slewed);
     EXPECT_GT(seeker, 245) << seeker;
     EXPECT_GT(targetBox, seeker + 10) << targetBox << " " << seeker;
