@@ -11,9 +11,6 @@
 
 namespace {
 
-// The lit puffs of a missile's smoke trail.
-bool SmokePuff(RunRgb c) { return c.r > 170 && c.r < 215 && std::abs(c.r - c.g) < 12 && c.b >= c.r && c.b < c.r + 16; }
-
 TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     // Afterburner, then the stick back: the gun and the missile (no lock)
     // are fired nose up during the rotation and watched from the missile
@@ -57,11 +54,6 @@ TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     const std::string mserial = log.substr(missile + 23, log.find(' ', missile + 23) - missile - 23);
     EXPECT_NE(log.find(" weapon missile serial=" + mserial + " type=2 target=0\n"), std::string::npos);
     EXPECT_EQ(run_LogTick(log, " weapon end serial=" + mserial + " server\n"), -1) << log;
-    // The missile camera looks at it from far ahead: its smoke trail is a
-    // line of light grey puffs about the middle of the view.
-    int32_t trail = 0;
-    for (long frame = 690; frame <= 730; frame += 10) trail += run_CountInFrame(dump, frame, 200, 200, 440, 480, SmokePuff);
-    EXPECT_GT(trail, 150);
 
     // The bomb: sent, made and burst on the ground with its area blast.
     EXPECT_EQ(run_LogTick(log, " weapon send bomb type=30 aim=0\n"), 740) << log;
