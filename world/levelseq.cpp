@@ -463,6 +463,10 @@ void level_ClientModelsFree(void) {
 
 void level_ClientRecordsForget(void) {
     level_ClientArraysForget();
+    // Without a server in the process the object searches' lists hold only
+    // the client's objects, which went with its memory: a client that starts
+    // again on the next map must not walk them.
+    if (!level_GameMode.sharedProcess) obj_ListsReset();
     memset(obj_ClientStatics, 0, sizeof obj_ClientStatics);
     obj_ClientStaticCount = 0;
     obj_Current = nullptr;
