@@ -179,13 +179,16 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // Every player is told of each crash once, the game goes on without the
 // server's record of a wreck crashing again, and each pilot takes off again
 // in his own aircraft from his own start: the joiner's is not moved onto
-// the host's.
+// the host's. Both flights start within 50 ticks of the run's start; the
+// push over from the climb takes about 320 ticks to reach the ground, so the
+// joiner pushes 50 ticks after the host and is down near tick 1550, with his
+// respawn seen before his run ends and his crash line reaching the host.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
     RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1700,
                      {"KRX_LAUNCH=host:" + port}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
-    RunPeer joinPeer{"crash_join", std::string(kRunClimbOut) + "1250 keydown UP\n", 1640,
+    RunPeer joinPeer{"crash_join", std::string(kRunClimbOut) + "1200 keydown UP\n", 1640,
                      {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
