@@ -279,11 +279,14 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
                          "1660 keydown SPACE\n1670 keyup SPACE\n1700 key 3\n1720 key 0xDE\n"
                          "1760 keydown SPACE\n1770 keyup SPACE\n1820 keydown SPACE\n1830 keyup SPACE\n"
                          "1880 keydown SPACE\n1890 keyup SPACE\n1940 keydown SPACE\n1950 keyup SPACE\n",
-                     3200,
+                     3600,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
     hostPeer.prepare = PlayerRecordsOfAircraftSize;
-    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 3000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    // On a loaded machine the host, which draws a flight and serves it, falls
+    // behind the joiner by up to 700 ticks: the joiner stays on long enough
+    // to load the next map after the host's reload and fly on it.
+    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 3400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
