@@ -104,7 +104,7 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     // game; a second '2' once it has gone only selects the cannon), then the
     // bombing run once the joiner flies.
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
-    const std::string bombing = run_Later("100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n", 2000);
+    const std::string bombing = run_Later("170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n", 2000);
     RunPeer hostPeer{"single_then_host", squadron + bombing, 3500, {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};
     RunPeer joinPeer{"single_then_join", flight + join, 3450, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
