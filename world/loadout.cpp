@@ -1,6 +1,7 @@
 // Aircraft set-up routines and the flight-model readout page.
 #include "world/loadout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -79,23 +80,23 @@ void loadout_FromAccepted(PlayerAircraftBlock* block, const OrdLoadout* accepted
     if (!block || !accepted) return;
     const OrdLoadout& was = block->loadout;
     OrdLoadout out{};
-    const uint32_t wasStores = was.storeCount < (uint32_t)ORD_STORES_MAX ? was.storeCount : (uint32_t)ORD_STORES_MAX;
-    const uint32_t wasMounts = was.mountCount < (uint32_t)ORD_MOUNTS_MAX ? was.mountCount : (uint32_t)ORD_MOUNTS_MAX;
+    // Counts from a file or the network are bounded before use.
+    const uint32_t wasStores = std::min(was.storeCount, (uint32_t)ORD_STORES_MAX);
+    const uint32_t wasMounts = std::min(was.mountCount, (uint32_t)ORD_MOUNTS_MAX);
     for (uint32_t i = 0; i < wasStores; i++) {
         const OrdStoreEntry& s = was.stores[i];
         bool mounted = false;
         for (uint32_t k = 0; k < wasMounts && !mounted; k++) mounted = was.mounts[k].type == s.type;
         if (!mounted) out.stores[out.storeCount++] = s;
     }
-    const uint32_t stores = accepted->storeCount < (uint32_t)ORD_STORES_MAX ? accepted->storeCount
-                                                                            : (uint32_t)ORD_STORES_MAX;
+    const uint32_t stores = std::min(accepted->storeCount, (uint32_t)ORD_STORES_MAX);
     for (uint32_t i = 0; i < stores && out.storeCount < (uint32_t)ORD_STORES_MAX; i++) {
         const OrdStoreEntry& s = accepted->stores[i];
         bool listed = false;
         for (uint32_t k = 0; k < out.storeCount && !listed; k++) listed = out.stores[k].type == s.type;
         if (!listed) out.stores[out.storeCount++] = s;
     }
-    out.mountCount = accepted->mountCount < (uint32_t)ORD_MOUNTS_MAX ? accepted->mountCount : (uint32_t)ORD_MOUNTS_MAX;
+    out.mountCount = std::min(accepted->mountCount, (uint32_t)ORD_MOUNTS_MAX);
     for (uint32_t i = 0; i < out.mountCount; i++) out.mounts[i] = accepted->mounts[i];
     block->loadout = out;
 }
