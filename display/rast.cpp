@@ -10,6 +10,7 @@
 #include "display/dsurf.h"
 #include "display/span.h"
 #include "display/vid.h"
+#include "platform/simlog.h"
 
 PolySpanState poly_SpanState = {
     .shadeTable = nullptr,
@@ -209,8 +210,13 @@ void poly_SetPixelMode(int32_t mode) {
     case POLY_MODE_32: g_spanTable = &span_Table32; break;
     default: poly_ResetState(); return;
     }
+    const int32_t before = poly_PixelMode;
     poly_PixelMode = mode;
     poly_ResetState();
+    // The two 8-bit loop families draw the same pixels, so the run log is
+    // the one place where a switch between them shows.
+    if ((before == POLY_MODE_8 && mode == POLY_MODE_8_MMX) || (before == POLY_MODE_8_MMX && mode == POLY_MODE_8))
+        plat_SimLog("display", "pixelmode=%d", (int)mode);
 }
 
 int32_t poly_SelectPixelMode(int32_t useMmx) {

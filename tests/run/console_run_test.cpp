@@ -159,6 +159,58 @@ TEST(KrxConsoleRun, BlurAndTheDebugSwitchChangeTheWorldPicture) {
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 
+// Pixels of the rows y0..y1 (y1 excluded) that differ between two frames.
+int32_t Differing(const _EIMAGE2* a, const _EIMAGE2* b, int32_t y0, int32_t y1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = 0; x < 640; x++) n += run_PixelAt(a, x, y) != run_PixelAt(b, x, y) ? 1 : 0;
+    return n;
+}
+
+// "mmx" in an 8-bit flight, seen from the follow view (no cockpit panel
+// pass there to put the integer loops back each frame): the first word
+// answers that the lane loops are off and keeps the integer loops the
+// cockpit's first frame chose; the second turns the lane loops on, and the
+// world goes on being drawn by them. The two families draw the same pixels:
+// the aircraft stands still on the runway, so only the answer's band at the
+// bottom differs between a frame of each.
+TEST(KrxConsoleRun, MmxSwitchesTheEightBitLoopsAndThePictureStaysTheSame) {
+    std::string dump;
+    std::string dir = run_FreshDataDir("console_mmx", &dump);
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(run_SetSoftwareDepth(dir, 8));
+    std::string log;
+    RunResult r = run_SingleFlight(dir, "40 key F3\n" + Say(60, "mmx") + Say(100, "mmx"), 145, &log,
+                                   {"KRX_FRAMEDUMP=" + dump});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(log.find("display width=640 height=480 bits=8"), std::string::npos) << log;
+    const long off = run_LogTick(log, "debug text ~5MMX BLITTERS OFF");
+    const long on = run_LogTick(log, "debug text ~5MMX BLITTERS ON");
+    EXPECT_GE(off, 64) << log;
+    EXPECT_GE(on, 104) << log;
+    // The integer loops since the cockpit's first frame; the lane loops
+    // from the second word to the end.
+    const size_t offAt = log.find("~5MMX BLITTERS OFF");
+    const size_t integerAt = log.rfind(" display pixelmode=", offAt);
+    ASSERT_NE(integerAt, std::string::npos) << log;
+    EXPECT_EQ(log.compare(integerAt, 21, " display pixelmode=1\n"), 0) << log;
+    const size_t lanes = log.find(" display pixelmode=2\n", offAt);
+    ASSERT_NE(lanes, std::string::npos) << log;
+    EXPECT_EQ(atol(log.c_str() + log.rfind('\n', lanes) + 1), on) << log;
+    EXPECT_EQ(log.find(" display pixelmode=1\n", lanes), std::string::npos) << log;
+
+    _EIMAGE2* integer = run_LoadFrame(dump, 95);
+    _EIMAGE2* lane = run_LoadFrame(dump, 140);
+    ASSERT_NE(integer, nullptr);
+    ASSERT_NE(lane, nullptr);
+    const int32_t world = 420;
+    EXPECT_EQ(Differing(integer, lane, 0, world), 0);
+    EXPECT_GT(Differing(integer, lane, world, 480), 0);
+    img_Free(integer);
+    img_Free(lane);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}
+
 // The hidden no-damage word: the field's SAM, launched at the aircraft
 // standing on the runway before the word was typed, hits it some twenty
 // seconds later, and nothing comes of it: no damage, neither the hit's crack
