@@ -174,14 +174,17 @@ struct Shift {
 
 // The skyline: for each column, the first row below the sky where the land
 // begins. It stands still under the textures' shimmer as the aircraft rolls
-// on, so it tells how the view moved on either renderer.
+// on, so it tells how the view moved on either renderer. A column whose sky
+// ends on a grey, a falling particle before the sky or the land, has none
+// (-1).
+bool Neutral(RunRgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
 std::vector<int32_t> Skyline(const _EIMAGE2* img) {
     std::vector<int32_t> rows;
     for (int32_t x = 0; x < 640; x++) {
         int32_t y = 40;
         while (y < 340 && !run_Blue(run_Rgb(img, x, y))) y++;
         while (y < 340 && run_Blue(run_Rgb(img, x, y))) y++;
-        rows.push_back(y);
+        rows.push_back(y >= 340 || Neutral(run_Rgb(img, x, y)) ? -1 : y);
     }
     return rows;
 }
@@ -199,7 +202,8 @@ Shift FrameShift(const std::string& dump, long tick) {
         for (int32_t dy = -2; dy <= 2; dy++)
             for (int32_t dx = -2; dx <= 2; dx++) {
                 int32_t miss = 0;
-                for (int32_t x = 20; x < 620; x++) miss += after[x + dx] != before[x] + dy;
+                for (int32_t x = 20; x < 620; x++)
+                    miss += before[x] >= 0 && after[x + dx] >= 0 && after[x + dx] != before[x] + dy;
                 if (dx == 0 && dy == 0) still = miss;
                 if (bestMiss < 0 || miss < bestMiss) {
                     bestMiss = miss;
@@ -295,6 +299,32 @@ TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
     }
     EXPECT_GT(middle(1148), 3 * middle(1124));
     EXPECT_GT(SkylineAt(dump, 1164, 600), SkylineAt(dump, 1124, 600) + 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The falling particles' greys, darker than the clouds' white.
+bool ShowerGrey(RunRgb c) {
+    return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 100 && c.r <= 210;
+}
+
+TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
+    // The take-off roll from the runway's dry west end into the shower over
+    // its east half, and the rotation.
+    const std::string dump = run_DumpedFlight("shower", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n", 730, 10, 0,
+                                              nullptr, {"KRX_FRAMEDUMP_FROM=560"});
+    ASSERT_FALSE(dump.empty());
+    // The view out of the cockpit, above the panel: no particle on the
+    // roll's first part, many once the aircraft is under the shower.
+    const auto particles = [&](long from, long to) {
+        int32_t n = 0;
+        for (long frame = from; frame <= to; frame += 10) n += run_CountInFrame(dump, frame, 0, 0, 640, 300, ShowerGrey);
+        return n;
+    };
+    EXPECT_LT(particles(560, 630), 1000);
+    EXPECT_GT(particles(660, 720), 20000);
 }
 
 }  // namespace

@@ -251,6 +251,12 @@ int mkdata_WriteEffects(const std::string& dir) {
     std::vector<uint8_t> density(64 * 64, 0);
     for (int z = 40; z < 48; z++)
         for (int x = 40; x < 48; x++) density[z * 64 + x] = (uint8_t)(x < 44 ? 128 : 255);
+    // A shower over the runway's east half and the field beyond it,
+    // where the climb-out goes; the start at the runway's west end stays
+    // dry. The map repeats every 64 cells: the runway's cells 200..208
+    // along x are 16..32 here, its centre line's row 302 is row 28.
+    for (int z = 22; z < 34; z++)
+        for (int x = 18; x < 30; x++) density[z * 64 + x] = 224;
     // A heavy shower over the lake's west shore, where the vehicles stand.
     for (int z = 14; z < 17; z++)
         for (int x = 30; x < 33; x++) density[z * 64 + x] = 255;
