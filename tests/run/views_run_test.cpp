@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -171,21 +172,38 @@ struct Shift {
     bool clear = false;  // the best shift matches far better than none
 };
 
+// The skyline: for each column, the first row below the sky where the land
+// begins. It stands still under the textures' shimmer as the aircraft rolls
+// on, so it tells how the view moved on either renderer. A column whose sky
+// ends on a grey, a falling particle before the sky or the land, has none
+// (-1).
+bool Neutral(RunRgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
+std::vector<int32_t> Skyline(const _EIMAGE2* img) {
+    std::vector<int32_t> rows;
+    for (int32_t x = 0; x < 640; x++) {
+        int32_t y = 40;
+        while (y < 340 && !run_Blue(run_Rgb(img, x, y))) y++;
+        while (y < 340 && run_Blue(run_Rgb(img, x, y))) y++;
+        rows.push_back(y >= 340 || Neutral(run_Rgb(img, x, y)) ? -1 : y);
+    }
+    return rows;
+}
+
 // How the outside world moved from one frame to the next: the shift of at
-// most two pixels each way that makes the most sampled pixels of the view
-// above the panel match.
+// most two pixels each way that lays the most columns of the skyline on
+// the one before.
 Shift FrameShift(const std::string& dump, long tick) {
     _EIMAGE2* a = run_LoadFrame(dump, tick - 1);
     _EIMAGE2* b = run_LoadFrame(dump, tick);
     Shift best;
     if (a && b) {
+        const std::vector<int32_t> before = Skyline(a), after = Skyline(b);
         int32_t bestMiss = -1, still = 0;
         for (int32_t dy = -2; dy <= 2; dy++)
             for (int32_t dx = -2; dx <= 2; dx++) {
                 int32_t miss = 0;
-                for (int32_t y = 20; y < 360; y += 3)
-                    for (int32_t x = 20; x < 620; x += 3)
-                        miss += run_PixelAt(a, x, y) != run_PixelAt(b, x + dx, y + dy);
+                for (int32_t x = 20; x < 620; x++)
+                    miss += before[x] >= 0 && after[x + dx] >= 0 && after[x + dx] != before[x] + dy;
                 if (dx == 0 && dy == 0) still = miss;
                 if (bestMiss < 0 || miss < bestMiss) {
                     bestMiss = miss;
@@ -193,19 +211,25 @@ Shift FrameShift(const std::string& dump, long tick) {
                     best.dy = dy;
                 }
             }
-        best.clear = bestMiss * 2 < still;
+        best.clear = bestMiss * 4 < still;
     }
     if (a) img_Free(a);
     if (b) img_Free(b);
     return best;
 }
 
-TEST(KrxViewsRun, OverstressOnTheGroundRollShakesTheView) {
+// The same run drawn by the 3D card and by the software renderer.
+class KrxShakeRun : public testing::TestWithParam<bool> {};
+
+TEST_P(KrxShakeRun, OverstressOnTheGroundRollShakesTheView) {
+    const bool card = GetParam();
     // Full afterburner and the stick held forward: the aircraft stays on the
     // runway past the ground speed limit and the airframe is overstressed.
     std::string log;
-    const std::string dump = run_DumpedFlight("shake", "100 key BACK\n850 keydown UP\n", 1098, 1, 0, &log,
-                                              {kRunCard, "KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=994"});
+    std::vector<std::string> env = {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=994"};
+    if (card) env.push_back(kRunCard);
+    const std::string dump = run_DumpedFlight(card ? "shake_card" : "shake_soft", "100 key BACK\n850 keydown UP\n",
+                                              1098, 1, 0, &log, env);
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(log.find(" player takeoff\n"), std::string::npos) << log;
     // Early in the overstress the shake is still under a pixel: the view
@@ -225,6 +249,82 @@ TEST(KrxViewsRun, OverstressOnTheGroundRollShakesTheView) {
     for (int i = 0; i < 8; i++)
         EXPECT_TRUE(seen[i].dx == seen[i + 8].dx && seen[i].dy == seen[i + 8].dy)
             << 1081 + i << ": " << seen[i].dx << "," << seen[i].dy << " then " << seen[i + 8].dx << "," << seen[i + 8].dy;
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, KrxShakeRun, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Card" : "Software"; });
+
+}  // namespace
+
+namespace {
+
+// The sample missile's grey body: green a shade above red and blue, unlike
+// the apron's and the runway's greys.
+bool MissileGrey(RunRgb c) {
+    return std::abs(c.r - c.b) <= 4 && c.g >= c.r && c.g - c.r <= 5 && c.r >= 60 && c.r <= 110;
+}
+
+// The first row of the skyline at the column, counted from the top.
+int32_t SkylineAt(const std::string& dump, long frame, int32_t x) {
+    _EIMAGE2* img = run_LoadFrame(dump, frame);
+    if (!img) return -1;
+    int32_t y = 40;
+    while (y < 470 && !run_Blue(run_Rgb(img, x, y))) y++;
+    while (y < 470 && run_Blue(run_Rgb(img, x, y))) y++;
+    img_Free(img);
+    return y;
+}
+
+TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
+    // The climb-out, then an AIM120 launched without a lock once airborne,
+    // and the missile camera.
+    std::string log;
+    const std::string dump = run_DumpedFlight("missilecam",
+                                              std::string(kRunClimbOut) + "1100 key 3\n1110 key SPACE\n1120 key F7\n",
+                                              1166, 4, 0, &log, {"KRX_FRAMEDUMP_FROM=1100"});
+    ASSERT_FALSE(dump.empty());
+    EXPECT_LT(run_LogTick(log, " player takeoff\n"), 800) << log;
+    ASSERT_NE(run_LogTick(log, " weapon missile serial="), -1) << log;
+    EXPECT_EQ(run_LogTick(log, " camera mode=6 "), 1121) << log;
+    // Out of the cockpit, the camera waits ahead of the missile and keeps
+    // it in the middle of the view as it closes in: the missile grows there
+    // while the land behind it swings past.
+    const int32_t cockpit = PanelLike(dump, 1100, 1108);
+    EXPECT_GT(cockpit, 640 * 90 / 3);
+    const auto middle = [&](long frame) { return run_CountInFrame(dump, frame, 300, 200, 340, 280, MissileGrey); };
+    EXPECT_EQ(middle(1108), 0);
+    for (long frame = 1124; frame <= 1164; frame += 8) {
+        EXPECT_LT(PanelLike(dump, 1100, frame), cockpit / 3) << frame;
+        EXPECT_GT(middle(frame), 8) << frame;
+    }
+    EXPECT_GT(middle(1148), 3 * middle(1124));
+    EXPECT_GT(SkylineAt(dump, 1164, 600), SkylineAt(dump, 1124, 600) + 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The falling particles' greys, darker than the clouds' white.
+bool ShowerGrey(RunRgb c) {
+    return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 100 && c.r <= 210;
+}
+
+TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
+    // The take-off roll from the runway's dry west end into the shower over
+    // its east half, and the rotation.
+    const std::string dump = run_DumpedFlight("shower", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n", 730, 10, 0,
+                                              nullptr, {"KRX_FRAMEDUMP_FROM=560"});
+    ASSERT_FALSE(dump.empty());
+    // The view out of the cockpit, above the panel: no particle on the
+    // roll's first part, many once the aircraft is under the shower.
+    const auto particles = [&](long from, long to) {
+        int32_t n = 0;
+        for (long frame = from; frame <= to; frame += 10) n += run_CountInFrame(dump, frame, 0, 0, 640, 300, ShowerGrey);
+        return n;
+    };
+    EXPECT_LT(particles(560, 630), 1000);
+    EXPECT_GT(particles(660, 720), 20000);
 }
 
 }  // namespace

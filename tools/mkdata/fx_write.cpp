@@ -2,6 +2,7 @@
 // models, the ejection sequence's pilot models with their key shapes, and
 // the level's density map of the falling particle field.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,45 +30,123 @@ MkPakFace Flat(uint8_t r, uint8_t g, uint8_t b) {
     return f;
 }
 
-// One box of a key shape: half sizes (w across, h forward, d up), centre
-// lifted by `lift` and moved forward by `ahead`, and its colour.
-struct EjectBox {
-    int32_t w, h, d, lift, ahead;
+// One part of a key shape, in file units (x across, y forward, z up):
+// a box of half sizes `size` about `at`; a dome over an ellipse of radii
+// size.x, size.y about `at`, rising size.z above it; a cord, a thin
+// two-sided strip from `at` to `to`.
+enum EjectKind { kBox, kDome, kCord };
+struct EjectPart {
+    EjectKind kind;
+    MkPakXyz size, at, to;
     uint8_t r, g, b;
 };
 
-// The boxes of a key shape, eight corners each, in one geometry: every key
-// shape of one sequence has the same boxes in the same order, so the
-// shapes blend corner by corner.
-MkPak Shape(const char* name, const std::vector<EjectBox>& boxes) {
+constexpr int32_t kNormal = 16384;
+constexpr uint16_t kDoubleSided = 0x0040;
+constexpr int kDomeSides = 8;
+
+// Appends a part's vertices, normals, faces and triangles to the geometry;
+// `tris` lists each triangle's three vertices and the normal of each,
+// both relative to the part's first vertex and normal.
+struct PartMesh {
+    std::vector<MkPakXyz> vertices, normals;
+    std::vector<MkPakFace> faces;
+    std::vector<MkPakPolygon> polygons;
+};
+void Append(MkPakGeometry* geo, const PartMesh& m) {
+    const int32_t vertices = (int32_t)geo->vertices.size(), faces = (int32_t)geo->faces.size(),
+                  normals = (int32_t)geo->normals.size();
+    geo->vertices.insert(geo->vertices.end(), m.vertices.begin(), m.vertices.end());
+    geo->uv.resize(geo->vertices.size());
+    geo->normals.insert(geo->normals.end(), m.normals.begin(), m.normals.end());
+    geo->faces.insert(geo->faces.end(), m.faces.begin(), m.faces.end());
+    for (MkPakPolygon t : m.polygons) {
+        t.face += faces;
+        for (int k = 0; k < 3; k++) {
+            t.vertex[k] += vertices;
+            t.normal[k] += normals;
+        }
+        geo->polygons.push_back(t);
+    }
+}
+
+MkPakPolygon Tri(int32_t face, int32_t a, int32_t b, int32_t c, int32_t na, int32_t nb, int32_t nc) {
+    MkPakPolygon t;
+    t.face = face;
+    t.vertex[0] = a, t.vertex[1] = b, t.vertex[2] = c;
+    t.normal[0] = na, t.normal[1] = nb, t.normal[2] = nc;
+    return t;
+}
+
+PartMesh BoxMesh(const EjectPart& p) {
+    MkPakFace lit = Flat(p.r, p.g, p.b);
+    MkPakFace dark = Flat((uint8_t)(p.r / 2), (uint8_t)(p.g / 2), (uint8_t)(p.b / 2));
+    MkPakGeometry cube = mkdata_PakCube(0x1000, {lit, lit, lit, dark, lit, dark}, {});
+    PartMesh m;
+    for (MkPakXyz v : cube.vertices)
+        m.vertices.push_back({(v.x > 0 ? p.size.x : -p.size.x) + p.at.x, (v.y > 0 ? p.size.y : -p.size.y) + p.at.y,
+                              (v.z > 0 ? p.size.z : -p.size.z) + p.at.z});
+    m.normals = cube.normals;
+    m.faces = cube.faces;
+    m.polygons = cube.polygons;
+    return m;
+}
+
+// The dome: a rim, a ring two thirds of the way up and the crown, lit from
+// both sides so the canopy's inside shows from below.
+PartMesh DomeMesh(const EjectPart& p) {
+    PartMesh m;
+    MkPakFace cloth = Flat(p.r, p.g, p.b);
+    cloth.flags = kDoubleSided;
+    m.faces.push_back(cloth);
+    const double ring[2][2] = {{1.0, 0.0}, {0.72, 0.7}};  // share of the radii, share of the height
+    for (const auto& r : ring)
+        for (int i = 0; i < kDomeSides; i++) {
+            const double a = 2.0 * M_PI * i / kDomeSides, c = std::cos(a), s = std::sin(a);
+            m.vertices.push_back({p.at.x + (int32_t)std::lround(p.size.x * r[0] * c),
+                                  p.at.y + (int32_t)std::lround(p.size.y * r[0] * s),
+                                  p.at.z + (int32_t)std::lround(p.size.z * r[1])});
+            const double up = r[1] > 0 ? 0.7 : 0.2, out = std::sqrt(1.0 - up * up);
+            m.normals.push_back({(int32_t)std::lround(kNormal * out * c), (int32_t)std::lround(kNormal * out * s),
+                                 (int32_t)std::lround(kNormal * up)});
+        }
+    const int32_t crown = 2 * kDomeSides;
+    m.vertices.push_back({p.at.x, p.at.y, p.at.z + p.size.z});
+    m.normals.push_back({0, 0, kNormal});
+    for (int32_t i = 0; i < kDomeSides; i++) {
+        const int32_t j = (i + 1) % kDomeSides, ri = kDomeSides + i, rj = kDomeSides + j;
+        m.polygons.push_back(Tri(0, i, j, rj, i, j, rj));
+        m.polygons.push_back(Tri(0, i, rj, ri, i, rj, ri));
+        m.polygons.push_back(Tri(0, ri, rj, crown, ri, rj, crown));
+    }
+    return m;
+}
+
+PartMesh CordMesh(const EjectPart& p) {
+    PartMesh m;
+    MkPakFace cord = Flat(p.r, p.g, p.b);
+    cord.flags = kDoubleSided;
+    m.faces.push_back(cord);
+    constexpr int32_t kHalfWidth = 0x0100;
+    m.vertices = {{p.at.x - kHalfWidth, p.at.y, p.at.z}, {p.at.x + kHalfWidth, p.at.y, p.at.z},
+                  {p.to.x + kHalfWidth, p.to.y, p.to.z}, {p.to.x - kHalfWidth, p.to.y, p.to.z}};
+    m.normals = {{0, kNormal, 0}};
+    m.polygons = {Tri(0, 0, 1, 2, 0, 0, 0), Tri(0, 0, 2, 3, 0, 0, 0)};
+    return m;
+}
+
+// The parts of a key shape in one geometry: every key shape of one
+// sequence has the same parts in the same order, so the shapes blend
+// vertex by vertex.
+MkPak Shape(const char* name, const std::vector<EjectPart>& parts) {
     MkPak p;
     p.name = name;
     int32_t big = 0;
     MkPakGeometry geo;
-    for (const EjectBox& x : boxes) {
-        big = std::max({big, x.w, x.h, std::abs(x.d + x.lift), std::abs(x.h + x.ahead)});
-        MkPakFace lit = Flat(x.r, x.g, x.b);
-        MkPakFace dark = Flat((uint8_t)(x.r / 2), (uint8_t)(x.g / 2), (uint8_t)(x.b / 2));
-        MkPakGeometry one = mkdata_PakCube(0x1000, {lit, lit, lit, dark, lit, dark}, {});
-        const int32_t vertices = (int32_t)geo.vertices.size(), faces = (int32_t)geo.faces.size(),
-                      normals = (int32_t)geo.normals.size();
-        for (MkPakXyz v : one.vertices) {
-            v.x = v.x > 0 ? x.w : -x.w;
-            v.y = (v.y > 0 ? x.h : -x.h) + x.ahead;
-            v.z = (v.z > 0 ? x.d : -x.d) + x.lift;
-            geo.vertices.push_back(v);
-        }
-        geo.uv.insert(geo.uv.end(), one.uv.begin(), one.uv.end());
-        geo.faces.insert(geo.faces.end(), one.faces.begin(), one.faces.end());
-        geo.normals.insert(geo.normals.end(), one.normals.begin(), one.normals.end());
-        for (MkPakPolygon t : one.polygons) {
-            t.face += faces;
-            for (int k = 0; k < 3; k++) {
-                t.vertex[k] += vertices;
-                t.normal[k] += normals;
-            }
-            geo.polygons.push_back(t);
-        }
+    for (const EjectPart& x : parts) {
+        const PartMesh m = x.kind == kBox ? BoxMesh(x) : x.kind == kDome ? DomeMesh(x) : CordMesh(x);
+        for (const MkPakXyz& v : m.vertices) big = std::max({big, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+        Append(&geo, m);
     }
     p.radius = big * 2;
     p.baseHeight = 0;
@@ -80,34 +159,75 @@ MkPak Shape(const char* name, const std::vector<EjectBox>& boxes) {
     return p;
 }
 
-// The pilot's orange survival suit, the seat's grey and the canopy's white.
-constexpr uint8_t kSuit[3] = {210, 70, 20};
-EjectBox Pilot(int32_t w, int32_t h, int32_t d, int32_t lift, int32_t ahead) {
-    return {w, h, d, lift, ahead, kSuit[0], kSuit[1], kSuit[2]};
+// The pilot's orange survival suit and white helmet, the seat's grey, the
+// canopy's white and the cords' light grey.
+EjectPart Suit(MkPakXyz size, MkPakXyz at) { return {kBox, size, at, {}, 210, 70, 20}; }
+EjectPart Helmet(MkPakXyz at) { return {kBox, {0x0700, 0x0700, 0x0800}, at, {}, 200, 200, 190}; }
+EjectPart SeatPart(MkPakXyz size, MkPakXyz at) { return {kBox, size, at, {}, 90, 90, 100}; }
+EjectPart Canopy(int32_t radius, int32_t rise, int32_t lift) {
+    return {kDome, {radius, radius, rise}, {0, 0, lift}, {}, 240, 240, 240};
 }
-EjectBox Seat(int32_t lift) { return {0x1800, 0x1800, 0x2000, lift, 0, 90, 90, 100}; }
-EjectBox Canopy(int32_t w, int32_t h, int32_t d, int32_t lift) { return {w, h, d, lift, 0, 240, 240, 240}; }
+EjectPart Cord(MkPakXyz from, MkPakXyz to) { return {kCord, {}, from, to, 180, 180, 170}; }
+
+// The seat: a pan and a tall back behind it, with the pilot sitting in
+// it, thighs along the pan and shins down its front; `reach` moves the
+// shins forward, `lean` the torso and helmet back, as the body stretches.
+std::vector<EjectPart> SeatWithPilot(int32_t reach, int32_t lean) {
+    return {SeatPart({0x1800, 0x1600, 0x0500}, {0, 0x0200, -0x0C00}),
+            SeatPart({0x1800, 0x0500, 0x2800}, {0, -0x1800, 0x1600}),
+            Suit({0x0E00, 0x0800, 0x1200}, {0, -0x0A00 - lean, 0x1200}),
+            Helmet({0, -0x0A00 - 2 * lean, 0x3100}),
+            Suit({0x0C00, 0x1400, 0x0500}, {0, 0x0A00, -0x0200}),
+            Suit({0x0A00, 0x0500, 0x1200}, {0, 0x1C00 + reach, -0x1400 + reach / 2})};
+}
+
+// The pilot upright, feet at `feet`: two legs apart by `stance` and bent
+// by `crouch`, the torso, the helmet, and the arms raised by `arms`.
+constexpr int32_t kLeg = 0x1800, kTorso = 0x1200;
+std::vector<EjectPart> Figure(int32_t feet, int32_t crouch, int32_t stance, int32_t arms) {
+    const int32_t leg = kLeg - crouch, torso = feet + 2 * leg + kTorso;
+    return {Suit({0x0400, 0x0500, leg}, {-stance, crouch / 2, feet + leg}),
+            Suit({0x0400, 0x0500, leg}, {stance, crouch / 2, feet + leg}),
+            Suit({0x0C00, 0x0700, kTorso}, {0, 0, torso}),
+            Helmet({0, 0, torso + kTorso + 0x0700}),
+            Suit({0x0300, 0x0300, 0x1000}, {-0x1000, 0, torso + arms}),
+            Suit({0x0300, 0x0300, 0x1000}, {0x1000, 0, torso + arms})};
+}
+
+// The pilot hanging under a canopy of that radius and rise at `lift`,
+// with four cords from its rim to his shoulders.
+std::vector<EjectPart> UnderCanopy(int32_t radius, int32_t rise, int32_t lift) {
+    constexpr int32_t kFeet = -0x2000;
+    std::vector<EjectPart> parts = Figure(kFeet, 0, 0x0500, 0x1200);
+    parts.push_back(Canopy(radius, rise, lift));
+    const int32_t shoulder = kFeet + 2 * kLeg + 2 * kTorso;
+    for (int i = 0; i < 4; i++) {
+        const int32_t sx = (i & 1) ? 1 : -1, sy = (i & 2) ? 1 : -1;
+        parts.push_back(Cord({sx * radius * 7 / 10, sy * radius * 7 / 10, lift}, {sx * 0x0A00, sy * 0x0400, shoulder}));
+    }
+    return parts;
+}
 
 struct EjectShape {
     const char* file;
-    std::vector<EjectBox> boxes;
+    std::vector<EjectPart> parts;
 };
 // File axes: x across, y forward, z up (the loader turns them).
 const EjectShape kEjectShapes[] = {
     // The seat with the pilot sitting in it, tucked and stretched.
-    {"ejseat.pak", {Seat(0), Pilot(0x1000, 0x0C00, 0x1800, 0x1800, 0x0800)}},
-    {"ejseat1.pak", {Seat(0), Pilot(0x1000, 0x0C00, 0x1800, 0x1800, 0x0800)}},
-    {"ejseat2.pak", {Seat(0), Pilot(0x0C00, 0x1000, 0x2400, 0x2400, 0x0400)}},
-    // The parachute: a bundle over the pilot's shoulders that opens into a
-    // wide, flat canopy with the pilot hanging under it.
-    {"ejchute.pak", {Canopy(0x0C00, 0x0C00, 0x0C00, 0x3000), Pilot(0x0C00, 0x0800, 0x2000, 0, 0)}},
-    {"ejchut1.pak", {Canopy(0x1000, 0x1000, 0x1000, 0x4000), Pilot(0x0C00, 0x0800, 0x2000, 0, 0)}},
-    {"ejchut2.pak", {Canopy(0x4000, 0x3000, 0x1800, 0x7000), Pilot(0x0C00, 0x0800, 0x2000, 0, 0)}},
-    {"ejchut3.pak", {Canopy(0x9000, 0x9000, 0x1000, 0xA000), Pilot(0x0C00, 0x0800, 0x2000, 0, 0)}},
+    {"ejseat.pak", SeatWithPilot(0, 0)},
+    {"ejseat1.pak", SeatWithPilot(0, 0)},
+    {"ejseat2.pak", SeatWithPilot(0x1000, 0x0600)},
+    // The parachute: a bundle over the pilot's head that opens into a
+    // wide canopy with the pilot hanging under it by its cords.
+    {"ejchute.pak", UnderCanopy(0x0C00, 0x0C00, 0x4400)},
+    {"ejchut1.pak", UnderCanopy(0x1400, 0x1400, 0x5000)},
+    {"ejchut2.pak", UnderCanopy(0x6000, 0x3800, 0x8000)},
+    {"ejchut3.pak", UnderCanopy(0xB000, 0x5000, 0xA000)},
     // The pilot on the ground: crouched, then standing.
-    {"ejstand.pak", {Pilot(0x0C00, 0x0800, 0x2400, 0x2400, 0)}},
-    {"ejland1.pak", {Pilot(0x1000, 0x1000, 0x1000, 0x1000, 0)}},
-    {"ejland2.pak", {Pilot(0x0C00, 0x0800, 0x2400, 0x2400, 0)}},
+    {"ejstand.pak", Figure(0, 0, 0x0500, 0)},
+    {"ejland1.pak", Figure(0, 0x0A00, 0x0800, -0x0600)},
+    {"ejland2.pak", Figure(0, 0, 0x0500, 0)},
 };
 
 }  // namespace
@@ -122,7 +242,7 @@ int mkdata_WriteEffects(const std::string& dir) {
     for (const EjectShape& s : kEjectShapes) {
         std::string set = s.file;
         set = set.substr(0, set.find('.'));
-        std::vector<uint8_t> data = mkdata_PakBuild(Shape(set.c_str(), s.boxes));
+        std::vector<uint8_t> data = mkdata_PakBuild(Shape(set.c_str(), s.parts));
         if (data.empty()) return -1;
         mkdata_PffAdd("KRX.PFF", s.file, std::move(data));
     }
@@ -131,6 +251,12 @@ int mkdata_WriteEffects(const std::string& dir) {
     std::vector<uint8_t> density(64 * 64, 0);
     for (int z = 40; z < 48; z++)
         for (int x = 40; x < 48; x++) density[z * 64 + x] = (uint8_t)(x < 44 ? 128 : 255);
+    // A shower over the runway's east half and the field beyond it,
+    // where the climb-out goes; the start at the runway's west end stays
+    // dry. The map repeats every 64 cells: the runway's cells 200..208
+    // along x are 16..32 here, its centre line's row 302 is row 28.
+    for (int z = 22; z < 34; z++)
+        for (int x = 18; x < 30; x++) density[z * 64 + x] = 224;
     // A heavy shower over the lake's west shore, where the vehicles stand.
     for (int z = 14; z < 17; z++)
         for (int x = 30; x < 33; x++) density[z * 64 + x] = 255;
