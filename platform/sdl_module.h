@@ -16,7 +16,7 @@
 
 // Raised whenever either record below changes shape; the program and the
 // library must agree on it.
-constexpr uint32_t PLAT_SDL_MODULE_VERSION = 2;
+constexpr uint32_t PLAT_SDL_MODULE_VERSION = 3;
 
 // The file beside the program, and its entry: a C routine of type
 // PlatSdlEntry exported under this name.
