@@ -213,6 +213,22 @@ void main() {
 }
 )";
 
+// An untextured triangle's: the same picture without the texture's fetches,
+// which a software OpenGL would pay for at every pixel whichever way the
+// branch goes.
+const char* const kFlatFragmentShader = R"(
+precision highp float;
+uniform vec3 uFog;
+varying vec4 vColour;
+varying vec4 vBase;
+varying vec4 vParams;
+void main() {
+    vec3 c = floor(min(vBase.rgb * vColour.rgb * vParams.y, 1.0) * 255.0 + 0.001) / 255.0;
+    c = c + (uFog - c) * min(vParams.x, 1.0);
+    gl_FragColor = vec4(c, mix(vParams.z, vColour.a, vParams.w));
+}
+)";
+
 // The memory frame sent up as it is.
 const char* const kCopyVertexShader = R"(
 attribute vec4 aPos;
@@ -268,9 +284,9 @@ struct Gl {
     void* window = nullptr;  // the window's context, when it is that
     const _HW3D_HOST* host = nullptr;
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
-    GLuint program = 0, copyProgram = 0;
-    GLint fogAt = -1;
-    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0, white = 0;
+    GLuint program = 0, flatProgram = 0, copyProgram = 0;
+    GLint fogAt = -1, flatFogAt = -1;
+    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0;
     int32_t frameW = 0, frameH = 0;
     uint8_t palette[768] = {};
     bool paletteSet = false;
@@ -456,7 +472,6 @@ void Flush(Gl& s) {
         s.runs.clear();
         return;
     }
-    gl.glUseProgram(s.program);
     const uint8_t* pal = c.shared.palette;
     if (pal && (!s.paletteSet || memcmp(pal, s.palette, sizeof s.palette) != 0)) {
         memcpy(s.palette, pal, sizeof s.palette);
@@ -476,13 +491,23 @@ void Flush(Gl& s) {
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Attributes(s.batch.data());
+    // Each program's fog colour as last set in this flush.
+    struct Using {
+        GLuint program;
+        GLint fogAt;
+        const uint8_t* fog;
+    } programs[2] = {{s.flatProgram, s.flatFogAt, nullptr}, {s.program, s.fogAt, nullptr}};
     const Run* last = nullptr;
     for (const Run& r : s.runs) {
-        if (!last || last->texture != r.texture) gl.glBindTexture(GL_TEXTURE_2D, r.texture ? r.texture : s.white);
+        Using& u = programs[r.texture ? 1 : 0];
+        if (!last || (last->texture != 0) != (r.texture != 0)) gl.glUseProgram(u.program);
+        if (r.texture && (!last || last->texture != r.texture)) gl.glBindTexture(GL_TEXTURE_2D, r.texture);
         if (!last || memcmp(last->clip, r.clip, sizeof r.clip) != 0)
             gl.glScissor(r.clip[0], r.clip[1], r.clip[2] - r.clip[0], r.clip[3] - r.clip[1]);
-        if (!last || memcmp(last->fog, r.fog, sizeof r.fog) != 0)
-            gl.glUniform3f(s.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+        if (!u.fog || memcmp(u.fog, r.fog, sizeof r.fog) != 0) {
+            gl.glUniform3f(u.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+            u.fog = r.fog;
+        }
         gl.glDrawArrays(r.mode, r.first, r.count);
         last = &r;
     }
@@ -863,11 +888,10 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
 void DropObjects(Gl& s) {
     DropFrame(s);
     DropTextures(s);
-    GLuint t[2] = {s.paletteTexture, s.white};
-    gl.glDeleteTextures(2, t);
-    if (s.program) gl.glDeleteProgram(s.program);
-    if (s.copyProgram) gl.glDeleteProgram(s.copyProgram);
-    s.paletteTexture = s.white = s.program = s.copyProgram = 0;
+    gl.glDeleteTextures(1, &s.paletteTexture);
+    for (GLuint p : {s.program, s.flatProgram, s.copyProgram})
+        if (p) gl.glDeleteProgram(p);
+    s.paletteTexture = s.program = s.flatProgram = s.copyProgram = 0;
 }
 
 // Lets the context go (on its thread).
@@ -933,22 +957,22 @@ const char* MakeContext(Gl& s, char* what, size_t whatSize) {
 const char* Prepare(Gl& s) {
     const char* const names[] = {"aPos", "aColour", "aBase", "aUv", "aParams", "aFlags"};
     s.program = Link(kVertexShader, kFragmentShader, names, 6);
+    s.flatProgram = Link(kVertexShader, kFlatFragmentShader, names, 6);
     const char* const copyNames[] = {"aPos", "aUv"};
     s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, copyNames, 2);
-    if (!s.program || !s.copyProgram) return "the shaders would not build";
+    if (!s.program || !s.flatProgram || !s.copyProgram) return "the shaders would not build";
     gl.glUseProgram(s.copyProgram);
     gl.glUniform1i(gl.glGetUniformLocation(s.copyProgram, "uTexture"), 0);
     gl.glUseProgram(s.program);
     gl.glUniform1i(gl.glGetUniformLocation(s.program, "uTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(s.program, "uPalette"), 1);
     s.fogAt = gl.glGetUniformLocation(s.program, "uFog");
+    gl.glUseProgram(s.flatProgram);
+    s.flatFogAt = gl.glGetUniformLocation(s.flatProgram, "uFog");
     s.paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
     uint8_t grey[256 * 4];
     for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
-    s.white = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -161,13 +162,14 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
     const std::string dir = run_FreshDataDir("sdlwindow");
     ASSERT_FALSE(dir.empty());
     // The desktop is the size of the window, so the frame fills the screen.
-    // The run is long enough for a loaded machine to reach the flight.
+    // The run is long enough for a loaded machine to reach the flight; once
+    // the flight is seen the X server goes, which ends the run.
     std::atomic<bool> done{false};
     RunResult r;
     std::thread run([&] {
         r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"}, dir,
                         {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
-                         "KRX_MAXTICKS=400", "SDL_AUDIODRIVER=dummy", kRunCard,
+                         "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy", kRunCard,
                          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         done = true;
     });
@@ -177,17 +179,20 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const std::vector<uint32_t> px = Screenshot(display, dir + "/screen.xwd", &w, &h);
         seen = !px.empty() && ShowsFlight(px, w, h);
+        // The last picture with anything on it is kept for a failure's message.
+        if (!px.empty() && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0; }))
+            rename((dir + "/screen.xwd").c_str(), (dir + "/shown.xwd").c_str());
     }
-    run.join();
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
+    run.join();
     if (r.err.find("krx: the SDL platform cannot be loaded") != std::string::npos)
         GTEST_SKIP() << "no SDL side beside the program";
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (!seen) EXPECT_EQ(r.exitCode, 0) << r.err;
     if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
     EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
-    EXPECT_TRUE(seen) << "the window never showed the flight";
+    EXPECT_TRUE(seen) << "the window never showed the flight; the last picture shown: " << dir << "/shown.xwd";
 }
 
 }  // namespace
