@@ -13,7 +13,9 @@
 // 590,000 pixels (the Gouraud sky over the whole screen, the terrain over it
 // and the blended cloud deck: 155,000 pixels, 29,000 rows of about five
 // pixels each), so it stays five and a half times the software renderer's
-// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md).
+// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md). Through
+// OpenGL on Mesa's llvmpipe held to one core, 17 to 17.6 ms of wall time a
+// frame (18.9 ms before untextured triangles had a shader of their own).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
