@@ -688,11 +688,11 @@ void Upload(Gl& s) {
 
 // The finished frame into the window, and the window's swap: the frame's
 // first row at the top, placed as the display places its frames, black
-// around it.
-void Show(Gl& s) {
+// around it. False when the window cannot show it.
+bool Show(Gl& s) {
     Flush(s);
     int32_t place[6];
-    if (!s.framebuffer || s.host->glPlace(c.width, c.height, place) != 0) return;
+    if (!s.framebuffer || s.host->glPlace(c.width, c.height, place) != 0) return false;
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDisable(GL_SCISSOR_TEST);
     gl.glViewport(0, 0, place[4], place[5]);
@@ -705,6 +705,7 @@ void Show(Gl& s) {
     s.host->glSwap();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     gl.glViewport(0, 0, c.width, c.height);
+    return true;
 }
 
 // ---- Descriptor entries ----------------------------------------------------
@@ -790,12 +791,19 @@ void Clear(void) {
 void Swap(void) {
     Gl& s = *g_gl;
     s.checkFrame++;
-    if (!c.locked && s.live && s.window && c.pixels) {
-        c.frames++;
-        OnGl(s, [&] { Show(s); });
-        return;
+    if (!c.locked && s.live) {
+        // In the window where it can be shown there, else handed over as
+        // the software card does (a window gone since the context was made).
+        bool shown = false;
+        OnGl(s, [&] {
+            shown = s.window && c.pixels && Show(s);
+            if (!shown) ReadBack(s);
+        });
+        if (shown) {
+            c.frames++;
+            return;
+        }
     }
-    if (!c.locked && s.live) OnGl(s, [&] { ReadBack(s); });
     s.soft.swap();
 }
 

@@ -165,6 +165,13 @@ void plat_DisplayGetMode(PlatDisplayMode* mode) {
 
 uint32_t plat_DisplayFrameCount(void) { return g.frames; }
 
+namespace {
+int g_glWindow = 1;
+}  // namespace
+
+void plat_DisplayGlWindow(int want) { g_glWindow = want ? 1 : 0; }
+int plat_DisplayGlWindowWanted(void) { return g_glWindow; }
+
 void* plat_DisplayGlCreate(void) {
     const PlatDisplayBackend* b = Backend();
     return b->glCreate && g.mode.set ? b->glCreate() : nullptr;

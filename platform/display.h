@@ -41,6 +41,12 @@ void plat_DisplayRestoreDesktop(void);
 // The window's own OpenGL, for a 3D card that draws in the window rather
 // than handing frames over (sdl only; headless has none, and every call
 // below then fails or does nothing).
+// Whether the main window is made able to carry OpenGL, for a 3D card that
+// draws in it: yes unless the program says no before making its window (it
+// will draw every frame itself), so that a window system without a GPU
+// does not draw the 2D screens through a software OpenGL for nothing.
+void plat_DisplayGlWindow(int want);
+int plat_DisplayGlWindowWanted(void);
 // An OpenGL ES 2 context on the mode's window, made current on the calling
 // thread; null when the window cannot carry one. The other calls are made
 // on the thread the context is current on.

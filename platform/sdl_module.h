@@ -36,6 +36,7 @@ struct PlatSdlHost {
     void (*joyStateCentre)(PlatJoyState* state);
     void (*joyStateSetAxis)(PlatJoyState* state, uint32_t offset, int32_t value);
     void (*joyEffectParamsMerge)(PlatEffectParams* to, const PlatEffectParams* from, uint32_t flags);
+    int (*displayGlWindowWanted)(void);
 };
 
 // Test hooks of the SDL side, so that tests see what would be shown without

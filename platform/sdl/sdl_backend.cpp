@@ -65,7 +65,7 @@ int SWindowCreate(PlatHwnd hwnd, const char* title, int w, int h, int visible) {
     };
     // The main window can carry OpenGL, so that the 3D card draws in it;
     // without OpenGL it is an ordinary window.
-    SDL_Window* win = secondary ? nullptr : make(SDL_WINDOW_OPENGL);
+    SDL_Window* win = secondary || !plat_DisplayGlWindowWanted() ? nullptr : make(SDL_WINDOW_OPENGL);
     if (!win) win = make(0);
     if (!win) return -1;
     // Showing a second window may still move the focus to it.
