@@ -8,12 +8,15 @@
 //
 // Measured on a machine shared with other builds (load about 40 on 8
 // cores; CPU time a frame): the software renderer in 16 bits 0.84 to 0.94
-// ms; the software card 4.6 to 4.7 ms, from 6.8 to 6.9 ms when its loops
+// ms; the software card 4.4 to 4.5 ms (4.6 to 4.9 before Gouraud runs
+// inside the levels went unclamped), from 6.8 to 6.9 ms when its loops
 // stepped in doubles with two divides a row. The card's frame draws about
 // 590,000 pixels (the Gouraud sky over the whole screen, the terrain over it
 // and the blended cloud deck: 155,000 pixels, 29,000 rows of about five
 // pixels each), so it stays five and a half times the software renderer's
-// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md).
+// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md). Through
+// OpenGL on Mesa's llvmpipe held to one core, 17 to 17.6 ms of wall time a
+// frame (18.9 ms before untextured triangles had a shader of their own).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

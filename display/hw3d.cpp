@@ -38,9 +38,15 @@ void ForgetLibrary(void) {
     hw3d_Active = 0;
 }
 
+int32_t HostGlPlace(int32_t width, int32_t height, int32_t place[6]) {
+    return plat_DisplayGlPlace(width, height, place) == 0 ? 0 : -1;
+}
+
 }  // namespace
 
-const _HW3D_HOST hw3d_Host = {(int32_t)sizeof(_HW3D_HOST), HostPresent};
+const _HW3D_HOST hw3d_Host = {(int32_t)sizeof(_HW3D_HOST), HostPresent,          plat_DisplayGlCreate,
+                              plat_DisplayGlProc,          HostGlPlace,          plat_DisplayGlSwap,
+                              plat_DisplayGlDestroy};
 
 int32_t hw3d_Load(uintptr_t instance, uintptr_t window, const char* fileName) {
     (void)window;

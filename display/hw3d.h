@@ -88,6 +88,17 @@ struct _HW3D_HOST {
     // Shows a finished frame of width x height pixels, pitch bytes a row,
     // at 16 (5-6-5) or 32 (8-8-8) bits. 0, or -1 when it cannot be shown.
     int32_t (*present)(const void* pixels, int32_t width, int32_t height, int32_t pitch, int32_t bits);
+    // The window's own OpenGL, for a library that draws in the window
+    // rather than presenting (platform/display.h, plat_DisplayGl*): a
+    // context made current on the calling thread, or null where the display
+    // has none; its entry points; where a frame goes in the window (x, y
+    // from the bottom, width, height, then the window's size); the swap;
+    // and letting the context go.
+    void* (*glCreate)(void);
+    void* (*glProc)(const char* name);
+    int32_t (*glPlace)(int32_t width, int32_t height, int32_t place[6]);
+    void (*glSwap)(void);
+    void (*glDestroy)(void* context);
 };
 extern const _HW3D_HOST hw3d_Host;
 

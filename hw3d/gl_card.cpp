@@ -1,9 +1,12 @@
-// The card's OpenGL path. EGL and OpenGL ES are looked up at run time, so
-// that a machine without them still loads the library and draws in
-// software. The context is surfaceless: the frame is a texture of our own,
-// read back into the software card's frame in memory when the program locks
-// it for its 2D passes or when the frame is shown, and sent up again when
-// it is unlocked. The picture follows the software card's rules: texels are
+// The card's OpenGL path. OpenGL ES is looked up at run time, so that a
+// machine without it still loads the library and draws in software. Where
+// the program's display has a window that carries OpenGL, the context is
+// the window's: a finished frame is drawn into the window and swapped. Else
+// the context is surfaceless (EGL) and a finished frame is read back and
+// handed to the program's present routine. Either way the frame is drawn
+// into a texture of our own at the mode's size, read back into the software
+// card's frame in memory when the program locks it for its 2D passes, and
+// sent up again when it is unlocked. The picture follows the software card's rules: texels are
 // palette indices (looked up through a palette texture, nearest texel,
 // repeating), corner colours are interpolated in perspective, 128 is "as it
 // is" for shaded drawing and 255 for blended, fog blends towards the colour
@@ -101,6 +104,21 @@ Api gl;
 void* g_eglLib;
 void* g_glesLib;
 
+// OpenGL's entry points as the window's context gives them. False, with
+// the missing one in `what`, when one is missing.
+bool LoadWindowApi(void* (*proc)(const char*), char* what, size_t whatSize) {
+#define KRX_GL_LOAD(ret, name, args)                                  \
+    gl.name = reinterpret_cast<decltype(gl.name)>(proc(#name));       \
+    if (!gl.name) {                                                   \
+        snprintf(what, whatSize, "no %s", #name);                     \
+        return false;                                                 \
+    }
+    KRX_GL_FUNCS(KRX_GL_LOAD)
+#undef KRX_GL_LOAD
+    return true;
+}
+
+// EGL and OpenGL ES from their libraries, for a surfaceless context.
 bool LoadApi(char* what, size_t whatSize) {
     if (!g_eglLib) g_eglLib = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!g_glesLib) g_glesLib = dlopen("libGLESv2.so.2", RTLD_NOW | RTLD_LOCAL);
@@ -195,6 +213,22 @@ void main() {
 }
 )";
 
+// An untextured triangle's: the same picture without the texture's fetches,
+// which a software OpenGL would pay for at every pixel whichever way the
+// branch goes.
+const char* const kFlatFragmentShader = R"(
+precision highp float;
+uniform vec3 uFog;
+varying vec4 vColour;
+varying vec4 vBase;
+varying vec4 vParams;
+void main() {
+    vec3 c = floor(min(vBase.rgb * vColour.rgb * vParams.y, 1.0) * 255.0 + 0.001) / 255.0;
+    c = c + (uFog - c) * min(vParams.x, 1.0);
+    gl_FragColor = vec4(c, mix(vParams.z, vColour.a, vParams.w));
+}
+)";
+
 // The memory frame sent up as it is.
 const char* const kCopyVertexShader = R"(
 attribute vec4 aPos;
@@ -247,10 +281,12 @@ struct Gl {
     bool tried = false, live = false;  // OpenGL started (at the first mode set), and with what outcome
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    void* window = nullptr;  // the window's context, when it is that
+    const _HW3D_HOST* host = nullptr;
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
-    GLuint program = 0, copyProgram = 0;
-    GLint fogAt = -1;
-    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0, white = 0;
+    GLuint program = 0, flatProgram = 0, copyProgram = 0;
+    GLint fogAt = -1, flatFogAt = -1;
+    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0;
     int32_t frameW = 0, frameH = 0;
     uint8_t palette[768] = {};
     bool paletteSet = false;
@@ -436,7 +472,6 @@ void Flush(Gl& s) {
         s.runs.clear();
         return;
     }
-    gl.glUseProgram(s.program);
     const uint8_t* pal = c.shared.palette;
     if (pal && (!s.paletteSet || memcmp(pal, s.palette, sizeof s.palette) != 0)) {
         memcpy(s.palette, pal, sizeof s.palette);
@@ -456,13 +491,23 @@ void Flush(Gl& s) {
     gl.glEnable(GL_BLEND);
     gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     Attributes(s.batch.data());
+    // Each program's fog colour as last set in this flush.
+    struct Using {
+        GLuint program;
+        GLint fogAt;
+        const uint8_t* fog;
+    } programs[2] = {{s.flatProgram, s.flatFogAt, nullptr}, {s.program, s.fogAt, nullptr}};
     const Run* last = nullptr;
     for (const Run& r : s.runs) {
-        if (!last || last->texture != r.texture) gl.glBindTexture(GL_TEXTURE_2D, r.texture ? r.texture : s.white);
+        Using& u = programs[r.texture ? 1 : 0];
+        if (!last || (last->texture != 0) != (r.texture != 0)) gl.glUseProgram(u.program);
+        if (r.texture && (!last || last->texture != r.texture)) gl.glBindTexture(GL_TEXTURE_2D, r.texture);
         if (!last || memcmp(last->clip, r.clip, sizeof r.clip) != 0)
             gl.glScissor(r.clip[0], r.clip[1], r.clip[2] - r.clip[0], r.clip[3] - r.clip[1]);
-        if (!last || memcmp(last->fog, r.fog, sizeof r.fog) != 0)
-            gl.glUniform3f(s.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+        if (!u.fog || memcmp(u.fog, r.fog, sizeof r.fog) != 0) {
+            gl.glUniform3f(u.fogAt, r.fog[0] / 255.0f, r.fog[1] / 255.0f, r.fog[2] / 255.0f);
+            u.fog = r.fog;
+        }
         gl.glDrawArrays(r.mode, r.first, r.count);
         last = &r;
     }
@@ -590,6 +635,21 @@ void Snapshot(Gl& s) {
     if (c.pixels) memcpy(s.before.data(), c.pixels, n);
 }
 
+// The bound texture drawn over the target's rows b0..b1 (-1 bottom, 1 top),
+// from its rows t0..t1 (0 first, 1 last), as it is.
+void Copy(Gl& s, float b0, float b1, float t0, float t1) {
+    struct {
+        float x, y, z, w, u, v;
+    } q[4] = {{-1, b0, 0, 1, 0, t0}, {1, b0, 0, 1, 1, t0}, {-1, b1, 0, 1, 0, t1}, {1, b1, 0, 1, 1, t1}};
+    gl.glUseProgram(s.copyProgram);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glDisable(GL_BLEND);
+    for (GLuint i = kBase; i <= kFlags; i++) gl.glDisableVertexAttribArray(i);
+    gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].x);
+    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].u);
+    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
 // The rows of the memory frame changed since the lock, up to the GPU's frame.
 void Upload(Gl& s) {
     if (!c.pixels || !s.framebuffer) return;
@@ -623,23 +683,36 @@ void Upload(Gl& s) {
     gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
     // Texel rows and frame rows run the same way, so the copy is straight.
     const float t0 = (float)y0 / (float)c.height, t1 = (float)y1 / (float)c.height;
-    const float b0 = t0 * 2 - 1, b1 = t1 * 2 - 1;
-    struct {
-        float x, y, z, w, u, v;
-    } q[4] = {{-1, b0, 0, 1, 0, t0}, {1, b0, 0, 1, 1, t0}, {-1, b1, 0, 1, 0, t1}, {1, b1, 0, 1, 1, t1}};
-    gl.glUseProgram(s.copyProgram);
+    Copy(s, t0 * 2 - 1, t1 * 2 - 1, t0, t1);
+}
+
+// The finished frame into the window, and the window's swap: the frame's
+// first row at the top, placed as the display places its frames, black
+// around it. False when the window cannot show it.
+bool Show(Gl& s) {
+    Flush(s);
+    int32_t place[6];
+    if (!s.framebuffer || s.host->glPlace(c.width, c.height, place) != 0) return false;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDisable(GL_SCISSOR_TEST);
-    gl.glDisable(GL_BLEND);
-    for (GLuint i = kBase; i <= kFlags; i++) gl.glDisableVertexAttribArray(i);
-    gl.glVertexAttribPointer(kPos, 4, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].x);
-    gl.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof q[0], &q[0].u);
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.glViewport(0, 0, place[4], place[5]);
+    gl.glClearColor(0, 0, 0, 1);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    gl.glViewport(place[0], place[1], place[2], place[3]);
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glBindTexture(GL_TEXTURE_2D, s.frameTexture);
+    Copy(s, 1, -1, 0, 1);
+    s.host->glSwap();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    gl.glViewport(0, 0, c.width, c.height);
+    return true;
 }
 
 // ---- Descriptor entries ----------------------------------------------------
 
 void ReleaseContext(Gl& s);
-const char* MakeContext(Gl& s);
+const char* Prepare(Gl& s);
+const char* MakeContext(Gl& s, char* what, size_t whatSize);
 
 // Starts OpenGL the first time a mode is set rather than as the library is
 // loaded, so that a run that never draws a 3D frame (the menus, a start and
@@ -650,18 +723,14 @@ bool Started(Gl& s) {
     s.tried = true;
     char what[256] = "";
     const char* why = nullptr;
-    if (!LoadApi(what, sizeof what)) {
-        why = what;
-    } else {
-        s.worker.thread = std::thread(WorkerLoop, &s.worker);
-        OnGl(s, [&] {
-            why = MakeContext(s);
-            if (!why) {
-                const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-                snprintf(what, sizeof what, "%s", renderer ? renderer : "unknown renderer");
-            }
-        });
-    }
+    s.worker.thread = std::thread(WorkerLoop, &s.worker);
+    OnGl(s, [&] {
+        why = MakeContext(s, what, sizeof what);
+        if (!why) {
+            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+            snprintf(what, sizeof what, "%s%s", renderer ? renderer : "unknown renderer", s.window ? ", in the window" : "");
+        }
+    });
     if (why) {
         if (why != what) snprintf(what, sizeof what, "%s", why);
         if (s.worker.thread.joinable()) OnGl(s, [&] { ReleaseContext(s); });
@@ -722,7 +791,19 @@ void Clear(void) {
 void Swap(void) {
     Gl& s = *g_gl;
     s.checkFrame++;
-    if (!c.locked && s.live) OnGl(s, [&] { ReadBack(s); });
+    if (!c.locked && s.live) {
+        // In the window where it can be shown there, else handed over as
+        // the software card does (a window gone since the context was made).
+        bool shown = false;
+        OnGl(s, [&] {
+            shown = s.window && c.pixels && Show(s);
+            if (!shown) ReadBack(s);
+        });
+        if (shown) {
+            c.frames++;
+            return;
+        }
+    }
     s.soft.swap();
 }
 
@@ -811,15 +892,25 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     }
 }
 
+// What was made in the context, before it goes.
+void DropObjects(Gl& s) {
+    DropFrame(s);
+    DropTextures(s);
+    gl.glDeleteTextures(1, &s.paletteTexture);
+    for (GLuint p : {s.program, s.flatProgram, s.copyProgram})
+        if (p) gl.glDeleteProgram(p);
+    s.paletteTexture = s.program = s.flatProgram = s.copyProgram = 0;
+}
+
 // Lets the context go (on its thread).
 void ReleaseContext(Gl& s) {
+    if (s.window) {
+        DropObjects(s);
+        s.host->glDestroy(s.window);
+        s.window = nullptr;
+    }
     if (s.context != EGL_NO_CONTEXT) {
-        DropFrame(s);
-        DropTextures(s);
-        GLuint t[2] = {s.paletteTexture, s.white};
-        gl.glDeleteTextures(2, t);
-        if (s.program) gl.glDeleteProgram(s.program);
-        if (s.copyProgram) gl.glDeleteProgram(s.copyProgram);
+        DropObjects(s);
         gl.eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         gl.eglDestroyContext(s.display, s.context);
         s.context = EGL_NO_CONTEXT;
@@ -834,8 +925,18 @@ void Release(Gl* s) {
     delete s;
 }
 
-// Makes the context and what it draws with, on its thread. Null, or why not.
-const char* MakeContext(Gl& s) {
+// Makes the context and what it draws with, on its thread: the window's
+// where the program's display has one, else a surfaceless one. Null, or
+// why not (in `what` where it is written there).
+const char* MakeContext(Gl& s, char* what, size_t whatSize) {
+    const _HW3D_HOST* host = s.host;
+    if (host && host->glCreate && host->glProc && host->glPlace && host->glSwap && host->glDestroy &&
+        (s.window = host->glCreate()) != nullptr) {
+        if (LoadWindowApi(host->glProc, what, whatSize)) return Prepare(s);
+        host->glDestroy(s.window);
+        s.window = nullptr;
+    }
+    if (!LoadApi(what, whatSize)) return what;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(gl.eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return "no EGL platform displays";
@@ -857,24 +958,29 @@ const char* MakeContext(Gl& s) {
         s.context = EGL_NO_CONTEXT;
         return "the OpenGL ES context would not become current";
     }
+    return Prepare(s);
+}
+
+// The shaders and the fixed textures, in the context just made.
+const char* Prepare(Gl& s) {
     const char* const names[] = {"aPos", "aColour", "aBase", "aUv", "aParams", "aFlags"};
     s.program = Link(kVertexShader, kFragmentShader, names, 6);
+    s.flatProgram = Link(kVertexShader, kFlatFragmentShader, names, 6);
     const char* const copyNames[] = {"aPos", "aUv"};
     s.copyProgram = Link(kCopyVertexShader, kCopyFragmentShader, copyNames, 2);
-    if (!s.program || !s.copyProgram) return "the shaders would not build";
+    if (!s.program || !s.flatProgram || !s.copyProgram) return "the shaders would not build";
     gl.glUseProgram(s.copyProgram);
     gl.glUniform1i(gl.glGetUniformLocation(s.copyProgram, "uTexture"), 0);
     gl.glUseProgram(s.program);
     gl.glUniform1i(gl.glGetUniformLocation(s.program, "uTexture"), 0);
     gl.glUniform1i(gl.glGetUniformLocation(s.program, "uPalette"), 1);
     s.fogAt = gl.glGetUniformLocation(s.program, "uFog");
+    gl.glUseProgram(s.flatProgram);
+    s.flatFogAt = gl.glGetUniformLocation(s.flatProgram, "uFog");
     s.paletteTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
     uint8_t grey[256 * 4];
     for (int i = 0; i < 256; i++) grey[i * 4] = grey[i * 4 + 1] = grey[i * 4 + 2] = (uint8_t)i, grey[i * 4 + 3] = 255;
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, grey);
-    s.white = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     return nullptr;
 }
 
@@ -885,6 +991,7 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* wha
     if (!d) return -1;
     auto* s = new Gl;
     s->report = report;
+    s->host = c.host;
     s->soft = *d;
     d->setMode = SetMode;
     d->disable = Disable;

@@ -219,6 +219,24 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const F
             }
             return;
         }
+        // Values move in a straight line along the run: when both its ends
+        // are levels, so is every pixel between, and none needs clamping.
+        auto inside = [n](uint32_t c, uint32_t dc) {
+            const int64_t first = (int32_t)c, last = first + (int64_t)(int32_t)dc * (n - 1);
+            return first >= 0 && first < (256 << 16) && last >= 0 && last < (256 << 16);
+        };
+        if (n > 1 && inside(c0, dc0) && inside(c1, dc1) && inside(c2, dc2)) {
+            for (int64_t k = 0; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
+                if constexpr (Wide) {
+                    const uint32_t pixel = (c0 >> 16) << 16 | (c1 >> 16) << 8 | c2 >> 16;
+                    memcpy(dst, &pixel, 4);
+                } else {
+                    const uint16_t pixel = (uint16_t)((c0 >> 19) << 11 | (c1 >> 18) << 5 | c2 >> 19);
+                    memcpy(dst, &pixel, 2);
+                }
+            }
+            return;
+        }
     }
     for (int64_t k = 0; k < n; k++, dst += kBytes) {
         [[maybe_unused]] int32_t cover = 255;

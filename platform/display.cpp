@@ -164,3 +164,39 @@ void plat_DisplayGetMode(PlatDisplayMode* mode) {
 }
 
 uint32_t plat_DisplayFrameCount(void) { return g.frames; }
+
+namespace {
+int g_glWindow = 1;
+}  // namespace
+
+void plat_DisplayGlWindow(int want) { g_glWindow = want ? 1 : 0; }
+int plat_DisplayGlWindowWanted(void) { return g_glWindow; }
+
+void* plat_DisplayGlCreate(void) {
+    const PlatDisplayBackend* b = Backend();
+    return b->glCreate && g.mode.set ? b->glCreate() : nullptr;
+}
+
+void* plat_DisplayGlProc(const char* name) {
+    const PlatDisplayBackend* b = Backend();
+    return b->glProc && name ? b->glProc(name) : nullptr;
+}
+
+int plat_DisplayGlPlace(int32_t width, int32_t height, int32_t place[6]) {
+    const PlatDisplayBackend* b = Backend();
+    if (!b->glPlace || !place || width < 1 || height < 1) return -1;
+    return b->glPlace(width, height, place);
+}
+
+void plat_DisplayGlSwap(void) {
+    const PlatDisplayBackend* b = Backend();
+    if (b->glSwap) {
+        b->glSwap();
+        g.frames++;
+    }
+}
+
+void plat_DisplayGlDestroy(void* context) {
+    const PlatDisplayBackend* b = Backend();
+    if (b->glDestroy && context) b->glDestroy(context);
+}

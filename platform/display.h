@@ -38,6 +38,31 @@ void plat_DisplayWaitVerticalBlank(void);
 // Gives the desktop back: leaves full screen; no mode is set afterwards.
 void plat_DisplayRestoreDesktop(void);
 
+// The window's own OpenGL, for a 3D card that draws in the window rather
+// than handing frames over (sdl only; headless has none, and every call
+// below then fails or does nothing).
+// Whether the main window is made able to carry OpenGL, for a 3D card that
+// draws in it: yes unless the program says no before making its window (it
+// will draw every frame itself), so that a window system without a GPU
+// does not draw the 2D screens through a software OpenGL for nothing.
+void plat_DisplayGlWindow(int want);
+int plat_DisplayGlWindowWanted(void);
+// An OpenGL ES 2 context on the mode's window, made current on the calling
+// thread; null when the window cannot carry one. The other calls are made
+// on the thread the context is current on.
+void* plat_DisplayGlCreate(void);
+// An entry point of that context's OpenGL; null when it has none.
+void* plat_DisplayGlProc(const char* name);
+// Where a frame of width x height goes in the window, as the display would
+// show it: place[0..3] its x, y (rows counted up from the bottom, as OpenGL
+// does), width and height in the window's pixels; place[4..5] the window's
+// whole drawable size. 0, or -1 when there is no window to draw in.
+int plat_DisplayGlPlace(int32_t width, int32_t height, int32_t place[6]);
+// Shows what was drawn in the window (the back buffer).
+void plat_DisplayGlSwap(void);
+// Lets a context from plat_DisplayGlCreate go.
+void plat_DisplayGlDestroy(void* context);
+
 // State of the display, for the program and for tests.
 struct PlatDisplayMode {
     int32_t set;          // a mode is set

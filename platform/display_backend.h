@@ -12,6 +12,13 @@ struct PlatDisplayBackend {
     void (*present)(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index);
     void (*waitVerticalBlank)(void);
     void (*restoreDesktop)(void);
+    // The window's own OpenGL (see plat_DisplayGlCreate); null where the
+    // display has none.
+    void* (*glCreate)(void);
+    void* (*glProc)(const char* name);
+    int (*glPlace)(int32_t width, int32_t height, int32_t place[6]);
+    void (*glSwap)(void);
+    void (*glDestroy)(void* context);
 };
 
 extern const PlatDisplayBackend plat_HeadlessDisplay;

@@ -13,7 +13,7 @@ const PlatSdlModule* g_module = nullptr;
 const PlatSdlHost kHost = {
     PLAT_SDL_MODULE_VERSION, plat_WindowGet,      plat_WindowFirst,   plat_WindowFromNative,
     plat_PostMessage,        plat_ScreenToClient, plat_FilterNext,    plat_JoyInstanceGuid,
-    plat_JoyStateCentre,     plat_JoyStateSetAxis, plat_JoyEffectParamsMerge,
+    plat_JoyStateCentre,     plat_JoyStateSetAxis, plat_JoyEffectParamsMerge, plat_DisplayGlWindowWanted,
 };
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 // Raised whenever either record below changes shape; the program and the
 // library must agree on it.
-constexpr uint32_t PLAT_SDL_MODULE_VERSION = 2;
+constexpr uint32_t PLAT_SDL_MODULE_VERSION = 3;
 
 // The file beside the program, and its entry: a C routine of type
 // PlatSdlEntry exported under this name.
@@ -36,6 +36,7 @@ struct PlatSdlHost {
     void (*joyStateCentre)(PlatJoyState* state);
     void (*joyStateSetAxis)(PlatJoyState* state, uint32_t offset, int32_t value);
     void (*joyEffectParamsMerge)(PlatEffectParams* to, const PlatEffectParams* from, uint32_t flags);
+    int (*displayGlWindowWanted)(void);
 };
 
 // Test hooks of the SDL side, so that tests see what would be shown without

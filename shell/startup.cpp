@@ -323,6 +323,9 @@ int32_t app_MainWindowClassRegister(void) {
 }
 
 int32_t app_MainWindowCreate(void) {
+    // The 3D card draws in the window's own OpenGL; with SOFTWARE no card
+    // is loaded and every frame is the program's.
+    plat_DisplayGlWindow(!(app_StartupOptions & APP_OPTION_SOFTWARE));
     PlatHwnd hwnd = plat_WindowCreate(APP_MAIN_CLASS, app_Title, 640, 480, app_MainWndProc, 1);
     if (!hwnd) return -1;
     app_MainHwnd = hwnd;

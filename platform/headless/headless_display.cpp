@@ -98,7 +98,9 @@ void HRestoreDesktop(void) {}
 
 }  // namespace
 
-const PlatDisplayBackend plat_HeadlessDisplay = {HSetMode, HPresent, HWaitVerticalBlank, HRestoreDesktop};
+const PlatDisplayBackend plat_HeadlessDisplay = {HSetMode,         HPresent, HWaitVerticalBlank,
+                                                   HRestoreDesktop, nullptr,  nullptr,
+                                                   nullptr,         nullptr,  nullptr};
 
 const uint32_t* plat_DisplayLastFrame(int32_t* width, int32_t* height) {
     if (width) *width = g.last.empty() ? 0 : g.width;

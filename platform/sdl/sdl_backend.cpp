@@ -58,8 +58,15 @@ void SShutdown(void) {
 int SWindowCreate(PlatHwnd hwnd, const char* title, int w, int h, int visible) {
     PlatHwnd main = plat_WindowFirst();
     bool secondary = main && main != hwnd;
-    SDL_Window* win = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       w > 0 ? w : 1, h > 0 ? h : 1, sdl_WindowFlags(visible, secondary));
+    const Uint32 flags = sdl_WindowFlags(visible, secondary);
+    auto make = [&](Uint32 extra) {
+        return SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w > 0 ? w : 1,
+                                h > 0 ? h : 1, flags | extra);
+    };
+    // The main window can carry OpenGL, so that the 3D card draws in it;
+    // without OpenGL it is an ordinary window.
+    SDL_Window* win = secondary || !plat_DisplayGlWindowWanted() ? nullptr : make(SDL_WINDOW_OPENGL);
+    if (!win) win = make(0);
     if (!win) return -1;
     // Showing a second window may still move the focus to it.
     if (secondary && visible) FocusNative(sdl_FocusOwner(hwnd));

@@ -32,6 +32,11 @@ struct SdlDisplay {
     SDL_Rect shown{0, 0, 0, 0};
     // The window's place and size before full screen.
     SDL_Rect windowed{0, 0, 0, 0};
+    // The last frame's size, and that of what it was drawn on, in pixels.
+    int32_t frameW = 0, frameH = 0;
+    int outW = 0, outH = 0;
+    // The window a 3D card draws in with its own OpenGL context.
+    SDL_Window* glWindow = nullptr;
 };
 
 SdlDisplay g;
@@ -95,18 +100,9 @@ int SSetMode(PlatHwnd hwnd, int32_t, int32_t, int32_t bits, int32_t fullScreen) 
     return 0;
 }
 
-void SPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t) {
-    if (!g.renderer || !WindowAlive()) return;
-    if (!g.texture || g.texW != width || g.texH != height) {
-        if (g.texture) SDL_DestroyTexture(g.texture);
-        g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!g.texture) return;
-        g.texW = width;
-        g.texH = height;
-    }
-    SDL_UpdateTexture(g.texture, nullptr, pixels, width * 4);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
+// Where a frame of width x height is drawn on an output of outW x outH
+// pixels, remembered for the pointer.
+SDL_Rect Fit(int32_t width, int32_t height, int outW, int outH) {
     SDL_Rect dst{0, 0, width, height};
     if (g.fullScreen) {
         // Largest size of the frame's shape that fits the screen.
@@ -124,6 +120,24 @@ void SPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t) {
         dst.h = outH;
     }
     g.shown = dst;
+    g.frameW = width, g.frameH = height;
+    g.outW = outW, g.outH = outH;
+    return dst;
+}
+
+void SPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t) {
+    if (!g.renderer || !WindowAlive()) return;
+    if (!g.texture || g.texW != width || g.texH != height) {
+        if (g.texture) SDL_DestroyTexture(g.texture);
+        g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!g.texture) return;
+        g.texW = width;
+        g.texH = height;
+    }
+    SDL_UpdateTexture(g.texture, nullptr, pixels, width * 4);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
+    const SDL_Rect dst = Fit(width, height, outW, outH);
     SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
     SDL_RenderClear(g.renderer);
     SDL_RenderCopy(g.renderer, g.texture, nullptr, &dst);
@@ -148,21 +162,67 @@ void SRestoreDesktop(void) {
     g.fullScreen = 0;
 }
 
+// The 3D card's OpenGL in the mode's window: an OpenGL ES 2 context of its
+// own beside the renderer's, which shows the frames of the 2D screens. The
+// main window is made able to carry OpenGL when it is created.
+void* SGlCreate(void) {
+    SDL_Window* win = WindowOf(g.hwnd);
+    if (!win || !WindowAlive() || !(SDL_GetWindowFlags(win) & SDL_WINDOW_OPENGL)) return nullptr;
+    // The attributes are SDL's for every later context too: put back.
+    int profile = 0, major = 0, minor = 0;
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, &profile);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, &major);
+    SDL_GL_GetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, &minor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GLContext context = SDL_GL_CreateContext(win);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+    if (!context) return nullptr;
+    g.glWindow = win;
+    return context;
+}
+
+void* SGlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+int SGlPlace(int32_t width, int32_t height, int32_t place[6]) {
+    if (!g.glWindow || !WindowAlive() || g.window != g.glWindow) return -1;
+    int outW = 0, outH = 0;
+    SDL_GL_GetDrawableSize(g.glWindow, &outW, &outH);
+    if (outW < 1 || outH < 1) return -1;
+    const SDL_Rect dst = Fit(width, height, outW, outH);
+    place[0] = dst.x, place[1] = outH - dst.y - dst.h, place[2] = dst.w, place[3] = dst.h;
+    place[4] = outW, place[5] = outH;
+    return 0;
+}
+
+void SGlSwap(void) {
+    if (g.glWindow && WindowAlive() && g.window == g.glWindow) SDL_GL_SwapWindow(g.glWindow);
+}
+
+void SGlDestroy(void* context) {
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    g.glWindow = nullptr;
+}
+
 }  // namespace
 
 void sdl_DisplayWindowToFrame(uint32_t windowId, int32_t* x, int32_t* y) {
     if (!x || !y || !g.window || !WindowAlive() || SDL_GetWindowID(g.window) != windowId) return;
     const SDL_Rect& d = g.shown;
-    if (d.w <= 0 || d.h <= 0 || g.texW <= 0 || g.texH <= 0) return;
-    // The renderer may draw in pixels other than the window's points.
-    int winW = 0, winH = 0, outW = 0, outH = 0;
+    if (d.w <= 0 || d.h <= 0 || g.frameW <= 0 || g.frameH <= 0) return;
+    // The output may be in pixels other than the window's points.
+    int winW = 0, winH = 0;
     SDL_GetWindowSize(g.window, &winW, &winH);
-    if (g.renderer) SDL_GetRendererOutputSize(g.renderer, &outW, &outH);
+    const int outW = g.outW, outH = g.outH;
     int64_t px = *x, py = *y;
     if (winW > 0 && winH > 0 && outW > 0 && outH > 0) px = px * outW / winW, py = py * outH / winH;
-    int64_t fx = (px - d.x) * g.texW / d.w, fy = (py - d.y) * g.texH / d.h;
-    *x = (int32_t)(fx < 0 ? 0 : fx >= g.texW ? g.texW - 1 : fx);
-    *y = (int32_t)(fy < 0 ? 0 : fy >= g.texH ? g.texH - 1 : fy);
+    int64_t fx = (px - d.x) * g.frameW / d.w, fy = (py - d.y) * g.frameH / d.h;
+    *x = (int32_t)(fx < 0 ? 0 : fx >= g.frameW ? g.frameW - 1 : fx);
+    *y = (int32_t)(fy < 0 ? 0 : fy >= g.frameH ? g.frameH - 1 : fy);
 }
 
-const PlatDisplayBackend plat_SdlDisplay = {SSetMode, SPresent, SWaitVerticalBlank, SRestoreDesktop};
+const PlatDisplayBackend plat_SdlDisplay = {SSetMode, SPresent,  SWaitVerticalBlank, SRestoreDesktop, SGlCreate,
+                                            SGlProc,  SGlPlace, SGlSwap,            SGlDestroy};

@@ -30,6 +30,7 @@ void plat_JoyInstanceGuid(const uint8_t bytes[16], int32_t ordinal, PlatGuid* ou
     g_host->joyInstanceGuid(bytes, ordinal, out);
 }
 void plat_JoyStateCentre(PlatJoyState* state) { g_host->joyStateCentre(state); }
+int plat_DisplayGlWindowWanted(void) { return g_host->displayGlWindowWanted(); }
 void plat_JoyStateSetAxis(PlatJoyState* state, uint32_t offset, int32_t value) {
     g_host->joyStateSetAxis(state, offset, value);
 }

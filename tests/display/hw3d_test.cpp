@@ -435,6 +435,36 @@ TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
     EXPECT_NEAR((PixelAt(199, 25) >> 11) << 3, 248, 8);
 }
 
+// Without depth, corner colours run straight across: every channel at its
+// share of the way, and a colour past full (255 is about twice 128) stops
+// at full rather than wrapping.
+TEST_P(Hw3dCardTest, CornerColoursRunStraightWithoutDepth) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    d.colourRegister(3, 0, 0, 0);
+    struct Case {
+        uint32_t right;  // the right corners' colour (0x00BBGGRR); the left ones are black
+        int32_t x;
+        int32_t r, g, b;  // of 255
+    } const cases[] = {
+        {0x808080, 100, 127, 127, 127}, {0x808080, 190, 242, 242, 242},
+        {0x406080, 100, 127, 95, 63},   // each channel by its own corner value
+        {0xFFFFFF, 150, 255, 255, 255},  // past full
+    };
+    for (const Case& k : cases) {
+        d.clear();
+        _HW3D_VERTEX v[4] = {Vertex(0, 0, 0), Vertex(200, 0, k.right), Vertex(200, 50, k.right), Vertex(0, 50, 0)};
+        d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
+        d.swap();
+        const uint32_t p = PixelAt(k.x, 25);
+        const int32_t r = (int32_t)(p >> 11) << 3, g = (int32_t)(p >> 5 & 0x3F) << 2, b = (int32_t)(p & 0x1F) << 3;
+        EXPECT_NEAR(r, k.r, 10) << std::hex << k.right << std::dec << " at " << k.x;
+        EXPECT_NEAR(g, k.g, 10) << std::hex << k.right << std::dec << " at " << k.x;
+        EXPECT_NEAR(b, k.b, 10) << std::hex << k.right << std::dec << " at " << k.x;
+    }
+}
+
 // Particle records: an active one is a blended square round its screen
 // position; inactive ones and records of another size draw nothing.
 TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {

@@ -2,13 +2,22 @@
 // SDL's offscreen video driver and its disk audio driver, which writes what
 // it plays into a file. A flight handed over through the menus' own launch
 // route is heard in that file, and KRX_MAXTICKS ends the run as it does
-// headless.
+// headless. Under an X server of its own (Xvfb), the card draws a flight
+// in the window through the window's OpenGL.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_util.h"
@@ -78,6 +87,112 @@ TEST(KrxSdlRun, LaunchedFlightIsHeardThroughTheDiskDriverAndTheTickLimitEndsIt) 
     }
     EXPECT_GT(run_Tone(mixed, 90), 100.0);
     EXPECT_GT(run_Tone(mixed, 90), 5 * run_Tone(mixed, 120));
+}
+
+bool OnPath(const std::string& tool) { return system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// An X server on a display it picks itself; its number, or -1.
+int StartXvfb(pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    *pid = fork();
+    if (*pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        freopen("/dev/null", "w", stderr);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char ch;
+    while (*pid > 0 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    close(fds[0]);
+    return number.empty() ? -1 : atoi(number.c_str());
+}
+
+// The screen as xwd dumps it (ZPixmap, least significant byte first), as
+// 0xRRGGBB pixels; empty when the dump is not of that kind.
+std::vector<uint32_t> Screenshot(int display, const std::string& file, int32_t* w, int32_t* h) {
+    const std::string command = "xwd -display :" + std::to_string(display) + " -root -silent > " + file + " 2>/dev/null";
+    if (system(command.c_str()) != 0) return {};
+    const std::string d = run_ReadAll(file);
+    auto word = [&d](size_t i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(d.data()) + i * 4;
+        return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
+    };
+    if (d.size() < 100 || word(2) != 2 || word(7) != 0) return {};
+    const uint32_t bytes = word(11) / 8, pitch = word(12);
+    *w = (int32_t)word(4), *h = (int32_t)word(5);
+    const size_t start = word(0) + (size_t)word(19) * 12;
+    if (bytes < 3 || bytes > 4 || *w < 1 || *h < 1 || start + (size_t)pitch * (size_t)*h > d.size()) return {};
+    std::vector<uint32_t> out((size_t)*w * (size_t)*h);
+    for (int32_t y = 0; y < *h; y++)
+        for (int32_t x = 0; x < *w; x++) {
+            const auto* p = reinterpret_cast<const uint8_t*>(d.data()) + start + (size_t)y * pitch + (size_t)x * bytes;
+            out[(size_t)y * *w + x] = (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+        }
+    return out;
+}
+
+// A flight seen from the cockpit: blue sky over the middle of the upper
+// rows, dark ground under it.
+bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
+    if (w < 640 || h < 480) return false;
+    int sky = 0, ground = 0, n = 0;
+    for (int32_t x = 200; x < 440; x += 8, n++) {
+        const uint32_t up = px[(size_t)100 * w + x], down = px[(size_t)280 * w + x];
+        const int r = up >> 16 & 0xFF, b = up & 0xFF;
+        sky += b > 150 && b > r + 40;
+        ground += ((down >> 16 & 0xFF) + (down >> 8 & 0xFF) + (down & 0xFF)) < 3 * 110;
+    }
+    return sky > n * 3 / 4 && ground > n * 3 / 4;
+}
+
+TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
+    if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "no Xvfb or xwd";
+    if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
+    pid_t xvfb = -1;
+    const int display = StartXvfb(&xvfb);
+    if (display < 0) {
+        if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const std::string dir = run_FreshDataDir("sdlwindow");
+    ASSERT_FALSE(dir.empty());
+    // The desktop is the size of the window, so the frame fills the screen.
+    // The run is long enough for a loaded machine to reach the flight; once
+    // the flight is seen the X server goes, which ends the run.
+    std::atomic<bool> done{false};
+    RunResult r;
+    std::thread run([&] {
+        r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"}, dir,
+                        {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
+                         "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy", kRunCard,
+                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+        done = true;
+    });
+    bool seen = false;
+    int32_t w = 0, h = 0;
+    while (!done && !seen) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        const std::vector<uint32_t> px = Screenshot(display, dir + "/screen.xwd", &w, &h);
+        seen = !px.empty() && ShowsFlight(px, w, h);
+        // The last picture with anything on it is kept for a failure's message.
+        if (!px.empty() && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0; }))
+            rename((dir + "/screen.xwd").c_str(), (dir + "/shown.xwd").c_str());
+    }
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    run.join();
+    if (r.err.find("krx: the SDL platform cannot be loaded") != std::string::npos)
+        GTEST_SKIP() << "no SDL side beside the program";
+    if (!seen) EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
+    EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
+    EXPECT_TRUE(seen) << "the window never showed the flight; the last picture shown: " << dir << "/shown.xwd";
 }
 
 }  // namespace
