@@ -210,6 +210,11 @@ int32_t app_SymbolsPrepareFrom(const char* path, uintptr_t loadBase) {
     char* text = efile_LoadText(path, nullptr);
     if (!text) return -1;
     TableBuild build;
+    // Room for every line as a symbol and for all of the text: neither
+    // grows (and is copied) while the map is read.
+    const size_t length = strlen(text);
+    build.symbols.reserve((size_t)std::count(text, text + length, '\n') + 1);
+    build.pool.reserve(length);
     MapParse(text, MapSink{&build, TableModule, TableSymbol});
     mem_GlobalFreeNamed(text);
     std::vector<SymbolEntry>& symbols = build.symbols;
