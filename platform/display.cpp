@@ -3,6 +3,7 @@
 // backends then show (sdl) or keep and dump (headless).
 #include "platform/display.h"
 
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -137,11 +138,21 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
         case 2:
             for (int32_t x = 0; x < width; x++) out[x] = g.lut16[(uint32_t)src[2 * x] | (uint32_t)src[2 * x + 1] << 8];
             break;
-        case 3:
-            // Packed pixels, blue byte first.
-            for (int32_t x = 0; x < width; x++)
-                out[x] = (uint32_t)src[3 * x + 2] << 16 | (uint32_t)src[3 * x + 1] << 8 | src[3 * x];
+        case 3: {
+            // Packed pixels, blue byte first: read four bytes at a time and
+            // keep the low three (0x00RRGGBB as they lie), but for the row's
+            // last pixel, whose fourth byte may lie past the buffer.
+            static_assert(std::endian::native == std::endian::little);
+            const int32_t whole = width - 1;
+            for (int32_t x = 0; x < whole; x++) {
+                uint32_t p;
+                memcpy(&p, src + 3 * x, 4);
+                out[x] = p & 0xFFFFFFu;
+            }
+            const uint8_t* last = src + 3 * whole;
+            out[whole] = (uint32_t)last[2] << 16 | (uint32_t)last[1] << 8 | last[0];
             break;
+        }
         default:
             for (int32_t x = 0; x < width; x++) {
                 uint32_t p;

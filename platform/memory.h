@@ -8,7 +8,7 @@
 #pragma once
 #include <cstddef>
 
-constexpr size_t kLargeBlock = size_t{512} << 10;
+constexpr size_t kLargeBlock = size_t{256} << 10;
 
 // `bytes` zero bytes; null when they cannot be had (or bytes is 0). Without
 // `largePages` (for a big block of which little may ever be used) the block
