@@ -5,6 +5,17 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KRX_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRX_ASAN 1
+#endif
+#endif
+#ifdef KRX_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 constexpr size_t kLargePage = size_t{2} << 20;
@@ -26,6 +37,12 @@ void* plat_ZeroAlloc(size_t bytes, bool largePages) {
     const uintptr_t end = raw + size + kLargePage;
     if (end > start + size) munmap(reinterpret_cast<void*>(start + size), end - (start + size));
     void* block = reinterpret_cast<void*>(start);
+#ifdef KRX_ASAN
+    // The address sanitizer knows nothing of a mapped block: the room past
+    // what was asked for is marked, so that a write over the block's end is
+    // still caught.
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + bytes, size - bytes);
+#endif
 #ifdef MADV_HUGEPAGE
     // Only advice: where large pages are off or none is free, the block
     // works with small ones.
@@ -38,6 +55,10 @@ void plat_ZeroFree(void* block, size_t bytes, bool largePages) {
     if (!block || bytes == 0) return;
     if (bytes < kLargeBlock || !largePages)
         free(block);
-    else
+    else {
+#ifdef KRX_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(block, RoundUp(bytes));
+#endif
         munmap(block, RoundUp(bytes));
+    }
 }

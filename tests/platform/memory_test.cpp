@@ -7,6 +7,17 @@
 
 #include "platform/memory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KRX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRX_TEST_ASAN 1
+#endif
+#endif
+#ifdef KRX_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 TEST(ZeroAlloc, WholeBlocksOfZeroesSmallAndLarge) {
@@ -34,6 +45,11 @@ TEST(ZeroAlloc, WholeBlocksOfZeroesSmallAndLarge) {
         // Every byte may be written, up to the last.
         memset(p, 0xA5, c.bytes);
         EXPECT_EQ(p[c.bytes - 1], 0xA5);
+#ifdef KRX_TEST_ASAN
+        // The sanitizer still catches a write past the end (a block that
+        // ends on a large page's end has nothing mapped behind it).
+        if (c.bytes % (size_t{2} << 20) != 0) EXPECT_TRUE(__asan_address_is_poisoned(p + c.bytes)) << c.bytes;
+#endif
         plat_ZeroFree(p, c.bytes, c.largePages);
     }
     // A block made again after one was given back is zero again.
