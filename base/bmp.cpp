@@ -3,14 +3,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "base/efile.h"
 #include "base/le.h"
 #include "base/mem.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -180,13 +179,15 @@ _EIMAGE2* img_LoadBmp(const char* path) {
     if (size >= 0) {
         // A damaged or huge file must not end the program when its buffer
         // cannot be had.
-        std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+        const size_t bytes = size > 0 ? (size_t)size : 1;
+        auto* buf = static_cast<uint8_t*>(plat_ZeroAlloc(bytes));
         if (!buf)
             BmpError(path, "no memory for the file");
-        else if (efile_Read(f, buf.get(), size) == size)
-            img = ParseBmp(buf.get(), (size_t)size, path);
+        else if (efile_Read(f, buf, size) == size)
+            img = ParseBmp(buf, (size_t)size, path);
         else
             BmpError(path, "read failed");
+        plat_ZeroFree(buf, bytes);
     }
     efile_Close(f);
     return img;

@@ -9,6 +9,7 @@
 
 #include "base/dlist.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
 
@@ -174,14 +175,17 @@ int32_t mem_FreeCallbackRemove(void* data) {
 int32_t mem_HeapInit(void) {
     MemHeap* h = mem_CurrentHeap;
     // A heap made again starts empty; its earlier region goes back.
-    std::free(h->base);
+    plat_ZeroFree(h->base, h->size, h == &mem_MainHeap);
     std::free(h->mem_FreeCallbackTable);
     *h = MemHeap{};
 
     uint32_t req = requested_size(h);
     uint64_t bytes = static_cast<uint64_t>(req ? req : MEM_HEAP_DEFAULT_SIZE) * MEM_HEAP_SCALE;
     if (bytes > UINT32_MAX || bytes < HDR) return -1;
-    uint8_t* base = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes)));
+    // The main heap is written from its start on, and its first touches
+    // were most of the start-up's page faults: it takes large pages. The
+    // other two hold a few small blocks.
+    uint8_t* base = static_cast<uint8_t*>(plat_ZeroAlloc(static_cast<size_t>(bytes), h == &mem_MainHeap));
     if (!base) return -1;
     h->base = base;
     h->size = static_cast<uint32_t>(bytes);
@@ -504,7 +508,7 @@ void* mem_GlobalAllocNamed(const char* name, int32_t size) {
     size_t bytes = GLOBAL_HDR + static_cast<size_t>(size) + nameLen + 1;
     // Cleared by the allocator: a fresh large block comes from the system
     // already zero, and its pages are not touched until they are used.
-    MemGlobalHeader* g = static_cast<MemGlobalHeader*>(std::calloc(1, bytes));
+    MemGlobalHeader* g = static_cast<MemGlobalHeader*>(plat_ZeroAlloc(bytes));
     if (!g) return nullptr;
     uint8_t* data = global_Data(g);
     g->handle = g;
@@ -526,7 +530,7 @@ static void global_Release(MemGlobalHeader* g) {
     dlist_Unlink(s_global.first, s_global.last, s_global.count, g);
     s_global.total -= g->size;
     if (s_releaseWatch) s_releaseWatch(data, g->size);
-    std::free(g->handle);
+    plat_ZeroFree(g->handle, GLOBAL_HDR + g->size + std::strlen(g->name) + 1);
 }
 
 int32_t mem_GlobalFreeNamed(void* data) {

@@ -187,18 +187,26 @@ void pal_BuildLightTable(uint16_t* table, const uint8_t* palette) {
     const uint8_t* toLinear = pal_ToLinearTable();
     const uint8_t* fromLinear = pal_FromLinearTable();
     const int32_t* fog = pal_Hc.fog[pal_Hc.fogSelected].linear;
+    // Each channel's field for every level 0..255, and each entry's linear
+    // levels, made once: an entry of the table is then three look-ups.
+    uint16_t field[3][256];
+    for (int c = 0; c < 3; c++)
+        for (uint32_t v = 0; v < 256; v++) field[c][v] = (uint16_t)Field(v, pal_Hc.channels[c]);
+    int32_t linear[256][3];
+    for (int32_t n = 0; n < 256; n++)
+        for (int c = 0; c < 3; c++) linear[n][c] = toLinear[palette[n * 3 + c]];
     for (int32_t k = 0; k < 16; k++) {
         uint16_t* dark = table + k * 256;
         uint16_t* fogged = table + (16 + k) * 256;
         for (int32_t n = 0; n < 256; n++) {
-            int32_t d[3], f[3];
+            uint16_t d = 0, f = 0;
             for (int c = 0; c < 3; c++) {
-                int32_t l = toLinear[palette[n * 3 + c]];
-                d[c] = fromLinear[(l * 8 * k) >> 7];
-                f[c] = fromLinear[Clamp255(l + (((fog[c] - l) * 8 * k) >> 7))];
+                int32_t l = linear[n][c];
+                d |= field[c][fromLinear[(l * 8 * k) >> 7]];
+                f |= field[c][fromLinear[Clamp255(l + (((fog[c] - l) * 8 * k) >> 7))]];
             }
-            dark[n] = (uint16_t)Pack(d[0], d[1], d[2]);
-            fogged[n] = (uint16_t)Pack(f[0], f[1], f[2]);
+            dark[n] = d;
+            fogged[n] = f;
         }
     }
 }

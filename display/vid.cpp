@@ -12,6 +12,7 @@
 
 #include "base/mem.h"
 #include "platform/display.h"
+#include "platform/memory.h"
 #include "shell/cmdline.h"
 #include "shell/wndproc.h"
 
@@ -34,11 +35,11 @@ public:
         std::swap(n_, o.n_);
         return *this;
     }
-    ~ZeroedBytes() { free(p_); }
+    ~ZeroedBytes() { plat_ZeroFree(p_, n_); }
     // `count` zero bytes; none when they cannot be had.
     void assignZero(size_t count) {
-        free(p_);
-        p_ = count ? static_cast<uint8_t*>(calloc(count, 1)) : nullptr;
+        plat_ZeroFree(p_, n_);
+        p_ = static_cast<uint8_t*>(plat_ZeroAlloc(count));
         n_ = p_ ? count : 0;
     }
     uint8_t* data() { return p_; }

@@ -3,11 +3,12 @@
 // backends then show (sdl) or keep and dump (headless).
 #include "platform/display.h"
 
+#include <bit>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/display_backend.h"
+#include "platform/memory.h"
 #include "platform/sdl_module.h"
 
 namespace {
@@ -17,8 +18,9 @@ struct DisplayCommon {
     uint8_t palette[256 * 3]{};
     uint32_t frames = 0;
     // The converted frame; every pixel of it is written at each present, so
-    // it is never cleared.
-    std::unique_ptr<uint32_t[]> frame;
+    // it is never cleared. It stays until a larger one is needed, and the
+    // backends may keep pointing at it until the next present.
+    uint32_t* frame = nullptr;
     size_t frameRoom = 0;
     // Lookup of a 16-bit pixel (or a 15-bit one) to 0x00RRGGBB for the
     // format it was built for.
@@ -114,11 +116,14 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
     if (pitch < width * bytes) return -1;
     const size_t count = (size_t)width * (size_t)height;
     if (count > g.frameRoom) {
-        g.frame.reset(new uint32_t[count]);
+        auto* frame = static_cast<uint32_t*>(plat_ZeroAlloc(count * sizeof(uint32_t)));
+        if (!frame) return -1;
+        plat_ZeroFree(g.frame, g.frameRoom * sizeof(uint32_t));
+        g.frame = frame;
         g.frameRoom = count;
     }
     const uint8_t* src = (const uint8_t*)pixels;
-    uint32_t* out = g.frame.get();
+    uint32_t* out = g.frame;
     const PlatPixelFormat f = *format;
     if (bytes == 2) BuildLut16(f);
     bool plain32 = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
@@ -133,11 +138,21 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
         case 2:
             for (int32_t x = 0; x < width; x++) out[x] = g.lut16[(uint32_t)src[2 * x] | (uint32_t)src[2 * x + 1] << 8];
             break;
-        case 3:
-            // Packed pixels, blue byte first.
-            for (int32_t x = 0; x < width; x++)
-                out[x] = (uint32_t)src[3 * x + 2] << 16 | (uint32_t)src[3 * x + 1] << 8 | src[3 * x];
+        case 3: {
+            // Packed pixels, blue byte first: read four bytes at a time and
+            // keep the low three (0x00RRGGBB as they lie), but for the row's
+            // last pixel, whose fourth byte may lie past the buffer.
+            static_assert(std::endian::native == std::endian::little);
+            const int32_t whole = width - 1;
+            for (int32_t x = 0; x < whole; x++) {
+                uint32_t p;
+                memcpy(&p, src + 3 * x, 4);
+                out[x] = p & 0xFFFFFFu;
+            }
+            const uint8_t* last = src + 3 * whole;
+            out[whole] = (uint32_t)last[2] << 16 | (uint32_t)last[1] << 8 | last[0];
             break;
+        }
         default:
             for (int32_t x = 0; x < width; x++) {
                 uint32_t p;
@@ -147,7 +162,7 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
             break;
         }
     }
-    Backend()->present(g.frame.get(), width, height, g.frames);
+    Backend()->present(g.frame, width, height, g.frames);
     g.frames++;
     return 0;
 }

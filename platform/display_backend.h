@@ -8,7 +8,8 @@
 struct PlatDisplayBackend {
     // The native side of a mode; bits are 8, 15, 16, 24 or 32. 0 or -1.
     int (*setMode)(PlatHwnd window, int32_t width, int32_t height, int32_t bits, int32_t fullScreen);
-    // Shows a frame of 0x00RRGGBB pixels; `index` counts frames from 0.
+    // Shows a frame of 0x00RRGGBB pixels; `index` counts frames from 0. The
+    // pixels stay as they are until the next present.
     void (*present)(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index);
     void (*waitVerticalBlank)(void);
     void (*restoreDesktop)(void);

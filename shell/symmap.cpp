@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "base/dlist.h"
 #include "base/efile.h"
@@ -13,6 +11,7 @@
 #include "base/text.h"
 #include "platform/crash.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace {
 
@@ -172,9 +171,14 @@ struct SymbolEntry {
     uint32_t order;   // line order, so that the last of equal addresses wins as in app_MapFind
 };
 
+// The symbols and their texts share one zeroed block: the symbols first,
+// then the pool of names, each ended by a zero.
 struct SymbolTable {
-    std::vector<SymbolEntry> symbols;
-    std::string pool;
+    SymbolEntry* symbols = nullptr;
+    size_t count = 0;
+    const char* pool = nullptr;
+    void* block = nullptr;
+    size_t blockBytes = 0;
     uintptr_t loadBase = 0;
     int32_t loaded = 0;
     char path[1024] = "";
@@ -182,22 +186,30 @@ struct SymbolTable {
 SymbolTable g_table;
 
 struct TableBuild {
-    std::vector<SymbolEntry> symbols;
-    std::string pool;
+    SymbolEntry* symbols;
+    size_t count, room;
+    char* pool;
+    size_t poolUsed, poolRoom;
 };
 
 bool TableModule(void*, const char*) { return true; }
 
 bool TableSymbol(void* context, const char* name, uint64_t address, const char* object) {
     auto* t = static_cast<TableBuild*>(context);
-    SymbolEntry s;
-    s.address = address;
-    s.order = (uint32_t)t->symbols.size();
-    s.name = (uint32_t)t->pool.size();
-    t->pool.append(name).push_back('\0');
-    s.object = (uint32_t)t->pool.size();
-    t->pool.append(object).push_back('\0');
-    t->symbols.push_back(s);
+    const size_t nameBytes = strlen(name) + 1, objectBytes = strlen(object) + 1;
+    // The room was measured from the text; a map that does not fit it is
+    // not taken.
+    if (t->count == t->room || t->poolRoom - t->poolUsed < nameBytes + objectBytes) return false;
+    SymbolEntry& e = t->symbols[t->count];
+    e.address = address;
+    e.order = (uint32_t)t->count;
+    e.name = (uint32_t)t->poolUsed;
+    memcpy(t->pool + t->poolUsed, name, nameBytes);
+    t->poolUsed += nameBytes;
+    e.object = (uint32_t)t->poolUsed;
+    memcpy(t->pool + t->poolUsed, object, objectBytes);
+    t->poolUsed += objectBytes;
+    t->count++;
     return true;
 }
 
@@ -209,15 +221,36 @@ int32_t app_SymbolsPrepareFrom(const char* path, uintptr_t loadBase) {
     text_CopyBounded(g_table.path, path, (int)sizeof g_table.path);
     char* text = efile_LoadText(path, nullptr);
     if (!text) return -1;
-    TableBuild build;
-    MapParse(text, MapSink{&build, TableModule, TableSymbol});
+    // Room for every line as a symbol and for all of the text (a symbol's
+    // two words are shorter than its line), made once.
+    const size_t length = strlen(text);
+    const size_t lines = (size_t)std::count(text, text + length, '\n') + 1;
+    if (length > UINT32_MAX || lines > SIZE_MAX / sizeof(SymbolEntry) / 2) {
+        mem_GlobalFreeNamed(text);
+        return -1;
+    }
+    const size_t bytes = lines * sizeof(SymbolEntry) + length + 1;
+    void* block = plat_ZeroAlloc(bytes);
+    if (!block) {
+        mem_GlobalFreeNamed(text);
+        return -1;
+    }
+    TableBuild build{static_cast<SymbolEntry*>(block), 0, lines,
+                     static_cast<char*>(block) + lines * sizeof(SymbolEntry), 0, length + 1};
+    const bool whole = MapParse(text, MapSink{&build, TableModule, TableSymbol});
     mem_GlobalFreeNamed(text);
-    std::vector<SymbolEntry>& symbols = build.symbols;
-    std::sort(symbols.begin(), symbols.end(), [](const SymbolEntry& a, const SymbolEntry& b) {
+    if (!whole) {
+        plat_ZeroFree(block, bytes);
+        return -1;
+    }
+    std::sort(build.symbols, build.symbols + build.count, [](const SymbolEntry& a, const SymbolEntry& b) {
         return a.address != b.address ? a.address < b.address : a.order < b.order;
     });
-    g_table.symbols = std::move(symbols);
-    g_table.pool = std::move(build.pool);
+    g_table.symbols = build.symbols;
+    g_table.count = build.count;
+    g_table.pool = build.pool;
+    g_table.block = block;
+    g_table.blockBytes = bytes;
     g_table.loadBase = loadBase;
     g_table.loaded = 1;
     return 0;
@@ -234,10 +267,12 @@ int32_t app_SymbolsPrepare(void) {
 }
 
 void app_SymbolsFree(void) {
-    g_table.symbols.clear();
-    g_table.symbols.shrink_to_fit();
-    g_table.pool.clear();
-    g_table.pool.shrink_to_fit();
+    plat_ZeroFree(g_table.block, g_table.blockBytes);
+    g_table.block = nullptr;
+    g_table.blockBytes = 0;
+    g_table.symbols = nullptr;
+    g_table.count = 0;
+    g_table.pool = nullptr;
     g_table.loaded = 0;
 }
 
@@ -248,9 +283,9 @@ const char* app_SymbolsPath(void) { return g_table.path; }
 int32_t app_SymbolFind(uintptr_t address, uintptr_t* start, const char** name, const char** object) {
     if (!g_table.loaded || address < g_table.loadBase) return -1;
     const uint64_t linked = address - g_table.loadBase;
-    const std::vector<SymbolEntry>& s = g_table.symbols;
+    const SymbolEntry* s = g_table.symbols;
     // First symbol above the address; the one before it is the answer.
-    size_t lo = 0, hi = s.size();
+    size_t lo = 0, hi = g_table.count;
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
         if (s[mid].address <= linked)
@@ -261,7 +296,7 @@ int32_t app_SymbolFind(uintptr_t address, uintptr_t* start, const char** name, c
     if (lo == 0) return -1;
     const SymbolEntry& found = s[lo - 1];
     if (start) *start = (uintptr_t)found.address + g_table.loadBase;
-    if (name) *name = g_table.pool.data() + found.name;
-    if (object) *object = g_table.pool.data() + found.object;
+    if (name) *name = g_table.pool + found.name;
+    if (object) *object = g_table.pool + found.object;
     return 0;
 }

@@ -17,7 +17,9 @@
 namespace {
 
 struct HeadlessDisplay {
-    std::vector<uint32_t> last;
+    // The display's own frame, which holds the last one shown until the
+    // next present: no copy of it is kept here.
+    const uint32_t* last = nullptr;
     int32_t width = 0, height = 0;
     PlatDisplayModeFilter filter = nullptr;
     uint32_t vblanks = 0;
@@ -87,7 +89,7 @@ int HSetMode(PlatHwnd, int32_t width, int32_t height, int32_t bits, int32_t full
 }
 
 void HPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index) {
-    g.last.assign(pixels, pixels + (size_t)width * (size_t)height);
+    g.last = pixels;
     g.width = width;
     g.height = height;
     Dump(pixels, width, height, index);
@@ -103,9 +105,9 @@ const PlatDisplayBackend plat_HeadlessDisplay = {HSetMode,         HPresent, HWa
                                                    nullptr,         nullptr,  nullptr};
 
 const uint32_t* plat_DisplayLastFrame(int32_t* width, int32_t* height) {
-    if (width) *width = g.last.empty() ? 0 : g.width;
-    if (height) *height = g.last.empty() ? 0 : g.height;
-    return g.last.empty() ? nullptr : g.last.data();
+    if (width) *width = g.last ? g.width : 0;
+    if (height) *height = g.last ? g.height : 0;
+    return g.last;
 }
 
 void plat_DisplaySetModeFilter(PlatDisplayModeFilter refuse) { g.filter = refuse; }
