@@ -336,9 +336,9 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     player.target = &target;
     CheckStoredImages(
         {
-            {"terrain", dbg_DrawTerrainInfo, 0xbcdbcd48d5ad601eull},
+            {"terrain", dbg_DrawTerrainInfo, 0x202ebf8c096d5b07ull},
             {"framerate", dbg_DrawFrameRateLine, 0x7aa6786c9ae31effull},
-            {"net", dbg_DrawNetStatistics, 0xb3d96395319b2dc8ull},
+            {"net", dbg_DrawNetStatistics, 0xf4f74c3ab562141bull},
             {"timing",
              [] {
                  dbg_TimingPageShown = 1;
@@ -347,7 +347,7 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
              },
              0xf8373adc319d4dcbull},
             {"locale", dbg_DrawLocale, 0x54155e73d4bf0171ull},
-            {"airdata", dbg_DrawAirDataPage, 0xdd22630a766c322dull},
+            {"airdata", dbg_DrawAirDataPage, 0x2dbffb0a851ecf1aull},
             {"targets", dbg_DrawTargetLists, 0xb4eeaa87ca2da1b8ull},
             {"voices", dbg_DrawVoiceTable, 0xbf14bc2c1d6a3631ull},
         },

@@ -174,7 +174,7 @@ TEST_F(ReadoutTest, StoredImages) {
     memcpy(savedTable, ffb_SettingsTable, sizeof savedTable);
     memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof savedTable);
     CheckStoredImages({
-        {"position", dbg_DrawPositionPage, 0x149b7719b66dac91ull},
+        {"position", dbg_DrawPositionPage, 0x91e38b907dd4224eull},
         {"objects", dbg_DrawObjectLists, 0x6231963faeb14b2dull},
         {"feedback", dbg_DrawFeedbackPage, 0x8a8355b9c8c2bc74ull},
     });

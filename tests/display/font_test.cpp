@@ -3,7 +3,9 @@
 // tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/draw_canvas.h"
@@ -232,6 +234,32 @@ TEST_F(FontTest, EveryDataSetFontDrawsTheGlyphBuiltForEachCode) {
             mem_Free(f.image);
             mem_Free(f.entries);
         }
+    }
+}
+
+// A lower-case "p" of every data set font is a letter of the small ones:
+// its bowl starts on the row an "o" starts on, and its stem reaches below
+// the letters' last row, where neither "P" nor "o" has ink.
+TEST_F(FontTest, LowerCasePDescendsBelowTheLetters) {
+    for (const MkFontFile& file : mkdata_FontFiles()) {
+        SCOPED_TRACE(file.name);
+        const int32_t h = file.cellHeight, letters = h >= 10 ? h - 2 : h * 7 / 8;
+        // The first and last inked rows of a glyph.
+        auto rows = [&](int code) {
+            int32_t w = 0;
+            const std::vector<uint8_t> g = mkdata_FontGlyph(code, h, file.bold, &w);
+            int32_t first = h, last = -1;
+            for (int32_t y = 0; y < h; y++)
+                for (int32_t x = 0; x < w; x++)
+                    if (g[(size_t)y * w + x]) first = std::min(first, y), last = std::max(last, y);
+            return std::pair{first, last};
+        };
+        const auto p = rows('p'), o = rows('o'), capital = rows('P');
+        EXPECT_EQ(p.first, o.first);
+        EXPECT_GT(p.first, capital.first);
+        EXPECT_EQ(o.second, letters - 1);
+        EXPECT_EQ(capital.second, letters - 1);
+        EXPECT_EQ(p.second, h - 1);
     }
 }
 

@@ -138,13 +138,15 @@ TEST_F(DrawTest, TextPlacementByFlags) {
 TEST_F(DrawTest, HotKeyUnderlineOnlyForACharacterOfTheText) {
     ASSERT_NE(otw_LockSurface(), nullptr);
     const MnuRect r = {100, 100, 300, 140};
-    Box plain = MenuInk("Alpha", r, 0);
+    // A text without descending letters, whose strokes stop above the
+    // underline's row.
+    Box plain = MenuInk("Alert", r, 0);
     const struct {
         char hot;
         bool underline;
     } kCases[] = {{'l', true}, {'z', false}, {'L', false}};
     for (const auto& c : kCases) {
-        Box b = MenuInk("Alpha", r, 0, c.hot);
+        Box b = MenuInk("Alert", r, 0, c.hot);
         EXPECT_EQ(b.count > plain.count, c.underline) << c.hot;
         // The underline shows below the letters, not over their strokes.
         EXPECT_EQ(b.y2 > plain.y2, c.underline) << c.hot;

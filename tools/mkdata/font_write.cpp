@@ -19,19 +19,28 @@ struct Glyph {
 };
 
 // Letters drawn differently from the built-in glyphs, whose small "g"
-// reads as a 9 and whose "r" reads as a c once scaled: seven rows each.
+// reads as a 9, whose "r" reads as a c once scaled and whose "p" stands as
+// tall as a P: seven rows each, and for a letter that descends, the columns
+// of its stroke in the rows below the letters.
 struct ArtOverride {
     int code;
     const char* rows[7];
+    const char* descender = nullptr;
 };
 constexpr ArtOverride kOverrides[] = {
     {'g', {"........", "........", "..#####.", ".##..##.", "..#####.", ".....##.", ".#####.."}},
     {'r', {"........", "........", ".##.###.", ".###....", ".##.....", ".##.....", ".##....."}},
+    {'p', {"........", "........", ".#####..", ".##..##.", ".##..##.", ".##..##.", ".#####.."}, ".##....."},
 };
 
-bool ArtInk(int code, int row, int col) {
+const ArtOverride* Override(int code) {
     for (const ArtOverride& o : kOverrides)
-        if (o.code == code) return o.rows[row][col] == '#';
+        if (o.code == code) return &o;
+    return nullptr;
+}
+
+bool ArtInk(int code, int row, int col) {
+    if (const ArtOverride* o = Override(code)) return o->rows[row][col] == '#';
     return dtext_Glyphs[(size_t)(code - DTEXT_FIRST) * 64 + row * 8 + col] != 0;
 }
 
@@ -42,7 +51,8 @@ int32_t LetterRows(int32_t cellHeight) { return cellHeight >= 10 ? cellHeight - 
 
 // The 8x8 glyph of a code with its seven letter rows scaled to the cell's
 // letter rows (and the columns in proportion), emboldened, and cut to its
-// inked columns; the underscore lies on the cell's last row.
+// inked columns; the underscore lies on the cell's last row, and a
+// descending letter's stroke goes on down to it.
 Glyph DrawGlyph(int code, int32_t cellHeight, bool bold) {
     Glyph g;
     const int32_t h = cellHeight, rows = LetterRows(h), cols = (rows * 8 + 6) / 7, w = cols + (bold ? 1 : 0);
@@ -57,6 +67,10 @@ Glyph DrawGlyph(int code, int32_t cellHeight, bool bold) {
         for (int32_t y = 0; y < rows; y++)
             for (int32_t x = 0; x < cols; x++)
                 if (ArtInk(code, y * 7 / rows, x * 8 / cols)) ink(y, x);
+        if (const ArtOverride* o = Override(code); o && o->descender)
+            for (int32_t y = rows; y < h; y++)
+                for (int32_t x = 0; x < cols; x++)
+                    if (o->descender[x * 8 / cols] == '#') ink(y, x);
     } else if (code == 0) {
         // The glyph drawn for codes without one of their own: a hollow box.
         const int32_t bw = std::max(3, h / 2), top = 1, bottom = std::max(top + 2, rows - 1);
