@@ -2,9 +2,10 @@
 // is shot down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "run_util.h"
 
