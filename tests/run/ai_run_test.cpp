@@ -1,9 +1,11 @@
 // A single-player launch of the sample mission, left to run with the player
 // standing on the runway: the AI flight taxis, takes off and flies its route,
 // the SAM site engages him until he is shot down, and the mission's triggers
-// fire in order. A second mission's fighter hunts the player in the air.
+// fire in order; its patrols hold their fire. A second mission's fighter
+// hunts the player in the air, and a third's armed patrols attack him.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,11 +17,70 @@
 namespace {
 
 // Every tick at which a line holding `what` was logged.
+long TickOf(const std::string& log, size_t at) { return atol(log.c_str() + log.rfind('\n', at) + 1); }
+
 std::vector<long> Ticks(const std::string& log, const std::string& what) {
     std::vector<long> ticks;
     for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
         ticks.push_back(atol(log.c_str() + log.rfind('\n', at) + 1));
     return ticks;
+}
+
+// The mission objects of the patrol fours (groups 10 and up, type 5), as
+// made at mission start.
+std::vector<std::string> PatrolUnits(const std::string& log) {
+    std::vector<std::string> units;
+    for (size_t at = log.find(" ai create aircraft 5 object="); at != std::string::npos;
+         at = log.find(" ai create aircraft 5 object=", at + 1)) {
+        const size_t group = log.find(" group=", at);
+        const int g = atoi(log.c_str() + group + 7);
+        if (g >= 10 && g < 20) units.push_back(log.substr(at + 29, log.find(' ', at + 29) - at - 29));
+    }
+    return units;
+}
+
+// The units of the log's lines that begin with `what` followed by the unit.
+std::vector<std::string> UnitsOf(const std::string& log, const std::string& what, const std::string& tail) {
+    std::vector<std::string> units;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+        const size_t end = log.find(' ', at + what.size());
+        const size_t eol = log.find('\n', at);
+        if (log.compare(end, tail.size(), tail) == 0 && end + tail.size() == eol)
+            units.push_back(log.substr(at + what.size(), end - at - what.size()));
+    }
+    return units;
+}
+
+bool Among(const std::vector<std::string>& units, const std::string& unit) {
+    return std::find(units.begin(), units.end(), unit) != units.end();
+}
+
+// The dusk intercept's patrols are armed and engage: standing on the
+// runway, the player is inside their search range from the start. The
+// fours' leaders turn to attack him one after another, and their guns find
+// him: rounds of the AI's gun row hit his aircraft until it is destroyed.
+TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
+    const std::string dir = run_FreshDataDir("ai_patrols");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, "", 1320, &log, {"KRX_MISSION=F3M1.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
+    const std::vector<std::string> patrols = PatrolUnits(log);
+    ASSERT_EQ(patrols.size(), 36u) << log.substr(0, 4000);
+
+    std::vector<std::string> attackers;
+    for (const std::string& u : UnitsOf(log, " ai attack unit=", " target=1 player"))
+        if (Among(patrols, u) && !Among(attackers, u)) attackers.push_back(u);
+    EXPECT_GE(attackers.size(), 4u) << log;
+    int shots = 0;
+    for (const std::string& u : UnitsOf(log, " ai fire unit=", " weapon=5 at player")) shots += Among(attackers, u);
+    EXPECT_GT(shots, 10) << log;
+    const size_t hit = log.find(" weapon=0 by=");
+    ASSERT_NE(hit, std::string::npos) << log;
+    EXPECT_GT(TickOf(log, hit), run_LogTick(log, " ai fire unit=")) << log;
+    const long destroyed = run_LogTick(log, " player destroyed\n");
+    EXPECT_GT(destroyed, TickOf(log, hit)) << log;
 }
 
 TEST(KrxRun, AiFlightAndMissionTriggers) {
@@ -59,6 +120,11 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GE(counted, airborne + 19 * 40);
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
+
+    // The sample mission's patrols hold their fire: none of them attacks.
+    const std::vector<std::string> patrols = PatrolUnits(log);
+    EXPECT_EQ(patrols.size(), 36u);
+    for (const std::string& u : UnitsOf(log, " ai attack unit=", " target=1 player")) EXPECT_FALSE(Among(patrols, u)) << u;
 
     // The first patrol four (group 10) flies its box: its leader reaches the
     // four corners in turn, and after the last the first again.

@@ -28,6 +28,19 @@ OrfWaypoint Waypoint(uint32_t x, int32_t height, uint32_t z, uint16_t action, ui
     return OrfWaypoint{x, height, z, action, argument, behaviour, engagement};
 }
 
+// The enemy alliance; the players fly in the other one (0x08). Hostile to
+// the players only. The first mask is compared with the side byte in
+// searches (the players' is 4, every AI unit's 8, so the enemy units leave
+// each other alone) and with the target class when a flight hands out
+// targets (a player's aircraft is class 3): bits 2 and 0.
+void Hostile(OrfPlaced* p) {
+    p->categoryFlags = 0x04;
+    p->sides[1] = 0x04;
+    for (uint8_t& a : p->ai.alliance) a = 1;
+    p->ai.alliance[0] = 0;
+    p->ai.alliance[2] = 0;
+}
+
 OrfPlaced Unit(uint32_t x, int32_t height, uint32_t z, uint8_t heading, uint8_t kind, uint16_t model,
                uint16_t number) {
     OrfPlaced p{};
@@ -39,22 +52,13 @@ OrfPlaced Unit(uint32_t x, int32_t height, uint32_t z, uint8_t heading, uint8_t 
     p.dynamic = 1;
     p.kind = kind;
     p.modelIndex = model;
-    // The enemy alliance; the players fly in the other one (0x08).
-    p.categoryFlags = 0x04;
-    p.sides[1] = 0x04;
+    Hostile(&p);
     p.objectNumber = number;
     p.serial = number;
     p.ai.stepList = ORF_AI_NONE;
     p.ai.route = ORF_AI_NONE;
     p.ai.skill = 2;
     p.ai.categoryByte = 0x01;
-    // Hostile to the players only. The first mask is compared with the side
-    // byte in searches (the players' is 4, every AI unit's 8, so the enemy
-    // units leave each other alone) and with the target class when a flight
-    // hands out targets (a player's aircraft is class 3): bits 2 and 0.
-    for (uint8_t& a : p.ai.alliance) a = 1;
-    p.ai.alliance[0] = 0;
-    p.ai.alliance[2] = 0;
     return p;
 }
 
@@ -202,5 +206,21 @@ void mkdata_MissionAddAi(MkMission* m) {
         p.ai.weapons[1] = 2;
         p.ai.weapons[2] = 20;
         m->placed.push_back(p);
+    }
+}
+
+void mkdata_MissionArmPatrols(MkMission* m) {
+    std::vector<uint8_t> routes;
+    for (OrfPlaced& p : m->placed) {
+        if (!p.dynamic || p.kind != 0 || p.ai.subtype != 5 || p.ai.group < 10 || p.ai.group >= 20) continue;
+        Hostile(&p);
+        p.ai.weapons[0] = 2;
+        p.ai.weapons[2] = 20;
+        if (std::find(routes.begin(), routes.end(), p.ai.route) == routes.end()) routes.push_back(p.ai.route);
+    }
+    // Engagement 3 at every corner of their boxes: missiles and gun.
+    for (uint8_t r : routes) {
+        if (r == ORF_AI_NONE || r < m->starts.size() || r - m->starts.size() >= m->routes.size()) continue;
+        for (OrfWaypoint& w : m->routes[r - m->starts.size()]) w.engagement = 3;
     }
 }

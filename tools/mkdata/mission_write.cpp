@@ -486,6 +486,8 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
                 const char* description, const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
     MkMission m = mkdata_SampleMission();
     m.timeOfDay = timeOfDay;
+    // The dusk intercept's raiders are the patrols, armed and hunting.
+    if (file == 3 && mission == 1) mkdata_MissionArmPatrols(&m);
     char group[32];
     snprintf(group, sizeof group, "MISS %d HEADERS", (int)mission);
     char brief[32];

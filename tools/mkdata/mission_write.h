@@ -58,6 +58,10 @@ MkMission mkdata_SampleMission(void);
 std::vector<MkTableGroup> mkdata_SampleMissionText(const std::vector<MkTableItem>& goals);
 // The sample mission's AI units, steps and routes (mission_ai.cpp).
 void mkdata_MissionAddAi(MkMission* mission);
+// The sample mission's patrol fours made hostile to the players and armed
+// (missiles and gun), engaging at every waypoint of their boxes: they attack
+// a player who comes within their search range.
+void mkdata_MissionArmPatrols(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
 // How the mission map shows the sample mission's objects (map_write.cpp).
 void mkdata_MissionMapParts(MkMission* mission);

@@ -1,0 +1,106 @@
+// The duel mission from the player's side: the enemy fighter that hunts him
+// is shot down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "run_util.h"
+
+namespace {
+
+long TickAt(const std::string& log, size_t at) { return atol(log.c_str() + log.rfind('\n', at) + 1); }
+
+std::string Field(const std::string& log, size_t at, const std::string& key) {
+    const size_t k = log.find(key, at);
+    if (k == std::string::npos) return "";
+    const size_t end = log.find_first_of(" \n", k + key.size());
+    return log.substr(k + key.size(), end - k - key.size());
+}
+
+// The attitude the fighter's height lines give while it attacks (state 5),
+// in degrees: the largest change of its heading from the first such line,
+// and the largest bank either way.
+struct Manoeuvre {
+    int lines = 0;
+    double turned = 0, banked = 0;
+};
+Manoeuvre FighterManoeuvre(const std::string& log) {
+    Manoeuvre m;
+    double first = 0;
+    for (size_t at = log.find(" ai height unit=76 "); at != std::string::npos;
+         at = log.find(" ai height unit=76 ", at + 1)) {
+        if (Field(log, at, "state=") != "5") continue;
+        const double degrees = 360.0 / 0x2000000;
+        const double heading = atof(Field(log, at, "heading=").c_str()) * degrees;
+        double roll = atof(Field(log, at, "roll=").c_str()) * degrees;
+        if (roll > 180) roll -= 360;
+        if (m.lines++ == 0) first = heading;
+        double turn = heading - first;
+        while (turn > 180) turn -= 360;
+        while (turn < -180) turn += 360;
+        m.turned = std::max(m.turned, std::abs(turn));
+        m.banked = std::max(m.banked, std::abs(roll));
+    }
+    return m;
+}
+
+// Take-off and climb-out at cruise power, as in the hunt run; then a left
+// turn (bank, pull, wings level) and the nose lowered, which brings the
+// fighter coming to meet him near the nose.
+constexpr const char* kTurnToTheFighter = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n1000 key 9\n"
+                                          "1050 keydown LEFT\n1080 keyup LEFT\n1080 keydown DOWN\n1120 keyup DOWN\n"
+                                          "1130 key L\n1200 keydown UP\n1215 keyup UP\n";
+
+// The player selects the AIM120, builds the radar's candidates (Enter),
+// whose nearest, the fighter, becomes his target; the seeker's head slews
+// onto it and locks, he fires, and the missile brings the fighter down: the
+// hit on its serial is the unit's death by the player's hand, the kill is
+// told, his lock drops with the target gone, and the fighter flies and
+// fires no more. Before that it turned and banked as it came at him.
+TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
+    const std::string dir = run_FreshDataDir("duel_missile");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(
+        dir, run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1450 keydown SPACE\n1460 keyup SPACE\n", 16),
+        1800, &log, {"KRX_MISSION=DUEL.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
+
+    const size_t lock = log.find(" weapon lock 2 target=");
+    ASSERT_NE(lock, std::string::npos) << log;
+    const std::string target = Field(log, lock, "target=");
+    const size_t send = log.find(" weapon send missile type=2 target=" + target + "\n", lock);
+    ASSERT_NE(send, std::string::npos) << log.substr(lock, 4000);
+    const size_t made = log.find(" weapon missile serial=", send);
+    ASSERT_NE(made, std::string::npos);
+    EXPECT_EQ(Field(log, made, "target="), target);
+    const std::string missile = Field(log, made, "serial=");
+
+    const size_t hit = log.find(" weapon hit serial=" + missile + " victim=" + target + "\n", made);
+    ASSERT_NE(hit, std::string::npos) << log.substr(made, 6000);
+    const long kill = TickAt(log, hit);
+    const size_t dead = log.find(" ai destroyed object=76 by=1 air\n", made);
+    ASSERT_NE(dead, std::string::npos);
+    EXPECT_EQ(TickAt(log, dead), kill);
+    const size_t told = log.find(" client text ", hit);
+    ASSERT_NE(told, std::string::npos);
+    EXPECT_LE(TickAt(log, told), kill + 2);
+    EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
+    EXPECT_LE(run_LogTick(log, " weapon lock 0 target=0\n"), kill + 2);
+    EXPECT_GE(run_LogTick(log, " weapon lock 0 target=0\n"), kill);
+    for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
+        const size_t later = log.find(after, dead);
+        EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
+    }
+
+    const Manoeuvre m = FighterManoeuvre(log.substr(0, dead));
+    EXPECT_GE(m.lines, 4);
+    EXPECT_GT(m.turned, 30) << m.turned;
+    EXPECT_GT(m.banked, 20) << m.banked;
+}
+
+}  // namespace
