@@ -118,11 +118,11 @@ void Flood(uint16_t port, const std::atomic<bool>& stop) {
 TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     uint16_t port = (uint16_t)(20000 + getpid() % 10000);
     RunPeer hostPeer{"console_host",
-                     "200 key F4\n202 char h\n203 char e\n204 char l\n205 char l\n206 char o\n208 key RETURN\n"
-                     "300 key F2\n340 key ESCAPE\n",
-                     440,
+                     "300 key F4\n302 char h\n303 char e\n304 char l\n305 char l\n306 char o\n308 key RETURN\n"
+                     "400 key F2\n440 key ESCAPE\n",
+                     540,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"console_join", "", 420, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    RunPeer joinPeer{"console_join", "", 520, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -138,15 +138,15 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     long active = run_LogTick(hostLog, " slot active 0");
     ASSERT_GT(active, 0) << hostLog;
-    EXPECT_LT(active, 200) << hostLog;
+    EXPECT_LT(active, 300) << hostLog;
     // The joiner was never dropped while the server ran.
     EXPECT_EQ(hostLog.find(" slot leave "), std::string::npos) << hostLog;
     EXPECT_GT(run_LogTick(joinLog, "client text hello"), 0) << joinLog;
     long over = run_LogTick(joinLog, "client text The server has ended the game.");
     EXPECT_GT(over, 0) << joinLog;
     EXPECT_EQ(run_LogTick(joinLog, "client text Thank you for playing."), over) << joinLog;
-    EXPECT_EQ(run_LogTick(hostLog, "server escape"), 340) << hostLog;
-    EXPECT_GE(run_LogTick(hostLog, "server stop"), 340) << hostLog;
+    EXPECT_EQ(run_LogTick(hostLog, "server escape"), 440) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, "server stop"), 440) << hostLog;
 }
 
 // A joiner opens the chat line and sends two lines to all: the clean one
