@@ -153,30 +153,36 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
 // reaches the dedicated server's chat log and comes back to the joiner as a
 // text; the one holding a listed word comes back as the refusal instead.
 // The lines are two seconds apart, beyond the server's flood control.
+// The joiner's flight starts after the multiplayer screen's search and the
+// loading screen (seen up to tick 200 on a busy machine), so the first line
+// goes at 300. Both run on the wall clock, but a busy joiner's ticks fall
+// behind the dedicated server's (by nearly 300 over a run under load): the
+// server stays on long after the last line, for its answer.
 TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     uint16_t port = (uint16_t)(20000 + (getpid() + 5000) % 10000);
-    // Both run on the wall clock: the time after the last line leaves room
-    // for its answer on a busy machine.
-    RunPeer hostPeer{"chat_host", "", 560, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer hostPeer{"chat_host", "", 1000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"chat_join",
-                     "240 key T\n" + run_TypeLine(242, "check six") + "244 keydown RETURN\n244 char 13\n244 keyup RETURN\n" +
-                         "320 key T\n" + run_TypeLine(322, "what the FRAAACK") + "324 keydown RETURN\n324 char 13\n" +
-                         "324 keyup RETURN\n",
-                     520,
+                     "300 key T\n" + run_TypeLine(302, "check six") + "304 keydown RETURN\n304 char 13\n304 keyup RETURN\n" +
+                         "380 key T\n" + run_TypeLine(382, "what the FRAAACK") + "384 keydown RETURN\n384 char 13\n" +
+                         "384 keyup RETURN\n",
+                     580,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETTRACE=1"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    const long flown = run_LogTick(joinLog, "client start mode=remote");
+    ASSERT_GT(flown, 0) << joinLog;
+    ASSERT_LT(flown, 300) << "the joiner's flight started after his first chat line";
     long logged = run_LogTick(hostLog, " server chat ");
     ASSERT_GT(logged, 0) << hostLog;
     EXPECT_NE(hostLog.find("~0- check six"), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("FRAAACK"), std::string::npos) << hostLog;
     long back = run_LogTick(joinLog, "~0- check six");
-    EXPECT_GT(back, 244) << joinLog;
+    EXPECT_GT(back, 304) << joinLog;
     EXPECT_NE(joinLog.find(" client text "), std::string::npos) << joinLog;
-    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), 324) << joinLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), 384) << joinLog;
     EXPECT_EQ(joinLog.find("FRAAACK"), std::string::npos) << joinLog;
     // The joiner traced what it received: its first packet came from the
     // server's join reply on, each named by its first record.
