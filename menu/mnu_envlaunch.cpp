@@ -58,7 +58,8 @@ void MissionNamesSet(const char* mission) {
 
 // A TCP/IP game as the host screen starts one: the multiplayer screen's
 // connection type, the host screen's server type, then its Host button; the
-// host keeps the call sign of the settings. The game's mission is the one named to the launch route.
+// host keeps the call sign and the game type of the settings. The game's
+// mission is the one named to the launch route.
 bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
     AppSettings& s = app_Settings;
     // A TCP/IP connection: the online service's (an internet game, which
@@ -66,7 +67,6 @@ bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
     if (s.CURRENT_PROVIDER >= 0) s.CURRENT_PROVIDER = 1;
     s.IP_ADDRESS[0] = 0;
     s.HOST_SERVER_TYPE = dedicated ? 1 : 0;
-    s.HOST_GAME_TYPE = 0;
     // A deathmatch map is the host screen's region row ("QJDM04.ORF": the
     // fourth), so the game goes on from it to the next map.
     const bool numbered = strncasecmp(mission, "QJDM", 4) == 0 && isdigit((unsigned char)mission[4]) &&
