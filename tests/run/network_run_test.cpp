@@ -291,6 +291,10 @@ TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
 // loopback: all sixteen are admitted, each as a player of his own, and fly;
 // a seventeenth who tries while they are in is turned away and stays on the
 // main screen. Short runs: the joiners need only join and fly a few seconds.
+// Each joiner searches and joins as the multiplayer screen does, and on a
+// busy machine the last of them is taken some 450 server ticks after the
+// server's start and goes active some 450 ticks after that: the server
+// stays on 1400 ticks and the joiners 800.
 TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAway) {
     const std::string port = std::to_string(20000 + (getpid() + 6000) % 10000);
     constexpr int kJoiners = 16;
@@ -305,13 +309,13 @@ TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAwa
     std::string serverLog, lateLog;
     std::vector<std::string> joinLogs(kJoiners);
     std::thread serverRun([&] {
-        server = run_Krx(serverDir, "", 1000, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+        server = run_Krx(serverDir, "", 1400, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::vector<std::thread> runs;
     for (int i = 0; i < kJoiners; i++)
         runs.emplace_back([&, i] {
-            joiners[i] = run_Krx(dirs[1 + i], "", 560, &joinLogs[i],
+            joiners[i] = run_Krx(dirs[1 + i], "", 800, &joinLogs[i],
                                  {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
         });
     // The seventeenth tries once the server has taken all sixteen.
