@@ -31,10 +31,13 @@ long Field(const std::string& log, const std::string& name) {
     return strtol(log.c_str() + at + name.size() + 2, nullptr, 10);
 }
 
+// The joiner searches and joins as the multiplayer screen does, and on a
+// busy machine his slot went active as late as 270 of the host's ticks after
+// its start, his run ending after the host's 480: the host stays on 720.
 TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
     for (const char* mode : {"dedicated", "host"}) {
         std::string port = std::to_string(30000 + getpid() % 20000 + (mode[0] == 'h'));
-        RunPeer hostPeer{std::string("net_host_") + mode, "", 480, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
+        RunPeer hostPeer{std::string("net_host_") + mode, "", 720, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
         RunPeer joinPeer{std::string("net_join_") + mode, "", 240, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
         ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
         const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
