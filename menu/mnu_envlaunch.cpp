@@ -1,26 +1,29 @@
 // The launch route of the environment: KRX_LAUNCH starts a game from the
-// main screen's first entry without going through the menus, for headless
-// runs, scripted servers and the whole-program tests (docs/testing.md). The
-// menus' own launch paths are untouched by it; with the variable unset the
-// main screen runs as always.
-#include <chrono>
+// main screen's first entry without showing the screens between, for
+// headless runs, scripted servers and the whole-program tests
+// (docs/testing.md). It hands over through the screens' own code, the code
+// a player's clicks run: the quick mission screen and the briefing for a
+// single flight, the multiplayer and host screens for networked games.
+// With the variable unset the main screen runs as always.
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "base/text.h"
 #include "menu/brief.h"
 #include "menu/launch.h"
 #include "menu/front.h"
 #include "menu/menu.h"
+#include "menu/multi.h"
 #include "menu/quick.h"
-#include "net/bridge.h"
 #include "net/driver.h"
-#include "net/player.h"
-#include "net/server_calls.h"
+#include "platform/timer.h"
 #include "shell/runner.h"
-#include "world/gamemode.h"
+#include "shell/settings.h"
+#include "shell/wndproc.h"
 #include "world/level.h"
 
 namespace {
@@ -29,44 +32,87 @@ bool g_launched = false;
 // The port after "WORD:" (the game port when there is none): 0 when the
 // text is not a port.
 uint32_t PortOf(const char* text) {
-    if (!text || !*text) return 4533;
+    if (!text || !*text) return mnu_MultiPort;
     char* end = nullptr;
     unsigned long v = strtoul(text, &end, 10);
     return (*end || v == 0 || v > 65535) ? 0 : (uint32_t)v;
 }
 
-// Hosts a TCP/IP session on the port with this process's server player; the
-// session counts that player, so a dedicated server asks for one seat more
-// than its 16 players.
-bool HostNetworkGame(uint32_t port, bool dedicated) {
-    if (net_DriverInit() != 0 || net_SetPorts(port, 0) != 0 || net_ConnectTcpip("") != 0 ||
-        net_HostSession("KRX", 0, dedicated ? 17 : 16, nullptr, 0, 0, 0, 0) != 0 || net_CreateLocalPlayer("Host", 1) != 0) {
-        fprintf(stderr, "krx: cannot host a game on port %u\n", (unsigned)port);
+bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
+
+bool SessionChosen(void) {
+    for (uint8_t b : mnu_ChosenSession)
+        if (b) return true;
+    return false;
+}
+
+// The game's mission and its reference file (the mission's stem with ".REF").
+void MissionNamesSet(const char* mission) {
+    text_CopyZ(level_UserMission, mission, sizeof level_UserMission);
+    char reference[sizeof level_MissionNames.reference];
+    text_CopyZ(reference, mission, sizeof reference);
+    text_StripExtension(reference);
+    text_CatZ(reference, ".REF", sizeof reference);
+    text_CopyZ(level_MissionNames.reference, reference, sizeof level_MissionNames.reference);
+}
+
+// A TCP/IP game as the host screen starts one: the multiplayer screen's
+// connection type, the host screen's server type, then its Host button; the
+// host keeps the call sign and the game type of the settings. The game's
+// mission is the one named to the launch route.
+bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
+    AppSettings& s = app_Settings;
+    // A TCP/IP connection: the online service's (an internet game, which
+    // announces itself) or a plain one.
+    if (s.CURRENT_PROVIDER >= 0) s.CURRENT_PROVIDER = 1;
+    s.IP_ADDRESS[0] = 0;
+    s.HOST_SERVER_TYPE = dedicated ? 1 : 0;
+    // A deathmatch map is the host screen's region row ("QJDM04.ORF": the
+    // fourth), so the game goes on from it to the next map.
+    const bool numbered = strncasecmp(mission, "QJDM", 4) == 0 && isdigit((unsigned char)mission[4]) &&
+                          isdigit((unsigned char)mission[5]) && strcasecmp(mission + 6, ".ORF") == 0;
+    const int map = numbered ? (mission[4] - '0') * 10 + (mission[5] - '0') : 0;
+    if (map >= 1 && map <= 10)
+        s.DEATHMATCH_REGION = map - 1;
+    mnu_MultiPort = port;
+    mnu_HostEditEnd();
+    cbHostHost(0);
+    if (!mnu_LeaveFlag) {
+        fprintf(stderr, "krx: cannot host a game on port %u (%s)\n", (unsigned)port, mnu_HostStatus);
         return false;
     }
+    MissionNamesSet(mission);
     fprintf(stderr, "krx: hosting on port %u\n", (unsigned)port);
     return true;
 }
 
-// Finds the session at ADDRESS:PORT and joins it, for up to 20 seconds of
-// wall-clock time.
-bool JoinNetworkGame(const char* address) {
-    if (net_DriverInit() != 0 || net_ConnectTcpip(address) != 0) {
-        fprintf(stderr, "krx: cannot reach \"%s\"\n", address);
-        return false;
+// Joins the game at ADDRESS:PORT as the multiplayer screen does: the
+// address and call sign typed in, Search, the session list's first entry
+// (chosen as the list fills), then Join. The search gives up after 20
+// seconds.
+bool JoinThroughTheScreen(const char* address) {
+    AppSettings& s = app_Settings;
+    s.CURRENT_PROVIDER = 1;
+    text_CopyZ(s.IP_ADDRESS, address, sizeof s.IP_ADDRESS);
+    text_CopyZ(s.PLAYER_NAME, "Joiner", sizeof s.PLAYER_NAME);
+    // The address names the game's port; this end takes any free one, so
+    // that it never holds a port a game on this machine is about to host on.
+    mnu_MultiPort = 0;
+    cbMPSearch(0);
+    // The screen's status update refreshes the session list every 80 passes
+    // and chooses its first entry; passes of a millisecond find the game
+    // soon after it answers.
+    const uint32_t start = app_TickCount.load(std::memory_order_relaxed);
+    while (mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
+           app_TickCount.load(std::memory_order_relaxed) - start < 800) {
+        mnu_MultiStatusUpdate();
+        app_PumpMessagesEx();
+        plat_Sleep(1);
     }
-    int32_t r = 1;
-    for (int i = 0; i < 1000 && r == 1; i++) {
-        if (!net_SessionFindByIndex(0)) {
-            net_EnumSessionsStart();
-        } else {
-            r = net_JoinSessionByIndex(0, nullptr);
-        }
-        if (r == 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (r != 0 || net_GetServerIdEx() != 0 || net_CreateLocalPlayer("Joiner", 0) != 0) {
-        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)r);
-        net_CancelJoin();
+    if (SessionChosen()) cbMPJoin(0);
+    if (!mnu_LeaveFlag) {
+        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)mnu_Multi.error);
+        mnu_MultiReset();
         return false;
     }
     fprintf(stderr, "krx: joined \"%s\" as player %u\n", address, (unsigned)net_Counters.localPlayer);
@@ -97,34 +143,19 @@ int32_t mnu_LaunchFromEnvironment(void) {
     const char* kind = getenv("KRX_LAUNCH");
     if (!kind) return 0;
     const char* mission = getenv("KRX_MISSION");
-    if (!mission || !*mission) mission = "F1M1.ORF";
+    if (!mnu_TextVisible(mission)) mission = "F1M1.ORF";
     if (strcmp(kind, "single") == 0) return FlySingleMission(mission) ? 1 : 0;
-    const AppStateRecord* state;
-    if (strcmp(kind, "dedicated") == 0) {
-        level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
-        state = &net_InFlightStates[NET_STATE_DEDICATED];
-    } else if (strncmp(kind, "dedicated:", 10) == 0 || strncmp(kind, "host:", 5) == 0) {
-        // A networked game: a dedicated server, or a host that plays too.
-        bool dedicated = kind[0] == 'd';
-        uint32_t port = PortOf(strchr(kind, ':') + 1);
-        if (!port || !HostNetworkGame(port, dedicated)) return 0;
-        level_GameMode = dedicated ? GameModeFlags{1, 0, 0, 0, 0} : GameModeFlags{1, 1, 0, 1, 0};
-        state = &net_InFlightStates[dedicated ? NET_STATE_DEDICATED : NET_STATE_BRIDGE];
-    } else if (strncmp(kind, "join:", 5) == 0) {
-        if (!JoinNetworkGame(kind + 5)) return 0;
-        level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
-        state = &net_InFlightStates[NET_STATE_CLIENT];
-    } else {
-        return 0;
+    if (strcmp(kind, "dedicated") == 0 || strncmp(kind, "dedicated:", 10) == 0 || strncmp(kind, "host:", 5) == 0) {
+        // A dedicated server, or a host that plays too.
+        const char* colon = strchr(kind, ':');
+        uint32_t port = PortOf(colon ? colon + 1 : nullptr);
+        if (!port) return 0;
+        mnu_SystemStart();
+        return HostThroughTheScreens(port, kind[0] == 'd', mission) ? 1 : 0;
     }
-    text_CopyZ(level_UserMission, mission, sizeof level_UserMission);
-    char reference[sizeof level_MissionNames.reference];
-    text_CopyZ(reference, mission, sizeof reference);
-    text_StripExtension(reference);
-    text_CatZ(reference, ".REF", sizeof reference);
-    text_CopyZ(level_MissionNames.reference, reference, sizeof level_MissionNames.reference);
-    Server_RegisterSessionCallbacks();
-    app_Runner.followOn1 = &WndMain;
-    app_Runner.nextState = state;
-    return 1;
+    if (strncmp(kind, "join:", 5) == 0) {
+        mnu_SystemStart();
+        return JoinThroughTheScreen(kind + 5) ? 1 : 0;
+    }
+    return 0;
 }

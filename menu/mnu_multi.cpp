@@ -30,6 +30,7 @@
 
 MnuMultiState mnu_Multi = {};
 uint8_t mnu_ChosenSession[16] = {};
+uint32_t mnu_MultiPort = 4533;
 
 namespace {
 
@@ -37,7 +38,6 @@ const char kTempOutput[] = "$$TMPEXE.$$";
 // Ticks a join may take before it gives up (50 seconds).
 constexpr uint32_t kJoinTicks = 2000;
 constexpr uint32_t kModemTicks = 80000;
-constexpr int32_t kPort = 4533;
 
 const char* const kEntries[] = {"EntryMPCurCallSign", "EntryMPIPAddr", "EntryMPModem", "EntryMPSessionPW"};
 const char* const kTypeWindows[] = {"WndMultiTCPIP", "WndMultiModem", "WndMultiSerial", "WndMultiIPX",
@@ -621,10 +621,10 @@ int32_t mnu_MultiConnect(void) {
         net_ConnectionClose();
         net_DriverSelect(1);
         if (net_DriverInit() != 0) break;
-        net_SetPorts(kPort, kPort);
+        net_SetPorts(mnu_MultiPort, mnu_MultiPort);
         net_SetDynamicPortUsage(0);
         if (net_ConnectTcpip(app_Settings.IP_ADDRESS) != 0) break;
-        uint32_t port = kPort;
+        uint32_t port = mnu_MultiPort;
         net_GetRecvPort(&port);
         ok = true;
         break;

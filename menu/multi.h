@@ -52,6 +52,10 @@ int32_t mnu_TextVisible(const char* text);
 const char* mnu_MultiErrorKey(int32_t code, int32_t type, int32_t lastError);
 // Opens the connection of CURRENT_PROVIDER: 1, or 0 with the error set.
 int32_t mnu_MultiConnect(void);
+// The UDP port a TCP/IP game is hosted on and searched from: the game's
+// port 4533; the environment's launch route may name another, or 0 for any
+// free one (docs/testing.md).
+extern uint32_t mnu_MultiPort;
 // Stops the search, clears the error, the join, the session list and the
 // chosen session.
 void mnu_MultiReset(void);

@@ -669,6 +669,27 @@ bool level_MapItem(uint32_t n, LevelMapItem* out) {
 
 const void* level_ItemDescTable(void) { return level_ServerTables.placed; }
 
+namespace {
+
+// A fresh model table: the default model first, in every numbered slot, and
+// nothing above them. Every slot of the level that went before named its
+// memory, which is gone.
+void ModelTableStart(void) {
+    LevelPakRef ref;
+    level_Models.count = 0;
+    level_LoadPak(&ref, kDefaultModel);
+    for (int32_t i = 0; i < LEVEL_NUMBERED_SLOTS; i++) {
+        level_Models.pak[i] = ref.pak;
+        level_Models.name[i] = level_Models.name[0];
+    }
+    for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) {
+        level_Models.pak[i] = nullptr;
+        level_Models.name[i] = nullptr;
+    }
+}
+
+}  // namespace
+
 void level_LoadServer(void) {
     // Each flight's named blocks get an owner key of their own, so that its
     // stop frees them and nothing else (key 0 is every unowned block).
@@ -681,19 +702,7 @@ void level_LoadServer(void) {
     memset(level_SoundTriggerRecords, 0, sizeof level_SoundTriggerRecords);
     level_Markers.serverStart = Marker("Server level_mem_start");
     if (level_GameMode.sharedProcess) LevelPaletteLoad("level_LoadServer");
-    {
-        LevelPakRef ref;
-        level_Models.count = 0;
-        level_LoadPak(&ref, kDefaultModel);
-        for (int32_t i = 0; i < LEVEL_NUMBERED_SLOTS; i++) {
-            level_Models.pak[i] = ref.pak;
-            level_Models.name[i] = level_Models.name[0];
-        }
-        for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) {
-            level_Models.pak[i] = nullptr;
-            level_Models.name[i] = nullptr;
-        }
-    }
+    ModelTableStart();
     if (level_GameMode.quickMission)
         memset(level_MissionOptions, 0, sizeof level_MissionOptions);
     else
@@ -763,15 +772,7 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     if (!shared) {
         level_ParseArtCfg();
         if (level_Region < 0 || level_Region > 9) level_Region = 0;
-        level_LoadPak(nullptr, kDefaultModel);
-        {
-            _PAK_HEADER* boo = level_Models.pak[0];
-            const char* booName = level_Models.name[0];
-            for (int32_t i = 0; i < LEVEL_NUMBERED_SLOTS; i++) {
-                level_Models.pak[i] = boo;
-                level_Models.name[i] = booName;
-            }
-        }
+        ModelTableStart();
         LevelTablesBuild();
         SkyAndFog();
         int32_t count = 0;

@@ -367,7 +367,16 @@ void HSleep(uint32_t ms) {
     uint64_t until = g.now + ms;
     while (g.now < until) {
         uint64_t due = plat_TimerNextDue();
-        if (due > until || (g.maxTicks && g.tick >= g.maxTicks)) {
+        if (g.maxTicks && g.tick >= g.maxTicks) {
+            // The run is over: a wait nested in a frame (a join or a host
+            // that polls) must see the window close as well, or it polls on
+            // at a clock that no longer moves.
+            Advance();
+            if (g.now < until) g.now = until;
+            Pace();
+            break;
+        }
+        if (due > until) {
             g.now = until;
             Pace();
             break;

@@ -1,6 +1,6 @@
 // Headless launches: the dedicated server and the single-player bridge load
-// the sample level server-side, run their frames and return to the main
-// screen.
+// the sample level server-side, run their frames and return to the screen
+// they were started from.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,26 +12,41 @@
 
 namespace {
 
-TEST(KrxRun, DedicatedServerRunsUntilEscapeThenReturnsToTheMainScreen) {
+TEST(KrxRun, DedicatedServerRunsUntilEscapeThenReturnsToTheHostScreen) {
     std::string dir = run_FreshDataDir("dedicated");
     ASSERT_FALSE(dir.empty());
     std::string log;
-    RunResult r = run_Krx(dir, "60 key ESCAPE\n", 160, &log, {"KRX_LAUNCH=dedicated"});
+    RunResult r = run_Krx(dir, "60 key ESCAPE\n", 160, &log, {"KRX_LAUNCH=dedicated:" + run_FreePort()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(log.find("server start mode=dedicated interval=16"), std::string::npos) << log;
+    const long start = run_LogTick(log, "server start mode=dedicated interval=16");
+    ASSERT_GT(start, 0) << log;
     EXPECT_NE(log.find(" level statics="), std::string::npos) << log;
-    // Escape ends the state in the frame that saw it.
+    // Escape ends the state in the frame that saw it (the start's tick runs
+    // the first frame).
     EXPECT_EQ(run_LogTick(log, "server escape"), 60) << log;
-    EXPECT_NE(log.find("server escape frame=60"), std::string::npos) << log;
+    EXPECT_NE(log.find("server escape frame=" + std::to_string(60 - start + 1)), std::string::npos) << log;
     long stop = run_LogTick(log, "server stop");
     EXPECT_GE(stop, 60) << log;
-    // The main screen ran after the flight until the run's end: more frame
+    // The host screen ran after the flight until the run's end: more frame
     // steps than the flight's 60.
-    size_t at = r.err.find("krx: ");
+    size_t at = r.err.rfind("krx: ");
     ASSERT_NE(at, std::string::npos) << r.err;
     long steps = strtol(r.err.c_str() + at + 5, nullptr, 10);
     EXPECT_GT(steps, 80) << r.err;
     (void)remove((dir + "/sim.log").c_str());
+}
+
+// A join whose game never answers: the multiplayer screen's search polls
+// inside the main screen's first frame, and the run still ends at its tick
+// limit with the failure told and the main screen left standing.
+TEST(KrxRun, JoinWithNoGameEndsAtTheTickLimit) {
+    std::string dir = run_FreshDataDir("join_nothing");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    RunResult r = run_Krx(dir, "", 60, &log, {"KRX_LAUNCH=join:127.0.0.1:" + run_FreePort()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("krx: cannot join the game at \"127.0.0.1:"), std::string::npos) << r.err;
+    EXPECT_EQ(log.find("client start"), std::string::npos) << log;
 }
 
 // The bridge state runs the server and the client frame by frame.

@@ -179,21 +179,29 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // Every player is told of each crash once, the game goes on without the
 // server's record of a wreck crashing again, and each pilot takes off again
 // in his own aircraft from his own start: the joiner's is not moved onto
-// the host's. Both flights start within 50 ticks of the run's start; the
-// push over from the climb takes about 320 ticks to reach the ground, so the
-// joiner pushes 50 ticks after the host and is down near tick 1550, with his
-// respawn seen before his run ends and his crash line reaching the host.
+// the host's.
+// The joiner's flight starts only after the multiplayer screen's search has
+// found the host and the level has loaded (seen from tick 90 to 200 on busy
+// machines), so his keys come 250 ticks later than the host's. The push over
+// from the climb takes about 320 ticks to reach the ground, so the joiner
+// pushes 50 ticks after the host (on his own flight's clock) and is down well
+// before his run ends; the host stays on until the joiner has respawned and
+// flown on.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
-    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1700,
+    constexpr int kJoinLater = 250;
+    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1640 + kJoinLater + 160,
                      {"KRX_LAUNCH=host:" + port}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
-    RunPeer joinPeer{"crash_join", std::string(kRunClimbOut) + "1200 keydown UP\n", 1640,
-                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"crash_join", run_Later(std::string(kRunClimbOut) + "1200 keydown UP\n", kJoinLater),
+                     1640 + kJoinLater, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    const long flown = run_LogTick(joinLog, "client start mode=remote");
+    ASSERT_GT(flown, 0) << joinLog;
+    ASSERT_LT(flown, 100 + kJoinLater) << "the joiner's flight started after his throttle key";
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
     for (const std::string* log : {&hostLog, &joinLog})
@@ -215,21 +223,6 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
 }  // namespace
 
 namespace {
-
-// A script with every tick moved on by `by`.
-std::string Later(const std::string& script, int by) {
-    std::string out;
-    size_t at = 0;
-    while (at < script.size()) {
-        size_t end = script.find('\n', at);
-        if (end == std::string::npos) end = script.size();
-        const std::string line = script.substr(at, end - at);
-        const size_t space = line.find(' ');
-        out += std::to_string(atoi(line.c_str()) + by) + line.substr(space) + "\n";
-        at = end + 1;
-    }
-    return out;
-}
 
 // The tick of the first log line after `from` holding `what`, or -1.
 long TickAfter(const std::string& log, size_t from, const std::string& what) {
@@ -275,7 +268,7 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = std::to_string(20000 + (getpid() + 8000) % 10000);
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
     RunPeer hostPeer{"kill_host",
-                     Later(kRunClimbOut, 500) + "1500 key 3\n1560 key 0xDE\n1600 keydown SPACE\n1610 keyup SPACE\n"
+                     run_Later(kRunClimbOut, 500) + "1500 key 3\n1560 key 0xDE\n1600 keydown SPACE\n1610 keyup SPACE\n"
                          "1660 keydown SPACE\n1670 keyup SPACE\n1700 key 3\n1720 key 0xDE\n"
                          "1760 keydown SPACE\n1770 keyup SPACE\n1820 keydown SPACE\n1830 keyup SPACE\n"
                          "1880 keydown SPACE\n1890 keyup SPACE\n1940 keydown SPACE\n1950 keyup SPACE\n",
@@ -286,7 +279,7 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     // On a loaded machine the host, which draws a flight and serves it, falls
     // behind the joiner by up to 700 ticks: the joiner stays on long enough
     // to load the next map after the host's reload and fly on it.
-    RunPeer joinPeer{"kill_join", Later(kRunClimbOut, 200), 3400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"kill_join", run_Later(kRunClimbOut, 200), 3400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;

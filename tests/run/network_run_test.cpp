@@ -31,10 +31,13 @@ long Field(const std::string& log, const std::string& name) {
     return strtol(log.c_str() + at + name.size() + 2, nullptr, 10);
 }
 
+// The joiner searches and joins as the multiplayer screen does, and on a
+// busy machine his slot went active as late as 270 of the host's ticks after
+// its start, his run ending after the host's 480: the host stays on 720.
 TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
     for (const char* mode : {"dedicated", "host"}) {
         std::string port = std::to_string(30000 + getpid() % 20000 + (mode[0] == 'h'));
-        RunPeer hostPeer{std::string("net_host_") + mode, "", 480, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
+        RunPeer hostPeer{std::string("net_host_") + mode, "", 720, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
         RunPeer joinPeer{std::string("net_join_") + mode, "", 240, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
         ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
         const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
@@ -118,11 +121,11 @@ void Flood(uint16_t port, const std::atomic<bool>& stop) {
 TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     uint16_t port = (uint16_t)(20000 + getpid() % 10000);
     RunPeer hostPeer{"console_host",
-                     "200 key F4\n202 char h\n203 char e\n204 char l\n205 char l\n206 char o\n208 key RETURN\n"
-                     "300 key F2\n340 key ESCAPE\n",
-                     440,
+                     "300 key F4\n302 char h\n303 char e\n304 char l\n305 char l\n306 char o\n308 key RETURN\n"
+                     "400 key F2\n440 key ESCAPE\n",
+                     540,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"console_join", "", 420, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    RunPeer joinPeer{"console_join", "", 520, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -138,45 +141,51 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     long active = run_LogTick(hostLog, " slot active 0");
     ASSERT_GT(active, 0) << hostLog;
-    EXPECT_LT(active, 200) << hostLog;
+    EXPECT_LT(active, 300) << hostLog;
     // The joiner was never dropped while the server ran.
     EXPECT_EQ(hostLog.find(" slot leave "), std::string::npos) << hostLog;
     EXPECT_GT(run_LogTick(joinLog, "client text hello"), 0) << joinLog;
     long over = run_LogTick(joinLog, "client text The server has ended the game.");
     EXPECT_GT(over, 0) << joinLog;
     EXPECT_EQ(run_LogTick(joinLog, "client text Thank you for playing."), over) << joinLog;
-    EXPECT_EQ(run_LogTick(hostLog, "server escape"), 340) << hostLog;
-    EXPECT_GE(run_LogTick(hostLog, "server stop"), 340) << hostLog;
+    EXPECT_EQ(run_LogTick(hostLog, "server escape"), 440) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, "server stop"), 440) << hostLog;
 }
 
 // A joiner opens the chat line and sends two lines to all: the clean one
 // reaches the dedicated server's chat log and comes back to the joiner as a
 // text; the one holding a listed word comes back as the refusal instead.
 // The lines are two seconds apart, beyond the server's flood control.
+// The joiner's flight starts after the multiplayer screen's search and the
+// loading screen (seen up to tick 200 on a busy machine), so the first line
+// goes at 300. Both run on the wall clock, but a busy joiner's ticks fall
+// behind the dedicated server's (by nearly 300 over a run under load): the
+// server stays on long after the last line, for its answer.
 TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     uint16_t port = (uint16_t)(20000 + (getpid() + 5000) % 10000);
-    // Both run on the wall clock: the time after the last line leaves room
-    // for its answer on a busy machine.
-    RunPeer hostPeer{"chat_host", "", 560, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer hostPeer{"chat_host", "", 1000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"chat_join",
-                     "240 key T\n" + run_TypeLine(242, "check six") + "244 keydown RETURN\n244 char 13\n244 keyup RETURN\n" +
-                         "320 key T\n" + run_TypeLine(322, "what the FRAAACK") + "324 keydown RETURN\n324 char 13\n" +
-                         "324 keyup RETURN\n",
-                     520,
+                     "300 key T\n" + run_TypeLine(302, "check six") + "304 keydown RETURN\n304 char 13\n304 keyup RETURN\n" +
+                         "380 key T\n" + run_TypeLine(382, "what the FRAAACK") + "384 keydown RETURN\n384 char 13\n" +
+                         "384 keyup RETURN\n",
+                     580,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETTRACE=1"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    const long flown = run_LogTick(joinLog, "client start mode=remote");
+    ASSERT_GT(flown, 0) << joinLog;
+    ASSERT_LT(flown, 300) << "the joiner's flight started after his first chat line";
     long logged = run_LogTick(hostLog, " server chat ");
     ASSERT_GT(logged, 0) << hostLog;
     EXPECT_NE(hostLog.find("~0- check six"), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("FRAAACK"), std::string::npos) << hostLog;
     long back = run_LogTick(joinLog, "~0- check six");
-    EXPECT_GT(back, 244) << joinLog;
+    EXPECT_GT(back, 304) << joinLog;
     EXPECT_NE(joinLog.find(" client text "), std::string::npos) << joinLog;
-    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), 324) << joinLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), 384) << joinLog;
     EXPECT_EQ(joinLog.find("FRAAACK"), std::string::npos) << joinLog;
     // The joiner traced what it received: its first packet came from the
     // server's join reply on, each named by its first record.
@@ -285,6 +294,10 @@ TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
 // loopback: all sixteen are admitted, each as a player of his own, and fly;
 // a seventeenth who tries while they are in is turned away and stays on the
 // main screen. Short runs: the joiners need only join and fly a few seconds.
+// Each joiner searches and joins as the multiplayer screen does, and on a
+// busy machine the last of them is taken some 450 server ticks after the
+// server's start and goes active some 450 ticks after that: the server
+// stays on 1400 ticks and the joiners 800.
 TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAway) {
     const std::string port = std::to_string(20000 + (getpid() + 6000) % 10000);
     constexpr int kJoiners = 16;
@@ -299,13 +312,13 @@ TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAwa
     std::string serverLog, lateLog;
     std::vector<std::string> joinLogs(kJoiners);
     std::thread serverRun([&] {
-        server = run_Krx(serverDir, "", 1000, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+        server = run_Krx(serverDir, "", 1400, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     std::vector<std::thread> runs;
     for (int i = 0; i < kJoiners; i++)
         runs.emplace_back([&, i] {
-            joiners[i] = run_Krx(dirs[1 + i], "", 560, &joinLogs[i],
+            joiners[i] = run_Krx(dirs[1 + i], "", 800, &joinLogs[i],
                                  {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
         });
     // The seventeenth tries once the server has taken all sixteen.

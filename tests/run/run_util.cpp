@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -254,6 +257,18 @@ _EIMAGE2* run_LoadFrame(const std::string& dump, long tick) {
     char name[32];
     snprintf(name, sizeof name, "/frame%05ld.bmp", tick);
     return img_LoadBmp((dump + name).c_str());
+}
+
+std::string run_FreePort(void) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return "0";
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    const bool ok = bind(fd, (const sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &size) == 0;
+    close(fd);
+    return ok ? std::to_string(ntohs(a.sin_port)) : "0";
 }
 
 _EIMAGE2* run_LoadFrameBefore(const std::string& dump, long tick, long back) {

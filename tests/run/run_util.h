@@ -23,6 +23,9 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
 // an empty folder dir/frames is made in it for the frame dumps and *frames
 // names it; on any failure both are empty.
 std::string run_FreshDataDir(const std::string& name, std::string* frames = nullptr);
+// A UDP port free on this machine at the call, for a game hosted by a run
+// ("KRX_LAUNCH=dedicated:" + port), so that runs in parallel do not meet.
+std::string run_FreePort(void);
 
 // Writes the settings file of a first short run in `dir` with the software
 // colour depth set to `bits`; false when that run or file failed.

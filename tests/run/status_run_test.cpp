@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -20,12 +21,22 @@ TEST(KrxRun, DedicatedStatusPageClearsTheWholeSurface) {
     std::string dir = run_FreshDataDir("status", &dump);
     ASSERT_FALSE(dir.empty());
     std::string log;
-    RunResult r = run_Krx(dir, "70 key ESCAPE\n", 90, &log, {"KRX_LAUNCH=dedicated", "KRX_FRAMEDUMP=" + dump});
+    RunResult r = run_Krx(dir, "110 key ESCAPE\n", 130, &log,
+                          {"KRX_LAUNCH=dedicated:" + run_FreePort(), "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Frame 0 is the loading picture; the server's pages follow.
-    for (const char* name : {"/frame00001.bmp", "/frame00002.bmp"}) {
-        _EIMAGE2* img = img_LoadBmp((dump + name).c_str());
-        ASSERT_NE(img, nullptr) << name << r.err;
+    // The loading pages come first; the server's pages follow its start.
+    const long start = run_LogTick(log, "server start mode=dedicated");
+    ASSERT_GT(start, 0) << log;
+    std::vector<long> pages;
+    for (long t = start + 1; t < 110 && pages.size() < 2; t++)
+        if (_EIMAGE2* img = run_LoadFrame(dump, t)) {
+            img_Free(img);
+            pages.push_back(t);
+        }
+    ASSERT_EQ(pages.size(), 2u) << start;
+    for (long tick : pages) {
+        _EIMAGE2* img = run_LoadFrame(dump, tick);
+        ASSERT_NE(img, nullptr) << tick << r.err;
         ASSERT_EQ(img->bitsPerPixel, 24);
         // The loading picture before it covered every pixel: what is left lit
         // is the page's text and graph, a small part of the surface.
@@ -36,8 +47,8 @@ TEST(KrxRun, DedicatedStatusPageClearsTheWholeSurface) {
                 lit++;
                 if (x >= 202 && x < 400 && y >= 45 && y < 60) caption++;
             }
-        EXPECT_GT(caption, 0) << name;
-        EXPECT_LT(lit, img->width * img->height / 5) << name;
+        EXPECT_GT(caption, 0) << tick;
+        EXPECT_LT(lit, img->width * img->height / 5) << tick;
         img_Free(img);
     }
 }

@@ -210,6 +210,32 @@ TEST_F(Level, EverySettingLeavesTheHeapAsItWas) {
     }
 }
 
+// A remote client that goes on to the next map loads it over the model
+// table of the last one, whose memory has gone: every numbered slot the new
+// level does not fill names the default model (a player's aircraft slot
+// until its model comes), and no slot names a model of the last level.
+TEST_F(Level, AClientsNextLevelKeepsNoModelOfTheLastOne) {
+    static const char kPacked[] = "HANGAR.PAK\0TOWER.PAK";
+    uint8_t record[16] = {};
+    record[LEVEL_RECORD_NAME_COUNT] = 2;
+    level_GameMode = kRemote;
+    level_PackedNames = kPacked;
+    level_PackedNamesSize = sizeof kPacked;
+    level_LoadClient(record, sizeof record);
+    FreeLevel();
+    level_LoadClient(record, sizeof record);
+    const _PAK_HEADER* boo = nullptr;
+    for (_PAK_ENTRY* e = pak_List.head; e; e = e->next)
+        if (strcmp(e->name, "boo.pak") == 0) boo = e->pak;
+    ASSERT_NE(boo, nullptr);
+    for (int32_t i = level_Models.count; i < LEVEL_NUMBERED_SLOTS; i++) {
+        EXPECT_EQ(level_Models.pak[i], boo) << i;
+        EXPECT_STREQ(SlotName(i), "boo.pak") << i;
+    }
+    for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) EXPECT_EQ(level_Models.pak[i], nullptr) << i;
+    FreeLevel();
+}
+
 TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
     struct Case {
         int32_t timeOfDay;
