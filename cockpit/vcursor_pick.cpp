@@ -27,9 +27,9 @@ const VcursorPanel* vcursor_PanelSet = nullptr;
 namespace {
 
 // Until the cockpit art loads a panel set, the HUD uses one built-in panel
-// two metres ahead of the eye, with its boresight row on the nose line.
+// two metres ahead of the eye, where the sample panel file puts it.
 const VcursorPanel kHudPanel = {
-    nullptr, 21, {{-0.5f, 0.3047f, 2.0f}, {0.5f, 0.3047f, 2.0f}, {-0.5f, -0.6953f, 2.0f}, {0.5f, -0.6953f, 2.0f}}};
+    nullptr, 21, {{-0.5f, 0.6f, 2.0f}, {0.5f, 0.6f, 2.0f}, {-0.5f, -0.4f, 2.0f}, {0.5f, -0.4f, 2.0f}}};
 
 struct Vec {
     double x, y, z;

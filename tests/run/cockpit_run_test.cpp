@@ -42,6 +42,13 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndDefenceViewTheLeftMfd) {
     EXPECT_GT(run_Count(cockpit, 400, 380, 640, 480, MfdGreen), 5000);
     // (The grass of the ground ahead may share the dark green here and there.)
     EXPECT_LT(run_Count(cockpit, 0, 0, 640, 240, MfdGreen), 640 * 240 / 100);
+    // The HUD stands above the glare shield: its strokes and texts down to
+    // the steerpoint label, none on the console between the shield's edge
+    // and the MFD screens.
+    const auto hud = [](Rgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; };
+    EXPECT_GT(run_Count(cockpit, 180, 120, 460, 320, hud), 500);
+    EXPECT_GT(run_Count(cockpit, 190, 290, 230, 318, hud), 10);  // the steerpoint label
+    EXPECT_EQ(run_Count(cockpit, 0, 320, 640, 382, hud), 0);
     // The defence view: the left MFD's screen fills the middle of the
     // screen, its bezel buttons along the top edge.
     EXPECT_GT(run_Count(defence, 0, 0, 640, 480, MfdGreen), 640 * 480 / 2);
