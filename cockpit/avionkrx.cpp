@@ -438,19 +438,19 @@ void avionkrx_RestoreLoresBackgrounds(void) {
     const int32_t view = vcp_CockpitPanel;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const size_t room = (size_t)std::max(0, s.width) * (size_t)std::max(0, s.height);
+    // The MFD panels are not copied back but cleared whole to the screen
+    // colour: the pages draw on a plain screen.
+    if (view == 3 || view == 5) {
+        mem_FillDwords(vcp_CurrentPixels, AVIONKRX_MFD_SCREEN * 0x01010101u,
+                       std::min<size_t>(AVIONKRX_MFD_PANEL_BYTES, room) & ~(size_t)31);
+        return;
+    }
     for (int32_t i = 0; i < kBackgroundCount; i++) {
         if (kBackgrounds[i].view != view || !g_owned[i]) continue;
         const int32_t n = kBackgrounds[i].restore ? std::min(kBackgrounds[i].restore, g_ownedBytes[i]) : g_ownedBytes[i];
         memcpy(vcp_CurrentPixels, g_owned[i], std::min<size_t>((size_t)n, room));
-        break;
+        return;
     }
-    // The MFDs' bezel comes back from the art (pages drawn to the panel's
-    // edge must not stay on it); their screen is cleared.
-    if (view != 3 && view != 5) return;
-    const AvionRect r = avionkrx_MfdScreen(s.width, s.height);
-    if (r.x1 < r.x0) return;
-    for (int32_t y = r.y0; y <= r.y1; y++)
-        memset(vcp_CurrentPixels + (size_t)y * (size_t)s.width + r.x0, AVIONKRX_MFD_SCREEN, (size_t)(r.x1 - r.x0 + 1));
 }
 
 // --- load and release -----------------------------------------------------

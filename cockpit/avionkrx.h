@@ -1,5 +1,6 @@
 // Avionics art and gauges as the cockpit panel module calls them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t AVIONKRX_BACKGROUNDS = 19;
@@ -9,11 +10,12 @@ extern uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS];
 void avionkrx_LoadAvionicAssets(void);
 void avionkrx_ReleaseAvionicAssets(void);
 void avionkrx_RestoreLoresBackgrounds(void);
-// The MFD panels (views 3 and 5) take only their bezel from the art: their
-// screen, the image inside a bezel of a tenth of the row width (the frame
-// line on its edge kept), is cleared to the dark screen colour, so nothing
-// painted or drawn before shows through a page.
-constexpr uint8_t AVIONKRX_MFD_SCREEN = 96;
+// The MFD panels (views 3 and 5) are cleared whole to this screen colour
+// before a page draws; the cockpit model carries their bezels.
+constexpr uint8_t AVIONKRX_MFD_SCREEN = 0x1B;
+constexpr size_t AVIONKRX_MFD_PANEL_BYTES = 65536;
+// The part of an MFD panel's outline that is its screen in the cockpit
+// model: inside a bezel of a tenth of the width (docs/formats.md).
 struct AvionRect {
     int32_t x0, y0, x1, y1;  // inclusive
 };

@@ -194,17 +194,11 @@ void mfd_PodVideoDraw(void) {
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
     const bool narrow = (mfd_Pod.flags & 0x100) != 0;
-    // In a panel the picture fills the MFD's screen inside its bezel, on a
-    // cleared screen: the terrain pass draws no sky, so nothing of the
-    // page before may stay above the horizon.
+    // In a panel the picture fills the cleared screen: the terrain pass
+    // draws no sky, so nothing of the page before may stay above the
+    // horizon.
     const _DRAW_SURFACE surface = draw_CurrentSurface;
-    if (vcp_PanelTarget && vcp_CurrentPixels) {
-        RestoreBackground();
-        const AvionRect r = avionkrx_MfdScreen(surface.width, surface.height);
-        draw_SetSurfaceClip(&draw_CurrentSurface, r.x0, r.y0, r.x1 + 1, r.y1 + 1);
-        draw_CurrentSurface.centreXF = (r.x0 + r.x1 + 1) * 64;
-        draw_CurrentSurface.centreYF = (r.y0 + r.y1 + 1) * 64;
-    }
+    RestoreBackground();
     draw_CurrentSurface.xScale = narrow ? 8627 : 2442;
     view_NearPlane = ViewNearDistance = narrow ? 0x2A0000 : 0xC0000;
     hw3d_Active = 0;
@@ -331,8 +325,8 @@ void vcp_MfdOverlayDraw(void) {
                 FixScreenPoint c[4];
                 if (p) vcursor_ProjectPanelC(p, c);
                 if (vcp_PanelTargetSelect() == 0 && p) {
-                    // The panel carries the bezel round the screen: the
-                    // page's frame is the screen's part of it.
+                    // The panel's outline takes in the bezel and its
+                    // buttons: the page's frame is the screen inside it.
                     const AvionRect r = avionkrx_MfdScreen(256, 256);
                     const float a = r.x0 / 256.0f, b = (r.x1 + 1) / 256.0f;
                     draw_SetFloatClipWindow(QuadPoint(c, a, a), QuadPoint(c, b, a), QuadPoint(c, b, b),

@@ -2,9 +2,9 @@
 // per-frame updates, the pick of the labelled spot under the cursor and the
 // projection of a panel's corners to the screen.
 //
-// Panel corners are held relative to the pilot's eye, where the camera of a
-// cockpit view stands, in the aircraft's axes: the eye ray and the panels
-// meet in metres about the camera.
+// Panel corners are held relative to the pilot's head eye in the cockpit
+// model, in the aircraft's axes: the eye ray and the panels meet in metres
+// about the camera, which a panel view puts at another eye.
 #include <cmath>
 
 #include "base/text.h"
@@ -27,9 +27,9 @@ const VcursorPanel* vcursor_PanelSet = nullptr;
 namespace {
 
 // Until the cockpit art loads a panel set, the HUD uses one built-in panel
-// two metres ahead of the eye, with its boresight row on the nose line.
+// two metres ahead of the eye, where the sample panel file puts it.
 const VcursorPanel kHudPanel = {
-    nullptr, 21, {{-0.5f, 0.3047f, 2.0f}, {0.5f, 0.3047f, 2.0f}, {-0.5f, -0.6953f, 2.0f}, {0.5f, -0.6953f, 2.0f}}};
+    nullptr, 21, {{-0.5f, 0.6f, 2.0f}, {0.5f, 0.6f, 2.0f}, {-0.5f, -0.4f, 2.0f}, {0.5f, -0.4f, 2.0f}}};
 
 struct Vec {
     double x, y, z;
@@ -94,9 +94,11 @@ Vec RayThrough(double x, double y) {
 // Where the ray from the eye meets the panel, in texels: false when it runs
 // parallel to the panel, meets it behind the eye or off the panel. The far
 // edges (u = width, v = height) are on the panel.
-bool PanelTest(const VcursorPanel* p, const Turn& frame, const Vec& ray, int32_t* u, int32_t* v) {
+bool PanelTest(const VcursorPanel* p, const Turn& frame, const Vec& origin, const Vec& ray, int32_t* u, int32_t* v) {
     const Vec axisU = ToWorld(frame, Of(p->uAxis)), axisV = ToWorld(frame, Of(p->vAxis));
-    const Vec normal = ToWorld(frame, Of(p->normal)), corner = ToWorld(frame, Of(p->corners[0]));
+    const Vec normal = ToWorld(frame, Of(p->normal));
+    Vec corner = ToWorld(frame, Of(p->corners[0]));
+    corner = {corner.x + origin.x, corner.y + origin.y, corner.z + origin.z};
     const double facing = Dot(normal, ray);
     if (facing == 0.0 || !std::isfinite(facing)) return false;
     const double t = Dot(normal, corner) / facing;
@@ -110,6 +112,32 @@ bool PanelTest(const VcursorPanel* p, const Turn& frame, const Vec& ray, int32_t
     *u = (int32_t)iu;
     *v = (int32_t)iv;
     return true;
+}
+
+// The head eye in the cockpit model (units from the aircraft's origin, in
+// its axes), which the panel corners are held from; zero without a model.
+FixVec3 HeadEye(void) {
+    FixVec3 e{};
+    view_CockpitEyeOffset(view_CockpitModel, 7, &e);
+    return e;
+}
+
+// Where the panels' origin, the head eye, stands from the camera in the
+// world's axes (metres): apart from the camera when a panel view looks from
+// another eye of the cockpit.
+Vec PanelOrigin(const Turn& frame) {
+    const ObjectRecord* o = Client_PlayerObject;
+    if (Cockpit3dView() || !o) return {0, 0, 0};
+    const FixVec3 e = HeadEye();
+    MathVec3 head;
+    fix_IntToFloatScaled(&e, &head);
+    const FixWorldPos& cam = view_State.position;
+    const FixVec3 d = {(int32_t)(o->position.x - cam.x), (int32_t)(o->position.y - cam.y),
+                       (int32_t)(o->position.z - cam.z)};
+    MathVec3 apart;
+    fix_IntToFloatScaled(&d, &apart);
+    const Vec h = ToWorld(frame, {head.x, head.y, head.z});
+    return {h.x + apart.x, h.y + apart.y, h.z + apart.z};
 }
 
 // Hidden while the 3D card draws; otherwise as the display mode wants it.
@@ -164,9 +192,10 @@ const VcursorLabel* vcursor_PanelPick(void) {
     vcursor_PanelNumber = vcursor_PanelU = vcursor_PanelV = -1;
     const Vec ray = RayThrough(vcursor_X, vcursor_Y);
     const Turn frame = PanelTurn();
+    const Vec origin = PanelOrigin(frame);
     for (const VcursorPanel* p = vcursor_PanelSet; p; p = p->next) {
         int32_t u, v;
-        if (!PanelTest(p, frame, ray, &u, &v)) continue;
+        if (!PanelTest(p, frame, origin, ray, &u, &v)) continue;
         const VcursorLabel* label = vcursor_PanelAt(p, u, v);
         if (!label) continue;
         vcursor_PanelNumber = p->number;
@@ -222,16 +251,21 @@ void vcursor_ProjectPanel(const VcursorPanel* panel, FixScreenPoint out[4]) {
         MathVec3 m = {panel->corners[i][0], panel->corners[i][1], panel->corners[i][2]};
         FixVec3 v;
         fix_FloatToIntScaled(&m, &v);
+        // Outside the 3D view the corner is held from the head eye in the
+        // aircraft: turned with it, placed from its position and taken into
+        // the camera's space, wherever in the cockpit the camera stands.
+        if (!inside) {
+            const FixVec3 head = HeadEye();
+            v = {v.x + head.x, v.y + head.y, v.z + head.z};
+        }
         FixSinCosBlock trig;
         fix_SinCosAngles(o->angles.heading, o->angles.pitch, o->angles.roll, &trig);
         fix_TrigToDouble(&trig);
         fix_RotateAllInverse(&v, &v);
         FixVec3 camera = v;
-        // Outside the 3D view the corner is placed at the eye and taken into
-        // the camera's space.
         if (!inside) {
-            const FixWorldPos& eye = view_State.position;
-            FixWorldPos w = {eye.x + (uint32_t)v.x, eye.y + (uint32_t)v.y, eye.z + (uint32_t)v.z};
+            const FixWorldPos& at = o->position;
+            FixWorldPos w = {at.x + (uint32_t)v.x, at.y + (uint32_t)v.y, at.z + (uint32_t)v.z};
             draw_ToCameraSpace(&w, &camera);
         }
         fix_ProjectToScreen(&camera, &out[i]);

@@ -49,7 +49,7 @@ TEST(PanelFile, TheDataSetPanelsReadBack) {
     const VcursorPanel* hud = avion_PanelFind(&set, 21);
     ASSERT_NE(hud, nullptr);
     EXPECT_FLOAT_EQ(hud->corners[0][0], -0.5f);
-    EXPECT_FLOAT_EQ(hud->corners[3][1], -0.6953f);
+    EXPECT_FLOAT_EQ(hud->corners[3][1], -0.4f);
     EXPECT_FLOAT_EQ(hud->normal[2] * hud->normal[2], 1.0f);
     int32_t chained = 0, glass = 0;
     for (const VcursorPanel* p = set.panels; p; p = p->next, chained++)

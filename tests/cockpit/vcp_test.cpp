@@ -250,11 +250,11 @@ int32_t Record(intptr_t argument) {
     return 0;
 }
 
-// An MFD panel before a page: the bezel comes back from the art, the screen
-// inside it is cleared to the dark screen colour, whatever was there.
-TEST(MfdRestore, BezelFromTheArtScreenCleared) {
+// An MFD panel before a page is cleared whole to the screen colour: neither
+// the art nor what a page drew before shows through.
+TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     static uint8_t art[256 * 256], panel[256 * 256];
-    memset(art, 0x40, sizeof art);  // bezel and screen alike: the screen is not copied
+    memset(art, 0x40, sizeof art);
     const _DRAW_SURFACE saved = draw_CurrentSurface;
     pak_Textures.count = 1;
     PakTextureEntry& e = pak_Textures.entries[0];
@@ -267,21 +267,16 @@ TEST(MfdRestore, BezelFromTheArtScreenCleared) {
     vcp_CockpitPanel = 3;
     vcp_DrawStatePush();
     ASSERT_EQ(vcp_PanelTargetSelect(), 0);
-    // Draw on the art's copy in the panel cache as a page would, on the
-    // bezel and on the screen.
+    // Draw on the art's copy in the panel cache as a page would.
     memcpy(panel, art, sizeof panel);
     vcp_CurrentPixels = draw_CurrentSurface.base = panel;
     memset(panel, 0x77, 256 * 3);
     memset(panel + 128 * 256, 0x77, 256);
     avionkrx_RestoreLoresBackgrounds();
-    const AvionRect r = avionkrx_MfdScreen(256, 256);
-    EXPECT_EQ(r.x0, 26);
-    EXPECT_EQ(r.x1, 229);
-    for (int32_t y : {0, 25, 26, 128, 229, 230, 255})
-        for (int32_t x : {0, 25, 26, 128, 229, 230, 255}) {
-            const bool screen = x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1;
-            EXPECT_EQ(panel[y * 256 + x], screen ? AVIONKRX_MFD_SCREEN : 0x40) << x << "," << y;
-        }
+    EXPECT_EQ(AVIONKRX_MFD_SCREEN, 0x1B);
+    size_t other = 0;
+    for (uint8_t b : panel) other += b != AVIONKRX_MFD_SCREEN;
+    EXPECT_EQ(other, 0u);
     vcp_DrawStatePop();
     avionkrx_ReleaseAvionicAssets();
     pak_Textures.count = 0;

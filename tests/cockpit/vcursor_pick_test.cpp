@@ -62,6 +62,10 @@ protected:
         draw_InitSurfaceDesc(&otw_State.screen, pixels.data(), 320, 240, 1);  // focal 256, centre (160, 120)
         draw_SelectSurface(&otw_State.screen);
         Look({0, 0, 0});
+        // The camera at the aircraft, as a cockpit eye without a cockpit
+        // model puts it.
+        player.position = {0x1000000, 0x200000, 0x3000000};
+        view_State.position = player.position;
         Client_PlayerObject = &player;
         ViewFlags = VIEW_OPT_VCURSOR;
         ViewNearDistance = 1;

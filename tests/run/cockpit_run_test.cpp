@@ -1,6 +1,6 @@
 // The real program's cockpit: the start view shows the 3D cockpit with its
-// panel images below the view ahead, and the defence view shows the left
-// MFD's panel filling the screen.
+// panel images below the view ahead, the defence view shows the left MFD's
+// panel filling the screen, and the status view its page on its screen.
 #include <gtest/gtest.h>
 
 
@@ -25,10 +25,10 @@ std::string Fly(const std::string& name, const std::string& script, int ticks) {
     return run_DumpedFlight(name, script, ticks, 10);
 }
 
-TEST(KrxCockpitRun, StartViewShowsTheCockpitAndDefenceViewTheLeftMfd) {
+TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
     // The flight starts in the cockpit view; the follow view, then the
     // defence panel view.
-    std::string dump = Fly("cockpit", "100 key F3\n120 key NUMPAD4\n", 200);
+    std::string dump = Fly("cockpit", "100 key F3\n120 key NUMPAD4\n190 key NUMPAD7\n", 240);
     ASSERT_FALSE(dump.empty());
     _EIMAGE2* cockpit = run_LoadFrame(dump, 80);
     _EIMAGE2* defence = run_LoadFrame(dump, 180);
@@ -42,13 +42,30 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndDefenceViewTheLeftMfd) {
     EXPECT_GT(run_Count(cockpit, 400, 380, 640, 480, MfdGreen), 5000);
     // (The grass of the ground ahead may share the dark green here and there.)
     EXPECT_LT(run_Count(cockpit, 0, 0, 640, 240, MfdGreen), 640 * 240 / 100);
+    // The HUD stands above the glare shield: its strokes and texts down to
+    // the steerpoint label, none on the console between the shield's edge
+    // and the MFD screens.
+    const auto hud = [](Rgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; };
+    EXPECT_GT(run_Count(cockpit, 180, 120, 460, 320, hud), 500);
+    EXPECT_GT(run_Count(cockpit, 190, 290, 230, 318, hud), 10);  // the steerpoint label
+    EXPECT_EQ(run_Count(cockpit, 0, 320, 640, 382, hud), 0);
     // The defence view: the left MFD's screen fills the middle of the
     // screen, its bezel buttons along the top edge.
     EXPECT_GT(run_Count(defence, 0, 0, 640, 480, MfdGreen), 640 * 480 / 2);
     EXPECT_TRUE(MfdGreen(PixelAt(defence, 200, 200)));
     EXPECT_FALSE(MfdGreen(PixelAt(defence, 320, 20)));
+    // The status view looks from its own eye over the left console: the
+    // left MFD's page (its light strokes, not the HUD's) is drawn on that
+    // MFD's screen at the right, and nowhere else.
+    _EIMAGE2* status = run_LoadFrame(dump, 230);
+    ASSERT_NE(status, nullptr);
+    const auto ink = [](Rgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; };
+    const int32_t onScreen = run_Count(status, 500, 80, 640, 440, ink);
+    EXPECT_GT(onScreen, 200);
+    EXPECT_EQ(run_Count(status, 0, 0, 640, 480, ink), onScreen);
     img_Free(cockpit);
     img_Free(defence);
+    img_Free(status);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, KrxHudRun, ::testing::Values(8, 16));
 // over the HUD panel's middle, top down: the pitch ladder's rungs.
 std::vector<std::pair<int32_t, int32_t>> LadderRows(const _EIMAGE2* img, int32_t least) {
     std::vector<std::pair<int32_t, int32_t>> rows;
-    for (int32_t y = 200; y < 345; y++) {
+    for (int32_t y = 120; y < 320; y++) {
         int32_t run = 0, longest = 0;
         for (int32_t x = 250; x < 390; x++) {
             run = HudInk(img, x, y) ? run + 1 : 0;

@@ -41,7 +41,7 @@ bool HudInk(RunRgb c) { return c.g > 200 && c.r < 120 && c.b < 120; }
 int32_t CircleEdges(const std::string& file) {
     _EIMAGE2* img = img_LoadBmp(file.c_str());
     if (!img) return -1;
-    const int32_t n = run_Count(img, 262, 272, 269, 300, HudInk) + run_Count(img, 371, 272, 378, 300, HudInk);
+    const int32_t n = run_Count(img, 262, 201, 269, 229, HudInk) + run_Count(img, 371, 201, 378, 229, HudInk);
     img_Free(img);
     return n;
 }

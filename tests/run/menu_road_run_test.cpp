@@ -6,6 +6,9 @@
 // carry the menus' music and the flight's sound.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,48 @@ int32_t LeftMfdPageInk(const std::string& dump, long tick) {
     return n;
 }
 
+// How far apart two colours are (the length of their difference).
+int32_t Apart(RunRgb a, RunRgb b) {
+    const int32_t dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return (int32_t)std::lround(std::sqrt((double)(dr * dr + dg * dg + db * db)));
+}
+
+// The most common colour of the rectangle's pixels that pass `test`.
+template <typename Test>
+RunRgb Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test) {
+    std::map<uint32_t, int32_t> seen;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (test(c)) seen[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | (uint32_t)c.b]++;
+        }
+    uint32_t best = 0;
+    int32_t most = 0;
+    for (const auto& [rgb, n] : seen)
+        if (n > most) best = rgb, most = n;
+    return {(int32_t)(best >> 16), (int32_t)(best >> 8 & 255), (int32_t)(best & 255)};
+}
+
+// How far the strokes stand out: the HUD's ink from the sky in the cockpit
+// view; a page's ink (its commonest colour other than the screen's) from
+// the left MFD's screen in the defence view.
+int32_t HudContrast(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
+    if (!img) return -1;
+    const RunRgb ink = Commonest(img, 180, 120, 460, 240, [](RunRgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; });
+    const RunRgb sky = Commonest(img, 180, 120, 460, 240, run_Blue);
+    img_Free(img);
+    return Apart(ink, sky);
+}
+int32_t PageContrast(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
+    if (!img) return -1;
+    const RunRgb screen = Commonest(img, 80, 60, 560, 420, [](RunRgb) { return true; });
+    const RunRgb ink = Commonest(img, 80, 60, 560, 420, [&](RunRgb c) { return Apart(c, screen) > 24; });
+    img_Free(img);
+    return Apart(ink, screen);
+}
+
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     std::string log, dump, wav;
     // In the flight the defence view shows the left MFD, and U steps it
@@ -109,6 +154,12 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     const char* const kPages[6] = {"page_situation.bmp", "page_pod_video.bmp", "page_ring_first.bmp",
                                    "page_systems.bmp",   "page_status.bmp",    "page_stores.bmp"};
     for (int32_t k = 0; k < 6; k++) ExpectMfdPage(dump, 1310 + 10 * k, kPages[k]);
+    // Every page's strokes stand out from its screen at least as well as
+    // the HUD's from the sky (the pod video is a picture, not strokes).
+    const int32_t hud = HudContrast(dump, 1200);
+    EXPECT_GT(hud, 100);
+    for (int32_t k = 0; k < 6; k++)
+        if (k != 1) EXPECT_GE(PageContrast(dump, 1310 + 10 * k), hud) << kPages[k] << " against the HUD's " << hud;
     // The pod video keeps inside the screen: the bezel beside it, between
     // two buttons at the height of the horizon, shows none of its picture.
     _EIMAGE2* pod = run_LoadFrameBefore(dump, 1320, 0);

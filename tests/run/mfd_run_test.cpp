@@ -57,7 +57,7 @@ TEST(KrxMfdRun, TheMissionsRouteShowsOnTheSituationPageAndTheHud) {
     ASSERT_NE(cockpit, nullptr);
     ASSERT_NE(page, nullptr);
     // The HUD's steerpoint line ("distance>01") under the clock at the right.
-    EXPECT_GT(run_Count(cockpit, 405, 346, 445, 352, HudGreen), 20);
+    EXPECT_GT(run_Count(cockpit, 405, 271, 445, 277, HudGreen), 20);
     // Heading east, the lake's two waypoints (squares, their numbers and
     // the legs between them) stand ahead and to the right of the ownship,
     // where no contact flies; nothing of the route lies farther ahead.

@@ -236,10 +236,11 @@ std::vector<uint8_t> PanelFile(void) {
     panels.push_back(Mfd("MFD LEFT", -0x1100, -0x500, 3));
     panels.push_back(Mfd("MFD RIGHT", 0x500, 0x1100, 25));
     panels.back().number = 1;
-    // The HUD: one metre across, two ahead, its boresight row on the nose line.
-    const Vec hudTopLeft = {-0.5f, 0.3047f, 2.0f};
+    // The HUD: one metre across, two ahead, high enough that all it draws
+    // (down to its row 235) stays above the glare shield's edge.
+    const Vec hudTopLeft = {-0.5f, 0.6f, 2.0f};
     const float hudW = 1.0f, hudH = 1.0f;
-    panels.push_back({"HUD", 21, hudTopLeft, {0.5f, 0.3047f, 2.0f}, {-0.5f, -0.6953f, 2.0f}, 32, 32, {}, {}});
+    panels.push_back({"HUD", 21, hudTopLeft, {0.5f, 0.6f, 2.0f}, {-0.5f, -0.4f, 2.0f}, 32, 32, {}, {}});
     panels.back().hitMap.assign(32 * 32, -1);
     // The glass over the HUD in two columns of four.
     for (int32_t k = 0; k < 8; k++) {

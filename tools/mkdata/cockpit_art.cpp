@@ -21,8 +21,9 @@ constexpr uint8_t kSky = 16;
 constexpr uint8_t kEarth = 48;
 constexpr uint8_t kYellow = 144;
 constexpr uint8_t kRed = 112;
+constexpr uint8_t kMfdScreen = 0x1B;  // the MFD screens' dark green
 
-enum class Art { Mfd, Dial, Attitude, Compass, Threat, Indexer, Gear, Stick, HudControl, Glare };
+enum class Art { Mfd, MfdBezel, Dial, Attitude, Compass, Threat, Indexer, Gear, Stick, HudControl, Glare };
 
 using Canvas = MkCanvas;
 
@@ -35,12 +36,16 @@ void Paint(Canvas& c, Art art, bool night) {
     c.Frame(0, 0, c.w - 1, c.h - 1, bezel);
     c.Frame(1, 1, c.w - 2, c.h - 2, bezel);
     switch (art) {
-    case Art::Mfd: {
-        // The bezel, a tenth of the width, with its twenty buttons round a
-        // plain dark screen: the program clears the screen to the same
-        // colour before each page (docs/formats.md).
+    case Art::Mfd:
+        // An MFD panel is its screen alone, in the colour the program
+        // clears it to before each page (docs/formats.md).
+        c.Rect(0, 0, c.w - 1, c.h - 1, kMfdScreen);
+        break;
+    case Art::MfdBezel: {
+        // The bezel, a tenth of the width, with its twenty buttons, round
+        // the screen (the MFD panel's own quad).
         const int32_t m = c.w / 10;
-        c.Rect(m, m, c.w - 1 - m, c.h - 1 - m, kGreen);
+        c.Rect(m, m, c.w - 1 - m, c.h - 1 - m, kMfdScreen);
         c.Frame(m, m, c.w - 1 - m, c.h - 1 - m, bezel);
         for (int32_t k = 0; k < 5; k++) {
             const int32_t at = m + (c.w - 2 * m) * (2 * k + 1) / 10;
@@ -128,6 +133,7 @@ const PanelArt kPanels[] = {
     {"KRXG16", 128, 128, Art::Dial, false},     {"KRXG17", 128, 128, Art::Dial, false},
     {"KRXV12", 32, 64, Art::Indexer, false},    {"KRX_LANT", 256, 256, Art::HudControl, true},
     {"KRXGLASB", 64, 16, Art::Glare, true},
+    {"KRXMFDB", 256, 256, Art::MfdBezel, false},  // both MFDs' bezel
 };
 
 }  // namespace

@@ -553,12 +553,13 @@ std::vector<uint8_t> KrxPib(void) {
 struct ConsolePanel {
     const char* image;  // panel image without extension; empty for a flat face
     int32_t x0, x1, h0, h1, f;
+    bool mfd = false;   // an MFD: its screen inside the bezel image
 };
 
 constexpr int32_t kConsole = 0x2000 - 8;
 const ConsolePanel kConsolePanels[] = {
-    {"KRXG03", -0x1100, -0x500, 0x0600, 0x0F00, kConsole},  // left MFD
-    {"KRXG05", 0x500, 0x1100, 0x0600, 0x0F00, kConsole},    // right MFD
+    {"KRXG03", -0x1100, -0x500, 0x0600, 0x0F00, kConsole, true},  // left MFD
+    {"KRXG05", 0x500, 0x1100, 0x0600, 0x0F00, kConsole, true},    // right MFD
     {"KRXG04", -0x380, 0x380, 0x0900, 0x0F40, kConsole},    // attitude
     {"KRXG08", -0x300, 0x300, 0x0280, 0x0880, kConsole},    // heading
     {"KRXG14", -0x1100, -0xE40, 0x0100, 0x03C0, kConsole},  // airspeed
@@ -598,10 +599,13 @@ MkPak CockpitModel(bool night, const uint8_t* palette) {
     p.baseHeight = 0x2000;
     p.images = mkdata_CockpitPanelImages(night, palette);
     MkPakGeometry g;
-    for (const ConsolePanel& c : kConsolePanels) {
+    // A quad of the console showing the part (u0..u1, v0..v1, in 1/256 of
+    // the image) of `image`.
+    auto quad = [&](const char* image, int32_t x0, int32_t x1, int32_t h0, int32_t h1, int32_t f, int32_t u0,
+                    int32_t u1, int32_t v0, int32_t v1) {
         MkPakFace face;
-        if (c.image[0]) {
-            face.name = mkdata_CockpitPanelImageName(c.image, night);
+        if (image[0]) {
+            face.name = mkdata_CockpitPanelImageName(image, night);
             for (const MkPakImage& im : p.images)
                 if (im.name == face.name) {
                     face.log2Width = (uint8_t)Log2(im.width);
@@ -616,22 +620,39 @@ MkPak CockpitModel(bool night, const uint8_t* palette) {
         const int32_t base = (int32_t)g.vertices.size();
         // Top left, top right, bottom right, bottom left as the pilot sees
         // them: the image's top row along the top edge.
-        const MkPakXyz corners[4] = {{c.x0, c.h1, c.f}, {c.x1, c.h1, c.f}, {c.x1, c.h0, c.f}, {c.x0, c.h0, c.f}};
+        const MkPakXyz corners[4] = {{x0, h1, f}, {x1, h1, f}, {x1, h0, f}, {x0, h0, f}};
         for (int32_t k = 0; k < 4; k++) {
             g.vertices.push_back(FileAxes(corners[k].x, corners[k].y, corners[k].z));
-            g.uv.push_back({(k == 1 || k == 2) ? 0x10000 : 0, k >= 2 ? 0x10000 : 0, 0});
+            g.uv.push_back({((k == 1 || k == 2) ? u1 : u0) << 8, (k >= 2 ? v1 : v0) << 8, 0});
         }
         const int32_t n = (int32_t)g.normals.size();
         g.normals.push_back(FileAxes(0, 0, -16384));
-        const int32_t f = (int32_t)g.faces.size();
+        const int32_t fi = (int32_t)g.faces.size();
         g.faces.push_back(face);
         MkPakPolygon a, b;
-        a.face = b.face = f;
+        a.face = b.face = fi;
         a.vertex[0] = base, a.vertex[1] = base + 1, a.vertex[2] = base + 2;
         b.vertex[0] = base, b.vertex[1] = base + 2, b.vertex[2] = base + 3;
         for (int32_t k = 0; k < 3; k++) a.normal[k] = b.normal[k] = n;
         g.polygons.push_back(a);
         g.polygons.push_back(b);
+    };
+    for (const ConsolePanel& c : kConsolePanels) {
+        if (!c.mfd) {
+            quad(c.image, c.x0, c.x1, c.h0, c.h1, c.f, 0, 256, 0, 256);
+            continue;
+        }
+        // An MFD: its panel image is the screen, inside the bezel's image
+        // (a tenth of the width each side, docs/formats.md); the bezel is
+        // four strips round it.
+        constexpr int32_t kIn = 26, kOut = 230;
+        auto x = [&](int32_t u) { return c.x0 + (c.x1 - c.x0) * u / 256; };
+        auto h = [&](int32_t v) { return c.h1 - (c.h1 - c.h0) * v / 256; };
+        quad(c.image, x(kIn), x(kOut), h(kOut), h(kIn), c.f, 0, 256, 0, 256);
+        quad("KRXMFDB", c.x0, c.x1, h(kIn), c.h1, c.f, 0, 256, 0, kIn);
+        quad("KRXMFDB", c.x0, c.x1, c.h0, h(kOut), c.f, 0, 256, kOut, 256);
+        quad("KRXMFDB", c.x0, x(kIn), h(kOut), h(kIn), c.f, 0, kIn, kIn, kOut);
+        quad("KRXMFDB", x(kOut), c.x1, h(kOut), h(kIn), c.f, kOut, 256, kIn, kOut);
     }
     // The eyes in file axes at the points' double scale.
     for (int32_t panel = 0; panel <= 10; panel++) {

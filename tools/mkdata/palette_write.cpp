@@ -43,6 +43,8 @@ const uint8_t kAccents[15][3] = {
     {128, 64, 0},  {64, 128, 64},   {192, 192, 255}, {255, 224, 128}, {96, 96, 96},
 };
 
+const uint8_t kMfdScreen[3] = {0, 44, 0};
+
 // Entries that keep their colour whatever the brightness setting: the
 // palette image holds exactly these values.
 const int kFullbright[][2] = {{96, 16}, {128, 16}, {144, 16}, {240, 16}};
@@ -154,6 +156,9 @@ void mkdata_GamePalette(uint8_t* rgb768) {
                 rgb768[(r.first + i) * 3 + c] = (uint8_t)std::lround(r.from[c] + (r.to[c] - r.from[c]) * t);
         }
     for (int i = 0; i < 15; i++) memcpy(rgb768 + (240 + i) * 3, kAccents[i], 3);
+    // Entry 0x1B is the MFD screens' dark green (the program clears the
+    // screens with it), taken out of the sky ramp.
+    memcpy(rgb768 + 0x1B * 3, kMfdScreen, 3);
     rgb768[255 * 3] = rgb768[255 * 3 + 1] = rgb768[255 * 3 + 2] = 255;
 }
 
