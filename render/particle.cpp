@@ -5,8 +5,6 @@
 // viewer, and leave a short splash when they reach the ground.
 #include "render/particle.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "base/file.h"
@@ -19,7 +17,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/obj.h"
-#include "world/level.h"
+#include "world/pak.h"
 #include "world/terrain.h"
 
 int32_t render_ParticleFieldReady = 0;
@@ -40,18 +38,13 @@ constexpr int32_t kWindStep = 64;
 constexpr int32_t kBandNear = 96;
 constexpr int32_t kBandFar = 192;
 
-const char* const kModelNames[4] = {"strail.pak", "chaff.pak", "paper.pak", nullptr};
-const char* const kSplashNames[2] = {"splash1.pak", "splash2.pak"};
+// The field's own small models, loaded when the data set has them (a
+// missing one is not drawn): a thin streak for the fast kind, flakes for
+// the slower two, and the splashes of the fast kind and of the others.
+const char* const kModelNames[3] = {"streak.pak", "flake1.pak", "flake2.pak"};
+const char* const kSplashNames[2] = {"spray1.pak", "spray2.pak"};
 
 ParticleField& F = render_Particles;
-
-// A fixed model of the level by file name, or null.
-_PAK_HEADER* ModelNamed(const char* name) {
-    for (int32_t i = 0; i < LEVEL_MODEL_SLOTS; i++)
-        if (level_Models.name[i] && level_Models.pak[i] && !strcasecmp(level_Models.name[i], name))
-            return level_Models.pak[i];
-    return nullptr;
-}
 
 template <typename Node>
 void Unlink(ParticleList<Node>& l, Node* n) {
@@ -251,8 +244,8 @@ void render_ParticleFieldSetup(void) {
         e.z = (uint32_t)(i * 0x7F4A7C15u);
         e.y = -((int64_t)i * (kBox / PARTICLE_EMITTERS));
     }
-    for (int32_t k = 0; k < 3; k++) F.models[k] = kModelNames[k] ? ModelNamed(kModelNames[k]) : nullptr;
-    for (int32_t k = 0; k < 2; k++) F.splashModels[k] = ModelNamed(kSplashNames[k]);
+    for (int32_t k = 0; k < 3; k++) F.models[k] = pak_LoadIfPresent(kModelNames[k]);
+    for (int32_t k = 0; k < 2; k++) F.splashModels[k] = pak_LoadIfPresent(kSplashNames[k]);
     F.windEnabled = 1;
     F.scale = 0x10000;
     render_ParticleFieldReady = 1;
@@ -316,5 +309,8 @@ void render_ParticleFieldFree(void) {
     F.windTarget[0] = F.windTarget[1] = F.wind[0] = F.wind[1] = 0;
     F.elapsed = 0;
     F.scale = 0x10000;
+    // The models go with the level.
+    for (_PAK_HEADER*& m : F.models) m = nullptr;
+    for (_PAK_HEADER*& m : F.splashModels) m = nullptr;
     render_ParticleFieldReady = 0;
 }

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 
-#include "base/file.h"
 #include "base/fix.h"
 #include "base/math.h"
 #include "base/units.h"
@@ -53,7 +52,7 @@ _PAK_HEADER* g_models[kModels] = {};
 
 _PAK_HEADER* Model(int32_t n) {
     // A data set without the sequence's models keeps the seat's own.
-    if (!g_models[n] && file_FileSizeEx(kModelNames[n]) > 0) g_models[n] = pak_Load(kModelNames[n]);
+    if (!g_models[n]) g_models[n] = pak_LoadIfPresent(kModelNames[n]);
     return g_models[n];
 }
 

@@ -760,6 +760,10 @@ _PAK_HEADER* pak_Load(const char* name) {
     return e->pak;
 }
 
+_PAK_HEADER* pak_LoadIfPresent(const char* name) {
+    return name && file_FileSizeEx(name) > 0 ? pak_Load(name) : nullptr;
+}
+
 namespace {
 void EntryRemove(_PAK_ENTRY* e) {
     InfoFree(e->info, e->infoSerial);

@@ -200,6 +200,9 @@ extern int32_t pak_AspectCheck;
 extern void (*pak_ProgressRoutine)(void);
 
 _PAK_HEADER* pak_Load(const char* name);
+// An optional model: null when the data set has no such file, else as
+// pak_Load.
+_PAK_HEADER* pak_LoadIfPresent(const char* name);
 int32_t pak_Release(const char* name);
 void pak_UnloadAll(void);
 // paletteKey and palette are used together, or both null.

@@ -5,6 +5,7 @@
 // overstressed airframe.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -175,9 +176,9 @@ struct Shift {
 // The skyline: for each column, the first row below the sky where the land
 // begins. It stands still under the textures' shimmer as the aircraft rolls
 // on, so it tells how the view moved on either renderer. A column whose sky
-// ends on a grey, a falling particle before the sky or the land, has none
-// (-1).
-bool Neutral(RunRgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12; }
+// ends on a light grey, a falling particle before the sky or the land, has none
+// (-1); the dark land at the horizon is no particle.
+bool Neutral(RunRgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 80; }
 std::vector<int32_t> Skyline(const _EIMAGE2* img) {
     std::vector<int32_t> rows;
     for (int32_t x = 0; x < 640; x++) {
@@ -310,21 +311,68 @@ bool ShowerGrey(RunRgb c) {
     return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 100 && c.r <= 210;
 }
 
+// The separate patches of pixels that pass `test` in the rectangle: how
+// many, and the width of the widest (0 when the frame is missing).
+struct Patches {
+    int32_t count = 0, widest = 0;
+};
+Patches PatchesIn(const std::string& dump, long frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                  bool (*test)(RunRgb)) {
+    Patches out;
+    _EIMAGE2* img = run_LoadFrame(dump, frame);
+    if (!img) return out;
+    const int32_t w = x1 - x0, h = y1 - y0;
+    std::vector<uint8_t> left(w * h);
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) left[y * w + x] = test(run_Rgb(img, x0 + x, y0 + y));
+    img_Free(img);
+    std::vector<int32_t> stack;
+    for (int32_t start = 0; start < w * h; start++) {
+        if (!left[start]) continue;
+        int32_t lo = start % w, hi = lo;
+        left[start] = 0;
+        stack.push_back(start);
+        while (!stack.empty()) {
+            const int32_t at = stack.back(), x = at % w, y = at / w;
+            stack.pop_back();
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+            const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : next)
+                if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && left[n[1] * w + n[0]]) {
+                    left[n[1] * w + n[0]] = 0;
+                    stack.push_back(n[1] * w + n[0]);
+                }
+        }
+        out.count++;
+        out.widest = std::max(out.widest, hi - lo + 1);
+    }
+    return out;
+}
+
 TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
     // The take-off roll from the runway's dry west end into the shower over
     // its east half, and the rotation.
     const std::string dump = run_DumpedFlight("shower", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n", 730, 10, 0,
                                               nullptr, {"KRX_FRAMEDUMP_FROM=560"});
     ASSERT_FALSE(dump.empty());
-    // The view out of the cockpit, above the panel: no particle on the
-    // roll's first part, many once the aircraft is under the shower.
-    const auto particles = [&](long from, long to) {
+    // The view out of the cockpit above the far end of the runway: no
+    // particle on the roll's first part, many once the aircraft is under the
+    // shower, each of them a streak or a flake a few pixels wide, none a
+    // patch that hides a part of the view.
+    const auto particles = [&](long from, long to, int32_t* widest) {
         int32_t n = 0;
-        for (long frame = from; frame <= to; frame += 10) n += run_CountInFrame(dump, frame, 0, 0, 640, 300, ShowerGrey);
+        for (long frame = from; frame <= to; frame += 10) {
+            const Patches p = PatchesIn(dump, frame, 0, 0, 640, 250, ShowerGrey);
+            n += p.count;
+            *widest = std::max(*widest, p.widest);
+        }
         return n;
     };
-    EXPECT_LT(particles(560, 630), 1000);
-    EXPECT_GT(particles(660, 720), 20000);
+    int32_t widest = 0;
+    EXPECT_LT(particles(560, 630, &widest), 10);
+    EXPECT_GT(particles(660, 720, &widest), 50);
+    EXPECT_LT(widest, 640 * 4 / 100);
 }
 
 }  // namespace

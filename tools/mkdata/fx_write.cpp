@@ -230,6 +230,80 @@ const EjectShape kEjectShapes[] = {
     {"ejland2.pak", Figure(0, 0, 0x0500, 0)},
 };
 
+// The falling particle field's models: small, so that a shower reads as
+// rain and snow rather than as objects. One double-sided flat face per
+// model; `quads` are four vertices each, in file units.
+MkPak ParticleModel(const char* name, const std::vector<MkPakFace>& faces, const std::vector<MkPakXyz>& quads) {
+    MkPakGeometry geo;
+    int32_t big = 0;
+    for (const MkPakXyz& v : quads) big = std::max({big, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
+    PartMesh m;
+    for (size_t q = 0; q + 3 < quads.size(); q += 4) {
+        const int32_t first = (int32_t)m.vertices.size(), normal = (int32_t)m.normals.size();
+        m.vertices.insert(m.vertices.end(), quads.begin() + q, quads.begin() + q + 4);
+        // The quad's plane: the axis along which its corners do not vary.
+        const MkPakXyz& a = quads[q];
+        const bool flatX = a.x == quads[q + 1].x && a.x == quads[q + 2].x;
+        const bool flatY = a.y == quads[q + 1].y && a.y == quads[q + 2].y;
+        m.normals.push_back(flatX ? MkPakXyz{kNormal, 0, 0} : flatY ? MkPakXyz{0, kNormal, 0} : MkPakXyz{0, 0, kNormal});
+        m.polygons.push_back(Tri(0, first, first + 1, first + 2, normal, normal, normal));
+        m.polygons.push_back(Tri(0, first, first + 2, first + 3, normal, normal, normal));
+    }
+    Append(&geo, m);
+    geo.faces = faces;
+    geo.radius = big * 2;
+    MkPak p;
+    p.name = name;
+    p.radius = big * 2;
+    p.baseHeight = 0;
+    p.geometries.push_back(geo);
+    MkPakModel model;
+    model.size = 0x1C000000;
+    model.subObjects.push_back({0, 0, {0, 0, 0}});
+    p.models.push_back(model);
+    return p;
+}
+
+MkPakFace ParticleFace(uint8_t r, uint8_t g, uint8_t b) {
+    MkPakFace f = Flat(r, g, b);
+    f.flags = kDoubleSided;
+    return f;
+}
+
+// The fast kind is drawn turned along its fall (file y forward): two thin
+// crossed strips along y, so that it shows as a short line from any side.
+MkPak Streak(void) {
+    constexpr int32_t kHalfLength = 0x1000, kHalfWidth = 0x180;
+    return ParticleModel("streak", {ParticleFace(190, 192, 200)},
+                         {{-kHalfWidth, -kHalfLength, 0}, {kHalfWidth, -kHalfLength, 0},
+                          {kHalfWidth, kHalfLength, 0},   {-kHalfWidth, kHalfLength, 0},
+                          {0, -kHalfLength, -kHalfWidth}, {0, -kHalfLength, kHalfWidth},
+                          {0, kHalfLength, kHalfWidth},   {0, kHalfLength, -kHalfWidth}});
+}
+
+// The slower kinds face the camera (across x, up z): a small diamond.
+MkPak Flake(const char* name, int32_t half, uint8_t r, uint8_t g, uint8_t b) {
+    return ParticleModel(name, {ParticleFace(r, g, b)},
+                         {{0, 0, -half}, {half, 0, 0}, {0, 0, half}, {-half, 0, 0}});
+}
+
+// A splash faces the camera too: a low crown of three thin spikes rising
+// from the ground, fading through its eight frames (the splash's age).
+MkPak Spray(const char* name, int32_t half, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<MkPakFace> faces;
+    for (int k = 0; k < 8; k++) {
+        const int fade = 8 - k / 2;
+        faces.push_back(ParticleFace((uint8_t)(r * fade / 8), (uint8_t)(g * fade / 8), (uint8_t)(b * fade / 8)));
+    }
+    faces[0].frames = 8;
+    faces[0].link = 0;  // the object's own frame picks the shade
+    const int32_t foot = half / 8;
+    std::vector<MkPakXyz> quads;
+    for (int32_t lean : {-half, 0, half})
+        quads.insert(quads.end(), {{-foot, 0, 0}, {foot, 0, 0}, {lean + foot / 2, 0, half}, {lean - foot / 2, 0, half}});
+    return ParticleModel(name, faces, quads);
+}
+
 }  // namespace
 
 void mkdata_EffectFramesPatch(const std::string& file, std::vector<uint8_t>* pak) {
@@ -245,6 +319,13 @@ int mkdata_WriteEffects(const std::string& dir) {
         std::vector<uint8_t> data = mkdata_PakBuild(Shape(set.c_str(), s.parts));
         if (data.empty()) return -1;
         mkdata_PffAdd("KRX.PFF", s.file, std::move(data));
+    }
+    const MkPak particles[] = {Streak(), Flake("flake1", 0x200, 200, 200, 205), Flake("flake2", 0x280, 235, 235, 235),
+                               Spray("spray1", 0x600, 200, 205, 215), Spray("spray2", 0x600, 225, 225, 225)};
+    for (const MkPak& p : particles) {
+        std::vector<uint8_t> data = mkdata_PakBuild(p);
+        if (data.empty()) return -1;
+        mkdata_PffAdd("KRX.PFF", p.name + ".pak", std::move(data));
     }
     // The density map: a shower over a band of the map's south-east, dry
     // elsewhere (64 x 64 cells, row z).
