@@ -41,6 +41,11 @@
 #if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
 #define KRX_TEST_LSAN 1
+// SDL keeps blocks of a video driver in its own state until it is started
+// again; the X server case below starts it a second time in this process,
+// after the dummy driver's cases, and those blocks then read as lost. What
+// SDL allocates for itself is not this program's to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.so\n"; }
 #endif
 #endif
 
