@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mkdata.h"
@@ -135,12 +136,25 @@ PartMesh CordMesh(const EjectPart& p) {
     return m;
 }
 
+// A model of one geometry whose points reach `big` from its centre.
+MkPak OneGeometry(const char* name, MkPakGeometry geo, int32_t big, int32_t size) {
+    MkPak p;
+    p.name = name;
+    p.radius = big * 2;
+    p.baseHeight = 0;
+    geo.radius = big * 2;
+    p.geometries.push_back(std::move(geo));
+    MkPakModel m;
+    m.size = size;
+    m.subObjects.push_back({0, 0, {0, 0, 0}});
+    p.models.push_back(m);
+    return p;
+}
+
 // The parts of a key shape in one geometry: every key shape of one
 // sequence has the same parts in the same order, so the shapes blend
 // vertex by vertex.
 MkPak Shape(const char* name, const std::vector<EjectPart>& parts) {
-    MkPak p;
-    p.name = name;
     int32_t big = 0;
     MkPakGeometry geo;
     for (const EjectPart& x : parts) {
@@ -148,15 +162,7 @@ MkPak Shape(const char* name, const std::vector<EjectPart>& parts) {
         for (const MkPakXyz& v : m.vertices) big = std::max({big, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
         Append(&geo, m);
     }
-    p.radius = big * 2;
-    p.baseHeight = 0;
-    geo.radius = big * 2;
-    p.geometries.push_back(geo);
-    MkPakModel m;
-    m.size = big * 256;
-    m.subObjects.push_back({0, 0, {0, 0, 0}});
-    p.models.push_back(m);
-    return p;
+    return OneGeometry(name, std::move(geo), big, big * 256);
 }
 
 // The pilot's orange survival suit and white helmet, the seat's grey, the
@@ -251,17 +257,7 @@ MkPak ParticleModel(const char* name, const std::vector<MkPakFace>& faces, const
     }
     Append(&geo, m);
     geo.faces = faces;
-    geo.radius = big * 2;
-    MkPak p;
-    p.name = name;
-    p.radius = big * 2;
-    p.baseHeight = 0;
-    p.geometries.push_back(geo);
-    MkPakModel model;
-    model.size = 0x1C000000;
-    model.subObjects.push_back({0, 0, {0, 0, 0}});
-    p.models.push_back(model);
-    return p;
+    return OneGeometry(name, std::move(geo), big, 0x1C000000);
 }
 
 MkPakFace ParticleFace(uint8_t r, uint8_t g, uint8_t b) {
