@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "run_util.h"
@@ -92,6 +94,63 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
     EXPECT_LE(run_LogTick(log, " weapon lock 0 target=0\n"), kill + 2);
     EXPECT_GE(run_LogTick(log, " weapon lock 0 target=0\n"), kill);
+    for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
+        const size_t later = log.find(after, dead);
+        EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
+    }
+
+    const Manoeuvre m = FighterManoeuvre(log.substr(0, dead));
+    EXPECT_GE(m.lines, 4);
+    EXPECT_GT(m.turned, 30) << m.turned;
+    EXPECT_GT(m.banked, 20) << m.banked;
+}
+
+// The same duel flown with a stick and fought with the gun alone (a recorded
+// flight): the player lives through the fighter's two missiles and meets it
+// head on with the trigger held. The gun's rounds hit it until it goes down
+// by his hand; every hit on it is a round of the gun (the server's copy of
+// one of his rounds, or his own round that met its copy), he launches no
+// missile, and the fighter, which turned and banked as it came, flies and
+// fires no more.
+TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
+    const std::string dir = run_FreshDataDir("duel_gun");
+    ASSERT_FALSE(dir.empty());
+    std::ifstream in(std::string(KRX_FIXTURE_DIR) + "/run/gun_duel.txt");
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2640, &log, {"KRX_MISSION=DUEL.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
+
+    const size_t dead = log.find(" ai destroyed object=76 by=1 air\n");
+    ASSERT_NE(dead, std::string::npos) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    const long kill = TickAt(log, dead);
+    EXPECT_EQ(log.find(" weapon send missile"), std::string::npos);
+    EXPECT_NE(log.find(" weapon send bullet type=0\n"), std::string::npos);
+
+    // Every hit on the fighter is the player's and one of the gun's rounds:
+    // his own round (no serial on his side) that met the fighter's copy, or
+    // the server's bullet made from one of his rounds.
+    const size_t first = log.find(" weapon hit serial=0 victim=");
+    ASSERT_LT(first, dead);
+    const std::string fighter = Field(log, first, "victim=");
+    int hits = 0;
+    for (size_t at = log.find(" ai hit object=76 "); at < dead; at = log.find(" ai hit object=76 ", at + 1)) {
+        hits++;
+        EXPECT_EQ(Field(log, at, "by="), "1") << log.substr(at, 60);
+    }
+    for (size_t at = log.find(" weapon hit serial="); at < dead; at = log.find(" weapon hit serial=", at + 1)) {
+        if (Field(log, at, "victim=") != fighter) continue;
+        const std::string round = Field(log, at, "serial=");
+        if (round != "0")
+            EXPECT_NE(log.rfind(" weapon bullet serial=" + round + " server\n", at), std::string::npos) << round;
+    }
+    EXPECT_GE(hits, 4);
+    const size_t told = log.find(" client text ", dead);
+    ASSERT_NE(told, std::string::npos);
+    EXPECT_LE(TickAt(log, told), kill + 2);
+    EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
     for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
         const size_t later = log.find(after, dead);
         EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
