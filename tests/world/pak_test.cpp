@@ -1,6 +1,8 @@
 // PAK model files: loading with reference counts, the checks, the turn to
 // world axes, textures and flat colours, palettes, part information and
 // instance copies.
+#include <algorithm>
+#include <cstdlib>
 #include <regex>
 
 #include "pak_fixture.h"
@@ -405,6 +407,29 @@ TEST_F(PakLoad, TheDataSetModelsLoadFromTheArchive) {
     EXPECT_NE(crate->partInfo, nullptr);
     EXPECT_NE(pak_TextureFind("crate:CRATE.PCX"), nullptr);
     EXPECT_EQ(pak_ModelGeometryGet(boo, 0)->polygonCount, 12);
+}
+
+// The AI aircraft lies flat and is drawn out along its nose: longest
+// forward, then across, least in height, once turned to world axes (a model
+// turned the other way stands on a wing tip). Its radius, the size hits on
+// it are measured by, reaches its nose.
+TEST_F(PakLoad, TheAiAircraftLiesFlatAlongItsNose) {
+    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    ASSERT_NE(pff, nullptr);
+    ASSERT_GE(file_PffSlotAdd(pff), 0);
+    _PAK_HEADER* jet = pak_Load("JET.PAK");
+    ASSERT_NE(jet, nullptr);
+    const PakGeometry* g = pak_ModelGeometryGet(jet, 0);
+    ASSERT_NE(g, nullptr);
+    int32_t across = 0, height = 0, forward = 0;
+    for (int32_t i = 0; i < g->vertexCount; i++) {
+        across = std::max(across, std::abs(g->vertices[i].x));
+        height = std::max(height, std::abs(g->vertices[i].y));
+        forward = std::max(forward, std::abs(g->vertices[i].z));
+    }
+    EXPECT_GT(forward, across);
+    EXPECT_GT(across, height);
+    EXPECT_GE(jet->radius, forward);
 }
 
 // The player aircraft's models load, and its part information binds every

@@ -54,10 +54,11 @@ MkPak SamSite(int32_t half, uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // "JET.PAK": the AI aircraft, a box pressed flat and drawn out along its
-// nose, so that it reads as an aircraft at a distance.
+// nose, so that it reads as an aircraft at a distance. In the file's axes
+// the nose runs along y and the height along z.
 MkPak Jet(int32_t half, uint8_t r, uint8_t g, uint8_t b) {
     MkPak p = Box("JET", half, r, g, b);
-    for (MkPakXyz& v : p.geometries[0].vertices) v = {v.x, v.y / 4, v.z * 2};
+    for (MkPakXyz& v : p.geometries[0].vertices) v = {v.x, v.y * 2, v.z / 4};
     p.baseHeight = half / 4;
     return p;
 }
