@@ -172,14 +172,38 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     img_Free(bank);
 }
 
-// The stores view (over the centre console) from the start view: the
+// The navigation panel view from the start view: the eye glides inside the
+// 3D cockpit down to the heading panel, which comes to fill the middle of
+// the screen while the world stays ahead, and once the eye is there the 2D
+// panel shows alone. Then the stores view (over the centre console): the
 // heading panel's range and course drums show light digits in their dark
 // windows.
-TEST(KrxCockpitRun, StoresViewShowsTheHeadingDrumDigits) {
-    const std::string dump = run_DumpedFlight("hsidrums", "40 key NUMPAD2\n", 180, 10, 0, nullptr,
+TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShowsTheDrumDigits) {
+    const std::string dump = run_DumpedFlight("hsidrums", "40 key NUMPAD5\n170 key NUMPAD2\n", 310, 10, 0, nullptr,
                                               {"KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_FALSE(dump.empty());
-    _EIMAGE2* view = run_LoadFrame(dump, 170);
+    const auto white = [](RunRgb c) { return c.r > 180 && std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8; };
+    _EIMAGE2* start = run_LoadFrame(dump, 30);
+    _EIMAGE2* gliding = run_LoadFrame(dump, 80);
+    _EIMAGE2* panel = run_LoadFrame(dump, 160);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(gliding, nullptr);
+    ASSERT_NE(panel, nullptr);
+    // The heading dial's white ring and marks in the middle of the screen:
+    // none from the head, many a second after the key, more on the panel.
+    const auto dial = [&](const _EIMAGE2* f) { return run_Count(f, 200, 120, 440, 360, white); };
+    EXPECT_EQ(dial(start), 0);
+    EXPECT_GT(dial(gliding), 2000);
+    EXPECT_GT(dial(panel), 5000);
+    // While gliding the world is still seen through the canopy above the
+    // panel; the panel view draws none of it.
+    EXPECT_GT(run_Count(gliding, 0, 0, 640, 240, run_Blue), 5000);
+    EXPECT_EQ(run_Count(panel, 0, 0, 640, 480, run_Blue), 0);
+    img_Free(start);
+    img_Free(gliding);
+    img_Free(panel);
+
+    _EIMAGE2* view = run_LoadFrame(dump, 300);
     ASSERT_NE(view, nullptr);
     const auto digit = [](RunRgb c) { return c.r > 160 && std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4; };
     EXPECT_GT(run_Count(view, 205, 368, 300, 393, digit), 150);  // range
