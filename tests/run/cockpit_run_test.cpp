@@ -230,4 +230,37 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
     img_Free(view);
 }
 
+
+// The left MFD's pages below the ring, reached as a player reaches them: in
+// the cockpit view U and Shift+U step the ring and a click on the bezel's
+// left column follows a button; the defence view then shows the page
+// filling the screen, as stored.
+TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
+    // L2 and L3 of the left column in the cockpit view.
+    const std::string script = "60 keydown SHIFT\n60 key U\n61 keyup SHIFT\n" + run_Click(60, 20, 450) +
+                               "80 key NUMPAD4\n200 key F1\n"
+                               "210 keydown SHIFT\n210 key U\n211 keyup SHIFT\n220 key U\n230 key U\n240 key U\n" +
+                               run_Click(300, 20, 424) + "320 key NUMPAD4\n430 key F1\n" + run_Click(530, 20, 424) +
+                               "550 key NUMPAD4\n";
+    std::string log;
+    const std::string dump = run_DumpedFlight("mfdpages", script, 660, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    // The stores page's L3 leads to the ground stores page, the menu page's
+    // L2 to the situation display's menu, and its L2 to the air modes.
+    const struct {
+        long press, shown;
+        const char* record;
+        const char* stored;
+    } pages[] = {{70, 190, "record=10 ", "page_ground_stores.bmp"},
+                 {310, 420, "record=6 ", "page_situation_menu.bmp"},
+                 {540, 650, "record=13 ", "page_air_modes.bmp"}};
+    for (const auto& p : pages) {
+        EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd left ") + p.record), p.press) << p.stored;
+        _EIMAGE2* img = run_LoadFrame(dump, p.shown);
+        ASSERT_NE(img, nullptr) << p.shown;
+        test_GoldenCompareIn("cockpit", run_MfdPageRgb(img), kRunMfdPageWidth, kRunMfdPageHeight, p.stored);
+        img_Free(img);
+    }
+}
+
 }  // namespace

@@ -48,24 +48,13 @@ int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
 }
 
 // The left MFD's screen of the defence view at the tick against its stored
-// picture tests/fixtures/cockpit/NAME, at half size: of each 2 x 2 block
-// the greenest pixel, so that one-pixel strokes stay.
+// picture tests/fixtures/cockpit/NAME.
 void ExpectMfdPage(const std::string& dump, long tick, const char* name) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
     ASSERT_NE(img, nullptr) << tick;
-    constexpr int32_t x0 = 74, y0 = 52, w = 248, h = 186;
-    std::vector<uint8_t> rgb;
-    for (int32_t j = 0; j < h; j++)
-        for (int32_t i = 0; i < w; i++) {
-            RunRgb best = run_Rgb(img, x0 + 2 * i, y0 + 2 * j);
-            for (int32_t k = 1; k < 4; k++) {
-                const RunRgb c = run_Rgb(img, x0 + 2 * i + k % 2, y0 + 2 * j + k / 2);
-                if (c.g > best.g) best = c;
-            }
-            rgb.insert(rgb.end(), {(uint8_t)best.r, (uint8_t)best.g, (uint8_t)best.b});
-        }
+    const std::vector<uint8_t> rgb = run_MfdPageRgb(img);
     img_Free(img);
-    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+    test_GoldenCompareIn("cockpit", rgb, kRunMfdPageWidth, kRunMfdPageHeight, name);
 }
 
 // A run of the road in a fresh data folder, its frames dumped by tick every
