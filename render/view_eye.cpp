@@ -160,7 +160,9 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
             cam->smoothedStep[1] = cam->smoothedStep[2] = 0.0f;
         }
     }
-    FixAngles turn = panel ? FixAngles{0, 0, 0} : o->angles;
+    // A 2D panel stands in the world's axes; on the way to it the eye still
+    // moves inside the 3D cockpit, in the aircraft's axes.
+    FixAngles turn = panel && !view_Words.cockpitToCockpit ? FixAngles{0, 0, 0} : o->angles;
     TurnZXY(turn, &used);
     FixWorldPos& p = view_State.position;
     p.x += (uint32_t)used.x;
@@ -176,12 +178,15 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
     FullScreen(centreFactor);
     uint32_t options = entry ? entry->options : 0;
     const int32_t panelPitch = (panel == 4 || panel == 9 || panel == 10) ? -0x240000 : 0;
-    if (panelEye && (options & VIEW_OPT_PANEL)) {
+    view_State.position = o->position;
+    CockpitEyeStep(o, options);
+    if (panelEye && (options & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
         // A 2D panel view: the panel stands in the world's axes.
         view_State.angles = {0, panelPitch, 0};
     } else {
-        // The 3D cockpit is drawn in the aircraft's axes: a panel eye looks
-        // at its panel from there, as the head does.
+        // The 3D cockpit is drawn in the aircraft's axes: a panel eye (also
+        // while it glides towards a 2D panel) looks at its panel from there,
+        // as the head does.
         FixVec3 forward = {0, 0, 0x10000}, up = {0, 0x10000, 0};
         FixAngles look = panelEye ? FixAngles{0, panelPitch, 0}
                                   : FixAngles{view_LookYaw, view_LookPitch, view_Words.lookRoll};
@@ -197,8 +202,6 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
         a.roll = roll;
         view_State.angles = a;
     }
-    view_State.position = o->position;
-    CockpitEyeStep(o, options);
     int32_t share = view_CameraBlock.padlockBlend >> 16;
     if ((options & VIEW_OPT_REAIM_CLEARS) && share > 8 && o->target) {
         FixAngles keep = view_State.angles;

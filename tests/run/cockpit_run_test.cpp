@@ -25,10 +25,25 @@ std::string Fly(const std::string& name, const std::string& script, int ticks) {
     return run_DumpedFlight(name, script, ticks, 10);
 }
 
+// The rectangle (x, y, w, h) of a frame against its stored picture
+// tests/fixtures/cockpit/NAME.
+void Stored(const _EIMAGE2* f, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
+    test_GoldenCompareIn("cockpit", run_RectRgb(f, x, y, w, h), w, h, name);
+}
+
+// Where the gauges are seen, (x, y, w, h): the threat scope in the status
+// view, the standby ball in the horizon view, the heading panel with its
+// drums and the angle of attack and vertical velocity tapes (left and right
+// of it) in the navigation panel view.
+constexpr int32_t kThreatScope[4] = {174, 90, 296, 300};
+constexpr int32_t kStandbyBall[4] = {190, 110, 126, 126};
+constexpr int32_t kHeadingPanel[4] = {190, 110, 260, 260};
+constexpr int32_t kTapes[4] = {0, 312, 640, 124};
+
 TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
     // The flight starts in the cockpit view; the follow view, then the
     // defence panel view.
-    std::string dump = Fly("cockpit", "100 key F3\n120 key NUMPAD4\n190 key NUMPAD7\n", 240);
+    std::string dump = Fly("cockpit", "100 key F3\n120 key NUMPAD4\n190 key NUMPAD7\n300 key NUMPAD9\n", 430);
     ASSERT_FALSE(dump.empty());
     _EIMAGE2* cockpit = run_LoadFrame(dump, 80);
     _EIMAGE2* defence = run_LoadFrame(dump, 180);
@@ -57,60 +72,34 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
     // The status view looks from its own eye over the left console: the
     // left MFD's page (its light strokes, not the HUD's) is drawn on that
     // MFD's screen at the right, and nowhere else.
-    _EIMAGE2* status = run_LoadFrame(dump, 230);
+    _EIMAGE2* status = run_LoadFrame(dump, 290);
     ASSERT_NE(status, nullptr);
     const auto ink = [](Rgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; };
-    const int32_t onScreen = run_Count(status, 500, 80, 640, 440, ink);
+    const int32_t onScreen = run_Count(status, 500, 30, 640, 440, ink);
     EXPECT_GT(onScreen, 200);
     EXPECT_EQ(run_Count(status, 0, 0, 640, 480, ink), onScreen);
+    // Level on the runway: the threat scope in the status view, the
+    // standby attitude ball in the horizon view, as stored.
+    _EIMAGE2* horizon = run_LoadFrame(dump, 420);
+    ASSERT_NE(horizon, nullptr);
+    Stored(status, kThreatScope[0], kThreatScope[1], kThreatScope[2], kThreatScope[3], "threat_level.bmp");
+    Stored(horizon, kStandbyBall[0], kStandbyBall[1], kStandbyBall[2], kStandbyBall[3], "standby_level.bmp");
     img_Free(cockpit);
     img_Free(defence);
     img_Free(status);
+    img_Free(horizon);
 }
 
 }  // namespace
 
 namespace {
 
-// The rectangle (x, y, w, h) of a frame against its stored picture
-// tests/fixtures/cockpit/NAME.
-void Stored(const _EIMAGE2* f, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
-    test_GoldenCompareIn("cockpit", run_RectRgb(f, x, y, w, h), w, h, name);
-}
-
-// The slope (rows per column) of the white bars inside the attitude ball:
-// the least-squares line through its white pixels.
-double BarSlope(const _EIMAGE2* f) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (int32_t y = 392; y < 448; y++)
-        for (int32_t x = 290; x < 350; x++) {
-            const RunRgb c = run_Rgb(f, x, y);
-            if (c.r < 180 || c.g < 180 || c.b < 180) continue;
-            n++, sx += x, sy += y, sxx += (double)x * x, sxy += (double)x * y;
-        }
-    const double d = n * sxx - sx * sx;
-    return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
-}
-
-// The slope of the ball's horizon, the first row of ground below the sky in
-// each column of the ball's middle.
-double HorizonSlope(const _EIMAGE2* f) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-    for (int32_t x = 296; x < 344; x++)
-        for (int32_t y = 392; y < 448; y++) {
-            const RunRgb c = run_Rgb(f, x, y);
-            if (!(c.r > c.b + 20 && c.g > c.b)) continue;
-            n++, sx += x, sy += y, sxx += (double)x * x, sxy += (double)x * y;
-            break;
-        }
-    const double d = n * sxx - sx * sx;
-    return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
-}
 
 // A flight worked as a player works the cockpit: the default keys page the
 // MFDs, a click on a drawn bezel button presses it, the defence panel view
 // shows from the start view, and after the take-off the attitude ball
-// follows the climb and the bank (its horizon slopes).
+// follows the climb and the bank (its horizon slopes), and so do the tapes,
+// the threat scope and the standby ball in their panel views.
 TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     std::string log;
     const std::string dump = run_DumpedFlight("cockpitwork",
@@ -121,10 +110,12 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
                                               "80 key I\n"
                                               "90 key NUMPAD4\n"
                                               "100 key BACK\n"
-                                              "200 key F1\n"
+                                              "200 key NUMPAD5\n"
+                                              "310 key F1\n"
                                               "560 keydown DOWN\n640 keyup DOWN\n"
-                                              "650 keydown LEFT\n690 keyup LEFT\n",
-                                              710, 10, 0, &log);
+                                              "650 keydown LEFT\n690 keyup LEFT\n"
+                                              "705 key NUMPAD5\n825 key NUMPAD7\n935 key NUMPAD9\n",
+                                              1045, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
     // U and Shift+U step the left MFD's pages (situation, pod video, back,
     // stores), I the right one's (status to stores).
@@ -151,18 +142,17 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
 
     // The attitude ball in the middle of the console: more sky in the
     // climb than on the runway; in the bank its white bars slope.
-    _EIMAGE2* runway = run_LoadFrame(dump, 300);
+    _EIMAGE2* runway = run_LoadFrame(dump, 450);
     _EIMAGE2* climb = run_LoadFrame(dump, 640);
     _EIMAGE2* bank = run_LoadFrame(dump, 700);
     ASSERT_NE(runway, nullptr);
     ASSERT_NE(climb, nullptr);
     ASSERT_NE(bank, nullptr);
-    const auto sky = [](const _EIMAGE2* f) { return run_Count(f, 290, 392, 350, 448, run_Blue); };
-    EXPECT_GT(sky(climb), sky(runway) + 300);
-    EXPECT_LT(std::fabs(BarSlope(runway)), 0.1) << BarSlope(runway);
-    EXPECT_LT(std::fabs(BarSlope(climb)), 0.1) << BarSlope(climb);
-    EXPECT_GT(std::fabs(HorizonSlope(bank)), 0.25) << HorizonSlope(bank);
-    EXPECT_LT(std::fabs(HorizonSlope(runway)), 0.1) << HorizonSlope(runway);
+    EXPECT_GT(run_BallSky(climb), run_BallSky(runway) + 300);
+    EXPECT_LT(std::fabs(run_BallBarSlope(runway)), 0.1) << run_BallBarSlope(runway);
+    EXPECT_LT(std::fabs(run_BallBarSlope(climb)), 0.1) << run_BallBarSlope(climb);
+    EXPECT_GT(std::fabs(run_BallHorizonSlope(bank)), 0.25) << run_BallHorizonSlope(bank);
+    EXPECT_LT(std::fabs(run_BallHorizonSlope(runway)), 0.1) << run_BallHorizonSlope(runway);
     // The console's gauges (attitude ball, heading drums) as stored.
     Stored(runway, 240, 356, 160, 124, "gauges_runway.bmp");
     Stored(climb, 240, 356, 160, 124, "gauges_climb.bmp");
@@ -170,22 +160,107 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     img_Free(runway);
     img_Free(climb);
     img_Free(bank);
+
+    // The navigation panel view on the runway and again after the climb and
+    // the bank: the angle of attack and vertical velocity tapes have moved
+    // in their windows.
+    _EIMAGE2* level = run_LoadFrame(dump, 300);
+    _EIMAGE2* up = run_LoadFrame(dump, 820);
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(up, nullptr);
+    const auto tick = [](RunRgb c) { return c.r > 150 && c.g > 150 && c.b > 100; };
+    for (const int32_t* w : {kRunAoaWindow, kRunVviWindow}) {
+        EXPECT_GT(run_Count(level, w[0], w[1], w[0] + w[2], w[1] + w[3], tick), 20) << w[0];  // a tape is seen
+        EXPECT_GT(run_Differ(level, up, w), 40) << w[0];
+    }
+    Stored(level, kTapes[0], kTapes[1], kTapes[2], kTapes[3], "tapes_level.bmp");
+    Stored(up, kTapes[0], kTapes[1], kTapes[2], kTapes[3], "tapes_climb.bmp");
+    Stored(level, kHeadingPanel[0], kHeadingPanel[1], kHeadingPanel[2], kHeadingPanel[3], "heading_level.bmp");
+    Stored(up, kHeadingPanel[0], kHeadingPanel[1], kHeadingPanel[2], kHeadingPanel[3], "heading_climb.bmp");
+    img_Free(level);
+    img_Free(up);
+    // In the climb: the threat scope and the standby ball as stored.
+    _EIMAGE2* status = run_LoadFrame(dump, 930);
+    _EIMAGE2* horizon = run_LoadFrame(dump, 1040);
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(horizon, nullptr);
+    Stored(status, kThreatScope[0], kThreatScope[1], kThreatScope[2], kThreatScope[3], "threat_climb.bmp");
+    Stored(horizon, kStandbyBall[0], kStandbyBall[1], kStandbyBall[2], kStandbyBall[3], "standby_climb.bmp");
+    img_Free(status);
+    img_Free(horizon);
 }
 
-// The stores view (over the centre console) from the start view: the
+// The navigation panel view from the start view: the eye glides inside the
+// 3D cockpit down to the heading panel, which comes to fill the middle of
+// the screen while the world stays ahead, and once the eye is there the 2D
+// panel shows alone. Then the stores view (over the centre console): the
 // heading panel's range and course drums show light digits in their dark
 // windows.
-TEST(KrxCockpitRun, StoresViewShowsTheHeadingDrumDigits) {
-    const std::string dump = run_DumpedFlight("hsidrums", "40 key NUMPAD2\n", 180, 10, 0, nullptr,
+TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShowsTheDrumDigits) {
+    const std::string dump = run_DumpedFlight("hsidrums", "40 key NUMPAD5\n170 key NUMPAD2\n", 310, 10, 0, nullptr,
                                               {"KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_FALSE(dump.empty());
-    _EIMAGE2* view = run_LoadFrame(dump, 170);
+    const auto white = [](RunRgb c) { return c.r > 180 && std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8; };
+    _EIMAGE2* start = run_LoadFrame(dump, 30);
+    _EIMAGE2* gliding = run_LoadFrame(dump, 80);
+    _EIMAGE2* panel = run_LoadFrame(dump, 160);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(gliding, nullptr);
+    ASSERT_NE(panel, nullptr);
+    // The heading dial's white ring and marks in the middle of the screen:
+    // none from the head, many a second after the key, more on the panel.
+    const auto dial = [&](const _EIMAGE2* f) { return run_Count(f, 200, 120, 440, 360, white); };
+    EXPECT_EQ(dial(start), 0);
+    EXPECT_GT(dial(gliding), 2000);
+    EXPECT_GT(dial(panel), 5000);
+    // While gliding the world is still seen through the canopy above the
+    // panel; the panel view draws none of it.
+    EXPECT_GT(run_Count(gliding, 0, 0, 640, 240, run_Blue), 5000);
+    EXPECT_EQ(run_Count(panel, 0, 0, 640, 480, run_Blue), 0);
+    img_Free(start);
+    img_Free(gliding);
+    img_Free(panel);
+
+    _EIMAGE2* view = run_LoadFrame(dump, 300);
     ASSERT_NE(view, nullptr);
     const auto digit = [](RunRgb c) { return c.r > 160 && std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4; };
     EXPECT_GT(run_Count(view, 205, 368, 300, 393, digit), 150);  // range
     EXPECT_GT(run_Count(view, 350, 368, 440, 393, digit), 150);  // course
     Stored(view, 200, 362, 240, 34, "hsi_drums.bmp");
     img_Free(view);
+}
+
+
+// The left MFD's pages below the ring, reached as a player reaches them: in
+// the cockpit view U and Shift+U step the ring and a click on the bezel's
+// left column follows a button; the defence view then shows the page
+// filling the screen, as stored.
+TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
+    // L2 and L3 of the left column in the cockpit view.
+    const std::string script = "60 keydown SHIFT\n60 key U\n61 keyup SHIFT\n" + run_Click(60, 20, 450) +
+                               "80 key NUMPAD4\n200 key F1\n"
+                               "210 keydown SHIFT\n210 key U\n211 keyup SHIFT\n220 key U\n230 key U\n240 key U\n" +
+                               run_Click(300, 20, 424) + "320 key NUMPAD4\n430 key F1\n" + run_Click(530, 20, 424) +
+                               "550 key NUMPAD4\n";
+    std::string log;
+    const std::string dump = run_DumpedFlight("mfdpages", script, 660, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    // The stores page's L3 leads to the ground stores page, the menu page's
+    // L2 to the situation display's menu, and its L2 to the air modes.
+    const struct {
+        long press, shown;
+        const char* record;
+        const char* stored;
+    } pages[] = {{70, 190, "record=10 ", "page_ground_stores.bmp"},
+                 {310, 420, "record=6 ", "page_situation_menu.bmp"},
+                 {540, 650, "record=13 ", "page_air_modes.bmp"}};
+    for (const auto& p : pages) {
+        EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd left ") + p.record), p.press) << p.stored;
+        _EIMAGE2* img = run_LoadFrame(dump, p.shown);
+        ASSERT_NE(img, nullptr) << p.shown;
+        test_GoldenCompareIn("cockpit", run_MfdPageRgb(img), kRunMfdPageWidth, kRunMfdPageHeight, p.stored);
+        img_Free(img);
+    }
 }
 
 }  // namespace

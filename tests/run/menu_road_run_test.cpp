@@ -48,24 +48,13 @@ int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
 }
 
 // The left MFD's screen of the defence view at the tick against its stored
-// picture tests/fixtures/cockpit/NAME, at half size: of each 2 x 2 block
-// the greenest pixel, so that one-pixel strokes stay.
+// picture tests/fixtures/cockpit/NAME.
 void ExpectMfdPage(const std::string& dump, long tick, const char* name) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
     ASSERT_NE(img, nullptr) << tick;
-    constexpr int32_t x0 = 74, y0 = 52, w = 248, h = 186;
-    std::vector<uint8_t> rgb;
-    for (int32_t j = 0; j < h; j++)
-        for (int32_t i = 0; i < w; i++) {
-            RunRgb best = run_Rgb(img, x0 + 2 * i, y0 + 2 * j);
-            for (int32_t k = 1; k < 4; k++) {
-                const RunRgb c = run_Rgb(img, x0 + 2 * i + k % 2, y0 + 2 * j + k / 2);
-                if (c.g > best.g) best = c;
-            }
-            rgb.insert(rgb.end(), {(uint8_t)best.r, (uint8_t)best.g, (uint8_t)best.b});
-        }
+    const std::vector<uint8_t> rgb = run_MfdPageRgb(img);
     img_Free(img);
-    test_GoldenCompareIn("cockpit", rgb, w, h, name);
+    test_GoldenCompareIn("cockpit", rgb, kRunMfdPageWidth, kRunMfdPageHeight, name);
 }
 
 // A run of the road in a fresh data folder, its frames dumped by tick every
@@ -187,13 +176,20 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     EXPECT_GT(run_WavRms(wav, 1100, 1290), 100.0);
 }
 
-TEST(KrxMenuRoad, CampaignPilotFlies) {
+// The campaign's road, then the flight: the navigation panel view on the
+// runway, the cockpit view for the take-off roll, the pull-up and a bank to
+// the left, and the navigation panel view again. The attitude ball follows
+// the climb and the bank, and the angle of attack and vertical velocity tapes
+// the climb.
+TEST(KrxMenuRoad, CampaignPilotFliesAndTheGaugesFollowTheClimbAndTheBank) {
     std::string dump;
     const std::string dir = run_FreshDataDir("camproad", &dump);
     ASSERT_FALSE(dir.empty());
     std::string log;
     const std::string wav = dir + "/run.wav";
-    const RunResult r = run_Krx(dir, run_CampaignRoadToFlight("Maverick"), 1150, &log,
+    const std::string flight = "990 key NUMPAD5\n1040 key BACK\n1125 key F1\n1500 keydown DOWN\n1580 keyup DOWN\n"
+                               "1590 keydown LEFT\n1630 keyup LEFT\n1645 key NUMPAD5\n";
+    const RunResult r = run_Krx(dir, run_CampaignRoadToFlight("Maverick") + flight, 1760, &log,
                                 {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10",
                                  "KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -207,8 +203,22 @@ TEST(KrxMenuRoad, CampaignPilotFlies) {
     ASSERT_NE(stores, std::string::npos);
     const std::string line = log.substr(stores, log.find('\n', stores) - stores);
     EXPECT_NE(line.find(" 1x"), std::string::npos) << line;
-    ExpectFlightPicture(dump, 1100);
+    ExpectFlightPicture(dump, 1300);
     EXPECT_GT(run_WavRms(wav, start + 20, 1140), 100.0);
+
+    _EIMAGE2* level = run_LoadFrame(dump, 1300);
+    _EIMAGE2* climb = run_LoadFrame(dump, 1590);
+    _EIMAGE2* bank = run_LoadFrame(dump, 1640);
+    _EIMAGE2* panelLevel = run_LoadFrame(dump, 1120);
+    _EIMAGE2* panelClimb = run_LoadFrame(dump, 1750);
+    ASSERT_TRUE(level && climb && bank && panelLevel && panelClimb);
+    EXPECT_GT(run_BallSky(climb), run_BallSky(level) + 300);
+    // Steep in the climb, the ball shows little ground: its white bars slope.
+    EXPECT_LT(std::fabs(run_BallHorizonSlope(level)), 0.1) << run_BallHorizonSlope(level);
+    EXPECT_LT(std::fabs(run_BallBarSlope(climb)), 0.1) << run_BallBarSlope(climb);
+    EXPECT_GT(std::fabs(run_BallBarSlope(bank)), 0.25) << run_BallBarSlope(bank);
+    for (const int32_t* w : {kRunAoaWindow, kRunVviWindow}) EXPECT_GT(run_Differ(panelLevel, panelClimb, w), 40) << w[0];
+    for (_EIMAGE2* f : {level, climb, bank, panelLevel, panelClimb}) img_Free(f);
 }
 
 }  // namespace

@@ -376,6 +376,90 @@ RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit) {
 
 namespace {
 
+// The least-squares slope of the points, 0 when too few.
+struct SlopeFit {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    void add(double x, double y) { n++, sx += x, sy += y, sxx += x * x, sxy += x * y; }
+    double slope() const {
+        const double d = n * sxx - sx * sx;
+        return n > 10 && d > 0 ? (n * sxy - sx * sy) / d : 0.0;
+    }
+};
+
+}  // namespace
+
+std::vector<uint8_t> run_MfdPageRgb(const _EIMAGE2* img) {
+    constexpr int32_t x0 = 74, y0 = 52;
+    std::vector<uint8_t> rgb;
+    for (int32_t j = 0; j < kRunMfdPageHeight; j++)
+        for (int32_t i = 0; i < kRunMfdPageWidth; i++) {
+            RunRgb best = run_Rgb(img, x0 + 2 * i, y0 + 2 * j);
+            for (int32_t k = 1; k < 4; k++) {
+                const RunRgb c = run_Rgb(img, x0 + 2 * i + k % 2, y0 + 2 * j + k / 2);
+                if (c.g > best.g) best = c;
+            }
+            rgb.insert(rgb.end(), {(uint8_t)best.r, (uint8_t)best.g, (uint8_t)best.b});
+        }
+    return rgb;
+}
+
+int32_t run_BallSky(const _EIMAGE2* f) { return run_Count(f, 290, 392, 350, 448, run_Blue); }
+
+double run_BallBarSlope(const _EIMAGE2* f) {
+    // The bars one by one (8-connected white pixels): a line through two
+    // parallel bars side by side would slope less than either.
+    constexpr int32_t x0 = 290, y0 = 392, w = 60, h = 56;
+    std::vector<int8_t> white((size_t)w * h);
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            const RunRgb c = run_Rgb(f, x0 + x, y0 + y);
+            white[(size_t)y * w + x] = c.r >= 160 && c.g >= 160 && c.b >= 160;
+        }
+    SlopeFit best;
+    for (int32_t start = 0; start < w * h; start++) {
+        if (!white[start]) continue;
+        SlopeFit bar;
+        std::vector<int32_t> todo = {start};
+        white[start] = 0;
+        while (!todo.empty()) {
+            const int32_t at = todo.back();
+            todo.pop_back();
+            const int32_t x = at % w, y = at / w;
+            bar.add(x, y);
+            for (int32_t dy = -1; dy <= 1; dy++)
+                for (int32_t dx = -1; dx <= 1; dx++) {
+                    const int32_t nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h || !white[(size_t)ny * w + nx]) continue;
+                    white[(size_t)ny * w + nx] = 0;
+                    todo.push_back(ny * w + nx);
+                }
+        }
+        if (bar.n > best.n) best = bar;
+    }
+    return best.slope();
+}
+
+double run_BallHorizonSlope(const _EIMAGE2* f) {
+    SlopeFit fit;
+    for (int32_t x = 296; x < 344; x++)
+        for (int32_t y = 392; y < 448; y++) {
+            const RunRgb c = run_Rgb(f, x, y);
+            if (!(c.r > c.b + 20 && c.g > c.b)) continue;
+            fit.add(x, y);
+            break;
+        }
+    return fit.slope();
+}
+
+int32_t run_Differ(const _EIMAGE2* a, const _EIMAGE2* b, const int32_t* r) {
+    int32_t n = 0;
+    for (int32_t y = r[1]; y < r[1] + r[3]; y++)
+        for (int32_t x = r[0]; x < r[0] + r[2]; x++) n += run_PixelAt(a, x, y) != run_PixelAt(b, x, y);
+    return n;
+}
+
+namespace {
+
 // The samples of a KRX_AUDIODUMP file between two ticks, left and right
 // interleaved; false when the file is short or not a 22050 Hz 16-bit stereo
 // dump.

@@ -133,6 +133,26 @@ struct RunFlightPicture {
 };
 RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit);
 
+// The left MFD's screen in a 640x480 defence panel view (NUMPAD4), where it
+// fills the frame, at half size: of each 2 x 2 block the greenest pixel, so
+// that one-pixel strokes stay (RGB bytes, rows from the top).
+inline constexpr int32_t kRunMfdPageWidth = 248, kRunMfdPageHeight = 186;
+std::vector<uint8_t> run_MfdPageRgb(const _EIMAGE2* defence);
+// The attitude ball in the middle of the console of a 640x480 cockpit view:
+// its sky blue pixels, the slope (rows per column) of the white bars inside
+// it, and the slope of its horizon (the first row of ground below the sky in
+// each column of its middle), both least-squares lines, 0 when too few
+// pixels.
+int32_t run_BallSky(const _EIMAGE2* cockpit);
+double run_BallBarSlope(const _EIMAGE2* cockpit);
+double run_BallHorizonSlope(const _EIMAGE2* cockpit);
+// The windows (x, y, w, h) of the angle of attack and vertical velocity
+// tapes in a 640x480 navigation panel view, and the pixels of a rectangle
+// that differ between two frames.
+inline constexpr int32_t kRunAoaWindow[4] = {50, 335, 40, 80};
+inline constexpr int32_t kRunVviWindow[4] = {552, 335, 40, 80};
+int32_t run_Differ(const _EIMAGE2* a, const _EIMAGE2* b, const int32_t* rect);
+
 // The root mean square of the samples (both channels) of a KRX_AUDIODUMP
 // WAV file between the two ticks (40 ticks a second from the moment sound
 // output opened, which is the program's start); -1 when the file is short or

@@ -562,15 +562,17 @@ const ConsolePanel kConsolePanels[] = {
     {"KRXG05", 0x500, 0x1100, 0x0600, 0x0F00, kConsole, true},    // right MFD
     {"KRXG04", -0x380, 0x380, 0x0900, 0x0F40, kConsole},    // attitude
     {"KRXG08", -0x300, 0x300, 0x0280, 0x0880, kConsole},    // heading
+    // The angle of attack and vertical velocity tapes flank the heading
+    // panel, so that the navigation panel's view shows both.
     {"KRXG14", -0x1100, -0xE40, 0x0100, 0x03C0, kConsole},  // airspeed
     {"KRXG15", -0xDC0, -0xB00, 0x0100, 0x03C0, kConsole},   // altimeter
-    {"KRXG16", -0xA80, -0x7C0, 0x0100, 0x03C0, kConsole},   // angle of attack
-    {"KRXG17", -0x740, -0x480, 0x0100, 0x03C0, kConsole},   // vertical velocity
-    {"KRXG11", 0x480, 0x680, 0x0100, 0x0300, kConsole},     // right gauges
-    {"KRXG12", 0x700, 0x9C0, 0x0100, 0x03C0, kConsole},
-    {"KRXG13", 0xA40, 0xD00, 0x0100, 0x03C0, kConsole},
-    {"KRXG06", 0xD80, 0xE80, 0x0100, 0x0200, kConsole},
-    {"KRXV12", 0xF00, 0xF80, 0x0100, 0x0200, kConsole},     // indexer
+    {"KRXG11", -0xA80, -0x880, 0x0100, 0x0300, kConsole},   // the right gauges' first panel
+    {"KRXG16", -0x740, -0x480, 0x0100, 0x03C0, kConsole},   // angle of attack
+    {"KRXG17", 0x480, 0x740, 0x0100, 0x03C0, kConsole},     // vertical velocity
+    {"KRXG12", 0x7C0, 0xA80, 0x0100, 0x03C0, kConsole},
+    {"KRXG13", 0xB00, 0xDC0, 0x0100, 0x03C0, kConsole},
+    {"KRXG06", 0xE00, 0xF00, 0x0100, 0x0200, kConsole},
+    {"KRXV12", 0xF40, 0xFC0, 0x0100, 0x0200, kConsole},     // indexer
     {"KRXG01", -0x1900, -0x1200, 0x0600, 0x0D00, kConsole}, // threat warning
     {"KRXG02", 0x1200, 0x1900, 0x0600, 0x0D00, kConsole},   // upper right console
     {"KRXG07", -0x1900, -0x1200, 0x0080, 0x0580, kConsole}, // gear
