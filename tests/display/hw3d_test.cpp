@@ -345,6 +345,42 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     EXPECT_EQ(PixelAt(525, 25) >> 11, 16);  // red 128 of 255
 }
 
+// Clouds: an intensity texture blended by its corners' alpha covers by each
+// texel too, in the corners' colour (255 as it is), over what lies under it
+// channel by channel.
+TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const int32_t under[3] = {0, 252, 248};  // 0x07FF
+    d.colourRegister(3, under[0], under[1], under[2]);
+    d.clear();
+    const uint8_t density[4] = {255, 128, 64, 0};
+    _HW3D_TEXTURE cloud = {density, 1, 1, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    const uint32_t colours[2] = {0xC0FFFFFF, 0x80FF40A0};  // 0xAABBGGRR
+    for (int32_t q = 0; q < 2; q++) {
+        const int32_t x = q * 100;
+        _HW3D_VERTEX v[4] = {Vertex(x, 0, colours[q]), Vertex(x + 100, 0, colours[q]), Vertex(x + 100, 100, colours[q]),
+                             Vertex(x, 100, colours[q])};
+        const int32_t u[4] = {0, 65536, 65536, 0}, w[4] = {0, 0, 65536, 65536};
+        for (int i = 0; i < 4; i++) v[i].reserved[0] = u[i], v[i].reserved[1] = w[i];
+        d.quad(&v[0], &v[1], &v[2], &v[3], &cloud, 0);
+    }
+    d.swap();
+    for (int32_t q = 0; q < 2; q++)
+        for (int32_t t = 0; t < 4; t++) {
+            const int32_t px = q * 100 + (t % 2) * 50 + 25, py = (t / 2) * 50 + 25;
+            const int32_t alpha = (int32_t)(colours[q] >> 24) * density[t] / 255;
+            const uint32_t p = PixelAt(px, py);
+            const int32_t got[3] = {(int32_t)(p >> 11) << 3, (int32_t)(p >> 5 & 0x3F) << 2, (int32_t)(p & 0x1F) << 3};
+            for (int32_t k = 0; k < 3; k++) {
+                const int32_t colour = density[t] * (int32_t)(colours[q] >> (8 * k) & 0xFF) / 255;
+                const int32_t want = (colour * alpha + under[k] * (255 - alpha)) / 255;
+                EXPECT_NEAR(got[k], want, 10) << "quad " << q << " texel " << t << " channel " << k;
+            }
+        }
+}
+
 // A mesh of triangles sharing their edges, blended at half over black:
 // every pixel of the mesh is drawn exactly once (a gap stays black, a pixel
 // drawn twice is brighter), whichever way a triangle turns, and pixels
