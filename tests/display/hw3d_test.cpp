@@ -561,6 +561,31 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     EXPECT_EQ(g_presented.count, 2);
     EXPECT_EQ(PixelAt(205, 50), 0xFFFF);
     EXPECT_EQ(PixelAt(410, 10), 0x001F);
+
+    // A second lock holds what was drawn since it, wherever it lies: a quad
+    // in perspective low in the frame and a line on the last row, with the
+    // earlier drawing and writing kept.
+    _HW3D_VERTEX q[4] = {Vertex(100, 300, 0xFF00FF00), Vertex(300, 300, 0xFF00FF00), Vertex(300, 340, 0xFF00FF00),
+                         Vertex(100, 340, 0xFF00FF00)};
+    q[0].z = q[3].z = 0x10000;
+    q[1].z = q[2].z = 0x40000;
+    d.quad(&q[0], &q[1], &q[2], &q[3], nullptr, 0);
+    _HW3D_VERTEX l3 = Vertex(500, 479), l4 = Vertex(600, 479);
+    d.line(&l3, &l4, 0xFF0000, 4, 0);  // blue
+    frame = d.lock(&pitch);
+    ASSERT_NE(frame, nullptr);
+    auto at = [&](int32_t x, int32_t y) {
+        uint16_t p;
+        memcpy(&p, frame + (size_t)y * pitch + (size_t)x * 2, 2);
+        return p;
+    };
+    EXPECT_NE(at(200, 320), 0x0000);
+    EXPECT_EQ(at(550, 479), 0x001F);
+    EXPECT_EQ(at(20, 10), 0xF800);
+    EXPECT_EQ(at(205, 50), 0xFFFF);
+    EXPECT_EQ(at(410, 10), 0x001F);
+    EXPECT_EQ(at(200, 200), 0x0000);
+    d.unlock();
 }
 
 // The display layer's card path on the real library: the mode change
