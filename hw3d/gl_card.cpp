@@ -21,6 +21,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -287,7 +288,7 @@ struct Gl {
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
     GLuint program = 0, flatProgram = 0, copyProgram = 0;
     GLint fogAt = -1, flatFogAt = -1;
-    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0;
+    GLuint frameTexture = 0, framebuffer = 0, paletteTexture = 0;
     int32_t frameW = 0, frameH = 0;
     uint8_t palette[768] = {};
     bool paletteSet = false;
@@ -398,9 +399,8 @@ GLuint NewTexture(GLint filter, GLint wrap) {
 
 void DropFrame(Gl& s) {
     if (s.framebuffer) gl.glDeleteFramebuffers(1, &s.framebuffer);
-    GLuint t[2] = {s.frameTexture, s.uploadTexture};
-    gl.glDeleteTextures(2, t);
-    s.framebuffer = s.frameTexture = s.uploadTexture = 0;
+    gl.glDeleteTextures(1, &s.frameTexture);
+    s.framebuffer = s.frameTexture = 0;
     s.frameW = s.frameH = 0;
 }
 
@@ -415,8 +415,6 @@ bool MakeFrame(Gl& s) {
     DropFrame(s);
     if (c.width <= 0 || c.height <= 0) return false;
     s.frameTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    s.uploadTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glGenFramebuffers(1, &s.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
@@ -684,33 +682,40 @@ void Copy(Gl& s, float b0, float b1, float t0, float t1) {
     gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
-// Rows y0..y1 - 1 of the memory frame up to the GPU's frame.
+// Rows y0..y1 - 1 of the memory frame up to the GPU's frame, written
+// straight into its texture (texel rows and frame rows run the same way).
 void UploadRows(Gl& s, int32_t y0, int32_t y1) {
     const size_t n = (size_t)c.width * (size_t)(y1 - y0);
     if (s.up.size() < n * 4) s.up.resize((size_t)c.width * (size_t)c.height * 4);
     uint8_t* p = s.up.data();
     const uint8_t* from = c.pixels + (size_t)c.width * (size_t)c.bytes * (size_t)y0;
+    // Each pixel's RGBA bytes made as one word with shifts and masks, so
+    // that the loops run several pixels at a time.
+    auto put = [](uint8_t* to, uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            memcpy(to, &v, 4);
+        } else {
+            to[0] = (uint8_t)v, to[1] = (uint8_t)(v >> 8), to[2] = (uint8_t)(v >> 16), to[3] = (uint8_t)(v >> 24);
+        }
+    };
     if (c.bytes == 4) {
         for (size_t i = 0; i < n; i++, p += 4) {
             uint32_t v;
             memcpy(&v, from + i * 4, 4);
-            p[0] = (uint8_t)(v >> 16), p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)v, p[3] = 255;
+            put(p, (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16 | 0xFF000000u);
         }
     } else {
         for (size_t i = 0; i < n; i++, p += 4) {
-            uint16_t v;
-            memcpy(&v, from + i * 2, 2);
-            p[0] = (uint8_t)((v >> 11) << 3), p[1] = (uint8_t)((v >> 5 & 0x3F) << 2), p[2] = (uint8_t)((v & 0x1F) << 3);
-            p[3] = 255;
+            uint16_t w;
+            memcpy(&w, from + i * 2, 2);
+            const uint32_t v = w;
+            put(p, (v >> 8 & 0xF8) | (v << 5 & 0xFC00) | (v << 19 & 0xF80000) | 0xFF000000u);
         }
     }
     gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, s.uploadTexture);
+    gl.glBindTexture(GL_TEXTURE_2D, s.frameTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.up.data());
-    // Texel rows and frame rows run the same way, so the copy is straight.
-    const float t0 = (float)y0 / (float)c.height, t1 = (float)y1 / (float)c.height;
-    Copy(s, t0 * 2 - 1, t1 * 2 - 1, t0, t1);
 }
 
 // The rows of the memory frame changed since the lock, up to the GPU's

@@ -855,12 +855,29 @@ void ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     if (y1 < 0) y1 = 0;
     if (x2 > g.width) x2 = g.width;
     if (y2 > g.height) y2 = g.height;
-    for (int32_t y = y1; y < y2; y++)
-        for (int32_t x = x1; x < x2; x++) {
-            int32_t r, gr, b;
-            Unpack(Get(x, y), &r, &gr, &b);
-            Put(x, y, Pack(r * (16 - level) / 16, gr * (16 - level) / 16, b * (16 - level) / 16));
+    const uint32_t keep = (uint32_t)(16 - level);
+    // Row by row with the pixel size fixed, so that the loops run several
+    // pixels at a time.
+    for (int32_t y = y1; y < y2; y++) {
+        uint8_t* row = At(0, y);
+        if (g.bytes == 4) {
+            for (int32_t x = x1; x < x2; x++) {
+                uint32_t p;
+                memcpy(&p, row + (size_t)x * 4, 4);
+                p = ((p >> 16 & 0xFF) * keep / 16) << 16 | ((p >> 8 & 0xFF) * keep / 16) << 8 | (p & 0xFF) * keep / 16;
+                memcpy(row + (size_t)x * 4, &p, 4);
+            }
+        } else {
+            for (int32_t x = x1; x < x2; x++) {
+                uint16_t p;
+                memcpy(&p, row + (size_t)x * 2, 2);
+                const uint32_t r = ((uint32_t)(p >> 11) << 3) * keep / 16, gr = ((uint32_t)(p >> 5 & 0x3F) << 2) * keep / 16,
+                               b = ((uint32_t)(p & 0x1F) << 3) * keep / 16;
+                p = (uint16_t)((r >> 3) << 11 | (gr >> 2) << 5 | (b >> 3));
+                memcpy(row + (size_t)x * 2, &p, 2);
+            }
         }
+    }
 }
 
 uint8_t* Lock(int32_t* pitch) {
