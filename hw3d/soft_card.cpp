@@ -10,6 +10,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 
@@ -184,6 +188,56 @@ struct Fixed {
     int32_t f;
 };
 
+#if defined(__SSE2__)
+// A cloud run on a 16-bit frame, eight pixels at a time, with the same
+// arithmetic as the pixel loop below: the texels one by one, then each
+// pixel's cover (corner alpha x texel / 255), shade (texel x m >> 15, at most
+// 255) and blend over the frame in 16-bit lanes. x / 255 is
+// (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A cover of 0 gives
+// the frame's own pixel back, so lanes past the run change nothing.
+void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv,
+               uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da, int32_t m) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
+    const __m128i stepLo = _mm_setr_epi32(0, (int)da, (int)(2 * da), (int)(3 * da));
+    const __m128i four = _mm_set1_epi32((int)(4 * da));
+    const uint8_t* end = g.pixels + (size_t)g.width * (size_t)g.height * (size_t)g.bytes;
+    auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    for (int64_t k = 0; k < n; k += 8, dst += 16) {
+        const int64_t count = std::min<int64_t>(8, n - k);
+        alignas(16) uint16_t index[8] = {};
+        for (int64_t i = 0; i < count; i++, u += du, v += dv) index[i] = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
+        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(index));
+        // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
+        const __m128i a0 = _mm_add_epi32(_mm_set1_epi32((int)a), stepLo), a1 = _mm_add_epi32(a0, four);
+        a += (uint32_t)count * da;
+        __m128i at = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+        at = _mm_min_epi16(_mm_max_epi16(at, zero), full);
+        const __m128i alpha = div255(_mm_mullo_epi16(at, t));
+        const __m128i rest = _mm_sub_epi16(full, alpha);
+        // texel x m >> 15 from the product's two halves.
+        const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
+        const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
+        const __m128i shade = _mm_mullo_epi16(o, alpha);
+        alignas(16) uint16_t spare[8];
+        uint8_t* at16 = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        if (at16 != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at16));
+        const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
+        const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
+        const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8));
+        const __m128i nr = div255(_mm_add_epi16(shade, _mm_mullo_epi16(r, rest)));
+        const __m128i ng = div255(_mm_add_epi16(shade, _mm_mullo_epi16(gr, rest)));
+        const __m128i nb = div255(_mm_add_epi16(shade, _mm_mullo_epi16(b, rest)));
+        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, _mm_set1_epi16(0xF8)), 8),
+                                                         _mm_slli_epi16(_mm_and_si128(ng, _mm_set1_epi16(0xFC)), 3)),
+                                            _mm_srli_epi16(nb, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at16), packed);
+        if (at16 != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+#endif
+
 // n pixels of a row from dst on, starting at p and moving by d a pixel.
 // Made for each kind of triangle and inlined into its row loop, so that the
 // loop carries only what the triangle needs.
@@ -247,6 +301,14 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             constexpr uint64_t kOnes = 1u | 1ull << 21 | 1ull << 42, kBytes8 = 0xFFu * kOnes;
             const int32_t m0 = (int32_t)c0 >> 8, m1 = (int32_t)c1 >> 8, m2 = (int32_t)c2 >> 8;
             const bool one = m0 == m1 && m1 == m2;
+#if defined(__SSE2__)
+            if constexpr (!Wide) {
+                if (one && m0 >= 0 && m0 < 65536) {
+                    CloudRun8(dst, n, texels, u, du, v, dv, uMask, vMask, log2w, a, da, m0);
+                    return;
+                }
+            }
+#endif
             for (int64_t k = 0; k < n; k++, dst += kBytes) {
                 const int32_t index = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
                 u += du, v += dv;
