@@ -651,7 +651,12 @@ void ReadBack(Gl& s) {
     } else {
         auto* out = reinterpret_cast<uint16_t*>(c.pixels) + (size_t)c.width * (size_t)y0;
         for (size_t i = 0; i < n; i++, p += 4) {
-            const uint32_t v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+            uint32_t v;
+            if constexpr (std::endian::native == std::endian::little) {
+                memcpy(&v, p, 4);
+            } else {
+                v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+            }
             const uint16_t o = (uint16_t)((v << 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 19 & 0x001F));
             memcpy(out + i, &o, 2);
         }
