@@ -28,6 +28,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -256,6 +257,32 @@ struct CachedTexture {
     int32_t checked;  // the frame its pixels were last compared in
 };
 
+// Vertices gathered for drawing. Each one is written whole by whoever asks
+// for it, so new room is not cleared first, and the room stays from frame
+// to frame.
+struct Batch {
+    std::unique_ptr<GlVertex[]> room;
+    size_t used = 0, capacity = 0;
+    bool empty() const { return used == 0; }
+    size_t size() const { return used; }
+    void clear() { used = 0; }
+    GlVertex* data() { return room.get(); }
+    const GlVertex& operator[](size_t i) const { return room[i]; }
+    // Room for n more at the end.
+    GlVertex* Grow(size_t n) {
+        if (used + n > capacity) {
+            const size_t want = std::max(capacity * 2, used + n + 1024);
+            std::unique_ptr<GlVertex[]> more(new GlVertex[want]);
+            if (used) memcpy(more.get(), room.get(), used * sizeof(GlVertex));
+            room = std::move(more);
+            capacity = want;
+        }
+        GlVertex* at = room.get() + used;
+        used += n;
+        return at;
+    }
+};
+
 // A run of gathered vertices drawn with one texture, clip and fog colour.
 struct Run {
     GLenum mode;
@@ -295,7 +322,7 @@ struct Gl {
     // The rows of the GPU's frame with drawing the memory frame lacks
     // (none when newY0 >= newY1).
     int32_t newY0 = 0, newY1 = 0;
-    std::vector<GlVertex> batch;  // the vertices gathered since the last flush
+    Batch batch;                  // the vertices gathered since the last flush
     std::vector<Run> runs;        // and what they are drawn with
     std::vector<uint8_t> down, up;  // RGBA bytes read back, and on their way up
     std::vector<uint8_t> before;  // the memory frame as it was locked
@@ -558,8 +585,7 @@ GlVertex* Append(Gl& s, GLenum mode, GLuint texture, size_t n) {
         r = &s.runs.back();
     }
     r->count += (GLsizei)n;
-    s.batch.resize(s.batch.size() + n);
-    return s.batch.data() + s.batch.size() - n;
+    return s.batch.Grow(n);
 }
 
 // A corner in clip space: positions in 1/128 pixel, rows down the frame;
