@@ -195,19 +195,29 @@ struct Fixed {
 // 255) and blend over the frame in 16-bit lanes. x / 255 is
 // (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A cover of 0 gives
 // the frame's own pixel back, so lanes past the run change nothing.
-void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v, uint32_t dv,
-               uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da, int32_t m) {
+[[gnu::always_inline]] inline void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v,
+                                             uint32_t dv, uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da,
+                                             int32_t m, const uint8_t* end) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
     const __m128i stepLo = _mm_setr_epi32(0, (int)da, (int)(2 * da), (int)(3 * da));
     const __m128i four = _mm_set1_epi32((int)(4 * da));
-    const uint8_t* end = g.pixels + (size_t)g.width * (size_t)g.height * (size_t)g.bytes;
     auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
-        alignas(16) uint16_t index[8] = {};
-        for (int64_t i = 0; i < count; i++, u += du, v += dv) index[i] = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
-        const __m128i t = _mm_load_si128(reinterpret_cast<const __m128i*>(index));
+        // Eight texels straight into the lanes (those past the run are read
+        // too, the texture repeating, and then cleared).
+        __m128i t = zero;
+        auto texel = [&]() {
+            const int32_t i = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
+            u += du, v += dv;
+            return i;
+        };
+        t = _mm_insert_epi16(t, texel(), 0), t = _mm_insert_epi16(t, texel(), 1);
+        t = _mm_insert_epi16(t, texel(), 2), t = _mm_insert_epi16(t, texel(), 3);
+        t = _mm_insert_epi16(t, texel(), 4), t = _mm_insert_epi16(t, texel(), 5);
+        t = _mm_insert_epi16(t, texel(), 6), t = _mm_insert_epi16(t, texel(), 7);
+        t = _mm_and_si128(t, _mm_cmpgt_epi16(_mm_set1_epi16((short)count), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
         const __m128i a0 = _mm_add_epi32(_mm_set1_epi32((int)a), stepLo), a1 = _mm_add_epi32(a0, four);
         a += (uint32_t)count * da;
@@ -304,7 +314,8 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
 #if defined(__SSE2__)
             if constexpr (!Wide) {
                 if (one && m0 >= 0 && m0 < 65536) {
-                    CloudRun8(dst, n, texels, u, du, v, dv, uMask, vMask, log2w, a, da, m0);
+                    CloudRun8(dst, n, texels, u, du, v, dv, uMask, vMask, log2w, a, da, m0,
+                              g.pixels + (size_t)g.width * (size_t)g.height * 2);
                     return;
                 }
             }
@@ -488,8 +499,9 @@ struct Setup {
     int64_t base[5], perX[5], perY[5];
 };
 
-// The rows of one kind of triangle.
-template <bool Tex, bool Fog, int Blend, bool Wide, bool Table>
+// The rows of one kind of triangle. Cloud: clouds on a 16-bit frame under
+// one grey colour (see CloudRun8), which go straight to their own loop.
+template <bool Tex, bool Fog, int Blend, bool Wide, bool Table, bool Cloud = false>
 void Rows(Setup& t) {
     constexpr int64_t kBytes = Wide ? 4 : 2;
     const Shader& sh = t.sh;
@@ -497,6 +509,8 @@ void Rows(Setup& t) {
         if constexpr (Table) TableRun<Wide>(sh, dst, n, p, d);
         else ShadeRun<Tex, Fog, Blend, Wide>(sh, dst, n, p, d);
     };
+    [[maybe_unused]] const uint8_t* end = g.pixels + (size_t)g.width * (size_t)g.height * kBytes;
+    [[maybe_unused]] const int32_t cloudShade = t.still.c[0] >> 8;
     const double* planeX = t.planeX;
     const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
     for (int64_t y = t.minY; y < t.maxY; y++) {
@@ -559,7 +573,16 @@ void Rows(Setup& t) {
                     at(kV), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
                 }
                 if constexpr (Fog) at(kFog), p.f = ToFixed(v0), d.f = ToFixed(dv);
+#if defined(__SSE2__)
+                if constexpr (Cloud) {
+                    CloudRun8(row + x * kBytes, count, sh.texels, p.u, d.u, p.v, d.v, sh.uMask, sh.vMask, sh.log2w, (uint32_t)p.a,
+                              (uint32_t)d.a, cloudShade, end);
+                } else {
+                    run(row + x * kBytes, count, p, d);
+                }
+#else
                 run(row + x * kBytes, count, p, d);
+#endif
             } else {
                 // Near the eye's plane: each pixel on its own.
                 for (int64_t i = x; i < x + count; i++) {
@@ -710,6 +733,13 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
         rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
     }
+#if defined(__SSE2__)
+    // Clouds under one grey colour on a 16-bit frame (the shade's factor
+    // is worked out below, once the corners' colour is known).
+    const bool cloud = tex && !fogged && blend == 2 && !wide && sh.grey && sh.cover && !sh.holes &&
+                       (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb && (rgb & 0xFF) == (rgb >> 8 & 0xFF) &&
+                       (rgb & 0xFF) == (rgb >> 16);
+#endif
     // A textured triangle's corner colours modulate its texels by one at 128
     // << 16; an untextured one's carry its flat colour already, one channel
     // level at 1 << 16.
@@ -749,6 +779,9 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     t.still = Fixed{};
     for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
     t.still.a = ToFixed((double)(a->colour >> 24) * 65536.0);
+#if defined(__SSE2__)
+    if (cloud && t.still.c[0] >> 8 >= 0 && t.still.c[0] >> 8 < 65536) rows = Rows<true, false, 2, false, false, true>;
+#endif
     rows(t);
 }
 

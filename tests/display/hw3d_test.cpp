@@ -357,7 +357,7 @@ TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
     d.clear();
     const uint8_t density[4] = {255, 128, 64, 0};
     _HW3D_TEXTURE cloud = {density, 1, 1, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
-    const uint32_t colours[2] = {0xC0FFFFFF, 0x80FF40A0};  // 0xAABBGGRR
+    const uint32_t colours[2] = {0x80FF40A0, 0xC0FFFFFF};  // 0xAABBGGRR
     for (int32_t q = 0; q < 2; q++) {
         const int32_t x = q * 100;
         _HW3D_VERTEX v[4] = {Vertex(x, 0, colours[q]), Vertex(x + 100, 0, colours[q]), Vertex(x + 100, 100, colours[q]),
@@ -379,6 +379,12 @@ TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
                 EXPECT_NEAR(got[k], want, 10) << "quad " << q << " texel " << t << " channel " << k;
             }
         }
+    // Beside and below the clouds the frame is as it was.
+    int32_t touched = 0;
+    for (int32_t y = 0; y < 110; y++)
+        for (int32_t x = 0; x < 220; x++)
+            if ((x >= 200 || y >= 100) && PixelAt(x, y) != 0x07FF) touched++;
+    EXPECT_EQ(touched, 0);
 }
 
 // A mesh of triangles sharing their edges, blended at half over black:
