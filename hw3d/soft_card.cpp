@@ -205,19 +205,21 @@ struct Fixed {
     auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
-        // Eight texels straight into the lanes (those past the run are read
-        // too, the texture repeating, and then cleared).
+        // The run's texels straight into their lanes; the lanes past it
+        // stay 0.
         __m128i t = zero;
-        auto texel = [&]() {
-            const int32_t i = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
-            u += du, v += dv;
-            return i;
-        };
-        t = _mm_insert_epi16(t, texel(), 0), t = _mm_insert_epi16(t, texel(), 1);
-        t = _mm_insert_epi16(t, texel(), 2), t = _mm_insert_epi16(t, texel(), 3);
-        t = _mm_insert_epi16(t, texel(), 4), t = _mm_insert_epi16(t, texel(), 5);
-        t = _mm_insert_epi16(t, texel(), 6), t = _mm_insert_epi16(t, texel(), 7);
-        t = _mm_and_si128(t, _mm_cmpgt_epi16(_mm_set1_epi16((short)count), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)));
+        auto texel = [&](uint32_t i) { return (int32_t)texels[((v + i * dv) >> 16 & vMask) << log2w | ((u + i * du) >> 16 & uMask)]; };
+        switch (count) {
+        case 8: t = _mm_insert_epi16(t, texel(7), 7); [[fallthrough]];
+        case 7: t = _mm_insert_epi16(t, texel(6), 6); [[fallthrough]];
+        case 6: t = _mm_insert_epi16(t, texel(5), 5); [[fallthrough]];
+        case 5: t = _mm_insert_epi16(t, texel(4), 4); [[fallthrough]];
+        case 4: t = _mm_insert_epi16(t, texel(3), 3); [[fallthrough]];
+        case 3: t = _mm_insert_epi16(t, texel(2), 2); [[fallthrough]];
+        case 2: t = _mm_insert_epi16(t, texel(1), 1); [[fallthrough]];
+        default: t = _mm_insert_epi16(t, texel(0), 0);
+        }
+        u += (uint32_t)count * du, v += (uint32_t)count * dv;
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
         const __m128i a0 = _mm_add_epi32(_mm_set1_epi32((int)a), stepLo), a1 = _mm_add_epi32(a0, four);
         a += (uint32_t)count * da;
