@@ -17,8 +17,8 @@
 // deck: 155,000 pixels, 29,200 rows of about five pixels each), so it stays
 // about 3.4 times the software renderer's here (a whole flight, 1.2 times:
 // see docs/testing.md). Through OpenGL on Mesa's llvmpipe held to one core,
-// 11.9 ms of wall time a frame, from 18.8 ms before a lock read back only
-// the rows drawn since the last one.
+// 11.9 ms of wall time a frame, from 18.8 ms when the deck's plain colour
+// took 2,560 triangles and each lock read back the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
