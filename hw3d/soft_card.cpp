@@ -152,8 +152,12 @@ struct Walk {
         dq = FloorDiv(perRow, d), dr = perRow - dq * d;
     }
     void Next(void) {
-        q += dq, r += dr;
-        if (r >= d) r -= d, q++;
+        // Without a branch: whether the remainder carries changes from row
+        // to row with no pattern a predictor could follow.
+        r += dr;
+        const int64_t carry = r >= d;
+        r -= d & -carry;
+        q += dq + carry;
     }
 };
 
