@@ -3,6 +3,7 @@
 // and the full-screen cloud fog.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/fix.h"
 #include "display/dsurf.h"
@@ -214,11 +215,17 @@ void sky_CardDraw(void) {
         // cell, the same pixels).
         const _HW3D_VERTEX whole[4] = {at(0, 0), at(0, columns), at(kDeckRows, columns), at(kDeckRows, 0)};
         DeckPlain(whole, r.packed[0]);
-        for (int32_t row = 0; row < kDeckRows; row++)
+        // Each corner is worked out once, for the cells on both sides of it.
+        std::vector<_HW3D_VERTEX> near((size_t)columns + 1), far((size_t)columns + 1);
+        for (int32_t col = 0; col <= columns; col++) near[(size_t)col] = at(0, col);
+        for (int32_t row = 0; row < kDeckRows; row++) {
+            for (int32_t col = 0; col <= columns; col++) far[(size_t)col] = at(row + 1, col);
             for (int32_t col = 0; col < columns; col++) {
-                const _HW3D_VERTEX q[4] = {at(row, col), at(row, col + 1), at(row + 1, col + 1), at(row + 1, col)};
+                const _HW3D_VERTEX q[4] = {near[(size_t)col], near[(size_t)col + 1], far[(size_t)col + 1], far[(size_t)col]};
                 DeckCell(q);
             }
+            near.swap(far);
+        }
     }
     fix_TrigToDouble(&view_State.viewMatrix);
 }
