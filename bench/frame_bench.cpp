@@ -6,17 +6,19 @@
 // and the software card library (goal: at most 1.5 times the software
 // renderer's 16-bit frame).
 //
-// Measured on a machine shared with other builds (load about 40 on 8
-// cores; CPU time a frame): the software renderer in 16 bits 0.84 to 0.94
-// ms; the software card 4.4 to 4.5 ms (4.6 to 4.9 before Gouraud runs
-// inside the levels went unclamped), from 6.8 to 6.9 ms when its loops
-// stepped in doubles with two divides a row. The card's frame draws about
-// 590,000 pixels (the Gouraud sky over the whole screen, the terrain over it
-// and the blended cloud deck: 155,000 pixels, 29,000 rows of about five
-// pixels each), so it stays five and a half times the software renderer's
-// here (a whole flight, 1.2 to 1.35 times: see docs/testing.md). Through
-// OpenGL on Mesa's llvmpipe held to one core, 17 to 17.6 ms of wall time a
-// frame (18.9 ms before untextured triangles had a shader of their own).
+// Measured on a machine shared with other builds (load 40 to 45 on 8
+// cores, one core; CPU time a frame): the software renderer in 16 bits 0.82
+// to 0.91 ms; the software card 2.6 to 2.8 ms, from 4.6 ms before its rows
+// had a loop for each kind of triangle, the clouds a loop of eight pixels
+// at a time and the deck's plain colour one quad (and from 6.8 to 6.9 ms
+// when its loops stepped in doubles with two divides a row). The card's
+// frame draws about 590,000 pixels (the Gouraud sky over the whole screen,
+// the deck's plain colour and the terrain over it, and the blended cloud
+// deck: 155,000 pixels, 29,200 rows of about five pixels each), so it stays
+// about 3.1 times the software renderer's here (a whole flight, 1.05 to 1.2
+// times: see docs/testing.md). Through OpenGL on Mesa's llvmpipe held to
+// one core, 11.9 ms of wall time a frame, from 18.8 ms when the deck's
+// plain colour took 2,560 triangles and each lock read back the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

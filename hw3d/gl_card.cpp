@@ -20,12 +20,15 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -254,6 +257,32 @@ struct CachedTexture {
     int32_t checked;  // the frame its pixels were last compared in
 };
 
+// Vertices gathered for drawing. Each one is written whole by whoever asks
+// for it, so new room is not cleared first, and the room stays from frame
+// to frame.
+struct Batch {
+    std::unique_ptr<GlVertex[]> room;
+    size_t used = 0, capacity = 0;
+    bool empty() const { return used == 0; }
+    size_t size() const { return used; }
+    void clear() { used = 0; }
+    GlVertex* data() { return room.get(); }
+    const GlVertex& operator[](size_t i) const { return room[i]; }
+    // Room for n more at the end.
+    GlVertex* Grow(size_t n) {
+        if (used + n > capacity) {
+            const size_t want = std::max(capacity * 2, used + n + 1024);
+            std::unique_ptr<GlVertex[]> more(new GlVertex[want]);
+            if (used) memcpy(more.get(), room.get(), used * sizeof(GlVertex));
+            room = std::move(more);
+            capacity = want;
+        }
+        GlVertex* at = room.get() + used;
+        used += n;
+        return at;
+    }
+};
+
 // A run of gathered vertices drawn with one texture, clip and fog colour.
 struct Run {
     GLenum mode;
@@ -286,20 +315,33 @@ struct Gl {
     _HW3D_DESCRIPTOR soft{};  // the software card's entries
     GLuint program = 0, flatProgram = 0, copyProgram = 0;
     GLint fogAt = -1, flatFogAt = -1;
-    GLuint frameTexture = 0, framebuffer = 0, uploadTexture = 0, paletteTexture = 0;
+    GLuint frameTexture = 0, framebuffer = 0, paletteTexture = 0;
     int32_t frameW = 0, frameH = 0;
     uint8_t palette[768] = {};
     bool paletteSet = false;
-    bool gpuNewer = false;  // the GPU's frame has drawing the memory frame lacks
-    std::vector<GlVertex> batch;  // the vertices gathered since the last flush
+    // The rows of the GPU's frame with drawing the memory frame lacks
+    // (none when newY0 >= newY1).
+    int32_t newY0 = 0, newY1 = 0;
+    Batch batch;                  // the vertices gathered since the last flush
     std::vector<Run> runs;        // and what they are drawn with
-    std::vector<uint8_t> rgba;    // a frame of RGBA bytes on its way up or down
+    std::vector<uint8_t> down, up;  // RGBA bytes read back, and on their way up
     std::vector<uint8_t> before;  // the memory frame as it was locked
     std::unordered_map<const void*, CachedTexture> textures;
     int32_t checkFrame = 0;
 };
 Gl* g_gl;
 SoftCard& c = soft_Card;
+
+// Rows y0..y1 - 1 of the GPU's frame drawn anew (the whole frame: 0, height).
+void Newer(Gl& s, int32_t y0, int32_t y1) {
+    y0 = std::max(y0, 0), y1 = std::min(y1, c.height);
+    if (y0 >= y1) return;
+    if (s.newY0 >= s.newY1) {
+        s.newY0 = y0, s.newY1 = y1;
+    } else {
+        s.newY0 = std::min(s.newY0, y0), s.newY1 = std::max(s.newY1, y1);
+    }
+}
 
 // Runs the job on the context's thread and waits for it.
 void OnGl(Gl& s, const std::function<void()>& job) {
@@ -384,9 +426,8 @@ GLuint NewTexture(GLint filter, GLint wrap) {
 
 void DropFrame(Gl& s) {
     if (s.framebuffer) gl.glDeleteFramebuffers(1, &s.framebuffer);
-    GLuint t[2] = {s.frameTexture, s.uploadTexture};
-    gl.glDeleteTextures(2, t);
-    s.framebuffer = s.frameTexture = s.uploadTexture = 0;
+    gl.glDeleteTextures(1, &s.frameTexture);
+    s.framebuffer = s.frameTexture = 0;
     s.frameW = s.frameH = 0;
 }
 
@@ -402,8 +443,6 @@ bool MakeFrame(Gl& s) {
     if (c.width <= 0 || c.height <= 0) return false;
     s.frameTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    s.uploadTexture = NewTexture(GL_NEAREST, GL_CLAMP_TO_EDGE);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, c.width, c.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl.glGenFramebuffers(1, &s.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.frameTexture, 0);
@@ -415,7 +454,7 @@ bool MakeFrame(Gl& s) {
     gl.glViewport(0, 0, c.width, c.height);
     gl.glClearColor(0, 0, 0, 1);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    s.gpuNewer = false;
+    s.newY0 = s.newY1 = 0;
     return true;
 }
 
@@ -511,9 +550,23 @@ void Flush(Gl& s) {
         gl.glDrawArrays(r.mode, r.first, r.count);
         last = &r;
     }
+    // The rows the runs reach, inside their clips (a row more each way
+    // for rounding), so that a read-back need not take the whole frame.
+    for (const Run& r : s.runs) {
+        float lo = 1e30f, hi = -1e30f;
+        for (GLsizei i = 0; i < r.count; i++) {
+            const GlVertex& v = s.batch[(size_t)(r.first + i)];
+            const float y = v.y / v.w;
+            lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+        if (!(lo <= hi)) continue;
+        const float half = 0.5f * (float)c.height;
+        const int32_t y0 = (int32_t)std::floor(std::clamp((lo + 1.0f) * half, -1.0f, (float)c.height + 1)) - 1;
+        const int32_t y1 = (int32_t)std::ceil(std::clamp((hi + 1.0f) * half, -1.0f, (float)c.height + 1)) + 1;
+        Newer(s, std::max(y0, r.clip[1]), std::min(y1, r.clip[3]));
+    }
     s.batch.clear();
     s.runs.clear();
-    s.gpuNewer = true;
 }
 
 // Room for `n` more vertices drawn as `mode` with `texture`, inside the
@@ -532,8 +585,7 @@ GlVertex* Append(Gl& s, GLenum mode, GLuint texture, size_t n) {
         r = &s.runs.back();
     }
     r->count += (GLsizei)n;
-    s.batch.resize(s.batch.size() + n);
-    return s.batch.data() + s.batch.size() - n;
+    return s.batch.Grow(n);
 }
 
 // A corner in clip space: positions in 1/128 pixel, rows down the frame;
@@ -606,25 +658,36 @@ void Rect(Gl& s, double x1, double y1, double x2, double y2, uint32_t colour, fl
 // The GPU's frame into the software card's memory frame.
 void ReadBack(Gl& s) {
     Flush(s);
-    if (!s.gpuNewer || !c.pixels || !s.framebuffer) return;
-    const size_t n = (size_t)c.width * (size_t)c.height;
-    s.rgba.resize(n * 4);
+    if (s.newY0 >= s.newY1 || !c.pixels || !s.framebuffer) return;
+    // Only the rows drawn since the frames were last the same.
+    const int32_t y0 = s.newY0, y1 = s.newY1;
+    const size_t n = (size_t)c.width * (size_t)(y1 - y0);
+    if (s.down.size() < n * 4) s.down.resize((size_t)c.width * (size_t)c.height * 4);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.glReadPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
-    const uint8_t* p = s.rgba.data();
+    gl.glReadPixels(0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.down.data());
+    // Each pixel's bytes as one word (red lowest), turned with shifts and
+    // masks alone, so that the loops run several pixels at a time.
+    const uint8_t* p = s.down.data();
     if (c.bytes == 4) {
-        auto* out = reinterpret_cast<uint32_t*>(c.pixels);
+        auto* out = reinterpret_cast<uint32_t*>(c.pixels) + (size_t)c.width * (size_t)y0;
         for (size_t i = 0; i < n; i++, p += 4) {
             const uint32_t v = (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
             memcpy(out + i, &v, 4);
         }
     } else {
+        auto* out = reinterpret_cast<uint16_t*>(c.pixels) + (size_t)c.width * (size_t)y0;
         for (size_t i = 0; i < n; i++, p += 4) {
-            const uint16_t v = (uint16_t)((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
-            memcpy(c.pixels + i * 2, &v, 2);
+            uint32_t v;
+            if constexpr (std::endian::native == std::endian::little) {
+                memcpy(&v, p, 4);
+            } else {
+                v = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+            }
+            const uint16_t o = (uint16_t)((v << 8 & 0xF800) | (v >> 5 & 0x07E0) | (v >> 19 & 0x001F));
+            memcpy(out + i, &o, 2);
         }
     }
-    s.gpuNewer = false;
+    s.newY0 = s.newY1 = 0;
 }
 
 // What the memory frame held when it was locked, so that the unlock sends
@@ -650,40 +713,62 @@ void Copy(Gl& s, float b0, float b1, float t0, float t1) {
     gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
-// The rows of the memory frame changed since the lock, up to the GPU's frame.
-void Upload(Gl& s) {
-    if (!c.pixels || !s.framebuffer) return;
-    const size_t row = (size_t)c.width * (size_t)c.bytes;
-    if (s.before.size() != row * (size_t)c.height) return;
-    int32_t y0 = 0, y1 = c.height;
-    while (y0 < y1 && memcmp(c.pixels + row * y0, s.before.data() + row * y0, row) == 0) y0++;
-    while (y1 > y0 && memcmp(c.pixels + row * (y1 - 1), s.before.data() + row * (y1 - 1), row) == 0) y1--;
-    if (y0 == y1) return;
+// Rows y0..y1 - 1 of the memory frame up to the GPU's frame, written
+// straight into its texture (texel rows and frame rows run the same way).
+void UploadRows(Gl& s, int32_t y0, int32_t y1) {
     const size_t n = (size_t)c.width * (size_t)(y1 - y0);
-    s.rgba.resize(n * 4);
-    uint8_t* p = s.rgba.data();
-    const uint8_t* from = c.pixels + row * y0;
+    if (s.up.size() < n * 4) s.up.resize((size_t)c.width * (size_t)c.height * 4);
+    uint8_t* p = s.up.data();
+    const uint8_t* from = c.pixels + (size_t)c.width * (size_t)c.bytes * (size_t)y0;
+    // Each pixel's RGBA bytes made as one word with shifts and masks, so
+    // that the loops run several pixels at a time.
+    auto put = [](uint8_t* to, uint32_t v) {
+        if constexpr (std::endian::native == std::endian::little) {
+            memcpy(to, &v, 4);
+        } else {
+            to[0] = (uint8_t)v, to[1] = (uint8_t)(v >> 8), to[2] = (uint8_t)(v >> 16), to[3] = (uint8_t)(v >> 24);
+        }
+    };
     if (c.bytes == 4) {
         for (size_t i = 0; i < n; i++, p += 4) {
             uint32_t v;
             memcpy(&v, from + i * 4, 4);
-            p[0] = (uint8_t)(v >> 16), p[1] = (uint8_t)(v >> 8), p[2] = (uint8_t)v, p[3] = 255;
+            put(p, (v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16 | 0xFF000000u);
         }
     } else {
         for (size_t i = 0; i < n; i++, p += 4) {
-            uint16_t v;
-            memcpy(&v, from + i * 2, 2);
-            p[0] = (uint8_t)((v >> 11) << 3), p[1] = (uint8_t)((v >> 5 & 0x3F) << 2), p[2] = (uint8_t)((v & 0x1F) << 3);
-            p[3] = 255;
+            uint16_t w;
+            memcpy(&w, from + i * 2, 2);
+            const uint32_t v = w;
+            put(p, (v >> 8 & 0xF8) | (v << 5 & 0xFC00) | (v << 19 & 0xF80000) | 0xFF000000u);
         }
     }
     gl.glActiveTexture(GL_TEXTURE0);
-    gl.glBindTexture(GL_TEXTURE_2D, s.uploadTexture);
+    gl.glBindTexture(GL_TEXTURE_2D, s.frameTexture);
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.rgba.data());
-    // Texel rows and frame rows run the same way, so the copy is straight.
-    const float t0 = (float)y0 / (float)c.height, t1 = (float)y1 / (float)c.height;
-    Copy(s, t0 * 2 - 1, t1 * 2 - 1, t0, t1);
+    gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, c.width, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, s.up.data());
+}
+
+// The rows of the memory frame changed since the lock, up to the GPU's
+// frame: each band of changed rows on its own (unchanged rows between two
+// changed ones go along when there are only a few of them).
+void Upload(Gl& s) {
+    if (!c.pixels || !s.framebuffer) return;
+    const size_t row = (size_t)c.width * (size_t)c.bytes;
+    if (s.before.size() != row * (size_t)c.height) return;
+    constexpr int32_t kJoin = 8;
+    auto changed = [&](int32_t y) { return memcmp(c.pixels + row * y, s.before.data() + row * y, row) != 0; };
+    for (int32_t y = 0; y < c.height;) {
+        if (!changed(y)) {
+            y++;
+            continue;
+        }
+        const int32_t y0 = y;
+        int32_t y1 = y + 1;
+        for (y = y1; y < c.height && y - y1 < kJoin; y++)
+            if (changed(y)) y1 = y + 1;
+        UploadRows(s, y0, y1);
+    }
 }
 
 // The finished frame into the window, and the window's swap: the frame's
@@ -759,7 +844,7 @@ int32_t SetMode(int32_t width, int32_t height, int32_t bits, int32_t exact) {
         s.soft.disable();
         return -1;
     }
-    s.gpuNewer = true;  // the new memory frame is blank; the GPU's is what shows
+    Newer(s, 0, c.height);  // the new memory frame is blank; the GPU's is what shows
     return 0;
 }
 
@@ -785,7 +870,7 @@ void Clear(void) {
         gl.glClearColor(c.registers[3][0] / 255.0f, c.registers[3][1] / 255.0f, c.registers[3][2] / 255.0f, 1.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
     });
-    s.gpuNewer = true;
+    Newer(s, 0, c.height);
 }
 
 void Swap(void) {

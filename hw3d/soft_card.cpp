@@ -10,6 +10,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 
@@ -148,8 +152,12 @@ struct Walk {
         dq = FloorDiv(perRow, d), dr = perRow - dq * d;
     }
     void Next(void) {
-        q += dq, r += dr;
-        if (r >= d) r -= d, q++;
+        // Without a branch: whether the remainder carries changes from row
+        // to row with no pattern a predictor could follow.
+        r += dr;
+        const int64_t carry = r >= d;
+        r -= d & -carry;
+        q += dq + carry;
     }
 };
 
@@ -184,11 +192,73 @@ struct Fixed {
     int32_t f;
 };
 
+#if defined(__SSE2__)
+// A cloud run on a 16-bit frame, eight pixels at a time, with the same
+// arithmetic as the pixel loop below: the texels one by one, then each
+// pixel's cover (corner alpha x texel / 255), shade (texel x m >> 15, at most
+// 255) and blend over the frame in 16-bit lanes. x / 255 is
+// (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A cover of 0 gives
+// the frame's own pixel back, so lanes past the run change nothing.
+[[gnu::always_inline]] inline void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v,
+                                             uint32_t dv, uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da,
+                                             int32_t m, const uint8_t* end) {
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
+    const __m128i stepLo = _mm_setr_epi32(0, (int)da, (int)(2 * da), (int)(3 * da));
+    const __m128i four = _mm_set1_epi32((int)(4 * da));
+    auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    for (int64_t k = 0; k < n; k += 8, dst += 16) {
+        const int64_t count = std::min<int64_t>(8, n - k);
+        // The run's texels straight into their lanes; the lanes past it
+        // stay 0.
+        __m128i t = zero;
+        auto texel = [&](uint32_t i) { return (int32_t)texels[((v + i * dv) >> 16 & vMask) << log2w | ((u + i * du) >> 16 & uMask)]; };
+        switch (count) {
+        case 8: t = _mm_insert_epi16(t, texel(7), 7); [[fallthrough]];
+        case 7: t = _mm_insert_epi16(t, texel(6), 6); [[fallthrough]];
+        case 6: t = _mm_insert_epi16(t, texel(5), 5); [[fallthrough]];
+        case 5: t = _mm_insert_epi16(t, texel(4), 4); [[fallthrough]];
+        case 4: t = _mm_insert_epi16(t, texel(3), 3); [[fallthrough]];
+        case 3: t = _mm_insert_epi16(t, texel(2), 2); [[fallthrough]];
+        case 2: t = _mm_insert_epi16(t, texel(1), 1); [[fallthrough]];
+        default: t = _mm_insert_epi16(t, texel(0), 0);
+        }
+        u += (uint32_t)count * du, v += (uint32_t)count * dv;
+        // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
+        const __m128i a0 = _mm_add_epi32(_mm_set1_epi32((int)a), stepLo), a1 = _mm_add_epi32(a0, four);
+        a += (uint32_t)count * da;
+        __m128i at = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+        at = _mm_min_epi16(_mm_max_epi16(at, zero), full);
+        const __m128i alpha = div255(_mm_mullo_epi16(at, t));
+        const __m128i rest = _mm_sub_epi16(full, alpha);
+        // texel x m >> 15 from the product's two halves.
+        const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
+        const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
+        const __m128i shade = _mm_mullo_epi16(o, alpha);
+        alignas(16) uint16_t spare[8];
+        uint8_t* at16 = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        if (at16 != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at16));
+        const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
+        const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
+        const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8));
+        const __m128i nr = div255(_mm_add_epi16(shade, _mm_mullo_epi16(r, rest)));
+        const __m128i ng = div255(_mm_add_epi16(shade, _mm_mullo_epi16(gr, rest)));
+        const __m128i nb = div255(_mm_add_epi16(shade, _mm_mullo_epi16(b, rest)));
+        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, _mm_set1_epi16(0xF8)), 8),
+                                                         _mm_slli_epi16(_mm_and_si128(ng, _mm_set1_epi16(0xFC)), 3)),
+                                            _mm_srli_epi16(nb, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at16), packed);
+        if (at16 != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+#endif
+
 // n pixels of a row from dst on, starting at p and moving by d a pixel.
-// Made for each kind of triangle, so that the loop carries only what the
-// triangle needs.
+// Made for each kind of triangle and inlined into its row loop, so that the
+// loop carries only what the triangle needs.
 template <bool Tex, bool Fog, int Blend, bool Wide>
-void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+[[gnu::always_inline]] inline void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
     constexpr int kBytes = Wide ? 4 : 2;
     // The values in locals: the frame's stores could otherwise alias them.
     // They step as unsigned words, so a runaway step wraps where it would
@@ -238,8 +308,63 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const F
             return;
         }
     }
+    if constexpr (Tex && !Fog && Blend == 2) {
+        if (grey && coverByTexel && !holes && (dc0 | dc1 | dc2) == 0) {
+            // A cloud: an intensity texture covering by its texels under one
+            // colour. The three channels are blended at once, each in its own
+            // 21 bits of a 64-bit word: x / 255 is (x + 1 + (x >> 8)) >> 8
+            // for every x up to 255 * 255, so no lane carries into the next.
+            constexpr uint64_t kOnes = 1u | 1ull << 21 | 1ull << 42, kBytes8 = 0xFFu * kOnes;
+            const int32_t m0 = (int32_t)c0 >> 8, m1 = (int32_t)c1 >> 8, m2 = (int32_t)c2 >> 8;
+            const bool one = m0 == m1 && m1 == m2;
+#if defined(__SSE2__)
+            if constexpr (!Wide) {
+                if (one && m0 >= 0 && m0 < 65536) {
+                    CloudRun8(dst, n, texels, u, du, v, dv, uMask, vMask, log2w, a, da, m0,
+                              g.pixels + (size_t)g.width * (size_t)g.height * 2);
+                    return;
+                }
+            }
+#endif
+            for (int64_t k = 0; k < n; k++, dst += kBytes) {
+                const int32_t index = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
+                u += du, v += dv;
+                const uint32_t at = (uint32_t)std::clamp((int32_t)a >> 16, 0, 255);
+                a += da;
+                const uint32_t alpha = at * (uint32_t)index / 255;
+                if (alpha == 0) continue;  // leaves the pixel as it is
+                uint64_t o;
+                if (one) {
+                    o = (uint64_t)std::clamp(index * m0 >> 15, 0, 255) * kOnes;
+                } else {
+                    o = (uint64_t)std::clamp(index * m0 >> 15, 0, 255) | (uint64_t)std::clamp(index * m1 >> 15, 0, 255) << 21 |
+                        (uint64_t)std::clamp(index * m2 >> 15, 0, 255) << 42;
+                }
+                uint64_t old;
+                if constexpr (Wide) {
+                    uint32_t p32;
+                    memcpy(&p32, dst, 4);
+                    old = (uint64_t)(p32 >> 16 & 0xFF) | (uint64_t)(p32 >> 8 & 0xFF) << 21 | (uint64_t)(p32 & 0xFF) << 42;
+                } else {
+                    uint16_t p16;
+                    memcpy(&p16, dst, 2);
+                    old = (uint64_t)(p16 >> 11 & 0x1F) << 3 | (uint64_t)(p16 >> 5 & 0x3F) << 23 | (uint64_t)(p16 & 0x1F) << 45;
+                }
+                const uint64_t sum = o * alpha + old * (255 - alpha);
+                const uint64_t out = (sum + kOnes + (sum >> 8 & kBytes8)) >> 8 & kBytes8;
+                if constexpr (Wide) {
+                    const uint32_t pixel = (uint32_t)(out & 0xFF) << 16 | (uint32_t)(out >> 21 & 0xFF) << 8 | (uint32_t)(out >> 42);
+                    memcpy(dst, &pixel, 4);
+                } else {
+                    const uint16_t pixel = (uint16_t)((out >> 3 & 0x1F) << 11 | (out >> 23 & 0x3F) << 5 | out >> 45);
+                    memcpy(dst, &pixel, 2);
+                }
+            }
+            return;
+        }
+    }
     for (int64_t k = 0; k < n; k++, dst += kBytes) {
-        [[maybe_unused]] int32_t cover = 255;
+        [[maybe_unused]] uint32_t cover = 255;
         int32_t o0, o1, o2;
         if constexpr (!Tex) {
             // The flat colour is in the corners' values already.
@@ -275,24 +400,25 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const F
             o0 += (fog0 - o0) * t >> 16, o1 += (fog1 - o1) * t >> 16, o2 += (fog2 - o2) * t >> 16;
         }
         if constexpr (Blend) {
-            int32_t alpha = fixedAlpha;
-            if constexpr (Blend == 2) alpha = std::clamp((int32_t)a >> 16, 0, 255), a += da;
+            uint32_t alpha = (uint32_t)fixedAlpha;
+            if constexpr (Blend == 2) alpha = (uint32_t)std::clamp((int32_t)a >> 16, 0, 255), a += da;
             alpha = alpha * cover / 255;
-            if (alpha <= 0) continue;  // leaves the pixel as it is
+            if (alpha == 0) continue;  // leaves the pixel as it is
             if (alpha < 255) {
-                int32_t dr, dg, db;
+                uint32_t dr, dg, db;
                 if constexpr (Wide) {
                     uint32_t old;
                     memcpy(&old, dst, 4);
-                    dr = (int32_t)(old >> 16 & 0xFF), dg = (int32_t)(old >> 8 & 0xFF), db = (int32_t)(old & 0xFF);
+                    dr = old >> 16 & 0xFF, dg = old >> 8 & 0xFF, db = old & 0xFF;
                 } else {
                     uint16_t old;
                     memcpy(&old, dst, 2);
-                    dr = (old >> 11 & 0x1F) << 3, dg = (old >> 5 & 0x3F) << 2, db = (old & 0x1F) << 3;
+                    dr = (uint32_t)(old >> 11 & 0x1F) << 3, dg = (uint32_t)(old >> 5 & 0x3F) << 2, db = (uint32_t)(old & 0x1F) << 3;
                 }
-                o0 = (o0 * alpha + dr * (255 - alpha)) / 255;
-                o1 = (o1 * alpha + dg * (255 - alpha)) / 255;
-                o2 = (o2 * alpha + db * (255 - alpha)) / 255;
+                const uint32_t rest = 255 - alpha;
+                o0 = (int32_t)(((uint32_t)o0 * alpha + dr * rest) / 255);
+                o1 = (int32_t)(((uint32_t)o1 * alpha + dg * rest) / 255);
+                o2 = (int32_t)(((uint32_t)o2 * alpha + db * rest) / 255);
             }
         }
         if constexpr (Wide) {
@@ -305,17 +431,10 @@ void ShadeRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const F
     }
 }
 
-using RunFn = void (*)(const Shader&, uint8_t*, int64_t, const Fixed&, const Fixed&);
-template <bool Tex, bool Fog, int Blend>
-RunFn PickWide(bool wide) { return wide ? ShadeRun<Tex, Fog, Blend, true> : ShadeRun<Tex, Fog, Blend, false>; }
-template <bool Tex, bool Fog>
-RunFn PickBlend(int blend, bool wide) {
-    return blend == 2 ? PickWide<Tex, Fog, 2>(wide) : blend == 1 ? PickWide<Tex, Fog, 1>(wide) : PickWide<Tex, Fog, 0>(wide);
-}
 // An opaque, unfogged texture under one colour at every corner: each
 // texel's finished pixel comes from the triangle's table.
 template <bool Wide>
-void TableRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+[[gnu::always_inline]] inline void TableRun(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
     using Pixel = std::conditional_t<Wide, uint32_t, uint16_t>;
     const auto* lut = static_cast<const Pixel*>(sh.lut);
     const uint8_t* texels = sh.texels;
@@ -347,11 +466,6 @@ const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, 
     return wide ? static_cast<const void*>(g_lut32) : static_cast<const void*>(g_lut16);
 }
 
-RunFn PickRun(bool tex, bool fog, int blend, bool wide) {
-    if (tex) return fog ? PickBlend<true, true>(blend, wide) : PickBlend<true, false>(blend, wide);
-    return fog ? PickBlend<false, true>(blend, wide) : PickBlend<false, false>(blend, wide);
-}
-
 // Texture coordinates are 1/65536 of the texture's size; an offset that is
 // a whole number of repeats keeps them positive, so truncation floors.
 constexpr double kRepeat = 1099511627776.0;  // 2^40
@@ -362,6 +476,150 @@ int32_t ToFixed(double v) { return (int32_t)(v < -kFixedLimit ? -kFixedLimit : v
 uint32_t ToTexel(double v) {
     v = v < -549755813888.0 ? -549755813888.0 : v > 549755813888.0 ? 549755813888.0 : v;  // 2^39
     return (uint32_t)(uint64_t)(int64_t)(v + kRepeat);
+}
+
+// Edge k of a triangle runs from corner k to the next one. Its value at a
+// pixel centre (px, py) is dx * (py - y0) - dy * (px - x0); a pixel belongs
+// to the triangle when every edge's value is positive, or zero on an edge
+// that owns its pixels (going down, or level going right).
+struct Edge {
+    int64_t dx, dy, x0, y0, t;
+};
+
+// Indices of the interpolated values (each times 1/z unless the triangle is
+// drawn straight): 1/z, the three colour channels, alpha, the texel
+// position and the fog amount.
+enum { kW, kRed, kGreen, kBlue, kAlpha, kU, kV, kFog };
+
+// What a triangle's rows need, worked out once for the triangle.
+struct Setup {
+    Shader sh;
+    int64_t minX, maxX, minY, maxY;
+    Walk walk[3];
+    int64_t level[3];  // K - t of a level edge
+    int32_t dySign[3];
+    bool affine, integerRows, sameColour, sameAlpha;
+    double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
+    double scale[kAttrs];  // from a value to its fixed-point form
+    Fixed still;           // the values that are the same at every corner
+    int64_t base[5], perX[5], perY[5];
+};
+
+// The rows of one kind of triangle. Cloud: clouds on a 16-bit frame under
+// one grey colour (see CloudRun8), which go straight to their own loop.
+template <bool Tex, bool Fog, int Blend, bool Wide, bool Table, bool Cloud = false>
+void Rows(Setup& t) {
+    constexpr int64_t kBytes = Wide ? 4 : 2;
+    const Shader& sh = t.sh;
+    auto run = [&sh](uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) __attribute__((always_inline)) {
+        if constexpr (Table) TableRun<Wide>(sh, dst, n, p, d);
+        else ShadeRun<Tex, Fog, Blend, Wide>(sh, dst, n, p, d);
+    };
+    [[maybe_unused]] const uint8_t* end = g.pixels + (size_t)g.width * (size_t)g.height * kBytes;
+    [[maybe_unused]] const int32_t cloudShade = t.still.c[0] >> 8;
+    const double* planeX = t.planeX;
+    const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
+    for (int64_t y = t.minY; y < t.maxY; y++) {
+        int64_t first = t.minX, last = t.maxX - 1;
+        for (int k = 0; k < 3; k++) {
+            if (t.dySign[k] > 0) {
+                last = std::min(last, t.walk[k].q);
+                t.walk[k].Next();
+            } else if (t.dySign[k] < 0) {
+                first = std::max(first, -t.walk[k].q);
+                t.walk[k].Next();
+            } else {
+                if (t.level[k] < 0) last = first - 1;
+                t.level[k] += t.walk[k].dq;  // a level edge keeps its row step there
+            }
+        }
+        if (first > last) continue;
+        uint8_t* row = g.pixels + (size_t)y * (size_t)g.width * kBytes;
+        if constexpr (!Tex) {
+            if (t.integerRows) {
+                int32_t start[5], step[5];
+                auto word = [](int64_t v) { return (int32_t)std::clamp(v >> 16, -(int64_t)kFixedLimit, (int64_t)kFixedLimit); };
+                for (int j = 0; j < 5; j++) {
+                    start[j] = word(t.base[j] + t.perY[j] * (y - t.minY) + t.perX[j] * first);
+                    step[j] = word(t.perX[j]);
+                }
+                const Fixed p = {{start[0], start[1], start[2]}, start[3], 0, 0, start[4]};
+                const Fixed d = {{step[0], step[1], step[2]}, step[3], 0, 0, step[4]};
+                run(row + first * kBytes, last - first + 1, p, d);
+                continue;
+            }
+        }
+        const double py = (double)(y * 128 + 64);
+        double rowBase[kAttrs];
+        for (int i = 0; i < kAttrs; i++) rowBase[i] = t.planeC[i] + t.planeY[i] * py + planeX[i] * 0.5;
+        // 1/z runs straight along the row: when it is above 0 at both ends,
+        // so is it everywhere between.
+        const bool ahead = affine || (rowBase[kW] + planeX[kW] * (double)first > 0 && rowBase[kW] + planeX[kW] * (double)last > 0);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment: the values and their slopes at its middle
+            // (a perspective-correct value's slope is (N' - value * W') / W).
+            const double half = (double)(count - 1) * 0.5, mid = (double)x + half;
+            const double w = rowBase[kW] + planeX[kW] * mid;
+            if (ahead || (w > 0 && rowBase[kW] + planeX[kW] * (double)x > 0 &&
+                          rowBase[kW] + planeX[kW] * (double)(x + count - 1) > 0)) {
+                const double inv = affine ? 1.0 : 1.0 / w;
+                double v0, dv;
+                auto at = [&](int i) {
+                    const double value = (rowBase[i] + planeX[i] * mid) * inv;
+                    dv = (planeX[i] - value * planeX[kW]) * inv * t.scale[i];
+                    v0 = value * t.scale[i] - dv * half;
+                };
+                Fixed p = t.still, d = {};
+                if (shade)
+                    for (int i = 0; i < 3; i++) at(kRed + i), p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
+                if (alphas) at(kAlpha), p.a = ToFixed(v0), d.a = ToFixed(dv);
+                if constexpr (Tex) {
+                    at(kU), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
+                    at(kV), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
+                }
+                if constexpr (Fog) at(kFog), p.f = ToFixed(v0), d.f = ToFixed(dv);
+#if defined(__SSE2__)
+                if constexpr (Cloud) {
+                    CloudRun8(row + x * kBytes, count, sh.texels, p.u, d.u, p.v, d.v, sh.uMask, sh.vMask, sh.log2w, (uint32_t)p.a,
+                              (uint32_t)d.a, cloudShade, end);
+                } else {
+                    run(row + x * kBytes, count, p, d);
+                }
+#else
+                run(row + x * kBytes, count, p, d);
+#endif
+            } else {
+                // Near the eye's plane: each pixel on its own.
+                for (int64_t i = x; i < x + count; i++) {
+                    const double wi = rowBase[kW] + planeX[kW] * (double)i;
+                    if (wi <= 0) continue;
+                    const double inv = 1.0 / wi;
+                    auto value = [&](int k) { return (rowBase[k] + planeX[k] * (double)i) * inv * t.scale[k]; };
+                    Fixed one = t.still;
+                    if (shade)
+                        for (int k = 0; k < 3; k++) one.c[k] = ToFixed(value(kRed + k));
+                    if (alphas) one.a = ToFixed(value(kAlpha));
+                    if constexpr (Tex) one.u = ToTexel(value(kU)), one.v = ToTexel(value(kV));
+                    if constexpr (Fog) one.f = ToFixed(value(kFog));
+                    run(row + i * kBytes, 1, one, Fixed{});
+                }
+            }
+            x += count;
+        }
+    }
+}
+
+using RowsFn = void (*)(Setup&);
+template <bool Tex, bool Fog, int Blend>
+RowsFn PickWide(bool wide) { return wide ? Rows<Tex, Fog, Blend, true, false> : Rows<Tex, Fog, Blend, false, false>; }
+template <bool Tex, bool Fog>
+RowsFn PickBlend(int blend, bool wide) {
+    return blend == 2 ? PickWide<Tex, Fog, 2>(wide) : blend == 1 ? PickWide<Tex, Fog, 1>(wide) : PickWide<Tex, Fog, 0>(wide);
+}
+RowsFn PickRows(bool tex, bool fog, int blend, bool wide) {
+    if (tex) return fog ? PickBlend<true, true>(blend, wide) : PickBlend<true, false>(blend, wide);
+    return fog ? PickBlend<false, true>(blend, wide) : PickBlend<false, false>(blend, wide);
 }
 
 // A triangle over the pixel centres inside the clip, positions in 1/128
@@ -380,24 +638,16 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     // walked in opposite directions and its pixels go to one of them only.
     if (area < 0) std::swap(b, c), area = -area;
     const int64_t ax = cl(a->x), ay = cl(a->y), bx = cl(b->x), by = cl(b->y), cx = cl(c->x), cy = cl(c->y);
-    int32_t x1, y1, x2, y2;
-    Clip(&x1, &y1, &x2, &y2);
-    auto lo = [](int64_t p, int64_t q, int64_t r) { return (p < q ? (p < r ? p : r) : (q < r ? q : r)) >> 7; };
-    auto hi = [](int64_t p, int64_t q, int64_t r) { return ((p > q ? (p > r ? p : r) : (q > r ? q : r)) >> 7) + 1; };
-    int64_t minX = lo(ax, bx, cx), maxX = hi(ax, bx, cx), minY = lo(ay, by, cy), maxY = hi(ay, by, cy);
-    if (minX < x1) minX = x1;
-    if (minY < y1) minY = y1;
-    if (maxX > x2) maxX = x2;
-    if (maxY > y2) maxY = y2;
-    if (minX >= maxX || minY >= maxY) return;
-
-    // Edge k runs from corner k to the next one. Its value at a pixel centre
-    // (px, py) is dx * (py - y0) - dy * (px - x0); a pixel belongs to the
-    // triangle when every edge's value is positive, or zero on an edge that
-    // owns its pixels (going down, or level going right).
-    struct Edge {
-        int64_t dx, dy, x0, y0, t;
-    };
+    Setup t;
+    {
+        int32_t x1, y1, x2, y2;
+        Clip(&x1, &y1, &x2, &y2);
+        auto lo = [](int64_t p, int64_t q, int64_t r) { return (p < q ? (p < r ? p : r) : (q < r ? q : r)) >> 7; };
+        auto hi = [](int64_t p, int64_t q, int64_t r) { return ((p > q ? (p > r ? p : r) : (q > r ? q : r)) >> 7) + 1; };
+        t.minX = std::max<int64_t>(lo(ax, bx, cx), x1), t.maxX = std::min<int64_t>(hi(ax, bx, cx), x2);
+        t.minY = std::max<int64_t>(lo(ay, by, cy), y1), t.maxY = std::min<int64_t>(hi(ay, by, cy), y2);
+        if (t.minX >= t.maxX || t.minY >= t.maxY) return;
+    }
     auto edge = [](int64_t x0, int64_t y0, int64_t x1e, int64_t y1e) {
         int64_t dx = x1e - x0, dy = y1e - y0;
         return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
@@ -412,11 +662,11 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     for (int k = 0; k < 3; k++) {
         const _HW3D_VERTEX* v = corner[k];
         const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
-        attr[k][0] = w;
-        for (int i = 0; i < 4; i++) attr[k][1 + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
-        attr[k][5] = v->reserved[0] * w;
-        attr[k][6] = v->reserved[1] * w;
-        attr[k][7] = (v->reserved[2] & 0xFF) * w;
+        attr[k][kW] = w;
+        for (int i = 0; i < 4; i++) attr[k][kRed + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
+        attr[k][kU] = v->reserved[0] * w;
+        attr[k][kV] = v->reserved[1] * w;
+        attr[k][kFog] = (v->reserved[2] & 0xFF) * w;
     }
     // Where depth varies too little across the triangle to move any value
     // by more than about one step (a colour or fog level, a quarter texel),
@@ -429,31 +679,32 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     const int32_t log2w = tex ? tex->log2Width & 15 : 0, log2h = tex ? tex->log2Height & 15 : 0;
     const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
     const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
-    bool affine;
     {
-        const double wMin = std::min({attr[0][0], attr[1][0], attr[2][0]});
-        const double wMax = std::max({attr[0][0], attr[1][0], attr[2][0]});
+        const double wMin = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const double wMax = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
         const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
-        const double z0 = 1.0 / attr[0][0], z1 = 1.0 / attr[1][0], z2 = 1.0 / attr[2][0];
-        auto range = [&](int i) {
-            const double v0 = attr[0][i] * z0, v1 = attr[1][i] * z1, v2 = attr[2][i] * z2;
-            return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
-        };
-        double most = std::max({range(1), range(2), range(3)});
-        if (blend == 2) most = std::max(most, range(4));
-        if (fogged) most = std::max(most, range(7));
-        if (tex) most = std::max({most, range(5) * tw * (4.0 / 65536.0), range(6) * th * (4.0 / 65536.0)});
-        affine = most * spread <= 1.0;
+        double most = 0;
+        if (spread > 0) {
+            const double z0 = 1.0 / attr[0][kW], z1 = 1.0 / attr[1][kW], z2 = 1.0 / attr[2][kW];
+            auto range = [&](int i) {
+                const double v0 = attr[0][i] * z0, v1 = attr[1][i] * z1, v2 = attr[2][i] * z2;
+                return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
+            };
+            most = std::max({range(kRed), range(kGreen), range(kBlue)});
+            if (blend == 2) most = std::max(most, range(kAlpha));
+            if (fogged) most = std::max(most, range(kFog));
+            if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
+        }
+        t.affine = most * spread <= 1.0;
     }
-    if (affine)
+    if (t.affine)
         for (auto& k : attr) {
-            for (int i = 1; i < kAttrs; i++) k[i] /= k[0];
-            k[0] = 1.0;
+            for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+            k[kW] = 1.0;
         }
     const double* weightOf[3] = {attr[2], attr[0], attr[1]};  // edge k weighs the corner opposite it
     // attribute(px, py) = sum over edges of value_k(px, py) * weightOf[k] / area,
     // value_k = dx*(py - y0) - dy*(px - x0): planes in px and py.
-    double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
     for (int i = 0; i < kAttrs; i++) {
         double px = 0, py = 0, pc = 0;
         for (int k = 0; k < 3; k++) {
@@ -462,11 +713,12 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
             py += (double)e[k].dx * wv;
             pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
         }
-        planeX[i] = px / (double)area, planeY[i] = py / (double)area, planeC[i] = pc / (double)area;
+        t.planeX[i] = px / (double)area * 128.0;  // a pixel's step
+        t.planeY[i] = py / (double)area, t.planeC[i] = pc / (double)area;
     }
 
     const uint8_t* pal = g.shared.palette;
-    Shader sh;
+    Shader& sh = t.sh;
     sh.texels = tex ? tex->pixels : nullptr;
     sh.uMask = (1u << log2w) - 1, sh.vMask = (1u << log2h) - 1, sh.log2w = log2w;
     sh.pal = pal;
@@ -478,147 +730,65 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
     sh.lut = nullptr;
-    RunFn run = PickRun(tex != nullptr, fogged, blend, g.bytes == 4);
+    const bool wide = g.bytes == 4;
+    RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
     if (tex && !fogged && blend == 0 && (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb &&
-        (maxX - minX) * (maxY - minY) >= 2048) {
+        (t.maxX - t.minX) * (t.maxY - t.minY) >= 2048) {
         const int32_t colour[3] = {(int32_t)(rgb & 0xFF), (int32_t)(rgb >> 8 & 0xFF), (int32_t)(rgb >> 16)};
-        sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), g.bytes == 4);
-        run = g.bytes == 4 ? TableRun<true> : TableRun<false>;
+        sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
+        rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
     }
+#if defined(__SSE2__)
+    // Clouds under one grey colour on a 16-bit frame (the shade's factor
+    // is worked out below, once the corners' colour is known).
+    const bool cloud = tex && !fogged && blend == 2 && !wide && sh.grey && sh.cover && !sh.holes &&
+                       (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb && (rgb & 0xFF) == (rgb >> 8 & 0xFF) &&
+                       (rgb & 0xFF) == (rgb >> 16);
+#endif
     // A textured triangle's corner colours modulate its texels by one at 128
     // << 16; an untextured one's carry its flat colour already, one channel
     // level at 1 << 16.
-    double colourScale[3];
-    for (int i = 0; i < 3; i++) colourScale[i] = 65536.0 * (tex ? 128.0 : sh.flat[i]) / Unit(fill);
+    for (int i = 0; i < 3; i++) t.scale[kRed + i] = 65536.0 * (tex ? 128.0 : sh.flat[i]) / Unit(fill);
+    t.scale[kW] = 0, t.scale[kAlpha] = 65536.0, t.scale[kU] = tw, t.scale[kV] = th, t.scale[kFog] = 65536.0 / 255.0;
 
-    for (int i = 0; i < kAttrs; i++) planeX[i] *= 128.0;  // a pixel's step
     // An untextured triangle drawn straight is stepped in integers down its
     // rows too: each value and its steps along x and y in 1/2^32.
-    const bool integerRows = affine && !tex;
-    constexpr int kIntAttrs = 5;
-    constexpr int kIntAttr[kIntAttrs] = {1, 2, 3, 4, 7};
-    int64_t base[kIntAttrs] = {}, perX[kIntAttrs] = {}, perY[kIntAttrs] = {};
-    if (integerRows) {
-        const double scale[kIntAttrs] = {colourScale[0], colourScale[1], colourScale[2], 65536.0, 65536.0 / 255.0};
+    t.integerRows = t.affine && !tex;
+    if (t.integerRows) {
+        constexpr int kIntAttr[5] = {kRed, kGreen, kBlue, kAlpha, kFog};
         auto whole = [](double v, double limit) { return (int64_t)std::clamp(v, -limit, limit); };
-        const double py0 = (double)(minY * 128 + 64);
-        for (int j = 0; j < kIntAttrs; j++) {
+        const double py0 = (double)(t.minY * 128 + 64);
+        for (int j = 0; j < 5; j++) {
             const int i = kIntAttr[j];
-            const double k = scale[j] * 65536.0;
-            base[j] = whole((planeC[i] + planeY[i] * py0 + planeX[i] * 0.5) * k, 4503599627370496.0);  // 2^52
-            perX[j] = whole(planeX[i] * k, 281474976710656.0);                                       // 2^48
-            perY[j] = whole(planeY[i] * 128.0 * k, 281474976710656.0);
+            const double k = t.scale[i] * 65536.0;
+            t.base[j] = whole((t.planeC[i] + t.planeY[i] * py0 + t.planeX[i] * 0.5) * k, 4503599627370496.0);  // 2^52
+            t.perX[j] = whole(t.planeX[i] * k, 281474976710656.0);                                                 // 2^48
+            t.perY[j] = whole(t.planeY[i] * 128.0 * k, 281474976710656.0);
         }
     }
     // Each edge's bound on a row: value(x) = K - S*x with px = 128x + 64,
     // and K grows by 128*dx a row. S > 0 bounds the last pixel by
     // floor((K - t) / S), S < 0 the first by -floor((K - t) / -S).
-    Walk walk[3];
-    int64_t level[3];  // K - t of a level edge
     for (int k = 0; k < 3; k++) {
-        const int64_t kk = e[k].dx * (minY * 128 + 64 - e[k].y0) - e[k].dy * (64 - e[k].x0) - e[k].t;
-        level[k] = kk;
-        if (e[k].dy != 0) walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
+        const int64_t kk = e[k].dx * (t.minY * 128 + 64 - e[k].y0) - e[k].dy * (64 - e[k].x0) - e[k].t;
+        t.dySign[k] = e[k].dy > 0 ? 1 : e[k].dy < 0 ? -1 : 0;
+        t.level[k] = kk;
+        if (e[k].dy != 0) t.walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
+        else t.walk[k].dq = 128 * e[k].dx;
     }
 
     // Values the same at every corner stay put: they are worked out once,
     // and a row evaluates only the planes it needs.
-    const bool sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
-    const bool sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
-    Fixed still = {};
-    for (int i = 0; i < 3; i++) still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * colourScale[i]);
-    still.a = ToFixed((double)(a->colour >> 24) * 65536.0);
-    int rowAttr[kAttrs], rowCount = 0;
-    rowAttr[rowCount++] = 0;
-    if (!sameColour) rowAttr[rowCount++] = 1, rowAttr[rowCount++] = 2, rowAttr[rowCount++] = 3;
-    if (blend == 2 && !sameAlpha) rowAttr[rowCount++] = 4;
-    if (tex) rowAttr[rowCount++] = 5, rowAttr[rowCount++] = 6;
-    if (fogged) rowAttr[rowCount++] = 7;
-
-    for (int64_t y = minY; y < maxY; y++) {
-        int64_t first = minX, last = maxX - 1;
-        for (int k = 0; k < 3; k++) {
-            if (e[k].dy > 0) {
-                last = std::min(last, walk[k].q);
-                walk[k].Next();
-            } else if (e[k].dy < 0) {
-                first = std::max(first, -walk[k].q);
-                walk[k].Next();
-            } else {
-                if (level[k] < 0) last = first - 1;
-                level[k] += 128 * e[k].dx;
-            }
-        }
-        if (first > last) continue;
-        uint8_t* row = At(0, (int32_t)y);
-        const int64_t bytes = g.bytes;
-        if (integerRows) {
-            int32_t start[kIntAttrs], step[kIntAttrs];
-            auto word = [](int64_t v) { return (int32_t)std::clamp(v >> 16, -(int64_t)kFixedLimit, (int64_t)kFixedLimit); };
-            for (int j = 0; j < kIntAttrs; j++) {
-                start[j] = word(base[j] + perY[j] * (y - minY) + perX[j] * first);
-                step[j] = word(perX[j]);
-            }
-            const Fixed p = {{start[0], start[1], start[2]}, start[3], 0, 0, start[4]};
-            const Fixed d = {{step[0], step[1], step[2]}, step[3], 0, 0, step[4]};
-            run(sh, row + first * bytes, last - first + 1, p, d);
-            continue;
-        }
-        const double py = (double)(y * 128 + 64);
-        double rowBase[kAttrs];
-        for (int j = 0; j < rowCount; j++) {
-            const int i = rowAttr[j];
-            rowBase[i] = planeC[i] + planeY[i] * py + planeX[i] * 0.5;
-        }
-        for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            // One divide a segment: the values and their slopes at its middle
-            // (a perspective-correct value's slope is (N' - value * W') / W).
-            const double half = (double)(count - 1) * 0.5, mid = (double)x + half;
-            const double w = rowBase[0] + planeX[0] * mid;
-            const double w0 = rowBase[0] + planeX[0] * (double)x, w1 = rowBase[0] + planeX[0] * (double)(x + count - 1);
-            if (w > 0 && w0 > 0 && w1 > 0) {
-                const double inv = affine ? 1.0 : 1.0 / w;
-                Fixed p, d;
-                auto at = [&](int i, double scale, double* start, double* slope) {
-                    const double value = (rowBase[i] + planeX[i] * mid) * inv;
-                    *slope = (planeX[i] - value * planeX[0]) * inv * scale;
-                    *start = value * scale - *slope * half;
-                };
-                double v0, dv;
-                p = still, d = Fixed{};
-                if (!sameColour)
-                    for (int i = 0; i < 3; i++) {
-                        at(1 + i, colourScale[i], &v0, &dv);
-                        p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
-                    }
-                if (blend == 2 && !sameAlpha) at(4, 65536.0, &v0, &dv), p.a = ToFixed(v0), d.a = ToFixed(dv);
-                if (tex) {
-                    at(5, tw, &v0, &dv), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
-                    at(6, th, &v0, &dv), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
-                }
-                if (fogged) at(7, 65536.0 / 255.0, &v0, &dv), p.f = ToFixed(v0), d.f = ToFixed(dv);
-                run(sh, row + x * bytes, count, p, d);
-            } else {
-                // Near the eye's plane: each pixel on its own.
-                for (int64_t i = x; i < x + count; i++) {
-                    const double wi = rowBase[0] + planeX[0] * (double)i;
-                    if (wi <= 0) continue;
-                    const double inv = 1.0 / wi;
-                    auto value = [&](int k) { return (rowBase[k] + planeX[k] * (double)i) * inv; };
-                    Fixed one = still;
-                    if (!sameColour)
-                        for (int k = 0; k < 3; k++) one.c[k] = ToFixed(value(1 + k) * colourScale[k]);
-                    if (blend == 2 && !sameAlpha) one.a = ToFixed(value(4) * 65536.0);
-                    if (tex) one.u = ToTexel(value(5) * tw), one.v = ToTexel(value(6) * th);
-                    if (fogged) one.f = ToFixed(value(7) * (65536.0 / 255.0));
-                    run(sh, row + i * bytes, 1, one, Fixed{});
-                }
-            }
-            x += count;
-        }
-    }
+    t.sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
+    t.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
+    t.still = Fixed{};
+    for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
+    t.still.a = ToFixed((double)(a->colour >> 24) * 65536.0);
+#if defined(__SSE2__)
+    if (cloud && t.still.c[0] >> 8 >= 0 && t.still.c[0] >> 8 < 65536) rows = Rows<true, false, 2, false, false, true>;
+#endif
+    rows(t);
 }
 
 // ---- Descriptor entries ----------------------------------------------------
@@ -786,12 +956,29 @@ void ShadedRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t level) {
     if (y1 < 0) y1 = 0;
     if (x2 > g.width) x2 = g.width;
     if (y2 > g.height) y2 = g.height;
-    for (int32_t y = y1; y < y2; y++)
-        for (int32_t x = x1; x < x2; x++) {
-            int32_t r, gr, b;
-            Unpack(Get(x, y), &r, &gr, &b);
-            Put(x, y, Pack(r * (16 - level) / 16, gr * (16 - level) / 16, b * (16 - level) / 16));
+    const uint32_t keep = (uint32_t)(16 - level);
+    // Row by row with the pixel size fixed, so that the loops run several
+    // pixels at a time.
+    for (int32_t y = y1; y < y2; y++) {
+        uint8_t* row = At(0, y);
+        if (g.bytes == 4) {
+            for (int32_t x = x1; x < x2; x++) {
+                uint32_t p;
+                memcpy(&p, row + (size_t)x * 4, 4);
+                p = ((p >> 16 & 0xFF) * keep / 16) << 16 | ((p >> 8 & 0xFF) * keep / 16) << 8 | (p & 0xFF) * keep / 16;
+                memcpy(row + (size_t)x * 4, &p, 4);
+            }
+        } else {
+            for (int32_t x = x1; x < x2; x++) {
+                uint16_t p;
+                memcpy(&p, row + (size_t)x * 2, 2);
+                const uint32_t r = ((uint32_t)(p >> 11) << 3) * keep / 16, gr = ((uint32_t)(p >> 5 & 0x3F) << 2) * keep / 16,
+                               b = ((uint32_t)(p & 0x1F) << 3) * keep / 16;
+                p = (uint16_t)((r >> 3) << 11 | (gr >> 2) << 5 | (b >> 3));
+                memcpy(row + (size_t)x * 2, &p, 2);
+            }
         }
+    }
 }
 
 uint8_t* Lock(int32_t* pitch) {

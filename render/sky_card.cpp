@@ -3,6 +3,7 @@
 // and the full-screen cloud fog.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/fix.h"
 #include "display/dsurf.h"
@@ -118,21 +119,23 @@ void DeckCellRebase(_HW3D_VERTEX* q) {
     }
 }
 
-// One cell of the deck: the plain colour under it (unless a quad in that
-// colour already lies under the whole window), then the clouds, each texel
-// its density: the card's intensity texture covers by its texels, so the
-// clear sky between the clouds shows the plain colour.
-void DeckCell(const _HW3D_VERTEX* cell, uint32_t plain, bool under) {
+// The deck's plain colour over a quad of screen corners: the clear sky
+// between the clouds.
+void DeckPlain(const _HW3D_VERTEX* corners, uint32_t plain) {
+    _HW3D_VERTEX p[4];
+    for (int32_t i = 0; i < 4; i++) {
+        p[i] = corners[i];
+        p[i].colour = Half(plain);
+    }
+    Quad(p, RENDER_MODE_COLOUR_SMOOTH);
+}
+
+// One cell of the deck's clouds, each texel its density: the card's
+// intensity texture covers by its texels, so the plain colour laid under
+// the deck shows between the clouds.
+void DeckCell(const _HW3D_VERTEX* cell) {
     _HW3D_VERTEX q[4] = {cell[0], cell[1], cell[2], cell[3]};
     DeckCellRebase(q);
-    if (under || !sky_Texture) {
-        _HW3D_VERTEX p[4];
-        for (int32_t i = 0; i < 4; i++) {
-            p[i] = q[i];
-            p[i].colour = Half(plain);
-        }
-        Quad(p, RENDER_MODE_COLOUR_SMOOTH);
-    }
     if (sky_Texture) {
         g_deckTexture.pixels = sky_Texture;
         g_deckTexture.log2Width = g_deckTexture.log2Height = 8;
@@ -192,7 +195,8 @@ void sky_CardDraw(void) {
         Quad(flat, RENDER_MODE_COLOUR_SMOOTH);
         const _HW3D_VERTEX q[4] = {DeckCorner(x1, y1, axes), DeckCorner(x2, y1, axes), DeckCorner(x2, y2, axes),
                                    DeckCorner(x1, y2, axes)};
-        DeckCell(q, r.packed[0], false);
+        if (!sky_Texture) DeckPlain(q, r.packed[0]);
+        DeckCell(q);
     } else {
         // Strips from the deck line away from the sky to beyond the window's
         // far corner, 16 steps deep, one column per eight pixels of width.
@@ -206,11 +210,22 @@ void sky_CardDraw(void) {
             const double a = along0 - reach / 2 + col * colStep, n = across * row / kDeckRows;
             return DeckCorner(deck.x + dir.x * a + normal.x * n, deck.y + dir.y * a + normal.y * n, axes);
         };
-        for (int32_t row = 0; row < kDeckRows; row++)
+        // The cells tile one parallelogram of the screen: its plain colour
+        // goes under them all at once (two triangles rather than two a
+        // cell, the same pixels).
+        const _HW3D_VERTEX whole[4] = {at(0, 0), at(0, columns), at(kDeckRows, columns), at(kDeckRows, 0)};
+        DeckPlain(whole, r.packed[0]);
+        // Each corner is worked out once, for the cells on both sides of it.
+        std::vector<_HW3D_VERTEX> near((size_t)columns + 1), far((size_t)columns + 1);
+        for (int32_t col = 0; col <= columns; col++) near[(size_t)col] = at(0, col);
+        for (int32_t row = 0; row < kDeckRows; row++) {
+            for (int32_t col = 0; col <= columns; col++) far[(size_t)col] = at(row + 1, col);
             for (int32_t col = 0; col < columns; col++) {
-                const _HW3D_VERTEX q[4] = {at(row, col), at(row, col + 1), at(row + 1, col + 1), at(row + 1, col)};
-                DeckCell(q, r.packed[0], true);
+                const _HW3D_VERTEX q[4] = {near[(size_t)col], near[(size_t)col + 1], far[(size_t)col + 1], far[(size_t)col]};
+                DeckCell(q);
             }
+            near.swap(far);
+        }
     }
     fix_TrigToDouble(&view_State.viewMatrix);
 }

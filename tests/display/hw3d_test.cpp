@@ -345,6 +345,48 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     EXPECT_EQ(PixelAt(525, 25) >> 11, 16);  // red 128 of 255
 }
 
+// Clouds: an intensity texture blended by its corners' alpha covers by each
+// texel too, in the corners' colour (255 as it is), over what lies under it
+// channel by channel.
+TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const int32_t under[3] = {0, 252, 248};  // 0x07FF
+    d.colourRegister(3, under[0], under[1], under[2]);
+    d.clear();
+    const uint8_t density[4] = {255, 128, 64, 0};
+    _HW3D_TEXTURE cloud = {density, 1, 1, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    const uint32_t colours[2] = {0x80FF40A0, 0xC0FFFFFF};  // 0xAABBGGRR
+    for (int32_t q = 0; q < 2; q++) {
+        const int32_t x = q * 100;
+        _HW3D_VERTEX v[4] = {Vertex(x, 0, colours[q]), Vertex(x + 100, 0, colours[q]), Vertex(x + 100, 100, colours[q]),
+                             Vertex(x, 100, colours[q])};
+        const int32_t u[4] = {0, 65536, 65536, 0}, w[4] = {0, 0, 65536, 65536};
+        for (int i = 0; i < 4; i++) v[i].reserved[0] = u[i], v[i].reserved[1] = w[i];
+        d.quad(&v[0], &v[1], &v[2], &v[3], &cloud, 0);
+    }
+    d.swap();
+    for (int32_t q = 0; q < 2; q++)
+        for (int32_t t = 0; t < 4; t++) {
+            const int32_t px = q * 100 + (t % 2) * 50 + 25, py = (t / 2) * 50 + 25;
+            const int32_t alpha = (int32_t)(colours[q] >> 24) * density[t] / 255;
+            const uint32_t p = PixelAt(px, py);
+            const int32_t got[3] = {(int32_t)(p >> 11) << 3, (int32_t)(p >> 5 & 0x3F) << 2, (int32_t)(p & 0x1F) << 3};
+            for (int32_t k = 0; k < 3; k++) {
+                const int32_t colour = density[t] * (int32_t)(colours[q] >> (8 * k) & 0xFF) / 255;
+                const int32_t want = (colour * alpha + under[k] * (255 - alpha)) / 255;
+                EXPECT_NEAR(got[k], want, 10) << "quad " << q << " texel " << t << " channel " << k;
+            }
+        }
+    // Beside and below the clouds the frame is as it was.
+    int32_t touched = 0;
+    for (int32_t y = 0; y < 110; y++)
+        for (int32_t x = 0; x < 220; x++)
+            if ((x >= 200 || y >= 100) && PixelAt(x, y) != 0x07FF) touched++;
+    EXPECT_EQ(touched, 0);
+}
+
 // A mesh of triangles sharing their edges, blended at half over black:
 // every pixel of the mesh is drawn exactly once (a gap stays black, a pixel
 // drawn twice is brighter), whichever way a triangle turns, and pixels
@@ -525,6 +567,31 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     EXPECT_EQ(g_presented.count, 2);
     EXPECT_EQ(PixelAt(205, 50), 0xFFFF);
     EXPECT_EQ(PixelAt(410, 10), 0x001F);
+
+    // A second lock holds what was drawn since it, wherever it lies: a quad
+    // in perspective low in the frame and a line on the last row, with the
+    // earlier drawing and writing kept.
+    _HW3D_VERTEX q[4] = {Vertex(100, 300, 0xFF00FF00), Vertex(300, 300, 0xFF00FF00), Vertex(300, 340, 0xFF00FF00),
+                         Vertex(100, 340, 0xFF00FF00)};
+    q[0].z = q[3].z = 0x10000;
+    q[1].z = q[2].z = 0x40000;
+    d.quad(&q[0], &q[1], &q[2], &q[3], nullptr, 0);
+    _HW3D_VERTEX l3 = Vertex(500, 479), l4 = Vertex(600, 479);
+    d.line(&l3, &l4, 0xFF0000, 4, 0);  // blue
+    frame = d.lock(&pitch);
+    ASSERT_NE(frame, nullptr);
+    auto at = [&](int32_t x, int32_t y) {
+        uint16_t p;
+        memcpy(&p, frame + (size_t)y * pitch + (size_t)x * 2, 2);
+        return p;
+    };
+    EXPECT_NE(at(200, 320), 0x0000);
+    EXPECT_EQ(at(550, 479), 0x001F);
+    EXPECT_EQ(at(20, 10), 0xF800);
+    EXPECT_EQ(at(205, 50), 0xFFFF);
+    EXPECT_EQ(at(410, 10), 0x001F);
+    EXPECT_EQ(at(200, 200), 0x0000);
+    d.unlock();
 }
 
 // The display layer's card path on the real library: the mode change

@@ -214,11 +214,11 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
         int32_t bandTriangles, deckTextured, deckPlain;
         uint32_t firstColour;
     } cases[] = {
-        // The strips lay the plain colour under their clouds.
-        {"below", 0x400000, 0, true, 8, 16 * 80 * 2, 16 * 80 * 2, 0x606060},
-        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 80 * 2, 16 * 80 * 2, 0x7F4020},
+        // The strips lay the plain colour under all their clouds at once.
+        {"below", 0x400000, 0, true, 8, 16 * 80 * 2, 2, 0x606060},
+        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 80 * 2, 2, 0x7F4020},
         {"overhead", 0x400000, 0x600000, true, 8 + 2, 2, 0, 0x606060},
-        {"untextured", 0x400000, 0, false, 8, 0, 16 * 80 * 2, 0x606060},
+        {"untextured", 0x400000, 0, false, 8, 0, 2, 0x606060},
         {"inside", kDeck, 0, true, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
