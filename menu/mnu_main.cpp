@@ -137,14 +137,8 @@ void mnu_DisplaySetup(void) {
     pal_BuildHighColourTables();
     level_PaletteApply();
     mnu_ImagesConvertAll(mnu_Context);
-    if (Windowed()) {
-        mnu_CursorHide();
-        app_CursorShowLoop();
-    } else {
-        mnu_CursorShow();
-        app_CursorHideLoop();
-        if (mnu_Context) mnu_CursorSet(mnu_Context, "Cursor1");
-    }
+    CursorsForMode();
+    if (!Windowed() && mnu_Context) mnu_CursorSet(mnu_Context, "Cursor1");
 }
 
 void mnu_SystemStart(void) {

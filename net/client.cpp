@@ -931,6 +931,11 @@ void Client_Stop(void) {
     snd_StopAllVoices();
     Client_LevelSoundsFree();
     vcursor_Free();
+    // The aircraft record and the cameras were made after the anchor: they
+    // are released (their hooks run, the cameras leave their list) before
+    // the memory they live in is freed.
+    plane_Release();
+    view_CamerasFree();
     if (Client.anchor) mem_FreeFrom(Client.anchor);
     uint32_t sent = Client.packetsSent;
     const uint32_t outOfOrder = Client.outOfOrder;
@@ -953,8 +958,6 @@ void Client_Stop(void) {
     Client_RemoteGame = 0;
     mem_Heap2Reset();
     if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
-    plane_Release();
-    view_CamerasFree();
     if (level_GameMode.display) {
         otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 640, 480, 0, 0, 0);
         otw_ResetViewportFull();

@@ -189,6 +189,16 @@ const uint8_t* net_PlayerData(uint32_t* size);
 
 // ---- Shared by the drivers ----
 
+// The session list the drivers' slots 0-5 fill: an entry added at the end
+// (its name bounded), one removed, all removed, one found by its session
+// guid or by its index (null when none).
+SessionEntry* net_SessionListAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
+                                 const uint32_t* words);
+int32_t net_SessionListRemove(SessionEntry* entry);
+void net_SessionListClearAll(void);
+SessionEntry* net_SessionListFindGuid(const uint8_t* guid);
+SessionEntry* net_SessionListFindIndex(int32_t index);
+
 // Runs a send until it is not busy: 0 sent, 2 after more than 2048 busy
 // tries, 1 for another failure.
 int32_t net_DriverSendLoop(int32_t (*send)(void* context), void* context, int32_t busy);

@@ -8,13 +8,6 @@
 #include "net/driver.h"
 #include "platform/quillax.h"
 
-SessionEntry* net_SessionListAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
-                                 const uint32_t* words);
-int32_t net_SessionListRemove(SessionEntry* e);
-void net_SessionListClearAll(void);
-SessionEntry* net_SessionListFindGuid(const uint8_t* guid);
-SessionEntry* net_SessionListFindIndex(int32_t index);
-
 namespace {
 
 uint8_t* g_buffer = nullptr;

@@ -39,13 +39,14 @@ namespace {
 // between.
 enum : int32_t {
     kSeat, kChute, kStand,                // drawn
+    kSeatEmpty,                           // the seat falling away alone
     kSeatKey1, kSeatKey2,                 // seat
     kChuteKey1, kChuteKey2, kChuteKey3,   // parachute opening
     kLandKey1, kLandKey2,                 // landing and standing
     kModels
 };
 const char* const kModelNames[kModels] = {
-    "ejseat.pak", "ejchute.pak", "ejstand.pak", "ejseat1.pak", "ejseat2.pak",
+    "ejseat.pak", "ejchute.pak", "ejstand.pak", "ejempty.pak", "ejseat1.pak", "ejseat2.pak",
     "ejchut1.pak", "ejchut2.pak", "ejchut3.pak", "ejland1.pak", "ejland2.pak",
 };
 _PAK_HEADER* g_models[kModels] = {};
@@ -161,7 +162,7 @@ void SeatFallThink(ObjectRecord* o) {
 void SeatDrop(ObjectRecord* pilot) {
     ObjectRecord* seat = fx_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
     if (!seat) return;
-    if (_PAK_HEADER* m = Model(kSeatKey1)) seat->model = m;
+    if (_PAK_HEADER* m = Model(kSeatEmpty)) seat->model = m;
     seat->draw = render_ObjectDraw;
     seat->secondPass = nullptr;
     seat->angles = pilot->angles;

@@ -23,7 +23,7 @@ uint32_t Word(float f) {
 // One panel group: number, corners, axes, size and a hit map of `map`.
 MkRelocGroup Panel(int32_t number, int32_t w, int32_t h, const std::vector<int8_t>& map, float corner = 1.0f) {
     MkRelocGroup g;
-    g.name = "P" + std::to_string(number);
+    g.name = std::string("P").append(std::to_string(number));
     g.extra.push_back((uint32_t)number);
     for (int32_t k = 0; k < 12; k++) g.extra.push_back(Word(k == 0 ? corner : 0.5f));
     for (int32_t k = 0; k < 9; k++) g.extra.push_back(Word(0.25f));

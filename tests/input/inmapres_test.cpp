@@ -118,7 +118,7 @@ TEST_F(InmapResourceTest, DescribeFailsForWhatIsMissing) {
     EXPECT_EQ(inmap_InputDescribe(in, nullptr, 0, action_, sizeof action_), -1);
     // Empty words are used as they stand.
     MkTableGroup g{"INPUTMAP", {}};
-    for (int i = 0; i <= 300; i++) g.items.push_back({"I" + std::to_string(i), "text"});
+    for (int i = 0; i <= 300; i++) g.items.push_back({std::string("I").append(std::to_string(i)), "text"});
     g.items.resize(INMAP_ITEM_VERSION + 1);
     g.items[INMAP_ITEM_VERSION].text = "1";
     std::vector<uint8_t> image = mkdata_TableBuild({g});

@@ -109,7 +109,7 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
 TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     WndMap.leave();
     std::vector<MkTableItem> items;
-    for (int32_t i = 0; i <= MNU_MAP_WAYPOINT_TYPE; i++) items.push_back({"W" + std::to_string(i), "Word " + std::to_string(i)});
+    for (int32_t i = 0; i <= MNU_MAP_WAYPOINT_TYPE; i++) items.push_back({std::string("W").append(std::to_string(i)), std::string("Word ").append(std::to_string(i))});
     ASSERT_EQ(mkdata_TableWrite(".", "QJGAME.BIN", {{"GAME", items}}), 0);
     snprintf(app_Record.gameDataName, sizeof app_Record.gameDataName, "%s", "QJGAME.BIN");
     WndMap.enter();

@@ -92,7 +92,9 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
         // A file of the earlier layout is rewritten once, the old one kept.
         const bool old = c.size == MNU_PILOT_OLD_FILE_SIZE;
         EXPECT_EQ(test_ReadFile("FSLOT03.sav.bak"), old ? PilotFile("Ace", c.size) : std::vector<uint8_t>{});
-        if (c.read == 1) EXPECT_EQ(test_ReadFile("FSLOT03.sav").size(), (size_t)MNU_PILOT_SIZE);
+        if (c.read == 1) {
+            EXPECT_EQ(test_ReadFile("FSLOT03.sav").size(), (size_t)MNU_PILOT_SIZE);
+        }
         std::remove("FSLOT03.sav.bak");
         EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_SLOT), 3);
         for (int32_t at : {MNU_PILOT_RETURNED, MNU_PILOT_COMPLETED}) EXPECT_EQ(mnu_PilotGet16(at), 0);

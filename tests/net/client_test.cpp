@@ -501,6 +501,41 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
     app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = 0;
 }
 
+// The aircraft record and the cameras live in the client's memory: the stop
+// lets the aircraft's release hook see its record and takes the cameras off
+// their list before that memory goes.
+bool g_aircraftReleased;
+bool g_recordFreedAfterRelease;
+bool g_cameraFreedUnlisted;
+int32_t ReleaseHook(intptr_t) {
+    g_aircraftReleased = true;
+    return 0;
+}
+void RecordFreed(void*) { g_recordFreedAfterRelease = g_aircraftReleased; }
+void CameraFreed(void* camera) {
+    g_cameraFreedUnlisted = true;
+    for (_CAM* c = view_Cameras.head; c; c = c->next)
+        if (c == camera) g_cameraFreedUnlisted = false;
+}
+
+TEST_F(ClientTest, StopReleasesTheAircraftAndCamerasBeforeTheirMemoryGoes) {
+    ClientOnly(kSinglePlayer);
+    _PLANE_TYPE type{};
+    type.hooks.slot[PLANE_HOOK_RELEASE] = ReleaseHook;
+    g_aircraftReleased = g_recordFreedAfterRelease = g_cameraFreedUnlisted = false;
+    ASSERT_NE(plane_Create(&type), nullptr);
+    view_CamerasCreate();
+    ASSERT_NE(view_CameraFirst, nullptr);
+    ASSERT_NE(mem_FreeCallbackAdd(plane_Current, RecordFreed), nullptr);
+    ASSERT_NE(mem_FreeCallbackAdd(view_CameraFirst, CameraFreed), nullptr);
+    bridge_Stop();
+    EXPECT_TRUE(g_aircraftReleased);
+    EXPECT_TRUE(g_recordFreedAfterRelease) << "the record was freed before its release hook ran";
+    EXPECT_TRUE(g_cameraFreedUnlisted) << "the camera was freed while still on the camera list";
+    EXPECT_EQ(plane_Current, nullptr);
+    EXPECT_EQ(view_Cameras.head, nullptr);
+}
+
 // Keys pressed go into the debug key list only while it is shown; the
 // key table leaves the typing keys to the chat line from its first frame.
 TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {

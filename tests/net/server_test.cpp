@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -90,7 +91,7 @@ struct Packet {
     Packet& Chat(uint32_t tag, const char* text) {
         MsgChat m{};
         m.tag = tag;
-        strncpy(m.text, text, sizeof m.text);
+        snprintf(m.text, sizeof m.text, "%s", text);
         EXPECT_EQ(msg_ChatEncode(&w, &m), 0);
         return *this;
     }

@@ -36,8 +36,9 @@ TEST(ZeroAlloc, WholeBlocksOfZeroesSmallAndLarge) {
     for (const auto& c : cases) {
         auto* p = static_cast<uint8_t*>(plat_ZeroAlloc(c.bytes, c.largePages));
         ASSERT_NE(p, nullptr) << c.bytes;
-        if (c.bytes >= kLargeBlock && c.largePages)
+        if (c.bytes >= kLargeBlock && c.largePages) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (size_t{2} << 20), 0u) << c.bytes;
+        }
         size_t nonZero = 0;
         for (size_t i = 0; i < c.bytes; i += 4096) nonZero += p[i] != 0;
         nonZero += p[c.bytes - 1] != 0;

@@ -55,7 +55,10 @@ TEST(Process, CommandLineSplit) {
         int n = plat_CommandLineSplit(c.line, buffer, sizeof buffer, argv, 8);
         ASSERT_EQ(n, c.count) << c.line;
         std::string joined;
-        for (int i = 0; i < n; i++) joined += (i ? "|" : "") + std::string(argv[i]);
+        for (int i = 0; i < n; i++) {
+            if (i) joined += '|';
+            joined += argv[i];
+        }
         EXPECT_EQ(joined, c.joined) << c.line;
     }
     char small[4];

@@ -108,7 +108,7 @@ const QueuedEvent* LastEvent(uint16_t id) {
 class Rules : public ::testing::Test {
 protected:
     ObjectRecord aircraft[SERVER_PLAYERS]{};
-    char names[SERVER_PLAYERS][8]{};
+    char names[SERVER_PLAYERS][16]{};
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);

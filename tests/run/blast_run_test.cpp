@@ -102,7 +102,9 @@ TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
         const bool live = std::any_of(bursts.begin(), bursts.end(), [&](long b) { return frame >= b && frame < b + 33; });
         const int32_t n = run_CountInFrame(dump, frame, 0, 0, 640, 440, FlakGrey);
         if (n > 100) seen++;
-        if (!live) EXPECT_LT(n, 20) << frame;
+        if (!live) {
+            EXPECT_LT(n, 20) << frame;
+        }
     }
     EXPECT_GE(seen, 1);
 }

@@ -142,7 +142,9 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         _EIMAGE2* gpu = run_LoadFrame(gl.dump, tick);
         ASSERT_TRUE(card && fallback && gpu);
         EXPECT_EQ(Apart(fallback, card, 0), 0);
-        if (haveGl) EXPECT_LE(Apart(gpu, card), 20);
+        if (haveGl) {
+            EXPECT_LE(Apart(gpu, card), 20);
+        }
         img_Free(card);
         img_Free(fallback);
         img_Free(gpu);

@@ -4,6 +4,7 @@
 // the mission with the debriefing and the ejection.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,8 +25,11 @@ TEST(KrxRun, ThrottleAndStickTakeTheAircraftOff) {
 // on when the flight started).
 long SpeedAt(const std::string& log, long tick) {
     size_t at = std::string::npos;
-    for (long t = tick; t < tick + 8 && at == std::string::npos; t++)
-        at = log.find("\n" + std::to_string(t) + " player pos ");
+    for (long t = tick; t < tick + 8 && at == std::string::npos; t++) {
+        char line[48];
+        snprintf(line, sizeof line, "\n%ld player pos ", t);
+        at = log.find(line);
+    }
     if (at == std::string::npos) return -1;
     const size_t speed = log.find(" speed=", at);
     return speed == std::string::npos ? -1 : atol(log.c_str() + speed + 7);

@@ -148,7 +148,9 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     const int32_t hud = HudContrast(dump, 1200);
     EXPECT_GT(hud, 100);
     for (int32_t k = 0; k < 6; k++)
-        if (k != 1) EXPECT_GE(PageContrast(dump, 1310 + 10 * k), hud) << kPages[k] << " against the HUD's " << hud;
+        if (k != 1) {
+            EXPECT_GE(PageContrast(dump, 1310 + 10 * k), hud) << kPages[k] << " against the HUD's " << hud;
+        }
     // The pod video keeps inside the screen: the bezel beside it, between
     // two buttons at the height of the horizon, shows none of its picture.
     _EIMAGE2* pod = run_LoadFrameBefore(dump, 1320, 0);

@@ -322,7 +322,8 @@ int32_t run_CountInFrame(const std::string& dump, long tick, int32_t x0, int32_t
 }
 
 std::string run_Click(int tick, int x, int y) {
-    const std::string at = " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    char at[32];
+    snprintf(at, sizeof at, " %d %d\n", x, y);
     return std::to_string(tick) + " mouse" + at + std::to_string(tick + 10) + " lbutton down" + at +
            std::to_string(tick + 14) + " lbutton up" + at;
 }

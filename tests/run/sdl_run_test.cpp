@@ -188,7 +188,9 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
     run.join();
     if (r.err.find("krx: the SDL platform cannot be loaded") != std::string::npos)
         GTEST_SKIP() << "no SDL side beside the program";
-    if (!seen) EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (!seen) {
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
     if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
     EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;

@@ -110,7 +110,7 @@ std::vector<uint8_t> TableWith(uint32_t count, uint32_t item, const std::string&
     MkTableGroup g{"T", {}};
     for (uint32_t i = 0; i < count; i++) {
         MkTableItem it;
-        it.name = "I" + std::to_string(i);
+        it.name = std::string("I").append(std::to_string(i));
         if (i == item) it.text = text;
         g.items.push_back(it);
     }

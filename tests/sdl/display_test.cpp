@@ -154,7 +154,7 @@ protected:
         while (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) == 0 ||
                stat(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), &st) == 0)
             n++;
-        display = ":" + std::to_string(n);
+        display = std::string(":").append(std::to_string(n));
         const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
         std::vector<std::string> args = {xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
         std::vector<char*> argv;

@@ -206,7 +206,7 @@ TEST_F(TargetQuery, DisplayNames) {
     EXPECT_STREQ(text, "tank.pak ??? 2");
 
     MkTableGroup group{"RT", {}};
-    for (uint32_t i = 0; i < 200; i++) group.items.push_back({"I" + std::to_string(i), "", 0, 0, 0});
+    for (uint32_t i = 0; i < 200; i++) group.items.push_back({std::string("I").append(std::to_string(i)), "", 0, 0, 0});
     group.items[180].text = "  +40";
     group.items[181].text = "Alpha";
     group.items[27].text = "-3";

@@ -164,7 +164,7 @@ std::vector<std::vector<std::string>> Rows(const char* table) {
 
 long Num(const std::string& s) { return strtol(s.c_str(), nullptr, 0); }
 float Real(const std::string& s) { return strtof(s.c_str(), nullptr); }
-std::string Quoted(const char* s) { return s ? "\"" + std::string(s) + "\"" : "-"; }
+std::string Quoted(const char* s) { return s ? std::string("\"").append(s).append("\"") : "-"; }
 
 TEST(WeaponRows, IdentityAndRoutinesAsListed) {
     const std::map<std::string, int> seekers = {

@@ -2,6 +2,7 @@
 // the stream ring and the silence flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -91,10 +92,8 @@ TEST(MixConvert, RefusedImagesAreLeftAsTheyWere) {
         {"frames before their format", [] {
              // "data" first, then "fmt ".
              std::vector<uint8_t> w = mkdata_WaveBuild(8, 22050, {0, 0, 0, 0});
-             std::vector<uint8_t> out(w.begin(), w.begin() + 12);
-             out.insert(out.end(), w.begin() + 36, w.end());
-             out.insert(out.end(), w.begin() + 12, w.begin() + 36);
-             return out;
+             std::rotate(w.begin() + 12, w.begin() + 36, w.end());
+             return w;
          }()},
         {"24 bits", wave([&](auto& w) { put16(w, 34, 24); })},
         {"rate word would be 0", wave([&](auto& w) { put32(w, 24, 1000); })},

@@ -24,7 +24,7 @@ constexpr size_t EntryField(int entry, int field) { return 24 + 32 * (size_t)ent
 
 MkSbfEntry Entry(uint32_t frames, uint32_t blockSize = 1032, uint8_t level = 200) {
     MkSbfEntry e;
-    e.name = "E";
+    e.name = std::string("E");
     e.blockSize = blockSize;
     e.frames.assign((size_t)frames * 2, level);
     return e;

@@ -175,16 +175,22 @@ EjectPart Canopy(int32_t radius, int32_t rise, int32_t lift) {
 }
 EjectPart Cord(MkPakXyz from, MkPakXyz to) { return {kCord, {}, from, to, 180, 180, 170}; }
 
-// The seat: a pan and a tall back behind it, with the pilot sitting in
-// it, thighs along the pan and shins down its front; `reach` moves the
-// shins forward, `lean` the torso and helmet back, as the body stretches.
-std::vector<EjectPart> SeatWithPilot(int32_t reach, int32_t lean) {
+// The seat: a pan and a tall back behind it.
+std::vector<EjectPart> Seat() {
     return {SeatPart({0x1800, 0x1600, 0x0500}, {0, 0x0200, -0x0C00}),
-            SeatPart({0x1800, 0x0500, 0x2800}, {0, -0x1800, 0x1600}),
-            Suit({0x0E00, 0x0800, 0x1200}, {0, -0x0A00 - lean, 0x1200}),
-            Helmet({0, -0x0A00 - 2 * lean, 0x3100}),
-            Suit({0x0C00, 0x1400, 0x0500}, {0, 0x0A00, -0x0200}),
-            Suit({0x0A00, 0x0500, 0x1200}, {0, 0x1C00 + reach, -0x1400 + reach / 2})};
+            SeatPart({0x1800, 0x0500, 0x2800}, {0, -0x1800, 0x1600})};
+}
+
+// The seat with the pilot sitting in it, thighs along the pan and shins
+// down its front; `reach` moves the shins forward, `lean` the torso and
+// helmet back, as the body stretches.
+std::vector<EjectPart> SeatWithPilot(int32_t reach, int32_t lean) {
+    std::vector<EjectPart> parts = Seat();
+    parts.insert(parts.end(), {Suit({0x0E00, 0x0800, 0x1200}, {0, -0x0A00 - lean, 0x1200}),
+                               Helmet({0, -0x0A00 - 2 * lean, 0x3100}),
+                               Suit({0x0C00, 0x1400, 0x0500}, {0, 0x0A00, -0x0200}),
+                               Suit({0x0A00, 0x0500, 0x1200}, {0, 0x1C00 + reach, -0x1400 + reach / 2})});
+    return parts;
 }
 
 // The pilot upright, feet at `feet`: two legs apart by `stance` and bent
@@ -224,6 +230,8 @@ const EjectShape kEjectShapes[] = {
     {"ejseat.pak", SeatWithPilot(0, 0)},
     {"ejseat1.pak", SeatWithPilot(0, 0)},
     {"ejseat2.pak", SeatWithPilot(0x1000, 0x0600)},
+    // The empty seat that falls away when the parachute opens.
+    {"ejempty.pak", Seat()},
     // The parachute: a bundle over the pilot's head that opens into a
     // wide canopy with the pilot hanging under it by its cords.
     {"ejchute.pak", UnderCanopy(0x0C00, 0x0C00, 0x4400)},
