@@ -79,8 +79,13 @@ Vec ToWorld(const Turn& t, Vec v) {
 // is shown. There the panels stand in the world's axes about the eye.
 bool Cockpit3dView(void) { return (ViewFlags & VIEW_OPT_HIDE_VIEWED) && !(ViewFlags & VIEW_OPT_PANEL); }
 
+// Where the cockpit model is drawn unturned (the viewed object hidden, no
+// change between cockpit eyes under way: the panel views), its panels are
+// picked unturned too, only moved with the aircraft.
+bool PanelsUnturned(void) { return (ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit; }
+
 Turn PanelTurn(void) {
-    if (Cockpit3dView() || !Client_PlayerObject) return kNoTurn;
+    if (PanelsUnturned() || !Client_PlayerObject) return kNoTurn;
     return TurnOfAngles(Client_PlayerObject->angles);
 }
 
@@ -127,7 +132,7 @@ FixVec3 HeadEye(void) {
 // another eye of the cockpit.
 Vec PanelOrigin(const Turn& frame) {
     const ObjectRecord* o = Client_PlayerObject;
-    if (Cockpit3dView() || !o) return {0, 0, 0};
+    if (!o) return {0, 0, 0};
     const FixVec3 e = HeadEye();
     MathVec3 head;
     fix_IntToFloatScaled(&e, &head);

@@ -234,16 +234,20 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
 // The left MFD's pages below the ring, reached as a player reaches them: in
 // the cockpit view U and Shift+U step the ring and a click on the bezel's
 // left column follows a button; the defence view then shows the page
-// filling the screen, as stored.
+// filling the screen, as stored. There the whole bezel is seen, and a click
+// on its lowest left buttons, which the cockpit view leaves below the
+// screen, presses them too.
 TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
-    // L2 and L3 of the left column in the cockpit view.
+    // L2 and L3 of the left column in the cockpit view; L4 and L5 in the
+    // defence view.
     const std::string script = "60 keydown SHIFT\n60 key U\n61 keyup SHIFT\n" + run_Click(60, 20, 450) +
                                "80 key NUMPAD4\n200 key F1\n"
                                "210 keydown SHIFT\n210 key U\n211 keyup SHIFT\n220 key U\n230 key U\n240 key U\n" +
                                run_Click(300, 20, 424) + "320 key NUMPAD4\n430 key F1\n" + run_Click(530, 20, 424) +
-                               "550 key NUMPAD4\n";
+                               "550 key NUMPAD4\n" + run_Click(660, 20, 315) + "700 key U\n705 key U\n" +
+                               run_Click(710, 20, 390);
     std::string log;
-    const std::string dump = run_DumpedFlight("mfdpages", script, 660, 10, 0, &log);
+    const std::string dump = run_DumpedFlight("mfdpages", script, 770, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
     // The stores page's L3 leads to the ground stores page, the menu page's
     // L2 to the situation display's menu, and its L2 to the air modes.
@@ -261,6 +265,35 @@ TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
         test_GoldenCompareIn("cockpit", run_MfdPageRgb(img), kRunMfdPageWidth, kRunMfdPageHeight, p.stored);
         img_Free(img);
     }
+    // In the defence view the cursor picks L4 (code 16) on the air modes
+    // page, and the click takes the MFD back to the situation display; then
+    // on the ring's first page it picks L5 (code 17), whose click shows the
+    // status page.
+    // (The log from the defence view on: the cursor crossed these buttons
+    // before, while the eye glided between the views.)
+    size_t from = 0;
+    while (from < log.size() && atol(log.c_str() + from) < 650) {
+        from = log.find('\n', from);
+        from = from == std::string::npos ? log.size() : from + 1;
+    }
+    const std::string defence = log.substr(from);
+    EXPECT_EQ(run_LogTick(defence, " cockpit vcursor pick id=16 label=\"OSB L4\" panel=0 "), 660) << defence;
+    EXPECT_EQ(run_LogTick(defence, " cockpit mfd left record=4 "), 670);
+    EXPECT_EQ(run_LogTick(defence, " cockpit vcursor pick id=17 label=\"OSB L5\" panel=0 "), 710);
+    EXPECT_EQ(run_LogTick(defence, " cockpit mfd left record=2 "), 720);
+    _EIMAGE2* modes = run_LoadFrame(dump, 650);
+    _EIMAGE2* display = run_LoadFrame(dump, 690);
+    _EIMAGE2* status = run_LoadFrame(dump, 760);
+    ASSERT_NE(modes, nullptr);
+    ASSERT_NE(display, nullptr);
+    ASSERT_NE(status, nullptr);
+    const int32_t screen[4] = {74, 52, 496, 372};
+    EXPECT_GT(run_Differ(modes, display, screen), 1000);
+    test_GoldenCompareIn("cockpit", run_MfdPageRgb(status), kRunMfdPageWidth, kRunMfdPageHeight,
+                         "page_status_clicked.bmp");
+    img_Free(modes);
+    img_Free(display);
+    img_Free(status);
 }
 
 }  // namespace
