@@ -23,7 +23,7 @@ TEST(KrxRun, EjectionRunsToTheGroundAndTheInformationPage) {
     const std::string dump = run_DumpedFlight("eject",
                                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n"
                                               "720 keydown CONTROL\n721 keydown E\n722 keyup E\n723 keyup CONTROL\n",
-                                              1100, 10, 0, &log);
+                                              1100, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=710"});
     ASSERT_FALSE(dump.empty());
     const long start = run_LogTick(log, " eject start ");
     const long chute = run_LogTick(log, " eject parachute ");
