@@ -31,13 +31,16 @@ HeadlessDisplay g;
 bool WriteBmp(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
     int64_t size = plat_BmpEncode24(nullptr, 0, width, height, nullptr);
     if (size < 0) return false;
-    std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
+    // Kept from frame to frame: a dump of every frame should not take two
+    // fresh blocks of a megabyte each time.
+    static std::vector<uint8_t> rgb, file;
+    rgb.resize((size_t)width * (size_t)height * 3);
     for (size_t i = 0; i < (size_t)width * (size_t)height; i++) {
         rgb[3 * i] = (uint8_t)(pixels[i] >> 16);
         rgb[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
         rgb[3 * i + 2] = (uint8_t)pixels[i];
     }
-    std::vector<uint8_t> file((size_t)size);
+    file.resize((size_t)size);
     if (plat_BmpEncode24(file.data(), file.size(), width, height, rgb.data()) != size) return false;
     FILE* f = plat_FOpen(path, "wb");
     if (!f) return false;
