@@ -26,6 +26,14 @@ struct DisplayCommon {
     // format it was built for.
     std::vector<uint32_t> lut16;
     PlatPixelFormat lutFormat{};
+    // Headless, a frame that is neither dumped nor looked at costs only a
+    // copy: its pixels as presented (rows packed), with the format and the
+    // palette of that moment, are converted when a look asks for them.
+    std::vector<uint8_t> raw;
+    PlatPixelFormat rawFormat{};
+    uint8_t rawPalette[256 * 3]{};
+    int32_t rawWidth = 0, rawHeight = 0, rawBytes = 0;
+    bool rawPending = false;
 };
 
 DisplayCommon g;
@@ -76,6 +84,51 @@ PlatPixelFormat FormatOf(int32_t bits) {
     }
 }
 
+// Converts a frame to 0x00RRGGBB pixels in the display's frame, which is
+// large enough for it.
+void Convert(const void* pixels, int32_t width, int32_t height, int32_t pitch, int32_t bytes,
+             const PlatPixelFormat& f, const uint8_t* palette) {
+    const uint8_t* src = (const uint8_t*)pixels;
+    uint32_t* out = g.frame;
+    if (bytes == 2) BuildLut16(f);
+    bool plain32 = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
+    for (int32_t y = 0; y < height; y++, src += pitch, out += width) {
+        switch (bytes) {
+        case 1:
+            for (int32_t x = 0; x < width; x++) {
+                const uint8_t* e = &palette[src[x] * 3];
+                out[x] = (uint32_t)e[0] << 16 | (uint32_t)e[1] << 8 | e[2];
+            }
+            break;
+        case 2:
+            for (int32_t x = 0; x < width; x++) out[x] = g.lut16[(uint32_t)src[2 * x] | (uint32_t)src[2 * x + 1] << 8];
+            break;
+        case 3: {
+            // Packed pixels, blue byte first: read four bytes at a time and
+            // keep the low three (0x00RRGGBB as they lie), but for the row's
+            // last pixel, whose fourth byte may lie past the buffer.
+            static_assert(std::endian::native == std::endian::little);
+            const int32_t whole = width - 1;
+            for (int32_t x = 0; x < whole; x++) {
+                uint32_t p;
+                memcpy(&p, src + 3 * x, 4);
+                out[x] = p & 0xFFFFFFu;
+            }
+            const uint8_t* last = src + 3 * whole;
+            out[whole] = (uint32_t)last[2] << 16 | (uint32_t)last[1] << 8 | last[0];
+            break;
+        }
+        default:
+            for (int32_t x = 0; x < width; x++) {
+                uint32_t p;
+                memcpy(&p, src + 4 * x, 4);
+                out[x] = plain32 ? (p & 0xFFFFFF) : ToRgb(p, f);
+            }
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 int plat_DisplaySetMode(PlatHwnd window, int32_t width, int32_t height, int32_t bits, int32_t fullScreen,
@@ -122,45 +175,21 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
         g.frame = frame;
         g.frameRoom = count;
     }
-    const uint8_t* src = (const uint8_t*)pixels;
-    uint32_t* out = g.frame;
-    const PlatPixelFormat f = *format;
-    if (bytes == 2) BuildLut16(f);
-    bool plain32 = f.redMask == 0xFF0000 && f.greenMask == 0xFF00 && f.blueMask == 0xFF;
-    for (int32_t y = 0; y < height; y++, src += pitch, out += width) {
-        switch (bytes) {
-        case 1:
-            for (int32_t x = 0; x < width; x++) {
-                const uint8_t* e = &g.palette[src[x] * 3];
-                out[x] = (uint32_t)e[0] << 16 | (uint32_t)e[1] << 8 | e[2];
-            }
-            break;
-        case 2:
-            for (int32_t x = 0; x < width; x++) out[x] = g.lut16[(uint32_t)src[2 * x] | (uint32_t)src[2 * x + 1] << 8];
-            break;
-        case 3: {
-            // Packed pixels, blue byte first: read four bytes at a time and
-            // keep the low three (0x00RRGGBB as they lie), but for the row's
-            // last pixel, whose fourth byte may lie past the buffer.
-            static_assert(std::endian::native == std::endian::little);
-            const int32_t whole = width - 1;
-            for (int32_t x = 0; x < whole; x++) {
-                uint32_t p;
-                memcpy(&p, src + 3 * x, 4);
-                out[x] = p & 0xFFFFFFu;
-            }
-            const uint8_t* last = src + 3 * whole;
-            out[whole] = (uint32_t)last[2] << 16 | (uint32_t)last[1] << 8 | last[0];
-            break;
-        }
-        default:
-            for (int32_t x = 0; x < width; x++) {
-                uint32_t p;
-                memcpy(&p, src + 4 * x, 4);
-                out[x] = plain32 ? (p & 0xFFFFFF) : ToRgb(p, f);
-            }
-            break;
-        }
+    const bool headless = Backend() == &plat_HeadlessDisplay;
+    if (headless && !plat_HeadlessDisplayWillDump(g.frames)) {
+        const size_t row = (size_t)width * (size_t)bytes;
+        g.raw.resize(row * (size_t)height);
+        const uint8_t* src = (const uint8_t*)pixels;
+        for (int32_t y = 0; y < height; y++) memcpy(g.raw.data() + row * (size_t)y, src + (size_t)pitch * (size_t)y, row);
+        g.rawFormat = *format;
+        memcpy(g.rawPalette, g.palette, sizeof g.palette);
+        g.rawWidth = width;
+        g.rawHeight = height;
+        g.rawBytes = bytes;
+        g.rawPending = true;
+    } else {
+        g.rawPending = false;
+        Convert(pixels, width, height, pitch, bytes, *format, g.palette);
     }
     Backend()->present(g.frame, width, height, g.frames);
     g.frames++;
@@ -179,6 +208,12 @@ void plat_DisplayGetMode(PlatDisplayMode* mode) {
 }
 
 uint32_t plat_DisplayFrameCount(void) { return g.frames; }
+
+void plat_DisplayConvertPending(void) {
+    if (!g.rawPending) return;
+    g.rawPending = false;
+    Convert(g.raw.data(), g.rawWidth, g.rawHeight, g.rawWidth * g.rawBytes, g.rawBytes, g.rawFormat, g.rawPalette);
+}
 
 namespace {
 int g_glWindow = 1;

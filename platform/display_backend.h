@@ -23,3 +23,8 @@ struct PlatDisplayBackend {
 };
 
 extern const PlatDisplayBackend plat_HeadlessDisplay;
+// Whether the headless display writes the frame of this index to a file.
+bool plat_HeadlessDisplayWillDump(uint32_t index);
+// Headless: a frame presented but not converted yet (none was to be
+// dumped) is converted now, before anyone looks at it.
+void plat_DisplayConvertPending(void);

@@ -7,9 +7,12 @@
 #include "platform/quillax.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "base/le.h"
@@ -39,6 +42,10 @@ constexpr uint32_t SERVER_ID = 1;
 constexpr uint32_t RESEND_MS = 200;
 constexpr uint32_t ENUM_RESEND_MS = 1000;
 constexpr uint32_t KEEPALIVE_MS = 1000;
+// The keeper serves a session on its own once the program has not called
+// for this long (a level load), and looks this often.
+constexpr uint32_t KEEPER_IDLE_MS = 500;
+constexpr uint32_t KEEPER_PERIOD_MS = 100;
 constexpr uint32_t LOOPBACK = 0x7F000001;
 
 struct HubPacket {
@@ -118,6 +125,18 @@ struct QuillaxInstance {
     uint64_t enumSent = 0;
     std::deque<Message> inbox;
     std::vector<uint8_t> rx = std::vector<uint8_t>(HEADER + QX_MAX_MESSAGE + 1);
+    // The keeper: a thread that reads, answers and keeps a UDP session alive
+    // while the program is busy elsewhere (loading a level sends nothing for
+    // seconds), as a networking library does on threads of its own. Every
+    // entry point and the keeper hold `lock`.
+    std::recursive_mutex lock;
+    uint64_t lastCall = 0;
+    std::thread keeper;
+    std::mutex keeperWait;
+    std::condition_variable keeperWake;
+    bool keeperStop = false;
+    bool keeping = false;  // the keeper pumps: no callback into the program
+    ~QuillaxInstance();
 };
 
 namespace {
@@ -365,7 +384,7 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     if (!q->haveTarget || !SameAddr(from, q->target)) return;
     LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REPLY) {
-        if (q->enumerating && q->enumCallback && memcmp(d.payload + 224, q->enumApp, 16) == 0)
+        if (q->enumerating && q->enumCallback && !q->keeping && memcmp(d.payload + 224, q->enumApp, 16) == 0)
             q->enumCallback(d.payload, q->enumContext);
         return;
     }
@@ -474,6 +493,47 @@ void Pump(QuillaxInstance* q) {
     }
 }
 
+void KeeperRun(QuillaxInstance* q) {
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> wait(q->keeperWait);
+            if (q->keeperWake.wait_for(wait, std::chrono::milliseconds(KEEPER_PERIOD_MS), [q] { return q->keeperStop; }))
+                return;
+        }
+        std::lock_guard<std::recursive_mutex> guard(q->lock);
+        if (q->role != ROLE_HOSTING && q->role != ROLE_JOINED) continue;
+        if (Now(q) - q->lastCall < KEEPER_IDLE_MS) continue;
+        q->keeping = true;
+        Pump(q);
+        q->keeping = false;
+    }
+}
+
+// Only a session over UDP on the wall clock has a keeper: the hub and a
+// caller's clock are the tests' own, and move only when they call.
+void KeeperStart(QuillaxInstance* q) {
+    if (q->keeper.joinable() || q->hub || q->clock) return;
+    q->keeperStop = false;
+    q->keeper = std::thread(KeeperRun, q);
+}
+
+// Called without `lock` held: the keeper may be waiting for it.
+void KeeperStop(QuillaxInstance* q) {
+    if (!q->keeper.joinable()) return;
+    {
+        std::lock_guard<std::mutex> wait(q->keeperWait);
+        q->keeperStop = true;
+    }
+    q->keeperWake.notify_all();
+    q->keeper.join();
+}
+
+// Held by every entry point: the instance's lock, and the time of the call.
+struct Entry {
+    std::lock_guard<std::recursive_mutex> guard;
+    explicit Entry(QuillaxInstance* q) : guard(q->lock) { q->lastCall = Now(q); }
+};
+
 void LeaveSession(QuillaxInstance* q) {
     if (q->role == ROLE_JOINED) {
         // Unacknowledged: three copies, numbered apart, give it a fair chance.
@@ -500,10 +560,13 @@ void LeaveSession(QuillaxInstance* q) {
 
 // ---- Instances and the hub ----
 
+QuillaxInstance::~QuillaxInstance() { KeeperStop(this); }
+
 QuillaxInstance* quillax_InstanceCreate(void) { return new QuillaxInstance; }
 
 void quillax_InstanceDestroy(QuillaxInstance* q) {
     if (!q) return;
+    KeeperStop(q);
     LinkClose(q);
     if (g_q == q) g_q = &g_default;
     if (q != &g_default) delete q;
@@ -511,8 +574,12 @@ void quillax_InstanceDestroy(QuillaxInstance* q) {
 
 void quillax_InstanceSelect(QuillaxInstance* q) { g_q = q ? q : &g_default; }
 QuillaxInstance* quillax_InstanceCurrent(void) { return g_q; }
-void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* ms) { q->clock = ms; }
+void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* ms) {
+    KeeperStop(q);
+    q->clock = ms;
+}
 void quillax_InstanceUseHub(QuillaxInstance* q, QuillaxHub* hub) {
+    KeeperStop(q);
     LinkClose(q);
     q->hub = hub;
 }
@@ -577,12 +644,15 @@ int32_t quillax_DatagramRead(const uint8_t* data, size_t size, QxDatagram* out) 
 
 int32_t quillax_Init(void) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     q->open = true;
     return QX_OK;
 }
 
 int32_t quillax_Close(void) {
     QuillaxInstance* q = g_q;
+    KeeperStop(q);
+    Entry entry(q);
     quillax_CloseTCPIP();
     LeaveSession(q);
     LinkClose(q);
@@ -594,6 +664,7 @@ int32_t quillax_Close(void) {
 
 int32_t quillax_InitTCPIP(const char* address) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open) return QX_FAIL;
     q->haveTarget = false;
     if (!address || !*address) return QX_OK;  // a host listens only
@@ -623,6 +694,7 @@ int32_t quillax_InitTCPIP(const char* address) {
 
 int32_t quillax_CloseTCPIP(void) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (q->role != ROLE_HOSTING) {
         LeaveSession(q);
         LinkClose(q);
@@ -635,6 +707,7 @@ int32_t quillax_CloseTCPIP(void) {
 int32_t quillax_EnumSessions(const uint8_t* record, uint32_t, QuillaxEnumCallback callback, void* context,
                              uint32_t) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !record || !q->haveTarget) return QX_FAIL;
     memcpy(q->enumApp, record + 224, 16);
     q->enumCallback = callback;
@@ -646,12 +719,14 @@ int32_t quillax_EnumSessions(const uint8_t* record, uint32_t, QuillaxEnumCallbac
 }
 
 int32_t quillax_StopEnumSessions(void) {
+    Entry entry(g_q);
     g_q->enumerating = false;
     return QX_OK;
 }
 
 int32_t quillax_JoinSession(const uint8_t* record) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !record || !q->haveTarget) return QX_FAIL;
     Pump(q);
     bool same = memcmp(q->joinGuid, record + 208, 16) == 0;
@@ -675,6 +750,7 @@ int32_t quillax_JoinSession(const uint8_t* record) {
         q->role = ROLE_JOINING;
         SendJoin(q);
         Pump(q);
+        KeeperStart(q);
     }
     if (q->role == ROLE_JOINED) return QX_OK;
     if (q->refused) {
@@ -687,6 +763,7 @@ int32_t quillax_JoinSession(const uint8_t* record) {
 
 int32_t quillax_HostSession(const uint8_t* record) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !record || q->role != ROLE_NONE) return QX_FAIL;
     LinkClose(q);
     if (LinkOpen(q, q->hostPort) != 0) return QX_FAIL;
@@ -702,11 +779,13 @@ int32_t quillax_HostSession(const uint8_t* record) {
     q->peers.clear();
     q->nextId = SERVER_ID + 1;
     q->role = ROLE_HOSTING;
+    KeeperStart(q);
     return QX_OK;
 }
 
 int32_t quillax_CloseSession(void) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     LeaveSession(q);
     return QX_OK;
 }
@@ -714,6 +793,7 @@ int32_t quillax_CloseSession(void) {
 int32_t quillax_CreatePlayer(uint32_t* id, const uint8_t* record, int32_t server, const void* data,
                              uint32_t size) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !id || !record || size > QX_MAX_PLAYER_DATA || (size && !data)) return QX_FAIL;
     Pump(q);
     if (q->role == ROLE_HOSTING) {
@@ -736,6 +816,7 @@ int32_t quillax_CreatePlayer(uint32_t* id, const uint8_t* record, int32_t server
 
 int32_t quillax_DestroyPlayer(uint32_t id) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open) return QX_FAIL;
     if (q->role == ROLE_JOINED && id == q->localId) {
         LeaveSession(q);
@@ -747,6 +828,7 @@ int32_t quillax_DestroyPlayer(uint32_t id) {
 
 int32_t quillax_GetMessage(void* buffer, uint32_t* size, uint32_t* sender) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !buffer || !size || !sender) return QX_FAIL;
     Pump(q);
     if (q->inbox.empty()) return QX_NO_MESSAGE;
@@ -761,6 +843,7 @@ int32_t quillax_GetMessage(void* buffer, uint32_t* size, uint32_t* sender) {
 
 int32_t quillax_SendToServer(const void* buffer, uint32_t size) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || q->role != ROLE_JOINED || !buffer || size == 0 || size > QX_MAX_MESSAGE) return QX_FAIL;
     int32_t r = SendTo(q, &q->host, QXK_DATA, buffer, size);
     // A busy send is not numbered: the retry takes the same number.
@@ -770,6 +853,7 @@ int32_t quillax_SendToServer(const void* buffer, uint32_t size) {
 
 int32_t quillax_SendToClient(const void* buffer, uint32_t size, uint32_t player) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || q->role != ROLE_HOSTING || !buffer || size == 0 || size > QX_MAX_MESSAGE) return QX_FAIL;
     Peer* p = PeerById(q, player);
     if (!p) return QX_FAIL;
@@ -780,6 +864,7 @@ int32_t quillax_SendToClient(const void* buffer, uint32_t size, uint32_t player)
 
 int32_t quillax_GetPlayerName(uint32_t id, uint8_t* record) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !record) return QX_FAIL;
     const char* name = nullptr;
     uint32_t size = 0;
@@ -800,6 +885,7 @@ int32_t quillax_GetPlayerName(uint32_t id, uint8_t* record) {
 
 int32_t quillax_GetPlayerData(uint32_t index, void* buffer, uint32_t* size) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!size) return QX_FAIL;
     const std::vector<uint8_t>* data = nullptr;
     if (q->ownPlayer && ((q->role == ROLE_HOSTING && index == SERVER_ID) || (q->role == ROLE_JOINED && index == q->localId)))
@@ -815,6 +901,7 @@ int32_t quillax_GetPlayerData(uint32_t index, void* buffer, uint32_t* size) {
 
 int32_t quillax_GetServerId(uint32_t* id) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !id) return QX_FAIL;
     Pump(q);
     if (q->role == ROLE_JOINED) {
@@ -830,29 +917,34 @@ int32_t quillax_GetServerId(uint32_t* id) {
 
 int32_t quillax_CancelJoin(void) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (q->role == ROLE_JOINING) q->role = ROLE_NONE;
     q->refused = 0;
     return QX_OK;
 }
 
 int32_t quillax_SetPorts(uint16_t clientPort, uint16_t hostPort) {
+    Entry entry(g_q);
     g_q->clientPort = clientPort;
     g_q->hostPort = hostPort ? hostPort : QX_DEFAULT_PORT;
     return QX_OK;
 }
 
 int32_t quillax_SetDynamicPortUsage(int32_t on) {
+    Entry entry(g_q);
     g_q->dynamicPorts = on != 0;
     return QX_OK;
 }
 
 int32_t quillax_GetRecvPort(uint32_t* port) {
+    Entry entry(g_q);
     if (!port) return QX_FAIL;
     *port = g_q->port;
     return QX_OK;
 }
 
 int32_t quillax_EnableServerCompression(int32_t on) {
+    Entry entry(g_q);
     // Game packets are sent as they are; the switch is only remembered.
     g_q->compression = on != 0;
     return QX_OK;
@@ -860,6 +952,7 @@ int32_t quillax_EnableServerCompression(int32_t on) {
 
 int32_t quillax_GetPlayerIPAddress(uint32_t id, uint32_t* address) {
     QuillaxInstance* q = g_q;
+    Entry entry(q);
     if (!q->open || !address) return QX_FAIL;
     if (q->role == ROLE_HOSTING) {
         if (id == SERVER_ID) {

@@ -53,7 +53,7 @@ struct Writer {
     int32_t pitch;
     int32_t x1, y1, x2, y2;  // pixel clip
     // A 2x2 block at pixel (x, y), x and y even: (a, b) over (b, a).
-    inline void Block(int32_t x, int32_t y, P a, P b) const {
+    [[gnu::always_inline]] inline void Block(int32_t x, int32_t y, P a, P b) const {
         if (x >= x1 && x + 1 < x2 && y >= y1 && y + 1 < y2) {
             P* r0 = (P*)(base + (size_t)y * (size_t)pitch) + x;
             P* r1 = (P*)((uint8_t*)r0 + pitch);
@@ -61,6 +61,10 @@ struct Writer {
             r1[0] = b, r1[1] = a;
             return;
         }
+        ClippedBlock(x, y, a, b);
+    }
+    // A block across the clip's edge: only its pixels inside.
+    [[gnu::noinline]] void ClippedBlock(int32_t x, int32_t y, P a, P b) const {
         for (int32_t dy = 0; dy < 2; dy++)
             for (int32_t dx = 0; dx < 2; dx++) {
                 const int32_t px = x + dx, py = y + dy;
@@ -77,7 +81,7 @@ struct Gradient {
     int32_t pos;
 };
 
-inline Gradient SkyGradient(const Frame& f, double q) {
+[[gnu::always_inline]] inline Gradient SkyGradient(const Frame& f, double q) {
     const SkyRamps& r = sky_Ramps;
     if (f.above) {
         // Ramp D from its start at the horizon to its end at the deck line.
@@ -117,20 +121,13 @@ void Rows(const Frame& f, const Writer<P>& w) {
         // The block centre of the row's first block, in pixels, and the
         // step of one block along the row.
         const double mc = 2.0 * m + 1.0, kc = 2.0 * majorFrom + 1.0;
-        auto at = [&](const double* t, double* v0, double* dv) {
-            if (alongRows) {
-                *v0 = t[0] + t[1] * kc + t[2] * mc;
-                *dv = 2.0 * t[1];
-            } else {
-                *v0 = t[0] + t[1] * mc + t[2] * kc;
-                *dv = 2.0 * t[2];
-            }
+        // (Values, not pointers: the row's terms stay in registers.)
+        auto start = [&](const double* t) {
+            return alongRows ? t[0] + t[1] * kc + t[2] * mc : t[0] + t[1] * mc + t[2] * kc;
         };
-        double Y, dY, Z, dZ, X, dX, W, dW;
-        at(f.y, &Y, &dY);
-        at(f.zh, &Z, &dZ);
-        at(f.xw, &X, &dX);
-        at(f.zw, &W, &dW);
+        auto step = [&](const double* t) { return 2.0 * (alongRows ? t[1] : t[2]); };
+        double Y = start(f.y), Z = start(f.zh), X = start(f.xw), W = start(f.zw);
+        const double dY = step(f.y), dZ = step(f.zh), dX = step(f.xw), dW = step(f.zw);
         const int32_t n = majorTo - majorFrom;
         // The deck line crosses the row where Y = qDeck * Z: blocks where
         // Y - qDeck * Z is positive lie on the deck's side of it.

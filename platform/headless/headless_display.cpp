@@ -31,13 +31,16 @@ HeadlessDisplay g;
 bool WriteBmp(const char* path, const uint32_t* pixels, int32_t width, int32_t height) {
     int64_t size = plat_BmpEncode24(nullptr, 0, width, height, nullptr);
     if (size < 0) return false;
-    std::vector<uint8_t> rgb((size_t)width * (size_t)height * 3);
+    // Kept from frame to frame: a dump of every frame should not take two
+    // fresh blocks of a megabyte each time.
+    static std::vector<uint8_t> rgb, file;
+    rgb.resize((size_t)width * (size_t)height * 3);
     for (size_t i = 0; i < (size_t)width * (size_t)height; i++) {
         rgb[3 * i] = (uint8_t)(pixels[i] >> 16);
         rgb[3 * i + 1] = (uint8_t)(pixels[i] >> 8);
         rgb[3 * i + 2] = (uint8_t)pixels[i];
     }
-    std::vector<uint8_t> file((size_t)size);
+    file.resize((size_t)size);
     if (plat_BmpEncode24(file.data(), file.size(), width, height, rgb.data()) != size) return false;
     FILE* f = plat_FOpen(path, "wb");
     if (!f) return false;
@@ -46,9 +49,10 @@ bool WriteBmp(const char* path, const uint32_t* pixels, int32_t width, int32_t h
     return ok;
 }
 
-void Dump(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index) {
+// The file number of the frame of this index when it is to be dumped, or -1.
+int64_t DumpNumber(uint32_t index) {
     const char* dir = getenv("KRX_FRAMEDUMP");
-    if (!dir || !*dir) return;
+    if (!dir || !*dir) return -1;
     uint32_t every = 1;
     if (const char* e = getenv("KRX_FRAMEDUMP_EVERY")) {
         long n = strtol(e, nullptr, 10);
@@ -61,13 +65,21 @@ void Dump(const uint32_t* pixels, int32_t width, int32_t height, uint32_t index)
         return t && strcmp(t, "1") == 0;
     }();
     if (byTick) index = plat_HarnessTick();
-    if (index % every) return;
+    if (index % every) return -1;
     static const uint32_t from = [] {
         const char* f = getenv("KRX_FRAMEDUMP_FROM");
         const long n = f ? strtol(f, nullptr, 10) : 0;
         return n > 0 ? (uint32_t)n : 0u;
     }();
-    if (index < from) return;
+    if (index < from) return -1;
+    return index;
+}
+
+void Dump(const uint32_t* pixels, int32_t width, int32_t height, uint32_t frameIndex) {
+    const int64_t number = DumpNumber(frameIndex);
+    if (number < 0) return;
+    const char* dir = getenv("KRX_FRAMEDUMP");
+    const uint32_t index = (uint32_t)number;
     static bool made = false;
     if (!made) {
         made = true;
@@ -104,7 +116,10 @@ const PlatDisplayBackend plat_HeadlessDisplay = {HSetMode,         HPresent, HWa
                                                    HRestoreDesktop, nullptr,  nullptr,
                                                    nullptr,         nullptr,  nullptr};
 
+bool plat_HeadlessDisplayWillDump(uint32_t index) { return DumpNumber(index) >= 0; }
+
 const uint32_t* plat_DisplayLastFrame(int32_t* width, int32_t* height) {
+    plat_DisplayConvertPending();
     if (width) *width = g.last ? g.width : 0;
     if (height) *height = g.last ? g.height : 0;
     return g.last;

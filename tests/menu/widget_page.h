@@ -70,10 +70,17 @@ protected:
         int32_t w = 0, h = 0;
         std::vector<uint8_t> font = mkdata_FontImage(10, false, &w, &h);
         ASSERT_EQ(mkdata_PcxWrite(".", "f10.pcx", w, h, font.data(), palette), 0);
-        std::vector<uint8_t> back(640 * 480);
-        for (int32_t y = 0; y < 480; y++)
-            for (int32_t x = 0; x < 640; x++)
-                back[(size_t)y * 640 + x] = (uint8_t)mkdata_PaletteNearest(palette, 20 + x / 8, 30, 60 + y / 6);
+        // The same picture for every case: made once, from its 80 x 80
+        // colours.
+        static const std::vector<uint8_t> back = [&] {
+            uint8_t nearest[80][80];
+            for (int32_t j = 0; j < 80; j++)
+                for (int32_t i = 0; i < 80; i++) nearest[j][i] = (uint8_t)mkdata_PaletteNearest(palette, 20 + i, 30, 60 + j);
+            std::vector<uint8_t> px(640 * 480);
+            for (int32_t y = 0; y < 480; y++)
+                for (int32_t x = 0; x < 640; x++) px[(size_t)y * 640 + x] = nearest[y / 6][x / 8];
+            return px;
+        }();
         ASSERT_EQ(mkdata_PcxWrite(".", "back.pcx", 640, 480, back.data(), palette), 0);
         std::vector<uint8_t> strip = mkdata_ButtonStrip(palette, 100, 20, 4);
         ASSERT_EQ(mkdata_PcxWrite(".", "btn.pcx", 100, 80, strip.data(), palette), 0);

@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/sockets.h"
 
 namespace {
 
@@ -406,6 +411,63 @@ TEST(Quillax, LoopbackUdp) {
     net.Use(0);
     EXPECT_EQ(quillax_GetPlayerIPAddress(id, &address32), 0);
     EXPECT_EQ(address32, 0x7F000001u);
+}
+
+// A host that stops calling (a level load) still keeps its joiners: the
+// library reads and pings on its own, so a joiner (here a bare socket that
+// speaks the datagrams) hears from it about every second.
+TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
+    QuillaxInstance* q = quillax_InstanceCreate();  // the wall clock, UDP
+    quillax_InstanceSelect(q);
+    ASSERT_EQ(quillax_Init(), 0);
+    uint16_t hostPort = (uint16_t)(30000 + getpid() % 20000);
+    uint8_t r[QX_SESSION_RECORD] = {};
+    memcpy(r + 224, kApp, 16);
+    int32_t hosted = -1;
+    for (int k = 0; k < 20 && hosted != 0; k++) {
+        quillax_SetPorts(0, hostPort = (uint16_t)(hostPort + 1));
+        hosted = quillax_HostSession(r);
+    }
+    ASSERT_EQ(hosted, 0);
+    const int32_t sock = sock_OpenUdp(0);
+    ASSERT_GE(sock, 0);
+    const SockAddr host{0x7F000001, hostPort};
+    auto send = [&](uint8_t kind, const std::vector<uint8_t>& payload) {
+        std::vector<uint8_t> d = {'Q', 'X', 1, kind, 0, 0, 0, 0};
+        d.insert(d.end(), payload.begin(), payload.end());
+        ASSERT_GE(sock_SendTo(sock, d.data(), d.size(), host), 0);
+    };
+    // The payload of the next datagram of a kind from the host, the host
+    // called meanwhile only when `call`; none when none came within the time.
+    auto await = [&](uint8_t kind, bool call, int ms) {
+        std::vector<uint8_t> buf(QX_MAX_MESSAGE + 64);
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+             std::chrono::steady_clock::now() < end;) {
+            uint32_t id;
+            if (call) quillax_GetServerId(&id);
+            SockAddr from{};
+            const int32_t n = sock_RecvFrom(sock, buf.data(), buf.size(), &from);
+            if (n >= 8 && buf[3] == kind) return std::optional(std::vector<uint8_t>(buf.begin() + 8, buf.begin() + n));
+            if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::optional<std::vector<uint8_t>>();
+    };
+    send(1, std::vector<uint8_t>(kApp, kApp + 16));
+    const std::vector<uint8_t> reply = await(2, true, 5000).value_or(std::vector<uint8_t>{});
+    ASSERT_EQ(reply.size(), QX_SESSION_RECORD);
+    std::vector<uint8_t> join(reply.begin() + 208, reply.begin() + 224);
+    join.insert(join.end(), kApp, kApp + 16);
+    join.resize(join.size() + 64);
+    send(3, join);
+    ASSERT_TRUE(await(4, true, 5000).has_value()) << "accepted";
+    // The host's program is busy: not one call for 1.6 seconds.
+    const auto quiet = std::chrono::steady_clock::now();
+    EXPECT_TRUE(await(11, false, 1600).has_value()) << "no ping while the host was busy";
+    EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(900));
+    sock_Close(sock);
+    quillax_Close();
+    quillax_InstanceDestroy(q);
+    quillax_InstanceSelect(nullptr);
 }
 
 TEST(Quillax, DatagramReader) {

@@ -88,7 +88,8 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     ASSERT_FALSE(dir.empty());
     const std::string wav = dir + "/run.wav";
     std::string log;
-    const RunResult r = run_SingleFlight(dir, "", 4300, &log, {"KRX_AUDIODUMP=" + wav});
+    // Long enough for trigger 3, which fires some 3950 ticks in.
+    const RunResult r = run_SingleFlight(dir, "", 4000, &log, {"KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
 
@@ -199,7 +200,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     const std::string wav = dir + "/run.wav";
     std::string log;
     const RunResult r =
-        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2816, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2400, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const long takeoff = run_LogTick(log, " player takeoff\n");
@@ -245,8 +246,8 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
 
     // Every airborne AI aircraft, the fighter through its attack included
-    // (some thirty seconds of it, from the hand-over to the kill), stays
-    // above the terrain under it.
+    // (some thirty seconds of it, from the hand-over to its gun's hits, which
+    // end the attack about tick 2350), stays above the terrain under it.
     EXPECT_EQ(log.find(" agl=-"), std::string::npos) << log.substr(log.find(" agl=-") - 40, 120);
     int attacking = 0;
     for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos;

@@ -26,9 +26,11 @@ TEST(KrxAvionicsRun, AMissingMaskEndsThroughTheFatalBox) {
 TEST(KrxAvionicsRun, TakeOffRepaintsTheAirspeedAndAltimeterPanels) {
     const std::string dir = run_FreshDataDir("panels");
     ASSERT_FALSE(dir.empty());
-    test_WriteText(dir + "/script.txt", "100 key BACK\n1400 keydown DOWN\n1435 keyup DOWN\n");
+    // Full throttle, the rotation of the climb-out: off the ground about
+    // tick 700.
+    test_WriteText(dir + "/script.txt", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n");
     RunResult r = run_Program("krx", {}, dir,
-                              {"KRX_LAUNCH=single", "KRX_MAXTICKS=1600", "KRX_SCRIPT=" + dir + "/script.txt",
+                              {"KRX_LAUNCH=single", "KRX_MAXTICKS=760", "KRX_SCRIPT=" + dir + "/script.txt",
                                "KRX_SIMLOG=" + dir + "/sim.log"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string log = run_ReadAll(dir + "/sim.log");

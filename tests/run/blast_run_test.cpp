@@ -89,7 +89,7 @@ TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
                                               std::string(kRunClimbOut) +
                                                   "1120 key F3\n1125 keydown CONTROL\n1125 keydown DOWN\n"
                                                   "1215 keyup DOWN\n1215 keyup CONTROL\n",
-                                              1320, 5, 0, &log);
+                                              1320, 5, 0, &log, {"KRX_FRAMEDUMP_FROM=1190"});
     ASSERT_FALSE(dump.empty());
     std::vector<long> bursts;
     for (size_t at = log.find(" fx flak "); at != std::string::npos; at = log.find(" fx flak ", at + 1))

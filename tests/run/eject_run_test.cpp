@@ -61,7 +61,7 @@ TEST(KrxRun, EjectionRunsToTheGroundAndTheInformationPage) {
     const std::string dump = run_DumpedFlight("eject",
                                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n"
                                               "727 keydown CONTROL\n728 keydown E\n729 keyup E\n730 keyup CONTROL\n",
-                                              1100, 10, 0, &log);
+                                              1100, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=710"});
     ASSERT_FALSE(dump.empty());
     const long start = run_LogTick(log, " eject start ");
     const long chute = run_LogTick(log, " eject parachute ");

@@ -124,7 +124,7 @@ TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     const std::string dump = run_DumpedFlight("pull",
                                               std::string(kRunClimbOut) +
                                               "1100 key 0\n1150 keydown DOWN\n1215 key F3\n1250 keyup DOWN\n",
-                                              1280, 10, 0, &log);
+                                              1280, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=1140"});
     ASSERT_FALSE(dump.empty());
     EXPECT_LT(run_LogTick(log, " player takeoff\n"), 800) << log;
     // The blackout pulls the cockpit towards black: the left screen of the

@@ -16,12 +16,14 @@ TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     // are fired nose up during the rotation and watched from the missile
     // camera, the bomb and the flare dropped once airborne.
     std::string log;
-    const std::string dump = run_DumpedFlight("weaponfire",
-                                              "100 key BACK\n580 keydown DOWN\n640 keydown Z\n652 keyup Z\n655 key 3\n"
-                                              "660 key SPACE\n670 key F7\n680 keyup DOWN\n730 key 5\n740 key SPACE\n"
-                                              "760 key D\n",
-                                              1100, 10, 0, &log);
-    ASSERT_FALSE(dump.empty());
+    const std::string dir = run_FreshDataDir("weaponfire");
+    ASSERT_FALSE(dir.empty());
+    const RunResult r = run_SingleFlight(dir,
+                                         "100 key BACK\n580 keydown DOWN\n640 keydown Z\n652 keyup Z\n655 key 3\n"
+                                         "660 key SPACE\n670 key F7\n680 keyup DOWN\n730 key 5\n740 key SPACE\n"
+                                         "760 key D\n",
+                                         1100, &log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // Held for 12 ticks, the gun fires at its release interval: three
     // rounds, each made on the server and gone by the end of its 380 steps
