@@ -122,7 +122,7 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
                                               "90 key NUMPAD4\n"
                                               "100 key BACK\n"
                                               "200 key F1\n"
-                                              "560 keydown DOWN\n640 keyup DOWN\n"
+                                              "560 keydown DOWN\n600 keyup DOWN\n"
                                               "650 keydown LEFT\n690 keyup LEFT\n",
                                               710, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
