@@ -473,10 +473,10 @@ void cbMisAccept(int32_t) {
         }
     }
     // The aircraft starts from its own set-up, not from what an earlier
-    // flight or game left in its block; a campaign flight carries the
-    // loadout accepted for it, whose stores its stock gave.
+    // flight or game left in its block, and carries the loadout accepted for
+    // the mission (in a campaign, stores its stock gave).
     if (const _PLANE_TYPE* krx = plane_TypeFind("KRX")) player_BlockSetup(krx);
-    if (!Quick()) loadout_FromAccepted(&player_AircraftBlock, &ord_SavedStoreList);
+    loadout_FromAccepted(&player_AircraftBlock, &ord_SavedStoreList);
     mnu_LeaveFlag = 1;
 }
 

@@ -59,7 +59,7 @@ TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
     // then just off the ground a hard roll and the stick pushed: the
     // aircraft hits the ground banked.
     const std::string dump = run_DumpedFlight(
-        "crashfx", "100 key BACK\n560 keydown DOWN\n620 keyup DOWN\n680 keydown LEFT\n690 keydown UP\n", 900, 10,
+        "crashfx", "100 key BACK\n520 keydown DOWN\n570 keyup DOWN\n630 keydown LEFT\n640 keydown UP\n", 900, 10,
         0, &log);
     ASSERT_FALSE(dump.empty());
     const long crash = run_LogTick(log, " player crash land\n");

@@ -112,7 +112,7 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
                                               "100 key BACK\n"
                                               "200 key NUMPAD5\n"
                                               "310 key F1\n"
-                                              "560 keydown DOWN\n640 keyup DOWN\n"
+                                              "560 keydown DOWN\n600 keyup DOWN\n"
                                               "650 keydown LEFT\n690 keyup LEFT\n"
                                               "705 key NUMPAD5\n825 key NUMPAD7\n935 key NUMPAD9\n",
                                               1045, 10, 0, &log);

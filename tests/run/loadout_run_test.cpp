@@ -119,4 +119,64 @@ TEST(KrxLoadoutRun, PreviewThenFlightThenBackToTheBriefingAndFlyAgain) {
     EXPECT_EQ(astray, 0);
 }
 
+// The stores the aircraft took off with, from the n-th "player stores" line
+// of the log (0 on), as a sorted list of "type x count" words.
+std::vector<std::string> Stores(const std::string& log, int n) {
+    size_t at = log.find(" player stores ");
+    for (; n > 0 && at != std::string::npos; n--) at = log.find(" player stores ", at + 1);
+    std::vector<std::string> words;
+    if (at == std::string::npos) return words;
+    at += 15;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    for (size_t i = 0; i < line.size();) {
+        const size_t end = std::min(line.find(' ', i), line.size());
+        if (end > i) words.push_back(line.substr(i, end - i));
+        i = end + 1;
+    }
+    std::sort(words.begin(), words.end());
+    return words;
+}
+
+// Missiles of a type the pilot launched between two ticks.
+int32_t Launches(const std::string& log, int32_t type, long from, long to) {
+    const std::string what = " weapon send missile type=" + std::to_string(type) + " ";
+    int32_t n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) {
+        const long tick = std::stol(log.substr(log.rfind('\n', at) + 1));
+        n += tick >= from && tick < to;
+    }
+    return n;
+}
+
+// A quick mission flies the loadout its briefing accepted: first as the
+// briefing built it from the mission's store list (gun, centre tank, 2
+// AIM-9M, 2 AIM-120, 6 AGM-65G, 4 Mk 82), then, after leaving that flight,
+// with the third station stepped on the loadout screen from three AGM-65G
+// to one (its partner follows). In each flight the pilot selects the
+// AGM-65G and presses the trigger four times: the second flight has two.
+TEST(KrxLoadoutRun, QuickMissionFliesTheAcceptedLoadout) {
+    const std::string dir = run_FreshDataDir("quickstores");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    auto fireFrom = [](int tick) {
+        std::string out = std::to_string(tick) + " key 4\n";
+        for (int i = 0; i < 4; i++) out += std::to_string(tick + 20 + 60 * i) + " key SPACE\n";
+        return out;
+    };
+    const RunResult r = run_Krx(dir,
+                                std::string(kRunToBriefing) + "700 key RETURN\n" + fireFrom(760) +
+                                    run_LeaveFlight(1000) + run_Click(1200, 110, 400) + run_Click(1320, 248, 318) +
+                                    "1500 key RETURN\n1700 key RETURN\n" + fireFrom(1760),
+                                2040, &log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> standard = {"0x500", "10x1", "16x6", "1x2", "2x2", "30x4"};
+    const std::vector<std::string> chosen = {"0x500", "10x1", "16x2", "1x2", "2x2", "30x4"};
+    EXPECT_EQ(Stores(log, 0), standard) << log;
+    EXPECT_EQ(Stores(log, 1), chosen) << log;
+    const long stop = run_LogTick(log, "client stop");
+    EXPECT_GT(stop, 1000) << log;
+    EXPECT_EQ(Launches(log, 16, 0, stop), 4) << log;
+    EXPECT_EQ(Launches(log, 16, stop, 2040), 2) << log;
+}
+
 }  // namespace

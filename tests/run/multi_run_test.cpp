@@ -91,9 +91,10 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
 TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     const std::string port = std::to_string(20000 + (getpid() + 9000) % 10000);
     // The flight: the take-off roll, the rotation, a bomb just off the
-    // ground; then Escape, Y and 2 back to the briefing, and Escape twice to
-    // the main screen.
-    const std::string flight = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n" +
+    // ground (the quick mission's aircraft, without the inner tanks, is off
+    // it sooner); then Escape, Y and 2 back to the briefing, and Escape
+    // twice to the main screen.
+    const std::string flight = "100 key BACK\n580 keydown DOWN\n640 keyup DOWN\n690 key 5\n700 key SPACE\n" +
                                run_LeaveFlight(900) + "1150 key ESCAPE\n1300 key ESCAPE\n";
     const int main = 1300;
     const std::string join = Click(main + 150, kMultiX, kMultiY) + Click(main + 250, kTypeRightX, kTypeRightY) +
@@ -115,7 +116,7 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     // The bomb took the site: its loss reached the flight's own client,
     // which struck it off the radar list.
     const long gone = run_LogTick(joinLog, " client radar gone ");
-    ASSERT_GT(gone, 740) << joinLog;
+    ASSERT_GT(gone, 700) << joinLog;
     EXPECT_LT(gone, 900) << joinLog;
     // The same process then joined as a client only and flies the host's
     // level: its start-up record came, its player was placed and its frames

@@ -119,10 +119,13 @@ bool TrailGrey(RunRgb c) {
 
 TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     std::string log;
-    // The climb-out, full power, then the stick held back hard; the follow
-    // view while the pull goes on, and after it.
+    // The climb-out (the quick mission's lighter aircraft rotated for 40
+    // ticks, so it climbs as the fully tanked one did), full power, then the
+    // stick held back hard; the follow view while the pull goes on, and
+    // after it.
     const std::string dump = run_DumpedFlight("pull",
-                                              std::string(kRunClimbOut) +
+                                              "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n700 key G\n"
+                                              "1000 key 7\n1050 key L\n"
                                               "1100 key 0\n1150 keydown DOWN\n1215 key F3\n1250 keyup DOWN\n",
                                               1280, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=1140"});
     ASSERT_FALSE(dump.empty());
@@ -226,10 +229,12 @@ TEST_P(KrxShakeRun, OverstressOnTheGroundRollShakesTheView) {
     const bool card = GetParam();
     // Full afterburner and the stick held forward: the aircraft stays on the
     // runway past the ground speed limit and the airframe is overstressed.
+    // The power comes late enough that the overstress grows through the
+    // frames looked at.
     std::string log;
     std::vector<std::string> env = {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=994"};
     if (card) env.push_back(kRunCard);
-    const std::string dump = run_DumpedFlight(card ? "shake_card" : "shake_soft", "100 key BACK\n850 keydown UP\n",
+    const std::string dump = run_DumpedFlight(card ? "shake_card" : "shake_soft", "205 key BACK\n850 keydown UP\n",
                                               1098, 1, 0, &log, env);
     ASSERT_FALSE(dump.empty());
     EXPECT_EQ(log.find(" player takeoff\n"), std::string::npos) << log;
@@ -277,11 +282,13 @@ int32_t SkylineAt(const std::string& dump, long frame, int32_t x) {
 }
 
 TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
-    // The climb-out, then an AIM120 launched without a lock once airborne,
-    // and the missile camera.
+    // The climb-out (a shorter rotation for the quick mission's lighter
+    // aircraft), then an AIM120 launched without a lock once airborne, and
+    // the missile camera.
     std::string log;
     const std::string dump = run_DumpedFlight("missilecam",
-                                              std::string(kRunClimbOut) + "1100 key 3\n1110 key SPACE\n1120 key F7\n",
+                                              "100 key BACK\n560 keydown DOWN\n620 keyup DOWN\n700 key G\n"
+                                              "1000 key 7\n1050 key L\n1100 key 3\n1110 key SPACE\n1120 key F7\n",
                                               1166, 4, 0, &log, {"KRX_FRAMEDUMP_FROM=1100"});
     ASSERT_FALSE(dump.empty());
     EXPECT_LT(run_LogTick(log, " player takeoff\n"), 800) << log;
@@ -354,12 +361,13 @@ TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
     // The take-off roll from the runway's dry west end into the shower over
     // its east half, and the rotation.
     const std::string dump = run_DumpedFlight("shower", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n", 730, 10, 0,
-                                              nullptr, {"KRX_FRAMEDUMP_FROM=560"});
+                                              nullptr, {"KRX_FRAMEDUMP_FROM=530"});
     ASSERT_FALSE(dump.empty());
     // The view out of the cockpit above the far end of the runway: no
     // particle on the roll's first part, many once the aircraft is under the
     // shower, each of them a streak or a flake a few pixels wide, none a
-    // patch that hides a part of the view.
+    // patch that hides a part of the view. (The quick mission's aircraft,
+    // without the inner tanks, is under the shower from about tick 620.)
     const auto particles = [&](long from, long to, int32_t* widest) {
         int32_t n = 0;
         for (long frame = from; frame <= to; frame += 10) {
@@ -370,8 +378,8 @@ TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
         return n;
     };
     int32_t widest = 0;
-    EXPECT_LT(particles(560, 630, &widest), 10);
-    EXPECT_GT(particles(660, 720, &widest), 50);
+    EXPECT_LT(particles(530, 600, &widest), 10);
+    EXPECT_GT(particles(630, 690, &widest), 50);
     EXPECT_LT(widest, 640 * 4 / 100);
 }
 

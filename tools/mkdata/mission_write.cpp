@@ -234,10 +234,21 @@ void mkdata_MissionTerrainNames(MkMission* m, const std::string& reference) {
     m->skyName = "skymono.pcx";
 }
 
+std::vector<uint8_t> mkdata_StoreList(const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
+    LeWriter w;
+    for (const auto& [key, count] : stores) {
+        w.u16(key);
+        w.u16(count);
+        w.u32(0);
+    }
+    return w.buf;
+}
+
 MkMission mkdata_SampleMission(void) {
     MkMission m;
     m.region = 0;
     m.timeOfDay = 1;
+    m.array2 = mkdata_StoreList(MK_STANDARD_STORES);
     mkdata_MissionTerrainNames(&m, MK_SAMPLE_REFERENCE);
     m.models = {"HANGAR.PAK", "TOWER.PAK", "TANK.PAK", "SAMSITE.PAK", "JET.PAK"};
 
@@ -468,20 +479,8 @@ int WriteUserMission(const std::string& dir) {
     return mkdata_WriteFile(dir, "USERMIS.ORF", mkdata_MissionBuild(m));
 }
 
-// A campaign's store list (array 2): pairs of store key and count.
-std::vector<uint8_t> StoreList(const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
-    LeWriter w;
-    for (const auto& [key, count] : stores) {
-        w.u16(key);
-        w.u16(count);
-        w.u32(0);
-    }
-    return w.buf;
-}
-
-// A listed mission: the sample mission with its own headers, and for a
-// campaign's first mission the campaign's store list (array 2, pairs of
-// store key and count).
+// A listed mission: the sample mission with its own headers and store list
+// (for a campaign's first mission the campaign's stock).
 int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t timeOfDay, const char* title,
                 const char* description, const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
     MkMission m = mkdata_SampleMission();
@@ -495,7 +494,7 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
     m.text = mkdata_TableBuild({{group, {{"TITLE", title}, {"DESCRIPTION", description}}},
                                 {brief, BriefLines(file, mission)},
                                 {"MESSAGES", {{"WELCOME", "Welcome to the range."}}}});
-    m.array2 = StoreList(stores);
+    m.array2 = mkdata_StoreList(stores);
     char name[32];
     snprintf(name, sizeof name, "F%dM%d.ORF", (int)file, (int)mission);
     return mkdata_WriteFile(dir, name, mkdata_MissionBuild(m));
@@ -506,24 +505,31 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
 int mkdata_WriteMissions(const std::string& dir) {
     // The sample mission is also the first campaign's first mission: its
     // store list is that campaign's stock, which the briefing's default
-    // loadout is drawn from.
+    // loadout is drawn from. The standard stores fill every pylon, so the
+    // AGM-65B after them stay in stock for the loadout screen.
     MkMission sample = mkdata_SampleMission();
-    sample.array2 = StoreList({{1, 8}, {2, 4}, {15, 4}});
+    std::vector<std::pair<uint16_t, uint16_t>> stock = MK_STANDARD_STORES;
+    stock.push_back({15, 4});
+    sample.array2 = mkdata_StoreList(stock);
     if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(sample)) != 0) return -1;
     // The mission list: campaigns 2 and 3 and the quick missions of file 29.
-    // The campaign files themselves are only looked for.
+    // The campaign files themselves are only looked for. A campaign's later
+    // missions ask for the stores of its stock; the quick missions fly the
+    // standard stores.
     const std::vector<uint8_t> marker = {'F', 'C', 'A', 'M', 'P'};
     for (const char* f : {"FCAMP02.bin", "FCAMP03.bin", "FCAMP29.bin"})
         if (mkdata_WriteFile(dir, f, marker) != 0) return -1;
+    const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {15, 4}}, stock3 = {{2, 6}, {16, 2}};
     int bad = 0;
-    bad |= WriteListed(dir, 2, 1, 1, "Lake Patrol", "Fly the lake's shore and report what you see.", {{1, 8}, {15, 4}});
-    bad |= WriteListed(dir, 2, 2, 2, "Tower Strike", "Put the control tower out of action.", {});
-    bad |= WriteListed(dir, 3, 1, 3, "Dusk Intercept", "Meet the raiders over the range at dusk.", {{2, 6}, {16, 2}});
-    bad |= WriteListed(dir, 3, 2, 4, "Night Watch", "Hold the airfield through the night.", {});
+    bad |= WriteListed(dir, 2, 1, 1, "Lake Patrol", "Fly the lake's shore and report what you see.", stock2);
+    bad |= WriteListed(dir, 2, 2, 2, "Tower Strike", "Put the control tower out of action.", stock2);
+    bad |= WriteListed(dir, 3, 1, 3, "Dusk Intercept", "Meet the raiders over the range at dusk.", stock3);
+    bad |= WriteListed(dir, 3, 2, 4, "Night Watch", "Hold the airfield through the night.", stock3);
     const char* titles[] = {"Range Practice", "Low Level", "Tank Hunt", "SAM Suppression",
                             "Hangar Raid",    "Escort",    "Free Flight"};
     for (int32_t i = 0; i < 7; i++)
-        bad |= WriteListed(dir, 29, i + 1, (uint8_t)(1 + i % 4), titles[i], "A single mission over the sample range.", {});
+        bad |= WriteListed(dir, 29, i + 1, (uint8_t)(1 + i % 4), titles[i], "A single mission over the sample range.",
+                           MK_STANDARD_STORES);
     bad |= WriteUserMission(dir);
     return bad ? -1 : 0;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mkdata.h"
@@ -13,6 +14,17 @@ constexpr const char* MK_SAMPLE_MISSION = "F1M1.ORF";
 constexpr const char* MK_SAMPLE_REFERENCE = "F1M1.REF";
 // The AI aircraft's model: its index in the sample mission's model list.
 constexpr uint16_t MK_MODEL_JET = 4;
+
+// The store list (array 2: store key and count) of the sample mission and
+// the missions made from it. The briefing's default loadout hangs it as the
+// aircraft's own set-up does, but for the inner pylons' fuel tanks: the
+// centre tank, AIM-9M on the wing pylons, AIM-120 on the tips, three AGM-65G
+// on each middle pylon and two Mk 82 on each inner one (a pylon carries one
+// kind of store, so no tank goes beside the bombs).
+inline const std::vector<std::pair<uint16_t, uint16_t>> MK_STANDARD_STORES = {
+    {10, 1}, {1, 2}, {2, 2}, {16, 6}, {30, 4}};
+// Store list records (array 2) of the pairs.
+std::vector<uint8_t> mkdata_StoreList(const std::vector<std::pair<uint16_t, uint16_t>>& stores);
 
 struct MkMessage {
     std::string name;    // 32 bytes
