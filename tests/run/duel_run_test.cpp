@@ -53,7 +53,7 @@ Manoeuvre FighterManoeuvre(const std::string& log) {
 // turn (bank, pull, wings level) and the nose lowered, which brings the
 // fighter coming to meet him near the nose.
 constexpr const char* kTurnToTheFighter = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n1000 key 9\n"
-                                          "1050 keydown LEFT\n1080 keyup LEFT\n1080 keydown DOWN\n1120 keyup DOWN\n"
+                                          "1050 keydown LEFT\n1090 keyup LEFT\n1090 keydown DOWN\n1130 keyup DOWN\n"
                                           "1130 key L\n1200 keydown UP\n1215 keyup UP\n";
 
 // The player selects the AIM120, builds the radar's candidates (Enter),
@@ -67,7 +67,7 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     ASSERT_FALSE(dir.empty());
     std::string log;
     const RunResult r = run_SingleFlight(
-        dir, run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1450 keydown SPACE\n1460 keyup SPACE\n", 16),
+        dir, run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n", 16),
         1800, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
