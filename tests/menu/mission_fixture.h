@@ -11,6 +11,7 @@
 #include "menu_fixture.h"
 #include "mission_write.h"
 #include "shell/runner.h"
+#include "sim/ord.h"
 
 class MissionScreensTest : public MenuTest {
 protected:
@@ -30,6 +31,7 @@ protected:
         mnu_LeaveFlag = 0;
         app_Runner = AppRunnerState{};
         mnu_Pilot = MnuPilot{};
+        ord_SavedStoreList = OrdLoadout{};  // an accepted briefing of an earlier test set it
         mnu_MissionListReset();
     }
     void TearDown() override {
