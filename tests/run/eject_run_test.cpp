@@ -55,11 +55,16 @@ int32_t SuitOutsideTheLargestFigure(const std::string& dump, long frame) {
 }
 
 TEST(KrxRun, EjectionRunsToTheGroundAndTheInformationPage) {
-    // Take off, then Ctrl+E: high up the parachute opens at once, so the
-    // frame of tick 730 is the first after the seat fell away.
+    // Take off, then Ctrl+E: the parachute opens at once, so the frame of
+    // tick 730 is the first after the seat fell away. The quick mission's
+    // lighter aircraft is rotated for 40 ticks, so it climbs as the fully
+    // tanked one did and the seat leaves it at the same height and attitude
+    // (the 80-tick pull timed for the heavier jet threw the pilot out higher
+    // and steeper, where a cord of the opening canopy crossed his suit in
+    // that frame and cut it in two).
     std::string log;
     const std::string dump = run_DumpedFlight("eject",
-                                              "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n"
+                                              "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n"
                                               "727 keydown CONTROL\n728 keydown E\n729 keyup E\n730 keyup CONTROL\n",
                                               1100, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=710"});
     ASSERT_FALSE(dump.empty());
