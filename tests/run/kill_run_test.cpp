@@ -71,12 +71,18 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     const std::string dir = run_FreshDataDir("kill", &dump);
     ASSERT_FALSE(dir.empty());
     std::string log;
-    // Take-off and climb as in the climb run; then the AIM120 (3), the
-    // boresight key (') on the aircraft ahead, and the fire key.
+    // Take-off and climb as in the climb run, but rotated for 35 ticks:
+    // the quick mission's lighter aircraft, pulled for the 80 ticks the
+    // fully tanked one was, climbs so steeply that the aircraft ahead is
+    // out of the boresight under its nose; rotated for the other runs' 40 it
+    // still flies faster and nearer to it than the heavier jet did, sees it
+    // lower, and the seeker locks only after tick 1300. Then the AIM120 (3),
+    // the boresight key (') on the aircraft ahead, and the fire key.
     // All of it 16 ticks on: the script was timed for a flight that started
     // before the loading screen's page showed.
     const RunResult r = run_SingleFlight(dir,
-                                         run_Later(std::string(kRunClimbOut) +
+                                         run_Later(std::string("100 key BACK\n560 keydown DOWN\n595 keyup DOWN\n"
+                                                               "700 key G\n1000 key 7\n1050 key L\n") +
                                          "1060 key RETURN\n" + Say(1064, "page targets") + Say(1084, "page targets") +
                                          "1100 key 3\n" + Say(1110, "page readouts") + Say(1140, "page readouts") +
                                          Say(1160, "test shot") +
@@ -152,7 +158,7 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1176) << log.substr(0, 2000);
     // The weapon overlay's seeker box (red while locked) slews from the
     // boresight towards the target below the nose: locked (from about tick
-    // 1280), it lies under the HUD's boresight cross (about y 237), nothing
+    // 1270), it lies under the HUD's boresight cross (about y 237), nothing
     // of it above.
     EXPECT_GT(run_CountInFile(dump + "/frame01290.bmp", 270, 236, 370, 310, Red), 40);
     EXPECT_EQ(run_CountInFile(dump + "/frame01290.bmp", 270, 120, 370, 233, Red), 0);
