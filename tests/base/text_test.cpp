@@ -62,9 +62,9 @@ TEST(TextFormat, Codes) {
         {F("\\t\\r\\\\"), "\x08\r\\"},
         {F("x\\qy"), "xy"},
         {F("end\\"), "end"},
-        {F("%40d", 5), std::string(30, ' ') + "5"}, // at most 31 digits with the fill
-        {F("%099d", -1), "-" + std::string(30, '0') + "1"},
-        {F("%40s|", "ab"), "ab" + std::string(38, ' ') + "|"},
+        {F("%40d", 5), std::string(30, ' ').append("5")}, // at most 31 digits with the fill
+        {F("%099d", -1), std::string("-").append(30, '0').append("1")},
+        {F("%40s|", "ab"), std::string("ab").append(38, ' ').append("|")},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expect);
 }
@@ -93,7 +93,7 @@ TEST(TextFormat, NumberConversionUsesTheFormatterState) {
     EXPECT_STREQ(text_NumberToDigitsSigned(-42, 5), "-   42");
     EXPECT_STREQ(text_NumberToDigits(7, 0), "7");
     // The minimum digit count stays below the 32-character scratch area.
-    EXPECT_EQ(std::string(text_NumberToDigits(0xFFFFFFFFu, 40)), std::string(21, ' ') + "4294967295");
+    EXPECT_EQ(std::string(text_NumberToDigits(0xFFFFFFFFu, 40)), std::string(21, ' ').append("4294967295"));
 }
 
 TEST(TextStrings, LineNext) {

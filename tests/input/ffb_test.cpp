@@ -159,7 +159,7 @@ TEST_F(JoyTest, SettingsReadOfMissingLargeOrDamagedFiles) {
     // line after them.
     std::string text = "VERSION 1\n";
     text += std::string("JOLT\0 0 0.5\n", 12);
-    text += std::string(100000 / 2, 'x') + "\n";
+    text.append(100000 / 2, 'x').append("\n");
     text += "\xff\xfe\x01 2 3\n";
     text += "TOUCHDOWN 0 0.125\n";
     WriteAll(path, text.substr(0, FFB_SETTINGS_MAX_SIZE));
@@ -167,7 +167,7 @@ TEST_F(JoyTest, SettingsReadOfMissingLargeOrDamagedFiles) {
     EXPECT_EQ(ffb_SettingsTable[FFB_JOLT].enabled, 1);
     EXPECT_FLOAT_EQ(ffb_SettingsTable[FFB_TOUCHDOWN].scale, 0.125f);
     // Past the size a settings file can have: refused, defaults stay.
-    WriteAll(path, "VERSION 1\nJOLT 0 0.5\n" + std::string(FFB_SETTINGS_MAX_SIZE, '\n'));
+    WriteAll(path, std::string("VERSION 1\nJOLT 0 0.5\n").append(FFB_SETTINGS_MAX_SIZE, '\n'));
     EXPECT_EQ(ffb_SettingsRead(path.c_str()), -1);
     EXPECT_TRUE(TableIsDefault());
     remove(path.c_str());

@@ -143,8 +143,9 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     for (size_t at = log.find(" weapon hit serial="); at < dead; at = log.find(" weapon hit serial=", at + 1)) {
         if (Field(log, at, "victim=") != fighter) continue;
         const std::string round = Field(log, at, "serial=");
-        if (round != "0")
+        if (round != "0") {
             EXPECT_NE(log.rfind(" weapon bullet serial=" + round + " server\n", at), std::string::npos) << round;
+        }
     }
     EXPECT_GE(hits, 4);
     const size_t told = log.find(" client text ", dead);
