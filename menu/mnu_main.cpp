@@ -143,6 +143,9 @@ void mnu_DisplaySetup(void) {
 
 void mnu_SystemStart(void) {
     if (mnu_Context && mnu_Context->callbacks == mnu_CallbackTable) return;
+    // A press made in the flight (a click on the cockpit) is not the
+    // menus' to take.
+    app_MouseState.leftPressSeen = 0;
     app_TickIncrement = 1;
     mnu_Context = &g_context;
     mnu_DisplaySetup();

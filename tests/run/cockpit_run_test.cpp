@@ -1,6 +1,6 @@
 // The real program's cockpit: the start view shows the 3D cockpit with its
 // panel images below the view ahead, the defence view shows the left MFD's
-// panel filling the screen, and the status view its page on its screen.
+// panel filling the screen, and every other panel view key its panel.
 #include <gtest/gtest.h>
 
 
@@ -40,10 +40,29 @@ constexpr int32_t kStandbyBall[4] = {190, 110, 126, 126};
 constexpr int32_t kHeadingPanel[4] = {190, 110, 260, 260};
 constexpr int32_t kTapes[4] = {0, 312, 640, 124};
 
-TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
+// Pixels of the panel views' instruments, and the console of the start view.
+bool Rim(Rgb c) { return c.r >= 185 && c.r <= 210 && std::abs(c.r - c.g) < 6 && std::abs(c.g - c.b) < 6; }
+bool BallSky(Rgb c) { return c.b > c.r + 30 && c.b < c.r + 80 && c.g > c.r; }
+bool BallGround(Rgb c) { return c.r > c.b + 30 && c.g > c.b && c.r > c.g; }
+bool Red(Rgb c) { return c.r > 120 && c.g < 80 && c.b < 80; }
+bool DrumDigit(Rgb c) { return c.r > 160 && std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4; }
+bool StartView(const _EIMAGE2* f) {
+    return run_Count(f, 0, 380, 240, 480, MfdGreen) > 5000 && run_Count(f, 400, 380, 640, 480, MfdGreen) > 5000;
+}
+
+TEST(KrxCockpitRun, StartViewShowsTheCockpitAndEveryPanelViewKeyItsPanel) {
     // The flight starts in the cockpit view; the follow view, then the
-    // defence panel view.
-    std::string dump = Fly("cockpit", "100 key F3\n120 key NUMPAD4\n190 key NUMPAD7\n300 key NUMPAD9\n", 430);
+    // defence panel view, and back to the start view (F1). Then each other
+    // panel view key of the default map, in turn, from the start view, with
+    // F1 back to it after the eye has come to the panel: status, horizon,
+    // throttle, stores, stick and attack.
+    const char* const kKeys[6] = {"NUMPAD7", "NUMPAD9", "NUMPAD1", "NUMPAD2", "NUMPAD3", "NUMPAD6"};
+    std::string script = "100 key F3\n120 key NUMPAD4\n190 key F1\n";
+    for (int32_t k = 0; k < 6; k++) {
+        const long at = 300 + 210 * k;
+        script += std::to_string(at) + " key " + kKeys[k] + "\n" + std::to_string(at + 101) + " key F1\n";
+    }
+    std::string dump = Fly("cockpit", script, 1460);
     ASSERT_FALSE(dump.empty());
     _EIMAGE2* cockpit = run_LoadFrame(dump, 80);
     _EIMAGE2* defence = run_LoadFrame(dump, 180);
@@ -53,8 +72,7 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
     ASSERT_EQ(cockpit->height, 480);
     // Both MFD screens on the console at the bottom, on the left and on
     // the right; the view ahead above it holds no panel.
-    EXPECT_GT(run_Count(cockpit, 0, 380, 240, 480, MfdGreen), 5000);
-    EXPECT_GT(run_Count(cockpit, 400, 380, 640, 480, MfdGreen), 5000);
+    EXPECT_TRUE(StartView(cockpit));
     // (The grass of the ground ahead may share the dark green here and there.)
     EXPECT_LT(run_Count(cockpit, 0, 0, 640, 240, MfdGreen), 640 * 240 / 100);
     // The HUD stands above the glare shield: its strokes and texts down to
@@ -69,25 +87,60 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndPanelViewsTheLeftMfd) {
     EXPECT_GT(run_Count(defence, 0, 0, 640, 480, MfdGreen), 640 * 480 / 2);
     EXPECT_TRUE(MfdGreen(PixelAt(defence, 200, 200)));
     EXPECT_FALSE(MfdGreen(PixelAt(defence, 320, 20)));
+
+    // Each key, pressed in the start view, brings its panel: the pixels of
+    // its instrument, which the start view does not show there.
+    const struct {
+        int32_t rect[4];  // x0, y0, x1, y1
+        bool (*test)(Rgb);
+        int32_t least;
+        const char* what;
+    } kPanels[6] = {{{174, 90, 470, 390}, Rim, 3000, "the threat scope's rim"},
+                    {{190, 110, 316, 236}, BallGround, 2000, "the standby ball's ground"},
+                    {{280, 170, 640, 280}, Rim, 1500, "the round gauges' rims"},
+                    {{190, 130, 440, 350}, BallSky, 8000, "the attitude ball's sky"},
+                    {{260, 150, 370, 200}, Red, 200, "the stick's red button"},
+                    {{80, 60, 560, 360}, MfdGreen, 120000, "the right MFD's screen"}};
+    _EIMAGE2* panel[6] = {};
+    for (int32_t k = 0; k < 6; k++) {
+        const long at = 300 + 210 * k;
+        _EIMAGE2* before = run_LoadFrame(dump, at - 10);
+        panel[k] = run_LoadFrame(dump, at + 100);
+        ASSERT_TRUE(before && panel[k]) << kKeys[k];
+        EXPECT_TRUE(StartView(before)) << kKeys[k];
+        const auto& p = kPanels[k];
+        const int32_t* r = p.rect;
+        EXPECT_GT(run_Count(panel[k], r[0], r[1], r[2], r[3], p.test), p.least) << kKeys[k] << ": " << p.what;
+        EXPECT_LT(run_Count(before, r[0], r[1], r[2], r[3], p.test), p.least / 4) << kKeys[k] << ": " << p.what;
+        img_Free(before);
+    }
+    _EIMAGE2* const status = panel[0];
+    _EIMAGE2* const horizon = panel[1];
+    _EIMAGE2* const stores = panel[3];
+    _EIMAGE2* const attack = panel[5];
     // The status view looks from its own eye over the left console: the
     // left MFD's page (its light strokes, not the HUD's) is drawn on that
     // MFD's screen at the right, and nowhere else.
-    _EIMAGE2* status = run_LoadFrame(dump, 290);
-    ASSERT_NE(status, nullptr);
     const auto ink = [](Rgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; };
     const int32_t onScreen = run_Count(status, 500, 30, 640, 440, ink);
     EXPECT_GT(onScreen, 200);
     EXPECT_EQ(run_Count(status, 0, 0, 640, 480, ink), onScreen);
+    // The stores view: the heading panel's range and course drums below
+    // the attitude ball show light digits in their dark windows.
+    EXPECT_GT(run_Count(stores, 205, 368, 300, 393, DrumDigit), 150);
+    EXPECT_GT(run_Count(stores, 350, 368, 440, 393, DrumDigit), 150);
+    // The attack view: the right MFD's page stands out from its screen at
+    // least as well as the HUD from the sky.
+    const int32_t hudContrast = run_HudContrast(cockpit);
+    EXPECT_GT(hudContrast, 100);
+    EXPECT_GE(run_PageContrast(attack), hudContrast);
     // Level on the runway: the threat scope in the status view, the
     // standby attitude ball in the horizon view, as stored.
-    _EIMAGE2* horizon = run_LoadFrame(dump, 420);
-    ASSERT_NE(horizon, nullptr);
     Stored(status, kThreatScope[0], kThreatScope[1], kThreatScope[2], kThreatScope[3], "threat_level.bmp");
     Stored(horizon, kStandbyBall[0], kStandbyBall[1], kStandbyBall[2], kStandbyBall[3], "standby_level.bmp");
     img_Free(cockpit);
     img_Free(defence);
-    img_Free(status);
-    img_Free(horizon);
+    for (_EIMAGE2* f : panel) img_Free(f);
 }
 
 }  // namespace
@@ -138,6 +191,13 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
     const auto ink = [](RunRgb c) { return c.g >= 150 && c.g >= c.r + 40 && c.g >= c.b + 40; };
     EXPECT_GT(run_Count(defence, 80, 60, 560, 420, ink), 100);
     Stored(defence, 74, 52, 496, 372, "mfd_air_stores.bmp");
+    // They stand out at least as well as the HUD's from the sky ahead.
+    _EIMAGE2* ahead = run_LoadFrame(dump, 450);
+    ASSERT_NE(ahead, nullptr);
+    const int32_t hud = run_HudContrast(ahead);
+    EXPECT_GT(hud, 100);
+    EXPECT_GE(run_PageContrast(defence), hud);
+    img_Free(ahead);
     img_Free(defence);
 
     // The attitude ball in the middle of the console: more sky in the
@@ -258,11 +318,19 @@ TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
     } pages[] = {{70, 190, "record=10 ", "page_ground_stores.bmp"},
                  {310, 420, "record=6 ", "page_situation_menu.bmp"},
                  {540, 650, "record=13 ", "page_air_modes.bmp"}};
+    // Each page's strokes stand out from its screen at least as well as the
+    // HUD's from the sky ahead before the first key.
+    _EIMAGE2* ahead = run_LoadFrame(dump, 50);
+    ASSERT_NE(ahead, nullptr);
+    const int32_t hud = run_HudContrast(ahead);
+    img_Free(ahead);
+    EXPECT_GT(hud, 100);
     for (const auto& p : pages) {
         EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd left ") + p.record), p.press) << p.stored;
         _EIMAGE2* img = run_LoadFrame(dump, p.shown);
         ASSERT_NE(img, nullptr) << p.shown;
         test_GoldenCompareIn("cockpit", run_MfdPageRgb(img), kRunMfdPageWidth, kRunMfdPageHeight, p.stored);
+        EXPECT_GE(run_PageContrast(img), hud) << p.stored;
         img_Free(img);
     }
     // In the defence view the cursor picks L4 (code 16) on the air modes
@@ -291,6 +359,7 @@ TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
     EXPECT_GT(run_Differ(modes, display, screen), 1000);
     test_GoldenCompareIn("cockpit", run_MfdPageRgb(status), kRunMfdPageWidth, kRunMfdPageHeight,
                          "page_status_clicked.bmp");
+    for (const _EIMAGE2* f : {display, status}) EXPECT_GE(run_PageContrast(f), hud);
     img_Free(modes);
     img_Free(display);
     img_Free(status);

@@ -2,13 +2,14 @@
 // what a player sees and hears: Single Mission, the briefing, the loadout,
 // Fly, leaving through the abort menu and the debriefing, back out to the
 // main screen; and Campaign, a new pilot, Fly. The flight's frames must show
-// the world, the HUD, both MFDs and the attitude ball; the dump's sound must
-// carry the menus' music and the flight's sound.
+// the world, the HUD, both MFDs and the attitude ball, and the cockpit must
+// work as in a flight launched straight away: the wing menu, both MFDs'
+// pages and a bezel click, the gauges; the dump's sound must carry the
+// menus' music and the flight's sound.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,9 @@ int32_t Alike(const _EIMAGE2* a, const _EIMAGE2* b) {
     return n;
 }
 
-// The left MFD's screen of the defence view at the tick against its stored
-// picture tests/fixtures/cockpit/NAME.
+// The MFD screen filling the frame at the tick (the left one in the defence
+// view, the right one in the attack view) against its stored picture
+// tests/fixtures/cockpit/NAME.
 void ExpectMfdPage(const std::string& dump, long tick, const char* name) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
     ASSERT_NE(img, nullptr) << tick;
@@ -80,89 +82,120 @@ int32_t LeftMfdPageInk(const std::string& dump, long tick) {
     return n;
 }
 
-// How far apart two colours are (the length of their difference).
-int32_t Apart(RunRgb a, RunRgb b) {
-    const int32_t dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
-    return (int32_t)std::lround(std::sqrt((double)(dr * dr + dg * dg + db * db)));
-}
-
-// The most common colour of the rectangle's pixels that pass `test`.
-template <typename Test>
-RunRgb Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test) {
-    std::map<uint32_t, int32_t> seen;
-    for (int32_t y = y0; y < y1; y++)
-        for (int32_t x = x0; x < x1; x++) {
-            const RunRgb c = run_Rgb(img, x, y);
-            if (test(c)) seen[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | (uint32_t)c.b]++;
-        }
-    uint32_t best = 0;
-    int32_t most = 0;
-    for (const auto& [rgb, n] : seen)
-        if (n > most) best = rgb, most = n;
-    return {(int32_t)(best >> 16), (int32_t)(best >> 8 & 255), (int32_t)(best & 255)};
-}
-
-// How far the strokes stand out: the HUD's ink from the sky in the cockpit
-// view; a page's ink (its commonest colour other than the screen's) from
-// the left MFD's screen in the defence view.
-int32_t HudContrast(const std::string& dump, long tick) {
-    _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
-    if (!img) return -1;
-    const RunRgb ink = Commonest(img, 180, 120, 460, 240, [](RunRgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; });
-    const RunRgb sky = Commonest(img, 180, 120, 460, 240, run_Blue);
-    img_Free(img);
-    return Apart(ink, sky);
-}
-int32_t PageContrast(const std::string& dump, long tick) {
-    _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 0);
-    if (!img) return -1;
-    const RunRgb screen = Commonest(img, 80, 60, 560, 420, [](RunRgb) { return true; });
-    const RunRgb ink = Commonest(img, 80, 60, 560, 420, [&](RunRgb c) { return Apart(c, screen) > 24; });
-    img_Free(img);
-    return Apart(ink, screen);
-}
-
 TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     std::string log, dump, wav;
     // In the flight the defence view shows the left MFD, and U steps it
-    // through the six pages of its ring. Out of the briefing and the quick
-    // mission list with Escape.
-    const std::string pages = "1210 key NUMPAD4\n1311 key U\n1321 key U\n1331 key U\n1341 key U\n1351 key U\n";
-    const RunResult r = Road("menuroad",
-                             run_MenuRoadToFlight() + pages + run_LeaveFlight(1400) + "1700 key ESCAPE\n1850 key ESCAPE\n",
-                             2000, &log, &dump, &wav);
+    // through the six pages of its ring; the attack view the right one, and
+    // I steps it likewise, up to the page before its first (the text list);
+    // a click on that page's lowest right bezel button (R5) takes it to the
+    // ring's first page. Then W opens the wing menu and 0 gives its first
+    // order. Out of the briefing and the quick mission list with Escape.
+    const std::string keys = "1210 key NUMPAD4\n1311 key U\n1321 key U\n1331 key U\n1341 key U\n1351 key U\n"
+                             "1361 key NUMPAD6\n1461 key I\n1471 key I\n1481 key I\n1491 key I\n1501 key I\n" +
+                             run_Click(1505, 600, 388) + "1521 key W\n1531 key 0\n";
+    const std::string out = run_LeaveFlight(1550) + "1850 key ESCAPE\n2000 key ESCAPE\n";
+    const RunResult r = Road("menuroad", run_MenuRoadToFlight() + keys + out, 2150, &log, &dump, &wav);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long start = run_LogTick(log, "server start mode=single");
     ASSERT_GE(start, kRunMenuFlyTick) << log.substr(0, 2000);
     ASSERT_LT(start, 1100) << log.substr(0, 2000);
-    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1400) << log.substr(0, 2000);
+    EXPECT_GT(run_LogTick(log, "client end of flight choice=1"), 1550) << log.substr(0, 2000);
 
     ExpectFlightPicture(dump, 1200);
-    // Each page of the left MFD as stored: the situation display, the pod
-    // video, the ring's first, the systems, the status and the stores pages.
-    const char* const kPages[6] = {"page_situation.bmp", "page_pod_video.bmp", "page_ring_first.bmp",
-                                   "page_systems.bmp",   "page_status.bmp",    "page_stores.bmp"};
-    for (int32_t k = 0; k < 6; k++) ExpectMfdPage(dump, 1310 + 10 * k, kPages[k]);
+    // Each page of each MFD's ring as stored: on the left the situation
+    // display, the pod video, the ring's first, the text list, the status
+    // and the stores pages; on the right the status, the stores, the
+    // situation display, the pod video, the ring's first and the text list.
+    // Each step of a ring is logged with the page's record as the key
+    // goes down.
+    struct Page {
+        long tick;
+        const char* stored;
+        const char* logged;  // "" for the page the MFD starts on
+        bool pod;
+    };
+    const Page kPages[12] = {{1310, "page_situation.bmp", "", false},
+                             {1320, "page_pod_video.bmp", "left record=5 page=3", true},
+                             {1330, "page_ring_first.bmp", "left record=0 page=6", false},
+                             {1340, "page_systems.bmp", "left record=1 page=0", false},
+                             {1350, "page_status.bmp", "left record=2 page=1", false},
+                             {1360, "page_stores.bmp", "left record=3 page=7", false},
+                             {1460, "right_page_status.bmp", "", false},
+                             {1470, "right_page_stores.bmp", "right record=3 page=7", false},
+                             {1480, "right_page_situation.bmp", "right record=4 page=2", false},
+                             {1490, "right_page_pod_video.bmp", "right record=5 page=3", true},
+                             {1500, "right_page_ring_first.bmp", "right record=0 page=6", false},
+                             {1510, "right_page_systems.bmp", "right record=1 page=0", false}};
+    for (const Page& p : kPages) {
+        ExpectMfdPage(dump, p.tick, p.stored);
+        if (*p.logged) EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd ") + p.logged), p.tick - 9) << p.stored;
+    }
     // Every page's strokes stand out from its screen at least as well as
-    // the HUD's from the sky (the pod video is a picture, not strokes).
-    const int32_t hud = HudContrast(dump, 1200);
+    // the HUD's from the sky: the pod video's cross-hair from its picture.
+    _EIMAGE2* cockpit = run_LoadFrameBefore(dump, 1200, 0);
+    ASSERT_NE(cockpit, nullptr);
+    const int32_t hud = run_HudContrast(cockpit);
+    img_Free(cockpit);
     EXPECT_GT(hud, 100);
-    for (int32_t k = 0; k < 6; k++)
-        if (k != 1) {
-            EXPECT_GE(PageContrast(dump, 1310 + 10 * k), hud) << kPages[k] << " against the HUD's " << hud;
-        }
-    // The pod video keeps inside the screen: the bezel beside it, between
-    // two buttons at the height of the horizon, shows none of its picture.
-    _EIMAGE2* pod = run_LoadFrameBefore(dump, 1320, 0);
-    ASSERT_NE(pod, nullptr);
-    EXPECT_EQ(run_Count(pod, 14, 180, 70, 225, run_Green) + run_Count(pod, 570, 180, 626, 225, run_Green), 0);
-    img_Free(pod);
+    for (const Page& p : kPages) {
+        _EIMAGE2* img = run_LoadFrameBefore(dump, p.tick, 0);
+        ASSERT_NE(img, nullptr) << p.tick;
+        EXPECT_GE(p.pod ? run_PodCrossContrast(img) : run_PageContrast(img), hud) << p.stored << " against the HUD's "
+                                                                                  << hud;
+        // The pod video keeps inside the screen: the bezel beside it,
+        // between two buttons at the height of the horizon, shows none of
+        // its picture.
+        if (p.pod)
+            EXPECT_EQ(run_Count(img, 14, 180, 70, 225, run_Green) + run_Count(img, 570, 180, 626, 225, run_Green), 0)
+                << p.stored;
+        img_Free(img);
+    }
     // The situation page's own strokes, which the bezel art does not carry.
     EXPECT_GT(LeftMfdPageInk(dump, 1310), 300);
 
+    // The pointer over the right MFD's lowest right button picks its code,
+    // and the click takes that MFD from the text list to the ring's first
+    // page: the screen shows that page again.
+    EXPECT_EQ(run_LogTick(log, " cockpit vcursor pick id=34 label=\"OSB R5\" panel=1 "), 1505) << log.substr(0, 4000);
+    const std::string clicked = run_LogFrom(log, 1511);
+    EXPECT_EQ(run_LogTick(clicked, " cockpit mfd right record=0 page=6"), 1515) << clicked.substr(0, 2000);
+    _EIMAGE2* first = run_LoadFrameBefore(dump, 1500, 0);
+    _EIMAGE2* list = run_LoadFrameBefore(dump, 1510, 0);
+    _EIMAGE2* again = run_LoadFrameBefore(dump, 1520, 0);
+    ASSERT_TRUE(first && list && again);
+    const int32_t screen[4] = {80, 60, 480, 360};
+    EXPECT_GT(run_Differ(list, again, screen), 1000);
+    EXPECT_LT(run_Differ(first, again, screen), 50);
+    for (_EIMAGE2* f : {first, list, again}) img_Free(f);
+
+    // The open wing menu: order 0 (available at the start) shows its number
+    // in white and its text in colour; order 1 (no attacker yet) is drawn
+    // plain in black. The wingman takes order 0.
+    _EIMAGE2* menu = run_LoadFrameBefore(dump, 1530, 0);
+    ASSERT_NE(menu, nullptr);
+    const auto white = [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    EXPECT_GT(run_Count(menu, 30, 66, 200, 78, white), 20);
+    EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
+    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
+    img_Free(menu);
+    const long order = run_LogTick(log, " wing order 0 unit=");
+    EXPECT_GT(order, 1530) << log.substr(0, 3000);
+    EXPECT_LT(order, 1540);
+
+    // Back on the briefing after the flight, the pointer still rests where
+    // the click left it, over the briefing's Statistics button: the click
+    // made on the cockpit does not press it, the briefing stays.
+    _EIMAGE2* briefing = run_LoadFrameBefore(dump, 990);
+    _EIMAGE2* back = run_LoadFrameBefore(dump, 1840);
+    ASSERT_TRUE(briefing && back);
+    const int32_t title[4] = {160, 20, 320, 40};
+    EXPECT_LT(run_Differ(briefing, back, title), 100);
+    img_Free(briefing);
+    img_Free(back);
+
     // The main screen again at the end, as it was before the road.
     _EIMAGE2* before = run_LoadFrameBefore(dump, 150);
-    _EIMAGE2* after = run_LoadFrameBefore(dump, 2000);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, 2150);
     _EIMAGE2* flight = run_LoadFrameBefore(dump, 1250);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
@@ -182,7 +215,7 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
 // runway, the cockpit view for the take-off roll, the pull-up and a bank to
 // the left, and the navigation panel view again. The attitude ball follows
 // the climb and the bank, and the angle of attack and vertical velocity tapes
-// the climb.
+// the climb; the heading panel's drums show their digits.
 TEST(KrxMenuRoad, CampaignPilotFliesAndTheGaugesFollowTheClimbAndTheBank) {
     std::string dump;
     const std::string dir = run_FreshDataDir("camproad", &dump);
@@ -220,6 +253,13 @@ TEST(KrxMenuRoad, CampaignPilotFliesAndTheGaugesFollowTheClimbAndTheBank) {
     EXPECT_LT(std::fabs(run_BallBarSlope(climb)), 0.1) << run_BallBarSlope(climb);
     EXPECT_GT(std::fabs(run_BallBarSlope(bank)), 0.25) << run_BallBarSlope(bank);
     for (const int32_t* w : {kRunAoaWindow, kRunVviWindow}) EXPECT_GT(run_Differ(panelLevel, panelClimb, w), 40) << w[0];
+    // Above the heading dial the range and course drums show light digits
+    // in their dark windows.
+    const auto digit = [](RunRgb c) { return c.r > 160 && std::abs(c.r - c.g) < 4 && std::abs(c.g - c.b) < 4; };
+    for (const _EIMAGE2* f : {panelLevel, panelClimb}) {
+        EXPECT_GT(run_Count(f, 200, 118, 292, 148, digit), 300);  // range
+        EXPECT_GT(run_Count(f, 370, 118, 442, 148, digit), 200);  // course
+    }
     for (_EIMAGE2* f : {level, climb, bank, panelLevel, panelClimb}) img_Free(f);
 }
 

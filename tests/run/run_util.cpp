@@ -15,6 +15,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -253,6 +254,15 @@ long run_LogTick(const std::string& log, const std::string& what) {
     return strtol(log.c_str() + line, nullptr, 10);
 }
 
+std::string run_LogFrom(const std::string& log, long tick) {
+    size_t from = 0;
+    while (from < log.size() && strtol(log.c_str() + from, nullptr, 10) < tick) {
+        from = log.find('\n', from);
+        from = from == std::string::npos ? log.size() : from + 1;
+    }
+    return log.substr(from);
+}
+
 _EIMAGE2* run_LoadFrame(const std::string& dump, long tick) {
     char name[32];
     snprintf(name, sizeof name, "/frame%05ld.bmp", tick);
@@ -457,6 +467,47 @@ int32_t run_Differ(const _EIMAGE2* a, const _EIMAGE2* b, const int32_t* r) {
     for (int32_t y = r[1]; y < r[1] + r[3]; y++)
         for (int32_t x = r[0]; x < r[0] + r[2]; x++) n += run_PixelAt(a, x, y) != run_PixelAt(b, x, y);
     return n;
+}
+
+int32_t run_Apart(RunRgb a, RunRgb b) {
+    const int32_t dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return (int32_t)std::lround(std::sqrt((double)(dr * dr + dg * dg + db * db)));
+}
+
+RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     const std::function<bool(RunRgb)>& test) {
+    std::map<uint32_t, int32_t> seen;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (test(c)) seen[(uint32_t)c.r << 16 | (uint32_t)c.g << 8 | (uint32_t)c.b]++;
+        }
+    uint32_t best = 0;
+    int32_t most = 0;
+    for (const auto& [rgb, n] : seen)
+        if (n > most) best = rgb, most = n;
+    return {(int32_t)(best >> 16), (int32_t)(best >> 8 & 255), (int32_t)(best & 255)};
+}
+
+int32_t run_HudContrast(const _EIMAGE2* img) {
+    const auto hud = [](RunRgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; };
+    const RunRgb ink = run_Commonest(img, 180, 120, 460, 240, hud);
+    const RunRgb sky = run_Commonest(img, 180, 120, 460, 240, run_Blue);
+    return run_Apart(ink, sky);
+}
+
+int32_t run_PageContrast(const _EIMAGE2* img) {
+    const RunRgb screen = run_Commonest(img, 80, 60, 560, 420, [](RunRgb) { return true; });
+    const RunRgb ink = run_Commonest(img, 80, 60, 560, 420, [&](RunRgb c) { return run_Apart(c, screen) > 24; });
+    return run_Apart(ink, screen);
+}
+
+int32_t run_PodCrossContrast(const _EIMAGE2* img) {
+    // The picture is all greens; the cross-hair is not.
+    const auto green = [](RunRgb c) { return c.g > c.r + 16 && c.g > c.b + 16; };
+    const RunRgb picture = run_Commonest(img, 270, 190, 370, 290, [&](RunRgb c) { return green(c) || run_Dark(c); });
+    const RunRgb cross = run_Commonest(img, 270, 190, 370, 290, [&](RunRgb c) { return !green(c) && !run_Dark(c); });
+    return run_Apart(cross, picture);
 }
 
 namespace {

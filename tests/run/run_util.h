@@ -170,6 +170,8 @@ double run_Tone(const std::vector<double>& samples, double hz);
 std::string run_ReadAll(const std::string& path);
 // The tick of the first simulation-log line holding `what`, or -1.
 long run_LogTick(const std::string& log, const std::string& what);
+// The lines of the log from the first of the tick or later on.
+std::string run_LogFrom(const std::string& log, long tick);
 struct _EIMAGE2;
 // The frame dumped at the tick into the folder `dump` (null when missing);
 // img_Free frees it.
@@ -193,6 +195,21 @@ inline bool run_Dark(RunRgb c) { return c.r + c.g + c.b < 24; }
 inline bool run_Green(RunRgb c) { return c.g > c.r + 24 && c.g > c.b + 24; }
 // The ground under the horizon: neither sky nor black.
 inline bool run_Ground(RunRgb c) { return !run_Blue(c) && !run_Dark(c); }
+// How far apart two colours are (the length of their difference), and the
+// commonest colour of the rectangle (x0, y0)-(x1, y1), ends excluded, among
+// the pixels that pass the test.
+int32_t run_Apart(RunRgb a, RunRgb b);
+RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                     const std::function<bool(RunRgb)>& test);
+// How far strokes stand out from what they are drawn on: the HUD's ink from
+// the sky about the middle of a 640x480 cockpit view; an MFD page's ink (its
+// commonest colour other than the screen's) from its screen in a panel view
+// where the screen fills the frame (the left MFD in the defence view, the
+// right one in the attack view); the pod video page's cross-hair from the
+// picture about it in such a view.
+int32_t run_HudContrast(const _EIMAGE2* cockpit);
+int32_t run_PageContrast(const _EIMAGE2* panel);
+int32_t run_PodCrossContrast(const _EIMAGE2* panel);
 // Pixels of the rectangle (x0, y0)-(x1, y1), ends excluded, that pass the test.
 template <class Test>
 int32_t run_Count(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test) {
