@@ -46,7 +46,7 @@ constexpr int kTypeRightX = 612, kTypeRightY = 78;
 constexpr int kAddressX = 530, kAddressY = 230;
 constexpr int kSearchX = 120, kSearchY = 330;
 constexpr int kJoinX = 330, kJoinY = 330;
-constexpr int kHostX = 530, kHostY = 370;
+constexpr int kHostX = 530, kHostY = 440;
 
 TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     // Both start on the online service (the settings' default): two steps
