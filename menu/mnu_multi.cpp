@@ -778,6 +778,9 @@ void cbMPConLeft(int32_t direction) {
     if (type < -1) type = 3;
     app_Settings.CURRENT_PROVIDER = type;
     ConnectionShow();
+    // The new type's own row (the serial port, the service's way in) shows
+    // its setting at once, as on entry.
+    SideShow(0);
 }
 
 void cbMPLeft(int32_t direction) {

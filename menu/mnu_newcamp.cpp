@@ -244,12 +244,13 @@ void SubPageWindowReopen(void) {
 void NewCampPage(void) {
     MnuContext* c = Ctx();
     if (!c) return;
+    // The clear dialog's panel covers the screen once, the dialog over it.
+    if (mnu_PopupDraw(c)) mnu_WindowRefresh(c, "WndCampDlg", nullptr, 0);
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
     mnu_WindowTextDraw(c, "WndNewCamp");
     mnu_WindowTextDraw(c, "WndCampDlg");
     mnu_WindowTextDraw(c, kPages[mnu_NewCamp.subPage]);
-    if (mnu_NewCamp.dialogOpen) mnu_WindowRefresh(c, "WndCampDlg", nullptr, 0);
 }
 
 void NewCampEnter(void) {

@@ -315,6 +315,7 @@ void mnu_ButtonsUpdate(MnuContext* c) {
             caption->state = b->state;
             caption->owner = b;
         }
+        const int32_t shownPicture = b->picture;
         switch (b->state) {
         case MNU_STATE_NORMAL: b->picture = 0; break;
         case MNU_STATE_HOVER:
@@ -335,6 +336,17 @@ void mnu_ButtonsUpdate(MnuContext* c) {
         case MNU_STATE_DISABLED: b->picture = 3; break;
         case MNU_STATE_LATCHED: b->picture = 2; break;
         default: break;
+        }
+        // Reopening a window sets its buttons' pictures back to the first;
+        // one whose state did not change is drawn again with its own, and
+        // its caption over it.
+        if (b->picture != shownPicture) {
+            b->flags |= MNU_BUTTON_REDRAW;
+            if (caption) {
+                caption->flags |= MNU_AREA_REDRAW;
+                caption->state = b->state;
+                caption->owner = b;
+            }
         }
     }
 }

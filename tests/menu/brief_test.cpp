@@ -91,7 +91,7 @@ TEST_F(MenuTest, BriefTextConditionsAndMarkup) {
 TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     Quick(29, 1);
     EXPECT_STREQ(level_MissionNames.mission, "F29M1.ORF");
-    EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Dawn Region: Coast\r\n");
+    EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Dawn | Region: Coast\r\n");
     EXPECT_STREQ(AreaText("ScrollMB"),
                  "Take off from the runway and fly the route.\r\n     Watch for the guns around the tower.\r\n"
                  "Land back at the airfield.");

@@ -176,11 +176,12 @@ TEST(HostRows, CallbacksStepTheGameTypesSettings) {
     EXPECT_EQ(app_Settings.DEATHMATCH_REGION, 8);
 }
 
-// The screens with the data set's menu script loaded.
+// The screens with the data set's menu script and its texts loaded.
 class MultiScreenTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
+        test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         Load(mkdata_MenuScript());
         mnu_Context = &ctx;
     }
@@ -243,6 +244,18 @@ TEST_F(MultiScreenTest, ConnectionTypeAndSerialPortWrap) {
         cbMPLeft(c.direction);
         EXPECT_EQ(app_Settings.PORT, c.after) << c.port << " by " << c.direction;
     }
+    // Stepping the type onto the serial cable shows its port at once, the
+    // port of the settings.
+    mnu_TextAreaSetText(&ctx, "TxtMPSerial", "");
+    app_Settings.PORT = 3;
+    app_Settings.CURRENT_PROVIDER = 1;
+    cbMPConLeft(1);  // the right arrow's argument
+    ASSERT_EQ(app_Settings.CURRENT_PROVIDER, 2);
+    MnuTextArea* port = mnu_TextAreaFind(&ctx, "TxtMPSerial");
+    ASSERT_NE(port, nullptr);
+    ASSERT_NE(port->text, nullptr);
+    EXPECT_STREQ(port->text, "COM3");
+    EXPECT_EQ(app_Settings.PORT, 3);
 }
 
 TEST_F(MultiScreenTest, CancelledPasswordDialogLeavesTheScreenReady) {

@@ -1,7 +1,10 @@
 // The campaign screen in the real program: a pilot named in slot 1 and
-// saved, the briefing of the first campaign mission, the statistics screen
-// from it and back out; a second run flies the saved pilot. The contest
-// screen shows its unscrambled picture; the splash screen ends the run.
+// saved, the screen's pages and dialog, the briefing of the first campaign
+// mission, the statistics screen from it and back out, each as stored; a
+// second run flies the saved pilot. A skipped mission stays skipped; a
+// flown one uses up its stock and its totals reach the pilot file. The
+// contest screen shows its unscrambled picture; the splash screen ends the
+// run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include "base/bmp.h"
 #include "fixtures/workdir.h"
+#include "menu/golden_compare.h"
 #include "menu/newcamp.h"
 #include "mkdata.h"
 #include "run_util.h"
@@ -28,29 +32,54 @@ bool Green(uint32_t rgb) {
     return g > r + 20 && g > b + 20;
 }
 
+// The screen of the dump at the tick against its stored picture
+// tests/fixtures/menu/NAME (KRX_GOLDEN_UPDATE=1 stores it anew).
+void ExpectStored(const std::string& dump, long tick, const char* name) {
+    _EIMAGE2* img = run_LoadFrame(dump, tick);
+    ASSERT_NE(img, nullptr) << name;
+    test_GoldenCompare(run_RectRgb(img, 0, 0, 640, 480), 640, 480, name);
+    img_Free(img);
+}
+
 TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
     std::string dump;
     std::string dir = run_FreshDataDir("camp", &dump);
     ASSERT_FALSE(dir.empty());
-    // Campaign button, slot 1, a name and Return (commit), Return (fly),
-    // the briefing's Statistics button, then Escape back out to the main
-    // screen and its exit button.
+    // Campaign button, slot 1, a name and Return (commit); the sub-page's
+    // right arrow twice (campaigns, medals); Clear and Keep in its dialog;
+    // Return (fly), the briefing's Statistics button, then Escape back out
+    // to the main screen and its exit button. The pointer waits in the
+    // bottom right corner while the screens are taken.
+    const std::string away = " mouse 600 470\n";
     RunResult r = run_Krx(dir,
-                          Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Maverick") +
-                              "380 key RETURN\n420 key RETURN\n" + Click(600, 530, 400) +
-                              "800 key ESCAPE\n1000 key ESCAPE\n1200 key ESCAPE\n" + Click(1400, 320, 402),
-                          1700, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
+                          Click(150, 320, 186) + "260" + away + Click(300, 120, 64) + Type(340, "Maverick") +
+                              "380 key RETURN\n390" + away + Click(440, 614, 60) + "470" + away +
+                              Click(520, 614, 60) + "550" + away + Click(600, 530, 400) + "630" + away +
+                              Click(680, 430, 260) + "710" + away + "740 key RETURN\n" + Click(920, 530, 400) +
+                              "950" + away + "1120 key ESCAPE\n1320 key ESCAPE\n1520 key ESCAPE\n" +
+                              Click(1720, 320, 402),
+                          2020, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
     ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_EQ(memcmp(&pilot[MNU_PILOT_CALLSIGN], "Maverick\0", 9), 0);
     EXPECT_EQ(pilot[MNU_PILOT_CAMPAIGN], 1);
     EXPECT_EQ(pilot[MNU_PILOT_MISSION], 1);
+    // The campaign screen's pages and dialog and the statistics screen, as
+    // stored: no pilot chosen yet; the named pilot's flight statistics; the
+    // campaigns and the medals pages; the dialog that asks before a pilot is
+    // cleared; the pilot's statistics from the briefing.
+    const struct {
+        long tick;
+        const char* name;
+    } kScreens[] = {{290, "campaign.bmp"},        {430, "campaign_pilot.bmp"},   {510, "campaign_campaigns.bmp"},
+                    {590, "campaign_medals.bmp"}, {670, "campaign_clear.bmp"},   {1040, "statistics.bmp"}};
+    for (const auto& k : kScreens) ExpectStored(dump, k.tick, k.name);
     // Frames seen in turn: the briefing's region map (campaign 1 is on the
     // coast's green), the statistics screen (no map, no slot buttons down
     // the left), the briefing again.
     int seen = 0;
-    for (int f = 0; f <= 1700; f += 50) {
+    for (int f = 750; f <= 2020; f += 50) {
         _EIMAGE2* img = run_LoadFrame(dump, f);
         if (!img) continue;
         const bool map = Green(run_PixelAt(img, 360, 220)) && Green(run_PixelAt(img, 380, 200));
@@ -95,9 +124,9 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
     // the next mission).
     RunResult r = run_Krx(dir,
                           Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Maverick") +
-                              "380 key RETURN\n420 key RETURN\n600 mouse 320 440\n610 lbutton click 320 440\n" +
-                              "850 key ESCAPE\n1050 key RETURN\n",
-                          1300, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50"});
+                              "380 key RETURN\n390 mouse 600 470\n420 key RETURN\n600 mouse 320 440\n" +
+                              "610 lbutton click 320 440\n700 mouse 600 470\n850 key ESCAPE\n1050 key RETURN\n",
+                          1300, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
     ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
@@ -105,10 +134,26 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
     // Campaign 1 has one mission: skipping it goes on to campaign 2.
     EXPECT_EQ(pilot[MNU_PILOT_CAMPAIGN], 2);
     EXPECT_EQ(pilot[MNU_PILOT_MISSION], 1);
-    // The run went back to the campaign screen (slot buttons down the left,
-    // no map) and on to the briefing again (its map).
+    // The briefing shown after the skip is the one the player comes back to
+    // after backing out to the campaign screen (slot buttons down the left,
+    // no map): the header area is as it was then, and not as it was for the
+    // skipped mission; and it is the next mission's, as stored (its header
+    // names campaign 2's first mission, "Lake Patrol").
+    auto header = [&](long tick) {
+        _EIMAGE2* img = run_LoadFrame(dump, tick);
+        std::vector<uint8_t> rgb = img ? run_RectRgb(img, 30, 80, 290, 50) : std::vector<uint8_t>{};
+        img_Free(img);
+        return rgb;
+    };
+    const std::vector<uint8_t> skipped = header(590), next = header(840), back = header(1290);
+    ASSERT_FALSE(skipped.empty());
+    ASSERT_FALSE(next.empty());
+    ASSERT_FALSE(back.empty());
+    EXPECT_NE(next, skipped);
+    EXPECT_EQ(back, next);
+    ExpectStored(dump, 1290, "campaign_briefing.bmp");
     int seen = 0;
-    for (int f = 700; f <= 1300; f += 50) {
+    for (int f = 850; f <= 1300; f += 50) {
         _EIMAGE2* img = run_LoadFrame(dump, f);
         if (!img) continue;
         const bool map = Green(run_PixelAt(img, 360, 220)) && Green(run_PixelAt(img, 380, 200));
@@ -186,8 +231,11 @@ int32_t Stock(const std::vector<uint8_t>& cmp, int32_t campaign, int32_t key) {
 // hangs 6 AIM-9M on the three outer station pairs and 2 AGM-65B on the
 // inner pair; on the loadout screen the player steps the third station from
 // its AIM-9M to an AGM-65B (its partner follows) and accepts. The
-// aircraft takes off with 4 of each, and back in the briefing after the
-// flight the campaign loadout file holds what is left.
+// aircraft takes off with 4 of each and fires a burst of its gun; back in
+// the briefing after the flight the campaign loadout file holds what is
+// left. The pilot then goes back to the campaign screen and steps on to the
+// next campaign: the pilot file keeps the flight's totals and where each
+// campaign stands.
 TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
     const std::string dir = run_FreshDataDir("campstock");
     ASSERT_FALSE(dir.empty());
@@ -198,14 +246,16 @@ TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
     pilot[MNU_PILOT_MISSION] = 1;
     test_WriteFile(dir + "/FSLOT01.sav", pilot);
     // Campaign, slot 1, Return (its briefing); Loadout, the third station's
-    // left arrow, Accept; Fly; leave the flight and come back to the
-    // briefing.
+    // left arrow, Accept; Fly; the gun; leave the flight and come back to
+    // the briefing; Escape (the campaign screen), its sub-page arrow (the
+    // campaigns page), the next campaign's arrow, Escape (the main screen).
     std::string log;
     const RunResult r = run_Krx(dir,
                                 Click(150, 320, 186) + Click(300, 120, 64) + "400 key RETURN\n" + Click(550, 110, 400) +
                                     Click(680, 38, 318) + "850 key RETURN\n1050 key RETURN\n" +
-                                    run_LeaveFlight(1600),
-                                1950, &log);
+                                    "1400 keydown Z\n1440 keyup Z\n" + run_LeaveFlight(1600) + "1800 key ESCAPE\n" +
+                                    Click(1900, 614, 60) + Click(1960, 614, 100) + "2100 key ESCAPE\n",
+                                2200, &log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, "server start mode=single"), 1050) << log;
     // The aircraft's panels: its gun, 4 AIM-9M and 4 AGM-65B.
@@ -220,6 +270,38 @@ TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
     EXPECT_EQ(Stock(cmp, 2, 15), 0);
     // The other campaigns keep their stock.
     EXPECT_EQ(Stock(cmp, 3, 2), 6);
+
+    // The pilot file, field by field. The flight's totals: every round the
+    // gun fired, no hits, kills, landings or crashes, no score, and less
+    // than a minute flown (the time is kept in whole minutes).
+    const std::vector<uint8_t> p = test_ReadFile(dir + "/FSLOT01.sav");
+    ASSERT_EQ(p.size(), (size_t)MNU_PILOT_SIZE);
+    auto u32 = [&](int32_t at) { return (uint32_t)(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | (uint32_t)p[at + 3] << 24); };
+    auto u16 = [&](int32_t at) { return (uint32_t)(p[at] | p[at + 1] << 8); };
+    size_t rounds = 0;
+    for (size_t at = log.find(" weapon send bullet type=0"); at != std::string::npos;
+         at = log.find(" weapon send bullet type=0", at + 1))
+        rounds++;
+    ASSERT_GT(rounds, 0u) << log;
+    EXPECT_EQ(u32(MNU_PILOT_CANNON), rounds);
+    for (int32_t at : {MNU_PILOT_CANNON + 4, MNU_PILOT_SHORT_RANGE, MNU_PILOT_SHORT_RANGE + 4, MNU_PILOT_MEDIUM_RANGE,
+                       MNU_PILOT_BOMBS, MNU_PILOT_AIR_KILLS, MNU_PILOT_GROUND_KILLS, MNU_PILOT_LANDINGS,
+                       MNU_PILOT_CRASHES, MNU_PILOT_SCORE, MNU_PILOT_TIME})
+        EXPECT_EQ(u32(at), 0u) << at;
+    EXPECT_EQ(memcmp(&p[MNU_PILOT_CALLSIGN], "Goose\0", 6), 0);
+    EXPECT_EQ(u16(MNU_PILOT_SLOT), 1u);
+    // The flown mission moved campaign 2 on to its second mission; stepping
+    // to campaign 3 kept campaign 2's last mission reached (1) at its byte
+    // and starts campaign 3 at its first mission.
+    EXPECT_EQ(u16(MNU_PILOT_CAMPAIGN), 3u);
+    EXPECT_EQ(u16(MNU_PILOT_MISSION), 1u);
+    EXPECT_EQ(p[MNU_PILOT_REACHED + 2], 1);
+    EXPECT_EQ(p[MNU_PILOT_REACHED + 1], 0);
+    EXPECT_EQ(p[MNU_PILOT_REACHED + 3], 0);
+    // No campaign won: none counted, no mark left; the run-time words are 0.
+    EXPECT_EQ(u32(MNU_PILOT_CAMPAIGNS_DONE), 0u);
+    for (int32_t at : {MNU_PILOT_RETURNED, MNU_PILOT_COMPLETED}) EXPECT_EQ(u16(at), 0u) << at;
+    EXPECT_EQ(p[MNU_PILOT_RETIRED], 0);
 }
 
 TEST(KrxCampRun, ContestShowsItsPictureAndSplashEndsTheRun) {

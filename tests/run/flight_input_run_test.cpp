@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
+#include "menu/golden_compare.h"
 #include "run_util.h"
 
 namespace {
@@ -68,6 +70,14 @@ TEST(KrxRun, WingMenuOrdersTheWingman) {
     EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
     EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
     img_Free(menu);
+    // The loading screen, the last page before the flight, as stored
+    // (KRX_GOLDEN_UPDATE=1 stores it anew).
+    const long start = run_LogTick(log, "server start mode=single");
+    ASSERT_GT(start, 0) << log;
+    _EIMAGE2* loading = run_LoadFrameBefore(dump, start - 1, 8);
+    ASSERT_NE(loading, nullptr);
+    test_GoldenCompare(run_RectRgb(loading, 0, 0, 640, 480), 640, 480, "loading.bmp");
+    img_Free(loading);
     size_t wingman = log.find(" ai wingman unit=");
     ASSERT_NE(wingman, std::string::npos) << log;
     size_t order = log.find(" wing order 0 unit=", wingman);
@@ -77,10 +87,26 @@ TEST(KrxRun, WingMenuOrdersTheWingman) {
 }
 
 TEST(KrxRun, LeavingTheMissionShowsTheDebriefingAndEjects) {
-    const std::string log = run_FlightLog("leave", "60 key ESCAPE\n70 keydown Y\n70 char Y\n71 keyup Y\n", 120);
+    std::string log;
+    const std::string dump = run_DumpedFlight("leave", "60 key ESCAPE\n70 keydown Y\n70 char Y\n71 keyup Y\n", 120, 10,
+                                              0, &log, {"KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_FROM=110"});
+    ASSERT_FALSE(dump.empty());
     size_t leave = log.find(" flight leave mission outcome=3 screen=4\n");
     ASSERT_NE(leave, std::string::npos) << log;
     EXPECT_NE(log.find(" player eject ground\n", leave), std::string::npos) << log;
+    // The debriefing's texts as stored: within its page, the pixels of its
+    // inks (white title, yellow lines, the black shadow that outlines every
+    // letter); the world seen through the page, which moves, is left out.
+    _EIMAGE2* page = run_LoadFrame(dump, 110);
+    ASSERT_NE(page, nullptr);
+    std::vector<uint8_t> rgb = run_RectRgb(page, 40, 40, 560, 400);
+    img_Free(page);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const uint8_t r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        const bool ink = (r == 255 && g == 255 && (b == 255 || b == 0)) || (r == 0 && g == 0 && b == 0);
+        if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
+    }
+    test_GoldenCompare(rgb, 560, 400, "debriefing.bmp");
 }
 
 }  // namespace

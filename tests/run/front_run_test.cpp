@@ -30,18 +30,22 @@ int32_t Peak(const std::string& wav, uint32_t from, uint32_t to) {
 }
 
 constexpr const char* kGolden = KRX_FIXTURE_DIR "/menu/main_screen.bmp";
-// The main screen as shown before the pointer moves (frame number in the dump).
+// The main screen as shown before the pointer moves, and the credits half
+// way up (frame numbers in the dump).
 constexpr const char* kMainFrame = "/frame00060.bmp";
+constexpr long kCreditsFrame = 250;
 
 TEST(KrxFrontRun, IntroMainScreenCreditsUpdateAndExit) {
     std::string dump;
     std::string dir = run_FreshDataDir("front", &dump);
     ASSERT_FALSE(dir.empty());
-    // Credits (hover, press), back by themselves; update; exit.
+    // Credits (hover, press; the pointer then aside), back by themselves;
+    // update; exit.
     test_WriteText(dir + "/script.txt",
                    "150 mouse 320 330\n"
                    "160 lbutton down 320 330\n"
                    "164 lbutton up 320 330\n"
+                   "200 mouse 600 20\n"
                    "560 mouse 320 366\n"
                    "570 lbutton down 320 366\n"
                    "574 lbutton up 320 366\n"
@@ -77,6 +81,14 @@ TEST(KrxFrontRun, IntroMainScreenCreditsUpdateAndExit) {
     EXPECT_EQ(differ, 0) << main;
     // It differs from the intro's pictures.
     EXPECT_NE(run_PixelAt(got, 320, 100), run_PixelAt(intro, std::min(320, intro->width - 1), std::min(100, intro->height - 1)));
+    img_Free(got);
+    img_Free(want);
+    // The credits half way up their viewport, as stored.
+    _EIMAGE2* credits = run_LoadFrame(dump, kCreditsFrame);
+    ASSERT_NE(credits, nullptr);
+    test_GoldenCompare(run_RectRgb(credits, 0, 0, 640, 480), 640, 480, "credits.bmp");
+    img_Free(credits);
+    img_Free(intro);
 
 
     // The update program ran beside the game (its status lines) and its
@@ -110,23 +122,28 @@ TEST(KrxFrontRun, IntroMainScreenCreditsUpdateAndExit) {
 }
 
 // The screens a player passes on the way to a flight, each as stored
-// (KRX_GOLDEN_UPDATE=1 stores them anew): the options' video page, the
-// quick mission list, the briefing and the loadout with its preview. The
-// pointer waits in the top right corner while each is taken.
+// (KRX_GOLDEN_UPDATE=1 stores them anew): the options' six pages (stepped
+// through with the page title's right arrow), the quick mission list, the
+// briefing and the loadout with its preview. The pointer waits in the top
+// right corner while each is taken.
 TEST(KrxFrontRun, ScreensOnTheWayToAFlightAsStored) {
     std::string dump;
     const std::string dir = run_FreshDataDir("screens", &dump);
     ASSERT_FALSE(dir.empty());
-    const std::string script = run_Click(150, 320, 258) + "380 mouse 600 20\n" + run_Click(420, 320, 439) +
-                               run_Click(600, 320, 150) + "780 mouse 600 20\n850 key RETURN\n" +
-                               run_Click(1000, 110, 400) + "1100 mouse 600 20\n";
-    const RunResult r = run_Krx(dir, script, 1200, nullptr,
+    std::string pages;
+    for (int k = 0; k < 5; k++) pages += run_Click(420 + 60 * k, 432, 71) + std::to_string(450 + 60 * k) + " mouse 600 20\n";
+    const std::string script = run_Click(150, 320, 258) + "380 mouse 600 20\n" + pages + run_Click(740, 320, 439) +
+                               run_Click(920, 320, 150) + "1100 mouse 600 20\n1170 key RETURN\n" +
+                               run_Click(1320, 110, 400) + "1420 mouse 600 20\n";
+    const RunResult r = run_Krx(dir, script, 1520, nullptr,
                                 {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const struct {
         long tick;
         const char* name;
-    } kScreens[] = {{400, "options_video.bmp"}, {840, "quick_missions.bmp"}, {990, "briefing.bmp"}, {1190, "loadout.bmp"}};
+    } kScreens[] = {{400, "options_video.bmp"},    {470, "options_sound.bmp"},    {530, "options_controls.bmp"},
+                    {590, "options_flight.bmp"},   {650, "options_keyboard.bmp"}, {710, "options_joystick.bmp"},
+                    {1160, "quick_missions.bmp"},  {1310, "briefing.bmp"},        {1510, "loadout.bmp"}};
     for (const auto& s : kScreens) {
         _EIMAGE2* img = run_LoadFrame(dump, s.tick);
         ASSERT_NE(img, nullptr) << s.name;

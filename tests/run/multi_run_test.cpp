@@ -46,7 +46,7 @@ constexpr int kTypeRightX = 612, kTypeRightY = 78;
 constexpr int kAddressX = 530, kAddressY = 230;
 constexpr int kSearchX = 120, kSearchY = 330;
 constexpr int kJoinX = 330, kJoinY = 330;
-constexpr int kHostX = 530, kHostY = 370;
+constexpr int kHostX = 530, kHostY = 440;
 
 TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     // Both start on the online service (the settings' default): two steps
@@ -338,9 +338,12 @@ TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
     std::string dump;
     const std::string dir = run_FreshDataDir("host_screen", &dump);
     ASSERT_FALSE(dir.empty());
-    // Multiplayer, Host (deathmatch); row 1 one step left, row 2 one step
+    // Multiplayer, its connection type one step on (the pointer aside while
+    // it is taken), Host (deathmatch); row 1 one step left, row 2 one step
     // right; the game type's right arrow (capture the flag).
-    const std::string script = run_Click(140, kMultiX, kMultiY) + run_Click(340, kHostX, kHostY) + "400 mouse 320 420\n" +
+    const std::string script = run_Click(140, kMultiX, kMultiY) + run_Click(230, kTypeRightX, kTypeRightY) +
+                               "270 mouse 600 470\n" +
+                               run_Click(340, kHostX, kHostY) + "400 mouse 320 420\n" +
                                run_Click(440, 48, 84) + run_Click(480, 252, 110) + run_Click(540, 612, 110) +
                                "600 mouse 320 420\n";
     const RunResult r = run_Krx(dir, script, 700, nullptr, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"});
@@ -366,11 +369,18 @@ TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
     // Row 10 is locked for capture the flag only: a padlock beside it.
     EXPECT_EQ(Amber(dm, 16, 310, 32, 326), 0);
     EXPECT_GT(Amber(ctf, 16, 310, 32, 326), 20);
-    // Both pages as stored (KRX_GOLDEN_UPDATE=1 stores them anew).
+    // Both pages as stored (KRX_GOLDEN_UPDATE=1 stores them anew), and the
+    // multiplayer screen before them, stepped from the settings' connection
+    // type (the online service) to IPX: its empty session buttons stay
+    // disabled.
     test_GoldenCompare(run_RectRgb(dm, 0, 0, 640, 480), 640, 480, "host_deathmatch.bmp");
     test_GoldenCompare(run_RectRgb(ctf, 0, 0, 640, 480), 640, 480, "host_flag.bmp");
     img_Free(dm);
     img_Free(ctf);
+    _EIMAGE2* multi = run_LoadFrameBefore(dump, 330);
+    ASSERT_NE(multi, nullptr);
+    test_GoldenCompare(run_RectRgb(multi, 0, 0, 640, 480), 640, 480, "multiplayer.bmp");
+    img_Free(multi);
     const std::string ini = run_ReadAll(dir + "/KRX.INI");
     EXPECT_NE(ini.find("DEATHMATCH_MAX_PLAYERS 15"), std::string::npos) << ini;
     EXPECT_NE(ini.find("DEATHMATCH_BLACKOUTS 1"), std::string::npos);

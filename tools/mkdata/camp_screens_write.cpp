@@ -34,7 +34,12 @@ void Text(MkMenuScript& s, const char* window, const char* name, const char* key
 }
 
 // Label areas P+row (their texts ST_ROW) and value areas "P{row}Stats"
-// starting where the labels start: the screens move them past the widest.
+// starting a little right of where the labels start: the screens move them
+// right by the widest label's width ("Medium range"), so a label area is
+// only as wide as that label and its margins, and a value area's right end
+// stays on the screen after the move.
+constexpr int32_t kStatLabelWidth = 106, kStatValueWidth = 280;
+
 void StatsTable(MkMenuScript& s, const char* window, const char* prefix, int32_t x, int32_t y) {
     for (const char* row : kStatRows) {
         char label[64], value[64], key[64];
@@ -42,8 +47,8 @@ void StatsTable(MkMenuScript& s, const char* window, const char* prefix, int32_t
         snprintf(value, sizeof value, "%s%sStats", prefix, row);
         snprintf(key, sizeof key, "ST_%s", row);
         for (char* k = key; *k; k++) *k = (char)(*k >= 'a' && *k <= 'z' ? *k - 32 : *k);
-        Text(s, window, label, key, x, y, x + 200, y + 18, 0);
-        Text(s, window, value, "NULL", x + 12, y, x + 360, y + 18, 0);
+        Text(s, window, label, key, x, y, x + kStatLabelWidth, y + 18, 0);
+        Text(s, window, value, "NULL", x + 12, y, x + 12 + kStatValueWidth, y + 18, 0);
         y += 22;
     }
 }
@@ -53,7 +58,9 @@ void NewCamp(MkMenuScript& s) {
     s.windows.push_back("WndNewCampPage1, 1, 0, 0, NULL, ARIAL10");
     s.windows.push_back("WndNewCampPage2, 1, 0, 0, NULL, ARIAL10");
     s.windows.push_back("WndNewCampPage3, 1, 0, 0, NULL, ARIAL10");
-    s.windows.push_back("WndCampDlg, 2, 0, 0, NULL, ARIAL12");
+    // The clear-slot dialog on its panel; its widgets lie within the panel.
+    s.windows.push_back("WndCampDlg, 2, " + std::to_string(MK_DIALOG_X) + ", " + std::to_string(MK_DIALOG_Y) +
+                        ", DlgPanel, ARIAL12");
     Text(s, "WndNewCamp", "NCTitle", "NC_TITLE", 0, 10, 640, 40, 512, "ARIAL16B");
     // Ten slots: buttons of group 10 with the name entries over them.
     for (int32_t i = 0; i < 10; i++) {
@@ -66,23 +73,25 @@ void NewCamp(MkMenuScript& s) {
                  (int)y + 24, button);
         s.entries.push_back(entry);
     }
-    Button(s, "WndNewCamp", "ScrollUp", "BtnNCLeft", 0, 250, 52, "NULL", "cbNCStatTogL");
+    Button(s, "WndNewCamp", "ScrollLeft", "BtnNCLeft", 0, 250, 52, "NULL", "cbNCStatTogL");
     Text(s, "WndNewCamp", "TxtNCSubPage", "NC_FLIGHT_STATS", 270, 50, 600, 70, 512, "ARIAL12");
-    Button(s, "WndNewCamp", "ScrollDown", "BtnNCRight", 0, 606, 52, "NULL", "cbNCStatTogR");
-    Button(s, "WndNewCamp", "MainButton", "BtnNCEdit", 0, 330, 400, "NC_EDIT", "cbNCEdit");
+    Button(s, "WndNewCamp", "ScrollRight", "BtnNCRight", 0, 606, 52, "NULL", "cbNCStatTogR");
+    Button(s, "WndNewCamp", "MainButton", "BtnNCEdit", 0, 322, 400, "NC_EDIT", "cbNCEdit");
     Button(s, "WndNewCamp", "MainButton", "BtnNCClear", 0, 530, 400, "NC_CLEAR", "cbNCClear");
     Button(s, "WndNewCamp", "MainButton", "BtnNCBack", 0, 120, 440, "NC_BACK", "cbNCBack");
     Button(s, "WndNewCamp", "MainButton", "BtnNCAccept", 0, 530, 440, "NC_ACCEPT", "cbNCAccept");
     // Page 1: the flight statistics.
     StatsTable(s, "WndNewCampPage1", "TxtNC", 250, 84);
     // Page 3: the campaigns.
-    Button(s, "WndNewCampPage3", "ScrollUp", "BtnNCP3Left", 0, 250, 92, "NULL", "cbNCCampTogL");
+    Button(s, "WndNewCampPage3", "ScrollLeft", "BtnNCP3Left", 0, 250, 92, "NULL", "cbNCCampTogL");
     Text(s, "WndNewCampPage3", "TxtNCCurCamp", "NULL", 270, 90, 600, 110, 512, "ARIAL12");
-    Button(s, "WndNewCampPage3", "ScrollDown", "BtnNCP3Right", 0, 606, 92, "NULL", "cbNCCampTogR");
+    Button(s, "WndNewCampPage3", "ScrollRight", "BtnNCP3Right", 0, 606, 92, "NULL", "cbNCCampTogR");
     Text(s, "WndNewCampPage3", "TxtNCCampDesc", "NULL", 250, 120, 630, 250, 1024);
-    Text(s, "WndNewCampPage3", "TxtNCLeftMisLabel", "NC_LEFT_MIS", 250, 270, 420, 288, 0);
+    // The values go past the wider label ("Missions left:") and a margin:
+    // the labels' areas end there.
+    Text(s, "WndNewCampPage3", "TxtNCLeftMisLabel", "NC_LEFT_MIS", 250, 270, 356, 288, 0);
     Text(s, "WndNewCampPage3", "TxtNCLeftMis", "NULL", 250, 270, 450, 288, 0);
-    Text(s, "WndNewCampPage3", "TxtNCCurMisLabel", "NC_CUR_MIS", 250, 296, 420, 314, 0);
+    Text(s, "WndNewCampPage3", "TxtNCCurMisLabel", "NC_CUR_MIS", 250, 296, 356, 314, 0);
     Text(s, "WndNewCampPage3", "TxtNCCurMis", "NULL", 250, 296, 500, 314, 0);
     // Page 2: the medals.
     for (int32_t m = 1; m <= kMedals; m++) {
@@ -95,9 +104,9 @@ void NewCamp(MkMenuScript& s) {
     }
     Text(s, "WndNewCampPage2", "TxtNCMedalText", "NULL", 250, 190, 630, 210, 512, "ARIAL12");
     // The clear-slot dialog.
-    Text(s, "WndCampDlg", "TxtNCDlg", "NC_CLEAR_ASK", 120, 190, 520, 230, 512, "ARIAL12");
-    Button(s, "WndCampDlg", "MainButton", "BtnNCOk", 0, 210, 260, "NC_OK", "cbNCOk");
-    Button(s, "WndCampDlg", "MainButton", "BtnNCCancel", 0, 430, 260, "NC_CANCEL", "cbNCCancel");
+    Text(s, "WndCampDlg", "TxtNCDlg", "NC_CLEAR_ASK", 20, 20, 420, 60, 512, "ARIAL12");
+    Button(s, "WndCampDlg", "MainButton", "BtnNCOk", 0, 110, 90, "NC_OK", "cbNCOk");
+    Button(s, "WndCampDlg", "MainButton", "BtnNCCancel", 0, 330, 90, "NC_CANCEL", "cbNCCancel");
 }
 
 void Others(MkMenuScript& s) {

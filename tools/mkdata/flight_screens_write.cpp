@@ -34,7 +34,7 @@ void Briefing(MkMenuScript& s) {
     Button(s, "WndMisBrief", "ScrollUp", "BtnMBUp", 310, 140, "NULL", "cbMisUp", "NULL", "NULL");
     Button(s, "WndMisBrief", "ScrollDown", "BtnMBDown", 310, 364, "NULL", "cbMisDown", "NULL", "NULL");
     s.scrolls.push_back("WndMisBrief, ScrollMB, BtnMBUp, BtnMBDown, ARIAL10, ScrollThumb, 30, 140, 300, 380, "
-                        "302, 158, 318, 362, 1");
+                        "311, 158, 325, 362, 1");
     for (int32_t r = 1; r <= kMapRegions; r++) {
         char buf[96];
         snprintf(buf, sizeof buf, "ImageSMap%d, SMAP%d.PCX, 0, 1, 0, 0, 0", (int)r, (int)r);
@@ -80,16 +80,24 @@ void Loadout(MkMenuScript& s) {
         snprintf(area, sizeof area, "TxtLOWeapText%d", (int)i);
         Text(s, "WndLoadOut", area, "NULL", "ARIAL10", 280, 258 + (i - 1) * 18, 620, 274 + (i - 1) * 18, 0);
     }
+    // The weight figures under the weapon texts, each beside its name,
+    // clear of the buttons along the bottom.
     for (int32_t i = 1; i <= 4; i++) {
-        char area[32];
+        char area[32], key[32];
+        const int32_t y = 366 + (i - 1) * 14;
+        snprintf(area, sizeof area, "TxtLOWeightName%d", (int)i);
+        snprintf(key, sizeof key, "LO_WEIGHT%d", (int)i);
+        Text(s, "WndLoadOut", area, key, "ARIAL10", 440, y, 550, y + 14, 0);
         snprintf(area, sizeof area, "TxtLODescPos%d", (int)i);
-        Text(s, "WndLoadOut", area, "NULL", "ARIAL10", 450, 366 + (i - 1) * 16, 620, 380 + (i - 1) * 16, 0);
+        Text(s, "WndLoadOut", area, "NULL", "ARIAL10", 550, y, 630, y + 14, 0);
     }
-    Button(s, "WndLoadOut", "ScrollLeft", "BtnLOSimL", 280, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
-    Text(s, "WndLoadOut", "TxtLOSimMode", "NULL", "ARIAL10", 300, 370, 420, 386, 0);
-    Button(s, "WndLoadOut", "ScrollRight", "BtnLOSimR", 420, 370, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
-    Text(s, "WndLoadOut", "TxtLODefLoad", "LO_DEFAULT", "ARIAL10", 280, 400, 420, 416, 0);
-    Button(s, "WndLoadOut", "MainButton", "BtnLODef", 320, 440, "LO_DEFAULT", "cbLODef");
+    Button(s, "WndLoadOut", "ScrollLeft", "BtnLOSimL", 280, 380, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
+    Text(s, "WndLoadOut", "TxtLOSimMode", "NULL", "ARIAL10", 300, 380, 416, 396, 512);
+    Button(s, "WndLoadOut", "ScrollRight", "BtnLOSimR", 416, 380, "NULL", "cbLOSimTog", "cbLOHoverX", "cbLOOutHover");
+    // The default-loadout button's caption is the screen's own text area
+    // (it lights up with the button), laid over the button's picture.
+    Button(s, "WndLoadOut", "MainButton", "BtnLODef", 220, 426, "NULL", "cbLODef");
+    Text(s, "WndLoadOut", "TxtLODefLoad", "LO_DEFAULT", "ARIAL12", 220, 426, 420, 454, 512);
     Button(s, "WndLoadOut", "MainButton", "BtnLOBack", 110, 440, "LO_BACK", "cbLOBack");
     Button(s, "WndLoadOut", "MainButton", "BtnLOAccept", 530, 440, "LO_ACCEPT", "cbLOAccept");
 }
@@ -121,8 +129,8 @@ std::vector<MkMenuText> mkdata_FlightScreensTexts(void) {
         {"MB_LOADOUT", "{hot}Loadout"},   {"MB_MAP", "{hot}Map"},            {"MB_STATS", "S{hot}tatistics"},
         {"MB_SKIP", "S{hot}kip"},         {"MB_CAMP", "Campaign"},           {"MP_MISSION", "Mission"},
         {"NO_DESC", "No briefing for this mission."},
-        {"LOADING_TITLE", "Loading ..."},
-        {"LO_ACCEPT", "{hot}Accept"},     {"LO_BACK", "{hot}Cancel"},        {"LO_DEFAULT", "{hot}Default"},
+        {"LOADING_TITLE", "Loading..."},
+        {"LO_ACCEPT", "{hot}Accept"},     {"LO_BACK", "{hot}Cancel"},        {"LO_DEFAULT", "Default"},
         {"LO_SIM_MODE", "Simulation"},    {"LO_FUN_MODE", "Arcade"},         {"CC_EMPTY", "Empty"},
         {"NOT_AVAIL", "N/A"},             {"LO_NOWEAPS", "No stores"},       {"LO_NOWEAPS2", "on this station"},
         {"LO_AIRTOSHIP", "Anti-ship"},    {"LO_BOMB", "Bomb"},               {"LO_FUELPOD", "Fuel tank"},
@@ -131,6 +139,8 @@ std::vector<MkMenuText> mkdata_FlightScreensTexts(void) {
         {"LO_LASER", "Laser"},            {"LO_GPS", "GPS"},                 {"LO_RANGE", "Range:"},
         {"NM", "nm"},                     {"LO_WEIGHT", "Weight:"},          {"LBS", "lbs"},
         {"LO_QUANTITY", "In stock:"},
+        {"LO_WEIGHT1", "Fuel"},           {"LO_WEIGHT2", "Dry weight"},   {"LO_WEIGHT3", "Maximum"},
+        {"LO_WEIGHT4", "Take-off"},
     };
 }
 

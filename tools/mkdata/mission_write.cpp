@@ -452,6 +452,9 @@ std::vector<MkTableGroup> mkdata_SampleMissionText(const std::vector<MkTableItem
           {"AIRBORNE", "Blue flight is airborne."},
           {"OUTBOUND", "Blue flight turning north."}}},
         {"MISS 1 GOALS", goals},
+        {"MISS 1 BRIEF",
+         {{"LINE 1", "Range day. Take off from the runway and fly the route over the lake.<CR>"},
+          {"LINE 2", "Come back to the airfield in one piece."}}},
         // Listed as the first campaign's mission when "FCAMP01.bin" is there.
         {"MISS 1 HEADERS", {{"TITLE", "Range Day"}, {"DESCRIPTION", "One flight over the lake and home."}}},
     };

@@ -192,6 +192,10 @@ constexpr uint16_t MK_MENU_SOUND_TRANSITION_IN = 3;
 constexpr uint16_t MK_MENU_SOUND_TRANSITION_OUT = 4;
 constexpr uint16_t MK_MENU_SOUND_TYPING = 5;
 MkSndTrig mkdata_MenuSoundTable(void);
+// The small dialogs over a screen (clearing a pilot, a session's
+// password): a panel "DlgPanel" of this size at this place, the dialog's
+// widgets placed within it.
+constexpr int32_t MK_DIALOG_X = 100, MK_DIALOG_Y = 170, MK_DIALOG_WIDTH = 440, MK_DIALOG_HEIGHT = 140;
 // The level's sound table (the product's "SKARVEL.PWF"): engine sets with a
 // cockpit and an outside layer, cockpit cues with a layer for each voice
 // variant, explosions and the engine loop "ENGINE" for positional sources.

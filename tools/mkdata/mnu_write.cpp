@@ -32,6 +32,8 @@ const MainButton kMainButtons[] = {
 constexpr int32_t kButtonWidth = 200, kButtonHeight = 28, kButtonFrames = 4;
 // The quick mission screen's rows.
 constexpr int32_t kRowButtonWidth = 270, kRowButtonHeight = 46;
+// The dialogs' panel (mkdata.h places the dialogs on it).
+constexpr int32_t kDialogWidth = MK_DIALOG_WIDTH, kDialogHeight = MK_DIALOG_HEIGHT;
 
 }  // namespace
 
@@ -143,7 +145,7 @@ std::vector<MkMenuText> mkdata_MenuTexts(void) {
         {"QM_TITLE", "Quick Mission"},  {"QM_ACCEPT", "{hot}Accept"},
         {"QM_BACK", "{hot}Back"},       {"QM_USER", "{hot}User Mission"},
         {"QM_LABEL", "Mission"},        {"QM_TIME", "Time:"},
-        {"QM_REGION", "Region:"},       {"HO_TOD_1", "Dawn"},
+        {"QM_REGION", "| Region:"},       {"HO_TOD_1", "Dawn"},
         {"HO_TOD_2", "Day"},            {"HO_TOD_3", "Dusk"},
         {"HO_TOD_4", "Night"},          {"HO_REGION_1", "Coast"},
         {"HO_REGION_2", "Desert"},      {"HO_REGION_3", "Mountains"},
@@ -165,7 +167,7 @@ MkMenuScript mkdata_MenuScript(void) {
     MkMenuScript s;
     s.resource = "KRXMENU.BIN";
     s.strings = {"MSG_OK,OK", "MSG_CANCEL,Cancel", "MSG_YES,{hot}Yes", "MSG_NO,{hot}No",
-                 "MSG_LOADING,Loading ...",
+                 "MSG_LOADING,Loading...",
                  "MM_TARV_ERROR,The online service's launcher is not installed."};
     s.images = {
         "MainBack, MAINBACK.PCX, 0, 1, 0, 0, 0",
@@ -180,6 +182,7 @@ MkMenuScript mkdata_MenuScript(void) {
         "ScrollRight, SCRLRT.PCX, 0, 4, 0, 0, 0",
         "RowLock, ROWLOCK.PCX, 0, 4, 0, 0, 0",
         "ImageVSlider, THUMB.PCX, 0, 1, 0, 0, 0",
+        "DlgPanel, DLGPANEL.PCX, 0, 1, 0, 0, 0",
     };
     s.pwf = MK_MENU_SOUND_FILE;
     s.sounds = {"CLICK", "HOVER", "TRANSITION_IN", "TRANSITION_OUT"};
@@ -212,7 +215,7 @@ MkMenuScript mkdata_MenuScript(void) {
     // The credits screen: the main backdrop, a title, a back button, and the
     // credit lines scrolling through the viewport of KRXCRE.TXT.
     s.windows.push_back("WndCredits, 0, 0, 0, MainBack, ARIAL12");
-    s.buttons.push_back("WndCredits, MainButton, BtnCredBack, 0, 220, 430, CREDITS_BACK, ARIAL12, 512, cbCredBack, "
+    s.buttons.push_back("WndCredits, MainButton, BtnCredBack, 0, 320, 430, CREDITS_BACK, ARIAL12, 512, cbCredBack, "
                         "cbInHover, cbOutHover, BUTTON_CLICK");
     s.texts = {"WndMain, MainTitle, MAIN_TITLE, ARIAL16B, 0, 40, 640, 80, 512",
                "WndCredits, CreditsTitle, CREDITS_TITLE, ARIAL16B, 0, 20, 640, 60, 512"};
@@ -278,6 +281,10 @@ int mkdata_WriteMenuScript(const std::string& dir) {
                          right = mkdata_SideArrowStrip(palette, 16, 4, true);
     if (mkdata_PcxWrite(dir, "SCRLLT.PCX", 16, 64, left.data(), palette) != 0) return -1;
     if (mkdata_PcxWrite(dir, "SCRLRT.PCX", 16, 64, right.data(), palette) != 0) return -1;
+    // The panel of the small dialogs over a screen (clearing a pilot, a
+    // session's password).
+    std::vector<uint8_t> panel = mkdata_ButtonStrip(palette, kDialogWidth, kDialogHeight, 1);
+    if (mkdata_PcxWrite(dir, "DLGPANEL.PCX", kDialogWidth, kDialogHeight, panel.data(), palette) != 0) return -1;
     std::vector<uint8_t> lock = mkdata_LockStrip(palette, 4);
     if (mkdata_PcxWrite(dir, "ROWLOCK.PCX", 16, 64, lock.data(), palette) != 0) return -1;
     if (mkdata_WriteOptionArt(dir, palette) != 0) return -1;
@@ -303,13 +310,13 @@ MkCredits mkdata_Credits(void) {
         "A combat flight simulator, ARIAL12, 6",
         "<CR>, ARIAL10, 0",
         "Design and programming, ARIAL12, 18",
-        "The KRX team, ARIAL10, 2",
+        "The KRX team, ARIAL10, 6",
         "Art and sound, ARIAL12, 18",
         "Made by the builder, ARIAL10, 6",
         "Testing, ARIAL12, 18",
         "Headless runs, ARIAL10, 2",
-        "Scripted pilots, ARIAL10, 10",
-        "Thanks for flying, ARIAL10W, 1",
+        "Scripted pilots, ARIAL10, 6",
+        "Thanks for flying, ARIAL10W, 2",
     };
     return c;
 }

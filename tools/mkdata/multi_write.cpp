@@ -69,7 +69,8 @@ void Multi(MkMenuScript& s) {
         s.windows.push_back(buf);
     }
     Text(s, "WndMulti", "MPTitle", "MP_TITLE", "ARIAL16B", 0, 16, 640, 50, 512);
-    // Session buttons: 0..6 in the left column, 7..12 in the right one.
+    // Session buttons: 0..6 in the left column, 7..12 in the right one; the
+    // connection's controls in a third column right of them.
     for (int32_t i = 0; i < 13; i++) {
         char name[32], action[32];
         snprintf(name, sizeof name, "BtnMPSel%d", (int)i);
@@ -77,37 +78,41 @@ void Multi(MkMenuScript& s) {
         // A picture button (top-left corner) under a text area of its name
         // that shows the session.
         char buf[256];
-        int32_t x = i < 7 ? 20 : 230, y = 66 + (i % 7) * 32;
+        int32_t x = i < 7 ? 12 : 218, y = 66 + (i % 7) * 32;
         snprintf(buf, sizeof buf, "WndMulti, MainButton, %s, 0, %d, %d, NULL, NULL, 0, %s, NULL, NULL, BUTTON_CLICK", name,
                  (int)x, (int)y, action);
         s.buttons.push_back(buf);
         Text(s, "WndMulti", name, "NULL", "ARIAL12", x, y, x + 200, y + 28, 512);
     }
-    Stepper(s, "WndMulti", "BtnMPConnectLeft", "TxtMPCurConnection", "BtnMPConnectRight", 440, 70, 140, "cbMPConLeft",
+    Stepper(s, "WndMulti", "BtnMPConnectLeft", "TxtMPCurConnection", "BtnMPConnectRight", 433, 70, 150, "cbMPConLeft",
             "cbMPConRight");
-    ButtonEntry(s, "WndMulti", "BtnMPCallSign", 530, 110, "MP_CALLSIGN", "cbMPName", "EntryMPCurCallSign");
-    ButtonEntry(s, "WndMulti", "BtnMPSessionPW", 530, 170, "MP_SESSIONPW", "cbMPSessionPW", "EntryMPSessionPW");
-    ButtonEntry(s, "WndMultiTCPIP", "BtnMPTcpIp", 530, 230, "MP_IPADDRESS", "cbMPIP", "EntryMPIPAddr");
-    ButtonEntry(s, "WndMultiModem", "BtnMPModem", 530, 230, "MP_PHONE", "cbMPModem", "EntryMPModem");
-    Stepper(s, "WndMultiSerial", "BtnMPSerialLeft", "TxtMPSerial", "BtnMPSerialRight", 440, 240, 140, "cbMPLeft",
+    ButtonEntry(s, "WndMulti", "BtnMPCallSign", 528, 110, "MP_CALLSIGN", "cbMPName", "EntryMPCurCallSign");
+    ButtonEntry(s, "WndMulti", "BtnMPSessionPW", 528, 170, "MP_SESSIONPW", "cbMPSessionPW", "EntryMPSessionPW");
+    ButtonEntry(s, "WndMultiTCPIP", "BtnMPTcpIp", 528, 230, "MP_IPADDRESS", "cbMPIP", "EntryMPIPAddr");
+    ButtonEntry(s, "WndMultiModem", "BtnMPModem", 528, 230, "MP_PHONE", "cbMPModem", "EntryMPModem");
+    Stepper(s, "WndMultiSerial", "BtnMPSerialLeft", "TxtMPSerial", "BtnMPSerialRight", 433, 240, 150, "cbMPLeft",
             "cbMPRight");
-    Stepper(s, "WndMultiZelvoria", "BtnMPNWLeft", "TxtMPNWConnect", "BtnMPNWRight", 440, 240, 140, "cbMPLeft",
+    Stepper(s, "WndMultiZelvoria", "BtnMPNWLeft", "TxtMPNWConnect", "BtnMPNWRight", 433, 240, 150, "cbMPLeft",
             "cbMPRight");
-    Text(s, "WndMultiIPX", "TxtMPIpxNote", "MP_IPX_NOTE", "ARIAL10", 440, 240, 620, 260, 512);
-    Button(s, "WndMulti", "BtnMPSearch", 120, 330, "MP_SEARCH", "cbMPSearch");
-    Arrow(s, "WndMulti", "BtnMPSearchBtn", 0, 322, true, "cbMPSearch");
-    Button(s, "WndMulti", "BtnMPJoin", 330, 330, "MP_JOIN", "cbMPJoin");
-    Arrow(s, "WndMulti", "BtnMPJoinBtn", 432, 322, true, "cbMPJoin");
-    Button(s, "WndMulti", "BtnMPHost", 530, 370, "MP_HOST", "cbMPHost");
-    Button(s, "WndMulti", "BtnMPOpt", 330, 370, "MP_OPTIONS", "cbMPOpt");
-    Button(s, "WndMulti", "BtnMPBack", 120, 440, "MP_BACK", "cbMPBack");
-    Text(s, "WndMulti", "TxtMPStatusBar", "NULL", "ARIAL10", 20, 400, 620, 420, 512);
-    // The password dialog over the screen.
-    s.windows.push_back("WndPwDlg, 2, 0, 0, NULL, ARIAL12");
-    Text(s, "WndPwDlg", "TxtPwPrompt", "MP_PW_PROMPT", "ARIAL12", 170, 170, 470, 200, 512);
-    Entry(s, "WndPwDlg", "EntryPwEntry", 220, 210, 420, 228, "NULL");
-    Button(s, "WndPwDlg", "BtnPwOk", 220, 270, "MP_PW_OK", "cbMPPwOk");
-    Button(s, "WndPwDlg", "BtnPwCancel", 420, 270, "MP_PW_CANCEL", "cbMPPwCancel");
+    Text(s, "WndMultiIPX", "TxtMPIpxNote", "MP_IPX_NOTE", "ARIAL10", 438, 240, 618, 260, 512);
+    // Under the sessions: Search and Join, each with its arrow before it;
+    // the status line; Back, Options and Host along the bottom.
+    Arrow(s, "WndMulti", "BtnMPSearchBtn", 12, 322, true, "cbMPSearch");
+    Button(s, "WndMulti", "BtnMPSearch", 134, 330, "MP_SEARCH", "cbMPSearch");
+    Arrow(s, "WndMulti", "BtnMPJoinBtn", 244, 322, true, "cbMPJoin");
+    Button(s, "WndMulti", "BtnMPJoin", 366, 330, "MP_JOIN", "cbMPJoin");
+    Text(s, "WndMulti", "TxtMPStatusBar", "NULL", "ARIAL10", 20, 378, 620, 398, 512);
+    Button(s, "WndMulti", "BtnMPBack", 110, 440, "MP_BACK", "cbMPBack");
+    Button(s, "WndMulti", "BtnMPOpt", 320, 440, "MP_OPTIONS", "cbMPOpt");
+    Button(s, "WndMulti", "BtnMPHost", 530, 440, "MP_HOST", "cbMPHost");
+    // The password dialog over the screen, on its panel; its widgets lie
+    // within the panel.
+    s.windows.push_back("WndPwDlg, 2, " + std::to_string(MK_DIALOG_X) + ", " + std::to_string(MK_DIALOG_Y) +
+                        ", DlgPanel, ARIAL12");
+    Text(s, "WndPwDlg", "TxtPwPrompt", "MP_PW_PROMPT", "ARIAL12", 20, 8, 420, 38, 512);
+    Entry(s, "WndPwDlg", "EntryPwEntry", 120, 48, 320, 66, "NULL");
+    Button(s, "WndPwDlg", "BtnPwOk", 110, 100, "MP_PW_OK", "cbMPPwOk");
+    Button(s, "WndPwDlg", "BtnPwCancel", 330, 100, "MP_PW_CANCEL", "cbMPPwCancel");
 }
 
 void MultiOption(MkMenuScript& s) {
@@ -131,7 +136,9 @@ void Host(MkMenuScript& s) {
     const char* const areas[] = {"TxtHostPlayer", "TxtHostBlackouts", "TxtHostShare1", "TxtHostTOD",
                                  "TxtHostTerrain", "TxtHostTerrainSeq", "TxtHostRounds", "TxtHostShare2",
                                  "TxtHostSW",      "TxtHostAM",         "TxtHostShare3"};
-    for (int32_t r = 1; r <= 11; r++) {
+    // Rows 1 to 10 carry a setting in one game type or both; row 11 in
+    // neither, so it has no arrows or text on this screen.
+    for (int32_t r = 1; r <= 10; r++) {
         char left[32], right[32], la[32], ra[32], label[32], key[32];
         int32_t y = 76 + (r - 1) * 26;
         snprintf(left, sizeof left, "BtnHOLeft%d", (int)r);
@@ -281,7 +288,6 @@ void mkdata_MultiTexts(std::vector<MkMenuText>& texts) {
         {"HO_DM_ROW8", "Kills per round"},
         {"HO_DM_ROW9", "Missiles"},
         {"HO_DM_ROW10", "Bombs"},
-        {"HO_DM_ROW11", " "},
         {"HO_CTF_ROW1", "Players"},
         {"HO_CTF_ROW2", "Blackouts"},
         {"HO_CTF_ROW3", "GPS"},
@@ -292,7 +298,6 @@ void mkdata_MultiTexts(std::vector<MkMenuText>& texts) {
         {"HO_CTF_ROW8", "Bomber missiles"},
         {"HO_CTF_ROW9", "Sides"},
         {"HO_CTF_ROW10", " "},
-        {"HO_CTF_ROW11", " "},
         {"LAUNCH_TITLE", "Joining an Online Game"},
         {"LAUNCH_BACK", "{hot}Back"},
         {"LAUNCH_BAD_HOST", "The server refused this copy of the game"},

@@ -120,7 +120,8 @@ void Arrow(MkMenuScript& s, const char* window, bool left, const char* name, int
 }
 
 void Label(MkMenuScript& s, const char* window, const char* key, int32_t y) {
-    s.texts.push_back(Fmt("%s, TxtOptLabel%s, %s, ARIAL12, 60, %d, 336, %d, 0", window, key, key, y, y + kPanelH));
+    // Ends before the slider's left button.
+    s.texts.push_back(Fmt("%s, TxtOptLabel%s, %s, ARIAL12, 60, %d, 320, %d, 0", window, key, key, y, y + kPanelH));
 }
 
 std::vector<uint8_t> Fill(int32_t w, int32_t h, uint8_t value) { return std::vector<uint8_t>((size_t)w * h, value); }
@@ -221,7 +222,7 @@ void mkdata_OptionScript(MkMenuScript& s) {
                  {"BtnOptRevert", "OPT_REVERT", "cbOptRevert", 300},
                  {"BtnOptDefaultAll", "OPT_DEFAULTALL", "cbOptDefaultAll", 336}};
     for (const auto& b : kSide)
-        s.buttons.push_back(Fmt("WndOptionRemap, OptSmallBtn, %s, 0, 500, %d, %s, ARIAL10, %d, %s, cbInHover, cbOutHover, "
+        s.buttons.push_back(Fmt("WndOptionRemap, OptSmallBtn, %s, 0, 490, %d, %s, ARIAL10, %d, %s, cbInHover, cbOutHover, "
                                 "BUTTON_CLICK",
                                 b.name, b.y, b.text, kCaptionBox, b.action));
 
