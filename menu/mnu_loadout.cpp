@@ -354,6 +354,9 @@ void LoadoutLeave(void) {
     }
     pal_FreeAllPalrefs();
     mnu_Loadout.gameData = nullptr;
+    // Left without Accept or Back (the program closing, a test): the
+    // stations' lists live above the screen's anchor and go with it.
+    if (ord_Manager) ord_LoadoutEnd(0);
     if (mnu_Loadout.mark) mem_FreeFrom(mnu_Loadout.mark);
     mnu_Loadout.mark = nullptr;
     for (char* t : {g_weaponTexts[0], g_weaponTexts[1], g_weaponTexts[2], g_weaponTexts[3], g_weaponTexts[4],
