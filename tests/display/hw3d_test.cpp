@@ -37,6 +37,9 @@ const _HW3D_HOST kTestHost = {(int32_t)sizeof(_HW3D_HOST), TestPresent};
 class Hw3dTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The OpenGL path is what the default library is tested on, also
+        // where the only OpenGL is a software one.
+        setenv("KRX_HW3D_SOFTGL", "1", 1);
         plat_LibrarySetDir(KRX_BIN_DIR);
         g_presented = Presented{};
     }
