@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         hw3d_Unload();
         plat_LibrarySetDir(nullptr);
+        unsetenv("KRX_HW3D_SOFTGL");
     }
 
     // Loads the software card with the test's present routine, enables it
