@@ -14,7 +14,7 @@
 // before its rows had a loop for each kind of triangle, the clouds a loop
 // of eight pixels at a time and the deck's plain colour one quad; 6.8 to
 // 6.9 ms when its loops stepped in doubles with two divides a row). In
-// instructions the card's frame went from 31.8 M to 26.8 M, the software
+// instructions the card's frame went from 31.8 M to 26.6 M, the software
 // renderer's 14.0 M. The card's frame draws about 590,000 pixels (the
 // Gouraud sky over the whole screen, the deck's plain colour and the
 // terrain over it, and the blended cloud deck: 155,000 pixels, 29,200 rows

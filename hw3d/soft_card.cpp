@@ -734,12 +734,12 @@ void Rows(Setup& t) {
             }
         }
         const double py = (double)(y * 128 + 64);
-        // Only the values this kind of triangle reads.
-        double rowBase[kAttrs];
+        // Only the values this kind of triangle reads (the rest stay 0).
+        double rowBase[kAttrs] = {};
         auto base = [&](int i) { rowBase[i] = t.planeC[i] + t.planeY[i] * py + planeX[i] * 0.5; };
         base(kW);
-        if (shade) base(kRed), base(kGreen), base(kBlue);
-        if (alphas) base(kAlpha);
+        if (shade) base(kRed), base(kGreen);
+        if (shade || alphas) base(kBlue), base(kAlpha);  // read as a pair
         if constexpr (Tex) base(kU), base(kV);
         if constexpr (Fog) base(kFog);
         // 1/z runs straight along the row: when it is above 0 at both ends,
@@ -761,6 +761,42 @@ void Rows(Setup& t) {
                     v0 = value * t.scale[i] - dv * half;
                 };
                 Fixed p = t.still, d = {};
+#if defined(__SSE2__)
+                // Two values at a time (the indices i and i + 1), in the
+                // same order as `at`, so the same values.
+                const __m128d inv2 = _mm_set1_pd(inv), mid2 = _mm_set1_pd(mid), half2 = _mm_set1_pd(half);
+                const __m128d wx2 = _mm_set1_pd(planeX[kW]);
+                __m128d v02, dv2;
+                auto pair = [&](int i) {
+                    const __m128d px = _mm_loadu_pd(planeX + i), sc = _mm_loadu_pd(t.scale + i);
+                    const __m128d value = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(rowBase + i), _mm_mul_pd(px, mid2)), inv2);
+                    dv2 = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(px, _mm_mul_pd(value, wx2)), inv2), sc);
+                    v02 = _mm_sub_pd(_mm_mul_pd(value, sc), _mm_mul_pd(dv2, half2));
+                };
+                auto fixed = [](__m128d v) {
+                    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
+                };
+                if (shade) {
+                    pair(kRed);
+                    const __m128i rg = fixed(v02), drg = fixed(dv2);
+                    p.c[0] = _mm_cvtsi128_si32(rg), p.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(rg, 4));
+                    d.c[0] = _mm_cvtsi128_si32(drg), d.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(drg, 4));
+                }
+                if (shade || alphas) {
+                    pair(kBlue);  // and alpha
+                    const __m128i ba = fixed(v02), dba = fixed(dv2);
+                    if (shade) p.c[2] = _mm_cvtsi128_si32(ba), d.c[2] = _mm_cvtsi128_si32(dba);
+                    if (alphas) p.a = _mm_cvtsi128_si32(_mm_srli_si128(ba, 4)), d.a = _mm_cvtsi128_si32(_mm_srli_si128(dba, 4));
+                }
+                if constexpr (Tex) {
+                    pair(kU);  // and v
+                    const __m128d tex = _mm_add_pd(_mm_min_pd(_mm_max_pd(v02, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)),
+                                                   _mm_set1_pd(kRepeat));
+                    p.u = (uint32_t)_mm_cvttsd_si64(tex), p.v = (uint32_t)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex));
+                    const __m128i duv = fixed(dv2);
+                    d.u = (uint32_t)_mm_cvtsi128_si32(duv), d.v = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(duv, 4));
+                }
+#else
                 if (shade)
                     for (int i = 0; i < 3; i++) at(kRed + i), p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
                 if (alphas) at(kAlpha), p.a = ToFixed(v0), d.a = ToFixed(dv);
@@ -768,6 +804,7 @@ void Rows(Setup& t) {
                     at(kU), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
                     at(kV), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
                 }
+#endif
                 if constexpr (Fog) at(kFog), p.f = ToFixed(v0), d.f = ToFixed(dv);
 #if defined(__SSE2__)
                 if constexpr (Cloud) {
