@@ -3,22 +3,26 @@
 // its cloud deck, at 640 x 480 on the headless display: in software in 8 and
 // 16 bits (goal: at least 300 frames a second on one core), and on the
 // card, 16 bits, each frame shown (swap): the card library through OpenGL
-// and the software card library (goal: at most 1.5 times the software
+// (KRX_HW3D_SOFTGL=1, so that it draws through a software OpenGL too) and
+// the software card library (goal: at most 1.5 times the software
 // renderer's 16-bit frame).
 //
-// Measured on a machine shared with other builds (load 40 to 45 on 8
-// cores, one core; CPU time a frame): the software renderer in 16 bits 0.82
-// to 0.91 ms; the software card 2.6 to 2.8 ms, from 4.6 ms before its rows
-// had a loop for each kind of triangle, the clouds a loop of eight pixels
-// at a time and the deck's plain colour one quad (and from 6.8 to 6.9 ms
-// when its loops stepped in doubles with two divides a row). The card's
-// frame draws about 590,000 pixels (the Gouraud sky over the whole screen,
-// the deck's plain colour and the terrain over it, and the blended cloud
-// deck: 155,000 pixels, 29,200 rows of about five pixels each), so it stays
-// about 3.1 times the software renderer's here (a whole flight, 1.05 to 1.2
-// times: see docs/testing.md). Through OpenGL on Mesa's llvmpipe held to
-// one core, 11.9 ms of wall time a frame, from 18.8 ms when the deck's
-// plain colour took 2,560 triangles and each lock read back the whole frame.
+// Measured on a machine shared with other builds (one core; CPU time a
+// frame; see docs/testing.md, "The software card's cost"): the software
+// renderer in 16 bits 0.82 to 0.91 ms; the software card 2.6 to 2.8 ms
+// before its cloud rows and textured runs had lane loops (and from 4.6 ms
+// before its rows had a loop for each kind of triangle, the clouds a loop
+// of eight pixels at a time and the deck's plain colour one quad; 6.8 to
+// 6.9 ms when its loops stepped in doubles with two divides a row). In
+// instructions the card's frame went from 31.8 M to 26.6 M, the software
+// renderer's 14.0 M. The card's frame draws about 590,000 pixels (the
+// Gouraud sky over the whole screen, the deck's plain colour and the
+// terrain over it, and the blended cloud deck: 155,000 pixels, 29,200 rows
+// of about five pixels each), so it stays about twice the software
+// renderer's here (a whole flight, about the same: see docs/testing.md).
+// Through OpenGL on Mesa's llvmpipe held to one core, 11.9 ms of wall time
+// a frame, from 18.8 ms when the deck's plain colour took 2,560 triangles
+// and each lock read back the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -134,10 +138,12 @@ void BM_SoftwareFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// Arg 0: the card library (OpenGL where it can), 1: the software card's.
+// Arg 0: the card library (OpenGL where it can, a software one too), 1:
+// the software card's.
 void BM_CardFrame(benchmark::State& state) {
     Scene& s = TheScene();
     const char* library = state.range(0) == 0 ? "hw_pexl.dll" : "hw_soft.dll";
+    setenv("KRX_HW3D_SOFTGL", "1", 1);
     plat_LibrarySetDir(KRX_BIN_DIR);
     if (!s.ok || hw3d_Load(reinterpret_cast<uintptr_t>(&hw3d_Host), 0, library) != 0) {
         plat_LibrarySetDir(nullptr);
@@ -169,6 +175,7 @@ void BM_CardFrame(benchmark::State& state) {
     otw_CloseDisplay();
     hw3d_Unload();
     plat_LibrarySetDir(nullptr);
+    unsetenv("KRX_HW3D_SOFTGL");
 }
 // Wall time: the OpenGL path draws on threads of its own.
 BENCHMARK(BM_CardFrame)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -1,12 +1,14 @@
 // The card's OpenGL path. OpenGL ES is looked up at run time, so that a
-// machine without it still loads the library and draws in software. Where
-// the program's display has a window that carries OpenGL, the context is
-// the window's: a finished frame is drawn into the window and swapped. Else
-// the context is surfaceless (EGL) and a finished frame is read back and
-// handed to the program's present routine. Either way the frame is drawn
-// into a texture of our own at the mode's size, read back into the software
-// card's frame in memory when the program locks it for its 2D passes, and
-// sent up again when it is unlocked. The picture follows the software card's rules: texels are
+// machine without it still loads the library and draws in software; so does
+// one whose OpenGL is a rasteriser on the CPU, which would draw the same
+// frames several times dearer than the software card. Where the program's
+// display has a window that carries OpenGL, the context is the window's: a
+// finished frame is drawn into the window and swapped. Else the context is
+// surfaceless (EGL) and a finished frame is read back and handed to the
+// program's present routine. Either way the frame is drawn into a texture of
+// our own at the mode's size, read back into the software card's frame in
+// memory when the program locks it for its 2D passes, and sent up again when
+// it is unlocked. The picture follows the software card's rules: texels are
 // palette indices (looked up through a palette texture, nearest texel,
 // repeating), corner colours are interpolated in perspective, 128 is "as it
 // is" for shaded drawing and 255 for blended, fog blends towards the colour
@@ -25,11 +27,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cctype>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -799,10 +804,27 @@ void ReleaseContext(Gl& s);
 const char* Prepare(Gl& s);
 const char* MakeContext(Gl& s, char* what, size_t whatSize);
 
+// Whether the renderer's name is that of a rasteriser that runs on the CPU.
+bool SoftwareRenderer(const char* renderer) {
+    std::string name(renderer);
+    for (char& ch : name) ch = (char)tolower((unsigned char)ch);
+    for (const char* cpu : {"llvmpipe", "softpipe", "lavapipe", "swrast", "swiftshader", "software"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
+// KRX_HW3D_SOFTGL=1: draw through OpenGL even on a software renderer (the
+// tests of the OpenGL path on a machine without a GPU).
+bool SoftwareGlWanted() {
+    const char* v = getenv("KRX_HW3D_SOFTGL");
+    return v && strcmp(v, "1") == 0;
+}
+
 // Starts OpenGL the first time a mode is set rather than as the library is
 // loaded, so that a run that never draws a 3D frame (the menus, a start and
-// an exit) pays nothing for it. It is tried once: when it fails, every entry
-// goes on drawing in software. The outcome is reported either way.
+// an exit) pays nothing for it. It is tried once: when it fails, or finds
+// only a software renderer, every entry goes on drawing in software. The
+// outcome is reported either way.
 bool Started(Gl& s) {
     if (s.tried) return s.live;
     s.tried = true;
@@ -811,10 +833,18 @@ bool Started(Gl& s) {
     s.worker.thread = std::thread(WorkerLoop, &s.worker);
     OnGl(s, [&] {
         why = MakeContext(s, what, sizeof what);
-        if (!why) {
-            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-            snprintf(what, sizeof what, "%s%s", renderer ? renderer : "unknown renderer", s.window ? ", in the window" : "");
+        if (why) return;
+        const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+        if (!renderer) renderer = "unknown renderer";
+        // The CPU doing the GPU's work draws the same frames several times
+        // dearer than the software card, unless asked for all the same.
+        if (SoftwareRenderer(renderer) && !SoftwareGlWanted()) {
+            snprintf(what, sizeof what, "%s, a software renderer", renderer);
+            why = what;
+            return;
         }
+        why = Prepare(s);
+        if (!why) snprintf(what, sizeof what, "%s%s", renderer, s.window ? ", in the window" : "");
     });
     if (why) {
         if (why != what) snprintf(what, sizeof what, "%s", why);
@@ -1010,14 +1040,14 @@ void Release(Gl* s) {
     delete s;
 }
 
-// Makes the context and what it draws with, on its thread: the window's
-// where the program's display has one, else a surfaceless one. Null, or
-// why not (in `what` where it is written there).
+// Makes the context, on its thread: the window's where the program's
+// display has one, else a surfaceless one. Null, or why not (in `what`
+// where it is written there).
 const char* MakeContext(Gl& s, char* what, size_t whatSize) {
     const _HW3D_HOST* host = s.host;
     if (host && host->glCreate && host->glProc && host->glPlace && host->glSwap && host->glDestroy &&
         (s.window = host->glCreate()) != nullptr) {
-        if (LoadWindowApi(host->glProc, what, whatSize)) return Prepare(s);
+        if (LoadWindowApi(host->glProc, what, whatSize)) return nullptr;
         host->glDestroy(s.window);
         s.window = nullptr;
     }
@@ -1043,7 +1073,7 @@ const char* MakeContext(Gl& s, char* what, size_t whatSize) {
         s.context = EGL_NO_CONTEXT;
         return "the OpenGL ES context would not become current";
     }
-    return Prepare(s);
+    return nullptr;
 }
 
 // The shaders and the fixed textures, in the context just made.

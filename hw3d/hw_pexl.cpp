@@ -1,5 +1,6 @@
 // The project's 3D-card driver library: draws through OpenGL when it can
-// initialise it, and in software otherwise; one line on standard error says
+// initialise it on a GPU, and in software otherwise (also when the only
+// OpenGL there is runs on the CPU); one line on standard error says
 // which, when the first mode is set. It shows frames through the present
 // routine the program lends it (the _HW3D_HOST record passed as the
 // instance).

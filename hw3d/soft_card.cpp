@@ -19,6 +19,13 @@
 
 SoftCard soft_Card;
 
+namespace {
+// The loops that work on eight pixels at a time in SSE2 lanes (clouds and
+// textured opaque runs on a 16-bit frame) give the same pixels as the pixel
+// loops; KRX_SOFTCARD_LANES=0 leaves them out, for the tests that compare.
+bool g_lanes = true;
+}  // namespace
+
 SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags) {
     return SoftFill{colour & 0xFFFFFFu, nullptr, flags & HW3D_FLAG_ALPHA ? 256 : -1};
 }
@@ -193,52 +200,68 @@ struct Fixed {
 };
 
 #if defined(__SSE2__)
+// Lanes 0..n-1 of eight 16-bit lanes set, for n from 0 to 8.
+alignas(16) constexpr uint16_t kLanes[9][8] = {
+    {0, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0},
+    {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+};
+
 // A cloud run on a 16-bit frame, eight pixels at a time, with the same
-// arithmetic as the pixel loop below: the texels one by one, then each
-// pixel's cover (corner alpha x texel / 255), shade (texel x m >> 15, at most
-// 255) and blend over the frame in 16-bit lanes. x / 255 is
-// (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A cover of 0 gives
-// the frame's own pixel back, so lanes past the run change nothing.
-[[gnu::always_inline]] inline void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v,
-                                             uint32_t dv, uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da,
-                                             int32_t m, const uint8_t* end) {
+// arithmetic as the pixel loop below: the texels' places in 32-bit lanes
+// (each lane's texel position wraps as the pixel loop's does), the texels
+// fetched one by one, then each pixel's cover (corner alpha x texel / 255),
+// shade (texel x m >> 15, at most 255) and blend over the frame in 16-bit
+// lanes. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A
+// cover of 0 gives the frame's own pixel back, so lanes past the run (whose
+// texels are masked to 0; their places, wrapped, are still inside the
+// texture) change nothing.
+[[gnu::always_inline]] inline void CloudLanes8(uint8_t* dst, int64_t n, const uint8_t* texels, __m128i u0, __m128i v0, __m128i a0,
+                                               __m128i fourU, __m128i fourV, __m128i fourA, uint32_t uMask, uint32_t vMask,
+                                               int32_t log2w, int32_t m, const uint8_t* end) {
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
-    const __m128i stepLo = _mm_setr_epi32(0, (int)da, (int)(2 * da), (int)(3 * da));
-    const __m128i four = _mm_set1_epi32((int)(4 * da));
+    const __m128i uLanes = _mm_set1_epi32((int)uMask), vLanes = _mm_set1_epi32((int)vMask), rowShift = _mm_cvtsi32_si128(log2w);
     auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    auto places = [&](__m128i uu, __m128i vv) {
+        return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
+                            _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
+    };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
-        // The run's texels straight into their lanes; the lanes past it
-        // stay 0.
-        __m128i t = zero;
-        auto texel = [&](uint32_t i) { return (int32_t)texels[((v + i * dv) >> 16 & vMask) << log2w | ((u + i * du) >> 16 & uMask)]; };
-        switch (count) {
-        case 8: t = _mm_insert_epi16(t, texel(7), 7); [[fallthrough]];
-        case 7: t = _mm_insert_epi16(t, texel(6), 6); [[fallthrough]];
-        case 6: t = _mm_insert_epi16(t, texel(5), 5); [[fallthrough]];
-        case 5: t = _mm_insert_epi16(t, texel(4), 4); [[fallthrough]];
-        case 4: t = _mm_insert_epi16(t, texel(3), 3); [[fallthrough]];
-        case 3: t = _mm_insert_epi16(t, texel(2), 2); [[fallthrough]];
-        case 2: t = _mm_insert_epi16(t, texel(1), 1); [[fallthrough]];
-        default: t = _mm_insert_epi16(t, texel(0), 0);
-        }
-        u += (uint32_t)count * du, v += (uint32_t)count * dv;
+        const __m128i u1 = _mm_add_epi32(u0, fourU), v1 = _mm_add_epi32(v0, fourV), a1 = _mm_add_epi32(a0, fourA);
+        alignas(16) uint32_t at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(u1, v1));
+        __m128i t = _mm_cvtsi32_si128(texels[at[0]]);
+        t = _mm_insert_epi16(t, texels[at[1]], 1);
+        t = _mm_insert_epi16(t, texels[at[2]], 2);
+        t = _mm_insert_epi16(t, texels[at[3]], 3);
+        t = _mm_insert_epi16(t, texels[at[4]], 4);
+        t = _mm_insert_epi16(t, texels[at[5]], 5);
+        t = _mm_insert_epi16(t, texels[at[6]], 6);
+        t = _mm_insert_epi16(t, texels[at[7]], 7);
+        t = _mm_and_si128(t, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])));
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
-        const __m128i a0 = _mm_add_epi32(_mm_set1_epi32((int)a), stepLo), a1 = _mm_add_epi32(a0, four);
-        a += (uint32_t)count * da;
-        __m128i at = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
-        at = _mm_min_epi16(_mm_max_epi16(at, zero), full);
-        const __m128i alpha = div255(_mm_mullo_epi16(at, t));
+        __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+        u0 = _mm_add_epi32(u1, fourU), v0 = _mm_add_epi32(v1, fourV), a0 = _mm_add_epi32(a1, fourA);
+        at16 = _mm_min_epi16(_mm_max_epi16(at16, zero), full);
+        const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
         const __m128i rest = _mm_sub_epi16(full, alpha);
         // texel x m >> 15 from the product's two halves.
         const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
         const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
         const __m128i shade = _mm_mullo_epi16(o, alpha);
         alignas(16) uint16_t spare[8];
-        uint8_t* at16 = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-        if (at16 != dst) memcpy(spare, dst, (size_t)count * 2);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at16));
+        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
         const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
         const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
         const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8));
@@ -248,8 +271,159 @@ struct Fixed {
         const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, _mm_set1_epi16(0xF8)), 8),
                                                          _mm_slli_epi16(_mm_and_si128(ng, _mm_set1_epi16(0xFC)), 3)),
                                             _mm_srli_epi16(nb, 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(at16), packed);
-        if (at16 != dst) memcpy(dst, spare, (size_t)count * 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), packed);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+
+// The same from each value's start and step.
+[[gnu::always_inline]] inline void CloudRun8(uint8_t* dst, int64_t n, const uint8_t* texels, uint32_t u, uint32_t du, uint32_t v,
+                                             uint32_t dv, uint32_t uMask, uint32_t vMask, int32_t log2w, uint32_t a, uint32_t da,
+                                             int32_t m, const uint8_t* end) {
+    // (0, d, 2d, 3d) from d, and 4d in every lane.
+    auto steps = [](uint32_t d, __m128i* four) {
+        const __m128i all = _mm_set1_epi32((int)d);
+        *four = _mm_slli_epi32(all, 2);
+        return _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(all, 4), _mm_slli_si128(all, 8)), _mm_slli_si128(all, 12));
+    };
+    __m128i fourA, fourU, fourV;
+    const __m128i stepA = steps(da, &fourA), stepU = steps(du, &fourU), stepV = steps(dv, &fourV);
+    CloudLanes8(dst, n, texels, _mm_add_epi32(_mm_set1_epi32((int)u), stepU), _mm_add_epi32(_mm_set1_epi32((int)v), stepV),
+                _mm_add_epi32(_mm_set1_epi32((int)a), stepA), fourU, fourV, fourA, uMask, vMask, log2w, m, end);
+}
+#endif
+
+#if defined(__SSE2__)
+// (0, d, 2d, 3d) from d, and 4d in every lane.
+[[gnu::always_inline]] inline __m128i Steps4(uint32_t d, __m128i* four) {
+    const __m128i all = _mm_set1_epi32((int)d);
+    *four = _mm_slli_epi32(all, 2);
+    return _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(all, 4), _mm_slli_si128(all, 8)), _mm_slli_si128(all, 12));
+}
+
+// Textured opaque pixels of a 16-bit frame (fogged or not), eight at a
+// time, with the pixel loop's arithmetic: each lane's values step from the
+// run's start as the pixel loop's do, the texels and their palette colours
+// are fetched one by one, and each channel is shaded (texel x m >> 15, at
+// most 255, m the corner colour >> 8, which a perspective segment's steps
+// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
+// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes. Holes (texel 0 of a transparent texture) and lanes past
+// the run keep the frame's pixel.
+template <bool Fog>
+[[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
+    const uint8_t* const texels = sh.texels;
+    const uint8_t* const pal = sh.pal;
+    const bool grey = sh.grey, holes = sh.holes;
+    __m128i fourU, fourV, fourC0, fourC1, fourC2, fourF;
+    const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
+    const __m128i stepC0 = Steps4((uint32_t)d.c[0], &fourC0), stepC1 = Steps4((uint32_t)d.c[1], &fourC1);
+    const __m128i stepC2 = Steps4((uint32_t)d.c[2], &fourC2);
+    [[maybe_unused]] const __m128i stepF = Fog ? Steps4((uint32_t)d.f, &fourF) : _mm_setzero_si128();
+    const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
+    const __m128i full = _mm_set1_epi16(255);
+    uint32_t u = p.u, v = p.v, c0 = (uint32_t)p.c[0], c1 = (uint32_t)p.c[1], c2 = (uint32_t)p.c[2];
+    [[maybe_unused]] uint32_t f = (uint32_t)p.f;
+    auto places = [&](__m128i uu, __m128i vv) {
+        return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
+                            _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
+    };
+    // texel x m >> 15, at most 255, for the channel's values in the lanes
+    // of pixels 0..3 and 4..7 (m their (int32) value >> 8, below 0 taken as
+    // 0): with m = 65536 mh + ml, it is (texel x ml >> 15) + 2 texel x mh,
+    // summed with unsigned saturation.
+    auto shade = [&](__m128i texel, __m128i lo4, __m128i hi4) {
+        auto m = [](__m128i c) {
+            c = _mm_srai_epi32(c, 8);
+            return _mm_and_si128(c, _mm_cmpgt_epi32(c, _mm_set1_epi32(-1)));
+        };
+        const __m128i mLo = m(lo4), mHi = m(hi4);
+        auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
+        const __m128i ml = _mm_packs_epi32(low16(mLo), low16(mHi));
+        const __m128i mh = _mm_packs_epi32(_mm_srli_epi32(mLo, 16), _mm_srli_epi32(mHi, 16));
+        const __m128i lo = _mm_mullo_epi16(texel, ml), hi = _mm_mulhi_epu16(texel, ml);
+        const __m128i extra = _mm_mullo_epi16(texel, mh);
+        const __m128i sum = _mm_adds_epu16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), _mm_adds_epu16(extra, extra));
+        return _mm_sub_epi16(sum, _mm_subs_epu16(sum, full));
+    };
+    for (int64_t k = 0; k < n; k += 8, dst += 16) {
+        const int64_t count = std::min<int64_t>(8, n - k);
+        const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)u), stepU), v0 = _mm_add_epi32(_mm_set1_epi32((int)v), stepV);
+        alignas(16) uint32_t at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(_mm_add_epi32(u0, fourU), _mm_add_epi32(v0, fourV)));
+        u += 8 * d.u, v += 8 * d.v;
+        __m128i t = _mm_setzero_si128(), tr, tg, tb;
+        if (grey) {
+            t = _mm_insert_epi16(t, texels[at[0]], 0), t = _mm_insert_epi16(t, texels[at[1]], 1);
+            t = _mm_insert_epi16(t, texels[at[2]], 2), t = _mm_insert_epi16(t, texels[at[3]], 3);
+            t = _mm_insert_epi16(t, texels[at[4]], 4), t = _mm_insert_epi16(t, texels[at[5]], 5);
+            t = _mm_insert_epi16(t, texels[at[6]], 6), t = _mm_insert_epi16(t, texels[at[7]], 7);
+            tr = tg = tb = t;
+        } else {
+            tr = tg = tb = t;
+            auto fetch = [&](auto lane) {
+                constexpr int i = decltype(lane)::value;
+                const uint32_t index = texels[at[i]];
+                const uint8_t* rgb = pal + index * 3;
+                t = _mm_insert_epi16(t, (int)index, i);
+                tr = _mm_insert_epi16(tr, rgb[0], i), tg = _mm_insert_epi16(tg, rgb[1], i), tb = _mm_insert_epi16(tb, rgb[2], i);
+            };
+            fetch(std::integral_constant<int, 0>{}), fetch(std::integral_constant<int, 1>{});
+            fetch(std::integral_constant<int, 2>{}), fetch(std::integral_constant<int, 3>{});
+            fetch(std::integral_constant<int, 4>{}), fetch(std::integral_constant<int, 5>{});
+            fetch(std::integral_constant<int, 6>{}), fetch(std::integral_constant<int, 7>{});
+        }
+        auto lanes = [](uint32_t c, __m128i step, __m128i four, __m128i* hi) {
+            const __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)c), step);
+            *hi = _mm_add_epi32(lo, four);
+            return lo;
+        };
+        __m128i hi0, hi1, hi2;
+        const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0), lo1 = lanes(c1, stepC1, fourC1, &hi1), lo2 = lanes(c2, stepC2, fourC2, &hi2);
+        c0 += 8 * (uint32_t)d.c[0], c1 += 8 * (uint32_t)d.c[1], c2 += 8 * (uint32_t)d.c[2];
+        __m128i o0 = shade(tr, lo0, hi0), o1 = shade(tg, lo1, hi1), o2 = shade(tb, lo2, hi2);
+        if constexpr (Fog) {
+            __m128i fhi;
+            const __m128i flo = lanes(f, stepF, fourF, &fhi);
+            f += 8 * (uint32_t)d.f;
+            // t kept to 0..65536, as single floats.
+            const __m128i top = _mm_set1_epi32(65536);
+            auto amount = [&](__m128i x) {
+                x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_set1_epi32(-1)));
+                const __m128i over = _mm_cmpgt_epi32(x, top);
+                return _mm_cvtepi32_ps(_mm_or_si128(_mm_andnot_si128(over, x), _mm_and_si128(over, top)));
+            };
+            const __m128 tlo = _mm_mul_ps(amount(flo), _mm_set1_ps(1.0f / 65536.0f));
+            const __m128 thi = _mm_mul_ps(amount(fhi), _mm_set1_ps(1.0f / 65536.0f));
+            const __m128i zero = _mm_setzero_si128();
+            auto towards = [&](__m128i o, int32_t fogLevel) {
+                const __m128i fogs = _mm_set1_epi32(fogLevel);
+                auto half = [&](__m128i o32, __m128 t) {
+                    const __m128 y = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(fogs, o32)), t);
+                    const __m128i whole = _mm_cvttps_epi32(y);
+                    // Truncation to floor: one less where it went up.
+                    const __m128i floor = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmplt_ps(y, _mm_cvtepi32_ps(whole))));
+                    return _mm_add_epi32(o32, floor);
+                };
+                return _mm_packs_epi32(half(_mm_unpacklo_epi16(o, zero), tlo), half(_mm_unpackhi_epi16(o, zero), thi));
+            };
+            o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
+        }
+        __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
+                                     _mm_srli_epi16(o2, 3));
+        alignas(16) uint16_t spare[8];
+        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
+        if (holes) keep = _mm_or_si128(keep, _mm_cmpeq_epi16(t, _mm_setzero_si128()));
+        if (count < 8 || holes) {
+            if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+            pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
     }
 }
 #endif
@@ -275,6 +449,14 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
     [[maybe_unused]] const int32_t log2w = sh.log2w;
     [[maybe_unused]] const bool holes = sh.holes, grey = sh.grey, coverByTexel = sh.cover;
     [[maybe_unused]] const int32_t fog0 = sh.fog[0], fog1 = sh.fog[1], fog2 = sh.fog[2], fixedAlpha = sh.alpha;
+#if defined(__SSE2__)
+    if constexpr (Tex && !Blend && !Wide) {
+        if (n >= 3 && g_lanes) {
+            TexturedRun8<Fog>(sh, dst, n, p, d);
+            return;
+        }
+    }
+#endif
     if constexpr (!Tex && !Fog && !Blend) {
         if ((dc0 | dc1 | dc2) == 0) {
             // One colour all along: the pixel once, then copies.
@@ -319,7 +501,7 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             const bool one = m0 == m1 && m1 == m2;
 #if defined(__SSE2__)
             if constexpr (!Wide) {
-                if (one && m0 >= 0 && m0 < 65536) {
+                if (one && m0 >= 0 && m0 < 65536 && g_lanes) {
                     CloudRun8(dst, n, texels, u, du, v, dv, uMask, vMask, log2w, a, da, m0,
                               g.pixels + (size_t)g.width * (size_t)g.height * 2);
                     return;
@@ -473,8 +655,9 @@ constexpr double kRepeat = 1099511627776.0;  // 2^40
 // overflow the loop's 32 bits.
 constexpr double kFixedLimit = 67108864.0;  // 2^26
 int32_t ToFixed(double v) { return (int32_t)(v < -kFixedLimit ? -kFixedLimit : v > kFixedLimit ? kFixedLimit : v); }
+constexpr double kTexelLimit = 549755813888.0;  // 2^39
 uint32_t ToTexel(double v) {
-    v = v < -549755813888.0 ? -549755813888.0 : v > 549755813888.0 ? 549755813888.0 : v;  // 2^39
+    v = v < -kTexelLimit ? -kTexelLimit : v > kTexelLimit ? kTexelLimit : v;
     return (uint32_t)(uint64_t)(int64_t)(v + kRepeat);
 }
 
@@ -504,6 +687,7 @@ struct Setup {
     Fixed still;           // the values that are the same at every corner
     int64_t base[5], perX[5], perY[5];
 };
+
 
 // The rows of one kind of triangle. Cloud: clouds on a 16-bit frame under
 // one grey colour (see CloudRun8), which go straight to their own loop.
@@ -550,8 +734,14 @@ void Rows(Setup& t) {
             }
         }
         const double py = (double)(y * 128 + 64);
-        double rowBase[kAttrs];
-        for (int i = 0; i < kAttrs; i++) rowBase[i] = t.planeC[i] + t.planeY[i] * py + planeX[i] * 0.5;
+        // Only the values this kind of triangle reads (the rest stay 0).
+        double rowBase[kAttrs] = {};
+        auto base = [&](int i) { rowBase[i] = t.planeC[i] + t.planeY[i] * py + planeX[i] * 0.5; };
+        base(kW);
+        if (shade) base(kRed), base(kGreen);
+        if (shade || alphas) base(kBlue), base(kAlpha);  // read as a pair
+        if constexpr (Tex) base(kU), base(kV);
+        if constexpr (Fog) base(kFog);
         // 1/z runs straight along the row: when it is above 0 at both ends,
         // so is it everywhere between.
         const bool ahead = affine || (rowBase[kW] + planeX[kW] * (double)first > 0 && rowBase[kW] + planeX[kW] * (double)last > 0);
@@ -571,6 +761,42 @@ void Rows(Setup& t) {
                     v0 = value * t.scale[i] - dv * half;
                 };
                 Fixed p = t.still, d = {};
+#if defined(__SSE2__)
+                // Two values at a time (the indices i and i + 1), in the
+                // same order as `at`, so the same values.
+                const __m128d inv2 = _mm_set1_pd(inv), mid2 = _mm_set1_pd(mid), half2 = _mm_set1_pd(half);
+                const __m128d wx2 = _mm_set1_pd(planeX[kW]);
+                __m128d v02, dv2;
+                auto pair = [&](int i) {
+                    const __m128d px = _mm_loadu_pd(planeX + i), sc = _mm_loadu_pd(t.scale + i);
+                    const __m128d value = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(rowBase + i), _mm_mul_pd(px, mid2)), inv2);
+                    dv2 = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(px, _mm_mul_pd(value, wx2)), inv2), sc);
+                    v02 = _mm_sub_pd(_mm_mul_pd(value, sc), _mm_mul_pd(dv2, half2));
+                };
+                auto fixed = [](__m128d v) {
+                    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
+                };
+                if (shade) {
+                    pair(kRed);
+                    const __m128i rg = fixed(v02), drg = fixed(dv2);
+                    p.c[0] = _mm_cvtsi128_si32(rg), p.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(rg, 4));
+                    d.c[0] = _mm_cvtsi128_si32(drg), d.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(drg, 4));
+                }
+                if (shade || alphas) {
+                    pair(kBlue);  // and alpha
+                    const __m128i ba = fixed(v02), dba = fixed(dv2);
+                    if (shade) p.c[2] = _mm_cvtsi128_si32(ba), d.c[2] = _mm_cvtsi128_si32(dba);
+                    if (alphas) p.a = _mm_cvtsi128_si32(_mm_srli_si128(ba, 4)), d.a = _mm_cvtsi128_si32(_mm_srli_si128(dba, 4));
+                }
+                if constexpr (Tex) {
+                    pair(kU);  // and v
+                    const __m128d tex = _mm_add_pd(_mm_min_pd(_mm_max_pd(v02, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)),
+                                                   _mm_set1_pd(kRepeat));
+                    p.u = (uint32_t)_mm_cvttsd_si64(tex), p.v = (uint32_t)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex));
+                    const __m128i duv = fixed(dv2);
+                    d.u = (uint32_t)_mm_cvtsi128_si32(duv), d.v = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(duv, 4));
+                }
+#else
                 if (shade)
                     for (int i = 0; i < 3; i++) at(kRed + i), p.c[i] = ToFixed(v0), d.c[i] = ToFixed(dv);
                 if (alphas) at(kAlpha), p.a = ToFixed(v0), d.a = ToFixed(dv);
@@ -578,6 +804,7 @@ void Rows(Setup& t) {
                     at(kU), p.u = ToTexel(v0), d.u = (uint32_t)ToFixed(dv);
                     at(kV), p.v = ToTexel(v0), d.v = (uint32_t)ToFixed(dv);
                 }
+#endif
                 if constexpr (Fog) at(kFog), p.f = ToFixed(v0), d.f = ToFixed(dv);
 #if defined(__SSE2__)
                 if constexpr (Cloud) {
@@ -609,6 +836,90 @@ void Rows(Setup& t) {
         }
     }
 }
+
+#if defined(__SSE2__)
+// The rows of a cloud (see CloudRun8) with no level edge and all of it
+// ahead of the eye: one edge bounds each row on the right, one on the left,
+// the third on one side or the other, and each segment's values are worked
+// out two at a time, (1/z, alpha) and (u, v). What the rows need is held in
+// locals: the frame's
+// stores could otherwise alias the triangle's state.
+void CloudRows(Setup& t) {
+    int right = -1, left = -1, third = -1;
+    for (int k = 0; k < 3; k++) {
+        if (t.dySign[k] > 0 && right < 0) right = k;
+        else if (t.dySign[k] < 0 && left < 0) left = k;
+        else third = k;
+    }
+    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
+    const bool thirdRight = t.dySign[third] > 0;
+    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
+    const double* planeX = t.planeX;
+    const bool affine = t.affine;
+    // One alpha at every corner: its lane is that alpha, its step 0.
+    const __m128i keep = t.sameAlpha ? _mm_setr_epi32(-1, -1, 0, -1) : _mm_set1_epi32(-1);
+    const __m128i still = t.sameAlpha ? _mm_setr_epi32(0, 0, t.still.a, 0) : _mm_setzero_si128();
+    const Shader& sh = t.sh;
+    const uint8_t* const texels = sh.texels;
+    const uint32_t uMask = sh.uMask, vMask = sh.vMask;
+    const int32_t log2w = sh.log2w, m = t.still.c[0] >> 8;
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const uint8_t* const end = pixels + pitch * (size_t)g.height;
+    // The planes two at a time: (1/z, alpha) and (u, v), with the same
+    // arithmetic as Rows, so the same pixels.
+    const __m128d cWA = _mm_setr_pd(t.planeC[kW], t.planeC[kAlpha]), cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]);
+    const __m128d yWA = _mm_setr_pd(t.planeY[kW], t.planeY[kAlpha]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
+    const __m128d xWA = _mm_setr_pd(planeX[kW], planeX[kAlpha]), xUV = _mm_setr_pd(planeX[kU], planeX[kV]);
+    const __m128d hWA = _mm_mul_pd(xWA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sWA = _mm_setr_pd(0.0, t.scale[kAlpha]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
+    const __m128d wx = _mm_set1_pd(planeX[kW]);
+    for (int64_t y = minY; y < maxY; y++) {
+        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+        if (thirdRight) last = std::min(last, o.q);
+        else first = std::max(first, -o.q);
+        r.Next(), l.Next(), o.Next();
+        if (first > last) continue;
+        uint8_t* row = pixels + (size_t)y * pitch;
+        const __m128d py = _mm_set1_pd((double)(y * 128 + 64));
+        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, py)), hWA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, py)), hUV);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in Rows.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d nwa = _mm_add_pd(wa, _mm_mul_pd(xWA, mid)), nuv = _mm_add_pd(uv, _mm_mul_pd(xUV, mid));
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / _mm_cvtsd_f64(nwa));
+            const __m128d vwa = _mm_mul_pd(nwa, inv), vuv = _mm_mul_pd(nuv, inv);
+            const __m128d dwa = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xWA, _mm_mul_pd(vwa, wx)), inv), sWA);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d swa = _mm_sub_pd(_mm_mul_pd(vwa, sWA), _mm_mul_pd(dwa, halves));
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            // In fixed point, kept to the ranges of ToFixed and ToTexel.
+            auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
+            const __m128d fa = fixed(_mm_unpackhi_pd(swa, dwa)), fd = fixed(duv);
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            // Starts (u, v, a) and steps (du, dv, da) in lanes, then the first
+            // four pixels' values turned into a lane each.
+            const __m128i ad = _mm_cvttpd_epi32(fa);  // a, da
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, ad), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fd), _mm_srli_si128(ad, 4)), keep);
+            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+            const __m128i four = _mm_slli_epi32(step, 2);
+            CloudLanes8(row + x * 2, count, texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), uMask, vMask,
+                        log2w, m, end);
+            x += count;
+        }
+    }
+}
+#endif
 
 using RowsFn = void (*)(Setup&);
 template <bool Tex, bool Fog, int Blend>
@@ -786,7 +1097,16 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
     t.still.a = ToFixed((double)(a->colour >> 24) * 65536.0);
 #if defined(__SSE2__)
-    if (cloud && t.still.c[0] >> 8 >= 0 && t.still.c[0] >> 8 < 65536) rows = Rows<true, false, 2, false, false, true>;
+    if (cloud && g_lanes && t.still.c[0] >> 8 >= 0 && t.still.c[0] >> 8 < 65536) {
+        // All of it ahead of the eye (1/z, running straight, is above 0 at
+        // every corner: so it is over the triangle) and no level edge: rows
+        // of its own.
+        const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
+        const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
+        rows = ahead && sloped ? CloudRows : Rows<true, false, 2, false, false, true>;
+    }
 #endif
     rows(t);
 }
@@ -1084,6 +1404,8 @@ void soft_InitOnce(void) {
     g.host = host;
     g.initialised = 1;
     g.shared.frameAccess = 1;  // the frame is plain memory
+    const char* lanes = getenv("KRX_SOFTCARD_LANES");
+    g_lanes = !(lanes && strcmp(lanes, "0") == 0);
 }
 
 void soft_UninitOnce(void) {

@@ -37,12 +37,16 @@ const _HW3D_HOST kTestHost = {(int32_t)sizeof(_HW3D_HOST), TestPresent};
 class Hw3dTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The OpenGL path is what the default library is tested on, also
+        // where the only OpenGL is a software one.
+        setenv("KRX_HW3D_SOFTGL", "1", 1);
         plat_LibrarySetDir(KRX_BIN_DIR);
         g_presented = Presented{};
     }
     void TearDown() override {
         hw3d_Unload();
         plat_LibrarySetDir(nullptr);
+        unsetenv("KRX_HW3D_SOFTGL");
     }
 
     // Loads the software card with the test's present routine, enables it
@@ -592,6 +596,82 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     EXPECT_EQ(at(410, 10), 0x001F);
     EXPECT_EQ(at(200, 200), 0x0000);
     d.unlock();
+}
+
+// The software card's eight-pixel lane loops (clouds, textured opaque runs,
+// 16 bits) give the same pixels as its pixel loops, which
+// KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured, shaded, fogged,
+// holed and cloud triangles, in perspective and not, some running off the
+// frame's edges and its last row, drawn both ways.
+TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
+    uint8_t palette[768];
+    uint8_t texels[64 * 32];
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (uint8_t& p : palette) p = (uint8_t)next(256);
+    for (uint8_t& t : texels) t = next(8) == 0 ? 0 : (uint8_t)next(256);
+    auto draw = [&](const char* lanes) {
+        if (lanes) setenv("KRX_SOFTCARD_LANES", lanes, 1);
+        else unsetenv("KRX_SOFTCARD_LANES");
+        std::vector<uint8_t> frame;
+        EXPECT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
+        EXPECT_EQ(hw3d_Enable(), 0);
+        EXPECT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
+        const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+        if (!d.quad) return frame;
+        static_cast<_HW3D_STATE*>(d.state)->palette = palette;
+        d.colourRegister(3, 40, 90, 160);
+        d.clear();
+        d.setColour(200, 210, 220);  // the fog's colour
+        seed = 777;
+        for (int32_t i = 0; i < 400; i++) {
+            const int32_t kind = (int32_t)next(5);  // opaque, holed, fogged, grey cloud, tinted cloud
+            _HW3D_TEXTURE tex = {texels, 6, 5, 0};
+            if (kind == 1) tex.renderFlags = HW3D_FLAG_TRANSPARENT;
+            if (kind >= 3) tex.renderFlags = HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA;
+            const bool flat = next(3) == 0, far = next(2) == 0;
+            const uint32_t grey = next(256), alpha = next(256);
+            _HW3D_VERTEX v[3];
+            const int32_t cx = (int32_t)next(700) - 30, cy = (int32_t)next(520) - 20, size = 4 + (int32_t)next(i % 7 == 0 ? 300 : 60);
+            for (auto& corner : v) {
+                corner = Vertex(cx + (int32_t)next(2 * size) - size, cy + (int32_t)next(2 * size) - size);
+                corner.x += (int32_t)next(128);  // off the pixel grid
+                corner.y += (int32_t)next(128);
+                uint32_t colour = kind == 3 || flat ? grey * 0x010101u : next(256) | next(256) << 8 | next(256) << 16;
+                colour |= (kind >= 3 && next(2) ? next(256) : alpha) << 24;
+                corner.colour = colour;
+                corner.z = far ? 0x8000 + (int32_t)next(0x80000) : 0x20000;
+                corner.reserved[0] = (int32_t)next(1 << 24) - (1 << 23);
+                corner.reserved[1] = (int32_t)next(1 << 24) - (1 << 23);
+                corner.reserved[2] = kind == 2 ? (int32_t)next(256) : 0;
+            }
+            d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
+        }
+        int32_t pitch = 0;
+        const uint8_t* p = d.lock(&pitch);
+        if (p) frame.assign(p, p + (size_t)pitch * 480);
+        d.unlock();
+        hw3d_Unload();
+        return frame;
+    };
+    const std::vector<uint8_t> lanes = draw(nullptr), pixels = draw("0");
+    unsetenv("KRX_SOFTCARD_LANES");
+    ASSERT_EQ(lanes.size(), 640u * 480u * 2u);
+    ASSERT_EQ(pixels.size(), lanes.size());
+    const uint16_t clear = (40 >> 3) << 11 | (90 >> 2) << 5 | 160 >> 3;
+    int32_t differ = 0, drawn = 0;
+    for (size_t i = 0; i < lanes.size(); i += 2) {
+        uint16_t a, b;
+        memcpy(&a, &lanes[i], 2);
+        memcpy(&b, &pixels[i], 2);
+        differ += a != b;
+        drawn += a != clear;
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(drawn, 640 * 480 / 2);  // the scene covers most of the frame
 }
 
 // The display layer's card path on the real library: the mode change

@@ -1,7 +1,9 @@
 // The same flight drawn three ways: by the software renderer (SOFTWARE), by
-// the card library through OpenGL (Mesa's llvmpipe here), and by the
-// software card library put in its place. A player sees the same world on
-// each; the pictures are also kept per path under tests/fixtures/card/.
+// the card library through OpenGL (Mesa's llvmpipe here, asked for with
+// KRX_HW3D_SOFTGL=1), and by the software card library put in its place. A
+// player sees the same world on each; the pictures are also kept per path
+// under tests/fixtures/card/. Left to itself on a software OpenGL, the card
+// library draws with its software card.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -114,13 +116,15 @@ void Stored(const std::string& dump, long tick, const char* name, int32_t allowe
 
 TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     const Path software = Fly("paths_sw", false);
-    const Path gl = Fly("paths_gl", true);
+    const Path gl = Fly("paths_gl", true, {"KRX_HW3D_SOFTGL=1"});
+    const Path byDefault = Fly("paths_default", true);
     const std::string cardDir = SoftwareCardDir("paths_card");
     const Path soft = Fly("paths_soft", true, {"KRX_HW3D_DIR=" + cardDir});
     // A machine whose GL has no driver: the default library says so once
     // and draws in software.
     const Path none = Fly("paths_nogl", true, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"});
-    ASSERT_FALSE(software.dump.empty() || gl.dump.empty() || soft.dump.empty() || none.dump.empty());
+    ASSERT_FALSE(software.dump.empty() || gl.dump.empty() || byDefault.dump.empty() || soft.dump.empty() ||
+                 none.dump.empty());
 
     auto lines = [](const std::string& err, const std::string& what) {
         size_t n = 0;
@@ -132,6 +136,16 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     EXPECT_EQ(lines(none.err, "hw_pexl: OpenGL unavailable"), 1u) << none.err;
     EXPECT_EQ(lines(none.err, "hw_pexl: "), 1u) << none.err;
     EXPECT_EQ(lines(soft.err, "hw_pexl: "), 0u) << soft.err;  // the software library says nothing
+    // Without the variable a renderer on the CPU is passed over, and the one
+    // line names it; a GPU's is drawn through.
+    const bool cpuGl = lines(byDefault.err, ", a software renderer); drawing in software") == 1;
+    EXPECT_EQ(lines(byDefault.err, "hw_pexl: "), 1u) << byDefault.err;
+    if (haveGl && gl.err.find("llvmpipe") != std::string::npos) {
+        EXPECT_NE(byDefault.err.find("hw_pexl: OpenGL unavailable (llvmpipe"), std::string::npos) << byDefault.err;
+    }
+    if (cpuGl) {
+        EXPECT_TRUE(haveGl) << "KRX_HW3D_SOFTGL=1 should draw through it: " << gl.err;
+    }
 
     // The card paths agree with each other closely; the fallback is the
     // software card itself.
@@ -140,8 +154,13 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         _EIMAGE2* card = run_LoadFrame(soft.dump, tick);
         _EIMAGE2* fallback = run_LoadFrame(none.dump, tick);
         _EIMAGE2* gpu = run_LoadFrame(gl.dump, tick);
-        ASSERT_TRUE(card && fallback && gpu);
+        _EIMAGE2* chosen = run_LoadFrame(byDefault.dump, tick);
+        ASSERT_TRUE(card && fallback && gpu && chosen);
         EXPECT_EQ(Apart(fallback, card, 0), 0);
+        if (cpuGl) {
+            EXPECT_EQ(Apart(chosen, card, 0), 0);
+        }
+        img_Free(chosen);
         if (haveGl) {
             EXPECT_LE(Apart(gpu, card), 20);
         }

@@ -3,7 +3,8 @@
 // it plays into a file. A flight handed over through the menus' own launch
 // route is heard in that file, and KRX_MAXTICKS ends the run as it does
 // headless. Under an X server of its own (Xvfb), the card draws a flight
-// in the window through the window's OpenGL.
+// in the window through the window's OpenGL (a software one there, taken
+// with KRX_HW3D_SOFTGL=1).
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -169,7 +170,7 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
     std::thread run([&] {
         r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"}, dir,
                         {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
-                         "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy", kRunCard,
+                         "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy", kRunCard, "KRX_HW3D_SOFTGL=1",
                          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         done = true;
     });
