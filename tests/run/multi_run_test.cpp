@@ -62,6 +62,7 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
                              Type(400, "127.0.0.1") + Click(460, kSearchX, kSearchY) + Click(800, kJoinX, kJoinY);
     RunPeer hostPeer{"multi_host", hostScript, 1300, {}};
     RunPeer joinPeer{"multi_join", joinScript, 1200, {}};
+    const RunGamePortLock port;
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
     EXPECT_EQ(host.exitCode, 0) << host.err;

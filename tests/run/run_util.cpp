@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <fstream>
 #include <map>
@@ -279,6 +280,15 @@ std::string run_FreePort(void) {
     const bool ok = bind(fd, (const sockaddr*)&a, sizeof a) == 0 && getsockname(fd, (sockaddr*)&a, &size) == 0;
     close(fd);
     return ok ? std::to_string(ntohs(a.sin_port)) : "0";
+}
+
+RunGamePortLock::RunGamePortLock() {
+    fd = open("/tmp/krx-test-game-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) flock(fd, LOCK_EX);
+}
+
+RunGamePortLock::~RunGamePortLock() {
+    if (fd >= 0) close(fd);
 }
 
 _EIMAGE2* run_LoadFrameBefore(const std::string& dump, long tick, long back) {

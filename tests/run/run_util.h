@@ -26,6 +26,16 @@ std::string run_FreshDataDir(const std::string& name, std::string* frames = null
 // A UDP port free on this machine at the call, for a game hosted by a run
 // ("KRX_LAUNCH=dedicated:" + port), so that runs in parallel do not meet.
 std::string run_FreePort(void);
+// Held while a run hosts or searches on the game's own port (the host and
+// multiplayer screens know no other): runs of this machine, other trees'
+// included, take the port in turn. Released when it goes.
+struct RunGamePortLock {
+    RunGamePortLock();
+    ~RunGamePortLock();
+    RunGamePortLock(const RunGamePortLock&) = delete;
+    RunGamePortLock& operator=(const RunGamePortLock&) = delete;
+    int fd = -1;
+};
 
 // Writes the settings file of a first short run in `dir` with the software
 // colour depth set to `bits`; false when that run or file failed.
