@@ -119,7 +119,9 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(script.empty());
     std::string log;
-    const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2660, &log, {"KRX_MISSION=DUEL.ORF"});
+    // The kill comes at tick 2270; a full height-report period after it, so
+    // that a fighter still flying would show.
+    const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2340, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
 
