@@ -49,6 +49,26 @@ Manoeuvre FighterManoeuvre(const std::string& log) {
     return m;
 }
 
+// After the fighter's death (its line at `dead`): the kill is told with the
+// "killed" suffix within two ticks (the text searched from `from`), the
+// fighter flies and fires no more, and before it died it turned and banked
+// as it came at the player.
+void ExpectTheKillToldAndTheFighterGone(const std::string& log, size_t from, size_t dead) {
+    const long kill = TickAt(log, dead);
+    const size_t told = log.find(" client text ", from);
+    ASSERT_NE(told, std::string::npos);
+    EXPECT_LE(TickAt(log, told), kill + 2);
+    EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
+    for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
+        const size_t later = log.find(after, dead);
+        EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
+    }
+    const Manoeuvre m = FighterManoeuvre(log.substr(0, dead));
+    EXPECT_GE(m.lines, 4);
+    EXPECT_GT(m.turned, 30) << m.turned;
+    EXPECT_GT(m.banked, 20) << m.banked;
+}
+
 // Take-off and climb-out at cruise power, as in the hunt run; then a left
 // turn (bank, pull, wings level) and the nose lowered, which brings the
 // fighter coming to meet him near the nose.
@@ -88,21 +108,9 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     const size_t dead = log.find(" ai destroyed object=76 by=1 air\n", made);
     ASSERT_NE(dead, std::string::npos);
     EXPECT_EQ(TickAt(log, dead), kill);
-    const size_t told = log.find(" client text ", hit);
-    ASSERT_NE(told, std::string::npos);
-    EXPECT_LE(TickAt(log, told), kill + 2);
-    EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
+    ExpectTheKillToldAndTheFighterGone(log, hit, dead);
     EXPECT_LE(run_LogTick(log, " weapon lock 0 target=0\n"), kill + 2);
     EXPECT_GE(run_LogTick(log, " weapon lock 0 target=0\n"), kill);
-    for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
-        const size_t later = log.find(after, dead);
-        EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
-    }
-
-    const Manoeuvre m = FighterManoeuvre(log.substr(0, dead));
-    EXPECT_GE(m.lines, 4);
-    EXPECT_GT(m.turned, 30) << m.turned;
-    EXPECT_GT(m.banked, 20) << m.banked;
 }
 
 // The same duel flown with a stick and fought with the gun alone (a recorded
@@ -127,7 +135,6 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
 
     const size_t dead = log.find(" ai destroyed object=76 by=1 air\n");
     ASSERT_NE(dead, std::string::npos) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
-    const long kill = TickAt(log, dead);
     EXPECT_EQ(log.find(" weapon send missile"), std::string::npos);
     EXPECT_NE(log.find(" weapon send bullet type=0\n"), std::string::npos);
 
@@ -150,19 +157,7 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
         }
     }
     EXPECT_GE(hits, 4);
-    const size_t told = log.find(" client text ", dead);
-    ASSERT_NE(told, std::string::npos);
-    EXPECT_LE(TickAt(log, told), kill + 2);
-    EXPECT_EQ(log.compare(log.find('\n', told) - 9, 9, " (killed)"), 0) << log.substr(told, 80);
-    for (const char* after : {" ai height unit=76 ", " ai fire unit=76 "}) {
-        const size_t later = log.find(after, dead);
-        EXPECT_EQ(later, std::string::npos) << log.substr(later, 80);
-    }
-
-    const Manoeuvre m = FighterManoeuvre(log.substr(0, dead));
-    EXPECT_GE(m.lines, 4);
-    EXPECT_GT(m.turned, 30) << m.turned;
-    EXPECT_GT(m.banked, 20) << m.banked;
+    ExpectTheKillToldAndTheFighterGone(log, dead, dead);
 }
 
 }  // namespace

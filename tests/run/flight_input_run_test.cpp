@@ -60,15 +60,10 @@ TEST(KrxRun, WingMenuOrdersTheWingman) {
     const std::string dump =
         run_DumpedFlight("wingorder", "60 key W\n70 key 0\n", 120, 1, 0, &log, {"KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_FALSE(dump.empty());
-    // The open menu: order 0 (available at the start) shows its number in
-    // white and its text in colour; order 1 (no attacker yet) is drawn
-    // plain in black.
+    // The open menu shows the orders available at the start apart from the
+    // others.
     _EIMAGE2* menu = run_LoadFrameBefore(dump, 68, 8);
-    ASSERT_NE(menu, nullptr);
-    const auto white = [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
-    EXPECT_GT(run_Count(menu, 30, 66, 200, 78, white), 20);
-    EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
-    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
+    run_ExpectWingMenuAtTheStart(menu);
     img_Free(menu);
     // The loading screen, the last page before the flight, as stored
     // (KRX_GOLDEN_UPDATE=1 stores it anew).

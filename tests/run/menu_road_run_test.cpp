@@ -168,15 +168,10 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
     EXPECT_LT(run_Differ(first, again, screen), 50);
     for (_EIMAGE2* f : {first, list, again}) img_Free(f);
 
-    // The open wing menu: order 0 (available at the start) shows its number
-    // in white and its text in colour; order 1 (no attacker yet) is drawn
-    // plain in black. The wingman takes order 0.
+    // The open wing menu shows the orders available at the start apart from
+    // the others; the wingman takes order 0.
     _EIMAGE2* menu = run_LoadFrameBefore(dump, 1530, 0);
-    ASSERT_NE(menu, nullptr);
-    const auto white = [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
-    EXPECT_GT(run_Count(menu, 30, 66, 200, 78, white), 20);
-    EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
-    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
+    run_ExpectWingMenuAtTheStart(menu);
     img_Free(menu);
     const long order = run_LogTick(log, " wing order 0 unit=");
     EXPECT_GT(order, 1530) << log.substr(0, 3000);

@@ -282,6 +282,14 @@ std::string run_FreePort(void) {
     return ok ? std::to_string(ntohs(a.sin_port)) : "0";
 }
 
+void run_ExpectWingMenuAtTheStart(const _EIMAGE2* menu) {
+    ASSERT_NE(menu, nullptr);
+    const auto white = [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    EXPECT_GT(run_Count(menu, 30, 66, 200, 78, white), 20);
+    EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
+    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
+}
+
 RunGamePortLock::RunGamePortLock() {
     fd = open("/tmp/krx-test-game-port.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) flock(fd, LOCK_EX);
