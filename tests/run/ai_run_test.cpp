@@ -39,6 +39,14 @@ std::vector<std::string> PatrolUnits(const std::string& log) {
     return units;
 }
 
+// The mission object of the leader of AI group g, as made at mission start.
+std::string LeaderOf(const std::string& log, int g) {
+    const size_t line = log.find(" group=" + std::to_string(g) + " member=1 lead\n");
+    if (line == std::string::npos) return "";
+    const size_t at = log.rfind(" object=", line) + 8;
+    return log.substr(at, line - at);
+}
+
 // The units of the log's lines that begin with `what` followed by the unit.
 std::vector<std::string> UnitsOf(const std::string& log, const std::string& what, const std::string& tail) {
     std::vector<std::string> units;
@@ -92,6 +100,20 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const RunResult r = run_SingleFlight(dir, "", 4000, &log, {"KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
+    // A fired trigger is done for the mission: each of those that fire does
+    // so once in the whole run.
+    for (int n : {1, 2, 3}) EXPECT_EQ(Ticks(log, " trig trigger " + std::to_string(n) + " fired\n").size(), 1u) << n;
+
+    // The ground units stand on the terrain: the bottoms of their models
+    // rest on the ground under them.
+    int ground = 0;
+    for (size_t at = log.find(" ai create ground "); at != std::string::npos; at = log.find(" ai create ground ", at + 1)) {
+        const size_t agl = log.find(" agl=", at);
+        ASSERT_LT(agl, log.find('\n', at)) << log.substr(at, 80);
+        EXPECT_LT(std::labs(atol(log.c_str() + agl + 5)), 4096) << log.substr(at, 80);
+        ground++;
+    }
+    EXPECT_EQ(ground, 3);
 
     // The parked flight: the leader taxis and releases its wingman on the
     // way, both take off; the group's airborne event fires trigger 1, whose
@@ -121,6 +143,26 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GE(counted, airborne + 19 * 40);
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
+    // Trigger 5 asks for the moment patrol four 10 or 11 comes round to the
+    // first corner of its box, with the flight airborne. The fours pass it
+    // again and again: the passes before the flight was up had gone by when
+    // it was, the first one after it fires the trigger, and a later pass
+    // fires nothing more.
+    std::vector<long> passes;
+    for (int g : {10, 11}) {
+        const std::string leader = LeaderOf(log, g);
+        ASSERT_FALSE(leader.empty()) << g;
+        for (size_t at = log.find(" ai waypoint unit=" + leader + " "); at != std::string::npos;
+             at = log.find(" ai waypoint unit=" + leader + " ", at + 1))
+            if (log.compare(log.find('\n', at) - 11, 11, " waypoint=0") == 0) passes.push_back(TickOf(log, at));
+    }
+    std::sort(passes.begin(), passes.end());
+    const auto after = std::upper_bound(passes.begin(), passes.end(), airborne);
+    ASSERT_GE(after - passes.begin(), 2) << "passes before the flight was airborne";
+    ASSERT_GE(passes.end() - after, 2) << "passes after it";
+    const std::vector<long> lap = Ticks(log, " trig trigger 5 fired\n");
+    ASSERT_EQ(lap.size(), 1u) << log;
+    EXPECT_EQ(lap[0], *after);
 
     // The sample mission's patrols hold their fire: none of them attacks.
     const std::vector<std::string> patrols = PatrolUnits(log);
