@@ -65,8 +65,9 @@ bool Among(const std::vector<std::string>& units, const std::string& unit) {
 
 // The dusk intercept's patrols are armed and engage: standing on the
 // runway, the player is inside their search range from the start. The
-// fours' leaders turn to attack him one after another, and their guns find
-// him: rounds of the AI's gun row hit his aircraft until it is destroyed.
+// fours' leaders turn to attack him one after another, launch their
+// missiles, and their guns find him: rounds of the AI's gun row hit his
+// aircraft until it is destroyed.
 TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
     const std::string dir = run_FreshDataDir("ai_patrols");
     ASSERT_FALSE(dir.empty());
@@ -86,6 +87,34 @@ TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
     EXPECT_GT(shots, 10) << log;
     const size_t hit = log.find(" weapon=0 by=");
     ASSERT_NE(hit, std::string::npos) << log;
+
+    // Their missiles come from the units' own rows, each launched at him: a
+    // patrol that finds him beyond its short-range missiles' reach launches
+    // its long-range missile (row 7), a nearer one a short-range missile
+    // (row 6).
+    const size_t victim = log.find(" player hit serial=");
+    ASSERT_NE(victim, std::string::npos) << log;
+    const std::string player = log.substr(victim + 19, log.find(' ', victim + 19) - victim - 19);
+    for (const char* row : {"7", "6"}) {
+        const size_t fire = log.find(std::string(" weapon=") + row + " at player\n");
+        ASSERT_NE(fire, std::string::npos) << row << "\n" << log;
+        const size_t unit = log.rfind(" ai fire unit=", fire) + 14;
+        EXPECT_TRUE(Among(attackers, log.substr(unit, fire - unit))) << log.substr(unit, 20);
+        const std::string made = std::to_string(TickOf(log, fire)) + " weapon missile serial=";
+        const size_t missile = log.find("\n" + made);
+        ASSERT_NE(missile, std::string::npos) << row;
+        const size_t type = log.find(" type=", missile);
+        EXPECT_EQ(log.substr(type, log.find('\n', type) - type), std::string(" type=") + row + " target=" + player);
+        // How far he was at the unit's last report before the launch.
+        const size_t report = log.rfind(" ai height unit=" + log.substr(unit, fire - unit) + " ", fire);
+        ASSERT_NE(report, std::string::npos);
+        const long range = atol(log.c_str() + log.find(" range=", report) + 7);
+        if (row[0] == '7') {
+            EXPECT_GT(range, 0x8E80000);
+        } else {
+            EXPECT_LT(range, 0x8E80000);
+        }
+    }
     EXPECT_GT(TickOf(log, hit), run_LogTick(log, " ai fire unit=")) << log;
     const long destroyed = run_LogTick(log, " player destroyed\n");
     EXPECT_GT(destroyed, TickOf(log, hit)) << log;
@@ -205,8 +234,8 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const long hit = run_LogTick(log, " weapon hit serial=" + serial + " victim=" + victim + "\n");
     EXPECT_GT(hit, engaged[0] + 400) << log;
     EXPECT_LT(hit, engaged[0] + 1200) << log;
-    EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " "), hit) << log;
-    EXPECT_NE(log.find(" weapon=4 by=" + serial + " damage="), std::string::npos);
+    EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " from=72 damage="), hit)
+        << log;
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
@@ -278,14 +307,29 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1000), 20 * run_WavTone(wav, quiet, quiet + 32, 1000));
     EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1400), 20 * run_WavTone(wav, quiet, quiet + 32, 1400));
 
-    // Its gun finds him: a round of the AI's row hits the player's aircraft
-    // and he hears the crack.
+    // Its gun finds him: a round of the AI's row, fired by the fighter, hits
+    // the player's aircraft and he hears the crack. Every hit he takes is
+    // the fighter's.
     const size_t hitLine = log.find(" player hit serial=");
     ASSERT_NE(hitLine, std::string::npos) << log;
     const long hit = atol(log.c_str() + log.rfind('\n', hitLine) + 1);
     EXPECT_GT(hit, run_LogTick(log, " ai fire unit=76 weapon=5 at player\n")) << log;
-    EXPECT_NE(log.substr(hitLine, 60).find(" weapon=0 "), std::string::npos) << log.substr(hitLine, 80);
+    const std::string line = log.substr(hitLine, log.find('\n', hitLine) - hitLine);
+    EXPECT_NE(line.find(" weapon=0 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" from=76 "), std::string::npos) << line;
+    EXPECT_EQ(Ticks(log, " player hit serial=").size(), Ticks(log, " from=76 damage=").size()) << log;
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+
+    // It closes on him through the attack: from beyond its short-range
+    // missiles' reach at the hand-over to within its gun's by the hit.
+    std::vector<long> ranges;
+    for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos && TickOf(log, at) < hit;
+         at = log.find(" ai height unit=76 agl=", at + 1))
+        if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) ranges.push_back(atol(log.c_str() + log.find(" range=", at) + 7));
+    ASSERT_GE(ranges.size(), 10u) << log;
+    EXPECT_GT(ranges.front(), 0x2F80000) << ranges.front();
+    EXPECT_LT(ranges.back(), 0x17C0000) << ranges.back();
+    for (size_t i = 4; i < ranges.size(); i++) EXPECT_LT(ranges[i], ranges[i - 4]) << i;
 
     // Every airborne AI aircraft, the fighter through its attack included
     // (some thirty seconds of it, from the hand-over to its gun's hits, which

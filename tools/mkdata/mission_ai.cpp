@@ -221,8 +221,9 @@ void mkdata_MissionArmPatrols(MkMission* m) {
     for (OrfPlaced& p : m->placed) {
         if (!p.dynamic || p.kind != 0 || p.ai.subtype != 5 || p.ai.group < 10 || p.ai.group >= 20) continue;
         Hostile(&p);
-        p.ai.weapons[0] = 2;
-        p.ai.weapons[2] = 20;
+        p.ai.weapons[0] = 2;   // short-range missiles
+        p.ai.weapons[1] = 1;   // a long-range one, for a hostile far out
+        p.ai.weapons[2] = 20;  // gun bursts
         if (std::find(routes.begin(), routes.end(), p.ai.route) == routes.end()) routes.push_back(p.ai.route);
     }
     // Engagement 3 at every corner of their boxes: missiles and gun.

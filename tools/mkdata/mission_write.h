@@ -71,7 +71,7 @@ std::vector<MkTableGroup> mkdata_SampleMissionText(const std::vector<MkTableItem
 // The sample mission's AI units, steps and routes (mission_ai.cpp).
 void mkdata_MissionAddAi(MkMission* mission);
 // The sample mission's patrol fours made hostile to the players and armed
-// (missiles and gun), engaging at every waypoint of their boxes: they attack
+// (short- and long-range missiles and gun), engaging at every waypoint of their boxes: they attack
 // a player who comes within their search range.
 void mkdata_MissionArmPatrols(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
