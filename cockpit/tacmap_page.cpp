@@ -337,7 +337,8 @@ void tacmap_DebriefKeys(void) {
     } else {
         return;
     }
-    plat_SimLog("pages", "debrief choice=%d outcome=%d", hud_EndOfFlightChoice, tacmap_MissionOutcome);
+    plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_EndOfFlightChoice,
+                tacmap_MissionOutcome, plane_Stats.landings, plane_Stats.crashes);
 }
 
 // ---- Pause (screen state 6) ----

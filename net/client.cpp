@@ -41,6 +41,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
+#include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/snd.h"
 #include "sound/sndtrig.h"
@@ -773,6 +774,11 @@ void Client_Start(void) {
 
     hud_CommandMenuReset();
     hud_EndOfFlightChoice = 0;
+    // The debriefing counts this game's flight alone: landings, crashes,
+    // kills and shots start from nothing.
+    plane_Stats = PlanePlayerStats{};
+    weapon_Stats = WeaponStats{};
+    plane_WeaponStatsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
     hud_RepeaterInit();

@@ -106,8 +106,12 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     // Damage is the 16.16 product; its 64-bit form cannot overflow.
     const int64_t damage = ((int64_t)sim_HitRecord.damage * sim_HitRecord.scale) >> 16;
     const int64_t left = (int64_t)a->hitPoints - damage;
-    plat_SimLog("player", "hit serial=%u weapon=%d by=%u damage=%lld hp=%lld", a->serial, sim_HitRecord.weaponType,
-                sim_HitRecord.serial, (long long)damage, (long long)(left > 0 ? left : 0));
+    // Whose weapon it was: its launcher's mission object number (a unit's,
+    // or the player start's of a player's aircraft).
+    const ObjectRecord* source = hitter && hitter->owner ? hitter->owner : hitter;
+    plat_SimLog("player", "hit serial=%u weapon=%d by=%u from=%u damage=%lld hp=%lld", a->serial,
+                sim_HitRecord.weaponType, sim_HitRecord.serial, source ? (unsigned)source->missionObject : 0u,
+                (long long)damage, (long long)(left > 0 ? left : 0));
     if (left > 0) {
         a->hitPoints = (int16_t)(left > INT16_MAX ? INT16_MAX : left);
         return;

@@ -21,6 +21,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "world/pak.h"
 #include "world/terrain.h"
 
 AiModule ai_Module;
@@ -235,9 +236,17 @@ const uint8_t* StepItems(int32_t list, uint32_t* count) {
 void LogUnit(const ObjectRecord* o, const char* kind, int32_t subtype) {
     const _AI_DCB* u = reinterpret_cast<const _AI_DCB*>(o);
     const bool ai = o->pool == &level_ServerArrays.ai;
+    if (ai && !(o->aiClass & 1)) {
+        // A ground unit stands where its record puts it: how far the bottom
+        // of its model is above the terrain under it (0 standing on it).
+        const int32_t ground = terrain_HeightBilinear(&o->position) + (o->model ? o->model->baseHeight : 0);
+        plat_SimLog("ai", "create %s %d object=%u group=%u member=%u ground agl=%d", kind, subtype,
+                    (unsigned)o->missionObject, (unsigned)o->group, (unsigned)o->member,
+                    static_cast<int32_t>(o->position.y) - ground);
+        return;
+    }
     plat_SimLog("ai", "create %s %d object=%u group=%u member=%u %s", kind, subtype, (unsigned)o->missionObject,
-                (unsigned)o->group, (unsigned)o->member,
-                !ai ? "structure" : (o->aiClass & 1) ? (u->isMember ? "wing" : "lead") : "ground");
+                (unsigned)o->group, (unsigned)o->member, !ai ? "structure" : u->isMember ? "wing" : "lead");
 }
 
 }  // namespace

@@ -973,14 +973,15 @@ void ai_UnitThink(ObjectRecord* o) {
     ai_NearEvents(o);
     obj_VelocityFromOrientation(o);
     obj_MotionIntegrate(o);
-    // An airborne aircraft's height over the terrain under it and its
-    // attitude, every 64th frame, and at once (every 16th frame at most)
-    // when it is under it.
+    // An airborne aircraft's height over the terrain under it, its attitude
+    // and how far its target is, every 64th frame, and at once (every 16th
+    // frame at most) when it is under it.
     if (o->aiClass == 1 && (o->stateFlags & OBJ_STATE_AIRBORNE)) {
         const int32_t agl = static_cast<int32_t>(o->position.y) - terrain_HeightBilinear(&o->position);
         if ((o->frameCounter & 63) == 0 || (agl < 0 && (o->frameCounter & 15) == 0))
-            plat_SimLog("ai", "height unit=%u agl=%d heading=%u pitch=%u roll=%u state=%u", (unsigned)o->missionObject,
-                        agl, (unsigned)o->angles.heading & FIX_ANGLE_MASK, (unsigned)o->angles.pitch & FIX_ANGLE_MASK,
-                        (unsigned)o->angles.roll & FIX_ANGLE_MASK, u ? (unsigned)u->aiState : 0u);
+            plat_SimLog("ai", "height unit=%u agl=%d heading=%u pitch=%u roll=%u range=%d state=%u",
+                        (unsigned)o->missionObject, agl, (unsigned)o->angles.heading & FIX_ANGLE_MASK,
+                        (unsigned)o->angles.pitch & FIX_ANGLE_MASK, (unsigned)o->angles.roll & FIX_ANGLE_MASK,
+                        o->target ? obj_Distance(o, o->target) : 0, u ? (unsigned)u->aiState : 0u);
     }
 }

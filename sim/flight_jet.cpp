@@ -16,6 +16,7 @@
 #include "input/ffb.h"
 #include "input/instate.h"
 #include "net/client.h"
+#include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/render.h"
 #include "render/view_eject.h"
@@ -996,6 +997,8 @@ int32_t jet_WeaponChanged(intptr_t) {
             s.gunSightMode = ground ? 1 : 0;
             s.sight[0] = s.sight[2] = ground ? 2u : 1u;
         }
+        plat_SimLog("weapon", "gun mode=%d kind=%#x designation=%d sight=%u", ground ? 1 : 0, kind,
+                    weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
     }
     weapon_DesignationDebug = weapon_CurrentId >= 0 && weapon_Current.designation ? weapon_TargetListDraw : nullptr;
     mfd_SubModeFollowWeapon();

@@ -39,6 +39,14 @@ std::vector<std::string> PatrolUnits(const std::string& log) {
     return units;
 }
 
+// The mission object of the leader of AI group g, as made at mission start.
+std::string LeaderOf(const std::string& log, int g) {
+    const size_t line = log.find(" group=" + std::to_string(g) + " member=1 lead\n");
+    if (line == std::string::npos) return "";
+    const size_t at = log.rfind(" object=", line) + 8;
+    return log.substr(at, line - at);
+}
+
 // The units of the log's lines that begin with `what` followed by the unit.
 std::vector<std::string> UnitsOf(const std::string& log, const std::string& what, const std::string& tail) {
     std::vector<std::string> units;
@@ -57,8 +65,9 @@ bool Among(const std::vector<std::string>& units, const std::string& unit) {
 
 // The dusk intercept's patrols are armed and engage: standing on the
 // runway, the player is inside their search range from the start. The
-// fours' leaders turn to attack him one after another, and their guns find
-// him: rounds of the AI's gun row hit his aircraft until it is destroyed.
+// fours' leaders turn to attack him one after another, launch their
+// missiles, and their guns find him: rounds of the AI's gun row hit his
+// aircraft until it is destroyed.
 TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
     const std::string dir = run_FreshDataDir("ai_patrols");
     ASSERT_FALSE(dir.empty());
@@ -78,6 +87,34 @@ TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
     EXPECT_GT(shots, 10) << log;
     const size_t hit = log.find(" weapon=0 by=");
     ASSERT_NE(hit, std::string::npos) << log;
+
+    // Their missiles come from the units' own rows, each launched at him: a
+    // patrol that finds him beyond its short-range missiles' reach launches
+    // its long-range missile (row 7), a nearer one a short-range missile
+    // (row 6).
+    const size_t victim = log.find(" player hit serial=");
+    ASSERT_NE(victim, std::string::npos) << log;
+    const std::string player = log.substr(victim + 19, log.find(' ', victim + 19) - victim - 19);
+    for (const char* row : {"7", "6"}) {
+        const size_t fire = log.find(std::string(" weapon=") + row + " at player\n");
+        ASSERT_NE(fire, std::string::npos) << row << "\n" << log;
+        const size_t unit = log.rfind(" ai fire unit=", fire) + 14;
+        EXPECT_TRUE(Among(attackers, log.substr(unit, fire - unit))) << log.substr(unit, 20);
+        const std::string made = std::to_string(TickOf(log, fire)) + " weapon missile serial=";
+        const size_t missile = log.find("\n" + made);
+        ASSERT_NE(missile, std::string::npos) << row;
+        const size_t type = log.find(" type=", missile);
+        EXPECT_EQ(log.substr(type, log.find('\n', type) - type), std::string(" type=") + row + " target=" + player);
+        // How far he was at the unit's last report before the launch.
+        const size_t report = log.rfind(" ai height unit=" + log.substr(unit, fire - unit) + " ", fire);
+        ASSERT_NE(report, std::string::npos);
+        const long range = atol(log.c_str() + log.find(" range=", report) + 7);
+        if (row[0] == '7') {
+            EXPECT_GT(range, 0x8E80000);
+        } else {
+            EXPECT_LT(range, 0x8E80000);
+        }
+    }
     EXPECT_GT(TickOf(log, hit), run_LogTick(log, " ai fire unit=")) << log;
     const long destroyed = run_LogTick(log, " player destroyed\n");
     EXPECT_GT(destroyed, TickOf(log, hit)) << log;
@@ -92,6 +129,20 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const RunResult r = run_SingleFlight(dir, "", 4000, &log, {"KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
+    // A fired trigger is done for the mission: each of those that fire does
+    // so once in the whole run.
+    for (int n : {1, 2, 3}) EXPECT_EQ(Ticks(log, " trig trigger " + std::to_string(n) + " fired\n").size(), 1u) << n;
+
+    // The ground units stand on the terrain: the bottoms of their models
+    // rest on the ground under them.
+    int ground = 0;
+    for (size_t at = log.find(" ai create ground "); at != std::string::npos; at = log.find(" ai create ground ", at + 1)) {
+        const size_t agl = log.find(" agl=", at);
+        ASSERT_LT(agl, log.find('\n', at)) << log.substr(at, 80);
+        EXPECT_LT(std::labs(atol(log.c_str() + agl + 5)), 4096) << log.substr(at, 80);
+        ground++;
+    }
+    EXPECT_EQ(ground, 3);
 
     // The parked flight: the leader taxis and releases its wingman on the
     // way, both take off; the group's airborne event fires trigger 1, whose
@@ -121,6 +172,26 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GE(counted, airborne + 19 * 40);
     EXPECT_LE(counted, airborne + 21 * 40);
     EXPECT_EQ(run_LogTick(log, " trig message 3 NULLMSG\n"), counted);
+    // Trigger 5 asks for the moment patrol four 10 or 11 comes round to the
+    // first corner of its box, with the flight airborne. The fours pass it
+    // again and again: the passes before the flight was up had gone by when
+    // it was, the first one after it fires the trigger, and a later pass
+    // fires nothing more.
+    std::vector<long> passes;
+    for (int g : {10, 11}) {
+        const std::string leader = LeaderOf(log, g);
+        ASSERT_FALSE(leader.empty()) << g;
+        for (size_t at = log.find(" ai waypoint unit=" + leader + " "); at != std::string::npos;
+             at = log.find(" ai waypoint unit=" + leader + " ", at + 1))
+            if (log.compare(log.find('\n', at) - 11, 11, " waypoint=0") == 0) passes.push_back(TickOf(log, at));
+    }
+    std::sort(passes.begin(), passes.end());
+    const auto after = std::upper_bound(passes.begin(), passes.end(), airborne);
+    ASSERT_GE(after - passes.begin(), 2) << "passes before the flight was airborne";
+    ASSERT_GE(passes.end() - after, 2) << "passes after it";
+    const std::vector<long> lap = Ticks(log, " trig trigger 5 fired\n");
+    ASSERT_EQ(lap.size(), 1u) << log;
+    EXPECT_EQ(lap[0], *after);
 
     // The sample mission's patrols hold their fire: none of them attacks.
     const std::vector<std::string> patrols = PatrolUnits(log);
@@ -163,8 +234,8 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     const long hit = run_LogTick(log, " weapon hit serial=" + serial + " victim=" + victim + "\n");
     EXPECT_GT(hit, engaged[0] + 400) << log;
     EXPECT_LT(hit, engaged[0] + 1200) << log;
-    EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " "), hit) << log;
-    EXPECT_NE(log.find(" weapon=4 by=" + serial + " damage="), std::string::npos);
+    EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " from=72 damage="), hit)
+        << log;
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
@@ -236,14 +307,29 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1000), 20 * run_WavTone(wav, quiet, quiet + 32, 1000));
     EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1400), 20 * run_WavTone(wav, quiet, quiet + 32, 1400));
 
-    // Its gun finds him: a round of the AI's row hits the player's aircraft
-    // and he hears the crack.
+    // Its gun finds him: a round of the AI's row, fired by the fighter, hits
+    // the player's aircraft and he hears the crack. Every hit he takes is
+    // the fighter's.
     const size_t hitLine = log.find(" player hit serial=");
     ASSERT_NE(hitLine, std::string::npos) << log;
     const long hit = atol(log.c_str() + log.rfind('\n', hitLine) + 1);
     EXPECT_GT(hit, run_LogTick(log, " ai fire unit=76 weapon=5 at player\n")) << log;
-    EXPECT_NE(log.substr(hitLine, 60).find(" weapon=0 "), std::string::npos) << log.substr(hitLine, 80);
+    const std::string line = log.substr(hitLine, log.find('\n', hitLine) - hitLine);
+    EXPECT_NE(line.find(" weapon=0 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" from=76 "), std::string::npos) << line;
+    EXPECT_EQ(Ticks(log, " player hit serial=").size(), Ticks(log, " from=76 damage=").size()) << log;
     EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+
+    // It closes on him through the attack: from beyond its short-range
+    // missiles' reach at the hand-over to within its gun's by the hit.
+    std::vector<long> ranges;
+    for (size_t at = log.find(" ai height unit=76 agl="); at != std::string::npos && TickOf(log, at) < hit;
+         at = log.find(" ai height unit=76 agl=", at + 1))
+        if (log.compare(log.find('\n', at) - 8, 8, " state=5") == 0) ranges.push_back(atol(log.c_str() + log.find(" range=", at) + 7));
+    ASSERT_GE(ranges.size(), 10u) << log;
+    EXPECT_GT(ranges.front(), 0x2F80000) << ranges.front();
+    EXPECT_LT(ranges.back(), 0x17C0000) << ranges.back();
+    for (size_t i = 4; i < ranges.size(); i++) EXPECT_LT(ranges[i], ranges[i - 4]) << i;
 
     // Every airborne AI aircraft, the fighter through its attack included
     // (some thirty seconds of it, from the hand-over to its gun's hits, which

@@ -66,6 +66,17 @@ TEST(KrxBlastRun, ACrashOnLandBurstsIntoFlamesAndSmoke) {
     ASSERT_GT(crash, 700) << log;
     ASSERT_LT(crash, 840) << log;
     EXPECT_EQ(run_LogTick(log, " fx kill "), crash) << log;
+    // One crash: counted once, one wreck where it happened, and one crash
+    // line told.
+    const auto lines = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+        return n;
+    };
+    EXPECT_EQ(lines(" player crash "), 1) << log;
+    EXPECT_EQ(lines(" fx wreck "), 1) << log;
+    EXPECT_EQ(run_LogTick(log, " fx wreck "), crash) << log;
+    EXPECT_EQ(run_CrashLines(log, "KRX Player"), 1) << log;
     const long before = crash / 10 * 10 - 10, after = before + 30, later = after + 50;
     const auto count = [&](long frame, bool (*test)(RunRgb)) {
         return run_CountInFrame(dump, frame, 0, 0, 640, 480, test);

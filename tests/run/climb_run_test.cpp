@@ -2,7 +2,8 @@
 // stick held back at rotation speed, the gear up, then idle throttle and the
 // wings-level autopilot. It leaves the runway once, climbs some thousands of
 // feet without touching the ground again and levels off, the altimeter
-// panel repainted as the height changes.
+// panel repainted as the height changes; up there the gun's two sight modes
+// show on the HUD.
 #include <gtest/gtest.h>
 
 
@@ -52,7 +53,9 @@ TEST(KrxClimbRun, TakesOffClimbsAndLevelsOff) {
                                          std::string(kRunClimbOut) +
                                          "1100 key 3\n"
                                          "1150 key RETURN\n"
-                                         "1200 key 0xDD\n",
+                                         "1200 key 0xDD\n"
+                                         "1250 key 2\n"
+                                         "1550 key 2\n",
                                          3600, &log,
                                          // The sample mission's SAM site would shoot the climbing
                                          // aircraft down.
@@ -122,6 +125,38 @@ TEST(KrxClimbRun, TakesOffClimbsAndLevelsOff) {
     EXPECT_EQ(tickAt(next), 1200);
     EXPECT_NE(log.compare(next, 14, " target id=-1\n"), 0) << "the key steps to another aircraft";
     EXPECT_EQ(log.find(" target id=1\n"), std::string::npos);
+
+    // The gun key selects the gun in its air-to-air mode; pressed again it
+    // switches the gun to air to ground: the weapon's class bits become the
+    // ground attack's with the target list's, its designation routines are
+    // bound and the sight words set to 2. The HUD's mode line turns from
+    // "GUN A-A" to "GUN A-G".
+    EXPECT_EQ(run_LogTick(log, " weapon gun mode=0 kind=0x101 designation=0 sight=1\n"), 1250) << log;
+    EXPECT_EQ(run_LogTick(log, " weapon select 0 M61A1 "), 1250);
+    EXPECT_EQ(run_LogTick(log, " weapon gun mode=1 kind=0x580601 designation=1 sight=2\n"), 1550) << log;
+    _EIMAGE2* air = img_LoadBmp((dump + "/frame01500.bmp").c_str());
+    _EIMAGE2* ground = img_LoadBmp((dump + "/frame01800.bmp").c_str());
+    ASSERT_NE(air, nullptr);
+    ASSERT_NE(ground, nullptr);
+    const auto hud = [](RunRgb c) { return c.g >= 200 && c.r < 120 && c.b < 120; };
+    // The longest stroke across the top of the line's last letter: the
+    // crossbar of a G, a single point for the apex of an A.
+    const auto topStroke = [&](const _EIMAGE2* img) {
+        int32_t longest = 0;
+        for (int32_t y = 261; y < 264; y++) {
+            int32_t run = 0;
+            for (int32_t x = 243; x < 252; x++) {
+                run = hud(run_Rgb(img, x, y)) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        return longest;
+    };
+    for (const _EIMAGE2* img : {air, ground}) EXPECT_GT(run_Count(img, 216, 260, 236, 268, hud), 15) << "GUN";
+    EXPECT_LE(topStroke(air), 2);
+    EXPECT_GE(topStroke(ground), 3);
+    img_Free(air);
+    img_Free(ground);
 }
 
 // The stick on the parked aircraft does nothing: the view over the nose

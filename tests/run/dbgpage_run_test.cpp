@@ -67,17 +67,17 @@ TEST(KrxRun, TriggerPageShowsAndScrollsWithTheZoomKeys) {
         run_DumpedFlight("dbgpage", "100 key X\n160 key S\n", 200, 20, 0, nullptr, {"KRX_OVERLAYPAGES=triggers"});
     ASSERT_FALSE(dump.empty());
     // The page's lines from layout (160, 20), 10 pixels apart at 640 wide:
-    // the sample mission's five triggers.
+    // the sample mission's six triggers.
     auto lineShown = [&](int frame, int line) { return TriggerLineShown(dump, frame, line); };
     for (int frame : {80, 180}) {
         EXPECT_TRUE(lineShown(frame, 0)) << frame;
-        EXPECT_TRUE(lineShown(frame, 4)) << frame;
-        EXPECT_FALSE(lineShown(frame, 5)) << frame;
+        EXPECT_TRUE(lineShown(frame, 5)) << frame;
+        EXPECT_FALSE(lineShown(frame, 6)) << frame;
     }
-    // Scrolled by one: four lines left.
-    EXPECT_TRUE(lineShown(140, 3));
-    EXPECT_FALSE(lineShown(140, 4));
-    EXPECT_FALSE(lineShown(40, 5)) << "nothing past the last trigger";
+    // Scrolled by one: five lines left.
+    EXPECT_TRUE(lineShown(140, 4));
+    EXPECT_FALSE(lineShown(140, 5));
+    EXPECT_FALSE(lineShown(40, 6)) << "nothing past the last trigger";
 }
 
 // "dev triggers" typed in flight shows the trigger page and, like the
@@ -88,11 +88,11 @@ TEST(KrxRun, TriggerWordShowsThePageAndTheZoomKeysScrollIt) {
     auto lineShown = [&](int frame, int line) { return TriggerLineShown(dump, frame, line); };
     EXPECT_FALSE(lineShown(40, 0)) << "the page is off until the word";
     EXPECT_TRUE(lineShown(120, 0));
-    EXPECT_TRUE(lineShown(120, 4));
-    EXPECT_FALSE(lineShown(120, 5));
+    EXPECT_TRUE(lineShown(120, 5));
+    EXPECT_FALSE(lineShown(120, 6));
     // Zoom out scrolled the page by one trigger.
-    EXPECT_TRUE(lineShown(180, 3));
-    EXPECT_FALSE(lineShown(180, 4));
+    EXPECT_TRUE(lineShown(180, 4));
+    EXPECT_FALSE(lineShown(180, 5));
 }
 
 }  // namespace

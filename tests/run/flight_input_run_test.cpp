@@ -1,7 +1,8 @@
 // The player's keys in a single-player flight: throttle and stick take the
-// aircraft off, the weapon and target keys change the weapon and the
-// target, the wing menu orders the wingman, and the leave-flight menu ends
-// the mission with the debriefing and the ejection.
+// aircraft off and set it down on the runway again, which the debriefing
+// counts; the weapon and target keys change the weapon and the target, the
+// wing menu orders the wingman, and the leave-flight menu ends the mission
+// with the debriefing and the ejection.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,11 +16,52 @@
 
 namespace {
 
-TEST(KrxRun, ThrottleAndStickTakeTheAircraftOff) {
-    // Afterburner (Backspace), then the stick back once the speed is up.
-    const std::string log = run_FlightLog("takeoff", "100 key BACK\n1400 keydown DOWN\n1435 keyup DOWN\n", 1600);
-    EXPECT_NE(log.find(" player takeoff\n"), std::string::npos) << log.substr(0, 4000);
-    EXPECT_EQ(log.find(" crash"), std::string::npos);
+// The debriefing's yellow lines in the row of its landings and crashes
+// line, which is left out when there was no landing.
+int32_t LandingsLine(const std::string& dump, long tick) {
+    _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
+    if (!img) return -1;
+    const int32_t n = run_Count(img, 50, 222, 400, 244, [](RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; });
+    img_Free(img);
+    return n;
+}
+
+// Afterburner (Backspace), then the stick back once the speed is up: the
+// aircraft takes off. With the gear left down, the throttle back and the
+// stick pushed, it settles onto the runway again: a landing, which the
+// debriefing counts when the flight is left. Flown again from the briefing
+// and left on the ground, the next flight's debriefing counts none.
+TEST(KrxRun, ThrottleAndStickTakeTheAircraftOffAndItLandsAgain) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("takeoff", &dump);
+    ASSERT_FALSE(dir.empty());
+    const std::string script = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n690 key 7\n700 key 8\n"
+                               "700 keydown UP\n800 keyup UP\n1000 key ESCAPE\n1010 keydown Y\n1010 char Y\n"
+                               "1011 keyup Y\n1100 key 1\n1100 char 1\n1200 key RETURN\n" +
+                               run_LeaveFlight(1300);
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, script, 1450, &log,
+                                         {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=50",
+                                          "KRX_FRAMEDUMP_FROM=1000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long takeoff = run_LogTick(log, " player takeoff\n");
+    ASSERT_GT(takeoff, 0) << log.substr(0, 4000);
+    EXPECT_EQ(log.find(" player crash "), std::string::npos) << log;
+    // One touchdown, after the take-off, well down the runway.
+    const size_t touchdown = log.find(" player touchdown speed=");
+    ASSERT_NE(touchdown, std::string::npos) << log;
+    EXPECT_EQ(log.find(" player touchdown", touchdown + 1), std::string::npos) << log;
+    EXPECT_GT(run_LogTick(log, " player touchdown speed="), takeoff + 100);
+    // The first flight's debriefing counts the landing; the second, flown
+    // from the same briefing, counts its own: none.
+    const size_t first = log.find(" pages debrief choice=2 outcome=3 ");
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.compare(first, log.find('\n', first) - first, " pages debrief choice=2 outcome=3 landings=1 crashes=0"),
+              0)
+        << log.substr(first, 80);
+    EXPECT_NE(log.find(" pages debrief choice=1 outcome=3 landings=0 crashes=0\n", first), std::string::npos) << log;
+    EXPECT_GT(LandingsLine(dump, 1090), 300);
+    EXPECT_EQ(LandingsLine(dump, 1390), 0);
 }
 
 // The speed word of the aircraft's first position line within a few ticks

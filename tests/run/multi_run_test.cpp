@@ -152,19 +152,6 @@ int Count(const std::string& log, const std::string& what) {
     return n;
 }
 
-// The crash lines of pilot `who` the player was shown.
-int CrashLines(const std::string& log, const std::string& who) {
-    int n = 0;
-    const std::string text = " client text " + who + " ";
-    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-        const std::string line = log.substr(at, log.find('\n', at) - at);
-        for (const char* end : {" crashed.", " flew into the ground.", " made a very hard landing.", " forgot to pull up.",
-                                " found the ground.", " is a smoking hole.", " lost control.", " went down on his own."})
-            if (line.size() > strlen(end) && line.compare(line.size() - strlen(end), std::string::npos, end) == 0) n++;
-    }
-    return n;
-}
-
 // The third number after `what` on the first log line after `from` that
 // holds it (a position's z), or -1.
 long long ZAfter(const std::string& log, size_t from, const std::string& what) {
@@ -206,8 +193,13 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     ASSERT_LT(flown, 100 + kJoinLater) << "the joiner's flight started after his throttle key";
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
-    for (const std::string* log : {&hostLog, &joinLog})
-        for (const char* who : {"KRX Player", "Joiner"}) EXPECT_EQ(CrashLines(*log, who), 1) << who << "\n" << *log;
+    for (const std::string* log : {&hostLog, &joinLog}) {
+        for (const char* who : {"KRX Player", "Joiner"}) EXPECT_EQ(run_CrashLines(*log, who), 1) << who << "\n" << *log;
+        // Each crash on land leaves one wreck where it happened, made by the
+        // crashing pilot's own client.
+        EXPECT_EQ(Count(*log, " fx wreck "), 1) << *log;
+        EXPECT_EQ(run_LogTick(*log, " fx wreck "), run_LogTick(*log, " player crash land\n")) << *log;
+    }
     // Each respawns at his own start, the joiner beside the host, and flies
     // on from there.
     const long long hostStart = ZAfter(hostLog, 0, " player placed ");

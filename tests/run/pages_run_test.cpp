@@ -60,7 +60,7 @@ TEST(KrxRun, GoalsPausePagesAndTheDebriefing) {
     size_t leave = log.find(" flight leave mission outcome=3 screen=4\n");
     ASSERT_NE(leave, std::string::npos) << log;
     EXPECT_GT(YellowInFrame(dump + "/frame00180.bmp", 60, 95, 300, 115), 100);
-    EXPECT_NE(log.find(" pages debrief choice=1 outcome=3\n", leave), std::string::npos) << log;
+    EXPECT_NE(log.find(" pages debrief choice=1 outcome=3 landings=0 crashes=0\n", leave), std::string::npos) << log;
 }
 
 }  // namespace

@@ -264,6 +264,18 @@ std::string run_LogFrom(const std::string& log, long tick) {
     return log.substr(from);
 }
 
+int run_CrashLines(const std::string& log, const std::string& who) {
+    int n = 0;
+    const std::string text = " client text " + who + " ";
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        for (const char* end : {" crashed.", " flew into the ground.", " made a very hard landing.", " forgot to pull up.",
+                                " found the ground.", " is a smoking hole.", " lost control.", " went down on his own."})
+            if (line.size() > strlen(end) && line.compare(line.size() - strlen(end), std::string::npos, end) == 0) n++;
+    }
+    return n;
+}
+
 _EIMAGE2* run_LoadFrame(const std::string& dump, long tick) {
     char name[32];
     snprintf(name, sizeof name, "/frame%05ld.bmp", tick);

@@ -186,6 +186,9 @@ std::string run_ReadAll(const std::string& path);
 long run_LogTick(const std::string& log, const std::string& what);
 // The lines of the log from the first of the tick or later on.
 std::string run_LogFrom(const std::string& log, long tick);
+// The crash lines about pilot `who` that the player was shown (any of the
+// wordings a crash is told with).
+int run_CrashLines(const std::string& log, const std::string& who);
 struct _EIMAGE2;
 // The frame dumped at the tick into the folder `dump` (null when missing);
 // img_Free frees it.

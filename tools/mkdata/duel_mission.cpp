@@ -54,8 +54,8 @@ int mkdata_WriteDuelMission(const std::string& dir) {
         OrfPlaced radar = *site;
         radar.x = Cell(MK_RUNWAY_CELL_X0 + 1) + (3u << 20);
         radar.z = Cell(MK_RUNWAY_CELL_Z) - (1u << 19);
-        radar.height = MK_AIRFIELD_HEIGHT * 0x40000;
         radar.modelIndex = 3;
+        radar.height = MK_AIRFIELD_HEIGHT * 0x40000 + mkdata_LevelModelBaseHeight(r.models[radar.modelIndex]);
         radar.objectNumber = next;
         radar.serial = next;
         radar.ai.subtype = 3;  // a site without launchers: no missile at the players

@@ -183,6 +183,12 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
     return files;
 }
 
+int32_t mkdata_LevelModelBaseHeight(const std::string& file) {
+    for (const ModelSpec& m : kModels)
+        if (file == m.file) return file == "JET.PAK" ? m.half / 4 : m.half;
+    return 0;
+}
+
 std::string mkdata_ArtCfgText(void) {
     std::string text = "; Sky, cloud, haze and space colours by region and time of day.\r\n\r\n";
     for (int r = 1; r <= 10; r++)

@@ -62,6 +62,13 @@ OrfPlaced Unit(uint32_t x, int32_t height, uint32_t z, uint8_t heading, uint8_t 
     return p;
 }
 
+// The height of a ground unit of the mission's model that stands on the
+// terrain at the corner of cell (cx, cz): its bottom on the ground.
+int32_t Standing(const MkMission& m, uint16_t model, int32_t cx, int32_t cz) {
+    const int32_t base = model < m.models.size() ? mkdata_LevelModelBaseHeight(m.models[model]) : 0;
+    return mkdata_TerrainGroundHeight(cx, cz) + base;
+}
+
 // A patrol's box: four legs of four cells, eastwards first, from its
 // leader's start or, for a start near the runway's line, from the nearest
 // point four cells clear of it (the players climb out along that line), at
@@ -167,12 +174,12 @@ void mkdata_MissionAddAi(MkMission* m) {
         // Ground units stand on the terrain under them.
         // The SAM site stands far enough north that its missile takes some
         // twenty seconds to reach an aircraft on the runway.
-        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 26),
+        OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), Standing(*m, 3, MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 26),
                            z + Cell(26), 0, 1, 3, number++);
         p.ai.subtype = 2;
         p.ai.group = 20;
         m->placed.push_back(p);
-        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6), mkdata_TerrainGroundHeight(MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8),
+        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6), Standing(*m, 2, MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8),
                            z + Cell(8), 0, 1, 2, number++);
         q.ai.subtype = 4;
         q.ai.group = 20;
@@ -182,7 +189,7 @@ void mkdata_MissionAddAi(MkMission* m) {
     // from the field, the clients learn of it as a far object.
     {
         OrfPlaced p = Unit(Cell(MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8),
-                           mkdata_TerrainGroundHeight(MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8, MK_LAKE_CELL_Z + 6),
+                           Standing(*m, 3, MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8, MK_LAKE_CELL_Z + 6),
                            Cell(MK_LAKE_CELL_Z + 6), 0, 1, 3, number++);
         p.ai.subtype = 6;
         p.ai.group = 21;
@@ -214,8 +221,9 @@ void mkdata_MissionArmPatrols(MkMission* m) {
     for (OrfPlaced& p : m->placed) {
         if (!p.dynamic || p.kind != 0 || p.ai.subtype != 5 || p.ai.group < 10 || p.ai.group >= 20) continue;
         Hostile(&p);
-        p.ai.weapons[0] = 2;
-        p.ai.weapons[2] = 20;
+        p.ai.weapons[0] = 2;   // short-range missiles
+        p.ai.weapons[1] = 1;   // a long-range one, for a hostile far out
+        p.ai.weapons[2] = 20;  // gun bursts
         if (std::find(routes.begin(), routes.end(), p.ai.route) == routes.end()) routes.push_back(p.ai.route);
     }
     // Engagement 3 at every corner of their boxes: missiles and gun.

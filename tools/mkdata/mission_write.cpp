@@ -123,6 +123,23 @@ void AddFlightTriggers(MkMission* m) {
     moment.conditions[0].kind = 1;  // AND
     moment.conditions[1] = OrfCondition{ORF_LINK_LAST, 0, 1, 5, (uint16_t)(route << 8 | 0), 1, 0, 0};
     m->triggers.push_back(moment);
+    // The moment patrol four 10 or 11 comes round to the first corner of its
+    // box, once group 1 is airborne (which stays true): the patrols pass
+    // their corners again and again, before the flight is up and after, and
+    // this one fires at the first pass after it (nop).
+    OrfTrigger lap{};
+    lap.conditionCount = 3;
+    lap.actionList = ActionList(m, {{0, 0}});
+    for (uint8_t group : {10, 11}) {
+        uint8_t box = ORF_AI_NONE;
+        for (const OrfPlaced& p : m->placed)
+            if (p.dynamic && p.kind == 0 && p.ai.group == group && p.ai.member == 0) box = p.ai.route;
+        OrfCondition& c = lap.conditions[group - 10];
+        // The first OR the second, AND the third.
+        c = OrfCondition{(uint8_t)(group == 10 ? 2 : 1), 1, group, 5, (uint16_t)(box << 8 | 0), 1, 0, 0};
+    }
+    lap.conditions[2] = OrfCondition{ORF_LINK_LAST, 0, 1, 1, 0, 1, 0, 0};
+    m->triggers.push_back(lap);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ std::vector<MkTableGroup> mkdata_SampleMissionText(const std::vector<MkTableItem
 // The sample mission's AI units, steps and routes (mission_ai.cpp).
 void mkdata_MissionAddAi(MkMission* mission);
 // The sample mission's patrol fours made hostile to the players and armed
-// (missiles and gun), engaging at every waypoint of their boxes: they attack
+// (short- and long-range missiles and gun), engaging at every waypoint of their boxes: they attack
 // a player who comes within their search range.
 void mkdata_MissionArmPatrols(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
@@ -85,6 +85,9 @@ void mkdata_MissionMapParts(MkMission* mission);
 // "HTN_26.PCX" and "VCURSOR1.PCX".."VCURSOR3.PCX" go into KRX.PFF.
 struct MkModelFile;
 std::vector<MkModelFile> mkdata_LevelModelFiles(void);
+// The base height of one of those models (from its origin down to its
+// bottom): a unit of it stands on the ground that far above the terrain.
+int32_t mkdata_LevelModelBaseHeight(const std::string& file);
 std::string mkdata_ArtCfgText(void);
 MkMission mkdata_MultiplayerMission(bool deathmatch);
 int mkdata_WriteLevel(const std::string& dir);
