@@ -188,6 +188,7 @@ void tacmap_StatisticsGather(TacmapStatistics* s) {
     s->counter[0] = plane_Stats.kills;
     s->counter[1] = plane_Stats.landings;
     s->counter[3] = plane_Stats.crashes;
+    s->counter[4] = plane_Stats.ejections;
     // Records 1..4 are the gun, the two missile families and the bombs;
     // record 0 sums them.
     for (int32_t c = 0; c < 4; c++) {

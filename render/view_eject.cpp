@@ -29,7 +29,6 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 
-int32_t view_EjectCount = 0;
 uint8_t view_MorphDisable = 0;
 ObjectRecord* view_EjectPilot = nullptr;
 
@@ -277,7 +276,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     speech_Stop();
     view_SetQuarterExtent();
     render_ScreenStateSet(5);
-    if (aircraft->flags & OBJ_FLAG_PLAYER) view_EjectCount++;
+    if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
     render_EjectionSequence = 1;
     view_ActiveFlag = 0;
     PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);

@@ -6,8 +6,6 @@
 struct ObjectRecord;
 struct _PAK_HEADER;
 
-// Ejections by the player since start.
-extern int32_t view_EjectCount;
 // Nonzero: the pilot's shape stays as it is and no seat falls away.
 extern uint8_t view_MorphDisable;
 // The pilot of the running sequence, or null.

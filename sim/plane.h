@@ -262,6 +262,7 @@ struct PlanePlayerStats {
     int32_t landings;
     int32_t crashes;
     int32_t kills;
+    int32_t ejections;
 };
 extern PlanePlayerStats plane_Stats;
 // The wreck of the last crash outside single-player games.

@@ -7,6 +7,7 @@
 
 #include "../sim/sim_fixture.h"
 #include "base/math.h"
+#include "cockpit/tacmap.h"
 #include "input/inmap.h"
 #include "render/fx.h"
 #include "render/particle.h"
@@ -290,7 +291,7 @@ protected:
 };
 
 TEST_F(EjectTest, EjectingTwiceLaunchesOnePilot) {
-    const int32_t count = view_EjectCount;
+    plane_Stats = PlanePlayerStats{};
     view_EjectStart(&aircraft);
     ASSERT_EQ(Taken(&level_ClientArrays.special), 1);
     ObjectRecord* pilot = view_EjectPilot;
@@ -300,11 +301,13 @@ TEST_F(EjectTest, EjectingTwiceLaunchesOnePilot) {
     EXPECT_EQ(render_EjectionSequence, 1);
     EXPECT_EQ(view_ActiveFlag, 0);
     EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[5]);
-    EXPECT_EQ(view_EjectCount, count + 1);
+    TacmapStatistics stats;
+    tacmap_StatisticsGather(&stats);
+    EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
     EXPECT_EQ(view_CameraDistance, 0x20000);
     view_EjectStart(&aircraft);
     EXPECT_EQ(Taken(&level_ClientArrays.special), 1);
-    EXPECT_EQ(view_EjectCount, count + 1);
+    EXPECT_EQ(plane_Stats.ejections, 1);
 }
 
 TEST_F(EjectTest, WithNoRecordForThePilotNothingHappens) {
