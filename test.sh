@@ -29,7 +29,9 @@ phase_end
 echo "== Tests"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-test && ctest -j "$JOBS" --output-on-failure --timeout 600)
+# One test more than the cores: the network runs wait on the wall clock
+# and leave part of their cores idle.
+(cd build-test && ctest -j "$((JOBS + 1))" --output-on-failure --timeout 600)
 phase_end
 
 echo "== Fuzz targets"

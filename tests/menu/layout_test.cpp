@@ -42,8 +42,10 @@ bool Within(const MnuRect& inner, const MnuRect& outer) {
            inner.bottom <= outer.bottom;
 }
 std::string Show(const MnuRect& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    std::string s("(");
+    s.append(std::to_string(r.left)).append(",").append(std::to_string(r.top)).append(")-(");
+    s.append(std::to_string(r.right)).append(",").append(std::to_string(r.bottom)).append(")");
+    return s;
 }
 
 class Layout : public MissionScreensTest {
@@ -174,19 +176,22 @@ protected:
                                                                << " overlaps " << texts[j].what << " " << Show(texts[j].r);
         for (const Box& t : texts)
             for (const Box& b : buttons)
-                if (Overlap(t.r, b.r))
+                if (Overlap(t.r, b.r)) {
                     EXPECT_TRUE(Within(t.r, b.r))
                         << t.what << " " << Show(t.r) << " runs over the edge of " << b.what << " " << Show(b.r);
+                }
         for (const MnuTextArea* a : areas) {
             if (a->flags & MNU_AREA_IMAGE) continue;
             const Ink ink = InkOf(*shown(a->window), *a);
             const MnuRect own = {a->left, a->top, a->right, a->bottom};
-            if (ink.bounds.right > ink.bounds.left)
+            if (ink.bounds.right > ink.bounds.left) {
                 EXPECT_TRUE(Within(ink.bounds, own))
                     << "the text of " << a->name << " \"" << a->text << "\" " << Show(ink.bounds) << " leaves its area "
                     << Show(own);
-            if (!IsScroll(*a))
+            }
+            if (!IsScroll(*a)) {
                 EXPECT_LE(ink.lines, ink.fit) << "the text of " << a->name << " \"" << a->text << "\" is cut";
+            }
         }
     }
 };

@@ -128,7 +128,9 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
                              {1510, "right_page_systems.bmp", "right record=1 page=0", false}};
     for (const Page& p : kPages) {
         ExpectMfdPage(dump, p.tick, p.stored);
-        if (*p.logged) EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd ") + p.logged), p.tick - 9) << p.stored;
+        if (*p.logged) {
+            EXPECT_EQ(run_LogTick(log, std::string(" cockpit mfd ") + p.logged), p.tick - 9) << p.stored;
+        }
     }
     // Every page's strokes stand out from its screen at least as well as
     // the HUD's from the sky: the pod video's cross-hair from its picture.
@@ -145,9 +147,10 @@ TEST(KrxMenuRoad, QuickMissionLoadoutFlyLeaveAndBackToTheMainScreen) {
         // The pod video keeps inside the screen: the bezel beside it,
         // between two buttons at the height of the horizon, shows none of
         // its picture.
-        if (p.pod)
+        if (p.pod) {
             EXPECT_EQ(run_Count(img, 14, 180, 70, 225, run_Green) + run_Count(img, 570, 180, 626, 225, run_Green), 0)
                 << p.stored;
+        }
         img_Free(img);
     }
     // The situation page's own strokes, which the bezel art does not carry.
