@@ -186,6 +186,8 @@ struct Shader {
     int32_t alpha;
     int32_t fog[3];
     const void* lut;   // each texel's finished pixel (see TableRun), or null
+    const uint64_t* palLanes;  // each texel's colour as 16-bit lanes (see PaletteLanes), or null
+    bool greyLight;    // a texture under grey corners: one shade for the three channels
 };
 
 // The interpolated values at a pixel, in 1/65536: the corner colour (under
@@ -222,13 +224,23 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
 // cover of 0 gives the frame's own pixel back, so lanes past the run (whose
 // texels are masked to 0; their places, wrapped, are still inside the
 // texture) change nothing.
+//
+// Split: the lanes from pixel `split` on (counted from dst) take their
+// alpha from b0 and fourB rather than a0 and fourA: a quad's second
+// triangle.
+template <bool Split = false>
 [[gnu::always_inline]] inline void CloudLanes8(uint8_t* dst, int64_t n, const uint8_t* texels, __m128i u0, __m128i v0, __m128i a0,
                                                __m128i fourU, __m128i fourV, __m128i fourA, uint32_t uMask, uint32_t vMask,
-                                               int32_t log2w, int32_t m, const uint8_t* end) {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                                               int32_t log2w, int32_t m, const uint8_t* end, __m128i b0 = __m128i{},
+                                               __m128i fourB = __m128i{}, int32_t split = 0) {
+    [[maybe_unused]] __m128i left = _mm_set1_epi32(split);  // split less each lane's place in its half
+    [[maybe_unused]] const __m128i low = _mm_setr_epi32(0, 1, 2, 3), high = _mm_setr_epi32(4, 5, 6, 7);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
     const __m128i uLanes = _mm_set1_epi32((int)uMask), vLanes = _mm_set1_epi32((int)vMask), rowShift = _mm_cvtsi32_si128(log2w);
-    auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    // x / 255 for every x below 65536: x * 0x8081 >> 23 (0x8081 / 2^23 is
+    // 1/255 but for less than 1/255 of a step over the whole range).
+    auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
                             _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
@@ -249,7 +261,16 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
         t = _mm_insert_epi16(t, texels[at[7]], 7);
         t = _mm_and_si128(t, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])));
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
-        __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+        __m128i aLow = a0, aHigh = a1;
+        if constexpr (Split) {
+            const __m128i b1 = _mm_add_epi32(b0, fourB);
+            const __m128i l0 = _mm_cmpgt_epi32(left, low), l1 = _mm_cmpgt_epi32(left, high);
+            aLow = _mm_or_si128(_mm_and_si128(l0, a0), _mm_andnot_si128(l0, b0));
+            aHigh = _mm_or_si128(_mm_and_si128(l1, a1), _mm_andnot_si128(l1, b1));
+            b0 = _mm_add_epi32(b1, fourB);
+            left = _mm_sub_epi32(left, _mm_set1_epi32(8));
+        }
+        __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(aLow, 16), _mm_srai_epi32(aHigh, 16));
         u0 = _mm_add_epi32(u1, fourU), v0 = _mm_add_epi32(v1, fourV), a0 = _mm_add_epi32(a1, fourA);
         at16 = _mm_min_epi16(_mm_max_epi16(at16, zero), full);
         const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
@@ -313,8 +334,8 @@ template <bool Fog>
 [[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
     const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
     const uint8_t* const texels = sh.texels;
-    const uint8_t* const pal = sh.pal;
-    const bool grey = sh.grey, holes = sh.holes;
+    const uint64_t* const palLanes = sh.palLanes;
+    const bool grey = sh.grey, holes = sh.holes, greyLight = sh.greyLight;
     __m128i fourU, fourV, fourC0, fourC1, fourC2, fourF;
     const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
     const __m128i stepC0 = Steps4((uint32_t)d.c[0], &fourC0), stepC1 = Steps4((uint32_t)d.c[1], &fourC1);
@@ -329,19 +350,21 @@ template <bool Fog>
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
                             _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
     };
-    // texel x m >> 15, at most 255, for the channel's values in the lanes
-    // of pixels 0..3 and 4..7 (m their (int32) value >> 8, below 0 taken as
+    // texel x m >> 15, at most 255, for a channel's values in the lanes of
+    // pixels 0..3 and 4..7 (m their (int32) value >> 8, below 0 taken as
     // 0): with m = 65536 mh + ml, it is (texel x ml >> 15) + 2 texel x mh,
     // summed with unsigned saturation.
-    auto shade = [&](__m128i texel, __m128i lo4, __m128i hi4) {
+    auto factor = [](__m128i lo4, __m128i hi4, __m128i* ml, __m128i* mh) {
         auto m = [](__m128i c) {
             c = _mm_srai_epi32(c, 8);
             return _mm_and_si128(c, _mm_cmpgt_epi32(c, _mm_set1_epi32(-1)));
         };
         const __m128i mLo = m(lo4), mHi = m(hi4);
         auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
-        const __m128i ml = _mm_packs_epi32(low16(mLo), low16(mHi));
-        const __m128i mh = _mm_packs_epi32(_mm_srli_epi32(mLo, 16), _mm_srli_epi32(mHi, 16));
+        *ml = _mm_packs_epi32(low16(mLo), low16(mHi));
+        *mh = _mm_packs_epi32(_mm_srli_epi32(mLo, 16), _mm_srli_epi32(mHi, 16));
+    };
+    auto shade = [&](__m128i texel, __m128i ml, __m128i mh) {
         const __m128i lo = _mm_mullo_epi16(texel, ml), hi = _mm_mulhi_epu16(texel, ml);
         const __m128i extra = _mm_mullo_epi16(texel, mh);
         const __m128i sum = _mm_adds_epu16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), _mm_adds_epu16(extra, extra));
@@ -362,28 +385,42 @@ template <bool Fog>
             t = _mm_insert_epi16(t, texels[at[6]], 6), t = _mm_insert_epi16(t, texels[at[7]], 7);
             tr = tg = tb = t;
         } else {
-            tr = tg = tb = t;
-            auto fetch = [&](auto lane) {
-                constexpr int i = decltype(lane)::value;
-                const uint32_t index = texels[at[i]];
-                const uint8_t* rgb = pal + index * 3;
-                t = _mm_insert_epi16(t, (int)index, i);
-                tr = _mm_insert_epi16(tr, rgb[0], i), tg = _mm_insert_epi16(tg, rgb[1], i), tb = _mm_insert_epi16(tb, rgb[2], i);
+            // Each texel's (r, g, b, index) from the palette's lanes, two
+            // to a register, then turned into a register of each.
+            auto two = [&](int i) {
+                const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + texels[at[i]]));
+                return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + texels[at[i + 1]])));
             };
-            fetch(std::integral_constant<int, 0>{}), fetch(std::integral_constant<int, 1>{});
-            fetch(std::integral_constant<int, 2>{}), fetch(std::integral_constant<int, 3>{});
-            fetch(std::integral_constant<int, 4>{}), fetch(std::integral_constant<int, 5>{});
-            fetch(std::integral_constant<int, 6>{}), fetch(std::integral_constant<int, 7>{});
+            const __m128i p01 = two(0), p23 = two(2), p45 = two(4), p67 = two(6);
+            const __m128i a = _mm_unpacklo_epi16(p01, p23), b = _mm_unpackhi_epi16(p01, p23);
+            const __m128i c = _mm_unpacklo_epi16(p45, p67), e = _mm_unpackhi_epi16(p45, p67);
+            const __m128i rg03 = _mm_unpacklo_epi16(a, b), bi03 = _mm_unpackhi_epi16(a, b);
+            const __m128i rg47 = _mm_unpacklo_epi16(c, e), bi47 = _mm_unpackhi_epi16(c, e);
+            tr = _mm_unpacklo_epi64(rg03, rg47), tg = _mm_unpackhi_epi64(rg03, rg47);
+            tb = _mm_unpacklo_epi64(bi03, bi47), t = _mm_unpackhi_epi64(bi03, bi47);
         }
         auto lanes = [](uint32_t c, __m128i step, __m128i four, __m128i* hi) {
             const __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)c), step);
             *hi = _mm_add_epi32(lo, four);
             return lo;
         };
-        __m128i hi0, hi1, hi2;
-        const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0), lo1 = lanes(c1, stepC1, fourC1, &hi1), lo2 = lanes(c2, stepC2, fourC2, &hi2);
-        c0 += 8 * (uint32_t)d.c[0], c1 += 8 * (uint32_t)d.c[1], c2 += 8 * (uint32_t)d.c[2];
-        __m128i o0 = shade(tr, lo0, hi0), o1 = shade(tg, lo1, hi1), o2 = shade(tb, lo2, hi2);
+        __m128i o0, o1, o2;
+        if (greyLight) {
+            // One shade for the three channels.
+            __m128i hi0, ml, mh;
+            const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0);
+            c0 += 8 * (uint32_t)d.c[0];
+            factor(lo0, hi0, &ml, &mh);
+            o0 = shade(tr, ml, mh), o1 = shade(tg, ml, mh), o2 = shade(tb, ml, mh);
+        } else {
+            __m128i hi0, hi1, hi2, ml, mh;
+            const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0), lo1 = lanes(c1, stepC1, fourC1, &hi1);
+            const __m128i lo2 = lanes(c2, stepC2, fourC2, &hi2);
+            c0 += 8 * (uint32_t)d.c[0], c1 += 8 * (uint32_t)d.c[1], c2 += 8 * (uint32_t)d.c[2];
+            factor(lo0, hi0, &ml, &mh), o0 = shade(tr, ml, mh);
+            factor(lo1, hi1, &ml, &mh), o1 = shade(tg, ml, mh);
+            factor(lo2, hi2, &ml, &mh), o2 = shade(tb, ml, mh);
+        }
         if constexpr (Fog) {
             __m128i fhi;
             const __m128i flo = lanes(f, stepF, fourF, &fhi);
@@ -648,6 +685,23 @@ const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, 
     return wide ? static_cast<const void*>(g_lut32) : static_cast<const void*>(g_lut16);
 }
 
+// Each palette colour and its index as four 16-bit lanes (r, g, b, index)
+// for the lane loop of textured runs, made anew whenever the palette's
+// colours are not those it was made from (the program may change them
+// between any two triangles).
+alignas(16) uint64_t g_palLanes[256];
+uint8_t g_palLanesFrom[768];
+bool g_palLanesMade = false;
+const uint64_t* PaletteLanes(const uint8_t* pal) {
+    if (!g_palLanesMade || memcmp(pal, g_palLanesFrom, sizeof g_palLanesFrom) != 0) {
+        memcpy(g_palLanesFrom, pal, sizeof g_palLanesFrom);
+        for (uint64_t i = 0; i < 256; i++)
+            g_palLanes[i] = pal[i * 3] | (uint64_t)pal[i * 3 + 1] << 16 | (uint64_t)pal[i * 3 + 2] << 32 | i << 48;
+        g_palLanesMade = true;
+    }
+    return g_palLanes;
+}
+
 // Texture coordinates are 1/65536 of the texture's size; an offset that is
 // a whole number of repeats keeps them positive, so truncation floors.
 constexpr double kRepeat = 1099511627776.0;  // 2^40
@@ -689,6 +743,86 @@ struct Setup {
 };
 
 
+// A corner position kept to a range whose edge products cannot overflow.
+int64_t Place(int32_t v) { return v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v; }
+
+Edge MakeEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+}
+
+// A corner's interpolated values, each times its 1/z.
+void CornerValues(const _HW3D_VERTEX* v, double out[kAttrs]) {
+    const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
+    out[kW] = w;
+    for (int i = 0; i < 4; i++) out[kRed + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
+    out[kU] = v->reserved[0] * w;
+    out[kV] = v->reserved[1] * w;
+    out[kFog] = (v->reserved[2] & 0xFF) * w;
+}
+
+// Whether depth varies too little across the corners to move any value by
+// more than about one step (a colour or fog level, a quarter texel): the
+// values are then interpolated straight across the screen, a row one run
+// with no divide. Along a line from corner 0 to 1 the perspective value
+// departs from the straight one by at most about
+// (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
+bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, double tw, double th, bool tex) {
+    double wMin = attr[0][kW], wMax = attr[0][kW];
+    for (int k = 1; k < n; k++) wMin = std::min(wMin, attr[k][kW]), wMax = std::max(wMax, attr[k][kW]);
+    const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
+    double most = 0;
+    if (spread > 0) {
+        auto range = [&](int i) {
+            double lo = attr[0][i] * (1.0 / attr[0][kW]), hi = lo;
+            for (int k = 1; k < n; k++) {
+                const double v = attr[k][i] * (1.0 / attr[k][kW]);
+                lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            return hi - lo;
+        };
+        most = std::max({range(kRed), range(kGreen), range(kBlue)});
+        if (alphas) most = std::max(most, range(kAlpha));
+        if (fogged) most = std::max(most, range(kFog));
+        if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
+    }
+    return most * spread <= 1.0;
+}
+
+// Values [from, to) of a triangle's corners (each times 1/z unless drawn
+// straight) as planes over the pixels: the corner weights are the opposite
+// edges' values / area (corner 0: edge 1, 1: edge 2, 2: edge 0), an edge's
+// value dx * (py - y0) - dy * (px - x0), so each value is a plane in px and
+// py; planeX is a pixel's step.
+void Planes(const Edge e[3], int64_t area, const double* const attr[3], int from, int to, double* planeX, double* planeY,
+            double* planeC) {
+    const double* weightOf[3] = {attr[2], attr[0], attr[1]};
+    for (int i = from; i < to; i++) {
+        double px = 0, py = 0, pc = 0;
+        for (int k = 0; k < 3; k++) {
+            const double wv = weightOf[k][i];
+            px += (double)-e[k].dy * wv;
+            py += (double)e[k].dx * wv;
+            pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
+        }
+        planeX[i] = px / (double)area * 128.0;
+        planeY[i] = py / (double)area, planeC[i] = pc / (double)area;
+    }
+}
+
+// An edge's bound on the rows from minY on: value(x) = K - S*x with px =
+// 128x + 64, and K grows by 128*dx a row. S > 0 bounds the last pixel by
+// floor((K - t) / S), S < 0 the first by -floor((K - t) / -S); a level
+// edge (S = 0) keeps K - t in `level`, the row empty while it is below 0,
+// and its row step in the walk's dq.
+void StartEdge(const Edge& e, int64_t minY, Walk* walk, int32_t* sign, int64_t* level) {
+    const int64_t kk = e.dx * (minY * 128 + 64 - e.y0) - e.dy * (64 - e.x0) - e.t;
+    *sign = e.dy > 0 ? 1 : e.dy < 0 ? -1 : 0;
+    *level = kk;
+    if (e.dy != 0) walk->Start(kk, 128 * (e.dy > 0 ? e.dy : -e.dy), 128 * e.dx);
+    else walk->dq = 128 * e.dx;
+}
+
 // The rows of one kind of triangle. Cloud: clouds on a 16-bit frame under
 // one grey colour (see CloudRun8), which go straight to their own loop.
 template <bool Tex, bool Fog, int Blend, bool Wide, bool Table, bool Cloud = false>
@@ -703,6 +837,8 @@ void Rows(Setup& t) {
     [[maybe_unused]] const int32_t cloudShade = t.still.c[0] >> 8;
     const double* planeX = t.planeX;
     const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
+    // Under grey corners a texture's three channels share one shade.
+    const bool blue = (shade && !sh.greyLight) || alphas;
     for (int64_t y = t.minY; y < t.maxY; y++) {
         int64_t first = t.minX, last = t.maxX - 1;
         for (int k = 0; k < 3; k++) {
@@ -782,12 +918,13 @@ void Rows(Setup& t) {
                     p.c[0] = _mm_cvtsi128_si32(rg), p.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(rg, 4));
                     d.c[0] = _mm_cvtsi128_si32(drg), d.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(drg, 4));
                 }
-                if (shade || alphas) {
+                if (blue) {
                     pair(kBlue);  // and alpha
                     const __m128i ba = fixed(v02), dba = fixed(dv2);
                     if (shade) p.c[2] = _mm_cvtsi128_si32(ba), d.c[2] = _mm_cvtsi128_si32(dba);
                     if (alphas) p.a = _mm_cvtsi128_si32(_mm_srli_si128(ba, 4)), d.a = _mm_cvtsi128_si32(_mm_srli_si128(dba, 4));
                 }
+                if (shade && sh.greyLight) p.c[2] = p.c[0], d.c[2] = d.c[0];
                 if constexpr (Tex) {
                     pair(kU);  // and v
                     const __m128d tex = _mm_add_pd(_mm_min_pd(_mm_max_pd(v02, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)),
@@ -919,6 +1056,162 @@ void CloudRows(Setup& t) {
         }
     }
 }
+// What the rows of a cloud quad need (see FillCloudQuad).
+struct QuadSetup {
+    int64_t minX, maxX, minY, maxY;
+    Edge edge[4];          // the outer edges, q0 -> q1 ... q3 -> q0
+    Edge diagonal;         // the first triangle's edge q2 -> q0
+    bool affine, sameAlpha;
+    int32_t alpha, m;      // the alpha when it is the same everywhere; the shade
+    double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];  // 1/z, texel position and the left triangle's alpha
+    double rightX, rightY, rightC;                          // the right triangle's alpha
+    double scaleU, scaleV;
+    const uint8_t* texels;
+    uint32_t uMask, vMask;
+    int32_t log2w;
+};
+
+// What every row of a cloud quad reads, worked out once for the quad.
+struct QuadRowConstants {
+    __m128d cA, yA, xA, hA;      // the planes of (left alpha, right alpha)
+    __m128d cUV, yUV, xUV, hUV;  // and of (u, v); h: half a pixel's step
+    __m128d sUV;
+    double cW, yW, xW;
+    __m128i keep, still;         // one alpha everywhere: its lanes, kept
+    const uint8_t* texels;
+    uint32_t uMask, vMask;
+    int32_t log2w, m;
+    bool affine;
+};
+
+// Pixels first..last of row y of a cloud quad, those left of `split` in
+// the left triangle: as a row of CloudRows, with the alpha of both
+// triangles in lanes (u, v, left a, right a).
+[[gnu::noinline]] void CloudQuadRow(const QuadRowConstants& k, int64_t y, int64_t first, int64_t last, int64_t split) {
+    constexpr int64_t kBeyond = 1 << 20;
+    const size_t pitch = (size_t)g.width * 2;
+    uint8_t* const line = g.pixels + (size_t)y * pitch;
+    const uint8_t* const end = g.pixels + pitch * (size_t)g.height;
+    const double py = (double)(y * 128 + 64);
+    const double w = k.cW + k.yW * py + k.xW * 0.5;
+    const __m128d pyy = _mm_set1_pd(py);
+    const __m128d aa = _mm_add_pd(_mm_add_pd(k.cA, _mm_mul_pd(k.yA, pyy)), k.hA);
+    const __m128d uv = _mm_add_pd(_mm_add_pd(k.cUV, _mm_mul_pd(k.yUV, pyy)), k.hUV);
+    const __m128d wx = _mm_set1_pd(k.xW), sA = _mm_set1_pd(65536.0);
+    for (int64_t x = first; x <= last;) {
+        const int64_t count = k.affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+        // One divide a segment, as in Rows.
+        const double half = (double)(count - 1) * 0.5;
+        const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+        const __m128d inv = _mm_set1_pd(k.affine ? 1.0 : 1.0 / (w + k.xW * ((double)x + half)));
+        const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(k.xA, mid)), inv);
+        const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(k.xUV, mid)), inv);
+        const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(k.xA, _mm_mul_pd(va, wx)), inv), sA);
+        const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(k.xUV, _mm_mul_pd(vuv, wx)), inv), k.sUV);
+        const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+        const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, k.sUV), _mm_mul_pd(duv, halves));
+        auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
+        const __m128d tex =
+            _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+        // Starts (u, v, left a, right a) and steps in lanes, then the
+        // first four pixels' values turned into a lane each.
+        const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+        const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), k.keep), k.still);
+        const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), k.keep);
+        const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+        const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+        const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+        const __m128i four = _mm_slli_epi32(step, 2);
+        const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
+        CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                          _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                          _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, end, _mm_unpackhi_epi64(t2, t3),
+                          _mm_shuffle_epi32(four, 0xFF), at);
+        x += count;
+    }
+}
+
+// The rows of a cloud quad: each bounded by the outer edges and cut by the
+// diagonal, whose left side takes the alpha of the triangle there and the
+// right side the other one's; 1/z and the texel position come from one
+// plane. Between two corners' heights one edge bounds the rows on the left
+// and one on the right (the quad is convex: the others' bounds lie outside
+// theirs), so only those two and the diagonal are walked; a row through a
+// corner's height takes every edge's bound, as the triangles would.
+void CloudQuadRows(const QuadSetup& q) {
+    QuadRowConstants k;
+    k.cA = _mm_setr_pd(q.planeC[kAlpha], q.rightC), k.cUV = _mm_setr_pd(q.planeC[kU], q.planeC[kV]);
+    k.yA = _mm_setr_pd(q.planeY[kAlpha], q.rightY), k.yUV = _mm_setr_pd(q.planeY[kU], q.planeY[kV]);
+    k.xA = _mm_setr_pd(q.planeX[kAlpha], q.rightX), k.xUV = _mm_setr_pd(q.planeX[kU], q.planeX[kV]);
+    k.hA = _mm_mul_pd(k.xA, _mm_set1_pd(0.5)), k.hUV = _mm_mul_pd(k.xUV, _mm_set1_pd(0.5));
+    k.sUV = _mm_setr_pd(q.scaleU, q.scaleV);
+    k.cW = q.planeC[kW], k.yW = q.planeY[kW], k.xW = q.planeX[kW];
+    k.keep = q.sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+    k.still = q.sameAlpha ? _mm_setr_epi32(0, 0, q.alpha, q.alpha) : _mm_setzero_si128();
+    k.texels = q.texels, k.uMask = q.uMask, k.vMask = q.vMask, k.log2w = q.log2w, k.m = q.m, k.affine = q.affine;
+    const int64_t minX = q.minX, maxX = q.maxX - 1, maxY = q.maxY;
+    constexpr int64_t kBeyond = 1 << 20;  // a split past every pixel of the row
+    // The diagonal: where the first triangle's edge along it bounds that
+    // triangle on the right, the first triangle is the left one; a level
+    // diagonal gives each row to one triangle (the first while K - t is
+    // not below 0).
+    Walk diag{};
+    int32_t diagSign;
+    int64_t diagLevel;
+    StartEdge(q.diagonal, q.minY, &diag, &diagSign, &diagLevel);
+    auto split = [&]() __attribute__((always_inline)) {
+        int64_t at;
+        if (diagSign > 0) at = diag.q + 1, diag.Next();
+        else if (diagSign < 0) at = -diag.q, diag.Next();
+        else at = diagLevel >= 0 ? kBeyond : -kBeyond, diagLevel += diag.dq;
+        return at;
+    };
+    const int64_t corner[4] = {q.edge[0].y0, q.edge[1].y0, q.edge[2].y0, q.edge[3].y0};
+    for (int64_t y = q.minY; y < maxY;) {
+        const int64_t py = y * 128 + 64;
+        if (py == corner[0] || py == corner[1] || py == corner[2] || py == corner[3]) {
+            // Every edge's bound, straight from its value on this row.
+            int64_t first = minX, last = maxX;
+            for (const Edge& e : q.edge) {
+                const int64_t v = e.dx * (py - e.y0) - e.dy * (64 - e.x0) - e.t;
+                if (e.dy > 0) last = std::min(last, FloorDiv(v, 128 * e.dy));
+                else if (e.dy < 0) first = std::max(first, -FloorDiv(v, -128 * e.dy));
+                else if (v < 0) last = first - 1;
+            }
+            const int64_t at = split();
+            if (first <= last) CloudQuadRow(k, y, first, last, at);
+            y++;
+            continue;
+        }
+        // The edges whose heights hold this row's, and the rows above the
+        // next corner's height.
+        int pick[2] = {-1, -1};
+        int64_t next = INT64_MAX;
+        for (int e = 0; e < 4; e++) {
+            const Edge& edge = q.edge[e];
+            const int64_t top = std::min(edge.y0, edge.y0 + edge.dy), bottom = std::max(edge.y0, edge.y0 + edge.dy);
+            if (edge.dy != 0 && top < py && py < bottom) pick[edge.dy > 0] = e;
+            if (corner[e] > py) next = std::min(next, corner[e]);
+        }
+        const int64_t stop = next == INT64_MAX ? maxY : std::min(maxY, FloorDiv(next - 64 + 127, 128));
+        if (pick[0] < 0 || pick[1] < 0) {
+            for (; y < stop; y++) split();  // above or below the quad
+            continue;
+        }
+        Walk l{}, r{};
+        int32_t sign;
+        int64_t level;
+        StartEdge(q.edge[pick[0]], y, &l, &sign, &level);
+        StartEdge(q.edge[pick[1]], y, &r, &sign, &level);
+        for (; y < stop; y++) {
+            const int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+            l.Next(), r.Next();
+            const int64_t at = split();
+            if (first <= last) CloudQuadRow(k, y, first, last, at);
+        }
+    }
+}
 #endif
 
 using RowsFn = void (*)(Setup&);
@@ -941,14 +1234,12 @@ RowsFn PickRows(bool tex, bool fog, int blend, bool wide) {
 void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const Fill& fill) {
     if (!g.pixels || !a || !b || !c) return;
     if (fill.texture && !fill.texture->pixels) return;
-    // Kept to a range whose edge products cannot overflow.
-    auto cl = [](int32_t v) -> int64_t { return v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v; };
-    int64_t area = ((int64_t)cl(b->x) - cl(a->x)) * (cl(c->y) - cl(a->y)) - ((int64_t)cl(b->y) - cl(a->y)) * (cl(c->x) - cl(a->x));
+    int64_t area = (Place(b->x) - Place(a->x)) * (Place(c->y) - Place(a->y)) - (Place(b->y) - Place(a->y)) * (Place(c->x) - Place(a->x));
     if (area == 0) return;
     // Turned to run one way round, so that an edge two triangles share is
     // walked in opposite directions and its pixels go to one of them only.
     if (area < 0) std::swap(b, c), area = -area;
-    const int64_t ax = cl(a->x), ay = cl(a->y), bx = cl(b->x), by = cl(b->y), cx = cl(c->x), cy = cl(c->y);
+    const int64_t ax = Place(a->x), ay = Place(a->y), bx = Place(b->x), by = Place(b->y), cx = Place(c->x), cy = Place(c->y);
     Setup t;
     {
         int32_t x1, y1, x2, y2;
@@ -959,74 +1250,24 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         t.minY = std::max<int64_t>(lo(ay, by, cy), y1), t.maxY = std::min<int64_t>(hi(ay, by, cy), y2);
         if (t.minX >= t.maxX || t.minY >= t.maxY) return;
     }
-    auto edge = [](int64_t x0, int64_t y0, int64_t x1e, int64_t y1e) {
-        int64_t dx = x1e - x0, dy = y1e - y0;
-        return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
-    };
-    const Edge e[3] = {edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)};
+    const Edge e[3] = {MakeEdge(ax, ay, bx, by), MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay)};
 
-    // Each attribute times 1/z at the corners, and its plane over the
-    // pixels: the corner weights are the opposite edges' values / area
-    // (a: edge 1, b: edge 2, c: edge 0).
-    const _HW3D_VERTEX* corner[3] = {a, b, c};
+    // Each value times 1/z at the corners, and its plane over the pixels.
     double attr[3][kAttrs];
-    for (int k = 0; k < 3; k++) {
-        const _HW3D_VERTEX* v = corner[k];
-        const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
-        attr[k][kW] = w;
-        for (int i = 0; i < 4; i++) attr[k][kRed + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
-        attr[k][kU] = v->reserved[0] * w;
-        attr[k][kV] = v->reserved[1] * w;
-        attr[k][kFog] = (v->reserved[2] & 0xFF) * w;
-    }
-    // Where depth varies too little across the triangle to move any value
-    // by more than about one step (a colour or fog level, a quarter texel),
-    // the values are interpolated straight across the screen: a row is one
-    // run with no divide. Along a line from corner 0 to 1 the perspective
-    // value departs from the straight one by at most about
-    // (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
+    CornerValues(a, attr[0]), CornerValues(b, attr[1]), CornerValues(c, attr[2]);
     const bool fogged = fill.alpha < 0 && (a->reserved[2] | b->reserved[2] | c->reserved[2]) & 0xFF;
     const _HW3D_TEXTURE* tex = fill.texture;
     const int32_t log2w = tex ? tex->log2Width & 15 : 0, log2h = tex ? tex->log2Height & 15 : 0;
     const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
     const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
-    {
-        const double wMin = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
-        const double wMax = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
-        const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
-        double most = 0;
-        if (spread > 0) {
-            const double z0 = 1.0 / attr[0][kW], z1 = 1.0 / attr[1][kW], z2 = 1.0 / attr[2][kW];
-            auto range = [&](int i) {
-                const double v0 = attr[0][i] * z0, v1 = attr[1][i] * z1, v2 = attr[2][i] * z2;
-                return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
-            };
-            most = std::max({range(kRed), range(kGreen), range(kBlue)});
-            if (blend == 2) most = std::max(most, range(kAlpha));
-            if (fogged) most = std::max(most, range(kFog));
-            if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
-        }
-        t.affine = most * spread <= 1.0;
-    }
+    t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr);
     if (t.affine)
         for (auto& k : attr) {
             for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
             k[kW] = 1.0;
         }
-    const double* weightOf[3] = {attr[2], attr[0], attr[1]};  // edge k weighs the corner opposite it
-    // attribute(px, py) = sum over edges of value_k(px, py) * weightOf[k] / area,
-    // value_k = dx*(py - y0) - dy*(px - x0): planes in px and py.
-    for (int i = 0; i < kAttrs; i++) {
-        double px = 0, py = 0, pc = 0;
-        for (int k = 0; k < 3; k++) {
-            const double wv = weightOf[k][i];
-            px += (double)-e[k].dy * wv;
-            py += (double)e[k].dx * wv;
-            pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
-        }
-        t.planeX[i] = px / (double)area * 128.0;  // a pixel's step
-        t.planeY[i] = py / (double)area, t.planeC[i] = pc / (double)area;
-    }
+    const double* const corners[3] = {attr[0], attr[1], attr[2]};
+    Planes(e, area, corners, 0, kAttrs, t.planeX, t.planeY, t.planeC);
 
     const uint8_t* pal = g.shared.palette;
     Shader& sh = t.sh;
@@ -1041,6 +1282,9 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
     sh.lut = nullptr;
+    sh.palLanes = nullptr;
+    auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
+    sh.greyLight = tex && grey(a->colour) && grey(b->colour) && grey(c->colour);
     const bool wide = g.bytes == 4;
     RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
@@ -1050,6 +1294,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
         rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
     }
+    if (tex && !sh.lut && !sh.grey && blend == 0 && !wide && g_lanes) sh.palLanes = PaletteLanes(pal);
 #if defined(__SSE2__)
     // Clouds under one grey colour on a 16-bit frame (the shade's factor
     // is worked out below, once the corners' colour is known).
@@ -1078,16 +1323,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
             t.perY[j] = whole(t.planeY[i] * 128.0 * k, 281474976710656.0);
         }
     }
-    // Each edge's bound on a row: value(x) = K - S*x with px = 128x + 64,
-    // and K grows by 128*dx a row. S > 0 bounds the last pixel by
-    // floor((K - t) / S), S < 0 the first by -floor((K - t) / -S).
-    for (int k = 0; k < 3; k++) {
-        const int64_t kk = e[k].dx * (t.minY * 128 + 64 - e[k].y0) - e[k].dy * (64 - e[k].x0) - e[k].t;
-        t.dySign[k] = e[k].dy > 0 ? 1 : e[k].dy < 0 ? -1 : 0;
-        t.level[k] = kk;
-        if (e[k].dy != 0) t.walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
-        else t.walk[k].dq = 128 * e[k].dx;
-    }
+    for (int k = 0; k < 3; k++) StartEdge(e[k], t.minY, &t.walk[k], &t.dySign[k], &t.level[k]);
 
     // Values the same at every corner stay put: they are worked out once,
     // and a row evaluates only the planes it needs.
@@ -1110,6 +1346,105 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 #endif
     rows(t);
 }
+
+#if defined(__SSE2__)
+// A quad of cloud (see CloudRows) a, b, c, d drawn in one pass rather than
+// as its triangles a-b-c and a-c-d: the same pixels (the outer edges are
+// theirs, and the diagonal gives each pixel on it to the triangle that
+// owns it), each taking its alpha from its own triangle's plane, while 1/z
+// and the texel position, the same plane over both triangles when the four
+// corners lie in one plane (the cloud deck's cells), come from the first
+// one's. A row is then one run across both, set up once. False for any
+// other quad (not strictly convex, corners off one plane, behind the eye,
+// or not a grey cloud on a 16-bit frame): it is drawn as two triangles.
+bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
+    const _HW3D_TEXTURE* tex = fill.texture;
+    if (!g_lanes || g.bytes != 2 || !tex || !tex->pixels || fill.alpha != 256 ||
+        (tex->renderFlags & (HW3D_FLAG_INTENSITY | HW3D_FLAG_TRANSPARENT)) != HW3D_FLAG_INTENSITY)
+        return false;
+    const uint32_t rgb = a->colour & 0xFFFFFF;
+    if ((b->colour & 0xFFFFFF) != rgb || (c->colour & 0xFFFFFF) != rgb || (d->colour & 0xFFFFFF) != rgb ||
+        (rgb & 0xFF) != (rgb >> 8 & 0xFF) || (rgb & 0xFF) != (rgb >> 16))
+        return false;
+    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0) return false;
+    // Strictly convex, and turned to run one way round: q[0..3]. The
+    // triangles as FillTriangle turns them are then q0-q1-q2 (with the
+    // diagonal's edge q2 -> q0) and q0-q2-q3.
+    const _HW3D_VERTEX* q[4] = {a, b, c, d};
+    int64_t x[4], y[4];
+    for (int k = 0; k < 4; k++) x[k] = Place(q[k]->x), y[k] = Place(q[k]->y);
+    int32_t turns = 0;
+    for (int k = 0; k < 4; k++) {
+        const int i = (k + 1) & 3, j = (k + 2) & 3;
+        const int64_t turn = (x[i] - x[k]) * (y[j] - y[i]) - (y[i] - y[k]) * (x[j] - x[i]);
+        turns += turn > 0 ? 1 : turn < 0 ? -1 : 0;
+    }
+    if (turns != 4 && turns != -4) return false;
+    if (turns < 0) std::swap(q[1], q[3]), std::swap(x[1], x[3]), std::swap(y[1], y[3]);
+    QuadSetup s;
+    {
+        int32_t x1, y1, x2, y2;
+        Clip(&x1, &y1, &x2, &y2);
+        s.minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
+        s.maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
+        s.minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
+        s.maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
+        if (s.minX >= s.maxX || s.minY >= s.maxY) return true;
+    }
+    const int log2w = tex->log2Width & 15, log2h = tex->log2Height & 15;
+    const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
+    double attr[4][kAttrs];
+    for (int k = 0; k < 4; k++) CornerValues(q[k], attr[k]);
+    const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
+    const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
+    if (!(wLow > wHigh * 1e-6)) return false;
+    s.affine = Straight(attr, 4, true, false, tw, th, true);
+    if (s.affine)
+        for (auto& k : attr) {
+            for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+            k[kW] = 1.0;
+        }
+    const Edge first[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
+    const Edge second[3] = {MakeEdge(x[0], y[0], x[2], y[2]), MakeEdge(x[2], y[2], x[3], y[3]), MakeEdge(x[3], y[3], x[0], y[0])};
+    const int64_t area1 = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    const int64_t area2 = (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0]);
+    const double* const corners1[3] = {attr[0], attr[1], attr[2]};
+    const double* const corners2[3] = {attr[0], attr[2], attr[3]};
+    double planeX2[kAttrs], planeY2[kAttrs], planeC2[kAttrs];
+    Planes(first, area1, corners1, kW, kAttrs, s.planeX, s.planeY, s.planeC);
+    Planes(second, area2, corners2, kAlpha, kAlpha + 1, planeX2, planeY2, planeC2);
+    // The fourth corner on the first triangle's planes, near enough that the
+    // second triangle's pixels move by no more than a rounding: 1/z within
+    // one part in 1024 (a quarter of an alpha level), the texel position
+    // within 1/16 texel.
+    {
+        auto at = [&](int i) { return s.planeC[i] + s.planeY[i] * (double)y[3] + s.planeX[i] * ((double)x[3] / 128.0); };
+        const double w = at(kW), want = attr[3][kW];
+        if (!(std::fabs(w - want) <= want * (1.0 / 1024.0))) return false;
+        const double u = at(kU) / w, v = at(kV) / w;
+        if (!(std::fabs(u - attr[3][kU] / want) * tw <= 4096.0 && std::fabs(v - attr[3][kV] / want) * th <= 4096.0)) return false;
+    }
+    for (int k = 0; k < 4; k++) s.edge[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
+    s.diagonal = first[2];
+    // The alpha planes by side: the first triangle is the left one where
+    // its edge along the diagonal bounds it on the right (or the diagonal
+    // is level).
+    if (first[2].dy < 0) {
+        std::swap(s.planeX[kAlpha], planeX2[kAlpha]), std::swap(s.planeY[kAlpha], planeY2[kAlpha]);
+        std::swap(s.planeC[kAlpha], planeC2[kAlpha]);
+    }
+    s.rightX = planeX2[kAlpha], s.rightY = planeY2[kAlpha], s.rightC = planeC2[kAlpha];
+    s.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24) && (a->colour >> 24) == (d->colour >> 24);
+    s.alpha = ToFixed((double)(a->colour >> 24) * 65536.0);
+    s.m = ToFixed((double)(rgb & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
+    if (s.m < 0 || s.m >= 65536) return false;
+    s.scaleU = tw, s.scaleV = th;
+    s.texels = tex->pixels;
+    s.uMask = (1u << log2w) - 1, s.vMask = (1u << log2h) - 1, s.log2w = log2w;
+    CloudQuadRows(s);
+    return true;
+}
+#endif
 
 // ---- Descriptor entries ----------------------------------------------------
 
@@ -1223,7 +1558,11 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     if (!g.pixels) return;
     const Fill fill = soft_QuadFill(texture, word);
     const _HW3D_VERTEX* tri[2][3];
-    for (int32_t i = 0, n = soft_QuadSplit(p1, p2, p3, p4, tri); i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
+    const int32_t n = soft_QuadSplit(p1, p2, p3, p4, tri);
+#if defined(__SSE2__)
+    if (n == 2 && FillCloudQuad(tri[0][0], tri[0][1], tri[0][2], tri[1][2], fill)) return;
+#endif
+    for (int32_t i = 0; i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
 }
 
 // The colour comes as 0x00BBGGRR.
