@@ -465,6 +465,84 @@ template <bool Fog>
 }
 #endif
 
+#if defined(__SSE2__)
+// The whole eights of a Gouraud run of a 16-bit frame whose values stay
+// levels all along (see ShadeRun), eight pixels at a time: each lane's
+// values step from the run's start as the pixel loop's do. The pixels
+// done; the values are moved on past them.
+[[gnu::always_inline]] inline int64_t GouraudLanes8(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1,
+                                                    uint32_t* c2, uint32_t dc2) {
+    const int64_t whole = n & ~int64_t(7);
+    if (whole == 0) return 0;
+    __m128i four0, four1, four2;
+    const __m128i step0 = Steps4(dc0, &four0), step1 = Steps4(dc1, &four1), step2 = Steps4(dc2, &four2);
+    __m128i lo0 = _mm_add_epi32(_mm_set1_epi32((int)*c0), step0), lo1 = _mm_add_epi32(_mm_set1_epi32((int)*c1), step1);
+    __m128i lo2 = _mm_add_epi32(_mm_set1_epi32((int)*c2), step2);
+    __m128i hi0 = _mm_add_epi32(lo0, four0), hi1 = _mm_add_epi32(lo1, four1), hi2 = _mm_add_epi32(lo2, four2);
+    const __m128i eight0 = _mm_add_epi32(four0, four0), eight1 = _mm_add_epi32(four1, four1), eight2 = _mm_add_epi32(four2, four2);
+    for (int64_t k = 0; k < whole; k += 8, dst += 16) {
+        const __m128i r = _mm_packs_epi32(_mm_srli_epi32(lo0, 19), _mm_srli_epi32(hi0, 19));
+        const __m128i gr = _mm_packs_epi32(_mm_srli_epi32(lo1, 18), _mm_srli_epi32(hi1, 18));
+        const __m128i b = _mm_packs_epi32(_mm_srli_epi32(lo2, 19), _mm_srli_epi32(hi2, 19));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(gr, 5)), b));
+        lo0 = _mm_add_epi32(lo0, eight0), lo1 = _mm_add_epi32(lo1, eight1), lo2 = _mm_add_epi32(lo2, eight2);
+        hi0 = _mm_add_epi32(hi0, eight0), hi1 = _mm_add_epi32(hi1, eight1), hi2 = _mm_add_epi32(hi2, eight2);
+    }
+    *c0 += (uint32_t)whole * dc0, *c1 += (uint32_t)whole * dc1, *c2 += (uint32_t)whole * dc2;
+    return whole;
+}
+
+// A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
+// each lane's texel position steps from the run's start as the pixel
+// loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
+// a transparent texture) and lanes past the run keep the frame's pixel.
+[[gnu::always_inline]] inline void TableRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
+    const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
+    const uint8_t* const texels = sh.texels;
+    const bool holes = sh.holes;
+    __m128i fourU, fourV;
+    const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
+    const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
+    __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), stepU), v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), stepV);
+    const __m128i eightU = _mm_add_epi32(fourU, fourU), eightV = _mm_add_epi32(fourV, fourV);
+    auto places = [&](__m128i uu, __m128i vv) {
+        return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
+                            _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
+    };
+    for (int64_t k = 0; k < n; k += 8, dst += 16) {
+        const int64_t count = std::min<int64_t>(8, n - k);
+        alignas(16) uint32_t at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(_mm_add_epi32(u0, fourU), _mm_add_epi32(v0, fourV)));
+        u0 = _mm_add_epi32(u0, eightU), v0 = _mm_add_epi32(v0, eightV);
+        uint32_t index[8];
+        for (int i = 0; i < 8; i++) index[i] = texels[at[i]];
+        __m128i pixel = _mm_cvtsi32_si128(lut[index[0]]);
+        pixel = _mm_insert_epi16(pixel, lut[index[1]], 1), pixel = _mm_insert_epi16(pixel, lut[index[2]], 2);
+        pixel = _mm_insert_epi16(pixel, lut[index[3]], 3), pixel = _mm_insert_epi16(pixel, lut[index[4]], 4);
+        pixel = _mm_insert_epi16(pixel, lut[index[5]], 5), pixel = _mm_insert_epi16(pixel, lut[index[6]], 6);
+        pixel = _mm_insert_epi16(pixel, lut[index[7]], 7);
+        alignas(16) uint16_t spare[8];
+        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
+        if (holes) {
+            const __m128i t = _mm_setr_epi16((short)index[0], (short)index[1], (short)index[2], (short)index[3], (short)index[4],
+                                             (short)index[5], (short)index[6], (short)index[7]);
+            keep = _mm_or_si128(keep, _mm_cmpeq_epi16(t, _mm_setzero_si128()));
+        }
+        if (count < 8 || holes) {
+            if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+            pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+#endif
+
 // n pixels of a row from dst on, starting at p and moving by d a pixel.
 // Made for each kind of triangle and inlined into its row loop, so that the
 // loop carries only what the triangle needs.
@@ -515,7 +593,13 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             return first >= 0 && first < (256 << 16) && last >= 0 && last < (256 << 16);
         };
         if (n > 1 && inside(c0, dc0) && inside(c1, dc1) && inside(c2, dc2)) {
-            for (int64_t k = 0; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
+            int64_t k = 0;
+#if defined(__SSE2__)
+            if constexpr (!Wide) {
+                if (g_lanes) k = GouraudLanes8(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+            }
+#endif
+            for (; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
                 if constexpr (Wide) {
                     const uint32_t pixel = (c0 >> 16) << 16 | (c1 >> 16) << 8 | c2 >> 16;
                     memcpy(dst, &pixel, 4);
@@ -660,6 +744,14 @@ template <bool Wide>
     const uint32_t uMask = sh.uMask, vMask = sh.vMask, du = d.u, dv = d.v;
     const int32_t log2w = sh.log2w;
     const bool holes = sh.holes;
+#if defined(__SSE2__)
+    if constexpr (!Wide) {
+        if (n >= 4 && g_lanes) {
+            TableRun8(sh, dst, n, p, d);
+            return;
+        }
+    }
+#endif
     uint32_t u = p.u, v = p.v;
     for (int64_t k = 0; k < n; k++, dst += sizeof(Pixel), u += du, v += dv) {
         const uint8_t index = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];

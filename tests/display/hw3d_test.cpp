@@ -632,10 +632,11 @@ uint16_t Pixel16(const std::vector<uint8_t>& frame, size_t at) {
 }
 
 // The software card's eight-pixel lane loops (clouds, textured opaque runs,
-// 16 bits) give the same pixels as its pixel loops, which
-// KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured, shaded, fogged,
-// holed and cloud triangles, in perspective and not, some running off the
-// frame's edges and its last row, drawn both ways.
+// texel tables, Gouraud runs, 16 bits) give the same pixels as its pixel
+// loops, which KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured,
+// shaded, fogged, holed, cloud and untextured triangles, in perspective and
+// not, some running off the frame's edges and its last row, drawn both
+// ways.
 TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     uint8_t palette[768];
     uint8_t texels[64 * 32];
@@ -651,7 +652,7 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
         d.setColour(200, 210, 220);  // the fog's colour
         seed = 777;
         for (int32_t i = 0; i < 400; i++) {
-            const int32_t kind = (int32_t)next(5);  // opaque, holed, fogged, grey cloud, tinted cloud
+            const int32_t kind = (int32_t)next(6);  // opaque, holed, fogged, grey cloud, tinted cloud, untextured
             _HW3D_TEXTURE tex = {texels, 6, 5, 0};
             if (kind == 1) tex.renderFlags = HW3D_FLAG_TRANSPARENT;
             if (kind >= 3) tex.renderFlags = HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA;
@@ -671,7 +672,8 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
                 corner.reserved[1] = (int32_t)next(1 << 24) - (1 << 23);
                 corner.reserved[2] = kind == 2 ? (int32_t)next(256) : 0;
             }
-            d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
+            if (kind == 5) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+            else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
         }
     };
     const std::vector<uint8_t> lanes = SoftCardFrame(nullptr, scene), pixels = SoftCardFrame("0", scene);
