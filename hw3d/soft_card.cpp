@@ -322,30 +322,21 @@ template <bool Split = false>
     return _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(all, 4), _mm_slli_si128(all, 8)), _mm_slli_si128(all, 12));
 }
 
-// Textured opaque pixels of a 16-bit frame (fogged or not), eight at a
-// time, with the pixel loop's arithmetic: each lane's values step from the
-// run's start as the pixel loop's do, the texels and their palette colours
-// are fetched one by one, and each channel is shaded (texel x m >> 15, at
-// most 255, m the corner colour >> 8, which a perspective segment's steps
-// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
-// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes. Holes (texel 0 of a transparent texture) and lanes past
-// the run keep the frame's pixel.
-template <bool Fog>
-[[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+// The lanes of TexturedRun8: each value's lanes for pixels 0..3 and its
+// step across four pixels (GreyLight: the corners are grey, c0's lanes
+// shade all three channels; c1 and c2 are not read). Narrow: every shade
+// value of the run lies in 0..2^24 - 1, so m fits 16 bits unsigned.
+template <bool Fog, bool GreyLight>
+[[gnu::always_inline]] inline void TexturedLanes8(const Shader& sh, uint8_t* dst, int64_t n, __m128i u0, __m128i v0, __m128i c0,
+                                                  __m128i c1, __m128i c2, __m128i f0, __m128i fourU, __m128i fourV, __m128i fourC0,
+                                                  __m128i fourC1, __m128i fourC2, __m128i fourF, bool narrow = false) {
     const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
     const uint8_t* const texels = sh.texels;
     const uint64_t* const palLanes = sh.palLanes;
-    const bool grey = sh.grey, holes = sh.holes, greyLight = sh.greyLight;
-    __m128i fourU, fourV, fourC0, fourC1, fourC2, fourF;
-    const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
-    const __m128i stepC0 = Steps4((uint32_t)d.c[0], &fourC0), stepC1 = Steps4((uint32_t)d.c[1], &fourC1);
-    const __m128i stepC2 = Steps4((uint32_t)d.c[2], &fourC2);
-    [[maybe_unused]] const __m128i stepF = Fog ? Steps4((uint32_t)d.f, &fourF) : _mm_setzero_si128();
+    const bool grey = sh.grey, holes = sh.holes;
     const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
     const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
     const __m128i full = _mm_set1_epi16(255);
-    uint32_t u = p.u, v = p.v, c0 = (uint32_t)p.c[0], c1 = (uint32_t)p.c[1], c2 = (uint32_t)p.c[2];
-    [[maybe_unused]] uint32_t f = (uint32_t)p.f;
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
                             _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
@@ -372,11 +363,10 @@ template <bool Fog>
     };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
-        const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)u), stepU), v0 = _mm_add_epi32(_mm_set1_epi32((int)v), stepV);
         alignas(16) uint32_t at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
         _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(_mm_add_epi32(u0, fourU), _mm_add_epi32(v0, fourV)));
-        u += 8 * d.u, v += 8 * d.v;
+        u0 = _mm_add_epi32(u0, _mm_add_epi32(fourU, fourU)), v0 = _mm_add_epi32(v0, _mm_add_epi32(fourV, fourV));
         __m128i t = _mm_setzero_si128(), tr, tg, tb;
         if (grey) {
             t = _mm_insert_epi16(t, texels[at[0]], 0), t = _mm_insert_epi16(t, texels[at[1]], 1);
@@ -399,32 +389,36 @@ template <bool Fog>
             tr = _mm_unpacklo_epi64(rg03, rg47), tg = _mm_unpackhi_epi64(rg03, rg47);
             tb = _mm_unpacklo_epi64(bi03, bi47), t = _mm_unpackhi_epi64(bi03, bi47);
         }
-        auto lanes = [](uint32_t c, __m128i step, __m128i four, __m128i* hi) {
-            const __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)c), step);
-            *hi = _mm_add_epi32(lo, four);
-            return lo;
-        };
         __m128i o0, o1, o2;
-        if (greyLight) {
+        if (GreyLight && narrow) {
+            // One shade for the three channels, m in 16 bits (c >> 8 less
+            // 32768 packs with signed saturation untouched): texel x m >> 15
+            // then stays under 2^10.
+            const __m128i bias = _mm_set1_epi32(32768);
+            const __m128i m = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(_mm_srli_epi32(c0, 8), bias),
+                                                            _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(c0, fourC0), 8), bias)),
+                                            _mm_set1_epi16(-32768));
+            auto narrowShade = [&](__m128i texel) {
+                const __m128i lo = _mm_mullo_epi16(texel, m), hi = _mm_mulhi_epu16(texel, m);
+                return _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
+            };
+            o0 = narrowShade(tr), o1 = narrowShade(tg), o2 = narrowShade(tb);
+        } else if constexpr (GreyLight) {
             // One shade for the three channels.
-            __m128i hi0, ml, mh;
-            const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0);
-            c0 += 8 * (uint32_t)d.c[0];
-            factor(lo0, hi0, &ml, &mh);
+            __m128i ml, mh;
+            factor(c0, _mm_add_epi32(c0, fourC0), &ml, &mh);
             o0 = shade(tr, ml, mh), o1 = shade(tg, ml, mh), o2 = shade(tb, ml, mh);
         } else {
-            __m128i hi0, hi1, hi2, ml, mh;
-            const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0), lo1 = lanes(c1, stepC1, fourC1, &hi1);
-            const __m128i lo2 = lanes(c2, stepC2, fourC2, &hi2);
-            c0 += 8 * (uint32_t)d.c[0], c1 += 8 * (uint32_t)d.c[1], c2 += 8 * (uint32_t)d.c[2];
-            factor(lo0, hi0, &ml, &mh), o0 = shade(tr, ml, mh);
-            factor(lo1, hi1, &ml, &mh), o1 = shade(tg, ml, mh);
-            factor(lo2, hi2, &ml, &mh), o2 = shade(tb, ml, mh);
+            __m128i ml, mh;
+            factor(c0, _mm_add_epi32(c0, fourC0), &ml, &mh), o0 = shade(tr, ml, mh);
+            factor(c1, _mm_add_epi32(c1, fourC1), &ml, &mh), o1 = shade(tg, ml, mh);
+            factor(c2, _mm_add_epi32(c2, fourC2), &ml, &mh), o2 = shade(tb, ml, mh);
+            c1 = _mm_add_epi32(c1, _mm_add_epi32(fourC1, fourC1)), c2 = _mm_add_epi32(c2, _mm_add_epi32(fourC2, fourC2));
         }
+        c0 = _mm_add_epi32(c0, _mm_add_epi32(fourC0, fourC0));
         if constexpr (Fog) {
-            __m128i fhi;
-            const __m128i flo = lanes(f, stepF, fourF, &fhi);
-            f += 8 * (uint32_t)d.f;
+            const __m128i flo = f0, fhi = _mm_add_epi32(f0, fourF);
+            f0 = _mm_add_epi32(f0, _mm_add_epi32(fourF, fourF));
             // t kept to 0..65536, as single floats.
             const __m128i top = _mm_set1_epi32(65536);
             auto amount = [&](__m128i x) {
@@ -496,16 +490,15 @@ template <bool Fog>
 // each lane's texel position steps from the run's start as the pixel
 // loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
 // a transparent texture) and lanes past the run keep the frame's pixel.
-[[gnu::always_inline]] inline void TableRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+// From each value's lanes for pixels 0..3 and its step across four.
+[[gnu::always_inline]] inline void TableLanes8(const Shader& sh, uint8_t* dst, int64_t n, __m128i u0, __m128i v0, __m128i fourU,
+                                               __m128i fourV) {
     const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
     const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
     const uint8_t* const texels = sh.texels;
     const bool holes = sh.holes;
-    __m128i fourU, fourV;
-    const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
     const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
     const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
-    __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), stepU), v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), stepV);
     const __m128i eightU = _mm_add_epi32(fourU, fourU), eightV = _mm_add_epi32(fourV, fourV);
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
@@ -539,6 +532,39 @@ template <bool Fog>
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
         if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+
+// The same from the run's start and step.
+[[gnu::always_inline]] inline void TableRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    __m128i fourU, fourV;
+    const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), Steps4(d.u, &fourU));
+    const __m128i v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), Steps4(d.v, &fourV));
+    TableLanes8(sh, dst, n, u0, v0, fourU, fourV);
+}
+
+// Textured opaque pixels of a 16-bit frame (fogged or not), eight at a
+// time, with the pixel loop's arithmetic: each lane's values step from the
+// run's start as the pixel loop's do, the texels and their palette colours
+// are fetched one by one, and each channel is shaded (texel x m >> 15, at
+// most 255, m the corner colour >> 8, which a perspective segment's steps
+// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
+// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes.
+// Holes (texel 0 of a transparent texture) and lanes past the run keep the
+// frame's pixel.
+template <bool Fog>
+[[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    __m128i fourU, fourV, fourC0, fourC1 = _mm_setzero_si128(), fourC2 = _mm_setzero_si128(), fourF = _mm_setzero_si128();
+    const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), Steps4(d.u, &fourU));
+    const __m128i v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), Steps4(d.v, &fourV));
+    const __m128i c0 = _mm_add_epi32(_mm_set1_epi32(p.c[0]), Steps4((uint32_t)d.c[0], &fourC0));
+    [[maybe_unused]] const __m128i f0 = Fog ? _mm_add_epi32(_mm_set1_epi32(p.f), Steps4((uint32_t)d.f, &fourF)) : _mm_setzero_si128();
+    if (sh.greyLight) {
+        TexturedLanes8<Fog, true>(sh, dst, n, u0, v0, c0, c0, c0, f0, fourU, fourV, fourC0, fourC0, fourC0, fourF);
+    } else {
+        const __m128i c1 = _mm_add_epi32(_mm_set1_epi32(p.c[1]), Steps4((uint32_t)d.c[1], &fourC1));
+        const __m128i c2 = _mm_add_epi32(_mm_set1_epi32(p.c[2]), Steps4((uint32_t)d.c[2], &fourC2));
+        TexturedLanes8<Fog, false>(sh, dst, n, u0, v0, c0, c1, c2, f0, fourU, fourV, fourC0, fourC1, fourC2, fourF);
     }
 }
 #endif
@@ -762,21 +788,6 @@ template <bool Wide>
 // The table of TableRun for a texture read through `sh` under the corner
 // colour (each channel 0..255, `unit` as it is); filled only for a triangle
 // big enough to pay for it.
-uint16_t g_lut16[256];
-uint32_t g_lut32[256];
-const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
-    for (int32_t i = 0; i < 256; i++) {
-        int32_t rgb[3] = {i, i, i};
-        if (!sh.grey)
-            for (int k = 0; k < 3; k++) rgb[k] = sh.pal[i * 3 + k];
-        int32_t o[3];
-        for (int k = 0; k < 3; k++) o[k] = std::min(rgb[k] * colour[k] / unit, 255);
-        if (wide) g_lut32[i] = (uint32_t)o[0] << 16 | (uint32_t)o[1] << 8 | (uint32_t)o[2];
-        else g_lut16[i] = (uint16_t)((o[0] >> 3) << 11 | (o[1] >> 2) << 5 | (o[2] >> 3));
-    }
-    return wide ? static_cast<const void*>(g_lut32) : static_cast<const void*>(g_lut16);
-}
-
 // Each palette colour and its index as four 16-bit lanes (r, g, b, index)
 // for the lane loop of textured runs, made anew whenever the palette's
 // colours are not those it was made from (the program may change them
@@ -792,6 +803,53 @@ const uint64_t* PaletteLanes(const uint8_t* pal) {
         g_palLanesMade = true;
     }
     return g_palLanes;
+}
+
+uint16_t g_lut16[256];
+uint32_t g_lut32[256];
+const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
+#if defined(__SSE2__)
+    if (!wide && unit == 128) {
+        // Eight entries at a time: each channel's texel x colour (at most
+        // 255 x 255) >> 7, at most 255.
+        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
+        const __m128i k0 = _mm_set1_epi16((short)colour[0]), k1 = _mm_set1_epi16((short)colour[1]);
+        const __m128i k2 = _mm_set1_epi16((short)colour[2]), full = _mm_set1_epi16(255);
+        for (int32_t i = 0; i < 256; i += 8) {
+            __m128i r, gr, b;
+            if (lanes) {
+                auto two = [&](int j) {
+                    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + j))),
+                                                         reinterpret_cast<const double*>(lanes + j + 1)));
+                };
+                const __m128i p01 = two(i), p23 = two(i + 2), p45 = two(i + 4), p67 = two(i + 6);
+                const __m128i a = _mm_unpacklo_epi16(p01, p23), bb = _mm_unpackhi_epi16(p01, p23);
+                const __m128i c = _mm_unpacklo_epi16(p45, p67), e = _mm_unpackhi_epi16(p45, p67);
+                const __m128i rg03 = _mm_unpacklo_epi16(a, bb), bi03 = _mm_unpackhi_epi16(a, bb);
+                const __m128i rg47 = _mm_unpacklo_epi16(c, e), bi47 = _mm_unpackhi_epi16(c, e);
+                r = _mm_unpacklo_epi64(rg03, rg47), gr = _mm_unpackhi_epi64(rg03, rg47), b = _mm_unpacklo_epi64(bi03, bi47);
+            } else {
+                r = gr = b = _mm_add_epi16(_mm_set1_epi16((short)i), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            }
+            auto level = [&](__m128i t, __m128i k) { return _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(t, k), 7), full); };
+            const __m128i o0 = level(r, k0), o1 = level(gr, k1), o2 = level(b, k2);
+            const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
+                                               _mm_srli_epi16(o2, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_lut16 + i), pixel);
+        }
+        return g_lut16;
+    }
+#endif
+    for (int32_t i = 0; i < 256; i++) {
+        int32_t rgb[3] = {i, i, i};
+        if (!sh.grey)
+            for (int k = 0; k < 3; k++) rgb[k] = sh.pal[i * 3 + k];
+        int32_t o[3];
+        for (int k = 0; k < 3; k++) o[k] = std::min(rgb[k] * colour[k] / unit, 255);
+        if (wide) g_lut32[i] = (uint32_t)o[0] << 16 | (uint32_t)o[1] << 8 | (uint32_t)o[2];
+        else g_lut16[i] = (uint16_t)((o[0] >> 3) << 11 | (o[1] >> 2) << 5 | (o[2] >> 3));
+    }
+    return wide ? static_cast<const void*>(g_lut32) : static_cast<const void*>(g_lut16);
 }
 
 // Texture coordinates are 1/65536 of the texture's size; an offset that is
@@ -865,10 +923,12 @@ bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, dou
     const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
     double most = 0;
     if (spread > 0) {
+        double z[4] = {1, 1, 1, 1};
+        for (int k = 0; k < n && k < 4; k++) z[k] = 1.0 / attr[k][kW];
         auto range = [&](int i) {
-            double lo = attr[0][i] * (1.0 / attr[0][kW]), hi = lo;
+            double lo = attr[0][i] * z[0], hi = lo;
             for (int k = 1; k < n; k++) {
-                const double v = attr[k][i] * (1.0 / attr[k][kW]);
+                const double v = attr[k][i] * z[k];
                 lo = std::min(lo, v), hi = std::max(hi, v);
             }
             return hi - lo;
@@ -1073,46 +1133,38 @@ void Rows(Setup& t) {
 // out two at a time, (1/z, alpha) and (u, v). What the rows need is held in
 // locals: the frame's
 // stores could otherwise alias the triangle's state.
-void CloudRows(Setup& t) {
-    int right = -1, left = -1, third = -1;
-    for (int k = 0; k < 3; k++) {
-        if (t.dySign[k] > 0 && right < 0) right = k;
-        else if (t.dySign[k] < 0 && left < 0) left = k;
-        else third = k;
+// A cloud triangle's texture and shade as its rows read them.
+struct CloudTexture {
+    const uint8_t* texels;
+    uint32_t uMask, vMask;
+    int32_t log2w, m;
+    const uint8_t* end;  // the frame's end
+};
+
+// A cloud triangle's planes two at a time, (1/z, alpha) and (u, v), as its
+// rows read them (see CloudRows).
+struct CloudPlanes {
+    __m128d cWA, yWA, xWA, hWA, cUV, yUV, xUV, hUV, sWA, sUV, wx;
+    __m128i keep, still;  // one alpha at every corner: its lane is that alpha, its step 0
+    bool affine;
+    void Set(const double* planeX, const double* planeY, const double* planeC, double scaleU, double scaleV, bool straight,
+             bool sameAlpha, int32_t alpha) {
+        cWA = _mm_setr_pd(planeC[kW], planeC[kAlpha]), cUV = _mm_setr_pd(planeC[kU], planeC[kV]);
+        yWA = _mm_setr_pd(planeY[kW], planeY[kAlpha]), yUV = _mm_setr_pd(planeY[kU], planeY[kV]);
+        xWA = _mm_setr_pd(planeX[kW], planeX[kAlpha]), xUV = _mm_setr_pd(planeX[kU], planeX[kV]);
+        hWA = _mm_mul_pd(xWA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+        sWA = _mm_setr_pd(0.0, 65536.0), sUV = _mm_setr_pd(scaleU, scaleV);
+        wx = _mm_set1_pd(planeX[kW]);
+        keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, -1) : _mm_set1_epi32(-1);
+        still = sameAlpha ? _mm_setr_epi32(0, 0, alpha, 0) : _mm_setzero_si128();
+        affine = straight;
     }
-    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
-    const bool thirdRight = t.dySign[third] > 0;
-    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
-    const double* planeX = t.planeX;
-    const bool affine = t.affine;
-    // One alpha at every corner: its lane is that alpha, its step 0.
-    const __m128i keep = t.sameAlpha ? _mm_setr_epi32(-1, -1, 0, -1) : _mm_set1_epi32(-1);
-    const __m128i still = t.sameAlpha ? _mm_setr_epi32(0, 0, t.still.a, 0) : _mm_setzero_si128();
-    const Shader& sh = t.sh;
-    const uint8_t* const texels = sh.texels;
-    const uint32_t uMask = sh.uMask, vMask = sh.vMask;
-    const int32_t log2w = sh.log2w, m = t.still.c[0] >> 8;
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const uint8_t* const end = pixels + pitch * (size_t)g.height;
-    // The planes two at a time: (1/z, alpha) and (u, v), with the same
-    // arithmetic as Rows, so the same pixels.
-    const __m128d cWA = _mm_setr_pd(t.planeC[kW], t.planeC[kAlpha]), cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]);
-    const __m128d yWA = _mm_setr_pd(t.planeY[kW], t.planeY[kAlpha]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
-    const __m128d xWA = _mm_setr_pd(planeX[kW], planeX[kAlpha]), xUV = _mm_setr_pd(planeX[kU], planeX[kV]);
-    const __m128d hWA = _mm_mul_pd(xWA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
-    const __m128d sWA = _mm_setr_pd(0.0, t.scale[kAlpha]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
-    const __m128d wx = _mm_set1_pd(planeX[kW]);
-    for (int64_t y = minY; y < maxY; y++) {
-        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
-        if (thirdRight) last = std::min(last, o.q);
-        else first = std::max(first, -o.q);
-        r.Next(), l.Next(), o.Next();
-        if (first > last) continue;
-        uint8_t* row = pixels + (size_t)y * pitch;
-        const __m128d py = _mm_set1_pd((double)(y * 128 + 64));
-        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, py)), hWA);
-        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, py)), hUV);
+    // Pixels first..last of a row whose pixel centres lie at height py
+    // (1/128 pixel), with the same arithmetic as Rows, so the same pixels.
+    [[gnu::always_inline]] inline void Run(uint8_t* row, int64_t first, int64_t last, double py, const CloudTexture& k) const {
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, pyy)), hWA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
         for (int64_t x = first; x <= last;) {
             const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
             // One divide a segment, as in Rows.
@@ -1141,138 +1193,315 @@ void CloudRows(Setup& t) {
             const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
             const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
             const __m128i four = _mm_slli_epi32(step, 2);
-            CloudLanes8(row + x * 2, count, texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
-                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), uMask, vMask,
-                        log2w, m, end);
+            CloudLanes8(row + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask,
+                        k.log2w, k.m, k.end);
+            x += count;
+        }
+    }
+};
+
+void CloudRows(Setup& t) {
+    int right = -1, left = -1, third = -1;
+    for (int k = 0; k < 3; k++) {
+        if (t.dySign[k] > 0 && right < 0) right = k;
+        else if (t.dySign[k] < 0 && left < 0) left = k;
+        else third = k;
+    }
+    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
+    const bool thirdRight = t.dySign[third] > 0;
+    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
+    CloudPlanes planes;
+    planes.Set(t.planeX, t.planeY, t.planeC, t.scale[kU], t.scale[kV], t.affine, t.sameAlpha, t.still.a);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const CloudTexture k = {t.sh.texels, t.sh.uMask, t.sh.vMask, t.sh.log2w, t.still.c[0] >> 8, pixels + pitch * (size_t)g.height};
+    for (int64_t y = minY; y < maxY; y++) {
+        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+        if (thirdRight) last = std::min(last, o.q);
+        else first = std::max(first, -o.q);
+        r.Next(), l.Next(), o.Next();
+        if (first > last) continue;
+        planes.Run(pixels + (size_t)y * pitch, first, last, (double)(y * 128 + 64), k);
+    }
+}
+// The rows of a textured opaque triangle on a 16-bit frame (the terrain),
+// shaded under grey corners (see TexturedLanes8), fogged or not, or read
+// through a texel table (see TableLanes8), with no level edge and all of
+// it ahead of the eye: the edges as in CloudRows, held in locals, and each
+// segment's texel position, shade and fog worked out two at a time with
+// the arithmetic of Rows (so the same values), then turned into lanes by a
+// transposition.
+enum TexKind { kShaded, kFogged, kTable };
+template <TexKind Kind>
+void TexRows(Setup& t) {
+    constexpr bool Fog = Kind == kFogged;
+    int right = -1, left = -1, third = -1;
+    for (int k = 0; k < 3; k++) {
+        if (t.dySign[k] > 0 && right < 0) right = k;
+        else if (t.dySign[k] < 0 && left < 0) left = k;
+        else third = k;
+    }
+    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
+    const bool thirdRight = t.dySign[third] > 0;
+    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
+    const bool affine = t.affine;
+    const Shader sh = t.sh;
+    // Lanes (u, v, shade, fog): a shade the same at every corner is that
+    // shade with no step; without fog its lane is not read.
+    const __m128i keep = _mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, Fog ? -1 : 0);
+    const __m128i still = _mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const __m128d cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
+    const __m128d xUV = _mm_setr_pd(t.planeX[kU], t.planeX[kV]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
+    const __m128d cCF = _mm_setr_pd(t.planeC[kRed], t.planeC[kFog]), yCF = _mm_setr_pd(t.planeY[kRed], t.planeY[kFog]);
+    const __m128d xCF = _mm_setr_pd(t.planeX[kRed], t.planeX[kFog]), sCF = _mm_setr_pd(t.scale[kRed], t.scale[kFog]);
+    const __m128d hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5)), hCF = _mm_mul_pd(xCF, _mm_set1_pd(0.5));
+    const __m128d wx = _mm_set1_pd(xW);
+    for (int64_t y = minY; y < maxY; y++) {
+        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+        if (thirdRight) last = std::min(last, o.q);
+        else first = std::max(first, -o.q);
+        r.Next(), l.Next(), o.Next();
+        if (first > last) continue;
+        uint8_t* row = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        const __m128d cf = _mm_add_pd(_mm_add_pd(cCF, _mm_mul_pd(yCF, pyy)), hCF);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in Rows.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d vcf = _mm_mul_pd(_mm_add_pd(cf, _mm_mul_pd(xCF, mid)), inv);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d dcf = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xCF, _mm_mul_pd(vcf, wx)), inv), sCF);
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            const __m128d scf = _mm_sub_pd(_mm_mul_pd(vcf, sCF), _mm_mul_pd(dcf, halves));
+            auto fixed = [](__m128d v) {
+                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
+            };
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), keep);
+            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+            const __m128i four = _mm_slli_epi32(step, 2);
+            const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
+            // The shade at the segment's ends (it runs straight between).
+            const int64_t shadeFirst = _mm_cvtsi128_si32(_mm_shuffle_epi32(start, 0xAA));
+            const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(step, 0xAA));
+            const bool narrow = shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
+            if constexpr (Kind == kTable) {
+                TableLanes8(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                            _mm_shuffle_epi32(four, 0x55));
+            } else {
+                TexturedLanes8<Fog, true>(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                          _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
+                                          _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), fourC,
+                                          fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
+            }
             x += count;
         }
     }
 }
-// What the rows of a cloud quad need (see FillCloudQuad).
+
+// What the rows of a cloud quad need (see FillCloudQuad): each row's first
+// and last pixel and its split (the pixels left of it lie in the left
+// triangle), and the planes: those of the triangle on each side.
+constexpr int32_t kQuadRows = 1024;  // rows of the tallest frame
 struct QuadSetup {
-    int64_t minX, maxX, minY, maxY;
-    Edge edge[4];          // the outer edges, q0 -> q1 ... q3 -> q0
-    Edge diagonal;         // the first triangle's edge q2 -> q0
-    bool affine, sameAlpha;
-    int32_t alpha, m;      // the alpha when it is the same everywhere; the shade
-    double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];  // 1/z, texel position and the left triangle's alpha
-    double rightX, rightY, rightC;                          // the right triangle's alpha
+    int64_t minY, minX, maxX;  // maxX the last column
+    int32_t rows;
+    // Each row's first pixel, last pixel and split, before they are kept
+    // to the columns minX..maxX (the split to one outside them).
+    alignas(16) int32_t row[kQuadRows][4];
+    bool onePlane;  // 1/z and the texel position: one plane over both sides (the left one's)
+    bool affine;    // of the whole quad, when onePlane
+    struct Side {
+        bool affine, sameAlpha;
+        int32_t alpha;
+        double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
+    } side[2];      // left, right
     double scaleU, scaleV;
-    const uint8_t* texels;
-    uint32_t uMask, vMask;
-    int32_t log2w;
+    CloudTexture texture;
 };
+QuadSetup g_quad;
 
-// What every row of a cloud quad reads, worked out once for the quad.
-struct QuadRowConstants {
-    __m128d cA, yA, xA, hA;      // the planes of (left alpha, right alpha)
-    __m128d cUV, yUV, xUV, hUV;  // and of (u, v); h: half a pixel's step
-    __m128d sUV;
-    double cW, yW, xW;
-    __m128i keep, still;         // one alpha everywhere: its lanes, kept
-    const uint8_t* texels;
-    uint32_t uMask, vMask;
-    int32_t log2w, m;
-    bool affine;
-};
-
-// Pixels first..last of row y of a cloud quad, those left of `split` in
-// the left triangle: as a row of CloudRows, with the alpha of both
-// triangles in lanes (u, v, left a, right a).
-[[gnu::noinline]] void CloudQuadRow(const QuadRowConstants& k, int64_t y, int64_t first, int64_t last, int64_t split) {
+// The rows of a cloud quad whose corners lie in one plane: each one run,
+// with the alpha of both triangles in lanes (u, v, left a, right a), the
+// pixels left of the split taking the left one's.
+[[gnu::noinline]] void CloudQuadOnePlane(const QuadSetup& q) {
     constexpr int64_t kBeyond = 1 << 20;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    const CloudTexture k = q.texture;
+    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
+    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
+    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
+    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
+    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
+    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
+    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    uint8_t* const pixels = g.pixels;
     const size_t pitch = (size_t)g.width * 2;
-    uint8_t* const line = g.pixels + (size_t)y * pitch;
-    const uint8_t* const end = g.pixels + pitch * (size_t)g.height;
-    const double py = (double)(y * 128 + 64);
-    const double w = k.cW + k.yW * py + k.xW * 0.5;
-    const __m128d pyy = _mm_set1_pd(py);
-    const __m128d aa = _mm_add_pd(_mm_add_pd(k.cA, _mm_mul_pd(k.yA, pyy)), k.hA);
-    const __m128d uv = _mm_add_pd(_mm_add_pd(k.cUV, _mm_mul_pd(k.yUV, pyy)), k.hUV);
-    const __m128d wx = _mm_set1_pd(k.xW), sA = _mm_set1_pd(65536.0);
-    for (int64_t x = first; x <= last;) {
-        const int64_t count = k.affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-        // One divide a segment, as in Rows.
-        const double half = (double)(count - 1) * 0.5;
-        const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-        const __m128d inv = _mm_set1_pd(k.affine ? 1.0 : 1.0 / (w + k.xW * ((double)x + half)));
-        const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(k.xA, mid)), inv);
-        const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(k.xUV, mid)), inv);
-        const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(k.xA, _mm_mul_pd(va, wx)), inv), sA);
-        const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(k.xUV, _mm_mul_pd(vuv, wx)), inv), k.sUV);
-        const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
-        const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, k.sUV), _mm_mul_pd(duv, halves));
-        auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
-        const __m128d tex =
-            _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
-        // Starts (u, v, left a, right a) and steps in lanes, then the
-        // first four pixels' values turned into a lane each.
-        const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
-        const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), k.keep), k.still);
-        const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), k.keep);
-        const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-        const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-        const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-        const __m128i four = _mm_slli_epi32(step, 2);
-        const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
-        CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                          _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
-                          _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, end, _mm_unpackhi_epi64(t2, t3),
-                          _mm_shuffle_epi32(four, 0xFF), at);
-        x += count;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in Rows.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            // Starts (u, v, left a, right a) and steps in lanes, then the
+            // first four pixels' values turned into a lane each.
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), keep);
+            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+            const __m128i four = _mm_slli_epi32(step, 2);
+            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
+            CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                              _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                              _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, k.end, _mm_unpackhi_epi64(t2, t3),
+                              _mm_shuffle_epi32(four, 0xFF), at);
+            x += count;
+        }
     }
 }
 
-// The rows of a cloud quad: each bounded by the outer edges and cut by the
-// diagonal, whose left side takes the alpha of the triangle there and the
-// right side the other one's; 1/z and the texel position come from one
-// plane. Between two corners' heights one edge bounds the rows on the left
-// and one on the right (the quad is convex: the others' bounds lie outside
-// theirs), so only those two and the diagonal are walked; a row through a
-// corner's height takes every edge's bound, as the triangles would.
-void CloudQuadRows(const QuadSetup& q) {
-    QuadRowConstants k;
-    k.cA = _mm_setr_pd(q.planeC[kAlpha], q.rightC), k.cUV = _mm_setr_pd(q.planeC[kU], q.planeC[kV]);
-    k.yA = _mm_setr_pd(q.planeY[kAlpha], q.rightY), k.yUV = _mm_setr_pd(q.planeY[kU], q.planeY[kV]);
-    k.xA = _mm_setr_pd(q.planeX[kAlpha], q.rightX), k.xUV = _mm_setr_pd(q.planeX[kU], q.planeX[kV]);
-    k.hA = _mm_mul_pd(k.xA, _mm_set1_pd(0.5)), k.hUV = _mm_mul_pd(k.xUV, _mm_set1_pd(0.5));
-    k.sUV = _mm_setr_pd(q.scaleU, q.scaleV);
-    k.cW = q.planeC[kW], k.yW = q.planeY[kW], k.xW = q.planeX[kW];
-    k.keep = q.sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
-    k.still = q.sameAlpha ? _mm_setr_epi32(0, 0, q.alpha, q.alpha) : _mm_setzero_si128();
-    k.texels = q.texels, k.uMask = q.uMask, k.vMask = q.vMask, k.log2w = q.log2w, k.m = q.m, k.affine = q.affine;
-    const int64_t minX = q.minX, maxX = q.maxX - 1, maxY = q.maxY;
-    constexpr int64_t kBeyond = 1 << 20;  // a split past every pixel of the row
-    // The diagonal: where the first triangle's edge along it bounds that
-    // triangle on the right, the first triangle is the left one; a level
-    // diagonal gives each row to one triangle (the first while K - t is
-    // not below 0).
+// The rows of a cloud quad whose corners lie off one plane: on each row the
+// left triangle's pixels as one run and the right one's as another, each
+// as CloudRows draws it (the same pixels as the triangles).
+[[gnu::noinline]] void CloudQuadTwoPlanes(const QuadSetup& q) {
+    CloudPlanes left, right;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    left.Set(l.planeX, l.planeY, l.planeC, q.scaleU, q.scaleV, l.affine, l.sameAlpha, l.alpha);
+    right.Set(r.planeX, r.planeY, r.planeC, q.scaleU, q.scaleV, r.affine, r.sameAlpha, r.alpha);
+    const CloudTexture k = q.texture;
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = q.row[i][2];
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        if (first < split) left.Run(line, first, std::min(last, split - 1), py, k);
+        if (split <= last) right.Run(line, std::max(first, split), last, py, k);
+    }
+}
+
+// Rows of a band of a cloud quad (see QuadBounds): each row's record from
+// the walks l and r and the diagonal's (on the right of the first
+// triangle, sign 1: the split is q + 1; on its left, -1: -q), the three
+// stepped at once in 32-bit lanes: q + dq + carry and the remainder's
+// carry, with no branch. False, writing nothing, where a walk's values
+// could leave 30 bits over the band.
+bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32_t (*row)[4], int32_t rows) {
+    Walk& d = *diagonal;
+    const Walk* w[3] = {&l, &r, &d};
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    for (const Walk* k : w) {
+        const int64_t reach = (std::abs(k->dq) + 1) * rows;
+        if (k->d >= kLimit || std::abs(k->q) + reach >= kLimit) return false;
+    }
+    // Record (-l.q, r.q, split) as (q ^ flip) - flip + bias.
+    const __m128i flip = _mm_setr_epi32(-1, 0, sign < 0 ? -1 : 0, 0), bias = _mm_setr_epi32(0, 0, sign > 0 ? 1 : 0, 0);
+    __m128i q = _mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0), rem = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
+    const __m128i dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0), dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0);
+    const __m128i below = _mm_setr_epi32((int)(l.d - 1), (int)(r.d - 1), (int)(d.d - 1), 0);
+    const __m128i div = _mm_setr_epi32((int)l.d, (int)r.d, (int)d.d, 1);
+    for (int32_t i = 0; i < rows; i++) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(row[i]), _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(q, flip), flip), bias));
+        rem = _mm_add_epi32(rem, dr);
+        const __m128i carry = _mm_cmpgt_epi32(rem, below);
+        rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
+        q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    }
+    // The diagonal, on from the band.
+    alignas(16) int32_t out[4], left[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
+    _mm_store_si128(reinterpret_cast<__m128i*>(left), rem);
+    d.q = out[2], d.r = left[2];
+    return true;
+}
+
+// Each row's bounds and split (see QuadSetup) for a strictly convex quad
+// whose outer edges run one way round, from minY to maxY. Between two
+// corners' heights one edge bounds the rows on the left and one on the
+// right (the quad is convex: the others' bounds lie outside theirs), so
+// only those two and the diagonal are walked; a row through a corner's
+// height takes every edge's bound, as the triangles would. The diagonal:
+// where the first triangle's edge along it (q2 -> q0) bounds that triangle
+// on the right, the first triangle is the left one; a level diagonal gives
+// each row to one triangle (the first while K - t is not below 0).
+void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, QuadSetup* q) {
     Walk diag{};
     int32_t diagSign;
     int64_t diagLevel;
-    StartEdge(q.diagonal, q.minY, &diag, &diagSign, &diagLevel);
-    auto split = [&]() __attribute__((always_inline)) {
+    StartEdge(diagonal, minY, &diag, &diagSign, &diagLevel);
+    const int64_t minX = q->minX, maxX = q->maxX;
+    auto split = [&]() {
         int64_t at;
         if (diagSign > 0) at = diag.q + 1, diag.Next();
         else if (diagSign < 0) at = -diag.q, diag.Next();
-        else at = diagLevel >= 0 ? kBeyond : -kBeyond, diagLevel += diag.dq;
-        return at;
+        else at = diagLevel >= 0 ? maxX + 1 : minX - 1, diagLevel += diag.dq;
+        return (int32_t)std::clamp<int64_t>(at, minX - 1, maxX + 1);  // past the row's ends it is as good as at them
     };
-    const int64_t corner[4] = {q.edge[0].y0, q.edge[1].y0, q.edge[2].y0, q.edge[3].y0};
-    for (int64_t y = q.minY; y < maxY;) {
+    auto record = [&](int64_t y, int64_t from, int64_t to, int32_t at) {
+        int32_t* r = q->row[y - minY];
+        r[0] = (int32_t)std::clamp<int64_t>(from, minX, maxX + 1), r[1] = (int32_t)std::clamp<int64_t>(to, minX - 1, maxX), r[2] = at;
+    };
+    const int64_t corner[4] = {edge[0].y0, edge[1].y0, edge[2].y0, edge[3].y0};
+    for (int64_t y = minY; y < maxY;) {
         const int64_t py = y * 128 + 64;
         if (py == corner[0] || py == corner[1] || py == corner[2] || py == corner[3]) {
             // Every edge's bound, straight from its value on this row.
-            int64_t first = minX, last = maxX;
-            for (const Edge& e : q.edge) {
+            int64_t from = minX, to = maxX;
+            for (int k = 0; k < 4; k++) {
+                const Edge& e = edge[k];
                 const int64_t v = e.dx * (py - e.y0) - e.dy * (64 - e.x0) - e.t;
-                if (e.dy > 0) last = std::min(last, FloorDiv(v, 128 * e.dy));
-                else if (e.dy < 0) first = std::max(first, -FloorDiv(v, -128 * e.dy));
-                else if (v < 0) last = first - 1;
+                if (e.dy > 0) to = std::min(to, FloorDiv(v, 128 * e.dy));
+                else if (e.dy < 0) from = std::max(from, -FloorDiv(v, -128 * e.dy));
+                else if (v < 0) to = from - 1;
             }
-            const int64_t at = split();
-            if (first <= last) CloudQuadRow(k, y, first, last, at);
+            record(y, from, to, split());
             y++;
             continue;
         }
@@ -1280,27 +1509,29 @@ void CloudQuadRows(const QuadSetup& q) {
         // next corner's height.
         int pick[2] = {-1, -1};
         int64_t next = INT64_MAX;
-        for (int e = 0; e < 4; e++) {
-            const Edge& edge = q.edge[e];
-            const int64_t top = std::min(edge.y0, edge.y0 + edge.dy), bottom = std::max(edge.y0, edge.y0 + edge.dy);
-            if (edge.dy != 0 && top < py && py < bottom) pick[edge.dy > 0] = e;
-            if (corner[e] > py) next = std::min(next, corner[e]);
+        for (int k = 0; k < 4; k++) {
+            const Edge& e = edge[k];
+            const int64_t top = std::min(e.y0, e.y0 + e.dy), bottom = std::max(e.y0, e.y0 + e.dy);
+            if (e.dy != 0 && top < py && py < bottom) pick[e.dy > 0] = k;
+            if (corner[k] > py) next = std::min(next, corner[k]);
         }
         const int64_t stop = next == INT64_MAX ? maxY : std::min(maxY, FloorDiv(next - 64 + 127, 128));
         if (pick[0] < 0 || pick[1] < 0) {
-            for (; y < stop; y++) split();  // above or below the quad
+            for (; y < stop; y++) record(y, 1, 0, split());  // above or below the quad
             continue;
         }
         Walk l{}, r{};
         int32_t sign;
         int64_t level;
-        StartEdge(q.edge[pick[0]], y, &l, &sign, &level);
-        StartEdge(q.edge[pick[1]], y, &r, &sign, &level);
+        StartEdge(edge[pick[0]], y, &l, &sign, &level);
+        StartEdge(edge[pick[1]], y, &r, &sign, &level);
+        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, q->row + (y - minY), (int32_t)(stop - y))) {
+            y = stop;
+            continue;
+        }
         for (; y < stop; y++) {
-            const int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+            record(y, -l.q, r.q, split());
             l.Next(), r.Next();
-            const int64_t at = split();
-            if (first <= last) CloudQuadRow(k, y, first, last, at);
         }
     }
 }
@@ -1331,6 +1562,8 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     // Turned to run one way round, so that an edge two triangles share is
     // walked in opposite directions and its pixels go to one of them only.
     if (area < 0) std::swap(b, c), area = -area;
+    // Blended by corner alphas that are all 0: every pixel stays as it is.
+    if (fill.alpha == 256 && ((a->colour | b->colour | c->colour) >> 24) == 0) return;
     const int64_t ax = Place(a->x), ay = Place(a->y), bx = Place(b->x), by = Place(b->y), cx = Place(c->x), cy = Place(c->y);
     Setup t;
     {
@@ -1435,6 +1668,15 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
         rows = ahead && sloped ? CloudRows : Rows<true, false, 2, false, false, true>;
     }
+    if (tex && blend == 0 && !wide && (sh.lut || sh.greyLight) && g_lanes) {
+        // The terrain: as clouds, rows of their own where all of it lies
+        // ahead and no edge is level.
+        const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
+        const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
+        if (ahead && sloped) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
+    }
 #endif
     rows(t);
 }
@@ -1443,12 +1685,13 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 // A quad of cloud (see CloudRows) a, b, c, d drawn in one pass rather than
 // as its triangles a-b-c and a-c-d: the same pixels (the outer edges are
 // theirs, and the diagonal gives each pixel on it to the triangle that
-// owns it), each taking its alpha from its own triangle's plane, while 1/z
-// and the texel position, the same plane over both triangles when the four
-// corners lie in one plane (the cloud deck's cells), come from the first
-// one's. A row is then one run across both, set up once. False for any
-// other quad (not strictly convex, corners off one plane, behind the eye,
-// or not a grey cloud on a 16-bit frame): it is drawn as two triangles.
+// owns it), each taking its alpha from its own triangle's plane. Where the
+// four corners lie in one plane (the cloud deck's cells) 1/z and the
+// texel position come from one plane, the first triangle's, and a row is
+// one run across both, set up once; elsewhere each triangle's part of a
+// row is its own run, as CloudRows draws it. False for any other quad (not
+// strictly convex, behind the eye, or not a grey cloud on a 16-bit frame):
+// it is drawn as two triangles.
 bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
     const _HW3D_TEXTURE* tex = fill.texture;
     if (!g_lanes || g.bytes != 2 || !tex || !tex->pixels || fill.alpha != 256 ||
@@ -1458,13 +1701,31 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     if ((b->colour & 0xFFFFFF) != rgb || (c->colour & 0xFFFFFF) != rgb || (d->colour & 0xFFFFFF) != rgb ||
         (rgb & 0xFF) != (rgb >> 8 & 0xFF) || (rgb & 0xFF) != (rgb >> 16))
         return false;
-    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0) return false;
-    // Strictly convex, and turned to run one way round: q[0..3]. The
-    // triangles as FillTriangle turns them are then q0-q1-q2 (with the
-    // diagonal's edge q2 -> q0) and q0-q2-q3.
+    // Nothing to draw outside the clip (as for each triangle), or where the
+    // alpha is 0 at every corner (so everywhere). Kept to the range of
+    // Place or not, a corner is on the same side of the clip.
+    int32_t x1, y1, x2, y2;
+    Clip(&x1, &y1, &x2, &y2);
+    {
+        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
+        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
+        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
+        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
+        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return true;
+    }
     const _HW3D_VERTEX* q[4] = {a, b, c, d};
     int64_t x[4], y[4];
     for (int k = 0; k < 4; k++) x[k] = Place(q[k]->x), y[k] = Place(q[k]->y);
+    const int64_t minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
+    const int64_t maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
+    const int64_t minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
+    const int64_t maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
+    if (minX >= maxX || minY >= maxY) return true;
+    if (((a->colour | b->colour | c->colour | d->colour) >> 24) == 0) return true;
+    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kQuadRows) return false;
+    // Strictly convex, and turned to run one way round: q[0..3]. The
+    // triangles as FillTriangle turns them are then q0-q1-q2 (the first,
+    // with the diagonal's edge q2 -> q0) and q0-q2-q3.
     int32_t turns = 0;
     for (int k = 0; k < 4; k++) {
         const int i = (k + 1) & 3, j = (k + 2) & 3;
@@ -1473,16 +1734,6 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     }
     if (turns != 4 && turns != -4) return false;
     if (turns < 0) std::swap(q[1], q[3]), std::swap(x[1], x[3]), std::swap(y[1], y[3]);
-    QuadSetup s;
-    {
-        int32_t x1, y1, x2, y2;
-        Clip(&x1, &y1, &x2, &y2);
-        s.minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
-        s.maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
-        s.minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
-        s.maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
-        if (s.minX >= s.maxX || s.minY >= s.maxY) return true;
-    }
     const int log2w = tex->log2Width & 15, log2h = tex->log2Height & 15;
     const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
     double attr[4][kAttrs];
@@ -1490,50 +1741,80 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
     const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
     if (!(wLow > wHigh * 1e-6)) return false;
-    s.affine = Straight(attr, 4, true, false, tw, th, true);
-    if (s.affine)
-        for (auto& k : attr) {
-            for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
-            k[kW] = 1.0;
-        }
+    const int32_t m = ToFixed((double)(rgb & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
+    if (m < 0 || m >= 65536) return false;
     const Edge first[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
     const Edge second[3] = {MakeEdge(x[0], y[0], x[2], y[2]), MakeEdge(x[2], y[2], x[3], y[3]), MakeEdge(x[3], y[3], x[0], y[0])};
-    const int64_t area1 = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    const int64_t area2 = (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0]);
-    const double* const corners1[3] = {attr[0], attr[1], attr[2]};
-    const double* const corners2[3] = {attr[0], attr[2], attr[3]};
-    double planeX2[kAttrs], planeY2[kAttrs], planeC2[kAttrs];
-    Planes(first, area1, corners1, kW, kAttrs, s.planeX, s.planeY, s.planeC);
-    Planes(second, area2, corners2, kAlpha, kAlpha + 1, planeX2, planeY2, planeC2);
-    // The fourth corner on the first triangle's planes, near enough that the
-    // second triangle's pixels move by no more than a rounding: 1/z within
-    // one part in 1024 (a quarter of an alpha level), the texel position
-    // within 1/16 texel.
+    const int64_t area[2] = {(x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]),
+                             (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0])};
+    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    const Edge* edges[2] = {first, second};
+    QuadSetup& s = g_quad;
+    // The first triangle is the left one where its edge along the diagonal
+    // bounds it on the right, or the diagonal is level (see QuadBounds).
+    const int firstSide = first[2].dy < 0 ? 1 : 0;
+    for (int t = 0; t < 2; t++) {
+        QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
+        const int* k = corners[t];
+        side.sameAlpha = (q[k[0]]->colour >> 24) == (q[k[1]]->colour >> 24) && (q[k[0]]->colour >> 24) == (q[k[2]]->colour >> 24);
+        side.alpha = ToFixed((double)(q[0]->colour >> 24) * 65536.0);
+    }
+    // The quad drawn straight or not as a whole, and the first triangle's
+    // planes; the fourth corner on them, near enough that the second
+    // triangle's pixels move by no more than a rounding (1/z within one
+    // part in 1024, a quarter of an alpha level; the texel position within
+    // 1/16 texel), gives one plane of 1/z and texel position, with the
+    // second triangle's alpha beside it.
     {
-        auto at = [&](int i) { return s.planeC[i] + s.planeY[i] * (double)y[3] + s.planeX[i] * ((double)x[3] / 128.0); };
-        const double w = at(kW), want = attr[3][kW];
-        if (!(std::fabs(w - want) <= want * (1.0 / 1024.0))) return false;
+        double whole[4][kAttrs];
+        memcpy(whole, attr, sizeof whole);
+        s.affine = Straight(whole, 4, true, false, tw, th, true);
+        if (s.affine)
+            for (auto& k : whole) {
+                for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+                k[kW] = 1.0;
+            }
+        QuadSetup::Side& one = s.side[firstSide];
+        const double* const firstCorners[3] = {whole[0], whole[1], whole[2]};
+        Planes(first, area[0], firstCorners, kW, kAttrs, one.planeX, one.planeY, one.planeC);
+        auto at = [&](int i) { return one.planeC[i] + one.planeY[i] * (double)y[3] + one.planeX[i] * ((double)x[3] / 128.0); };
+        const double w = at(kW), want = whole[3][kW];
         const double u = at(kU) / w, v = at(kV) / w;
-        if (!(std::fabs(u - attr[3][kU] / want) * tw <= 4096.0 && std::fabs(v - attr[3][kV] / want) * th <= 4096.0)) return false;
+        s.onePlane = std::fabs(w - want) <= want * (1.0 / 1024.0) && std::fabs(u - whole[3][kU] / want) * tw <= 4096.0 &&
+                     std::fabs(v - whole[3][kV] / want) * th <= 4096.0;
+        if (s.onePlane) {
+            // Both sides read the first triangle's planes but for alpha.
+            QuadSetup::Side& other = s.side[1 - firstSide];
+            memcpy(other.planeX, one.planeX, sizeof one.planeX), memcpy(other.planeY, one.planeY, sizeof one.planeY);
+            memcpy(other.planeC, one.planeC, sizeof one.planeC);
+            const double* const secondCorners[3] = {whole[0], whole[2], whole[3]};
+            Planes(second, area[1], secondCorners, kAlpha, kAlpha + 1, other.planeX, other.planeY, other.planeC);
+        }
     }
-    for (int k = 0; k < 4; k++) s.edge[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
-    s.diagonal = first[2];
-    // The alpha planes by side: the first triangle is the left one where
-    // its edge along the diagonal bounds it on the right (or the diagonal
-    // is level).
-    if (first[2].dy < 0) {
-        std::swap(s.planeX[kAlpha], planeX2[kAlpha]), std::swap(s.planeY[kAlpha], planeY2[kAlpha]);
-        std::swap(s.planeC[kAlpha], planeC2[kAlpha]);
+    if (!s.onePlane) {
+        // Each triangle's own planes, straight or not, as FillTriangle has them.
+        for (int t = 0; t < 2; t++) {
+            QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
+            double own[3][kAttrs];
+            for (int k = 0; k < 3; k++) memcpy(own[k], attr[corners[t][k]], sizeof own[k]);
+            side.affine = Straight(own, 3, true, false, tw, th, true);
+            if (side.affine)
+                for (auto& k : own) {
+                    for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+                    k[kW] = 1.0;
+                }
+            const double* const ownCorners[3] = {own[0], own[1], own[2]};
+            Planes(edges[t], area[t], ownCorners, kW, kAttrs, side.planeX, side.planeY, side.planeC);
+        }
     }
-    s.rightX = planeX2[kAlpha], s.rightY = planeY2[kAlpha], s.rightC = planeC2[kAlpha];
-    s.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24) && (a->colour >> 24) == (d->colour >> 24);
-    s.alpha = ToFixed((double)(a->colour >> 24) * 65536.0);
-    s.m = ToFixed((double)(rgb & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
-    if (s.m < 0 || s.m >= 65536) return false;
     s.scaleU = tw, s.scaleV = th;
-    s.texels = tex->pixels;
-    s.uMask = (1u << log2w) - 1, s.vMask = (1u << log2h) - 1, s.log2w = log2w;
-    CloudQuadRows(s);
+    s.texture = {tex->pixels, (1u << log2w) - 1, (1u << log2h) - 1, log2w, m, g.pixels + (size_t)g.width * (size_t)g.height * 2};
+    s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
+    Edge outer[4];
+    for (int k = 0; k < 4; k++) outer[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
+    QuadBounds(outer, first[2], minY, maxY, &s);
+    if (s.onePlane) CloudQuadOnePlane(s);
+    else CloudQuadTwoPlanes(s);
     return true;
 }
 #endif

@@ -696,7 +696,8 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
 // corner, against the same decks drawn as triangles by the pixel loops:
 // level with their corners on pixel centres (level edges, rows through
 // corners), turned by 45 degrees (level diagonals), and turned and
-// scattered, running off the frame's edges and its last row.
+// scattered, running off the frame's edges and its last row. Cells whose
+// corners lie off one plane keep their triangles' pixels exactly.
 TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     // Soft clouds: next texels differ by at most three levels, so a texel
     // position moved by a rounding moves a pixel by less than a level.
@@ -710,7 +711,9 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
         return (seed >> 8) % n;
     };
     const uint8_t solid[1] = {255};
-    auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, bool opaque) {
+    // Bent: every other corner 3% nearer, the others 3% farther, so that
+    // no cell's corners lie in one plane.
+    auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, bool opaque, bool bent) {
         struct Deck {
             double x0, y0, angle, cell;
             int32_t cols, rows;
@@ -730,7 +733,7 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
                     double y = k.y0 + c * k.cell * std::sin(k.angle) + r * k.cell * std::cos(k.angle);
                     if (k.scatter) x += (int32_t)next(29) - 14, y += (int32_t)next(29) - 14;
                     // One plane in perspective: 1/z, u/z and v/z straight over the screen.
-                    const double w = 0.2 + 0.0012 * y + 0.0003 * x;
+                    const double w = (0.2 + 0.0012 * y + 0.0003 * x) * (bent ? (r + c) % 2 ? 1.03 : 0.97 : 1.0);
                     _HW3D_VERTEX& v = corner[(size_t)r * (size_t)(k.cols + 1) + (size_t)c];
                     v = _HW3D_VERTEX{};
                     v.x = (int32_t)std::lround(x * 128), v.y = (int32_t)std::lround(y * 128), v.weight = 256;
@@ -749,7 +752,7 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     // Under corner alphas: every pixel within one level of each channel,
     // and some not the same (the one pass ran).
     _HW3D_TEXTURE clouds = {puffs, 6, 6, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
-    auto noisy = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false); };
+    auto noisy = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, false); };
     const std::vector<uint8_t> quads = SoftCardFrame(nullptr, noisy), triangles = SoftCardFrame("0", noisy);
     ASSERT_EQ(quads.size(), 640u * 480u * 2u);
     ASSERT_EQ(triangles.size(), quads.size());
@@ -767,12 +770,17 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     EXPECT_GT(drawn, 640 * 480 / 3);
     // One texel at full cover: the same pixels drawn, to the pixel.
     _HW3D_TEXTURE full = {solid, 0, 0, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
-    auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, true); };
-    const std::vector<uint8_t> once = SoftCardFrame(nullptr, covered), split = SoftCardFrame("0", covered);
-    ASSERT_EQ(once.size(), split.size());
-    int32_t moved = 0;
-    for (size_t i = 0; i < once.size(); i += 2) moved += Pixel16(once, i) != Pixel16(split, i);
-    EXPECT_EQ(moved, 0);
+    auto same = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int32_t moved = a.size() == b.size() ? 0 : -1;
+        for (size_t i = 0; moved >= 0 && i < a.size(); i += 2) moved += Pixel16(a, i) != Pixel16(b, i);
+        return moved;
+    };
+    auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, true, false); };
+    EXPECT_EQ(same(SoftCardFrame(nullptr, covered), SoftCardFrame("0", covered)), 0);
+    // Cells off one plane: each triangle's part of a row as the triangle
+    // draws it, to the pixel.
+    auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, true); };
+    EXPECT_EQ(same(SoftCardFrame(nullptr, bent), SoftCardFrame("0", bent)), 0);
 }
 
 // The display layer's card path on the real library: the mode change
