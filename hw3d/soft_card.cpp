@@ -13,6 +13,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Code for processors with AVX2, chosen at run time.
+#define KRX_WIDE_LANES 1
+#define KRX_AVX2 __attribute__((target("avx2")))
+#endif
 
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -23,7 +29,11 @@ namespace {
 // The loops that work on eight pixels at a time in SSE2 lanes (clouds and
 // textured opaque runs on a 16-bit frame) give the same pixels as the pixel
 // loops; KRX_SOFTCARD_LANES=0 leaves them out, for the tests that compare.
+// Where the processor has AVX2 the rows of cloud quads take sixteen pixels
+// at a time, with the same arithmetic and so the same pixels as eight;
+// KRX_SOFTCARD_LANES=8 keeps them to eight.
 bool g_lanes = true;
+bool g_wide = false;
 }  // namespace
 
 SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags) {
@@ -917,7 +927,7 @@ void CornerValues(const _HW3D_VERTEX* v, double out[kAttrs]) {
 // with no divide. Along a line from corner 0 to 1 the perspective value
 // departs from the straight one by at most about
 // (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
-bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, double tw, double th, bool tex) {
+bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, double tw, double th, bool tex, bool grey = false) {
     double wMin = attr[0][kW], wMax = attr[0][kW];
     for (int k = 1; k < n; k++) wMin = std::min(wMin, attr[k][kW]), wMax = std::max(wMax, attr[k][kW]);
     const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
@@ -933,7 +943,7 @@ bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, dou
             }
             return hi - lo;
         };
-        most = std::max({range(kRed), range(kGreen), range(kBlue)});
+        most = grey ? range(kRed) : std::max({range(kRed), range(kGreen), range(kBlue)});  // grey: the three the same
         if (alphas) most = std::max(most, range(kAlpha));
         if (fogged) most = std::max(most, range(kFog));
         if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
@@ -1133,6 +1143,69 @@ void Rows(Setup& t) {
 // out two at a time, (1/z, alpha) and (u, v). What the rows need is held in
 // locals: the frame's
 // stores could otherwise alias the triangle's state.
+// Rows of the tallest frame, and each row's first and last pixel for the
+// rows of CloudRows and TexRows.
+constexpr int32_t kMaxRows = 1024;
+alignas(16) int32_t g_rowBounds[kMaxRows][4];
+
+// Each row's first and last pixel of a triangle with no level edge from
+// row minY on (see CloudRows: one edge bounds each row on the right, one on
+// the left, the third on one side or the other), into g_rowBounds: the
+// three edges stepped together in 32-bit lanes (q + dq + carry and the
+// remainder's carry, with no branch) where no walk's values can leave 30
+// bits over the rows, else one by one. The triangle's rows.
+int32_t TriangleBounds(const Setup& t) {
+    int right = -1, left = -1, third = -1;
+    for (int k = 0; k < 3; k++) {
+        if (t.dySign[k] > 0 && right < 0) right = k;
+        else if (t.dySign[k] < 0 && left < 0) left = k;
+        else third = k;
+    }
+    const int32_t rows = (int32_t)std::min<int64_t>(t.maxY - t.minY, kMaxRows);
+    const int64_t minX = t.minX, maxX = t.maxX - 1;
+    const bool thirdRight = t.dySign[third] > 0;
+    const Walk* w[3] = {&t.walk[left], &t.walk[right], &t.walk[third]};
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    bool fits = true;
+    for (const Walk* k : w) fits = fits && k->d < kLimit && std::abs(k->q) + (std::abs(k->dq) + 1) * rows < kLimit;
+    if (fits) {
+        // Lanes (left, right, third): a left edge bounds the first pixel by -q.
+        const __m128i flip = _mm_setr_epi32(-1, 0, thirdRight ? 0 : -1, 0);
+        __m128i q = _mm_setr_epi32((int)w[0]->q, (int)w[1]->q, (int)w[2]->q, 0);
+        __m128i rem = _mm_setr_epi32((int)w[0]->r, (int)w[1]->r, (int)w[2]->r, 0);
+        const __m128i dr = _mm_setr_epi32((int)w[0]->dr, (int)w[1]->dr, (int)w[2]->dr, 0);
+        const __m128i dq = _mm_setr_epi32((int)w[0]->dq, (int)w[1]->dq, (int)w[2]->dq, 0);
+        const __m128i below = _mm_setr_epi32((int)(w[0]->d - 1), (int)(w[1]->d - 1), (int)(w[2]->d - 1), 0);
+        const __m128i div = _mm_setr_epi32((int)w[0]->d, (int)w[1]->d, (int)w[2]->d, 1);
+        for (int32_t i = 0; i < rows; i++) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i]), _mm_sub_epi32(_mm_xor_si128(q, flip), flip));
+            rem = _mm_add_epi32(rem, dr);
+            const __m128i carry = _mm_cmpgt_epi32(rem, below);
+            rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
+            q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+        }
+        // Kept to the clip, the third lane bounding its side.
+        const int32_t x0 = (int32_t)minX, x1 = (int32_t)maxX;
+        for (int32_t i = 0; i < rows; i++) {
+            int32_t* b = g_rowBounds[i];
+            int32_t first = b[0] > x0 ? b[0] : x0, last = b[1] < x1 ? b[1] : x1;
+            if (thirdRight) last = b[2] < last ? b[2] : last;
+            else first = b[2] > first ? b[2] : first;
+            b[0] = first, b[1] = last;
+        }
+        return rows;
+    }
+    Walk l = *w[0], r = *w[1], o = *w[2];
+    for (int32_t i = 0; i < rows; i++) {
+        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
+        if (thirdRight) last = std::min(last, o.q);
+        else first = std::max(first, -o.q);
+        r.Next(), l.Next(), o.Next();
+        g_rowBounds[i][0] = (int32_t)first, g_rowBounds[i][1] = (int32_t)std::max(last, first - 1);
+    }
+    return rows;
+}
+
 // A cloud triangle's texture and shade as its rows read them.
 struct CloudTexture {
     const uint8_t* texels;
@@ -1202,26 +1275,17 @@ struct CloudPlanes {
 };
 
 void CloudRows(Setup& t) {
-    int right = -1, left = -1, third = -1;
-    for (int k = 0; k < 3; k++) {
-        if (t.dySign[k] > 0 && right < 0) right = k;
-        else if (t.dySign[k] < 0 && left < 0) left = k;
-        else third = k;
-    }
-    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
-    const bool thirdRight = t.dySign[third] > 0;
-    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
+    const int32_t rows = TriangleBounds(t);
+    const int64_t minY = t.minY;
     CloudPlanes planes;
     planes.Set(t.planeX, t.planeY, t.planeC, t.scale[kU], t.scale[kV], t.affine, t.sameAlpha, t.still.a);
     uint8_t* const pixels = g.pixels;
     const size_t pitch = (size_t)g.width * 2;
     const CloudTexture k = {t.sh.texels, t.sh.uMask, t.sh.vMask, t.sh.log2w, t.still.c[0] >> 8, pixels + pitch * (size_t)g.height};
-    for (int64_t y = minY; y < maxY; y++) {
-        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
-        if (thirdRight) last = std::min(last, o.q);
-        else first = std::max(first, -o.q);
-        r.Next(), l.Next(), o.Next();
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
         if (first > last) continue;
+        const int64_t y = minY + i;
         planes.Run(pixels + (size_t)y * pitch, first, last, (double)(y * 128 + 64), k);
     }
 }
@@ -1236,15 +1300,8 @@ enum TexKind { kShaded, kFogged, kTable };
 template <TexKind Kind>
 void TexRows(Setup& t) {
     constexpr bool Fog = Kind == kFogged;
-    int right = -1, left = -1, third = -1;
-    for (int k = 0; k < 3; k++) {
-        if (t.dySign[k] > 0 && right < 0) right = k;
-        else if (t.dySign[k] < 0 && left < 0) left = k;
-        else third = k;
-    }
-    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
-    const bool thirdRight = t.dySign[third] > 0;
-    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
+    const int32_t rows = TriangleBounds(t);
+    const int64_t minY = t.minY;
     const bool affine = t.affine;
     const Shader sh = t.sh;
     // Lanes (u, v, shade, fog): a shade the same at every corner is that
@@ -1260,12 +1317,10 @@ void TexRows(Setup& t) {
     const __m128d xCF = _mm_setr_pd(t.planeX[kRed], t.planeX[kFog]), sCF = _mm_setr_pd(t.scale[kRed], t.scale[kFog]);
     const __m128d hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5)), hCF = _mm_mul_pd(xCF, _mm_set1_pd(0.5));
     const __m128d wx = _mm_set1_pd(xW);
-    for (int64_t y = minY; y < maxY; y++) {
-        int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
-        if (thirdRight) last = std::min(last, o.q);
-        else first = std::max(first, -o.q);
-        r.Next(), l.Next(), o.Next();
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
         if (first > last) continue;
+        const int64_t y = minY + i;
         uint8_t* row = pixels + (size_t)y * pitch;
         const double py = (double)(y * 128 + 64);
         const double w = cW + yW * py + xW * 0.5;
@@ -1402,6 +1457,159 @@ QuadSetup g_quad;
         }
     }
 }
+
+#if defined(KRX_WIDE_LANES)
+// Lanes 0..n-1 of sixteen 16-bit lanes set, for n from 0 to 16.
+struct Lanes16 {
+    alignas(32) uint16_t mask[17][16];
+    constexpr Lanes16() : mask{} {
+        for (int n = 0; n <= 16; n++)
+            for (int i = 0; i < 16; i++) mask[n][i] = i < n ? 0xFFFF : 0;
+    }
+};
+constexpr Lanes16 kLanes16{};
+
+[[gnu::always_inline]] KRX_AVX2 inline __m256i Div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16((short)0x8081)), 7);
+}
+
+[[gnu::always_inline]] KRX_AVX2 inline __m256i Places16(__m256i u, __m256i v, __m256i uMask, __m256i vMask, __m128i rowShift) {
+    return _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vMask), rowShift),
+                           _mm256_and_si256(_mm256_srli_epi32(u, 16), uMask));
+}
+
+// CloudLanes8<true> sixteen pixels at a time: the values' lanes for pixels
+// 0..7 (u, v, the left triangle's alpha a and the right one's b) and their
+// steps across eight pixels; the lanes from `split` on take b.
+[[gnu::always_inline]] KRX_AVX2 inline void CloudLanes16(uint8_t* dst, int64_t n, const uint8_t* texels, __m256i u0, __m256i v0,
+                                                          __m256i a0, __m256i b0, __m256i eightU, __m256i eightV, __m256i eightA,
+                                                          __m256i eightB, uint32_t uMask, uint32_t vMask, int32_t log2w, int32_t m,
+                                                          const uint8_t* end, int32_t split) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i mul = _mm256_set1_epi16((short)(uint16_t)m);
+    const __m256i uLanes = _mm256_set1_epi32((int)uMask), vLanes = _mm256_set1_epi32((int)vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(log2w);
+    const __m256i low = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), high = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+    __m256i left = _mm256_set1_epi32(split);  // split less each lane's place
+    for (int64_t k = 0; k < n; k += 16, dst += 32) {
+        const int64_t count = std::min<int64_t>(16, n - k);
+        const __m256i u1 = _mm256_add_epi32(u0, eightU), v1 = _mm256_add_epi32(v0, eightV);
+        const __m256i a1 = _mm256_add_epi32(a0, eightA), b1 = _mm256_add_epi32(b0, eightB);
+        alignas(32) uint32_t at[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(u0, v0, uLanes, vLanes, rowShift));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(u1, v1, uLanes, vLanes, rowShift));
+        __m128i tl = _mm_cvtsi32_si128(texels[at[0]]), th = _mm_cvtsi32_si128(texels[at[8]]);
+        tl = _mm_insert_epi16(tl, texels[at[1]], 1), th = _mm_insert_epi16(th, texels[at[9]], 1);
+        tl = _mm_insert_epi16(tl, texels[at[2]], 2), th = _mm_insert_epi16(th, texels[at[10]], 2);
+        tl = _mm_insert_epi16(tl, texels[at[3]], 3), th = _mm_insert_epi16(th, texels[at[11]], 3);
+        tl = _mm_insert_epi16(tl, texels[at[4]], 4), th = _mm_insert_epi16(th, texels[at[12]], 4);
+        tl = _mm_insert_epi16(tl, texels[at[5]], 5), th = _mm_insert_epi16(th, texels[at[13]], 5);
+        tl = _mm_insert_epi16(tl, texels[at[6]], 6), th = _mm_insert_epi16(th, texels[at[14]], 6);
+        tl = _mm_insert_epi16(tl, texels[at[7]], 7), th = _mm_insert_epi16(th, texels[at[15]], 7);
+        const __m256i t = _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
+        // Each pixel's alpha from its side, (int32) a >> 16 kept to 0..255
+        // (the pack works within each half: the quarters put back in order).
+        const __m256i aLow = _mm256_blendv_epi8(b0, a0, _mm256_cmpgt_epi32(left, low));
+        const __m256i aHigh = _mm256_blendv_epi8(b1, a1, _mm256_cmpgt_epi32(left, high));
+        __m256i at16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_srai_epi32(aLow, 16), _mm256_srai_epi32(aHigh, 16)), 0xD8);
+        at16 = _mm256_min_epi16(_mm256_max_epi16(at16, zero), full);
+        u0 = _mm256_add_epi32(u1, eightU), v0 = _mm256_add_epi32(v1, eightV);
+        a0 = _mm256_add_epi32(a1, eightA), b0 = _mm256_add_epi32(b1, eightB);
+        left = _mm256_sub_epi32(left, _mm256_set1_epi32(16));
+        const __m256i alpha = Div255x16(_mm256_mullo_epi16(at16, t));
+        const __m256i rest = _mm256_sub_epi16(full, alpha);
+        const __m256i lo = _mm256_mullo_epi16(t, mul), hi = _mm256_mulhi_epu16(t, mul);
+        const __m256i o = _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
+        const __m256i shade = _mm256_mullo_epi16(o, alpha);
+        alignas(32) uint16_t spare[16];
+        uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi16(old, 8), _mm256_set1_epi16(0xF8));
+        const __m256i gr = _mm256_and_si256(_mm256_srli_epi16(old, 3), _mm256_set1_epi16(0xFC));
+        const __m256i b = _mm256_and_si256(_mm256_slli_epi16(old, 3), _mm256_set1_epi16(0xF8));
+        const __m256i nr = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(r, rest)));
+        const __m256i ng = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(gr, rest)));
+        const __m256i nb = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(b, rest)));
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(nr, _mm256_set1_epi16(0xF8)), 8),
+                                             _mm256_slli_epi16(_mm256_and_si256(ng, _mm256_set1_epi16(0xFC)), 3)),
+                            _mm256_srli_epi16(nb, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), packed);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+
+[[gnu::always_inline]] KRX_AVX2 inline __m128d Fixed2(__m128d v) {
+    return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
+}
+
+// CloudQuadOnePlane sixteen pixels at a time: the same values, each lane's
+// stepped from the segment's start as there.
+[[gnu::noinline]] KRX_AVX2 void CloudQuadOnePlane16(const QuadSetup& q) {
+    constexpr int64_t kBeyond = 1 << 20;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    const CloudTexture k = q.texture;
+    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
+    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
+    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
+    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
+    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
+    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
+    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in CloudQuadOnePlane.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            // Starts (u, v, left a, right a) and steps; lane j of each value
+            // is its start plus j steps.
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(Fixed2(sa))), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(Fixed2(duv)), _mm_cvttpd_epi32(Fixed2(da))), keep);
+            const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
+            const __m256i su = _mm256_shuffle_epi32(starts, 0x00), sv = _mm256_shuffle_epi32(starts, 0x55);
+            const __m256i sl = _mm256_shuffle_epi32(starts, 0xAA), sr = _mm256_shuffle_epi32(starts, 0xFF);
+            const __m256i du = _mm256_shuffle_epi32(steps, 0x00), dv = _mm256_shuffle_epi32(steps, 0x55);
+            const __m256i dl = _mm256_shuffle_epi32(steps, 0xAA), dr = _mm256_shuffle_epi32(steps, 0xFF);
+            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
+            CloudLanes16(line + x * 2, count, k.texels, _mm256_add_epi32(su, _mm256_mullo_epi32(lanes, du)),
+                         _mm256_add_epi32(sv, _mm256_mullo_epi32(lanes, dv)), _mm256_add_epi32(sl, _mm256_mullo_epi32(lanes, dl)),
+                         _mm256_add_epi32(sr, _mm256_mullo_epi32(lanes, dr)), _mm256_slli_epi32(du, 3), _mm256_slli_epi32(dv, 3),
+                         _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end, at);
+            x += count;
+        }
+    }
+}
+#endif
 
 // The rows of a cloud quad whose corners lie off one plane: on each row the
 // left triangle's pixels as one run and the right one's as another, each
@@ -1585,7 +1793,9 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     const int32_t log2w = tex ? tex->log2Width & 15 : 0, log2h = tex ? tex->log2Height & 15 : 0;
     const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
     const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
-    t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr);
+    auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
+    const bool greyCorners = grey(a->colour) && grey(b->colour) && grey(c->colour);
+    t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr, greyCorners);
     if (t.affine)
         for (auto& k : attr) {
             for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
@@ -1608,8 +1818,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
     sh.lut = nullptr;
     sh.palLanes = nullptr;
-    auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
-    sh.greyLight = tex && grey(a->colour) && grey(b->colour) && grey(c->colour);
+    sh.greyLight = tex && greyCorners;
     const bool wide = g.bytes == 4;
     RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
@@ -1813,6 +2022,10 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     Edge outer[4];
     for (int k = 0; k < 4; k++) outer[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
     QuadBounds(outer, first[2], minY, maxY, &s);
+#if defined(KRX_WIDE_LANES)
+    if (s.onePlane && g_wide) CloudQuadOnePlane16(s);
+    else
+#endif
     if (s.onePlane) CloudQuadOnePlane(s);
     else CloudQuadTwoPlanes(s);
     return true;
@@ -1932,9 +2145,21 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     const Fill fill = soft_QuadFill(texture, word);
     const _HW3D_VERTEX* tri[2][3];
     const int32_t n = soft_QuadSplit(p1, p2, p3, p4, tri);
+    if (n == 2) {
+        // Wholly outside the clip, neither triangle draws a pixel (kept to
+        // the range of Place or not, a corner is on the same side of it).
+        const _HW3D_VERTEX *a = tri[0][0], *b = tri[0][1], *c = tri[0][2], *d = tri[1][2];
+        int32_t x1, y1, x2, y2;
+        Clip(&x1, &y1, &x2, &y2);
+        if ((std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7) < x1 ||
+            (std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7) >= x2 ||
+            (std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7) < y1 ||
+            (std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7) >= y2)
+            return;
 #if defined(__SSE2__)
-    if (n == 2 && FillCloudQuad(tri[0][0], tri[0][1], tri[0][2], tri[1][2], fill)) return;
+        if (FillCloudQuad(a, b, c, d, fill)) return;
 #endif
+    }
     for (int32_t i = 0; i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
 }
 
@@ -2118,6 +2343,9 @@ void soft_InitOnce(void) {
     g.shared.frameAccess = 1;  // the frame is plain memory
     const char* lanes = getenv("KRX_SOFTCARD_LANES");
     g_lanes = !(lanes && strcmp(lanes, "0") == 0);
+#if defined(KRX_WIDE_LANES)
+    g_wide = g_lanes && !(lanes && strcmp(lanes, "8") == 0) && __builtin_cpu_supports("avx2");
+#endif
 }
 
 void soft_UninitOnce(void) {

@@ -697,7 +697,8 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
 // level with their corners on pixel centres (level edges, rows through
 // corners), turned by 45 degrees (level diagonals), and turned and
 // scattered, running off the frame's edges and its last row. Cells whose
-// corners lie off one plane keep their triangles' pixels exactly.
+// corners lie off one plane keep their triangles' pixels exactly, and the
+// sixteen-pixel lanes give the eight-pixel lanes' frame.
 TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     // Soft clouds: next texels differ by at most three levels, so a texel
     // position moved by a rounding moves a pixel by less than a level.
@@ -777,6 +778,9 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     };
     auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, true, false); };
     EXPECT_EQ(same(SoftCardFrame(nullptr, covered), SoftCardFrame("0", covered)), 0);
+    // Sixteen lanes at a time (where the processor has AVX2) give the
+    // pixels of eight.
+    EXPECT_EQ(same(quads, SoftCardFrame("8", noisy)), 0);
     // Cells off one plane: each triangle's part of a row as the triangle
     // draws it, to the pixel.
     auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, true); };
