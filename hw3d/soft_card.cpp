@@ -230,7 +230,7 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
 // (each lane's texel position wraps as the pixel loop's does), the texels
 // fetched one by one, then each pixel's cover (corner alpha x texel / 255),
 // shade (texel x m >> 15, at most 255) and blend over the frame in 16-bit
-// lanes. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A
+// lanes, each x / 255 as the high half of x * 0x8081 >> 7 (see div255). A
 // cover of 0 gives the frame's own pixel back, so lanes past the run (whose
 // texels are masked to 0; their places, wrapped, are still inside the
 // texture) change nothing.
@@ -248,8 +248,10 @@ template <bool Split = false>
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
     const __m128i uLanes = _mm_set1_epi32((int)uMask), vLanes = _mm_set1_epi32((int)vMask), rowShift = _mm_cvtsi32_si128(log2w);
-    // x / 255 for every x below 65536: x * 0x8081 >> 23 (0x8081 / 2^23 is
-    // 1/255 but for less than 1/255 of a step over the whole range).
+    // x / 255, rounded down, is x * 0x8081 >> 23 for every x below 65536:
+    // 0x8081 / 2^23 is 1/255 and 127 / (255 x 2^23) more, which adds less
+    // than 1/255 to any such x / 255, not enough to reach the next whole
+    // number.
     auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
@@ -1137,12 +1139,6 @@ void Rows(Setup& t) {
 }
 
 #if defined(__SSE2__)
-// The rows of a cloud (see CloudRun8) with no level edge and all of it
-// ahead of the eye: one edge bounds each row on the right, one on the left,
-// the third on one side or the other, and each segment's values are worked
-// out two at a time, (1/z, alpha) and (u, v). What the rows need is held in
-// locals: the frame's
-// stores could otherwise alias the triangle's state.
 // Rows of the tallest frame, and each row's first and last pixel for the
 // rows of CloudRows and TexRows.
 constexpr int32_t kMaxRows = 1024;
@@ -1274,6 +1270,11 @@ struct CloudPlanes {
     }
 };
 
+// The rows of a cloud (see CloudRun8) with no level edge and all of it
+// ahead of the eye: every row's bounds first (see TriangleBounds), then
+// each row's segments, their values worked out two at a time, (1/z, alpha)
+// and (u, v). What the rows need is held in locals: the frame's stores
+// could otherwise alias the triangle's state.
 void CloudRows(Setup& t) {
     const int32_t rows = TriangleBounds(t);
     const int64_t minY = t.minY;
@@ -1292,10 +1293,10 @@ void CloudRows(Setup& t) {
 // The rows of a textured opaque triangle on a 16-bit frame (the terrain),
 // shaded under grey corners (see TexturedLanes8), fogged or not, or read
 // through a texel table (see TableLanes8), with no level edge and all of
-// it ahead of the eye: the edges as in CloudRows, held in locals, and each
-// segment's texel position, shade and fog worked out two at a time with
-// the arithmetic of Rows (so the same values), then turned into lanes by a
-// transposition.
+// it ahead of the eye: every row's bounds first (see TriangleBounds), then
+// each segment's texel position, shade and fog worked out two at a time
+// with the arithmetic of Rows (so the same values) and turned into lanes
+// by a transposition.
 enum TexKind { kShaded, kFogged, kTable };
 template <TexKind Kind>
 void TexRows(Setup& t) {
@@ -1374,13 +1375,12 @@ void TexRows(Setup& t) {
 // What the rows of a cloud quad need (see FillCloudQuad): each row's first
 // and last pixel and its split (the pixels left of it lie in the left
 // triangle), and the planes: those of the triangle on each side.
-constexpr int32_t kQuadRows = 1024;  // rows of the tallest frame
 struct QuadSetup {
     int64_t minY, minX, maxX;  // maxX the last column
     int32_t rows;
     // Each row's first pixel, last pixel and split, before they are kept
     // to the columns minX..maxX (the split to one outside them).
-    alignas(16) int32_t row[kQuadRows][4];
+    alignas(16) int32_t row[kMaxRows][4];
     bool onePlane;  // 1/z and the texel position: one plane over both sides (the left one's)
     bool affine;    // of the whole quad, when onePlane
     struct Side {
@@ -1931,7 +1931,7 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     const int64_t maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
     if (minX >= maxX || minY >= maxY) return true;
     if (((a->colour | b->colour | c->colour | d->colour) >> 24) == 0) return true;
-    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kQuadRows) return false;
+    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kMaxRows) return false;
     // Strictly convex, and turned to run one way round: q[0..3]. The
     // triangles as FillTriangle turns them are then q0-q1-q2 (the first,
     // with the diagonal's edge q2 -> q0) and q0-q2-q3.
