@@ -7,22 +7,20 @@
 // the software card library (goal: at most 1.5 times the software
 // renderer's 16-bit frame).
 //
-// Measured on a machine shared with other builds (one core; CPU time a
-// frame; see docs/testing.md, "The software card's cost"): the software
-// renderer in 16 bits 0.82 to 0.91 ms; the software card 2.6 to 2.8 ms
-// before its cloud rows and textured runs had lane loops (and from 4.6 ms
-// before its rows had a loop for each kind of triangle, the clouds a loop
-// of eight pixels at a time and the deck's plain colour one quad; 6.8 to
-// 6.9 ms when its loops stepped in doubles with two divides a row). In
-// instructions the card's frame went from 31.8 M to 26.6 M, the software
-// renderer's 14.0 M. The card's frame draws about 590,000 pixels (the
-// Gouraud sky over the whole screen, the deck's plain colour and the
-// terrain over it, and the blended cloud deck: 155,000 pixels, 29,200 rows
-// of about five pixels each), so it stays about twice the software
-// renderer's here (a whole flight, about the same: see docs/testing.md).
-// Through OpenGL on Mesa's llvmpipe held to one core, 11.9 ms of wall time
-// a frame, from 18.8 ms when the deck's plain colour took 2,560 triangles
-// and each lock read back the whole frame.
+// Measured on a machine shared with other builds (one core; see
+// docs/testing.md, "The software card's cost"): the software renderer in 16
+// bits 0.78 to 0.97 ms of CPU a frame (13.4 M instructions), the software
+// card 1.65 to 1.75 ms (18.7 M instructions with its swap; 1.75 to 2.2 ms
+// and 20.4 M where the processor lacks AVX2), from 2.2 to 2.6 ms and 26.6 M
+// before each cloud deck cell was drawn in one pass and the terrain had rows
+// of its own (and from 4.6 ms and 55 M before its rows had a loop for each
+// kind of triangle and its clouds and textured runs lane loops). The card's
+// frame draws about 590,000 pixels (the Gouraud sky over the whole screen,
+// the deck's plain colour and the terrain over it, and the blended cloud
+// deck: 155,000 pixels in about 16,000 rows of its cells). Through OpenGL on
+// Mesa's llvmpipe held to one core, 11.9 ms of wall time a frame, from 18.8
+// ms when the deck's plain colour took 2,560 triangles and each lock read
+// back the whole frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

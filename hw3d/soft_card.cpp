@@ -13,6 +13,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+// Code for processors with AVX2, chosen at run time.
+#define KRX_WIDE_LANES 1
+#define KRX_AVX2 __attribute__((target("avx2")))
+#endif
 
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -23,7 +29,11 @@ namespace {
 // The loops that work on eight pixels at a time in SSE2 lanes (clouds and
 // textured opaque runs on a 16-bit frame) give the same pixels as the pixel
 // loops; KRX_SOFTCARD_LANES=0 leaves them out, for the tests that compare.
+// Where the processor has AVX2 the rows of cloud quads take sixteen pixels
+// at a time, with the same arithmetic and so the same pixels as eight;
+// KRX_SOFTCARD_LANES=8 keeps them to eight.
 bool g_lanes = true;
+bool g_wide = false;
 }  // namespace
 
 SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags) {
@@ -186,6 +196,8 @@ struct Shader {
     int32_t alpha;
     int32_t fog[3];
     const void* lut;   // each texel's finished pixel (see TableRun), or null
+    const uint64_t* palLanes;  // each texel's colour as 16-bit lanes (see PaletteLanes), or null
+    bool greyLight;    // a texture under grey corners: one shade for the three channels
 };
 
 // The interpolated values at a pixel, in 1/65536: the corner colour (under
@@ -218,17 +230,29 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
 // (each lane's texel position wraps as the pixel loop's does), the texels
 // fetched one by one, then each pixel's cover (corner alpha x texel / 255),
 // shade (texel x m >> 15, at most 255) and blend over the frame in 16-bit
-// lanes. x / 255 is (x + 1 + (x >> 8)) >> 8 for every x up to 255 * 255. A
+// lanes, each x / 255 as the high half of x * 0x8081 >> 7 (see div255). A
 // cover of 0 gives the frame's own pixel back, so lanes past the run (whose
 // texels are masked to 0; their places, wrapped, are still inside the
 // texture) change nothing.
+//
+// Split: the lanes from pixel `split` on (counted from dst) take their
+// alpha from b0 and fourB rather than a0 and fourA: a quad's second
+// triangle.
+template <bool Split = false>
 [[gnu::always_inline]] inline void CloudLanes8(uint8_t* dst, int64_t n, const uint8_t* texels, __m128i u0, __m128i v0, __m128i a0,
                                                __m128i fourU, __m128i fourV, __m128i fourA, uint32_t uMask, uint32_t vMask,
-                                               int32_t log2w, int32_t m, const uint8_t* end) {
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+                                               int32_t log2w, int32_t m, const uint8_t* end, __m128i b0 = __m128i{},
+                                               __m128i fourB = __m128i{}, int32_t split = 0) {
+    [[maybe_unused]] __m128i left = _mm_set1_epi32(split);  // split less each lane's place in its half
+    [[maybe_unused]] const __m128i low = _mm_setr_epi32(0, 1, 2, 3), high = _mm_setr_epi32(4, 5, 6, 7);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
     const __m128i uLanes = _mm_set1_epi32((int)uMask), vLanes = _mm_set1_epi32((int)vMask), rowShift = _mm_cvtsi32_si128(log2w);
-    auto div255 = [one](__m128i x) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8); };
+    // x / 255, rounded down, is x * 0x8081 >> 23 for every x below 65536:
+    // 0x8081 / 2^23 is 1/255 and 127 / (255 x 2^23) more, which adds less
+    // than 1/255 to any such x / 255, not enough to reach the next whole
+    // number.
+    auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
                             _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
@@ -249,7 +273,16 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
         t = _mm_insert_epi16(t, texels[at[7]], 7);
         t = _mm_and_si128(t, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])));
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
-        __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(a0, 16), _mm_srai_epi32(a1, 16));
+        __m128i aLow = a0, aHigh = a1;
+        if constexpr (Split) {
+            const __m128i b1 = _mm_add_epi32(b0, fourB);
+            const __m128i l0 = _mm_cmpgt_epi32(left, low), l1 = _mm_cmpgt_epi32(left, high);
+            aLow = _mm_or_si128(_mm_and_si128(l0, a0), _mm_andnot_si128(l0, b0));
+            aHigh = _mm_or_si128(_mm_and_si128(l1, a1), _mm_andnot_si128(l1, b1));
+            b0 = _mm_add_epi32(b1, fourB);
+            left = _mm_sub_epi32(left, _mm_set1_epi32(8));
+        }
+        __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(aLow, 16), _mm_srai_epi32(aHigh, 16));
         u0 = _mm_add_epi32(u1, fourU), v0 = _mm_add_epi32(v1, fourV), a0 = _mm_add_epi32(a1, fourA);
         at16 = _mm_min_epi16(_mm_max_epi16(at16, zero), full);
         const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
@@ -301,47 +334,40 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
     return _mm_add_epi32(_mm_add_epi32(_mm_slli_si128(all, 4), _mm_slli_si128(all, 8)), _mm_slli_si128(all, 12));
 }
 
-// Textured opaque pixels of a 16-bit frame (fogged or not), eight at a
-// time, with the pixel loop's arithmetic: each lane's values step from the
-// run's start as the pixel loop's do, the texels and their palette colours
-// are fetched one by one, and each channel is shaded (texel x m >> 15, at
-// most 255, m the corner colour >> 8, which a perspective segment's steps
-// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
-// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes. Holes (texel 0 of a transparent texture) and lanes past
-// the run keep the frame's pixel.
-template <bool Fog>
-[[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+// The lanes of TexturedRun8: each value's lanes for pixels 0..3 and its
+// step across four pixels (GreyLight: the corners are grey, c0's lanes
+// shade all three channels; c1 and c2 are not read). Narrow: every shade
+// value of the run lies in 0..2^24 - 1, so m fits 16 bits unsigned.
+template <bool Fog, bool GreyLight>
+[[gnu::always_inline]] inline void TexturedLanes8(const Shader& sh, uint8_t* dst, int64_t n, __m128i u0, __m128i v0, __m128i c0,
+                                                  __m128i c1, __m128i c2, __m128i f0, __m128i fourU, __m128i fourV, __m128i fourC0,
+                                                  __m128i fourC1, __m128i fourC2, __m128i fourF, bool narrow = false) {
     const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
     const uint8_t* const texels = sh.texels;
-    const uint8_t* const pal = sh.pal;
+    const uint64_t* const palLanes = sh.palLanes;
     const bool grey = sh.grey, holes = sh.holes;
-    __m128i fourU, fourV, fourC0, fourC1, fourC2, fourF;
-    const __m128i stepU = Steps4(d.u, &fourU), stepV = Steps4(d.v, &fourV);
-    const __m128i stepC0 = Steps4((uint32_t)d.c[0], &fourC0), stepC1 = Steps4((uint32_t)d.c[1], &fourC1);
-    const __m128i stepC2 = Steps4((uint32_t)d.c[2], &fourC2);
-    [[maybe_unused]] const __m128i stepF = Fog ? Steps4((uint32_t)d.f, &fourF) : _mm_setzero_si128();
     const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
     const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
     const __m128i full = _mm_set1_epi16(255);
-    uint32_t u = p.u, v = p.v, c0 = (uint32_t)p.c[0], c1 = (uint32_t)p.c[1], c2 = (uint32_t)p.c[2];
-    [[maybe_unused]] uint32_t f = (uint32_t)p.f;
     auto places = [&](__m128i uu, __m128i vv) {
         return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
                             _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
     };
-    // texel x m >> 15, at most 255, for the channel's values in the lanes
-    // of pixels 0..3 and 4..7 (m their (int32) value >> 8, below 0 taken as
+    // texel x m >> 15, at most 255, for a channel's values in the lanes of
+    // pixels 0..3 and 4..7 (m their (int32) value >> 8, below 0 taken as
     // 0): with m = 65536 mh + ml, it is (texel x ml >> 15) + 2 texel x mh,
     // summed with unsigned saturation.
-    auto shade = [&](__m128i texel, __m128i lo4, __m128i hi4) {
+    auto factor = [](__m128i lo4, __m128i hi4, __m128i* ml, __m128i* mh) {
         auto m = [](__m128i c) {
             c = _mm_srai_epi32(c, 8);
             return _mm_and_si128(c, _mm_cmpgt_epi32(c, _mm_set1_epi32(-1)));
         };
         const __m128i mLo = m(lo4), mHi = m(hi4);
         auto low16 = [](__m128i x) { return _mm_srai_epi32(_mm_slli_epi32(x, 16), 16); };
-        const __m128i ml = _mm_packs_epi32(low16(mLo), low16(mHi));
-        const __m128i mh = _mm_packs_epi32(_mm_srli_epi32(mLo, 16), _mm_srli_epi32(mHi, 16));
+        *ml = _mm_packs_epi32(low16(mLo), low16(mHi));
+        *mh = _mm_packs_epi32(_mm_srli_epi32(mLo, 16), _mm_srli_epi32(mHi, 16));
+    };
+    auto shade = [&](__m128i texel, __m128i ml, __m128i mh) {
         const __m128i lo = _mm_mullo_epi16(texel, ml), hi = _mm_mulhi_epu16(texel, ml);
         const __m128i extra = _mm_mullo_epi16(texel, mh);
         const __m128i sum = _mm_adds_epu16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), _mm_adds_epu16(extra, extra));
@@ -349,11 +375,10 @@ template <bool Fog>
     };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
-        const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)u), stepU), v0 = _mm_add_epi32(_mm_set1_epi32((int)v), stepV);
         alignas(16) uint32_t at[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
         _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(_mm_add_epi32(u0, fourU), _mm_add_epi32(v0, fourV)));
-        u += 8 * d.u, v += 8 * d.v;
+        u0 = _mm_add_epi32(u0, _mm_add_epi32(fourU, fourU)), v0 = _mm_add_epi32(v0, _mm_add_epi32(fourV, fourV));
         __m128i t = _mm_setzero_si128(), tr, tg, tb;
         if (grey) {
             t = _mm_insert_epi16(t, texels[at[0]], 0), t = _mm_insert_epi16(t, texels[at[1]], 1);
@@ -362,32 +387,50 @@ template <bool Fog>
             t = _mm_insert_epi16(t, texels[at[6]], 6), t = _mm_insert_epi16(t, texels[at[7]], 7);
             tr = tg = tb = t;
         } else {
-            tr = tg = tb = t;
-            auto fetch = [&](auto lane) {
-                constexpr int i = decltype(lane)::value;
-                const uint32_t index = texels[at[i]];
-                const uint8_t* rgb = pal + index * 3;
-                t = _mm_insert_epi16(t, (int)index, i);
-                tr = _mm_insert_epi16(tr, rgb[0], i), tg = _mm_insert_epi16(tg, rgb[1], i), tb = _mm_insert_epi16(tb, rgb[2], i);
+            // Each texel's (r, g, b, index) from the palette's lanes, two
+            // to a register, then turned into a register of each.
+            auto two = [&](int i) {
+                const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + texels[at[i]]));
+                return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + texels[at[i + 1]])));
             };
-            fetch(std::integral_constant<int, 0>{}), fetch(std::integral_constant<int, 1>{});
-            fetch(std::integral_constant<int, 2>{}), fetch(std::integral_constant<int, 3>{});
-            fetch(std::integral_constant<int, 4>{}), fetch(std::integral_constant<int, 5>{});
-            fetch(std::integral_constant<int, 6>{}), fetch(std::integral_constant<int, 7>{});
+            const __m128i p01 = two(0), p23 = two(2), p45 = two(4), p67 = two(6);
+            const __m128i a = _mm_unpacklo_epi16(p01, p23), b = _mm_unpackhi_epi16(p01, p23);
+            const __m128i c = _mm_unpacklo_epi16(p45, p67), e = _mm_unpackhi_epi16(p45, p67);
+            const __m128i rg03 = _mm_unpacklo_epi16(a, b), bi03 = _mm_unpackhi_epi16(a, b);
+            const __m128i rg47 = _mm_unpacklo_epi16(c, e), bi47 = _mm_unpackhi_epi16(c, e);
+            tr = _mm_unpacklo_epi64(rg03, rg47), tg = _mm_unpackhi_epi64(rg03, rg47);
+            tb = _mm_unpacklo_epi64(bi03, bi47), t = _mm_unpackhi_epi64(bi03, bi47);
         }
-        auto lanes = [](uint32_t c, __m128i step, __m128i four, __m128i* hi) {
-            const __m128i lo = _mm_add_epi32(_mm_set1_epi32((int)c), step);
-            *hi = _mm_add_epi32(lo, four);
-            return lo;
-        };
-        __m128i hi0, hi1, hi2;
-        const __m128i lo0 = lanes(c0, stepC0, fourC0, &hi0), lo1 = lanes(c1, stepC1, fourC1, &hi1), lo2 = lanes(c2, stepC2, fourC2, &hi2);
-        c0 += 8 * (uint32_t)d.c[0], c1 += 8 * (uint32_t)d.c[1], c2 += 8 * (uint32_t)d.c[2];
-        __m128i o0 = shade(tr, lo0, hi0), o1 = shade(tg, lo1, hi1), o2 = shade(tb, lo2, hi2);
+        __m128i o0, o1, o2;
+        if (GreyLight && narrow) {
+            // One shade for the three channels, m in 16 bits (c >> 8 less
+            // 32768 packs with signed saturation untouched): texel x m >> 15
+            // then stays under 2^10.
+            const __m128i bias = _mm_set1_epi32(32768);
+            const __m128i m = _mm_xor_si128(_mm_packs_epi32(_mm_sub_epi32(_mm_srli_epi32(c0, 8), bias),
+                                                            _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(c0, fourC0), 8), bias)),
+                                            _mm_set1_epi16(-32768));
+            auto narrowShade = [&](__m128i texel) {
+                const __m128i lo = _mm_mullo_epi16(texel, m), hi = _mm_mulhi_epu16(texel, m);
+                return _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
+            };
+            o0 = narrowShade(tr), o1 = narrowShade(tg), o2 = narrowShade(tb);
+        } else if constexpr (GreyLight) {
+            // One shade for the three channels.
+            __m128i ml, mh;
+            factor(c0, _mm_add_epi32(c0, fourC0), &ml, &mh);
+            o0 = shade(tr, ml, mh), o1 = shade(tg, ml, mh), o2 = shade(tb, ml, mh);
+        } else {
+            __m128i ml, mh;
+            factor(c0, _mm_add_epi32(c0, fourC0), &ml, &mh), o0 = shade(tr, ml, mh);
+            factor(c1, _mm_add_epi32(c1, fourC1), &ml, &mh), o1 = shade(tg, ml, mh);
+            factor(c2, _mm_add_epi32(c2, fourC2), &ml, &mh), o2 = shade(tb, ml, mh);
+            c1 = _mm_add_epi32(c1, _mm_add_epi32(fourC1, fourC1)), c2 = _mm_add_epi32(c2, _mm_add_epi32(fourC2, fourC2));
+        }
+        c0 = _mm_add_epi32(c0, _mm_add_epi32(fourC0, fourC0));
         if constexpr (Fog) {
-            __m128i fhi;
-            const __m128i flo = lanes(f, stepF, fourF, &fhi);
-            f += 8 * (uint32_t)d.f;
+            const __m128i flo = f0, fhi = _mm_add_epi32(f0, fourF);
+            f0 = _mm_add_epi32(f0, _mm_add_epi32(fourF, fourF));
             // t kept to 0..65536, as single floats.
             const __m128i top = _mm_set1_epi32(65536);
             auto amount = [&](__m128i x) {
@@ -424,6 +467,116 @@ template <bool Fog>
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
         if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// The whole eights of a Gouraud run of a 16-bit frame whose values stay
+// levels all along (see ShadeRun), eight pixels at a time: each lane's
+// values step from the run's start as the pixel loop's do. The pixels
+// done; the values are moved on past them.
+[[gnu::always_inline]] inline int64_t GouraudLanes8(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1,
+                                                    uint32_t* c2, uint32_t dc2) {
+    const int64_t whole = n & ~int64_t(7);
+    if (whole == 0) return 0;
+    __m128i four0, four1, four2;
+    const __m128i step0 = Steps4(dc0, &four0), step1 = Steps4(dc1, &four1), step2 = Steps4(dc2, &four2);
+    __m128i lo0 = _mm_add_epi32(_mm_set1_epi32((int)*c0), step0), lo1 = _mm_add_epi32(_mm_set1_epi32((int)*c1), step1);
+    __m128i lo2 = _mm_add_epi32(_mm_set1_epi32((int)*c2), step2);
+    __m128i hi0 = _mm_add_epi32(lo0, four0), hi1 = _mm_add_epi32(lo1, four1), hi2 = _mm_add_epi32(lo2, four2);
+    const __m128i eight0 = _mm_add_epi32(four0, four0), eight1 = _mm_add_epi32(four1, four1), eight2 = _mm_add_epi32(four2, four2);
+    for (int64_t k = 0; k < whole; k += 8, dst += 16) {
+        const __m128i r = _mm_packs_epi32(_mm_srli_epi32(lo0, 19), _mm_srli_epi32(hi0, 19));
+        const __m128i gr = _mm_packs_epi32(_mm_srli_epi32(lo1, 18), _mm_srli_epi32(hi1, 18));
+        const __m128i b = _mm_packs_epi32(_mm_srli_epi32(lo2, 19), _mm_srli_epi32(hi2, 19));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, 11), _mm_slli_epi16(gr, 5)), b));
+        lo0 = _mm_add_epi32(lo0, eight0), lo1 = _mm_add_epi32(lo1, eight1), lo2 = _mm_add_epi32(lo2, eight2);
+        hi0 = _mm_add_epi32(hi0, eight0), hi1 = _mm_add_epi32(hi1, eight1), hi2 = _mm_add_epi32(hi2, eight2);
+    }
+    *c0 += (uint32_t)whole * dc0, *c1 += (uint32_t)whole * dc1, *c2 += (uint32_t)whole * dc2;
+    return whole;
+}
+
+// A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
+// each lane's texel position steps from the run's start as the pixel
+// loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
+// a transparent texture) and lanes past the run keep the frame's pixel.
+// From each value's lanes for pixels 0..3 and its step across four.
+[[gnu::always_inline]] inline void TableLanes8(const Shader& sh, uint8_t* dst, int64_t n, __m128i u0, __m128i v0, __m128i fourU,
+                                               __m128i fourV) {
+    const uint8_t* const end = g.pixels + (size_t)g.width * (size_t)g.height * 2;
+    const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
+    const uint8_t* const texels = sh.texels;
+    const bool holes = sh.holes;
+    const __m128i uLanes = _mm_set1_epi32((int)sh.uMask), vLanes = _mm_set1_epi32((int)sh.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
+    const __m128i eightU = _mm_add_epi32(fourU, fourU), eightV = _mm_add_epi32(fourV, fourV);
+    auto places = [&](__m128i uu, __m128i vv) {
+        return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
+                            _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
+    };
+    for (int64_t k = 0; k < n; k += 8, dst += 16) {
+        const int64_t count = std::min<int64_t>(8, n - k);
+        alignas(16) uint32_t at[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(_mm_add_epi32(u0, fourU), _mm_add_epi32(v0, fourV)));
+        u0 = _mm_add_epi32(u0, eightU), v0 = _mm_add_epi32(v0, eightV);
+        uint32_t index[8];
+        for (int i = 0; i < 8; i++) index[i] = texels[at[i]];
+        __m128i pixel = _mm_cvtsi32_si128(lut[index[0]]);
+        pixel = _mm_insert_epi16(pixel, lut[index[1]], 1), pixel = _mm_insert_epi16(pixel, lut[index[2]], 2);
+        pixel = _mm_insert_epi16(pixel, lut[index[3]], 3), pixel = _mm_insert_epi16(pixel, lut[index[4]], 4);
+        pixel = _mm_insert_epi16(pixel, lut[index[5]], 5), pixel = _mm_insert_epi16(pixel, lut[index[6]], 6);
+        pixel = _mm_insert_epi16(pixel, lut[index[7]], 7);
+        alignas(16) uint16_t spare[8];
+        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
+        if (holes) {
+            const __m128i t = _mm_setr_epi16((short)index[0], (short)index[1], (short)index[2], (short)index[3], (short)index[4],
+                                             (short)index[5], (short)index[6], (short)index[7]);
+            keep = _mm_or_si128(keep, _mm_cmpeq_epi16(t, _mm_setzero_si128()));
+        }
+        if (count < 8 || holes) {
+            if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+            pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+
+// The same from the run's start and step.
+[[gnu::always_inline]] inline void TableRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    __m128i fourU, fourV;
+    const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), Steps4(d.u, &fourU));
+    const __m128i v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), Steps4(d.v, &fourV));
+    TableLanes8(sh, dst, n, u0, v0, fourU, fourV);
+}
+
+// Textured opaque pixels of a 16-bit frame (fogged or not), eight at a
+// time, with the pixel loop's arithmetic: each lane's values step from the
+// run's start as the pixel loop's do, the texels and their palette colours
+// are fetched one by one, and each channel is shaded (texel x m >> 15, at
+// most 255, m the corner colour >> 8, which a perspective segment's steps
+// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
+// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes.
+// Holes (texel 0 of a transparent texture) and lanes past the run keep the
+// frame's pixel.
+template <bool Fog>
+[[gnu::always_inline]] inline void TexturedRun8(const Shader& sh, uint8_t* dst, int64_t n, const Fixed& p, const Fixed& d) {
+    __m128i fourU, fourV, fourC0, fourC1 = _mm_setzero_si128(), fourC2 = _mm_setzero_si128(), fourF = _mm_setzero_si128();
+    const __m128i u0 = _mm_add_epi32(_mm_set1_epi32((int)p.u), Steps4(d.u, &fourU));
+    const __m128i v0 = _mm_add_epi32(_mm_set1_epi32((int)p.v), Steps4(d.v, &fourV));
+    const __m128i c0 = _mm_add_epi32(_mm_set1_epi32(p.c[0]), Steps4((uint32_t)d.c[0], &fourC0));
+    [[maybe_unused]] const __m128i f0 = Fog ? _mm_add_epi32(_mm_set1_epi32(p.f), Steps4((uint32_t)d.f, &fourF)) : _mm_setzero_si128();
+    if (sh.greyLight) {
+        TexturedLanes8<Fog, true>(sh, dst, n, u0, v0, c0, c0, c0, f0, fourU, fourV, fourC0, fourC0, fourC0, fourF);
+    } else {
+        const __m128i c1 = _mm_add_epi32(_mm_set1_epi32(p.c[1]), Steps4((uint32_t)d.c[1], &fourC1));
+        const __m128i c2 = _mm_add_epi32(_mm_set1_epi32(p.c[2]), Steps4((uint32_t)d.c[2], &fourC2));
+        TexturedLanes8<Fog, false>(sh, dst, n, u0, v0, c0, c1, c2, f0, fourU, fourV, fourC0, fourC1, fourC2, fourF);
     }
 }
 #endif
@@ -478,7 +631,13 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             return first >= 0 && first < (256 << 16) && last >= 0 && last < (256 << 16);
         };
         if (n > 1 && inside(c0, dc0) && inside(c1, dc1) && inside(c2, dc2)) {
-            for (int64_t k = 0; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
+            int64_t k = 0;
+#if defined(__SSE2__)
+            if constexpr (!Wide) {
+                if (g_lanes) k = GouraudLanes8(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+            }
+#endif
+            for (; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
                 if constexpr (Wide) {
                     const uint32_t pixel = (c0 >> 16) << 16 | (c1 >> 16) << 8 | c2 >> 16;
                     memcpy(dst, &pixel, 4);
@@ -623,6 +782,14 @@ template <bool Wide>
     const uint32_t uMask = sh.uMask, vMask = sh.vMask, du = d.u, dv = d.v;
     const int32_t log2w = sh.log2w;
     const bool holes = sh.holes;
+#if defined(__SSE2__)
+    if constexpr (!Wide) {
+        if (n >= 4 && g_lanes) {
+            TableRun8(sh, dst, n, p, d);
+            return;
+        }
+    }
+#endif
     uint32_t u = p.u, v = p.v;
     for (int64_t k = 0; k < n; k++, dst += sizeof(Pixel), u += du, v += dv) {
         const uint8_t index = texels[(v >> 16 & vMask) << log2w | (u >> 16 & uMask)];
@@ -633,9 +800,58 @@ template <bool Wide>
 // The table of TableRun for a texture read through `sh` under the corner
 // colour (each channel 0..255, `unit` as it is); filled only for a triangle
 // big enough to pay for it.
+// Each palette colour and its index as four 16-bit lanes (r, g, b, index)
+// for the lane loop of textured runs, made anew whenever the palette's
+// colours are not those it was made from (the program may change them
+// between any two triangles).
+alignas(16) uint64_t g_palLanes[256];
+uint8_t g_palLanesFrom[768];
+bool g_palLanesMade = false;
+const uint64_t* PaletteLanes(const uint8_t* pal) {
+    if (!g_palLanesMade || memcmp(pal, g_palLanesFrom, sizeof g_palLanesFrom) != 0) {
+        memcpy(g_palLanesFrom, pal, sizeof g_palLanesFrom);
+        for (uint64_t i = 0; i < 256; i++)
+            g_palLanes[i] = pal[i * 3] | (uint64_t)pal[i * 3 + 1] << 16 | (uint64_t)pal[i * 3 + 2] << 32 | i << 48;
+        g_palLanesMade = true;
+    }
+    return g_palLanes;
+}
+
 uint16_t g_lut16[256];
 uint32_t g_lut32[256];
 const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
+#if defined(__SSE2__)
+    if (!wide && unit == 128) {
+        // Eight entries at a time: each channel's texel x colour (at most
+        // 255 x 255) >> 7, at most 255.
+        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
+        const __m128i k0 = _mm_set1_epi16((short)colour[0]), k1 = _mm_set1_epi16((short)colour[1]);
+        const __m128i k2 = _mm_set1_epi16((short)colour[2]), full = _mm_set1_epi16(255);
+        for (int32_t i = 0; i < 256; i += 8) {
+            __m128i r, gr, b;
+            if (lanes) {
+                auto two = [&](int j) {
+                    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lanes + j))),
+                                                         reinterpret_cast<const double*>(lanes + j + 1)));
+                };
+                const __m128i p01 = two(i), p23 = two(i + 2), p45 = two(i + 4), p67 = two(i + 6);
+                const __m128i a = _mm_unpacklo_epi16(p01, p23), bb = _mm_unpackhi_epi16(p01, p23);
+                const __m128i c = _mm_unpacklo_epi16(p45, p67), e = _mm_unpackhi_epi16(p45, p67);
+                const __m128i rg03 = _mm_unpacklo_epi16(a, bb), bi03 = _mm_unpackhi_epi16(a, bb);
+                const __m128i rg47 = _mm_unpacklo_epi16(c, e), bi47 = _mm_unpackhi_epi16(c, e);
+                r = _mm_unpacklo_epi64(rg03, rg47), gr = _mm_unpackhi_epi64(rg03, rg47), b = _mm_unpacklo_epi64(bi03, bi47);
+            } else {
+                r = gr = b = _mm_add_epi16(_mm_set1_epi16((short)i), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            }
+            auto level = [&](__m128i t, __m128i k) { return _mm_min_epi16(_mm_srli_epi16(_mm_mullo_epi16(t, k), 7), full); };
+            const __m128i o0 = level(r, k0), o1 = level(gr, k1), o2 = level(b, k2);
+            const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
+                                               _mm_srli_epi16(o2, 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_lut16 + i), pixel);
+        }
+        return g_lut16;
+    }
+#endif
     for (int32_t i = 0; i < 256; i++) {
         int32_t rgb[3] = {i, i, i};
         if (!sh.grey)
@@ -689,6 +905,88 @@ struct Setup {
 };
 
 
+// A corner position kept to a range whose edge products cannot overflow.
+int64_t Place(int32_t v) { return v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v; }
+
+Edge MakeEdge(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
+}
+
+// A corner's interpolated values, each times its 1/z.
+void CornerValues(const _HW3D_VERTEX* v, double out[kAttrs]) {
+    const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
+    out[kW] = w;
+    for (int i = 0; i < 4; i++) out[kRed + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
+    out[kU] = v->reserved[0] * w;
+    out[kV] = v->reserved[1] * w;
+    out[kFog] = (v->reserved[2] & 0xFF) * w;
+}
+
+// Whether depth varies too little across the corners to move any value by
+// more than about one step (a colour or fog level, a quarter texel): the
+// values are then interpolated straight across the screen, a row one run
+// with no divide. Along a line from corner 0 to 1 the perspective value
+// departs from the straight one by at most about
+// (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
+bool Straight(const double (*attr)[kAttrs], int n, bool alphas, bool fogged, double tw, double th, bool tex, bool grey = false) {
+    double wMin = attr[0][kW], wMax = attr[0][kW];
+    for (int k = 1; k < n; k++) wMin = std::min(wMin, attr[k][kW]), wMax = std::max(wMax, attr[k][kW]);
+    const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
+    double most = 0;
+    if (spread > 0) {
+        double z[4] = {1, 1, 1, 1};
+        for (int k = 0; k < n && k < 4; k++) z[k] = 1.0 / attr[k][kW];
+        auto range = [&](int i) {
+            double lo = attr[0][i] * z[0], hi = lo;
+            for (int k = 1; k < n; k++) {
+                const double v = attr[k][i] * z[k];
+                lo = std::min(lo, v), hi = std::max(hi, v);
+            }
+            return hi - lo;
+        };
+        most = grey ? range(kRed) : std::max({range(kRed), range(kGreen), range(kBlue)});  // grey: the three the same
+        if (alphas) most = std::max(most, range(kAlpha));
+        if (fogged) most = std::max(most, range(kFog));
+        if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
+    }
+    return most * spread <= 1.0;
+}
+
+// Values [from, to) of a triangle's corners (each times 1/z unless drawn
+// straight) as planes over the pixels: the corner weights are the opposite
+// edges' values / area (corner 0: edge 1, 1: edge 2, 2: edge 0), an edge's
+// value dx * (py - y0) - dy * (px - x0), so each value is a plane in px and
+// py; planeX is a pixel's step.
+void Planes(const Edge e[3], int64_t area, const double* const attr[3], int from, int to, double* planeX, double* planeY,
+            double* planeC) {
+    const double* weightOf[3] = {attr[2], attr[0], attr[1]};
+    for (int i = from; i < to; i++) {
+        double px = 0, py = 0, pc = 0;
+        for (int k = 0; k < 3; k++) {
+            const double wv = weightOf[k][i];
+            px += (double)-e[k].dy * wv;
+            py += (double)e[k].dx * wv;
+            pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
+        }
+        planeX[i] = px / (double)area * 128.0;
+        planeY[i] = py / (double)area, planeC[i] = pc / (double)area;
+    }
+}
+
+// An edge's bound on the rows from minY on: value(x) = K - S*x with px =
+// 128x + 64, and K grows by 128*dx a row. S > 0 bounds the last pixel by
+// floor((K - t) / S), S < 0 the first by -floor((K - t) / -S); a level
+// edge (S = 0) keeps K - t in `level`, the row empty while it is below 0,
+// and its row step in the walk's dq.
+void StartEdge(const Edge& e, int64_t minY, Walk* walk, int32_t* sign, int64_t* level) {
+    const int64_t kk = e.dx * (minY * 128 + 64 - e.y0) - e.dy * (64 - e.x0) - e.t;
+    *sign = e.dy > 0 ? 1 : e.dy < 0 ? -1 : 0;
+    *level = kk;
+    if (e.dy != 0) walk->Start(kk, 128 * (e.dy > 0 ? e.dy : -e.dy), 128 * e.dx);
+    else walk->dq = 128 * e.dx;
+}
+
 // The rows of one kind of triangle. Cloud: clouds on a 16-bit frame under
 // one grey colour (see CloudRun8), which go straight to their own loop.
 template <bool Tex, bool Fog, int Blend, bool Wide, bool Table, bool Cloud = false>
@@ -703,6 +1001,8 @@ void Rows(Setup& t) {
     [[maybe_unused]] const int32_t cloudShade = t.still.c[0] >> 8;
     const double* planeX = t.planeX;
     const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
+    // Under grey corners a texture's three channels share one shade.
+    const bool blue = (shade && !sh.greyLight) || alphas;
     for (int64_t y = t.minY; y < t.maxY; y++) {
         int64_t first = t.minX, last = t.maxX - 1;
         for (int k = 0; k < 3; k++) {
@@ -782,12 +1082,13 @@ void Rows(Setup& t) {
                     p.c[0] = _mm_cvtsi128_si32(rg), p.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(rg, 4));
                     d.c[0] = _mm_cvtsi128_si32(drg), d.c[1] = _mm_cvtsi128_si32(_mm_srli_si128(drg, 4));
                 }
-                if (shade || alphas) {
+                if (blue) {
                     pair(kBlue);  // and alpha
                     const __m128i ba = fixed(v02), dba = fixed(dv2);
                     if (shade) p.c[2] = _mm_cvtsi128_si32(ba), d.c[2] = _mm_cvtsi128_si32(dba);
                     if (alphas) p.a = _mm_cvtsi128_si32(_mm_srli_si128(ba, 4)), d.a = _mm_cvtsi128_si32(_mm_srli_si128(dba, 4));
                 }
+                if (shade && sh.greyLight) p.c[2] = p.c[0], d.c[2] = d.c[0];
                 if constexpr (Tex) {
                     pair(kU);  // and v
                     const __m128d tex = _mm_add_pd(_mm_min_pd(_mm_max_pd(v02, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)),
@@ -838,52 +1139,101 @@ void Rows(Setup& t) {
 }
 
 #if defined(__SSE2__)
-// The rows of a cloud (see CloudRun8) with no level edge and all of it
-// ahead of the eye: one edge bounds each row on the right, one on the left,
-// the third on one side or the other, and each segment's values are worked
-// out two at a time, (1/z, alpha) and (u, v). What the rows need is held in
-// locals: the frame's
-// stores could otherwise alias the triangle's state.
-void CloudRows(Setup& t) {
+// Rows of the tallest frame, and each row's first and last pixel for the
+// rows of CloudRows and TexRows.
+constexpr int32_t kMaxRows = 1024;
+alignas(16) int32_t g_rowBounds[kMaxRows][4];
+
+// Each row's first and last pixel of a triangle with no level edge from
+// row minY on (see CloudRows: one edge bounds each row on the right, one on
+// the left, the third on one side or the other), into g_rowBounds: the
+// three edges stepped together in 32-bit lanes (q + dq + carry and the
+// remainder's carry, with no branch) where no walk's values can leave 30
+// bits over the rows, else one by one. The triangle's rows.
+int32_t TriangleBounds(const Setup& t) {
     int right = -1, left = -1, third = -1;
     for (int k = 0; k < 3; k++) {
         if (t.dySign[k] > 0 && right < 0) right = k;
         else if (t.dySign[k] < 0 && left < 0) left = k;
         else third = k;
     }
-    Walk r = t.walk[right], l = t.walk[left], o = t.walk[third];
+    const int32_t rows = (int32_t)std::min<int64_t>(t.maxY - t.minY, kMaxRows);
+    const int64_t minX = t.minX, maxX = t.maxX - 1;
     const bool thirdRight = t.dySign[third] > 0;
-    const int64_t minX = t.minX, maxX = t.maxX - 1, minY = t.minY, maxY = t.maxY;
-    const double* planeX = t.planeX;
-    const bool affine = t.affine;
-    // One alpha at every corner: its lane is that alpha, its step 0.
-    const __m128i keep = t.sameAlpha ? _mm_setr_epi32(-1, -1, 0, -1) : _mm_set1_epi32(-1);
-    const __m128i still = t.sameAlpha ? _mm_setr_epi32(0, 0, t.still.a, 0) : _mm_setzero_si128();
-    const Shader& sh = t.sh;
-    const uint8_t* const texels = sh.texels;
-    const uint32_t uMask = sh.uMask, vMask = sh.vMask;
-    const int32_t log2w = sh.log2w, m = t.still.c[0] >> 8;
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const uint8_t* const end = pixels + pitch * (size_t)g.height;
-    // The planes two at a time: (1/z, alpha) and (u, v), with the same
-    // arithmetic as Rows, so the same pixels.
-    const __m128d cWA = _mm_setr_pd(t.planeC[kW], t.planeC[kAlpha]), cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]);
-    const __m128d yWA = _mm_setr_pd(t.planeY[kW], t.planeY[kAlpha]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
-    const __m128d xWA = _mm_setr_pd(planeX[kW], planeX[kAlpha]), xUV = _mm_setr_pd(planeX[kU], planeX[kV]);
-    const __m128d hWA = _mm_mul_pd(xWA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
-    const __m128d sWA = _mm_setr_pd(0.0, t.scale[kAlpha]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
-    const __m128d wx = _mm_set1_pd(planeX[kW]);
-    for (int64_t y = minY; y < maxY; y++) {
+    const Walk* w[3] = {&t.walk[left], &t.walk[right], &t.walk[third]};
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    bool fits = true;
+    for (const Walk* k : w) fits = fits && k->d < kLimit && std::abs(k->q) + (std::abs(k->dq) + 1) * rows < kLimit;
+    if (fits) {
+        // Lanes (left, right, third): a left edge bounds the first pixel by -q.
+        const __m128i flip = _mm_setr_epi32(-1, 0, thirdRight ? 0 : -1, 0);
+        __m128i q = _mm_setr_epi32((int)w[0]->q, (int)w[1]->q, (int)w[2]->q, 0);
+        __m128i rem = _mm_setr_epi32((int)w[0]->r, (int)w[1]->r, (int)w[2]->r, 0);
+        const __m128i dr = _mm_setr_epi32((int)w[0]->dr, (int)w[1]->dr, (int)w[2]->dr, 0);
+        const __m128i dq = _mm_setr_epi32((int)w[0]->dq, (int)w[1]->dq, (int)w[2]->dq, 0);
+        const __m128i below = _mm_setr_epi32((int)(w[0]->d - 1), (int)(w[1]->d - 1), (int)(w[2]->d - 1), 0);
+        const __m128i div = _mm_setr_epi32((int)w[0]->d, (int)w[1]->d, (int)w[2]->d, 1);
+        for (int32_t i = 0; i < rows; i++) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i]), _mm_sub_epi32(_mm_xor_si128(q, flip), flip));
+            rem = _mm_add_epi32(rem, dr);
+            const __m128i carry = _mm_cmpgt_epi32(rem, below);
+            rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
+            q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+        }
+        // Kept to the clip, the third lane bounding its side.
+        const int32_t x0 = (int32_t)minX, x1 = (int32_t)maxX;
+        for (int32_t i = 0; i < rows; i++) {
+            int32_t* b = g_rowBounds[i];
+            int32_t first = b[0] > x0 ? b[0] : x0, last = b[1] < x1 ? b[1] : x1;
+            if (thirdRight) last = b[2] < last ? b[2] : last;
+            else first = b[2] > first ? b[2] : first;
+            b[0] = first, b[1] = last;
+        }
+        return rows;
+    }
+    Walk l = *w[0], r = *w[1], o = *w[2];
+    for (int32_t i = 0; i < rows; i++) {
         int64_t first = std::max(minX, -l.q), last = std::min(maxX, r.q);
         if (thirdRight) last = std::min(last, o.q);
         else first = std::max(first, -o.q);
         r.Next(), l.Next(), o.Next();
-        if (first > last) continue;
-        uint8_t* row = pixels + (size_t)y * pitch;
-        const __m128d py = _mm_set1_pd((double)(y * 128 + 64));
-        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, py)), hWA);
-        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, py)), hUV);
+        g_rowBounds[i][0] = (int32_t)first, g_rowBounds[i][1] = (int32_t)std::max(last, first - 1);
+    }
+    return rows;
+}
+
+// A cloud triangle's texture and shade as its rows read them.
+struct CloudTexture {
+    const uint8_t* texels;
+    uint32_t uMask, vMask;
+    int32_t log2w, m;
+    const uint8_t* end;  // the frame's end
+};
+
+// A cloud triangle's planes two at a time, (1/z, alpha) and (u, v), as its
+// rows read them (see CloudRows).
+struct CloudPlanes {
+    __m128d cWA, yWA, xWA, hWA, cUV, yUV, xUV, hUV, sWA, sUV, wx;
+    __m128i keep, still;  // one alpha at every corner: its lane is that alpha, its step 0
+    bool affine;
+    void Set(const double* planeX, const double* planeY, const double* planeC, double scaleU, double scaleV, bool straight,
+             bool sameAlpha, int32_t alpha) {
+        cWA = _mm_setr_pd(planeC[kW], planeC[kAlpha]), cUV = _mm_setr_pd(planeC[kU], planeC[kV]);
+        yWA = _mm_setr_pd(planeY[kW], planeY[kAlpha]), yUV = _mm_setr_pd(planeY[kU], planeY[kV]);
+        xWA = _mm_setr_pd(planeX[kW], planeX[kAlpha]), xUV = _mm_setr_pd(planeX[kU], planeX[kV]);
+        hWA = _mm_mul_pd(xWA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+        sWA = _mm_setr_pd(0.0, 65536.0), sUV = _mm_setr_pd(scaleU, scaleV);
+        wx = _mm_set1_pd(planeX[kW]);
+        keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, -1) : _mm_set1_epi32(-1);
+        still = sameAlpha ? _mm_setr_epi32(0, 0, alpha, 0) : _mm_setzero_si128();
+        affine = straight;
+    }
+    // Pixels first..last of a row whose pixel centres lie at height py
+    // (1/128 pixel), with the same arithmetic as Rows, so the same pixels.
+    [[gnu::always_inline]] inline void Run(uint8_t* row, int64_t first, int64_t last, double py, const CloudTexture& k) const {
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, pyy)), hWA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
         for (int64_t x = first; x <= last;) {
             const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
             // One divide a segment, as in Rows.
@@ -912,10 +1262,484 @@ void CloudRows(Setup& t) {
             const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
             const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
             const __m128i four = _mm_slli_epi32(step, 2);
-            CloudLanes8(row + x * 2, count, texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
-                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), uMask, vMask,
-                        log2w, m, end);
+            CloudLanes8(row + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
+                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask,
+                        k.log2w, k.m, k.end);
             x += count;
+        }
+    }
+};
+
+// The rows of a cloud (see CloudRun8) with no level edge and all of it
+// ahead of the eye: every row's bounds first (see TriangleBounds), then
+// each row's segments, their values worked out two at a time, (1/z, alpha)
+// and (u, v). What the rows need is held in locals: the frame's stores
+// could otherwise alias the triangle's state.
+void CloudRows(Setup& t) {
+    const int32_t rows = TriangleBounds(t);
+    const int64_t minY = t.minY;
+    CloudPlanes planes;
+    planes.Set(t.planeX, t.planeY, t.planeC, t.scale[kU], t.scale[kV], t.affine, t.sameAlpha, t.still.a);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const CloudTexture k = {t.sh.texels, t.sh.uMask, t.sh.vMask, t.sh.log2w, t.still.c[0] >> 8, pixels + pitch * (size_t)g.height};
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+        if (first > last) continue;
+        const int64_t y = minY + i;
+        planes.Run(pixels + (size_t)y * pitch, first, last, (double)(y * 128 + 64), k);
+    }
+}
+// The rows of a textured opaque triangle on a 16-bit frame (the terrain),
+// shaded under grey corners (see TexturedLanes8), fogged or not, or read
+// through a texel table (see TableLanes8), with no level edge and all of
+// it ahead of the eye: every row's bounds first (see TriangleBounds), then
+// each segment's texel position, shade and fog worked out two at a time
+// with the arithmetic of Rows (so the same values) and turned into lanes
+// by a transposition.
+enum TexKind { kShaded, kFogged, kTable };
+template <TexKind Kind>
+void TexRows(Setup& t) {
+    constexpr bool Fog = Kind == kFogged;
+    const int32_t rows = TriangleBounds(t);
+    const int64_t minY = t.minY;
+    const bool affine = t.affine;
+    const Shader sh = t.sh;
+    // Lanes (u, v, shade, fog): a shade the same at every corner is that
+    // shade with no step; without fog its lane is not read.
+    const __m128i keep = _mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, Fog ? -1 : 0);
+    const __m128i still = _mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const __m128d cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
+    const __m128d xUV = _mm_setr_pd(t.planeX[kU], t.planeX[kV]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
+    const __m128d cCF = _mm_setr_pd(t.planeC[kRed], t.planeC[kFog]), yCF = _mm_setr_pd(t.planeY[kRed], t.planeY[kFog]);
+    const __m128d xCF = _mm_setr_pd(t.planeX[kRed], t.planeX[kFog]), sCF = _mm_setr_pd(t.scale[kRed], t.scale[kFog]);
+    const __m128d hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5)), hCF = _mm_mul_pd(xCF, _mm_set1_pd(0.5));
+    const __m128d wx = _mm_set1_pd(xW);
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+        if (first > last) continue;
+        const int64_t y = minY + i;
+        uint8_t* row = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        const __m128d cf = _mm_add_pd(_mm_add_pd(cCF, _mm_mul_pd(yCF, pyy)), hCF);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in Rows.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d vcf = _mm_mul_pd(_mm_add_pd(cf, _mm_mul_pd(xCF, mid)), inv);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d dcf = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xCF, _mm_mul_pd(vcf, wx)), inv), sCF);
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            const __m128d scf = _mm_sub_pd(_mm_mul_pd(vcf, sCF), _mm_mul_pd(dcf, halves));
+            auto fixed = [](__m128d v) {
+                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
+            };
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), keep);
+            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+            const __m128i four = _mm_slli_epi32(step, 2);
+            const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
+            // The shade at the segment's ends (it runs straight between).
+            const int64_t shadeFirst = _mm_cvtsi128_si32(_mm_shuffle_epi32(start, 0xAA));
+            const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(step, 0xAA));
+            const bool narrow = shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
+            if constexpr (Kind == kTable) {
+                TableLanes8(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                            _mm_shuffle_epi32(four, 0x55));
+            } else {
+                TexturedLanes8<Fog, true>(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                          _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
+                                          _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), fourC,
+                                          fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
+            }
+            x += count;
+        }
+    }
+}
+
+// What the rows of a cloud quad need (see FillCloudQuad): each row's first
+// and last pixel and its split (the pixels left of it lie in the left
+// triangle), and the planes: those of the triangle on each side.
+struct QuadSetup {
+    int64_t minY, minX, maxX;  // maxX the last column
+    int32_t rows;
+    // Each row's first pixel, last pixel and split, before they are kept
+    // to the columns minX..maxX (the split to one outside them).
+    alignas(16) int32_t row[kMaxRows][4];
+    bool onePlane;  // 1/z and the texel position: one plane over both sides (the left one's)
+    bool affine;    // of the whole quad, when onePlane
+    struct Side {
+        bool affine, sameAlpha;
+        int32_t alpha;
+        double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
+    } side[2];      // left, right
+    double scaleU, scaleV;
+    CloudTexture texture;
+};
+QuadSetup g_quad;
+
+// The rows of a cloud quad whose corners lie in one plane: each one run,
+// with the alpha of both triangles in lanes (u, v, left a, right a), the
+// pixels left of the split taking the left one's.
+[[gnu::noinline]] void CloudQuadOnePlane(const QuadSetup& q) {
+    constexpr int64_t kBeyond = 1 << 20;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    const CloudTexture k = q.texture;
+    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
+    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
+    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
+    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
+    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
+    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
+    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in Rows.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            // Starts (u, v, left a, right a) and steps in lanes, then the
+            // first four pixels' values turned into a lane each.
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), keep);
+            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+            const __m128i four = _mm_slli_epi32(step, 2);
+            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
+            CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                              _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                              _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, k.end, _mm_unpackhi_epi64(t2, t3),
+                              _mm_shuffle_epi32(four, 0xFF), at);
+            x += count;
+        }
+    }
+}
+
+#if defined(KRX_WIDE_LANES)
+// Lanes 0..n-1 of sixteen 16-bit lanes set, for n from 0 to 16.
+struct Lanes16 {
+    alignas(32) uint16_t mask[17][16];
+    constexpr Lanes16() : mask{} {
+        for (int n = 0; n <= 16; n++)
+            for (int i = 0; i < 16; i++) mask[n][i] = i < n ? 0xFFFF : 0;
+    }
+};
+constexpr Lanes16 kLanes16{};
+
+[[gnu::always_inline]] KRX_AVX2 inline __m256i Div255x16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16((short)0x8081)), 7);
+}
+
+[[gnu::always_inline]] KRX_AVX2 inline __m256i Places16(__m256i u, __m256i v, __m256i uMask, __m256i vMask, __m128i rowShift) {
+    return _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vMask), rowShift),
+                           _mm256_and_si256(_mm256_srli_epi32(u, 16), uMask));
+}
+
+// CloudLanes8<true> sixteen pixels at a time: the values' lanes for pixels
+// 0..7 (u, v, the left triangle's alpha a and the right one's b) and their
+// steps across eight pixels; the lanes from `split` on take b.
+[[gnu::always_inline]] KRX_AVX2 inline void CloudLanes16(uint8_t* dst, int64_t n, const uint8_t* texels, __m256i u0, __m256i v0,
+                                                          __m256i a0, __m256i b0, __m256i eightU, __m256i eightV, __m256i eightA,
+                                                          __m256i eightB, uint32_t uMask, uint32_t vMask, int32_t log2w, int32_t m,
+                                                          const uint8_t* end, int32_t split) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(255);
+    const __m256i mul = _mm256_set1_epi16((short)(uint16_t)m);
+    const __m256i uLanes = _mm256_set1_epi32((int)uMask), vLanes = _mm256_set1_epi32((int)vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(log2w);
+    const __m256i low = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), high = _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15);
+    __m256i left = _mm256_set1_epi32(split);  // split less each lane's place
+    for (int64_t k = 0; k < n; k += 16, dst += 32) {
+        const int64_t count = std::min<int64_t>(16, n - k);
+        const __m256i u1 = _mm256_add_epi32(u0, eightU), v1 = _mm256_add_epi32(v0, eightV);
+        const __m256i a1 = _mm256_add_epi32(a0, eightA), b1 = _mm256_add_epi32(b0, eightB);
+        alignas(32) uint32_t at[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(u0, v0, uLanes, vLanes, rowShift));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(u1, v1, uLanes, vLanes, rowShift));
+        __m128i tl = _mm_cvtsi32_si128(texels[at[0]]), th = _mm_cvtsi32_si128(texels[at[8]]);
+        tl = _mm_insert_epi16(tl, texels[at[1]], 1), th = _mm_insert_epi16(th, texels[at[9]], 1);
+        tl = _mm_insert_epi16(tl, texels[at[2]], 2), th = _mm_insert_epi16(th, texels[at[10]], 2);
+        tl = _mm_insert_epi16(tl, texels[at[3]], 3), th = _mm_insert_epi16(th, texels[at[11]], 3);
+        tl = _mm_insert_epi16(tl, texels[at[4]], 4), th = _mm_insert_epi16(th, texels[at[12]], 4);
+        tl = _mm_insert_epi16(tl, texels[at[5]], 5), th = _mm_insert_epi16(th, texels[at[13]], 5);
+        tl = _mm_insert_epi16(tl, texels[at[6]], 6), th = _mm_insert_epi16(th, texels[at[14]], 6);
+        tl = _mm_insert_epi16(tl, texels[at[7]], 7), th = _mm_insert_epi16(th, texels[at[15]], 7);
+        const __m256i t = _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
+        // Each pixel's alpha from its side, (int32) a >> 16 kept to 0..255
+        // (the pack works within each half: the quarters put back in order).
+        const __m256i aLow = _mm256_blendv_epi8(b0, a0, _mm256_cmpgt_epi32(left, low));
+        const __m256i aHigh = _mm256_blendv_epi8(b1, a1, _mm256_cmpgt_epi32(left, high));
+        __m256i at16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_srai_epi32(aLow, 16), _mm256_srai_epi32(aHigh, 16)), 0xD8);
+        at16 = _mm256_min_epi16(_mm256_max_epi16(at16, zero), full);
+        u0 = _mm256_add_epi32(u1, eightU), v0 = _mm256_add_epi32(v1, eightV);
+        a0 = _mm256_add_epi32(a1, eightA), b0 = _mm256_add_epi32(b1, eightB);
+        left = _mm256_sub_epi32(left, _mm256_set1_epi32(16));
+        const __m256i alpha = Div255x16(_mm256_mullo_epi16(at16, t));
+        const __m256i rest = _mm256_sub_epi16(full, alpha);
+        const __m256i lo = _mm256_mullo_epi16(t, mul), hi = _mm256_mulhi_epu16(t, mul);
+        const __m256i o = _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
+        const __m256i shade = _mm256_mullo_epi16(o, alpha);
+        alignas(32) uint16_t spare[16];
+        uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+        const __m256i r = _mm256_and_si256(_mm256_srli_epi16(old, 8), _mm256_set1_epi16(0xF8));
+        const __m256i gr = _mm256_and_si256(_mm256_srli_epi16(old, 3), _mm256_set1_epi16(0xFC));
+        const __m256i b = _mm256_and_si256(_mm256_slli_epi16(old, 3), _mm256_set1_epi16(0xF8));
+        const __m256i nr = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(r, rest)));
+        const __m256i ng = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(gr, rest)));
+        const __m256i nb = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(b, rest)));
+        const __m256i packed =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(nr, _mm256_set1_epi16(0xF8)), 8),
+                                             _mm256_slli_epi16(_mm256_and_si256(ng, _mm256_set1_epi16(0xFC)), 3)),
+                            _mm256_srli_epi16(nb, 3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), packed);
+        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+    }
+}
+
+[[gnu::always_inline]] KRX_AVX2 inline __m128d Fixed2(__m128d v) {
+    return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
+}
+
+// CloudQuadOnePlane sixteen pixels at a time: the same values, each lane's
+// stepped from the segment's start as there.
+[[gnu::noinline]] KRX_AVX2 void CloudQuadOnePlane16(const QuadSetup& q) {
+    constexpr int64_t kBeyond = 1 << 20;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    const CloudTexture k = q.texture;
+    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
+    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
+    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
+    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
+    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
+    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
+    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            // One divide a segment, as in CloudQuadOnePlane.
+            const double half = (double)(count - 1) * 0.5;
+            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
+            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
+            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+            const __m128d tex =
+                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            // Starts (u, v, left a, right a) and steps; lane j of each value
+            // is its start plus j steps.
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(Fixed2(sa))), keep), still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(Fixed2(duv)), _mm_cvttpd_epi32(Fixed2(da))), keep);
+            const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
+            const __m256i su = _mm256_shuffle_epi32(starts, 0x00), sv = _mm256_shuffle_epi32(starts, 0x55);
+            const __m256i sl = _mm256_shuffle_epi32(starts, 0xAA), sr = _mm256_shuffle_epi32(starts, 0xFF);
+            const __m256i du = _mm256_shuffle_epi32(steps, 0x00), dv = _mm256_shuffle_epi32(steps, 0x55);
+            const __m256i dl = _mm256_shuffle_epi32(steps, 0xAA), dr = _mm256_shuffle_epi32(steps, 0xFF);
+            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
+            CloudLanes16(line + x * 2, count, k.texels, _mm256_add_epi32(su, _mm256_mullo_epi32(lanes, du)),
+                         _mm256_add_epi32(sv, _mm256_mullo_epi32(lanes, dv)), _mm256_add_epi32(sl, _mm256_mullo_epi32(lanes, dl)),
+                         _mm256_add_epi32(sr, _mm256_mullo_epi32(lanes, dr)), _mm256_slli_epi32(du, 3), _mm256_slli_epi32(dv, 3),
+                         _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end, at);
+            x += count;
+        }
+    }
+}
+#endif
+
+// The rows of a cloud quad whose corners lie off one plane: on each row the
+// left triangle's pixels as one run and the right one's as another, each
+// as CloudRows draws it (the same pixels as the triangles).
+[[gnu::noinline]] void CloudQuadTwoPlanes(const QuadSetup& q) {
+    CloudPlanes left, right;
+    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+    left.Set(l.planeX, l.planeY, l.planeC, q.scaleU, q.scaleV, l.affine, l.sameAlpha, l.alpha);
+    right.Set(r.planeX, r.planeY, r.planeC, q.scaleU, q.scaleV, r.affine, r.sameAlpha, r.alpha);
+    const CloudTexture k = q.texture;
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const int64_t minX = q.minX, maxX = q.maxX;
+    for (int32_t i = 0; i < q.rows; i++) {
+        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
+        if (first > last) continue;
+        const int64_t split = q.row[i][2];
+        const int64_t y = q.minY + i;
+        uint8_t* const line = pixels + (size_t)y * pitch;
+        const double py = (double)(y * 128 + 64);
+        if (first < split) left.Run(line, first, std::min(last, split - 1), py, k);
+        if (split <= last) right.Run(line, std::max(first, split), last, py, k);
+    }
+}
+
+// Rows of a band of a cloud quad (see QuadBounds): each row's record from
+// the walks l and r and the diagonal's (on the right of the first
+// triangle, sign 1: the split is q + 1; on its left, -1: -q), the three
+// stepped at once in 32-bit lanes: q + dq + carry and the remainder's
+// carry, with no branch. False, writing nothing, where a walk's values
+// could leave 30 bits over the band.
+bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32_t (*row)[4], int32_t rows) {
+    Walk& d = *diagonal;
+    const Walk* w[3] = {&l, &r, &d};
+    constexpr int64_t kLimit = int64_t(1) << 30;
+    for (const Walk* k : w) {
+        const int64_t reach = (std::abs(k->dq) + 1) * rows;
+        if (k->d >= kLimit || std::abs(k->q) + reach >= kLimit) return false;
+    }
+    // Record (-l.q, r.q, split) as (q ^ flip) - flip + bias.
+    const __m128i flip = _mm_setr_epi32(-1, 0, sign < 0 ? -1 : 0, 0), bias = _mm_setr_epi32(0, 0, sign > 0 ? 1 : 0, 0);
+    __m128i q = _mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0), rem = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
+    const __m128i dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0), dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0);
+    const __m128i below = _mm_setr_epi32((int)(l.d - 1), (int)(r.d - 1), (int)(d.d - 1), 0);
+    const __m128i div = _mm_setr_epi32((int)l.d, (int)r.d, (int)d.d, 1);
+    for (int32_t i = 0; i < rows; i++) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(row[i]), _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(q, flip), flip), bias));
+        rem = _mm_add_epi32(rem, dr);
+        const __m128i carry = _mm_cmpgt_epi32(rem, below);
+        rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
+        q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    }
+    // The diagonal, on from the band.
+    alignas(16) int32_t out[4], left[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
+    _mm_store_si128(reinterpret_cast<__m128i*>(left), rem);
+    d.q = out[2], d.r = left[2];
+    return true;
+}
+
+// Each row's bounds and split (see QuadSetup) for a strictly convex quad
+// whose outer edges run one way round, from minY to maxY. Between two
+// corners' heights one edge bounds the rows on the left and one on the
+// right (the quad is convex: the others' bounds lie outside theirs), so
+// only those two and the diagonal are walked; a row through a corner's
+// height takes every edge's bound, as the triangles would. The diagonal:
+// where the first triangle's edge along it (q2 -> q0) bounds that triangle
+// on the right, the first triangle is the left one; a level diagonal gives
+// each row to one triangle (the first while K - t is not below 0).
+void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, QuadSetup* q) {
+    Walk diag{};
+    int32_t diagSign;
+    int64_t diagLevel;
+    StartEdge(diagonal, minY, &diag, &diagSign, &diagLevel);
+    const int64_t minX = q->minX, maxX = q->maxX;
+    auto split = [&]() {
+        int64_t at;
+        if (diagSign > 0) at = diag.q + 1, diag.Next();
+        else if (diagSign < 0) at = -diag.q, diag.Next();
+        else at = diagLevel >= 0 ? maxX + 1 : minX - 1, diagLevel += diag.dq;
+        return (int32_t)std::clamp<int64_t>(at, minX - 1, maxX + 1);  // past the row's ends it is as good as at them
+    };
+    auto record = [&](int64_t y, int64_t from, int64_t to, int32_t at) {
+        int32_t* r = q->row[y - minY];
+        r[0] = (int32_t)std::clamp<int64_t>(from, minX, maxX + 1), r[1] = (int32_t)std::clamp<int64_t>(to, minX - 1, maxX), r[2] = at;
+    };
+    const int64_t corner[4] = {edge[0].y0, edge[1].y0, edge[2].y0, edge[3].y0};
+    for (int64_t y = minY; y < maxY;) {
+        const int64_t py = y * 128 + 64;
+        if (py == corner[0] || py == corner[1] || py == corner[2] || py == corner[3]) {
+            // Every edge's bound, straight from its value on this row.
+            int64_t from = minX, to = maxX;
+            for (int k = 0; k < 4; k++) {
+                const Edge& e = edge[k];
+                const int64_t v = e.dx * (py - e.y0) - e.dy * (64 - e.x0) - e.t;
+                if (e.dy > 0) to = std::min(to, FloorDiv(v, 128 * e.dy));
+                else if (e.dy < 0) from = std::max(from, -FloorDiv(v, -128 * e.dy));
+                else if (v < 0) to = from - 1;
+            }
+            record(y, from, to, split());
+            y++;
+            continue;
+        }
+        // The edges whose heights hold this row's, and the rows above the
+        // next corner's height.
+        int pick[2] = {-1, -1};
+        int64_t next = INT64_MAX;
+        for (int k = 0; k < 4; k++) {
+            const Edge& e = edge[k];
+            const int64_t top = std::min(e.y0, e.y0 + e.dy), bottom = std::max(e.y0, e.y0 + e.dy);
+            if (e.dy != 0 && top < py && py < bottom) pick[e.dy > 0] = k;
+            if (corner[k] > py) next = std::min(next, corner[k]);
+        }
+        const int64_t stop = next == INT64_MAX ? maxY : std::min(maxY, FloorDiv(next - 64 + 127, 128));
+        if (pick[0] < 0 || pick[1] < 0) {
+            for (; y < stop; y++) record(y, 1, 0, split());  // above or below the quad
+            continue;
+        }
+        Walk l{}, r{};
+        int32_t sign;
+        int64_t level;
+        StartEdge(edge[pick[0]], y, &l, &sign, &level);
+        StartEdge(edge[pick[1]], y, &r, &sign, &level);
+        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, q->row + (y - minY), (int32_t)(stop - y))) {
+            y = stop;
+            continue;
+        }
+        for (; y < stop; y++) {
+            record(y, -l.q, r.q, split());
+            l.Next(), r.Next();
         }
     }
 }
@@ -941,14 +1765,14 @@ RowsFn PickRows(bool tex, bool fog, int blend, bool wide) {
 void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const Fill& fill) {
     if (!g.pixels || !a || !b || !c) return;
     if (fill.texture && !fill.texture->pixels) return;
-    // Kept to a range whose edge products cannot overflow.
-    auto cl = [](int32_t v) -> int64_t { return v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v; };
-    int64_t area = ((int64_t)cl(b->x) - cl(a->x)) * (cl(c->y) - cl(a->y)) - ((int64_t)cl(b->y) - cl(a->y)) * (cl(c->x) - cl(a->x));
+    int64_t area = (Place(b->x) - Place(a->x)) * (Place(c->y) - Place(a->y)) - (Place(b->y) - Place(a->y)) * (Place(c->x) - Place(a->x));
     if (area == 0) return;
     // Turned to run one way round, so that an edge two triangles share is
     // walked in opposite directions and its pixels go to one of them only.
     if (area < 0) std::swap(b, c), area = -area;
-    const int64_t ax = cl(a->x), ay = cl(a->y), bx = cl(b->x), by = cl(b->y), cx = cl(c->x), cy = cl(c->y);
+    // Blended by corner alphas that are all 0: every pixel stays as it is.
+    if (fill.alpha == 256 && ((a->colour | b->colour | c->colour) >> 24) == 0) return;
+    const int64_t ax = Place(a->x), ay = Place(a->y), bx = Place(b->x), by = Place(b->y), cx = Place(c->x), cy = Place(c->y);
     Setup t;
     {
         int32_t x1, y1, x2, y2;
@@ -959,74 +1783,26 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         t.minY = std::max<int64_t>(lo(ay, by, cy), y1), t.maxY = std::min<int64_t>(hi(ay, by, cy), y2);
         if (t.minX >= t.maxX || t.minY >= t.maxY) return;
     }
-    auto edge = [](int64_t x0, int64_t y0, int64_t x1e, int64_t y1e) {
-        int64_t dx = x1e - x0, dy = y1e - y0;
-        return Edge{dx, dy, x0, y0, (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1};
-    };
-    const Edge e[3] = {edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)};
+    const Edge e[3] = {MakeEdge(ax, ay, bx, by), MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay)};
 
-    // Each attribute times 1/z at the corners, and its plane over the
-    // pixels: the corner weights are the opposite edges' values / area
-    // (a: edge 1, b: edge 2, c: edge 0).
-    const _HW3D_VERTEX* corner[3] = {a, b, c};
+    // Each value times 1/z at the corners, and its plane over the pixels.
     double attr[3][kAttrs];
-    for (int k = 0; k < 3; k++) {
-        const _HW3D_VERTEX* v = corner[k];
-        const double w = v->z > 0 ? 65536.0 / v->z : 1.0;
-        attr[k][kW] = w;
-        for (int i = 0; i < 4; i++) attr[k][kRed + i] = (double)(v->colour >> (8 * i) & 0xFF) * w;
-        attr[k][kU] = v->reserved[0] * w;
-        attr[k][kV] = v->reserved[1] * w;
-        attr[k][kFog] = (v->reserved[2] & 0xFF) * w;
-    }
-    // Where depth varies too little across the triangle to move any value
-    // by more than about one step (a colour or fog level, a quarter texel),
-    // the values are interpolated straight across the screen: a row is one
-    // run with no divide. Along a line from corner 0 to 1 the perspective
-    // value departs from the straight one by at most about
-    // (a1 - a0) (w1 - w0) / (2 (w0 + w1)).
+    CornerValues(a, attr[0]), CornerValues(b, attr[1]), CornerValues(c, attr[2]);
     const bool fogged = fill.alpha < 0 && (a->reserved[2] | b->reserved[2] | c->reserved[2]) & 0xFF;
     const _HW3D_TEXTURE* tex = fill.texture;
     const int32_t log2w = tex ? tex->log2Width & 15 : 0, log2h = tex ? tex->log2Height & 15 : 0;
     const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
     const int blend = fill.alpha == 256 ? 2 : (fill.alpha >= 0 && fill.alpha < 255) ? 1 : 0;
-    {
-        const double wMin = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
-        const double wMax = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
-        const double spread = (wMax - wMin) / (2.0 * (wMax + wMin));
-        double most = 0;
-        if (spread > 0) {
-            const double z0 = 1.0 / attr[0][kW], z1 = 1.0 / attr[1][kW], z2 = 1.0 / attr[2][kW];
-            auto range = [&](int i) {
-                const double v0 = attr[0][i] * z0, v1 = attr[1][i] * z1, v2 = attr[2][i] * z2;
-                return std::max({v0, v1, v2}) - std::min({v0, v1, v2});
-            };
-            most = std::max({range(kRed), range(kGreen), range(kBlue)});
-            if (blend == 2) most = std::max(most, range(kAlpha));
-            if (fogged) most = std::max(most, range(kFog));
-            if (tex) most = std::max({most, range(kU) * tw * (4.0 / 65536.0), range(kV) * th * (4.0 / 65536.0)});
-        }
-        t.affine = most * spread <= 1.0;
-    }
+    auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
+    const bool greyCorners = grey(a->colour) && grey(b->colour) && grey(c->colour);
+    t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr, greyCorners);
     if (t.affine)
         for (auto& k : attr) {
             for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
             k[kW] = 1.0;
         }
-    const double* weightOf[3] = {attr[2], attr[0], attr[1]};  // edge k weighs the corner opposite it
-    // attribute(px, py) = sum over edges of value_k(px, py) * weightOf[k] / area,
-    // value_k = dx*(py - y0) - dy*(px - x0): planes in px and py.
-    for (int i = 0; i < kAttrs; i++) {
-        double px = 0, py = 0, pc = 0;
-        for (int k = 0; k < 3; k++) {
-            const double wv = weightOf[k][i];
-            px += (double)-e[k].dy * wv;
-            py += (double)e[k].dx * wv;
-            pc += ((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0) * wv;
-        }
-        t.planeX[i] = px / (double)area * 128.0;  // a pixel's step
-        t.planeY[i] = py / (double)area, t.planeC[i] = pc / (double)area;
-    }
+    const double* const corners[3] = {attr[0], attr[1], attr[2]};
+    Planes(e, area, corners, 0, kAttrs, t.planeX, t.planeY, t.planeC);
 
     const uint8_t* pal = g.shared.palette;
     Shader& sh = t.sh;
@@ -1041,6 +1817,8 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     sh.alpha = fill.alpha;
     for (int i = 0; i < 3; i++) sh.fog[i] = g.colour[i];
     sh.lut = nullptr;
+    sh.palLanes = nullptr;
+    sh.greyLight = tex && greyCorners;
     const bool wide = g.bytes == 4;
     RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
@@ -1050,6 +1828,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
         rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
     }
+    if (tex && !sh.lut && !sh.grey && blend == 0 && !wide && g_lanes) sh.palLanes = PaletteLanes(pal);
 #if defined(__SSE2__)
     // Clouds under one grey colour on a 16-bit frame (the shade's factor
     // is worked out below, once the corners' colour is known).
@@ -1078,16 +1857,7 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
             t.perY[j] = whole(t.planeY[i] * 128.0 * k, 281474976710656.0);
         }
     }
-    // Each edge's bound on a row: value(x) = K - S*x with px = 128x + 64,
-    // and K grows by 128*dx a row. S > 0 bounds the last pixel by
-    // floor((K - t) / S), S < 0 the first by -floor((K - t) / -S).
-    for (int k = 0; k < 3; k++) {
-        const int64_t kk = e[k].dx * (t.minY * 128 + 64 - e[k].y0) - e[k].dy * (64 - e[k].x0) - e[k].t;
-        t.dySign[k] = e[k].dy > 0 ? 1 : e[k].dy < 0 ? -1 : 0;
-        t.level[k] = kk;
-        if (e[k].dy != 0) t.walk[k].Start(kk, 128 * (e[k].dy > 0 ? e[k].dy : -e[k].dy), 128 * e[k].dx);
-        else t.walk[k].dq = 128 * e[k].dx;
-    }
+    for (int k = 0; k < 3; k++) StartEdge(e[k], t.minY, &t.walk[k], &t.dySign[k], &t.level[k]);
 
     // Values the same at every corner stay put: they are worked out once,
     // and a row evaluates only the planes it needs.
@@ -1107,9 +1877,160 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
         rows = ahead && sloped ? CloudRows : Rows<true, false, 2, false, false, true>;
     }
+    if (tex && blend == 0 && !wide && (sh.lut || sh.greyLight) && g_lanes) {
+        // The terrain: as clouds, rows of their own where all of it lies
+        // ahead and no edge is level.
+        const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
+        const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
+        const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
+        if (ahead && sloped) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
+    }
 #endif
     rows(t);
 }
+
+#if defined(__SSE2__)
+// A quad of cloud (see CloudRows) a, b, c, d drawn in one pass rather than
+// as its triangles a-b-c and a-c-d: the same pixels (the outer edges are
+// theirs, and the diagonal gives each pixel on it to the triangle that
+// owns it), each taking its alpha from its own triangle's plane. Where the
+// four corners lie in one plane (the cloud deck's cells) 1/z and the
+// texel position come from one plane, the first triangle's, and a row is
+// one run across both, set up once; elsewhere each triangle's part of a
+// row is its own run, as CloudRows draws it. False for any other quad (not
+// strictly convex, behind the eye, or not a grey cloud on a 16-bit frame):
+// it is drawn as two triangles.
+bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
+    const _HW3D_TEXTURE* tex = fill.texture;
+    if (!g_lanes || g.bytes != 2 || !tex || !tex->pixels || fill.alpha != 256 ||
+        (tex->renderFlags & (HW3D_FLAG_INTENSITY | HW3D_FLAG_TRANSPARENT)) != HW3D_FLAG_INTENSITY)
+        return false;
+    const uint32_t rgb = a->colour & 0xFFFFFF;
+    if ((b->colour & 0xFFFFFF) != rgb || (c->colour & 0xFFFFFF) != rgb || (d->colour & 0xFFFFFF) != rgb ||
+        (rgb & 0xFF) != (rgb >> 8 & 0xFF) || (rgb & 0xFF) != (rgb >> 16))
+        return false;
+    // Nothing to draw outside the clip (as for each triangle), or where the
+    // alpha is 0 at every corner (so everywhere). Kept to the range of
+    // Place or not, a corner is on the same side of the clip.
+    int32_t x1, y1, x2, y2;
+    Clip(&x1, &y1, &x2, &y2);
+    {
+        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
+        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
+        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
+        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
+        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return true;
+    }
+    const _HW3D_VERTEX* q[4] = {a, b, c, d};
+    int64_t x[4], y[4];
+    for (int k = 0; k < 4; k++) x[k] = Place(q[k]->x), y[k] = Place(q[k]->y);
+    const int64_t minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
+    const int64_t maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
+    const int64_t minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
+    const int64_t maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
+    if (minX >= maxX || minY >= maxY) return true;
+    if (((a->colour | b->colour | c->colour | d->colour) >> 24) == 0) return true;
+    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kMaxRows) return false;
+    // Strictly convex, and turned to run one way round: q[0..3]. The
+    // triangles as FillTriangle turns them are then q0-q1-q2 (the first,
+    // with the diagonal's edge q2 -> q0) and q0-q2-q3.
+    int32_t turns = 0;
+    for (int k = 0; k < 4; k++) {
+        const int i = (k + 1) & 3, j = (k + 2) & 3;
+        const int64_t turn = (x[i] - x[k]) * (y[j] - y[i]) - (y[i] - y[k]) * (x[j] - x[i]);
+        turns += turn > 0 ? 1 : turn < 0 ? -1 : 0;
+    }
+    if (turns != 4 && turns != -4) return false;
+    if (turns < 0) std::swap(q[1], q[3]), std::swap(x[1], x[3]), std::swap(y[1], y[3]);
+    const int log2w = tex->log2Width & 15, log2h = tex->log2Height & 15;
+    const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
+    double attr[4][kAttrs];
+    for (int k = 0; k < 4; k++) CornerValues(q[k], attr[k]);
+    const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
+    const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
+    if (!(wLow > wHigh * 1e-6)) return false;
+    const int32_t m = ToFixed((double)(rgb & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
+    if (m < 0 || m >= 65536) return false;
+    const Edge first[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
+    const Edge second[3] = {MakeEdge(x[0], y[0], x[2], y[2]), MakeEdge(x[2], y[2], x[3], y[3]), MakeEdge(x[3], y[3], x[0], y[0])};
+    const int64_t area[2] = {(x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]),
+                             (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0])};
+    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    const Edge* edges[2] = {first, second};
+    QuadSetup& s = g_quad;
+    // The first triangle is the left one where its edge along the diagonal
+    // bounds it on the right, or the diagonal is level (see QuadBounds).
+    const int firstSide = first[2].dy < 0 ? 1 : 0;
+    for (int t = 0; t < 2; t++) {
+        QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
+        const int* k = corners[t];
+        side.sameAlpha = (q[k[0]]->colour >> 24) == (q[k[1]]->colour >> 24) && (q[k[0]]->colour >> 24) == (q[k[2]]->colour >> 24);
+        side.alpha = ToFixed((double)(q[0]->colour >> 24) * 65536.0);
+    }
+    // The quad drawn straight or not as a whole, and the first triangle's
+    // planes; the fourth corner on them, near enough that the second
+    // triangle's pixels move by no more than a rounding (1/z within one
+    // part in 1024, a quarter of an alpha level; the texel position within
+    // 1/16 texel), gives one plane of 1/z and texel position, with the
+    // second triangle's alpha beside it.
+    {
+        double whole[4][kAttrs];
+        memcpy(whole, attr, sizeof whole);
+        s.affine = Straight(whole, 4, true, false, tw, th, true);
+        if (s.affine)
+            for (auto& k : whole) {
+                for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+                k[kW] = 1.0;
+            }
+        QuadSetup::Side& one = s.side[firstSide];
+        const double* const firstCorners[3] = {whole[0], whole[1], whole[2]};
+        Planes(first, area[0], firstCorners, kW, kAttrs, one.planeX, one.planeY, one.planeC);
+        auto at = [&](int i) { return one.planeC[i] + one.planeY[i] * (double)y[3] + one.planeX[i] * ((double)x[3] / 128.0); };
+        const double w = at(kW), want = whole[3][kW];
+        const double u = at(kU) / w, v = at(kV) / w;
+        s.onePlane = std::fabs(w - want) <= want * (1.0 / 1024.0) && std::fabs(u - whole[3][kU] / want) * tw <= 4096.0 &&
+                     std::fabs(v - whole[3][kV] / want) * th <= 4096.0;
+        if (s.onePlane) {
+            // Both sides read the first triangle's planes but for alpha.
+            QuadSetup::Side& other = s.side[1 - firstSide];
+            memcpy(other.planeX, one.planeX, sizeof one.planeX), memcpy(other.planeY, one.planeY, sizeof one.planeY);
+            memcpy(other.planeC, one.planeC, sizeof one.planeC);
+            const double* const secondCorners[3] = {whole[0], whole[2], whole[3]};
+            Planes(second, area[1], secondCorners, kAlpha, kAlpha + 1, other.planeX, other.planeY, other.planeC);
+        }
+    }
+    if (!s.onePlane) {
+        // Each triangle's own planes, straight or not, as FillTriangle has them.
+        for (int t = 0; t < 2; t++) {
+            QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
+            double own[3][kAttrs];
+            for (int k = 0; k < 3; k++) memcpy(own[k], attr[corners[t][k]], sizeof own[k]);
+            side.affine = Straight(own, 3, true, false, tw, th, true);
+            if (side.affine)
+                for (auto& k : own) {
+                    for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+                    k[kW] = 1.0;
+                }
+            const double* const ownCorners[3] = {own[0], own[1], own[2]};
+            Planes(edges[t], area[t], ownCorners, kW, kAttrs, side.planeX, side.planeY, side.planeC);
+        }
+    }
+    s.scaleU = tw, s.scaleV = th;
+    s.texture = {tex->pixels, (1u << log2w) - 1, (1u << log2h) - 1, log2w, m, g.pixels + (size_t)g.width * (size_t)g.height * 2};
+    s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
+    Edge outer[4];
+    for (int k = 0; k < 4; k++) outer[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
+    QuadBounds(outer, first[2], minY, maxY, &s);
+#if defined(KRX_WIDE_LANES)
+    if (s.onePlane && g_wide) CloudQuadOnePlane16(s);
+    else
+#endif
+    if (s.onePlane) CloudQuadOnePlane(s);
+    else CloudQuadTwoPlanes(s);
+    return true;
+}
+#endif
 
 // ---- Descriptor entries ----------------------------------------------------
 
@@ -1223,7 +2144,23 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     if (!g.pixels) return;
     const Fill fill = soft_QuadFill(texture, word);
     const _HW3D_VERTEX* tri[2][3];
-    for (int32_t i = 0, n = soft_QuadSplit(p1, p2, p3, p4, tri); i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
+    const int32_t n = soft_QuadSplit(p1, p2, p3, p4, tri);
+    if (n == 2) {
+        // Wholly outside the clip, neither triangle draws a pixel (kept to
+        // the range of Place or not, a corner is on the same side of it).
+        const _HW3D_VERTEX *a = tri[0][0], *b = tri[0][1], *c = tri[0][2], *d = tri[1][2];
+        int32_t x1, y1, x2, y2;
+        Clip(&x1, &y1, &x2, &y2);
+        if ((std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7) < x1 ||
+            (std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7) >= x2 ||
+            (std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7) < y1 ||
+            (std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7) >= y2)
+            return;
+#if defined(__SSE2__)
+        if (FillCloudQuad(a, b, c, d, fill)) return;
+#endif
+    }
+    for (int32_t i = 0; i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
 }
 
 // The colour comes as 0x00BBGGRR.
@@ -1406,6 +2343,9 @@ void soft_InitOnce(void) {
     g.shared.frameAccess = 1;  // the frame is plain memory
     const char* lanes = getenv("KRX_SOFTCARD_LANES");
     g_lanes = !(lanes && strcmp(lanes, "0") == 0);
+#if defined(KRX_WIDE_LANES)
+    g_wide = g_lanes && !(lanes && strcmp(lanes, "8") == 0) && __builtin_cpu_supports("avx2");
+#endif
 }
 
 void soft_UninitOnce(void) {

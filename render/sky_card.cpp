@@ -41,10 +41,6 @@ void Untextured(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX
     if (hw3d_Descriptor.triangle) hw3d_Descriptor.triangle(&a, &b, &c, 0xFFFFFF, flags, 0);
 }
 
-void Textured(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& c, PakTextureImage* texture) {
-    if (hw3d_Descriptor.quad) hw3d_Descriptor.quad(&a, &b, &c, &c, texture, 0);
-}
-
 // Quad a-b-c-d as two triangles.
 void Quad(const _HW3D_VERTEX* q, uint32_t flags) {
     Untextured(q[0], q[1], q[2], flags);
@@ -140,8 +136,10 @@ void DeckCell(const _HW3D_VERTEX* cell) {
         g_deckTexture.pixels = sky_Texture;
         g_deckTexture.log2Width = g_deckTexture.log2Height = 8;
         g_deckTexture.renderFlags = RENDER_MODE_TEX_SMOOTH | RENDER_FLAG_CARD_ALPHA | HW3D_FLAG_INTENSITY;
-        Textured(q[0], q[1], q[2], &g_deckTexture);
-        Textured(q[0], q[2], q[3], &g_deckTexture);
+        // The whole cell in one call: a card may draw it in one pass (its
+        // corners lie in one plane), or as the triangles q0-q1-q2 and
+        // q0-q2-q3.
+        if (hw3d_Descriptor.quad) hw3d_Descriptor.quad(&q[0], &q[1], &q[2], &q[3], &g_deckTexture, 0);
     }
 }
 

@@ -3,8 +3,10 @@
 // (libhw_soft.so) and the two faulty ones built for these tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -598,11 +600,43 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     d.unlock();
 }
 
+// The frame the software card draws for `scene` over a clear frame of
+// kSceneClear, with KRX_SOFTCARD_LANES set to `lanes` (unset for null).
+constexpr uint16_t kSceneClear = (40 >> 3) << 11 | (90 >> 2) << 5 | 160 >> 3;
+std::vector<uint8_t> SoftCardFrame(const char* lanes, const std::function<void(const _HW3D_DESCRIPTOR&)>& scene) {
+    if (lanes) setenv("KRX_SOFTCARD_LANES", lanes, 1);
+    else unsetenv("KRX_SOFTCARD_LANES");
+    std::vector<uint8_t> frame;
+    EXPECT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
+    EXPECT_EQ(hw3d_Enable(), 0);
+    EXPECT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    if (d.quad) {
+        d.colourRegister(3, 40, 90, 160);
+        d.clear();
+        scene(d);
+        int32_t pitch = 0;
+        const uint8_t* p = d.lock(&pitch);
+        if (p) frame.assign(p, p + (size_t)pitch * 480);
+        d.unlock();
+    }
+    hw3d_Unload();
+    unsetenv("KRX_SOFTCARD_LANES");
+    return frame;
+}
+
+uint16_t Pixel16(const std::vector<uint8_t>& frame, size_t at) {
+    uint16_t v;
+    memcpy(&v, &frame[at], 2);
+    return v;
+}
+
 // The software card's eight-pixel lane loops (clouds, textured opaque runs,
-// 16 bits) give the same pixels as its pixel loops, which
-// KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured, shaded, fogged,
-// holed and cloud triangles, in perspective and not, some running off the
-// frame's edges and its last row, drawn both ways.
+// texel tables, Gouraud runs, 16 bits) give the same pixels as its pixel
+// loops, which KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured,
+// shaded, fogged, holed, cloud and untextured triangles, in perspective and
+// not, some running off the frame's edges and its last row, drawn both
+// ways.
 TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     uint8_t palette[768];
     uint8_t texels[64 * 32];
@@ -613,22 +647,12 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     };
     for (uint8_t& p : palette) p = (uint8_t)next(256);
     for (uint8_t& t : texels) t = next(8) == 0 ? 0 : (uint8_t)next(256);
-    auto draw = [&](const char* lanes) {
-        if (lanes) setenv("KRX_SOFTCARD_LANES", lanes, 1);
-        else unsetenv("KRX_SOFTCARD_LANES");
-        std::vector<uint8_t> frame;
-        EXPECT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
-        EXPECT_EQ(hw3d_Enable(), 0);
-        EXPECT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
-        const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
-        if (!d.quad) return frame;
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
         static_cast<_HW3D_STATE*>(d.state)->palette = palette;
-        d.colourRegister(3, 40, 90, 160);
-        d.clear();
         d.setColour(200, 210, 220);  // the fog's colour
         seed = 777;
         for (int32_t i = 0; i < 400; i++) {
-            const int32_t kind = (int32_t)next(5);  // opaque, holed, fogged, grey cloud, tinted cloud
+            const int32_t kind = (int32_t)next(6);  // opaque, holed, fogged, grey cloud, tinted cloud, untextured
             _HW3D_TEXTURE tex = {texels, 6, 5, 0};
             if (kind == 1) tex.renderFlags = HW3D_FLAG_TRANSPARENT;
             if (kind >= 3) tex.renderFlags = HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA;
@@ -648,30 +672,119 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
                 corner.reserved[1] = (int32_t)next(1 << 24) - (1 << 23);
                 corner.reserved[2] = kind == 2 ? (int32_t)next(256) : 0;
             }
-            d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
+            if (kind == 5) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+            else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
         }
-        int32_t pitch = 0;
-        const uint8_t* p = d.lock(&pitch);
-        if (p) frame.assign(p, p + (size_t)pitch * 480);
-        d.unlock();
-        hw3d_Unload();
-        return frame;
     };
-    const std::vector<uint8_t> lanes = draw(nullptr), pixels = draw("0");
-    unsetenv("KRX_SOFTCARD_LANES");
+    const std::vector<uint8_t> lanes = SoftCardFrame(nullptr, scene), pixels = SoftCardFrame("0", scene);
     ASSERT_EQ(lanes.size(), 640u * 480u * 2u);
     ASSERT_EQ(pixels.size(), lanes.size());
-    const uint16_t clear = (40 >> 3) << 11 | (90 >> 2) << 5 | 160 >> 3;
     int32_t differ = 0, drawn = 0;
     for (size_t i = 0; i < lanes.size(); i += 2) {
-        uint16_t a, b;
-        memcpy(&a, &lanes[i], 2);
-        memcpy(&b, &pixels[i], 2);
-        differ += a != b;
-        drawn += a != clear;
+        differ += Pixel16(lanes, i) != Pixel16(pixels, i);
+        drawn += Pixel16(lanes, i) != kSceneClear;
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(drawn, 640 * 480 / 2);  // the scene covers most of the frame
+}
+
+// A cloud quad whose corners lie in one plane (as the card sky's deck
+// cells do) is drawn in one pass: the pixels of its two triangles, each
+// blended by its own triangle's alpha, while 1/z and the texel position
+// come from one plane, so that a pixel may move by a rounding. Three decks
+// of such cells, seen in perspective with an alpha of its own at every
+// corner, against the same decks drawn as triangles by the pixel loops:
+// level with their corners on pixel centres (level edges, rows through
+// corners), turned by 45 degrees (level diagonals), and turned and
+// scattered, running off the frame's edges and its last row. Cells whose
+// corners lie off one plane keep their triangles' pixels exactly, and the
+// sixteen-pixel lanes give the eight-pixel lanes' frame.
+TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
+    // Soft clouds: next texels differ by at most three levels, so a texel
+    // position moved by a rounding moves a pixel by less than a level.
+    uint8_t puffs[64 * 64];
+    for (int32_t y = 0; y < 64; y++)
+        for (int32_t x = 0; x < 64; x++)
+            puffs[y * 64 + x] = (uint8_t)(160 + 30 * std::sin(x * 0.0982) * std::cos(y * 0.0982));
+    uint32_t seed = 4242;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const uint8_t solid[1] = {255};
+    // Bent: every other corner 3% nearer, the others 3% farther, so that
+    // no cell's corners lie in one plane.
+    auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, bool opaque, bool bent) {
+        struct Deck {
+            double x0, y0, angle, cell;
+            int32_t cols, rows;
+            bool scatter;
+        };
+        const Deck decks[] = {
+            {10.5, 8.5, 0.0, 37.0, 8, 6, false},
+            {460.0, 40.0, 0.785398163, 40.0, 5, 5, false},
+            {-40.0, 150.0, 0.35, 45.0, 16, 9, true},
+        };
+        seed = 99;
+        for (const Deck& k : decks) {
+            std::vector<_HW3D_VERTEX> corner((size_t)(k.cols + 1) * (size_t)(k.rows + 1));
+            for (int32_t r = 0; r <= k.rows; r++)
+                for (int32_t c = 0; c <= k.cols; c++) {
+                    double x = k.x0 + c * k.cell * std::cos(k.angle) - r * k.cell * std::sin(k.angle);
+                    double y = k.y0 + c * k.cell * std::sin(k.angle) + r * k.cell * std::cos(k.angle);
+                    if (k.scatter) x += (int32_t)next(29) - 14, y += (int32_t)next(29) - 14;
+                    // One plane in perspective: 1/z, u/z and v/z straight over the screen.
+                    const double w = (0.2 + 0.0012 * y + 0.0003 * x) * (bent ? (r + c) % 2 ? 1.03 : 0.97 : 1.0);
+                    _HW3D_VERTEX& v = corner[(size_t)r * (size_t)(k.cols + 1) + (size_t)c];
+                    v = _HW3D_VERTEX{};
+                    v.x = (int32_t)std::lround(x * 128), v.y = (int32_t)std::lround(y * 128), v.weight = 256;
+                    v.z = (int32_t)(65536.0 / w);
+                    v.reserved[0] = (int32_t)((30000.0 + 120.0 * x - 40.0 * y) / w);
+                    v.reserved[1] = (int32_t)((-8000.0 + 50.0 * x + 140.0 * y) / w);
+                    v.colour = (opaque ? 255u : next(256)) << 24 | 0xC0C0C0u;
+                }
+            for (int32_t r = 0; r < k.rows; r++)
+                for (int32_t c = 0; c < k.cols; c++) {
+                    auto at = [&](int32_t rr, int32_t cc) { return &corner[(size_t)rr * (size_t)(k.cols + 1) + (size_t)cc]; };
+                    d.quad(at(r, c), at(r, c + 1), at(r + 1, c + 1), at(r + 1, c), &tex, 0);
+                }
+        }
+    };
+    // Under corner alphas: every pixel within one level of each channel,
+    // and some not the same (the one pass ran).
+    _HW3D_TEXTURE clouds = {puffs, 6, 6, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    auto noisy = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, false); };
+    const std::vector<uint8_t> quads = SoftCardFrame(nullptr, noisy), triangles = SoftCardFrame("0", noisy);
+    ASSERT_EQ(quads.size(), 640u * 480u * 2u);
+    ASSERT_EQ(triangles.size(), quads.size());
+    int32_t apart = 0, rounded = 0, drawn = 0;
+    for (size_t i = 0; i < quads.size(); i += 2) {
+        const uint16_t a = Pixel16(quads, i), b = Pixel16(triangles, i);
+        drawn += b != kSceneClear;
+        if (a == b) continue;
+        rounded++;
+        apart += std::abs((a >> 11) - (b >> 11)) > 1 || std::abs((a >> 5 & 63) - (b >> 5 & 63)) > 1 || std::abs((a & 31) - (b & 31)) > 1;
+    }
+    EXPECT_EQ(apart, 0);
+    EXPECT_GT(rounded, 0);
+    EXPECT_LT(rounded, drawn / 50);
+    EXPECT_GT(drawn, 640 * 480 / 3);
+    // One texel at full cover: the same pixels drawn, to the pixel.
+    _HW3D_TEXTURE full = {solid, 0, 0, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    auto same = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int32_t moved = a.size() == b.size() ? 0 : -1;
+        for (size_t i = 0; moved >= 0 && i < a.size(); i += 2) moved += Pixel16(a, i) != Pixel16(b, i);
+        return moved;
+    };
+    auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, true, false); };
+    EXPECT_EQ(same(SoftCardFrame(nullptr, covered), SoftCardFrame("0", covered)), 0);
+    // Sixteen lanes at a time (where the processor has AVX2) give the
+    // pixels of eight.
+    EXPECT_EQ(same(quads, SoftCardFrame("8", noisy)), 0);
+    // Cells off one plane: each triangle's part of a row as the triangle
+    // draws it, to the pixel.
+    auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, true); };
+    EXPECT_EQ(same(SoftCardFrame(nullptr, bent), SoftCardFrame("0", bent)), 0);
 }
 
 // The display layer's card path on the real library: the mode change

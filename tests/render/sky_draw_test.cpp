@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "display/dsurf.h"
@@ -183,19 +184,23 @@ TEST_F(SkyDrawTest, GradientBlocksDitherBetweenNeighbouringSteps) {
     EXPECT_LE(high - low, 1);
 }
 
-// The card: triangles and textured corners as the driver would see them.
+// The card: triangles and textured corners as the driver would see them (a
+// quad entry's call with its last two corners the same is a triangle).
 struct CardCall {
     bool textured;
-    _HW3D_VERTEX v[3];
+    int32_t corners;
+    _HW3D_VERTEX v[4];
     uint32_t colour, flags;
 };
 std::vector<CardCall> g_calls;
 void RecordTriangle(const void* a, const void* b, const void* c, uint32_t colour, uint32_t flags, int32_t) {
-    CardCall k{false, {*(const _HW3D_VERTEX*)a, *(const _HW3D_VERTEX*)b, *(const _HW3D_VERTEX*)c}, colour, flags};
+    CardCall k{false, 3, {*(const _HW3D_VERTEX*)a, *(const _HW3D_VERTEX*)b, *(const _HW3D_VERTEX*)c, {}}, colour, flags};
     g_calls.push_back(k);
 }
-void RecordQuad(const void* a, const void* b, const void* c, const void*, const void*, int32_t) {
-    CardCall k{true, {*(const _HW3D_VERTEX*)a, *(const _HW3D_VERTEX*)b, *(const _HW3D_VERTEX*)c}, 0, 0};
+void RecordQuad(const void* a, const void* b, const void* c, const void* d, const void*, int32_t) {
+    const bool triangle = d == c || memcmp(c, d, sizeof(_HW3D_VERTEX)) == 0;
+    CardCall k{true, triangle ? 3 : 4,
+               {*(const _HW3D_VERTEX*)a, *(const _HW3D_VERTEX*)b, *(const _HW3D_VERTEX*)c, *(const _HW3D_VERTEX*)d}, 0, 0};
     g_calls.push_back(k);
 }
 
@@ -211,13 +216,14 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
         int64_t y;
         int32_t pitch;
         bool textured;
-        int32_t bandTriangles, deckTextured, deckPlain;
+        int32_t bandTriangles, deckCells, deckPlain;
         uint32_t firstColour;
     } cases[] = {
-        // The strips lay the plain colour under all their clouds at once.
-        {"below", 0x400000, 0, true, 8, 16 * 80 * 2, 2, 0x606060},
-        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 80 * 2, 2, 0x7F4020},
-        {"overhead", 0x400000, 0x600000, true, 8 + 2, 2, 0, 0x606060},
+        // The strips lay the plain colour under all their clouds at once;
+        // each cloud cell is one quad.
+        {"below", 0x400000, 0, true, 8, 16 * 80, 2, 0x606060},
+        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 80, 2, 0x7F4020},
+        {"overhead", 0x400000, 0x600000, true, 8 + 2, 1, 0, 0x606060},
         {"untextured", 0x400000, 0, false, 8, 0, 2, 0x606060},
         {"inside", kDeck, 0, true, 0, 0, 0, 0},
     };
@@ -228,13 +234,16 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
         Look(c.y, c.pitch, 0);
         sky_CardDraw();
         int32_t plain = 0, textured = 0;
-        for (const CardCall& k : g_calls) (k.textured ? textured : plain)++;
+        for (const CardCall& k : g_calls) {
+            (k.textured ? textured : plain)++;
+            if (k.textured) EXPECT_EQ(k.corners, 4);
+        }
         EXPECT_EQ(plain, c.bandTriangles + c.deckPlain);
-        EXPECT_EQ(textured, c.deckTextured);
+        EXPECT_EQ(textured, c.deckCells);
         if (c.bandTriangles) {
             // The first band in the start colour, halved, every corner alike.
             EXPECT_EQ(g_calls[0].colour, 0xFFFFFFu);
-            for (const _HW3D_VERTEX& v : g_calls[0].v) EXPECT_EQ(v.colour, c.firstColour);
+            for (const _HW3D_VERTEX& v : std::span(g_calls[0].v, (size_t)g_calls[0].corners)) EXPECT_EQ(v.colour, c.firstColour);
         }
     }
     // Along a deck strip's row the texture runs one way, as the meeting
@@ -252,8 +261,8 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
             int32_t forward = 0, backward = 0;
             for (const CardCall& k : g_calls) {
                 if (!k.textured) continue;
-                for (const _HW3D_VERTEX& a : k.v)
-                    for (const _HW3D_VERTEX& b : k.v) {
+                for (const _HW3D_VERTEX& a : std::span(k.v, (size_t)k.corners))
+                    for (const _HW3D_VERTEX& b : std::span(k.v, (size_t)k.corners)) {
                         const int32_t ta = a.reserved[coordinate], tb = b.reserved[coordinate];
                         // Corners on the deck's far edge (clear) meet a circle, not the plane.
                         if (a.y != b.y || b.x <= a.x || ta == tb || !(a.colour >> 24) || !(b.colour >> 24)) continue;
