@@ -236,7 +236,9 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
         int32_t plain = 0, textured = 0;
         for (const CardCall& k : g_calls) {
             (k.textured ? textured : plain)++;
-            if (k.textured) EXPECT_EQ(k.corners, 4);
+            if (k.textured) {
+                EXPECT_EQ(k.corners, 4);
+            }
         }
         EXPECT_EQ(plain, c.bandTriangles + c.deckPlain);
         EXPECT_EQ(textured, c.deckCells);
