@@ -1393,66 +1393,107 @@ struct QuadSetup {
 };
 QuadSetup g_quad;
 
+// The values of a cloud quad whose corners lie in one plane, worked out a
+// row and a segment at a time: u and v from the one plane, the alpha of
+// both triangles (the left one's and the right one's), each segment's
+// starts and steps in 16.16 lanes (u, v, left a, right a).
+struct OnePlaneValues {
+    bool affine;
+    __m128i keep, still;
+    double cW, yW, xW, w = 0;
+    __m128d cA, cUV, yA, yUV, xA, xUV, hA, hUV, sA, sUV, wx, aa{}, uv{};
+
+    [[gnu::always_inline]] explicit OnePlaneValues(const QuadSetup& q) : affine(q.affine) {
+        const QuadSetup::Side &l = q.side[0], &r = q.side[1];
+        const bool sameAlpha = l.sameAlpha && r.sameAlpha;
+        keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
+        still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
+        cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
+        cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
+        yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
+        xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
+        hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+        sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    }
+
+    // The row's values at its pixel centres' height.
+    [[gnu::always_inline]] void Row(int64_t y) {
+        const double py = (double)(y * 128 + 64);
+        w = cW + yW * py + xW * 0.5;
+        const __m128d pyy = _mm_set1_pd(py);
+        aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
+        uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+    }
+
+    // The pixels a segment from x takes before the next divide.
+    [[gnu::always_inline]] int64_t Count(int64_t x, int64_t last) const {
+        return affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+    }
+
+    // The segment's starts and steps (one divide a segment, as in Rows).
+    [[gnu::always_inline]] void Segment(int64_t x, int64_t count, __m128i* start, __m128i* step) const {
+        auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
+        const double half = (double)(count - 1) * 0.5;
+        const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+        const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+        const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
+        const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
+        const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
+        const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
+        const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
+        const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
+        const __m128d tex =
+            _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+        const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                                                _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+        *start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), keep), still);
+        *step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), keep);
+    }
+};
+
+// A row of a cloud quad: its first and last pixel and its split (kept to
+// the quad's columns; false where the row is empty), and its line.
+[[gnu::always_inline]] inline bool QuadRow(const QuadSetup& q, int32_t i, int64_t* first, int64_t* last, int64_t* split,
+                                           uint8_t** line) {
+    *first = std::max<int64_t>(q.minX, q.row[i][0]), *last = std::min<int64_t>(q.maxX, q.row[i][1]);
+    if (*first > *last) return false;
+    *split = std::clamp<int64_t>(q.row[i][2], q.minX - 1, q.maxX + 1);
+    *line = g.pixels + (size_t)(q.minY + i) * (size_t)g.width * 2;
+    return true;
+}
+
+// Where the split lies from a segment's first pixel, as the lane loops
+// take it.
+constexpr int64_t kSplitBeyond = 1 << 20;
+[[gnu::always_inline]] inline int32_t SplitFrom(int64_t split, int64_t x) {
+    return (int32_t)std::clamp<int64_t>(split - x, -1, kSplitBeyond);
+}
+
 // The rows of a cloud quad whose corners lie in one plane: each one run,
 // with the alpha of both triangles in lanes (u, v, left a, right a), the
 // pixels left of the split taking the left one's.
 [[gnu::noinline]] void CloudQuadOnePlane(const QuadSetup& q) {
-    constexpr int64_t kBeyond = 1 << 20;
-    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
     const CloudTexture k = q.texture;
-    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
-    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
-    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
-    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
-    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
-    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
-    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
-    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
-    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const int64_t minX = q.minX, maxX = q.maxX;
+    OnePlaneValues v(q);
     for (int32_t i = 0; i < q.rows; i++) {
-        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
-        if (first > last) continue;
-        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
-        const int64_t y = q.minY + i;
-        uint8_t* const line = pixels + (size_t)y * pitch;
-        const double py = (double)(y * 128 + 64);
-        const double w = cW + yW * py + xW * 0.5;
-        const __m128d pyy = _mm_set1_pd(py);
-        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
-        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        int64_t first, last, split;
+        uint8_t* line;
+        if (!QuadRow(q, i, &first, &last, &split, &line)) continue;
+        v.Row(q.minY + i);
         for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            // One divide a segment, as in Rows.
-            const double half = (double)(count - 1) * 0.5;
-            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
-            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
-            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
-            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
-            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
-            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
-            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
-            auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
-            const __m128d tex =
-                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
-            // Starts (u, v, left a, right a) and steps in lanes, then the
-            // first four pixels' values turned into a lane each.
-            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
-            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), keep), still);
-            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), keep);
+            const int64_t count = v.Count(x, last);
+            // Starts and steps, then the first four pixels' values turned
+            // into a lane each.
+            __m128i start, step;
+            v.Segment(x, count, &start, &step);
             const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
             const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
             const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
             const __m128i four = _mm_slli_epi32(step, 2);
-            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
             CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                               _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
                               _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, k.end, _mm_unpackhi_epi64(t2, t3),
-                              _mm_shuffle_epi32(four, 0xFF), at);
+                              _mm_shuffle_epi32(four, 0xFF), SplitFrom(split, x));
             x += count;
         }
     }
@@ -1541,70 +1582,32 @@ constexpr Lanes16 kLanes16{};
     }
 }
 
-[[gnu::always_inline]] KRX_AVX2 inline __m128d Fixed2(__m128d v) {
-    return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
-}
-
 // CloudQuadOnePlane sixteen pixels at a time: the same values, each lane's
 // stepped from the segment's start as there.
 [[gnu::noinline]] KRX_AVX2 void CloudQuadOnePlane16(const QuadSetup& q) {
-    constexpr int64_t kBeyond = 1 << 20;
-    const QuadSetup::Side &l = q.side[0], &r = q.side[1];
     const CloudTexture k = q.texture;
-    const bool affine = q.affine, sameAlpha = l.sameAlpha && r.sameAlpha;
-    const __m128i keep = sameAlpha ? _mm_setr_epi32(-1, -1, 0, 0) : _mm_set1_epi32(-1);
-    const __m128i still = sameAlpha ? _mm_setr_epi32(0, 0, l.alpha, l.alpha) : _mm_setzero_si128();
-    const double cW = l.planeC[kW], yW = l.planeY[kW], xW = l.planeX[kW];
-    const __m128d cA = _mm_setr_pd(l.planeC[kAlpha], r.planeC[kAlpha]), cUV = _mm_setr_pd(l.planeC[kU], l.planeC[kV]);
-    const __m128d yA = _mm_setr_pd(l.planeY[kAlpha], r.planeY[kAlpha]), yUV = _mm_setr_pd(l.planeY[kU], l.planeY[kV]);
-    const __m128d xA = _mm_setr_pd(l.planeX[kAlpha], r.planeX[kAlpha]), xUV = _mm_setr_pd(l.planeX[kU], l.planeX[kV]);
-    const __m128d hA = _mm_mul_pd(xA, _mm_set1_pd(0.5)), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
-    const __m128d sA = _mm_set1_pd(65536.0), sUV = _mm_setr_pd(q.scaleU, q.scaleV), wx = _mm_set1_pd(xW);
+    OnePlaneValues v(q);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const int64_t minX = q.minX, maxX = q.maxX;
     for (int32_t i = 0; i < q.rows; i++) {
-        const int64_t first = std::max<int64_t>(minX, q.row[i][0]), last = std::min<int64_t>(maxX, q.row[i][1]);
-        if (first > last) continue;
-        const int64_t split = std::clamp<int64_t>(q.row[i][2], minX - 1, maxX + 1);
-        const int64_t y = q.minY + i;
-        uint8_t* const line = pixels + (size_t)y * pitch;
-        const double py = (double)(y * 128 + 64);
-        const double w = cW + yW * py + xW * 0.5;
-        const __m128d pyy = _mm_set1_pd(py);
-        const __m128d aa = _mm_add_pd(_mm_add_pd(cA, _mm_mul_pd(yA, pyy)), hA);
-        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        int64_t first, last, split;
+        uint8_t* line;
+        if (!QuadRow(q, i, &first, &last, &split, &line)) continue;
+        v.Row(q.minY + i);
         for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            // One divide a segment, as in CloudQuadOnePlane.
-            const double half = (double)(count - 1) * 0.5;
-            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
-            const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
-            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
-            const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
-            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
-            const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
-            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
-            const __m128d tex =
-                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
-            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
-            // Starts (u, v, left a, right a) and steps; lane j of each value
-            // is its start plus j steps.
-            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(Fixed2(sa))), keep), still);
-            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(Fixed2(duv)), _mm_cvttpd_epi32(Fixed2(da))), keep);
+            const int64_t count = v.Count(x, last);
+            // Lane j of each value is its start plus j steps.
+            __m128i start, step;
+            v.Segment(x, count, &start, &step);
             const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
             const __m256i su = _mm256_shuffle_epi32(starts, 0x00), sv = _mm256_shuffle_epi32(starts, 0x55);
             const __m256i sl = _mm256_shuffle_epi32(starts, 0xAA), sr = _mm256_shuffle_epi32(starts, 0xFF);
             const __m256i du = _mm256_shuffle_epi32(steps, 0x00), dv = _mm256_shuffle_epi32(steps, 0x55);
             const __m256i dl = _mm256_shuffle_epi32(steps, 0xAA), dr = _mm256_shuffle_epi32(steps, 0xFF);
-            const int32_t at = (int32_t)std::clamp<int64_t>(split - x, -1, kBeyond);
             CloudLanes16(line + x * 2, count, k.texels, _mm256_add_epi32(su, _mm256_mullo_epi32(lanes, du)),
                          _mm256_add_epi32(sv, _mm256_mullo_epi32(lanes, dv)), _mm256_add_epi32(sl, _mm256_mullo_epi32(lanes, dl)),
                          _mm256_add_epi32(sr, _mm256_mullo_epi32(lanes, dr)), _mm256_slli_epi32(du, 3), _mm256_slli_epi32(dv, 3),
-                         _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end, at);
+                         _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end,
+                         SplitFrom(split, x));
             x += count;
         }
     }
