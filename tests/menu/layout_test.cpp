@@ -286,6 +286,13 @@ TEST_F(Layout, TheMultiplayerScreens) {
         Enter(WndMulti);
         Check(("multiplayer, connection type " + std::to_string(provider)).c_str());
     }
+    // The join's password dialog, shown alone as a join to a closed game
+    // shows it.
+    mnu_WindowsCloseAll(&ctx);
+    mnu_WindowOpen(&ctx, "WndPwDlg");
+    mnu_WindowShow(&ctx, "WndPwDlg");
+    Check("multiplayer, password dialog");
+    mnu_WindowHide(&ctx, "WndPwDlg");
     Enter(WndMultiOption);
     Check("multiplayer options");
     for (int32_t type : {0, 1}) {
