@@ -55,7 +55,7 @@ struct DplayApi {
     HRESULT_DP (*setPlayerName)(uint32_t id, const char* name);
 };
 
-// The table in use: our stand-in, or the one a test installed (null puts
-// the stand-in back).
+// The table in use: the built-in one, whose objects cannot be created, or
+// the one a test installed (null puts the built-in one back).
 const DplayApi* plat_Dplay(void);
 void plat_DplaySet(const DplayApi* api);

@@ -14,8 +14,8 @@ static_assert(sizeof(PlatMidiHeader) <= PLAT_MIDI_HEADER_BYTES, "a stream buffer
 
 namespace {
 
-// Waits for the callback look this many times at most: the stand-in device
-// hands buffers back at once when stopped or reset.
+// Waits for the callback look this many times at most: the platform's
+// device hands buffers back at once when stopped or reset.
 constexpr int32_t kWaitLooks = 5000;
 
 uint32_t Now(void) { return app_ClockHigh.load(std::memory_order_acquire); }
