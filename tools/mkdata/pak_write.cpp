@@ -579,7 +579,7 @@ const ConsolePanel kConsolePanels[] = {
     {"KRXG09", 0x1200, 0x1900, 0x0080, 0x0580, kConsole},   // stick
     {"KRX_LANT", -0x300, 0x300, 0x0F60, 0x1000, kConsole},  // HUD control panel
     {"KRXGLASB", -0x1A00, 0x1A00, 0x1000, 0x1180, 0x1F00},  // glare shield
-    {"", -0x2400, 0x2400, 0x0000, 0x1000, 0x2C00},          // console behind the panels
+    {"", -0x2400, 0x2400, -0x1800, 0x1000, 0x2C00},         // console behind the panels
 };
 
 int32_t Log2(int32_t v) {
