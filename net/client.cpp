@@ -835,12 +835,12 @@ int32_t Client_Frame(void) {
         view_LookAnglesEase();
         view_TrackUpdate();
         Client_CameraStep();
+        // The eased eye offset belongs to the flying camera; the second
+        // camera only carries the eye between cockpit views, onto the new
+        // eye exactly.
         MathVec3 offset{Client.camera.eye[0], Client.camera.eye[1], Client.camera.eye[2]};
-        for (_CAM* cam : {view_CameraFirst, view_CameraSecond})
-            if (cam) {
-                view_CameraOffsetSet(cam, &offset);
-                view_CameraModeFrame(cam);
-            }
+        view_CameraOffsetSet(view_CameraFirst, &offset);
+        for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         Client.frame++;

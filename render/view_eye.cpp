@@ -108,8 +108,6 @@ void IntFromFloat(const MathVec3& in, FixVec3* out) {
 // The eye position inside the cockpit, with the smoothed change between
 // cockpit views carried by the second camera object.
 constexpr int64_t kEyeArrived = 21;  // 4096 units a foot
-constexpr float kCameraAtRest = 0.01f;  // camera units a frame
-constexpr int64_t kEyeHeldOff = 1024;   // a quarter foot
 
 void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     if (o != Client_PlayerObject) return;
@@ -140,15 +138,12 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
         vcp_CockpitScale = (int32_t)(cam->fov * 8.0f);
         IntFromFloat(cam->current.pos, &used);
         // The smoothed eye comes ever closer to the new one without always
-        // meeting it in whole units, and the camera's eye offset holds it a
-        // little off: within a sixteenth of an inch, or once the camera has
-        // come to rest, the change is over.
-        auto near = [&](int64_t within) {
-            return std::abs((int64_t)used.x - offset.x) <= within && std::abs((int64_t)used.y - offset.y) <= within &&
-                   std::abs((int64_t)used.z - offset.z) <= within;
-        };
-        const bool atRest = cam->speed < kCameraAtRest && near(kEyeHeldOff);
-        if (atRest || near(kEyeArrived)) {
+        // meeting it in whole units: within a sixteenth of an inch the
+        // change is over.
+        const bool arrived = std::abs((int64_t)used.x - offset.x) <= kEyeArrived &&
+                             std::abs((int64_t)used.y - offset.y) <= kEyeArrived &&
+                             std::abs((int64_t)used.z - offset.z) <= kEyeArrived;
+        if (arrived) {
             used = offset;
             view_Words.cockpitToCockpit = 0;
             cam->current.pos = cam->target.pos;

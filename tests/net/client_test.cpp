@@ -411,6 +411,15 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     Client_Frame();
     EXPECT_EQ(Client_PlayerObject, player);
     EXPECT_EQ(Client_FlightState, 0);
+    // The fly-in's eased eye offset is the flying camera's; the camera that
+    // carries the eye between cockpit views takes none, so that it comes to
+    // rest on the new eye.
+    ASSERT_NE(view_CameraFirst, nullptr);
+    ASSERT_NE(view_CameraSecond, nullptr);
+    EXPECT_GT(Client.camera.eye[0], 0.0f);
+    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, Client.camera.eye[0]);
+    EXPECT_FLOAT_EQ(view_CameraSecond->offset.x, 0.0f);
+    EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
 }
 
 // Flight state 3 resets the client level; 2 restarts the level and

@@ -277,6 +277,14 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
     // panel; the panel view draws none of it.
     EXPECT_GT(run_Count(gliding, 0, 0, 640, 240, run_Blue), 5000);
     EXPECT_EQ(run_Count(panel, 0, 0, 640, 480, run_Blue), 0);
+    // The eye comes to rest on the panel's own eye, not held a little off
+    // it: a little over two seconds after the key the panel view already
+    // shows as it does at rest.
+    _EIMAGE2* arrived = run_LoadFrame(dump, 130);
+    ASSERT_NE(arrived, nullptr);
+    const int32_t screen[4] = {0, 0, 640, 480};
+    EXPECT_EQ(run_Differ(arrived, panel, screen), 0);
+    img_Free(arrived);
     img_Free(start);
     img_Free(gliding);
     img_Free(panel);
