@@ -175,11 +175,13 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // from the climb takes about 320 ticks to reach the ground, so the joiner
 // pushes 50 ticks after the host (on his own flight's clock) and is down well
 // before his run ends; the host stays on until the joiner has respawned and
-// flown on.
+// flown on, with room for a joiner whose clock fell several seconds behind
+// the host's on a busy machine (seen: 256 ticks), so that the host still
+// holds the session when the joiner crashes.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
     constexpr int kJoinLater = 250;
-    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1640 + kJoinLater + 160,
+    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1640 + kJoinLater + 480,
                      {"KRX_LAUNCH=host:" + port}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
     RunPeer joinPeer{"crash_join", run_Later(std::string(kRunClimbOut) + "1200 keydown UP\n", kJoinLater),
