@@ -877,6 +877,46 @@ uint32_t ToTexel(double v) {
     return (uint32_t)(uint64_t)(int64_t)(v + kRepeat);
 }
 
+#if defined(__SSE2__)
+// Plane values in fixed point, kept to the range of ToFixed.
+[[gnu::always_inline]] inline __m128d FixedRange(__m128d v) {
+    return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit));
+}
+
+// A segment's first texel position, kept to the range of ToTexel and moved
+// into the repeat range, as 16.16 lanes (u, v).
+[[gnu::always_inline]] inline __m128i TexelStart(__m128d suv) {
+    const __m128d tex =
+        _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
+                              _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+}
+
+// A perspective segment's pair of values from v, the pair at the segment's
+// middle times 1/z there (inv): its step along the row, (slope - v x the
+// slope of 1/z) x inv, and its start, half the segment's steps back from
+// the middle, both scaled.
+[[gnu::always_inline]] inline void SegmentPair(__m128d v, __m128d slope, __m128d wx, __m128d inv, __m128d scale, __m128d halves,
+                                               __m128d* start, __m128d* step) {
+    *step = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(slope, _mm_mul_pd(v, wx)), inv), scale);
+    *start = _mm_sub_pd(_mm_mul_pd(v, scale), _mm_mul_pd(*step, halves));
+}
+
+// The same for two pairs of values at once (their row values r, slopes d
+// and scales c), on a segment of count pixels from x of a row whose 1/z is
+// w at pixel 0 and steps by xW a pixel (wx: xW in both lanes): one divide,
+// at the segment's middle (none when the run is drawn straight).
+[[gnu::always_inline]] inline void SegmentPairs(bool affine, double w, double xW, __m128d wx, int64_t x, int64_t count, __m128d r0,
+                                                __m128d d0, __m128d c0, __m128d r1, __m128d d1, __m128d c1, __m128d* start0,
+                                                __m128d* step0, __m128d* start1, __m128d* step1) {
+    const double half = (double)(count - 1) * 0.5;
+    const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+    const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+    SegmentPair(_mm_mul_pd(_mm_add_pd(r0, _mm_mul_pd(d0, mid)), inv), d0, wx, inv, c0, halves, start0, step0);
+    SegmentPair(_mm_mul_pd(_mm_add_pd(r1, _mm_mul_pd(d1, mid)), inv), d1, wx, inv, c1, halves, start1, step1);
+}
+#endif
+
 // Edge k of a triangle runs from corner k to the next one. Its value at a
 // pixel centre (px, py) is dx * (py - y0) - dy * (px - x0); a pixel belongs
 // to the triangle when every edge's value is positive, or zero on an edge
@@ -1068,14 +1108,11 @@ void Rows(Setup& t) {
                 const __m128d wx2 = _mm_set1_pd(planeX[kW]);
                 __m128d v02, dv2;
                 auto pair = [&](int i) {
-                    const __m128d px = _mm_loadu_pd(planeX + i), sc = _mm_loadu_pd(t.scale + i);
+                    const __m128d px = _mm_loadu_pd(planeX + i);
                     const __m128d value = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(rowBase + i), _mm_mul_pd(px, mid2)), inv2);
-                    dv2 = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(px, _mm_mul_pd(value, wx2)), inv2), sc);
-                    v02 = _mm_sub_pd(_mm_mul_pd(value, sc), _mm_mul_pd(dv2, half2));
+                    SegmentPair(value, px, wx2, inv2, _mm_loadu_pd(t.scale + i), half2, &v02, &dv2);
                 };
-                auto fixed = [](__m128d v) {
-                    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
-                };
+                auto fixed = [](__m128d v) { return _mm_cvttpd_epi32(FixedRange(v)); };
                 if (shade) {
                     pair(kRed);
                     const __m128i rg = fixed(v02), drg = fixed(dv2);
@@ -1091,9 +1128,8 @@ void Rows(Setup& t) {
                 if (shade && sh.greyLight) p.c[2] = p.c[0], d.c[2] = d.c[0];
                 if constexpr (Tex) {
                     pair(kU);  // and v
-                    const __m128d tex = _mm_add_pd(_mm_min_pd(_mm_max_pd(v02, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)),
-                                                   _mm_set1_pd(kRepeat));
-                    p.u = (uint32_t)_mm_cvttsd_si64(tex), p.v = (uint32_t)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex));
+                    const __m128i uv = TexelStart(v02);
+                    p.u = (uint32_t)_mm_cvtsi128_si32(uv), p.v = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(uv, 4));
                     const __m128i duv = fixed(dv2);
                     d.u = (uint32_t)_mm_cvtsi128_si32(duv), d.v = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(duv, 4));
                 }
@@ -1241,21 +1277,14 @@ struct CloudPlanes {
             const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
             const __m128d nwa = _mm_add_pd(wa, _mm_mul_pd(xWA, mid)), nuv = _mm_add_pd(uv, _mm_mul_pd(xUV, mid));
             const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / _mm_cvtsd_f64(nwa));
-            const __m128d vwa = _mm_mul_pd(nwa, inv), vuv = _mm_mul_pd(nuv, inv);
-            const __m128d dwa = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xWA, _mm_mul_pd(vwa, wx)), inv), sWA);
-            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
-            const __m128d swa = _mm_sub_pd(_mm_mul_pd(vwa, sWA), _mm_mul_pd(dwa, halves));
-            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
-            // In fixed point, kept to the ranges of ToFixed and ToTexel.
-            auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
-            const __m128d fa = fixed(_mm_unpackhi_pd(swa, dwa)), fd = fixed(duv);
-            const __m128d tex =
-                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
+            __m128d swa, dwa, suv, duv;
+            SegmentPair(_mm_mul_pd(nwa, inv), xWA, wx, inv, sWA, halves, &swa, &dwa);
+            SegmentPair(_mm_mul_pd(nuv, inv), xUV, wx, inv, sUV, halves, &suv, &duv);
+            const __m128d fa = FixedRange(_mm_unpackhi_pd(swa, dwa)), fd = FixedRange(duv);
             // Starts (u, v, a) and steps (du, dv, da) in lanes, then the first
             // four pixels' values turned into a lane each.
             const __m128i ad = _mm_cvttpd_epi32(fa);  // a, da
-            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            const __m128i uv32 = TexelStart(suv);
             const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, ad), keep), still);
             const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fd), _mm_srli_si128(ad, 4)), keep);
             const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
@@ -1331,22 +1360,10 @@ void TexRows(Setup& t) {
         for (int64_t x = first; x <= last;) {
             const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
             // One divide a segment, as in Rows.
-            const double half = (double)(count - 1) * 0.5;
-            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
-            const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
-            const __m128d vcf = _mm_mul_pd(_mm_add_pd(cf, _mm_mul_pd(xCF, mid)), inv);
-            const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
-            const __m128d dcf = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xCF, _mm_mul_pd(vcf, wx)), inv), sCF);
-            const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
-            const __m128d scf = _mm_sub_pd(_mm_mul_pd(vcf, sCF), _mm_mul_pd(dcf, halves));
-            auto fixed = [](__m128d v) {
-                return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)));
-            };
-            const __m128d tex =
-                _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
-            const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                    _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
+            __m128d suv, duv, scf, dcf;
+            SegmentPairs(affine, w, xW, wx, x, count, uv, xUV, sUV, cf, xCF, sCF, &suv, &duv, &scf, &dcf);
+            auto fixed = [](__m128d v) { return _mm_cvttpd_epi32(FixedRange(v)); };
+            const __m128i uv32 = TexelStart(suv);
             const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), keep), still);
             const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), keep);
             const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
@@ -1432,22 +1449,11 @@ struct OnePlaneValues {
 
     // The segment's starts and steps (one divide a segment, as in Rows).
     [[gnu::always_inline]] void Segment(int64_t x, int64_t count, __m128i* start, __m128i* step) const {
-        auto fixed = [](__m128d v) { return _mm_min_pd(_mm_max_pd(v, _mm_set1_pd(-kFixedLimit)), _mm_set1_pd(kFixedLimit)); };
-        const double half = (double)(count - 1) * 0.5;
-        const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-        const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
-        const __m128d va = _mm_mul_pd(_mm_add_pd(aa, _mm_mul_pd(xA, mid)), inv);
-        const __m128d vuv = _mm_mul_pd(_mm_add_pd(uv, _mm_mul_pd(xUV, mid)), inv);
-        const __m128d da = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xA, _mm_mul_pd(va, wx)), inv), sA);
-        const __m128d duv = _mm_mul_pd(_mm_mul_pd(_mm_sub_pd(xUV, _mm_mul_pd(vuv, wx)), inv), sUV);
-        const __m128d sa = _mm_sub_pd(_mm_mul_pd(va, sA), _mm_mul_pd(da, halves));
-        const __m128d suv = _mm_sub_pd(_mm_mul_pd(vuv, sUV), _mm_mul_pd(duv, halves));
-        const __m128d tex =
-            _mm_add_pd(_mm_min_pd(_mm_max_pd(suv, _mm_set1_pd(-kTexelLimit)), _mm_set1_pd(kTexelLimit)), _mm_set1_pd(kRepeat));
-        const __m128i uv32 = _mm_unpacklo_epi32(_mm_cvtsi32_si128((int)_mm_cvttsd_si64(tex)),
-                                                _mm_cvtsi32_si128((int)_mm_cvttsd_si64(_mm_unpackhi_pd(tex, tex))));
-        *start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(fixed(sa))), keep), still);
-        *step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fixed(duv)), _mm_cvttpd_epi32(fixed(da))), keep);
+        __m128d sa, da, suv, duv;
+        SegmentPairs(affine, w, xW, wx, x, count, aa, xA, sA, uv, xUV, sUV, &sa, &da, &suv, &duv);
+        const __m128i uv32 = TexelStart(suv);
+        *start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, _mm_cvttpd_epi32(FixedRange(sa))), keep), still);
+        *step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(FixedRange(duv)), _mm_cvttpd_epi32(FixedRange(da))), keep);
     }
 };
 
