@@ -268,7 +268,7 @@ TEST_F(MarkerTest, StoredImages) {
         {
             {"version", dbg_DrawVersionPage, 0x8107557ea385e707ull},
             {"chase", dbg_DrawChaseAngles, 0x36832ef7bec9832bull},
-            {"seeker", dbg_DrawSeekerPage, 0x63338531629e801eull},
+            {"seeker", dbg_DrawSeekerPage, 0x3f77a3802235f5a6ull},
             {"terraincount", dbg_DrawTerrainCount, 0xb578d250b71f8299ull},
             {"message", dbg_DrawMessageAt, 0xb59daafc2a752d84ull},
             {"clearance", dbg_DrawClearancePrediction, 0xe7a953afd1857a78ull},
@@ -336,9 +336,9 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     player.target = &target;
     CheckStoredImages(
         {
-            {"terrain", dbg_DrawTerrainInfo, 0x202ebf8c096d5b07ull},
+            {"terrain", dbg_DrawTerrainInfo, 0xf724656de3fd49e7ull},
             {"framerate", dbg_DrawFrameRateLine, 0x7aa6786c9ae31effull},
-            {"net", dbg_DrawNetStatistics, 0xf4f74c3ab562141bull},
+            {"net", dbg_DrawNetStatistics, 0x849bb0a49f182351ull},
             {"timing",
              [] {
                  dbg_TimingPageShown = 1;
@@ -346,9 +346,9 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
                  dbg_TimingPageShown = 0;
              },
              0xf8373adc319d4dcbull},
-            {"locale", dbg_DrawLocale, 0x54155e73d4bf0171ull},
+            {"locale", dbg_DrawLocale, 0x82f7ae41ca948759ull},
             {"airdata", dbg_DrawAirDataPage, 0x2dbffb0a851ecf1aull},
-            {"targets", dbg_DrawTargetLists, 0xb4eeaa87ca2da1b8ull},
+            {"targets", dbg_DrawTargetLists, 0x1c7d70f43d4909dcull},
             {"voices", dbg_DrawVoiceTable, 0xbf14bc2c1d6a3631ull},
         },
         [this] {

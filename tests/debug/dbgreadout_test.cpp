@@ -176,7 +176,7 @@ TEST_F(ReadoutTest, StoredImages) {
     CheckStoredImages({
         {"position", dbg_DrawPositionPage, 0x91e38b907dd4224eull},
         {"objects", dbg_DrawObjectLists, 0x6231963faeb14b2dull},
-        {"feedback", dbg_DrawFeedbackPage, 0x8a8355b9c8c2bc74ull},
+        {"feedback", dbg_DrawFeedbackPage, 0xf261c9241ea4d8c0ull},
     });
     memcpy(ffb_ForceValues, saved, sizeof saved);
     memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);

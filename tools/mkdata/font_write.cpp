@@ -21,14 +21,16 @@ struct Glyph {
 // Letters drawn differently from the built-in glyphs, whose small "g"
 // reads as a 9, whose "r" reads as a c once scaled and whose "p" stands as
 // tall as a P: seven rows each, and for a letter that descends, the columns
-// of its stroke in the rows below the letters.
+// of its stroke in the rows below the letters, and those of the cell's last
+// row where it turns (the tail of a "g").
 struct ArtOverride {
     int code;
     const char* rows[7];
     const char* descender = nullptr;
+    const char* tail = nullptr;
 };
 constexpr ArtOverride kOverrides[] = {
-    {'g', {"........", "........", "..#####.", ".##..##.", "..#####.", ".....##.", ".#####.."}},
+    {'g', {"........", "........", "..#####.", ".##..##.", ".##..##.", "..#####.", ".....##."}, ".....##.", "..####.."},
     {'r', {"........", "........", ".##.###.", ".###....", ".##.....", ".##.....", ".##....."}},
     {'p', {"........", "........", ".#####..", ".##..##.", ".##..##.", ".##..##.", ".#####.."}, ".##....."},
 };
@@ -68,9 +70,11 @@ Glyph DrawGlyph(int code, int32_t cellHeight, bool bold) {
             for (int32_t x = 0; x < cols; x++)
                 if (ArtInk(code, y * 7 / rows, x * 8 / cols)) ink(y, x);
         if (const ArtOverride* o = Override(code); o && o->descender)
-            for (int32_t y = rows; y < h; y++)
+            for (int32_t y = rows; y < h; y++) {
+                const char* stroke = y == h - 1 && o->tail ? o->tail : o->descender;
                 for (int32_t x = 0; x < cols; x++)
-                    if (o->descender[x * 8 / cols] == '#') ink(y, x);
+                    if (stroke[x * 8 / cols] == '#') ink(y, x);
+            }
     } else if (code == 0) {
         // The glyph drawn for codes without one of their own: a hollow box.
         const int32_t bw = std::max(3, h / 2), top = 1, bottom = std::max(top + 2, rows - 1);
