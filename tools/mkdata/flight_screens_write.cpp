@@ -1,7 +1,6 @@
 // The screens between the mission choice and the flight: the briefing, the
 // teletype page, the loading and loadout screens; their widgets, texts,
 // region maps and teletype pages.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -150,46 +149,21 @@ int mkdata_WriteFlightScreens(const std::string& dir) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
     // Region maps: the sample terrain seen from above, north up as on the
-    // map screen, in each region's land colour lit from the north-west by
-    // its slopes, the lake in blue and the runway in grey, with a grid over
-    // it.
+    // map screen, in each region's land colour, with a grid over it.
     static const uint8_t kLand[kMapRegions][3] = {{60, 120, 70}, {190, 160, 90}, {120, 110, 100}};
     MkTerrain terrain;
     mkdata_TerrainMake(&terrain);
     constexpr int32_t kCells = 512;
-    auto heightAt = [&](int32_t cx, int32_t cz) {
-        return (int32_t)terrain.height[(size_t)std::clamp(cz, 0, kCells - 1) * kCells + (size_t)std::clamp(cx, 0, kCells - 1)];
-    };
     const uint8_t grid = (uint8_t)mkdata_PaletteNearest(palette, 220, 220, 220);
-    const uint8_t water = (uint8_t)mkdata_PaletteNearest(palette, 50, 90, 170);
-    const uint8_t runway = (uint8_t)mkdata_PaletteNearest(palette, 150, 150, 150);
     for (int32_t r = 0; r < kMapRegions; r++) {
         std::vector<uint8_t> px((size_t)kMapWidth * kMapHeight);
-        // The land's shades, from dark slopes to lit ones.
-        uint8_t shades[16];
-        for (int32_t k = 0; k < 16; k++) {
-            const int32_t f = 160 + k * 8;  // 160..280, of 256
-            shades[k] = (uint8_t)mkdata_PaletteNearest(palette, std::min(255, kLand[r][0] * f / 256),
-                                                       std::min(255, kLand[r][1] * f / 256), std::min(255, kLand[r][2] * f / 256));
-        }
+        const MkTerrainMapColours colours = mkdata_TerrainMapColours(palette, kLand[r]);
         for (int32_t y = 0; y < kMapHeight; y++)
-            for (int32_t x = 0; x < kMapWidth; x++) {
-                const int32_t cx = x * kCells / kMapWidth, cz = (kMapHeight - 1 - y) * kCells / kMapHeight;
-                uint8_t c;
-                if (x % 40 == 0 || y % 40 == 0) {
-                    c = grid;
-                } else if (terrain.water[(size_t)cz * (kCells / 8) + (size_t)cx / 8] & (0x80 >> (cx & 7))) {
-                    c = water;
-                } else if (cx >= MK_RUNWAY_CELL_X0 && cx < MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS && cz >= MK_RUNWAY_CELL_Z - 1 &&
-                           cz <= MK_RUNWAY_CELL_Z) {
-                    c = runway;
-                } else {
-                    // North-west lit: the height falling towards the south-east.
-                    const int32_t slope = heightAt(cx - 1, cz + 1) - heightAt(cx + 1, cz - 1);
-                    c = shades[std::clamp(8 - slope, 0, 15)];
-                }
-                px[(size_t)y * kMapWidth + x] = c;
-            }
+            for (int32_t x = 0; x < kMapWidth; x++)
+                px[(size_t)y * kMapWidth + x] =
+                    x % 40 == 0 || y % 40 == 0
+                        ? grid
+                        : mkdata_TerrainMapCell(terrain, x * kCells / kMapWidth, (kMapHeight - 1 - y) * kCells / kMapHeight, colours);
         char name[32];
         snprintf(name, sizeof name, "SMAP%d.PCX", (int)r + 1);
         if (mkdata_PcxWrite(dir, name, kMapWidth, kMapHeight, px.data(), palette) != 0) return -1;

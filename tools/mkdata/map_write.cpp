@@ -25,31 +25,24 @@ void Button(MkMenuScript& s, const char* image, const char* name, int32_t x, int
     s.buttons.push_back(buf);
 }
 
-// A region's picture: width x height pixels of land with a grid, and on the
-// first region the sample terrain's runway and lake where the world has them.
-std::vector<uint8_t> RegionPicture(const uint8_t* palette, int32_t region, int32_t w, int32_t h) {
+// A region's picture: width x height pixels of land with a grid; the first
+// region covers the world, the sample terrain seen from above where the
+// world has it (terrain cells are 1 << 23 units: two pixels; rows count from
+// the north), the others are squares of land.
+std::vector<uint8_t> RegionPicture(const uint8_t* palette, const MkTerrain& terrain, int32_t region, int32_t w, int32_t h) {
     static const uint8_t kLand[3][3] = {{70, 130, 80}, {200, 170, 100}, {130, 120, 110}};
     const uint8_t* l = kLand[region % 3];
     uint8_t land = (uint8_t)mkdata_PaletteNearest(palette, l[0], l[1], l[2]);
     uint8_t dark = (uint8_t)mkdata_PaletteNearest(palette, l[0] / 2, l[1] / 2, l[2] / 2);
     uint8_t grid = (uint8_t)mkdata_PaletteNearest(palette, 200, 200, 200);
-    uint8_t water = (uint8_t)mkdata_PaletteNearest(palette, 40, 80, 190);
-    uint8_t strip = (uint8_t)mkdata_PaletteNearest(palette, 90, 90, 90);
+    const MkTerrainMapColours colours = mkdata_TerrainMapColours(palette, l);
     std::vector<uint8_t> px((size_t)w * h);
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++)
-            px[(size_t)y * w + x] = (x % 64 == 0 || y % 64 == 0) ? grid : ((x / 8 + y / 8) % 2 ? land : dark);
-    if (region != 0) return px;
-    // Terrain cells are 1 << 23 units: two pixels; rows count from the north.
-    auto pixelY = [h](int32_t cellZ) { return h - 1 - 2 * cellZ; };
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++) {
-            double dx = x - 2.0 * MK_LAKE_CELL_X, dy = y - pixelY(MK_LAKE_CELL_Z);
-            if (dx * dx + dy * dy <= 4.0 * MK_LAKE_RADIUS * MK_LAKE_RADIUS) px[(size_t)y * w + x] = water;
-        }
-    for (int32_t y = pixelY(MK_RUNWAY_CELL_Z) - 2; y <= pixelY(MK_RUNWAY_CELL_Z) + 2; y++)
-        for (int32_t x = 2 * MK_RUNWAY_CELL_X0; x < 2 * (MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS); x++)
-            if (y >= 0 && y < h && x < w) px[(size_t)y * w + x] = strip;
+            px[(size_t)y * w + x] = x % 64 == 0 || y % 64 == 0 ? grid
+                                    : region == 0          ? mkdata_TerrainMapCell(terrain, x / 2, (h - 1 - y) / 2, colours)
+                                    : (x / 8 + y / 8) % 2  ? land
+                                                           : dark;
     return px;
 }
 
@@ -165,8 +158,10 @@ int mkdata_WriteMapArt(const std::string& dir) {
     const struct {
         int32_t w, h;
     } kSizes[] = {{1024, 1024}, {400, 300}, {464, 480}};
+    MkTerrain terrain;
+    mkdata_TerrainMake(&terrain);
     for (int32_t r = 0; r < 3; r++) {
-        std::vector<uint8_t> px = RegionPicture(palette, r, kSizes[r].w, kSizes[r].h);
+        std::vector<uint8_t> px = RegionPicture(palette, terrain, r, kSizes[r].w, kSizes[r].h);
         char name[32];
         snprintf(name, sizeof name, "MAP%d.PCX", (int)r + 1);
         if (mkdata_PcxWrite(dir, name, kSizes[r].w, kSizes[r].h, px.data(), palette) != 0) return -1;

@@ -143,6 +143,31 @@ int32_t mkdata_TerrainGroundHeight(int32_t cx, int32_t cz) {
     return (int32_t)CellHeight(((cx % w) + w) % w, ((cz % w) + w) % w) * 0x40000;
 }
 
+MkTerrainMapColours mkdata_TerrainMapColours(const uint8_t* palette, const uint8_t land[3]) {
+    MkTerrainMapColours c;
+    for (int32_t k = 0; k < 16; k++) {
+        const int32_t f = 160 + k * 8;  // 160..280, of 256
+        c.land[k] = (uint8_t)mkdata_PaletteNearest(palette, std::min(255, land[0] * f / 256), std::min(255, land[1] * f / 256),
+                                                   std::min(255, land[2] * f / 256));
+    }
+    c.water = (uint8_t)mkdata_PaletteNearest(palette, 50, 90, 170);
+    c.runway = (uint8_t)mkdata_PaletteNearest(palette, 150, 150, 150);
+    return c;
+}
+
+uint8_t mkdata_TerrainMapCell(const MkTerrain& t, int32_t cx, int32_t cz, const MkTerrainMapColours& c) {
+    cx = std::clamp(cx, 0, kSize - 1), cz = std::clamp(cz, 0, kSize - 1);
+    if (t.water[(size_t)cz * (kSize / 8) + (size_t)cx / 8] & (0x80 >> (cx & 7))) return c.water;
+    if (cx >= MK_RUNWAY_CELL_X0 && cx < MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS && cz >= MK_RUNWAY_CELL_Z - 1 && cz <= MK_RUNWAY_CELL_Z)
+        return c.runway;
+    auto height = [&](int32_t x, int32_t z) {
+        return (int32_t)t.height[(size_t)std::clamp(z, 0, kSize - 1) * kSize + (size_t)std::clamp(x, 0, kSize - 1)];
+    };
+    // Lit from the north-west: the height falling towards the south-east.
+    const int32_t slope = height(cx - 1, cz + 1) - height(cx + 1, cz - 1);
+    return c.land[std::clamp(8 - slope, 0, 15)];
+}
+
 void mkdata_TerrainMake(MkTerrain* t) {
     mkdata_GamePalette(t->palette);
     t->height.assign(kSize * kSize, 0);

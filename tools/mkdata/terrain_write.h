@@ -42,6 +42,16 @@ struct MkTerrain {
     uint8_t palette[768];             // the game palette
 };
 
+// A map of the sample terrain seen from above: the land's sixteen shades
+// of a colour, dark slopes first, and each cell's colour: the lake, the
+// runway, or the land lit from the north-west by its slope.
+struct MkTerrainMapColours {
+    uint8_t land[16];
+    uint8_t water, runway;
+};
+MkTerrainMapColours mkdata_TerrainMapColours(const uint8_t* palette, const uint8_t land[3]);
+uint8_t mkdata_TerrainMapCell(const MkTerrain& t, int32_t cx, int32_t cz, const MkTerrainMapColours& c);
+
 // Makes the sample terrain.
 // The world height of the sample terrain at the corner of cell (cx, cz):
 // where a unit placed there stands.
