@@ -39,6 +39,15 @@ MnuTextArea* CaptionOf(MnuContext* c, MnuButton* b) {
     return b->caption;
 }
 
+// The button's caption (when it has one) is drawn again over it, in the
+// button's state.
+void CaptionRedraw(MnuTextArea* caption, MnuButton* b) {
+    if (!caption) return;
+    caption->flags |= MNU_AREA_REDRAW;
+    caption->state = b->state;
+    caption->owner = b;
+}
+
 bool Shown(const MnuWindow* w) { return w && (w->flags & MNU_WINDOW_SHOWN); }
 
 int32_t FrameCount(const MnuImage* im) { return im && im->frameCount > 0 ? im->frameCount : 1; }
@@ -310,11 +319,7 @@ void mnu_ButtonsUpdate(MnuContext* c) {
         if (b->state != b->previousState) b->flags |= MNU_BUTTON_REDRAW;
         MnuTextArea* caption = CaptionOf(c, b);
         b->previousState = b->state;
-        if (caption && (b->flags & (MNU_BUTTON_REDRAW | MNU_BUTTON_HOVER))) {
-            caption->flags |= MNU_AREA_REDRAW;
-            caption->state = b->state;
-            caption->owner = b;
-        }
+        if (b->flags & (MNU_BUTTON_REDRAW | MNU_BUTTON_HOVER)) CaptionRedraw(caption, b);
         const int32_t shownPicture = b->picture;
         switch (b->state) {
         case MNU_STATE_NORMAL: b->picture = 0; break;
@@ -342,11 +347,7 @@ void mnu_ButtonsUpdate(MnuContext* c) {
         // its caption over it.
         if (b->picture != shownPicture) {
             b->flags |= MNU_BUTTON_REDRAW;
-            if (caption) {
-                caption->flags |= MNU_AREA_REDRAW;
-                caption->state = b->state;
-                caption->owner = b;
-            }
+            CaptionRedraw(caption, b);
         }
     }
 }
