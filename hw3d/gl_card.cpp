@@ -988,6 +988,7 @@ uint8_t* Lock(int32_t* pitch) {
 
 void Unlock(void) {
     Gl& s = *g_gl;
+    soft_Flush();
     if (c.locked && s.live) OnGl(s, [&] { Upload(s); });
     s.soft.unlock();
 }

@@ -5,10 +5,12 @@
 #include "hw3d/soft_card.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -225,6 +227,61 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
     {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
 };
 
+// Eight pixels of cloud from dst on (count of them before the run ends)
+// blended over the frame: texels t, corner alpha levels at16 (0..255), m
+// the shade in `mul`.
+[[gnu::always_inline]] inline void CloudBlend8(uint8_t* dst, int64_t count, __m128i t, __m128i at16, __m128i mul, const uint8_t* end) {
+    const __m128i full = _mm_set1_epi16(255);
+    // x / 255, rounded down, is x * 0x8081 >> 23 for every x below 65536:
+    // 0x8081 / 2^23 is 1/255 and 127 / (255 x 2^23) more, which adds less
+    // than 1/255 to any such x / 255, not enough to reach the next whole
+    // number.
+    auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
+    const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
+    const __m128i rest = _mm_sub_epi16(full, alpha);
+    // texel x m >> 15 from the product's two halves.
+    const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
+    const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
+    const __m128i shade = _mm_mullo_epi16(o, alpha);
+    alignas(16) uint16_t spare[8];
+    uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+    if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+    const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
+    const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
+    const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8));
+    const __m128i nr = div255(_mm_add_epi16(shade, _mm_mullo_epi16(r, rest)));
+    const __m128i ng = div255(_mm_add_epi16(shade, _mm_mullo_epi16(gr, rest)));
+    const __m128i nb = div255(_mm_add_epi16(shade, _mm_mullo_epi16(b, rest)));
+    const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, _mm_set1_epi16(0xF8)), 8),
+                                                     _mm_slli_epi16(_mm_and_si128(ng, _mm_set1_epi16(0xFC)), 3)),
+                                        _mm_srli_epi16(nb, 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), packed);
+    if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+}
+
+// The texel places (row x width + column) of eight pixels from their 16.16
+// texel positions, each wrapping with the texture.
+[[gnu::always_inline]] inline __m128i CloudPlaces8(__m128i u, __m128i v, __m128i uMask, __m128i vMask, __m128i rowShift) {
+    return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(v, 16), vMask), rowShift), _mm_and_si128(_mm_srli_epi32(u, 16), uMask));
+}
+
+// The texels at eight places (four in each of lo and hi), one by one, in
+// 16-bit lanes.
+[[gnu::always_inline]] inline __m128i Texels8(const uint8_t* texels, __m128i lo, __m128i hi) {
+    alignas(16) uint32_t at[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), lo);
+    _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), hi);
+    __m128i t = _mm_cvtsi32_si128(texels[at[0]]);
+    t = _mm_insert_epi16(t, texels[at[1]], 1);
+    t = _mm_insert_epi16(t, texels[at[2]], 2);
+    t = _mm_insert_epi16(t, texels[at[3]], 3);
+    t = _mm_insert_epi16(t, texels[at[4]], 4);
+    t = _mm_insert_epi16(t, texels[at[5]], 5);
+    t = _mm_insert_epi16(t, texels[at[6]], 6);
+    return _mm_insert_epi16(t, texels[at[7]], 7);
+}
+
 // A cloud run on a 16-bit frame, eight pixels at a time, with the same
 // arithmetic as the pixel loop below: the texels' places in 32-bit lanes
 // (each lane's texel position wraps as the pixel loop's does), the texels
@@ -248,29 +305,10 @@ template <bool Split = false>
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     const __m128i mul = _mm_set1_epi16((short)(uint16_t)m);
     const __m128i uLanes = _mm_set1_epi32((int)uMask), vLanes = _mm_set1_epi32((int)vMask), rowShift = _mm_cvtsi32_si128(log2w);
-    // x / 255, rounded down, is x * 0x8081 >> 23 for every x below 65536:
-    // 0x8081 / 2^23 is 1/255 and 127 / (255 x 2^23) more, which adds less
-    // than 1/255 to any such x / 255, not enough to reach the next whole
-    // number.
-    auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
-    auto places = [&](__m128i uu, __m128i vv) {
-        return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(vv, 16), vLanes), rowShift),
-                            _mm_and_si128(_mm_srli_epi32(uu, 16), uLanes));
-    };
     for (int64_t k = 0; k < n; k += 8, dst += 16) {
         const int64_t count = std::min<int64_t>(8, n - k);
         const __m128i u1 = _mm_add_epi32(u0, fourU), v1 = _mm_add_epi32(v0, fourV), a1 = _mm_add_epi32(a0, fourA);
-        alignas(16) uint32_t at[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(at), places(u0, v0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), places(u1, v1));
-        __m128i t = _mm_cvtsi32_si128(texels[at[0]]);
-        t = _mm_insert_epi16(t, texels[at[1]], 1);
-        t = _mm_insert_epi16(t, texels[at[2]], 2);
-        t = _mm_insert_epi16(t, texels[at[3]], 3);
-        t = _mm_insert_epi16(t, texels[at[4]], 4);
-        t = _mm_insert_epi16(t, texels[at[5]], 5);
-        t = _mm_insert_epi16(t, texels[at[6]], 6);
-        t = _mm_insert_epi16(t, texels[at[7]], 7);
+        __m128i t = Texels8(texels, CloudPlaces8(u0, v0, uLanes, vLanes, rowShift), CloudPlaces8(u1, v1, uLanes, vLanes, rowShift));
         t = _mm_and_si128(t, _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])));
         // The corners' alpha at each pixel, (int32) a >> 16 kept to 0..255.
         __m128i aLow = a0, aHigh = a1;
@@ -285,27 +323,7 @@ template <bool Split = false>
         __m128i at16 = _mm_packs_epi32(_mm_srai_epi32(aLow, 16), _mm_srai_epi32(aHigh, 16));
         u0 = _mm_add_epi32(u1, fourU), v0 = _mm_add_epi32(v1, fourV), a0 = _mm_add_epi32(a1, fourA);
         at16 = _mm_min_epi16(_mm_max_epi16(at16, zero), full);
-        const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
-        const __m128i rest = _mm_sub_epi16(full, alpha);
-        // texel x m >> 15 from the product's two halves.
-        const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
-        const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
-        const __m128i shade = _mm_mullo_epi16(o, alpha);
-        alignas(16) uint16_t spare[8];
-        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
-        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-        const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), _mm_set1_epi16(0xF8));
-        const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), _mm_set1_epi16(0xFC));
-        const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), _mm_set1_epi16(0xF8));
-        const __m128i nr = div255(_mm_add_epi16(shade, _mm_mullo_epi16(r, rest)));
-        const __m128i ng = div255(_mm_add_epi16(shade, _mm_mullo_epi16(gr, rest)));
-        const __m128i nb = div255(_mm_add_epi16(shade, _mm_mullo_epi16(b, rest)));
-        const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, _mm_set1_epi16(0xF8)), 8),
-                                                         _mm_slli_epi16(_mm_and_si128(ng, _mm_set1_epi16(0xFC)), 3)),
-                                            _mm_srli_epi16(nb, 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), packed);
-        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+        CloudBlend8(dst, count, t, at16, mul, end);
     }
 }
 
@@ -1264,29 +1282,44 @@ struct CloudPlanes {
         still = sameAlpha ? _mm_setr_epi32(0, 0, alpha, 0) : _mm_setzero_si128();
         affine = straight;
     }
+    // The planes' values at a row whose pixel centres lie at height py
+    // (1/128 pixel), at its pixel 0: (1/z, alpha) and (u, v).
+    [[gnu::always_inline]] inline void Row(double py, __m128d* wa, __m128d* uv) const {
+        const __m128d pyy = _mm_set1_pd(py);
+        *wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, pyy)), hWA);
+        *uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+    }
+    // The pixels a segment from x takes before the next divide.
+    [[gnu::always_inline]] int64_t Count(int64_t x, int64_t last) const {
+        return affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+    }
+    // A segment's starts (u, v, a) and steps (du, dv, da) in 16.16 lanes,
+    // with one divide, as in Rows.
+    [[gnu::always_inline]] inline void Segment(int64_t x, int64_t count, __m128d wa, __m128d uv, __m128i* start, __m128i* step) const {
+        const double half = (double)(count - 1) * 0.5;
+        const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
+        const __m128d nwa = _mm_add_pd(wa, _mm_mul_pd(xWA, mid)), nuv = _mm_add_pd(uv, _mm_mul_pd(xUV, mid));
+        const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / _mm_cvtsd_f64(nwa));
+        __m128d swa, dwa, suv, duv;
+        SegmentPair(_mm_mul_pd(nwa, inv), xWA, wx, inv, sWA, halves, &swa, &dwa);
+        SegmentPair(_mm_mul_pd(nuv, inv), xUV, wx, inv, sUV, halves, &suv, &duv);
+        const __m128d fa = FixedRange(_mm_unpackhi_pd(swa, dwa)), fd = FixedRange(duv);
+        const __m128i ad = _mm_cvttpd_epi32(fa);  // a, da
+        const __m128i uv32 = TexelStart(suv);
+        *start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, ad), keep), still);
+        *step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fd), _mm_srli_si128(ad, 4)), keep);
+    }
     // Pixels first..last of a row whose pixel centres lie at height py
     // (1/128 pixel), with the same arithmetic as Rows, so the same pixels.
     [[gnu::always_inline]] inline void Run(uint8_t* row, int64_t first, int64_t last, double py, const CloudTexture& k) const {
-        const __m128d pyy = _mm_set1_pd(py);
-        const __m128d wa = _mm_add_pd(_mm_add_pd(cWA, _mm_mul_pd(yWA, pyy)), hWA);
-        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
+        __m128d wa, uv;
+        Row(py, &wa, &uv);
         for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            // One divide a segment, as in Rows.
-            const double half = (double)(count - 1) * 0.5;
-            const __m128d mid = _mm_set1_pd((double)x + half), halves = _mm_set1_pd(half);
-            const __m128d nwa = _mm_add_pd(wa, _mm_mul_pd(xWA, mid)), nuv = _mm_add_pd(uv, _mm_mul_pd(xUV, mid));
-            const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / _mm_cvtsd_f64(nwa));
-            __m128d swa, dwa, suv, duv;
-            SegmentPair(_mm_mul_pd(nwa, inv), xWA, wx, inv, sWA, halves, &swa, &dwa);
-            SegmentPair(_mm_mul_pd(nuv, inv), xUV, wx, inv, sUV, halves, &suv, &duv);
-            const __m128d fa = FixedRange(_mm_unpackhi_pd(swa, dwa)), fd = FixedRange(duv);
-            // Starts (u, v, a) and steps (du, dv, da) in lanes, then the first
-            // four pixels' values turned into a lane each.
-            const __m128i ad = _mm_cvttpd_epi32(fa);  // a, da
-            const __m128i uv32 = TexelStart(suv);
-            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, ad), keep), still);
-            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(_mm_cvttpd_epi32(fd), _mm_srli_si128(ad, 4)), keep);
+            const int64_t count = Count(x, last);
+            // Starts and steps, then the first four pixels' values turned
+            // into a lane each.
+            __m128i start, step;
+            Segment(x, count, wa, uv, &start, &step);
             const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
             const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
             const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
@@ -1525,6 +1558,50 @@ constexpr Lanes16 kLanes16{};
                            _mm256_and_si256(_mm256_srli_epi32(u, 16), uMask));
 }
 
+// Texels8 sixteen at a time (eight places in each of lo and hi).
+[[gnu::always_inline]] KRX_AVX2 inline __m256i Texels16(const uint8_t* texels, __m256i lo, __m256i hi) {
+    alignas(32) uint32_t at[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), hi);
+    __m128i tl = _mm_cvtsi32_si128(texels[at[0]]), th = _mm_cvtsi32_si128(texels[at[8]]);
+    tl = _mm_insert_epi16(tl, texels[at[1]], 1), th = _mm_insert_epi16(th, texels[at[9]], 1);
+    tl = _mm_insert_epi16(tl, texels[at[2]], 2), th = _mm_insert_epi16(th, texels[at[10]], 2);
+    tl = _mm_insert_epi16(tl, texels[at[3]], 3), th = _mm_insert_epi16(th, texels[at[11]], 3);
+    tl = _mm_insert_epi16(tl, texels[at[4]], 4), th = _mm_insert_epi16(th, texels[at[12]], 4);
+    tl = _mm_insert_epi16(tl, texels[at[5]], 5), th = _mm_insert_epi16(th, texels[at[13]], 5);
+    tl = _mm_insert_epi16(tl, texels[at[6]], 6), th = _mm_insert_epi16(th, texels[at[14]], 6);
+    tl = _mm_insert_epi16(tl, texels[at[7]], 7), th = _mm_insert_epi16(th, texels[at[15]], 7);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
+}
+
+// CloudBlend8 sixteen pixels at a time.
+[[gnu::always_inline]] KRX_AVX2 inline void CloudBlend16(uint8_t* dst, int64_t count, __m256i t, __m256i at16, __m256i mul,
+                                                          const uint8_t* end) {
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i alpha = Div255x16(_mm256_mullo_epi16(at16, t));
+    const __m256i rest = _mm256_sub_epi16(full, alpha);
+    // texel x m >> 15 from the product's two halves.
+    const __m256i lo = _mm256_mullo_epi16(t, mul), hi = _mm256_mulhi_epu16(t, mul);
+    const __m256i o = _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
+    const __m256i shade = _mm256_mullo_epi16(o, alpha);
+    alignas(32) uint16_t spare[16];
+    uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+    if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi16(old, 8), _mm256_set1_epi16(0xF8));
+    const __m256i gr = _mm256_and_si256(_mm256_srli_epi16(old, 3), _mm256_set1_epi16(0xFC));
+    const __m256i b = _mm256_and_si256(_mm256_slli_epi16(old, 3), _mm256_set1_epi16(0xF8));
+    const __m256i nr = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(r, rest)));
+    const __m256i ng = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(gr, rest)));
+    const __m256i nb = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(b, rest)));
+    const __m256i packed =
+        _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(nr, _mm256_set1_epi16(0xF8)), 8),
+                                         _mm256_slli_epi16(_mm256_and_si256(ng, _mm256_set1_epi16(0xFC)), 3)),
+                        _mm256_srli_epi16(nb, 3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), packed);
+    if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+}
+
 // CloudLanes8<true> sixteen pixels at a time: the values' lanes for pixels
 // 0..7 (u, v, the left triangle's alpha a and the right one's b) and their
 // steps across eight pixels; the lanes from `split` on take b.
@@ -1542,18 +1619,7 @@ constexpr Lanes16 kLanes16{};
         const int64_t count = std::min<int64_t>(16, n - k);
         const __m256i u1 = _mm256_add_epi32(u0, eightU), v1 = _mm256_add_epi32(v0, eightV);
         const __m256i a1 = _mm256_add_epi32(a0, eightA), b1 = _mm256_add_epi32(b0, eightB);
-        alignas(32) uint32_t at[16];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(u0, v0, uLanes, vLanes, rowShift));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(u1, v1, uLanes, vLanes, rowShift));
-        __m128i tl = _mm_cvtsi32_si128(texels[at[0]]), th = _mm_cvtsi32_si128(texels[at[8]]);
-        tl = _mm_insert_epi16(tl, texels[at[1]], 1), th = _mm_insert_epi16(th, texels[at[9]], 1);
-        tl = _mm_insert_epi16(tl, texels[at[2]], 2), th = _mm_insert_epi16(th, texels[at[10]], 2);
-        tl = _mm_insert_epi16(tl, texels[at[3]], 3), th = _mm_insert_epi16(th, texels[at[11]], 3);
-        tl = _mm_insert_epi16(tl, texels[at[4]], 4), th = _mm_insert_epi16(th, texels[at[12]], 4);
-        tl = _mm_insert_epi16(tl, texels[at[5]], 5), th = _mm_insert_epi16(th, texels[at[13]], 5);
-        tl = _mm_insert_epi16(tl, texels[at[6]], 6), th = _mm_insert_epi16(th, texels[at[14]], 6);
-        tl = _mm_insert_epi16(tl, texels[at[7]], 7), th = _mm_insert_epi16(th, texels[at[15]], 7);
-        const __m256i t = _mm256_and_si256(_mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1),
+        const __m256i t = _mm256_and_si256(Texels16(texels, Places16(u0, v0, uLanes, vLanes, rowShift), Places16(u1, v1, uLanes, vLanes, rowShift)),
                                            _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
         // Each pixel's alpha from its side, (int32) a >> 16 kept to 0..255
         // (the pack works within each half: the quarters put back in order).
@@ -1564,27 +1630,7 @@ constexpr Lanes16 kLanes16{};
         u0 = _mm256_add_epi32(u1, eightU), v0 = _mm256_add_epi32(v1, eightV);
         a0 = _mm256_add_epi32(a1, eightA), b0 = _mm256_add_epi32(b1, eightB);
         left = _mm256_sub_epi32(left, _mm256_set1_epi32(16));
-        const __m256i alpha = Div255x16(_mm256_mullo_epi16(at16, t));
-        const __m256i rest = _mm256_sub_epi16(full, alpha);
-        const __m256i lo = _mm256_mullo_epi16(t, mul), hi = _mm256_mulhi_epu16(t, mul);
-        const __m256i o = _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
-        const __m256i shade = _mm256_mullo_epi16(o, alpha);
-        alignas(32) uint16_t spare[16];
-        uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
-        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-        const __m256i r = _mm256_and_si256(_mm256_srli_epi16(old, 8), _mm256_set1_epi16(0xF8));
-        const __m256i gr = _mm256_and_si256(_mm256_srli_epi16(old, 3), _mm256_set1_epi16(0xFC));
-        const __m256i b = _mm256_and_si256(_mm256_slli_epi16(old, 3), _mm256_set1_epi16(0xF8));
-        const __m256i nr = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(r, rest)));
-        const __m256i ng = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(gr, rest)));
-        const __m256i nb = Div255x16(_mm256_add_epi16(shade, _mm256_mullo_epi16(b, rest)));
-        const __m256i packed =
-            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(nr, _mm256_set1_epi16(0xF8)), 8),
-                                             _mm256_slli_epi16(_mm256_and_si256(ng, _mm256_set1_epi16(0xFC)), 3)),
-                            _mm256_srli_epi16(nb, 3));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), packed);
-        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+        CloudBlend16(dst, count, t, at16, mul, end);
     }
 }
 
@@ -1900,6 +1946,108 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 }
 
 #if defined(__SSE2__)
+// Whether the quad entry's a, b, c, d under `fill` are a cloud for the lane
+// loops: a blended intensity texture under one grey colour at every corner,
+// on a 16-bit frame.
+bool CloudQuadFill(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
+    const _HW3D_TEXTURE* tex = fill.texture;
+    if (!g_lanes || g.bytes != 2 || !tex || !tex->pixels || fill.alpha != 256 ||
+        (tex->renderFlags & (HW3D_FLAG_INTENSITY | HW3D_FLAG_TRANSPARENT)) != HW3D_FLAG_INTENSITY)
+        return false;
+    const uint32_t rgb = a->colour & 0xFFFFFF;
+    return (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb && (d->colour & 0xFFFFFF) == rgb &&
+           (rgb & 0xFF) == (rgb >> 8 & 0xFF) && (rgb & 0xFF) == (rgb >> 16);
+}
+
+// A cloud quad's corners turned to run one way round (q0..q3), their
+// positions and values, and its triangles q0-q1-q2 and q0-q2-q3: their
+// edges, twice their areas, and which of them is the left one.
+struct CloudShape {
+    const _HW3D_VERTEX* q[4];
+    int64_t x[4], y[4];
+    double attr[4][kAttrs];
+    Edge first[3], second[3];
+    int64_t area[2];
+    int firstSide;
+};
+
+enum ShapeResult { kShapeEmpty, kShapeOther, kShapeReady };
+
+// The shape of the cloud quad a, b, c, d (see CloudQuadFill) and all of its
+// setup but its planes: each row's bounds and split, the sides' one alpha,
+// the texture. Empty: nothing of it is drawn; other: it is to be drawn as
+// two triangles (not strictly convex, behind the eye, too tall).
+ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d,
+                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape) {
+    // Nothing to draw outside the clip (as for each triangle), or where the
+    // alpha is 0 at every corner (so everywhere). Kept to the range of
+    // Place or not, a corner is on the same side of the clip.
+    int32_t x1, y1, x2, y2;
+    Clip(&x1, &y1, &x2, &y2);
+    {
+        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
+        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
+        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
+        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
+        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return kShapeEmpty;
+    }
+    CloudShape& k = *shape;
+    const _HW3D_VERTEX** q = k.q;
+    q[0] = a, q[1] = b, q[2] = c, q[3] = d;
+    int64_t* x = k.x;
+    int64_t* y = k.y;
+    for (int i = 0; i < 4; i++) x[i] = Place(q[i]->x), y[i] = Place(q[i]->y);
+    const int64_t minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
+    const int64_t maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
+    const int64_t minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
+    const int64_t maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
+    if (minX >= maxX || minY >= maxY) return kShapeEmpty;
+    if (((a->colour | b->colour | c->colour | d->colour) >> 24) == 0) return kShapeEmpty;
+    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kMaxRows) return kShapeOther;
+    // Strictly convex, and turned to run one way round: q[0..3]. The
+    // triangles as FillTriangle turns them are then q0-q1-q2 (the first,
+    // with the diagonal's edge q2 -> q0) and q0-q2-q3.
+    int32_t turns = 0;
+    for (int i = 0; i < 4; i++) {
+        const int j = (i + 1) & 3, l = (i + 2) & 3;
+        const int64_t turn = (x[j] - x[i]) * (y[l] - y[j]) - (y[j] - y[i]) * (x[l] - x[j]);
+        turns += turn > 0 ? 1 : turn < 0 ? -1 : 0;
+    }
+    if (turns != 4 && turns != -4) return kShapeOther;
+    if (turns < 0) std::swap(q[1], q[3]), std::swap(x[1], x[3]), std::swap(y[1], y[3]);
+    const int log2w = tex->log2Width & 15, log2h = tex->log2Height & 15;
+    for (int i = 0; i < 4; i++) CornerValues(q[i], k.attr[i]);
+    const double wLow = std::min({k.attr[0][kW], k.attr[1][kW], k.attr[2][kW], k.attr[3][kW]});
+    const double wHigh = std::max({k.attr[0][kW], k.attr[1][kW], k.attr[2][kW], k.attr[3][kW]});
+    if (!(wLow > wHigh * 1e-6)) return kShapeOther;
+    const int32_t m = ToFixed((double)(a->colour & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
+    if (m < 0 || m >= 65536) return kShapeOther;
+    k.first[0] = MakeEdge(x[0], y[0], x[1], y[1]), k.first[1] = MakeEdge(x[1], y[1], x[2], y[2]);
+    k.first[2] = MakeEdge(x[2], y[2], x[0], y[0]);
+    k.second[0] = MakeEdge(x[0], y[0], x[2], y[2]), k.second[1] = MakeEdge(x[2], y[2], x[3], y[3]);
+    k.second[2] = MakeEdge(x[3], y[3], x[0], y[0]);
+    k.area[0] = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    k.area[1] = (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0]);
+    QuadSetup& s = *setup;
+    // The first triangle is the left one where its edge along the diagonal
+    // bounds it on the right, or the diagonal is level (see QuadBounds).
+    k.firstSide = k.first[2].dy < 0 ? 1 : 0;
+    static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int t = 0; t < 2; t++) {
+        QuadSetup::Side& side = s.side[t == 0 ? k.firstSide : 1 - k.firstSide];
+        const int* i = kCorners[t];
+        side.sameAlpha = (q[i[0]]->colour >> 24) == (q[i[1]]->colour >> 24) && (q[i[0]]->colour >> 24) == (q[i[2]]->colour >> 24);
+        side.alpha = ToFixed((double)(q[0]->colour >> 24) * 65536.0);
+    }
+    s.scaleU = (double)(1 << log2w), s.scaleV = (double)(1 << log2h);
+    s.texture = {tex->pixels, (1u << log2w) - 1, (1u << log2h) - 1, log2w, m, g.pixels + (size_t)g.width * (size_t)g.height * 2};
+    s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
+    Edge outer[4];
+    for (int i = 0; i < 4; i++) outer[i] = MakeEdge(x[i], y[i], x[(i + 1) & 3], y[(i + 1) & 3]);
+    QuadBounds(outer, k.first[2], minY, maxY, &s);
+    return kShapeReady;
+}
+
 // A quad of cloud (see CloudRows) a, b, c, d drawn in one pass rather than
 // as its triangles a-b-c and a-c-d: the same pixels (the outer edges are
 // theirs, and the diagonal gives each pixel on it to the triangle that
@@ -1911,72 +2059,15 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 // strictly convex, behind the eye, or not a grey cloud on a 16-bit frame):
 // it is drawn as two triangles.
 bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
-    const _HW3D_TEXTURE* tex = fill.texture;
-    if (!g_lanes || g.bytes != 2 || !tex || !tex->pixels || fill.alpha != 256 ||
-        (tex->renderFlags & (HW3D_FLAG_INTENSITY | HW3D_FLAG_TRANSPARENT)) != HW3D_FLAG_INTENSITY)
-        return false;
-    const uint32_t rgb = a->colour & 0xFFFFFF;
-    if ((b->colour & 0xFFFFFF) != rgb || (c->colour & 0xFFFFFF) != rgb || (d->colour & 0xFFFFFF) != rgb ||
-        (rgb & 0xFF) != (rgb >> 8 & 0xFF) || (rgb & 0xFF) != (rgb >> 16))
-        return false;
-    // Nothing to draw outside the clip (as for each triangle), or where the
-    // alpha is 0 at every corner (so everywhere). Kept to the range of
-    // Place or not, a corner is on the same side of the clip.
-    int32_t x1, y1, x2, y2;
-    Clip(&x1, &y1, &x2, &y2);
-    {
-        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
-        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
-        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
-        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
-        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return true;
-    }
-    const _HW3D_VERTEX* q[4] = {a, b, c, d};
-    int64_t x[4], y[4];
-    for (int k = 0; k < 4; k++) x[k] = Place(q[k]->x), y[k] = Place(q[k]->y);
-    const int64_t minX = std::max<int64_t>(std::min({x[0], x[1], x[2], x[3]}) >> 7, x1);
-    const int64_t maxX = std::min<int64_t>((std::max({x[0], x[1], x[2], x[3]}) >> 7) + 1, x2);
-    const int64_t minY = std::max<int64_t>(std::min({y[0], y[1], y[2], y[3]}) >> 7, y1);
-    const int64_t maxY = std::min<int64_t>((std::max({y[0], y[1], y[2], y[3]}) >> 7) + 1, y2);
-    if (minX >= maxX || minY >= maxY) return true;
-    if (((a->colour | b->colour | c->colour | d->colour) >> 24) == 0) return true;
-    if (a->z <= 0 || b->z <= 0 || c->z <= 0 || d->z <= 0 || maxY - minY > kMaxRows) return false;
-    // Strictly convex, and turned to run one way round: q[0..3]. The
-    // triangles as FillTriangle turns them are then q0-q1-q2 (the first,
-    // with the diagonal's edge q2 -> q0) and q0-q2-q3.
-    int32_t turns = 0;
-    for (int k = 0; k < 4; k++) {
-        const int i = (k + 1) & 3, j = (k + 2) & 3;
-        const int64_t turn = (x[i] - x[k]) * (y[j] - y[i]) - (y[i] - y[k]) * (x[j] - x[i]);
-        turns += turn > 0 ? 1 : turn < 0 ? -1 : 0;
-    }
-    if (turns != 4 && turns != -4) return false;
-    if (turns < 0) std::swap(q[1], q[3]), std::swap(x[1], x[3]), std::swap(y[1], y[3]);
-    const int log2w = tex->log2Width & 15, log2h = tex->log2Height & 15;
-    const double tw = (double)(1 << log2w), th = (double)(1 << log2h);
-    double attr[4][kAttrs];
-    for (int k = 0; k < 4; k++) CornerValues(q[k], attr[k]);
-    const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
-    const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW], attr[3][kW]});
-    if (!(wLow > wHigh * 1e-6)) return false;
-    const int32_t m = ToFixed((double)(rgb & 0xFF) * (65536.0 * 128.0 / 255.0)) >> 8;
-    if (m < 0 || m >= 65536) return false;
-    const Edge first[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
-    const Edge second[3] = {MakeEdge(x[0], y[0], x[2], y[2]), MakeEdge(x[2], y[2], x[3], y[3]), MakeEdge(x[3], y[3], x[0], y[0])};
-    const int64_t area[2] = {(x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]),
-                             (x[2] - x[0]) * (y[3] - y[0]) - (y[2] - y[0]) * (x[3] - x[0])};
-    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    const Edge* edges[2] = {first, second};
+    if (!CloudQuadFill(a, b, c, d, fill)) return false;
     QuadSetup& s = g_quad;
-    // The first triangle is the left one where its edge along the diagonal
-    // bounds it on the right, or the diagonal is level (see QuadBounds).
-    const int firstSide = first[2].dy < 0 ? 1 : 0;
-    for (int t = 0; t < 2; t++) {
-        QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
-        const int* k = corners[t];
-        side.sameAlpha = (q[k[0]]->colour >> 24) == (q[k[1]]->colour >> 24) && (q[k[0]]->colour >> 24) == (q[k[2]]->colour >> 24);
-        side.alpha = ToFixed((double)(q[0]->colour >> 24) * 65536.0);
-    }
+    CloudShape k;
+    const ShapeResult shaped = CloudQuadShape(a, b, c, d, fill.texture, &s, &k);
+    if (shaped != kShapeReady) return shaped == kShapeEmpty;
+    const double tw = s.scaleU, th = s.scaleV;
+    const int firstSide = k.firstSide;
+    const Edge* edges[2] = {k.first, k.second};
+    const int corners[2][3] = {{0, 1, 2}, {0, 2, 3}};
     // The quad drawn straight or not as a whole, and the first triangle's
     // planes; the fourth corner on them, near enough that the second
     // triangle's pixels move by no more than a rounding (1/z within one
@@ -1985,17 +2076,17 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     // second triangle's alpha beside it.
     {
         double whole[4][kAttrs];
-        memcpy(whole, attr, sizeof whole);
+        memcpy(whole, k.attr, sizeof whole);
         s.affine = Straight(whole, 4, true, false, tw, th, true);
         if (s.affine)
-            for (auto& k : whole) {
-                for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
-                k[kW] = 1.0;
+            for (auto& v : whole) {
+                for (int i = 1; i < kAttrs; i++) v[i] /= v[kW];
+                v[kW] = 1.0;
             }
         QuadSetup::Side& one = s.side[firstSide];
         const double* const firstCorners[3] = {whole[0], whole[1], whole[2]};
-        Planes(first, area[0], firstCorners, kW, kAttrs, one.planeX, one.planeY, one.planeC);
-        auto at = [&](int i) { return one.planeC[i] + one.planeY[i] * (double)y[3] + one.planeX[i] * ((double)x[3] / 128.0); };
+        Planes(k.first, k.area[0], firstCorners, kW, kAttrs, one.planeX, one.planeY, one.planeC);
+        auto at = [&](int i) { return one.planeC[i] + one.planeY[i] * (double)k.y[3] + one.planeX[i] * ((double)k.x[3] / 128.0); };
         const double w = at(kW), want = whole[3][kW];
         const double u = at(kU) / w, v = at(kV) / w;
         s.onePlane = std::fabs(w - want) <= want * (1.0 / 1024.0) && std::fabs(u - whole[3][kU] / want) * tw <= 4096.0 &&
@@ -2006,7 +2097,7 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
             memcpy(other.planeX, one.planeX, sizeof one.planeX), memcpy(other.planeY, one.planeY, sizeof one.planeY);
             memcpy(other.planeC, one.planeC, sizeof one.planeC);
             const double* const secondCorners[3] = {whole[0], whole[2], whole[3]};
-            Planes(second, area[1], secondCorners, kAlpha, kAlpha + 1, other.planeX, other.planeY, other.planeC);
+            Planes(k.second, k.area[1], secondCorners, kAlpha, kAlpha + 1, other.planeX, other.planeY, other.planeC);
         }
     }
     if (!s.onePlane) {
@@ -2014,23 +2105,17 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
         for (int t = 0; t < 2; t++) {
             QuadSetup::Side& side = s.side[t == 0 ? firstSide : 1 - firstSide];
             double own[3][kAttrs];
-            for (int k = 0; k < 3; k++) memcpy(own[k], attr[corners[t][k]], sizeof own[k]);
+            for (int i = 0; i < 3; i++) memcpy(own[i], k.attr[corners[t][i]], sizeof own[i]);
             side.affine = Straight(own, 3, true, false, tw, th, true);
             if (side.affine)
-                for (auto& k : own) {
-                    for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
-                    k[kW] = 1.0;
+                for (auto& v : own) {
+                    for (int i = 1; i < kAttrs; i++) v[i] /= v[kW];
+                    v[kW] = 1.0;
                 }
             const double* const ownCorners[3] = {own[0], own[1], own[2]};
-            Planes(edges[t], area[t], ownCorners, kW, kAttrs, side.planeX, side.planeY, side.planeC);
+            Planes(edges[t], k.area[t], ownCorners, kW, kAttrs, side.planeX, side.planeY, side.planeC);
         }
     }
-    s.scaleU = tw, s.scaleV = th;
-    s.texture = {tex->pixels, (1u << log2w) - 1, (1u << log2h) - 1, log2w, m, g.pixels + (size_t)g.width * (size_t)g.height * 2};
-    s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
-    Edge outer[4];
-    for (int k = 0; k < 4; k++) outer[k] = MakeEdge(x[k], y[k], x[(k + 1) & 3], y[(k + 1) & 3]);
-    QuadBounds(outer, first[2], minY, maxY, &s);
 #if defined(KRX_WIDE_LANES)
     if (s.onePlane && g_wide) CloudQuadOnePlane16(s);
     else
@@ -2038,6 +2123,369 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
     if (s.onePlane) CloudQuadOnePlane(s);
     else CloudQuadTwoPlanes(s);
     return true;
+}
+
+// ---- Cloud strips ----------------------------------------------------------
+// The cloud deck comes as rows of cells, each a quad whose first and last
+// corners are the second and third of the one before. Such a run of quads
+// is held back (until a quad that does not follow, or any other entry) and
+// drawn together, each frame row across them as one run: its texels, then
+// its alpha levels, cell by cell, then the blend over the whole run. Where
+// the corners lie in one plane of 1/z and texel position the run's texel
+// positions come from that plane a segment at a time, and each pixel's
+// alpha from its own cell's triangle over that plane's 1/z (within a
+// rounding of the cell drawn alone); a cell off the plane takes its own
+// triangles' planes, as alone.
+
+constexpr int32_t kStripCells = 160;
+constexpr int32_t kMaxWidth = 1024;
+
+struct CloudStrip {
+    _HW3D_TEXTURE texture;
+    int32_t count;
+    _HW3D_VERTEX cell[kStripCells][4];
+    int64_t shift[kStripCells][2];  // added to the cell's texel positions: whole repeats onto the first cell's
+};
+CloudStrip g_strip;
+
+// A cell of a strip as its rows read it: its rows' bounds and splits (see
+// QuadSetup) from `at` in g_stripRows, and for each side (left, right)
+// alpha x 1/z as a plane (on the strip's plane) or all its own planes.
+struct StripCell {
+    int64_t minY, minX, maxX;
+    int32_t rows, at;
+    bool own;
+    double aX[2], aY[2], aC[2];
+    CloudPlanes planes[2];
+};
+std::vector<StripCell> g_stripCells;
+std::vector<std::array<int32_t, 4>> g_stripRows;
+QuadSetup g_stripQuad;
+
+// One row's alpha levels (0..255), texels and texel places by column, with
+// room for a load past the last column.
+alignas(32) int16_t g_levelRow[kMaxWidth + 32];
+alignas(32) uint8_t g_texelRow[kMaxWidth + 32];
+alignas(32) uint32_t g_placeRow[kMaxWidth + 32];
+
+// Levels l (eight) on n columns from x of the row, the others kept.
+[[gnu::always_inline]] inline void PutLevels(int64_t x, int64_t n, __m128i l) {
+    int16_t* out = g_levelRow + x;
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[std::min<int64_t>(8, n)]));
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(mask, l), _mm_andnot_si128(mask, old)));
+}
+
+// 1/z by column of the run from..to of a row on the strip's plane (w0 at
+// `from`, stepping by dw), in single floats.
+alignas(32) float g_invRow[kMaxWidth + 32];
+void InverseDepths(int64_t from, int64_t to, float w0, float dw) {
+    const __m128 four = _mm_set1_ps(4.0f * dw), one = _mm_set1_ps(1.0f);
+    __m128 w = _mm_add_ps(_mm_set1_ps(w0), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(dw)));
+    for (int64_t x = from; x <= to; x += 4, w = _mm_add_ps(w, four)) _mm_storeu_ps(g_invRow + x, _mm_div_ps(one, w));
+}
+
+// The alpha levels of columns from..to of a row on a cell's side on the
+// strip's plane: alpha x 1/z from the side's plane (n0 at `from`, stepping
+// by dn) times the strip's z (g_invRow) at each pixel in single floats,
+// each level (int32) kept to 0..255.
+void PieceLevels(int64_t from, int64_t to, float n0, float dn) {
+    const __m128 low = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), high = _mm_setr_ps(4.0f, 5.0f, 6.0f, 7.0f);
+    const __m128 sn = _mm_set1_ps(dn), n = _mm_set1_ps(n0);
+    for (int64_t x = from; x <= to; x += 8) {
+        const __m128 at = _mm_set1_ps((float)(x - from));
+        const __m128 n0 = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, low), sn)), n1 = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, high), sn));
+        const __m128i a = _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(n0, _mm_loadu_ps(g_invRow + x))),
+                                          _mm_cvttps_epi32(_mm_mul_ps(n1, _mm_loadu_ps(g_invRow + x + 4))));
+        PutLevels(x, to - x + 1, _mm_min_epi16(_mm_max_epi16(a, _mm_setzero_si128()), _mm_set1_epi16(255)));
+    }
+}
+
+// Each pixel's texel of columns from..to of the row from its place in
+// g_placeRow (past `to` the places are not read).
+void FetchTexels(int64_t from, int64_t to, const uint8_t* texels) {
+    for (int64_t x = from; x <= to; x++) g_texelRow[x] = texels[g_placeRow[x]];
+}
+
+// The texels of columns from..to of one row of a strip into g_texelRow:
+// their texel positions from the plane's values at the row (uv, and w for
+// 1/z) a segment at a time (one divide each), each pixel's place in the
+// texture, then the texels, one pass for each, so that no pass waits on
+// the one before pixel by pixel.
+void StripTexels(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k) {
+    const __m128d wx = _mm_set1_pd(xW);
+    const __m128i uLanes = _mm_set1_epi32((int)k.uMask), vLanes = _mm_set1_epi32((int)k.vMask), rowShift = _mm_cvtsi32_si128(k.log2w);
+    for (int64_t x = from; x <= to;) {
+        const int64_t count = std::min(kSegment, to - x + 1);
+        __m128d suv, duv;
+        SegmentPairs(false, w, xW, wx, x, count, uv, xUV, sUV, uv, xUV, sUV, &suv, &duv, &suv, &duv);
+        const __m128i uv32 = TexelStart(suv), d32 = _mm_cvttpd_epi32(FixedRange(duv));
+        __m128i fourU, fourV;
+        __m128i u = _mm_add_epi32(_mm_shuffle_epi32(uv32, 0x00), Steps4((uint32_t)_mm_cvtsi128_si32(d32), &fourU));
+        __m128i v = _mm_add_epi32(_mm_shuffle_epi32(uv32, 0x55), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(d32, 4)), &fourV));
+        // Whole fours (past the segment's end they are the next one's to
+        // write, or room).
+        for (int64_t j = 0; j < count; j += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
+            u = _mm_add_epi32(u, fourU), v = _mm_add_epi32(v, fourV);
+        }
+        x += count;
+    }
+    FetchTexels(from, to, k.texels);
+}
+
+// Columns from..to of a row (pixel centres at height py) on the side of a
+// cell off the strip's plane, from that side's own planes (p): texels and
+// alpha levels, a segment at a time with the arithmetic of
+// CloudPlanes::Run, so the pixels of the cell drawn alone.
+void OwnPiece(const CloudPlanes& p, int64_t from, int64_t to, double py, const CloudTexture& k) {
+    const __m128i uLanes = _mm_set1_epi32((int)k.uMask), vLanes = _mm_set1_epi32((int)k.vMask), rowShift = _mm_cvtsi32_si128(k.log2w);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    __m128d wa, uv;
+    p.Row(py, &wa, &uv);
+    for (int64_t x = from; x <= to;) {
+        const int64_t count = p.Count(x, to);
+        __m128i start, step;
+        p.Segment(x, count, wa, uv, &start, &step);
+        __m128i fourU, fourV, fourA;
+        __m128i u = _mm_add_epi32(_mm_shuffle_epi32(start, 0x00), Steps4((uint32_t)_mm_cvtsi128_si32(step), &fourU));
+        __m128i v = _mm_add_epi32(_mm_shuffle_epi32(start, 0x55), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 4)), &fourV));
+        __m128i a = _mm_add_epi32(_mm_shuffle_epi32(start, 0xAA), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 8)), &fourA));
+        for (int64_t j = 0; j < count; j += 8) {
+            const __m128i u1 = _mm_add_epi32(u, fourU), v1 = _mm_add_epi32(v, fourV), a1 = _mm_add_epi32(a, fourA);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j + 4), CloudPlaces8(u1, v1, uLanes, vLanes, rowShift));
+            const __m128i levels = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(a1, 16));
+            PutLevels(x + j, count - j, _mm_min_epi16(_mm_max_epi16(levels, zero), full));
+            u = _mm_add_epi32(u1, fourU), v = _mm_add_epi32(v1, fourV), a = _mm_add_epi32(a1, fourA);
+        }
+        x += count;
+    }
+    FetchTexels(from, to, k.texels);
+}
+
+// The run from..to of one row of a strip blended over the frame: texels
+// from g_texelRow, alpha levels from g_levelRow.
+template <bool Wide>
+void StripBlend(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k);
+
+template <>
+void StripBlend<false>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k) {
+    const __m128i mul = _mm_set1_epi16((short)(uint16_t)k.m);
+    for (int64_t x = from; x <= to; x += 8) {
+        const int64_t n = std::min<int64_t>(8, to - x + 1);
+        const __m128i t = _mm_and_si128(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g_texelRow + x)), _mm_setzero_si128()),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[n])));
+        CloudBlend8(line + x * 2, n, t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_levelRow + x)), mul, k.end);
+    }
+}
+
+#if defined(KRX_WIDE_LANES)
+template <>
+KRX_AVX2 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k) {
+    const __m256i mul = _mm256_set1_epi16((short)(uint16_t)k.m);
+    for (int64_t x = from; x <= to; x += 16) {
+        const int64_t count = std::min<int64_t>(16, to - x + 1);
+        const __m256i t = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_texelRow + x))),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
+        CloudBlend16(line + x * 2, count, t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g_levelRow + x)), mul, k.end);
+    }
+}
+#endif
+
+// Draws the held cells (see CloudStrip).
+void DrawStrip(int32_t n) {
+    const CloudStrip& st = g_strip;
+    const Fill fill = {0xFFFFFFu, &st.texture, 256};
+    auto alone = [&](int32_t i) {
+        const _HW3D_VERTEX* v = st.cell[i];
+        if (FillCloudQuad(&v[0], &v[1], &v[2], &v[3], fill)) return;
+        FillTriangle(&v[0], &v[1], &v[2], fill);
+        FillTriangle(&v[0], &v[2], &v[3], fill);
+    };
+    if (n < 2 || g.width > kMaxWidth) {
+        for (int32_t i = 0; i < n; i++) alone(i);
+        return;
+    }
+    // A corner's values with its cell's texel positions moved onto the
+    // first cell's repeat.
+    auto values = [&](int32_t i, int c, double out[kAttrs]) {
+        CornerValues(&st.cell[i][c], out);
+        out[kU] += (double)st.shift[i][0] * out[kW], out[kV] += (double)st.shift[i][1] * out[kW];
+    };
+    // The plane of 1/z and texel position through the first cell's first
+    // corner and the last cell's second and third.
+    double planeX[kAttrs] = {}, planeY[kAttrs] = {}, planeC[kAttrs] = {};
+    bool plane;
+    {
+        const _HW3D_VERTEX* p[3] = {&st.cell[0][0], &st.cell[n - 1][1], &st.cell[n - 1][2]};
+        double attr[3][kAttrs];
+        values(0, 0, attr[0]), values(n - 1, 1, attr[1]), values(n - 1, 2, attr[2]);
+        int64_t x[3], y[3];
+        for (int i = 0; i < 3; i++) x[i] = Place(p[i]->x), y[i] = Place(p[i]->y);
+        const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+        const Edge e[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
+        const double* const corners[3] = {attr[0], attr[1], attr[2]};
+        plane = area != 0 && p[0]->z > 0 && p[1]->z > 0 && p[2]->z > 0;
+        if (plane) Planes(e, area, corners, kW, kAttrs, planeX, planeY, planeC);
+    }
+    const double tw = (double)(1 << (st.texture.log2Width & 15)), th = (double)(1 << (st.texture.log2Height & 15));
+    // Each cell set up: its rows, and on the plane (as FillCloudQuad tells
+    // one plane) its sides' alpha planes, else its own planes.
+    g_stripCells.clear();
+    g_stripRows.clear();
+    CloudTexture texture{};
+    bool anyOn = false;
+    static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    for (int32_t i = 0; i < n; i++) {
+        QuadSetup& s = g_stripQuad;
+        CloudShape k;
+        const _HW3D_VERTEX* v = st.cell[i];
+        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k);
+        if (shaped == kShapeEmpty) continue;
+        if (shaped == kShapeOther) {
+            alone(i);
+            continue;
+        }
+        bool on = plane;
+        for (int c = 0; on && c < 4; c++) {
+            const _HW3D_VERTEX& corner = v[c];
+            double want[kAttrs];
+            values(i, c, want);
+            auto at = [&](int a) {
+                return planeC[a] + planeY[a] * (double)Place(corner.y) + planeX[a] * ((double)Place(corner.x) / 128.0);
+            };
+            const double w = at(kW);
+            on = std::fabs(w - want[kW]) <= want[kW] * (1.0 / 1024.0) && std::fabs(at(kU) / w - want[kU] / want[kW]) * tw <= 4096.0 &&
+                 std::fabs(at(kV) / w - want[kV] / want[kW]) * th <= 4096.0;
+        }
+        StripCell& cell = g_stripCells.emplace_back();
+        cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRows.size();
+        cell.own = !on;
+        anyOn = anyOn || on;
+        const Edge* edges[2] = {k.first, k.second};
+        for (int t = 0; t < 2; t++) {
+            const int side = t == 0 ? k.firstSide : 1 - k.firstSide;
+            double own[3][kAttrs];
+            for (int c = 0; c < 3; c++) memcpy(own[c], k.attr[kCorners[t][c]], sizeof own[c]);
+            double px[kAttrs], py[kAttrs], pc[kAttrs];
+            if (on) {
+                const double* const corners[3] = {own[0], own[1], own[2]};
+                Planes(edges[t], k.area[t], corners, kAlpha, kAlpha + 1, px, py, pc);
+                cell.aX[side] = px[kAlpha], cell.aY[side] = py[kAlpha], cell.aC[side] = pc[kAlpha];
+                continue;
+            }
+            // As FillCloudQuad's triangles off one plane, straight or not.
+            const bool straight = Straight(own, 3, true, false, tw, th, true);
+            if (straight)
+                for (auto& c : own) {
+                    for (int a = 1; a < kAttrs; a++) c[a] /= c[kW];
+                    c[kW] = 1.0;
+                }
+            const double* const corners[3] = {own[0], own[1], own[2]};
+            Planes(edges[t], k.area[t], corners, kW, kAttrs, px, py, pc);
+            cell.planes[side].Set(px, py, pc, tw, th, straight, s.side[side].sameAlpha, s.side[side].alpha);
+        }
+        for (int32_t r = 0; r < s.rows; r++) g_stripRows.push_back({s.row[r][0], s.row[r][1], s.row[r][2], 0});
+        texture = s.texture;
+    }
+    if (g_stripCells.empty()) return;
+    // The rows: the cells on each, in order of their first row.
+    std::vector<StripCell>& cells = g_stripCells;
+    std::stable_sort(cells.begin(), cells.end(), [](const StripCell& a, const StripCell& b) { return a.minY < b.minY; });
+    int64_t top = cells.front().minY, bottom = top;
+    for (const StripCell& c : cells) bottom = std::max(bottom, c.minY + c.rows);
+    const double cW = planeC[kW], yW = planeY[kW], xW = planeX[kW];
+    const __m128d cUV = _mm_setr_pd(planeC[kU], planeC[kV]), yUV = _mm_setr_pd(planeY[kU], planeY[kV]);
+    const __m128d xUV = _mm_setr_pd(planeX[kU], planeX[kV]), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const __m128d sUV = _mm_setr_pd(tw, th);
+    const size_t pitch = (size_t)g.width * 2;
+    size_t next = 0;
+    std::vector<const StripCell*> active;
+    for (int64_t y = top; y < bottom; y++) {
+        while (next < cells.size() && cells[next].minY <= y) active.push_back(&cells[next++]);
+        const double py = (double)(y * 128 + 64);
+        const double w = cW + yW * py + xW * 0.5;
+        // The cells on the row (those done dropped from the list), the
+        // row's run, and whether its parts meet.
+        int64_t lo = INT64_MAX, hi = INT64_MIN, length = 0;
+        size_t kept = 0;
+        bool rowOn = false;
+        for (const StripCell* c : active) {
+            const int64_t i = y - c->minY;
+            if (i >= c->rows) continue;
+            active[kept++] = c;
+            const int32_t* r = g_stripRows[(size_t)(c->at + i)].data();
+            const int64_t first = std::max<int64_t>(c->minX, r[0]), last = std::min<int64_t>(c->maxX, r[1]);
+            if (first > last) continue;
+            lo = std::min(lo, first), hi = std::max(hi, last), length += last - first + 1;
+            rowOn = rowOn || !c->own;
+        }
+        active.resize(kept);
+        if (lo > hi) continue;
+        // Columns between the cells' parts of the row keep the frame's
+        // pixels: alpha 0.
+        if (length != hi - lo + 1) std::fill(g_levelRow + lo, g_levelRow + hi + 1, int16_t{0});
+        if (rowOn) {
+            StripTexels(lo, hi, w, xW, _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV), xUV, sUV, texture);
+            InverseDepths(lo, hi, (float)(w + xW * (double)lo), (float)xW);
+        }
+        for (const StripCell* c : active) {
+            const int32_t* r = g_stripRows[(size_t)(c->at + (y - c->minY))].data();
+            const int64_t first = std::max<int64_t>(c->minX, r[0]), last = std::min<int64_t>(c->maxX, r[1]);
+            if (first > last) continue;
+            const int64_t split = std::clamp<int64_t>(r[2], c->minX - 1, c->maxX + 1);
+            const int64_t from[2] = {first, std::max(first, split)}, to[2] = {std::min(last, split - 1), last};
+            for (int side = 0; side < 2; side++) {
+                if (from[side] > to[side]) continue;
+                if (c->own) {
+                    OwnPiece(c->planes[side], from[side], to[side], py, texture);
+                    continue;
+                }
+                PieceLevels(from[side], to[side], (float)(c->aC[side] + c->aY[side] * py + c->aX[side] * ((double)from[side] + 0.5)),
+                            (float)c->aX[side]);
+            }
+        }
+        uint8_t* line = g.pixels + (size_t)y * pitch;
+#if defined(KRX_WIDE_LANES)
+        if (g_wide) {
+            StripBlend<true>(line, lo, hi, texture);
+            continue;
+        }
+#endif
+        StripBlend<false>(line, lo, hi, texture);
+    }
+}
+
+// Holds the cloud quad a, b, c, d under `fill` (see CloudQuadFill) with
+// the quads before it where it follows them, else draws those first.
+void StripAdd(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill) {
+    CloudStrip& st = g_strip;
+    const _HW3D_TEXTURE& tex = *fill.texture;
+    int64_t shift[2] = {0, 0};
+    if (st.count > 0) {
+        const _HW3D_VERTEX* last = st.cell[st.count - 1];
+        auto same = [](const _HW3D_VERTEX& p, const _HW3D_VERTEX& q) {
+            return p.x == q.x && p.y == q.y && p.z == q.z && p.colour == q.colour;
+        };
+        bool follows = st.count < kStripCells && st.texture.pixels == tex.pixels && st.texture.log2Width == tex.log2Width &&
+                       st.texture.log2Height == tex.log2Height && st.texture.renderFlags == tex.renderFlags && same(last[1], *a) &&
+                       same(last[2], *d);
+        for (int k = 0; follows && k < 2; k++) {
+            const int64_t moved = (int64_t)last[1].reserved[k] - a->reserved[k];
+            follows = moved == (int64_t)last[2].reserved[k] - d->reserved[k] && (moved & 0xFFFF) == 0;
+            shift[k] = st.shift[st.count - 1][k] + moved;
+        }
+        if (!follows) {
+            soft_Flush();
+            shift[0] = shift[1] = 0;
+        }
+    }
+    if (st.count == 0) st.texture = tex;
+    _HW3D_VERTEX* cell = st.cell[st.count];
+    cell[0] = *a, cell[1] = *b, cell[2] = *c, cell[3] = *d;
+    st.shift[st.count][0] = shift[0], st.shift[st.count][1] = shift[1];
+    st.count++;
 }
 #endif
 
@@ -2154,6 +2602,14 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     const Fill fill = soft_QuadFill(texture, word);
     const _HW3D_VERTEX* tri[2][3];
     const int32_t n = soft_QuadSplit(p1, p2, p3, p4, tri);
+#if defined(__SSE2__)
+    // Clouds are held to be drawn with the quads that follow them.
+    if (n == 2 && CloudQuadFill(tri[0][0], tri[0][1], tri[0][2], tri[1][2], fill)) {
+        StripAdd(tri[0][0], tri[0][1], tri[0][2], tri[1][2], fill);
+        return;
+    }
+#endif
+    soft_Flush();
     if (n == 2) {
         // Wholly outside the clip, neither triangle draws a pixel (kept to
         // the range of Place or not, a corner is on the same side of it).
@@ -2165,9 +2621,6 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
             (std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7) < y1 ||
             (std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7) >= y2)
             return;
-#if defined(__SSE2__)
-        if (FillCloudQuad(a, b, c, d, fill)) return;
-#endif
     }
     for (int32_t i = 0; i < n; i++) FillTriangle(tri[i][0], tri[i][1], tri[i][2], fill);
 }
@@ -2307,39 +2760,60 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     }
 }
 
+// An entry that draws the held clouds first (see CloudStrip), so that
+// everything reaches the frame in the order it came.
+template <auto Entry>
+constexpr auto Flushed() {
+    return []<typename R, typename... A>(R (*)(A...)) {
+        return +[](A... a) -> R {
+            soft_Flush();
+            return Entry(a...);
+        };
+    }(Entry);
+}
+
 }  // namespace
+
+void soft_Flush(void) {
+#if defined(__SSE2__)
+    const int32_t n = g_strip.count;
+    if (n == 0) return;
+    g_strip.count = 0;
+    if (g.pixels && g.bytes == 2) DrawStrip(n);
+#endif
+}
 
 int32_t soft_GetDescriptor(uintptr_t instance, _HW3D_DESCRIPTOR* d, int32_t version) {
     if (!d || d->size != HW3D_DESCRIPTOR_SIZE || version != HW3D_INTERFACE_VERSION) return -1;
     const auto* host = reinterpret_cast<const _HW3D_HOST*>(instance);
     g.host = host && host->size >= (int32_t)sizeof(_HW3D_HOST) ? host : nullptr;
     d->state = &g.shared;
-    d->enable = Enable;
-    d->setMode = SetMode;
-    d->modeTest = ModeTest;
-    d->disable = Disable;
-    d->control = Control;
-    d->selectPalette = SelectPalette;
-    d->setColour = SetColour;
-    d->setValue = SetValue;
-    d->viewWindow = ViewWindow;
-    d->screenRect = ScreenRect;
-    d->uploadImage = UploadImage;
-    d->prepareImage = PrepareImage;
-    d->afterSwap = AfterSwap;
-    d->clear = Clear;
-    d->swap = Swap;
-    d->setState = SetState;
-    d->triangle = Triangle;
+    d->enable = Flushed<Enable>();
+    d->setMode = Flushed<SetMode>();
+    d->modeTest = Flushed<ModeTest>();
+    d->disable = Flushed<Disable>();
+    d->control = Flushed<Control>();
+    d->selectPalette = Flushed<SelectPalette>();
+    d->setColour = Flushed<SetColour>();
+    d->setValue = Flushed<SetValue>();
+    d->viewWindow = Flushed<ViewWindow>();
+    d->screenRect = Flushed<ScreenRect>();
+    d->uploadImage = Flushed<UploadImage>();
+    d->prepareImage = Flushed<PrepareImage>();
+    d->afterSwap = Flushed<AfterSwap>();
+    d->clear = Flushed<Clear>();
+    d->swap = Flushed<Swap>();
+    d->setState = Flushed<SetState>();
+    d->triangle = Flushed<Triangle>();
     d->quad = Quad;
-    d->line = Line;
-    d->shadedRect = ShadedRect;
-    d->lock = Lock;
-    d->unlock = Unlock;
-    d->readCounters = ReadCounters;
-    d->colourRegister = ColourRegister;
-    d->option = Option;
-    d->recordList = RecordList;
+    d->line = Flushed<Line>();
+    d->shadedRect = Flushed<ShadedRect>();
+    d->lock = Flushed<Lock>();
+    d->unlock = Flushed<Unlock>();
+    d->readCounters = Flushed<ReadCounters>();
+    d->colourRegister = Flushed<ColourRegister>();
+    d->option = Flushed<Option>();
+    d->recordList = Flushed<RecordList>();
     return 0;
 }
 
@@ -2349,6 +2823,9 @@ void soft_InitOnce(void) {
     memset(&g, 0, sizeof g);
     g.host = host;
     g.initialised = 1;
+#if defined(__SSE2__)
+    g_strip.count = 0;
+#endif
     g.shared.frameAccess = 1;  // the frame is plain memory
     const char* lanes = getenv("KRX_SOFTCARD_LANES");
     g_lanes = !(lanes && strcmp(lanes, "0") == 0);
@@ -2358,6 +2835,9 @@ void soft_InitOnce(void) {
 }
 
 void soft_UninitOnce(void) {
+#if defined(__SSE2__)
+    g_strip.count = 0;
+#endif
     FreeFrame();
     memset(&g, 0, sizeof g);
 }

@@ -34,6 +34,9 @@ extern SoftCard soft_Card;
 // the program's _HW3D_HOST record, or 0 when there is nothing to show frames
 // on (they are drawn all the same). 0, or -1 for a table it cannot fill.
 int32_t soft_GetDescriptor(uintptr_t instance, _HW3D_DESCRIPTOR* d, int32_t version);
+// Draws what the card holds back to draw together (runs of cloud quads)
+// now; every entry but the quad entry does so first.
+void soft_Flush(void);
 // The library's initialise and uninitialise calls: a fresh card, no mode.
 void soft_InitOnce(void);
 void soft_UninitOnce(void);

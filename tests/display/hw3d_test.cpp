@@ -558,8 +558,22 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     // Drawing while locked goes into the locked frame.
     _HW3D_VERTEX l1 = Vertex(300, 60), l2 = Vertex(320, 60);
     d.line(&l1, &l2, 0x00FF00, 4, 0);
+    // So do clouds (white, covering fully), a row of cells sharing their
+    // corners, which a card may hold to draw together: under what is drawn
+    // after them, a green line across them.
+    const uint8_t solid[1] = {255};
+    const _HW3D_TEXTURE cloud = {solid, 0, 0, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    _HW3D_VERTEX deck[2][5];
+    for (int32_t i = 0; i < 5; i++)
+        for (int32_t r = 0; r < 2; r++) deck[r][i] = Vertex(200 + 20 * i, 120 + 20 * r, 0xFFFFFFFFu), deck[r][i].z = 0x10000;
+    for (int32_t i = 0; i < 4; i++) d.quad(&deck[0][i], &deck[0][i + 1], &deck[1][i + 1], &deck[1][i], &cloud, 0);
+    _HW3D_VERTEX l5 = Vertex(210, 130), l6 = Vertex(230, 130);
+    d.line(&l5, &l6, 0x00FF00, 4, 0);
+    d.quad(&deck[0][0], &deck[0][1], &deck[1][1], &deck[1][0], &cloud, 0);  // once more, last
     d.unlock();
-    _HW3D_VERTEX e = Vertex(400, 0), f = Vertex(500, 0), g = Vertex(400, 100);
+    // (Its rows are those of the clouds: a card drawing elsewhere reads
+    // them back from there.)
+    _HW3D_VERTEX e = Vertex(400, 0), f = Vertex(500, 0), g = Vertex(400, 200);
     d.triangle(&e, &f, &g, 0xFF0000, 0x80000, 0);  // blue
     d.swap();
     ASSERT_EQ(g_presented.count, 1);
@@ -568,6 +582,10 @@ TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     EXPECT_EQ(PixelAt(310, 60), 0x07E0);
     EXPECT_EQ(PixelAt(410, 10), 0x001F);
     EXPECT_EQ(PixelAt(205, 51), 0x0000);
+    EXPECT_EQ(PixelAt(250, 125), 0xFFFF);
+    EXPECT_EQ(PixelAt(225, 130), 0x07E0);
+    EXPECT_EQ(PixelAt(215, 130), 0xFFFF);  // the cell drawn again over the line
+    EXPECT_EQ(PixelAt(290, 130), 0x0000);
     // A frame without a lock shows the same, drawn once more.
     d.swap();
     EXPECT_EQ(g_presented.count, 2);
