@@ -2176,8 +2176,8 @@ alignas(32) uint32_t g_placeRow[kMaxWidth + 32];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(mask, l), _mm_andnot_si128(mask, old)));
 }
 
-// 1/z by column of the run from..to of a row on the strip's plane (w0 at
-// `from`, stepping by dw), in single floats.
+// The strip's z (one over its plane's 1/z, w0 at `from`, stepping by dw)
+// by column of the run from..to of a row, in single floats.
 alignas(32) float g_invRow[kMaxWidth + 32];
 void InverseDepths(int64_t from, int64_t to, float w0, float dw) {
     const __m128 four = _mm_set1_ps(4.0f * dw), one = _mm_set1_ps(1.0f);
@@ -2194,9 +2194,9 @@ void PieceLevels(int64_t from, int64_t to, float n0, float dn) {
     const __m128 sn = _mm_set1_ps(dn), n = _mm_set1_ps(n0);
     for (int64_t x = from; x <= to; x += 8) {
         const __m128 at = _mm_set1_ps((float)(x - from));
-        const __m128 n0 = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, low), sn)), n1 = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, high), sn));
-        const __m128i a = _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(n0, _mm_loadu_ps(g_invRow + x))),
-                                          _mm_cvttps_epi32(_mm_mul_ps(n1, _mm_loadu_ps(g_invRow + x + 4))));
+        const __m128 na = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, low), sn)), nb = _mm_add_ps(n, _mm_mul_ps(_mm_add_ps(at, high), sn));
+        const __m128i a = _mm_packs_epi32(_mm_cvttps_epi32(_mm_mul_ps(na, _mm_loadu_ps(g_invRow + x))),
+                                          _mm_cvttps_epi32(_mm_mul_ps(nb, _mm_loadu_ps(g_invRow + x + 4))));
         PutLevels(x, to - x + 1, _mm_min_epi16(_mm_max_epi16(a, _mm_setzero_si128()), _mm_set1_epi16(255)));
     }
 }
