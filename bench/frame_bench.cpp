@@ -16,8 +16,9 @@
 // of its own (and from 4.6 ms and 55 M before its rows had a loop for each
 // kind of triangle and its clouds and textured runs lane loops). On a quiet
 // core, the least of fifteen runs: the software renderer 0.683 ms, the
-// software card 1.52 ms with a row of deck cells drawn together, from 1.58
-// ms with each cell drawn alone. The card's
+// software card 1.44 ms with a row of deck cells drawn together and cells
+// whose alpha lies on one plane sharing it, from 1.58 ms with each cell
+// drawn alone. The card's
 // frame draws about 590,000 pixels (the Gouraud sky over the whole screen,
 // the deck's plain colour and the terrain over it, and the blended cloud
 // deck: 155,000 pixels in about 16,000 rows of its cells). Through OpenGL on

@@ -2154,11 +2154,12 @@ CloudStrip g_strip;
 struct StripCell {
     int64_t minY, minX, maxX;
     int32_t rows, at;
+    int32_t index;  // in the strip
     bool own;
     double aX[2], aY[2], aC[2];
     CloudPlanes planes[2];
 };
-std::vector<StripCell> g_stripCells;
+std::vector<StripCell> g_stripCells, g_stripGroups;
 std::vector<std::array<int32_t, 4>> g_stripRows;
 QuadSetup g_stripQuad;
 
@@ -2293,6 +2294,66 @@ KRX_AVX2 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const Cl
 }
 #endif
 
+// The cells a..b of g_stripCells (next to each other in the strip, on its
+// plane of 1/z, planeX/Y/C) as one (see DrawStrip), added to g_stripGroups
+// with its rows: the plane of alpha x 1/z through the first cell's first
+// corner and the last cell's second and third, each row one run. False
+// where a corner's alpha strays from it by more than a quarter level, or
+// a row of the cells would not be one run.
+bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, const double* planeY, const double* planeC) {
+    const StripCell &first = g_stripCells[a], &last = g_stripCells[b];
+    const _HW3D_VERTEX* p[3] = {&st.cell[first.index][0], &st.cell[last.index][1], &st.cell[last.index][2]};
+    double attr[3][kAttrs];
+    int64_t x[3], y[3];
+    for (int i = 0; i < 3; i++) CornerValues(p[i], attr[i]), x[i] = Place(p[i]->x), y[i] = Place(p[i]->y);
+    const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0) return false;
+    const Edge e[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
+    const double* const corners[3] = {attr[0], attr[1], attr[2]};
+    double nX[kAttrs], nY[kAttrs], nC[kAttrs];
+    Planes(e, area, corners, kAlpha, kAlpha + 1, nX, nY, nC);
+    int64_t minY = INT64_MAX, maxY = INT64_MIN, minX = INT64_MAX, maxX = INT64_MIN;
+    for (size_t i = a; i <= b; i++) {
+        const StripCell& c = g_stripCells[i];
+        for (int k = 0; k < 4; k++) {
+            const _HW3D_VERTEX& v = st.cell[c.index][k];
+            const double px = (double)Place(v.x) / 128.0, py = (double)Place(v.y);
+            const double w = planeC[kW] + planeY[kW] * py + planeX[kW] * px;
+            const double want = (double)(v.colour >> 24) * (v.z > 0 ? 65536.0 / v.z : 1.0);
+            if (!(std::fabs(nC[kAlpha] + nY[kAlpha] * py + nX[kAlpha] * px - want) <= w)) return false;
+        }
+        minY = std::min(minY, c.minY), maxY = std::max(maxY, c.minY + c.rows);
+        minX = std::min(minX, c.minX), maxX = std::max(maxX, c.maxX);
+    }
+    const int64_t rows = maxY - minY;
+    if (rows > kMaxRows) return false;
+    // Each row's first and last pixel over the cells, and how many pixels
+    // the cells give it.
+    static int64_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
+    std::fill(from, from + rows, INT64_MAX), std::fill(to, to + rows, INT64_MIN), std::fill(length, length + rows, 0);
+    for (size_t i = a; i <= b; i++) {
+        const StripCell& c = g_stripCells[i];
+        for (int32_t r = 0; r < c.rows; r++) {
+            const int32_t* rec = g_stripRows[(size_t)(c.at + r)].data();
+            const int64_t f = std::max<int64_t>(c.minX, rec[0]), l = std::min<int64_t>(c.maxX, rec[1]);
+            if (f > l) continue;
+            const int64_t k = c.minY + r - minY;
+            from[k] = std::min(from[k], f), to[k] = std::max(to[k], l), length[k] += l - f + 1;
+        }
+    }
+    for (int64_t k = 0; k < rows; k++)
+        if (length[k] > 0 && length[k] != to[k] - from[k] + 1) return false;
+    StripCell& group = g_stripGroups.emplace_back();
+    group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRows.size();
+    group.index = first.index, group.own = false;
+    for (int side = 0; side < 2; side++) group.aX[side] = nX[kAlpha], group.aY[side] = nY[kAlpha], group.aC[side] = nC[kAlpha];
+    // All of each row on the left of its split.
+    for (int64_t k = 0; k < rows; k++)
+        g_stripRows.push_back(length[k] > 0 ? std::array<int32_t, 4>{(int32_t)from[k], (int32_t)to[k], (int32_t)maxX + 1, 0}
+                                            : std::array<int32_t, 4>{1, 0, (int32_t)maxX + 1, 0});
+    return true;
+}
+
 // Draws the held cells (see CloudStrip).
 void DrawStrip(int32_t n) {
     const CloudStrip& st = g_strip;
@@ -2361,7 +2422,7 @@ void DrawStrip(int32_t n) {
         }
         StripCell& cell = g_stripCells.emplace_back();
         cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRows.size();
-        cell.own = !on;
+        cell.index = i, cell.own = !on;
         anyOn = anyOn || on;
         const Edge* edges[2] = {k.first, k.second};
         for (int t = 0; t < 2; t++) {
@@ -2390,11 +2451,41 @@ void DrawStrip(int32_t n) {
         texture = s.texture;
     }
     if (g_stripCells.empty()) return;
+    // Cells on the plane next to each other whose corners' alpha x 1/z lies
+    // on one plane, near enough that no pixel's alpha moves by more than a
+    // quarter level (the difference of two planes over a triangle over its
+    // 1/z is largest at a corner), take their alpha from that plane as one
+    // part of each row: the run of such cells, else its halves in turn.
+    std::vector<const StripCell*> cells;
+    g_stripGroups.clear();
+    g_stripGroups.reserve(g_stripCells.size());
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t a = 0; a < g_stripCells.size();) {
+        size_t b = a;
+        if (!g_stripCells[a].own)
+            while (b + 1 < g_stripCells.size() && !g_stripCells[b + 1].own && g_stripCells[b + 1].index == g_stripCells[b].index + 1) b++;
+        if (g_stripCells[a].own) cells.push_back(&g_stripCells[a]);
+        else runs.emplace_back(a, b);
+        a = b + 1;
+    }
+    while (!runs.empty()) {
+        const auto [a, b] = runs.back();
+        runs.pop_back();
+        if (StripGroup(st, a, b, planeX, planeY, planeC)) {
+            cells.push_back(&g_stripGroups.back());
+            continue;
+        }
+        if (a == b) {
+            cells.push_back(&g_stripCells[a]);
+            continue;
+        }
+        const size_t m = (a + b) / 2;
+        runs.emplace_back(a, m), runs.emplace_back(m + 1, b);
+    }
     // The rows: the cells on each, in order of their first row.
-    std::vector<StripCell>& cells = g_stripCells;
-    std::stable_sort(cells.begin(), cells.end(), [](const StripCell& a, const StripCell& b) { return a.minY < b.minY; });
-    int64_t top = cells.front().minY, bottom = top;
-    for (const StripCell& c : cells) bottom = std::max(bottom, c.minY + c.rows);
+    std::stable_sort(cells.begin(), cells.end(), [](const StripCell* a, const StripCell* b) { return a->minY < b->minY; });
+    int64_t top = cells.front()->minY, bottom = top;
+    for (const StripCell* c : cells) bottom = std::max(bottom, c->minY + c->rows);
     const double cW = planeC[kW], yW = planeY[kW], xW = planeX[kW];
     const __m128d cUV = _mm_setr_pd(planeC[kU], planeC[kV]), yUV = _mm_setr_pd(planeY[kU], planeY[kV]);
     const __m128d xUV = _mm_setr_pd(planeX[kU], planeX[kV]), hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
@@ -2403,7 +2494,7 @@ void DrawStrip(int32_t n) {
     size_t next = 0;
     std::vector<const StripCell*> active;
     for (int64_t y = top; y < bottom; y++) {
-        while (next < cells.size() && cells[next].minY <= y) active.push_back(&cells[next++]);
+        while (next < cells.size() && cells[next]->minY <= y) active.push_back(cells[next++]);
         const double py = (double)(y * 128 + 64);
         const double w = cW + yW * py + xW * 0.5;
         // The cells on the row (those done dropped from the list), the

@@ -732,7 +732,9 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     const uint8_t solid[1] = {255};
     // Bent: every other corner 3% nearer, the others 3% farther, so that
     // no cell's corners lie in one plane.
-    auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, bool opaque, bool bent) {
+    // Alpha: 0 random at each corner, 1 opaque, 2 falling smoothly with the
+    // distance from a point above the frame (as the deck's does).
+    auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, int alpha, bool bent) {
         struct Deck {
             double x0, y0, angle, cell;
             int32_t cols, rows;
@@ -759,7 +761,8 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
                     v.z = (int32_t)(65536.0 / w);
                     v.reserved[0] = (int32_t)((30000.0 + 120.0 * x - 40.0 * y) / w);
                     v.reserved[1] = (int32_t)((-8000.0 + 50.0 * x + 140.0 * y) / w);
-                    v.colour = (opaque ? 255u : next(256)) << 24 | 0xC0C0C0u;
+                    const uint32_t fall = (uint32_t)std::clamp(255.0 * (1.0 - std::hypot(x - 320.0, y + 300.0) / 1000.0), 0.0, 255.0);
+                    v.colour = (alpha == 0 ? next(256) : alpha == 1 ? 255u : fall) << 24 | 0xC0C0C0u;
                 }
             for (int32_t r = 0; r < k.rows; r++)
                 for (int32_t c = 0; c < k.cols; c++) {
@@ -771,19 +774,25 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     // Under corner alphas: every pixel within one level of each channel,
     // and some not the same (the one pass ran).
     _HW3D_TEXTURE clouds = {puffs, 6, 6, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
-    auto noisy = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, false); };
+    auto noisy = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 0, false); };
     const std::vector<uint8_t> quads = SoftCardFrame(nullptr, noisy), triangles = SoftCardFrame("0", noisy);
     ASSERT_EQ(quads.size(), 640u * 480u * 2u);
     ASSERT_EQ(triangles.size(), quads.size());
-    int32_t apart = 0, rounded = 0, drawn = 0;
+    int32_t rounded = 0, drawn = 0;
+    // Pixels more than a level of a channel apart.
+    auto apart = [](const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+        int32_t n = x.size() == y.size() ? 0 : -1;
+        for (size_t i = 0; n >= 0 && i < x.size(); i += 2) {
+            const uint16_t a = Pixel16(x, i), b = Pixel16(y, i);
+            n += std::abs((a >> 11) - (b >> 11)) > 1 || std::abs((a >> 5 & 63) - (b >> 5 & 63)) > 1 || std::abs((a & 31) - (b & 31)) > 1;
+        }
+        return n;
+    };
     for (size_t i = 0; i < quads.size(); i += 2) {
-        const uint16_t a = Pixel16(quads, i), b = Pixel16(triangles, i);
-        drawn += b != kSceneClear;
-        if (a == b) continue;
-        rounded++;
-        apart += std::abs((a >> 11) - (b >> 11)) > 1 || std::abs((a >> 5 & 63) - (b >> 5 & 63)) > 1 || std::abs((a & 31) - (b & 31)) > 1;
+        drawn += Pixel16(triangles, i) != kSceneClear;
+        rounded += Pixel16(quads, i) != Pixel16(triangles, i);
     }
-    EXPECT_EQ(apart, 0);
+    EXPECT_EQ(apart(quads, triangles), 0);
     EXPECT_GT(rounded, 0);
     EXPECT_LT(rounded, drawn / 50);
     EXPECT_GT(drawn, 640 * 480 / 3);
@@ -794,15 +803,30 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
         for (size_t i = 0; moved >= 0 && i < a.size(); i += 2) moved += Pixel16(a, i) != Pixel16(b, i);
         return moved;
     };
-    auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, true, false); };
+    auto covered = [&](const _HW3D_DESCRIPTOR& d) { deck(d, full, 1, false); };
     EXPECT_EQ(same(SoftCardFrame(nullptr, covered), SoftCardFrame("0", covered)), 0);
     // Sixteen lanes at a time (where the processor has AVX2) give the
     // pixels of eight.
     EXPECT_EQ(same(quads, SoftCardFrame("8", noisy)), 0);
     // Cells off one plane: each triangle's part of a row as the triangle
     // draws it, to the pixel.
-    auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, false, true); };
+    auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 0, true); };
     EXPECT_EQ(same(SoftCardFrame(nullptr, bent), SoftCardFrame("0", bent)), 0);
+    // Under an alpha falling smoothly (so that cells next to each other can
+    // take it from one plane): within a level of each channel, fewer than
+    // one pixel in fifty not the same (an alpha 5 % off moves one in four),
+    // and eight lanes give the pixels of sixteen.
+    auto smooth = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 2, false); };
+    const std::vector<uint8_t> falling = SoftCardFrame(nullptr, smooth), fallingTriangles = SoftCardFrame("0", smooth);
+    EXPECT_EQ(apart(falling, fallingTriangles), 0);
+    int32_t moved = 0, shown = 0;
+    for (size_t i = 0; i < falling.size(); i += 2) {
+        moved += Pixel16(falling, i) != Pixel16(fallingTriangles, i);
+        shown += Pixel16(fallingTriangles, i) != kSceneClear;
+    }
+    EXPECT_LT(moved, shown / 50);
+    EXPECT_GT(shown, 640 * 480 / 3);
+    EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
 }
 
 // The display layer's card path on the real library: the mode change
