@@ -2134,7 +2134,8 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
 // the corners lie in one plane of 1/z and texel position the run's texel
 // positions come from that plane a segment at a time, and each pixel's
 // alpha from its own cell's triangle over that plane's 1/z (within a
-// rounding of the cell drawn alone); a cell off the plane takes its own
+// rounding of the cell drawn alone), or from one plane shared by cells next
+// to each other (within a level); a cell off the plane takes its own
 // triangles' planes, as alone.
 
 constexpr int32_t kStripCells = 160;
@@ -2298,8 +2299,8 @@ KRX_AVX2 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const Cl
 // plane of 1/z, planeX/Y/C) as one (see DrawStrip), added to g_stripGroups
 // with its rows: the plane of alpha x 1/z through the first cell's first
 // corner and the last cell's second and third, each row one run. False
-// where a corner's alpha strays from it by more than a quarter level, or
-// a row of the cells would not be one run.
+// where a corner's alpha strays from it by more than a level, or a row of
+// the cells would not be one run.
 bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, const double* planeY, const double* planeC) {
     const StripCell &first = g_stripCells[a], &last = g_stripCells[b];
     const _HW3D_VERTEX* p[3] = {&st.cell[first.index][0], &st.cell[last.index][1], &st.cell[last.index][2]};
@@ -2453,9 +2454,9 @@ void DrawStrip(int32_t n) {
     if (g_stripCells.empty()) return;
     // Cells on the plane next to each other whose corners' alpha x 1/z lies
     // on one plane, near enough that no pixel's alpha moves by more than a
-    // quarter level (the difference of two planes over a triangle over its
-    // 1/z is largest at a corner), take their alpha from that plane as one
-    // part of each row: the run of such cells, else its halves in turn.
+    // level (the difference of two planes over a triangle over its 1/z is
+    // largest at a corner), take their alpha from that plane as one part of
+    // each row: the run of such cells, else its halves in turn.
     std::vector<const StripCell*> cells;
     g_stripGroups.clear();
     g_stripGroups.reserve(g_stripCells.size());
