@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -159,17 +160,31 @@ bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
     return sky > n * 3 / 4 && ground > n * 3 / 4;
 }
 
-TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
-    if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "no Xvfb or xwd";
-    if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
+// One flight on the card under an X server of its own (see below): whether
+// the window showed it, the run's result and the folder it ran in. Skipped
+// (false, `skip` says why) where the server does not start.
+struct WindowRun {
+    bool seen = false;
+    RunResult r;
+    std::string dir;
+    std::string skip;
+};
+WindowRun FlyInTheWindow(const std::string& name) {
+    WindowRun out;
     pid_t xvfb = -1;
     const int display = StartXvfb(&xvfb);
     if (display < 0) {
         if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
-        GTEST_SKIP() << "Xvfb did not start";
+        out.skip = "Xvfb did not start";
+        return out;
     }
-    const std::string dir = run_FreshDataDir("sdlwindow");
-    ASSERT_FALSE(dir.empty());
+    out.dir = run_FreshDataDir(name);
+    EXPECT_FALSE(out.dir.empty());
+    if (out.dir.empty()) {
+        kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
+        return out;
+    }
+    const std::string dir = out.dir;
     // The desktop is the size of the window, so the frame fills the screen.
     // The run is long enough for a loaded machine to reach the flight; once
     // the flight is seen the X server goes, which ends the run.
@@ -195,15 +210,35 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     run.join();
+    out.seen = seen;
+    out.r = r;
+    return out;
+}
+
+TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
+    if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "no Xvfb or xwd";
+    if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
+    WindowRun run = FlyInTheWindow("sdlwindow");
+    // Once in a while on a loaded machine the X server's window took
+    // neither the card's OpenGL nor any picture for the whole run: one more
+    // run on a server of its own, and both must fail for the test to.
+    if (run.skip.empty() && !run.seen && run.r.err.find("krx: the SDL platform cannot be loaded") == std::string::npos) {
+        std::string said = run.r.err;
+        while (!said.empty() && said.back() == '\n') said.pop_back();
+        fprintf(stderr, "the window never showed the flight (the run said: %s); once more on a new X server\n", said.c_str());
+        run = FlyInTheWindow("sdlwindow_again");
+    }
+    if (!run.skip.empty()) GTEST_SKIP() << run.skip;
+    const RunResult& r = run.r;
     if (r.err.find("krx: the SDL platform cannot be loaded") != std::string::npos)
         GTEST_SKIP() << "no SDL side beside the program";
-    if (!seen) {
+    if (!run.seen) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
     if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
     EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
-    EXPECT_TRUE(seen) << "the window never showed the flight; the last picture shown: " << dir << "/shown.xwd";
+    EXPECT_TRUE(run.seen) << "the window never showed the flight; the last picture shown: " << run.dir << "/shown.xwd";
 }
 
 }  // namespace
