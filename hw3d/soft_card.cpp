@@ -1032,6 +1032,26 @@ void Planes(const Edge e[3], int64_t area, const double* const attr[3], int from
     }
 }
 
+// Value i of planes (planeX/Y/C, see Planes) at the position (x, y), in
+// 1/128 pixel.
+double PlaneAt(const double* planeX, const double* planeY, const double* planeC, int i, int64_t x, int64_t y) {
+    return planeC[i] + planeY[i] * (double)y + planeX[i] * ((double)x / 128.0);
+}
+
+// Values [from, to) (attr, one row a corner) as planes through the corners
+// p; false, writing nothing, where the three lie on one line.
+bool PlanesThrough(const _HW3D_VERTEX* const p[3], const double (*attr)[kAttrs], int from, int to, double* planeX, double* planeY,
+                   double* planeC) {
+    int64_t x[3], y[3];
+    for (int i = 0; i < 3; i++) x[i] = Place(p[i]->x), y[i] = Place(p[i]->y);
+    const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (area == 0) return false;
+    const Edge e[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
+    const double* const corners[3] = {attr[0], attr[1], attr[2]};
+    Planes(e, area, corners, from, to, planeX, planeY, planeC);
+    return true;
+}
+
 // An edge's bound on the rows from minY on: value(x) = K - S*x with px =
 // 128x + 64, and K grows by 128*dx a row. S > 0 bounds the last pixel by
 // floor((K - t) / S), S < 0 the first by -floor((K - t) / -S); a level
@@ -2086,7 +2106,7 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
         QuadSetup::Side& one = s.side[firstSide];
         const double* const firstCorners[3] = {whole[0], whole[1], whole[2]};
         Planes(k.first, k.area[0], firstCorners, kW, kAttrs, one.planeX, one.planeY, one.planeC);
-        auto at = [&](int i) { return one.planeC[i] + one.planeY[i] * (double)k.y[3] + one.planeX[i] * ((double)k.x[3] / 128.0); };
+        auto at = [&](int i) { return PlaneAt(one.planeX, one.planeY, one.planeC, i, k.x[3], k.y[3]); };
         const double w = at(kW), want = whole[3][kW];
         const double u = at(kU) / w, v = at(kV) / w;
         s.onePlane = std::fabs(w - want) <= want * (1.0 / 1024.0) && std::fabs(u - whole[3][kU] / want) * tw <= 4096.0 &&
@@ -2303,25 +2323,19 @@ KRX_AVX2 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const Cl
 // the cells would not be one run.
 bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, const double* planeY, const double* planeC) {
     const StripCell &first = g_stripCells[a], &last = g_stripCells[b];
-    const _HW3D_VERTEX* p[3] = {&st.cell[first.index][0], &st.cell[last.index][1], &st.cell[last.index][2]};
+    const _HW3D_VERTEX* const p[3] = {&st.cell[first.index][0], &st.cell[last.index][1], &st.cell[last.index][2]};
     double attr[3][kAttrs];
-    int64_t x[3], y[3];
-    for (int i = 0; i < 3; i++) CornerValues(p[i], attr[i]), x[i] = Place(p[i]->x), y[i] = Place(p[i]->y);
-    const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    if (area == 0) return false;
-    const Edge e[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
-    const double* const corners[3] = {attr[0], attr[1], attr[2]};
+    for (int i = 0; i < 3; i++) CornerValues(p[i], attr[i]);
     double nX[kAttrs], nY[kAttrs], nC[kAttrs];
-    Planes(e, area, corners, kAlpha, kAlpha + 1, nX, nY, nC);
+    if (!PlanesThrough(p, attr, kAlpha, kAlpha + 1, nX, nY, nC)) return false;
     int64_t minY = INT64_MAX, maxY = INT64_MIN, minX = INT64_MAX, maxX = INT64_MIN;
     for (size_t i = a; i <= b; i++) {
         const StripCell& c = g_stripCells[i];
         for (int k = 0; k < 4; k++) {
             const _HW3D_VERTEX& v = st.cell[c.index][k];
-            const double px = (double)Place(v.x) / 128.0, py = (double)Place(v.y);
-            const double w = planeC[kW] + planeY[kW] * py + planeX[kW] * px;
+            const int64_t x = Place(v.x), y = Place(v.y);
             const double want = (double)(v.colour >> 24) * (v.z > 0 ? 65536.0 / v.z : 1.0);
-            if (!(std::fabs(nC[kAlpha] + nY[kAlpha] * py + nX[kAlpha] * px - want) <= w)) return false;
+            if (!(std::fabs(PlaneAt(nX, nY, nC, kAlpha, x, y) - want) <= PlaneAt(planeX, planeY, planeC, kW, x, y))) return false;
         }
         minY = std::min(minY, c.minY), maxY = std::max(maxY, c.minY + c.rows);
         minX = std::min(minX, c.minX), maxX = std::max(maxX, c.maxX);
@@ -2380,16 +2394,10 @@ void DrawStrip(int32_t n) {
     double planeX[kAttrs] = {}, planeY[kAttrs] = {}, planeC[kAttrs] = {};
     bool plane;
     {
-        const _HW3D_VERTEX* p[3] = {&st.cell[0][0], &st.cell[n - 1][1], &st.cell[n - 1][2]};
+        const _HW3D_VERTEX* const p[3] = {&st.cell[0][0], &st.cell[n - 1][1], &st.cell[n - 1][2]};
         double attr[3][kAttrs];
         values(0, 0, attr[0]), values(n - 1, 1, attr[1]), values(n - 1, 2, attr[2]);
-        int64_t x[3], y[3];
-        for (int i = 0; i < 3; i++) x[i] = Place(p[i]->x), y[i] = Place(p[i]->y);
-        const int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-        const Edge e[3] = {MakeEdge(x[0], y[0], x[1], y[1]), MakeEdge(x[1], y[1], x[2], y[2]), MakeEdge(x[2], y[2], x[0], y[0])};
-        const double* const corners[3] = {attr[0], attr[1], attr[2]};
-        plane = area != 0 && p[0]->z > 0 && p[1]->z > 0 && p[2]->z > 0;
-        if (plane) Planes(e, area, corners, kW, kAttrs, planeX, planeY, planeC);
+        plane = p[0]->z > 0 && p[1]->z > 0 && p[2]->z > 0 && PlanesThrough(p, attr, kW, kAttrs, planeX, planeY, planeC);
     }
     const double tw = (double)(1 << (st.texture.log2Width & 15)), th = (double)(1 << (st.texture.log2Height & 15));
     // Each cell set up: its rows, and on the plane (as FillCloudQuad tells
@@ -2397,7 +2405,6 @@ void DrawStrip(int32_t n) {
     g_stripCells.clear();
     g_stripRows.clear();
     CloudTexture texture{};
-    bool anyOn = false;
     static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
     for (int32_t i = 0; i < n; i++) {
         QuadSetup& s = g_stripQuad;
@@ -2414,9 +2421,7 @@ void DrawStrip(int32_t n) {
             const _HW3D_VERTEX& corner = v[c];
             double want[kAttrs];
             values(i, c, want);
-            auto at = [&](int a) {
-                return planeC[a] + planeY[a] * (double)Place(corner.y) + planeX[a] * ((double)Place(corner.x) / 128.0);
-            };
+            auto at = [&](int a) { return PlaneAt(planeX, planeY, planeC, a, Place(corner.x), Place(corner.y)); };
             const double w = at(kW);
             on = std::fabs(w - want[kW]) <= want[kW] * (1.0 / 1024.0) && std::fabs(at(kU) / w - want[kU] / want[kW]) * tw <= 4096.0 &&
                  std::fabs(at(kV) / w - want[kV] / want[kW]) * th <= 4096.0;
@@ -2424,7 +2429,6 @@ void DrawStrip(int32_t n) {
         StripCell& cell = g_stripCells.emplace_back();
         cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRows.size();
         cell.index = i, cell.own = !on;
-        anyOn = anyOn || on;
         const Edge* edges[2] = {k.first, k.second};
         for (int t = 0; t < 2; t++) {
             const int side = t == 0 ? k.firstSide : 1 - k.firstSide;
