@@ -2182,6 +2182,11 @@ struct StripCell {
 };
 std::vector<StripCell> g_stripCells, g_stripGroups;
 std::vector<std::array<int32_t, 4>> g_stripRows;
+// A draw's working lists, kept from one to the next: the cells and groups
+// in order of their first row, the runs of cells still to group, those on
+// the row being drawn.
+std::vector<const StripCell*> g_stripOrder, g_stripActive;
+std::vector<std::pair<size_t, size_t>> g_stripRuns;
 QuadSetup g_stripQuad;
 
 // One row's alpha levels (0..255), texels and texel places by column, with
@@ -2461,10 +2466,12 @@ void DrawStrip(int32_t n) {
     // level (the difference of two planes over a triangle over its 1/z is
     // largest at a corner), take their alpha from that plane as one part of
     // each row: the run of such cells, else its halves in turn.
-    std::vector<const StripCell*> cells;
+    std::vector<const StripCell*>& cells = g_stripOrder;
+    cells.clear();
     g_stripGroups.clear();
     g_stripGroups.reserve(g_stripCells.size());
-    std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<std::pair<size_t, size_t>>& runs = g_stripRuns;
+    runs.clear();
     for (size_t a = 0; a < g_stripCells.size();) {
         size_t b = a;
         if (!g_stripCells[a].own)
@@ -2497,7 +2504,8 @@ void DrawStrip(int32_t n) {
     const __m128d sUV = _mm_setr_pd(tw, th);
     const size_t pitch = (size_t)g.width * 2;
     size_t next = 0;
-    std::vector<const StripCell*> active;
+    std::vector<const StripCell*>& active = g_stripActive;
+    active.clear();
     for (int64_t y = top; y < bottom; y++) {
         while (next < cells.size() && cells[next]->minY <= y) active.push_back(cells[next++]);
         const double py = (double)(y * 128 + 64);
