@@ -2261,6 +2261,69 @@ void StripTexels(int64_t from, int64_t to, double w, double xW, __m128d uv, __m1
     FetchTexels(from, to, k.texels);
 }
 
+#if defined(KRX_WIDE_LANES)
+// The same with AVX2: first every segment's texel position and steps, four
+// segments at a time with StripTexels' arithmetic in the same order (so the
+// same values: the start's truncation as a floor, exact for the positive
+// repeat-range values, then its low 32 bits from the mantissa), then each
+// segment's places eight at a time.
+alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, dv
+
+// Four segments' start (16.16, in the repeat range) and step of one value
+// of a row (r at pixel 0, stepping by d, scaled by `scale`), from their
+// middles, half their lengths less a half, and 1/z there (inv).
+[[gnu::always_inline]] KRX_AVX2 inline void SegmentLanes4(__m256d r, __m256d d, __m256d scale, __m256d mid, __m256d half, __m256d inv,
+                                                          __m256d wx, int32_t* start, int32_t* step) {
+    const __m256d v = _mm256_mul_pd(_mm256_add_pd(r, _mm256_mul_pd(d, mid)), inv);
+    const __m256d st = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(d, _mm256_mul_pd(v, wx)), inv), scale);
+    const __m256d sa = _mm256_sub_pd(_mm256_mul_pd(v, scale), _mm256_mul_pd(st, half));
+    const __m256d t = _mm256_round_pd(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sa, _mm256_set1_pd(-kTexelLimit)), _mm256_set1_pd(kTexelLimit)),
+                                                    _mm256_set1_pd(kRepeat)),
+                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    // 2^52 added: an integer below it lies in the mantissa's low bits.
+    const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(t, _mm256_set1_pd(4503599627370496.0)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(start),
+                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0))));
+    const __m256d fixed = _mm256_min_pd(_mm256_max_pd(st, _mm256_set1_pd(-kFixedLimit)), _mm256_set1_pd(kFixedLimit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(step), _mm256_cvttpd_epi32(fixed));
+}
+KRX_AVX2 void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV,
+                              const CloudTexture& k) {
+    const int64_t n = (to - from + 16) / 16;  // segments, the last one short
+    const __m256d wx = _mm256_set1_pd(xW), w4 = _mm256_set1_pd(w), one = _mm256_set1_pd(1.0), halfOne = _mm256_set1_pd(0.5);
+    const __m256d ru = _mm256_set1_pd(_mm_cvtsd_f64(uv)), rv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
+    const __m256d du = _mm256_set1_pd(_mm_cvtsd_f64(xUV)), dv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(xUV, xUV)));
+    const __m256d su = _mm256_set1_pd(_mm_cvtsd_f64(sUV)), sv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(sUV, sUV)));
+    const __m256d sixteen = _mm256_set1_pd(16.0), last = _mm256_set1_pd((double)(to + 1));
+    __m256d x = _mm256_add_pd(_mm256_set1_pd((double)from), _mm256_setr_pd(0.0, 16.0, 32.0, 48.0));
+    for (int64_t s = 0; s < n; s += 4, x = _mm256_add_pd(x, _mm256_set1_pd(64.0))) {
+        const __m256d count = _mm256_min_pd(sixteen, _mm256_sub_pd(last, x));
+        const __m256d half = _mm256_mul_pd(_mm256_sub_pd(count, one), halfOne);
+        const __m256d mid = _mm256_add_pd(x, half);
+        const __m256d inv = _mm256_div_pd(one, _mm256_add_pd(w4, _mm256_mul_pd(wx, mid)));
+        SegmentLanes4(ru, du, su, mid, half, inv, wx, g_segRow[0] + s, g_segRow[2] + s);
+        SegmentLanes4(rv, dv, sv, mid, half, inv, wx, g_segRow[1] + s, g_segRow[3] + s);
+    }
+    const __m256i uLanes = _mm256_set1_epi32((int)k.uMask), vLanes = _mm256_set1_epi32((int)k.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(k.log2w);
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int64_t s = 0; s < n; s++) {
+        const __m256i dU = _mm256_set1_epi32(g_segRow[2][s]), dV = _mm256_set1_epi32(g_segRow[3][s]);
+        __m256i u = _mm256_add_epi32(_mm256_set1_epi32(g_segRow[0][s]), _mm256_mullo_epi32(dU, steps));
+        __m256i v = _mm256_add_epi32(_mm256_set1_epi32(g_segRow[1][s]), _mm256_mullo_epi32(dV, steps));
+        const __m256i eightU = _mm256_slli_epi32(dU, 3), eightV = _mm256_slli_epi32(dV, 3);
+        uint32_t* out = g_placeRow + from + s * 16;
+        for (int j = 0; j < 2; j++, out += 8) {
+            const __m256i places = _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vLanes), rowShift),
+                                                   _mm256_and_si256(_mm256_srli_epi32(u, 16), uLanes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), places);
+            u = _mm256_add_epi32(u, eightU), v = _mm256_add_epi32(v, eightV);
+        }
+    }
+    FetchTexels(from, to, k.texels);
+}
+#endif
+
 // Columns from..to of a row (pixel centres at height py) on the side of a
 // cell off the strip's plane, from that side's own planes (p): texels and
 // alpha levels, a segment at a time with the arithmetic of
@@ -2531,7 +2594,12 @@ void DrawStrip(int32_t n) {
         // pixels: alpha 0.
         if (length != hi - lo + 1) std::fill(g_levelRow + lo, g_levelRow + hi + 1, int16_t{0});
         if (rowOn) {
-            StripTexels(lo, hi, w, xW, _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV), xUV, sUV, texture);
+            const __m128d uvRow = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV);
+#if defined(KRX_WIDE_LANES)
+            if (g_wide) StripTexelsWide(lo, hi, w, xW, uvRow, xUV, sUV, texture);
+            else
+#endif
+                StripTexels(lo, hi, w, xW, uvRow, xUV, sUV, texture);
             InverseDepths(lo, hi, (float)(w + xW * (double)lo), (float)xW);
         }
         for (const StripCell* c : active) {
