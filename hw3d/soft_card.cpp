@@ -2328,30 +2328,59 @@ KRX_AVX2 void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m
 // cell off the strip's plane, from that side's own planes (p): texels and
 // alpha levels, a segment at a time with the arithmetic of
 // CloudPlanes::Run, so the pixels of the cell drawn alone.
-void OwnPiece(const CloudPlanes& p, int64_t from, int64_t to, double py, const CloudTexture& k) {
+struct OwnSegment {
+    __m128i start, step;
+    int64_t x, count;
+};
+struct OwnPart {
+    const CloudPlanes* planes;
+    int64_t from, to;
+    size_t first, end;  // its segments in g_ownSegments
+};
+std::vector<OwnPart> g_ownParts;
+std::vector<OwnSegment> g_ownSegments;
+
+// The parts of a row (pixel centres at height py) in g_ownParts: first
+// every segment's starts and steps (none waits on another's divide), then
+// each part's places, levels and texels.
+void OwnPieces(double py, const CloudTexture& k) {
+    g_ownSegments.clear();
+    for (OwnPart& part : g_ownParts) {
+        const CloudPlanes& p = *part.planes;
+        __m128d wa, uv;
+        p.Row(py, &wa, &uv);
+        part.first = g_ownSegments.size();
+        for (int64_t x = part.from; x <= part.to;) {
+            OwnSegment& seg = g_ownSegments.emplace_back();
+            seg.x = x, seg.count = p.Count(x, part.to);
+            p.Segment(x, seg.count, wa, uv, &seg.start, &seg.step);
+            x += seg.count;
+        }
+        part.end = g_ownSegments.size();
+    }
     const __m128i uLanes = _mm_set1_epi32((int)k.uMask), vLanes = _mm_set1_epi32((int)k.vMask), rowShift = _mm_cvtsi32_si128(k.log2w);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-    __m128d wa, uv;
-    p.Row(py, &wa, &uv);
-    for (int64_t x = from; x <= to;) {
-        const int64_t count = p.Count(x, to);
-        __m128i start, step;
-        p.Segment(x, count, wa, uv, &start, &step);
-        __m128i fourU, fourV, fourA;
-        __m128i u = _mm_add_epi32(_mm_shuffle_epi32(start, 0x00), Steps4((uint32_t)_mm_cvtsi128_si32(step), &fourU));
-        __m128i v = _mm_add_epi32(_mm_shuffle_epi32(start, 0x55), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 4)), &fourV));
-        __m128i a = _mm_add_epi32(_mm_shuffle_epi32(start, 0xAA), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 8)), &fourA));
-        for (int64_t j = 0; j < count; j += 8) {
-            const __m128i u1 = _mm_add_epi32(u, fourU), v1 = _mm_add_epi32(v, fourV), a1 = _mm_add_epi32(a, fourA);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j + 4), CloudPlaces8(u1, v1, uLanes, vLanes, rowShift));
-            const __m128i levels = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(a1, 16));
-            PutLevels(x + j, count - j, _mm_min_epi16(_mm_max_epi16(levels, zero), full));
-            u = _mm_add_epi32(u1, fourU), v = _mm_add_epi32(v1, fourV), a = _mm_add_epi32(a1, fourA);
+    for (const OwnPart& part : g_ownParts) {
+        for (size_t i = part.first; i < part.end; i++) {
+            const OwnSegment& seg = g_ownSegments[i];
+            const __m128i start = seg.start, step = seg.step;
+            const int64_t x = seg.x, count = seg.count;
+            __m128i fourU, fourV, fourA;
+            __m128i u = _mm_add_epi32(_mm_shuffle_epi32(start, 0x00), Steps4((uint32_t)_mm_cvtsi128_si32(step), &fourU));
+            __m128i v = _mm_add_epi32(_mm_shuffle_epi32(start, 0x55), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 4)), &fourV));
+            __m128i a = _mm_add_epi32(_mm_shuffle_epi32(start, 0xAA), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 8)), &fourA));
+            for (int64_t j = 0; j < count; j += 8) {
+                const __m128i u1 = _mm_add_epi32(u, fourU), v1 = _mm_add_epi32(v, fourV), a1 = _mm_add_epi32(a, fourA);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j + 4), CloudPlaces8(u1, v1, uLanes, vLanes, rowShift));
+                const __m128i levels = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(a1, 16));
+                PutLevels(x + j, count - j, _mm_min_epi16(_mm_max_epi16(levels, zero), full));
+                u = _mm_add_epi32(u1, fourU), v = _mm_add_epi32(v1, fourV), a = _mm_add_epi32(a1, fourA);
+            }
         }
-        x += count;
+        // Before the next part's places, which may run over this one's.
+        FetchTexels(part.from, part.to, k.texels);
     }
-    FetchTexels(from, to, k.texels);
 }
 
 // The run from..to of one row of a strip blended over the frame: texels
@@ -2611,12 +2640,16 @@ void DrawStrip(int32_t n) {
             for (int side = 0; side < 2; side++) {
                 if (from[side] > to[side]) continue;
                 if (c->own) {
-                    OwnPiece(c->planes[side], from[side], to[side], py, texture);
+                    g_ownParts.push_back({&c->planes[side], from[side], to[side], 0, 0});
                     continue;
                 }
                 PieceLevels(from[side], to[side], (float)(c->aC[side] + c->aY[side] * py + c->aX[side] * ((double)from[side] + 0.5)),
                             (float)c->aX[side]);
             }
+        }
+        if (!g_ownParts.empty()) {
+            OwnPieces(py, texture);
+            g_ownParts.clear();
         }
         uint8_t* line = g.pixels + (size_t)y * pitch;
 #if defined(KRX_WIDE_LANES)
