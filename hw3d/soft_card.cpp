@@ -1450,7 +1450,8 @@ struct QuadSetup {
     int32_t rows;
     // Each row's first pixel, last pixel and split, before they are kept
     // to the columns minX..maxX (the split to one outside them).
-    alignas(16) int32_t row[kMaxRows][4];
+    // Room for three rows past the last (see BandLanes).
+    alignas(16) int32_t row[kMaxRows + 3][4];
     bool onePlane;  // 1/z and the texel position: one plane over both sides (the left one's)
     bool affine;    // of the whole quad, when onePlane
     struct Side {
@@ -1713,9 +1714,14 @@ constexpr Lanes16 kLanes16{};
 // Rows of a band of a cloud quad (see QuadBounds): each row's record from
 // the walks l and r and the diagonal's (on the right of the first
 // triangle, sign 1: the split is q + 1; on its left, -1: -q), the three
-// stepped at once in 32-bit lanes: q + dq + carry and the remainder's
-// carry, with no branch. False, writing nothing, where a walk's values
-// could leave 30 bits over the band.
+// stepped at once in 32-bit lanes with no branch. The lanes hold the
+// records themselves (-l.q, r.q, split): a row adds the step (negated in a
+// negated lane) and the remainder's carry, (1 or -1 by lane). Four rows
+// are stepped apart, each by four rows at once, so that no row waits on
+// the one before; up to three rows past the band are written (the rows
+// after it are written later, and the row array has room past its last).
+// False, writing nothing, where a walk's values could leave 30 bits over
+// the band.
 bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32_t (*row)[4], int32_t rows) {
     Walk& d = *diagonal;
     const Walk* w[3] = {&l, &r, &d};
@@ -1724,24 +1730,43 @@ bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32
         const int64_t reach = (std::abs(k->dq) + 1) * rows;
         if (k->d >= kLimit || std::abs(k->q) + reach >= kLimit) return false;
     }
-    // Record (-l.q, r.q, split) as (q ^ flip) - flip + bias.
     const __m128i flip = _mm_setr_epi32(-1, 0, sign < 0 ? -1 : 0, 0), bias = _mm_setr_epi32(0, 0, sign > 0 ? 1 : 0, 0);
-    __m128i q = _mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0), rem = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
-    const __m128i dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0), dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0);
+    const __m128i carryStep = _mm_or_si128(flip, _mm_setr_epi32(1, 1, 1, 0));  // 1, or -1 in a negated lane
     const __m128i below = _mm_setr_epi32((int)(l.d - 1), (int)(r.d - 1), (int)(d.d - 1), 0);
     const __m128i div = _mm_setr_epi32((int)l.d, (int)r.d, (int)d.d, 1);
-    for (int32_t i = 0; i < rows; i++) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(row[i]), _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(q, flip), flip), bias));
-        rem = _mm_add_epi32(rem, dr);
-        const __m128i carry = _mm_cmpgt_epi32(rem, below);
-        rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
-        q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    auto negate = [&](__m128i v) { return _mm_sub_epi32(_mm_xor_si128(v, flip), flip); };
+    // One row's step (dq, dr), and two steps' as one: dr + dr less d where
+    // it reaches d, that carry added to dq + dq.
+    __m128i dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0), dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0);
+    auto twice = [&](__m128i* q, __m128i* rem) {
+        const __m128i sum = _mm_add_epi32(*rem, *rem), carry = _mm_cmpgt_epi32(sum, below);
+        *rem = _mm_sub_epi32(sum, _mm_and_si128(div, carry));
+        *q = _mm_sub_epi32(_mm_add_epi32(*q, *q), carry);
+    };
+    // The four rows' records and remainders: row 0's, each next one
+    // stepped by a row.
+    const __m128i dq1 = negate(dq), past1 = _mm_sub_epi32(below, dr);
+    __m128i rec[4], rem[4];
+    rec[0] = _mm_add_epi32(negate(_mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0)), bias);
+    rem[0] = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
+    for (int j = 1; j < 4; j++) {
+        const __m128i carry = _mm_cmpgt_epi32(rem[j - 1], past1);
+        rem[j] = _mm_sub_epi32(_mm_add_epi32(rem[j - 1], dr), _mm_and_si128(div, carry));
+        rec[j] = _mm_add_epi32(_mm_add_epi32(rec[j - 1], dq1), _mm_and_si128(carry, carryStep));
     }
-    // The diagonal, on from the band.
-    alignas(16) int32_t out[4], left[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
-    _mm_store_si128(reinterpret_cast<__m128i*>(left), rem);
-    d.q = out[2], d.r = left[2];
+    twice(&dq, &dr), twice(&dq, &dr);
+    const __m128i dq4 = negate(dq), dr4 = dr, past4 = _mm_sub_epi32(below, dr4);  // a remainder above past4 carries
+    for (int32_t i = 0; i < rows; i += 4) {
+        for (int j = 0; j < 4; j++) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(row[i + j]), rec[j]);
+            const __m128i carry = _mm_cmpgt_epi32(rem[j], past4);
+            rem[j] = _mm_sub_epi32(_mm_add_epi32(rem[j], dr4), _mm_and_si128(div, carry));
+            rec[j] = _mm_add_epi32(_mm_add_epi32(rec[j], dq4), _mm_and_si128(carry, carryStep));
+        }
+    }
+    // The diagonal, on from the band: `rows` steps at once.
+    const int64_t total = d.r + (int64_t)rows * d.dr, carries = total / d.d;
+    d.q += (int64_t)rows * d.dq + carries, d.r = total - carries * d.d;
     return true;
 }
 
