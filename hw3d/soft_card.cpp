@@ -1758,7 +1758,7 @@ bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32
     const __m128i dq4 = negate(dq), dr4 = dr, past4 = _mm_sub_epi32(below, dr4);  // a remainder above past4 carries
     for (int32_t i = 0; i < rows; i += 4) {
         for (int j = 0; j < 4; j++) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(row[i + j]), rec[j]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i + j]), rec[j]);
             const __m128i carry = _mm_cmpgt_epi32(rem[j], past4);
             rem[j] = _mm_sub_epi32(_mm_add_epi32(rem[j], dr4), _mm_and_si128(div, carry));
             rec[j] = _mm_add_epi32(_mm_add_epi32(rec[j], dq4), _mm_and_si128(carry, carryStep));
@@ -1778,8 +1778,9 @@ bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32
 // height takes every edge's bound, as the triangles would. The diagonal:
 // where the first triangle's edge along it (q2 -> q0) bounds that triangle
 // on the right, the first triangle is the left one; a level diagonal gives
-// each row to one triangle (the first while K - t is not below 0).
-void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, QuadSetup* q) {
+// each row to one triangle (the first while K - t is not below 0). The
+// records go to `rows` (room for three past the last, see BandLanes).
+void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, const QuadSetup* q, int32_t (*rows)[4]) {
     Walk diag{};
     int32_t diagSign;
     int64_t diagLevel;
@@ -1793,7 +1794,7 @@ void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t 
         return (int32_t)std::clamp<int64_t>(at, minX - 1, maxX + 1);  // past the row's ends it is as good as at them
     };
     auto record = [&](int64_t y, int64_t from, int64_t to, int32_t at) {
-        int32_t* r = q->row[y - minY];
+        int32_t* r = rows[y - minY];
         r[0] = (int32_t)std::clamp<int64_t>(from, minX, maxX + 1), r[1] = (int32_t)std::clamp<int64_t>(to, minX - 1, maxX), r[2] = at;
     };
     const int64_t corner[4] = {edge[0].y0, edge[1].y0, edge[2].y0, edge[3].y0};
@@ -1833,7 +1834,7 @@ void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t 
         int64_t level;
         StartEdge(edge[pick[0]], y, &l, &sign, &level);
         StartEdge(edge[pick[1]], y, &r, &sign, &level);
-        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, q->row + (y - minY), (int32_t)(stop - y))) {
+        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, rows + (y - minY), (int32_t)(stop - y))) {
             y = stop;
             continue;
         }
@@ -2018,24 +2019,31 @@ struct CloudShape {
 
 enum ShapeResult { kShapeEmpty, kShapeOther, kShapeReady };
 
+// Whether the quad a, b, c, d lies wholly outside the clip x1, y1, x2, y2
+// (where no triangle of it draws a pixel).
+inline bool QuadOutside(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, int32_t x1,
+                        int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
+    const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
+    const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
+    const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
+    return right < x1 || left >= x2 || bottom < y1 || top >= y2;
+}
+
 // The shape of the cloud quad a, b, c, d (see CloudQuadFill) and all of its
-// setup but its planes: each row's bounds and split, the sides' one alpha,
-// the texture. Empty: nothing of it is drawn; other: it is to be drawn as
-// two triangles (not strictly convex, behind the eye, too tall).
+// setup but its planes: each row's bounds and split (into `rows`, with
+// room for kMaxRows + 3; the setup's own where none are given), the
+// sides' one alpha, the texture. Empty: nothing of it is drawn; other: it
+// is to be drawn as two triangles (not strictly convex, behind the eye,
+// too tall).
 ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d,
-                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape) {
+                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape, int32_t (*rows)[4] = nullptr) {
     // Nothing to draw outside the clip (as for each triangle), or where the
     // alpha is 0 at every corner (so everywhere). Kept to the range of
     // Place or not, a corner is on the same side of the clip.
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
-    {
-        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
-        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
-        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
-        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
-        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return kShapeEmpty;
-    }
+    if (QuadOutside(a, b, c, d, x1, y1, x2, y2)) return kShapeEmpty;
     CloudShape& k = *shape;
     const _HW3D_VERTEX** q = k.q;
     q[0] = a, q[1] = b, q[2] = c, q[3] = d;
@@ -2089,7 +2097,7 @@ ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _
     s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
     Edge outer[4];
     for (int i = 0; i < 4; i++) outer[i] = MakeEdge(x[i], y[i], x[(i + 1) & 3], y[(i + 1) & 3]);
-    QuadBounds(outer, k.first[2], minY, maxY, &s);
+    QuadBounds(outer, k.first[2], minY, maxY, &s, rows ? rows : s.row);
     return kShapeReady;
 }
 
@@ -2206,7 +2214,18 @@ struct StripCell {
     CloudPlanes planes[2];
 };
 std::vector<StripCell> g_stripCells, g_stripGroups;
+// The cells' and groups' rows: the first g_stripRowCount in use, the
+// list only ever grown (its records are written in place).
 std::vector<std::array<int32_t, 4>> g_stripRows;
+size_t g_stripRowCount;
+
+// Room in g_stripRows for n more records past those in use; where they
+// start.
+int32_t (*StripRowRoom(size_t n))[4] {
+    const size_t need = g_stripRowCount + n;
+    if (g_stripRows.size() < need) g_stripRows.resize(std::max(need, 2 * g_stripRows.size()));
+    return reinterpret_cast<int32_t(*)[4]>(g_stripRows[g_stripRowCount].data());
+}
 // A draw's working lists, kept from one to the next: the cells and groups
 // in order of their first row, the runs of cells still to group, those on
 // the row being drawn.
@@ -2373,29 +2392,39 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
     const int64_t rows = maxY - minY;
     if (rows > kMaxRows) return false;
     // Each row's first and last pixel over the cells, and how many pixels
-    // the cells give it.
-    static int64_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
-    std::fill(from, from + rows, INT64_MAX), std::fill(to, to + rows, INT64_MIN), std::fill(length, length + rows, 0);
+    // the cells give it (columns are within the clip: 32 bits hold them).
+    static int32_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
+    std::fill(from, from + rows, INT32_MAX), std::fill(to, to + rows, INT32_MIN), std::fill(length, length + rows, 0);
     for (size_t i = a; i <= b; i++) {
         const StripCell& c = g_stripCells[i];
+        const int32_t lo = (int32_t)c.minX, hi = (int32_t)c.maxX;
+        const int32_t* __restrict rec = g_stripRows[(size_t)c.at].data();
+        const int64_t k = c.minY - minY;
+        int32_t* __restrict f0 = from + k;
+        int32_t* __restrict t0 = to + k;
+        int32_t* __restrict n0 = length + k;
         for (int32_t r = 0; r < c.rows; r++) {
-            const int32_t* rec = g_stripRows[(size_t)(c.at + r)].data();
-            const int64_t f = std::max<int64_t>(c.minX, rec[0]), l = std::min<int64_t>(c.maxX, rec[1]);
-            if (f > l) continue;
-            const int64_t k = c.minY + r - minY;
-            from[k] = std::min(from[k], f), to[k] = std::max(to[k], l), length[k] += l - f + 1;
+            const int32_t f = std::max(lo, rec[4 * r]), l = std::min(hi, rec[4 * r + 1]);
+            const bool some = f <= l;
+            f0[r] = some ? std::min(f0[r], f) : f0[r];
+            t0[r] = some ? std::max(t0[r], l) : t0[r];
+            n0[r] += some ? l - f + 1 : 0;
         }
     }
     for (int64_t k = 0; k < rows; k++)
         if (length[k] > 0 && length[k] != to[k] - from[k] + 1) return false;
     StripCell& group = g_stripGroups.emplace_back();
-    group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRows.size();
+    group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRowCount;
     group.index = first.index, group.own = false;
     for (int side = 0; side < 2; side++) group.aX[side] = nX[kAlpha], group.aY[side] = nY[kAlpha], group.aC[side] = nC[kAlpha];
     // All of each row on the left of its split.
-    for (int64_t k = 0; k < rows; k++)
-        g_stripRows.push_back(length[k] > 0 ? std::array<int32_t, 4>{(int32_t)from[k], (int32_t)to[k], (int32_t)maxX + 1, 0}
-                                            : std::array<int32_t, 4>{1, 0, (int32_t)maxX + 1, 0});
+    int32_t (*out)[4] = StripRowRoom((size_t)rows);
+    const int32_t split = (int32_t)maxX + 1;
+    for (int64_t k = 0; k < rows; k++) {
+        const bool some = length[k] > 0;
+        out[k][0] = some ? from[k] : 1, out[k][1] = some ? to[k] : 0, out[k][2] = split, out[k][3] = 0;
+    }
+    g_stripRowCount += (size_t)rows;
     return true;
 }
 
@@ -2433,14 +2462,19 @@ void DrawStrip(int32_t n) {
     // Each cell set up: its rows, and on the plane (as FillCloudQuad tells
     // one plane) its sides' alpha planes, else its own planes.
     g_stripCells.clear();
-    g_stripRows.clear();
+    g_stripRowCount = 0;
     CloudTexture texture{};
     static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    // Most of a deck row's cells lie beyond the clip: those are passed over
+    // here, before any of their setup.
+    int32_t x1, y1, x2, y2;
+    Clip(&x1, &y1, &x2, &y2);
     for (int32_t i = 0; i < n; i++) {
         QuadSetup& s = g_stripQuad;
         CloudShape k;
         const _HW3D_VERTEX* v = st.cell[i];
-        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k);
+        if (QuadOutside(&v[0], &v[1], &v[2], &v[3], x1, y1, x2, y2)) continue;
+        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k, StripRowRoom(kMaxRows + 3));
         if (shaped == kShapeEmpty) continue;
         if (shaped == kShapeOther) {
             alone(i);
@@ -2457,7 +2491,7 @@ void DrawStrip(int32_t n) {
                  std::fabs(at(kV) / w - want[kV] / want[kW]) * th <= 4096.0;
         }
         StripCell& cell = g_stripCells.emplace_back();
-        cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRows.size();
+        cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRowCount;
         cell.index = i, cell.own = !on;
         const Edge* edges[2] = {k.first, k.second};
         for (int t = 0; t < 2; t++) {
@@ -2482,7 +2516,7 @@ void DrawStrip(int32_t n) {
             Planes(edges[t], k.area[t], corners, kW, kAttrs, px, py, pc);
             cell.planes[side].Set(px, py, pc, tw, th, straight, s.side[side].sameAlpha, s.side[side].alpha);
         }
-        for (int32_t r = 0; r < s.rows; r++) g_stripRows.push_back({s.row[r][0], s.row[r][1], s.row[r][2], 0});
+        g_stripRowCount += (size_t)s.rows;  // written in place by CloudQuadShape
         texture = s.texture;
     }
     if (g_stripCells.empty()) return;
