@@ -2392,23 +2392,43 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
     const int64_t rows = maxY - minY;
     if (rows > kMaxRows) return false;
     // Each row's first and last pixel over the cells, and how many pixels
-    // the cells give it (columns are within the clip: 32 bits hold them).
-    static int32_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
-    std::fill(from, from + rows, INT32_MAX), std::fill(to, to + rows, INT32_MIN), std::fill(length, length + rows, 0);
+    // the cells give it: columns lie within the clip (0..kMaxWidth), so 16
+    // bits hold them, eight rows a step. A cell's records are read four
+    // rows at a time, their firsts and lasts gathered into lanes and kept
+    // to 16 bits (saturating, as good as clamped: the cell's columns are
+    // within them); a row empty in a cell adds nothing (its last taken as
+    // 0, below any of the row's real lasts).
+    alignas(16) static int16_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
+    std::fill(from, from + rows, INT16_MAX), std::fill(to, to + rows, int16_t{0}), std::fill(length, length + rows, int16_t{0});
     for (size_t i = a; i <= b; i++) {
         const StripCell& c = g_stripCells[i];
-        const int32_t lo = (int32_t)c.minX, hi = (int32_t)c.maxX;
-        const int32_t* __restrict rec = g_stripRows[(size_t)c.at].data();
+        const int16_t lo = (int16_t)c.minX, hi = (int16_t)c.maxX;
+        const std::array<int32_t, 4>* rec = &g_stripRows[(size_t)c.at];
         const int64_t k = c.minY - minY;
-        int32_t* __restrict f0 = from + k;
-        int32_t* __restrict t0 = to + k;
-        int32_t* __restrict n0 = length + k;
-        for (int32_t r = 0; r < c.rows; r++) {
-            const int32_t f = std::max(lo, rec[4 * r]), l = std::min(hi, rec[4 * r + 1]);
-            const bool some = f <= l;
-            f0[r] = some ? std::min(f0[r], f) : f0[r];
-            t0[r] = some ? std::max(t0[r], l) : t0[r];
-            n0[r] += some ? l - f + 1 : 0;
+        int16_t* const f0 = from + k;
+        int16_t* const t0 = to + k;
+        int16_t* const n0 = length + k;
+        int32_t r = 0;
+        const __m128i low = _mm_set1_epi16(lo), high = _mm_set1_epi16(hi), one = _mm_set1_epi16(1), none = _mm_set1_epi16(INT16_MAX);
+        auto load = [&](int32_t j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec[j].data())); };
+        for (; r + 8 <= c.rows; r += 8) {
+            const __m128i a01 = _mm_unpacklo_epi32(load(r), load(r + 1)), a23 = _mm_unpacklo_epi32(load(r + 2), load(r + 3));
+            const __m128i a45 = _mm_unpacklo_epi32(load(r + 4), load(r + 5)), a67 = _mm_unpacklo_epi32(load(r + 6), load(r + 7));
+            const __m128i f = _mm_max_epi16(low, _mm_packs_epi32(_mm_unpacklo_epi64(a01, a23), _mm_unpacklo_epi64(a45, a67)));
+            const __m128i l = _mm_min_epi16(high, _mm_packs_epi32(_mm_unpackhi_epi64(a01, a23), _mm_unpackhi_epi64(a45, a67)));
+            const __m128i empty = _mm_cmpgt_epi16(f, l);
+            __m128i* const pf = reinterpret_cast<__m128i*>(f0 + r);
+            __m128i* const pt = reinterpret_cast<__m128i*>(t0 + r);
+            __m128i* const pn = reinterpret_cast<__m128i*>(n0 + r);
+            _mm_storeu_si128(pf, _mm_min_epi16(_mm_loadu_si128(pf), _mm_or_si128(f, _mm_and_si128(empty, none))));
+            _mm_storeu_si128(pt, _mm_max_epi16(_mm_loadu_si128(pt), _mm_andnot_si128(empty, l)));
+            _mm_storeu_si128(pn, _mm_add_epi16(_mm_loadu_si128(pn), _mm_andnot_si128(empty, _mm_add_epi16(_mm_sub_epi16(l, f), one))));
+        }
+        for (; r < c.rows; r++) {
+            const int32_t f = std::max<int32_t>(lo, rec[r][0]), l = std::min<int32_t>(hi, rec[r][1]);
+            if (f > l) continue;
+            f0[r] = (int16_t)std::min<int32_t>(f0[r], f), t0[r] = (int16_t)std::max<int32_t>(t0[r], l);
+            n0[r] = (int16_t)(n0[r] + l - f + 1);
         }
     }
     for (int64_t k = 0; k < rows; k++)
