@@ -1715,8 +1715,8 @@ constexpr Lanes16 kLanes16{};
 // the walks l and r and the diagonal's (on the right of the first
 // triangle, sign 1: the split is q + 1; on its left, -1: -q), the three
 // stepped at once in 32-bit lanes with no branch. The lanes hold the
-// records themselves (-l.q, r.q, split): a row adds the step (negated in a
-// negated lane) and the remainder's carry, (1 or -1 by lane). Four rows
+// records themselves (-l.q, r.q, split): a row adds the step and the
+// remainder's carry (each negated in a negated lane). Four rows
 // are stepped apart, each by four rows at once, so that no row waits on
 // the one before; up to three rows past the band are written (the rows
 // after it are written later, and the row array has room past its last).
@@ -2393,8 +2393,8 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
     if (rows > kMaxRows) return false;
     // Each row's first and last pixel over the cells, and how many pixels
     // the cells give it: columns lie within the clip (0..kMaxWidth), so 16
-    // bits hold them, eight rows a step. A cell's records are read four
-    // rows at a time, their firsts and lasts gathered into lanes and kept
+    // bits hold them, eight rows a step: a cell's records' firsts and
+    // lasts gathered into lanes and kept
     // to 16 bits (saturating, as good as clamped: the cell's columns are
     // within them); a row empty in a cell adds nothing (its last taken as
     // 0, below any of the row's real lasts).
