@@ -1450,7 +1450,8 @@ struct QuadSetup {
     int32_t rows;
     // Each row's first pixel, last pixel and split, before they are kept
     // to the columns minX..maxX (the split to one outside them).
-    alignas(16) int32_t row[kMaxRows][4];
+    // Room for three rows past the last (see BandLanes).
+    alignas(16) int32_t row[kMaxRows + 3][4];
     bool onePlane;  // 1/z and the texel position: one plane over both sides (the left one's)
     bool affine;    // of the whole quad, when onePlane
     struct Side {
@@ -1713,9 +1714,14 @@ constexpr Lanes16 kLanes16{};
 // Rows of a band of a cloud quad (see QuadBounds): each row's record from
 // the walks l and r and the diagonal's (on the right of the first
 // triangle, sign 1: the split is q + 1; on its left, -1: -q), the three
-// stepped at once in 32-bit lanes: q + dq + carry and the remainder's
-// carry, with no branch. False, writing nothing, where a walk's values
-// could leave 30 bits over the band.
+// stepped at once in 32-bit lanes with no branch. The lanes hold the
+// records themselves (-l.q, r.q, split): a row adds the step and the
+// remainder's carry (each negated in a negated lane). Four rows
+// are stepped apart, each by four rows at once, so that no row waits on
+// the one before; up to three rows past the band are written (the rows
+// after it are written later, and the row array has room past its last).
+// False, writing nothing, where a walk's values could leave 30 bits over
+// the band.
 bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32_t (*row)[4], int32_t rows) {
     Walk& d = *diagonal;
     const Walk* w[3] = {&l, &r, &d};
@@ -1724,24 +1730,43 @@ bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32
         const int64_t reach = (std::abs(k->dq) + 1) * rows;
         if (k->d >= kLimit || std::abs(k->q) + reach >= kLimit) return false;
     }
-    // Record (-l.q, r.q, split) as (q ^ flip) - flip + bias.
     const __m128i flip = _mm_setr_epi32(-1, 0, sign < 0 ? -1 : 0, 0), bias = _mm_setr_epi32(0, 0, sign > 0 ? 1 : 0, 0);
-    __m128i q = _mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0), rem = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
-    const __m128i dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0), dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0);
+    const __m128i carryStep = _mm_or_si128(flip, _mm_setr_epi32(1, 1, 1, 0));  // 1, or -1 in a negated lane
     const __m128i below = _mm_setr_epi32((int)(l.d - 1), (int)(r.d - 1), (int)(d.d - 1), 0);
     const __m128i div = _mm_setr_epi32((int)l.d, (int)r.d, (int)d.d, 1);
-    for (int32_t i = 0; i < rows; i++) {
-        _mm_store_si128(reinterpret_cast<__m128i*>(row[i]), _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(q, flip), flip), bias));
-        rem = _mm_add_epi32(rem, dr);
-        const __m128i carry = _mm_cmpgt_epi32(rem, below);
-        rem = _mm_sub_epi32(rem, _mm_and_si128(div, carry));
-        q = _mm_sub_epi32(_mm_add_epi32(q, dq), carry);
+    auto negate = [&](__m128i v) { return _mm_sub_epi32(_mm_xor_si128(v, flip), flip); };
+    // One row's step (dq, dr), and two steps' as one: dr + dr less d where
+    // it reaches d, that carry added to dq + dq.
+    __m128i dq = _mm_setr_epi32((int)l.dq, (int)r.dq, (int)d.dq, 0), dr = _mm_setr_epi32((int)l.dr, (int)r.dr, (int)d.dr, 0);
+    auto twice = [&](__m128i* q, __m128i* rem) {
+        const __m128i sum = _mm_add_epi32(*rem, *rem), carry = _mm_cmpgt_epi32(sum, below);
+        *rem = _mm_sub_epi32(sum, _mm_and_si128(div, carry));
+        *q = _mm_sub_epi32(_mm_add_epi32(*q, *q), carry);
+    };
+    // The four rows' records and remainders: row 0's, each next one
+    // stepped by a row.
+    const __m128i dq1 = negate(dq), past1 = _mm_sub_epi32(below, dr);
+    __m128i rec[4], rem[4];
+    rec[0] = _mm_add_epi32(negate(_mm_setr_epi32((int)l.q, (int)r.q, (int)d.q, 0)), bias);
+    rem[0] = _mm_setr_epi32((int)l.r, (int)r.r, (int)d.r, 0);
+    for (int j = 1; j < 4; j++) {
+        const __m128i carry = _mm_cmpgt_epi32(rem[j - 1], past1);
+        rem[j] = _mm_sub_epi32(_mm_add_epi32(rem[j - 1], dr), _mm_and_si128(div, carry));
+        rec[j] = _mm_add_epi32(_mm_add_epi32(rec[j - 1], dq1), _mm_and_si128(carry, carryStep));
     }
-    // The diagonal, on from the band.
-    alignas(16) int32_t out[4], left[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(out), q);
-    _mm_store_si128(reinterpret_cast<__m128i*>(left), rem);
-    d.q = out[2], d.r = left[2];
+    twice(&dq, &dr), twice(&dq, &dr);
+    const __m128i dq4 = negate(dq), dr4 = dr, past4 = _mm_sub_epi32(below, dr4);  // a remainder above past4 carries
+    for (int32_t i = 0; i < rows; i += 4) {
+        for (int j = 0; j < 4; j++) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row[i + j]), rec[j]);
+            const __m128i carry = _mm_cmpgt_epi32(rem[j], past4);
+            rem[j] = _mm_sub_epi32(_mm_add_epi32(rem[j], dr4), _mm_and_si128(div, carry));
+            rec[j] = _mm_add_epi32(_mm_add_epi32(rec[j], dq4), _mm_and_si128(carry, carryStep));
+        }
+    }
+    // The diagonal, on from the band: `rows` steps at once.
+    const int64_t total = d.r + (int64_t)rows * d.dr, carries = total / d.d;
+    d.q += (int64_t)rows * d.dq + carries, d.r = total - carries * d.d;
     return true;
 }
 
@@ -1753,8 +1778,9 @@ bool BandLanes(const Walk& l, const Walk& r, Walk* diagonal, int32_t sign, int32
 // height takes every edge's bound, as the triangles would. The diagonal:
 // where the first triangle's edge along it (q2 -> q0) bounds that triangle
 // on the right, the first triangle is the left one; a level diagonal gives
-// each row to one triangle (the first while K - t is not below 0).
-void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, QuadSetup* q) {
+// each row to one triangle (the first while K - t is not below 0). The
+// records go to `rows` (room for three past the last, see BandLanes).
+void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t maxY, const QuadSetup* q, int32_t (*rows)[4]) {
     Walk diag{};
     int32_t diagSign;
     int64_t diagLevel;
@@ -1768,7 +1794,7 @@ void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t 
         return (int32_t)std::clamp<int64_t>(at, minX - 1, maxX + 1);  // past the row's ends it is as good as at them
     };
     auto record = [&](int64_t y, int64_t from, int64_t to, int32_t at) {
-        int32_t* r = q->row[y - minY];
+        int32_t* r = rows[y - minY];
         r[0] = (int32_t)std::clamp<int64_t>(from, minX, maxX + 1), r[1] = (int32_t)std::clamp<int64_t>(to, minX - 1, maxX), r[2] = at;
     };
     const int64_t corner[4] = {edge[0].y0, edge[1].y0, edge[2].y0, edge[3].y0};
@@ -1808,7 +1834,7 @@ void QuadBounds(const Edge edge[4], const Edge& diagonal, int64_t minY, int64_t 
         int64_t level;
         StartEdge(edge[pick[0]], y, &l, &sign, &level);
         StartEdge(edge[pick[1]], y, &r, &sign, &level);
-        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, q->row + (y - minY), (int32_t)(stop - y))) {
+        if (diagSign != 0 && BandLanes(l, r, &diag, diagSign, rows + (y - minY), (int32_t)(stop - y))) {
             y = stop;
             continue;
         }
@@ -1993,24 +2019,31 @@ struct CloudShape {
 
 enum ShapeResult { kShapeEmpty, kShapeOther, kShapeReady };
 
+// Whether the quad a, b, c, d lies wholly outside the clip x1, y1, x2, y2
+// (where no triangle of it draws a pixel).
+inline bool QuadOutside(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, int32_t x1,
+                        int32_t y1, int32_t x2, int32_t y2) {
+    const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
+    const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
+    const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
+    const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
+    return right < x1 || left >= x2 || bottom < y1 || top >= y2;
+}
+
 // The shape of the cloud quad a, b, c, d (see CloudQuadFill) and all of its
-// setup but its planes: each row's bounds and split, the sides' one alpha,
-// the texture. Empty: nothing of it is drawn; other: it is to be drawn as
-// two triangles (not strictly convex, behind the eye, too tall).
+// setup but its planes: each row's bounds and split (into `rows`, with
+// room for kMaxRows + 3; the setup's own where none are given), the
+// sides' one alpha, the texture. Empty: nothing of it is drawn; other: it
+// is to be drawn as two triangles (not strictly convex, behind the eye,
+// too tall).
 ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d,
-                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape) {
+                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape, int32_t (*rows)[4] = nullptr) {
     // Nothing to draw outside the clip (as for each triangle), or where the
     // alpha is 0 at every corner (so everywhere). Kept to the range of
     // Place or not, a corner is on the same side of the clip.
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
-    {
-        const int32_t left = std::min(std::min(a->x, b->x), std::min(c->x, d->x)) >> 7;
-        const int32_t right = std::max(std::max(a->x, b->x), std::max(c->x, d->x)) >> 7;
-        const int32_t top = std::min(std::min(a->y, b->y), std::min(c->y, d->y)) >> 7;
-        const int32_t bottom = std::max(std::max(a->y, b->y), std::max(c->y, d->y)) >> 7;
-        if (right < x1 || left >= x2 || bottom < y1 || top >= y2) return kShapeEmpty;
-    }
+    if (QuadOutside(a, b, c, d, x1, y1, x2, y2)) return kShapeEmpty;
     CloudShape& k = *shape;
     const _HW3D_VERTEX** q = k.q;
     q[0] = a, q[1] = b, q[2] = c, q[3] = d;
@@ -2064,7 +2097,7 @@ ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _
     s.minY = minY, s.minX = minX, s.maxX = maxX - 1, s.rows = (int32_t)(maxY - minY);
     Edge outer[4];
     for (int i = 0; i < 4; i++) outer[i] = MakeEdge(x[i], y[i], x[(i + 1) & 3], y[(i + 1) & 3]);
-    QuadBounds(outer, k.first[2], minY, maxY, &s);
+    QuadBounds(outer, k.first[2], minY, maxY, &s, rows ? rows : s.row);
     return kShapeReady;
 }
 
@@ -2181,7 +2214,18 @@ struct StripCell {
     CloudPlanes planes[2];
 };
 std::vector<StripCell> g_stripCells, g_stripGroups;
+// The cells' and groups' rows: the first g_stripRowCount in use, the
+// list only ever grown (its records are written in place).
 std::vector<std::array<int32_t, 4>> g_stripRows;
+size_t g_stripRowCount;
+
+// Room in g_stripRows for n more records past those in use; where they
+// start.
+int32_t (*StripRowRoom(size_t n))[4] {
+    const size_t need = g_stripRowCount + n;
+    if (g_stripRows.size() < need) g_stripRows.resize(std::max(need, 2 * g_stripRows.size()));
+    return reinterpret_cast<int32_t(*)[4]>(g_stripRows[g_stripRowCount].data());
+}
 // A draw's working lists, kept from one to the next: the cells and groups
 // in order of their first row, the runs of cells still to group, those on
 // the row being drawn.
@@ -2440,29 +2484,59 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
     const int64_t rows = maxY - minY;
     if (rows > kMaxRows) return false;
     // Each row's first and last pixel over the cells, and how many pixels
-    // the cells give it.
-    static int64_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
-    std::fill(from, from + rows, INT64_MAX), std::fill(to, to + rows, INT64_MIN), std::fill(length, length + rows, 0);
+    // the cells give it: columns lie within the clip (0..kMaxWidth), so 16
+    // bits hold them, eight rows a step: a cell's records' firsts and
+    // lasts gathered into lanes and kept
+    // to 16 bits (saturating, as good as clamped: the cell's columns are
+    // within them); a row empty in a cell adds nothing (its last taken as
+    // 0, below any of the row's real lasts).
+    alignas(16) static int16_t from[kMaxRows], to[kMaxRows], length[kMaxRows];
+    std::fill(from, from + rows, INT16_MAX), std::fill(to, to + rows, int16_t{0}), std::fill(length, length + rows, int16_t{0});
     for (size_t i = a; i <= b; i++) {
         const StripCell& c = g_stripCells[i];
-        for (int32_t r = 0; r < c.rows; r++) {
-            const int32_t* rec = g_stripRows[(size_t)(c.at + r)].data();
-            const int64_t f = std::max<int64_t>(c.minX, rec[0]), l = std::min<int64_t>(c.maxX, rec[1]);
+        const int16_t lo = (int16_t)c.minX, hi = (int16_t)c.maxX;
+        const std::array<int32_t, 4>* rec = &g_stripRows[(size_t)c.at];
+        const int64_t k = c.minY - minY;
+        int16_t* const f0 = from + k;
+        int16_t* const t0 = to + k;
+        int16_t* const n0 = length + k;
+        int32_t r = 0;
+        const __m128i low = _mm_set1_epi16(lo), high = _mm_set1_epi16(hi), one = _mm_set1_epi16(1), none = _mm_set1_epi16(INT16_MAX);
+        auto load = [&](int32_t j) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rec[j].data())); };
+        for (; r + 8 <= c.rows; r += 8) {
+            const __m128i a01 = _mm_unpacklo_epi32(load(r), load(r + 1)), a23 = _mm_unpacklo_epi32(load(r + 2), load(r + 3));
+            const __m128i a45 = _mm_unpacklo_epi32(load(r + 4), load(r + 5)), a67 = _mm_unpacklo_epi32(load(r + 6), load(r + 7));
+            const __m128i f = _mm_max_epi16(low, _mm_packs_epi32(_mm_unpacklo_epi64(a01, a23), _mm_unpacklo_epi64(a45, a67)));
+            const __m128i l = _mm_min_epi16(high, _mm_packs_epi32(_mm_unpackhi_epi64(a01, a23), _mm_unpackhi_epi64(a45, a67)));
+            const __m128i empty = _mm_cmpgt_epi16(f, l);
+            __m128i* const pf = reinterpret_cast<__m128i*>(f0 + r);
+            __m128i* const pt = reinterpret_cast<__m128i*>(t0 + r);
+            __m128i* const pn = reinterpret_cast<__m128i*>(n0 + r);
+            _mm_storeu_si128(pf, _mm_min_epi16(_mm_loadu_si128(pf), _mm_or_si128(f, _mm_and_si128(empty, none))));
+            _mm_storeu_si128(pt, _mm_max_epi16(_mm_loadu_si128(pt), _mm_andnot_si128(empty, l)));
+            _mm_storeu_si128(pn, _mm_add_epi16(_mm_loadu_si128(pn), _mm_andnot_si128(empty, _mm_add_epi16(_mm_sub_epi16(l, f), one))));
+        }
+        for (; r < c.rows; r++) {
+            const int32_t f = std::max<int32_t>(lo, rec[r][0]), l = std::min<int32_t>(hi, rec[r][1]);
             if (f > l) continue;
-            const int64_t k = c.minY + r - minY;
-            from[k] = std::min(from[k], f), to[k] = std::max(to[k], l), length[k] += l - f + 1;
+            f0[r] = (int16_t)std::min<int32_t>(f0[r], f), t0[r] = (int16_t)std::max<int32_t>(t0[r], l);
+            n0[r] = (int16_t)(n0[r] + l - f + 1);
         }
     }
     for (int64_t k = 0; k < rows; k++)
         if (length[k] > 0 && length[k] != to[k] - from[k] + 1) return false;
     StripCell& group = g_stripGroups.emplace_back();
-    group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRows.size();
+    group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRowCount;
     group.index = first.index, group.own = false;
     for (int side = 0; side < 2; side++) group.aX[side] = nX[kAlpha], group.aY[side] = nY[kAlpha], group.aC[side] = nC[kAlpha];
     // All of each row on the left of its split.
-    for (int64_t k = 0; k < rows; k++)
-        g_stripRows.push_back(length[k] > 0 ? std::array<int32_t, 4>{(int32_t)from[k], (int32_t)to[k], (int32_t)maxX + 1, 0}
-                                            : std::array<int32_t, 4>{1, 0, (int32_t)maxX + 1, 0});
+    int32_t (*out)[4] = StripRowRoom((size_t)rows);
+    const int32_t split = (int32_t)maxX + 1;
+    for (int64_t k = 0; k < rows; k++) {
+        const bool some = length[k] > 0;
+        out[k][0] = some ? from[k] : 1, out[k][1] = some ? to[k] : 0, out[k][2] = split, out[k][3] = 0;
+    }
+    g_stripRowCount += (size_t)rows;
     return true;
 }
 
@@ -2500,14 +2574,19 @@ void DrawStrip(int32_t n) {
     // Each cell set up: its rows, and on the plane (as FillCloudQuad tells
     // one plane) its sides' alpha planes, else its own planes.
     g_stripCells.clear();
-    g_stripRows.clear();
+    g_stripRowCount = 0;
     CloudTexture texture{};
     static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    // Most of a deck row's cells lie beyond the clip: those are passed over
+    // here, before any of their setup.
+    int32_t x1, y1, x2, y2;
+    Clip(&x1, &y1, &x2, &y2);
     for (int32_t i = 0; i < n; i++) {
         QuadSetup& s = g_stripQuad;
         CloudShape k;
         const _HW3D_VERTEX* v = st.cell[i];
-        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k);
+        if (QuadOutside(&v[0], &v[1], &v[2], &v[3], x1, y1, x2, y2)) continue;
+        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k, StripRowRoom(kMaxRows + 3));
         if (shaped == kShapeEmpty) continue;
         if (shaped == kShapeOther) {
             alone(i);
@@ -2524,7 +2603,7 @@ void DrawStrip(int32_t n) {
                  std::fabs(at(kV) / w - want[kV] / want[kW]) * th <= 4096.0;
         }
         StripCell& cell = g_stripCells.emplace_back();
-        cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRows.size();
+        cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRowCount;
         cell.index = i, cell.own = !on;
         const Edge* edges[2] = {k.first, k.second};
         for (int t = 0; t < 2; t++) {
@@ -2549,7 +2628,7 @@ void DrawStrip(int32_t n) {
             Planes(edges[t], k.area[t], corners, kW, kAttrs, px, py, pc);
             cell.planes[side].Set(px, py, pc, tw, th, straight, s.side[side].sameAlpha, s.side[side].alpha);
         }
-        for (int32_t r = 0; r < s.rows; r++) g_stripRows.push_back({s.row[r][0], s.row[r][1], s.row[r][2], 0});
+        g_stripRowCount += (size_t)s.rows;  // written in place by CloudQuadShape
         texture = s.texture;
     }
     if (g_stripCells.empty()) return;

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/fix.h"
 #include "display/dsurf.h"
@@ -76,30 +79,70 @@ void Band(Screen a, Screen b, Screen dir, uint32_t ca, uint32_t cb) {
 
 // One deck corner from a screen point: the ray through it turned into the
 // sky, met with the deck plane; texture coordinates from the meeting point
-// and the camera, alpha falling with distance.
-_HW3D_VERTEX DeckCorner(double sx, double sy, const double axes[3][3]) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    const double f = s.xScale > 0 ? s.xScale : 1;
-    const double vx = (sx - s.centreXF / 128.0) / f, vy = -(sy - s.centreYF / 128.0) / f;
-    double w[3];
-    for (int32_t c = 0; c < 3; c++) w[c] = vx * axes[0][c] + vy * axes[1][c] + axes[2][c];
-    // Rays at or below the deck's far edge meet the plane there.
-    const double horizontal = std::sqrt(w[0] * w[0] + w[2] * w[2]);
-    const double rise = std::max(w[1], horizontal * kDeckPlane / kDeckFar);
-    const double t = kDeckPlane / std::max(rise, 1e-9);
-    const double du = t * w[0] / 4096.0, dv = t * w[2] / 4096.0;
+// and the camera, alpha falling with distance: the vertex from the ray's
+// distance t to the plane, its texture offsets and fade worked out in
+// DeckCorners.
+_HW3D_VERTEX DeckVertex(double sx, double sy, double t, double du, double dv, double fade) {
     // Not wrapped here: a cell's corners are brought near the texture's
     // origin together (DeckCell), so no cell runs backwards over the whole
     // texture between two corners that wrapped apart.
     const int64_t u = (int64_t)((view_State.position.x >> 12) + du);
     const int64_t v = (int64_t)((view_State.position.z >> 12) + dv);
-    const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
-    const uint32_t alpha = (uint32_t)std::clamp(255.0 * (1.0 - distance / kDeckFar), 0.0, 255.0);
+    const uint32_t alpha = (uint32_t)std::clamp(fade, 0.0, 255.0);
     _HW3D_VERTEX out = Corner(sx, sy, (int32_t)std::min(t, 2.0e9), alpha << 24 | 0xFFFFFF);
     // Kept modulo 2^32; only differences within a cell matter.
     out.reserved[0] = (int32_t)(uint32_t)u;
     out.reserved[1] = (int32_t)(uint32_t)v;
     return out;
+}
+
+// The deck corners of n screen points (sx, sy): each ray's distance t to
+// the deck plane, its texture offsets and alpha (see DeckVertex). Rays at
+// or below the deck's far edge meet the plane there. Two points at a time
+// in the two lanes of SSE2 doubles, each lane the arithmetic of one point
+// alone: the divides and square roots, most of a corner's time, are shared.
+void DeckCorners(const double* sx, const double* sy, int32_t n, const double axes[3][3], _HW3D_VERTEX* out) {
+    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const double f = s.xScale > 0 ? s.xScale : 1;
+    const double cx = s.centreXF / 128.0, cy = s.centreYF / 128.0;
+#if defined(__SSE2__)
+    const __m128d fv = _mm_set1_pd(f), cxv = _mm_set1_pd(cx), cyv = _mm_set1_pd(cy), sign = _mm_set1_pd(-0.0);
+    const __m128d plane = _mm_set1_pd(kDeckPlane), far = _mm_set1_pd(kDeckFar), least = _mm_set1_pd(1e-9);
+    __m128d a[3][3];
+    for (int32_t r = 0; r < 3; r++)
+        for (int32_t c = 0; c < 3; c++) a[r][c] = _mm_set1_pd(axes[r][c]);
+    for (int32_t i = 0; i < n; i += 2) {
+        const int32_t j = i + 1 < n ? i + 1 : i;
+        const __m128d vx = _mm_div_pd(_mm_sub_pd(_mm_setr_pd(sx[i], sx[j]), cxv), fv);
+        const __m128d vy = _mm_div_pd(_mm_xor_pd(_mm_sub_pd(_mm_setr_pd(sy[i], sy[j]), cyv), sign), fv);
+        __m128d w[3];
+        for (int32_t c = 0; c < 3; c++) w[c] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, a[0][c]), _mm_mul_pd(vy, a[1][c])), a[2][c]);
+        const __m128d horizontal = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(w[0], w[0]), _mm_mul_pd(w[2], w[2])));
+        // _mm_max_pd(x, y) is std::max(y, x) to the bit (y where x > y is
+        // false), as one point alone takes it.
+        const __m128d rise = _mm_max_pd(_mm_div_pd(_mm_mul_pd(horizontal, plane), far), w[1]);
+        const __m128d t = _mm_div_pd(plane, _mm_max_pd(least, rise));
+        const __m128d du = _mm_mul_pd(_mm_mul_pd(t, w[0]), _mm_set1_pd(1.0 / 4096.0));
+        const __m128d dv = _mm_mul_pd(_mm_mul_pd(t, w[2]), _mm_set1_pd(1.0 / 4096.0));
+        const __m128d distance = _mm_mul_pd(t, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(horizontal, horizontal), _mm_mul_pd(w[1], w[1]))));
+        const __m128d fade = _mm_mul_pd(_mm_set1_pd(255.0), _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(distance, far)));
+        alignas(16) double tt[2], uu[2], vv[2], ff[2];
+        _mm_store_pd(tt, t), _mm_store_pd(uu, du), _mm_store_pd(vv, dv), _mm_store_pd(ff, fade);
+        out[i] = DeckVertex(sx[i], sy[i], tt[0], uu[0], vv[0], ff[0]);
+        if (j != i) out[j] = DeckVertex(sx[j], sy[j], tt[1], uu[1], vv[1], ff[1]);
+    }
+#else
+    for (int32_t i = 0; i < n; i++) {
+        const double vx = (sx[i] - cx) / f, vy = -(sy[i] - cy) / f;
+        double w[3];
+        for (int32_t c = 0; c < 3; c++) w[c] = vx * axes[0][c] + vy * axes[1][c] + axes[2][c];
+        const double horizontal = std::sqrt(w[0] * w[0] + w[2] * w[2]);
+        const double rise = std::max(w[1], horizontal * kDeckPlane / kDeckFar);
+        const double t = kDeckPlane / std::max(rise, 1e-9);
+        const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
+        out[i] = DeckVertex(sx[i], sy[i], t, t * w[0] / 4096.0, t * w[2] / 4096.0, 255.0 * (1.0 - distance / kDeckFar));
+    }
+#endif
 }
 
 // The four corners' texture coordinates moved by one whole number of
@@ -129,8 +172,8 @@ void DeckPlain(const _HW3D_VERTEX* corners, uint32_t plain) {
 // One cell of the deck's clouds, each texel its density: the card's
 // intensity texture covers by its texels, so the plain colour laid under
 // the deck shows between the clouds.
-void DeckCell(const _HW3D_VERTEX* cell) {
-    _HW3D_VERTEX q[4] = {cell[0], cell[1], cell[2], cell[3]};
+void DeckCell(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& c, const _HW3D_VERTEX& d) {
+    _HW3D_VERTEX q[4] = {a, b, c, d};
     DeckCellRebase(q);
     if (sky_Texture) {
         g_deckTexture.pixels = sky_Texture;
@@ -191,10 +234,11 @@ void sky_CardDraw(void) {
             Corner(x2, y2, kSkyDepth, Half(r.packed[0])), Corner(x1, y2, kSkyDepth, Half(r.packed[0])),
         };
         Quad(flat, RENDER_MODE_COLOUR_SMOOTH);
-        const _HW3D_VERTEX q[4] = {DeckCorner(x1, y1, axes), DeckCorner(x2, y1, axes), DeckCorner(x2, y2, axes),
-                                   DeckCorner(x1, y2, axes)};
+        const double sx[4] = {x1, x2, x2, x1}, sy[4] = {y1, y1, y2, y2};
+        _HW3D_VERTEX q[4];
+        DeckCorners(sx, sy, 4, axes, q);
         if (!sky_Texture) DeckPlain(q, r.packed[0]);
-        DeckCell(q);
+        DeckCell(q[0], q[1], q[2], q[3]);
     } else {
         // Strips from the deck line away from the sky to beyond the window's
         // far corner, 16 steps deep, one column per eight pixels of width.
@@ -204,24 +248,35 @@ void sky_CardDraw(void) {
         const double across = std::max(0.0, (cx - deck.x) * normal.x + (cy - deck.y) * normal.y) + reach;
         const int32_t columns = std::max<int32_t>(1, (int32_t)((x2 - x1) / kDeckColumnWidth));
         const double colStep = reach / columns;
-        auto at = [&](int32_t row, int32_t col) {
+        // The screen point of a corner.
+        auto at = [&](int32_t row, int32_t col, double* sx, double* sy) {
             const double a = along0 - reach / 2 + col * colStep, n = across * row / kDeckRows;
-            return DeckCorner(deck.x + dir.x * a + normal.x * n, deck.y + dir.y * a + normal.y * n, axes);
+            *sx = deck.x + dir.x * a + normal.x * n, *sy = deck.y + dir.y * a + normal.y * n;
         };
         // The cells tile one parallelogram of the screen: its plain colour
         // goes under them all at once (two triangles rather than two a
         // cell, the same pixels).
-        const _HW3D_VERTEX whole[4] = {at(0, 0), at(0, columns), at(kDeckRows, columns), at(kDeckRows, 0)};
-        DeckPlain(whole, r.packed[0]);
-        // Each corner is worked out once, for the cells on both sides of it.
-        std::vector<_HW3D_VERTEX> near((size_t)columns + 1), far((size_t)columns + 1);
-        for (int32_t col = 0; col <= columns; col++) near[(size_t)col] = at(0, col);
+        {
+            double sx[4], sy[4];
+            at(0, 0, &sx[0], &sy[0]), at(0, columns, &sx[1], &sy[1]), at(kDeckRows, columns, &sx[2], &sy[2]);
+            at(kDeckRows, 0, &sx[3], &sy[3]);
+            _HW3D_VERTEX whole[4];
+            DeckCorners(sx, sy, 4, axes, whole);
+            DeckPlain(whole, r.packed[0]);
+        }
+        // Each corner is worked out once, for the cells on both sides of it,
+        // a row of corners at a time.
+        const size_t count = (size_t)columns + 1;
+        std::vector<_HW3D_VERTEX> near(count), far(count);
+        std::vector<double> sx(count), sy(count);
+        auto corners = [&](int32_t row, std::vector<_HW3D_VERTEX>& out) {
+            for (int32_t col = 0; col <= columns; col++) at(row, col, &sx[(size_t)col], &sy[(size_t)col]);
+            DeckCorners(sx.data(), sy.data(), columns + 1, axes, out.data());
+        };
+        corners(0, near);
         for (int32_t row = 0; row < kDeckRows; row++) {
-            for (int32_t col = 0; col <= columns; col++) far[(size_t)col] = at(row + 1, col);
-            for (int32_t col = 0; col < columns; col++) {
-                const _HW3D_VERTEX q[4] = {near[(size_t)col], near[(size_t)col + 1], far[(size_t)col + 1], far[(size_t)col]};
-                DeckCell(q);
-            }
+            corners(row + 1, far);
+            for (size_t col = 0; col + 1 < count; col++) DeckCell(near[col], near[col + 1], far[col + 1], far[col]);
             near.swap(far);
         }
     }

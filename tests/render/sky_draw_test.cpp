@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -288,6 +290,57 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].flags, 0x20000u);
     EXPECT_EQ(g_calls[0].v[0].colour, 0xF0332211u);
+}
+
+// A deck row's corners are worked out in pairs: each must be the one its
+// screen point gives. Along a row the values change smoothly from corner to
+// corner: a cell's step (corner 0 to 1) is near the mean of its two
+// neighbours' steps, where a corner that took its neighbour's values would
+// make the steps jump between nothing and twice their size.
+TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
+    Surface(2);
+    const _HW3D_DESCRIPTOR descriptor = hw3d_Descriptor;
+    hw3d_Descriptor.triangle = RecordTriangle;
+    hw3d_Descriptor.quad = RecordQuad;
+    sky_Texture = texture.data();
+    struct Case {
+        int64_t y;
+        int32_t roll, heading;
+    } cases[] = {{0x400000, 0, 0x300000}, {0x400000, 0x100000, 0xB00000}, {kDeck + 0x1C00000, -0x80000, 0x1300000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        g_calls.clear();
+        Look(c.y, 0, c.roll);
+        view_State.angles.heading = c.heading;
+        sky_CardDraw();
+        // Each value's step across a cell, along its row (corner 0 to 1).
+        auto steps = [](const CardCall& k) {
+            const _HW3D_VERTEX &a = k.v[0], &b = k.v[1];
+            return std::array<double, 4>{(double)(int32_t)(b.reserved[0] - a.reserved[0]), (double)(int32_t)(b.reserved[1] - a.reserved[1]),
+                                         (double)b.z - a.z, (double)(b.colour >> 24) - (a.colour >> 24)};
+        };
+        // Cells on the deck plane (clear of its far edge, where the rays
+        // meet a circle and the alpha is 0).
+        auto follows = [](const CardCall& k, const CardCall& n) {
+            auto seen = [](const CardCall& c) {
+                return std::all_of(c.v, c.v + 4, [](const _HW3D_VERTEX& v) { return (v.colour >> 24) > 0; });
+            };
+            return k.textured && n.textured && k.v[1].x == n.v[0].x && k.v[1].y == n.v[0].y && seen(k) && seen(n);
+        };
+        int32_t neighbours = 0;
+        for (size_t i = 1; i + 1 < g_calls.size(); i++) {
+            const CardCall &p = g_calls[i - 1], &k = g_calls[i], &n = g_calls[i + 1];
+            if (!follows(p, k) || !follows(k, n)) continue;
+            neighbours++;
+            const std::array<double, 4> a = steps(p), b = steps(k), d = steps(n);
+            for (int32_t j = 0; j < 4; j++) {
+                const double most = std::max({std::fabs(a[j]), std::fabs(b[j]), std::fabs(d[j])});
+                EXPECT_LE(std::fabs(b[j] - (a[j] + d[j]) / 2), most / 8 + 2) << i << " " << j << ": " << a[j] << " " << b[j] << " " << d[j];
+            }
+        }
+        EXPECT_GT(neighbours, 1000);
+    }
+    hw3d_Descriptor = descriptor;
 }
 
 }  // namespace
