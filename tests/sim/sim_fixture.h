@@ -47,7 +47,10 @@ protected:
         view_ModeRequest(VIEW_MODE_COCKPIT);
     }
     void TearDown() override {
+        // The flat dry ground the queries see with no level loaded.
         depth_Level = DepthLevel{};
+        depth_Level.heightMap = depth_FlatHeights();
+        depth_Level.waterMap = depth_DryWater();
         level_ClientStaticArray = nullptr;
         level_GameMode = GameModeFlags{};
         obj_ReferencesForget();
