@@ -1218,6 +1218,54 @@ void Rows(Setup& t) {
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
 
+#if defined(KRX_WIDE_LANES)
+// The lane loop of TriangleBounds where the processor has AVX2: the rows
+// cut in two halves walked side by side, the first half in the low 128 bits
+// and the second in the high ones (each half's walks start where the rows
+// before it leave them, so every row's q is the one row-by-row stepping
+// gives), and each row kept to the clip in the same pass. The remainder
+// steps by min(r + dr, r + dr - d) as unsigned words: below d the second
+// wraps past 2^31 and the first is the smaller, else the second is; q adds
+// dq + 1 less one where the second is below 0 (no carry).
+[[gnu::always_inline]] KRX_AVX2 inline __m256i both(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return _mm256_setr_epi32(a, b, c, d, a, b, c, d);
+}
+template <bool ThirdRight>
+KRX_AVX2 void BoundsWide(const Walk* const w[3], int32_t rows, int32_t x0, int32_t x1) {
+    const int32_t half = (rows + 1) / 2;
+    int32_t q[2][4], rem[2][4];
+    for (int k = 0; k < 3; k++) {
+        q[0][k] = (int32_t)w[k]->q, rem[0][k] = (int32_t)w[k]->r;
+        const int64_t r = w[k]->r + (int64_t)half * w[k]->dr;
+        q[1][k] = (int32_t)(w[k]->q + (int64_t)half * w[k]->dq + r / w[k]->d), rem[1][k] = (int32_t)(r % w[k]->d);
+    }
+    q[0][3] = q[1][3] = rem[0][3] = rem[1][3] = 0;
+    __m256i qq = _mm256_setr_epi32(q[0][0], q[0][1], q[0][2], 0, q[1][0], q[1][1], q[1][2], 0);
+    __m256i rr = _mm256_setr_epi32(rem[0][0], rem[0][1], rem[0][2], 0, rem[1][0], rem[1][1], rem[1][2], 0);
+    const __m256i dr = both((int)w[0]->dr, (int)w[1]->dr, (int)w[2]->dr, 0);
+    const __m256i drd = both((int)(w[0]->dr - w[0]->d), (int)(w[1]->dr - w[1]->d), (int)(w[2]->dr - w[2]->d), -1);
+    const __m256i dq1 = both((int)w[0]->dq + 1, (int)w[1]->dq + 1, (int)w[2]->dq + 1, 0);
+    // Lanes (left, right, third): a left edge bounds the first pixel by -q.
+    const __m256i flip = both(-1, 0, ThirdRight ? 0 : -1, 0);
+    const __m256i low = both(x0, INT32_MIN, INT32_MIN, INT32_MIN), high = both(INT32_MAX, x1, INT32_MAX, INT32_MAX);
+    for (int32_t i = 0; i < half; i++) {
+        const __m256i b = _mm256_sub_epi32(_mm256_xor_si256(qq, flip), flip);
+        // The third lane moved to the side it bounds.
+        const __m256i third = _mm256_shuffle_epi32(b, ThirdRight ? 0xEA : 0xE2);
+        __m256i out = _mm256_min_epi32(_mm256_max_epi32(b, low), high);
+        out = ThirdRight ? _mm256_min_epi32(out, _mm256_blend_epi32(high, third, 0x22))
+                         : _mm256_max_epi32(out, _mm256_blend_epi32(low, third, 0x11));
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i]), _mm256_castsi256_si128(out));
+        // With rows odd the second half's last row is the one past them,
+        // inside the table (rows is then below kMaxRows) and not read.
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i + half]), _mm256_extracti128_si256(out, 1));
+        const __m256i next = _mm256_add_epi32(rr, drd);
+        rr = _mm256_min_epu32(_mm256_add_epi32(rr, dr), next);
+        qq = _mm256_add_epi32(_mm256_add_epi32(qq, dq1), _mm256_srai_epi32(next, 31));
+    }
+}
+#endif
+
 // Each row's first and last pixel of a triangle with no level edge from
 // row minY on (see CloudRows: one edge bounds each row on the right, one on
 // the left, the third on one side or the other), into g_rowBounds: the
@@ -1238,6 +1286,13 @@ int32_t TriangleBounds(const Setup& t) {
     constexpr int64_t kLimit = int64_t(1) << 30;
     bool fits = true;
     for (const Walk* k : w) fits = fits && k->d < kLimit && std::abs(k->q) + (std::abs(k->dq) + 1) * rows < kLimit;
+#if defined(KRX_WIDE_LANES)
+    if (fits && g_wide) {
+        if (thirdRight) BoundsWide<true>(w, rows, (int32_t)minX, (int32_t)maxX);
+        else BoundsWide<false>(w, rows, (int32_t)minX, (int32_t)maxX);
+        return rows;
+    }
+#endif
     if (fits) {
         // Lanes (left, right, third): a left edge bounds the first pixel by -q.
         const __m128i flip = _mm_setr_epi32(-1, 0, thirdRight ? 0 : -1, 0);
