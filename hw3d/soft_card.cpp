@@ -516,6 +516,39 @@ template <bool Fog, bool GreyLight>
     return whole;
 }
 
+#if defined(KRX_WIDE_LANES)
+// GouraudLanes8 sixteen pixels at a time where the processor has AVX2: each
+// value's lanes hold pixels 0-3 and 8-11 in one register and 4-7 and 12-15
+// in the other, so that packing them (within each half) leaves the pixels
+// in order. Each lane's value is the start plus its place times the step,
+// wrapping as the pixel loop's sums do.
+[[gnu::noinline]] KRX_AVX2 int64_t GouraudLanes16(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1,
+                                                  uint32_t* c2, uint32_t dc2) {
+    const int64_t whole = n & ~int64_t(15);
+    const __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+    auto lanes = [&](uint32_t c, uint32_t dc, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
+        const __m256i step = _mm256_set1_epi32((int)dc);
+        const __m256i lo = _mm256_add_epi32(_mm256_set1_epi32((int)c), _mm256_mullo_epi32(step, place));
+        *hi = _mm256_add_epi32(lo, _mm256_slli_epi32(step, 2));
+        *sixteen = _mm256_slli_epi32(step, 4);
+        return lo;
+    };
+    __m256i hi0, hi1, hi2, sixteen0, sixteen1, sixteen2;
+    __m256i lo0 = lanes(*c0, dc0, &hi0, &sixteen0), lo1 = lanes(*c1, dc1, &hi1, &sixteen1), lo2 = lanes(*c2, dc2, &hi2, &sixteen2);
+    for (int64_t k = 0; k < whole; k += 16, dst += 32) {
+        const __m256i r = _mm256_packs_epi32(_mm256_srli_epi32(lo0, 19), _mm256_srli_epi32(hi0, 19));
+        const __m256i gr = _mm256_packs_epi32(_mm256_srli_epi32(lo1, 18), _mm256_srli_epi32(hi1, 18));
+        const __m256i b = _mm256_packs_epi32(_mm256_srli_epi32(lo2, 19), _mm256_srli_epi32(hi2, 19));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(gr, 5)), b));
+        lo0 = _mm256_add_epi32(lo0, sixteen0), lo1 = _mm256_add_epi32(lo1, sixteen1), lo2 = _mm256_add_epi32(lo2, sixteen2);
+        hi0 = _mm256_add_epi32(hi0, sixteen0), hi1 = _mm256_add_epi32(hi1, sixteen1), hi2 = _mm256_add_epi32(hi2, sixteen2);
+    }
+    *c0 += (uint32_t)whole * dc0, *c1 += (uint32_t)whole * dc1, *c2 += (uint32_t)whole * dc2;
+    return whole;
+}
+#endif
+
 // A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
 // each lane's texel position steps from the run's start as the pixel
 // loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
@@ -652,7 +685,13 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             int64_t k = 0;
 #if defined(__SSE2__)
             if constexpr (!Wide) {
-                if (g_lanes) k = GouraudLanes8(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+#if defined(KRX_WIDE_LANES)
+                if (g_wide && n >= 16) k = GouraudLanes16(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+#endif
+                if (g_lanes) {
+                    const int64_t more = GouraudLanes8(dst, n - k, &c0, dc0, &c1, dc1, &c2, dc2);
+                    k += more, dst += more * 2;
+                }
             }
 #endif
             for (; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
@@ -1714,7 +1753,7 @@ constexpr Lanes16 kLanes16{};
 [[gnu::noinline]] KRX_AVX2 void CloudQuadOnePlane16(const QuadSetup& q) {
     const CloudTexture k = q.texture;
     OnePlaneValues v(q);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
     for (int32_t i = 0; i < q.rows; i++) {
         int64_t first, last, split;
         uint8_t* line;
