@@ -1071,6 +1071,36 @@ void Planes(const Edge e[3], int64_t area, const double* const attr[3], int from
     }
 }
 
+#if defined(__SSE2__)
+// All the values' planes as Planes has them, two values at a time with
+// the same arithmetic (so the same numbers), but only the pairs (1/z and
+// red, green and blue, alpha and u, v and fog) with a value whose bit is
+// set in `mask`; the others' planes are 0.
+void PlanePairs(const Edge e[3], int64_t area, const double* const attr[3], uint32_t mask, double* planeX, double* planeY,
+                double* planeC) {
+    const double* weightOf[3] = {attr[2], attr[0], attr[1]};
+    __m128d ex[3], ey[3], ec[3];
+    for (int k = 0; k < 3; k++) {
+        ex[k] = _mm_set1_pd((double)-e[k].dy), ey[k] = _mm_set1_pd((double)e[k].dx);
+        ec[k] = _mm_set1_pd((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0);
+    }
+    const __m128d whole = _mm_set1_pd((double)area), eighth = _mm_set1_pd(128.0);
+    for (int i = 0; i < kAttrs; i += 2) {
+        __m128d px = _mm_setzero_pd(), py = px, pc = px;
+        if (mask >> i & 3) {
+            for (int k = 0; k < 3; k++) {
+                const __m128d wv = _mm_loadu_pd(weightOf[k] + i);
+                px = _mm_add_pd(px, _mm_mul_pd(ex[k], wv));
+                py = _mm_add_pd(py, _mm_mul_pd(ey[k], wv));
+                pc = _mm_add_pd(pc, _mm_mul_pd(ec[k], wv));
+            }
+            px = _mm_mul_pd(_mm_div_pd(px, whole), eighth), py = _mm_div_pd(py, whole), pc = _mm_div_pd(pc, whole);
+        }
+        _mm_storeu_pd(planeX + i, px), _mm_storeu_pd(planeY + i, py), _mm_storeu_pd(planeC + i, pc);
+    }
+}
+#endif
+
 // Value i of planes (planeX/Y/C, see Planes) at the position (x, y), in
 // 1/128 pixel.
 double PlaneAt(const double* planeX, const double* planeY, const double* planeC, int i, int64_t x, int64_t y) {
@@ -1965,13 +1995,39 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
     const bool greyCorners = grey(a->colour) && grey(b->colour) && grey(c->colour);
     t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr, greyCorners);
+    // Values the same at every corner stay put: they are worked out once,
+    // and a row evaluates only the planes it needs.
+    t.sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
+    t.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
+    // An untextured triangle drawn straight is stepped in integers down its
+    // rows too (see below), from all of its planes.
+    t.integerRows = t.affine && !tex;
+    // The planes the rows read: the rest are left 0. Under grey corners the
+    // green and blue planes are the red one (the corners' values are the
+    // same numbers, so their planes would be too).
+    uint32_t need = 1u << kW | 1u << kRed;
+    const bool colours = !t.sameColour || t.integerRows;
+    if (colours && !greyCorners) need |= 1u << kGreen | 1u << kBlue;
+    if ((blend == 2 && !t.sameAlpha) || t.integerRows) need |= 1u << kAlpha;
+    if (tex) need |= 1u << kU | 1u << kV;
+    if (fogged || t.integerRows) need |= 1u << kFog;
+#if !defined(__SSE2__)
+    need = ~0u;
+#endif
     if (t.affine)
         for (auto& k : attr) {
-            for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+            for (int i = 1; i < kAttrs; i++)
+                if (need >> i & 1) k[i] /= k[kW];
             k[kW] = 1.0;
         }
     const double* const corners[3] = {attr[0], attr[1], attr[2]};
+#if defined(__SSE2__)
+    PlanePairs(e, area, corners, need, t.planeX, t.planeY, t.planeC);
+#else
     Planes(e, area, corners, 0, kAttrs, t.planeX, t.planeY, t.planeC);
+#endif
+    if (colours && greyCorners)
+        for (int i = kGreen; i <= kBlue; i++) t.planeX[i] = t.planeX[kRed], t.planeY[i] = t.planeY[kRed], t.planeC[i] = t.planeC[kRed];
 
     const uint8_t* pal = g.shared.palette;
     Shader& sh = t.sh;
@@ -2013,7 +2069,6 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 
     // An untextured triangle drawn straight is stepped in integers down its
     // rows too: each value and its steps along x and y in 1/2^32.
-    t.integerRows = t.affine && !tex;
     if (t.integerRows) {
         constexpr int kIntAttr[5] = {kRed, kGreen, kBlue, kAlpha, kFog};
         auto whole = [](double v, double limit) { return (int64_t)std::clamp(v, -limit, limit); };
@@ -2028,10 +2083,6 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     }
     for (int k = 0; k < 3; k++) StartEdge(e[k], t.minY, &t.walk[k], &t.dySign[k], &t.level[k]);
 
-    // Values the same at every corner stay put: they are worked out once,
-    // and a row evaluates only the planes it needs.
-    t.sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
-    t.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
     t.still = Fixed{};
     for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
     t.still.a = ToFixed((double)(a->colour >> 24) * 65536.0);

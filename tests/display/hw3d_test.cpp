@@ -464,23 +464,33 @@ TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
 // Corner colours are interpolated in perspective: on a quad whose right
 // edge is four times as far, 60% across the screen is only about a quarter
 // of the way in depth, so the colour there is still mostly the near one.
+// Grey corners (the three channels alike) move every channel so.
 TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
     CardOn();
     if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
-    d.clear();
-    _HW3D_VERTEX v[4] = {Vertex(0, 0, 0x000000), Vertex(200, 0, 0x000080), Vertex(200, 50, 0x000080),
-                         Vertex(0, 50, 0x000000)};
-    v[0].z = v[3].z = 0x10000;
-    v[1].z = v[2].z = 0x40000;
-    d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
-    d.swap();
-    // t = (0.6 / 4) / (0.4 + 0.6 / 4) = 0.27 of the way: red about 70 of 255
-    // (straight across the screen it would be 153).
-    const int32_t red = (PixelAt(120, 25) >> 11) << 3;
-    EXPECT_NEAR(red, 70, 12);
-    EXPECT_NEAR((PixelAt(199, 25) >> 11) << 3, 248, 8);
+    struct Case {
+        uint32_t right;          // the right corners' colour (0x00BBGGRR); the left ones are black
+        bool green, blue;        // whether those channels follow red
+    } const cases[] = {{0x000080, false, false}, {0x808080, true, true}};
+    for (const Case& k : cases) {
+        d.clear();
+        _HW3D_VERTEX v[4] = {Vertex(0, 0, 0x000000), Vertex(200, 0, k.right), Vertex(200, 50, k.right), Vertex(0, 50, 0x000000)};
+        v[0].z = v[3].z = 0x10000;
+        v[1].z = v[2].z = 0x40000;
+        d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
+        d.swap();
+        // t = (0.6 / 4) / (0.4 + 0.6 / 4) = 0.27 of the way: about 70 of 255
+        // (straight across the screen it would be 153).
+        for (const int32_t x : {120, 199}) {
+            const uint32_t p = PixelAt(x, 25);
+            const int32_t want = x == 120 ? 70 : 248, slack = x == 120 ? 12 : 8;
+            EXPECT_NEAR((int32_t)(p >> 11) << 3, want, slack) << std::hex << k.right << std::dec << " at " << x;
+            EXPECT_NEAR((int32_t)(p >> 5 & 0x3F) << 2, k.green ? want : 0, slack) << std::hex << k.right << std::dec << " at " << x;
+            EXPECT_NEAR((int32_t)(p & 0x1F) << 3, k.blue ? want : 0, slack) << std::hex << k.right << std::dec << " at " << x;
+        }
+    }
 }
 
 // Without depth, corner colours run straight across: every channel at its
