@@ -854,9 +854,6 @@ template <bool Wide>
         memcpy(dst, &lut[index], sizeof(Pixel));
     }
 }
-// The table of TableRun for a texture read through `sh` under the corner
-// colour (each channel 0..255, `unit` as it is); filled only for a triangle
-// big enough to pay for it.
 // Each palette colour and its index as four 16-bit lanes (r, g, b, index)
 // for the lane loop of textured runs, made anew whenever the palette's
 // colours are not those it was made from (the program may change them
@@ -864,9 +861,11 @@ template <bool Wide>
 alignas(16) uint64_t g_palLanes[256];
 uint8_t g_palLanesFrom[768];
 bool g_palLanesMade = false;
+uint64_t g_palLanesMadeCount = 0;  // how many times they were made: a new count, new colours
 const uint64_t* PaletteLanes(const uint8_t* pal) {
     if (!g_palLanesMade || memcmp(pal, g_palLanesFrom, sizeof g_palLanesFrom) != 0) {
         memcpy(g_palLanesFrom, pal, sizeof g_palLanesFrom);
+        g_palLanesMadeCount++;
         for (uint64_t i = 0; i < 256; i++)
             g_palLanes[i] = pal[i * 3] | (uint64_t)pal[i * 3 + 1] << 16 | (uint64_t)pal[i * 3 + 2] << 32 | i << 48;
         g_palLanesMade = true;
@@ -876,12 +875,39 @@ const uint64_t* PaletteLanes(const uint8_t* pal) {
 
 uint16_t g_lut16[256];
 uint32_t g_lut32[256];
+#if defined(__SSE2__)
+// The last tables of a 16-bit frame with the unit 128, kept from one
+// triangle to the next with what each was made from: the corner colour,
+// grey texels or the palette's colours (as the count of PaletteLanes when
+// it was made: the palette as it was then).
+struct KeptTable {
+    alignas(16) uint16_t pixel[256];
+    uint32_t rgb;
+    uint64_t palette;
+    bool grey, made;
+};
+constexpr int kKeptTables = 8;
+KeptTable g_kept[kKeptTables];
+int g_keptNext = 0;
+#endif
+// The table of TableRun for a texture read through `sh` under the corner
+// colour (each channel 0..255, `unit` as it is). On a 16-bit frame with
+// the unit 128 it is one of the kept tables, made only where none of them
+// fits, so that a triangle of any size may take one; else it is made anew,
+// for a triangle big enough to pay for it.
 const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
 #if defined(__SSE2__)
     if (!wide && unit == 128) {
+        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
+        const uint32_t rgb = (uint32_t)colour[0] | (uint32_t)colour[1] << 8 | (uint32_t)colour[2] << 16;
+        const uint64_t palette = lanes ? g_palLanesMadeCount : 0;
+        for (const KeptTable& k : g_kept)
+            if (k.made && k.rgb == rgb && k.grey == sh.grey && k.palette == palette) return k.pixel;
+        KeptTable& kept = g_kept[g_keptNext];
+        g_keptNext = (g_keptNext + 1) % kKeptTables;
+        kept.rgb = rgb, kept.palette = palette, kept.grey = sh.grey, kept.made = true;
         // Eight entries at a time: each channel's texel x colour (at most
         // 255 x 255) >> 7, at most 255.
-        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
         const __m128i k0 = _mm_set1_epi16((short)colour[0]), k1 = _mm_set1_epi16((short)colour[1]);
         const __m128i k2 = _mm_set1_epi16((short)colour[2]), full = _mm_set1_epi16(255);
         for (int32_t i = 0; i < 256; i += 8) {
@@ -904,9 +930,9 @@ const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, 
             const __m128i o0 = level(r, k0), o1 = level(gr, k1), o2 = level(b, k2);
             const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
                                                _mm_srli_epi16(o2, 3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_lut16 + i), pixel);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kept.pixel + i), pixel);
         }
-        return g_lut16;
+        return kept.pixel;
     }
 #endif
     for (int32_t i = 0; i < 256; i++) {
@@ -2047,8 +2073,15 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     const bool wide = g.bytes == 4;
     RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
+    // One colour at every corner: a texel table, a kept one (see BuildTable)
+    // whatever the triangle's size, else one made for a big triangle.
+#if defined(__SSE2__)
+    const bool keptTable = Unit(fill) == 128 && !wide;
+#else
+    const bool keptTable = false;
+#endif
     if (tex && !fogged && blend == 0 && (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb &&
-        (t.maxX - t.minX) * (t.maxY - t.minY) >= 2048) {
+        (keptTable || (t.maxX - t.minX) * (t.maxY - t.minY) >= 2048)) {
         const int32_t colour[3] = {(int32_t)(rgb & 0xFF), (int32_t)(rgb >> 8 & 0xFF), (int32_t)(rgb >> 16)};
         sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
         rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
