@@ -549,6 +549,22 @@ template <bool Fog, bool GreyLight>
 }
 #endif
 
+#if defined(KRX_WIDE_LANES)
+// n pixels (at least sixteen) of one 16-bit colour from dst on, sixteen at
+// a time where the processor has AVX2; the last sixteen end at the run's
+// end, over pixels already done.
+[[gnu::noinline]] KRX_AVX2 void FillLanes16(uint8_t* dst, int64_t n, uint16_t pixel) {
+    const __m256i all = _mm256_set1_epi16((short)pixel);
+    int64_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2), all);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2 + 32), all);
+    }
+    if (k + 16 <= n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2), all), k += 16;
+    if (k < n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (n - 16) * 2), all);
+}
+#endif
+
 // A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
 // each lane's texel position steps from the run's start as the pixel
 // loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
@@ -671,6 +687,12 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
                 for (int64_t k = 0; k < n; k++) memcpy(dst + k * 4, &pixel, 4);
             } else {
                 const uint16_t pixel = (uint16_t)((o0 >> 3) << 11 | (o1 >> 2) << 5 | (o2 >> 3));
+#if defined(KRX_WIDE_LANES)
+                if (g_wide && n >= 16) {
+                    FillLanes16(dst, n, pixel);
+                    return;
+                }
+#endif
                 for (int64_t k = 0; k < n; k++) memcpy(dst + k * 2, &pixel, 2);
             }
             return;
