@@ -1198,18 +1198,24 @@ void Rows(Setup& t) {
     const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
     // Under grey corners a texture's three channels share one shade.
     const bool blue = (shade && !sh.greyLight) || alphas;
-    for (int64_t y = t.minY; y < t.maxY; y++) {
-        int64_t first = t.minX, last = t.maxX - 1;
+    // The edges' walks in locals, which the frame's stores cannot alias, so
+    // that they step in registers.
+    Walk walk[3] = {t.walk[0], t.walk[1], t.walk[2]};
+    int64_t level[3] = {t.level[0], t.level[1], t.level[2]};
+    const int32_t dySign[3] = {t.dySign[0], t.dySign[1], t.dySign[2]};
+    const int64_t minX = t.minX, maxX = t.maxX, maxY = t.maxY;
+    for (int64_t y = t.minY; y < maxY; y++) {
+        int64_t first = minX, last = maxX - 1;
         for (int k = 0; k < 3; k++) {
-            if (t.dySign[k] > 0) {
-                last = std::min(last, t.walk[k].q);
-                t.walk[k].Next();
-            } else if (t.dySign[k] < 0) {
-                first = std::max(first, -t.walk[k].q);
-                t.walk[k].Next();
+            if (dySign[k] > 0) {
+                last = std::min(last, walk[k].q);
+                walk[k].Next();
+            } else if (dySign[k] < 0) {
+                first = std::max(first, -walk[k].q);
+                walk[k].Next();
             } else {
-                if (t.level[k] < 0) last = first - 1;
-                t.level[k] += t.walk[k].dq;  // a level edge keeps its row step there
+                if (level[k] < 0) last = first - 1;
+                level[k] += walk[k].dq;  // a level edge keeps its row step there
             }
         }
         if (first > last) continue;
