@@ -516,6 +516,55 @@ template <bool Fog, bool GreyLight>
     return whole;
 }
 
+#if defined(KRX_WIDE_LANES)
+// GouraudLanes8 sixteen pixels at a time where the processor has AVX2: each
+// value's lanes hold pixels 0-3 and 8-11 in one register and 4-7 and 12-15
+// in the other, so that packing them (within each half) leaves the pixels
+// in order. Each lane's value is the start plus its place times the step,
+// wrapping as the pixel loop's sums do.
+[[gnu::noinline]] KRX_AVX2 int64_t GouraudLanes16(uint8_t* dst, int64_t n, uint32_t* c0, uint32_t dc0, uint32_t* c1, uint32_t dc1,
+                                                  uint32_t* c2, uint32_t dc2) {
+    const int64_t whole = n & ~int64_t(15);
+    const __m256i place = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+    auto lanes = [&](uint32_t c, uint32_t dc, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
+        const __m256i step = _mm256_set1_epi32((int)dc);
+        const __m256i lo = _mm256_add_epi32(_mm256_set1_epi32((int)c), _mm256_mullo_epi32(step, place));
+        *hi = _mm256_add_epi32(lo, _mm256_slli_epi32(step, 2));
+        *sixteen = _mm256_slli_epi32(step, 4);
+        return lo;
+    };
+    __m256i hi0, hi1, hi2, sixteen0, sixteen1, sixteen2;
+    __m256i lo0 = lanes(*c0, dc0, &hi0, &sixteen0), lo1 = lanes(*c1, dc1, &hi1, &sixteen1), lo2 = lanes(*c2, dc2, &hi2, &sixteen2);
+    for (int64_t k = 0; k < whole; k += 16, dst += 32) {
+        const __m256i r = _mm256_packs_epi32(_mm256_srli_epi32(lo0, 19), _mm256_srli_epi32(hi0, 19));
+        const __m256i gr = _mm256_packs_epi32(_mm256_srli_epi32(lo1, 18), _mm256_srli_epi32(hi1, 18));
+        const __m256i b = _mm256_packs_epi32(_mm256_srli_epi32(lo2, 19), _mm256_srli_epi32(hi2, 19));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(r, 11), _mm256_slli_epi16(gr, 5)), b));
+        lo0 = _mm256_add_epi32(lo0, sixteen0), lo1 = _mm256_add_epi32(lo1, sixteen1), lo2 = _mm256_add_epi32(lo2, sixteen2);
+        hi0 = _mm256_add_epi32(hi0, sixteen0), hi1 = _mm256_add_epi32(hi1, sixteen1), hi2 = _mm256_add_epi32(hi2, sixteen2);
+    }
+    *c0 += (uint32_t)whole * dc0, *c1 += (uint32_t)whole * dc1, *c2 += (uint32_t)whole * dc2;
+    return whole;
+}
+#endif
+
+#if defined(KRX_WIDE_LANES)
+// n pixels (at least sixteen) of one 16-bit colour from dst on, sixteen at
+// a time where the processor has AVX2; the last sixteen end at the run's
+// end, over pixels already done.
+[[gnu::noinline]] KRX_AVX2 void FillLanes16(uint8_t* dst, int64_t n, uint16_t pixel) {
+    const __m256i all = _mm256_set1_epi16((short)pixel);
+    int64_t k = 0;
+    for (; k + 32 <= n; k += 32) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2), all);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2 + 32), all);
+    }
+    if (k + 16 <= n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * 2), all), k += 16;
+    if (k < n) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + (n - 16) * 2), all);
+}
+#endif
+
 // A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
 // each lane's texel position steps from the run's start as the pixel
 // loop's does, its texel's finished pixel is fetched, and holes (texel 0 of
@@ -638,6 +687,12 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
                 for (int64_t k = 0; k < n; k++) memcpy(dst + k * 4, &pixel, 4);
             } else {
                 const uint16_t pixel = (uint16_t)((o0 >> 3) << 11 | (o1 >> 2) << 5 | (o2 >> 3));
+#if defined(KRX_WIDE_LANES)
+                if (g_wide && n >= 16) {
+                    FillLanes16(dst, n, pixel);
+                    return;
+                }
+#endif
                 for (int64_t k = 0; k < n; k++) memcpy(dst + k * 2, &pixel, 2);
             }
             return;
@@ -652,7 +707,13 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             int64_t k = 0;
 #if defined(__SSE2__)
             if constexpr (!Wide) {
-                if (g_lanes) k = GouraudLanes8(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+#if defined(KRX_WIDE_LANES)
+                if (g_wide && n >= 16) k = GouraudLanes16(dst, n, &c0, dc0, &c1, dc1, &c2, dc2), dst += k * 2;
+#endif
+                if (g_lanes) {
+                    const int64_t more = GouraudLanes8(dst, n - k, &c0, dc0, &c1, dc1, &c2, dc2);
+                    k += more, dst += more * 2;
+                }
             }
 #endif
             for (; k < n; k++, dst += kBytes, c0 += dc0, c1 += dc1, c2 += dc2) {
@@ -815,9 +876,6 @@ template <bool Wide>
         memcpy(dst, &lut[index], sizeof(Pixel));
     }
 }
-// The table of TableRun for a texture read through `sh` under the corner
-// colour (each channel 0..255, `unit` as it is); filled only for a triangle
-// big enough to pay for it.
 // Each palette colour and its index as four 16-bit lanes (r, g, b, index)
 // for the lane loop of textured runs, made anew whenever the palette's
 // colours are not those it was made from (the program may change them
@@ -825,9 +883,11 @@ template <bool Wide>
 alignas(16) uint64_t g_palLanes[256];
 uint8_t g_palLanesFrom[768];
 bool g_palLanesMade = false;
+uint64_t g_palLanesMadeCount = 0;  // how many times they were made: a new count, new colours
 const uint64_t* PaletteLanes(const uint8_t* pal) {
     if (!g_palLanesMade || memcmp(pal, g_palLanesFrom, sizeof g_palLanesFrom) != 0) {
         memcpy(g_palLanesFrom, pal, sizeof g_palLanesFrom);
+        g_palLanesMadeCount++;
         for (uint64_t i = 0; i < 256; i++)
             g_palLanes[i] = pal[i * 3] | (uint64_t)pal[i * 3 + 1] << 16 | (uint64_t)pal[i * 3 + 2] << 32 | i << 48;
         g_palLanesMade = true;
@@ -837,12 +897,39 @@ const uint64_t* PaletteLanes(const uint8_t* pal) {
 
 uint16_t g_lut16[256];
 uint32_t g_lut32[256];
+#if defined(__SSE2__)
+// The last tables of a 16-bit frame with the unit 128, kept from one
+// triangle to the next with what each was made from: the corner colour,
+// grey texels or the palette's colours (as the count of PaletteLanes when
+// it was made: the palette as it was then).
+struct KeptTable {
+    alignas(16) uint16_t pixel[256];
+    uint32_t rgb;
+    uint64_t palette;
+    bool grey, made;
+};
+constexpr int kKeptTables = 8;
+KeptTable g_kept[kKeptTables];
+int g_keptNext = 0;
+#endif
+// The table of TableRun for a texture read through `sh` under the corner
+// colour (each channel 0..255, `unit` as it is). On a 16-bit frame with
+// the unit 128 it is one of the kept tables, made only where none of them
+// fits, so that a triangle of any size may take one; else it is made anew,
+// for a triangle big enough to pay for it.
 const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, bool wide) {
 #if defined(__SSE2__)
     if (!wide && unit == 128) {
+        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
+        const uint32_t rgb = (uint32_t)colour[0] | (uint32_t)colour[1] << 8 | (uint32_t)colour[2] << 16;
+        const uint64_t palette = lanes ? g_palLanesMadeCount : 0;
+        for (const KeptTable& k : g_kept)
+            if (k.made && k.rgb == rgb && k.grey == sh.grey && k.palette == palette) return k.pixel;
+        KeptTable& kept = g_kept[g_keptNext];
+        g_keptNext = (g_keptNext + 1) % kKeptTables;
+        kept.rgb = rgb, kept.palette = palette, kept.grey = sh.grey, kept.made = true;
         // Eight entries at a time: each channel's texel x colour (at most
         // 255 x 255) >> 7, at most 255.
-        const uint64_t* lanes = sh.grey ? nullptr : PaletteLanes(sh.pal);
         const __m128i k0 = _mm_set1_epi16((short)colour[0]), k1 = _mm_set1_epi16((short)colour[1]);
         const __m128i k2 = _mm_set1_epi16((short)colour[2]), full = _mm_set1_epi16(255);
         for (int32_t i = 0; i < 256; i += 8) {
@@ -865,9 +952,9 @@ const void* BuildTable(const Shader& sh, const int32_t colour[3], int32_t unit, 
             const __m128i o0 = level(r, k0), o1 = level(gr, k1), o2 = level(b, k2);
             const __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
                                                _mm_srli_epi16(o2, 3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_lut16 + i), pixel);
+            _mm_store_si128(reinterpret_cast<__m128i*>(kept.pixel + i), pixel);
         }
-        return g_lut16;
+        return kept.pixel;
     }
 #endif
     for (int32_t i = 0; i < 256; i++) {
@@ -1032,6 +1119,36 @@ void Planes(const Edge e[3], int64_t area, const double* const attr[3], int from
     }
 }
 
+#if defined(__SSE2__)
+// All the values' planes as Planes has them, two values at a time with
+// the same arithmetic (so the same numbers), but only the pairs (1/z and
+// red, green and blue, alpha and u, v and fog) with a value whose bit is
+// set in `mask`; the others' planes are 0.
+void PlanePairs(const Edge e[3], int64_t area, const double* const attr[3], uint32_t mask, double* planeX, double* planeY,
+                double* planeC) {
+    const double* weightOf[3] = {attr[2], attr[0], attr[1]};
+    __m128d ex[3], ey[3], ec[3];
+    for (int k = 0; k < 3; k++) {
+        ex[k] = _mm_set1_pd((double)-e[k].dy), ey[k] = _mm_set1_pd((double)e[k].dx);
+        ec[k] = _mm_set1_pd((double)e[k].dy * (double)e[k].x0 - (double)e[k].dx * (double)e[k].y0);
+    }
+    const __m128d whole = _mm_set1_pd((double)area), eighth = _mm_set1_pd(128.0);
+    for (int i = 0; i < kAttrs; i += 2) {
+        __m128d px = _mm_setzero_pd(), py = px, pc = px;
+        if (mask >> i & 3) {
+            for (int k = 0; k < 3; k++) {
+                const __m128d wv = _mm_loadu_pd(weightOf[k] + i);
+                px = _mm_add_pd(px, _mm_mul_pd(ex[k], wv));
+                py = _mm_add_pd(py, _mm_mul_pd(ey[k], wv));
+                pc = _mm_add_pd(pc, _mm_mul_pd(ec[k], wv));
+            }
+            px = _mm_mul_pd(_mm_div_pd(px, whole), eighth), py = _mm_div_pd(py, whole), pc = _mm_div_pd(pc, whole);
+        }
+        _mm_storeu_pd(planeX + i, px), _mm_storeu_pd(planeY + i, py), _mm_storeu_pd(planeC + i, pc);
+    }
+}
+#endif
+
 // Value i of planes (planeX/Y/C, see Planes) at the position (x, y), in
 // 1/128 pixel.
 double PlaneAt(const double* planeX, const double* planeY, const double* planeC, int i, int64_t x, int64_t y) {
@@ -1081,18 +1198,24 @@ void Rows(Setup& t) {
     const bool shade = !t.sameColour, alphas = Blend == 2 && !t.sameAlpha, affine = t.affine;
     // Under grey corners a texture's three channels share one shade.
     const bool blue = (shade && !sh.greyLight) || alphas;
-    for (int64_t y = t.minY; y < t.maxY; y++) {
-        int64_t first = t.minX, last = t.maxX - 1;
+    // The edges' walks in locals, which the frame's stores cannot alias, so
+    // that they step in registers.
+    Walk walk[3] = {t.walk[0], t.walk[1], t.walk[2]};
+    int64_t level[3] = {t.level[0], t.level[1], t.level[2]};
+    const int32_t dySign[3] = {t.dySign[0], t.dySign[1], t.dySign[2]};
+    const int64_t minX = t.minX, maxX = t.maxX, maxY = t.maxY;
+    for (int64_t y = t.minY; y < maxY; y++) {
+        int64_t first = minX, last = maxX - 1;
         for (int k = 0; k < 3; k++) {
-            if (t.dySign[k] > 0) {
-                last = std::min(last, t.walk[k].q);
-                t.walk[k].Next();
-            } else if (t.dySign[k] < 0) {
-                first = std::max(first, -t.walk[k].q);
-                t.walk[k].Next();
+            if (dySign[k] > 0) {
+                last = std::min(last, walk[k].q);
+                walk[k].Next();
+            } else if (dySign[k] < 0) {
+                first = std::max(first, -walk[k].q);
+                walk[k].Next();
             } else {
-                if (t.level[k] < 0) last = first - 1;
-                t.level[k] += t.walk[k].dq;  // a level edge keeps its row step there
+                if (level[k] < 0) last = first - 1;
+                level[k] += walk[k].dq;  // a level edge keeps its row step there
             }
         }
         if (first > last) continue;
@@ -1218,6 +1341,54 @@ void Rows(Setup& t) {
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
 
+#if defined(KRX_WIDE_LANES)
+// The lane loop of TriangleBounds where the processor has AVX2: the rows
+// cut in two halves walked side by side, the first half in the low 128 bits
+// and the second in the high ones (each half's walks start where the rows
+// before it leave them, so every row's q is the one row-by-row stepping
+// gives), and each row kept to the clip in the same pass. The remainder
+// steps by min(r + dr, r + dr - d) as unsigned words: below d the second
+// wraps past 2^31 and the first is the smaller, else the second is; q adds
+// dq + 1 less one where the second is below 0 (no carry).
+[[gnu::always_inline]] KRX_AVX2 inline __m256i both(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return _mm256_setr_epi32(a, b, c, d, a, b, c, d);
+}
+template <bool ThirdRight>
+KRX_AVX2 void BoundsWide(const Walk* const w[3], int32_t rows, int32_t x0, int32_t x1) {
+    const int32_t half = (rows + 1) / 2;
+    int32_t q[2][4], rem[2][4];
+    for (int k = 0; k < 3; k++) {
+        q[0][k] = (int32_t)w[k]->q, rem[0][k] = (int32_t)w[k]->r;
+        const int64_t r = w[k]->r + (int64_t)half * w[k]->dr;
+        q[1][k] = (int32_t)(w[k]->q + (int64_t)half * w[k]->dq + r / w[k]->d), rem[1][k] = (int32_t)(r % w[k]->d);
+    }
+    q[0][3] = q[1][3] = rem[0][3] = rem[1][3] = 0;
+    __m256i qq = _mm256_setr_epi32(q[0][0], q[0][1], q[0][2], 0, q[1][0], q[1][1], q[1][2], 0);
+    __m256i rr = _mm256_setr_epi32(rem[0][0], rem[0][1], rem[0][2], 0, rem[1][0], rem[1][1], rem[1][2], 0);
+    const __m256i dr = both((int)w[0]->dr, (int)w[1]->dr, (int)w[2]->dr, 0);
+    const __m256i drd = both((int)(w[0]->dr - w[0]->d), (int)(w[1]->dr - w[1]->d), (int)(w[2]->dr - w[2]->d), -1);
+    const __m256i dq1 = both((int)w[0]->dq + 1, (int)w[1]->dq + 1, (int)w[2]->dq + 1, 0);
+    // Lanes (left, right, third): a left edge bounds the first pixel by -q.
+    const __m256i flip = both(-1, 0, ThirdRight ? 0 : -1, 0);
+    const __m256i low = both(x0, INT32_MIN, INT32_MIN, INT32_MIN), high = both(INT32_MAX, x1, INT32_MAX, INT32_MAX);
+    for (int32_t i = 0; i < half; i++) {
+        const __m256i b = _mm256_sub_epi32(_mm256_xor_si256(qq, flip), flip);
+        // The third lane moved to the side it bounds.
+        const __m256i third = _mm256_shuffle_epi32(b, ThirdRight ? 0xEA : 0xE2);
+        __m256i out = _mm256_min_epi32(_mm256_max_epi32(b, low), high);
+        out = ThirdRight ? _mm256_min_epi32(out, _mm256_blend_epi32(high, third, 0x22))
+                         : _mm256_max_epi32(out, _mm256_blend_epi32(low, third, 0x11));
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i]), _mm256_castsi256_si128(out));
+        // With rows odd the second half's last row is the one past them,
+        // inside the table (rows is then below kMaxRows) and not read.
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowBounds[i + half]), _mm256_extracti128_si256(out, 1));
+        const __m256i next = _mm256_add_epi32(rr, drd);
+        rr = _mm256_min_epu32(_mm256_add_epi32(rr, dr), next);
+        qq = _mm256_add_epi32(_mm256_add_epi32(qq, dq1), _mm256_srai_epi32(next, 31));
+    }
+}
+#endif
+
 // Each row's first and last pixel of a triangle with no level edge from
 // row minY on (see CloudRows: one edge bounds each row on the right, one on
 // the left, the third on one side or the other), into g_rowBounds: the
@@ -1238,6 +1409,13 @@ int32_t TriangleBounds(const Setup& t) {
     constexpr int64_t kLimit = int64_t(1) << 30;
     bool fits = true;
     for (const Walk* k : w) fits = fits && k->d < kLimit && std::abs(k->q) + (std::abs(k->dq) + 1) * rows < kLimit;
+#if defined(KRX_WIDE_LANES)
+    if (fits && g_wide) {
+        if (thirdRight) BoundsWide<true>(w, rows, (int32_t)minX, (int32_t)maxX);
+        else BoundsWide<false>(w, rows, (int32_t)minX, (int32_t)maxX);
+        return rows;
+    }
+#endif
     if (fits) {
         // Lanes (left, right, third): a left edge bounds the first pixel by -q.
         const __m128i flip = _mm_setr_epi32(-1, 0, thirdRight ? 0 : -1, 0);
@@ -1660,7 +1838,7 @@ constexpr Lanes16 kLanes16{};
 [[gnu::noinline]] KRX_AVX2 void CloudQuadOnePlane16(const QuadSetup& q) {
     const CloudTexture k = q.texture;
     OnePlaneValues v(q);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
     for (int32_t i = 0; i < q.rows; i++) {
         int64_t first, last, split;
         uint8_t* line;
@@ -1897,13 +2075,39 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     auto grey = [](uint32_t colour) { return (colour & 0xFF) == (colour >> 8 & 0xFF) && (colour & 0xFF) == (colour >> 16 & 0xFF); };
     const bool greyCorners = grey(a->colour) && grey(b->colour) && grey(c->colour);
     t.affine = Straight(attr, 3, blend == 2, fogged, tw, th, tex != nullptr, greyCorners);
+    // Values the same at every corner stay put: they are worked out once,
+    // and a row evaluates only the planes it needs.
+    t.sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
+    t.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
+    // An untextured triangle drawn straight is stepped in integers down its
+    // rows too (see below), from all of its planes.
+    t.integerRows = t.affine && !tex;
+    // The planes the rows read: the rest are left 0. Under grey corners the
+    // green and blue planes are the red one (the corners' values are the
+    // same numbers, so their planes would be too).
+    uint32_t need = 1u << kW | 1u << kRed;
+    const bool colours = !t.sameColour || t.integerRows;
+    if (colours && !greyCorners) need |= 1u << kGreen | 1u << kBlue;
+    if ((blend == 2 && !t.sameAlpha) || t.integerRows) need |= 1u << kAlpha;
+    if (tex) need |= 1u << kU | 1u << kV;
+    if (fogged || t.integerRows) need |= 1u << kFog;
+#if !defined(__SSE2__)
+    need = ~0u;
+#endif
     if (t.affine)
         for (auto& k : attr) {
-            for (int i = 1; i < kAttrs; i++) k[i] /= k[kW];
+            for (int i = 1; i < kAttrs; i++)
+                if (need >> i & 1) k[i] /= k[kW];
             k[kW] = 1.0;
         }
     const double* const corners[3] = {attr[0], attr[1], attr[2]};
+#if defined(__SSE2__)
+    PlanePairs(e, area, corners, need, t.planeX, t.planeY, t.planeC);
+#else
     Planes(e, area, corners, 0, kAttrs, t.planeX, t.planeY, t.planeC);
+#endif
+    if (colours && greyCorners)
+        for (int i = kGreen; i <= kBlue; i++) t.planeX[i] = t.planeX[kRed], t.planeY[i] = t.planeY[kRed], t.planeC[i] = t.planeC[kRed];
 
     const uint8_t* pal = g.shared.palette;
     Shader& sh = t.sh;
@@ -1923,8 +2127,15 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     const bool wide = g.bytes == 4;
     RowsFn rows = PickRows(tex != nullptr, fogged, blend, wide);
     const uint32_t rgb = a->colour & 0xFFFFFF;
+    // One colour at every corner: a texel table, a kept one (see BuildTable)
+    // whatever the triangle's size, else one made for a big triangle.
+#if defined(__SSE2__)
+    const bool keptTable = Unit(fill) == 128 && !wide;
+#else
+    const bool keptTable = false;
+#endif
     if (tex && !fogged && blend == 0 && (b->colour & 0xFFFFFF) == rgb && (c->colour & 0xFFFFFF) == rgb &&
-        (t.maxX - t.minX) * (t.maxY - t.minY) >= 2048) {
+        (keptTable || (t.maxX - t.minX) * (t.maxY - t.minY) >= 2048)) {
         const int32_t colour[3] = {(int32_t)(rgb & 0xFF), (int32_t)(rgb >> 8 & 0xFF), (int32_t)(rgb >> 16)};
         sh.lut = BuildTable(sh, colour, (int32_t)Unit(fill), wide);
         rows = wide ? Rows<true, false, 0, true, true> : Rows<true, false, 0, false, true>;
@@ -1945,7 +2156,6 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 
     // An untextured triangle drawn straight is stepped in integers down its
     // rows too: each value and its steps along x and y in 1/2^32.
-    t.integerRows = t.affine && !tex;
     if (t.integerRows) {
         constexpr int kIntAttr[5] = {kRed, kGreen, kBlue, kAlpha, kFog};
         auto whole = [](double v, double limit) { return (int64_t)std::clamp(v, -limit, limit); };
@@ -1960,10 +2170,6 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     }
     for (int k = 0; k < 3; k++) StartEdge(e[k], t.minY, &t.walk[k], &t.dySign[k], &t.level[k]);
 
-    // Values the same at every corner stay put: they are worked out once,
-    // and a row evaluates only the planes it needs.
-    t.sameColour = (a->colour & 0xFFFFFF) == (b->colour & 0xFFFFFF) && (a->colour & 0xFFFFFF) == (c->colour & 0xFFFFFF);
-    t.sameAlpha = (a->colour >> 24) == (b->colour >> 24) && (a->colour >> 24) == (c->colour >> 24);
     t.still = Fixed{};
     for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
     t.still.a = ToFixed((double)(a->colour >> 24) * 65536.0);

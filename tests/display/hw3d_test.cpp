@@ -464,23 +464,33 @@ TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
 // Corner colours are interpolated in perspective: on a quad whose right
 // edge is four times as far, 60% across the screen is only about a quarter
 // of the way in depth, so the colour there is still mostly the near one.
+// Grey corners (the three channels alike) move every channel so.
 TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
     CardOn();
     if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
-    d.clear();
-    _HW3D_VERTEX v[4] = {Vertex(0, 0, 0x000000), Vertex(200, 0, 0x000080), Vertex(200, 50, 0x000080),
-                         Vertex(0, 50, 0x000000)};
-    v[0].z = v[3].z = 0x10000;
-    v[1].z = v[2].z = 0x40000;
-    d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
-    d.swap();
-    // t = (0.6 / 4) / (0.4 + 0.6 / 4) = 0.27 of the way: red about 70 of 255
-    // (straight across the screen it would be 153).
-    const int32_t red = (PixelAt(120, 25) >> 11) << 3;
-    EXPECT_NEAR(red, 70, 12);
-    EXPECT_NEAR((PixelAt(199, 25) >> 11) << 3, 248, 8);
+    struct Case {
+        uint32_t right;          // the right corners' colour (0x00BBGGRR); the left ones are black
+        bool green, blue;        // whether those channels follow red
+    } const cases[] = {{0x000080, false, false}, {0x808080, true, true}};
+    for (const Case& k : cases) {
+        d.clear();
+        _HW3D_VERTEX v[4] = {Vertex(0, 0, 0x000000), Vertex(200, 0, k.right), Vertex(200, 50, k.right), Vertex(0, 50, 0x000000)};
+        v[0].z = v[3].z = 0x10000;
+        v[1].z = v[2].z = 0x40000;
+        d.quad(&v[0], &v[1], &v[2], &v[3], nullptr, 0);
+        d.swap();
+        // t = (0.6 / 4) / (0.4 + 0.6 / 4) = 0.27 of the way: about 70 of 255
+        // (straight across the screen it would be 153).
+        for (const int32_t x : {120, 199}) {
+            const uint32_t p = PixelAt(x, 25);
+            const int32_t want = x == 120 ? 70 : 248, slack = x == 120 ? 12 : 8;
+            EXPECT_NEAR((int32_t)(p >> 11) << 3, want, slack) << std::hex << k.right << std::dec << " at " << x;
+            EXPECT_NEAR((int32_t)(p >> 5 & 0x3F) << 2, k.green ? want : 0, slack) << std::hex << k.right << std::dec << " at " << x;
+            EXPECT_NEAR((int32_t)(p & 0x1F) << 3, k.blue ? want : 0, slack) << std::hex << k.right << std::dec << " at " << x;
+        }
+    }
 }
 
 // Without depth, corner colours run straight across: every channel at its
@@ -704,6 +714,49 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(drawn, 640 * 480 / 2);  // the scene covers most of the frame
+}
+
+// A textured triangle under one colour at every corner reads each texel's
+// pixel from a table made from that colour and the palette's colours; a
+// table kept from an earlier triangle is not used once the palette's
+// colours change, be they changed in place or a new palette given. Big
+// quads and small ones, each drawn before and after the change.
+TEST_F(Hw3dTest, TexelTablesFollowThePalettesColours) {
+    uint8_t palette[768] = {}, other[768] = {};
+    palette[3] = 255;  // 1 red
+    const uint8_t texels[4] = {1, 1, 1, 1};
+    _HW3D_TEXTURE tex = {texels, 1, 1, 0};
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
+        auto state = static_cast<_HW3D_STATE*>(d.state);
+        auto quad = [&](int32_t x, int32_t y, int32_t size) {
+            _HW3D_VERTEX v[4] = {Vertex(x, y, 0x808080), Vertex(x + size, y, 0x808080), Vertex(x + size, y + size, 0x808080),
+                                 Vertex(x, y + size, 0x808080)};
+            const int32_t u[4] = {0, 65536, 65536, 0}, w[4] = {0, 0, 65536, 65536};
+            for (int i = 0; i < 4; i++) v[i].reserved[0] = u[i], v[i].reserved[1] = w[i];
+            d.quad(&v[0], &v[1], &v[2], &v[3], &tex, 0);
+        };
+        state->palette = palette;
+        quad(0, 0, 100), quad(0, 200, 8);
+        palette[3] = 0, palette[4] = 255;  // 1 green, in place
+        quad(100, 0, 100), quad(100, 200, 8);
+        memcpy(other, palette, sizeof other);
+        other[4] = 0, other[5] = 255;  // 1 blue, in a new palette
+        state->palette = other;
+        quad(200, 0, 100), quad(200, 200, 8);
+    };
+    for (const char* lanes : {(const char*)nullptr, "0"}) {
+        palette[3] = 255, palette[4] = 0;
+        const std::vector<uint8_t> frame = SoftCardFrame(lanes, scene);
+        ASSERT_EQ(frame.size(), 640u * 480u * 2u);
+        auto at = [&](int32_t x, int32_t y) { return Pixel16(frame, ((size_t)y * 640 + (size_t)x) * 2); };
+        const char* kind = lanes ? "pixel loops" : "lane loops";
+        EXPECT_EQ(at(50, 50), 0xF800) << kind;
+        EXPECT_EQ(at(4, 204), 0xF800) << kind;
+        EXPECT_EQ(at(150, 50), 0x07E0) << kind;
+        EXPECT_EQ(at(104, 204), 0x07E0) << kind;
+        EXPECT_EQ(at(250, 50), 0x001F) << kind;
+        EXPECT_EQ(at(204, 204), 0x001F) << kind;
+    }
 }
 
 // A cloud quad whose corners lie in one plane (as the card sky's deck
