@@ -449,26 +449,14 @@ template <bool Fog, bool GreyLight>
         if constexpr (Fog) {
             const __m128i flo = f0, fhi = _mm_add_epi32(f0, fourF);
             f0 = _mm_add_epi32(f0, _mm_add_epi32(fourF, fourF));
-            // t kept to 0..65536, as single floats.
-            const __m128i top = _mm_set1_epi32(65536);
-            auto amount = [&](__m128i x) {
-                x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_set1_epi32(-1)));
-                const __m128i over = _mm_cmpgt_epi32(x, top);
-                return _mm_cvtepi32_ps(_mm_or_si128(_mm_andnot_si128(over, x), _mm_and_si128(over, top)));
-            };
-            const __m128 tlo = _mm_mul_ps(amount(flo), _mm_set1_ps(1.0f / 65536.0f));
-            const __m128 thi = _mm_mul_ps(amount(fhi), _mm_set1_ps(1.0f / 65536.0f));
-            const __m128i zero = _mm_setzero_si128();
+            // t kept to 0..65536 and taken in 14 bits, t >> 2 (0..16384),
+            // in 16-bit lanes: (fog - o) x (t >> 2) >> 14 is the high half
+            // of ((fog - o) << 2) x (t >> 2), both inside 16 bits.
+            const __m128i t14 = _mm_min_epi16(
+                _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(flo, 2), _mm_srai_epi32(fhi, 2)), _mm_setzero_si128()),
+                _mm_set1_epi16(16384));
             auto towards = [&](__m128i o, int32_t fogLevel) {
-                const __m128i fogs = _mm_set1_epi32(fogLevel);
-                auto half = [&](__m128i o32, __m128 t) {
-                    const __m128 y = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(fogs, o32)), t);
-                    const __m128i whole = _mm_cvttps_epi32(y);
-                    // Truncation to floor: one less where it went up.
-                    const __m128i floor = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmplt_ps(y, _mm_cvtepi32_ps(whole))));
-                    return _mm_add_epi32(o32, floor);
-                };
-                return _mm_packs_epi32(half(_mm_unpacklo_epi16(o, zero), tlo), half(_mm_unpackhi_epi16(o, zero), thi));
+                return _mm_add_epi16(o, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(_mm_set1_epi16((short)fogLevel), o), 2), t14));
             };
             o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
         }
@@ -578,8 +566,8 @@ template <bool Fog, bool GreyLight>
 // run's start as the pixel loop's do, the texels and their palette colours
 // are fetched one by one, and each channel is shaded (texel x m >> 15, at
 // most 255, m the corner colour >> 8, which a perspective segment's steps
-// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
-// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes.
+// can carry past 65535), fogged ((fog - o) x (t >> 2) >> 14, in 16-bit
+// lanes) and packed in 16-bit lanes.
 // Holes (texel 0 of a transparent texture) and lanes past the run keep the
 // frame's pixel.
 template <bool Fog>
@@ -753,10 +741,11 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             o2 = std::clamp(bl * m2 >> 15, 0, 255);
         }
         if constexpr (Fog) {
-            // Towards the fog colour by the corners' fog amount.
-            const int32_t t = std::clamp((int32_t)f, 0, 65536);
+            // Towards the fog colour by the corners' fog amount, taken in
+            // 14 bits (as the lane loops take it).
+            const int32_t t = std::clamp((int32_t)f, 0, 65536) >> 2;
             f += df;
-            o0 += (fog0 - o0) * t >> 16, o1 += (fog1 - o1) * t >> 16, o2 += (fog2 - o2) * t >> 16;
+            o0 += (fog0 - o0) * t >> 14, o1 += (fog1 - o1) * t >> 14, o2 += (fog2 - o2) * t >> 14;
         }
         if constexpr (Blend) {
             uint32_t alpha = (uint32_t)fixedAlpha;
