@@ -1207,6 +1207,10 @@ void Rows(Setup& t) {
 // rows of CloudRows and TexRows.
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
+// Each row's first segment's starts and steps, and whether its shade is
+// narrow, for TexRows16.
+alignas(16) int32_t g_rowValues[kMaxRows][8];
+bool g_rowNarrow[kMaxRows];
 
 // Each row's first and last pixel of a triangle with no level edge from
 // row minY on (see CloudRows: one edge bounds each row on the right, one on
@@ -1709,32 +1713,60 @@ template <TexKind Kind>
     const __m256i uMask = _mm256_set1_epi32((int)sh.uMask), vMask = _mm256_set1_epi32((int)sh.vMask);
     const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
     const __m256i full = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    // A segment's starts and steps (u, v, shade, fog) in 16.16 lanes, from
+    // x on a row (rowV its values at pixel 0, w its 1/z there), and whether
+    // its shade stays in 0..2^24 - 1.
+    auto segment = [&](__m256d rowV, double w, int64_t x, int64_t count, __m128i* start, __m128i* step) KRX_AVX2 {
+        // One divide a segment, as in SegmentPairs.
+        const double half = (double)(count - 1) * 0.5;
+        const __m256d mid = _mm256_set1_pd((double)x + half), halves = _mm256_set1_pd(half);
+        const __m256d inv = _mm256_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+        const __m256d v = _mm256_mul_pd(_mm256_add_pd(rowV, _mm256_mul_pd(xV, mid)), inv);
+        const __m256d dv = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(xV, _mm256_mul_pd(v, wx)), inv), sV);
+        const __m256d sv = _mm256_sub_pd(_mm256_mul_pd(v, sV), _mm256_mul_pd(dv, halves));
+        const __m256d kept = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sv, low), high), repeat);
+        const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(kept, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), whole));
+        *start = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), keep), still);
+        *step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), keep);
+        // The shade at the segment's ends (it runs straight between).
+        const int64_t shadeFirst = _mm_extract_epi32(*start, 2);
+        const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_extract_epi32(*step, 2);
+        return shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
+    };
+    auto rowValues = [&](int64_t y, __m256d* rowV) KRX_AVX2 {
+        const double py = (double)(y * 128 + 64);
+        *rowV = _mm256_add_pd(_mm256_add_pd(cV, _mm256_mul_pd(yV, _mm256_set1_pd(py))), hV);
+        return cW + yW * py + xW * 0.5;
+    };
+    // Every row's first segment before any is drawn, so that no row waits
+    // on its values.
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+        __m256d rowV;
+        const double w = rowValues(minY + i, &rowV);
+        const int64_t count = affine ? last - first + 1 : std::min(kSegment, last - first + 1);
+        __m128i start, step;
+        g_rowNarrow[i] = segment(rowV, w, first, count, &start, &step);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowValues[i]), start);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowValues[i] + 4), step);
+    }
     for (int32_t i = 0; i < rows; i++) {
         const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
         if (first > last) continue;
-        const int64_t y = minY + i;
-        uint8_t* row = pixels + (size_t)y * pitch;
-        const double py = (double)(y * 128 + 64);
-        const double w = cW + yW * py + xW * 0.5;
-        const __m256d rowV = _mm256_add_pd(_mm256_add_pd(cV, _mm256_mul_pd(yV, _mm256_set1_pd(py))), hV);
+        uint8_t* row = pixels + (size_t)(minY + i) * pitch;
         for (int64_t x = first; x <= last;) {
             const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            // One divide a segment, as in SegmentPairs.
-            const double half = (double)(count - 1) * 0.5;
-            const __m256d mid = _mm256_set1_pd((double)x + half), halves = _mm256_set1_pd(half);
-            const __m256d inv = _mm256_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
-            const __m256d v = _mm256_mul_pd(_mm256_add_pd(rowV, _mm256_mul_pd(xV, mid)), inv);
-            const __m256d dv = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(xV, _mm256_mul_pd(v, wx)), inv), sV);
-            const __m256d sv = _mm256_sub_pd(_mm256_mul_pd(v, sV), _mm256_mul_pd(dv, halves));
-            const __m256d kept = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sv, low), high), repeat);
-            const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(kept, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), whole));
-            const __m128i start =
-                _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), keep), still);
-            const __m128i step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), keep);
-            // The shade at the segment's ends (it runs straight between).
-            const int64_t shadeFirst = _mm_extract_epi32(start, 2);
-            const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_extract_epi32(step, 2);
-            const bool narrow = shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
+            __m128i start, step;
+            bool narrow;
+            if (x == first) {
+                start = _mm_load_si128(reinterpret_cast<const __m128i*>(g_rowValues[i]));
+                step = _mm_load_si128(reinterpret_cast<const __m128i*>(g_rowValues[i] + 4));
+                narrow = g_rowNarrow[i];
+            } else {
+                __m256d rowV;
+                const double w = rowValues(minY + i, &rowV);
+                narrow = segment(rowV, w, x, count, &start, &step);
+            }
             uint8_t* dst = row + x * 2;
             x += count;
             if (count <= 8) {
