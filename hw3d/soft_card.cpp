@@ -1207,10 +1207,11 @@ void Rows(Setup& t) {
 // rows of CloudRows and TexRows.
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
-// Each row's first segment's starts and steps, and whether its shade is
-// narrow, for TexRows16.
-alignas(16) int32_t g_rowValues[kMaxRows][8];
-bool g_rowNarrow[kMaxRows];
+// Segments' starts and steps, and whether each one's shade is narrow, for
+// TexRows16.
+constexpr int32_t kMaxSegments = 2048;
+alignas(16) int32_t g_segmentValues[kMaxSegments][8];
+bool g_segmentNarrow[kMaxSegments];
 
 // Each row's first and last pixel of a triangle with no level edge from
 // row minY on (see CloudRows: one edge bounds each row on the right, one on
@@ -1738,185 +1739,196 @@ template <TexKind Kind>
         *rowV = _mm256_add_pd(_mm256_add_pd(cV, _mm256_mul_pd(yV, _mm256_set1_pd(py))), hV);
         return cW + yW * py + xW * 0.5;
     };
-    // Every row's first segment before any is drawn, so that no row waits
-    // on its values.
-    for (int32_t i = 0; i < rows; i++) {
-        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
-        __m256d rowV;
-        const double w = rowValues(minY + i, &rowV);
-        const int64_t count = affine ? last - first + 1 : std::min(kSegment, last - first + 1);
-        __m128i start, step;
-        g_rowNarrow[i] = segment(rowV, w, first, count, &start, &step);
-        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowValues[i]), start);
-        _mm_store_si128(reinterpret_cast<__m128i*>(g_rowValues[i] + 4), step);
-    }
-    for (int32_t i = 0; i < rows; i++) {
-        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
-        if (first > last) continue;
-        uint8_t* row = pixels + (size_t)(minY + i) * pitch;
-        for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
-            __m128i start, step;
-            bool narrow;
-            if (x == first) {
-                start = _mm_load_si128(reinterpret_cast<const __m128i*>(g_rowValues[i]));
-                step = _mm_load_si128(reinterpret_cast<const __m128i*>(g_rowValues[i] + 4));
-                narrow = g_rowNarrow[i];
-            } else {
-                __m256d rowV;
-                const double w = rowValues(minY + i, &rowV);
-                narrow = segment(rowV, w, x, count, &start, &step);
+    // Rows as many at a time as the segments' store holds: every segment's
+    // values first, then the pixels, so that no segment's lanes wait on its
+    // divide and double arithmetic.
+    for (int32_t batch = 0, past = 0; batch < rows; batch = past) {
+        int32_t made = 0;
+        for (; past < rows; past++) {
+            const int64_t first = g_rowBounds[past][0], last = g_rowBounds[past][1];
+            if (first > last) continue;
+            const int64_t segments = affine ? 1 : (last - first + kSegment) >> kSegmentShift;
+            if (made > 0 && made + segments > kMaxSegments) break;
+            __m256d rowV;
+            const double w = rowValues(minY + past, &rowV);
+            for (int64_t x = first; x <= last && made < kMaxSegments; made++) {
+                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                __m128i start, step;
+                g_segmentNarrow[made] = segment(rowV, w, x, count, &start, &step);
+                _mm_store_si128(reinterpret_cast<__m128i*>(g_segmentValues[made]), start);
+                _mm_store_si128(reinterpret_cast<__m128i*>(g_segmentValues[made] + 4), step);
+                x += count;
             }
-            uint8_t* dst = row + x * 2;
-            x += count;
-            if (count <= 8) {
-                // Eight lanes: each value's lanes for pixels 0..3 by a
-                // transposition, as in TexRows.
-                const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-                const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-                const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-                const __m128i four = _mm_slli_epi32(step, 2);
-                const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
-                if constexpr (Kind == kTable) {
-                    TableLanes8(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
-                                _mm_shuffle_epi32(four, 0x55));
+        }
+        int32_t used = 0;
+        for (int32_t i = batch; i < past; i++) {
+            const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+            if (first > last) continue;
+            uint8_t* row = pixels + (size_t)(minY + i) * pitch;
+            for (int64_t x = first; x <= last;) {
+                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                __m128i start, step;
+                bool narrow;
+                if (used < made) {
+                    start = _mm_load_si128(reinterpret_cast<const __m128i*>(g_segmentValues[used]));
+                    step = _mm_load_si128(reinterpret_cast<const __m128i*>(g_segmentValues[used] + 4));
+                    narrow = g_segmentNarrow[used++];
                 } else {
-                    TexturedLanes8<Fog, true>(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                                              _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
-                                              _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
-                                              fourC, fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
+                    __m256d rowV;
+                    const double w = rowValues(minY + i, &rowV);
+                    narrow = segment(rowV, w, x, count, &start, &step);
                 }
-                continue;
-            }
-            // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.
-            const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
-            auto lanes = [&](int k, __m256i* lo, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
-                const __m256i s = _mm256_permutevar8x32_epi32(starts, _mm256_set1_epi32(k));
-                const __m256i d = _mm256_permutevar8x32_epi32(steps, _mm256_set1_epi32(k));
-                *lo = _mm256_add_epi32(s, _mm256_mullo_epi32(order, d));
-                *hi = _mm256_add_epi32(*lo, _mm256_slli_epi32(d, 2));
-                *sixteen = _mm256_slli_epi32(d, 4);
-            };
-            __m256i uLo, uHi, du, vLo, vHi, dv16, cLo{}, cHi{}, dc{}, fLo{}, fHi{}, df{};
-            lanes(0, &uLo, &uHi, &du), lanes(1, &vLo, &vHi, &dv16);
-            if constexpr (Kind != kTable) lanes(2, &cLo, &cHi, &dc);
-            if constexpr (Fog) lanes(3, &fLo, &fHi, &df);
-            for (int64_t k = 0; k < count; k += 16, dst += 32) {
-                const int64_t n = std::min<int64_t>(16, count - k);
-                // Places: at[0..7] pixels 0..3 and 8..11, at[8..15] pixels 4..7 and 12..15.
-                alignas(32) uint32_t at[16];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(uLo, vLo, uMask, vMask, rowShift));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(uHi, vHi, uMask, vMask, rowShift));
-                uLo = _mm256_add_epi32(uLo, du), uHi = _mm256_add_epi32(uHi, du);
-                vLo = _mm256_add_epi32(vLo, dv16), vHi = _mm256_add_epi32(vHi, dv16);
-                // Pixel p's place.
-                constexpr int kAt[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
-                __m256i pixel, index;
-                if constexpr (Kind == kTable) {
-                    const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
-                    uint32_t texel[16];
-                    for (int p = 0; p < 16; p++) texel[p] = sh.texels[at[kAt[p]]];
-                    __m128i pl = _mm_cvtsi32_si128(lut[texel[0]]), ph = _mm_cvtsi32_si128(lut[texel[8]]);
-                    for (int p = 1; p < 8; p++) {
-                        pl = _mm_insert_epi16(pl, lut[texel[p]], p);
-                        ph = _mm_insert_epi16(ph, lut[texel[p + 8]], p);
-                    }
-                    pixel = _mm256_inserti128_si256(_mm256_castsi128_si256(pl), ph, 1);
-                    index = zero;
-                    if (sh.holes) {
-                        __m128i il = _mm_cvtsi32_si128((int)texel[0]), ih = _mm_cvtsi32_si128((int)texel[8]);
-                        for (int p = 1; p < 8; p++) {
-                            il = _mm_insert_epi16(il, (int)texel[p], p);
-                            ih = _mm_insert_epi16(ih, (int)texel[p + 8], p);
-                        }
-                        index = _mm256_inserti128_si256(_mm256_castsi128_si256(il), ih, 1);
-                    }
-                } else {
-                    __m256i tr, tg, tb;
-                    if (sh.grey) {
-                        __m128i tl = _mm_cvtsi32_si128(sh.texels[at[0]]), th = _mm_cvtsi32_si128(sh.texels[at[4]]);
-                        for (int p = 1; p < 8; p++) {
-                            tl = _mm_insert_epi16(tl, sh.texels[at[kAt[p]]], p);
-                            th = _mm_insert_epi16(th, sh.texels[at[kAt[p + 8]]], p);
-                        }
-                        index = tr = tg = tb = _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
+                uint8_t* dst = row + x * 2;
+                x += count;
+                if (count <= 8) {
+                    // Eight lanes: each value's lanes for pixels 0..3 by a
+                    // transposition, as in TexRows.
+                    const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+                    const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+                    const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+                    const __m128i four = _mm_slli_epi32(step, 2);
+                    const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
+                    if constexpr (Kind == kTable) {
+                        TableLanes8(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                                    _mm_shuffle_epi32(four, 0x55));
                     } else {
-                        // As TexturedLanes8, the two halves at once.
-                        const uint64_t* const palLanes = sh.palLanes;
-                        auto two = [&](int p) KRX_AVX2 {
-                            auto pair = [&](int q) KRX_AVX2 {
-                                const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + sh.texels[at[kAt[q]]]));
-                                return _mm_castpd_si128(
-                                    _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + sh.texels[at[kAt[q + 1]]])));
+                        TexturedLanes8<Fog, true>(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                                  _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
+                                                  _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                                                  fourC, fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
+                    }
+                    continue;
+                }
+                // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.
+                const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
+                auto lanes = [&](int k, __m256i* lo, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
+                    const __m256i s = _mm256_permutevar8x32_epi32(starts, _mm256_set1_epi32(k));
+                    const __m256i d = _mm256_permutevar8x32_epi32(steps, _mm256_set1_epi32(k));
+                    *lo = _mm256_add_epi32(s, _mm256_mullo_epi32(order, d));
+                    *hi = _mm256_add_epi32(*lo, _mm256_slli_epi32(d, 2));
+                    *sixteen = _mm256_slli_epi32(d, 4);
+                };
+                __m256i uLo, uHi, du, vLo, vHi, dv16, cLo{}, cHi{}, dc{}, fLo{}, fHi{}, df{};
+                lanes(0, &uLo, &uHi, &du), lanes(1, &vLo, &vHi, &dv16);
+                if constexpr (Kind != kTable) lanes(2, &cLo, &cHi, &dc);
+                if constexpr (Fog) lanes(3, &fLo, &fHi, &df);
+                for (int64_t k = 0; k < count; k += 16, dst += 32) {
+                    const int64_t n = std::min<int64_t>(16, count - k);
+                    // Places: at[0..7] pixels 0..3 and 8..11, at[8..15] pixels 4..7 and 12..15.
+                    alignas(32) uint32_t at[16];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(uLo, vLo, uMask, vMask, rowShift));
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(uHi, vHi, uMask, vMask, rowShift));
+                    uLo = _mm256_add_epi32(uLo, du), uHi = _mm256_add_epi32(uHi, du);
+                    vLo = _mm256_add_epi32(vLo, dv16), vHi = _mm256_add_epi32(vHi, dv16);
+                    // Pixel p's place.
+                    constexpr int kAt[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+                    __m256i pixel, index;
+                    if constexpr (Kind == kTable) {
+                        const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
+                        uint32_t texel[16];
+                        for (int p = 0; p < 16; p++) texel[p] = sh.texels[at[kAt[p]]];
+                        __m128i pl = _mm_cvtsi32_si128(lut[texel[0]]), ph = _mm_cvtsi32_si128(lut[texel[8]]);
+                        for (int p = 1; p < 8; p++) {
+                            pl = _mm_insert_epi16(pl, lut[texel[p]], p);
+                            ph = _mm_insert_epi16(ph, lut[texel[p + 8]], p);
+                        }
+                        pixel = _mm256_inserti128_si256(_mm256_castsi128_si256(pl), ph, 1);
+                        index = zero;
+                        if (sh.holes) {
+                            __m128i il = _mm_cvtsi32_si128((int)texel[0]), ih = _mm_cvtsi32_si128((int)texel[8]);
+                            for (int p = 1; p < 8; p++) {
+                                il = _mm_insert_epi16(il, (int)texel[p], p);
+                                ih = _mm_insert_epi16(ih, (int)texel[p + 8], p);
+                            }
+                            index = _mm256_inserti128_si256(_mm256_castsi128_si256(il), ih, 1);
+                        }
+                    } else {
+                        __m256i tr, tg, tb;
+                        if (sh.grey) {
+                            __m128i tl = _mm_cvtsi32_si128(sh.texels[at[0]]), th = _mm_cvtsi32_si128(sh.texels[at[4]]);
+                            for (int p = 1; p < 8; p++) {
+                                tl = _mm_insert_epi16(tl, sh.texels[at[kAt[p]]], p);
+                                th = _mm_insert_epi16(th, sh.texels[at[kAt[p + 8]]], p);
+                            }
+                            index = tr = tg = tb = _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
+                        } else {
+                            // As TexturedLanes8, the two halves at once.
+                            const uint64_t* const palLanes = sh.palLanes;
+                            auto two = [&](int p) KRX_AVX2 {
+                                auto pair = [&](int q) KRX_AVX2 {
+                                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + sh.texels[at[kAt[q]]]));
+                                    return _mm_castpd_si128(
+                                        _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + sh.texels[at[kAt[q + 1]]])));
+                                };
+                                return _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p)), pair(p + 8), 1);
                             };
-                            return _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p)), pair(p + 8), 1);
-                        };
-                        const __m256i p01 = two(0), p23 = two(2), p45 = two(4), p67 = two(6);
-                        const __m256i a = _mm256_unpacklo_epi16(p01, p23), b = _mm256_unpackhi_epi16(p01, p23);
-                        const __m256i c = _mm256_unpacklo_epi16(p45, p67), e = _mm256_unpackhi_epi16(p45, p67);
-                        const __m256i rg03 = _mm256_unpacklo_epi16(a, b), bi03 = _mm256_unpackhi_epi16(a, b);
-                        const __m256i rg47 = _mm256_unpacklo_epi16(c, e), bi47 = _mm256_unpackhi_epi16(c, e);
-                        tr = _mm256_unpacklo_epi64(rg03, rg47), tg = _mm256_unpackhi_epi64(rg03, rg47);
-                        tb = _mm256_unpacklo_epi64(bi03, bi47), index = _mm256_unpackhi_epi64(bi03, bi47);
+                            const __m256i p01 = two(0), p23 = two(2), p45 = two(4), p67 = two(6);
+                            const __m256i a = _mm256_unpacklo_epi16(p01, p23), b = _mm256_unpackhi_epi16(p01, p23);
+                            const __m256i c = _mm256_unpacklo_epi16(p45, p67), e = _mm256_unpackhi_epi16(p45, p67);
+                            const __m256i rg03 = _mm256_unpacklo_epi16(a, b), bi03 = _mm256_unpackhi_epi16(a, b);
+                            const __m256i rg47 = _mm256_unpacklo_epi16(c, e), bi47 = _mm256_unpackhi_epi16(c, e);
+                            tr = _mm256_unpacklo_epi64(rg03, rg47), tg = _mm256_unpackhi_epi64(rg03, rg47);
+                            tb = _mm256_unpacklo_epi64(bi03, bi47), index = _mm256_unpackhi_epi64(bi03, bi47);
+                        }
+                        __m256i o0, o1, o2;
+                        if (narrow) {
+                            const __m256i bias = _mm256_set1_epi32(32768);
+                            const __m256i m = _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(cLo, 8), bias),
+                                                                                  _mm256_sub_epi32(_mm256_srli_epi32(cHi, 8), bias)),
+                                                               _mm256_set1_epi16(-32768));
+                            auto narrowShade = [&](__m256i texel) KRX_AVX2 {
+                                const __m256i lo = _mm256_mullo_epi16(texel, m), hi = _mm256_mulhi_epu16(texel, m);
+                                return _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
+                            };
+                            o0 = narrowShade(tr), o1 = narrowShade(tg), o2 = narrowShade(tb);
+                        } else {
+                            auto m = [&](__m256i c) KRX_AVX2 {
+                                c = _mm256_srai_epi32(c, 8);
+                                return _mm256_and_si256(c, _mm256_cmpgt_epi32(c, _mm256_set1_epi32(-1)));
+                            };
+                            auto low16 = [&](__m256i v) KRX_AVX2 { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); };
+                            const __m256i mLo = m(cLo), mHi = m(cHi);
+                            const __m256i ml = _mm256_packs_epi32(low16(mLo), low16(mHi));
+                            const __m256i mh = _mm256_packs_epi32(_mm256_srli_epi32(mLo, 16), _mm256_srli_epi32(mHi, 16));
+                            auto shade = [&](__m256i texel) KRX_AVX2 {
+                                const __m256i lo = _mm256_mullo_epi16(texel, ml), hi = _mm256_mulhi_epu16(texel, ml);
+                                const __m256i extra = _mm256_mullo_epi16(texel, mh);
+                                const __m256i sum = _mm256_adds_epu16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)),
+                                                                      _mm256_adds_epu16(extra, extra));
+                                return _mm256_sub_epi16(sum, _mm256_subs_epu16(sum, full));
+                            };
+                            o0 = shade(tr), o1 = shade(tg), o2 = shade(tb);
+                        }
+                        cLo = _mm256_add_epi32(cLo, dc), cHi = _mm256_add_epi32(cHi, dc);
+                        if constexpr (Fog) {
+                            // As TexturedLanes8: t >> 2 kept to 0..16384.
+                            const __m256i t14 = _mm256_min_epi16(
+                                _mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(fLo, 2), _mm256_srai_epi32(fHi, 2)), zero),
+                                _mm256_set1_epi16(16384));
+                            fLo = _mm256_add_epi32(fLo, df), fHi = _mm256_add_epi32(fHi, df);
+                            auto towards = [&](__m256i o, int32_t fogLevel) KRX_AVX2 {
+                                return _mm256_add_epi16(
+                                    o, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16((short)fogLevel), o), 2), t14));
+                            };
+                            o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
+                        }
+                        pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(o0, 3), 11),
+                                                                _mm256_slli_epi16(_mm256_srli_epi16(o1, 2), 5)),
+                                                _mm256_srli_epi16(o2, 3));
                     }
-                    __m256i o0, o1, o2;
-                    if (narrow) {
-                        const __m256i bias = _mm256_set1_epi32(32768);
-                        const __m256i m = _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(cLo, 8), bias),
-                                                                              _mm256_sub_epi32(_mm256_srli_epi32(cHi, 8), bias)),
-                                                           _mm256_set1_epi16(-32768));
-                        auto narrowShade = [&](__m256i texel) KRX_AVX2 {
-                            const __m256i lo = _mm256_mullo_epi16(texel, m), hi = _mm256_mulhi_epu16(texel, m);
-                            return _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
-                        };
-                        o0 = narrowShade(tr), o1 = narrowShade(tg), o2 = narrowShade(tb);
-                    } else {
-                        auto m = [&](__m256i c) KRX_AVX2 {
-                            c = _mm256_srai_epi32(c, 8);
-                            return _mm256_and_si256(c, _mm256_cmpgt_epi32(c, _mm256_set1_epi32(-1)));
-                        };
-                        auto low16 = [&](__m256i v) KRX_AVX2 { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); };
-                        const __m256i mLo = m(cLo), mHi = m(cHi);
-                        const __m256i ml = _mm256_packs_epi32(low16(mLo), low16(mHi));
-                        const __m256i mh = _mm256_packs_epi32(_mm256_srli_epi32(mLo, 16), _mm256_srli_epi32(mHi, 16));
-                        auto shade = [&](__m256i texel) KRX_AVX2 {
-                            const __m256i lo = _mm256_mullo_epi16(texel, ml), hi = _mm256_mulhi_epu16(texel, ml);
-                            const __m256i extra = _mm256_mullo_epi16(texel, mh);
-                            const __m256i sum = _mm256_adds_epu16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)),
-                                                                  _mm256_adds_epu16(extra, extra));
-                            return _mm256_sub_epi16(sum, _mm256_subs_epu16(sum, full));
-                        };
-                        o0 = shade(tr), o1 = shade(tg), o2 = shade(tb);
+                    // Holes and lanes past the run keep the frame's pixel.
+                    alignas(32) uint16_t spare[16];
+                    uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+                    if (n < 16 || sh.holes) {
+                        __m256i mine = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[n]));
+                        if (sh.holes) mine = _mm256_andnot_si256(_mm256_cmpeq_epi16(index, zero), mine);
+                        if (to != dst) memcpy(spare, dst, (size_t)n * 2);
+                        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+                        pixel = _mm256_blendv_epi8(old, pixel, mine);
                     }
-                    cLo = _mm256_add_epi32(cLo, dc), cHi = _mm256_add_epi32(cHi, dc);
-                    if constexpr (Fog) {
-                        // As TexturedLanes8: t >> 2 kept to 0..16384.
-                        const __m256i t14 = _mm256_min_epi16(
-                            _mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(fLo, 2), _mm256_srai_epi32(fHi, 2)), zero),
-                            _mm256_set1_epi16(16384));
-                        fLo = _mm256_add_epi32(fLo, df), fHi = _mm256_add_epi32(fHi, df);
-                        auto towards = [&](__m256i o, int32_t fogLevel) KRX_AVX2 {
-                            return _mm256_add_epi16(
-                                o, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16((short)fogLevel), o), 2), t14));
-                        };
-                        o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
-                    }
-                    pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(o0, 3), 11),
-                                                            _mm256_slli_epi16(_mm256_srli_epi16(o1, 2), 5)),
-                                            _mm256_srli_epi16(o2, 3));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixel);
+                    if (to != dst) memcpy(dst, spare, (size_t)n * 2);
                 }
-                // Holes and lanes past the run keep the frame's pixel.
-                alignas(32) uint16_t spare[16];
-                uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-                if (n < 16 || sh.holes) {
-                    __m256i mine = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[n]));
-                    if (sh.holes) mine = _mm256_andnot_si256(_mm256_cmpeq_epi16(index, zero), mine);
-                    if (to != dst) memcpy(spare, dst, (size_t)n * 2);
-                    const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
-                    pixel = _mm256_blendv_epi8(old, pixel, mine);
-                }
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixel);
-                if (to != dst) memcpy(dst, spare, (size_t)n * 2);
             }
         }
     }
