@@ -1207,11 +1207,13 @@ void Rows(Setup& t) {
 // rows of CloudRows and TexRows.
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
+#if defined(KRX_WIDE_LANES)
 // Segments' starts and steps, and whether each one's shade is narrow, for
 // TexRows16.
 constexpr int32_t kMaxSegments = 2048;
 alignas(16) int32_t g_segmentValues[kMaxSegments][8];
 bool g_segmentNarrow[kMaxSegments];
+#endif
 
 // Each row's first and last pixel of a triangle with no level edge from
 // row minY on (see CloudRows: one edge bounds each row on the right, one on
