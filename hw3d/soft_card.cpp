@@ -31,8 +31,9 @@ namespace {
 // The loops that work on eight pixels at a time in SSE2 lanes (clouds and
 // textured opaque runs on a 16-bit frame) give the same pixels as the pixel
 // loops; KRX_SOFTCARD_LANES=0 leaves them out, for the tests that compare.
-// Where the processor has AVX2 the rows of cloud quads take sixteen pixels
-// at a time, with the same arithmetic and so the same pixels as eight;
+// Where the processor has AVX2 the rows of cloud quads and of the terrain
+// take sixteen pixels at a time, with the same arithmetic and so the same
+// pixels as eight;
 // KRX_SOFTCARD_LANES=8 keeps them to eight.
 bool g_lanes = true;
 bool g_wide = false;
@@ -449,26 +450,14 @@ template <bool Fog, bool GreyLight>
         if constexpr (Fog) {
             const __m128i flo = f0, fhi = _mm_add_epi32(f0, fourF);
             f0 = _mm_add_epi32(f0, _mm_add_epi32(fourF, fourF));
-            // t kept to 0..65536, as single floats.
-            const __m128i top = _mm_set1_epi32(65536);
-            auto amount = [&](__m128i x) {
-                x = _mm_and_si128(x, _mm_cmpgt_epi32(x, _mm_set1_epi32(-1)));
-                const __m128i over = _mm_cmpgt_epi32(x, top);
-                return _mm_cvtepi32_ps(_mm_or_si128(_mm_andnot_si128(over, x), _mm_and_si128(over, top)));
-            };
-            const __m128 tlo = _mm_mul_ps(amount(flo), _mm_set1_ps(1.0f / 65536.0f));
-            const __m128 thi = _mm_mul_ps(amount(fhi), _mm_set1_ps(1.0f / 65536.0f));
-            const __m128i zero = _mm_setzero_si128();
+            // t kept to 0..65536 and taken in 14 bits, t >> 2 (0..16384),
+            // in 16-bit lanes: (fog - o) x (t >> 2) >> 14 is the high half
+            // of ((fog - o) << 2) x (t >> 2), both inside 16 bits.
+            const __m128i t14 = _mm_min_epi16(
+                _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(flo, 2), _mm_srai_epi32(fhi, 2)), _mm_setzero_si128()),
+                _mm_set1_epi16(16384));
             auto towards = [&](__m128i o, int32_t fogLevel) {
-                const __m128i fogs = _mm_set1_epi32(fogLevel);
-                auto half = [&](__m128i o32, __m128 t) {
-                    const __m128 y = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(fogs, o32)), t);
-                    const __m128i whole = _mm_cvttps_epi32(y);
-                    // Truncation to floor: one less where it went up.
-                    const __m128i floor = _mm_add_epi32(whole, _mm_castps_si128(_mm_cmplt_ps(y, _mm_cvtepi32_ps(whole))));
-                    return _mm_add_epi32(o32, floor);
-                };
-                return _mm_packs_epi32(half(_mm_unpacklo_epi16(o, zero), tlo), half(_mm_unpackhi_epi16(o, zero), thi));
+                return _mm_add_epi16(o, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(_mm_set1_epi16((short)fogLevel), o), 2), t14));
             };
             o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
         }
@@ -627,8 +616,8 @@ template <bool Fog, bool GreyLight>
 // run's start as the pixel loop's do, the texels and their palette colours
 // are fetched one by one, and each channel is shaded (texel x m >> 15, at
 // most 255, m the corner colour >> 8, which a perspective segment's steps
-// can carry past 65535), fogged ((fog - o) x t >> 16, exact in single
-// floats: |fog - o| x t stays under 2^24) and packed in 16-bit lanes.
+// can carry past 65535), fogged ((fog - o) x (t >> 2) >> 14, in 16-bit
+// lanes) and packed in 16-bit lanes.
 // Holes (texel 0 of a transparent texture) and lanes past the run keep the
 // frame's pixel.
 template <bool Fog>
@@ -814,10 +803,11 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             o2 = std::clamp(bl * m2 >> 15, 0, 255);
         }
         if constexpr (Fog) {
-            // Towards the fog colour by the corners' fog amount.
-            const int32_t t = std::clamp((int32_t)f, 0, 65536);
+            // Towards the fog colour by the corners' fog amount, taken in
+            // 14 bits (as the lane loops take it).
+            const int32_t t = std::clamp((int32_t)f, 0, 65536) >> 2;
             f += df;
-            o0 += (fog0 - o0) * t >> 16, o1 += (fog1 - o1) * t >> 16, o2 += (fog2 - o2) * t >> 16;
+            o0 += (fog0 - o0) * t >> 14, o1 += (fog1 - o1) * t >> 14, o2 += (fog2 - o2) * t >> 14;
         }
         if constexpr (Blend) {
             uint32_t alpha = (uint32_t)fixedAlpha;
@@ -1340,6 +1330,13 @@ void Rows(Setup& t) {
 // rows of CloudRows and TexRows.
 constexpr int32_t kMaxRows = 1024;
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
+#if defined(KRX_WIDE_LANES)
+// Segments' starts and steps, and whether each one's shade is narrow, for
+// TexRows16.
+constexpr int32_t kMaxSegments = 2048;
+alignas(16) int32_t g_segmentValues[kMaxSegments][8];
+bool g_segmentNarrow[kMaxSegments];
+#endif
 
 #if defined(KRX_WIDE_LANES)
 // The lane loop of TriangleBounds where the processor has AVX2: the rows
@@ -1863,6 +1860,260 @@ constexpr Lanes16 kLanes16{};
         }
     }
 }
+
+// TexRows with the values of a segment worked out four at a time, (u, v,
+// shade, fog) in 256-bit doubles with TexRows' arithmetic (so the same
+// values: each start truncated as TexelStart and FixedRange do it, through
+// the low word of x + 1.5 x 2^52 once x is whole), and a segment of more
+// than eight pixels drawn sixteen at a time: the 32-bit lanes of pixels
+// 0..3 and 8..11 in one register and those of 4..7 and 12..15 in another,
+// so that packing the two to 16 bits puts the pixels in order.
+template <TexKind Kind>
+[[gnu::noinline]] KRX_AVX2 void TexRows16(Setup& t) {
+    constexpr bool Fog = Kind == kFogged;
+    const int32_t rows = TriangleBounds(t);
+    const int64_t minY = t.minY;
+    const bool affine = t.affine;
+    const Shader sh = t.sh;
+    const __m128i keep = _mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, Fog ? -1 : 0);
+    const __m128i still = _mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0);
+    uint8_t* const pixels = g.pixels;
+    const size_t pitch = (size_t)g.width * 2;
+    const uint8_t* const end = pixels + pitch * (size_t)g.height;
+    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const __m256d cV = _mm256_setr_pd(t.planeC[kU], t.planeC[kV], t.planeC[kRed], t.planeC[kFog]);
+    const __m256d yV = _mm256_setr_pd(t.planeY[kU], t.planeY[kV], t.planeY[kRed], t.planeY[kFog]);
+    const __m256d xV = _mm256_setr_pd(t.planeX[kU], t.planeX[kV], t.planeX[kRed], t.planeX[kFog]);
+    const __m256d sV = _mm256_setr_pd(t.scale[kU], t.scale[kV], t.scale[kRed], t.scale[kFog]);
+    const __m256d hV = _mm256_mul_pd(xV, _mm256_set1_pd(0.5)), wx = _mm256_set1_pd(xW);
+    const __m256d low = _mm256_setr_pd(-kTexelLimit, -kTexelLimit, -kFixedLimit, -kFixedLimit);
+    const __m256d high = _mm256_setr_pd(kTexelLimit, kTexelLimit, kFixedLimit, kFixedLimit);
+    const __m256d repeat = _mm256_setr_pd(kRepeat, kRepeat, 0.0, 0.0), whole = _mm256_set1_pd(6755399441055744.0);  // 1.5 x 2^52
+    const __m256d fixedLow = _mm256_set1_pd(-kFixedLimit), fixedHigh = _mm256_set1_pd(kFixedLimit);
+    const __m256i words = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+    const __m256i uMask = _mm256_set1_epi32((int)sh.uMask), vMask = _mm256_set1_epi32((int)sh.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
+    const __m256i full = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+    // A segment's starts and steps (u, v, shade, fog) in 16.16 lanes, from
+    // x on a row (rowV its values at pixel 0, w its 1/z there), and whether
+    // its shade stays in 0..2^24 - 1.
+    auto segment = [&](__m256d rowV, double w, int64_t x, int64_t count, __m128i* start, __m128i* step) KRX_AVX2 {
+        // One divide a segment, as in SegmentPairs.
+        const double half = (double)(count - 1) * 0.5;
+        const __m256d mid = _mm256_set1_pd((double)x + half), halves = _mm256_set1_pd(half);
+        const __m256d inv = _mm256_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+        const __m256d v = _mm256_mul_pd(_mm256_add_pd(rowV, _mm256_mul_pd(xV, mid)), inv);
+        const __m256d dv = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(xV, _mm256_mul_pd(v, wx)), inv), sV);
+        const __m256d sv = _mm256_sub_pd(_mm256_mul_pd(v, sV), _mm256_mul_pd(dv, halves));
+        const __m256d kept = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sv, low), high), repeat);
+        const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(kept, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), whole));
+        *start = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), keep), still);
+        *step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), keep);
+        // The shade at the segment's ends (it runs straight between).
+        const int64_t shadeFirst = _mm_extract_epi32(*start, 2);
+        const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_extract_epi32(*step, 2);
+        return shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
+    };
+    auto rowValues = [&](int64_t y, __m256d* rowV) KRX_AVX2 {
+        const double py = (double)(y * 128 + 64);
+        *rowV = _mm256_add_pd(_mm256_add_pd(cV, _mm256_mul_pd(yV, _mm256_set1_pd(py))), hV);
+        return cW + yW * py + xW * 0.5;
+    };
+    // Rows as many at a time as the segments' store holds: every segment's
+    // values first, then the pixels, so that no segment's lanes wait on its
+    // divide and double arithmetic.
+    for (int32_t batch = 0, past = 0; batch < rows; batch = past) {
+        int32_t made = 0;
+        for (; past < rows; past++) {
+            const int64_t first = g_rowBounds[past][0], last = g_rowBounds[past][1];
+            if (first > last) continue;
+            const int64_t segments = affine ? 1 : (last - first + kSegment) >> kSegmentShift;
+            if (made > 0 && made + segments > kMaxSegments) break;
+            __m256d rowV;
+            const double w = rowValues(minY + past, &rowV);
+            for (int64_t x = first; x <= last && made < kMaxSegments; made++) {
+                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                __m128i start, step;
+                g_segmentNarrow[made] = segment(rowV, w, x, count, &start, &step);
+                _mm_store_si128(reinterpret_cast<__m128i*>(g_segmentValues[made]), start);
+                _mm_store_si128(reinterpret_cast<__m128i*>(g_segmentValues[made] + 4), step);
+                x += count;
+            }
+        }
+        int32_t used = 0;
+        for (int32_t i = batch; i < past; i++) {
+            const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+            if (first > last) continue;
+            uint8_t* row = pixels + (size_t)(minY + i) * pitch;
+            for (int64_t x = first; x <= last;) {
+                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                __m128i start, step;
+                bool narrow;
+                if (used < made) {
+                    start = _mm_load_si128(reinterpret_cast<const __m128i*>(g_segmentValues[used]));
+                    step = _mm_load_si128(reinterpret_cast<const __m128i*>(g_segmentValues[used] + 4));
+                    narrow = g_segmentNarrow[used++];
+                } else {
+                    __m256d rowV;
+                    const double w = rowValues(minY + i, &rowV);
+                    narrow = segment(rowV, w, x, count, &start, &step);
+                }
+                uint8_t* dst = row + x * 2;
+                x += count;
+                if (count <= 8) {
+                    // Eight lanes: each value's lanes for pixels 0..3 by a
+                    // transposition, as in TexRows.
+                    const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+                    const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+                    const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+                    const __m128i four = _mm_slli_epi32(step, 2);
+                    const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
+                    if constexpr (Kind == kTable) {
+                        TableLanes8(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                                    _mm_shuffle_epi32(four, 0x55));
+                    } else {
+                        TexturedLanes8<Fog, true>(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                                                  _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
+                                                  _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
+                                                  fourC, fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
+                    }
+                    continue;
+                }
+                // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.
+                const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
+                auto lanes = [&](int k, __m256i* lo, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
+                    const __m256i s = _mm256_permutevar8x32_epi32(starts, _mm256_set1_epi32(k));
+                    const __m256i d = _mm256_permutevar8x32_epi32(steps, _mm256_set1_epi32(k));
+                    *lo = _mm256_add_epi32(s, _mm256_mullo_epi32(order, d));
+                    *hi = _mm256_add_epi32(*lo, _mm256_slli_epi32(d, 2));
+                    *sixteen = _mm256_slli_epi32(d, 4);
+                };
+                __m256i uLo, uHi, du, vLo, vHi, dv16, cLo{}, cHi{}, dc{}, fLo{}, fHi{}, df{};
+                lanes(0, &uLo, &uHi, &du), lanes(1, &vLo, &vHi, &dv16);
+                if constexpr (Kind != kTable) lanes(2, &cLo, &cHi, &dc);
+                if constexpr (Fog) lanes(3, &fLo, &fHi, &df);
+                for (int64_t k = 0; k < count; k += 16, dst += 32) {
+                    const int64_t n = std::min<int64_t>(16, count - k);
+                    // Places: at[0..7] pixels 0..3 and 8..11, at[8..15] pixels 4..7 and 12..15.
+                    alignas(32) uint32_t at[16];
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(uLo, vLo, uMask, vMask, rowShift));
+                    _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(uHi, vHi, uMask, vMask, rowShift));
+                    uLo = _mm256_add_epi32(uLo, du), uHi = _mm256_add_epi32(uHi, du);
+                    vLo = _mm256_add_epi32(vLo, dv16), vHi = _mm256_add_epi32(vHi, dv16);
+                    // Pixel p's place.
+                    constexpr int kAt[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
+                    __m256i pixel, index;
+                    if constexpr (Kind == kTable) {
+                        const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
+                        uint32_t texel[16];
+                        for (int p = 0; p < 16; p++) texel[p] = sh.texels[at[kAt[p]]];
+                        __m128i pl = _mm_cvtsi32_si128(lut[texel[0]]), ph = _mm_cvtsi32_si128(lut[texel[8]]);
+                        for (int p = 1; p < 8; p++) {
+                            pl = _mm_insert_epi16(pl, lut[texel[p]], p);
+                            ph = _mm_insert_epi16(ph, lut[texel[p + 8]], p);
+                        }
+                        pixel = _mm256_inserti128_si256(_mm256_castsi128_si256(pl), ph, 1);
+                        index = zero;
+                        if (sh.holes) {
+                            __m128i il = _mm_cvtsi32_si128((int)texel[0]), ih = _mm_cvtsi32_si128((int)texel[8]);
+                            for (int p = 1; p < 8; p++) {
+                                il = _mm_insert_epi16(il, (int)texel[p], p);
+                                ih = _mm_insert_epi16(ih, (int)texel[p + 8], p);
+                            }
+                            index = _mm256_inserti128_si256(_mm256_castsi128_si256(il), ih, 1);
+                        }
+                    } else {
+                        __m256i tr, tg, tb;
+                        if (sh.grey) {
+                            __m128i tl = _mm_cvtsi32_si128(sh.texels[at[0]]), th = _mm_cvtsi32_si128(sh.texels[at[4]]);
+                            for (int p = 1; p < 8; p++) {
+                                tl = _mm_insert_epi16(tl, sh.texels[at[kAt[p]]], p);
+                                th = _mm_insert_epi16(th, sh.texels[at[kAt[p + 8]]], p);
+                            }
+                            index = tr = tg = tb = _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
+                        } else {
+                            // As TexturedLanes8, the two halves at once.
+                            const uint64_t* const palLanes = sh.palLanes;
+                            auto two = [&](int p) KRX_AVX2 {
+                                auto pair = [&](int q) KRX_AVX2 {
+                                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + sh.texels[at[kAt[q]]]));
+                                    return _mm_castpd_si128(
+                                        _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + sh.texels[at[kAt[q + 1]]])));
+                                };
+                                return _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p)), pair(p + 8), 1);
+                            };
+                            const __m256i p01 = two(0), p23 = two(2), p45 = two(4), p67 = two(6);
+                            const __m256i a = _mm256_unpacklo_epi16(p01, p23), b = _mm256_unpackhi_epi16(p01, p23);
+                            const __m256i c = _mm256_unpacklo_epi16(p45, p67), e = _mm256_unpackhi_epi16(p45, p67);
+                            const __m256i rg03 = _mm256_unpacklo_epi16(a, b), bi03 = _mm256_unpackhi_epi16(a, b);
+                            const __m256i rg47 = _mm256_unpacklo_epi16(c, e), bi47 = _mm256_unpackhi_epi16(c, e);
+                            tr = _mm256_unpacklo_epi64(rg03, rg47), tg = _mm256_unpackhi_epi64(rg03, rg47);
+                            tb = _mm256_unpacklo_epi64(bi03, bi47), index = _mm256_unpackhi_epi64(bi03, bi47);
+                        }
+                        __m256i o0, o1, o2;
+                        if (narrow) {
+                            const __m256i bias = _mm256_set1_epi32(32768);
+                            const __m256i m = _mm256_xor_si256(_mm256_packs_epi32(_mm256_sub_epi32(_mm256_srli_epi32(cLo, 8), bias),
+                                                                                  _mm256_sub_epi32(_mm256_srli_epi32(cHi, 8), bias)),
+                                                               _mm256_set1_epi16(-32768));
+                            auto narrowShade = [&](__m256i texel) KRX_AVX2 {
+                                const __m256i lo = _mm256_mullo_epi16(texel, m), hi = _mm256_mulhi_epu16(texel, m);
+                                return _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
+                            };
+                            o0 = narrowShade(tr), o1 = narrowShade(tg), o2 = narrowShade(tb);
+                        } else {
+                            auto m = [&](__m256i c) KRX_AVX2 {
+                                c = _mm256_srai_epi32(c, 8);
+                                return _mm256_and_si256(c, _mm256_cmpgt_epi32(c, _mm256_set1_epi32(-1)));
+                            };
+                            auto low16 = [&](__m256i v) KRX_AVX2 { return _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16); };
+                            const __m256i mLo = m(cLo), mHi = m(cHi);
+                            const __m256i ml = _mm256_packs_epi32(low16(mLo), low16(mHi));
+                            const __m256i mh = _mm256_packs_epi32(_mm256_srli_epi32(mLo, 16), _mm256_srli_epi32(mHi, 16));
+                            auto shade = [&](__m256i texel) KRX_AVX2 {
+                                const __m256i lo = _mm256_mullo_epi16(texel, ml), hi = _mm256_mulhi_epu16(texel, ml);
+                                const __m256i extra = _mm256_mullo_epi16(texel, mh);
+                                const __m256i sum = _mm256_adds_epu16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)),
+                                                                      _mm256_adds_epu16(extra, extra));
+                                return _mm256_sub_epi16(sum, _mm256_subs_epu16(sum, full));
+                            };
+                            o0 = shade(tr), o1 = shade(tg), o2 = shade(tb);
+                        }
+                        cLo = _mm256_add_epi32(cLo, dc), cHi = _mm256_add_epi32(cHi, dc);
+                        if constexpr (Fog) {
+                            // As TexturedLanes8: t >> 2 kept to 0..16384.
+                            const __m256i t14 = _mm256_min_epi16(
+                                _mm256_max_epi16(_mm256_packs_epi32(_mm256_srai_epi32(fLo, 2), _mm256_srai_epi32(fHi, 2)), zero),
+                                _mm256_set1_epi16(16384));
+                            fLo = _mm256_add_epi32(fLo, df), fHi = _mm256_add_epi32(fHi, df);
+                            auto towards = [&](__m256i o, int32_t fogLevel) KRX_AVX2 {
+                                return _mm256_add_epi16(
+                                    o, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16((short)fogLevel), o), 2), t14));
+                            };
+                            o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
+                        }
+                        pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(o0, 3), 11),
+                                                                _mm256_slli_epi16(_mm256_srli_epi16(o1, 2), 5)),
+                                                _mm256_srli_epi16(o2, 3));
+                    }
+                    // Holes and lanes past the run keep the frame's pixel.
+                    alignas(32) uint16_t spare[16];
+                    uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+                    if (n < 16 || sh.holes) {
+                        __m256i mine = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[n]));
+                        if (sh.holes) mine = _mm256_andnot_si256(_mm256_cmpeq_epi16(index, zero), mine);
+                        if (to != dst) memcpy(spare, dst, (size_t)n * 2);
+                        const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
+                        pixel = _mm256_blendv_epi8(old, pixel, mine);
+                    }
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), pixel);
+                    if (to != dst) memcpy(dst, spare, (size_t)n * 2);
+                }
+            }
+        }
+    }
+}
 #endif
 
 // The rows of a cloud quad whose corners lie off one plane: on each row the
@@ -2192,6 +2443,9 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
         const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
         if (ahead && sloped) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
+#if defined(KRX_WIDE_LANES)
+        if (ahead && sloped && g_wide) rows = sh.lut ? TexRows16<kTable> : fogged ? TexRows16<kFogged> : TexRows16<kShaded>;
+#endif
     }
 #endif
     rows(t);

@@ -659,12 +659,12 @@ uint16_t Pixel16(const std::vector<uint8_t>& frame, size_t at) {
     return v;
 }
 
-// The software card's eight-pixel lane loops (clouds, textured opaque runs,
-// texel tables, Gouraud runs, 16 bits) give the same pixels as its pixel
-// loops, which KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured,
-// shaded, fogged, holed, cloud and untextured triangles, in perspective and
-// not, some running off the frame's edges and its last row, drawn both
-// ways.
+// The software card's lane loops (clouds, textured opaque runs, texel
+// tables, Gouraud runs, 16 bits), eight pixels at a time and sixteen where
+// the processor has AVX2, give the same pixels as its pixel loops, which
+// KRX_SOFTCARD_LANES=0 keeps to: a scatter of textured, shaded, fogged,
+// holed, cloud and untextured triangles, in perspective and not, some
+// running off the frame's edges and its last row, drawn each way.
 TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
     uint8_t palette[768];
     uint8_t texels[64 * 32];
@@ -684,7 +684,10 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
             _HW3D_TEXTURE tex = {texels, 6, 5, 0};
             if (kind == 1) tex.renderFlags = HW3D_FLAG_TRANSPARENT;
             if (kind >= 3) tex.renderFlags = HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA;
-            const bool flat = next(3) == 0, far = next(2) == 0;
+            // Grey corners: one shade for the three channels (the terrain's
+            // rows), a corner at full grey now and then, which perspective
+            // can carry past it within a row.
+            const bool flat = next(3) == 0, far = next(2) == 0, greys = kind <= 2 && next(2) == 0;
             const uint32_t grey = next(256), alpha = next(256);
             _HW3D_VERTEX v[3];
             const int32_t cx = (int32_t)next(700) - 30, cy = (int32_t)next(520) - 20, size = 4 + (int32_t)next(i % 7 == 0 ? 300 : 60);
@@ -692,7 +695,9 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
                 corner = Vertex(cx + (int32_t)next(2 * size) - size, cy + (int32_t)next(2 * size) - size);
                 corner.x += (int32_t)next(128);  // off the pixel grid
                 corner.y += (int32_t)next(128);
-                uint32_t colour = kind == 3 || flat ? grey * 0x010101u : next(256) | next(256) << 8 | next(256) << 16;
+                uint32_t colour = kind == 3 || flat ? grey * 0x010101u
+                                  : greys           ? (next(3) == 0 ? 255 : next(256)) * 0x010101u
+                                                    : next(256) | next(256) << 8 | next(256) << 16;
                 colour |= (kind >= 3 && next(2) ? next(256) : alpha) << 24;
                 corner.colour = colour;
                 corner.z = far ? 0x8000 + (int32_t)next(0x80000) : 0x20000;
@@ -704,16 +709,21 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
             else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
         }
     };
-    const std::vector<uint8_t> lanes = SoftCardFrame(nullptr, scene), pixels = SoftCardFrame("0", scene);
-    ASSERT_EQ(lanes.size(), 640u * 480u * 2u);
-    ASSERT_EQ(pixels.size(), lanes.size());
-    int32_t differ = 0, drawn = 0;
-    for (size_t i = 0; i < lanes.size(); i += 2) {
-        differ += Pixel16(lanes, i) != Pixel16(pixels, i);
-        drawn += Pixel16(lanes, i) != kSceneClear;
+    // The lanes the processor has (sixteen where it has AVX2) and eight.
+    const std::vector<uint8_t> pixels = SoftCardFrame("0", scene);
+    ASSERT_EQ(pixels.size(), 640u * 480u * 2u);
+    for (const char* setting : {static_cast<const char*>(nullptr), "8"}) {
+        SCOPED_TRACE(setting ? setting : "unset");
+        const std::vector<uint8_t> lanes = SoftCardFrame(setting, scene);
+        ASSERT_EQ(lanes.size(), pixels.size());
+        int32_t differ = 0, drawn = 0;
+        for (size_t i = 0; i < lanes.size(); i += 2) {
+            differ += Pixel16(lanes, i) != Pixel16(pixels, i);
+            drawn += Pixel16(lanes, i) != kSceneClear;
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(drawn, 640 * 480 / 2);  // the scene covers most of the frame
     }
-    EXPECT_EQ(differ, 0);
-    EXPECT_GT(drawn, 640 * 480 / 2);  // the scene covers most of the frame
 }
 
 // A textured triangle under one colour at every corner reads each texel's
