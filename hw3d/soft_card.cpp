@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -346,6 +347,18 @@ template <bool Split = false>
 #endif
 
 #if defined(__SSE2__)
+// v with its 16-bit lanes 1..7 set to f(1)..f(7) (each lane's number a
+// constant, as the insert wants).
+template <typename F, int... P>
+[[gnu::always_inline]] inline __m128i InsertLanes(__m128i v, F f, std::integer_sequence<int, P...>) {
+    ((v = _mm_insert_epi16(v, f(P + 1), P + 1)), ...);
+    return v;
+}
+template <typename F>
+[[gnu::always_inline]] inline __m128i InsertLanes(__m128i v, F f) {
+    return InsertLanes(v, f, std::make_integer_sequence<int, 7>{});
+}
+
 // (0, d, 2d, 3d) from d, and 4d in every lane.
 [[gnu::always_inline]] inline __m128i Steps4(uint32_t d, __m128i* four) {
     const __m128i all = _mm_set1_epi32((int)d);
@@ -2008,29 +2021,21 @@ template <TexKind Kind>
                         const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
                         uint32_t texel[16];
                         for (int p = 0; p < 16; p++) texel[p] = sh.texels[at[kAt[p]]];
-                        __m128i pl = _mm_cvtsi32_si128(lut[texel[0]]), ph = _mm_cvtsi32_si128(lut[texel[8]]);
-                        for (int p = 1; p < 8; p++) {
-                            pl = _mm_insert_epi16(pl, lut[texel[p]], p);
-                            ph = _mm_insert_epi16(ph, lut[texel[p + 8]], p);
-                        }
+                        const __m128i pl = InsertLanes(_mm_cvtsi32_si128(lut[texel[0]]), [&](int p) { return (int)lut[texel[p]]; });
+                        const __m128i ph = InsertLanes(_mm_cvtsi32_si128(lut[texel[8]]), [&](int p) { return (int)lut[texel[p + 8]]; });
                         pixel = _mm256_inserti128_si256(_mm256_castsi128_si256(pl), ph, 1);
                         index = zero;
                         if (sh.holes) {
-                            __m128i il = _mm_cvtsi32_si128((int)texel[0]), ih = _mm_cvtsi32_si128((int)texel[8]);
-                            for (int p = 1; p < 8; p++) {
-                                il = _mm_insert_epi16(il, (int)texel[p], p);
-                                ih = _mm_insert_epi16(ih, (int)texel[p + 8], p);
-                            }
+                            const __m128i il = InsertLanes(_mm_cvtsi32_si128((int)texel[0]), [&](int p) { return (int)texel[p]; });
+                            const __m128i ih = InsertLanes(_mm_cvtsi32_si128((int)texel[8]), [&](int p) { return (int)texel[p + 8]; });
                             index = _mm256_inserti128_si256(_mm256_castsi128_si256(il), ih, 1);
                         }
                     } else {
                         __m256i tr, tg, tb;
                         if (sh.grey) {
-                            __m128i tl = _mm_cvtsi32_si128(sh.texels[at[0]]), th = _mm_cvtsi32_si128(sh.texels[at[4]]);
-                            for (int p = 1; p < 8; p++) {
-                                tl = _mm_insert_epi16(tl, sh.texels[at[kAt[p]]], p);
-                                th = _mm_insert_epi16(th, sh.texels[at[kAt[p + 8]]], p);
-                            }
+                            const __m128i tl = InsertLanes(_mm_cvtsi32_si128(sh.texels[at[0]]), [&](int p) { return (int)sh.texels[at[kAt[p]]]; });
+                            const __m128i th =
+                                InsertLanes(_mm_cvtsi32_si128(sh.texels[at[4]]), [&](int p) { return (int)sh.texels[at[kAt[p + 8]]]; });
                             index = tr = tg = tb = _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
                         } else {
                             // As TexturedLanes8, the two halves at once.
