@@ -1568,45 +1568,56 @@ void CloudRows(Setup& t) {
 // with the arithmetic of Rows (so the same values) and turned into lanes
 // by a transposition.
 enum TexKind { kShaded, kFogged, kTable };
+// What both loops of the terrain's rows take from the triangle: its rows'
+// bounds (into g_rowBounds, see TriangleBounds), the lanes (u, v, shade,
+// fog) they keep and hold still (a shade the same at every corner is that
+// shade with no step; without fog the fog lane is not read), the frame and
+// the plane of 1/z.
+struct TexRowsCommon {
+    int32_t rows;
+    int64_t minY;
+    bool affine;
+    Shader sh;
+    __m128i keep, still;
+    uint8_t* pixels;
+    size_t pitch;
+    double cW, yW, xW;
+    TexRowsCommon(Setup& t, bool fog)
+        : rows(TriangleBounds(t)), minY(t.minY), affine(t.affine), sh(t.sh),
+          keep(_mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, fog ? -1 : 0)),
+          still(_mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0)), pixels(g.pixels), pitch((size_t)g.width * 2),
+          cW(t.planeC[kW]), yW(t.planeY[kW]), xW(t.planeX[kW]) {}
+};
+
 template <TexKind Kind>
 void TexRows(Setup& t) {
     constexpr bool Fog = Kind == kFogged;
-    const int32_t rows = TriangleBounds(t);
-    const int64_t minY = t.minY;
-    const bool affine = t.affine;
-    const Shader sh = t.sh;
-    // Lanes (u, v, shade, fog): a shade the same at every corner is that
-    // shade with no step; without fog its lane is not read.
-    const __m128i keep = _mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, Fog ? -1 : 0);
-    const __m128i still = _mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0);
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const TexRowsCommon tri(t, Fog);
     const __m128d cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
     const __m128d xUV = _mm_setr_pd(t.planeX[kU], t.planeX[kV]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
     const __m128d cCF = _mm_setr_pd(t.planeC[kRed], t.planeC[kFog]), yCF = _mm_setr_pd(t.planeY[kRed], t.planeY[kFog]);
     const __m128d xCF = _mm_setr_pd(t.planeX[kRed], t.planeX[kFog]), sCF = _mm_setr_pd(t.scale[kRed], t.scale[kFog]);
     const __m128d hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5)), hCF = _mm_mul_pd(xCF, _mm_set1_pd(0.5));
-    const __m128d wx = _mm_set1_pd(xW);
-    for (int32_t i = 0; i < rows; i++) {
+    const __m128d wx = _mm_set1_pd(tri.xW);
+    for (int32_t i = 0; i < tri.rows; i++) {
         const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
         if (first > last) continue;
-        const int64_t y = minY + i;
-        uint8_t* row = pixels + (size_t)y * pitch;
+        const int64_t y = tri.minY + i;
+        uint8_t* row = tri.pixels + (size_t)y * tri.pitch;
         const double py = (double)(y * 128 + 64);
-        const double w = cW + yW * py + xW * 0.5;
+        const double w = tri.cW + tri.yW * py + tri.xW * 0.5;
         const __m128d pyy = _mm_set1_pd(py);
         const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, pyy)), hUV);
         const __m128d cf = _mm_add_pd(_mm_add_pd(cCF, _mm_mul_pd(yCF, pyy)), hCF);
         for (int64_t x = first; x <= last;) {
-            const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+            const int64_t count = tri.affine ? last - x + 1 : std::min(kSegment, last - x + 1);
             // One divide a segment, as in Rows.
             __m128d suv, duv, scf, dcf;
-            SegmentPairs(affine, w, xW, wx, x, count, uv, xUV, sUV, cf, xCF, sCF, &suv, &duv, &scf, &dcf);
+            SegmentPairs(tri.affine, w, tri.xW, wx, x, count, uv, xUV, sUV, cf, xCF, sCF, &suv, &duv, &scf, &dcf);
             auto fixed = [](__m128d v) { return _mm_cvttpd_epi32(FixedRange(v)); };
             const __m128i uv32 = TexelStart(suv);
-            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), keep), still);
-            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), keep);
+            const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), tri.keep), tri.still);
+            const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), tri.keep);
             const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
             const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
             const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
@@ -1617,10 +1628,10 @@ void TexRows(Setup& t) {
             const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(step, 0xAA));
             const bool narrow = shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
             if constexpr (Kind == kTable) {
-                TableLanes8(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                TableLanes8(tri.sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
                             _mm_shuffle_epi32(four, 0x55));
             } else {
-                TexturedLanes8<Fog, true>(sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                TexturedLanes8<Fog, true>(tri.sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                                           _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
                                           _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), fourC,
                                           fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
@@ -1884,29 +1895,21 @@ constexpr Lanes16 kLanes16{};
 template <TexKind Kind>
 [[gnu::noinline]] KRX_AVX2 void TexRows16(Setup& t) {
     constexpr bool Fog = Kind == kFogged;
-    const int32_t rows = TriangleBounds(t);
-    const int64_t minY = t.minY;
-    const bool affine = t.affine;
-    const Shader sh = t.sh;
-    const __m128i keep = _mm_setr_epi32(-1, -1, t.sameColour ? 0 : -1, Fog ? -1 : 0);
-    const __m128i still = _mm_setr_epi32(0, 0, t.sameColour ? t.still.c[0] : 0, 0);
-    uint8_t* const pixels = g.pixels;
-    const size_t pitch = (size_t)g.width * 2;
-    const uint8_t* const end = pixels + pitch * (size_t)g.height;
-    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const TexRowsCommon tri(t, Fog);
+    const uint8_t* const end = tri.pixels + tri.pitch * (size_t)g.height;
     const __m256d cV = _mm256_setr_pd(t.planeC[kU], t.planeC[kV], t.planeC[kRed], t.planeC[kFog]);
     const __m256d yV = _mm256_setr_pd(t.planeY[kU], t.planeY[kV], t.planeY[kRed], t.planeY[kFog]);
     const __m256d xV = _mm256_setr_pd(t.planeX[kU], t.planeX[kV], t.planeX[kRed], t.planeX[kFog]);
     const __m256d sV = _mm256_setr_pd(t.scale[kU], t.scale[kV], t.scale[kRed], t.scale[kFog]);
-    const __m256d hV = _mm256_mul_pd(xV, _mm256_set1_pd(0.5)), wx = _mm256_set1_pd(xW);
+    const __m256d hV = _mm256_mul_pd(xV, _mm256_set1_pd(0.5)), wx = _mm256_set1_pd(tri.xW);
     const __m256d low = _mm256_setr_pd(-kTexelLimit, -kTexelLimit, -kFixedLimit, -kFixedLimit);
     const __m256d high = _mm256_setr_pd(kTexelLimit, kTexelLimit, kFixedLimit, kFixedLimit);
     const __m256d repeat = _mm256_setr_pd(kRepeat, kRepeat, 0.0, 0.0), whole = _mm256_set1_pd(6755399441055744.0);  // 1.5 x 2^52
     const __m256d fixedLow = _mm256_set1_pd(-kFixedLimit), fixedHigh = _mm256_set1_pd(kFixedLimit);
     const __m256i words = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
-    const __m256i uMask = _mm256_set1_epi32((int)sh.uMask), vMask = _mm256_set1_epi32((int)sh.vMask);
-    const __m128i rowShift = _mm_cvtsi32_si128(sh.log2w);
+    const __m256i uMask = _mm256_set1_epi32((int)tri.sh.uMask), vMask = _mm256_set1_epi32((int)tri.sh.vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(tri.sh.log2w);
     const __m256i full = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
     // A segment's starts and steps (u, v, shade, fog) in 16.16 lanes, from
     // x on a row (rowV its values at pixel 0, w its 1/z there), and whether
@@ -1915,14 +1918,14 @@ template <TexKind Kind>
         // One divide a segment, as in SegmentPairs.
         const double half = (double)(count - 1) * 0.5;
         const __m256d mid = _mm256_set1_pd((double)x + half), halves = _mm256_set1_pd(half);
-        const __m256d inv = _mm256_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
+        const __m256d inv = _mm256_set1_pd(tri.affine ? 1.0 : 1.0 / (w + tri.xW * ((double)x + half)));
         const __m256d v = _mm256_mul_pd(_mm256_add_pd(rowV, _mm256_mul_pd(xV, mid)), inv);
         const __m256d dv = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(xV, _mm256_mul_pd(v, wx)), inv), sV);
         const __m256d sv = _mm256_sub_pd(_mm256_mul_pd(v, sV), _mm256_mul_pd(dv, halves));
         const __m256d kept = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sv, low), high), repeat);
         const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(kept, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), whole));
-        *start = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), keep), still);
-        *step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), keep);
+        *start = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), tri.keep), tri.still);
+        *step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), tri.keep);
         // The shade at the segment's ends (it runs straight between).
         const int64_t shadeFirst = _mm_extract_epi32(*start, 2);
         const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_extract_epi32(*step, 2);
@@ -1931,22 +1934,22 @@ template <TexKind Kind>
     auto rowValues = [&](int64_t y, __m256d* rowV) KRX_AVX2 {
         const double py = (double)(y * 128 + 64);
         *rowV = _mm256_add_pd(_mm256_add_pd(cV, _mm256_mul_pd(yV, _mm256_set1_pd(py))), hV);
-        return cW + yW * py + xW * 0.5;
+        return tri.cW + tri.yW * py + tri.xW * 0.5;
     };
     // Rows as many at a time as the segments' store holds: every segment's
-    // values first, then the pixels, so that no segment's lanes wait on its
+    // values first, then the tri.pixels, so that no segment's lanes wait on its
     // divide and double arithmetic.
-    for (int32_t batch = 0, past = 0; batch < rows; batch = past) {
+    for (int32_t batch = 0, past = 0; batch < tri.rows; batch = past) {
         int32_t made = 0;
-        for (; past < rows; past++) {
+        for (; past < tri.rows; past++) {
             const int64_t first = g_rowBounds[past][0], last = g_rowBounds[past][1];
             if (first > last) continue;
-            const int64_t segments = affine ? 1 : (last - first + kSegment) >> kSegmentShift;
+            const int64_t segments = tri.affine ? 1 : (last - first + kSegment) >> kSegmentShift;
             if (made > 0 && made + segments > kMaxSegments) break;
             __m256d rowV;
-            const double w = rowValues(minY + past, &rowV);
+            const double w = rowValues(tri.minY + past, &rowV);
             for (int64_t x = first; x <= last && made < kMaxSegments; made++) {
-                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                const int64_t count = tri.affine ? last - x + 1 : std::min(kSegment, last - x + 1);
                 __m128i start, step;
                 g_segmentNarrow[made] = segment(rowV, w, x, count, &start, &step);
                 _mm_store_si128(reinterpret_cast<__m128i*>(g_segmentValues[made]), start);
@@ -1958,9 +1961,9 @@ template <TexKind Kind>
         for (int32_t i = batch; i < past; i++) {
             const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
             if (first > last) continue;
-            uint8_t* row = pixels + (size_t)(minY + i) * pitch;
+            uint8_t* row = tri.pixels + (size_t)(tri.minY + i) * tri.pitch;
             for (int64_t x = first; x <= last;) {
-                const int64_t count = affine ? last - x + 1 : std::min(kSegment, last - x + 1);
+                const int64_t count = tri.affine ? last - x + 1 : std::min(kSegment, last - x + 1);
                 __m128i start, step;
                 bool narrow;
                 if (used < made) {
@@ -1969,13 +1972,13 @@ template <TexKind Kind>
                     narrow = g_segmentNarrow[used++];
                 } else {
                     __m256d rowV;
-                    const double w = rowValues(minY + i, &rowV);
+                    const double w = rowValues(tri.minY + i, &rowV);
                     narrow = segment(rowV, w, x, count, &start, &step);
                 }
                 uint8_t* dst = row + x * 2;
                 x += count;
                 if (count <= 8) {
-                    // Eight lanes: each value's lanes for pixels 0..3 by a
+                    // Eight lanes: each value's lanes for tri.pixels 0..3 by a
                     // transposition, as in TexRows.
                     const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
                     const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
@@ -1983,17 +1986,17 @@ template <TexKind Kind>
                     const __m128i four = _mm_slli_epi32(step, 2);
                     const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
                     if constexpr (Kind == kTable) {
-                        TableLanes8(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
+                        TableLanes8(tri.sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
                                     _mm_shuffle_epi32(four, 0x55));
                     } else {
-                        TexturedLanes8<Fog, true>(sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
+                        TexturedLanes8<Fog, true>(tri.sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
                                                   _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
                                                   _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
                                                   fourC, fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
                     }
                     continue;
                 }
-                // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.
+                // Each value's lanes: lo for tri.pixels 0..3 and 8..11, hi four on.
                 const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
                 auto lanes = [&](int k, __m256i* lo, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
                     const __m256i s = _mm256_permutevar8x32_epi32(starts, _mm256_set1_epi32(k));
@@ -2008,7 +2011,7 @@ template <TexKind Kind>
                 if constexpr (Fog) lanes(3, &fLo, &fHi, &df);
                 for (int64_t k = 0; k < count; k += 16, dst += 32) {
                     const int64_t n = std::min<int64_t>(16, count - k);
-                    // Places: at[0..7] pixels 0..3 and 8..11, at[8..15] pixels 4..7 and 12..15.
+                    // Places: at[0..7] tri.pixels 0..3 and 8..11, at[8..15] tri.pixels 4..7 and 12..15.
                     alignas(32) uint32_t at[16];
                     _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(uLo, vLo, uMask, vMask, rowShift));
                     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(uHi, vHi, uMask, vMask, rowShift));
@@ -2018,33 +2021,33 @@ template <TexKind Kind>
                     constexpr int kAt[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
                     __m256i pixel, index;
                     if constexpr (Kind == kTable) {
-                        const uint16_t* const lut = static_cast<const uint16_t*>(sh.lut);
+                        const uint16_t* const lut = static_cast<const uint16_t*>(tri.sh.lut);
                         uint32_t texel[16];
-                        for (int p = 0; p < 16; p++) texel[p] = sh.texels[at[kAt[p]]];
+                        for (int p = 0; p < 16; p++) texel[p] = tri.sh.texels[at[kAt[p]]];
                         const __m128i pl = InsertLanes(_mm_cvtsi32_si128(lut[texel[0]]), [&](int p) { return (int)lut[texel[p]]; });
                         const __m128i ph = InsertLanes(_mm_cvtsi32_si128(lut[texel[8]]), [&](int p) { return (int)lut[texel[p + 8]]; });
                         pixel = _mm256_inserti128_si256(_mm256_castsi128_si256(pl), ph, 1);
                         index = zero;
-                        if (sh.holes) {
+                        if (tri.sh.holes) {
                             const __m128i il = InsertLanes(_mm_cvtsi32_si128((int)texel[0]), [&](int p) { return (int)texel[p]; });
                             const __m128i ih = InsertLanes(_mm_cvtsi32_si128((int)texel[8]), [&](int p) { return (int)texel[p + 8]; });
                             index = _mm256_inserti128_si256(_mm256_castsi128_si256(il), ih, 1);
                         }
                     } else {
                         __m256i tr, tg, tb;
-                        if (sh.grey) {
-                            const __m128i tl = InsertLanes(_mm_cvtsi32_si128(sh.texels[at[0]]), [&](int p) { return (int)sh.texels[at[kAt[p]]]; });
+                        if (tri.sh.grey) {
+                            const __m128i tl = InsertLanes(_mm_cvtsi32_si128(tri.sh.texels[at[0]]), [&](int p) { return (int)tri.sh.texels[at[kAt[p]]]; });
                             const __m128i th =
-                                InsertLanes(_mm_cvtsi32_si128(sh.texels[at[4]]), [&](int p) { return (int)sh.texels[at[kAt[p + 8]]]; });
+                                InsertLanes(_mm_cvtsi32_si128(tri.sh.texels[at[4]]), [&](int p) { return (int)tri.sh.texels[at[kAt[p + 8]]]; });
                             index = tr = tg = tb = _mm256_inserti128_si256(_mm256_castsi128_si256(tl), th, 1);
                         } else {
                             // As TexturedLanes8, the two halves at once.
-                            const uint64_t* const palLanes = sh.palLanes;
+                            const uint64_t* const palLanes = tri.sh.palLanes;
                             auto two = [&](int p) KRX_AVX2 {
                                 auto pair = [&](int q) KRX_AVX2 {
-                                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + sh.texels[at[kAt[q]]]));
+                                    const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(palLanes + tri.sh.texels[at[kAt[q]]]));
                                     return _mm_castpd_si128(
-                                        _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + sh.texels[at[kAt[q + 1]]])));
+                                        _mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double*>(palLanes + tri.sh.texels[at[kAt[q + 1]]])));
                                 };
                                 return _mm256_inserti128_si256(_mm256_castsi128_si256(pair(p)), pair(p + 8), 1);
                             };
@@ -2096,18 +2099,18 @@ template <TexKind Kind>
                                 return _mm256_add_epi16(
                                     o, _mm256_mulhi_epi16(_mm256_slli_epi16(_mm256_sub_epi16(_mm256_set1_epi16((short)fogLevel), o), 2), t14));
                             };
-                            o0 = towards(o0, sh.fog[0]), o1 = towards(o1, sh.fog[1]), o2 = towards(o2, sh.fog[2]);
+                            o0 = towards(o0, tri.sh.fog[0]), o1 = towards(o1, tri.sh.fog[1]), o2 = towards(o2, tri.sh.fog[2]);
                         }
                         pixel = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(_mm256_srli_epi16(o0, 3), 11),
                                                                 _mm256_slli_epi16(_mm256_srli_epi16(o1, 2), 5)),
                                                 _mm256_srli_epi16(o2, 3));
                     }
-                    // Holes and lanes past the run keep the frame's pixel.
+                    // Holes and lanes past the run tri.keep the frame's pixel.
                     alignas(32) uint16_t spare[16];
                     uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-                    if (n < 16 || sh.holes) {
+                    if (n < 16 || tri.sh.holes) {
                         __m256i mine = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[n]));
-                        if (sh.holes) mine = _mm256_andnot_si256(_mm256_cmpeq_epi16(index, zero), mine);
+                        if (tri.sh.holes) mine = _mm256_andnot_si256(_mm256_cmpeq_epi16(index, zero), mine);
                         if (to != dst) memcpy(spare, dst, (size_t)n * 2);
                         const __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to));
                         pixel = _mm256_blendv_epi8(old, pixel, mine);
