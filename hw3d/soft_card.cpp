@@ -2716,12 +2716,25 @@ alignas(32) uint32_t g_placeRow[kMaxWidth + 32];
 }
 
 // The strip's z (one over its plane's 1/z, w0 at `from`, stepping by dw)
-// by column of the run from..to of a row, in single floats.
+// by column of the run from..to of a row, in single floats: exact at each
+// sixteen-pixel segment's first and last pixel (the two in one divide),
+// straight between.
 alignas(32) float g_invRow[kMaxWidth + 32];
 void InverseDepths(int64_t from, int64_t to, float w0, float dw) {
-    const __m128 four = _mm_set1_ps(4.0f * dw), one = _mm_set1_ps(1.0f);
-    __m128 w = _mm_add_ps(_mm_set1_ps(w0), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(dw)));
-    for (int64_t x = from; x <= to; x += 4, w = _mm_add_ps(w, four)) _mm_storeu_ps(g_invRow + x, _mm_div_ps(one, w));
+    const __m128 steps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    for (int64_t x = from; x <= to; x += kSegment) {
+        const int64_t n = std::min(kSegment, to - x + 1);
+        const float wa = w0 + dw * (float)(x - from), wb = wa + dw * (float)(n - 1);
+        const __m128 z = _mm_div_ps(_mm_set1_ps(1.0f), _mm_setr_ps(wa, wb, 1.0f, 1.0f));
+        // 1 / (n - 1) for n pixels (none for one).
+        static constexpr float kApart[kSegment + 1] = {0.0f,        0.0f,        1.0f,        1.0f / 2,  1.0f / 3,  1.0f / 4,
+                                                       1.0f / 5,    1.0f / 6,    1.0f / 7,    1.0f / 8,  1.0f / 9,  1.0f / 10,
+                                                       1.0f / 11,   1.0f / 12,   1.0f / 13,   1.0f / 14, 1.0f / 15};
+        const float za = _mm_cvtss_f32(z), dz = (_mm_cvtss_f32(_mm_shuffle_ps(z, z, 1)) - za) * kApart[n];
+        __m128 v = _mm_add_ps(_mm_set1_ps(za), _mm_mul_ps(steps, _mm_set1_ps(dz)));
+        const __m128 four = _mm_set1_ps(4.0f * dz);
+        for (int64_t j = 0; j < n; j += 4, v = _mm_add_ps(v, four)) _mm_storeu_ps(g_invRow + x + j, v);
+    }
 }
 
 // The alpha levels of columns from..to of a row on a cell's side on the
