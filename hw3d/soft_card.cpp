@@ -1885,6 +1885,15 @@ constexpr Lanes16 kLanes16{};
     }
 }
 
+// Four doubles truncated towards zero (each under 2^51 in size) as the
+// low 32 bits of each, in four lanes: the low word of x + 1.5 x 2^52 once x
+// is whole, exact as that sum's unit is 1.
+[[gnu::always_inline]] KRX_AVX2 inline __m128i LowWords4(__m256d x) {
+    const __m256d whole = _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(whole, _mm256_set1_pd(6755399441055744.0)));
+    return _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+}
+
 // TexRows with the values of a segment worked out four at a time, (u, v,
 // shade, fog) in 256-bit doubles with TexRows' arithmetic (so the same
 // values: each start truncated as TexelStart and FixedRange do it, through
@@ -1904,9 +1913,8 @@ template <TexKind Kind>
     const __m256d hV = _mm256_mul_pd(xV, _mm256_set1_pd(0.5)), wx = _mm256_set1_pd(tri.xW);
     const __m256d low = _mm256_setr_pd(-kTexelLimit, -kTexelLimit, -kFixedLimit, -kFixedLimit);
     const __m256d high = _mm256_setr_pd(kTexelLimit, kTexelLimit, kFixedLimit, kFixedLimit);
-    const __m256d repeat = _mm256_setr_pd(kRepeat, kRepeat, 0.0, 0.0), whole = _mm256_set1_pd(6755399441055744.0);  // 1.5 x 2^52
+    const __m256d repeat = _mm256_setr_pd(kRepeat, kRepeat, 0.0, 0.0);
     const __m256d fixedLow = _mm256_set1_pd(-kFixedLimit), fixedHigh = _mm256_set1_pd(kFixedLimit);
-    const __m256i words = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
     const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
     const __m256i uMask = _mm256_set1_epi32((int)tri.sh.uMask), vMask = _mm256_set1_epi32((int)tri.sh.vMask);
     const __m128i rowShift = _mm_cvtsi32_si128(tri.sh.log2w);
@@ -1923,8 +1931,7 @@ template <TexKind Kind>
         const __m256d dv = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(xV, _mm256_mul_pd(v, wx)), inv), sV);
         const __m256d sv = _mm256_sub_pd(_mm256_mul_pd(v, sV), _mm256_mul_pd(dv, halves));
         const __m256d kept = _mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sv, low), high), repeat);
-        const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(_mm256_round_pd(kept, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), whole));
-        *start = _mm_or_si128(_mm_and_si128(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, words)), tri.keep), tri.still);
+        *start = _mm_or_si128(_mm_and_si128(LowWords4(kept), tri.keep), tri.still);
         *step = _mm_and_si128(_mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(dv, fixedLow), fixedHigh)), tri.keep);
         // The shade at the segment's ends (it runs straight between).
         const int64_t shadeFirst = _mm_extract_epi32(*start, 2);
@@ -1937,7 +1944,7 @@ template <TexKind Kind>
         return tri.cW + tri.yW * py + tri.xW * 0.5;
     };
     // Rows as many at a time as the segments' store holds: every segment's
-    // values first, then the tri.pixels, so that no segment's lanes wait on its
+    // values first, then the pixels, so that no segment's lanes wait on its
     // divide and double arithmetic.
     for (int32_t batch = 0, past = 0; batch < tri.rows; batch = past) {
         int32_t made = 0;
@@ -1978,7 +1985,7 @@ template <TexKind Kind>
                 uint8_t* dst = row + x * 2;
                 x += count;
                 if (count <= 8) {
-                    // Eight lanes: each value's lanes for tri.pixels 0..3 by a
+                    // Eight lanes: each value's lanes for pixels 0..3 by a
                     // transposition, as in TexRows.
                     const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
                     const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
@@ -1996,7 +2003,7 @@ template <TexKind Kind>
                     }
                     continue;
                 }
-                // Each value's lanes: lo for tri.pixels 0..3 and 8..11, hi four on.
+                // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.
                 const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
                 auto lanes = [&](int k, __m256i* lo, __m256i* hi, __m256i* sixteen) KRX_AVX2 {
                     const __m256i s = _mm256_permutevar8x32_epi32(starts, _mm256_set1_epi32(k));
@@ -2011,7 +2018,7 @@ template <TexKind Kind>
                 if constexpr (Fog) lanes(3, &fLo, &fHi, &df);
                 for (int64_t k = 0; k < count; k += 16, dst += 32) {
                     const int64_t n = std::min<int64_t>(16, count - k);
-                    // Places: at[0..7] tri.pixels 0..3 and 8..11, at[8..15] tri.pixels 4..7 and 12..15.
+                    // Places: at[0..7] pixels 0..3 and 8..11, at[8..15] pixels 4..7 and 12..15.
                     alignas(32) uint32_t at[16];
                     _mm256_store_si256(reinterpret_cast<__m256i*>(at), Places16(uLo, vLo, uMask, vMask, rowShift));
                     _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8), Places16(uHi, vHi, uMask, vMask, rowShift));
@@ -2105,7 +2112,7 @@ template <TexKind Kind>
                                                                 _mm256_slli_epi16(_mm256_srli_epi16(o1, 2), 5)),
                                                 _mm256_srli_epi16(o2, 3));
                     }
-                    // Holes and lanes past the run tri.keep the frame's pixel.
+                    // Holes and lanes past the run keep the frame's pixel.
                     alignas(32) uint16_t spare[16];
                     uint8_t* to = dst + 32 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
                     if (n < 16 || tri.sh.holes) {
@@ -2789,9 +2796,7 @@ void StripTexels(int64_t from, int64_t to, double w, double xW, __m128d uv, __m1
 #if defined(KRX_WIDE_LANES)
 // The same with AVX2: first every segment's texel position and steps, four
 // segments at a time with StripTexels' arithmetic in the same order (so the
-// same values: the start's truncation as a floor, exact for the positive
-// repeat-range values, then its low 32 bits from the mantissa), then each
-// segment's places eight at a time.
+// same values; see LowWords4), then each segment's places eight at a time.
 alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, dv
 
 // Four segments' start (16.16, in the repeat range) and step of one value
@@ -2802,13 +2807,9 @@ alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, d
     const __m256d v = _mm256_mul_pd(_mm256_add_pd(r, _mm256_mul_pd(d, mid)), inv);
     const __m256d st = _mm256_mul_pd(_mm256_mul_pd(_mm256_sub_pd(d, _mm256_mul_pd(v, wx)), inv), scale);
     const __m256d sa = _mm256_sub_pd(_mm256_mul_pd(v, scale), _mm256_mul_pd(st, half));
-    const __m256d t = _mm256_round_pd(_mm256_add_pd(_mm256_min_pd(_mm256_max_pd(sa, _mm256_set1_pd(-kTexelLimit)), _mm256_set1_pd(kTexelLimit)),
-                                                    _mm256_set1_pd(kRepeat)),
-                                      _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
-    // 2^52 added: an integer below it lies in the mantissa's low bits.
-    const __m256i bits = _mm256_castpd_si256(_mm256_add_pd(t, _mm256_set1_pd(4503599627370496.0)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(start),
-                     _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(bits, _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0))));
+    // In the repeat range, so above 0: truncated as TexelStart does.
+    const __m256d kept = _mm256_min_pd(_mm256_max_pd(sa, _mm256_set1_pd(-kTexelLimit)), _mm256_set1_pd(kTexelLimit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(start), LowWords4(_mm256_add_pd(kept, _mm256_set1_pd(kRepeat))));
     const __m256d fixed = _mm256_min_pd(_mm256_max_pd(st, _mm256_set1_pd(-kFixedLimit)), _mm256_set1_pd(kFixedLimit));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(step), _mm256_cvttpd_epi32(fixed));
 }
