@@ -4,9 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "base/fix.h"
 #include "display/dsurf.h"
@@ -98,40 +95,11 @@ _HW3D_VERTEX DeckVertex(double sx, double sy, double t, double du, double dv, do
 
 // The deck corners of n screen points (sx, sy): each ray's distance t to
 // the deck plane, its texture offsets and alpha (see DeckVertex). Rays at
-// or below the deck's far edge meet the plane there. Two points at a time
-// in the two lanes of SSE2 doubles, each lane the arithmetic of one point
-// alone: the divides and square roots, most of a corner's time, are shared.
+// or below the deck's far edge meet the plane there.
 void DeckCorners(const double* sx, const double* sy, int32_t n, const double axes[3][3], _HW3D_VERTEX* out) {
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const double f = s.xScale > 0 ? s.xScale : 1;
     const double cx = s.centreXF / 128.0, cy = s.centreYF / 128.0;
-#if defined(__SSE2__)
-    const __m128d fv = _mm_set1_pd(f), cxv = _mm_set1_pd(cx), cyv = _mm_set1_pd(cy), sign = _mm_set1_pd(-0.0);
-    const __m128d plane = _mm_set1_pd(kDeckPlane), far = _mm_set1_pd(kDeckFar), least = _mm_set1_pd(1e-9);
-    __m128d a[3][3];
-    for (int32_t r = 0; r < 3; r++)
-        for (int32_t c = 0; c < 3; c++) a[r][c] = _mm_set1_pd(axes[r][c]);
-    for (int32_t i = 0; i < n; i += 2) {
-        const int32_t j = i + 1 < n ? i + 1 : i;
-        const __m128d vx = _mm_div_pd(_mm_sub_pd(_mm_setr_pd(sx[i], sx[j]), cxv), fv);
-        const __m128d vy = _mm_div_pd(_mm_xor_pd(_mm_sub_pd(_mm_setr_pd(sy[i], sy[j]), cyv), sign), fv);
-        __m128d w[3];
-        for (int32_t c = 0; c < 3; c++) w[c] = _mm_add_pd(_mm_add_pd(_mm_mul_pd(vx, a[0][c]), _mm_mul_pd(vy, a[1][c])), a[2][c]);
-        const __m128d horizontal = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(w[0], w[0]), _mm_mul_pd(w[2], w[2])));
-        // _mm_max_pd(x, y) is std::max(y, x) to the bit (y where x > y is
-        // false), as one point alone takes it.
-        const __m128d rise = _mm_max_pd(_mm_div_pd(_mm_mul_pd(horizontal, plane), far), w[1]);
-        const __m128d t = _mm_div_pd(plane, _mm_max_pd(least, rise));
-        const __m128d du = _mm_mul_pd(_mm_mul_pd(t, w[0]), _mm_set1_pd(1.0 / 4096.0));
-        const __m128d dv = _mm_mul_pd(_mm_mul_pd(t, w[2]), _mm_set1_pd(1.0 / 4096.0));
-        const __m128d distance = _mm_mul_pd(t, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(horizontal, horizontal), _mm_mul_pd(w[1], w[1]))));
-        const __m128d fade = _mm_mul_pd(_mm_set1_pd(255.0), _mm_sub_pd(_mm_set1_pd(1.0), _mm_div_pd(distance, far)));
-        alignas(16) double tt[2], uu[2], vv[2], ff[2];
-        _mm_store_pd(tt, t), _mm_store_pd(uu, du), _mm_store_pd(vv, dv), _mm_store_pd(ff, fade);
-        out[i] = DeckVertex(sx[i], sy[i], tt[0], uu[0], vv[0], ff[0]);
-        if (j != i) out[j] = DeckVertex(sx[j], sy[j], tt[1], uu[1], vv[1], ff[1]);
-    }
-#else
     for (int32_t i = 0; i < n; i++) {
         const double vx = (sx[i] - cx) / f, vy = -(sy[i] - cy) / f;
         double w[3];
@@ -142,7 +110,6 @@ void DeckCorners(const double* sx, const double* sy, int32_t n, const double axe
         const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
         out[i] = DeckVertex(sx[i], sy[i], t, t * w[0] / 4096.0, t * w[2] / 4096.0, 255.0 * (1.0 - distance / kDeckFar));
     }
-#endif
 }
 
 // The four corners' texture coordinates moved by one whole number of
