@@ -18,10 +18,10 @@
 // core, the least of fifteen runs: the software renderer 0.683 ms, the
 // software card 1.44 ms with a row of deck cells drawn together and cells
 // whose alpha lies on one plane sharing it, from 1.58 ms with each cell
-// drawn alone. Alternated on one core: the software card 0.98 to 1.00 ms
+// drawn alone. Alternated on one core: the software card 0.98 to 1.02 ms
 // once its rows' and segments' set-up was worked out ahead of their pixels
-// (1.41 ms before, 1.29 ms with eight lanes), the software renderer 0.70
-// to 0.73 ms: 1.39 to 1.41 times. The card's frame draws about 590,000
+// (1.41 ms before, 1.29 ms with eight lanes), the software renderer 0.69
+// to 0.73 ms: 1.39 to 1.48 times. The card's frame draws about 590,000
 // pixels (the Gouraud sky over the whole screen, the deck's plain colour
 // and the terrain over it, and the blended cloud deck: 155,000 pixels in
 // about 16,000 rows of its cells). Through OpenGL on
