@@ -26,6 +26,7 @@ const char* const kScript = "60 key F3\n";  // the follow view
 struct Path {
     std::string dump;
     std::string err;
+    long peakKb = 0;
 };
 
 // One flight; `card` false flies it in software.
@@ -41,6 +42,7 @@ Path Fly(const std::string& name, bool card, const std::vector<std::string>& ext
     const RunResult r = run_SingleFlight(dir, kScript, kTicks, nullptr, env);
     EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
     p.err = r.err;
+    p.peakKb = r.peakKb;
     if (r.exitCode == 0) p.dump = dump;
     return p;
 }
@@ -137,14 +139,17 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     EXPECT_EQ(lines(none.err, "hw_pexl: "), 1u) << none.err;
     EXPECT_EQ(lines(soft.err, "hw_pexl: "), 0u) << soft.err;  // the software library says nothing
     // Without the variable a renderer on the CPU is passed over, and the one
-    // line names it; a GPU's is drawn through.
-    const bool cpuGl = lines(byDefault.err, ", a software renderer); drawing in software") == 1;
+    // line says so; a GPU's is drawn through. Passing it over costs nothing:
+    // the flight takes no more memory than one where OpenGL has no driver
+    // at all (loading llvmpipe to look at it took some 60 MB, for good).
+    const bool cpuGl = lines(byDefault.err, " software renderer); drawing in software") == 1;
     EXPECT_EQ(lines(byDefault.err, "hw_pexl: "), 1u) << byDefault.err;
     if (haveGl && gl.err.find("llvmpipe") != std::string::npos) {
-        EXPECT_NE(byDefault.err.find("hw_pexl: OpenGL unavailable (llvmpipe"), std::string::npos) << byDefault.err;
+        EXPECT_TRUE(cpuGl) << byDefault.err;
     }
     if (cpuGl) {
         EXPECT_TRUE(haveGl) << "KRX_HW3D_SOFTGL=1 should draw through it: " << gl.err;
+        EXPECT_LT(byDefault.peakKb, none.peakKb + 10 * 1024) << "without OpenGL's driver " << none.peakKb << " kB";
     }
 
     // The card paths agree with each other closely; the fallback is the

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -83,7 +84,9 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage use {};
+    wait4(pid, &status, 0, &use);
+    r.peakKb = use.ru_maxrss;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);

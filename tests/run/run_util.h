@@ -9,6 +9,7 @@ struct RunResult {
     int exitCode = -1;
     std::string out;  // standard output
     std::string err;  // standard error
+    long peakKb = 0;  // the program's largest resident set, in kB
 };
 
 // Runs KRX_BIN_DIR/<program> (or <program> when it is a full path) with `args` in `cwd`, with the environment
