@@ -621,7 +621,10 @@ using Look = SoftFill;
 
 void Corner(GlVertex* o, const _HW3D_VERTEX* v, const Look& look, bool grey, bool holes, bool fogged) {
     Place(o, v->x / 128.0, v->y / 128.0, v->z);
-    for (int i = 0; i < 4; i++) o->colour[i] = (uint8_t)(v->colour >> (8 * i));
+    // Shaded drawing takes a grey corner's light level in linear light, as
+    // the software card does.
+    const uint32_t colour = look.alpha < 0 ? soft_ShadeCorner(v->colour) : v->colour;
+    for (int i = 0; i < 4; i++) o->colour[i] = (uint8_t)(colour >> (8 * i));
     for (int i = 0; i < 3; i++) o->base[i] = (uint8_t)(look.colour >> (8 * i));
     o->base[3] = 255;
     o->u = (float)(v->reserved[0] / 65536.0);
