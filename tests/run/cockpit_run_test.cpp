@@ -386,8 +386,8 @@ TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
     // page, and the click takes the MFD back to the situation display; then
     // on the ring's first page it picks L5 (code 17), whose click shows the
     // status page.
-    // (The log from the defence view on: the cursor crossed these buttons
-    // before, while the eye glided between the views.)
+    // (The log from the defence view on: the cursor picked these buttons
+    // before, in the cockpit view.)
     size_t from = 0;
     while (from < log.size() && atol(log.c_str() + from) < 650) {
         from = log.find('\n', from);
