@@ -139,6 +139,13 @@ extern int32_t mfd_RadarFailed;
 
 // Set while an MFD is drawn enlarged or over the frame.
 extern uint8_t mfd_EnlargedFlag;
+// The stroke-font size of MFD text `units` tall at the 16.16 scale: that
+// many pixels in 1/256 pixel on a panel, as the HUD gives its own, and
+// twice that in the enlarged view's frame (whose positions carry 8
+// fractional bits). A size of n draws capitals 1.5 n tall and n wide with
+// their spacing; at half that the page texts came out as blots of three or
+// four pixels.
+int32_t mfd_TextSize(int32_t units, int32_t scale);
 // Set while a store page's frame is drawn.
 extern uint8_t mfd_StoresFrameFlag;
 // The radar picture word, cleared by the radar title draw.

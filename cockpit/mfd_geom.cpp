@@ -51,7 +51,7 @@ void Circle(int32_t radius) {
 
 // The glyph scale of the ladders and the bearing scale.
 void GlyphScale(void) {
-    const int32_t g = (int32_t)((4 * (int64_t)Scale()) >> (Enlarged() ? 8 : 9));
+    const int32_t g = mfd_TextSize(4, Scale());
     font_SetStrokeRotation(0, g, g, 0);
 }
 

@@ -74,10 +74,7 @@ Window View(void) {
 }
 
 // Character size n x sx by n x sy.
-void CharSize(int32_t n, int32_t sy) {
-    const int32_t shift = Enlarged() ? 8 : 9;
-    font_SetStrokeRotation(0, (int32_t)(((int64_t)n * Sx()) >> shift), (int32_t)(((int64_t)n * sy) >> shift), 0);
-}
+void CharSize(int32_t n, int32_t sy) { font_SetStrokeRotation(0, mfd_TextSize(n, Sx()), mfd_TextSize(n, sy), 0); }
 
 // Stroke text at a whole-pixel point: 7 fractional bits on the panel, 8
 // through the enlarged view's entry.
@@ -117,6 +114,10 @@ void Readout(uint32_t item, int32_t value, int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+int32_t mfd_TextSize(int32_t units, int32_t scale) {
+    return (int32_t)((3 * (int64_t)units * scale) >> (mfd_EnlargedFlag ? 9 : 10));
+}
 
 void mfd_DrawButtonLabels(const MfdPageRecord* page) {
     if (!page) return;

@@ -390,7 +390,7 @@ void mfd_DrawRoute(const ObjectRecord* own) {
     const int32_t count = level_WaypointList.count < 32 ? level_WaypointList.count : 32;
     if (!own || count <= 0) return;
     fix_TrigToDouble(&vcp_DisplayTrig);
-    const int32_t size = (int32_t)((4 * (int64_t)vcp_DisplayScale[0]) >> (Enlarged() ? 8 : 9));
+    const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
     const uint8_t green = MFD_DARK_GREEN;
     int32_t px = 0, py = 0;

@@ -77,7 +77,7 @@ void mfd_DrawTargetReadout(void) {
     const ObjectRecord* own = Client_PlayerObject;
     const ObjectRecord* target = own ? own->target : nullptr;
     if (!target || !Active(target)) return;
-    const int32_t size = (int32_t)((4 * (int64_t)vcp_DisplayScale[0]) >> (Enlarged() ? 8 : 9));
+    const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t right = Enlarged() ? 255 : s.clipX2 - 1;

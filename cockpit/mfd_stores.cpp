@@ -38,9 +38,9 @@ void Line(const int32_t* a, const int32_t* b, uint8_t colour) {
     draw_ClipLineF(a[0] * 256, a[1] * 256, b[0] * 256, b[1] * 256, colour);
 }
 
+// The page draws only in the enlarged view.
 void Size(int32_t units) {
-    font_SetStrokeRotation(0, (int32_t)((units * (int64_t)vcp_DisplayScale[0]) >> 8),
-                           (int32_t)((units * (int64_t)vcp_DisplayScale[1]) >> 8), 0);
+    font_SetStrokeRotation(0, mfd_TextSize(units, vcp_DisplayScale[0]), mfd_TextSize(units, vcp_DisplayScale[1]), 0);
 }
 
 void Text(const char* text, int32_t x, int32_t y, uint8_t colour, int32_t flags) {

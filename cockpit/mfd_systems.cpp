@@ -57,8 +57,7 @@ void mfd_DrawSystemsPage(void) {
     const bool enlarged = mfd_EnlargedFlag != 0;
     const int32_t sx = vcp_DisplayScale[0], sy = vcp_DisplayScale[1];
     const int32_t cx = vcp_DisplayCentre[0], cy = vcp_DisplayCentre[1];
-    const int32_t shift = enlarged ? 8 : 9;
-    font_SetStrokeRotation(0, (int32_t)((5 * (int64_t)sx) >> shift), (int32_t)((5 * (int64_t)sy) >> shift), 0);
+    font_SetStrokeRotation(0, mfd_TextSize(5, sx), mfd_TextSize(5, sy), 0);
     const int32_t labelX = Pos(-50, sx, cx, enlarged), stateX = Pos(20, sx, cx, enlarged);
     const char* works = Text(kWorks);
     const char* failed = Text(kFailed);

@@ -98,7 +98,7 @@ int32_t tacmap_MissionCounter(int32_t n);
 
 // The flight's statistics: counters (0 air kills, 1 landings, 2 ground
 // kills, 3 crashes), five weapon records (0 the total, 1..4 gun, the two
-// missile families, bombs: shots, hits, air hits, ground hits) and the
+// missile families, bombs: shots, hits, air kills, ground kills) and the
 // per-weapon-type records. The front end keeps a byte image of it
 // (TACMAP_STATISTICS_SIZE bytes, layout in docs/formats.md).
 constexpr int32_t TACMAP_STATISTICS_SIZE = 1176;

@@ -189,16 +189,17 @@ void tacmap_StatisticsGather(TacmapStatistics* s) {
     s->counter[1] = plane_Stats.landings;
     s->counter[3] = plane_Stats.crashes;
     s->counter[4] = plane_Stats.ejections;
-    // Records 1..4 are the gun, the two missile families and the bombs;
-    // record 0 sums them.
+    // Records 1..4 are the gun, the two missile families and the bombs, each
+    // with its shots, hits, air kills and ground kills (the debriefing's
+    // columns); record 0 sums them. Counter 2 is every ground kill.
     for (int32_t c = 0; c < 4; c++) {
         TacmapWeaponRecord& r = s->weapon[c + 1];
         r.type = c;
         r.count[0] = weapon_Stats.shots[c];
         r.count[1] = weapon_Stats.hits[c];
-        r.count[2] = weapon_Stats.hitsBy[c][0];
-        r.count[3] = weapon_Stats.hitsBy[c][1];
-        s->counter[2] += weapon_Stats.hitsBy[c][2];
+        r.count[2] = weapon_Stats.kills[c][WEAPON_KILL_AIR];
+        r.count[3] = weapon_Stats.kills[c][WEAPON_KILL_GROUND];
+        s->counter[2] += r.count[3];
         for (int32_t k = 0; k < 4; k++) s->weapon[0].count[k] += r.count[k];
     }
     s->weapon[0].type = -1;

@@ -337,6 +337,19 @@ void tacmap_DebriefKeys(void) {
     } else {
         return;
     }
+    // The page's counts: aircraft and ground targets destroyed, and each
+    // class row's shots, hits, air kills and ground kills.
+    TacmapStatistics s;
+    tacmap_StatisticsGather(&s);
+    char rows[160] = "";
+    size_t used = 0;
+    for (int32_t r = 1; r <= 4; r++) {
+        const int32_t* n = s.weapon[r].count;
+        const int written = snprintf(rows + used, sizeof rows - used, " %d/%d/%d/%d", n[0], n[1], n[2], n[3]);
+        if (written < 0 || (size_t)written >= sizeof rows - used) break;
+        used += (size_t)written;
+    }
+    plat_SimLog("pages", "debrief counts destroyed air=%d ground=%d rows%s", s.counter[0], s.counter[2], rows);
     plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_EndOfFlightChoice,
                 tacmap_MissionOutcome, plane_Stats.landings, plane_Stats.crashes);
 }

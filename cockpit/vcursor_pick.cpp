@@ -227,7 +227,14 @@ void vcursor_FrameUpdate(void) {
 void vcursor_PanelHitUpdate(void) {
     if (!vcursor_Data || Disabled()) return;
     vcursor_Track();
-    const VcursorLabel* label = vcursor_PanelPick();
+    // While the eye glides between cockpit views the panels slide under a
+    // cursor the player is not moving: it points at nothing until the eye
+    // comes to rest, so a click then presses no button it happened to cross.
+    const VcursorLabel* label = nullptr;
+    if (view_Words.cockpitToCockpit)
+        vcursor_PanelNumber = vcursor_PanelU = vcursor_PanelV = -1;
+    else
+        label = vcursor_PanelPick();
     const int32_t before = vcursor_Item;
     if (label) {
         vcursor_Item = label->id;

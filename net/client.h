@@ -101,6 +101,11 @@ constexpr int32_t CLIENT_SOUND_RADIUS = 512 << 15;
 // The player's engine source follows the player object at this volume
 // (0..255) and pitch (16.16); the flight model sets both from its engine.
 void Client_PlayerEngineSound(int32_t volume, int32_t pitch);
+// The player's engine source's state byte (the source flags): the crash
+// state silences it, the running state (respawn) lets it sound again.
+constexpr uint8_t CLIENT_ENGINE_RUNNING = 0x04;
+constexpr uint8_t CLIENT_ENGINE_CRASHED = 0x24;
+void Client_PlayerEngineState(uint8_t state);
 // The level's sound-trigger table (the product's sound file), loaded with
 // the client level: at most 3 voices per sample and a minimum volume of 32;
 // Client_SoundTriggers and the flight model's jet_SoundTable point at it,

@@ -14,6 +14,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/snd.h"
+#include "sound/sndevent.h"
 #include "sound/sndtrig.h"
 
 MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS] = {};
@@ -122,6 +123,20 @@ void Client_LevelSoundsLoad(void) {
         if (Client_WarningSounds[i]) found++;
     }
     plat_SimLog("client", "sounds %s warnings=%d", name, found);
+    // Every event the game fires should sound: a table that leaves one
+    // silent says which (once the aircraft type, whose sound types some
+    // events carry, is known).
+    if (!plane_CurrentDescriptor.aircraftSoundType) return;
+    uint16_t rowSounds[WEAPON_TYPES];
+    for (int32_t i = 0; i < WEAPON_TYPES; i++) rowSounds[i] = (uint16_t)weapon_Types[i].soundNumber;
+    const SndEventContext context{(uint16_t)plane_CurrentDescriptor.aircraftSoundType,
+                                  (uint16_t)plane_CurrentDescriptor.orderSoundType, rowSounds, WEAPON_TYPES};
+    snd_EventsCheck(&Client_LevelSounds, &context,
+                    [](const SndEvent* e, uint16_t type, uint16_t id, void*) {
+                        plat_SimLog("client", "sound missing %u %u %u (%s)", (unsigned)type, (unsigned)e->subtype,
+                                    (unsigned)id, e->name);
+                    },
+                    nullptr);
 }
 
 int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
@@ -167,6 +182,16 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
     d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
     d.pitch = pitch;
     d.updateMask |= MIX_UPDATE_SAMPLE | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
+    mix_SourceUpdate(&d);
+}
+
+void Client_PlayerEngineState(uint8_t state) {
+    const ObjectRecord* o = Client_PlayerObject;
+    if (!o || !o->soundSource) return;
+    MixSourceDesc d{};
+    d.id = o->soundSource;
+    d.flags = state;
+    d.updateMask = MIX_UPDATE_FLAGS;
     mix_SourceUpdate(&d);
 }
 

@@ -261,7 +261,7 @@ void plane_Refuel(void);
 struct PlanePlayerStats {
     int32_t landings;
     int32_t crashes;
-    int32_t kills;
+    int32_t kills;  // aircraft the player's weapons destroyed
     int32_t ejections;
 };
 extern PlanePlayerStats plane_Stats;

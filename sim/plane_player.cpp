@@ -596,6 +596,8 @@ void plane_Crash(ObjectRecord* object) {
     object->draw = nullptr;
     object->hitPoints = 0;
     ClearFlying();
+    // The engine goes quiet with the flight model that drove it.
+    if (object == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
             render_ScreenStateSet(4);
@@ -621,6 +623,9 @@ void plane_SetDestroyed(ObjectRecord* object) {
     if (single) plane_DebriefDelay = 8;
     if (object == ViewedObject && !ended) DeathView(object);
     object->think = nullptr;
+    // Blown up, the aircraft's engine no longer runs: its source falls
+    // silent as after a crash, where the fire and the wreck remain.
+    if (object == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_CRASHED);
     if (plane_Current) plane_Current->flags |= PLANE_DESTROYED;
     object->secondPass = RespawnCheck;
     object->draw = nullptr;
@@ -772,6 +777,7 @@ void plane_PlaceForRespawn(ObjectRecord* player, const void* startup) {
     view_CameraDistance = 0xA0000;
     avion_HookResetCall();
     view_CamerasReset();
+    if (player == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_RUNNING);
     ffb_StopAll();
     plat_SimLog("player", "respawn %u %u %u", player->position.x, player->position.y, player->position.z);
 }

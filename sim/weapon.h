@@ -354,23 +354,31 @@ void weapon_AreaBlastGround(ObjectRecord* weapon);
 // The released store's think: gravity and tumble.
 void weapon_StoreStep(ObjectRecord* store);
 // The player's counters: shots and hits per store class (gun, missile
-// family 0x40, missile family 0x80, bomb, fuel pod), each hit counter split
-// by the victim's flags 0x4, 0x8, 0x10.
+// family 0x40, missile family 0x80, bomb, fuel pod), and of the hits those
+// that destroyed their victim, by what it was: an aircraft, or a ground unit,
+// structure or static object. The debriefing's air and ground kill columns
+// show these.
+enum : int32_t { WEAPON_KILL_AIR = 0, WEAPON_KILL_GROUND = 1 };
 struct WeaponStats {
     int32_t shots[5];
     int32_t hits[5];
-    int32_t hitsBy[5][3];
+    int32_t kills[5][2];
 };
 extern WeaponStats weapon_Stats;
-// The per-weapon-type counters: shots, hits and hits by victim kind.
+// The per-weapon-type counters: shots, hits and kills by victim kind.
 struct WeaponTypeStats {
     int32_t shots;
     int32_t hits;
-    int32_t hitsBy[3];
+    int32_t kills[2];
 };
 extern WeaponTypeStats weapon_TypeStats[WEAPON_TYPES];
 void weapon_StatsShot(const ObjectRecord* launcher, const _WEAPON_TYPE* row);
-void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const ObjectRecord* victim);
+// A hit by the owner's weapon of the row; `destroyed` when it took the
+// victim's last hit points.
+void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const ObjectRecord* victim, bool destroyed);
+// The kind of victim a kill counts as: WEAPON_KILL_AIR, WEAPON_KILL_GROUND,
+// or -1 for anything else (a decoy, a weapon).
+int32_t weapon_KillKind(const ObjectRecord* victim);
 // The player's last launched weapon (the missile camera follows it).
 extern ObjectRecord* weapon_LastLaunch;
 void weapon_NoteOwnLaunch(ObjectRecord* launcher, ObjectRecord* weapon);

@@ -75,8 +75,9 @@ void HitRecordFill(ObjectRecord* w) {
 
 void Hit(ObjectRecord* w, ObjectRecord* victim) {
     HitRecordFill(w);
+    const bool alive = victim->hitPoints > 0;
     if (victim->hit) victim->hit(victim);
-    weapon_StatsHit(w->owner, weapon_Fields(w)->row, victim);
+    weapon_StatsHit(w->owner, weapon_Fields(w)->row, victim, alive && victim->hitPoints <= 0);
 }
 
 // The row's warning bits into the threat byte of an air target: the
@@ -176,18 +177,29 @@ void weapon_StatsShot(const ObjectRecord* l, const _WEAPON_TYPE* row) {
     weapon_TypeStats[row - weapon_Types].shots++;
 }
 
-void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const ObjectRecord* victim) {
+int32_t weapon_KillKind(const ObjectRecord* victim) {
+    if (!victim) return -1;
+    if (victim->aiClass & 0x01) return WEAPON_KILL_AIR;
+    if ((victim->aiClass & 0x02) || (victim->flags & OBJ_FLAG_STATIC) || (victim->stateFlags & OBJ_STATE_GROUND_UNIT))
+        return WEAPON_KILL_GROUND;
+    return -1;
+}
+
+void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const ObjectRecord* victim, bool destroyed) {
     if (!owner || !(owner->flags & OBJ_FLAG_PLAYER) || !row || !victim) return;
     const int32_t family = Family(row);
     WeaponTypeStats& t = weapon_TypeStats[row - weapon_Types];
     t.hits++;
     if (family >= 0) weapon_Stats.hits[family]++;
-    const uint8_t kinds[3] = {0x04, 0x08, 0x10};
-    for (int32_t k = 0; k < 3; k++)
-        if (victim->flags & kinds[k]) {
-            if (family >= 0) weapon_Stats.hitsBy[family][k]++;
-            t.hitsBy[k]++;
-        }
+    // A kill counts under the column of what it destroyed. (The victim's
+    // alliance bits, which the counters were split by before, told the
+    // debriefing nothing it names: a bomb on a ground site read as an air
+    // kill.)
+    const int32_t kind = destroyed ? weapon_KillKind(victim) : -1;
+    if (kind < 0) return;
+    if (family >= 0) weapon_Stats.kills[family][kind]++;
+    t.kills[kind]++;
+    if (kind == WEAPON_KILL_AIR) plane_Stats.kills++;
 }
 
 void weapon_FiringSound(void) {

@@ -10,6 +10,7 @@
 #include "base/file.h"
 #include "base/le.h"
 #include "base/mem.h"
+#include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sound/snd.h"
@@ -517,6 +518,8 @@ int32_t sndtrig_Trigger(SndTrigEvent* event, SndTrigFile* table) {
         if (g.type != event->type || g.subtype != event->subtype || g.id != event->id) continue;
         return g.isSet ? sndtrig_PlaySetIndexed(g.index, event, table) : sndtrig_PlayIndexed(g.index, event, table);
     }
+    // An event the table has no sound for stays silent; the log says so.
+    plat_SimLog("sound", "unmatched %u %u %u", (unsigned)event->type, (unsigned)event->subtype, (unsigned)event->id);
     return -1;
 }
 

@@ -48,8 +48,13 @@ TEST(PanelFile, TheDataSetPanelsReadBack) {
     EXPECT_EQ(set.panels[1].number, 1);
     const VcursorPanel* hud = avion_PanelFind(&set, 21);
     ASSERT_NE(hud, nullptr);
-    EXPECT_FLOAT_EQ(hud->corners[0][0], -0.5f);
-    EXPECT_FLOAT_EQ(hud->corners[3][1], -0.4f);
+    // The HUD's glass stands at the glare shield's face (0x1F00 ahead in the
+    // console's units, the head eye 0x400), seen from the head as a metre's
+    // glass two metres ahead.
+    const float ahead = (float)(0x1F00 - mkdata_CockpitEye(7).z) * 0.3048f / 4096.0f;
+    EXPECT_FLOAT_EQ(hud->corners[0][2], ahead);
+    EXPECT_FLOAT_EQ(hud->corners[0][0] / ahead, -0.5f / 2.0f);
+    EXPECT_FLOAT_EQ(hud->corners[3][1] / ahead, -0.4f / 2.0f);
     EXPECT_FLOAT_EQ(hud->normal[2] * hud->normal[2], 1.0f);
     int32_t chained = 0, glass = 0;
     for (const VcursorPanel* p = set.panels; p; p = p->next, chained++)

@@ -266,4 +266,25 @@ TEST_F(VcursorUpdate, FrameUpdatePicksTheLabelAndItsImage) {
     EXPECT_EQ(vcursor_PanelPickId(), -1);
 }
 
+// While the eye glides between cockpit views the cursor over a label picks
+// nothing; once the eye is at rest it picks the label again.
+TEST_F(VcursorUpdate, AGlideBetweenCockpitViewsPicksNothing) {
+    TestPanel a(7, 1.0f, 2.0f, 4, 0, 10);
+    a.Set(0, 0, 1);
+    vcursor_PanelSet = &a.panel;
+    app_MouseTrack.cursorVisible = 0;
+    Mouse(160, 120);
+    vcursor_PanelHitUpdate();
+    ASSERT_EQ(vcursor_Item, 10);
+    view_Words.cockpitToCockpit = 1;
+    vcursor_PanelHitUpdate();
+    EXPECT_EQ(vcursor_Item, -1);
+    EXPECT_STREQ(vcursor_Label, "");
+    EXPECT_EQ(vcursor_PanelNumber, -1);
+    EXPECT_EQ(vcursor_Image, 0);
+    view_Words.cockpitToCockpit = 0;
+    vcursor_PanelHitUpdate();
+    EXPECT_EQ(vcursor_Item, 10);
+}
+
 }  // namespace

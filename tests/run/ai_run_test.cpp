@@ -298,7 +298,9 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
         if (off == std::string::npos) break;
         if (atol(log.c_str() + log.rfind('\n', off) + 1) - on >= 40) {
             warned = on;
-            quiet = on - 60;
+            // Before the fighter's launch: its missile's motor is heard as
+            // it lights.
+            quiet = std::min(on - 60, fire - 36);
             break;
         }
     }

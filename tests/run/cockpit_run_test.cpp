@@ -300,6 +300,47 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
 }
 
 
+// The MFD's texts read in the defence view, where its screen fills the
+// frame: the text list page's capitals stand 8 pixels tall or more (its first
+// line, the data link's, from its top row of ink to its bottom), and the
+// ground mode menu and the other stores page, reached by clicks on the
+// bezel's left column, show their labels as stored.
+TEST(KrxCockpitRun, TheMfdTextsReadInThePanelView) {
+    // The left column's second and fourth buttons in the defence view.
+    const int32_t x = 40, l2 = 166, l4 = 316;
+    const std::string script = "30 key NUMPAD4\n150 key U\n155 key U\n160 key U\n"
+                               "180 keydown SHIFT\n180 key U\n180 keyup SHIFT\n" +
+                               run_Click(190, x, l2) + run_Click(210, x, l4) +
+                               "240 keydown SHIFT\n240 key U\n240 keyup SHIFT\n" + run_Click(250, x, l4);
+    std::string log;
+    const std::string dump = run_DumpedFlight("mfdtexts", script, 280, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=1 "), 160) << log.substr(0, 3000);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=6 "), 200) << log.substr(0, 3000);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=14 "), 220) << log.substr(0, 3000);
+    EXPECT_EQ(run_LogTick(log, " cockpit mfd left record=11 "), 260) << log.substr(0, 3000);
+    _EIMAGE2* list = run_LoadFrame(dump, 170);
+    ASSERT_NE(list, nullptr);
+    const auto ink = [](RunRgb c) { return c.g >= 150 && c.g >= c.r + 40 && c.g >= c.b + 40; };
+    int32_t top = -1, bottom = -1;
+    for (int32_t y = 120; y < 160; y++)
+        if (run_Count(list, 250, y, 340, y + 1, ink) > 0) {
+            if (top < 0) top = y;
+            bottom = y;
+        } else if (top >= 0) {
+            break;
+        }
+    EXPECT_GE(bottom - top + 1, 8) << top << " " << bottom;
+    EXPECT_LE(bottom - top + 1, 11) << top << " " << bottom;
+    img_Free(list);
+    for (const auto& [tick, stored] : {std::pair{230L, "page_ground_modes.bmp"}, std::pair{270L, "page_other_stores.bmp"}}) {
+        _EIMAGE2* img = run_LoadFrame(dump, tick);
+        ASSERT_NE(img, nullptr) << tick;
+        test_GoldenCompareIn("cockpit", run_MfdPageRgb(img), kRunMfdPageWidth, kRunMfdPageHeight, stored);
+        img_Free(img);
+    }
+}
+
 // The left MFD's pages below the ring, reached as a player reaches them: in
 // the cockpit view U and Shift+U step the ring and a click on the bezel's
 // left column follows a button; the defence view then shows the page
@@ -346,8 +387,8 @@ TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
     // page, and the click takes the MFD back to the situation display; then
     // on the ring's first page it picks L5 (code 17), whose click shows the
     // status page.
-    // (The log from the defence view on: the cursor crossed these buttons
-    // before, while the eye glided between the views.)
+    // (The log from the defence view on: the cursor picked these buttons
+    // before, in the cockpit view.)
     size_t from = 0;
     while (from < log.size() && atol(log.c_str() + from) < 650) {
         from = log.find('\n', from);

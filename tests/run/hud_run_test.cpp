@@ -101,4 +101,68 @@ TEST(KrxRun, HudLadderMovesWithThePitchDuringTakeOff) {
     img_Free(climbing);
 }
 
+// The glare shield's face, the topmost part of the cockpit: all below it in
+// a column is the cockpit's own.
+bool Shield(RunRgb c) { return c.r < 24 && c.g < 28 && c.b < 34 && c.b > c.r + 4; }
+
+// The HUD's own green (red and blue a quarter of it), which the panels'
+// symbols (the threat scope's pure green) and the MFD pages' lighter green
+// do not share.
+bool HudGreen(RunRgb c) { return c.g >= 200 && c.r >= 40 && c.r < 100 && c.b >= 40 && c.b < 100; }
+
+// HUD pixels in the frame that lie on the cockpit: at or below the glare
+// shield's face in their column, or anywhere in a column where the face has
+// risen out of the frame (the cockpit then fills it; on these glides the
+// console never leaves the frame's foot). The count of HUD pixels goes to
+// *hud.
+int32_t HudOnTheCockpit(const _EIMAGE2* img, int32_t* hud) {
+    int32_t on = 0;
+    *hud = 0;
+    for (int32_t x = 0; x < img->width; x++) {
+        int32_t edge = 0;
+        for (int32_t y = 0; y < img->height; y++)
+            if (Shield(run_Rgb(img, x, y))) {
+                edge = y;
+                break;
+            }
+        for (int32_t y = 0; y < img->height; y++)
+            if (HudGreen(run_Rgb(img, x, y))) {
+                ++*hud;
+                if (y >= edge) on++;
+            }
+    }
+    return on;
+}
+
+// The eye glides from the cockpit view to the defence, navigation and
+// status panels and back: in no frame of the glides does the HUD lie over
+// the glare shield, the instrument panel or the MFDs (it is seen above the
+// shield, and slides out of the frame as the eye goes down). The mouse,
+// parked where it started, picks no bezel button the glides slide under it;
+// once the eye is at rest in the cockpit view, the cursor moved over a
+// button picks it.
+TEST(KrxRun, PanelGlidesKeepTheHudAboveTheCockpitAndPickNothing) {
+    std::string log;
+    const std::string dump = run_DumpedFlight(
+        "hudglide", "100 key NUMPAD4\n200 key F1\n300 key NUMPAD5\n400 key F1\n500 key NUMPAD7\n600 key F1\n"
+                    "700 mouse 20 450\n",
+        720, 2, 0, &log, {"KRX_FRAMEDUMP_FROM=96"});
+    ASSERT_FALSE(dump.empty());
+    int32_t frames = 0, withHud = 0;
+    for (long tick = 96; tick <= 698; tick += 2) {
+        _EIMAGE2* img = run_LoadFrame(dump, tick);
+        ASSERT_NE(img, nullptr) << tick;
+        int32_t hud = 0;
+        EXPECT_EQ(HudOnTheCockpit(img, &hud), 0) << tick;
+        frames++;
+        withHud += hud > 100;
+        img_Free(img);
+    }
+    // The HUD was seen (before, between and after the glides).
+    EXPECT_GT(withHud, frames / 4) << frames;
+    const std::string glides = log.substr(0, log.find("\n700 "));
+    EXPECT_EQ(glides.find(" vcursor pick id="), std::string::npos) << glides;
+    EXPECT_EQ(run_LogTick(log, " cockpit vcursor pick id=15 label=\"OSB L3\" panel=0 "), 700) << log.substr(glides.size());
+}
+
 }  // namespace

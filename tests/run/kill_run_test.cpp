@@ -3,7 +3,8 @@
 // seeker and fires. The missile flies out to it and destroys it; the HUD
 // shows the missile's steering circle while locked; the mission's goal of
 // shooting it down is marked and the mission is won. The AI page names the
-// unit once it is the target.
+// unit once it is the target. Left then, the debriefing counts the kill as
+// an aircraft destroyed.
 #include <gtest/gtest.h>
 
 
@@ -90,8 +91,9 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
                                          Say(1240, "dev ai") +
                                          "1300 keydown SPACE\n"
                                          "1310 keyup SPACE\n" +
-                                         Say(1320, "dev ai") + Say(1330, "weapon overlay"), 16),
-                                         2000, &log,
+                                         Say(1320, "dev ai") + Say(1330, "weapon overlay") +
+                                         run_LeaveFlight(1920), 16),
+                                         2150, &log,
                                          {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",
                                           "KRX_FRAMEDUMP_TICKS=1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -174,6 +176,14 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     img_Free(slewed);
     EXPECT_GT(seeker, 245) << seeker;
     EXPECT_GT(targetBox, seeker + 10) << targetBox << " " << seeker;
+
+    // Left after the kill, the debriefing counts one aircraft destroyed: on
+    // the missile's row one shot, one hit, one air kill and no ground kill.
+    const size_t counts = log.find(" pages debrief counts destroyed air=1 ground=0 rows ", hit);
+    ASSERT_NE(counts, std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::string rows = log.substr(counts, log.find('\n', counts) - counts);
+    EXPECT_NE(rows.find(" 1/1/1/0"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("/1\n"), std::string::npos) << rows;
 }
 
 }  // namespace

@@ -63,4 +63,25 @@ TEST(KrxRun, GoalsPausePagesAndTheDebriefing) {
     EXPECT_NE(log.find(" pages debrief choice=1 outcome=3 landings=0 crashes=0\n", leave), std::string::npos) << log;
 }
 
+// A bomb released just off the runway destroys the radar site on the
+// take-off line (a ground unit): the debriefing counts it as one ground
+// target destroyed and, on the bombs' row, one shot, one hit, no air kill
+// and one ground kill.
+TEST(KrxRun, ABombedGroundSiteIsOneGroundKillOnTheDebriefing) {
+    const std::string dir = run_FreshDataDir("groundkill");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(
+        dir, "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n" + run_LeaveFlight(1000),
+        1120, &log, {"KRX_MISSION=RADAR.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long destroyed = run_LogTick(log, " ai destroyed object=76 by=1 ground\n");
+    ASSERT_GT(destroyed, 740) << log;
+    ASSERT_LT(destroyed, 1000) << log;
+    // Rows: gun, the two missile families, bombs; each shots/hits/air/ground.
+    EXPECT_NE(log.find(" pages debrief counts destroyed air=0 ground=1 rows 0/0/0/0 0/0/0/0 0/0/0/0 1/1/0/1\n"),
+              std::string::npos)
+        << log.substr(log.rfind('\n', log.find(" pages debrief")) + 1, 200);
+}
+
 }  // namespace

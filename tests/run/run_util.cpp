@@ -433,18 +433,7 @@ struct SlopeFit {
 }  // namespace
 
 std::vector<uint8_t> run_MfdPageRgb(const _EIMAGE2* img) {
-    constexpr int32_t x0 = 74, y0 = 52;
-    std::vector<uint8_t> rgb;
-    for (int32_t j = 0; j < kRunMfdPageHeight; j++)
-        for (int32_t i = 0; i < kRunMfdPageWidth; i++) {
-            RunRgb best = run_Rgb(img, x0 + 2 * i, y0 + 2 * j);
-            for (int32_t k = 1; k < 4; k++) {
-                const RunRgb c = run_Rgb(img, x0 + 2 * i + k % 2, y0 + 2 * j + k / 2);
-                if (c.g > best.g) best = c;
-            }
-            rgb.insert(rgb.end(), {(uint8_t)best.r, (uint8_t)best.g, (uint8_t)best.b});
-        }
-    return rgb;
+    return run_RectRgb(img, 74, 52, kRunMfdPageWidth, kRunMfdPageHeight);
 }
 
 int32_t run_BallSky(const _EIMAGE2* f) { return run_Count(f, 290, 392, 350, 448, run_Blue); }

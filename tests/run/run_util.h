@@ -149,9 +149,9 @@ struct RunFlightPicture {
 RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit);
 
 // The left MFD's screen in a 640x480 defence panel view (NUMPAD4), where it
-// fills the frame, at half size: of each 2 x 2 block the greenest pixel, so
-// that one-pixel strokes stay (RGB bytes, rows from the top).
-inline constexpr int32_t kRunMfdPageWidth = 248, kRunMfdPageHeight = 186;
+// fills the frame (or the right one's in the attack view), as a reader sees
+// it: every pixel (RGB bytes, rows from the top).
+inline constexpr int32_t kRunMfdPageWidth = 496, kRunMfdPageHeight = 372;
 std::vector<uint8_t> run_MfdPageRgb(const _EIMAGE2* defence);
 // The attitude ball in the middle of the console of a 640x480 cockpit view:
 // its sky blue pixels, the slope (rows per column) of the white bars inside

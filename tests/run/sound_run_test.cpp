@@ -228,6 +228,36 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 }
 
+// A crash is heard and ends the engine: at full afterburner just off the
+// runway, a hard roll and the stick pushed put the aircraft into the
+// ground. At the crash's tick a roar of broadband noise; once it has died
+// away the engine's drone (its loop's 60 and 120 Hz) is gone, where it
+// played loud before. The flight fires no sound event the level's table
+// leaves silent, and the table misses none of the game's events.
+TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
+    const std::string dir = run_FreshDataDir("crashheard");
+    ASSERT_FALSE(dir.empty());
+    const std::string wav = dir + "/run.wav";
+    std::string log;
+    const RunResult r = run_SingleFlight(dir,
+                                         "100 key BACK\n520 keydown DOWN\n570 keyup DOWN\n630 keydown LEFT\n"
+                                         "640 keydown UP\n",
+                                         1000, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=NOSAM.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long crash = run_LogTick(log, " player crash land\n");
+    ASSERT_GT(crash, 600) << log;
+    ASSERT_LT(crash, 860) << log;
+    const long before = crash - 48, after = crash + 64;
+    EXPECT_GT(run_WavHiss(wav, crash - 4, crash + 8), 10 * run_WavHiss(wav, before, crash - 16));
+    for (double hz : {60.0, 120.0}) {
+        const double loud = run_WavTone(wav, before, crash - 16, hz);
+        EXPECT_GT(loud, 1000) << hz;
+        EXPECT_LT(run_WavTone(wav, after, after + 72, hz), loud / 50) << hz;
+    }
+    EXPECT_EQ(log.find(" sound unmatched "), std::string::npos) << log;
+    EXPECT_EQ(log.find(" client sound missing "), std::string::npos) << log;
+}
+
 // The cockpit's tones come from the level's sound table: selecting the
 // heat-seeking missile (the weapon key three times: gun, AIM120, AIM9M)
 // starts the seeker tone, the next weapon silences it.

@@ -141,6 +141,55 @@ TEST_F(WeaponHit, AreaBlastHitsEverythingInRangeWithFalloff) {
     }
 }
 
+// A damage routine that takes every hit point: the hit destroys.
+void Destroy(ObjectRecord* o) {
+    Record(o);
+    o->hitPoints = 0;
+}
+
+// The player's bomb bursts among an aircraft it destroys, one it only
+// damages, a ground unit and a static structure it destroys, and a decoy:
+// the bombs' row counts five hits, one air kill and two ground kills, and
+// the aircraft destroyed count takes the air kill.
+TEST_F(WeaponHit, KillsCountUnderWhatTheyDestroyed) {
+    player->flags = OBJ_FLAG_PLAYER;
+    plane_Stats = PlanePlayerStats{};
+    const struct {
+        uint8_t aiClass, flags, stateFlags;
+        bool destroyed;
+    } victims[] = {{1, 0, OBJ_STATE_AIRBORNE, true},
+                   {1, 0, OBJ_STATE_AIRBORNE, false},
+                   {2, 0, OBJ_STATE_GROUND_UNIT, true},
+                   {0, OBJ_FLAG_STATIC, 0, true},
+                   {0, 0, 0, true}};
+    int32_t dx = 0x10;
+    for (const auto& v : victims) {
+        ObjectRecord* o = Victim(dx, 0, 0);
+        dx += 0x10;
+        o->position.y = 0;
+        o->aiClass = v.aiClass;
+        o->flags = v.flags;
+        o->stateFlags = v.stateFlags;
+        o->hitPoints = 100;
+        o->hit = v.destroyed ? Destroy : Record;
+    }
+    weapon_SetCurrentType(Row("MK82"));
+    ObjectRecord* bomb = weapon_LaunchBombObject(player, nullptr);
+    ASSERT_NE(bomb, nullptr);
+    bomb->position = FixWorldPos{kMid, 0, kMid};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(weapon_AreaBlast(bomb), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(g_hits.size(), 5u);
+    constexpr int32_t kBombs = 3;
+    EXPECT_EQ(weapon_Stats.hits[kBombs], 5);
+    EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_AIR], 1);
+    EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_GROUND], 2);
+    EXPECT_EQ(weapon_TypeStats[Row("MK82")].kills[WEAPON_KILL_GROUND], 2);
+    EXPECT_EQ(plane_Stats.kills, 1);
+    plane_Stats = PlanePlayerStats{};
+}
+
 TEST_F(WeaponHit, FlakIsDangerousInItsLastThreeFrames) {
     struct Case {
         int32_t lifetime, firstDangerous;

@@ -236,17 +236,24 @@ std::vector<uint8_t> PanelFile(void) {
     panels.push_back(Mfd("MFD LEFT", -0x1100, -0x500, 3));
     panels.push_back(Mfd("MFD RIGHT", 0x500, 0x1100, 25));
     panels.back().number = 1;
-    // The HUD: one metre across, two ahead, high enough that all it draws
-    // (down to its row 235) stays above the glare shield's edge.
-    const Vec hudTopLeft = {-0.5f, 0.6f, 2.0f};
-    const float hudW = 1.0f, hudH = 1.0f;
-    panels.push_back({"HUD", 21, hudTopLeft, {0.5f, 0.6f, 2.0f}, {-0.5f, -0.4f, 2.0f}, 32, 32, {}, {}});
+    // The HUD: its glass stands on the glare shield, as far ahead as the
+    // shield's face, high enough that all it draws (down to its row 235)
+    // stays above the shield's edge. Seen from the head it spans what a
+    // metre's glass two metres ahead would; from any eye lower in the
+    // cockpit (the panel views and the glides between them) the shield and
+    // the panels below it keep in front of none of it, and it of none of
+    // them.
+    const float ahead = Console(0, 0, 0x1F00).z;
+    const float s = ahead / 2.0f;
+    const Vec hudTopLeft = {-0.5f * s, 0.6f * s, ahead};
+    const float hudW = s, hudH = s;
+    panels.push_back({"HUD", 21, hudTopLeft, {0.5f * s, 0.6f * s, ahead}, {-0.5f * s, -0.4f * s, ahead}, 32, 32, {}, {}});
     panels.back().hitMap.assign(32 * 32, -1);
     // The glass over the HUD in two columns of four.
     for (int32_t k = 0; k < 8; k++) {
         const float x0 = hudTopLeft.x + (k % 2) * hudW / 2, y0 = hudTopLeft.y - (k / 2) * hudH / 4;
-        PanelArt g{"GLASS" + std::to_string(k), 30 + k, {x0, y0, 2.0f}, {x0 + hudW / 2, y0, 2.0f},
-                   {x0, y0 - hudH / 4, 2.0f}, 8, 8, {}, std::vector<int8_t>(64, -1)};
+        PanelArt g{"GLASS" + std::to_string(k), 30 + k, {x0, y0, ahead}, {x0 + hudW / 2, y0, ahead},
+                   {x0, y0 - hudH / 4, ahead}, 8, 8, {}, std::vector<int8_t>(64, -1)};
         panels.push_back(g);
     }
     std::vector<MkRelocGroup> groups;

@@ -1,10 +1,12 @@
 // Titles of the MFD pages in the game data file (items 0x346 to 0x358).
+// They label the bezel buttons, down the sides one letter under the other:
+// two neighbours of six letters at most keep apart.
 #include "mkdata.h"
 
 std::vector<MkGameText> mkdata_MfdTexts(void) {
     return {
-        {0x346, "MFD_GROUND_MAP", "GND MAP"},
-        {0x347, "MFD_GROUND_TRACK", "GND TRK"},
+        {0x346, "MFD_GROUND_MAP", "GMAP"},
+        {0x347, "MFD_GROUND_TRACK", "GTRK"},
         {0x348, "MFD_SEARCH", "SEARCH"},
         {0x349, "MFD_RADAR", "RADAR"},
         {0x34C, "MFD_TEXT", "TEXT"},

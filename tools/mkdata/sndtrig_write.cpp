@@ -1,11 +1,13 @@
 // Sound-trigger files (SNDTRIG) and the radio messages of the data set.
 // The file's order: header, sound entries, trigger entries, set block, set
 // array, layers, members, then the WAVE images.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "base/le.h"
 #include "mkdata.h"
+#include "sim/weapon.h"
 
 namespace {
 
@@ -46,6 +48,35 @@ std::vector<uint8_t> Message(double hz, int32_t syllables) {
     }
     return mkdata_WaveBuild(8, 22050, frames);
 }
+
+// Noise shaped for the blasts and bumps of the flight: white noise through
+// a one-pole low-pass (`bright` 0..1, the share of each new sample; low
+// values give a dull rumble), a rise of 5 ms and an exponential fall
+// (`decay` e-folds over the whole length), with an optional low thump of
+// `thumpHz` under it.
+std::vector<int16_t> Burst(int32_t ms, double amplitude, double bright, double decay, uint32_t seed,
+                           double thumpHz = 0, double thump = 0) {
+    const int32_t count = 22050 * ms / 1000;
+    std::vector<int16_t> frames((size_t)count);
+    double low = 0, peak = 0;
+    std::vector<double> raw((size_t)count);
+    for (int32_t i = 0; i < count; i++) {
+        seed = seed * 1103515245u + 12345u;
+        low += bright * ((((int32_t)(seed >> 16) & 0xFFFF) - 32768) / 32768.0 - low);
+        raw[(size_t)i] = low;
+        peak = std::max(peak, fabs(low));
+    }
+    for (int32_t i = 0; i < count; i++) {
+        const double t = (double)i / count;
+        const double envelope = (i < 110 ? i / 110.0 : 1.0) * exp(-decay * t);
+        const double v = (peak > 0 ? raw[(size_t)i] / peak : 0) * amplitude +
+                         thump * sin(2 * M_PI * thumpHz * i / 22050.0);
+        frames[(size_t)i] = (int16_t)lround(std::clamp(v * envelope, -32767.0, 32767.0));
+    }
+    return frames;
+}
+
+std::vector<uint8_t> Wave(const std::vector<int16_t>& frames) { return mkdata_WaveBuild(8, 22050, frames); }
 
 // The cockpit's four looping warning tones, fetched by name: the threat
 // warble, the attack mark's beeps, the steady lock tone and the seeker's
@@ -252,6 +283,42 @@ MkSndTrig mkdata_LevelSoundTable(void) {
                                    fall);
     }
     t.sounds.push_back({"HIT", mkdata_WaveBuild(8, 22050, crack), 0, 0});  // 16
+    // The events of the flight that make a noise rather than a tone: a
+    // crash is a long roar of bright noise over a rumble, a splash a hiss
+    // that washes away; explosions are noise over a low thump, in the air
+    // brighter than on the ground; flak a short hard crack.
+    const size_t kFirstEvent = t.sounds.size();
+    const MkSndSound events[] = {
+        {"CRASH", Wave(Burst(1500, 30000, 0.9, 3.0, 0x5EEDu, 45, 6000)), 0, 0},         // 17
+        {"SPLASH", Wave(Burst(1200, 22000, 0.6, 2.5, 0x5A1Du)), 0, 0},                 // 18
+        {"EXPLODE_AIR", Wave(Burst(1000, 26000, 0.7, 4.0, 0xA1Bu, 55, 7000)), 0, 0},   // 19
+        {"EXPLODE_GROUND", Wave(Burst(900, 24000, 0.25, 3.5, 0x6D0u, 40, 9000)), 0, 0},  // 20
+        {"EXPLODE_SMALL", Wave(Burst(400, 20000, 0.5, 5.0, 0x5A11u, 70, 5000)), 0, 0},   // 21
+        {"FLAK", Wave(Burst(300, 24000, 0.8, 8.0, 0xF1Au, 90, 4000)), 0, 0},          // 22
+        {"TOUCHDOWN", Wave(Burst(250, 14000, 0.3, 6.0, 0x70Du, 60, 8000)), 0, 0},     // 23
+        {"EJECT", Wave(Burst(600, 24000, 0.8, 3.0, 0xE1Eu, 80, 6000)), 0, 0},         // 24
+        {"CHUTE", Wave(Burst(400, 12000, 0.15, 2.0, 0xC4Du)), 0, 0},                  // 25
+        {"AB_LIGHT", Wave(Burst(400, 16000, 0.4, 2.0, 0xAB1u, 50, 6000)), 0, 0},      // 26
+        {"AB_OUT", Wave(Burst(300, 10000, 0.3, 5.0, 0xAB0u)), 0, 0},                  // 27
+        {"FLAMEOUT", Sweep(400, 80, 800), 0, 0},                                      // 28
+        {"RELEASE", Wave(Burst(100, 14000, 0.2, 8.0, 0x4E1u, 180, 9000)), 0, 0},      // 29
+        {"RACK", Wave(Burst(150, 18000, 0.3, 6.0, 0x4ACu, 110, 9000)), 0, 0},         // 30
+        {"DECOY", Wave(Burst(150, 14000, 0.9, 6.0, 0xDEC0u)), 0, 0},                  // 31
+        {"GUN_SPIN", Sweep(300, 700, 200), 180, 0},                                   // 32
+        {"GUN_ROLL", Wave(Burst(60, 8000, 0.2, 4.0, 0x6011u, 80, 4000)), 0, 0},       // 33
+        {"CHIME", Tone(880, 150, 14000), 0, 0},                                       // 34
+        {"RADIO", Message(300, 2), 0, 0},                                             // 35
+        {"CUE_COUNTER", Message(350, 2), 0, 0},                                       // 36
+        {"CUE_WARNING", Message(260, 3), 0, 0},                                       // 37
+        {"CUE_CAUTION", Message(300, 3), 0, 0},                                       // 38
+    };
+    for (const MkSndSound& e : events) t.sounds.push_back(e);
+    const auto sound = [&](const char* name) {
+        for (size_t i = 0; i < t.sounds.size(); i++)
+            if (t.sounds[i].name == name) return (uint16_t)i;
+        fprintf(stderr, "mkdata: no sound \"%s\"\n", name);
+        return (uint16_t)kFirstEvent;
+    };
     // Engine start: the start sweep inside, the sweep and wind outside,
     // fading with distance.
     MkSndLayer inside, outside, wind;
@@ -297,6 +364,45 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {14, 11, 8, false, 14},   // flares released,
         {14, 11, 9, false, 15},   // chaff released
     };
+    // Every further event the flight fires (12 is the aircraft's sound type,
+    // 10 its radio-order type).
+    const struct {
+        uint16_t type, subtype, id;
+        const char* sound;
+    } kEvents[] = {
+        {12, 0, 0x4A, "AB_LIGHT"},     {12, 0x13, 0x4A, "AB_OUT"},    {12, 0x0D, 0x48, "FLAMEOUT"},
+        {12, 4, 0, "TOUCHDOWN"},       {12, 1, 0x11, "CRASH"},        {12, 1, 0x12, "SPLASH"},
+        {12, 2, 0, "EXPLODE_AIR"},     {12, 9, 0, "EJECT"},           {10, 5, 0, "CHUTE"},
+        {2, 5, 7, "EXPLODE_GROUND"},   {16, 5, 7, "EXPLODE_GROUND"},  {17, 5, 7, "EXPLODE_SMALL"},
+        {21, 5, 7, "EXPLODE_GROUND"},  {7, 2, 0, "FLAK"},             {4, 0, 6, "GUN"},
+        {9, 12, 33, "GUN"},            {3, 6, 0, "CHIME"},            {12, 7, 11, "RADIO"},
+        {12, 8, 11, "RADIO"},          {12, 0, 8, "DECOY"},           {12, 0, 9, "DECOY"},
+        {14, 11, 75, "CUE_COUNTER"},   {14, 11, 13, "CUE_WARNING"},   {14, 11, 76, "CUE_CAUTION"},
+        {14, 11, 77, "CUE_WARNING"},   {14, 11, 78, "CUE_CAUTION"},   {14, 11, 12, "CUE_WARNING"},
+    };
+    for (const auto& e : kEvents) t.triggers.push_back({e.type, e.subtype, e.id, false, sound(e.sound)});
+    // The wingman answers each of the ten orders on the radio.
+    for (uint16_t id : {0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1B, 0x1A, 0x49, 0x1C})
+        t.triggers.push_back({10, 0x0B, id, false, sound("RADIO")});
+    // Every weapon row: firing, after firing, the missile's motor, the store
+    // released and jettisoned (by its index), and a hit on the player.
+    const auto add = [&](uint16_t subtype, uint16_t id, const char* name) {
+        for (const MkSndTrigger& g : t.triggers)
+            if (g.type == 12 && g.subtype == subtype && g.id == id) return;  // the first one plays
+        t.triggers.push_back({12, subtype, id, false, sound(name)});
+    };
+    for (int32_t r = 0; r < WEAPON_TYPES; r++) {
+        const _WEAPON_TYPE& row = weapon_Types[r];
+        const uint16_t n = (uint16_t)row.soundNumber;
+        const bool gun = row.kind & WEAPON_GUN, missile = row.kind & WEAPON_MISSILE;
+        add(14, n, gun ? "GUN_SPIN" : missile ? "LAUNCH" : "RACK");
+        add(15, n, gun ? "GUN_ROLL" : missile ? "LAUNCH" : "RACK");
+        add(12, n, gun ? "GUN" : "RELEASE");
+        add(20, n, "LAUNCH");
+        add(16, n, "RELEASE");
+        add(16, (uint16_t)r, "RELEASE");
+        add(3, n, "HIT");
+    }
     return t;
 }
 
