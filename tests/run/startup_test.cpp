@@ -313,6 +313,59 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
     }
 }
 
+// A menu script that gives no main screen (empty, garbage, or without the
+// main screen's window or its buttons) stops with the damaged-data box
+// naming it, rather than showing a black screen that nothing ends.
+TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
+    std::string noise;
+    uint32_t seed = 7;
+    for (int i = 0; i < 4096; i++) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back((char)(seed >> 16));
+    }
+    // The sample script without the lines that hold `what`.
+    auto without = [](const std::string& script, const std::string& what) {
+        std::string out, line;
+        for (size_t at = 0; at < script.size(); at = script.find('\n', at) + 1) {
+            size_t end = script.find('\n', at);
+            line = script.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+            if (line.find(what) == std::string::npos) out += line;
+            if (end == std::string::npos) break;
+        }
+        return out;
+    };
+    const std::string script = test_ReadText(std::string(KRX_DATA_DIR) + "/KRX.MNU");
+    ASSERT_NE(script.find("WND=WndMain,"), std::string::npos);
+    const struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", noise},
+        {"other_text", "Not a menu script.\r\n[WINDOWS]\r\nWND=WndOther, 0, 0, 0, NULL, NULL\r\n"},
+        {"no_main_window", without(script, "WND=WndMain,")},
+        {"no_buttons", without(script, "BUTTON=WndMain,")},
+    };
+    for (const Case& c : cases) {
+        std::string dir = run_FreshDataDir(std::string("menu_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        test_WriteText(dir + "/KRX.MNU", c.text);
+        RunResult r = RunKrx(dir);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("box: KRX: " + AppString(13, {"mnu_ScriptLoad", "KRX.MNU"})), std::string::npos)
+            << c.name << "\n" << r.err;
+        std::filesystem::remove_all(dir);
+    }
+    // The file gone altogether: the same box.
+    std::string dir = run_FreshDataDir("menu_missing");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::remove(dir + "/KRX.MNU");
+    RunResult r = RunKrx(dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("box: KRX: " + AppString(13, {"mnu_ScriptLoad", "KRX.MNU"})), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
 // A bad entry in an archive costs that member alone: the archive stays
 // mounted and the program starts.
 TEST(StartupRun, BadArchiveEntryLeavesTheOtherMembers) {
