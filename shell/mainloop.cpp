@@ -308,7 +308,9 @@ void app_Main(void) {
     Progress(75);
     app_StateChainRun(&WndMain);
 
-    // Shutdown.
+    // Shutdown. A window closed while a name was being typed keeps the
+    // name: the screen's leave does not run then (the chain stops at once).
+    mnu_EntriesCommit(mnu_Context);
     mnu_Shutdown(mnu_Context);
     inmap_ResourceFree();
     cfg_SettingsWrite();
