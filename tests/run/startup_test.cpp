@@ -366,6 +366,34 @@ TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
     std::filesystem::remove_all(dir);
 }
 
+// Settings that cannot be written at the exit are not lost without a word:
+// a box names the folder and the file. (A folder made read-only stops only
+// a user other than root; a directory where the file should be stops both.)
+TEST(StartupRun, SettingsThatCannotBeWrittenAreReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> block;
+    };
+    std::vector<Case> cases = {
+        {"ini_is_a_folder", [](const std::string& d) { std::filesystem::create_directory(d + "/KRX.INI"); }},
+    };
+    if (geteuid() != 0)
+        cases.push_back({"read_only_folder", [](const std::string& d) { chmod(d.c_str(), 0555); }});
+    for (const Case& c : cases) {
+        std::string dir = run_FreshDataDir(std::string("unsaved_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        c.block(dir);
+        RunResult r = RunKrx(dir);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        // The text up to the reason, which is the system's.
+        std::string box = AppString(6, {dir.c_str(), "\"KRX.INI\" (@"});
+        box = "box: KRX: " + box.substr(0, box.find('@'));
+        EXPECT_NE(r.err.find(box), std::string::npos) << c.name << "\n" << r.err;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 // A bad entry in an archive costs that member alone: the archive stays
 // mounted and the program starts.
 TEST(StartupRun, BadArchiveEntryLeavesTheOtherMembers) {
@@ -388,6 +416,7 @@ TEST(StartupRun, SettingsWrittenFromDefaultsAndReadBack) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string ini = test_ReadText(dir + "/KRX.INI");
     EXPECT_EQ(ini, DefaultIni());
+    EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
 
     // A run that changes nothing leaves the file itself in place (a rewrite
     // would be a new file renamed over it, with a sync to the disk).
