@@ -74,15 +74,19 @@ int plat_Init(void) {
     // SDL is mapped only now that it is wanted.
     if (wantSdl) {
         char why[512];
-        if (const PlatSdlModule* sdl = plat_SdlModuleLoad(why, sizeof why))
+        if (const PlatSdlModule* sdl = plat_SdlModuleLoad(why, sizeof why)) {
             chosen = sdl->backend;
-        else
+        } else {
             fprintf(stderr, "krx: the SDL platform cannot be loaded (%s), running headless\n", why);
+            plat_HeadlessFallback();
+        }
     }
-    if (chosen->init() != 0) {
+    if (int rc = chosen->init(); rc != 0) {
         if (chosen == &plat_HeadlessBackend) return -1;
-        fprintf(stderr, "krx: the %s platform failed to start, running headless\n", chosen->name);
+        if (rc != PLAT_INIT_FAILED_SAID)
+            fprintf(stderr, "krx: the %s platform failed to start, running headless\n", chosen->name);
         chosen = &plat_HeadlessBackend;
+        plat_HeadlessFallback();
         if (chosen->init() != 0) return -1;
     }
     g_backend = chosen;

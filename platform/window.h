@@ -120,6 +120,13 @@ void plat_CursorSetOwn(const char* name);
 void plat_MouseCapture(PlatHwnd hwnd);
 void plat_MouseReleaseCapture(void);
 
+// Asked by a program that a player runs (the game), before plat_Init: a
+// headless run without a tick limit (KRX_MAXTICKS) keeps the wall clock's
+// pace rather than running its virtual clock flat out for ever. KRX_REALTIME
+// set to 1 or 0 decides in its place; a headless run in place of a window
+// system that could not start always keeps the wall clock's pace.
+void plat_WallClockForOpenRuns(void);
+
 // Single instance: lock files under the user's runtime directory.
 // Registers this process under `name` and returns how many other copies
 // run (0 for the first copy).
