@@ -132,6 +132,9 @@ void plat_WallClockForOpenRuns(void);
 // run (0 for the first copy).
 int plat_InstanceRegister(const char* name);
 int plat_InstanceCount(const char* name);
+// The first other running copy: its process id and the folder it runs in
+// (empty when it cannot be told). 0, or -1 when there is none.
+int plat_InstanceFindOther(const char* name, long* pid, char* folder, size_t folderSize);
 // Asks the first other running copy to restore and raise its main window.
 // 0 when a copy was told.
 int plat_InstanceRaiseOther(const char* name);

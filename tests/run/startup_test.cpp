@@ -235,6 +235,12 @@ TEST(StartupRun, SecondCopyRaisesTheFirstUnlessMany) {
     RunResult second = RunKrx(dir, {}, env);
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.err.find("loading:"), std::string::npos) << second.err;
+    // It says which copy runs, rather than ending without a word.
+    const std::string folder = std::filesystem::canonical(dir).string();
+    EXPECT_NE(second.err.find("krx: a copy of the game is already running (process " + std::to_string(first) +
+                              ", in " + folder + "); it is brought to the front."),
+              std::string::npos)
+        << second.err;
 
     // With MANY a second copy runs, and its version string counts the copies.
     RunResult many = RunKrx(dir, {"MANY"}, env);
