@@ -81,7 +81,10 @@ TEST(SdlLoad, WithoutADisplayRunsHeadlessAndSaysSo) {
         test_WriteText(dir + "/script.txt", "80 close\n");
         RunResult r = run_Program("krx", {}, dir,
                                   {"KRX_PLATFORM=sdl", "DISPLAY=" + display, "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=",
-                                   "KRX_SCRIPT=" + dir + "/script.txt", "KRX_MAXTICKS=200"});
+                                   "KRX_SCRIPT=" + dir + "/script.txt", "KRX_MAXTICKS=200",
+                                   // What SDL's start (its D-Bus library) keeps after it gave up
+                                   // cannot be told from a leak of ours, as in the other sdl runs.
+                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
         std::filesystem::remove_all(dir);
         if (r.err.find("krx: the SDL platform cannot be loaded") != std::string::npos)
             GTEST_SKIP() << "no SDL side beside the program";
