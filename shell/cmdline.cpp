@@ -2,7 +2,6 @@
 #include "shell/cmdline.h"
 
 #include <cstdio>
-
 #include <cstring>
 #include <vector>
 
