@@ -446,6 +446,10 @@ void mnu_EntryBind(MnuContext* c, const char* name, char* buffer, int32_t size, 
 int32_t mnu_EntryBegin(MnuContext* c, const char* name);
 void mnu_EntryEnd(MnuContext* c, const char* name);
 void mnu_EntriesUpdate(MnuContext* c);
+// Takes the text of every entry still being edited as Return would (its
+// change callback runs): the program is closing, and what was typed is
+// kept rather than lost.
+void mnu_EntriesCommit(MnuContext* c);
 void mnu_ScrollAttach(MnuContext* c, const char* name);
 void mnu_ScrollDetach(MnuContext* c, const char* name);
 void mnu_ScrollSetText(MnuContext* c, const char* name, const char* text);

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "shell/cursor.h"
+#include "shell/fatal.h"
 #include "shell/keyqueue.h"
 #include "shell/loadwin.h"
 #include "shell/mouse.h"
@@ -60,6 +61,15 @@ void CursorsForMode(void) {
         mnu_CursorShow();
         app_CursorHideLoop();
     }
+}
+
+// The front end needs its main screen and a way on from it: the window
+// "WndMain" and a button on it that does something.
+bool ScriptUsable(MnuContext* c) {
+    if (!mnu_WindowFind(c, "WndMain")) return false;
+    for (int32_t i = 0; i < c->buttonCount; i++)
+        if (c->buttons[i].action && strcmp(c->buttons[i].window, "WndMain") == 0) return true;
+    return false;
 }
 
 void MainPage(void) {
@@ -157,6 +167,9 @@ void mnu_SystemStart(void) {
     g_context = MnuContext{};
     g_context.callbacks = mnu_CallbackTable;
     mnu_ScriptLoad(app_ProductRecord.menuScript, &g_context);
+    // A script that gives no main screen would leave a black screen that
+    // nothing ends: stop as a damaged data file does.
+    if (!ScriptUsable(&g_context)) app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
     mnu_TransForward = 4;
     mnu_TransBack = 5;
     if (!mnu_FirstEntry) {

@@ -546,6 +546,16 @@ void mnu_EntryEnd(MnuContext* c, const char* name) {
     memset(g_undo, 0, sizeof g_undo);
 }
 
+void mnu_EntriesCommit(MnuContext* c) {
+    if (!c) return;
+    for (int32_t i = 0; MnuEntry* e = EntryAt(c, i); i++) {
+        if (!e->bound || !e->editing) continue;
+        // The callback may end this entry or others, and rebind them.
+        if (e->callback) e->callback(0);
+        else mnu_EntryEnd(c, e->name);
+    }
+}
+
 void mnu_EntriesUpdate(MnuContext* c) {
     for (int32_t i = 0; MnuEntry* e = EntryAt(c, i); i++)
         if (e->bound && e->editing) EntryKeys(c, e);

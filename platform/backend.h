@@ -2,8 +2,13 @@
 #pragma once
 #include "platform/window.h"
 
+// What a backend's init returns when it failed and has already written why
+// (one line on standard error, saying the run goes on headless).
+constexpr int PLAT_INIT_FAILED_SAID = -2;
+
 struct PlatBackend {
     const char* name;
+    // 0, -1 when the backend cannot start, or PLAT_INIT_FAILED_SAID.
     int (*init)(void);
     void (*shutdown)(void);
     // Native side of a window; the common layer keeps the registry.
@@ -51,6 +56,9 @@ constexpr size_t PLAT_FILTER_MAX = 4096;
 int plat_FilterNext(const char* filter, size_t* pos, const char** description, const char** pattern);
 
 extern const PlatBackend plat_HeadlessBackend;
+// The headless backend is taken in place of one that could not start: it
+// keeps the wall clock's pace. Before its init.
+void plat_HeadlessFallback(void);
 
 const PlatBackend* plat_Backend(void);
 

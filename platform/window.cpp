@@ -74,15 +74,19 @@ int plat_Init(void) {
     // SDL is mapped only now that it is wanted.
     if (wantSdl) {
         char why[512];
-        if (const PlatSdlModule* sdl = plat_SdlModuleLoad(why, sizeof why))
+        if (const PlatSdlModule* sdl = plat_SdlModuleLoad(why, sizeof why)) {
             chosen = sdl->backend;
-        else
+        } else {
             fprintf(stderr, "krx: the SDL platform cannot be loaded (%s), running headless\n", why);
+            plat_HeadlessFallback();
+        }
     }
-    if (chosen->init() != 0) {
+    if (int rc = chosen->init(); rc != 0) {
         if (chosen == &plat_HeadlessBackend) return -1;
-        fprintf(stderr, "krx: the %s platform failed to start, running headless\n", chosen->name);
+        if (rc != PLAT_INIT_FAILED_SAID)
+            fprintf(stderr, "krx: the %s platform failed to start, running headless\n", chosen->name);
         chosen = &plat_HeadlessBackend;
+        plat_HeadlessFallback();
         if (chosen->init() != 0) return -1;
     }
     g_backend = chosen;
@@ -564,6 +568,27 @@ int plat_InstanceRegister(const char* name) {
         close(fd);
     }
     return plat_InstanceCount(name);
+}
+
+int plat_InstanceFindOther(const char* name, long* pid, char* folder, size_t folderSize) {
+    if (folder && folderSize) folder[0] = 0;
+    char dir[256], path[512];
+    InstanceDir(dir, sizeof dir);
+    for (int i = 0; i < kMaxInstances; i++) {
+        snprintf(path, sizeof path, "%s/%s.%d.lock", dir, name, i);
+        if (g_instanceFd >= 0 && strcmp(path, g_instancePath) == 0) continue;
+        pid_t other = 0;
+        if (!SlotHeld(path, &other) || other <= 0 || other == getpid()) continue;
+        if (pid) *pid = (long)other;
+        if (folder && folderSize > 1) {
+            char link[64];
+            snprintf(link, sizeof link, "/proc/%ld/cwd", (long)other);
+            ssize_t n = readlink(link, folder, folderSize - 1);
+            folder[n > 0 ? n : 0] = 0;
+        }
+        return 0;
+    }
+    return -1;
 }
 
 int plat_InstanceRaiseOther(const char* name) {

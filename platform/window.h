@@ -120,11 +120,21 @@ void plat_CursorSetOwn(const char* name);
 void plat_MouseCapture(PlatHwnd hwnd);
 void plat_MouseReleaseCapture(void);
 
+// Asked by a program that a player runs (the game), before plat_Init: a
+// headless run without a tick limit (KRX_MAXTICKS) keeps the wall clock's
+// pace rather than running its virtual clock flat out for ever. KRX_REALTIME
+// set to 1 or 0 decides in its place; a headless run in place of a window
+// system that could not start always keeps the wall clock's pace.
+void plat_WallClockForOpenRuns(void);
+
 // Single instance: lock files under the user's runtime directory.
 // Registers this process under `name` and returns how many other copies
 // run (0 for the first copy).
 int plat_InstanceRegister(const char* name);
 int plat_InstanceCount(const char* name);
+// The first other running copy: its process id and the folder it runs in
+// (empty when it cannot be told). 0, or -1 when there is none.
+int plat_InstanceFindOther(const char* name, long* pid, char* folder, size_t folderSize);
 // Asks the first other running copy to restore and raise its main window.
 // 0 when a copy was told.
 int plat_InstanceRaiseOther(const char* name);

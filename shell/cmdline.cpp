@@ -1,6 +1,7 @@
 // The command line and the single-instance rule.
 #include "shell/cmdline.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -115,7 +116,16 @@ int32_t app_CommandLineRun(const char* commandLine) {
     }
 
     if (!cl.many && plat_InstanceCount(APP_MAIN_CLASS) > 0) {
-        // Another copy runs: bring it forward instead.
+        // Another copy runs: bring it forward instead, and say so (its window
+        // may be on another display, or the copy headless).
+        long pid = 0;
+        char folder[512] = "";
+        if (plat_InstanceFindOther(APP_MAIN_CLASS, &pid, folder, sizeof folder) == 0)
+            fprintf(stderr, "krx: a copy of the game is already running (process %ld%s%s); it is brought to the front. "
+                            "Start with MANY to run another copy.\n",
+                    pid, folder[0] ? ", in " : "", folder);
+        else
+            fprintf(stderr, "krx: a copy of the game is already running; start with MANY to run another copy.\n");
         plat_InstanceRaiseOther(APP_MAIN_CLASS);
         return 0;
     }

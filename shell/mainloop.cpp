@@ -133,6 +133,20 @@ void app_StopCallback(void) {
 
 void app_CrashCallbackRoutine(void) { cfg_SettingsWrite(); }
 
+// Settings that cannot be written (a read-only game folder) are lost at the
+// exit: the player is told so rather than finding them gone next time.
+void SettingsSaveAtExit(void) {
+    char failed[600];
+    if (cfg_SettingsSaveAtExit(failed, sizeof failed) == 0) return;
+    char folder[512];
+    if (plat_GetCwd(folder, sizeof folder) != 0) snprintf(folder, sizeof folder, ".");
+    char text[1400];
+    AppFormatArg args[] = {folder, failed};
+    app_StringFormat(text, sizeof text, app_StringGet(6), args, 2);
+    app_CursorShowAll();
+    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONWARNING);
+}
+
 void Progress(int32_t percent) {
     app_LoadingProgressSet(percent);
     app_PumpMessagesEx();
@@ -308,10 +322,12 @@ void app_Main(void) {
     Progress(75);
     app_StateChainRun(&WndMain);
 
-    // Shutdown.
+    // Shutdown. A window closed while a name was being typed keeps the
+    // name: the screen's leave does not run then (the chain stops at once).
+    mnu_EntriesCommit(mnu_Context);
     mnu_Shutdown(mnu_Context);
     inmap_ResourceFree();
-    cfg_SettingsWrite();
+    SettingsSaveAtExit();
     ekey_SetNumLock(g_savedNumLock);
     ffb_Shutdown();
     ejoy_Shutdown();

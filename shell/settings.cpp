@@ -2,6 +2,7 @@
 // KRX.CFG that KRX.INI replaced.
 #include "shell/settings.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -121,6 +122,8 @@ bool KeepUnread(bool* unread, const char* name) {
 
 bool g_iniUnread = false;     // KRX.INI
 bool g_appIniUnread = false;  // APP.INI
+// The last write of APP.INI failed: what it holds is not on the disk.
+bool g_appIniUnsaved = false;
 
 // ---- The table of KRX.INI keys ----------------------------------------------
 
@@ -412,7 +415,9 @@ int32_t app_IniWrite(void) {
         CopyText(macro, sizeof macro, app_Ini.chat[i]);
         w.putf("CHAT %ld \"%s\"", (long)i, macro);
     }
-    return w.commit();
+    int32_t r = w.commit();
+    g_appIniUnsaved = r != 0;
+    return r;
 }
 
 // ---- KRX.INI ------------------------------------------------------------------
@@ -547,6 +552,29 @@ int32_t cfg_SettingsWrite(void) {
         }
     }
     return w.commit();
+}
+
+int32_t cfg_SettingsSaveAtExit(char* failed, size_t size) {
+    if (failed && size) failed[0] = 0;
+    size_t used = 0;
+    auto note = [&](const char* name, int error) {
+        if (!failed || used + 1 >= size) return;
+        int n = snprintf(failed + used, size - used, "%s\"%s\" (%s)", used ? ", " : "", name,
+                         error ? strerror(error) : "cannot be written");
+        if (n > 0) used = used + (size_t)n < size ? used + (size_t)n : size - 1;
+    };
+    int32_t result = 0;
+    errno = 0;
+    if (cfg_SettingsWrite() != 0) {
+        note(IniName(), errno);
+        result = -1;
+    }
+    errno = 0;
+    if (g_appIniUnsaved && app_IniWrite() != 0) {
+        note("APP.INI", errno);
+        result = -1;
+    }
+    return result;
 }
 
 // ---- KRX.SAV and KRX.CFG -----------------------------------------------------------

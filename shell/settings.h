@@ -161,3 +161,7 @@ void cfg_SettingsApply(void);
 // Writes KRX.INI: the new file is written beside it and then takes its place,
 // so that a failed write leaves the old one intact. 0, or -1.
 int32_t cfg_SettingsWrite(void);
+// The writes of the program's end: KRX.INI, and APP.INI again when its last
+// write failed. 0, or -1 with the files that could not be written (each
+// name in quotes and why) listed in `failed`.
+int32_t cfg_SettingsSaveAtExit(char* failed, size_t size);

@@ -458,6 +458,7 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
 }
 
 int app_WinMain(int argc, char** argv) {
+    plat_WallClockForOpenRuns();
     if (plat_Init() != 0) {
         fprintf(stderr, "krx: no platform backend could start\n");
         return 1;

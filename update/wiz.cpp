@@ -3,9 +3,11 @@
 #include "update/wiz.h"
 
 #include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -118,6 +120,25 @@ const char* FirstWizFile(char* out, size_t size) {
 }
 
 }  // namespace
+
+int32_t wiz_TempFilesRemove(void) {
+    // Named as plat_FileCreateUnique names them: "WIZ." and six letters or
+    // digits. Gathered first: the listing is not walked while it changes.
+    std::vector<std::string> stale;
+    PlatFindData fd;
+    if (PlatFind* find = plat_FindFirst("WIZ.??????", &fd)) {
+        do {
+            bool ours = !fd.isDir && strncmp(fd.name, "WIZ.", 4) == 0 && strlen(fd.name) == 10;
+            for (int i = 4; ours && i < 10; i++) ours = isalnum((unsigned char)fd.name[i]) != 0;
+            if (ours) stale.push_back(fd.name);
+        } while (plat_FindNext(find, &fd));
+        plat_FindClose(find);
+    }
+    int32_t removed = 0;
+    for (const std::string& name : stale)
+        if (plat_FileDelete(name.c_str()) == 0) removed++;
+    return removed;
+}
 
 int32_t wiz_NameSafe(const char* name) {
     if (!name || !*name) return 0;
@@ -452,6 +473,8 @@ int32_t wiz_Main(const char* commandLine) {
     std::vector<char> agreement(sizeof kAgreement1 + sizeof kAgreement2);
     snprintf(agreement.data(), agreement.size(), "%s%s", kAgreement1, kAgreement2);
     if (!wizui_License(agreement.data())) return 0;
+    // What a run that was killed in the middle of an expansion left behind.
+    wiz_TempFilesRemove();
 
     PlatHwnd dialog = wizui_ProgressCreate(kTitle, wiz_ProgressDlgProc);
     if (!dialog) return 31;

@@ -21,6 +21,9 @@ int32_t wiz_IsSzdd(const char* name);
 // Expands an SZDD file in place (whole or not at all); a file that is not
 // compressed counts as expanded. 1 on success, 0 on failure.
 int32_t wiz_ExpandFile(const char* name);
+// Removes the expansion temporaries ("WIZ.xxxxxx") that a run killed in the
+// middle of an expansion left in the working folder; how many went.
+int32_t wiz_TempFilesRemove(void);
 // Runs a command line with standard output to `output`; with `wait` until it
 // ends. The start's system error code into *error. 0, or -1 when the file
 // or the process cannot be created.

@@ -18,12 +18,15 @@ int32_t szdd_IsHeader(const uint8_t* data, size_t size) {
 int32_t szdd_Expand(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
     if (!out || !szdd_IsHeader(data, size)) return -1;
     out->clear();
+    size_t in = SZDD_HEADER_SIZE;
     uint32_t length = (uint32_t)data[10] | ((uint32_t)data[11] << 8) | ((uint32_t)data[12] << 16) |
                       ((uint32_t)data[13] << 24);
+    // An empty original: the compressor writes a flag byte and one
+    // literal all the same, which the expander never reads.
+    if (length == 0 && size - in == 2 && data[in] == 0x01 && data[in + 1] == 0x00) return 0;
     uint8_t window[kWindow];
     memset(window, ' ', sizeof window);
     uint32_t pos = kStart;
-    size_t in = SZDD_HEADER_SIZE;
     // Grown as the data gives bytes, never trusted from the header alone.
     out->reserve(length < (size - in) * 9 ? length : (size - in) * 9);
     while (out->size() < length) {
@@ -42,12 +45,16 @@ int32_t szdd_Expand(const uint8_t* data, size_t size, std::vector<uint8_t>* out)
                 in += 2;
                 uint32_t from = lo | ((hi & 0xF0) << 4);
                 uint32_t count = (hi & 0x0F) + 3;
-                for (uint32_t k = 0; k < count && out->size() < length; k++) {
+                uint32_t k = 0;
+                for (; k < count && out->size() < length; k++) {
                     uint8_t b = window[(from + k) & (kWindow - 1)];
                     out->push_back(b);
                     window[pos] = b;
                     pos = (pos + 1) & (kWindow - 1);
                 }
+                // The stated length ends inside a copy: the length was cut,
+                // and what it gave is only part of the file.
+                if (k < count) return -1;
             }
         }
     }

@@ -11,5 +11,7 @@ constexpr size_t SZDD_HEADER_SIZE = 14;
 // 1 when the bytes start with the SZDD signature and method 'A'.
 int32_t szdd_IsHeader(const uint8_t* data, size_t size);
 // Expands a whole SZDD image into out. 0, or -1 when it is not one, or its
-// data ends before the length it promises.
+// stated length does not end exactly where its data does (data short, data
+// left over, a copy cut by the length). The empty original a compressor
+// writes as the header and the two bytes 01 00 expands to nothing.
 int32_t szdd_Expand(const uint8_t* data, size_t size, std::vector<uint8_t>* out);

@@ -71,6 +71,12 @@ struct State {
 
 State g;
 
+// Set by the program before the backend starts (not reset with the rest):
+// the wall clock's pace for runs without a tick limit, and for a run that
+// is headless only because its window system could not start.
+bool g_wallClockForOpenRuns = false;
+bool g_fallback = false;
+
 bool ParseVk(const char* s, uint32_t* vk) {
     static const struct { const char* name; uint32_t vk; } kNames[] = {
         {"BACK", 0x08}, {"TAB", 0x09}, {"RETURN", 0x0D}, {"ENTER", 0x0D}, {"SHIFT", 0x10},
@@ -228,7 +234,13 @@ void LoadScript(void) {
     if (g.loaded) return;
     g.loaded = true;
     if (const char* m = getenv("KRX_MAXTICKS")) g.maxTicks = (uint32_t)strtoul(m, nullptr, 10);
-    if (const char* r = getenv("KRX_REALTIME")) g.realtime = strcmp(r, "1") == 0;
+    // KRX_REALTIME decides when set; otherwise a run that nothing ends (no
+    // tick limit) or that a player meant to see keeps the wall clock's pace
+    // rather than taking a whole core for ever.
+    if (const char* r = getenv("KRX_REALTIME"))
+        g.realtime = strcmp(r, "1") == 0;
+    else
+        g.realtime = g_fallback || (g_wallClockForOpenRuns && g.maxTicks == 0);
     g.wallStart = std::chrono::steady_clock::now();
     const char* path = getenv("KRX_SCRIPT");
     if (!path || !*path) return;
@@ -514,6 +526,9 @@ void plat_HarnessToplevelClose(const char* title) {
             return;
         }
 }
+
+void plat_WallClockForOpenRuns(void) { g_wallClockForOpenRuns = true; }
+void plat_HeadlessFallback(void) { g_fallback = true; }
 
 void plat_HarnessReset(void) {
     g = State{};

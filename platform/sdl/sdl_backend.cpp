@@ -43,8 +43,21 @@ void FocusNative(PlatHwnd hwnd) {
 int SInit(void) {
     g_start = std::chrono::steady_clock::now();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        fprintf(stderr, "krx: SDL could not start: %s\n", SDL_GetError());
-        return -1;
+        fprintf(stderr, "krx: SDL could not start (%s), running headless\n", SDL_GetError());
+        return PLAT_INIT_FAILED_SAID;
+    }
+    // Without a reachable display SDL falls back on its drivers that draw
+    // nowhere, and the game would run unseen: only when they were asked for
+    // (tests, SDL_VIDEODRIVER) are they taken.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) && !(asked && *asked)) {
+        const char* display = SDL_getenv("DISPLAY");
+        fprintf(stderr, "krx: the SDL platform has no display (%s%s%s), running headless\n",
+                display && *display ? "DISPLAY " : "DISPLAY is not set",
+                display && *display ? display : "", display && *display ? " cannot be reached" : "");
+        SDL_Quit();
+        return PLAT_INIT_FAILED_SAID;
     }
     sdl_EventsInit();
     return 0;

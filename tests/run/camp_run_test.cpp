@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -102,6 +103,34 @@ TEST(KrxCampRun, PilotNamedSavedAndFlownAgain) {
     EXPECT_TRUE(Green(run_PixelAt(last, 360, 220)));
     img_Free(last);
     EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav").size(), (size_t)MNU_PILOT_SIZE);
+}
+
+// The window closed while a pilot's name is typed: the name typed so far is
+// the pilot's, for a rename with the Edit button and for a new pilot.
+TEST(KrxCampRun, NameTypedWhenTheWindowClosesIsSaved) {
+    std::string dir = run_FreshDataDir("camp_close");
+    ASSERT_FALSE(dir.empty());
+    auto callsign = [&dir]() {
+        std::vector<uint8_t> pilot = test_ReadFile(dir + "/FSLOT01.sav");
+        if (pilot.size() != (size_t)MNU_PILOT_SIZE) return std::string("(no pilot file)");
+        return std::string((const char*)&pilot[MNU_PILOT_CALLSIGN]);
+    };
+    // Campaign, slot 1, a name and Return; then Edit, the name rubbed out
+    // and a new one typed, and the window closed.
+    std::string rubOut;
+    for (int i = 0; i < 8; i++) rubOut += std::to_string(450 + 2 * i) + " key BACK\n";
+    RunResult r = run_Krx(dir,
+                          Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Maverick") + "380 key RETURN\n" +
+                              Click(400, 322, 400) + rubOut + Type(480, "Goose") + "500 close\n",
+                          1000, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(callsign(), "Goose");
+    // An empty slot: its name entry starts as it is chosen; a name typed,
+    // the window closed.
+    std::filesystem::remove(dir + "/FSLOT01.sav");
+    r = run_Krx(dir, Click(150, 320, 186) + Click(300, 120, 64) + Type(340, "Iceman") + "380 close\n", 1000, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(callsign(), "Iceman");
 }
 
 // A campaign mission skipped from its briefing stays skipped when the

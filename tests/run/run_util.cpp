@@ -17,9 +17,10 @@
 #include <sys/socket.h>
 #include <fstream>
 #include <map>
+#include <chrono>
 #include <sstream>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -75,6 +76,7 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
+    const auto started = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
         dup2(outFd, 1);
@@ -84,9 +86,12 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
         _exit(127);
     }
     int status = 0;
-    struct rusage use {};
-    wait4(pid, &status, 0, &use);
-    r.peakKb = use.ru_maxrss;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    r.cpuSeconds = (double)usage.ru_utime.tv_sec + (double)usage.ru_stime.tv_sec +
+                   ((double)usage.ru_utime.tv_usec + (double)usage.ru_stime.tv_usec) / 1e6;
+    r.peakKb = usage.ru_maxrss;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);

@@ -9,6 +9,9 @@ struct RunResult {
     int exitCode = -1;
     std::string out;  // standard output
     std::string err;  // standard error
+    // The processor time the program used (user and system) and the time it
+    // ran on the wall clock, in seconds.
+    double cpuSeconds = 0, wallSeconds = 0;
     long peakKb = 0;  // the program's largest resident set, in kB
 };
 

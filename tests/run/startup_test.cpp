@@ -235,6 +235,12 @@ TEST(StartupRun, SecondCopyRaisesTheFirstUnlessMany) {
     RunResult second = RunKrx(dir, {}, env);
     EXPECT_EQ(second.exitCode, 0) << second.err;
     EXPECT_EQ(second.err.find("loading:"), std::string::npos) << second.err;
+    // It says which copy runs, rather than ending without a word.
+    const std::string folder = std::filesystem::canonical(dir).string();
+    EXPECT_NE(second.err.find("krx: a copy of the game is already running (process " + std::to_string(first) +
+                              ", in " + folder + "); it is brought to the front."),
+              std::string::npos)
+        << second.err;
 
     // With MANY a second copy runs, and its version string counts the copies.
     RunResult many = RunKrx(dir, {"MANY"}, env);
@@ -313,6 +319,87 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
     }
 }
 
+// A menu script that gives no main screen (empty, garbage, or without the
+// main screen's window or its buttons) stops with the damaged-data box
+// naming it, rather than showing a black screen that nothing ends.
+TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
+    std::string noise;
+    uint32_t seed = 7;
+    for (int i = 0; i < 4096; i++) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back((char)(seed >> 16));
+    }
+    // The sample script without the lines that hold `what`.
+    auto without = [](const std::string& script, const std::string& what) {
+        std::string out, line;
+        for (size_t at = 0; at < script.size(); at = script.find('\n', at) + 1) {
+            size_t end = script.find('\n', at);
+            line = script.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+            if (line.find(what) == std::string::npos) out += line;
+            if (end == std::string::npos) break;
+        }
+        return out;
+    };
+    const std::string script = test_ReadText(std::string(KRX_DATA_DIR) + "/KRX.MNU");
+    ASSERT_NE(script.find("WND=WndMain,"), std::string::npos);
+    const struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty", ""},
+        {"garbage", noise},
+        {"other_text", "Not a menu script.\r\n[WINDOWS]\r\nWND=WndOther, 0, 0, 0, NULL, NULL\r\n"},
+        {"no_main_window", without(script, "WND=WndMain,")},
+        {"no_buttons", without(script, "BUTTON=WndMain,")},
+    };
+    for (const Case& c : cases) {
+        std::string dir = run_FreshDataDir(std::string("menu_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        test_WriteText(dir + "/KRX.MNU", c.text);
+        RunResult r = RunKrx(dir);
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find("box: KRX: " + AppString(13, {"mnu_ScriptLoad", "KRX.MNU"})), std::string::npos)
+            << c.name << "\n" << r.err;
+        std::filesystem::remove_all(dir);
+    }
+    // The file gone altogether: the same box.
+    std::string dir = run_FreshDataDir("menu_missing");
+    ASSERT_FALSE(dir.empty());
+    std::filesystem::remove(dir + "/KRX.MNU");
+    RunResult r = RunKrx(dir);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("box: KRX: " + AppString(13, {"mnu_ScriptLoad", "KRX.MNU"})), std::string::npos) << r.err;
+    std::filesystem::remove_all(dir);
+}
+
+// Settings that cannot be written at the exit are not lost without a word:
+// a box names the folder and the file. (A folder made read-only stops only
+// a user other than root; a directory where the file should be stops both.)
+TEST(StartupRun, SettingsThatCannotBeWrittenAreReported) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> block;
+    };
+    std::vector<Case> cases = {
+        {"ini_is_a_folder", [](const std::string& d) { std::filesystem::create_directory(d + "/KRX.INI"); }},
+    };
+    if (geteuid() != 0)
+        cases.push_back({"read_only_folder", [](const std::string& d) { chmod(d.c_str(), 0555); }});
+    for (const Case& c : cases) {
+        std::string dir = run_FreshDataDir(std::string("unsaved_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        c.block(dir);
+        RunResult r = RunKrx(dir);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.err;
+        // The text up to the reason, which is the system's.
+        std::string box = AppString(6, {dir.c_str(), "\"KRX.INI\" (@"});
+        box = "box: KRX: " + box.substr(0, box.find('@'));
+        EXPECT_NE(r.err.find(box), std::string::npos) << c.name << "\n" << r.err;
+        std::filesystem::remove_all(dir);
+    }
+}
+
 // A bad entry in an archive costs that member alone: the archive stays
 // mounted and the program starts.
 TEST(StartupRun, BadArchiveEntryLeavesTheOtherMembers) {
@@ -335,6 +422,7 @@ TEST(StartupRun, SettingsWrittenFromDefaultsAndReadBack) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string ini = test_ReadText(dir + "/KRX.INI");
     EXPECT_EQ(ini, DefaultIni());
+    EXPECT_EQ(r.err.find("box:"), std::string::npos) << r.err;
 
     // A run that changes nothing leaves the file itself in place (a rewrite
     // would be a new file renamed over it, with a sync to the disk).

@@ -106,25 +106,36 @@ TEST_F(UpdateRun, WorksInItsCurrentFolderWithoutDir) {
 }
 
 TEST_F(UpdateRun, FailedExpansionIsNeitherEncodedNorDeleted) {
-    // Cut short, or with a length field short of its data (which would give
-    // a shortened file): either way the file stays as it was.
+    // Cut short, with a length field short of its data, or (a file of the
+    // outside compressor that ends in a back-reference) with a length that
+    // ends inside its last copy: each would give a shortened file, so the
+    // file stays as it was.
+    enum Damage { kDataCut, kLengthShort, kLengthInCopy };
     struct Case {
         const char* file;
-        bool cut;
+        Damage damage;
         bool encoded;  // a resource file would otherwise go into the archive
-    } cases[] = {{"UPDMSG.TXT", true, true}, {"UPDMSG.TXT", false, true}, {"KRXNEWS.TXT", false, false}};
+    } cases[] = {{"UPDMSG.TXT", kDataCut, true},
+                 {"UPDMSG.TXT", kLengthShort, true},
+                 {"KRXNEWS.TXT", kLengthShort, false},
+                 {"KRXNEWS.TXT", kLengthInCopy, false}};
     const std::string original = dir + "_original";
     fs::remove_all(original);
     fs::copy(dir, original, fs::copy_options::recursive);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + (c.cut ? " cut" : " length"));
+        SCOPED_TRACE(std::string(c.file) + " damage " + std::to_string(c.damage));
         fs::remove_all(dir);
         fs::copy(original, dir, fs::copy_options::recursive);
         std::string damaged = ReadText(dir + "/" + c.file);
-        if (c.cut)
+        if (c.damage == kDataCut) {
             damaged.resize(damaged.size() - 4);
-        else
+        } else if (c.damage == kLengthShort) {
             damaged[10] = (char)(damaged[10] - 1);
+        } else {
+            damaged = ReadText(std::string(KRX_FIXTURE_DIR) + "/szdd/endcopy.txt_");
+            ASSERT_GT(damaged.size(), 14u);
+            damaged[10] = (char)(damaged[10] - 3);
+        }
         {
             std::ofstream f(dir + "/" + c.file, std::ios::binary);
             f << damaged;
@@ -225,6 +236,25 @@ TEST_F(UpdateRun, CancelButtonAsksFirst) {
         }
         fs::remove_all(copy);
     }
+}
+
+// A run killed in the middle of an expansion leaves its temporary behind
+// (as large as the file it expanded); the next run removes it, and only it.
+TEST_F(UpdateRun, TemporariesOfAKilledRunAreRemoved) {
+    const std::vector<std::string> stale = {"WIZ.k3Xq9a", "WIZ.000001"};
+    const std::vector<std::string> kept = {"WIZ.NOTE", "WIZARD.TXT", "WIZ.k3Xq9a.TXT"};
+    for (const std::string& name : stale) {
+        std::ofstream f(dir + "/" + name, std::ios::binary);
+        f << "half of an expanded file";
+    }
+    for (const std::string& name : kept) {
+        std::ofstream f(dir + "/" + name, std::ios::binary);
+        f << "the player's own";
+    }
+    RunResult r = Run();
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const std::string& name : stale) EXPECT_FALSE(Exists(dir + "/" + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(ReadText(dir + "/" + name), "the player's own") << name;
 }
 
 TEST_F(UpdateRun, BadDirectoryIsReportedAndTheRunGoesOn) {

@@ -25,8 +25,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
+std::vector<uint8_t> Fixture(const std::string& name) {
+    return ReadFile(std::string(KRX_FIXTURE_DIR) + "/szdd/" + name);
+}
+
 TEST(Szdd, OutsideCompressorFilesExpandByteForByte) {
-    for (const char* name : {"hello.txt", "spaces.txt", "repeat.txt", "wrap.bin"}) {
+    for (const char* name : {"hello.txt", "spaces.txt", "repeat.txt", "wrap.bin", "endcopy.txt", "endshort.txt"}) {
         std::string base = std::string(KRX_FIXTURE_DIR) + "/szdd/" + name;
         std::vector<uint8_t> packed = ReadFile(base + "_"), plain = ReadFile(base), out;
         ASSERT_FALSE(packed.empty()) << name;
@@ -100,6 +104,37 @@ TEST(Szdd, DamagedDataFailsCleanly) {
     EXPECT_TRUE(out.empty());
 }
 
+// The outside compressor's files whose data ends in a back-reference: a
+// stated length cut by a few bytes ends inside a copy (or leaves a whole
+// item over), and the file is refused rather than expanded short.
+TEST(Szdd, StatedLengthMustEndWhereTheDataDoes) {
+    for (const char* name : {"endcopy.txt_", "endshort.txt_"}) {
+        const std::vector<uint8_t> good = Fixture(name);
+        ASSERT_GT(good.size(), SZDD_HEADER_SIZE) << name;
+        const uint32_t length = (uint32_t)good[10] | (uint32_t)good[11] << 8;
+        std::vector<uint8_t> out;
+        for (uint32_t cut = 1; cut <= 19; cut++) {
+            std::vector<uint8_t> img = good;
+            img[10] = (uint8_t)(length - cut);
+            img[11] = (uint8_t)((length - cut) >> 8);
+            EXPECT_EQ(szdd_Expand(img.data(), img.size(), &out), -1) << name << " cut by " << cut;
+        }
+    }
+}
+
+TEST(Szdd, EmptyOriginal) {
+    std::vector<uint8_t> empty = Fixture("empty.txt_"), out = Text("stale");
+    ASSERT_EQ(empty.size(), SZDD_HEADER_SIZE + 2);
+    EXPECT_EQ(szdd_Expand(empty.data(), empty.size(), &out), 0);
+    EXPECT_TRUE(out.empty());
+    // Anything else after a length of 0 is data left over.
+    for (std::vector<uint8_t> tail : {std::vector<uint8_t>{0x01, 'A'}, {0x01}, {0x01, 0x00, 0x00}, {0x00, 0x00}}) {
+        std::vector<uint8_t> img(empty.begin(), empty.begin() + SZDD_HEADER_SIZE);
+        img.insert(img.end(), tail.begin(), tail.end());
+        EXPECT_EQ(szdd_Expand(img.data(), img.size(), &out), -1) << tail.size();
+    }
+}
+
 class WizExpand : public ::testing::Test {
 protected:
     TestWorkDir work;
@@ -132,6 +167,12 @@ TEST_F(WizExpand, InPlaceWholeOrNotAtAll) {
     EXPECT_EQ(ReadFile("B.TXT"), packed);
     PlatFindData fd;
     EXPECT_EQ(plat_FindFirst("WIZ*", &fd), nullptr);
+
+    // The compressor's empty file installs an empty file.
+    test_WriteFile("E.TXT", Fixture("empty.txt_"));
+    EXPECT_EQ(wiz_ExpandFile("E.TXT"), 1);
+    ASSERT_EQ(stat("E.TXT", &st), 0);
+    EXPECT_EQ(st.st_size, 0);
 }
 
 TEST_F(WizExpand, NamesOutsideTheFolderAreRefused) {

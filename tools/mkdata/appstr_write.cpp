@@ -24,6 +24,8 @@ const AppString kStrings[] = {
     {3, "DUMP_FAILED", "The system context dump file could not be created."},
     {4, "FATAL_NAME_DETAIL", "%s: cannot load or allocate \"%s\". The program will now exit."},
     {5, "FATAL_DETAIL", "Cannot load or allocate \"%s\". The program will now exit."},
+    {6, "SETTINGS_NOT_SAVED",
+     "The settings could not be saved in the game folder \"%s\": %s. What was changed in this session is lost."},
     {9, "NO_CURSORS", "Cannot load the cursor images \"%s\", \"%s\" and \"%s\"."},
     {13, "FATALB_NAME_DETAIL", "%s: the data in \"%s\" is missing or damaged. The program will now exit."},
     {14, "FATALB_NAME", "%s: required data is missing or damaged. The program will now exit."},

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+// Files of the game folder that the game writes for the player (settings,
+// input map, pilots, ...): true for such a name, in any letter case.
+bool mkdata_IsPlayerFile(const std::string& name);
 // Writes `size` bytes to DIR/name, creating DIR. 0 on success; prints the
-// reason and returns -1 on failure.
+// reason and returns -1 on failure. A player's file that exists is kept as
+// it is (0).
 int mkdata_WriteFile(const std::string& dir, const std::string& name, const void* data, size_t size);
 int mkdata_WriteFile(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes);
 int mkdata_WriteText(const std::string& dir, const std::string& name, const std::string& text);

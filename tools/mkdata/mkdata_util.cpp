@@ -2,13 +2,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 #include "mkdata.h"
 
+bool mkdata_IsPlayerFile(const std::string& name) {
+    // The settings files, the input map, the force-feedback settings, pilots
+    // and their campaign progress, and the copies the game keeps of files it
+    // could not read.
+    static const char* const kPlayerFiles[] = {"APP.INI", "KRX.INI", "KRX.CFG", "KRX.SAV", "KRX.INP",
+                                               "KRX.FFB", "FSLOT[0-9][0-9].SAV", "FSLOT[0-9][0-9].CMP", "*.BAK"};
+    for (const char* pattern : kPlayerFiles)
+        if (fnmatch(pattern, name.c_str(), FNM_CASEFOLD) == 0) return true;
+    return false;
+}
+
 int mkdata_WriteFile(const std::string& dir, const std::string& name, const void* data, size_t size) {
     mkdir(dir.c_str(), 0755);
     std::string path = dir + "/" + name;
+    // A data set built again over a game folder keeps what the player changed
+    // there: the builder's copy of a player's file is only a first one.
+    struct stat st;
+    if (mkdata_IsPlayerFile(name) && stat(path.c_str(), &st) == 0) return 0;
     std::string tmp = path + ".tmp";
     FILE* f = fopen(tmp.c_str(), "wb");
     if (!f) {
