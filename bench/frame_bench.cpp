@@ -5,7 +5,11 @@
 // card, 16 bits, each frame shown (swap): the card library through OpenGL
 // (KRX_HW3D_SOFTGL=1, so that it draws through a software OpenGL too) and
 // the software card library (goal: at most 1.5 times the software
-// renderer's 16-bit frame).
+// renderer's 16-bit frame); and the software sky alone. Since the software
+// sky steps along its block rows rather than dividing for every block, the
+// software frame costs about half the software card's (0.58 to 0.99 ms
+// against 1.36 to 2.10 ms in alternated runs on one core under load 8 to
+// 15, the sky 0.17 to 0.19 ms; the frame was 1.05 to 1.55 ms before).
 //
 // Measured on a machine shared with other builds (one core; see
 // docs/testing.md, "The software card's cost"): the software renderer in 16
@@ -142,6 +146,34 @@ void BM_SoftwareFrame(benchmark::State& state) {
     otw_CloseDisplay();
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The software sky alone (its part of the 16-bit frame above), drawn into
+// the locked frame of the same scene.
+void BM_SoftwareSky(benchmark::State& state) {
+    Scene& s = TheScene();
+    if (!s.ok || otw_OpenDisplay(640, 480, 2, 0, 0) != 0) {
+        state.SkipWithError("no headless display");
+        return;
+    }
+    poly_SetPixelMode(POLY_MODE_16);
+    pal_BuildHighColourTables();
+    sky_RampsBuild();
+    sky_Texture = s.deck.data();
+    ObjectRecord plane{};
+    PlaceCamera(&plane);
+    render_Frame();  // the view's window and scale as the frame sets them
+    if (!otw_LockSurface()) {
+        ForgetCamera();
+        otw_CloseDisplay();
+        state.SkipWithError("the frame would not lock");
+        return;
+    }
+    for (auto _ : state) sky_SoftDraw();
+    otw_UnlockSurface();
+    ForgetCamera();
+    otw_CloseDisplay();
+}
+BENCHMARK(BM_SoftwareSky)->Unit(benchmark::kMillisecond);
 
 // Arg 0: the card library (OpenGL where it can, a software one too), 1:
 // the software card's.

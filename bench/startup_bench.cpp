@@ -1,8 +1,17 @@
 // Start-up time: from starting krx (headless) to its main screen, that is
-// until the front end closes the loading window.
+// until the front end closes the loading window; and from starting a flight
+// launched straight from the command line (KRX_LAUNCH=single) to its first
+// frame, with the run's peak memory (the largest resident set), drawn by
+// the software renderer (SOFTWARE), by the default card library as it
+// chooses, and by the same library on a machine whose OpenGL has no driver
+// (glvnd's vendor list pointed at nothing), and by the software card library
+// in its place. On a machine whose only OpenGL
+// runs on the CPU the default library passes it over without loading it,
+// so the last two cost the same.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,11 +33,18 @@ std::string DataCopy(void) {
     return dir;
 }
 
-// Seconds until "loading: closed" appears on the program's standard error,
-// or a negative value when it never does.
-double TimeToMainScreen(const std::string& dir) {
+struct Started {
+    double seconds = -1;  // until the marker, negative when it never came
+    long peakKb = 0;      // the run's largest resident set
+};
+
+// How long until `marker` appears on the program's standard error, run with
+// `word` on its command line (none when null) and the environment entries
+// `env` ("NAME=value").
+Started TimeTo(const std::string& dir, const char* marker, const char* word,
+               const std::vector<std::string>& env, int ticks) {
     int fds[2];
-    if (pipe(fds) != 0) return -1;
+    if (pipe(fds) != 0) return {};
     auto start = std::chrono::steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -38,24 +55,27 @@ double TimeToMainScreen(const std::string& dir) {
         mkdir(runtime.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("KRX_PLATFORM", "headless", 1);
-        setenv("KRX_MAXTICKS", "1", 1);
+        setenv("KRX_MAXTICKS", std::to_string(ticks).c_str(), 1);
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
         std::string bin = std::string(KRX_BIN_DIR) + "/krx";
-        execl(bin.c_str(), bin.c_str(), (char*)nullptr);
+        execl(bin.c_str(), bin.c_str(), word, (char*)nullptr);
         _exit(127);
     }
     close(fds[1]);
     std::string seen;
-    double seconds = -1;
+    Started r;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
         seen.append(buf, (size_t)n);
-        if (seconds < 0 && seen.find("loading: closed") != std::string::npos)
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r.seconds < 0 && seen.find(marker) != std::string::npos)
+            r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    return seconds;
+    struct rusage use {};
+    wait4(pid, &status, 0, &use);
+    r.peakKb = use.ru_maxrss;
+    return r;
 }
 
 void BM_StartupToMainScreen(benchmark::State& state) {
@@ -65,15 +85,55 @@ void BM_StartupToMainScreen(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        double s = TimeToMainScreen(dir);
-        if (s < 0) {
+        const Started s = TimeTo(dir, "loading: closed", nullptr, {}, 1);
+        if (s.seconds < 0) {
             state.SkipWithError("krx did not reach its main screen");
             return;
         }
-        state.SetIterationTime(s);
+        state.SetIterationTime(s.seconds);
     }
 }
 BENCHMARK(BM_StartupToMainScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Argument 0: SOFTWARE; 1: the default card library; 2: the same with no
+// OpenGL driver to be found; 3: the software card library. Reports the peak memory of the last run as
+// peak_MB.
+void BM_StartToFirstFlightFrame(benchmark::State& state) {
+    std::string dir = DataCopy();
+    if (dir.empty()) {
+        state.SkipWithError("no copy of the data set");
+        return;
+    }
+    const int64_t kind = state.range(0);
+    std::vector<std::string> env = {"KRX_LAUNCH=single"};
+    if (kind == 2) env.push_back("__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json");
+    if (kind == 3) {
+        // The software card library under the default card's name.
+        const std::string cards = dir + "/softcard";
+        mkdir(cards.c_str(), 0700);
+        unlink((cards + "/libhw_pexl.so").c_str());
+        if (symlink(KRX_BIN_DIR "/libhw_soft.so", (cards + "/libhw_pexl.so").c_str()) != 0) {
+            state.SkipWithError("no link to the software card library");
+            return;
+        }
+        env.push_back("KRX_HW3D_DIR=" + cards);
+    }
+    long peak = 0;
+    for (auto _ : state) {
+        // The camera is placed as the first flight frame is drawn.
+        const Started s = TimeTo(dir, " camera mode=", kind == 0 ? "SOFTWARE" : nullptr, env, 100);
+        if (s.seconds < 0) {
+            state.SkipWithError("krx drew no flight frame");
+            return;
+        }
+        state.SetIterationTime(s.seconds);
+        peak = s.peakKb;
+    }
+    state.counters["peak_MB"] = (double)peak / 1024.0;
+    const char* const labels[] = {"SOFTWARE", "default card", "card, no OpenGL driver", "software card"};
+    state.SetLabel(labels[kind & 3]);
+}
+BENCHMARK(BM_StartToFirstFlightFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

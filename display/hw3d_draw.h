@@ -6,7 +6,9 @@
 
 // One vertex as the line, triangle and quad entries read it: 64 bytes.
 // The colour is 0xAABBGGRR: shaded drawing takes 128 in a channel as "as it
-// is", blended drawing (HW3D_FLAG_ALPHA) 255.
+// is", blended drawing (HW3D_FLAG_ALPHA) 255. In shaded drawing a grey
+// corner below 128 (the renderer's light level, 8 a level) darkens in
+// linear light, as the software renderer's light rows do.
 struct _HW3D_VERTEX {
     int32_t x, y;      // screen position in 1/128 pixel
     int32_t z;

@@ -218,26 +218,43 @@ void pal_TintView16(int32_t red, int32_t green, int32_t blue, int32_t level) {
     if (!pal_Hc.channels[0].mask && !pal_Hc.channels[1].mask && !pal_Hc.channels[2].mask) return;
     int32_t k = 255 - std::clamp(level, 0, 255);
     const int32_t tint[3] = {Clamp255(red), Clamp255(green), Clamp255(blue)};
+    // A field that lies in one byte is blended there. A field across the
+    // two bytes (green in 5-6-5 and 5-5-5) is blended as a whole: taking
+    // each byte's bits of it as a value of its own would drop a green of
+    // one high bit to nothing at the first step of darkening, and the
+    // view would turn purple. Its two parts are summed, times k, with the
+    // tint's share, in the top half of the entries, and divided once.
+    int32_t across = -1;
+    for (int c = 0; c < 3; c++)
+        if ((pal_Hc.channels[c].mask & 0xFF) && (pal_Hc.channels[c].mask & 0xFF00)) across = c;
     uint32_t table[2][256];
     for (int half = 0; half < 2; half++) {
         for (uint32_t v = 0; v < 256; v++) {
-            uint32_t out = 0;
+            uint32_t out = 0, sum = 0;
             for (int c = 0; c < 3; c++) {
                 const PalChannel& ch = pal_Hc.channels[c];
                 uint32_t part = ((uint32_t)ch.mask >> (8 * half)) & 0xFF;  // the field's bits in this byte
                 if (!part) continue;
+                const uint32_t tintField = Field((uint32_t)tint[ch.index], ch);
+                if (c == across) {
+                    sum += (((v << (8 * half)) & (uint32_t)ch.mask) >> ch.shift) * (uint32_t)k;
+                    if (half == 1) sum += (tintField >> ch.shift) * (uint32_t)(256 - k);
+                    continue;
+                }
                 int32_t low = 0, bits = 0;
                 while (!(part & (1u << low))) low++;
                 while (low + bits < 8 && (part & (1u << (low + bits)))) bits++;
-                uint32_t tintBits = ((Field((uint32_t)tint[ch.index], ch) >> (8 * half)) & part) >> low;
+                uint32_t tintBits = ((tintField >> (8 * half)) & part) >> low;
                 int32_t c8 = (int32_t)(((v & part) >> low) << (8 - bits));
                 int32_t t8 = (int32_t)(tintBits << (8 - bits));
                 int32_t r8 = t8 + (((c8 - t8) * k) >> 8);
                 out |= (((uint32_t)r8 >> (8 - bits)) << low) & part;
             }
-            table[half][v] = out << (8 * half);
+            table[half][v] = out << (8 * half) | sum << 16;
         }
     }
+    const uint32_t acrossShift = across >= 0 ? (uint32_t)pal_Hc.channels[across].shift : 0;
+    const uint32_t acrossMax = across >= 0 ? (uint32_t)pal_Hc.channels[across].maximum : 0;
     int32_t x1 = std::max(0, s.clipX1), y1 = std::max(0, s.clipY1);
     int32_t x2 = std::min(s.width, s.clipX2), y2 = std::min(s.height, s.clipY2);
     for (int32_t y = y1; y < y2; y++) {
@@ -245,7 +262,8 @@ void pal_TintView16(int32_t red, int32_t green, int32_t blue, int32_t level) {
         for (int32_t x = x1; x < x2; x++) {
             uint16_t p;
             memcpy(&p, row + x * 2, 2);
-            p = (uint16_t)(table[0][p & 0xFF] + table[1][p >> 8]);
+            const uint32_t sum = table[0][p & 0xFF] + table[1][p >> 8];
+            p = (uint16_t)((sum & 0xFFFF) | std::min(sum >> 24, acrossMax) << acrossShift);
             memcpy(row + x * 2, &p, 2);
         }
     }

@@ -16,7 +16,12 @@
 #include "hw3d/gl_card.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -29,6 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -309,8 +316,15 @@ struct Worker {
     bool busy = false, quit = false;
 };
 
+// The child process that looks at EGL's devices for us (see Probe).
+struct ProbeChild {
+    pid_t pid = -1;
+    int fd = -1;  // the read end of its answer
+};
+
 struct Gl {
     Worker worker;
+    ProbeChild probe;
     void (*report)(bool gl, const char* what) = nullptr;
     bool tried = false, live = false;  // OpenGL started (at the first mode set), and with what outcome
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -607,7 +621,10 @@ using Look = SoftFill;
 
 void Corner(GlVertex* o, const _HW3D_VERTEX* v, const Look& look, bool grey, bool holes, bool fogged) {
     Place(o, v->x / 128.0, v->y / 128.0, v->z);
-    for (int i = 0; i < 4; i++) o->colour[i] = (uint8_t)(v->colour >> (8 * i));
+    // Shaded drawing takes a grey corner's light level in linear light, as
+    // the software card does.
+    const uint32_t colour = look.alpha < 0 ? soft_ShadeCorner(v->colour) : v->colour;
+    for (int i = 0; i < 4; i++) o->colour[i] = (uint8_t)(colour >> (8 * i));
     for (int i = 0; i < 3; i++) o->base[i] = (uint8_t)(look.colour >> (8 * i));
     o->base[3] = 255;
     o->u = (float)(v->reserved[0] / 65536.0);
@@ -802,7 +819,7 @@ bool Show(Gl& s) {
 
 void ReleaseContext(Gl& s);
 const char* Prepare(Gl& s);
-const char* MakeContext(Gl& s, char* what, size_t whatSize);
+bool MakeWindowContext(Gl& s, char* what, size_t whatSize);
 
 // Whether the renderer's name is that of a rasteriser that runs on the CPU.
 bool SoftwareRenderer(const char* renderer) {
@@ -820,32 +837,182 @@ bool SoftwareGlWanted() {
     return v && strcmp(v, "1") == 0;
 }
 
+// ---- The probe ---------------------------------------------------------------
+//
+// Loading EGL to learn whether a GPU is behind it costs the process all that
+// it loads: where the only OpenGL is Mesa's llvmpipe, its driver and the
+// whole of LLVM (some 60 MB, and a tenth of a second), which stay mapped
+// after OpenGL is passed over (Mesa does not take well to being unloaded).
+// So a short-lived child process looks instead: it lists EGL's devices, and
+// only when one of them is not EGL's software renderer does this process
+// start OpenGL itself. Where EGL cannot list its devices the child makes the
+// context and names its renderer. The child's answer is a letter and the
+// text for the report. It is started as the library is bound and waited
+// for at the first mode set (where the window's own OpenGL is taken, it is
+// not needed and is stopped).
+constexpr char kProbeGpu = 'G', kProbeSoftware = 'S', kProbeFailed = 'F';
+// A driver that hangs in the child must not hang the program.
+constexpr int kProbeWaitMs = 20000;
+
+const char* SurfacelessContext(Gl& s, char* what, size_t whatSize);
+
+// In the child: the verdict letter and its text.
+void ProbeLook(char* out, size_t outSize) {
+    typedef void* (*GetProc)(const char*);
+    typedef const char* (*QueryString)(EGLDisplay, EGLint);
+    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!egl) {
+        snprintf(out, outSize, "%cno libEGL.so.1", kProbeFailed);
+        return;
+    }
+    auto getProc = reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress"));
+    auto queryString = reinterpret_cast<QueryString>(dlsym(egl, "eglQueryString"));
+    const char* client = queryString ? queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS) : nullptr;
+    auto queryDevices = getProc ? reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(getProc("eglQueryDevicesEXT")) : nullptr;
+    auto deviceString =
+        getProc ? reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(getProc("eglQueryDeviceStringEXT")) : nullptr;
+    EGLDeviceEXT devices[32];
+    EGLint count = 0;
+    if (client && strstr(client, "EGL_EXT_device_enumeration") && queryDevices && deviceString &&
+        queryDevices(32, devices, &count) && count > 0) {
+        for (EGLint i = 0; i < count; i++) {
+            const char* ext = deviceString(devices[i], EGL_EXTENSIONS);
+            if (!ext || !strstr(ext, "EGL_MESA_device_software")) {
+                snprintf(out, outSize, "%c", kProbeGpu);
+                return;
+            }
+        }
+        snprintf(out, outSize, "%cno GPU: EGL's only device is its software renderer", kProbeSoftware);
+        return;
+    }
+    char what[200] = "";
+    Gl scratch;
+    const char* why = LoadApi(what, sizeof what) ? SurfacelessContext(scratch, what, sizeof what) : what;
+    if (why) {
+        snprintf(out, outSize, "%c%s", kProbeFailed, why);
+        return;
+    }
+    const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+    if (!renderer) renderer = "unknown renderer";
+    if (SoftwareRenderer(renderer))
+        snprintf(out, outSize, "%c%s, a software renderer", kProbeSoftware, renderer);
+    else
+        snprintf(out, outSize, "%c", kProbeGpu);
+}
+
+// Starts the child (nothing when it runs already or cannot be made).
+void ProbeStart(Gl& s) {
+    if (s.probe.pid > 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // What the libraries say as they load is not the program's to show.
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, 2);
+        char out[256];
+        ProbeLook(out, sizeof out);
+        for (size_t at = 0, n = strlen(out); at < n;) {
+            const ssize_t w = write(fds[1], out + at, n - at);
+            if (w <= 0) break;
+            at += (size_t)w;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return;
+    }
+    s.probe.pid = pid;
+    s.probe.fd = fds[0];
+}
+
+// Lets the child go: waited for when it has answered, else stopped first.
+void ProbeEnd(Gl& s, bool answered) {
+    if (s.probe.fd >= 0) close(s.probe.fd);
+    if (s.probe.pid > 0) {
+        if (!answered) kill(s.probe.pid, SIGKILL);
+        while (waitpid(s.probe.pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    s.probe = ProbeChild{};
+}
+
+// The child's verdict, waited for; its text in `what`.
+char ProbeVerdict(Gl& s, char* what, size_t whatSize) {
+    ProbeStart(s);
+    if (s.probe.pid <= 0) {
+        snprintf(what, whatSize, "no process to look for a GPU");
+        return kProbeFailed;
+    }
+    char answer[256];
+    size_t got = 0;
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kProbeWaitMs);
+    while (got < sizeof answer - 1) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p = {s.probe.fd, POLLIN, 0};
+        const int r = poll(&p, 1, (int)left.count());
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        const ssize_t n = read(s.probe.fd, answer + got, sizeof answer - 1 - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = true;
+            break;
+        }
+        got += (size_t)n;
+    }
+    answer[got] = 0;
+    ProbeEnd(s, ended);
+    if (!ended || got == 0) {
+        snprintf(what, whatSize, "the look for a GPU gave no answer");
+        return kProbeFailed;
+    }
+    snprintf(what, whatSize, "%s", answer + 1);
+    return answer[0];
+}
+
 // Starts OpenGL the first time a mode is set rather than as the library is
 // loaded, so that a run that never draws a 3D frame (the menus, a start and
 // an exit) pays nothing for it. It is tried once: when it fails, or finds
 // only a software renderer, every entry goes on drawing in software. The
-// outcome is reported either way.
+// outcome is reported either way. Off the window, OpenGL is loaded only
+// where the probe saw a GPU (or KRX_HW3D_SOFTGL=1 asks for it all the same).
 bool Started(Gl& s) {
     if (s.tried) return s.live;
     s.tried = true;
     char what[256] = "";
     const char* why = nullptr;
     s.worker.thread = std::thread(WorkerLoop, &s.worker);
-    OnGl(s, [&] {
-        why = MakeContext(s, what, sizeof what);
-        if (why) return;
-        const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
-        if (!renderer) renderer = "unknown renderer";
-        // The CPU doing the GPU's work draws the same frames several times
-        // dearer than the software card, unless asked for all the same.
-        if (SoftwareRenderer(renderer) && !SoftwareGlWanted()) {
-            snprintf(what, sizeof what, "%s, a software renderer", renderer);
-            why = what;
-            return;
-        }
-        why = Prepare(s);
-        if (!why) snprintf(what, sizeof what, "%s%s", renderer, s.window ? ", in the window" : "");
-    });
+    bool inWindow = false;
+    OnGl(s, [&] { inWindow = MakeWindowContext(s, what, sizeof what); });
+    if (inWindow || SoftwareGlWanted()) {
+        ProbeEnd(s, false);
+    } else if (ProbeVerdict(s, what, sizeof what) != kProbeGpu) {
+        why = what;
+    }
+    if (!why) {
+        OnGl(s, [&] {
+            if (!inWindow) {
+                why = LoadApi(what, sizeof what) ? SurfacelessContext(s, what, sizeof what) : what;
+                if (why) return;
+            }
+            const char* renderer = reinterpret_cast<const char*>(gl.glGetString(GL_RENDERER));
+            if (!renderer) renderer = "unknown renderer";
+            // The CPU doing the GPU's work draws the same frames several times
+            // dearer than the software card, unless asked for all the same.
+            if (SoftwareRenderer(renderer) && !SoftwareGlWanted()) {
+                snprintf(what, sizeof what, "%s, a software renderer", renderer);
+                why = what;
+                return;
+            }
+            why = Prepare(s);
+            if (!why) snprintf(what, sizeof what, "%s%s", renderer, s.window ? ", in the window" : "");
+        });
+    }
     if (why) {
         if (why != what) snprintf(what, sizeof what, "%s", why);
         if (s.worker.thread.joinable()) OnGl(s, [&] { ReleaseContext(s); });
@@ -1036,23 +1203,30 @@ void ReleaseContext(Gl& s) {
 }
 
 void Release(Gl* s) {
+    ProbeEnd(*s, false);
     if (s->worker.thread.joinable()) OnGl(*s, [s] { ReleaseContext(*s); });
     StopWorker(s->worker);
     delete s;
 }
 
-// Makes the context, on its thread: the window's where the program's
-// display has one, else a surfaceless one. Null, or why not (in `what`
-// where it is written there).
-const char* MakeContext(Gl& s, char* what, size_t whatSize) {
+// Makes the window's context current on this (the context's) thread, where
+// the program's display has one that carries OpenGL ES. False otherwise
+// (with why in `what` when the window had one).
+bool MakeWindowContext(Gl& s, char* what, size_t whatSize) {
     const _HW3D_HOST* host = s.host;
     if (host && host->glCreate && host->glProc && host->glPlace && host->glSwap && host->glDestroy &&
         (s.window = host->glCreate()) != nullptr) {
-        if (LoadWindowApi(host->glProc, what, whatSize)) return nullptr;
+        if (LoadWindowApi(host->glProc, what, whatSize)) return true;
         host->glDestroy(s.window);
         s.window = nullptr;
     }
-    if (!LoadApi(what, whatSize)) return what;
+    return false;
+}
+
+// A surfaceless context made current on this thread, from the API loaded
+// from EGL's libraries. Null, or why not (in `what` where it is written
+// there).
+const char* SurfacelessContext(Gl& s, char* what, size_t whatSize) {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(gl.eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) return "no EGL platform displays";
@@ -1122,6 +1296,9 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* wha
     d->unlock = Unlock;
     d->recordList = RecordList;
     g_gl = s;
+    // The probe looks while the program loads, so that the first flight
+    // need not wait for it.
+    if (!SoftwareGlWanted()) ProbeStart(*s);
     return 0;
 }
 

@@ -44,6 +44,20 @@ SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags) {
     return SoftFill{colour & 0xFFFFFFu, nullptr, flags & HW3D_FLAG_ALPHA ? 256 : -1};
 }
 
+uint32_t soft_ShadeCorner(uint32_t colour) {
+    // 128 x (g / 128)^(2/3): a channel c times this over 128 is
+    // (c^1.5 x g / 128)^(2/3).
+    static const auto kLinear = [] {
+        std::array<uint8_t, 128> t{};
+        for (int32_t g = 0; g < 128; g++) t[g] = (uint8_t)std::lround(128.0 * std::pow(g / 128.0, 2.0 / 3.0));
+        return t;
+    }();
+    const uint32_t r = colour & 0xFF, gr = colour >> 8 & 0xFF, b = colour >> 16 & 0xFF;
+    if (r != gr || gr != b || r >= 128) return colour;
+    const uint32_t l = kLinear[r];
+    return (colour & 0xFF000000u) | l << 16 | l << 8 | l;
+}
+
 SoftFill soft_QuadFill(const void* texture, int32_t word) {
     const auto* t = static_cast<const _HW3D_TEXTURE*>(texture);
     SoftFill fill = {0xFFFFFFu, t, -1};
@@ -3349,14 +3363,30 @@ void Swap(void) {
 
 void SetState(int32_t code) { g.stateCode = code; }
 
+// Corners whose light level is to be taken in linear light are replaced by
+// copies in `room` (soft_ShadeCorner).
+void ShadeCorners(const _HW3D_VERTEX** v, int32_t n, _HW3D_VERTEX* room) {
+    for (int32_t i = 0; i < n; i++) {
+        if (!v[i]) continue;
+        const uint32_t colour = soft_ShadeCorner(v[i]->colour);
+        if (colour == v[i]->colour) continue;
+        room[i] = *v[i];
+        room[i].colour = colour;
+        v[i] = &room[i];
+    }
+}
+
 // The colour comes as 0x??BBGGRR; with the alpha flag the corners' alpha
 // blends the triangle over the frame.
 void Triangle(const void* p1, const void* p2, const void* p3, uint32_t colour, uint32_t flags, int32_t) {
     g.triangles++;
     if (!g.pixels) return;
     const Fill fill = soft_TriangleFill(colour, flags);
-    FillTriangle(static_cast<const _HW3D_VERTEX*>(p1), static_cast<const _HW3D_VERTEX*>(p2),
-                 static_cast<const _HW3D_VERTEX*>(p3), fill);
+    const _HW3D_VERTEX* v[3] = {static_cast<const _HW3D_VERTEX*>(p1), static_cast<const _HW3D_VERTEX*>(p2),
+                                static_cast<const _HW3D_VERTEX*>(p3)};
+    _HW3D_VERTEX shaded[3];
+    if (fill.alpha < 0) ShadeCorners(v, 3, shaded);
+    FillTriangle(v[0], v[1], v[2], fill);
 }
 
 // A textured quad (a triangle when its last two corners are the same). A
@@ -3376,6 +3406,14 @@ void Quad(const void* p1, const void* p2, const void* p3, const void* p4, const 
     }
 #endif
     soft_Flush();
+    // The corners' light levels, taken in linear light (shared by both
+    // triangles: corners 1 and 3 are in each).
+    _HW3D_VERTEX shaded[4];
+    if (fill.alpha < 0) {
+        const _HW3D_VERTEX* v[4] = {tri[0][0], tri[0][1], tri[0][2], n == 2 ? tri[1][2] : tri[0][2]};
+        ShadeCorners(v, 4, shaded);
+        tri[0][0] = tri[1][0] = v[0], tri[0][1] = v[1], tri[0][2] = tri[1][1] = v[2], tri[1][2] = v[3];
+    }
     if (n == 2) {
         // Wholly outside the clip, neither triangle draws a pixel (kept to
         // the range of Place or not, a corner is on the same side of it).

@@ -55,6 +55,13 @@ struct SoftFill {
 // texture with the alpha flag blends by `word` when it is 1..255, else by
 // the corners' alpha.
 SoftFill soft_TriangleFill(uint32_t colour, uint32_t flags);
+// Shaded drawing takes a grey corner (its three channels equal) below 128
+// as a light level in linear light, as the program's own light rows darken:
+// each channel's linear intensity (the channel to the power 1.5) times
+// grey / 128, rather than the channel itself times grey / 128; so level 8
+// of 16 keeps 63 % of a channel, not half. The corner colour whose plain
+// product gives that (the same colour for any other corner, alpha kept).
+uint32_t soft_ShadeCorner(uint32_t colour);
 SoftFill soft_QuadFill(const void* texture, int32_t word);
 // A quad's triangles: (1, 2, 3), and (1, 3, 4) unless its last two corners
 // are the same. Their number.

@@ -3,7 +3,12 @@
 // deck: on the sky side dithered gradient blocks from the colour ramps, on the
 // deck side the deck texture through ramp E. Bands and deck lie parallel to
 // the rolled horizon because every value is a function of a block's ray.
+// Along a row the ramp position and the deck's texel position step linearly,
+// worked out from the ray (a divide) only at the ends of short segments, and
+// the deck's distance level is held for each segment; the loops that draw
+// the blocks take no divide.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -46,126 +51,369 @@ struct Frame {
     int32_t above;
 };
 
+// A block's two pixels of one row as one word: (a, b) for the first row,
+// (b, a) for the second, so that each 2x2 block is a checkerboard.
+template <typename P>
+struct PairWord;
+template <>
+struct PairWord<uint16_t> {
+    using W = uint32_t;
+    using D = uint64_t;  // both rows' words: the first row's low
+    static W Of(uint16_t a, uint16_t b) { return (uint32_t)a | (uint32_t)b << 16; }
+};
+template <>
+struct PairWord<uint8_t> {
+    using W = uint16_t;
+    using D = uint32_t;
+    static W Of(uint8_t a, uint8_t b) { return (uint16_t)(a | b << 8); }
+};
+
+// Writes a block: its first row's word at p, its second's `pitch` bytes on.
+template <typename W, typename D>
+[[gnu::always_inline]] inline void PutBlock(uint8_t* p, ptrdiff_t pitch, D rows) {
+    const W a = (W)rows, b = (W)(rows >> (8 * sizeof(W)));
+    memcpy(p, &a, sizeof a);
+    memcpy(p + pitch, &b, sizeof b);
+}
+
 template <typename P>
 struct Writer {
+    using W = typename PairWord<P>::W;
     const P* pairs;  // ramp entries: colour, three-quarter colour
     uint8_t* base;
     int32_t pitch;
     int32_t x1, y1, x2, y2;  // pixel clip
-    // A 2x2 block at pixel (x, y), x and y even: (a, b) over (b, a).
-    [[gnu::always_inline]] inline void Block(int32_t x, int32_t y, P a, P b) const {
-        if (x >= x1 && x + 1 < x2 && y >= y1 && y + 1 < y2) {
-            P* r0 = (P*)(base + (size_t)y * (size_t)pitch) + x;
-            P* r1 = (P*)((uint8_t*)r0 + pitch);
-            r0[0] = a, r0[1] = b;
-            r1[0] = b, r1[1] = a;
-            return;
+    // Every ramp entry's pair as the block's two row words (entry e is the
+    // pair e, e + 1), and after them the plain block of the far deck.
+    using D = typename PairWord<P>::D;
+    D rows[SKY_RAMP_ENTRIES + 1];
+    P first[SKY_RAMP_ENTRIES + 1], second[SKY_RAMP_ENTRIES + 1];
+    void Build(int32_t plain) {
+        for (int32_t e = 0; e <= SKY_RAMP_ENTRIES; e++) {
+            const P a = pairs[e < SKY_RAMP_ENTRIES ? e : plain];
+            const P b = e + 1 < SKY_RAMP_ENTRIES ? pairs[e + 1] : a;
+            first[e] = a, second[e] = b;
+            rows[e] = (D)PairWord<P>::Of(a, b) | (D)PairWord<P>::Of(b, a) << (8 * sizeof(W));
         }
-        ClippedBlock(x, y, a, b);
     }
     // A block across the clip's edge: only its pixels inside.
-    [[gnu::noinline]] void ClippedBlock(int32_t x, int32_t y, P a, P b) const {
+    [[gnu::noinline]] void ClippedBlock(int32_t x, int32_t y, int32_t e) const {
         for (int32_t dy = 0; dy < 2; dy++)
             for (int32_t dx = 0; dx < 2; dx++) {
                 const int32_t px = x + dx, py = y + dy;
                 if (px < x1 || px >= x2 || py < y1 || py >= y2) continue;
-                ((P*)(base + (size_t)py * (size_t)pitch))[px] = (dx ^ dy) ? b : a;
+                ((P*)(base + (size_t)py * (size_t)pitch))[px] = (dx ^ dy) ? second[e] : first[e];
             }
     }
 };
+// The far deck's plain block, among the pairs.
+constexpr int32_t kPlain = SKY_RAMP_ENTRIES;
 
-// Ramp position (16.16 steps) and the ramp's first entry for a block on the
-// sky side with height-over-depth q.
-struct Gradient {
-    int32_t first;
-    int32_t pos;
-};
+// The block loops. Each writes `count` blocks from p on, `step` bytes
+// apart, each block's rows from a double word of `rows` by ramp entry.
 
-[[gnu::always_inline]] inline Gradient SkyGradient(const Frame& f, double q) {
-    const SkyRamps& r = sky_Ramps;
-    if (f.above) {
-        // Ramp D from its start at the horizon to its end at the deck line.
-        const double span = f.qDeck - f.qHorizon;
-        double s = span > 0 ? (q - f.qHorizon) / span : 1.0;
-        s = std::clamp(s, 0.0, 1.0);
-        return {r.first[3], (int32_t)(s * ((SKY_RAMP_STEPS[3] - 1) << 16))};
+// Dithered gradient blocks: the ramp position (16.16) steps by dp; with
+// kKeep it is kept within 0..last at each block (else the caller knows it
+// stays there). Returns the noise seed after the run.
+template <typename W, typename D, bool kKeep>
+[[gnu::noinline]] uint32_t GradientRun(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, int32_t count,
+                                       int32_t pos, int32_t dp, int32_t last, uint32_t seed,
+                                       const D* __restrict rows) {
+    for (; count > 0; count--, p += step, pos += dp) {
+        seed = Rol(Rol(seed, 11) + seed, 3);
+        const uint32_t at = (uint32_t)(kKeep ? std::clamp(pos, 0, last) : pos);
+        PutBlock<W>(p, pitch, rows[(((seed & 0xFF) + (at >> 8)) >> 8 & 0xFF) * 2]);
     }
-    if (q > f.qHorizon) {
-        const double span = f.qDeck - f.qHorizon;
-        double s = span > 0 ? (f.qDeck - q) / span : 1.0;
-        s = std::clamp(s, 0.0, 1.0);
-        return {r.first[0], (int32_t)(s * ((SKY_RAMP_STEPS[0] - 1) << 16))};
-    }
-    // The haze band: ramps B and C as one ramp of 16 steps.
-    const double span = f.qHorizon - f.qLow;
-    double s = span > 0 ? (f.qHorizon - q) / span : 1.0;
-    s = std::clamp(s, 0.0, 1.0);
-    return {r.first[1], (int32_t)(s * ((SKY_RAMP_STEPS[1] + SKY_RAMP_STEPS[2] - 1) << 16))};
+    return seed;
 }
 
+// A run of deck segments: each segment's texel position and steps and its
+// distance level's lookup.
+struct DeckSegment {
+    uint32_t u, v, du, dv;
+    const uint8_t* lookup;
+};
+
+// The deck blocks of a part of a row: `segments` segments of `length`
+// blocks, the last one `lastLength`.
+template <typename W, typename D>
+[[gnu::noinline]] void DeckRuns(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
+                                int32_t segments, int32_t length, int32_t lastLength, const uint8_t* __restrict tex,
+                                const D* __restrict rows) {
+    for (int32_t i = 0; i < segments; i++) {
+        const DeckSegment& s = seg[i];
+        uint32_t u = s.u, v = s.v;
+        const uint32_t du = s.du, dv = s.dv;
+        const uint8_t* __restrict lookup = s.lookup;
+        for (int32_t count = i + 1 < segments ? length : lastLength; count > 0; count--, p += step, u += du, v += dv)
+            PutBlock<W>(p, pitch, rows[lookup[tex[(u >> 16 & 0xFF00) | v >> 24]] * 2u]);
+    }
+}
+
+// One block row: its blocks, where they go in the frame, and which of them
+// lie wholly inside the clip; blocks across the clip's edge are drawn one
+// by one.
 template <typename P>
-void Rows(const Frame& f, const Writer<P>& w) {
+struct Row {
+    using W = typename Writer<P>::W;
+    using D = typename Writer<P>::D;
+    const Writer<P>* w;
+    uint8_t* at;      // the first block's top-left pixel
+    ptrdiff_t step;   // bytes from one block to the next
+    int32_t inFrom, inTo;  // blocks [inFrom, inTo) lie inside the clip
+    int32_t firstX, firstY, stepX, stepY;  // pixel of block 0, and of each step
+    void Clipped(int32_t k, int32_t e) const { w->ClippedBlock(firstX + stepX * k, firstY + stepY * k, e); }
+    // The part of [k, k + len) inside the clip: [*a, *b).
+    void Inside(int32_t k, int32_t len, int32_t* a, int32_t* b) const {
+        *a = std::clamp(inFrom, k, k + len);
+        *b = std::clamp(inTo, *a, k + len);
+    }
+    void Plain(int32_t k, int32_t len) const {
+        int32_t a, b;
+        Inside(k, len, &a, &b);
+        for (int32_t j = k; j < a; j++) Clipped(j, kPlain);
+        for (int32_t j = a; j < b; j++) PutBlock<W>(at + step * j, w->pitch, w->rows[kPlain]);
+        for (int32_t j = b; j < k + len; j++) Clipped(j, kPlain);
+    }
+    // Gradient blocks of the ramp from entry `first`, position pos + j x dp
+    // at block k + j.
+    uint32_t Gradient(int32_t k, int32_t len, int32_t pos, int32_t dp, int32_t first, int32_t last, bool keep,
+                      uint32_t seed) const {
+        int32_t a, b;
+        Inside(k, len, &a, &b);
+        auto one = [&](int32_t j) {
+            seed = Rol(Rol(seed, 11) + seed, 3);
+            const uint32_t place = (uint32_t)std::clamp(pos + (j - k) * dp, 0, last);
+            Clipped(j, first + (int32_t)((((seed & 0xFF) + (place >> 8)) >> 8) & 0xFF) * 2);
+        };
+        for (int32_t j = k; j < a; j++) one(j);
+        if (b > a) {
+            const int32_t p0 = pos + (a - k) * dp;
+            seed = keep ? GradientRun<W, D, true>(at + step * a, step, w->pitch, b - a, p0, dp, last, seed, w->rows + first)
+                        : GradientRun<W, D, false>(at + step * a, step, w->pitch, b - a, p0, dp, last, seed, w->rows + first);
+        }
+        for (int32_t j = b; j < k + len; j++) one(j);
+        return seed;
+    }
+    // The deck blocks of [k, k + segments x length), the last segment
+    // `lastLength` long.
+    void Deck(int32_t k, const DeckSegment* seg, int32_t segments, int32_t length, int32_t lastLength,
+              const uint8_t* tex, int32_t first) const {
+        const int32_t end = k + (segments - 1) * length + lastLength;
+        if (k >= inFrom && end <= inTo) {
+            DeckRuns<W, D>(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->rows + first);
+            return;
+        }
+        for (int32_t j = k; j < end; j++) {
+            const DeckSegment& s = seg[(j - k) / length];
+            const uint32_t n = (uint32_t)((j - k) % length);
+            const uint32_t u = s.u + n * s.du, v = s.v + n * s.dv;
+            const int32_t e = first + 2 * s.lookup[tex[(u >> 16 & 0xFF00) | v >> 24]];
+            if (j >= inFrom && j < inTo) {
+                PutBlock<W>(at + step * j, w->pitch, w->rows[e]);
+            } else {
+                Clipped(j, e);
+            }
+        }
+    }
+};
+
+// Blocks along a row are worked out exactly at the ends of segments of at
+// most this many blocks and stepped linearly in between: the deck's texels
+// in short ones, the gradient, which changes slowly, in longer ones.
+constexpr int32_t kDeckSegment = 16, kBandSegment = 64;
+// 1 / n for the n steps of a segment (a segment of one block takes none).
+constexpr auto kPer = [] {
+    std::array<double, kBandSegment + 1> per{};
+    per[0] = 0.0;
+    for (int32_t n = 1; n <= kBandSegment; n++) per[n] = 1.0 / n;
+    return per;
+}();
+
+// The most blocks a row has (a surface 8192 pixels across).
+constexpr int32_t kMostBlocks = 4096;
+
+// A deck block's texel position (8.24) and distance level.
+struct Deck {
+    int64_t u, v;
+    double level;
+};
+
+// The values that change along a row, as a + b * k at block k.
+struct Line {
+    double a, b;
+    double At(double k) const { return a + b * k; }
+};
+
+template <typename P>
+void Rows(const Frame& f, Writer<P>& w) {
     SkySpanState& st = sky_Span;
     const SkyRamps& r = sky_Ramps;
-    const P* pairs = w.pairs;
     const uint8_t* tex = st.texture;
     const int32_t deckFirst = r.first[4];
-    const P plain = pairs[deckFirst];
+    w.Build(deckFirst);
     // Rows along screen rows while the horizon is nearer horizontal, else
     // along columns; a row's blocks step along the major axis.
     const bool alongRows = st.alongRows;
     const int32_t minorFrom = (alongRows ? w.y1 : w.x1) >> 1, minorTo = ((alongRows ? w.y2 : w.x2) + 1) >> 1;
     const int32_t majorFrom = (alongRows ? w.x1 : w.y1) >> 1, majorTo = ((alongRows ? w.x2 : w.y2) + 1) >> 1;
+    const int32_t majorLo = alongRows ? w.x1 : w.y1, majorHi = alongRows ? w.x2 : w.y2;
+    const int32_t minorLo = alongRows ? w.y1 : w.x1, minorHi = alongRows ? w.y2 : w.x2;
+    const int32_t n = std::min(majorTo - majorFrom, kMostBlocks);
+    if (n <= 0) return;
+    // The sky side's ramps: its position s (0..1) along the ramp is linear
+    // in a ray's height-over-depth q, s = (q - q0) x scale (1 throughout
+    // where the band has no height).
+    struct Band {
+        int32_t first;
+        int32_t last;  // the ramp's last step, 16.16
+        double q0, scale, bias;
+    };
+    auto band = [](int32_t first, int32_t steps, double q0, double span, double sign) {
+        const int32_t last = (steps - 1) << 16;
+        return span > 0 ? Band{first, last, q0, sign / span, 0.0} : Band{first, last, 0.0, 0.0, 1.0};
+    };
+    // Above the deck ramp D runs from the horizon up to the deck line; below
+    // it ramp A from the deck line down to the horizon, then the haze band
+    // (B and C as one ramp) from the horizon down to the low line.
+    const Band above = band(r.first[3], SKY_RAMP_STEPS[3], f.qHorizon, f.qDeck - f.qHorizon, 1.0);
+    const Band high = band(r.first[0], SKY_RAMP_STEPS[0], f.qDeck, f.qDeck - f.qHorizon, -1.0);
+    const Band haze = band(r.first[1], SKY_RAMP_STEPS[1] + SKY_RAMP_STEPS[2], f.qHorizon, f.qHorizon - f.qLow, -1.0);
+    const double texScale = (double)(1 << kTexelShift);
+    // The values at the ends of a row's segments.
+    constexpr int32_t kEnds = kMostBlocks / kDeckSegment + 2;
+    Deck ends[kEnds];
+    double places[kEnds];
+    DeckSegment segs[kEnds];
     uint32_t seed = st.seed;
     for (int32_t m = minorFrom; m < minorTo; m++) {
         // The block centre of the row's first block, in pixels, and the
         // step of one block along the row.
         const double mc = 2.0 * m + 1.0, kc = 2.0 * majorFrom + 1.0;
-        // (Values, not pointers: the row's terms stay in registers.)
-        auto start = [&](const double* t) {
-            return alongRows ? t[0] + t[1] * kc + t[2] * mc : t[0] + t[1] * mc + t[2] * kc;
+        auto line = [&](const double* t) {
+            return alongRows ? Line{t[0] + t[1] * kc + t[2] * mc, 2.0 * t[1]}
+                             : Line{t[0] + t[1] * mc + t[2] * kc, 2.0 * t[2]};
         };
-        auto step = [&](const double* t) { return 2.0 * (alongRows ? t[1] : t[2]); };
-        double Y = start(f.y), Z = start(f.zh), X = start(f.xw), W = start(f.zw);
-        const double dY = step(f.y), dZ = step(f.zh), dX = step(f.xw), dW = step(f.zw);
-        const int32_t n = majorTo - majorFrom;
-        // The deck line crosses the row where Y = qDeck * Z: blocks where
-        // Y - qDeck * Z is positive lie on the deck's side of it.
-        double g = Y - f.qDeck * Z;
-        const double dg = dY - f.qDeck * dZ;
-        for (int32_t k = 0; k < n; k++, g += dg) {
-            const bool deck = g > 0;
-            const int32_t major = majorFrom + k;
-            const int32_t px = 2 * (alongRows ? major : m), py = 2 * (alongRows ? m : major);
+        const Line Y = line(f.y), Z = line(f.zh), X = line(f.xw), W = line(f.zw);
+        Row<P> row;
+        row.w = &w;
+        row.firstX = 2 * (alongRows ? majorFrom : m), row.firstY = 2 * (alongRows ? m : majorFrom);
+        row.stepX = alongRows ? 2 : 0, row.stepY = alongRows ? 0 : 2;
+        row.at = w.base + (ptrdiff_t)row.firstY * w.pitch + (ptrdiff_t)row.firstX * (ptrdiff_t)sizeof(P);
+        row.step = alongRows ? 2 * (ptrdiff_t)sizeof(P) : 2 * (ptrdiff_t)w.pitch;
+        const bool minorIn = 2 * m >= minorLo && 2 * m + 1 < minorHi;
+        row.inFrom = minorIn ? (2 * majorFrom >= majorLo ? 0 : 1) : n;
+        row.inTo = minorIn ? (2 * majorTo <= majorHi ? n : n - 1) : n;
+        if (row.inTo < row.inFrom) row.inTo = row.inFrom;
+
+        // The lines that cut the row into parts of one kind: the deck line
+        // (Y = qDeck Z), the horizon (Y = qHorizon Z), the rays level with
+        // the view (Z = 0) and with the deck plane (Y = 0), and the deck's
+        // far edge to either side (Y kDeckFar = deck height x |X| or |W|).
+        const Line deckSide{Y.a - f.qDeck * Z.a, Y.b - f.qDeck * Z.b};
+        const Line horizon{Y.a - f.qHorizon * Z.a, Y.b - f.qHorizon * Z.b};
+        const double far = (double)kDeckFar, d = f.deckHeight;
+        const Line edges[4] = {{Y.a * far - d * X.a, Y.b * far - d * X.b}, {Y.a * far + d * X.a, Y.b * far + d * X.b},
+                               {Y.a * far - d * W.a, Y.b * far - d * W.b}, {Y.a * far + d * W.a, Y.b * far + d * W.b}};
+        double cuts[10];
+        int32_t cutCount = 0;
+        auto cut = [&](const Line& l) {
+            if (l.b == 0) return;
+            const double k = -l.a / l.b;
+            if (k > 0 && k < n) cuts[cutCount++] = k;
+        };
+        cut(deckSide);
+        if (!f.above) cut(horizon);
+        cut(Z);
+        cut(Y);
+        if (tex)
+            for (const Line& e : edges) cut(e);
+        for (int32_t i = 1; i < cutCount; i++)  // a few: sorted in place
+            for (int32_t j = i; j > 0 && cuts[j - 1] > cuts[j]; j--) std::swap(cuts[j - 1], cuts[j]);
+        cuts[cutCount++] = n;
+
+        int32_t from = 0;
+        for (int32_t c = 0; c < cutCount && from < n; c++) {
+            const int32_t to = std::min(n, (int32_t)std::ceil(cuts[c]));
+            if (to <= from) continue;
+            // The part's kind, from its middle block.
+            const double mid = (from + to - 1) * 0.5;
+            const bool deck = deckSide.At(mid) > 0;
+            const bool ahead = Z.At(mid) > 0;
             if (deck) {
                 // Beyond the deck's far edge (and without a texture) the deck
                 // shows its far colour.
-                if (!tex || Y <= 0 || Y * kDeckFar <= f.deckHeight * std::max(std::abs(X), std::abs(W))) {
-                    w.Block(px, py, plain, plain);
-                } else {
-                    const double t = f.deckHeight / Y;
-                    // Texture in full up to half the far edge's distance,
-                    // then fading to the far colour (rays looking up and
-                    // back are near).
-                    const int32_t level =
-                        Z > 0 ? std::clamp((int32_t)(2 * kLevels * f.qDeck * Z / Y) - kLevels, 0, kLevels - 1) : 0;
-                    const uint32_t u = (uint32_t)(int64_t)(f.camU + t * X * (1 << kTexelShift));
-                    const uint32_t v = (uint32_t)(int64_t)(f.camV + t * W * (1 << kTexelShift));
-                    const uint8_t texel = tex[(u >> 24) * 256 + (v >> 24)];
-                    const int32_t e = deckFirst + 2 * st.deckLookup[level][texel];
-                    w.Block(px, py, pairs[e], pairs[e + 1]);
+                bool inside = tex != nullptr;
+                for (const Line& e : edges) inside = inside && e.At(mid) > 0;
+                if (!inside) {
+                    row.Plain(from, to - from);
+                    from = to;
+                    continue;
                 }
+                // The deck's texel position at block k (8.24), and its
+                // distance level: the texture in full up to half the far
+                // edge's distance, then fading to the far colour (rays
+                // looking up and back are near).
+                auto at = [&](double k) {
+                    const double t = d / Y.At(k);
+                    const double z = ahead ? 2 * kLevels * f.qDeck * Z.At(k) * t / d - kLevels : 0.0;
+                    return Deck{(int64_t)(f.camU + t * X.At(k) * texScale), (int64_t)(f.camV + t * W.At(k) * texScale), z};
+                };
+                // Each segment's first block and, last, the part's last
+                // block: their values are worked out before any block is
+                // drawn, so that no divide waits on the drawing.
+                constexpr int32_t kSegment = kDeckSegment;
+                const int32_t segments = (to - from + kSegment - 1) / kSegment;
+                for (int32_t i = 0; i <= segments; i++) ends[i] = at(i < segments ? from + i * kSegment : to - 1);
+                for (int32_t i = 0; i < segments; i++) {
+                    const int32_t len = std::min(kSegment, to - from - i * kSegment);
+                    // The segment's far end: the next one's first block, or
+                    // the part's last.
+                    const Deck& a = ends[i];
+                    const Deck& b = ends[i + 1];
+                    const int32_t steps = i + 1 < segments ? kSegment : len - 1;
+                    DeckSegment& g = segs[i];
+                    g.u = (uint32_t)a.u, g.v = (uint32_t)a.v;
+                    g.du = steps == kSegment ? (uint32_t)((b.u - a.u) / kSegment)
+                                             : steps > 0 ? (uint32_t)((b.u - a.u) / steps) : 0;
+                    g.dv = steps == kSegment ? (uint32_t)((b.v - a.v) / kSegment)
+                                             : steps > 0 ? (uint32_t)((b.v - a.v) / steps) : 0;
+                    // One distance level for the segment, from its middle.
+                    g.lookup = st.deckLookup[std::clamp((int32_t)((a.level + b.level) * 0.5), 0, kLevels - 1)];
+                }
+                row.Deck(from, segs, segments, kSegment, to - from - (segments - 1) * kSegment, tex, deckFirst);
             } else {
-                // Behind the viewer (looking up and over) the ratio is
-                // taken as the band below the deck line.
-                const double q = Z > 0 ? Y / Z : (Y > 0 ? f.qDeck : -1.0);
-                const Gradient g = SkyGradient(f, q);
-                seed = Rol(Rol(seed, 11) + seed, 3);
-                const int32_t i = (int32_t)((((seed & 0xFF) + ((uint32_t)g.pos >> 8)) >> 8) & 0xFF);
-                const int32_t e = g.first + 2 * i;
-                w.Block(px, py, pairs[e], pairs[e + 1]);
+                // Behind the viewer (looking up and over) the ratio is taken
+                // as the band below the deck line.
+                const bool up = Y.At(mid) > 0;
+                auto ratio = [&](double k) { return ahead ? Y.At(k) / Z.At(k) : (up ? f.qDeck : -1.0); };
+                const Band& g = f.above ? above : horizon.At(mid) > 0 ? high : haze;
+                auto position = [&](double k) { return ((ratio(k) - g.q0) * g.scale + g.bias) * g.last; };
+                constexpr int32_t kSegment = kBandSegment;
+                const int32_t segments = (to - from + kSegment - 1) / kSegment;
+                for (int32_t i = 0; i <= segments; i++)
+                    places[i] = position(i < segments ? from + i * kSegment : to - 1);
+                for (int32_t i = 0; i < segments; i++) {
+                    const int32_t k = from + i * kSegment, len = std::min(kSegment, to - k);
+                    const double pa = places[i], pb = places[i + 1];
+                    // The ramp position (16.16) stepped along the segment and
+                    // kept within the ramp.
+                    const int32_t p = (int32_t)std::clamp(pa, -1e9, 1e9);
+                    const int32_t dp = (int32_t)std::clamp((pb - pa) * kPer[i + 1 < segments ? kSegment : len - 1],
+                                                           -1e9 / kSegment, 1e9 / kSegment);
+                    // Kept within the ramp block by block only where the
+                    // segment leaves it.
+                    const int32_t pEnd = p + (len - 1) * dp;
+                    const bool keep = std::min(p, pEnd) < 0 || std::max(p, pEnd) > g.last;
+                    if (keep && (std::min(p, pEnd) >= g.last || std::max(p, pEnd) <= 0)) {
+                        // Wholly beyond one end: that end throughout.
+                        seed = row.Gradient(k, len, p > 0 ? g.last : 0, 0, g.first, g.last, false, seed);
+                    } else {
+                        seed = row.Gradient(k, len, p, dp, g.first, g.last, keep, seed);
+                    }
+                }
             }
-            Y += dY, Z += dZ, X += dX, W += dW;
+            from = to;
         }
     }
     st.seed = seed;
@@ -225,10 +473,10 @@ void sky_SoftDraw(void) {
     const int32_t x2 = std::min(s.clipX2, s.width), y2 = std::min(s.clipY2, s.height);
     if (x1 >= x2 || y1 >= y2) return;
     if (s.bytesPerPixel == 2) {
-        Writer<uint16_t> w{sky_Ramps.colour16, s.base, st.pitch, x1, y1, x2, y2};
+        Writer<uint16_t> w{sky_Ramps.colour16, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
         Rows(fr, w);
     } else {
-        Writer<uint8_t> w{sky_Ramps.index8, s.base, st.pitch, x1, y1, x2, y2};
+        Writer<uint8_t> w{sky_Ramps.index8, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
         Rows(fr, w);
     }
 }

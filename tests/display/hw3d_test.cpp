@@ -339,7 +339,7 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     };
     const Case cases[] = {
         {25, 25, 0xF800}, {75, 25, 0x07E0}, {25, 75, 0x001F}, {75, 75, 0x0000},  // texels as they are
-        {125, 25, 0x7800}, {175, 75, 0x07FF},                                  // half shade; texel 0 left out
+        {125, 25, 0xA000}, {175, 75, 0x07FF},  // light level 8 of 16 (63 %); texel 0 left out
         {225, 25, 0x001F},                                                      // all fog
         {325, 25, 0x83EF},                                                      // half blended over the clear
         {460, 25, 0xF800}, {495, 25, 0x07E0},  // perspective: 60% across is still the near texel
@@ -349,6 +349,32 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     // Full cover: white half over the clear colour.
     EXPECT_NE(PixelAt(525, 25), 0x07FF);
     EXPECT_EQ(PixelAt(525, 25) >> 11, 16);  // red 128 of 255
+}
+
+// A grey corner below 128 is a light level, taken in linear light as the
+// software renderer's light rows take it: a channel keeps (grey / 128) to
+// the power 2/3 of itself (level 1 of 16 about 16 %, where a plain product
+// would leave 6 %). A coloured corner, and any corner of 128 and more,
+// modulates the channel as it is.
+TEST_P(Hw3dCardTest, GreyCornersDarkenInLinearLight) {
+    CardOn();
+    if (IsSkipped()) return;
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    struct Case {
+        uint32_t corner;  // 0x00BBGGRR, on a white triangle
+        double red;       // the share of full red expected
+    } const cases[] = {
+        {0x080808, 0.157}, {0x404040, 0.630}, {0x707070, 0.915}, {0x808080, 1.0}, {0x000000, 0.0},
+        {0x804040, 0.5},  // not grey: as it is
+    };
+    for (const Case& k : cases) {
+        d.colourRegister(3, 0, 0, 0);
+        d.clear();
+        const _HW3D_VERTEX a = Vertex(0, 0, k.corner), b = Vertex(100, 0, k.corner), c = Vertex(0, 100, k.corner);
+        d.triangle(&a, &b, &c, 0xFFFFFF, 0, 0);
+        d.swap();
+        EXPECT_NEAR((PixelAt(20, 20) >> 11) / 31.0, k.red, 1.5 / 31) << std::hex << k.corner;
+    }
 }
 
 // Clouds: an intensity texture blended by its corners' alpha covers by each

@@ -164,13 +164,21 @@ TEST_F(HiColour, TintViewBlendsTheClipBox) {
             EXPECT_EQ(pixels[y * 4 + x], inside ? pal_RgbTo16(255, 128, 0) : before[y * 4 + x]) << x << "," << y;
         }
     memcpy(pixels, before, sizeof pixels);
-    pal_TintView16(0, 0, 0, 0);  // level 0: each part of a field a step darker at most
+    pal_TintView16(0, 0, 0, 0);  // level 0: each field a step darker at most
     for (int i = 0; i < 12; i++) {
         std::vector<int> a = Fields565(pixels[i]), b = Fields565(before[i]);
         for (int c = 0; c < 3; c++) {
             EXPECT_LE(a[c], b[c]);
-            EXPECT_GE(a[c], b[c] - (c == 1 ? 9 : 1));  // green lies in both bytes
+            EXPECT_GE(a[c], b[c] - 1);
         }
+    }
+    // Half way to black every field keeps half of itself, green too (it
+    // lies in both bytes): a dark grey stays grey rather than turning purple.
+    for (const uint16_t grey : {pal_RgbTo16(25, 32, 33), pal_RgbTo16(200, 200, 200), (uint16_t)0x0820}) {
+        for (uint16_t& p : pixels) p = grey;
+        pal_TintView16(0, 0, 0, 128);
+        const std::vector<int> a = Fields565(pixels[5]), b = Fields565(grey);
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(a[c], b[c] * 127 / 256, 1) << std::hex << grey << " field " << c;
     }
     draw_CurrentSurface.bitsPerPixel = 8;  // other depths are left alone
     memcpy(pixels, before, sizeof pixels);

@@ -186,6 +186,55 @@ TEST_F(SkyDrawTest, GradientBlocksDitherBetweenNeighbouringSteps) {
     EXPECT_LE(high - low, 1);
 }
 
+// The deck's texels are stepped along each block row between points worked
+// out exactly: on a rolled view looking up at the deck, nearly every near
+// deck block shows the texel its own ray meets, a checker of big squares
+// whose edges run across the rows at a slant.
+TEST_F(SkyDrawTest, DeckBlocksShowTheTexelsTheirRaysMeet) {
+    for (int32_t z = 0; z < 256; z++)
+        for (int32_t x = 0; x < 256; x++) texture[(size_t)z * 256 + x] = ((x >> 4) ^ (z >> 4)) & 1 ? 0xFF : 0x10;
+    struct Case {
+        int32_t heading, pitch, roll;
+    } cases[] = {{0x300000, 0x500000, 0x300000}, {0x1100000, 0x280000, -0x500000}, {0x900000, 0x400000, 0xC00000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.pitch << " " << c.roll);
+        Surface(2);
+        sky_Texture = texture.data();
+        Look(kDeck - 0x1200000, c.pitch, c.roll);
+        view_State.angles.heading = c.heading;
+        sky_SoftDraw();
+        // Each block's own ray through its centre, in the view's axes.
+        const _DRAW_SURFACE& s = draw_CurrentSurface;
+        double axes[3][3], level[3][3];
+        sky_ViewAxes(sky_View.heading, sky_View.pitch, sky_View.roll, axes);
+        sky_ViewAxes(0, sky_View.pitch, sky_View.roll, level);
+        const double f = s.xScale, cx = s.centreXF / 128.0, cy = s.centreYF / 128.0;
+        const double d = (double)sky_CloudHeight - sky_View.eye, qDeck = d / 0x4E200000;
+        const int32_t e = sky_Ramps.first[4];
+        int32_t deck = 0, wrong = 0;
+        for (int32_t y = 0; y < kH; y += 2)
+            for (int32_t x = 0; x < kW; x += 2) {
+                const double px = x + 1 - cx, py = y + 1 - cy;
+                auto along = [&](const double (*a)[3], int32_t i) { return px * a[0][i] - py * a[1][i] + f * a[2][i]; };
+                const double Y = along(level, 1), Z = along(level, 2);
+                const int32_t got = At(x, y) - 1;
+                if (got < e || Y <= 0 || Y <= qDeck * Z) continue;  // not the textured deck
+                const double t = d / Y;
+                const uint32_t u = (uint32_t)(int64_t)(view_State.position.x * 16.0 + t * along(axes, 0) * 16);
+                const uint32_t v = (uint32_t)(int64_t)(view_State.position.z * 16.0 + t * along(axes, 2) * 16);
+                // Near (an eighth of the way to the far edge), where a
+                // square spans several blocks; farther off they shrink to a
+                // block and less.
+                if (Z > 0 && 8 * qDeck * Z / Y > 1) continue;
+                const int32_t want = e + 2 * sky_Span.deckLookup[0][texture[(u >> 24) * 256 + (v >> 24)]];
+                deck++;
+                wrong += got != want;
+            }
+        EXPECT_GT(deck, 10000);
+        EXPECT_LT(wrong, deck / 50) << deck;
+    }
+}
+
 // The card: triangles and textured corners as the driver would see them (a
 // quad entry's call with its last two corners the same is a triangle).
 struct CardCall {

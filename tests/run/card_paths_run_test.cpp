@@ -26,6 +26,7 @@ const char* const kScript = "60 key F3\n";  // the follow view
 struct Path {
     std::string dump;
     std::string err;
+    long peakKb = 0;
 };
 
 // One flight; `card` false flies it in software.
@@ -41,6 +42,7 @@ Path Fly(const std::string& name, bool card, const std::vector<std::string>& ext
     const RunResult r = run_SingleFlight(dir, kScript, kTicks, nullptr, env);
     EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
     p.err = r.err;
+    p.peakKb = r.peakKb;
     if (r.exitCode == 0) p.dump = dump;
     return p;
 }
@@ -78,6 +80,35 @@ int32_t Horizon(const _EIMAGE2* img, int32_t x) {
     for (int32_t y = 30; y < 250; y++)
         if (run_Rgb(img, x, y).b < 100) return y;
     return 250;
+}
+
+// The share of green among the pixels of the far terrain: the eight rows
+// under the top of the ground in each column of the cockpit window (the
+// HUD's bright green left out). The hills and fields are green on every
+// path; a world drawn in shadow throughout shows them black into the haze.
+double FarGreen(const _EIMAGE2* img) {
+    int32_t green = 0, all = 0;
+    for (int32_t x = 4; x < 640; x += 8) {
+        const int32_t top = Horizon(img, x);
+        for (int32_t y = top; y < top + 8; y++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            all++;
+            green += c.g > c.r + 12 && c.g > c.b + 12 && c.g < 200;
+        }
+    }
+    return all ? (double)green / all : 0.0;
+}
+
+// The runway's white centre line, seen along the runway from its start:
+// near-white pixels in the rows just under the horizon.
+int32_t RunwayWhite(const _EIMAGE2* img) {
+    int32_t n = 0;
+    for (int32_t y = 225; y < 260; y++)
+        for (int32_t x = 0; x < 640; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            n += c.r > 200 && c.g > 200 && c.b > 200;
+        }
+    return n;
 }
 
 // The pale pixels about the middle of a follow view (the aircraft) and
@@ -137,14 +168,17 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     EXPECT_EQ(lines(none.err, "hw_pexl: "), 1u) << none.err;
     EXPECT_EQ(lines(soft.err, "hw_pexl: "), 0u) << soft.err;  // the software library says nothing
     // Without the variable a renderer on the CPU is passed over, and the one
-    // line names it; a GPU's is drawn through.
-    const bool cpuGl = lines(byDefault.err, ", a software renderer); drawing in software") == 1;
+    // line says so; a GPU's is drawn through. Passing it over costs nothing:
+    // the flight takes no more memory than one where OpenGL has no driver
+    // at all (loading llvmpipe to look at it took some 60 MB, for good).
+    const bool cpuGl = lines(byDefault.err, " software renderer); drawing in software") == 1;
     EXPECT_EQ(lines(byDefault.err, "hw_pexl: "), 1u) << byDefault.err;
     if (haveGl && gl.err.find("llvmpipe") != std::string::npos) {
-        EXPECT_NE(byDefault.err.find("hw_pexl: OpenGL unavailable (llvmpipe"), std::string::npos) << byDefault.err;
+        EXPECT_TRUE(cpuGl) << byDefault.err;
     }
     if (cpuGl) {
         EXPECT_TRUE(haveGl) << "KRX_HW3D_SOFTGL=1 should draw through it: " << gl.err;
+        EXPECT_LT(byDefault.peakKb, none.peakKb + 10 * 1024) << "without OpenGL's driver " << none.peakKb << " kB";
     }
 
     // The card paths agree with each other closely; the fallback is the
@@ -169,7 +203,8 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         img_Free(gpu);
     }
     // The software renderer paints its sky and ground in its own way; the
-    // world is the same: the horizon where it is on the cards, the cockpit
+    // world is the same: the horizon where it is on the cards, the far
+    // terrain as green and the runway's centre line as white, the cockpit
     // and its screens, and the aircraft in the follow view.
     std::vector<const Path*> paths = {&software, &soft};
     if (haveGl) paths.push_back(&gl);
@@ -182,6 +217,12 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         _EIMAGE2* follow = run_LoadFrame(p->dump, kFollowTick);
         ASSERT_TRUE(cockpit && follow);
         for (int32_t x = 8; x < 640; x += 48) EXPECT_NEAR(Horizon(cockpit, x), Horizon(swCockpit, x), 4) << x;
+        EXPECT_GE(FarGreen(cockpit), FarGreen(swCockpit) / 2) << "the software renderer's " << FarGreen(swCockpit);
+        EXPECT_GT(FarGreen(cockpit), 0.3);
+        const int32_t white = RunwayWhite(cockpit), swWhite = RunwayWhite(swCockpit);
+        EXPECT_GE(white, 40);
+        EXPECT_GE(white * 3, swWhite);
+        EXPECT_LE(white, swWhite * 3);
         // The HUD's symbols, the MFDs' lines and the attitude ball.
         const RunFlightPicture pic = run_FlightPicture(cockpit), want = run_FlightPicture(swCockpit);
         EXPECT_NEAR(pic.hud, want.hud, want.hud / 4);
@@ -212,6 +253,54 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     } else {
         GTEST_SKIP() << "no OpenGL here: " << gl.err;
     }
+}
+
+// The mean colour of a rectangle of a dumped frame (R, G, B), or -1s when
+// the frame is missing.
+RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    RunRgb m{-1, -1, -1};
+    _EIMAGE2* img = run_LoadFrame(dump, tick);
+    if (!img) return m;
+    int64_t r = 0, g = 0, b = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            r += c.r, g += c.g, b += c.b;
+        }
+    img_Free(img);
+    const int64_t n = (int64_t)(x1 - x0) * (y1 - y0);
+    m.r = (int)(r / n), m.g = (int)(g / n), m.b = (int)(b / n);
+    return m;
+}
+
+// A hard pull blacks the pilot out: the cockpit darkens towards black on
+// every path, in its own colours (the software renderer's darkening once
+// took green away first, and its panel turned purple where the card's
+// stayed grey).
+TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPath) {
+    const char* const kPull =
+        "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n700 key G\n1000 key 7\n1050 key L\n1100 key 0\n"
+        "1150 keydown DOWN\n1205 keyup DOWN\n";
+    const std::string cardDir = SoftwareCardDir("pull_card");
+    const std::string software = run_DumpedFlight("pull_sw", kPull, 1205, 10, 0, nullptr, {"KRX_FRAMEDUMP_FROM=1140"});
+    const std::string card = run_DumpedFlight("pull_card", kPull, 1205, 10, 0, nullptr,
+                                              {"KRX_FRAMEDUMP_FROM=1140", kRunCard, "KRX_HW3D_DIR=" + cardDir});
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
+    ASSERT_FALSE(software.empty() || card.empty());
+    // The panel about the attitude ball, before the pull and under it.
+    auto at = [](const std::string& dump, long tick) { return MeanColour(dump, tick, 230, 360, 410, 470); };
+    const RunRgb swBefore = at(software, 1140), swPulled = at(software, 1200);
+    const RunRgb before = at(card, 1140), pulled = at(card, 1200);
+    for (const auto& [was, now] : {std::pair{swBefore, swPulled}, std::pair{before, pulled}}) {
+        ASSERT_GT(was.g, was.r);
+        EXPECT_LT(now.r + now.g + now.b, (was.r + was.g + was.b) * 3 / 4);
+        // Its own colours, darker: the green-grey stays green-grey.
+        EXPECT_GE(now.g, now.r) << now.r << " " << now.g << " " << now.b;
+    }
+    EXPECT_NEAR(swPulled.r, pulled.r, 6);
+    EXPECT_NEAR(swPulled.g, pulled.g, 6);
+    EXPECT_NEAR(swPulled.b, pulled.b, 6);
 }
 
 }  // namespace

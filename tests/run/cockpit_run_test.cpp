@@ -268,9 +268,10 @@ TEST(KrxCockpitRun, NavigationPanelGlidesInFromTheStartViewAndTheStoresViewShows
     ASSERT_NE(gliding, nullptr);
     ASSERT_NE(panel, nullptr);
     // The heading dial's white ring and marks in the middle of the screen:
-    // none from the head, many a second after the key, more on the panel.
+    // none from the head (the only white there the runway's centre line
+    // along the horizon), many a second after the key, more on the panel.
     const auto dial = [&](const _EIMAGE2* f) { return run_Count(f, 200, 120, 440, 360, white); };
-    EXPECT_EQ(dial(start), 0);
+    EXPECT_LT(dial(start), 200);
     EXPECT_GT(dial(gliding), 2000);
     EXPECT_GT(dial(panel), 5000);
     // While gliding the world is still seen through the canopy above the

@@ -147,9 +147,10 @@ TEST(KrxConsoleRun, BlurAndTheDebugSwitchChangeTheWorldPicture) {
     _EIMAGE2* frames[2] = {run_LoadFrameBefore(dump, 200, 10), run_LoadFrameBefore(dump, 270, 10)};
     for (const _EIMAGE2* f : frames) ASSERT_NE(f, nullptr);
     // The box's near edge: a white line across the runway, only once the
-    // switch is on.
+    // switch is on (below the runway's own white centre line, which lies
+    // along the horizon).
     int32_t line = 0, none = 0;
-    for (int32_t y = 240; y < 300; y++) {
+    for (int32_t y = 250; y < 300; y++) {
         line = std::max(line, WhiteOnRow(frames[1], y));
         none = std::max(none, WhiteOnRow(frames[0], y));
     }

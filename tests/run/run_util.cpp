@@ -91,6 +91,7 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     r.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     r.cpuSeconds = (double)usage.ru_utime.tv_sec + (double)usage.ru_stime.tv_sec +
                    ((double)usage.ru_utime.tv_usec + (double)usage.ru_stime.tv_usec) / 1e6;
+    r.peakKb = usage.ru_maxrss;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);

@@ -12,6 +12,7 @@ struct RunResult {
     // The processor time the program used (user and system) and the time it
     // ran on the wall clock, in seconds.
     double cpuSeconds = 0, wallSeconds = 0;
+    long peakKb = 0;  // the program's largest resident set, in kB
 };
 
 // Runs KRX_BIN_DIR/<program> (or <program> when it is a full path) with `args` in `cwd`, with the environment

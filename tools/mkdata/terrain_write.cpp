@@ -178,13 +178,16 @@ void mkdata_TerrainMake(MkTerrain* t) {
             t->height[z * kSize + x] = CellHeight(x, z);
             if (LakeDistance(x, z) < MK_LAKE_RADIUS) t->water[z * (kSize / 8) + x / 8] |= (uint8_t)(0x80 >> (x & 7));
         }
-    // Light from the north-west: a slope facing it is light (small values),
-    // one facing away dark.
+    // The light words take a shadow byte of 128 as the ground's own colour,
+    // less as darker and more as lighter. The sky draws the sun towards +x
+    // and +z: a slope that falls that way faces it and is lit, one that
+    // rises that way lies in its own shade, and flat ground (the airfield,
+    // the lake, the plains) is neither.
     for (int z = 0; z < kSize; z++)
         for (int x = 0; x < kSize; x++) {
             int a = t->height[((z + kSize - 1) % kSize) * kSize + (x + kSize - 1) % kSize];
             int b = t->height[((z + 1) % kSize) * kSize + (x + 1) % kSize];
-            t->shadow[z * kSize + x] = (uint8_t)std::clamp(64 + (a - b) * 6, 8, 200);
+            t->shadow[z * kSize + x] = (uint8_t)std::clamp(128 + (a - b) * 6, 72, 168);
         }
 
     Rng rng{12345};
