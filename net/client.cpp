@@ -63,6 +63,11 @@ uint32_t Client_OwnPlayerHigh = 0;
 uint8_t Client_FlightState = 0;
 // A new start-up record came while flying: the stop starts the client again.
 static bool Client_NextLevel = false;
+// The tags of the queued messages run on from one client level to the next:
+// the server's duplicate check remembers the tags of the last packet it had,
+// which may be one of the level before, and a tag of it given again to
+// another message would drop that message.
+static uint32_t Client_MessageSerial = 0;
 int32_t Client_ExitResult = 0;
 int32_t Client_LaunchStatus = 0;
 int32_t Client_GameFlags[2] = {};
@@ -753,6 +758,7 @@ void Client_Start(void) {
     Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
     Client.send_buffer = static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
     Client.staticBatch = 0xFFFF;
+    Client.messagePool.serial = Client_MessageSerial;
     list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &Client.messagePool);
     Client.confirmTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.confirm_buffer"));
     if (Client.confirmTags) memset(Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
@@ -950,6 +956,7 @@ void Client_Stop(void) {
     // game and starts again on the level the server names.
     const bool nextLevel = Client_NextLevel && Client_RemoteGame && !lost;
     Client_NextLevel = false;
+    Client_MessageSerial = Client.messagePool.serial;
     memset(&Client, 0, sizeof Client);
     avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);

@@ -87,7 +87,8 @@ int32_t Server_RecordCreate(void) {
     Server.player = static_cast<PlayerSlot*>(mem_AllocEx(sizeof(PlayerSlot) * SERVER_PLAYERS, 4, "Player Buffer"));
     Server.send_buffer_ptr = static_cast<uint8_t*>(mem_AllocEx(SERVER_SEND_BUFFER_SIZE, 4, "Server.send_buffer_ptr"));
     Server.send_buffer_size = 0;
-    Server.tmpTags = static_cast<uint32_t*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, 4, "Server TMP Buffer"));
+    Server.tmpTags = static_cast<ServerTagEntry*>(
+        mem_AllocEx(SERVER_TMP_BUFFER_SIZE, alignof(ServerTagEntry), "Server TMP Buffer"));
     if (!Server.player || !Server.send_buffer_ptr || !Server.tmpTags) {
         if (Server.anchor) mem_FreeFrom(Server.anchor);
     level_ListsForget();
@@ -449,16 +450,36 @@ int32_t Server_SlotOfSender(int32_t sender) {
 
 // ---- Duplicate check and player data ----
 
-int32_t Server_MessageTagCheck(uint32_t tag) {
+namespace {
+
+// FNV-1a over the record's bytes.
+uint64_t RecordCheck(const uint8_t* data, size_t size) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; i++) h = (h ^ data[i]) * 0x100000001B3ull;
+    return h;
+}
+
+}  // namespace
+
+int32_t Server_MessageTagCheck(const MsgRecord* record) {
     PlayerSlot* s = ServerPlayerPtr;
-    if (Server.tmpTags && Server.tmpCount < SERVER_SCRATCH_TAGS) Server.tmpTags[Server.tmpCount++] = tag;
+    uint32_t tag = 0;
+    // The handlers pass decoded records; anything shorter than a tag is
+    // nothing to act on.
+    if (!record || !le_Read32At(record->data, record->length, 4, &tag)) return 1;
     if (!s) return 1;
     if (s->confirmTags && s->confirmCount < SERVER_SLOT_TAGS) s->confirmTags[s->confirmCount++] = tag;
+    // A blocked player's messages are confirmed and dropped, and not taken
+    // for seen: were the block lifted, the next copy would run.
     if (s->blocked) return 1;
+    const ServerTagEntry e{tag, record->type, record->length, RecordCheck(record->data, record->length)};
+    if (Server.tmpTags && Server.tmpCount < SERVER_SCRATCH_TAGS) Server.tmpTags[Server.tmpCount++] = e;
     uint32_t n = s->receivedCount < SERVER_SLOT_TAGS ? s->receivedCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
-    for (uint32_t i = 0; i < n; i++)
-        if (s->receivedTags[i] == tag) return 1;
+    for (uint32_t i = 0; i < n; i++) {
+        const ServerTagEntry& o = s->receivedTags[i];
+        if (o.tag == e.tag && o.type == e.type && o.length == e.length && o.check == e.check) return 1;
+    }
     return 0;
 }
 
@@ -569,7 +590,7 @@ void TextCopy(char* out, size_t outSize, const char* in, size_t inSize) {
 
 void OnChat(const MsgRecord* r) {
     MsgChat m;
-    if (msg_ChatDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_ChatDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     PlayerSlot* s = ServerPlayerPtr;
     if (s->chatFlood > 0) {
         s->chatFlood += SERVER_CHAT_FLOOD_FRAMES;
@@ -594,7 +615,7 @@ constexpr int32_t BULLET_LATENCY_MAX = 32;
 
 void OnBulletFired(const MsgRecord* r) {
     MsgBullet m;
-    if (msg_BulletFiredDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_BulletFiredDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (!ServerPlayerObject) return;
     ObjectRecord* b = net_DcbPoolTake(&level_ServerArrays.common);
     if (!b) return;
@@ -619,7 +640,7 @@ void OnBulletFired(const MsgRecord* r) {
 
 void OnBulletHit(const MsgRecord* r) {
     MsgBulletHit m;
-    if (msg_BulletHitDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_BulletHitDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     HitWith(Server_FindPlayerById(m.target));
 }
 
@@ -630,7 +651,7 @@ void LaunchDone(ObjectRecord* weapon) {
 
 void OnLaunchMissile(const MsgRecord* r) {
     MsgLaunchMissile m;
-    if (msg_LaunchMissileDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_LaunchMissileDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if ((int32_t)m.weaponType < 0 || m.weaponType >= (uint32_t)SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
     ObjectRecord* a = ServerPlayerObject;
@@ -649,7 +670,7 @@ void OnLaunchMissile(const MsgRecord* r) {
 
 void OnLaunchBomb(const MsgRecord* r) {
     MsgLaunchBomb m;
-    if (msg_LaunchBombDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_LaunchBombDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.weaponType >= SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore(m.weaponType) != 0) return;
     weapon_LaunchRecord.position = m.launchPoint;
@@ -660,7 +681,7 @@ void OnLaunchBomb(const MsgRecord* r) {
 
 void OnJettison(const MsgRecord* r) {
     MsgJettisonWeapon m;
-    if (msg_JettisonWeaponDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_JettisonWeaponDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.weaponType >= (uint32_t)SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
     weapon_LaunchRecord.position = m.launchPoint;
@@ -676,7 +697,7 @@ void Stop(ObjectRecord* a) {
 
 void OnPlayerReset(const MsgRecord* r) {
     MsgPlayerReset m;
-    if (msg_PlayerResetDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_PlayerResetDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     ObjectRecord* a = ServerPlayerObject;
     PlayerSlot* s = ServerPlayerPtr;
     if (!a) return;
@@ -701,7 +722,7 @@ void OnPlayerReset(const MsgRecord* r) {
 
 void OnPlayerCrash(const MsgRecord* r) {
     MsgPlayerPosition m;
-    if (msg_PlayerCrashDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_PlayerCrashDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     ObjectRecord* a = ServerPlayerObject;
     if (!a) return;
     a->position = WorldOf(m.position);
@@ -715,7 +736,7 @@ void OnPlayerCrash(const MsgRecord* r) {
 
 void OnEcmDrop(const MsgRecord* r) {
     MsgEcmDrop m;
-    if (msg_EcmDropDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_EcmDropDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     FixWorldPos at{(uint32_t)((int32_t)m.x * 65536), (uint32_t)((int32_t)m.y * 65536), (uint32_t)((int32_t)m.z * 65536)};
     Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot, 0x2F80000u, 2);
     if (!ServerPlayerObject) return;
@@ -727,7 +748,7 @@ void OnEcmDrop(const MsgRecord* r) {
 
 void OnPlayerTrig(const MsgRecord* r) {
     MsgPlayerTrig m;
-    if (msg_PlayerTrigDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_PlayerTrigDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.value == 5) ai_TriggerKind5Action(ServerPlayerObject);
     if (m.value == 4) ai_TriggerKind4Action(ServerPlayerObject);
     trig_Event = TriggerEvent{6, 0, m.value, m.trigger, 0, 0};
@@ -736,7 +757,7 @@ void OnPlayerTrig(const MsgRecord* r) {
 
 void OnBulletHitStatic(const MsgRecord* r) {
     MsgBulletHitStatic m;
-    if (msg_BulletHitStaticDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_BulletHitStaticDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     ObjectRecord* t = Server_FindObjectAt(m.position.x, m.position.z);
     if (!t) return;
     if (NetworkGame() && ServerPlayerObject && (t->side & ServerPlayerObject->side & 0x0C)) return;
@@ -745,14 +766,14 @@ void OnBulletHitStatic(const MsgRecord* r) {
 
 void OnWingCommand(const MsgRecord* r) {
     MsgWord m;
-    if (msg_WingCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_WingCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.value >= SIM_WING_COMMANDS || !ServerPlayerObject) return;
     plane_WingmanOrder(ServerPlayerObject, m.value);
 }
 
 void OnPlayerType(const MsgRecord* r) {
     MsgWord m;
-    if (msg_PlayerTypeDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_PlayerTypeDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     PlayerSlot* s = ServerPlayerPtr;
     s->squadron = m.value;
     if (s->playerId < (uint32_t)PLAYER_TABLE_SIZE) player_Table[s->playerId].squadron = m.value;
@@ -767,7 +788,7 @@ void OnPlayerType(const MsgRecord* r) {
 
 void OnMidair(const MsgRecord* r) {
     MsgPlayerPosition m;
-    if (msg_MidairDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_MidairDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (Server_NoCollision) return;
     FixWorldPos at = WorldOf(m.position);
     Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot, 0x3E580000u,
@@ -787,7 +808,7 @@ void OnMidair(const MsgRecord* r) {
 
 void OnStartupConfirm(const MsgRecord* r) {
     MsgStartupConfirm m;
-    if (msg_StartupConfirmDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_StartupConfirmDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     PlayerSlot* s = ServerPlayerPtr;
     if (m.number != s->startupSerial) return;
     s->startupPending = 0;
@@ -798,7 +819,7 @@ void OnStartupConfirm(const MsgRecord* r) {
 
 void OnSquadRequest(const MsgRecord* r) {
     MsgSquadRequest m;
-    if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (!tacmap_SquadronBuffer) return;
     char name[sizeof m.name + 1], password[sizeof m.password + 1];
     TextCopy(name, sizeof name, m.name, sizeof m.name);
@@ -809,7 +830,7 @@ void OnSquadRequest(const MsgRecord* r) {
 
 void OnResponse(const MsgRecord* r) {
     MsgResponse m;
-    if (msg_ResponseDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_ResponseDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.kind == 2)
         Server_SquadronAnnounceNext(g_slot);
     else if (m.kind == 3 && m.value == Server.runNumber)
@@ -820,7 +841,7 @@ constexpr int32_t TANKER_LIFETIME = 2400;
 
 void OnLaunchFuelPlane(const MsgRecord* r) {
     MsgLaunchFuelPlane m;
-    if (msg_LaunchFuelPlaneDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_LaunchFuelPlaneDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     // A frame with a non-finite value would poison the tanker's flight.
     const float* v = &m.frame.pos.x;
     for (size_t i = 0; i < sizeof m.frame / sizeof(float); i++)
@@ -839,13 +860,13 @@ void OnLaunchFuelPlane(const MsgRecord* r) {
 
 void OnPlayerExploded(const MsgRecord* r) {
     MsgTagOnly m;
-    if (msg_PlayerExplodedDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_PlayerExplodedDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     Server_PlayerExploded();
 }
 
 void OnVictory(const MsgRecord* r) {
     MsgTagOnly m;
-    if (msg_VictoryDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_VictoryDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (level_GameMode.singlePlayer) return;
     if (app_Settings.HOST_GAME_TYPE == 0)
         Server_RulesDeathmatchEnd();
@@ -855,7 +876,7 @@ void OnVictory(const MsgRecord* r) {
 
 void OnConsoleCommand(const MsgRecord* r) {
     MsgConsoleCommand m;
-    if (msg_ConsoleCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(m.tag)) return;
+    if (msg_ConsoleCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     // Only the player at this machine runs console commands.
     if (ServerPlayerPtr->remote) return;
     char line[sizeof m.text + 1];
@@ -947,6 +968,6 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
     }
     uint32_t n = Server.tmpCount < SERVER_SLOT_TAGS ? Server.tmpCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
-    if (n) memcpy(s->receivedTags, Server.tmpTags, n * sizeof(uint32_t));
+    if (n) memcpy(s->receivedTags, Server.tmpTags, n * sizeof(ServerTagEntry));
     s->receivedCount = n;
 }

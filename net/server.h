@@ -16,9 +16,19 @@ struct AppStateRecord;
 constexpr int32_t SERVER_PLAYERS = 16;
 // Size of the buffer one player's packet is assembled in.
 constexpr int32_t SERVER_SEND_BUFFER_SIZE = 0x4000;
-// "Server TMP Buffer": the tags of the packet being parsed.
+// One message a packet carried, as the duplicate check remembers it: its
+// tag, and its type, length and a check value of all its bytes, so that a
+// message is a duplicate only when the whole record comes again (a tag alone
+// may be given again by a client that started anew).
+struct ServerTagEntry {
+    uint32_t tag;
+    uint16_t type;
+    uint16_t length;
+    uint64_t check;
+};
+// "Server TMP Buffer": the messages of the packet being parsed.
 constexpr int32_t SERVER_TMP_BUFFER_SIZE = 0x4000;
-constexpr uint32_t SERVER_SCRATCH_TAGS = SERVER_TMP_BUFFER_SIZE / 4;
+constexpr uint32_t SERVER_SCRATCH_TAGS = SERVER_TMP_BUFFER_SIZE / sizeof(ServerTagEntry);
 // Tags confirmed per packet, and tags remembered of the previous packet.
 constexpr uint32_t SERVER_SLOT_TAGS = 128;
 // Packets taken from the transport or the bridge in one frame; the rest
@@ -51,7 +61,7 @@ struct PlayerSlot {
     void* staticList;             // "PLAYER STATIC LIST": ServerObjectPair, nearest first
     uint32_t* confirmTags;        // "PLAYER CONFIRM BUFFER": tags to confirm in the next packet
     uint32_t confirmCount;
-    uint32_t* receivedTags;       // "PLAYER EVENT TAG BUFFER": tags of the previous packet
+    ServerTagEntry* receivedTags; // "PLAYER EVENT TAG BUFFER": messages of the previous packet
     uint32_t receivedCount;
     ListPool eventPool;           // SERVER_SLOT_EVENTS nodes
     void* objectQueue;            // "PLAYER OBJ QUE": ObjHandle, ended by an empty one
@@ -98,7 +108,7 @@ struct ServerRecord {
     uint8_t* send_buffer_ptr;   // "Server.send_buffer_ptr", SERVER_SEND_BUFFER_SIZE bytes
     int32_t send_buffer_size;   // bytes of the packet being assembled
     ObjectRecord* objects;      // server object list head
-    uint32_t* tmpTags;          // "Server TMP Buffer"
+    ServerTagEntry* tmpTags;    // "Server TMP Buffer"
     uint32_t tmpCount;
     int32_t updateInterval;     // frames between two packets to a player
     int32_t updateMask;
@@ -160,8 +170,12 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot);
 // The slot of a transport sender (network player id), or of the local client
 // (NET_SENDER_LOCAL); -1 when no used slot matches.
 int32_t Server_SlotOfSender(int32_t sender);
-// 1 when the tag was in the previous packet (or the slot is blocked).
-int32_t Server_MessageTagCheck(uint32_t tag);
+// The duplicate check of a message record of the current slot's packet:
+// its tag is confirmed, and it is 1 (not to be acted on) when the same
+// record was in the previous packet or the slot is blocked. A message it
+// lets through, or finds again, is remembered for the next packet; one
+// dropped for the block is not, so that it runs when sent again.
+int32_t Server_MessageTagCheck(const MsgRecord* record);
 void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot);
 
 ObjectRecord* Server_FindPlayerById(uint32_t id);

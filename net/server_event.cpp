@@ -160,7 +160,8 @@ int32_t Server_PlayerMemCreate(int32_t slot) {
     s->memStart = mem_AllocEx(0, 4, "PLAYER MEM START");
     if (!s->memStart) return -1;
     s->confirmTags = static_cast<uint32_t*>(mem_AllocEx(SERVER_SLOT_TAGS * 4, 4, "PLAYER CONFIRM BUFFER"));
-    s->receivedTags = static_cast<uint32_t*>(mem_AllocEx(SERVER_SLOT_TAGS * 4, 4, "PLAYER EVENT TAG BUFFER"));
+    s->receivedTags = static_cast<ServerTagEntry*>(
+        mem_AllocEx(SERVER_SLOT_TAGS * sizeof(ServerTagEntry), alignof(ServerTagEntry), "PLAYER EVENT TAG BUFFER"));
     s->objectQueue = mem_AllocEx(SERVER_FAR_QUEUE_BYTES, alignof(ObjHandle), "PLAYER OBJ QUE");
     memset(&s->eventPool, 0, sizeof s->eventPool);
     int32_t pool = list_PoolCreate(sizeof(NetQueuedMessage), SERVER_SLOT_EVENTS, &s->eventPool);
@@ -169,7 +170,8 @@ int32_t Server_PlayerMemCreate(int32_t slot) {
         // Nothing was allocated after the start mark but these.
         mem_FreeFrom(s->memStart);
         s->memStart = s->memEnd = nullptr;
-        s->confirmTags = s->receivedTags = nullptr;
+        s->confirmTags = nullptr;
+        s->receivedTags = nullptr;
         s->objectQueue = s->objectQueueRead = nullptr;
         memset(&s->eventPool, 0, sizeof s->eventPool);
         s->pendingEvents = nullptr;

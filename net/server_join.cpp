@@ -289,7 +289,8 @@ void Server_PlayerLeft(void) {
     s->inUse = 0;
     if (s->memStart && s->memEnd) mem_FreeBetween(s->memStart, s->memEnd);
     s->memStart = s->memEnd = nullptr;
-    s->confirmTags = s->receivedTags = nullptr;
+    s->confirmTags = nullptr;
+    s->receivedTags = nullptr;
     s->objectQueue = s->objectQueueRead = nullptr;
     s->pendingEvents = nullptr;
     memset(&s->eventPool, 0, sizeof s->eventPool);

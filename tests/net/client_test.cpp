@@ -422,6 +422,26 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
 }
 
+// A client started again for the next level goes on numbering its
+// messages: its new start-up confirm takes no tag the server may still hold
+// from the confirm of the level before.
+TEST_F(ClientTest, ConfirmTagsRunOnAcrossAStopAndAStart) {
+    std::vector<uint32_t> tags;
+    for (int32_t start = 0; start < 2; start++) {
+        BridgeStarted(kSinglePlayer);
+        std::vector<Sent> s;
+        for (int32_t i = 0; i < 2 && s.empty(); i++) {
+            Client_Frame();
+            s = TakeSent();
+        }
+        for (const Sent& m : s)
+            if (m.type == MSG_STARTUPCONFIRM) tags.push_back(m.tag);
+        bridge_Stop();
+    }
+    ASSERT_EQ(tags.size(), 2u);
+    EXPECT_GT(tags[1], tags[0]);
+}
+
 // Flight state 3 resets the client level; 2 restarts the level and
 // advances the run number; 4 and 1 leave.
 TEST_F(ClientTest, FlightStatesRunTheirResetSteps) {

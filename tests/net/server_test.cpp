@@ -88,6 +88,11 @@ struct Packet {
         EXPECT_EQ(msg_BulletHitEncode(&w, &m), 0);
         return *this;
     }
+    Packet& Confirm(uint32_t tag, uint32_t number) {
+        MsgStartupConfirm m{tag, number};
+        EXPECT_EQ(msg_StartupConfirmEncode(&w, &m), 0);
+        return *this;
+    }
     Packet& Chat(uint32_t tag, const char* text) {
         MsgChat m{};
         m.tag = tag;
@@ -154,6 +159,65 @@ TEST_F(ServerTest, RepeatedTagsAreConfirmedButRunOnce) {
         EXPECT_EQ(g_hits, st.hitsAfter) << "packet " << seq - 1;
         EXPECT_EQ(Slot().confirmCount, confirmsBefore + (st.withHit ? 1u : 0u)) << "packet " << seq - 1;
     }
+}
+
+// Only the same record again is a duplicate: another message that comes
+// with a tag of the previous packet runs, and its own copy in the next
+// packet does not.
+TEST_F(ServerTest, OnlyTheSameRecordIsADuplicate) {
+    ObjectRecord other{};
+    other.serial = 78;
+    other.hit = CountHit;
+    target.next = &other;
+    struct Step {
+        uint32_t target;
+        int32_t hitsAfter;
+    } steps[] = {{77, 1}, {78, 2}, {78, 2}, {77, 3}};
+    uint32_t seq = 1;
+    for (const Step& st : steps) {
+        Packet p;
+        p.PlayerData(seq++, 0, 0).Hit(500, st.target);
+        Parse(p);
+        EXPECT_EQ(g_hits, st.hitsAfter) << "packet " << seq - 1;
+        EXPECT_EQ(Slot().confirmCount, seq - 1) << "every copy is confirmed";
+    }
+    target.next = nullptr;
+}
+
+// A client that starts each level anew may give its start-up confirm the tag
+// of the last level's confirm, still resent in its previous packet: the new
+// confirm (another start-up number) is taken at once, and its resends are
+// confirmed but not taken again. Messages dropped for a blocked slot are not
+// remembered: the copy that comes after the block runs.
+TEST_F(ServerTest, AResendAfterADropIsTaken) {
+    PlayerSlot& s = Slot();
+    s.startupPending = 1;
+    s.startupSerial = 3;
+    uint32_t seq = 1;
+    auto confirm = [&](uint32_t tag, uint32_t number) {
+        Packet p;
+        p.PlayerData(seq++, 0, 0).Confirm(tag, number);
+        Parse(p);
+    };
+    confirm(1, 2);  // the last level's, after the server moved on
+    EXPECT_EQ(s.active, 0u);
+    confirm(1, 3);
+    EXPECT_EQ(s.active, 1u) << "the new level's confirm is no duplicate";
+    s.active = 0;
+    s.startupPending = 1;
+    confirm(1, 3);
+    EXPECT_EQ(s.active, 0u) << "its resend is";
+
+    s.blocked = 1;
+    Packet a;
+    a.PlayerData(seq++, 0, 0).Hit(900, 77);
+    Parse(a);
+    EXPECT_EQ(g_hits, 0);
+    s.blocked = 0;
+    Packet b;
+    b.PlayerData(seq++, 0, 0).Hit(900, 77);
+    Parse(b);
+    EXPECT_EQ(g_hits, 1);
 }
 
 // A full confirm buffer drops further tags, but the messages still run.
