@@ -325,6 +325,10 @@ void QuickEnter(void) {
     mnu_QuickRowsFill();
     KnobCreate();
     if (!c) return;
+    // The current mission's row is selected on entry, and a selected row
+    // shows its description beside the list.
+    if (mnu_Quick.selected >= 0 && mnu_Quick.selected < mnu_Quick.availableCount)
+        mnu_TextAreaSetText(c, "TxtQMBriefing", mnu_Quick.available[mnu_Quick.selected].description);
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndQuickMis");
     mnu_WindowShow(c, "WndQuickMis");

@@ -291,7 +291,8 @@ int SWindowPaint(PlatHwnd hwnd, const uint32_t* pixels, int32_t width, int32_t h
 }
 
 // Runs a dialog tool with argv (no shell) and reads the first line it
-// prints. 1 when it printed one and ended with success.
+// prints. 1 when it printed one and ended with success, -1 when the tool
+// cannot be started (not installed), else 0.
 int RunDialogTool(const std::vector<std::string>& args, char* out, size_t outSize) {
     int fds[2];
     if (pipe(fds) != 0) return 0;
@@ -309,7 +310,7 @@ int RunDialogTool(const std::vector<std::string>& args, char* out, size_t outSiz
     close(fds[1]);
     if (err != 0) {
         close(fds[0]);
-        return 0;
+        return -1;
     }
     std::string text;
     char buf[512];
@@ -326,8 +327,9 @@ int RunDialogTool(const std::vector<std::string>& args, char* out, size_t outSiz
     return 1;
 }
 
-// The desktop's own file chooser through zenity or kdialog; none chosen
-// when neither is installed.
+// The desktop's own file chooser through zenity or kdialog. When neither
+// is installed a box says so, since a click that opens nothing and says
+// nothing looks like a dead button; none is chosen.
 int SFileOpenDialog(const char* filter, const char* initialDir, char* path, size_t pathSize) {
     std::string dir = initialDir && *initialDir ? initialDir : ".";
     std::vector<std::string> zenity = {"zenity", "--file-selection", "--filename=" + dir + "/"};
@@ -346,8 +348,14 @@ int SFileOpenDialog(const char* filter, const char* initialDir, char* path, size
         kfilter += patterns + "|" + description;
     }
     fprintf(stderr, "dialog: open-file: %s\n", first);
-    if (RunDialogTool(zenity, path, pathSize)) return 1;
-    return RunDialogTool({"kdialog", "--getopenfilename", dir, kfilter}, path, pathSize);
+    const int byZenity = RunDialogTool(zenity, path, pathSize);
+    if (byZenity == 1) return 1;
+    const int byKdialog = RunDialogTool({"kdialog", "--getopenfilename", dir, kfilter}, path, pathSize);
+    if (byKdialog == 1) return 1;
+    if (byZenity < 0 && byKdialog < 0)
+        SMessageBox("No file chooser is installed on this desktop. Install zenity (or kdialog) to pick a file.",
+                    "Open file", MB_OK | MB_ICONWARNING, IDOK);
+    return 0;
 }
 
 void SDesktopSize(int* w, int* h, int* bpp) {

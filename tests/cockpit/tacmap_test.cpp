@@ -2,6 +2,7 @@
 // the score page's scrolling and the mission score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,10 +13,13 @@
 #include "cockpit/tacmap.h"
 #include "fixtures/heaps.h"
 #include "display/dsurf.h"
+#include "display/font.h"
+#include "fixtures/workdir.h"
 #include "input/inmap.h"
 #include "mkdata.h"
 #include "net/player.h"
 #include "net/server.h"
+#include "sim/weapon.h"
 #include "world/level.h"
 
 namespace {
@@ -367,3 +371,52 @@ TEST_F(KeysPage, ListsAtMost39AndStepsBackPastTheEnd) {
 }
 
 }  // namespace
+
+// The debriefing's table as the data set lays it out on a 640x480 screen:
+// the two header lines and the widest rows, each column's text from its
+// place (2.8 x the number stored with the header item + 20, doubled) to its
+// end in the table's font. Columns keep a gap between them and the last one
+// ends inside the page's box (x 40 to 600).
+TEST(DebriefLayout, ColumnsKeepApartAndStayInThePage) {
+    TestWorkDir work;
+    ASSERT_TRUE(work.Enter("krx_debrief"));
+    ASSERT_EQ(test_HeapsFresh(0x400000, 0x10000, 0x10000), 0);
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> image = mkdata_FontImage(11, true, &w, &h);
+    uint8_t palette[768];
+    mkdata_GamePalette(palette);
+    ASSERT_EQ(mkdata_PcxWrite(".", "key11bna.pcx", w, h, image.data(), palette), 0);
+    BitmapFont font{};
+    ASSERT_EQ(font_Load("key11bna.pcx", &font, FONT_LOAD_SCAN), 0);
+
+    MkTableGroup group{"QJGAME", {}};
+    for (uint32_t i = 0; i < 800; i++) group.items.push_back({"ITEM" + std::to_string(i), "", 0, 0, 0});
+    for (const MkGameText& t : mkdata_PageTexts()) group.items[t.item].text = t.text;
+    mkdata_PageColumnsSet(&group);
+    auto text = [&](uint32_t item) { return group.items[item].text; };
+    auto column = [&](int32_t k) { return 2 * ((int32_t)group.items[714 + k].word1 * 28 / 10 + 20); };
+
+    // The label column: class names, the weapon names and the headers' own.
+    int32_t labelEnd = 0;
+    for (uint32_t item : {713u, 721u, 728u, 729u, 730u, 731u, 732u, 733u, 734u})
+        labelEnd = std::max(labelEnd, 60 + font_StringWidth(text(item).c_str(), &font));
+    for (int32_t i = 0; i < WEAPON_TYPES; i++)
+        if (weapon_Types[i].id) labelEnd = std::max(labelEnd, 60 + font_StringWidth(weapon_Types[i].id, &font));
+
+    // Each column's widest text: its two header lines, or a count of 999
+    // (a rate of 100%).
+    const int32_t columns[5] = {0, 1, 2, 3, 5};
+    int32_t last = labelEnd;
+    std::string order = "labels to " + std::to_string(labelEnd);
+    for (int32_t k : columns) {
+        const int32_t x = column(k);
+        int32_t width = font_StringWidth(k == 5 ? "100%" : "999", &font);
+        width = std::max(width, font_StringWidth(text(714 + (uint32_t)k).c_str(), &font));
+        width = std::max(width, font_StringWidth(text(722 + (uint32_t)k).c_str(), &font));
+        EXPECT_GE(x, last + 6) << "column " << k << " at " << x << " after " << order;
+        last = x + width;
+        order += ", column " + std::to_string(k) + " " + std::to_string(x) + " to " + std::to_string(last);
+    }
+    EXPECT_LE(last, 600 - 4) << order;
+    work.Leave();
+}

@@ -190,6 +190,10 @@ TEST_F(QuickScreen, ScrollSelectAndReenterKeepTheSelection) {
     Mission(40, 10);  // not in the list until rebuilt
     Enter();
     ASSERT_NE(mnu_ImageAreaFind(&ctx, "QuickMis Slider"), nullptr);
+    // The current mission's row is selected on entry and shows its description.
+    ASSERT_NE(mnu_TextAreaFind(&ctx, "TxtQMBriefing"), nullptr);
+    ASSERT_NE(mnu_TextAreaFind(&ctx, "TxtQMBriefing")->text, nullptr);
+    EXPECT_STREQ(mnu_TextAreaFind(&ctx, "TxtQMBriefing")->text, "About it.");
     EXPECT_FLOAT_EQ(mnu_Quick.step, (389.0f - 105.0f) / 3.0f);
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_NORMAL);

@@ -190,4 +190,21 @@ TEST_F(SdlDialogs, MessageBoxesHaveTheStylesButtons) {
     }
 }
 
+// Without zenity or kdialog on the path, choosing a file says so in a box
+// rather than doing nothing, and chooses none.
+TEST_F(SdlDialogs, AnOpenFileDialogWithoutAChooserSaysSo) {
+    const char* oldPath = getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", work.dir.c_str(), 1);  // a folder with neither tool
+    g_answer = IDOK;
+    char file[260] = "";
+    char title[260] = "";
+    const int chosen = plat_FileOpenDialog(0, "Missions\0*.orf\0\0", ".", file, sizeof file, title, sizeof title);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(file[0], 0);
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_NE(g_shown[0].message.find("zenity"), std::string::npos) << g_shown[0].message;
+}
+
 }  // namespace

@@ -19,8 +19,9 @@ struct Glyph {
 };
 
 // Letters drawn differently from the built-in glyphs, whose small "g"
-// reads as a 9, whose "r" reads as a c once scaled and whose "p" stands as
-// tall as a P: seven rows each, and for a letter that descends, the columns
+// reads as a 9, whose "r" reads as a c once scaled, whose "p" stands as
+// tall as a P and whose "q", "y" and "j" lose their tails with the cell's
+// last glyph row: seven rows each, and for a letter that descends, the columns
 // of its stroke in the rows below the letters, and those of the cell's last
 // row where it turns (the tail of a "g").
 struct ArtOverride {
@@ -33,6 +34,9 @@ constexpr ArtOverride kOverrides[] = {
     {'g', {"........", "........", "..#####.", ".##..##.", ".##..##.", "..#####.", ".....##."}, ".....##.", "..####.."},
     {'r', {"........", "........", ".##.###.", ".###....", ".##.....", ".##.....", ".##....."}},
     {'p', {"........", "........", ".#####..", ".##..##.", ".##..##.", ".##..##.", ".#####.."}, ".##....."},
+    {'q', {"........", "........", "..#####.", ".##..##.", ".##..##.", ".##..##.", "..#####."}, ".....##.", ".....###"},
+    {'y', {"........", "........", ".##..##.", ".##..##.", ".##..##.", ".##..##.", "..#####."}, ".....##.", ".#####.."},
+    {'j', {".....##.", "........", "....###.", ".....##.", ".....##.", ".....##.", ".....##."}, ".....##.", ".####..."},
 };
 
 const ArtOverride* Override(int code) {

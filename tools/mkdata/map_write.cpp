@@ -90,8 +90,8 @@ void mkdata_MapScript(MkMenuScript& s) {
     s.texts.push_back("WndMap, MapTitle, MM_TITLE, ARIAL16B, 470, 10, 640, 40, 512");
     Button(s, "ScrollUp", "BtnMapUp", 544, 60, "NULL", "cbMapMoveU");
     Button(s, "ScrollDown", "BtnMapDown", 544, 100, "NULL", "cbMapMoveD");
-    Button(s, "ScrollUp", "BtnMapLeft", 514, 80, "NULL", "cbMapMoveL");
-    Button(s, "ScrollDown", "BtnMapRight", 574, 80, "NULL", "cbMapMoveR");
+    Button(s, "ScrollLeft", "BtnMapLeft", 514, 80, "NULL", "cbMapMoveL");
+    Button(s, "ScrollRight", "BtnMapRight", 574, 80, "NULL", "cbMapMoveR");
     Button(s, "MapButton", "BtnMapZoomIn", 552, 150, "MM_ZOOMIN", "cbMapZoomIn");
     Button(s, "MapButton", "BtnMapZoomOut", 552, 190, "MM_ZOOMOUT", "cbMapZoomOut");
     Button(s, "MapButton", "BtnMapWPL", 552, 230, "MM_WPL", "cbMapWPL");

@@ -72,7 +72,7 @@ std::vector<MkGameText> mkdata_PageTexts(void) {
 
 void mkdata_PageColumnsSet(MkTableGroup* group) {
     // The debriefing's numeric columns: x = 2.8 x the number + 20.
-    static const uint32_t kColumn[6] = {55, 70, 82, 92, 0, 98};
+    static const uint32_t kColumn[6] = {32, 45, 58, 71, 0, 85};
     for (uint32_t i = 0; i < 6; i++)
         if (group && 714 + i < group->items.size()) group->items[714 + i].word1 = kColumn[i];
 }
