@@ -547,9 +547,18 @@ int mkdata_WriteMissions(const std::string& dir) {
     bad |= WriteListed(dir, 3, 2, 4, "Night Watch", "Hold the airfield through the night.", stock3);
     const char* titles[] = {"Range Practice", "Low Level", "Tank Hunt", "SAM Suppression",
                             "Hangar Raid",    "Escort",    "Free Flight"};
+    const char* descriptions[] = {
+        "Take off from the runway, fly the route and land back at the airfield: a first flight to learn the "
+        "aircraft, the HUD and the stores.",
+        "Fly the route low over the coast, below the radars, and come home.",
+        "Hunt the ground targets on the range with the air-to-ground stores.",
+        "Find the missile site that guards the range and knock it out.",
+        "Strike the airfield's buildings at first light.",
+        "Fly the route and keep the sky over it clear.",
+        "No orders: the range is yours. Fly where you like.",
+    };
     for (int32_t i = 0; i < 7; i++)
-        bad |= WriteListed(dir, 29, i + 1, (uint8_t)(1 + i % 4), titles[i], "A single mission over the sample range.",
-                           MK_STANDARD_STORES);
+        bad |= WriteListed(dir, 29, i + 1, (uint8_t)(1 + i % 4), titles[i], descriptions[i], MK_STANDARD_STORES);
     bad |= WriteUserMission(dir);
     return bad ? -1 : 0;
 }
