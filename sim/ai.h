@@ -222,8 +222,16 @@ void ai_AssignAttackers(ObjectRecord* unit);
 // Gives the hostile to the first fitting member of the unit's group; nonzero
 // when one took it.
 int32_t ai_AssignTarget(ObjectRecord* unit, ObjectRecord* hostile);
-// The nearest hostile of the unit's side masks within the range, or null.
+// The nearest hostile of the unit's side masks within the range, or null;
+// for the player's wingman first those of ai_LeaderHostile.
 ObjectRecord* ai_NearestHostile(ObjectRecord* unit, int32_t range);
+// The nearest airborne AI unit within the range of `from` whose target is
+// the victim, or null.
+ObjectRecord* ai_AttackerOf(const ObjectRecord* victim, const ObjectRecord* from, int32_t range);
+// For the player's wingman (a unit with the wingman flag led by a player's
+// aircraft): the nearest unit attacking the player within the range, else
+// his target when it is within it; null for any other unit.
+ObjectRecord* ai_LeaderHostile(ObjectRecord* unit, int32_t range);
 // An airborne AI unit evades (state 6 and an evasive manoeuvre).
 void ai_Evade(ObjectRecord* unit);
 // The evasive manoeuvre 0..7 for a mask and a random start bit.

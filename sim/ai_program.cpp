@@ -967,6 +967,9 @@ void ai_UnitThink(ObjectRecord* o) {
     ai_ProgramRun(o);
     if (o->think != ai_UnitThink) return;
     _AI_DCB* u = ai_Unit(o);
+    // A missile's warning is answered whatever the program is doing (waiting
+    // on its own shot, evading, pausing), before the request is let go.
+    if (u && u->countermeasure && (o->stateFlags & OBJ_STATE_AIRBORNE)) ai_Countermeasures(o);
     if (u) u->countermeasure = 0;
     o->frameCounter++;
     o->frame = static_cast<uint8_t>(o->frameCounter >> 3);

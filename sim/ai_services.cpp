@@ -28,7 +28,8 @@ constexpr int32_t kWaypointReach = 0xC80000;    // 200.0
 constexpr int32_t kAcquireRange = 0x2C880000;
 constexpr int32_t kDefenceRange = 0xED80000;
 constexpr int32_t kGunRange = 0x4740000;
-constexpr int32_t kEvadeRange = 0x2F8;
+// A threat this close (760.0) makes the unit it comes at evade.
+constexpr int32_t kEvadeRange = 0x2F80000;
 constexpr int32_t kCloseRange = 0x2F80000;
 constexpr int32_t kLongRange = 0x8E80000;
 constexpr int32_t kAimWindow = 0x200000;
@@ -172,7 +173,37 @@ ObjectRecord* NearestHostile(ObjectRecord* o, int32_t range, uint8_t classes) {
 
 }  // namespace
 
-ObjectRecord* ai_NearestHostile(ObjectRecord* o, int32_t range) { return NearestHostile(o, range, HostileClasses(o)); }
+ObjectRecord* ai_AttackerOf(const ObjectRecord* victim, const ObjectRecord* from, int32_t range) {
+    if (!victim || !from) return nullptr;
+    ObjectRecord* best = nullptr;
+    int32_t bestD = range;
+    for (ObjectRecord* a = obj_TypeList.head; a; a = a->typeNext) {
+        if (a == from || a->target != victim || !ai_Unit(a) || a->hitPoints <= 0) continue;
+        if (!(a->stateFlags & OBJ_STATE_AIRBORNE)) continue;
+        const int32_t d = obj_Distance(from, a);
+        if (d < bestD) {
+            best = a;
+            bestD = d;
+        }
+    }
+    return best;
+}
+
+ObjectRecord* ai_LeaderHostile(ObjectRecord* o, int32_t range) {
+    _AI_DCB* u = ai_Unit(o);
+    if (!u || !(o->flags & OBJ_FLAG_WINGMAN) || !u->leader || !(u->leader->flags & OBJ_FLAG_PLAYER)) return nullptr;
+    ObjectRecord* l = u->leader;
+    if (ObjectRecord* a = ai_AttackerOf(l, o, range)) return a;
+    ObjectRecord* t = l->target;
+    if (t && t != o && t->hitPoints > 0 && obj_Distance(o, t) < range) return t;
+    return nullptr;
+}
+
+ObjectRecord* ai_NearestHostile(ObjectRecord* o, int32_t range) {
+    // The player's wingman fights for him: his attackers, then his target.
+    if (ObjectRecord* h = ai_LeaderHostile(o, range)) return h;
+    return NearestHostile(o, range, HostileClasses(o));
+}
 
 namespace {
 
@@ -405,10 +436,17 @@ int32_t ai_LandingRoll(ObjectRecord* o) {
     if (o->speed < 0x100) o->speed = 0;
     const bool near = Abs(dx) < 0x20000 && Abs(dz) < 0x20000;
     if (o->speed || !near) {
-        // Sinking toward the runway on the way.
+        // Sinking toward the runway on the way. A unit that has come down
+        // on it (or, gliding on, under it) rolls on it, nose level: its own
+        // motion would take it on down the glide path.
         const int32_t ground = GroundHeight(o);
         const int32_t y = static_cast<int32_t>(o->position.y);
-        if (y > ground) o->position.y = static_cast<uint32_t>(y - (y - ground < 0x2EE0 ? y - ground : 0x2EE0));
+        if (y - ground > 0x2EE0) {
+            o->position.y = static_cast<uint32_t>(y - 0x2EE0);
+        } else {
+            o->position.y = static_cast<uint32_t>(ground);
+            o->angles.pitch = 0;
+        }
         return 0;
     }
     const int32_t ground = GroundHeight(o);
@@ -763,6 +801,8 @@ int32_t ai_Countermeasures(ObjectRecord* o) {
     weapon_DecoySpawnPosition(o);
     if (u->countermeasure & 1) weapon_FlareCreate(o);
     else weapon_ChaffCreate(o);
+    // One release a frame, however many services of the frame ask.
+    u->countermeasure = 0;
     if (u->aiState == AI_STATE_EVADE) return 0;
     ai_Evade(o);
     return u->aiState == AI_STATE_EVADE;

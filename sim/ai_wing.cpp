@@ -57,8 +57,10 @@ void Carry(ObjectRecord* leader, _AI_DCB* u, int32_t order) {
     case 4: Command(u, AI_PROGRAM_TURN_PLUS_MINUS); break;
     case 5: Command(u, AI_PROGRAM_TURN_MINUS_PLUS); break;
     case 6:
-        w->target = ai_NearestAttackerOf(leader);
-        Command(u, AI_PROGRAM_ASSIST);
+        // His attacker is the target: the attack program keeps it, where
+        // the assist program would take his own target instead.
+        w->target = ai_AttackerOf(leader, w, kHostileRange);
+        Command(u, w->target ? AI_PROGRAM_ATTACK : AI_PROGRAM_ASSIST);
         break;
     case 7:
         ai_ProgramPend(w, AI_PROGRAM_REJOIN);
@@ -96,6 +98,7 @@ void ai_WingCommand(ObjectRecord* aircraft, int32_t order) { plane_WingmanOrder(
 
 ObjectRecord* ai_NearestHostileOf(ObjectRecord* object) {
     if (!object) return nullptr;
+    if (ObjectRecord* h = ai_LeaderHostile(object, kHostileRange)) return h;
     return obj_FindNearest(object, 0xFF, 0xFF, kHostileRange, nullptr);
 }
 

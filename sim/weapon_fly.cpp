@@ -9,6 +9,7 @@
 #include "shell/runner.h"
 #include "sound/sndtrig.h"
 #include "render/objmove.h"
+#include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
@@ -192,5 +193,8 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
 ObjectRecord* weapon_LaunchMissileObject(ObjectRecord* launcher) {
     if (!launcher) return nullptr;
     weapon_LaunchLock = launcher->target ? 2 : 0;
-    return weapon_CreateMissile(launcher);
+    ObjectRecord* w = weapon_CreateMissile(launcher);
+    // A unit the player launches at breaks away at once.
+    if (w && w->target && (launcher->flags & OBJ_FLAG_PLAYER)) ai_Evade(w->target);
+    return w;
 }

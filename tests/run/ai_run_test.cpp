@@ -255,6 +255,32 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }
 
+// Ten minutes of the sample mission without its SAM site, the player
+// standing on the runway: the blue flight's leader flies its route, comes
+// back and lands on the field, rolls out and stops (idle, state 0). Every
+// airborne AI aircraft keeps on or above the terrain under it the whole
+// time, the leader through its landing roll too (its heights are reported
+// on the roll, and every 16th frame were it under the terrain).
+TEST(KrxRun, AiAircraftKeepAboveTheTerrainThroughALanding) {
+    const std::string dir = run_FreshDataDir("ai_landing");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, "", 24000, &log, {"KRX_MISSION=NOSAM.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t landing = log.find(" program=landing state=");
+    ASSERT_NE(landing, std::string::npos) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    const std::string unit = log.substr(log.rfind(" unit=", landing) + 6, landing - log.rfind(" unit=", landing) - 6);
+    const size_t stopped = log.find(" ai program unit=" + unit + " program=idle state=0\n", landing);
+    ASSERT_NE(stopped, std::string::npos) << log.substr(landing, 8000);
+    int rolling = 0;
+    for (size_t at = log.find(" ai height unit=" + unit + " ", landing); at < stopped;
+         at = log.find(" ai height unit=" + unit + " ", at + 1))
+        if (log.compare(log.find('\n', at) - 8, 8, " state=8") == 0) rolling++;
+    EXPECT_GE(rolling, 10);
+    const size_t under = log.find(" agl=-");
+    EXPECT_EQ(under, std::string::npos) << log.substr(under == std::string::npos ? 0 : log.rfind('\n', under), 120);
+}
+
 // The climb-out of the climb run, then cruise power and the wings held
 // level.
 constexpr const char* kClimbOutAtCruise = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"

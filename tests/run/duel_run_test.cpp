@@ -78,26 +78,52 @@ constexpr const char* kTurnToTheFighter = "100 key BACK\n560 keydown DOWN\n640 k
 
 // The player selects the AIM120, builds the radar's candidates (Enter),
 // whose nearest, the fighter, becomes his target; the seeker's head slews
-// onto it and locks, he fires, and the missile brings the fighter down: the
-// hit on its serial is the unit's death by the player's hand, the kill is
-// told, his lock drops with the target gone, and the fighter flies and
-// fires no more. Before that it turned and banked as it came at him.
+// onto it and locks, and he fires. The fighter breaks away as the missile
+// leaves the rail (an evasive manoeuvre, state 6) and drops chaff while it
+// comes (he drops none); that missile loses it. His second, fired while it
+// is still turning, brings it down: the hit on its serial is the unit's
+// death by the player's hand, the kill is told, no lock on it is left, and
+// the fighter flies and fires no more. Before that it
+// turned and banked as it came at him.
 TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     const std::string dir = run_FreshDataDir("duel_missile");
     ASSERT_FALSE(dir.empty());
     std::string log;
     const RunResult r = run_SingleFlight(
-        dir, run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n", 16),
-        1800, &log, {"KRX_MISSION=DUEL.ORF"});
+        dir,
+        run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n"
+                                                   "1560 keydown SPACE\n1570 keyup SPACE\n",
+                  16),
+        1920, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
 
     const size_t lock = log.find(" weapon lock 2 target=");
     ASSERT_NE(lock, std::string::npos) << log;
     const std::string target = Field(log, lock, "target=");
-    const size_t send = log.find(" weapon send missile type=2 target=" + target + "\n", lock);
+    const std::string sent = " weapon send missile type=2 target=" + target + "\n";
+    const size_t send = log.find(sent, lock);
     ASSERT_NE(send, std::string::npos) << log.substr(lock, 4000);
-    const size_t made = log.find(" weapon missile serial=", send);
+    const size_t first = log.find(" weapon missile serial=", send);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(Field(log, first, "target="), target);
+    const std::string missed = Field(log, first, "serial=");
+
+    // The break comes with the launch; the chaff while the missile flies.
+    const size_t broke = log.find(" ai program unit=76 program=evade", first);
+    ASSERT_NE(broke, std::string::npos) << log.substr(first, 4000);
+    EXPECT_LE(TickAt(log, broke), TickAt(log, first) + 2);
+    EXPECT_EQ(Field(log, broke, "state="), "6");
+    const size_t chaff = log.find(" weapon decoy serial=", first);
+    ASSERT_NE(chaff, std::string::npos) << log.substr(first, 8000);
+    EXPECT_EQ(log.compare(log.find('\n', chaff) - 7, 7, " kind=1"), 0) << log.substr(chaff, 60);
+    const size_t over = log.find(" weapon end serial=" + missed + " server\n", first);
+    EXPECT_LT(chaff, over);
+    EXPECT_EQ(log.find(" weapon hit serial=" + missed + " "), std::string::npos);
+
+    const size_t again = log.find(sent, send + 1);
+    ASSERT_NE(again, std::string::npos) << log.substr(send, 8000);
+    const size_t made = log.find(" weapon missile serial=", again);
     ASSERT_NE(made, std::string::npos);
     EXPECT_EQ(Field(log, made, "target="), target);
     const std::string missile = Field(log, made, "serial=");
@@ -109,8 +135,55 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     ASSERT_NE(dead, std::string::npos);
     EXPECT_EQ(TickAt(log, dead), kill);
     ExpectTheKillToldAndTheFighterGone(log, hit, dead);
-    EXPECT_LE(run_LogTick(log, " weapon lock 0 target=0\n"), kill + 2);
-    EXPECT_GE(run_LogTick(log, " weapon lock 0 target=0\n"), kill);
+    // No lock on the fighter outlives it (the launch let his go already).
+    std::string held;
+    for (size_t at = log.find(" weapon lock "); at != std::string::npos && TickAt(log, at) <= kill + 2;
+         at = log.find(" weapon lock ", at + 1))
+        held = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(held.compare(0, 15, " weapon lock 0 "), 0) << held;
+}
+
+// The player's wingman takes off after him and follows him; with the
+// fighter at him, he orders it to engage, or to cover him (W and the order's
+// number): the wingman turns on his attacker and fires on it, a missile
+// aimed at another than him, which the fighter answers (it breaks away) or
+// which brings it down, before that missile ends.
+TEST(KrxDuelRun, TheWingmanOrderedToAttackFiresOnThePlayersAttacker) {
+    for (const char* order : {"2", "8"}) {
+        const std::string dir = run_FreshDataDir(std::string("duel_wing") + order);
+        ASSERT_FALSE(dir.empty());
+        const std::string script = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n1000 key 9\n1050 key L\n"
+                                   "1400 key W\n1410 key " + std::string(order) + "\n";
+        std::string log;
+        const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2000, &log, {"KRX_MISSION=DUEL.ORF"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const size_t wing = log.find(" ai wingman unit=");
+        ASSERT_NE(wing, std::string::npos) << log;
+        const std::string wingman = Field(log, wing, "unit=");
+        const long attack = run_LogTick(log, " ai attack unit=76 target=1 player\n");
+        ASSERT_GT(attack, 0) << log;
+        const size_t given = log.find(" wing order " + std::string(order) + " unit=" + wingman + " ");
+        ASSERT_NE(given, std::string::npos) << order << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+        EXPECT_GT(TickAt(log, given), attack);
+
+        const size_t fire = log.find(" ai fire unit=" + wingman + " weapon=6", given);
+        ASSERT_NE(fire, std::string::npos) << order << log.substr(given, 8000);
+        EXPECT_EQ(log.compare(fire, log.find('\n', fire) - fire, " ai fire unit=" + wingman + " weapon=6"), 0)
+            << log.substr(fire, 60);
+        const size_t made = log.rfind(" weapon missile serial=", fire);
+        ASSERT_NE(made, std::string::npos);
+        EXPECT_EQ(TickAt(log, made), TickAt(log, fire));
+        const std::string missile = Field(log, made, "serial="), target = Field(log, made, "target=");
+        EXPECT_NE(target, "0");
+        const size_t aimed = log.rfind(" weapon missile serial=", log.find(" ai fire unit=76 weapon=6 at player\n"));
+        ASSERT_NE(aimed, std::string::npos);
+        EXPECT_NE(target, Field(log, aimed, "target=")) << "the wingman fired at the player";
+
+        const size_t end = std::min(log.find(" weapon end serial=" + missile + " server\n", fire), log.size());
+        const size_t broke = log.find(" ai program unit=76 program=evade", fire);
+        const size_t downed = log.find(" ai destroyed object=76 by=" + wingman + " air\n", fire);
+        EXPECT_LT(std::min(broke, downed), end) << order << log.substr(fire, 8000);
+    }
 }
 
 // The same duel flown with a stick and fought with the gun alone (a recorded
