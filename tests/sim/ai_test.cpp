@@ -296,6 +296,25 @@ TEST_F(Ai, EvasionPicksTheFirstSetBitFromTheRandomStart) {
     EXPECT_TRUE(allowed);
 }
 
+// A threat that comes within 760.0 world units of an airborne unit makes it
+// evade; one farther out does not.
+TEST_F(Ai, AThreatWithinItsDistanceMakesTheUnitEvade) {
+    struct Case {
+        uint32_t distance;
+        bool evades;
+    } cases[] = {{0x1000000, true}, {0x2000000, true}, {0x3000000, false}, {0x8000000, false}};
+    uint16_t number = 1;
+    for (const Case& c : cases) {
+        ObjectRecord* b = Make({.group = 1, .number = number++});
+        ObjectRecord* a = Make({.group = 2, .number = number++}, 0x10000000u + c.distance);
+        ASSERT_TRUE(a && b);
+        b->stateFlags = OBJ_STATE_AIRBORNE;
+        U(b)->aiState = AI_STATE_ROUTE;
+        ai_ReactToThreat(a, b);
+        EXPECT_EQ(U(b)->aiState == AI_STATE_EVADE, c.evades) << std::hex << c.distance;
+    }
+}
+
 TEST_F(Ai, RouteFlyingReachesTheWaypointAndActionsStepOn) {
     ObjectRecord* a = Make({.group = 1, .route = 0, .number = 4}, 0x10000000u - 0x1000000u, 0x640000);
     a->frameCounter = 1;  // off the periodic frames
