@@ -101,6 +101,33 @@ TEST_F(WingTest, AttackMyTargetTakesTheLeadersTargetButNeverItself) {
     EXPECT_EQ(wingman->target, nullptr);
 }
 
+// The unit attacking the player is the wingman's: "engage my attacker"
+// keeps it as the target under the attack program, and the wingman's own
+// searches (engage, cover me, the menu's check) find it though its side
+// masks take nobody for hostile.
+TEST_F(WingTest, TheWingmanTakesTheUnitAttackingThePlayer) {
+    obj_TypeListReset();
+    ObjectRecord* attacker = net_DcbPoolTake(&level_ServerArrays.ai);
+    ASSERT_NE(attacker, nullptr);
+    attacker->target = player;
+    attacker->hitPoints = 100;
+    attacker->stateFlags = OBJ_STATE_AIRBORNE;
+    obj_TypeListPush(attacker);
+    obj_TypeListPush(wingman);
+    wingman->flags |= OBJ_FLAG_WINGMAN;
+    W()->leader = player;
+    W()->aiState = 4;
+    EXPECT_EQ(ai_NearestHostileOf(wingman), attacker);
+    EXPECT_TRUE(hud_WingOrderAvailable(player, 2));
+    plane_WingmanOrder(player, 6);
+    EXPECT_EQ(wingman->target, attacker);
+    EXPECT_EQ(W()->pendingProgram, ai_BuiltinProgram(AI_PROGRAM_ATTACK));
+    // Gone from the sky, it is nobody's hostile.
+    attacker->hitPoints = 0;
+    EXPECT_EQ(ai_NearestHostileOf(wingman), nullptr);
+    obj_TypeListReset();
+}
+
 TEST_F(WingTest, AvailabilityFollowsTheWingmansState) {
     W()->aiState = 4;
     EXPECT_FALSE(hud_WingOrderAvailable(player, 0));   // already following
