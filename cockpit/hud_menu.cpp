@@ -57,6 +57,7 @@ constexpr HudMenuEntry kLeaveMenu[] = {
     {0, nullptr, 0},
 };
 
+constexpr uint8_t kShadowSlot = 10, kTextSlot = 0;
 constexpr uint32_t kOrderText = 678;
 constexpr uint32_t kWingTitle = 688;
 constexpr uint32_t kNoWingman = 689;
@@ -104,9 +105,17 @@ int32_t hud_CommandMenuLinesDraw(void) {
     for (const HudMenuEntry* e = m.menu; e && e->item; e++) {
         const char* text = hud_MenuItemText(e->item);
         if (font) {
+            // The shadow in colour slot 10, the line in slot 0: each pass
+            // starts from its own slot, not from the last colour code some
+            // other text drew (the debug text's line of a time compression),
+            // and the offset is left as it was found.
             m.x = font_CentredX(text, font);
-            font_DrawString(text, font, m.x + 1, m.y + 1, 10, 4);
-            font_DrawString(text, font, m.x, m.y, 0, 4);
+            const uint8_t offset = font_State.colourOffset;
+            font_State.colourOffset = kShadowSlot * 8;
+            font_DrawString(text, font, m.x + 1, m.y + 1, kShadowSlot, FONT_MODE_CODED);
+            font_State.colourOffset = kTextSlot * 8;
+            font_DrawString(text, font, m.x, m.y, kTextSlot, FONT_MODE_CODED);
+            font_State.colourOffset = offset;
         }
         m.y += m.spacing;
         m.lines++;

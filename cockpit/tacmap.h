@@ -91,6 +91,11 @@ extern uint32_t tacmap_PausedTicks;
 struct FileTable;
 void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber);
 void tacmap_GoalsFree(void);
+// The server level's reset: the lists lived in the level's memory, which its
+// stop frees; they are forgotten, not freed.
+void tacmap_GoalsForget(void);
+// The flight's reset: its time flown counts from here, with no pause yet.
+void tacmap_FlightClockReset(void);
 // The mission's byte counters 0..511 that goal conditions test; any other
 // number reads 0.
 constexpr int32_t TACMAP_MISSION_COUNTERS = 512;

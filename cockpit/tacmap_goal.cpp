@@ -101,6 +101,15 @@ void tacmap_GoalsFree(void) {
     for (TacmapGoalList& list : tacmap_Goals) ListFree(list);
 }
 
+void tacmap_GoalsForget(void) {
+    for (TacmapGoalList& list : tacmap_Goals) list = TacmapGoalList{};
+}
+
+void tacmap_FlightClockReset(void) {
+    tacmap_FlightStartTick = static_cast<uint32_t>(Now());
+    tacmap_PausedTicks = 0;
+}
+
 void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber) {
     tacmap_GoalsFree();
     char group[32];

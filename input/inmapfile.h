@@ -78,6 +78,11 @@ extern FileTable* inmap_Resource;
 // not read 1 ends the program with the fatal data-file box.
 int32_t inmap_ResourceLoad(void);
 void inmap_ResourceFree(void);
+// The menus' reset. The options screen loads the resource again while the
+// menus hold their memory, so their shutdown frees it with the rest (the
+// pointer is cleared as the heap frees the block); the program keeps it
+// loaded for the flight's keys page, so a freed resource is loaded anew.
+void inmap_ResourceKeep(void);
 // The text of a resource item, or null when the resource or the item is
 // missing.
 const char* inmap_ResourceText(int32_t item);

@@ -10,12 +10,23 @@
 
 FileTable* inmap_Resource = nullptr;
 
+namespace {
+
+// Whoever frees the block (a heap mark's release among them), the pointer
+// goes with it.
+void Forget(void* data) {
+    if (data == inmap_Resource) inmap_Resource = nullptr;
+}
+
+}  // namespace
+
 int32_t inmap_ResourceLoad(void) {
     inmap_ResourceFree();
     FileTable* table = file_TableLoad(INMAP_RESOURCE_NAME);
     if (!table) return -1;
     mem_TagSet(table, INMAP_RESOURCE_TAG);
     inmap_Resource = table;
+    mem_FreeCallbackAdd(table, Forget);
     const char* version = inmap_ResourceText(INMAP_ITEM_VERSION);
     if (!version || atol(version) != 1) app_FatalErrorBox("inmap_ResourceLoad", INMAP_RESOURCE_NAME);
     return 0;
@@ -24,6 +35,10 @@ int32_t inmap_ResourceLoad(void) {
 void inmap_ResourceFree(void) {
     if (inmap_Resource) mem_Free(inmap_Resource);
     inmap_Resource = nullptr;
+}
+
+void inmap_ResourceKeep(void) {
+    if (!inmap_Resource) inmap_ResourceLoad();
 }
 
 const char* inmap_ResourceText(int32_t item) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
@@ -170,6 +171,7 @@ void mnu_SystemStart(void) {
     // A script that gives no main screen would leave a black screen that
     // nothing ends: stop as a damaged data file does.
     if (!ScriptUsable(&g_context)) app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
+    life_Begin(LIFE_MENUS);
     mnu_TransForward = 4;
     mnu_TransBack = 5;
     if (!mnu_FirstEntry) {

@@ -317,6 +317,12 @@ void QuickEnter(void) {
         for (const QuickRow& r : g_rows) mnu_ButtonSetFlags(c, r.button, MNU_BUTTON_LATCHING | MNU_BUTTON_RADIO);
     }
     mnu_Quick.selected = AvailableIndexOfCurrent();
+    // The current mission may be one the list does not offer (the campaign
+    // screen's): the row shown selected is the one Enter flies.
+    if (mnu_Quick.selected < mnu_Quick.availableCount) {
+        const MnuMissionHeader& h = mnu_Quick.available[mnu_Quick.selected];
+        mnu_MissionSelect(h.fileNumber, h.missionNumber);
+    }
     int32_t top = mnu_Quick.selected;
     if (top > MaxTop()) top = MaxTop();
     mnu_Quick.top = top < 0 ? 0 : top;
@@ -369,6 +375,16 @@ void QuickLeave(void) {
 }  // namespace
 
 const AppStateRecord WndQuickMis = {QuickEnter, QuickFrame, QuickDraw, QuickLeave, 0};
+
+void mnu_QuickReset(void) {
+    for (QuickRow& r : g_rows) {
+        r.buttonRecord = nullptr;
+        r.areaRecord = nullptr;
+    }
+    g_scrollZone = nullptr;
+    mnu_Quick.available = nullptr;
+    mnu_Quick.availableCount = 0;
+}
 
 void mnu_QuickRowsFill(void) {
     MnuContext* c = mnu_Context;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/otw.h"
@@ -374,6 +375,8 @@ void mnu_Shutdown(MnuContext* c) {
         c->stringResource = nullptr;
         mnu_TextLineBuffer = nullptr;
     }
+    // The menus' span ends with their memory; what pointed into it goes.
+    life_End(LIFE_MENUS);
     mnu_WindowsFree(c);
     mnu_ImagesFree(c);
     mnu_ImageAreasFree(c);

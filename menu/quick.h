@@ -69,3 +69,6 @@ void mnu_QuickRowsFill(void);
 void mnu_QuickKnobDrag(chs_Zone* zone, int32_t argument);
 // The scroll buttons' states for the current page.
 void mnu_QuickScrollButtonsUpdate(void);
+// The menus' reset: the screen's links into the menus' records, its scroll
+// zone and its available list go with the menus' memory.
+void mnu_QuickReset(void);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/le.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "net/client.h"
 #include "net/driver.h"
@@ -41,6 +42,7 @@ const uint8_t* Traced(const uint8_t* packet, size_t size) {
 }  // namespace
 
 void bridge_Start(void) {
+    life_Begin(LIFE_FLIGHT);
     memset(&net_Bridge, 0, sizeof net_Bridge);
     net_Bridge.server.buffer = BufferMake("Bridge.server_buffer");
     net_Bridge.client.buffer = BufferMake("Bridge.client_buffer");
@@ -73,6 +75,7 @@ void bridge_Stop(void) {
     model_DymodFreeAll(&model_ClientDymods);
     // Key 0 is every block nobody owns (the display's among them).
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
+    life_End(LIFE_FLIGHT);
 }
 
 int32_t bridge_Write(int32_t side, const uint8_t* packet, size_t size) {
@@ -110,8 +113,31 @@ const uint8_t* net_ReceivePacket(int32_t side, size_t* size, int32_t* sender) {
     return Traced(slot->buffer, got);
 }
 
+namespace {
+
+// A flight's span opens as its state enters and closes as it leaves.
+void ClientEnter(void) {
+    life_Begin(LIFE_FLIGHT);
+    Client_Start();
+}
+void ClientLeave(void) {
+    Client_Stop();
+    life_End(LIFE_FLIGHT);
+}
+
+}  // namespace
+
+void net_ServerEnter(void) {
+    life_Begin(LIFE_FLIGHT);
+    Server_Start();
+}
+void net_ServerLeave(void) {
+    Server_Stop();
+    life_End(LIFE_FLIGHT);
+}
+
 const AppStateRecord net_InFlightStates[3] = {
     {bridge_Start, bridge_Frame, bridge_Draw, bridge_Stop, 0},
-    {Client_Start, Client_Frame, Client_Draw, Client_Stop, 0},
-    {Server_Start, Server_StateFrame, Server_StateDraw, Server_Stop, 0},
+    {ClientEnter, Client_Frame, Client_Draw, ClientLeave, 0},
+    {net_ServerEnter, Server_StateFrame, Server_StateDraw, net_ServerLeave, 0},
 };

@@ -34,6 +34,10 @@ void bridge_Start(void);
 int32_t bridge_Frame(void);
 void bridge_Draw(void);
 void bridge_Stop(void);
+// A server without a local player as an in-flight state: the flight's span
+// about Server_Start and Server_Stop.
+void net_ServerEnter(void);
+void net_ServerLeave(void);
 
 // Copies a packet into the side's slot (0 the server's, 1 the client's),
 // replacing one not yet read; -1 when it does not fit or no bridge runs.

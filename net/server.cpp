@@ -54,7 +54,7 @@ int32_t Server_LineMode = 0;
 char Server_Line[512];
 int32_t Server_F12Toggle = 0;
 
-const AppStateRecord Server_DedicatedState = {Server_Start, Server_StateFrame, Server_StateDraw, Server_Stop, 0};
+const AppStateRecord Server_DedicatedState = {net_ServerEnter, Server_StateFrame, Server_StateDraw, net_ServerLeave, 0};
 
 namespace {
 

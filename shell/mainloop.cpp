@@ -31,6 +31,7 @@
 #include "shell/dump.h"
 #include "shell/fatal.h"
 #include "shell/hw3dlist.h"
+#include "shell/lifetimes.h"
 #include "shell/loadwin.h"
 #include "shell/runner.h"
 #include "shell/settings.h"
@@ -315,6 +316,7 @@ void app_Main(void) {
 
     // 14-16: input map, chat censor, mission list, then the front end.
     Progress(61);
+    app_LifetimesRegister();
     inmap_ResourceLoad();
     chat_CensorInit();
     Progress(65);

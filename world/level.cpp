@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/ini.h"
 #include "base/math.h"
 #include "base/mem.h"
@@ -691,6 +692,7 @@ void ModelTableStart(void) {
 }  // namespace
 
 void level_LoadServer(void) {
+    life_Begin(LIFE_SERVER_LEVEL);
     // Each flight's named blocks get an owner key of their own, so that its
     // stop frees them and nothing else (key 0 is every unowned block).
     level_OwnerKey = mem_GlobalOwnerKeyNew();
@@ -753,6 +755,7 @@ void level_LoadServer(void) {
 }
 
 void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
+    life_Begin(LIFE_CLIENT_LEVEL);
     bool shared = level_GameMode.sharedProcess != 0;
     // A client beside the server uses the server's key.
     if (!shared || !level_OwnerKey) level_OwnerKey = mem_GlobalOwnerKeyNew();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
 #include "cockpit/avion.h"
@@ -384,6 +385,7 @@ void level_ServerReload(void) {
         mem_FreeBetween(level_Markers.serverStart, level_Markers.serverEnd);
     level_Markers.serverStart = level_Markers.serverEnd = nullptr;
     level_Mission = nullptr;
+    life_End(LIFE_SERVER_LEVEL);
     level_TablesClear();
     level_PalrefRelease();
     level_LoadServer();
@@ -459,6 +461,7 @@ void level_ClientModelsFree(void) {
         level_ListsForget();
     }
     view_BlockClear();
+    life_End(LIFE_CLIENT_LEVEL);
 }
 
 void level_ClientRecordsForget(void) {
@@ -476,6 +479,7 @@ void level_ClientRecordsForget(void) {
     weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+    life_End(LIFE_CLIENT_LEVEL);
 }
 
 void level_ServerRecordsForget(void) {
@@ -491,4 +495,5 @@ void level_ServerRecordsForget(void) {
     // and names its terrain from the host's start-up record.
     level_Mission = nullptr;
     level_ListsForget();
+    life_End(LIFE_SERVER_LEVEL);
 }

@@ -1,0 +1,30 @@
+// Which module state lives for which span, in one place: the start-up
+// registers the table, the code that opens or closes a span runs it.
+#include "shell/lifetimes.h"
+
+#include "cockpit/tacmap.h"
+#include "debug/timecomp.h"
+#include "input/inmapfile.h"
+#include "menu/quick.h"
+
+const AppLifetime app_Lifetimes[] = {
+    // The menus: from their start to their shutdown, which frees every block
+    // above their heap mark.
+    {LIFE_MENUS, inmap_ResourceKeep, "input map text"},
+    {LIFE_MENUS, mnu_QuickReset, "quick mission screen"},
+    // A flight: from the in-flight state's enter to its leave.
+    {LIFE_FLIGHT, tacmap_FlightClockReset, "mission result: time flown"},
+    {LIFE_FLIGHT, dbg_TimeCompressionReset, "time compression"},
+    // The server's level: from its load to its stop or reload, which free
+    // the level's memory.
+    {LIFE_SERVER_LEVEL, tacmap_GoalsForget, "mission goals"},
+};
+
+const int32_t app_LifetimeCount = static_cast<int32_t>(sizeof app_Lifetimes / sizeof app_Lifetimes[0]);
+
+int32_t app_LifetimesRegister(void) {
+    int32_t result = 0;
+    for (const AppLifetime& l : app_Lifetimes)
+        if (life_Register(l.span, l.reset, l.owner) != 0) result = -1;
+    return result;
+}

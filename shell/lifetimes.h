@@ -1,0 +1,18 @@
+// The program's table of module resets by lifetime (base/life.h), registered
+// once at start-up.
+#pragma once
+#include <cstdint>
+
+#include "base/life.h"
+
+struct AppLifetime {
+    LifeSpan span;
+    LifeReset reset;
+    const char* owner;
+};
+
+extern const AppLifetime app_Lifetimes[];
+extern const int32_t app_LifetimeCount;
+
+// Registers every entry of the table; 0, or -1 when the registry refused one.
+int32_t app_LifetimesRegister(void);
