@@ -248,6 +248,9 @@ void CtfPlayerObjectMade(int32_t slot) {
     PlayerSlot* s = Slot(slot);
     if (!s) return;
     int32_t team = slot & 1;
+    // The slot's side is its team: side lines and squadron chat go by it,
+    // and team mates neither hurt nor score on each other.
+    s->side = team;
     if (team == RULES_TEAM_B)
         SidesSet(slot, 4, 6);
     else

@@ -57,6 +57,19 @@ void Kill(ObjectRecord* a, int32_t slot, uint32_t deathKind) {
     if (SinglePlayer()) Client_SendPlayerTrig(0, 11);
 }
 
+// A player shot down by a unit (a site's missile, an AI aircraft's gun) in
+// a network game: everyone is told what brought him down, and the rules take
+// the death as they take a crash (its penalty, the respawn countdown), so
+// that no death goes untold or leaves the server's record dead while its
+// pilot flies again.
+void UnitKill(const ObjectRecord* unit, int32_t victim) {
+    if (SinglePlayer()) return;
+    char name[64] = "";
+    if (unit) obj_DisplayName(unit, name, sizeof name);
+    SendRandomLine(TEXT_KILL, name[0] ? name : "?", NameOf(SlotAt(victim)));
+    Server_RulesDeath(victim);
+}
+
 }  // namespace
 
 int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft) {
@@ -117,7 +130,10 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
         return;
     }
     Kill(a, victim, (uint32_t)Server_DeathKind);
-    if (k) Server_AnnounceKill(killer, victim);
+    if (k)
+        Server_AnnounceKill(killer, victim);
+    else
+        UnitKill(source, victim);
 }
 
 void Server_PlayerExploded(void) {

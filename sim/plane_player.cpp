@@ -665,7 +665,10 @@ void plane_DeathThink(ObjectRecord* object) {
     object->angles.pitch = (object->angles.pitch + d) & kAngleMask;
     object->rates.roll = (int32_t)0xFFF80000;
     if (!level_GameMode.singlePlayer && player_Startup.respawn) {
+        // Shot down, he comes back at once; the server learns it as from
+        // the respawn check, or its record of him stays dead.
         plane_PlaceForRespawn(object, &player_Startup);
+        Reset(0xFFFF);
         return;
     }
     object->think = plane_PlayerThink;

@@ -9,12 +9,15 @@
 
 #include "base/file_fixture.h"
 #include "base/filetable.h"
+#include "cockpit/tacmap.h"
 #include "mkdata.h"
 #include "net/msg.h"
+#include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "shell/appstr.h"
 #include "sim/hit.h"
+#include "shell/settings.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
 
@@ -90,6 +93,10 @@ protected:
 
 constexpr uint16_t HIT[] = {EVENT_DEBRIS, EVENT_BEENHIT};
 constexpr uint16_t KILL[] = {EVENT_DEBRIS, EVENT_BEENHIT, EVENT_BEENKILLED, EVENT_AIREXPLODE};
+// A unit's kill in a network game: the line that tells everyone.
+constexpr uint16_t UNIT_KILL[] = {EVENT_DEBRIS, EVENT_BEENHIT, EVENT_BEENKILLED, EVENT_AIREXPLODE, EVENT_TEXT};
+constexpr uint16_t UNIT_KILL_RULED[] = {EVENT_DEBRIS,     EVENT_BEENHIT, EVENT_BEENKILLED,
+                                        EVENT_AIREXPLODE, EVENT_TEXT,    EVENT_SCORES};
 constexpr uint16_t ANNOUNCED[] = {EVENT_DEBRIS,     EVENT_BEENHIT, EVENT_BEENKILLED,
                                   EVENT_AIREXPLODE, EVENT_TEXT,    EVENT_SCORES};
 
@@ -127,9 +134,10 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         {"the no-damage switch", 0, 80, 0, 1, 1, 0, 1, 0, 0, 80, 0x10000, 80, none, 0},
         {"the no-collision switch", 0, 80, 0, 1, 1, 0, 0, 1, 0, 80, 0x10000, 80, none, 0},
         {"the shooter's no-damage flag, local", 1, 80, 0, 1, 1, 0, 0, 0, SLOT_FLAG_NO_DAMAGE, 80, 0x10000, 80, none, 0},
-        {"a weapon kills without a killer", 0, 80, 0, -1, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(KILL), 0},
+        {"a weapon kills without a killer", 0, 80, 0, -1, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(UNIT_KILL), 0},
+        {"single player: a unit's kill untold", 1, 80, 0, -1, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(KILL), 0},
         {"a player's missile scores for him", 0, 80, 0, -2, 1, 0, 0, 0, 0, 80, 0x10000, 0, Ids(ANNOUNCED), 1},
-        {"a huge hit does not wrap", 0, 80, 0, -1, 1, 0, 0, 0, 0, INT32_MAX, INT32_MAX, 0, Ids(KILL), 0},
+        {"a huge hit does not wrap", 0, 80, 0, -1, 1, 0, 0, 0, 0, INT32_MAX, INT32_MAX, 0, Ids(UNIT_KILL), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -157,6 +165,29 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         // A death leaves nobody aiming at the wreck.
         EXPECT_EQ(hunter.target == nullptr, c.hitPointsAfter == 0 && c.hitPoints > 0);
     }
+}
+
+// In a deathmatch with respawns a site's missile that shoots a player down
+// is told to everyone with the victim's name, and the rules take the death
+// as a crash: a point off his score, the scores sent, and the respawn
+// countdown that keeps further hits off his record until he may fly again.
+TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
+    const AppSettings saved = app_Settings;
+    app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
+    rules_DeathmatchStart();
+    weapon.owner = &hunter;
+    Server.player[0].score = 3;
+    aircraft[0].hitPoints = 80;
+    Hit(&weapon, 80);
+    const Queued q = Queue();
+    EXPECT_EQ(q.ids, Ids(UNIT_KILL_RULED));
+    ASSERT_EQ(q.texts.size(), 1u);
+    EXPECT_NE(q.texts[0].find("Ann"), std::string::npos) << q.texts[0];
+    EXPECT_EQ(Server.player[0].score, 2);
+    EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
+    Server.rules = nullptr;
+    tacmap_SquadronBuffer = nullptr;
+    app_Settings = saved;
 }
 
 // The kill line names the killer first; a kill within a side is announced

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/le.h"
 #include "cockpit/tacmap.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
@@ -210,6 +211,50 @@ TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
     EXPECT_EQ(rules_Ctf.players[RULES_TEAM_B], 1);
     // The colour of the team became the squadron word.
     EXPECT_EQ(Server.player[1].squadron, rules_Ctf.colour[RULES_TEAM_B]);
+}
+
+// Capture the flag: four players take slots 0 to 3, the teams by parity;
+// each slot carries its team as its side (in the player table too), so a
+// squadron line reaches the sender's team mates only, and the dedicated
+// server's line to the second side reaches that team alone.
+TEST_F(ServerJoin, SquadronChatAndSideLinesStayOnTheirTeam) {
+    app_Settings.RAW_MAX_PLAYERS = 4;
+    rules_CaptureTheFlagStart();
+    Server.rules = &rules_CaptureTheFlag;
+    Server_RegisterSessionCallbacks();
+    for (int32_t id = 11; id <= 14; id++) RemoteJoin(id);
+    ASSERT_EQ(Server.playerCount, 4);
+    for (int32_t i = 0; i < 4; i++) {
+        EXPECT_EQ(Server.player[i].side, i & 1) << i;
+        EXPECT_EQ(player_Table[i].side, i & 1) << i;
+    }
+    Server_EventsDistribute();
+    for (int32_t i = 0; i < 4; i++) Server.player[i].pendingEvents = nullptr;
+
+    uint8_t bytes[MSG_PACKET_MAX];
+    LeSpanWriter w{bytes, sizeof bytes};
+    MsgChat m{};
+    m.tag = 1;
+    m.mode = 1;
+    snprintf(m.text, sizeof m.text, "%s", "break left");
+    ASSERT_EQ(msg_ChatEncode(&w, &m), 0);
+    ASSERT_EQ(msg_EndEncode(&w), 0);
+    Server_ParsePacket(bytes, w.pos, 0);
+    Server_CallSendText("second side", SERVER_TO_SIDE, 1, 1);
+    Server_EventsDistribute();
+    auto texts = [](int32_t slot) {
+        std::string all;
+        for (ListNode* n = Server.player[slot].pendingEvents; n; n = n->next) {
+            const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
+            MsgEventText t;
+            if (msg_EventTextDecode(e->record, e->length, &t) == 0) all += std::string(t.text) + ";";
+        }
+        return all;
+    };
+    EXPECT_EQ(texts(0), "break left;");
+    EXPECT_EQ(texts(2), "break left;");
+    EXPECT_EQ(texts(1), "second side;");
+    EXPECT_EQ(texts(3), "second side;");
 }
 
 // The named model: a terminated plain file name from the block, else the

@@ -216,6 +216,16 @@ void mkdata_MissionAddAi(MkMission* m) {
     }
 }
 
+void mkdata_MissionSamAway(MkMission* m) {
+    const int32_t cx = MK_RUNWAY_CELL_X0 + 4, cz = MK_RUNWAY_CELL_Z + MK_SAM_CLEAR_CELLS;
+    for (OrfPlaced& p : m->placed) {
+        if (!p.dynamic || p.kind != 1 || p.ai.group != 20 || p.ai.subtype != 2) continue;
+        p.x = Cell(cx);
+        p.z = Cell(MK_RUNWAY_CELL_Z) + Cell(MK_SAM_CLEAR_CELLS);
+        p.height = Standing(*m, p.modelIndex, cx, cz);
+    }
+}
+
 void mkdata_MissionArmPatrols(MkMission* m) {
     std::vector<uint8_t> routes;
     for (OrfPlaced& p : m->placed) {

@@ -507,6 +507,9 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
     m.timeOfDay = timeOfDay;
     // The dusk intercept's raiders are the patrols, armed and hunting.
     if (file == 3 && mission == 1) mkdata_MissionArmPatrols(&m);
+    // The first quick mission is where a newcomer learns: he takes off and
+    // flies before the SAM site can reach him.
+    if (file == 29 && mission == 1) mkdata_MissionSamAway(&m);
     char group[32];
     snprintf(group, sizeof group, "MISS %d HEADERS", (int)mission);
     char brief[32];

@@ -74,6 +74,12 @@ void mkdata_MissionAddAi(MkMission* mission);
 // (short- and long-range missiles and gun), engaging at every waypoint of their boxes: they attack
 // a player who comes within their search range.
 void mkdata_MissionArmPatrols(MkMission* mission);
+// The sample mission's SAM site moved this many cells north of the runway
+// (it stands 26 cells out, in reach of an aircraft on the runway): beyond
+// its search range of about 30 cells, the players can take off before they
+// meet it.
+constexpr int32_t MK_SAM_CLEAR_CELLS = 50;
+void mkdata_MissionSamAway(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
 // How the mission map shows the sample mission's objects (map_write.cpp).
 void mkdata_MissionMapParts(MkMission* mission);

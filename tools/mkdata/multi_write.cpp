@@ -333,6 +333,7 @@ int mkdata_WriteMultiMaps(const std::string& dir) {
             snprintf(ref, sizeof ref, deathmatch ? "QJDM%02d.REF" : "QJCTF%02d.REF", (int)(region + 1));
             MkMission m = mkdata_SampleMission();
             mkdata_MissionTerrainNames(&m, ref);
+            if (deathmatch) mkdata_MissionSamAway(&m);
             if (mkdata_WriteFile(dir, orf, mkdata_MissionBuild(m)) != 0 || mkdata_WriteFile(dir, ref, reference) != 0)
                 return -1;
         }

@@ -1,0 +1,112 @@
+// The game-type rules as players meet them: deaths in a deathmatch by
+// every cause, capture-the-flag rounds that end and move on, and the first
+// quick mission's range.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "mission_write.h"
+#include "run_util.h"
+
+namespace {
+
+// The sample mission with a second launcher beside the SAM site that stands
+// in reach of the runway, written into a data folder as "SITES.ORF": one
+// missile leaves a player's aircraft damaged, the second shoots it down.
+bool TwoLaunchersInReach(const std::string& dir) {
+    MkMission m = mkdata_SampleMission();
+    uint16_t next = 0;
+    const OrfPlaced* site = nullptr;
+    for (const OrfPlaced& p : m.placed) {
+        if (p.objectNumber >= next) next = (uint16_t)(p.objectNumber + 1);
+        if (p.dynamic && p.kind == 1 && p.ai.group == 20 && p.ai.subtype == 2) site = &p;
+    }
+    if (!site) return false;
+    OrfPlaced second = *site;
+    second.x += 2u << 23;
+    second.ai.member = 2;
+    second.objectNumber = second.serial = next;
+    m.placed.push_back(second);
+    const std::vector<uint8_t> orf = mkdata_MissionBuild(m);
+    std::ofstream out(dir + "/SITES.ORF", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(orf.data()), (std::streamsize)orf.size());
+    const std::string reference = run_ReadAll(dir + "/" + MK_SAMPLE_REFERENCE);
+    std::ofstream ref(dir + "/SITES.REF", std::ios::binary);
+    ref << reference;
+    return out.good() && ref.good() && !reference.empty();
+}
+
+// The tick of the first text the player was shown that ends with `end`, or -1.
+long TextTick(const std::string& log, const std::string& end) {
+    for (size_t at = log.find(" client text "); at != std::string::npos; at = log.find(" client text ", at + 1)) {
+        const size_t eol = log.find('\n', at);
+        if (eol != std::string::npos && eol >= end.size() && log.compare(eol - end.size(), end.size(), end) == 0)
+            return atol(log.c_str() + log.rfind('\n', at) + 1);
+    }
+    return -1;
+}
+
+// A deathmatch with respawns on a map whose SAM site reaches the runway: the
+// joiner sits at his spawn point until the site shoots him down. Everyone is
+// told, he comes back at his spawn point at once, the server takes him as
+// alive again (his record is hit again) and he is told when he may take off.
+TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
+    const std::string port = run_FreePort();
+    RunPeer hostPeer{"dmsite_host", "", 2300, {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=SITES.ORF"}};
+    hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
+    hostPeer.prepare = TwoLaunchersInReach;
+    RunPeer joinPeer{"dmsite_join", "", 2200, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    joinPeer.prepare = TwoLaunchersInReach;
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The second missile shot him down.
+    const size_t kill = hostLog.find(" hp=0\n", hostLog.find(" player hit "));
+    ASSERT_NE(kill, std::string::npos) << hostLog.substr(0, 4000);
+    // Everyone is told: a kill line ends with the victim's name.
+    const long told = TextTick(joinLog, " Joiner.");
+    EXPECT_GT(told, 0) << joinLog.substr(0, 4000);
+    // He is back at his spawn point at once, whole, and says so to the
+    // server; five seconds on he may take off again.
+    const size_t respawn = joinLog.find(" player respawn ");
+    ASSERT_NE(respawn, std::string::npos) << joinLog.substr(0, 4000);
+    const long back = run_LogTick(joinLog, " player respawn ");
+    EXPECT_LE(std::labs(back - told), 40);
+    EXPECT_EQ(run_LogTick(joinLog.substr(respawn), " player reset 0xffff"), back);
+    const size_t flying = joinLog.find(" player pos ", respawn);
+    ASSERT_NE(flying, std::string::npos);
+    EXPECT_NE(joinLog.substr(flying, joinLog.find('\n', flying) - flying).find(" hp=1024"), std::string::npos)
+        << joinLog.substr(flying, 200);
+    EXPECT_GT(run_LogTick(joinLog, "client text You may take off again."), back);
+    // He never left.
+    EXPECT_EQ(joinLog.find("has left the game"), std::string::npos);
+    EXPECT_EQ(hostLog.find(" slot leave "), hostLog.rfind(" slot leave "));
+}
+
+// The first quick mission, "Range Practice", is where a newcomer learns: he
+// may sit on the runway for a minute before he takes off and nothing shoots
+// at him; the range's SAM site stands further out.
+TEST(KrxRulesRun, ANewcomerSitsOnTheRangesRunwayForAMinuteUnharmed) {
+    const std::string dir = run_FreshDataDir("range_sit");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, "", 2700, &log, {"KRX_MISSION=F29M1.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long start = run_LogTick(log, "server start mode=single");
+    ASSERT_GT(start, 0) << log.substr(0, 2000);
+    // Still flying a minute after the start, with his hit points whole.
+    const size_t last = log.rfind(" player pos ");
+    ASSERT_NE(last, std::string::npos) << log.substr(0, 2000);
+    EXPECT_GE(atol(log.c_str() + log.rfind('\n', last) + 1), start + 2400) << log.substr(last, 200);
+    const size_t hit = log.find(" player hit ");
+    EXPECT_EQ(hit, std::string::npos) << (hit == std::string::npos ? "" : log.substr(hit, 400));
+    EXPECT_EQ(log.find(" player destroyed"), std::string::npos);
+    EXPECT_EQ(log.find("FAILED"), std::string::npos);
+}
+
+}  // namespace
