@@ -287,6 +287,7 @@ void OnGameOver(const MsgRecord* ev, int32_t* result, int32_t screenState) {
     if (!Common(ev, &c, &at)) return;
     *result = (int32_t)c.value;
     render_ScreenStateSet(screenState);
+    plat_SimLog("client", "game over result=%d screen=%d", (int)c.value, (int)screenState);
     if (Client_PlayerObject) plane_EjectOnEvent(Client_PlayerObject);
 }
 

@@ -88,6 +88,42 @@ TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
     EXPECT_EQ(hostLog.find(" slot leave "), hostLog.rfind(" slot leave "));
 }
 
+// A capture-the-flag game on a dedicated server: "end game" on its console
+// ends the round; after the round's pause the server and the joiner go on to
+// the next capture-the-flag map and fly there.
+TEST(KrxRulesRun, ACaptureTheFlagRoundEndsAndTheGameMovesToTheNextMap) {
+    const std::string port = run_FreePort();
+    RunPeer hostPeer{"ctfend_host", "300 key F3\n" + run_TypeLine(302, "end game") + "304 key RETURN\n", 1500,
+                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=QJCTF01.ORF"}};
+    hostPeer.settings = {"HOST_GAME_TYPE 1"};
+    RunPeer joinPeer{"ctfend_join", "", 1400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    ASSERT_GT(run_LogTick(hostLog, " slot active 0"), 0) << hostLog.substr(0, 4000);
+    ASSERT_GT(run_LogTick(joinLog, " client level QJCTF01.ORF"), 0) << joinLog.substr(0, 4000);
+    // The round ends at the command, the joiner is shown its result page.
+    const long over = run_LogTick(hostLog, " rules ctf over winner=");
+    EXPECT_GE(over, 304) << hostLog.substr(0, 4000);
+    const size_t result = joinLog.find(" client game over result=");
+    ASSERT_NE(result, std::string::npos) << joinLog.substr(0, 4000);
+    EXPECT_NE(joinLog.find(" screen=10\n", result), std::string::npos);
+    // Fifteen seconds on, the next capture-the-flag map: the server loads it,
+    // the joiner's slot goes active there and he flies on it.
+    const size_t reload = hostLog.find(" server reload QJCTF");
+    ASSERT_NE(reload, std::string::npos) << hostLog.substr(0, 4000);
+    const long reloaded = atol(hostLog.c_str() + hostLog.rfind('\n', reload) + 1);
+    EXPECT_EQ(reloaded, over + 600);
+    const std::string next = hostLog.substr(reload + 15, hostLog.find('\n', reload) - reload - 15);
+    EXPECT_NE(next, "QJCTF01.ORF");
+    EXPECT_GT(run_LogTick(hostLog.substr(reload), " slot active 0"), 0) << hostLog.substr(reload, 2000);
+    const size_t level = joinLog.find(" client level " + next);
+    ASSERT_NE(level, std::string::npos) << next << "\n" << joinLog.substr(result, 4000);
+    EXPECT_NE(joinLog.find(" client startup number=2 ", level), std::string::npos);
+    EXPECT_NE(joinLog.find(" player placed ", level), std::string::npos);
+}
+
 // The first quick mission, "Range Practice", is where a newcomer learns: he
 // may sit on the runway for a minute before he takes off and nothing shoots
 // at him; the range's SAM site stands further out.
