@@ -15,6 +15,7 @@
 #include "menu/launch.h"
 #include "menu/newcamp.h"
 #include "platform/files.h"
+#include "platform/harness.h"
 #include "platform/window.h"
 #include "shell/cursor.h"
 #include "shell/fatal.h"
@@ -152,6 +153,15 @@ void mnu_DisplaySetup(void) {
     if (!Windowed() && mnu_Context) mnu_CursorSet(mnu_Context, "Cursor1");
 }
 
+// For the headless harness's `wait screen NAME`: the menus run and show
+// their window NAME.
+static int ScreenShown(const char* name) {
+    MnuContext* c = mnu_Context;
+    if (!c || c->callbacks != mnu_CallbackTable) return 0;
+    const MnuWindow* w = mnu_WindowFind(c, name);
+    return w && (w->flags & MNU_WINDOW_SHOWN) ? 1 : 0;
+}
+
 void mnu_SystemStart(void) {
     if (mnu_Context && mnu_Context->callbacks == mnu_CallbackTable) return;
     // A press made in the flight (a click on the cockpit) is not the
@@ -167,6 +177,7 @@ void mnu_SystemStart(void) {
     free(g_context.fonts);
     g_context = MnuContext{};
     g_context.callbacks = mnu_CallbackTable;
+    plat_HarnessScreenQuerySet(ScreenShown);
     mnu_ScriptLoad(app_ProductRecord.menuScript, &g_context);
     // A script that gives no main screen would leave a black screen that
     // nothing ends: stop as a damaged data file does.

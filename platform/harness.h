@@ -43,3 +43,11 @@ const char* plat_HarnessToplevelGet(int slot);
 // Opens (adds) or closes (removes) such a window now, as the script does.
 int plat_HarnessToplevelOpen(const char* title);
 void plat_HarnessToplevelClose(const char* title);
+
+// Script waits (`wait screen|window|log|file`, docs/testing.md). The front
+// end names the query that tells whether its screen (a menu window) of that
+// name is shown; the simulation log hands each line it writes; the headless
+// display counts the frames it presents.
+void plat_HarnessScreenQuerySet(int (*shown)(const char* name));
+void plat_HarnessLogLine(const char* line);
+void plat_HarnessFramePresented(void);

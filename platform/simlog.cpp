@@ -35,12 +35,15 @@ void plat_SimLog(const char* kind, const char* format, ...) {
         va_end(args);
     }
     FILE* f = Stream();
-    // One write a line, flushed, so that a run that ends abruptly keeps it.
+    char line[640];
     if (fields[0])
-        fprintf(f, "%u %s %s\n", plat_HarnessTick(), kind, fields);
+        snprintf(line, sizeof line, "%u %s %s\n", plat_HarnessTick(), kind, fields);
     else
-        fprintf(f, "%u %s\n", plat_HarnessTick(), kind);
+        snprintf(line, sizeof line, "%u %s\n", plat_HarnessTick(), kind);
+    // One write a line, flushed, so that a run that ends abruptly keeps it.
+    fputs(line, f);
     fflush(f);
+    plat_HarnessLogLine(line);
 }
 
 void plat_SimLogReset(void) {

@@ -8,19 +8,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cerrno>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/audio_backend.h"
 #include "platform/backend.h"
 #include "platform/harness.h"
 #include "platform/joystick.h"
+#include "platform/process.h"
 #include "platform/timer.h"
 
 namespace {
 
 struct ScriptEvent {
+    uint32_t segment;  // the waits before it (its tick counts from the last one's end)
     uint32_t tick;
     uint32_t message;  // 0 for harness actions
     uintptr_t wParam;
@@ -31,6 +37,16 @@ struct ScriptEvent {
 
 enum { kActionNone = 0, kActionClose, kActionFocusOn, kActionFocusOff, kActionToplevel, kActionToplevelClose,
        kActionRestore };
+
+// A script step that waits for something the program shows or writes; the
+// steps after it count their ticks from the tick at which it ended.
+enum { kWaitScreen = 1, kWaitWindow, kWaitLog, kWaitFile };
+struct ScriptWait {
+    int kind;
+    uint32_t tick;     // begins at this tick of its segment (and not before the steps above it)
+    std::string what;  // the screen, the title or the text
+    std::string path;  // kWaitFile: the file
+};
 
 // An own cursor picture (plat_CursorDefine).
 struct HeadlessCursor {
@@ -46,8 +62,19 @@ struct State {
     uint32_t maxTicks = 0;            // 0: no limit
     bool closeSent = false;
     uint32_t idleAfterClose = 0;
-    std::vector<ScriptEvent> events;  // sorted by tick
+    std::vector<ScriptEvent> events;  // sorted by segment, then tick
     size_t nextEvent = 0;
+    std::vector<ScriptWait> waits;    // waits[k] ends segment k
+    uint32_t segment = 0;             // the segment running now
+    uint32_t segmentBase = 0;         // the tick at which it began
+    // The running wait's progress: a log line seen, the file read so far
+    // (and the last bytes read, for a text that straddles two reads), the
+    // presented frame count when its screen was first seen shown (-1: not).
+    bool logSeen = false;
+    long fileRead = 0;
+    std::string fileTail;
+    int64_t screenSeenAt = -1;
+    uint64_t presents = 0;
     std::deque<int> boxAnswers;
     std::deque<int> dialogAnswers;
     std::deque<std::string> openFileAnswers;  // "" answers with no file
@@ -125,8 +152,13 @@ intptr_t KeyLParam(uint32_t vk, bool ext, bool up) {
 }
 
 void Add(uint32_t tick, uint32_t msg, uintptr_t w, intptr_t l, int action = kActionNone, std::string text = {}) {
-    g.events.push_back(ScriptEvent{tick, msg, w, l, action, std::move(text)});
+    g.events.push_back(ScriptEvent{(uint32_t)g.waits.size(), tick, msg, w, l, action, std::move(text)});
 }
+
+// Set by the front end: whether its screen (a menu window) of that name is
+// shown now.
+int (*g_screenShown)(const char* name) = nullptr;
+bool g_stderrWatched = false;
 
 // The words from the first on, joined by one blank.
 std::string Joined(char** words, int from, int n) {
@@ -225,9 +257,146 @@ bool ParseLine(char* line, int lineNo, const char* file) {
         g.dialogAnswers.push_back(atoi(words[2]));
         return true;
     }
+    if (!strcasecmp(cmd, "wait")) {
+        static const struct { const char* name; int kind, words; } kKinds[] = {
+            {"screen", kWaitScreen, 1}, {"window", kWaitWindow, 1}, {"log", kWaitLog, 1}, {"file", kWaitFile, 2}};
+        for (auto& k : kKinds)
+            if (n >= 3 && !strcasecmp(words[2], k.name)) {
+                if (n < 3 + k.words) break;
+                ScriptWait w{k.kind, t, {}, {}};
+                if (k.kind == kWaitFile) w.path = words[3];
+                w.what = Joined(words, 2 + k.words, n);
+                g.waits.push_back(std::move(w));
+                return true;
+            }
+        fprintf(stderr, "krx: %s:%d: expected \"wait screen NAME\", \"wait window TITLE\", \"wait log TEXT\" or "
+                        "\"wait file PATH TEXT\"\n", file, lineNo);
+        return false;
+    }
+    // The joystick layer keeps its own steps by tick, which know nothing
+    // of waits.
+    if (!g.waits.empty() && strncasecmp(cmd, "joy", 3) == 0 && strcasecmp(cmd, "joydevice") != 0) {
+        fprintf(stderr, "krx: %s:%d: a joystick step cannot follow a wait\n", file, lineNo);
+        return false;
+    }
     if (int joy = plat_JoyScriptLine(t, cmd, words + 2, n - 2, file, lineNo)) return joy > 0;
     fprintf(stderr, "krx: %s:%d: unknown script command \"%s\"\n", file, lineNo, cmd);
     return false;
+}
+
+// ---- Waits ----
+
+// The text a log wait looks for in the lines the program writes (its
+// simulation log and standard error, which other threads write too), and
+// whether such a line came since the wait's segment began.
+std::mutex g_logLock;
+std::string g_logWant;
+bool g_logSeen = false;
+std::string g_stderrLine;
+
+void LogWaitArm(void) {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    const bool log = g.segment < g.waits.size() && g.waits[g.segment].kind == kWaitLog;
+    g_logWant = log ? g.waits[g.segment].what : std::string();
+    g_logSeen = false;
+}
+
+void LogLine(const char* line) {
+    std::lock_guard<std::mutex> hold(g_logLock);
+    if (!g_logWant.empty() && strstr(line, g_logWant.c_str())) g_logSeen = true;
+}
+
+// Standard error goes on to file descriptor 2 as before; its lines are
+// looked at on the way.
+ssize_t StderrWrite(void*, const char* buf, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = write(2, buf + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += (size_t)n;
+    }
+    std::lock_guard<std::mutex> hold(g_logLock);
+    for (size_t i = 0; i < size; i++) {
+        if (buf[i] != '\n') {
+            if (g_stderrLine.size() < 4096) g_stderrLine += buf[i];
+            continue;
+        }
+        if (!g_logWant.empty() && g_stderrLine.find(g_logWant) != std::string::npos) g_logSeen = true;
+        g_stderrLine.clear();
+    }
+    return (ssize_t)size;
+}
+
+void WatchStderr(void) {
+    if (g_stderrWatched) return;
+    cookie_io_functions_t io{};
+    io.write = StderrWrite;
+    FILE* f = fopencookie(nullptr, "w", io);
+    if (!f) return;
+    setvbuf(f, nullptr, _IONBF, 0);
+    fflush(stderr);
+    stderr = f;
+    g_stderrWatched = true;
+}
+
+// Whether the file holds the text; reads on from where the last look ended.
+bool FileHolds(const ScriptWait& w) {
+    FILE* f = fopen(w.path.c_str(), "rb");
+    if (!f) return false;
+    bool found = false;
+    if (fseek(f, 0, SEEK_END) == 0) {
+        const long size = ftell(f);
+        // A file made anew is read from its start.
+        if (size < g.fileRead) {
+            g.fileRead = 0;
+            g.fileTail.clear();
+        }
+        if (fseek(f, g.fileRead, SEEK_SET) == 0) {
+            char buf[65536];
+            size_t n;
+            while (!found && (n = fread(buf, 1, sizeof buf, f)) > 0) {
+                g.fileRead += (long)n;
+                std::string text = g.fileTail;
+                text.append(buf, n);
+                found = text.find(w.what) != std::string::npos;
+                const size_t keep = w.what.size() - 1;
+                g.fileTail = text.size() > keep ? text.substr(text.size() - keep) : text;
+            }
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+int TitleHolds(const char* title, void* what) { return strstr(title, (const char*)what) ? 1 : 0; }
+
+bool WaitMet(const ScriptWait& w) {
+    switch (w.kind) {
+    case kWaitScreen:
+        // Shown, and a frame presented since: the player has seen it.
+        if (!g_screenShown || !g_screenShown(w.what.c_str())) {
+            g.screenSeenAt = -1;
+            return false;
+        }
+        if (g.screenSeenAt < 0) {
+            g.screenSeenAt = (int64_t)g.presents;
+            return false;
+        }
+        return g.presents > (uint64_t)g.screenSeenAt;
+    case kWaitWindow: return plat_WindowTitlesEnum(TitleHolds, (void*)w.what.c_str()) != 0;
+    case kWaitLog: {
+        std::lock_guard<std::mutex> hold(g_logLock);
+        return g_logSeen;
+    }
+    case kWaitFile: return FileHolds(w);
+    }
+    return false;
+}
+
+std::string WaitDescription(const ScriptWait& w) {
+    static const char* const kNames[] = {"", "screen", "window", "log", "file"};
+    if (w.kind == kWaitFile) return "file \"" + w.path + "\" holding \"" + w.what + "\"";
+    return std::string(kNames[w.kind]) + " \"" + w.what + "\"";
 }
 
 void LoadScript(void) {
@@ -265,15 +434,19 @@ void LoadScript(void) {
     }
     fclose(f);
     // Stable: events of one tick keep the order of the script.
-    std::stable_sort(g.events.begin(), g.events.end(),
-                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.tick < b.tick; });
+    std::stable_sort(g.events.begin(), g.events.end(), [](const ScriptEvent& a, const ScriptEvent& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.tick < b.tick;
+    });
+    // A wait begins only once the steps above it have happened.
+    for (const ScriptEvent& e : g.events)
+        if (e.segment < g.waits.size()) g.waits[e.segment].tick = std::max(g.waits[e.segment].tick, e.tick);
+    for (const ScriptWait& w : g.waits)
+        if (w.kind == kWaitLog) WatchStderr();
+    LogWaitArm();
 }
 
-void PostDue(void) {
-    PlatHwnd main = plat_WindowFirst();
-    if (!main) return;
-    while (g.nextEvent < g.events.size() && g.events[g.nextEvent].tick <= g.tick) {
-        const ScriptEvent& e = g.events[g.nextEvent++];
+void PostEvent(PlatHwnd main, const ScriptEvent& e) {
+    {
         switch (e.action) {
         case kActionClose: plat_PostMessage(main, WM_CLOSE, 0, 0); break;
         case kActionFocusOff:
@@ -322,6 +495,30 @@ void PostDue(void) {
     }
 }
 
+// Posts the steps that are due; at a tick (`checkWaits`), also ends the
+// running wait when what it waits for is there, and goes on with the steps
+// after it.
+void PostDue(bool checkWaits) {
+    PlatHwnd main = plat_WindowFirst();
+    if (!main) return;
+    for (;;) {
+        while (g.nextEvent < g.events.size() && g.events[g.nextEvent].segment == g.segment &&
+               g.segmentBase + g.events[g.nextEvent].tick <= g.tick)
+            PostEvent(main, g.events[g.nextEvent++]);
+        if (!checkWaits || g.segment >= g.waits.size()) return;
+        const ScriptWait& w = g.waits[g.segment];
+        if (g.segmentBase + w.tick > g.tick || !WaitMet(w)) return;
+        fprintf(stderr, "krx: waited for %s until tick %u\n", WaitDescription(w).c_str(), g.tick);
+        g.segment++;
+        g.segmentBase = g.tick;
+        g.logSeen = false;
+        g.fileRead = 0;
+        g.fileTail.clear();
+        g.screenSeenAt = -1;
+        LogWaitArm();
+    }
+}
+
 int HInit(void) {
     LoadScript();
     return 0;
@@ -333,7 +530,7 @@ void HWindowSetTitle(PlatHwnd, const char*) {}
 void HWindowShow(PlatHwnd, int) {}
 void HWindowRaise(PlatHwnd) {}
 void HWindowMove(PlatHwnd, int, int, int, int) {}
-void HPumpNative(void) { PostDue(); }
+void HPumpNative(void) { PostDue(false); }
 
 // With KRX_REALTIME=1 the virtual clock never runs ahead of the wall
 // clock, so two processes that meet over the network keep pace.
@@ -358,6 +555,9 @@ void Advance(void) {
         // The run is over: close the main window instead of counting on.
         if (!g.closeSent) {
             g.closeSent = true;
+            if (g.segment < g.waits.size() && g.segmentBase + g.waits[g.segment].tick <= g.tick)
+                fprintf(stderr, "krx: still waiting for %s at tick %u\n",
+                        WaitDescription(g.waits[g.segment]).c_str(), g.tick);
             if (PlatHwnd main = plat_WindowFirst()) plat_PostMessage(main, WM_CLOSE, 0, 0);
             return;
         }
@@ -477,7 +677,7 @@ void plat_HarnessTimerFired(uint32_t intervalMs) {
     if (intervalMs == 25) {
         g.tick++;
         plat_HeadlessAudioTick();
-        PostDue();
+        PostDue(true);
     }
 }
 
@@ -530,8 +730,15 @@ void plat_HarnessToplevelClose(const char* title) {
 void plat_WallClockForOpenRuns(void) { g_wallClockForOpenRuns = true; }
 void plat_HeadlessFallback(void) { g_fallback = true; }
 
+void plat_HarnessScreenQuerySet(int (*shown)(const char* name)) { g_screenShown = shown; }
+void plat_HarnessLogLine(const char* line) {
+    if (line) LogLine(line);
+}
+void plat_HarnessFramePresented(void) { g.presents++; }
+
 void plat_HarnessReset(void) {
     g = State{};
+    LogWaitArm();
     plat_JoyHeadlessReset();
 }
 

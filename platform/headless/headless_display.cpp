@@ -105,6 +105,7 @@ void HPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t in
     g.width = width;
     g.height = height;
     Dump(pixels, width, height, index);
+    plat_HarnessFramePresented();
 }
 
 void HWaitVerticalBlank(void) { g.vblanks++; }
