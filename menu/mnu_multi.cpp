@@ -19,6 +19,7 @@
 #include "net/player.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/simlog.h"
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
@@ -110,6 +111,9 @@ void Choose(const SessionEntry* e) {
 
 SessionEntry* Chosen(void) { return GuidNone(mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(mnu_ChosenSession); }
 
+// The sessions the buttons showed when last logged.
+int32_t g_sessionsLogged = 0;
+
 void ButtonsFill(void) {
     bool any = net_Counters.sessionCount > 0;
     const SessionEntry* chosen = Chosen();
@@ -119,6 +123,10 @@ void ButtonsFill(void) {
         MnuSessionButton& b = mnu_Multi.buttons[i];
         text_CopyZ(b.text, e->name ? e->name : "", sizeof b.text);
         b.state = (any && e == chosen) ? MNU_STATE_LATCHED : MNU_STATE_NORMAL;
+    }
+    if (i != g_sessionsLogged) {
+        g_sessionsLogged = i;
+        plat_SimLog("menu", "sessions %d", (int)i);
     }
     for (; i < MNU_MP_SESSION_BUTTONS; i++) mnu_Multi.buttons[i].state = MNU_STATE_DISABLED;
     if (!chosen && any) {
@@ -641,6 +649,7 @@ void mnu_MultiSearchStop(void) {
 }
 
 void mnu_MultiReset(void) {
+    g_sessionsLogged = 0;
     mnu_MultiSearchStop();
     mnu_Multi.searchKind = MNU_SEARCH_NONE;
     mnu_Multi.error = 0;

@@ -415,7 +415,8 @@ TEST(Quillax, LoopbackUdp) {
 
 // A host that stops calling (a level load) still keeps its joiners: the
 // library reads and pings on its own, so a joiner (here a bare socket that
-// speaks the datagrams) hears from it about every second.
+// speaks the datagrams) hears from it about every second: pings keep coming
+// while the program makes not one call.
 TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
     QuillaxInstance* q = quillax_InstanceCreate();  // the wall clock, UDP
     quillax_InstanceSelect(q);
@@ -460,10 +461,15 @@ TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
     join.resize(join.size() + 64);
     send(3, join);
     ASSERT_TRUE(await(4, true, 5000).has_value()) << "accepted";
-    // The host's program is busy: not one call for 1.6 seconds.
-    const auto quiet = std::chrono::steady_clock::now();
-    EXPECT_TRUE(await(11, false, 1600).has_value()) << "no ping while the host was busy";
-    EXPECT_GE(std::chrono::steady_clock::now() - quiet, std::chrono::milliseconds(900));
+    // The host's program is busy from here on: not one call. What the
+    // calls so far may have sent is read away first; then two pings come
+    // (the second surely sent while no call was made).
+    std::vector<uint8_t> old(QX_MAX_MESSAGE + 64);
+    SockAddr from{};
+    while (sock_RecvFrom(sock, old.data(), old.size(), &from) > 0) {
+    }
+    EXPECT_TRUE(await(11, false, 10000).has_value()) << "no ping while the host was busy";
+    EXPECT_TRUE(await(11, false, 10000).has_value()) << "no second ping while the host was busy";
     sock_Close(sock);
     quillax_Close();
     quillax_InstanceDestroy(q);

@@ -50,18 +50,26 @@ constexpr int kHostX = 530, kHostY = 440;
 
 TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     // Both start on the online service (the settings' default): two steps
-    // right give TCP/IP. The host's Return is the screen's accept key.
-    // Clicks are far apart: two programs paced by the wall clock may draw
-    // fewer frames than ticks pass.
-    std::string hostScript = Click(150, kMultiX, kMultiY) + Click(250, kTypeRightX, kTypeRightY) +
-                             Click(300, kTypeRightX, kTypeRightY) + Click(350, kHostX, kHostY) + "450 key RETURN\n";
-    // The first enumeration goes out 80 frames into the search; its answer
-    // is read with the next one.
-    std::string joinScript = Click(150, kMultiX, kMultiY) + Click(250, kTypeRightX, kTypeRightY) +
-                             Click(300, kTypeRightX, kTypeRightY) + Click(350, kAddressX, kAddressY) +
-                             Type(400, "127.0.0.1") + Click(460, kSearchX, kSearchY) + Click(800, kJoinX, kJoinY);
-    RunPeer hostPeer{"multi_host", hostScript, 1300, {}};
-    RunPeer joinPeer{"multi_join", joinScript, 1200, {}};
+    // right give TCP/IP. The host's Return is the screen's accept key. Each
+    // side acts when the screen it clicks on is shown: the program's start-up
+    // and the menus' pace on the wall clock vary with the machine's load.
+    const std::string hostSim = run_DataDirName("multi_host") + "/sim.log";
+    std::string hostScript = "0 wait screen WndMain\n" + Click(10, kMultiX, kMultiY) + "0 wait screen WndMulti\n" +
+                             Click(20, kTypeRightX, kTypeRightY) + Click(70, kTypeRightX, kTypeRightY) +
+                             Click(120, kHostX, kHostY) + "0 wait screen WndHost\n20 key RETURN\n" +
+                             kRunAfterTheJoiner;
+    // The joiner searches once the host's server runs; the first enumeration
+    // goes out 80 frames into the search and its answer is read with the
+    // next one: Join once the session is on its button.
+    std::string joinScript = "0 wait screen WndMain\n" + Click(10, kMultiX, kMultiY) + "0 wait screen WndMulti\n" +
+                             Click(20, kTypeRightX, kTypeRightY) + Click(70, kTypeRightX, kTypeRightY) +
+                             Click(120, kAddressX, kAddressY) + Type(170, "127.0.0.1") +
+                             run_WaitFile(hostSim, "server start mode=host") + Click(10, kSearchX, kSearchY) +
+                             "0 wait log menu sessions 1\n" + Click(10, kJoinX, kJoinY) +
+                             "0 wait log client startup number=\n100 close\n";
+    // Tick limits only bound a run that goes wrong.
+    RunPeer hostPeer{"multi_host", hostScript, 6000, {}};
+    RunPeer joinPeer{"multi_join", joinScript, 6000, {}};
     const RunGamePortLock port;
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <vector>
 
@@ -31,14 +32,17 @@ long Field(const std::string& log, const std::string& name) {
     return strtol(log.c_str() + at + name.size() + 2, nullptr, 10);
 }
 
-// The joiner searches and joins as the multiplayer screen does, and on a
-// busy machine his slot went active as late as 270 of the host's ticks after
-// its start, his run ending after the host's 480: the host stays on 720.
+// The joiner searches and joins as the multiplayer screen does; he leaves
+// once the host has seen his slot go active, and the host stays on until he
+// has gone. The tick limits only bound a run that goes wrong.
 TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
     for (const char* mode : {"dedicated", "host"}) {
         std::string port = std::to_string(30000 + getpid() % 20000 + (mode[0] == 'h'));
-        RunPeer hostPeer{std::string("net_host_") + mode, "", 720, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
-        RunPeer joinPeer{std::string("net_join_") + mode, "", 240, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+        const std::string hostName = std::string("net_host_") + mode;
+        RunPeer hostPeer{hostName, kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
+        RunPeer joinPeer{std::string("net_join_") + mode,
+                         run_WaitFile(run_DataDirName(hostName) + "/sim.log", "slot active") + "20 close\n", 6000,
+                         {"KRX_LAUNCH=join:127.0.0.1:" + port}};
         ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
         const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
         ASSERT_EQ(host.exitCode, 0) << host.err;
@@ -114,22 +118,36 @@ void Flood(uint16_t port, const std::atomic<bool>& stop) {
     close(fd);
 }
 
+// Whether the file holds the text, looked at until it does or `stop` is set
+// (and never longer than two minutes).
+bool AwaitText(const std::string& file, const std::string& text, const std::atomic<bool>& stop) {
+    for (int i = 0; i < 2400 && !stop; i++) {
+        if (run_ReadAll(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The dedicated server's console keys act on a joiner's game while a
 // hostile peer floods the server: a typed line to all players reaches the
 // joiner, F2 announces the end of the game, Escape ends the server's state
-// in the frame that saw it; the joiner stays in the game throughout.
+// in the frame that saw it; the joiner stays in the game throughout. The
+// flood and the keys begin once the joiner is in; the joiner leaves after
+// the server's Escape.
 TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     uint16_t port = (uint16_t)(20000 + getpid() % 10000);
+    const std::string hostSim = run_DataDirName("console_host") + "/sim.log";
     RunPeer hostPeer{"console_host",
-                     "300 key F4\n302 char h\n303 char e\n304 char l\n305 char l\n306 char o\n308 key RETURN\n"
-                     "400 key F2\n440 key ESCAPE\n",
-                     540,
+                     std::string(kRunJoinerIn) +
+                         "0 key F4\n2 char h\n3 char e\n4 char l\n5 char l\n6 char o\n8 key RETURN\n"
+                         "100 key F2\n140 key ESCAPE\n" + kRunAfterTheJoiner,
+                     6000,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"console_join", "", 520, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    RunPeer joinPeer{"console_join", run_WaitFile(hostSim, "server escape") + "20 close\n", 6000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     std::atomic<bool> stop{false};
     std::thread flood([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-        Flood(port, stop);
+        if (AwaitText(hostSim, " slot active 0", stop)) Flood(port, stop);
     });
     const bool ran = run_HostAndJoin(hostPeer, joinPeer);
     stop = true;
@@ -139,53 +157,49 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    long active = run_LogTick(hostLog, " slot active 0");
-    ASSERT_GT(active, 0) << hostLog;
-    EXPECT_LT(active, 300) << hostLog;
+    const long in = run_WaitEnd(host.err, "log \"slot active 0\"");
+    ASSERT_GT(in, 0) << host.err;
     // The joiner was never dropped while the server ran.
-    EXPECT_EQ(hostLog.find(" slot leave "), std::string::npos) << hostLog;
+    const size_t leave = hostLog.find(" slot leave ");
+    EXPECT_TRUE(leave == std::string::npos || leave > hostLog.find(" server stop ")) << hostLog;
     EXPECT_GT(run_LogTick(joinLog, "client text hello"), 0) << joinLog;
     long over = run_LogTick(joinLog, "client text The server has ended the game.");
     EXPECT_GT(over, 0) << joinLog;
     EXPECT_EQ(run_LogTick(joinLog, "client text Thank you for playing."), over) << joinLog;
-    EXPECT_EQ(run_LogTick(hostLog, "server escape"), 440) << hostLog;
-    EXPECT_GE(run_LogTick(hostLog, "server stop"), 440) << hostLog;
+    EXPECT_EQ(run_LogTick(hostLog, "server escape"), in + 140) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, "server stop"), in + 140) << hostLog;
 }
 
 // A joiner opens the chat line and sends two lines to all: the clean one
 // reaches the dedicated server's chat log and comes back to the joiner as a
 // text; the one holding a listed word comes back as the refusal instead.
-// The lines are two seconds apart, beyond the server's flood control.
-// The joiner's flight starts after the multiplayer screen's search and the
-// loading screen (seen up to tick 200 on a busy machine), so the first line
-// goes at 300. Both run on the wall clock, but a busy joiner's ticks fall
-// behind the dedicated server's (by nearly 300 over a run under load): the
-// server stays on long after the last line, for its answer.
+// The lines go once his flight has started, two seconds apart (beyond the
+// server's flood control); he leaves when the refusal has come back.
 TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     uint16_t port = (uint16_t)(20000 + (getpid() + 5000) % 10000);
-    RunPeer hostPeer{"chat_host", "", 1000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer hostPeer{"chat_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"chat_join",
-                     "300 key T\n" + run_TypeLine(302, "check six") + "304 keydown RETURN\n304 char 13\n304 keyup RETURN\n" +
-                         "380 key T\n" + run_TypeLine(382, "what the FRAAACK") + "384 keydown RETURN\n384 char 13\n" +
-                         "384 keyup RETURN\n",
-                     580,
+                     std::string(kRunJoinerFlies) + "100 key T\n" + run_TypeLine(102, "check six") +
+                         "104 keydown RETURN\n104 char 13\n104 keyup RETURN\n" + "180 key T\n" +
+                         run_TypeLine(182, "what the FRAAACK") + "184 keydown RETURN\n184 char 13\n" +
+                         "184 keyup RETURN\n0 wait log Your message was not sent\n20 close\n",
+                     6000,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETTRACE=1"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    const long flown = run_LogTick(joinLog, "client start mode=remote");
-    ASSERT_GT(flown, 0) << joinLog;
-    ASSERT_LT(flown, 300) << "the joiner's flight started after his first chat line";
+    const long flown = run_WaitEnd(joiner.err, "log \"client start mode=remote\"");
+    ASSERT_GT(flown, 0) << joiner.err;
     long logged = run_LogTick(hostLog, " server chat ");
     ASSERT_GT(logged, 0) << hostLog;
     EXPECT_NE(hostLog.find("~0- check six"), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("FRAAACK"), std::string::npos) << hostLog;
     long back = run_LogTick(joinLog, "~0- check six");
-    EXPECT_GT(back, 304) << joinLog;
+    EXPECT_GT(back, flown + 104) << joinLog;
     EXPECT_NE(joinLog.find(" client text "), std::string::npos) << joinLog;
-    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), 384) << joinLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), flown + 184) << joinLog;
     EXPECT_EQ(joinLog.find("FRAAACK"), std::string::npos) << joinLog;
     // The joiner traced what it received: its first packet came from the
     // server's join reply on, each named by its first record.
@@ -208,17 +222,21 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
         return std::to_string(tick) + " key F3\n" + run_TypeLine(tick + 2, line) + std::to_string(tick + 4) +
                " key RETURN\n";
     };
+    // The commands begin once the joiner is in; he leaves once he has been
+    // kicked out.
     RunPeer hostPeer{"command_host",
-                     command(200, "say wheels up") + command(240, "status") + command(280, "end game") +
-                         command(360, "kick Joiner") + command(400, "kick Nobody"),
-                     480,
+                     kRunJoinerIn + command(0, "say wheels up") + command(40, "status") + command(80, "end game") +
+                         command(160, "kick Joiner") + command(200, "kick Nobody") + kRunAfterTheJoiner,
+                     6000,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"command_join", "", 460, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    RunPeer joinPeer{"command_join", "0 wait log You were removed from the game.\n20 close\n", 6000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    ASSERT_GT(run_LogTick(hostLog, " slot active 0"), 0) << hostLog;
+    const long in = run_WaitEnd(hostPeer.result.err, "log \"slot active 0\"");
+    ASSERT_GT(in, 0) << hostPeer.result.err;
     // The joiner's aircraft carries the host's deathmatch stores (the host
     // screen's four of the first missile and two of the second), not the
     // single-player load: no bombs.
@@ -230,15 +248,15 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
     EXPECT_EQ(storesLine.find(" 16x"), std::string::npos) << storesLine;
     EXPECT_NE(storesLine.find(" 0x"), std::string::npos) << storesLine;  // the gun
     EXPECT_GT(run_LogTick(joinLog, "client text wheels up"), 0) << joinLog;
-    EXPECT_GE(run_LogTick(hostLog, " console Players 1 of 16 on "), 240) << hostLog;
-    EXPECT_GE(run_LogTick(hostLog, " console  0: Joiner score 0"), 240) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Players 1 of 16 on "), in + 40) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console  0: Joiner score 0"), in + 40) << hostLog;
     // The round ended on the joiner's screen.
-    EXPECT_GE(run_LogTick(hostLog, " rules dm over "), 280) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " rules dm over "), in + 80) << hostLog;
     EXPECT_GT(run_LogTick(joinLog, "client text The server has ended the game."), 0) << joinLog;
-    EXPECT_GE(run_LogTick(hostLog, " slot leave 0"), 360) << hostLog;
-    EXPECT_GE(run_LogTick(hostLog, " console Kicked Joiner"), 360) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " slot leave 0"), in + 160) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console Kicked Joiner"), in + 160) << hostLog;
     EXPECT_GT(run_LogTick(joinLog, "client text You were removed from the game."), 0) << joinLog;
-    EXPECT_GE(run_LogTick(hostLog, " console No remote player \"Nobody\""), 400) << hostLog;
+    EXPECT_GE(run_LogTick(hostLog, " console No remote player \"Nobody\""), in + 200) << hostLog;
 }
 
 // "next map" on the dedicated server's console: the server loads the next
@@ -246,18 +264,21 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
 // one from the server's start-up record and flies on it.
 TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
     uint16_t port = (uint16_t)(20000 + (getpid() + 4000) % 10000);
+    // The command once the joiner is in; he leaves once he has flown 256
+    // frames of the next map.
     RunPeer hostPeer{"nextmap_host",
-                     "200 key F3\n" + run_TypeLine(202, "next map") + "204 key RETURN\n",
-                     720,
+                     std::string(kRunJoinerIn) + "0 key F3\n" + run_TypeLine(2, "next map") + "4 key RETURN\n" +
+                         kRunAfterTheJoiner,
+                     6000,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port), "KRX_MISSION=QJDM01.ORF"}};
-    RunPeer joinPeer{"nextmap_join", "", 700,
+    RunPeer joinPeer{"nextmap_join", "0 wait log client level QJDM04.ORF\n0 wait log client frame=256\n20 close\n", 6000,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     const long reload = run_LogTick(hostLog, " server reload QJDM04.ORF");
-    ASSERT_GE(reload, 204) << hostLog;
+    ASSERT_GE(reload, run_WaitEnd(hostPeer.result.err, "log \"slot active 0\"") + 4) << hostPeer.result.err;
     // The joiner was sent the new level, left the old one and flies on the
     // new one: his slot went active again and his client's frames go on.
     EXPECT_GT(run_LogTick(hostLog.substr(hostLog.find(" server reload ")), " slot active 0"), reload) << hostLog;
@@ -283,8 +304,9 @@ long OutOfOrder(const std::string& log) {
 // than what it had, and flies on.
 TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
     const uint16_t port = (uint16_t)(20000 + (getpid() + 6000) % 10000);
-    RunPeer hostPeer{"swap_host", "", 480, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"swap_join", "", 440, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5"}};
+    RunPeer hostPeer{"swap_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer joinPeer{"swap_join", "0 wait log client frame=256\n20 close\n", 6000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     EXPECT_GE(OutOfOrder(joinPeer.log), 2) << joinPeer.log;
@@ -293,11 +315,9 @@ TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
 // A dedicated server and sixteen joiners, each a process of its own on
 // loopback: all sixteen are admitted, each as a player of his own, and fly;
 // a seventeenth who tries while they are in is turned away and stays on the
-// main screen. Short runs: the joiners need only join and fly a few seconds.
-// Each joiner searches and joins as the multiplayer screen does, and on a
-// busy machine the last of them is taken some 450 server ticks after the
-// server's start and goes active some 450 ticks after that: the server
-// stays on 1400 ticks and the joiners 800.
+// main screen. The joiners start once the server runs, the seventeenth once
+// the server has taken all sixteen; the sixteen stay in the game until he
+// has tried, and the server until they have gone.
 TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAway) {
     const std::string port = std::to_string(20000 + (getpid() + 6000) % 10000);
     constexpr int kJoiners = 16;
@@ -307,27 +327,29 @@ TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAwa
         ASSERT_FALSE(dirs.back().empty());
     }
     const std::string& serverDir = dirs[0];
+    const std::string lateTried = serverDir + "/late.end", joinersGone = serverDir + "/joiners.end";
     RunResult server, late;
     std::vector<RunResult> joiners(kJoiners);
     std::string serverLog, lateLog;
     std::vector<std::string> joinLogs(kJoiners);
     std::thread serverRun([&] {
-        server = run_Krx(serverDir, "", 1400, &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+        server = run_Krx(serverDir, run_WaitFile(joinersGone, "gone") + "20 close\n", 6000, &serverLog,
+                         {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::atomic<bool> never{false};
+    EXPECT_TRUE(AwaitText(serverDir + "/sim.log", " server start ", never));
     std::vector<std::thread> runs;
     for (int i = 0; i < kJoiners; i++)
         runs.emplace_back([&, i] {
-            joiners[i] = run_Krx(dirs[1 + i], "", 800, &joinLogs[i],
-                                 {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+            joiners[i] = run_Krx(dirs[1 + i], "0 wait log player placed\n" + run_WaitFile(lateTried, "tried") + "10 close\n",
+                                 6000, &joinLogs[i], {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
         });
     // The seventeenth tries once the server has taken all sixteen.
-    for (int wait = 0; wait < 600; wait++) {
-        if (run_ReadAll(serverDir + "/sim.log").find(" players=16") != std::string::npos) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    EXPECT_TRUE(AwaitText(serverDir + "/sim.log", " players=16", never));
     late = run_Krx(dirs[kJoiners + 1], "", 120, &lateLog, {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+    std::ofstream(lateTried) << "tried\n";
     for (std::thread& t : runs) t.join();
+    std::ofstream(joinersGone) << "gone\n";
     serverRun.join();
 
     ASSERT_EQ(server.exitCode, 0) << server.err;

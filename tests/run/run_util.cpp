@@ -118,9 +118,17 @@ void RemoveRunDirs() {
 }
 }  // namespace
 
+std::string run_DataDirName(const std::string& name) {
+    return std::string("/tmp/krx_run_") + name + "_" + std::to_string(getpid());
+}
+
+std::string run_WaitFile(const std::string& path, const std::string& text) {
+    return "0 wait file " + path + " " + text + "\n";
+}
+
 std::string run_FreshDataDir(const std::string& name, std::string* frames) {
     if (frames) frames->clear();
-    std::string dir = std::string("/tmp/krx_run_") + name + "_" + std::to_string(getpid());
+    std::string dir = run_DataDirName(name);
     std::string cmd = "rm -rf '" + dir + "' && cp -r '" KRX_DATA_DIR "' '" + dir + "'";
     if (system(cmd.c_str()) != 0) return std::string();
     if (RunDirs().empty()) atexit(RemoveRunDirs);
@@ -214,8 +222,18 @@ bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
     };
     std::thread hostRun([&] { run(host); });
     run(joiner);
+    // The host's script may stay on until now (kRunAfterTheJoiner).
+    std::ofstream(host.dir + "/joiner.end") << "the joiner's run ended\n";
     hostRun.join();
     return true;
+}
+
+long run_WaitEnd(const std::string& err, const std::string& what) {
+    const std::string line = "krx: waited for " + what;
+    const size_t at = err.find(line);
+    if (at == std::string::npos) return -1;
+    const size_t tick = err.find(" until tick ", at);
+    return tick == std::string::npos ? -1 : atol(err.c_str() + tick + 12);
 }
 
 std::string run_TypeLine(int tick, const std::string& text) {

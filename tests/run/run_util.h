@@ -27,6 +27,11 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
 // an empty folder dir/frames is made in it for the frame dumps and *frames
 // names it; on any failure both are empty.
 std::string run_FreshDataDir(const std::string& name, std::string* frames = nullptr);
+// The folder run_FreshDataDir makes for `name` (known before it is made: the
+// other side of a game waits for lines of its simulation log, `sim.log`).
+std::string run_DataDirName(const std::string& name);
+// The script step that waits until the file `path` holds `text`.
+std::string run_WaitFile(const std::string& path, const std::string& text);
 // A UDP port free on this machine at the call, for a game hosted by a run
 // ("KRX_LAUNCH=dedicated:" + port), so that runs in parallel do not meet.
 std::string run_FreePort(void);
@@ -97,6 +102,18 @@ struct RunPeer {
 // end; false (nothing run) when a data folder or its settings could not be
 // made.
 bool run_HostAndJoin(RunPeer& host, RunPeer& joiner);
+// The end of a host's script that stays on until the joiner's run has ended
+// (run_HostAndJoin then writes the host's `joiner.end`) and closes 20 ticks
+// later.
+inline constexpr const char* kRunAfterTheJoiner = "0 wait file joiner.end ended\n20 close\n";
+// The tick at which a wait of the run ended, from its standard error: `what`
+// as the line names it (`log "client start mode=remote"`, `screen "WndMain"`,
+// `file "PATH" holding "TEXT"`); -1 when it did not end.
+long run_WaitEnd(const std::string& err, const std::string& what);
+// Waits of the run tests: a joiner's flight has started; a host's server has
+// taken its first remote player.
+inline constexpr const char* kRunJoinerFlies = "0 wait log client start mode=remote\n";
+inline constexpr const char* kRunJoinerIn = "0 wait log slot active 0\n";
 
 // Script lines that type the text at the tick: key down, character and key
 // up for each character.
