@@ -154,10 +154,11 @@ void mnu_DisplaySetup(void) {
 }
 
 // For the headless harness's `wait screen NAME`: the menus run and show
-// their window NAME.
+// their window NAME, and take input (no page transition runs: it drops
+// presses).
 static int ScreenShown(const char* name) {
     MnuContext* c = mnu_Context;
-    if (!c || c->callbacks != mnu_CallbackTable) return 0;
+    if (!c || c->callbacks != mnu_CallbackTable || mnu_Transition.running) return 0;
     const MnuWindow* w = mnu_WindowFind(c, name);
     return w && (w->flags & MNU_WINDOW_SHOWN) ? 1 : 0;
 }

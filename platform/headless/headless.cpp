@@ -67,10 +67,9 @@ struct State {
     std::vector<ScriptWait> waits;    // waits[k] ends segment k
     uint32_t segment = 0;             // the segment running now
     uint32_t segmentBase = 0;         // the tick at which it began
-    // The running wait's progress: a log line seen, the file read so far
-    // (and the last bytes read, for a text that straddles two reads), the
-    // presented frame count when its screen was first seen shown (-1: not).
-    bool logSeen = false;
+    // The running wait's progress: the file read so far (and the last bytes
+    // read, for a text that straddles two reads), the presented frame count
+    // when its screen was first seen shown (-1: not).
     long fileRead = 0;
     std::string fileTail;
     int64_t screenSeenAt = -1;
@@ -511,7 +510,6 @@ void PostDue(bool checkWaits) {
         fprintf(stderr, "krx: waited for %s until tick %u\n", WaitDescription(w).c_str(), g.tick);
         g.segment++;
         g.segmentBase = g.tick;
-        g.logSeen = false;
         g.fileRead = 0;
         g.fileTail.clear();
         g.screenSeenAt = -1;

@@ -258,17 +258,23 @@ TEST(KrxConsoleRun, BlurSoftensTheCardsWorldToo) {
 // not sent as chat either.
 TEST(KrxConsoleRun, SinglePlayerWordsDoNothingInAJoinedGame) {
     const uint16_t port = (uint16_t)(20000 + (getpid() + 7500) % 10000);
-    RunPeer hostPeer{"console_host", "", 380, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"console_join", Say(240, "fast") + Say(260, "blackout") + Say(280, "blur") + "300 key F12\n", 340,
-                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
+    // The joiner's words once his flight has started; the server stays on
+    // until he has gone.
+    RunPeer hostPeer{"console_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
+    RunPeer joinPeer{"console_join",
+                     kRunJoinerFlies + Say(100, "fast") + Say(120, "blackout") + Say(140, "blur") +
+                         "160 key F12\n200 close\n",
+                     6000, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_GT(run_LogTick(joinLog, "plane create"), 0) << joinLog;
+    const long flown = run_WaitEnd(joiner.err, "log \"client start mode=remote\"");
+    ASSERT_GT(flown, 0) << joiner.err;
     // The plain word acts; the gated ones and the time compression do not.
-    EXPECT_GE(run_LogTick(joinLog, "debug text ~5BLUR ON"), 284) << joinLog;
+    EXPECT_GE(run_LogTick(joinLog, "debug text ~5BLUR ON"), flown + 144) << joinLog;
     EXPECT_EQ(joinLog.find("FAST MODE"), std::string::npos) << joinLog;
     EXPECT_EQ(joinLog.find("BLACKOUTS"), std::string::npos) << joinLog;
     EXPECT_EQ(joinLog.find("timecomp"), std::string::npos) << joinLog;

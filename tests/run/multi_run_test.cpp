@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,19 +106,25 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     // twice to the main screen.
     const std::string flight = "100 key BACK\n580 keydown DOWN\n640 keyup DOWN\n690 key 5\n700 key SPACE\n" +
                                run_LeaveFlight(900) + "1150 key ESCAPE\n1300 key ESCAPE\n";
-    const int main = 1300;
-    const std::string join = Click(main + 150, kMultiX, kMultiY) + Click(main + 250, kTypeRightX, kTypeRightY) +
-                             Click(main + 300, kTypeRightX, kTypeRightY) + Click(main + 350, kAddressX, kAddressY) +
-                             Type(main + 400, "127.0.0.1:" + port) + Click(main + 480, kSearchX, kSearchY) +
-                             Click(main + 820, kJoinX, kJoinY);
+    // Back on the main screen: the multiplayer screen's road, Join once the
+    // search has put the host's session on its button; he leaves once the
+    // host's bomb has taken the site in the joined game and he has flown on.
+    const std::string join = "0 wait screen WndMain\n" + Click(10, kMultiX, kMultiY) + "0 wait screen WndMulti\n" +
+                             Click(20, kTypeRightX, kTypeRightY) + Click(70, kTypeRightX, kTypeRightY) +
+                             Click(120, kAddressX, kAddressY) + Type(170, "127.0.0.1:" + port) +
+                             Click(250, kSearchX, kSearchY) + "0 wait log menu sessions 1\n" +
+                             Click(10, kJoinX, kJoinY) + "0 wait log client radar gone\n0 wait log player pos\n" +
+                             "20 close\n";
     // The squadron's choice (the page shows at the start of a capture-the-flag
     // game; a second '2' once it has gone only selects the cannon), then the
     // bombing run once the joiner flies.
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
-    const std::string bombing = run_Later("170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n", 2000);
-    RunPeer hostPeer{"single_then_host", squadron + bombing, 3500, {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
+    const std::string bombing = run_WaitFile(run_DataDirName("single_then_join") + "/sim.log", "client start mode=remote") +
+                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n";
+    RunPeer hostPeer{"single_then_host", squadron + bombing + kRunAfterTheJoiner, 8000,
+                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};
-    RunPeer joinPeer{"single_then_join", flight + join, 3450, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
+    RunPeer joinPeer{"single_then_join", flight + join, 8000, {"KRX_LAUNCH=single", "KRX_MISSION=RADAR.ORF"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
@@ -177,30 +184,23 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // server's record of a wreck crashing again, and each pilot takes off again
 // in his own aircraft from his own start: the joiner's is not moved onto
 // the host's.
-// The joiner's flight starts only after the multiplayer screen's search has
-// found the host and the level has loaded (seen from tick 90 to 200 on busy
-// machines), so his keys come 250 ticks later than the host's. The push over
-// from the climb takes about 320 ticks to reach the ground, so the joiner
-// pushes 50 ticks after the host (on his own flight's clock) and is down well
-// before his run ends; the host stays on until the joiner has respawned and
-// flown on, with room for a joiner whose clock fell several seconds behind
-// the host's on a busy machine (seen: 256 ticks), so that the host still
-// holds the session when the joiner crashes.
+// The joiner's keys count from his flight's start (the push over from the
+// climb takes about 320 ticks to reach the ground); he leaves once he has
+// respawned and flown on, and the host stays on until he has gone.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
-    constexpr int kJoinLater = 250;
-    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n", 1640 + kJoinLater + 480,
+    RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n" + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
-    RunPeer joinPeer{"crash_join", run_Later(std::string(kRunClimbOut) + "1200 keydown UP\n", kJoinLater),
-                     1640 + kJoinLater, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"crash_join",
+                     std::string(kRunJoinerFlies) + kRunClimbOut + "1200 keydown UP\n" +
+                         "0 wait log player respawn\n0 wait log player pos\n20 close\n",
+                     8000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    const long flown = run_LogTick(joinLog, "client start mode=remote");
-    ASSERT_GT(flown, 0) << joinLog;
-    ASSERT_LT(flown, 100 + kJoinLater) << "the joiner's flight started after his throttle key";
+    ASSERT_GT(run_WaitEnd(joinPeer.result.err, "log \"client start mode=remote\""), 0) << joinPeer.result.err;
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
     for (const std::string* log : {&hostLog, &joinLog}) {
@@ -271,33 +271,42 @@ bool PlayerRecordsOfAircraftSize(const std::string& dir) {
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = std::to_string(20000 + (getpid() + 8000) % 10000);
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
+    // The host's keys count from the joiner's flight's start: he takes off
+    // 400 ticks after the joiner and fires from tick 1500 on. Each side flies
+    // on until it has flown 256 frames of the next map; the host stays on
+    // until the joiner has gone.
+    const std::string fly = "0 wait log client startup number=2\n0 wait log client frame=256\n";
     RunPeer hostPeer{"kill_host",
-                     run_Later(kRunClimbOut, 500) + "1500 key 3\n1560 key 0xDE\n1600 keydown SPACE\n1610 keyup SPACE\n"
-                         "1660 keydown SPACE\n1670 keyup SPACE\n1700 key 3\n1720 key 0xDE\n"
-                         "1760 keydown SPACE\n1770 keyup SPACE\n1820 keydown SPACE\n1830 keyup SPACE\n"
-                         "1880 keydown SPACE\n1890 keyup SPACE\n1940 keydown SPACE\n1950 keyup SPACE\n",
-                     3600,
+                     run_WaitFile(run_DataDirName("kill_join") + "/sim.log", "client start mode=remote") +
+                         run_Later(kRunClimbOut, 400) + "1400 key 3\n1460 key 0xDE\n1500 keydown SPACE\n1510 keyup SPACE\n"
+                         "1560 keydown SPACE\n1570 keyup SPACE\n1600 key 3\n1620 key 0xDE\n"
+                         "1660 keydown SPACE\n1670 keyup SPACE\n1720 keydown SPACE\n1730 keyup SPACE\n"
+                         "1780 keydown SPACE\n1790 keyup SPACE\n1840 keydown SPACE\n1850 keyup SPACE\n" +
+                         fly + kRunAfterTheJoiner,
+                     8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
     hostPeer.prepare = PlayerRecordsOfAircraftSize;
-    // On a loaded machine the host, which draws a flight and serves it, falls
-    // behind the joiner by up to 700 ticks: the joiner stays on long enough
-    // to load the next map after the host's reload and fly on it.
-    RunPeer joinPeer{"kill_join", run_Later(kRunClimbOut, 200), 3400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"kill_join", kRunJoinerFlies + run_Later(kRunClimbOut, 100) + fly + "20 close\n", 8000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     // The host's missile took the joiner down: the round is over on its
     // first kill, and both players read who shot down whom.
+    const long fires = run_WaitEnd(hostPeer.result.err, "file \"" + run_DataDirName("kill_join") + "/sim.log\"") + 1500;
     const long over = run_LogTick(hostLog, " rules dm over slot=0 score=1");
-    ASSERT_GT(over, 1600) << hostLog;
+    ASSERT_GT(over, fires) << hostPeer.result.err << hostLog;
     for (const std::string* log : {&hostLog, &joinLog}) {
-        const size_t line = log->find(" client text KRX Player ", log->find("\n1600 "));
-        ASSERT_NE(line, std::string::npos) << *log;
-        const std::string text = log->substr(line, log->find('\n', line) - line);
-        // The kill line is one of several wordings; each names the victim.
-        EXPECT_NE(text.find(" Joiner"), std::string::npos) << text;
+        // The kill line is one of several wordings; each names the shooter
+        // first and the victim after him.
+        bool told = false;
+        std::istringstream lines(*log);
+        for (std::string line; std::getline(lines, line);)
+            told = told || (line.find(" client text KRX Player ") != std::string::npos &&
+                            line.find(" Joiner") != std::string::npos);
+        EXPECT_TRUE(told) << *log;
     }
     // After the round's pause the server loads the next map; the host's own
     // client and the joiner load it from their start-up records and fly on.
