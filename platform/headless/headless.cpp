@@ -67,6 +67,7 @@ struct State {
     std::vector<ScriptWait> waits;    // waits[k] ends segment k
     uint32_t segment = 0;             // the segment running now
     uint32_t segmentBase = 0;         // the tick at which it began
+    bool waitBegun = false;           // the running wait has begun
     // The running wait's progress: the file read so far (and the last bytes
     // read, for a text that straddles two reads), the presented frame count
     // when its screen was first seen shown (-1: not).
@@ -287,15 +288,16 @@ bool ParseLine(char* line, int lineNo, const char* file) {
 
 // The text a log wait looks for in the lines the program writes (its
 // simulation log and standard error, which other threads write too), and
-// whether such a line came since the wait's segment began.
+// whether such a line came since the wait began.
 std::mutex g_logLock;
 std::string g_logWant;
 bool g_logSeen = false;
 std::string g_stderrLine;
 
-void LogWaitArm(void) {
+// Looks for the running wait's text from now on (`begun`), or for none.
+void LogWaitArm(bool begun) {
     std::lock_guard<std::mutex> hold(g_logLock);
-    const bool log = g.segment < g.waits.size() && g.waits[g.segment].kind == kWaitLog;
+    const bool log = begun && g.segment < g.waits.size() && g.waits[g.segment].kind == kWaitLog;
     g_logWant = log ? g.waits[g.segment].what : std::string();
     g_logSeen = false;
 }
@@ -441,7 +443,7 @@ void LoadScript(void) {
         if (e.segment < g.waits.size()) g.waits[e.segment].tick = std::max(g.waits[e.segment].tick, e.tick);
     for (const ScriptWait& w : g.waits)
         if (w.kind == kWaitLog) WatchStderr();
-    LogWaitArm();
+    LogWaitArm(false);
 }
 
 void PostEvent(PlatHwnd main, const ScriptEvent& e) {
@@ -506,14 +508,20 @@ void PostDue(bool checkWaits) {
             PostEvent(main, g.events[g.nextEvent++]);
         if (!checkWaits || g.segment >= g.waits.size()) return;
         const ScriptWait& w = g.waits[g.segment];
-        if (g.segmentBase + w.tick > g.tick || !WaitMet(w)) return;
+        if (g.segmentBase + w.tick > g.tick) return;
+        if (!g.waitBegun) {
+            g.waitBegun = true;
+            LogWaitArm(true);
+        }
+        if (!WaitMet(w)) return;
         fprintf(stderr, "krx: waited for %s until tick %u\n", WaitDescription(w).c_str(), g.tick);
         g.segment++;
         g.segmentBase = g.tick;
+        g.waitBegun = false;
         g.fileRead = 0;
         g.fileTail.clear();
         g.screenSeenAt = -1;
-        LogWaitArm();
+        LogWaitArm(false);
     }
 }
 
@@ -736,7 +744,7 @@ void plat_HarnessFramePresented(void) { g.presents++; }
 
 void plat_HarnessReset(void) {
     g = State{};
-    LogWaitArm();
+    LogWaitArm(false);
     plat_JoyHeadlessReset();
 }
 

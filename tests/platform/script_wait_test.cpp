@@ -92,8 +92,8 @@ Ran RunScript(const std::string& script, uint32_t ticks, const std::function<voi
 
 // A log wait ends at the first tick after a line holding its text was written
 // to the simulation log or to standard error, counting only lines written since
-// the wait before it ended; the steps after it are timed from that tick, and a
-// file wait reads the file as it grows.
+// it began; the steps after it are timed from that tick, and a file wait reads
+// the file as it grows.
 TEST(ScriptWait, LogAndFileWaitsTimeTheStepsAfterThem) {
     TestWorkDir work;
     ASSERT_TRUE(work.Enter("krx_script_wait_log"));
@@ -101,14 +101,14 @@ TEST(ScriptWait, LogAndFileWaitsTimeTheStepsAfterThem) {
         "2 key A\n"
         "1 wait log server start\n"
         "3 key B\n"
-        "0 wait log server start\n"  // the line before does not end it
+        "0 wait log server start\n"  // begins at 14: the lines before do not end it
         "0 key C\n"
         "0 wait log hosting on port\n"
         "2 key D\n"
         "5 wait file out.txt ready to go\n"
         "1 key E\n",
         60, [](uint32_t tick) {
-            if (tick == 10) plat_SimLog("server", "start mode=host");
+            if (tick == 10 || tick == 12) plat_SimLog("server", "start mode=host");
             if (tick == 20) plat_SimLog("server", "start mode=host");
             if (tick == 25) fprintf(stderr, "krx: hosting on port 4533\n");
             // The text comes in two writes, the first before the wait began.

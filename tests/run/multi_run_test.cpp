@@ -185,8 +185,10 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // in his own aircraft from his own start: the joiner's is not moved onto
 // the host's.
 // The joiner's keys count from his flight's start (the push over from the
-// climb takes about 320 ticks to reach the ground); he leaves once he has
-// respawned and flown on, and the host stays on until he has gone.
+// climb takes about 320 ticks to reach the ground). He leaves 60 ticks after
+// the server's line about his crash has come (which comes after his respawn,
+// a tick after the crash; his position is logged every 40 ticks), and the
+// host stays on until he has gone.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
     RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n" + kRunAfterTheJoiner, 8000,
@@ -194,7 +196,7 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
     RunPeer joinPeer{"crash_join",
                      std::string(kRunJoinerFlies) + kRunClimbOut + "1200 keydown UP\n" +
-                         "0 wait log player respawn\n0 wait log player pos\n20 close\n",
+                         "0 wait log client text Joiner\n60 close\n",
                      8000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
