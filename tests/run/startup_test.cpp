@@ -225,8 +225,9 @@ TEST(StartupRun, SecondCopyRaisesTheFirstUnlessMany) {
 
     pid_t first = Spawn(dir, runtime);
     ASSERT_GT(first, 0);
-    // Wait until the first copy's main window exists.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Wait until the first copy's main window exists (the bound only ends a
+    // run that goes wrong: a cold start on a loaded machine is slow).
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (plat_InstanceCount("SKARVELCLASS") == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(plat_InstanceCount("SKARVELCLASS"), 1);
