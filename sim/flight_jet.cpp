@@ -55,7 +55,9 @@ const MathTableRow kDragScale[] = {{0, 1}, {0.8f, 1}, {1, 1.5f}, {1.2f, 1}, {2, 
 const MathTableRow kGTarget[] = {{-20, -20}, {20, 20}};
 const MathTableRow kBlackout[] = {{-6, 1}, {-3, 0}, {6, 0}, {9, 1}};
 const MathTableRow kTrail[] = {{3, 0}, {5, 1}, {9, 2}};
-const MathTableRow kGroundSteer[] = {{0, 1.5f}, {1, 1}, {3, 0.3f}};
+// Nose-wheel steering by ground speed: none standing still, a turn of about
+// twelve metres' radius at taxi speeds, less at take-off speeds.
+const MathTableRow kGroundSteer[] = {{0, 0}, {0.1f, 0.4f}, {1, 1}, {3, 0.3f}};
 const MathTableRow kMach[] = {{0, 1}, {1, 1}};
 const MathTableRow kSideSlip[] = {{0, 0}, {4, 1}};
 const MathTableRow kRollCoupling[] = {{0, 0.1f}, {4, 0.1f}};
@@ -64,6 +66,8 @@ const MathTableRow kSpinRoll[] = {{0, 1}, {1, 1}};
 const MathTableRow kHover[] = {{0, 0}, {1.5f, 1.2f}};
 // Rolling friction coefficient of the wheels by speed (metres per frame).
 const MathTableRow kGroundDrag[] = {{0, 0.03f}, {1, 0.02f}, {3, 0.02f}};
+// Friction coefficient of the wheel brakes, held.
+constexpr float kWheelBrake = 0.5f;
 const MathTableRow kAltitude[] = {{10000, 1},    {20000, 0.95f}, {30000, 0.85f}, {40000, 0.8f},
                                   {50000, 0.75f}, {60000, 0.3f},  {70000, 0.1f},  {75000, 0.0001f}};
 const MathTableRowPair kThrottleTable[] = {{0, 0, 0}, {0.35f, 0.2f, 0}, {1, 1, 0}, {1.5f, 1, 1}};
@@ -368,7 +372,9 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
         else if (!(plane->flags & JET_ON_GROUND)) s.gear.command = 1.0f;
     }
     if (in.flags & INPUT_FLAPS) s.actuator[JET_FLAPS].command = s.actuator[JET_FLAPS].command >= 0.5f ? 0.0f : 1.0f;
+    // The brake key works the wheel brakes and the air brake together.
     s.actuator[JET_AIRBRAKE].command = (in.flags & INPUT_BRAKE) ? 1.0f : 0.0f;
+    s.wheelBrake = (in.flags & INPUT_BRAKE) ? 1 : 0;
     if (in.flags & INPUT_THROTTLE_SET) s.engine.throttleCommand = math_Clamp(in.throttle, 0.0f, 1.5f);
     if (in.flags & 0x200000u) s.engine.pairCommand = s.engine.pairCommand >= 0.001f ? 0.0f : 1.0f;
     if (in.flags) plane_ApplyInputRotations();
@@ -489,10 +495,15 @@ void Rotate(MathMat33* m, float yaw, float pitch, float roll) {
 // against the flight path's turn, so that the aircraft settles on the path
 // it was left on, climbing or level, whatever its speed (a dive it brings
 // up to level); on the ground it is neutral. The stick's input adds to it.
+// It works only near wings level: in a bank the lift no longer holds the
+// path up, and chasing the sinking path there would pull the aircraft round
+// into the ground; it holds the trim it had instead.
 constexpr float kTrimIntegral = 0.12f;   // elevator per degree of path turn
 constexpr float kTrimDamping = 3.0f;     // elevator per degree a frame of path turn
 constexpr float kTrimRecovery = 0.025f;  // degrees a frame
 constexpr float kStickCentre = 0.05f;    // a stick nearer its centre is let go
+constexpr float kTrimFullBank = 0.342f;  // sine of the bank up to which it works fully (20 degrees)
+constexpr float kTrimNoBank = 0.574f;    // and from which it holds (35 degrees)
 
 float PitchTrim(_PLANE* plane, bool stick) {
     JetState& s = Jet(plane)->state;
@@ -508,10 +519,14 @@ float PitchTrim(_PLANE* plane, bool stick) {
     s.pathPitchPrev = path;
     s.pathKnown = 1;
     if (stick) return s.trim[1];
+    const MathMat33& m = plane->orientation;
+    const float bank = std::fabs(m.m[0][1]);
+    const float level =
+        m.m[1][1] <= 0.0f ? 0.0f : math_Clamp((kTrimNoBank - bank) / (kTrimNoBank - kTrimFullBank), 0.0f, 1.0f);
     // A descending path is brought up to level, at most a degree a second.
     const float wanted = path < 0.0f ? std::fmin(-path * 0.01f, kTrimRecovery) : 0.0f;
-    s.trim[1] = math_Clamp(s.trim[1] - kTrimIntegral * (turn - wanted), -1.0f, 1.0f);
-    return s.trim[1] - kTrimDamping * (turn - wanted);
+    s.trim[1] = math_Clamp(s.trim[1] - level * kTrimIntegral * (turn - wanted), -1.0f, 1.0f);
+    return s.trim[1] - level * kTrimDamping * (turn - wanted);
 }
 
 void Rotation(_PLANE* plane, ObjectRecord* object) {
@@ -576,7 +591,11 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
         }
         if (ground) {
             const float steer = (app_Settings.RUDDER_ENABLE ? -a[JET_RUDDER].actual : -a[JET_AILERON].actual);
-            s.rate[0] += steer * jet_CurveValue(t.groundSteer, s.speed) * gain[0];
+            // By the speed along the ground: the weight settling the
+            // aircraft onto its wheels turns nothing.
+            const MathVec3& v = plane->velocity;
+            const float rolling = std::sqrt(v.x * v.x + v.z * v.z);
+            s.rate[0] += steer * jet_CurveValue(t.groundSteer, rolling) * gain[0];
         } else {
             s.rate[0] += term[0];
             s.rate[2] += term[2] + term[0] * up[1] * jet_CurveValue(t.rollCoupling, s.speed);
@@ -617,7 +636,7 @@ void Forces(_PLANE* plane) {
         s.momentum.y *= jet_CurveValue(t.climbScale, plane->position.y * FIX_FEET_PER_METRE);
     const bool ground = (plane->flags & JET_ON_GROUND) != 0;
     if (ground && s.speed >= 0.001f) {
-        // Rolling friction, then the momentum turned toward the heading.
+        // The momentum turned toward the heading.
         const float hx = m.m[2][0], hz = m.m[2][2];
         const float len = std::sqrt(hx * hx + hz * hz);
         if (len > 1e-6f) {
@@ -626,12 +645,15 @@ void Forces(_PLANE* plane) {
             s.momentum.x = 0.45f * along * ux + 0.55f * s.momentum.x;
             s.momentum.z = 0.45f * along * uz + 0.55f * s.momentum.z;
         }
+    }
+    if (ground) {
         // Rolling friction: the wheels' coefficient times the weight the
         // wings do not yet carry, against the motion, never reversing it.
         const float load = kGravity * s.mass - (s.lift > 0.0f ? s.lift : 0.0f);
         const float horizontal = std::sqrt(s.momentum.x * s.momentum.x + s.momentum.z * s.momentum.z);
         if (load > 0.0f && horizontal > 0.0f) {
-            const float friction = jet_CurveValue(t.gearDrag, s.speed) * load;
+            const float brake = s.wheelBrake ? kWheelBrake : 0.0f;
+            const float friction = (jet_CurveValue(t.gearDrag, s.speed) + brake) * load;
             const float keep = friction >= horizontal ? 0.0f : 1.0f - friction / horizontal;
             s.momentum.x *= keep;
             s.momentum.z *= keep;
@@ -675,11 +697,20 @@ void AirData(_PLANE* plane) {
     JetState& s = Jet(plane)->state;
     s.speedPrev = s.speed;
     s.speed = math_Vec3Length(&plane->velocity);
-    s.knots = s.speed * kKnots;
+    // On the wheels the weight settling the aircraft onto the ground each
+    // frame is no airspeed: a parked aircraft reads none.
+    const bool settling = (plane->flags & JET_ON_GROUND) && plane->velocity.y < 0.0f;
+    MathVec3 v = plane->velocity;
+    if (settling) v.y = 0.0f;
+    s.knots = math_Vec3Length(&v) * kKnots;
     s.knotsSigned = std::fabs(s.relYaw) > 89.999f ? -s.knots : s.knots;
     s.density = flight_AirDensity(plane->position.y * FIX_FEET_PER_METRE, 0.0f);
     float sound = 0.0f;
-    math_AirDataCompute(plane, &s.calibrated, &s.mach, &sound);
+    if (settling) {
+        flight_StdAtmosphere(plane->position.y * FIX_FEET_PER_METRE, s.knots, 0.0f, &sound, &s.mach, &s.calibrated);
+    } else {
+        math_AirDataCompute(plane, &s.calibrated, &s.mach, &sound);
+    }
     s.smoothedSpeed += (s.speed - s.smoothedSpeed) * 0.1f;
     s.effectSpeed = (s.speed + s.smoothedSpeed) * 0.5f;
 }

@@ -160,6 +160,7 @@ struct JetState {
     float trim[3];
     float pathPitchPrev;
     int32_t pathKnown;
+    int32_t wheelBrake;            // the brake key is held
 };
 
 // The aircraft record of this type.

@@ -270,6 +270,9 @@ extern ObjHandle plane_LastWreck;
 // Hysteresis limit and touchdown interval (ticks).
 constexpr uint16_t PLANE_GROUND_COUNT_MAX = 200;
 constexpr uint32_t PLANE_TOUCHDOWN_TICKS = 200;
+// Frames in the air after a bounce before the aircraft counts as taken off
+// (it went round); a contact within them is the same landing.
+constexpr uint16_t PLANE_BOUNCE_FRAMES = 120;
 // Aircraft record flags this code keeps.
 enum : uint32_t {
     PLANE_FLYING = 0x01,

@@ -26,6 +26,8 @@ struct PlanePlayerFields {
     int32_t threatDistance;     // the nearest threatening missile, set by the decoy code
     uint32_t touchdownTick;     // clock tick of the last reported touchdown
     uint8_t touchdownReported;  // touchdownTick is valid
+    uint8_t landing;            // touched down, the roll-out not yet settled
+    uint16_t bounceFrames;      // in the air after a bounce: frames left before it counts as a take-off
     ObjectRecord* wingman;      // the AI unit that flies as the player's wingman, or null
     ObjectRecord* trailSegment[2]; // the newest segment of the first and second trail, or null
     float headYaw;              // the pilot's head, degrees 0..360, turned by the camera axes in free look

@@ -286,6 +286,11 @@ void Touchdown(ObjectRecord* o) {
             return;
         }
     }
+    // Back on the wheels after a bounce: the same landing, told once.
+    const bool bounced = f->landing && f->bounceFrames > 0;
+    f->bounceFrames = 0;
+    f->landing = 1;
+    if (bounced) return;
     const uint32_t now = Now();
     if (f->touchdownReported && now - f->touchdownTick < PLANE_TOUCHDOWN_TICKS) return;
     f->touchdownReported = 1;
@@ -295,6 +300,13 @@ void Touchdown(ObjectRecord* o) {
     Trigger(o, 0, 3);
     if (o->flags & OBJ_FLAG_PLAYER) plane_Stats.landings++;
     ffb_EventTouchdown();
+}
+
+void TakeOff(ObjectRecord* o) {
+    plane_PlayerFields(o)->landing = 0;
+    plat_SimLog("player", "takeoff");
+    Trigger(o, 0, 5);
+    ai_FollowerWake(o);
 }
 
 void GroundRoll(ObjectRecord* o) {
@@ -358,9 +370,9 @@ void Countermeasures(ObjectRecord* o) {
 
 void PlayerLog(ObjectRecord* o) {
     const int32_t ground = terrain_HeightBilinear(&o->position) + (o->model ? o->model->baseHeight : 0);
-    plat_SimLog("player", "pos %u %u %u agl=%d ground=%u speed=%d flags=%#x hp=%d", o->position.x, o->position.y,
-                o->position.z, (int32_t)o->position.y - ground, plane_PlayerFields(o)->onGround, o->speed,
-                plane_Current ? plane_Current->flags : 0u, o->hitPoints);
+    plat_SimLog("player", "pos %u %u %u agl=%d ground=%u speed=%d flags=%#x heading=%d hp=%d", o->position.x,
+                o->position.y, o->position.z, (int32_t)o->position.y - ground, plane_PlayerFields(o)->onGround,
+                o->speed, plane_Current ? plane_Current->flags : 0u, o->angles.heading, o->hitPoints);
 }
 
 // Debris: grows and drifts until its life runs out.
@@ -489,10 +501,17 @@ int32_t plane_GroundContact(ObjectRecord* object) {
                 f->onGround = 0;
                 f->stopped = 0;
                 object->stateFlags = OBJ_STATE_AIRBORNE;
-                plat_SimLog("player", "takeoff");
-                Trigger(object, 0, 5);
-                ai_FollowerWake(object);
+                // Off the wheels before a landing's roll-out settled: a
+                // bounce, a take-off only if it stays up.
+                if (f->landing) {
+                    f->bounceFrames = PLANE_BOUNCE_FRAMES;
+                    plat_SimLog("player", "bounce");
+                } else {
+                    TakeOff(object);
+                }
             }
+        } else if (f->bounceFrames > 0 && --f->bounceFrames == 0) {
+            TakeOff(object);
         }
     } else {
         if (Falling()) {
@@ -507,6 +526,7 @@ int32_t plane_GroundContact(ObjectRecord* object) {
         }
         if (object->think != plane_PlayerThink) return 0;
         if (f->groundCount < PLANE_GROUND_COUNT_MAX) f->groundCount++;
+        else f->landing = 0;
         object->position.y = (uint32_t)ground;
         object->angles.roll = AngleDelta(object->angles.roll, 0) * 3 / 4 & kAngleMask;
         // The nose wheel: on the ground the nose never drops below level, or

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,6 +88,69 @@ TEST(KrxRun, ThrottleUpHeldRollsTheAircraftDownTheRunway) {
     ASSERT_GE(before, 0) << log.substr(0, 3000);
     EXPECT_LT(before, 200);
     EXPECT_GT(after, 5000) << log.substr(0, 6000);
+}
+
+// The aircraft's position lines: tick, place, speed and heading.
+struct PosLine {
+    long tick, x, z, speed, heading;
+};
+
+std::vector<PosLine> PosLines(const std::string& log) {
+    std::vector<PosLine> out;
+    for (size_t at = log.find(" player pos "); at != std::string::npos; at = log.find(" player pos ", at + 1)) {
+        const size_t start = log.rfind('\n', at) + 1;
+        PosLine p = {};
+        if (sscanf(log.c_str() + start, "%ld player pos %ld %*d %ld agl=%*d ground=%*d speed=%ld flags=%*x heading=%ld",
+                   &p.tick, &p.x, &p.z, &p.speed, &p.heading) == 5)
+            out.push_back(p);
+    }
+    return out;
+}
+
+// Parked on the runway with the stick held over, the aircraft stays where
+// it stands, its nose where it pointed.
+TEST(KrxRun, ParkedTheStickHeldOverTurnsNothing) {
+    const std::string log = run_FlightLog("parkedstick", "60 keydown RIGHT\n300 keyup RIGHT\n", 320);
+    const std::vector<PosLine> pos = PosLines(log);
+    std::vector<PosLine> held;
+    for (const PosLine& p : pos)
+        if (p.tick > 70 && p.tick <= 300) held.push_back(p);
+    ASSERT_GE(held.size(), 4u) << log.substr(0, 4000);
+    const PosLine& first = held.front();
+    for (const PosLine& p : held) {
+        SCOPED_TRACE(p.tick);
+        EXPECT_LT(std::labs(p.heading - first.heading), 0x2000000 / 3600);  // a tenth of a degree
+        EXPECT_EQ(p.x, first.x);
+        EXPECT_EQ(p.z, first.z);
+    }
+}
+
+// Rolling fast down the runway, the throttle back to idle and the brake
+// key held: the aircraft stops and stays stopped where it stopped, on the
+// ground.
+TEST(KrxRun, WheelBrakesStopTheRollingAircraft) {
+    const std::string log = run_FlightLog("brakes", "60 key BACK\n500 key 7\n500 keydown B\n", 2000);
+    const std::vector<PosLine> pos = PosLines(log);
+    ASSERT_GE(pos.size(), 10u) << log.substr(0, 4000);
+    size_t fastest = 0;
+    std::string speeds;
+    for (size_t i = 0; i < pos.size(); i++) {
+        if (pos[i].speed > pos[fastest].speed) fastest = i;
+        speeds += " " + std::to_string(pos[i].tick) + ":" + std::to_string(pos[i].speed);
+    }
+    EXPECT_GT(pos[fastest].speed, 30000) << speeds;
+    // Stopped: below the ground's stop speed (the weight settling the
+    // wheels onto the ground moves nothing along it).
+    constexpr long kStopped = 0x10000 / 64;
+    size_t stop = fastest;
+    while (stop < pos.size() && pos[stop].speed >= kStopped) stop++;
+    ASSERT_LT(stop + 3, pos.size()) << "still rolling:" << speeds;
+    for (size_t i = stop; i < pos.size(); i++) {
+        EXPECT_LT(pos[i].speed, kStopped) << pos[i].tick;
+        EXPECT_EQ(pos[i].x, pos[stop].x) << pos[i].tick;
+        EXPECT_EQ(pos[i].z, pos[stop].z) << pos[i].tick;
+    }
+    EXPECT_EQ(log.find(" player takeoff\n"), std::string::npos);
 }
 
 TEST(KrxRun, WeaponAndTargetKeysAct) {

@@ -780,6 +780,138 @@ TEST_F(FlightTest, TakesOffWithinTheSampleRunwayAndClimbs) {
            height, s.knots);
 }
 
+// ---- On the wheels ----
+
+// Stands in for the ground under a rolling aircraft: its wheels on flat
+// ground, the wings and nose level, the heading kept.
+void OnTheWheels(_PLANE* plane, ObjectRecord* object) {
+    plane->position.y -= fix_HeightAboveTerrain(&plane->position);
+    plane_PlayerFields(object)->onGround = 1;
+    MathMat33& m = plane->orientation;
+    const float hx = m.m[2][0], hz = m.m[2][2];
+    const float len = std::sqrt(hx * hx + hz * hz);
+    if (len > 1e-6f) m = {{{hz / len, 0, -hx / len}, {0, 1, 0}, {hx / len, 0, hz / len}}};
+}
+
+// Degrees the heading turned from straight along +z.
+float HeadingTurned(const _PLANE* plane) {
+    return std::fabs(std::atan2(plane->orientation.m[2][0], plane->orientation.m[2][2])) * 57.29578f;
+}
+
+// The nose wheel turns the aircraft only while it rolls, and no tighter
+// than a wheel can: parked, the stick or the pedals held over turn nothing,
+// move nothing and read no speed; creeping or taxiing they turn it on a
+// radius of some metres at least.
+TEST_F(FlightTest, NoseWheelSteersOnlyWhileRolling) {
+    constexpr float kTightest = 8;  // metres of radius
+    struct Case {
+        int32_t pedals;
+        float speed;  // metres per frame
+    } cases[] = {{0, 0}, {1, 0}, {0, 0.01f}, {0, 0.15f}, {1, 0.15f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pedals ? "pedals" : "stick") << ", " << c.speed << " m/frame");
+        plane_HookRestart(0);
+        app_Settings.RUDDER_ENABLE = c.pedals;
+        plane->position = {0, 0, 0};
+        plane->velocity = {0, 0, c.speed};
+        OnTheWheels(plane, &object);
+        const MathVec3 start = plane->position;
+        float fastest = 0, rolled = 0;
+        for (int32_t frame = 0; frame < 40 * 5; frame++) {
+            inmap_InputCurrent = {};
+            inmap_InputCurrent.flags = c.pedals ? INPUT_RUDDER : INPUT_STICK_RIGHT;
+            inmap_InputCurrent.rudder = 1;
+            inmap_InputCurrent.stickX = 1;
+            jet_Controls(plane, &object);
+            jet_FlightStep(plane, &object);
+            OnTheWheels(plane, &object);
+            fastest = std::fmax(fastest, S().knots);
+            rolled += std::hypot(plane->velocity.x, plane->velocity.z);
+        }
+        const float turned = HeadingTurned(plane);
+        if (c.speed == 0) {
+            EXPECT_LT(turned, 0.01f);
+            EXPECT_EQ(fastest, 0.0f) << "a parked aircraft reads a speed";
+            EXPECT_NEAR(plane->position.x, start.x, 1e-3f);
+            EXPECT_NEAR(plane->position.z, start.z, 1e-3f);
+        } else {
+            EXPECT_LE(turned * 0.0174533f * kTightest, rolled) << turned << " degrees in " << rolled << " m";
+            if (c.speed > 0.1f) EXPECT_GT(turned, 30.0f);
+        }
+    }
+    app_Settings.RUDDER_ENABLE = 0;
+}
+
+// Landed at 140 knots with the throttle at idle, the wheel brakes held
+// stop the aircraft well within the runway and hold it there; rolling
+// free it is still fast when the braked one stands.
+TEST_F(FlightTest, WheelBrakesStopTheAircraftOnTheRunway) {
+    const float runway = MK_RUNWAY_CELLS * 2048 * 0.3048f;
+    struct Roll {
+        int32_t frames;  // to a standstill, or -1
+        float distance, speedAt30s;
+    };
+    auto roll = [&](bool braked) {
+        plane_HookRestart(0);
+        plane->position = {0, 0, 0};
+        plane->velocity = {0, 0, 140 / 77.5765f};
+        OnTheWheels(plane, &object);
+        Roll r = {-1, 0, 0};
+        for (int32_t frame = 0; frame < 40 * 60; frame++) {
+            inmap_InputCurrent = {};
+            inmap_InputCurrent.flags = INPUT_THROTTLE_SET | (braked ? INPUT_BRAKE : 0u);
+            inmap_InputCurrent.throttle = 0.35f;
+            jet_Controls(plane, &object);
+            jet_FlightStep(plane, &object);
+            OnTheWheels(plane, &object);
+            if (frame == 40 * 30) r.speedAt30s = S().knots;
+            if (r.frames < 0 && S().knots < 0.1f) {
+                r.frames = frame;
+                r.distance = plane->position.z;
+            }
+        }
+        if (r.frames >= 0) EXPECT_LT(plane->position.z - r.distance, 0.5f) << "crept on against the brakes";
+        return r;
+    };
+    const Roll braked = roll(true);
+    ASSERT_GE(braked.frames, 0) << "the brakes never stopped the aircraft";
+    EXPECT_LT(braked.frames, 40 * 30);
+    EXPECT_LT(braked.distance, runway / 2);
+    const Roll free = roll(false);
+    EXPECT_GT(free.speedAt30s, 40.0f);
+    printf("braked: stopped after %.1f s and %.0f m; rolling free: %.0f kn after 30 s\n", braked.frames / 40.0f,
+           braked.distance, free.speedAt30s);
+}
+
+// Hands off in a steep bank the automatic trim holds what it had: the
+// aircraft does not pull itself round into the ground.
+TEST_F(FlightTest, HandsOffInABankTheTrimDoesNotPull) {
+    for (float bank : {30.0f, 66.0f, 95.0f, -95.0f, 150.0f}) {
+        SCOPED_TRACE(testing::Message() << bank << " degrees of bank");
+        plane_HookRestart(0);
+        JetState& s = S();
+        s.actuator[JET_AIRBRAKE] = {0, 0};
+        s.gear = {1, 1};
+        plane->flags &= ~(uint32_t)JET_ON_GROUND;
+        plane_PlayerFields(&object)->onGround = 0;
+        plane->position = {0, 3000, 0};
+        plane->velocity = {0, 0, 500 / 77.5765f};
+        s.engine.throttleCommand = s.engine.throttle = 1.0f;
+        // Level first, long enough for the trim to settle; then rolled into
+        // the bank and let go.
+        for (int32_t f = 0; f < 40 * 10; f++) jet_FlightStep(plane, &object);
+        math_RotateRows01(&plane->orientation, bank);
+        const float trim = s.trim[1];
+        float most = 0;
+        for (int32_t f = 0; f < 40 * 5; f++) {
+            jet_FlightStep(plane, &object);
+            most = std::fmax(most, std::fabs(s.g));
+        }
+        EXPECT_LE(most, 2.0f);
+        if (std::fabs(bank) > 45) EXPECT_NEAR(s.trim[1], trim, 0.01f);
+    }
+}
+
 }  // namespace
 
 namespace {

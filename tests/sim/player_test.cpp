@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -193,6 +194,56 @@ TEST_F(PlayerTest, TakeOffTakesAsManyAirborneFramesAsTheGroundCounted) {
         EXPECT_NE(log.find("trigger 5 "), std::string::npos);
         EXPECT_EQ(player->stateFlags, OBJ_STATE_AIRBORNE);
         EXPECT_EQ(plane_Current->flags & PLANE_ON_GROUND, 0u);
+    }
+}
+
+// A landing that bounces is one landing: one touchdown, no take-off from
+// the bounce, none from the roll-out; lifting off again from a settled roll,
+// or climbing away from a touch, is a take-off.
+TEST_F(PlayerTest, ABounceIsPartOfTheLandingNotATakeOff) {
+    ASSERT_NE(Runway(0), nullptr);
+    struct Step {
+        bool onGround;
+        int32_t frames;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int32_t touchdowns, takeoffs;
+    } cases[] = {
+        {"bounce", {{true, 2}, {false, 12}, {true, 3}, {false, 5}, {true, 300}}, 1, 0},
+        {"bounce, roll-out, lift-off", {{true, 2}, {false, 12}, {true, 250}, {false, 400}}, 1, 1},
+        {"touch and go", {{true, 3}, {false, 400}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plane_PlaceForRespawn(player, nullptr);
+        player->position.x = kX;
+        player->position.z = kZ;
+        plane_Current->flags = PLANE_GEAR_DOWN;
+        Approach();
+        player->speed = 0x8000;
+        app_TickCount += 1000;
+        plane_Stats = {};
+        Log();
+        for (const Step& s : c.steps) {
+            for (int32_t i = 0; i < s.frames; i++) {
+                player->position.y = s.onGround ? kGround - 0x10 : kGround + 0x10000;
+                plane_GroundContact(player);
+                app_TickCount++;
+                ASSERT_EQ(player->think, plane_PlayerThink);
+            }
+        }
+        const std::string log = Log();
+        auto count = [&](const char* what) {
+            int32_t n = 0;
+            for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) n++;
+            return n;
+        };
+        EXPECT_EQ(count("trigger 3 "), c.touchdowns) << log;
+        EXPECT_EQ(plane_Stats.landings, c.touchdowns);
+        EXPECT_EQ(count("takeoff"), c.takeoffs) << log;
+        EXPECT_EQ(count("trigger 5 "), c.takeoffs) << log;
     }
 }
 
