@@ -10,6 +10,12 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krx-ccache}"
 export KRX_PLATFORM=headless
 # Each unit test program runs as one CTest test (see CMakeLists.txt).
 export KRX_TEST_WHOLE=1
+# Each program runs its cases in a new order every time, so that a case that
+# leans on what an earlier one left behind shows. KRX_TEST_SEED=N replays
+# the order of a failed run.
+KRX_TEST_SEED="${KRX_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+export GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$KRX_TEST_SEED"
+echo "== Test order seed $KRX_TEST_SEED (KRX_TEST_SEED=$KRX_TEST_SEED ./test.sh replays it)"
 
 # Each phase reports how long it took.
 phase_start=$SECONDS
@@ -31,7 +37,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # One test more than the cores: the network runs wait on the wall clock
 # and leave part of their cores idle.
-(cd build-test && ctest -j "$((JOBS + 1))" --output-on-failure --timeout 600)
+(cd build-test && ctest -j "$((JOBS + 1))" --output-on-failure --timeout 600) ||
+  { echo "Tests failed with the order seed $KRX_TEST_SEED."; exit 1; }
 phase_end
 
 echo "== Fuzz targets"

@@ -424,7 +424,15 @@ void Rebuild(PALREF* p) {
 
 }  // namespace
 
-void pal_ResetPalrefs(void) { pal_Palrefs = PalrefList{}; }
+void pal_ResetPalrefs(void) {
+    pal_Palrefs = PalrefList{};
+    // The forgotten references' memory goes with them: no remap table, match
+    // mask or draw table may still point into it.
+    pal_SetRemapTable(nullptr, 0);
+    pal_SetMatchMask(nullptr, nullptr);
+    pal_Current.matcher = PAL_MATCH_FULL;
+    pal_DrawTables = PalDrawTables{};
+}
 
 void pal_FreeAllPalrefs(void) {
     while (pal_Palrefs.head) pal_FreePalref(pal_Palrefs.head);

@@ -143,7 +143,9 @@ void pal_SetRgbMasks(uint32_t red, uint32_t green, uint32_t blue);
 void pal_SetRgbMasksSecond(uint32_t red, uint32_t green, uint32_t blue);
 
 // Palette references.
-void pal_ResetPalrefs(void);  // forgets the list without freeing (a fresh start)
+// Forgets the list without freeing (a fresh start), and every table pointer
+// into it.
+void pal_ResetPalrefs(void);
 void pal_FreeAllPalrefs(void);
 PALREF* pal_LoadPalref(const char* fileName);
 PALREF* pal_CreatePalrefFromRgbx(const uint8_t* rgbx);  // 256 x (blue, green, red, reserved)

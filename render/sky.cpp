@@ -12,6 +12,7 @@
 
 #include "base/file.h"
 #include "base/fix.h"
+#include "base/life.h"
 #include "base/math.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
@@ -396,6 +397,26 @@ void sky_LightTurn(void) {
 
 // The cloud deck's texture; a missing or wrongly sized image leaves the deck
 // plain (the P4 start colour) instead of sampling nothing.
+void sky_LevelReset(void) {
+    sky_CloudHeight = 0x20000000;
+    sky_InsideCloud = 0;
+    sky_ClearFill = 0;
+    memset(sky_ClearColour, 0, sizeof sky_ClearColour);
+    sky_GlareLevel = 0;
+    sky_View = SkyView{};
+    sky_Ramps = SkyRamps{};
+    memset(sky_Pairs, 0, sizeof sky_Pairs);
+    sky_CloudIndex = 0;
+    sky_Texture = nullptr;
+    g_starTexture = PakTextureImage{};
+    sky_Span.texture = nullptr;
+    sky_SunAlignment = 0;
+}
+
+namespace {
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, sky_LevelReset, "sky");
+}
+
 void sky_TextureLoad(void) {
     uint8_t* image = file_Exists("sky10.pcx") ? pcx_Load("sky10.pcx") : nullptr;
     if (image && (pal_Second.width != 256 || pal_Second.height != 256)) image = nullptr;

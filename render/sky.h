@@ -93,6 +93,10 @@ extern int32_t sky_LightAngle;
 void sky_LightTurn(void);
 // The cloud deck's 256 x 256 texture, null when "sky10.pcx" could not be used.
 extern const uint8_t* sky_Texture;
+// Puts the level's sky back as the program's start leaves it: no colour
+// pairs or ramps, no deck or star texture (both live in the level's memory),
+// no sky view or glare. Runs where a client level begins and ends.
+void sky_LevelReset(void);
 // The software sky's span state, set once when it changes instead of per
 // block: the frame buffer's row pitch (the block writers' second-row
 // offset), the deck texture, the dither seed (next = rol(rol(seed, 11) +

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/units.h"
 #include "sim/flight.h"
 #include "sim/plane.h"
@@ -89,6 +90,12 @@ void flight_PredictTerrainClearance(void) {
 }
 
 void flight_SteerReset(void) { memset(&flight_Steer, 0, sizeof flight_Steer); }
+
+namespace {
+// A new flight starts with the controller at rest, not with the outputs and
+// look-ahead of the last one.
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_FLIGHT, flight_SteerReset, "flight_steer");
+}
 
 void flight_SteerTargets(int32_t warning, float climbMargin) {
     FlightSteerState& s = flight_Steer;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cockpit/avion.h"
+#include "cockpit/avion_gauge.h"
 #include "cockpit/avionkrx.h"
 #include "cockpit/hud_draw.h"
 #include "cockpit/mfd.h"
@@ -41,6 +42,9 @@ protected:
         ViewFlags = 4;
         view_Words.cockpitToCockpit = 0;
         view_State.angles.heading = 0;
+        // The gauges as a fresh cockpit load leaves them: nothing drawn yet.
+        avion_GaugeDrawn = AvionGaugeSample{};
+        pak_TextureTableReset();  // no panel pictures loaded
         vcp_PanelArtLoad();
         vcp_CockpitSetup();  // runs the background reload
         vcp_InstrumentsDraw();  // the full repaint
@@ -155,6 +159,8 @@ TEST(MapZoom, StopsAtBothBounds) {
         mfd_MapZoomAdjust(c.step);
         EXPECT_EQ(mfd_MapZoom, c.want) << c.start << " " << c.step;
     }
+    // The panels' pictures come from the texture table: none loaded here.
+    pak_TextureTableReset();
     vcp_CockpitSetup();
     EXPECT_EQ(mfd_MapZoom, MFD_ZOOM_MIN);
 }

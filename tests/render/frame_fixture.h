@@ -56,6 +56,11 @@ protected:
         ASSERT_EQ(mem_Heap1Init(), 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
         file_StateInit();
+        // The heaps are new: no palette reference or remap table of an
+        // earlier test is left to match colours against.
+        pal_ResetPalrefs();
+        pal_ClearCurrent();
+        sky_LevelReset();
         ASSERT_TRUE(work.Enter("krx_frame"));
         // 8 bits: row r maps i to i; 16 bits: a pixel is 0x8000 | i (never black).
         shades.resize(32 * 256);

@@ -19,6 +19,7 @@
 #include "shell/startup.h"
 #include "sim/obj.h"
 #include "world/pak_fixture.h"
+#include "world/terrain.h"
 
 // One call of the card's triangle entries.
 struct CardCall {
@@ -54,6 +55,8 @@ protected:
         for (int32_t r = 0; r < 64; r++)
             for (int32_t i = 0; i < 256; i++) shade16[(size_t)(r * 256 + i)] = (uint16_t)(r << 8 | i);
         render_ShadeTables[0] = render_ShadeTables[1] = shades.data();
+        // The shadow looks at the ground: a flat, dry level.
+        depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         Surface(1);
         view_State = ViewState{};
         view_State.position = FixWorldPos{kCamX, kCamY, kCamZ};

@@ -54,7 +54,8 @@ protected:
         view_CamerasFree();
         Client_PlayerObject = nullptr;
         for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
-        depth_Level = DepthLevel{};
+        // The flat, dry level the program starts with (the heights were ours).
+        depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         app_FocusObjectSet(nullptr);
     }
     // The follow camera set up on a target frame at (100, 50, -30).

@@ -112,6 +112,8 @@ protected:
         app_Settings.BLACKOUTS = 0;
         app_Settings.FLATSPINS = 0;
         jet_Options = 0;
+        flight_SteerReset();
+        math_RandomReset();
         ord_ManagerCreate();
         plane = plane_Create(plane_TypeFind("KRX"));
         ASSERT_NE(plane, nullptr);

@@ -166,6 +166,7 @@ TEST_F(PlaneEventsTest, FineSightPointLiesWithinOneCoarseStep) {
 
 TEST_F(PlaneEventsTest, WeaponStateComesBack) {
     weapon_CurrentReset();
+    weapon_LaunchRecord = {};  // the saved state: no launch under way
     plane_SaveWeaponState();
     weapon_CurrentId = 3;
     weapon_CurrentPanelIndex = 2;

@@ -16,6 +16,7 @@
 #include "shell/runner.h"
 #include "sim/trig.h"
 #include "world/level.h"
+#include "world/levelseq.h"
 #include "world/orf.h"
 
 namespace {
@@ -47,6 +48,8 @@ protected:
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
+        // No server level: its objects went with the old heap.
+        level_ServerRecordsForget();
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         memset(trig_Flags, 0, sizeof trig_Flags);

@@ -52,7 +52,8 @@ protected:
     void TearDown() override {
         pak_UnloadAll();
         app_StringFileFree();
-        pal_ResetPalrefs();
+        // Freed through the palette module, which lets go of their tables.
+        pal_FreeAllPalrefs();
         file_StateInit();
         work.Leave();
     }
