@@ -354,6 +354,19 @@ TEST_F(Pal, ApplyRemapChoosesTheMatcher) {
     pal_FreePalref(withFiles);
     EXPECT_EQ(pal_Current.remapTable, nullptr);
     EXPECT_NE(pal_NearestIndex(1, 2, 3), 0);
+
+    // Forgetting the list (a level load on new memory) lets go of the
+    // tables in it as well.
+    PALREF* again = pal_LoadPalref("genpak.pcx");
+    ASSERT_NE(again, nullptr);
+    pal_ApplyRemap(again, 1);
+    pal_SelectPalref(again, 1);
+    ASSERT_EQ(pal_Current.remapTable, again->cr1);
+    pal_ResetPalrefs();
+    EXPECT_EQ(pal_Current.remapTable, nullptr);
+    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_FULL);
+    EXPECT_EQ(pal_DrawTables.master, nullptr);
+    EXPECT_NE(pal_NearestIndex(1, 2, 3), 0);
 }
 
 TEST_F(Pal, SelectPalrefHandsTablesOver) {

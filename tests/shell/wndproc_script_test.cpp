@@ -82,6 +82,9 @@ protected:
         setenv("KRX_PLATFORM", "headless", 1);
         setenv("KRX_SCRIPT", (dir + "/input.txt").c_str(), 1);
         unsetenv("KRX_MAXTICKS");
+        // A platform that an earlier case started (a message box starts it
+        // on demand) would never read this script.
+        plat_Shutdown();
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);
         app_QuitFlag = 0;
