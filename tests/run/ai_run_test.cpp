@@ -236,7 +236,7 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_LT(hit, engaged[0] + 1200) << log;
     EXPECT_EQ(run_LogTick(log, " player hit serial=" + victim + " weapon=4 by=" + serial + " from=72 damage="), hit)
         << log;
-    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 
@@ -346,7 +346,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_NE(line.find(" weapon=0 "), std::string::npos) << line;
     EXPECT_NE(line.find(" from=76 "), std::string::npos) << line;
     EXPECT_EQ(Ticks(log, " player hit serial=").size(), Ticks(log, " from=76 damage=").size()) << log;
-    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
 
     // It closes on him through the attack: from beyond its short-range
     // missiles' reach at the hand-over to within its gun's by the hit.

@@ -1,5 +1,5 @@
-// Explosions in a single-player flight: a bomb's blast makes its 64 delayed
-// explosion sprites, and they show in the fly-by view; an aircraft that
+// Explosions in a single-player flight: a bomb's blast is heard and makes
+// its 64 delayed explosion sprites, and they show in the fly-by view; an aircraft that
 // crashes on land bursts into flames and its fires trail smoke; the flak
 // site by the field bursts its shells about an aircraft climbing out.
 #include <gtest/gtest.h>
@@ -27,12 +27,16 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     // fly-by camera that looks back along the runway.
     const std::string script = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n742 key F4\n";
     std::string log;
+    const std::string wav = dir + "/run.wav";
     RunResult r = run_SingleFlight(dir, script, 940, &log,
-                                   {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"});
+                                   {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long blast = run_LogTick(log, " fx blast ");
     ASSERT_GT(blast, 740) << log;
     EXPECT_NE(log.find(" sprites=64\n", log.find(" fx blast ")), std::string::npos) << log;
+    // It is heard at once: a burst of broadband noise over the engine (the
+    // SAM's hit on the aircraft a little before it is left out).
+    EXPECT_GT(run_WavRmsAbove(wav, blast - 2, blast + 6, 5000), 5 * run_WavRmsAbove(wav, blast - 60, blast - 30, 5000));
 
     // Just before the blast, and some twenty ticks into it.
     _EIMAGE2* before = run_LoadFrameBefore(dump, blast - 1);

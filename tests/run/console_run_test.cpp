@@ -234,7 +234,7 @@ TEST(KrxConsoleRun, TheNoDamageWordLetsAMissileHitHarmlessly) {
     ASSERT_GT(hit, 104) << log;
     EXPECT_EQ(log.find(" player hit "), std::string::npos) << log;
     EXPECT_LT(run_WavTone(wav, hit - 4, hit + 16, 2400), 3 * run_WavTone(wav, hit - 40, hit - 20, 2400));
-    EXPECT_LT(run_WavHiss(wav, hit - 4, hit + 8), 2 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_LT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 2 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
 

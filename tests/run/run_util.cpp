@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cctype>
@@ -608,6 +609,56 @@ double run_Tone(const std::vector<double>& x, double hz) {
         s1 = s0;
     }
     return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2)) / (double)x.size();
+}
+
+namespace {
+
+// The mixed window above `hz` (two Butterworth-like high-pass sections one
+// after the other), the filters settled on the twentieth of a second
+// before the window; false as WavWindow.
+bool WavAbove(const std::string& wavFile, long fromTick, long toTick, double hz, std::vector<double>* out) {
+    std::vector<double> x;
+    const long settle = fromTick >= 2 ? 2 : fromTick;
+    if (!WavMixed(wavFile, fromTick - settle, toTick, &x) || x.empty()) return false;
+    const double w = 2 * M_PI * hz / 22050, c = std::cos(w), alpha = std::sin(w) / (2 * M_SQRT1_2), a0 = 1 + alpha;
+    const double b0 = (1 + c) / 2 / a0, b1 = -(1 + c) / a0, a1 = -2 * c / a0, a2 = (1 - alpha) / a0;
+    for (int pass = 0; pass < 2; pass++) {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (double& v : x) {
+            const double y = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            v = y;
+        }
+    }
+    const size_t first = (size_t)(settle * 22050 / 40);
+    if (x.size() <= first) return false;
+    out->assign(x.begin() + (long)first, x.end());
+    return true;
+}
+
+}  // namespace
+
+double run_WavRmsAbove(const std::string& wavFile, long fromTick, long toTick, double hz) {
+    std::vector<double> x;
+    if (!WavAbove(wavFile, fromTick, toTick, hz, &x)) return -1;
+    double sum = 0;
+    for (double v : x) sum += v * v;
+    return std::sqrt(sum / (double)x.size());
+}
+
+double run_WavPulsing(const std::string& wavFile, long fromTick, long toTick, double hz, double rate) {
+    std::vector<double> x;
+    if (!WavAbove(wavFile, fromTick, toTick, hz, &x)) return -1;
+    double mean = 0;
+    for (double& v : x) mean += (v = v * v);
+    mean /= (double)x.size();
+    return mean > 0 ? 2 * run_Tone(x, rate) / mean : 0;
+}
+
+long run_WavClipped(const std::string& wavFile, long fromTick, long toTick) {
+    std::vector<double> x;
+    if (!WavWindow(wavFile, fromTick, toTick, &x)) return -1;
+    return (long)std::count_if(x.begin(), x.end(), [](double v) { return std::fabs(v) >= 32767; });
 }
 
 double run_WavHiss(const std::string& wavFile, long fromTick, long toTick) {

@@ -200,6 +200,16 @@ double run_WavTone(const std::string& wavFile, long fromTick, long toTick, doubl
 double run_WavHiss(const std::string& wavFile, long fromTick, long toTick);
 // The amplitude of one frequency in 22050 Hz samples (Goertzel's filter).
 double run_Tone(const std::vector<double>& samples, double hz);
+// In the same window (both channels mixed): the root mean square of what
+// lies above `hz` (a steep high-pass, four poles), -1 as above.
+double run_WavRmsAbove(const std::string& wavFile, long fromTick, long toTick, double hz);
+// How strongly the power above `hz` pulses `rate` times a second in the
+// window: the depth of that beat against the mean power (near 0 for steady
+// noise, near 1 and above for sharp pulses at that rate); -1 as above.
+double run_WavPulsing(const std::string& wavFile, long fromTick, long toTick, double hz, double rate);
+// The samples of either channel at full scale (+-32767 or beyond) in the
+// window, -1 as above.
+long run_WavClipped(const std::string& wavFile, long fromTick, long toTick);
 
 // The whole file as text (empty when missing).
 std::string run_ReadAll(const std::string& path);

@@ -64,12 +64,15 @@ double Rms(const std::vector<double>& x) {
 // The amplitude of one frequency in the window (Goertzel).
 double Tone(const std::vector<double>& x, double hz) { return run_Tone(x, hz); }
 
-// The loudness of the window's changes from frame to frame: high for noise,
-// low for the engine's low drone.
-double Hiss(const std::vector<double>& x) {
-    std::vector<double> d;
-    for (size_t i = 1; i < x.size(); i++) d.push_back(x[i] - x[i - 1]);
-    return Rms(d);
+// The frequency of the strongest tone between `lo` and `hi` Hz (2 Hz
+// steps).
+double StrongestTone(const std::vector<double>& x, double lo, double hi) {
+    double best = lo, most = -1;
+    for (double hz = lo; hz <= hi; hz += 2) {
+        const double a = Tone(x, hz);
+        if (a > most) most = a, best = hz;
+    }
+    return best;
 }
 
 // The engine is heard in every tenth of a second of [from, to).
@@ -80,13 +83,21 @@ void ExpectEngineThroughout(const AudioDump& d, long from, long to) {
     }
 }
 
-// Idle on the ground, then the afterburner: louder, and its drone a third
-// higher (the loop's 120 Hz where idle plays it at 90 Hz).
-void ExpectAfterburnerOverIdle(const AudioDump& d, long idleFrom, long idleTo, long abFrom, long abTo) {
+// Idle on the ground, then the afterburner: louder, and its turbine's whine
+// a third higher (the loop's 2200 Hz, which idle plays at 1650 Hz; the
+// engine may still be spooling up to it).
+// At full afterburner the engine is a roar a small speaker plays: much of
+// it lies above 300 Hz, and nothing clips.
+void ExpectAfterburnerOverIdle(const std::string& wav, const AudioDump& d, long idleFrom, long idleTo, long abFrom,
+                               long abTo) {
     const std::vector<double> idle = Window(d, idleFrom, idleTo, 2), ab = Window(d, abFrom, abTo, 2);
     EXPECT_GT(Rms(ab), 2.5 * Rms(idle)) << Rms(ab) << " " << Rms(idle);
-    EXPECT_GT(Tone(idle, 90), 5 * Tone(idle, 120));
-    EXPECT_GT(Tone(ab, 120), 5 * Tone(ab, 90));
+    const double idleWhine = StrongestTone(idle, 1500, 2400), abWhine = StrongestTone(ab, 1500, 2400);
+    EXPECT_NEAR(idleWhine, 1650, 40);
+    EXPECT_GT(abWhine, 1.2 * idleWhine);
+    const double above = run_WavRmsAbove(wav, abFrom, abTo, 300);
+    EXPECT_GT(above * above, 0.3 * Rms(ab) * Rms(ab)) << above << " of " << Rms(ab);
+    EXPECT_EQ(run_WavClipped(wav, idleFrom, abTo), 0);
 }
 
 TEST(KrxSoundRun, TheAudioDumpIsAsLongAsTheRun) {
@@ -162,11 +173,18 @@ TEST(KrxSoundRun, AFlightIsHeard) {
     ASSERT_TRUE(d.ok);
 
     ExpectEngineThroughout(d, start + 4, 480);
-    ExpectAfterburnerOverIdle(d, start + 28, 96, 440, 480);
-    // The gun's click (700 Hz) in the burst, not before it.
-    EXPECT_GT(Tone(Window(d, 300, 312, 2), 700), 20 * Tone(Window(d, 280, 296, 2), 700));
-    // The launch's rush of noise.
-    EXPECT_GT(Hiss(Window(d, 340, 352, 2)), 5 * Hiss(Window(d, 320, 336, 2)));
+    ExpectAfterburnerOverIdle(wav, d, start + 28, 96, 440, 480);
+    // Nothing of the flight clips, the engine's start neither.
+    EXPECT_EQ(run_WavClipped(wav, 0, 480), 0);
+    // The cannon's burst: a buzz of broadband cracks over the engine's roar
+    // while the trigger is held, not before it, pulsing at its rate of fire
+    // (a hundred rounds a second).
+    EXPECT_GT(run_WavRmsAbove(wav, 300, 312, 5000), 5 * run_WavRmsAbove(wav, 280, 296, 5000));
+    const double buzz = run_WavPulsing(wav, 300, 312, 3000, 100);
+    EXPECT_GT(buzz, 0.5);
+    EXPECT_GT(buzz, 3 * run_WavPulsing(wav, 280, 296, 3000, 100));
+    // The launch's rush of noise, bright over the engine's roar.
+    EXPECT_GT(run_WavRmsAbove(wav, 340, 352, 5000), 5 * run_WavRmsAbove(wav, 320, 336, 5000));
     // The seeker's 400 Hz growl once the heat seeker is selected.
     EXPECT_GT(Tone(Window(d, 364, 400, 2), 400), 20 * Tone(Window(d, 320, 336, 2), 400));
     // The flares' cue (a voice on 330 Hz).
@@ -191,13 +209,13 @@ TEST(KrxSoundRun, AFlightFromTheMenusIsHeard) {
     const AudioDump d = ReadDump(wav);
     ASSERT_TRUE(d.ok);
     ExpectEngineThroughout(d, start + 8, 1080);
-    ExpectAfterburnerOverIdle(d, start + 32, 796, 1040, 1080);
+    ExpectAfterburnerOverIdle(wav, d, start + 32, 796, 1040, 1080);
 }
 
 // Shot at in the air: the SAM site north of the field fires at the player
 // on the runway; he takes off and climbs out with its missile's threat
 // warning (a warble of 1000 and 1400 Hz) sounding until the missile hits
-// him in the climb: the hit's crack (noise over a 150 Hz thump) and the
+// him in the climb: the hit's crack (bright noise over a 150 Hz thump) and the
 // damage warning's beeps (2400 Hz) are heard at that tick.
 TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
     const std::string dir = run_FreshDataDir("hitheard");
@@ -223,7 +241,7 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
     // The warble in the climb, gone once the missile has struck.
     for (double hz : {1000.0, 1400.0})
         EXPECT_GT(run_WavTone(wav, takeoff + 40, takeoff + 80, hz), 20 * run_WavTone(wav, quiet, quiet + 40, hz)) << hz;
-    EXPECT_GT(run_WavHiss(wav, hit - 4, hit + 8), 5 * run_WavHiss(wav, hit - 40, hit - 20));
+    EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 }
@@ -231,8 +249,8 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
 // A crash is heard and ends the engine: at full afterburner just off the
 // runway, a hard roll and the stick pushed put the aircraft into the
 // ground. At the crash's tick a roar of broadband noise; once it has died
-// away the engine's drone (its loop's 60 and 120 Hz) is gone, where it
-// played loud before. The flight fires no sound event the level's table
+// away the engine (its core's hum, 120 Hz at full afterburner, and its
+// roar) is gone, where it played loud before. The flight fires no sound event the level's table
 // leaves silent, and the table misses none of the game's events.
 TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     const std::string dir = run_FreshDataDir("crashheard");
@@ -248,12 +266,13 @@ TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     ASSERT_GT(crash, 600) << log;
     ASSERT_LT(crash, 860) << log;
     const long before = crash - 48, after = crash + 64;
-    EXPECT_GT(run_WavHiss(wav, crash - 4, crash + 8), 10 * run_WavHiss(wav, before, crash - 16));
-    for (double hz : {60.0, 120.0}) {
-        const double loud = run_WavTone(wav, before, crash - 16, hz);
-        EXPECT_GT(loud, 1000) << hz;
-        EXPECT_LT(run_WavTone(wav, after, after + 72, hz), loud / 50) << hz;
-    }
+    EXPECT_GT(run_WavRmsAbove(wav, crash - 4, crash + 8, 5000), 10 * run_WavRmsAbove(wav, before, crash - 16, 5000));
+    const double hum = run_WavTone(wav, before, crash - 16, 120);
+    EXPECT_GT(hum, 300);
+    EXPECT_LT(run_WavTone(wav, after, after + 72, 120), hum / 50);
+    const double roar = run_WavRmsAbove(wav, before, crash - 16, 300);
+    EXPECT_GT(roar, 1000);
+    EXPECT_LT(run_WavRmsAbove(wav, after, after + 72, 300), roar / 20);
     EXPECT_EQ(log.find(" sound unmatched "), std::string::npos) << log;
     EXPECT_EQ(log.find(" client sound missing "), std::string::npos) << log;
 }

@@ -129,6 +129,19 @@ std::vector<int16_t> mkdata_WaveTone(uint32_t rate, double hz, int32_t ms, int32
 // at 11025, 22050 and 44100 Hz), ENGINE.WAV (a loop) and BOOM.WAV.
 int mkdata_WriteSounds(const std::string& dir);
 
+// The flight's synthesised noises at 22050 Hz (sound_synth.cpp), made once
+// per process: the engine's loop (two channels, the right a little louder;
+// its hum on 120 Hz and whine on 2200 Hz at the loop's own pitch), the
+// spool-up and run-down,
+// one trigger's cannon burst, the wind's loop, the missile's launch, the
+// crash, the splash, blasts near, on the ground and far, flak, and the
+// afterburner's light and cut.
+struct MkSynthSounds {
+    std::vector<int16_t> engineLeft, engineRight, engineStart, engineStop, cannon, wind, launch, crash, splash,
+        explodeNear, explodeGround, explodeFar, flak, abLight, abOut;
+};
+const MkSynthSounds& mkdata_SynthSounds(void);
+
 // Streamed music and the music-logic script (music_write.cpp; layouts and
 // the assembler's syntax in docs/formats.md).
 struct MkSbfEntry {

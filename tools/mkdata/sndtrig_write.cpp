@@ -84,16 +84,16 @@ std::vector<uint8_t> Wave(const std::vector<int16_t>& frames) { return mkdata_Wa
 std::vector<MkSndSound> WarningSounds(void) {
     std::vector<int16_t> warble, beeps;
     for (int32_t half = 0; half < 4; half++) {
-        std::vector<int16_t> part = mkdata_WaveTone(22050, half & 1 ? 1400 : 1000, 125, 16000);
+        std::vector<int16_t> part = mkdata_WaveTone(22050, half & 1 ? 1400 : 1000, 125, 26000);
         warble.insert(warble.end(), part.begin(), part.end());
-        std::vector<int16_t> beep = mkdata_WaveTone(22050, 1800, 125, half & 1 ? 0 : 16000);
+        std::vector<int16_t> beep = mkdata_WaveTone(22050, 1800, 125, half & 1 ? 0 : 26000);
         beeps.insert(beeps.end(), beep.begin(), beep.end());
     }
     return {
         {"WARN_THREAT", mkdata_WaveBuild(8, 22050, warble), 0, 0},
         {"WARN_MARK", mkdata_WaveBuild(8, 22050, beeps), 0, 0},
-        {"MISSILE_LOCK", Tone(1600, 500, 16000), 0, 0},
-        {"SEEKER_TONE", Tone(400, 500, 14000), 0, 0},
+        {"MISSILE_LOCK", Tone(1600, 500, 24000), 0, 0},
+        {"SEEKER_TONE", Tone(400, 500, 22000), 0, 0},
     };
 }
 
@@ -228,47 +228,27 @@ MkSndTrig mkdata_MenuSoundTable(void) {
 
 MkSndTrig mkdata_LevelSoundTable(void) {
     MkSndTrig t;
-    // The engine loop comes as sound tools write it: two channels (a little
-    // louder on the right) and an INFO list before the frames.
-    std::vector<int16_t> drone(22050 / 2), droneRight(drone.size());
-    for (size_t i = 0; i < drone.size(); i++) {
-        double s = (double)i / 22050.0;
-        drone[i] = (int16_t)lround(9000 * sin(2 * M_PI * 60 * s) + 5000 * sin(2 * M_PI * 120 * s));
-        droneRight[i] = (int16_t)(drone[i] + drone[i] / 8);
-    }
-    // A missile's launch: noise that rushes away, falling in loudness.
-    std::vector<int16_t> launch(22050 * 6 / 10);
-    uint32_t hiss = 0x2468ACEu;
-    for (size_t i = 0; i < launch.size(); i++) {
-        hiss = hiss * 1103515245u + 12345u;
-        double t = (double)i / launch.size();
-        double attack = i < 441 ? i / 441.0 : 1.0;
-        launch[i] = (int16_t)lround(((int32_t)(hiss >> 16) - 32768) * 0.8 * attack * (1.0 - t));
-    }
+    const MkSynthSounds& synth = mkdata_SynthSounds();
     // The damage warning: three short beeps.
     std::vector<int16_t> damage;
     for (int32_t beep = 0; beep < 6; beep++) {
-        std::vector<int16_t> part = mkdata_WaveTone(22050, 2400, 80, beep & 1 ? 0 : 18000);
+        std::vector<int16_t> part = mkdata_WaveTone(22050, 2400, 80, beep & 1 ? 0 : 26000);
         damage.insert(damage.end(), part.begin(), part.end());
     }
-    std::vector<int16_t> boom(11025);
-    uint32_t noise = 0x1234567u;
-    for (size_t i = 0; i < boom.size(); i++) {
-        noise = noise * 1103515245u + 12345u;
-        boom[i] = (int16_t)lround(((int32_t)(noise >> 16) - 32768) * 0.9 * exp(-4.0 * (double)i / boom.size()));
-    }
     t.sounds = {
-        {"ENGINE", mkdata_WaveBuildStereo(16, 22050, drone, droneRight), 0, 1},
-        {"ENGINE_START", Sweep(80, 160, 600), 0, 0},
-        {"ENGINE_STOP", Sweep(160, 60, 600), 0, 0},
-        {"BOOM", mkdata_WaveBuild(8, 11025, boom), 0, 0},
-        {"GUN", Click(700), 220, 0},
+        // The engine loop comes as sound tools write it: two channels (a
+        // little louder on the right) and an INFO list before the frames.
+        {"ENGINE", mkdata_WaveBuildStereo(16, 22050, synth.engineLeft, synth.engineRight), 0, 1},
+        {"ENGINE_START", Wave(synth.engineStart), 0, 0},
+        {"ENGINE_STOP", Wave(synth.engineStop), 0, 0},
+        {"BOOM", Wave(synth.explodeNear), 0, 0},
+        {"GUN", Wave(synth.cannon), 220, 0},
         {"CUE_FUEL_E", Message(180, 3), 0, 0},
         {"CUE_FUEL_R", Message(240, 3), 0, 0},
-        {"WIND", Tone(90, 500, 9000), 120, 0},
+        {"WIND", Wave(synth.wind), 120, 0},
     };
     for (MkSndSound& w : WarningSounds()) t.sounds.push_back(std::move(w));
-    t.sounds.push_back({"LAUNCH", mkdata_WaveBuild(8, 22050, launch), 0, 0});       // 12
+    t.sounds.push_back({"LAUNCH", Wave(synth.launch), 0, 0});                       // 12
     t.sounds.push_back({"WARN_DAMAGE", mkdata_WaveBuild(8, 22050, damage), 0, 0});  // 13
     t.sounds.push_back({"CUE_FLARES", Message(330, 2), 0, 0});                       // 14
     t.sounds.push_back({"CUE_CHAFF", Message(370, 2), 0, 0});                        // 15
@@ -284,22 +264,22 @@ MkSndTrig mkdata_LevelSoundTable(void) {
     }
     t.sounds.push_back({"HIT", mkdata_WaveBuild(8, 22050, crack), 0, 0});  // 16
     // The events of the flight that make a noise rather than a tone: a
-    // crash is a long roar of bright noise over a rumble, a splash a hiss
-    // that washes away; explosions are noise over a low thump, in the air
-    // brighter than on the ground; flak a short hard crack.
+    // crash is metal crunching over a long roar, a splash a hiss that washes
+    // away; explosions are a crack over a body of noise and a rumble, a far
+    // one dull; flak a short hard crack.
     const size_t kFirstEvent = t.sounds.size();
     const MkSndSound events[] = {
-        {"CRASH", Wave(Burst(1500, 30000, 0.9, 3.0, 0x5EEDu, 45, 6000)), 0, 0},         // 17
-        {"SPLASH", Wave(Burst(1200, 22000, 0.6, 2.5, 0x5A1Du)), 0, 0},                 // 18
-        {"EXPLODE_AIR", Wave(Burst(1000, 26000, 0.7, 4.0, 0xA1Bu, 55, 7000)), 0, 0},   // 19
-        {"EXPLODE_GROUND", Wave(Burst(900, 24000, 0.25, 3.5, 0x6D0u, 40, 9000)), 0, 0},  // 20
-        {"EXPLODE_SMALL", Wave(Burst(400, 20000, 0.5, 5.0, 0x5A11u, 70, 5000)), 0, 0},   // 21
-        {"FLAK", Wave(Burst(300, 24000, 0.8, 8.0, 0xF1Au, 90, 4000)), 0, 0},          // 22
+        {"CRASH", Wave(synth.crash), 0, 0},       // 17
+        {"SPLASH", Wave(synth.splash), 0, 0},       // 18
+        {"EXPLODE_AIR", Wave(synth.explodeNear), 0, 0},   // 19
+        {"EXPLODE_GROUND", Wave(synth.explodeGround), 0, 0},  // 20
+        {"EXPLODE_SMALL", Wave(synth.explodeFar), 0, 0},   // 21
+        {"FLAK", Wave(synth.flak), 0, 0},       // 22
         {"TOUCHDOWN", Wave(Burst(250, 14000, 0.3, 6.0, 0x70Du, 60, 8000)), 0, 0},     // 23
         {"EJECT", Wave(Burst(600, 24000, 0.8, 3.0, 0xE1Eu, 80, 6000)), 0, 0},         // 24
         {"CHUTE", Wave(Burst(400, 12000, 0.15, 2.0, 0xC4Du)), 0, 0},                  // 25
-        {"AB_LIGHT", Wave(Burst(400, 16000, 0.4, 2.0, 0xAB1u, 50, 6000)), 0, 0},      // 26
-        {"AB_OUT", Wave(Burst(300, 10000, 0.3, 5.0, 0xAB0u)), 0, 0},                  // 27
+        {"AB_LIGHT", Wave(synth.abLight), 0, 0},      // 26
+        {"AB_OUT", Wave(synth.abOut), 0, 0},       // 27
         {"FLAMEOUT", Sweep(400, 80, 800), 0, 0},                                      // 28
         {"RELEASE", Wave(Burst(100, 14000, 0.2, 8.0, 0x4E1u, 180, 9000)), 0, 0},      // 29
         {"RACK", Wave(Burst(150, 18000, 0.3, 6.0, 0x4ACu, 110, 9000)), 0, 0},         // 30
