@@ -2,6 +2,7 @@
 // models, the ejection sequence's pilot models with their key shapes, and
 // the level's density map of the falling particle field.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -308,7 +309,109 @@ MkPak Spray(const char* name, int32_t half, uint8_t r, uint8_t g, uint8_t b) {
     return ParticleModel(name, faces, quads);
 }
 
+// A lumpy ball of `half` (file units): an octahedron split twice, each
+// point pushed in or out a little (seeded), normals along the points, so a
+// lit ball shades softly and its outline is ragged. One face, whose
+// `frames` materials the object's frame picks when there are several.
+MkPak Ball(const char* name, int32_t half, const std::vector<MkPakFace>& faces, uint32_t seed, double lumps) {
+    std::vector<std::array<double, 3>> points = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<std::array<int32_t, 3>> tris = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4},
+                                                {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    for (int split = 0; split < 2; split++) {
+        std::vector<std::array<int32_t, 3>> next;
+        std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> mids;
+        const auto mid = [&](int32_t a, int32_t b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            for (const auto& m : mids)
+                if (m.first == key) return m.second;
+            std::array<double, 3> p{};
+            double len = 0;
+            for (int k = 0; k < 3; k++) len += (p[k] = points[(size_t)a][k] + points[(size_t)b][k]) * p[k];
+            for (double& v : p) v /= std::sqrt(len);
+            points.push_back(p);
+            mids.push_back({key, (int32_t)points.size() - 1});
+            return (int32_t)points.size() - 1;
+        };
+        for (const auto& t : tris) {
+            const int32_t ab = mid(t[0], t[1]), bc = mid(t[1], t[2]), ca = mid(t[2], t[0]);
+            next.insert(next.end(), {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}});
+        }
+        tris = next;
+    }
+    PartMesh m;
+    for (const auto& p : points) {
+        seed = seed * 1103515245u + 12345u;
+        const double r = half * (1.0 + lumps * ((double)((seed >> 16) & 0xFF) / 255.0 - 0.5));
+        m.vertices.push_back({(int32_t)std::lround(p[0] * r), (int32_t)std::lround(p[1] * r), (int32_t)std::lround(p[2] * r)});
+        m.normals.push_back({(int32_t)std::lround(p[0] * kNormal), (int32_t)std::lround(p[1] * kNormal),
+                             (int32_t)std::lround(p[2] * kNormal)});
+    }
+    for (const auto& t : tris) m.polygons.push_back(Tri(0, t[0], t[1], t[2], t[0], t[1], t[2]));
+    // Laid out as the plain effect boxes are: the cube's radius and
+    // attachment point, with the ball's mesh in place of the cube's.
+    MkPakGeometry geo = mkdata_PakCube(half, {faces[0]}, {{0, half * 2, 0}});
+    geo.vertices.clear(), geo.normals.clear(), geo.polygons.clear(), geo.faces.clear(), geo.uv.clear();
+    Append(&geo, m);
+    geo.faces = faces;
+    MkPak p;
+    p.name = name;
+    p.radius = half * 2;
+    p.baseHeight = half;
+    p.geometries.push_back(std::move(geo));
+    MkPakModel model;
+    model.size = 0x1C000000;
+    model.subObjects.push_back({0, 0, {0, 0, 0}});
+    p.models.push_back(model);
+    return p;
+}
+
+// A fire's materials over its life: a yellow flash that blooms into the
+// flame's own orange and dies to a dull red.
+std::vector<MkPakFace> FireFrames(int32_t frames, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<MkPakFace> faces;
+    for (int32_t k = 0; k < frames; k++) {
+        const double t = frames > 1 ? (double)k / (frames - 1) : 0.5;
+        const double hot = std::max(0.0, 1.0 - 3.0 * t), cool = std::max(0.0, (t - 0.4) / 0.6);
+        const auto mix = [&](uint8_t c, double flash, double ember) {
+            return (uint8_t)std::clamp(std::lround(c + (flash - c) * hot * 0.5 + (ember - c) * cool * 0.7), 0L, 255L);
+        };
+        faces.push_back(Flat(mix(r, 255, 150), mix(g, 220, 45), mix(b, 120, 20)));
+    }
+    faces[0].frames = (uint8_t)frames;
+    faces[0].link = 0;  // the object's own frame picks the material
+    return faces;
+}
+
+struct EffectBall {
+    const char* file;
+    bool fire;  // a fire's frames, else one material
+    uint32_t seed;
+    double lumps;
+};
+// The fireballs, the flames and the smoke and flak puffs; the rest of the
+// effect models (the missile's motor effect among them) keep their plain
+// shapes.
+const EffectBall kEffectBalls[] = {
+    {"ex1.pak", true, 0xE1u, 0.5},     {"ex2.pak", true, 0xE2u, 0.5},    {"ex4.pak", true, 0xE4u, 0.5},
+    {"ex5.pak", true, 0xE5u, 0.45},    {"ex6.pak", true, 0xE6u, 0.45},   {"flames.pak", true, 0xF1u, 0.6},
+    {"fsmoke.pak", false, 0x5Eu, 0.4}, {"flak.pak", false, 0xF7u, 0.5},
+};
+
 }  // namespace
+
+bool mkdata_EffectModel(const std::string& file, int32_t half, uint8_t r, uint8_t g, uint8_t b, MkPak* out) {
+    for (const EffectBall& e : kEffectBalls) {
+        if (file != e.file) continue;
+        const std::string set = file.substr(0, file.find('.'));
+        int32_t frames = 1;
+        for (const EffectFrames& f : kEffectFrames)
+            if (file == f.file) frames = f.frames;
+        *out = Ball(set.c_str(), half, e.fire ? FireFrames(frames, r, g, b) : std::vector<MkPakFace>{Flat(r, g, b)},
+                    e.seed, e.lumps);
+        return true;
+    }
+    return false;
+}
 
 void mkdata_EffectFramesPatch(const std::string& file, std::vector<uint8_t>* pak) {
     if (!pak || pak->size() < 72) return;

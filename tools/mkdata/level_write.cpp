@@ -173,6 +173,8 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
                     : light        ? Light(set, m.half, m.r, m.g, m.b)
                     : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
                                    : Box(set, m.half, m.r, m.g, m.b);
+        MkPak effect;
+        if (mkdata_EffectModel(m.file, m.half, m.r, m.g, m.b, &effect)) pak = std::move(effect);
         // The server gives every player's aircraft this model: what hits
         // the player is measured by its radius, an aircraft's.
         if (set == "paper") pak.radius = kPlayerHitRadius;

@@ -37,6 +37,11 @@ int mkdata_WriteArchives(const std::string& dir);
 // particle density map; and the frame count byte of a fixed effect model.
 int mkdata_WriteEffects(const std::string& dir);
 void mkdata_EffectFramesPatch(const std::string& file, std::vector<uint8_t>* pak);
+// The shaped effect models (fireballs and flames that bloom and die through
+// their frames, lumpy smoke and flak puffs): true with the model of that
+// file, of radius `half` and base colour r, g, b; false for the others.
+struct MkPak;
+bool mkdata_EffectModel(const std::string& file, int32_t half, uint8_t r, uint8_t g, uint8_t b, MkPak* out);
 
 // Indexed data files (idf_write.cpp). Entries are numbered in group order.
 struct MkTableItem {
