@@ -551,8 +551,7 @@ int mkdata_WriteMissions(const std::string& dir) {
     const char* titles[] = {"Range Practice", "Low Level", "Tank Hunt", "SAM Suppression",
                             "Hangar Raid",    "Escort",    "Free Flight"};
     const char* descriptions[] = {
-        "Take off from the runway, fly the route and land back at the airfield: a first flight to learn the "
-        "aircraft, the HUD and the stores.",
+        "Take off, fly the route and land back at the airfield: a first flight to learn the aircraft.",
         "Fly the route low over the coast, below the radars, and come home.",
         "Hunt the ground targets on the range with the air-to-ground stores.",
         "Find the missile site that guards the range and knock it out.",
