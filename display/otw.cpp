@@ -91,8 +91,11 @@ int32_t otw_SetDisplayMode(int32_t flags, int32_t width, int32_t height, int32_t
     int32_t h = flags & OTW_MODE_HEIGHT ? height : s.height;
     int32_t bpp = flags & OTW_MODE_DEPTH ? bytesPerPixel : s.bytesPerPixel;
     int32_t win = (flags & OTW_MODE_WINDOWED ? windowed : otw_State.windowed) ? 1 : 0;
+    // The card does not force a window: it has no output of its own and
+    // shows its frames in our window through the host's present, so a
+    // full-screen card mode is the full-screen window with the card's
+    // picture scaled into it, as the menus are.
     int32_t card = (flags & OTW_MODE_USE3D ? use3d : s.hw3d) ? 1 : 0;
-    if (card) win = 1;
     if (!(flags & OTW_MODE_FORCE) && w == s.width && h == s.height && bpp == s.bytesPerPixel &&
         win == otw_State.windowed && card == s.hw3d)
         return 0;
@@ -111,9 +114,8 @@ int32_t otw_SetDisplayMode(int32_t flags, int32_t width, int32_t height, int32_t
             if (hw3d_Enable() != 0) return -1;
             enabledHere = true;
         }
-        otw_FitWindow(app_MainHwnd, w, h);
         vid_SetPixelDepth(bpp * 8);
-        if (vid_SetModeAndSurface(w, h, 1, w, surfaceHeight) != 0) {
+        if (vid_SetModeAndSurface(w, h, win, w, surfaceHeight) != 0) {
             if (enabledHere) hw3d_Disable();
             goto failed;
         }
@@ -123,11 +125,14 @@ int32_t otw_SetDisplayMode(int32_t flags, int32_t width, int32_t height, int32_t
             exact = 0;
         }
         FillScreenDesc(w, h, bpp, 1, exact, (int32_t)CardControl(HW3D_CTL_LOCK_MASK));
-        otw_State.windowed = 1;
+        otw_State.windowed = win;
         otw_ResetViewport();
         vid_State.redMask = (uint32_t)CardControl(HW3D_CTL_RED_MASK);
         vid_State.greenMask = (uint32_t)CardControl(HW3D_CTL_GREEN_MASK);
         vid_State.blueMask = (uint32_t)CardControl(HW3D_CTL_BLUE_MASK);
+        // Fitted after the mode: leaving full screen puts the window's old
+        // size back.
+        if (win) otw_FitWindow(app_MainHwnd, w, h);
     } else {
         if (hw3d_Active) hw3d_Disable();
         vid_SetPixelDepth(bpp * 8);

@@ -70,7 +70,9 @@ void RunPosted(uintptr_t wParam, intptr_t lParam) {
 
 // ---- Window procedure helpers -------------------------------------------------
 
-bool FullScreenOrCard(void) { return (otw_DisplayOpen && !otw_State.windowed) || hw3d_Active; }
+// Only a full-screen display gives the desktop up: a card flight in a window
+// draws into our window like any other and stays up without the focus.
+bool FullScreen(void) { return otw_DisplayOpen && !otw_State.windowed; }
 
 void RecordBorders(PlatHwnd hwnd) {
     PlatRect window, client;
@@ -83,11 +85,11 @@ void RecordBorders(PlatHwnd hwnd) {
 
 void ActivateApp(PlatHwnd hwnd, bool activating) {
     if (activating) {
-        if (FullScreenOrCard()) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+        if (FullScreen()) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         app_StateEnterReset();
         app_InactiveFlag = 0;
     } else {
-        if (FullScreenOrCard() && app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        if (FullScreen() && app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
         app_InactiveFlag = 1;
     }
     inmap_StateReset();

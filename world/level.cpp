@@ -200,10 +200,15 @@ void DisplayModeSet(void) {
     // is drawn on the card in 16 bits; a card that refuses the mode leaves
     // the software display.
     const bool card = app_Settings.ENABLE_3D && app_Hw3dUsable && hw3d_Loaded;
-    const int32_t flags = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_USE3D;
+    // Full screen or windowed as "Full screen game" says, whatever the
+    // menus ran in.
+    const int32_t flags = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_WINDOWED | OTW_MODE_USE3D;
+    const int32_t windowed = app_Settings.GAME_FULLSCREEN ? 0 : 1;
     bool set = false;
-    if (otw_DisplayOpen && card) set = otw_SetDisplayMode(flags, widths[mode], heights[mode], 2, 0, 1) == 0;
-    if (!set && (!otw_DisplayOpen || otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, 0, 0) != 0))
+    if (otw_DisplayOpen && card)
+        set = otw_SetDisplayMode(flags, widths[mode], heights[mode], 2, windowed, 1) == 0;
+    if (!set &&
+        (!otw_DisplayOpen || otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, windowed, 0) != 0))
         vid_SetModeWithFallback(widths[mode], heights[mode]);
     plat_SimLog("display", "width=%d height=%d bits=%d card=%d", (int)otw_State.screen.width,
                 (int)otw_State.screen.height, (int)otw_State.screen.bytesPerPixel * 8, hw3d_Active ? 1 : 0);

@@ -918,36 +918,44 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
 }
 
-// The display layer's card path on the real library: the mode change
-// enables it, the screen locks its frame, and the swap shows it.
+// The display layer's card path on the real library, in a window and full
+// screen: the mode change enables it, the screen locks its frame, and the
+// swap shows it.
 TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
     setenv("KRX_PLATFORM", "headless", 1);
     ASSERT_EQ(plat_Init(), 0);
     ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&hw3d_Host), 0, "hw_pexl.dll"), 0);
-    ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 1), 0);
-    EXPECT_EQ(hw3d_Active, 1);
-    EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
-    EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
-    EXPECT_EQ(vid_State.redMask, 0xF800u);
+    for (int32_t windowed = 1; windowed >= 0; windowed--) {
+        SCOPED_TRACE(testing::Message() << "windowed " << windowed);
+        ASSERT_EQ(otw_OpenDisplay(640, 480, 2, windowed, 1), 0);
+        EXPECT_EQ(hw3d_Active, 1);
+        EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
+        EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
+        EXPECT_EQ(vid_State.redMask, 0xF800u);
+        EXPECT_EQ(otw_State.windowed, windowed);
+        PlatDisplayMode mode;
+        plat_DisplayGetMode(&mode);
+        EXPECT_EQ(mode.fullScreen, windowed ? 0 : 1);
 
-    uint8_t* p = otw_LockSurface();
-    ASSERT_NE(p, nullptr);
-    const uint16_t white = 0xFFFF;
-    memcpy(p + (size_t)100 * otw_ScreenSurface.bytesPerRow + 200, &white, 2);
-    otw_UnlockSurface();
-    uint32_t before = plat_DisplayFrameCount();
-    hw3d_Descriptor.swap();
-    EXPECT_EQ(plat_DisplayFrameCount(), before + 1);
-    int32_t w = 0, h = 0;
-    const uint32_t* frame = plat_DisplayLastFrame(&w, &h);
-    ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(w, 640);
-    EXPECT_EQ(frame[100 * 640 + 100] & 0xF8F8F8, 0xF8F8F8u);
-    EXPECT_EQ(frame[100 * 640 + 101] & 0xFFFFFF, 0u);
+        uint8_t* p = otw_LockSurface();
+        ASSERT_NE(p, nullptr);
+        const uint16_t white = 0xFFFF;
+        memcpy(p + (size_t)100 * otw_ScreenSurface.bytesPerRow + 200, &white, 2);
+        otw_UnlockSurface();
+        uint32_t before = plat_DisplayFrameCount();
+        hw3d_Descriptor.swap();
+        EXPECT_EQ(plat_DisplayFrameCount(), before + 1);
+        int32_t w = 0, h = 0;
+        const uint32_t* frame = plat_DisplayLastFrame(&w, &h);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(w, 640);
+        EXPECT_EQ(frame[100 * 640 + 100] & 0xF8F8F8, 0xF8F8F8u);
+        EXPECT_EQ(frame[100 * 640 + 101] & 0xFFFFFF, 0u);
 
-    // Back to the software path: the card is disabled.
-    ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(hw3d_Active, 0);
+        // Back to the software path: the card is disabled.
+        ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 0), 0);
+        EXPECT_EQ(hw3d_Active, 0);
+    }
     otw_CloseDisplay();
     hw3d_Unload();
     plat_Shutdown();

@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "render/view.h"
 #include "shell/cmdline.h"
+#include "shell/wndproc.h"
 
 namespace {
 
@@ -519,7 +520,7 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     EXPECT_EQ(s.hw3d, 1);
     EXPECT_EQ(s.modeExact, 0);
     EXPECT_EQ(s.lockMask, 0x30);
-    EXPECT_EQ(otw_State.windowed, 1);  // the card keeps the desktop's mode
+    EXPECT_EQ(otw_State.windowed, 0);  // full screen as asked
     EXPECT_EQ(s.clipY1, 0);            // the whole screen is the view
     EXPECT_EQ(s.clipY2, 480);
     EXPECT_EQ(ViewNearDistance, 4096);
@@ -548,6 +549,55 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     EXPECT_EQ(g_card.disabled, 1);
     EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
     EXPECT_EQ(otw_ScreenSurface.bytesPerRow, 1280);
+}
+
+// The card draws into our own window, so it takes full screen or a window
+// as asked; a window is fitted to the mode once the mode is set, so that
+// leaving a full-screen menu does not leave the menu's window size.
+TEST_F(DisplayTest, CardModesFullScreenOrWindowedAndTheWindowFitsTheMode) {
+    static uint8_t frame[1024 * 768 * 2];
+    hw3d_Loaded = 1;
+    hw3d_Descriptor.control = [](int32_t code) -> intptr_t { return code == HW3D_CTL_VERSION ? 16 : 0; };
+    hw3d_Descriptor.modeTest = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    hw3d_Descriptor.enable = [] { return 0; };
+    hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
+        *pitch = otw_ScreenSurface.width * 2;
+        return frame;
+    };
+    plat_HarnessDesktopSizeSet(1280, 1024);
+    app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
+    ASSERT_NE(app_MainHwnd, 0u);
+    const int32_t flight = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_WINDOWED | OTW_MODE_USE3D;
+    const struct {
+        int32_t menuWindowed, w, h, windowed;
+    } cases[] = {
+        {0, 1024, 768, 1}, {0, 800, 600, 0}, {1, 1024, 768, 0}, {1, 800, 600, 1}, {0, 640, 480, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "menus windowed " << c.menuWindowed << ", " << c.w << "x" << c.h
+                                        << " windowed " << c.windowed);
+        ASSERT_EQ(otw_OpenDisplay(640, 480, 2, c.menuWindowed, 0), 0);
+        ASSERT_EQ(otw_SetDisplayMode(flight, c.w, c.h, 2, c.windowed, 1), 0);
+        EXPECT_EQ(hw3d_Active, 1);
+        EXPECT_EQ(otw_State.windowed, c.windowed);
+        PlatDisplayMode mode;
+        plat_DisplayGetMode(&mode);
+        EXPECT_EQ(mode.fullScreen, c.windowed ? 0 : 1);
+        EXPECT_EQ(mode.width, c.w);
+        if (c.windowed) {
+            PlatRect client{};
+            ASSERT_EQ(plat_WindowGetClientRect(app_MainHwnd, &client), 0);
+            EXPECT_EQ(client.right - client.left, c.w);
+            EXPECT_EQ(client.bottom - client.top, c.h);
+        }
+        // Back to the menus' software mode for the next case.
+        ASSERT_EQ(otw_SetDisplayMode(flight, 640, 480, 2, c.menuWindowed, 0), 0);
+        EXPECT_EQ(hw3d_Active, 0);
+    }
+    plat_WindowDestroy(app_MainHwnd);
+    app_MainHwnd = 0;
+    plat_HarnessDesktopSizeSet(1024, 768);
 }
 
 TEST_F(DisplayTest, HeadlessFrameDumpWritesBmpFiles) {

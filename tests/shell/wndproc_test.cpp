@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "display/hw3d.h"
 #include "display/otw.h"
 #include "fixtures/headless.h"
 #include "input/ekey.h"
@@ -311,6 +312,12 @@ TEST_F(WndProcTest, DeactivationMinimisesFullScreenAndSuspendsInput) {
     app_MinimizeOnDeactivate = 1;
     Send(WM_ACTIVATEAPP, 0);
     EXPECT_FALSE(plat_WindowIsMinimized(hwnd));  // a windowed display stays
+    // So does a flight drawn by the 3D card in a window.
+    hw3d_Active = 1;
+    Send(WM_ACTIVATEAPP, 1);
+    Send(WM_ACTIVATEAPP, 0);
+    EXPECT_FALSE(plat_WindowIsMinimized(hwnd));
+    hw3d_Active = 0;
     otw_DisplayOpen = 0;
     otw_State = DisplayState{};
 }

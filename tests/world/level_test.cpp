@@ -12,6 +12,11 @@
 #include "base/ini.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
+#include "display/otw.h"
+#include "display/rast.h"
+#include "display/vid.h"
+#include "fixtures/headless.h"
+#include "platform/display.h"
 #include "display/pal.h"
 #include "fixtures/sample_data.h"
 #include "net/client.h"
@@ -234,6 +239,46 @@ TEST_F(Level, AClientsNextLevelKeepsNoModelOfTheLastOne) {
     }
     for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) EXPECT_EQ(level_Models.pak[i], nullptr) << i;
     FreeLevel();
+}
+
+// A flight's display takes the size and the full-screen choice of the
+// settings, not the state the menus left.
+TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
+    ASSERT_EQ(test_HeadlessStart(), 0);
+    const AppSettings savedSettings = app_Settings;
+    const int32_t savedPixelMode = poly_PixelMode;
+    const struct {
+        int32_t fullScreen, resolution, menusWindowed, windowed, width;
+    } cases[] = {
+        {1, 1, 1, 0, 800},
+        {0, 1, 0, 1, 800},
+        {0, 0, 0, 1, 640},
+        {1, 0, 1, 0, 640},
+    };
+    uint8_t record[16] = {};
+    level_GameMode = kRemote;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "full screen " << c.fullScreen << " resolution " << c.resolution
+                                        << " menus windowed " << c.menusWindowed);
+        app_Settings.ENABLE_3D = 0;
+        app_Settings.GAME_FULLSCREEN = c.fullScreen;
+        app_Settings.GAME_RESOLUTION = c.resolution;
+        ASSERT_EQ(otw_OpenDisplay(640, 480, 2, c.menusWindowed, 0), 0);
+        level_LoadClient(record, sizeof record);
+        EXPECT_EQ(otw_State.windowed, c.windowed);
+        EXPECT_EQ(otw_State.screen.width, c.width);
+        PlatDisplayMode mode;
+        plat_DisplayGetMode(&mode);
+        EXPECT_EQ(mode.fullScreen, c.windowed ? 0 : 1);
+        EXPECT_EQ(mode.width, c.width);
+        FreeLevel();
+        otw_CloseDisplay();
+    }
+    // No display left set up for the other tests.
+    vid_Init();
+    poly_SetPixelMode(savedPixelMode);
+    app_Settings = savedSettings;
+    plat_Shutdown();
 }
 
 TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
