@@ -101,8 +101,9 @@ TEST(KrxSdlRun, LaunchedFlightIsHeardThroughTheDiskDriverAndTheTickLimitEndsIt) 
 
 bool OnPath(const std::string& tool) { return system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// An X server on a display it picks itself; its number, or -1.
-int StartXvfb(pid_t* pid) {
+// An X server of `screen` ("WxHxD") on a display it picks itself; its
+// number, or -1.
+int StartXvfb(pid_t* pid, const char* screen) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     *pid = fork();
@@ -110,7 +111,7 @@ int StartXvfb(pid_t* pid) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
         freopen("/dev/null", "w", stderr);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -146,13 +147,20 @@ std::vector<uint32_t> Screenshot(int display, const std::string& file, int32_t* 
     return out;
 }
 
-// A flight seen from the cockpit: blue sky over the middle of the upper
-// rows, dark ground under it.
-bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
-    if (w < 640 || h < 480) return false;
+// Where on the screen the flight's picture is looked for.
+struct ScreenRect {
+    int32_t x, y, w, h;
+};
+
+// A flight seen from the cockpit, scaled into `at`: blue sky over the upper
+// rows and dark ground under it, from one side of the picture to the other.
+bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h, ScreenRect at) {
+    if (w < 640 || h < 480 || at.x < 0 || at.y < 0 || at.x + at.w > w || at.y + at.h > h) return false;
+    const int32_t upY = at.y + 100 * at.h / 480, downY = at.y + 280 * at.h / 480;
     int sky = 0, ground = 0, n = 0;
-    for (int32_t x = 200; x < 440; x += 8, n++) {
-        const uint32_t up = px[(size_t)100 * w + x], down = px[(size_t)280 * w + x];
+    for (int32_t fx = 8; fx < 640; fx += 16, n++) {
+        const int32_t x = at.x + fx * at.w / 640;
+        const uint32_t up = px[(size_t)upY * w + x], down = px[(size_t)downY * w + x];
         const int r = up >> 16 & 0xFF, b = up & 0xFF;
         sky += b > 150 && b > r + 40;
         ground += ((down >> 16 & 0xFF) + (down >> 8 & 0xFF) + (down & 0xFF)) < 3 * 110;
@@ -169,10 +177,17 @@ struct WindowRun {
     std::string dir;
     std::string skip;
 };
-WindowRun FlyInTheWindow(const std::string& name) {
+// The X server's screen, the settings changed for the run and where the
+// flight must show.
+struct WindowSetup {
+    const char* screen;
+    std::vector<std::string> settings;
+    ScreenRect flight;
+};
+WindowRun FlyInTheWindow(const std::string& name, const WindowSetup& setup) {
     WindowRun out;
     pid_t xvfb = -1;
-    const int display = StartXvfb(&xvfb);
+    const int display = StartXvfb(&xvfb, setup.screen);
     if (display < 0) {
         if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
         out.skip = "Xvfb did not start";
@@ -185,7 +200,7 @@ WindowRun FlyInTheWindow(const std::string& name) {
         return out;
     }
     const std::string dir = out.dir;
-    // The desktop is the size of the window, so the frame fills the screen.
+    if (!setup.settings.empty()) EXPECT_TRUE(run_SetSettings(dir, setup.settings));
     // The run is long enough for a loaded machine to reach the flight; once
     // the flight is seen the X server goes, which ends the run.
     std::atomic<bool> done{false};
@@ -202,7 +217,7 @@ WindowRun FlyInTheWindow(const std::string& name) {
     while (!done && !seen) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         const std::vector<uint32_t> px = Screenshot(display, dir + "/screen.xwd", &w, &h);
-        seen = !px.empty() && ShowsFlight(px, w, h);
+        seen = !px.empty() && ShowsFlight(px, w, h, setup.flight);
         // The last picture with anything on it is kept for a failure's message.
         if (!px.empty() && std::any_of(px.begin(), px.end(), [](uint32_t p) { return p != 0; }))
             rename((dir + "/screen.xwd").c_str(), (dir + "/shown.xwd").c_str());
@@ -215,18 +230,20 @@ WindowRun FlyInTheWindow(const std::string& name) {
     return out;
 }
 
-TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
+// A flight on the card under Xvfb, run once more on a new server when the
+// first one showed nothing: once in a while on a loaded machine the X
+// server's window took neither the card's OpenGL nor any picture for the
+// whole run, and both must fail for the test to. Fails the test when the
+// flight was not seen where `setup` says; skips where it cannot run.
+void ExpectFlightShown(const std::string& name, const WindowSetup& setup) {
     if (!OnPath("Xvfb") || !OnPath("xwd")) GTEST_SKIP() << "no Xvfb or xwd";
     if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
-    WindowRun run = FlyInTheWindow("sdlwindow");
-    // Once in a while on a loaded machine the X server's window took
-    // neither the card's OpenGL nor any picture for the whole run: one more
-    // run on a server of its own, and both must fail for the test to.
+    WindowRun run = FlyInTheWindow(name, setup);
     if (run.skip.empty() && !run.seen && run.r.err.find("krx: the SDL platform cannot be loaded") == std::string::npos) {
         std::string said = run.r.err;
         while (!said.empty() && said.back() == '\n') said.pop_back();
         fprintf(stderr, "the window never showed the flight (the run said: %s); once more on a new X server\n", said.c_str());
-        run = FlyInTheWindow("sdlwindow_again");
+        run = FlyInTheWindow(name + "_again", setup);
     }
     if (!run.skip.empty()) GTEST_SKIP() << run.skip;
     const RunResult& r = run.r;
@@ -238,7 +255,27 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
     if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
     EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
-    EXPECT_TRUE(run.seen) << "the window never showed the flight; the last picture shown: " << run.dir << "/shown.xwd";
+    EXPECT_TRUE(run.seen) << "the flight was not shown where expected; the last picture shown: " << run.dir
+                          << "/shown.xwd";
+}
+
+// The desktop is the size of the frame, so the frame fills the screen.
+TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
+    ExpectFlightShown("sdlwindow", {"640x480x24", {}, {0, 0, 640, 480}});
+}
+
+// "Full screen game" on (as by default): a 640x480 flight fills a larger
+// screen, scaled as the menus are.
+TEST(KrxSdlRun, AFullScreenFlightFillsTheScreen) {
+    ExpectFlightShown("sdlfull", {"1024x768x24", {}, {0, 0, 1024, 768}});
+}
+
+// "Full screen game" off: a 1024x768 flight is a 1024x768 window in the
+// middle of the screen (no window manager here: no frame), showing the
+// whole picture.
+TEST(KrxSdlRun, AWindowedFlightIsAWindowOfItsSize) {
+    ExpectFlightShown("sdlwindowed", {"1280x1024x24", {"GAME_FULLSCREEN 0", "GAME_RESOLUTION 1024"},
+                                      {128, 128, 1024, 768}});
 }
 
 }  // namespace
