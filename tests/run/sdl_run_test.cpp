@@ -152,8 +152,14 @@ struct ScreenRect {
     int32_t x, y, w, h;
 };
 
+bool Sky(uint32_t p) {
+    const int r = p >> 16 & 0xFF, b = p & 0xFF;
+    return b > 150 && b > r + 40;
+}
+
 // A flight seen from the cockpit, scaled into `at`: blue sky over the upper
-// rows and dark ground under it, from one side of the picture to the other.
+// rows and dark ground under it, from one side of the picture to the other,
+// and no sky beside it (the picture is no wider than `at`).
 bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h, ScreenRect at) {
     if (w < 640 || h < 480 || at.x < 0 || at.y < 0 || at.x + at.w > w || at.y + at.h > h) return false;
     const int32_t upY = at.y + 100 * at.h / 480, downY = at.y + 280 * at.h / 480;
@@ -161,10 +167,12 @@ bool ShowsFlight(const std::vector<uint32_t>& px, int32_t w, int32_t h, ScreenRe
     for (int32_t fx = 8; fx < 640; fx += 16, n++) {
         const int32_t x = at.x + fx * at.w / 640;
         const uint32_t up = px[(size_t)upY * w + x], down = px[(size_t)downY * w + x];
-        const int r = up >> 16 & 0xFF, b = up & 0xFF;
-        sky += b > 150 && b > r + 40;
+        sky += Sky(up);
         ground += ((down >> 16 & 0xFF) + (down >> 8 & 0xFF) + (down & 0xFF)) < 3 * 110;
     }
+    if (at.x > 0 && Sky(px[(size_t)upY * w + at.x / 2])) return false;
+    const int32_t right = at.x + at.w;
+    if (right < w && Sky(px[(size_t)upY * w + right + (w - right) / 2])) return false;
     return sky > n * 3 / 4 && ground > n * 3 / 4;
 }
 
@@ -177,12 +185,19 @@ struct WindowRun {
     std::string dir;
     std::string skip;
 };
-// The X server's screen, the settings changed for the run and where the
-// flight must show.
+// Who draws the flight: the card through the window's OpenGL, the card in
+// software (OpenGL not asked for on a software renderer), or the software
+// display without the card.
+enum class Drawn { GlCard, SoftCard, Software };
+const char* NameOf(Drawn d) { return d == Drawn::GlCard ? "gl card" : d == Drawn::SoftCard ? "soft card" : "software"; }
+
+// The X server's screen, the settings changed for the run, where the flight
+// must show and who draws it.
 struct WindowSetup {
     const char* screen;
     std::vector<std::string> settings;
     ScreenRect flight;
+    Drawn drawn = Drawn::GlCard;
 };
 WindowRun FlyInTheWindow(const std::string& name, const WindowSetup& setup) {
     WindowRun out;
@@ -205,11 +220,15 @@ WindowRun FlyInTheWindow(const std::string& name, const WindowSetup& setup) {
     // the flight is seen the X server goes, which ends the run.
     std::atomic<bool> done{false};
     RunResult r;
+    std::vector<std::string> args = {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"};
+    std::vector<std::string> env = {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
+                                    "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy",
+                                    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    if (setup.drawn == Drawn::Software) args.push_back("SOFTWARE");
+    if (setup.drawn != Drawn::Software) env.push_back(kRunCard);
+    if (setup.drawn == Drawn::GlCard) env.push_back("KRX_HW3D_SOFTGL=1");
     std::thread run([&] {
-        r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"}, dir,
-                        {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
-                         "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy", kRunCard, "KRX_HW3D_SOFTGL=1",
-                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+        r = run_Program("/usr/bin/timeout", args, dir, env);
         done = true;
     });
     bool seen = false;
@@ -252,9 +271,13 @@ void ExpectFlightShown(const std::string& name, const WindowSetup& setup) {
     if (!run.seen) {
         EXPECT_EQ(r.exitCode, 0) << r.err;
     }
-    if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
-    EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
+    if (setup.drawn == Drawn::GlCard) {
+        if (r.err.find("hw_pexl: OpenGL unavailable") != std::string::npos) GTEST_SKIP() << "no OpenGL here: " << r.err;
+        EXPECT_NE(r.err.find("hw_pexl: drawing through OpenGL ("), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(", in the window)"), std::string::npos) << r.err;
+    } else if (setup.drawn == Drawn::SoftCard) {
+        EXPECT_NE(r.err.find("drawing in software"), std::string::npos) << r.err;
+    }
     EXPECT_TRUE(run.seen) << "the flight was not shown where expected; the last picture shown: " << run.dir
                           << "/shown.xwd";
 }
@@ -265,17 +288,23 @@ TEST(KrxSdlRun, TheCardDrawsTheFlightInTheWindowThroughItsOpenGl) {
 }
 
 // "Full screen game" on (as by default): a 640x480 flight fills a larger
-// screen, scaled as the menus are.
+// screen, scaled as the menus are, whoever draws it.
 TEST(KrxSdlRun, AFullScreenFlightFillsTheScreen) {
-    ExpectFlightShown("sdlfull", {"1024x768x24", {}, {0, 0, 1024, 768}});
+    for (Drawn d : {Drawn::GlCard, Drawn::SoftCard, Drawn::Software}) {
+        SCOPED_TRACE(NameOf(d));
+        ExpectFlightShown(std::string("sdlfull") + std::to_string((int)d), {"1024x768x24", {}, {0, 0, 1024, 768}, d});
+    }
 }
 
 // "Full screen game" off: a 1024x768 flight is a 1024x768 window in the
 // middle of the screen (no window manager here: no frame), showing the
-// whole picture.
+// whole picture, whoever draws it.
 TEST(KrxSdlRun, AWindowedFlightIsAWindowOfItsSize) {
-    ExpectFlightShown("sdlwindowed", {"1280x1024x24", {"GAME_FULLSCREEN 0", "GAME_RESOLUTION 1024"},
-                                      {128, 128, 1024, 768}});
+    for (Drawn d : {Drawn::GlCard, Drawn::SoftCard, Drawn::Software}) {
+        SCOPED_TRACE(NameOf(d));
+        ExpectFlightShown(std::string("sdlwindowed") + std::to_string((int)d),
+                          {"1280x1024x24", {"GAME_FULLSCREEN 0", "GAME_RESOLUTION 1024"}, {128, 128, 1024, 768}, d});
+    }
 }
 
 }  // namespace
