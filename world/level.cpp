@@ -207,9 +207,12 @@ void DisplayModeSet(void) {
     bool set = false;
     if (otw_DisplayOpen && card)
         set = otw_SetDisplayMode(flags, widths[mode], heights[mode], 2, windowed, 1) == 0;
-    if (!set &&
-        (!otw_DisplayOpen || otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, windowed, 0) != 0))
-        vid_SetModeWithFallback(widths[mode], heights[mode]);
+    if (otw_DisplayOpen && !set) set = otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, windowed, 0) == 0;
+    // A window the desktop cannot hold is shown full screen: the fallback
+    // below would leave the display's surface at the menus' size.
+    if (otw_DisplayOpen && !set && windowed)
+        set = otw_SetDisplayMode(flags, widths[mode], heights[mode], bytes, 0, 0) == 0;
+    if (!set) vid_SetModeWithFallback(widths[mode], heights[mode]);
     plat_SimLog("display", "width=%d height=%d bits=%d card=%d", (int)otw_State.screen.width,
                 (int)otw_State.screen.height, (int)otw_State.screen.bytesPerPixel * 8, hw3d_Active ? 1 : 0);
     // The rasteriser's pixel mode follows the depth.

@@ -254,6 +254,7 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
         {0, 1, 0, 1, 800},
         {0, 0, 0, 1, 640},
         {1, 0, 1, 0, 640},
+        {0, 2, 1, 0, 1024},  // a window as large as the desktop: full screen
     };
     uint8_t record[16] = {};
     level_GameMode = kRemote;
