@@ -266,7 +266,7 @@ TEST_F(MarkerTest, StoredImages) {
     terrain_Pass.frameStamp = 77;
     CheckStoredImages(
         {
-            {"version", dbg_DrawVersionPage, 0x8107557ea385e707ull},
+            {"version", dbg_DrawVersionPage, 0x6825d8d054cba6d1ull},
             {"chase", dbg_DrawChaseAngles, 0x36832ef7bec9832bull},
             {"seeker", dbg_DrawSeekerPage, 0x3f77a3802235f5a6ull},
             {"terraincount", dbg_DrawTerrainCount, 0xb578d250b71f8299ull},
@@ -337,8 +337,8 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     CheckStoredImages(
         {
             {"terrain", dbg_DrawTerrainInfo, 0xf724656de3fd49e7ull},
-            {"framerate", dbg_DrawFrameRateLine, 0x7aa6786c9ae31effull},
-            {"net", dbg_DrawNetStatistics, 0x849bb0a49f182351ull},
+            {"framerate", dbg_DrawFrameRateLine, 0xfb0dc1d5f41c3ef6ull},
+            {"net", dbg_DrawNetStatistics, 0xcdf14bbf209f118cull},
             {"timing",
              [] {
                  dbg_TimingPageShown = 1;

@@ -174,9 +174,9 @@ TEST_F(ReadoutTest, StoredImages) {
     memcpy(savedTable, ffb_SettingsTable, sizeof savedTable);
     memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof savedTable);
     CheckStoredImages({
-        {"position", dbg_DrawPositionPage, 0x91e38b907dd4224eull},
+        {"position", dbg_DrawPositionPage, 0x182d372ff6d6408cull},
         {"objects", dbg_DrawObjectLists, 0x6231963faeb14b2dull},
-        {"feedback", dbg_DrawFeedbackPage, 0xf261c9241ea4d8c0ull},
+        {"feedback", dbg_DrawFeedbackPage, 0xe8df809eb6c1724full},
     });
     memcpy(ffb_ForceValues, saved, sizeof saved);
     memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);
