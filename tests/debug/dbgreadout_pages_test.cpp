@@ -338,7 +338,7 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
         {
             {"terrain", dbg_DrawTerrainInfo, 0xf724656de3fd49e7ull},
             {"framerate", dbg_DrawFrameRateLine, 0xfb0dc1d5f41c3ef6ull},
-            {"net", dbg_DrawNetStatistics, 0xcdf14bbf209f118cull},
+            {"net", dbg_DrawNetStatistics, 0x72c02a9f268518fdull},
             {"timing",
              [] {
                  dbg_TimingPageShown = 1;

@@ -175,8 +175,8 @@ TEST_F(ReadoutTest, StoredImages) {
     memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof savedTable);
     CheckStoredImages({
         {"position", dbg_DrawPositionPage, 0x182d372ff6d6408cull},
-        {"objects", dbg_DrawObjectLists, 0x6231963faeb14b2dull},
-        {"feedback", dbg_DrawFeedbackPage, 0xe8df809eb6c1724full},
+        {"objects", dbg_DrawObjectLists, 0xb1366aa7ade3915cull},
+        {"feedback", dbg_DrawFeedbackPage, 0x8167b21ed491ae0cull},
     });
     memcpy(ffb_ForceValues, saved, sizeof saved);
     memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);

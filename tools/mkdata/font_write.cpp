@@ -20,10 +20,11 @@ struct Glyph {
 
 // Letters drawn differently from the built-in glyphs, whose small "g"
 // reads as a 9, whose "r" reads as a c once scaled, whose "p" stands as
-// tall as a P and whose "q", "y" and "j" lose their tails with the cell's
-// last glyph row: seven rows each, and for a letter that descends, the columns
-// of its stroke in the rows below the letters, and those of the cell's last
-// row where it turns (the tail of a "g").
+// tall as a P, whose "q", "y" and "j" lose their tails with the cell's
+// last glyph row and whose "V" reads as a U: seven rows each, and for a
+// letter that descends, the columns of its stroke in the rows below the
+// letters, and those of the cell's last row where it turns (the tail of a
+// "g").
 struct ArtOverride {
     int code;
     const char* rows[7];
@@ -37,6 +38,7 @@ constexpr ArtOverride kOverrides[] = {
     {'q', {"........", "........", "..#####.", ".##..##.", ".##..##.", ".##..##.", "..#####."}, ".....##.", ".....###"},
     {'y', {"........", "........", ".##..##.", ".##..##.", ".##..##.", ".##..##.", "..#####."}, ".....##.", ".#####.."},
     {'j', {".....##.", "........", "....###.", ".....##.", ".....##.", ".....##.", ".....##."}, ".....##.", ".####..."},
+    {'V', {".##..##.", ".##..##.", ".##..##.", ".##..##.", "..####..", "..####..", "...##..."}},
 };
 
 const ArtOverride* Override(int code) {
