@@ -138,7 +138,10 @@ void mnu_DisplaySetup(void) {
     int32_t force = g_movieMode ? OTW_MODE_FORCE : 0;
     if (app_Settings.menuWindowed)
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 1, 0);
-    else if (Windowed() || g_movieMode)
+    else if (Windowed() || hw3d_Active || g_movieMode)
+        // A card flight may now end full screen: the menus still take the
+        // software display back from the card, as they did when every card
+        // flight ran in a window.
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 0, 0);
     g_movieMode = false;
     if (Card1024() == 0 || !app_Settings.ENABLE_3D) mnu_Allow1024 = 1;
