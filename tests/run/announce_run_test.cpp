@@ -22,7 +22,7 @@ TEST(KrxAnnounceRun, DedicatedServerAnnouncesRefreshesAndDeletes) {
         std::ofstream script(dir + "/keys.txt");
         script << "1100 key ESCAPE\n";
     }
-    std::string port = std::to_string(30000 + (getpid() + 7) % 20000);
+    std::string port = run_FreePort();
     RunResult r = run_Program("krx", {}, dir,
                               {"KRX_LAUNCH=dedicated:" + port, "KRX_MAXTICKS=1300", "KRX_SCRIPT=" + dir + "/keys.txt",
                                "KRX_MASTER_SERVER=127.0.0.1:" + std::to_string(sock_LocalPort(master))});

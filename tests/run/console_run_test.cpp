@@ -257,7 +257,7 @@ TEST(KrxConsoleRun, BlurSoftensTheCardsWorldToo) {
 // nothing and show nothing, time compression stays off, and the words are
 // not sent as chat either.
 TEST(KrxConsoleRun, SinglePlayerWordsDoNothingInAJoinedGame) {
-    const uint16_t port = (uint16_t)(20000 + (getpid() + 7500) % 10000);
+    const uint16_t port = (uint16_t)std::stoi(run_FreePort());
     // The joiner's words once his flight has started; the server stays on
     // until he has gone.
     RunPeer hostPeer{"console_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};

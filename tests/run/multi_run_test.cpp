@@ -99,7 +99,7 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
 // takes off and bombs the site in the joined game; the joiner's client
 // strikes it off its own radar list and flies on.
 TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
-    const std::string port = std::to_string(20000 + (getpid() + 9000) % 10000);
+    const std::string port = run_FreePort();
     // The flight: the take-off roll, the rotation, a bomb just off the
     // ground (the quick mission's aircraft, without the inner tanks, is off
     // it sooner); then Escape, Y and 2 back to the briefing, and Escape
@@ -190,7 +190,7 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // a tick after the crash; his position is logged every 40 ticks), and the
 // host stays on until he has gone.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
-    std::string port = std::to_string(20000 + (getpid() + 7000) % 10000);
+    std::string port = run_FreePort();
     RunPeer hostPeer{"crash_host", std::string(kRunClimbOut) + "1150 keydown UP\n" + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
@@ -271,7 +271,7 @@ bool PlayerRecordsOfAircraftSize(const std::string& dir) {
 }
 
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
-    std::string port = std::to_string(20000 + (getpid() + 8000) % 10000);
+    std::string port = run_FreePort();
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
     // The host's keys count from the joiner's flight's start: he takes off
     // 400 ticks after the joiner and fires from tick 1500 on. Each side flies

@@ -37,7 +37,7 @@ long Field(const std::string& log, const std::string& name) {
 // has gone. The tick limits only bound a run that goes wrong.
 TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
     for (const char* mode : {"dedicated", "host"}) {
-        std::string port = std::to_string(30000 + getpid() % 20000 + (mode[0] == 'h'));
+        std::string port = run_FreePort();
         const std::string hostName = std::string("net_host_") + mode;
         RunPeer hostPeer{hostName, kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
         RunPeer joinPeer{std::string("net_join_") + mode,
@@ -135,7 +135,7 @@ bool AwaitText(const std::string& file, const std::string& text, const std::atom
 // flood and the keys begin once the joiner is in; the joiner leaves after
 // the server's Escape.
 TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
-    uint16_t port = (uint16_t)(20000 + getpid() % 10000);
+    uint16_t port = (uint16_t)std::stoi(run_FreePort());
     const std::string hostSim = run_DataDirName("console_host") + "/sim.log";
     RunPeer hostPeer{"console_host",
                      std::string(kRunJoinerIn) +
@@ -176,7 +176,7 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
 // The lines go once his flight has started, two seconds apart (beyond the
 // server's flood control); he leaves when the refusal has come back.
 TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
-    uint16_t port = (uint16_t)(20000 + (getpid() + 5000) % 10000);
+    uint16_t port = (uint16_t)std::stoi(run_FreePort());
     RunPeer hostPeer{"chat_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"chat_join",
                      std::string(kRunJoinerFlies) + "100 key T\n" + run_TypeLine(102, "check six") +
@@ -217,7 +217,7 @@ TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
 // joiner, "status" lists him, "end game" ends his round, "kick" takes him
 // out of the game. The joiner flies with the host's stores.
 TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
-    uint16_t port = (uint16_t)(20000 + (getpid() + 2500) % 10000);
+    uint16_t port = (uint16_t)std::stoi(run_FreePort());
     auto command = [](int tick, const std::string& line) {
         return std::to_string(tick) + " key F3\n" + run_TypeLine(tick + 2, line) + std::to_string(tick + 4) +
                " key RETURN\n";
@@ -263,7 +263,7 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
 // deathmatch map, the joiner ends his flight on the old one, loads the new
 // one from the server's start-up record and flies on it.
 TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
-    uint16_t port = (uint16_t)(20000 + (getpid() + 4000) % 10000);
+    uint16_t port = (uint16_t)std::stoi(run_FreePort());
     // The command once the joiner is in; the server stops once his slot
     // has gone active on the next map, and he leaves once he has flown 256
     // frames of it and the server has stopped.
@@ -307,7 +307,7 @@ long OutOfOrder(const std::string& log) {
 // it: the joiner counts the server's player information that came no later
 // than what it had, and flies on.
 TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
-    const uint16_t port = (uint16_t)(20000 + (getpid() + 6000) % 10000);
+    const uint16_t port = (uint16_t)std::stoi(run_FreePort());
     RunPeer hostPeer{"swap_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"swap_join", "0 wait log client frame=256\n20 close\n", 6000,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5"}};
@@ -323,7 +323,7 @@ TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
 // the server has taken all sixteen; the sixteen stay in the game until he
 // has tried, and the server until they have gone.
 TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAway) {
-    const std::string port = std::to_string(20000 + (getpid() + 6000) % 10000);
+    const std::string port = run_FreePort();
     constexpr int kJoiners = 16;
     std::vector<std::string> dirs;
     for (int i = 0; i <= kJoiners + 1; i++) {
