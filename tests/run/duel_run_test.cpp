@@ -80,11 +80,11 @@ constexpr const char* kTurnToTheFighter = "100 key BACK\n560 keydown DOWN\n640 k
 // whose nearest, the fighter, becomes his target; the seeker's head slews
 // onto it and locks, and he fires. The fighter breaks away as the missile
 // leaves the rail (an evasive manoeuvre, state 6) and drops chaff while it
-// comes (he drops none); that missile loses it. His second, fired while it
-// is still turning, brings it down: the hit on its serial is the unit's
-// death by the player's hand, the kill is told, no lock on it is left, and
-// the fighter flies and fires no more. Before that it
-// turned and banked as it came at him.
+// comes (he drops none); that missile loses it. He lowers the nose, the
+// seeker locks on again while the fighter is still turning, and his second
+// brings it down: the hit on its serial is the unit's death by the player's
+// hand, the kill is told, no lock on it is left, and the fighter flies and
+// fires no more. Before that it turned and banked as it came at him.
 TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     const std::string dir = run_FreshDataDir("duel_missile");
     ASSERT_FALSE(dir.empty());
@@ -92,7 +92,7 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     const RunResult r = run_SingleFlight(
         dir,
         run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n"
-                                                   "1560 keydown SPACE\n1570 keyup SPACE\n",
+                                                   "1480 keydown UP\n1500 keyup UP\n1515 keydown SPACE\n1525 keyup SPACE\n",
                   16),
         1920, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -192,7 +192,8 @@ TEST(KrxDuelRun, TheWingmanOrderedToAttackFiresOnThePlayersAttacker) {
 // by his hand; every hit on it is a round of the gun (the server's copy of
 // one of his rounds, or his own round that met its copy), he launches no
 // missile, and the fighter, which turned and banked as it came, flies and
-// fires no more.
+// fires no more. (Its rounds still in the air bring him down a few ticks
+// later; nothing here depends on that.)
 TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     const std::string dir = run_FreshDataDir("duel_gun");
     ASSERT_FALSE(dir.empty());
@@ -200,9 +201,9 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(script.empty());
     std::string log;
-    // The kill comes at tick 2270; a full height-report period after it, so
+    // The kill comes at tick 2235; a full height-report period after it, so
     // that a fighter still flying would show.
-    const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2340, &log, {"KRX_MISSION=DUEL.ORF"});
+    const RunResult r = run_SingleFlight(dir, run_Later(script, 16), 2305, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
 
