@@ -264,10 +264,11 @@ INSTANTIATE_TEST_SUITE_P(Renderers, KrxShakeRun, testing::Values(true, false),
 
 namespace {
 
-// The sample missile's grey body: green a shade above red and blue, unlike
-// the apron's and the runway's greys.
+// The sample missile's light grey and its smoke trail's: a pale neutral
+// grey, unlike the apron's bluish greys, the asphalt's dark one and the
+// white of the runway's markings.
 bool MissileGrey(RunRgb c) {
-    return std::abs(c.r - c.b) <= 4 && c.g >= c.r && c.g - c.r <= 5 && c.r >= 60 && c.r <= 110;
+    return std::abs(c.r - c.b) <= 4 && std::abs(c.g - c.r) <= 5 && c.r >= 150 && c.r <= 230;
 }
 
 // The first row of the skyline at the column, counted from the top.

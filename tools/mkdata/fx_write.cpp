@@ -382,15 +382,62 @@ std::vector<MkPakFace> FireFrames(int32_t frames, uint8_t r, uint8_t g, uint8_t 
     return faces;
 }
 
+// Beyond `near` the model is drawn as a plain box of `far` half size:
+// big enough to stay a pixel far off, where the ball's small triangles
+// fall between the screen's pixels and vanish.
+void FarBox(MkPak* p, int32_t near, int32_t far, uint8_t r, uint8_t g, uint8_t b) {
+    p->models[0].size = near;
+    const MkPakFace face = Flat(r, g, b);
+    MkPakGeometry box = mkdata_PakCube(far, {face, face, face, face, face, face}, {});
+    box.radius = far * 2;
+    p->geometries.push_back(std::move(box));
+    MkPakModel model;
+    model.size = 0x1C000000;
+    model.subObjects.push_back({(int32_t)p->geometries.size() - 1, 0, {0, 0, 0}});
+    p->models.push_back(model);
+}
+
+// The missile motor's effect, left every frame where the missile is and
+// turned as it is: a puff just behind the tail (file y is aft), a flame in
+// its first frame that cools to white smoke and thins to grey, so that the
+// puffs left behind line up into a smoke trail.
+MkPak MotorPuff(const char* name, int32_t half, int32_t aft, int32_t frames) {
+    std::vector<MkPakFace> faces = {Flat(255, 190, 70)};
+    for (int32_t k = 1; k < frames; k++) {
+        const uint8_t grey = (uint8_t)(235 - 50 * (k - 1) / std::max(1, frames - 2));
+        faces.push_back(Flat(grey, grey, grey));
+    }
+    faces[0].frames = (uint8_t)frames;
+    faces[0].link = 0;  // the object's own frame picks the material
+    MkPak p = Ball(name, half, faces, 0x57u, 0.35);
+    // Drawn out along the flight path so that the puffs of a fast missile
+    // still join up into a trail.
+    for (MkPakXyz& v : p.geometries[0].vertices) v.y = v.y * 5 / 2 + aft;
+    p.radius = p.geometries[0].radius = aft + half * 5;
+    FarBox(&p, 0x200000, 0x2800, 225, 225, 225);
+    return p;
+}
+
+// A debris piece: a flattened, very lumpy ball that reads as a torn shard;
+// its four materials (picked by the piece's frame) are the shades of
+// painted, bare and burnt metal.
+MkPak Shard(const char* name, int32_t half) {
+    std::vector<MkPakFace> faces = {Flat(105, 100, 92), Flat(150, 150, 155), Flat(45, 40, 36), Flat(85, 90, 80)};
+    faces[0].frames = 4;
+    faces[0].link = 0;
+    MkPak p = Ball(name, half, faces, 0xDEu, 0.9);
+    for (MkPakXyz& v : p.geometries[0].vertices) v = {v.x, v.y * 6 / 10, v.z * 3 / 10};
+    return p;
+}
+
 struct EffectBall {
     const char* file;
     bool fire;  // a fire's frames, else one material
     uint32_t seed;
     double lumps;
 };
-// The fireballs, the flames and the smoke and flak puffs; the rest of the
-// effect models (the missile's motor effect among them) keep their plain
-// shapes.
+// The fireballs, the flames and the smoke and flak puffs; the missile's
+// motor effect and the debris have shapes of their own (above).
 const EffectBall kEffectBalls[] = {
     {"ex1.pak", true, 0xE1u, 0.5},     {"ex2.pak", true, 0xE2u, 0.5},    {"ex4.pak", true, 0xE4u, 0.5},
     {"ex5.pak", true, 0xE5u, 0.45},    {"ex6.pak", true, 0xE6u, 0.45},   {"flames.pak", true, 0xF1u, 0.6},
@@ -400,6 +447,16 @@ const EffectBall kEffectBalls[] = {
 }  // namespace
 
 bool mkdata_EffectModel(const std::string& file, int32_t half, uint8_t r, uint8_t g, uint8_t b, MkPak* out) {
+    if (file == "strail.pak") {
+        // From the missile's tail aft (the effect is drawn at twice the
+        // model's size).
+        *out = MotorPuff("strail", half, 0x0600 + half * 5 / 2, 4);
+        return true;
+    }
+    if (file == "debris.pak") {
+        *out = Shard("debris", half);
+        return true;
+    }
     for (const EffectBall& e : kEffectBalls) {
         if (file != e.file) continue;
         const std::string set = file.substr(0, file.find('.'));

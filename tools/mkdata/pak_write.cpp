@@ -352,6 +352,10 @@ MkPak CrateModel(const uint8_t* palette) {
 
 // The player aircraft's models: a flat-coloured box for the body, with one
 // more sub-object per store mount (parts 68 to 90) when mounts is set.
+// World axes (x right, height, forward) to the file's: the loader makes the
+// file's y and z into height and forward as (z, -y).
+MkPakXyz FileAxes(int32_t x, int32_t h, int32_t fwd) { return {x, -fwd, h}; }
+
 MkPak AircraftModel(const char* name, int32_t half, uint8_t r, uint8_t g, uint8_t b, bool mounts) {
     MkPak p;
     p.name = name;
@@ -367,9 +371,6 @@ MkPak AircraftModel(const char* name, int32_t half, uint8_t r, uint8_t g, uint8_
     return p;
 }
 
-// World axes (x right, height, forward) to the file's: the loader makes the
-// file's y and z into height and forward as (z, -y).
-MkPakXyz FileAxes(int32_t x, int32_t h, int32_t fwd) { return {x, -fwd, h}; }
 
 // A box of half sizes (hx, hh, hf) around (cx, ch, cf) in world axes, appended
 // to g with face f on every side (faces give the sides their own colour when
@@ -394,6 +395,31 @@ void BoxAppend(MkPakGeometry& g, int32_t cx, int32_t ch, int32_t cf, int32_t hx,
         for (int32_t& n : p.normal) n += nbase;
         g.polygons.push_back(p);
     }
+}
+
+// A missile: a slim light-grey body with a dark seeker nose and four tail
+// fins, long enough to read as a missile from the chase and missile views
+// (a bare box of the store's size showed as a speck).
+MkPak MissileModel(const char* name) {
+    constexpr int32_t kRadius = 0x0140, kHalfLength = 0x0C00, kFin = 0x0300;
+    MkPak p;
+    p.name = name;
+    p.radius = kHalfLength * 2;
+    p.baseHeight = kRadius;
+    MkPakGeometry g;
+    g.faces = {Flat(215, 215, 210), Flat(150, 150, 148), Flat(60, 60, 64)};
+    BoxAppend(g, 0, 0, 0, kRadius, kRadius, kHalfLength, 0, 1);
+    BoxAppend(g, 0, 0, kHalfLength + kRadius, kRadius * 2 / 3, kRadius * 2 / 3, kRadius, 2, 2);
+    BoxAppend(g, 0, 0, -kHalfLength + kFin, kRadius + kFin, kRadius / 4, kFin, 1, 1);
+    BoxAppend(g, 0, 0, -kHalfLength + kFin, kRadius / 4, kRadius + kFin, kFin, 1, 1);
+    g.radius = kHalfLength * 2;
+    g.points = {{0, kHalfLength * 2, 0}};
+    p.geometries.push_back(std::move(g));
+    MkPakModel m;
+    m.size = 0x1C000000;  // out to the object cull distance
+    m.subObjects.push_back({0, 0, {0, 0, 0}});
+    p.models.push_back(m);
+    return p;
 }
 
 // A flat quad in world axes (corners in order), one side only: its face
@@ -718,12 +744,15 @@ std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir) {
     files.push_back({"rail.pak", mkdata_PakBuild(AircraftModel("rail", 0x600, 100, 100, 100, true))});
     files.push_back({"rail.PIB", MountPib()});
     // The weapon models: each row's released object and the store hung on
-    // the aircraft (the same file), one small box per name.
+    // the aircraft (the same file): a missile shaped as one, the others a
+    // small box per name.
     std::set<std::string> weapons;
     for (int32_t i = 0; i < WEAPON_TYPES; i++)
         for (const char* name : {weapon_Types[i].model, weapon_Types[i].mountModel})
             if (name && weapons.insert(name).second)
-                files.push_back({name, mkdata_PakBuild(AircraftModel(name, 0x200, 150, 150, 140, false))});
+                files.push_back({name, mkdata_PakBuild(weapon_Types[i].launch == WEAPON_LAUNCH_MISSILE
+                                                           ? MissileModel(name)
+                                                           : AircraftModel(name, 0x200, 150, 150, 140, false))});
     files.push_back({"krxvrtc.pak", mkdata_PakBuild(CockpitModel(false, palette))});
     files.push_back({"krxvrtc.PIB", CockpitPib()});
     files.push_back({"krxvrtcn.pak", mkdata_PakBuild(CockpitModel(true, palette))});
