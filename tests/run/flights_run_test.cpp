@@ -43,8 +43,9 @@ std::vector<std::string> Frames(const std::string& dump) {
 // A flight frame: bright sky above the nose (the menus' blues are dark), the
 // ground under it.
 bool Sky(RunRgb c) { return run_Blue(c) && c.r + c.g + c.b > 400; }
-// The rounds' impact puffs on the runway ahead.
-bool Impact(RunRgb c) { return c.r > 150 && c.g < 110 && c.b < 100; }
+// The rounds' impacts on the runway ahead: a yellow-white flash, then tan
+// dust (warm, unlike the grass, the asphalt and the sky).
+bool Impact(RunRgb c) { return c.r > 120 && c.r >= c.g && c.g > c.b + 15 && c.r > c.b + 40; }
 bool FlightFrame(const _EIMAGE2* img) {
     return run_Count(img, 200, 60, 440, 120, Sky) > 8000 && run_Count(img, 200, 250, 440, 300, run_Ground) > 8000;
 }

@@ -307,6 +307,16 @@ TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
         EXPECT_GT(middle(frame), 8) << frame;
     }
     EXPECT_GT(middle(1148), 3 * middle(1124));
+    // Behind it the motor's smoke draws a trail back to the launch: pale
+    // puffs down a long stretch of the middle columns, not a speck.
+    const auto trailRows = [&](long frame) {
+        _EIMAGE2* img = run_LoadFrame(dump, frame);
+        int32_t rows = 0;
+        for (int32_t y = 0; img && y < 440; y++) rows += run_Count(img, 300, y, 360, y + 1, MissileGrey) > 0;
+        if (img) img_Free(img);
+        return rows;
+    };
+    EXPECT_GT(trailRows(1164), 80);
     EXPECT_GT(SkylineAt(dump, 1164, 600), SkylineAt(dump, 1124, 600) + 10);
 }
 

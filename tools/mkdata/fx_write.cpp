@@ -430,6 +430,21 @@ MkPak Shard(const char* name, int32_t half) {
     return p;
 }
 
+// A round's impact on the ground: a low lumpy mound that flashes yellow
+// white in its first frame, then hangs as tan dust that settles to grey.
+MkPak ImpactPuff(const char* name, int32_t half, int32_t frames) {
+    std::vector<MkPakFace> faces = {Flat(255, 235, 160)};
+    for (int32_t k = 1; k < frames; k++) {
+        const int32_t t = frames > 2 ? 40 * (k - 1) / (frames - 2) : 0;
+        faces.push_back(Flat((uint8_t)(170 - t), (uint8_t)(145 - t / 2), (uint8_t)(110 - t / 4)));
+    }
+    faces[0].frames = (uint8_t)frames;
+    faces[0].link = 0;
+    MkPak p = Ball(name, half, faces, 0xE4u, 0.6);
+    for (MkPakXyz& v : p.geometries[0].vertices) v.z = v.z * 7 / 10;
+    return p;
+}
+
 struct EffectBall {
     const char* file;
     bool fire;  // a fire's frames, else one material
@@ -439,7 +454,7 @@ struct EffectBall {
 // The fireballs, the flames and the smoke and flak puffs; the missile's
 // motor effect and the debris have shapes of their own (above).
 const EffectBall kEffectBalls[] = {
-    {"ex1.pak", true, 0xE1u, 0.5},     {"ex2.pak", true, 0xE2u, 0.5},    {"ex4.pak", true, 0xE4u, 0.5},
+    {"ex1.pak", true, 0xE1u, 0.5},     {"ex2.pak", true, 0xE2u, 0.5},
     {"ex5.pak", true, 0xE5u, 0.45},    {"ex6.pak", true, 0xE6u, 0.45},   {"flames.pak", true, 0xF1u, 0.6},
     {"fsmoke.pak", false, 0x5Eu, 0.4}, {"flak.pak", false, 0xF7u, 0.5},
 };
@@ -451,6 +466,10 @@ bool mkdata_EffectModel(const std::string& file, int32_t half, uint8_t r, uint8_
         // From the missile's tail aft (the effect is drawn at twice the
         // model's size).
         *out = MotorPuff("strail", half, 0x0600 + half * 5 / 2, 4);
+        return true;
+    }
+    if (file == "ex4.pak") {
+        *out = ImpactPuff("ex4", half, 4);
         return true;
     }
     if (file == "debris.pak") {

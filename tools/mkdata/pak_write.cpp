@@ -404,7 +404,9 @@ MkPak MissileModel(const char* name) {
     constexpr int32_t kRadius = 0x0140, kHalfLength = 0x0C00, kFin = 0x0300;
     MkPak p;
     p.name = name;
-    p.radius = kHalfLength * 2;
+    // The header's radius is what collisions and hits are measured by: the
+    // store's, as before; the mesh's own radius keeps it in view.
+    p.radius = 0x400;
     p.baseHeight = kRadius;
     MkPakGeometry g;
     g.faces = {Flat(215, 215, 210), Flat(150, 150, 148), Flat(60, 60, 64)};
