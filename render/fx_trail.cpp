@@ -27,6 +27,9 @@ constexpr int32_t kNearest = 0x1000;
 constexpr int32_t kFarthest = 0xE000000;
 // Palette index and colour of the ribbon.
 constexpr int32_t kTrailColour = (0xF0F0F0 << 8) | 15;
+// Below this life a segment is drawn half see-through over what lies behind
+// it, so the ribbon thins out towards its old end instead of ending solid.
+constexpr int32_t kTrailThin = 0x170000;
 
 void TurnZxy(FixVec3* v, const FixAngles& a) {
     FixSinCosBlock b;
@@ -145,10 +148,11 @@ void fx_TrailDraw(ObjectRecord* object) {
         v[i].screen.y = s.y;
         v[i].screen.colour = shade;
     }
-    render_Tri.renderFlags = 0;
+    render_Tri.renderFlags = f->life < kTrailThin ? (uint32_t)POLY_BLEND : 0;
     render_Tri.texture = nullptr;
     render_Tri.cardTexture = nullptr;
     // (end B, end A, start B) and (end A, start A, start B).
     render_ModelTriangleDraw(&v[3], &v[2], &v[1], kTrailColour);
     render_ModelTriangleDraw(&v[2], &v[0], &v[1], kTrailColour);
+    render_Tri.renderFlags = 0;
 }

@@ -117,6 +117,10 @@ bool TrailGrey(RunRgb c) {
     return std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16 && c.r > 120 && c.r < 215;
 }
 
+// The trail's old end, thinned to see-through over the sea: white mixed with
+// its deep blue.
+bool ThinTrail(RunRgb c) { return c.b > c.r + 25 && c.r > 150 && c.b > 220; }
+
 TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     std::string log;
     // The climb-out (the quick mission's lighter aircraft rotated for 40
@@ -141,6 +145,11 @@ TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     const auto trail = [&](long frame) { return run_CountInFrame(dump, frame, 320, 260, 560, 380, TrailGrey); };
     EXPECT_GT(trail(1250), 800);
     EXPECT_LT(trail(1270), 100);
+    // Its young part near the aircraft stays solid; its older end, nearer
+    // the camera and over the sea, fades: the sea shows through it.
+    const int32_t thin = run_CountInFrame(dump, 1250, 320, 380, 640, 480, ThinTrail);
+    EXPECT_GT(thin, 150) << thin;
+    EXPECT_GT(run_CountInFrame(dump, 1250, 320, 380, 640, 480, TrailGrey), 150);
 }
 
 }  // namespace
