@@ -268,12 +268,7 @@ int32_t Stock(const std::vector<uint8_t>& cmp, int32_t campaign, int32_t key) {
 TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
     const std::string dir = run_FreshDataDir("campstock");
     ASSERT_FALSE(dir.empty());
-    std::vector<uint8_t> pilot(MNU_PILOT_SIZE, 0);
-    pilot[MNU_PILOT_SLOT] = 1;
-    memcpy(&pilot[MNU_PILOT_CALLSIGN], "Goose", 6);
-    pilot[MNU_PILOT_CAMPAIGN] = 2;
-    pilot[MNU_PILOT_MISSION] = 1;
-    test_WriteFile(dir + "/FSLOT01.sav", pilot);
+    run_PilotWrite(dir, 2, 1);
     // Campaign, slot 1, Return (its briefing); Loadout, the third station's
     // left arrow, Accept; Fly; the gun; leave the flight and come back to
     // the briefing; Escape (the campaign screen), its sub-page arrow (the

@@ -35,16 +35,6 @@ std::vector<std::string> DumpFrom(const std::string& dump, long tick) {
             "KRX_FRAMEDUMP_FROM=" + std::to_string(tick)};
 }
 
-// A pilot in slot 1 at campaign 2's first mission ("Lake Patrol", F2M1).
-void PilotWrite(const std::string& dir) {
-    std::vector<uint8_t> pilot(MNU_PILOT_SIZE, 0);
-    pilot[MNU_PILOT_SLOT] = 1;
-    memcpy(&pilot[MNU_PILOT_CALLSIGN], "Goose", 6);
-    pilot[MNU_PILOT_CAMPAIGN] = 2;
-    pilot[MNU_PILOT_MISSION] = 1;
-    test_WriteFile(dir + "/FSLOT01.sav", pilot);
-}
-
 uint32_t PilotMinutes(const std::string& dir) {
     const std::vector<uint8_t> p = test_ReadFile(dir + "/FSLOT01.sav");
     if (p.size() != (size_t)MNU_PILOT_SIZE) return 0xFFFFFFFFu;
@@ -106,7 +96,7 @@ TEST(KrxChainRun, SingleCampaignQuickAndHostedFlightsEachLoadTheirOwnMission) {
     std::string log;
     const std::string dir = run_FreshDataDir("chain_missions");
     ASSERT_FALSE(dir.empty());
-    PilotWrite(dir);
+    run_PilotWrite(dir, 2, 1);  // campaign 2's first mission, "Lake Patrol" (F2M1)
     // Single Mission, the second row, Accept (Enter), Fly; out through the
     // debriefing to the briefing, the list and the main screen.
     std::string s = run_Click(150, 320, 160) + run_Click(390, 190, 156) + "450 key RETURN\n650 key RETURN\n" +
@@ -147,7 +137,7 @@ TEST(KrxChainRun, TimeCompressionThenTheAbortPromptAndTheTimeFlownAfterALongBrie
     std::string log, dir, dump;
     dir = run_FreshDataDir("chain_clock", &dump);
     ASSERT_FALSE(dir.empty());
-    PilotWrite(dir);
+    run_PilotWrite(dir, 2, 1);  // campaign 2's first mission, "Lake Patrol" (F2M1)
     // Two minutes are 4800 ticks.
     const std::string s = run_Click(150, 320, 186) + run_Click(300, 120, 64) + "400 key RETURN\n5200 key RETURN\n" +
                           "5500 key F12\n5600 key ESCAPE\n5650 keydown Y\n5650 char Y\n5651 keyup Y\n" +

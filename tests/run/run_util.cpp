@@ -1,6 +1,9 @@
 #include "run_util.h"
 
 #include "base/bmp.h"
+#include "fixtures/workdir.h"
+#include "menu/brief.h"
+#include "menu/newcamp.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +310,15 @@ _EIMAGE2* run_LoadFrame(const std::string& dump, long tick) {
     char name[32];
     snprintf(name, sizeof name, "/frame%05ld.bmp", tick);
     return img_LoadBmp((dump + name).c_str());
+}
+
+void run_PilotWrite(const std::string& dir, int campaign, int mission) {
+    std::vector<uint8_t> pilot(MNU_PILOT_SIZE, 0);
+    pilot[MNU_PILOT_SLOT] = 1;
+    memcpy(&pilot[MNU_PILOT_CALLSIGN], "Goose", 6);
+    pilot[MNU_PILOT_CAMPAIGN] = (uint8_t)campaign;
+    pilot[MNU_PILOT_MISSION] = (uint8_t)mission;
+    test_WriteFile(dir + "/FSLOT01.sav", pilot);
 }
 
 std::string run_FreePort(void) {

@@ -35,6 +35,9 @@ std::string run_WaitFile(const std::string& path, const std::string& text);
 // A UDP port free on this machine at the call, for a game hosted by a run
 // ("KRX_LAUNCH=dedicated:" + port), so that runs in parallel do not meet.
 std::string run_FreePort(void);
+// Writes the pilot file of slot 1 into a run's folder: the call sign
+// "Goose" at the campaign's mission.
+void run_PilotWrite(const std::string& dir, int campaign, int mission);
 // Held while a run hosts or searches on the game's own port (the host and
 // multiplayer screens know no other): runs of this machine, other trees'
 // included, take the port in turn. Released when it goes.

@@ -125,6 +125,18 @@ protected:
         SimEnv::TearDown();
     }
     JetState& S() { return jet_Record(plane)->state; }
+    // A fresh start in the air 3000 m up: air brake in, gear up, off the
+    // ground.
+    JetState& StartAirborne(void) {
+        plane_HookRestart(0);
+        JetState& s = S();
+        s.actuator[JET_AIRBRAKE] = {0, 0};
+        s.gear = {1, 1};
+        plane->flags &= ~(uint32_t)JET_ON_GROUND;
+        plane_PlayerFields(&object)->onGround = 0;
+        plane->position = {0, 3000, 0};
+        return s;
+    }
     const JetEngineParams& Engine() { return jet_Record(plane)->params.engine; }
     // Runs the engine until the throttle has settled.
     void Settle(float throttle) {
@@ -666,13 +678,7 @@ TEST_F(FlightTest, HandsOffTheAircraftHoldsALevelOrClimbingPath) {
     } cases[] = {{3.2f, 0.8f, 0}, {4.5f, 1.0f, 0}, {6.5f, 1.5f, 0}, {5.0f, 1.5f, 15}, {4.0f, 1.0f, -5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " m/frame, throttle " << c.throttle << ", " << c.climb << " deg");
-        plane_HookRestart(0);
-        JetState& s = S();
-        s.actuator[JET_AIRBRAKE] = {0, 0};
-        s.gear = {1, 1};
-        plane->flags &= ~(uint32_t)JET_ON_GROUND;
-        plane_PlayerFields(&object)->onGround = 0;
-        plane->position = {0, 3000, 0};
+        JetState& s = StartAirborne();
         plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         math_RotateRows12(&plane->orientation, -c.climb);
         const float rad = c.climb * 0.0174533f;
@@ -890,13 +896,7 @@ TEST_F(FlightTest, WheelBrakesStopTheAircraftOnTheRunway) {
 TEST_F(FlightTest, HandsOffInABankTheTrimDoesNotPull) {
     for (float bank : {30.0f, 66.0f, 95.0f, -95.0f, 150.0f}) {
         SCOPED_TRACE(testing::Message() << bank << " degrees of bank");
-        plane_HookRestart(0);
-        JetState& s = S();
-        s.actuator[JET_AIRBRAKE] = {0, 0};
-        s.gear = {1, 1};
-        plane->flags &= ~(uint32_t)JET_ON_GROUND;
-        plane_PlayerFields(&object)->onGround = 0;
-        plane->position = {0, 3000, 0};
+        JetState& s = StartAirborne();
         plane->velocity = {0, 0, 500 / 77.5765f};
         s.engine.throttleCommand = s.engine.throttle = 1.0f;
         // Level first, long enough for the trim to settle; then rolled into
