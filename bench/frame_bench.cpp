@@ -51,7 +51,7 @@
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/obj.h"
 #include "terrain_write.h"
 #include "world/level.h"

@@ -12,7 +12,7 @@
 #include "sample_data.h"
 #include "base/mem.h"
 #include "display/pal.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -7,7 +7,7 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 
 inline bool bench_SampleDataReady(void) {

@@ -10,7 +10,7 @@
 #include "display/rast.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/obj.h"
 #include "world/terrain_draw.h"
 

@@ -8,7 +8,7 @@
 #include "cockpit/avionkrx.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/flight.h"
 #include "sim/obj.h"
 

@@ -6,7 +6,7 @@
 
 #include "cockpit/avion.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/flight_jet.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

@@ -34,7 +34,7 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/ord.h"

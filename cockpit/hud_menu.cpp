@@ -20,7 +20,7 @@
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "render/render.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/ai.h"
 #include "sim/ai_wing.h"
 #include "sim/obj.h"

@@ -11,7 +11,7 @@
 #include "cockpit/avion.h"
 #include "display/stroke.h"
 #include "net/client.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/ord.h"

@@ -10,7 +10,7 @@
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "net/client.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 

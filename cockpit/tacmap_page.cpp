@@ -22,7 +22,7 @@
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/level.h"

@@ -16,9 +16,9 @@
 #include "display/pcx.h"
 #include "display/vid.h"
 #include "platform/window.h"
-#include "shell/cursor.h"
-#include "shell/mouse.h"
-#include "shell/wndproc.h"
+#include "input/cursor.h"
+#include "input/mouse.h"
+#include "base/app.h"
 
 _VCURSOR_DATA* vcursor_Data = nullptr;
 int32_t vcursor_Enabled = 0;

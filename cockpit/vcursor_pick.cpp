@@ -17,9 +17,9 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
-#include "shell/cursor.h"
-#include "shell/mouse.h"
-#include "shell/runner.h"
+#include "input/cursor.h"
+#include "input/mouse.h"
+#include "base/runner.h"
 #include "sim/obj.h"
 
 const VcursorPanel* vcursor_PanelSet = nullptr;

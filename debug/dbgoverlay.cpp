@@ -10,7 +10,7 @@
 #include "display/hw3d.h"
 #include "net/client.h"
 #include "render/render.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "world/level.h"
 
 uint8_t dbg_OverlaySelect[DBG_SELECTORS] = {};

@@ -13,7 +13,7 @@
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/level.h"
 
 DbgTextRing dbg_Text;

@@ -6,7 +6,7 @@
 #include "debug/console.h"
 #include "debug/dbgtext.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/gamemode.h"
 
 int32_t dbg_TimeCompression = 1;

@@ -8,7 +8,7 @@
 #include "display/vid.h"
 #include "platform/window.h"
 #include "render/view.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 
 DisplayState otw_State;
 int32_t otw_DisplayOpen;

@@ -13,8 +13,8 @@
 #include "base/mem.h"
 #include "platform/display.h"
 #include "platform/memory.h"
-#include "shell/cmdline.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
+#include "base/app.h"
 
 VideoState vid_State;
 VidFrameCounters vid_FrameCounters;

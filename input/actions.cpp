@@ -12,7 +12,7 @@
 #include "net/client.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/gamemode.h"
 
 _INPUT_STATE inmap_InputCurrent;

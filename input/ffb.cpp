@@ -14,7 +14,7 @@
 #include "base/mem.h"
 #include "input/instate.h"
 #include "platform/files.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/plane.h"
 
 const char* const ffb_SettingNames[FFB_SETTING_COUNT] = {

@@ -16,8 +16,8 @@
 #include "base/text.h"
 #include "input/ejoy.h"
 #include "platform/files.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
+#include "base/settings.h"
+#include "base/app.h"
 
 _INMAP* inmap_OpenMap = nullptr;
 char inmap_TextError[160] = "";

@@ -6,7 +6,7 @@
 
 #include "base/mem.h"
 #include "input/inmapfile.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 FileTable* inmap_Resource = nullptr;
 

@@ -12,9 +12,9 @@
 #include "net/client.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/keyqueue.h"
-#include "shell/mouse.h"
-#include "shell/settings.h"
+#include "input/keyqueue.h"
+#include "input/mouse.h"
+#include "base/settings.h"
 #include "sim/plane.h"
 
 InputKeyEvent inmap_KeyEvent;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "shell/mouse.h"
-#include "shell/runner.h"
+#include "input/mouse.h"
+#include "base/runner.h"
 
 chs_ZoneList* chs_Current = nullptr;
 

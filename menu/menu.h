@@ -2,7 +2,7 @@
 #pragma once
 
 #include "menu/mnu.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 
 // The main menu screen; the front end's state chain starts here.
 extern const AppStateRecord WndMain;

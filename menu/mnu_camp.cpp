@@ -9,7 +9,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "world/orf.h"
 
 MnuCampBlock mnu_CampLoadout = {MNU_CAMP_MAGIC, {}};

@@ -12,8 +12,8 @@
 #include "display/pcx.h"
 #include "menu/loadout.h"
 #include "menu/newcamp.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
+#include "base/runner.h"
+#include "base/settings.h"
 
 const char mnu_ContestKey[] = "Keep the skies clear, ace";
 MnuContestState mnu_Contest = {};

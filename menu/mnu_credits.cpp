@@ -12,8 +12,8 @@
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "menu/front.h"
-#include "shell/runner.h"
-#include "shell/startup.h"
+#include "base/runner.h"
+#include "base/app.h"
 
 MnuCreditsState mnu_Credits = {};
 

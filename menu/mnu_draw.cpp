@@ -18,7 +18,7 @@
 #include "display/pal_hicolor.h"
 #include "menu/mnu.h"
 #include "platform/window.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 
 MnuPopup mnu_Popup = {};
 

@@ -21,9 +21,9 @@
 #include "menu/quick.h"
 #include "net/driver.h"
 #include "platform/timer.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/wndproc.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "world/level.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "net/player.h"
 #include "net/server_calls.h"
 #include "platform/timer.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/wndproc.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

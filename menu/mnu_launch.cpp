@@ -18,9 +18,9 @@
 #include "platform/process.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/wndproc.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "world/gamemode.h"
 
 MnuLaunchTitle mnu_LaunchPage = {};

@@ -23,9 +23,9 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/wndproc.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
 

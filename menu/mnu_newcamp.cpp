@@ -11,7 +11,7 @@
 #include "menu/camp.h"
 #include "menu/newcamp.h"
 #include "menu/quick.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 
 MnuNewCampState mnu_NewCamp = {};
 

@@ -10,7 +10,7 @@
 #include "menu/camp.h"
 #include "menu/newcamp.h"
 #include "menu/quick.h"
-#include "shell/startup.h"
+#include "base/app.h"
 
 MnuPilot mnu_Pilot = {};
 

@@ -11,11 +11,11 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "shell/appstr.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/appstr.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
+#include "base/app.h"
 
 int64_t mnu_PageWindow = -1;
 int32_t mnu_PageSeen = 0;

@@ -9,11 +9,11 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "menu/quick.h"
-#include "shell/cmdline.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
+#include "base/runner.h"
+#include "base/settings.h"
+#include "base/app.h"
+#include "base/app.h"
 #include "world/orf.h"
 
 MnuMissionHeader* mnu_MissionList = nullptr;

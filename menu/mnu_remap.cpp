@@ -11,8 +11,8 @@
 #include "base/mem.h"
 #include "input/inmapfile.h"
 #include "menu/option.h"
-#include "shell/keyqueue.h"
-#include "shell/settings.h"
+#include "input/keyqueue.h"
+#include "base/settings.h"
 
 namespace {
 

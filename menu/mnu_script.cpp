@@ -13,7 +13,7 @@
 #include "display/dsurf.h"
 #include "display/pal.h"
 #include "menu/mnu.h"
-#include "shell/loadwin.h"
+#include "display/loadwin.h"
 
 char* mnu_TextLineBuffer = nullptr;
 

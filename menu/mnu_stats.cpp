@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "menu/newcamp.h"
-#include "shell/wndproc.h"
-#include "shell/runner.h"
+#include "base/app.h"
+#include "base/runner.h"
 
 namespace {
 

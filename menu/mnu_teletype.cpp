@@ -14,8 +14,8 @@
 #include "menu/quick.h"
 #include "net/bridge.h"
 #include "platform/window.h"
-#include "shell/runner.h"
-#include "shell/wndproc.h"
+#include "base/runner.h"
+#include "base/app.h"
 #include "sound/anim.h"
 #include "sound/music.h"
 

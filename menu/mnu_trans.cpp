@@ -12,9 +12,9 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "menu/mnu.h"
-#include "shell/cursor.h"
-#include "shell/fatal.h"
-#include "shell/mouse.h"
+#include "input/cursor.h"
+#include "base/fatal.h"
+#include "input/mouse.h"
 
 MnuTransition mnu_Transition = {};
 MnuCursorState mnu_Cursor = {};

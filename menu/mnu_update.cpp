@@ -13,8 +13,8 @@
 #include "menu/mnu.h"
 #include "platform/files.h"
 #include "platform/winmsg.h"
-#include "shell/keyqueue.h"
-#include "shell/mouse.h"
+#include "input/keyqueue.h"
+#include "input/mouse.h"
 
 int32_t mnu_UpdateCount = 0;
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "menu/mnu.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 
 extern const AppStateRecord WndMultiOption;
 extern const AppStateRecord WndHost;

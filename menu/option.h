@@ -7,7 +7,7 @@
 #include "input/ekey.h"
 #include "input/inmap.h"
 #include "menu/front.h"
-#include "shell/hw3dlist.h"
+#include "display/hw3dlist.h"
 
 constexpr int32_t MNU_OPT_PAGES = 6;
 constexpr int32_t MNU_OPT_ROWS = 12;

@@ -12,8 +12,8 @@
 #include "platform/sockets.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "world/level.h"
 
 AnnounceSettings Announce;

@@ -9,7 +9,7 @@
 #include "net/driver.h"
 #include "net/msgtrace.h"
 #include "net/server.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"

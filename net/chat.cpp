@@ -15,8 +15,8 @@
 #include "input/inmap.h"
 #include "net/client.h"
 #include "render/render.h"
-#include "shell/appstr.h"
-#include "shell/settings.h"
+#include "base/appstr.h"
+#include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

@@ -10,9 +10,9 @@
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "platform/window.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/settings.h"
+#include "base/app.h"
+#include "base/app.h"
 #include "world/gamemode.h"
 #include "net/server_calls.h"
 

@@ -7,7 +7,7 @@
 #include "net/driver.h"
 #include "platform/dplay.h"
 #include "platform/timer.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "net/client.h"
 #include "net/driver.h"
 #include "platform/simlog.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"

@@ -9,7 +9,7 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"

@@ -12,7 +12,7 @@
 #include "net/msg.h"
 #include "net/server.h"
 #include "net/server_calls.h"
-#include "shell/dump.h"
+#include "base/fatal.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 
@@ -401,7 +401,7 @@ void Server_SendToPLayer(int32_t slot) {
     if (!s) return;
     int32_t size = Server.send_buffer_size;
     Server_LoadRingAdd(size);
-    if (size < 0 || size > SERVER_SEND_BUFFER_SIZE) dump_PacketAndAbort(size);
+    if (size < 0 || size > SERVER_SEND_BUFFER_SIZE) app_PacketAbort(size);
     if (s->remote) {
         uint32_t before = net_DriverSendRetries();
         net_SendToClient(Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);

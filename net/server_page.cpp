@@ -11,9 +11,9 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/window.h"
-#include "shell/settings.h"
-#include "shell/runner.h"
-#include "shell/wndproc.h"
+#include "base/settings.h"
+#include "base/runner.h"
+#include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

@@ -9,7 +9,7 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

@@ -30,7 +30,7 @@
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/level.h"

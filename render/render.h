@@ -16,6 +16,10 @@ void render_UserMessageRelay(int32_t value);
 // Runs on the main thread for a value posted with app_PostRendererMessage:
 // mission trigger event (5, value, 0, 0).
 void render_UserMessageEventPost(uint16_t value);
+// Posts a routine that stores the value and hands it to
+// render_UserMessageEventPost on the main thread.
+void app_PostRendererMessage(int32_t value);
+extern int32_t app_RendererMessageValue;  // the value handed over last
 
 // In-game screen states: the overlay that owns the screen and the keys.
 struct ScreenStateEntry {

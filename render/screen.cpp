@@ -7,7 +7,8 @@
 #include "net/chat.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
+#include "sound/sample_release.h"
 #include "sim/trig.h"
 
 ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {

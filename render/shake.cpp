@@ -15,7 +15,7 @@
 #include "display/vid.h"
 #include "platform/simlog.h"
 #include "render/render.h"
-#include "shell/dump.h"
+#include "base/app.h"
 
 float render_ShakeRequest = 0.0f;
 int32_t render_ShakeOffsets[4] = {0, 0, 0, 0};

@@ -24,7 +24,7 @@
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "sim/obj.h"
 #include "world/level.h"
 #include "world/pak.h"

@@ -11,7 +11,7 @@
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "render/render.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"

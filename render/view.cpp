@@ -17,7 +17,7 @@
 #include "net/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/render.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"

@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "base/units.h"
 #include "render/view.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 #include "sim/plane.h"
 #include "world/pak.h"
 

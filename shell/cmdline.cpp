@@ -9,11 +9,10 @@
 #include "base/file.h"
 #include "base/text.h"
 #include "platform/window.h"
-#include "shell/appstr.h"
-#include "shell/fatal.h"
+#include "base/appstr.h"
+#include "base/fatal.h"
 #include "shell/startup.h"
 
-uint32_t app_StartupOptions = 0;
 
 void app_CommandLineParse(const char* commandLine, AppCommandLine* out) {
     memset(out, 0, sizeof *out);

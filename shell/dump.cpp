@@ -25,18 +25,16 @@
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/window.h"
-#include "shell/appstr.h"
-#include "shell/cursor.h"
-#include "shell/fatal.h"
+#include "base/appstr.h"
+#include "input/cursor.h"
+#include "base/fatal.h"
 #include "shell/mainloop.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "shell/startup.h"
-#include "shell/symmap.h"
+#include "base/symmap.h"
 #include "shell/wndproc.h"
 
 AppDumpSettings app_DumpSettings = {1, nullptr, 64, 0, ""};
-char app_StatusString[APP_STATUS_TEXT_SIZE];
-char app_PakInfoString[APP_STATUS_TEXT_SIZE];
 int32_t app_LevelObjectNumber = 0;
 int32_t app_LevelObjectTotal = 0;
 
@@ -601,33 +599,6 @@ void dump_PacketAndAbort(int32_t reason) {
     app_StringFormat(text, sizeof text, app_StringGet(35), &arg, 1);
     plat_MessageBox(app_MainHwnd, text, "Server_SendToPLayer", MB_OK);
     app_FatalExit();
-}
-
-int32_t app_SnapshotNameGet(char* buffer, size_t size) {
-    if (!buffer || size < sizeof "SNAP0000.RAW") return 0;
-    // One look at the directory instead of up to 10000 file checks.
-    static uint8_t used[10000];
-    memset(used, 0, sizeof used);
-    PlatFindData d;
-    if (PlatFind* find = plat_FindFirst("SNAP????.RAW", &d)) {
-        do {
-            int n = 0;
-            bool digits = true;
-            for (int i = 4; i < 8; i++) {
-                if (d.name[i] < '0' || d.name[i] > '9') digits = false;
-                n = n * 10 + (d.name[i] - '0');
-            }
-            if (digits) used[n] = 1;
-        } while (plat_FindNext(find, &d));
-        plat_FindClose(find);
-    }
-    for (int n = 0; n < 10000; n++)
-        if (!used[n]) {
-            FormatTo(buffer, size, "SNAP%4.4ld.RAW", (long)n);
-            return 0;
-        }
-    FormatTo(buffer, size, "SNAPXXXX.RAW");
-    return 0;
 }
 
 void app_MessageQueueOverlay(void) {

@@ -24,9 +24,7 @@ extern AppDumpSettings app_DumpSettings;
 
 // What the loaders were doing, shown in the context dump; their owners keep
 // them current.
-constexpr int32_t APP_STATUS_TEXT_SIZE = 256;
-extern char app_StatusString[APP_STATUS_TEXT_SIZE];   // the application status text
-extern char app_PakInfoString[APP_STATUS_TEXT_SIZE];  // the model loader's status text
+// (app_StatusString and app_PakInfoString: base/app.h.)
 extern int32_t app_LevelObjectNumber;  // the level loader's object counter
 extern int32_t app_LevelObjectTotal;   // and its total
 
@@ -60,10 +58,6 @@ int32_t dump_PacketWrite(const char* fileName, const uint8_t* buffer, int32_t si
 // the box of application string 35 with the reason, then app_FatalExit.
 [[noreturn]] void dump_PacketAndAbort(int32_t reason);
 
-// The first "SNAP%4.4ld.RAW" (0..9999) with no file of that name, or
-// "SNAPXXXX.RAW" when all exist. 0 (nothing written without a buffer or
-// with one shorter than 13 bytes).
-int32_t app_SnapshotNameGet(char* buffer, size_t size);
 
 // Draw hook (before each present): lists the network message trace.
 void app_MessageQueueOverlay(void);

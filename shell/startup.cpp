@@ -27,86 +27,30 @@
 #include "platform/files.h"
 #include "platform/timer.h"
 #include "render/render.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "shell/cmdline.h"
 #include "shell/dump.h"
-#include "shell/fatal.h"
-#include "shell/loadwin.h"
+#include "base/fatal.h"
+#include "input/cursor.h"
+#include "display/loadwin.h"
 #include "shell/mainloop.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
+#include "base/runner.h"
+#include "base/settings.h"
 #include "shell/wndproc.h"
+#include "input/joysettings.h"
+#include "input/resets.h"
 #include "sim/plane.h"
 
-const AppProductRecord app_ProductRecord = {
-    "KRX.EXE",
-    "KRX",
-    "KRX.CFG",
-    "KRX.SAV",
-    "KRX.INI",
-    "COMMON.PFF",
-    "KRX.PFF",
-    "SKARVEL.PWF",
-    "QJGAME.BIN",
-    "KRX_SB.BMP",
-    "KRXCRE.TXT",
-    "KRXMENU.BIN",
-    "KRX_MRF",
-    "KRXSETUP",
-    "KRXINTRO.KDV",
-    "KRXOVER.KDV",
-    "KRX.INP",
-    "KRX Game",
-    "NEWBIE",
-    "KRX Player",
-    "B2.PAK",
-    "HTN_26.PCX",
-    "KRX.FFB",
-    "KRXMUSIC.SBF",
-    "KRXMUSIC.BIN",
-    "KRX_Menu",
-    "KRX.MNU",
-    "KRX.WIZ",
-    "F%dM%d.ORF",
-    "FSLOT",
-    "KRX_CC.BIN",
-    "FCAMP",
-    "KRX",
-    110,
-    "_APP_HW3D_ENTRY",
-};
-
-// The names start out as the product record's, so that the settings and
-// data-file code work before the product record is copied in at start-up.
-AppRecord app_Record = [] {
-    AppRecord r{};
-    r.width = 640, r.height = 480, r.depth = 16, r.word4 = 2;
-    snprintf(r.exeName, sizeof r.exeName, "%s", "KRX.EXE");
-    snprintf(r.fullTitle, sizeof r.fullTitle, "%s", "KRX");
-    snprintf(r.cfgName, sizeof r.cfgName, "%s", "KRX.CFG");
-    snprintf(r.savName, sizeof r.savName, "%s", "KRX.SAV");
-    snprintf(r.iniName, sizeof r.iniName, "%s", "KRX.INI");
-    snprintf(r.commonPff, sizeof r.commonPff, "%s", "COMMON.PFF");
-    snprintf(r.productPff, sizeof r.productPff, "%s", "KRX.PFF");
-    snprintf(r.gameDataName, sizeof r.gameDataName, "%s", "QJGAME.BIN");
-    snprintf(r.menuDataName, sizeof r.menuDataName, "%s", "KRXMENU.BIN");
-    snprintf(r.inputMapName, sizeof r.inputMapName, "%s", "KRX.INP");
-    snprintf(r.ffbName, sizeof r.ffbName, "%s", "KRX.FFB");
-    snprintf(r.gameName, sizeof r.gameName, "%s", "KRX Game");
-    snprintf(r.playerName, sizeof r.playerName, "%s", "KRX Player");
-    snprintf(r.aircraftName, sizeof r.aircraftName, "%s", "KRX");
-    r.iconId = 110;
-    return r;
-}();
-
-char app_Title[128] = "KRX";
-AppVersionRecord app_VersionRecord = {};
-int32_t app_VariantWord = 0;
-int32_t app_ModeWord = 0;
 double app_FpuScale16 = 1.0 / 65536.0;
 double app_FpuScale7 = 1.0 / 128.0;
 
 namespace {
+
+// Before a fatal box: the cursor shown and free to reach the box.
+void FatalBoxPrepare(void) {
+    app_CursorShowAll();
+    app_CursorUnclip();
+}
 
 const char kStringFile[] = "APPSTR.BIN";
 constexpr uint32_t kStringVersionItem = 86;
@@ -435,6 +379,13 @@ int32_t app_RunStep(void) {
 
 int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const char* commandLine,
                         int32_t showCommand) {
+    // What the rooms below are handed: the shell's message pumps and the
+    // input state the runner clears.
+    app_PumpsSet({app_ShellPumpEx, app_ShellPump});
+    app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
+    cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
+    app_PacketAbortHook = dump_PacketAndAbort;
+    app_FatalBoxPrepareHook = FatalBoxPrepare;
     app_Record.instance = instance;
     app_Record.previousInstance = previousInstance;
     app_Record.commandLine = commandLine;

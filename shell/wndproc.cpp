@@ -11,62 +11,19 @@
 #include "input/ejoy.h"
 #include "input/inmap.h"
 #include "render/render.h"
-#include "shell/loadwin.h"
-#include "shell/runner.h"
+#include "display/loadwin.h"
+#include "base/runner.h"
 #include "sound/music.h"
+#include "input/resets.h"
 #include "sound/snd.h"
 
-int32_t app_QuitFlag = 0;
-PlatHwnd app_MainHwnd = 0;
 AppCurrentMessage app_CurrentMessage;
 int32_t app_InactiveFlag = 0;
-int32_t app_CaptureWanted = 0;
-int32_t app_CaptureHeld = 0;
 int32_t app_MinimizeOnDeactivate = 1;
 uint32_t app_MessageCount = 0;
 AppWindowBorders app_WindowBorders;
-int32_t app_RendererMessageValue = 0;
-void (*app_UserMessageHook)(int32_t value) = nullptr;
-void* app_FocusObject = nullptr;
 
 namespace {
-
-// The window that posted routines go to. The mixer thread posts too, so it
-// reads this copy of the main window handle rather than app_MainHwnd.
-std::atomic<PlatHwnd> g_postWindow{0};
-
-// ---- Posted routines --------------------------------------------------------
-
-typedef void (*PostedRoutine)(intptr_t argument);
-
-void PostedSampleRelease(intptr_t argument) {
-    // The mixer's end word holds 32 bits: owners travel as handles.
-    if (argument <= 0 || argument > 0x7FFFFFFF) return;
-    snd_SampleReleaseCallback(snd_OwnerFromHandle((uint32_t)argument));
-}
-
-void PostedRendererMessage(intptr_t value) {
-    app_RendererMessageValue = (int32_t)value;
-    render_UserMessageEventPost((uint16_t)value);
-}
-
-// The only routines WM_USER runs: its wParam is compared against these and
-// never called as an address of its own.
-const PostedRoutine kPostable[] = {PostedSampleRelease, PostedRendererMessage};
-
-void PostRoutine(PostedRoutine routine, intptr_t argument) {
-    plat_PostMessage(g_postWindow.load(std::memory_order_acquire), WM_USER, reinterpret_cast<uintptr_t>(routine),
-                     argument);
-}
-
-void RunPosted(uintptr_t wParam, intptr_t lParam) {
-    if (wParam == 0) return;
-    for (PostedRoutine r : kPostable)
-        if (reinterpret_cast<uintptr_t>(r) == wParam) {
-            r(lParam);
-            return;
-        }
-}
 
 // ---- Window procedure helpers -------------------------------------------------
 
@@ -115,7 +72,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
     app_CurrentMessage = AppCurrentMessage{hwnd, msg, wParam, lParam};
     switch (msg) {
     case WM_CREATE:
-        g_postWindow.store(hwnd, std::memory_order_release);
+        app_PostWindowSet(hwnd);
         otw_FitWindow(hwnd, 640, 480);
         RecordBorders(hwnd);
         return 0;
@@ -124,7 +81,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         app_QuitFlag = 1;
         plat_PostQuitMessage(0);
         app_MainHwnd = 0;
-        g_postWindow.store(0, std::memory_order_release);
+        app_PostWindowSet(0);
         return 0;
     case WM_MOVE:
         app_LoadingFollowMain();
@@ -201,13 +158,13 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         snd_WaveOutDone();
         return 0;
     case WM_USER:
-        RunPosted(wParam, lParam);
+        app_RunPosted(wParam, lParam);
         return 0;
     default: return plat_DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
-void app_PumpMessagesEx(void) {
+void app_ShellPumpEx(void) {
     if (!app_QuitFlag) {
         PlatMsg m;
         while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
@@ -227,7 +184,7 @@ void app_PumpMessagesEx(void) {
     ejoy_InputRead();
 }
 
-int32_t app_PumpMessages(void) {
+int32_t app_ShellPump(void) {
     PlatMsg m;
     while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) return 1;
@@ -258,48 +215,4 @@ uintptr_t app_PumpMouseMessages(void) {
         plat_DispatchMessage(&m);
     }
     return last;
-}
-
-void vid_PostDeferredCall(intptr_t argument) { PostRoutine(PostedSampleRelease, argument); }
-
-void vid_PostDeferredCallReg(intptr_t argument) { vid_PostDeferredCall(argument); }
-
-void snd_SampleReleaseCallback(SndSampleOwner* owner) {
-    if (!owner || !owner->playing) return;
-    if (snd_CountSampleVoices(owner->sample) != 0) return;
-    owner->playing = 0;
-    mem_FreeInHeap2(owner->sample);
-    owner->sample = nullptr;
-    if (void (*done)(uint32_t) = owner->completion) {
-        owner->completion = nullptr;
-        done(owner->user);
-    }
-}
-
-void app_PostRendererMessage(int32_t value) { PostRoutine(PostedRendererMessage, value); }
-
-void app_FocusObjectSet(void* object) { app_FocusObject = object; }
-
-int32_t app_FileOpenDialog(const char* filter, char* file, char* title, int32_t titleSize) {
-    if (!filter || !file || !title || titleSize <= 0) return 0;
-    memset(title, 0, (size_t)titleSize);
-    return plat_FileOpenDialog(app_MainHwnd, filter, nullptr, file, APP_FILE_NAME_SIZE, title, (size_t)titleSize) ? 1
-                                                                                                                 : 0;
-}
-
-[[noreturn]] void app_FatalExit(void) {
-    if (app_MainHwnd) plat_WindowDestroy(app_MainHwnd);
-    plat_Exit(-1);
-}
-
-void app_MouseCapture(void) {
-    app_CaptureWanted = 1;
-    app_CaptureHeld = 1;
-    plat_MouseCapture(app_MainHwnd);
-}
-
-void app_MouseRelease(void) {
-    app_CaptureWanted = 0;
-    app_CaptureHeld = 0;
-    plat_MouseReleaseCapture();
 }

@@ -11,7 +11,7 @@
 #include "base/math.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/trig.h"

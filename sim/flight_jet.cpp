@@ -20,7 +20,7 @@
 #include "render/fx.h"
 #include "render/render.h"
 #include "render/view_eject.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/flight.h"
 #include "sim/obj.h"
 #include "sim/ord.h"

@@ -10,7 +10,7 @@
 #include "base/units.h"
 #include "debug/console.h"
 #include "menu/loadout.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/pak.h"

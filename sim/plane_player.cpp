@@ -21,7 +21,7 @@
 #include "render/objmove.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"

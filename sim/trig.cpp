@@ -13,7 +13,7 @@
 #include "net/dcbpool.h"
 #include "net/server.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/ai_program.h"
 #include "sim/obj.h"

@@ -7,7 +7,7 @@
 #include "render/objmove.h"
 #include "render/render.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"

@@ -6,7 +6,7 @@
 #include "net/dcbpool.h"
 #include "net/server.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sound/sndtrig.h"
 #include "render/objmove.h"
 #include "sim/ai.h"

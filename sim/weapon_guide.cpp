@@ -4,7 +4,7 @@
 // the player's, the AI's and the SAM's weapons.
 #include <cstdlib>
 
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
 

@@ -11,7 +11,7 @@
 #include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/objmove.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -10,9 +10,9 @@
 #include "base/mem.h"
 #include "display/vid.h"
 #include "platform/timer.h"
-#include "shell/keyqueue.h"
-#include "shell/runner.h"
-#include "shell/wndproc.h"
+#include "input/keyqueue.h"
+#include "base/runner.h"
+#include "base/app.h"
 #include "sound/mix.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The CD-audio player: plays one track and plays it again once it has
 // ended. Nothing in the program opens the device, so the pump finds it idle.
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sound/music.h"
 
 MusicCdState music_Cd = {};

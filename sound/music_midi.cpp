@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/timer.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sound/music.h"
 
 MusicMidiState music_Midi = {0, nullptr, 0, 0, 0, 0, nullptr, -1};

@@ -13,7 +13,7 @@
 #include "platform/audio.h"
 #include "platform/simlog.h"
 #include "platform/timer.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 
 int32_t snd_Running = 0;
 int32_t snd_DirectSound = 0;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
-#include "shell/wndproc.h"
+#include "sound/sample_release.h"
 
 struct ObjectRecord;
 struct MixSample;

@@ -6,8 +6,8 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
+#include "base/settings.h"
+#include "base/app.h"
 #include "sound/snd.h"
 
 SpeechState speech_State;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Writes the symbol map of a program: its functions by address, in the line
-# format the crash dump reads (see shell/symmap.h).
+# format the crash dump reads (see base/symmap.h).
 #   mkmap.sh NM PROGRAM MAPFILE
 # Names are demangled; blanks inside a name become '_' so that every symbol
 # stays one word, and very long names are cut.

@@ -25,7 +25,7 @@
 #include "render/sky.h"
 #include "render/view.h"
 #include "render/view_eject.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -8,7 +8,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "net/server.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "world/level.h"
 
 DymodList model_ServerDymods = {};

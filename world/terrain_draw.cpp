@@ -13,7 +13,7 @@
 #include "display/pal.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 #include "sim/obj.h"
 #include "world/level.h"
 #include "world/terrain.h"

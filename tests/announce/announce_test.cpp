@@ -19,7 +19,7 @@
 #include "net/console.h"
 #include "net/server_calls.h"
 #include "platform/sockets.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "display/otw.h"
 #include "net/client.h"
 #include "render/view.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

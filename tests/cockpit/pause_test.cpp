@@ -14,7 +14,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/obj.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sound/mix.h"
 #include "sound/snd.h"
 #include "world/gamemode.h"

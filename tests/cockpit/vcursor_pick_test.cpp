@@ -20,8 +20,8 @@
 #include "fixtures/workdir.h"
 #include "net/client.h"
 #include "render/view.h"
-#include "shell/mouse.h"
-#include "shell/runner.h"
+#include "input/mouse.h"
+#include "base/runner.h"
 #include "sim/obj.h"
 
 namespace {

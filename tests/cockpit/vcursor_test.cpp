@@ -17,7 +17,7 @@
 #include "fixtures/workdir.h"
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/mouse.h"
+#include "input/mouse.h"
 
 namespace {
 

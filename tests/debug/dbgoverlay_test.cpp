@@ -23,7 +23,7 @@
 #include "net/dcbpool.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"

@@ -8,7 +8,7 @@
 #include "debug/dbgtext.h"
 #include "display/font.h"
 #include "mkdata.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "world/level.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "fuzz_util.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = fuzz_FileTargetInit("cfg");

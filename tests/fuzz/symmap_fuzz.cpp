@@ -11,7 +11,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "fuzz_util.h"
-#include "shell/symmap.h"
+#include "base/symmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

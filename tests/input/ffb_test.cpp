@@ -9,7 +9,7 @@
 
 #include "input/instate.h"
 #include "joy_fixture.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/plane.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "inmapfile_fixture.h"
 #include "mkdata.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/startup.h"
 
 namespace {

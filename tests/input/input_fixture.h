@@ -18,8 +18,8 @@
 #include "platform/keyboard.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/keyqueue.h"
-#include "shell/settings.h"
+#include "input/keyqueue.h"
+#include "base/settings.h"
 #include "world/gamemode.h"
 
 class InputTest : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/objarray.h"
-#include "shell/mouse.h"
+#include "input/mouse.h"
 
 namespace {
 

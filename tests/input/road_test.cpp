@@ -26,6 +26,8 @@ protected:
         ejoy_EnableFlag = 1;
         memcpy(ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_AxisSettings);
         app_QuitFlag = 0;
+        // The shell's pumps, as start-up hands them down.
+        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         hwnd_ = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
         ASSERT_NE(hwnd_, 0u);
         app_MainHwnd = hwnd_;
@@ -41,6 +43,7 @@ protected:
         plat_Shutdown();
         app_MainHwnd = 0;
         app_QuitFlag = 0;
+        app_PumpsSet({});
     }
     void Post(uint32_t msg, uint32_t vk, uint32_t lParam) {
         ASSERT_NE(plat_PostMessage(hwnd_, msg, vk, (intptr_t)(int32_t)lParam), 0);

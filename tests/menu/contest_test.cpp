@@ -13,7 +13,7 @@
 #include "menu/loadout.h"
 #include "menu/newcamp.h"
 #include "mission_fixture.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // scroll steps and the end of the screen.
 #include "menu/front.h"
 #include "widget_page.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 
 namespace {
 

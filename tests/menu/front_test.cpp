@@ -12,8 +12,8 @@
 #include "platform/harness.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
+#include "base/runner.h"
+#include "base/settings.h"
 #include "shell/wndproc.h"
 
 namespace {

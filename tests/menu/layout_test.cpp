@@ -23,7 +23,7 @@
 #include "menu/newcamp.h"
 #include "menu/option.h"
 #include "mission_fixture.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/level.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "golden_compare.h"
 #include "menu/map.h"
 #include "mission_fixture.h"
-#include "shell/mouse.h"
+#include "input/mouse.h"
 #include "world/level.h"
 #include "mkdata.h"
 #include "shell/startup.h"

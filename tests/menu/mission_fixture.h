@@ -10,7 +10,7 @@
 #include "menu/quick.h"
 #include "menu_fixture.h"
 #include "mission_write.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ord.h"
 
 class MissionScreensTest : public MenuTest {

@@ -12,9 +12,9 @@
 #include "net/driver.h"
 #include "platform/dplay.h"
 #include "platform/harness.h"
-#include "shell/keyqueue.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
+#include "input/keyqueue.h"
+#include "base/runner.h"
+#include "base/settings.h"
 
 namespace {
 

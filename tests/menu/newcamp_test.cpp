@@ -11,8 +11,8 @@
 #include "base/filetable.h"
 #include "menu/newcamp.h"
 #include "mission_fixture.h"
-#include "shell/keyqueue.h"
-#include "shell/runner.h"
+#include "input/keyqueue.h"
+#include "base/runner.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "menu/option.h"
 #include "menu_fixture.h"
 #include "platform/winmsg.h"
-#include "shell/runner.h"
-#include "shell/settings.h"
+#include "base/runner.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "menu_fixture.h"
 #include "mission_write.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/orf.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(QuickList, FindSelectAndCurrent) {
 
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "display/pal.h"
 #include "menu_fixture.h"
-#include "shell/loadwin.h"
+#include "display/loadwin.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "display/vid.h"
 #include "menu_fixture.h"
 #include "platform/display.h"
-#include "shell/keyqueue.h"
-#include "shell/mouse.h"
+#include "input/keyqueue.h"
+#include "input/mouse.h"
 
 // Counts the actions given to the handler, by argument.
 inline std::vector<int32_t> g_widgetActions;

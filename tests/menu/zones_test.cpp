@@ -5,8 +5,8 @@
 
 #include "menu/chs.h"
 #include "menu_fixture.h"
-#include "shell/mouse.h"
-#include "shell/runner.h"
+#include "input/mouse.h"
+#include "base/runner.h"
 
 namespace {
 

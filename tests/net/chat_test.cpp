@@ -15,7 +15,7 @@
 #include "net/client.h"
 #include "net/msg.h"
 #include "render/render.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

@@ -49,7 +49,7 @@
 #include "input/inmapfile.h"
 #include "net/chat.h"
 #include "render/view.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/wndproc.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"

@@ -15,9 +15,9 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "sim/hit.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
 

@@ -2,7 +2,7 @@
 // shading modes and the terrain's texture-distance fallback.
 #include "render/object_fixture.h"
 
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
 

@@ -16,7 +16,7 @@
 
 #include "shell/dump.h"
 #include "shell/mainloop.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

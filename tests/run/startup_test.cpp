@@ -25,7 +25,7 @@
 #include "mkdata.h"
 #include "platform/window.h"
 #include "run_util.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "mkdata.h"
 #include "platform/sdl_module.h"
 #include "platform/window.h"
-#include "shell/appstr.h"
-#include "shell/hw3dlist.h"
-#include "shell/settings.h"
+#include "base/appstr.h"
+#include "display/hw3dlist.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "display/dtext.h"
 #include "platform/backend.h"
 #include "platform/window.h"
-#include "shell/loadwin.h"
+#include "display/loadwin.h"
 #include "shell/wndproc.h"
 
 namespace {

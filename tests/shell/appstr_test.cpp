@@ -1,5 +1,5 @@
 // Application strings read from the builder's APPSTR.BIN.
-#include "shell/appstr.h"
+#include "base/appstr.h"
 
 #include <cstring>
 

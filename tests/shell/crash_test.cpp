@@ -24,8 +24,9 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "shell/dump.h"
+#include "base/app.h"
 #include "shell/mainloop.h"
-#include "shell/symmap.h"
+#include "base/symmap.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "fixtures/workdir.h"
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 
 namespace {

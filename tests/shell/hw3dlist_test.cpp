@@ -12,8 +12,8 @@
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "shell/cmdline.h"
-#include "shell/hw3dlist.h"
-#include "shell/settings.h"
+#include "display/hw3dlist.h"
+#include "base/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 
 #include "base/file_fixture.h"
 #include "input/ejoy.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "shell/cmdline.h"
-#include "shell/fatal.h"
-#include "shell/loadwin.h"
+#include "base/fatal.h"
+#include "display/loadwin.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 

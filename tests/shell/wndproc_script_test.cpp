@@ -11,7 +11,7 @@
 
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "shell/wndproc.h"
 
 namespace {

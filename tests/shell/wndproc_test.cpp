@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/app.h"
 #include "base/mem.h"
+#include "render/render.h"
+#include "sound/sample_release.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "fixtures/headless.h"
@@ -16,7 +19,7 @@
 #include "platform/harness.h"
 #include "sound/snd.h"
 #include "platform/window.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "shell/wndproc.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "base/units.h"
 #include "input/instate.h"
 #include "net/client.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "render/render.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"

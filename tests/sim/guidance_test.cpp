@@ -2,7 +2,7 @@
 // 16-frame checks and the decoys.
 #include <gtest/gtest.h>
 
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "target_fixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/ord.h"
 #include "sim/weapon.h"
 

@@ -17,7 +17,7 @@
 #include "net/player.h"
 #include "net/rules.h"
 #include "render/render.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "cockpit/tacmap.h"
 #include "sim/flight_jet.h"
 #include "sim/ord.h"

@@ -13,7 +13,7 @@
 #include "fixtures/heaps.h"
 #include "mkdata.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/levelseq.h"

@@ -7,7 +7,7 @@
 
 #include "net/dcbpool.h"
 #include "platform/simlog.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/ord.h"
 #include "target_fixture.h"

@@ -10,7 +10,7 @@
 #include "platform/harness.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "shell/runner.h"
+#include "base/runner.h"
 #include "shell/wndproc.h"
 #include "sound/music.h"
 

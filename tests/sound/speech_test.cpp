@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "output_fixture.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"

@@ -8,7 +8,7 @@
 #include "base/le.h"
 #include "mission_write.h"
 #include "mkdata.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/startup.h"
 #include "world/orf.h"
 #include "world_fixture.h"

@@ -19,7 +19,7 @@
 #include "fixtures/workdir.h"
 #include "mkdata.h"
 #include "pak_write.h"
-#include "shell/appstr.h"
+#include "base/appstr.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/pak.h"

@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "pak_fixture.h"
-#include "shell/dump.h"
-#include "shell/fatal.h"
+#include "base/app.h"
+#include "base/fatal.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "display/pcx.h"
 #include "mission_write.h"
 #include "mkdata.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "shell/startup.h"
 #include "terrain_write.h"
 #include "world/orf.h"

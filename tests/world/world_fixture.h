@@ -14,7 +14,7 @@
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "shell/cmdline.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/terrain.h"

@@ -1,6 +1,6 @@
 // Settings files: APP.INI, KRX.INI and the two older files KRX.SAV and
 // KRX.CFG that KRX.INI replaced.
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <cerrno>
 #include <clocale>
@@ -16,14 +16,17 @@
 #include "base/le.h"
 #include "base/mem.h"
 #include "base/text.h"
-#include "input/ejoy.h"
-#include "input/inmapfile.h"
 #include "platform/files.h"
-#include "shell/cmdline.h"
-#include "shell/startup.h"
+#include "base/app.h"
 
 AppIniRecord app_Ini;
 AppSettings app_Settings;
+
+namespace {
+CfgJoystickHooks g_joystick{};
+}  // namespace
+
+void cfg_JoystickHooksSet(const CfgJoystickHooks& hooks) { g_joystick = hooks; }
 
 namespace {
 
@@ -342,11 +345,13 @@ void ReadKeyLine(const CfgKey& k, char** words, int n) {
     case K_TEXT:
     case K_TEXT_UPPER: StoreText(k, value); break;
     case K_LAYOUT: {
-        int32_t layout = inmap_JoystickLayoutByName(value);
+        int32_t layout = g_joystick.layoutByName ? g_joystick.layoutByName(value) : -1;
         app_Settings.JOYSTICK_LAYOUT = Clamp(layout < 0 ? 0 : layout, 0, CFG_JOYSTICK_LAYOUTS - 1);
         break;
     }
-    case K_GUID: ejoy_GuidFromText(value, app_Settings.JOYSTICK_INSTANCE); break;
+    case K_GUID:
+        if (g_joystick.guidFromText) g_joystick.guidFromText(value, app_Settings.JOYSTICK_INSTANCE);
+        break;
     case K_LOCALE:
         CopyText(app_Settings.LOCALE, sizeof app_Settings.LOCALE, value);
         ApplyLocale();
@@ -533,12 +538,13 @@ int32_t cfg_SettingsWrite(void) {
         case K_MENU_FULLSCREEN: w.putf("%s %ld", key, (long)(s.menuWindowed == 0)); break;
         case K_FEEDBACK: w.putf("%s %ld", key, (long)(s.feedbackOff == 0)); break;
         case K_LAYOUT: {
-            const char* name = inmap_JoystickLayoutName(s.JOYSTICK_LAYOUT);
+            const char* name = g_joystick.layoutName ? g_joystick.layoutName(s.JOYSTICK_LAYOUT) : nullptr;
             w.putf("%s \"%s\"", key, name ? name : "STANDARD");
             break;
         }
         case K_GUID:
-            ejoy_GuidToText(s.JOYSTICK_INSTANCE, value, sizeof value);
+            value[0] = 0;
+            if (g_joystick.guidToText) g_joystick.guidToText(s.JOYSTICK_INSTANCE, value, sizeof value);
             w.putf("%s \"%s\"", key, value);
             break;
         case K_KEY_YES: w.putf("%s %ld", key, (long)s.keyYesUpper); break;
@@ -692,10 +698,8 @@ void cfg_SettingsApply(void) {
         s.GAME_FULLSCREEN = 0;
         s.menuWindowed = 1;
     }
-    if (_EJOY_INFO* info = ejoy_InfoFindByGuid(s.JOYSTICK_INSTANCE))
-        ejoy_DeviceSelect(info);
-    else if (ejoy_ActiveDevice)
-        memcpy(s.JOYSTICK_INSTANCE, ejoy_ActiveDevice->instanceGuid, 16);
+    if (g_joystick.deviceApply)
+        g_joystick.deviceApply(s.JOYSTICK_INSTANCE);
     else
         memset(s.JOYSTICK_INSTANCE, 0, 16);
 }

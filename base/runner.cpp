@@ -1,13 +1,11 @@
 // The state runner: one state at a time, 40 fixed steps per second of
 // counted timer time, messages pumped before every step.
-#include "shell/runner.h"
+#include "base/runner.h"
 
 #include <cstring>
 
-#include "input/ejoy.h"
-#include "input/ekey.h"
 #include "platform/timer.h"
-#include "shell/wndproc.h"
+#include "base/app.h"
 
 AppRunnerState app_Runner;
 
@@ -28,6 +26,7 @@ uint32_t g_timerPeriod = 0;
 uint32_t g_timerId = 0;
 uintptr_t g_timerUser = 0;
 void (*g_stopCallback)(void) = nullptr;
+AppRunnerResets g_resets{};
 }  // namespace
 
 void app_TimerCallback(uint32_t, uintptr_t) {
@@ -90,16 +89,14 @@ void app_TimerStopAndNotify(void) {
 
 void app_TimerTickEnable(int32_t flag) { app_KeepRunningFlag.store(flag, std::memory_order_release); }
 
-void app_StateEnterReset(void) {
-    ekey_ClearAll();
-    app_MouseReset();
-    ejoy_StateClear();
+void app_RunnerResetsSet(const AppRunnerResets& resets) { g_resets = resets; }
+
+static void StateEnterReset(void) {
+    if (g_resets.stateEnter) g_resets.stateEnter();
 }
 
-void app_FramePostReset(void) {
-    ekey_ClearEdges();
-    app_MouseFramePost();
-    ejoy_ClearEdges();
+static void FramePostReset(void) {
+    if (g_resets.framePost) g_resets.framePost();
 }
 
 static uint32_t Ticks(void) { return app_TickCount.load(std::memory_order_acquire); }
@@ -133,7 +130,7 @@ void app_StateRunFixed(const AppStateRecord* state) {
             if (result != 0) return;
             mark++;
             steps++;
-            app_FramePostReset();
+            FramePostReset();
             if (steps > 20 * app_TickIncrement) mark = Ticks();
             if (app_Runner.done) {
                 EndByDone();
@@ -156,7 +153,7 @@ void app_StateRunVariable(const AppStateRecord* state) {
         }
         int32_t result = state->frame();
         app_FrameStepCount++;
-        app_FramePostReset();
+        FramePostReset();
         if (result != 0) return;
     }
 }
@@ -167,7 +164,7 @@ void app_StateChainRun(const AppStateRecord* first) {
     const AppStateRecord* current = first;
     while (current && !app_QuitFlag) {
         app_Runner.word5 = 0;
-        app_StateEnterReset();
+        StateEnterReset();
         if (current->enter) current->enter();
         if (current->variableRate)
             app_StateRunVariable(current);

@@ -1,12 +1,12 @@
 // Mouse message state, callback translation and the tracking record.
-#include "shell/mouse.h"
+#include "input/mouse.h"
 
 #include <cstring>
 
 #include "display/otw.h"
 #include "platform/window.h"
-#include "shell/cursor.h"
-#include "shell/wndproc.h"
+#include "input/cursor.h"
+#include "base/app.h"
 
 AppMouseState app_MouseState;
 AppMouseTrack app_MouseTrack;

@@ -1,5 +1,5 @@
 // Application strings.
-#include "shell/appstr.h"
+#include "base/appstr.h"
 
 #include "base/filetable.h"
 #include "base/mem.h"

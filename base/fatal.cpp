@@ -1,13 +1,12 @@
 // Fatal error boxes and the safe formatting of application strings.
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "platform/window.h"
-#include "shell/appstr.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/appstr.h"
+#include "base/app.h"
 
 size_t app_StringFormat(char* out, size_t size, const char* format, const AppFormatArg* args, size_t count) {
     if (!out || size == 0) return 0;
@@ -88,14 +87,19 @@ size_t app_StringFormat(char* out, size_t size, const char* format, const AppFor
     return used;
 }
 
+void (*app_FatalBoxPrepareHook)(void) = nullptr;
+
 namespace {
+
+void BoxPrepare(void) {
+    if (app_FatalBoxPrepareHook) app_FatalBoxPrepareHook();
+}
 
 // The box pattern shared by the three data-error boxes: the string with
 // both texts, with the name, with the detail, or with neither.
 [[noreturn]] void ErrorBox(const char* name, const char* detail, uint32_t both, uint32_t nameOnly,
                            uint32_t detailOnly, uint32_t neither) {
-    app_CursorShowAll();
-    app_CursorUnclip();
+    BoxPrepare();
     char text[1024];
     if (name && detail) {
         AppFormatArg args[] = {name, detail};
@@ -117,8 +121,7 @@ namespace {
 }  // namespace
 
 void app_FatalMessage(const char* text) {
-    app_CursorShowAll();
-    app_CursorUnclip();
+    BoxPrepare();
     plat_MessageBox(app_MainHwnd, text ? text : "", app_Title, MB_OK);
     app_FatalExit();
 }
@@ -126,3 +129,10 @@ void app_FatalMessage(const char* text) {
 void app_FatalErrorBox(const char* name, const char* detail) { ErrorBox(name, detail, 4, 28, 5, 27); }
 void app_FatalErrorBoxB(const char* name, const char* detail) { ErrorBox(name, detail, 13, 14, 15, 29); }
 void app_FatalErrorBoxC(const char* name, const char* detail) { ErrorBox(name, detail, 17, 18, 19, 20); }
+
+void (*app_PacketAbortHook)(int32_t reason) = nullptr;
+
+void app_PacketAbort(int32_t reason) {
+    if (app_PacketAbortHook) app_PacketAbortHook(reason);
+    app_FatalExit();
+}

@@ -24,6 +24,10 @@ struct AppFormatArg {
 // it was not given. Returns the length written.
 size_t app_StringFormat(char* out, size_t size, const char* format, const AppFormatArg* args, size_t count);
 
+// Makes the cursor seen and free before a fatal box (the shell hands down
+// its cursor routines at start-up; null: the cursor is left as it is).
+extern void (*app_FatalBoxPrepareHook)(void);
+
 // Shows the text in a box owned by the main window, then app_FatalExit.
 [[noreturn]] void app_FatalMessage(const char* text);
 // Data-file and allocation failures: a box with application string 4 (name
@@ -34,3 +38,9 @@ size_t app_StringFormat(char* out, size_t size, const char* format, const AppFor
 [[noreturn]] void app_FatalErrorBoxB(const char* name, const char* detail);
 // Version mismatch: strings 17, 18, 19, 20.
 [[noreturn]] void app_FatalErrorBoxC(const char* name, const char* detail);
+
+// The server's oversized packet: the shell's packet dump and box
+// (dump_PacketAndAbort), handed down at start-up. Without it the program
+// ends as app_FatalExit does.
+extern void (*app_PacketAbortHook)(int32_t reason);
+[[noreturn]] void app_PacketAbort(int32_t reason);

@@ -1,6 +1,6 @@
 // The program's symbol map: the map record of named blocks, and the sorted
 // copy the crash dump looks addresses up in.
-#include "shell/symmap.h"
+#include "base/symmap.h"
 
 #include <algorithm>
 #include <cstring>

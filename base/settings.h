@@ -158,6 +158,20 @@ int32_t cfg_ConfigFileRead(void);
 // version (the record is left as it was).
 int32_t cfg_SettingsRead(void);
 void cfg_SettingsApply(void);
+
+// How the settings file reads and writes the joystick's words: the input
+// room hands these down at start-up (input/joysettings.h). Without them the
+// layout reads as the first, the device as none.
+struct CfgJoystickHooks {
+    int32_t (*layoutByName)(const char* name);         // -1: unknown
+    const char* (*layoutName)(int32_t layout);         // null: unknown
+    void (*guidFromText)(const char* text, uint8_t guid[16]);
+    void (*guidToText)(const uint8_t guid[16], char* buffer, size_t size);
+    // Selects the device the settings name, or writes the device in use (or
+    // zeros) into the settings' words.
+    void (*deviceApply)(uint8_t guid[16]);
+};
+void cfg_JoystickHooksSet(const CfgJoystickHooks& hooks);
 // Writes KRX.INI: the new file is written beside it and then takes its place,
 // so that a failed write leaves the old one intact. 0, or -1.
 int32_t cfg_SettingsWrite(void);

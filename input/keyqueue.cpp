@@ -1,5 +1,5 @@
 // Key-down table and key queue, filled by the main window procedure.
-#include "shell/keyqueue.h"
+#include "input/keyqueue.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The 3D-card driver candidate list.
-#include "shell/hw3dlist.h"
+#include "display/hw3dlist.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,11 +11,11 @@
 #include "display/hw3d.h"
 #include "platform/dynlib.h"
 #include "platform/window.h"
-#include "shell/appstr.h"
-#include "shell/cmdline.h"
-#include "shell/settings.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/appstr.h"
+#include "base/app.h"
+#include "base/settings.h"
+#include "base/app.h"
+#include "base/app.h"
 
 AppHw3dList app_Hw3dList;
 _APP_HW3D_ENTRY* app_Hw3dSelected;

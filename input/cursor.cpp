@@ -1,9 +1,9 @@
 // Cursor routines, used around every message box and by the mouse modes.
-#include "shell/cursor.h"
+#include "input/cursor.h"
 
 #include "platform/window.h"
-#include "shell/mouse.h"
-#include "shell/wndproc.h"
+#include "input/mouse.h"
+#include "base/app.h"
 
 void app_CursorShowAll(void) {
     int count = plat_CursorShow(1);

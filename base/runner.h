@@ -59,5 +59,13 @@ extern uint32_t app_FrameStepCount;
 void app_StateChainRun(const AppStateRecord* first);
 void app_StateRunFixed(const AppStateRecord* state);
 void app_StateRunVariable(const AppStateRecord* state);
-void app_StateEnterReset(void);
-void app_FramePostReset(void);
+
+// What the runner clears of the input state: everything at a state's
+// enter, the edges after each frame routine. The input room hands these
+// down at start-up (app_StateEnterReset and app_FramePostReset of
+// input/resets.h); null: nothing is cleared.
+struct AppRunnerResets {
+    void (*stateEnter)(void);
+    void (*framePost)(void);
+};
+void app_RunnerResetsSet(const AppRunnerResets& resets);

@@ -2,16 +2,16 @@
 // window paints its caption, progress bar and percentage itself, in the
 // places the controls would take, with the built-in 8x8 text; a headless
 // run also writes each step to standard error.
-#include "shell/loadwin.h"
+#include "display/loadwin.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "display/dtext.h"
 #include "platform/timer.h"
-#include "shell/appstr.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
+#include "base/appstr.h"
+#include "base/app.h"
+#include "base/app.h"
 
 AppLoadingState app_Loading = {0, 0, 0, "", "", 0, -1};
 float app_LoadingFraction = 0.0f;
