@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/efile.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "platform/files.h"
 #include "platform/memory.h"

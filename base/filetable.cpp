@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "base/efile.h"
 #include "base/file.h"
 #include "base/ini.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "platform/files.h"

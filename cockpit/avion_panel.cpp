@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "world/reloc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "cockpit/tacmap.h"
 #include "net/msg.h"

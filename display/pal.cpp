@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/pal_hicolor.h"
 #include "display/pcx.h"

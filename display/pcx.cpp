@@ -8,7 +8,7 @@
 
 #include "base/bmp.h"
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/pal.h"
 #include "platform/window.h"

@@ -4,7 +4,7 @@
 
 #include "base/efile.h"
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"

@@ -6,7 +6,7 @@
 
 #include "base/file.h"
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/otw.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"

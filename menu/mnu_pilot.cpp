@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "menu/brief.h"
 #include "menu/camp.h"
 #include "menu/newcamp.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "display/otw.h"
 #include "menu/mnu.h"
 #include "platform/files.h"

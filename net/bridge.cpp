@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/life.h"
 #include "base/mem.h"
 #include "net/client.h"

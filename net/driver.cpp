@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
 

@@ -3,7 +3,7 @@
 // not open and every slot answers with its failure result.
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "net/driver.h"
 #include "platform/dplay.h"
 #include "platform/timer.h"

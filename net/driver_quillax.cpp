@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "net/driver.h"
 #include "platform/quillax.h"
 

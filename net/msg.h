@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/math.h"
 
 constexpr uint32_t MSG_PACKET_MAX = 0x4000;

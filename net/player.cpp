@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/text.h"
 #include "net/client.h"
 #include "net/driver.h"

@@ -3,7 +3,7 @@
 // the one send buffer and sent through the transport or the bridge.
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/list.h"
 #include "base/mem.h"
 #include "display/dsurf.h"

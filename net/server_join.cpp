@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"

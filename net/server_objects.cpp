@@ -3,7 +3,7 @@
 // one far object per packet from the player's queue; and the two records.
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "net/msg.h"
 #include "net/rules.h"

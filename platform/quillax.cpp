@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "platform/sockets.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"

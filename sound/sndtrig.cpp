@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
 #include "render/view.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/pal.h"
 #include "display/pcx.h"

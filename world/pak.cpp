@@ -10,7 +10,7 @@
 
 #include "base/efile.h"
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "display/hw3d.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
 

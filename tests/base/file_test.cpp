@@ -3,7 +3,7 @@
 #include <cstring>
 #include <functional>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "file_fixture.h"
 #include "mkdata.h"
 

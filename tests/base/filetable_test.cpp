@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "file_fixture.h"
 #include "mkdata.h"
 

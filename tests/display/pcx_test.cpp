@@ -6,7 +6,7 @@
 #include <random>
 
 #include "base/bmp.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "image_fixture.h"
 
 namespace {

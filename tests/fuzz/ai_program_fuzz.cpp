@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "fuzz_ai.h"
 #include "net/dcbpool.h"
 #include "sim/ai_program.h"

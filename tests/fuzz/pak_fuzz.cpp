@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/dsurf.h"
 #include "display/pal.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "menu/brief.h"
 #include "menu/map.h"
 #include "menu_fixture.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "platform/files.h"
 #include "platform/winmsg.h"
 #include "widget_page.h"

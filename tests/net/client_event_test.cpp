@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "cockpit/tacmap.h"
 #include "fixtures/sample_data.h"

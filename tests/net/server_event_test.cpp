@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "net/bridge.h"
 #include "net/driver.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "cockpit/tacmap.h"
 #include "display/dsurf.h"
 #include "display/otw.h"

@@ -382,6 +382,7 @@ protected:
     }
     void TearDown() override {
         app_UserMessageHook = nullptr;
+        app_PumpsSet({});
         plat_Shutdown();
         app_MainHwnd = 0;
     }
@@ -391,6 +392,8 @@ uint32_t g_released = 0;
 void Released(uint32_t user) { g_released = user; }
 
 TEST_F(RelayTest, ThreeValuePaths) {
+    // The shell's pumps, as start-up hands them down.
+    app_PumpsSet({app_ShellPumpEx, app_ShellPump});
     render_UserMessageHookInstall();
     ASSERT_EQ(app_UserMessageHook, render_UserMessageRelay);
     // -1: nothing posted.

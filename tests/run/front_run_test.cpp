@@ -10,7 +10,7 @@
 
 #include "base/bmp.h"
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "fixtures/heaps.h"
 #include "shell/mainloop.h"
 #include "fixtures/workdir.h"

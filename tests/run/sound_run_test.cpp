@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "fixtures/workdir.h"
 #include "run_util.h"

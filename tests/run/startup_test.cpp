@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "fixtures/workdir.h"
 #include "mkdata.h"

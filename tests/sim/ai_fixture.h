@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "sim/ai.h"
 #include "sim_fixture.h"
 #include "world/level.h"

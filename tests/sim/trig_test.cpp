@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "fixtures/heaps.h"
 #include "mkdata.h"
 #include "platform/simlog.h"

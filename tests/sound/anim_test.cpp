@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/vid.h"
 #include "fixtures/headless.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "sound/mix.h"
 #include "sound_fixture.h"
 

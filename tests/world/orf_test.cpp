@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "mission_write.h"
 #include "mkdata.h"
 #include "base/fatal.h"

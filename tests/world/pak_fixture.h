@@ -11,7 +11,7 @@
 
 #include "base/file.h"
 #include "base/filetable.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
 #include "display/pal.h"

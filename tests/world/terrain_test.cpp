@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "base/bmp.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "display/pcx.h"
 #include "mission_write.h"
 #include "mkdata.h"

@@ -1,5 +1,5 @@
 // Indexed data file (table file) writer.
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 
 std::vector<uint8_t> mkdata_TableBuild(const std::vector<MkTableGroup>& groups, uint32_t word0, uint32_t word8) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/le.h"
+#include "platform/le.h"
 
 // Blocks written, by kind.
 struct MkKdvStats {

@@ -4,7 +4,7 @@
 // area-search radar.
 #include <algorithm>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "mission_write.h"
 #include "terrain_write.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 #include "terrain_write.h"
 

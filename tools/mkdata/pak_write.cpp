@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 #include "sim/weapon.h"
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 
 std::vector<uint8_t> mkdata_PffBuild(const std::vector<MkPffMember>& members) {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 #include "sim/weapon.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "base/bmp.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "mission_write.h"
 #include "mkdata.h"
 #include "world/terrain.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 
 std::vector<uint8_t> mkdata_WaveBuild(int32_t bits, uint32_t rate, const std::vector<int16_t>& frames) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/file.h"
-#include "base/le.h"
+#include "platform/le.h"
 #include "mkdata.h"
 #include "platform/files.h"
 #include "update/wiz_ini.h"
