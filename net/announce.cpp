@@ -1,3 +1,6 @@
+// The dedicated server's announcement to the master server: the default
+// settings, the check word and datagrams, the two UDP sockets, and the
+// texts that add, refresh and delete the game on the master's list.
 #include "net/announce.h"
 
 #include <cstdio>

@@ -1,3 +1,6 @@
+// The local bridge: server and client of one process exchange their
+// packets through two memory buffers, one packet each way per frame; and the
+// enter and leave steps of the in-flight states.
 #include "net/bridge.h"
 
 #include <cstring>

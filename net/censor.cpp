@@ -1,3 +1,5 @@
+// The chat censor: the word list loaded from "censor.txt", the normalised
+// form texts are compared in, and the check of a chat line.
 #include "net/censor.h"
 
 #include <cctype>

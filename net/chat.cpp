@@ -1,3 +1,6 @@
+// The in-flight chat line: opening it in one of its modes, typing, macros
+// and recall, sending it to the players or to the command interpreters on
+// Enter, and drawing the panel it is typed on.
 #include "net/chat.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The client: the messages it sends the server, its start and stop, and
+// its frame (keys, the cockpit's per-frame steps, one packet to the server)
+// and drawing, beside a local server or against a remote one.
 #include "net/client.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// The dedicated server's console: the chat log shown on the status page,
+// the clocks, the window title, and the console's keys (the input line's
+// modes and the function keys).
 #include "net/console.h"
 
 #include <cstdio>
@@ -6,14 +9,20 @@
 #include <ctime>
 
 #include "display/hw3d.h"
+#include "display/otw.h"
+#include "display/pal_hicolor.h"
 #include "display/vid.h"
+#include "input/ekey.h"
+#include "net/client.h"
 #include "net/server.h"
 #include "platform/simlog.h"
+#include "platform/winmsg.h"
 #include "platform/window.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "base/app.h"
 #include "world/gamemode.h"
+#include "world/level.h"
 #include "net/server_calls.h"
 
 #include <strings.h>
@@ -147,4 +156,53 @@ void Server_WindowTitleUpdate(void) {
     char title[160];
     if (Server_WindowTitleText(title, sizeof title, plat_WindowIsMinimized(app_MainHwnd)))
         plat_WindowSetTitle(app_MainHwnd, title);
+}
+
+int32_t Server_ConsoleKeys(void) {
+    if (Server_LineMode) {
+        if (ekey_PressedTable[VK_ESCAPE]) {
+            Server_LineMode = 0;
+        } else if (ekey_PressedTable[VK_RETURN]) {
+            switch (Server_LineMode) {
+            case 1: Server_ConsoleCommand(Server_Line); break;
+            case 2: Server_CallSendText(Server_Line, SERVER_TO_ALL, 0, 1); break;
+            case 3: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 0, 1); break;
+            case 4: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 1, 1); break;
+            default: break;
+            }
+            Server_Line[0] = 0;
+            Server_LineMode = 0;
+        } else if (ekey_PressedTable[VK_F12]) {
+            Server_F12Toggle ^= 1;
+        } else {
+            // The characters typed this frame; backspace comes as a key.
+            bool erased = false;
+            for (int32_t i = 0; i < ekey_LineLength && ekey_Line[i]; i++) {
+                erased |= ekey_Line[i] == '\b';
+                Server_ConsoleEditLine((unsigned char)ekey_Line[i]);
+            }
+            if (ekey_PressedTable[VK_BACK] && !erased) Server_ConsoleEditLine('\b');
+        }
+        return 0;
+    }
+    if (ekey_PressedTable[VK_ESCAPE]) {
+        Client_FlightState = 1;
+        plat_SimLog("server", "escape frame=%u", Server.frame);
+        return 1;
+    }
+    if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
+        otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_State.windowed, 0);
+        level_PaletteApply();
+        pal_BuildHighColourTables();
+    } else if (ekey_PressedTable[VK_F3] || ekey_PressedTable[VK_F4] || ekey_PressedTable[VK_F5] ||
+               ekey_PressedTable[VK_F6]) {
+        // F3 a console command, F4 a line to all, F5 and F6 to a side.
+        Server_LineMode = ekey_PressedTable[VK_F3] ? 1 : ekey_PressedTable[VK_F4] ? 2 : ekey_PressedTable[VK_F5] ? 3 : 4;
+        Server_Line[0] = 0;
+    } else if (ekey_PressedTable[VK_F1]) {
+        Server_PeakPlayersReset();
+    } else if (ekey_PressedTable[VK_F2]) {
+        Server_GameEndAnnounce();
+    }
+    return 0;
 }

@@ -1,4 +1,5 @@
-// Dedicated server console: chat log, command tables, clocks.
+// Dedicated server console: chat log, command tables, clocks, and the
+// console's keys.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,12 @@ struct ServerConsoleFind {
 };
 extern const ServerConsoleExact* Server_ConsoleExactTable;
 extern const ServerConsoleFind* Server_ConsoleFindTable;
+
+// The dedicated server's keys, read once a frame when no local player
+// flies: Escape ends the game (1), F3 to F6 open the input line for a
+// command, a line to all or to a side, F1 resets the peak player count, F2
+// announces the game's end, Ctrl+V switches windowed mode.
+int32_t Server_ConsoleKeys(void);
 
 // "hh:mm:ss" of a tick count at 40 ticks per second.
 void Server_FormatClock(char* out, size_t cap, uint32_t ticks);

@@ -1,3 +1,7 @@
+// The dedicated server console's commands: a line typed after F3, or sent
+// by the client of the player at the server's machine, is looked up in the
+// exact and the prefix tables and run; the answers go to the chat log, or
+// to that player as a text.
 #include <strings.h>
 
 #include <cstdio>

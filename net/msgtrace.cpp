@@ -1,3 +1,5 @@
+// The network message trace: the names of the record types and a small
+// ring of the last packets received, kept when a run sets KRX_NETTRACE=1.
 #include "net/msgtrace.h"
 
 #include <cstdio>

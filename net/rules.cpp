@@ -1,3 +1,6 @@
+// The game-type rules: the hook tables of single player, capture the flag
+// and deathmatch, with their team bookkeeping, flag counts, score limits and
+// round ends.
 #include "net/rules.h"
 
 #include <cstring>

@@ -1,3 +1,6 @@
+// The server: its start and stop, its frame (rules, players, world,
+// receiving and one packet to every player), its drawing, the lookups of
+// players and objects, and the checks of the records players send.
 #include "net/server.h"
 
 #include <cmath>
@@ -265,60 +268,6 @@ void Server_GameEndAnnounce(void) {
     Server_Victory = 1;
 }
 
-namespace {
-
-// The dedicated server's keys; 1 when Escape ended the game.
-int32_t ConsoleKeys(void) {
-    if (Server_LineMode) {
-        if (ekey_PressedTable[VK_ESCAPE]) {
-            Server_LineMode = 0;
-        } else if (ekey_PressedTable[VK_RETURN]) {
-            switch (Server_LineMode) {
-            case 1: Server_ConsoleCommand(Server_Line); break;
-            case 2: Server_CallSendText(Server_Line, SERVER_TO_ALL, 0, 1); break;
-            case 3: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 0, 1); break;
-            case 4: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 1, 1); break;
-            default: break;
-            }
-            Server_Line[0] = 0;
-            Server_LineMode = 0;
-        } else if (ekey_PressedTable[VK_F12]) {
-            Server_F12Toggle ^= 1;
-        } else {
-            // The characters typed this frame; backspace comes as a key.
-            bool erased = false;
-            for (int32_t i = 0; i < ekey_LineLength && ekey_Line[i]; i++) {
-                erased |= ekey_Line[i] == '\b';
-                Server_ConsoleEditLine((unsigned char)ekey_Line[i]);
-            }
-            if (ekey_PressedTable[VK_BACK] && !erased) Server_ConsoleEditLine('\b');
-        }
-        return 0;
-    }
-    if (ekey_PressedTable[VK_ESCAPE]) {
-        Client_FlightState = 1;
-        plat_SimLog("server", "escape frame=%u", Server.frame);
-        return 1;
-    }
-    if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
-        otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, !vid_State.windowed, 0);
-        level_PaletteApply();
-        pal_BuildHighColourTables();
-    } else if (ekey_PressedTable[VK_F3] || ekey_PressedTable[VK_F4] || ekey_PressedTable[VK_F5] ||
-               ekey_PressedTable[VK_F6]) {
-        // F3 a console command, F4 a line to all, F5 and F6 to a side.
-        Server_LineMode = ekey_PressedTable[VK_F3] ? 1 : ekey_PressedTable[VK_F4] ? 2 : ekey_PressedTable[VK_F5] ? 3 : 4;
-        Server_Line[0] = 0;
-    } else if (ekey_PressedTable[VK_F1]) {
-        Server_PeakPlayersReset();
-    } else if (ekey_PressedTable[VK_F2]) {
-        Server_GameEndAnnounce();
-    }
-    return 0;
-}
-
-}  // namespace
-
 int32_t Server_Frame(void) {
     if (!Server.running) return Client_FlightState != 0;
     Server_RulesFrame();
@@ -334,7 +283,7 @@ int32_t Server_Frame(void) {
     if (!LocalPlayer()) {
         Server_StatsFrameEnd();
         Server.statsIndex = (int32_t)(Server.frame & 31);
-        if (ConsoleKeys()) return 1;
+        if (Server_ConsoleKeys()) return 1;
     }
     if ((Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
