@@ -432,6 +432,41 @@ TEST_F(PakLoad, TheAiAircraftLiesFlatAlongItsNose) {
     EXPECT_GE(jet->radius, forward);
 }
 
+// The ejection's key models: the keys of each blend share their vertex
+// count (the blend goes vertex by vertex and stops at the smallest), and
+// the seated pilot faces the way the aircraft flew: his boots ahead of
+// the seat (world z forward), its headrest behind him.
+TEST_F(PakLoad, TheEjectionKeysBlendAndFaceForward) {
+    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    ASSERT_NE(pff, nullptr);
+    ASSERT_GE(file_PffSlotAdd(pff), 0);
+    const std::vector<std::vector<const char*>> blends = {{"ejseat.pak", "ejseat1.pak", "ejseat2.pak"},
+                                                          {"ejchute.pak", "ejchut1.pak", "ejchut2.pak", "ejchut3.pak"},
+                                                          {"ejstand.pak", "ejland1.pak", "ejland2.pak"}};
+    for (const auto& keys : blends) {
+        const PakGeometry* first = nullptr;
+        for (const char* name : keys) {
+            _PAK_HEADER* h = pak_Load(name);
+            ASSERT_NE(h, nullptr) << name;
+            const PakGeometry* g = pak_ModelGeometryGet(h, 0);
+            ASSERT_NE(g, nullptr) << name;
+            if (!first) first = g;
+            EXPECT_EQ(g->vertexCount, first->vertexCount) << name;
+        }
+    }
+    for (const char* name : {"ejseat1.pak", "ejseat2.pak"}) {
+        const PakGeometry* g = pak_ModelGeometryGet(pak_Load(name), 0);
+        ASSERT_NE(g, nullptr) << name;
+        const PakVertex *top = &g->vertices[0], *bottom = &g->vertices[0];
+        for (int32_t i = 0; i < g->vertexCount; i++) {
+            if (g->vertices[i].y > top->y) top = &g->vertices[i];
+            if (g->vertices[i].y < bottom->y) bottom = &g->vertices[i];
+        }
+        EXPECT_LT(top->z, 0) << name;
+        EXPECT_GT(bottom->z, 0) << name;
+    }
+}
+
 // The player aircraft's models load, and its part information binds every
 // store mount the loadouts name (parts 68 to 90).
 TEST_F(PakLoad, TheAircraftModelsBindTheirMountParts) {

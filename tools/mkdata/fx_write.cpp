@@ -12,6 +12,7 @@
 
 #include "mkdata.h"
 #include "pak_write.h"
+#include "world/pak.h"
 
 namespace {
 
@@ -32,20 +33,31 @@ MkPakFace Flat(uint8_t r, uint8_t g, uint8_t b) {
     return f;
 }
 
-// One part of a key shape, in file units (x across, y forward, z up):
-// a box of half sizes `size` about `at`; a dome over an ellipse of radii
-// size.x, size.y about `at`, rising size.z above it; a cord, a thin
-// two-sided strip from `at` to `to`.
-enum EjectKind { kBox, kDome, kCord };
+// One part of a key shape, in file units, laid out with x across, y forward
+// and z up (Shape turns them to the file's axes, whose y points aft):
+// - a blob: a rounded box of half sizes `size` about `at`, an ellipsoid at
+//   `round` 1 and squarer towards 0, standing along the direction `to`
+//   (straight up when `to` is zero);
+// - a limb: a tube with rounded ends from `at` to `to`, of radius size.x at
+//   `at` and size.y at `to`;
+// - a dome: a parachute canopy over a circle of radius size.x about `at`
+//   rising size.z above it, its gores bulging between the seams;
+// - a cord: a thin two-sided strip from `at` to `to`.
+enum EjectKind { kBlob, kLimb, kDome, kCord };
+struct Rgb {
+    uint8_t r, g, b;
+};
 struct EjectPart {
     EjectKind kind;
     MkPakXyz size, at, to;
-    uint8_t r, g, b;
+    Rgb colour;
+    double round = 1.0;
+    int32_t sides = 8, bands = 4;  // mesh steps round a blob and from pole to pole
+    bool shine = false;            // a specular highlight (helmet, visor)
 };
 
 constexpr int32_t kNormal = 16384;
 constexpr uint16_t kDoubleSided = 0x0040;
-constexpr int kDomeSides = 8;
 
 // Appends a part's vertices, normals, faces and triangles to the geometry;
 // `tris` lists each triangle's three vertices and the normal of each,
@@ -80,59 +92,175 @@ MkPakPolygon Tri(int32_t face, int32_t a, int32_t b, int32_t c, int32_t na, int3
     return t;
 }
 
-PartMesh BoxMesh(const EjectPart& p) {
-    MkPakFace lit = Flat(p.r, p.g, p.b);
-    MkPakFace dark = Flat((uint8_t)(p.r / 2), (uint8_t)(p.g / 2), (uint8_t)(p.b / 2));
-    MkPakGeometry cube = mkdata_PakCube(0x1000, {lit, lit, lit, dark, lit, dark}, {});
+struct Vec {
+    double x, y, z;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec operator*(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec Unit(Vec a) {
+    const double len = std::sqrt(Dot(a, a));
+    return len > 0 ? a * (1.0 / len) : Vec{0, 0, 1};
+}
+Vec ToVec(MkPakXyz p) { return {(double)p.x, (double)p.y, (double)p.z}; }
+MkPakXyz ToXyz(Vec v) { return {(int32_t)std::lround(v.x), (int32_t)std::lround(v.y), (int32_t)std::lround(v.z)}; }
+
+// The axes across (u) and forward (v) of a part standing along w: u stays
+// as near file x as it can, so that a limb's seams lie the same way in
+// every key shape and the blend between them does not twist it.
+void Frame(Vec w, Vec* u, Vec* v) {
+    const Vec ref = std::abs(w.x) > 0.9 ? Vec{0, 1, 0} : Vec{1, 0, 0};
+    *u = Unit(ref - w * Dot(ref, w));
+    *v = Cross(w, *u);
+}
+
+void Vertex(PartMesh* m, Vec at, Vec normal) {
+    m->vertices.push_back(ToXyz(at));
+    m->normals.push_back(ToXyz(Unit(normal) * kNormal));
+}
+
+// A triangle of vertices that share their indices with their normals,
+// turned to face (counter-clockwise in file axes) the way its corners'
+// normals point.
+void Facing(PartMesh* m, int32_t face, int32_t a, int32_t b, int32_t c) {
+    const Vec pa = ToVec(m->vertices[(size_t)a]), pb = ToVec(m->vertices[(size_t)b]),
+              pc = ToVec(m->vertices[(size_t)c]);
+    const Vec out = ToVec(m->normals[(size_t)a]) + ToVec(m->normals[(size_t)b]) + ToVec(m->normals[(size_t)c]);
+    if (Dot(Cross(pb - pa, pc - pa), out) < 0) std::swap(b, c);
+    m->polygons.push_back(Tri(face, a, b, c, a, b, c));
+}
+
+// Joins `rings` rings of `sides` vertices, laid one after another from
+// `first`, into bands, and closes either end on its tip vertex (-1: left
+// open). `face` picks each band segment's face by its place round.
+template <typename FaceOf>
+void Stitch(PartMesh* m, FaceOf face, int32_t sides, int32_t rings, int32_t first, int32_t low, int32_t high) {
+    const auto at = [&](int32_t ring, int32_t i) { return first + ring * sides + (i % sides); };
+    for (int32_t i = 0; i < sides; i++) {
+        if (low >= 0) Facing(m, face(i), low, at(0, i + 1), at(0, i));
+        for (int32_t r = 0; r + 1 < rings; r++) {
+            Facing(m, face(i), at(r, i), at(r, i + 1), at(r + 1, i + 1));
+            Facing(m, face(i), at(r, i), at(r + 1, i + 1), at(r + 1, i));
+        }
+        if (high >= 0) Facing(m, face(i), high, at(rings - 1, i), at(rings - 1, i + 1));
+    }
+}
+
+MkPakFace Flat(Rgb c, bool shine = false) {
+    MkPakFace f = Flat(c.r, c.g, c.b);
+    if (shine) f.specShift = 5, f.specPower = 3;
+    return f;
+}
+
+// A superquadric: `round` 1 gives the ellipsoid, smaller values flatten
+// its sides into a box with rounded edges (a cushion, a torso).
+double SignedPow(double v, double e) { return std::copysign(std::pow(std::abs(v), e), v); }
+PartMesh BlobMesh(const EjectPart& p) {
     PartMesh m;
-    for (MkPakXyz v : cube.vertices)
-        m.vertices.push_back({(v.x > 0 ? p.size.x : -p.size.x) + p.at.x, (v.y > 0 ? p.size.y : -p.size.y) + p.at.y,
-                              (v.z > 0 ? p.size.z : -p.size.z) + p.at.z});
-    m.normals = cube.normals;
-    m.faces = cube.faces;
-    m.polygons = cube.polygons;
+    m.faces.push_back(Flat(p.colour, p.shine));
+    const Vec w = (p.to.x | p.to.y | p.to.z) ? Unit(ToVec(p.to)) : Vec{0, 0, 1};
+    Vec u, v;
+    Frame(w, &u, &v);
+    const Vec at = ToVec(p.at), size = ToVec(p.size);
+    const double e = p.round, n = 2.0 - p.round;
+    const auto put = [&](double eta, double om) {
+        const double ce = std::cos(eta), se = std::sin(eta), co = std::cos(om), so = std::sin(om);
+        const Vec local = {SignedPow(ce, e) * SignedPow(co, e) * size.x, SignedPow(ce, e) * SignedPow(so, e) * size.y,
+                           SignedPow(se, e) * size.z};
+        const Vec normal = {SignedPow(ce, n) * SignedPow(co, n) / size.x, SignedPow(ce, n) * SignedPow(so, n) / size.y,
+                            SignedPow(se, n) / size.z};
+        Vertex(&m, at + u * local.x + v * local.y + w * local.z, u * normal.x + v * normal.y + w * normal.z);
+    };
+    put(-M_PI / 2, 0);
+    for (int32_t k = 1; k < p.bands; k++)
+        for (int32_t i = 0; i < p.sides; i++) put(-M_PI / 2 + M_PI * k / p.bands, 2.0 * M_PI * i / p.sides);
+    put(M_PI / 2, 0);
+    Stitch(&m, [](int32_t) { return 0; }, p.sides, p.bands - 1, 1, 0, (int32_t)m.vertices.size() - 1);
     return m;
 }
 
-// The dome: a rim, a ring two thirds of the way up and the crown, lit from
-// both sides so the canopy's inside shows from below.
+// A surface turned about the axis from `from` along `w`: `profile` holds
+// (distance along, radius) pairs, a radius of 0 at either end making a
+// tip. `bulge` widens every even step round, leaving the odd ones as the
+// seams between a canopy's gores; `face` picks each step's face.
+template <typename FaceOf>
+void Lathe(PartMesh* m, Vec from, Vec w, const std::vector<std::pair<double, double>>& profile, int32_t sides,
+           double bulge, FaceOf face) {
+    Vec u, v;
+    Frame(w, &u, &v);
+    const size_t last = profile.size() - 1;
+    const bool lowTip = profile.front().second == 0, highTip = profile.back().second == 0;
+    const int32_t base = (int32_t)m->vertices.size();
+    int32_t low = -1, high = -1;
+    for (size_t k = 0; k <= last; k++) {
+        // The profile's normal: square to the line through its neighbours.
+        const auto& prev = profile[k > 0 ? k - 1 : 0];
+        const auto& next = profile[k < last ? k + 1 : last];
+        const double ta = next.first - prev.first, tr = next.second - prev.second;
+        const double len = std::max(1e-9, std::hypot(ta, tr));
+        const double na = -tr / len, nr = ta / len;
+        const double a = profile[k].first, r = profile[k].second;
+        if (r == 0 && (k == 0 || k == last)) {
+            (k == 0 ? low : high) = (int32_t)m->vertices.size();
+            Vertex(m, from + w * a, w * (k == 0 ? -1.0 : 1.0));
+            continue;
+        }
+        for (int32_t i = 0; i < sides; i++) {
+            const double om = 2.0 * M_PI * i / sides;
+            const Vec out = u * std::cos(om) + v * std::sin(om);
+            Vertex(m, from + w * a + out * (r * ((i & 1) ? 1.0 : bulge)), w * na + out * nr);
+        }
+    }
+    const int32_t rings = (int32_t)profile.size() - (lowTip ? 1 : 0) - (highTip ? 1 : 0);
+    Stitch(m, face, sides, rings, base + (lowTip ? 1 : 0), low, high);
+}
+
+// Limbs: round ends half a sphere of the limb's radius there, so that
+// the joints overlap and the figure holds together.
+PartMesh LimbMesh(const EjectPart& p) {
+    PartMesh m;
+    m.faces.push_back(Flat(p.colour, p.shine));
+    const Vec from = ToVec(p.at), d = ToVec(p.to) - from;
+    const double len = std::sqrt(Dot(d, d)), r0 = p.size.x, r1 = p.size.y, s = std::sqrt(0.5);
+    Lathe(&m, from, Unit(d), {{-r0, 0}, {-r0 * s, r0 * s}, {0, r0}, {len, r1}, {len + r1 * s, r1 * s}, {len + r1, 0}},
+          p.sides, 1.0, [](int32_t) { return 0; });
+    return m;
+}
+
+// The canopy: a skirt tucked in under the rim, the rim where the cords
+// hold it, three rings up to the crown; the gores alternate two whites.
+// Lit from both sides so the canopy's inside shows from below.
+constexpr int32_t kCanopySides = 16;
+constexpr double kRimLift = 0.12;  // the rim's height, a share of the rise
 PartMesh DomeMesh(const EjectPart& p) {
     PartMesh m;
-    MkPakFace cloth = Flat(p.r, p.g, p.b);
-    cloth.flags = kDoubleSided;
-    m.faces.push_back(cloth);
-    const double ring[2][2] = {{1.0, 0.0}, {0.72, 0.7}};  // share of the radii, share of the height
-    for (const auto& r : ring)
-        for (int i = 0; i < kDomeSides; i++) {
-            const double a = 2.0 * M_PI * i / kDomeSides, c = std::cos(a), s = std::sin(a);
-            m.vertices.push_back({p.at.x + (int32_t)std::lround(p.size.x * r[0] * c),
-                                  p.at.y + (int32_t)std::lround(p.size.y * r[0] * s),
-                                  p.at.z + (int32_t)std::lround(p.size.z * r[1])});
-            const double up = r[1] > 0 ? 0.7 : 0.2, out = std::sqrt(1.0 - up * up);
-            m.normals.push_back({(int32_t)std::lround(kNormal * out * c), (int32_t)std::lround(kNormal * out * s),
-                                 (int32_t)std::lround(kNormal * up)});
-        }
-    const int32_t crown = 2 * kDomeSides;
-    m.vertices.push_back({p.at.x, p.at.y, p.at.z + p.size.z});
-    m.normals.push_back({0, 0, kNormal});
-    for (int32_t i = 0; i < kDomeSides; i++) {
-        const int32_t j = (i + 1) % kDomeSides, ri = kDomeSides + i, rj = kDomeSides + j;
-        m.polygons.push_back(Tri(0, i, j, rj, i, j, rj));
-        m.polygons.push_back(Tri(0, i, rj, ri, i, rj, ri));
-        m.polygons.push_back(Tri(0, ri, rj, crown, ri, rj, crown));
-    }
+    MkPakFace cloth = Flat(p.colour), panel = Flat(Rgb{(uint8_t)(p.colour.r - 12), (uint8_t)(p.colour.g - 12),
+                                                       (uint8_t)(p.colour.b - 8)});
+    cloth.flags = panel.flags = kDoubleSided;
+    m.faces = {cloth, panel};
+    const double r = p.size.x, h = p.size.z;
+    Lathe(&m, ToVec(p.at), Vec{0, 0, 1},
+          {{-0.04 * h, 0.93 * r}, {kRimLift * h, r}, {0.5 * h, 0.9 * r}, {0.82 * h, 0.62 * r}, {0.97 * h, 0.28 * r},
+           {h, 0}},
+          kCanopySides, 1.06, [](int32_t i) { return ((i + 1) / 2) & 1; });
     return m;
 }
 
+// A strip whose width lies level and square to the cord, so it shows from
+// the side however the cord runs.
 PartMesh CordMesh(const EjectPart& p) {
     PartMesh m;
-    MkPakFace cord = Flat(p.r, p.g, p.b);
+    MkPakFace cord = Flat(p.colour);
     cord.flags = kDoubleSided;
     m.faces.push_back(cord);
-    constexpr int32_t kHalfWidth = 0x0100;
-    m.vertices = {{p.at.x - kHalfWidth, p.at.y, p.at.z}, {p.at.x + kHalfWidth, p.at.y, p.at.z},
-                  {p.to.x + kHalfWidth, p.to.y, p.to.z}, {p.to.x - kHalfWidth, p.to.y, p.to.z}};
-    m.normals = {{0, kNormal, 0}};
+    constexpr double kHalfWidth = 0x0100;
+    const Vec from = ToVec(p.at), to = ToVec(p.to), d = to - from;
+    Vec across = Cross(d, Vec{0, 0, 1});
+    across = Dot(across, across) > 0 ? Unit(across) * kHalfWidth : Vec{kHalfWidth, 0, 0};
+    m.vertices = {ToXyz(from - across), ToXyz(from + across), ToXyz(to + across), ToXyz(to - across)};
+    m.normals = {ToXyz(Unit(Cross(across, d)) * kNormal)};
     m.polygons = {Tri(0, 0, 1, 2, 0, 0, 0), Tri(0, 0, 2, 3, 0, 0, 0)};
     return m;
 }
@@ -158,66 +286,139 @@ MkPak OneGeometry(const char* name, MkPakGeometry geo, int32_t big, int32_t size
 MkPak Shape(const char* name, const std::vector<EjectPart>& parts) {
     int32_t big = 0;
     MkPakGeometry geo;
-    for (const EjectPart& x : parts) {
-        const PartMesh m = x.kind == kBox ? BoxMesh(x) : x.kind == kDome ? DomeMesh(x) : CordMesh(x);
+    for (EjectPart x : parts) {
+        // Forward is minus y in the file (the loader makes it world z).
+        x.at.y = -x.at.y, x.to.y = -x.to.y;
+        const PartMesh m = x.kind == kBlob   ? BlobMesh(x)
+                           : x.kind == kLimb ? LimbMesh(x)
+                           : x.kind == kDome ? DomeMesh(x)
+                                             : CordMesh(x);
         for (const MkPakXyz& v : m.vertices) big = std::max({big, std::abs(v.x), std::abs(v.y), std::abs(v.z)});
         Append(&geo, m);
     }
     return OneGeometry(name, std::move(geo), big, big * 256);
 }
 
-// The pilot's orange survival suit and white helmet, the seat's grey, the
-// canopy's white and the cords' light grey.
-EjectPart Suit(MkPakXyz size, MkPakXyz at) { return {kBox, size, at, {}, 210, 70, 20}; }
-EjectPart Helmet(MkPakXyz at) { return {kBox, {0x0700, 0x0700, 0x0800}, at, {}, 200, 200, 190}; }
-EjectPart SeatPart(MkPakXyz size, MkPakXyz at) { return {kBox, size, at, {}, 90, 90, 100}; }
-EjectPart Canopy(int32_t radius, int32_t rise, int32_t lift) {
-    return {kDome, {radius, radius, rise}, {0, 0, lift}, {}, 240, 240, 240};
-}
-EjectPart Cord(MkPakXyz from, MkPakXyz to) { return {kCord, {}, from, to, 180, 180, 170}; }
+// The pilot's orange survival suit, black boots, grey gloves and white
+// helmet with its dark visor; the seat's greys and yellow firing handle;
+// the canopy's white and the cords' light grey.
+constexpr Rgb kSuit = {210, 70, 20}, kBoot = {38, 34, 32}, kGlove = {70, 70, 66}, kHelmet = {205, 205, 195},
+              kVisor = {40, 46, 64}, kSeatFrame = {72, 74, 80}, kCushion = {92, 94, 86}, kHeadrest = {58, 60, 64},
+              kHandle = {225, 185, 30}, kCloth = {242, 242, 238}, kLine = {180, 180, 170};
 
-// The seat: a pan and a tall back behind it.
+EjectPart Blob(MkPakXyz size, MkPakXyz at, Rgb c, double round, int32_t sides, int32_t bands, MkPakXyz up = {}) {
+    return {kBlob, size, at, up, c, round, sides, bands};
+}
+EjectPart Limb(MkPakXyz from, MkPakXyz to, int32_t r0, int32_t r1, Rgb c, int32_t sides = 6) {
+    return {kLimb, {r0, r1, 0}, from, to, c, 1.0, sides};
+}
+EjectPart Cord(MkPakXyz from, MkPakXyz to) { return {kCord, {}, from, to, kLine}; }
+MkPakXyz Plus(MkPakXyz a, MkPakXyz b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// The helmet, its visor over the face (forward) and the neck under it.
+void Head(std::vector<EjectPart>* parts, MkPakXyz helmet, int32_t neckZ, int32_t neckY) {
+    EjectPart shell = Blob({0x0700, 0x0780, 0x0800}, helmet, kHelmet, 1.0, 10, 6);
+    shell.shine = true;
+    EjectPart visor = Blob({0x0540, 0x0400, 0x0300}, Plus(helmet, {0, 0x0480, -0x0100}), kVisor, 0.8, 8, 4);
+    visor.shine = true;
+    parts->insert(parts->end(), {Blob({0x0380, 0x0380, 0x0400}, {0, neckY, neckZ}, kSuit, 1.0, 6, 4), shell, visor});
+}
+
+// One arm (side -1 or 1) from the shoulder to the glove.
+void Arm(std::vector<EjectPart>* parts, int32_t side, MkPakXyz shoulder, MkPakXyz elbow, MkPakXyz hand) {
+    const auto mirror = [&](MkPakXyz p) { return MkPakXyz{side * p.x, p.y, p.z}; };
+    parts->insert(parts->end(), {Limb(mirror(shoulder), mirror(elbow), 0x0340, 0x02C0, kSuit),
+                                 Limb(mirror(elbow), mirror(hand), 0x02C0, 0x0240, kSuit),
+                                 Blob({0x0280, 0x0300, 0x0280}, mirror(hand), kGlove, 1.0, 6, 4)});
+}
+
+// One leg from the hip by the knee to the ankle, and the boot on it
+// pointing forward.
+void Leg(std::vector<EjectPart>* parts, int32_t side, MkPakXyz hip, MkPakXyz knee, MkPakXyz ankle) {
+    const auto mirror = [&](MkPakXyz p) { return MkPakXyz{side * p.x, p.y, p.z}; };
+    parts->insert(parts->end(), {Limb(mirror(hip), mirror(knee), 0x0500, 0x0400, kSuit),
+                                 Limb(mirror(knee), mirror(ankle), 0x0400, 0x0300, kSuit),
+                                 Blob({0x0340, 0x0680, 0x0280}, mirror(Plus(ankle, {0, 0x0380, -0x0180})), kBoot, 0.6,
+                                      8, 4)});
+}
+
+// The seat: a cushioned pan, a back rounded at its corners, the headrest
+// above it, the rails of its frame on either side of the back, and the
+// yellow firing handle at the front of the pan.
 std::vector<EjectPart> Seat() {
-    return {SeatPart({0x1800, 0x1600, 0x0500}, {0, 0x0200, -0x0C00}),
-            SeatPart({0x1800, 0x0500, 0x2800}, {0, -0x1800, 0x1600})};
+    return {Blob({0x1800, 0x1600, 0x0500}, {0, 0x0200, -0x0C00}, kCushion, 0.35, 10, 5),
+            Blob({0x1600, 0x0500, 0x2200}, {0, -0x1800, 0x1000}, kSeatFrame, 0.35, 10, 6),
+            Blob({0x0E00, 0x0600, 0x0900}, {0, -0x1800, 0x3500}, kHeadrest, 0.45, 8, 5),
+            Limb({-0x1700, -0x1A00, -0x1000}, {-0x1500, -0x1A00, 0x3000}, 0x0280, 0x0280, kSeatFrame),
+            Limb({0x1700, -0x1A00, -0x1000}, {0x1500, -0x1A00, 0x3000}, 0x0280, 0x0280, kSeatFrame),
+            Limb({-0x0500, 0x1900, -0x0600}, {0x0500, 0x1900, -0x0600}, 0x0180, 0x0180, kHandle, 4)};
 }
 
-// The seat with the pilot sitting in it, thighs along the pan and shins
-// down its front; `reach` moves the shins forward, `lean` the torso and
-// helmet back, as the body stretches.
+// The seat with the pilot sitting in it, thighs along the pan, shins down
+// its front and hands on the firing handle; `reach` moves the shins
+// forward and spreads the arms, `lean` tips the torso and helmet back, as
+// the body stretches.
 std::vector<EjectPart> SeatWithPilot(int32_t reach, int32_t lean) {
     std::vector<EjectPart> parts = Seat();
-    parts.insert(parts.end(), {Suit({0x0E00, 0x0800, 0x1200}, {0, -0x0A00 - lean, 0x1200}),
-                               Helmet({0, -0x0A00 - 2 * lean, 0x3100}),
-                               Suit({0x0C00, 0x1400, 0x0500}, {0, 0x0A00, -0x0200}),
-                               Suit({0x0A00, 0x0500, 0x1200}, {0, 0x1C00 + reach, -0x1400 + reach / 2})});
+    const int32_t chest = -0x0A00 - lean;
+    parts.push_back(Blob({0x0D00, 0x0700, 0x1200}, {0, chest, 0x1200}, kSuit, 0.5, 10, 6, {0, -lean, 0x1200}));
+    Head(&parts, {0, -0x0A00 - 2 * lean, 0x3100}, 0x2500, -0x0A00 - 3 * lean / 2);
+    for (int32_t side : {-1, 1}) {
+        Arm(&parts, side, {0x0C00, chest - lean / 2, 0x1F00}, {0x1000 + reach / 2, chest + 0x0600, 0x0C00},
+            {0x0380 + reach, 0x1700, -0x0200 + reach / 2});
+        Leg(&parts, side, {0x0600, -0x0600, -0x0200}, {0x0700, 0x1A00 + reach * 3 / 4, -0x0200 + reach / 4},
+            {0x0700, 0x1C00 + reach, -0x2000 + reach / 2});
+    }
     return parts;
 }
 
-// The pilot upright, feet at `feet`: two legs apart by `stance` and bent
-// by `crouch`, the torso, the helmet, and the arms raised by `arms`.
+// The pilot upright, feet at `feet`: two legs apart by `stance` with the
+// knees bent forward by `crouch`, the torso, the helmet, and the arms
+// hanging at 0, raised on the risers at 0x1200, reaching forward below 0.
 constexpr int32_t kLeg = 0x1800, kTorso = 0x1200;
 std::vector<EjectPart> Figure(int32_t feet, int32_t crouch, int32_t stance, int32_t arms) {
     const int32_t leg = kLeg - crouch, torso = feet + 2 * leg + kTorso;
-    return {Suit({0x0400, 0x0500, leg}, {-stance, crouch / 2, feet + leg}),
-            Suit({0x0400, 0x0500, leg}, {stance, crouch / 2, feet + leg}),
-            Suit({0x0C00, 0x0700, kTorso}, {0, 0, torso}),
-            Helmet({0, 0, torso + kTorso + 0x0700}),
-            Suit({0x0300, 0x0300, 0x1000}, {-0x1000, 0, torso + arms}),
-            Suit({0x0300, 0x0300, 0x1000}, {0x1000, 0, torso + arms})};
+    std::vector<EjectPart> parts = {Blob({0x0C00, 0x0700, kTorso}, {0, 0, torso}, kSuit, 0.5, 10, 6)};
+    Head(&parts, {0, 0, torso + kTorso + 0x0700}, torso + kTorso + 0x0100, 0);
+    // The arm's pose between hanging (0), raised (1) and forward (-1).
+    const double t = std::clamp(arms / (double)0x1200, -1.0, 1.0);
+    const auto pose = [&](MkPakXyz down, MkPakXyz up, MkPakXyz forward) {
+        const MkPakXyz& to = t >= 0 ? up : forward;
+        const double k = std::abs(t);
+        return MkPakXyz{(int32_t)std::lround(down.x + (to.x - down.x) * k),
+                        (int32_t)std::lround(down.y + (to.y - down.y) * k),
+                        (int32_t)std::lround(down.z + (to.z - down.z) * k)};
+    };
+    const MkPakXyz shoulder = {0x0C00, 0, torso + 0x0E00};
+    const MkPakXyz elbow =
+        Plus(shoulder, pose({0x0300, 0x0200, -0x1000}, {0x0A00, 0, 0x0600}, {0x0300, 0x0C00, -0x0A00}));
+    const MkPakXyz hand =
+        Plus(shoulder, pose({0x0400, 0x0600, -0x1E00}, {-0x0200, 0, 0x1400}, {-0x0200, 0x1A00, -0x0C00}));
+    for (int32_t side : {-1, 1}) {
+        Arm(&parts, side, shoulder, elbow, hand);
+        Leg(&parts, side, {stance, 0, feet + 2 * leg + 0x0200}, {stance, crouch * 6 / 5, feet + leg},
+            {stance, 0, feet + 0x0400});
+    }
+    return parts;
 }
 
-// The pilot hanging under a canopy of that radius and rise at `lift`,
-// with four cords from its rim to his shoulders.
+// The pilot hanging under a canopy of that radius and rise at `lift`: a
+// cord from each seam of its rim to the riser over the shoulder on its
+// side, and the risers down to the shoulders.
 std::vector<EjectPart> UnderCanopy(int32_t radius, int32_t rise, int32_t lift) {
     constexpr int32_t kFeet = -0x2000;
     std::vector<EjectPart> parts = Figure(kFeet, 0, 0x0500, 0x1200);
-    parts.push_back(Canopy(radius, rise, lift));
+    parts.push_back({kDome, {radius, radius, rise}, {0, 0, lift}, {}, kCloth});
     const int32_t shoulder = kFeet + 2 * kLeg + 2 * kTorso;
-    for (int i = 0; i < 4; i++) {
-        const int32_t sx = (i & 1) ? 1 : -1, sy = (i & 2) ? 1 : -1;
-        parts.push_back(Cord({sx * radius * 7 / 10, sy * radius * 7 / 10, lift}, {sx * 0x0A00, sy * 0x0400, shoulder}));
+    const int32_t rim = lift + (int32_t)std::lround(kRimLift * rise);
+    const auto riser = [&](int32_t side) { return MkPakXyz{side * 0x0A00, 0, shoulder + 0x1600}; };
+    for (int32_t i = 1; i < kCanopySides; i += 2) {
+        const double a = 2.0 * M_PI * i / kCanopySides;
+        const MkPakXyz seam = {(int32_t)std::lround(radius * std::cos(a)), (int32_t)std::lround(radius * std::sin(a)),
+                               rim};
+        parts.push_back(Cord(seam, riser(seam.x > 0 ? 1 : -1)));
     }
+    for (int32_t side : {-1, 1}) parts.push_back(Cord(riser(side), {side * 0x0B00, 0, shoulder}));
     return parts;
 }
 
@@ -225,7 +426,7 @@ struct EjectShape {
     const char* file;
     std::vector<EjectPart> parts;
 };
-// File axes: x across, y forward, z up (the loader turns them).
+// Laid out with y forward: the pilot faces the way the aircraft flew.
 const EjectShape kEjectShapes[] = {
     // The seat with the pilot sitting in it, tucked and stretched.
     {"ejseat.pak", SeatWithPilot(0, 0)},
@@ -499,7 +700,10 @@ int mkdata_WriteEffects(const std::string& dir) {
     for (const EjectShape& s : kEjectShapes) {
         std::string set = s.file;
         set = set.substr(0, set.find('.'));
-        std::vector<uint8_t> data = mkdata_PakBuild(Shape(set.c_str(), s.parts));
+        const MkPak shape = Shape(set.c_str(), s.parts);
+        // A model of more polygons than this ends the program at load.
+        if (shape.geometries[0].polygons.size() > (size_t)PAK_MODEL_POLYGONS_MAX) return -1;
+        std::vector<uint8_t> data = mkdata_PakBuild(shape);
         if (data.empty()) return -1;
         mkdata_PffAdd("KRX.PFF", s.file, std::move(data));
     }
