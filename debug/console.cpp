@@ -30,8 +30,6 @@
 #include "render/render.h"
 #include "base/app.h"
 #include "base/settings.h"
-#include "base/app.h"
-#include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/gamemode.h"

@@ -14,8 +14,6 @@
 #include "base/appstr.h"
 #include "base/app.h"
 #include "base/settings.h"
-#include "base/app.h"
-#include "base/app.h"
 
 AppHw3dList app_Hw3dList;
 _APP_HW3D_ENTRY* app_Hw3dSelected;

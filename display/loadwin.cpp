@@ -11,7 +11,6 @@
 #include "platform/timer.h"
 #include "base/appstr.h"
 #include "base/app.h"
-#include "base/app.h"
 
 AppLoadingState app_Loading = {0, 0, 0, "", "", 0, -1};
 float app_LoadingFraction = 0.0f;

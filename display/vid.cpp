@@ -14,7 +14,6 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "base/app.h"
-#include "base/app.h"
 
 VideoState vid_State;
 VidFrameCounters vid_FrameCounters;

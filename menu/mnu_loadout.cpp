@@ -21,7 +21,6 @@
 #include "base/settings.h"
 #include "base/app.h"
 #include "input/keyqueue.h"
-#include "base/app.h"
 #include "platform/winmsg.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

@@ -25,7 +25,6 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
-#include "base/app.h"
 #include "sound/anim.h"
 #include "sound/music.h"
 #include "sound/snd.h"

@@ -21,7 +21,6 @@
 #include "input/mouse.h"
 #include "base/runner.h"
 #include "base/app.h"
-#include "base/app.h"
 #include "sound/music.h"
 #include "world/level.h"
 #include "world/levelseq.h"

@@ -14,7 +14,6 @@
 #include "base/app.h"
 #include "base/runner.h"
 #include "base/settings.h"
-#include "base/app.h"
 #include "sound/music.h"
 #include "sound/snd.h"
 

@@ -15,7 +15,6 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
-#include "base/app.h"
 
 int64_t mnu_PageWindow = -1;
 int32_t mnu_PageSeen = 0;

@@ -12,8 +12,6 @@
 #include "base/app.h"
 #include "base/runner.h"
 #include "base/settings.h"
-#include "base/app.h"
-#include "base/app.h"
 #include "world/orf.h"
 
 MnuMissionHeader* mnu_MissionList = nullptr;

@@ -40,7 +40,6 @@
 #include "input/keyqueue.h"
 #include "base/runner.h"
 #include "base/settings.h"
-#include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"

@@ -20,7 +20,6 @@
 #include "platform/window.h"
 #include "base/settings.h"
 #include "base/app.h"
-#include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/server_calls.h"

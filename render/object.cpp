@@ -20,7 +20,6 @@
 #include "render/tri.h"
 #include "render/view.h"
 #include "base/app.h"
-#include "base/app.h"
 #include "sim/obj.h"
 #include "world/level.h"
 #include "world/pak.h"

@@ -19,7 +19,6 @@
 #include "render/object.h"
 #include "render/render.h"
 #include "render/objmove.h"
-#include "render/render.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -35,7 +35,6 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
-#include "base/app.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/snd.h"

@@ -22,8 +22,6 @@
 #include "input/cursor.h"
 #include "base/app.h"
 #include "base/fatal.h"
-#include "base/app.h"
-#include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 
