@@ -90,13 +90,18 @@ TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
 
 // A capture-the-flag game on a dedicated server: "end game" on its console
 // ends the round; after the round's pause the server and the joiner go on to
-// the next capture-the-flag map and fly there.
+// the next capture-the-flag map and fly there. The command goes once the
+// joiner is in; the server stays on until his slot has gone active on the
+// next map and he has gone, and he leaves once he flies there.
 TEST(KrxRulesRun, ACaptureTheFlagRoundEndsAndTheGameMovesToTheNextMap) {
     const std::string port = run_FreePort();
-    RunPeer hostPeer{"ctfend_host", "300 key F3\n" + run_TypeLine(302, "end game") + "304 key RETURN\n", 1500,
-                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=QJCTF01.ORF"}};
+    RunPeer hostPeer{"ctfend_host",
+                     std::string(kRunJoinerIn) + "0 key F3\n" + run_TypeLine(2, "end game") + "4 key RETURN\n" +
+                         "0 wait log server reload\n" + kRunJoinerIn + kRunAfterTheJoiner,
+                     8000, {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=QJCTF01.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};
-    RunPeer joinPeer{"ctfend_join", "", 1400, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"ctfend_join", "0 wait log client startup number=2\n0 wait log player pos\n20 close\n", 8000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
@@ -105,7 +110,7 @@ TEST(KrxRulesRun, ACaptureTheFlagRoundEndsAndTheGameMovesToTheNextMap) {
     ASSERT_GT(run_LogTick(joinLog, " client level QJCTF01.ORF"), 0) << joinLog.substr(0, 4000);
     // The round ends at the command, the joiner is shown its result page.
     const long over = run_LogTick(hostLog, " rules ctf over winner=");
-    EXPECT_GE(over, 304) << hostLog.substr(0, 4000);
+    EXPECT_GE(over, run_WaitEnd(hostPeer.result.err, "log \"slot active 0\"") + 4) << hostLog.substr(0, 4000);
     const size_t result = joinLog.find(" client game over result=");
     ASSERT_NE(result, std::string::npos) << joinLog.substr(0, 4000);
     EXPECT_NE(joinLog.find(" screen=10\n", result), std::string::npos);
