@@ -45,6 +45,8 @@ void StopTimer(uint32_t, uintptr_t) {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The shell's pumps, as start-up hands them down.
+        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         setenv("KRX_PLATFORM", "headless", 1);
         unsetenv("KRX_MAXTICKS");
         unsetenv("KRX_SCRIPT");
@@ -61,6 +63,7 @@ protected:
         app_TimerStart();
     }
     void TearDown() override {
+        app_PumpsSet({});
         app_TimerStop();
         plat_Shutdown();
     }

@@ -57,11 +57,14 @@ class WndProcScriptTest : public ::testing::Test {
 protected:
     std::string dir;
     void SetUp() override {
+        // The shell's pumps, as start-up hands them down.
+        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         char tmpl[] = "/tmp/krx_wndproc_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
+        app_PumpsSet({});
         app_TimerStop();
         plat_Shutdown();
         app_MainHwnd = 0;

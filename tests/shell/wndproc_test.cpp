@@ -36,6 +36,8 @@ protected:
     PlatHwnd hwnd = 0;
 
     void SetUp() override {
+        // The shell's pumps, as start-up hands them down.
+        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         ASSERT_EQ(test_HeadlessStart(), 0);
         app_QuitFlag = 0;
         app_KeyStateClear();
@@ -48,6 +50,7 @@ protected:
         app_MainHwnd = hwnd;
     }
     void TearDown() override {
+        app_PumpsSet({});
         plat_Shutdown();
         app_MainHwnd = 0;
         app_QuitFlag = 0;

@@ -99,6 +99,8 @@ void TrackEndHook(int32_t track) { g_trackEndTrack = track; }
 class MidiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The shell's pumps, as start-up hands them down.
+        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
         setenv("KRX_PLATFORM", "headless", 1);
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);
@@ -112,6 +114,7 @@ protected:
         g_trackEndTrack = 0;
     }
     void TearDown() override {
+        app_PumpsSet({});
         music_Midi = MusicMidiState{};
         music_Midi.preferredDevice = -1;
         music_Cd = MusicCdState{};
