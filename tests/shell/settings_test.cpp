@@ -12,6 +12,7 @@
 
 #include "base/file_fixture.h"
 #include "input/ejoy.h"
+#include "input/joysettings.h"
 #include "base/settings.h"
 
 namespace {
@@ -23,7 +24,13 @@ protected:
     void SetUp() override {
         FileEnv::SetUp();
         if (HasFatalFailure()) return;
+        // The joystick's words, as start-up hands them down.
+        cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
         cfg_SettingsDefaults();
+    }
+    void TearDown() override {
+        cfg_JoystickHooksSet({});
+        FileEnv::TearDown();
     }
     static void Write(const std::string& name, const std::string& text) { test_WriteText(name, text); }
     static std::string Read(const std::string& name) { return test_ReadText(name); }

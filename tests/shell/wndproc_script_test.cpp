@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "base/runner.h"
 #include "shell/wndproc.h"
+#include "input/resets.h"
 
 namespace {
 
@@ -59,12 +60,14 @@ protected:
     void SetUp() override {
         // The shell's pumps, as start-up hands them down.
         app_PumpsSet({app_ShellPumpEx, app_ShellPump});
+        app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
         char tmpl[] = "/tmp/krx_wndproc_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
     void TearDown() override {
         app_PumpsSet({});
+        app_RunnerResetsSet({});
         app_TimerStop();
         plat_Shutdown();
         app_MainHwnd = 0;
