@@ -273,17 +273,20 @@ RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, in
     return m;
 }
 
+bool SolidWhite(RunRgb c) { return c.r > 245 && c.g > 245 && c.b > 245; }
+bool LightMix(RunRgb c) { return c.r > 200 && c.b > 200 && !SolidWhite(c); }
+
 // A hard pull blacks the pilot out: the cockpit darkens towards black on
 // every path, in its own colours (the software renderer's darkening once
 // took green away first, and its panel turned purple where the card's
-// stayed grey).
-TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPath) {
-    const char* const kPull =
-        "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n700 key G\n1000 key 7\n1050 key L\n1100 key 0\n"
-        "1150 keydown DOWN\n1205 keyup DOWN\n";
+// stayed grey). The vapour trail it leaves thins out with age on the card as
+// in software: the old end lies half over the sea (the card once drew it
+// solid white).
+TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrailOnTheCard) {
     const std::string cardDir = SoftwareCardDir("pull_card");
-    const std::string software = run_DumpedFlight("pull_sw", kPull, 1205, 10, 0, nullptr, {"KRX_FRAMEDUMP_FROM=1140"});
-    const std::string card = run_DumpedFlight("pull_card", kPull, 1205, 10, 0, nullptr,
+    const std::string software =
+        run_DumpedFlight("pull_sw", kRunHardPull, 1280, 10, 0, nullptr, {"KRX_FRAMEDUMP_FROM=1140"});
+    const std::string card = run_DumpedFlight("pull_card", kRunHardPull, 1280, 10, 0, nullptr,
                                               {"KRX_FRAMEDUMP_FROM=1140", kRunCard, "KRX_HW3D_DIR=" + cardDir});
     std::error_code ec;
     std::filesystem::remove_all(cardDir, ec);
@@ -298,6 +301,12 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPath) {
         // Its own colours, darker: the green-grey stays green-grey.
         EXPECT_GE(now.g, now.r) << now.r << " " << now.g << " " << now.b;
     }
+    // The trail's old end in the follow view, over the sea at the foot of
+    // the frame: on the card (which draws the trail's young part white and
+    // the sea through its haze) no solid white there, but a light mix of the
+    // trail and the sea.
+    EXPECT_LT(run_CountInFrame(card, 1250, 320, 450, 640, 480, SolidWhite), 30);
+    EXPECT_GT(run_CountInFrame(card, 1250, 320, 450, 640, 480, LightMix), 150);
     EXPECT_NEAR(swPulled.r, pulled.r, 6);
     EXPECT_NEAR(swPulled.g, pulled.g, 6);
     EXPECT_NEAR(swPulled.b, pulled.b, 6);

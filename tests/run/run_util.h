@@ -126,6 +126,13 @@ inline constexpr const char* kRunJoinerIn = "0 wait log slot active 0\n";
 inline constexpr const char* kRunClimbOut = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                                             "1000 key 7\n1050 key L\n";
 
+// The climb-out (the quick mission's lighter aircraft rotated for 40 ticks,
+// so it climbs as the fully tanked one did), full power, then the stick held
+// back hard from tick 1150 to 1250; the follow view from tick 1215.
+inline constexpr const char* kRunHardPull = "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n700 key G\n"
+                                            "1000 key 7\n1050 key L\n"
+                                            "1100 key 0\n1150 keydown DOWN\n1215 key F3\n1250 keyup DOWN\n";
+
 // The main screen's quick mission button clicked, then Enter on the list:
 // the first quick mission's briefing shows from tick 400.
 inline constexpr const char* kRunToBriefing = "150 mouse 320 160\n160 lbutton down 320 160\n164 lbutton up 320 160\n"

@@ -123,15 +123,8 @@ bool ThinTrail(RunRgb c) { return c.b > c.r + 25 && c.r > 150 && c.b > 220; }
 
 TEST(KrxViewsRun, HardPullBlacksOutAndLeavesVapourTrails) {
     std::string log;
-    // The climb-out (the quick mission's lighter aircraft rotated for 40
-    // ticks, so it climbs as the fully tanked one did), full power, then the
-    // stick held back hard; the follow view while the pull goes on, and
-    // after it.
-    const std::string dump = run_DumpedFlight("pull",
-                                              "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n700 key G\n"
-                                              "1000 key 7\n1050 key L\n"
-                                              "1100 key 0\n1150 keydown DOWN\n1215 key F3\n1250 keyup DOWN\n",
-                                              1280, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=1140"});
+    // The follow view while the pull goes on, and after it.
+    const std::string dump = run_DumpedFlight("pull", kRunHardPull, 1280, 10, 0, &log, {"KRX_FRAMEDUMP_FROM=1140"});
     ASSERT_FALSE(dump.empty());
     EXPECT_LT(run_LogTick(log, " player takeoff\n"), 800) << log;
     // The blackout pulls the cockpit towards black: the left screen of the
