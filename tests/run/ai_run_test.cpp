@@ -255,17 +255,19 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }
 
-// Ten minutes of the sample mission without its SAM site, the player
-// standing on the runway: the blue flight's leader flies its route, comes
-// back and lands on the field, rolls out and stops (idle, state 0). Every
-// airborne AI aircraft keeps on or above the terrain under it the whole
-// time, the leader through its landing roll too (its heights are reported
-// on the roll, and every 16th frame were it under the terrain).
+// Ten minutes of the sample mission without its SAM site, on a dedicated
+// server with nobody in it (the units fly as in any game, and nothing is
+// drawn, so the ten minutes take seconds): the blue flight's leader flies
+// its route, comes back and lands on the field, rolls out and stops (idle,
+// state 0). Every airborne AI aircraft keeps on or above the terrain under
+// it the whole time, the leader through its landing roll too (its heights
+// are reported on the roll, and every 16th frame were it under the terrain).
 TEST(KrxRun, AiAircraftKeepAboveTheTerrainThroughALanding) {
     const std::string dir = run_FreshDataDir("ai_landing");
     ASSERT_FALSE(dir.empty());
     std::string log;
-    const RunResult r = run_SingleFlight(dir, "", 24000, &log, {"KRX_MISSION=NOSAM.ORF"});
+    const RunResult r =
+        run_Krx(dir, "", 24000, &log, {"KRX_LAUNCH=dedicated:" + run_FreePort(), "KRX_MISSION=NOSAM.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const size_t landing = log.find(" program=landing state=");
     ASSERT_NE(landing, std::string::npos) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);

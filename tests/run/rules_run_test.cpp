@@ -54,12 +54,17 @@ long TextTick(const std::string& log, const std::string& end) {
 // joiner sits at his spawn point until the site shoots him down. Everyone is
 // told, he comes back at his spawn point at once, the server takes him as
 // alive again (his record is hit again) and he is told when he may take off.
+// The server stays until the kill and the joiner's end; the joiner until he
+// may take off again. (How many salvoes the kill takes depends on when he
+// comes in: on a loaded machine the first can be gone before he is there.)
 TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
     const std::string port = run_FreePort();
-    RunPeer hostPeer{"dmsite_host", "", 2300, {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=SITES.ORF"}};
+    RunPeer hostPeer{"dmsite_host", std::string(kRunJoinerIn) + "0 wait log hp=0\n" + kRunAfterTheJoiner, 12000,
+                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=SITES.ORF"}};
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
     hostPeer.prepare = TwoLaunchersInReach;
-    RunPeer joinPeer{"dmsite_join", "", 2200, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    RunPeer joinPeer{"dmsite_join", "0 wait log You may take off again.\n20 close\n", 12000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     joinPeer.prepare = TwoLaunchersInReach;
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;

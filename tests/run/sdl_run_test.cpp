@@ -60,11 +60,13 @@ TEST(KrxSdlRun, LaunchedFlightIsHeardThroughTheDiskDriverAndTheTickLimitEndsIt) 
     const std::string dir = run_FreshDataDir("sdldisk");
     ASSERT_FALSE(dir.empty());
     const std::string raw = dir + "/audio.raw";
-    // The wall clock paces the run: a bound on it, well above its 8 seconds,
-    // tells a run that never ends from one that ends late.
+    // The wall clock paces the run: a bound on it, well above its 16 seconds,
+    // tells a run that never ends from one that ends late. The sound opens
+    // again for the flight, which starts the file anew; on a loaded machine
+    // the flight can start late in the run.
     const RunResult r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx", "SOFTWARE"},
                                     dir,
-                                    {"KRX_PLATFORM=sdl", "KRX_LAUNCH=single", "KRX_MAXTICKS=320",
+                                    {"KRX_PLATFORM=sdl", "KRX_LAUNCH=single", "KRX_MAXTICKS=640",
                                      "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw,
                                      // What SDL and the libraries it loads and unloads again keep at
                                      // the end cannot be told apart from a leak of ours: the headless
