@@ -22,7 +22,7 @@
 #include "input/inmapfile.h"
 #include "net/bridge.h"
 #include "net/chat.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/driver.h"
 #include "net/player.h"
 #include "net/server.h"

@@ -5,7 +5,7 @@
 
 #include "debug/dbgobj.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/msg.h"
 #include "net/server.h"
 #include "render/fx.h"

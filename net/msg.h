@@ -18,6 +18,7 @@
 
 #include "base/fix.h"
 #include "platform/le.h"
+#include "sim/events.h"
 #include "base/math.h"
 
 constexpr uint32_t MSG_PACKET_MAX = 0x4000;
@@ -98,41 +99,7 @@ constexpr int32_t MSG_SEND_COUNT_HIT = 4;
 // At most this many event tags are confirmed per client packet.
 constexpr uint32_t MSG_CONFIRM_TAGS_MAX = 128;
 
-// Event ids.
-constexpr uint16_t EVENT_NULL = 0x00;
-constexpr uint16_t EVENT_DEBRIS = 0x01;
-constexpr uint16_t EVENT_AIREXPLODE = 0x02;
-constexpr uint16_t EVENT_GRNDEXPLODE = 0x03;
-constexpr uint16_t EVENT_DIALOG = 0x04;
-constexpr uint16_t EVENT_CRASH = 0x05;
-constexpr uint16_t EVENT_BEENHIT = 0x06;
-constexpr uint16_t EVENT_BEENKILLED = 0x07;
-constexpr uint16_t EVENT_SMALLEXPLODE = 0x08;
-constexpr uint16_t EVENT_TEXT = 0x09;
-constexpr uint16_t EVENT_BULLET = 0x0A;
-constexpr uint16_t EVENT_SCORES = 0x0B;
-constexpr uint16_t EVENT_NAME = 0x0C;
-constexpr uint16_t EVENT_ECMDROP = 0x0D;
-constexpr uint16_t EVENT_GRNDEXPLODE_SM = 0x0E;
-constexpr uint16_t EVENT_STATICMODIFY = 0x0F;
-constexpr uint16_t EVENT_BOMBEXPLODE = 0x10;
-constexpr uint16_t EVENT_FLAK = 0x11;
-constexpr uint16_t EVENT_RADARDIE = 0x12;
-constexpr uint16_t EVENT_RADARCHANGE = 0x13;
-constexpr uint16_t EVENT_CTF_STATS = 0x14;
-constexpr uint16_t EVENT_LEVEL_RESET = 0x15;
-constexpr uint16_t EVENT_CTF_OVER = 0x16;
-constexpr uint16_t EVENT_DM_OVER = 0x17;
-constexpr uint16_t EVENT_SQUADRON = 0x18;
-constexpr uint16_t EVENT_SQUAD_SCORE = 0x19;
-constexpr uint16_t EVENT_PLAYER_SCORE = 0x1A;
-constexpr uint16_t EVENT_SQUADJOIN = 0x1B;
-constexpr uint16_t EVENT_SQUADCLEAR = 0x1C;
-constexpr uint16_t EVENT_PLAYERRESET = 0x1D;
-constexpr uint16_t EVENT_DYMANIC_MODEL = 0x20;
-constexpr uint16_t EVENT_DEBUGPATH = 0x23;    // a point of a server object's debug path
-constexpr uint16_t EVENT_EXPLODE_FX = 0x24;   // an explosion with its own sound and effect
-
+// Event records (the ids are in sim/events.h).
 constexpr uint16_t EVENT_HEAD = 8;             // id, length, tag
 constexpr uint16_t EVENT_COMMON_LENGTH = 24;   // +8 value, +12 position
 constexpr uint16_t EVENT_BULLET_LENGTH = 46;

@@ -188,7 +188,8 @@ int32_t Server_TakeStore(int32_t weaponType);
 // Server code queues an event once on the server queue with a delivery kind;
 // each send step copies it into the pending list of every player it is for,
 // with that player's own tag, and every packet to the player carries it again
-// until the client confirms it or its retries run out.
+// until the client confirms it or its retries run out. The delivery kinds
+// (SERVER_TO_ALL ...) are in sim/events.h.
 
 constexpr uint32_t SERVER_EVENTS = 256;       // server event pool
 constexpr uint32_t SERVER_SLOT_EVENTS = 128;  // per-player event pool
@@ -197,17 +198,6 @@ constexpr uint16_t SERVER_EVENT_MAX = 138;
 // Room an object record may take after the events: its head, the target,
 // 18 close objects at most (the target among them) and one far one.
 constexpr uint32_t SERVER_OBJECTDATA_MAX = MSG_OBJECTDATA_HEAD + 19u * MSG_OBJECT_ENTRY_SIZE;
-
-// Delivery kinds, bits that combine (0 = every player).
-constexpr int32_t SERVER_TO_ALL = 0;
-constexpr int32_t SERVER_IN_RANGE = 0x01;       // aircraft within range of the event position
-constexpr int32_t SERVER_TO_ALL_EXCEPT = 0x02;  // all but the target slot
-constexpr int32_t SERVER_TO_PLAYER = 0x04;      // the target slot only
-constexpr int32_t SERVER_TO_SIDE = 0x08;        // players whose side is the side word
-// Outgoing kind only: the range is measured from the position given, but the
-// event itself carries (0, 0, 0).
-constexpr int32_t SERVER_NO_POSITION = 0x100;
-constexpr int32_t SERVER_KIND_MASK = 0x0F;
 
 // One queued event. Native node; the event is kept as it travels.
 struct NetQueuedMessage {

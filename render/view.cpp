@@ -14,7 +14,7 @@
 #include "input/instate.h"
 #include "net/chat.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "base/app.h"

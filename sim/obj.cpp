@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/rules.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"

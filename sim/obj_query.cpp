@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "sim/obj.h"
 #include "world/levelseq.h"
 #include "world/objarray.h"

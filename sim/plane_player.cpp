@@ -12,7 +12,7 @@
 #include "debug/console.h"
 #include "input/ffb.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/player.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"

@@ -10,7 +10,7 @@
 
 #include "base/filetable.h"
 #include "cockpit/tacmap.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "base/runner.h"

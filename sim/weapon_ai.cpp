@@ -1,7 +1,7 @@
 // The AI units' launches and flak, and the tanker a player calls up: made
 // directly in the server's world.
 #include "base/math.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/msg.h"
 #include "net/server.h"
 #include "render/objmove.h"

@@ -2,7 +2,7 @@
 // tumble, and a guided bomb steers its predicted impact onto the aim point.
 #include "base/math.h"
 #include "debug/dbgobj.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "world/gamemode.h"
 #include "sim/obj.h"

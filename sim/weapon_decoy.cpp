@@ -1,7 +1,7 @@
 // Flares and chaff: short-lived decoys kept on two lists that the guidance
 // of infrared and radar missiles searches.
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/sky.h"

@@ -3,7 +3,7 @@
 // them from the launch messages; the think pass moves them.
 #include <algorithm>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "base/runner.h"

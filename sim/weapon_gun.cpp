@@ -3,7 +3,7 @@
 // the clients).
 #include "input/ffb.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"

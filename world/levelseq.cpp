@@ -15,7 +15,7 @@
 #include "cockpit/hud_draw.h"
 #include "cockpit/tacmap.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/player.h"
 #include "net/rules.h"
 #include "net/server.h"

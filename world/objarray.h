@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 
 // Record counts as the game has them.
 constexpr uint32_t LEVEL_SERVER_PLAYER_RECORDS = 16;

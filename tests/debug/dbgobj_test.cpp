@@ -7,7 +7,7 @@
 
 #include "debug/dbgobj.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "sim/obj.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "display/hw3d.h"
 #include "mkdata.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/appstr.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_ai.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

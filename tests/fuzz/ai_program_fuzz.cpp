@@ -8,7 +8,7 @@
 
 #include "platform/le.h"
 #include "fuzz_ai.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "sim/ai_program.h"
 #include "world/objarray.h"
 

@@ -17,7 +17,7 @@
 #include "base/mem.h"
 #include "fuzz_util.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/server.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"

@@ -9,7 +9,7 @@
 
 #include "fixtures/heaps.h"
 #include "net/client.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "net/msg.h"
 #include "net/server.h"
 #include "render/object.h"

@@ -8,7 +8,7 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/obj.h"

@@ -2,7 +2,7 @@
 // towards the aim point, and the tumble turning back.
 #include <gtest/gtest.h>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "target_fixture.h"
 #include "world/objarray.h"
 

@@ -2,7 +2,7 @@
 // the 200-frame life.
 #include <gtest/gtest.h>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "target_fixture.h"
 #include "world/objarray.h"
 

@@ -3,7 +3,7 @@
 // lock deciding the missile's target.
 #include <gtest/gtest.h>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "target_fixture.h"
 #include "world/objarray.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/hit.h"

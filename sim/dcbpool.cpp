@@ -1,5 +1,5 @@
 // Object record pools.
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Object record pools: serials, network ids, taking, returning and the
 // pending lists.
-#include "net/dcbpool.h"
+#include "sim/dcbpool.h"
 
 #include <gtest/gtest.h>
 
