@@ -224,6 +224,9 @@ void tacmap_PanKeys(void);
 // clock tick it was last set at.
 extern int32_t tacmap_MissionOutcome;
 extern uint32_t tacmap_OutcomeTick;
+// The player is lost: the mission fails unless it is decided already (a
+// success taken in this very tick does not stand against the loss).
+void tacmap_MissionFailed(void);
 
 // A label's condition: a mode byte and a trigger counter number. Mode 0 is
 // false, 1 true while the counter is 0, any other true while it is not.

@@ -163,6 +163,15 @@ void tacmap_GoalsUpdate(void) {
     tacmap_PausedTicks = 0;
 }
 
+void tacmap_MissionFailed(void) {
+    const uint32_t now = static_cast<uint32_t>(Now());
+    if (tacmap_MissionOutcome == 1 && tacmap_OutcomeTick == now) tacmap_MissionOutcome = 0;
+    if (tacmap_MissionOutcome == 0) {
+        tacmap_MissionOutcome = 2;
+        tacmap_OutcomeTick = now;
+    }
+}
+
 int32_t tacmap_GoalAction(int32_t kind, int32_t goal) {
     if (kind < 0 || kind >= TACMAP_GOAL_LISTS) return 0;
     TacmapGoalList& list = tacmap_Goals[kind];

@@ -10,6 +10,7 @@
 #include "base/math.h"
 #include "net/msg.h"
 #include "net/player.h"
+#include "sim/upcalls.h"
 
 struct ObjectRecord;
 
@@ -101,10 +102,7 @@ constexpr int32_t CLIENT_SOUND_RADIUS = 512 << 15;
 // The player's engine source follows the player object at this volume
 // (0..255) and pitch (16.16); the flight model sets both from its engine.
 void Client_PlayerEngineSound(int32_t volume, int32_t pitch);
-// The player's engine source's state byte (the source flags): the crash
-// state silences it, the running state (respawn) lets it sound again.
-constexpr uint8_t CLIENT_ENGINE_RUNNING = 0x04;
-constexpr uint8_t CLIENT_ENGINE_CRASHED = 0x24;
+// The player's engine source's state byte (CLIENT_ENGINE_*, sim/upcalls.h).
 void Client_PlayerEngineState(uint8_t state);
 // The level's sound-trigger table (the product's sound file), loaded with
 // the client level: at most 3 voices per sample and a minimum volume of 32;

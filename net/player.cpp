@@ -20,6 +20,11 @@ uint32_t player_ApplicationId;
 uint8_t player_DescriptorBuffer[PLAYER_DESCRIPTOR_SIDE_SIZE];
 PlayerTableEntry player_Table[PLAYER_TABLE_SIZE];
 PlayerStartupView player_Startup;
+
+SimStartPlace player_StartPlace(const PlayerStartupView* view) {
+    return {FixWorldPos{(uint32_t)view->startPosition[0], 0, (uint32_t)view->startPosition[2]},
+            view->startOrientation[0]};
+}
 uint32_t player_LastStartupNumber = 0xFFFFFFFFu;
 PlayerAircraftBlock player_ClientBlocks[2];
 int32_t player_LevelLoadedBefore = 0;

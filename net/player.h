@@ -11,6 +11,7 @@
 
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 
 constexpr uint32_t PLAYER_AIRCRAFT_BLOCK_SIZE = 1340;
 
@@ -214,6 +215,8 @@ int32_t player_StartupParse(const uint8_t* record, size_t size, PlayerStartupVie
 
 // The client's side of the start-up.
 extern PlayerStartupView player_Startup;
+// The start-up's place: its start position and heading.
+SimStartPlace player_StartPlace(const PlayerStartupView* view);
 extern uint32_t player_LastStartupNumber;
 // A start-up record of another number than the last one read.
 bool player_StartupIsNew(const uint8_t* record, size_t size);

@@ -383,7 +383,7 @@ int32_t Server_TakeStore(int32_t weaponType) {
     if (weaponType < 0 || weaponType >= SIM_WEAPON_TYPES) return -1;
     // A remote client's flags are not trusted in a network game.
     if ((s->playerFlags & SLOT_FLAG_UNLIMITED_STORES) && !(NetworkGame() && s->remote)) return 0;
-    return plane_DecrementStore(&s->block, weaponType) == 0 ? 0 : -1;
+    return plane_DecrementStore(&s->block.loadout, weaponType) == 0 ? 0 : -1;
 }
 
 int32_t Server_SlotOfSender(int32_t sender) {

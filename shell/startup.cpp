@@ -34,6 +34,7 @@
 #include "input/cursor.h"
 #include "display/loadwin.h"
 #include "shell/mainloop.h"
+#include "shell/simcalls.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "shell/wndproc.h"
@@ -379,11 +380,12 @@ int32_t app_RunStep(void) {
 
 int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const char* commandLine,
                         int32_t showCommand) {
-    // What the rooms below are handed: the shell's message pumps and the
-    // input state the runner clears.
+    // What the rooms below are handed: the shell's message pumps, the
+    // input state the runner clears and the simulation's tables.
     app_PumpsSet({app_ShellPumpEx, app_ShellPump});
     app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
     cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
+    app_SimCallsSet();
     app_PacketAbortHook = dump_PacketAndAbort;
     app_FatalBoxPrepareHook = FatalBoxPrepare;
     app_Record.instance = instance;

@@ -2,11 +2,11 @@
 // about who is fighting whom.
 #include "sim/ai_wing.h"
 
-#include "net/server.h"
 #include "platform/simlog.h"
 #include "sim/ai_program.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 #include "world/objarray.h"
 
 namespace {
@@ -78,8 +78,8 @@ ObjectRecord* ai_WingmanOf(const ObjectRecord* player) {
     ObjectRecord* p = const_cast<ObjectRecord*>(player);
     if (ObjectRecord* w = plane_PlayerFields(p)->wingman) return w;
     // The client's own copy of the player: the server's record keeps it.
-    PlayerSlot* s = plane_PlayerSlot(player->player);
-    if (s && s->aircraft && s->aircraft != player) return plane_PlayerFields(s->aircraft)->wingman;
+    ObjectRecord* server = sim_Net.serverAircraft ? sim_Net.serverAircraft(player->player) : nullptr;
+    if (server && server != player) return plane_PlayerFields(server)->wingman;
     return nullptr;
 }
 

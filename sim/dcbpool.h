@@ -46,7 +46,7 @@ int32_t net_DcbPoolCreate(uint32_t size, uint32_t count, DcbPool* pool, DcbPool*
 // or null when none is free.
 ObjectRecord* net_DcbPoolTake(DcbPool* pool);
 // As net_DcbPoolTake, but the record gets a new network id (own player number
-// from the client) in place of a serial id.
+// from the client, sim_Net.ownPlayerHigh) in place of a serial id.
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool);
 // Pushes the record onto the pool's free chain.
 void net_DcbPoolReturn(ObjectRecord* record, DcbPool* pool);

@@ -6,11 +6,11 @@
 
 #include "base/fix.h"
 #include "base/units.h"
-#include "net/client.h"
 #include "sim/flight.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/terrain.h"
+#include "sim/upcalls.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ int32_t math_AirTableLookupInt(int32_t value, int32_t altitude) {
 float fix_PlaneHeightAboveTerrain(void) {
     if (!plane_Current) return 0.0f;
     float ground = 0.0f;
-    if (const ObjectRecord* o = Client_PlayerObject) {
+    if (const ObjectRecord* o = sim_PlayerObject()) {
         const int32_t h = terrain_HeightBilinear(&o->position);
         ground = (float)(h >> 12) * 0.3048f;
     }

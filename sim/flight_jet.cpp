@@ -9,13 +9,10 @@
 
 #include "base/filetable.h"
 #include "base/units.h"
-#include "cockpit/avion_cue.h"
-#include "cockpit/mfd.h"
 #include "display/dtext.h"
 #include "display/evp.h"
 #include "input/ffb.h"
 #include "input/instate.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/render.h"
@@ -27,6 +24,7 @@
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/level.h"
+#include "sim/upcalls.h"
 
 // The vapour trails are on.
 uint32_t jet_Options = JET_OPT_TRAIL;
@@ -93,7 +91,7 @@ float FuelWithInternal(void) { return ord_Manager ? ord_Manager->fuelWithInterna
 // player object, filled into the shared request whether or not a table
 // plays them.
 void PlaySound(const _PLANE* p, int32_t subtype, int32_t id, int32_t volume) {
-    if (Client_PlayerObject) sndtrig_RequestAtObject(Client_PlayerObject);
+    if (sim_PlayerObject()) sndtrig_RequestAtObject(sim_PlayerObject());
     sndtrig_Event.volume = volume;
     sndtrig_Event.type = (uint16_t)(p->descriptor ? p->descriptor->aircraftSoundType : 0);
     sndtrig_Event.subtype = (uint16_t)subtype;
@@ -272,11 +270,11 @@ int32_t jet_Restart(intptr_t) {
         m->internalFuel = JET_INTERNAL_FUEL;
         ord_Recount();
     }
-    mfd_StorePagesSetup();
-    mfd_PagesReset();
+    sim_Call(sim_Cockpit.storePagesSetup);
+    sim_Call(sim_Cockpit.pagesReset);
     s.abSound = 0;
     PlaySound(plane, 0x13, 0x4A, 255);
-    if (ObjectRecord* o = Client_PlayerObject) {
+    if (ObjectRecord* o = sim_PlayerObject()) {
         o->speed = 0;
         o->velocity = {};
     }
@@ -355,12 +353,12 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
         break;
     default:
         // WINGMAN_TIGHT .. WINGMAN_GOHOME give orders 0..9 straight away.
-        if (mfd_GameKey(in.command)) break;
-        if (in.command >= 72 && in.command <= 81) Client_CallSendWingCommand(in.command - 72);
+        if (sim_Cockpit.gameKey && sim_Cockpit.gameKey(in.command)) break;
+        if (in.command >= 72 && in.command <= 81) sim_Call(sim_Net.sendWingCommand, in.command - 72);
         else if (!plane_TargetKey(object, in.command)) weapon_KeyCode(in.command);
         break;
     }
-    mfd_ControlsStep(in.panel, in.cursorItem, in.mouseButtons);
+    sim_Call(sim_Cockpit.controlsStep, in.panel, in.cursorItem, in.mouseButtons);
     // The triggers, held: each launch routine keeps to its store's release
     // interval.
     if (object && (in.flags & INPUT_FIRE_CANNON)) weapon_FireCannon(object);
@@ -425,7 +423,7 @@ void EngineSound(_PLANE* plane) {
     // The engine's loop follows the aircraft, louder and higher with the
     // power (0 idle, 1 full dry, 2 full afterburner).
     float power = s.engine.power < 0.0f ? 0.0f : s.engine.power > 2.0f ? 2.0f : s.engine.power;
-    Client_PlayerEngineSound(JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
+    sim_Call(sim_Net.engineSound, JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
                              (int32_t)(0x10000 * (JET_ENGINE_IDLE_PITCH + power * (1.0f - JET_ENGINE_IDLE_PITCH) / 2)));
 }
 
@@ -437,7 +435,7 @@ void VapourTrail(_PLANE* plane) {
         if (s.trailSize > 0.0f) {
             plane->flags |= JET_TRAIL;
             s.trailFrames++;
-            if (Client_PlayerObject) fx_TrailPairStep(Client_PlayerObject);
+            if (sim_PlayerObject()) fx_TrailPairStep(sim_PlayerObject());
             return;
         }
     }
@@ -897,7 +895,7 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
     LoadFactor(plane);
     Blackout(plane);
     // The frame composition draws the player's blackout or redout.
-    if (object && object == Client_PlayerObject) {
+    if (object && object == sim_PlayerObject()) {
         render_GEffectKind = s.blackoutState;
         render_GEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
         // An overstressed airframe shakes the view.
@@ -975,7 +973,7 @@ int32_t jet_Frame(intptr_t argument) {
     // 7. The record back into the object.
     plane_RecordToObject(plane, object);
     // The cockpit's voice cues and warning lights.
-    avion_WarningCuesUpdate();
+    sim_Call(sim_Cockpit.warningCuesUpdate);
     return 0;
 }
 
@@ -1032,7 +1030,7 @@ int32_t jet_WeaponChanged(intptr_t) {
                     weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
     }
     weapon_DesignationDebug = weapon_CurrentId >= 0 && weapon_Current.designation ? weapon_TargetListDraw : nullptr;
-    mfd_SubModeFollowWeapon();
+    sim_Call(sim_Cockpit.subModeFollowWeapon);
     return 0;
 }
 
@@ -1121,7 +1119,7 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t, char* out, size_t size) {
     if (plane->flags & 0x10000) piece(0x360);
     if ((plane->flags & 0x1000) && (plane->flags & 0x100000) && !plane_SystemsDamage[PLANE_SYS_SIGHT]) piece(0x364);
     if (plane->flags & 0xC0000) piece(0x361);
-    if (Client_PlayerObject && plane_PlayerFields(Client_PlayerObject)->lockMode) piece(0x362);
+    if (sim_PlayerObject() && plane_PlayerFields(sim_PlayerObject())->lockMode) piece(0x362);
     const float fuel = FuelWithInternal();
     const float capacity = ord_Manager ? ord_Manager->internalFuelCapacity + ord_Manager->fuelCapacityTotal : 0.0f;
     if (jet_Options & JET_OPT_READ_THROTTLE) value(0x35E, s.engine.throttle * 100.0f);
@@ -1138,7 +1136,7 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t, char* out, size_t size) {
 int32_t jet_FrameDraw(intptr_t) {
     _PLANE* plane = plane_Current;
     if (!plane) return 0;
-    const int32_t mode = Client_PlayerObject ? plane_PlayerFields(Client_PlayerObject)->autopilotMode : 0;
+    const int32_t mode = sim_PlayerObject() ? plane_PlayerFields(sim_PlayerObject())->autopilotMode : 0;
     const int32_t h = evp_Current.rows;
     if (const int32_t caption = jet_AutopilotCaption(mode)) dtext_DrawString(16, h - 20, Text(caption));
     char line[160];
@@ -1207,7 +1205,7 @@ int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[JET_RE
         line("VELOCITY = %fm/f, %fkm/h, %fmi/h, %fnm/h", s.speed, mps * 3.6f, mps * 2.2369363f,
              mps * 3600.0f / 1856.232f);
         line("MACH = %f, G = %f, VAPOR FRAME = %ld", s.mach, s.g, (long)s.trailFrames);
-        const int32_t mode = Client_PlayerObject ? plane_PlayerFields(Client_PlayerObject)->autopilotMode : 0;
+        const int32_t mode = sim_PlayerObject() ? plane_PlayerFields(sim_PlayerObject())->autopilotMode : 0;
         line("%s", mode ? "AUTO PILOT MODE" : "NOT IN AUTO PILOT MODE");
         line("AILERON = %f (%f), ELEVATOR = %f (%f), RUDDER = %f(%f)", s.actuator[JET_AILERON].actual,
              s.actuator[JET_AILERON].command, s.actuator[JET_ELEVATOR].actual, s.actuator[JET_ELEVATOR].command,

@@ -2,13 +2,12 @@
 // lists, effect records, removal with the reference table, attitude by
 // rates, and the fields by offset for the AI programs.
 #include "sim/obj.h"
+#include "sim/upcalls.h"
 #include "sim/pose.h"
 
 #include <cstring>
 
-#include "net/client.h"
 #include "sim/dcbpool.h"
-#include "net/rules.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
 #include "render/render.h"
@@ -96,7 +95,7 @@ ObjectRecord* StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t 
     r->flags = (uint8_t)(((typeWord >> 8) & 0xFF) | OBJ_FLAG_STATIC | OBJ_FLAG_UNLISTED);
     obj_GroundHeightSet(r, -1);
     r->draw = render_ObjectDraw;
-    r->hit = Server_StaticDamage;
+    r->hit = sim_Net.staticDamage;
     r->death = nullptr;
     r->hitPoints = 100;
     r->hitPointsMax = 100;
@@ -155,14 +154,14 @@ ObjectRecord* obj_StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint3
 
 ObjectRecord* obj_StaticCreateDestructible(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t typeWord) {
     ObjectRecord* r = StaticCreate(x, z, model, typeWord);
-    if (r) r->hit = Server_StaticDamageDestructible;
+    if (r) r->hit = sim_Net.staticDamageDestructible;
     return r;
 }
 
 void obj_CellListPush(ObjectRecord* object) {
     if (!object) return;
     CellPush(object);
-    object->hit = Server_StaticDamage;
+    object->hit = sim_Net.staticDamage;
     obj_CategoryListsAdd(object);
 }
 
@@ -217,7 +216,7 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     obj_TargetCandidateRemove(object);
     weapon_TargetListRemove(object);
     obj_ReplaceTargetRefs(object);
-    if (Client_PlayerObject && Client_PlayerObject->target == object) Client_PlayerObject->target = nullptr;
+    if (sim_PlayerObject() && sim_PlayerObject()->target == object) sim_PlayerObject()->target = nullptr;
     obj_Free(object);
 }
 

@@ -1,16 +1,16 @@
 // The client object chain over the client's object lists.
-#include "net/client.h"
+#include "sim/upcalls.h"
 #include "sim/obj.h"
 
 ObjClientChain obj_ClientChain(void) {
-    ObjectRecord* head = Client.packetObjects ? Client.packetObjects : Client.knownObjects;
+    ObjectRecord* head = sim_PacketObjects() ? sim_PacketObjects() : sim_KnownObjects();
     if (!head && obj_ClientStaticCount > 0) head = obj_ClientStatics[0];
-    return {head, Client_PlayerObject};
+    return {head, sim_PlayerObject()};
 }
 
 void obj_ClientChainWalk(void (*visit)(ObjectRecord* object, void* context), void* context) {
     if (!visit) return;
-    for (ObjectRecord* list : {Client.packetObjects, Client.knownObjects}) {
+    for (ObjectRecord* list : {sim_PacketObjects(), sim_KnownObjects()}) {
         for (ObjectRecord *o = list, *next; o; o = next) {
             next = o->next;
             visit(o, context);

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "base/filetable.h"
-#include "net/player.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "world/level.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "world/pak.h"
 
@@ -117,7 +116,7 @@ void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target) {
     searcher->target = target;
     plat_SimLog("target", "id=%d", target ? static_cast<int32_t>(target->missionObject) : -1);
     // The target camera watches the player's target.
-    if (searcher == Client_PlayerObject) view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], target);
+    if (searcher == sim_PlayerObject()) view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], target);
 }
 
 int32_t obj_CandidateIndex(const ObjectRecord* object) {
@@ -239,8 +238,9 @@ void obj_FormatName(char* buffer, size_t size, const ObjectRecord* o) {
     }
     const char* name = o->model->name;
     if (o->flags & OBJ_FLAG_PLAYER) {
-        const char* player = o->player < PLAYER_TABLE_SIZE ? player_Table[o->player].name : "";
-        snprintf(buffer, size, "%s %.*s", name, static_cast<int>(sizeof player_Table[0].name), player);
+        int32_t length = 0;
+        const char* player = sim_Net.playerName ? sim_Net.playerName(o->player, &length) : nullptr;
+        snprintf(buffer, size, "%s %.*s", name, player ? static_cast<int>(length) : 0, player ? player : "");
         return;
     }
     uint32_t number = 0;

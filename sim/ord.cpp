@@ -8,12 +8,11 @@
 #include "base/dlist.h"
 #include "base/mem.h"
 #include "base/units.h"
-#include "debug/console.h"
-#include "menu/loadout.h"
 #include "base/runner.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/pak.h"
+#include "sim/upcalls.h"
 
 _ORDNANCE_MANAGER* ord_Manager = nullptr;
 OrdStoreRelease ord_StoreRelease;
@@ -479,7 +478,7 @@ int32_t ord_CheckReady(int32_t type) {
     const _ORDNANCE_PANEL* p = ord_PanelFind(type);
     if (!p) return -1;
     if ((int32_t)(Now() - p->lastRelease - (uint32_t)p->releaseInterval) <= 0) return -3;
-    if (!con_UnlimitedStores && p->count <= 0) return -2;
+    if (!sim_UnlimitedStores() && p->count <= 0) return -2;
     return 0;
 }
 
@@ -491,13 +490,13 @@ int32_t ord_ConsumeStore(int32_t type) {
     if (_ORDNANCE_MOUNT* m = ord_MountChoose(p)) {
         ord_StoreRelease.mode = m->launchKind;
         ord_StationPosition(m->station, &ord_StoreRelease.launchPoint);
-        if (!con_UnlimitedStores) {
+        if (!sim_UnlimitedStores()) {
             m->amount--;
             if (p->count > 0) p->count--;
         }
         m->lastRelease = now;
         m->fuel = 0.0f;
-    } else if (!con_UnlimitedStores && p->defaultCount > 0) {
+    } else if (!sim_UnlimitedStores() && p->defaultCount > 0) {
         // Nothing left is nothing taken: no count below 0.
         p->defaultCount--;
         p->count--;
@@ -512,7 +511,7 @@ int32_t ord_CountById(int32_t type) {
     return p ? p->count : 0;
 }
 
-int32_t ord_StoreAvailable(int32_t type) { return con_UnlimitedStores ? 1 : ord_CountById(type); }
+int32_t ord_StoreAvailable(int32_t type) { return sim_UnlimitedStores() ? 1 : ord_CountById(type); }
 
 void ord_RearmAll(void) {
     if (!ord_Manager) return;

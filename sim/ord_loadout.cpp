@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "menu/loadout.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
+#include "sim/upcalls.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ int32_t Usable(const OrdHardpoint* h) { return h->stationCount > 1 ? h->stationC
 
 }  // namespace
 
-int32_t ord_Family(void) { return mnu_AircraftFamily == 1 ? 1 : 0; }
+int32_t ord_Family(void) { return sim_Menu.aircraftFamily && sim_Menu.aircraftFamily() == 1 ? 1 : 0; }
 
 OrdHardpoint* ord_Hardpoints(int32_t family, int32_t* count) {
     family = family == 1 ? 1 : 0;
@@ -207,12 +207,11 @@ OrdHardpoint* ord_Hardpoints(int32_t family, int32_t* count) {
 }
 
 int32_t ord_CampaignStockGet(int32_t type) {
-    if (!mnu_StockCheck) return 1;
-    return mnu_CampLoadoutCount(mnu_CampLoadoutList, type);
+    return sim_Menu.stockGet ? sim_Menu.stockGet(type) : 1;
 }
 
 void ord_CampaignStockAdd(int32_t type, int32_t delta) {
-    if (mnu_StockCheck && type >= 0) mnu_CampLoadoutAdjust(mnu_CampLoadoutList, type, delta);
+    sim_Call(sim_Menu.stockAdd, type, delta);
 }
 
 void ord_LoadoutBegin(void) {

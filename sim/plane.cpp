@@ -8,12 +8,12 @@
 #include "base/dlist.h"
 #include "base/mem.h"
 #include "base/units.h"
-#include "cockpit/avion.h"
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "world/loadout.h"
+#include "sim/upcalls.h"
 
 _PLANE* plane_Current = nullptr;
 _PLANE_TYPE plane_CurrentDescriptor;
@@ -162,7 +162,6 @@ void plane_Init(void) {
     if (g_initialised) return;
     for (_PLANE_FAMILY* const* f = g_familyList; *f; f++) plane_FamilyRegister(*f);
     for (_PLANE_TYPE* const* t = g_typeList; *t; t++) plane_TypeRegister(*t);
-    memcpy(plane_TypeKrx.cockpitHooks, avion_CockpitHookTable, sizeof plane_TypeKrx.cockpitHooks);
     memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
     g_initialised = true;
 }

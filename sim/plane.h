@@ -69,7 +69,7 @@ struct _PLANE_TYPE {
     void (*setup)(PlayerAircraftBlock* block);
     uint32_t recordSize;         // bytes of the record as the type counts them
     _PLANE_HOOKS hooks;
-    PlaneHook cockpitHooks[PLANE_COCKPIT_HOOKS];  // avion_CockpitHookTable
+    PlaneHook cockpitHooks[PLANE_COCKPIT_HOOKS];  // the cockpit's (sim_CockpitCallsSet)
     uint32_t markerParameters[3];
     uint32_t ordnanceSetup;
     int32_t gunParameters[5];    // muzzle x, y, z and two gun values
@@ -223,10 +223,12 @@ int32_t plane_FeedbackStateGet(PlaneFeedbackState* state);
 int32_t plane_PlayerHeadGet(float* yaw, float* pitch);
 void plane_PlayerHeadSet(float yaw, float pitch);
 
-// Placement: on the terrain at level start; at the start point of the
-// start-up record on a respawn; every player object stopped at round end.
+// Placement: on the terrain at level start; at the start-up's place on a
+// respawn (a null place keeps his position, levelled); every player object
+// stopped at round end.
 void plane_PlaceAtLevelStart(ObjectRecord* object);
-void plane_PlaceForRespawn(ObjectRecord* player, const void* startup);
+struct SimStartPlace;
+void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place);
 void plane_HaltPlayerObjects(void);
 // Think routines of a dead player object: the shot-down fall, and the
 // crash spin (its frame counter holds the frames left).
@@ -298,20 +300,17 @@ extern int32_t plane_DebriefDelay;
 // Set to 1 to switch the ground sight off.
 extern int32_t plane_GroundSightOff;
 
-// Takes one store of the weapon type from the aircraft block (from its first
-// loaded mount, else from the store entry): 0, or -1 when the type has no
-// store or none is left. Unlimited stores take nothing and succeed.
-int32_t plane_DecrementStore(PlayerAircraftBlock* block, int32_t weaponType);
+// Takes one store of the weapon type from the aircraft's loadout (from its
+// first loaded mount, else from the store entry): 0, or -1 when the type has
+// no store or none is left. Unlimited stores take nothing and succeed.
+int32_t plane_DecrementStore(OrdLoadout* loadout, int32_t weaponType);
 // The store entry, the mount entry and the first mount with stores left of
-// a weapon type in the block, or null.
+// a weapon type in the loadout, or null.
 struct OrdStoreEntry;
 struct OrdMountEntry;
-struct PlayerSlot;
-OrdStoreEntry* plane_StoreEntry(PlayerAircraftBlock* block, int32_t type);
-OrdMountEntry* plane_MountEntry(PlayerAircraftBlock* block, int32_t type);
-OrdMountEntry* plane_LoadedMountEntry(PlayerAircraftBlock* block, int32_t type);
-// The server's record of player 0..127 while it is in use, else null.
-PlayerSlot* plane_PlayerSlot(int32_t player);
+OrdStoreEntry* plane_StoreEntry(OrdLoadout* loadout, int32_t type);
+OrdMountEntry* plane_MountEntry(OrdLoadout* loadout, int32_t type);
+OrdMountEntry* plane_LoadedMountEntry(OrdLoadout* loadout, int32_t type);
 // Keep and bring back the selected weapon (record, indices, lock state, the
 // player's target and the launch words) around a temporary weapon use.
 void plane_SaveWeaponState(void);

@@ -6,17 +6,14 @@
 
 #include "base/math.h"
 #include "base/units.h"
-#include "debug/console.h"
 #include "input/instate.h"
-#include "net/client.h"
-#include "net/player.h"
-#include "net/server.h"
 #include "render/view.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/terrain.h"
@@ -91,18 +88,18 @@ int32_t Miss(void) {
     return -1;
 }
 
-OrdStoreEntry* StoreOf(PlayerAircraftBlock* block, int32_t type) {
-    if (!block) return nullptr;
-    OrdLoadout& l = block->loadout;
+OrdStoreEntry* StoreOf(OrdLoadout* loadout, int32_t type) {
+    if (!loadout) return nullptr;
+    OrdLoadout& l = *loadout;
     const uint32_t n = l.storeCount < (uint32_t)ORD_STORES_MAX ? l.storeCount : (uint32_t)ORD_STORES_MAX;
     for (uint32_t i = 0; i < n; i++)
         if (l.stores[i].type == type) return &l.stores[i];
     return nullptr;
 }
 
-OrdMountEntry* MountOf(PlayerAircraftBlock* block, int32_t type, bool loaded) {
-    if (!block) return nullptr;
-    OrdLoadout& l = block->loadout;
+OrdMountEntry* MountOf(OrdLoadout* loadout, int32_t type, bool loaded) {
+    if (!loadout) return nullptr;
+    OrdLoadout& l = *loadout;
     const uint32_t n = l.mountCount < (uint32_t)ORD_MOUNTS_MAX ? l.mountCount : (uint32_t)ORD_MOUNTS_MAX;
     for (uint32_t i = 0; i < n; i++)
         if (l.mounts[i].type == type && (!loaded || l.mounts[i].amount > 0)) return &l.mounts[i];
@@ -123,7 +120,7 @@ float plane_StickRateScale(const _PLANE* plane) {
 
 void plane_ApplyInputRotations(void) {
     _PLANE* plane = plane_Current;
-    ObjectRecord* object = Client_PlayerObject;
+    ObjectRecord* object = sim_PlayerObject();
     const _INPUT_STATE& in = inmap_InputCurrent;
     if (!plane || (in.flags & INPUT_CTRL)) return;
     const bool roll = (in.flags & (INPUT_STICK_LEFT | INPUT_STICK_RIGHT)) != 0;
@@ -186,23 +183,15 @@ int32_t plane_SightGroundPointFine(FixWorldPos* hit) {
 
 // ---- Players and stores ----
 
-PlayerSlot* plane_PlayerSlot(int32_t player) {
-    if (player < 0 || player > 127 || player >= SERVER_PLAYERS || !Server.player) return nullptr;
-    PlayerSlot* s = &Server.player[player];
-    return s->inUse ? s : nullptr;
-}
+OrdStoreEntry* plane_StoreEntry(OrdLoadout* loadout, int32_t type) { return StoreOf(loadout, type); }
+OrdMountEntry* plane_MountEntry(OrdLoadout* loadout, int32_t type) { return MountOf(loadout, type, false); }
+OrdMountEntry* plane_LoadedMountEntry(OrdLoadout* loadout, int32_t type) { return MountOf(loadout, type, true); }
 
-OrdStoreEntry* plane_StoreEntry(PlayerAircraftBlock* block, int32_t type) { return StoreOf(block, type); }
-OrdMountEntry* plane_MountEntry(PlayerAircraftBlock* block, int32_t type) { return MountOf(block, type, false); }
-OrdMountEntry* plane_LoadedMountEntry(PlayerAircraftBlock* block, int32_t type) {
-    return MountOf(block, type, true);
-}
-
-int32_t plane_DecrementStore(PlayerAircraftBlock* block, int32_t weaponType) {
-    if (con_UnlimitedStores) return 0;
-    OrdStoreEntry* store = StoreOf(block, weaponType);
+int32_t plane_DecrementStore(OrdLoadout* loadout, int32_t weaponType) {
+    if (sim_UnlimitedStores()) return 0;
+    OrdStoreEntry* store = StoreOf(loadout, weaponType);
     if (!store) return -1;
-    if (OrdMountEntry* m = MountOf(block, weaponType, true)) {
+    if (OrdMountEntry* m = MountOf(loadout, weaponType, true)) {
         m->amount--;
         return 0;
     }
@@ -232,7 +221,7 @@ void plane_SaveWeaponState(void) {
     gSaved.panel = weapon_CurrentPanelIndex;
     gSaved.mount = weapon_CurrentMount;
     gSaved.lockState = weapon_LockState;
-    gSaved.target = Client_PlayerObject ? Client_PlayerObject->target : nullptr;
+    gSaved.target = sim_PlayerObject() ? sim_PlayerObject()->target : nullptr;
     gSaved.launch[0] = weapon_LaunchRecord.value[0];
     gSaved.launch[1] = weapon_LaunchRecord.value[1];
 }
@@ -244,7 +233,7 @@ void plane_RestoreWeaponState(void) {
     weapon_CurrentPanelIndex = gSaved.panel;
     weapon_CurrentMount = gSaved.mount;
     weapon_LockState = gSaved.lockState;
-    if (Client_PlayerObject) Client_PlayerObject->target = gSaved.target;
+    if (sim_PlayerObject()) sim_PlayerObject()->target = gSaved.target;
     weapon_LaunchRecord.value[0] = gSaved.launch[0];
     weapon_LaunchRecord.value[1] = gSaved.launch[1];
 }
@@ -294,7 +283,7 @@ void plane_PlayerHit(int32_t weaponType) {
     }
     if (!newly) return;
     plane_WarningCount++;
-    plane_PlaySound(Client_PlayerObject, plane_CurrentDescriptor.aircraftSoundType, 0x0B, 0x13);
+    plane_PlaySound(sim_PlayerObject(), plane_CurrentDescriptor.aircraftSoundType, 0x0B, 0x13);
 }
 
 void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype, int32_t id) {
@@ -307,7 +296,7 @@ void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype,
 }
 
 void flight_HitJolt(void) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = sim_PlayerObject();
     if (!o) return;
     int32_t* r[3] = {&o->rates.heading, &o->rates.pitch, &o->rates.roll};
     for (int32_t* v : r) *v = (int32_t)((uint32_t)*v + ((uint32_t)math_RandomRange(-15, 16) << 16));

@@ -7,14 +7,8 @@
 
 #include "base/fix.h"
 #include "base/units.h"
-#include "cockpit/avion.h"
-#include "cockpit/tacmap.h"
-#include "debug/console.h"
 #include "input/ffb.h"
-#include "net/client.h"
 #include "sim/dcbpool.h"
-#include "net/player.h"
-#include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/object.h"
@@ -36,6 +30,7 @@
 #include "world/objarray.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "sim/upcalls.h"
 
 PlanePlayerStats plane_Stats;
 ObjHandle plane_LastWreck;
@@ -71,7 +66,10 @@ bool IsPlayerPool(const DcbPool* pool) {
 // The mission is over once the end-of-flight screen is up.
 bool MissionEnded(void) { return render_EndOfFlight != 0; }
 
-bool Local(const ObjectRecord* o) { return o && o == Client_PlayerObject; }
+bool Local(const ObjectRecord* o) { return o && o == sim_PlayerObject(); }
+
+// Whether the game respawns players, and where.
+bool RespawnPlace(SimStartPlace* place) { return sim_Net.respawnPlace && sim_Net.respawnPlace(place); }
 
 // The aircraft's own sound (the descriptor's sound type) at the object.
 void Sound(const ObjectRecord* o, int32_t subtype, int32_t id) {
@@ -79,12 +77,12 @@ void Sound(const ObjectRecord* o, int32_t subtype, int32_t id) {
 }
 
 void Trigger(ObjectRecord* o, uint16_t value, uint16_t trigger) {
-    Client_SendPlayerTrig(value, trigger);
+    sim_Call(sim_Net.sendPlayerTrig, value, trigger);
     plat_SimLog("player", "trigger %u value=%u hp=%d", trigger, value, o ? o->hitPoints : 0);
 }
 
 void Reset(uint16_t kind) {
-    Client_SendPlayerReset(kind);
+    sim_Call(sim_Net.sendPlayerReset, kind);
     plat_SimLog("player", "reset %#x", kind);
 }
 
@@ -133,14 +131,8 @@ void DeathView(ObjectRecord* o) {
     view_ModeSelect();
 }
 
-void MissionFailed(void) {
-    // A success taken in this very tick does not stand against the loss.
-    if (tacmap_MissionOutcome == 1 && tacmap_OutcomeTick == Now()) tacmap_MissionOutcome = 0;
-    if (tacmap_MissionOutcome == 0) {
-        tacmap_MissionOutcome = 2;
-        tacmap_OutcomeTick = Now();
-    }
-}
+// The mission is failed (the cockpit's goals decide).
+void MissionFailed(void) { sim_Call(sim_Cockpit.missionFailed); }
 
 void ThrottleClear(void) {
     if (plane_Current && plane_Current->descriptor == &plane_TypeKrx) {
@@ -185,8 +177,8 @@ void DeathCamera(ObjectRecord* o) {
 
 // Second pass while dead: in the respawn game the aircraft comes back at once.
 int32_t RespawnCheck(ObjectRecord* o) {
-    if (!level_GameMode.singlePlayer && player_Startup.respawn) {
-        plane_PlaceForRespawn(o, &player_Startup);
+    if (SimStartPlace place; !level_GameMode.singlePlayer && RespawnPlace(&place)) {
+        plane_PlaceForRespawn(o, &place);
         Reset(0xFFFF);
     }
     return 0;
@@ -272,7 +264,7 @@ bool Falling(void) { return plane_Current && (plane_Current->flags & PLANE_FALLI
 
 void Touchdown(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
-    if (!con_NoCrash()) {
+    if (!sim_NoCrash()) {
         const char* why = nullptr;
         if (OverWater(o)) why = "water";
         else if (RollTooSteep(o->angles.roll)) why = "roll";
@@ -310,7 +302,7 @@ void TakeOff(ObjectRecord* o) {
 }
 
 void GroundRoll(ObjectRecord* o) {
-    if (con_NoCrash()) return;
+    if (sim_NoCrash()) return;
     if (RollTooSteep(o->angles.roll) || o->speed > kRollSpeed || OverWater(o)) {
         plat_SimLog("player", "roll crash");
         plane_Crash(o);
@@ -397,7 +389,7 @@ PlanePlayerFields* plane_PlayerFields(ObjectRecord* object) {
 }
 
 int32_t plane_PlayerHeadGet(float* yaw, float* pitch) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = sim_PlayerObject();
     if (!o || !IsPlayerPool(o->pool)) return -1;
     const PlanePlayerFields* f = plane_PlayerFields(o);
     if (yaw) *yaw = f->headYaw;
@@ -406,7 +398,7 @@ int32_t plane_PlayerHeadGet(float* yaw, float* pitch) {
 }
 
 void plane_PlayerHeadSet(float yaw, float pitch) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = sim_PlayerObject();
     if (!o || !IsPlayerPool(o->pool)) return;
     PlanePlayerFields* f = plane_PlayerFields(o);
     f->headYaw = yaw;
@@ -561,7 +553,7 @@ int32_t plane_GroundContact(ObjectRecord* object) {
 }
 
 int32_t plane_ObjectCollision(ObjectRecord* object) {
-    if (!object || Server_NoCollision) return 0;
+    if (!object || sim_NoCollision()) return 0;
     int32_t distance = 0;
     ObjectRecord* hit = nullptr;
     ObjectRecord* near = obj_FindNearestInCell(object, kCollisionRange, &distance);
@@ -583,7 +575,7 @@ void plane_Midair(ObjectRecord* object) {
     ffb_EventExplode();
     fx_AirExplosion(&object->position);
     plat_SimLog("player", "midair");
-    Client_SendMidair();
+    sim_Call(sim_Net.sendMidair);
     plane_SetDestroyed(object);
 }
 
@@ -596,7 +588,7 @@ void plane_Crash(ObjectRecord* object) {
         if (single) Trigger(object, 0, 11);
     }
     plat_SimLog("player", "crash %s", OverWater(object) ? "water" : "land");
-    Client_SendPlayerCrash();
+    sim_Call(sim_Net.sendPlayerCrash);
     if (OverWater(object)) {
         fx_GroundBurstSpawn(&object->position);
         Sound(object, 1, 0x12);
@@ -617,7 +609,7 @@ void plane_Crash(ObjectRecord* object) {
     object->hitPoints = 0;
     ClearFlying();
     // The engine goes quiet with the flight model that drove it.
-    if (object == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_CRASHED);
+    if (object == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
             render_ScreenStateSet(4);
@@ -645,7 +637,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
     object->think = nullptr;
     // Blown up, the aircraft's engine no longer runs: its source falls
     // silent as after a crash, where the fire and the wreck remain.
-    if (object == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_CRASHED);
+    if (object == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (plane_Current) plane_Current->flags |= PLANE_DESTROYED;
     object->secondPass = RespawnCheck;
     object->draw = nullptr;
@@ -684,10 +676,10 @@ void plane_DeathThink(ObjectRecord* object) {
     if (d < -0x6590) d = -0x6590;
     object->angles.pitch = (object->angles.pitch + d) & kAngleMask;
     object->rates.roll = (int32_t)0xFFF80000;
-    if (!level_GameMode.singlePlayer && player_Startup.respawn) {
+    if (SimStartPlace place; !level_GameMode.singlePlayer && RespawnPlace(&place)) {
         // Shot down, he comes back at once; the server learns it as from
         // the respawn check, or its record of him stays dead.
-        plane_PlaceForRespawn(object, &player_Startup);
+        plane_PlaceForRespawn(object, &place);
         Reset(0xFFFF);
         return;
     }
@@ -754,7 +746,7 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
     // The local player's aircraft is set up here and flies from the start.
     if (Local(object)) {
         if (!plane_Current) plane_Create(plane_TypeFind("KRX"));
-        plane_StoresSet(&player_Startup.blocks[0].loadout);
+        plane_StoresSet(sim_Net.startLoadout ? sim_Net.startLoadout() : nullptr);
         plane_HookRestart(0);
         plane_ReloadStores(object);
         if (plane_Current) plane_Current->flags |= PLANE_ON_GROUND;
@@ -763,20 +755,19 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
     }
 }
 
-void plane_PlaceForRespawn(ObjectRecord* player, const void* startup) {
+void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     if (!player) return;
     if (ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck); wreck && !level_GameMode.singlePlayer)
         wreck->frameCounter = 1;
     plane_LastWreck = ObjHandle{};
-    const PlayerStartupView* v = static_cast<const PlayerStartupView*>(startup);
     player->velocity = {};
     player->motion = {};
     player->rates = {};
     player->speed = 0;
     player->target = nullptr;
-    if (v) {
-        player->position = FixWorldPos{(uint32_t)v->startPosition[0], 0, (uint32_t)v->startPosition[2]};
-        player->angles = FixAngles{(int32_t)(v->startOrientation[0] & kAngleMask), 0, 0};
+    if (place) {
+        player->position = FixWorldPos{place->position.x, 0, place->position.z};
+        player->angles = FixAngles{(int32_t)(place->heading & kAngleMask), 0, 0};
     } else {
         player->angles.pitch = player->angles.roll = 0;
     }
@@ -798,9 +789,9 @@ void plane_PlaceForRespawn(ObjectRecord* player, const void* startup) {
     plane_ReloadStores(player);
     view_ModeRequest(VIEW_MODE_COCKPIT);
     view_CameraDistance = 0xA0000;
-    avion_HookResetCall();
+    sim_Call(sim_Cockpit.hookReset);
     view_CamerasReset();
-    if (player == Client_PlayerObject) Client_PlayerEngineState(CLIENT_ENGINE_RUNNING);
+    if (player == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_RUNNING);
     ffb_StopAll();
     plat_SimLog("player", "respawn %u %u %u", player->position.x, player->position.y, player->position.z);
 }

@@ -9,9 +9,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
-#include "cockpit/tacmap.h"
 #include "sim/dcbpool.h"
-#include "net/server.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/ai.h"
@@ -21,6 +19,8 @@
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "sim/upcalls.h"
+#include "sim/events.h"
 
 TriggerEvent trig_Event;
 uint8_t trig_Flags[TRIG_FLAGS];
@@ -177,7 +177,7 @@ bool Activate(uint16_t number) {
     u->aiState = AI_STATE_GROUND;
     o->aiFlags |= OBJ_AI_RUNNING;
     o->category |= OBJ_CATEGORY_AI_PROGRAM;
-    Server_CallQueueEvent(kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    sim_Call(sim_Net.queueEvent, kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -189,7 +189,7 @@ bool Deactivate(uint16_t number) {
     u->aiState = AI_STATE_IDLE;
     o->category &= static_cast<uint8_t>(~OBJ_CATEGORY_AI_PROGRAM);
     o->target = nullptr;
-    Server_CallQueueEvent(kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    sim_Call(sim_Net.queueEvent, kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -293,7 +293,7 @@ void PlayMessage(int32_t n) {
         const FileTableEntry* e =
             level_Mission->textData ? file_TableFindNamed(level_Mission->textData, "MESSAGES", name) : nullptr;
         if (e && e->text) {
-            Server_CallSendText(e->text, SERVER_TO_ALL, 0, 0);
+            sim_Call(sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
             sent = true;
         }
     }
@@ -325,7 +325,7 @@ bool BuiltinAction(const uint8_t* t) {
     case 1: return GroupAction(a2, a1, a3);
     case 3: PlayMessage(a1); return true;
     case 4: return CounterAction(a1, a2);
-    case 5: return tacmap_GoalAction(a3 >> 8, a3 & 0xFF) != 0;
+    case 5: return sim_Cockpit.goalAction && sim_Cockpit.goalAction(a3 >> 8, a3 & 0xFF) != 0;
     case 7:
         plat_SimLog("trig", "award %u %u", (unsigned)a2, (unsigned)a3);
         return true;

@@ -2,8 +2,6 @@
 // directly in the server's world.
 #include "base/math.h"
 #include "sim/dcbpool.h"
-#include "net/msg.h"
-#include "net/server.h"
 #include "render/objmove.h"
 #include "render/render.h"
 #include "platform/simlog.h"
@@ -12,6 +10,8 @@
 #include "sim/obj.h"
 #include "sim/weapon.h"
 #include "world/objarray.h"
+#include "sim/upcalls.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ void weapon_FlakStep(ObjectRecord* o) {
     --f->lifetime;
     if (f->lifetime == kFlakDangerous) {
         o->secondPass = weapon_HitCheck;
-        Server_CallQueueEvent(EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
+        sim_Call(sim_Net.queueEvent, EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
     }
     if (f->lifetime <= 0) {
         o->think = nullptr;

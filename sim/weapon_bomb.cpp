@@ -1,7 +1,6 @@
 // Bombs: released with the launcher's motion, they fall under gravity,
 // tumble, and a guided bomb steers its predicted impact onto the aim point.
 #include "base/math.h"
-#include "debug/dbgobj.h"
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "world/gamemode.h"
@@ -9,6 +8,7 @@
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/objarray.h"
+#include "sim/upcalls.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void weapon_BombStep(ObjectRecord* w) {
         w->position.z += dz;
     }
     weapon_StoreStep(w);
-    dbg_BombPathAdd(w->serial, &from, &w->position);
+    sim_Call(sim_Debug.bombPathAdd, w->serial, &from, &w->position);
 }
 
 void weapon_StoreStep(ObjectRecord* w) {
@@ -84,7 +84,7 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
             f->aimPoint = FixWorldPos{};
         }
     }
-    dbg_BombDebugAdd(w);
+    sim_Call(sim_Debug.bombDebugAdd, w);
 }
 
 ObjectRecord* weapon_LaunchBombObject(ObjectRecord* launcher, const FixWorldPos* aimPoint) {

@@ -1,6 +1,5 @@
 // Flares and chaff: short-lived decoys kept on two lists that the guidance
 // of infrared and radar missiles searches.
-#include "net/client.h"
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/render.h"
@@ -11,6 +10,7 @@
 #include "sound/sndtrig.h"
 #include "world/level.h"
 #include "world/objarray.h"
+#include "sim/upcalls.h"
 
 WeaponDecoySpawn weapon_DecoySpawn;
 uint32_t weapon_DecoyCues;
@@ -120,7 +120,7 @@ void Drop(ObjectRecord* aircraft, int32_t kind) {
     ObjectRecord* o = DecoyCreate(aircraft, kind);
     if (!o) return;
     left--;
-    Client_SendEcmDrop(&o->position, static_cast<uint16_t>(kind));
+    sim_Call(sim_Net.sendEcmDrop, &o->position, static_cast<uint16_t>(kind));
     plat_SimLog("weapon", "send ecm kind=%d", kind);
     weapon_DecoyCues |= kind == 0 ? 2u : 1u;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "sim/dcbpool.h"
-#include "net/server.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sound/sndtrig.h"
@@ -14,6 +13,7 @@
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/objarray.h"
+#include "sim/upcalls.h"
 
 WeaponLaunchRecord weapon_LaunchRecord;
 uint8_t weapon_LaunchLock;
@@ -97,7 +97,7 @@ void weapon_InitBullet(ObjectRecord* b) {
 void weapon_MissileThink(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (--f->lifetime <= 0) {
-        if (Server_ObjectEvents) Server_QueueObjectEvent(w, 1);
+        sim_Call(sim_Net.traceObject, w, 1u);
         weapon_End(w);
         return;
     }
@@ -117,7 +117,7 @@ void weapon_MissileThink(ObjectRecord* w) {
         weapon_End(w);
         return;
     }
-    if (Server_ObjectEvents && (app_FrameStepCount & 7) != 0) Server_QueueObjectEvent(w, 0);
+    if ((app_FrameStepCount & 7) != 0) sim_Call(sim_Net.traceObject, w, 0u);
 }
 
 void weapon_MissileDrop(ObjectRecord* w) {

@@ -2,9 +2,7 @@
 // server) and the AI units' bullets (made on the server and announced to
 // the clients).
 #include "input/ffb.h"
-#include "net/client.h"
 #include "sim/dcbpool.h"
-#include "net/server.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
 #include "sim/obj.h"
@@ -13,6 +11,7 @@
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/objarray.h"
+#include "sim/upcalls.h"
 
 FixAngles weapon_AiGunAngles[2];
 
@@ -68,7 +67,7 @@ void weapon_LaunchGun(ObjectRecord* l) {
     ObjectRecord* b = BulletCreate(l, player ? &level_ClientArrays.common : &level_ServerArrays.common, player,
                                    muzzle, offsets);
     if (b) {
-        Client_SendBulletFired(b->netId, &b->position, &b->velocity, &b->angles,
+        sim_Call(sim_Net.sendBulletFired, b->netId, &b->position, &b->velocity, &b->angles,
                                static_cast<uint8_t>(weapon_CurrentId));
         plat_SimLog("weapon", "send bullet type=%d", weapon_CurrentId);
     }
@@ -87,6 +86,6 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     // The second stream is for show: the hit search passes it by.
     if (entry == 1) b->aiClass = 0x20;
     b->serverFlags |= OBJ_SERVER_NO_SEND;
-    Server_QueueBullet(b, 0, 0);
+    sim_Call(sim_Net.queueBullet, b, 0, 0);
     return b;
 }

@@ -4,10 +4,6 @@
 #include <algorithm>
 
 #include "base/math.h"
-#include "debug/dbgobj.h"
-#include "net/client.h"
-#include "net/msg.h"
-#include "net/server.h"
 #include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/objmove.h"
@@ -22,6 +18,8 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "sim/upcalls.h"
+#include "sim/events.h"
 
 SimHitRecord sim_HitRecord;
 WeaponStats weapon_Stats;
@@ -53,7 +51,7 @@ ObjectRecord* CellHead(const FixWorldPos& p) {
 
 void Event(uint16_t id, const ObjectRecord* w, uint32_t size, int32_t kind) {
     FixWorldPos at = w->position;
-    Server_CallQueueEvent(id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
+    sim_Call(sim_Net.queueEvent, id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
     plat_SimLog("weapon", "event 0x%x serial=%u", id, w->serial);
 }
 
@@ -213,7 +211,7 @@ void weapon_FiringSound(void) {
 }
 
 void weapon_NoteOwnLaunch(ObjectRecord* l, ObjectRecord* w) {
-    if (level_GameMode.singlePlayer && l && w && (l == Client_PlayerObject || (l->flags & OBJ_FLAG_PLAYER)))
+    if (level_GameMode.singlePlayer && l && w && (l == sim_PlayerObject() || (l->flags & OBJ_FLAG_PLAYER)))
         weapon_LastLaunch = w;
 }
 
@@ -234,7 +232,7 @@ ObjectRecord* weapon_FindHit(ObjectRecord* w) {
         if (o != w && o != w->owner && weapon_ProximityTest(w, o)) return o;
     // A client's weapon meets the copies of the server's objects too.
     if (!OnServer(w))
-        for (ObjectRecord* o = Client.knownObjects; o; o = o->next)
+        for (ObjectRecord* o = sim_KnownObjects(); o; o = o->next)
             if (o != w->owner && weapon_ProximityTest(w, o)) return o;
     for (ObjectRecord* o = CellHead(w->position); o; o = o->freeLink)
         if (o != w->owner && weapon_ProximityTest(w, o)) return o;
@@ -295,8 +293,8 @@ void weapon_TerrainHit(ObjectRecord* b) {
 int32_t weapon_AreaBlast(ObjectRecord* w) {
     if (!fx_EffectGroundTest(w)) return 0;
     WeaponObjectFields* f = weapon_Fields(w);
-    dbg_BombDebugRemove(w);
-    dbg_BombPathRemove(w->serial);
+    sim_Call(sim_Debug.bombDebugRemove, w);
+    sim_Call(sim_Debug.bombPathRemove, w->serial);
     Blast(w, kAreaRadius, true);
     if (f->areaBlast)
         Event(EVENT_EXPLODE_FX, w, kWideBlastSize, 0x10);

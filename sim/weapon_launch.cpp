@@ -2,7 +2,6 @@
 // ordnance manager and queues the launch message; the server makes the
 // weapon object when the message arrives.
 #include "input/ffb.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
@@ -10,6 +9,7 @@
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/gamemode.h"
+#include "sim/upcalls.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ void weapon_LaunchMissile(ObjectRecord* l) {
     const ObjectRecord* t = weapon_LockState == 2 ? l->target : nullptr;
     if (t && (t->flags & OBJ_FLAG_STATIC)) {
         const FixVec3 at = Vec(t->position);
-        Client_SendLaunchMissile(static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
+        sim_Call(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
     } else {
-        Client_SendLaunchMissile(static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station, drop,
+        sim_Call(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station, drop,
                                  nullptr);
     }
     plat_SimLog("weapon", "send missile type=%d target=%u", weapon_CurrentId, t ? t->serial : 0);
@@ -99,7 +99,7 @@ void weapon_LaunchBomb(ObjectRecord* l) {
     }
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    Client_SendLaunchBomb(hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
+    sim_Call(sim_Net.sendLaunchBomb, hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send bomb type=%d aim=%d", weapon_CurrentId, hasAim ? 1 : 0);
 }
 
@@ -116,7 +116,7 @@ void weapon_Jettison(ObjectRecord* l) {
     weapon_StatsShot(l, weapon_ProcessedType);
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    Client_SendJettisonWeapon(&station, static_cast<uint32_t>(weapon_CurrentId));
+    sim_Call(sim_Net.sendJettisonWeapon, &station, static_cast<uint32_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send jettison type=%d", weapon_CurrentId);
 }
 

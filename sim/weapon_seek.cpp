@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "display/draw3d.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/terrain.h"
+#include "sim/upcalls.h"
 
 uint8_t weapon_LockState;
 uint8_t weapon_RadarMode = 1;
@@ -171,9 +171,9 @@ void OfferCategory(uint8_t bit, uint8_t alsoCategory) {
 
 void Choose(int32_t index) {
     weapon_TargetIndex = index;
-    if (!Client_PlayerObject) return;
+    if (!sim_PlayerObject()) return;
     ObjectRecord* t = index >= 0 ? weapon_TargetList[index].object : nullptr;
-    obj_TargetChoose(Client_PlayerObject, t);
+    obj_TargetChoose(sim_PlayerObject(), t);
 }
 
 void Cycle(int32_t direction, bool skipFlagged) {
@@ -192,21 +192,21 @@ void Cycle(int32_t direction, bool skipFlagged) {
 // ---- Seeker head and cone ----
 
 void weapon_SeekerViewTransform(ObjectRecord* target) {
-    if (!target || !Client_PlayerObject) return;
-    target->viewPosition = ToAircraftFrame(Client_PlayerObject, &target->position);
+    if (!target || !sim_PlayerObject()) return;
+    target->viewPosition = ToAircraftFrame(sim_PlayerObject(), &target->position);
 }
 
 int32_t weapon_SeekerConeRangeTest(const ObjectRecord* target) {
     return weapon_SeekerRangeTest(target) && weapon_SeekerConeTest(target);
 }
 int32_t weapon_SeekerRangeTest(const ObjectRecord* target) {
-    return target && Client_PlayerObject && FrontAndRange(Client_PlayerObject, target) ? 1 : 0;
+    return target && sim_PlayerObject() && FrontAndRange(sim_PlayerObject(), target) ? 1 : 0;
 }
 int32_t weapon_SeekerConeTest(const ObjectRecord* target) { return target && InCone(target->viewPosition) ? 1 : 0; }
 
 int32_t weapon_SeekerHeadTrack(const FixWorldPos* position, uint32_t instant) {
-    if (!position || !Client_PlayerObject) return 0;
-    return TrackDirection(ToAircraftFrame(Client_PlayerObject, position), instant, weapon_Current.slewRate);
+    if (!position || !sim_PlayerObject()) return 0;
+    return TrackDirection(ToAircraftFrame(sim_PlayerObject(), position), instant, weapon_Current.slewRate);
 }
 
 int32_t weapon_SeekerHeadTrackPoint(const FixWorldPos* position) {
@@ -222,8 +222,8 @@ void weapon_SeekerHeadCentre(void) {
 void weapon_SeekerHeadReset(void) { weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f; }
 
 void weapon_SeekerPointCheck(void) {
-    if (!Client_PlayerObject) return;
-    if (!InCone(ToAircraftFrame(Client_PlayerObject, &weapon_AimPoint))) weapon_AimPoint = FixWorldPos{};
+    if (!sim_PlayerObject()) return;
+    if (!InCone(ToAircraftFrame(sim_PlayerObject(), &weapon_AimPoint))) weapon_AimPoint = FixWorldPos{};
 }
 
 int32_t weapon_ArrayContains(const ObjectRecord* object, ObjectRecord* const* array, int32_t count) {
@@ -235,7 +235,7 @@ int32_t weapon_ArrayContains(const ObjectRecord* object, ObjectRecord* const* ar
 // ---- The eight seekers ----
 
 void weapon_SeekerActiveRadar(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (!RadarChecks()) return Fail(true);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(true);
@@ -243,7 +243,7 @@ void weapon_SeekerActiveRadar(void) {
 }
 
 void weapon_SeekerSemiActiveRadar(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (!RadarChecks()) return Fail(false);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
@@ -251,14 +251,14 @@ void weapon_SeekerSemiActiveRadar(void) {
 }
 
 void weapon_SeekerAntiRadiation(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
     weapon_LockState = InCategory(t, OBJ_CATEGORY_01) ? LockResult() : 1;
 }
 
 void weapon_SeekerInfrared(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     ObjectRecord* t = SeekerStart(p);
     if (!t) return Fail(true);
     if (!SeekerOption() && !RadarChecks()) return Fail(true);
@@ -272,7 +272,7 @@ void weapon_SeekerInfrared(void) {
 }
 
 void weapon_SeekerImagingInfrared(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     ObjectRecord* t = SeekerStart(p);
     if (!t || !FrontAndRange(p, t) || !SightTest(p, t)) return Fail(false);
     if (weapon_SeekerHeadTrack(&t->position, SeekerOption())) {
@@ -284,7 +284,7 @@ void weapon_SeekerImagingInfrared(void) {
 }
 
 void weapon_SeekerTelevision(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     ObjectRecord* t = SeekerStart(p);
     if (!t) return Fail(true);
     if (!FrontAndRange(p, t)) {
@@ -297,7 +297,7 @@ void weapon_SeekerTelevision(void) {
 }
 
 void weapon_SeekerLaser(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (plane_Current && (plane_Current->flags & 0x1000) && (plane_Current->flags & 0x100000) &&
         weapon_GroundPoint.valid &&
         (IsBomb() ? weapon_BombSpotInReach() : weapon_SpotInRange())) {
@@ -311,7 +311,7 @@ void weapon_SeekerLaser(void) {
 }
 
 void weapon_SeekerSatellite(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (Damaged(WEAPON_SYS_SATELLITE)) return Fail(false);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
@@ -365,7 +365,7 @@ int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep
 }
 
 int32_t weapon_BombTargetInReach(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = sim_PlayerObject();
     if (!weapon_Impact.valid || !p || !p->target) return 0;
     return GroundDistance(&weapon_Impact.point, &p->target->position) <= weapon_Impact.reach ? 1 : 0;
 }
@@ -376,7 +376,7 @@ int32_t weapon_BombSpotInReach(void) {
 }
 
 int32_t weapon_SpotInRange(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = sim_PlayerObject();
     if (!p || !weapon_GroundPoint.valid) return 0;
     return obj_PosDistance(&p->position, &weapon_GroundPoint.point) <= weapon_SeekerRange ? 1 : 0;
 }
@@ -407,7 +407,7 @@ void weapon_TargetListSeed(void) {
 }
 
 void weapon_TargetListAdd(ObjectRecord* object) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (!object || !p) return;
     const int32_t d = obj_Distance(p, object);
     const int32_t limit =
@@ -427,7 +427,7 @@ void weapon_TargetListRebuild(void) {
     if (!Damaged(PLANE_SYS_RADAR)) {
         if (kind & WEAPON_LIST_CAT20) {
             OfferCategory(OBJ_CATEGORY_20, 0);
-            for (ObjectRecord* o = Client_PlayerObject ? Client_PlayerObject->next : nullptr; o; o = o->next)
+            for (ObjectRecord* o = sim_PlayerObject() ? sim_PlayerObject()->next : nullptr; o; o = o->next)
                 if (o->aiClass & 0x80) weapon_TargetListAdd(o);
         }
         if (kind & WEAPON_LIST_CAT01) OfferCategory(OBJ_CATEGORY_01, OBJ_CATEGORY_AI_PROGRAM);
@@ -460,7 +460,7 @@ void weapon_TargetPrevUnflagged(void) { Cycle(-1, true); }
 void weapon_TargetNextUnflagged(void) { Cycle(1, true); }
 
 void weapon_TargetNearestOnScreen(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = sim_PlayerObject();
     if (!p) return;
     int32_t best = -1;
     double bestAngle = 0.0;
@@ -478,7 +478,7 @@ void weapon_TargetNearestOnScreen(void) {
 }
 
 void weapon_TargetValidate(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = sim_PlayerObject();
     if (!p || !p->target) return;
     const bool kept = (weapon_Current.kind & WEAPON_TARGET_LIST) ? ListHas(p->target)
                                                                  : obj_CandidateIndex(p->target) >= 0;

@@ -426,7 +426,8 @@ void level_ClientReset(void) {
     if (!level_GameMode.sharedProcess) level_TablesClear();
     memset(level_ClientState, 0, sizeof level_ClientState);
     memset(level_ClientState2, 0, sizeof level_ClientState2);
-    plane_PlaceForRespawn(Client_PlayerObject, &player_Startup);
+    const SimStartPlace start = player_StartPlace(&player_Startup);
+    plane_PlaceForRespawn(Client_PlayerObject, &start);
     if (level_GameMode.singlePlayer) {
         trig_Event = TriggerEvent{};
         trig_Event.type = 6;

@@ -13,6 +13,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
 #include "display/dsurf.h"
+#include "fixtures/simcalls.h"
 #include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -31,6 +32,7 @@ struct MfdSurface : ::testing::Test {
     DrawColourSlot savedSlots[DRAW_COLOUR_SLOTS];
     FixSinCosBlock savedTrig{};
     void SetUp() override {
+        test_SimCallsSet();  // the object chain the displays walk
         saved = draw_CurrentSurface;
         savedZoom = mfd_MapZoom;
         memcpy(savedTable, vcp_ColourTable, sizeof savedTable);
@@ -67,6 +69,7 @@ struct MfdSurface : ::testing::Test {
         vcp_DisplayFactorUpdate();
         mfd_EnlargedFlag = 0;
         draw_SelectSurface(&saved);
+        test_SimCallsClear();
     }
     void Clear() { std::fill(pixels.begin(), pixels.end(), 0); }
     // Pixels of the value in the rectangle (x0, y0)-(x1, y1), ends excluded.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cockpit/vcursor.h"
+#include "fixtures/simcalls.h"
 #include "input_fixture.h"
 #include "platform/winmsg.h"
 #include "sim/obj.h"
@@ -18,6 +19,7 @@ class PollTest : public InputTest {
 protected:
     void SetUp() override {
         InputTest::SetUp();
+        test_SimCallsSet();  // the player object the free look turns
         g_keys.clear();
         map_ = NewMap();
         ASSERT_NE(map_, nullptr);
@@ -25,6 +27,7 @@ protected:
     void TearDown() override {
         vcursor_Enabled = 0;
         memset(&app_MouseTrack, 0, sizeof app_MouseTrack);
+        test_SimCallsClear();
         InputTest::TearDown();
     }
     void Bind(const char* action, int32_t key, int32_t mods = 0, int32_t hold = 0) {

@@ -8,6 +8,7 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
 #include "net/client.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 class DcbPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        test_SimCallsSet();
         ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
         savedSerial = net_DcbSerialCounter;
         savedNetwork = net_DcbNetworkCounter;
@@ -24,6 +26,7 @@ protected:
         net_DcbSerialCounter = savedSerial;
         net_DcbNetworkCounter = savedNetwork;
         Client_OwnPlayerHigh = savedHigh;
+        test_SimCallsClear();
     }
     uint32_t savedSerial = 0, savedNetwork = 0, savedHigh = 0;
     DcbPool pool = {};

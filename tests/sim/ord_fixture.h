@@ -8,6 +8,7 @@
 
 #include "debug/console.h"
 #include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
@@ -21,6 +22,7 @@ extern MnuCampList test_CampaignStock;
 class OrdEnv : public ::testing::Test {
 protected:
     void SetUp() override {
+        test_SimCallsSet();
         ord_Manager = nullptr;  // its heap is gone
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         weapon_CurrentReset();
@@ -36,6 +38,7 @@ protected:
     void TearDown() override {
         ord_LoadoutEnd(0);
         mnu_CampLoadoutList = nullptr;
+        test_SimCallsClear();
     }
 
     // Panels of the types, sorted as the flight sees them.

@@ -85,21 +85,21 @@ TEST_F(PlaneEventsTest, StoreDecrementFromMountsThenStoreCount) {
     PlayerAircraftBlock block{};
     ord_AddStoreType(&block.loadout, 1, 2, 2, -1);
     ord_AddMount(&block.loadout, 70, 1, 1, 1);
-    ASSERT_NE(plane_LoadedMountEntry(&block, 1), nullptr);
-    EXPECT_EQ(plane_DecrementStore(&block, 1), 0);   // the mount's one
-    EXPECT_EQ(plane_LoadedMountEntry(&block, 1), nullptr);
-    EXPECT_NE(plane_MountEntry(&block, 1), nullptr);
-    EXPECT_EQ(plane_StoreEntry(&block, 1)->count, 2);
-    EXPECT_EQ(plane_DecrementStore(&block, 1), 0);
-    EXPECT_EQ(plane_DecrementStore(&block, 1), 0);
-    EXPECT_EQ(plane_DecrementStore(&block, 1), -1);  // nothing left
-    EXPECT_EQ(plane_DecrementStore(&block, 2), -1);  // no such store
+    ASSERT_NE(plane_LoadedMountEntry(&block.loadout, 1), nullptr);
+    EXPECT_EQ(plane_DecrementStore(&block.loadout, 1), 0);   // the mount's one
+    EXPECT_EQ(plane_LoadedMountEntry(&block.loadout, 1), nullptr);
+    EXPECT_NE(plane_MountEntry(&block.loadout, 1), nullptr);
+    EXPECT_EQ(plane_StoreEntry(&block.loadout, 1)->count, 2);
+    EXPECT_EQ(plane_DecrementStore(&block.loadout, 1), 0);
+    EXPECT_EQ(plane_DecrementStore(&block.loadout, 1), 0);
+    EXPECT_EQ(plane_DecrementStore(&block.loadout, 1), -1);  // nothing left
+    EXPECT_EQ(plane_DecrementStore(&block.loadout, 2), -1);  // no such store
     EXPECT_EQ(plane_DecrementStore(nullptr, 1), -1);
 
     // Unlimited stores: always taken, nothing changes.
     con_UnlimitedStores = 1;
     const PlayerAircraftBlock before = block;
-    for (int32_t type : {1, 2, 38}) EXPECT_EQ(plane_DecrementStore(&block, type), 0);
+    for (int32_t type : {1, 2, 38}) EXPECT_EQ(plane_DecrementStore(&block.loadout, type), 0);
     EXPECT_EQ(memcmp(&before, &block, sizeof block), 0);
 }
 

@@ -337,7 +337,8 @@ TEST_F(PlayerTest, RespawnRestoresTheAircraft) {
     v.startPosition[0] = (int32_t)(kX + 0x1000000);
     v.startPosition[2] = (int32_t)kZ;
     v.startOrientation[0] = 0x400000;
-    plane_PlaceForRespawn(player, &v);
+    const SimStartPlace place = player_StartPlace(&v);
+    plane_PlaceForRespawn(player, &place);
     EXPECT_EQ(player->hitPoints, 0x400);
     EXPECT_EQ(weapon_CurrentId, -1);
     EXPECT_EQ(ffb_ForceValues[0], 0.0f);
@@ -371,7 +372,8 @@ TEST_F(PlayerTest, HeadAnglesBelongToThePlayerObject) {
     PlayerStartupView v = {};
     v.startPosition[0] = (int32_t)kX;
     v.startPosition[2] = (int32_t)kZ;
-    plane_PlaceForRespawn(player, &v);
+    const SimStartPlace place = player_StartPlace(&v);
+    plane_PlaceForRespawn(player, &place);
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(pitch, 0.0f);

@@ -8,6 +8,7 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/view.h"
@@ -23,6 +24,7 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
+        test_SimCallsSet();
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         // The fresh heaps took the last test's manager with them.
         ord_Manager = nullptr;
@@ -58,6 +60,7 @@ protected:
         ViewedObject = nullptr;
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
+        test_SimCallsClear();
     }
     static void MakePool(DcbPool* pool, uint32_t size, uint32_t count) {
         ASSERT_EQ(net_DcbPoolCreate(size, count, pool, nullptr, "test pool"), 0);

@@ -11,6 +11,7 @@
 #include "base/filetable.h"
 #include "platform/le.h"
 #include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
 #include "mkdata.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
@@ -47,6 +48,7 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
+        test_SimCallsSet();
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         // No server level: its objects went with the old heap.
         level_ServerRecordsForget();
@@ -58,6 +60,7 @@ protected:
     void TearDown() override {
         level_Mission = nullptr;
         plat_SimLogReset();
+        test_SimCallsClear();
     }
 
     void Load(const std::vector<Trig>& list, uint32_t counterCount = 4, std::vector<std::string> names = {}) {

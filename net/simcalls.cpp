@@ -1,0 +1,73 @@
+// The network's table for the simulation (sim/upcalls.h): the client's sends
+// and its player, the server's events and its players. The shell hands it
+// down at start-up.
+#include "net/simcalls.h"
+
+#include "net/client.h"
+#include "net/player.h"
+#include "net/rules.h"
+#include "net/server.h"
+
+namespace {
+
+ObjectRecord* PlayerObject(void) { return Client_PlayerObject; }
+uint32_t OwnPlayerHigh(void) { return Client_OwnPlayerHigh; }
+ObjectRecord* PacketObjects(void) { return Client.packetObjects; }
+ObjectRecord* KnownObjects(void) { return Client.knownObjects; }
+
+ObjectRecord* ServerAircraft(int32_t player) {
+    if (player < 0 || player >= SERVER_PLAYERS || !Server.player) return nullptr;
+    const PlayerSlot* s = &Server.player[player];
+    return s->inUse ? s->aircraft : nullptr;
+}
+
+const char* PlayerName(uint32_t player, int32_t* length) {
+    if (player >= (uint32_t)PLAYER_TABLE_SIZE) return nullptr;
+    if (length) *length = (int32_t)sizeof player_Table[player].name;
+    return player_Table[player].name;
+}
+
+int32_t RespawnPlace(SimStartPlace* place) {
+    if (!player_Startup.respawn) return 0;
+    if (place) *place = player_StartPlace(&player_Startup);
+    return 1;
+}
+
+const OrdLoadout* StartLoadout(void) { return &player_Startup.blocks[0].loadout; }
+
+void TraceObject(const ObjectRecord* object, uint32_t flag) {
+    if (Server_ObjectEvents) Server_QueueObjectEvent(object, flag);
+}
+
+}  // namespace
+
+SimNetCalls net_SimNetCalls(void) {
+    SimNetCalls c = {};
+    c.playerObject = PlayerObject;
+    c.ownPlayerHigh = OwnPlayerHigh;
+    c.packetObjects = PacketObjects;
+    c.knownObjects = KnownObjects;
+    c.serverAircraft = ServerAircraft;
+    c.playerName = PlayerName;
+    c.respawnPlace = RespawnPlace;
+    c.startLoadout = StartLoadout;
+    c.sendPlayerTrig = Client_SendPlayerTrig;
+    c.sendPlayerReset = Client_SendPlayerReset;
+    c.sendMidair = Client_SendMidair;
+    c.sendPlayerCrash = Client_SendPlayerCrash;
+    c.sendEcmDrop = Client_SendEcmDrop;
+    c.sendBulletFired = Client_SendBulletFired;
+    c.sendLaunchMissile = Client_SendLaunchMissile;
+    c.sendLaunchBomb = Client_SendLaunchBomb;
+    c.sendJettisonWeapon = Client_SendJettisonWeapon;
+    c.sendWingCommand = Client_CallSendWingCommand;
+    c.engineSound = Client_PlayerEngineSound;
+    c.engineState = Client_PlayerEngineState;
+    c.queueEvent = Server_CallQueueEvent;
+    c.sendText = Server_CallSendText;
+    c.queueBullet = Server_QueueBullet;
+    c.traceObject = TraceObject;
+    c.staticDamage = Server_StaticDamage;
+    c.staticDamageDestructible = Server_StaticDamageDestructible;
+    return c;
+}

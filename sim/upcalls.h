@@ -1,0 +1,151 @@
+// What the simulation needs of the rooms above it: tables of routines that
+// the cockpit, the console, the front end and the network fill and the shell
+// hands down at start-up (app_WinMainBody). A null entry, or a table never
+// handed down, means nothing to do: the simulation runs, and is tested,
+// without the rooms above it.
+#pragma once
+#include <cstdint>
+#include <utility>
+
+#include "base/fix.h"
+#include "sim/obj.h"
+
+typedef int32_t (*PlaneHook)(intptr_t argument);
+struct OrdLoadout;
+
+// The cockpit's part: its hook table for the player's aircraft type, its
+// multi-function displays and the mission's goals.
+struct SimCockpitCalls {
+    // The cockpit's hooks of the player's aircraft type (PLANE_COCKPIT_HOOKS
+    // of them), set on the type when the table is handed down.
+    const PlaneHook* hooks;
+    void (*storePagesSetup)(void);
+    void (*pagesReset)(void);
+    // A game key for the displays: nonzero when they took it.
+    int32_t (*gameKey)(int32_t command);
+    void (*controlsStep)(int32_t panel, int32_t cursorItem, uint32_t mouseButtons);
+    int32_t (*warningCuesUpdate)(void);
+    void (*subModeFollowWeapon)(void);
+    // The cockpit's set-up hook, called once more.
+    void (*hookReset)(void);
+    // A trigger's goal action on the mission's goal list: nonzero when done.
+    int32_t (*goalAction)(int32_t list, int32_t goal);
+    // The player is lost: the mission is failed, unless already decided.
+    void (*missionFailed)(void);
+};
+
+// The console's switches and the debug overlays' bomb records.
+struct SimDebugCalls {
+    int32_t (*noCrash)(void);
+    int32_t (*unlimitedStores)(void);
+    int32_t (*noCollision)(void);
+    void (*bombDebugAdd)(const ObjectRecord* weapon);
+    void (*bombDebugRemove)(const ObjectRecord* weapon);
+    void (*bombPathAdd)(uint32_t key, const FixWorldPos* from, const FixWorldPos* to);
+    void (*bombPathRemove)(uint32_t key);
+};
+
+// The front end's loadout: the aircraft family chosen and the campaign's
+// stock of stores.
+struct SimMenuCalls {
+    int32_t (*aircraftFamily)(void);
+    // Stores of the type left in the campaign's stock (1 when the stock is
+    // not counted).
+    int32_t (*stockGet)(int32_t type);
+    void (*stockAdd)(int32_t type, int32_t delta);
+};
+
+// The player's engine source's state byte (the source flags): the crash
+// state silences it, the running state (respawn) lets it sound again.
+constexpr uint8_t CLIENT_ENGINE_RUNNING = 0x04;
+constexpr uint8_t CLIENT_ENGINE_CRASHED = 0x24;
+
+// Where a respawned player starts: the start-up's position and heading.
+struct SimStartPlace {
+    FixWorldPos position;  // y unused: he stands on the ground
+    uint32_t heading;      // as the start-up gives it
+};
+
+// The network's part: the client's sends and its player, the server's
+// events and its players.
+struct SimNetCalls {
+    // The client's aircraft object, null while there is none.
+    ObjectRecord* (*playerObject)(void);
+    // The own player number shifted left by 16: the high half of the network
+    // ids the client's pools hand out.
+    uint32_t (*ownPlayerHigh)(void);
+    // The heads of the client's object lists: the copies of the last packet
+    // and the copies it knows.
+    ObjectRecord* (*packetObjects)(void);
+    ObjectRecord* (*knownObjects)(void);
+    // The server's aircraft of a player in use, null otherwise.
+    ObjectRecord* (*serverAircraft)(int32_t player);
+    // A player's name in the player table (not terminated when it fills its
+    // field) and its field's length; null for no such player.
+    const char* (*playerName)(uint32_t player, int32_t* length);
+    // Whether the game respawns players (1, and the start-up's place), or
+    // not (0).
+    int32_t (*respawnPlace)(SimStartPlace* place);
+    // The player's stores of the start-up.
+    const OrdLoadout* (*startLoadout)(void);
+
+    void (*sendPlayerTrig)(uint16_t value, uint16_t trigger);
+    void (*sendPlayerReset)(uint16_t flags);
+    void (*sendMidair)(void);
+    void (*sendPlayerCrash)(void);
+    void (*sendEcmDrop)(const FixWorldPos* position, uint16_t kind);
+    void (*sendBulletFired)(uint32_t bulletId, const FixWorldPos* position, const FixVec3* velocity,
+                            const FixAngles* angles, uint8_t weaponType);
+    void (*sendLaunchMissile)(uint32_t weaponType, uint32_t target, const FixVec3* launchPoint,
+                              const uint32_t* dropVector, const FixVec3* aimPoint);
+    void (*sendLaunchBomb)(const FixVec3* aimPoint, const FixVec3* launchPoint, uint8_t weaponType);
+    void (*sendJettisonWeapon)(const FixVec3* launchPoint, uint32_t weaponType);
+    void (*sendWingCommand)(int32_t command);
+    // The player's engine source: volume (0..255) and pitch (16.16), and its
+    // state byte (CLIENT_ENGINE_*).
+    void (*engineSound)(int32_t volume, int32_t pitch);
+    void (*engineState)(uint8_t state);
+
+    // The server's events (kinds and ids of sim/events.h) and texts.
+    void (*queueEvent)(uint16_t id, uint32_t value, const FixWorldPos* position, int32_t kind, int32_t target,
+                       uint32_t range, int32_t retries);
+    void (*sendText)(const char* text, int32_t kind, int32_t target, int32_t value);
+    // A bullet's event, to the players in range.
+    void (*queueBullet)(const ObjectRecord* bullet, uint8_t weaponType, uint8_t flag);
+    // A missile's trace point (flag 0) or end (flag 1), while the server
+    // traces missiles.
+    void (*traceObject)(const ObjectRecord* object, uint32_t flag);
+    // The damage routines of the level's statics.
+    ObjectRoutine staticDamage;
+    ObjectRoutine staticDamageDestructible;
+};
+
+// The tables handed down (zeroed until then).
+extern SimCockpitCalls sim_Cockpit;
+extern SimDebugCalls sim_Debug;
+extern SimMenuCalls sim_Menu;
+extern SimNetCalls sim_Net;
+
+// Hand a table down; an empty table ({}) takes it back.
+void sim_CockpitCallsSet(const SimCockpitCalls& calls);
+void sim_DebugCallsSet(const SimDebugCalls& calls);
+void sim_MenuCallsSet(const SimMenuCalls& calls);
+void sim_NetCallsSet(const SimNetCalls& calls);
+
+// The client's aircraft object and the heads of its object lists, null
+// while there are none (or no network).
+inline ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_Net.playerObject() : nullptr; }
+inline ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
+inline ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }
+
+// The console's switches: unlimited stores (releases take nothing off the
+// stores), no crash (touchdowns and ground rolls never crash), no collision.
+inline bool sim_UnlimitedStores(void) { return sim_Debug.unlimitedStores && sim_Debug.unlimitedStores(); }
+inline bool sim_NoCrash(void) { return sim_Debug.noCrash && sim_Debug.noCrash(); }
+inline bool sim_NoCollision(void) { return sim_Debug.noCollision && sim_Debug.noCollision(); }
+
+// Calls a routine of a table when it is there.
+template <typename R, typename... Params, typename... Args>
+inline void sim_Call(R (*routine)(Params...), Args&&... args) {
+    if (routine) routine(std::forward<Args>(args)...);
+}
