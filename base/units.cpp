@@ -3,11 +3,6 @@
 
 #include <cmath>
 
-#include "render/view.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
-#include "world/terrain.h"
-
 namespace {
 
 // Single-precision constants, widened: the arithmetic runs in double.
@@ -38,20 +33,6 @@ uint32_t floatToHalf(float v, double scale) {
     return (uint32_t)nearest32((double)v * scale) << 1;
 }
 
-// Terrain position of a float point: x and z as world positions, y signed.
-FixWorldPos terrainPos(const MathVec3* pos) {
-    FixWorldPos p;
-    p.x = floatToHalf(pos->x, FEET * HALF_UNITS);
-    p.z = floatToHalf(pos->z, FEET * HALF_UNITS);
-    p.y = (uint32_t)nearest32((double)pos->y * FEET * UNITS);
-    return p;
-}
-
-float heightAbove(const MathVec3* pos, int32_t height) {
-    double metres = (double)(height >> 12) * 0.3048;
-    return (float)(pos->y - metres);
-}
-
 // Matrix of a frame from integer angles: roll, pitch and heading in degrees.
 void anglesToMatrix(const FixAngles* angles, MathMat33* m) {
     MathVec3 d;
@@ -65,10 +46,6 @@ void matrixToAngles(const MathMat33* m, FixAngles* angles) {
     angles->heading = fix_DegreesToAngle(d.x);
     angles->pitch = fix_DegreesToAngle(d.y);
     angles->roll = fix_DegreesToAngle(d.z);
-}
-
-int32_t neg32(int32_t v) {
-    return (int32_t)(0u - (uint32_t)v);
 }
 
 }  // namespace
@@ -158,58 +135,6 @@ void fix_WorldAnglesToFrame(const FixWorldPos* pos, const FixAngles* angles, Mat
 void fix_FrameToWorldAngles(const MathFrame* frame, FixWorldPos* pos, FixAngles* angles) {
     fix_FloatToWorld(&frame->pos, pos);
     matrixToAngles(&frame->rot, angles);
-}
-
-void fix_ObjectToFloatState(const ObjectRecord* object, FloatStateRecord* state) {
-    fix_WorldAnglesToFrame(&object->position, &object->angles, &state->frame);
-}
-
-void fix_FloatStateToObject(const FloatStateRecord* state, ObjectRecord* object) {
-    fix_FrameToWorldAngles(&state->frame, &object->position, &object->angles);
-    FixVec3 v;
-    fix_FloatToIntScaled(&state->velocity, &v);
-    object->velocity = v;
-    object->motion = v;
-}
-
-void fix_ViewFromFrame(const MathFrame* frame) {
-    ViewState& view = view_State;
-    fix_FrameToWorldAngles(frame, &view.position, &view.angles);
-    view.previousAngles = view.angles;
-    view.angleChanges++;
-    fix_SinCosAngles(view.angles.heading, view.angles.pitch, view.angles.roll, &view.cameraTrig);
-    fix_SinCosAngles(neg32(view.angles.heading), neg32(view.angles.pitch),
-                     neg32(view.angles.roll), &view.viewMatrix);
-}
-
-uint32_t fix_PlaneFlagByte(void) {
-    return plane_Current ? (plane_Current->flags & 0xFF) : 0;
-}
-
-float fix_HeightAboveTerrain(const MathVec3* pos) {
-    FixWorldPos p = terrainPos(pos);
-    return heightAbove(pos, terrain_HeightBilinear(&p));
-}
-
-float fix_HeightAboveTerrainMax4(const MathVec3* pos) {
-    FixWorldPos p = terrainPos(pos);
-    return heightAbove(pos, terrain_HeightMax4(&p));
-}
-
-void fix_KeepAboveTerrain(float clearance, MathVec3* pos) {
-    FixWorldPos p = terrainPos(pos);
-    double floor = terrain_HeightBilinear(&p) / UNITS / FEET + clearance;
-    if (!(pos->y - floor > 0.0)) pos->y = (float)floor;
-}
-
-void fix_KeepSphereAboveTerrain(float radius, MathVec3* pos) {
-    static const float dx[5] = {0.0f, 0.0f, 0.0f, -1.0f, 1.0f};
-    static const float dz[5] = {0.0f, 1.0f, -1.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 5; i++) {
-        MathVec3 sample = {pos->x + dx[i] * radius, pos->y, pos->z + dz[i] * radius};
-        float d = radius - fix_HeightAboveTerrain(&sample);
-        if (d - 0.001f >= 0.0f) pos->y += d;
-    }
 }
 
 void fix_ClampToSphere(float maximum, const MathVec3* centre, MathVec3* point) {

@@ -2,10 +2,12 @@
 //
 // Objects live in integers (world positions at 4096 units to the foot, 25-bit
 // angles); the flight model, cameras and effects work in floats (metres,
-// degrees, float frames). These are the conversions between the two, the
-// exchange of an object's state with its float state, heights above the
-// terrain and a clamp to a sphere. Float to integer goes to the nearest
-// integer (ties to even) and saturates at the 32-bit range.
+// degrees, float frames). These are the conversions between the two and a
+// clamp to a sphere. Float to integer goes to the nearest integer (ties to
+// even) and saturates at the 32-bit range. The conversions that read a
+// higher room's state live with it: an object's state and its float state
+// (sim/plane.h), the view from a frame (render/view.h), heights above the
+// terrain (world/terrain.h).
 #pragma once
 #include <cstdint>
 
@@ -41,26 +43,6 @@ void fix_FrameToVectorAngles(const MathFrame* frame, FixVec3* offset, FixAngles*
 void fix_WorldAnglesToFrame(const FixWorldPos* pos, const FixAngles* angles, MathFrame* out);
 void fix_FrameToWorldAngles(const MathFrame* frame, FixWorldPos* pos, FixAngles* angles);
 
-// Object state exchange.
-struct ObjectRecord;
-struct FloatStateRecord;
-void fix_ObjectToFloatState(const ObjectRecord* object, FloatStateRecord* state);
-void fix_FloatStateToObject(const FloatStateRecord* state, ObjectRecord* object);
-// Sets the view position and angles from a frame, copies the angles to the
-// renderer's previous-angle slots (raising their change counter) and fills
-// the sine-cosine blocks of the angles and of the negated angles.
-void fix_ViewFromFrame(const MathFrame* frame);
-// One byte of the current aircraft record, zero-extended (0 without one).
-uint32_t fix_PlaneFlagByte(void);
-
-// Height in metres of a float position above the terrain (bilinear height,
-// or the highest corner of the cell).
-float fix_HeightAboveTerrain(const MathVec3* pos);
-float fix_HeightAboveTerrainMax4(const MathVec3* pos);
-// Raises y to the terrain height plus the clearance when it is not above it.
-void fix_KeepAboveTerrain(float clearance, MathVec3* pos);
-// Raises y so that the centre and four points r away stay r above ground.
-void fix_KeepSphereAboveTerrain(float radius, MathVec3* pos);
 // Moves the point onto the sphere of radius maximum about the centre when it
 // lies farther out.
 void fix_ClampToSphere(float maximum, const MathVec3* centre, MathVec3* point);

@@ -7,7 +7,6 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "base/units.h"
 #include "debug/cheat_local.h"
 #include "debug/console.h"
 #include "debug/dbgtext.h"

@@ -23,6 +23,10 @@ struct ViewState {
 };
 
 inline ViewState view_State = {};
+// Sets the view position and angles from a frame, copies the angles to the
+// renderer's previous-angle slots (raising their change counter) and fills
+// the sine-cosine blocks of the angles and of the negated angles.
+void fix_ViewFromFrame(const MathFrame* frame);
 
 // The near distance of the 3D view: camera-space depths below it are
 // behind the camera. Signed, in 1/128 units (compared after a shift by 7).

@@ -24,6 +24,17 @@ _CAM* view_CameraFirst = nullptr;
 _CAM* view_CameraSecond = nullptr;
 ViewCameraList view_Cameras = {nullptr, nullptr, 0};
 
+void fix_ViewFromFrame(const MathFrame* frame) {
+    ViewState& view = view_State;
+    fix_FrameToWorldAngles(frame, &view.position, &view.angles);
+    view.previousAngles = view.angles;
+    view.angleChanges++;
+    fix_SinCosAngles(view.angles.heading, view.angles.pitch, view.angles.roll, &view.cameraTrig);
+    // Negated as 32-bit words, wrapping.
+    auto neg = [](int32_t v) { return (int32_t)(0u - (uint32_t)v); };
+    fix_SinCosAngles(neg(view.angles.heading), neg(view.angles.pitch), neg(view.angles.roll), &view.viewMatrix);
+}
+
 namespace {
 
 const ViewCameraSettings kDefaults = {

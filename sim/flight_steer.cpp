@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/life.h"
-#include "base/units.h"
 #include "sim/flight.h"
 #include "sim/plane.h"
+#include "world/terrain.h"
 
 FlightSteerState flight_Steer;
 

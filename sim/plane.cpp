@@ -128,6 +128,22 @@ void NameOf(const _PLANE_TYPE* t, char* out, size_t size) {
 
 }  // namespace
 
+void fix_ObjectToFloatState(const ObjectRecord* object, FloatStateRecord* state) {
+    fix_WorldAnglesToFrame(&object->position, &object->angles, &state->frame);
+}
+
+void fix_FloatStateToObject(const FloatStateRecord* state, ObjectRecord* object) {
+    fix_FrameToWorldAngles(&state->frame, &object->position, &object->angles);
+    FixVec3 v;
+    fix_FloatToIntScaled(&state->velocity, &v);
+    object->velocity = v;
+    object->motion = v;
+}
+
+uint32_t fix_PlaneFlagByte(void) {
+    return plane_Current ? (plane_Current->flags & 0xFF) : 0;
+}
+
 void plane_FamilyRegister(_PLANE_FAMILY* family) { Register(plane_Families, family); }
 void plane_TypeRegister(_PLANE_TYPE* type) { Register(plane_Types, type); }
 void plane_FamilyUnregister(_PLANE_FAMILY* family) { Unregister(plane_Families, family); }

@@ -23,6 +23,10 @@ struct FloatStateRecord {
     MathFrame frame;
     MathVec3 velocity;
 };
+// An object's world position and angles to the float state's frame, and
+// back; the float velocity becomes the object's velocity and motion.
+void fix_ObjectToFloatState(const ObjectRecord* object, FloatStateRecord* state);
+void fix_FloatStateToObject(const FloatStateRecord* state, ObjectRecord* object);
 
 // A hook gets the caller's argument unchanged.
 typedef int32_t (*PlaneHook)(intptr_t argument);
@@ -117,6 +121,8 @@ constexpr uint32_t PLANE_RECORD_HEADER = 76;
 
 // The current aircraft record, or null.
 extern _PLANE* plane_Current;
+// One byte of the current aircraft record, zero-extended (0 without one).
+uint32_t fix_PlaneFlagByte(void);
 // The copy of the flown type's descriptor; every hook call goes through it.
 extern _PLANE_TYPE plane_CurrentDescriptor;
 // The shipped type, "KRX".

@@ -1,5 +1,8 @@
-// Terrain height and water queries: table look-ups with shifts.
+// Terrain height and water queries: table look-ups with shifts; the heights
+// of float positions above the terrain.
 #include "world/terrain.h"
+
+#include "base/units.h"
 
 namespace {
 
@@ -61,4 +64,50 @@ int32_t terrain_HeightBilinear(const FixWorldPos* p) {
 int32_t terrain_CellFlagGet(const FixWorldPos* p) {
     uint32_t cx = (p->x >> TERRAIN_CELL_SHIFT) & kMask, cz = (p->z >> TERRAIN_CELL_SHIFT) & kMask;
     return (depth_Level.waterMap[cz * (TERRAIN_SIZE / 8) + (cx >> 3)] >> (7 - (cx & 7))) & 1;
+}
+
+namespace {
+
+// Terrain position of a float point in metres: x and z as world positions,
+// y signed.
+FixWorldPos TerrainPos(const MathVec3* pos) {
+    FixWorldPos p;
+    fix_FloatToWorld(pos, &p);
+    FixVec3 v;
+    fix_FloatToIntScaled(pos, &v);
+    p.y = (uint32_t)v.y;
+    return p;
+}
+
+float HeightAbove(const MathVec3* pos, int32_t height) {
+    double metres = (double)(height >> 12) * 0.3048;
+    return (float)(pos->y - metres);
+}
+
+}  // namespace
+
+float fix_HeightAboveTerrain(const MathVec3* pos) {
+    FixWorldPos p = TerrainPos(pos);
+    return HeightAbove(pos, terrain_HeightBilinear(&p));
+}
+
+float fix_HeightAboveTerrainMax4(const MathVec3* pos) {
+    FixWorldPos p = TerrainPos(pos);
+    return HeightAbove(pos, terrain_HeightMax4(&p));
+}
+
+void fix_KeepAboveTerrain(float clearance, MathVec3* pos) {
+    FixWorldPos p = TerrainPos(pos);
+    double floor = terrain_HeightBilinear(&p) / (double)FIX_UNITS_PER_FOOT / (double)FIX_FEET_PER_METRE + clearance;
+    if (!(pos->y - floor > 0.0)) pos->y = (float)floor;
+}
+
+void fix_KeepSphereAboveTerrain(float radius, MathVec3* pos) {
+    static const float dx[5] = {0.0f, 0.0f, 0.0f, -1.0f, 1.0f};
+    static const float dz[5] = {0.0f, 1.0f, -1.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 5; i++) {
+        MathVec3 sample = {pos->x + dx[i] * radius, pos->y, pos->z + dz[i] * radius};
+        float d = radius - fix_HeightAboveTerrain(&sample);
+        if (d - 0.001f >= 0.0f) pos->y += d;
+    }
 }

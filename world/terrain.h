@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "base/math.h"
 
 struct ObjectRecord;
 
@@ -77,6 +78,15 @@ int32_t terrain_HeightMax4(const FixWorldPos* position);
 int32_t terrain_HeightBilinear(const FixWorldPos* position);
 // 1 when the cell under the position is water, else 0.
 int32_t terrain_CellFlagGet(const FixWorldPos* position);
+
+// Height in metres of a float position above the terrain (bilinear height,
+// or the highest corner of the cell).
+float fix_HeightAboveTerrain(const MathVec3* pos);
+float fix_HeightAboveTerrainMax4(const MathVec3* pos);
+// Raises y to the terrain height plus the clearance when it is not above it.
+void fix_KeepAboveTerrain(float clearance, MathVec3* pos);
+// Raises y so that the centre and four points r away stay r above ground.
+void fix_KeepSphereAboveTerrain(float radius, MathVec3* pos);
 
 // Loads the level's terrain files: names from the level's mission, or
 // formed from the region without one. Without a display only the height and

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#include "render/view.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
 
 namespace {
 
@@ -121,63 +118,6 @@ TEST(UnitsFrame, WorldAnglesRoundTripAndMatchTheIntegerAxes) {
     EXPECT_EQ(off2.x, 13439);
     EXPECT_EQ(off2.z, -13439);
     EXPECT_NEAR(a2.heading, ang.heading, 64);
-}
-
-TEST(UnitsState, ObjectFloatStateAndView) {
-    ObjectRecord obj = {};
-    obj.position = {0x10000000u, 0x00100000u, 0x20000000u};
-    obj.angles = {0x800000, 0, 0};
-    FloatStateRecord st = {};
-    fix_ObjectToFloatState(&obj, &st);
-    MathVec3 fwd = {st.frame.rot.m[2][0], st.frame.rot.m[2][1], st.frame.rot.m[2][2]};
-    EXPECT_NEAR(fwd.x, 1.0f, 1e-5f);   // heading 90: forward is +x
-    st.velocity = {1.0f, 0.0f, -2.0f};
-    ObjectRecord out = {};
-    fix_FloatStateToObject(&st, &out);
-    EXPECT_NEAR((double)out.position.x, (double)obj.position.x, 64.0);
-    EXPECT_NEAR(out.angles.heading, 0x800000, 64);
-    EXPECT_EQ(out.velocity.x, 13439);
-    EXPECT_EQ(out.velocity.z, -26878);
-    EXPECT_EQ(out.motion.x, 13439);
-
-    view_State = {};
-    fix_ViewFromFrame(&st.frame);
-    fix_ViewFromFrame(&st.frame);
-    EXPECT_EQ(view_State.angleChanges, 2u);
-    EXPECT_EQ(view_State.previousAngles.heading, view_State.angles.heading);
-    EXPECT_NEAR(view_State.angles.heading, 0x800000, 64);
-    EXPECT_NEAR(view_State.cameraTrig.sinA, 65535, 8);
-    EXPECT_NEAR(view_State.viewMatrix.sinA, -65535, 8);
-    EXPECT_NEAR((double)view_State.position.z, (double)obj.position.z, 64.0);
-
-    EXPECT_EQ(fix_PlaneFlagByte(), 0u);
-    _PLANE plane = {};
-    plane.flags = 0x1234A5;
-    plane_Current = &plane;
-    EXPECT_EQ(fix_PlaneFlagByte(), 0xA5u);
-    plane_Current = nullptr;
-}
-
-// With no level loaded the ground is flat at height 0.
-TEST(UnitsTerrain, HeightsAndPushesOverFlatGround) {
-    MathVec3 p = {100.0f, 25.0f, -40.0f};
-    EXPECT_FLOAT_EQ(fix_HeightAboveTerrain(&p), 25.0f);
-    EXPECT_FLOAT_EQ(fix_HeightAboveTerrainMax4(&p), 25.0f);
-
-    fix_KeepAboveTerrain(10.0f, &p);   // above the floor: unchanged
-    EXPECT_FLOAT_EQ(p.y, 25.0f);
-    fix_KeepAboveTerrain(30.0f, &p);
-    EXPECT_FLOAT_EQ(p.y, 30.0f);
-    MathVec3 on = {0, 5.0f, 0};
-    fix_KeepAboveTerrain(5.0f, &on);   // exactly on the floor counts as below
-    EXPECT_FLOAT_EQ(on.y, 5.0f);
-
-    MathVec3 high = {0, 10.0f, 0};
-    fix_KeepSphereAboveTerrain(5.0f, &high);   // nowhere within r of the ground
-    EXPECT_FLOAT_EQ(high.y, 10.0f);
-    MathVec3 low = {0, 3.0f, 0};
-    fix_KeepSphereAboveTerrain(5.0f, &low);    // raised once by the centre sample
-    EXPECT_FLOAT_EQ(low.y, 5.0f);
 }
 
 TEST(UnitsTerrain, ClampToSphere) {

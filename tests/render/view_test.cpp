@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/units.h"
 #include "cockpit/vcp.h"
 #include "display/otw.h"
 #include "input/instate.h"
@@ -406,6 +407,24 @@ TEST_F(ViewEnv, FlyByCameraJumpsAheadWhenFarBehind) {
                  (int32_t)(plane.position.z - view_State.position.z)};
     EXPECT_LE(fix_ApproxLength(&d), 0xBB8000);
     EXPECT_NE(view_State.position.z, first.z);
+}
+
+TEST(ViewFrame, ViewFromFrameSetsPositionAnglesAndBothTrigBlocks) {
+    const FixWorldPos pos = {0x10000000u, 0x00100000u, 0x20000000u};
+    const FixAngles angles = {0x800000, 0, 0};
+    MathFrame frame;
+    fix_WorldAnglesToFrame(&pos, &angles, &frame);
+    const ViewState saved = view_State;
+    view_State = {};
+    fix_ViewFromFrame(&frame);
+    fix_ViewFromFrame(&frame);
+    EXPECT_EQ(view_State.angleChanges, 2u);
+    EXPECT_EQ(view_State.previousAngles.heading, view_State.angles.heading);
+    EXPECT_NEAR(view_State.angles.heading, 0x800000, 64);
+    EXPECT_NEAR(view_State.cameraTrig.sinA, 65535, 8);
+    EXPECT_NEAR(view_State.viewMatrix.sinA, -65535, 8);
+    EXPECT_NEAR((double)view_State.position.z, (double)pos.z, 64.0);
+    view_State = saved;
 }
 
 TEST_F(ViewEnv, DistanceGainAndBearing) {

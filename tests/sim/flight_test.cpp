@@ -23,6 +23,7 @@
 #include "mkdata.h"
 #include "terrain_write.h"
 #include "world/level.h"
+#include "world/terrain.h"
 
 namespace {
 

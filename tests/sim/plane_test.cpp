@@ -282,6 +282,33 @@ TEST_F(PlaneTest, ReleasingTheAircraftTakesItsStoresAway) {
     EXPECT_EQ(ord_Manager, nullptr);
 }
 
+TEST(PlaneFloatState, ObjectStateBothWaysAndTheFlagByte) {
+    ObjectRecord obj = {};
+    obj.position = {0x10000000u, 0x00100000u, 0x20000000u};
+    obj.angles = {0x800000, 0, 0};
+    FloatStateRecord st = {};
+    fix_ObjectToFloatState(&obj, &st);
+    MathVec3 fwd = {st.frame.rot.m[2][0], st.frame.rot.m[2][1], st.frame.rot.m[2][2]};
+    EXPECT_NEAR(fwd.x, 1.0f, 1e-5f);   // heading 90: forward is +x
+    st.velocity = {1.0f, 0.0f, -2.0f};
+    ObjectRecord out = {};
+    fix_FloatStateToObject(&st, &out);
+    EXPECT_NEAR((double)out.position.x, (double)obj.position.x, 64.0);
+    EXPECT_NEAR(out.angles.heading, 0x800000, 64);
+    EXPECT_EQ(out.velocity.x, 13439);
+    EXPECT_EQ(out.velocity.z, -26878);
+    EXPECT_EQ(out.motion.x, 13439);
+
+    _PLANE* const saved = plane_Current;
+    plane_Current = nullptr;
+    EXPECT_EQ(fix_PlaneFlagByte(), 0u);
+    _PLANE plane = {};
+    plane.flags = 0x1234A5;
+    plane_Current = &plane;
+    EXPECT_EQ(fix_PlaneFlagByte(), 0xA5u);
+    plane_Current = saved;
+}
+
 TEST_F(PlaneTest, SimulationLogGoesToTheNamedFile) {
     const std::string path = testing::TempDir() + "krx_simlog.txt";
     setenv("KRX_SIMLOG", path.c_str(), 1);

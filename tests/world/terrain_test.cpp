@@ -89,6 +89,28 @@ TEST_F(Terrain, HeightAndWaterQueries) {
 
 // A depth tile file image of two tiles with known pixels, palette and
 // attributes; word 1 carries flag byte 0xA5.
+// Without a level the ground is flat at height 0.
+TEST_F(Terrain, FloatHeightsAndPushesOverFlatGround) {
+    MathVec3 p = {100.0f, 25.0f, -40.0f};
+    EXPECT_FLOAT_EQ(fix_HeightAboveTerrain(&p), 25.0f);
+    EXPECT_FLOAT_EQ(fix_HeightAboveTerrainMax4(&p), 25.0f);
+
+    fix_KeepAboveTerrain(10.0f, &p);   // above the floor: unchanged
+    EXPECT_FLOAT_EQ(p.y, 25.0f);
+    fix_KeepAboveTerrain(30.0f, &p);
+    EXPECT_FLOAT_EQ(p.y, 30.0f);
+    MathVec3 on = {0, 5.0f, 0};
+    fix_KeepAboveTerrain(5.0f, &on);   // exactly on the floor counts as below
+    EXPECT_FLOAT_EQ(on.y, 5.0f);
+
+    MathVec3 high = {0, 10.0f, 0};
+    fix_KeepSphereAboveTerrain(5.0f, &high);   // nowhere within r of the ground
+    EXPECT_FLOAT_EQ(high.y, 10.0f);
+    MathVec3 low = {0, 3.0f, 0};
+    fix_KeepSphereAboveTerrain(5.0f, &low);    // raised once by the centre sample
+    EXPECT_FLOAT_EQ(low.y, 5.0f);
+}
+
 struct TileFile {
     std::vector<uint8_t> tiles = std::vector<uint8_t>(2 * DEPTH_TILE_BYTES);
     uint8_t palette[768];
