@@ -1,13 +1,10 @@
 // Fixed-point angles and trigonometry: the sine and arc tangent tables, the
-// integer rotations, lengths and the screen projection.
+// integer rotations and lengths.
 #include "base/fix.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-
-#include "display/dsurf.h"
-#include "render/view.h"
 
 namespace {
 
@@ -297,27 +294,6 @@ void fix_TriangleNormal(const FixVec3* p0, const FixVec3* p1, const FixVec3* p2,
     out->x = mul16(u.y, v.z) - mul16(u.z, v.y);
     out->y = mul16(u.z, v.x) - mul16(u.x, v.z);
     out->z = mul16(u.x, v.y) - mul16(u.y, v.x);
-}
-
-void fix_ProjectToScreen(const FixVec3* view, FixScreenPoint* out) {
-    const _DRAW_SURFACE& surface = draw_CurrentSurface;
-    int64_t z = view->z;
-    if (z < ViewNearDistance) z = ViewNearDistance;
-    // A near distance of 0 or below would divide by zero or flip the picture.
-    if (z < 1) z = 1;
-    // The quotient is a 32-bit value; points too close for the focal factor
-    // are held at the largest scale instead of faulting.
-    int64_t k = ((int64_t)surface.xScale * 4294967296LL) / z;
-    k = saturate32(k);
-    int64_t sx = surface.centreXF + (((int64_t)view->x * k) >> 25);
-    int64_t sy = surface.centreYF + ((-(int64_t)view->y * k) >> 25);
-    // Points far off to the side stay far off to the same side.
-    out->x = saturate32(sx);
-    out->y = saturate32(sy);
-}
-
-void fix_ProjectToScreenC(const FixVec3* view, FixScreenPoint* out) {
-    fix_ProjectToScreen(view, out);
 }
 
 void fix_AnglesFromVectors(FixVec3* up, FixVec3* forward, FixAngles* out) {

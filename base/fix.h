@@ -85,11 +85,8 @@ int32_t fix_Dot(const FixVec3* a, const FixVec3* b);
 // Normal of a triangle: (p0 - p1) x (p0 - p2), both normalised first.
 void fix_TriangleNormal(const FixVec3* p0, const FixVec3* p1, const FixVec3* p2, FixVec3* out);
 
-// View-space point (x right, y up, z forward) to the screen in 1/128 pixel.
-// The focal factor (x scale) and the centre are the current drawing
-// surface's; depths below the view's near distance are raised to it.
-void fix_ProjectToScreen(const FixVec3* view, FixScreenPoint* out);
-void fix_ProjectToScreenC(const FixVec3* view, FixScreenPoint* out);
+// The screen projection of view-space points reads the drawing surface and
+// lives with it (display/project.h).
 
 // Heading, pitch and roll of an object with the given up and forward
 // directions (any length). Both vectors are overwritten as work space.

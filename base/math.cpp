@@ -5,8 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "display/evp.h"
-
 namespace {
 
 // The row and column turns use this single-precision factor; the pair turn
@@ -821,21 +819,6 @@ void math_RandomReset(void) {
 }
 
 // ---- Projection, lines and rays ----
-
-int32_t math_ProjectPoint(const MathVec3* view, int32_t out[2]) {
-    if (!(view->z > 0.0f)) return -1;
-    const _EVP& v = evp_Current;
-    double sx = v.projCentreX + (double)v.scaleX * view->x / view->z;
-    double sy = v.projCentreY - (double)v.scaleY * view->y / view->z;
-    // Keep far-off points inside the integer range.
-    if (sx > 2147483647.0) sx = 2147483647.0;
-    if (sx < -2147483648.0) sx = -2147483648.0;
-    if (sy > 2147483647.0) sy = 2147483647.0;
-    if (sy < -2147483648.0) sy = -2147483648.0;
-    out[0] = (int32_t)std::nearbyint(sx);
-    out[1] = (int32_t)std::nearbyint(sy);
-    return 0;
-}
 
 void math_DotOfDifference(const MathVec3* n, const MathVec3* m, const MathVec3* a,
                           const MathVec3* b, float* nd, float* md) {

@@ -233,10 +233,8 @@ uint32_t math_Random2(void);
 void math_RandomReset(void);
 
 // ---- Projection, lines and rays ----
-// View-space point to screen pixels with the current viewport's projection
-// centre and x and y scales; nothing written unless z > 0. Returns 0 when
-// written, -1 otherwise.
-int32_t math_ProjectPoint(const MathVec3* view, int32_t out[2]);
+// (The projection of view-space points to the screen reads the viewport and
+// lives with it: math_ProjectPoint, display/project.h.)
 // With d = b - a: n.d and m.d.
 void math_DotOfDifference(const MathVec3* n, const MathVec3* m, const MathVec3* a,
                           const MathVec3* b, float* nd, float* md);

@@ -9,6 +9,7 @@
 #include "cockpit/avion.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
+#include "display/project.h"
 #include "display/stroke.h"
 #include "net/client.h"
 #include "render/view.h"

@@ -15,6 +15,7 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/project.h"
 #include "net/client.h"
 #include "render/view.h"
 #include "sim/obj.h"

@@ -10,6 +10,7 @@
 #include "display/hw3d.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
+#include "display/project.h"
 #include "net/client.h"
 #include "render/object.h"
 #include "render/render.h"

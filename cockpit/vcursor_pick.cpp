@@ -13,6 +13,7 @@
 #include "display/draw3d.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/project.h"
 #include "display/vid.h"
 #include "net/client.h"
 #include "platform/simlog.h"

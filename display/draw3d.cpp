@@ -8,6 +8,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "display/otw.h"
+#include "display/project.h"
 #include "render/view.h"
 #include "sim/obj.h"
 

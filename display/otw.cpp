@@ -5,9 +5,9 @@
 
 #include "display/hook.h"
 #include "display/hw3d.h"
+#include "display/project.h"
 #include "display/vid.h"
 #include "platform/window.h"
-#include "render/view.h"
 #include "base/app.h"
 
 DisplayState otw_State;

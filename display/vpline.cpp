@@ -6,6 +6,7 @@
 
 #include "display/clip.h"
 #include "display/evp.h"
+#include "display/project.h"
 
 VpColourWords vp_Colours;
 

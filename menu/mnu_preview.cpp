@@ -9,6 +9,7 @@
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "display/pal.h"
+#include "display/project.h"
 #include "display/rast.h"
 #include "menu/loadout.h"
 #include "render/object.h"

@@ -22,6 +22,7 @@
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
+#include "display/project.h"
 #include "display/rast.h"
 #include "display/vid.h"
 #include "input/inmap.h"

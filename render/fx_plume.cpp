@@ -8,6 +8,7 @@
 #include "base/math.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
+#include "display/project.h"
 #include "render/fx.h"
 #include "render/view.h"
 #include "sim/obj.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/fix.h"
+#include "display/project.h"
 #include "render/fx.h"
 #include "render/object.h"
 #include "render/tri.h"

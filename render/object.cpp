@@ -13,6 +13,7 @@
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/pal.h"
+#include "display/project.h"
 #include "display/rast.h"
 #include "net/client.h"
 #include "render/fx.h"

@@ -19,6 +19,7 @@
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "display/pal_hicolor.h"
+#include "display/project.h"
 #include "display/vid.h"
 #include "input/ekey.h"
 #include "render/object.h"

@@ -9,6 +9,7 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
+#include "display/project.h"
 #include "render/sky.h"
 #include "render/tri.h"
 #include "render/view.h"

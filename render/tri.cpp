@@ -10,6 +10,7 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
+#include "display/project.h"
 #include "render/render.h"
 #include "base/settings.h"
 #include "world/pak.h"

@@ -11,6 +11,7 @@
 #include "cockpit/vcp.h"
 #include "debug/timecomp.h"
 #include "display/dsurf.h"
+#include "display/project.h"
 #include "input/instate.h"
 #include "net/chat.h"
 #include "net/client.h"
@@ -22,7 +23,6 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 
-int32_t ViewNearDistance = 4096;
 ObjectRecord* ViewedObject = nullptr;
 uint32_t ViewFlags = 0;
 int32_t view_LookYaw = 0;

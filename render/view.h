@@ -28,9 +28,8 @@ inline ViewState view_State = {};
 // the sine-cosine blocks of the angles and of the negated angles.
 void fix_ViewFromFrame(const MathFrame* frame);
 
-// The near distance of the 3D view: camera-space depths below it are
-// behind the camera. Signed, in 1/128 units (compared after a shift by 7).
-extern int32_t ViewNearDistance;
+// The near distance of the 3D view, ViewNearDistance, is the projection's
+// (display/project.h).
 
 // The object the current view follows; its world position anchors the
 // leader lines of the 3D markers. Null when the view follows nothing.

@@ -11,6 +11,7 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/pal.h"
+#include "display/project.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/app.h"

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "display/evp.h"
-
 namespace {
 
 constexpr float EPS = 1e-4f;
@@ -570,22 +568,7 @@ TEST(MathLines, PlaneCrossings) {
     EXPECT_EQ(b, 0.0f);
 }
 
-TEST(MathLines, ProjectPointAndSteering) {
-    const _EVP saved = evp_Current;
-    evp_Current.projCentreX = 160.0f;
-    evp_Current.projCentreY = 100.0f;
-    evp_Current.scaleX = 100.0f;
-    evp_Current.scaleY = 80.0f;
-    int32_t s[2] = {-7, -7};
-    MathVec3 behind = {1, 1, 0};
-    EXPECT_EQ(math_ProjectPoint(&behind, s), -1);
-    EXPECT_EQ(s[0], -7);
-    MathVec3 p = {2, 1, 4};
-    EXPECT_EQ(math_ProjectPoint(&p, s), 0);
-    EXPECT_EQ(s[0], 210);
-    EXPECT_EQ(s[1], 80);
-    evp_Current = saved;
-
+TEST(MathLines, Steering) {
     // Chasing a still target: the step is cut to its limit.
     MathVec3 vel = {0, 0, 0}, tv = {0, 0, 0}, tp = {100, 0, 0}, pos = {0, 0, 0};
     math_SteerToward(5.0f, 100.0f, 1.0f, &vel, &tv, &tp, &pos);

@@ -7,6 +7,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
 #include "display/pal.h"
+#include "display/project.h"
 #include "net/client.h"
 #include "render/object_fixture.h"
 #include "sim/plane.h"

@@ -15,6 +15,7 @@
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pcx.h"
+#include "display/project.h"
 #include "display/vid.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"

@@ -18,6 +18,7 @@
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/hw3d.h"
+#include "display/project.h"
 #include "mkdata.h"
 #include "net/client.h"
 #include "sim/dcbpool.h"

@@ -13,6 +13,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgreadout.h"
+#include "display/project.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/runner.h"

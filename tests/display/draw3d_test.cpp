@@ -12,6 +12,7 @@
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/otw.h"
+#include "display/project.h"
 #include "fixtures/heaps.h"
 #include "mkdata.h"
 #include "render/view.h"

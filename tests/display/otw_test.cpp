@@ -15,6 +15,7 @@
 #include "display/hook.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/project.h"
 #include "platform/harness.h"
 #include "display/vid.h"
 #include "platform/display.h"

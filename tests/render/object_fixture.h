@@ -11,6 +11,7 @@
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/pal.h"
+#include "display/project.h"
 #include "display/rast.h"
 #include "render/object.h"
 #include "render/render.h"

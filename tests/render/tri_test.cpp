@@ -3,6 +3,7 @@
 #include "render/object_fixture.h"
 
 #include "base/settings.h"
+#include "display/project.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
 
