@@ -22,7 +22,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
 #include "cockpit/vcursor.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"

@@ -9,7 +9,7 @@
 #include "base/math.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/font.h"

@@ -3,7 +3,7 @@
 // in the small font.
 #include "cockpit/hud.h"
 #include "debug/dbgobj.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"

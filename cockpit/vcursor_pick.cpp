@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "base/units.h"
 #include "cockpit/vcursor.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "display/project.h"

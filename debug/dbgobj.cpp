@@ -8,7 +8,7 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "debug/dbgoverlay.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "net/client.h"
 #include "sim/obj.h"
 

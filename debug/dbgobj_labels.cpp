@@ -10,7 +10,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"

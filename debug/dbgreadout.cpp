@@ -13,7 +13,7 @@
 #include "debug/dbgoverlay.h"
 #include "debug/dbgpage.h"
 #include "debug/dbgtext.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "input/ffb.h"

@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "display/draw3d.h"
 #include "display/evp.h"
+#include "display/project.h"
 
 namespace {
 
@@ -207,10 +207,4 @@ void dtext_DrawAt3D(const FixVec3* view, const char* text) {
     int64_t y = (int64_t)p.y - 4;
     if (x < INT32_MIN || y < INT32_MIN) return;
     dtext_DrawString((int32_t)x, (int32_t)y, text);
-}
-
-void dtext_DrawAtDebugPoint(const char* text) {
-    FixVec3 view;
-    draw_ToCameraSpace(&dtext_DebugPoint, &view);
-    dtext_DrawAt3D(&view, text);
 }

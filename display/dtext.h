@@ -20,7 +20,7 @@ extern const DtextGlyphTable dtext_Glyphs;
 
 // The text colour: a palette index at 8 bits, a 16-bit pixel at 16 bits.
 extern uint32_t dtext_Colour;
-// World position labelled by dtext_DrawAtDebugPoint.
+// World position labelled by dtext_DrawAtDebugPoint (render/draw3d.h).
 extern FixWorldPos dtext_DebugPoint;
 
 void dtext_SetColour(uint32_t colour);
@@ -45,9 +45,9 @@ void dtext_DrawString(int32_t x, int32_t y, const char* text);  // by depth
 // 16-bit string draw.
 void app_DebugTextThunk(int32_t x, int32_t y, const char* text, uint32_t colour);
 
-// Camera-space point (display/draw3d.h): only when its depth is greater than
-// 1, the string is drawn centred on the projected point (4 pixels left per
-// character, 4 pixels up).
+// Camera-space point (display/project.h): only when its depth is greater
+// than 1, the string is drawn centred on the projected point (4 pixels left
+// per character, 4 pixels up). dtext_DrawAtDebugPoint, which takes the
+// debug point into the camera's space first, is the camera's
+// (render/draw3d.h).
 void dtext_DrawAt3D(const FixVec3* view, const char* text);
-// dtext_DebugPoint taken into camera space, then as above.
-void dtext_DrawAtDebugPoint(const char* text);

@@ -53,3 +53,10 @@ int32_t math_ProjectPoint(const MathVec3* view, int32_t out[2]) {
     out[1] = (int32_t)std::nearbyint(sy);
     return 0;
 }
+
+void draw_ProjectToScreen(const FixVec3* camera, FixScreenPoint* out) {
+    FixScreenPoint fine;
+    fix_ProjectToScreen(camera, &fine);
+    out->x = fine.x >> 7;
+    out->y = fine.y >> 7;
+}

@@ -19,6 +19,9 @@ extern int32_t ViewNearDistance;
 // raised to it.
 void fix_ProjectToScreen(const FixVec3* view, FixScreenPoint* out);
 void fix_ProjectToScreenC(const FixVec3* view, FixScreenPoint* out);
+// fix_ProjectToScreen, then both coordinates shifted right by 7 (whole
+// pixels, rounded toward minus infinity).
+void draw_ProjectToScreen(const FixVec3* camera, FixScreenPoint* out);
 
 // To screen pixels with the current viewport's projection centre and x and
 // y scales; nothing written unless z > 0. Returns 0 when written, -1

@@ -10,7 +10,7 @@
 #include "base/file.h"
 #include "base/math.h"
 #include "debug/console.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/otw.h"
 #include "net/client.h"
 #include "render/object.h"

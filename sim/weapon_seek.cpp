@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
 #include "sim/ord.h"

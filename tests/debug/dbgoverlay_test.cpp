@@ -14,7 +14,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/hw3d.h"

@@ -10,6 +10,7 @@
 #include "display/dsurf.h"
 #include "display/dtext.h"
 #include "display/evp.h"
+#include "render/draw3d.h"
 #include "render/view.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // 3D projection and wireframe markers: world points taken into the current
 // camera's space (render/view.h: eye position and view rotation set),
-// tested against the view's near distance (render/view.h, 1/128 units),
-// projected to screen pixels of the current surface and joined by clipped
+// tested against the view's near distance (display/project.h, 1/128
+// units), projected to screen pixels of the current surface
+// (draw_ProjectToScreen, display/project.h) and joined by clipped
 // 2D lines (display/draw_line.h). Labels, 3D lines, axis tripods, boxes and
 // screen-sized marker symbols are built on top.
 //
@@ -13,15 +14,13 @@
 
 #include "base/fix.h"
 #include "base/math.h"
+#include "display/project.h"
 
 struct BitmapFont;
 struct ObjectRecord;
 
 // out = (point - eye) rotated by the view rotation set about y, x, then z.
 void draw_ToCameraSpace(const FixWorldPos* world, FixVec3* out);
-// fix_ProjectToScreen, then both coordinates shifted right by 7 (whole
-// pixels, rounded toward minus infinity).
-void draw_ProjectToScreen(const FixVec3* camera, FixScreenPoint* out);
 // 0 when clip x1 <= x <= clip x2 and clip y1 <= y <= clip y2, else -1.
 int32_t draw_PointInClip(const FixScreenPoint* point);
 // Camera transform; -1 when the depth is below the near distance, else the
@@ -75,3 +74,7 @@ int32_t draw_LeaderDiamond3D(const FixWorldPos* point, int32_t slot);
 // point, k = 3s/4: drawn only when the centre and all eight vertices
 // project.
 int32_t draw_Symbol3D(const FixWorldPos* point, int32_t s, int32_t slot);
+
+// The debug text at dtext_DebugPoint (display/dtext.h) taken into camera
+// space: drawn as dtext_DrawAt3D draws.
+void dtext_DrawAtDebugPoint(const char* text);

@@ -8,7 +8,7 @@
 
 #include "base/mem.h"
 #include "base/units.h"
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/otw.h"

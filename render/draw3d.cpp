@@ -1,11 +1,12 @@
 // 3D projection and wireframe markers.
-#include "display/draw3d.h"
+#include "render/draw3d.h"
 
 #include <cstdio>
 
 #include "base/units.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
+#include "display/dtext.h"
 #include "display/font.h"
 #include "display/otw.h"
 #include "display/project.h"
@@ -65,13 +66,6 @@ void draw_ToCameraSpace(const FixWorldPos* world, FixVec3* out) {
     fix_RotateAboutX(&v, &v);
     fix_RotateAboutZ(&v, &v);
     *out = v;
-}
-
-void draw_ProjectToScreen(const FixVec3* camera, FixScreenPoint* out) {
-    FixScreenPoint fine;
-    fix_ProjectToScreen(camera, &fine);
-    out->x = fine.x >> 7;
-    out->y = fine.y >> 7;
 }
 
 int32_t draw_PointInClip(const FixScreenPoint* point) {
@@ -264,4 +258,10 @@ int32_t draw_Symbol3D(const FixWorldPos* point, int32_t s, int32_t slot) {
     for (int i = 0; i < 8; i++) Line(v[i].x, v[i].y, v[(i + 1) & 7].x, v[(i + 1) & 7].y, slot);
     Line(centre.x, centre.y, anchor.x, anchor.y, slot);
     return 0;
+}
+
+void dtext_DrawAtDebugPoint(const char* text) {
+    FixVec3 view;
+    draw_ToCameraSpace(&dtext_DebugPoint, &view);
+    dtext_DrawAt3D(&view, text);
 }
