@@ -16,6 +16,7 @@
 #include "platform/simlog.h"
 #include "render/fx.h"
 #include "render/render.h"
+#include "render/view.h"
 #include "render/view_eject.h"
 #include "base/settings.h"
 #include "sim/flight.h"

@@ -3,6 +3,7 @@
 #include "base/math.h"
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
+#include "render/view.h"
 #include "world/gamemode.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"

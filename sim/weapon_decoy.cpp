@@ -4,6 +4,7 @@
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/sky.h"
+#include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"

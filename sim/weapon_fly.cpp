@@ -6,6 +6,7 @@
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
+#include "render/view.h"
 #include "sound/sndtrig.h"
 #include "render/objmove.h"
 #include "sim/ai.h"

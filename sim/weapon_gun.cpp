@@ -5,6 +5,7 @@
 #include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
+#include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

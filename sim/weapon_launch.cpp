@@ -3,6 +3,7 @@
 // weapon object when the message arrives.
 #include "input/ffb.h"
 #include "platform/simlog.h"
+#include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

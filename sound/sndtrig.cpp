@@ -11,8 +11,6 @@
 #include "platform/le.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
-#include "render/view.h"
-#include "sim/obj.h"
 #include "sound/snd.h"
 
 SndTrigEvent sndtrig_Event;
@@ -550,27 +548,6 @@ int32_t sndtrig_SetConditionMask(int32_t mask) {
 int32_t sndtrig_Random(int32_t n) { return (int32_t)RandomBelow(n > 1 ? (uint32_t)n : 0); }
 
 void sndtrig_RandomSeed(uint32_t state) { g_random = state ? state : kRandomStart; }
-
-void sndtrig_RequestAtPosition(const FixWorldPos* position) {
-    if (!position) return;
-    int32_t d = view_ListenerDistance(position);
-    SndTrigEvent& ev = sndtrig_Event;
-    ev.distance = (int32_t)((uint32_t)d * 16u);
-    int32_t volume = 255 - (d >> 17);
-    ev.volume = volume < 0 ? 0 : volume;
-    ev.pan = d < 0x10000 ? 0
-                         : view_TransformToCamera((int32_t)(position->x - view_State.position.x),
-                                                  (int32_t)(position->y - view_State.position.y),
-                                                  (int32_t)(position->z - view_State.position.z), d);
-    ev.pitch = 0;
-    ev.voice = -1;
-    ev.flags = 0;
-    ev.completion = nullptr;
-}
-
-void sndtrig_RequestAtObject(const ObjectRecord* object) {
-    if (object) sndtrig_RequestAtPosition(&object->position);
-}
 
 void sndtrig_VoiceEnded(uint32_t flags) {
     // Speech voices carry bit 31 and report nothing.

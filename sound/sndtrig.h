@@ -11,7 +11,6 @@
 #include "base/fix.h"
 #include "sound/sample_release.h"
 
-struct ObjectRecord;
 struct MixSample;
 
 // Sizes of the records in the file.
@@ -150,10 +149,9 @@ int32_t sndtrig_Random(int32_t n);
 // The random state back to its start value (tests).
 void sndtrig_RandomSeed(uint32_t state);
 
-// The positional part of sndtrig_Event (its first seven words) for a world
-// position or an object.
-void sndtrig_RequestAtPosition(const FixWorldPos* position);
-void sndtrig_RequestAtObject(const ObjectRecord* object);
+// The positional part of sndtrig_Event for a world position or an object is
+// filled from the listener, the renderer's view (sndtrig_RequestAtPosition,
+// render/view.h).
 
 // The end-of-voice hook: hands the flags word of a finished voice to the
 // main thread unless it is a speech word (bit 31).
