@@ -3,10 +3,10 @@
 // in the small font.
 #include "cockpit/hud.h"
 #include "debug/dbgobj.h"
-#include "render/draw3d.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"
+#include "render/draw3d.h"
 #include "sim/obj.h"
 #include "world/level.h"
 

@@ -8,8 +8,8 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "debug/dbgoverlay.h"
-#include "render/draw3d.h"
 #include "net/client.h"
+#include "render/draw3d.h"
 #include "sim/obj.h"
 
 _CLIENT_DEBUGVIRTUALKEY* dbg_VirtualKeyHead = nullptr;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/draw3d.h"
 #include "platform/simlog.h"
+#include "render/draw3d.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

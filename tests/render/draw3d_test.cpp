@@ -8,13 +8,13 @@
 
 #include "base/mem.h"
 #include "base/units.h"
-#include "render/draw3d.h"
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/otw.h"
 #include "display/project.h"
 #include "fixtures/heaps.h"
 #include "mkdata.h"
+#include "render/draw3d.h"
 #include "render/view.h"
 #include "sim/obj.h"
 
