@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/frame_hooks.h"  // hud_ProjectionFlag, hud_SymbolState
+
 // Nonzero while the HUD is drawn.
 extern uint8_t HudShownFlag;
 // HUD colour mode and the shade index (0..6) of each: [1] for mode 1, [0]
@@ -76,11 +78,6 @@ void hud_RepeaterClear(void);
 // Appends a line (at most 127 characters kept); the oldest goes when full.
 void hud_RepeaterAdd(const char* text);
 
-// Three state bytes of the HUD symbology the external eyes clear.
-extern uint8_t hud_SymbolState[3];
-
-// 1 while the frame's HUD hook pass draws (the HUD projects its own way).
-extern int32_t hud_ProjectionFlag;
 // Object labels under the objects (label mode 1: the player's target, 2:
 // every known object in view), and the status banner.
 void hud_ObjectLabelsDraw(void);

@@ -4,8 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Nonzero while the full-screen tactical map is open.
-extern int32_t tacmap_Shown;
+#include "render/frame_hooks.h"  // tacmap_Shown, tacmap_GoalsShown, tacmap_KeysShown
 // The zoom steps of the open map: 2048, or 6144 when fast, kept within
 // TACMAP_ZOOM_MIN..TACMAP_ZOOM_MAX.
 void tacmap_ZoomIn(int32_t fast);
@@ -42,9 +41,7 @@ void tacmap_ColumnLetter(int32_t index, char* out, size_t size);
 int32_t tacmap_ColumnOf(uint32_t x);
 int32_t tacmap_RowOf(uint32_t z);
 
-// Page toggles.
-extern int32_t tacmap_GoalsShown;
-extern int32_t tacmap_KeysShown;
+// Page toggles (the goals and keys pages' are the renderer's).
 extern int32_t tacmap_KeysScroll;   // first binding listed on the keys page
 extern int32_t tacmap_ScoreShown;
 extern int32_t tacmap_PlayerListShown;

@@ -18,7 +18,6 @@
 #include "sim/obj.h"
 #include "world/level.h"
 
-int32_t tacmap_Shown = 0;
 TacmapState tacmap_Map = {};
 int32_t tacmap_MapInitialised = 0;
 FixWorldPos tacmap_MapCentre = {};

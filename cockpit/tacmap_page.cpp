@@ -27,8 +27,6 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 
-int32_t tacmap_GoalsShown = 0;
-int32_t tacmap_KeysShown = 0;
 int32_t tacmap_KeysScroll = 0;
 int32_t tacmap_KeysListed = 0;
 int32_t tacmap_ScoreShown = 0;

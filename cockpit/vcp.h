@@ -6,19 +6,12 @@
 #include <cstdint>
 
 #include "base/fix.h"
-
-// The cockpit panel (view) number of the current eye.
-extern int32_t vcp_CockpitPanel;
-// The scale the cockpit model pass draws with (96, or 120 in panel views).
-extern int32_t vcp_CockpitScale;
-// Nonzero while the virtual cockpit is available (its model is loaded).
-extern int32_t vcp_Available;
+#include "render/frame_hooks.h"  // the cockpit view words: panel, scale, availability, glass
 
 // The cockpit passes of the frame: the cockpit model (panel views) and the
-// 3D cockpit; the cockpit-glass flag the 3D pass sets for the HUD.
+// 3D cockpit (which sets the cockpit-glass word for the HUD).
 void vcp_CockpitModelPass(void);
 void vcp_Cockpit3dPass(void);
-extern int32_t vcp_CockpitGlass;
 
 constexpr int32_t VCP_VIEWS = 24;
 

@@ -19,10 +19,6 @@
 #include "sim/plane.h"
 #include "world/level.h"
 
-int32_t vcp_CockpitPanel = 7;
-int32_t vcp_CockpitScale = 96;
-int32_t vcp_Available = 0;
-int32_t vcp_CockpitGlass = 0;
 uint8_t vcp_CockpitClear = 0;
 
 namespace {

@@ -207,7 +207,7 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     view_CameraDistance = distance;
     view_Words.cameraPlaced = 0;
     view_NearPlane = ViewNearDistance = 0x1000;
-    view_OrbitCameraSetC(&aircraft);
+    view_OrbitCameraSetC(&aircraft, &mnu_PreviewSurface);
     const FixAngles& a = view_State.angles;
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);

@@ -694,6 +694,24 @@ void Client_BindPlayerObject(void) {
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
     view_Reset();
+    chat_InputClear();
+    Client_RequestByte = 0;
+}
+
+void Client_MissionStartReset(void) {
+    Client_ResetSlots();
+    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
+    Client_BindPlayerObject();
+    if (Client_PlayerObject) Client_PoolLinkToOwner(Client_PlayerObject);
+    Client_StartupReset();
+    Client_StartObjectSounds();
+}
+
+void Client_BlockClear(void) {
+    Client_ResetSlots();
+    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
+    memset(Client_PlayerBlockTail, 0, sizeof Client_PlayerBlockTail);
+    Client_PaletteFadeRequest = 1;
 }
 
 void Client_StartupReset(void) {

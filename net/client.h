@@ -69,8 +69,16 @@ extern uint8_t Client_AimMode;
 void Client_ResetSlots(void);
 // The client counters at a level reset.
 void Client_CountersReset(void);
-// Binds the player's aircraft object to the views and resets the view.
+// Binds the player's aircraft object to the views and resets the view, the
+// chat input line and the request byte.
 void Client_BindPlayerObject(void);
+// The client's part of the mission's start: the slots and the player block
+// cleared, the player object bound and linked to its owner, the sound
+// sources and the object sounds started.
+void Client_MissionStartReset(void);
+// The slots and the player block cleared at the client level's stop; the
+// palette fades in again.
+void Client_BlockClear(void);
 // The client's start-up reset of the sound sources and the player object's
 // sounds.
 void Client_StartupReset(void);

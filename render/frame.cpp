@@ -4,19 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/text.h"
-#include "cockpit/avion.h"
-#include "cockpit/hud.h"
-#include "cockpit/tacmap.h"
-#include "cockpit/vcp.h"
-#include "cockpit/vcursor.h"
-#include "debug/console.h"
-#include "debug/dbgobj.h"
-#include "debug/dbgreadout.h"
-#include "debug/dbgtext.h"
-#include "debug/timecomp.h"
 #include "display/dsurf.h"
-#include "display/font.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/otw.h"
@@ -27,13 +15,12 @@
 #include "display/vid.h"
 #include "input/inmap.h"
 #include "input/instate.h"
-#include "net/client.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "sim/obj.h"
-#include "sim/plane.h"
 #include "world/level.h"
 #include "world/terrain_draw.h"
 
@@ -64,6 +51,12 @@ const uint8_t* render_ShadeTables[2] = {nullptr, nullptr};
 
 namespace {
 
+// A routine handed down by a room above: a null one does nothing.
+template <typename... Args>
+void Call(void (*routine)(Args...), Args... args) {
+    if (routine) routine(args...);
+}
+
 // The software sky by detail index; both entries are the same routine.
 void (*const kSoftSky[2])(void) = {sky_SoftDraw, sky_SoftDraw};
 
@@ -79,7 +72,7 @@ bool WorldWanted(void) {
 // between cockpit views.
 void PanelRedraw(void) {
     if ((ViewFlags & VIEW_OPT_PANEL_FIRST) || ((ViewFlags & VIEW_OPT_PANEL) && view_Words.cockpitToCockpit))
-        avion_InstrumentsHookCall();
+        Call(render_CockpitHooks.instruments);
 }
 
 void ViewedMark(bool on) {
@@ -115,7 +108,7 @@ void ParticleField(void) {
 // The console's blur softens the world under the cockpit layers; on the 3D
 // card through the frame locked back from it.
 void BlurWorld(void) {
-    if (!con_ToggleBlock[CON_BLUR]) return;
+    if (!render_DebugHooks.blur || !*render_DebugHooks.blur) return;
     const bool here = !Locked();
     if (here && !otw_LockSurface()) return;
     pal_BlurView();
@@ -129,7 +122,7 @@ void HudHookPass(void) {
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     view_NearPlane = ViewNearDistance = 0x670;
     hud_ProjectionFlag = 1;
-    plane_HookHud(0);
+    Call(render_SimHooks.hudPass);
     hud_ProjectionFlag = 0;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
@@ -139,11 +132,11 @@ void HudHookPass(void) {
 // 3D cockpit, HUD hook pass and the MFDs over the frame.
 void CockpitLayers(void) {
     const int32_t panel = vcp_CockpitPanel;
-    if (ViewedObject && ViewedObject == Client_PlayerObject && (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
+    if (ViewedObject && ViewedObject == render_PlayerObject() && (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
         !(ViewFlags & VIEW_OPT_HIDE_COCKPIT))
-        vcp_Cockpit3dPass();
+        Call(render_CockpitHooks.cockpit3dPass);
     HudHookPass();
-    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) avion_MfdOverlayHookCall();
+    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) Call(render_CockpitHooks.mfdOverlay);
     vcp_CockpitPanel = panel;
 }
 
@@ -186,23 +179,6 @@ int32_t VignetteLevel(void) {
     if (!render_GEffectKind || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return -1;
     render_GEffectLevel = std::clamp(render_GEffectLevel, 0, 0xFFF);
     return render_GEffectLevel >> 4;
-}
-
-// Colour slots of the message block: the shadow slot of the shadowed text
-// and the white slot.
-constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
-
-void MessageBlock(void) {
-    const char* text = dbg_EngineMessage;
-    BitmapFont* font = level_Fonts[0];
-    if (!text || !font) return;
-    char token[255];
-    const char* rest = text;
-    for (int32_t y = 10; y < 480; y += 16) {
-        if (text_TokenNext(rest, &rest, token, sizeof token) < 0) break;
-        font_DrawString(token, font, 11, y + 1, kShadowSlot, FONT_MODE_ONE_COLOUR);
-        font_DrawString(token, font, 10, y, kTextSlot, FONT_MODE_ONE_COLOUR);
-    }
 }
 
 void CardWorldPass(void) {
@@ -263,13 +239,13 @@ void SoftWorldPass(void) {
 // and the cockpit layers over it.
 void PanelLayers(bool card) {
     const int32_t panel = vcp_CockpitPanel;
-    vcp_CockpitModelPass();
+    Call(render_CockpitHooks.cockpitModelPass);
     if (card) {
         if (Locked()) otw_UnlockSurface();
     } else {
         render_GlareTint();
     }
-    avion_PanelViewHookCall(Client_PlayerObject);
+    Call(render_CockpitHooks.panelView, render_PlayerObject());
     bool lockedHere = false;
     if (card) {
         otw_LockSurface();
@@ -278,7 +254,7 @@ void PanelLayers(bool card) {
         lockedHere = true;
     }
     HudHookPass();
-    avion_MfdOverlayHookCall();
+    Call(render_CockpitHooks.mfdOverlay);
     otw_LockSurface();
     vcp_CockpitPanel = panel;
     if (card) {
@@ -299,7 +275,7 @@ void NavOverlay(void) {
         render_LockedHere = 1;
     }
     const int32_t panel = vcp_CockpitPanel;
-    avion_MfdEnlargedHookCall();
+    Call(render_CockpitHooks.mfdEnlarged);
     vcp_CockpitPanel = panel;
     if (render_LockedHere) {
         otw_UnlockSurface();
@@ -314,7 +290,7 @@ void PendingViewMode(void) {
 void CardPath(void) {
     vcp_CockpitGlass = 0;
     if (tacmap_Shown) {
-        tacmap_Draw();
+        Call(render_CockpitHooks.mapDraw);
     } else {
         render_WorldWanted = WorldWanted();
         if (render_WorldWanted)
@@ -341,7 +317,7 @@ void SoftPath(void) {
     otw_LockSurface();
     if (Locked() && otw_ScreenSurface.base) {
         if (tacmap_Shown) {
-            tacmap_Draw();
+            Call(render_CockpitHooks.mapDraw);
         } else {
             render_WorldWanted = WorldWanted();
             if (render_WorldWanted) {
@@ -420,7 +396,7 @@ void render_PaletteApply(void) {
 }
 
 void render_PanelsAndDrawHooks(void) {
-    vcursor_PanelHitUpdate();
+    Call(render_CockpitHooks.panelHitUpdate);
     otw_PresentFrame();
 }
 
@@ -434,9 +410,7 @@ void render_PixelMode1C(void) {
     poly_ResetState();
 }
 
-void render_TimeCompressionCancel(void) {
-    if (dbg_TimeCompression != 1 && inmap_StickDeflected()) dbg_ShowValueLine(1);
-}
+void render_TimeCompressionCancel(void) { Call(render_DebugHooks.timeCompressionCancel); }
 
 void render_GlareTint(void) {
     const int32_t amount = sky_GlareLevel >> 8;
@@ -491,16 +465,9 @@ void render_GlareWashCard(void) {
 
 void render_OverlayPass(void) {
     otw_LockIfFlag(0x100);
-    // The labels and the status banner share the call site and its condition.
-    if (!render_ScreenStateCurrent && Client_PlayerObject && Client_PlayerObject->hitPoints > 0) {
-        hud_ObjectLabelsDraw();
-        hud_StatusBannerDraw();
-    }
-    if (tacmap_ScoreShown) tacmap_PlayerScoresDraw();
-    if (plane_Current && (plane_Current->flags & 0x01)) plane_HookFrameDraw(0);
-    if (dbg_EngineMessage) MessageBlock();
-    if (dbg_DebugKeyTextShown) Client_DebugKeyText();
-    if (dbg_DebugObjectInputShown) Client_DebugObjectInput();
+    Call(render_CockpitHooks.overlay);
+    Call(render_SimHooks.frameDraw);
+    Call(render_DebugHooks.overlay);
 }
 
 void render_ScreenPass(void) {
@@ -510,8 +477,7 @@ void render_ScreenPass(void) {
         render_OneShotAction = 0;
         if (code >= 1 && code <= RENDER_KEY_ACTIONS && render_KeyActionTable[code - 1]) render_KeyActionTable[code - 1]();
     }
-    dbg_OverlayFrame();
-    dbg_ReadoutFrame();
+    Call(render_DebugHooks.screenHead);
     if (render_EndOfFlight == 0) {
         if (const ScreenStateEntry* st = render_ScreenStateCurrent) {
             if (st->draw) {
@@ -519,16 +485,10 @@ void render_ScreenPass(void) {
                 if (!(st->flags & 2)) render_ScreenCaptured = 1;
             }
         }
-        if (tacmap_GoalsShown)
-            tacmap_GoalsPageDraw();
-        else if (tacmap_KeysShown)
-            tacmap_KeysPageDraw();
-        if (tacmap_PlayerListShown) tacmap_PlayerListDraw();
-        if (tacmap_RecentShown) hud_RepeaterDraw();
-        dbg_TextDraw();
+        Call(render_CockpitHooks.pages);
+        Call(render_DebugHooks.text);
     }
-    dbg_DrawObjectLabels();
-    dbg_DrawBombDebug();
+    Call(render_DebugHooks.screenTail);
 }
 
 void render_BorderRowsClear(void) {

@@ -12,6 +12,7 @@
 #include "render/render.h"
 #include "render/objmove.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"
@@ -52,6 +53,15 @@ constexpr uint8_t kScaled = 0x10;
 
 uint32_t Rnd(void) { return math_Random(); }
 
+// The record the last take gave (the explosions lift what they just made).
+ObjectRecord* g_taken = nullptr;
+
+ObjectRecord* Take(int32_t type, const FixWorldPos* p) {
+    ObjectRecord* o = render_EffectTake(type, p);
+    if (o) g_taken = o;
+    return o;
+}
+
 int32_t Frames(const ObjectRecord* o) { return fx_ModelFrames(o ? o->model : nullptr); }
 
 // The routines and draw flags of a new effect; no second pass.
@@ -65,7 +75,7 @@ void Routines(ObjectRecord* o, ObjectRoutine think, uint8_t flags, ObjectRoutine
 // Life - 1; at 0 the effect removes itself (true).
 bool LifeOut(ObjectRecord* o) {
     if (--fx_Fields(o)->life > 0) return false;
-    obj_Remove(o, nullptr);
+    render_ObjectRemove(o);
     return true;
 }
 
@@ -79,7 +89,7 @@ void SpriteLife(ObjectRecord* o, int32_t life, uint8_t shift) {
 }
 
 ObjectRecord* SpriteAt(int32_t type, const FixWorldPos* p, int32_t size) {
-    ObjectRecord* o = fx_EffectTake(type, p);
+    ObjectRecord* o = Take(type, p);
     if (!o) return nullptr;
     Routines(o, fx_SpriteThink, kSprite, fx_SpriteDrawScaled);
     SpriteLife(o, Frames(o) * 8, 3);
@@ -130,7 +140,7 @@ void PuffFrom(const ObjectRecord* src, int32_t offsetMask, int32_t scaleMask, in
     at.x = Add(at.x, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
     at.y = Add(at.y, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
     at.z = Add(at.z, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
-    ObjectRecord* p = fx_EffectTake(fx_TypeSmoke, &at);
+    ObjectRecord* p = Take(fx_TypeSmoke, &at);
     if (!p) return;
     Routines(p, fx_PuffThink, kSprite | kScaled, render_ObjectDraw);
     p->scale = (int32_t)(((int64_t)(Rnd() & (uint32_t)scaleMask) + src->scale) / 2);
@@ -150,7 +160,7 @@ void Explosion(const FixWorldPos* p, uint32_t fireMask, bool upwards) {
     for (int32_t i = n; i >= 0; i--) {
         if (fx_FragmentSpawn(&centre, i) < 0) break;
         if (upwards) {
-            EffectObjectFields* f = fx_Fields(obj_Current);
+            EffectObjectFields* f = fx_Fields(g_taken);
             f->velocity.y = (f->velocity.y < 0 ? -f->velocity.y : f->velocity.y) + 0x200;
         }
     }
@@ -158,7 +168,7 @@ void Explosion(const FixWorldPos* p, uint32_t fireMask, bool upwards) {
     for (int32_t i = 0; i < m; i++) {
         if (fx_FireSpawn(&centre) < 0) break;
         if (upwards) {
-            EffectObjectFields* f = fx_Fields(obj_Current);
+            EffectObjectFields* f = fx_Fields(g_taken);
             f->velocity.y = (f->velocity.y < 0 ? -f->velocity.y : f->velocity.y) + 0x200;
         }
     }
@@ -233,7 +243,7 @@ ObjectRecord* fx_FlakBurst(const FixWorldPos* position) {
 
 ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
     if (!object) return nullptr;
-    ObjectRecord* o = fx_EffectTake(fx_TypeSmoke, &object->position);
+    ObjectRecord* o = Take(fx_TypeSmoke, &object->position);
     if (!o) return nullptr;
     Routines(o, fx_PuffThink, kSprite | kScaled, render_ObjectDraw);
     o->scale = 0x2000;
@@ -242,24 +252,24 @@ ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
 }
 
 ObjectRecord* fx_ImpactSpriteSpawn(const ObjectRecord* object) {
-    return object ? GroundSprite(fx_EffectTake(fx_TypeImpact, &object->position)) : nullptr;
+    return object ? GroundSprite(Take(fx_TypeImpact, &object->position)) : nullptr;
 }
 
 ObjectRecord* fx_GroundBurstSpawn(const FixWorldPos* position) {
     if (position) plat_SimLog("fx", "burst %u %u %u", position->x, position->y, position->z);
-    return GroundSprite(fx_EffectTake(fx_TypeGroundBurst, position));
+    return GroundSprite(Take(fx_TypeGroundBurst, position));
 }
 
 ObjectRecord* fx_AirBurstSpawn(const FixWorldPos* position) {
-    return GroundSprite(fx_EffectTake(fx_TypeGroundFire, position));
+    return GroundSprite(Take(fx_TypeGroundFire, position));
 }
 
 ObjectRecord* fx_GroundFireSpawn(const ObjectRecord* object) {
-    return object ? GroundSprite(fx_EffectSpawnAtObject(fx_TypeGroundFire, &object->position)) : nullptr;
+    return object ? GroundSprite(render_EffectSpawnAtObject(fx_TypeGroundFire, &object->position)) : nullptr;
 }
 
 ObjectRecord* fx_WreckSpawn(const FixWorldPos* position) {
-    ObjectRecord* o = fx_EffectSpawnAtObject(fx_TypeWreck, position);
+    ObjectRecord* o = render_EffectSpawnAtObject(fx_TypeWreck, position);
     if (position) plat_SimLog("fx", "wreck %u %u %u%s", position->x, position->y, position->z, o ? "" : " none");
     if (!o) return nullptr;
     Routines(o, fx_WreckThink, 0, render_ObjectDraw);
@@ -273,7 +283,7 @@ ObjectRecord* fx_WreckSpawnAlt(const FixWorldPos* position) { return fx_WreckSpa
 
 ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object) {
     if (!object || view_CameraDistanceTo(&object->position) > kNearbyRange) return nullptr;
-    ObjectRecord* o = fx_EffectTake(fx_TypeNearby, &object->position);
+    ObjectRecord* o = Take(fx_TypeNearby, &object->position);
     if (!o) return nullptr;
     o->think = nullptr;
     o->secondPass = fx_SpriteThinkPass;
@@ -305,7 +315,7 @@ void fx_DebrisBurst(const FixWorldPos* position, int32_t count) {
         const int32_t c = (int32_t)(Rnd() & 0x1FFFFFF) - 0x1000000;
         FixVec3 d = {a, b, c};
         fix_Normalize(&d);
-        ObjectRecord* o = fx_EffectTake(fx_TypeDebris, position);
+        ObjectRecord* o = Take(fx_TypeDebris, position);
         if (!o) return;
         o->scale = 0x18000 + (int32_t)(Rnd() & 0x1FFFF);
         o->frame = (uint8_t)(o->scale & 3);
@@ -338,7 +348,7 @@ int32_t fx_FragmentSpawn(const FixWorldPos* position, int32_t n) {
     g_lastRoll ^= n;
     FixVec3 v = kFragmentDirections[n];
     Turn(&v, heading, pitch, g_lastRoll, "yxz");
-    ObjectRecord* o = fx_EffectTake(fx_TypeFragment, position);
+    ObjectRecord* o = Take(fx_TypeFragment, position);
     if (!o) return -1;
     Routines(o, fx_FragmentThink, kSprite | kScaled, render_ObjectDraw);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + (n < 4 ? 0x2000 : 0x4000);
@@ -356,7 +366,7 @@ int32_t fx_FireSpawn(const FixWorldPos* position) {
     const int32_t pitch = (int32_t)(Rnd() & 0xFFFFFF) - 0x800000;
     FixVec3 v = {0, 0, 0x6666};
     Turn(&v, heading, pitch, 0, "xy");
-    ObjectRecord* o = fx_EffectTake(fx_TypeSmoke, position);
+    ObjectRecord* o = Take(fx_TypeSmoke, position);
     if (!o) return -1;
     Routines(o, fx_FireThink, kSprite | kScaled, render_ObjectDraw);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + 0x2000;
@@ -402,7 +412,7 @@ void fx_WreckThink(ObjectRecord* object) {
     EffectObjectFields* f = fx_Fields(object);
     if (--f->countdown > 0) return;
     f->countdown = 30;
-    ObjectRecord* p = fx_EffectTake(fx_TypeSmoke, &object->position);
+    ObjectRecord* p = Take(fx_TypeSmoke, &object->position);
     if (!p) return;
     EffectObjectFields* pf = fx_Fields(p);
     pf->driftX = (int32_t)(Rnd() & 15) - 7 + 12;
@@ -458,7 +468,7 @@ void fx_FireThink(ObjectRecord* object) {
 void fx_DebrisThink(ObjectRecord* object) {
     if (!object) return;
     if (--object->frameCounter <= 0) {
-        obj_Remove(object, nullptr);
+        render_ObjectRemove(object);
         return;
     }
     obj_MotionIntegrate(object);

@@ -6,12 +6,12 @@
 
 #include "base/fix.h"
 #include "display/project.h"
+#include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "render/object.h"
 #include "render/tri.h"
 #include "render/view.h"
 #include "sim/obj.h"
-#include "sim/ord.h"
 #include "sim/plane.h"
 #include "world/pak.h"
 
@@ -52,7 +52,7 @@ int32_t Diff(uint32_t a, uint32_t b) { return (int32_t)(a - b); }
 FixWorldPos AttachPoint(const ObjectRecord* aircraft, int32_t point) {
     FixVec3 p = {0, 0, 0};
     if (aircraft->model) {
-        ord_StationPosition(point, &p);
+        if (render_SimHooks.stationPosition) render_SimHooks.stationPosition(point, &p);
         p = {p.x / 2, p.y / 2, p.z / 2};
     }
     TurnZxy(&p, aircraft->angles);
@@ -63,7 +63,7 @@ FixWorldPos AttachPoint(const ObjectRecord* aircraft, int32_t point) {
 
 ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previous) {
     if (!aircraft) return nullptr;
-    ObjectRecord* s = fx_EffectTake(0, &aircraft->position);
+    ObjectRecord* s = render_EffectTake(0, &aircraft->position);
     if (!s) return nullptr;
     s->owner = aircraft;
     s->draw = fx_TrailDraw;
@@ -95,11 +95,14 @@ ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previou
 
 void fx_TrailPairStep(ObjectRecord* aircraft) {
     if (!aircraft || fx_TrailLife < kTrailGone) return;
-    const _PLANE_TYPE* type = plane_Current && plane_Current->descriptor ? plane_Current->descriptor : &plane_TypeKrx;
+    const _PLANE* plane = render_PlayerPlane();
+    const _PLANE_TYPE* type = plane && plane->descriptor ? plane->descriptor : render_ViewSource.defaultType;
+    if (!type) return;
     FixVec3 w = {type->trailHalfWidth, 0, 0};
     TurnZxy(&w, aircraft->angles);
     fx_TrailHalfWidth = w;
-    PlanePlayerFields* links = plane_PlayerFields(aircraft);
+    PlanePlayerFields* links = render_PlayerFields(aircraft);
+    if (!links) return;
     for (int32_t i = 1; i >= 0; i--) {
         fx_TrailPoint = type->trailPoints[i];
         links->trailSegment[i] = fx_TrailSegmentSpawn(aircraft, links->trailSegment[i]);
@@ -112,11 +115,11 @@ void fx_TrailThink(ObjectRecord* object) {
     const int32_t life = f->life - kTrailFade;
     if (life < kTrailGone) {
         if (object->owner) {
-            PlanePlayerFields* links = plane_PlayerFields(object->owner);
-            for (ObjectRecord*& link : links->trailSegment)
-                if (link == object) link = nullptr;
+            if (PlanePlayerFields* links = render_PlayerFields(object->owner))
+                for (ObjectRecord*& link : links->trailSegment)
+                    if (link == object) link = nullptr;
         }
-        obj_Free(object);
+        render_ObjectRelease(object);
         return;
     }
     f->life = life;

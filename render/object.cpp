@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "base/list.h"
-#include "cockpit/vcursor.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/pal.h"
 #include "display/project.h"
 #include "display/rast.h"
-#include "net/client.h"
+#include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "render/render.h"
 #include "render/tri.h"
@@ -329,7 +328,7 @@ void LightSetUp(const ObjectRecord* o) {
 }
 
 void SortedDraw(void) {
-    vcursor_FrameUpdate();
+    if (render_CockpitHooks.cursorFrameUpdate) render_CockpitHooks.cursorFrameUpdate();
     list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;
@@ -669,7 +668,7 @@ void plane_ObjectDraw(ObjectRecord* object) {
         object->position.y = height;
     }
     render_ObjectDraw(object);
-    if (fx_PlumePass && hw3d_Active && object == Client_PlayerObject) fx_PlumeFrame(object);
+    if (fx_PlumePass && hw3d_Active && object == render_PlayerObject()) fx_PlumeFrame(object);
 }
 
 void obj_FrameCellInsert(ObjectRecord* object) {

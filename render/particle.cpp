@@ -9,10 +9,9 @@
 
 #include "base/file.h"
 #include "base/math.h"
-#include "debug/console.h"
 #include "display/otw.h"
-#include "net/client.h"
 #include "render/draw3d.h"
+#include "render/frame_hooks.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -113,7 +112,7 @@ uint32_t WrapInto(uint32_t v, uint32_t lo) {
 uint32_t RandomIn(uint32_t lo) { return lo + (math_Random() & (kBox - 1)); }
 
 void BoxPlace(void) {
-    const ObjectRecord* follow = F.followPlayer ? Client_PlayerObject : nullptr;
+    const ObjectRecord* follow = F.followPlayer ? render_PlayerObject() : nullptr;
     const FixWorldPos at = follow ? follow->position : view_State.position;
     F.left = at.x - kHalfBox;
     F.nearZ = at.z - kHalfBox;
@@ -131,7 +130,8 @@ void BoxPlace(void) {
 int32_t Density(void) {
     if (F.forceOff) return 0;
     if (F.forceFull) return 255;
-    const FixWorldPos at = F.followPlayer && Client_PlayerObject ? Client_PlayerObject->position : view_State.position;
+    const ObjectRecord* player = render_PlayerObject();
+    const FixWorldPos at = F.followPlayer && player ? player->position : view_State.position;
     int32_t d = F.densityMap[((at.z >> 22) & 0x3F) * 64 + ((at.x >> 22) & 0x3F)];
     if (F.detail == 1) d /= 2;
     else if (F.detail == 2) d /= 4;
@@ -281,7 +281,9 @@ void render_ParticleFieldDraw(void) {
             // Rain streaks point along their fall.
             const FixWorldPos from = {p->x, (uint32_t)p->y, p->z};
             const FixWorldPos to = {p->x + (uint32_t)F.wind[0], (uint32_t)(p->y - 0x6000), p->z + (uint32_t)F.wind[1]};
-            const FixAngles a = {obj_Bearing(&from, &to), obj_ElevationReverse(&from, &to), 0};
+            const RenderSimHooks& sim = render_SimHooks;
+            const FixAngles a = {sim.bearing ? sim.bearing(&from, &to) : 0,
+                                 sim.elevationReverse ? sim.elevationReverse(&from, &to) : 0, 0};
             DrawOne(F.models[0], p->x, p->y, p->z, 0, 0, a);
         } else {
             DrawOne(F.models[p->kind == 2 ? 1 : 2], p->x, p->y, p->z, 0x4, 0, FixAngles{});
@@ -289,7 +291,7 @@ void render_ParticleFieldDraw(void) {
     }
     for (const SplashNode* s = F.splashes.head; s; s = s->next)
         DrawOne(F.splashModels[s->kind == 1 ? 0 : 1], s->x, s->y, s->z, 0x4, (uint8_t)(s->age / 2), FixAngles{});
-    if (con_ToggleBlock[CON_DEBUG_FLAG]) DrawBox();
+    if (render_DebugHooks.particleBoxes && *render_DebugHooks.particleBoxes) DrawBox();
     if (!wasLocked) otw_UnlockSurface();
 }
 

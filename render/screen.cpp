@@ -2,31 +2,38 @@
 // message relay.
 #include <cstring>
 
-#include "cockpit/hud.h"
-#include "cockpit/tacmap.h"
-#include "net/chat.h"
+#include "base/app.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "base/app.h"
 #include "sound/sample_release.h"
-#include "sim/trig.h"
 
+// The screens' flags; their routines are registered by the rooms that own
+// the screens (the cockpit's menus and pages, the client's chat line), the
+// ejection's keys are the renderer's own.
 ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
     {nullptr, nullptr, 0},
-    {hud_CommandMenuDraw, hud_CommandMenuKeys, 1},
-    {hud_WingMenuDraw, hud_WingMenuKeys, 0},
-    {chat_LineDraw, chat_LineKeys, 0},
-    {tacmap_DebriefDraw, tacmap_DebriefKeys, 1},
-    {nullptr, view_EjectKeys, 1},
-    {tacmap_PausePageDraw, tacmap_PausePageKeys, 3},
-    {tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys, 0},
-    {tacmap_PlayerListDraw, tacmap_PlayerListKeys, 0},
-    {hud_RepeaterDraw, hud_RepeaterKeys, 0},
-    {tacmap_ResultPageDraw, tacmap_ResultPageKeys, 0},
-    {tacmap_ResultScoresDraw, tacmap_ResultPageKeys, 0},
-    {tacmap_ScorePageDraw, tacmap_ScorePageKeys, 0},
-    {nullptr, tacmap_PanKeys, 0xC},
+    {nullptr, nullptr, 1},          // 1 command menu
+    {nullptr, nullptr, 0},          // 2 wingman menu
+    {nullptr, nullptr, 0},          // 3 chat line
+    {nullptr, nullptr, 1},          // 4 debriefing
+    {nullptr, view_EjectKeys, 1},   // 5 ejection
+    {nullptr, nullptr, 3},          // 6 pause page
+    {nullptr, nullptr, 0},          // 7 aircraft choice
+    {nullptr, nullptr, 0},          // 8 player list
+    {nullptr, nullptr, 0},          // 9 message repeater
+    {nullptr, nullptr, 0},          // 10 result page
+    {nullptr, nullptr, 0},          // 11 result scores
+    {nullptr, nullptr, 0},          // 12 score page
+    {nullptr, nullptr, 0xC},        // 13 map panning
 };
+
+void render_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void)) {
+    // Screen 5 is the ejection's own.
+    if (n < 1 || n >= RENDER_SCREEN_STATES || n == 5) return;
+    render_ScreenStateTable[n].draw = draw;
+    render_ScreenStateTable[n].keys = keys;
+}
 const ScreenStateEntry* render_ScreenStateCurrent = nullptr;
 const ScreenStateEntry* render_ScreenStatePrevious = nullptr;
 
@@ -56,8 +63,5 @@ void render_UserMessageRelay(int32_t value) {
 void render_UserMessageHookInstall(void) { app_UserMessageHook = render_UserMessageRelay; }
 
 void render_UserMessageEventPost(uint16_t value) {
-    trig_Event = TriggerEvent{};
-    trig_Event.type = 5;
-    trig_Event.id = value;
-    trig_PostEvent();
+    if (render_SimHooks.userEvent) render_SimHooks.userEvent(value);
 }

@@ -8,12 +8,12 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "base/table.h"
-#include "debug/dbgtext.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "display/vid.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "base/app.h"
 
@@ -149,7 +149,7 @@ void render_Screenshot(void) {
     }
     if (result == 0) {
         snprintf(render_ScreenMessage, sizeof render_ScreenMessage, "Saved '%s'", render_ScreenshotName);
-        dbg_TextLineAdd(render_ScreenMessage);
+        if (render_DebugHooks.textLineAdd) render_DebugHooks.textLineAdd(render_ScreenMessage);
         plat_SimLog("screen", "%s", render_ScreenMessage);
         render_ScreenshotCounter++;
     }

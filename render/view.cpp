@@ -3,25 +3,16 @@
 // that lets the current sub-view's eye routine place the camera.
 #include "render/view.h"
 
-#include <cstring>
-
+#include "base/app.h"
 #include "base/fix.h"
-#include "cockpit/hud.h"
-#include "cockpit/tacmap.h"
-#include "cockpit/vcp.h"
-#include "debug/timecomp.h"
 #include "display/dsurf.h"
 #include "display/project.h"
 #include "input/instate.h"
-#include "net/chat.h"
-#include "net/client.h"
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
-#include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
-#include "sim/weapon.h"
 
 ObjectRecord* ViewedObject = nullptr;
 uint32_t ViewFlags = 0;
@@ -113,7 +104,7 @@ int32_t view_ModeCurrentGet(void) {
 }
 
 int32_t view_ViewedIsPlayer(void) {
-    return ViewedObject && ViewedObject == Client_PlayerObject ? 1 : 0;
+    return ViewedObject && ViewedObject == render_PlayerObject() ? 1 : 0;
 }
 
 void view_ReAim(void) {
@@ -204,7 +195,8 @@ void view_TrackUpdate(void) {
     ViewStateWords& w = view_Words;
     // The missile camera follows the player's last launch while it flies.
     ViewModeRecord* missile = &view_ModeTable[VIEW_MODE_MISSILE];
-    if (missile->viewedObject != weapon_LastLaunch) view_TargetSet(missile, weapon_LastLaunch);
+    ObjectRecord* launch = render_ViewSource.lastLaunch ? *render_ViewSource.lastLaunch : nullptr;
+    if (missile->viewedObject != launch) view_TargetSet(missile, launch);
     ViewModeRecord* m = w.current;
     if (!m || !m->viewedObject) {
         // Start again once with the cockpit mode; before the player's
@@ -256,28 +248,28 @@ void view_LookAnglesEase(void) {
         view_LookPitch += Signed25(c.targetPitch - view_LookPitch) / 8;
         w.lookRoll += Signed25(c.targetRoll - w.lookRoll) / 8;
     }
-    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && Client_PlayerObject && plane_Current &&
-        (plane_Current->flags & 0x20))
-        view_LookYaw -= Client_PlayerObject->rates.heading;
+    ObjectRecord* player = render_PlayerObject();
+    const _PLANE* plane = render_PlayerPlane();
+    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && plane && (plane->flags & 0x20))
+        view_LookYaw -= player->rates.heading;
 }
 
 void view_Reset(void) {
     g_logPending = true;
     render_FrameCounter = 0;
-    dbg_TimeCompressionReset();
-    tacmap_GoalsShown = tacmap_KeysShown = tacmap_ScoreShown = 0;
+    if (render_DebugHooks.viewReset) render_DebugHooks.viewReset();
+    tacmap_GoalsShown = tacmap_KeysShown = 0;
+    if (render_CockpitHooks.viewReset) render_CockpitHooks.viewReset();
     render_EjectionSequence = 0;
     render_EndStampFlag = render_EndNotice = 0;
     view_Words.previous = nullptr;
     view_Words.noReAim = 0;
     view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
-    chat_InputClear();
     render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
-    Client_RequestByte = 0;
     render_SkyDetail = 1;
     view_ActiveFlag = 1;
-    tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = tacmap_Shown = 0;
+    tacmap_Shown = 0;
 }
 
 void view_ModesForget(void) {
@@ -304,25 +296,12 @@ void view_StateReset(void) {
     c.groundClearance = 0x40000;
 }
 
-void view_BlockClear(void) {
-    Client_ResetSlots();
-    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
-    memset(Client_PlayerBlockTail, 0, sizeof Client_PlayerBlockTail);
-    Client_PaletteFadeRequest = 1;
-}
-
 void view_MissionStartReset(void) {
     if (view_CameraFirst) {
         view_CameraFirst->settings.gains[1] = 0.15f;
         view_CameraFirst->settings.gains[2] = 0.1f;
         view_CameraFirst->settings.gains[3] = 0.05f;
     }
-    Client_ResetSlots();
-    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
-    Client_BindPlayerObject();
-    if (Client_PlayerObject) Client_PoolLinkToOwner(Client_PlayerObject);
-    Client_StartupReset();
-    Client_StartObjectSounds();
 }
 
 void view_SetQuarterExtent(void) {

@@ -166,8 +166,8 @@ void view_Reset(void);
 // first did, in the cockpit.
 void view_ModesForget(void);
 void view_StateReset(void);
+// The first camera's smoothing gains at the mission's start.
 void view_MissionStartReset(void);
-void view_BlockClear(void);
 void view_SetQuarterExtent(void);
 // Per client frame: follow the viewed object; ease the look angles back.
 void view_TrackUpdate(void);
@@ -201,7 +201,10 @@ void view_EyePanel(ObjectRecord* object, const ViewSubView* entry);
 int32_t view_CameraDistanceTo(const FixWorldPos* position);
 // 0..256, falling linearly from 256 at distance 0 to 0 at 0x1000000.
 int32_t view_DistanceGain(int32_t distance);
-void view_OrbitCameraSetC(ObjectRecord* object);
+// The loadout preview's orbit camera: the surface selected, the camera on
+// the chase orbit around the object and looking at it.
+struct _DRAW_SURFACE;
+void view_OrbitCameraSetC(ObjectRecord* object, _DRAW_SURFACE* surface);
 void view_CamerasReset(void);
 
 // Camera objects.

@@ -10,6 +10,7 @@
 #include "base/units.h"
 #include "render/view.h"
 #include "base/app.h"
+#include "render/frame_hooks.h"
 #include "sim/plane.h"
 #include "world/pak.h"
 
@@ -288,10 +289,10 @@ int32_t view_CockpitEyeOffset(const _PAK_HEADER* model, int32_t panel, FixVec3* 
 void view_CamerasCreate(void) {
     view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
     if (view_CameraFirst) {
-        if (plane_Current) {
+        if (const _PLANE* plane = render_PlayerPlane()) {
             MathFrame eye;
-            eye.pos = plane_Current->position;
-            eye.rot = plane_Current->orientation;
+            eye.pos = plane->position;
+            eye.rot = plane->orientation;
             view_CameraEyeSet(view_CameraFirst, &eye);
         }
         SharedStep(view_CameraFirst);

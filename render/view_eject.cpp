@@ -10,11 +10,10 @@
 #include "base/fix.h"
 #include "base/math.h"
 #include "base/units.h"
-#include "debug/dbgobj.h"
 #include "input/ffb.h"
 #include "input/inmap.h"
-#include "net/client.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "render/object.h"
 #include "render/render.h"
@@ -114,7 +113,7 @@ void PlaySound(const ObjectRecord* at, uint16_t type, uint16_t subtype) {
     sndtrig_Event.type = type;
     sndtrig_Event.subtype = subtype;
     sndtrig_Event.id = 0;
-    sndtrig_Trigger(&sndtrig_Event, Client_SoundTriggers);
+    sndtrig_Trigger(&sndtrig_Event, render_ViewSource.soundTriggers ? *render_ViewSource.soundTriggers : nullptr);
 }
 
 // An angle moves towards 0 by at most `limit`.
@@ -153,12 +152,12 @@ void StayAboveGround(ObjectRecord* o) {
 void SeatFallThink(ObjectRecord* o) {
     o->motion.y -= kGravity;
     MoveBy(o, o->motion);
-    obj_ApplyAngularRates(o);
-    if (--o->frameCounter <= 0 || Height(o) <= terrain_HeightBilinear(&o->position)) obj_Remove(o, nullptr);
+    render_AngularRatesApply(o);
+    if (--o->frameCounter <= 0 || Height(o) <= terrain_HeightBilinear(&o->position)) render_ObjectRemove(o);
 }
 
 void SeatDrop(ObjectRecord* pilot) {
-    ObjectRecord* seat = fx_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
+    ObjectRecord* seat = render_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
     if (!seat) return;
     if (_PAK_HEADER* m = Model(kSeatEmpty)) seat->model = m;
     seat->draw = render_ObjectDraw;
@@ -240,7 +239,7 @@ void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* 
 }
 
 void view_SequenceEnd(int32_t show) {
-    if (show) dbg_ObjectLabelMode = 2;
+    if (show && render_DebugHooks.labelsShow) render_DebugHooks.labelsShow();
     render_ScreenStateSet(4);
     plat_SimLog("eject", "end show=%d screen=4 yaw=%d pitch=%d distance=%d", show, view_LookYaw, view_LookPitch,
                 view_CameraDistance);
@@ -252,20 +251,22 @@ void view_EjectKeys(void) {
 
 void view_EjectStart(ObjectRecord* aircraft) {
     if (!aircraft || render_EjectionSequence) return;
-    if (plane_PlayerFields(aircraft)->onGround) return;
+    const PlanePlayerFields* fields = render_PlayerFields(aircraft);
+    if (!fields || fields->onGround) return;
     // The pilot first: with the pool empty nothing happens and the player
     // may try again.
     FixVec3 ahead = {0, 0, 0};
-    if (plane_Current) {
+    _PLANE* plane = render_PlayerPlane();
+    if (plane) {
         const float k = 8.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT;
-        ahead = FixVec3{(int32_t)(plane_Current->orientation.m[2][0] * k), (int32_t)(plane_Current->orientation.m[2][1] * k),
-                        (int32_t)(plane_Current->orientation.m[2][2] * k)};
+        ahead = FixVec3{(int32_t)(plane->orientation.m[2][0] * k), (int32_t)(plane->orientation.m[2][1] * k),
+                        (int32_t)(plane->orientation.m[2][2] * k)};
     }
     FixWorldPos at = aircraft->position;
     at.x += (uint32_t)ahead.x;
     at.y += (uint32_t)ahead.y;
     at.z += (uint32_t)ahead.z;
-    ObjectRecord* pilot = fx_EffectSpawnAtObject(fx_TypeSeat, &at);
+    ObjectRecord* pilot = render_EffectSpawnAtObject(fx_TypeSeat, &at);
     if (!pilot) {
         plat_SimLog("eject", "no pilot record");
         return;
@@ -275,10 +276,10 @@ void view_EjectStart(ObjectRecord* aircraft) {
     speech_Stop();
     view_SetQuarterExtent();
     render_ScreenStateSet(5);
-    if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
+    if ((aircraft->flags & OBJ_FLAG_PLAYER) && render_ViewSource.stats) render_ViewSource.stats->ejections++;
     render_EjectionSequence = 1;
     view_ActiveFlag = 0;
-    PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);
+    if (render_ViewSource.descriptor) PlaySound(nullptr, (uint16_t)render_ViewSource.descriptor->aircraftSoundType, 9);
 
     TakeModel(pilot, kSeat);
     pilot->draw = plane_ObjectDraw;
@@ -300,7 +301,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
 
     aircraft->think = PilotlessThink;
     aircraft->secondPass = nullptr;
-    if (plane_Current) plane_Current->flags &= ~3u;
+    if (plane) plane->flags &= ~3u;
 
     view_Words.previous = nullptr;
     ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_LOW_CHASE];
@@ -343,7 +344,7 @@ void view_EjectSeatThink(ObjectRecord* pilot) {
     if (f->launchCounter > 0) {
         f->launchCounter--;
         pilot->rates = {0, 0x10000, 0};
-        obj_ApplyAngularRates(pilot);
+        render_AngularRatesApply(pilot);
     }
     f->morphWeight += f->morphRate;
     if (f->morphWeight > 0x154) f->morphRate = -f->morphRate;
@@ -388,7 +389,7 @@ void view_EjectOpenThink(ObjectRecord* pilot) {
 
     if (f->turnCounter > 0) {
         pilot->rates = f->turnCounter > 16 ? FixAngles{0, 0x1D000, 0} : FixAngles{0, -0x22000, 0};
-        obj_ApplyAngularRates(pilot);
+        render_AngularRatesApply(pilot);
         f->turnCounter--;
     } else {
         SwingBoth(pilot, 32, 5);

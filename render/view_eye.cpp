@@ -6,11 +6,8 @@
 
 #include "base/fix.h"
 #include "base/units.h"
-#include "cockpit/hud.h"
-#include "cockpit/vcp.h"
 #include "display/otw.h"
-#include "menu/loadout.h"
-#include "net/client.h"
+#include "render/frame_hooks.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/pak.h"
@@ -110,7 +107,7 @@ void IntFromFloat(const MathVec3& in, FixVec3* out) {
 constexpr int64_t kEyeArrived = 21;  // 4096 units a foot
 
 void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
-    if (o != Client_PlayerObject) return;
+    if (o != render_PlayerObject()) return;
     ViewCameraBlock& cb = view_CameraBlock;
     FixVec3 offset = {0, 0, 0};
     view_CockpitEyeOffset(view_CockpitModel, vcp_CockpitPanel, &offset);
@@ -297,9 +294,9 @@ int32_t view_DistanceGain(int32_t distance) {
     return ((0x200 - d) * 0x200) >> 10;
 }
 
-void view_OrbitCameraSetC(ObjectRecord* o) {
+void view_OrbitCameraSetC(ObjectRecord* o, _DRAW_SURFACE* surface) {
     if (!o) return;
-    draw_SelectSurface(&mnu_PreviewSurface);
+    draw_SelectSurface(surface);
     ChasePlace(o);
     LookAt(o->position);
 }
@@ -311,7 +308,7 @@ void view_CamerasReset(void) {
         m.lookRoll = 0;
         m.distance = 0x50000;
     }
-    if (Client_PlayerObject && view_CameraFirst) {
+    if (render_PlayerObject() && view_CameraFirst) {
         view_CameraPositionSave(view_CameraFirst);
         view_CameraModeSetup(view_CameraFirst);
     }

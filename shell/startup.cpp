@@ -30,6 +30,7 @@
 #include "base/appstr.h"
 #include "shell/cmdline.h"
 #include "shell/dump.h"
+#include "shell/frame_hooks.h"
 #include "base/fatal.h"
 #include "input/cursor.h"
 #include "display/loadwin.h"
@@ -386,6 +387,7 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
     cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
     app_SimCallsSet();
+    app_FrameHooksRegister();
     app_PacketAbortHook = dump_PacketAndAbort;
     app_FatalBoxPrepareHook = FatalBoxPrepare;
     app_Record.instance = instance;

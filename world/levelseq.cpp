@@ -420,6 +420,7 @@ void level_ClientReset(void) {
     hud_RepeaterClear();
     level_ClientPoolReset();
     view_MissionStartReset();
+    Client_MissionStartReset();
     Client_CountersReset();
     view_StateReset();
     avion_HookResetCall();
@@ -461,7 +462,7 @@ void level_ClientModelsFree(void) {
         level_TablesClear();
         level_ListsForget();
     }
-    view_BlockClear();
+    Client_BlockClear();
     life_End(LIFE_CLIENT_LEVEL);
 }
 

@@ -20,6 +20,8 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ protected:
     void SetUp() override {
         level_GameMode.singlePlayer = 1;
         view_ActiveFlag = 1;
+        app_FrameHooksRegister();  // as start-up does
         snd_Running = 1;  // the silence flag is only stored while output runs
         mix_OutputSilence.store(0);
         hud_Paused = 0;
@@ -45,6 +48,7 @@ protected:
     void TearDown() override {
         snd_Running = 0;
         mix_OutputSilence.store(0);
+        render_FrameHooksClear();
         hud_Paused = 0;
         Server_Paused = 0;
         view_ActiveFlag = 0;

@@ -32,6 +32,8 @@
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ protected:
         level_GameMode = GameModeFlags{};
         level_GameMode.display = level_GameMode.singlePlayer = 1;
         app_TickCount = 5000;
+        app_FrameHooksRegister();  // as start-up does
         hud_RepeaterInit();
         dbg_TextInit();
         con_ClearToggles();
@@ -71,6 +74,7 @@ protected:
     }
     void TearDown() override {
         dir_.Leave();
+        render_FrameHooksClear();
         cheat_Reset();
         level_GameData = nullptr;
         dbg_TimeCompression = 1;

@@ -21,6 +21,8 @@
 #include "input/keyqueue.h"
 #include "base/settings.h"
 #include "world/gamemode.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 class InputTest : public ::testing::Test {
 protected:
@@ -47,6 +49,7 @@ protected:
         memset(&inmap_InputPrevious, 0, sizeof inmap_InputPrevious);
         memset(ejoy_AxisValue, 0, sizeof ejoy_AxisValue);
         memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
+        app_FrameHooksRegister();  // as start-up does
         render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
         render_OneShotAction = render_WindowedToggleRequest = 0;
         view_ActiveFlag = 1;
@@ -75,6 +78,7 @@ protected:
     }
     void TearDown() override {
         inmap_MapActivate(nullptr);
+        render_FrameHooksClear();
         for (_INMAP* m : maps_) inmap_MapFree(m);
         maps_.clear();
     }

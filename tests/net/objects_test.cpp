@@ -22,6 +22,8 @@
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -282,6 +284,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         level_GameMode = GameModeFlags{0, 0, 0, 1, 0};  // a remote client
+        app_FrameHooksRegister();  // as start-up does
         depth_Level = DepthLevel{};
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
@@ -301,6 +304,7 @@ protected:
         memset(&Client, 0, sizeof Client);
         level_ClientObjectArray = DcbPool{};
         level_ClientStaticArray = nullptr;
+        render_FrameHooksClear();
         level_Models = LevelModelTable{};
         depth_Level = DepthLevel{};
         level_GameMode = GameModeFlags{};

@@ -26,6 +26,8 @@
 #include "world/level.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 struct SampleTerrain {
     MkTerrain t;
@@ -52,6 +54,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
         mem_HeapSizesSet(0x1000000, 0x100000, 0x100000);
+        app_FrameHooksRegister();  // as start-up does
         ASSERT_EQ(mem_HeapInit(), 0);
         ASSERT_EQ(mem_Heap1Init(), 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
@@ -83,6 +86,7 @@ protected:
     }
     void TearDown() override {
         otw_CloseDisplay();
+        render_FrameHooksClear();
         draw_SelectSurface(nullptr);
         pal_DrawTables = PalDrawTables{};
         level_ShadeTable = nullptr;

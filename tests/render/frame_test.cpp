@@ -19,6 +19,8 @@
 #include "shell/startup.h"
 #include "shell/wndproc.h"
 #include "sim/trig.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -373,6 +375,7 @@ class RelayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
+        app_FrameHooksRegister();  // as start-up does
         app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
         ASSERT_NE(app_MainHwnd, 0u);
         if (!mem_AltHeap2.base) {
@@ -383,6 +386,7 @@ protected:
     void TearDown() override {
         app_UserMessageHook = nullptr;
         app_PumpsSet({});
+        render_FrameHooksClear();
         plat_Shutdown();
         app_MainHwnd = 0;
     }

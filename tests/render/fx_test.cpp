@@ -17,6 +17,8 @@
 #include "sim/plane_fields.h"
 #include "world/level.h"
 #include "world/pak.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ protected:
 
     void SetUp() override {
         SimEnv::SetUp();
+        app_FrameHooksRegister();  // as start-up does
         // Room in the small heap for the loaded-model list.
         ASSERT_EQ(test_HeapsFresh(0x800000, 0x10000, 0x10000, TEST_HEAP1), 0);
         pak_List = PakList{};
@@ -42,6 +45,7 @@ protected:
     }
     void TearDown() override {
         level_Models.pak[kSlot] = nullptr;
+        render_FrameHooksClear();
         SimEnv::TearDown();
     }
     void Pools(uint32_t common, uint32_t special) {

@@ -22,6 +22,8 @@
 #include "world/pak.h"
 #include "world/pak_fixture.h"
 #include "world/terrain.h"
+#include "render/frame_hooks.h"
+#include "shell/frame_hooks.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ protected:
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
         mem_CurrentHeap = &mem_MainHeap;
+        app_FrameHooksRegister();  // as start-up does
         mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
         depth_Level = DepthLevel{};
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override {
         view_CamerasFree();
+        render_FrameHooksClear();
         Client_PlayerObject = nullptr;
         for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
         // The flat, dry level the program starts with (the heights were ours).
@@ -357,7 +361,7 @@ TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
     view_CameraDistance = 0x50000;  // below the radius: no radius step either
     view_LookYaw = view_LookPitch = 0;
     view_Words.cameraPlaced = 0;
-    view_OrbitCameraSetC(&plane);
+    view_OrbitCameraSetC(&plane, &mnu_PreviewSurface);
     EXPECT_EQ(draw_CurrentSurface.width, 123);
     EXPECT_EQ(view_ProjectionCentreY, 77);
     EXPECT_EQ(view_CameraDistance, 0x50000);
@@ -659,7 +663,20 @@ namespace {
 
 // A change between cockpit views moves the eye smoothly from the old panel's
 // eye to the new one through the second camera object.
-TEST_F(PakTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
+// The cockpit eye with the player's object handed down as start-up does.
+class CockpitEyeTest : public PakTest {
+protected:
+    void SetUp() override {
+        PakTest::SetUp();
+        app_FrameHooksRegister();
+    }
+    void TearDown() override {
+        render_FrameHooksClear();
+        PakTest::TearDown();
+    }
+};
+
+TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     WriteDataSetModels();
     _PAK_HEADER* model = pak_Load("krxvrtc.pak");
     ASSERT_NE(model, nullptr);

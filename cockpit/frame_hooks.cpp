@@ -1,0 +1,67 @@
+// The cockpit's part of the frame: its passes and its screens, handed down
+// to the renderer at start-up.
+#include "cockpit/frame_hooks.h"
+
+#include "cockpit/avion.h"
+#include "cockpit/hud.h"
+#include "cockpit/tacmap.h"
+#include "cockpit/vcp.h"
+#include "cockpit/vcursor.h"
+#include "net/client.h"
+#include "render/frame_hooks.h"
+#include "render/render.h"
+#include "sim/obj.h"
+
+namespace {
+
+// The overlay pass's cockpit part: the labels and the status banner (they
+// share one condition), then the score lines.
+void Overlay(void) {
+    if (!render_ScreenStateCurrent && Client_PlayerObject && Client_PlayerObject->hitPoints > 0) {
+        hud_ObjectLabelsDraw();
+        hud_StatusBannerDraw();
+    }
+    if (tacmap_ScoreShown) tacmap_PlayerScoresDraw();
+}
+
+// The screen pass's pages while flying.
+void Pages(void) {
+    if (tacmap_GoalsShown)
+        tacmap_GoalsPageDraw();
+    else if (tacmap_KeysShown)
+        tacmap_KeysPageDraw();
+    if (tacmap_PlayerListShown) tacmap_PlayerListDraw();
+    if (tacmap_RecentShown) hud_RepeaterDraw();
+}
+
+void ViewReset(void) { tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = 0; }
+
+}  // namespace
+
+void cockpit_FrameHooksRegister(void) {
+    RenderCockpitHooks h = {};
+    h.mapDraw = tacmap_Draw;
+    h.cockpit3dPass = vcp_Cockpit3dPass;
+    h.cockpitModelPass = vcp_CockpitModelPass;
+    h.instruments = avion_InstrumentsHookCall;
+    h.mfdOverlay = avion_MfdOverlayHookCall;
+    h.mfdEnlarged = avion_MfdEnlargedHookCall;
+    h.panelView = avion_PanelViewHookCall;
+    h.overlay = Overlay;
+    h.pages = Pages;
+    h.panelHitUpdate = vcursor_PanelHitUpdate;
+    h.cursorFrameUpdate = vcursor_FrameUpdate;
+    h.viewReset = ViewReset;
+    render_CockpitHooksSet(h);
+    render_ScreenStateRoutinesSet(1, hud_CommandMenuDraw, hud_CommandMenuKeys);
+    render_ScreenStateRoutinesSet(2, hud_WingMenuDraw, hud_WingMenuKeys);
+    render_ScreenStateRoutinesSet(4, tacmap_DebriefDraw, tacmap_DebriefKeys);
+    render_ScreenStateRoutinesSet(6, tacmap_PausePageDraw, tacmap_PausePageKeys);
+    render_ScreenStateRoutinesSet(7, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
+    render_ScreenStateRoutinesSet(8, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
+    render_ScreenStateRoutinesSet(9, hud_RepeaterDraw, hud_RepeaterKeys);
+    render_ScreenStateRoutinesSet(10, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
+    render_ScreenStateRoutinesSet(11, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
+    render_ScreenStateRoutinesSet(12, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
+    render_ScreenStateRoutinesSet(13, nullptr, tacmap_PanKeys);
+}

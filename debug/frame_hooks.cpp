@@ -1,0 +1,78 @@
+// The debug displays' part of the frame: the overlay and readout frames, the
+// debug text, the engine message block and the client's debug texts, handed
+// down to the renderer at start-up.
+#include "debug/frame_hooks.h"
+
+#include "base/text.h"
+#include "debug/console.h"
+#include "debug/dbgobj.h"
+#include "debug/dbgoverlay.h"
+#include "debug/dbgreadout.h"
+#include "debug/dbgtext.h"
+#include "debug/timecomp.h"
+#include "display/font.h"
+#include "input/inmap.h"
+#include "render/frame_hooks.h"
+#include "world/level.h"
+
+namespace {
+
+// Colour slots of the message block: the shadow slot of the shadowed text
+// and the white slot.
+constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
+
+// The engine message, a token a line, shadowed.
+void MessageBlock(void) {
+    const char* text = dbg_EngineMessage;
+    BitmapFont* font = level_Fonts[0];
+    if (!text || !font) return;
+    char token[255];
+    const char* rest = text;
+    for (int32_t y = 10; y < 480; y += 16) {
+        if (text_TokenNext(rest, &rest, token, sizeof token) < 0) break;
+        font_DrawString(token, font, 11, y + 1, kShadowSlot, FONT_MODE_ONE_COLOUR);
+        font_DrawString(token, font, 10, y, kTextSlot, FONT_MODE_ONE_COLOUR);
+    }
+}
+
+void Overlay(void) {
+    if (dbg_EngineMessage) MessageBlock();
+    if (dbg_DebugKeyTextShown) Client_DebugKeyText();
+    if (dbg_DebugObjectInputShown) Client_DebugObjectInput();
+}
+
+void ScreenHead(void) {
+    dbg_OverlayFrame();
+    dbg_ReadoutFrame();
+}
+
+void Text(void) { dbg_TextDraw(); }
+
+void ScreenTail(void) {
+    dbg_DrawObjectLabels();
+    dbg_DrawBombDebug();
+}
+
+// Back to real time when time is compressed and the controls are moved.
+void TimeCompressionCancel(void) {
+    if (dbg_TimeCompression != 1 && inmap_StickDeflected()) dbg_ShowValueLine(1);
+}
+
+void LabelsShow(void) { dbg_ObjectLabelMode = 2; }
+
+}  // namespace
+
+void dbg_FrameHooksRegister(void) {
+    RenderDebugHooks h = {};
+    h.screenHead = ScreenHead;
+    h.text = Text;
+    h.screenTail = ScreenTail;
+    h.overlay = Overlay;
+    h.textLineAdd = dbg_TextLineAdd;
+    h.viewReset = dbg_TimeCompressionReset;
+    h.timeCompressionCancel = TimeCompressionCancel;
+    h.labelsShow = LabelsShow;
+    h.blur = &con_ToggleBlock[CON_BLUR];
+    h.particleBoxes = &con_ToggleBlock[CON_DEBUG_FLAG];
+    render_DebugHooksSet(h);
+}

@@ -1,0 +1,13 @@
+// The client's part of the renderer's view and screens, handed down at
+// start-up.
+#include "net/frame_hooks.h"
+
+#include "net/chat.h"
+#include "net/client.h"
+#include "render/frame_hooks.h"
+
+void Client_FrameHooksRegister(void) {
+    render_ViewSource.playerObject = &Client_PlayerObject;
+    render_ViewSource.soundTriggers = &Client_SoundTriggers;
+    render_ScreenStateRoutinesSet(3, chat_LineDraw, chat_LineKeys);
+}

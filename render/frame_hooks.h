@@ -1,0 +1,134 @@
+// What the frame and the view need of the rooms above the renderer: the
+// passes the cockpit, the debug displays and the flight model draw into the
+// frame, the object services of the simulation, and where the client and the
+// flight model keep the player's object and aircraft. The rooms above hand
+// them down at start-up (app_FrameHooksRegister); a null entry means nothing
+// to do, so the renderer runs, and is tested, without them.
+#pragma once
+#include <cstdint>
+
+struct ObjectRecord;
+struct FixWorldPos;
+struct FixVec3;
+struct PlanePlayerFields;
+struct PlanePlayerStats;
+struct SndTrigFile;
+struct _PLANE;
+struct _PLANE_TYPE;
+
+// The cockpit's passes, in the frame's order of use.
+struct RenderCockpitHooks {
+    void (*mapDraw)(void);                  // the full-screen tactical map in place of the world
+    void (*cockpit3dPass)(void);            // the 3D cockpit over the world
+    void (*cockpitModelPass)(void);         // the cockpit model of the panel views
+    void (*instruments)(void);              // cockpit hook 4: the instruments of panel-first views
+    void (*mfdOverlay)(void);               // the MFDs over the frame
+    void (*mfdEnlarged)(void);              // the enlarged MFD of the navigation overlay
+    void (*panelView)(ObjectRecord* player);  // the 2D cockpit view of the panel views
+    void (*overlay)(void);                  // labels, status banner and score lines of the overlay pass
+    void (*pages)(void);                    // the screen pass's pages: goals or keys, player list, messages
+    void (*panelHitUpdate)(void);           // the virtual cursor's panel hit, before the present
+    void (*cursorFrameUpdate)(void);        // the virtual cursor's placement with the cockpit model
+    void (*viewReset)(void);                // the map's pages closed at the view's reset
+};
+void render_CockpitHooksSet(const RenderCockpitHooks& hooks);
+
+// The debug displays' passes and words.
+struct RenderDebugHooks {
+    void (*screenHead)(void);               // the overlay and readout frames, first in the screen pass
+    void (*text)(void);                     // the debug text lines while flying
+    void (*screenTail)(void);               // the object labels and the bomb display, last in the screen pass
+    void (*overlay)(void);                  // the engine message and the client's debug texts
+    void (*textLineAdd)(const char* line);  // a line of debug text (the screenshot's "Saved")
+    void (*viewReset)(void);                // time compression back to real time
+    void (*timeCompressionCancel)(void);    // back to real time when the controls move
+    void (*labelsShow)(void);               // every object labelled (the ejection's end)
+    const int32_t* blur;                    // nonzero: the world blurred under the cockpit layers
+    const int32_t* particleBoxes;           // nonzero: the particle field's box drawn
+};
+void render_DebugHooksSet(const RenderDebugHooks& hooks);
+
+// The flight model's and the object pools' services.
+struct RenderSimHooks {
+    void (*hudPass)(void);                  // the aircraft's HUD hook
+    void (*frameDraw)(void);                // the aircraft's frame-draw hook (while it flies)
+    ObjectRecord* (*effectTake)(int32_t type, const FixWorldPos* position);
+    ObjectRecord* (*effectSpawnAtObject)(int32_t type, const FixWorldPos* position);
+    void (*remove)(ObjectRecord* object, ObjectRecord* replacement);
+    void (*release)(ObjectRecord* object);
+    void (*applyAngularRates)(ObjectRecord* object);
+    int32_t (*bearing)(const FixWorldPos* from, const FixWorldPos* to);
+    int32_t (*elevationReverse)(const FixWorldPos* from, const FixWorldPos* to);
+    void (*stationPosition)(int32_t point, FixVec3* out);
+    PlanePlayerFields* (*playerFields)(ObjectRecord* object);
+    void (*userEvent)(uint16_t value);      // the mission trigger event of a renderer message
+};
+void render_SimHooksSet(const RenderSimHooks& hooks);
+extern RenderSimHooks render_SimHooks;
+
+// The object services through the table: without it no record is taken and
+// the others do nothing.
+inline ObjectRecord* render_EffectTake(int32_t type, const FixWorldPos* position) {
+    return render_SimHooks.effectTake ? render_SimHooks.effectTake(type, position) : nullptr;
+}
+inline ObjectRecord* render_EffectSpawnAtObject(int32_t type, const FixWorldPos* position) {
+    return render_SimHooks.effectSpawnAtObject ? render_SimHooks.effectSpawnAtObject(type, position) : nullptr;
+}
+inline void render_ObjectRemove(ObjectRecord* object) {
+    if (render_SimHooks.remove) render_SimHooks.remove(object, nullptr);
+}
+inline void render_ObjectRelease(ObjectRecord* object) {
+    if (render_SimHooks.release) render_SimHooks.release(object);
+}
+inline void render_AngularRatesApply(ObjectRecord* object) {
+    if (render_SimHooks.applyAngularRates) render_SimHooks.applyAngularRates(object);
+}
+// The player fields of an aircraft record; null without the table.
+inline PlanePlayerFields* render_PlayerFields(ObjectRecord* object) {
+    return render_SimHooks.playerFields ? render_SimHooks.playerFields(object) : nullptr;
+}
+
+// The player's view: where the client and the flight model keep what the
+// camera and the effects follow. Each pointer may be null (nothing there).
+struct RenderViewSource {
+    ObjectRecord* const* playerObject;      // the client's player object
+    _PLANE* const* plane;                   // the player's aircraft
+    ObjectRecord* const* lastLaunch;        // the player's last launch (the missile camera)
+    const _PLANE_TYPE* descriptor;          // the player's aircraft type
+    const _PLANE_TYPE* defaultType;         // the type of an aircraft without one
+    PlanePlayerStats* stats;                // the player's flight statistics
+    SndTrigFile* const* soundTriggers;      // the client's sound trigger file
+};
+// Each room fills its own fields (start-up).
+extern RenderViewSource render_ViewSource;
+
+inline ObjectRecord* render_PlayerObject(void) {
+    return render_ViewSource.playerObject ? *render_ViewSource.playerObject : nullptr;
+}
+inline _PLANE* render_PlayerPlane(void) { return render_ViewSource.plane ? *render_ViewSource.plane : nullptr; }
+
+extern RenderCockpitHooks render_CockpitHooks;
+extern RenderDebugHooks render_DebugHooks;
+
+// Every table and the view source back to empty (the tests' tear-down).
+void render_FrameHooksClear(void);
+
+// Sets the draw and key routines of screen state n (1..13), keeping its
+// flags; the rooms that own the screens register them at start-up.
+void render_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void));
+
+// Cockpit view words the eye routines set and the frame and the cockpit
+// passes read.
+extern int32_t vcp_CockpitPanel;   // the cockpit panel (view) number of the current eye
+extern int32_t vcp_CockpitScale;   // the scale the cockpit model pass draws with (96, or 120 in panel views)
+extern int32_t vcp_Available;      // nonzero while the virtual cockpit is available (its model is loaded)
+extern int32_t vcp_CockpitGlass;   // set by the 3D cockpit pass for the HUD
+// 1 while the frame's HUD hook pass draws (the HUD projects its own way).
+extern int32_t hud_ProjectionFlag;
+// Three state bytes of the HUD symbology the external eyes clear.
+extern uint8_t hud_SymbolState[3];
+// Nonzero while the full-screen tactical map is open (it replaces the
+// world); the goals and keys pages, which a new screen state closes.
+extern int32_t tacmap_Shown;
+extern int32_t tacmap_GoalsShown;
+extern int32_t tacmap_KeysShown;
