@@ -108,12 +108,6 @@ extern float render_ShakeRequest;
 extern int32_t render_ShakeOffsets[4];
 void render_ShakeApply(void);
 void render_ShakeRemove(void);
-// The screenshot of one-shot action 3; the counter and the text of the
-// last "Saved" line.
-void render_Screenshot(void);
-extern int32_t render_ScreenshotCounter;
-extern char render_ScreenshotName[32];
-extern char render_ScreenMessage[64];
 // The model-shading light from the sun direction (client start).
 void render_LightDirectionSet(void);
 // The standard draw routine of objects.

@@ -5,6 +5,7 @@
 #include "base/app.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
+#include "render/screenshot.h"
 #include "render/view.h"
 #include "sound/sample_release.h"
 

@@ -20,6 +20,7 @@
 #include "shell/wndproc.h"
 #include "sim/trig.h"
 #include "render/frame_hooks.h"
+#include "render/screenshot.h"
 #include "shell/frame_hooks.h"
 
 namespace {
