@@ -13,7 +13,6 @@
 #include "display/project.h"
 #include "display/rast.h"
 #include "display/vid.h"
-#include "input/inmap.h"
 #include "input/instate.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"

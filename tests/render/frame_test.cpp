@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "world/gamemode.h"
 #include "cockpit/tacmap.h"
@@ -259,6 +261,47 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     render_ScreenStateCurrent = nullptr;
     render_ScreenStateTable[7] = saved[0];
     render_ScreenStateTable[6] = saved[1];
+}
+
+// The passes the rooms above hand down run in the frame's order, the pages
+// and the debug text only while flying; with empty tables a frame draws and
+// calls nothing of theirs.
+std::vector<std::string> g_passes;
+
+TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
+    Open(1);
+    RenderCockpitHooks cockpit = {};
+    cockpit.overlay = [] { g_passes.push_back("labels"); };
+    cockpit.pages = [] { g_passes.push_back("pages"); };
+    RenderDebugHooks debug = {};
+    debug.screenHead = [] { g_passes.push_back("readouts"); };
+    debug.text = [] { g_passes.push_back("text"); };
+    debug.screenTail = [] { g_passes.push_back("bombs"); };
+    debug.overlay = [] { g_passes.push_back("message"); };
+    RenderSimHooks sim = {};
+    sim.frameDraw = [] { g_passes.push_back("aircraft"); };
+    render_CockpitHooksSet(cockpit);
+    render_DebugHooksSet(debug);
+    render_SimHooksSet(sim);
+    const struct {
+        int32_t endOfFlight;
+        std::vector<std::string> passes;
+    } cases[] = {
+        {0, {"labels", "aircraft", "message", "readouts", "pages", "text", "bombs"}},
+        {3, {"labels", "aircraft", "message", "readouts", "bombs"}},
+    };
+    for (const auto& c : cases) {
+        g_passes.clear();
+        render_EndOfFlight = c.endOfFlight;
+        render_OverlayPass();
+        render_ScreenPass();
+        EXPECT_EQ(g_passes, c.passes) << c.endOfFlight;
+    }
+    render_EndOfFlight = 0;
+    render_FrameHooksClear();
+    g_passes.clear();
+    render_Frame();
+    EXPECT_TRUE(g_passes.empty());
 }
 
 TEST_F(FrameTest, TimeCompressionCancelsOnTheControls) {
