@@ -19,7 +19,7 @@
 #include "render/sky.h"
 #include "render/view.h"
 #include "base/runner.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/level.h"
 #include "world/terrain_draw.h"
 

@@ -1,7 +1,7 @@
 // What the frame and the view need of the rooms above the renderer: the
 // passes the cockpit, the debug displays and the flight model draw into the
-// frame, the object services of the simulation, and where the client and the
-// flight model keep the player's object and aircraft. The rooms above hand
+// frame, the object services of the simulation and the player's aircraft,
+// and where the client keeps the player's object. The rooms above hand
 // them down at start-up (app_FrameHooksRegister); a null entry means nothing
 // to do, so the renderer runs, and is tested, without them.
 #pragma once
@@ -11,10 +11,8 @@ struct ObjectRecord;
 struct FixWorldPos;
 struct FixVec3;
 struct PlanePlayerFields;
-struct PlanePlayerStats;
+struct MathFrame;
 struct SndTrigFile;
-struct _PLANE;
-struct _PLANE_TYPE;
 
 // The cockpit's passes, in the frame's order of use.
 struct RenderCockpitHooks {
@@ -62,6 +60,16 @@ struct RenderSimHooks {
     void (*stationPosition)(int32_t point, FixVec3* out);
     PlanePlayerFields* (*playerFields)(ObjectRecord* object);
     void (*userEvent)(uint16_t value);      // the mission trigger event of a renderer message
+    // The player's aircraft: its eye (position and orientation; 0 without
+    // an aircraft), whether it stands on the ground, its trail geometry (half
+    // width and the two attachment points; 0 without a type), its sound
+    // type, and at an ejection the aircraft left and the ejection counted.
+    int32_t (*playerEye)(MathFrame* eye);
+    int32_t (*playerOnGround)(void);
+    int32_t (*trailGeometry)(int32_t* halfWidth, int32_t points[2]);
+    uint32_t (*aircraftSoundType)(void);
+    void (*playerEjected)(void);
+    void (*ejectionCounted)(void);
 };
 void render_SimHooksSet(const RenderSimHooks& hooks);
 extern RenderSimHooks render_SimHooks;
@@ -92,11 +100,7 @@ inline PlanePlayerFields* render_PlayerFields(ObjectRecord* object) {
 // camera and the effects follow. Each pointer may be null (nothing there).
 struct RenderViewSource {
     ObjectRecord* const* playerObject;      // the client's player object
-    _PLANE* const* plane;                   // the player's aircraft
     ObjectRecord* const* lastLaunch;        // the player's last launch (the missile camera)
-    const _PLANE_TYPE* descriptor;          // the player's aircraft type
-    const _PLANE_TYPE* defaultType;         // the type of an aircraft without one
-    PlanePlayerStats* stats;                // the player's flight statistics
     SndTrigFile* const* soundTriggers;      // the client's sound trigger file
 };
 // Each room fills its own fields (start-up).
@@ -105,7 +109,6 @@ extern RenderViewSource render_ViewSource;
 inline ObjectRecord* render_PlayerObject(void) {
     return render_ViewSource.playerObject ? *render_ViewSource.playerObject : nullptr;
 }
-inline _PLANE* render_PlayerPlane(void) { return render_ViewSource.plane ? *render_ViewSource.plane : nullptr; }
 
 extern RenderCockpitHooks render_CockpitHooks;
 extern RenderDebugHooks render_DebugHooks;

@@ -14,7 +14,7 @@
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/pak.h"

@@ -11,7 +11,7 @@
 #include "display/project.h"
 #include "render/fx.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 
 FxPlumeEmitter fx_Plume = {};
 int32_t fx_PlumePass = 0;

@@ -11,8 +11,7 @@
 #include "render/object.h"
 #include "render/tri.h"
 #include "render/view.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
+#include "world/objrec.h"
 #include "world/pak.h"
 
 int32_t fx_TrailLife = 0x190000;
@@ -95,16 +94,15 @@ ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previou
 
 void fx_TrailPairStep(ObjectRecord* aircraft) {
     if (!aircraft || fx_TrailLife < kTrailGone) return;
-    const _PLANE* plane = render_PlayerPlane();
-    const _PLANE_TYPE* type = plane && plane->descriptor ? plane->descriptor : render_ViewSource.defaultType;
-    if (!type) return;
-    FixVec3 w = {type->trailHalfWidth, 0, 0};
+    int32_t halfWidth = 0, points[2] = {0, 0};
+    if (!render_SimHooks.trailGeometry || !render_SimHooks.trailGeometry(&halfWidth, points)) return;
+    FixVec3 w = {halfWidth, 0, 0};
     TurnZxy(&w, aircraft->angles);
     fx_TrailHalfWidth = w;
     PlanePlayerFields* links = render_PlayerFields(aircraft);
     if (!links) return;
     for (int32_t i = 1; i >= 0; i--) {
-        fx_TrailPoint = type->trailPoints[i];
+        fx_TrailPoint = points[i];
         links->trailSegment[i] = fx_TrailSegmentSpawn(aircraft, links->trailSegment[i]);
     }
 }

@@ -20,7 +20,7 @@
 #include "render/tri.h"
 #include "render/view.h"
 #include "base/app.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/terrain.h"

@@ -3,7 +3,7 @@
 
 #include "base/fix.h"
 #include "render/object.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 

@@ -15,7 +15,7 @@
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 

@@ -26,7 +26,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "base/app.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/level.h"
 #include "world/pak.h"
 

@@ -30,7 +30,7 @@ extern uint8_t sky_GlareColourSoft[3];
 
 // The sky module's own state, for the frame passes and the tests.
 struct ObjectRecord;
-#include "sim/obj.h"
+#include "world/objrec.h"
 // Deck height (the level's cloud value << 16).
 extern int32_t sky_CloudHeight;
 // The sky view of the frame: angles, eye height and the deck and fog flags.

@@ -11,8 +11,7 @@
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
+#include "world/objrec.h"
 
 ObjectRecord* ViewedObject = nullptr;
 uint32_t ViewFlags = 0;
@@ -249,8 +248,8 @@ void view_LookAnglesEase(void) {
         w.lookRoll += Signed25(c.targetRoll - w.lookRoll) / 8;
     }
     ObjectRecord* player = render_PlayerObject();
-    const _PLANE* plane = render_PlayerPlane();
-    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && plane && (plane->flags & 0x20))
+    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && render_SimHooks.playerOnGround &&
+        render_SimHooks.playerOnGround())
         view_LookYaw -= player->rates.heading;
 }
 

@@ -11,7 +11,6 @@
 #include "render/view.h"
 #include "base/app.h"
 #include "render/frame_hooks.h"
-#include "sim/plane.h"
 #include "world/pak.h"
 
 // mode, kind, k, zero words, base position, gains, acceleration, spare,
@@ -289,12 +288,8 @@ int32_t view_CockpitEyeOffset(const _PAK_HEADER* model, int32_t panel, FixVec3* 
 void view_CamerasCreate(void) {
     view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
     if (view_CameraFirst) {
-        if (const _PLANE* plane = render_PlayerPlane()) {
-            MathFrame eye;
-            eye.pos = plane->position;
-            eye.rot = plane->orientation;
-            view_CameraEyeSet(view_CameraFirst, &eye);
-        }
+        MathFrame eye;
+        if (render_SimHooks.playerEye && render_SimHooks.playerEye(&eye)) view_CameraEyeSet(view_CameraFirst, &eye);
         SharedStep(view_CameraFirst);
         view_CameraFirst->current = view_CameraFirst->working;
     }

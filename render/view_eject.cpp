@@ -19,9 +19,8 @@
 #include "render/render.h"
 #include "render/objmove.h"
 #include "render/view.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
-#include "sim/plane_fields.h"
+#include "world/objrec.h"
+#include "world/plane_fields.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"
 #include "world/pak.h"
@@ -256,11 +255,10 @@ void view_EjectStart(ObjectRecord* aircraft) {
     // The pilot first: with the pool empty nothing happens and the player
     // may try again.
     FixVec3 ahead = {0, 0, 0};
-    _PLANE* plane = render_PlayerPlane();
-    if (plane) {
+    MathFrame eye;
+    if (render_SimHooks.playerEye && render_SimHooks.playerEye(&eye)) {
         const float k = 8.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT;
-        ahead = FixVec3{(int32_t)(plane->orientation.m[2][0] * k), (int32_t)(plane->orientation.m[2][1] * k),
-                        (int32_t)(plane->orientation.m[2][2] * k)};
+        ahead = FixVec3{(int32_t)(eye.rot.m[2][0] * k), (int32_t)(eye.rot.m[2][1] * k), (int32_t)(eye.rot.m[2][2] * k)};
     }
     FixWorldPos at = aircraft->position;
     at.x += (uint32_t)ahead.x;
@@ -276,10 +274,10 @@ void view_EjectStart(ObjectRecord* aircraft) {
     speech_Stop();
     view_SetQuarterExtent();
     render_ScreenStateSet(5);
-    if ((aircraft->flags & OBJ_FLAG_PLAYER) && render_ViewSource.stats) render_ViewSource.stats->ejections++;
+    if ((aircraft->flags & OBJ_FLAG_PLAYER) && render_SimHooks.ejectionCounted) render_SimHooks.ejectionCounted();
     render_EjectionSequence = 1;
     view_ActiveFlag = 0;
-    if (render_ViewSource.descriptor) PlaySound(nullptr, (uint16_t)render_ViewSource.descriptor->aircraftSoundType, 9);
+    if (render_SimHooks.aircraftSoundType) PlaySound(nullptr, (uint16_t)render_SimHooks.aircraftSoundType(), 9);
 
     TakeModel(pilot, kSeat);
     pilot->draw = plane_ObjectDraw;
@@ -301,7 +299,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
 
     aircraft->think = PilotlessThink;
     aircraft->secondPass = nullptr;
-    if (plane) plane->flags &= ~3u;
+    if (render_SimHooks.playerEjected) render_SimHooks.playerEjected();
 
     view_Words.previous = nullptr;
     ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_LOW_CHASE];

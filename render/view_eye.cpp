@@ -9,7 +9,7 @@
 #include "display/otw.h"
 #include "render/frame_hooks.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 

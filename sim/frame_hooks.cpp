@@ -18,6 +18,33 @@ void FrameDraw(void) {
     if (plane_Current && (plane_Current->flags & 0x01)) plane_HookFrameDraw(0);
 }
 
+int32_t PlayerEye(MathFrame* eye) {
+    if (!plane_Current) return 0;
+    eye->pos = plane_Current->position;
+    eye->rot = plane_Current->orientation;
+    return 1;
+}
+
+int32_t PlayerOnGround(void) { return plane_Current && (plane_Current->flags & 0x20) ? 1 : 0; }
+
+// The current aircraft's type, or the default type without one.
+int32_t TrailGeometry(int32_t* halfWidth, int32_t points[2]) {
+    const _PLANE_TYPE* type = plane_Current && plane_Current->descriptor ? plane_Current->descriptor : &plane_TypeKrx;
+    *halfWidth = type->trailHalfWidth;
+    points[0] = type->trailPoints[0];
+    points[1] = type->trailPoints[1];
+    return 1;
+}
+
+uint32_t AircraftSoundType(void) { return plane_CurrentDescriptor.aircraftSoundType; }
+
+// The aircraft neither flies nor is destroyed once its pilot has left it.
+void PlayerEjected(void) {
+    if (plane_Current) plane_Current->flags &= ~3u;
+}
+
+void EjectionCounted(void) { plane_Stats.ejections++; }
+
 // A renderer message posted to the main thread: mission trigger event
 // (5, value, 0, 0).
 void UserEvent(uint16_t value) {
@@ -43,10 +70,12 @@ void sim_FrameHooksRegister(void) {
     h.stationPosition = ord_StationPosition;
     h.playerFields = plane_PlayerFields;
     h.userEvent = UserEvent;
+    h.playerEye = PlayerEye;
+    h.playerOnGround = PlayerOnGround;
+    h.trailGeometry = TrailGeometry;
+    h.aircraftSoundType = AircraftSoundType;
+    h.playerEjected = PlayerEjected;
+    h.ejectionCounted = EjectionCounted;
     render_SimHooksSet(h);
-    render_ViewSource.plane = &plane_Current;
     render_ViewSource.lastLaunch = &weapon_LastLaunch;
-    render_ViewSource.descriptor = &plane_CurrentDescriptor;
-    render_ViewSource.defaultType = &plane_TypeKrx;
-    render_ViewSource.stats = &plane_Stats;
 }

@@ -13,7 +13,7 @@
 #include "base/fix.h"
 #include "base/math.h"
 #include "sim/obj.h"
-#include "sim/plane_fields.h"
+#include "world/plane_fields.h"
 
 struct ObjectRecord;
 struct PlayerAircraftBlock;

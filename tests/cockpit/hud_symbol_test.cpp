@@ -13,7 +13,7 @@
 #include "display/rast.h"
 #include "display/stroke.h"
 #include "hud_fixture.h"
-#include "sim/plane_fields.h"
+#include "world/plane_fields.h"
 
 namespace {
 

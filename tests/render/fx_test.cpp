@@ -14,7 +14,7 @@
 #include "render/render.h"
 #include "render/view_eject.h"
 #include "sim/plane.h"
-#include "sim/plane_fields.h"
+#include "world/plane_fields.h"
 #include "world/level.h"
 #include "world/pak.h"
 #include "render/frame_hooks.h"
