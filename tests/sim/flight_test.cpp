@@ -845,7 +845,9 @@ TEST_F(FlightTest, NoseWheelSteersOnlyWhileRolling) {
             EXPECT_NEAR(plane->position.z, start.z, 1e-3f);
         } else {
             EXPECT_LE(turned * 0.0174533f * kTightest, rolled) << turned << " degrees in " << rolled << " m";
-            if (c.speed > 0.1f) EXPECT_GT(turned, 30.0f);
+            if (c.speed > 0.1f) {
+                EXPECT_GT(turned, 30.0f);
+            }
         }
     }
     app_Settings.RUDDER_ENABLE = 0;
@@ -879,7 +881,9 @@ TEST_F(FlightTest, WheelBrakesStopTheAircraftOnTheRunway) {
                 r.distance = plane->position.z;
             }
         }
-        if (r.frames >= 0) EXPECT_LT(plane->position.z - r.distance, 0.5f) << "crept on against the brakes";
+        if (r.frames >= 0) {
+            EXPECT_LT(plane->position.z - r.distance, 0.5f) << "crept on against the brakes";
+        }
         return r;
     };
     const Roll braked = roll(true);
@@ -911,7 +915,9 @@ TEST_F(FlightTest, HandsOffInABankTheTrimDoesNotPull) {
             most = std::fmax(most, std::fabs(s.g));
         }
         EXPECT_LE(most, 2.0f);
-        if (std::fabs(bank) > 45) EXPECT_NEAR(s.trim[1], trim, 0.01f);
+        if (std::fabs(bank) > 45) {
+            EXPECT_NEAR(s.trim[1], trim, 0.01f);
+        }
     }
 }
 
