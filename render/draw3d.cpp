@@ -11,7 +11,7 @@
 #include "display/otw.h"
 #include "display/project.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 
 BitmapFont* draw_LabelFont = nullptr;
 

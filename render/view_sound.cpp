@@ -3,8 +3,8 @@
 // request made from it.
 #include "render/view.h"
 
-#include "sim/obj.h"
 #include "sound/sndtrig.h"
+#include "world/objrec.h"
 
 int32_t view_ListenerDistance(const FixWorldPos* position) {
     if (!position) return 0;
