@@ -218,31 +218,19 @@ constexpr Lanes16 kLanes16{};
 // stepped from the segment's start as there.
 [[gnu::noinline]] void CloudQuadOnePlane16(const QuadSetup& q) {
     const CloudTexture k = q.texture;
-    OnePlaneValues v(q);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
-    for (int32_t i = 0; i < q.rows; i++) {
-        int64_t first, last, split;
-        uint8_t* line;
-        if (!QuadRow(q, i, &first, &last, &split, &line)) continue;
-        v.Row(q.minY + i);
-        for (int64_t x = first; x <= last;) {
-            const int64_t count = v.Count(x, last);
-            // Lane j of each value is its start plus j steps.
-            __m128i start, step;
-            v.Segment(x, count, &start, &step);
-            const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
-            const __m256i su = _mm256_shuffle_epi32(starts, 0x00), sv = _mm256_shuffle_epi32(starts, 0x55);
-            const __m256i sl = _mm256_shuffle_epi32(starts, 0xAA), sr = _mm256_shuffle_epi32(starts, 0xFF);
-            const __m256i du = _mm256_shuffle_epi32(steps, 0x00), dv = _mm256_shuffle_epi32(steps, 0x55);
-            const __m256i dl = _mm256_shuffle_epi32(steps, 0xAA), dr = _mm256_shuffle_epi32(steps, 0xFF);
-            CloudLanes16(line + x * 2, count, k.texels, _mm256_add_epi32(su, _mm256_mullo_epi32(lanes, du)),
-                         _mm256_add_epi32(sv, _mm256_mullo_epi32(lanes, dv)), _mm256_add_epi32(sl, _mm256_mullo_epi32(lanes, dl)),
-                         _mm256_add_epi32(sr, _mm256_mullo_epi32(lanes, dr)), _mm256_slli_epi32(du, 3), _mm256_slli_epi32(dv, 3),
-                         _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end,
-                         SplitFrom(split, x));
-            x += count;
-        }
-    }
+    OnePlaneSegments(q, [&](uint8_t* dst, int64_t count, __m128i start, __m128i step, int32_t split) __attribute__((always_inline)) {
+        // Lane j of each value is its start plus j steps.
+        const __m256i starts = _mm256_broadcastsi128_si256(start), steps = _mm256_broadcastsi128_si256(step);
+        const __m256i su = _mm256_shuffle_epi32(starts, 0x00), sv = _mm256_shuffle_epi32(starts, 0x55);
+        const __m256i sl = _mm256_shuffle_epi32(starts, 0xAA), sr = _mm256_shuffle_epi32(starts, 0xFF);
+        const __m256i du = _mm256_shuffle_epi32(steps, 0x00), dv = _mm256_shuffle_epi32(steps, 0x55);
+        const __m256i dl = _mm256_shuffle_epi32(steps, 0xAA), dr = _mm256_shuffle_epi32(steps, 0xFF);
+        CloudLanes16(dst, count, k.texels, _mm256_add_epi32(su, _mm256_mullo_epi32(lanes, du)),
+                     _mm256_add_epi32(sv, _mm256_mullo_epi32(lanes, dv)), _mm256_add_epi32(sl, _mm256_mullo_epi32(lanes, dl)),
+                     _mm256_add_epi32(sr, _mm256_mullo_epi32(lanes, dr)), _mm256_slli_epi32(du, 3), _mm256_slli_epi32(dv, 3),
+                     _mm256_slli_epi32(dl, 3), _mm256_slli_epi32(dr, 3), k.uMask, k.vMask, k.log2w, k.m, k.end, split);
+    });
 }
 
 // Four doubles truncated towards zero (each under 2^51 in size) as the
@@ -345,22 +333,8 @@ template <TexKind Kind>
                 uint8_t* dst = row + x * 2;
                 x += count;
                 if (count <= 8) {
-                    // Eight lanes: each value's lanes for pixels 0..3 by a
-                    // transposition, as in TexRows.
-                    const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-                    const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-                    const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-                    const __m128i four = _mm_slli_epi32(step, 2);
-                    const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
-                    if constexpr (Kind == kTable) {
-                        TableLanes8(tri.sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
-                                    _mm_shuffle_epi32(four, 0x55));
-                    } else {
-                        TexturedLanes8<Fog, true>(tri.sh, dst, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                                                  _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
-                                                  _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
-                                                  fourC, fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
-                    }
+                    // Eight lanes, as in TexRows.
+                    TerrainLanes8<Kind>(tri.sh, dst, count, start, step, narrow);
                     continue;
                 }
                 // Each value's lanes: lo for pixels 0..3 and 8..11, hi four on.

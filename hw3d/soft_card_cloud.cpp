@@ -73,12 +73,8 @@ struct CloudPlanes {
             // into a lane each.
             __m128i start, step;
             Segment(x, count, wa, uv, &start, &step);
-            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-            const __m128i four = _mm_slli_epi32(step, 2);
-            CloudLanes8(row + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_unpacklo_epi64(t2, t3),
-                        _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask,
+            const Transposed l(start, step);
+            CloudLanes8(row + x * 2, count, k.texels, l.value[0], l.value[1], l.value[2], l.four[0], l.four[1], l.four[2], k.uMask, k.vMask,
                         k.log2w, k.m, k.end);
             x += count;
         }
@@ -114,29 +110,12 @@ CloudStrip g_strip;
 // pixels left of the split taking the left one's.
 [[gnu::noinline]] void CloudQuadOnePlane(const QuadSetup& q) {
     const CloudTexture k = q.texture;
-    OnePlaneValues v(q);
-    for (int32_t i = 0; i < q.rows; i++) {
-        int64_t first, last, split;
-        uint8_t* line;
-        if (!QuadRow(q, i, &first, &last, &split, &line)) continue;
-        v.Row(q.minY + i);
-        for (int64_t x = first; x <= last;) {
-            const int64_t count = v.Count(x, last);
-            // Starts and steps, then the first four pixels' values turned
-            // into a lane each.
-            __m128i start, step;
-            v.Segment(x, count, &start, &step);
-            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-            const __m128i four = _mm_slli_epi32(step, 2);
-            CloudLanes8<true>(line + x * 2, count, k.texels, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                              _mm_unpacklo_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55),
-                              _mm_shuffle_epi32(four, 0xAA), k.uMask, k.vMask, k.log2w, k.m, k.end, _mm_unpackhi_epi64(t2, t3),
-                              _mm_shuffle_epi32(four, 0xFF), SplitFrom(split, x));
-            x += count;
-        }
-    }
+    OnePlaneSegments(q, [&](uint8_t* dst, int64_t count, __m128i start, __m128i step, int32_t split) __attribute__((always_inline)) {
+        // The first four pixels' values turned into a lane each.
+        const Transposed l(start, step);
+        CloudLanes8<true>(dst, count, k.texels, l.value[0], l.value[1], l.value[2], l.four[0], l.four[1], l.four[2], k.uMask, k.vMask,
+                          k.log2w, k.m, k.end, l.value[3], l.four[3], split);
+    });
 }
 
 // The rows of a cloud quad whose corners lie off one plane: on each row the

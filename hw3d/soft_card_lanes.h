@@ -149,6 +149,25 @@ template <bool Split = false>
                 _mm_add_epi32(_mm_set1_epi32((int)a), stepA), fourU, fourV, fourA, uMask, vMask, log2w, m, end);
 }
 
+// Eight pixels of a run stored from dst on (count of them before the
+// run ends, the frame ending at `end`): the lanes past the run, and with
+// holes those whose texel (of texels(), in 16-bit lanes) is 0, keep the
+// frame's pixel.
+template <typename T>
+[[gnu::always_inline]] inline void StoreRun8(uint8_t* dst, int64_t count, __m128i pixel, bool holes, T texels, const uint8_t* end) {
+    alignas(16) uint16_t spare[8];
+    uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
+    __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
+    if (holes) keep = _mm_or_si128(keep, _mm_cmpeq_epi16(texels(), _mm_setzero_si128()));
+    if (count < 8 || holes) {
+        if (to != dst) memcpy(spare, dst, (size_t)count * 2);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+        pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
+    if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+}
+
 // v with its 16-bit lanes 1..7 set to f(1)..f(7) (each lane's number a
 // constant, as the insert wants).
 template <typename F, int... P>
@@ -278,17 +297,7 @@ template <bool Fog, bool GreyLight>
         }
         __m128i pixel = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(o0, 3), 11), _mm_slli_epi16(_mm_srli_epi16(o1, 2), 5)),
                                      _mm_srli_epi16(o2, 3));
-        alignas(16) uint16_t spare[8];
-        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-        __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
-        if (holes) keep = _mm_or_si128(keep, _mm_cmpeq_epi16(t, _mm_setzero_si128()));
-        if (count < 8 || holes) {
-            if (to != dst) memcpy(spare, dst, (size_t)count * 2);
-            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-            pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
-        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+        StoreRun8(dst, count, pixel, holes, [&] { return t; }, end);
     }
 }
 
@@ -349,21 +358,10 @@ template <bool Fog, bool GreyLight>
         pixel = _mm_insert_epi16(pixel, lut[index[3]], 3), pixel = _mm_insert_epi16(pixel, lut[index[4]], 4);
         pixel = _mm_insert_epi16(pixel, lut[index[5]], 5), pixel = _mm_insert_epi16(pixel, lut[index[6]], 6);
         pixel = _mm_insert_epi16(pixel, lut[index[7]], 7);
-        alignas(16) uint16_t spare[8];
-        uint8_t* to = dst + 16 <= end ? dst : reinterpret_cast<uint8_t*>(spare);
-        __m128i keep = _mm_xor_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[count])), _mm_set1_epi16(-1));
-        if (holes) {
-            const __m128i t = _mm_setr_epi16((short)index[0], (short)index[1], (short)index[2], (short)index[3], (short)index[4],
-                                             (short)index[5], (short)index[6], (short)index[7]);
-            keep = _mm_or_si128(keep, _mm_cmpeq_epi16(t, _mm_setzero_si128()));
-        }
-        if (count < 8 || holes) {
-            if (to != dst) memcpy(spare, dst, (size_t)count * 2);
-            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
-            pixel = _mm_or_si128(_mm_andnot_si128(keep, pixel), _mm_and_si128(keep, old));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), pixel);
-        if (to != dst) memcpy(dst, spare, (size_t)count * 2);
+        StoreRun8(dst, count, pixel, holes, [&] {
+            return _mm_setr_epi16((short)index[0], (short)index[1], (short)index[2], (short)index[3], (short)index[4], (short)index[5],
+                                  (short)index[6], (short)index[7]);
+        }, end);
     }
 }
 
@@ -436,6 +434,39 @@ template <bool Fog>
     const __m128d inv = _mm_set1_pd(affine ? 1.0 : 1.0 / (w + xW * ((double)x + half)));
     SegmentPair(_mm_mul_pd(_mm_add_pd(r0, _mm_mul_pd(d0, mid)), inv), d0, wx, inv, c0, halves, start0, step0);
     SegmentPair(_mm_mul_pd(_mm_add_pd(r1, _mm_mul_pd(d1, mid)), inv), d1, wx, inv, c1, halves, start1, step1);
+}
+
+// A segment's four values (start and step a lane each) turned into a
+// register each by a transposition: value[i] holds value i at pixels 0..3
+// (its start plus 0..3 steps), four[i] its step across four pixels in
+// every lane.
+struct Transposed {
+    __m128i value[4], four[4];
+    [[gnu::always_inline]] Transposed(__m128i start, __m128i step) {
+        const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
+        const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+        const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
+        value[0] = _mm_unpacklo_epi64(t0, t1), value[1] = _mm_unpackhi_epi64(t0, t1);
+        value[2] = _mm_unpacklo_epi64(t2, t3), value[3] = _mm_unpackhi_epi64(t2, t3);
+        const __m128i all = _mm_slli_epi32(step, 2);
+        four[0] = _mm_shuffle_epi32(all, 0x00), four[1] = _mm_shuffle_epi32(all, 0x55);
+        four[2] = _mm_shuffle_epi32(all, 0xAA), four[3] = _mm_shuffle_epi32(all, 0xFF);
+    }
+};
+
+// A segment of the terrain's rows (see TexRows) eight pixels at a time,
+// from its starts and steps (u, v, shade, fog): through the texel table,
+// or shaded under grey corners, fogged or not (narrow: see TexturedLanes8).
+template <TexKind Kind>
+[[gnu::always_inline]] inline void TerrainLanes8(const Shader& sh, uint8_t* dst, int64_t count, __m128i start, __m128i step,
+                                                 bool narrow) {
+    const Transposed l(start, step);
+    if constexpr (Kind == kTable) {
+        TableLanes8(sh, dst, count, l.value[0], l.value[1], l.four[0], l.four[1]);
+    } else {
+        TexturedLanes8<Kind == kFogged, true>(sh, dst, count, l.value[0], l.value[1], l.value[2], _mm_setzero_si128(), _mm_setzero_si128(),
+                                              l.value[3], l.four[0], l.four[1], l.four[2], l.four[2], l.four[2], l.four[3], narrow);
+    }
 }
 
 // What both loops of the terrain's rows take from the triangle: its rows'
@@ -522,6 +553,28 @@ struct OnePlaneValues {
 constexpr int64_t kSplitBeyond = 1 << 20;
 [[gnu::always_inline]] inline int32_t SplitFrom(int64_t split, int64_t x) {
     return (int32_t)Within(split - x, -1, kSplitBeyond);
+}
+
+// The segments of the rows of a cloud quad whose corners lie in one plane
+// (see OnePlaneValues), one by one: each one's place in its line, pixel
+// count, starts and steps (u, v, left a, right a) and where the split lies
+// from it.
+template <typename F>
+[[gnu::always_inline]] inline void OnePlaneSegments(const QuadSetup& q, F segment) {
+    OnePlaneValues v(q);
+    for (int32_t i = 0; i < q.rows; i++) {
+        int64_t first, last, split;
+        uint8_t* line;
+        if (!QuadRow(q, i, &first, &last, &split, &line)) continue;
+        v.Row(q.minY + i);
+        for (int64_t x = first; x <= last;) {
+            const int64_t count = v.Count(x, last);
+            __m128i start, step;
+            v.Segment(x, count, &start, &step);
+            segment(line + x * 2, count, start, step, SplitFrom(split, x));
+            x += count;
+        }
+    }
 }
 
 }  // namespace

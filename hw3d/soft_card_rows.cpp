@@ -714,24 +714,11 @@ void TexRows(Setup& t) {
             const __m128i uv32 = TexelStart(suv);
             const __m128i start = _mm_or_si128(_mm_and_si128(_mm_unpacklo_epi64(uv32, fixed(scf)), tri.keep), tri.still);
             const __m128i step = _mm_and_si128(_mm_unpacklo_epi64(fixed(duv), fixed(dcf)), tri.keep);
-            const __m128i p1 = _mm_add_epi32(start, step), p2 = _mm_add_epi32(p1, step), p3 = _mm_add_epi32(p2, step);
-            const __m128i t0 = _mm_unpacklo_epi32(start, p1), t1 = _mm_unpacklo_epi32(p2, p3);
-            const __m128i t2 = _mm_unpackhi_epi32(start, p1), t3 = _mm_unpackhi_epi32(p2, p3);
-            const __m128i four = _mm_slli_epi32(step, 2);
-            const __m128i fourC = _mm_shuffle_epi32(four, 0xAA);
             // The shade at the segment's ends (it runs straight between).
             const int64_t shadeFirst = _mm_cvtsi128_si32(_mm_shuffle_epi32(start, 0xAA));
             const int64_t shadeLast = shadeFirst + (count - 1) * (int64_t)_mm_cvtsi128_si32(_mm_shuffle_epi32(step, 0xAA));
             const bool narrow = shadeFirst >= 0 && shadeFirst < (1 << 24) && shadeLast >= 0 && shadeLast < (1 << 24);
-            if constexpr (Kind == kTable) {
-                TableLanes8(tri.sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1), _mm_shuffle_epi32(four, 0x00),
-                            _mm_shuffle_epi32(four, 0x55));
-            } else {
-                TexturedLanes8<Fog, true>(tri.sh, row + x * 2, count, _mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1),
-                                          _mm_unpacklo_epi64(t2, t3), _mm_setzero_si128(), _mm_setzero_si128(),
-                                          _mm_unpackhi_epi64(t2, t3), _mm_shuffle_epi32(four, 0x00), _mm_shuffle_epi32(four, 0x55), fourC,
-                                          fourC, fourC, _mm_shuffle_epi32(four, 0xFF), narrow);
-            }
+            TerrainLanes8<Kind>(tri.sh, row + x * 2, count, start, step, narrow);
             x += count;
         }
     }
