@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/upcalls.h"  // NET_SQUADRONS, NET_SQUADRON_ENTRY_SIZE, NET_SQUADRON_NAME
 #include "render/frame_hooks.h"  // tacmap_Shown, tacmap_GoalsShown, tacmap_KeysShown
 // The zoom steps of the open map: 2048, or 6144 when fast, kept within
 // TACMAP_ZOOM_MIN..TACMAP_ZOOM_MAX.
@@ -145,9 +146,9 @@ void tacmap_CounterDumpDraw(void);
 
 // Squadrons: the 800-byte "SQUADRON BUFFER" of 16 entries of 50 bytes, the
 // squadron name at +16 of an entry.
-constexpr int32_t TACMAP_SQUADRONS = 16;
-constexpr int32_t TACMAP_SQUADRON_ENTRY_SIZE = 50;
-constexpr int32_t TACMAP_SQUADRON_NAME = 16;
+constexpr int32_t TACMAP_SQUADRONS = NET_SQUADRONS;
+constexpr int32_t TACMAP_SQUADRON_ENTRY_SIZE = NET_SQUADRON_ENTRY_SIZE;
+constexpr int32_t TACMAP_SQUADRON_NAME = NET_SQUADRON_NAME;
 extern uint8_t* tacmap_SquadronBuffer;
 void tacmap_SquadronBufferInit(void);
 struct PlayerSlot;

@@ -7,8 +7,6 @@
 
 #include "base/filetable.h"
 #include "base/text.h"
-#include "debug/cheat.h"
-#include "debug/console.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/font.h"
@@ -22,6 +20,8 @@
 #include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 uint32_t chat_Mode = 0;
 char chat_Text[CHAT_TEXT_SIZE];
@@ -74,15 +74,18 @@ void Type(uint8_t c) {
     chat_Text[length + 1] = 0;
 }
 
+// A console command (1 when the text was one; 0 without the console).
+int32_t ConsoleCommand(const char* text) { return net_Debug.consoleCommand ? net_Debug.consoleCommand(text) : 0; }
+
 void Enter(void) {
     if (chat_Mode == 0 || chat_Mode == 1) {
         // A text the console does not take goes out, unless it looks like a
         // command code.
-        if (!con_Execute(chat_Text) && chat_Text[0] != ':') chat_Send();
+        if (!ConsoleCommand(chat_Text) && chat_Text[0] != ':') chat_Send();
     } else if (chat_Text[0] == ':') {
-        cheat_Command(chat_Text + 1);
+        sim_Call(net_Debug.cheatCommand, chat_Text + 1);
     } else {
-        con_Execute(chat_Text);
+        ConsoleCommand(chat_Text);
     }
     Close();
 }

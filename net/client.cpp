@@ -8,12 +8,6 @@
 
 #include "base/mem.h"
 #include "base/text.h"
-#include "cockpit/hud.h"
-#include "cockpit/tacmap.h"
-#include "cockpit/vcursor.h"
-#include "debug/console.h"
-#include "debug/dbgobj.h"
-#include "debug/dbgtext.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "input/ekey.h"
@@ -28,6 +22,7 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
+#include "render/frame_hooks.h"  // tacmap_Shown
 #include "render/object.h"
 #include "render/render.h"
 #include "render/particle.h"
@@ -54,6 +49,8 @@
 #include "world/model.h"
 #include "world/objarray.h"
 #include "world/pak.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 ClientRecord Client;
 int32_t avion_LinkFlag = 0;
@@ -723,7 +720,7 @@ void Client_StartupReset(void) {
 
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
-    if (text) dbg_TextLineAdd(text);
+    if (text) sim_Call(net_Debug.textLineAdd, text);
     Client.sessionLost = 1;
 }
 
@@ -733,7 +730,7 @@ void Client_SessionNotice(const char* text) {
     const char* format = app_StringGet(831);
     if (!format) return;
     app_StringFormat(line, sizeof line, format, args, 1);
-    dbg_TextLineAdd(line);
+    sim_Call(net_Debug.textLineAdd, line);
 }
 
 namespace {
@@ -798,8 +795,7 @@ void Client_Start(void) {
     Client.lastServerFrame = 0;
     Client.outOfOrder = 0;
 
-    hud_CommandMenuReset();
-    hud_EndOfFlightChoice = 0;
+    sim_Call(net_Cockpit.flightStart);
     // The debriefing counts this game's flight alone: landings, crashes,
     // kills and shots start from nothing.
     plane_Stats = PlanePlayerStats{};
@@ -807,10 +803,10 @@ void Client_Start(void) {
     plane_WeaponStatsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
-    hud_RepeaterInit();
+    sim_Call(net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
-        tacmap_SquadronBuffer = nullptr;
+        if (net_Cockpit.squadronBuffer) *net_Cockpit.squadronBuffer = nullptr;
         Client_PlayerDisplayRecords.scoreCount = 0;
     }
     // The frames set the sound condition mask; the one found here comes back
@@ -825,15 +821,14 @@ void Client_Start(void) {
     if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
     inmap_MapActivate(map);
     speech_Init();
-    if (con_BombOverlay) dbg_BombDebugOn();
+    sim_Call(net_Debug.bombDebugStart);
     snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
     plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", Client.interval);
 }
 
 int32_t Client_Frame(void) {
     // While the key list is shown every key pressed goes into it.
-    if (dbg_DebugKeyTextShown)
-        while (uint32_t key = ekey_EventPop()) dbg_VirtualKeyAdd(key);
+    sim_Call(net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
     int32_t mask = 1 | ((ViewFlags & 0x100) ? 2 : 4);
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
@@ -876,13 +871,14 @@ int32_t Client_Frame(void) {
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
-        vcursor_FrameUpdate();
+        sim_Call(net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }
     // A choice on the debriefing page ends the flight: the state runner goes
     // back to the screen the flight was started from.
-    if (hud_EndOfFlightChoice && Client_FlightState == 0) {
-        plat_SimLog("client", "end of flight choice=%d", hud_EndOfFlightChoice);
+    const uint8_t choice = net_Cockpit.endOfFlightChoice ? net_Cockpit.endOfFlightChoice() : 0;
+    if (choice && Client_FlightState == 0) {
+        plat_SimLog("client", "end of flight choice=%d", choice);
         Client_FlightState = 1;
     }
     switch (Client_FlightState) {
@@ -928,9 +924,9 @@ void Client_LevelLeave(void) {
     // the new level.
     ffb_StopAll();
     snd_StopAllVoices();
-    dbg_DebugObjectsClear();
+    sim_Call(net_Debug.pathsClear);
     render_ParticleFieldFree();
-    vcursor_Free();
+    sim_Call(net_Cockpit.cursorFree);
     plane_Release();
     view_CamerasFree();
     level_ClientModelsFree();
@@ -953,16 +949,16 @@ void Client_Stop(void) {
     speech_Shutdown();
     inmap_MapActivate(nullptr);
     inmap_MapClose();
-    dbg_DebugObjectsClear();
-    dbg_VirtualKeysClear();
+    sim_Call(net_Debug.pathsClear);
+    sim_Call(net_Debug.keysClear);
     level_PalrefRelease();
-    dbg_BombDebugOff();
+    sim_Call(net_Debug.bombDebugStop);
     render_ParticleFieldFree();
-    tacmap_MissionEnd();
+    sim_Call(net_Cockpit.missionEnd);
     sndtrig_SetConditionMask(Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();
-    vcursor_Free();
+    sim_Call(net_Cockpit.cursorFree);
     // The aircraft record and the cameras were made after the anchor: they
     // are released (their hooks run, the cameras leave their list) before
     // the memory they live in is freed.

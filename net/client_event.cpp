@@ -9,9 +9,6 @@
 #include <cstring>
 
 #include "base/math.h"
-#include "cockpit/tacmap.h"
-#include "debug/dbgobj.h"
-#include "debug/dbgtext.h"
 #include "input/ffb.h"
 #include "net/client.h"
 #include "platform/simlog.h"
@@ -31,6 +28,8 @@
 #include "world/model.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 ClientDisplayRecords Client_PlayerDisplayRecords = {player_Table, PLAYER_TABLE_SIZE, 0, {}, 0, 0};
 int32_t Client_LevelResetCount = 0;
@@ -305,7 +304,7 @@ void OnText(const MsgRecord* ev) {
     // Bounded by the decoder: at most 127 characters, and none without a
     // terminator inside the event.
     if (msg_EventTextDecode(ev->data, ev->length, &m) != 0) return;
-    dbg_TextLineAdd(m.text);
+    sim_Call(net_Debug.textLineAdd, m.text);
     plat_SimLog("client", "text %s", m.text);
     switch (m.sound) {
     case 1: TriggerAtVolume(128, 3, 6, 0); break;
@@ -347,11 +346,11 @@ void OnLevelReset(const MsgRecord* ev) {
 void OnSquadron(const MsgRecord* ev) {
     MsgEventSquadron m;
     if (msg_EventSquadronDecode(ev->data, ev->length, &m) != 0) return;
-    if (m.slot >= (uint32_t)TACMAP_SQUADRONS) return;
-    if (!tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
-    if (!tacmap_SquadronBuffer) return;
-    char* name = reinterpret_cast<char*>(tacmap_SquadronBuffer + m.slot * TACMAP_SQUADRON_ENTRY_SIZE +
-                                         TACMAP_SQUADRON_NAME);
+    if (m.slot >= (uint32_t)NET_SQUADRONS) return;
+    if (!net_SquadronBuffer()) sim_Call(net_Cockpit.squadronBufferInit);
+    uint8_t* buffer = net_SquadronBuffer();
+    if (!buffer) return;
+    char* name = reinterpret_cast<char*>(buffer + m.slot * NET_SQUADRON_ENTRY_SIZE + NET_SQUADRON_NAME);
     memcpy(name, m.name, sizeof m.name);  // terminated by the decoder
     if (m.answer) Client_SendResponse(2, m.slot);
 }
@@ -377,17 +376,12 @@ void OnDynamicModel(const MsgRecord* ev) {
 void OnDebugPath(const MsgRecord* ev) {
     MsgEventDebugPath m;
     if (msg_EventDebugPathDecode(ev->data, ev->length, &m) != 0) return;
-    constexpr int32_t SERVER_PATHS = 1;
-    DbgDebugObject* path = dbg_DebugObjectFind(SERVER_PATHS, (int32_t)m.key);
     if (m.remove) {
-        if (path) dbg_DebugObjectDestroy(path);
+        sim_Call(net_Debug.serverPathRemove, m.key);
         return;
     }
-    // A full store makes no path and takes no point.
-    if (!path) path = dbg_DebugObjectCreate(SERVER_PATHS, (int32_t)m.key, m.colour);
-    if (!path) return;
     FixWorldPos at = WorldOf(m.position);
-    dbg_DebugObjectAddCoord(path, &at);
+    sim_Call(net_Debug.serverPathPoint, m.key, m.colour, &at);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // between updates by dead reckoning toward the last reported point.
 #include <cstring>
 
-#include "debug/dbgobj.h"
 #include "net/client.h"
 #include "sim/dcbpool.h"
 #include "net/msg.h"
@@ -21,6 +20,8 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 const int32_t Client_ReachTable[26] = {
     0,          65536,      65536 / 2,  65536 / 3,  65536 / 4,  65536 / 5,  65536 / 6,
@@ -70,13 +71,6 @@ void Fresh(ObjectRecord* o, uint32_t serial) {
     o->serial = serial;
 }
 
-// The copy's reported points, as a debug path of the client's kind.
-void DebugPathAdd(const ObjectRecord* o) {
-    DbgDebugObject* path = dbg_DebugObjectFind(CLIENT_DEBUG_PATHS, (int32_t)o->serial);
-    if (!path) path = dbg_DebugObjectCreate(CLIENT_DEBUG_PATHS, (int32_t)o->serial, dbg_DebugColour);
-    if (path) dbg_DebugObjectAddCoord(path, &o->reported);
-}
-
 void CopyHit(ObjectRecord* o) {
     const ObjectRecord* bullet = sim_HitRecord.hitter;
     Client_SendBulletHit(o->serial, bullet ? bullet->netId : 0);
@@ -112,7 +106,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
                                   (uint32_t)(uint16_t)e.z << 16};
     }
     o->speed = (int32_t)((uint32_t)e.speed << 8);
-    if (dbg_DebugObjectsShown) DebugPathAdd(o);
+    sim_Call(net_Debug.clientPathAdd, o->serial, &o->reported);
     if (isNew) {
         o->position = o->reported;
         o->angles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK),
@@ -266,8 +260,7 @@ void Client_ObjectsRetire(void) {
             obj_TypeListAppend(o);
             continue;
         }
-        if (DbgDebugObject* path = dbg_DebugObjectFind(CLIENT_DEBUG_PATHS, (int32_t)o->serial))
-            dbg_DebugObjectDestroy(path);
+        sim_Call(net_Debug.clientPathRemove, o->serial);
         Client_ObjectDetach(o);
         obj_TypeListUnlink(o);
         net_DcbPoolReturn(o, o->pool);

@@ -1,6 +1,5 @@
 // The client's sounds of objects: the engine sources of the player's
 // aircraft and of the copies, and the two warning tones of the cockpit.
-#include "debug/console.h"
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
@@ -16,6 +15,7 @@
 #include "sound/snd.h"
 #include "sound/sndevent.h"
 #include "sound/sndtrig.h"
+#include "sim/upcalls.h"
 
 MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS] = {};
 const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
@@ -73,7 +73,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
 
 bool MissileReady(void) {
     if (weapon_CurrentId < 0 || !(weapon_Current.kind & WEAPON_MISSILE)) return false;
-    return con_UnlimitedStores || ord_CountById(weapon_CurrentId) > 0;
+    return sim_UnlimitedStores() || ord_CountById(weapon_CurrentId) > 0;
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 
 #include "base/math.h"
 #include "base/text.h"
-#include "cockpit/tacmap.h"
-#include "menu/host.h"
+#include "net/host.h"
 #include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
@@ -26,6 +25,8 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 RulesRecord rules_SinglePlayer;
 RulesRecord rules_CaptureTheFlag;
@@ -400,7 +401,7 @@ void DmScoreChanged(int32_t slot) {
 }
 
 void DmPlayerLeft(int32_t slot) {
-    if (PlayerSlot* s = Slot(slot)) tacmap_SquadronLeave(s);
+    if (PlayerSlot* s = Slot(slot)) sim_Call(net_Cockpit.squadronLeave, s);
 }
 
 void DmStartupFields(PlayerStartupSource* r) {
@@ -482,7 +483,7 @@ void rules_DeathmatchStart(void) {
     rules_Settings.respawn = g_host.share1 ? 1 : 0;
     rules_Settings.gameFlags[0] = g_host.blackouts;
     rules_Settings.gameFlags[1] = 0;
-    tacmap_SquadronBufferInit();
+    sim_Call(net_Cockpit.squadronBufferInit);
     Install(r);
 }
 

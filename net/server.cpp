@@ -12,7 +12,6 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "base/units.h"
-#include "cockpit/tacmap.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
@@ -45,6 +44,8 @@
 #include "world/objarray.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 ServerRecord Server;
 PlayerSlot* ServerPlayerPtr = nullptr;
@@ -292,7 +293,7 @@ int32_t Server_Frame(void) {
         // level and loads it. The host's own client flies in the server's
         // level, so it leaves that level before it goes.
         if (LocalPlayer()) {
-            tacmap_StartTextShow();
+            sim_Call(net_Cockpit.startTextShow);
             Client_LevelLeave();
         }
         plat_SimLog("server", "reload %s", level_MissionNames.mission);
@@ -738,12 +739,12 @@ void OnPlayerType(const MsgRecord* r) {
 void OnMidair(const MsgRecord* r) {
     MsgPlayerPosition m;
     if (msg_MidairDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (Server_NoCollision) return;
+    if (Server_NoCollision()) return;
     FixWorldPos at = WorldOf(m.position);
     Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot, 0x3E580000u,
                           0x400);
     PlayerSlot* s = ServerPlayerPtr;
-    if (Server_NoDamage || Server_SlotNoDamage(s)) return;
+    if (Server_NoDamage() || Server_SlotNoDamage(s)) return;
     ObjectRecord* a = ServerPlayerObject;
     if (!a) return;
     Server_TargetsForget(a);
@@ -769,11 +770,11 @@ void OnStartupConfirm(const MsgRecord* r) {
 void OnSquadRequest(const MsgRecord* r) {
     MsgSquadRequest m;
     if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!tacmap_SquadronBuffer) return;
+    if (!net_SquadronBuffer() || !net_Cockpit.squadronJoin) return;
     char name[sizeof m.name + 1], password[sizeof m.password + 1];
     TextCopy(name, sizeof name, m.name, sizeof m.name);
     TextCopy(password, sizeof password, m.password, sizeof m.password);
-    tacmap_SquadronJoin(ServerPlayerPtr, name, password);
+    net_Cockpit.squadronJoin(ServerPlayerPtr, name, password);
     Server_CallSendName(g_slot);
 }
 

@@ -7,6 +7,8 @@
 #include "base/fix.h"
 #include "net/server.h"  // the event queue and its delivery kinds
 #include "sim/obj.h"     // ObjHandle
+#include "net/upcalls.h"
+#include "sim/upcalls.h"
 
 struct PlayerSlot;
 struct ObjectRecord;
@@ -75,9 +77,9 @@ int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft);
 bool Server_SlotNoDamage(const PlayerSlot* slot);
 // Developer switches: no collisions, no damage to players. They are the
 // console's third and second cheat flags ("overdrive", "gremlin" and the
-// cheats that share them).
-extern int32_t& Server_NoCollision;
-extern int32_t& Server_NoDamage;
+// cheats that share them), handed down (off without the console).
+inline bool Server_NoCollision(void) { return sim_NoCollision(); }
+inline bool Server_NoDamage(void) { return net_Debug.noDamage && net_Debug.noDamage(); }
 // The death kind EVENT_BEENKILLED carries for a hit (0 unless the rules set one).
 extern int32_t Server_DeathKind;
 

@@ -4,7 +4,6 @@
 
 #include "base/math.h"
 #include "base/text.h"
-#include "debug/console.h"
 #include "net/client.h"
 #include "net/server.h"
 #include "net/server_calls.h"
@@ -15,8 +14,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-int32_t& Server_NoCollision = con_ToggleBlock[CON_CHEAT_FLAG3];
-int32_t& Server_NoDamage = con_ToggleBlock[CON_CHEAT_FLAG2];
 int32_t Server_DeathKind = 0;
 
 namespace {
@@ -101,7 +98,7 @@ void Server_ClearTargetsOf(ObjectRecord* object) {
 void Server_PlayerAircraftHit(ObjectRecord* a) {
     const int32_t victim = Server_SlotOfAircraft(a);
     PlayerSlot* v = SlotAt(victim);
-    if (!v || a->hitPoints <= 0 || Server_NoCollision || a->frameCounter > 0) return;
+    if (!v || a->hitPoints <= 0 || Server_NoCollision() || a->frameCounter > 0) return;
     // The hitter's slot when a player's aircraft hit: a hit a client reports
     // is the sender's aircraft; a weapon is its launcher's, so that a
     // player's missile scores for him; a unit has none.
@@ -110,7 +107,7 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     if (!SlotAt(killer) && hitter) killer = Server_SlotOfAircraft(hitter->owner);
     PlayerSlot* k = SlotAt(killer);
     if (!SinglePlayer() && k && k != v && k->side != -1 && k->side == v->side) return;
-    if (Server_NoDamage || Server_SlotNoDamage(k)) return;
+    if (Server_NoDamage() || Server_SlotNoDamage(k)) return;
 
     FixWorldPos at = a->position;
     Server_CallQueueEvent(EVENT_DEBRIS, (uint32_t)sim_HitRecord.debris, &at, SERVER_IN_RANGE, 0, DEBRIS_RANGE, 2);
@@ -139,7 +136,7 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
 void Server_PlayerExploded(void) {
     PlayerSlot* s = ServerPlayerPtr;
     ObjectRecord* a = s ? s->aircraft : nullptr;
-    if (!a || Server_NoCollision || Server_NoDamage || Server_SlotNoDamage(s) || a->hitPoints <= 0) return;
+    if (!a || Server_NoCollision() || Server_NoDamage() || Server_SlotNoDamage(s) || a->hitPoints <= 0) return;
     Kill(a, (int32_t)(s - Server.player), 0);
 }
 

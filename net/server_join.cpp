@@ -7,8 +7,7 @@
 #include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"
-#include "cockpit/tacmap.h"
-#include "menu/host.h"
+#include "net/host.h"
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/msg.h"
@@ -28,6 +27,7 @@
 #include "world/model.h"
 #include "world/pak.h"
 #include "world/orf.h"
+#include "net/upcalls.h"
 
 int32_t Server_SessionNetId = 0;
 const uint8_t* Server_JoiningData = nullptr;
@@ -346,12 +346,13 @@ void Server_PeakPlayersReset(void) { Server.peakPlayers = Server.playerCount; }
 
 void Server_SquadronAnnounce(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    if (!s || !s->inUse || !s->remote || !tacmap_SquadronBuffer) return;
-    constexpr size_t field = TACMAP_SQUADRON_ENTRY_SIZE - TACMAP_SQUADRON_NAME;
-    while (s->squadronCursor < static_cast<uint32_t>(TACMAP_SQUADRONS)) {
-        const uint8_t* entry = tacmap_SquadronBuffer + s->squadronCursor * TACMAP_SQUADRON_ENTRY_SIZE;
+    const uint8_t* buffer = net_SquadronBuffer();
+    if (!s || !s->inUse || !s->remote || !buffer) return;
+    constexpr size_t field = NET_SQUADRON_ENTRY_SIZE - NET_SQUADRON_NAME;
+    while (s->squadronCursor < static_cast<uint32_t>(NET_SQUADRONS)) {
+        const uint8_t* entry = buffer + s->squadronCursor * NET_SQUADRON_ENTRY_SIZE;
         char name[field + 1] = {};
-        memcpy(name, entry + TACMAP_SQUADRON_NAME, field);
+        memcpy(name, entry + NET_SQUADRON_NAME, field);
         if (name[0]) {
             Server_CallSendSquadron(SERVER_TO_PLAYER, slot, static_cast<int32_t>(s->squadronCursor), 1, name);
             return;
@@ -364,7 +365,7 @@ void Server_SquadronAnnounceStart(int32_t slot) { Server_SquadronAnnounce(slot);
 
 void Server_SquadronAnnounceNext(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    if (!s || s->squadronCursor >= static_cast<uint32_t>(TACMAP_SQUADRONS)) return;
+    if (!s || s->squadronCursor >= static_cast<uint32_t>(NET_SQUADRONS)) return;
     s->squadronCursor++;
     Server_SquadronAnnounce(slot);
 }

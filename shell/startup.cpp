@@ -35,6 +35,7 @@
 #include "input/cursor.h"
 #include "display/loadwin.h"
 #include "shell/mainloop.h"
+#include "shell/netcalls.h"
 #include "shell/simcalls.h"
 #include "base/runner.h"
 #include "base/settings.h"
@@ -387,6 +388,7 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
     cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
     app_SimCallsSet();
+    app_NetCallsSet();
     app_FrameHooksRegister();
     app_PacketAbortHook = dump_PacketAndAbort;
     app_FatalBoxPrepareHook = FatalBoxPrepare;

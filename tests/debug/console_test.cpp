@@ -16,6 +16,8 @@
 #include "debug/timecomp.h"
 #include "display/rast.h"
 #include "fixtures/heaps.h"
+#include "fixtures/netcalls.h"
+#include "fixtures/simcalls.h"
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
@@ -212,21 +214,26 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
 // The hidden words of the second and third cheat flags are the server's
 // no-damage and no-collision switches; the state byte stays as it was.
 TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheServersDamageAndCollisions) {
+    // The server reads them through the tables the start-up hands down.
+    test_SimCallsSet();
+    test_NetCallsSet();
     struct Case {
         const char* word;
-        int32_t& server;
+        bool (*server)(void);
         std::string on, off;
     } cases[] = {{"gremlin", Server_NoDamage, Text(942), Text(943)},
                  {"overdrive", Server_NoCollision, Text(945), Text(946)}};
     for (Case& c : cases) {
         EXPECT_EQ(con_Execute(c.word), 1) << c.word;
-        EXPECT_EQ(c.server, 1) << c.word;
+        EXPECT_TRUE(c.server()) << c.word;
         EXPECT_EQ(Last(), c.on);
         EXPECT_EQ(con_Execute(c.word), 1) << c.word;
-        EXPECT_EQ(c.server, 0) << c.word;
+        EXPECT_FALSE(c.server()) << c.word;
         EXPECT_EQ(Last(), c.off);
     }
     EXPECT_EQ(Client_PlayerFlags, 0);
+    test_NetCallsClear();
+    test_SimCallsClear();
 }
 
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
@@ -311,7 +318,7 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     // The state byte is what the player data reports to the server: the
     // no-damage bit of the player's slot.
     EXPECT_EQ(Client_PlayerFlags, SLOT_FLAG_UNLIMITED_STORES | SLOT_FLAG_NO_DAMAGE);
-    EXPECT_EQ(Server_NoDamage, 1);
+    EXPECT_EQ(con_ToggleBlock[CON_CHEAT_FLAG2], 1);  // the server's no-damage switch
 
     // The one-shot actions need a player object.
     plane_PendingRoutine = nullptr;

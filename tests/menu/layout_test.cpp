@@ -16,7 +16,7 @@
 #include "display/otw.h"
 #include "input/inmapfile.h"
 #include "menu/front.h"
-#include "menu/host.h"
+#include "net/host.h"
 #include "menu/loadout.h"
 #include "menu/map.h"
 #include "menu/multi.h"

@@ -15,13 +15,20 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/upcalls.h"
 #include "base/appstr.h"
 #include "sim/hit.h"
 #include "base/settings.h"
 #include "sim/obj.h"
+#include "sim/upcalls.h"
 #include "world/gamemode.h"
 
 namespace {
+
+// The console's no-damage and no-collision switches as the server reads them.
+int32_t g_noDamage, g_noCollision;
+int32_t NoDamage(void) { return g_noDamage; }
+int32_t NoCollision(void) { return g_noCollision; }
 
 // What the server queued, oldest first: event ids, and the texts.
 struct Queued {
@@ -70,7 +77,13 @@ protected:
         // An AI unit that hunts the victim.
         hunter.target = &aircraft[0];
         Server.objects = &hunter;
-        Server_NoCollision = Server_NoDamage = 0;
+        g_noCollision = g_noDamage = 0;
+        SimDebugCalls sim = {};
+        sim.noCollision = NoCollision;
+        sim_DebugCallsSet(sim);
+        NetDebugCalls net = {};
+        net.noDamage = NoDamage;
+        net_DebugCallsSet(net);
     }
     void TearDown() override {
         memset(&Server, 0, sizeof Server);
@@ -78,7 +91,8 @@ protected:
         ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         sim_HitRecord = SimHitRecord{};
-        Server_NoCollision = Server_NoDamage = 0;
+        sim_DebugCallsSet({});
+        net_DebugCallsSet({});
         app_StringFileFree();
         FileEnv::TearDown();
     }
@@ -155,8 +169,8 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         killer.playerFlags = c.hitterFlags;
         aircraft[0].hitPoints = c.hitPoints;
         hunter.target = &aircraft[0];
-        Server_NoDamage = c.noDamage;
-        Server_NoCollision = c.noCollision;
+        g_noDamage = c.noDamage;
+        g_noCollision = c.noCollision;
         weapon.owner = c.hitterSlot == -2 ? &aircraft[1] : nullptr;
         Hit(c.hitterSlot >= 0 ? &aircraft[c.hitterSlot] : &weapon, c.damage, c.scale);
         EXPECT_EQ(aircraft[0].hitPoints, c.hitPointsAfter);
@@ -234,7 +248,7 @@ TEST_F(DeathTest, ReportedExplosion) {
         Server.eventQueue = nullptr;
         aircraft[0].hitPoints = c.hitPoints;
         Server.player[0].playerFlags = c.flags;
-        Server_NoDamage = c.noDamage;
+        g_noDamage = c.noDamage;
         ServerPlayerPtr = &Server.player[0];
         Server_PlayerExploded();
         EXPECT_EQ(Queue().ids, c.events);

@@ -62,6 +62,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
+        test_NetCallsSet();  // the squadrons' buffer
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
         memset(&app_Settings, 0, sizeof app_Settings);
         memset(player_Table, 0, sizeof player_Table);
@@ -88,6 +89,7 @@ protected:
         Server_JoiningDataSize = 0;
         level_GameMode = GameModeFlags{};
         tacmap_SquadronBuffer = nullptr;
+        test_NetCallsClear();
     }
     static void text(const char* from, char* to, size_t size) {
         memset(to, 0, size);

@@ -11,7 +11,7 @@
 #include "base/filetable.h"
 #include "base/math.h"
 #include "fixtures/heaps.h"
-#include "menu/host.h"
+#include "net/host.h"
 #include "mkdata.h"
 #include "net/msg.h"
 #include "net/player.h"

@@ -1,0 +1,27 @@
+// The cockpit's table for the network (net/upcalls.h): the command menu,
+// the message repeater, the virtual cursor, the mission's texts and the
+// squadrons.
+#include "cockpit/netcalls.h"
+
+#include "cockpit/hud.h"
+#include "cockpit/tacmap.h"
+#include "cockpit/vcursor.h"
+
+NetCockpitCalls cockpit_NetCalls(void) {
+    NetCockpitCalls c = {};
+    c.flightStart = [] {
+        hud_CommandMenuReset();
+        hud_EndOfFlightChoice = 0;
+    };
+    c.repeaterInit = hud_RepeaterInit;
+    c.endOfFlightChoice = [] { return hud_EndOfFlightChoice; };
+    c.cursorFrameUpdate = vcursor_FrameUpdate;
+    c.cursorFree = vcursor_Free;
+    c.startTextShow = tacmap_StartTextShow;
+    c.missionEnd = tacmap_MissionEnd;
+    c.squadronBuffer = &tacmap_SquadronBuffer;
+    c.squadronBufferInit = tacmap_SquadronBufferInit;
+    c.squadronJoin = tacmap_SquadronJoin;
+    c.squadronLeave = tacmap_SquadronLeave;
+    return c;
+}

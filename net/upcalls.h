@@ -1,0 +1,78 @@
+// What the network needs of the rooms above it: tables of routines that the
+// cockpit and the console fill and the shell hands down at start-up
+// (app_NetCallsSet). A null entry, or a table never handed down, means
+// nothing to do: the client and the server run, and are tested, without the
+// rooms above them.
+#pragma once
+#include <cstdint>
+
+#include "base/fix.h"
+
+struct PlayerSlot;
+
+// The cockpit's part: the command menu, the message repeater, the virtual
+// cursor, the mission's start and end texts and the squadrons' buffer.
+struct NetCockpitCalls {
+    // The flight's start: the command menu back at its first menu and no
+    // end-of-flight choice made.
+    void (*flightStart)(void);
+    void (*repeaterInit)(void);
+    // The choice made on the debriefing page (0: none yet).
+    uint8_t (*endOfFlightChoice)(void);
+    void (*cursorFrameUpdate)(void);
+    void (*cursorFree)(void);
+    // The level's start text on the local screen; the mission's results at
+    // the client's stop.
+    void (*startTextShow)(void);
+    void (*missionEnd)(void);
+    // Where the squadrons' buffer is kept (its entries of
+    // NET_SQUADRON_ENTRY_SIZE bytes, the name at NET_SQUADRON_NAME), its
+    // making, and a player's joining (its entry, or -1) and leaving.
+    uint8_t** squadronBuffer;
+    void (*squadronBufferInit)(void);
+    int32_t (*squadronJoin)(PlayerSlot* player, const char* squadron, const char* password);
+    void (*squadronLeave)(PlayerSlot* player);
+};
+
+// The squadrons' buffer: 16 entries of 50 bytes, the name at +16.
+constexpr int32_t NET_SQUADRONS = 16;
+constexpr int32_t NET_SQUADRON_ENTRY_SIZE = 50;
+constexpr int32_t NET_SQUADRON_NAME = 16;
+
+// The console's part: its commands and cheats typed on the chat line, the
+// debug text, the debug keys and paths, the bomb recording and the server's
+// no-damage switch (the no-collision switch is the simulation's,
+// sim_NoCollision).
+struct NetDebugCalls {
+    // A console command: 1 when the text was one, 0 otherwise.
+    int32_t (*consoleCommand)(const char* text);
+    int32_t (*cheatCommand)(const char* text);
+    void (*textLineAdd)(const char* line);
+    // While the debug key list is shown, the keys pressed taken into it.
+    void (*keysTake)(void);
+    void (*keysClear)(void);
+    // While the debug objects are shown, a copy's reported point added to
+    // its path (the client's kind, under its serial); its path removed.
+    void (*clientPathAdd)(uint32_t serial, const FixWorldPos* point);
+    void (*clientPathRemove)(uint32_t serial);
+    // A point of a path the server sends, or the path removed.
+    void (*serverPathPoint)(uint32_t key, uint32_t colour, const FixWorldPos* point);
+    void (*serverPathRemove)(uint32_t key);
+    void (*pathsClear)(void);
+    // The bomb recording at the client's start (while its overlay is on)
+    // and stop.
+    void (*bombDebugStart)(void);
+    void (*bombDebugStop)(void);
+    int32_t (*noDamage)(void);
+};
+
+// The tables handed down (zeroed until then).
+extern NetCockpitCalls net_Cockpit;
+extern NetDebugCalls net_Debug;
+
+// Hand a table down; an empty table ({}) takes it back.
+void net_CockpitCallsSet(const NetCockpitCalls& calls);
+void net_DebugCallsSet(const NetDebugCalls& calls);
+
+// The squadrons' buffer, null while there is none.
+inline uint8_t* net_SquadronBuffer(void) { return net_Cockpit.squadronBuffer ? *net_Cockpit.squadronBuffer : nullptr; }
