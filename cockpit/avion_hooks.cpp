@@ -6,8 +6,8 @@
 #include "cockpit/hud.h"
 #include "cockpit/mfd.h"
 #include "cockpit/hud_draw.h"
+#include "cockpit/upcalls.h"
 #include "cockpit/vcp.h"
-#include "debug/cheat.h"
 #include "sim/plane.h"
 
 namespace {
@@ -58,4 +58,4 @@ void avion_ConsoleHookCall(void) {
     if (avionkrx_GlassModel) Hook(7, 2);
 }
 
-void avion_KeyPrompt(const char* text) { cheat_Command(text); }
+void avion_KeyPrompt(const char* text) { cockpit_Call(cockpit_Debug.cheatCommand, text); }

@@ -1,8 +1,9 @@
 // The flight-end banner at the top left of the flight picture: the mission
-// outcome's text, shadowed, cyan for a mission won and red otherwise.
+// outcome's text, shadowed, cyan for a mission won and red otherwise (the
+// debug room's line in its font).
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
-#include "debug/dbgoverlay.h"
+#include "cockpit/upcalls.h"
 #include "display/dsurf.h"
 #include "world/level.h"
 
@@ -14,5 +15,5 @@ void hud_StatusBannerDraw(void) {
     if (!text) return;
     const int64_t scale = draw_CurrentSurface.widthScale;
     const int32_t x = (int32_t)((10 * scale) >> 16), y = (int32_t)((6 * scale) >> 16);
-    dbg_ShadowLine(dbg_ArialFont(), x, y, status == 1 ? DBG_CYAN : DBG_RED, "%s", text);
+    cockpit_Call(cockpit_Debug.bannerLine, x, y, status == 1 ? 1 : 0, text);
 }

@@ -9,7 +9,6 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
-#include "debug/console.h"
 #include "display/dsurf.h"
 #include "display/pal.h"
 #include "display/rast.h"
@@ -20,6 +19,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 
@@ -44,7 +44,7 @@ void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, HudColour); }
 
 bool Armed(void) { return plane_Current && (plane_Current->flags & PLANE_ARMED); }
 bool AirToAir(void) { return weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_AIR_TO_AIR); }
-bool StoreHeld(void) { return con_UnlimitedStores || ord_CountById(weapon_CurrentId) >= 1; }
+bool StoreHeld(void) { return sim_UnlimitedStores() || ord_CountById(weapon_CurrentId) >= 1; }
 
 // A vector in the frame of the given attitude into the world.
 FixVec3 ToWorld(const FixAngles& a, const FixVec3& v) {

@@ -2,7 +2,6 @@
 // of every known object in view (mode 2), centred under its projected point
 // in the small font.
 #include "cockpit/hud.h"
-#include "debug/dbgobj.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"
@@ -28,6 +27,8 @@ void Label(const ObjectRecord* object, const BitmapFont* font) {
 }
 
 }  // namespace
+
+int32_t dbg_ObjectLabelMode = 0;
 
 void hud_ObjectLabelsDraw(void) {
     const BitmapFont* font = level_Fonts[0];

@@ -124,9 +124,6 @@ extern uint8_t tacmap_FrontEndStatistics[TACMAP_STATISTICS_SIZE];
 // The mission score of a flight: points, weighted kills and bonus goals,
 // three quarters of it (toward zero) when reduced.
 int32_t tacmap_MissionScore(const TacmapStatistics* s, int32_t points, int32_t bonusDone, int32_t reduced);
-void tacmap_MissionScoreAdd(const TacmapStatistics* s);
-// Adds the flight into the pilot record's totals (minutes flown too).
-void tacmap_PilotTotalsAdd(const TacmapStatistics* s, uint32_t minutes);
 // Campaign progress by chapter: the highest mission reached and the last
 // flown, and the flags the front end reads after a flight.
 constexpr int32_t TACMAP_CHAPTERS = 64;
@@ -237,9 +234,6 @@ int32_t tacmap_LabelConditionTest(const TacmapLabelCondition* condition);
 // is nonzero) or "(CV !n)+" (while it is 0): the text after the condition,
 // the whole text when it has none, or null when the condition fails.
 const char* tacmap_GoalConditionTest(const char* text);
-// Books the current campaign mission as done in the front end's mission
-// list.
-void tacmap_MissionResultRecord(void);
 // The trigger runtime's goal action: goal n of goal list `list` (0 primary,
 // 1 secondary, 2 bonus, 3 fail) is done, and the mission outcome follows.
 // 0 when there is no such goal.

@@ -24,7 +24,6 @@ _WEAPON_BOMBDEBUG* dbg_BombDebugHead = nullptr;
 _WEAPON_BOMBDEBUGPATH* dbg_BombPathHead = nullptr;
 int32_t dbg_DebugKeyTextShown = 0;
 int32_t dbg_DebugObjectInputShown = 0;
-int32_t dbg_ObjectLabelMode = 0;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "cockpit/hud.h"  // dbg_ObjectLabelMode
 #include "debug/dbgoverlay.h"
 #include "sim/obj.h"
 
@@ -130,8 +131,6 @@ void Client_DebugKeyText(void);
 void Client_DebugObjectInput(void);
 // One line of the key list for a key word.
 void Client_DebugKeyTextFormat(uint32_t key, char* line, size_t size);
-// Their flags, and the object label mode (0 off, 1 the player's target,
-// 2 every known object in view).
+// Their flags (the object label mode is the cockpit's, cockpit/hud.h).
 extern int32_t dbg_DebugKeyTextShown;
 extern int32_t dbg_DebugObjectInputShown;
-extern int32_t dbg_ObjectLabelMode;

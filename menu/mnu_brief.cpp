@@ -14,6 +14,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/result.h"
 #include "net/bridge.h"
 #include "net/player.h"
 #include "net/server_calls.h"

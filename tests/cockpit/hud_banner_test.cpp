@@ -11,6 +11,7 @@
 #include "debug/dbgoverlay.h"
 #include "display/dsurf.h"
 #include "display/font.h"
+#include "fixtures/cockpitcalls.h"
 #include "mkdata.h"
 #include "world/level.h"
 
@@ -29,6 +30,7 @@ protected:
     const _DRAW_SURFACE savedSurface = draw_CurrentSurface;
     DrawColourSlot savedSlots[DRAW_COLOUR_SLOTS];
     void SetUp() override {
+        test_CockpitCallsSet();
         memcpy(savedSlots, draw_Context.slots, sizeof savedSlots);
         int32_t w = 0, h = 0;
         fontImage = mkdata_FontImage(8, false, &w, &h);
@@ -50,6 +52,7 @@ protected:
         }
     }
     void TearDown() override {
+        test_CockpitCallsClear();
         tacmap_MissionOutcome = 0;
         level_Fonts[1] = savedFont;
         draw_CurrentSurface = savedSurface;

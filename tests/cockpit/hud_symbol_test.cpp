@@ -12,6 +12,7 @@
 #include "debug/console.h"
 #include "display/rast.h"
 #include "display/stroke.h"
+#include "fixtures/simcalls.h"
 #include "hud_fixture.h"
 #include "world/plane_fields.h"
 
@@ -30,6 +31,7 @@ protected:
 
     void SetUp() override {
         HudTest::SetUp();
+        test_SimCallsSet();  // the console's unlimited-stores switch
         draw_CurrentSurface.xScale = 250;  // the HUD's focal length
         draw_CurrentSurface.centreXF = draw_CurrentSurface.centreYF = kCentre;
         HudTextSize[0] = HudTextSize[1] = 6 * 256;
@@ -68,6 +70,7 @@ protected:
         weapon_LockState = 0;
         hud_InfoShown = hud_InfoAirShown = 1;
         HudGunPipper = {0, 0};
+        test_SimCallsClear();
         HudTest::TearDown();
     }
     bool LitNear(int32_t x, int32_t y, int32_t r = 1) const {

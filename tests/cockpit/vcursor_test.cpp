@@ -13,6 +13,7 @@
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "display/vid.h"
+#include "fixtures/cockpitcalls.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "platform/harness.h"
@@ -32,8 +33,10 @@ protected:
         otw_State.screen.height = 240;
         otw_State.screen.bytesPerPixel = 1;
         otw_MouseScaleX = otw_MouseScaleY = 1.0f;
+        test_CockpitCallsSet();
     }
     void TearDown() override {
+        test_CockpitCallsClear();
         vcursor_Free();
         otw_State.screen = savedScreen;
         dbg_OptionBits = 0;

@@ -1,0 +1,43 @@
+// What the cockpit needs of the rooms above it: tables that the debug room
+// and the front end fill and the shell hands down at start-up
+// (app_CockpitCallsSet, shell/cockpitcalls.cpp). A null entry means nothing
+// to do, so the cockpit runs, and is tested, without those rooms.
+#pragma once
+#include <cstdint>
+#include <utility>
+
+struct TacmapStatistics;
+
+// The debug room's: the flight-end banner's shadowed line in its font, the
+// virtual cursor's page on the monochrome screen and the cheat entry.
+struct CockpitDebugCalls {
+    // The banner's text at (x, y): cyan for a mission won, red otherwise.
+    void (*bannerLine)(int32_t x, int32_t y, int32_t won, const char* text);
+    // The virtual cursor's status page, while its option bit is set.
+    void (*vcursorStatus)(void);
+    // A typed text to the cheat entry.
+    int32_t (*cheatCommand)(const char* text);
+};
+
+// The front end's: the mission's group number in the mission text, and at
+// the end of a flight the campaign position, the pilot's totals and score,
+// and the pilot record saved.
+struct CockpitMenuCalls {
+    int32_t (*missionGroupNumber)(void);
+    void (*missionResultRecord)(void);
+    void (*pilotTotalsAdd)(const TacmapStatistics* s, uint32_t minutes);
+    void (*missionScoreAdd)(const TacmapStatistics* s);
+    void (*pilotSave)(void);
+};
+
+extern CockpitDebugCalls cockpit_Debug;
+extern CockpitMenuCalls cockpit_Menu;
+
+void cockpit_DebugCallsSet(const CockpitDebugCalls& calls);
+void cockpit_MenuCallsSet(const CockpitMenuCalls& calls);
+
+// Calls a routine of a table when it is there.
+template <typename R, typename... Params, typename... Args>
+inline void cockpit_Call(R (*routine)(Params...), Args&&... args) {
+    if (routine) routine(std::forward<Args>(args)...);
+}
