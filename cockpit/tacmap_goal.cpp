@@ -19,7 +19,6 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
-#include "base/settings.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"

@@ -3,7 +3,6 @@
 // selection; the status page is the debug room's (cockpit_Debug).
 #include "cockpit/vcursor.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 

@@ -48,7 +48,8 @@ void vcursor_DrawPrimary(void);
 // Copies the pixels (the cursor's size) at (x, y) onto the surface, colour 0
 // transparent, on 16 and 32-bit surfaces.
 void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFACE* surface);
-// The status page on the debug text screen, while its option bit is set.
+// The status page on the debug text screen, while its option bit is set:
+// the debug room's, through its table (cockpit_Debug.vcursorStatus).
 void vcursor_StatusDraw(void);
 
 // At most once per game tick: the cursor works exactly while the view's
