@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/file.h"
@@ -12,6 +13,7 @@
 #include "menu/mnu.h"
 #include "mkdata.h"
 #include "platform/harness.h"
+#include "world/level.h"
 
 class MenuTest : public ::testing::Test {
 protected:
@@ -29,6 +31,10 @@ protected:
         file_StateInit();
         ASSERT_TRUE(work.Enter("krx_menu"));
         ctx.callbacks = mnu_CallbackTable;
+        // The mission counters the briefing's and the goals' conditions
+        // read: the map screen fills them from a campaign pilot.
+        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
     }
     void TearDown() override {
         mnu_Shutdown(&ctx);
