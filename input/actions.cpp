@@ -1,19 +1,9 @@
 // The input state record and the action table with its handlers.
 #include <cstring>
 
-#include "cockpit/hud.h"
-#include "cockpit/mfd.h"
-#include "cockpit/tacmap.h"
-#include "debug/console.h"
-#include "debug/timecomp.h"
 #include "input/inmap.h"
 #include "input/instate.h"
-#include "net/chat.h"
-#include "net/client.h"
-#include "render/render.h"
-#include "render/view.h"
-#include "base/runner.h"
-#include "world/gamemode.h"
+#include "input/upcalls.h"
 
 _INPUT_STATE inmap_InputCurrent;
 _INPUT_STATE inmap_InputPrevious;
@@ -31,15 +21,16 @@ namespace {
 
 _INPUT_STATE& S = inmap_InputCurrent;
 
-// The flight is running while the view layer takes camera actions.
-bool FlightRuns(void) { return view_ActiveFlag != 0; }
-bool SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
-bool SinglePlayerFlight(void) { return SinglePlayer() && FlightRuns(); }
+// The actions the rooms above carry out, through the input's tables: each a
+// handler of the flight's table, or one with its parameter.
+template <InmapHandler InputFlightCalls::*Entry>
+void Flight(int32_t n, float v) {
+    if (input_Flight.*Entry) (input_Flight.*Entry)(n, v);
+}
 
 // Sets one direction bit and clears the opposite one.
 void Direction(uint32_t set, uint32_t clear) { S.flags = (S.flags | set) & ~clear; }
 
-void Toggle(int32_t& word) { word = word ? 0 : 1; }
 void Toggle(uint8_t& byte) { byte = byte ? 0 : 1; }
 
 // --- modifiers -------------------------------------------------------------
@@ -77,13 +68,17 @@ void LookBackward(int32_t n, float v) { Look(n, v, PodDown, INPUT_LOOK_BACKWARD)
 void LookLeft(int32_t n, float v) { Look(n, v, PodLeft, INPUT_LOOK_LEFT); }
 void LookRight(int32_t n, float v) { Look(n, v, PodRight, INPUT_LOOK_RIGHT); }
 
+void Print(int32_t line) {
+    if (input_Debug.print) input_Debug.print(line);
+}
+
 void CycleHatModes(int32_t, float) {
     if (inmap_HatMode == 0) {
         inmap_HatMode = 1;
-        con_PrintString(486);
+        Print(486);
     } else {
         inmap_HatMode = 0;
-        con_PrintString(487);
+        Print(487);
     }
 }
 
@@ -119,181 +114,50 @@ void Panel(int32_t, float) {
     S.panel = Code;
 }
 
-// --- views and cameras -------------------------------------------------------
-template <int32_t Mode, int SinglePlayerOnly>
+void NavOverlay(int32_t, float) { Toggle(inmap_NavOverlay); }
+
+// --- views, zoom, HUD shade, time compression, chat ---------------------------
+template <int32_t Mode, int32_t SinglePlayerOnly>
 void ViewMode(int32_t, float) {
-    if (SinglePlayerOnly ? !SinglePlayerFlight() : !FlightRuns()) return;
-    view_ModeRequest(Mode);
+    if (input_Flight.viewMode) input_Flight.viewMode(Mode, SinglePlayerOnly);
 }
 
-void CameraFollow(int32_t, float) {
-    if (view_ModeCurrentGet() != VIEW_MODE_FOLLOW) {
-        if (FlightRuns()) view_ModeRequest(VIEW_MODE_FOLLOW);
-        return;
-    }
-    int32_t sub = view_FollowSubMode + 1;
-    if (sub < 0 || sub > 2) sub = 0;
-    view_FollowSubMode = sub;
-    con_PrintString(924 + sub);
-}
-
-void ParkCamera(int32_t, float) { view_CameraPark(view_CameraCurrentGet()); }
-void AutoSpinCamera(int32_t, float) { Toggle(view_CameraAutoSpin); }
-
-// One zoom rule with four step sizes.
-struct ZoomStep {
-    int32_t out;          // 0 in, 1 out
-    int32_t fast;
-    int32_t list;         // list position and keys-page step
-    float camera;         // external camera distance
-    int32_t viewZoom;     // zoom word of a 0x800 view
-    int32_t mfdZoom;      // MFD map zoom of a 0x100 view
-};
-constexpr ZoomStep kZoom[4] = {
-    {0, 0, -1, -1.0f, -4096, -4096},
-    {0, 1, -1, -4.0f, -0x9000, -0x4000},
-    {1, 0, 1, 1.0f, 4096, 4096},
-    {1, 1, 1, 4.0f, 0x9000, 0x4000},
-};
 enum { ZOOM_IN_STEP, ZOOM_IN_FAST_STEP, ZOOM_OUT_STEP, ZOOM_OUT_FAST_STEP };
 
-template <int Kind>
+template <int32_t Step>
 void Zoom(int32_t, float) {
-    const ZoomStep& z = kZoom[Kind];
-    if (tacmap_Shown) {
-        if (z.out)
-            tacmap_ZoomOut(z.fast);
-        else
-            tacmap_ZoomIn(z.fast);
-        return;
-    }
-    if (hud_ListMode) {
-        hud_ListPosition += z.list;
-        return;
-    }
-    if (tacmap_KeysShown) {
-        int32_t last = inmap_ActiveMap ? inmap_ActiveMap->inputCount - 1 : 0;
-        if (last < 0) last = 0;
-        int32_t line = tacmap_KeysScroll + z.list;
-        tacmap_KeysScroll = line < 0 ? 0 : (line > last ? last : line);
-        return;
-    }
-    _CAM* cam = view_CameraCurrentGet();
-    if (cam && view_CameraIsExternal(cam)) {
-        float d = view_CameraDistanceGet(cam) + z.camera;
-        if (!(d >= 14.0f)) d = 14.0f;
-        if (d > 2000.0f) d = 2000.0f;
-        view_CameraDistanceSet(cam, d);
-    }
-    if (!FlightRuns()) return;
-    if (ViewFlags & 0x100)
-        mfd_MapZoomAdjust(z.mfdZoom);
-    else if (ViewFlags & 0x800)
-        view_CameraDistance = (int32_t)((uint32_t)view_CameraDistance + (uint32_t)z.viewZoom);
+    if (input_Flight.zoom) input_Flight.zoom(Step);
 }
-
-void Snapshot(int32_t, float) { render_OneShotAction = 3; }
-void ToggleWindowed(int32_t, float) { render_WindowedToggleRequest = 1; }
-
-// --- HUD and overlays -----------------------------------------------------
-void ToggleHud(int32_t, float) { Toggle(HudShownFlag); }
-void NavOverlay(int32_t, float) { Toggle(inmap_NavOverlay); }
 
 template <int32_t Step>
 void HudShade(int32_t, float) {
-    int32_t& shade = hud_ShadeIndex[hud_ColourMode == 1 ? 1 : 0];
-    int32_t v = shade + Step;
-    shade = v < 0 ? 0 : (v > 6 ? 6 : v);
+    if (input_Flight.hudShade) input_Flight.hudShade(Step);
 }
 
-// --- time compression ---------------------------------------------------------
-template <int32_t Factor>
-void TimeCompression(int32_t, float) { dbg_ShowValue(Factor); }
-
-void TimeCompressionToggle(int32_t, float) {
-    if (dbg_TimeCompression == 1)
-        dbg_ShowValue(dbg_FastMode ? 12 : 6);
-    else
-        dbg_ShowValue(1);
-}
-
-// --- screens and pages --------------------------------------------------------
 template <uint32_t Target>
 void Chat(int32_t, float) {
-    inmap_ScreenStateRequest = INPUT_SCREEN_CHAT;
-    chat_Mode = Target;
-    chat_InputClear();
+    if (input_Flight.chat) input_Flight.chat(Target);
 }
 
-void AbortMission(int32_t, float) {
-    if (Client_PlayerObjectIndex == -1) return;
-    if (hud_CommandMenuShown) {
-        render_ScreenStateCurrent = nullptr;
-        hud_CommandMenuShown = 0;
-        return;
-    }
-    inmap_ScreenStateRequest = INPUT_SCREEN_ABORT_MENU;
-    hud_CommandMenuReset();
+template <int32_t Factor>
+void TimeCompression(int32_t, float) {
+    if (input_Debug.timeCompression) input_Debug.timeCompression(Factor);
 }
 
-void WingmanCommands(int32_t, float) {
-    if (SinglePlayerFlight()) inmap_ScreenStateRequest = INPUT_SCREEN_WINGMAN;
-}
-
-void PlayerNames(int32_t, float) {
-    if (!SinglePlayer()) inmap_ScreenStateRequest = INPUT_SCREEN_PLAYER_NAMES;
-}
-
-void SquadronNames(int32_t, float) {
-    if (tacmap_TeamPlay == 2 || (tacmap_TeamPlay == 1 && tacmap_OwnSquadron != -1)) Toggle(tacmap_PlayerListShown);
-}
-
-void RecentMessages(int32_t, float) {
-    if (render_ScreenStateCurrent) return;
-    Toggle(tacmap_RecentShown);
-    tacmap_GoalsShown = 0;
-    tacmap_KeysShown = 0;
-}
-
-void MissionObjectives(int32_t, float) {
-    if (SinglePlayerFlight()) Toggle(tacmap_GoalsShown);
-}
-
-void TacticalMap(int32_t, float) {
-    if (tacmap_Shown) {
-        tacmap_Shown = 0;
-        render_ScreenStateCurrent = nullptr;
-        return;
-    }
-    tacmap_Shown = 1;
-    inmap_ScreenStateRequest = INPUT_SCREEN_TACTICAL_MAP;
-}
-
-void Score(int32_t, float) {
-    if (!SinglePlayer()) Toggle(tacmap_ScoreShown);
-}
-
-void Keys(int32_t, float) { Toggle(tacmap_KeysShown); }
-
-void Pause(int32_t, float) {
-    if (!SinglePlayerFlight() || hud_Paused) return;
-    inmap_ScreenStateRequest = INPUT_SCREEN_PAUSE;
-    hud_Paused = 1;
-    hud_PauseSwitch(1);
-    hud_PauseClock = app_ClockRead();
-    view_CameraMotionHold(view_CameraCurrentGet());
+void TimeCompressionToggle(int32_t, float) {
+    if (input_Debug.timeCompressionToggle) input_Debug.timeCompressionToggle();
 }
 
 }  // namespace
 
 const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
-    {"SNAPSHOT", 315, 0, Snapshot},
-    {"PARK_CAMERA", 272, 0, ParkCamera},
-    {"AUTO_SPIN_CAMERA", 273, 0, AutoSpinCamera},
+    {"SNAPSHOT", 315, 0, Flight<&InputFlightCalls::snapshot>},
+    {"PARK_CAMERA", 272, 0, Flight<&InputFlightCalls::parkCamera>},
+    {"AUTO_SPIN_CAMERA", 273, 0, Flight<&InputFlightCalls::autoSpinCamera>},
     {"CTRL", 209, 1, Ctrl},
     {"SHIFT", 210, 1, Shift},
     {"ALT", 211, 1, Alt},
-    {"TOGGLE_WINDOWED", 212, 0, ToggleWindowed},
+    {"TOGGLE_WINDOWED", 212, 0, Flight<&InputFlightCalls::toggleWindowed>},
     {"STICK_UP", 213, 1, StickUp},
     {"STICK_DOWN", 214, 1, StickDown},
     {"STICK_LEFT", 215, 1, StickLeft},
@@ -308,7 +172,7 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"LOOK_BACKWARD", 220, 1, LookBackward},
     {"LOOK_LEFT", 221, 1, LookLeft},
     {"LOOK_RIGHT", 222, 1, LookRight},
-    {"TOGGLE_HUD", 223, 0, ToggleHud},
+    {"TOGGLE_HUD", 223, 0, Flight<&InputFlightCalls::toggleHud>},
     {"NAV_OVERLAY", 224, 0, NavOverlay},
     {"TIME_COMPRESSION", 226, 0, TimeCompressionToggle},
     {"TIME_COMPRESSION1", 480, 0, TimeCompression<1>},
@@ -384,23 +248,23 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"BORESIGHT", 268, 0, Command<38>},
     {"END_MISSION", 270, 0, Command<47>},
     {"EJECT", 271, 0, Command<43>},
-    {"CAMERA_COCKPIT", 274, 0, ViewMode<VIEW_MODE_COCKPIT, 0>},
-    {"CAMERA_POV", 275, 0, ViewMode<VIEW_MODE_DEFAULT, 0>},
-    {"CAMERA_FOLLOW", 276, 0, CameraFollow},
-    {"CAMERA_FLY_BY", 277, 0, ViewMode<VIEW_MODE_FLY_BY, 0>},
-    {"CAMERA_TARGET_LOCK", 278, 0, ViewMode<VIEW_MODE_TARGET_LOCK, 0>},
-    {"CAMERA_WINGMAN", 279, 0, ViewMode<VIEW_MODE_WINGMAN, 0>},
-    {"CAMERA_MISSILE", 280, 0, ViewMode<VIEW_MODE_MISSILE, 0>},
-    {"CAMERA_TARGET", 281, 0, ViewMode<VIEW_MODE_TARGET, 1>},
-    {"CAMERA_AVION_STATUS", 282, 0, ViewMode<VIEW_MODE_STATUS, 1>},
-    {"CAMERA_AVION_HORIZON", 283, 0, ViewMode<VIEW_MODE_HORIZON, 0>},
-    {"CAMERA_AVION_DEFENSE", 284, 0, ViewMode<VIEW_MODE_DEFENSE, 0>},
-    {"CAMERA_AVION_NAVIGATION", 285, 0, ViewMode<VIEW_MODE_NAVIGATION, 0>},
-    {"CAMERA_AVION_ATTACK", 286, 0, ViewMode<VIEW_MODE_ATTACK, 0>},
-    {"CAMERA_AVION_STORES", 287, 0, ViewMode<VIEW_MODE_STORES, 0>},
-    {"CAMERA_STICK", 288, 0, ViewMode<VIEW_MODE_STICK, 0>},
-    {"CAMERA_THROTTLE", 289, 0, ViewMode<VIEW_MODE_THROTTLE, 0>},
-    {"CAMERA_HUD", 290, 0, ViewMode<VIEW_MODE_HUD, 0>},
+    {"CAMERA_COCKPIT", 274, 0, ViewMode<INPUT_VIEW_COCKPIT, 0>},
+    {"CAMERA_POV", 275, 0, ViewMode<INPUT_VIEW_DEFAULT, 0>},
+    {"CAMERA_FOLLOW", 276, 0, Flight<&InputFlightCalls::cameraFollow>},
+    {"CAMERA_FLY_BY", 277, 0, ViewMode<INPUT_VIEW_FLY_BY, 0>},
+    {"CAMERA_TARGET_LOCK", 278, 0, ViewMode<INPUT_VIEW_TARGET_LOCK, 0>},
+    {"CAMERA_WINGMAN", 279, 0, ViewMode<INPUT_VIEW_WINGMAN, 0>},
+    {"CAMERA_MISSILE", 280, 0, ViewMode<INPUT_VIEW_MISSILE, 0>},
+    {"CAMERA_TARGET", 281, 0, ViewMode<INPUT_VIEW_TARGET, 1>},
+    {"CAMERA_AVION_STATUS", 282, 0, ViewMode<INPUT_VIEW_STATUS, 1>},
+    {"CAMERA_AVION_HORIZON", 283, 0, ViewMode<INPUT_VIEW_HORIZON, 0>},
+    {"CAMERA_AVION_DEFENSE", 284, 0, ViewMode<INPUT_VIEW_DEFENSE, 0>},
+    {"CAMERA_AVION_NAVIGATION", 285, 0, ViewMode<INPUT_VIEW_NAVIGATION, 0>},
+    {"CAMERA_AVION_ATTACK", 286, 0, ViewMode<INPUT_VIEW_ATTACK, 0>},
+    {"CAMERA_AVION_STORES", 287, 0, ViewMode<INPUT_VIEW_STORES, 0>},
+    {"CAMERA_STICK", 288, 0, ViewMode<INPUT_VIEW_STICK, 0>},
+    {"CAMERA_THROTTLE", 289, 0, ViewMode<INPUT_VIEW_THROTTLE, 0>},
+    {"CAMERA_HUD", 290, 0, ViewMode<INPUT_VIEW_HUD, 0>},
     {"ZOOM_IN", 291, 1, Zoom<ZOOM_IN_STEP>},
     {"ZOOM_IN_FAST", 447, 1, Zoom<ZOOM_IN_FAST_STEP>},
     {"ZOOM_OUT", 292, 1, Zoom<ZOOM_OUT_STEP>},
@@ -408,16 +272,16 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"CHAT_ALL", 316, 0, Chat<0>},
     {"CHAT_SQUADRON", 317, 0, Chat<1>},
     {"CHAT_COMMANDCODE", 467, 0, Chat<4>},
-    {"ABORT_MISSION", 318, 0, AbortMission},
-    {"WINGMAN_COMMANDS", 319, 0, WingmanCommands},
-    {"PLAYER_NAMES", 320, 0, PlayerNames},
-    {"SQUADRON_NAMES", 321, 0, SquadronNames},
-    {"RECENT_MESSAGES", 322, 0, RecentMessages},
-    {"MISSION_OBJECTIVES", 329, 0, MissionObjectives},
-    {"TACTICAL_MAP", 453, 0, TacticalMap},
-    {"SCORE", 330, 0, Score},
-    {"KEYS", 331, 0, Keys},
-    {"PAUSE", 332, 0, Pause},
+    {"ABORT_MISSION", 318, 0, Flight<&InputFlightCalls::abortMission>},
+    {"WINGMAN_COMMANDS", 319, 0, Flight<&InputFlightCalls::wingmanCommands>},
+    {"PLAYER_NAMES", 320, 0, Flight<&InputFlightCalls::playerNames>},
+    {"SQUADRON_NAMES", 321, 0, Flight<&InputFlightCalls::squadronNames>},
+    {"RECENT_MESSAGES", 322, 0, Flight<&InputFlightCalls::recentMessages>},
+    {"MISSION_OBJECTIVES", 329, 0, Flight<&InputFlightCalls::missionObjectives>},
+    {"TACTICAL_MAP", 453, 0, Flight<&InputFlightCalls::tacticalMap>},
+    {"SCORE", 330, 0, Flight<&InputFlightCalls::score>},
+    {"KEYS", 331, 0, Flight<&InputFlightCalls::keys>},
+    {"PAUSE", 332, 0, Flight<&InputFlightCalls::pause>},
     {"HUD_BRIGHTEN", 324, 0, HudShade<-1>},
     {"HUD_DARKEN", 325, 0, HudShade<1>},
     {"RADAR_MODE_PREV", 344, 0, Command<61>},

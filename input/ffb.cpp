@@ -15,7 +15,7 @@
 #include "input/instate.h"
 #include "platform/files.h"
 #include "base/settings.h"
-#include "sim/plane.h"
+#include "input/upcalls.h"
 
 const char* const ffb_SettingNames[FFB_SETTING_COUNT] = {
     "FORCE",       "RESISTENCE",     "VIBRATE",   "TWITCH",   "JOLT",     "SHOCK",   "YAW",
@@ -589,7 +589,8 @@ void ffb_AircraftFrame(void) {
     bool first = --g_frameCounter1 < 0;
     bool second = --g_frameCounter2 < 0;
     if (!first && !second) return;
-    const PlaneFeedbackState* plane = plane_FeedbackStateGet(&state) == 0 ? &state : nullptr;
+    const PlaneFeedbackState* plane =
+        input_Flight.feedbackStateGet && input_Flight.feedbackStateGet(&state) == 0 ? &state : nullptr;
     if (first) {
         g_frameCounter1 += 8;
         ffb_AircraftHalf(0, plane);

@@ -10,7 +10,24 @@
 
 #include "input/ejoy.h"
 
-struct PlaneFeedbackState;
+// What the force-feedback frame reads from the player's aircraft, filled by
+// the simulation (plane_FeedbackStateGet).
+struct PlaneFeedbackState {
+    int32_t noControl;            // the player cannot fly
+    int32_t onGround;             // aircraft flag 0x20
+    float yawForce;               // degrees
+    float pitchForce;             // degrees
+    float speed;
+    float referenceSpeed;         // speed / this = VELOCITY
+    float groundReferenceSpeed;   // speed / this = GROUND_FRICTION
+    float gLoad;
+    float balanceFactor;
+    float level;                  // r: LEVEL = -(|r| x r)
+    float engineOutput;
+    float stress;                 // the global stress value
+    int32_t hasOrdnanceManager;   // the player's ordnance manager exists
+    float imbalance;              // its imbalance value
+};
 
 // ---- Settings -------------------------------------------------------------------
 

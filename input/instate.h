@@ -78,6 +78,27 @@ enum : int32_t {
     INPUT_SCREEN_TACTICAL_MAP = 13,
 };
 
+// View modes the camera keys ask for: numbers of the view's mode table
+// (VIEW_MODE_*, render/view.h).
+enum : int32_t {
+    INPUT_VIEW_COCKPIT = 0,
+    INPUT_VIEW_HUD = 1,
+    INPUT_VIEW_DEFAULT = 2,
+    INPUT_VIEW_FLY_BY = 4,
+    INPUT_VIEW_WINGMAN = 5,
+    INPUT_VIEW_MISSILE = 6,
+    INPUT_VIEW_TARGET = 7,
+    INPUT_VIEW_TARGET_LOCK = 9,
+    INPUT_VIEW_STATUS = 10,
+    INPUT_VIEW_HORIZON = 11,
+    INPUT_VIEW_DEFENSE = 12,
+    INPUT_VIEW_STORES = 13,
+    INPUT_VIEW_ATTACK = 14,
+    INPUT_VIEW_NAVIGATION = 15,
+    INPUT_VIEW_STICK = 16,
+    INPUT_VIEW_THROTTLE = 17,
+};
+
 extern _INPUT_STATE inmap_InputCurrent;
 extern _INPUT_STATE inmap_InputPrevious;
 

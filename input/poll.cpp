@@ -1,21 +1,14 @@
 // The per-frame input poll: one consistent snapshot of the input state for
 // every reader of the client frame.
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "base/math.h"
-#include "cockpit/hud.h"
-#include "cockpit/vcursor.h"
+#include "base/settings.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
-#include "net/client.h"
-#include "render/render.h"
-#include "render/view.h"
 #include "input/keyqueue.h"
 #include "input/mouse.h"
-#include "base/settings.h"
-#include "sim/plane.h"
+#include "input/upcalls.h"
 
 InputKeyEvent inmap_KeyEvent;
 
@@ -34,35 +27,11 @@ void KeyEventStore(uint32_t word) {
 }
 
 void CallKeys(void) {
-    const ScreenStateEntry* st = render_ScreenStateCurrent;
-    if (st && st->keys) st->keys();
+    if (input_Flight.screenKeys) input_Flight.screenKeys();
 }
 
-// To the nearest integer; the camera words are -1..+1, anything else
-// (written by hand into the record) is held to the 32-bit range.
-int32_t Nearest(float v) {
-    if (!std::isfinite(v)) return 0;
-    if (v >= 2147483520.0f) return INT32_MAX;
-    if (v <= -2147483648.0f) return INT32_MIN;
-    return (int32_t)std::lround(v);
-}
-
-// Camera axes turn the pilot's head in free look, else the view.
-void CameraAxes(void) {
-    const _INPUT_STATE& s = inmap_InputCurrent;
-    if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(ViewFlags & 0x10)) return;
-    float yaw, pitch;
-    if (view_ViewedIsPlayer() && hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
-        plane_PlayerHeadSet(math_WrapAngle(yaw + s.cameraX * 2.0f), math_WrapAngle(pitch - s.cameraY));
-        return;
-    }
-    // Angles wrap, so the sums are taken modulo 2^32.
-    uint32_t dYaw = (uint32_t)Nearest(s.cameraX * 1023.0f) << 7;
-    uint32_t dPitch = (uint32_t)Nearest(s.cameraY * 1023.0f) << 6;
-    if (ViewFlags & 0x4000) dPitch = 0u - dPitch;
-    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + dYaw);
-    view_LookPitch = (int32_t)((uint32_t)view_LookPitch + dPitch);
-}
+// The open screen state's flags, -1 when there is none.
+int32_t ScreenFlags(void) { return input_Flight.screenFlags ? input_Flight.screenFlags() : -1; }
 
 }  // namespace
 
@@ -80,12 +49,12 @@ void inmap_PollFrame(void) {
 
     inmap_Resolve();
 
-    const ScreenStateEntry* st = render_ScreenStateCurrent;
-    if (!st) {
+    const int32_t screen = ScreenFlags();
+    if (screen < 0) {
         int32_t key = app_Settings.EKEY_INDEX_END_MISSION;
         if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_PressedTable[key] && cur.command == 0)
             cur.command = INPUT_CMD_END_MISSION;
-    } else if (st->flags & 0x04) {
+    } else if (screen & 0x04) {
         inmap_KeyEvent.key = 0;
         inmap_KeyEvent.keyValue = 0;
         CallKeys();
@@ -98,8 +67,9 @@ void inmap_PollFrame(void) {
         CallKeys();
     }
 
-    if (vcursor_Enabled) {
-        cur.cursorItem = vcursor_Item;
+    int32_t item = 0;
+    if (input_Flight.cursorItem && input_Flight.cursorItem(&item)) {
+        cur.cursorItem = item;
         uint32_t bits = 0;
         if (app_MouseTrack.held.left) bits |= 1;
         if (app_MouseTrack.pressed.left) bits |= 2;
@@ -107,25 +77,22 @@ void inmap_PollFrame(void) {
         cur.mouseButtons = bits;
     }
 
-    if (hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
+    if (input_Flight.debugRequested && input_Flight.debugRequested()) cur.command = INPUT_CMD_DEBUG;
 
-    if (inmap_ScreenStateRequest) {
-        memset(hud_ScreenKeyState, 0, sizeof hud_ScreenKeyState);
-        render_ScreenStateSet(inmap_ScreenStateRequest);
-    }
+    if (inmap_ScreenStateRequest && input_Flight.screenOpen) input_Flight.screenOpen(inmap_ScreenStateRequest);
 
-    CameraAxes();
+    if (input_Flight.cameraAxes) input_Flight.cameraAxes();
 
-    if (Client_PlayerObjectIndex == -1) inmap_PollClear();
+    if (input_Flight.playerAbsent && input_Flight.playerAbsent()) inmap_PollClear();
 }
 
 void inmap_PollHotKey(void) {
-    if ((Client_OptionWord & 0x02) && inmap_InputCurrent.command == INPUT_CMD_DEBUG) hud_HotKeyRequest = 1;
+    if (inmap_InputCurrent.command == INPUT_CMD_DEBUG && input_Flight.hotKey) input_Flight.hotKey();
 }
 
 void inmap_ScreenKeyClose(void) {
     uint16_t v = inmap_KeyEvent.keyValue;
-    if (v == 13 || v == 27 || v == 89) render_ScreenStateCurrent = render_ScreenStatePrevious;
+    if ((v == 13 || v == 27 || v == 89) && input_Flight.screenBack) input_Flight.screenBack();
 }
 
 bool inmap_StickDeflected(void) {

@@ -30,6 +30,7 @@
 #include "base/appstr.h"
 #include "shell/cmdline.h"
 #include "shell/cockpitcalls.h"
+#include "shell/inputcalls.h"
 #include "shell/dump.h"
 #include "shell/frame_hooks.h"
 #include "base/fatal.h"
@@ -384,14 +385,15 @@ int32_t app_RunStep(void) {
 int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const char* commandLine,
                         int32_t showCommand) {
     // What the rooms below are handed: the shell's message pumps, the
-    // input state the runner clears, the simulation's and the cockpit's
-    // tables.
+    // input state the runner clears, the simulation's, the cockpit's and the
+    // input's tables.
     app_PumpsSet({app_ShellPumpEx, app_ShellPump});
     app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
     cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
     app_SimCallsSet();
     app_NetCallsSet();
     app_CockpitCallsSet();
+    app_InputCallsSet();
     app_FrameHooksRegister();
     app_PacketAbortHook = dump_PacketAndAbort;
     app_FatalBoxPrepareHook = FatalBoxPrepare;

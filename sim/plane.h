@@ -12,6 +12,7 @@
 
 #include "base/fix.h"
 #include "base/math.h"
+#include "input/ffb.h"
 #include "sim/obj.h"
 #include "world/plane_fields.h"
 
@@ -202,23 +203,6 @@ extern void (*plane_PendingRoutine)(_PLANE* plane);
 // Result of the last sight ray.
 extern int32_t plane_SightRayFlag;
 
-// What the force-feedback frame reads from the player's aircraft.
-struct PlaneFeedbackState {
-    int32_t noControl;            // the player cannot fly
-    int32_t onGround;             // aircraft flag 0x20
-    float yawForce;               // degrees
-    float pitchForce;             // degrees
-    float speed;
-    float referenceSpeed;         // speed / this = VELOCITY
-    float groundReferenceSpeed;   // speed / this = GROUND_FRICTION
-    float gLoad;
-    float balanceFactor;
-    float level;                  // r: LEVEL = -(|r| x r)
-    float engineOutput;
-    float stress;                 // the global stress value
-    int32_t hasOrdnanceManager;   // the player's ordnance manager exists
-    float imbalance;              // its imbalance value
-};
 
 // 0 with the state of the player's aircraft, -1 when there is none.
 int32_t plane_FeedbackStateGet(PlaneFeedbackState* state);

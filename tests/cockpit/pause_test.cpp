@@ -7,6 +7,7 @@
 
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
+#include "fixtures/inputcalls.h"
 #include "input/inmap.h"
 #include "input/instate.h"
 #include "net/client.h"
@@ -34,6 +35,7 @@ protected:
         level_GameMode.singlePlayer = 1;
         view_ActiveFlag = 1;
         app_FrameHooksRegister();  // as start-up does
+        test_InputCallsSet();
         snd_Running = 1;  // the silence flag is only stored while output runs
         mix_OutputSilence.store(0);
         hud_Paused = 0;
@@ -49,6 +51,7 @@ protected:
         snd_Running = 0;
         mix_OutputSilence.store(0);
         render_FrameHooksClear();
+        test_InputCallsClear();
         hud_Paused = 0;
         Server_Paused = 0;
         view_ActiveFlag = 0;
@@ -128,6 +131,7 @@ TEST_F(Pause, OnlyInASinglePlayerFlight) {
 }
 
 TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
+    test_InputCallsSet();
     for (uint16_t key : {uint16_t{13}, uint16_t{27}, uint16_t{89}, uint16_t{65}, uint16_t{121}}) {
         render_ScreenStateSet(1);
         render_ScreenStateSet(9);
@@ -137,6 +141,7 @@ TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
         EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
     }
     render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+    test_InputCallsClear();
 }
 
 }  // namespace

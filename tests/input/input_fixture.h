@@ -10,6 +10,7 @@
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "debug/timecomp.h"
+#include "fixtures/inputcalls.h"
 #include "input/ejoy.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
@@ -50,6 +51,7 @@ protected:
         memset(ejoy_AxisValue, 0, sizeof ejoy_AxisValue);
         memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
         app_FrameHooksRegister();  // as start-up does
+        test_InputCallsSet();
         render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
         render_OneShotAction = render_WindowedToggleRequest = 0;
         view_ActiveFlag = 1;
@@ -79,6 +81,7 @@ protected:
     void TearDown() override {
         inmap_MapActivate(nullptr);
         render_FrameHooksClear();
+        test_InputCallsClear();
         for (_INMAP* m : maps_) inmap_MapFree(m);
         maps_.clear();
     }
