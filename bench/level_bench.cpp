@@ -16,6 +16,7 @@
 #include "shell/startup.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/pak.h"

@@ -3,7 +3,9 @@
 // squadrons.
 #include "cockpit/netcalls.h"
 
+#include "cockpit/avion.h"
 #include "cockpit/hud.h"
+#include "cockpit/hud_draw.h"
 #include "cockpit/tacmap.h"
 #include "cockpit/vcursor.h"
 
@@ -23,5 +25,9 @@ NetCockpitCalls cockpit_NetCalls(void) {
     c.squadronBufferInit = tacmap_SquadronBufferInit;
     c.squadronJoin = tacmap_SquadronJoin;
     c.squadronLeave = tacmap_SquadronLeave;
+    c.goalsUpdate = tacmap_GoalsUpdate;
+    c.hookReset = avion_HookResetCall;
+    c.repeaterClear = hud_RepeaterClear;
+    c.recordsForget = [] { HudApproachRunway = nullptr; };
     return c;
 }

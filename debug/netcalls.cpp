@@ -63,5 +63,7 @@ NetDebugCalls con_NetDebugCalls(void) {
     c.bombDebugStart = BombDebugStart;
     c.bombDebugStop = dbg_BombDebugOff;
     c.noDamage = NoDamage;
+    c.textInit = dbg_TextInit;
+    c.textReset = dbg_TextReset;
     return c;
 }

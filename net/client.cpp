@@ -45,6 +45,7 @@
 #include "sound/speech.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/objarray.h"

@@ -12,6 +12,7 @@
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 
 PlayerAircraftBlock player_AircraftBlock;

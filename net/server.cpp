@@ -39,6 +39,7 @@
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/objarray.h"

@@ -22,6 +22,7 @@
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/loadout.h"
 #include "world/model.h"

@@ -7,6 +7,7 @@
 #include "net/server_calls.h"
 #include "sim/obj.h"
 #include "world/pak.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 
 namespace {

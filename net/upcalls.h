@@ -32,6 +32,14 @@ struct NetCockpitCalls {
     void (*squadronBufferInit)(void);
     int32_t (*squadronJoin)(PlayerSlot* player, const char* squadron, const char* password);
     void (*squadronLeave)(PlayerSlot* player);
+    // The level's sequences (net/levelseq.cpp): the goals brought up to date
+    // at the server's restart, the aircraft type's reset hook at the client's
+    // start and reset, the message repeater cleared at the reset, and the
+    // approach runway forgotten with the client's records.
+    void (*goalsUpdate)(void);
+    void (*hookReset)(void);
+    void (*repeaterClear)(void);
+    void (*recordsForget)(void);
 };
 
 // The squadrons' buffer: 16 entries of 50 bytes, the name at +16.
@@ -64,6 +72,10 @@ struct NetDebugCalls {
     void (*bombDebugStart)(void);
     void (*bombDebugStop)(void);
     int32_t (*noDamage)(void);
+    // The debug text set up at the client's start and reset at its reset
+    // (the virtual keys are cleared there through keysClear).
+    void (*textInit)(void);
+    void (*textReset)(void);
 };
 
 // The tables handed down (zeroed until then).

@@ -3,29 +3,13 @@
 
 #include <cstring>
 
-#include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
-#include "cockpit/avion.h"
-#include "debug/dbgobj.h"
-#include "debug/dbgtext.h"
-#include "display/dsurf.h"
-#include "display/rast.h"
-#include "cockpit/hud.h"
-#include "cockpit/hud_draw.h"
-#include "cockpit/tacmap.h"
-#include "net/client.h"
 #include "sim/dcbpool.h"
-#include "net/player.h"
+#include "base/runner.h"
 #include "net/rules.h"
-#include "net/server.h"
-#include "net/server_calls.h"
 #include "render/object.h"
 #include "render/render.h"
-#include "render/sky.h"
-#include "render/view.h"
-#include "render/view_eject.h"
-#include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -52,8 +36,9 @@ namespace {
 // Bits 2 and 3 of an object's flag byte: its capture-the-flag team.
 constexpr uint8_t LEVEL_TEAM_BITS = 0x0C;
 
-// Every record of the pool free again, chained in address order.
-void PoolRechain(DcbPool* pool) {
+}  // namespace
+
+void level_PoolRechain(DcbPool* pool) {
     if (!pool || !pool->memory || pool->count == 0) return;
     auto* base = static_cast<uint8_t*>(pool->memory);
     ObjectRecord* prev = nullptr;
@@ -70,19 +55,14 @@ void PoolRechain(DcbPool* pool) {
     pool->pendingAdd = pool->pendingRemove = nullptr;
 }
 
-void WorkTablesClear(void) {
+void level_WorkTablesClear(void) {
     if (depth_Level.staticHeads) memset(depth_Level.staticHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
     if (depth_Level.dynamicHeads) memset(depth_Level.dynamicHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
     if (depth_Level.patchStamps) memset(depth_Level.patchStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
     if (depth_Level.dynamicStamps) memset(depth_Level.dynamicStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
 }
 
-void MissionOptionsRefresh(void) {
-    if (!level_GameMode.singlePlayer)
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
-    else if (!level_GameMode.quickMission)
-        memcpy(level_MissionOptions, level_MissionOptionsFrontEnd, sizeof level_MissionOptions);
-}
+namespace {
 
 // The model of a placed record: its index counts from the first level slot.
 _PAK_HEADER* PlacedModel(const OrfPlaced& p, int32_t* slot) {
@@ -279,64 +259,11 @@ void level_ObjectRegister(ObjectRecord* object) {
     plane_PlaceAtLevelStart(object);
 }
 
-ObjectRecord* level_PlayerObjectCreate(int32_t n) {
-    n &= 127;
-    LevelServerTables* t = &level_ServerTables;
-    ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.player);
-    if (!o) return nullptr;
-    net_ObjectListLink(&t->objectList, o);
-    o->model = level_PlayerModel[0];
-    o->modelSlot = 0;
-    t->playerObjects[n] = o;
-    LevelPlayerStart* s = &t->starts[n];
-    s->startItems = nullptr;
-    s->startItemCount = 0;
-    if (s->record && level_Mission) {
-        OrfPlaced p;
-        if (orf_PlacedGet(level_Mission, static_cast<uint32_t>(s->placedIndex), &p)) {
-            o->side = p.side;
-            // A side without a start group gets no start items.
-            if (p.side < level_Mission->starts.count) {
-                s->startItems = level_Mission->starts.groups[p.side].items;
-                s->startItemCount = level_Mission->starts.groups[p.side].itemCount;
-            }
-        }
-        o->typeIndex = level_ServerTables.placed[s->placedIndex].typeIndex;
-    }
-    o->missionObject = s->objectNumber;
-    o->player = static_cast<uint8_t>(n);
-    o->think = nullptr;
-    o->secondPass = nullptr;
-    o->frameCounter = 0;  // no respawn countdown
-    o->draw = plane_ObjectDraw;
-    model_PoseBind(o);
-    o->hit = Server_PlayerAircraftHit;
-    o->hitPoints = 1024;
-    o->hitPointsMax = 1024;
-    obj_TypeListPush(o);
-    // Player objects have no instance number: the byte carries the slot's
-    // parity.
-    o->instance = static_cast<uint8_t>(n & 1);
-    o->position = s->position;
-    o->angles = FixAngles{s->heading, 0, 0};
-    plane_PlaceAtLevelStart(o);
-    s->object = o;
-    t->newestPlayer = o;
-    obj_LabelAdd(o);
-    return o;
-}
-
-namespace {
-
-// The units linked to their groups: both on the server's first set-up and
-// on every restart, once the placed objects are walked.
-void AiGroupsLink(void) {
+void level_AiGroupsLink(void) {
     ai_LinkWaygroups();
     ai_AttachNearbyUnits();
     ai_SaveGroupCounters();
 }
-
-}  // namespace
 
 void level_ServerSetUp(void) {
     level_RandomWarmUp();
@@ -345,157 +272,18 @@ void level_ServerSetUp(void) {
     ai_ClearModuleData();
     trig_Reset();
     level_PlacedObjectsWalk();
-    AiGroupsLink();
-    weapon_DecoyListsReset();
-}
-
-void level_StartSequence(void) {
-    WorkTablesClear();
-    LevelServerTables saved = level_ServerTables;
-    level_TablesClear();
-    // The player starts stay: the players are placed on them again.
-    memcpy(level_ServerTables.starts, saved.starts, sizeof saved.starts);
-    level_RandomWarmUp();
-    obj_ClearLabelCache();
-    MissionOptionsRefresh();
-    tacmap_GoalsUpdate();
-    PoolRechain(&level_ServerArrays.ai);
-    PoolRechain(&level_ServerArrays.common);
-    PoolRechain(&level_ServerArrays.statics);
-    level_ServerTables.objectList = nullptr;
-    weapon_DecoyListsReset();
-    ai_ClearModuleData();
-    trig_Reset();
-    level_PlacedObjectsWalk();
-    // The players keep their aircraft objects: they join the new world.
-    Server_PlayersReleaseObjects();
-    AiGroupsLink();
-    level_Counter++;
-    // Every player starts again with the aircraft it chose.
-    if (Server.player)
-        for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &Server.player[i];
-            if (s->inUse) s->block = s->stored[s->squadron == 1 ? 1 : 0];
-        }
-}
-
-void level_ServerReload(void) {
-    level_Counter++;
-    if (level_Markers.serverStart && level_Markers.serverEnd)
-        mem_FreeBetween(level_Markers.serverStart, level_Markers.serverEnd);
-    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
-    level_Mission = nullptr;
-    life_End(LIFE_SERVER_LEVEL);
-    level_TablesClear();
-    level_PalrefRelease();
-    level_LoadServer();
-    Server_PlayersPrepare();
-}
-
-void level_ClientStart(void) {
-    dbg_TextInit();
-    view_StateReset();
-    avion_HookResetCall();
-    sky_StarFieldInit();
-    sky_SunDefaultsSet();
-    render_LightDirectionSet();
-    ViewedObject = level_ServerTables.newestPlayer;
+    level_AiGroupsLink();
     weapon_DecoyListsReset();
 }
 
 void level_ClientPoolReset(void) {
-    PoolRechain(&level_ClientObjectArray);
-    PoolRechain(&level_ClientArrays.common);
-    PoolRechain(&level_ClientArrays.special);
+    level_PoolRechain(&level_ClientObjectArray);
+    level_PoolRechain(&level_ClientArrays.common);
+    level_PoolRechain(&level_ClientArrays.special);
     if (!level_GameMode.sharedProcess) {
-        WorkTablesClear();
-        PoolRechain(level_ClientStaticArray);
+        level_WorkTablesClear();
+        level_PoolRechain(level_ClientStaticArray);
     }
     level_ClientTables.objectList = nullptr;
 }
 
-void level_ClientReset(void) {
-    dbg_VirtualKeysClear();
-    dbg_TextReset();
-    hud_RepeaterClear();
-    level_ClientPoolReset();
-    view_MissionStartReset();
-    Client_MissionStartReset();
-    Client_CountersReset();
-    view_StateReset();
-    avion_HookResetCall();
-    if (!level_GameMode.sharedProcess) level_TablesClear();
-    memset(level_ClientState, 0, sizeof level_ClientState);
-    memset(level_ClientState2, 0, sizeof level_ClientState2);
-    const SimStartPlace start = player_StartPlace(&player_Startup);
-    plane_PlaceForRespawn(Client_PlayerObject, &start);
-    if (level_GameMode.singlePlayer) {
-        trig_Event = TriggerEvent{};
-        trig_Event.type = 6;
-        trig_Event.code = 4;
-        trig_PostEvent();
-    }
-}
-
-void level_ClientModelsFree(void) {
-    if (!level_GameMode.sharedProcess) level_PalrefRelease();
-    for (_DYMOD* d = model_ClientDymods.first; d; d = d->next) {
-        if (d->anchorFront && d->anchorBack) mem_FreeBetween(d->anchorFront, d->anchorBack);
-        d->anchorFront = d->anchorBack = nullptr;
-    }
-    model_DymodFreeAll(&model_ClientDymods);
-    level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;
-    Client_LevelSoundsFree();
-    // The flight's shade table goes with the client's memory: nothing may
-    // draw through it afterwards.
-    if (level_ShadeTable) {
-        if (draw_Context.shadeTable == level_ShadeTable) draw_Context.shadeTable = nullptr;
-        if (poly_SpanState.shadeTable == level_ShadeTable) poly_SpanState.shadeTable = nullptr;
-        level_ShadeTable = nullptr;
-    }
-    if (level_Markers.clientStart && level_Markers.clientEnd)
-        mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
-    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
-    if (!level_GameMode.sharedProcess) {
-        // The object searches' lists held the client's objects.
-        obj_ListsReset();
-        level_TablesClear();
-        level_ListsForget();
-    }
-    Client_BlockClear();
-    life_End(LIFE_CLIENT_LEVEL);
-}
-
-void level_ClientRecordsForget(void) {
-    level_ClientArraysForget();
-    // Without a server in the process the object searches' lists hold only
-    // the client's objects, which went with its memory: a client that starts
-    // again on the next map must not walk them.
-    if (!level_GameMode.sharedProcess) obj_ListsReset();
-    memset(obj_ClientStatics, 0, sizeof obj_ClientStatics);
-    obj_ClientStaticCount = 0;
-    obj_Current = nullptr;
-    view_ModesForget();
-    view_EjectPilot = nullptr;
-    HudApproachRunway = nullptr;
-    weapon_LastLaunch = nullptr;
-    weapon_DecoyListsReset();
-    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
-    life_End(LIFE_CLIENT_LEVEL);
-}
-
-void level_ServerRecordsForget(void) {
-    level_ServerArraysForget();
-    obj_ListsReset();
-    obj_ClearLabelCache();
-    obj_Current = nullptr;
-    ai_Wingman = nullptr;
-    weapon_LastLaunch = nullptr;
-    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
-    // The mission and the level lists went with the level's memory: a
-    // client that later joins another game in this process has no mission
-    // and names its terrain from the host's start-up record.
-    level_Mission = nullptr;
-    level_ListsForget();
-    life_End(LIFE_SERVER_LEVEL);
-}

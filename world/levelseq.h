@@ -7,6 +7,7 @@
 
 #include "base/fix.h"
 
+struct DcbPool;
 struct ObjectRecord;
 
 constexpr int32_t LEVEL_PLACED_MAX = 1000;   // per-placed table entries
@@ -76,19 +77,15 @@ void level_RandomWarmUp(void);
 // The server's set-up after a load.
 void level_ServerSetUp(void);
 void level_PlacedObjectsWalk(void);
-void level_StartSequence(void);
-void level_ServerReload(void);
-void level_ClientStart(void);
+// The server's units linked to their groups, once the placed objects are
+// walked: on the first set-up and on every restart.
+void level_AiGroupsLink(void);
+// Every record of the pool free again, chained in address order.
+void level_PoolRechain(DcbPool* pool);
+// The depth sorter's per-patch heads and stamps cleared.
+void level_WorkTablesClear(void);
 void level_ClientPoolReset(void);
-void level_ClientReset(void);
-void level_ClientModelsFree(void);
-// At a flight's end, once its heap is freed: the object pools and every
-// record pointer that lay in that heap are forgotten, so nothing of the next
-// flight (whose two halves load one after the other) takes from them.
-void level_ClientRecordsForget(void);
-void level_ServerRecordsForget(void);
 void level_ObjectRegister(ObjectRecord* object);
-ObjectRecord* level_PlayerObjectCreate(int32_t n);
 // 1 when the placed record (76 bytes) would be created now, 0 when its
 // mission-state test fails, 2 when it was destroyed before.
 int32_t level_ObjectMarkQuery(const uint8_t* placed);

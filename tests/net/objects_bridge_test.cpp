@@ -24,6 +24,7 @@
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/loadout.h"
 #include "world/objarray.h"

@@ -17,6 +17,7 @@
 #include "base/runner.h"
 #include "sim/trig.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/orf.h"
 

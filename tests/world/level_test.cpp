@@ -33,6 +33,7 @@
 #include "world/gamemode.h"
 #include "render/sky.h"
 #include "world/level.h"
+#include "net/levelseq.h"
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/objarray.h"

@@ -1,0 +1,236 @@
+// The level's start and stop sequences: the server's restart and reload,
+// the client's start, reset and release, and the server's player objects.
+#include "net/levelseq.h"
+
+#include <cstring>
+
+#include "base/life.h"
+#include "base/math.h"
+#include "base/mem.h"
+#include "display/dsurf.h"
+#include "display/rast.h"
+#include "net/client.h"
+#include "net/player.h"
+#include "net/server.h"
+#include "net/server_calls.h"
+#include "net/upcalls.h"
+#include "render/object.h"
+#include "render/render.h"
+#include "render/sky.h"
+#include "render/view.h"
+#include "render/view_eject.h"
+#include "sim/ai.h"
+#include "sim/dcbpool.h"
+#include "sim/obj.h"
+#include "sim/plane.h"
+#include "sim/pose.h"
+#include "sim/trig.h"
+#include "sim/weapon.h"
+#include "world/gamemode.h"
+#include "world/level.h"
+#include "world/levelseq.h"
+#include "world/model.h"
+#include "world/objarray.h"
+#include "world/orf.h"
+
+namespace {
+
+void MissionOptionsRefresh(void) {
+    if (!level_GameMode.singlePlayer)
+        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+    else if (!level_GameMode.quickMission)
+        memcpy(level_MissionOptions, level_MissionOptionsFrontEnd, sizeof level_MissionOptions);
+}
+
+
+}  // namespace
+
+ObjectRecord* level_PlayerObjectCreate(int32_t n) {
+    n &= 127;
+    LevelServerTables* t = &level_ServerTables;
+    ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.player);
+    if (!o) return nullptr;
+    net_ObjectListLink(&t->objectList, o);
+    o->model = level_PlayerModel[0];
+    o->modelSlot = 0;
+    t->playerObjects[n] = o;
+    LevelPlayerStart* s = &t->starts[n];
+    s->startItems = nullptr;
+    s->startItemCount = 0;
+    if (s->record && level_Mission) {
+        OrfPlaced p;
+        if (orf_PlacedGet(level_Mission, static_cast<uint32_t>(s->placedIndex), &p)) {
+            o->side = p.side;
+            // A side without a start group gets no start items.
+            if (p.side < level_Mission->starts.count) {
+                s->startItems = level_Mission->starts.groups[p.side].items;
+                s->startItemCount = level_Mission->starts.groups[p.side].itemCount;
+            }
+        }
+        o->typeIndex = level_ServerTables.placed[s->placedIndex].typeIndex;
+    }
+    o->missionObject = s->objectNumber;
+    o->player = static_cast<uint8_t>(n);
+    o->think = nullptr;
+    o->secondPass = nullptr;
+    o->frameCounter = 0;  // no respawn countdown
+    o->draw = plane_ObjectDraw;
+    model_PoseBind(o);
+    o->hit = Server_PlayerAircraftHit;
+    o->hitPoints = 1024;
+    o->hitPointsMax = 1024;
+    obj_TypeListPush(o);
+    // Player objects have no instance number: the byte carries the slot's
+    // parity.
+    o->instance = static_cast<uint8_t>(n & 1);
+    o->position = s->position;
+    o->angles = FixAngles{s->heading, 0, 0};
+    plane_PlaceAtLevelStart(o);
+    s->object = o;
+    t->newestPlayer = o;
+    obj_LabelAdd(o);
+    return o;
+}
+
+
+void level_StartSequence(void) {
+    level_WorkTablesClear();
+    LevelServerTables saved = level_ServerTables;
+    level_TablesClear();
+    // The player starts stay: the players are placed on them again.
+    memcpy(level_ServerTables.starts, saved.starts, sizeof saved.starts);
+    level_RandomWarmUp();
+    obj_ClearLabelCache();
+    MissionOptionsRefresh();
+    if (net_Cockpit.goalsUpdate) net_Cockpit.goalsUpdate();
+    level_PoolRechain(&level_ServerArrays.ai);
+    level_PoolRechain(&level_ServerArrays.common);
+    level_PoolRechain(&level_ServerArrays.statics);
+    level_ServerTables.objectList = nullptr;
+    weapon_DecoyListsReset();
+    ai_ClearModuleData();
+    trig_Reset();
+    level_PlacedObjectsWalk();
+    // The players keep their aircraft objects: they join the new world.
+    Server_PlayersReleaseObjects();
+    level_AiGroupsLink();
+    level_Counter++;
+    // Every player starts again with the aircraft it chose.
+    if (Server.player)
+        for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
+            PlayerSlot* s = &Server.player[i];
+            if (s->inUse) s->block = s->stored[s->squadron == 1 ? 1 : 0];
+        }
+}
+
+void level_ServerReload(void) {
+    level_Counter++;
+    if (level_Markers.serverStart && level_Markers.serverEnd)
+        mem_FreeBetween(level_Markers.serverStart, level_Markers.serverEnd);
+    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
+    level_Mission = nullptr;
+    life_End(LIFE_SERVER_LEVEL);
+    level_TablesClear();
+    level_PalrefRelease();
+    level_LoadServer();
+    Server_PlayersPrepare();
+}
+
+void level_ClientStart(void) {
+    if (net_Debug.textInit) net_Debug.textInit();
+    view_StateReset();
+    if (net_Cockpit.hookReset) net_Cockpit.hookReset();
+    sky_StarFieldInit();
+    sky_SunDefaultsSet();
+    render_LightDirectionSet();
+    ViewedObject = level_ServerTables.newestPlayer;
+    weapon_DecoyListsReset();
+}
+
+
+void level_ClientReset(void) {
+    if (net_Debug.keysClear) net_Debug.keysClear();
+    if (net_Debug.textReset) net_Debug.textReset();
+    if (net_Cockpit.repeaterClear) net_Cockpit.repeaterClear();
+    level_ClientPoolReset();
+    view_MissionStartReset();
+    Client_MissionStartReset();
+    Client_CountersReset();
+    view_StateReset();
+    if (net_Cockpit.hookReset) net_Cockpit.hookReset();
+    if (!level_GameMode.sharedProcess) level_TablesClear();
+    memset(level_ClientState, 0, sizeof level_ClientState);
+    memset(level_ClientState2, 0, sizeof level_ClientState2);
+    const SimStartPlace start = player_StartPlace(&player_Startup);
+    plane_PlaceForRespawn(Client_PlayerObject, &start);
+    if (level_GameMode.singlePlayer) {
+        trig_Event = TriggerEvent{};
+        trig_Event.type = 6;
+        trig_Event.code = 4;
+        trig_PostEvent();
+    }
+}
+
+void level_ClientModelsFree(void) {
+    if (!level_GameMode.sharedProcess) level_PalrefRelease();
+    for (_DYMOD* d = model_ClientDymods.first; d; d = d->next) {
+        if (d->anchorFront && d->anchorBack) mem_FreeBetween(d->anchorFront, d->anchorBack);
+        d->anchorFront = d->anchorBack = nullptr;
+    }
+    model_DymodFreeAll(&model_ClientDymods);
+    level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;
+    Client_LevelSoundsFree();
+    // The flight's shade table goes with the client's memory: nothing may
+    // draw through it afterwards.
+    if (level_ShadeTable) {
+        if (draw_Context.shadeTable == level_ShadeTable) draw_Context.shadeTable = nullptr;
+        if (poly_SpanState.shadeTable == level_ShadeTable) poly_SpanState.shadeTable = nullptr;
+        level_ShadeTable = nullptr;
+    }
+    if (level_Markers.clientStart && level_Markers.clientEnd)
+        mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
+    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+    if (!level_GameMode.sharedProcess) {
+        // The object searches' lists held the client's objects.
+        obj_ListsReset();
+        level_TablesClear();
+        level_ListsForget();
+    }
+    Client_BlockClear();
+    life_End(LIFE_CLIENT_LEVEL);
+}
+
+void level_ClientRecordsForget(void) {
+    level_ClientArraysForget();
+    // Without a server in the process the object searches' lists hold only
+    // the client's objects, which went with its memory: a client that starts
+    // again on the next map must not walk them.
+    if (!level_GameMode.sharedProcess) obj_ListsReset();
+    memset(obj_ClientStatics, 0, sizeof obj_ClientStatics);
+    obj_ClientStaticCount = 0;
+    obj_Current = nullptr;
+    view_ModesForget();
+    view_EjectPilot = nullptr;
+    if (net_Cockpit.recordsForget) net_Cockpit.recordsForget();
+    weapon_LastLaunch = nullptr;
+    weapon_DecoyListsReset();
+    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+    life_End(LIFE_CLIENT_LEVEL);
+}
+
+
+void level_ServerRecordsForget(void) {
+    level_ServerArraysForget();
+    obj_ListsReset();
+    obj_ClearLabelCache();
+    obj_Current = nullptr;
+    ai_Wingman = nullptr;
+    weapon_LastLaunch = nullptr;
+    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
+    // The mission and the level lists went with the level's memory: a
+    // client that later joins another game in this process has no mission
+    // and names its terrain from the host's start-up record.
+    level_Mission = nullptr;
+    level_ListsForget();
+    life_End(LIFE_SERVER_LEVEL);
+}
