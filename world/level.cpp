@@ -655,8 +655,6 @@ void level_PalrefReset(void) {
     g_palrefsReset = true;
 }
 
-void level_VcursorRelease(void) { vcursor_Free(); }
-
 bool level_MapItem(uint32_t n, LevelMapItem* out) {
     if (!out) return false;
     *out = LevelMapItem{};

@@ -190,7 +190,6 @@ void level_WaitTicks(void);
 int32_t level_MultiplayerMapNames(uint32_t modeBits);
 void level_PalrefRelease(void);
 void level_PalrefReset(void);
-void level_VcursorRelease(void);
 
 // Map items and the other level services other subsystems read. A map item
 // (array 1 of the mission) marks a placed object on the mission map.
