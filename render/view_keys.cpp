@@ -7,14 +7,22 @@
 #include "world/gamemode.h"
 
 // The camera keys' view modes are the table's numbers.
-static_assert(INPUT_VIEW_COCKPIT == VIEW_MODE_COCKPIT && INPUT_VIEW_HUD == VIEW_MODE_HUD &&
-              INPUT_VIEW_DEFAULT == VIEW_MODE_DEFAULT && INPUT_VIEW_FLY_BY == VIEW_MODE_FLY_BY &&
-              INPUT_VIEW_WINGMAN == VIEW_MODE_WINGMAN && INPUT_VIEW_MISSILE == VIEW_MODE_MISSILE &&
-              INPUT_VIEW_TARGET == VIEW_MODE_TARGET && INPUT_VIEW_TARGET_LOCK == VIEW_MODE_TARGET_LOCK &&
-              INPUT_VIEW_STATUS == VIEW_MODE_STATUS && INPUT_VIEW_HORIZON == VIEW_MODE_HORIZON &&
-              INPUT_VIEW_DEFENSE == VIEW_MODE_DEFENSE && INPUT_VIEW_STORES == VIEW_MODE_STORES &&
-              INPUT_VIEW_ATTACK == VIEW_MODE_ATTACK && INPUT_VIEW_NAVIGATION == VIEW_MODE_NAVIGATION &&
-              INPUT_VIEW_STICK == VIEW_MODE_STICK && INPUT_VIEW_THROTTLE == VIEW_MODE_THROTTLE);
+static_assert((int)INPUT_VIEW_COCKPIT == (int)VIEW_MODE_COCKPIT);
+static_assert((int)INPUT_VIEW_HUD == (int)VIEW_MODE_HUD);
+static_assert((int)INPUT_VIEW_DEFAULT == (int)VIEW_MODE_DEFAULT);
+static_assert((int)INPUT_VIEW_FLY_BY == (int)VIEW_MODE_FLY_BY);
+static_assert((int)INPUT_VIEW_WINGMAN == (int)VIEW_MODE_WINGMAN);
+static_assert((int)INPUT_VIEW_MISSILE == (int)VIEW_MODE_MISSILE);
+static_assert((int)INPUT_VIEW_TARGET == (int)VIEW_MODE_TARGET);
+static_assert((int)INPUT_VIEW_TARGET_LOCK == (int)VIEW_MODE_TARGET_LOCK);
+static_assert((int)INPUT_VIEW_STATUS == (int)VIEW_MODE_STATUS);
+static_assert((int)INPUT_VIEW_HORIZON == (int)VIEW_MODE_HORIZON);
+static_assert((int)INPUT_VIEW_DEFENSE == (int)VIEW_MODE_DEFENSE);
+static_assert((int)INPUT_VIEW_STORES == (int)VIEW_MODE_STORES);
+static_assert((int)INPUT_VIEW_ATTACK == (int)VIEW_MODE_ATTACK);
+static_assert((int)INPUT_VIEW_NAVIGATION == (int)VIEW_MODE_NAVIGATION);
+static_assert((int)INPUT_VIEW_STICK == (int)VIEW_MODE_STICK);
+static_assert((int)INPUT_VIEW_THROTTLE == (int)VIEW_MODE_THROTTLE);
 
 bool view_FlightRuns(void) { return view_ActiveFlag != 0; }
 bool view_SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
