@@ -56,6 +56,8 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "shell/frame_hooks.h"
+#include "shell/simcalls.h"
 
 namespace {
 
@@ -72,6 +74,10 @@ struct Scene {
         unsetenv("KRX_FRAMEDUMP");
         plat_HarnessReset();
         if (plat_Init() != 0) return;
+        // The frame's passes and the flight model's calls, as start-up hands
+        // them down.
+        app_SimCallsSet();
+        app_FrameHooksRegister();
         mkdata_TerrainMake(&terrain);
         mkdata_TerrainInstall(terrain, &level);
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)i;
