@@ -1,5 +1,6 @@
 // The sample data set opened once for a benchmark: heaps sized for a level,
-// the two archives and the application strings, as a level load needs them.
+// the two archives and the application strings, as a level load needs them,
+// and the tables the rooms hand down at start-up.
 #pragma once
 #include <unistd.h>
 
@@ -8,11 +9,17 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "base/settings.h"
+#include "shell/netcalls.h"
+#include "shell/simcalls.h"
 #include "shell/startup.h"
+#include "shell/worldcalls.h"
 
 inline bool bench_SampleDataReady(void) {
     static bool ok = [] {
         setenv("KRX_PLATFORM", "headless", 0);
+        app_SimCallsSet();
+        app_NetCallsSet();
+        app_WorldCallsSet();
         if (chdir(KRX_DATA_DIR) != 0) return false;
         file_StateInit();
         file_DiskFirstSet(1);

@@ -10,6 +10,7 @@
 #include "display/dsurf.h"
 #include "display/rast.h"
 #include "net/client.h"
+#include "net/levelplace.h"
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"

@@ -2,6 +2,7 @@
 // registered in the new world after a replay.
 #include <cstring>
 
+#include "net/levelplace.h"
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"

@@ -12,10 +12,6 @@
 #include "base/math.h"
 #include "base/mem.h"
 #include "base/text.h"
-#include "cockpit/avion.h"
-#include "cockpit/tacmap.h"
-#include "cockpit/vcursor.h"
-#include "debug/console.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "display/hw3d.h"
@@ -23,11 +19,8 @@
 #include "display/pal.h"
 #include "display/rast.h"
 #include "display/vid.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "platform/timer.h"
-#include "render/render.h"
-#include "render/sky.h"
 #include "base/appstr.h"
 #include "base/fatal.h"
 #include "display/hw3dlist.h"
@@ -35,18 +28,15 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
-#include "sim/plane.h"
-#include "sim/weapon.h"
 #include "sound/snd.h"
 #include "world/gamemode.h"
 #include "world/levelseq.h"
-#include "render/fx.h"
-#include "render/particle.h"
 #include "world/objarray.h"
 #include "world/orf.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "world/terrain_draw.h"
+#include "world/upcalls.h"
 
 GameModeFlags level_GameMode = {};
 LevelMissionNames level_MissionNames = {};
@@ -247,14 +237,16 @@ void LevelTablesBuild(void) {
     pak_TextureTableReset();
     depth_Init();
     level_Models.count = 0;
-    weapon_LoadModels();
+    if (world_Sim.weaponModelsLoad) world_Sim.weaponModelsLoad();
     LevelPakRef ref;
     for (const char* name : kEffectModels) {
         level_LoadPak(&ref, name);
         // The decoys' object types are the slots of their models.
-        if (!strcmp(name, "flare.pak")) weapon_DecoyTypes[0] = ref.slot;
-        if (!strcmp(name, "chaff.pak")) weapon_DecoyTypes[1] = ref.slot;
-        fx_TypeFromModel(name, ref.slot);
+        if (world_Sim.decoyTypeSet) {
+            if (!strcmp(name, "flare.pak")) world_Sim.decoyTypeSet(0, ref.slot);
+            if (!strcmp(name, "chaff.pak")) world_Sim.decoyTypeSet(1, ref.slot);
+        }
+        if (world_Render.effectModelLoaded) world_Render.effectModelLoaded(name, ref.slot);
     }
     if (level_GameMode.singlePlayer && level_SinglePlayerModels)
         for (const char* const* n = level_SinglePlayerModels; *n; n++) level_LoadPak(&ref, *n);
@@ -264,7 +256,7 @@ void LevelTablesBuild(void) {
             app_FatalErrorBox("level_LoadServer", "fixed models");
         level_Models.count = LEVEL_MULTIPLAYER_FIRST_MODEL;
     }
-    sky_ColourSetSelect();
+    if (world_Render.skyColourSetSelect) world_Render.skyColourSetSelect();
     if (level_GameMode.display && !level_Palref) {
         level_Palref = pal_LoadPalref(kLevelPalette);
         if (level_Palref) g_palrefsMade = true;
@@ -292,7 +284,7 @@ void SkyAndFog(void) {
     level_HazeDepth = level_Colours.coolHaze ? 0x4000000 : 0x8000000;
     level_HazeShift = level_Colours.coolHaze ? 7 : 6;
     level_CurrentColoursSelect();
-    sky_TextureLoad();
+    if (world_Render.skyTextureLoad) world_Render.skyTextureLoad();
     level_ColourTablesBuild();
 }
 
@@ -454,8 +446,8 @@ void level_CurrentColoursSelect(void) {
     for (int32_t i = 0; i < 5; i++) level_Brighten[i] = level_Colours.brighten[entry][i];
     // The glare washes towards the level's cloud-end colour, which is also
     // the card's fog colour from the level's start.
-    memcpy(sky_GlareColourCard, level_ColourCurrent[LEVEL_CLOUD_END], sizeof sky_GlareColourCard);
-    memcpy(sky_GlareColourSoft, level_ColourCurrent[LEVEL_CLOUD_END], sizeof sky_GlareColourSoft);
+    if (world_Render.glareColourSet && level_ColourCurrent[LEVEL_CLOUD_END])
+        world_Render.glareColourSet(level_ColourCurrent[LEVEL_CLOUD_END]);
 }
 
 void level_ArtCfgRead(void) {
@@ -549,10 +541,10 @@ void level_ColourTablesBuild(void) {
     }
     // The MFD pages' ink: a bright green over the screens' dark one.
     level_MfdColour = pal_NearestIndex(96, 255, 96);
-    sky_ColourSetSelect();
-    sky_RampsBuild();
+    if (world_Render.skyColourSetSelect) world_Render.skyColourSetSelect();
+    if (world_Render.skyRampsBuild) world_Render.skyRampsBuild();
     level_PaletteApply();
-    avionkrx_InitGreenTable();
+    if (world_Cockpit.greenTableInit) world_Cockpit.greenTableInit();
 }
 
 namespace {
@@ -701,7 +693,7 @@ void level_LoadServer(void) {
     // Each flight's named blocks get an owner key of their own, so that its
     // stop frees them and nothing else (key 0 is every unowned block).
     level_OwnerKey = mem_GlobalOwnerKeyNew();
-    con_LevelToggles();
+    if (world_Debug.levelToggles) world_Debug.levelToggles();
     level_ListsForget();
     pak_UnloadAll();
     g_palrefsReset = false;
@@ -740,8 +732,8 @@ void level_LoadServer(void) {
         level_Models.firstLevelSlot = level_Models.count;
     SkyAndFog();
     level_ServerArraysCreate();
-    level_ServerSetUp();
-    tacmap_GoalsLoad();
+    if (world_Net.serverSetUp) world_Net.serverSetUp();
+    if (world_Cockpit.goalsLoad) world_Cockpit.goalsLoad();
     level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
     if (level_GameMode.singlePlayer) {
         level_ServerPlayerLimits[0] = 2;
@@ -770,7 +762,7 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     if (!shared) level_PalrefReset();
     level_Markers.clientStart = Marker("Client level_mem_start");
     if (!shared) LevelPaletteLoad("level_LoadTerrain");
-    Client_LevelSoundsLoad();
+    if (world_Net.levelSoundsLoad) world_Net.levelSoundsLoad();
     if (!shared) {
         GameDataLoad("level_LoadClient");
         FontsLoad(false);
@@ -802,14 +794,14 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
         }
     }
     const char* cursors[3] = {"VCURSOR1.PCX", "VCURSOR2.PCX", "VCURSOR3.PCX"};
-    if (level_GameMode.display && vcursor_Load(cursors) != 0) {
+    if (level_GameMode.display && world_Cockpit.cursorsLoad && world_Cockpit.cursorsLoad(cursors) != 0) {
         char text[256];
         AppFormatArg args[3] = {cursors[0], cursors[1], cursors[2]};
         app_StringFormat(text, sizeof text, app_StringGet(9), args, 3);
         app_FatalMessage(text);
     }
     level_ClientArraysCreate();
-    if (level_GameMode.display) render_ParticleFieldSetup();
+    if (level_GameMode.display && world_Render.particleFieldSetup) world_Render.particleFieldSetup();
     if (level_GameMode.singlePlayer) {
         level_ClientPlayerLimits[0] = 2;
         level_ClientPlayerLimits[1] = 1;
@@ -819,14 +811,11 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
         level_ClientPlayerLimits[1] = 4;
         level_ClientPlayerLimits[2] = 15;
     }
-    const _PLANE_TYPE* type = plane_TypeFind(plane_CurrentDescriptor.name);
-    if (!type || !type->exteriorModel[0]) {
+    const char* model = world_Sim.playerExteriorModel ? world_Sim.playerExteriorModel() : nullptr;
+    if (!model || !model[0]) {
         app_VariantWord = 0;
         level_LoadPlayersPlane(kDefaultModel);
     } else {
-        char model[17];
-        memcpy(model, type->exteriorModel, 16);
-        model[16] = 0;
         level_LoadPlayersPlane(model);
     }
     if (level_Palref) {
@@ -835,7 +824,7 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
         // palette image's own entries (HUD, fire, lights) kept bright. The
         // frame's sky and glare passes start from it.
         memcpy(level_PaletteCopy, level_Palref->working, sizeof level_PaletteCopy);
-        memcpy(render_BasePalette, level_PaletteCopy, sizeof render_BasePalette);
+        if (world_Render.basePaletteSet) world_Render.basePaletteSet(level_PaletteCopy);
         // The flight's table for the world, the cockpit's masked gauges and
         // the translucent fills, whichever way the flight was started.
         level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;

@@ -1,21 +1,13 @@
-// Level start and stop sequences.
+// The level's tables of both halves, the pools made free again, and whether
+// a placed record is made at the level's start.
 #include "world/levelseq.h"
 
 #include <cstring>
 
 #include "base/math.h"
 #include "base/mem.h"
-#include "sim/dcbpool.h"
 #include "base/runner.h"
-#include "net/rules.h"
-#include "render/object.h"
-#include "render/render.h"
-#include "sim/ai.h"
-#include "sim/obj.h"
-#include "sim/plane.h"
-#include "sim/pose.h"
-#include "sim/trig.h"
-#include "sim/weapon.h"
+#include "sim/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"
@@ -30,13 +22,6 @@ uint32_t level_Counter = 0;
 int32_t level_ExcludedType = -1;
 uint8_t level_ClientState[1176] = {};
 uint8_t level_ClientState2[20] = {};
-
-namespace {
-
-// Bits 2 and 3 of an object's flag byte: its capture-the-flag team.
-constexpr uint8_t LEVEL_TEAM_BITS = 0x0C;
-
-}  // namespace
 
 void level_PoolRechain(DcbPool* pool) {
     if (!pool || !pool->memory || pool->count == 0) return;
@@ -62,21 +47,7 @@ void level_WorkTablesClear(void) {
     if (depth_Level.dynamicStamps) memset(depth_Level.dynamicStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
 }
 
-namespace {
-
-// The model of a placed record: its index counts from the first level slot.
-_PAK_HEADER* PlacedModel(const OrfPlaced& p, int32_t* slot) {
-    int32_t s = level_Models.firstLevelSlot + p.modelIndex;
-    if (s < 0 || s >= LEVEL_MODEL_SLOTS) {
-        *slot = 0;
-        return nullptr;
-    }
-    *slot = s;
-    return level_Models.pak[s];
-}
-
-// 1 create, 0 the state test fails, 2 destroyed before.
-int32_t Mark(const OrfPlaced& p) {
+int32_t level_PlacedMark(const OrfPlaced& p) {
     if (p.stateTest) {
         // An index beyond the table fails the test.
         if (p.stateIndex >= LEVEL_STATE_TABLE_SIZE) return 0;
@@ -86,99 +57,6 @@ int32_t Mark(const OrfPlaced& p) {
     if (p.serial < LEVEL_DESTROYED_TABLE_SIZE && level_MissionOptions[p.serial]) return 2;
     return 1;
 }
-
-ObjectRecord* StaticMake(int32_t index, const OrfPlaced& p) {
-    LevelServerTables* t = &level_ServerTables;
-    int32_t slot = 0;
-    _PAK_HEADER* model = PlacedModel(p, &slot);
-    ObjectRecord* o = obj_StaticCreate(p.x, p.z, model, 0);
-    if (!o) return nullptr;
-    o->angles.heading = static_cast<int32_t>((static_cast<uint32_t>(p.heading) << 17) & 0x1FFFFFF);
-    o->position.y = static_cast<uint32_t>(p.height);
-    o->modelSlot = static_cast<uint16_t>(slot);
-    LevelPlacedEntry* e = &t->placed[index];
-    e->created = 1;
-    e->typeIndex = p.type;
-    e->instance = static_cast<uint8_t>(t->typeCount[p.type]);
-    e->category = p.category;
-    e->model = model;
-    o->typeIndex = p.type;
-    o->instance = e->instance;
-    t->typeCount[p.type]++;
-    // The record's category flags are the object's category bits; the team
-    // bits of the second side byte are its flags before it joins the lists,
-    // as the player target list admits only objects flagged 0x04.
-    o->category = p.categoryFlags;
-    o->flags = static_cast<uint8_t>(o->flags | (p.sides[1] & LEVEL_TEAM_BITS));
-    // Kind 3 objects are the landing places the touchdown test looks for.
-    if (p.kind == 3) o->category = static_cast<uint8_t>(o->category | OBJ_CATEGORY_LANDING);
-    obj_CategoryListsAdd(o);
-    o->missionObject = p.objectNumber;
-    o->side = p.sides[0];
-    int16_t hp = level_StaticHitPoints[0];
-    if (p.kind == 3) hp = 0;
-    else if (p.kind == 2) hp = level_StaticHitPoints[p.hitClass < 10 ? p.hitClass : 0];
-    o->hitPoints = hp;
-    o->hitPointsMax = hp;
-    if (RulesRecord* r = rules_Current(); r && r->countObject) r->countObject(o);
-    if (t->staticList) t->staticList[t->staticCount++] = o;
-    return o;
-}
-
-void PlayerStart(int32_t index, const OrfPlaced& p, const uint8_t* record) {
-    LevelServerTables* t = &level_ServerTables;
-    // Only 128 start slots exist.
-    if (p.playerSlot >= LEVEL_PLAYER_STARTS) return;
-    t->startCount++;
-    LevelPlayerStart* s = &t->starts[p.playerSlot];
-    s->position = FixWorldPos{p.x, 0, p.z};
-    s->heading = static_cast<int32_t>((static_cast<uint32_t>(p.heading) << 17) & 0x1FFFFFF);
-    s->objectNumber = p.objectNumber;
-    s->record = record;
-    s->placedIndex = index;
-    LevelPlacedEntry* e = &t->placed[index];
-    e->category = LEVEL_CATEGORY_PLAYER_START;
-    e->typeIndex = p.type;
-    t->typeStarts[p.type]++;
-    e->value = p.playerSlot + 1;
-}
-
-void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool special) {
-    LevelServerTables* t = &level_ServerTables;
-    ObjectRecord* o = nullptr;
-    int32_t slot = 0;
-    _PAK_HEADER* model = PlacedModel(p, &slot);
-    if (p.kind == 2) {
-        o = StaticMake(index, p);
-    } else {
-        o = net_DcbPoolTake(&level_ServerArrays.ai);
-        if (!o) return;
-        o->position = FixWorldPos{p.x, static_cast<uint32_t>(p.height), p.z};
-        o->angles = FixAngles{static_cast<int32_t>((static_cast<uint32_t>(p.heading) << 17) & 0x1FFFFFF), 0, 0};
-        o->modelSlot = static_cast<uint16_t>(slot);
-        o->model = model;
-        o->draw = render_ObjectDraw;
-        model_PoseBind(o);
-        o->typeIndex = p.type;
-    }
-    if (!o) return;
-    o->side = special ? 4 : 8;
-    o->flags = static_cast<uint8_t>(p.categoryFlags | ((p.options & 1) ? 0x10 : 0) | (special ? 0x20 : 0));
-    o->missionObject = p.objectNumber;
-    ai_InitObjectByKind(o, record);
-    LevelPlacedEntry* e = &t->placed[index];
-    e->category = special ? LEVEL_CATEGORY_SPECIAL_AI : LEVEL_CATEGORY_AI;
-    e->typeIndex = p.type;
-    e->model = model;
-    if (!(p.options & 2)) {
-        level_ObjectRegister(o);
-    } else {
-        obj_TypeListPush(o);
-    }
-    obj_LabelAdd(o);
-}
-
-}  // namespace
 
 void level_TablesClear(void) {
     memset(&level_ServerTables, 0, sizeof level_ServerTables);
@@ -190,54 +68,6 @@ void level_RandomWarmUp(void) {
     for (uint32_t i = 0; i < n; i++) math_Random();
 }
 
-void level_PlacedObjectsWalk(void) {
-    LevelServerTables* t = &level_ServerTables;
-    memset(t->placed, 0, sizeof t->placed);
-    memset(t->typeCount, 0, sizeof t->typeCount);
-    memset(t->typeLast, 0, sizeof t->typeLast);
-    memset(t->typeStarts, 0, sizeof t->typeStarts);
-    t->startCount = 0;
-    t->staticCount = 0;
-    t->staticList = nullptr;
-    obj_ListsReset();
-    if (!level_Mission) return;
-    uint32_t count = level_Mission->placed.count;
-    t->staticList = static_cast<ObjectRecord**>(
-        mem_AllocEx(static_cast<uint32_t>((count ? count : 1) * sizeof(ObjectRecord*)), 4, "Level.static_list"));
-    // The per-placed table has 1000 entries: records beyond it are not made.
-    if (count > static_cast<uint32_t>(LEVEL_PLACED_MAX)) count = LEVEL_PLACED_MAX;
-    for (uint32_t i = 0; i < count; i++) {
-        OrfPlaced p;
-        if (!orf_PlacedGet(level_Mission, i, &p)) continue;
-        const uint8_t* record = level_Mission->placed.records + i * ORF_PLACED_SIZE;
-        if (!level_GameMode.singlePlayer && !(p.categoryFlags & 2) && p.kind == 0 &&
-            static_cast<int32_t>(p.type) == level_ExcludedType)
-            continue;
-        int32_t mark = Mark(p);
-        if (mark == 0) continue;
-        if (mark == 2) {
-            trig_Event = TriggerEvent{};
-            trig_Event.type = 0;
-            trig_Event.id = p.objectNumber;
-            trig_Event.code = 11;
-            trig_Event.argument = 0;
-            trig_PostEvent();
-            continue;
-        }
-        if (p.dynamic == 0) {
-            StaticMake(static_cast<int32_t>(i), p);
-            continue;
-        }
-        switch (p.category) {
-        case LEVEL_CATEGORY_PLAYER_START: PlayerStart(static_cast<int32_t>(i), p, record); break;
-        case LEVEL_CATEGORY_AI: AiUnit(static_cast<int32_t>(i), p, record, false); break;
-        case LEVEL_CATEGORY_SPECIAL_AI: AiUnit(static_cast<int32_t>(i), p, record, true); break;
-        default: break;
-        }
-    }
-    obj_LevelLog();
-}
-
 int32_t level_ObjectMarkQuery(const uint8_t* placed) {
     if (!placed || !level_Mission) return 0;
     const uint8_t* base = level_Mission->placed.records;
@@ -246,34 +76,7 @@ int32_t level_ObjectMarkQuery(const uint8_t* placed) {
     if (offset % ORF_PLACED_SIZE || offset / ORF_PLACED_SIZE >= level_Mission->placed.count) return 0;
     OrfPlaced p;
     if (!orf_PlacedGet(level_Mission, static_cast<uint32_t>(offset / ORF_PLACED_SIZE), &p)) return 0;
-    return Mark(p);
-}
-
-void level_ObjectRegister(ObjectRecord* object) {
-    if (!object) return;
-    LevelServerTables* t = &level_ServerTables;
-    net_ObjectListLink(&t->objectList, object);
-    obj_TypeListPush(object);
-    t->typeLast[object->typeIndex] = object;
-    t->typeCount[object->typeIndex]++;
-    plane_PlaceAtLevelStart(object);
-}
-
-void level_AiGroupsLink(void) {
-    ai_LinkWaygroups();
-    ai_AttachNearbyUnits();
-    ai_SaveGroupCounters();
-}
-
-void level_ServerSetUp(void) {
-    level_RandomWarmUp();
-    obj_ClearLabelCache();
-    if (!level_GameMode.singlePlayer) memset(level_MissionOptions, 0, sizeof level_MissionOptions);
-    ai_ClearModuleData();
-    trig_Reset();
-    level_PlacedObjectsWalk();
-    level_AiGroupsLink();
-    weapon_DecoyListsReset();
+    return level_PlacedMark(p);
 }
 
 void level_ClientPoolReset(void) {

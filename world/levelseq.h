@@ -1,7 +1,7 @@
-// Level start and stop sequences: the server's set-up and replay of a level,
-// the walk over the mission's placed objects that makes the world, the
-// player objects at their start points, and the client's start, reset and
-// model release.
+// The level's tables of both halves: the server's per-placed record, type
+// and start-point tables, the client's lists; the pools made free again at
+// a restart; whether a placed record is made at the level's start. The
+// server's set-up that fills them is the network's (net/levelplace.h).
 #pragma once
 #include <cstdint>
 
@@ -74,18 +74,13 @@ extern uint8_t level_ClientState2[20];
 
 void level_TablesClear(void);
 void level_RandomWarmUp(void);
-// The server's set-up after a load.
-void level_ServerSetUp(void);
-void level_PlacedObjectsWalk(void);
-// The server's units linked to their groups, once the placed objects are
-// walked: on the first set-up and on every restart.
-void level_AiGroupsLink(void);
 // Every record of the pool free again, chained in address order.
 void level_PoolRechain(DcbPool* pool);
 // The depth sorter's per-patch heads and stamps cleared.
 void level_WorkTablesClear(void);
 void level_ClientPoolReset(void);
-void level_ObjectRegister(ObjectRecord* object);
 // 1 when the placed record (76 bytes) would be created now, 0 when its
 // mission-state test fails, 2 when it was destroyed before.
 int32_t level_ObjectMarkQuery(const uint8_t* placed);
+struct OrfPlaced;
+int32_t level_PlacedMark(const OrfPlaced& p);

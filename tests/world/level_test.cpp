@@ -16,6 +16,7 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "fixtures/headless.h"
+#include "net/levelplace.h"
 #include "platform/display.h"
 #include "display/pal.h"
 #include "fixtures/sample_data.h"
@@ -79,6 +80,7 @@ protected:
         model_DymodFreeAll(&model_ClientDymods);
         Forget();
         file_StateInit();
+        test_WorldCallsClear();
         work.Leave();
     }
     // The world tests' reset, and the rest of the level's state.

@@ -1,0 +1,6 @@
+// The network's table for the world, handed down at start-up
+// (world_NetCallsSet).
+#pragma once
+#include "world/upcalls.h"
+
+WorldNetCalls net_WorldCalls(void);
