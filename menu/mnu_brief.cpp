@@ -24,12 +24,12 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
+#include "sim/loadout.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
 #include "world/level.h"
-#include "world/loadout.h"
 #include "world/orf.h"
 #include "world/pak.h"
 

@@ -9,25 +9,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sim/loadout.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/upcalls.h"
 
-constexpr uint32_t PLAYER_AIRCRAFT_BLOCK_SIZE = 1340;
-
-// The aircraft set-up block: names, the loadout, then two words capture the
-// flag clears and the packed record's kind byte. Native in memory; written
-// field by field wherever it crosses the wire.
-struct PlayerAircraftBlock {
-    char name[16];
-    char modelFile[16];
-    char aiModel[16];
-    OrdLoadout loadout;
-    uint32_t teamFields[2];
-    uint8_t kind;
-    uint8_t rest[PLAYER_AIRCRAFT_BLOCK_SIZE - 1249];
-};
-static_assert(sizeof(PlayerAircraftBlock) == PLAYER_AIRCRAFT_BLOCK_SIZE, "aircraft block");
+// The local player's aircraft set-up block (its layout, PlayerAircraftBlock,
+// is the simulation's: sim/loadout.h).
 extern PlayerAircraftBlock player_AircraftBlock;
 
 // Clears the local player's aircraft block and runs the descriptor's set-up

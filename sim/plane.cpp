@@ -11,8 +11,8 @@
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "sim/flight_jet.h"
+#include "sim/loadout.h"
 #include "sim/obj.h"
-#include "world/loadout.h"
 #include "sim/upcalls.h"
 
 _PLANE* plane_Current = nullptr;

@@ -18,6 +18,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sound/mix.h"
@@ -26,7 +27,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"
-#include "world/loadout.h"
 #include "world/objarray.h"
 
 namespace {

@@ -33,10 +33,10 @@
 #include "platform/simlog.h"
 #include "world/terrain.h"
 #include <unistd.h>
+#include "sim/loadout.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
-#include "world/loadout.h"
 #include "world/model.h"
 #include "world/objarray.h"
 #include "world/pak.h"

@@ -19,6 +19,7 @@
 #include "base/appstr.h"
 #include "sim/ai.h"
 #include "base/runner.h"
+#include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/weapon.h"
@@ -26,7 +27,6 @@
 #include "world/level.h"
 #include "net/levelseq.h"
 #include "world/levelseq.h"
-#include "world/loadout.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/client.h"
-#include "world/loadout.h"
+#include "sim/loadout.h"
 
 namespace {
 

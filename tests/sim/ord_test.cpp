@@ -6,7 +6,7 @@
 
 #include "net/player.h"
 #include "ord_fixture.h"
-#include "world/loadout.h"
+#include "sim/loadout.h"
 
 namespace {
 

@@ -1,12 +1,26 @@
-// Aircraft set-up routines: the player aircraft's set-up block, the
-// multiplayer loadouts of the aircraft families, and the flight-model
-// readout page.
+// Aircraft set-up routines: the player aircraft's set-up block (its layout
+// and its set-up routine), the multiplayer loadouts of the aircraft
+// families, and the flight-model readout page.
 #pragma once
 #include <cstdint>
 
 #include "sim/ord.h"
 
-struct PlayerAircraftBlock;
+constexpr uint32_t PLAYER_AIRCRAFT_BLOCK_SIZE = 1340;
+
+// The aircraft set-up block: names, the loadout, then two words capture the
+// flag clears and the packed record's kind byte. Native in memory; written
+// field by field wherever it crosses the wire.
+struct PlayerAircraftBlock {
+    char name[16];
+    char modelFile[16];
+    char aiModel[16];
+    OrdLoadout loadout;
+    uint32_t teamFields[2];
+    uint8_t kind;
+    uint8_t rest[PLAYER_AIRCRAFT_BLOCK_SIZE - 1249];
+};
+static_assert(sizeof(PlayerAircraftBlock) == PLAYER_AIRCRAFT_BLOCK_SIZE, "aircraft block");
 
 // The player aircraft's set-up routine (the "KRX" descriptor's).
 void loadout_PlayerSetup(PlayerAircraftBlock* block);

@@ -1,5 +1,5 @@
 // Aircraft set-up routines and the flight-model readout page.
-#include "world/loadout.h"
+#include "sim/loadout.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,6 @@
 #include <initializer_list>
 
 #include "display/dtext.h"
-#include "net/player.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Aircraft set-up and multiplayer loadouts, and the readout page's lines.
-#include "world/loadout.h"
+#include "sim/loadout.h"
 
 #include <gtest/gtest.h>
 
