@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "net/client.h"
-#include "sim/dcbpool.h"
 #include "net/msg.h"
 #include "net/server.h"
 #include "render/fx.h"
@@ -13,6 +12,7 @@
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/pose.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"

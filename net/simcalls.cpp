@@ -11,7 +11,6 @@
 namespace {
 
 ObjectRecord* PlayerObject(void) { return Client_PlayerObject; }
-uint32_t OwnPlayerHigh(void) { return Client_OwnPlayerHigh; }
 ObjectRecord* PacketObjects(void) { return Client.packetObjects; }
 ObjectRecord* KnownObjects(void) { return Client.knownObjects; }
 
@@ -44,7 +43,6 @@ void TraceObject(const ObjectRecord* object, uint32_t flag) {
 SimNetCalls net_SimNetCalls(void) {
     SimNetCalls c = {};
     c.playerObject = PlayerObject;
-    c.ownPlayerHigh = OwnPlayerHigh;
     c.packetObjects = PacketObjects;
     c.knownObjects = KnownObjects;
     c.serverAircraft = ServerAircraft;

@@ -1,5 +1,5 @@
-// The network's table for the world, handed down at start-up
-// (world_NetCallsSet).
+// The network's table for the world (world/upcalls.h), handed down at
+// start-up (world_NetCallsSet).
 #pragma once
 #include "world/upcalls.h"
 

@@ -42,6 +42,7 @@
 #include "shell/simcalls.h"
 #include "base/runner.h"
 #include "base/settings.h"
+#include "shell/worldcalls.h"
 #include "shell/wndproc.h"
 #include "input/joysettings.h"
 #include "input/resets.h"

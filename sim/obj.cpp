@@ -7,12 +7,12 @@
 
 #include <cstring>
 
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/weapon.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/objarray.h"

@@ -1,5 +1,5 @@
 // Object records (world/objrec.h): every thing in the simulated world is one, taken from one
-// of the level's record pools (sim/dcbpool.h). The common header is shared by
+// of the level's record pools (world/dcbpool.h). The common header is shared by
 // the simulation, the AI and the renderer; AI units extend it. Static objects
 // live in the world cell grid; the category lists give fast access to the
 // objects of one kind. Main thread only.

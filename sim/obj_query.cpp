@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "sim/dcbpool.h"
 #include "sim/obj.h"
+#include "world/dcbpool.h"
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "base/filetable.h"
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/ai_program.h"
 #include "sim/obj.h"
 #include "sound/speech.h"
+#include "world/dcbpool.h"
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/orf.h"

@@ -71,9 +71,6 @@ struct SimStartPlace {
 struct SimNetCalls {
     // The client's aircraft object, null while there is none.
     ObjectRecord* (*playerObject)(void);
-    // The own player number shifted left by 16: the high half of the network
-    // ids the client's pools hand out.
-    uint32_t (*ownPlayerHigh)(void);
     // The heads of the client's object lists: the copies of the last packet
     // and the copies it knows.
     ObjectRecord* (*packetObjects)(void);

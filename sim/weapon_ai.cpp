@@ -1,7 +1,6 @@
 // The AI units' launches and flak, and the tanker a player calls up: made
 // directly in the server's world.
 #include "base/math.h"
-#include "sim/dcbpool.h"
 #include "render/objmove.h"
 #include "render/render.h"
 #include "platform/simlog.h"
@@ -9,6 +8,7 @@
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 #include "sim/events.h"

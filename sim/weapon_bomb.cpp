@@ -1,9 +1,9 @@
 // Bombs: released with the launcher's motion, they fall under gravity,
 // tumble, and a guided bomb steers its predicted impact onto the aim point.
 #include "base/math.h"
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/view.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"

@@ -1,6 +1,5 @@
 // Flares and chaff: short-lived decoys kept on two lists that the guidance
 // of infrared and radar missiles searches.
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/sky.h"
@@ -9,6 +8,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
+#include "world/dcbpool.h"
 #include "world/level.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"

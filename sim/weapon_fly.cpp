@@ -3,7 +3,6 @@
 // them from the launch messages; the think pass moves them.
 #include <algorithm>
 
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "render/view.h"
@@ -12,6 +11,7 @@
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"

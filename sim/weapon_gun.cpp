@@ -2,7 +2,6 @@
 // server) and the AI units' bullets (made on the server and announced to
 // the clients).
 #include "input/ffb.h"
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "render/objmove.h"
 #include "render/view.h"
@@ -11,6 +10,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 

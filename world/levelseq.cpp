@@ -7,7 +7,7 @@
 #include "base/math.h"
 #include "base/mem.h"
 #include "base/runner.h"
-#include "sim/dcbpool.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"

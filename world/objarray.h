@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sim/dcbpool.h"
+#include "world/dcbpool.h"
 
 // Record counts as the game has them.
 constexpr uint32_t LEVEL_SERVER_PLAYER_RECORDS = 16;

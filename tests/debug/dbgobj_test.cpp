@@ -7,8 +7,8 @@
 
 #include "debug/dbgobj.h"
 #include "net/client.h"
-#include "sim/dcbpool.h"
 #include "sim/obj.h"
+#include "world/dcbpool.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "base/appstr.h"
-#include "sim/dcbpool.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_ai.h"
-#include "sim/dcbpool.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

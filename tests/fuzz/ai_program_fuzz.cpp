@@ -8,8 +8,8 @@
 
 #include "platform/le.h"
 #include "fuzz_ai.h"
-#include "sim/dcbpool.h"
 #include "sim/ai_program.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

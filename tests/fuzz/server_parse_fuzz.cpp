@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "sim/dcbpool.h"
 #include "net/server.h"
 #include "sim/obj.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/objarray.h"
 #include "world/terrain.h"

@@ -9,7 +9,6 @@
 
 #include "fixtures/heaps.h"
 #include "net/client.h"
-#include "sim/dcbpool.h"
 #include "net/msg.h"
 #include "net/server.h"
 #include "render/object.h"
@@ -18,6 +17,7 @@
 #include "sim/obj.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/objarray.h"

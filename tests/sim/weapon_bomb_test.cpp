@@ -2,8 +2,8 @@
 // towards the aim point, and the tumble turning back.
 #include <gtest/gtest.h>
 
-#include "sim/dcbpool.h"
 #include "target_fixture.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

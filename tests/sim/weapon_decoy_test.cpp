@@ -2,8 +2,8 @@
 // the 200-frame life.
 #include <gtest/gtest.h>
 
-#include "sim/dcbpool.h"
 #include "target_fixture.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

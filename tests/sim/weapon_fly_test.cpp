@@ -3,8 +3,8 @@
 // lock deciding the missile's target.
 #include <gtest/gtest.h>
 
-#include "sim/dcbpool.h"
 #include "target_fixture.h"
+#include "world/dcbpool.h"
 #include "world/objarray.h"
 
 namespace {

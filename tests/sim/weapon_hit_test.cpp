@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "sim/dcbpool.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/ord.h"
 #include "target_fixture.h"
+#include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/levelseq.h"
 #include "world/objarray.h"

@@ -15,7 +15,7 @@
 #pragma once
 #include <cstdint>
 
-#include "sim/obj.h"
+#include "world/objrec.h"
 
 struct DcbPool {
     ObjectRecord* freeHead;       // first free record, null when empty
@@ -46,7 +46,8 @@ int32_t net_DcbPoolCreate(uint32_t size, uint32_t count, DcbPool* pool, DcbPool*
 // or null when none is free.
 ObjectRecord* net_DcbPoolTake(DcbPool* pool);
 // As net_DcbPoolTake, but the record gets a new network id (own player number
-// from the client, sim_Net.ownPlayerHigh) in place of a serial id.
+// from the client, world_Net.ownPlayerHigh; 0 where none is handed down) in
+// place of a serial id.
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool);
 // Pushes the record onto the pool's free chain.
 void net_DcbPoolReturn(ObjectRecord* record, DcbPool* pool);

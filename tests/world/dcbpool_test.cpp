@@ -1,6 +1,6 @@
 // Object record pools: serials, network ids, taking, returning and the
 // pending lists.
-#include "sim/dcbpool.h"
+#include "world/dcbpool.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +8,31 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
-#include "fixtures/simcalls.h"
-#include "net/client.h"
+#include "world/upcalls.h"
 
 namespace {
+
+// The own player's half the network hands down.
+uint32_t g_ownPlayerHigh = 0;
+uint32_t OwnPlayerHigh(void) { return g_ownPlayerHigh; }
 
 class DcbPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_SimCallsSet();
+        WorldNetCalls calls = {};
+        calls.ownPlayerHigh = OwnPlayerHigh;
+        world_NetCallsSet(calls);
+        g_ownPlayerHigh = 0;
         ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
         savedSerial = net_DcbSerialCounter;
         savedNetwork = net_DcbNetworkCounter;
-        savedHigh = Client_OwnPlayerHigh;
     }
     void TearDown() override {
         net_DcbSerialCounter = savedSerial;
         net_DcbNetworkCounter = savedNetwork;
-        Client_OwnPlayerHigh = savedHigh;
-        test_SimCallsClear();
+        world_NetCallsSet({});
     }
-    uint32_t savedSerial = 0, savedNetwork = 0, savedHigh = 0;
+    uint32_t savedSerial = 0, savedNetwork = 0;
     DcbPool pool = {};
 };
 
@@ -80,7 +84,7 @@ TEST_F(DcbPoolTest, SerialsAreOddAndSharedByEveryPool) {
 
 TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 4, &pool, nullptr, "ids"), 0);
-    Client_OwnPlayerHigh = 3u << 16;
+    g_ownPlayerHigh = 3u << 16;
     net_DcbNetworkCounter = 0x0001FFFD;  // left by player 1 in an earlier flight
     uint32_t ids[4];
     for (uint32_t& id : ids) {
@@ -93,6 +97,15 @@ TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
     EXPECT_EQ(ids[1], 0x3FFFFu);
     EXPECT_EQ(ids[2], 0x30000u);  // wraps inside the player's range
     EXPECT_EQ(ids[3], 0x30001u);
+}
+
+TEST_F(DcbPoolTest, NetworkIdsWithoutTheNetworksTableHaveNoPlayerHalf) {
+    ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 2, &pool, nullptr, "ids"), 0);
+    world_NetCallsSet({});
+    net_DcbNetworkCounter = 0x00030005;
+    ObjectRecord* r = net_DcbPoolTakeNetId(&pool);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->netId, 0x6u);
 }
 
 TEST_F(DcbPoolTest, LastRecordThenNothingUntilOneReturns) {
