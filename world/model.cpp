@@ -7,9 +7,9 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "net/server.h"
 #include "base/app.h"
 #include "world/level.h"
+#include "world/upcalls.h"
 
 DymodList model_ServerDymods = {};
 DymodList model_ClientDymods = {};
@@ -89,14 +89,14 @@ int32_t model_NamedRefAcquire(const char* name) {
     if (slot >= MODEL_DYMOD_NO_SLOT) return MODEL_DYMOD_NO_SLOT;
     _DYMOD* d = NodeAdd(list, name, slot);
     if (!d) return MODEL_DYMOD_NO_SLOT;
-    Server_QueueDynamicModel(slot, d->name, 0);
+    if (world_Net.dynamicModelQueue) world_Net.dynamicModelQueue(slot, d->name, 0);
     return slot;
 }
 
 void model_NamedRefRelease(int32_t slot) {
     _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
     if (!d) return;
-    if (NodeRelease(d)) Server_QueueDynamicModel(slot, nullptr, 1);
+    if (NodeRelease(d) && world_Net.dynamicModelQueue) world_Net.dynamicModelQueue(slot, nullptr, 1);
 }
 
 void model_DymodLoad(int32_t slot, const char* name) {

@@ -63,6 +63,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         test_NetCallsSet();  // the squadrons' buffer
+        test_WorldCallsSet();  // the named models told to the clients
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
         memset(&app_Settings, 0, sizeof app_Settings);
         memset(player_Table, 0, sizeof player_Table);
@@ -89,6 +90,7 @@ protected:
         Server_JoiningDataSize = 0;
         level_GameMode = GameModeFlags{};
         tacmap_SquadronBuffer = nullptr;
+        test_WorldCallsClear();
         test_NetCallsClear();
     }
     static void text(const char* from, char* to, size_t size) {

@@ -741,10 +741,22 @@ TEST_F(Level, MultiplayerMapRotation) {
     EXPECT_EQ(level_MultiplayerMapNames(1), 0);
 }
 
+// The slots' loads and releases the network is handed to tell the clients.
+std::vector<std::string> g_queuedModels;
+void QueueModel(int32_t slot, const char* name, int32_t release) {
+    g_queuedModels.push_back(std::to_string(slot) + (name ? std::string(" ") + name : std::string()) +
+                             (release ? " release" : ""));
+}
+
 TEST_F(Level, DynamicModelSlots) {
     level_GameMode = kRemote;
     level_Markers.clientStart = mem_AllocEx(0, 4, "Client level_mem_start");
+    WorldNetCalls calls = world_Net;
+    calls.dynamicModelQueue = QueueModel;
+    world_NetCallsSet(calls);
+    g_queuedModels.clear();
     // Server side: 192, 193, reuse of 192; two acquires need two releases.
+    // Only a new slot and a slot's last release are told.
     EXPECT_EQ(model_NamedRefAcquire("TANK.PAK"), 192);
     EXPECT_EQ(model_NamedRefAcquire("TOWER.PAK"), 193);
     EXPECT_EQ(model_NamedRefAcquire("tank.pak"), 192);
@@ -753,6 +765,13 @@ TEST_F(Level, DynamicModelSlots) {
     model_NamedRefRelease(192);
     EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
     model_NamedRefRelease(250);  // held by none: ignored
+    EXPECT_EQ(g_queuedModels, (std::vector<std::string>{"192 TANK.PAK", "193 TOWER.PAK", "192 release"}));
+    // Without the network's table the slots are kept all the same.
+    world_NetCallsSet({});
+    EXPECT_EQ(model_NamedRefAcquire("TRUCK.PAK"), 192);
+    model_NamedRefRelease(192);
+    EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
+    EXPECT_EQ(g_queuedModels.size(), 3u);
     EXPECT_EQ(model_NamedRefAcquire("../../ETC.PAK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("SIXTEEN_CHARS.PK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("HANGAR.PAK"), 192);
