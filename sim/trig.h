@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/trigaction.h"
+
 // The shared trigger event: filled by the poster just before trig_PostEvent.
 // Words: event type, id, code, argument, extension type, extension id.
 struct TriggerEvent {
@@ -48,14 +50,6 @@ constexpr uint32_t TRIG_SLOT_TICK = 12;
 // follows once the action is done).
 void trig_Evaluate(int32_t trigger);
 
-// The action keywords of the mission language: the mission loader binds
-// each compiled action to the entry of its id. The routine receives the
-// action's argument words; nonzero when the action was performed.
-typedef int32_t (*TriggerActionRoutine)(const int32_t* arguments);
-struct TriggerActionEntry {
-    const char* keyword;  // null ends the table
-    int32_t id;
-    int32_t argumentCount;
-    TriggerActionRoutine routine;
-};
+// The action keywords of the mission language (world/trigaction.h), handed
+// down to the mission loader (sim_WorldCalls).
 extern const TriggerActionEntry trig_ActionTable[];

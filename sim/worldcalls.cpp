@@ -1,9 +1,13 @@
-// The simulation's part of a level's load.
+// The simulation's table for the world (world/upcalls.h): the weapons'
+// models, the decoys' types and the player's exterior model at a level's
+// load, and the trigger actions the mission loader binds. The shell hands it
+// down at start-up.
 #include "sim/worldcalls.h"
 
 #include <cstring>
 
 #include "sim/plane.h"
+#include "sim/trig.h"
 #include "sim/weapon.h"
 
 namespace {
@@ -30,5 +34,6 @@ WorldSimCalls sim_WorldCalls(void) {
     c.weaponModelsLoad = weapon_LoadModels;
     c.decoyTypeSet = DecoyTypeSet;
     c.playerExteriorModel = PlayerExteriorModel;
+    c.triggerActions = trig_ActionTable;
     return c;
 }

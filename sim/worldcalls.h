@@ -1,5 +1,5 @@
-// The simulation's table for the world's level loads, handed down at
-// start-up (world_SimCallsSet).
+// The simulation's table for the world, handed down at start-up
+// (world_SimCallsSet).
 #pragma once
 #include "world/upcalls.h"
 

@@ -15,6 +15,7 @@
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/upcalls.h"
 
 namespace {
 
@@ -108,8 +109,11 @@ void NormaliseTriggers(OrfArray* triggers) {
     }
 }
 
+// The entry of the action id in the simulation's table; null for an
+// unknown id, and for every id when no table was handed down.
 const TriggerActionEntry* ActionFind(int32_t id) {
-    for (const TriggerActionEntry* e = trig_ActionTable; e->keyword; e++)
+    if (!world_Sim.triggerActions) return nullptr;
+    for (const TriggerActionEntry* e = world_Sim.triggerActions; e->keyword; e++)
         if (e->id == id) return e;
     return nullptr;
 }

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sim/trig.h"
+#include "world/trigaction.h"
 
 struct FileTable;
 

@@ -25,8 +25,11 @@ struct WorldRenderCalls {
     void (*basePaletteSet)(const uint8_t* palette);
 };
 
-// The simulation's part: the weapons' models and the decoys' types, and the
-// exterior model of the player's aircraft type.
+struct TriggerActionEntry;
+
+// The simulation's part: the weapons' models and the decoys' types, the
+// exterior model of the player's aircraft type, and the trigger actions the
+// mission loader binds.
 struct WorldSimCalls {
     void (*weaponModelsLoad)(void);
     // The decoy's object type (kind 0 flare, 1 chaff) is its model's slot.
@@ -34,6 +37,9 @@ struct WorldSimCalls {
     // The exterior model's name of the player's current aircraft type (at
     // most 16 characters), or null where the type is unknown or names none.
     const char* (*playerExteriorModel)(void);
+    // The action keywords' table (ended by a null keyword). Null: a mission
+    // loads with its actions bound to nothing, and its triggers perform none.
+    const TriggerActionEntry* triggerActions;
 };
 
 // The network's part: the server's objects made from the mission's placed

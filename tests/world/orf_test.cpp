@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "shell/startup.h"
 #include "world/orf.h"
+#include "world/upcalls.h"
 #include "world_fixture.h"
 
 namespace {
@@ -226,6 +227,14 @@ TEST_F(Orf, TriggerBlockIsBound) {
     EXPECT_EQ(m->actions[2].handler, nullptr);  // not kind 3/1
     // The file image keeps its indices.
     EXPECT_STREQ(file_TableFindNamed(m->textData, "MESSAGES", "HELLO")->text, "Hello there.");
+    orf_Free(m);
+    // No action table handed down: the mission loads, its actions bound to
+    // nothing.
+    world_SimCallsSet({});
+    m = Load(mission);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->nodes[0].action, &m->actions[0]);
+    for (uint32_t i = 0; i < m->actionCount; i++) EXPECT_EQ(m->actions[i].handler, nullptr) << i;
     orf_Free(m);
 }
 

@@ -1,5 +1,6 @@
 // Fresh heaps, file layer, level selection and terrain state in a working
-// folder of their own, for the mission and terrain tests.
+// folder of their own, and the world's tables handed down as the start-up
+// does (the mission's actions bound), for the mission and terrain tests.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "display/pal.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
+#include "fixtures/worldcalls.h"
 #include "shell/cmdline.h"
 #include "base/settings.h"
 #include "world/gamemode.h"
@@ -46,10 +48,12 @@ protected:
         ASSERT_EQ(test_HeapsFresh(0x800000, 0x10000, 0x10000), 0);
         pal_ClearSecond();
         Forget();
+        test_WorldCallsSet();
         ASSERT_TRUE(work.Enter("krx_world"));
     }
     void TearDown() override {
         Forget();
+        test_WorldCallsClear();
         file_StateInit();
         work.Leave();
     }
