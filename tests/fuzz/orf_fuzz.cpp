@@ -11,6 +11,7 @@
 #include "base/filetable.h"
 #include "base/mem.h"
 #include "fuzz_util.h"
+#include "sim/worldcalls.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // An absolute path: the corpus folders are given relative to the
         // current folder, which must stay as it is.
         path = fuzz_ScratchPath("orf", ".orf");
+        // The trigger actions bound as in a flight.
+        world_SimCallsSet(sim_WorldCalls());
         ready = true;
     }
     if (size > 0x400000) return 0;
