@@ -10,7 +10,7 @@
 #include "render/object.h"
 #include "render/render.h"
 #include "sim/ai.h"
-#include "sim/dcbpool.h"
+#include "world/dcbpool.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
