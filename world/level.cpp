@@ -35,7 +35,6 @@
 #include "world/orf.h"
 #include "world/pak.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 #include "world/upcalls.h"
 
 GameModeFlags level_GameMode = {};

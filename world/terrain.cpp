@@ -20,6 +20,7 @@ inline int32_t Height(uint32_t cx, uint32_t cz) {
 }  // namespace
 
 DepthLevel depth_Level = {flatHeights, dryWater};
+PALREF* terrain_Palref = nullptr;
 
 const uint8_t* depth_FlatHeights(void) { return flatHeights; }
 const uint8_t* depth_DryWater(void) { return dryWater; }

@@ -14,6 +14,7 @@
 #include "base/math.h"
 
 struct ObjectRecord;
+struct PALREF;
 
 constexpr int32_t TERRAIN_SIZE = 512;              // cells each way
 constexpr int32_t TERRAIN_CELL_SHIFT = 23;
@@ -67,6 +68,10 @@ struct DepthLevel {
     uint32_t* dynamicStamps;
 };
 extern DepthLevel depth_Level;
+// The terrain's palette object, made by the level load from the depth
+// tiles' palette (tilePalette) and dropped with the level's palette
+// objects; the terrain pass selects it. Null: none.
+extern PALREF* terrain_Palref;
 // The flat dry grid the maps fall back to.
 const uint8_t* depth_FlatHeights(void);
 const uint8_t* depth_DryWater(void);

@@ -24,7 +24,6 @@ PatchVertex terrain_PatchVertices[TERRAIN_SLOTS][25];
 PatchTriangle terrain_PatchTriangles[TERRAIN_SLOTS][32];
 int32_t terrain_PlainOption = 0;
 int32_t terrain_LantirnPass = 0;
-PALREF* terrain_Palref = nullptr;
 void (*terrain_PlayersPlace)(void) = nullptr;
 
 namespace {

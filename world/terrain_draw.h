@@ -12,7 +12,6 @@
 
 struct DepthTile;
 struct ObjectRecord;
-struct PALREF;
 
 constexpr int32_t TERRAIN_PATCH_LIST = 253;     // patches a frame
 constexpr int32_t TERRAIN_LINE_PATCHES = 32;    // patches a scan line adds
@@ -105,8 +104,6 @@ extern PatchTriangle terrain_PatchTriangles[TERRAIN_SLOTS][32];
 extern int32_t terrain_PlainOption;
 // Set by the cockpit's sensor display around its own terrain pass.
 extern int32_t terrain_LantirnPass;
-// The terrain palette object (from the depth tile palette); null: none.
-extern PALREF* terrain_Palref;
 // Places the players into the patches' dynamic lists at the start of each
 // pass; installed by the client, null without one.
 extern void (*terrain_PlayersPlace)(void);

@@ -40,7 +40,6 @@
 #include "world/objarray.h"
 #include "world/orf.h"
 #include "world/pak.h"
-#include "world/terrain_draw.h"
 #include "world/terrain.h"
 
 #include "mission_write.h"
