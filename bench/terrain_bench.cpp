@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "base/settings.h"
+#include "shell/frame_hooks.h"
 #include "sim/obj.h"
 #include "world/terrain_draw.h"
 
@@ -66,6 +67,9 @@ struct PassSetup {
     _DRAW_SURFACE surface{};
     PassSetup() {
         mkdata_TerrainInstall(Terrain().terrain, &level);
+        // What the pass calls of the cockpit for each item, as start-up
+        // hands it down.
+        app_FrameHooksRegister();
         // The ground is shaded by its light words: a shade table that keeps
         // the tile colours.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)i;

@@ -52,6 +52,9 @@ void cockpit_FrameHooksRegister(void) {
     h.panelHitUpdate = vcursor_PanelHitUpdate;
     h.cursorFrameUpdate = vcursor_FrameUpdate;
     h.viewReset = ViewReset;
+    h.sensorMapMark = avion_SensorMapMark;
+    h.lantirnTerrainGreenTable = &avionLantirnTerrainGreenTable;
+    h.lantirnObjectGreenTable = &avionLantirnObjectGreenTable;
     render_CockpitHooksSet(h);
     render_ScreenStateRoutinesSet(1, hud_CommandMenuDraw, hud_CommandMenuKeys);
     render_ScreenStateRoutinesSet(2, hud_WingMenuDraw, hud_WingMenuKeys);

@@ -26,8 +26,15 @@ struct RenderCockpitHooks {
     void (*overlay)(void);                  // labels, status banner and score lines of the overlay pass
     void (*pages)(void);                    // the screen pass's pages: goals or keys, player list, messages
     void (*panelHitUpdate)(void);           // the virtual cursor's panel hit, before the present
-    void (*cursorFrameUpdate)(void);        // the virtual cursor's placement with the cockpit model
+    void (*cursorFrameUpdate)(void);        // the virtual cursor's placement with the cockpit model (and after each item of the terrain pass)
     void (*viewReset)(void);                // the map's pages closed at the view's reset
+    // What the terrain pass needs for the sensor displays: an object's mark
+    // on the sensor image as the pass queues it, and where the cockpit keeps
+    // the night-vision pass's two green colour tables (terrain, objects);
+    // a null entry or table: no mark, no table.
+    void (*sensorMapMark)(ObjectRecord* object);
+    uint8_t* const* lantirnTerrainGreenTable;
+    uint8_t* const* lantirnObjectGreenTable;
 };
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks);
 

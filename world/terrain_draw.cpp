@@ -6,17 +6,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "cockpit/avion.h"
-#include "cockpit/vcursor.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/pal.h"
 #include "display/project.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/app.h"
-#include "sim/obj.h"
 #include "world/level.h"
+#include "world/objrec.h"
 #include "world/terrain.h"
 
 TerrainPass terrain_Pass;
@@ -245,6 +244,9 @@ void Pipeline(void) {
     }
 }
 
+// The cockpit's green colour table at the given place; null without one.
+inline uint8_t* GreenTable(uint8_t* const* table) { return table ? *table : nullptr; }
+
 inline uint8_t WaterBit(uint32_t n) {
     return (uint8_t)((depth_Level.waterMap[n >> 3] >> (7 - (n & 7))) & 1);
 }
@@ -333,7 +335,7 @@ void terrain_PatchObjectsQueue(void) {
     if (depth_Level.dynamicStamps && depth_Level.dynamicHeads && depth_Level.dynamicStamps[n] == p.frameStamp) {
         RotationLoad();
         for (ObjectRecord* o = depth_Level.dynamicHeads[n]; o; o = o->freeLink) {
-            avion_SensorMapMark(o);
+            if (render_CockpitHooks.sensorMapMark) render_CockpitHooks.sensorMapMark(o);
             render_ObjectToViewSpace(o);
             o->made = (uint8_t)c.slot;  // the second byte is the object's slot byte here
             if (ItemAppend(o, o->viewPosition.z)) CountdownRaise();
@@ -492,9 +494,10 @@ void terrain_ItemsDraw(void) {
             }
             const uint8_t* remembered = render_ShadeTables[0];
             if (terrain_LantirnPass) {
-                poly_SpanState.shadeTable = avionLantirnTerrainGreenTable;
-                poly_SpanState.blendTable = avionLantirnTerrainGreenTable;
-                render_ShadeTables[0] = render_ShadeTables[1] = avionLantirnTerrainGreenTable;
+                const uint8_t* green = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
+                poly_SpanState.shadeTable = green;
+                poly_SpanState.blendTable = green;
+                render_ShadeTables[0] = render_ShadeTables[1] = green;
             }
             render_TriangleDraw(-1);
             if (terrain_LantirnPass) {
@@ -512,9 +515,10 @@ void terrain_ItemsDraw(void) {
             if (o->draw) {
                 const uint8_t* remembered = render_ShadeTables[0];
                 if (terrain_LantirnPass) {
-                    poly_SpanState.shadeTable = avionLantirnObjectGreenTable;
-                    render_ShadeTables[0] = render_ShadeTables[1] = avionLantirnObjectGreenTable;
-                    poly_SpanState.blendTable = avionLantirnTerrainGreenTable;
+                    const uint8_t* green = GreenTable(render_CockpitHooks.lantirnObjectGreenTable);
+                    poly_SpanState.shadeTable = green;
+                    render_ShadeTables[0] = render_ShadeTables[1] = green;
+                    poly_SpanState.blendTable = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 }
                 o->draw(o);
                 if (terrain_LantirnPass) {
@@ -523,7 +527,7 @@ void terrain_ItemsDraw(void) {
                 }
             }
         }
-        vcursor_FrameUpdate();
+        if (render_CockpitHooks.cursorFrameUpdate) render_CockpitHooks.cursorFrameUpdate();
         p.itemRead++;
         p.itemCount--;
     }
