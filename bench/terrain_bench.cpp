@@ -9,11 +9,11 @@
 #include "display/dsurf.h"
 #include "display/rast.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "base/settings.h"
 #include "shell/frame_hooks.h"
 #include "sim/obj.h"
-#include "world/terrain_draw.h"
 
 #include "terrain_write.h"
 #include "world/terrain.h"

@@ -17,10 +17,10 @@
 #include "display/otw.h"
 #include "display/project.h"
 #include "net/client.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"
-#include "world/terrain_draw.h"
 
 MfdPodState mfd_Pod = {0, {0, 0, 0}, {0, 0}, 0};
 int32_t mfd_RadarFailed = 0;

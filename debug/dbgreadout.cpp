@@ -21,6 +21,7 @@
 #include "render/draw3d.h"
 #include "render/objmove.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "base/settings.h"
@@ -32,7 +33,6 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 int32_t dbg_TimingPageShown = 0;
 uint32_t dbg_ReadoutPages = 0;

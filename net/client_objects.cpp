@@ -9,6 +9,7 @@
 #include "render/fx.h"
 #include "render/object.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/pose.h"
@@ -19,7 +20,6 @@
 #include "world/objarray.h"
 #include "world/pak.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
 

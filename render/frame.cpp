@@ -17,11 +17,11 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/sky.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "world/objrec.h"
 #include "world/level.h"
-#include "world/terrain_draw.h"
 
 int32_t render_FrameCounter = 0;
 int32_t render_FrameRate = 0;

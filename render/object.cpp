@@ -17,6 +17,7 @@
 #include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "render/tri.h"
 #include "render/view.h"
 #include "base/app.h"
@@ -24,7 +25,6 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 RenderObjectState render_Object = {0x60, 0x78, {0, 0x8000, 0}, 0, 0, {}, 0, 0, 0, 0, nullptr};
 

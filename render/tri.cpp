@@ -12,10 +12,10 @@
 #include "display/hw3d_draw.h"
 #include "display/project.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "base/settings.h"
 #include "world/pak.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 RenderTriangleState render_Tri = {};
 const PatchTriangle* render_CurrentPolygon = nullptr;

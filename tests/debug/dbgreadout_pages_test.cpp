@@ -15,6 +15,7 @@
 #include "debug/dbgreadout.h"
 #include "display/project.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "base/settings.h"
@@ -25,7 +26,6 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 #include "render/frame_hooks.h"
+#include "render/terrain_draw.h"
 #include "shell/frame_hooks.h"
 
 struct SampleTerrain {

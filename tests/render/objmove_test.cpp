@@ -8,9 +8,9 @@
 
 #include "render/object.h"
 #include "render/objmove.h"
+#include "render/terrain_draw.h"
 #include "sim/obj.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 namespace {
 

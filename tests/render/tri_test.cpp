@@ -1,11 +1,11 @@
 // The triangle path: far and near clipping, software subdivision, the
 // shading modes and the terrain's texture-distance fallback.
 #include "render/object_fixture.h"
+#include "render/terrain_draw.h"
 
 #include "base/settings.h"
 #include "display/project.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 namespace {
 

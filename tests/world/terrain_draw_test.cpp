@@ -1,6 +1,8 @@
 // The terrain pass: patch selection, the patch geometry, triangle
 // classification, the light words and the item buffer's batches, with a
-// recording triangle drawing and recording object draw routines.
+// recording triangle drawing and recording object draw routines. The pass is
+// the renderer's; its tests live in this program because they replace the
+// renderer's triangle drawing, which the renderer's own tests draw with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +15,12 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "render/render.h"
+#include "render/terrain_draw.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
-#include "world/terrain_draw.h"
 
 namespace {
 

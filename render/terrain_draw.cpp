@@ -1,6 +1,6 @@
 // The terrain pass: patch selection, the 24-slot pipeline, patch geometry
 // and the item buffer's drawing batches.
-#include "world/terrain_draw.h"
+#include "render/terrain_draw.h"
 
 #include <algorithm>
 #include <cmath>
