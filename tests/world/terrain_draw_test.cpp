@@ -14,6 +14,7 @@
 
 #include "display/dsurf.h"
 #include "display/hw3d.h"
+#include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"
 #include "render/view.h"
@@ -29,8 +30,21 @@ std::vector<const PatchTriangle*> g_drawnTriangles;
 std::vector<std::tuple<int32_t, int32_t, const PatchTriangle*>> g_drawnPlaces;
 std::vector<const ObjectRecord*> g_drawnObjects;
 std::vector<int32_t> g_drawnKeys;
+// The shade (and for objects the blend) table each triangle and object was
+// drawn with.
+std::vector<const uint8_t*> g_triangleShades, g_objectShades, g_objectBlends;
 
-void RecordObject(ObjectRecord* o) { g_drawnObjects.push_back(o); }
+void RecordObject(ObjectRecord* o) {
+    g_drawnObjects.push_back(o);
+    g_objectShades.push_back(poly_SpanState.shadeTable);
+    g_objectBlends.push_back(poly_SpanState.blendTable);
+}
+
+// The cockpit's side of its frame table.
+std::vector<const ObjectRecord*> g_marked;
+int32_t g_cursorUpdates = 0;
+void Mark(ObjectRecord* o) { g_marked.push_back(o); }
+void CursorUpdate(void) { g_cursorUpdates++; }
 
 }  // namespace
 
@@ -42,6 +56,7 @@ void render_TriangleDraw(int32_t) {
     const PatchVertex* first = &terrain_PatchVertices[t->slot][0];
     g_drawnPlaces.emplace_back(first->worldX, first->worldZ, t);
     g_drawnKeys.push_back(std::max({t->vertex[0]->viewZ, t->vertex[1]->viewZ, t->vertex[2]->viewZ}));
+    g_triangleShades.push_back(poly_SpanState.shadeTable);
 }
 
 namespace {
@@ -94,6 +109,11 @@ struct TerrainSetup {
         g_drawnPlaces.clear();
         g_drawnKeys.clear();
         g_drawnObjects.clear();
+        g_triangleShades.clear();
+        g_objectShades.clear();
+        g_objectBlends.clear();
+        g_marked.clear();
+        g_cursorUpdates = 0;
         terrain_Pass.itemCount = 0;
         terrain_Pass.itemRead = 0;
         std::fill(terrain_Pass.slots, terrain_Pass.slots + TERRAIN_SLOTS, nullptr);
@@ -103,6 +123,8 @@ struct TerrainSetup {
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
         draw_SelectSurface(nullptr);
+        terrain_LantirnPass = 0;
+        render_FrameHooksClear();
     }
     void Variant(int32_t index, int32_t o) {
         uint8_t& b = reference[TERRAIN_PATCHES + index / 2];
@@ -482,6 +504,66 @@ TEST(TerrainItems, QueueingStopsAtTheBufferSize) {
     // Only what was queued counts, so the slot still frees.
     EXPECT_EQ(g_entry.countdown, TERRAIN_ITEMS);
     for (int i = 0; i < 32; i++) EXPECT_EQ(terrain_PatchTriangles[3][i].queued, 0);
+}
+
+// What the pass needs of the cockpit comes through the cockpit's frame
+// table: the sensor image's mark of each player queued (not of the statics),
+// the virtual cursor's update after each item, and in the night-vision pass
+// the green tables, ground in the terrain's and objects in the objects' over
+// the terrain's, the usual shade table back after each. Without the table
+// nothing is called and the night pass draws with no table.
+TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPass) {
+    TerrainSetup t;
+    Camera(kMid, 0x1000000, kMid - 0x4000000, 0);
+    uint8_t terrainGreen[1] = {}, objectGreen[1] = {}, usual[1] = {};
+    uint8_t* terrainTable = terrainGreen;
+    uint8_t* objectTable = objectGreen;
+    RenderCockpitHooks hooks = {};
+    hooks.sensorMapMark = Mark;
+    hooks.cursorFrameUpdate = CursorUpdate;
+    hooks.lantirnTerrainGreenTable = &terrainTable;
+    hooks.lantirnObjectGreenTable = &objectTable;
+    ObjectRecord player{}, building{};
+    player.state = building.state = 1;
+    player.draw = building.draw = RecordObject;
+    for (int32_t night : {0, 1}) {
+        for (bool table : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "night " << night << ", table " << table);
+            render_CockpitHooksSet(table ? hooks : RenderCockpitHooks{});
+            terrain_LantirnPass = night;
+            render_ShadeTables[0] = render_ShadeTables[1] = usual;
+            poly_SpanState.shadeTable = poly_SpanState.blendTable = usual;
+            g_triangleShades.clear();
+            g_objectShades.clear();
+            g_objectBlends.clear();
+            g_drawnObjects.clear();
+            g_marked.clear();
+            g_cursorUpdates = 0;
+            terrain_Pass.frameStamp = 77;
+            Current(64, 64, 1);
+            player.freeLink = building.freeLink = nullptr;
+            depth_Level.dynamicHeads[64 * 128 + 64] = &player;
+            depth_Level.dynamicStamps[64 * 128 + 64] = 77;
+            depth_Level.staticHeads[64 * 128 + 64] = &building;
+            terrain_PatchObjectsQueue();
+            terrain_PatchBuild();
+            const int32_t items = terrain_Pass.itemCount;
+            ASSERT_GT(items, 2);
+            terrain_ItemsDraw();
+            ASSERT_EQ(g_drawnObjects.size(), 2u);
+            ASSERT_EQ((int32_t)g_triangleShades.size(), items - 2);
+            EXPECT_EQ(g_marked, table ? std::vector<const ObjectRecord*>{&player} : std::vector<const ObjectRecord*>{});
+            EXPECT_EQ(g_cursorUpdates, table ? items : 0);
+            const uint8_t* ground = night ? (table ? terrainGreen : nullptr) : usual;
+            const uint8_t* objects = night ? (table ? objectGreen : nullptr) : usual;
+            for (const uint8_t* shade : g_triangleShades) EXPECT_EQ(shade, ground);
+            for (const uint8_t* shade : g_objectShades) EXPECT_EQ(shade, objects);
+            for (const uint8_t* blend : g_objectBlends) EXPECT_EQ(blend, night ? ground : usual);
+            EXPECT_EQ(render_ShadeTables[0], usual);
+            EXPECT_EQ(render_ShadeTables[1], usual);
+            EXPECT_EQ(poly_SpanState.shadeTable, usual);
+        }
+    }
 }
 
 }  // namespace
