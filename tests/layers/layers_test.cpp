@@ -1,7 +1,7 @@
 // The rooms' includes against their order: a source of a room includes
-// headers of its own room and of the rooms below it only. The order and the
-// rooms not yet checked come from the build (CMakeLists.txt, KRX_LAYERS and
-// KRX_LAYERS_OPEN), the same lists the link check reads.
+// headers of its own room and of the rooms below it only. The order comes
+// from the build (CMakeLists.txt, KRX_LAYERS), the same list the link check
+// reads.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,11 +57,9 @@ std::vector<std::string> UpwardIncludes(const fs::path& root, const std::vector<
 TEST(Layers, NoRoomIncludesARoomAboveIt) {
     const fs::path root = KRX_SOURCE_DIR;
     const std::vector<std::string> order = Split(KRX_LAYER_ORDER);
-    const std::vector<std::string> open = Split(KRX_LAYER_OPEN);
     ASSERT_GE(order.size(), 2u);
     for (const std::string& room : order) {
         ASSERT_TRUE(fs::is_directory(root / room)) << room;
-        if (IndexOf(open, room) >= 0) continue;
         std::string listed;
         for (const std::string& line : UpwardIncludes(root, order, room)) listed += "\n  " + line;
         EXPECT_TRUE(listed.empty()) << room << " includes rooms above it:" << listed;
