@@ -6,6 +6,7 @@
 #include "debug/timecomp.h"
 #include "input/inmapfile.h"
 #include "menu/quick.h"
+#include "sim/ai.h"
 
 const AppLifetime app_Lifetimes[] = {
     // The menus: from their start to their shutdown, which frees every block
@@ -18,6 +19,9 @@ const AppLifetime app_Lifetimes[] = {
     // The server's level: from its load to its stop or reload, which free
     // the level's memory.
     {LIFE_SERVER_LEVEL, tacmap_GoalsForget, "mission goals"},
+    // The units' groups point into the level's object pools: a client that
+    // later flies in another game in this process must not find them.
+    {LIFE_SERVER_LEVEL, ai_ClearModuleData, "unit AI groups"},
 };
 
 const int32_t app_LifetimeCount = static_cast<int32_t>(sizeof app_Lifetimes / sizeof app_Lifetimes[0]);

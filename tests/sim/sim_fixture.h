@@ -11,6 +11,7 @@
 #include "fixtures/simcalls.h"
 #include "platform/simlog.h"
 #include "render/view.h"
+#include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "world/dcbpool.h"
@@ -43,6 +44,8 @@ protected:
         level_ClientStaticArray = &level_ServerArrays.statics;
         obj_ListsReset();
         obj_ReferencesForget();
+        // The units' groups pointed into the last test's heap.
+        ai_ClearModuleData();
         obj_PlayerTargetsEnabled = 1;
         obj_Current = nullptr;
         ViewedObject = nullptr;
