@@ -48,10 +48,12 @@ SDL_Window* WindowOf(PlatHwnd hwnd) {
 
 // The renderer belongs to one window; a new window gets a new one. SDL
 // drops a window's renderer with the window, so a renderer whose window is
-// gone is forgotten, not destroyed.
+// gone is forgotten, not destroyed. A window made after another was
+// destroyed (or after SDL was started again) can come at the old one's
+// address: only the renderer SDL keeps on the window itself is its own.
 bool Attach(SDL_Window* win) {
     if (!win) return false;
-    if (g.window == win && g.renderer) return true;
+    if (g.window == win && g.renderer && SDL_GetRenderer(win) == g.renderer) return true;
     g.texture = nullptr;
     g.texW = g.texH = 0;
     g.renderer = SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -126,7 +128,7 @@ SDL_Rect Fit(int32_t width, int32_t height, int outW, int outH) {
 }
 
 void SPresent(const uint32_t* pixels, int32_t width, int32_t height, uint32_t) {
-    if (!g.renderer || !WindowAlive()) return;
+    if (!g.renderer || !WindowAlive() || !Attach(g.window)) return;
     if (!g.texture || g.texW != width || g.texH != height) {
         if (g.texture) SDL_DestroyTexture(g.texture);
         g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -130,6 +131,33 @@ protected:
 };
 
 TEST_F(SdlDisplayTest, FullScreenCoversTheDisplayAndThePointerMeetsTheFrame) { FullScreenThenWindow(); }
+
+// The renderer the display draws through is the one SDL keeps on the
+// window: when that one is gone (a window made again at a destroyed one's
+// address has none), the next frame gets a renderer of its own rather than
+// drawing through a freed one.
+TEST_F(SdlDisplayTest, AFrameAfterTheWindowsRendererWentIsDrawnThroughANewOne) {
+    ASSERT_EQ(plat_SdlDisplay.setMode(hwnd, 640, 480, 32, 0), 0);
+    Present();
+    SDL_Renderer* first = SDL_GetRenderer(win);
+    ASSERT_NE(first, nullptr);
+    SDL_DestroyRenderer(first);
+    ASSERT_EQ(SDL_GetRenderer(win), nullptr);
+    Present();
+    ASSERT_NE(SDL_GetRenderer(win), nullptr);
+    SDL_Surface* surface = SDL_GetWindowSurface(win);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(SDL_LockSurface(surface), 0);
+    const auto* row = static_cast<const uint8_t*>(surface->pixels) + (size_t)(surface->h / 2) * surface->pitch;
+    uint32_t pixel = 0;
+    memcpy(&pixel, row + (size_t)(surface->w / 2) * surface->format->BytesPerPixel, sizeof pixel);
+    SDL_UnlockSurface(surface);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    EXPECT_EQ(r, 0x33);
+    EXPECT_EQ(g, 0x66);
+    EXPECT_EQ(b, 0x99);
+}
 
 #if __has_include(<X11/Xlib.h>)
 // The same on an X server of its own with no window manager, Xvfb started
