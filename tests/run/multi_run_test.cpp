@@ -187,7 +187,9 @@ long long ZAfter(const std::string& log, size_t from, const std::string& what) {
 // The joiner's keys count from his flight's start (the push over from the
 // climb takes about 320 ticks to reach the ground). He leaves 60 ticks after
 // the server's line about his crash has come (which comes after his respawn,
-// a tick after the crash; his position is logged every 40 ticks), and the
+// a tick after the crash; his position is logged every 40 ticks) and the
+// host's log holds the host's crash (on a loaded machine the host's clock
+// falls behind the joiner's, and the joiner can come down first), and the
 // host stays on until he has gone.
 TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     std::string port = run_FreePort();
@@ -196,7 +198,8 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
     RunPeer joinPeer{"crash_join",
                      std::string(kRunJoinerFlies) + kRunClimbOut + "1200 keydown UP\n" +
-                         "0 wait log client text Joiner\n60 close\n",
+                         "0 wait log client text Joiner\n" +
+                         run_WaitFile(run_DataDirName("crash_host") + "/sim.log", "player crash") + "60 close\n",
                      8000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
