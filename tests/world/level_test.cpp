@@ -91,6 +91,7 @@ protected:
         terrain_Palref = nullptr;
         level_Markers = LevelMarkers{};
         level_Models = LevelModelTable{};
+        pak_TextureTableReset();
         level_Colours = LevelColourTables{};
         level_PackedNames = nullptr;
         level_PackedNamesSize = 0;

@@ -262,6 +262,8 @@ TEST_F(PakLoad, TheTextureTableLimitEndsTheProgram) {
     pak_Textures.count = PAK_TEXTURE_ENTRIES_USED_MAX;
     EXPECT_EXIT(pak_MaterialAdd(&face), testing::ExitedWithCode(APP_EXIT_DATA_ERROR),
                 "box: PAK Loader: Material Limited exceeded!");
+    // The full table was this process's too: the next case starts empty.
+    pak_TextureTableReset();
 }
 
 TEST_F(PakLoad, PartInformationBindsTheNamedParts) {
