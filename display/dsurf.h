@@ -27,6 +27,14 @@ struct _DRAW_SURFACE {
     int32_t lockMask;
 };
 
+// True when three points (in 1/128 pixel) lie wholly beyond one edge of the
+// surface's clip rectangle, so that nothing of their triangle can show.
+inline bool draw_TriangleOutsideClip(const _DRAW_SURFACE& s, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
+                                     int32_t y2) {
+    return (x0 < s.clipX1F && x1 < s.clipX1F && x2 < s.clipX1F) || (x0 > s.clipX2F && x1 > s.clipX2F && x2 > s.clipX2F) ||
+           (y0 < s.clipY1F && y1 < s.clipY1F && y2 < s.clipY1F) || (y0 > s.clipY2F && y1 > s.clipY2F && y2 > s.clipY2F);
+}
+
 // Flag bits of lockMask on a 3D-card surface: primitives the program draws
 // in software into the card's frame.
 enum : int32_t { DSURF_SOFT_LINES = 0x02, DSURF_SOFT_ARCS = 0x04, DSURF_SOFT_POINTS = 0x10 };

@@ -173,9 +173,7 @@ int32_t Classify(const RenderVertex* a, const RenderVertex* b, const RenderVerte
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t x0 = a->screen.x, x1 = b->screen.x, x2 = c->screen.x;
     const int32_t y0 = a->screen.y, y1 = b->screen.y, y2 = c->screen.y;
-    if ((x0 < s.clipX1F && x1 < s.clipX1F && x2 < s.clipX1F) || (x0 > s.clipX2F && x1 > s.clipX2F && x2 > s.clipX2F) ||
-        (y0 < s.clipY1F && y1 < s.clipY1F && y2 < s.clipY1F) || (y0 > s.clipY2F && y1 > s.clipY2F && y2 > s.clipY2F))
-        return 4;
+    if (draw_TriangleOutsideClip(s, x0, y0, x1, y1, x2, y2)) return 4;
     const int64_t dx1 = (int64_t)x0 - x1, dx2 = (int64_t)x0 - x2;
     const int64_t dy1 = (int64_t)y0 - y1, dy2 = (int64_t)y0 - y2;
     return dx1 * dy2 - dy1 * dx2 > 0 ? 1 : 2;

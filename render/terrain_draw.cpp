@@ -453,9 +453,7 @@ int32_t terrain_TriangleClassify(const PatchTriangle* triangle) {
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t x0 = p0->screen.x, x1 = p1->screen.x, x2 = p2->screen.x;
     const int32_t y0 = p0->screen.y, y1 = p1->screen.y, y2 = p2->screen.y;
-    if ((x0 < s.clipX1F && x1 < s.clipX1F && x2 < s.clipX1F) || (x0 > s.clipX2F && x1 > s.clipX2F && x2 > s.clipX2F) ||
-        (y0 < s.clipY1F && y1 < s.clipY1F && y2 < s.clipY1F) || (y0 > s.clipY2F && y1 > s.clipY2F && y2 > s.clipY2F))
-        return 4;
+    if (draw_TriangleOutsideClip(s, x0, y0, x1, y1, x2, y2)) return 4;
     const int64_t dx1 = (int64_t)(x0 - x1) >> 4, dx2 = (int64_t)(x0 - x2) >> 4;
     const int64_t dy1 = (int64_t)(y0 - y1) >> 4, dy2 = (int64_t)(y0 - y2) >> 4;
     return dx1 * dy2 - dy1 * dx2 > 0 ? 2 : 1;

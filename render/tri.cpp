@@ -102,11 +102,8 @@ void Midpoint(const RenderVertex* p, const RenderVertex* q, RenderVertex* m) {
 void PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour, int32_t depth) {
     const int32_t nearPlane = render_Tri.nearPlane;
     if (a->viewZ < nearPlane && b->viewZ < nearPlane && c->viewZ < nearPlane) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    const int32_t x0 = a->screen.x, x1 = b->screen.x, x2 = c->screen.x;
-    const int32_t y0 = a->screen.y, y1 = b->screen.y, y2 = c->screen.y;
-    if ((x0 > s.clipX2F && x1 > s.clipX2F && x2 > s.clipX2F) || (x0 < s.clipX1F && x1 < s.clipX1F && x2 < s.clipX1F) ||
-        (y0 > s.clipY2F && y1 > s.clipY2F && y2 > s.clipY2F) || (y0 < s.clipY1F && y1 < s.clipY1F && y2 < s.clipY1F))
+    if (draw_TriangleOutsideClip(draw_CurrentSurface, a->screen.x, a->screen.y, b->screen.x, b->screen.y, c->screen.x,
+                                 c->screen.y))
         return;
     const int64_t zmax = std::max<int64_t>({a->viewZ, b->viewZ, c->viewZ, 1});
     const int64_t t = std::max<int64_t>((zmax * 0x2aaa) >> 16, RENDER_SUBDIVIDE_MIN);
