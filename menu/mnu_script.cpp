@@ -2,6 +2,7 @@
 // read section by section into the menu context.
 #include <strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,10 @@ int32_t Number(const char* s) {
     if (v > INT32_MAX) v = INT32_MAX;
     return static_cast<int32_t>(v);
 }
+
+// A place on the screen: kept within 16 bits, so that a script's
+// coordinates and the sizes added to them stay far from overflowing.
+int32_t Coord(const char* s) { return std::clamp(Number(s), -32768, 32767); }
 
 // Bounded copies: names keep 63 characters, file names 15.
 void Name(char* dst, const char* src) { snprintf(dst, MNU_NAME, "%s", src ? src : ""); }
@@ -114,8 +119,8 @@ void ReadImages(MnuContext* c) {
         im.flags = Number(f.field[2]);
         im.frameCount = Number(f.field[3]);
         if (im.frameCount <= 0) im.frameCount = 1;
-        im.offsetX = Number(f.field[4]);
-        im.offsetY = Number(f.field[5]);
+        im.offsetX = Coord(f.field[4]);
+        im.offsetY = Coord(f.field[5]);
         im.loadNow = Number(f.field[6]);
         im.bitsPerPixel = 16;
         mnu_ImageAdd(c, &im);
@@ -209,8 +214,8 @@ void ReadCursors(MnuContext* c) {
         Name(cur.name, f.field[0]);
         Name(cur.imageName, f.field[1]);
         cur.frameDelay = Number(f.field[2]);
-        cur.hotX = Number(f.field[3]);
-        cur.hotY = Number(f.field[4]);
+        cur.hotX = Coord(f.field[3]);
+        cur.hotY = Coord(f.field[4]);
         mnu_CursorAdd(c, &cur);
     }
     mnu_CursorsSort(c);
@@ -232,8 +237,8 @@ void ReadWindows(MnuContext* c) {
         MnuWindow w = {};
         Name(w.name, f.field[0]);
         w.layer = Number(f.field[1]);
-        w.x = Number(f.field[2]);
-        w.y = Number(f.field[3]);
+        w.x = Coord(f.field[2]);
+        w.y = Coord(f.field[3]);
         w.width = 640;
         w.height = 480;
         if ((w.image = LoadedImage(c, f.field[4])) != nullptr) {
@@ -255,8 +260,8 @@ void ReadButtons(MnuContext* c) {
         Name(b.imageName, f.field[1]);
         Name(b.name, f.field[2]);
         b.group = Number(f.field[3]);
-        b.x = Number(f.field[4]);
-        b.y = Number(f.field[5]);
+        b.x = Coord(f.field[4]);
+        b.y = Coord(f.field[5]);
         Name(b.textKey, f.field[6]);
         Name(b.fontName, f.field[7]);
         b.flags = Number(f.field[8]);
@@ -316,10 +321,10 @@ void ReadEntries(MnuContext* c) {
         MnuEntry e = {};
         Name(e.window, f.field[0]);
         Name(e.name, f.field[1]);
-        e.left = Number(f.field[2]);
-        e.top = Number(f.field[3]);
-        e.right = Number(f.field[4]);
-        e.bottom = Number(f.field[5]);
+        e.left = Coord(f.field[2]);
+        e.top = Coord(f.field[3]);
+        e.right = Coord(f.field[4]);
+        e.bottom = Coord(f.field[5]);
         if (f.count > 6) e.button = mnu_ButtonFind(c, f.field[6]);
         MnuTextArea a = {};
         Name(a.name, e.name);
@@ -343,14 +348,14 @@ void ReadScrolls(MnuContext* c) {
         Name(s.downButton, f.field[3]);
         Name(s.fontName, f.field[4]);
         Name(s.thumbImage, f.field[5]);
-        s.textLeft = Number(f.field[6]);
-        s.textTop = Number(f.field[7]);
-        s.textRight = Number(f.field[8]);
-        s.textBottom = Number(f.field[9]);
-        s.trackLeft = Number(f.field[10]);
-        s.trackTop = Number(f.field[11]);
-        s.trackRight = Number(f.field[12]);
-        s.trackBottom = Number(f.field[13]);
+        s.textLeft = Coord(f.field[6]);
+        s.textTop = Coord(f.field[7]);
+        s.textRight = Coord(f.field[8]);
+        s.textBottom = Coord(f.field[9]);
+        s.trackLeft = Coord(f.field[10]);
+        s.trackTop = Coord(f.field[11]);
+        s.trackRight = Coord(f.field[12]);
+        s.trackBottom = Coord(f.field[13]);
         s.pageFactor = Number(f.field[14]);
         s.step = 1;
         s.context = c;
@@ -378,10 +383,10 @@ void ReadTextAreas(MnuContext* c) {
             Name(a.name, f.field[1]);
             Name(a.stringKey, f.field[2]);
             Name(a.fontName, f.field[3]);
-            a.left = Number(f.field[4]);
-            a.top = Number(f.field[5]);
-            a.right = Number(f.field[6]);
-            a.bottom = Number(f.field[7]);
+            a.left = Coord(f.field[4]);
+            a.top = Coord(f.field[5]);
+            a.right = Coord(f.field[6]);
+            a.bottom = Coord(f.field[7]);
             a.flags = Number(f.field[8]);
             a.state = MNU_STATE_NORMAL;
             mnu_TextAreaAdd(c, &a);
@@ -403,8 +408,8 @@ void ReadImageAreas(MnuContext* c) {
         Name(a.window, f.field[0]);
         Name(a.name, f.field[1]);
         Name(a.imageName, f.field[2]);
-        a.left = Number(f.field[3]);
-        a.top = Number(f.field[4]);
+        a.left = Coord(f.field[3]);
+        a.top = Coord(f.field[4]);
         a.frameDelay = Number(f.field[5]);
         a.firstFrame = Number(f.field[6]);
         a.lastFrame = Number(f.field[7]);

@@ -167,6 +167,43 @@ TEST_F(ScriptTest, ButtonCaptionsAndPlacement) {
     EXPECT_EQ(e->request.id, 2);
 }
 
+// Places beyond any screen are kept within 16 bits, so the caption's area
+// (the place plus the button's size) is still worked out; a damaged script
+// made the sum overflow.
+TEST_F(ScriptTest, FarPlacesAreKeptWithinSixteenBits) {
+    MkMenuScript s = Base(3);
+    s.strings = {"CAP,Go"};
+    s.windows = {"Win, 1, 99999999999, -99999999999, NULL, F"};
+    s.buttons = {
+        "Win, Pic, Right, 0, 2147483647, 2147483647, CAP, F, 128, cbExit, NULL, NULL",
+        "Win, Pic, Left, 0, -2147483648, -2147483648, CAP, F, 256, cbExit, NULL, NULL",
+    };
+    s.texts = {"Win, Label, CAP, F, -2147483648, 0, 2147483647, 4, 2"};
+    Load(s);
+    const struct {
+        const char* name;
+        int32_t x, y;
+    } kCases[] = {{"Right", 32767, 32767}, {"Left", -32768 - 40, -32768}};
+    for (const auto& k : kCases) {
+        MnuButton* b = mnu_ButtonFind(&ctx, k.name);
+        ASSERT_NE(b, nullptr) << k.name;
+        EXPECT_EQ(b->x, k.x) << k.name;
+        EXPECT_EQ(b->y, k.y) << k.name;
+        MnuTextArea* a = mnu_TextAreaFind(&ctx, k.name);
+        ASSERT_NE(a, nullptr) << k.name;
+        EXPECT_EQ(a->right - a->left, 40) << k.name;
+        EXPECT_EQ(a->bottom - a->top, 20) << k.name;
+    }
+    MnuWindow* w = mnu_WindowFind(&ctx, "Win");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->x, 32767);
+    EXPECT_EQ(w->y, -32768);
+    MnuTextArea* label = mnu_TextAreaFind(&ctx, "Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->left, -32768);
+    EXPECT_EQ(label->right, 32767);
+}
+
 TEST_F(ScriptTest, EntriesScrollsAndTextAreas) {
     MkMenuScript s = Base();
     s.strings = {"T_KEY,Hello"};
