@@ -20,15 +20,17 @@ void avion_BearingC(const FixWorldPos* from, const FixWorldPos* to, int32_t* out
 namespace {
 
 int32_t Separation(const ObjectRecord* a, const ObjectRecord* b, bool advanced) {
-    FixVec3 d;
-    d.x = (int32_t)(b->position.x - a->position.x);
-    d.y = (int32_t)(b->position.y - a->position.y);
-    d.z = (int32_t)(b->position.z - a->position.z);
-    if (advanced) {
-        d.x += b->velocity.x - a->velocity.x;
-        d.y += b->velocity.y - a->velocity.y;
-        d.z += b->velocity.z - a->velocity.z;
-    }
+    // The step ahead is added to the signed offset in 64 bits and kept
+    // within range: two objects most of the world apart, moving apart, would
+    // otherwise wrap round to a short separation.
+    const auto axis = [advanced](uint32_t from, uint32_t to, int32_t fromStep, int32_t toStep) {
+        int64_t v = (int32_t)(to - from);
+        if (advanced) v += (int64_t)toStep - fromStep;
+        return (int32_t)std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX);
+    };
+    FixVec3 d{axis(a->position.x, b->position.x, a->velocity.x, b->velocity.x),
+              axis(a->position.y, b->position.y, a->velocity.y, b->velocity.y),
+              axis(a->position.z, b->position.z, a->velocity.z, b->velocity.z)};
     return fix_ApproxLength(&d);
 }
 

@@ -347,6 +347,14 @@ TEST(ClosureRate, SignFollowsTheChangeOfDistance) {
         EXPECT_EQ((rate > 0) - (rate < 0), c.sign) << c.ownVz << " " << c.otherVz;
     }
     EXPECT_EQ(avion_ClosureRate(nullptr, nullptr), 0);
+    // Most of the world apart and moving apart: the frame ahead stays the
+    // far side of the world, opening.
+    ObjectRecord own{}, other{};
+    own.position = {0x10000000u, 0x100000u, 0x40000000u};
+    other.position = {0x10000000u + 0x81300000u, 0x100000u, 0x40000000u};
+    own.velocity.x = 0x1000000;
+    other.velocity.x = -0x3000000;
+    EXPECT_LT(avion_ClosureRate(&own, &other), 0);
 }
 
 TEST(RadarSweepStep, CopiesTheZoomAndMarksThePanel) {

@@ -276,17 +276,24 @@ bool PlayerRecordsOfAircraftSize(const std::string& dir) {
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = run_FreePort();
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
-    // The host's keys count from the joiner's flight's start: he takes off
-    // 400 ticks after the joiner and fires from tick 1500 on. Each side flies
-    // on until it has flown 256 frames of the next map; the host stays on
-    // until the joiner has gone.
+    // Two processes on a busy machine keep no common pace, so the host's
+    // keys follow what the joiner and his own weapons show: he rolls once
+    // the joiner has flown 512 frames (the joiner rolled from about frame
+    // 200), takes the AIM120 and the shoot list up and level, and fires
+    // each of its two rounds once the radar has locked the joiner (the lock
+    // comes back some 40 ticks after a shot). The AIM9Ms follow at fixed
+    // ticks: by then the joiner may be down and no lock would come. Each side
+    // flies on until it has flown 256 frames of the next map; the host stays
+    // on until the joiner has gone.
     const std::string fly = "0 wait log client startup number=2\n0 wait log client frame=256\n";
+    const std::string shot = "0 keydown SPACE\n10 keyup SPACE\n";
     RunPeer hostPeer{"kill_host",
-                     run_WaitFile(run_DataDirName("kill_join") + "/sim.log", "client start mode=remote") +
-                         run_Later(kRunClimbOut, 400) + "1400 key 3\n1460 key 0xDE\n1500 keydown SPACE\n1510 keyup SPACE\n"
-                         "1560 keydown SPACE\n1570 keyup SPACE\n1600 key 3\n1620 key 0xDE\n"
-                         "1660 keydown SPACE\n1670 keyup SPACE\n1720 keydown SPACE\n1730 keyup SPACE\n"
-                         "1780 keydown SPACE\n1790 keyup SPACE\n1840 keydown SPACE\n1850 keyup SPACE\n" +
+                     run_WaitFile(run_DataDirName("kill_join") + "/sim.log", "client frame=512") +
+                         run_Later(kRunClimbOut, -100) + "900 key 3\n960 key 0xDE\n960 wait log weapon lock 2\n" +
+                         shot + "10 wait log weapon lock 2\n" + shot +
+                         "40 key 3\n60 key 0xDE\n100 keydown SPACE\n110 keyup SPACE\n"
+                         "160 keydown SPACE\n170 keyup SPACE\n220 keydown SPACE\n230 keyup SPACE\n"
+                         "280 keydown SPACE\n290 keyup SPACE\n" +
                          fly + kRunAfterTheJoiner,
                      8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
@@ -300,7 +307,8 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     // The host's missile took the joiner down: the round is over on its
     // first kill, and both players read who shot down whom.
-    const long fires = run_WaitEnd(hostPeer.result.err, "file \"" + run_DataDirName("kill_join") + "/sim.log\"") + 1500;
+    const long fires = run_WaitEnd(hostPeer.result.err, "log \"weapon lock 2\"");
+    ASSERT_GT(fires, 0) << hostPeer.result.err;
     const long over = run_LogTick(hostLog, " rules dm over slot=0 score=1");
     ASSERT_GT(over, fires) << hostPeer.result.err << hostLog;
     for (const std::string* log : {&hostLog, &joinLog}) {

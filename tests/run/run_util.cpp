@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <filesystem>
 #include <vector>
 
 RunResult run_Program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
@@ -99,6 +100,9 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     close(outFd);
     close(errFd);
+    // The runtime folder holds only the run's lock; it goes with the run.
+    std::error_code gone;
+    std::filesystem::remove_all(runtime, gone);
     r.out = run_ReadAll(outTmpl);
     r.err = run_ReadAll(errTmpl);
     unlink(outTmpl);
