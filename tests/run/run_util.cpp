@@ -120,8 +120,9 @@ std::vector<std::string>& RunDirs() {
 void RemoveRunDirs() {
     if (!::testing::UnitTest::GetInstance()->Passed() || getenv("KRX_KEEP_RUNS")) return;
     for (const std::string& d : RunDirs()) {
-        std::string cmd = "rm -rf '" + d + "'";
-        if (system(cmd.c_str()) != 0) fprintf(stderr, "could not remove %s\n", d.c_str());
+        std::error_code failed;
+        std::filesystem::remove_all(d, failed);
+        if (failed) fprintf(stderr, "could not remove %s: %s\n", d.c_str(), failed.message().c_str());
     }
 }
 }  // namespace
