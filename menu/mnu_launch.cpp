@@ -21,6 +21,7 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
+#include "base/appstr.h"
 #include "world/gamemode.h"
 
 MnuLaunchTitle mnu_LaunchPage = {};
@@ -259,8 +260,13 @@ void LaunchEnter(void) {
                           : Client_LaunchStatus == -5 ? "LAUNCH_SIDEFULL"
                           : Client_LaunchStatus == -6 ? "LAUNCH_BADSIDEPW"
                                                    : nullptr;
-    if (refusal) {
-        text_CopyZ(g.text[1], mnu_StringText(refusal), sizeof g.text[1]);
+    // A game lost while the flight waited for its level says so in the
+    // program's own words.
+    const char* lost = nullptr;
+    if (Client_LaunchStatus == CLIENT_LAUNCH_LOST)
+        lost = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
+    if (refusal || lost) {
+        text_CopyZ(g.text[1], lost ? lost : mnu_StringText(refusal), sizeof g.text[1]);
         if (c) mnu_TextAreaSetText(c, "TxtLaunchBox1", g.text[1]);
         g.step = STEP_NONE;
         app_Runner.followOn2 = nullptr;

@@ -201,6 +201,10 @@ int32_t Server_AnnounceTextBuild(char* out, size_t cap, const AnnounceFields* f)
 
 static bool InternetGame(void) { return app_Settings.CURRENT_PROVIDER == -1; }
 
+// Sockets are opened and datagrams sent only when there is a master server
+// to send them to: a server without one holds no port it never reads.
+static bool Announcing(void) { return Announce.enable && Announce.masterAddress[0]; }
+
 // The game's network port: the one the multiplayer screens set, else the
 // transport's receive port.
 static int32_t GamePort(void) {
@@ -211,7 +215,7 @@ static int32_t GamePort(void) {
 
 void Server_AnnounceOpen(void) {
     if (Announce.open || !InternetGame()) return;
-    if (Announce.enable) {
+    if (Announcing()) {
         Announce.localPort = (uint16_t)(1025 + Announce.otherCopies);
         if (net_SocketsOpen(2, &Announce.localPort, Announce.masterPort) != 0) {
             plat_MessageBox(0,
@@ -226,7 +230,7 @@ void Server_AnnounceOpen(void) {
 }
 
 void Server_AnnounceDelete(void) {
-    if (!Announce.open || !InternetGame() || !Announce.enable) return;
+    if (!Announce.open || !InternetGame() || !Announcing()) return;
     char text[64];
     const char* id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;
     int32_t n = Server_AnnounceDeleteText(text, sizeof text, id, GamePort());
@@ -235,7 +239,7 @@ void Server_AnnounceDelete(void) {
 
 void Server_AnnounceClose(void) {
     if (!Announce.open || !InternetGame()) return;
-    if (Announce.enable) net_SocketsClose();
+    if (Announcing()) net_SocketsClose();
     Announce.open = 0;
 }
 
@@ -246,7 +250,7 @@ static const char* GameDataText(uint32_t n) {
 }
 
 void Server_AnnounceSend(void) {
-    if (!Announce.open || !InternetGame() || !Announce.enable || !level_GameData) return;
+    if (!Announce.open || !InternetGame() || !Announcing() || !level_GameData) return;
     Server_PlaneCountsUpdate();
     AnnounceFields f = {};
     f.id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;

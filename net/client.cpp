@@ -17,10 +17,12 @@
 #include "net/bridge.h"
 #include "net/chat.h"
 #include "net/driver.h"
+#include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
+#include "platform/winmsg.h"
 #include "render/frame_hooks.h"  // tacmap_Shown
 #include "render/object.h"
 #include "render/render.h"
@@ -352,6 +354,9 @@ void Client_BuildAndSend(void) {
         d.category = p->aiClass;
         d.target = p->target ? p->target->serial : 0;
         d.aux = (uint32_t)p->missionWord;
+    } else {
+        // Waiting for a level: the slot is still the player's own.
+        d.owner = Client_OwnPlayerNumber;
     }
     d.playerFlags = Client_PlayerFlags;
     d.aimMode = Client_AimMode;
@@ -437,9 +442,18 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
         case MSG_STARTUPDATA:
             // A new level while flying (the server went on to the next map):
             // a remote client leaves this level and starts again, where the
-            // record the server repeats is read.
-            if (Client_Started() && Client_RemoteGame && player_StartupIsNew(r.data, r.length)) {
+            // record the server repeats is read. Only a whole record of this
+            // version for a level after this one is a new level.
+            if (Client_Started() && Client_RemoteGame) {
+                if (!player_StartupIsNew(r.data, r.length)) break;
+                if (!player_StartupIsNextLevel(r.data, r.length, Client_LevelRunNumber)) {
+                    plat_SimLog("client", "startup refused while flying");
+                    break;
+                }
                 Client_NextLevel = true;
+                // The record the server sends next is of this level's run
+                // or a later one.
+                player_StartupRunFloor = Client_LevelRunNumber;
                 Client_FlightState = 4;
                 break;
             }
@@ -569,6 +583,7 @@ void CtfStartView(void) {
 
 void StartupHandler(const MsgRecord* r) {
     if (player_ClientStartupRead(r->data, r->length) < 0) return;
+    player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     ObjectRecord* o = net_DcbPoolTake(&level_ClientArrays.player);
     if (!o) {
         // Nothing to fly: the flight ends with an error.
@@ -722,6 +737,7 @@ void Client_StartupReset(void) {
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
     if (text) sim_Call(net_Debug.textLineAdd, text);
+    if (!Client.sessionLost) plat_SimLog("client", "session lost");
     Client.sessionLost = 1;
 }
 
@@ -827,6 +843,25 @@ void Client_Start(void) {
     plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", Client.interval);
 }
 
+void Client_WaitFrame(void) {
+    Client.waitFrames++;
+    if (ekey_PressedTable[VK_ESCAPE]) {
+        plat_SimLog("client", "wait left frames=%u", Client.waitFrames);
+        Client.endFlag = 1;
+        return;
+    }
+    if (Client.sessionLost || Client.waitFrames > CLIENT_WAIT_FRAMES) {
+        plat_SimLog("client", "wait ended frames=%u lost=%d", Client.waitFrames, Client.sessionLost);
+        Client_LaunchStatus = CLIENT_LAUNCH_LOST;
+        Client.endFlag = 1;
+        return;
+    }
+    // A client that left its level says so with a packet of its own now and
+    // then: a server that sent no new level sends this one's start-up again.
+    if (player_StartupRunFloor != MSG_NO_LEVEL_RUN && (Client.waitFrames & (uint32_t)Client.mask) == 0)
+        Client_BuildAndSend();
+}
+
 int32_t Client_Frame(void) {
     // While the key list is shown every key pressed goes into it.
     sim_Call(net_Debug.keysTake);
@@ -840,6 +875,7 @@ int32_t Client_Frame(void) {
     if (!Client_Started()) {
         Client_ReceiveAll();
         if (Client_EndRequest) Client.endFlag = 1;
+        if (Client_RemoteGame && !Client_Started()) Client_WaitFrame();
     }
     if (Client.endFlag) {
         Client_FlightState = 1;
@@ -867,8 +903,9 @@ int32_t Client_Frame(void) {
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         Client.frame++;
         if ((Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
-            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u", Client.frame,
-                        net_ObjectListCount(Client.knownObjects), mix_SourceTable.count, Client.outOfOrder);
+            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", Client.frame,
+                        net_ObjectListCount(Client.knownObjects), mix_SourceTable.count, Client.outOfOrder,
+                        Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
@@ -986,6 +1023,7 @@ void Client_Stop(void) {
         net_DriverGameClose();
     }
     Client_RemoteGame = 0;
+    if (!nextLevel) player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     mem_Heap2Reset();
     if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
     if (level_GameMode.display) {

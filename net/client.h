@@ -30,8 +30,12 @@ extern uint8_t Client_FlightState;
 extern int32_t Client_ExitResult;
 // The join result the client leaves for the launch and multiplayer screens
 // when the server refuses the player: 0 none, -1 bad host (also for another
-// application), -5 side full, -6 bad side password.
+// application), -5 side full, -6 bad side password; and -7 when the game
+// was lost while the client waited for its level.
 extern int32_t Client_LaunchStatus;
+constexpr int32_t CLIENT_LAUNCH_LOST = -7;
+// A remote client that waits this many frames for its level leaves the game.
+constexpr uint32_t CLIENT_WAIT_FRAMES = 400;
 // The client's game flags (0: blackouts), squadron and team-play words, its
 // level run number and the capture-the-flag start flag of the start-up
 // record.
@@ -196,6 +200,7 @@ struct ClientRecord {
     int32_t expectedFrames;
     int32_t lastServerFrame;
     uint32_t outOfOrder;              // player information that came no later than the last taken
+    uint32_t waitFrames;              // frames a remote client has waited for its level
     uint32_t serverRunNumber;
     int32_t interval, mask, lead;     // timing of the game kind
     int32_t sendResult;               // the driver's result of the last send
@@ -225,6 +230,11 @@ extern ClientRecord Client;
 // The started flag (the client-started word after the player block).
 inline bool Client_Started(void) { return Client_PlayerBlockTail[1] != 0; }
 
+// A frame of a remote client waiting for its level: Escape leaves the game;
+// a lost session or a wait beyond CLIENT_WAIT_FRAMES ends it with the
+// launch status CLIENT_LAUNCH_LOST; a client that left a level asks for its
+// start-up record with a packet in every send frame.
+void Client_WaitFrame(void);
 // Receives and parses every waiting packet.
 void Client_ReceiveAll(void);
 // Parses one packet from the server.

@@ -46,6 +46,9 @@ void net_SessionListRenumber(void) {
 
 SessionEntry* net_SessionListAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
                                  const uint32_t* words) {
+    // Answers come from the network: a host that makes up sessions without
+    // end gets no more room than a full list.
+    if (net_Counters.sessionCount >= NET_SESSION_LIST_MAX) return nullptr;
     if (!name) name = "";
     // Names come from the network: bounded.
     size_t len = strnlen(name, SESSION_NAME_MAX);

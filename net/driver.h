@@ -130,6 +130,8 @@ int32_t net_DriverInit(void);
 int32_t net_DriverClose(void);
 // The heap id of the session list's entries.
 constexpr uint32_t NET_SESSION_HEAP_ID = 0x5E5500;
+// Sessions a search lists at most; what answers beyond them is left out.
+constexpr int32_t NET_SESSION_LIST_MAX = 64;
 SessionEntry* net_SessionAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
                              const uint32_t* words);
 void net_SessionListClear(void);

@@ -23,6 +23,9 @@
 
 constexpr uint32_t MSG_PACKET_MAX = 0x4000;
 constexpr uint32_t MSG_HEADER_SIZE = 4;
+// The level run number of a client that has no level (before its first
+// start-up record, and while it waits for the next one).
+constexpr uint32_t MSG_NO_LEVEL_RUN = 0xFFFFFFFFu;
 
 // Record types.
 constexpr uint16_t MSG_NULL = 0x0000;

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "net/client.h"
 #include "net/driver.h"
+#include "net/msg.h"
 #include "platform/simlog.h"
 #include "base/app.h"
 #include "world/gamemode.h"
@@ -583,20 +584,38 @@ bool player_StartupIsNew(const uint8_t* record, size_t size) {
     return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != player_LastStartupNumber;
 }
 
+uint32_t player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+
+bool player_StartupRunFits(uint32_t run, uint32_t floor) {
+    return floor == MSG_NO_LEVEL_RUN || run - floor < PLAYER_STARTUP_RUN_WINDOW;
+}
+
+bool player_StartupIsNextLevel(const uint8_t* record, size_t size, uint32_t run) {
+    if (!player_StartupIsNew(record, size) || Get32(record + 4) != player_DataStamp()) return false;
+    PlayerStartupView v;
+    return player_StartupParse(record, size, &v) == 0 && v.joinResult == PLAYER_JOIN_ACCEPTED &&
+           player_StartupRunFits(v.levelRunNumber, run + 1);
+}
+
 int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     if (!player_StartupIsNew(record, size)) return -1;
     uint32_t number = Get32(record + 46);
-    if (number == player_LastStartupNumber) return -1;
-    player_LastStartupNumber = number;
-    PlayerStartupView v;
-    if (Get32(record + 4) != player_DataStamp() || player_StartupParse(record, size, &v) < 0) {
-        // Another version, or a record this version cannot read: the flight
-        // ends.
+    if (Get32(record + 4) != player_DataStamp()) {
+        // Another version: the flight ends.
+        player_LastStartupNumber = number;
         level_PaletteFadeOut(level_PaletteCopy, 16);
         Client_FlightState = 1;
         Client_ExitResult = -1;
         return -1;
     }
+    PlayerStartupView v;
+    if (player_StartupParse(record, size, &v) < 0 || !player_StartupRunFits(v.levelRunNumber, player_StartupRunFloor)) {
+        // Damaged, or for a level run the server cannot be on: not taken,
+        // and the client goes on waiting for the server's own.
+        plat_SimLog("client", "startup refused number=%u run=%u", number, Get32(record + 42));
+        return -1;
+    }
+    player_LastStartupNumber = number;
     if (v.joinResult != PLAYER_JOIN_ACCEPTED) {
         // Refused: the screens say why, and nothing flies.
         Client_LaunchStatus = v.joinResult == PLAYER_JOIN_REFUSED_FIRST || v.joinResult == PLAYER_JOIN_REFUSED_SECOND

@@ -208,10 +208,23 @@ SimStartPlace player_StartPlace(const PlayerStartupView* view);
 extern uint32_t player_LastStartupNumber;
 // A start-up record of another number than the last one read.
 bool player_StartupIsNew(const uint8_t* record, size_t size);
+// The lowest level run number the next start-up record may carry (a record
+// is taken up to PLAYER_STARTUP_RUN_WINDOW - 1 beyond it), or
+// MSG_NO_LEVEL_RUN for any: the run of the level a client left for the next
+// one.
+extern uint32_t player_StartupRunFloor;
+constexpr uint32_t PLAYER_STARTUP_RUN_WINDOW = 16;
+bool player_StartupRunFits(uint32_t run, uint32_t floor);
+// A record that opens the level after the run a client flies: new, of this
+// version, whole, accepting the player, and of a later run within the
+// window.
+bool player_StartupIsNextLevel(const uint8_t* record, size_t size, uint32_t run);
 extern PlayerAircraftBlock player_ClientBlocks[2];
 extern int32_t player_LevelLoadedBefore;
 
-// The client's start-up read: -1 for a null, repeated, foreign or damaged
-// record (the last three end the flight with exit result -1 when the record
-// is not a repeat), otherwise the client level load's result.
+// The client's start-up read: -1 for a null, repeated, foreign, damaged or
+// refused record, and for one of a run outside the window from
+// player_StartupRunFloor (another version and a refusal end the flight with
+// exit result -1; a damaged record or another run is not taken), otherwise
+// the client level load's result.
 int32_t player_ClientStartupRead(const uint8_t* record, size_t size);

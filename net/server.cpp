@@ -457,6 +457,9 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     s->lastDataTick = app_TickCount.load(std::memory_order_relaxed);
     s->playerFlags = m.playerFlags;
     s->reportedRun = m.runNumber;
+    // A client with no level in a slot that flies waits for a start-up
+    // record that no longer comes: it gets the level's again.
+    if (m.runNumber == MSG_NO_LEVEL_RUN && s->active && !s->startupPending) Server_PlayerStartupRepeat(slot);
     if (s->restartRequest) Server_PlayerRestart(slot);
     if (m.runNumber != Server.runNumber || m.frame <= s->lastSequence) return;
     s->lastSequence = m.frame;

@@ -35,6 +35,10 @@ void Server_PlayerRestart(int32_t slot);
 // Level start of every used slot: after a reload its aircraft object is made
 // again; after a replay the kept object is registered in the new world.
 void Server_PlayersPrepare(void);
+// A remote player whose client reports no level while its slot flies (it
+// left its level for a start-up record that was not the server's): the
+// start-up record of the level is sent to it again.
+void Server_PlayerStartupRepeat(int32_t slot);
 // The PAK the server's record of every player's aircraft wears.
 constexpr const char* SERVER_PLAYER_PAK = "paper.pak";
 void Server_PlayersReleaseObjects(void);

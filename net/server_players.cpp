@@ -6,6 +6,7 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "platform/simlog.h"
 #include "sim/obj.h"
 #include "world/pak.h"
 #include "net/levelseq.h"
@@ -61,6 +62,27 @@ void Server_PlayersPrepare(void) {
             s->aircraft->model = s->pakHandle;
         }
     }
+}
+
+void Server_PlayerStartupRepeat(int32_t slot) {
+    if (!Server.player || slot < 0 || slot >= SERVER_PLAYERS) return;
+    PlayerSlot* s = &Server.player[slot];
+    if (!s->inUse || !s->remote || s->startupPending) return;
+    // The client loads the level anew: its frames count from 1 again and
+    // it has none of the static objects; the score stays, as does the
+    // aircraft, which flies on in this world.
+    const int32_t score = s->score;
+    FlightWordsClear(s);
+    s->score = score;
+    s->staticPending = 0;
+    s->staticLastBatch = 0;
+    s->staticBatchSerial = 0;
+    s->confirmCount = 0;
+    FarQueueRewind(s, true);
+    Server_BuildStaticList(slot);
+    s->startupSerial++;
+    s->startupPending = 1;
+    plat_SimLog("slot", "startup again %d number=%u", slot, s->startupSerial);
 }
 
 void Server_PlayersReleaseObjects(void) {

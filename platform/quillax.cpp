@@ -2,20 +2,28 @@
 // version, a kind and a sequence number counted per peer; numbered
 // datagrams that are not newer than the last one from that peer (duplicates,
 // late arrivals) are dropped, since game packets are only checked against
-// the one before. The handshake (enumeration, join, refusal) is unnumbered
-// and idempotent; joins and player records are resent until answered.
+// the one before, and so are numbers too far ahead to be the peer's. The
+// handshake (enumeration, join, refusal) is unnumbered and idempotent; joins
+// and player records are resent until answered. What a peer sends waits in
+// a bounded queue of its own, and the program takes the peers' messages in
+// turn, so that one peer's flood neither grows the memory nor holds back
+// the others; a peer that floods is dropped.
 #include "platform/quillax.h"
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/le.h"
+#include "platform/simlog.h"
 #include "platform/sockets.h"
 
 namespace {
@@ -70,11 +78,22 @@ struct Peer {
     uint32_t id = 0;
     uint32_t seqIn = 0;
     uint32_t seqOut = 0;
+    // Numbers behind seqIn that followed each other, for a resynchronisation.
+    uint32_t behindLast = 0, behindRun = 0;
     uint64_t heard = 0;
     uint64_t sent = 0;
     bool player = false;
     char name[NAME_SIZE] = {};
     std::vector<uint8_t> data;
+    // Its game messages waiting for the program, and what the bounds dropped
+    // since the last one taken in.
+    std::deque<std::vector<uint8_t>> queue;
+    size_t queueBytes = 0;
+    uint32_t dropped = 0;
+    // What it sent in the current second.
+    uint64_t windowStart = 0;
+    uint32_t windowDatagrams = 0;
+    uint64_t windowBytes = 0;
 };
 
 struct Message {
@@ -123,7 +142,12 @@ struct QuillaxInstance {
     void* enumContext = nullptr;
     uint8_t enumApp[16] = {};
     uint64_t enumSent = 0;
+    // System messages; the peers' game messages wait in their own queues,
+    // taken in turn from `nextPeer` on.
     std::deque<Message> inbox;
+    size_t nextPeer = 0;
+    // Lines for the trace, written from the program's own calls.
+    std::deque<std::string> traces;
     std::vector<uint8_t> rx = std::vector<uint8_t>(HEADER + QX_MAX_MESSAGE + 1);
     // The keeper: a thread that reads, answers and keeps a UDP session alive
     // while the program is busy elsewhere (loading a level sends nothing for
@@ -239,6 +263,109 @@ int32_t LinkReceive(QuillaxInstance* q, SockAddr* from) {
 
 bool SameAddr(SockAddr a, SockAddr b) { return a.ip == b.ip && a.port == b.port; }
 
+// ---- Bounds on what peers send ----
+
+void Trace(QuillaxInstance* q, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Trace(QuillaxInstance* q, const char* format, ...) {
+    if (q->traces.size() >= 16) return;
+    char line[160];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    q->traces.emplace_back(line);
+}
+
+// The keeper's thread writes nothing: its lines wait for the next call.
+void TracesFlush(QuillaxInstance* q) {
+    if (q->keeping) return;
+    while (!q->traces.empty()) {
+        plat_SimLog("quillax", "%s", q->traces.front().c_str());
+        q->traces.pop_front();
+    }
+}
+
+// A numbered datagram's number: true when it is taken (newer than the last
+// one taken, and not so far ahead that only a forger would send it).
+bool SequenceTake(Peer* p, uint32_t seq) {
+    const uint32_t ahead = seq - p->seqIn;
+    if (ahead == 0) return false;
+    if (ahead <= QX_SEQUENCE_WINDOW) {
+        p->seqIn = seq;
+        p->behindRun = 0;
+        return true;
+    }
+    if (p->seqIn - seq >= QX_SEQUENCE_WINDOW) return false;
+    // Behind the last one taken: a late datagram, or the peer's own after a
+    // forged number was taken. Only the peer's follow each other.
+    const uint32_t step = seq - p->behindLast;
+    p->behindRun = p->behindRun && step != 0 && step <= QX_SEQUENCE_WINDOW ? p->behindRun + 1 : 1;
+    p->behindLast = seq;
+    if (p->behindRun < QX_SEQUENCE_RESYNC) return false;
+    p->seqIn = seq;
+    p->behindRun = 0;
+    return true;
+}
+
+// Counts a datagram from the peer: true when the peer floods.
+bool Floods(QuillaxInstance* q, Peer* p, size_t size) {
+    const uint64_t now = Now(q);
+    if (now - p->windowStart >= 1000) {
+        p->windowStart = now;
+        p->windowDatagrams = 0;
+        p->windowBytes = 0;
+    }
+    p->windowDatagrams++;
+    p->windowBytes += size;
+    if (p->windowDatagrams <= QX_FLOOD_DATAGRAMS && p->windowBytes <= QX_FLOOD_BYTES) return false;
+    Trace(q, "flood peer=%u datagrams=%u bytes=%llu: dropped", p->id, p->windowDatagrams,
+          (unsigned long long)p->windowBytes);
+    return true;
+}
+
+// A game message for the program, or a loss when the peer's queue is full.
+void Enqueue(QuillaxInstance* q, Peer* p, const uint8_t* data, size_t size) {
+    if (p->queue.size() >= QX_QUEUE_MESSAGES || p->queueBytes + size > QX_QUEUE_BYTES) {
+        if (p->dropped++ == 0) Trace(q, "queue full peer=%u: dropped as lost", p->id);
+        return;
+    }
+    if (p->dropped) {
+        Trace(q, "queue peer=%u dropped=%u", p->id, p->dropped);
+        p->dropped = 0;
+    }
+    p->queue.emplace_back(data, data + size);
+    p->queueBytes += size;
+}
+
+void QueueClear(Peer* p) {
+    p->queue.clear();
+    p->queueBytes = 0;
+    p->dropped = 0;
+}
+
+// The next game message, the peers taken in turn; false when none waits.
+bool TakeQueued(QuillaxInstance* q, Message* m) {
+    auto take = [m](Peer& p, uint32_t sender) {
+        m->sender = sender;
+        m->bytes = std::move(p.queue.front());
+        p.queue.pop_front();
+        p.queueBytes -= m->bytes.size();
+    };
+    if (!q->host.queue.empty()) {
+        take(q->host, q->serverId);
+        return true;
+    }
+    const size_t n = q->peers.size();
+    for (size_t k = 0; k < n; k++) {
+        const size_t i = (q->nextPeer + k) % n;
+        if (q->peers[i].queue.empty()) continue;
+        take(q->peers[i], q->peers[i].id);
+        q->nextPeer = i + 1;
+        return true;
+    }
+    return false;
+}
+
 // ---- Sending datagrams ----
 
 int32_t SendRaw(QuillaxInstance* q, SockAddr to, uint8_t kind, uint32_t seq, const void* payload,
@@ -285,6 +412,15 @@ Peer* PeerById(QuillaxInstance* q, uint32_t id) {
     return nullptr;
 }
 
+// The host went silent, closed the session or flooded: a join that was
+// under way fails, a joined session is lost.
+void HostGone(QuillaxInstance* q) {
+    if (q->role == ROLE_JOINED) Raise(q, QX_MSG_SESSION_LOST, 0, nullptr);
+    if (q->role == ROLE_JOINING) q->refused = QX_FAIL;
+    q->role = ROLE_NONE;
+    QueueClear(&q->host);
+}
+
 void RemovePeer(QuillaxInstance* q, Peer* p) {
     uint32_t id = p->id;
     bool player = p->player;
@@ -306,6 +442,10 @@ void PutWord(uint8_t* record, size_t offset, uint32_t v) {
 
 void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     Peer* p = PeerByAddr(q, from);
+    if (p && Floods(q, p, d.payloadSize)) {
+        RemovePeer(q, p);
+        return;
+    }
     LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REQ) {
         if (memcmp(d.payload, q->session + 224, 16) != 0) return;
@@ -354,8 +494,7 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         return;
     }
     // Everything else comes numbered from a peer; strangers are ignored.
-    if (!p || d.sequence <= p->seqIn) return;
-    p->seqIn = d.sequence;
+    if (!p || !SequenceTake(p, d.sequence)) return;
     p->heard = Now(q);
     switch (d.kind) {
         case QXK_PLAYER:
@@ -370,7 +509,7 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
             SendWord(q, p, QXK_PLAYER_ACK, p->id);
             break;
         case QXK_DATA:
-            if (p->player) q->inbox.push_back(Message{p->id, std::vector<uint8_t>(d.payload, d.payload + d.payloadSize)});
+            if (p->player) Enqueue(q, p, d.payload, d.payloadSize);
             break;
         case QXK_LEAVE:
             RemovePeer(q, p);
@@ -397,8 +536,11 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         return;
     }
     if (q->role != ROLE_JOINING && q->role != ROLE_JOINED) return;
-    if (d.sequence <= q->host.seqIn) return;
-    q->host.seqIn = d.sequence;
+    if (Floods(q, &q->host, d.payloadSize)) {
+        HostGone(q);
+        return;
+    }
+    if (!SequenceTake(&q->host, d.sequence)) return;
     q->host.heard = Now(q);
     switch (d.kind) {
         case QXK_ACCEPT:
@@ -412,16 +554,14 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
             q->playerPending = false;
             break;
         case QXK_DATA:
-            if (q->role == ROLE_JOINED)
-                q->inbox.push_back(Message{q->serverId, std::vector<uint8_t>(d.payload, d.payload + d.payloadSize)});
+            if (q->role == ROLE_JOINED) Enqueue(q, &q->host, d.payload, d.payloadSize);
             break;
         case QXK_CLOSE: {
             char text[CLOSE_TEXT + 1] = {};
             uint8_t n = r.u8();
             r.bytes(text, n);
             Raise(q, QX_MSG_NOTICE, 0, text);
-            Raise(q, QX_MSG_SESSION_LOST, 0, nullptr);
-            q->role = ROLE_NONE;
+            HostGone(q);
             break;
         }
         default:
@@ -456,7 +596,7 @@ void SendEnum(QuillaxInstance* q) {
 // notices silent ones. Every entry point runs it first.
 void Pump(QuillaxInstance* q) {
     if (!q->open) return;
-    for (;;) {
+    for (uint32_t k = 0; k < QX_PUMP_DATAGRAMS; k++) {
         SockAddr from{};
         int32_t n = LinkReceive(q, &from);
         if (n == 0) break;
@@ -474,8 +614,7 @@ void Pump(QuillaxInstance* q) {
     if (q->role == ROLE_JOINED) {
         if (q->playerPending && now - q->playerSent >= RESEND_MS) SendPlayer(q);
         if (now - q->host.heard >= QX_SILENCE_MS) {
-            Raise(q, QX_MSG_SESSION_LOST, 0, nullptr);
-            q->role = ROLE_NONE;
+            HostGone(q);
         } else if (now - q->host.sent >= KEEPALIVE_MS) {
             SendTo(q, &q->host, QXK_PING, nullptr, 0);
         }
@@ -550,6 +689,7 @@ void LeaveSession(QuillaxInstance* q) {
         LinkClose(q);
     }
     q->role = ROLE_NONE;
+    QueueClear(&q->host);
     q->playerPending = false;
     q->ownPlayer = false;
     q->ownData.clear();
@@ -831,9 +971,14 @@ int32_t quillax_GetMessage(void* buffer, uint32_t* size, uint32_t* sender) {
     Entry entry(q);
     if (!q->open || !buffer || !size || !sender) return QX_FAIL;
     Pump(q);
-    if (q->inbox.empty()) return QX_NO_MESSAGE;
-    Message m = std::move(q->inbox.front());
-    q->inbox.pop_front();
+    TracesFlush(q);
+    Message m;
+    if (!q->inbox.empty()) {
+        m = std::move(q->inbox.front());
+        q->inbox.pop_front();
+    } else if (!TakeQueued(q, &m)) {
+        return QX_NO_MESSAGE;
+    }
     if (m.bytes.size() > *size) return QX_FAIL;
     memcpy(buffer, m.bytes.data(), m.bytes.size());
     *size = (uint32_t)m.bytes.size();

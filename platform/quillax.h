@@ -30,6 +30,21 @@ constexpr uint32_t QX_MAX_MESSAGE = 32768;
 constexpr uint16_t QX_DEFAULT_PORT = 4533;
 // A peer that sends nothing for this long has gone.
 constexpr uint32_t QX_SILENCE_MS = 10000;
+// What waits for the program from one peer: beyond either bound a message
+// is dropped as lost.
+constexpr uint32_t QX_QUEUE_MESSAGES = 64;
+constexpr uint32_t QX_QUEUE_BYTES = 512 * 1024;
+// A peer that sends more than this within one second floods, and is dropped
+// as a silent one is. Honest peers send a few game packets a second.
+constexpr uint32_t QX_FLOOD_DATAGRAMS = 1000;
+constexpr uint32_t QX_FLOOD_BYTES = 4 * 1024 * 1024;
+// Sequence numbers taken: at most this far ahead of the last one taken
+// (further is forged); three in a row behind it, each newer than the one
+// before, show the one taken was not the peer's and become the base.
+constexpr uint32_t QX_SEQUENCE_WINDOW = 1024;
+constexpr uint32_t QX_SEQUENCE_RESYNC = 3;
+// Datagrams read in one pump; the rest wait in the socket.
+constexpr uint32_t QX_PUMP_DATAGRAMS = 4096;
 
 struct QuillaxInstance;
 struct QuillaxHub;

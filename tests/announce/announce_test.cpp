@@ -197,6 +197,21 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     sock_Close(master);
 }
 
+// Without a master server named, a hosted internet game holds no announce
+// port: nothing is opened, sent or closed.
+TEST(AnnounceSockets, NoMasterServerOpensNothing) {
+    unsetenv("KRX_MASTER_SERVER");
+    app_ServerDefaultsSet();
+    app_Settings.CURRENT_PROVIDER = -1;
+    Server_AnnounceOpen();
+    EXPECT_EQ(Announce.open, 1);
+    EXPECT_EQ(AnnounceSock.a, -1);
+    EXPECT_EQ(AnnounceSock.b, -1);
+    Server_AnnounceDelete();
+    Server_AnnounceClose();
+    EXPECT_EQ(Announce.open, 0);
+}
+
 TEST(AnnounceSockets, OpenSendsTheDeleteToTheMasterServerOnlyForInternetGames) {
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);

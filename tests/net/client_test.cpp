@@ -22,6 +22,7 @@
 #include "fixtures/sample_data.h"
 #include "net/bridge.h"
 #include "net/driver.h"
+#include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
@@ -31,6 +32,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "platform/simlog.h"
+#include "platform/winmsg.h"
 #include "world/terrain.h"
 #include <unistd.h>
 #include "sim/loadout.h"
@@ -482,6 +484,66 @@ TEST_F(ClientTest, SessionCallbacksOnlyInARemoteGame) {
     const char text[4] = {'a', 'b', 'c', 'd'};  // not terminated
     net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
     for (NetSessionCallback& cb : net_DriverCallbacks) cb = nullptr;
+}
+
+// The packets a remote client sent through the driver.
+std::vector<std::vector<uint8_t>> g_driverSent;
+int32_t CaptureSend(const void* buffer, uint32_t size) {
+    const uint8_t* b = static_cast<const uint8_t*>(buffer);
+    g_driverSent.emplace_back(b, b + size);
+    return 0;
+}
+
+// A remote client waiting for its level: Escape leaves the game; a lost
+// game, or a wait beyond its bound, leaves it with the launch status that
+// tells the player; one that left a level asks the server for its start-up
+// record in every send frame, as its own player with no level.
+TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
+    struct Case {
+        const char* what;
+        bool escape, lost;
+        uint32_t frames;  // frames that stay
+        int32_t status;
+    } cases[] = {
+        {"Escape", true, false, 0, 0},
+        {"a lost game", false, true, 0, CLIENT_LAUNCH_LOST},
+        {"the wait", false, false, CLIENT_WAIT_FRAMES, CLIENT_LAUNCH_LOST},
+    };
+    for (const Case& c : cases) {
+        ClientOnly(kRemote);
+        Client_LaunchStatus = 0;
+        for (uint32_t i = 0; i < c.frames; i++) ASSERT_EQ(Client_Frame(), 0) << c.what << " " << i;
+        ekey_PressedTable[VK_ESCAPE] = c.escape;
+        if (c.lost) net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+        EXPECT_EQ(Client_Frame(), 1) << c.what;
+        EXPECT_EQ(Client_FlightState, 1) << c.what;
+        EXPECT_EQ(Client_LaunchStatus, c.status) << c.what;
+        ekey_PressedTable[VK_ESCAPE] = 0;
+        Client_FlightState = 0;
+        Client_LaunchStatus = 0;
+        bridge_Stop();
+    }
+
+    NetDriverTable table = *net_DriverTable();
+    const NetDriverTable* saved = net_DriverTable();
+    table.sendToServer = CaptureSend;
+    net_DriverTableInstall(&table);
+    g_driverSent.clear();
+    ClientOnly(kRemote);
+    Client_OwnPlayerNumber = 3;
+    for (int32_t i = 0; i < 32; i++) Client_Frame();
+    EXPECT_TRUE(g_driverSent.empty()) << "a first wait asks for nothing";
+    player_StartupRunFloor = 5;
+    for (int32_t i = 0; i < 32; i++) Client_Frame();
+    ASSERT_EQ(g_driverSent.size(), 2u);
+    MsgPlayerData d;
+    ASSERT_EQ(msg_PlayerDataDecode(g_driverSent[0].data(), g_driverSent[0].size(), &d), 0);
+    EXPECT_EQ(d.owner, 3);
+    EXPECT_EQ(d.runNumber, MSG_NO_LEVEL_RUN);
+    player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    Client_OwnPlayerNumber = 0;
+    net_DriverTableInstall(saved);
+    bridge_Stop();
 }
 
 // The joystick buttons of the input map that presses of button 1 fire.

@@ -86,6 +86,22 @@ TEST_F(DriverTest, SessionListRenumbersAfterEveryChange) {
     EXPECT_EQ(net_Counters.sessionCount, 0);
 }
 
+// A host that makes up a new session in every answer fills the list to its
+// bound and no further; a removed entry makes room again.
+TEST_F(DriverTest, ASearchListsAtMostItsBoundOfSessions) {
+    uint8_t guid[16] = {};
+    for (int i = 0; i < 5000; i++) {
+        memcpy(guid, &i, sizeof i);
+        SessionEntry* e = net_SessionAdd("made up", guid, net_AppGuid, nullptr);
+        EXPECT_EQ(e != nullptr, i < NET_SESSION_LIST_MAX) << i;
+    }
+    EXPECT_EQ(net_Counters.sessionCount, NET_SESSION_LIST_MAX);
+    net_DriverTable()->sessionRemove(net_Counters.sessionHead);
+    EXPECT_NE(net_SessionAdd("real", guid, net_AppGuid, nullptr), nullptr);
+    net_SessionListFlush();
+    EXPECT_EQ(net_Counters.sessionCount, 0);
+}
+
 // A table that records which slots ran.
 int32_t CountOpen(void) {
     g_calls.push_back("open");

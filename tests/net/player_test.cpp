@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/client.h"
+#include "net/msg.h"
 #include "sim/loadout.h"
 
 namespace {
@@ -350,16 +351,61 @@ TEST(PlayerStartup, ClientReadRefusals) {
     EXPECT_EQ(Client_ExitResult, 0);
     EXPECT_EQ(memcmp(&before, &player_AircraftBlock, sizeof before), 0);
 
-    // A damaged record of this version ends the flight the same way.
+    // A damaged record of this version, or one of a level run the server
+    // cannot be on, is refused: the flight goes on and its number is not
+    // taken, so the server's own record of that number is read.
     std::vector<uint8_t> bad(r, r + n);
     bad[46] = 43;
     bad[2] = 80;  // length cuts the strings
     bad[3] = 0;
+    std::vector<uint8_t> ahead(r, r + n);
+    ahead[46] = 43;
+    ahead[42] = 9 + PLAYER_STARTUP_RUN_WINDOW;  // the fixture's run is 9
+    for (const std::vector<uint8_t>* refused : {&bad, &ahead}) {
+        player_StartupRunFloor = 9;
+        Client_FlightState = 0;
+        Client_ExitResult = 0;
+        EXPECT_EQ(player_ClientStartupRead(refused->data(), refused->size()), -1);
+        EXPECT_EQ(Client_FlightState, 0);
+        EXPECT_EQ(Client_ExitResult, 0);
+        EXPECT_EQ(player_LastStartupNumber, 41u);
+    }
+    player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     Client_FlightState = 0;
-    EXPECT_EQ(player_ClientStartupRead(bad.data(), bad.size()), -1);
-    EXPECT_EQ(Client_FlightState, 1);
-    EXPECT_EQ(Client_ExitResult, -1);
-    Client_FlightState = 0;
+    player_LastStartupNumber = 0xFFFFFFFFu;
+}
+
+// While flying, only a whole record of this version that accepts the player
+// for one of the next level runs opens a new level.
+TEST(PlayerStartup, OnlyTheServersNextLevelIsANewLevel) {
+    StartupFixture f;
+    player_LastStartupNumber = 41;
+    struct Case {
+        const char* what;
+        uint32_t run, number;
+        int32_t joinResult;
+        int stampFlip;
+        bool next;
+    } cases[] = {
+        {"the next run", 10, 42, PLAYER_JOIN_ACCEPTED, 0, true},
+        {"a later run within the window", 9 + PLAYER_STARTUP_RUN_WINDOW, 42, PLAYER_JOIN_ACCEPTED, 0, true},
+        {"the run flown", 9, 42, PLAYER_JOIN_ACCEPTED, 0, false},
+        {"far ahead", 0xFFFFFFF0u, 42, PLAYER_JOIN_ACCEPTED, 0, false},
+        {"the number taken", 10, 41, PLAYER_JOIN_ACCEPTED, 0, false},
+        {"another version", 10, 42, PLAYER_JOIN_ACCEPTED, 1, false},
+        {"a refusal", 10, 42, PLAYER_JOIN_REFUSED_FIRST, 0, false},
+    };
+    for (const Case& c : cases) {
+        f.src.levelRunNumber = c.run;
+        f.src.startupNumber = c.number;
+        f.src.joinResult = c.joinResult;
+        std::vector<uint8_t> r(4096);
+        uint32_t n = player_StartupWrite(r.data(), r.size(), &f.src);
+        ASSERT_GT(n, 0u);
+        r[4] ^= (uint8_t)c.stampFlip;
+        EXPECT_EQ(player_StartupIsNextLevel(r.data(), n, 9), c.next) << c.what;
+        if (c.next) EXPECT_FALSE(player_StartupIsNextLevel(r.data(), n - 30, 9)) << c.what << ", cut short";
+    }
     player_LastStartupNumber = 0xFFFFFFFFu;
 }
 

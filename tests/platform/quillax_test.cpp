@@ -307,6 +307,14 @@ TEST(Quillax, StrangersRepeatsAndLateDatagramsAreDropped) {
             {(uint16_t)port, 100, false},  // repeated
             {(uint16_t)port, 99, false},   // late
             {(uint16_t)port, 101, true},
+            {(uint16_t)port, 0xFFFFFFF0u, false},  // far ahead: forged, and not the new base
+            {(uint16_t)port, 102, true},
+            {(uint16_t)port, 102 + QX_SEQUENCE_WINDOW, true},  // a jump within the window is taken...
+            {(uint16_t)port, 103, false},
+            {(uint16_t)port, 104, false},
+            {(uint16_t)port, 105, true},  // ...until three of the peer's own in a row take the base back
+            {(uint16_t)port, 106, true},
+            {(uint16_t)port, 105, false},
         };
         for (const Step& st : steps) {
             std::vector<uint8_t> d = data(st.seq, (uint8_t)st.seq);
@@ -319,6 +327,118 @@ TEST(Quillax, StrangersRepeatsAndLateDatagramsAreDropped) {
         }
     }
     quillax_HubDestroy(hub);
+}
+
+// A host and two joiners with their players in: the joiners' ids.
+std::vector<uint32_t> TwoPlayersIn(Net& net) {
+    std::vector<uint32_t> ids;
+    EXPECT_EQ(net.Host(4533, nullptr, 0), 0);
+    for (int j = 1; j <= 2; j++) {
+        EXPECT_EQ(net.Join(j, "127.0.0.1", nullptr), 0);
+        uint32_t id = 0;
+        uint8_t rec[QX_PLAYER_RECORD] = {(uint8_t)('A' + j)};
+        EXPECT_EQ(quillax_CreatePlayer(&id, rec, 0, nullptr, 0), 0);
+        ids.push_back(id);
+    }
+    size_t joined = 0;
+    for (int k = 0; k < 20 && joined < 2; k++) {
+        for (const Msg& m : net.Drain(0)) joined += m.type() == QX_MSG_PLAYER_JOINED;
+        net.Step(1, 100);
+        net.Step(2, 100);
+    }
+    EXPECT_EQ(joined, 2u);
+    return ids;
+}
+
+// What one joiner sends beyond its queue's bounds (by count, then by bytes)
+// is lost, while the host reads nothing; the other joiner's packet is taken
+// second, not behind the first one's backlog.
+TEST(Quillax, EachPeerWaitsInABoundedQueueAndPeersAreTakenInTurn) {
+    QuillaxHub* hub = quillax_HubCreate(11);
+    {
+        Net net(2, hub);
+        const std::vector<uint32_t> ids = TwoPlayersIn(net);
+        ASSERT_EQ(ids.size(), 2u);
+        struct Case {
+            uint32_t count, size, kept;
+        } cases[] = {
+            {QX_QUEUE_MESSAGES + 40, 64, QX_QUEUE_MESSAGES},
+            {40, QX_MAX_MESSAGE, QX_QUEUE_BYTES / QX_MAX_MESSAGE},
+        };
+        for (const Case& c : cases) {
+            std::vector<uint8_t> p(c.size, 0x5A);
+            net.Use(1);
+            for (uint32_t n = 0; n < c.count; n++) ASSERT_EQ(quillax_SendToServer(p.data(), c.size), 0);
+            net.Use(2);
+            ASSERT_EQ(quillax_SendToServer(p.data(), 8), 0);
+            std::vector<Msg> got = net.Drain(0);
+            ASSERT_GE(got.size(), 2u);
+            EXPECT_NE(got[0].sender, got[1].sender) << "the second joiner waits for one packet at most";
+            uint32_t first = 0;
+            for (const Msg& m : got) first += m.sender == ids[0];
+            EXPECT_EQ(first, c.kept) << c.count << " x " << c.size;
+            EXPECT_EQ(got.size(), c.kept + 1u);
+            net.clock += 1000;
+        }
+    }
+    quillax_HubDestroy(hub);
+}
+
+// A peer that sends more in a second than any game does is dropped as a
+// silent one is (the others hear it left), and what it sends afterwards is
+// a stranger's; the other joiner plays on. A host that floods a joiner, by
+// count or by bytes, loses the session for it.
+TEST(Quillax, AFloodingPeerIsDropped) {
+    QuillaxHub* hub = quillax_HubCreate(12);
+    {
+        Net net(2, hub);
+        const std::vector<uint32_t> ids = TwoPlayersIn(net);
+        ASSERT_EQ(ids.size(), 2u);
+        std::vector<uint8_t> p = Packet(1);
+        net.Use(1);
+        for (uint32_t n = 0; n <= QX_FLOOD_DATAGRAMS; n++) ASSERT_EQ(quillax_SendToServer(p.data(), 64), 0);
+        net.Use(2);
+        ASSERT_EQ(quillax_SendToServer(p.data(), 64), 0);
+        std::vector<uint32_t> left;
+        uint32_t fromFirst = 0, fromSecond = 0;
+        for (const Msg& m : net.Drain(0)) {
+            if (m.sender == 0 && m.type() == QX_MSG_PLAYER_LEFT) left.push_back(m.word());
+            fromFirst += m.sender == ids[0];
+            fromSecond += m.sender == ids[1];
+        }
+        EXPECT_EQ(left, std::vector<uint32_t>{ids[0]});
+        EXPECT_EQ(fromSecond, 1u);
+        EXPECT_LE(fromFirst, QX_QUEUE_MESSAGES);
+        net.clock += 1000;
+        net.Use(1);
+        quillax_SendToServer(p.data(), 64);
+        for (const Msg& m : net.Drain(0)) EXPECT_NE(m.sender, ids[0]) << "a dropped peer is a stranger";
+    }
+    quillax_HubDestroy(hub);
+    // The host floods a joiner, by count or by bytes.
+    struct Case {
+        uint32_t count, size;
+    } cases[] = {{QX_FLOOD_DATAGRAMS + 1, 64}, {QX_FLOOD_BYTES / QX_MAX_MESSAGE + 1, QX_MAX_MESSAGE}};
+    for (const Case& c : cases) {
+        hub = quillax_HubCreate(13);
+        {
+            Net net(2, hub);
+            const std::vector<uint32_t> ids = TwoPlayersIn(net);
+            ASSERT_EQ(ids.size(), 2u);
+            net.Use(0);
+            std::vector<uint8_t> big(c.size, 1);
+            for (uint32_t n = 0; n < c.count; n++) quillax_SendToClient(big.data(), c.size, ids[1]);
+            bool lost = false;
+            uint32_t taken = 0;
+            for (const Msg& m : net.Drain(2)) {
+                lost |= m.sender == 0 && m.type() == QX_MSG_SESSION_LOST;
+                taken += m.sender != 0;
+            }
+            EXPECT_TRUE(lost) << c.count << " x " << c.size;
+            EXPECT_LE(taken, QX_QUEUE_MESSAGES);
+        }
+        quillax_HubDestroy(hub);
+    }
 }
 
 TEST(Quillax, BusySendsAnswerSixteen) {

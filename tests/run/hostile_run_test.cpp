@@ -1,0 +1,412 @@
+// Games on loopback with a hostile player in the middle: a dedicated server,
+// joiner A whose datagrams pass through a proxy of the test (which can
+// renumber, forge and flood them either way) and joiner B who plays
+// straight. Every datagram goes to 127.0.0.1, and every flood is bounded in
+// count and time.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_util.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kData = 8;  // the transport's game-data datagram
+
+uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+sockaddr_in Loopback(uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+int OpenUdp() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = Loopback(0);
+    if (fd >= 0 && bind(fd, (const sockaddr*)&a, sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The proxy: joiners send to its port; each joiner gets a socket of its own
+// toward the server, so the server sees the proxy as that player. It numbers
+// what it passes on after what it put in itself, as a man in the middle
+// would, and keeps the last game packet each way and the start-up packet the
+// server sent.
+struct Proxy {
+    struct Peer {
+        sockaddr_in addr{};
+        int up = -1;
+        uint32_t upLast = 0, downLast = 0, upOffset = 0, downOffset = 0;
+        std::vector<uint8_t> upData, downData, startup;
+    };
+    int front = -1;
+    uint16_t port = 0;
+    sockaddr_in server{};
+    std::vector<Peer> peers;
+    std::mutex lock;
+    std::atomic<bool> stop{false};
+    std::thread loop;
+
+    bool Open(uint16_t serverPort) {
+        server = Loopback(serverPort);
+        front = OpenUdp();
+        if (front < 0) return false;
+        sockaddr_in a{};
+        socklen_t n = sizeof a;
+        getsockname(front, (sockaddr*)&a, &n);
+        port = ntohs(a.sin_port);
+        loop = std::thread([this] { Run(); });
+        return true;
+    }
+    ~Proxy() {
+        stop = true;
+        if (loop.joinable()) loop.join();
+        for (Peer& p : peers) close(p.up);
+        if (front >= 0) close(front);
+    }
+
+    // A numbered datagram's number moved on by the offset; what it carries
+    // is kept.
+    static void Pass(std::vector<uint8_t>& d, uint32_t offset, uint32_t* last, std::vector<uint8_t>* data,
+                     std::vector<uint8_t>* startup) {
+        if (d.size() < 8 || d[0] != 'Q' || d[1] != 'X') return;
+        const uint32_t seq = Get32(d.data() + 4);
+        if (seq == 0) return;
+        Put32(d.data() + 4, seq + offset);
+        *last = seq + offset;
+        if (d[3] != kData || d.size() <= 8) return;
+        data->assign(d.begin() + 8, d.end());
+        if (startup && d.size() >= 10 && d[8] == 4 && d[9] == 0) *startup = *data;
+    }
+
+    void Run() {
+        std::vector<uint8_t> buf(70000);
+        while (!stop) {
+            std::vector<pollfd> fds{{front, POLLIN, 0}};
+            {
+                std::lock_guard<std::mutex> g(lock);
+                for (const Peer& p : peers) fds.push_back({p.up, POLLIN, 0});
+            }
+            if (poll(fds.data(), fds.size(), 5) <= 0) continue;
+            if (fds[0].revents & POLLIN) {
+                sockaddr_in from{};
+                socklen_t n = sizeof from;
+                ssize_t got = recvfrom(front, buf.data(), buf.size(), 0, (sockaddr*)&from, &n);
+                if (got > 0) {
+                    std::lock_guard<std::mutex> g(lock);
+                    Peer* p = nullptr;
+                    for (Peer& q : peers)
+                        if (q.addr.sin_port == from.sin_port) p = &q;
+                    if (!p) {
+                        peers.push_back(Peer{});
+                        p = &peers.back();
+                        p->addr = from;
+                        p->up = OpenUdp();
+                    }
+                    std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
+                    Pass(d, p->upOffset, &p->upLast, &p->upData, nullptr);
+                    sendto(p->up, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server);
+                }
+            }
+            for (size_t i = 1; i < fds.size(); i++) {
+                if (!(fds[i].revents & POLLIN)) continue;
+                ssize_t got = recv(fds[i].fd, buf.data(), buf.size(), 0);
+                if (got <= 0) continue;
+                std::lock_guard<std::mutex> g(lock);
+                Peer& p = peers[i - 1];
+                std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
+                Pass(d, p.downOffset, &p.downLast, &p.downData, &p.startup);
+                sendto(front, d.data(), d.size(), 0, (const sockaddr*)&p.addr, sizeof p.addr);
+            }
+        }
+    }
+
+    // A game-data datagram put in toward the server (as the joiner) or
+    // toward the joiner (as the server): numbered next (the genuine ones
+    // after it move on by one), or with the number given.
+    bool Inject(bool toServer, const std::vector<uint8_t>& payload, const uint32_t* seq = nullptr) {
+        std::lock_guard<std::mutex> g(lock);
+        if (peers.empty()) return false;
+        Peer& p = peers[0];
+        std::vector<uint8_t> d = {'Q', 'X', 1, kData, 0, 0, 0, 0};
+        d.insert(d.end(), payload.begin(), payload.end());
+        uint32_t& last = toServer ? p.upLast : p.downLast;
+        uint32_t& offset = toServer ? p.upOffset : p.downOffset;
+        if (seq) {
+            Put32(d.data() + 4, *seq);
+        } else {
+            Put32(d.data() + 4, ++last);
+            offset++;
+        }
+        if (toServer) return sendto(p.up, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server) > 0;
+        return sendto(front, d.data(), d.size(), 0, (const sockaddr*)&p.addr, sizeof p.addr) > 0;
+    }
+    std::vector<uint8_t> Last(bool toServer, bool startup = false) {
+        std::lock_guard<std::mutex> g(lock);
+        if (peers.empty()) return {};
+        return startup ? peers[0].startup : toServer ? peers[0].upData : peers[0].downData;
+    }
+    // Renumbered copies of the last game packet that way, `size` bytes each,
+    // as fast as the machine takes them, for `seconds` and never more than
+    // `most`.
+    void Flood(bool toServer, size_t size, double seconds, int most) {
+        std::vector<uint8_t> payload = Last(toServer);
+        payload.resize(size);
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (int n = 0; n < most && Clock::now() < end; n++) {
+            Inject(toServer, payload);
+            if (n % 64 == 63) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+};
+
+// ---- The processes ----
+
+// The pid of the krx whose working folder is `dir`, or -1.
+int PidIn(const std::string& dir) {
+    DIR* d = opendir("/proc");
+    if (!d) return -1;
+    int found = -1;
+    while (dirent* e = readdir(d)) {
+        char link[512];
+        const std::string cwd = std::string("/proc/") + e->d_name + "/cwd";
+        ssize_t n = readlink(cwd.c_str(), link, sizeof link - 1);
+        if (n <= 0) continue;
+        link[n] = 0;
+        if (dir == link) found = atoi(e->d_name);
+    }
+    closedir(d);
+    return found;
+}
+
+long RssKb(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return atol(line.c_str() + 6);
+    return -1;
+}
+
+// Looks at a process's resident set every 50 ms: the growth over the first
+// sample.
+struct RssWatch {
+    int pid;
+    long first = -1, most = -1;
+    std::atomic<bool> stop{false};
+    std::thread t;
+    explicit RssWatch(int p) : pid(p) {
+        first = most = RssKb(pid);
+        t = std::thread([this] {
+            while (!stop) {
+                const long kb = RssKb(pid);
+                if (kb > most) most = kb;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    long GrowthKb() {
+        stop = true;
+        if (t.joinable()) t.join();
+        return most - first;
+    }
+};
+
+bool Await(const std::string& file, const std::string& text, double seconds = 120) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        if (run_ReadAll(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+size_t Count(const std::string& log, const std::string& text) {
+    size_t n = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
+    return n;
+}
+
+// The game: the server starts, then B and A join; `Play` runs while both
+// fly; then both joiners close, and the server once they have gone.
+struct Game {
+    std::string name;
+    std::string serverDir, aDir, bDir;
+    RunResult server, a, b;
+    std::string serverLog, aLog, bLog;
+    Proxy proxy;
+
+    bool Run(const std::string& bScript, const std::function<void()>& play) {
+        const std::string port = run_FreePort();
+        serverDir = run_FreshDataDir(name + "_server");
+        aDir = run_FreshDataDir(name + "_a");
+        bDir = run_FreshDataDir(name + "_b");
+        if (serverDir.empty() || aDir.empty() || bDir.empty() || !proxy.Open((uint16_t)std::stoi(port))) return false;
+        std::thread serverRun([&] {
+            server = run_Krx(serverDir, run_WaitFile(serverDir + "/joiners.end", "gone") + "20 close\n", 12000,
+                             &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+        });
+        const bool started = Await(serverDir + "/sim.log", " server start ");
+        const std::string done = "0 wait file " + aDir + "/done yes\n20 close\n";
+        std::thread bRun([&] {
+            b = run_Krx(bDir, bScript + "0 wait file " + bDir + "/done yes\n20 close\n", 12000, &bLog,
+                        {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+        });
+        std::thread aRun([&] {
+            a = run_Krx(aDir, done, 12000, &aLog,
+                        {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + std::to_string(proxy.port)});
+        });
+        if (started && Await(aDir + "/sim.log", " client frame=256 ") && Await(bDir + "/sim.log", " client frame=256 "))
+            play();
+        std::ofstream(aDir + "/done") << "yes\n";
+        std::ofstream(bDir + "/done") << "yes\n";
+        aRun.join();
+        bRun.join();
+        std::ofstream(serverDir + "/joiners.end") << "gone\n";
+        serverRun.join();
+        return started;
+    }
+    // The processes ran to their ends; the log texts are as the test expects.
+    void ExpectClean() {
+        EXPECT_EQ(server.exitCode, 0) << server.err;
+        EXPECT_EQ(a.exitCode, 0) << a.err;
+        EXPECT_EQ(b.exitCode, 0) << b.err;
+        // B never lost the game.
+        EXPECT_EQ(bLog.find("client session lost"), std::string::npos) << bLog;
+        EXPECT_NE(bLog.find(" client frame=512 "), std::string::npos) << bLog;
+    }
+};
+
+constexpr long kRssGrowthKb = 64 * 1024;
+
+// A flood from a joined peer: A's proxy sends the server renumbered copies of
+// A's game packet, 1400 bytes each, as fast as it can for 12 seconds. The
+// server drops A as it drops a silent player (B is told he left) and its
+// memory stays flat; B's chat line, typed as the flood begins, comes back
+// through the server at once, not behind A's backlog.
+TEST(KrxHostileRun, AJoinedPeersFloodIsDroppedAndTheOthersPlayOn) {
+    Game g{"hostile_upflood"};
+    long growth = -1, flooded = 0;
+    const std::string bScript = "0 wait file " + run_DataDirName("hostile_upflood_b") + "/flood now\n" + "4 key T\n" +
+                                run_TypeLine(6, "still here") + "8 keydown RETURN\n8 char 13\n8 keyup RETURN\n";
+    ASSERT_TRUE(g.Run(bScript, [&] {
+        const int pid = PidIn(g.serverDir);
+        ASSERT_GT(pid, 0);
+        RssWatch watch(pid);
+        std::ofstream(g.bDir + "/flood") << "now\n";
+        const auto start = Clock::now();
+        g.proxy.Flood(true, 1400, 12, 400000);
+        flooded = (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        growth = watch.GrowthKb();
+        Await(g.bDir + "/sim.log", "~0- still here", 20);
+    }));
+    g.ExpectClean();
+    EXPECT_GT(flooded, 5000);
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, kRssGrowthKb) << "the server's resident set grew by " << growth << " kB";
+    EXPECT_NE(g.serverLog.find(" quillax flood peer="), std::string::npos) << g.serverLog;
+    EXPECT_NE(g.serverLog.find(" slot leave "), std::string::npos) << g.serverLog;
+    EXPECT_NE(g.bLog.find("has left the game."), std::string::npos) << "B is told A left" << g.bLog;
+    const long typed = run_WaitEnd(g.b.err, "file \"" + g.bDir + "/flood\" holding \"now\"");
+    const long back = run_LogTick(g.bLog, "~0- still here");
+    ASSERT_GT(typed, 0) << g.b.err;
+    EXPECT_GT(back, typed) << g.bLog;
+    EXPECT_LT(back, typed + 200) << "the chat line waited behind the flood";
+}
+
+// A flood from the host: A's proxy sends A renumbered 32 KB game packets as
+// if from the server for 12 seconds. A drops the server as a silent one and
+// tells the player the game was lost, flies on, and its memory stays flat;
+// B plays on.
+TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
+    Game g{"hostile_downflood"};
+    long growth = -1;
+    ASSERT_TRUE(g.Run("", [&] {
+        const int pid = PidIn(g.aDir);
+        ASSERT_GT(pid, 0);
+        RssWatch watch(pid);
+        g.proxy.Flood(false, 32768, 12, 100000);
+        growth = watch.GrowthKb();
+        Await(g.aDir + "/sim.log", " client frame=1024 ", 30);
+    }));
+    g.ExpectClean();
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, kRssGrowthKb) << "the joiner's resident set grew by " << growth << " kB";
+    const size_t lost = g.aLog.find(" client session lost");
+    ASSERT_NE(lost, std::string::npos) << g.aLog;
+    EXPECT_NE(g.aLog.find(" quillax flood peer="), std::string::npos) << g.aLog;
+    EXPECT_NE(g.aLog.find(" client frame=1024 ", lost), std::string::npos) << "A flies on" << g.aLog;
+}
+
+// Forged and far-ahead datagrams: a game datagram numbered 0xFFFFFFF0 each
+// way costs the session nothing; a start-up record forged from the server's
+// for a far run is refused while A flies; one for the next run makes A leave
+// his level, and the server, hearing that he waits, sends him its own again:
+// he flies on within seconds.
+TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
+    Game g{"hostile_forge"};
+    long growth = -1;
+    ASSERT_TRUE(g.Run("", [&] {
+        const int pid = PidIn(g.aDir);
+        ASSERT_GT(pid, 0);
+        RssWatch watch(pid);
+        const uint32_t far = 0xFFFFFFF0u;
+        ASSERT_TRUE(g.proxy.Inject(true, g.proxy.Last(true), &far));
+        ASSERT_TRUE(g.proxy.Inject(false, g.proxy.Last(false), &far));
+        // A flies on past the time the transport waits for a silent peer.
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client frame=1024 ", 60));
+        std::vector<uint8_t> startup = g.proxy.Last(false, true);
+        ASSERT_GT(startup.size(), 50u);
+        const uint32_t run = Get32(startup.data() + 42), number = Get32(startup.data() + 46);
+        Put32(startup.data() + 42, run + 100);
+        Put32(startup.data() + 46, number + 100);
+        ASSERT_TRUE(g.proxy.Inject(false, startup));
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", "client startup refused while flying", 20));
+        Put32(startup.data() + 42, run + 1);
+        Put32(startup.data() + 46, number + 200);
+        ASSERT_TRUE(g.proxy.Inject(false, startup));
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client leave level", 20));
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client startup number=2 ", 10));
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        growth = watch.GrowthKb();
+    }));
+    g.ExpectClean();
+    EXPECT_GE(growth, 0);
+    EXPECT_LT(growth, kRssGrowthKb) << "the joiner's resident set grew by " << growth << " kB";
+    for (const std::string* log : {&g.aLog, &g.bLog})
+        EXPECT_EQ(log->find("client session lost"), std::string::npos) << *log;
+    EXPECT_EQ(Count(g.aLog, " client leave level"), 1u) << g.aLog;
+    const size_t again = g.serverLog.find(" slot startup again ");
+    ASSERT_NE(again, std::string::npos) << g.serverLog;
+    EXPECT_GT(g.serverLog.find(" slot leave "), again) << "nobody left before the game's end" << g.serverLog;
+    // Flying again on the server's record: his frames count afresh.
+    const size_t flies = g.aLog.find(" client startup number=2 ");
+    ASSERT_NE(flies, std::string::npos) << g.aLog;
+    EXPECT_NE(g.aLog.find(" client frame=256 ", flies), std::string::npos) << g.aLog;
+}
+
+}  // namespace
