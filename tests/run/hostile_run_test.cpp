@@ -234,6 +234,7 @@ struct RssWatch {
         if (t.joinable()) t.join();
         return most - first;
     }
+    ~RssWatch() { GrowthKb(); }
 };
 
 bool Await(const std::string& file, const std::string& text, double seconds = 120) {
@@ -365,8 +366,9 @@ TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
 // Forged and far-ahead datagrams: a game datagram numbered 0xFFFFFFF0 each
 // way costs the session nothing; a start-up record forged from the server's
 // for a far run is refused while A flies; one for the next run makes A leave
-// his level, and the server, hearing that he waits, sends him its own again:
-// he flies on within seconds.
+// his level (his flight stops and starts again to wait for it), and the
+// server, hearing that he waits, sends him its own again: he flies on within
+// seconds.
 TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
     Game g{"hostile_forge"};
     long growth = -1;
@@ -389,7 +391,8 @@ TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
         Put32(startup.data() + 42, run + 1);
         Put32(startup.data() + 46, number + 200);
         ASSERT_TRUE(g.proxy.Inject(false, startup));
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client leave level", 20));
+        // A leaves his level for the next one.
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", " next\n", 20));
         ASSERT_TRUE(Await(g.aDir + "/sim.log", " client startup number=2 ", 10));
         std::this_thread::sleep_for(std::chrono::seconds(8));
         growth = watch.GrowthKb();
@@ -399,7 +402,7 @@ TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
     EXPECT_LT(growth, kRssGrowthKb) << "the joiner's resident set grew by " << growth << " kB";
     for (const std::string* log : {&g.aLog, &g.bLog})
         EXPECT_EQ(log->find("client session lost"), std::string::npos) << *log;
-    EXPECT_EQ(Count(g.aLog, " client leave level"), 1u) << g.aLog;
+    EXPECT_EQ(Count(g.aLog, " next\n"), 1u) << g.aLog;
     const size_t again = g.serverLog.find(" slot startup again ");
     ASSERT_NE(again, std::string::npos) << g.serverLog;
     EXPECT_GT(g.serverLog.find(" slot leave "), again) << "nobody left before the game's end" << g.serverLog;
