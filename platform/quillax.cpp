@@ -547,6 +547,7 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
             if (q->role == ROLE_JOINING) {
                 q->localId = r.u32();
                 q->serverId = r.u32();
+                q->host.id = q->serverId;
                 q->role = ROLE_JOINED;
             }
             break;
