@@ -27,9 +27,9 @@ constexpr int32_t TACMAP_ZOOM_START = 131072;
 extern TacmapState tacmap_Map;
 extern int32_t tacmap_MapInitialised;
 struct FixWorldPos;
-// The map's centre while it draws: the player's position moved by the pan
-// (a copy; the player object itself is not moved). The map-content hook
-// plots around it.
+// The map's centre while it draws: the player's position moved by the pan.
+// The player object stands there while the grid, the map-content hook and
+// the marker draw, and is put back after them.
 extern FixWorldPos tacmap_MapCentre;
 // The steps of tacmap_Draw.
 void tacmap_GridDraw(void);

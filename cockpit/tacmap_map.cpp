@@ -125,16 +125,21 @@ void tacmap_Draw(void) {
     }
     otw_ClearScreen();
     otw_LockSurface();
-    const ObjectRecord* player = Client_PlayerObject;
-    // The map is centred on the panned point; the player object stays where
-    // it is.
-    tacmap_MapCentre = player ? player->position : FixWorldPos{};
+    ObjectRecord* player = Client_PlayerObject;
+    // The map is drawn around the panned point: the player object itself is
+    // moved by the pan while the grid, the map-content hook (route and
+    // objects, plotted about the player) and the marker are drawn, so that
+    // all of them move together, then put back for the readout.
+    const FixWorldPos real = player ? player->position : FixWorldPos{};
+    tacmap_MapCentre = real;
     tacmap_MapCentre.x += (uint32_t)tacmap_Map.panX;
     tacmap_MapCentre.z += (uint32_t)tacmap_Map.panZ;
+    if (player) player->position = tacmap_MapCentre;
     tacmap_GridDraw();
     avion_HookTacMapCall(tacmap_Map.zoom);
     tacmap_OwnMarkerDraw();
     tacmap_GridLabelsDraw();
+    if (player) player->position = real;
     tacmap_PositionReadout();
 }
 

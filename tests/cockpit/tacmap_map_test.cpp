@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/avion.h"
+#include "cockpit/mfd.h"
 #include "cockpit/tacmap.h"
 #include "cockpit/vcp.h"
 #include "display/dsurf.h"
@@ -13,6 +15,8 @@
 #include "input/inmap.h"
 #include "net/client.h"
 #include "sim/obj.h"
+#include "sim/plane.h"
+#include "world/level.h"
 
 namespace {
 
@@ -113,6 +117,56 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
     tacmap_Map.zoom = 200000;
     tacmap_Draw();
     EXPECT_EQ(tacmap_Map.zoom, 200000);
+}
+
+// The route drawn through the aircraft's map-content hook moves with the
+// grid: panned east by one grid square, every pixel of the route is one
+// square further west on the screen, where the grid lines (one square
+// apart) look the same as before.
+TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
+    const PlaneHook savedHook = plane_CurrentDescriptor.cockpitHooks[9];
+    const LevelWaypointList savedRoute = level_WaypointList;
+    const DrawColourSlot savedSlot = draw_Context.slots[MFD_DARK_GREEN];
+    plane_CurrentDescriptor.cockpitHooks[9] = avion_CockpitHookTable[9];
+    draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
+    // A route from the aircraft's square two squares north-east and on.
+    const int32_t x = (int32_t)player.position.x, z = (int32_t)player.position.z;
+    level_WaypointList = {};
+    level_WaypointList.count = 3;
+    level_WaypointList.entries[0] = {x, z};
+    level_WaypointList.entries[1] = {x + (2 << 27), z + (2 << 27)};
+    level_WaypointList.entries[2] = {x + (3 << 27), z - (1 << 27)};
+    auto routePixels = [&] {
+        std::vector<uint8_t> route(pixels.size(), 0);
+        for (size_t i = 0; i < pixels.size(); i++) route[i] = pixels[i] == 0x33;
+        return route;
+    };
+    tacmap_Draw();
+    const std::vector<uint8_t> before = routePixels();
+    const int32_t cell = tacmap_Map.cell;
+    ASSERT_GT(cell, 0);
+    int32_t drawn = 0;
+    for (uint8_t p : before) drawn += p;
+    ASSERT_GT(drawn, 50);  // the route's legs are on the map
+
+    std::fill(pixels.begin(), pixels.end(), 0);
+    tacmap_Map.panX = 1 << 27;
+    tacmap_Draw();
+    const std::vector<uint8_t> after = routePixels();
+    int32_t moved = 0, missing = 0;
+    for (int32_t py = 20; py < 220; py++)
+        for (int32_t px = 40; px + cell < 300; px++) {
+            if (!before[(size_t)(py * 320 + px + cell)]) continue;
+            if (after[(size_t)(py * 320 + px)])
+                moved++;
+            else
+                missing++;
+        }
+    EXPECT_GT(moved, 30);
+    EXPECT_LT(missing, moved / 10) << "the route stayed where it was drawn before the pan";
+    plane_CurrentDescriptor.cockpitHooks[9] = savedHook;
+    draw_Context.slots[MFD_DARK_GREEN] = savedSlot;
+    level_WaypointList = savedRoute;
 }
 
 }  // namespace
