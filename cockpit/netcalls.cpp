@@ -16,7 +16,11 @@ NetCockpitCalls cockpit_NetCalls(void) {
         hud_EndOfFlightChoice = 0;
     };
     c.repeaterInit = hud_RepeaterInit;
-    c.endOfFlightChoice = [] { return hud_EndOfFlightChoice; };
+    c.endOfFlightChoice = [] {
+        const uint8_t choice = hud_EndOfFlightChoice;
+        hud_EndOfFlightChoice = 0;
+        return choice;
+    };
     c.cursorFrameUpdate = vcursor_FrameUpdate;
     c.cursorFree = vcursor_Free;
     c.startTextShow = tacmap_StartTextShow;

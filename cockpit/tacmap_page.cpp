@@ -106,8 +106,10 @@ const PlayerTableEntry* DisplayRecord(int32_t player) {
 
 void tacmap_PageText(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour) {
     // The page colours 0..12 in the level's colour slots (1 black, 2 white,
-    // 3 red, 4 green, 5 blue, 6 yellow, 7 grey, 15 white).
-    static const uint8_t kSlot[13] = {2, 6, 3, 7, 4, 6, 4, 7, 7, 7, 7, 15, 3};
+    // 3 red, 4 green, 5 blue, 6 yellow, 7 grey, 15 white). Colour 10, the
+    // plain lines of the pages (the debriefing's keys, the player lists),
+    // is white: grey letters vanish into the grey page.
+    static const uint8_t kSlot[13] = {2, 6, 3, 7, 4, 6, 4, 7, 7, 7, 2, 15, 3};
     if (!font || !text || !draw_CurrentSurface.base) return;
     // Only lines that fit the screen are drawn.
     if (y < 0 || y >= draw_CurrentSurface.height) return;

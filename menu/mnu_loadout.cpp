@@ -17,6 +17,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "render/render.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
@@ -89,6 +90,7 @@ void LoadingLeave(void) {
         mnu_Context->callbacks = nullptr;
     }
     memset(level_FlightState, 0, sizeof level_FlightState);
+    render_EndOfFlight = 0;
     app_Runner.nextState = app_Runner.followOn2;
     app_TimerTickEnable(level_GameMode.singlePlayer ? 0 : 1);
     inmap_InFlight = 1;

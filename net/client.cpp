@@ -89,6 +89,14 @@ uint8_t Client_AimMode = 0;
 
 namespace {
 
+// The debriefing counts one flight alone: landings, crashes, kills and
+// shots start from nothing.
+void StatisticsClear(void) {
+    plane_Stats = PlanePlayerStats{};
+    weapon_Stats = WeaponStats{};
+    plane_WeaponStatsClear();
+}
+
 bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
 
 constexpr uint32_t EXTERNAL_YAW_STEP = 0x8000;  // the follow view's look yaw, a frame
@@ -813,11 +821,7 @@ void Client_Start(void) {
     Client.outOfOrder = 0;
 
     sim_Call(net_Cockpit.flightStart);
-    // The debriefing counts this game's flight alone: landings, crashes,
-    // kills and shots start from nothing.
-    plane_Stats = PlanePlayerStats{};
-    weapon_Stats = WeaponStats{};
-    plane_WeaponStatsClear();
+    StatisticsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
     sim_Call(net_Cockpit.repeaterInit);
@@ -912,18 +916,23 @@ int32_t Client_Frame(void) {
         sim_Call(net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }
-    // A choice on the debriefing page ends the flight: the state runner goes
-    // back to the screen the flight was started from.
+    // A choice on the debriefing page becomes the flight state: 1 ends the
+    // flight (the state runner goes back to the screen the flight was
+    // started from), 2 flies the level again. Taking it clears it.
     const uint8_t choice = net_Cockpit.endOfFlightChoice ? net_Cockpit.endOfFlightChoice() : 0;
     if (choice && Client_FlightState == 0) {
         plat_SimLog("client", "end of flight choice=%d", choice);
-        Client_FlightState = 1;
+        Client_FlightState = choice;
     }
     switch (Client_FlightState) {
     case 0: return 0;
     case 4: return 1;
     case 2:
         Client_FlightState = 0;
+        // The level flown again is a flight of its own: its pages show and
+        // its debriefing counts it alone.
+        render_EndOfFlight = 0;
+        StatisticsClear();
         level_StartSequence();
         level_ClientReset();
         Client_LevelRunNumber++;

@@ -17,7 +17,8 @@ struct NetCockpitCalls {
     // end-of-flight choice made.
     void (*flightStart)(void);
     void (*repeaterInit)(void);
-    // The choice made on the debriefing page (0: none yet).
+    // Takes the choice made on the debriefing page (0: none yet; 1 end the
+    // flight, 2 fly the level again) and clears it.
     uint8_t (*endOfFlightChoice)(void);
     void (*cursorFrameUpdate)(void);
     void (*cursorFree)(void);

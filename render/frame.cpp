@@ -17,6 +17,7 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/sky.h"
+#include "platform/simlog.h"
 #include "render/terrain_draw.h"
 #include "render/view.h"
 #include "base/runner.h"
@@ -145,6 +146,7 @@ void EndOfFlightBookkeeping(void) {
     if (!render_EndStampFlag) {
         render_EndStamp = app_TickCount.load(std::memory_order_acquire);
         render_EndStampFlag = 1;
+        plat_SimLog("frame", "end of flight state=%d stamp=%u", render_EndOfFlight, render_EndStamp);
     }
 }
 

@@ -184,8 +184,11 @@ int32_t RespawnCheck(ObjectRecord* o) {
     return 0;
 }
 
-// The ejected pilot: climbs away while the camera pulls back.
+// The ejected pilot: climbs away while the camera pulls back. The flight
+// is over for the player: the end-of-flight display state keeps pages and
+// debug text off the picture from here on.
 void EjectedPilotThink(ObjectRecord* o) {
+    render_EndOfFlight = 3;
     obj_VelocityFromSpeed(o);
     obj_MotionIntegrate(o);
     view_LookPitch -= 0x6000;

@@ -30,15 +30,16 @@ int32_t LandingsLine(const std::string& dump, long tick) {
 // Afterburner (Backspace), then the stick back once the speed is up: the
 // aircraft takes off. With the gear left down, the throttle back and the
 // stick pushed, it settles onto the runway again: a landing, which the
-// debriefing counts when the flight is left. Flown again from the briefing
-// and left on the ground, the next flight's debriefing counts none.
+// debriefing counts when the flight is left. Flown again (1 on the
+// debriefing) and left on the ground, the next flight's debriefing counts
+// none.
 TEST(KrxRun, ThrottleAndStickTakeTheAircraftOffAndItLandsAgain) {
     std::string dump;
     const std::string dir = run_FreshDataDir("takeoff", &dump);
     ASSERT_FALSE(dir.empty());
     const std::string script = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n690 key 7\n700 key 8\n"
                                "700 keydown UP\n800 keyup UP\n1000 key ESCAPE\n1010 keydown Y\n1010 char Y\n"
-                               "1011 keyup Y\n1100 key 1\n1100 char 1\n1200 key RETURN\n" +
+                               "1011 keyup Y\n1100 key 1\n1100 char 1\n" +
                                run_LeaveFlight(1300);
     std::string log;
     const RunResult r = run_SingleFlight(dir, script, 1450, &log,
@@ -53,8 +54,8 @@ TEST(KrxRun, ThrottleAndStickTakeTheAircraftOffAndItLandsAgain) {
     ASSERT_NE(touchdown, std::string::npos) << log;
     EXPECT_EQ(log.find(" player touchdown", touchdown + 1), std::string::npos) << log;
     EXPECT_GT(run_LogTick(log, " player touchdown speed="), takeoff + 100);
-    // The first flight's debriefing counts the landing; the second, flown
-    // from the same briefing, counts its own: none.
+    // The first flight's debriefing counts the landing; the second, the
+    // mission flown again, counts its own: none.
     const size_t first = log.find(" pages debrief choice=2 outcome=3 ");
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.compare(first, log.find('\n', first) - first, " pages debrief choice=2 outcome=3 landings=1 crashes=0"),

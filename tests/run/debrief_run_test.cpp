@@ -1,0 +1,122 @@
+// The end of a mission flight as the player meets it: the debriefing's two
+// keys (1 flies the mission again, 2 goes back to the menus) and its key
+// line readable on the page; and a pilot who left the aircraft in the air,
+// whose ending shows no page over it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/bmp.h"
+#include "run_util.h"
+
+namespace {
+
+// The debriefing's yellow result line, near the top of its page.
+bool Yellow(RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; }
+int32_t ResultLine(const _EIMAGE2* img) { return img ? run_Count(img, 60, 95, 300, 115, Yellow) : -1; }
+
+// The contrast ratio (relative luminances, 1 to 21) of the debriefing's key
+// line (y = 205 of the page's 320 x 240, doubled) against the page behind
+// it: the commonest colour of its band, and the commonest colour apart from
+// it that is not the letters' black shadow; 0 when the line has too few
+// letters' pixels.
+double Luminance(RunRgb c) {
+    auto linear = [](int v) { return std::pow(v / 255.0, 2.2); };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+double KeyLineContrast(const _EIMAGE2* img) {
+    if (!img) return 0;
+    const RunRgb page = run_Commonest(img, 60, 400, 580, 428, [](RunRgb) { return true; });
+    auto letters = [&](RunRgb c) { return !run_Dark(c) && run_Apart(c, page) > 60; };
+    if (run_Count(img, 60, 400, 580, 428, letters) < 300) return 0;
+    const RunRgb ink = run_Commonest(img, 60, 400, 580, 428, letters);
+    const double a = Luminance(ink) + 0.05, b = Luminance(page) + 0.05;
+    return a > b ? a / b : b / a;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// Left on the ground, the debriefing shows; 1 flies the mission again (the
+// flight goes on, the page gone); left again, 2 ends the flight and the
+// briefing it was flown from shows.
+TEST(KrxDebriefRun, OneFliesAgainAndTwoGoesBackToTheMenus) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("debrief_keys", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r =
+        run_SingleFlight(dir,
+                         "60 key ESCAPE\n70 keydown Y\n70 char Y\n71 keyup Y\n"
+                         "120 key 1\n120 char 1\n"
+                         "250 key ESCAPE\n260 keydown Y\n260 char Y\n261 keyup Y\n"
+                         "330 key 2\n330 char 2\n"
+                         "340 wait screen WndMisBrief\n10 close\n",
+                         1200, &log,
+                         {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=1", "KRX_FRAMEDUMP_FROM=100"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // 1: the level again in the same flight; 2: the flight ends.
+    const long again = run_LogTick(log, " client end of flight choice=2");
+    const long back = run_LogTick(log, " client end of flight choice=1");
+    ASSERT_GT(again, 0) << log.substr(0, 3000);
+    ASSERT_GT(back, again) << log;
+    EXPECT_EQ(Count(log, " client stop"), 1u) << log;
+    EXPECT_GT(run_LogTick(log, " client stop"), back) << log;
+    EXPECT_NE(r.err.find("waited for screen \"WndMisBrief\""), std::string::npos) << r.err;
+
+    // The page before the choice, its key line in letters that stand out.
+    _EIMAGE2* page = run_LoadFrameBefore(dump, 115, 10);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(ResultLine(page), 100);
+    EXPECT_GE(KeyLineContrast(page), 7.0);
+    img_Free(page);
+    // Flown again: the cockpit and the world, no page.
+    _EIMAGE2* flight = run_LoadFrameBefore(dump, 240, 10);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(ResultLine(flight), 0);
+    const RunFlightPicture p = run_FlightPicture(flight);
+    EXPECT_GT(p.sky, 1000);
+    EXPECT_GT(p.hud, 100);
+    img_Free(flight);
+}
+
+// Left in the air, the pilot ejects: the ending shows the aircraft without
+// a page or debug text over it, and the debriefing's keys still end the
+// flight.
+TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsNoPage) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("debrief_eject", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r =
+        run_SingleFlight(dir,
+                         "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n"
+                         "800 key ESCAPE\n810 keydown Y\n810 char Y\n811 keyup Y\n"
+                         "900 key 2\n900 char 2\n",
+                         1000, &log,
+                         {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=1",
+                          "KRX_FRAMEDUMP_FROM=780"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long eject = run_LogTick(log, " player eject air");
+    ASSERT_GT(eject, 800) << log.substr(0, 3000);
+    // The end of the flight is stamped once, at the first picture of it.
+    const long stamp = run_LogTick(log, " frame end of flight state=3 stamp=");
+    EXPECT_GE(stamp, eject) << log;
+    EXPECT_LE(stamp, eject + 2) << log;
+    EXPECT_EQ(Count(log, " frame end of flight "), 1u) << log;
+    // Before the choice: no debriefing over the picture.
+    for (long tick : {eject + 5, eject + 40, 895L}) {
+        _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 5);
+        ASSERT_NE(img, nullptr) << tick;
+        EXPECT_EQ(ResultLine(img), 0) << tick;
+        img_Free(img);
+    }
+    EXPECT_GT(run_LogTick(log, " client end of flight choice=1"), 895) << log;
+    EXPECT_GT(run_LogTick(log, " client stop"), 895) << log;
+}
+
+}  // namespace
