@@ -17,6 +17,7 @@
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/bmp.h"
+#include "base/math.h"
 #include "base/mem.h"
 #include "display/dsurf.h"
 #include "display/hook.h"
@@ -411,6 +412,9 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     app_StringFileLoad();
     app_IniRead();
     app_VersionStringBuild();
+    // Seeded once for the run, so that draws such as a hosted game's number
+    // differ from one game to the next whatever road leads into it.
+    math_RandomSeedFromClock();
     app_ServerDefaultsSet();
     plane_Init();
     int32_t result = app_CommandLineRun(commandLine);

@@ -15,6 +15,9 @@
 #include "base/runner.h"
 #include "sound/music.h"
 #include "input/resets.h"
+#include "net/server.h"
+#include "shell/mainloop.h"
+#include "world/gamemode.h"
 #include "sound/snd.h"
 
 AppCurrentMessage app_CurrentMessage;
@@ -106,6 +109,15 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
     case WM_PAINT: return 0;
     case WM_CLOSE:
         app_MinimizeOnDeactivate = 0;
+        // A game this copy hosts ends as leaving it does: the state runner
+        // stops at the quit and runs the flight's leave (the server stopped,
+        // the master server told the game is gone), the program ends as at
+        // the end of its state chain, and that end closes the window again.
+        // A second close while it ends closes the window at once.
+        if (!app_QuitFlag && !app_Dispatch.exitFlag && Server.running && !level_GameMode.singlePlayer) {
+            app_QuitFlag = 1;
+            return 0;
+        }
         plat_WindowDestroy(hwnd);
         return 0;
     case WM_ACTIVATEAPP:

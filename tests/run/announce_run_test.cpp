@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,6 +13,28 @@
 #include "run_util.h"
 
 namespace {
+
+// The datagrams the master socket received, as texts.
+std::vector<std::string> MasterTexts(int32_t master) {
+    std::vector<std::string> texts;
+    for (;;) {
+        uint8_t buf[2048];
+        SockAddr from;
+        int32_t got = sock_RecvFrom(master, buf, sizeof buf, &from);
+        if (got < 0) break;
+        char text[2048];
+        size_t n = 0;
+        if (net_DatagramDecode(buf, (size_t)got, text, sizeof text, &n) != 0) break;
+        texts.emplace_back(text, n);
+    }
+    return texts;
+}
+
+// The game's number in an announcement, -1 when it has none.
+long AppId(const std::string& text) {
+    const size_t id = text.find(" AppId = ");
+    return id == std::string::npos ? -1 : strtol(text.c_str() + id + 9, nullptr, 10);
+}
 
 TEST(KrxAnnounceRun, DedicatedServerAnnouncesRefreshesAndDeletes) {
     std::string dir = run_FreshDataDir("announce_dedicated");
@@ -62,6 +85,50 @@ TEST(KrxAnnounceRun, DedicatedServerAnnouncesRefreshesAndDeletes) {
         EXPECT_NE(t.find(" KRX = 0 TVLAR = 0 WXN = 0"), std::string::npos) << t;
     }
     EXPECT_EQ(texts.back(), "brenumo Port = " + port + " Delete");
+}
+
+// Two games hosted one after the other, each ended by closing its window:
+// each draws a number of its own, and each tells the master it is gone as
+// leaving it does.
+TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
+    struct Game {
+        const char* name;
+        const char* launch;
+    } games[] = {{"announce_host_close", "host:"}, {"announce_dedicated_close", "dedicated:"}};
+    std::vector<long> ids;
+    time_t previousStart = 0;
+    for (const Game& g : games) {
+        std::string dir = run_FreshDataDir(g.name);
+        ASSERT_FALSE(dir.empty());
+        int32_t master = sock_OpenUdp(0);
+        ASSERT_GE(master, 0);
+        {
+            std::ofstream script(dir + "/keys.txt");
+            script << "0 wait log server start\n200 close\n";
+        }
+        // The game's number is drawn from the clock's seconds: the second
+        // game starts in a second of its own.
+        while (time(nullptr) == previousStart) usleep(20000);
+        previousStart = time(nullptr);
+        std::string port = run_FreePort();
+        RunResult r = run_Program("krx", {}, dir,
+                                  {std::string("KRX_LAUNCH=") + g.launch + port, "KRX_MAXTICKS=2000",
+                                   "KRX_SCRIPT=" + dir + "/keys.txt", "KRX_SIMLOG=" + dir + "/sim.log",
+                                   "KRX_MASTER_SERVER=127.0.0.1:" + std::to_string(sock_LocalPort(master))});
+        std::vector<std::string> texts = MasterTexts(master);
+        sock_Close(master);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::string all;
+        for (const std::string& t : texts) all += t + "\n";
+        ASSERT_GE(texts.size(), 2u) << g.name << "\n" << all << r.err;
+        EXPECT_EQ(texts.front().rfind("brenumo Port = " + port + " AppId = ", 0), 0u) << all;
+        EXPECT_EQ(texts.back(), "brenumo Port = " + port + " Delete") << g.name << "\n" << all;
+        ids.push_back(AppId(texts.front()));
+        EXPECT_GE(ids.back(), 1000) << all;
+        EXPECT_LE(ids.back(), 9999) << all;
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
 }
 
 }  // namespace
