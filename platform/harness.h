@@ -34,6 +34,11 @@ const uint32_t* plat_HarnessWindowPicture(PlatHwnd* hwnd, int32_t* width, int32_
 // and 0xAARRGGBB pixels; null while a system cursor is shown.
 const uint32_t* plat_HarnessCursorPicture(int32_t* width, int32_t* height);
 
+// The folder the last open-file dialog opened in ("" before any), and the
+// window last raised (0 before any).
+const char* plat_HarnessOpenFileFolder(void);
+PlatHwnd plat_HarnessRaised(void);
+
 // Other programs' top-level windows of a headless run, opened and closed
 // by the script (`toplevel TITLE`, `toplevelclose TITLE`): the title of
 // slot i (0..PLAT_FOREIGN_WINDOWS-1), or null when the slot is empty.

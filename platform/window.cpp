@@ -411,14 +411,26 @@ int plat_FilterNext(const char* filter, size_t* pos, const char** description, c
     return 1;
 }
 
-int plat_FileOpenDialog(PlatHwnd, const char* filter, const char* initialDir, char* file, size_t fileSize,
+int plat_FileOpenDialog(PlatHwnd owner, const char* filter, const char* initialDir, char* file, size_t fileSize,
                         char* fileTitle, size_t titleSize) {
     if (file && fileSize) file[0] = 0;
     if (fileTitle && titleSize) fileTitle[0] = 0;
     if (!filter || !file || !fileSize) return 0;
     char path[4096];
     path[0] = 0;
-    if (!plat_Backend()->fileOpenDialog(filter, initialDir, path, sizeof path)) return 0;
+    // The chooser opens in the folder as a full path (the working folder,
+    // the game's, when none is given): a desktop chooser given a relative
+    // one shows its recent files instead.
+    char* start = realpath(initialDir && *initialDir ? initialDir : ".", nullptr);
+    const int chosen = plat_Backend()->fileOpenDialog(filter, start ? start : initialDir, path, sizeof path);
+    free(start);
+    // The chooser had the focus: the owner, which a full-screen game
+    // minimises when it loses it, comes back to the front with the focus.
+    if (plat_WindowGet(owner)) {
+        plat_WindowShow(owner, PLAT_SW_RESTORE);
+        plat_WindowRaise(owner);
+    }
+    if (!chosen) return 0;
     path[sizeof path - 1] = 0;
     struct stat st;
     if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;

@@ -78,6 +78,8 @@ struct State {
     std::deque<int> boxAnswers;
     std::deque<int> dialogAnswers;
     std::deque<std::string> openFileAnswers;  // "" answers with no file
+    std::string openFileFolder;               // where the last one opened
+    PlatHwnd raised = 0;                      // the window last raised
     uint8_t keysDown[256] = {};               // for the repeat bit of key downs
     int cursorCount = 0;
     int cursorX = 0, cursorY = 0;
@@ -534,7 +536,7 @@ int HWindowCreate(PlatHwnd, const char*, int, int, int) { return 0; }
 void HWindowDestroy(PlatHwnd) {}
 void HWindowSetTitle(PlatHwnd, const char*) {}
 void HWindowShow(PlatHwnd, int) {}
-void HWindowRaise(PlatHwnd) {}
+void HWindowRaise(PlatHwnd hwnd) { g.raised = hwnd; }
 void HWindowMove(PlatHwnd, int, int, int, int) {}
 void HPumpNative(void) { PostDue(false); }
 
@@ -633,7 +635,8 @@ int HWindowPaint(PlatHwnd hwnd, const uint32_t* pixels, int32_t width, int32_t h
     return 0;
 }
 
-int HFileOpenDialog(const char* filter, const char*, char* path, size_t pathSize) {
+int HFileOpenDialog(const char* filter, const char* folder, char* path, size_t pathSize) {
+    g.openFileFolder = folder ? folder : "";
     const char* description = "";
     size_t pos = 0;
     plat_FilterNext(filter, &pos, &description, nullptr);
@@ -708,6 +711,9 @@ const uint32_t* plat_HarnessCursorPicture(int32_t* width, int32_t* height) {
     if (height) *height = c ? c->height : 0;
     return c ? c->pixels.data() : nullptr;
 }
+
+const char* plat_HarnessOpenFileFolder(void) { return g.openFileFolder.c_str(); }
+PlatHwnd plat_HarnessRaised(void) { return g.raised; }
 
 const char* plat_HarnessToplevelGet(int slot) {
     if (slot < 0 || slot >= PLAT_FOREIGN_WINDOWS || g.foreign[slot].empty()) return nullptr;

@@ -176,4 +176,30 @@ TEST_F(WndProcScriptTest, KeyDownOfAHeldKeyCarriesTheRepeatBit) {
     EXPECT_EQ(bits, (std::vector<uint32_t>{0, KF_REPEAT_BIT, KF_ALTDOWN_BIT, KF_REPEAT_BIT | KF_UP_BIT, 0}));
 }
 
+// The game's file chooser opens in the working folder (the game's) as a
+// full path, and the game window, minimised while the chooser had the
+// focus, comes back restored and raised whether a file was chosen or not.
+TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBack) {
+    Write("USER.MSN", "mission\n");
+    Start("0 openfile " + dir + "/USER.MSN\n", plat_DefWindowProc);
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    char real[4096];
+    ASSERT_NE(realpath(dir.c_str(), real), nullptr);
+    PlatMsg m;
+    while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) plat_DispatchMessage(&m);  // the script's answer
+    const char filter[] = "Missions\0*.MSN\0";
+    for (int answer = 0; answer < 2; answer++) {
+        SCOPED_TRACE(answer);
+        plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
+        char file[APP_FILE_NAME_SIZE], title[64];
+        EXPECT_EQ(app_FileOpenDialog(filter, file, title, sizeof title), answer == 0 ? 1 : 0);
+        EXPECT_STREQ(plat_HarnessOpenFileFolder(), real);
+        EXPECT_EQ(plat_WindowIsMinimized(app_MainHwnd), 0);
+        EXPECT_EQ(plat_HarnessRaised(), app_MainHwnd);
+    }
+    ASSERT_EQ(chdir(saved), 0);
+}
+
 }  // namespace
