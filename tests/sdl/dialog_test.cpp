@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -205,6 +206,45 @@ TEST_F(SdlDialogs, AnOpenFileDialogWithoutAChooserSaysSo) {
     EXPECT_EQ(file[0], 0);
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_NE(g_shown[0].message.find("zenity"), std::string::npos) << g_shown[0].message;
+}
+
+// The desktop's chooser is started in the game's folder, named in full
+// (given a relative one it shows its recent files), and the game window,
+// minimised while the chooser had the focus, is restored after it.
+TEST_F(SdlDialogs, TheFileChooserStartsInTheGameFolderAndGivesTheWindowBack) {
+    {
+        FILE* f = fopen("zenity", "w");
+        ASSERT_NE(f, nullptr);
+        fputs("#!/bin/sh\nprintf '%s\\n' \"$@\" > zenity.args\necho \"$PWD/USER.ORF\"\n", f);
+        fclose(f);
+        FILE* m = fopen("USER.ORF", "w");
+        ASSERT_NE(m, nullptr);
+        fclose(m);
+    }
+    ASSERT_EQ(chmod("zenity", 0755), 0);
+    const char* oldPath = getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (work.dir + ":" + saved).c_str(), 1);
+    const PlatHwnd main = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
+    ASSERT_NE(main, 0u);
+    plat_WindowShow(main, PLAT_SW_MINIMIZE);
+    char file[260] = "";
+    char title[260] = "";
+    const int chosen = plat_FileOpenDialog(main, "Missions\0*.orf\0\0", nullptr, file, sizeof file, title, sizeof title);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_STREQ(title, "USER.ORF");
+    char here[4096];
+    ASSERT_NE(realpath(".", here), nullptr);
+    std::string args;
+    if (FILE* a = fopen("zenity.args", "r")) {
+        char line[4096];
+        while (fgets(line, sizeof line, a)) args += line;
+        fclose(a);
+    }
+    EXPECT_NE(args.find(std::string("--filename=") + here + "/\n"), std::string::npos) << args;
+    EXPECT_EQ(plat_WindowIsMinimized(main), 0);
+    plat_WindowDestroy(main);
 }
 
 }  // namespace
