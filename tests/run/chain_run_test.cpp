@@ -123,8 +123,9 @@ TEST(KrxChainRun, SingleCampaignQuickAndHostedFlightsEachLoadTheirOwnMission) {
     const std::vector<std::string> starts = Lines(log, " server start mode=");
     ASSERT_EQ(starts.size(), 4u) << log;
     EXPECT_EQ(starts[3].rfind("host ", 0), 0u) << starts[3];
-    // Every flight but the hosted game (still flying) ended cleanly.
-    EXPECT_EQ(Lines(log, " client stop ").size(), 3u) << log;
+    // Every flight ended cleanly, the hosted game too when the run's end
+    // closed its window while it was still flying.
+    EXPECT_EQ(Lines(log, " client stop ").size(), 4u) << log;
 }
 
 // A campaign flight started after two minutes on its briefing: F12 (time
