@@ -929,9 +929,8 @@ int32_t Client_Frame(void) {
     case 4: return 1;
     case 2:
         Client_FlightState = 0;
-        // The level flown again is a flight of its own: its pages show and
-        // its debriefing counts it alone.
-        render_EndOfFlight = 0;
+        // The level flown again is a flight of its own: its debriefing
+        // counts it alone.
         StatisticsClear();
         level_StartSequence();
         level_ClientReset();

@@ -261,6 +261,8 @@ void view_Reset(void) {
     if (render_CockpitHooks.viewReset) render_CockpitHooks.viewReset();
     render_EjectionSequence = 0;
     render_EndStampFlag = render_EndNotice = 0;
+    // A new player object (the next map of a network game) is a new flight.
+    render_EndOfFlight = 0;
     view_Words.previous = nullptr;
     view_Words.noReAim = 0;
     view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;

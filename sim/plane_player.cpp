@@ -760,6 +760,9 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
 
 void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     if (!player) return;
+    // Flying again (a respawn, or the mission flown again): the ending of
+    // the last life is over and the pages show again.
+    render_EndOfFlight = 0;
     if (ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck); wreck && !level_GameMode.singlePlayer)
         wreck->frameCounter = 1;
     plane_LastWreck = ObjHandle{};
