@@ -366,8 +366,10 @@ void tacmap_PausePageKeys(void) {
         // The clock's high word counts 1/120 s; the pause total is in game
         // ticks (40 a second), like the flight time it is taken from.
         if (now > hud_PauseClock) tacmap_PausedTicks += static_cast<uint32_t>(((now - hud_PauseClock) >> 32) / 3);
-        // Sound back on and the world running again.
+        // Sound back on, the world running again and the camera moving as
+        // it did.
         hud_PauseSwitch(0);
+        view_CameraMotionRestore();
         plat_SimLog("pages", "pause off");
     } else if (key == kEscape) {
         render_ScreenStateSet(1);

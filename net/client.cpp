@@ -866,6 +866,8 @@ void Client_WaitFrame(void) {
         Client_BuildAndSend();
 }
 
+bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && Server_Paused; }
+
 int32_t Client_Frame(void) {
     // While the key list is shown every key pressed goes into it.
     sim_Call(net_Debug.keysTake);
@@ -891,8 +893,14 @@ int32_t Client_Frame(void) {
         inmap_PollHotKey();
         Client.packetFrame++;
         Client_ReceiveAll();
-        Client_ThinkPass();
-        render_ParticleFrameTick();
+        if (!Client_FlightHeld()) {
+            Client_ThinkPass();
+            render_ParticleFrameTick();
+        } else if (Client_PlayerObject && (Client.frame % 40) == 0) {
+            // Held, the aircraft's think writes no line of its place: the
+            // frame does, the same place every time.
+            plane_PlayerLog(Client_PlayerObject);
+        }
         if ((Client.frame & (uint32_t)Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase();
         view_TrackUpdate();

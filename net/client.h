@@ -136,6 +136,9 @@ constexpr int32_t CLIENT_DEBUG_PATHS = 0;
 // The client half of a game: the enter, frame, draw and leave steps.
 void Client_Start(void);
 int32_t Client_Frame(void);
+// True while the single-player pause holds the flight: the client's objects,
+// its own aircraft among them, stand where they are.
+bool Client_FlightHeld(void);
 void Client_Draw(void);
 void Client_Stop(void);
 // The server goes on to another level while the game goes on: the client

@@ -275,6 +275,10 @@ void view_CameraDistanceSet(_CAM* camera, float distance);
 // in view_CameraHeldMotion and zeroes them (for the pause).
 void view_CameraMotionHold(_CAM* camera);
 extern float view_CameraHeldMotion[4];
+// The camera they were taken from (null: none held).
+extern _CAM* view_CameraHeld;
+// Gives the held camera its four motion words back (at the pause's end).
+void view_CameraMotionRestore(void);
 // Its target eye frame (a 48-byte eye block; null clears it) and its eye
 // offset (null clears it).
 void view_CameraEyeSet(_CAM* camera, const void* eyeBlock);

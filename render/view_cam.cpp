@@ -301,6 +301,7 @@ void view_CamerasFree(void) {
     view_CameraDestroy(view_CameraFirst);
     view_CameraDestroy(view_CameraSecond);
     view_Words.cockpitToCockpit = 0;
+    view_CameraHeld = nullptr;
 }
 
 _CAM* view_CameraCurrentGet(void) {
@@ -317,15 +318,27 @@ void view_CameraPark(_CAM* camera) {
 }
 
 float view_CameraHeldMotion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+_CAM* view_CameraHeld = nullptr;
 
 void view_CameraMotionHold(_CAM* camera) {
+    view_CameraHeld = nullptr;
     if (!camera || !Listed(camera)) return;
+    view_CameraHeld = camera;
     // Its eye speed and the three steps of the smoothed orbit: zeroed, the
     // camera starts again from rest and accelerates as usual.
     view_CameraHeldMotion[0] = camera->speed;
     for (int i = 0; i < 3; i++) view_CameraHeldMotion[i + 1] = camera->smoothedStep[i];
     camera->speed = 0.0f;
     for (float& s : camera->smoothedStep) s = 0.0f;
+}
+
+void view_CameraMotionRestore(void) {
+    _CAM* camera = view_CameraHeld;
+    view_CameraHeld = nullptr;
+    // Only the camera that was held, and only while it is still one of ours.
+    if (!camera || !Listed(camera)) return;
+    camera->speed = view_CameraHeldMotion[0];
+    for (int i = 0; i < 3; i++) camera->smoothedStep[i] = view_CameraHeldMotion[i + 1];
 }
 
 int32_t view_CameraIsExternal(const _CAM* camera) { return camera && camera == view_CameraFirst ? 1 : 0; }

@@ -232,6 +232,8 @@ void plane_EjectOnEvent(ObjectRecord* player);
 // The player object's think (every frame) and second pass (ground contact,
 // touchdown, take-off and the weapon step).
 void plane_PlayerThink(ObjectRecord* object);
+// The player object's "player pos" line of the simulation log.
+void plane_PlayerLog(ObjectRecord* object);
 int32_t plane_GroundContact(ObjectRecord* object);
 // Collision with the nearest objects: 1 when one was hit.
 int32_t plane_ObjectCollision(ObjectRecord* object);

@@ -363,12 +363,17 @@ void Countermeasures(ObjectRecord* o) {
     f->countermeasures &= (uint8_t)~3u;
 }
 
-void PlayerLog(ObjectRecord* o) {
+}  // namespace
+
+void plane_PlayerLog(ObjectRecord* o) {
+    if (!o) return;
     const int32_t ground = terrain_HeightBilinear(&o->position) + (o->model ? o->model->baseHeight : 0);
     plat_SimLog("player", "pos %u %u %u agl=%d ground=%u speed=%d flags=%#x heading=%d hp=%d", o->position.x,
                 o->position.y, o->position.z, (int32_t)o->position.y - ground, plane_PlayerFields(o)->onGround,
                 o->speed, plane_Current ? plane_Current->flags : 0u, o->angles.heading, o->hitPoints);
 }
+
+namespace {
 
 // Debris: grows and drifts until its life runs out.
 void DebrisThink(ObjectRecord* o) {
@@ -459,7 +464,7 @@ void plane_PlayerThink(ObjectRecord* object) {
     // A crash in the second pass has ended the flight.
     if (object->think != plane_PlayerThink) return;
     // Logged where the ground contact has placed it.
-    if (object->frameCounter % 40 == 0) PlayerLog(object);
+    if (object->frameCounter % 40 == 0) plane_PlayerLog(object);
     const FixAngles before = object->angles;
     const FixWorldPos from = object->position;
     plane_HookFrame(object);

@@ -3,7 +3,10 @@
 // its choice. The pages' yellow titles show in the dumped frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -82,6 +85,56 @@ TEST(KrxRun, ABombedGroundSiteIsOneGroundKillOnTheDebriefing) {
     EXPECT_NE(log.find(" pages debrief counts destroyed air=0 ground=1 rows 0/0/0/0 0/0/0/0 0/0/0/0 1/1/0/1\n"),
               std::string::npos)
         << log.substr(log.rfind('\n', log.find(" pages debrief")) + 1, 200);
+}
+
+struct PosLine {
+    long tick;
+    unsigned long x, y, z;
+    bool operator==(const PosLine& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+std::vector<PosLine> PosLines(const std::string& log) {
+    std::vector<PosLine> v;
+    for (size_t at = log.find(" player pos "); at != std::string::npos; at = log.find(" player pos ", at + 1)) {
+        PosLine p{};
+        if (sscanf(log.c_str() + log.rfind('\n', at) + 1, "%ld player pos %lu %lu %lu", &p.tick, &p.x, &p.y, &p.z) == 4)
+            v.push_back(p);
+    }
+    return v;
+}
+
+// Paused in the climb-out, the aircraft stands where the pause found it at
+// every line logged until Pause is pressed again, and then flies on from
+// there.
+TEST(KrxRun, ThePauseHoldsTheAircraftUntilPauseAgain) {
+    const std::string dir = run_FreshDataDir("pause_hold");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r =
+        run_SingleFlight(dir, std::string(kRunClimbOut) + "1200 key PAUSE\n1500 key PAUSE\n", 1700, &log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long on = run_LogTick(log, " flight pause on\n"), off = run_LogTick(log, " flight pause off\n");
+    ASSERT_GT(on, 0) << log.substr(0, 2000);
+    ASSERT_GT(off, on + 200) << log.substr(0, 2000);
+    std::vector<PosLine> before, held, after;
+    for (const PosLine& p : PosLines(log)) (p.tick < on ? before : p.tick <= off ? held : after).push_back(p);
+    ASSERT_GE(before.size(), 2u);
+    ASSERT_GE(held.size(), 6u) << "a line every 40 frames of the pause";
+    ASSERT_GE(after.size(), 3u);
+    // Flying before: every line at a new place.
+    EXPECT_FALSE(before[before.size() - 2] == before.back());
+    for (const PosLine& p : held) EXPECT_TRUE(p == held.front()) << "tick " << p.tick << ": " << p.x << " " << p.y << " "
+                                                                   << p.z << " against " << held.front().x << " "
+                                                                   << held.front().y << " " << held.front().z;
+    // No farther from the last line flown than one line's flight: no jump at
+    // the pause.
+    const auto apart = [](const PosLine& a, const PosLine& b) {
+        return std::labs((long)(a.x - b.x)) + std::labs((long)(a.y - b.y)) + std::labs((long)(a.z - b.z));
+    };
+    EXPECT_LE(apart(held.front(), before.back()), apart(before.back(), before[before.size() - 2]) * 3 / 2);
+    // Flying again after it, each line at a new place.
+    EXPECT_FALSE(after[0] == held.back());
+    for (size_t i = 1; i < after.size(); i++) EXPECT_FALSE(after[i] == after[i - 1]) << "tick " << after[i].tick;
 }
 
 }  // namespace
