@@ -203,7 +203,8 @@ void OnBullet(const MsgRecord* ev) {
     b->velocity = m.velocity;
     b->angles = m.angles;
     weapon_SetCurrentType(0);
-    weapon_InitBullet(b);
+    // Its firer's side reports what it hits, not this copy.
+    weapon_InitRemoteBullet(b);
     int32_t d = Client_BulletAdvanceFrames(m.frame);
     int64_t scale = (int64_t)d * 2 * b->speed;
     b->position.x += (uint32_t)(((int64_t)b->velocity.x * scale) >> 16);

@@ -241,8 +241,9 @@ void Server_QueueScores(void);      // EVENT_SCORES, the 8 best of the used slot
 void Server_QueueName(void);        // EVENT_NAME of the target slot, to every player
 void Server_QueueSquadron(void);    // EVENT_SQUADRON: value, value2, text
 void Server_QueueLevelReset(void);  // EVENT_LEVEL_RESET: value, the next run number
-// EVENT_BULLET of a bullet the current player fired: in range, not to the
-// sender, sent once. Weapon type and flag come from the client's message.
+// EVENT_BULLET of a bullet in range, sent once: one the current player fired
+// (its owner his aircraft) not to him; a unit's to every player. Weapon type
+// and flag come from the client's message.
 void Server_QueueBullet(const ObjectRecord* bullet, uint8_t weaponType, uint8_t flag);
 // EVENT_DYMANIC_MODEL to every player: load the named model into the slot,
 // or (release 1, name unused) drop it.

@@ -271,7 +271,10 @@ void Server_QueueBullet(const ObjectRecord* bullet, uint8_t weaponType, uint8_t 
     m.frame = (uint16_t)Server.frame;
     m.weaponType = weaponType;
     m.flag = flag;
-    int32_t sender = ServerPlayerPtr && Server.player ? (int32_t)(ServerPlayerPtr - Server.player) : -1;
+    // Only the player who fired it has it already; a unit's shot goes to
+    // everyone in range, whichever player's packet was read last.
+    const bool fromPlayer = ServerPlayerPtr && Server.player && bullet->owner && bullet->owner == ServerPlayerObject;
+    int32_t sender = fromPlayer ? (int32_t)(ServerPlayerPtr - Server.player) : -1;
     Queue(SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, BULLET_RANGE, sender, 1, 0, &bullet->position,
           [&](LeSpanWriter* w) { return msg_EventBulletEncode(w, &m); });
 }

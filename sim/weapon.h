@@ -227,6 +227,13 @@ extern WeaponLaunchRecord weapon_LaunchRecord;
 // A bullet of the current type from the position, velocity and angles
 // already in the object.
 void weapon_InitBullet(ObjectRecord* bullet);
+// A bullet another side fired, as a client is told of it: it flies as a gun
+// bullet and ends at the ground, but looks for no hit. Only the side that
+// fired it reports what it hits, or one hit would count twice and be
+// credited to whoever saw it.
+void weapon_InitRemoteBullet(ObjectRecord* bullet);
+// The remote bullet's second pass: its end at the ground.
+int32_t weapon_RemoteBulletPass(ObjectRecord* bullet);
 // Weapon objects of the current type from the launch record; null when none
 // could be made.
 ObjectRecord* weapon_LaunchMissileObject(ObjectRecord* launcher);

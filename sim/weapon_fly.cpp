@@ -95,6 +95,19 @@ void weapon_InitBullet(ObjectRecord* b) {
     b->model = weapon_RowState[type].model;
 }
 
+void weapon_InitRemoteBullet(ObjectRecord* b) {
+    if (!b) return;
+    weapon_InitBullet(b);
+    b->secondPass = weapon_RemoteBulletPass;
+    weapon_Fields(b)->groundHit = weapon_TerrainHit;
+}
+
+int32_t weapon_RemoteBulletPass(ObjectRecord* b) {
+    if (!fx_EffectGroundTest(b)) return 0;
+    weapon_Fields(b)->groundHit(b);
+    return 1;
+}
+
 void weapon_MissileThink(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (--f->lifetime <= 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
 #include "net/client.h"
 #include "net/msg.h"
 #include "net/server.h"
@@ -15,12 +16,15 @@
 #include "render/render.h"
 #include "net/server_calls.h"
 #include "sim/obj.h"
+#include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/objarray.h"
+#include "world/levelseq.h"
+#include "world/pak.h"
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
@@ -626,6 +630,71 @@ TEST_F(CopiesEnv, SmokingCopyPuffsEachStep) {
         EXPECT_EQ(net_DcbPoolFreeCount(&level_ClientArrays.common), free - (status ? 1 : 0)) << (int)status;
     }
     level_ClientArrays.common = DcbPool{};
+}
+
+// The targets of the MSG_BULLETHIT records waiting in the client's queue.
+std::vector<uint32_t> BulletHitsQueued(void) {
+    std::vector<uint32_t> targets;
+    for (const ListNode* n = Client.sendQueue; n; n = n->next) {
+        const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(n);
+        MsgBulletHit m;
+        if (msg_BulletHitDecode(q->record, q->length, &m) == 0) targets.push_back(m.target);
+    }
+    return targets;
+}
+
+// A bullet the server tells of was fired on another side, which reports
+// what it hits: flying through a copy here it sends no hit, or the hit would
+// count twice and be credited to this player. A bullet of this player's own
+// in the same place reports the copy hit.
+TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
+    test_SimCallsSet();
+    // Made in place: its records name their pool, where their additions wait.
+    ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ClientArrays.common, nullptr, "common"), 0);
+    ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &Client.messagePool), 0);
+    Update({Entry(71, 0)});
+    ObjectRecord* copy = Find(71);
+    ASSERT_NE(copy, nullptr);
+    _PAK_HEADER model{};
+    model.radius = 0x400000;
+    copy->model = &model;
+    copy->hitPoints = 100;
+    copy->position.y = copy->reported.y = kY;  // in the air
+    auto passes = [] {
+        for (int i = 0; i < 3; i++) Client_ThinkPass();
+    };
+
+    MsgBullet told{};
+    told.tag = 5;
+    told.id = 0x99;
+    told.position = FixVec3{(int32_t)copy->position.x, (int32_t)copy->position.y, (int32_t)copy->position.z};
+    told.velocity = FixVec3{0, 0, 0x10000};
+    LeSpanWriter w(buffer, sizeof buffer);
+    ASSERT_EQ(msg_EventBulletEncode(&w, &told), 0);
+    const MsgRecord event{EVENT_BULLET, (uint16_t)w.pos, buffer};
+    const int32_t free = net_DcbPoolFreeCount(&level_ClientArrays.common);
+    Client_EventWorld(&event);
+    ASSERT_EQ(net_DcbPoolFreeCount(&level_ClientArrays.common), free - 1) << "the bullet was made";
+    passes();
+    // It flew through the copy and on: no hit ended it.
+    int32_t flying = 0;
+    for (ObjectRecord* o = level_ClientTables.objectList; o; o = o->next) flying++;
+    EXPECT_EQ(flying, 1);
+    EXPECT_EQ(BulletHitsQueued(), std::vector<uint32_t>{});
+
+    ObjectRecord* own = net_DcbPoolTake(&level_ClientArrays.common);
+    ASSERT_NE(own, nullptr);
+    own->position = copy->position;
+    own->velocity = told.velocity;
+    weapon_SetCurrentType(0);
+    weapon_InitBullet(own);
+    Client_PoolLinkToOwner(own);
+    passes();
+    EXPECT_EQ(BulletHitsQueued(), std::vector<uint32_t>{71});
+
+    level_ClientTables.objectList = nullptr;
+    level_ClientArrays.common = DcbPool{};
+    test_SimCallsClear();
 }
 
 }  // namespace

@@ -401,6 +401,10 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     bullet.serial = 77;
     bullet.position = FixWorldPos{1, 2, 3};
     ServerPlayerPtr = &Slot(2);
+    ObjectRecord aircraft{};
+    ObjectRecord* const savedAircraft = ServerPlayerObject;
+    ServerPlayerObject = &aircraft;
+    bullet.owner = &aircraft;
     struct Case {
         const char* what;
         void (*queue)(void);
@@ -502,6 +506,15 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     ASSERT_EQ(msg_EventDebugPathDecode(q[10]->record, q[10]->length, &path), 0);
     EXPECT_EQ(path.remove, 1u);
     EXPECT_EQ(path.position.y, 0);
+
+    // A unit's shot while that player's packet was the last read goes to
+    // him too.
+    ObjectRecord unit{};
+    bullet.owner = &unit;
+    Server_QueueBullet(&bullet, 0, 0);
+    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(Server.eventQueue);
+    EXPECT_EQ(shot->target, nullptr);
+    ServerPlayerObject = savedAircraft;
 }
 
 // The slot's memory lies between its two marks in its order, and goes with

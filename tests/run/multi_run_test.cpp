@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -410,6 +411,66 @@ TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
     EXPECT_NE(ini.find("DEATHMATCH_MAX_PLAYERS 15"), std::string::npos) << ini;
     EXPECT_NE(ini.find("DEATHMATCH_BLACKOUTS 1"), std::string::npos);
     EXPECT_NE(ini.find("HOST_GAME_TYPE 1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The units named by the lines of `log` that begin with `head`, up to the
+// blank after the number.
+std::vector<std::string> Numbers(const std::string& log, const std::string& head) {
+    std::vector<std::string> v;
+    for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+        const size_t from = at + head.size();
+        v.push_back(log.substr(from, log.find_first_of(" \n", from) - from));
+    }
+    return v;
+}
+
+// A joiner who never fires sits on the runway of the dusk intercept while
+// the patrols' guns come at him. He is told of their rounds and sees them
+// fly, but reports no hit of theirs: every hit the server counts, on him or
+// on anyone, is credited to a unit that fired, and no kill to him.
+TEST(KrxMultiRun, AUnitsRoundsCreditNoHitToAPlayerWhoNeverFired) {
+    const std::string port = run_FreePort();
+    RunPeer hostPeer{"rounds_host", std::string(kRunJoinerIn) + kRunAfterTheJoiner, 12000,
+                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=F3M1.ORF"}};
+    RunPeer joinPeer{"rounds_join",
+                     std::string(kRunJoinerFlies) +
+                         run_WaitFile(run_DataDirName("rounds_host") + "/sim.log", " weapon=0 by=") + "200 close\n",
+                     12000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The patrols' guns found him, and he was told of their rounds.
+    ASSERT_NE(hostLog.find(" weapon=0 by="), std::string::npos) << hostLog.substr(0, 4000);
+    EXPECT_NE(joinLog.find(" weapon bullet serial="), std::string::npos) << joinLog.substr(0, 4000);
+    // None of them is his to report.
+    const size_t reported = joinLog.find(" weapon hit serial=");
+    EXPECT_EQ(reported, std::string::npos) << joinLog.substr(reported == std::string::npos ? 0 : reported, 200);
+    std::vector<std::string> shooters = Numbers(hostLog, " ai fire unit=");
+    for (const std::string& u : Numbers(hostLog, " ai engage unit=")) shooters.push_back(u);
+    const auto fired = [&](const std::string& u) {
+        return std::find(shooters.begin(), shooters.end(), u) != shooters.end();
+    };
+    for (const std::string& from : Numbers(hostLog, " from=")) EXPECT_TRUE(fired(from)) << "a hit from " << from;
+    for (size_t at = hostLog.find(" ai hit object="); at != std::string::npos; at = hostLog.find(" ai hit object=", at + 1)) {
+        const size_t b = hostLog.find(" by=", at) + 4;
+        const std::string by = hostLog.substr(b, hostLog.find(' ', b) - b);
+        EXPECT_TRUE(fired(by)) << hostLog.substr(at, 80);
+    }
+    for (size_t at = hostLog.find(" ai destroyed object="); at != std::string::npos;
+         at = hostLog.find(" ai destroyed object=", at + 1)) {
+        const size_t b = hostLog.find(" by=", at) + 4;
+        const std::string by = hostLog.substr(b, hostLog.find(' ', b) - b);
+        EXPECT_TRUE(fired(by)) << hostLog.substr(at, 80);
+    }
+    // No kill is told in his name.
+    for (const char* verb : {"shot down", "destroyed", "got the better of", "sent", "splashed", "scored a kill on",
+                             "brought down", "outflew"})
+        EXPECT_EQ(joinLog.find(std::string(" client text Joiner ") + verb + " "), std::string::npos) << verb;
 }
 
 }  // namespace
