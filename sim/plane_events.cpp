@@ -298,8 +298,15 @@ void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype,
 void flight_HitJolt(void) {
     ObjectRecord* o = sim_PlayerObject();
     if (!o) return;
+    // On its wheels the aircraft is shaken about its heading only: its gear
+    // holds it level, and a hit that rolled it over would read as a crash
+    // on the ground and take the kill from the shooter.
+    const bool grounded = plane_PlayerFields(o)->onGround != 0;
     int32_t* r[3] = {&o->rates.heading, &o->rates.pitch, &o->rates.roll};
-    for (int32_t* v : r) *v = (int32_t)((uint32_t)*v + ((uint32_t)math_RandomRange(-15, 16) << 16));
+    for (int32_t* v : r) {
+        const uint32_t jolt = (uint32_t)math_RandomRange(-15, 16) << 16;
+        if (!grounded || v == &o->rates.heading) *v = (int32_t)((uint32_t)*v + jolt);
+    }
     if (ViewFlags & 0x200) {
         view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
         view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
