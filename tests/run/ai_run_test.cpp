@@ -338,17 +338,19 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     EXPECT_GT(run_WavTone(wav, warned + 4, warned + 36, 1400), 20 * run_WavTone(wav, quiet, quiet + 32, 1400));
 
     // Its gun finds him: a round of the AI's row, fired by the fighter, hits
-    // the player's aircraft and he hears the crack. Every hit he takes is
-    // the fighter's.
+    // the player's aircraft and he hears the crack above what he heard
+    // before the gun opened (its rounds' own reports come on from then).
+    // Every hit he takes is the fighter's.
     const size_t hitLine = log.find(" player hit serial=");
     ASSERT_NE(hitLine, std::string::npos) << log;
     const long hit = atol(log.c_str() + log.rfind('\n', hitLine) + 1);
-    EXPECT_GT(hit, run_LogTick(log, " ai fire unit=76 weapon=5 at player\n")) << log;
+    const long gun = run_LogTick(log, " ai fire unit=76 weapon=5 at player\n");
+    EXPECT_GT(hit, gun) << log;
     const std::string line = log.substr(hitLine, log.find('\n', hitLine) - hitLine);
     EXPECT_NE(line.find(" weapon=0 "), std::string::npos) << line;
     EXPECT_NE(line.find(" from=76 "), std::string::npos) << line;
     EXPECT_EQ(Ticks(log, " player hit serial=").size(), Ticks(log, " from=76 damage=").size()) << log;
-    EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
+    EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, gun - 24, gun - 4, 5000));
 
     // It closes on him through the attack: from beyond its short-range
     // missiles' reach at the hand-over to within its gun's by the hit.

@@ -234,4 +234,34 @@ TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     ExpectTheKillToldAndTheFighterGone(log, dead, dead);
 }
 
+// Parked on the runway, the player is found by the hunting fighter's
+// missiles. The first leaves his jet damaged where it stands: its jolt does
+// not tip the jet over into a crash of his own. The next destroys it, and
+// the kill is the fighter's: destroyed by its missile, not crashed.
+TEST(KrxDuelRun, AParkedJetIsShotDownByTheFightersMissilesNotCrashed) {
+    const std::string dir = run_FreshDataDir("duel_parked");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, "", 2450, &log, {"KRX_MISSION=DUEL.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t first = log.find(" player hit serial=");
+    ASSERT_NE(first, std::string::npos) << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
+    EXPECT_EQ(Field(log, first, "from="), "76");
+    EXPECT_NE(Field(log, first, "hp="), "0") << "the first missile only damages it";
+    // He stood on the ground when it hit.
+    const size_t before = log.rfind(" player pos ", first);
+    ASSERT_NE(before, std::string::npos);
+    EXPECT_EQ(Field(log, before, "ground="), "1") << log.substr(before, 200);
+    EXPECT_EQ(log.find(" player roll crash"), std::string::npos) << log.substr(first, 2000);
+    EXPECT_EQ(log.find(" player crash "), std::string::npos);
+    // The fighter's next missile takes him down, and that is how he dies.
+    const size_t kill = log.find(" hp=0\n", first);
+    ASSERT_NE(kill, std::string::npos) << log.substr(first, 8000);
+    const size_t line = log.rfind('\n', kill) + 1;
+    EXPECT_EQ(Field(log, line, "from="), "76") << log.substr(line, 200);
+    const size_t destroyed = log.find(" player destroyed\n", line);
+    ASSERT_NE(destroyed, std::string::npos) << log.substr(line, 2000);
+    EXPECT_LE(TickAt(log, destroyed) - TickAt(log, line), 1);
+}
+
 }  // namespace

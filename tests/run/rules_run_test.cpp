@@ -76,15 +76,6 @@ TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
     // Everyone is told: a kill line ends with the victim's name.
     const long told = TextTick(joinLog, " Joiner.");
     EXPECT_GT(told, 0) << joinLog.substr(0, 4000);
-    // The first missile's jolt did not tip him over where he stood: no crash
-    // of his own took the kill from the site, no crash line came before the
-    // kill's, and the site's missile is the one the server took him down by.
-    EXPECT_EQ(joinLog.find(" player roll crash"), std::string::npos) << joinLog.substr(0, 6000);
-    EXPECT_EQ(joinLog.find(" player crash "), std::string::npos);
-    for (const char* crashed : {" crashed.", " forgot to pull up.", " lost control.", " found the ground."})
-        EXPECT_EQ(TextTick(joinLog, crashed), -1) << crashed;
-    const size_t line = hostLog.rfind('\n', kill) + 1;
-    EXPECT_EQ(hostLog.substr(line, kill - line).find(" from=0 "), std::string::npos) << hostLog.substr(line, 200);
     // He is back at his spawn point at once, whole, and says so to the
     // server; five seconds on he may take off again.
     const size_t respawn = joinLog.find(" player respawn ");
