@@ -560,6 +560,13 @@ TEST_F(ViewEnv, ParkAndPauseHoldOfTheFollowCamera) {
     for (float s : cam->smoothedStep) EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(view_CameraHeldMotion[0], speed);
     EXPECT_EQ(view_CameraHeldMotion[2], spinStep);
+    // The pause's end gives them back, once.
+    view_CameraMotionRestore();
+    EXPECT_EQ(cam->speed, speed);
+    EXPECT_EQ(cam->smoothedStep[1], spinStep);
+    cam->speed = 0.0f;
+    view_CameraMotionRestore();
+    EXPECT_EQ(cam->speed, 0.0f);
 
     view_CameraPark(cam);
     for (int i = 0; i < 3; i++) EXPECT_EQ(cam->saved[i], view_CameraSettingsFirst.base[i]) << i;
@@ -568,9 +575,12 @@ TEST_F(ViewEnv, ParkAndPauseHoldOfTheFollowCamera) {
     EXPECT_NEAR(math_Vec3Length(&toTarget), 22.0f, 0.01f);
 
     // A camera that is not (or no longer) listed is left alone.
+    view_CameraMotionHold(cam);
     view_CameraDestroy(cam);
+    view_CameraMotionRestore();
     view_CameraPark(nullptr);
     view_CameraMotionHold(nullptr);
+    EXPECT_EQ(view_CameraHeld, nullptr);
 }
 
 TEST_F(ViewEnv, CameraLogShowsTheCockpitEyeThenTheChase) {
