@@ -9,5 +9,13 @@ for p in "$@"; do have_pkg "$p" || need+=("$p"); done
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "Installing: ${need[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+# apt and dpkg write a line per package and step: kept out of the log
+# unless the install fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq \
+    -o Dpkg::Use-Pty=0 --no-install-recommends "${need[@]}"; } > "$log" 2>&1; then
+  cat "$log"
+  echo "deps.sh: installing failed" >&2
+  exit 1
+fi
