@@ -2,6 +2,7 @@
 // the registers at the fault; afterwards the default action runs so that the
 // system still sees the crash.
 #include "platform/crash.h"
+#include "platform/simlog.h"
 
 #include <atomic>
 #include <cerrno>
@@ -38,6 +39,8 @@ void OnFatal(int sig, siginfo_t* info, void* uctx) {
         g_guard.active = 0;
         siglongjmp(g_guard.jump, 1);
     }
+    // The simulation log's last lines, before anything that may not return.
+    plat_SimLogFlush();
     if (!g_inHandler && g_handler) {
         g_inHandler = 1;
         PlatCrashContext ctx;

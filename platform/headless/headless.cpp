@@ -21,6 +21,7 @@
 #include "platform/harness.h"
 #include "platform/joystick.h"
 #include "platform/process.h"
+#include "platform/simlog.h"
 #include "platform/timer.h"
 
 namespace {
@@ -544,6 +545,7 @@ void HPumpNative(void) { PostDue(false); }
 // clock, so two processes that meet over the network keep pace.
 void Pace(void) {
     if (!g.realtime) return;
+    plat_SimLogIdle(true);
     std::this_thread::sleep_until(g.wallStart + std::chrono::milliseconds(g.now));
 }
 
@@ -577,6 +579,7 @@ void Advance(void) {
         return;
     }
     if (gameTick) {
+        plat_SimLogIdle(false);
         plat_TimerRunDue(g.now);
     }
 }

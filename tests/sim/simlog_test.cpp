@@ -1,9 +1,15 @@
 // The simulation log falls back to standard error.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "platform/crash.h"
 #include "platform/simlog.h"
 
 namespace {
@@ -30,6 +36,38 @@ TEST(SimLog, LinesGoToStandardErrorWithoutAWritableFile) {
         plat_SimLog("level", nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected);
     }
+    unsetenv("KRX_SIMLOG");
+    plat_SimLogReset();
+}
+
+// The file's lines are kept and written together: a run that ends, or
+// crashes, right after a line still leaves every line in the file.
+TEST(SimLog, TheFileKeepsEveryLineAtExitAndOnACrash) {
+    setenv("KRX_PLATFORM", "headless", 0);
+    const std::string path = testing::TempDir() + "krx_simlog_" + std::to_string(getpid()) + ".txt";
+    const auto read = [&] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto writeLines = [] {
+        plat_SimLogReset();
+        for (int i = 0; i < 3; i++) plat_SimLog("plane", "line %d", i);
+    };
+    const char* expected = "0 plane line 0\n0 plane line 1\n0 plane line 2\n";
+    setenv("KRX_SIMLOG", path.c_str(), 1);
+    EXPECT_EXIT({ writeLines(); exit(3); }, testing::ExitedWithCode(3), "");
+    EXPECT_EQ(read(), expected);
+    EXPECT_DEATH(
+        {
+            plat_CrashHookInstall([](const PlatCrashContext*) {});
+            writeLines();
+            raise(SIGSEGV);
+        },
+        "");
+    EXPECT_EQ(read(), expected);
+    std::remove(path.c_str());
     unsetenv("KRX_SIMLOG");
     plat_SimLogReset();
 }
