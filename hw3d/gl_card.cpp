@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
+#include <spawn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -856,8 +857,59 @@ constexpr int kProbeWaitMs = 20000;
 
 const char* SurfacelessContext(Gl& s, char* what, size_t whatSize);
 
-// In the child: the verdict letter and its text.
-void ProbeLook(char* out, size_t outSize) {
+}  // namespace
+
+// In the child: the verdict letter and its text. Exported for the probe
+// program (gl_probe.cpp), which loads this library to call it.
+extern "C" __attribute__((visibility("default"))) void gl_ProbeLook(char* out, size_t outSize);
+
+namespace {
+
+void ProbeLook(char* out, size_t outSize) { gl_ProbeLook(out, outSize); }
+
+// The probe program's path: beside this library, else beside the program.
+std::string ProbeProgram(std::string* library) {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&gl_ProbeLook), &info) || !info.dli_fname) return std::string();
+    *library = info.dli_fname;
+    std::vector<std::string> dirs;
+    const size_t slash = library->rfind('/');
+    if (slash != std::string::npos) dirs.push_back(library->substr(0, slash));
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        const std::string exe(self, (size_t)n);
+        const size_t at = exe.rfind('/');
+        if (at != std::string::npos) dirs.push_back(exe.substr(0, at));
+    }
+    for (const std::string& dir : dirs) {
+        const std::string path = dir + "/krx_glprobe";
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return std::string();
+}
+
+// Starts the probe program with the pipe's write end as its standard
+// output and its standard error quiet (what the libraries say as they load
+// is not the program's to show). 0 when it did not start.
+pid_t ProbeSpawn(int answerFd) {
+    std::string library;
+    const std::string program = ProbeProgram(&library);
+    if (program.empty()) return 0;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return 0;
+    posix_spawn_file_actions_adddup2(&actions, answerFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(library.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+void gl_ProbeLook(char* out, size_t outSize) {
     typedef void* (*GetProc)(const char*);
     typedef const char* (*QueryString)(EGLDisplay, EGLint);
     void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
@@ -900,12 +952,18 @@ void ProbeLook(char* out, size_t outSize) {
         snprintf(out, outSize, "%c", kProbeGpu);
 }
 
-// Starts the child (nothing when it runs already or cannot be made).
+namespace {
+
+// Starts the child (nothing when it runs already or cannot be made): the
+// probe program, started without copying this process; where it cannot be
+// found, a fork of this process (whose pages then fault copy-on-write while
+// the child lives).
 void ProbeStart(Gl& s) {
     if (s.probe.pid > 0) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    const pid_t pid = fork();
+    pid_t pid = ProbeSpawn(fds[1]);
+    if (pid <= 0) pid = fork();
     if (pid == 0) {
         // What the libraries say as they load is not the program's to show.
         const int quiet = open("/dev/null", O_WRONLY);
