@@ -327,6 +327,59 @@ template <bool Fog, bool GreyLight>
     return whole;
 }
 
+// An untextured blended run of a 16-bit frame (the card's fog, a tint over
+// the screen), eight pixels at a time, with the pixel loop's arithmetic:
+// each lane's colour and alpha values step from the run's start as the
+// pixel loop's do, each level is (value >> 16) clamped to 0..255 (alpha the
+// triangle's fixed one when `alphas` is null), and each channel is (colour
+// x alpha + frame x (255 - alpha)) / 255, rounded down (see div255 above).
+// An alpha of 0 gives the frame's own pixel back and one of 255 the colour,
+// as the pixel loop's shortcuts do. The last pixels, fewer than eight, go
+// through a copy.
+[[gnu::always_inline]] inline void FlatBlendRun8(uint8_t* dst, int64_t n, const uint32_t c[3], const uint32_t dc[3],
+                                                 const uint32_t* alphas, uint32_t fixedAlpha) {
+    __m128i lo[4], hi[4], eight[4];
+    const int values = alphas ? 4 : 3;
+    for (int i = 0; i < values; i++) {
+        const uint32_t start = i < 3 ? c[i] : alphas[0], step = i < 3 ? dc[i] : alphas[1];
+        __m128i four;
+        lo[i] = _mm_add_epi32(_mm_set1_epi32((int)start), Steps4(step, &four));
+        hi[i] = _mm_add_epi32(lo[i], four);
+        eight[i] = _mm_add_epi32(four, four);
+    }
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
+    const __m128i m8 = _mm_set1_epi16((short)0x8081), hi5 = _mm_set1_epi16(0xF8), hi6 = _mm_set1_epi16(0xFC);
+    const __m128i fixedLanes = _mm_set1_epi16((short)fixedAlpha);
+    auto level = [&](int i) {
+        const __m128i v = _mm_packs_epi32(_mm_srai_epi32(lo[i], 16), _mm_srai_epi32(hi[i], 16));
+        return _mm_min_epi16(_mm_max_epi16(v, zero), full);
+    };
+    auto div255 = [&](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, m8), 7); };
+    auto blend8 = [&](uint8_t* at) {
+        const __m128i alpha = alphas ? level(3) : fixedLanes, rest = _mm_sub_epi16(full, alpha);
+        const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i r = _mm_and_si128(_mm_srli_epi16(old, 8), hi5);
+        const __m128i gr = _mm_and_si128(_mm_srli_epi16(old, 3), hi6);
+        const __m128i b = _mm_and_si128(_mm_slli_epi16(old, 3), hi5);
+        const __m128i nr = div255(_mm_add_epi16(_mm_mullo_epi16(level(0), alpha), _mm_mullo_epi16(r, rest)));
+        const __m128i ng = div255(_mm_add_epi16(_mm_mullo_epi16(level(1), alpha), _mm_mullo_epi16(gr, rest)));
+        const __m128i nb = div255(_mm_add_epi16(_mm_mullo_epi16(level(2), alpha), _mm_mullo_epi16(b, rest)));
+        const __m128i packed = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nr, hi5), 8), _mm_slli_epi16(_mm_and_si128(ng, hi6), 3)),
+            _mm_srli_epi16(nb, 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), packed);
+        for (int i = 0; i < values; i++) lo[i] = _mm_add_epi32(lo[i], eight[i]), hi[i] = _mm_add_epi32(hi[i], eight[i]);
+    };
+    int64_t k = 0;
+    for (; k + 8 <= n; k += 8) blend8(dst + k * 2);
+    if (k < n) {
+        alignas(16) uint8_t spare[16];
+        memcpy(spare, dst + k * 2, (size_t)(n - k) * 2);
+        blend8(spare);
+        memcpy(dst + k * 2, spare, (size_t)(n - k) * 2);
+    }
+}
+
 // A table run (see TableRun) of a 16-bit frame, eight pixels at a time:
 // each lane's texel position steps from the run's start as the pixel
 // loop's does, its texel's finished pixel is fetched, and holes (texel 0 of

@@ -95,6 +95,16 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             return;
         }
     }
+#if defined(__SSE2__)
+    if constexpr (!Tex && !Fog && Blend && !Wide) {
+        // The card's fog, a tint over the screen: in lanes.
+        if (g_lanes) {
+            const uint32_t c[3] = {c0, c1, c2}, dc[3] = {dc0, dc1, dc2}, alphas[2] = {a, da};
+            FlatBlendRun8(dst, n, c, dc, Blend == 2 ? alphas : nullptr, (uint32_t)std::clamp(fixedAlpha, 0, 255));
+            return;
+        }
+    }
+#endif
     if constexpr (Tex && !Fog && Blend == 2) {
         if (grey && coverByTexel && !holes && (dc0 | dc1 | dc2) == 0) {
             // A cloud: an intensity texture covering by its texels under one

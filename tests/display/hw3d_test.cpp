@@ -706,7 +706,9 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
         d.setColour(200, 210, 220);  // the fog's colour
         seed = 777;
         for (int32_t i = 0; i < 400; i++) {
-            const int32_t kind = (int32_t)next(6);  // opaque, holed, fogged, grey cloud, tinted cloud, untextured
+            // opaque, holed, fogged, grey cloud, tinted cloud, untextured,
+            // untextured blended (one colour: the fog, a tint)
+            const int32_t kind = (int32_t)next(7);
             _HW3D_TEXTURE tex = {texels, 6, 5, 0};
             if (kind == 1) tex.renderFlags = HW3D_FLAG_TRANSPARENT;
             if (kind >= 3) tex.renderFlags = HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA;
@@ -714,7 +716,7 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
             // rows), a corner at full grey now and then, which perspective
             // can carry past it within a row.
             const bool flat = next(3) == 0, far = next(2) == 0, greys = kind <= 2 && next(2) == 0;
-            const uint32_t grey = next(256), alpha = next(256);
+            const uint32_t grey = next(256), alpha = next(256), tint = next(1 << 24);
             _HW3D_VERTEX v[3];
             const int32_t cx = (int32_t)next(700) - 30, cy = (int32_t)next(520) - 20, size = 4 + (int32_t)next(i % 7 == 0 ? 300 : 60);
             for (auto& corner : v) {
@@ -722,6 +724,7 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
                 corner.x += (int32_t)next(128);  // off the pixel grid
                 corner.y += (int32_t)next(128);
                 uint32_t colour = kind == 3 || flat ? grey * 0x010101u
+                                  : kind == 6 && next(2) ? tint
                                   : greys           ? (next(3) == 0 ? 255 : next(256)) * 0x010101u
                                                     : next(256) | next(256) << 8 | next(256) << 16;
                 colour |= (kind >= 3 && next(2) ? next(256) : alpha) << 24;
@@ -731,7 +734,7 @@ TEST_F(Hw3dTest, LaneLoopsDrawThePixelLoopsPixels) {
                 corner.reserved[1] = (int32_t)next(1 << 24) - (1 << 23);
                 corner.reserved[2] = kind == 2 ? (int32_t)next(256) : 0;
             }
-            if (kind == 5) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+            if (kind >= 5) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, kind == 6 ? HW3D_FLAG_ALPHA : 0, 0);
             else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
         }
     };
