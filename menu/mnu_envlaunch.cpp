@@ -143,7 +143,7 @@ int32_t mnu_LaunchFromEnvironment(void) {
     const char* kind = getenv("KRX_LAUNCH");
     if (!kind) return 0;
     const char* mission = getenv("KRX_MISSION");
-    if (!mnu_TextVisible(mission)) mission = "F1M1.ORF";
+    if (!mnu_TextVisible(mission)) mission = "SAMPLE.ORF";
     if (strcmp(kind, "single") == 0) return FlySingleMission(mission) ? 1 : 0;
     if (strcmp(kind, "dedicated") == 0 || strncmp(kind, "dedicated:", 10) == 0 || strncmp(kind, "host:", 5) == 0) {
         // A dedicated server, or a host that plays too.

@@ -92,9 +92,10 @@ TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     Quick(29, 1);
     EXPECT_STREQ(level_MissionNames.mission, "F29M1.ORF");
     EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Dawn | Region: Coast\r\n");
-    EXPECT_STREQ(AreaText("ScrollMB"),
-                 "Take off from the runway and fly the route.\r\n     Watch for the guns around the tower.\r\n"
-                 "Land back at the airfield.");
+    // Its own lines, the last indented.
+    EXPECT_EQ(strncmp(AreaText("ScrollMB"), "A first flight to learn the aircraft.\r\nTake off eastwards.", 58), 0)
+        << AreaText("ScrollMB");
+    EXPECT_NE(strstr(AreaText("ScrollMB"), "\r\n     Keep south of the airfield"), nullptr);
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnMisSkip"), MNU_STATE_DISABLED);
     MnuImageArea* map = mnu_ImageAreaFind(&ctx, "ImageMisBriefMap");
     ASSERT_NE(map, nullptr);
@@ -106,6 +107,12 @@ TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
 }
 
 TEST_F(BriefScreen, AllLinesFailingShowNoDescription) {
+    // The last quick mission with one briefing line, behind a counter that
+    // is not set.
+    MkMission m = mkdata_ListedMission(29, 7, "Free Flight", "No orders.");
+    m.text = mkdata_TableBuild({{"MISS 7 HEADERS", {{"TITLE", "Free Flight"}, {"DESCRIPTION", "No orders."}}},
+                                {"MISS 7 BRIEF", {{"LINE 1", "(CV 3)+Only after the third goal."}}}});
+    test_WriteFile("F29M7.ORF", mkdata_MissionBuild(m));
     Quick(29, 7);
     EXPECT_STREQ(AreaText("ScrollMB"), "No briefing for this mission.");
 }
@@ -181,7 +188,7 @@ TEST_F(BriefScreen, AcceptWithoutTheMapFliesTheMissionsStartGroup) {
     level_WaypointList.count = 2;
     level_WaypointList.entries[0] = {1, 2};
     cbMisAccept(0);
-    const MkMission mission = mkdata_SampleMission();
+    const MkMission mission = mkdata_ListedMission(29, 1, "Range Practice", "");
     const auto& group = mission.starts[0];
     ASSERT_EQ(level_WaypointList.count, (int32_t)group.size());
     for (size_t i = 0; i < group.size(); i++) {

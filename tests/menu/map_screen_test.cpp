@@ -90,7 +90,7 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
         if (o.marker == 3) bullseye = i;
         if (o.type == 4 && tanks < 0) tanks = i;
     }
-    EXPECT_EQ(shown, 14);
+    EXPECT_EQ(shown, 15);  // the sample's fourteen and the practice target
     ASSERT_GE(sam, 0);
     ASSERT_GE(bullseye, 0);
     ASSERT_GE(tanks, 0);
@@ -139,9 +139,9 @@ TEST_F(MapScreen, AcceptedRouteFliesUntilTheBriefingIsLeft) {
     mnu_LeaveFlag = 0;
     cbMisAccept(0);
     ASSERT_EQ(level_WaypointList.count, 5);
-    const OrfStartItem lake = mkdata_SampleMission().starts[0][1];
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].x, lake.x);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].z, lake.z);
+    const OrfStartItem first = mkdata_ListedMission(29, 1, "Range Practice", "").starts[0][1];
+    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].x, first.x);
+    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].z, first.z);
     level_WaypointList = LevelWaypointList{};
 }
 

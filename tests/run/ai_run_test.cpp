@@ -63,7 +63,7 @@ bool Among(const std::vector<std::string>& units, const std::string& unit) {
     return std::find(units.begin(), units.end(), unit) != units.end();
 }
 
-// The dusk intercept's patrols are armed and engage: standing on the
+// Patrols armed and hunting engage: standing on the
 // runway, the player is inside their search range from the start. The
 // fours' leaders turn to attack him one after another, launch their
 // missiles, and their guns find him: rounds of the AI's gun row hit his
@@ -72,7 +72,7 @@ TEST(KrxRun, ArmedPatrolsAttackThePlayerInTheirArea) {
     const std::string dir = run_FreshDataDir("ai_patrols");
     ASSERT_FALSE(dir.empty());
     std::string log;
-    const RunResult r = run_SingleFlight(dir, "", 1320, &log, {"KRX_MISSION=F3M1.ORF"});
+    const RunResult r = run_SingleFlight(dir, "", 1320, &log, {"KRX_MISSION=PATROLS.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const std::vector<std::string> patrols = PatrolUnits(log);

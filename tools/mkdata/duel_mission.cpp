@@ -6,7 +6,9 @@
 // players, closes, fires its missiles and its gun, and turns, climbs and
 // dives as it fights. A third, "RADAR.ORF", is "NOSAM.ORF" with a radar site
 // on the players' take-off line just past the runway's first cell, where a
-// bomb released right after the take-off falls.
+// bomb released right after the take-off falls. A fourth, "PATROLS.ORF", is
+// the sample mission with its patrol fours armed and hunting, in reach of
+// the runway.
 #include <fstream>
 #include <iterator>
 
@@ -40,6 +42,7 @@ int mkdata_WriteDuelMission(const std::string& dir) {
     std::ifstream in(dir + "/" + MK_SAMPLE_REFERENCE, std::ios::binary);
     std::vector<uint8_t> reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (reference.empty()) return -1;
+    if (mkdata_WriteFile(dir, "SAMPLE.REF", reference) != 0) return -1;
     if (mkdata_WriteFile(dir, "NOSAM.ORF", mkdata_MissionBuild(WithoutSam(true))) != 0) return -1;
     if (mkdata_WriteFile(dir, "NOSAM.REF", reference) != 0) return -1;
     {
@@ -63,6 +66,13 @@ int mkdata_WriteDuelMission(const std::string& dir) {
         r.placed.push_back(radar);
         if (mkdata_WriteFile(dir, "RADAR.ORF", mkdata_MissionBuild(r)) != 0) return -1;
         if (mkdata_WriteFile(dir, "RADAR.REF", reference) != 0) return -1;
+    }
+
+    {
+        MkMission p = mkdata_SampleMission();
+        mkdata_MissionArmPatrols(&p);
+        if (mkdata_WriteFile(dir, "PATROLS.ORF", mkdata_MissionBuild(p)) != 0) return -1;
+        if (mkdata_WriteFile(dir, "PATROLS.REF", reference) != 0) return -1;
     }
 
     // The fighter is the threat.

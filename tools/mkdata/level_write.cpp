@@ -201,9 +201,9 @@ std::string mkdata_ArtCfgText(void) {
 MkMission mkdata_MultiplayerMission(bool deathmatch) {
     MkMission m = mkdata_SampleMission();
     mkdata_MissionTerrainNames(&m, deathmatch ? "QJDM01.REF" : "QJCTF01.REF");
-    // Deathmatch players wait at their spawn points for the others and
-    // respawn there: no site may reach them.
-    if (deathmatch) mkdata_MissionSamAway(&m);
+    // Players wait at their spawn points for the others and respawn there:
+    // no site may reach them.
+    mkdata_MissionSamAway(&m);
     return m;
 }
 

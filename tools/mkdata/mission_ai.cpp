@@ -217,11 +217,13 @@ void mkdata_MissionAddAi(MkMission* m) {
 }
 
 void mkdata_MissionSamAway(MkMission* m) {
-    const int32_t cx = MK_RUNWAY_CELL_X0 + 4, cz = MK_RUNWAY_CELL_Z + MK_SAM_CLEAR_CELLS;
+    const int32_t cz = MK_RUNWAY_CELL_Z + MK_SAM_CLEAR_CELLS;
     for (OrfPlaced& p : m->placed) {
-        if (!p.dynamic || p.kind != 1 || p.ai.group != 20 || p.ai.subtype != 2) continue;
+        if (!p.dynamic || p.kind != 1 || p.ai.group != 20 || (p.ai.subtype != 2 && p.ai.subtype != 4)) continue;
+        // The flak keeps its place beside the missiles.
+        const int32_t cx = MK_RUNWAY_CELL_X0 + (p.ai.subtype == 2 ? 4 : 6);
         p.x = Cell(cx);
-        p.z = Cell(MK_RUNWAY_CELL_Z) + Cell(MK_SAM_CLEAR_CELLS);
+        p.z = Cell(cz);
         p.height = Standing(*m, p.modelIndex, cx, cz);
     }
 }

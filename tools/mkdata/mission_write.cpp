@@ -479,16 +479,6 @@ std::vector<MkTableGroup> mkdata_SampleMissionText(const std::vector<MkTableItem
 
 namespace {
 
-// A listed mission's briefing lines, some behind mission-counter
-// conditions; the last quick mission has none that pass.
-std::vector<MkTableItem> BriefLines(int32_t file, int32_t mission) {
-    if (file == 29 && mission == 7) return {{"LINE 1", "(CV 3)+Only after the third goal."}};
-    return {{"LINE 1", "Take off from the runway and fly the route.<CR>"},
-            {"LINE 2", "(CV 5)+The tower has been warned.<CR>"},
-            {"LINE 3", "(CV !5)+<TAB>Watch for the guns around the tower.<CR>"},
-            {"LINE 4", "Land back at the airfield."}};
-}
-
 // A mission file of the user's own: title in "MISS 0 HEADERS", briefing in
 // "MISS 1 BRIEF".
 int WriteUserMission(const std::string& dir) {
@@ -499,24 +489,12 @@ int WriteUserMission(const std::string& dir) {
     return mkdata_WriteFile(dir, "USERMIS.ORF", mkdata_MissionBuild(m));
 }
 
-// A listed mission: the sample mission with its own headers and store list
-// (for a campaign's first mission the campaign's stock).
+// A listed mission with its own level, goals and texts, its time of day and
+// store list (for a campaign's first mission the campaign's stock).
 int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t timeOfDay, const char* title,
                 const char* description, const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
-    MkMission m = mkdata_SampleMission();
+    MkMission m = mkdata_ListedMission(file, mission, title, description);
     m.timeOfDay = timeOfDay;
-    // The dusk intercept's raiders are the patrols, armed and hunting.
-    if (file == 3 && mission == 1) mkdata_MissionArmPatrols(&m);
-    // The first quick mission is where a newcomer learns: he takes off and
-    // flies before the SAM site can reach him.
-    if (file == 29 && mission == 1) mkdata_MissionSamAway(&m);
-    char group[32];
-    snprintf(group, sizeof group, "MISS %d HEADERS", (int)mission);
-    char brief[32];
-    snprintf(brief, sizeof brief, "MISS %d BRIEF", (int)mission);
-    m.text = mkdata_TableBuild({{group, {{"TITLE", title}, {"DESCRIPTION", description}}},
-                                {brief, BriefLines(file, mission)},
-                                {"MESSAGES", {{"WELCOME", "Welcome to the range."}}}});
     m.array2 = mkdata_StoreList(stores);
     char name[32];
     snprintf(name, sizeof name, "F%dM%d.ORF", (int)file, (int)mission);
@@ -526,15 +504,16 @@ int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t t
 }  // namespace
 
 int mkdata_WriteMissions(const std::string& dir) {
-    // The sample mission is also the first campaign's first mission: its
-    // store list is that campaign's stock, which the briefing's default
-    // loadout is drawn from. The standard stores fill every pylon, so the
-    // AGM-65B after them stay in stock for the loadout screen.
-    MkMission sample = mkdata_SampleMission();
+    // The sample mission (its compiled action lists, its traffic and sites
+    // by the field) is the one a developer's launch flies; the first
+    // campaign's first mission is a listed one. Its store list is that
+    // campaign's stock, which the briefing's default loadout is drawn from.
+    // The standard stores fill every pylon, so the AGM-65B after them stay
+    // in stock for the loadout screen.
+    if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(mkdata_SampleMission())) != 0) return -1;
     std::vector<std::pair<uint16_t, uint16_t>> stock = MK_STANDARD_STORES;
     stock.push_back({15, 4});
-    sample.array2 = mkdata_StoreList(stock);
-    if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(sample)) != 0) return -1;
+    if (WriteListed(dir, 1, 1, 1, "Range Day", "One flight over the range and home.", stock) != 0) return -1;
     // The mission list: campaigns 2 and 3 and the quick missions of file 29.
     // The campaign files themselves are only looked for. A campaign's later
     // missions ask for the stores of its stock; the quick missions fly the

@@ -10,7 +10,9 @@
 #include "mkdata.h"
 #include "world/orf.h"
 
-constexpr const char* MK_SAMPLE_MISSION = "F1M1.ORF";
+// The sample mission: the one a launch from the environment flies unless
+// another is named (its reference file is the terrain's).
+constexpr const char* MK_SAMPLE_MISSION = "SAMPLE.ORF";
 constexpr const char* MK_SAMPLE_REFERENCE = "F1M1.REF";
 // The AI aircraft's model: its index in the sample mission's model list.
 constexpr uint16_t MK_MODEL_JET = 4;
@@ -74,13 +76,18 @@ void mkdata_MissionAddAi(MkMission* mission);
 // (short- and long-range missiles and gun), engaging at every waypoint of their boxes: they attack
 // a player who comes within their search range.
 void mkdata_MissionArmPatrols(MkMission* mission);
-// The sample mission's SAM site moved this many cells north of the runway
-// (it stands 26 cells out, in reach of an aircraft on the runway): beyond
-// its search range of about 30 cells, the players can take off before they
-// meet it.
+// The sample mission's SAM site (and its flak site beside it) moved this
+// many cells north of the runway (the SAM stands 26 cells out, in reach of
+// an aircraft on the runway, the flak 8): beyond the SAM's search range of
+// about 30 cells, the players can take off, or wait at their spawn points,
+// before they meet them.
 constexpr int32_t MK_SAM_CLEAR_CELLS = 50;
 void mkdata_MissionSamAway(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
+// A listed mission ("F<file>M<mission>.ORF"): the sample level without its
+// test traffic, with the mission's own targets, threats, route, goals (one
+// goal-action trigger each) and briefing (mission_goals.cpp).
+MkMission mkdata_ListedMission(int32_t file, int32_t mission, const char* title, const char* description);
 // How the mission map shows the sample mission's objects (map_write.cpp).
 void mkdata_MissionMapParts(MkMission* mission);
 

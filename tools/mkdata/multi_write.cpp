@@ -331,9 +331,8 @@ int mkdata_WriteMultiMaps(const std::string& dir) {
             char orf[16], ref[16];
             snprintf(orf, sizeof orf, deathmatch ? "QJDM%02d.ORF" : "QJCTF%02d.ORF", (int)(region + 1));
             snprintf(ref, sizeof ref, deathmatch ? "QJDM%02d.REF" : "QJCTF%02d.REF", (int)(region + 1));
-            MkMission m = mkdata_SampleMission();
+            MkMission m = mkdata_MultiplayerMission(deathmatch);
             mkdata_MissionTerrainNames(&m, ref);
-            if (deathmatch) mkdata_MissionSamAway(&m);
             if (mkdata_WriteFile(dir, orf, mkdata_MissionBuild(m)) != 0 || mkdata_WriteFile(dir, ref, reference) != 0)
                 return -1;
         }

@@ -1,0 +1,131 @@
+// The first quick mission and the first campaign mission flown as a
+// newcomer flies them, through the menus: the take-off, the practice target
+// on the range destroyed with an air-to-ground missile (4, Enter for the
+// shoot list, Space), then the route on the autopilot (A) for the rest of
+// the first two minutes. Nothing reaches him in that time; leaving the
+// flight, the debriefing says SUCCESS, and the campaign's pilot file holds
+// the won mission. The sample multiplayer maps' sites leave a player parked
+// at his spawn alone.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/bmp.h"
+#include "fixtures/workdir.h"
+#include "menu/brief.h"
+#include "menu/golden_compare.h"
+#include "menu/newcamp.h"
+#include "run_util.h"
+
+namespace {
+
+// From the flight's start: the take-off, the nose eased down and the wings
+// levelled, the air-to-ground missiles, the target nearest the middle of
+// the screen (the tank ahead), the missile once locked, the autopilot on the
+// route; the flight left two minutes in.
+constexpr int kLeaveTick = 4800;
+const std::string kNewcomer = std::string("0 wait log client start mode=bridge\n") +
+                              "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                              "760 keydown UP\n800 keyup UP\n820 key L\n"
+                              "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
+                              "1200 key A\n" +
+                              run_LeaveFlight(kLeaveTick);
+
+struct Flown {
+    std::string dir, dump, log;
+    long start = -1;  // the flight's first tick
+};
+
+Flown Fly(const std::string& name, const std::string& road, int ticks) {
+    Flown f;
+    f.dir = run_FreshDataDir(name, &f.dump);
+    if (f.dir.empty()) return f;
+    const RunResult r = run_Krx(f.dir, road + kNewcomer, ticks, &f.log,
+                                {"KRX_FRAMEDUMP=" + f.dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    f.start = run_LogTick(f.log, "client start mode=bridge");
+    return f;
+}
+
+// What the newcomer met: no hit and no shot at him for two minutes; the
+// target destroyed by his missile; the primary goal done and the mission
+// won; the debriefing's outcome line as stored (its inks, the world behind
+// the page left out): "SUCCESS".
+void ExpectWon(const Flown& f, const char* stored) {
+    ASSERT_GT(f.start, 0) << f.log.substr(0, 4000);
+    const std::string flight = run_LogFrom(f.log, f.start);
+    const size_t hit = flight.find(" player hit ");
+    EXPECT_EQ(hit, std::string::npos) << flight.substr(hit == std::string::npos ? 0 : hit, 300);
+    const size_t shot = flight.find(" player\n");
+    EXPECT_EQ(shot, std::string::npos) << flight.substr(flight.rfind('\n', shot == std::string::npos ? 0 : shot) + 1, 300);
+    const long leave = run_LogTick(flight, " flight leave mission");
+    EXPECT_GE(leave, f.start + kLeaveTick) << flight.substr(0, 4000);
+    const size_t won = flight.find(" goals done list=0 goal=0 remaining=0 outcome=1\n");
+    ASSERT_NE(won, std::string::npos) << flight.substr(0, 6000);
+    // By his missile, in the same tick.
+    const size_t destroyed = flight.find(" ai destroyed object=", won);
+    ASSERT_NE(destroyed, std::string::npos);
+    EXPECT_EQ(run_LogTick(flight, " ai destroyed object="), run_LogTick(flight, " goals done list=0 goal=0 "));
+    EXPECT_NE(flight.find(" by=1 ground\n", destroyed), std::string::npos);
+    EXPECT_NE(flight.find(" flight leave mission outcome=1 screen=4\n"), std::string::npos);
+    _EIMAGE2* page = run_LoadFrameBefore(f.dump, leave + 60, 40);
+    ASSERT_NE(page, nullptr);
+    // The title and the outcome line.
+    std::vector<uint8_t> rgb = run_RectRgb(page, 40, 40, 560, 80);
+    img_Free(page);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        const uint8_t r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        const bool ink = (r == 255 && g == 255 && (b == 255 || b == 0)) || (r == 0 && g == 0 && b == 0);
+        if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
+    }
+    test_GoldenCompare(rgb, 560, 80, stored);
+}
+
+TEST(KrxMissionRun, ANewcomerWinsTheFirstQuickMission) {
+    const Flown f = Fly("mission_quick", std::string(kRunToBriefing) + "700 key RETURN\n", 7000);
+    ASSERT_FALSE(f.dir.empty());
+    ExpectWon(f, "debriefing_success.bmp");
+    // A quick mission keeps no pilot file; the won mission's score is
+    // worked out all the same.
+    EXPECT_NE(f.log.find(" goals mission score="), std::string::npos);
+}
+
+TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
+    const Flown f = Fly("mission_camp", run_CampaignRoadToFlight("Goose"), 7000);
+    ASSERT_FALSE(f.dir.empty());
+    ExpectWon(f, "debriefing_success.bmp");
+    // The pilot file: the mission's score, and the campaign moved on from
+    // its one mission to the next campaign's first.
+    const std::vector<uint8_t> p = test_ReadFile(f.dir + "/FSLOT01.sav");
+    ASSERT_EQ(p.size(), (size_t)MNU_PILOT_SIZE);
+    auto u32 = [&](int32_t at) { return (uint32_t)(p[at] | p[at + 1] << 8 | p[at + 2] << 16 | (uint32_t)p[at + 3] << 24); };
+    EXPECT_GT(u32(MNU_PILOT_SCORE), 0u);
+    EXPECT_EQ(u32(MNU_PILOT_GROUND_KILLS), 1u);
+    EXPECT_EQ(p[MNU_PILOT_CAMPAIGN], 2);
+    EXPECT_EQ(p[MNU_PILOT_MISSION], 1);
+}
+
+// A player waiting at his spawn point on the sample deathmatch and
+// capture-the-flag maps for five minutes: no site engages him, nothing hits
+// him.
+TEST(KrxMissionRun, NoSiteReachesAPlayerParkedOnTheMultiplayerMaps) {
+    for (const char* map : {"QJCTF01.ORF", "QJDM01.ORF"}) {
+        const std::string dir = run_FreshDataDir(std::string("parked_") + map);
+        ASSERT_FALSE(dir.empty());
+        std::string log;
+        const RunResult r = run_SingleFlight(dir, "", 12000, &log, {std::string("KRX_MISSION=") + map});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const long start = run_LogTick(log, "server start mode=single");
+        ASSERT_GT(start, 0) << map;
+        // Still there at the end.
+        const size_t last = log.rfind(" player pos ");
+        ASSERT_NE(last, std::string::npos) << map;
+        EXPECT_GT(atol(log.c_str() + log.rfind('\n', last) + 1), 12000 - 100) << map;
+        const size_t hit = log.find(" player hit ");
+        EXPECT_EQ(hit, std::string::npos) << map << log.substr(hit == std::string::npos ? 0 : hit, 300);
+        EXPECT_EQ(log.find(" player\n"), std::string::npos) << map;
+    }
+}
+
+}  // namespace

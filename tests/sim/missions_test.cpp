@@ -1,0 +1,119 @@
+// The listed missions as the data builder writes them: each loads its goals
+// (at least one primary shown) and has a briefing of its own; each primary
+// goal is marked by a trigger whose event names something the mission has
+// (a unit, a waypoint of the player's route, an aircraft group's waypoint),
+// and the events the simulation posts for those win the mission through
+// the trigger runtime.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "cockpit/tacmap.h"
+#include "fixtures/heaps.h"
+#include "fixtures/simcalls.h"
+#include "fixtures/workdir.h"
+#include "menu/brief.h"
+#include "mission_write.h"
+#include "net/levelseq.h"
+#include "platform/simlog.h"
+#include "sim/trig.h"
+#include "world/level.h"
+#include "world/orf.h"
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+class ListedMissions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KRX_PLATFORM", "headless", 0);
+        test_SimCallsSet();
+        ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
+        level_ServerRecordsForget();
+        memset(trig_Flags, 0, sizeof trig_Flags);
+        ASSERT_TRUE(work.Enter("missions"));
+    }
+    void TearDown() override {
+        level_Mission = nullptr;
+        tacmap_GoalsForget();
+        tacmap_MissionOutcome = 0;
+        test_SimCallsClear();
+        work.Leave();
+    }
+    TestWorkDir work;
+};
+
+TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    const struct {
+        int32_t file, mission;
+    } kListed[] = {{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {29, 1}, {29, 2}, {29, 3}, {29, 4}, {29, 5}, {29, 6}, {29, 7}};
+    std::set<std::string> briefs;
+    for (const auto& l : kListed) {
+        char name[32];
+        snprintf(name, sizeof name, "F%dM%d.ORF", (int)l.file, (int)l.mission);
+        SCOPED_TRACE(name);
+        _ORF* m = orf_Load(name, 0);
+        ASSERT_NE(m, nullptr);
+        char brief[2048];
+        mnu_BriefTextFrom(m->textData, l.mission, brief, sizeof brief);
+        EXPECT_GT(strlen(brief), 40u);
+        EXPECT_TRUE(briefs.insert(brief).second) << brief;
+
+        tacmap_GoalsLoadFrom(m->textData, l.mission);
+        const TacmapGoalList& primary = tacmap_Goals[TACMAP_GOALS_PRIMARY];
+        ASSERT_GE(primary.visible, 1);
+        // The goal action is a built-in one: no compiled lists.
+        EXPECT_EQ(m->nodeCount, 0u);
+        level_Mission = m;
+        trig_Reset();
+        for (int32_t goal = 0; goal < primary.count; goal++) {
+            SCOPED_TRACE(goal);
+            const uint8_t* marking = nullptr;
+            for (uint32_t t = 0; t < m->triggers.count; t++) {
+                const uint8_t* r = m->triggers.records + static_cast<size_t>(t) * ORF_TRIGGER_SIZE;
+                if (Get16(r + TRIG_ACTION_CLASS) == 5 && Get16(r + TRIG_ARGUMENTS + 4) == goal) marking = r;
+            }
+            ASSERT_NE(marking, nullptr);
+            const uint8_t* slot = marking + TRIG_SLOTS;
+            const TriggerEvent e{slot[TRIG_SLOT_TYPE], Get16(slot + TRIG_SLOT_ID), slot[TRIG_SLOT_CODE],
+                                 Get16(slot + TRIG_SLOT_ARGUMENT), 0, 0};
+            bool exists = false;
+            if (e.type == 0) {
+                // A unit of the mission that the unit AI makes (and so
+                // reports destroyed).
+                for (uint32_t i = 0; i < m->placed.count; i++) {
+                    OrfPlaced p;
+                    if (orf_PlacedGet(m, i, &p) && p.objectNumber == e.id && p.dynamic && p.kind <= 1) exists = true;
+                }
+            } else if (e.type == 6 && e.argument == 2) {
+                // A waypoint of the player's route (after the take-off run).
+                OrfStartItem s;
+                exists = e.code >= 1 && orf_StartItemGet(m, 0, e.code, &s);
+            } else if (e.type == 6) {
+                exists = e.argument == 5;  // the take-off
+            } else if (e.type == 1 && e.code == 5) {
+                // An aircraft group of the mission on a route with that
+                // waypoint.
+                for (uint32_t i = 0; i < m->placed.count; i++) {
+                    OrfPlaced p;
+                    OrfStartItem s;
+                    if (orf_PlacedGet(m, i, &p) && p.dynamic && p.kind == 0 && p.ai.group == e.id &&
+                        p.ai.route == (e.argument >> 8) && orf_StartItemGet(m, p.ai.route, e.argument & 0xFF, &s))
+                        exists = true;
+                }
+            }
+            EXPECT_TRUE(exists) << e.type << " " << e.id << " " << e.code << " " << e.argument;
+            trig_Event = e;
+            trig_PostEvent();
+        }
+        EXPECT_EQ(tacmap_MissionOutcome, 1);
+        level_Mission = nullptr;
+        orf_Free(m);
+    }
+}
+
+}  // namespace
