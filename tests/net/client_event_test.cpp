@@ -359,7 +359,7 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
 // In one process: an event the server queues reaches the client's handler
 // once, is confirmed, and leaves the server's pending list.
 TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = kSinglePlayer;
     bridge_Start();

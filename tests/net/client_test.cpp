@@ -847,7 +847,7 @@ TEST_F(ClientTest, TheStartupRecordNamesTheLevel) {
     ASSERT_GT(n, 0u);
     PlayerStartupView v;
     ASSERT_EQ(player_StartupParse(record.data(), n, &v), 0);
-    EXPECT_STREQ(v.strings[PLAYER_TEXT_MISSION], "F1M1.ORF");
+    EXPECT_STREQ(v.strings[PLAYER_TEXT_MISSION], "SAMPLE.ORF");
     EXPECT_STREQ(v.strings[PLAYER_TEXT_REFERENCE], "F1M1.REF");
     const uint32_t models = level_Mission->models.count;
     ASSERT_GT(models, 0u);

@@ -478,7 +478,7 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     TestWorkDir work;
     test_SampleDataEnter(work, "krx_join");
     if (::testing::Test::HasFatalFailure()) return;
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
     Client_FlightState = 0;

@@ -51,7 +51,7 @@ TEST(KrxMfdRun, TheMissionsRouteShowsOnTheSituationPageAndTheHud) {
         "mfdroute", "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n700 key F3\n720 key NUMPAD4\n", 910, 100, 0, &log);
     ASSERT_FALSE(dump.empty());
     // The launch took the player start group's five points.
-    EXPECT_NE(log.find("route F1M1.ORF waypoints 5"), std::string::npos);
+    EXPECT_NE(log.find("route SAMPLE.ORF waypoints 5"), std::string::npos);
     _EIMAGE2* cockpit = run_LoadFrame(dump, 600);
     _EIMAGE2* page = run_LoadFrame(dump, 900);
     ASSERT_NE(cockpit, nullptr);

@@ -8,6 +8,7 @@
 // at his spawn alone.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,8 +108,8 @@ TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
 }
 
 // A player waiting at his spawn point on the sample deathmatch and
-// capture-the-flag maps for five minutes: no site engages him, nothing hits
-// him.
+// capture-the-flag maps for five minutes: no site engages him, no unit fires
+// at him, nothing hits him.
 TEST(KrxMissionRun, NoSiteReachesAPlayerParkedOnTheMultiplayerMaps) {
     for (const char* map : {"QJCTF01.ORF", "QJDM01.ORF"}) {
         const std::string dir = run_FreshDataDir(std::string("parked_") + map);
@@ -124,7 +125,16 @@ TEST(KrxMissionRun, NoSiteReachesAPlayerParkedOnTheMultiplayerMaps) {
         EXPECT_GT(atol(log.c_str() + log.rfind('\n', last) + 1), 12000 - 100) << map;
         const size_t hit = log.find(" player hit ");
         EXPECT_EQ(hit, std::string::npos) << map << log.substr(hit == std::string::npos ? 0 : hit, 300);
-        EXPECT_EQ(log.find(" player\n"), std::string::npos) << map;
+        // No site engages him, no unit fires at him.
+        std::istringstream lines(log);
+        std::string line;
+        while (std::getline(lines, line)) {
+            const bool engaged = line.find(" ai engage unit=") != std::string::npos &&
+                                 line.size() > 7 && line.compare(line.size() - 7, 7, " player") == 0;
+            const bool fired = line.find(" ai fire unit=") != std::string::npos && line.find(" at player") != std::string::npos;
+            EXPECT_FALSE(engaged || fired) << map << ": " << line;
+            if (engaged || fired) break;
+        }
     }
 }
 

@@ -70,7 +70,7 @@ protected:
         test_SampleDataEnter(work, "krx_level");
         if (HasFatalFailure()) return;
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
         snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     }
     void TearDown() override {
@@ -213,7 +213,7 @@ TEST_F(Level, EverySettingLeavesTheHeapAsItWas) {
         FreeLevel();
         EXPECT_EQ(Shape(), before) << c.what;
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
         snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     }
 }
@@ -323,7 +323,7 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
         EXPECT_STREQ(SlotName(200), "boo.pak");
         FreeLevel();
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
         snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     }
 }
@@ -680,7 +680,7 @@ TEST_F(Level, ArtCfgColours) {
     EXPECT_EQ(level_Colours.brighten[e][4], 44);
     EXPECT_EQ(level_Colours.rgb[LEVEL_HAZE][0][0], 77);
     EXPECT_EQ(level_Region, 1);
-    EXPECT_STREQ(level_MissionNames.mission, "F1M1.ORF");
+    EXPECT_STREQ(level_MissionNames.mission, "SAMPLE.ORF");
     level_CurrentColoursSelect();
     EXPECT_EQ(level_ColourCurrent[LEVEL_HAZE][1], 20);
     EXPECT_EQ(level_Brighten[2], 255);

@@ -202,8 +202,9 @@ MkMission mkdata_MultiplayerMission(bool deathmatch) {
     MkMission m = mkdata_SampleMission();
     mkdata_MissionTerrainNames(&m, deathmatch ? "QJDM01.REF" : "QJCTF01.REF");
     // Players wait at their spawn points for the others and respawn there:
-    // no site may reach them.
+    // no site may reach them, and no armed flight takes off to hunt them.
     mkdata_MissionSamAway(&m);
+    mkdata_MissionWithoutHunters(&m);
     return m;
 }
 

@@ -228,6 +228,21 @@ void mkdata_MissionSamAway(MkMission* m) {
     }
 }
 
+void mkdata_MissionRenumber(MkMission* m) {
+    for (size_t i = 0; i < m->placed.size(); i++) {
+        m->placed[i].objectNumber = (uint16_t)(i + 1);
+        m->placed[i].serial = (uint16_t)(i + 1);
+    }
+}
+
+void mkdata_MissionWithoutHunters(MkMission* m) {
+    std::vector<OrfPlaced> kept;
+    for (const OrfPlaced& p : m->placed)
+        if (!(p.dynamic && p.kind == 0 && p.category == 4 && p.ai.group == 1)) kept.push_back(p);
+    m->placed = kept;
+    mkdata_MissionRenumber(m);
+}
+
 void mkdata_MissionArmPatrols(MkMission* m) {
     std::vector<uint8_t> routes;
     for (OrfPlaced& p : m->placed) {

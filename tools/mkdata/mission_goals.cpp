@@ -66,10 +66,7 @@ void Strip(MkMission* m) {
         kept.push_back(p);
     }
     m->placed = kept;
-    for (size_t i = 0; i < m->placed.size(); i++) {
-        m->placed[i].objectNumber = (uint16_t)(i + 1);
-        m->placed[i].serial = (uint16_t)(i + 1);
-    }
+    mkdata_MissionRenumber(m);
 }
 
 uint16_t NextNumber(const MkMission& m) { return (uint16_t)(m.placed.size() + 1); }

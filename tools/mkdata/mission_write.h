@@ -83,6 +83,11 @@ void mkdata_MissionArmPatrols(MkMission* mission);
 // before they meet them.
 constexpr int32_t MK_SAM_CLEAR_CELLS = 50;
 void mkdata_MissionSamAway(MkMission* mission);
+// The parked two-ship flight (group 1), which takes off and hunts the
+// players with missiles and gun, taken out.
+void mkdata_MissionWithoutHunters(MkMission* mission);
+// The placed objects numbered again from 1 in their order.
+void mkdata_MissionRenumber(MkMission* mission);
 int mkdata_WriteMissions(const std::string& dir);
 // A listed mission ("F<file>M<mission>.ORF"): the sample level without its
 // test traffic, with the mission's own targets, threats, route, goals (one
