@@ -32,7 +32,7 @@ void BM_LevelLoadSinglePlayer(benchmark::State& state) {
     }
     for (auto _ : state) {
         level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F1M1.ORF");
+        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
         snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
         level_LoadServer();
         level_LoadClient(nullptr, 0);

@@ -23,22 +23,22 @@ std::string RouteLine(const std::string& log, int n) {
 TEST(KrxMapRun, DraggedWaypointIsAcceptedAndCancelLeavesTheRoute) {
     std::string dir = run_FreshDataDir("map");
     ASSERT_FALSE(dir.empty());
-    // Quick mission, briefing, map ("M"); waypoint 2 sits at (416, 364) on
+    // Quick mission, briefing, map ("M"); waypoint 2 sits at (260, 240) on
     // the view centred on the take-off point; it is dragged up and left, and
     // Enter accepts. The second visit drags it again and Escape cancels.
     std::string log;
     RunResult r = run_Krx(dir,
                           std::string(kRunToBriefing) +
                           "800 key M\n800 char m\n"
-                          "1100 mouse 420 368\n1110 lbutton down 420 368\n1120 mouse 380 340\n1130 mouse 340 320\n"
+                          "1100 mouse 268 248\n1110 lbutton down 268 248\n1120 mouse 280 270\n1130 mouse 290 290\n"
                           "1140 mouse 300 300\n1150 lbutton up 300 300\n"
                           "1250 key RETURN\n"
                           "1450 key M\n1450 char m\n"
-                          "1650 mouse 420 368\n1660 lbutton down 420 368\n1680 mouse 300 200\n1690 lbutton up 300 200\n"
+                          "1650 mouse 268 248\n1660 lbutton down 268 248\n1680 mouse 300 200\n1690 lbutton up 300 200\n"
                           "1750 key ESCAPE\n",
                           1900, &log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(log.find("map drag 1 from 600 543"), std::string::npos) << log;
+    EXPECT_NE(log.find("map drag 1 from 444 419"), std::string::npos) << log;
     // Dropped at the pointer less half an icon: 184 + 300 - 8, 179 + 300 - 8.
     EXPECT_NE(log.find("map dropped 1 at 476 471"), std::string::npos) << log;
     std::string accepted = RouteLine(log, 0), cancelled = RouteLine(log, 1);

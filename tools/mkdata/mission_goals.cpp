@@ -299,13 +299,13 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         // Two raiders (unarmed bombers) come in from far out east, on a line
         // south of the field; when the lead reaches its last waypoint over
         // the field the raid has got through.
-        const std::vector<OrfWaypoint> in = {Point(east + 150, z0 - 20, 45), Point(east + 60, z0 - 20, 45),
+        const std::vector<OrfWaypoint> in = {Point(east + 60, z0 - 12, 45), Point(east + 30, z0 - 12, 45),
                                              Point(x0 + 4, z0 - 2, 40)};
         const uint8_t route = Route(m, in);
         const uint16_t lead = Aircraft(m, 3, 0, true, in, route, 0);
         const uint16_t wing = Aircraft(m, 3, 1, true, in, route, 1);
-        PlayerRoute(m, {{east + 40, z0 - 20}, {east + 80, z0 - 20}}, 45);
-        p.brief = {"Dusk. Two bombers are inbound from the east, low, south of the field's line.",
+        PlayerRoute(m, {{east + 20, z0 - 12}, {east + 50, z0 - 12}}, 45);
+        p.brief = {"Dusk. Two bombers are inbound from 30 km east, low, south of the field's line.",
                    "Take off, fly east along the route and shoot them down before they reach the airfield.",
                    "They are still far out: you have time to take off and climb.",
                    "<TAB>The missile site 32 km north of the field is still active: stay south."};
@@ -397,13 +397,13 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         // A transport of ours flies from over the field out east to the
         // range's far end; an enemy flak site lies near its track.
-        const std::vector<OrfWaypoint> track = {Point(x0 - 20, z0 - 6, 30), Point(east + 40, z0 - 10, 30),
-                                                Point(east + 90, z0 - 10, 30)};
+        const std::vector<OrfWaypoint> track = {Point(x0 - 4, z0 - 6, 30), Point(east + 16, z0 - 8, 30),
+                                                Point(east + 36, z0 - 8, 30)};
         const uint8_t route = Route(m, track);
         Aircraft(m, 3, 0, false, track, route, 0);
-        Flak(m, 23, east + 60, z0 - 16);
-        PlayerRoute(m, {{east + 40, z0 - 10}, {east + 90, z0 - 10}}, 30);
-        p.brief = {"A transport of ours flies from over the field to the range's far end, 45 km east.",
+        Flak(m, 23, east + 26, z0 - 16);
+        PlayerRoute(m, {{east + 16, z0 - 8}, {east + 36, z0 - 8}}, 30);
+        p.brief = {"A transport of ours flies from over the field to the range's far end, 18 km east.",
                    "Take off, join it and keep the sky over it clear until it gets there.",
                    "<TAB>Enemy flak lies south of its track halfway out."};
         p.goals = {{kPrimary, "See the transport to the range's far end.", GroupAtWaypoint(3, route, 2)},
