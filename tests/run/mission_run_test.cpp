@@ -1,11 +1,11 @@
 // The first quick mission and the first campaign mission flown as a
 // newcomer flies them, through the menus: the take-off, the practice target
-// on the range destroyed with an air-to-ground missile (4, Enter for the
-// shoot list, Space), then the route on the autopilot (A) for the rest of
-// the first two minutes. Nothing reaches him in that time; leaving the
-// flight, the debriefing says SUCCESS, and the campaign's pilot file holds
-// the won mission. The sample multiplayer maps' sites leave a player parked
-// at his spawn alone.
+// on the range destroyed with an air-to-ground missile (4, ' for the tank
+// ahead, Space once locked), then the route on the autopilot (A) for the
+// rest of the first two minutes. Nothing reaches him in that time; the
+// goals page shows the primary goal completed, the debriefing reports
+// SUCCESS, and the campaign's pilot file holds the won mission. The sample
+// multiplayer maps' sites leave a player parked at his spawn alone.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -24,14 +24,17 @@ namespace {
 // From the flight's start: the take-off, the nose eased down and the wings
 // levelled, the air-to-ground missiles, the target nearest the middle of
 // the screen (the tank ahead), the missile once locked, the autopilot on the
-// route; the flight left two minutes in.
-constexpr int kLeaveTick = 4800;
+// route; the goals page looked at (O) once the tank is hit; the flight left
+// two minutes in.
+constexpr int kGoalsTick = 1500, kLeaveTick = 4800;
 const std::string kNewcomer = std::string("0 wait log client start mode=bridge\n") +
                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                               "760 keydown UP\n800 keyup UP\n820 key L\n"
                               "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
                               "1200 key A\n" +
-                              run_LeaveFlight(kLeaveTick);
+                              std::to_string(kGoalsTick) + " key O\n" + std::to_string(kGoalsTick) + " char o\n" +
+                              std::to_string(kGoalsTick + 100) + " key O\n" + std::to_string(kGoalsTick + 100) +
+                              " char o\n" + run_LeaveFlight(kLeaveTick);
 
 struct Flown {
     std::string dir, dump, log;
@@ -51,9 +54,13 @@ Flown Fly(const std::string& name, const std::string& road, int ticks) {
 
 // What the newcomer met: no hit and no shot at him for two minutes; the
 // target destroyed by his missile; the primary goal done and the mission
-// won; the debriefing's outcome line as stored (its inks, the world behind
-// the page left out): "SUCCESS".
-void ExpectWon(const Flown& f, const char* stored) {
+// won. What he is shown of it: the flight-end banner ("MISSION
+// ACCOMPLISHED") over the goals page, whose primary goal reads COMPLETED,
+// as stored (its inks only: the world behind the page is left out). Left in
+// the air, his aircraft is ejected from and the end of the flight draws no
+// page, so the debriefing he leaves from (2) reports SUCCESS, outcome 1,
+// through its own lines.
+void ExpectWon(const Flown& f) {
     ASSERT_GT(f.start, 0) << f.log.substr(0, 4000);
     const std::string flight = run_LogFrom(f.log, f.start);
     const size_t hit = flight.find(" player hit ");
@@ -69,24 +76,26 @@ void ExpectWon(const Flown& f, const char* stored) {
     ASSERT_NE(destroyed, std::string::npos);
     EXPECT_EQ(run_LogTick(flight, " ai destroyed object="), run_LogTick(flight, " goals done list=0 goal=0 "));
     EXPECT_NE(flight.find(" by=1 ground\n", destroyed), std::string::npos);
+    EXPECT_LT(run_LogTick(flight, " goals done list=0 goal=0 "), f.start + kGoalsTick);
     EXPECT_NE(flight.find(" flight leave mission outcome=1 screen=4\n"), std::string::npos);
-    _EIMAGE2* page = run_LoadFrameBefore(f.dump, leave + 60, 40);
+    EXPECT_NE(flight.find(" pages debrief choice=1 outcome=1 "), std::string::npos);
+    _EIMAGE2* page = run_LoadFrameBefore(f.dump, f.start + kGoalsTick + 60, 40);
     ASSERT_NE(page, nullptr);
-    // The title and the outcome line.
-    std::vector<uint8_t> rgb = run_RectRgb(page, 40, 40, 560, 80);
+    // The banner, the page's title and its primary goal.
+    std::vector<uint8_t> rgb = run_RectRgb(page, 0, 0, 640, 135);
     img_Free(page);
     for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        const uint8_t r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
-        const bool ink = (r == 255 && g == 255 && (b == 255 || b == 0)) || (r == 0 && g == 0 && b == 0);
+        bool ink = true;
+        for (int k = 0; k < 3; k++) ink = ink && (rgb[i + k] == 0 || rgb[i + k] == 255);
         if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
     }
-    test_GoldenCompare(rgb, 560, 80, stored);
+    test_GoldenCompare(rgb, 640, 135, "goals_won.bmp");
 }
 
 TEST(KrxMissionRun, ANewcomerWinsTheFirstQuickMission) {
     const Flown f = Fly("mission_quick", std::string(kRunToBriefing) + "700 key RETURN\n", 7000);
     ASSERT_FALSE(f.dir.empty());
-    ExpectWon(f, "debriefing_success.bmp");
+    ExpectWon(f);
     // A quick mission keeps no pilot file; the won mission's score is
     // worked out all the same.
     EXPECT_NE(f.log.find(" goals mission score="), std::string::npos);
@@ -95,7 +104,7 @@ TEST(KrxMissionRun, ANewcomerWinsTheFirstQuickMission) {
 TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
     const Flown f = Fly("mission_camp", run_CampaignRoadToFlight("Goose"), 7000);
     ASSERT_FALSE(f.dir.empty());
-    ExpectWon(f, "debriefing_success.bmp");
+    ExpectWon(f);
     // The pilot file: the mission's score, and the campaign moved on from
     // its one mission to the next campaign's first.
     const std::vector<uint8_t> p = test_ReadFile(f.dir + "/FSLOT01.sav");
