@@ -479,13 +479,14 @@ void render_ScreenPass(void) {
         if (code >= 1 && code <= RENDER_KEY_ACTIONS && render_KeyActionTable[code - 1]) render_KeyActionTable[code - 1]();
     }
     Call(render_DebugHooks.screenHead);
+    // Over the ending only the debriefing still draws: a mission left in the
+    // air ejects the pilot, and the player must see its outcome all the same.
+    const ScreenStateEntry* st = render_ScreenStateCurrent;
+    if (st && st->draw && (render_EndOfFlight == 0 || st == &render_ScreenStateTable[RENDER_DEBRIEF_SCREEN])) {
+        st->draw();
+        if (!(st->flags & 2)) render_ScreenCaptured = 1;
+    }
     if (render_EndOfFlight == 0) {
-        if (const ScreenStateEntry* st = render_ScreenStateCurrent) {
-            if (st->draw) {
-                st->draw();
-                if (!(st->flags & 2)) render_ScreenCaptured = 1;
-            }
-        }
         Call(render_CockpitHooks.pages);
         Call(render_DebugHooks.text);
     }

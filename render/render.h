@@ -29,6 +29,7 @@ struct ScreenStateEntry {
 };
 
 constexpr int32_t RENDER_SCREEN_STATES = 14;
+constexpr int32_t RENDER_DEBRIEF_SCREEN = 4;  // the debriefing
 extern ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES];
 // Null while no screen state is active.
 extern const ScreenStateEntry* render_ScreenStateCurrent;

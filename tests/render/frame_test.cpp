@@ -241,14 +241,17 @@ void CountingDraw(void) { g_screenDraws++; }
 
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
-    const ScreenStateEntry saved[2] = {render_ScreenStateTable[7], render_ScreenStateTable[6]};
+    const ScreenStateEntry saved[3] = {render_ScreenStateTable[7], render_ScreenStateTable[6],
+                                       render_ScreenStateTable[RENDER_DEBRIEF_SCREEN]};
     render_ScreenStateTable[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
     render_ScreenStateTable[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
+    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = ScreenStateEntry{CountingDraw, nullptr, 1};
+    // Over the ending only the debriefing still draws.
     struct Case {
         int32_t state, endOfFlight;
         int draws;
         uint8_t captured;
-    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {0, 0, 0, 0}};
+    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_DEBRIEF_SCREEN, 3, 1, 1}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
         render_ScreenStateCurrent = c.state ? &render_ScreenStateTable[c.state] : nullptr;
@@ -261,6 +264,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     render_ScreenStateCurrent = nullptr;
     render_ScreenStateTable[7] = saved[0];
     render_ScreenStateTable[6] = saved[1];
+    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = saved[2];
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages
@@ -283,20 +287,28 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
     render_SimHooksSet(sim);
+    const ScreenStateEntry saved = render_ScreenStateTable[RENDER_DEBRIEF_SCREEN];
+    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN].draw = [] { g_passes.push_back("debriefing"); };
     const struct {
         int32_t endOfFlight;
+        bool debriefing;
         std::vector<std::string> passes;
     } cases[] = {
-        {0, {"labels", "aircraft", "message", "readouts", "pages", "text", "bombs"}},
-        {3, {"labels", "aircraft", "message", "readouts", "bombs"}},
+        {0, false, {"labels", "aircraft", "message", "readouts", "pages", "text", "bombs"}},
+        {3, false, {"labels", "aircraft", "message", "readouts", "bombs"}},
+        // Over the ending the debriefing still draws, and only it.
+        {3, true, {"labels", "aircraft", "message", "readouts", "debriefing", "bombs"}},
     };
     for (const auto& c : cases) {
         g_passes.clear();
         render_EndOfFlight = c.endOfFlight;
+        render_ScreenStateCurrent = c.debriefing ? &render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] : nullptr;
         render_OverlayPass();
         render_ScreenPass();
-        EXPECT_EQ(g_passes, c.passes) << c.endOfFlight;
+        EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
+    render_ScreenStateCurrent = nullptr;
+    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = saved;
     render_EndOfFlight = 0;
     render_FrameHooksClear();
     g_passes.clear();

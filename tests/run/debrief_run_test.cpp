@@ -1,7 +1,7 @@
 // The end of a mission flight as the player meets it: the debriefing's two
 // keys (1 flies the mission again, 2 goes back to the menus) and its key
 // line readable on the page; and a pilot who left the aircraft in the air,
-// whose ending shows no page over it.
+// whose ending shows the debriefing and no other page over it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,9 @@ namespace {
 // The debriefing's yellow result line, near the top of its page.
 bool Yellow(RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; }
 int32_t ResultLine(const _EIMAGE2* img) { return img ? run_Count(img, 60, 95, 300, 115, Yellow) : -1; }
+// The start of the goals page's yellow primary title, left of the
+// debriefing's lines.
+int32_t GoalsTitle(const _EIMAGE2* img) { return img ? run_Count(img, 40, 95, 58, 115, Yellow) : -1; }
 
 // The contrast ratio (relative luminances, 1 to 21) of the debriefing's key
 // line (y = 205 of the page's 320 x 240, doubled) against the page behind
@@ -84,10 +87,10 @@ TEST(KrxDebriefRun, OneFliesAgainAndTwoGoesBackToTheMenus) {
     img_Free(flight);
 }
 
-// Left in the air, the pilot ejects: the ending shows the aircraft without
-// a page or debug text over it, and the debriefing's keys still end the
-// flight.
-TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsNoPage) {
+// Left in the air, the pilot ejects: the ending shows the debriefing over
+// the aircraft and no other page (the goals page asked for with O stays
+// off), and the debriefing's keys end the flight.
+TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsTheDebriefingOnly) {
     std::string dump;
     const std::string dir = run_FreshDataDir("debrief_eject", &dump);
     ASSERT_FALSE(dir.empty());
@@ -96,7 +99,7 @@ TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsNoPage) {
         run_SingleFlight(dir,
                          "100 key BACK\n560 keydown DOWN\n600 keyup DOWN\n"
                          "800 key ESCAPE\n810 keydown Y\n810 char Y\n811 keyup Y\n"
-                         "900 key 2\n900 char 2\n",
+                         "850 key O\n850 char o\n900 key 2\n900 char 2\n",
                          1000, &log,
                          {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=1",
                           "KRX_FRAMEDUMP_FROM=780"});
@@ -108,11 +111,14 @@ TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsNoPage) {
     EXPECT_GE(stamp, eject) << log;
     EXPECT_LE(stamp, eject + 2) << log;
     EXPECT_EQ(Count(log, " frame end of flight "), 1u) << log;
-    // Before the choice: no debriefing over the picture.
-    for (long tick : {eject + 5, eject + 40, 895L}) {
+    // Before the choice: the debriefing over the picture, its key line
+    // readable, and no goals page.
+    for (long tick : {eject + 5, eject + 30, 870L, 895L}) {
         _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 5);
         ASSERT_NE(img, nullptr) << tick;
-        EXPECT_EQ(ResultLine(img), 0) << tick;
+        EXPECT_GT(ResultLine(img), 100) << tick;
+        EXPECT_GE(KeyLineContrast(img), 7.0) << tick;
+        EXPECT_EQ(GoalsTitle(img), 0) << tick;
         img_Free(img);
     }
     EXPECT_GT(run_LogTick(log, " client end of flight choice=1"), 895) << log;

@@ -57,9 +57,19 @@ Flown Fly(const std::string& name, const std::string& road, int ticks) {
 // won. What he is shown of it: the flight-end banner ("MISSION
 // ACCOMPLISHED") over the goals page, whose primary goal reads COMPLETED,
 // as stored (its inks only: the world behind the page is left out). Left in
-// the air, his aircraft is ejected from and the end of the flight draws no
-// page, so the debriefing he leaves from (2) reports SUCCESS, outcome 1,
-// through its own lines.
+// the air, his aircraft is ejected from, and over the ending the debriefing
+// he leaves from (2) shows its title and SUCCESS, as stored, and reports
+// outcome 1 through its own lines.
+std::vector<uint8_t> Inks(const _EIMAGE2* img, int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint8_t> rgb = run_RectRgb(img, x, y, w, h);
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+        bool ink = true;
+        for (int k = 0; k < 3; k++) ink = ink && (rgb[i + k] == 0 || rgb[i + k] == 255);
+        if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
+    }
+    return rgb;
+}
+
 void ExpectWon(const Flown& f) {
     ASSERT_GT(f.start, 0) << f.log.substr(0, 4000);
     const std::string flight = run_LogFrom(f.log, f.start);
@@ -82,14 +92,15 @@ void ExpectWon(const Flown& f) {
     _EIMAGE2* page = run_LoadFrameBefore(f.dump, f.start + kGoalsTick + 60, 40);
     ASSERT_NE(page, nullptr);
     // The banner, the page's title and its primary goal.
-    std::vector<uint8_t> rgb = run_RectRgb(page, 0, 0, 640, 135);
+    const std::vector<uint8_t> goals = Inks(page, 0, 0, 640, 135);
     img_Free(page);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        bool ink = true;
-        for (int k = 0; k < 3; k++) ink = ink && (rgb[i + k] == 0 || rgb[i + k] == 255);
-        if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
-    }
-    test_GoldenCompare(rgb, 640, 135, "goals_won.bmp");
+    test_GoldenCompare(goals, 640, 135, "goals_won.bmp");
+    // The debriefing between leaving and the choice: its title and result.
+    _EIMAGE2* debriefing = run_LoadFrameBefore(f.dump, leave + 80, 40);
+    ASSERT_NE(debriefing, nullptr);
+    const std::vector<uint8_t> result = Inks(debriefing, 40, 40, 560, 90);
+    img_Free(debriefing);
+    test_GoldenCompare(result, 560, 90, "debriefing_won.bmp");
 }
 
 TEST(KrxMissionRun, ANewcomerWinsTheFirstQuickMission) {
