@@ -70,12 +70,22 @@ void DecompressionFailed(const char* name) {
     Box(text);
 }
 
-// Reads the repeated `key` of `section` into entries with `flag`. -1 when
-// an entry cannot be made.
-int32_t ReadEntries(const char* section, const char* key, uint32_t flag) {
+// Reads the repeated `key` of `section` of `file` into entries with `flag`.
+// -1 when an entry cannot be made; -2 when a value's time or number is out
+// of range (its box shown).
+int32_t ReadEntries(const char* file, const char* section, const char* key, uint32_t flag) {
     if (!wiz_IniFindSection(section)) return 0;
     char value[WIZ_LINE_MAX];
     while (wiz_IniNextKey(key, value, sizeof value, nullptr)) {
+        if (!wiz_EntryValueValid(value)) {
+            char text[512];
+            snprintf(text, sizeof text,
+                     "Entry (%s=%s) of file (%s) has a time or number out of range (a time is 0 to 2147483647 "
+                     "seconds since 1970). Aborting.",
+                     key, value, file);
+            Box(text);
+            return -2;
+        }
         WizEntry* e = wiz_EntryCreate(value);
         if (!e) return -1;
         e->flags |= flag;
@@ -106,6 +116,31 @@ int32_t RunListCommand(const char* mode, const char* listName) {
     return 0;
 }
 
+// Shows why a configuration file (`shown` in the box) could not be loaded.
+void ConfigLoadFailed(const char* shown) {
+    char text[512];
+    int32_t line = 0;
+    switch (wiz_IniLoadError(&line)) {
+    case WIZ_LOAD_UNREADABLE:
+        snprintf(text, sizeof text, "Configuration file (%s) could not be read. Aborting.", shown);
+        break;
+    case WIZ_LOAD_TOO_LARGE:
+        snprintf(text, sizeof text, "Configuration file (%s) is too large to be a configuration file. Aborting.",
+                 shown);
+        break;
+    case WIZ_LOAD_LONG_LINE:
+        snprintf(text, sizeof text,
+                 "Configuration file (%s) is damaged: line %d is 128 characters or longer. Aborting.", shown, line);
+        break;
+    case WIZ_LOAD_NOT_TEXT:
+        snprintf(text, sizeof text,
+                 "Configuration file (%s) is damaged: line %d is not text ending in CR LF. Aborting.", shown, line);
+        break;
+    default: snprintf(text, sizeof text, "Configuration file (%s) could not be located. Aborting.", shown); break;
+    }
+    Box(text);
+}
+
 const char* FirstWizFile(char* out, size_t size) {
     PlatFindData fd;
     PlatFind* find = plat_FindFirst("*.wiz", &fd);
@@ -122,14 +157,17 @@ const char* FirstWizFile(char* out, size_t size) {
 }  // namespace
 
 int32_t wiz_TempFilesRemove(void) {
-    // Named as plat_FileCreateUnique names them: "WIZ." and six letters or
-    // digits. Gathered first: the listing is not walked while it changes.
+    // Only names of the form the expansion makes: WIZ_TEMP_PREFIX and the six
+    // letters or digits plat_FileCreateUnique adds. Gathered first: the
+    // listing is not walked while it changes.
+    const size_t prefix = sizeof WIZ_TEMP_PREFIX - 1;
     std::vector<std::string> stale;
     PlatFindData fd;
-    if (PlatFind* find = plat_FindFirst("WIZ.??????", &fd)) {
+    if (PlatFind* find = plat_FindFirst("WIZ*", &fd)) {
         do {
-            bool ours = !fd.isDir && strncmp(fd.name, "WIZ.", 4) == 0 && strlen(fd.name) == 10;
-            for (int i = 4; ours && i < 10; i++) ours = isalnum((unsigned char)fd.name[i]) != 0;
+            bool ours = !fd.isDir && strncmp(fd.name, WIZ_TEMP_PREFIX, prefix) == 0 && strlen(fd.name) == prefix + 7 &&
+                        fd.name[prefix] == '.';
+            for (size_t i = prefix + 1; ours && i < prefix + 7; i++) ours = isalnum((unsigned char)fd.name[i]) != 0;
             if (ours) stale.push_back(fd.name);
         } while (plat_FindNext(find, &fd));
         plat_FindClose(find);
@@ -213,10 +251,10 @@ int32_t wiz_ExpandFile(const char* name) {
     if (!wiz_IsSzdd(name)) return 1;
     char text[768];
     char temp[300];
-    int out = plat_FileCreateUnique("WIZ", temp, sizeof temp);
+    int out = plat_FileCreateUnique(WIZ_TEMP_PREFIX, temp, sizeof temp);
     int in = plat_FileOpen(name, PLAT_OPEN_READ);
     if (out < 0 || in < 0) {
-        snprintf(text, sizeof text, "An error occured during file open (%s:%d)(%s:%d).", out < 0 ? "WIZ" : temp, out,
+        snprintf(text, sizeof text, "An error occured during file open (%s:%d)(%s:%d).", out < 0 ? WIZ_TEMP_PREFIX : temp, out,
                  name, in);
         Box(text);
         if (out >= 0) {
@@ -268,8 +306,12 @@ int32_t wiz_ReadConfig(void) {
     // is changed.
     Status("Reading configuration file (.WIZ)", true);
     if (g.done) return -1;
-    if (!FirstWizFile(wiz, sizeof wiz) || !wiz_IniLoadFile(wiz)) {
+    if (!FirstWizFile(wiz, sizeof wiz)) {
         Box("Configuration file (.WIZ) could not be located. Aborting.");
+        return -1;
+    }
+    if (!wiz_IniLoadFile(wiz)) {
+        ConfigLoadFailed(wiz);
         return -1;
     }
     wiz_IniGetKey("HEADER", "CMD", g.cmd, sizeof g.cmd, nullptr);
@@ -277,9 +319,13 @@ int32_t wiz_ReadConfig(void) {
     snprintf(text, sizeof text, "Reading configuration file (%s)", g.cmd);
     Status(text, true);
     if (g.done) return -1;
-    if (!wiz_NameSafe(g.cmd) || !wiz_IniLoadFile(g.cmd)) {
+    if (!wiz_NameSafe(g.cmd)) {
         snprintf(text, sizeof text, "Configuration file (%s) could not be located. Aborting.", g.cmd);
         Box(text);
+        return -1;
+    }
+    if (!wiz_IniLoadFile(g.cmd)) {
+        ConfigLoadFailed(g.cmd);
         return -1;
     }
     char value[WIZ_LINE_MAX];
@@ -309,9 +355,11 @@ int32_t wiz_ReadConfig(void) {
             wiz_IniFree();
             return -1;
         }
-    if (ReadEntries("COPY", "COPY", WIZ_ENTRY_COPY) != 0 || ReadEntries("EXECUTE", "EXE", WIZ_ENTRY_EXECUTE) != 0 ||
-        ReadEntries("REMOVE", "REMOVE", WIZ_ENTRY_REMOVE) != 0) {
-        Box("An error occured during memory link. Aborting.");
+    int32_t r = ReadEntries(g.cmd, "COPY", "COPY", WIZ_ENTRY_COPY);
+    if (r == 0) r = ReadEntries(g.cmd, "EXECUTE", "EXE", WIZ_ENTRY_EXECUTE);
+    if (r == 0) r = ReadEntries(g.cmd, "REMOVE", "REMOVE", WIZ_ENTRY_REMOVE);
+    if (r != 0) {
+        if (r == -1) Box("An error occured during memory link. Aborting.");
         wiz_IniFree();
         return -1;
     }
@@ -322,17 +370,17 @@ int32_t wiz_ReadConfig(void) {
     if (g.done) return -1;
     if (RunListCommand("/WORK", "update.lst") != 0) return -1;
     if (wiz_IniLoadFile("update.lst")) {
-        int32_t r = ReadEntries("ADD", "FILE", WIZ_ENTRY_RESOURCE);
+        r = ReadEntries("update.lst", "ADD", "FILE", WIZ_ENTRY_RESOURCE);
         wiz_IniFree();
         if (r != 0) return -1;
         plat_FileDelete("update.lst");
     }
     if (RunListCommand("/DUMP", "update.dmp") != 0) return -1;
     if (!wiz_IniLoadFile("update.dmp")) return 0;
-    int32_t r = ReadEntries("PFF", "ENTRY", WIZ_ENTRY_DELETE);
+    r = ReadEntries("update.dmp", "PFF", "ENTRY", WIZ_ENTRY_DELETE);
     wiz_IniFree();
     if (r != 0) {
-        Box("An error occured during memory link. Aborting.");
+        if (r == -1) Box("An error occured during memory link. Aborting.");
         return -1;
     }
     plat_FileDelete("update.dmp");

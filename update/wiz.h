@@ -21,8 +21,11 @@ int32_t wiz_IsSzdd(const char* name);
 // Expands an SZDD file in place (whole or not at all); a file that is not
 // compressed counts as expanded. 1 on success, 0 on failure.
 int32_t wiz_ExpandFile(const char* name);
-// Removes the expansion temporaries ("WIZ.xxxxxx") that a run killed in the
-// middle of an expansion left in the working folder; how many went.
+// An expansion's temporary is this prefix, a dot and six letters or digits:
+// a name with "$" and "!" that no data or player file is given.
+#define WIZ_TEMP_PREFIX "WIZ!tmp.$$$"
+// Removes the expansion temporaries that a run killed in the middle of an
+// expansion left in the working folder, and nothing else; how many went.
 int32_t wiz_TempFilesRemove(void);
 // Runs a command line with standard output to `output`; with `wait` until it
 // ends. The start's system error code into *error. 0, or -1 when the file

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -20,6 +21,14 @@ struct IniState {
     size_t current = 0;         // index of the current line
 };
 IniState g_ini;
+WizLoadError g_loadError = WIZ_LOAD_OK;
+int32_t g_loadErrorLine = 0;
+
+int32_t LoadFailed(WizLoadError error, int32_t line) {
+    g_loadError = error;
+    g_loadErrorLine = line;
+    return 0;
+}
 
 void CopyCut(char* dst, size_t size, const char* src, size_t n) {
     if (size == 0) return;
@@ -62,44 +71,57 @@ bool KeyLine(const char* line, char* key, size_t keySize, const char** value, si
 
 int32_t wiz_IniLoadFile(const char* fileName) {
     wiz_IniFree();
-    if (!fileName || !*fileName) return 0;
+    g_loadError = WIZ_LOAD_OK;
+    g_loadErrorLine = 0;
+    if (!fileName || !*fileName) return LoadFailed(WIZ_LOAD_MISSING, 0);
     int h = plat_FileOpen(fileName, PLAT_OPEN_READ);
-    if (h < 0) return 0;
+    if (h < 0) return LoadFailed(plat_FileExists(fileName) ? WIZ_LOAD_UNREADABLE : WIZ_LOAD_MISSING, 0);
     int64_t size = plat_FileSizeOf(h);
-    // Configuration files are small; a huge one is not one of them.
-    if (size < 0 || size > (int64_t)16 * 1024 * 1024) {
+    if (size < 0) {
         plat_FileClose(h);
-        return 0;
+        return LoadFailed(WIZ_LOAD_UNREADABLE, 0);
+    }
+    // Configuration files are small; a huge one is not one of them.
+    if (size > (int64_t)16 * 1024 * 1024) {
+        plat_FileClose(h);
+        return LoadFailed(WIZ_LOAD_TOO_LARGE, 0);
     }
     std::vector<char> raw((size_t)size);
     int32_t got = size ? plat_FileRead(h, raw.data(), (uint32_t)size) : 0;
     plat_FileClose(h);
-    if (got != (int32_t)size) return 0;
+    if (got != (int32_t)size) return LoadFailed(WIZ_LOAD_UNREADABLE, 0);
 
     IniState st;
     st.text.reserve(raw.size() + raw.size() / 8 + 1);
     size_t start = 0;
+    int32_t lineNo = 1;
     for (size_t i = 0; i < raw.size(); i++) {
         char c = raw[i];
-        if (c == 0) return 0;
-        if (c == '\n') return 0;  // an LF without its CR
+        if (c == 0) return LoadFailed(WIZ_LOAD_NOT_TEXT, lineNo);
+        if (c == '\n') return LoadFailed(WIZ_LOAD_NOT_TEXT, lineNo);  // an LF without its CR
         if (c != '\r') continue;
         if (i + 1 >= raw.size()) break;  // a CR at the very end: no line end
-        if (raw[i + 1] != '\n') return 0;
+        if (raw[i + 1] != '\n') return LoadFailed(WIZ_LOAD_NOT_TEXT, lineNo);
         size_t len = i - start;
-        if (len >= (size_t)WIZ_LINE_MAX) return 0;
+        if (len >= (size_t)WIZ_LINE_MAX) return LoadFailed(WIZ_LOAD_LONG_LINE, lineNo);
         st.lines.push_back(st.text.size());
         st.text.insert(st.text.end(), raw.begin() + (ptrdiff_t)start, raw.begin() + (ptrdiff_t)i);
         st.text.push_back('\n');
         st.text.push_back(0);
         i++;
         start = i + 1;
+        lineNo++;
     }
     // What follows the last CR LF is not a line; it still must be text.
     for (size_t i = start; i < raw.size(); i++)
-        if (raw[i] == '\n') return 0;
+        if (raw[i] == '\n') return LoadFailed(WIZ_LOAD_NOT_TEXT, lineNo);
     g_ini = std::move(st);
     return 1;
+}
+
+WizLoadError wiz_IniLoadError(int32_t* line) {
+    if (line) *line = g_loadErrorLine;
+    return g_loadError;
 }
 
 void wiz_IniFree(void) { g_ini = IniState{}; }
@@ -159,12 +181,10 @@ void wiz_FirstItem(const char* value, char* out, size_t outSize) {
     CopyCut(out, outSize, p, strcspn(p, ","));
 }
 
-WizEntry* wiz_EntryCreate(const char* value) {
-    WizEntry* e = new (std::nothrow) WizEntry{};
-    if (!e) return nullptr;
-    // Items: name, time, number; empty items are skipped.
-    const char* items[3] = {};
-    size_t lens[3] = {};
+namespace {
+
+// An entry value's items: name, time, number; empty items are skipped.
+int SplitEntry(const char* value, const char* items[3], size_t lens[3]) {
     int n = 0;
     const char* p = value ? value : "";
     while (*p && n < 3) {
@@ -177,6 +197,46 @@ WizEntry* wiz_EntryCreate(const char* value) {
         p += len;
         if (*p == ',') p++;
     }
+    return n;
+}
+
+// A decimal integer item (blanks around it allowed) within lo..hi.
+bool IntegerItem(const char* item, size_t len, int64_t lo, int64_t hi) {
+    char num[WIZ_LINE_MAX];
+    CopyCut(num, sizeof num, item, len);
+    const char* p = num;
+    while (*p == ' ' || *p == '\t') p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (*p < '0' || *p > '9') return false;
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        v = v * 10 + (*p - '0');
+        if (v > (int64_t)1 << 40) return false;
+    }
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p) return false;
+    if (negative) v = -v;
+    return v >= lo && v <= hi;
+}
+
+}  // namespace
+
+int32_t wiz_EntryValueValid(const char* value) {
+    const char* items[3] = {};
+    size_t lens[3] = {};
+    int n = SplitEntry(value, items, lens);
+    if (n > 1 && !IntegerItem(items[1], lens[1], 0, INT32_MAX)) return 0;
+    if (n > 2 && !IntegerItem(items[2], lens[2], INT32_MIN, INT32_MAX)) return 0;
+    return 1;
+}
+
+WizEntry* wiz_EntryCreate(const char* value) {
+    WizEntry* e = new (std::nothrow) WizEntry{};
+    if (!e) return nullptr;
+    const char* items[3] = {};
+    size_t lens[3] = {};
+    int n = SplitEntry(value, items, lens);
     if (n > 0) CopyCut(e->name, sizeof e->name, items[0], lens[0]);
     char num[WIZ_LINE_MAX];
     if (n > 1) {

@@ -36,6 +36,19 @@ extern WizEntry* wiz_EntryList;
 // a CR LF pair, a NUL byte). A failed load leaves nothing loaded. Text after
 // the last CR LF is not a line.
 int32_t wiz_IniLoadFile(const char* fileName);
+
+// Why the last wiz_IniLoadFile failed.
+enum WizLoadError : int32_t {
+    WIZ_LOAD_OK = 0,
+    WIZ_LOAD_MISSING,     // no such file
+    WIZ_LOAD_UNREADABLE,  // there, but it cannot be opened or read whole
+    WIZ_LOAD_TOO_LARGE,   // larger than any configuration file
+    WIZ_LOAD_LONG_LINE,   // a line of 128 characters or more
+    WIZ_LOAD_NOT_TEXT,    // a NUL byte, or a CR or LF outside a CR LF pair
+};
+// The reason of the last failed load, and the number (from 1) of the line
+// at fault for the last two (0 otherwise).
+WizLoadError wiz_IniLoadError(int32_t* line);
 void wiz_IniFree(void);
 // Number of lines of the loaded file.
 int32_t wiz_IniLineCount(void);
@@ -61,6 +74,10 @@ void wiz_FirstItem(const char* value, char* out, size_t outSize);
 // from the value "name,time,number" (missing items read as 0). Null when
 // memory is short.
 WizEntry* wiz_EntryCreate(const char* value);
+// 1 when the value's time and number items (where given) are decimal
+// integers that fit their fields, the time at least 0: what an entry needs
+// before it is made, so that no file is stamped with a time it was not given.
+int32_t wiz_EntryValueValid(const char* value);
 // Entries whose flags share a bit with mask.
 int32_t wiz_EntryCount(uint32_t mask);
 void wiz_EntryFreeAll(void);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -239,10 +240,12 @@ TEST_F(UpdateRun, CancelButtonAsksFirst) {
 }
 
 // A run killed in the middle of an expansion leaves its temporary behind
-// (as large as the file it expanded); the next run removes it, and only it.
+// (as large as the file it expanded); the next run removes it, and only it:
+// the player's files that merely look like one stay.
 TEST_F(UpdateRun, TemporariesOfAKilledRunAreRemoved) {
-    const std::vector<std::string> stale = {"WIZ.k3Xq9a", "WIZ.000001"};
-    const std::vector<std::string> kept = {"WIZ.NOTE", "WIZARD.TXT", "WIZ.k3Xq9a.TXT"};
+    const std::vector<std::string> stale = {"WIZ!tmp.$$$.k3Xq9a", "WIZ!tmp.$$$.000001"};
+    const std::vector<std::string> kept = {"WIZ.README", "WIZ.NOTES1", "WIZ.k3Xq9a", "WIZ.NOTE", "WIZARD.TXT",
+                                           "WIZ!tmp.$$$.k3Xq9a.TXT", "WIZ!tmp.$$$.short"};
     for (const std::string& name : stale) {
         std::ofstream f(dir + "/" + name, std::ios::binary);
         f << "half of an expanded file";
@@ -255,6 +258,58 @@ TEST_F(UpdateRun, TemporariesOfAKilledRunAreRemoved) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const std::string& name : stale) EXPECT_FALSE(Exists(dir + "/" + name)) << name;
     for (const std::string& name : kept) EXPECT_EQ(ReadText(dir + "/" + name), "the player's own") << name;
+}
+
+// A configuration file that is there but cannot be used is named with what
+// is wrong with it, and an entry's time that no file can carry is refused;
+// either way nothing is changed.
+TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
+    const std::string cfg = ReadText(dir + "/KRXUPD.CFG");
+    ASSERT_NE(cfg.find("[COPY]\r\n"), std::string::npos);
+    auto withCopy = [&](const std::string& line) {
+        std::string text = cfg;
+        text.insert(text.find("[COPY]\r\n") + 8, line + "\r\n");
+        return text;
+    };
+    struct Case {
+        const char* file;
+        std::string text;  // empty: made unreadable
+        const char* box;
+    } cases[] = {
+        {"KRXUPD.CFG", cfg + "REM=" + std::string(124, 'x') + "\r\n",
+         "Configuration file (KRXUPD.CFG ) is damaged: line "},
+        {"KRXUPD.CFG", "", "Configuration file (KRXUPD.CFG ) could not be read. Aborting."},
+        {"KRX.WIZ", "[HEADER]\nCMD=KRXUPD.CFG\n", "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
+        {"KRX.WIZ", std::string("\x89PNG\0\0junk", 10), "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
+        {"KRX.WIZ", "[HEADER]\r\nCMD=" + std::string(200, 'A') + "\r\n",
+         "Configuration file (KRX.WIZ) is damaged: line 2 is 128 characters or longer. Aborting."},
+        {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT,99999999999999999999,-5"),
+         "Entry (COPY=KRXNEWS.TXT,99999999999999999999,-5) of file (KRXUPD.CFG ) has a time or number out of range"},
+        {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT,-5"), "Entry (COPY=KRXNEWS.TXT,-5) of file (KRXUPD.CFG )"},
+        {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT,2147483648"), "Entry (COPY=KRXNEWS.TXT,2147483648) of file"},
+    };
+    const bool root = geteuid() == 0;
+    for (const Case& c : cases) {
+        if (c.text.empty() && root) continue;  // root reads any file
+        std::string copy = dir + "_damaged";
+        fs::remove_all(copy);
+        fs::copy(dir, copy, fs::copy_options::recursive);
+        if (c.text.empty()) {
+            fs::permissions(copy + "/" + c.file, fs::perms::none);
+        } else {
+            std::ofstream f(copy + "/" + c.file, std::ios::binary | std::ios::trunc);
+            f << c.text;
+        }
+        auto before = Snapshot(copy);
+        RunResult r = run_Program("update", {"/DIR=" + copy}, "/tmp", {});
+        EXPECT_EQ(r.exitCode, 1) << c.box << r.err;
+        EXPECT_NE(r.err.find(c.box), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("could not be located"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("status: Decompressing"), std::string::npos);
+        if (c.text.empty()) fs::permissions(copy + "/" + c.file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_TRUE(Snapshot(copy) == before) << c.box;
+        fs::remove_all(copy);
+    }
 }
 
 TEST_F(UpdateRun, BadDirectoryIsReportedAndTheRunGoesOn) {
