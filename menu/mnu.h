@@ -3,6 +3,7 @@
 // by name and found by name, and the callback table that binds script names
 // to routines. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "display/font.h"
@@ -347,6 +348,11 @@ void mnu_KeyCaptureSet(int32_t flag);
 
 // The menu script.
 void mnu_ScriptLoad(const char* file, MnuContext* c);
+// 0 when the loaded script gives every window, widget, font, cursor and
+// image the screens look up by name, and a button for every action of the
+// callback table; else 1, with what is missing first described in out
+// ("window WndMap", "a button with the action cbExit"). Sounds are optional.
+int32_t mnu_ScriptMissing(MnuContext* c, char* out, size_t size);
 void mnu_LoadProgress(int32_t percent);
 
 // Text-area flags of the drawing.

@@ -64,15 +64,6 @@ void CursorsForMode(void) {
     }
 }
 
-// The front end needs its main screen and a way on from it: the window
-// "WndMain" and a button on it that does something.
-bool ScriptUsable(MnuContext* c) {
-    if (!mnu_WindowFind(c, "WndMain")) return false;
-    for (int32_t i = 0; i < c->buttonCount; i++)
-        if (c->buttons[i].action && strcmp(c->buttons[i].window, "WndMain") == 0) return true;
-    return false;
-}
-
 void MainPage(void) {
     mnu_Draw(mnu_Context);
     mnu_WindowTextDraw(mnu_Context, "WndMain");
@@ -182,9 +173,14 @@ void mnu_SystemStart(void) {
     g_context.callbacks = mnu_CallbackTable;
     plat_HarnessScreenQuerySet(ScreenShown);
     mnu_ScriptLoad(app_ProductRecord.menuScript, &g_context);
-    // A script that gives no main screen would leave a black screen that
-    // nothing ends: stop as a damaged data file does.
-    if (!ScriptUsable(&g_context)) app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
+    // A script without a screen's windows or widgets (cut short, damaged)
+    // would run on with screens that cannot be used or left: stop as a
+    // damaged data file does.
+    char missing[160];
+    if (mnu_ScriptMissing(&g_context, missing, sizeof missing)) {
+        fprintf(stderr, "mnu_ScriptLoad: %s lacks %s\n", app_ProductRecord.menuScript, missing);
+        app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
+    }
     life_Begin(LIFE_MENUS);
     mnu_TransForward = 4;
     mnu_TransBack = 5;
@@ -257,7 +253,7 @@ void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
         int32_t got = h >= 0 ? plat_FileRead(h, drive, 2) : -1;
         if (h >= 0) plat_FileClose(h);
         if (got == 2 && drive[0] && drive[1]) {
-            snprintf(path, sizeof path, "%s\\%s\\%s", drive, app_ProductRecord.setupName, movie);
+            snprintf(path, sizeof path, "%s/%s/%s", drive, app_ProductRecord.setupName, movie);
             found = file_Exists(path) != 0;
         }
     }

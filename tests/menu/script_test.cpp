@@ -307,12 +307,77 @@ TEST_F(ScriptTest, TheSampleScriptLoadsWithEveryNameResolved) {
     }
     EXPECT_EQ(buttons, (int32_t)s.buttons.size());
     EXPECT_EQ(mnu_ButtonFind(&ctx, "BtnExit")->action, mnu_CallbackFind(&ctx, "cbExit"));
+    char missing[160] = "";
+    EXPECT_EQ(mnu_ScriptMissing(&ctx, missing, sizeof missing), 0) << missing;
     for (int32_t i = 0; i < ctx.textAreaCount && ctx.textAreas[i].name[0]; i++) {
         const MnuTextArea& a = ctx.textAreas[i];
         if (a.stringKey[0] && strcasecmp(a.stringKey, "NULL") != 0) {  // NULL: the screen fills it
             EXPECT_NE(a.text, nullptr) << a.name;
         }
     }
+}
+
+// Records of every widget table, for telling a whole script from a cut one.
+std::vector<int32_t> RecordCounts(const MnuContext& c) {
+    auto count = [](auto* table, int32_t capacity) {
+        int32_t n = 0;
+        while (table && n < capacity && table[n].name[0]) n++;
+        return n;
+    };
+    return {count(c.windows, c.windowCount),     count(c.buttons, c.buttonCount),
+            count(c.textAreas, c.textAreaCount), count(c.entries, c.entryCount),
+            count(c.scrolls, c.scrollCount),     count(c.imageAreas, c.imageAreaCount)};
+}
+
+// A script cut anywhere after the main screen's buttons either loads whole
+// (every widget of every screen there) or is found lacking: the program then
+// stops with its box rather than showing screens without their buttons or
+// texts.
+TEST_F(ScriptTest, AScriptCutShortIsFoundLacking) {
+    ASSERT_EQ(mkdata_WriteSoundTriggers("."), 0);
+    ASSERT_EQ(mkdata_WriteMenuScript("."), 0);
+    test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
+    const std::string script = test_ReadText("KRX.MNU");
+    std::vector<size_t> lineEnds;  // offset after each line
+    for (size_t at = script.find('\n'); at != std::string::npos; at = script.find('\n', at + 1))
+        lineEnds.push_back(at + 1);
+    size_t mainEnd = 0;  // the line of the main screen's last button
+    for (size_t i = 0; i < lineEnds.size(); i++) {
+        size_t start = i ? lineEnds[i - 1] : 0;
+        if (script.compare(start, 15, "BUTTON=WndMain,") == 0) mainEnd = i + 1;
+    }
+    ASSERT_GT(mainEnd, 0u);
+    auto load = [&](const std::string& text) {
+        mnu_Shutdown(&ctx);
+        mnu_FontsClear(&ctx);
+        free(ctx.fonts);
+        ctx = MnuContext{};
+        ctx.callbacks = mnu_CallbackTable;
+        test_WriteText("CUT.MNU", text);
+        mnu_ScriptLoad("CUT.MNU", &ctx);
+    };
+    load(script);
+    const std::vector<int32_t> whole = RecordCounts(ctx);
+    ASSERT_EQ(mnu_ScriptMissing(&ctx, nullptr, 0), 0);
+    int32_t lacking = 0;
+    for (size_t lines = mainEnd; lines <= lineEnds.size(); lines += 10) {
+        SCOPED_TRACE("cut after line " + std::to_string(lines));
+        load(script.substr(0, lineEnds[lines - 1]));
+        char missing[160] = "";
+        if (mnu_ScriptMissing(&ctx, missing, sizeof missing)) {
+            lacking++;
+            continue;
+        }
+        EXPECT_EQ(RecordCounts(ctx), whole) << "runs with screens incomplete";
+    }
+    EXPECT_GT(lacking, 0);
+    // A script without its sounds lacks nothing the screens need.
+    std::string silent = script;
+    silent.replace(silent.find("[SOUNDS]"), 8, "[NOSOUNDS]");
+    silent.replace(silent.find("[SOUNDEVENTS]"), 13, "[NOSOUNDEVENTS]");
+    load(silent);
+    char missing[160] = "";
+    EXPECT_EQ(mnu_ScriptMissing(&ctx, missing, sizeof missing), 0) << missing;
 }
 
 }  // namespace
