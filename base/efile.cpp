@@ -289,10 +289,20 @@ int32_t efile_SaveReplacing(const char* path, const void* data, int32_t length) 
     return efile_CommitTemp(f, temp, path, ok);
 }
 
+int32_t efile_FreeCopyName(const char* path, const char* suffix, char* out, size_t size) {
+    if (!path || !suffix || !out || size == 0) return -1;
+    for (int n = 1; n <= 999; n++) {
+        int len = n == 1 ? snprintf(out, size, "%s%s", path, suffix) : snprintf(out, size, "%s%s%d", path, suffix, n);
+        if (len < 0 || (size_t)len >= size) return -1;
+        if (!plat_FileExists(out)) return 0;
+    }
+    return -1;
+}
+
 int32_t efile_KeepBackup(const char* path) {
     if (!path || !plat_FileExists(path)) return 0;
     char backup[1024];
-    if (snprintf(backup, sizeof backup, "%s.bak", path) >= static_cast<int>(sizeof backup)) return -1;
+    if (efile_FreeCopyName(path, ".bak", backup, sizeof backup) != 0) return -1;
     int in = plat_FileOpen(path, PLAT_OPEN_READ);
     char temp[1024];
     _EFILE* out = in >= 0 ? efile_CreateTemp(backup, temp, sizeof temp) : nullptr;

@@ -60,9 +60,14 @@ _EFILE* efile_CreateTemp(const char* path, char* tempName, size_t tempSize);
 int32_t efile_CommitTemp(_EFILE* file, const char* tempName, const char* path, bool ok);
 // The whole of `data` written in place of the file as above; 0 or -1.
 int32_t efile_SaveReplacing(const char* path, const void* data, int32_t length);
+// The first name of "PATH" + suffix, "PATH" + suffix + "2", "3"... up to
+// 999 that no file has: a copy kept of a player's file never replaces an
+// earlier one. 0, or -1 when none is free or the name is too long.
+int32_t efile_FreeCopyName(const char* path, const char* suffix, char* out, size_t size);
 // Before the program replaces a player's file that it could not read (a
 // damaged version line, another version), the old file is copied to
-// "NAME.bak" and one line on standard error says so. 0 when the file does
+// "NAME.bak" (numbered when earlier copies are there, see
+// efile_FreeCopyName) and one line on standard error says so. 0 when the file does
 // not exist or was copied; -1 when it exists but no copy could be made, and
 // the file must then be left alone.
 int32_t efile_KeepBackup(const char* path);

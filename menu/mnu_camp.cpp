@@ -11,6 +11,7 @@
 #include "menu/quick.h"
 #include "base/app.h"
 #include "world/orf.h"
+#include "platform/window.h"
 
 MnuCampBlock mnu_CampLoadout = {MNU_CAMP_MAGIC, {}};
 
@@ -150,10 +151,18 @@ int32_t mnu_FileRead(const char* name, std::vector<uint8_t>* image, size_t maxSi
 }
 
 void mnu_FileSetAside(const char* name, const char* what) {
-    char bad[80];
-    snprintf(bad, sizeof bad, "%s.bad", name);
-    fprintf(stderr, "krx: the %s file %s is damaged; it is kept as %s\n", what, name, bad);
-    std::rename(name, bad);
+    char bad[128];
+    char text[400];
+    if (efile_FreeCopyName(name, ".bad", bad, sizeof bad) == 0 && std::rename(name, bad) == 0) {
+        fprintf(stderr, "krx: the %s file %s is damaged; it is kept as %s\n", what, name, bad);
+        snprintf(text, sizeof text, "The %s file %s is damaged and could not be read; it is kept as %s.", what, name,
+                 bad);
+    } else {
+        // No free name: the file stays where it is, untouched.
+        fprintf(stderr, "krx: the %s file %s is damaged and could not be set aside\n", what, name);
+        snprintf(text, sizeof text, "The %s file %s is damaged and could not be read.", what, name);
+    }
+    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
 }
 
 int32_t mnu_FileSaveReplace(const char* name, const std::vector<uint8_t>& image) {

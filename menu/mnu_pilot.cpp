@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/le.h"
+#include "base/efile.h"
 #include "menu/brief.h"
 #include "menu/camp.h"
 #include "menu/newcamp.h"
@@ -170,9 +171,10 @@ int32_t mnu_PilotFileRead(int32_t slot, MnuPilot* out) {
         // old file stays beside it as NAME.bak.
         if (image.size() == MNU_PILOT_OLD_FILE_SIZE) {
             std::vector<uint8_t> now(out->record, out->record + MNU_PILOT_SIZE);
-            const std::string bak = std::string(name) + ".bak";
-            if (mnu_FileSaveReplace(bak.c_str(), image) && mnu_FileSaveReplace(name, now))
-                fprintf(stderr, "krx: the pilot file %s was converted (the old one is %s)\n", name, bak.c_str());
+            char bak[96];
+            if (efile_FreeCopyName(name, ".bak", bak, sizeof bak) == 0 && mnu_FileSaveReplace(bak, image) &&
+                mnu_FileSaveReplace(name, now))
+                fprintf(stderr, "krx: the pilot file %s was converted (the old one is %s)\n", name, bak);
         }
         return 1;
     }

@@ -191,6 +191,18 @@ TEST_F(EFile, WholeFilesAndAppendedLines) {
     EXPECT_EQ(efile_LoadText("MISSING.TXT", &size), nullptr);
 }
 
+// Each unreadable file replaced keeps its copy beside the earlier ones.
+TEST_F(EFile, BackupsAreNumberedRatherThanReplaced) {
+    for (const char* text : {"first", "second", "third"}) {
+        WriteText("KRX.INI", text);
+        ASSERT_EQ(efile_KeepBackup("KRX.INI"), 0);
+    }
+    EXPECT_EQ(ReadText("KRX.INI.bak"), "first");
+    EXPECT_EQ(ReadText("KRX.INI.bak2"), "second");
+    EXPECT_EQ(ReadText("KRX.INI.bak3"), "third");
+    EXPECT_EQ(efile_KeepBackup("NONE.INI"), 0);
+}
+
 TEST_F(EFile, ExistsSingleAndDirectoryCalls) {
     WriteText("ONE.CFG", "x");
     WriteText("A.INI", "x");

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "platform/le.h"
+#include "base/app.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
@@ -119,15 +120,26 @@ TEST_F(CampTest, DamagedFilesAreKeptAsideAndLeaveEmptyLists) {
     }();
     const std::vector<uint8_t> shortFile(good.begin(), good.end() - 4);
     const std::vector<uint8_t> empty;
-    for (const std::vector<uint8_t>* f : {&badMagic, &huge, &shortFile, &empty}) {
-        const std::vector<uint8_t>& image = *f;
+    // Each damaged file is told in a box and kept beside the earlier ones.
+    const char* kept[] = {"FSLOT01.cmp.bad", "FSLOT01.cmp.bad2", "FSLOT01.cmp.bad3", "FSLOT01.cmp.bad4"};
+    const std::vector<uint8_t>* files[] = {&badMagic, &huge, &shortFile, &empty};
+    for (int i = 0; i < 4; i++) {
+        const std::vector<uint8_t>& image = *files[i];
         test_WriteFile("FSLOT01.cmp", image);
         mnu_CampLoadoutSet(List(3), 4, 4);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(mnu_CampLoadoutLoad(1), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("box: ") + app_Title + ": The campaign file FSLOT01.cmp is damaged and could "
+                           "not be read; it is kept as " + kept[i] + "."),
+                  std::string::npos)
+            << err;
         EXPECT_EQ(List(3)->count, 0);
-        EXPECT_EQ(ReadAll("FSLOT01.cmp.bad"), image);
         EXPECT_EQ(ReadAll("FSLOT01.cmp").size(), 0u);
-        std::remove("FSLOT01.cmp.bad");
+    }
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(ReadAll(kept[i]), *files[i]) << kept[i];
+        std::remove(kept[i]);
     }
 }
 
