@@ -7,6 +7,7 @@
 #include "platform/window.h"
 #include "base/appstr.h"
 #include "base/app.h"
+#include "base/file.h"
 
 size_t app_StringFormat(char* out, size_t size, const char* format, const AppFormatArg* args, size_t count) {
     if (!out || size == 0) return 0;
@@ -112,6 +113,12 @@ void BoxPrepare(void) {
         app_StringFormat(text, sizeof text, app_StringGet(detailOnly), args, 1);
     } else {
         app_StringFormat(text, sizeof text, app_StringGet(neither), nullptr, 0);
+    }
+    // What the program wanted may have been in a damaged archive: the box
+    // names the archive, the file the player can put right.
+    if (const char* archive = file_DamagedArchive()) {
+        size_t used = strlen(text);
+        snprintf(text + used, sizeof text - used, "\nThe archive \"%s\" is damaged.", archive);
     }
     plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
     // Stopped by a data or memory failure: the exit code says so.

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 
-FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0};
+FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}};
 
 namespace {
 
@@ -34,6 +34,7 @@ bool file_MemberDamaged(PffRecord* pff, const char* path) {
 // A load that failed on a damaged entry names the member and the archive, so
 // that the player learns which file is at fault.
 void file_DamagedMemberReport(const char* path, PffRecord* pff, const char* title) {
+    file_DamagedArchiveNote(pff->name);
     fprintf(stderr, "%s: %s: its entry in the archive %s lies outside the archive\n", title, path, pff->name);
     if (!file_State.report) return;
     char text[800];
@@ -139,7 +140,15 @@ void file_StateInit(void) {
     file_State.currentSlotIndex = -1;
     file_State.currentSlot = nullptr;
     file_State.slotCount = 0;
+    file_State.damagedArchive[0] = 0;
 }
+
+void file_DamagedArchiveNote(const char* path) {
+    if (!path || !*path || file_State.damagedArchive[0]) return;
+    snprintf(file_State.damagedArchive, sizeof file_State.damagedArchive, "%s", path);
+}
+
+const char* file_DamagedArchive(void) { return file_State.damagedArchive[0] ? file_State.damagedArchive : nullptr; }
 
 int32_t file_DiskFirstSet(int32_t flag) {
     int32_t old = file_State.diskFirst;

@@ -48,6 +48,8 @@ struct PffRecord {
     uint64_t fileSize;      // size of the archive file
 };
 
+constexpr size_t FILE_PATH_NOTE = 260;
+
 // File-layer state (one per program).
 struct FileLayerState {
     int currentHandle;      // current file; for a member the archive's handle
@@ -60,8 +62,17 @@ struct FileLayerState {
     int32_t currentSlotIndex;
     PffRecord* currentSlot;
     int32_t slotCount;      // occupied slots
+    // The first archive found damaged (not mountable, or a member entry
+    // outside it): fatal boxes name it, since the file they were after may
+    // be one it held.
+    char damagedArchive[FILE_PATH_NOTE];
 };
 extern FileLayerState file_State;
+
+// Notes an archive as damaged (only the first is kept).
+void file_DamagedArchiveNote(const char* path);
+// The archive noted damaged, or null.
+const char* file_DamagedArchive(void);
 
 // Called after each file_LoadFileEx: (path, archive name or null, size, 1) on
 // success, (path, null, 0, 0) on failure.

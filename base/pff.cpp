@@ -39,6 +39,7 @@ bool pff_ReadAt(PffRecord* pff, uint64_t offset, void* buffer, uint32_t count) {
 
 void pff_Reject(const char* path, const char* why) {
     fprintf(stderr, "pff_Open: %s: %s\n", path, why);
+    file_DamagedArchiveNote(path);
 }
 
 } // namespace
@@ -123,6 +124,7 @@ PffRecord* pff_Open(const char* path) {
             pff_Close(pff);
             return nullptr;
         }
+        if (damaged) file_DamagedArchiveNote(path);
         if (damaged)
             fprintf(stderr, "pff_Open: %s: %llu member entr%s outside the file (the first: %s)\n", path,
                     static_cast<unsigned long long>(damaged), damaged == 1 ? "y lies" : "ies lie", firstDamaged);

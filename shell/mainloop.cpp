@@ -179,7 +179,7 @@ int DataDirectories(std::string dirs[3]) {
 PffRecord* MountOne(const std::string& dir, const char* name) {
     if (dir.empty()) return nullptr;
     char path[1024];
-    snprintf(path, sizeof path, "%s\\%s", dir.c_str(), name);
+    snprintf(path, sizeof path, "%s/%s", dir.c_str(), name);
     if (!file_ExistsOnDisk(path)) return nullptr;
     PffRecord* pff = pff_Open(path);
     if (!pff) return nullptr;

@@ -63,6 +63,8 @@ constexpr uint32_t kPartSubObject = 16;
 // and its palette object.
 struct PakLoadState {
     char fileName[PAK_NAME_MAX + 1];
+    // The file a failed load stopped at: the model, or its companion ".PIB".
+    char faultName[PAK_NAME_MAX + 8];
     char prefix[PAK_NAME_MAX + 1];
     PALREF* palette;
 };
@@ -558,6 +560,7 @@ int32_t InfoLoad(_PAK_HEADER* pak, RelocBlock** out) {
     StripExtension(base, sizeof base, g_load.fileName);
     snprintf(pib, sizeof pib, "%s.PIB", base);
     if (!file_Exists(pib)) return 0;
+    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", pib);
     void* image = file_LoadFileEx(pib);
     if (!image) return -1;
     int32_t size = file_State.lastSize;
@@ -611,6 +614,7 @@ bool ReadAt(uint32_t offset, void* out, uint32_t n) {
 // ---------------------------------------------------------------------------
 
 _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* palette) {
+    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", name ? name : "");
     if (!name || strlen(name) > PAK_NAME_MAX) return nullptr;
     {
         // A name too long for the status text keeps its end, where files
@@ -718,6 +722,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         mem_Free(memory);
         return nullptr;
     }
+    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", name);
     pak->partInfo = info;
     snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : \"%s\" SUCCESS!", name);
     return pak;
@@ -751,7 +756,11 @@ _PAK_HEADER* pak_Load(const char* name) {
         if (e->next) e->next->prev = nullptr;
         pak_List.count--;
         mem_FreeInHeap1(e);
-        app_FatalErrorBox("pak_Load", name);
+        // Named as the file at fault: a damaged companion ".PIB" names
+        // itself, not the intact model.
+        char fault[sizeof g_load.faultName];
+        snprintf(fault, sizeof fault, "%s", g_load.faultName[0] ? g_load.faultName : name);
+        app_FatalErrorBox("pak_Load", fault);
     }
     e->info = e->pak->partInfo;
     e->infoSerial = e->info ? mem_GlobalHeaderOf(e->info)->serial : 0;

@@ -277,6 +277,13 @@ void DamageMemberEntry(const std::string& archive, const std::string& member) {
     test_WriteText(archive, bytes);
 }
 
+void CutInHalf(const std::string& file) {
+    std::string bytes = test_ReadText(file);
+    ASSERT_GT(bytes.size(), 64u) << file;
+    bytes.resize(bytes.size() / 2);
+    test_WriteText(file, bytes);
+}
+
 TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
     struct Case {
         const char* name;
@@ -296,8 +303,15 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
          AppString(4, {"app_Main", "QJGAME.BIN"}), "box: file_LoadFileEx: Cannot open file QJGAME.BIN\n"},
         // A bad entry names the member and its archive.
         {"bad_entry", [](const std::string& d) { DamageMemberEntry(d + "/KRX.PFF", "QJGAME.BIN"); },
-         AppString(4, {"app_Main", "QJGAME.BIN"}),
+         AppString(4, {"app_Main", "QJGAME.BIN"}) + "\nThe archive \"/tmp/krx_run_bad_entry_",
          "box: file_LoadFileEx: Cannot open file QJGAME.BIN (its entry in the archive /tmp/krx_run_bad_entry_"},
+        // A damaged archive is not mounted; the box that stops the program
+        // names it, whatever file was wanted from it.
+        {"cut_archive", [](const std::string& d) { CutInHalf(d + "/KRX.PFF"); },
+         AppString(4, {"app_Main", "QJGAME.BIN"}) + "\nThe archive \"/tmp/krx_run_cut_archive_"},
+        {"cut_common", [](const std::string& d) { CutInHalf(d + "/COMMON.PFF"); }, "\nThe archive \"/tmp/krx_run_cut_common_"},
+        {"bad_header", [](const std::string& d) { test_WriteText(d + "/KRX.PFF", std::string(64, '\x01')); },
+         "KRX.PFF\" is damaged."},
         {"old_inputmap", [](const std::string& d) { test_WriteFile(d + "/INPUTMAP.BIN", TableWith(492, 491, "2")); },
          AppString(17, {"app_Main", "INPUTMAP.BIN"})},
         {"old_menu", [](const std::string& d) { test_WriteFile(d + "/krxmenu.bin", TableWith(393, 392, "6")); },
@@ -312,7 +326,10 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
         RunResult r = RunKrx(dir);
         EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
         size_t fatal = r.err.find("box: KRX: " + c.text);
+        if (c.text[0] == '\n' || c.text.find("KRX.PFF\" is damaged") == 0) fatal = r.err.find(c.text);
         EXPECT_NE(fatal, std::string::npos) << c.name << "\n" << r.err;
+        // One separator in the paths it shows.
+        EXPECT_EQ(r.err.find('\\'), std::string::npos) << c.name << "\n" << r.err;
         if (!c.before.empty()) {
             EXPECT_LT(r.err.find(c.before), fatal) << c.name << "\n" << r.err;
         }
@@ -321,8 +338,10 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
 }
 
 // A menu script that gives no main screen (empty, garbage, or without the
-// main screen's window or its buttons) stops with the damaged-data box
-// naming it, rather than showing a black screen that nothing ends.
+// main screen's window or its buttons), or that is cut short so that other
+// screens lack their widgets, stops with the damaged-data box naming it,
+// rather than showing a black screen that nothing ends or a screen without
+// its buttons.
 TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
     std::string noise;
     uint32_t seed = 7;
@@ -352,6 +371,10 @@ TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
         {"other_text", "Not a menu script.\r\n[WINDOWS]\r\nWND=WndOther, 0, 0, 0, NULL, NULL\r\n"},
         {"no_main_window", without(script, "WND=WndMain,")},
         {"no_buttons", without(script, "BUTTON=WndMain,")},
+        // Cut inside the buttons, after the main screen's: the other
+        // screens would lack theirs.
+        {"cut_in_buttons", script.substr(0, script.find("\r\nBUTTON=", script.rfind("BUTTON=WndMain,")) + 2)},
+        {"cut_in_half", script.substr(0, script.size() / 2)},
     };
     for (const Case& c : cases) {
         std::string dir = run_FreshDataDir(std::string("menu_") + c.name);

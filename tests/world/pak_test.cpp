@@ -86,6 +86,13 @@ TEST_F(PakLoad, AMissingFileEndsThroughTheFatalBox) {
     EXPECT_EXIT(pak_Load("nothere.pak"), testing::ExitedWithCode(APP_EXIT_DATA_ERROR), "pak_Load.*nothere.pak");
 }
 
+// A damaged companion file is the one the box names, not the intact model.
+TEST_F(PakLoad, ADamagedCompanionIsNamedInTheBox) {
+    WriteDataSetModels();
+    Write("crate.PIB", mkdata_PibBuild({{5, {{"Body", 0}}}}));  // a model the file lacks
+    EXPECT_EXIT(pak_Load("crate.pak"), testing::ExitedWithCode(APP_EXIT_DATA_ERROR), "pak_Load.*\"crate\\.PIB\"");
+}
+
 TEST_F(PakLoad, UnloadAllForgetsEveryEntryAfterTheLevelFreedItsBlocks) {
     WriteDataSetModels();
     level_OwnerKey = mem_GlobalOwnerKeyNew();
