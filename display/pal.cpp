@@ -186,10 +186,16 @@ namespace {
 // while the matcher stays as it is, so each is searched once.
 class MatchMemo {
 public:
+    // Room for `colours` colours at most half full.
+    explicit MatchMemo(int32_t colours) {
+        while (bits_ < 16 && (1 << bits_) < 2 * colours) bits_++;
+        slots_.resize((size_t)1 << bits_);
+    }
     int32_t Nearest(int32_t r, int32_t g, int32_t b) {
         uint32_t key = (uint32_t)Clamp255(r) << 16 | (uint32_t)Clamp255(g) << 8 | (uint32_t)Clamp255(b);
-        uint32_t slot = (key * 2654435761u) >> (32 - kBits);
-        for (;; slot = (slot + 1) & (kSlots - 1)) {
+        uint32_t slot = (key * 2654435761u) >> (32 - bits_);
+        const uint32_t mask = ((uint32_t)1 << bits_) - 1;
+        for (;; slot = (slot + 1) & mask) {
             Entry& e = slots_[slot];
             if (!e.used) {
                 e.used = 1;
@@ -202,13 +208,12 @@ public:
     }
 
 private:
-    static constexpr int kBits = 14;  // room for every colour of the 32 rows
-    static constexpr uint32_t kSlots = 1u << kBits;
     struct Entry {
         uint32_t key = 0;
         uint8_t index = 0, used = 0;
     };
-    std::vector<Entry> slots_ = std::vector<Entry>(kSlots);
+    int bits_ = 4;
+    std::vector<Entry> slots_;
 };
 
 }  // namespace
@@ -227,7 +232,7 @@ uint8_t* pal_CreateShadeTable(void) {
     const PalColourWork saved = pal_Current.work;
     const int32_t w[3] = {saved.red, saved.green, saved.blue};
     const uint8_t* pal = pal_Current.palette;
-    MatchMemo memo;
+    MatchMemo memo(2 * s * PAL_ENTRIES);
     for (int32_t row = 0; row < s; row++) {
         int64_t f = row * step;
         uint8_t* out = table + row * PAL_ENTRIES;

@@ -96,9 +96,9 @@ inline void fuzz_ReadInDir(const std::string& dir, const char* name, const uint8
 // Whether a PCX header declares more than 0x40000 pixels: big pictures only
 // cost time (a 900-byte file may declare 4 GB of pixels), the readers' logic
 // shows on small ones.
-inline bool fuzz_PcxTooBig(const uint8_t* data, size_t size) {
+inline bool fuzz_PcxTooBig(const uint8_t* data, size_t size, uint64_t limit = 0x40000) {
     if (size < 128) return false;
     const uint32_t width = data[66] | data[67] << 8;
     const uint32_t height = (uint32_t)(data[10] | data[11] << 8) - (uint32_t)(data[6] | data[7] << 8) + 1;
-    return (uint64_t)width * height > 0x40000;
+    return (uint64_t)width * height > limit;
 }

@@ -1,4 +1,4 @@
-// Fuzz target: KDV movies opened and stepped to their end (or an error) on
+// Fuzz target: KDV movies opened and stepped (six frames, or to an error) on
 // the headless display, with the mixer taking the queued sound.
 #include <unistd.h>
 
@@ -27,10 +27,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size > 0x200000) return 0;
     if (fuzz_WriteFile(path.c_str(), data, size) != 0) return 0;
-    // The game clock stands here, so every frame is shown at once.
-    static int16_t out[2 * 2205];
+    // The game clock stands here, so every frame is shown at once. Each
+    // frame shown is a whole-screen blit: six frames and short mixes
+    // reach every record kind of a movie without spending each run on them.
+    static int16_t out[2 * 256];
     if (anim_Open(path.c_str()) == 0) {
-        for (int i = 0; i < 64 && anim_Step() == 1 && !anim_ErrorText(); i++) mix_MixBlock(out, 2205);
+        for (int i = 0; i < 6 && anim_Step() == 1 && !anim_ErrorText(); i++) {
+            // Only as much as leaves room for the next frame's sound.
+            mix_MixBlock(out, 256);
+            for (int b = 0; b < 16 && mix_StreamCount() >= 8; b++) mix_MixBlock(out, 256);
+        }
     }
     anim_Stop();
     return 0;

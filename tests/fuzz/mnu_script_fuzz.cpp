@@ -11,6 +11,7 @@
 
 #include "base/file.h"
 #include "base/mem.h"
+#include "display/pal.h"
 #include "menu/mnu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file_StateInit();
         if (!mkdtemp(dir) || !getcwd(home, sizeof home)) abort();
         ctx.callbacks = mnu_CallbackTable;
+        // Four shade rows, not 32: every load builds the shade table, which
+        // has nothing of the script in it and would take most of each run.
+        pal_Current.levelCount = 4;
         ready = true;
     }
     // The script's files are looked for in the empty folder; libFuzzer reads

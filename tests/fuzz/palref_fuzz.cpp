@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((ref->cr1 == nullptr) != (ref->cr2 == nullptr)) __builtin_trap();  // both or neither
         for (int32_t mode : {1, 2}) {
             pal_ApplyRemap(ref, mode);
-            for (int c = 0; c < 64; c++)
+            // A few probes: each full search costs as much as the load.
+            for (int c = 0; c < 8; c++)
                 if (pal_NearestIndex((c * 37) & 255, (c * 101) & 255, (c * 13) & 255) == 0) __builtin_trap();
         }
         pal_RebuildPalref(ref, 150, 100, 128, 200, 90);

@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     if (size > 0x1000000) return 0;
-    if (fuzz_PcxTooBig(data, size)) return 0;
+    // Each input is decoded three times: pictures of up to 128 x 128 pixels
+    // reach every path of the reader at a fraction of the cost.
+    if (fuzz_PcxTooBig(data, size, 0x4000)) return 0;
     for (int32_t mode : {8, 16, 32}) {
         auto* block = static_cast<uint8_t*>(pcx_LoadIntoBuffer(data, (int32_t)size, mode));
         if (!block) continue;

@@ -37,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (fuzz_WriteFile(sbf.c_str(), data, size) != 0) return 0;
     music_StreamOpen(sbf.c_str(), bin.c_str(), "T");
     // Small mixes keep the run short: the mixer has its own target.
-    static int16_t out[2 * 512];
+    static int16_t out[2 * 64];
     uint32_t sum = 0;
     for (int i = 0; i < 120 && music_Stream.open; i++) {
         music_StreamUpdate();
         if (music_Stream.fadeLevel < 0 || music_Stream.fadeLevel > (255 << 16)) __builtin_trap();
         if (mix_StreamCount() > 13) __builtin_trap();
         if (i % 4 == 3) {
-            mix_MixBlock(out, 512);
+            mix_MixBlock(out, 64);
             for (int16_t v : out) sum += (uint16_t)v;
         }
     }

@@ -32,6 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (which == 2) cfg_SaveFileRead();
         // Whatever was read must write out again.
         cfg_SettingsWrite();
+        // An unread file's copy is kept beside earlier ones: gone again, so
+        // that copies do not pile up run after run.
+        std::remove("KRX.INI.bak");
     });
     return 0;
 }

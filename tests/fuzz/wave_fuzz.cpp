@@ -20,12 +20,14 @@ uint32_t Mix(const MixSample* sample, int32_t pitch) {
     mix_Init();
     mix_VoiceStart(sample, 200, 255, pitch, 0);
     mix_VoiceChain(5, sample, 100, 255, pitch);
-    static int16_t out[2 * 4096];
+    // Short blocks, only as many as run a short sample out and loop the
+    // chained one: the mixer's own paths have their own target, and a long
+    // mix of every input only slows the reader's search.
+    static int16_t out[2 * 256];
     uint32_t sum = 0;
-    // Long enough to run a sample of a few thousand frames out and loop the
-    // chained one.
-    for (int i = 0; i < 4; i++) {
-        mix_MixBlock(out, 4096);
+    const uint32_t length = mix_SampleLength(sample);
+    for (uint32_t done = 0; done < 4 * 256 && done <= length + 256; done += 256) {
+        mix_MixBlock(out, 256);
         for (int16_t v : out) sum += (uint16_t)v;
     }
     return sum;
