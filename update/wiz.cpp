@@ -70,22 +70,31 @@ void DecompressionFailed(const char* name) {
     Box(text);
 }
 
-// Reads the repeated `key` of `section` of `file` into entries with `flag`.
-// -1 when an entry cannot be made; -2 when a value's time or number is out
-// of range (its box shown).
-int32_t ReadEntries(const char* file, const char* section, const char* key, uint32_t flag) {
+// Checks the time of every repeated `key` of `section` of `file` (the files
+// that are stamped with it): 0, or -1 with its box shown for the first that
+// no file can carry.
+int32_t CheckTimes(const char* file, const char* section, const char* key) {
     if (!wiz_IniFindSection(section)) return 0;
     char value[WIZ_LINE_MAX];
     while (wiz_IniNextKey(key, value, sizeof value, nullptr)) {
-        if (!wiz_EntryValueValid(value)) {
-            char text[512];
-            snprintf(text, sizeof text,
-                     "Entry (%s=%s) of file (%s) has a time or number out of range (a time is 0 to 2147483647 "
-                     "seconds since 1970). Aborting.",
-                     key, value, file);
-            Box(text);
-            return -2;
-        }
+        if (wiz_EntryValueValid(value)) continue;
+        char text[512];
+        snprintf(text, sizeof text,
+                 "Entry (%s=%s) of file (%s) has a time or number out of range (a time is 0 to 2147483647 "
+                 "seconds since 1970). Aborting.",
+                 key, value, file);
+        Box(text);
+        return -1;
+    }
+    return 0;
+}
+
+// Reads the repeated `key` of `section` into entries with `flag`. -1 when an
+// entry cannot be made.
+int32_t ReadEntries(const char* section, const char* key, uint32_t flag) {
+    if (!wiz_IniFindSection(section)) return 0;
+    char value[WIZ_LINE_MAX];
+    while (wiz_IniNextKey(key, value, sizeof value, nullptr)) {
         WizEntry* e = wiz_EntryCreate(value);
         if (!e) return -1;
         e->flags |= flag;
@@ -348,6 +357,11 @@ int32_t wiz_ReadConfig(void) {
         wiz_IniFree();
         return -1;
     }
+    // Before the first file is expanded.
+    if (CheckTimes(g.cmd, "COPY", "COPY") != 0) {
+        wiz_IniFree();
+        return -1;
+    }
     const char* prechecked[] = {g.resExe, g.src, g.upd};
     for (const char* name : prechecked)
         if (!wiz_ExpandFile(name)) {
@@ -355,11 +369,9 @@ int32_t wiz_ReadConfig(void) {
             wiz_IniFree();
             return -1;
         }
-    int32_t r = ReadEntries(g.cmd, "COPY", "COPY", WIZ_ENTRY_COPY);
-    if (r == 0) r = ReadEntries(g.cmd, "EXECUTE", "EXE", WIZ_ENTRY_EXECUTE);
-    if (r == 0) r = ReadEntries(g.cmd, "REMOVE", "REMOVE", WIZ_ENTRY_REMOVE);
-    if (r != 0) {
-        if (r == -1) Box("An error occured during memory link. Aborting.");
+    if (ReadEntries("COPY", "COPY", WIZ_ENTRY_COPY) != 0 || ReadEntries("EXECUTE", "EXE", WIZ_ENTRY_EXECUTE) != 0 ||
+        ReadEntries("REMOVE", "REMOVE", WIZ_ENTRY_REMOVE) != 0) {
+        Box("An error occured during memory link. Aborting.");
         wiz_IniFree();
         return -1;
     }
@@ -370,17 +382,18 @@ int32_t wiz_ReadConfig(void) {
     if (g.done) return -1;
     if (RunListCommand("/WORK", "update.lst") != 0) return -1;
     if (wiz_IniLoadFile("update.lst")) {
-        r = ReadEntries("update.lst", "ADD", "FILE", WIZ_ENTRY_RESOURCE);
+        int32_t r = CheckTimes("update.lst", "ADD", "FILE");
+        if (r == 0) r = ReadEntries("ADD", "FILE", WIZ_ENTRY_RESOURCE);
         wiz_IniFree();
         if (r != 0) return -1;
         plat_FileDelete("update.lst");
     }
     if (RunListCommand("/DUMP", "update.dmp") != 0) return -1;
     if (!wiz_IniLoadFile("update.dmp")) return 0;
-    r = ReadEntries("update.dmp", "PFF", "ENTRY", WIZ_ENTRY_DELETE);
+    int32_t r = ReadEntries("PFF", "ENTRY", WIZ_ENTRY_DELETE);
     wiz_IniFree();
     if (r != 0) {
-        if (r == -1) Box("An error occured during memory link. Aborting.");
+        Box("An error occured during memory link. Aborting.");
         return -1;
     }
     plat_FileDelete("update.dmp");

@@ -75,8 +75,8 @@ void wiz_FirstItem(const char* value, char* out, size_t outSize);
 // memory is short.
 WizEntry* wiz_EntryCreate(const char* value);
 // 1 when the value's time and number items (where given) are decimal
-// integers that fit their fields, the time at least 0: what an entry needs
-// before it is made, so that no file is stamped with a time it was not given.
+// integers that fit their fields, the time at least 0: what an entry whose
+// file is stamped needs, so that no file gets a time it was not given.
 int32_t wiz_EntryValueValid(const char* value);
 // Entries whose flags share a bit with mask.
 int32_t wiz_EntryCount(uint32_t mask);
