@@ -277,7 +277,9 @@ uint32_t CornerShade(const PakFace* face, NormalCache* cache, const PakNormal* n
                 const int64_t sq = (q * q) >> 8;
                 cache->spec1 = (uint8_t)std::min<int64_t>((d >> 9) | 1, 255);
                 cache->spec2 = (uint8_t)std::min<int64_t>((q * q) >> 9, 255);
-                cache->spec4 = (uint8_t)std::min<int64_t>((sq * sq) >> 9, 255);
+                // A model's normal is not always of unit length: past 512 the
+                // square is over 255 anyway, and squaring more could overflow.
+                cache->spec4 = (uint8_t)(sq >= 512 ? 255 : std::min<int64_t>((sq * sq) >> 9, 255));
                 cache->specDone = 1;
             }
             const int32_t power = selector == 1 ? cache->spec1 : selector == 2 ? cache->spec2 : cache->spec4;
