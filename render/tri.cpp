@@ -184,7 +184,16 @@ void TerrainEntry(int32_t colour, bool probe) {
     render_Tri.reverseWinding = 1;
     if (probe && colour == -1) {
         colour = render_ProbeColourCapture(t, &v[0], colour);
-        if (colour != -1) render_Tri.renderFlags &= ~(uint32_t)POLY_TEXTURED;
+        if (colour != -1) {
+            render_Tri.renderFlags &= ~(uint32_t)POLY_TEXTURED;
+            // The byte is an entry of the terrain's palette: the card takes
+            // a plain colour as its red, green and blue above that index.
+            if (hw3d_Active) {
+                const uint8_t* rgb = depth_Level.tilePalette + (size_t)(colour & 0xFF) * 3;
+                colour = (int32_t)((uint32_t)rgb[0] << 8 | (uint32_t)rgb[1] << 16 | (uint32_t)rgb[2] << 24 |
+                                   (uint32_t)(colour & 0xFF));
+            }
+        }
     }
     Draw(&v[0], &v[1], &v[2], colour);
 }

@@ -29,13 +29,16 @@ struct Path {
     long peakKb = 0;
 };
 
-// One flight; `card` false flies it in software.
-Path Fly(const std::string& name, bool card, const std::vector<std::string>& extra = {}) {
+// One flight; `card` false flies it in software. `settings`: "KEY value"
+// lines of the settings file set first.
+Path Fly(const std::string& name, bool card, const std::vector<std::string>& extra = {},
+         const std::vector<std::string>& settings = {}) {
     Path p;
     std::string dump;
     const std::string dir = run_FreshDataDir(name, &dump);
     EXPECT_FALSE(dir.empty());
     if (dir.empty()) return p;
+    if (!settings.empty()) EXPECT_TRUE(run_SetSettings(dir, settings)) << name;
     std::vector<std::string> env = {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10"};
     if (card) env.push_back(kRunCard);
     env.insert(env.end(), extra.begin(), extra.end());
@@ -97,6 +100,19 @@ double FarGreen(const _EIMAGE2* img) {
         }
     }
     return all ? (double)green / all : 0.0;
+}
+
+// The mean colour of the far terrain (the rows FarGreen looks at).
+RunRgb FarColour(const _EIMAGE2* img) {
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    for (int32_t x = 4; x < 640; x += 8) {
+        const int32_t top = Horizon(img, x);
+        for (int32_t y = top; y < top + 8; y++, n++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            r += c.r, g += c.g, b += c.b;
+        }
+    }
+    return n ? RunRgb{(int)(r / n), (int)(g / n), (int)(b / n)} : RunRgb{0, 0, 0};
 }
 
 // The runway's white centre line, seen along the runway from its start:
@@ -253,6 +269,31 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     } else {
         GTEST_SKIP() << "no OpenGL here: " << gl.err;
     }
+}
+
+// With the texture distance short, the far ground is drawn in each tile's
+// average colour rather than its texture: the hills stay green on every
+// path (they once turned black, the card's whole ground at 0).
+TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheFarTerrainGreen) {
+    const std::string cardDir = SoftwareCardDir("near_card");
+    for (const char* distance : {"8", "0"}) {
+        SCOPED_TRACE(distance);
+        const std::vector<std::string> settings = {std::string("TEXTURE_DISTANCE ") + distance};
+        const Path software = Fly(std::string("near_sw") + distance, false, {}, settings);
+        const Path card = Fly(std::string("near_card") + distance, true, {"KRX_HW3D_DIR=" + cardDir}, settings);
+        for (const Path* p : {&software, &card}) {
+            SCOPED_TRACE(p == &software ? "software" : "software card");
+            ASSERT_FALSE(p->dump.empty());
+            _EIMAGE2* cockpit = run_LoadFrame(p->dump, kCockpitTick);
+            ASSERT_NE(cockpit, nullptr);
+            const RunRgb c = FarColour(cockpit);
+            EXPECT_GE(c.g, 30) << c.r << "," << c.g << "," << c.b;
+            EXPECT_GT(FarGreen(cockpit), 0.3);
+            img_Free(cockpit);
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
 }
 
 // The mean colour of a rectangle of a dumped frame (R, G, B), or -1s when

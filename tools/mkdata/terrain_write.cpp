@@ -193,11 +193,19 @@ void mkdata_TerrainMake(MkTerrain* t) {
     Rng rng{12345};
     t->tiles.assign((size_t)MK_TILE_COUNT * kTileBytes, 0);
     for (int k = 0; k < MK_TILE_COUNT; k++) DrawTile((MkTile)k, t->tiles.data() + (size_t)k * kTileBytes, rng);
-    // Every triangle of a tile carries the tile's ground kind as its
-    // attribute byte.
+    // Every triangle of a tile carries the tile's average colour (the
+    // palette entry nearest it) as its attribute byte: beyond the texture
+    // distance the ground is drawn in that colour alone.
     t->attributes.assign((size_t)MK_TILE_COUNT * 32, 0);
-    for (int k = 0; k < MK_TILE_COUNT; k++)
-        for (int a = 0; a < 32; a++) t->attributes[(size_t)k * 32 + a] = (uint8_t)k;
+    for (int k = 0; k < MK_TILE_COUNT; k++) {
+        const uint8_t* px = t->tiles.data() + (size_t)k * kTileBytes;
+        int64_t sum[3] = {0, 0, 0};
+        for (int i = 0; i < kTileBytes; i++)
+            for (int c = 0; c < 3; c++) sum[c] += t->palette[px[i] * 3 + c];
+        const uint8_t average = (uint8_t)mkdata_PaletteNearest(t->palette, (int)(sum[0] / kTileBytes),
+                                                               (int)(sum[1] / kTileBytes), (int)(sum[2] / kTileBytes));
+        for (int a = 0; a < 32; a++) t->attributes[(size_t)k * 32 + a] = average;
+    }
 
     t->reference.assign(24576, 0);
     for (int pz = 0; pz < kPatches; pz++)
