@@ -251,6 +251,12 @@ TEST(KrxRun, AiFlightAndMissionTriggers) {
     EXPECT_GE(destroyed[0], last);
     EXPECT_LE(destroyed[0], last + 2);
     EXPECT_EQ(Ticks(log, " fx wreck ").size(), 1u) << log;
+    // Its explosion booms over the idling engine and the warnings, unclipped,
+    // and is still heard over them a second later.
+    const double idle = run_WavRms(wav, destroyed[0] - 80, destroyed[0] - 40);
+    EXPECT_GE(run_WavLoudestTenth(wav, destroyed[0] - 2, destroyed[0] + 40), 2 * idle) << idle;
+    EXPECT_GT(run_WavRms(wav, destroyed[0] + 40, destroyed[0] + 44), idle) << idle;
+    EXPECT_EQ(run_WavClipped(wav, destroyed[0] - 2, destroyed[0] + 80), 0);
     EXPECT_EQ(log.find(" crash"), std::string::npos) << log.substr(log.find(" crash") - 200, 400);
     EXPECT_EQ(log.find("went down on his own"), std::string::npos);
 }

@@ -37,6 +37,10 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     // It is heard at once: a burst of broadband noise over the engine (the
     // SAM's hit on the aircraft a little before it is left out).
     EXPECT_GT(run_WavRmsAbove(wav, blast - 2, blast + 6, 5000), 5 * run_WavRmsAbove(wav, blast - 60, blast - 30, 5000));
+    // A boom well above the engine at full power, unclipped.
+    const double engine = run_WavRms(wav, blast - 60, blast - 30);
+    EXPECT_GE(run_WavLoudestTenth(wav, blast - 2, blast + 40), 2 * engine) << engine;
+    EXPECT_EQ(run_WavClipped(wav, blast - 2, std::min(blast + 80, 936L)), 0);
 
     // Just before the blast, and some twenty ticks into it.
     _EIMAGE2* before = run_LoadFrameBefore(dump, blast - 1);

@@ -609,6 +609,12 @@ double run_WavRms(const std::string& wavFile, long fromTick, long toTick) {
     return std::sqrt(sum / (double)x.size());
 }
 
+double run_WavLoudestTenth(const std::string& wavFile, long fromTick, long toTick) {
+    double most = -1;
+    for (long t = fromTick; t + 4 <= toTick; t++) most = std::max(most, run_WavRms(wavFile, t, t + 4));
+    return most;
+}
+
 double run_WavTone(const std::string& wavFile, long fromTick, long toTick, double hz) {
     std::vector<double> x;
     if (!WavMixed(wavFile, fromTick, toTick, &x) || x.empty()) return -1;

@@ -203,6 +203,9 @@ int32_t run_Differ(const _EIMAGE2* a, const _EIMAGE2* b, const int32_t* rect);
 // output opened, which is the program's start); -1 when the file is short or
 // not a 22050 Hz 16-bit stereo dump.
 double run_WavRms(const std::string& wavFile, long fromTick, long toTick);
+// The loudest tenth of a second (four ticks) in the window, by its root
+// mean square as above; -1 as above.
+double run_WavLoudestTenth(const std::string& wavFile, long fromTick, long toTick);
 // In the same window (both channels mixed): the amplitude of one frequency,
 // and the loudness of the changes from frame to frame (high for noise, low
 // for the engine's drone); -1 as above.

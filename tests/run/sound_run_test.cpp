@@ -248,9 +248,11 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
 
 // A crash is heard and ends the engine: at full afterburner just off the
 // runway, a hard roll and the stick pushed put the aircraft into the
-// ground. At the crash's tick a roar of broadband noise; once it has died
-// away the engine (its core's hum, 120 Hz at full afterburner, and its
-// roar) is gone, where it played loud before. The flight fires no sound event the level's table
+// ground. At the crash's tick a roar of broadband noise, the loudest sound
+// of the flight: a boom well above the engine, that is still heard a second
+// later and has not clipped; once it has died away the engine (its core's
+// hum, 120 Hz at full afterburner, and its roar) is gone, where it played
+// loud before. The flight fires no sound event the level's table
 // leaves silent, and the table misses none of the game's events.
 TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     const std::string dir = run_FreshDataDir("crashheard");
@@ -265,14 +267,18 @@ TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     const long crash = run_LogTick(log, " player crash land\n");
     ASSERT_GT(crash, 600) << log;
     ASSERT_LT(crash, 860) << log;
-    const long before = crash - 48, after = crash + 64;
+    const long before = crash - 48, after = crash + 104;
     EXPECT_GT(run_WavRmsAbove(wav, crash - 4, crash + 8, 5000), 10 * run_WavRmsAbove(wav, before, crash - 16, 5000));
+    const double engine = run_WavRms(wav, before, crash - 16);
+    EXPECT_GE(run_WavLoudestTenth(wav, crash - 2, crash + 40), 2 * engine) << engine;
+    EXPECT_GT(run_WavRms(wav, crash + 40, crash + 44), engine / 2) << engine;
+    EXPECT_EQ(run_WavClipped(wav, crash - 4, after), 0);
     const double hum = run_WavTone(wav, before, crash - 16, 120);
     EXPECT_GT(hum, 300);
-    EXPECT_LT(run_WavTone(wav, after, after + 72, 120), hum / 50);
+    EXPECT_LT(run_WavTone(wav, after, after + 48, 120), hum / 50);
     const double roar = run_WavRmsAbove(wav, before, crash - 16, 300);
     EXPECT_GT(roar, 1000);
-    EXPECT_LT(run_WavRmsAbove(wav, after, after + 72, 300), roar / 20);
+    EXPECT_LT(run_WavRmsAbove(wav, after, after + 48, 300), roar / 20);
     EXPECT_EQ(log.find(" sound unmatched "), std::string::npos) << log;
     EXPECT_EQ(log.find(" client sound missing "), std::string::npos) << log;
 }

@@ -325,7 +325,14 @@ MkSndTrig mkdata_LevelSoundTable(void) {
     cueR.flags = 0x02 | 0x04 | 0x20;
     cueR.members = {{6}};
     MkSndSet cue{0x10000, 0, 1, {cueE, cueR}};
-    t.sets = {start, stop, cue};
+    // The player's crash on land: the crunch and a ground blast at once,
+    // the loudest moment of a flight.
+    MkSndLayer crunch, blast;
+    crunch.flags = blast.flags = 0x02 | 0x04 | 0x01;
+    crunch.members = {{sound("CRASH")}};
+    blast.members = {{sound("EXPLODE_GROUND")}};
+    MkSndSet crash{0x10000, 0, 0, {crunch, blast}};
+    t.sets = {start, stop, cue, crash};
     t.triggers = {
         {12, 0, 2, true, 0},      // engine now running
         {12, 0x13, 2, true, 1},   // engine now stopped
@@ -340,6 +347,7 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {12, 3, 39, false, 16},   // the AI's two missiles
         {12, 3, 40, false, 16},
         {12, 3, 42, false, 16},   // and flak
+        {12, 1, 0x11, true, 3},   // the crash on land
         {14, 11, 14, true, 2},    // the cockpit's cues: low fuel,
         {14, 11, 8, false, 14},   // flares released,
         {14, 11, 9, false, 15},   // chaff released
@@ -351,7 +359,7 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         const char* sound;
     } kEvents[] = {
         {12, 0, 0x4A, "AB_LIGHT"},     {12, 0x13, 0x4A, "AB_OUT"},    {12, 0x0D, 0x48, "FLAMEOUT"},
-        {12, 4, 0, "TOUCHDOWN"},       {12, 1, 0x11, "CRASH"},        {12, 1, 0x12, "SPLASH"},
+        {12, 4, 0, "TOUCHDOWN"},       {12, 1, 0x12, "SPLASH"},
         {12, 2, 0, "EXPLODE_AIR"},     {12, 9, 0, "EJECT"},           {10, 5, 0, "CHUTE"},
         {2, 5, 7, "EXPLODE_GROUND"},   {16, 5, 7, "EXPLODE_GROUND"},  {17, 5, 7, "EXPLODE_SMALL"},
         {21, 5, 7, "EXPLODE_GROUND"},  {7, 2, 0, "FLAK"},             {4, 0, 6, "GUN"},

@@ -79,6 +79,26 @@ std::vector<int16_t> Level(const std::vector<double>& x, double peak) {
 
 size_t Samples(double seconds) { return (size_t)(seconds * kRate); }
 
+// A boom: the samples evened out to a steady loudness (each divided by the
+// loudness about it, 20 ms smoothed) and through a soft saturation, then
+// held at full for `hold` seconds and fading by e every `fade` seconds after
+// that: its own texture (crack, body, rumble, crunches) with a loudness
+// that stands above everything else at once and dies away over a couple of
+// seconds.
+std::vector<double> Boom(std::vector<double> x, double hold, double fade) {
+    const double smooth = 1.0 / (0.02 * kRate);
+    double power = 0;
+    for (size_t i = 0; i < std::min<size_t>(x.size(), 441); i++) power += x[i] * x[i] / 441.0;
+    for (size_t i = 0; i < x.size(); i++) {
+        power += smooth * (x[i] * x[i] - power);
+        const double t = (double)i / kRate;
+        const double end = std::min(1.0, (double)(x.size() - 1 - i) / 441.0);
+        const double even = power > 1e-12 ? x[i] / std::sqrt(power) : 0.0;
+        x[i] = std::tanh(1.5 * even) * end * (t < hold ? 1.0 : std::exp(-(t - hold) / fade));
+    }
+    return x;
+}
+
 // A loop of noise: the noise run on past the loop's end is faded into its
 // start, so the end meets the start without a step (equal power, as the
 // two stretches are unrelated).
@@ -190,10 +210,10 @@ std::vector<double> Blast(double seconds, double crack, double bodyHz, double bo
 }
 
 // The crash: blasts of crunching metal one after another over a long
-// roar and rumble.
+// roar and rumble that die away over two seconds.
 std::vector<double> CrashRoar(void) {
-    const size_t count = Samples(1.6);
-    std::vector<double> out = Blast(1.6, 2.5, 6000, 0.45, 0.8, 0xC4A50001u);
+    const size_t count = Samples(2.6);
+    std::vector<double> out = Blast(2.6, 2.5, 6000, 0.7, 1.1, 0xC4A50001u);
     const std::vector<double> grind = Shaped(count, 0xC4A50010u, {Filter(kBand, 3000, 1.0)});
     for (double hit : {0.09, 0.21, 0.38}) {
         const size_t at = Samples(hit);
@@ -270,10 +290,13 @@ MkSynthSounds Make(void) {
     s.cannon = Level(CannonBurst(), 0.85);
     s.wind = Level(WindLoop(), 0.5);
     s.launch = Level(MissileLaunch(), 0.85);
-    s.crash = Level(CrashRoar(), 0.9);
+    // The crash and the blasts near the player are the loudest sounds of a
+    // flight: booms that stand well above the engine and fade over a couple
+    // of seconds.
+    s.crash = Level(Boom(CrashRoar(), 0.3, 0.6), 0.9);
     s.splash = Level(SplashHiss(), 0.8);
-    s.explodeNear = Level(Blast(1.2, 1.2, 5000, 0.25, 0.6, 0xB1A50001u), 0.9);
-    s.explodeGround = Level(Blast(1.1, 1.0, 3500, 0.3, 0.7, 0xB1A50010u), 0.9);
+    s.explodeNear = Level(Boom(Blast(2.4, 1.2, 5000, 0.5, 1.0, 0xB1A50001u), 0.25, 0.5), 0.9);
+    s.explodeGround = Level(Boom(Blast(2.2, 1.0, 3500, 0.5, 1.0, 0xB1A50010u), 0.25, 0.5), 0.9);
     s.explodeFar = Level(Blast(0.45, 0.3, 900, 0.1, 0.15, 0xB1A50020u), 0.7);
     s.flak = Level(Blast(0.5, 1.3, 4000, 0.06, 0.2, 0xF1A50001u), 0.85);
     s.abLight = Level(Whoomp(0.8, 220, 0.3, 0xAB100001u), 0.8);
