@@ -37,7 +37,7 @@ int32_t sky_GlareLevel = 0;
 uint8_t sky_GlareColourCard[3] = {0xFF, 0xFF, 0xFF};
 uint8_t sky_GlareColourSoft[3] = {0xFF, 0xFF, 0xFF};
 
-int32_t sky_CloudHeight = 0x20000000;
+int32_t sky_CloudHeight = SKY_DECK_HEIGHT;
 SkyView sky_View = {};
 SkyRamps sky_Ramps = {};
 uint8_t sky_Pairs[5][2][3] = {};
@@ -399,7 +399,7 @@ void sky_LightTurn(void) {
 // The cloud deck's texture; a missing or wrongly sized image leaves the deck
 // plain (the P4 start colour) instead of sampling nothing.
 void sky_LevelReset(void) {
-    sky_CloudHeight = 0x20000000;
+    sky_CloudHeight = SKY_DECK_HEIGHT;
     sky_InsideCloud = 0;
     sky_ClearFill = 0;
     memset(sky_ClearColour, 0, sizeof sky_ClearColour);

@@ -31,7 +31,11 @@ extern uint8_t sky_GlareColourSoft[3];
 // The sky module's own state, for the frame passes and the tests.
 struct ObjectRecord;
 #include "world/objrec.h"
-// Deck height (the level's cloud value << 16).
+// Deck height (the level's cloud value << 16). The levels give none: the
+// deck lies at 0x600 << 16, some 25,000 feet, high enough that the cloud
+// layer's fog starts well above the hills and low enough that its clouds
+// are seen overhead from below rather than fading into the far deck.
+constexpr int32_t SKY_DECK_HEIGHT = 0x600 << 16;
 extern int32_t sky_CloudHeight;
 // The sky view of the frame: angles, eye height and the deck and fog flags.
 struct SkyView {

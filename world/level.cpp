@@ -773,7 +773,12 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
         if (level_Region < 0 || level_Region > 9) level_Region = 0;
         ModelTableStart();
         LevelTablesBuild();
-        SkyAndFog();
+    }
+    // Beside the server too: the client level's start has just dropped the
+    // sky the server's load set up (its deck texture among it), and every
+    // player of a game sees the same sky.
+    SkyAndFog();
+    if (!shared) {
         int32_t count = 0;
         if (levelRecord && recordSize >= LEVEL_RECORD_NAME_COUNT + 2)
             count = levelRecord[LEVEL_RECORD_NAME_COUNT] | levelRecord[LEVEL_RECORD_NAME_COUNT + 1] << 8;

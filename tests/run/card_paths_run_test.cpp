@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -296,6 +297,39 @@ TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheFarTerrainGreen) {
     std::filesystem::remove_all(cardDir, ec);
 }
 
+// Climbing out under the cloud deck, the upper half of the view is the
+// deck seen from below: clouds and the clear sky between them, so the
+// colour varies along its rows, on every path (a single-player flight once
+// lost the deck's texture as the client's level started, and drew the deck
+// one flat colour, where a joiner of a hosted game saw clouds).
+TEST(KrxCardPathsRun, TheCloudDeckShowsItsCloudsOnEveryPath) {
+    const std::string cardDir = SoftwareCardDir("deck_card");
+    for (bool card : {false, true}) {
+        SCOPED_TRACE(card ? "software card" : "software");
+        std::vector<std::string> extra = {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=1200"};
+        if (card) extra.insert(extra.end(), {kRunCard, "KRX_HW3D_DIR=" + cardDir});
+        const std::string dump = run_DumpedFlight(card ? "deck_card" : "deck_sw", kRunClimbOut, 1210, 100, 0, nullptr, extra);
+        ASSERT_FALSE(dump.empty());
+        _EIMAGE2* img = run_LoadFrame(dump, 1200);
+        ASSERT_NE(img, nullptr);
+        int32_t varied = 0, rows = 0;
+        for (int32_t y = 10; y < 150; y += 10, rows++) {
+            double sum = 0, squares = 0;
+            for (int32_t x = 0; x < 640; x++) {
+                const RunRgb c = run_Rgb(img, x, y);
+                const double light = c.r + c.g + c.b;
+                sum += light, squares += light * light;
+            }
+            const double mean = sum / 640;
+            varied += std::sqrt(std::max(0.0, squares / 640 - mean * mean)) > 10;
+        }
+        EXPECT_GE(varied * 2, rows) << varied << " of " << rows << " rows";
+        img_Free(img);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
+}
+
 // The mean colour of a rectangle of a dumped frame (R, G, B), or -1s when
 // the frame is missing.
 RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
@@ -315,14 +349,14 @@ RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, in
 }
 
 bool SolidWhite(RunRgb c) { return c.r > 245 && c.g > 245 && c.b > 245; }
-bool LightMix(RunRgb c) { return c.r > 200 && c.b > 200 && !SolidWhite(c); }
+bool LightMix(RunRgb c) { return c.r > 180 && c.b > 200 && !SolidWhite(c); }
 
 // A hard pull blacks the pilot out: the cockpit darkens towards black on
 // every path, in its own colours (the software renderer's darkening once
 // took green away first, and its panel turned purple where the card's
 // stayed grey). The vapour trail it leaves thins out with age on the card as
-// in software: the old end lies half over the sea (the card once drew it
-// solid white).
+// in software: the old end lies half over what is behind it (the card once
+// drew it solid white).
 TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrailOnTheCard) {
     const std::string cardDir = SoftwareCardDir("pull_card");
     const std::string software =
@@ -342,10 +376,9 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrail
         // Its own colours, darker: the green-grey stays green-grey.
         EXPECT_GE(now.g, now.r) << now.r << " " << now.g << " " << now.b;
     }
-    // The trail's old end in the follow view, over the sea at the foot of
-    // the frame: on the card (which draws the trail's young part white and
-    // the sea through its haze) no solid white there, but a light mix of the
-    // trail and the sea.
+    // The trail's old end in the follow view, at the foot of the frame over
+    // the cloud deck's blue: on the card (which draws the trail's young part
+    // white) no solid white there, but a light mix of the trail and the sky.
     EXPECT_LT(run_CountInFrame(card, 1250, 320, 450, 640, 480, SolidWhite), 30);
     EXPECT_GT(run_CountInFrame(card, 1250, 320, 450, 640, 480, LightMix), 150);
     EXPECT_NEAR(swPulled.r, pulled.r, 6);

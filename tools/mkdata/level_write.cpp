@@ -114,37 +114,44 @@ const ModelSpec kModels[] = {
 // at dusk and lies dark at night.
 int Brightness(int tod) { return tod >= 4 ? 40 : tod == 3 ? 100 : 128; }
 
-// The colours of one region and time of day: a plain sky that darkens with
-// the time of day and tints a little with the region.
+// The colours of one region and time of day: a sky deepest blue overhead
+// (the clear gaps of the cloud deck) that pales through the bands to a haze
+// at the horizon, and clouds white; it darkens with the time of day and
+// tints a little with the region. The deck's clear colour is the first
+// band's top colour, so deck and bands meet without a seam.
 std::string ArtSection(int region, int tod) {
     int light = 255 - (tod - 1) * 50;
     auto scale = [&](int v) { return v * light / 255; };
     int tint = (region - 1) * 4;
-    char buf[2048];
-    int n = snprintf(buf, sizeof buf,
-                     "[REG%d_TOD%d]\r\n"
-                     "cool_haze=%d\r\n"
-                     "r1_start_rgb=%d,%d,%d\r\n"
-                     "r1_end_rgb=%d,%d,%d\r\n"
-                     "r2_start_rgb=%d,%d,%d\r\n"
-                     "r2_end_rgb=%d,%d,%d\r\n"
-                     "r3_start_rgb=%d,%d,%d\r\n"
-                     "r3_end_rgb=%d,%d,%d\r\n"
-                     "r4_start_rgb=%d,%d,%d\r\n"
-                     "r4_end_rgb=%d,%d,%d\r\n"
-                     "cloud_start_rgb=%d,%d,%d\r\n"
-                     "cloud_end_rgb=%d,%d,%d\r\n"
-                     "haze_red=%d\r\nhaze_green=%d\r\nhaze_blue=%d\r\n"
-                     "smoke_rgb=%d,%d,%d\r\n"
-                     "space_rgb=%d,%d,%d\r\n"
-                     "brighten=%d,%d,%d,%d,%d\r\n\r\n",
-                     region, tod, tod >= 4 ? 1 : 0, scale(40), scale(80), scale(200), scale(70), scale(110),
-                     scale(220), scale(70), scale(110), scale(220), scale(110), scale(150), scale(230), scale(110),
-                     scale(150), scale(230), scale(150), scale(180), scale(235), scale(150), scale(180), scale(235),
-                     scale(190), scale(200), scale(240), scale(230), scale(230), scale(235), scale(250), scale(250),
-                     scale(250), scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120),
-                     scale(10), scale(10), scale(40), Brightness(tod), 128, 128 + tint, 128, 128);
-    return std::string(buf, n > 0 ? (size_t)n : 0);
+    static const int kSky[5][2][3] = {
+        {{58, 104, 204}, {118, 156, 222}},   // from the deck's far edge down
+        {{118, 156, 222}, {158, 186, 230}},  // the haze band below the horizon
+        {{158, 186, 230}, {196, 208, 236}},
+        {{150, 180, 235}, {190, 200, 240}},  // above the deck
+        {{58, 104, 204}, {246, 246, 250}},   // the deck: clear sky to cloud
+    };
+    std::string text;
+    char buf[256];
+    auto put = [&](const char* key, const int* rgb) {
+        int n = snprintf(buf, sizeof buf, "%s=%d,%d,%d\r\n", key, scale(rgb[0]), scale(rgb[1]), scale(rgb[2]));
+        text.append(buf, n > 0 ? (size_t)n : 0);
+    };
+    int n = snprintf(buf, sizeof buf, "[REG%d_TOD%d]\r\ncool_haze=%d\r\n", region, tod, tod >= 4 ? 1 : 0);
+    text.append(buf, n > 0 ? (size_t)n : 0);
+    static const char* const kKeys[5][2] = {{"r1_start_rgb", "r1_end_rgb"},       {"r2_start_rgb", "r2_end_rgb"},
+                                            {"r3_start_rgb", "r3_end_rgb"},       {"r4_start_rgb", "r4_end_rgb"},
+                                            {"cloud_start_rgb", "cloud_end_rgb"}};
+    for (int p = 0; p < 5; p++)
+        for (int e = 0; e < 2; e++) put(kKeys[p][e], kSky[p][e]);
+    n = snprintf(buf, sizeof buf,
+                 "haze_red=%d\r\nhaze_green=%d\r\nhaze_blue=%d\r\n"
+                 "smoke_rgb=%d,%d,%d\r\n"
+                 "space_rgb=%d,%d,%d\r\n"
+                 "brighten=%d,%d,%d,%d,%d\r\n\r\n",
+                 scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120), scale(10), scale(10),
+                 scale(40), Brightness(tod), 128, 128 + tint, 128, 128);
+    text.append(buf, n > 0 ? (size_t)n : 0);
+    return text;
 }
 
 std::vector<uint8_t> CursorImage(int which, int* w, int* h) {
