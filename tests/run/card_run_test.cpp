@@ -37,9 +37,10 @@ TEST(KrxCardRun, TheCardDrawsSkyGroundCockpitAndAircraft) {
     ASSERT_EQ(cockpit->width, 640);
     ASSERT_EQ(cockpit->height, 480);
 
-    // The card's sky: graded blue bands above the horizon, not a blank.
+    // The card's sky: the cloud deck's blue overhead and graded bands
+    // paling down to the horizon, not a blank.
     EXPECT_GT(run_Count(cockpit, 0, 100, 640, 180, Blue), 640 * 80 * 9 / 10);
-    const Rgb high = At(cockpit, 320, 60), low = At(cockpit, 320, 190);
+    const Rgb high = At(cockpit, 320, 60), low = At(cockpit, 320, 212);
     EXPECT_TRUE(high.r != low.r || high.g != low.g || high.b != low.b);
     // The ground between the horizon and the console: neither sky nor black.
     EXPECT_GT(run_Count(cockpit, 0, 240, 640, 290, run_Ground), 640 * 50 * 9 / 10);

@@ -40,9 +40,9 @@ std::vector<std::string> Frames(const std::string& dump) {
     return frames;
 }
 
-// A flight frame: bright sky above the nose (the menus' blues are dark), the
-// ground under it.
-bool Sky(RunRgb c) { return run_Blue(c) && c.r + c.g + c.b > 400; }
+// A flight frame: bright sky above the nose (the menus' blues are dark; the
+// cloud deck's clear blue sums some 370), the ground under it.
+bool Sky(RunRgb c) { return run_Blue(c) && c.r + c.g + c.b > 330; }
 // The rounds' impacts on the runway ahead: a yellow-white flash, then tan
 // dust (warm, unlike the grass, the asphalt and the sky).
 bool Impact(RunRgb c) { return c.r > 120 && c.r >= c.g && c.g > c.b + 15 && c.r > c.b + 40; }
