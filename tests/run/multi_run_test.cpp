@@ -428,29 +428,18 @@ std::vector<std::string> Numbers(const std::string& log, const std::string& head
     return v;
 }
 
-// A joiner who never fires sits on the runway of the dusk intercept while
-// the patrols' guns come at him. He is told of their rounds and sees them
+// A joiner who never fires sits on the runway of the armed patrols' mission
+// while their guns come at him. He is told of their rounds and sees them
 // fly, but reports no hit of theirs: every hit the server counts, on him or
 // on anyone, is credited to a unit that fired, and no kill to him.
-// (The mission is a single mission's: the sample data gives a joiner its
-// terrain under the sample reference's name only.)
-bool F3M1Reference(const std::string& dir) {
-    std::ifstream in(dir + "/F1M1.REF", std::ios::binary);
-    std::ofstream out(dir + "/F3M1.REF", std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
 TEST(KrxMultiRun, AUnitsRoundsCreditNoHitToAPlayerWhoNeverFired) {
     const std::string port = run_FreePort();
     RunPeer hostPeer{"rounds_host", std::string(kRunJoinerIn) + kRunAfterTheJoiner, 12000,
-                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=F3M1.ORF"}};
-    hostPeer.prepare = F3M1Reference;
+                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=PATROLS.ORF"}};
     RunPeer joinPeer{"rounds_join",
                      std::string(kRunJoinerFlies) +
                          run_WaitFile(run_DataDirName("rounds_host") + "/sim.log", " weapon=0 by=") + "200 close\n",
                      12000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
-    joinPeer.prepare = F3M1Reference;
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
