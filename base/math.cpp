@@ -1,5 +1,6 @@
 // Float vector and matrix library.
 #include "base/math.h"
+#include "platform/timer.h"
 
 #include <cmath>
 #include <cstring>
@@ -778,7 +779,7 @@ void math_VectorHeadingPitch(const MathVec3* v, float* heading, float* pitch) {
 // ---- Random numbers ----
 
 void math_RandomSeedFromClock(void) {
-    math_Module.randomSeed16 = (uint32_t)std::time(nullptr);
+    math_Module.randomSeed16 = (uint32_t)plat_ClockSeconds();
 }
 
 int32_t math_RandomNext(void) {

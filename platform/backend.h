@@ -61,6 +61,9 @@ extern const PlatBackend plat_HeadlessBackend;
 void plat_HeadlessFallback(void);
 
 const PlatBackend* plat_Backend(void);
+// Whether the headless backend keeps the wall clock's pace (KRX_REALTIME,
+// or a run nothing ends) rather than running its virtual clock flat out.
+int plat_HeadlessWallClock(void);
 
 // Window registry entries shared with the backends.
 struct PlatWindow {

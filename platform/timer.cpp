@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <mutex>
 #include <thread>
 
@@ -157,5 +158,14 @@ uint64_t plat_TimerRunDue(uint64_t nowMs) {
 }
 
 uint32_t plat_TimeMs(void) { return plat_Backend()->timeMs(); }
+
+int64_t plat_ClockSeconds(void) {
+    const PlatBackend* be = plat_Backend();
+    if (be == &plat_HeadlessBackend && !plat_HeadlessWallClock()) {
+        constexpr int64_t kVirtualEpoch = 946684800;  // 2000-01-01 00:00:00
+        return kVirtualEpoch + be->timeMs() / 1000;
+    }
+    return (int64_t)std::time(nullptr);
+}
 void plat_IdleWait(void) { plat_Backend()->idleWait(); }
 void plat_Sleep(uint32_t ms) { plat_Backend()->sleepMs(ms); }

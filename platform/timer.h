@@ -18,6 +18,11 @@ int plat_TimerKillEvent(uint32_t id);
 
 // Milliseconds since start (virtual when headless).
 uint32_t plat_TimeMs(void);
+// The time of day in seconds since 1970. A headless run on its virtual
+// clock starts at one fixed moment, so that what is drawn from the time
+// (the random seed) is the same in every run; a run at the wall clock's
+// pace, and a real window, read the wall clock.
+int64_t plat_ClockSeconds(void);
 // Gives up the rest of the time slice while waiting for a tick. Headless:
 // advances the virtual clock to the next timer event and runs it.
 void plat_IdleWait(void);

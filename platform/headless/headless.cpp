@@ -684,6 +684,11 @@ void HMouseCapture(PlatHwnd, int) {}
 
 }  // namespace
 
+int plat_HeadlessWallClock(void) {
+    LoadScript();
+    return g.realtime ? 1 : 0;
+}
+
 void plat_HarnessTimerFired(uint32_t intervalMs) {
     // Only the game clock's 25 ms timer counts script ticks.
     if (intervalMs == 25) {

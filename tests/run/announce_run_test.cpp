@@ -106,13 +106,14 @@ TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
             std::ofstream script(dir + "/keys.txt");
             script << "0 wait log server start\n200 close\n";
         }
-        // The game's number is drawn from the clock's seconds: the second
-        // game starts in a second of its own.
+        // The game's number is drawn from the clock's seconds: the games
+        // keep the wall clock (a virtual clock starts at one moment in every
+        // run), and the second starts in a second of its own.
         while (time(nullptr) == previousStart) usleep(20000);
         previousStart = time(nullptr);
         std::string port = run_FreePort();
         RunResult r = run_Program("krx", {}, dir,
-                                  {std::string("KRX_LAUNCH=") + g.launch + port, "KRX_MAXTICKS=2000",
+                                  {std::string("KRX_LAUNCH=") + g.launch + port, "KRX_MAXTICKS=2000", "KRX_REALTIME=1",
                                    "KRX_SCRIPT=" + dir + "/keys.txt", "KRX_SIMLOG=" + dir + "/sim.log",
                                    "KRX_MASTER_SERVER=127.0.0.1:" + std::to_string(sock_LocalPort(master))});
         std::vector<std::string> texts = MasterTexts(master);
