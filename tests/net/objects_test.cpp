@@ -649,11 +649,6 @@ std::vector<uint32_t> BulletHitsQueued(void) {
 // in the same place reports the copy hit.
 TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
     test_SimCallsSet();
-    // No weapon of the player's is selected: the think pass's warning tones
-    // then ask no ordnance manager for its stores.
-    const int32_t savedWeapon = weapon_CurrentId;
-    const _WEAPON_TYPE* const savedProcessed = weapon_ProcessedType;
-    weapon_CurrentId = -1;
     // Made in place: its records name their pool, where their additions wait.
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ClientArrays.common, nullptr, "common"), 0);
     ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &Client.messagePool), 0);
@@ -699,8 +694,6 @@ TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
 
     level_ClientTables.objectList = nullptr;
     level_ClientArrays.common = DcbPool{};
-    weapon_CurrentId = savedWeapon;
-    weapon_ProcessedType = savedProcessed;
     test_SimCallsClear();
 }
 
