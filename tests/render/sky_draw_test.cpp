@@ -35,10 +35,14 @@ struct SkyDrawTest : ::testing::Test {
     _DRAW_SURFACE saved{};
     std::vector<uint8_t> texture = std::vector<uint8_t>(256 * 256, 0xFF);
     SkyRamps savedRamps{};
+    ViewState savedView{};
+    int32_t savedCloudHeight = 0;
 
     void SetUp() override {
         saved = draw_CurrentSurface;
         savedRamps = sky_Ramps;
+        savedView = view_State;
+        savedCloudHeight = sky_CloudHeight;
         sky_CloudHeight = kDeck;
         sky_View = SkyView{};
         view_State = ViewState{};
@@ -58,6 +62,9 @@ struct SkyDrawTest : ::testing::Test {
     void TearDown() override {
         draw_CurrentSurface = saved;
         sky_Ramps = savedRamps;
+        // A camera left at the deck would draw it into a later test's frame.
+        view_State = savedView;
+        sky_CloudHeight = savedCloudHeight;
         sky_Texture = nullptr;
         test_SkyFrameStateClear();
     }
