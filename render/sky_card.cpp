@@ -268,6 +268,12 @@ void sky_CardFogOverlay(int32_t level) {
 // projected point (1/128 pixel), half-size (level + 1) x 32.
 void sky_CardStarDraw(const FixScreenPoint& p, int32_t level, PakTextureImage* texture) {
     const int32_t h = (level + 1) * 32;
+    // A star whose sprite lies wholly off the clip rectangle is not drawn;
+    // a point projected far off the screen would overflow the corners.
+    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    if ((int64_t)p.x + h < (int64_t)s.clipX1 * 128 || (int64_t)p.x - h > (int64_t)s.clipX2 * 128 ||
+        (int64_t)p.y + h < (int64_t)s.clipY1 * 128 || (int64_t)p.y - h > (int64_t)s.clipY2 * 128)
+        return;
     _HW3D_VERTEX q[4];
     const int32_t xs[4] = {p.x - h, p.x + h, p.x + h, p.x - h}, ys[4] = {p.y - h, p.y - h, p.y + h, p.y + h};
     const int32_t us[4] = {0, 0x10000, 0x10000, 0}, vs[4] = {0, 0, 0x10000, 0x10000};

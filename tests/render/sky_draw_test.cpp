@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
+#include "world/pak.h"
 #include "sky_fixture.h"
 
 namespace {
@@ -400,3 +401,28 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
 }
 
 }  // namespace
+
+// A star on the card is a sprite around its projected point; a point that
+// the projection throws far off the screen (its extreme values) draws
+// nothing, and its corners are never worked out.
+TEST_F(SkyDrawTest, CardStarsFarOffTheScreenAreNotDrawn) {
+    Surface(2);
+    const _HW3D_DESCRIPTOR descriptor = hw3d_Descriptor;
+    hw3d_Descriptor.quad = RecordQuad;
+    PakTextureImage star{};
+    struct Case {
+        int32_t x, y;
+        size_t quads;
+    } cases[] = {{kW / 2 * 128, kH / 2 * 128, 2},
+                 {INT32_MIN, kH / 2 * 128, 0},
+                 {kW / 2 * 128, INT32_MAX, 0},
+                 {INT32_MAX, INT32_MIN, 0},
+                 {-(8 * 32) - 1, kH / 2 * 128, 0},
+                 {-(8 * 32) + 1, kH / 2 * 128, 2}};
+    for (const Case& c : cases) {
+        g_calls.clear();
+        sky_CardStarDraw(FixScreenPoint{c.x, c.y}, 7, &star);
+        EXPECT_EQ(g_calls.size(), c.quads) << c.x << ", " << c.y;
+    }
+    hw3d_Descriptor = descriptor;
+}
