@@ -387,8 +387,8 @@ inline void span_Block(Op& op, uint8_t* d, const uint8_t* tex, SpanU32x4 idx, co
 // Where drawing a pixel twice changes nothing (kRedraw) a span of four or
 // more ends with the block of its last four pixels, overlapping the one
 // before: no loop over the last few pixels, whose exit no predictor learns.
-// Otherwise the last pixels are drawn one by one. Jittered spans go pixel by
-// pixel.
+// Otherwise the last pixels are drawn one by one, as are a jittered span's
+// (its blocks add the jitter to u and v in the lanes).
 template <class Op, bool Jitter>
 void span_LoopTex(SpanParams& p) {
     Op op(p);
@@ -399,9 +399,32 @@ void span_LoopTex(SpanParams& p) {
     const SpanTexelIndex index = p.index;
     int32_t n = p.count;
     if constexpr (Jitter) {
+        // The mask is a power of two less one, so the jitter k pixels on is
+        // (j + k x step) & mask: four lanes step together.
         uint32_t j = p.jitter;
         const uint32_t jStep = p.jitterStep, jMask = p.jitterMask;
-        for (; n > 0; n--) {
+        int32_t k = 0;
+        if (n >= 4) {
+            SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;
+            SpanU32x4 j4 = (j + SpanU32x4{0, jStep, 2 * jStep, 3 * jStep}) & jMask;
+            const uint32_t du4 = 4 * du, dv4 = 4 * dv, jStep4 = 4 * jStep;
+            typename Op::LevelLanes lanes = op.LanesAt(0);
+            for (; k + 4 <= n; k += 4) {
+                const SpanU32x4 uj = u4 + j4, vj = v4 + j4;
+                span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
+                                     lanes, k);
+                u4 += du4;
+                v4 += dv4;
+                j4 = (j4 + jStep4) & jMask;
+                op.StepLanes(lanes);
+            }
+            op.Skip(k);
+            u = u4[0];
+            v = v4[0];
+            j = j4[0];
+            d += k * Op::kBytes;
+        }
+        for (; k < n; k++) {
             span_Pixel(op, d, tex, index(u + j, v + j));
             j = (j + jStep) & jMask;
             d += Op::kBytes;

@@ -98,6 +98,7 @@ void FreeWindowedOtw(void) {
 }
 
 void ReleaseSurfaces(void) {
+    plat_DisplayKeptChanging();
     g.primary.release();
     g.back.release();
     g.drawing.release();
@@ -116,8 +117,10 @@ uint8_t* DrawingPixels(int32_t* pitch) {
 
 void ShowPrimary(void) {
     if (!g.primary.exists()) return;
-    plat_DisplayPresent(g.primary.pixels.data(), g.primary.width, g.primary.height, g.primary.pitch,
-                        &g.screenFormat);
+    // The primary changes only through a present or a lock (see
+    // vid_LockPrimary): its pixels are presented as kept.
+    plat_DisplayPresentKept(g.primary.pixels.data(), g.primary.width, g.primary.height, g.primary.pitch,
+                            &g.screenFormat);
 }
 
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
@@ -219,6 +222,7 @@ int32_t SetWindowedMode(int32_t width, int32_t height, int32_t surfaceHeight) {
     int32_t bits = vid_State.bitsPerPixel;
     if (!g.lastWindowed && (g.primary.exists() || g.drawing.exists())) {
         plat_DisplayRestoreDesktop();
+        plat_DisplayKeptChanging();
         g.primary.release();
         g.back.release();
         g.drawing.release();
@@ -389,6 +393,7 @@ void vid_UnlockBackBuffer(void) {
 
 uint8_t* vid_LockPrimary(void) {
     if (vid_State.windowed || !g.primary.exists() || g.primary.locked) return nullptr;
+    plat_DisplayKeptChanging();
     g.primary.locked = 1;
     vid_State.primaryPitch = g.primary.pitch;
     return g.primary.pixels.data();

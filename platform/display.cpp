@@ -34,6 +34,10 @@ struct DisplayCommon {
     uint8_t rawPalette[256 * 3]{};
     int32_t rawWidth = 0, rawHeight = 0, rawBytes = 0;
     bool rawPending = false;
+    // A frame presented as kept: its pixels stay the caller's, read in
+    // place, until the caller says they change (then copied into raw).
+    const uint8_t* kept = nullptr;
+    int32_t keptPitch = 0;
 };
 
 DisplayCommon g;
@@ -133,6 +137,7 @@ void Convert(const void* pixels, int32_t width, int32_t height, int32_t pitch, i
 
 int plat_DisplaySetMode(PlatHwnd window, int32_t width, int32_t height, int32_t bits, int32_t fullScreen,
                         PlatPixelFormat* format) {
+    plat_DisplayKeptChanging();
     if (width < 1 || height < 1 || width > 16384 || height > 16384) return -1;
     if (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return -1;
     if (Backend()->setMode(window, width, height, bits, fullScreen ? 1 : 0) != 0) return -1;
@@ -154,8 +159,17 @@ void plat_DisplaySetPalette(int32_t first, int32_t count, const uint8_t* rgb) {
     }
 }
 
-int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32_t pitch,
-                        const PlatPixelFormat* format) {
+namespace {
+
+// The pending frame's rows packed into raw.
+void KeepRaw(const uint8_t* src, int32_t pitch) {
+    const size_t row = (size_t)g.rawWidth * (size_t)g.rawBytes;
+    g.raw.resize(row * (size_t)g.rawHeight);
+    for (int32_t y = 0; y < g.rawHeight; y++) memcpy(g.raw.data() + row * (size_t)y, src + (size_t)pitch * (size_t)y, row);
+}
+
+int Present(const void* pixels, int32_t width, int32_t height, int32_t pitch, const PlatPixelFormat* format,
+            bool kept) {
     if (!g.mode.set || !pixels || !format || width < 1 || height < 1 || width > 16384 || height > 16384) return -1;
     int32_t bytes;
     switch (format->bits) {
@@ -176,17 +190,20 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
         g.frameRoom = count;
     }
     const bool headless = Backend() == &plat_HeadlessDisplay;
+    g.kept = nullptr;
     if (headless && !plat_HeadlessDisplayWillDump(g.frames)) {
-        const size_t row = (size_t)width * (size_t)bytes;
-        g.raw.resize(row * (size_t)height);
-        const uint8_t* src = (const uint8_t*)pixels;
-        for (int32_t y = 0; y < height; y++) memcpy(g.raw.data() + row * (size_t)y, src + (size_t)pitch * (size_t)y, row);
         g.rawFormat = *format;
         memcpy(g.rawPalette, g.palette, sizeof g.palette);
         g.rawWidth = width;
         g.rawHeight = height;
         g.rawBytes = bytes;
         g.rawPending = true;
+        if (kept) {
+            g.kept = (const uint8_t*)pixels;
+            g.keptPitch = pitch;
+        } else {
+            KeepRaw((const uint8_t*)pixels, pitch);
+        }
     } else {
         g.rawPending = false;
         Convert(pixels, width, height, pitch, bytes, *format, g.palette);
@@ -196,9 +213,28 @@ int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32
     return 0;
 }
 
+}  // namespace
+
+int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32_t pitch,
+                        const PlatPixelFormat* format) {
+    return Present(pixels, width, height, pitch, format, false);
+}
+
+int plat_DisplayPresentKept(const void* pixels, int32_t width, int32_t height, int32_t pitch,
+                            const PlatPixelFormat* format) {
+    return Present(pixels, width, height, pitch, format, true);
+}
+
+void plat_DisplayKeptChanging(void) {
+    if (!g.kept) return;
+    if (g.rawPending) KeepRaw(g.kept, g.keptPitch);
+    g.kept = nullptr;
+}
+
 void plat_DisplayWaitVerticalBlank(void) { Backend()->waitVerticalBlank(); }
 
 void plat_DisplayRestoreDesktop(void) {
+    plat_DisplayKeptChanging();
     Backend()->restoreDesktop();
     g.mode = PlatDisplayMode{};
 }
@@ -212,6 +248,11 @@ uint32_t plat_DisplayFrameCount(void) { return g.frames; }
 void plat_DisplayConvertPending(void) {
     if (!g.rawPending) return;
     g.rawPending = false;
+    if (g.kept) {
+        Convert(g.kept, g.rawWidth, g.rawHeight, g.keptPitch, g.rawBytes, g.rawFormat, g.rawPalette);
+        g.kept = nullptr;
+        return;
+    }
     Convert(g.raw.data(), g.rawWidth, g.rawHeight, g.rawWidth * g.rawBytes, g.rawBytes, g.rawFormat, g.rawPalette);
 }
 

@@ -33,6 +33,13 @@ void plat_DisplaySetPalette(int32_t first, int32_t count, const uint8_t* rgb);
 // palette). 0, or -1 when no mode is set or the arguments are unusable.
 int plat_DisplayPresent(const void* pixels, int32_t width, int32_t height, int32_t pitch,
                         const PlatPixelFormat* format);
+// As plat_DisplayPresent, for pixels the caller leaves as they are until it
+// presents again or calls plat_DisplayKeptChanging: a frame nobody looks at
+// then costs no copy.
+int plat_DisplayPresentKept(const void* pixels, int32_t width, int32_t height, int32_t pitch,
+                            const PlatPixelFormat* format);
+// The pixels last presented as kept are about to change or go away.
+void plat_DisplayKeptChanging(void);
 // Waits for the start of the next vertical blank (headless: returns at once).
 void plat_DisplayWaitVerticalBlank(void);
 // Gives the desktop back: leaves full screen; no mode is set afterwards.
