@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "display/rast.h"
@@ -533,6 +535,51 @@ TEST_F(Span, SmearNeverReadsOutsideTheClip) {
                 }
             EXPECT_GT(changed, 0);
             EXPECT_TRUE(s.GuardsIntact());
+        }
+    }
+}
+
+// ---- The jittered skeleton ----
+
+// An operation that writes each pixel's texel index as a 32-bit word.
+struct IndexOp : SpanOpBase {
+    static constexpr int kBytes = 4;
+    explicit IndexOp(const SpanParams&) {}
+    void Pixel(uint8_t* d, const uint8_t*, uint32_t idx) { memcpy(d, &idx, 4); }
+};
+
+// A jittered span in lanes samples each pixel where the pixel loop does,
+// (u + j, v + j) with j stepped and masked pixel by pixel, and hands on the
+// jitter the pixel loop would.
+TEST(SpanJitter, LanesSampleWhereThePixelLoopDoes) {
+    for (auto [su, sv, e] : {std::tuple{4, 4, 4}, {8, 8, 0}, {6, 3, 5}}) {
+        for (int32_t count = 1; count <= 13; count++) {
+            SCOPED_TRACE(testing::Message() << su << " " << sv << " " << e << " count " << count);
+            SpanParams p{};
+            p.su = su;
+            p.sv = sv;
+            p.index.Set(su, sv);
+            p.dudx = 0x01234567u, p.dvdx = 0xFEDCBA98u;
+            p.uLanes = SpanU32x4{0, p.dudx, 2 * p.dudx, 3 * p.dudx};
+            p.vLanes = SpanU32x4{0, p.dvdx, 2 * p.dvdx, 3 * p.dvdx};
+            p.u = 0x89ABCDEFu, p.v = 0x13579BDFu;
+            p.jitterStep = 0xA3u << (24 - e);
+            p.jitterMask = (uint32_t)((1ull << (32 - e)) - 1);
+            p.jitter = 0x1460000u & p.jitterMask;
+            std::vector<uint32_t> out((size_t)count + 1, 0xDEADBEEFu);
+            const uint8_t texel = 0;
+            p.texture = &texel;
+            p.dest = reinterpret_cast<uint8_t*>(out.data());
+            p.count = count;
+            const uint32_t j0 = p.jitter;
+            span_LoopTex<IndexOp, true>(p);
+            uint32_t u = 0x89ABCDEFu, v = 0x13579BDFu, j = j0;
+            for (int32_t k = 0; k < count; k++) {
+                EXPECT_EQ(out[(size_t)k], p.index(u + j, v + j)) << k;
+                u += p.dudx, v += p.dvdx, j = (j + p.jitterStep) & p.jitterMask;
+            }
+            EXPECT_EQ(out[(size_t)count], 0xDEADBEEFu);
+            EXPECT_EQ(p.jitter, j);
         }
     }
 }

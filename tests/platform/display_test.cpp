@@ -12,11 +12,19 @@ namespace {
 // 3 x 2 pixels in rows of 8 bytes more than the pixels need.
 constexpr int32_t kW = 3, kH = 2;
 
+// Presented as kept, the buffer is read in place until the program says it
+// changes.
 TEST(HeadlessDisplay, TheLastFrameIsTheOnePresentedThoughItsBufferAndPaletteChangeAfter) {
     PlatPixelFormat format{};
     const uint8_t palette[6] = {0xFF, 0, 0, 0, 0xFF, 0};  // 1 red, 2 green
-    for (int32_t bits : {8, 16}) {
-        SCOPED_TRACE(bits);
+    for (int32_t n = 0; n < 4; n++) {
+        const int32_t bits = n & 1 ? 16 : 8;
+        const bool kept = n >= 2;
+        SCOPED_TRACE(testing::Message() << bits << (kept ? " kept" : ""));
+        auto present = [&](const uint8_t* pixels, int32_t pitch) {
+            return kept ? plat_DisplayPresentKept(pixels, kW, kH, pitch, &format)
+                        : plat_DisplayPresent(pixels, kW, kH, pitch, &format);
+        };
         ASSERT_EQ(plat_DisplaySetMode(0, kW, kH, bits, 0, &format), 0);
         plat_DisplaySetPalette(1, 2, palette);
         const int32_t bytes = bits / 8, pitch = kW * bytes + 8;
@@ -28,10 +36,11 @@ TEST(HeadlessDisplay, TheLastFrameIsTheOnePresentedThoughItsBufferAndPaletteChan
                 for (int32_t x = 0; x < kW; x++) memcpy(&buffer[(size_t)y * pitch + (size_t)x * bytes], &colour, bytes);
         };
         fill(green);
-        ASSERT_EQ(plat_DisplayPresent(buffer.data(), kW, kH, pitch, &format), 0);
+        ASSERT_EQ(present(buffer.data(), pitch), 0);
         fill(red);
-        ASSERT_EQ(plat_DisplayPresent(buffer.data(), kW, kH, pitch, &format), 0);
+        ASSERT_EQ(present(buffer.data(), pitch), 0);
         // The program draws its next frame and changes the palette.
+        if (kept) plat_DisplayKeptChanging();
         fill(green);
         const uint8_t blue[3] = {0, 0, 0xFF};
         plat_DisplaySetPalette(1, 1, blue);
