@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/dlist.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/units.h"
 #include "base/runner.h"
@@ -70,6 +71,18 @@ void PanelUnlinkMount(_ORDNANCE_MOUNT* m) {
 // --- the station content the preview changes ---------------------------------
 
 _PAK_HEADER* g_stationContent[PAK_ORIENT_PARTS];
+
+namespace {
+// The manager, its mounts and the store models live in the client's level
+// memory. The aircraft's release takes them down in order; when the level's
+// memory goes without it (a client stopped before its aircraft was
+// released), they are only forgotten, as that memory is gone already.
+void OrdLevelForget(void) {
+    ord_Manager = nullptr;
+    memset(g_stationContent, 0, sizeof g_stationContent);
+}
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, OrdLevelForget, "ord");
+}  // namespace
 
 }  // namespace
 
