@@ -14,9 +14,11 @@
 
 namespace {
 
-// The datagrams the master socket received, as texts.
-std::vector<std::string> MasterTexts(int32_t master) {
+// The datagrams the master socket received, as texts, up to the first that
+// does not decode (*allDecoded says whether every one did).
+std::vector<std::string> MasterTexts(int32_t master, bool* allDecoded = nullptr) {
     std::vector<std::string> texts;
+    if (allDecoded) *allDecoded = true;
     for (;;) {
         uint8_t buf[2048];
         SockAddr from;
@@ -24,7 +26,10 @@ std::vector<std::string> MasterTexts(int32_t master) {
         if (got < 0) break;
         char text[2048];
         size_t n = 0;
-        if (net_DatagramDecode(buf, (size_t)got, text, sizeof text, &n) != 0) break;
+        if (net_DatagramDecode(buf, (size_t)got, text, sizeof text, &n) != 0) {
+            if (allDecoded) *allDecoded = false;
+            break;
+        }
         texts.emplace_back(text, n);
     }
     return texts;
@@ -50,17 +55,9 @@ TEST(KrxAnnounceRun, DedicatedServerAnnouncesRefreshesAndDeletes) {
                               {"KRX_LAUNCH=dedicated:" + port, "KRX_MAXTICKS=1300", "KRX_SCRIPT=" + dir + "/keys.txt",
                                "KRX_MASTER_SERVER=127.0.0.1:" + std::to_string(sock_LocalPort(master))});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::vector<std::string> texts;
-    for (;;) {
-        uint8_t buf[2048];
-        SockAddr from;
-        int32_t got = sock_RecvFrom(master, buf, sizeof buf, &from);
-        if (got < 0) break;
-        char text[2048];
-        size_t n = 0;
-        ASSERT_EQ(net_DatagramDecode(buf, (size_t)got, text, sizeof text, &n), 0);
-        texts.emplace_back(text, n);
-    }
+    bool decoded = false;
+    std::vector<std::string> texts = MasterTexts(master, &decoded);
+    ASSERT_TRUE(decoded);
     sock_Close(master);
     std::string all;
     for (const std::string& t : texts) all += t + "\n";
