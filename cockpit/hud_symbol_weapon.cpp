@@ -2,6 +2,7 @@
 // radar-contact boxes, the target-direction arrow and the weapon symbology
 // the sequencer chooses by the current weapon (gun sights, missile circles,
 // ground-attack cross and bomb fall line).
+#include "base/cvar.h"
 #include "cockpit/hud_draw.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, HudColour); }
 
 bool Armed(void) { return plane_Current && (plane_Current->flags & PLANE_ARMED); }
 bool AirToAir(void) { return weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_AIR_TO_AIR); }
-bool StoreHeld(void) { return sim_UnlimitedStores() || ord_CountById(weapon_CurrentId) >= 1; }
+bool StoreHeld(void) { return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(weapon_CurrentId) >= 1; }
 
 // A vector in the frame of the given attitude into the world.
 FixVec3 ToWorld(const FixAngles& a, const FixVec3& v) {

@@ -5,12 +5,12 @@
 
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/file.h"
 #include "base/mem.h"
 #include "debug/cheat_local.h"
 #include "debug/console.h"
 #include "debug/dbgtext.h"
-#include "debug/timecomp.h"
 #include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -66,14 +66,12 @@ void Arm(void (*routine)(_PLANE*)) {
 void Say(int32_t on, const char* yes, const char* no) { dbg_TextPrint(on ? yes : no); }
 
 void CheatFast(void) {
-    dbg_FastMode = dbg_FastMode ? 0 : 1;
-    Say(dbg_FastMode, "FAST MODE : ENABLED", "FAST MODE : DISABLED");
+    Say(cvar_Toggle(CVAR_FAST_MODE), "FAST MODE : ENABLED", "FAST MODE : DISABLED");
 }
 void CheatMove(void) { Arm(MoveToTarget); }
 void CheatTurn(void) { Arm(TurnAround); }
 void CheatFlag2(void) {
-    int32_t& f = con_ToggleBlock[CON_CHEAT_FLAG2];
-    f = f ? 0 : 1;
+    const int32_t f = cvar_Toggle(CVAR_NO_DAMAGE);
     cheat_StateByte = (uint8_t)(f ? cheat_StateByte | CHEAT_STATE_FLAG2 : cheat_StateByte & ~CHEAT_STATE_FLAG2);
     con_PrintString(f ? 942 : 943);
 }
@@ -86,10 +84,10 @@ void CheatRefuel(void) {
     dbg_TextPrint("REFUELED!");
 }
 void CheatUnlimited(void) {
-    con_UnlimitedStores = con_UnlimitedStores ? 0 : 1;
-    cheat_StateByte = (uint8_t)(con_UnlimitedStores ? cheat_StateByte | CHEAT_STATE_UNLIMITED
-                                                    : cheat_StateByte & ~CHEAT_STATE_UNLIMITED);
-    Say(con_UnlimitedStores, "UNLIMITED AMMO : ENABLED", "UNLIMITED AMMO : DISABLED");
+    const int32_t on = cvar_Toggle(CVAR_UNLIMITED_STORES);
+    cheat_StateByte =
+        (uint8_t)(on ? cheat_StateByte | CHEAT_STATE_UNLIMITED : cheat_StateByte & ~CHEAT_STATE_UNLIMITED);
+    Say(on, "UNLIMITED AMMO : ENABLED", "UNLIMITED AMMO : DISABLED");
 }
 void CheatRecordBit(void) {
     if (plane_Current) plane_Current->flags ^= 0x8000;
@@ -137,8 +135,7 @@ void CheatEngineMessage(void) {
 }
 
 void CheatFlag3(void) {
-    int32_t& f = con_ToggleBlock[CON_CHEAT_FLAG3];
-    f = f ? 0 : 1;
+    const int32_t f = cvar_Toggle(CVAR_NO_COLLISION);
     con_PrintString(f ? 945 : 946);
 }
 void CheatVictory(void) { Client_SendVictory(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/cvar.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
 #include "debug/cheat.h"
@@ -35,7 +36,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-int32_t con_ToggleBlock[CON_TOGGLE_WORDS];
 ConOverlayRoutine con_OverlayHook = nullptr;
 
 namespace {
@@ -70,11 +70,13 @@ int32_t Flip(int32_t& word, int32_t on, int32_t off) {
 void FlipSingle(int32_t& word, int32_t on, int32_t off) {
     if (SinglePlayer()) Flip(word, on, off);
 }
+// A switch of the registry.
+int32_t& Switch(CvarId id) { return cvar_Switches[id].value; }
 void FlipQuiet(int32_t& word) { word = word ? 0 : 1; }
 
 // ---- Plain commands ----
 
-void Blur(void) { Flip(con_ToggleBlock[CON_BLUR], 938, 939); }
+void Blur(void) { Flip(Switch(CVAR_BLUR), 938, 939); }
 
 void Mmx(void) {
     if (!app_Record.mmxPresent) {
@@ -83,9 +85,9 @@ void Mmx(void) {
     }
     // Start-up draws with the MMX span loops; the flag set means the
     // integer ones. Only the 8-bit modes have both.
-    Flip(con_ToggleBlock[CON_MMX_BLITTERS], 948, 949);
+    Flip(Switch(CVAR_MMX_BLITTERS), 948, 949);
     if (poly_PixelMode != POLY_MODE_8 && poly_PixelMode != POLY_MODE_8_MMX) return;
-    if (con_ToggleBlock[CON_MMX_BLITTERS])
+    if (cvar_Get(CVAR_MMX_BLITTERS))
         render_PixelMode1C();
     else
         render_PixelMode2C();
@@ -180,22 +182,18 @@ void Greeting2(void) { con_PrintString(951); }
 void Greeting3(void) { con_PrintString(952); }
 void Greeting4(void) { con_PrintString(953); }
 
-void Fast(void) {
-    if (!SinglePlayer()) return;
-    dbg_FastMode = dbg_FastMode ? 0 : 1;
-    con_PrintString(dbg_FastMode ? 1014 : 1015);
-}
-void WeaponOverlay(void) { FlipSingle(con_ToggleBlock[CON_WEAPON_OVERLAY], 1006, 1007); }
+void Fast(void) { FlipSingle(Switch(CVAR_FAST_MODE), 1014, 1015); }
+void WeaponOverlay(void) { FlipSingle(Switch(CVAR_WEAPON_OVERLAY), 1006, 1007); }
 void BombOverlay(void) {
     if (!SinglePlayer()) return;
-    if (Flip(con_ToggleBlock[CON_BOMB_OVERLAY], 1008, 1009)) {
+    if (Flip(Switch(CVAR_BOMB_OVERLAY), 1008, 1009)) {
         dbg_BombDebugOn();
         dbg_TextPrint("BOMB OVERLAY: ENABLED");
     } else {
         dbg_BombDebugOff();
     }
 }
-void ObjectOverlay(void) { FlipSingle(con_ToggleBlock[CON_OBJECT_OVERLAY], 1010, 1011); }
+void ObjectOverlay(void) { FlipSingle(Switch(CVAR_OBJECT_OVERLAY), 1010, 1011); }
 
 void ShowThrottle(void) { FlipQuiet(app_Settings.SHOW_THROTTLE); }
 void ShowVelocity(void) { FlipQuiet(app_Settings.SHOW_VELOCITY); }
@@ -265,7 +263,7 @@ static_assert(sizeof kPlain / sizeof kPlain[0] == 40, "39 plain commands and the
 
 // ---- Hidden commands ----
 
-void HiddenUnlimited(void) { FlipSingle(con_UnlimitedStores, 960, 961); }
+void HiddenUnlimited(void) { FlipSingle(Switch(CVAR_UNLIMITED_STORES), 960, 961); }
 void HiddenReload(void) {
     if (!SinglePlayer()) return;
     cheat_ReloadAction();
@@ -276,7 +274,7 @@ void HiddenRefuel(void) {
     plane_Refuel();
     con_PrintString(941);
 }
-void HiddenFlag2(void) { FlipSingle(con_ToggleBlock[CON_CHEAT_FLAG2], 942, 943); }
+void HiddenFlag2(void) { FlipSingle(Switch(CVAR_NO_DAMAGE), 942, 943); }
 void HiddenNoCrash(void) {
     if (!SinglePlayer()) return;
     con_PrintString(con_NoCrashToggle() ? 1016 : 1017);
@@ -286,8 +284,8 @@ void HiddenHeal(void) {
     cheat_HealAction();
     con_PrintString(944);
 }
-void HiddenFlag3(void) { FlipSingle(con_ToggleBlock[CON_CHEAT_FLAG3], 945, 946); }
-void HiddenDebugFlag(void) { Flip(con_ToggleBlock[CON_DEBUG_FLAG], 1018, 1019); }
+void HiddenFlag3(void) { FlipSingle(Switch(CVAR_NO_COLLISION), 945, 946); }
+void HiddenDebugFlag(void) { Flip(Switch(CVAR_PARTICLE_BOXES), 1018, 1019); }
 
 // The player object's model link, switched between its own model and the
 // model of the target it had when the switch was made.
@@ -357,9 +355,10 @@ const ConSubstring kSubstrings[] = {
     {nullptr, nullptr, nullptr},
 };
 
-// Developer words: each flips one switch of the developer overlays (a word
-// or a byte) and names its new state on the debug text. A switch with a
-// show routine is set through it.
+// Developer words: each flips one switch of the developer overlays and names
+// its new state on the debug text: the registry's switch of the same name,
+// or a word or a byte of the overlays. A switch with a show routine is set
+// through it.
 struct DevWord {
     const char* name;
     int32_t* word;
@@ -367,21 +366,24 @@ struct DevWord {
     void (*show)(int32_t on) = nullptr;
 };
 const DevWord kDevWords[] = {
-    {"dev framerate", &con_ToggleBlock[CON_FRAME_RATE], nullptr},
-    {"dev cardstats", &con_ToggleBlock[CON_CARD_STATISTICS], nullptr},
+    {"dev framerate", nullptr, nullptr},
+    {"dev cardstats", nullptr, nullptr},
     {"dev ai", nullptr, &dbg_OverlaySelect[DBG_SELECT_AI]},
     {"dev counters", nullptr, &dbg_OverlaySelect[DBG_SELECT_COUNTERS]},
     {"dev score", nullptr, &dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]},
     {"dev triggers", nullptr, &dbg_OverlaySelect[DBG_SELECT_TRIGGERS], dbg_TriggerPageShow},
-    {"dev hitpoints", &con_ToggleBlock[CON_HIT_POINT_LABELS], nullptr},
-    {"dev signatures", &con_ToggleBlock[CON_SIGNATURE_LABELS], nullptr},
+    {"dev hitpoints", nullptr, nullptr},
+    {"dev signatures", nullptr, nullptr},
     {"dev paths", &dbg_DebugObjectsShown, nullptr},
     {nullptr, nullptr, nullptr},
 };
 
 void DevWordRun(const DevWord& d) {
     int32_t on = 0;
-    if (d.word) on = *d.word = *d.word ? 0 : 1;
+    int32_t* word = d.word;
+    if (!word && !d.byte)
+        if (CvarSwitch* s = cvar_Find(d.name)) word = &s->value;
+    if (word) on = *word = *word ? 0 : 1;
     if (d.byte) on = *d.byte ? 0 : 1;
     if (d.show)
         d.show(on);
@@ -412,12 +414,7 @@ bool OneNumber(const char* format) {
 
 }  // namespace
 
-void con_ClearToggles(void) { memset(con_ToggleBlock, 0, sizeof con_ToggleBlock); }
-
-void con_LevelToggles(void) {
-    con_ClearToggles();
-    if (app_StartupOptions & APP_OPTION_FRAME_RATE) con_ToggleBlock[CON_FRAME_RATE] = 1;
-}
+void con_ClearToggles(void) { cvar_SpanReset(LIFE_SERVER_LEVEL); }
 
 void con_PrintString(int32_t n) {
     if (n < 0) return;

@@ -7,6 +7,7 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "base/units.h"
+#include "base/cvar.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
@@ -60,7 +61,7 @@ void Label(const ObjectRecord* o, const char* text) {
 }  // namespace
 
 void dbg_DrawObjectLabels(void) {
-    if (!con_ToggleBlock[CON_WEAPON_OVERLAY] || !level_GameMode.singlePlayer) return;
+    if (!cvar_Get(CVAR_WEAPON_OVERLAY) || !level_GameMode.singlePlayer) return;
     if (weapon_DesignationDebug) weapon_DesignationDebug();
     const bool armed = weapon_CurrentId >= 0;
     const uint8_t lock = weapon_LockState;
@@ -101,11 +102,11 @@ void dbg_DrawBombDebug(void) {
         for (const _WEAPON_BOMBDEBUGPATH* p = dbg_BombPathHead; p; p = p->next) draw_Line3D(&p->from, &p->to, DBG_CYAN);
     }
     const NetBookkeeping lists = net_Bookkeeping();
-    if (con_ToggleBlock[CON_OBJECT_OVERLAY])
+    if (cvar_Get(CVAR_OBJECT_OVERLAY))
         for (const ObjectRecord* o = lists.serverObjects; o; o = o->next) draw_Diamond3D(&o->position, 4, DBG_RED);
 
-    const bool hitPoints = con_ToggleBlock[CON_HIT_POINT_LABELS] != 0;
-    const bool signatures = con_ToggleBlock[CON_SIGNATURE_LABELS] != 0;
+    const bool hitPoints = cvar_Get(CVAR_HIT_POINT_LABELS) != 0;
+    const bool signatures = cvar_Get(CVAR_SIGNATURE_LABELS) != 0;
     if (hitPoints || signatures) {
         // The labels take the small font unless one is set for them.
         BitmapFont* saved = draw_LabelFont;

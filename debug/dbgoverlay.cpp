@@ -4,6 +4,7 @@
 #include "base/filetable.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
+#include "base/cvar.h"
 #include "debug/console.h"
 #include "display/dsurf.h"
 #include "display/font.h"
@@ -42,13 +43,13 @@ void dbg_ShadowLine(const BitmapFont* font, int32_t x, int32_t y, int32_t colour
 // ---- The overlay pass ----
 
 void dbg_DrawFrameRate(void) {
-    if (!con_ToggleBlock[CON_FRAME_RATE]) return;
+    if (!cvar_Get(CVAR_FRAME_RATE)) return;
     dbg_ShadowLine(dbg_SmallFont(), 10, 380, DBG_CYAN, "%3.2fp", render_FrameRate);
 }
 
 // The card driver's statistics are its three counters, one line each.
 void dbg_DrawCardStatistics(void) {
-    if (!con_ToggleBlock[CON_CARD_STATISTICS] || !hw3d_Active || !hw3d_Descriptor.readCounters) return;
+    if (!cvar_Get(CVAR_CARD_STATISTICS) || !hw3d_Active || !hw3d_Descriptor.readCounters) return;
     int32_t counters[3] = {};
     hw3d_Descriptor.readCounters(&counters[0], &counters[1], &counters[2]);
     static const char* const kNames[3] = {"frames", "triangles", "lines"};

@@ -4,14 +4,12 @@
 #include "debug/frame_hooks.h"
 
 #include "base/text.h"
-#include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
 #include "display/font.h"
-#include "input/inmap.h"
 #include "render/frame_hooks.h"
 #include "world/level.h"
 
@@ -53,11 +51,6 @@ void ScreenTail(void) {
     dbg_DrawBombDebug();
 }
 
-// Back to real time when time is compressed and the controls are moved.
-void TimeCompressionCancel(void) {
-    if (dbg_TimeCompression != 1 && inmap_StickDeflected()) dbg_ShowValueLine(1);
-}
-
 void LabelsShow(void) { dbg_ObjectLabelMode = 2; }
 
 }  // namespace
@@ -70,9 +63,6 @@ void dbg_FrameHooksRegister(void) {
     h.overlay = Overlay;
     h.textLineAdd = dbg_TextLineAdd;
     h.viewReset = dbg_TimeCompressionReset;
-    h.timeCompressionCancel = TimeCompressionCancel;
     h.labelsShow = LabelsShow;
-    h.blur = &con_ToggleBlock[CON_BLUR];
-    h.particleBoxes = &con_ToggleBlock[CON_DEBUG_FLAG];
     render_DebugHooksSet(h);
 }

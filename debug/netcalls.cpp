@@ -1,8 +1,9 @@
 // The console's table for the network (net/upcalls.h): the console's and
-// the cheats' commands, the debug text, keys and paths, the bomb recording
-// and the server's no-damage switch.
+// the cheats' commands, the debug text, keys and paths and the bomb
+// recording.
 #include "debug/netcalls.h"
 
+#include "base/cvar.h"
 #include "debug/cheat.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
@@ -41,10 +42,8 @@ void ServerPathPoint(uint32_t key, uint32_t colour, const FixWorldPos* point) {
 void ServerPathRemove(uint32_t key) { PathRemove(SERVER_PATHS, (int32_t)key); }
 
 void BombDebugStart(void) {
-    if (con_BombOverlay) dbg_BombDebugOn();
+    if (cvar_Get(CVAR_BOMB_OVERLAY)) dbg_BombDebugOn();
 }
-
-int32_t NoDamage(void) { return con_ToggleBlock[CON_CHEAT_FLAG2]; }
 
 }  // namespace
 
@@ -62,7 +61,6 @@ NetDebugCalls con_NetDebugCalls(void) {
     c.pathsClear = dbg_DebugObjectsClear;
     c.bombDebugStart = BombDebugStart;
     c.bombDebugStop = dbg_BombDebugOff;
-    c.noDamage = NoDamage;
     c.textInit = dbg_TextInit;
     c.textReset = dbg_TextReset;
     return c;

@@ -1,22 +1,12 @@
-// The console's table for the simulation (sim/upcalls.h): the switches of
-// the toggle block and the bomb overlay's records.
+// The console's table for the simulation (sim/upcalls.h): the bomb
+// overlay's records (the switches the simulation reads are the registry's,
+// base/cvar.h).
 #include "debug/simcalls.h"
 
-#include "debug/console.h"
 #include "debug/dbgobj.h"
-
-namespace {
-
-int32_t UnlimitedStores(void) { return con_UnlimitedStores; }
-int32_t NoCollision(void) { return con_ToggleBlock[CON_CHEAT_FLAG3]; }
-
-}  // namespace
 
 SimDebugCalls con_SimDebugCalls(void) {
     SimDebugCalls c = {};
-    c.noCrash = con_NoCrash;
-    c.unlimitedStores = UnlimitedStores;
-    c.noCollision = NoCollision;
     c.bombDebugAdd = dbg_BombDebugAdd;
     c.bombDebugRemove = dbg_BombDebugRemove;
     c.bombPathAdd = dbg_BombPathAdd;

@@ -2,11 +2,9 @@
 #pragma once
 #include <cstdint>
 
-// Game ticks per timer period, 1 for real time (the application clock's
-// tick increment follows it).
-extern int32_t dbg_TimeCompression;
-// The fast mode of the console and cheats (doubles the compressed rate).
-extern uint8_t dbg_FastMode;
+// The factor (game ticks per timer period, 1 for real time) is the
+// registry's CVAR_TIME_COMPRESSION, which the application clock's tick
+// increment follows; fast mode (CVAR_FAST_MODE) doubles the compressed rate.
 // Allows time compression outside single player too; nothing sets it.
 extern int32_t dbg_TimeCompressionAnyGame;
 // Sets the factor (only where this process shows the game and it is a

@@ -1,6 +1,7 @@
 // The input state record and the action table with its handlers.
 #include <cstring>
 
+#include "base/cvar.h"
 #include "input/inmap.h"
 #include "input/instate.h"
 #include "input/upcalls.h"
@@ -144,8 +145,13 @@ void TimeCompression(int32_t, float) {
     if (input_Debug.timeCompression) input_Debug.timeCompression(Factor);
 }
 
+// Between real time and the compressed rate, twice as fast in fast mode.
 void TimeCompressionToggle(int32_t, float) {
-    if (input_Debug.timeCompressionToggle) input_Debug.timeCompressionToggle();
+    if (!input_Debug.timeCompression) return;
+    if (cvar_Get(CVAR_TIME_COMPRESSION) == 1)
+        input_Debug.timeCompression(cvar_Get(CVAR_FAST_MODE) ? 12 : 6);
+    else
+        input_Debug.timeCompression(1);
 }
 
 }  // namespace

@@ -148,6 +148,9 @@ void inmap_PollHotKey(void);
 void inmap_ScreenKeyClose(void);
 // True when the stick or the rudder is out of its centre band.
 bool inmap_StickDeflected(void);
+// Back to real time, through the console's setter, when time is compressed
+// and the stick or the rudder is out of its centre band.
+void inmap_TimeCompressionCancel(void);
 // Sets inmap_HatUse to INMAP_HAT_FLIGHT or INMAP_HAT_MENU: 0, or -1 (and
 // no change) for any other mode.
 int32_t inmap_HatModeSelect(int32_t mode);

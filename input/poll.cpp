@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/settings.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
@@ -100,4 +101,9 @@ bool inmap_StickDeflected(void) {
     bool centred = s.stickX > -0.2f && s.stickX < 0.2f && s.stickY > -0.3f && s.stickY < 0.3f && s.rudder > -0.2f &&
                    s.rudder < 0.2f;
     return !centred;
+}
+
+void inmap_TimeCompressionCancel(void) {
+    if (cvar_Get(CVAR_TIME_COMPRESSION) != 1 && inmap_StickDeflected() && input_Debug.timeCompression)
+        input_Debug.timeCompression(1);
 }

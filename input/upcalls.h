@@ -59,13 +59,12 @@ struct InputFlightCalls {
     int32_t (*feedbackStateGet)(PlaneFeedbackState* state);
 };
 
-// The debug room's: a console line, and the time compression.
+// The debug room's: a console line, and the time compression's setter
+// (the factor and fast mode are read from the registry, base/cvar.h).
 struct InputDebugCalls {
     void (*print)(int32_t line);
     // The compression shown and set to a factor.
     void (*timeCompression)(int32_t factor);
-    // Between 1 and the fast factor.
-    void (*timeCompressionToggle)(void);
 };
 
 extern InputFlightCalls input_Flight;

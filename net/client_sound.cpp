@@ -1,5 +1,6 @@
 // The client's sounds of objects: the engine sources of the player's
 // aircraft and of the copies, and the two warning tones of the cockpit.
+#include "base/cvar.h"
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
@@ -73,7 +74,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
 
 bool MissileReady(void) {
     if (weapon_CurrentId < 0 || !(weapon_Current.kind & WEAPON_MISSILE)) return false;
-    return sim_UnlimitedStores() || ord_CountById(weapon_CurrentId) > 0;
+    return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(weapon_CurrentId) > 0;
 }
 
 }  // namespace

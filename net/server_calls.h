@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/cvar.h"
 #include "base/fix.h"
 #include "net/server.h"  // the event queue and its delivery kinds
 #include "sim/obj.h"     // ObjHandle
@@ -80,10 +81,10 @@ int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft);
 // The slot's no-damage flag, where it is trusted.
 bool Server_SlotNoDamage(const PlayerSlot* slot);
 // Developer switches: no collisions, no damage to players. They are the
-// console's third and second cheat flags ("overdrive", "gremlin" and the
-// cheats that share them), handed down (off without the console).
-inline bool Server_NoCollision(void) { return sim_NoCollision(); }
-inline bool Server_NoDamage(void) { return net_Debug.noDamage && net_Debug.noDamage(); }
+// console's third and second cheat flags, in the switch registry (off
+// until the console sets them).
+inline bool Server_NoCollision(void) { return cvar_Get(CVAR_NO_COLLISION) != 0; }
+inline bool Server_NoDamage(void) { return cvar_Get(CVAR_NO_DAMAGE) != 0; }
 // The death kind EVENT_BEENKILLED carries for a hit (0 unless the rules set one).
 extern int32_t Server_DeathKind;
 

@@ -49,9 +49,8 @@ constexpr int32_t NET_SQUADRON_ENTRY_SIZE = 50;
 constexpr int32_t NET_SQUADRON_NAME = 16;
 
 // The console's part: its commands and cheats typed on the chat line, the
-// debug text, the debug keys and paths, the bomb recording and the server's
-// no-damage switch (the no-collision switch is the simulation's,
-// sim_NoCollision).
+// debug text, the debug keys and paths and the bomb recording (the server's
+// no-damage and no-collision switches are the registry's, base/cvar.h).
 struct NetDebugCalls {
     // A console command: 1 when the text was one, 0 otherwise.
     int32_t (*consoleCommand)(const char* text);
@@ -72,7 +71,6 @@ struct NetDebugCalls {
     // and stop.
     void (*bombDebugStart)(void);
     void (*bombDebugStop)(void);
-    int32_t (*noDamage)(void);
     // The debug text set up at the client's start and reset at its reset
     // (the virtual keys are cleared there through keysClear).
     void (*textInit)(void);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cvar.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -108,7 +109,7 @@ void ParticleField(void) {
 // The console's blur softens the world under the cockpit layers; on the 3D
 // card through the frame locked back from it.
 void BlurWorld(void) {
-    if (!render_DebugHooks.blur || !*render_DebugHooks.blur) return;
+    if (!cvar_Get(CVAR_BLUR)) return;
     const bool here = !Locked();
     if (here && !otw_LockSurface()) return;
     pal_BlurView();
@@ -410,8 +411,6 @@ void render_PixelMode1C(void) {
     poly_SetPixelMode(1);
     poly_ResetState();
 }
-
-void render_TimeCompressionCancel(void) { Call(render_DebugHooks.timeCompressionCancel); }
 
 void render_GlareTint(void) {
     const int32_t amount = sky_GlareLevel >> 8;

@@ -38,7 +38,8 @@ struct RenderCockpitHooks {
 };
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks);
 
-// The debug displays' passes and words.
+// The debug displays' passes (the console's blur and debug switches the
+// renderer reads are the registry's, base/cvar.h).
 struct RenderDebugHooks {
     void (*screenHead)(void);               // the overlay and readout frames, first in the screen pass
     void (*text)(void);                     // the debug text lines while flying
@@ -46,10 +47,7 @@ struct RenderDebugHooks {
     void (*overlay)(void);                  // the engine message and the client's debug texts
     void (*textLineAdd)(const char* line);  // a line of debug text (the screenshot's "Saved")
     void (*viewReset)(void);                // time compression back to real time
-    void (*timeCompressionCancel)(void);    // back to real time when the controls move
     void (*labelsShow)(void);               // every object labelled (the ejection's end)
-    const int32_t* blur;                    // nonzero: the world blurred under the cockpit layers
-    const int32_t* particleBoxes;           // nonzero: the particle field's box drawn
 };
 void render_DebugHooksSet(const RenderDebugHooks& hooks);
 

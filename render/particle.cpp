@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/file.h"
 #include "base/math.h"
 #include "display/otw.h"
@@ -291,7 +292,7 @@ void render_ParticleFieldDraw(void) {
     }
     for (const SplashNode* s = F.splashes.head; s; s = s->next)
         DrawOne(F.splashModels[s->kind == 1 ? 0 : 1], s->x, s->y, s->z, 0x4, (uint8_t)(s->age / 2), FixAngles{});
-    if (render_DebugHooks.particleBoxes && *render_DebugHooks.particleBoxes) DrawBox();
+    if (cvar_Get(CVAR_PARTICLE_BOXES)) DrawBox();
     if (!wasLocked) otw_UnlockSurface();
 }
 

@@ -90,8 +90,6 @@ void render_PanelsAndDrawHooks(void);
 // The rasteriser's pixel mode 2 or 1, then its state reset.
 void render_PixelMode2C(void);
 void render_PixelMode1C(void);
-// Back to real time when time is compressed and the controls are moved.
-void render_TimeCompressionCancel(void);
 // The frame's passes, for the paths and the tests.
 void render_GlareTint(void);
 void render_VignetteSoft(void);

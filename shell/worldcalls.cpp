@@ -2,7 +2,6 @@
 #include "shell/worldcalls.h"
 
 #include "cockpit/worldcalls.h"
-#include "debug/worldcalls.h"
 #include "net/worldcalls.h"
 #include "render/worldcalls.h"
 #include "sim/worldcalls.h"
@@ -12,5 +11,4 @@ void app_WorldCallsSet(void) {
     world_SimCallsSet(sim_WorldCalls());
     world_NetCallsSet(net_WorldCalls());
     world_CockpitCallsSet(cockpit_WorldCalls());
-    world_DebugCallsSet(con_WorldCalls());
 }

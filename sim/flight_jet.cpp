@@ -12,6 +12,7 @@
 #include "display/dtext.h"
 #include "display/evp.h"
 #include "input/ffb.h"
+#include "input/inmap.h"
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "render/fx.h"
@@ -944,7 +945,7 @@ int32_t jet_Frame(intptr_t argument) {
     } else {
         jet_Controls(plane, object);
         // Stick or rudder moved: time runs at its own pace again.
-        render_TimeCompressionCancel();
+        inmap_TimeCompressionCancel();
     }
     // 4. Flight.
     jet_FlightStep(plane, object);

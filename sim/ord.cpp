@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/dlist.h"
 #include "base/life.h"
 #include "base/mem.h"
@@ -491,7 +492,7 @@ int32_t ord_CheckReady(int32_t type) {
     const _ORDNANCE_PANEL* p = ord_PanelFind(type);
     if (!p) return -1;
     if ((int32_t)(Now() - p->lastRelease - (uint32_t)p->releaseInterval) <= 0) return -3;
-    if (!sim_UnlimitedStores() && p->count <= 0) return -2;
+    if (!cvar_Get(CVAR_UNLIMITED_STORES) && p->count <= 0) return -2;
     return 0;
 }
 
@@ -503,13 +504,13 @@ int32_t ord_ConsumeStore(int32_t type) {
     if (_ORDNANCE_MOUNT* m = ord_MountChoose(p)) {
         ord_StoreRelease.mode = m->launchKind;
         ord_StationPosition(m->station, &ord_StoreRelease.launchPoint);
-        if (!sim_UnlimitedStores()) {
+        if (!cvar_Get(CVAR_UNLIMITED_STORES)) {
             m->amount--;
             if (p->count > 0) p->count--;
         }
         m->lastRelease = now;
         m->fuel = 0.0f;
-    } else if (!sim_UnlimitedStores() && p->defaultCount > 0) {
+    } else if (!cvar_Get(CVAR_UNLIMITED_STORES) && p->defaultCount > 0) {
         // Nothing left is nothing taken: no count below 0.
         p->defaultCount--;
         p->count--;
@@ -524,7 +525,7 @@ int32_t ord_CountById(int32_t type) {
     return p ? p->count : 0;
 }
 
-int32_t ord_StoreAvailable(int32_t type) { return sim_UnlimitedStores() ? 1 : ord_CountById(type); }
+int32_t ord_StoreAvailable(int32_t type) { return cvar_Get(CVAR_UNLIMITED_STORES) ? 1 : ord_CountById(type); }
 
 void ord_RearmAll(void) {
     if (!ord_Manager) return;

@@ -4,6 +4,7 @@
 // jolt.
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/math.h"
 #include "base/units.h"
 #include "input/instate.h"
@@ -188,7 +189,7 @@ OrdMountEntry* plane_MountEntry(OrdLoadout* loadout, int32_t type) { return Moun
 OrdMountEntry* plane_LoadedMountEntry(OrdLoadout* loadout, int32_t type) { return MountOf(loadout, type, true); }
 
 int32_t plane_DecrementStore(OrdLoadout* loadout, int32_t weaponType) {
-    if (sim_UnlimitedStores()) return 0;
+    if (cvar_Get(CVAR_UNLIMITED_STORES)) return 0;
     OrdStoreEntry* store = StoreOf(loadout, weaponType);
     if (!store) return -1;
     if (OrdMountEntry* m = MountOf(loadout, weaponType, true)) {

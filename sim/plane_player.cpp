@@ -5,6 +5,8 @@
 // the player's landing, crash and kill counts.
 #include <cstring>
 
+#include "base/app.h"
+#include "base/cvar.h"
 #include "base/fix.h"
 #include "base/units.h"
 #include "input/ffb.h"
@@ -261,13 +263,16 @@ void WeaponStep(ObjectRecord* o) {
     plane_PlayerFields(o)->weaponActive = armed ? 1 : 0;
 }
 
+// The console's no-crash switch: touchdowns and ground rolls never crash.
+bool NoCrash(void) { return (app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) != 0; }
+
 // A shot-down aircraft that meets the ground was destroyed by its killer:
 // it blows up there, and no crash of its own is counted or told.
 bool Falling(void) { return plane_Current && (plane_Current->flags & PLANE_FALLING); }
 
 void Touchdown(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
-    if (!sim_NoCrash()) {
+    if (!NoCrash()) {
         const char* why = nullptr;
         if (OverWater(o)) why = "water";
         else if (RollTooSteep(o->angles.roll)) why = "roll";
@@ -305,7 +310,7 @@ void TakeOff(ObjectRecord* o) {
 }
 
 void GroundRoll(ObjectRecord* o) {
-    if (sim_NoCrash()) return;
+    if (NoCrash()) return;
     if (RollTooSteep(o->angles.roll) || o->speed > kRollSpeed || OverWater(o)) {
         plat_SimLog("player", "roll crash");
         plane_Crash(o);
@@ -561,7 +566,7 @@ int32_t plane_GroundContact(ObjectRecord* object) {
 }
 
 int32_t plane_ObjectCollision(ObjectRecord* object) {
-    if (!object || sim_NoCollision()) return 0;
+    if (!object || cvar_Get(CVAR_NO_COLLISION)) return 0;
     int32_t distance = 0;
     ObjectRecord* hit = nullptr;
     ObjectRecord* near = obj_FindNearestInCell(object, kCollisionRange, &distance);

@@ -34,11 +34,9 @@ struct SimCockpitCalls {
     void (*missionFailed)(void);
 };
 
-// The console's switches and the debug overlays' bomb records.
+// The debug overlays' bomb records (the console's switches the simulation
+// reads are the registry's, base/cvar.h).
 struct SimDebugCalls {
-    int32_t (*noCrash)(void);
-    int32_t (*unlimitedStores)(void);
-    int32_t (*noCollision)(void);
     void (*bombDebugAdd)(const ObjectRecord* weapon);
     void (*bombDebugRemove)(const ObjectRecord* weapon);
     void (*bombPathAdd)(uint32_t key, const FixWorldPos* from, const FixWorldPos* to);
@@ -134,12 +132,6 @@ void sim_NetCallsSet(const SimNetCalls& calls);
 inline ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_Net.playerObject() : nullptr; }
 inline ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
 inline ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }
-
-// The console's switches: unlimited stores (releases take nothing off the
-// stores), no crash (touchdowns and ground rolls never crash), no collision.
-inline bool sim_UnlimitedStores(void) { return sim_Debug.unlimitedStores && sim_Debug.unlimitedStores(); }
-inline bool sim_NoCrash(void) { return sim_Debug.noCrash && sim_Debug.noCrash(); }
-inline bool sim_NoCollision(void) { return sim_Debug.noCollision && sim_Debug.noCollision(); }
 
 // Calls a routine of a table when it is there.
 template <typename R, typename... Params, typename... Args>

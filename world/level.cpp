@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cvar.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/life.h"
@@ -692,7 +693,9 @@ void level_LoadServer(void) {
     // Each flight's named blocks get an owner key of their own, so that its
     // stop frees them and nothing else (key 0 is every unowned block).
     level_OwnerKey = mem_GlobalOwnerKeyNew();
-    if (world_Debug.levelToggles) world_Debug.levelToggles();
+    // The console's switches went back to their defaults as the span began;
+    // the start-up option shows the frame rate from each level's start.
+    if (app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
     level_ListsForget();
     pak_UnloadAll();
     g_palrefsReset = false;

@@ -5,10 +5,8 @@ WorldRenderCalls world_Render = {};
 WorldSimCalls world_Sim = {};
 WorldNetCalls world_Net = {};
 WorldCockpitCalls world_Cockpit = {};
-WorldDebugCalls world_Debug = {};
 
 void world_RenderCallsSet(const WorldRenderCalls& calls) { world_Render = calls; }
 void world_SimCallsSet(const WorldSimCalls& calls) { world_Sim = calls; }
 void world_NetCallsSet(const WorldNetCalls& calls) { world_Net = calls; }
 void world_CockpitCallsSet(const WorldCockpitCalls& calls) { world_Cockpit = calls; }
-void world_DebugCallsSet(const WorldDebugCalls& calls) { world_Debug = calls; }

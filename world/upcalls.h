@@ -1,5 +1,5 @@
 // What the world needs of the rooms above it: tables of routines that the
-// renderer, the simulation, the network, the cockpit and the console fill
+// renderer, the simulation, the network and the cockpit fill
 // and the shell hands down at start-up (app_WorldCallsSet). A null entry, or
 // a table never handed down, means nothing to do: the level loads, and is
 // tested, without the rooms above it.
@@ -61,19 +61,12 @@ struct WorldCockpitCalls {
     void (*greenTableInit)(void);
 };
 
-// The console's part: its switches taken at each level's load.
-struct WorldDebugCalls {
-    void (*levelToggles)(void);
-};
-
 extern WorldRenderCalls world_Render;
 extern WorldSimCalls world_Sim;
 extern WorldNetCalls world_Net;
 extern WorldCockpitCalls world_Cockpit;
-extern WorldDebugCalls world_Debug;
 
 void world_RenderCallsSet(const WorldRenderCalls& calls);
 void world_SimCallsSet(const WorldSimCalls& calls);
 void world_NetCallsSet(const WorldNetCalls& calls);
 void world_CockpitCallsSet(const WorldCockpitCalls& calls);
-void world_DebugCallsSet(const WorldDebugCalls& calls);

@@ -9,7 +9,7 @@
 
 #include "base/filetable.h"
 #include "cockpit/avion.h"
-#include "debug/console.h"
+#include "fixtures/cvar.h"
 #include "display/rast.h"
 #include "display/stroke.h"
 #include "fixtures/simcalls.h"
@@ -23,6 +23,7 @@ constexpr int32_t kDegree = 0x2000000 / 360;
 
 class HudSymbolTest : public HudTest {
 protected:
+    CvarGuard cvars_;
     FixSinCosBlock savedMatrix{};
     FixWorldPos savedEye{};
     int32_t savedGunElevation = 0;
@@ -63,7 +64,6 @@ protected:
         view_State.position = savedEye;
         plane_CurrentDescriptor.gunParameters[3] = savedGunElevation;
         landing->count = savedLandingCount;
-        con_UnlimitedStores = 0;
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_Current.index = -1;
@@ -207,7 +207,7 @@ TEST_F(HudSymbolTest, MissileSymbolsNeedAStoreOrTheUnlimitedSwitch) {
         Clear();
         weapon_CurrentId = c.weapon;
         weapon_Current = weapon_Types[c.weapon];
-        con_UnlimitedStores = c.unlimited;
+        cvar_Set(CVAR_UNLIMITED_STORES, c.unlimited);
         jet->head.flags = c.armed ? (uint32_t)PLANE_ARMED : 0u;
         hud_SymbolSequencer();
         EXPECT_EQ(LitNear(128, 128 - c.radius), c.drawn) << c.weapon << " " << c.unlimited;

@@ -15,9 +15,9 @@
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
 #include "display/rast.h"
+#include "fixtures/cvar.h"
 #include "fixtures/heaps.h"
-#include "fixtures/netcalls.h"
-#include "fixtures/simcalls.h"
+#include "fixtures/inputcalls.h"
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
@@ -31,6 +31,7 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "shell/startup.h"
+#include "sim/ord.h"
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
@@ -47,6 +48,7 @@ std::string Text(uint32_t item) {
 
 class ConsoleTest : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     std::vector<uint8_t> image_;
     TestWorkDir dir_;
 
@@ -62,14 +64,15 @@ protected:
         level_GameMode.display = level_GameMode.singlePlayer = 1;
         app_TickCount = 5000;
         app_FrameHooksRegister();  // as start-up does
+        test_InputCallsSet();
         hud_RepeaterInit();
         dbg_TextInit();
         con_ClearToggles();
         cheat_Reset();
         app_StartupOptions = 0;
-        dbg_FastMode = 0;
-        dbg_TimeCompression = 1;
         app_TickIncrement = 1;
+        cvar_Set(CVAR_FAST_MODE, 0);
+        cvar_Set(CVAR_TIME_COMPRESSION, 1);
         Client_PlayerObject = nullptr;
         memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
         ASSERT_TRUE(dir_.Enter("krx_console"));
@@ -77,12 +80,11 @@ protected:
     void TearDown() override {
         dir_.Leave();
         render_FrameHooksClear();
+        test_InputCallsClear();
         cheat_Reset();
         level_GameData = nullptr;
-        dbg_TimeCompression = 1;
         app_TickIncrement = 1;
         app_StartupOptions = 0;
-        con_ClearToggles();
     }
     // The lines the ring would draw now, oldest first.
     static std::vector<std::string> Shown() {
@@ -138,14 +140,13 @@ TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
         SCOPED_TRACE(testing::Message() << "mmx " << c.mmx << " mode " << c.modeBefore);
         app_Record.mmxPresent = c.mmx;
         poly_SetPixelMode(c.modeBefore);
-        con_ToggleBlock[CON_MMX_BLITTERS] = c.modeBefore == 1 ? 1 : 0;
+        cvar_Set(CVAR_MMX_BLITTERS, c.modeBefore == 1 ? 1 : 0);
         dbg_TextReset();
         EXPECT_EQ(con_Execute("mmx"), 1);
         EXPECT_EQ(poly_PixelMode, c.modeAfter);
         EXPECT_EQ(Last(), c.line);
     }
     app_Record.mmxPresent = savedMmx;
-    con_ToggleBlock[CON_MMX_BLITTERS] = 0;
     poly_SetPixelMode(1);
 }
 
@@ -196,44 +197,47 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
         EXPECT_EQ(con_Execute(w), 1) << w;
         EXPECT_EQ(dbg_TextShowing(), 0) << w;
     }
-    EXPECT_EQ(dbg_FastMode, 0);
     EXPECT_EQ(app_Settings.BLACKOUTS, blackouts);
-    EXPECT_EQ(con_UnlimitedStores, 0);
     EXPECT_EQ(app_StartupOptions, 0u);
-    for (int32_t i = 0; i < CON_TOGGLE_WORDS; i++) EXPECT_EQ(con_ToggleBlock[i], 0) << i;
+    for (const CvarSwitch& sw : cvar_Switches) EXPECT_EQ(sw.value, sw.defaultValue) << sw.name;
 
     level_GameMode.singlePlayer = 1;
     EXPECT_EQ(con_Execute("fast"), 1);
-    EXPECT_EQ(dbg_FastMode, 1);
+    EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1);
     EXPECT_EQ(Last(), Text(1014));
     EXPECT_EQ(con_Execute("feather"), 1);
     EXPECT_EQ(con_NoCrash(), 1);
     EXPECT_EQ(Last(), Text(1016));
 }
 
-// The hidden words of the second and third cheat flags are the server's
-// no-damage and no-collision switches; the state byte stays as it was.
-TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheServersDamageAndCollisions) {
-    // The server reads them through the tables the start-up hands down.
-    test_SimCallsSet();
-    test_NetCallsSet();
+// The hidden words of the cheat flags are the rooms' switches below the
+// console: the stores' count, the server's damage and collisions. The rooms
+// read them from the switch registry, with no table handed down; the state
+// byte stays as it was.
+TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
+    // No stores at all, for this case only.
+    struct NoStores {
+        _ORDNANCE_MANAGER* saved = ord_Manager;
+        NoStores() { ord_Manager = nullptr; }
+        ~NoStores() { ord_Manager = saved; }
+    } noStores;
     struct Case {
         const char* word;
-        bool (*server)(void);
+        bool (*below)(void);
         std::string on, off;
-    } cases[] = {{"gremlin", Server_NoDamage, Text(942), Text(943)},
+    } cases[] = {{"bottomless", [] { return ord_StoreAvailable(1) == 1; }, Text(960), Text(961)},
+                 {"gremlin", Server_NoDamage, Text(942), Text(943)},
                  {"overdrive", Server_NoCollision, Text(945), Text(946)}};
     for (Case& c : cases) {
+        EXPECT_FALSE(c.below()) << c.word;
         EXPECT_EQ(con_Execute(c.word), 1) << c.word;
-        EXPECT_TRUE(c.server()) << c.word;
+        EXPECT_TRUE(c.below()) << c.word;
         EXPECT_EQ(Last(), c.on);
         EXPECT_EQ(con_Execute(c.word), 1) << c.word;
-        EXPECT_FALSE(c.server()) << c.word;
+        EXPECT_FALSE(c.below()) << c.word;
         EXPECT_EQ(Last(), c.off);
     }
     EXPECT_EQ(Client_PlayerFlags, 0);
-    test_NetCallsClear();
-    test_SimCallsClear();
 }
 
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
@@ -288,18 +292,18 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(cheat_Stage, 1);
     EXPECT_EQ(cheat_Command("meadow"), 1);
     EXPECT_EQ(cheat_Command("endless"), 0) << "a cheat before the third word";
-    EXPECT_EQ(con_UnlimitedStores, 0);
+    EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 0);
     EXPECT_EQ(cheat_Command("compass"), 1);
     EXPECT_EQ(Last(), "~5CHEATS ENABLED.");
     EXPECT_EQ(cheat_Command("harbour"), 0);
 
     EXPECT_EQ(cheat_Command("endless"), 1);
-    EXPECT_EQ(con_UnlimitedStores, 1);
+    EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 1);
     EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED);
     EXPECT_EQ(Last(), "~5UNLIMITED AMMO : ENABLED");
     // The console's word toggles the flag but not the state byte.
     EXPECT_EQ(con_Execute("bottomless"), 1);
-    EXPECT_EQ(con_UnlimitedStores, 0);
+    EXPECT_EQ(cvar_Get(CVAR_UNLIMITED_STORES), 0);
     EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED);
 
     // The no-crash cheat and the hidden word share the option bit.
@@ -311,14 +315,14 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(Last(), Text(1017));
 
     EXPECT_EQ(cheat_Command("hurry"), 1);
-    EXPECT_EQ(dbg_FastMode, 1);
+    EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1);
     EXPECT_EQ(cheat_Command("gremlins"), 1);
     EXPECT_EQ(cheat_StateByte, CHEAT_STATE_UNLIMITED | CHEAT_STATE_FLAG2);
     EXPECT_EQ(Last(), Text(942));
     // The state byte is what the player data reports to the server: the
     // no-damage bit of the player's slot.
     EXPECT_EQ(Client_PlayerFlags, SLOT_FLAG_UNLIMITED_STORES | SLOT_FLAG_NO_DAMAGE);
-    EXPECT_EQ(con_ToggleBlock[CON_CHEAT_FLAG2], 1);  // the server's no-damage switch
+    EXPECT_TRUE(Server_NoDamage());
 
     // The one-shot actions need a player object.
     plane_PendingRoutine = nullptr;
@@ -343,7 +347,7 @@ TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {
 
 TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     dbg_ShowValue(6);
-    EXPECT_EQ(dbg_TimeCompression, 6);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 6);
     EXPECT_EQ(app_TickIncrement, 6u);
     EXPECT_EQ(Last(), "~5TIME COMPRESSION 6X");
     dbg_ShowValue(6);
@@ -358,7 +362,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
         level_GameMode.display = c.display;
         level_GameMode.singlePlayer = c.singlePlayer;
         dbg_ShowValue(4);
-        EXPECT_EQ(dbg_TimeCompression, 1);
+        EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
         EXPECT_EQ(app_TickIncrement, 1u);
         EXPECT_EQ(dbg_TextShowing(), 0);
     }
@@ -369,10 +373,10 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     dbg_TextReset();
     inmap_InputCurrent = _INPUT_STATE{};
     inmap_InputCurrent.stickX = 0.5f;
-    render_TimeCompressionCancel();
-    render_TimeCompressionCancel();
+    inmap_TimeCompressionCancel();
+    inmap_TimeCompressionCancel();
     inmap_InputCurrent = _INPUT_STATE{};
-    EXPECT_EQ(dbg_TimeCompression, 1);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
     EXPECT_EQ(app_TickIncrement, 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5TIME COMPRESSION 1X"}));
 
@@ -380,7 +384,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     dbg_TextReset();
     level_GameData = nullptr;
     dbg_ShowValue(2);
-    EXPECT_EQ(dbg_TimeCompression, 2);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 2);
     EXPECT_EQ(dbg_TextShowing(), 0);
 }
 

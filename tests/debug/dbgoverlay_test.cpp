@@ -11,6 +11,7 @@
 #include "base/filetable.h"
 #include "base/text.h"
 #include "base/units.h"
+#include "fixtures/cvar.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
@@ -37,6 +38,7 @@ constexpr uint32_t kValue = 10;  // + the colour slot
 
 class DbgOverlayTest : public FileEnv {
 protected:
+    CvarGuard cvars_;
     std::vector<uint8_t> image;
     BitmapFont font{};
     _PLANE plane{};
@@ -126,10 +128,11 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     hw3d_Active = 0;
     const FixWorldPos p = Ahead(0, 0, 50000);
     dbg_BombPathAdd(5, &p, &p);
-    std::vector<int32_t> toggles(con_ToggleBlock, con_ToggleBlock + CON_TOGGLE_WORDS);
+    std::vector<int32_t> toggles;
+    for (const CvarSwitch& sw : cvar_Switches) toggles.push_back(sw.value);
     DrawAll();
     EXPECT_EQ(c.Count(), 0);
-    EXPECT_EQ(std::vector<int32_t>(con_ToggleBlock, con_ToggleBlock + CON_TOGGLE_WORDS), toggles);
+    for (int32_t i = 0; i < CVAR_COUNT; i++) EXPECT_EQ(cvar_Switches[i].value, toggles[(size_t)i]) << i;
     for (uint8_t s : dbg_OverlaySelect) EXPECT_EQ(s, 0);
     EXPECT_EQ(dbg_BombRecording, 0);
     EXPECT_EQ(weapon_LockState, 3);
@@ -149,9 +152,9 @@ TEST_F(DbgOverlayTest, FrameRateStaysAtRow380AndTheSessionNoticeScales) {
     } cases[] = {{320, 240, 5}, {640, 480, 10}, {800, 600, 12}, {1024, 768, 15}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.width);
-        con_ToggleBlock[CON_FRAME_RATE] = 1;
+        cvar_Set(CVAR_FRAME_RATE, 1);
         EXPECT_EQ(Offset(k.width, k.height < 400 ? 400 : k.height, rate, dbg_OverlayFrame), std::make_pair(10, 380));
-        con_ToggleBlock[CON_FRAME_RATE] = 0;
+        cvar_Set(CVAR_FRAME_RATE, 0);
         Client.sessionLost = 1;
         EXPECT_EQ(Offset(k.width, k.height, notice, dbg_OverlayFrame), std::make_pair(k.noticeAt, k.noticeAt));
         Client.sessionLost = 0;
@@ -166,7 +169,7 @@ TEST_F(DbgOverlayTest, FrameRateStaysAtRow380AndTheSessionNoticeScales) {
 
 TEST_F(DbgOverlayTest, CardStatisticsNeedAnActiveCard) {
     Canvas c(640, 480, 1);
-    con_ToggleBlock[CON_CARD_STATISTICS] = 1;
+    cvar_Set(CVAR_CARD_STATISTICS, 1);
     hw3d_Active = 0;
     dbg_OverlayFrame();
     EXPECT_EQ(c.Count(), 0);
@@ -176,7 +179,7 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
     plane_Current = &plane;
     Client_PlayerObject = &player;
     weapon_CurrentId = 1;
-    con_ToggleBlock[CON_WEAPON_OVERLAY] = 1;
+    cvar_Set(CVAR_WEAPON_OVERLAY, 1);
     struct Case {
         uint32_t kind;
         uint8_t lock;
@@ -235,7 +238,7 @@ TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
     plane_Current = &plane;
     Client_PlayerObject = &player;
     weapon_CurrentId = 1;
-    con_ToggleBlock[CON_WEAPON_OVERLAY] = 1;
+    cvar_Set(CVAR_WEAPON_OVERLAY, 1);
     weapon_Current.kind = WEAPON_BIT25;
     weapon_LockState = 1;
     struct Case {

@@ -16,6 +16,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "display/hw3d.h"
+#include "fixtures/cvar.h"
 #include "fixtures/heaps.h"
 #include "mkdata.h"
 #include "net/client.h"
@@ -29,6 +30,7 @@ struct PageLine {
 
 class PageTest : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     static inline std::vector<PageLine> lines;
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> fontImage;

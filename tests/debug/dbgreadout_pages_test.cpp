@@ -138,9 +138,9 @@ TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
     server[1].hitPoints = 3;
     server[1].hitPointsMax = 9;
     Server.objects = server;
-    con_ToggleBlock[CON_HIT_POINT_LABELS] = 1;
+    cvar_Set(CVAR_HIT_POINT_LABELS, 1);
     dbg_DrawBombDebug();
-    con_ToggleBlock[CON_HIT_POINT_LABELS] = 0;
+    cvar_Set(CVAR_HIT_POINT_LABELS, 0);
     dbg_DrawMessageAt();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "HP=3/9");

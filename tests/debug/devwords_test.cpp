@@ -1,10 +1,10 @@
-// The developer words that switch the debug overlays, and the toggles a
-// level load starts from.
+// The developer words that switch the debug overlays.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "debug/console.h"
+#include "fixtures/cvar.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgtext.h"
@@ -14,6 +14,7 @@ namespace {
 
 class DevWordsTest : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     void SetUp() override {
         dbg_TextInit();
         con_ClearToggles();
@@ -33,7 +34,7 @@ TEST_F(DevWordsTest, EachWordFlipsItsSwitch) {
         uint8_t* byte;
     } cases[] = {
         // A toggle word, a selector byte (any case) and the client's path switch.
-        {"dev framerate", &con_ToggleBlock[CON_FRAME_RATE], nullptr},
+        {"dev framerate", &cvar_Switches[CVAR_FRAME_RATE].value, nullptr},
         {"DEV Triggers", nullptr, &dbg_OverlaySelect[DBG_SELECT_TRIGGERS]},
         {"dev paths", &dbg_DebugObjectsShown, nullptr},
     };
@@ -47,17 +48,6 @@ TEST_F(DevWordsTest, EachWordFlipsItsSwitch) {
     }
     EXPECT_EQ(con_Execute("dev"), 0);
     EXPECT_EQ(con_Execute("dev framerate please"), 0);
-}
-
-TEST_F(DevWordsTest, LevelLoadClearsTheTogglesAndMayShowTheFrameRate) {
-    for (uint32_t options : {0u, APP_OPTION_FRAME_RATE}) {
-        SCOPED_TRACE(options);
-        app_StartupOptions = options;
-        for (int32_t& w : con_ToggleBlock) w = 1;
-        con_LevelToggles();
-        for (int32_t i = 0; i < CON_TOGGLE_WORDS; i++)
-            EXPECT_EQ(con_ToggleBlock[i], i == CON_FRAME_RATE && options ? 1 : 0) << i;
-    }
 }
 
 }  // namespace

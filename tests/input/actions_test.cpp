@@ -215,16 +215,16 @@ TEST_F(ActionTest, TogglesAndRequests) {
 
     // Time compression toggles 1 -> 6 -> 1, or 12 in fast mode.
     Run("TIME_COMPRESSION");
-    EXPECT_EQ(dbg_TimeCompression, 6);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 6);
     Run("TIME_COMPRESSION");
-    EXPECT_EQ(dbg_TimeCompression, 1);
-    dbg_FastMode = 1;
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
+    cvar_Set(CVAR_FAST_MODE, 1);
     Run("TIME_COMPRESSION");
-    EXPECT_EQ(dbg_TimeCompression, 12);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 12);
     Run("TIME_COMPRESSION4");
-    EXPECT_EQ(dbg_TimeCompression, 4);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 4);
     Run("TIME_COMPRESSION1");
-    EXPECT_EQ(dbg_TimeCompression, 1);
+    EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
 }
 
 TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {

@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
-#include "debug/timecomp.h"
+#include "fixtures/cvar.h"
 #include "fixtures/inputcalls.h"
 #include "input/ejoy.h"
 #include "input/ekey.h"
@@ -27,6 +27,7 @@
 
 class InputTest : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     void SetUp() override {
         if (!mem_MainHeap.base) {
             ASSERT_EQ(mem_HeapInit(), 0);
@@ -74,8 +75,8 @@ protected:
         hud_DebugRequest = hud_HotKeyRequest = 0;
         tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_RecentShown = 0;
         tacmap_KeysScroll = 0;
-        dbg_TimeCompression = 1;
-        dbg_FastMode = 0;
+        cvar_Set(CVAR_TIME_COMPRESSION, 1);
+        cvar_Set(CVAR_FAST_MODE, 0);
         app_Settings.EKEY_INDEX_END_MISSION = 69;
     }
     void TearDown() override {

@@ -111,6 +111,23 @@ TEST_F(PollTest, StickDeflected) {
     }
 }
 
+// Compressed time ends when the stick or the rudder leaves its centre band
+// (the console's setter then announces real time).
+TEST_F(PollTest, TimeCompressionCancelsOnTheControls) {
+    struct Case {
+        float stickX, rudder;
+        int32_t after;
+    } cases[] = {{0.0f, 0.0f, 4}, {0.5f, 0.0f, 1}, {0.0f, -0.3f, 1}};
+    for (const Case& c : cases) {
+        cvar_Set(CVAR_TIME_COMPRESSION, 4);
+        cur = _INPUT_STATE{};
+        cur.stickX = c.stickX;
+        cur.rudder = c.rudder;
+        inmap_TimeCompressionCancel();
+        EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), c.after) << c.stickX << " " << c.rudder;
+    }
+}
+
 TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     render_ScreenStateTable[3].keys = KeyRoutine;
     Bind("CHAT_ALL", 'T');

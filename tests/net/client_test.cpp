@@ -19,6 +19,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "display/pal.h"
+#include "fixtures/cvar.h"
 #include "fixtures/sample_data.h"
 #include "net/bridge.h"
 #include "net/driver.h"
@@ -139,6 +140,7 @@ struct ServerPacket {
 
 class ClientTest : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     TestWorkDir work;
 
     void SetUp() override {
@@ -729,7 +731,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     ASSERT_GE(radar, 0);
     ObjectRecord player{};
     Client_PlayerObject = &player;
-    con_UnlimitedStores = 1;
+    cvar_Set(CVAR_UNLIMITED_STORES, 1);
     struct Case {
         const char* name;
         int32_t hitPoints;
@@ -777,7 +779,6 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     Client_WarningTones();
     EXPECT_EQ(Client.toneSample[0], nullptr) << "not a 4th frame";
     weapon_CurrentId = -1;
-    con_UnlimitedStores = 0;
     Client_AimMode = 0;
     ViewFlags = 0;
     for (int32_t i = 0; i < 4; i++) Client_WarningSounds[i] = nullptr;

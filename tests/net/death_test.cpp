@@ -10,6 +10,7 @@
 #include "base/file_fixture.h"
 #include "base/filetable.h"
 #include "cockpit/tacmap.h"
+#include "fixtures/cvar.h"
 #include "mkdata.h"
 #include "net/msg.h"
 #include "net/rules.h"
@@ -24,11 +25,6 @@
 #include "world/gamemode.h"
 
 namespace {
-
-// The console's no-damage and no-collision switches as the server reads them.
-int32_t g_noDamage, g_noCollision;
-int32_t NoDamage(void) { return g_noDamage; }
-int32_t NoCollision(void) { return g_noCollision; }
 
 // What the server queued, oldest first: event ids, and the texts.
 struct Queued {
@@ -50,6 +46,9 @@ Queued Queue(void) {
 
 class DeathTest : public FileEnv {
 protected:
+    // The server reads the console's no-damage and no-collision switches
+    // from the registry: the tests set them there.
+    CvarGuard cvars_;
     ObjectRecord aircraft[3]{};
     ObjectRecord weapon{};
     ObjectRecord hunter{};
@@ -77,13 +76,8 @@ protected:
         // An AI unit that hunts the victim.
         hunter.target = &aircraft[0];
         Server.objects = &hunter;
-        g_noCollision = g_noDamage = 0;
-        SimDebugCalls sim = {};
-        sim.noCollision = NoCollision;
-        sim_DebugCallsSet(sim);
-        NetDebugCalls net = {};
-        net.noDamage = NoDamage;
-        net_DebugCallsSet(net);
+        cvar_Set(CVAR_NO_COLLISION, 0);
+        cvar_Set(CVAR_NO_DAMAGE, 0);
     }
     void TearDown() override {
         memset(&Server, 0, sizeof Server);
@@ -91,8 +85,6 @@ protected:
         ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         sim_HitRecord = SimHitRecord{};
-        sim_DebugCallsSet({});
-        net_DebugCallsSet({});
         app_StringFileFree();
         FileEnv::TearDown();
     }
@@ -169,8 +161,8 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
         killer.playerFlags = c.hitterFlags;
         aircraft[0].hitPoints = c.hitPoints;
         hunter.target = &aircraft[0];
-        g_noDamage = c.noDamage;
-        g_noCollision = c.noCollision;
+        cvar_Set(CVAR_NO_DAMAGE, c.noDamage);
+        cvar_Set(CVAR_NO_COLLISION, c.noCollision);
         weapon.owner = c.hitterSlot == -2 ? &aircraft[1] : nullptr;
         Hit(c.hitterSlot >= 0 ? &aircraft[c.hitterSlot] : &weapon, c.damage, c.scale);
         EXPECT_EQ(aircraft[0].hitPoints, c.hitPointsAfter);
@@ -248,7 +240,7 @@ TEST_F(DeathTest, ReportedExplosion) {
         Server.eventQueue = nullptr;
         aircraft[0].hitPoints = c.hitPoints;
         Server.player[0].playerFlags = c.flags;
-        g_noDamage = c.noDamage;
+        cvar_Set(CVAR_NO_DAMAGE, c.noDamage);
         ServerPlayerPtr = &Server.player[0];
         Server_PlayerExploded();
         EXPECT_EQ(Queue().ids, c.events);

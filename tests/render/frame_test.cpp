@@ -10,7 +10,6 @@
 
 #include "world/gamemode.h"
 #include "cockpit/tacmap.h"
-#include "debug/timecomp.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "input/instate.h"
@@ -314,26 +313,6 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     g_passes.clear();
     render_Frame();
     EXPECT_TRUE(g_passes.empty());
-}
-
-TEST_F(FrameTest, TimeCompressionCancelsOnTheControls) {
-    struct Case {
-        float stickX, rudder;
-        int32_t after;
-    } cases[] = {{0.0f, 0.0f, 4}, {0.5f, 0.0f, 1}, {0.0f, -0.3f, 1}};
-    const GameModeFlags mode = level_GameMode;
-    level_GameMode.display = level_GameMode.singlePlayer = 1;
-    for (const Case& c : cases) {
-        dbg_TimeCompression = 4;
-        inmap_InputCurrent = _INPUT_STATE{};
-        inmap_InputCurrent.stickX = c.stickX;
-        inmap_InputCurrent.rudder = c.rudder;
-        render_TimeCompressionCancel();
-        EXPECT_EQ(dbg_TimeCompression, c.after) << c.stickX << " " << c.rudder;
-    }
-    inmap_InputCurrent = _INPUT_STATE{};
-    dbg_TimeCompression = 1;
-    level_GameMode = mode;
 }
 
 // The card path with a card that records its calls: the clear colour

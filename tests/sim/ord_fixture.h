@@ -6,7 +6,7 @@
 #include <vector>
 #include <map>
 
-#include "debug/console.h"
+#include "fixtures/cvar.h"
 #include "fixtures/heaps.h"
 #include "fixtures/simcalls.h"
 #include "menu/camp.h"
@@ -21,13 +21,14 @@ extern MnuCampList test_CampaignStock;
 
 class OrdEnv : public ::testing::Test {
 protected:
+    CvarGuard cvars_;
     void SetUp() override {
         test_SimCallsSet();
         ord_Manager = nullptr;  // its heap is gone
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         weapon_CurrentReset();
         weapon_GunMode = 0;
-        con_UnlimitedStores = 0;
+        cvar_Set(CVAR_UNLIMITED_STORES, 0);
         mnu_StockCheck = 0;
         mnu_AircraftFamily = 0;
         test_CampaignStock = MnuCampList{};  // its pairs went with the heap

@@ -23,10 +23,10 @@ TEST_F(Ord, ReadyStatuses) {
     EXPECT_EQ(ord_CheckReady(1), -3);
     app_TickCount += 1;
     EXPECT_EQ(ord_CheckReady(1), -2);  // empty
-    con_UnlimitedStores = 1;
+    cvar_Set(CVAR_UNLIMITED_STORES, 1);  // the registry only: no console below
     EXPECT_EQ(ord_CheckReady(1), 0);
     EXPECT_EQ(ord_StoreAvailable(1), 1);
-    con_UnlimitedStores = 0;
+    cvar_Set(CVAR_UNLIMITED_STORES, 0);
     EXPECT_EQ(ord_StoreAvailable(1), 0);
     ord_RearmAll();
     EXPECT_EQ(ord_CountById(1), 1);

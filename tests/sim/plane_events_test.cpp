@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "debug/console.h"
+#include "fixtures/cvar.h"
 #include "net/client.h"
 #include "net/player.h"
 #include "sim/plane.h"
@@ -15,6 +15,7 @@ namespace {
 
 class PlaneEventsTest : public SimEnv {
 protected:
+    CvarGuard cvars_;
     void SetUp() override {
         SimEnv::SetUp();
         plane_Shutdown();
@@ -22,7 +23,7 @@ protected:
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
         for (int32_t& w : plane_SystemsDamage) w = 0;
         plane_WarningCount = 0;
-        con_UnlimitedStores = 0;
+        cvar_Set(CVAR_UNLIMITED_STORES, 0);
         plane_WeaponStatsClear();
     }
     void TearDown() override {
@@ -97,7 +98,7 @@ TEST_F(PlaneEventsTest, StoreDecrementFromMountsThenStoreCount) {
     EXPECT_EQ(plane_DecrementStore(nullptr, 1), -1);
 
     // Unlimited stores: always taken, nothing changes.
-    con_UnlimitedStores = 1;
+    cvar_Set(CVAR_UNLIMITED_STORES, 1);
     const PlayerAircraftBlock before = block;
     for (int32_t type : {1, 2, 38}) EXPECT_EQ(plane_DecrementStore(&block.loadout, type), 0);
     EXPECT_EQ(memcmp(&before, &block, sizeof block), 0);

@@ -12,6 +12,7 @@
 #include "base/ini.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
+#include "fixtures/cvar.h"
 #include "display/otw.h"
 #include "display/rast.h"
 #include "display/vid.h"
@@ -341,6 +342,27 @@ TEST_F(Level, SinglePlayerModelsFollowTheFixedOnes) {
     EXPECT_EQ(level_Models.firstLevelSlot, w + 22);
     EXPECT_STREQ(SlotName(w + 22), "HANGAR.PAK");
     FreeLevel();
+}
+
+// The console's toggles start each server level cleared (with no console
+// in the process), and the frame rate shown when the start-up option asks.
+TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
+    CvarGuard guard;
+    const uint32_t options = app_StartupOptions;
+    level_GameMode = kSinglePlayer;
+    for (uint32_t option : {0u, APP_OPTION_FRAME_RATE}) {
+        SCOPED_TRACE(option);
+        app_StartupOptions = option;
+        for (CvarId id : {CVAR_BLUR, CVAR_NO_COLLISION, CVAR_FRAME_RATE}) cvar_Set(id, 1);
+        cvar_Set(CVAR_FAST_MODE, 1);
+        level_LoadServer();
+        FreeLevel();
+        EXPECT_EQ(cvar_Get(CVAR_BLUR), 0);
+        EXPECT_EQ(cvar_Get(CVAR_NO_COLLISION), 0);
+        EXPECT_EQ(cvar_Get(CVAR_FRAME_RATE), option ? 1 : 0);
+        EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1) << "the run's switch stays";
+    }
+    app_StartupOptions = options;
 }
 
 TEST_F(Level, PlacedObjectsBecomeTheWorld) {
