@@ -17,6 +17,7 @@ CvarSwitch cvar_Switches[CVAR_COUNT] = {
     {"dev hitpoints", 0, 0, LIFE_SERVER_LEVEL},
     {"dev signatures", 0, 0, LIFE_SERVER_LEVEL},
     {"fast", 0, 0, LIFE_PROCESS},
+    {"object labels", 0, 0, LIFE_PROCESS},
     {"time compression", 1, 1, LIFE_FLIGHT},
 };
 

@@ -28,6 +28,9 @@ enum CvarId : int32_t {
     // Fast mode of the console and the cheats (the time compression key
     // then compresses twelvefold): the whole run.
     CVAR_FAST_MODE,
+    // The object labels: 0 none, 1 the player's target, 2 every known object
+    // in view (the ejection's end sets it); the whole run.
+    CVAR_OBJECT_LABELS,
     // Game ticks per timer period, 1 for real time: a flight. Set through
     // the console's setter, which also moves the clock (dbg_ShowValueLine).
     CVAR_TIME_COMPRESSION,

@@ -4,10 +4,6 @@
 
 #include "render/frame_hooks.h"  // hud_ProjectionFlag, hud_SymbolState
 
-// The object labels: 0 none, 1 the player's target, 2 every known object
-// in view; the debug room's switch, read by the labels pass.
-extern int32_t dbg_ObjectLabelMode;
-
 // Nonzero while the HUD is drawn.
 extern uint8_t HudShownFlag;
 // HUD colour mode and the shade index (0..6) of each: [1] for mode 1, [0]

@@ -1,6 +1,7 @@
 // Object labels: the display name of the player's target (label mode 1) or
 // of every known object in view (mode 2), centred under its projected point
 // in the small font.
+#include "base/cvar.h"
 #include "cockpit/hud.h"
 #include "display/dsurf.h"
 #include "display/font.h"
@@ -28,14 +29,13 @@ void Label(const ObjectRecord* object, const BitmapFont* font) {
 
 }  // namespace
 
-int32_t dbg_ObjectLabelMode = 0;
-
 void hud_ObjectLabelsDraw(void) {
     const BitmapFont* font = level_Fonts[0];
     if (!font || !draw_CurrentSurface.base) return;
-    if (dbg_ObjectLabelMode == 1) {
+    const int32_t mode = cvar_Get(CVAR_OBJECT_LABELS);
+    if (mode == 1) {
         if (Client_PlayerObject) Label(Client_PlayerObject->target, font);
-    } else if (dbg_ObjectLabelMode == 2) {
+    } else if (mode == 2) {
         // The objects the player can know are those of the player-target list.
         for (const ObjCategoryList& list : obj_CategoryLists) {
             if (list.bit != OBJ_CATEGORY_PLAYER_TARGET) continue;

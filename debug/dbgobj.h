@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "base/fix.h"
-#include "cockpit/hud.h"  // dbg_ObjectLabelMode
 #include "debug/dbgoverlay.h"
 #include "sim/obj.h"
 

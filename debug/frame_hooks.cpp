@@ -51,8 +51,6 @@ void ScreenTail(void) {
     dbg_DrawBombDebug();
 }
 
-void LabelsShow(void) { dbg_ObjectLabelMode = 2; }
-
 }  // namespace
 
 void dbg_FrameHooksRegister(void) {
@@ -63,6 +61,5 @@ void dbg_FrameHooksRegister(void) {
     h.overlay = Overlay;
     h.textLineAdd = dbg_TextLineAdd;
     h.viewReset = dbg_TimeCompressionReset;
-    h.labelsShow = LabelsShow;
     render_DebugHooksSet(h);
 }

@@ -47,7 +47,6 @@ struct RenderDebugHooks {
     void (*overlay)(void);                  // the engine message and the client's debug texts
     void (*textLineAdd)(const char* line);  // a line of debug text (the screenshot's "Saved")
     void (*viewReset)(void);                // time compression back to real time
-    void (*labelsShow)(void);               // every object labelled (the ejection's end)
 };
 void render_DebugHooksSet(const RenderDebugHooks& hooks);
 

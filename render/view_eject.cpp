@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "base/cvar.h"
 #include "base/fix.h"
 #include "base/math.h"
 #include "base/units.h"
@@ -238,7 +239,7 @@ void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* 
 }
 
 void view_SequenceEnd(int32_t show) {
-    if (show && render_DebugHooks.labelsShow) render_DebugHooks.labelsShow();
+    if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
     render_ScreenStateSet(4);
     plat_SimLog("eject", "end show=%d screen=4 yaw=%d pitch=%d distance=%d", show, view_LookYaw, view_LookPitch,
                 view_CameraDistance);
