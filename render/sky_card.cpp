@@ -109,7 +109,10 @@ void DeckCorners(const double* sx, const double* sy, int32_t n, const double axe
         const double rise = std::max(w[1], horizontal * kDeckPlane / kDeckFar);
         const double t = kDeckPlane / std::max(rise, 1e-9);
         const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
-        out[i] = DeckVertex(sx[i], sy[i], t, t * w[0] / 4096.0, t * w[2] / 4096.0, 255.0 * (1.0 - distance / kDeckFar));
+        // The clouds in full up to half the far edge's distance, then fading
+        // to the far deck's plain colour, as the software deck's levels do.
+        const double fade = 255.0 * std::clamp(2.0 * (1.0 - distance / kDeckFar), 0.0, 1.0);
+        out[i] = DeckVertex(sx[i], sy[i], t, t * w[0] / 4096.0, t * w[2] / 4096.0, fade);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -301,7 +302,10 @@ TEST(KrxCardPathsRun, AShortTextureDistanceKeepsTheFarTerrainGreen) {
 // deck seen from below: clouds and the clear sky between them, so the
 // colour varies along its rows, on every path (a single-player flight once
 // lost the deck's texture as the client's level started, and drew the deck
-// one flat colour, where a joiner of a hosted game saw clouds).
+// one flat colour, where a joiner of a hosted game saw clouds). Some of it
+// is white cloud on every path: the card once drew its clouds as a faint
+// grey veil (thin texels, faded from the eye on), where the software deck
+// showed them white.
 TEST(KrxCardPathsRun, TheCloudDeckShowsItsCloudsOnEveryPath) {
     const std::string cardDir = SoftwareCardDir("deck_card");
     for (bool card : {false, true}) {
@@ -324,6 +328,16 @@ TEST(KrxCardPathsRun, TheCloudDeckShowsItsCloudsOnEveryPath) {
             varied += std::sqrt(std::max(0.0, squares / 640 - mean * mean)) > 10;
         }
         EXPECT_GE(varied * 2, rows) << varied << " of " << rows << " rows";
+        // Whiteness r + g - b: the deck's clear blue about -40, white cloud
+        // about 240; the whitest few hundredths of the deck's rows.
+        std::vector<int32_t> white;
+        for (int32_t y = 10; y < 150; y++)
+            for (int32_t x = 0; x < 640; x++) {
+                const RunRgb c = run_Rgb(img, x, y);
+                white.push_back(c.r + c.g - c.b);
+            }
+        std::nth_element(white.begin(), white.begin() + white.size() * 97 / 100, white.end());
+        EXPECT_GE(white[white.size() * 97 / 100], 120);
         img_Free(img);
     }
     std::error_code ec;

@@ -43,8 +43,11 @@ std::vector<uint8_t> CloudImage(void) {
                 const double c = Lattice(cx, (cz + 1) % n, o), d = Lattice((cx + 1) % n, (cz + 1) % n, o);
                 v += kOctaves[o].weight * ((a + (b - a) * fx) * (1 - fz) + (c + (d - c) * fx) * fz);
             }
-            // About half the sky clouded: densities above 0 show.
-            const double d = std::clamp((v - 0.48) * 3.0, 0.0, 1.0);
+            // About half the sky clouded: densities above 0 show, and a
+            // cloud is dense a little way in from its edge, so that it reads
+            // white on the card too (whose intensity texels are both the
+            // cloud's grey and its cover) rather than a grey veil.
+            const double d = std::clamp((v - 0.48) * 6.0, 0.0, 1.0);
             px[(size_t)z * 256 + x] = (uint8_t)(d * 255.0);
         }
     return px;
