@@ -111,6 +111,17 @@ TEST(KrxLoadoutRun, PreviewThenFlightThenBackToTheBriefingAndFlyAgain) {
             else
                 (x < midX ? left : right)++;
         }
+    // Seen from ahead the wings join the stations' stores to the body: one
+    // unbroken run of the aircraft along a row, from wing tip to wing tip
+    // (a wing of one flat face vanished edge-on, and the stores hung apart
+    // in the air beside a bare body, the widest run the body's 45 pixels).
+    int32_t span = 0;
+    for (int32_t y = 17; y < 240; y++)
+        for (int32_t x = 16, run = 0; x < 625; x++) {
+            run = run_PixelAt(before, x, y) != 0 ? run + 1 : 0;
+            span = std::max(span, run);
+        }
+    EXPECT_GE(span, 150);
     img_Free(before);
     img_Free(after);
     EXPECT_GT(left, 10);

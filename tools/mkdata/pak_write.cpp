@@ -564,6 +564,46 @@ MkPak KrxModel(const uint8_t* palette) {
     return p;
 }
 
+// "loadkrx.pak": the loadout screen's picture of the aircraft. Its camera
+// settles level with the aircraft, where the flight model's wing (one flat
+// face) lies edge-on and vanishes, and the stores hang in a row in the air.
+// Here the wing has a thickness and a wide root, and each wing station its
+// pylon from the wing down to where its store hangs, so the stores read as
+// carried under the wings.
+MkPak KrxLoadoutModel(const uint8_t* palette) {
+    MkPak p = KrxModel(palette);
+    p.name = "loadkrx";
+    // Geometry 0 is the near body, 5 the far one; the slab takes the wing's
+    // face above and the belly's (1) below.
+    for (size_t k : {(size_t)0, (size_t)5}) {
+        MkPakGeometry& g = p.geometries[k];
+        // The wing as a slab under the flat wing's outline (the root's
+        // leading edge at (0x0c00, 0x1400), the tip's at (0x5000, -0x2800),
+        // the trailing edge straight at -0x2800), in spans a side whose
+        // chord is the outline's at their outer end, thinner outwards.
+        const int32_t wingFace = k == 0 ? 3 : 2;
+        constexpr int32_t kRoot = 0x0c00, kTip = 0x5000, kLead = 0x1400, kTrail = -0x2800, kSpans = 6;
+        for (int32_t i = 0; i < kSpans; i++) {
+            const int32_t x0 = kRoot + (kTip - kRoot) * i / kSpans, x1 = kRoot + (kTip - kRoot) * (i + 1) / kSpans;
+            const int32_t lead = kLead + (int32_t)((int64_t)(kTrail - kLead) * (x1 - kRoot) / (kTip - kRoot));
+            const int32_t chord = std::max(lead - kTrail, 0x0200), thick = 0x0140 - 0x0020 * i;
+            for (int32_t side : {-1, 1})
+                BoxAppend(g, side * (x0 + x1) / 2, 0, kTrail + chord / 2, (x1 - x0) / 2, thick, chord / 2, wingFace, 1);
+        }
+        if (k != 0) continue;
+        // A pylon from the wing's underside down to the outer, centre and
+        // inner stations' stores (the tip rail sits on the wing).
+        for (int32_t part = 69; part <= 90; part++) {
+            const MkPakXyz at = KrxStation(part);
+            const int32_t station = part >= 80 ? part - 80 : part - 69;
+            if (station != 1 && station != 3 && station != 7) continue;
+            const int32_t top = 0, bottom = at.y + 0x0100;
+            BoxAppend(g, at.x, (top + bottom) / 2, at.z, 0x0080, (top - bottom) / 2, 0x0500, 1, 1);
+        }
+    }
+    return p;
+}
+
 std::vector<uint8_t> KrxPib(void) {
     MkPibNode node;
     node.parts.push_back({"Body", 0});
@@ -737,7 +777,7 @@ std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir) {
     files.push_back({"krx.pak", mkdata_PakBuild(KrxModel(palette))});
     files.push_back({"krx.PIB", KrxPib()});
     // The loadout screen's preview model.
-    files.push_back({"loadkrx.pak", mkdata_PakBuild(KrxModel(palette))});
+    files.push_back({"loadkrx.pak", mkdata_PakBuild(KrxLoadoutModel(palette))});
     files.push_back({"loadkrx.PIB", KrxPib()});
     files.push_back({"krx_ai.pak", mkdata_PakBuild(AircraftModel("krx_ai", 0x6000, 120, 130, 140, true))});
     files.push_back({"krxglass.pak", mkdata_PakBuild(AircraftModel("krxglass", 0x1000, 150, 200, 220, false))});
