@@ -4,6 +4,7 @@
 // flight with the player placed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/bmp.h"
@@ -33,7 +34,21 @@ TEST(KrxBriefRun, MainScreenThroughBriefingAndLoadingIntoTheFlight) {
     ASSERT_NE(quick, nullptr);
     ASSERT_NE(brief, nullptr);
     EXPECT_NE(run_PixelAt(brief, 360, 220), run_PixelAt(quick, 360, 220));
-    EXPECT_EQ(run_PixelAt(brief, 360, 220), run_PixelAt(brief, 380, 200));  // one land colour
+    // The map shows the missions' region as a player reads it: the lake
+    // (a wide patch of water), the airfield's apron and the mission's
+    // ground units marked in red (a map of the whole world once showed a
+    // bare grid with the lake a small circle and no airfield to be seen).
+    int32_t water = 0, apron = 0, units = 0;
+    for (int32_t y = 86; y < 350; y++)
+        for (int32_t x = 340; x < 614; x++) {
+            const RunRgb c = run_Rgb(brief, x, y);
+            water += c.b > c.r + 60 && c.b > c.g + 30;
+            apron += c.r > 130 && c.r < 200 && std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 16;
+            units += c.r > 180 && c.g < 80 && c.b < 80;
+        }
+    EXPECT_GT(water, 1500);
+    EXPECT_GT(apron, 150);
+    EXPECT_GT(units, 25);
     img_Free(quick);
     img_Free(brief);
 }

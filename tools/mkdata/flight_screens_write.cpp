@@ -2,8 +2,10 @@
 // teletype page, the loading and loadout screens; their widgets, texts,
 // region maps and teletype pages.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "mission_write.h"
 #include "mkdata.h"
 #include "terrain_write.h"
 
@@ -148,22 +150,46 @@ std::vector<MkMenuText> mkdata_FlightScreensTexts(void) {
 int mkdata_WriteFlightScreens(const std::string& dir) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
-    // Region maps: the sample terrain seen from above, north up as on the
-    // map screen, in each region's land colour, with a grid over it.
+    // Region maps: the missions' part of the sample terrain seen from above,
+    // north up as on the map screen, in each region's land colour: the
+    // hills, the lake with its shore, the airfield's apron and runway, the
+    // sample mission's ground units as red marks and its airfield's as blue
+    // ones, under a faint grid.
     static const uint8_t kLand[kMapRegions][3] = {{60, 120, 70}, {190, 160, 90}, {120, 110, 100}};
     MkTerrain terrain;
     mkdata_TerrainMake(&terrain);
-    constexpr int32_t kCells = 512;
-    const uint8_t grid = (uint8_t)mkdata_PaletteNearest(palette, 220, 220, 220);
+    // The cells shown: the airfield to the west, the lake to the east.
+    constexpr int32_t kCellX0 = 140, kCellsX = 220, kCellZ1 = 352, kCellsZ = 212;
+    const uint8_t grid = (uint8_t)mkdata_PaletteNearest(palette, 200, 210, 200);
+    const uint8_t hostile = (uint8_t)mkdata_PaletteNearest(palette, 230, 40, 30);
+    const uint8_t friendly = (uint8_t)mkdata_PaletteNearest(palette, 40, 90, 230);
+    const uint8_t edge = (uint8_t)mkdata_PaletteNearest(palette, 20, 20, 20);
+    const MkMission mission = mkdata_SampleMission();
     for (int32_t r = 0; r < kMapRegions; r++) {
         std::vector<uint8_t> px((size_t)kMapWidth * kMapHeight);
         const MkTerrainMapColours colours = mkdata_TerrainMapColours(palette, kLand[r]);
         for (int32_t y = 0; y < kMapHeight; y++)
-            for (int32_t x = 0; x < kMapWidth; x++)
-                px[(size_t)y * kMapWidth + x] =
-                    x % 40 == 0 || y % 40 == 0
-                        ? grid
-                        : mkdata_TerrainMapCell(terrain, x * kCells / kMapWidth, (kMapHeight - 1 - y) * kCells / kMapHeight, colours);
+            for (int32_t x = 0; x < kMapWidth; x++) {
+                const int32_t cx = kCellX0 + x * kCellsX / kMapWidth, cz = kCellZ1 - y * kCellsZ / kMapHeight;
+                const bool line = (x % 55 == 0 || y % 53 == 0) && (x + y) % 2 == 0;
+                px[(size_t)y * kMapWidth + x] = line ? grid : mkdata_TerrainMapCell(terrain, cx, cz, colours);
+            }
+        // A mark of 5 x 5 pixels, dark-edged, at a world position.
+        auto mark = [&](uint32_t wx, uint32_t wz, uint8_t ink) {
+            const int32_t mx = ((int32_t)(wx >> 23) - kCellX0) * kMapWidth / kCellsX;
+            const int32_t my = (kCellZ1 - (int32_t)(wz >> 23)) * kMapHeight / kCellsZ;
+            for (int32_t dy = -2; dy <= 2; dy++)
+                for (int32_t dx = -2; dx <= 2; dx++) {
+                    const int32_t x = mx + dx, y = my + dy;
+                    if (x < 0 || y < 0 || x >= kMapWidth || y >= kMapHeight) continue;
+                    px[(size_t)y * kMapWidth + x] = std::abs(dx) == 2 || std::abs(dy) == 2 ? edge : ink;
+                }
+        };
+        for (const OrfPlaced& o : mission.placed) {
+            if (!(o.map.flags & 1)) continue;
+            if (o.map.type == 1 || o.map.type == 4) mark(o.x, o.z, hostile);
+            if (o.map.type == 0 && o.map.marker != 3) mark(o.x, o.z, friendly);
+        }
         char name[32];
         snprintf(name, sizeof name, "SMAP%d.PCX", (int)r + 1);
         if (mkdata_PcxWrite(dir, name, kMapWidth, kMapHeight, px.data(), palette) != 0) return -1;

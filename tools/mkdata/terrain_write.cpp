@@ -151,7 +151,9 @@ MkTerrainMapColours mkdata_TerrainMapColours(const uint8_t* palette, const uint8
                                                    std::min(255, land[2] * f / 256));
     }
     c.water = (uint8_t)mkdata_PaletteNearest(palette, 50, 90, 170);
-    c.runway = (uint8_t)mkdata_PaletteNearest(palette, 150, 150, 150);
+    c.runway = (uint8_t)mkdata_PaletteNearest(palette, 60, 60, 64);
+    c.shore = (uint8_t)mkdata_PaletteNearest(palette, 210, 190, 130);
+    c.apron = (uint8_t)mkdata_PaletteNearest(palette, 165, 160, 150);
     return c;
 }
 
@@ -160,6 +162,8 @@ uint8_t mkdata_TerrainMapCell(const MkTerrain& t, int32_t cx, int32_t cz, const 
     if (t.water[(size_t)cz * (kSize / 8) + (size_t)cx / 8] & (0x80 >> (cx & 7))) return c.water;
     if (cx >= MK_RUNWAY_CELL_X0 && cx < MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS && cz >= MK_RUNWAY_CELL_Z - 1 && cz <= MK_RUNWAY_CELL_Z)
         return c.runway;
+    if (cx >= kFieldX0 && cx <= kFieldX1 && cz >= kFieldZ0 && cz <= kFieldZ1) return c.apron;
+    if (LakeDistance(cx, cz) < MK_LAKE_RADIUS + 3) return c.shore;
     auto height = [&](int32_t x, int32_t z) {
         return (int32_t)t.height[(size_t)std::clamp(z, 0, kSize - 1) * kSize + (size_t)std::clamp(x, 0, kSize - 1)];
     };

@@ -43,11 +43,12 @@ struct MkTerrain {
 };
 
 // A map of the sample terrain seen from above: the land's sixteen shades
-// of a colour, dark slopes first, and each cell's colour: the lake, the
-// runway, or the land lit from the north-west by its slope.
+// of a colour, dark slopes first, and each cell's colour: the lake, its
+// sandy shore, the runway, the airfield's apron, or the land lit from the
+// north-west by its slope.
 struct MkTerrainMapColours {
     uint8_t land[16];
-    uint8_t water, runway;
+    uint8_t water, runway, shore, apron;
 };
 MkTerrainMapColours mkdata_TerrainMapColours(const uint8_t* palette, const uint8_t land[3]);
 uint8_t mkdata_TerrainMapCell(const MkTerrain& t, int32_t cx, int32_t cz, const MkTerrainMapColours& c);
