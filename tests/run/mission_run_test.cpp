@@ -60,14 +60,37 @@ Flown Fly(const std::string& name, const std::string& road, int ticks) {
 // the air, his aircraft is ejected from, and over the ending the debriefing
 // he leaves from (2) shows its title and SUCCESS, as stored, and reports
 // outcome 1 through its own lines.
+// A pixel is ink when each of its channels is full or off, not all off, and
+// a neighbour has its colour: the texts' black shadows lie on the world,
+// whose dark ground may be black too, and its white clouds or a lone light
+// may give a stray pixel of an ink's colour, never a stroke.
 std::vector<uint8_t> Inks(const _EIMAGE2* img, int32_t x, int32_t y, int32_t w, int32_t h) {
-    std::vector<uint8_t> rgb = run_RectRgb(img, x, y, w, h);
-    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-        bool ink = true;
-        for (int k = 0; k < 3; k++) ink = ink && (rgb[i + k] == 0 || rgb[i + k] == 255);
-        if (!ink) rgb[i] = rgb[i + 1] = rgb[i + 2] = 128;
-    }
-    return rgb;
+    const std::vector<uint8_t> rgb = run_RectRgb(img, x, y, w, h);
+    auto pure = [&](int32_t px, int32_t py) {
+        const size_t i = ((size_t)py * (size_t)w + (size_t)px) * 3;
+        for (int k = 0; k < 3; k++)
+            if (rgb[i + k] != 0 && rgb[i + k] != 255) return false;
+        return rgb[i] + rgb[i + 1] + rgb[i + 2] > 0;
+    };
+    auto same = [&](int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+        const size_t i = ((size_t)ay * (size_t)w + (size_t)ax) * 3, j = ((size_t)by * (size_t)w + (size_t)bx) * 3;
+        return rgb[i] == rgb[j] && rgb[i + 1] == rgb[j + 1] && rgb[i + 2] == rgb[j + 2];
+    };
+    std::vector<uint8_t> out(rgb.size(), 128);
+    for (int32_t py = 0; py < h; py++)
+        for (int32_t px = 0; px < w; px++) {
+            if (!pure(px, py)) continue;
+            bool stroke = false;
+            for (int32_t dy = -1; dy <= 1 && !stroke; dy++)
+                for (int32_t dx = -1; dx <= 1 && !stroke; dx++) {
+                    const int32_t nx = px + dx, ny = py + dy;
+                    if ((dx || dy) && nx >= 0 && ny >= 0 && nx < w && ny < h) stroke = same(px, py, nx, ny);
+                }
+            if (!stroke) continue;
+            const size_t i = ((size_t)py * (size_t)w + (size_t)px) * 3;
+            for (int k = 0; k < 3; k++) out[i + k] = rgb[i + k];
+        }
+    return out;
 }
 
 void ExpectWon(const Flown& f) {
@@ -92,9 +115,9 @@ void ExpectWon(const Flown& f) {
     _EIMAGE2* page = run_LoadFrameBefore(f.dump, f.start + kGoalsTick + 60, 40);
     ASSERT_NE(page, nullptr);
     // The banner, the page's title and its primary goal.
-    const std::vector<uint8_t> goals = Inks(page, 0, 0, 640, 135);
+    const std::vector<uint8_t> goals = Inks(page, 0, 0, 640, 132);
     img_Free(page);
-    test_GoldenCompare(goals, 640, 135, "goals_won.bmp");
+    test_GoldenCompare(goals, 640, 132, "goals_won.bmp");
     // The debriefing between leaving and the choice: its title and result.
     _EIMAGE2* debriefing = run_LoadFrameBefore(f.dump, leave + 80, 40);
     ASSERT_NE(debriefing, nullptr);
