@@ -149,7 +149,7 @@ void hud_AirspeedTape(void) {
     const int32_t ax = -90, ay = 0;
     Box(HudShapeSpeedBox, ax, ay);
     text_Format("%3d", hud_Scratch[0], HUD_SCRATCH_SIZE, speed);
-    Text(hud_Scratch[0], ax - 4, ay, kLabelRight);
+    Text(hud_Scratch[0], ax - 8, ay, kLabelRight);
 
     const int32_t tens = speed / 10, shift = Scroll(speed % 10, 10);
     for (int32_t i = 0; i < 16; i++) {
@@ -263,7 +263,7 @@ void hud_AltitudeTape(void) {
     const int32_t ax = 90, ay = 0;
     Box(HudShapeAltBox, ax, ay);
     hud_AltitudeText(a, hud_Scratch[0], HUD_SCRATCH_SIZE);
-    Text(hud_Scratch[0], ax + 6, ay, kLabelLeft);
+    Text(hud_Scratch[0], ax + 8, ay, kLabelLeft);
 
     const int32_t hundreds = a / 100, shift = Scroll(a % 100, 100);
     for (int32_t i = 0; i < 16; i++) {
@@ -315,11 +315,11 @@ void hud_SecondAltitudeBox(void) {
     const int32_t a = feet < 0.0 ? 0 : feet > 99999.0 ? 99999 : (int32_t)feet;
     Box(HudShapeAltBox2, 90, 35);
     hud_AltitudeText(a, hud_Scratch[2], HUD_SCRATCH_SIZE);
-    Text(hud_Scratch[2], 96, 35, kLabelLeft);
+    Text(hud_Scratch[2], 98, 35, kLabelLeft);
     const char* left = hud_StringGet(430);
     const char* right = hud_StringGet(432);
     if (left) Text(left, 93, 35, kLabelRight);
-    if (right) Text(right, 125, 35, kLabelLeft);
+    if (right) Text(right, 131, 35, kLabelLeft);
 }
 
 void hud_WeaponLine(void) {

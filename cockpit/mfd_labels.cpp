@@ -138,7 +138,10 @@ void mfd_DrawButtonLabels(const MfdPageRecord* page) {
         const int32_t y = w.top + k * rh;
         const int32_t right = k < 5 && weapon ? FONT_STROKE_RIGHT : FONT_STROKE_VERTICAL;
         Label(page, 4 + k, w.right - Times(8, Sx()), y, right);
-        Label(page, k - 1, w.left + Times(8, Sx()), y, weapon ? FONT_STROKE_LEFT : FONT_STROKE_VERTICAL);
+        // The left column reads across on every page, as on the weapon pages:
+        // a stacked word such as the stores page's "GROUND" ran down the
+        // edge past its own button.
+        Label(page, k - 1, w.left + Times(8, Sx()), y, FONT_STROKE_LEFT);
     }
 }
 

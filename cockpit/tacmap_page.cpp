@@ -45,6 +45,8 @@ constexpr int32_t kFontKey16 = 3;
 constexpr int32_t kFontKey11 = 4;
 constexpr uint16_t kEscape = 27;
 constexpr uint16_t kPauseKey = 0x13;
+// The keys page's last row: which keys scroll the list.
+constexpr uint32_t kKeysScrollHint = 484;
 
 const BitmapFont* Font(int32_t n) { return level_Fonts[n]; }
 
@@ -128,8 +130,14 @@ int32_t tacmap_Scaled(int32_t v) { return (int32_t)(((int64_t)v * draw_CurrentSu
 void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y, int32_t width,
                       int32_t height, int32_t style) {
     if (hw3d_Active && hw3d_Descriptor.shadedRect) {
+        // The card darkens by sixteenths taken away, the software shade
+        // keeps a share of each pixel (0x1800 + level x 0x1111 of 0x10000,
+        // levels 0..15): the card is handed what the software shade takes
+        // away, so that a page reads alike on both paths.
+        const int32_t level = style < 0 ? 0 : style > 14 ? 14 : style;
+        const int32_t kept = (16 * (0x1800 + level * 0x1111) + 0x8000) >> 16;
         otw_UnlockSurface();
-        hw3d_Descriptor.shadedRect(x1, y1, x2, y2, style);
+        hw3d_Descriptor.shadedRect(x1, y1, x2, y2, 16 - kept);
         otw_LockSurface();
         return;
     }
@@ -595,20 +603,29 @@ void tacmap_KeysPageDraw(void) {
     int32_t y = tacmap_Scaled(20);
     const int32_t left = tacmap_Scaled(60), right = tacmap_Scaled(260), textRight = tacmap_Scaled(250);
     const BitmapFont* key11 = Font(kFontKey11);
+    // The box's last row tells how to scroll; the lines that would run into
+    // it (or past the box) are counted as listed but not drawn.
+    const char* hint = Item(kKeysScrollHint);
+    if (hint && !*hint) hint = nullptr;
+    const int32_t hintY = tacmap_Scaled(230 - 13);
+    const int32_t lastY = hint ? hintY - tacmap_Scaled(11) : tacmap_Scaled(230 - 11);
     for (const _INMAP_INPUT* in = map->inputHead; in && listed < TACMAP_KEYS_LINES; in = in->next) {
         const bool current = (in->kind == INMAP_KIND_KEYBOARD && in->layout == inmap_KeyboardLayout) ||
                              (in->kind == INMAP_KIND_JOYSTICK && in->layout == inmap_JoystickLayout);
         if (!current) continue;
         if (seen++ < tacmap_KeysScroll) continue;
-        // A binding without its names still takes its line.
-        char keyText[64], actionText[96];
-        inmap_InputDescribe(in, keyText, sizeof keyText, actionText, sizeof actionText);
-        if (draw_CurrentSurface.base) draw_ClipLineC(left, y + 17, right, y + 17, 10);
-        Text(keyText, kFontKey11, left, y, 0);
-        if (key11) Text(actionText, kFontKey11, textRight - font_StringWidth(actionText, key11), y, 1);
+        if (y <= lastY) {
+            // A binding without its names still takes its line.
+            char keyText[64], actionText[96];
+            inmap_InputDescribe(in, keyText, sizeof keyText, actionText, sizeof actionText);
+            if (draw_CurrentSurface.base) draw_ClipLineC(left, y + 17, right, y + 17, 10);
+            Text(keyText, kFontKey11, left, y, 0);
+            if (key11) Text(actionText, kFontKey11, textRight - font_StringWidth(actionText, key11), y, 1);
+        }
         y += tacmap_Scaled(11);
         listed++;
     }
+    if (hint) Centred(hint, kFontKey11, hintY, 1);
     tacmap_KeysListed = listed;
     if (listed == 0 && tacmap_KeysScroll > 0) tacmap_KeysScroll--;
 }

@@ -4,6 +4,8 @@
 #include <array>
 
 #include "display/evp.h"
+#include "display/pal.h"
+#include "display/pal_hicolor.h"
 #include "display/project.h"
 
 namespace {
@@ -181,6 +183,15 @@ uint32_t dtext_Colour = 255;
 FixWorldPos dtext_DebugPoint;
 
 void dtext_SetColour(uint32_t colour) { dtext_Colour = colour; }
+
+void dtext_SetColourIndex(uint8_t index) {
+    if (evp_Current.bytesPerPixel == 1) {
+        dtext_Colour = index;
+        return;
+    }
+    const uint8_t* rgb = &pal_Current.palette[index * 3];
+    dtext_Colour = pal_RgbTo16(rgb[0], rgb[1], rgb[2]);
+}
 
 void dtext_DrawChar8(int32_t x, int32_t y, int32_t ch) { DrawChar<1>(x, y, ch); }
 void dtext_DrawChar16(int32_t x, int32_t y, int32_t ch) { DrawChar<2>(x, y, ch); }

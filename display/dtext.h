@@ -24,6 +24,9 @@ extern uint32_t dtext_Colour;
 extern FixWorldPos dtext_DebugPoint;
 
 void dtext_SetColour(uint32_t colour);
+// The text colour from a palette entry, for the current viewport's depth:
+// the index itself at 8 bits, the entry's colour as a 16-bit pixel at 16.
+void dtext_SetColourIndex(uint8_t index);
 
 // One character cell at (x, y). Nothing is drawn without a base pointer, for
 // codes outside 33..127, when the viewport is not of the routine's depth, or

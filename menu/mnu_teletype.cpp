@@ -221,8 +221,11 @@ void mnu_AnimeType(MnuAnimePage* page) {
         if (strcmp(word, "<CR>") == 0) {
             page->y += lineHeight;
             page->x = page->ulx;
-            page->current += 4;
-            page->typed += 4;
+            // The blank that parts the mark from the next word goes with it:
+            // typed, it would start the new line one space in.
+            const int32_t skip = Blank(p[4]) ? 5 : 4;
+            page->current += skip;
+            page->typed += skip;
             if (page->typed >= page->length) page->done = 1;
             return;
         }

@@ -1140,10 +1140,17 @@ int32_t jet_FrameDraw(intptr_t) {
     if (!plane) return 0;
     const int32_t mode = sim_PlayerObject() ? plane_PlayerFields(sim_PlayerObject())->autopilotMode : 0;
     const int32_t h = evp_Current.rows;
-    if (const int32_t caption = jet_AutopilotCaption(mode)) dtext_DrawString(16, h - 20, Text(caption));
     char line[160];
     const size_t n = jet_StatusLine(plane, mode, line, sizeof line);
+    const int32_t caption = jet_AutopilotCaption(mode);
+    // In the MFDs' own text colour: the lines lie over the cockpit's lower
+    // edge, where the screens' dark green is, and whatever colour the debug
+    // text last took could vanish there.
+    const uint32_t saved = dtext_Colour;
+    dtext_SetColourIndex((uint8_t)level_MfdColour);
+    if (caption) dtext_DrawString(16, h - 20, Text(caption));
     if (n) dtext_DrawString(evp_Current.width - 16 - (int32_t)n * 8, h - 20, line);
+    dtext_SetColour(saved);
     return 0;
 }
 

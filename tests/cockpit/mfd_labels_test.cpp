@@ -111,18 +111,20 @@ TEST_F(MfdLabels, ButtonLabelsTakeTheirPlacesAndTheBottomRightIsFixed) {
     MfdPageRecord fifteen = Page({15});
     mfd_DrawButtonLabels(&fifteen);
     EXPECT_TRUE(LitBox(0, 0, N - 1, N - 1).empty());
-    // Each other button shows its target's title at its place.
+    // Each other button shows its target's title at its place: centred on
+    // it, but the left column's labels start there.
     struct Case {
         int32_t button, x, y;
-    } cases[] = {{14, 42, 8}, {10, 210, 8}, {19, 42, 247}, {16, 168, 247},
-                 {5, 247, 42}, {9, 247, 210}, {0, 8, 42}, {4, 8, 210}};
+        bool starts;
+    } cases[] = {{14, 42, 8, false}, {10, 210, 8, false}, {19, 42, 247, false}, {16, 168, 247, false},
+                 {5, 247, 42, false}, {9, 247, 210, false}, {0, 8, 42, true}, {4, 8, 210, true}};
     for (const Case& c : cases) {
         Clear();
         MfdPageRecord one = Page({c.button});
         mfd_DrawButtonLabels(&one);
         const Box b = LitBox(0, 0, N - 1, N - 1);
         ASSERT_FALSE(b.empty()) << c.button;
-        EXPECT_NEAR((b.x0 + b.x1) / 2, c.x, 3) << c.button;
+        EXPECT_NEAR(c.starts ? b.x0 : (b.x0 + b.x1) / 2, c.x, 3) << c.button;
         EXPECT_NEAR((b.y0 + b.y1) / 2, c.y, 3) << c.button;
     }
     // A title id of -1 and a missing text give no label.
@@ -136,7 +138,9 @@ TEST_F(MfdLabels, ButtonLabelsTakeTheirPlacesAndTheBottomRightIsFixed) {
     EXPECT_TRUE(LitBox(0, 0, N - 1, N - 1).empty());
 }
 
-TEST_F(MfdLabels, WeaponPagesWriteSideLabelsAcrossExceptTheFifthRight) {
+// The left column reads across on every page; the right one on weapon
+// pages, but for its fifth label.
+TEST_F(MfdLabels, LeftLabelsReadAcrossAndTheRightOnesOnWeaponPages) {
     MfdPageRecord sides = Page({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     for (int32_t weapon = 0; weapon <= 1; weapon++) {
         Clear();
@@ -147,12 +151,11 @@ TEST_F(MfdLabels, WeaponPagesWriteSideLabelsAcrossExceptTheFifthRight) {
             const Box right = LitBox(128, y - 20, N - 1, y + 20), left = LitBox(0, y - 20, 127, y + 20);
             const bool across = weapon && k < 5;
             EXPECT_EQ(right.width() > right.height(), across) << weapon << " right " << k;
-            EXPECT_EQ(left.width() > left.height(), weapon == 1) << weapon << " left " << k;
-            if (across) {
-                // Right-aligned at the point, left-aligned at the other side.
-                EXPECT_NEAR(right.x1, 247, 3) << k;
-                EXPECT_NEAR(left.x0, 8, 3) << k;
-            }
+            EXPECT_GT(left.width(), left.height()) << weapon << " left " << k;
+            // Left-aligned at its point.
+            EXPECT_NEAR(left.x0, 8, 3) << weapon << " left " << k;
+            // Right-aligned at the point.
+            if (across) EXPECT_NEAR(right.x1, 247, 3) << k;
         }
     }
 }

@@ -92,10 +92,12 @@ TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     Quick(29, 1);
     EXPECT_STREQ(level_MissionNames.mission, "F29M1.ORF");
     EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Dawn | Region: Coast\r\n");
-    // Its own lines, the last indented.
-    EXPECT_EQ(strncmp(AreaText("ScrollMB"), "A first flight to learn the aircraft.\r\nTake off eastwards.", 58), 0)
+    // Its own lines as one paragraph for the area to wrap, the last one a
+    // paragraph of its own after an empty line, not indented.
+    EXPECT_EQ(strncmp(AreaText("ScrollMB"), "A first flight to learn the aircraft. Take off eastwards.", 57), 0)
         << AreaText("ScrollMB");
-    EXPECT_NE(strstr(AreaText("ScrollMB"), "\r\n     Keep south of the airfield"), nullptr);
+    EXPECT_NE(strstr(AreaText("ScrollMB"), "come back to land.\r\n\r\nKeep south of the airfield"), nullptr)
+        << AreaText("ScrollMB");
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnMisSkip"), MNU_STATE_DISABLED);
     MnuImageArea* map = mnu_ImageAreaFind(&ctx, "ImageMisBriefMap");
     ASSERT_NE(map, nullptr);

@@ -112,6 +112,20 @@ TEST_F(FlightScreens, TypingWrapsWordsAndTakesCrOnlyAsAWord) {
         ASSERT_NE(mnu_AnimePageRecord.font, nullptr);
         EXPECT_EQ(TypeAll(), c.rows) << c.text;
     }
+    // The line after a "<CR>" starts at its left edge: the blank after the
+    // mark is not typed as the new line's first character.
+    Page("AB <CR> CD", 600);
+    {
+        MnuAnimePage& p = mnu_AnimePageRecord;
+        otw_LockSurface();
+        for (int32_t guard = 0; guard < 100 && !p.done && *p.current != 'C'; guard++) {
+            p.countdown = 0;
+            mnu_AnimeType(&p);
+        }
+        otw_UnlockSurface();
+        EXPECT_EQ(*p.current, 'C');
+        EXPECT_EQ(p.x, p.ulx);
+    }
     // Typed characters wait RATE ticks, blanks WHITESPACERATE.
     Page("A B", 600);
     otw_LockSurface();

@@ -199,8 +199,8 @@ Vec Console(int32_t x, int32_t h, int32_t fwd) {
 // row 19..15 from the left; base 3 for the left MFD and 25 for the right.
 PanelArt Mfd(const char* name, int32_t x0, int32_t x1, int32_t base) {
     constexpr int32_t kConsole = 0x2000 - 8;
-    PanelArt p{name, 0, Console(x0, 0xF00, kConsole), Console(x1, 0xF00, kConsole), Console(x0, 0x600, kConsole), 64, 64,
-               {}, {}};
+    PanelArt p{name,     0,  Console(x0, MK_MFD_H_HIGH, kConsole), Console(x1, MK_MFD_H_HIGH, kConsole),
+               Console(x0, MK_MFD_H_LOW, kConsole), 64, 64, {}, {}};
     p.hitMap.assign(64 * 64, -1);
     constexpr int32_t kImage = 256, kMargin = kImage / 10;
     struct Edge {
@@ -233,8 +233,8 @@ PanelArt Mfd(const char* name, int32_t x0, int32_t x1, int32_t base) {
 std::vector<uint8_t> PanelFile(void) {
     std::vector<PanelArt> panels;
     // The first two panels are the MFDs.
-    panels.push_back(Mfd("MFD LEFT", -0x1100, -0x500, 3));
-    panels.push_back(Mfd("MFD RIGHT", 0x500, 0x1100, 25));
+    panels.push_back(Mfd("MFD LEFT", -MK_MFD_X_OUT, -MK_MFD_X_IN, 3));
+    panels.push_back(Mfd("MFD RIGHT", MK_MFD_X_IN, MK_MFD_X_OUT, 25));
     panels.back().number = 1;
     // The HUD: its glass stands on the glare shield, as far ahead as the
     // shield's face, high enough that all it draws (down to its row 235)

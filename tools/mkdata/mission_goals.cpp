@@ -216,9 +216,19 @@ void Apply(MkMission* m, int32_t mission, const Plan& plan) {
         m->triggers.push_back(Action(g.event, 5, 0, 0, (uint16_t)(g.list << 8 | n)));
         goals.push_back({std::string(kWord[g.list]) + " " + std::to_string(n + 1), g.text});
     }
+    // The plan's lines run on as one paragraph, the briefing's text area
+    // wrapping them; a line that opens a new paragraph ("<TAB>" in the plan)
+    // starts after an empty line rather than with an indent, which the
+    // proportional font shows as a stray gap.
     std::vector<MkTableItem> brief;
-    for (size_t i = 0; i < plan.brief.size(); i++)
-        brief.push_back({"LINE " + std::to_string(i + 1), plan.brief[i] + (i + 1 < plan.brief.size() ? "<CR>" : "")});
+    const std::string kParagraph = "<TAB>";
+    for (size_t i = 0; i < plan.brief.size(); i++) {
+        std::string line = plan.brief[i];
+        if (line.compare(0, kParagraph.size(), kParagraph) == 0) line = "<CR>" + line.substr(kParagraph.size());
+        if (i + 1 < plan.brief.size())
+            line += plan.brief[i + 1].compare(0, kParagraph.size(), kParagraph) == 0 ? "<CR>" : " ";
+        brief.push_back({"LINE " + std::to_string(i + 1), line});
+    }
     char headers[32], briefing[32], goalGroup[32];
     snprintf(headers, sizeof headers, "MISS %d HEADERS", (int)mission);
     snprintf(briefing, sizeof briefing, "MISS %d BRIEF", (int)mission);

@@ -39,9 +39,14 @@ constexpr int32_t kDialogWidth = MK_DIALOG_WIDTH, kDialogHeight = MK_DIALOG_HEIG
 
 std::vector<uint8_t> mkdata_ButtonStrip(const uint8_t* palette, int32_t w, int32_t h, int32_t frames) {
     std::vector<uint8_t> px((size_t)w * h * frames);
+    // Normal, hover, pressed (and latched), disabled. Each face stays dark
+    // enough for its caption colours (white, amber, the disabled silver) to
+    // read against it: a chosen session's name is amber on the pressed face,
+    // a disabled one's silver on the slate face.
+    static const uint8_t kFace[4][3] = {{30, 30, 60}, {50, 50, 100}, {40, 48, 110}, {60, 64, 80}};
     for (int32_t f = 0; f < frames; f++) {
-        int level = 60 + 40 * f;
-        uint8_t fill = (uint8_t)mkdata_PaletteNearest(palette, level / 2, level / 2, level);
+        const uint8_t* face = kFace[f < 4 ? f : 3];
+        uint8_t fill = (uint8_t)mkdata_PaletteNearest(palette, face[0], face[1], face[2]);
         uint8_t edge = (uint8_t)mkdata_PaletteNearest(palette, 200, 200, 220);
         for (int32_t y = 0; y < h; y++)
             for (int32_t x = 0; x < w; x++)
@@ -194,13 +199,15 @@ MkMenuScript mkdata_MenuScript(void) {
         mkdata_MenuSoundEvent("TYPING", MK_MENU_SOUND_TYPE, MK_MENU_SOUND_TYPING),
     };
     s.rgbs = {"White, 255, 255, 255", "Grey, 140, 140, 150", "Dark, 40, 44, 56",   "Amber, 255, 190, 60",
-              "Orange, 200, 110, 20", "Green, 90, 230, 110", "DarkGreen, 20, 90, 30"};
+              "Orange, 200, 110, 20", "Green, 90, 230, 110", "DarkGreen, 20, 90, 30", "Silver, 190, 190, 200"};
+    // A disabled caption is silver: dimmer than the white of a live one, but
+    // still to be read on the disabled face.
     s.fonts = {
-        "ARIAL10, arial10.pcx, White, Grey, Amber, Orange, Grey, Dark",
-        "ARIAL10W, arial10.pcx, White, White, Amber, Amber, Grey, Dark",
-        "ARIAL12, arial12.pcx, White, Grey, Amber, Orange, Grey, Dark",
-        "ARIAL16B, arial16b.pcx, White, Grey, Amber, Orange, Grey, Dark",
-        "ARIAL10G, arial10.pcx, Green, DarkGreen, White, Green, Grey, Dark",
+        "ARIAL10, arial10.pcx, White, Grey, Amber, Orange, Silver, Dark",
+        "ARIAL10W, arial10.pcx, White, White, Amber, Amber, Silver, Dark",
+        "ARIAL12, arial12.pcx, White, Grey, Amber, Orange, Silver, Dark",
+        "ARIAL16B, arial16b.pcx, White, Grey, Amber, Orange, Silver, Dark",
+        "ARIAL10G, arial10.pcx, Green, DarkGreen, White, Green, Silver, Dark",
     };
     s.cursors = {"Cursor1, Cursor1Img, 5, 0, 0", "Cursor2, Cursor2Img, 7, 0, 0"};
     s.windows = {"WndMain, 0, 0, 0, MainBack, ARIAL12"};

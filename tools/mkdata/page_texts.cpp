@@ -17,6 +17,7 @@ std::vector<MkGameText> mkdata_PageTexts(void) {
         {479, "RECENT_TITLE", "RECENT MESSAGES"},
         {482, "START_TEXT", "PRESS ANY KEY TO BEGIN"},
         {483, "SCORE_TITLE", "PLAYERS"},
+        {484, "KEYS_SCROLL", "S / X - SCROLL THE LIST"},
         {0x1E8, "START_WAIT", "WAITING FOR THE GAME TO START"},
         {0x1E9, "START_READY", "THE GAME IS ABOUT TO START"},
         {690, "DEBRIEF_BACK", "2 / ESC - BACK TO THE MENUS"},

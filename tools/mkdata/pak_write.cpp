@@ -626,8 +626,8 @@ struct ConsolePanel {
 
 constexpr int32_t kConsole = 0x2000 - 8;
 const ConsolePanel kConsolePanels[] = {
-    {"KRXG03", -0x1100, -0x500, 0x0600, 0x0F00, kConsole, true},  // left MFD
-    {"KRXG05", 0x500, 0x1100, 0x0600, 0x0F00, kConsole, true},    // right MFD
+    {"KRXG03", -MK_MFD_X_OUT, -MK_MFD_X_IN, MK_MFD_H_LOW, MK_MFD_H_HIGH, kConsole, true},  // left MFD
+    {"KRXG05", MK_MFD_X_IN, MK_MFD_X_OUT, MK_MFD_H_LOW, MK_MFD_H_HIGH, kConsole, true},    // right MFD
     {"KRXG04", -0x380, 0x380, 0x0900, 0x0F40, kConsole},    // attitude
     {"KRXG08", -0x300, 0x300, 0x0280, 0x0880, kConsole},    // heading
     // The angle of attack and vertical velocity tapes flank the heading
@@ -758,10 +758,13 @@ std::vector<uint8_t> CockpitPib() {
 
 MkPakXyz mkdata_CockpitEye(int32_t panel) {
     // The pilot's head, then each panel view's eye in front of its panel
-    // (4, 9 and 10 look down at theirs); 7 and 8 are the head views.
+    // (4, 9 and 10 look down at theirs); 7 and 8 are the head views. An
+    // MFD's eye faces its middle from as far as its screen fills the view.
+    constexpr int32_t kMfdX = (MK_MFD_X_IN + MK_MFD_X_OUT) / 2, kMfdH = (MK_MFD_H_LOW + MK_MFD_H_HIGH) / 2;
+    constexpr int32_t kMfdF = 0x2000 - 8 - (MK_MFD_X_OUT - MK_MFD_X_IN) * 0x9F8 / 0xC00;
     static const MkPakXyz kEyes[11] = {
-        {0, 0x1600, 0x400},       {-0x1580, 0x0980, 0x1400}, {0x1580, 0x0980, 0x1400}, {-0xB00, 0x0A80, 0x1600},
-        {0, 0x1160, 0x1520},      {0xB00, 0x0A80, 0x1600},   {0, 0x0580, 0x1400},      {0, 0x1600, 0x400},
+        {0, 0x1600, 0x400},       {-0x1580, 0x0980, 0x1400}, {0x1580, 0x0980, 0x1400}, {-kMfdX, kMfdH, kMfdF},
+        {0, 0x1160, 0x1520},      {kMfdX, kMfdH, kMfdF},   {0, 0x0580, 0x1400},      {0, 0x1600, 0x400},
         {0, 0x1500, 0},           {0x1580, 0x0820, 0x1528},  {0x580, 0x0720, 0x1528},
     };
     return panel >= 0 && panel <= 10 ? kEyes[panel] : MkPakXyz{};

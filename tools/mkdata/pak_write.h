@@ -117,6 +117,11 @@ std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir);
 // "krxvrtc.pak" and "krxvrtcn.pak" as the loaded model has it (x, height,
 // forward in world units; zero for other panels).
 MkPakXyz mkdata_CockpitEye(int32_t panel);
+// The two MFDs' quads on the console (console units): from MK_MFD_X_IN to
+// MK_MFD_X_OUT either side of the centre line, from MK_MFD_H_LOW to
+// MK_MFD_H_HIGH in height. They sit high and narrow enough that the head
+// eye's forward view at 640x480 shows them whole, bezels included.
+constexpr int32_t MK_MFD_X_IN = 0x700, MK_MFD_X_OUT = 0xF00, MK_MFD_H_LOW = 0x9C0, MK_MFD_H_HIGH = 0xFC0;
 int mkdata_WriteModels(const std::string& dir);
 
 // The panel images of the virtual cockpits (cockpit_art.cpp): every panel of
