@@ -225,14 +225,32 @@ TEST(KrxCampRun, CampaignMissionTypesItsTeletypePageBeforeTheFlight) {
         img_Free(img);
         return (back >> 16 & 0xff) < 60 ? n : -1;
     };
-    int first = -1, most = 0;
+    int first = -1, most = 0, fullest = -1;
     for (int f = 700; f <= 900; f += 50) {
         const int n = typed(f);
         if (n > 0 && first < 0) first = n;
-        most = std::max(most, n);
+        if (n > most) most = n, fullest = f;
     }
     EXPECT_GT(first, 0);
     EXPECT_GT(most, first);
+    // Every typed line starts at the page's left edge: the blank after a
+    // line break is not typed at the start of the next line. Each line opens
+    // with a capital whose left side spans its rows, so every row of text
+    // has ink within two pixels of the leftmost (the pointer, further right,
+    // is passed over).
+    _EIMAGE2* page = run_LoadFrame(dump, fullest);
+    ASSERT_NE(page, nullptr);
+    std::vector<int> lefts;
+    for (int y = 60; y < 200; y++)
+        for (int x = 40; x < 90; x++)
+            if ((run_PixelAt(page, x, y) >> 8 & 0xff) > 200) {
+                lefts.push_back(x);
+                break;
+            }
+    img_Free(page);
+    ASSERT_GT(lefts.size(), 20u);
+    const int leftmost = *std::min_element(lefts.begin(), lefts.end());
+    EXPECT_EQ(std::count_if(lefts.begin(), lefts.end(), [&](int x) { return x > leftmost + 2; }), 0);
     EXPECT_GT(run_LogTick(log, "server start mode=single"), 750) << log;
 }
 

@@ -120,10 +120,11 @@ TEST(KrxCockpitRun, StartViewShowsTheCockpitAndEveryPanelViewKeyItsPanel) {
     _EIMAGE2* const attack = panel[5];
     // The status view looks from its own eye over the left console: the
     // left MFD's page (its light strokes, not the HUD's) is drawn on that
-    // MFD's screen at the right, and nowhere else.
+    // MFD's screen at the right edge, its left part in view (its title and
+    // the first labels of its lower range ladder), and nowhere else.
     const auto ink = [](Rgb c) { return c.g > 180 && c.r > 100 && c.b > 100 && c.g > c.r + 50; };
-    const int32_t onScreen = run_Count(status, 500, 30, 640, 440, ink);
-    EXPECT_GT(onScreen, 200);
+    const int32_t onScreen = run_Count(status, 560, 40, 640, 360, ink);
+    EXPECT_GT(onScreen, 8);
     EXPECT_EQ(run_Count(status, 0, 0, 640, 480, ink), onScreen);
     // The stores view: the heading panel's range and course drums below
     // the attitude ball show light digits in their dark windows.
@@ -159,7 +160,7 @@ TEST(KrxCockpitRun, KeysAndBezelClicksPageTheMfdsAndTheBallFollowsTheAircraft) {
                                               "30 key U\n"
                                               "40 keydown SHIFT\n40 key U\n41 keyup SHIFT\n"
                                               "50 keydown SHIFT\n50 key U\n51 keyup SHIFT\n"
-                                              "60 mouse 20 420\n70 lbutton down 20 420\n74 lbutton up 20 420\n"
+                                              "60 mouse 55 390\n70 lbutton down 55 390\n74 lbutton up 55 390\n"
                                               "80 key I\n"
                                               "90 key NUMPAD4\n"
                                               "100 key BACK\n"
@@ -344,16 +345,15 @@ TEST(KrxCockpitRun, TheMfdTextsReadInThePanelView) {
 // The left MFD's pages below the ring, reached as a player reaches them: in
 // the cockpit view U and Shift+U step the ring and a click on the bezel's
 // left column follows a button; the defence view then shows the page
-// filling the screen, as stored. There the whole bezel is seen, and a click
-// on its lowest left buttons, which the cockpit view leaves below the
-// screen, presses them too.
+// filling the screen, as stored. There the bezel is seen close up, and a
+// click on its lowest left buttons presses them too.
 TEST(KrxCockpitRun, BezelClicksReachTheMfdPagesBelowTheRing) {
     // L2 and L3 of the left column in the cockpit view; L4 and L5 in the
     // defence view.
-    const std::string script = "60 keydown SHIFT\n60 key U\n61 keyup SHIFT\n" + run_Click(60, 20, 450) +
+    const std::string script = "60 keydown SHIFT\n60 key U\n61 keyup SHIFT\n" + run_Click(60, 55, 408) +
                                "80 key NUMPAD4\n200 key F1\n"
                                "210 keydown SHIFT\n210 key U\n211 keyup SHIFT\n220 key U\n230 key U\n240 key U\n" +
-                               run_Click(300, 20, 424) + "320 key NUMPAD4\n430 key F1\n" + run_Click(530, 20, 424) +
+                               run_Click(300, 55, 390) + "320 key NUMPAD4\n430 key F1\n" + run_Click(530, 55, 390) +
                                "550 key NUMPAD4\n" + run_Click(660, 20, 315) + "700 key U\n705 key U\n" +
                                run_Click(710, 20, 390);
     std::string log;

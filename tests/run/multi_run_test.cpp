@@ -71,7 +71,8 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
                              "0 wait log client startup number=\n100 close\n";
     // Tick limits only bound a run that goes wrong.
     RunPeer hostPeer{"multi_host", hostScript, 6000, {}};
-    RunPeer joinPeer{"multi_join", joinScript, 6000, {}};
+    const std::string joinDump = run_DataDirName("multi_join") + "/frames";
+    RunPeer joinPeer{"multi_join", joinScript, 6000, {"KRX_FRAMEDUMP=" + joinDump, "KRX_FRAMEDUMP_TICKS=1"}};
     const RunGamePortLock port;
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
@@ -88,6 +89,16 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joiner.err << joinLog;
     EXPECT_EQ(joiner.err.find("depth_Init"), std::string::npos) << joiner.err;
     EXPECT_EQ(joiner.exitCode, 0) << joiner.err;
+    // The session found shows its name on the first session button, chosen
+    // (latched), to be read against the button's face.
+    const long found = run_WaitEnd(joiner.err, "log \"menu sessions 1\"");
+    ASSERT_GT(found, 0) << joiner.err;
+    _EIMAGE2* listed = run_LoadFrameBefore(joinDump, found + 9);
+    ASSERT_NE(listed, nullptr);
+    int32_t ink = 0;
+    EXPECT_GE(run_TextContrast(listed, 14, 68, 210, 92, &ink), 4.5);
+    EXPECT_GT(ink, 80);
+    img_Free(listed);
 }
 
 // One process flies a single-player mission through the menus, bombs a
@@ -406,6 +417,8 @@ TEST(KrxMultiRun, HostScreenKeepsItsButtonsCaptionsAndRowArrows) {
     _EIMAGE2* multi = run_LoadFrameBefore(dump, 330);
     ASSERT_NE(multi, nullptr);
     test_GoldenCompare(run_RectRgb(multi, 0, 0, 640, 480), 640, 480, "multiplayer.bmp");
+    // The disabled Join still reads on its face.
+    EXPECT_GE(run_TextContrast(multi, 268, 318, 464, 342), 4.5);
     img_Free(multi);
     const std::string ini = run_ReadAll(dir + "/KRX.INI");
     EXPECT_NE(ini.find("DEATHMATCH_MAX_PLAYERS 15"), std::string::npos) << ini;

@@ -537,6 +537,26 @@ int32_t run_Apart(RunRgb a, RunRgb b) {
     return (int32_t)std::lround(std::sqrt((double)(dr * dr + dg * dg + db * db)));
 }
 
+double run_ContrastRatio(RunRgb a, RunRgb b) {
+    auto luminance = [](RunRgb c) {
+        auto lin = [](int32_t v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double run_TextContrast(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t* inkPixels) {
+    const RunRgb back = run_Commonest(img, x0, y0, x1, y1, [](RunRgb) { return true; });
+    auto ink = [&](RunRgb c) { return run_Apart(c, back) >= 80; };
+    const int32_t n = run_Count(img, x0, y0, x1, y1, ink);
+    if (inkPixels) *inkPixels = n;
+    return n ? run_ContrastRatio(run_Commonest(img, x0, y0, x1, y1, ink), back) : 0.0;
+}
+
 RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                      const std::function<bool(RunRgb)>& test) {
     std::map<uint32_t, int32_t> seen;

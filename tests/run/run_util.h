@@ -269,6 +269,15 @@ RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, in
 // right one in the attack view); the pod video page's cross-hair from the
 // picture about it in such a view.
 int32_t run_HudContrast(const _EIMAGE2* cockpit);
+// The contrast ratio of two colours by their relative luminance in linear
+// light ((L1 + 0.05) / (L2 + 0.05), the lighter over the darker: 1 to 21),
+// and that of a text in the rectangle (x0, y0)-(x1, y1), ends excluded: its
+// ink (the commonest colour at least 80 apart from the rectangle's
+// commonest colour, its background) against that background; 0 when no
+// pixel stands out so. `inkPixels` gets the count of such pixels.
+double run_ContrastRatio(RunRgb a, RunRgb b);
+double run_TextContrast(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                        int32_t* inkPixels = nullptr);
 int32_t run_PageContrast(const _EIMAGE2* panel);
 int32_t run_PodCrossContrast(const _EIMAGE2* panel);
 // Pixels of the rectangle (x0, y0)-(x1, y1), ends excluded, that pass the test.

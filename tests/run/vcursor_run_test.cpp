@@ -33,7 +33,7 @@ TEST(KrxVcursorRun, CockpitCursorPicksAnMfdButton) {
     std::string log;
     // The left MFD's middle top button sits on the console low left of the
     // view ahead; then the sky.
-    const std::string dump = run_DumpedFlight("vcursor", "60 mouse 120 372\n120 mouse 300 60\n", 180, 10, 0, &log);
+    const std::string dump = run_DumpedFlight("vcursor", "60 mouse 120 358\n120 mouse 300 60\n", 180, 10, 0, &log);
     ASSERT_FALSE(dump.empty());
     const long picked = run_LogTick(log, " cockpit vcursor pick id=5 label=\"OSB T3\" panel=0 ");
     ASSERT_GE(picked, 60) << log;
@@ -43,8 +43,8 @@ TEST(KrxVcursorRun, CockpitCursorPicksAnMfdButton) {
     _EIMAGE2* offPanels = run_LoadFrame(dump, 160);
     ASSERT_NE(onButton, nullptr);
     ASSERT_NE(offPanels, nullptr);
-    EXPECT_TRUE(CrossAt(onButton, 120, 372));
-    EXPECT_FALSE(ArrowAt(onButton, 120, 372));
+    EXPECT_TRUE(CrossAt(onButton, 120, 358));
+    EXPECT_FALSE(ArrowAt(onButton, 120, 358));
     EXPECT_TRUE(ArrowAt(offPanels, 300, 60));
     EXPECT_FALSE(CrossAt(offPanels, 300, 60));
     img_Free(onButton);
