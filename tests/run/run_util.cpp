@@ -451,8 +451,8 @@ RunFlightPicture run_FlightPicture(const _EIMAGE2* cockpit) {
     p.hud = run_Count(cockpit, 200, 240, 440, 330, [](RunRgb c) { return c.g > 200 && c.r < 120 && c.b < 120; });
     // A page's lines are lighter than the screens' dark green ground.
     auto page = [](RunRgb c) { return run_Green(c) && c.g > 80; };
-    p.leftMfd = run_Count(cockpit, 35, 385, 205, 475, page);
-    p.rightMfd = run_Count(cockpit, 435, 385, 605, 475, page);
+    p.leftMfd = run_Count(cockpit, 60, 362, 182, 454, page);
+    p.rightMfd = run_Count(cockpit, 458, 362, 580, 454, page);
     // The ball's middle: sky or ground there, never the black of a ball drawn
     // without its shade tables.
     p.ball = run_Count(cockpit, 300, 400, 340, 440, [](RunRgb c) { return !run_Dark(c); });
