@@ -16,6 +16,7 @@
 #include "display/font.h"
 #include "display/image_fixture.h"
 #include "display/vid.h"
+#include "fixtures/dirs.h"
 #include "fixtures/workdir.h"
 #include "mkdata.h"
 
@@ -196,13 +197,13 @@ TEST_F(FontTest, DataSetFontHasTheLayoutTheScannerExpects) {
 // printable code with exactly the glyph the builder drew for that code.
 TEST_F(FontTest, EveryDataSetFontDrawsTheGlyphBuiltForEachCode) {
     ASSERT_EQ(mem_Heap1Init(), 0);  // archive records live there
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     for (const MkFontFile& file : mkdata_FontFiles()) {
         // A font of its own is read from a copy in the working folder, which
         // is searched before the archive then, as the menus search it.
-        if (!file.inArchive) test_WriteFile(file.name, test_ReadFile(KRX_DATA_DIR "/" + std::string(file.name)));
+        if (!file.inArchive) test_WriteFile(file.name, test_ReadFile(test_DataDir() + "/" + file.name));
         file_State.diskFirst = !file.inArchive;
         const char* name = file.name;
         // The level loads its fonts in mode 2 (scan), and a font named in the

@@ -15,6 +15,7 @@
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/vid.h"
+#include "fixtures/dirs.h"
 #include "platform/display.h"
 #include "platform/dynlib.h"
 #include "platform/window.h"
@@ -42,7 +43,7 @@ protected:
         // The OpenGL path is what the default library is tested on, also
         // where the only OpenGL is a software one.
         setenv("KRX_HW3D_SOFTGL", "1", 1);
-        plat_LibrarySetDir(KRX_BIN_DIR);
+        plat_LibrarySetDir(test_BinDir().c_str());
         g_presented = Presented{};
     }
     void TearDown() override {

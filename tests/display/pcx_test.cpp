@@ -6,6 +6,7 @@
 #include <random>
 
 #include "base/bmp.h"
+#include "fixtures/dirs.h"
 #include "platform/le.h"
 #include "image_fixture.h"
 
@@ -206,7 +207,7 @@ TEST_F(Pcx, PaddedLinesAreTheXRangeWide) {
 // made): an odd width padded to an even line, and a 24-bit file of three
 // planes without a palette.
 TEST_F(Pcx, FilesOfOutsideTools) {
-    std::vector<uint8_t> padded = test_ReadFile(KRX_FIXTURE_DIR "/pcx/padded5x3.pcx");
+    std::vector<uint8_t> padded = test_ReadFile(test_FixtureDir() + "/pcx/padded5x3.pcx");
     ASSERT_FALSE(padded.empty());
     Write("PADDED.PCX", padded);
     const std::vector<uint8_t> expect = {1, 2, 3, 4, 5, 200, 201, 202, 203, 204, 9, 9, 9, 9, 9};
@@ -224,7 +225,7 @@ TEST_F(Pcx, FilesOfOutsideTools) {
     for (size_t i = 0; i < expect.size(); i++) EXPECT_EQ(p16[i], pal_Second.table16[expect[i]]) << i;
     mem_Free(p16);
 
-    std::vector<uint8_t> rgb = test_ReadFile(KRX_FIXTURE_DIR "/pcx/rgb24_3plane.pcx");
+    std::vector<uint8_t> rgb = test_ReadFile(test_FixtureDir() + "/pcx/rgb24_3plane.pcx");
     ASSERT_GT(rgb.size(), 897u);  // long enough to pass for an 8-bit file
     Write("RGB.PCX", rgb);
     for (int mode : {8, 16, 32}) {

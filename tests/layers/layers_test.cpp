@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "fixtures/dirs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,7 +57,7 @@ std::vector<std::string> UpwardIncludes(const fs::path& root, const std::vector<
 }
 
 TEST(Layers, NoRoomIncludesARoomAboveIt) {
-    const fs::path root = KRX_SOURCE_DIR;
+    const fs::path root = test_SourceDir();
     const std::vector<std::string> order = Split(KRX_LAYER_ORDER);
     ASSERT_GE(order.size(), 2u);
     for (const std::string& room : order) {

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "base/bmp.h"
+#include "fixtures/dirs.h"
 #include "fixtures/workdir.h"
 
 inline void test_GoldenCompareIn(const char* folder, const std::vector<uint8_t>& rgb, int32_t width, int32_t height,
                                  const char* name) {
     ASSERT_EQ(rgb.size(), (size_t)width * height * 3);
-    const std::string path = std::string(KRX_FIXTURE_DIR) + "/" + folder + "/" + name;
+    const std::string path = test_FixtureDir() + "/" + folder + "/" + name;
     const char* update = getenv("KRX_GOLDEN_UPDATE");
     if (update && update[0] == '1') {
         ASSERT_EQ(bmp_Write24(path.c_str(), width, height, rgb.data()), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/dirs.h"
 #include "fixtures/headless.h"
 #include "fixtures/workdir.h"
 #include "platform/timer.h"
@@ -125,7 +126,7 @@ TEST(Process, ProgramLookup) {
     // "update.exe" is our update program beside the running one.
     char path[1024];
     ASSERT_EQ(plat_ProcessResolve("C:\\GAME\\UPDATE.EXE", path, sizeof path), 0);
-    EXPECT_EQ(std::string(path), std::string(KRX_BIN_DIR) + "/update");
+    EXPECT_EQ(std::string(path), test_BinDir() + "/update");
 
     int32_t error = 0;
     EXPECT_EQ(plat_ProcessStart("NOSUCH.EXE /X", "O.TXT", &error), -1);

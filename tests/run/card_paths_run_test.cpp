@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/bmp.h"
+#include "fixtures/dirs.h"
 #include "run_util.h"
 
 namespace {
@@ -59,7 +60,7 @@ std::string SoftwareCardDir(const std::string& name) {
     std::filesystem::create_directories(dir);
     std::error_code ec;
     std::filesystem::remove(dir + "/libhw_pexl.so", ec);
-    std::filesystem::create_symlink(std::string(KRX_BIN_DIR) + "/libhw_soft.so", dir + "/libhw_pexl.so", ec);
+    std::filesystem::create_symlink(test_BinDir() + "/libhw_soft.so", dir + "/libhw_pexl.so", ec);
     EXPECT_FALSE(ec) << ec.message();
     return dir;
 }
@@ -147,10 +148,10 @@ int32_t Aircraft(const _EIMAGE2* img, int32_t* cx, int32_t* cy) {
 void Stored(const std::string& dump, long tick, const char* name, int32_t allowed) {
     _EIMAGE2* got = run_LoadFrame(dump, tick);
     ASSERT_NE(got, nullptr) << name;
-    const std::string path = std::string(KRX_FIXTURE_DIR) + "/card/" + name;
+    const std::string path = test_FixtureDir() + "/card/" + name;
     const char* update = getenv("KRX_GOLDEN_UPDATE");
     if (update && update[0] == '1') {
-        std::filesystem::create_directories(std::string(KRX_FIXTURE_DIR) + "/card");
+        std::filesystem::create_directories(test_FixtureDir() + "/card");
         char file[64];
         snprintf(file, sizeof file, "/frame%05ld.bmp", tick);
         std::filesystem::copy_file(dump + file, path, std::filesystem::copy_options::overwrite_existing);

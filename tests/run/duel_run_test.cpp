@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "fixtures/dirs.h"
 #include "run_util.h"
 
 namespace {
@@ -197,7 +198,7 @@ TEST(KrxDuelRun, TheWingmanOrderedToAttackFiresOnThePlayersAttacker) {
 TEST(KrxDuelRun, TheGunShootsDownTheHuntingFighter) {
     const std::string dir = run_FreshDataDir("duel_gun");
     ASSERT_FALSE(dir.empty());
-    std::ifstream in(std::string(KRX_FIXTURE_DIR) + "/run/gun_duel.txt");
+    std::ifstream in(test_FixtureDir() + "/run/gun_duel.txt");
     const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(script.empty());
     std::string log;

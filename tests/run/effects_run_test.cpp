@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/bmp.h"
+#include "fixtures/dirs.h"
 #include "run_util.h"
 
 namespace {
@@ -61,10 +62,10 @@ void StoredCrop(const std::string& dump, long tick, int32_t x, int32_t y, int32_
     const std::vector<uint8_t> got = run_RectRgb(img, x, y, w, h);
     img_Free(img);
     ASSERT_EQ(got.size(), (size_t)w * h * 3) << name;
-    const std::string path = std::string(KRX_FIXTURE_DIR) + "/fx/" + name;
+    const std::string path = test_FixtureDir() + "/fx/" + name;
     const char* update = getenv("KRX_GOLDEN_UPDATE");
     if (update && update[0] == '1') {
-        std::filesystem::create_directories(std::string(KRX_FIXTURE_DIR) + "/fx");
+        std::filesystem::create_directories(test_FixtureDir() + "/fx");
         ASSERT_EQ(bmp_Write24(path.c_str(), w, h, got.data()), 0) << path;
         return;
     }

@@ -10,6 +10,7 @@
 
 #include "base/bmp.h"
 #include "base/file.h"
+#include "fixtures/dirs.h"
 #include "platform/le.h"
 #include "fixtures/heaps.h"
 #include "shell/mainloop.h"
@@ -29,7 +30,6 @@ int32_t Peak(const std::string& wav, uint32_t from, uint32_t to) {
     return peak;
 }
 
-constexpr const char* kGolden = KRX_FIXTURE_DIR "/menu/main_screen.bmp";
 // The main screen as shown before the pointer moves, and the credits half
 // way up (frame numbers in the dump).
 constexpr const char* kMainFrame = "/frame00060.bmp";
@@ -68,9 +68,10 @@ TEST(KrxFrontRun, IntroMainScreenCreditsUpdateAndExit) {
 
     // Then the main screen, as stored.
     std::string main = dump + kMainFrame;
-    if (getenv("KRX_GOLDEN_UPDATE")) std::filesystem::copy_file(main, kGolden, std::filesystem::copy_options::overwrite_existing);
+    const std::string golden = test_FixtureDir() + "/menu/main_screen.bmp";
+    if (getenv("KRX_GOLDEN_UPDATE")) std::filesystem::copy_file(main, golden, std::filesystem::copy_options::overwrite_existing);
     _EIMAGE2* got = img_LoadBmp(main.c_str());
-    _EIMAGE2* want = img_LoadBmp(kGolden);
+    _EIMAGE2* want = img_LoadBmp(golden.c_str());
     ASSERT_NE(got, nullptr);
     ASSERT_NE(want, nullptr);
     ASSERT_EQ(got->width, want->width);

@@ -1,6 +1,7 @@
 #include "run_util.h"
 
 #include "base/bmp.h"
+#include "fixtures/dirs.h"
 #include "fixtures/workdir.h"
 #include "menu/brief.h"
 #include "menu/newcamp.h"
@@ -74,7 +75,7 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     std::vector<char*> envp;
     for (std::string& v : all) envp.push_back(v.data());
     envp.push_back(nullptr);
-    std::string bin = program[0] == '/' ? program : std::string(KRX_BIN_DIR) + "/" + program;
+    std::string bin = program[0] == '/' ? program : test_BinDir() + "/" + program;
     std::vector<std::string> words = {bin};
     words.insert(words.end(), args.begin(), args.end());
     if (launched && !card && args.empty()) words.push_back("SOFTWARE");
@@ -138,7 +139,7 @@ std::string run_WaitFile(const std::string& path, const std::string& text) {
 std::string run_FreshDataDir(const std::string& name, std::string* frames) {
     if (frames) frames->clear();
     std::string dir = run_DataDirName(name);
-    std::string cmd = "rm -rf '" + dir + "' && cp -r '" KRX_DATA_DIR "' '" + dir + "'";
+    std::string cmd = "rm -rf '" + dir + "' && cp -r '" + test_DataDir() + "' '" + dir + "'";
     if (system(cmd.c_str()) != 0) return std::string();
     if (RunDirs().empty()) atexit(RemoveRunDirs);
     RunDirs().push_back(dir);

@@ -15,7 +15,7 @@ struct RunResult {
     long peakKb = 0;  // the program's largest resident set, in kB
 };
 
-// Runs KRX_BIN_DIR/<program> (or <program> when it is a full path) with `args` in `cwd`, with the environment
+// Runs <build folder>/<program> (or <program> when it is a full path) with `args` in `cwd`, with the environment
 // entries `env` ("NAME=value") added to a headless environment. A run launched straight into a game
 // (KRX_LAUNCH) without arguments gets the SOFTWARE word, so its flight is drawn in software, unless `env`
 // holds kRunCard (then the project's card draws it, as the settings choose).

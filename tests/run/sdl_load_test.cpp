@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fixtures/dirs.h"
 #include "fixtures/workdir.h"
 #include "run_util.h"
 
@@ -40,11 +41,11 @@ TEST(SdlLoad, WithoutAUsableSdlLibraryRunsHeadless) {
         std::string bin = "/tmp/krx_nosdl_bin_" + std::to_string(getpid());
         std::filesystem::remove_all(bin);
         ASSERT_TRUE(std::filesystem::create_directory(bin));
-        std::string own = std::string(KRX_BIN_DIR) + "/krx";
+        std::string own = test_BinDir() + "/krx";
         if (link(own.c_str(), (bin + "/krx").c_str()) != 0)
             std::filesystem::copy_file(own, bin + "/krx");
         if (*c.library)
-            std::filesystem::copy_file(std::string(KRX_BIN_DIR) + "/" + c.library, bin + "/libkrx_sdl.so");
+            std::filesystem::copy_file(test_BinDir() + "/" + c.library, bin + "/libkrx_sdl.so");
         std::string dir = run_FreshDataDir("nosdl");
         ASSERT_FALSE(dir.empty());
         RunResult r = run_Program(bin + "/krx", {}, dir, {"KRX_PLATFORM=sdl", "KRX_MAXTICKS=10"});

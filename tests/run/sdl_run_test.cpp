@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/dirs.h"
 #include "run_util.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST(KrxSdlRun, LaunchedFlightIsHeardThroughTheDiskDriverAndTheTickLimitEndsIt) 
     // tells a run that never ends from one that ends late. The sound opens
     // again for the flight, which starts the file anew; on a loaded machine
     // the flight can start late in the run.
-    const RunResult r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx", "SOFTWARE"},
+    const RunResult r = run_Program("/usr/bin/timeout", {"-s", "KILL", "240", test_BinDir() + "/krx", "SOFTWARE"},
                                     dir,
                                     {"KRX_PLATFORM=sdl", "KRX_LAUNCH=single", "KRX_MAXTICKS=640",
                                      "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw,
@@ -222,7 +223,7 @@ WindowRun FlyInTheWindow(const std::string& name, const WindowSetup& setup) {
     // the flight is seen the X server goes, which ends the run.
     std::atomic<bool> done{false};
     RunResult r;
-    std::vector<std::string> args = {"-s", "KILL", "240", std::string(KRX_BIN_DIR) + "/krx"};
+    std::vector<std::string> args = {"-s", "KILL", "240", test_BinDir() + "/krx"};
     std::vector<std::string> env = {"KRX_PLATFORM=sdl", "DISPLAY=:" + std::to_string(display), "KRX_LAUNCH=single",
                                     "KRX_MAXTICKS=1600", "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};

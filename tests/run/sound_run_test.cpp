@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/filetable.h"
+#include "fixtures/dirs.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "fixtures/workdir.h"
@@ -22,7 +23,7 @@ namespace {
 std::string AppString1(void) {
     mem_HeapSizesSet(0x100000, 0x10000, 0x10000);
     mem_HeapInit();
-    FileTable* table = file_TableLoad(KRX_DATA_DIR "/APPSTR.BIN");
+    FileTable* table = file_TableLoad((test_DataDir() + "/APPSTR.BIN").c_str());
     const FileTableEntry* e = file_TableEntryGet(table, 1);
     return e ? e->text : "<missing string>";
 }

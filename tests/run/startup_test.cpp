@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "base/filetable.h"
+#include "fixtures/dirs.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "fixtures/workdir.h"
@@ -35,7 +36,7 @@ std::string AppString(uint32_t index, std::initializer_list<AppFormatArg> args =
     static FileTable* table = [] {
         mem_HeapSizesSet(0x100000, 0x10000, 0x10000);
         mem_HeapInit();
-        return file_TableLoad(KRX_DATA_DIR "/APPSTR.BIN");
+        return file_TableLoad((test_DataDir() + "/APPSTR.BIN").c_str());
     }();
     const FileTableEntry* e = file_TableEntryGet(table, index);
     if (!e) return "<missing string>";
@@ -209,7 +210,7 @@ pid_t Spawn(const std::string& dir, const std::string& runtime) {
         setenv("KRX_PLATFORM", "headless", 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("KRX_MAXTICKS", "100000000", 1);
-        std::string bin = std::string(KRX_BIN_DIR) + "/krx";
+        std::string bin = test_BinDir() + "/krx";
         execl(bin.c_str(), bin.c_str(), (char*)nullptr);
         _exit(127);
     }
@@ -360,7 +361,7 @@ TEST(StartupRun, MenuScriptWithoutAMainScreenStopsWithItsBox) {
         }
         return out;
     };
-    const std::string script = test_ReadText(std::string(KRX_DATA_DIR) + "/KRX.MNU");
+    const std::string script = test_ReadText(test_DataDir() + "/KRX.MNU");
     ASSERT_NE(script.find("WND=WndMain,"), std::string::npos);
     const struct Case {
         const char* name;
@@ -595,5 +596,5 @@ TEST(StartupRun, AppIniWrittenWhenMissingAndKept) {
     for (int i = 0; i < 10; i++) want += "CHAT " + std::to_string(i) + " \"\"\r\n";
     EXPECT_EQ(test_ReadText(dir + "/APP.INI"), want);
     // The sample data set ships the same file.
-    EXPECT_EQ(test_ReadText(KRX_DATA_DIR "/APP.INI"), want);
+    EXPECT_EQ(test_ReadText(test_DataDir() + "/APP.INI"), want);
 }

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "fixtures/dirs.h"
 #include "mkdata.h"
 #include "run_util.h"
 #include "update/wiz_ui.h"
@@ -133,7 +134,7 @@ TEST_F(UpdateRun, FailedExpansionIsNeitherEncodedNorDeleted) {
         } else if (c.damage == kLengthShort) {
             damaged[10] = (char)(damaged[10] - 1);
         } else {
-            damaged = ReadText(std::string(KRX_FIXTURE_DIR) + "/szdd/endcopy.txt_");
+            damaged = ReadText(test_FixtureDir() + "/szdd/endcopy.txt_");
             ASSERT_GT(damaged.size(), 14u);
             damaged[10] = (char)(damaged[10] - 3);
         }

@@ -8,6 +8,7 @@
 
 #include "base/mem.h"
 #include "display/hw3d.h"
+#include "fixtures/dirs.h"
 #include "platform/dynlib.h"
 #include "platform/harness.h"
 #include "platform/window.h"
@@ -43,7 +44,7 @@ protected:
     }
     // Puts one of the built libraries into the directory under a name.
     void Install(const char* built, const char* as) {
-        fs::copy_file(fs::path(KRX_BIN_DIR) / built, fs::path(dir) / as, fs::copy_options::overwrite_existing);
+        fs::copy_file(fs::path(test_BinDir()) / built, fs::path(dir) / as, fs::copy_options::overwrite_existing);
     }
     void StartPlatform(const std::string& script) {
         std::string path = dir + "/input.txt";

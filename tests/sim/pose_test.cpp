@@ -3,6 +3,7 @@
 // binding by the model's pose kind, and the data set's vehicles.
 #include "world/pak_fixture.h"
 
+#include "fixtures/dirs.h"
 #include "render/object.h"
 #include "sim/obj.h"
 #include "sim/pose.h"
@@ -114,7 +115,7 @@ TEST_F(PoseTest, BindingByThePoseKind) {
 }
 
 TEST_F(PoseTest, DataSetVehiclesCarryTheirPoseParts) {
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     _PAK_HEADER* krx = pak_Load("krx.pak");

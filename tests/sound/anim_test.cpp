@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/dirs.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "display/vid.h"
@@ -675,7 +676,7 @@ TEST_F(AnimTest, TheDataSetMoviesPlayThrough) {
     } cases[] = {{"KRXINTRO.KDV", 320, 8, 30}, {"KRXOVER.KDV", 640, 16, 20}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = std::string(KRX_DATA_DIR) + "/" + c.name;
+        std::string path = test_DataDir() + "/" + c.name;
         uint32_t frames = Frames();
         EXPECT_EQ(anim_PlayMovie(path.c_str(), 0), 0);
         EXPECT_EQ(anim_ErrorText(), nullptr);

@@ -9,6 +9,7 @@
 
 #include "base/file.h"
 #include "base/mem.h"
+#include "fixtures/dirs.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "mkdata.h"
@@ -28,7 +29,7 @@ protected:
         work.Leave();
     }
     static int Run(const std::string& args) {
-        std::string cmd = std::string(KRX_BIN_DIR) + "/krxres " + args + " 2>/dev/null";
+        std::string cmd = test_BinDir() + "/krxres " + args + " 2>/dev/null";
         int status = system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "fixtures/dirs.h"
 #include "fixtures/workdir.h"
 #include "mkdata.h"
 #include "platform/files.h"
@@ -26,12 +27,12 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 std::vector<uint8_t> Text(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
 std::vector<uint8_t> Fixture(const std::string& name) {
-    return ReadFile(std::string(KRX_FIXTURE_DIR) + "/szdd/" + name);
+    return ReadFile(test_FixtureDir() + "/szdd/" + name);
 }
 
 TEST(Szdd, OutsideCompressorFilesExpandByteForByte) {
     for (const char* name : {"hello.txt", "spaces.txt", "repeat.txt", "wrap.bin", "endcopy.txt", "endshort.txt"}) {
-        std::string base = std::string(KRX_FIXTURE_DIR) + "/szdd/" + name;
+        std::string base = test_FixtureDir() + "/szdd/" + name;
         std::vector<uint8_t> packed = ReadFile(base + "_"), plain = ReadFile(base), out;
         ASSERT_FALSE(packed.empty()) << name;
         ASSERT_EQ(szdd_Expand(packed.data(), packed.size(), &out), 0) << name;
@@ -65,7 +66,7 @@ TEST(Szdd, OutsideExpanderReadsBuilderFiles) {
     if (system("command -v msexpand >/dev/null 2>&1") != 0) GTEST_SKIP() << "msexpand is not installed";
     TestWorkDir work;
     ASSERT_TRUE(work.Enter("krx_szdd"));
-    std::vector<uint8_t> plain = ReadFile(std::string(KRX_FIXTURE_DIR) + "/szdd/wrap.bin");
+    std::vector<uint8_t> plain = ReadFile(test_FixtureDir() + "/szdd/wrap.bin");
     test_WriteFile("in.sz_", mkdata_SzddBuild(plain));
     ASSERT_EQ(system("msexpand < in.sz_ > out.bin 2>/dev/null"), 0);
     EXPECT_EQ(ReadFile("out.bin"), plain);

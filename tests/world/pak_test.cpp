@@ -8,6 +8,7 @@
 #include "pak_fixture.h"
 #include "base/app.h"
 #include "base/fatal.h"
+#include "fixtures/dirs.h"
 
 namespace {
 
@@ -404,7 +405,7 @@ TEST_F(PakLoad, ColourBytesTo5Bit) {
 namespace {
 
 TEST_F(PakLoad, TheDataSetModelsLoadFromTheArchive) {
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     _PAK_HEADER* boo = pak_Load("boo.pak");
@@ -423,7 +424,7 @@ TEST_F(PakLoad, TheDataSetModelsLoadFromTheArchive) {
 // turned the other way stands on a wing tip). Its radius, the size hits on
 // it are measured by, reaches its nose.
 TEST_F(PakLoad, TheAiAircraftLiesFlatAlongItsNose) {
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     _PAK_HEADER* jet = pak_Load("JET.PAK");
@@ -446,7 +447,7 @@ TEST_F(PakLoad, TheAiAircraftLiesFlatAlongItsNose) {
 // the seated pilot faces the way the aircraft flew: his boots ahead of
 // the seat (world z forward), its headrest behind him.
 TEST_F(PakLoad, TheEjectionKeysBlendAndFaceForward) {
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     const std::vector<std::vector<const char*>> blends = {{"ejseat.pak", "ejseat1.pak", "ejseat2.pak"},
@@ -479,7 +480,7 @@ TEST_F(PakLoad, TheEjectionKeysBlendAndFaceForward) {
 // The player aircraft's models load, and its part information binds every
 // store mount the loadouts name (parts 68 to 90).
 TEST_F(PakLoad, TheAircraftModelsBindTheirMountParts) {
-    PffRecord* pff = pff_Open(KRX_DATA_DIR "/KRX.PFF");
+    PffRecord* pff = pff_Open((test_DataDir() + "/KRX.PFF").c_str());
     ASSERT_NE(pff, nullptr);
     ASSERT_GE(file_PffSlotAdd(pff), 0);
     for (const char* name : {"krx_ai.pak", "krxvrtc.pak", "krxvrtcn.pak", "krxglass.pak", "rmount.pak", "smount.pak"})
