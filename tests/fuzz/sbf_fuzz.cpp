@@ -36,15 +36,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x100000) return 0;
     if (fuzz_WriteFile(sbf.c_str(), data, size) != 0) return 0;
     music_StreamOpen(sbf.c_str(), bin.c_str(), "T");
-    // Small mixes keep the run short: the mixer has its own target.
-    static int16_t out[2 * 64];
+    // The mixer plays only while the reader waits on a full queue, in short
+    // steps until it takes a block, and at most 1,920 frames a run (the
+    // mixer has its own target). Mixing on a fixed beat spent most runs on
+    // frames that freed nothing the reader waited for; this way it gets at
+    // least as far into the file.
+    static int16_t out[2 * 16];
     uint32_t sum = 0;
+    int32_t budget = 1920;
     for (int i = 0; i < 120 && music_Stream.open; i++) {
         music_StreamUpdate();
         if (music_Stream.fadeLevel < 0 || music_Stream.fadeLevel > (255 << 16)) __builtin_trap();
         if (mix_StreamCount() > 13) __builtin_trap();
-        if (i % 4 == 3) {
-            mix_MixBlock(out, 64);
+        while (mix_StreamCount() > 12 && budget > 0) {
+            mix_MixBlock(out, 16);
+            budget -= 16;
             for (int16_t v : out) sum += (uint16_t)v;
         }
     }
