@@ -14,6 +14,7 @@
 // is" for shaded drawing and 255 for blended, fog blends towards the colour
 // entry's colour, and there is no depth buffer (painter's order).
 #include "hw3d/gl_card.h"
+#include "hw3d/gl_devices.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -851,7 +852,7 @@ bool SoftwareGlWanted() {
 // text for the report. It is started as the library is bound and waited
 // for at the first mode set (where the window's own OpenGL is taken, it is
 // not needed and is stopped).
-constexpr char kProbeGpu = 'G', kProbeSoftware = 'S', kProbeFailed = 'F';
+constexpr char kProbeGpu = kGlProbeGpu, kProbeSoftware = kGlProbeSoftware, kProbeFailed = kGlProbeFailed;
 // A driver that hangs in the child must not hang the program.
 constexpr int kProbeWaitMs = 20000;
 
@@ -910,33 +911,7 @@ pid_t ProbeSpawn(int answerFd) {
 }  // namespace
 
 void gl_ProbeLook(char* out, size_t outSize) {
-    typedef void* (*GetProc)(const char*);
-    typedef const char* (*QueryString)(EGLDisplay, EGLint);
-    void* egl = dlopen("libEGL.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!egl) {
-        snprintf(out, outSize, "%cno libEGL.so.1", kProbeFailed);
-        return;
-    }
-    auto getProc = reinterpret_cast<GetProc>(dlsym(egl, "eglGetProcAddress"));
-    auto queryString = reinterpret_cast<QueryString>(dlsym(egl, "eglQueryString"));
-    const char* client = queryString ? queryString(EGL_NO_DISPLAY, EGL_EXTENSIONS) : nullptr;
-    auto queryDevices = getProc ? reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(getProc("eglQueryDevicesEXT")) : nullptr;
-    auto deviceString =
-        getProc ? reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(getProc("eglQueryDeviceStringEXT")) : nullptr;
-    EGLDeviceEXT devices[32];
-    EGLint count = 0;
-    if (client && strstr(client, "EGL_EXT_device_enumeration") && queryDevices && deviceString &&
-        queryDevices(32, devices, &count) && count > 0) {
-        for (EGLint i = 0; i < count; i++) {
-            const char* ext = deviceString(devices[i], EGL_EXTENSIONS);
-            if (!ext || !strstr(ext, "EGL_MESA_device_software")) {
-                snprintf(out, outSize, "%c", kProbeGpu);
-                return;
-            }
-        }
-        snprintf(out, outSize, "%cno GPU: EGL's only device is its software renderer", kProbeSoftware);
-        return;
-    }
+    if (gl_DeviceLook(out, outSize)) return;
     char what[200] = "";
     Gl scratch;
     const char* why = LoadApi(what, sizeof what) ? SurfacelessContext(scratch, what, sizeof what) : what;

@@ -1,23 +1,31 @@
 // krx_glprobe LIBRARY: the card library's look for a GPU, in a process of
 // its own. The library starts it (posix_spawn, which copies nothing of the
 // library's process) and reads the answer, a letter and a text, from its
-// standard output. The look itself is the library's: it is loaded here and
-// asked.
+// standard output. EGL's list of devices is read here without the library
+// (loading it and the C++ runtime was half of this program's cost); only
+// where EGL cannot list them is the library loaded and asked, as it makes a
+// context to see what draws.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
+#include "hw3d/gl_devices.h"
+
 int main(int argc, char** argv) {
     char out[256];
-    void* lib = argc == 2 ? dlopen(argv[1], RTLD_NOW | RTLD_LOCAL) : nullptr;
-    typedef void (*Look)(char*, size_t);
-    Look look = lib ? reinterpret_cast<Look>(dlsym(lib, "gl_ProbeLook")) : nullptr;
-    if (look)
-        look(out, sizeof out);
-    else
-        snprintf(out, sizeof out, "Fthe card library has no look for a GPU");
+    if (argc != 2) {
+        snprintf(out, sizeof out, "%cno card library named", kGlProbeFailed);
+    } else if (!gl_DeviceLook(out, sizeof out)) {
+        void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        typedef void (*Look)(char*, size_t);
+        Look look = lib ? reinterpret_cast<Look>(dlsym(lib, "gl_ProbeLook")) : nullptr;
+        if (look)
+            look(out, sizeof out);
+        else
+            snprintf(out, sizeof out, "%cthe card library has no look for a GPU", kGlProbeFailed);
+    }
     for (size_t at = 0, n = strlen(out); at < n;) {
         const ssize_t w = write(1, out + at, n - at);
         if (w <= 0) break;
