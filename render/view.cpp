@@ -11,6 +11,7 @@
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
+#include "sound/sndtrig.h"
 #include "world/objrec.h"
 
 ObjectRecord* ViewedObject = nullptr;
@@ -85,6 +86,14 @@ constexpr ViewModeRecord Mode(const ViewSubView (&subs)[N]) {
 }
 
 }  // namespace
+
+// The view's eye is the sound room's listener: pointed at it before any
+// sound is requested (static initialisation).
+namespace {
+[[maybe_unused]] const bool g_listenerSet = (sndtrig_Listener = {&view_State.position, &view_State.viewMatrix}, true);
+}  // namespace
+
+int32_t view_ListenerDistance(const FixWorldPos* position) { return sndtrig_ListenerDistance(position); }
 
 ViewModeRecord view_ModeTable[VIEW_MODE_COUNT] = {
     Mode(kCockpit),  Mode(kHud),     Mode(kDefault),    Mode(kFollow),     Mode(kFlyBy),     Mode(kWingman),

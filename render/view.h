@@ -290,19 +290,14 @@ void view_CameraModeFrame(_CAM* camera);
 // Frees both camera objects (client stop).
 void view_CamerasFree(void);
 
-// Sound geometry of the view.
-// The distance from the view position (the listener) to a world position:
-// the length of the offset, wrapped per axis, saturating at INT32_MAX.
+// Sound geometry of the view: the view's eye is the sound room's listener
+// (sndtrig_Listener, sound/sndtrig.h).
+// The distance from the view position to a world position: the length of
+// the offset, wrapped per axis, saturating at INT32_MAX.
 int32_t view_ListenerDistance(const FixWorldPos* position);
 // The direction byte of an offset from the listener in the camera's frame
 // (0 ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000.
 int32_t view_TransformToCamera(int32_t dx, int32_t dy, int32_t dz, int32_t distance);
-// The positional part of sndtrig_Event (sound/sndtrig.h, its first seven
-// words) for a world position or an object: the distance to the listener
-// (x 16), the volume falling by one every 0x20000 units from 255, the
-// direction byte, no pitch, no voice, no flags, no completion routine.
-void sndtrig_RequestAtPosition(const FixWorldPos* position);
-void sndtrig_RequestAtObject(const ObjectRecord* object);
 
 // The key handler of the ejection sequence's screen state.
 void view_EjectKeys(void);

@@ -9,6 +9,7 @@
 #include "display/otw.h"
 #include "render/frame_hooks.h"
 #include "render/view.h"
+#include "sound/sndtrig.h"
 #include "world/objrec.h"
 #include "world/pak.h"
 #include "world/terrain.h"
@@ -281,11 +282,7 @@ int32_t view_CameraDistanceTo(const FixWorldPos* position) {
 }
 
 int32_t view_TransformToCamera(int32_t dx, int32_t dy, int32_t dz, int32_t distance) {
-    if (distance < 0x10000) return 0;
-    FixVec3 v = {dx / 8, dy / 8, dz / 8};
-    fix_TrigToDouble(&view_State.viewMatrix);
-    fix_RotateAll(&v, &v);
-    return (int32_t)((uint32_t)fix_Atan2(v.x, Neg(v.z)) >> 17);
+    return sndtrig_ListenerDirection(dx, dy, dz, distance);
 }
 
 int32_t view_DistanceGain(int32_t distance) {

@@ -149,9 +149,27 @@ int32_t sndtrig_Random(int32_t n);
 // The random state back to its start value (tests).
 void sndtrig_RandomSeed(uint32_t state);
 
-// The positional part of sndtrig_Event for a world position or an object is
-// filled from the listener, the renderer's view (sndtrig_RequestAtPosition,
-// render/view.h).
+// The listener: where the positional requests measure from. The renderer
+// points it at its view's eye position and rotation (the sines and cosines
+// of the negated angles); null fields stand for the origin, unturned.
+struct SndTrigListener {
+    const FixWorldPos* position;
+    const FixSinCosBlock* rotation;
+};
+extern SndTrigListener sndtrig_Listener;
+// The distance from the listener to a world position: the length of the
+// offset, wrapped per axis, saturating at INT32_MAX.
+int32_t sndtrig_ListenerDistance(const FixWorldPos* position);
+// The direction byte of an offset from the listener in its own frame (0
+// ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000. Loads
+// the listener's rotation as the current one.
+int32_t sndtrig_ListenerDirection(int32_t dx, int32_t dy, int32_t dz, int32_t distance);
+// The positional part of sndtrig_Event (its first seven words) for a world
+// position or an object: the distance to the listener (x 16), the volume
+// falling by one every 0x20000 units from 255, the direction byte, no pitch,
+// no voice, no flags, no completion routine. The form for an object,
+// sndtrig_RequestAtObject, is world/objrec.h's: this room knows no objects.
+void sndtrig_RequestAtPosition(const FixWorldPos* position);
 
 // The end-of-voice hook: hands the flags word of a finished voice to the
 // main thread unless it is a speech word (bit 31).

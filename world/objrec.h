@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "sound/sndtrig.h"
 #include "world/plane_fields.h"
 
 struct ObjectRecord;
@@ -259,4 +260,10 @@ constexpr int32_t OBJ_GRID_SHIFT = 25;
 // Head index of the cell holding (x, z): z-cell x 128 + x-cell.
 inline uint32_t obj_CellIndex(uint32_t x, uint32_t z) {
     return (z >> OBJ_GRID_SHIFT) * OBJ_GRID_SIZE + (x >> OBJ_GRID_SHIFT);
+}
+
+// The positional part of a sound request made at an object (the sound room's
+// sndtrig_RequestAtPosition at its position); nothing without an object.
+inline void sndtrig_RequestAtObject(const ObjectRecord* object) {
+    if (object) sndtrig_RequestAtPosition(&object->position);
 }
