@@ -11,6 +11,8 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "sim/obj.h"
+#include "sim/plane.h"
+#include "sim/trig.h"
 
 namespace {
 
@@ -36,6 +38,31 @@ void Pages(void) {
 
 void ViewReset(void) { tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = 0; }
 
+void HudPass(void) { plane_HookHud(0); }
+
+// The aircraft's frame-draw hook, while it flies.
+void FrameDraw(void) {
+    if (plane_Current && (plane_Current->flags & 0x01)) plane_HookFrameDraw(0);
+}
+
+int32_t PlayerEye(MathFrame* eye) {
+    if (!plane_Current) return 0;
+    eye->pos = plane_Current->position;
+    eye->rot = plane_Current->orientation;
+    return 1;
+}
+
+int32_t PlayerOnGround(void) { return plane_Current && (plane_Current->flags & 0x20) ? 1 : 0; }
+
+// A renderer message posted to the main thread: mission trigger event
+// (5, value, 0, 0).
+void UserEvent(uint16_t value) {
+    trig_Event = TriggerEvent{};
+    trig_Event.type = 5;
+    trig_Event.id = value;
+    trig_PostEvent();
+}
+
 }  // namespace
 
 void cockpit_FrameHooksRegister(void) {
@@ -55,6 +82,11 @@ void cockpit_FrameHooksRegister(void) {
     h.sensorMapMark = avion_SensorMapMark;
     h.lantirnTerrainGreenTable = &avionLantirnTerrainGreenTable;
     h.lantirnObjectGreenTable = &avionLantirnObjectGreenTable;
+    h.hudPass = HudPass;
+    h.frameDraw = FrameDraw;
+    h.playerEye = PlayerEye;
+    h.playerOnGround = PlayerOnGround;
+    h.userEvent = UserEvent;
     render_CockpitHooksSet(h);
     render_ScreenStateRoutinesSet(1, hud_CommandMenuDraw, hud_CommandMenuKeys);
     render_ScreenStateRoutinesSet(2, hud_WingMenuDraw, hud_WingMenuKeys);

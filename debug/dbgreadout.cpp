@@ -19,7 +19,7 @@
 #include "net/client.h"
 #include "net/driver.h"
 #include "render/draw3d.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"
 #include "render/view.h"

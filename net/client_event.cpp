@@ -13,7 +13,7 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "net/server.h"
-#include "render/fx.h"
+#include "sim/fx.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/flight.h"

@@ -6,7 +6,7 @@
 #include "net/client.h"
 #include "net/msg.h"
 #include "net/server.h"
-#include "render/fx.h"
+#include "sim/fx.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"

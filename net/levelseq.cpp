@@ -19,7 +19,7 @@
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
-#include "render/view_eject.h"
+#include "sim/eject.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -123,7 +123,7 @@ void HudHookPass(void) {
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     view_NearPlane = ViewNearDistance = 0x670;
     hud_ProjectionFlag = 1;
-    Call(render_SimHooks.hudPass);
+    Call(render_CockpitHooks.hudPass);
     hud_ProjectionFlag = 0;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
@@ -466,7 +466,7 @@ void render_GlareWashCard(void) {
 void render_OverlayPass(void) {
     otw_LockIfFlag(0x100);
     Call(render_CockpitHooks.overlay);
-    Call(render_SimHooks.frameDraw);
+    Call(render_CockpitHooks.frameDraw);
     Call(render_DebugHooks.overlay);
 }
 

@@ -6,7 +6,6 @@
 
 RenderCockpitHooks render_CockpitHooks = {};
 RenderDebugHooks render_DebugHooks = {};
-RenderSimHooks render_SimHooks = {};
 RenderViewSource render_ViewSource = {};
 
 int32_t vcp_CockpitPanel = 7;
@@ -21,12 +20,10 @@ int32_t tacmap_KeysShown = 0;
 
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { render_CockpitHooks = hooks; }
 void render_DebugHooksSet(const RenderDebugHooks& hooks) { render_DebugHooks = hooks; }
-void render_SimHooksSet(const RenderSimHooks& hooks) { render_SimHooks = hooks; }
 
 void render_FrameHooksClear(void) {
     render_CockpitHooks = {};
     render_DebugHooks = {};
-    render_SimHooks = {};
     render_ViewSource = {};
     for (int32_t n = 1; n < RENDER_SCREEN_STATES; n++) render_ScreenStateRoutinesSet(n, nullptr, nullptr);
 }

@@ -1,7 +1,7 @@
 // What the frame and the view need of the rooms above the renderer: the
 // passes the cockpit, the debug displays and the flight model draw into the
-// frame, the object services of the simulation and the player's aircraft,
-// and where the client keeps the player's object. The rooms above hand
+// frame, the player's aircraft, and where the client keeps the player's
+// object. The rooms above hand
 // them down at start-up (app_FrameHooksRegister); a null entry means nothing
 // to do, so the renderer runs, and is tested, without them.
 #pragma once
@@ -9,12 +9,11 @@
 
 struct ObjectRecord;
 struct FixWorldPos;
-struct FixVec3;
-struct PlanePlayerFields;
 struct MathFrame;
 struct SndTrigFile;
 
-// The cockpit's passes, in the frame's order of use.
+// The cockpit's passes, in the frame's order of use, and what the view
+// needs of the player's aircraft.
 struct RenderCockpitHooks {
     void (*mapDraw)(void);                  // the full-screen tactical map in place of the world
     void (*cockpit3dPass)(void);            // the 3D cockpit over the world
@@ -35,6 +34,16 @@ struct RenderCockpitHooks {
     void (*sensorMapMark)(ObjectRecord* object);
     uint8_t* const* lantirnTerrainGreenTable;
     uint8_t* const* lantirnObjectGreenTable;
+    // The player's aircraft as the cockpit sees it: its HUD hook and its
+    // frame-draw hook (while it flies), the pilot's eye (position and
+    // orientation; 0 without an aircraft) and whether it stands on the
+    // ground.
+    void (*hudPass)(void);
+    void (*frameDraw)(void);
+    int32_t (*playerEye)(MathFrame* eye);
+    int32_t (*playerOnGround)(void);
+    // The mission trigger event of a renderer message (main thread).
+    void (*userEvent)(uint16_t value);
 };
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks);
 
@@ -49,56 +58,6 @@ struct RenderDebugHooks {
     void (*viewReset)(void);                // time compression back to real time
 };
 void render_DebugHooksSet(const RenderDebugHooks& hooks);
-
-// The flight model's and the object pools' services.
-struct RenderSimHooks {
-    void (*hudPass)(void);                  // the aircraft's HUD hook
-    void (*frameDraw)(void);                // the aircraft's frame-draw hook (while it flies)
-    ObjectRecord* (*effectTake)(int32_t type, const FixWorldPos* position);
-    ObjectRecord* (*effectSpawnAtObject)(int32_t type, const FixWorldPos* position);
-    void (*remove)(ObjectRecord* object, ObjectRecord* replacement);
-    void (*release)(ObjectRecord* object);
-    void (*applyAngularRates)(ObjectRecord* object);
-    int32_t (*bearing)(const FixWorldPos* from, const FixWorldPos* to);
-    int32_t (*elevationReverse)(const FixWorldPos* from, const FixWorldPos* to);
-    void (*stationPosition)(int32_t point, FixVec3* out);
-    PlanePlayerFields* (*playerFields)(ObjectRecord* object);
-    void (*userEvent)(uint16_t value);      // the mission trigger event of a renderer message
-    // The player's aircraft: its eye (position and orientation; 0 without
-    // an aircraft), whether it stands on the ground, its trail geometry (half
-    // width and the two attachment points; 0 without a type), its sound
-    // type, and at an ejection the aircraft left and the ejection counted.
-    int32_t (*playerEye)(MathFrame* eye);
-    int32_t (*playerOnGround)(void);
-    int32_t (*trailGeometry)(int32_t* halfWidth, int32_t points[2]);
-    uint32_t (*aircraftSoundType)(void);
-    void (*playerEjected)(void);
-    void (*ejectionCounted)(void);
-};
-void render_SimHooksSet(const RenderSimHooks& hooks);
-extern RenderSimHooks render_SimHooks;
-
-// The object services through the table: without it no record is taken and
-// the others do nothing.
-inline ObjectRecord* render_EffectTake(int32_t type, const FixWorldPos* position) {
-    return render_SimHooks.effectTake ? render_SimHooks.effectTake(type, position) : nullptr;
-}
-inline ObjectRecord* render_EffectSpawnAtObject(int32_t type, const FixWorldPos* position) {
-    return render_SimHooks.effectSpawnAtObject ? render_SimHooks.effectSpawnAtObject(type, position) : nullptr;
-}
-inline void render_ObjectRemove(ObjectRecord* object) {
-    if (render_SimHooks.remove) render_SimHooks.remove(object, nullptr);
-}
-inline void render_ObjectRelease(ObjectRecord* object) {
-    if (render_SimHooks.release) render_SimHooks.release(object);
-}
-inline void render_AngularRatesApply(ObjectRecord* object) {
-    if (render_SimHooks.applyAngularRates) render_SimHooks.applyAngularRates(object);
-}
-// The player fields of an aircraft record; null without the table.
-inline PlanePlayerFields* render_PlayerFields(ObjectRecord* object) {
-    return render_SimHooks.playerFields ? render_SimHooks.playerFields(object) : nullptr;
-}
 
 // The player's view: where the client and the flight model keep what the
 // camera and the effects follow. Each pointer may be null (nothing there).

@@ -13,6 +13,7 @@
 #include "display/otw.h"
 #include "render/draw3d.h"
 #include "render/frame_hooks.h"
+#include "world/objgeom.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -282,9 +283,7 @@ void render_ParticleFieldDraw(void) {
             // Rain streaks point along their fall.
             const FixWorldPos from = {p->x, (uint32_t)p->y, p->z};
             const FixWorldPos to = {p->x + (uint32_t)F.wind[0], (uint32_t)(p->y - 0x6000), p->z + (uint32_t)F.wind[1]};
-            const RenderSimHooks& sim = render_SimHooks;
-            const FixAngles a = {sim.bearing ? sim.bearing(&from, &to) : 0,
-                                 sim.elevationReverse ? sim.elevationReverse(&from, &to) : 0, 0};
+            const FixAngles a = {obj_Bearing(&from, &to), obj_ElevationReverse(&from, &to), 0};
             DrawOne(F.models[0], p->x, p->y, p->z, 0, 0, a);
         } else {
             DrawOne(F.models[p->kind == 2 ? 1 : 2], p->x, p->y, p->z, 0x4, 0, FixAngles{});

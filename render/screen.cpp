@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/app.h"
+#include "input/inmap.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/screenshot.h"
@@ -49,6 +50,10 @@ void render_ScreenStateSet(int32_t n) {
 
 void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
 
+void view_EjectKeys(void) {
+    if (inmap_KeyEvent.keyValue == 0x1B) render_ScreenStateSet(1);
+}
+
 void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {
     nullptr, nullptr, render_Screenshot, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
@@ -64,5 +69,5 @@ void render_UserMessageRelay(int32_t value) {
 void render_UserMessageHookInstall(void) { app_UserMessageHook = render_UserMessageRelay; }
 
 void render_UserMessageEventPost(uint16_t value) {
-    if (render_SimHooks.userEvent) render_SimHooks.userEvent(value);
+    if (render_CockpitHooks.userEvent) render_CockpitHooks.userEvent(value);
 }

@@ -257,8 +257,8 @@ void view_LookAnglesEase(void) {
         w.lookRoll += Signed25(c.targetRoll - w.lookRoll) / 8;
     }
     ObjectRecord* player = render_PlayerObject();
-    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && render_SimHooks.playerOnGround &&
-        render_SimHooks.playerOnGround())
+    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && render_CockpitHooks.playerOnGround &&
+        render_CockpitHooks.playerOnGround())
         view_LookYaw -= player->rates.heading;
 }
 

@@ -289,7 +289,7 @@ void view_CamerasCreate(void) {
     view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
     if (view_CameraFirst) {
         MathFrame eye;
-        if (render_SimHooks.playerEye && render_SimHooks.playerEye(&eye)) view_CameraEyeSet(view_CameraFirst, &eye);
+        if (render_CockpitHooks.playerEye && render_CockpitHooks.playerEye(&eye)) view_CameraEyeSet(view_CameraFirst, &eye);
         SharedStep(view_CameraFirst);
         view_CameraFirst->current = view_CameraFirst->working;
     }

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "render/fx.h"
 #include "render/particle.h"
 #include "render/render.h"
 #include "render/sky.h"
@@ -21,7 +20,6 @@ void BasePaletteSet(const uint8_t* palette) { memcpy(render_BasePalette, palette
 
 WorldRenderCalls render_WorldCalls(void) {
     WorldRenderCalls c = {};
-    c.effectModelLoaded = fx_TypeFromModel;
     c.skyColourSetSelect = sky_ColourSetSelect;
     c.skyRampsBuild = sky_RampsBuild;
     c.skyTextureLoad = sky_TextureLoad;

@@ -9,7 +9,7 @@
 
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "sim/obj.h"
 #include "sim/trig.h"
 #include "world/level.h"

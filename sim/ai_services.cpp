@@ -10,7 +10,7 @@
 
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/obj.h"

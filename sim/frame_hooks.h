@@ -1,7 +1,6 @@
-// The flight model's and the object pools' part of the renderer's frame and
-// view.
+// The flight model's part of the renderer's view.
 #pragma once
 
-// Hands the renderer the aircraft's hooks, the object services and where
-// the flight keeps the player's aircraft (start-up, app_FrameHooksRegister).
+// Hands the renderer where the flight keeps the player's last launch
+// (start-up, app_FrameHooksRegister).
 void sim_FrameHooksRegister(void);

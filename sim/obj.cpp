@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/simlog.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/weapon.h"

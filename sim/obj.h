@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "world/objgeom.h"
 #include "world/objrec.h"
 
 // The object the last creation made.
@@ -150,10 +151,7 @@ void obj_LabelAdd(const ObjectRecord* object);
 // Geometry on world positions (x, height, z). Angles are 25-bit; heading 0
 // looks along +z. Distances are the approximate 3-D length (largest
 // difference + 5/16 of the other two), never 0.
-int32_t obj_Bearing(const FixWorldPos* from, const FixWorldPos* to);
-int32_t obj_BearingHalfScale(const FixWorldPos* from, const FixWorldPos* to);
-int32_t obj_Elevation(const FixWorldPos* from, const FixWorldPos* to);
-int32_t obj_ElevationReverse(const FixWorldPos* from, const FixWorldPos* to);
+// The bearings and elevations are world/objgeom.h's.
 int32_t obj_PosDistance(const FixWorldPos* a, const FixWorldPos* b);
 int32_t obj_Distance(const ObjectRecord* a, const ObjectRecord* b);
 int32_t obj_DistanceHalf(const ObjectRecord* a, const ObjectRecord* b);

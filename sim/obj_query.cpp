@@ -33,20 +33,6 @@ int32_t Approx(int64_t dx, int64_t dy, int64_t dz) {
     return d ? static_cast<int32_t>(d) : 1;
 }
 
-// Ground range of the elevation: the larger of |dx|, |dz| + half the smaller.
-int64_t GroundRange(int64_t dx, int64_t dz) {
-    int64_t a = Abs64(dx), b = Abs64(dz);
-    return a > b ? a + b / 2 : b + a / 2;
-}
-
-int32_t Atan2Clamped(int64_t a, int64_t b) {
-    // Scale both down together so that they fit the 32-bit arc tangent.
-    while (Abs64(a) > INT32_MAX / 2 || Abs64(b) > INT32_MAX / 2) {
-        a /= 2;
-        b /= 2;
-    }
-    return fix_Atan2(static_cast<int32_t>(a), static_cast<int32_t>(b));
-}
 
 // Cosine of the search cone (in 1/512 turns) in 16.16.
 int32_t ConeCos(int32_t cone) { return fix_Sin((cone << 16) + static_cast<int32_t>(FIX_QUARTER)); }
@@ -99,30 +85,6 @@ ObjectRecord* Walk(const ObjectRecord* searcher, uint8_t flags, uint8_t categori
 }  // namespace
 
 // ---- Geometry ----
-
-int32_t obj_Bearing(const FixWorldPos* from, const FixWorldPos* to) {
-    // The reversed difference, as negation cannot take the largest one.
-    return fix_Atan2(Diff(from->x, to->x), Diff(from->z, to->z));
-}
-
-int32_t obj_BearingHalfScale(const FixWorldPos* from, const FixWorldPos* to) {
-    return fix_Atan2(-HalfDiff(to->x, from->x), -HalfDiff(to->z, from->z));
-}
-
-int32_t obj_Elevation(const FixWorldPos* from, const FixWorldPos* to) {
-    const int64_t g = GroundRange(HalfDiff(to->x, from->x), HalfDiff(to->z, from->z));
-    const int64_t dy = HalfDiff(to->y, from->y);
-    if (!g && !dy) return 0;
-    // Up is a positive angle: the direction (ground range, height).
-    return Atan2Clamped(-dy, -g);
-}
-
-int32_t obj_ElevationReverse(const FixWorldPos* from, const FixWorldPos* to) {
-    const int64_t g = GroundRange(HalfDiff(to->x, from->x), HalfDiff(to->z, from->z));
-    const int64_t dy = HalfDiff(to->y, from->y);
-    if (!g && !dy) return 0;
-    return Atan2Clamped(dy, g);
-}
 
 int32_t obj_PosDistance(const FixWorldPos* a, const FixWorldPos* b) {
     return Approx(Diff(b->x, a->x), Diff(b->y, a->y), Diff(b->z, a->z));

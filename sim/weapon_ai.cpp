@@ -1,7 +1,7 @@
 // The AI units' launches and flak, and the tanker a player calls up: made
 // directly in the server's world.
 #include "base/math.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/render.h"
 #include "platform/simlog.h"
 #include "base/runner.h"

@@ -7,7 +7,7 @@
 #include "base/runner.h"
 #include "render/view.h"
 #include "sound/sndtrig.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"

@@ -3,7 +3,7 @@
 // the clients).
 #include "input/ffb.h"
 #include "platform/simlog.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"

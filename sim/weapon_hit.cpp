@@ -5,8 +5,8 @@
 
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/fx.h"
-#include "render/objmove.h"
+#include "sim/fx.h"
+#include "sim/objmove.h"
 #include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "sim/fx.h"
 #include "sim/plane.h"
 #include "sim/trig.h"
 #include "sim/weapon.h"
@@ -31,6 +32,7 @@ const char* PlayerExteriorModel(void) {
 
 WorldSimCalls sim_WorldCalls(void) {
     WorldSimCalls c = {};
+    c.effectModelLoaded = fx_TypeFromModel;
     c.weaponModelsLoad = weapon_LoadModels;
     c.decoyTypeSet = DecoyTypeSet;
     c.playerExteriorModel = PlayerExteriorModel;

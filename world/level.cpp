@@ -246,7 +246,7 @@ void LevelTablesBuild(void) {
             if (!strcmp(name, "flare.pak")) world_Sim.decoyTypeSet(0, ref.slot);
             if (!strcmp(name, "chaff.pak")) world_Sim.decoyTypeSet(1, ref.slot);
         }
-        if (world_Render.effectModelLoaded) world_Render.effectModelLoaded(name, ref.slot);
+        if (world_Sim.effectModelLoaded) world_Sim.effectModelLoaded(name, ref.slot);
     }
     if (level_GameMode.singlePlayer && level_SinglePlayerModels)
         for (const char* const* n = level_SinglePlayerModels; *n; n++) level_LoadPak(&ref, *n);

@@ -6,12 +6,9 @@
 #pragma once
 #include <cstdint>
 
-// The renderer's part of a level's load: the effects' types of the fixed
-// models, the sky's colours and picture, the particle field and the
-// flight's base palette.
+// The renderer's part of a level's load: the sky's colours and picture,
+// the particle field and the flight's base palette.
 struct WorldRenderCalls {
-    // A fixed model loaded into its slot: the effect it draws, if any.
-    void (*effectModelLoaded)(const char* name, int32_t slot);
     // The sky's colour set of the level's region and time of day, its
     // ramps, and its picture.
     void (*skyColourSetSelect)(void);
@@ -27,10 +24,12 @@ struct WorldRenderCalls {
 
 struct TriggerActionEntry;
 
-// The simulation's part: the weapons' models and the decoys' types, the
-// exterior model of the player's aircraft type, and the trigger actions the
-// mission loader binds.
+// The simulation's part: the effects' types of the fixed models, the
+// weapons' models and the decoys' types, the exterior model of the player's
+// aircraft type, and the trigger actions the mission loader binds.
 struct WorldSimCalls {
+    // A fixed model loaded into its slot: the effect it stands for, if any.
+    void (*effectModelLoaded)(const char* name, int32_t slot);
     void (*weaponModelsLoad)(void);
     // The decoy's object type (kind 0 flare, 1 chaff) is its model's slot.
     void (*decoyTypeSet)(int32_t kind, int32_t slot);

@@ -281,11 +281,9 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     debug.text = [] { g_passes.push_back("text"); };
     debug.screenTail = [] { g_passes.push_back("bombs"); };
     debug.overlay = [] { g_passes.push_back("message"); };
-    RenderSimHooks sim = {};
-    sim.frameDraw = [] { g_passes.push_back("aircraft"); };
+    cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
-    render_SimHooksSet(sim);
     const ScreenStateEntry saved = render_ScreenStateTable[RENDER_DEBRIEF_SCREEN];
     render_ScreenStateTable[RENDER_DEBRIEF_SCREEN].draw = [] { g_passes.push_back("debriefing"); };
     const struct {

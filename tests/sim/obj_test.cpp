@@ -6,7 +6,7 @@
 #include <set>
 
 #include "net/rules.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/render.h"
 #include "sim/flight.h"
 #include "sim_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/object.h"
-#include "render/objmove.h"
+#include "sim/objmove.h"
 #include "render/terrain_draw.h"
 #include "sim/obj.h"
 #include "world/terrain.h"

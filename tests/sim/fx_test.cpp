@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "../sim/sim_fixture.h"
+#include "sim_fixture.h"
 #include "base/math.h"
 #include "cockpit/tacmap.h"
 #include "input/inmap.h"
 #include "render/fx.h"
+#include "sim/fx.h"
 #include "render/particle.h"
 #include "render/render.h"
-#include "render/view_eject.h"
+#include "sim/eject.h"
 #include "sim/plane.h"
 #include "world/plane_fields.h"
 #include "world/level.h"

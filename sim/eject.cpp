@@ -3,7 +3,7 @@
 // descent, landing, standing; or landed on the seat when the parachute never
 // opened) while stepping a low chase camera around it every frame. The
 // pilot's shape is blended between key models as it goes.
-#include "render/view_eject.h"
+#include "sim/eject.h"
 
 #include <cstdlib>
 
@@ -12,13 +12,14 @@
 #include "base/math.h"
 #include "base/units.h"
 #include "input/ffb.h"
-#include "input/inmap.h"
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 #include "render/fx.h"
+#include "sim/fx.h"
+#include "sim/obj.h"
+#include "sim/plane.h"
 #include "render/object.h"
 #include "render/render.h"
-#include "render/objmove.h"
 #include "render/view.h"
 #include "world/objrec.h"
 #include "world/plane_fields.h"
@@ -152,12 +153,12 @@ void StayAboveGround(ObjectRecord* o) {
 void SeatFallThink(ObjectRecord* o) {
     o->motion.y -= kGravity;
     MoveBy(o, o->motion);
-    render_AngularRatesApply(o);
-    if (--o->frameCounter <= 0 || Height(o) <= terrain_HeightBilinear(&o->position)) render_ObjectRemove(o);
+    obj_ApplyAngularRates(o);
+    if (--o->frameCounter <= 0 || Height(o) <= terrain_HeightBilinear(&o->position)) obj_Remove(o, nullptr);
 }
 
 void SeatDrop(ObjectRecord* pilot) {
-    ObjectRecord* seat = render_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
+    ObjectRecord* seat = fx_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
     if (!seat) return;
     if (_PAK_HEADER* m = Model(kSeatEmpty)) seat->model = m;
     seat->draw = render_ObjectDraw;
@@ -245,27 +246,23 @@ void view_SequenceEnd(int32_t show) {
                 view_CameraDistance);
 }
 
-void view_EjectKeys(void) {
-    if (inmap_KeyEvent.keyValue == 0x1B) render_ScreenStateSet(1);
-}
-
 void view_EjectStart(ObjectRecord* aircraft) {
     if (!aircraft || render_EjectionSequence) return;
-    const PlanePlayerFields* fields = render_PlayerFields(aircraft);
+    const PlanePlayerFields* fields = plane_PlayerFields(aircraft);
     if (!fields || fields->onGround) return;
     // The pilot first: with the pool empty nothing happens and the player
     // may try again.
     FixVec3 ahead = {0, 0, 0};
-    MathFrame eye;
-    if (render_SimHooks.playerEye && render_SimHooks.playerEye(&eye)) {
+    if (plane_Current) {
+        const auto& rot = plane_Current->orientation;
         const float k = 8.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT;
-        ahead = FixVec3{(int32_t)(eye.rot.m[2][0] * k), (int32_t)(eye.rot.m[2][1] * k), (int32_t)(eye.rot.m[2][2] * k)};
+        ahead = FixVec3{(int32_t)(rot.m[2][0] * k), (int32_t)(rot.m[2][1] * k), (int32_t)(rot.m[2][2] * k)};
     }
     FixWorldPos at = aircraft->position;
     at.x += (uint32_t)ahead.x;
     at.y += (uint32_t)ahead.y;
     at.z += (uint32_t)ahead.z;
-    ObjectRecord* pilot = render_EffectSpawnAtObject(fx_TypeSeat, &at);
+    ObjectRecord* pilot = fx_EffectSpawnAtObject(fx_TypeSeat, &at);
     if (!pilot) {
         plat_SimLog("eject", "no pilot record");
         return;
@@ -275,10 +272,10 @@ void view_EjectStart(ObjectRecord* aircraft) {
     speech_Stop();
     view_SetQuarterExtent();
     render_ScreenStateSet(5);
-    if ((aircraft->flags & OBJ_FLAG_PLAYER) && render_SimHooks.ejectionCounted) render_SimHooks.ejectionCounted();
+    if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
     render_EjectionSequence = 1;
     view_ActiveFlag = 0;
-    if (render_SimHooks.aircraftSoundType) PlaySound(nullptr, (uint16_t)render_SimHooks.aircraftSoundType(), 9);
+    PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);
 
     TakeModel(pilot, kSeat);
     pilot->draw = plane_ObjectDraw;
@@ -300,7 +297,8 @@ void view_EjectStart(ObjectRecord* aircraft) {
 
     aircraft->think = PilotlessThink;
     aircraft->secondPass = nullptr;
-    if (render_SimHooks.playerEjected) render_SimHooks.playerEjected();
+    // The aircraft neither flies nor is destroyed once its pilot has left it.
+    if (plane_Current) plane_Current->flags &= ~3u;
 
     view_Words.previous = nullptr;
     ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_LOW_CHASE];
@@ -343,7 +341,7 @@ void view_EjectSeatThink(ObjectRecord* pilot) {
     if (f->launchCounter > 0) {
         f->launchCounter--;
         pilot->rates = {0, 0x10000, 0};
-        render_AngularRatesApply(pilot);
+        obj_ApplyAngularRates(pilot);
     }
     f->morphWeight += f->morphRate;
     if (f->morphWeight > 0x154) f->morphRate = -f->morphRate;
@@ -388,7 +386,7 @@ void view_EjectOpenThink(ObjectRecord* pilot) {
 
     if (f->turnCounter > 0) {
         pilot->rates = f->turnCounter > 16 ? FixAngles{0, 0x1D000, 0} : FixAngles{0, -0x22000, 0};
-        render_AngularRatesApply(pilot);
+        obj_ApplyAngularRates(pilot);
         f->turnCounter--;
     } else {
         SwingBoth(pilot, 32, 5);

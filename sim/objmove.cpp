@@ -1,5 +1,5 @@
 // Placement and motion routines of object records.
-#include "render/objmove.h"
+#include "sim/objmove.h"
 
 #include "base/fix.h"
 #include "render/object.h"
