@@ -46,7 +46,7 @@ void avion_CuesReset(void) {
 }
 
 void avion_CuePlay(int32_t cue) {
-    if (cue < 1 || cue > 9 || !(ViewFlags & 0x100)) return;
+    if (cue < 1 || cue > 9 || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
     SndTrigEvent& e = sndtrig_Event;
     e = SndTrigEvent{};
     e.volume = 255;

@@ -692,7 +692,7 @@ void avion_HudGlassDraw(void) {
     uint8_t* destination = draw_CurrentSurface.base;
     if (hw3d_Active || !destination || !poly_SpanState.blendTable || draw_CurrentSurface.bitsPerPixel != 8) return;
     FixScreenPoint corners[4];
-    if (ViewFlags & 0x80) {
+    if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) {
         vcursor_ProjectPanelC(vcursor_HudPanel(), corners);
         GlassQuad(corners, destination);
         return;

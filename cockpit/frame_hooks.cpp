@@ -88,15 +88,15 @@ void cockpit_FrameHooksRegister(void) {
     h.playerOnGround = PlayerOnGround;
     h.userEvent = UserEvent;
     render_CockpitHooksSet(h);
-    render_ScreenStateRoutinesSet(1, hud_CommandMenuDraw, hud_CommandMenuKeys);
-    render_ScreenStateRoutinesSet(2, hud_WingMenuDraw, hud_WingMenuKeys);
-    render_ScreenStateRoutinesSet(4, tacmap_DebriefDraw, tacmap_DebriefKeys);
-    render_ScreenStateRoutinesSet(6, tacmap_PausePageDraw, tacmap_PausePageKeys);
-    render_ScreenStateRoutinesSet(7, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
-    render_ScreenStateRoutinesSet(8, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
-    render_ScreenStateRoutinesSet(9, hud_RepeaterDraw, hud_RepeaterKeys);
-    render_ScreenStateRoutinesSet(10, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
-    render_ScreenStateRoutinesSet(11, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
-    render_ScreenStateRoutinesSet(12, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
-    render_ScreenStateRoutinesSet(13, nullptr, tacmap_PanKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_WING_MENU, hud_WingMenuDraw, hud_WingMenuKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_DEBRIEF, tacmap_DebriefDraw, tacmap_DebriefKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_PAUSE, tacmap_PausePageDraw, tacmap_PausePageKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_AIRCRAFT_CHOICE, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_PLAYER_LIST, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_REPEATER, hud_RepeaterDraw, hud_RepeaterKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT_SCORES, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_SCORES, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_MAP_PAN, nullptr, tacmap_PanKeys);
 }

@@ -88,7 +88,7 @@ void hud_ColourSelect(void) {
 
 void hud_ClipWindowSet(int32_t mode) {
     if (mode == 1) draw_SetFloatScale(35 * 256.0f, 52 * 256.0f, 206 * 256.0f, 202 * 256.0f);
-    else if (ViewFlags & 0x80) draw_SetFloatScale(-256 * 256.0f, -256 * 256.0f, 256 * 256.0f, 256 * 256.0f);
+    else if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) draw_SetFloatScale(-256 * 256.0f, -256 * 256.0f, 256 * 256.0f, 256 * 256.0f);
     else draw_SetFloatScale(0.0f, 20 * 256.0f, 255 * 256.0f, 235 * 256.0f);
 }
 
@@ -105,7 +105,7 @@ void hud_FrameDraw(void) {
         avion_HudGlassDraw();
         return;
     }
-    if (ViewFlags & 0x80) avion_HudGlassDraw();
+    if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) avion_HudGlassDraw();
 
     // Frame set-up on the HUD panel.
     HudApproachShown = 0;

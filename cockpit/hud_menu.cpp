@@ -151,7 +151,7 @@ void hud_LeaveFlight(void) {
         return;
     }
     if (tacmap_MissionOutcome != 1) tacmap_MissionOutcome = 3;
-    render_ScreenStateSet(4);
+    render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
     plat_SimLog("flight", "leave mission outcome=%d screen=4", tacmap_MissionOutcome);
     if (ObjectRecord* p = Player()) plane_PlayerEject(p);
     if (hud_Paused) {

@@ -71,9 +71,9 @@ void Zoom(int32_t step) {
         view_CameraDistanceSet(cam, d);
     }
     if (!view_FlightRuns()) return;
-    if (ViewFlags & 0x100)
+    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS)
         mfd_MapZoomAdjust(z.mfdZoom);
-    else if (ViewFlags & 0x800)
+    else if (ViewFlags & VIEW_OPT_ZOOM_DISTANCE)
         view_CameraDistance = (int32_t)((uint32_t)view_CameraDistance + (uint32_t)z.viewZoom);
 }
 
@@ -183,7 +183,7 @@ int32_t Nearest(float v) {
 // Camera axes turn the pilot's head in free look, else the view.
 void CameraAxes(void) {
     const _INPUT_STATE& s = inmap_InputCurrent;
-    if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(ViewFlags & 0x10)) return;
+    if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(ViewFlags & VIEW_OPT_LOOK_KEYS)) return;
     float yaw, pitch;
     if (view_ViewedIsPlayer() && hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
         plane_PlayerHeadSet(math_WrapAngle(yaw + s.cameraX * 2.0f), math_WrapAngle(pitch - s.cameraY));
@@ -192,7 +192,7 @@ void CameraAxes(void) {
     // Angles wrap, so the sums are taken modulo 2^32.
     uint32_t dYaw = (uint32_t)Nearest(s.cameraX * 1023.0f) << 7;
     uint32_t dPitch = (uint32_t)Nearest(s.cameraY * 1023.0f) << 6;
-    if (ViewFlags & 0x4000) dPitch = 0u - dPitch;
+    if (ViewFlags & VIEW_OPT_CHASE) dPitch = 0u - dPitch;
     view_LookYaw = (int32_t)((uint32_t)view_LookYaw + dYaw);
     view_LookPitch = (int32_t)((uint32_t)view_LookPitch + dPitch);
 }

@@ -380,7 +380,7 @@ void tacmap_PausePageKeys(void) {
         view_CameraMotionRestore();
         plat_SimLog("pages", "pause off");
     } else if (key == kEscape) {
-        render_ScreenStateSet(1);
+        render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
     }
 }
 
@@ -530,7 +530,7 @@ void tacmap_ResultScoresDraw(void) {
 }
 
 void tacmap_ResultPageKeys(void) {
-    if (inmap_KeyEvent.keyValue == kEscape) render_ScreenStateSet(1);
+    if (inmap_KeyEvent.keyValue == kEscape) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
 }
 
 // ---- Score page (screen state 12) ----

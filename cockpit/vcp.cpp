@@ -240,7 +240,7 @@ void vcp_DrawStatePush(void) {
     // cockpit model pass kept while the 3D cockpit view is on.
     const ObjectRecord* player = Client_PlayerObject;
     FixAngles a{};
-    if ((ViewFlags & 0x8000) && !view_Words.cockpitToCockpit) a = vcp_SavedAngles;
+    if ((ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_SavedAngles;
     else if (player) a = player->angles;
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &vcp_DisplayTrig);
     fix_TrigToDouble(&vcp_DisplayTrig);

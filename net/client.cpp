@@ -100,7 +100,6 @@ void StatisticsClear(void) {
 bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
 
 constexpr uint32_t EXTERNAL_YAW_STEP = 0x8000;  // the follow view's look yaw, a frame
-constexpr int32_t CHAT_SCREEN_STATE = 3;
 constexpr uint32_t CLIENT_LOG_FRAMES = 256;  // a line of the copies and sounds every this many frames
 
 // The two views whose camera is the external one.
@@ -112,7 +111,7 @@ bool ExternalView(void) {
 // The chat line takes the typing keys from its first frame on (it opens
 // itself when it is first drawn).
 bool TextInputOpen(void) {
-    return chat_Active || render_ScreenStateCurrent == &render_ScreenStateTable[CHAT_SCREEN_STATE];
+    return chat_Active || render_ScreenStateCurrent == &render_ScreenStateTable[RENDER_SCREEN_CHAT];
 }
 
 // The message kinds by type, 1..22, for traces.
@@ -584,7 +583,7 @@ float WrapDegrees(float h) {
 
 void CtfStartView(void) {
     if (Client_CtfStart != 1) return;
-    render_ScreenStateSet(7);
+    render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
     view_Words.pending = &view_ModeTable[0];
     view_ModeSelect();
 }
@@ -872,7 +871,7 @@ int32_t Client_Frame(void) {
     // While the key list is shown every key pressed goes into it.
     sim_Call(net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
-    int32_t mask = 1 | ((ViewFlags & 0x100) ? 2 : 4);
+    int32_t mask = 1 | ((ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
     sndtrig_SetConditionMask(mask);
     // The tactical map takes the arrows, an open chat line the typing keys.

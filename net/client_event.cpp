@@ -435,8 +435,8 @@ void Client_EventWorld(const MsgRecord* ev) {
     case EVENT_FLAK: OnFlak(ev); break;
     case EVENT_RADARDIE: OnRadarDie(ev); break;
     case EVENT_RADARCHANGE: OnRadarChange(ev); break;
-    case EVENT_CTF_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.ctfResult, 10); break;
-    case EVENT_DM_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.dmResult, 11); break;
+    case EVENT_CTF_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.ctfResult, RENDER_SCREEN_RESULT); break;
+    case EVENT_DM_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.dmResult, RENDER_SCREEN_RESULT_SCORES); break;
     case EVENT_PLAYERRESET: OnPlayerReset(ev); break;
     case EVENT_EXPLODE_FX: OnSimpleBlast(ev, 21, fx_WideBlast); break;
     default: break;

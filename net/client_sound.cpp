@@ -199,7 +199,7 @@ void Client_PlayerEngineState(uint8_t state) {
 void Client_WarningTones(void) {
     if ((Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
-    if (!(ViewFlags & 0x100)) {
+    if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
         at.x = (int32_t)((uint32_t)at.x + OUT_OF_HEARING);
         at.y = (int32_t)((uint32_t)at.y + OUT_OF_HEARING);
         at.z = (int32_t)((uint32_t)at.z + OUT_OF_HEARING);

@@ -5,9 +5,10 @@
 #include "net/chat.h"
 #include "net/client.h"
 #include "render/frame_hooks.h"
+#include "render/render.h"
 
 void Client_FrameHooksRegister(void) {
     render_ViewSource.playerObject = &Client_PlayerObject;
     render_ViewSource.soundTriggers = &Client_SoundTriggers;
-    render_ScreenStateRoutinesSet(3, chat_LineDraw, chat_LineKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_CHAT, chat_LineDraw, chat_LineKeys);
 }

@@ -481,7 +481,7 @@ void render_ScreenPass(void) {
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
     const ScreenStateEntry* st = render_ScreenStateCurrent;
-    if (st && st->draw && (render_EndOfFlight == 0 || st == &render_ScreenStateTable[RENDER_DEBRIEF_SCREEN])) {
+    if (st && st->draw && (render_EndOfFlight == 0 || st == &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF])) {
         st->draw();
         if (!(st->flags & 2)) render_ScreenCaptured = 1;
     }

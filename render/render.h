@@ -28,8 +28,23 @@ struct ScreenStateEntry {
     uint32_t flags;       // 0x02: leaves the hat switch to flight; 0x04: one key-routine call per frame
 };
 
-constexpr int32_t RENDER_SCREEN_STATES = 14;
-constexpr int32_t RENDER_DEBRIEF_SCREEN = 4;  // the debriefing
+// The screen states by number (0: none; the table's entry 0 is unused).
+enum : int32_t {
+    RENDER_SCREEN_COMMAND_MENU = 1,
+    RENDER_SCREEN_WING_MENU = 2,
+    RENDER_SCREEN_CHAT = 3,
+    RENDER_SCREEN_DEBRIEF = 4,         // the debriefing (the information page)
+    RENDER_SCREEN_EJECT = 5,           // the ejection sequence's own keys
+    RENDER_SCREEN_PAUSE = 6,
+    RENDER_SCREEN_AIRCRAFT_CHOICE = 7,
+    RENDER_SCREEN_PLAYER_LIST = 8,
+    RENDER_SCREEN_REPEATER = 9,        // the message repeater
+    RENDER_SCREEN_RESULT = 10,         // a team game's result page
+    RENDER_SCREEN_RESULT_SCORES = 11,  // a free-for-all's result scores
+    RENDER_SCREEN_SCORES = 12,
+    RENDER_SCREEN_MAP_PAN = 13,        // panning the tactical map
+    RENDER_SCREEN_STATES = 14,
+};
 extern ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES];
 // Null while no screen state is active.
 extern const ScreenStateEntry* render_ScreenStateCurrent;

@@ -31,8 +31,8 @@ ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
 };
 
 void render_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void)) {
-    // Screen 5 is the ejection's own.
-    if (n < 1 || n >= RENDER_SCREEN_STATES || n == 5) return;
+    // The ejection's screen keeps its own keys.
+    if (n < 1 || n >= RENDER_SCREEN_STATES || n == RENDER_SCREEN_EJECT) return;
     render_ScreenStateTable[n].draw = draw;
     render_ScreenStateTable[n].keys = keys;
 }
@@ -51,7 +51,7 @@ void render_ScreenStateSet(int32_t n) {
 void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
 
 void view_EjectKeys(void) {
-    if (inmap_KeyEvent.keyValue == 0x1B) render_ScreenStateSet(1);
+    if (inmap_KeyEvent.keyValue == 0x1B) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
 }
 
 void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {

@@ -308,7 +308,7 @@ void flight_HitJolt(void) {
         const uint32_t jolt = (uint32_t)math_RandomRange(-15, 16) << 16;
         if (!grounded || v == &o->rates.heading) *v = (int32_t)((uint32_t)*v + jolt);
     }
-    if (ViewFlags & 0x200) {
+    if (ViewFlags & VIEW_OPT_REAIM_CLEARS) {
         view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
         view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
     }

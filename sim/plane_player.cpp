@@ -625,7 +625,7 @@ void plane_Crash(ObjectRecord* object) {
     if (object == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
-            render_ScreenStateSet(4);
+            render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
             object->think = DeathCamera;
             ThrottleClear();
         }
@@ -660,7 +660,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
         Trigger(object, 0, 11);
         if (!ended) {
             MissionFailed();
-            render_ScreenStateSet(4);
+            render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
             object->secondPass = nullptr;
             ClearFlying();
         }

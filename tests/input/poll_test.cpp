@@ -204,7 +204,7 @@ TEST_F(PollTest, CameraAxesTurnTheView) {
     inmap_PollFrame();
     EXPECT_EQ(view_LookYaw, 0);
     // First frame value 0.15 from here on: round(0.15 * 1023) = 153.
-    ViewFlags = 0x10 | 0x4000;
+    ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_UP, 0);
     inmap_PollFrame();
     EXPECT_EQ(view_LookYaw, 153 * 128);
@@ -225,7 +225,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     Bind("CAMERA_UP", VK_UP, 0, 1);
     Activate();
     plane_PlayerHeadSet(359.8f, 0.0f);
-    ViewFlags = 0x10 | 0x4000;
+    ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_RIGHT, 0);
     ekey_KeyDown(VK_UP, 0);
     inmap_PollFrame();

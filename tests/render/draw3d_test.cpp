@@ -205,7 +205,7 @@ TEST_F(Draw3DTest, LeaderMarkersNeedAnAnchor) {
     EXPECT_EQ(draw_Symbol3D(&p, 10, 2), -1);
     EXPECT_EQ(c.Count(), 0);
 
-    ViewFlags = 0x100;  // to the screen centre
+    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;  // to the screen centre
     draw_CurrentSurface.centreXF = 100 * 128;  // the diamond away from the centre
     EXPECT_EQ(draw_LeaderDiamond3D(&p, 2), 0);
     for (auto [x, y] : {std::pair{100, 230}, std::pair{120, 240}, std::pair{80, 240}, std::pair{200, 240},
@@ -235,7 +235,7 @@ TEST_F(Draw3DTest, GroundRingUsesThreeQuartersOfItsRadius) {
     // Looking straight down on a ring 3000 units below: world +z is up the
     // screen.
     fix_SinCosAngles(0, 0x800000, 0, &view_State.viewMatrix);
-    ViewFlags = 0x100;
+    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const FixWorldPos centre = At(0, -3000, 0);
     EXPECT_EQ(Project(centre).x, 320);
     EXPECT_EQ(draw_Symbol3D(&centre, 1000, 3), 0);

@@ -241,16 +241,16 @@ void CountingDraw(void) { g_screenDraws++; }
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
     const ScreenStateEntry saved[3] = {render_ScreenStateTable[7], render_ScreenStateTable[6],
-                                       render_ScreenStateTable[RENDER_DEBRIEF_SCREEN]};
+                                       render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]};
     render_ScreenStateTable[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
     render_ScreenStateTable[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
-    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = ScreenStateEntry{CountingDraw, nullptr, 1};
+    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
     // Over the ending only the debriefing still draws.
     struct Case {
         int32_t state, endOfFlight;
         int draws;
         uint8_t captured;
-    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_DEBRIEF_SCREEN, 3, 1, 1}, {0, 0, 0, 0}};
+    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
         render_ScreenStateCurrent = c.state ? &render_ScreenStateTable[c.state] : nullptr;
@@ -263,7 +263,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     render_ScreenStateCurrent = nullptr;
     render_ScreenStateTable[7] = saved[0];
     render_ScreenStateTable[6] = saved[1];
-    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = saved[2];
+    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = saved[2];
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages
@@ -284,8 +284,8 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
-    const ScreenStateEntry saved = render_ScreenStateTable[RENDER_DEBRIEF_SCREEN];
-    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN].draw = [] { g_passes.push_back("debriefing"); };
+    const ScreenStateEntry saved = render_ScreenStateTable[RENDER_SCREEN_DEBRIEF];
+    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF].draw = [] { g_passes.push_back("debriefing"); };
     const struct {
         int32_t endOfFlight;
         bool debriefing;
@@ -299,13 +299,13 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     for (const auto& c : cases) {
         g_passes.clear();
         render_EndOfFlight = c.endOfFlight;
-        render_ScreenStateCurrent = c.debriefing ? &render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] : nullptr;
+        render_ScreenStateCurrent = c.debriefing ? &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] : nullptr;
         render_OverlayPass();
         render_ScreenPass();
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
     render_ScreenStateCurrent = nullptr;
-    render_ScreenStateTable[RENDER_DEBRIEF_SCREEN] = saved;
+    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = saved;
     render_EndOfFlight = 0;
     render_FrameHooksClear();
     g_passes.clear();
