@@ -23,11 +23,6 @@ EffectObjectFields* fx_Fields(ObjectRecord* object) {
     return &reinterpret_cast<_COMMON_DCB*>(object)->effect;
 }
 
-int32_t fx_ModelFrames(const _PAK_HEADER* model) {
-    const int32_t n = model ? (int32_t)((model->word68 >> 16) & 0xFF) : 0;
-    return n > 0 ? n : 1;
-}
-
 // ---- Draw routines ----
 
 void fx_SpriteDraw(ObjectRecord* object) { render_ObjectDraw(object); }

@@ -12,8 +12,6 @@ struct _PAK_HEADER;
 
 // The effect fields of a record from the effect pools.
 EffectObjectFields* fx_Fields(ObjectRecord* object);
-// Animation frames of an effect model (header byte 70); at least 1.
-int32_t fx_ModelFrames(const _PAK_HEADER* model);
 
 // Draw routines: a sprite as it is, a sprite at its sprite size (64: the
 // model's own), a trail segment as a ribbon piece.

@@ -213,6 +213,11 @@ void Blast(const FixWorldPos* p, int32_t count, uint32_t lengthMask) {
 
 }  // namespace
 
+int32_t fx_ModelFrames(const _PAK_HEADER* model) {
+    const int32_t n = model ? (int32_t)((model->word68 >> 16) & 0xFF) : 0;
+    return n > 0 ? n : 1;
+}
+
 void fx_TypeFromModel(const char* name, int32_t slot) {
     if (!name) return;
     for (const TypeModel& t : kTypeModels)

@@ -8,6 +8,7 @@
 #include "base/fix.h"
 
 struct ObjectRecord;
+struct _PAK_HEADER;
 
 // Effect type numbers (model slots) the level's art set-up fills; 0 until
 // then.
@@ -23,6 +24,8 @@ extern int32_t fx_TypeGroundBurst;
 extern int32_t fx_TypeGroundFire;
 extern int32_t fx_TypeNearby;
 extern int32_t fx_TypeSeat;
+// Animation frames of an effect model (header byte 70); at least 1.
+int32_t fx_ModelFrames(const _PAK_HEADER* model);
 // The level loaded the fixed model `name` into `slot`: note the effect type
 // it stands for.
 void fx_TypeFromModel(const char* name, int32_t slot);
