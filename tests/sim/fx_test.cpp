@@ -281,7 +281,8 @@ protected:
         FxTest::SetUp();
         render_EjectionSequence = 0;
         view_ActiveFlag = 1;
-        render_ScreenStateSet(0);
+        // No screen open, whatever a case before this one left.
+        render_ScreenStateCurrent = nullptr;
         aircraft.position = FixWorldPos{0x10000000, 0x4000000, 0x10000000};
         aircraft.flags = OBJ_FLAG_PLAYER;
         plane_PlayerFields(&aircraft)->onGround = 0;
