@@ -12,14 +12,12 @@
 #include "shell/netcalls.h"
 #include "shell/simcalls.h"
 #include "shell/startup.h"
-#include "shell/worldcalls.h"
 
 inline bool bench_SampleDataReady(void) {
     static bool ok = [] {
         setenv("KRX_PLATFORM", "headless", 0);
         app_SimCallsSet();
         app_NetCallsSet();
-        app_WorldCallsSet();
         if (chdir(KRX_DATA_DIR) != 0) return false;
         file_StateInit();
         file_DiskFirstSet(1);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/greentable.h"
+
 constexpr int32_t AVIONKRX_BACKGROUNDS = 19;
 // Gauge background buffers (the first 16 are allocated, the rest borrowed).
 extern uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS];
@@ -48,9 +50,6 @@ constexpr const char* AVION_PANEL_FILE = "KRXPANEL.VHB";
 
 extern uint8_t* avionicScratchBuffer;
 extern uint8_t* avionkrxRadarBuffer;
-// For each green intensity its palette index; the 16-bit screens' pixels.
-extern uint8_t* crtGreenTable;
-extern uint32_t crtGreenTable16[256];
 
 // Allocates the scratch area, clears the night byte and the display state.
 void Avion_InitGeneralAvionics(void);

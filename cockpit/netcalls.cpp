@@ -1,6 +1,5 @@
 // The cockpit's table for the network (net/upcalls.h): the command menu,
-// the message repeater, the virtual cursor, the mission's texts and the
-// squadrons.
+// the message repeater, the virtual cursor's frame and the mission's texts.
 #include "cockpit/netcalls.h"
 
 #include "cockpit/avion.h"
@@ -22,14 +21,8 @@ NetCockpitCalls cockpit_NetCalls(void) {
         return choice;
     };
     c.cursorFrameUpdate = vcursor_FrameUpdate;
-    c.cursorFree = vcursor_Free;
     c.startTextShow = tacmap_StartTextShow;
     c.missionEnd = tacmap_MissionEnd;
-    c.squadronBuffer = &tacmap_SquadronBuffer;
-    c.squadronBufferInit = tacmap_SquadronBufferInit;
-    c.squadronJoin = tacmap_SquadronJoin;
-    c.squadronLeave = tacmap_SquadronLeave;
-    c.goalsUpdate = tacmap_GoalsUpdate;
     c.hookReset = avion_HookResetCall;
     c.repeaterClear = hud_RepeaterClear;
     c.recordsForget = [] { HudApproachRunway = nullptr; };

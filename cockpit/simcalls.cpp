@@ -18,7 +18,5 @@ SimCockpitCalls avion_SimCockpitCalls(void) {
     c.warningCuesUpdate = avion_WarningCuesUpdate;
     c.subModeFollowWeapon = mfd_SubModeFollowWeapon;
     c.hookReset = avion_HookResetCall;
-    c.goalAction = tacmap_GoalAction;
-    c.missionFailed = tacmap_MissionFailed;
     return c;
 }

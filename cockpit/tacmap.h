@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/upcalls.h"  // NET_SQUADRONS, NET_SQUADRON_ENTRY_SIZE, NET_SQUADRON_NAME
+#include "net/squadron.h"  // the squadrons the score and player pages name
 #include "render/frame_hooks.h"  // tacmap_Shown, tacmap_GoalsShown, tacmap_KeysShown
+#include "sim/goals.h"  // the goal lists and the mission outcome
 // The zoom steps of the open map: 2048, or 6144 when fast, kept within
 // TACMAP_ZOOM_MIN..TACMAP_ZOOM_MAX.
 void tacmap_ZoomIn(int32_t fast);
@@ -52,52 +53,6 @@ extern int32_t tacmap_RecentShown;
 extern int32_t tacmap_TeamPlay;
 extern int32_t tacmap_OwnSquadron;
 
-// Mission goals: read from the mission text table at level load,
-// re-evaluated at a level restart.
-void tacmap_GoalsLoad(void);
-void tacmap_GoalsUpdate(void);
-
-// The four goal lists: primary, secondary, bonus, fail. An entry's text is
-// the goal text after its condition, or null when the condition hid it.
-enum : int32_t { TACMAP_GOALS_PRIMARY, TACMAP_GOALS_SECONDARY, TACMAP_GOALS_BONUS, TACMAP_GOALS_FAIL };
-constexpr int32_t TACMAP_GOAL_LISTS = 4;
-struct TacmapGoal {
-    int32_t done;
-    const char* text;
-};
-struct TacmapGoalList {
-    TacmapGoal* entries;  // "GOAL DATA", grown by one entry per goal
-    int32_t count;
-    int32_t visible;      // entries with a text
-    int32_t remaining;    // visible goals not yet done
-    int32_t kind;
-};
-extern TacmapGoalList tacmap_Goals[TACMAP_GOAL_LISTS];
-// Bonus goals done, the mission-complete flag and the tick it was reached.
-extern int32_t tacmap_BonusDone;
-extern int32_t tacmap_MissionComplete;
-extern uint32_t tacmap_CompleteTick;
-// A campaign mission counts in the campaign; set at goal load. The end
-// flag keeps the mission end to one run per flight.
-extern int32_t tacmap_MissionCounted;
-extern int32_t tacmap_MissionEndDone;
-// The flight's start tick and the ticks spent paused since.
-extern uint32_t tacmap_FlightStartTick;
-extern uint32_t tacmap_PausedTicks;
-// Reads the lists of group "MISS n GOALS" of a mission text table (none
-// without a table); frees the lists before.
-struct FileTable;
-void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber);
-void tacmap_GoalsFree(void);
-// The server level's reset: the lists lived in the level's memory, which its
-// stop frees; they are forgotten, not freed.
-void tacmap_GoalsForget(void);
-// The flight's reset: its time flown counts from here, with no pause yet.
-void tacmap_FlightClockReset(void);
-// The mission's byte counters 0..511 that goal conditions test; any other
-// number reads 0.
-constexpr int32_t TACMAP_MISSION_COUNTERS = 512;
-int32_t tacmap_MissionCounter(int32_t n);
 
 // The flight's statistics: counters (0 air kills, 1 landings, 2 ground
 // kills, 3 crashes), five weapon records (0 the total, 1..4 gun, the two
@@ -141,28 +96,6 @@ extern TacmapCampaign tacmap_Campaign;
 // Debug overlay: every mission counter.
 void tacmap_CounterDumpDraw(void);
 
-// Squadrons: the 800-byte "SQUADRON BUFFER" of 16 entries of 50 bytes, the
-// squadron name at +16 of an entry.
-constexpr int32_t TACMAP_SQUADRONS = NET_SQUADRONS;
-constexpr int32_t TACMAP_SQUADRON_ENTRY_SIZE = NET_SQUADRON_ENTRY_SIZE;
-constexpr int32_t TACMAP_SQUADRON_NAME = NET_SQUADRON_NAME;
-extern uint8_t* tacmap_SquadronBuffer;
-void tacmap_SquadronBufferInit(void);
-struct PlayerSlot;
-// Name and password fields of an entry (21 and 11 characters and the
-// terminator); the password at +38.
-constexpr int32_t TACMAP_SQUADRON_NAME_SIZE = 22;
-constexpr int32_t TACMAP_SQUADRON_PASSWORD_SIZE = 12;
-// Adds the player to the named squadron (an existing entry, when the
-// password matches, or a new one): its entry, or -1 when there is no
-// buffer, no name, a wrong password or no room. Name and password are read
-// within their field sizes.
-int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char* password);
-// The player leaves its squadron; the last member frees the entry.
-void tacmap_SquadronLeave(PlayerSlot* player);
-int32_t tacmap_SquadronMembers(int32_t index);
-// The entry's name, or null for a free entry or another index.
-const char* tacmap_SquadronName(int32_t index);
 // The level's start text on the local screen (server restart with a local
 // player) and the mission results at client stop.
 void tacmap_StartTextShow(void);
@@ -215,29 +148,6 @@ void tacmap_ResultScoresDraw(void);
 void tacmap_ScorePageDraw(void);
 void tacmap_ScorePageKeys(void);
 void tacmap_PanKeys(void);
-// The mission outcome: 0 running, 1 success, 2 failed, 3 abandoned; and the
-// clock tick it was last set at.
-extern int32_t tacmap_MissionOutcome;
-extern uint32_t tacmap_OutcomeTick;
-// The player is lost: the mission fails unless it is decided already (a
-// success taken in this very tick does not stand against the loss).
-void tacmap_MissionFailed(void);
-
-// A label's condition: a mode byte and a trigger counter number. Mode 0 is
-// false, 1 true while the counter is 0, any other true while it is not.
-struct TacmapLabelCondition {
-    uint8_t mode;
-    uint16_t counter;
-};
-int32_t tacmap_LabelConditionTest(const TacmapLabelCondition* condition);
-// A goal text's leading condition "(CV n)+" (shown while mission counter n
-// is nonzero) or "(CV !n)+" (while it is 0): the text after the condition,
-// the whole text when it has none, or null when the condition fails.
-const char* tacmap_GoalConditionTest(const char* text);
-// The trigger runtime's goal action: goal n of goal list `list` (0 primary,
-// 1 secondary, 2 bonus, 3 fail) is done, and the mission outcome follows.
-// 0 when there is no such goal.
-int32_t tacmap_GoalAction(int32_t list, int32_t goal);
 
 // The display name of a map item (valid until the next call).
 struct LevelMapItem;

@@ -19,11 +19,9 @@ struct CockpitDebugCalls {
     int32_t (*cheatCommand)(const char* text);
 };
 
-// The front end's: the mission's group number in the mission text, and at
-// the end of a flight the campaign position, the pilot's totals and score,
-// and the pilot record saved.
+// The front end's: at the end of a flight the campaign position, the
+// pilot's totals and score, and the pilot record saved.
 struct CockpitMenuCalls {
-    int32_t (*missionGroupNumber)(void);
     void (*missionResultRecord)(void);
     void (*pilotTotalsAdd)(const TacmapStatistics* s, uint32_t minutes);
     void (*missionScoreAdd)(const TacmapStatistics* s);

@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "base/units.h"
+#include "cockpit/upcalls.h"
 #include "cockpit/vcursor.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
@@ -286,3 +287,5 @@ void vcursor_ProjectPanel(const VcursorPanel* panel, FixScreenPoint out[4]) {
 }
 
 void vcursor_ProjectPanelC(const VcursorPanel* panel, FixScreenPoint out[4]) { vcursor_ProjectPanel(panel, out); }
+
+void vcursor_StatusDraw(void) { cockpit_Call(cockpit_Debug.vcursorStatus); }

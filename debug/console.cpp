@@ -28,6 +28,7 @@
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "net/client.h"
+#include "render/levelcolours.h"
 #include "render/render.h"
 #include "base/app.h"
 #include "base/settings.h"

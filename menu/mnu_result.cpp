@@ -75,7 +75,6 @@ void tacmap_MissionResultRecord(void) {
 
 CockpitMenuCalls mnu_CockpitMenuCalls(void) {
     CockpitMenuCalls c = {};
-    c.missionGroupNumber = mnu_MissionGroupNumber;
     c.missionResultRecord = tacmap_MissionResultRecord;
     c.pilotTotalsAdd = tacmap_PilotTotalsAdd;
     c.missionScoreAdd = tacmap_MissionScoreAdd;

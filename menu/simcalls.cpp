@@ -3,6 +3,7 @@
 #include "menu/simcalls.h"
 
 #include "menu/loadout.h"
+#include "menu/brief.h"
 
 namespace {
 
@@ -21,5 +22,6 @@ SimMenuCalls mnu_SimMenuCalls(void) {
     c.aircraftFamily = AircraftFamily;
     c.stockGet = StockGet;
     c.stockAdd = StockAdd;
+    c.missionGroupNumber = mnu_MissionGroupNumber;
     return c;
 }

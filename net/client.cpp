@@ -14,18 +14,21 @@
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
+#include "input/vcursor.h"
 #include "net/bridge.h"
 #include "net/chat.h"
 #include "net/driver.h"
 #include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
+#include "net/squadron.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "render/frame_hooks.h"  // tacmap_Shown
 #include "render/object.h"
 #include "render/render.h"
+#include "render/levelcolours.h"
 #include "render/particle.h"
 #include "render/sky.h"
 #include "base/app.h"
@@ -61,7 +64,6 @@ int32_t avion_LinkFlag = 0;
 int32_t Client_PlayerObjectIndex = -1;
 uint32_t Client_OptionWord = 0;
 uint16_t Client_OwnPlayerNumber = 0;
-uint32_t Client_OwnPlayerHigh = 0;
 uint8_t Client_FlightState = 0;
 // A new start-up record came while flying: the stop starts the client again.
 static bool Client_NextLevel = false;
@@ -601,7 +603,7 @@ void StartupHandler(const MsgRecord* r) {
     }
     const PlayerStartupView& v = player_Startup;
     Client_OwnPlayerNumber = v.playerNumber;
-    Client_OwnPlayerHigh = (uint32_t)v.playerNumber << 16;
+    net_DcbOwnPlayerHigh = (uint32_t)v.playerNumber << 16;
     o->position = FixWorldPos{(uint32_t)v.startPosition[0], (uint32_t)v.startPosition[1], (uint32_t)v.startPosition[2]};
     o->angles = FixAngles{(int32_t)v.startOrientation[0], (int32_t)v.startOrientation[1], (int32_t)v.startOrientation[2]};
     o->player = (uint8_t)v.playerNumber;
@@ -826,7 +828,7 @@ void Client_Start(void) {
     sim_Call(net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
-        if (net_Cockpit.squadronBuffer) *net_Cockpit.squadronBuffer = nullptr;
+        tacmap_SquadronBuffer = nullptr;
         Client_PlayerDisplayRecords.scoreCount = 0;
     }
     // The frames set the sound condition mask; the one found here comes back
@@ -979,7 +981,7 @@ void Client_LevelLeave(void) {
     snd_StopAllVoices();
     sim_Call(net_Debug.pathsClear);
     render_ParticleFieldFree();
-    sim_Call(net_Cockpit.cursorFree);
+    vcursor_Free();
     plane_Release();
     view_CamerasFree();
     level_ClientModelsFree();
@@ -1011,7 +1013,7 @@ void Client_Stop(void) {
     sndtrig_SetConditionMask(Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();
-    sim_Call(net_Cockpit.cursorFree);
+    vcursor_Free();
     // The aircraft record and the cameras were made after the anchor: they
     // are released (their hooks run, the cameras leave their list) before
     // the memory they live in is freed.

@@ -18,10 +18,9 @@ struct ObjectRecord;
 extern int32_t Client_PlayerObjectIndex;
 // Client option bits (0x02: the debug hot key is on).
 extern uint32_t Client_OptionWord;
-// Own player number, from the start-up record, and the same shifted left by
-// 16: the high half of every network id the client makes.
+// Own player number, from the start-up record (shifted left by 16 it is the
+// high half of every network id the client's pools make, net_DcbOwnPlayerHigh).
 extern uint16_t Client_OwnPlayerNumber;
-extern uint32_t Client_OwnPlayerHigh;
 // Flight state byte, shared with the server and the aircraft code: 0 flying,
 // 1 end, 2 restart the level, 3 reset the level, 4 end after a level reset.
 // Exit result: 0, or negative for an error end (-1 start-up data of another

@@ -13,6 +13,7 @@
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "net/server.h"
+#include "net/squadron.h"
 #include "sim/fx.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -347,11 +348,11 @@ void OnLevelReset(const MsgRecord* ev) {
 void OnSquadron(const MsgRecord* ev) {
     MsgEventSquadron m;
     if (msg_EventSquadronDecode(ev->data, ev->length, &m) != 0) return;
-    if (m.slot >= (uint32_t)NET_SQUADRONS) return;
-    if (!net_SquadronBuffer()) sim_Call(net_Cockpit.squadronBufferInit);
-    uint8_t* buffer = net_SquadronBuffer();
+    if (m.slot >= (uint32_t)TACMAP_SQUADRONS) return;
+    if (!tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
+    uint8_t* buffer = tacmap_SquadronBuffer;
     if (!buffer) return;
-    char* name = reinterpret_cast<char*>(buffer + m.slot * NET_SQUADRON_ENTRY_SIZE + NET_SQUADRON_NAME);
+    char* name = reinterpret_cast<char*>(buffer + m.slot * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME);
     memcpy(name, m.name, sizeof m.name);  // terminated by the decoder
     if (m.answer) Client_SendResponse(2, m.slot);
 }

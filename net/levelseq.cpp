@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/app.h"
+#include "base/cvar.h"
 #include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
@@ -15,12 +17,17 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "net/upcalls.h"
+#include "input/vcursor.h"
+#include "sim/fx.h"
+#include "render/levelcolours.h"
 #include "render/object.h"
+#include "render/particle.h"
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"
 #include "sim/eject.h"
 #include "sim/ai.h"
+#include "sim/goals.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
@@ -94,6 +101,81 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
 }
 
 
+namespace {
+
+// Step 13: the level tables with the fixed models, the weapons' first; each
+// effect model's slot is the type of its effect and, for the flare and the
+// chaff, of the decoy.
+void LevelTablesBuild(void) {
+    level_TablesBegin();
+    weapon_LoadModels();
+    level_FixedModelsLoad();
+    for (int32_t i = 0; i < LEVEL_EFFECT_MODELS; i++) {
+        weapon_DecoyTypeFromModel(level_EffectModels[i], level_EffectModelSlots[i]);
+        fx_TypeFromModel(level_EffectModels[i], level_EffectModelSlots[i]);
+    }
+    sky_ColourSetSelect();
+    level_TablesEnd();
+}
+
+// Step 15: the sky and fog colours.
+void SkyAndFog(void) {
+    if (!level_GameMode.display) return;
+    level_HazeSet();
+    level_CurrentColoursSelect();
+    render_GlareColourFromLevel();
+    sky_TextureLoad();
+    level_ColourTablesBuild();
+}
+
+}  // namespace
+
+void level_LoadServer(void) {
+    life_Begin(LIFE_SERVER_LEVEL);
+    // Each flight's named blocks get an owner key of their own, so that its
+    // stop frees them and nothing else (key 0 is every unowned block).
+    level_OwnerKey = mem_GlobalOwnerKeyNew();
+    // The console's switches went back to their defaults as the span began;
+    // the start-up option shows the frame rate from each level's start.
+    if (app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
+    const uint32_t startTicks = level_ServerDataLoad(trig_ActionTable);
+    LevelTablesBuild();
+    level_MissionModelsLoad();
+    SkyAndFog();
+    level_ServerArraysCreate();
+    level_ServerSetUp();
+    tacmap_GoalsLoad();
+    level_ServerLoadEnd(startTicks);
+}
+
+void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
+    life_Begin(LIFE_CLIENT_LEVEL);
+    const bool shared = level_GameMode.sharedProcess != 0;
+    level_ClientLoadBegin();
+    Client_LevelSoundsLoad();
+    level_ClientFilesLoad();
+    if (!shared) {
+        level_ParseArtCfg();
+        if (level_Region < 0 || level_Region > 9) level_Region = 0;
+        level_ModelTableStart();
+        LevelTablesBuild();
+    }
+    // Beside the server too: the client level's start has just dropped the
+    // sky the server's load set up (its deck texture among it), and every
+    // player of a game sees the same sky.
+    SkyAndFog();
+    if (!shared) level_ClientModelsLoad(levelRecord, recordSize);
+    level_CardFogSet();
+    const char* const cursors[3] = {"VCURSOR1.PCX", "VCURSOR2.PCX", "VCURSOR3.PCX"};
+    if (level_GameMode.display && vcursor_Load(cursors) != 0) level_CursorsFailed(cursors);
+    level_ClientArraysCreate();
+    if (level_GameMode.display) render_ParticleFieldSetup();
+    level_ClientPlayerLimitsSet();
+    level_PlayersPlaneChoose(plane_PlayerExteriorModel());
+    if (level_PaletteCopyTake()) render_BasePaletteSet(level_PaletteCopy);
+    level_ClientLoadEnd();
+}
+
 void level_StartSequence(void) {
     level_WorkTablesClear();
     LevelServerTables saved = level_ServerTables;
@@ -103,7 +185,7 @@ void level_StartSequence(void) {
     level_RandomWarmUp();
     obj_ClearLabelCache();
     MissionOptionsRefresh();
-    if (net_Cockpit.goalsUpdate) net_Cockpit.goalsUpdate();
+    tacmap_GoalsUpdate();
     level_PoolRechain(&level_ServerArrays.ai);
     level_PoolRechain(&level_ServerArrays.common);
     level_PoolRechain(&level_ServerArrays.statics);

@@ -11,6 +11,7 @@
 #include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
+#include "net/squadron.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "render/render.h"
@@ -401,7 +402,7 @@ void DmScoreChanged(int32_t slot) {
 }
 
 void DmPlayerLeft(int32_t slot) {
-    if (PlayerSlot* s = Slot(slot)) sim_Call(net_Cockpit.squadronLeave, s);
+    if (PlayerSlot* s = Slot(slot)) tacmap_SquadronLeave(s);
 }
 
 void DmStartupFields(PlayerStartupSource* r) {
@@ -483,7 +484,7 @@ void rules_DeathmatchStart(void) {
     rules_Settings.respawn = g_host.share1 ? 1 : 0;
     rules_Settings.gameFlags[0] = g_host.blackouts;
     rules_Settings.gameFlags[1] = 0;
-    sim_Call(net_Cockpit.squadronBufferInit);
+    tacmap_SquadronBufferInit();
     Install(r);
 }
 

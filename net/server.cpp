@@ -2,6 +2,7 @@
 // receiving and one packet to every player), its drawing, the lookups of
 // players and objects, and the checks of the records players send.
 #include "net/server.h"
+#include "net/squadron.h"
 
 #include <cmath>
 #include <cstdio>
@@ -774,11 +775,11 @@ void OnStartupConfirm(const MsgRecord* r) {
 void OnSquadRequest(const MsgRecord* r) {
     MsgSquadRequest m;
     if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!net_SquadronBuffer() || !net_Cockpit.squadronJoin) return;
+    if (!tacmap_SquadronBuffer) return;
     char name[sizeof m.name + 1], password[sizeof m.password + 1];
     TextCopy(name, sizeof name, m.name, sizeof m.name);
     TextCopy(password, sizeof password, m.password, sizeof m.password);
-    net_Cockpit.squadronJoin(ServerPlayerPtr, name, password);
+    tacmap_SquadronJoin(ServerPlayerPtr, name, password);
     Server_CallSendName(g_slot);
 }
 

@@ -14,6 +14,7 @@
 #include "net/player.h"
 #include "net/rules.h"
 #include "net/server.h"
+#include "net/squadron.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "base/appstr.h"
@@ -36,6 +37,19 @@ size_t Server_JoiningDataSize = 0;
 int32_t Server_ConnectionFlag = 0;
 
 namespace {
+
+// A player's model in the server's dynamic slots: a new slot (its node held
+// once) and a slot's last release are told to the clients.
+int32_t DynamicModelAcquire(const char* name) {
+    const int32_t slot = model_NamedRefAcquire(name);
+    const _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
+    if (d && d->refCount == 1) Server_QueueDynamicModel(slot, d->name, 0);
+    return slot;
+}
+
+void DynamicModelRelease(int32_t slot) {
+    if (model_NamedRefRelease(slot)) Server_QueueDynamicModel(slot, nullptr, 1);
+}
 
 constexpr uint32_t LEAVE_RANGE = 0x3E580000u;
 constexpr int32_t LEAVE_RETRIES = 0x400;
@@ -266,7 +280,7 @@ void Server_PlayerJoined(void) {
 
     char model[MODEL_DYMOD_NAME_SIZE + 1];
     ModelName(&s->stored[0], model, sizeof model);
-    s->dymodSlot = model_NamedRefAcquire(model);
+    s->dymodSlot = DynamicModelAcquire(model);
     if (s->aircraft) {
         s->aircraft->modelSlot = static_cast<uint16_t>(s->dymodSlot);
         s->pakHandle = pak_Load(SERVER_PLAYER_PAK);
@@ -286,7 +300,7 @@ void Server_PlayerLeft(void) {
     PlayerSlot* s = &Server.player[slot];
 
     Server.playerCount--;
-    model_NamedRefRelease(s->dymodSlot);
+    DynamicModelRelease(s->dymodSlot);
     s->inUse = 0;
     if (s->memStart && s->memEnd) mem_FreeBetween(s->memStart, s->memEnd);
     s->memStart = s->memEnd = nullptr;
@@ -347,13 +361,13 @@ void Server_PeakPlayersReset(void) { Server.peakPlayers = Server.playerCount; }
 
 void Server_SquadronAnnounce(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    const uint8_t* buffer = net_SquadronBuffer();
+    const uint8_t* buffer = tacmap_SquadronBuffer;
     if (!s || !s->inUse || !s->remote || !buffer) return;
-    constexpr size_t field = NET_SQUADRON_ENTRY_SIZE - NET_SQUADRON_NAME;
-    while (s->squadronCursor < static_cast<uint32_t>(NET_SQUADRONS)) {
-        const uint8_t* entry = buffer + s->squadronCursor * NET_SQUADRON_ENTRY_SIZE;
+    constexpr size_t field = TACMAP_SQUADRON_ENTRY_SIZE - TACMAP_SQUADRON_NAME;
+    while (s->squadronCursor < static_cast<uint32_t>(TACMAP_SQUADRONS)) {
+        const uint8_t* entry = buffer + s->squadronCursor * TACMAP_SQUADRON_ENTRY_SIZE;
         char name[field + 1] = {};
-        memcpy(name, entry + NET_SQUADRON_NAME, field);
+        memcpy(name, entry + TACMAP_SQUADRON_NAME, field);
         if (name[0]) {
             Server_CallSendSquadron(SERVER_TO_PLAYER, slot, static_cast<int32_t>(s->squadronCursor), 1, name);
             return;
@@ -366,7 +380,7 @@ void Server_SquadronAnnounceStart(int32_t slot) { Server_SquadronAnnounce(slot);
 
 void Server_SquadronAnnounceNext(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    if (!s || s->squadronCursor >= static_cast<uint32_t>(NET_SQUADRONS)) return;
+    if (!s || s->squadronCursor >= static_cast<uint32_t>(TACMAP_SQUADRONS)) return;
     s->squadronCursor++;
     Server_SquadronAnnounce(slot);
 }
@@ -376,7 +390,7 @@ void Server_PlayersFree(void) {
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
         PlayerSlot* s = &Server.player[i];
         if (!s->inUse) continue;
-        model_NamedRefRelease(s->dymodSlot);
+        DynamicModelRelease(s->dymodSlot);
         s->inUse = 0;
         s->active = 0;
         if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) player_Table[s->playerId].name[0] = 0;

@@ -11,7 +11,7 @@
 struct PlayerSlot;
 
 // The cockpit's part: the command menu, the message repeater, the virtual
-// cursor, the mission's start and end texts and the squadrons' buffer.
+// cursor's frame, the mission's start and end texts.
 struct NetCockpitCalls {
     // The flight's start: the command menu back at its first menu and no
     // end-of-flight choice made.
@@ -21,32 +21,17 @@ struct NetCockpitCalls {
     // flight, 2 fly the level again) and clears it.
     uint8_t (*endOfFlightChoice)(void);
     void (*cursorFrameUpdate)(void);
-    void (*cursorFree)(void);
     // The level's start text on the local screen; the mission's results at
     // the client's stop.
     void (*startTextShow)(void);
     void (*missionEnd)(void);
-    // Where the squadrons' buffer is kept (its entries of
-    // NET_SQUADRON_ENTRY_SIZE bytes, the name at NET_SQUADRON_NAME), its
-    // making, and a player's joining (its entry, or -1) and leaving.
-    uint8_t** squadronBuffer;
-    void (*squadronBufferInit)(void);
-    int32_t (*squadronJoin)(PlayerSlot* player, const char* squadron, const char* password);
-    void (*squadronLeave)(PlayerSlot* player);
-    // The level's sequences (net/levelseq.cpp): the goals brought up to date
-    // at the server's restart, the aircraft type's reset hook at the client's
-    // start and reset, the message repeater cleared at the reset, and the
-    // approach runway forgotten with the client's records.
-    void (*goalsUpdate)(void);
+    // The level's sequences (net/levelseq.cpp): the aircraft type's reset
+    // hook at the client's start and reset, the message repeater cleared at
+    // the reset, and the approach runway forgotten with the client's records.
     void (*hookReset)(void);
     void (*repeaterClear)(void);
     void (*recordsForget)(void);
 };
-
-// The squadrons' buffer: 16 entries of 50 bytes, the name at +16.
-constexpr int32_t NET_SQUADRONS = 16;
-constexpr int32_t NET_SQUADRON_ENTRY_SIZE = 50;
-constexpr int32_t NET_SQUADRON_NAME = 16;
 
 // The console's part: its commands and cheats typed on the chat line, the
 // debug text, the debug keys and paths and the bomb recording (the server's
@@ -85,5 +70,3 @@ extern NetDebugCalls net_Debug;
 void net_CockpitCallsSet(const NetCockpitCalls& calls);
 void net_DebugCallsSet(const NetDebugCalls& calls);
 
-// The squadrons' buffer, null while there is none.
-inline uint8_t* net_SquadronBuffer(void) { return net_Cockpit.squadronBuffer ? *net_Cockpit.squadronBuffer : nullptr; }

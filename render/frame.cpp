@@ -16,6 +16,7 @@
 #include "display/vid.h"
 #include "input/instate.h"
 #include "render/frame_hooks.h"
+#include "render/levelcolours.h"
 #include "render/render.h"
 #include "render/sky.h"
 #include "platform/simlog.h"

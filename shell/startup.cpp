@@ -39,11 +39,9 @@
 #include "display/loadwin.h"
 #include "shell/mainloop.h"
 #include "shell/netcalls.h"
-#include "shell/worldcalls.h"
 #include "shell/simcalls.h"
 #include "base/runner.h"
 #include "base/settings.h"
-#include "shell/worldcalls.h"
 #include "shell/wndproc.h"
 #include "input/joysettings.h"
 #include "input/resets.h"
@@ -389,13 +387,12 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
                         int32_t showCommand) {
     // What the rooms below are handed: the shell's message pumps, the
     // input state the runner clears, the simulation's, the network's, the
-    // world's, the cockpit's and the input's tables.
+    // cockpit's and the input's tables.
     app_PumpsSet({app_ShellPumpEx, app_ShellPump});
     app_RunnerResetsSet({app_StateEnterReset, app_FramePostReset});
     cfg_JoystickHooksSet(inmap_JoystickSettingsHooks());
     app_SimCallsSet();
     app_NetCallsSet();
-    app_WorldCallsSet();
     app_CockpitCallsSet();
     app_InputCallsSet();
     app_FrameHooksRegister();

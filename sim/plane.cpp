@@ -159,6 +159,15 @@ void plane_TypeUnregisterAll(void) {
 
 _PLANE_FAMILY* plane_FamilyFind(const char* name) { return Find(plane_Families.head, name); }
 _PLANE_TYPE* plane_TypeFind(const char* name) { return Find(plane_Types.head, name); }
+
+const char* plane_PlayerExteriorModel(void) {
+    static char model[17];
+    const _PLANE_TYPE* type = plane_TypeFind(plane_CurrentDescriptor.name);
+    if (!type || !type->exteriorModel[0]) return nullptr;
+    memcpy(model, type->exteriorModel, 16);
+    model[16] = 0;
+    return model;
+}
 _PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index) { return FindByIndex(plane_Families.head, index); }
 _PLANE_TYPE* plane_TypeFindByIndex(int32_t index) { return FindByIndex(plane_Types.head, index); }
 void plane_FamilyRenumber(void) { Renumber<PlaneFamilyRegistry, _PLANE_FAMILY>(plane_Families); }

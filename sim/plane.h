@@ -157,6 +157,10 @@ void plane_TypeUnregisterAll(void);
 // The first registered record of exactly that name, or null.
 _PLANE_FAMILY* plane_FamilyFind(const char* name);
 _PLANE_TYPE* plane_TypeFind(const char* name);
+// The exterior model's name of the player's current aircraft type (its field
+// holds up to 16 characters, not always ended), or null where the type is
+// unknown or names none.
+const char* plane_PlayerExteriorModel(void);
 _PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index);
 _PLANE_TYPE* plane_TypeFindByIndex(int32_t index);
 void plane_FamilyRenumber(void);

@@ -19,6 +19,7 @@
 #include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/flight.h"
+#include "sim/goals.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
@@ -133,8 +134,8 @@ void DeathView(ObjectRecord* o) {
     view_ModeSelect();
 }
 
-// The mission is failed (the cockpit's goals decide).
-void MissionFailed(void) { sim_Call(sim_Cockpit.missionFailed); }
+// The mission is failed (the goals decide).
+void MissionFailed(void) { tacmap_MissionFailed(); }
 
 void ThrottleClear(void) {
     if (plane_Current && plane_Current->descriptor == &plane_TypeKrx) {

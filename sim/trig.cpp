@@ -13,6 +13,7 @@
 #include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/ai_program.h"
+#include "sim/goals.h"
 #include "sim/obj.h"
 #include "sound/speech.h"
 #include "world/dcbpool.h"
@@ -325,7 +326,7 @@ bool BuiltinAction(const uint8_t* t) {
     case 1: return GroupAction(a2, a1, a3);
     case 3: PlayMessage(a1); return true;
     case 4: return CounterAction(a1, a2);
-    case 5: return sim_Cockpit.goalAction && sim_Cockpit.goalAction(a3 >> 8, a3 & 0xFF) != 0;
+    case 5: return tacmap_GoalAction(a3 >> 8, a3 & 0xFF) != 0;
     case 7:
         plat_SimLog("trig", "award %u %u", (unsigned)a2, (unsigned)a3);
         return true;

@@ -50,6 +50,6 @@ constexpr uint32_t TRIG_SLOT_TICK = 12;
 // follows once the action is done).
 void trig_Evaluate(int32_t trigger);
 
-// The action keywords of the mission language (world/trigaction.h), handed
-// down to the mission loader (sim_WorldCalls).
+// The action keywords of the mission language (world/trigaction.h), which
+// the server's level load gives the mission loader (orf_Load).
 extern const TriggerActionEntry trig_ActionTable[];

@@ -28,10 +28,6 @@ struct SimCockpitCalls {
     void (*subModeFollowWeapon)(void);
     // The cockpit's set-up hook, called once more.
     void (*hookReset)(void);
-    // A trigger's goal action on the mission's goal list: nonzero when done.
-    int32_t (*goalAction)(int32_t list, int32_t goal);
-    // The player is lost: the mission is failed, unless already decided.
-    void (*missionFailed)(void);
 };
 
 // The debug overlays' bomb records (the console's switches the simulation
@@ -51,6 +47,8 @@ struct SimMenuCalls {
     // not counted).
     int32_t (*stockGet)(int32_t type);
     void (*stockAdd)(int32_t type, int32_t delta);
+    // The mission's group number in the mission text ("MISS %d GOALS").
+    int32_t (*missionGroupNumber)(void);
 };
 
 // The player's engine source's state byte (the source flags): the crash

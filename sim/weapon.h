@@ -309,6 +309,9 @@ constexpr int32_t WEAPON_SYS_DISPENSER = 14;
 extern uint32_t weapon_DecoyCues;
 // The level's object types (model slots) of the flare and the chaff; -1 none.
 extern int32_t weapon_DecoyTypes[2];
+// A fixed model loaded into its slot at a level's load: "flare.pak" and
+// "chaff.pak" give the decoys' types.
+void weapon_DecoyTypeFromModel(const char* name, int32_t slot);
 
 // --- unit AI launches (server side) -------------------------------------------
 

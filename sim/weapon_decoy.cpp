@@ -1,5 +1,7 @@
 // Flares and chaff: short-lived decoys kept on two lists that the guidance
 // of infrared and radar missiles searches.
+#include <cstring>
+
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/sky.h"
@@ -16,6 +18,12 @@
 WeaponDecoySpawn weapon_DecoySpawn;
 uint32_t weapon_DecoyCues;
 int32_t weapon_DecoyTypes[2] = {-1, -1};
+
+void weapon_DecoyTypeFromModel(const char* name, int32_t slot) {
+    if (!name) return;
+    if (!strcmp(name, "flare.pak")) weapon_DecoyTypes[0] = slot;
+    if (!strcmp(name, "chaff.pak")) weapon_DecoyTypes[1] = slot;
+}
 
 namespace {
 

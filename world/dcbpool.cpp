@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "world/upcalls.h"
 
 uint32_t net_DcbSerialCounter = 0;
 uint32_t net_DcbNetworkCounter = 0;
+uint32_t net_DcbOwnPlayerHigh = 0;
 
 namespace {
 
@@ -73,8 +73,7 @@ ObjectRecord* net_DcbPoolTake(DcbPool* pool) {
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool) {
     ObjectRecord* r = TakeFree(pool);
     if (!r) return nullptr;
-    const uint32_t high = world_Net.ownPlayerHigh ? world_Net.ownPlayerHigh() : 0u;
-    net_DcbNetworkCounter = ((net_DcbNetworkCounter + 1u) & 0xFFFFu) | (high & 0xFFFF0000u);
+    net_DcbNetworkCounter = ((net_DcbNetworkCounter + 1u) & 0xFFFFu) | (net_DcbOwnPlayerHigh & 0xFFFF0000u);
     r->netId = net_DcbNetworkCounter;
     return r;
 }

@@ -34,6 +34,9 @@ extern uint32_t net_DcbSerialCounter;
 // Low 16 bits count; the high half is replaced by the own player number at
 // each take.
 extern uint32_t net_DcbNetworkCounter;
+// The own player number in the high half, which the client sets when the
+// server's start-up record names it (0 before).
+extern uint32_t net_DcbOwnPlayerHigh;
 
 // Allocates count x size bytes under the name in the current heap, zeroed;
 // chains every record into the free chain in address order, stores the pool
@@ -45,9 +48,8 @@ int32_t net_DcbPoolCreate(uint32_t size, uint32_t count, DcbPool* pool, DcbPool*
 // The first free record with a new serial id and its pending bits cleared,
 // or null when none is free.
 ObjectRecord* net_DcbPoolTake(DcbPool* pool);
-// As net_DcbPoolTake, but the record gets a new network id (own player number
-// from the client, world_Net.ownPlayerHigh; 0 where none is handed down) in
-// place of a serial id.
+// As net_DcbPoolTake, but the record gets a new network id (the own player
+// number, net_DcbOwnPlayerHigh, in the high half) in place of a serial id.
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool);
 // Pushes the record onto the pool's free chain.
 void net_DcbPoolReturn(ObjectRecord* record, DcbPool* pool);

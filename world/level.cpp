@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/cvar.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/life.h"
@@ -36,7 +35,7 @@
 #include "world/orf.h"
 #include "world/pak.h"
 #include "world/terrain.h"
-#include "world/upcalls.h"
+#include "world/trigaction.h"
 
 GameModeFlags level_GameMode = {};
 LevelMissionNames level_MissionNames = {};
@@ -110,11 +109,6 @@ constexpr const char* kDefaultModel = "boo.pak";
 constexpr const char* kLevelPalette = "genpak.pcx";
 constexpr uint32_t kGameDataVersionItem = 1021;
 
-const char* const kEffectModels[] = {
-    "paper.pak", "husk1.pak", "husk2.pak", "husk3.pak", "husk4.pak", "flak.pak",   "ex1.pak",
-    "ex2.pak",   "ex5.pak",   "ex4.pak",   "ex6.pak",   "debris.pak", "strail.pak", "fsmoke.pak",
-    "chaff.pak", "flare.pak", "flames.pak", "splash1.pak", "splash3.pak", "splash2.pak",
-};
 
 const char* const kFontNames[5] = {"small640.pcx", "arial11n.pcx", "key13bna.pcx", "key16bna.pcx", "key11bna.pcx"};
 
@@ -229,24 +223,29 @@ void ListsMake(void) {
     memset(level_Lists.lasedTarget, 0, 512 * sizeof(ObjectRecord*));
 }
 
-// Step 13: the level tables and the fixed models.
-void LevelTablesBuild(void) {
+}  // namespace
+
+int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS] = {};
+const char* const level_EffectModels[LEVEL_EFFECT_MODELS] = {
+    "paper.pak", "husk1.pak", "husk2.pak", "husk3.pak", "husk4.pak", "flak.pak",   "ex1.pak",
+    "ex2.pak",   "ex5.pak",   "ex4.pak",   "ex6.pak",   "debris.pak", "strail.pak", "fsmoke.pak",
+    "chaff.pak", "flare.pak", "flames.pak", "splash1.pak", "splash3.pak", "splash2.pak",
+};
+
+void level_TablesBegin(void) {
     if (level_TimeOfDay < 0 || level_TimeOfDay > 4) level_TimeOfDay = 0;
     if (level_Region < 0 || level_Region > 9) level_Region = 0;
     level_Loading = 1;
     pak_TextureTableReset();
     depth_Init();
     level_Models.count = 0;
-    if (world_Sim.weaponModelsLoad) world_Sim.weaponModelsLoad();
+}
+
+void level_FixedModelsLoad(void) {
     LevelPakRef ref;
-    for (const char* name : kEffectModels) {
-        level_LoadPak(&ref, name);
-        // The decoys' object types are the slots of their models.
-        if (world_Sim.decoyTypeSet) {
-            if (!strcmp(name, "flare.pak")) world_Sim.decoyTypeSet(0, ref.slot);
-            if (!strcmp(name, "chaff.pak")) world_Sim.decoyTypeSet(1, ref.slot);
-        }
-        if (world_Sim.effectModelLoaded) world_Sim.effectModelLoaded(name, ref.slot);
+    for (int32_t i = 0; i < LEVEL_EFFECT_MODELS; i++) {
+        level_LoadPak(&ref, level_EffectModels[i]);
+        level_EffectModelSlots[i] = ref.slot;
     }
     if (level_GameMode.singlePlayer && level_SinglePlayerModels)
         for (const char* const* n = level_SinglePlayerModels; *n; n++) level_LoadPak(&ref, *n);
@@ -256,7 +255,9 @@ void LevelTablesBuild(void) {
             app_FatalErrorBox("level_LoadServer", "fixed models");
         level_Models.count = LEVEL_MULTIPLAYER_FIRST_MODEL;
     }
-    if (world_Render.skyColourSetSelect) world_Render.skyColourSetSelect();
+}
+
+void level_TablesEnd(void) {
     if (level_GameMode.display && !level_Palref) {
         level_Palref = pal_LoadPalref(kLevelPalette);
         if (level_Palref) g_palrefsMade = true;
@@ -278,15 +279,12 @@ void LevelTablesBuild(void) {
     level_Loading = 0;
 }
 
-// Step 15: sky and fog colours.
-void SkyAndFog(void) {
-    if (!level_GameMode.display) return;
+void level_HazeSet(void) {
     level_HazeDepth = level_Colours.coolHaze ? 0x4000000 : 0x8000000;
     level_HazeShift = level_Colours.coolHaze ? 7 : 6;
-    level_CurrentColoursSelect();
-    if (world_Render.skyTextureLoad) world_Render.skyTextureLoad();
-    level_ColourTablesBuild();
 }
+
+namespace {
 
 // The loading-status line, while the loading window is up.
 void StatusShow(const char* text) {
@@ -444,10 +442,6 @@ void level_CurrentColoursSelect(void) {
     int32_t entry = CurrentEntry();
     for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) level_ColourCurrent[k] = level_Colours.rgb[k][entry];
     for (int32_t i = 0; i < 5; i++) level_Brighten[i] = level_Colours.brighten[entry][i];
-    // The glare washes towards the level's cloud-end colour, which is also
-    // the card's fog colour from the level's start.
-    if (world_Render.glareColourSet && level_ColourCurrent[LEVEL_CLOUD_END])
-        world_Render.glareColourSet(level_ColourCurrent[LEVEL_CLOUD_END]);
 }
 
 void level_ArtCfgRead(void) {
@@ -502,49 +496,6 @@ void level_PaletteApply(void) {
     if (p) pal_ApplyRemap(p, 2);
     if (!level_GameMode.display) return;
     for (const auto& s : kColourSlots) draw_SetColourSlot(s[3], s[0], s[1], s[2]);
-}
-
-namespace {
-// One channel into its mask of the display's pixel format.
-uint32_t Channel(uint8_t value, uint32_t mask) {
-    if (!mask) return 0;
-    int32_t shift = __builtin_ctz(mask);
-    int32_t width = __builtin_popcount(mask);
-    uint32_t v = width >= 8 ? static_cast<uint32_t>(value) << (width - 8) : static_cast<uint32_t>(value) >> (8 - width);
-    return (v << shift) & mask;
-}
-uint32_t Pack16(const uint8_t* rgb) {
-    return (Channel(rgb[0], vid_State.redMask) | Channel(rgb[1], vid_State.greenMask) |
-            Channel(rgb[2], vid_State.blueMask)) & 0xFFFF;
-}
-}  // namespace
-
-void level_ColourTablesBuild(void) {
-    // The palette objects' working palettes and their light and haze tables
-    // follow the level's brighten record and the screen's depth.
-    if (level_GameMode.display)
-        pal_RebuildAllPalrefs(level_Brighten[0], level_Brighten[1], level_Brighten[2], level_Brighten[3],
-                              level_Brighten[4]);
-    const uint8_t* space = level_ColourCurrent[LEVEL_SPACE] ? level_ColourCurrent[LEVEL_SPACE] : level_Colours.rgb[LEVEL_SPACE][0];
-    const uint8_t* cloudEnd =
-        level_ColourCurrent[LEVEL_CLOUD_END] ? level_ColourCurrent[LEVEL_CLOUD_END] : level_Colours.rgb[LEVEL_CLOUD_END][0];
-    if (vid_State.bitsPerPixel == 16) {
-        uint32_t c = Pack16(cloudEnd);
-        uint32_t s = Pack16(space);
-        level_Grey239Value = c | c << 16;
-        level_SpaceValue = s | s << 16;
-    } else {
-        uint32_t g = static_cast<uint32_t>(pal_NearestIndex(239, 239, 239)) & 0xFF;
-        uint32_t s = static_cast<uint32_t>(pal_NearestIndex(space[0], space[1], space[2])) & 0xFF;
-        level_Grey239Value = g * 0x01010101u;
-        level_SpaceValue = s * 0x01010101u;
-    }
-    // The MFD pages' ink: a bright green over the screens' dark one.
-    level_MfdColour = pal_NearestIndex(96, 255, 96);
-    if (world_Render.skyColourSetSelect) world_Render.skyColourSetSelect();
-    if (world_Render.skyRampsBuild) world_Render.skyRampsBuild();
-    level_PaletteApply();
-    if (world_Cockpit.greenTableInit) world_Cockpit.greenTableInit();
 }
 
 namespace {
@@ -667,12 +618,7 @@ bool level_MapItem(uint32_t n, LevelMapItem* out) {
 
 const void* level_ItemDescTable(void) { return level_ServerTables.placed; }
 
-namespace {
-
-// A fresh model table: the default model first, in every numbered slot, and
-// nothing above them. Every slot of the level that went before named its
-// memory, which is gone.
-void ModelTableStart(void) {
+void level_ModelTableStart(void) {
     LevelPakRef ref;
     level_Models.count = 0;
     level_LoadPak(&ref, kDefaultModel);
@@ -686,16 +632,7 @@ void ModelTableStart(void) {
     }
 }
 
-}  // namespace
-
-void level_LoadServer(void) {
-    life_Begin(LIFE_SERVER_LEVEL);
-    // Each flight's named blocks get an owner key of their own, so that its
-    // stop frees them and nothing else (key 0 is every unowned block).
-    level_OwnerKey = mem_GlobalOwnerKeyNew();
-    // The console's switches went back to their defaults as the span began;
-    // the start-up option shows the frame rate from each level's start.
-    if (app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
+uint32_t level_ServerDataLoad(const TriggerActionEntry* actions) {
     level_ListsForget();
     pak_UnloadAll();
     g_palrefsReset = false;
@@ -703,7 +640,7 @@ void level_LoadServer(void) {
     memset(level_SoundTriggerRecords, 0, sizeof level_SoundTriggerRecords);
     level_Markers.serverStart = Marker("Server level_mem_start");
     if (level_GameMode.sharedProcess) LevelPaletteLoad("level_LoadServer");
-    ModelTableStart();
+    level_ModelTableStart();
     if (level_GameMode.quickMission)
         memset(level_MissionOptions, 0, sizeof level_MissionOptions);
     else
@@ -715,7 +652,7 @@ void level_LoadServer(void) {
         if (strlen(level_UserMission) >= LEVEL_NAME_SIZE) app_FatalErrorBox("level_LoadServer", level_UserMission);
         text_CopyZ(level_MissionNames.mission, level_UserMission, sizeof level_MissionNames.mission);
     }
-    level_Mission = orf_Load(level_MissionNames.mission, ORF_FATAL);
+    level_Mission = orf_Load(level_MissionNames.mission, ORF_FATAL, actions);
     if (!level_Mission) app_FatalErrorBox("level_LoadServer", level_MissionNames.mission);
     for (uint32_t i = 0; i < level_Mission->placed.count; i++) {
         uint8_t* r = level_Mission->placed.records + i * ORF_PLACED_SIZE;
@@ -727,25 +664,33 @@ void level_LoadServer(void) {
     level_PaletteApply();
     DisplayModeSet();
     level_ParseArtCfg();
-    LevelTablesBuild();
+    return startTicks;
+}
+
+void level_MissionModelsLoad(void) {
     if (level_Mission->models.count > 0)
         level_LoadModels(level_Mission->models.records, static_cast<int32_t>(level_Mission->models.count));
     else
         level_Models.firstLevelSlot = level_Models.count;
-    SkyAndFog();
-    level_ServerArraysCreate();
-    if (world_Net.serverSetUp) world_Net.serverSetUp();
-    if (world_Cockpit.goalsLoad) world_Cockpit.goalsLoad();
-    level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
+}
+
+namespace {
+void PlayerLimitsSet(int32_t* limits) {
     if (level_GameMode.singlePlayer) {
-        level_ServerPlayerLimits[0] = 2;
-        level_ServerPlayerLimits[1] = 1;
-        level_ServerPlayerLimits[2] = 1;
+        limits[0] = 2;
+        limits[1] = 1;
+        limits[2] = 1;
     } else {
-        level_ServerPlayerLimits[0] = 16;
-        level_ServerPlayerLimits[1] = 4;
-        level_ServerPlayerLimits[2] = 15;
+        limits[0] = 16;
+        limits[1] = 4;
+        limits[2] = 15;
     }
+}
+}  // namespace
+
+void level_ServerLoadEnd(uint32_t startTicks) {
+    level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
+    PlayerLimitsSet(level_ServerPlayerLimits);
     if (!level_GameMode.sharedProcess) {
         level_MenuTable = file_TableLoad(app_Record.menuDataName);
         if (!level_MenuTable) app_FatalErrorBox("level_LoadServer", app_Record.menuDataName);
@@ -753,8 +698,7 @@ void level_LoadServer(void) {
     level_Markers.serverEnd = Marker("Server level_mem_end");
 }
 
-void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
-    life_Begin(LIFE_CLIENT_LEVEL);
+void level_ClientLoadBegin(void) {
     bool shared = level_GameMode.sharedProcess != 0;
     // A client beside the server uses the server's key.
     if (!shared || !level_OwnerKey) level_OwnerKey = mem_GlobalOwnerKeyNew();
@@ -764,77 +708,70 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     if (!shared) level_PalrefReset();
     level_Markers.clientStart = Marker("Client level_mem_start");
     if (!shared) LevelPaletteLoad("level_LoadTerrain");
-    if (world_Net.levelSoundsLoad) world_Net.levelSoundsLoad();
-    if (!shared) {
+}
+
+void level_ClientFilesLoad(void) {
+    if (!level_GameMode.sharedProcess) {
         GameDataLoad("level_LoadClient");
         FontsLoad(false);
         level_PaletteApply();
     }
     DisplayModeSet();
-    if (!shared) {
-        level_ParseArtCfg();
-        if (level_Region < 0 || level_Region > 9) level_Region = 0;
-        ModelTableStart();
-        LevelTablesBuild();
-    }
-    // Beside the server too: the client level's start has just dropped the
-    // sky the server's load set up (its deck texture among it), and every
-    // player of a game sees the same sky.
-    SkyAndFog();
-    if (!shared) {
-        int32_t count = 0;
-        if (levelRecord && recordSize >= LEVEL_RECORD_NAME_COUNT + 2)
-            count = levelRecord[LEVEL_RECORD_NAME_COUNT] | levelRecord[LEVEL_RECORD_NAME_COUNT + 1] << 8;
-        level_LoadModelsPacked(level_PackedNames, level_PackedNamesSize, count);
-    }
-    if (hw3d_Active) {
-        // The card's fog: state 4, option (2, 1), then colour registers 0, 1,
-        // 2 and 4 from the haze, cloud and smoke colours when it says yes.
-        if (hw3d_Descriptor.setState) hw3d_Descriptor.setState(4);
-        if (hw3d_Descriptor.option && hw3d_Descriptor.option(2, 1) && hw3d_Descriptor.colourRegister) {
-            static const int32_t regs[4] = {0, 1, 2, 4};
-            static const LevelColourKey keys[4] = {LEVEL_HAZE, LEVEL_CLOUD_START, LEVEL_CLOUD_END, LEVEL_SMOKE};
-            for (int32_t i = 0; i < 4; i++) {
-                const uint8_t* c = level_ColourCurrent[keys[i]];
-                if (c) hw3d_Descriptor.colourRegister(regs[i], c[0], c[1], c[2]);
-            }
+}
+
+void level_ClientModelsLoad(const uint8_t* levelRecord, size_t recordSize) {
+    int32_t count = 0;
+    if (levelRecord && recordSize >= LEVEL_RECORD_NAME_COUNT + 2)
+        count = levelRecord[LEVEL_RECORD_NAME_COUNT] | levelRecord[LEVEL_RECORD_NAME_COUNT + 1] << 8;
+    level_LoadModelsPacked(level_PackedNames, level_PackedNamesSize, count);
+}
+
+void level_CardFogSet(void) {
+    if (!hw3d_Active) return;
+    // The card's fog: state 4, option (2, 1), then colour registers 0, 1,
+    // 2 and 4 from the haze, cloud and smoke colours when it says yes.
+    if (hw3d_Descriptor.setState) hw3d_Descriptor.setState(4);
+    if (hw3d_Descriptor.option && hw3d_Descriptor.option(2, 1) && hw3d_Descriptor.colourRegister) {
+        static const int32_t regs[4] = {0, 1, 2, 4};
+        static const LevelColourKey keys[4] = {LEVEL_HAZE, LEVEL_CLOUD_START, LEVEL_CLOUD_END, LEVEL_SMOKE};
+        for (int32_t i = 0; i < 4; i++) {
+            const uint8_t* c = level_ColourCurrent[keys[i]];
+            if (c) hw3d_Descriptor.colourRegister(regs[i], c[0], c[1], c[2]);
         }
     }
-    const char* cursors[3] = {"VCURSOR1.PCX", "VCURSOR2.PCX", "VCURSOR3.PCX"};
-    if (level_GameMode.display && world_Cockpit.cursorsLoad && world_Cockpit.cursorsLoad(cursors) != 0) {
-        char text[256];
-        AppFormatArg args[3] = {cursors[0], cursors[1], cursors[2]};
-        app_StringFormat(text, sizeof text, app_StringGet(9), args, 3);
-        app_FatalMessage(text);
-    }
-    level_ClientArraysCreate();
-    if (level_GameMode.display && world_Render.particleFieldSetup) world_Render.particleFieldSetup();
-    if (level_GameMode.singlePlayer) {
-        level_ClientPlayerLimits[0] = 2;
-        level_ClientPlayerLimits[1] = 1;
-        level_ClientPlayerLimits[2] = 1;
-    } else {
-        level_ClientPlayerLimits[0] = 16;
-        level_ClientPlayerLimits[1] = 4;
-        level_ClientPlayerLimits[2] = 15;
-    }
-    const char* model = world_Sim.playerExteriorModel ? world_Sim.playerExteriorModel() : nullptr;
+}
+
+void level_CursorsFailed(const char* const names[3]) {
+    char text[256];
+    AppFormatArg args[3] = {names[0], names[1], names[2]};
+    app_StringFormat(text, sizeof text, app_StringGet(9), args, 3);
+    app_FatalMessage(text);
+}
+
+void level_ClientPlayerLimitsSet(void) { PlayerLimitsSet(level_ClientPlayerLimits); }
+
+void level_PlayersPlaneChoose(const char* model) {
     if (!model || !model[0]) {
         app_VariantWord = 0;
         level_LoadPlayersPlane(kDefaultModel);
     } else {
         level_LoadPlayersPlane(model);
     }
-    if (level_Palref) {
-        // The flight's 8-bit palette is the level palette as the level's
-        // brighten record left it: darker at dusk and at night, with the
-        // palette image's own entries (HUD, fire, lights) kept bright. The
-        // frame's sky and glare passes start from it.
-        memcpy(level_PaletteCopy, level_Palref->working, sizeof level_PaletteCopy);
-        if (world_Render.basePaletteSet) world_Render.basePaletteSet(level_PaletteCopy);
-        // The flight's table for the world, the cockpit's masked gauges and
-        // the translucent fills, whichever way the flight was started.
-        level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
-    }
+}
+
+bool level_PaletteCopyTake(void) {
+    if (!level_Palref) return false;
+    // The flight's 8-bit palette is the level palette as the level's
+    // brighten record left it: darker at dusk and at night, with the
+    // palette image's own entries (HUD, fire, lights) kept bright. The
+    // frame's sky and glare passes start from it.
+    memcpy(level_PaletteCopy, level_Palref->working, sizeof level_PaletteCopy);
+    return true;
+}
+
+void level_ClientLoadEnd(void) {
+    // The flight's table for the world, the cockpit's masked gauges and
+    // the translucent fills, whichever way the flight was started.
+    if (level_Palref) level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
     level_Markers.clientEnd = Marker("Client level_mem_end");
 }

@@ -169,9 +169,54 @@ extern const char* level_PackedNames;
 extern uint32_t level_PackedNamesSize;
 constexpr uint32_t LEVEL_RECORD_NAME_COUNT = 10;
 
-// Loaders.
-void level_LoadServer(void);
-void level_LoadClient(const uint8_t* levelRecord, size_t recordSize);
+// The world's data steps of the level's loads, which the network's
+// sequences (level_LoadServer, level_LoadClient, net/levelload.h) run in
+// their order between the other rooms' parts.
+struct TriggerActionEntry;
+// Server, steps 1 to 12: the level memory's start marker, the palette, the
+// default models, the mission options, the mission file (its actions bound
+// to the table given), the game data, the fonts, the palette's remap, the
+// display mode and ART.CFG. Returns the tick count at the start.
+uint32_t level_ServerDataLoad(const TriggerActionEntry* actions);
+// The level tables of step 13: region and time of day clamped, the texture
+// table and the depth tiles, the model count reset (the weapons' models
+// come next); then the fixed effect models and the sun or moon (in a
+// multiplayer game the level's own models start at slot 64); then the
+// level's palette objects, the level lists and the flag area.
+void level_TablesBegin(void);
+void level_FixedModelsLoad(void);
+void level_TablesEnd(void);
+// The fixed effect models in their load order, and the slot each got.
+constexpr int32_t LEVEL_EFFECT_MODELS = 20;
+extern const char* const level_EffectModels[LEVEL_EFFECT_MODELS];
+extern int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS];
+// The haze's depth and shift from the cool-haze flag.
+void level_HazeSet(void);
+// Step 14: the mission's model list.
+void level_MissionModelsLoad(void);
+// Steps 19 to 21: the load time, the player limits, the dedicated server's
+// menu table and the end marker.
+void level_ServerLoadEnd(uint32_t startTicks);
+// A fresh model table: the default model first, in every numbered slot, and
+// nothing above them. Every slot of the level that went before named its
+// memory, which is gone.
+void level_ModelTableStart(void);
+// Client: the owner key, the start marker and (without the server beside
+// it) the palette; then the game data, the fonts and the display mode; the
+// models the server named; the card's fog; the player limits; the player's
+// aircraft model (the default model, with the variant word reset, where the
+// type names none); the palette copy (false without a level palette); the
+// shade table and the end marker.
+void level_ClientLoadBegin(void);
+void level_ClientFilesLoad(void);
+void level_ClientModelsLoad(const uint8_t* levelRecord, size_t recordSize);
+void level_CardFogSet(void);
+// The virtual cursor's images did not load: the message box, then the end.
+[[noreturn]] void level_CursorsFailed(const char* const names[3]);
+void level_ClientPlayerLimitsSet(void);
+void level_PlayersPlaneChoose(const char* model);
+bool level_PaletteCopyTake(void);
+void level_ClientLoadEnd(void);
 int32_t level_LoadPak(LevelPakRef* out, const char* name);
 void level_LoadPakInSlot(int32_t slot, const char* name);
 void level_LoadModels(const uint8_t* names, int32_t count);
@@ -183,7 +228,6 @@ void level_ArtCfgRead(void);
 // Current colours and brighten record from region and time of day.
 void level_CurrentColoursSelect(void);
 void level_PaletteApply(void);
-void level_ColourTablesBuild(void);
 void level_PaletteFadeOut(const uint8_t* palette, int32_t step);
 void level_PaletteFadeIn(const uint8_t* palette, int32_t step);
 void level_WaitTicks(void);

@@ -9,7 +9,6 @@
 #include "base/mem.h"
 #include "base/app.h"
 #include "world/level.h"
-#include "world/upcalls.h"
 
 DymodList model_ServerDymods = {};
 DymodList model_ClientDymods = {};
@@ -89,14 +88,13 @@ int32_t model_NamedRefAcquire(const char* name) {
     if (slot >= MODEL_DYMOD_NO_SLOT) return MODEL_DYMOD_NO_SLOT;
     _DYMOD* d = NodeAdd(list, name, slot);
     if (!d) return MODEL_DYMOD_NO_SLOT;
-    if (world_Net.dynamicModelQueue) world_Net.dynamicModelQueue(slot, d->name, 0);
     return slot;
 }
 
-void model_NamedRefRelease(int32_t slot) {
+int32_t model_NamedRefRelease(int32_t slot) {
     _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
-    if (!d) return;
-    if (NodeRelease(d) && world_Net.dynamicModelQueue) world_Net.dynamicModelQueue(slot, nullptr, 1);
+    if (!d) return 0;
+    return NodeRelease(d);
 }
 
 void model_DymodLoad(int32_t slot, const char* name) {

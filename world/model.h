@@ -29,8 +29,12 @@ struct DymodList {
 extern DymodList model_ServerDymods;
 extern DymodList model_ClientDymods;
 
+// The server's slot of a name (255 when none is free): a new name's node is
+// held once, which the server tells the clients (net/server_join.cpp).
 int32_t model_NamedRefAcquire(const char* name);
-void model_NamedRefRelease(int32_t slot);
+// One reference of the slot's node dropped: 1 when that was its last (the
+// clients are told), 0 otherwise or for a slot no node holds.
+int32_t model_NamedRefRelease(int32_t slot);
 void model_DymodLoad(int32_t slot, const char* name);
 void model_DymodRelease(int32_t slot);
 void model_DymodFreeAll(DymodList* list);

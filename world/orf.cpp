@@ -15,7 +15,7 @@
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
-#include "world/upcalls.h"
+#include "world/trigaction.h"
 
 namespace {
 
@@ -109,11 +109,11 @@ void NormaliseTriggers(OrfArray* triggers) {
     }
 }
 
-// The entry of the action id in the simulation's table; null for an
-// unknown id, and for every id when no table was handed down.
-const TriggerActionEntry* ActionFind(int32_t id) {
-    if (!world_Sim.triggerActions) return nullptr;
-    for (const TriggerActionEntry* e = world_Sim.triggerActions; e->keyword; e++)
+// The entry of the action id in the table given; null for an unknown id,
+// and for every id without a table.
+const TriggerActionEntry* ActionFind(const TriggerActionEntry* table, int32_t id) {
+    if (!table) return nullptr;
+    for (const TriggerActionEntry* e = table; e->keyword; e++)
         if (e->id == id) return e;
     return nullptr;
 }
@@ -130,7 +130,7 @@ bool Resolve(int32_t index, T* base, uint32_t count, T** out) {
     return true;
 }
 
-Failure ReadTriggerBlock(LeReader& r, _ORF* rec) {
+Failure ReadTriggerBlock(LeReader& r, _ORF* rec, const TriggerActionEntry* table) {
     rec->blockValue = r.i32();
     uint32_t nodes = r.u32(), actions = r.u32(), arguments = r.u32();
     if (!r.ok()) return Failure::NotMission;
@@ -172,7 +172,7 @@ Failure ReadTriggerBlock(LeReader& r, _ORF* rec) {
     for (uint32_t i = 0; i < actions; i++) {
         OrfTriggerAction& a = rec->actions[i];
         if (!Resolve(a.word[5], rec->arguments, arguments, &a.arguments)) return Failure::NotMission;
-        a.handler = (a.word[1] == 3 && a.word[2] == 1) ? ActionFind(a.word[3]) : nullptr;
+        a.handler = (a.word[1] == 3 && a.word[2] == 1) ? ActionFind(table, a.word[3]) : nullptr;
     }
     return Failure::None;
 }
@@ -208,7 +208,8 @@ Failure ReadText(LeReader& r, _ORF* rec, const char** missingName, char* textNam
 }
 
 // Steps 2 to 9 of the load; the record is allocated and named.
-Failure Build(_ORF* rec, const char* name, const char** missingName, char* textName, size_t textNameSize) {
+Failure Build(_ORF* rec, const char* name, const char** missingName, char* textName, size_t textNameSize,
+              const TriggerActionEntry* table) {
     rec->fileData = static_cast<uint8_t*>(file_LoadFileEx(name));
     if (!rec->fileData) {
         *missingName = name;
@@ -244,7 +245,7 @@ Failure Build(_ORF* rec, const char* name, const char** missingName, char* textN
 
     uint32_t blockFlag = 0;
     le_Read32At(image, rec->fileSize, ORF_TRIGGER_BLOCK_FLAG, &blockFlag);
-    if (blockFlag && (f = ReadTriggerBlock(r, rec)) != Failure::None) return f;
+    if (blockFlag && (f = ReadTriggerBlock(r, rec, table)) != Failure::None) return f;
 
     if ((f = ReadText(r, rec, missingName, textName, textNameSize)) != Failure::None) return f;
 
@@ -266,7 +267,7 @@ void RegionRule(const _ORF* rec) {
 
 }  // namespace
 
-_ORF* orf_Load(const char* name, uint32_t flags) {
+_ORF* orf_Load(const char* name, uint32_t flags, const TriggerActionEntry* actions) {
     if (!name) return nullptr;
     bool fatal = (flags & ORF_FATAL) != 0;
     auto* rec = static_cast<_ORF*>(mem_AllocEx(sizeof(_ORF), 4, "_ORF"));
@@ -282,7 +283,7 @@ _ORF* orf_Load(const char* name, uint32_t flags) {
     // A missing file is reported here, once: by the fatal box, or not at all
     // in quiet mode; the file layer's own box would come first.
     const int32_t report = file_ReportSet(0);
-    Failure f = Build(rec, name, &missing, textName, sizeof textName);
+    Failure f = Build(rec, name, &missing, textName, sizeof textName, actions);
     file_ReportSet(report);
     if (f == Failure::None) {
         RegionRule(rec);

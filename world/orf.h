@@ -122,8 +122,11 @@ struct _ORF {
 
 // Null for a null name; null (or, with ORF_FATAL, the end of the program)
 // for a missing or damaged file. Region rule and forced time of day: see
-// docs/formats.md and world/level.h.
-_ORF* orf_Load(const char* name, uint32_t flags);
+// docs/formats.md and world/level.h. Each compiled action is bound to the
+// entry of its id in the action keywords' table given (world/trigaction.h;
+// the simulation's, which the server's load passes): without a table, or
+// for an id it lacks, the action is bound to nothing and performs none.
+_ORF* orf_Load(const char* name, uint32_t flags, const TriggerActionEntry* actions = nullptr);
 // Frees the text table, the native records, the file image and the record.
 void orf_Free(_ORF* record);
 

@@ -1,6 +1,6 @@
 // The action keywords of the mission language: the mission loader binds
-// each compiled action to the entry of its id in the table the simulation
-// hands down (world_Sim.triggerActions). The routine receives the action's
+// each compiled action to the entry of its id in the table its caller gives
+// (the simulation's trig_ActionTable, at the server's load). The routine receives the action's
 // argument words; nonzero when the action was performed.
 #pragma once
 #include <cstdint>

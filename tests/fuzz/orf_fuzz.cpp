@@ -11,7 +11,7 @@
 #include "base/filetable.h"
 #include "base/mem.h"
 #include "fuzz_util.h"
-#include "sim/worldcalls.h"
+#include "sim/trig.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
@@ -24,15 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // An absolute path: the corpus folders are given relative to the
         // current folder, which must stay as it is.
         path = fuzz_ScratchPath("orf", ".orf");
-        // The trigger actions bound as in a flight.
-        world_SimCallsSet(sim_WorldCalls());
         ready = true;
     }
     if (size > 0x400000) return 0;
     if (fuzz_WriteFile(path.c_str(), data, size) != 0) return 0;
     level_GameMode.singlePlayer = size & 1;
     level_Region = -1;
-    _ORF* m = orf_Load(path.c_str(), 0);
+    // The trigger actions bound as in a flight.
+    _ORF* m = orf_Load(path.c_str(), 0, trig_ActionTable);
     if (!m) return 0;
     uint32_t sum = 0;
     OrfPlaced p;

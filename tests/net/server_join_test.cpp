@@ -62,8 +62,7 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
-        test_NetCallsSet();  // the squadrons' buffer
-        test_WorldCallsSet();  // the named models told to the clients
+        test_NetCallsSet();
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
         memset(&app_Settings, 0, sizeof app_Settings);
         memset(player_Table, 0, sizeof player_Table);
@@ -90,7 +89,6 @@ protected:
         Server_JoiningDataSize = 0;
         level_GameMode = GameModeFlags{};
         tacmap_SquadronBuffer = nullptr;
-        test_WorldCallsClear();
         test_NetCallsClear();
     }
     static void text(const char* from, char* to, size_t size) {
@@ -293,6 +291,28 @@ TEST_F(ServerJoin, ModelNameIsAPlainFileName) {
     Server_PlayerJoined();
     EXPECT_EQ(Server.player[0].inUse, 0);
     EXPECT_EQ(Server.playerCount, count);
+}
+
+// The clients are told of a player's model when its slot is new, and of its
+// release when the last player flying it leaves.
+TEST_F(ServerJoin, DynamicModelToldOnceAndReleasedByTheLast) {
+    Server_RegisterSessionCallbacks();
+    auto told = [] {
+        std::vector<uint16_t> ids = QueuedIds();
+        return std::count(ids.begin(), ids.end(), EVENT_DYMANIC_MODEL);
+    };
+    QueueClear();
+    RemoteJoin(7);
+    EXPECT_EQ(told(), 1);
+    QueueClear();
+    RemoteJoin(8);  // the same model: its slot is held twice
+    EXPECT_EQ(told(), 0);
+    EXPECT_EQ(Server.player[1].dymodSlot, Server.player[0].dymodSlot);
+    QueueClear();
+    RemoteLeave(7);
+    EXPECT_EQ(told(), 0);
+    RemoteLeave(8);
+    EXPECT_EQ(told(), 1);
 }
 
 // A leave frees the slot's memory, announces it, sends the scores, marks

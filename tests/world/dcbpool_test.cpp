@@ -8,31 +8,24 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
-#include "world/upcalls.h"
 
 namespace {
-
-// The own player's half the network hands down.
-uint32_t g_ownPlayerHigh = 0;
-uint32_t OwnPlayerHigh(void) { return g_ownPlayerHigh; }
 
 class DcbPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        WorldNetCalls calls = {};
-        calls.ownPlayerHigh = OwnPlayerHigh;
-        world_NetCallsSet(calls);
-        g_ownPlayerHigh = 0;
-        ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
         savedSerial = net_DcbSerialCounter;
         savedNetwork = net_DcbNetworkCounter;
+        savedHigh = net_DcbOwnPlayerHigh;
+        net_DcbOwnPlayerHigh = 0;
+        ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
     }
     void TearDown() override {
         net_DcbSerialCounter = savedSerial;
         net_DcbNetworkCounter = savedNetwork;
-        world_NetCallsSet({});
+        net_DcbOwnPlayerHigh = savedHigh;
     }
-    uint32_t savedSerial = 0, savedNetwork = 0;
+    uint32_t savedSerial = 0, savedNetwork = 0, savedHigh = 0;
     DcbPool pool = {};
 };
 
@@ -84,7 +77,7 @@ TEST_F(DcbPoolTest, SerialsAreOddAndSharedByEveryPool) {
 
 TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 4, &pool, nullptr, "ids"), 0);
-    g_ownPlayerHigh = 3u << 16;
+    net_DcbOwnPlayerHigh = 3u << 16;
     net_DcbNetworkCounter = 0x0001FFFD;  // left by player 1 in an earlier flight
     uint32_t ids[4];
     for (uint32_t& id : ids) {
@@ -99,9 +92,8 @@ TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
     EXPECT_EQ(ids[3], 0x30001u);
 }
 
-TEST_F(DcbPoolTest, NetworkIdsWithoutTheNetworksTableHaveNoPlayerHalf) {
+TEST_F(DcbPoolTest, NetworkIdsBeforeThePlayerIsKnownHaveNoPlayerHalf) {
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 2, &pool, nullptr, "ids"), 0);
-    world_NetCallsSet({});
     net_DcbNetworkCounter = 0x00030005;
     ObjectRecord* r = net_DcbPoolTakeNetId(&pool);
     ASSERT_NE(r, nullptr);

@@ -33,6 +33,7 @@
 #include "sim/trig.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
+#include "render/levelcolours.h"
 #include "render/sky.h"
 #include "world/level.h"
 #include "net/levelseq.h"
@@ -80,7 +81,6 @@ protected:
         model_DymodFreeAll(&model_ClientDymods);
         Forget();
         file_StateInit();
-        test_WorldCallsClear();
         work.Leave();
     }
     // The world tests' reset, and the rest of the level's state.
@@ -707,6 +707,7 @@ TEST_F(Level, ArtCfgColours) {
     EXPECT_EQ(level_ColourCurrent[LEVEL_HAZE][1], 20);
     EXPECT_EQ(level_Brighten[2], 255);
     // The glare of this region and time of day washes towards its cloud end.
+    render_GlareColourFromLevel();
     for (const uint8_t* glare : {sky_GlareColourCard, sky_GlareColourSoft}) {
         EXPECT_EQ(glare[0], 201);
         EXPECT_EQ(glare[2], 203);
@@ -763,37 +764,30 @@ TEST_F(Level, MultiplayerMapRotation) {
     EXPECT_EQ(level_MultiplayerMapNames(1), 0);
 }
 
-// The slots' loads and releases the network is handed to tell the clients.
-std::vector<std::string> g_queuedModels;
-void QueueModel(int32_t slot, const char* name, int32_t release) {
-    g_queuedModels.push_back(std::to_string(slot) + (name ? std::string(" ") + name : std::string()) +
-                             (release ? " release" : ""));
+// Whether the server tells the clients: a new slot's node is held once, and
+// a release says when it was the slot's last.
+int32_t HeldCount(int32_t slot) {
+    const _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
+    return d ? d->refCount : 0;
 }
 
 TEST_F(Level, DynamicModelSlots) {
     level_GameMode = kRemote;
     level_Markers.clientStart = mem_AllocEx(0, 4, "Client level_mem_start");
-    WorldNetCalls calls = world_Net;
-    calls.dynamicModelQueue = QueueModel;
-    world_NetCallsSet(calls);
-    g_queuedModels.clear();
     // Server side: 192, 193, reuse of 192; two acquires need two releases.
-    // Only a new slot and a slot's last release are told.
     EXPECT_EQ(model_NamedRefAcquire("TANK.PAK"), 192);
+    EXPECT_EQ(HeldCount(192), 1);
     EXPECT_EQ(model_NamedRefAcquire("TOWER.PAK"), 193);
     EXPECT_EQ(model_NamedRefAcquire("tank.pak"), 192);
-    model_NamedRefRelease(192);
+    EXPECT_EQ(HeldCount(192), 2);
+    EXPECT_EQ(model_NamedRefRelease(192), 0);
     EXPECT_NE(model_DymodFind(&model_ServerDymods, 192), nullptr);
-    model_NamedRefRelease(192);
+    EXPECT_EQ(model_NamedRefRelease(192), 1);
     EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
-    model_NamedRefRelease(250);  // held by none: ignored
-    EXPECT_EQ(g_queuedModels, (std::vector<std::string>{"192 TANK.PAK", "193 TOWER.PAK", "192 release"}));
-    // Without the network's table the slots are kept all the same.
-    world_NetCallsSet({});
+    EXPECT_EQ(model_NamedRefRelease(250), 0);  // held by none: ignored
     EXPECT_EQ(model_NamedRefAcquire("TRUCK.PAK"), 192);
-    model_NamedRefRelease(192);
+    EXPECT_EQ(model_NamedRefRelease(192), 1);
     EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
-    EXPECT_EQ(g_queuedModels.size(), 3u);
     EXPECT_EQ(model_NamedRefAcquire("../../ETC.PAK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("SIXTEEN_CHARS.PK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("HANGAR.PAK"), 192);

@@ -10,8 +10,9 @@
 #include "mkdata.h"
 #include "base/fatal.h"
 #include "shell/startup.h"
+#include "sim/trig.h"
 #include "world/orf.h"
-#include "world/upcalls.h"
+#include "world/trigaction.h"
 #include "world_fixture.h"
 
 namespace {
@@ -38,16 +39,19 @@ protected:
         m.text = mkdata_TableBuild({{"MESSAGES", {{"HELLO", "Hello there."}}}});
         return m;
     }
-    _ORF* Load(const MkMission& m, uint32_t flags = 0) {
+    // The actions' table the loads bind to: one keyword, id 21.
+    static int32_t Play(const int32_t*) { return 1; }
+    static constexpr TriggerActionEntry kActions[] = {{"play_m", 21, 1, Play}, {nullptr, 0, 0, nullptr}};
+    _ORF* Load(const MkMission& m, uint32_t flags = 0, const TriggerActionEntry* actions = kActions) {
         Write("T.ORF", mkdata_MissionBuild(m));
-        return orf_Load("T.ORF", flags);
+        return orf_Load("T.ORF", flags, actions);
     }
 };
 
 TEST_F(Orf, SampleMissionLoadsWhole) {
     MkMission sample = mkdata_SampleMission();
     Write(MK_SAMPLE_MISSION, mkdata_MissionBuild(sample));
-    _ORF* m = orf_Load(MK_SAMPLE_MISSION, 0);
+    _ORF* m = orf_Load(MK_SAMPLE_MISSION, 0, trig_ActionTable);
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->name, MK_SAMPLE_MISSION);
     EXPECT_EQ(m->header[ORF_TIME_OF_DAY], 0);  // made 0-based
@@ -220,7 +224,7 @@ TEST_F(Orf, TriggerBlockIsBound) {
     EXPECT_EQ(n[1].node1, nullptr);
     EXPECT_EQ(n[2].node2, &n[0]);
     ASSERT_NE(m->actions[0].handler, nullptr);
-    EXPECT_EQ(m->actions[0].handler->id, 21);
+    EXPECT_EQ(m->actions[0].handler, &kActions[0]);
     EXPECT_EQ(m->actions[0].arguments->word[0], 4);
     EXPECT_EQ(m->actions[1].handler, nullptr);  // no such id
     EXPECT_EQ(m->actions[1].arguments, nullptr);
@@ -228,10 +232,8 @@ TEST_F(Orf, TriggerBlockIsBound) {
     // The file image keeps its indices.
     EXPECT_STREQ(file_TableFindNamed(m->textData, "MESSAGES", "HELLO")->text, "Hello there.");
     orf_Free(m);
-    // No action table handed down: the mission loads, its actions bound to
-    // nothing.
-    world_SimCallsSet({});
-    m = Load(mission);
+    // No action table: the mission loads, its actions bound to nothing.
+    m = Load(mission, 0, nullptr);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->nodes[0].action, &m->actions[0]);
     for (uint32_t i = 0; i < m->actionCount; i++) EXPECT_EQ(m->actions[i].handler, nullptr) << i;

@@ -14,7 +14,6 @@
 #include "display/pal.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
-#include "fixtures/worldcalls.h"
 #include "shell/cmdline.h"
 #include "base/settings.h"
 #include "world/gamemode.h"
@@ -48,12 +47,10 @@ protected:
         ASSERT_EQ(test_HeapsFresh(0x800000, 0x10000, 0x10000), 0);
         pal_ClearSecond();
         Forget();
-        test_WorldCallsSet();
         ASSERT_TRUE(work.Enter("krx_world"));
     }
     void TearDown() override {
         Forget();
-        test_WorldCallsClear();
         file_StateInit();
         work.Leave();
     }

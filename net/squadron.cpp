@@ -5,10 +5,10 @@
 
 #include "platform/le.h"
 #include "base/mem.h"
-#include "cockpit/tacmap.h"
 #include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
+#include "net/squadron.h"
 #include "platform/simlog.h"
 #include "world/level.h"
 

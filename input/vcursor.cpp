@@ -1,13 +1,12 @@
 // The virtual cursor: three images in one named block, the cursor state,
 // tracking from the mouse, drawing on the display or primary surface, image
-// selection; the status page is the debug room's (cockpit_Debug).
-#include "cockpit/vcursor.h"
+// selection.
+#include "input/vcursor.h"
 
 #include <cstring>
 #include <vector>
 
 #include "base/mem.h"
-#include "cockpit/upcalls.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
@@ -259,5 +258,3 @@ void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFA
     draw_CurrentSurface = current;
     draw_Context = context;
 }
-
-void vcursor_StatusDraw(void) { cockpit_Call(cockpit_Debug.vcursorStatus); }
