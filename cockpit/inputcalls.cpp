@@ -11,7 +11,6 @@
 #include "cockpit/hud.h"
 #include "cockpit/mfd.h"
 #include "cockpit/tacmap.h"
-#include "cockpit/vcursor.h"
 #include "input/inmap.h"
 #include "input/instate.h"
 #include "net/chat.h"
@@ -157,12 +156,6 @@ void ScreenOpen(int32_t state) {
     render_ScreenStateSet(state);
 }
 
-bool CursorItem(int32_t* item) {
-    if (!vcursor_Enabled) return false;
-    *item = vcursor_Item;
-    return true;
-}
-
 bool DebugRequested(void) { return hud_DebugRequest != 0; }
 
 void HotKey(void) {
@@ -225,7 +218,6 @@ InputFlightCalls cockpit_InputFlightCalls(void) {
     c.screenKeys = view_ScreenKeys;
     c.screenOpen = ScreenOpen;
     c.screenBack = view_ScreenBack;
-    c.cursorItem = CursorItem;
     c.debugRequested = DebugRequested;
     c.hotKey = HotKey;
     c.cameraAxes = CameraAxes;

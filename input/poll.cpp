@@ -10,6 +10,7 @@
 #include "input/keyqueue.h"
 #include "input/mouse.h"
 #include "input/upcalls.h"
+#include "input/vcursor.h"
 
 InputKeyEvent inmap_KeyEvent;
 
@@ -68,9 +69,10 @@ void inmap_PollFrame(void) {
         CallKeys();
     }
 
-    int32_t item = 0;
-    if (input_Flight.cursorItem && input_Flight.cursorItem(&item)) {
-        cur.cursorItem = item;
+    // The virtual cursor's item and the mouse's left button while the
+    // cursor is on.
+    if (vcursor_Enabled) {
+        cur.cursorItem = vcursor_Item;
         uint32_t bits = 0;
         if (app_MouseTrack.held.left) bits |= 1;
         if (app_MouseTrack.pressed.left) bits |= 2;

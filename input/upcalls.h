@@ -11,7 +11,7 @@ struct PlaneFeedbackState;
 
 // The flight's (view, cockpit, network and simulation): the key actions that
 // set their state, and what the frame's poll reads of the screen states, the
-// virtual cursor, the player and the aircraft.
+// player and the aircraft.
 struct InputFlightCalls {
     // Key actions, each an action handler of its own.
     InmapHandler snapshot;
@@ -45,8 +45,6 @@ struct InputFlightCalls {
     void (*screenKeys)(void);
     void (*screenOpen)(int32_t state);
     void (*screenBack)(void);
-    // The virtual cursor's item, true while the cursor is on.
-    bool (*cursorItem)(int32_t* item);
     // The cockpit asks for the debug command.
     bool (*debugRequested)(void);
     // The debug command pressed: the cockpit's hot key, where allowed.

@@ -1,7 +1,7 @@
 // The per-frame poll into the current and previous input records.
 #include <vector>
 
-#include "cockpit/vcursor.h"
+#include "input/vcursor.h"
 #include "fixtures/simcalls.h"
 #include "input_fixture.h"
 #include "platform/winmsg.h"
