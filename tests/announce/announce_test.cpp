@@ -20,6 +20,7 @@
 #include "net/server_calls.h"
 #include "platform/sockets.h"
 #include "base/settings.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -281,10 +282,8 @@ void FindCmd(const char* line) {
 TEST(ServerConsole, ExactTextsIgnoreCaseAndFoundTextsGetTheLine) {
     static const ServerConsoleExact exact[] = {{"kick all", ExactCmd}, {nullptr, nullptr}};
     static const ServerConsoleFind find[] = {{"Msg", FindCmd}, {nullptr, nullptr}};
-    const ServerConsoleExact* server = Server_ConsoleExactTable;
-    const ServerConsoleFind* serverFind = Server_ConsoleFindTable;
-    Server_ConsoleExactTable = nullptr;
-    Server_ConsoleFindTable = nullptr;
+    const ScopedValue keepExact(Server_ConsoleExactTable, nullptr);
+    const ScopedValue keepFind(Server_ConsoleFindTable, nullptr);
     EXPECT_EQ(Server_ConsoleCommand("KICK ALL"), 0);  // empty tables
     Server_ConsoleExactTable = exact;
     Server_ConsoleFindTable = find;
@@ -294,8 +293,6 @@ TEST(ServerConsole, ExactTextsIgnoreCaseAndFoundTextsGetTheLine) {
     EXPECT_EQ(g_findLine, "say Msg hello");
     EXPECT_EQ(Server_ConsoleCommand("say msg hello"), 0);  // the search minds case
     EXPECT_EQ(g_findRan, 1);
-    Server_ConsoleExactTable = server;
-    Server_ConsoleFindTable = serverFind;
 }
 
 TEST(ServerConsole, ClocksAndDates) {

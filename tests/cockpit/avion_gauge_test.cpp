@@ -9,6 +9,7 @@
 #include "cockpit/avionkrx.h"
 #include "cockpit/vcp.h"
 #include "sim/ord.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -239,10 +240,10 @@ TEST(ThreatSummary, StationLettersPickTheClassAndTypesTheLevel) {
         mounts[i].next = i < 3 ? &mounts[i + 1] : nullptr;
     }
     manager.mounts.head = &mounts[0];
-    _ORDNANCE_MANAGER* saved = ord_Manager;
-    ord_Manager = &manager;
-    avion_ThreatSummary();
-    ord_Manager = saved;
+    {
+        const ScopedValue keepManager(ord_Manager, &manager);
+        avion_ThreatSummary();
+    }
     EXPECT_EQ(avion_ThreatStrength[0], 2) << "type -1 skipped";
     EXPECT_EQ(avion_ThreatLevel[0], 3);
     EXPECT_EQ(avion_ThreatStrength[8], 3);

@@ -6,17 +6,17 @@
 
 #include "base/filetable.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 struct TestGameTexts {
     std::vector<FileTableEntry> entries;
     FileTable table{};
-    void* const saved = level_GameData;
+    const ScopedValue<void*> keepData{level_GameData};
     explicit TestGameTexts(size_t count) : entries(count, FileTableEntry{nullptr, 0, 0, 0}) {
         table.count = (uint32_t)count;
         table.entries = entries.data();
         level_GameData = &table;
     }
-    ~TestGameTexts() { level_GameData = saved; }
     TestGameTexts(const TestGameTexts&) = delete;
     TestGameTexts& operator=(const TestGameTexts&) = delete;
     const char*& operator[](size_t n) { return entries[n].text; }

@@ -14,6 +14,7 @@
 #include "fixtures/cockpitcalls.h"
 #include "mkdata.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -26,12 +27,11 @@ protected:
     FontEntry glyphs[FONT_ENTRIES]{};
     BitmapFont font{};
     TestGameTexts texts{20};
-    BitmapFont* const savedFont = level_Fonts[1];
-    const _DRAW_SURFACE savedSurface = draw_CurrentSurface;
-    DrawColourSlot savedSlots[DRAW_COLOUR_SLOTS];
+    const ScopedValue<BitmapFont*> keepFont{level_Fonts[1]};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     void SetUp() override {
         test_CockpitCallsSet();
-        memcpy(savedSlots, draw_Context.slots, sizeof savedSlots);
         int32_t w = 0, h = 0;
         fontImage = mkdata_FontImage(8, false, &w, &h);
         font.image = fontImage.data();
@@ -54,9 +54,6 @@ protected:
     void TearDown() override {
         test_CockpitCallsClear();
         tacmap_MissionOutcome = 0;
-        level_Fonts[1] = savedFont;
-        draw_CurrentSurface = savedSurface;
-        memcpy(draw_Context.slots, savedSlots, sizeof savedSlots);
     }
     struct Ink {
         int32_t count = 0, left = 1 << 30, top = 1 << 30;

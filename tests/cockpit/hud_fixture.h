@@ -22,6 +22,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 constexpr uint8_t kBack = 0xEE;
 constexpr uint8_t kInk = 0xC8;
@@ -29,22 +30,16 @@ constexpr uint8_t kInk = 0xC8;
 class HudTest : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(256 * 256, kBack);
-    _DRAW_SURFACE savedSurface{};
-    DrawColourSlot savedSlots[DRAW_COLOUR_SLOTS];
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
     ObjectRecord player{};
-    _PLANE* savedPlane = nullptr;
-    ObjectRecord* savedPlayer = nullptr;
-    uint32_t savedFlags = 0;
-    int32_t savedLocked = 0;
+    const ScopedValue<_PLANE*> keepPlane{plane_Current};
+    const ScopedValue<ObjectRecord*> keepPlayer{Client_PlayerObject};
+    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<int32_t> keepLocked{otw_State.locked};
 
     void SetUp() override {
-        savedSurface = draw_CurrentSurface;
-        memcpy(savedSlots, draw_Context.slots, sizeof savedSlots);
-        savedPlane = plane_Current;
-        savedPlayer = Client_PlayerObject;
-        savedFlags = ViewFlags;
-        savedLocked = otw_State.locked;
         _DRAW_SURFACE s;
         draw_InitSurfaceDesc(&s, pixels.data(), 256, 256, 1);
         s.xScale = 204;
@@ -64,12 +59,6 @@ protected:
         app_TickCount = 1000;
     }
     void TearDown() override {
-        draw_CurrentSurface = savedSurface;
-        memcpy(draw_Context.slots, savedSlots, sizeof savedSlots);
-        plane_Current = savedPlane;
-        Client_PlayerObject = savedPlayer;
-        ViewFlags = savedFlags;
-        otw_State.locked = savedLocked;
         view_LookYaw = view_LookPitch = 0;
         HudShownFlag = 1;
         level_Night = 0;

@@ -15,6 +15,7 @@
 #include "fixtures/simcalls.h"
 #include "hud_fixture.h"
 #include "world/plane_fields.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ constexpr int32_t kDegree = 0x2000000 / 360;
 class HudSymbolTest : public HudTest {
 protected:
     CvarGuard cvars_;
-    FixSinCosBlock savedMatrix{};
-    FixWorldPos savedEye{};
-    int32_t savedGunElevation = 0;
+    const ScopedValue<FixSinCosBlock> keepMatrix{view_State.viewMatrix};
+    const ScopedValue<FixWorldPos> keepEye{view_State.position};
+    const ScopedValue<int32_t> keepGunElevation{plane_CurrentDescriptor.gunParameters[3]};
+    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
     ObjCategoryList* landing = nullptr;
-    int32_t savedLandingCount = 0;
 
     void SetUp() override {
         HudTest::SetUp();
@@ -44,26 +45,18 @@ protected:
         HudFieldTop = kCentre - h;
         HudFieldBottom = kCentre + h;
         HudVelocityMarker = {kCentre, kCentre};
-        savedMatrix = view_State.viewMatrix;
-        savedEye = view_State.position;
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
         player.position = {0x40000000u, 0x1000000u, 0x40000000u};
         view_State.position = player.position;
         plane_AttitudeChange = {0, 0, 0};
-        savedGunElevation = plane_CurrentDescriptor.gunParameters[3];
         plane_CurrentDescriptor.gunParameters[3] = 0;
         for (ObjCategoryList& l : obj_CategoryLists)
             if (l.bit == OBJ_CATEGORY_LANDING) landing = &l;
-        savedLandingCount = landing->count;
         landing->count = 0;
         weapon_LockState = 0;
         hud_InfoShown = hud_InfoAirShown = 1;
     }
     void TearDown() override {
-        view_State.viewMatrix = savedMatrix;
-        view_State.position = savedEye;
-        plane_CurrentDescriptor.gunParameters[3] = savedGunElevation;
-        landing->count = savedLandingCount;
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_Current.index = -1;
@@ -292,8 +285,7 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
     FileTable table{};
     table.count = (uint32_t)entries.size();
     table.entries = entries.data();
-    void* const savedData = level_GameData;
-    level_GameData = &table;
+    const ScopedValue keepData(level_GameData, static_cast<void*>(&table));
     ObjectRecord runway{};
     runway.flags = OBJ_FLAG_ALLIANCE_B;
     runway.angles.heading = 180 * kDegree;
@@ -316,7 +308,6 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
         EXPECT_EQ(LitIn(100, 120, 156, 136) > 0, c.shown) << c.knots << " " << c.lights;
     }
     avion_WarningLights = 0;
-    level_GameData = savedData;
 }
 
 TEST_F(HudSymbolTest, NumberFormatsTakeOnlyOneNumericConversion) {
@@ -335,7 +326,7 @@ TEST_F(HudSymbolTest, NumberFormatsTakeOnlyOneNumericConversion) {
 TEST_F(HudSymbolTest, SteeringCueFollowsTheSteerpointBearing) {
     PlanePlayerFields* f = plane_PlayerFields(&player);
     const PlanePlayerFields savedFields = *f;
-    const LevelWaypointList savedRoute = level_WaypointList;
+    const ScopedValue keepRoute(level_WaypointList);
     f->waypointCount = 1;
     f->waypointIndex = 0;
     level_WaypointList.entries[0] = {(int32_t)(player.position.x + 0x1000000u), (int32_t)player.position.z};
@@ -355,11 +346,10 @@ TEST_F(HudSymbolTest, SteeringCueFollowsTheSteerpointBearing) {
         EXPECT_FALSE(LitNear(128 - c.dx, 124, 0) && c.dx != 0) << c.offDegrees;
     }
     *f = savedFields;
-    level_WaypointList = savedRoute;
 }
 
 TEST_F(HudSymbolTest, TargetArrowPointsToTheTargetLeftOut) {
-    const int32_t savedMode = poly_PixelMode;
+    const ScopeExit restoreMode([mode = poly_PixelMode] { poly_SetPixelMode(mode); });
     poly_SetPixelMode(POLY_MODE_8);
     ObjectRecord target{};
     player.target = &target;
@@ -387,7 +377,6 @@ TEST_F(HudSymbolTest, TargetArrowPointsToTheTargetLeftOut) {
     }
     player.target = nullptr;
     HudTargetOffscreen = 0;
-    poly_SetPixelMode(savedMode);
 }
 
 }  // namespace

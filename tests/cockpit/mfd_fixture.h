@@ -17,29 +17,25 @@
 #include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "fixtures/scoped.h"
 
 constexpr uint8_t kMfdGreen = 0x5A, kMfdDark = 0x33, kMfdLine = 0x77;
 
 template <int32_t W>
 struct MfdSurface : ::testing::Test {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(W * W, 0);
-    _DRAW_SURFACE saved{}, surface{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    _DRAW_SURFACE surface{};
     ObjectRecord own{};
     // The cockpit's drawing state as the test found it.
-    int32_t savedZoom = 0;
-    uint8_t savedTable[sizeof vcp_ColourTable];
-    int32_t savedScale[2], savedCentre[2];
-    DrawColourSlot savedSlots[DRAW_COLOUR_SLOTS];
-    FixSinCosBlock savedTrig{};
+    const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
+    const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
+    const ScopedValue<decltype(vcp_DisplayScale)> keepScale{vcp_DisplayScale};
+    const ScopedValue<decltype(vcp_DisplayCentre)> keepCentre{vcp_DisplayCentre};
+    const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
+    const ScopedValue<FixSinCosBlock> keepTrig{vcp_DisplayTrig};
     void SetUp() override {
         test_SimCallsSet();  // the object chain the displays walk
-        saved = draw_CurrentSurface;
-        savedZoom = mfd_MapZoom;
-        memcpy(savedTable, vcp_ColourTable, sizeof savedTable);
-        memcpy(savedScale, vcp_DisplayScale, sizeof savedScale);
-        memcpy(savedCentre, vcp_DisplayCentre, sizeof savedCentre);
-        memcpy(savedSlots, draw_Context.slots, sizeof savedSlots);
-        savedTrig = vcp_DisplayTrig;
         draw_InitSurfaceDesc(&surface, pixels.data(), W, W, 1);
         draw_SelectSurface(&surface);
         for (uint8_t& c : vcp_ColourTable) c = kMfdLine;
@@ -60,15 +56,12 @@ struct MfdSurface : ::testing::Test {
     void TearDown() override {
         Client_PlayerObject = nullptr;
         for (int32_t& w : plane_SystemsDamage) w = 0;
-        mfd_MapZoom = savedZoom;
-        memcpy(vcp_ColourTable, savedTable, sizeof savedTable);
-        memcpy(vcp_DisplayScale, savedScale, sizeof savedScale);
-        memcpy(vcp_DisplayCentre, savedCentre, sizeof savedCentre);
-        memcpy(draw_Context.slots, savedSlots, sizeof savedSlots);
-        vcp_DisplayTrig = savedTrig;
+        // The factor is worked out from the zoom and scale as they were.
+        keepZoom.Restore();
+        keepScale.Restore();
         vcp_DisplayFactorUpdate();
         mfd_EnlargedFlag = 0;
-        draw_SelectSurface(&saved);
+        draw_SelectSurface(&keepSurface.Saved());
         test_SimCallsClear();
     }
     void Clear() { std::fill(pixels.begin(), pixels.end(), 0); }

@@ -11,6 +11,7 @@
 #include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -20,12 +21,11 @@ constexpr uint8_t kLit = 0x5A;
 class MfdGeom : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(W * H, 0);
-    _DRAW_SURFACE saved{}, surface{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    _DRAW_SURFACE surface{};
     ObjectRecord player{}, target{};
-    int32_t savedZoom = 0;
+    const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
     void SetUp() override {
-        saved = draw_CurrentSurface;
-        savedZoom = mfd_MapZoom;
         draw_InitSurfaceDesc(&surface, pixels.data(), W, H, 1);
         draw_SelectSurface(&surface);
         for (int32_t i = 0; i < 9; i++) vcp_ColourTable[i] = kLit;
@@ -43,9 +43,8 @@ protected:
     }
     void TearDown() override {
         Client_PlayerObject = nullptr;
-        mfd_MapZoom = savedZoom;
         mfd_CompactFlag = 0;
-        draw_SelectSurface(&saved);
+        draw_SelectSurface(&keepSurface.Saved());
     }
     bool Lit(int32_t x, int32_t y) const { return pixels[(size_t)(y * W + x)] == kLit; }
     void Clear() { std::fill(pixels.begin(), pixels.end(), 0); }

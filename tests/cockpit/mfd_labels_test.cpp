@@ -20,6 +20,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "mfd_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -37,9 +38,9 @@ class MfdLabels : public MfdSurface<N> {
 protected:
     std::vector<FileTableEntry> entries = std::vector<FileTableEntry>(1000, FileTableEntry{"", 0, 0, 0});
     FileTable table{};
-    void* savedData = nullptr;
+    const ScopedValue<void*> keepData{level_GameData};
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
-    MfdPageRecord savedRecord{};
+    const ScopedValue<MfdPageRecord> keepRecord{mfd_PageTable[kTitled]};
     // A record whose title the labels show.
     static constexpr int32_t kTitled = 23;
 
@@ -47,8 +48,6 @@ protected:
         MfdSurface::SetUp();
         for (DrawColourSlot& slot : draw_Context.slots) slot.index = kInk;
         for (uint8_t& c : vcp_ColourTable) c = kInk;
-        savedData = level_GameData;
-        savedRecord = mfd_PageTable[kTitled];
         surface.widthScale = 65536;
         draw_SelectSurface(&surface);
         mfd_StoresFrameFlag = 0;
@@ -57,8 +56,6 @@ protected:
         plane_Current = &jet->head;
     }
     void TearDown() override {
-        level_GameData = savedData;
-        mfd_PageTable[kTitled] = savedRecord;
         mfd_StoresFrameFlag = 0;
         plane_Current = nullptr;
         MfdSurface::TearDown();
@@ -230,7 +227,7 @@ TEST_F(MfdLabels, HeightAndHeadingReadouts) {
 }
 
 TEST_F(MfdLabels, MapHooksDrawAtTheMapsRangeAndPointThenRestore) {
-    LevelWaypointList savedRoute = level_WaypointList;
+    const ScopedValue keepRoute(level_WaypointList);
     mfd_MapZoom = MFD_ZOOM_MIN;
     vcp_DisplayFactorUpdate();
     own.position = {0x40000000u, 0, 0x40000000u};
@@ -244,7 +241,7 @@ TEST_F(MfdLabels, MapHooksDrawAtTheMapsRangeAndPointThenRestore) {
     EXPECT_EQ(vcp_DisplayFactor, 320);
     EXPECT_EQ(mfd_NorthUp, 0);
     EXPECT_EQ(mfd_ColourPicture, 0);
-    level_WaypointList = savedRoute;
+    keepRoute.Restore();
     // The ownship symbol's nose (0, -6) follows the heading on the map.
     for (const auto& [heading, nx, ny] : {std::tuple{0, 0, -6}, std::tuple{0x800000, 6, 0}}) {
         Clear();

@@ -18,6 +18,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "mfd_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -27,17 +28,15 @@ constexpr uint8_t kLine = kMfdLine, kDark = kMfdDark, kGreen = kMfdGreen;
 struct Pages : MfdSurface<W> {
     std::vector<FileTableEntry> entries = std::vector<FileTableEntry>(900, FileTableEntry{nullptr, 0, 0, 0});
     FileTable table{};
-    void* savedData = nullptr;
+    const ScopedValue<void*> keepData{level_GameData};
     void SetUp() override {
         MfdSurface::SetUp();
         avion_LinkFlag = 1;
         table.count = (uint32_t)entries.size();
         table.entries = entries.data();
-        savedData = level_GameData;
         level_GameData = &table;
     }
     void TearDown() override {
-        level_GameData = savedData;
         avion_LinkFlag = 0;
         mfd_SubMode = 0;
         vcp_CockpitPanel = 0;
@@ -107,17 +106,12 @@ struct Stores : Pages {
     _ORDNANCE_MANAGER manager{};
     _ORDNANCE_MOUNT mounts[3] = {};
     _ORDNANCE_PANEL gun{};
-    _ORDNANCE_MANAGER* savedManager = nullptr;
+    const ScopedValue<_ORDNANCE_MANAGER*> keepManager{ord_Manager};
     void SetUp() override {
         Pages::SetUp();
-        savedManager = ord_Manager;
         entries[859].text = "GUN";
         entries[498].text = "CHAFF";
         entries[500].text = "FLARE";
-    }
-    void TearDown() override {
-        ord_Manager = savedManager;
-        Pages::TearDown();
     }
     // Stations: E (0) an air-to-air missile pair, P (8) a store without a
     // symbol, F (1) a missile rail with nothing left.

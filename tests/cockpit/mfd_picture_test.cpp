@@ -22,6 +22,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "mfd_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -32,21 +33,17 @@ constexpr uint8_t Ink(uint8_t slot) { return (uint8_t)(0x40 + slot); }
 
 class MfdPicture : public MfdSurface<W> {
 protected:
-    ObjCategoryList savedLists[OBJ_CATEGORY_LISTS];
-    ObjectRecord* savedLinks[2] = {};
-    LevelWaypointList savedRoute{};
-    int32_t savedSubMode = 0, savedStatics = 0;
+    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
+    const ScopedValue<ObjectRecord*> keepPacketObjects{Client.packetObjects};
+    const ScopedValue<ObjectRecord*> keepKnownObjects{Client.knownObjects};
+    const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
+    const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
+    const ScopedValue<int32_t> keepStatics{obj_ClientStaticCount};
     // Pixels per world unit step at the largest zoom: 2^32 / (256 x 100).
     static constexpr int32_t kPixel = 167773;
 
     void SetUp() override {
         MfdSurface::SetUp();
-        memcpy(savedLists, obj_CategoryLists, sizeof savedLists);
-        savedLinks[0] = Client.packetObjects;
-        savedLinks[1] = Client.knownObjects;
-        savedRoute = level_WaypointList;
-        savedSubMode = mfd_SubMode;
-        savedStatics = obj_ClientStaticCount;
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i].index = Ink((uint8_t)i);
         for (uint8_t& c : vcp_ColourTable) c = kCockpit;
         vcp_ColourTable[1] = kTagBox;
@@ -62,12 +59,6 @@ protected:
         own.stateFlags = OBJ_STATE_AIRBORNE;
     }
     void TearDown() override {
-        Client.packetObjects = savedLinks[0];
-        Client.knownObjects = savedLinks[1];
-        memcpy(obj_CategoryLists, savedLists, sizeof savedLists);
-        level_WaypointList = savedRoute;
-        mfd_SubMode = savedSubMode;
-        obj_ClientStaticCount = savedStatics;
         avion_LinkFlag = 0;
         mfd_PictureReset();
         MfdSurface::TearDown();
@@ -374,8 +365,7 @@ TEST_F(MfdPicture, NameTagBoxIsTwoPixelsWiderThanTheText) {
     std::vector<uint8_t> image = mkdata_FontImage(8, false, &font.width, &font.height);
     font.image = image.data();
     ASSERT_EQ(font_ScanGrid(&font), 0);
-    BitmapFont* savedFont = level_Fonts[0];
-    level_Fonts[0] = &font;
+    const ScopedValue keepFont(level_Fonts[0], &font);
     ObjectRecord o{};
     obj_DisplayName(&o, mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]);
     const std::string name = mfd_LineBuffer[1];
@@ -392,7 +382,6 @@ TEST_F(MfdPicture, NameTagBoxIsTwoPixelsWiderThanTheText) {
     EXPECT_EQ(At(20, row), kTagBox);
     EXPECT_EQ(LitIn(0, 0, W - 1, 40 + 6, kTagBox), 0);
     EXPECT_EQ(LitIn(0, row + 1, W - 1, H - 1, kTagBox), 0);
-    level_Fonts[0] = savedFont;
     mem_Free(font.entries);
 }
 

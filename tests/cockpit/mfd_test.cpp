@@ -12,19 +12,18 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/pak.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 class MfdPanel : public ::testing::Test {
 protected:
     std::vector<uint8_t> left = std::vector<uint8_t>(256 * 256, 0);
-    _DRAW_SURFACE saved{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     ObjectRecord player{};
     MfdPageRecord page{MFD_PAGE_POD_VIDEO, -1, {}, -1, -1, nullptr, 0};
-    MfdPageRecord* savedLeft = nullptr;
+    const ScopedValue<MfdPageRecord*> keepLeft{mfd_LeftPage};
     void SetUp() override {
-        saved = draw_CurrentSurface;
-        savedLeft = mfd_LeftPage;
         mfd_LeftPage = &page;
         pak_Textures.count = 1;
         PakTextureEntry* e = pak_Textures.entries;
@@ -41,13 +40,11 @@ protected:
         vcp_PanelDirty = 0;
     }
     void TearDown() override {
-        mfd_LeftPage = savedLeft;
         mfd_Pod = MfdPodState{};
         mfd_SubMode = 0;
         Client_PlayerObject = nullptr;
         pak_Textures.count = 0;
         vcp_PanelCacheClear();
-        draw_CurrentSurface = saved;
     }
     // Draws the left MFD into its panel.
     void DrawLeft() {
@@ -75,7 +72,7 @@ TEST_F(MfdPanel, PodVideoDrawsTheCrossHair) {
     for (const auto& c : cases) EXPECT_EQ(Lit(c.x, c.y), c.lit) << c.x << "," << c.y;
     EXPECT_EQ(vcp_PanelDirty, 1);
     // The view is put back after the pod's own eye.
-    EXPECT_EQ(draw_CurrentSurface.base, saved.base);
+    EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
 }
 
 // A failed pod shows its failure page instead; enlarged, the pod video is

@@ -17,16 +17,17 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 class TacMap : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
-    _DRAW_SURFACE saved{}, surface{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    _DRAW_SURFACE surface{};
     ObjectRecord player{};
     void SetUp() override {
-        saved = draw_CurrentSurface;
         draw_InitSurfaceDesc(&surface, pixels.data(), 320, 240, 1);
         surface.widthScale = 65536;  // the 320 x 240 layout at its own size
         draw_SelectSurface(&surface);
@@ -44,7 +45,7 @@ protected:
         inmap_KeyEvent.keyValue = 0;
         tacmap_MapInitialised = 0;
         vcp_ColourTable[3] = 0;
-        draw_SelectSurface(&saved);
+        draw_SelectSurface(&keepSurface.Saved());
     }
 };
 
@@ -124,9 +125,9 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
 // square further west on the screen, where the grid lines (one square
 // apart) look the same as before.
 TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
-    const PlaneHook savedHook = plane_CurrentDescriptor.cockpitHooks[9];
-    const LevelWaypointList savedRoute = level_WaypointList;
-    const DrawColourSlot savedSlot = draw_Context.slots[MFD_DARK_GREEN];
+    const ScopedValue keepHook(plane_CurrentDescriptor.cockpitHooks[9]);
+    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepSlot(draw_Context.slots[MFD_DARK_GREEN]);
     plane_CurrentDescriptor.cockpitHooks[9] = avion_CockpitHookTable[9];
     draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
     // A route from the aircraft's square two squares north-east and on.
@@ -164,9 +165,6 @@ TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
         }
     EXPECT_GT(moved, 30);
     EXPECT_LT(missing, moved / 10) << "the route stayed where it was drawn before the pan";
-    plane_CurrentDescriptor.cockpitHooks[9] = savedHook;
-    draw_Context.slots[MFD_DARK_GREEN] = savedSlot;
-    level_WaypointList = savedRoute;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ TEST_F(TacmapNames, MapItemsCarryTheirPlacedObjectsDescription) {
     _ORF mission{};
     mission.array1 = {items, 3};
     mission.placed = {placed, 2};
-    _ORF* const saved = level_Mission;
-    level_Mission = &mission;
+    const ScopedValue keepMission(level_Mission, &mission);
     LevelMapItem item;
     ASSERT_TRUE(level_MapItem(0, &item));
     EXPECT_EQ(item.descKind, 2);
@@ -149,7 +149,6 @@ TEST_F(TacmapNames, MapItemsCarryTheirPlacedObjectsDescription) {
     EXPECT_EQ(Name(item), "ESCORT AZURE");  // reveal mode 2, flag 3 clear
     trig_Flags[3] = 1;
     EXPECT_EQ(Name(item), "UNKNOWN");
-    level_Mission = saved;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "net/server.h"
 #include "sim/weapon.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -290,12 +291,12 @@ TEST(Repeater, KeepsTheLast32LinesOldestFirst) {
     EXPECT_STREQ(hud_Repeater->lines[0], "");
     EXPECT_EQ(std::string(hud_Repeater->lines[2]), longText.substr(0, 127));
     // Without the buffer nothing happens.
-    HudRepeaterBuffer* saved = hud_Repeater;
-    hud_Repeater = nullptr;
-    hud_RepeaterAdd("lost");
-    hud_RepeaterClear();
-    hud_RepeaterDraw();
-    hud_Repeater = saved;
+    {
+        const ScopedValue keepRepeater(hud_Repeater, nullptr);
+        hud_RepeaterAdd("lost");
+        hud_RepeaterClear();
+        hud_RepeaterDraw();
+    }
     EXPECT_EQ(hud_Repeater->count, 3);
 }
 
@@ -327,13 +328,12 @@ namespace {
 class KeysPage : public ::testing::Test {
 protected:
     _INMAP* map = nullptr;
-    _INMAP* saved = nullptr;
+    const ScopedValue<_INMAP*> keepActive{inmap_ActiveMap};
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
-    _DRAW_SURFACE savedSurface{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     void SetUp() override {
         HeapReady();
         // A 320 x 240 page to draw the lines on.
-        savedSurface = draw_CurrentSurface;
         _DRAW_SURFACE s;
         draw_InitSurfaceDesc(&s, pixels.data(), 320, 240, 1);
         draw_SelectSurface(&s);
@@ -347,13 +347,11 @@ protected:
             inmap_InputCreate(a, INMAP_KIND_KEYBOARD, inmap_KeyboardLayout + 1, 0x41 + i, 0, 0);
         }
         inmap_InputCreate(a, INMAP_KIND_JOYSTICK, inmap_JoystickLayout, 3, 0, 0);
-        saved = inmap_ActiveMap;
         inmap_ActiveMap = map;
     }
     void TearDown() override {
-        inmap_ActiveMap = saved;
+        keepActive.Restore();  // not left naming the freed map
         inmap_MapFree(map);
-        draw_CurrentSurface = savedSurface;
         tacmap_KeysScroll = 0;
     }
 };

@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/pak.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -27,17 +28,13 @@ int32_t Heading(int32_t steps) { return steps << 16; }
 
 class Scheduler : public ::testing::Test {
 protected:
-    ObjectRecord* savedViewed = nullptr;
-    ObjectRecord* savedPlayer = nullptr;
-    uint32_t savedFlags = 0;
-    _DRAW_SURFACE savedSurface{};
+    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
+    const ScopedValue<ObjectRecord*> keepPlayer{Client_PlayerObject};
+    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     ObjectRecord player{};
 
     void SetUp() override {
-        savedViewed = ViewedObject;
-        savedPlayer = Client_PlayerObject;
-        savedFlags = ViewFlags;
-        savedSurface = draw_CurrentSurface;
         ViewedObject = Client_PlayerObject = &player;
         ViewFlags = 4;
         view_Words.cockpitToCockpit = 0;
@@ -51,10 +48,6 @@ protected:
         vcp_FrameBudget = vcp_FramePhase = vcp_MfdAlternator = 0;
     }
     void TearDown() override {
-        ViewedObject = savedViewed;
-        Client_PlayerObject = savedPlayer;
-        ViewFlags = savedFlags;
-        draw_CurrentSurface = savedSurface;
         vcp_PanelCacheClear();
     }
     static void AllDirty() { memset(vcp_DirtyFlags, 1, sizeof vcp_DirtyFlags); }
@@ -177,9 +170,8 @@ TEST(FillDwords, FillsWholeBlocksAndTheTail) {
 class PanelTarget : public ::testing::Test {
 protected:
     uint8_t day[128 * 129] = {}, night[128 * 129] = {};
-    _DRAW_SURFACE saved{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     void SetUp() override {
-        saved = draw_CurrentSurface;
         pak_Textures.count = 2;
         PakTextureEntry* e = pak_Textures.entries;
         memset(e, 0, 2 * sizeof *e);
@@ -193,7 +185,6 @@ protected:
         pak_Textures.count = 0;
         vcp_NightByte = 0;
         vcp_PanelCacheClear();
-        draw_CurrentSurface = saved;
     }
 };
 
@@ -213,7 +204,7 @@ TEST_F(PanelTarget, NightBytePicksTheNightSet) {
         // S = image width over the screen rect's width, in 16.16.
         EXPECT_EQ(vcp_DisplayScale[0], (128 << 16) / 319);
         vcp_DrawStatePop();
-        EXPECT_EQ(draw_CurrentSurface.base, saved.base);
+        EXPECT_EQ(draw_CurrentSurface.base, keepSurface.Saved().base);
         EXPECT_EQ(vcp_PanelTarget, 0);
     }
 }
@@ -261,7 +252,13 @@ int32_t Record(intptr_t argument) {
 TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     static uint8_t art[256 * 256], panel[256 * 256];
     memset(art, 0x40, sizeof art);
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
+    const ScopedValue keepSurface(draw_CurrentSurface);
+    const ScopeExit release([] {
+        avionkrx_ReleaseAvionicAssets();
+        pak_Textures.count = 0;
+        vcp_PanelCacheClear();
+        vcp_CockpitPanel = 0;
+    });
     pak_Textures.count = 1;
     PakTextureEntry& e = pak_Textures.entries[0];
     memset(&e, 0, sizeof e);
@@ -284,15 +281,10 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     for (uint8_t b : panel) other += b != AVIONKRX_MFD_SCREEN;
     EXPECT_EQ(other, 0u);
     vcp_DrawStatePop();
-    avionkrx_ReleaseAvionicAssets();
-    pak_Textures.count = 0;
-    vcp_PanelCacheClear();
-    vcp_CockpitPanel = 0;
-    draw_CurrentSurface = saved;
 }
 
 TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
-    const _PLANE_TYPE saved = plane_CurrentDescriptor;
+    const ScopedValue keepDescriptor(plane_CurrentDescriptor);
     memset(plane_CurrentDescriptor.cockpitHooks, 0, sizeof plane_CurrentDescriptor.cockpitHooks);
     avion_CockpitSetupHookCall();
     avion_InstrumentsHookCall();
@@ -321,7 +313,6 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     EXPECT_EQ(g_calls[7], 2);  // mode 1
     EXPECT_EQ(g_calls[8], 1);
     EXPECT_EQ(g_calls[9], 42);
-    plane_CurrentDescriptor = saved;
     // The shipped table binds the panel hooks.
     EXPECT_NE(avion_CockpitHookTable[0], nullptr);
     EXPECT_NE(avion_CockpitHookTable[3], nullptr);
@@ -392,8 +383,8 @@ TEST_F(Scheduler, PanelViewDrawRestoresOnlyOnAChangeOfView) {
 namespace {
 
 TEST(DrawState, PopReselectsThePixelModeFromTheRestoredDepth) {
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
-    const int32_t screen = vid_State.bitsPerPixel;
+    const ScopedValue keepSurface(draw_CurrentSurface);
+    const ScopedValue keepScreen(vid_State.bitsPerPixel);
     struct Case {
         int32_t bits, screen, mode;
     } cases[] = {{32, 8, 5}, {16, 8, 3}, {8, 16, 2}, {8, 8, 1}};
@@ -406,8 +397,6 @@ TEST(DrawState, PopReselectsThePixelModeFromTheRestoredDepth) {
         EXPECT_EQ(draw_CurrentSurface.bitsPerPixel, c.bits);
         EXPECT_EQ(poly_PixelMode, c.mode) << c.bits << " " << c.screen;
     }
-    vid_State.bitsPerPixel = screen;
-    draw_CurrentSurface = saved;
     vcp_DrawStatePop();  // nothing pushed: harmless
 }
 
@@ -416,13 +405,13 @@ TEST(DrawState, PopReselectsThePixelModeFromTheRestoredDepth) {
 namespace {
 
 TEST(CockpitSetup, ResetsZoomAndFindsWhite) {
-    uint8_t saved[PAL_BYTES];
-    memcpy(saved, pal_Current.palette, sizeof saved);
+    const ScopedValue keepPalette(pal_Current.palette);
+    uint8_t upload[PAL_BYTES] = {};  // a deferred upload, not ours to free
     memset(pal_Current.palette, 0, sizeof pal_Current.palette);
     memset(pal_Current.palette + 3 * 200, 255, 3);
     pal_SelectMatcher(PAL_MATCH_FULL);
     mfd_MapZoom = 500000;
-    vcp_DeferredUpload = &saved;
+    vcp_DeferredUpload = upload;
     vcp_FullRepaintPending = 0;
     vcp_BackgroundsPending = 0;
     vcp_CockpitSetup();
@@ -432,7 +421,6 @@ TEST(CockpitSetup, ResetsZoomAndFindsWhite) {
     EXPECT_EQ(pal_Current.palette[71], 128);
     EXPECT_EQ(vcp_DeferredUpload, nullptr);
     EXPECT_EQ(vcp_FullRepaintPending, 1);
-    memcpy(pal_Current.palette, saved, sizeof saved);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "input/mouse.h"
 #include "base/runner.h"
 #include "sim/obj.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -56,9 +57,9 @@ class VcursorPick : public ::testing::Test {
 protected:
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 240, 0);
     ObjectRecord player{};
-    const _DRAW_SURFACE savedScreen = otw_State.screen;
-    const _DRAW_SURFACE savedSurface = draw_CurrentSurface;
-    const ViewState savedView = view_State;
+    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_State.screen};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<ViewState> keepView{view_State};
     void SetUp() override {
         draw_InitSurfaceDesc(&otw_State.screen, pixels.data(), 320, 240, 1);  // focal 256, centre (160, 120)
         draw_SelectSurface(&otw_State.screen);
@@ -75,9 +76,6 @@ protected:
         vcursor_PanelSet = nullptr;
         Client_PlayerObject = nullptr;
         ViewFlags = 0;
-        otw_State.screen = savedScreen;
-        draw_CurrentSurface = savedSurface;
-        view_State = savedView;
         vcursor_X = vcursor_Y = 0;
         vcursor_Item = -1;
     }
@@ -177,8 +175,8 @@ TEST_F(VcursorPick, PickMeetsTheProjectedCornersInAnyAttitude) {
 class VcursorUpdate : public VcursorPick {
 protected:
     TestWorkDir work;
-    const int32_t savedWindowed = vid_State.windowed;
-    const int32_t savedCard = hw3d_Active;
+    const ScopedValue<int32_t> keepWindowed{vid_State.windowed};
+    const ScopedValue<int32_t> keepCard{hw3d_Active};
     void SetUp() override {
         VcursorPick::SetUp();
         test_CursorFilesEnter(work, "krx_vcursor_pick", 8, 8, 9, 5, 3);
@@ -190,8 +188,6 @@ protected:
     }
     void TearDown() override {
         vcursor_Free();
-        vid_State.windowed = savedWindowed;
-        hw3d_Active = savedCard;
         app_MouseState.x = app_MouseState.y = 0;
         VcursorPick::TearDown();
     }

@@ -19,13 +19,14 @@
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "input/mouse.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 class Vcursor : public ::testing::Test {
 protected:
     TestWorkDir work;
-    const _DRAW_SURFACE savedScreen = otw_State.screen;
+    const ScopedValue<_DRAW_SURFACE> keepScreen{otw_State.screen};
     void SetUp() override {
         test_CursorFilesEnter(work, "krx_vcursor", 16, 12, 9, 0, 3);
         test_WriteFlatPcx("WIDE.PCX", 20, 12, 3);
@@ -38,7 +39,6 @@ protected:
     void TearDown() override {
         test_CockpitCallsClear();
         vcursor_Free();
-        otw_State.screen = savedScreen;
         dbg_OptionBits = 0;
         app_MouseState.x = app_MouseState.y = 0;
     }
@@ -120,8 +120,7 @@ TEST_F(Vcursor, ImageSetClampsAndNeedsCursorData) {
 // In a window the system cursor follows the image: "CURSOR1".."CURSOR3"
 // are the three images, colour 0 see-through; freed with the cursor.
 TEST_F(Vcursor, WindowedSystemCursorsAreTheImages) {
-    const int32_t windowed = vid_State.windowed;
-    vid_State.windowed = 1;
+    const ScopedValue keepWindowed(vid_State.windowed, 1);
     otw_State.screen.bytesPerPixel = 2;
     ASSERT_EQ(Load("A.PCX", "B.PCX", "C.PCX"), 0);
     for (int32_t image : {2, 0, 1}) {
@@ -140,7 +139,6 @@ TEST_F(Vcursor, WindowedSystemCursorsAreTheImages) {
     // A name with no picture shows a system shape.
     plat_CursorSetOwn("CURSOR1");
     EXPECT_EQ(plat_HarnessCursorPicture(nullptr, nullptr), nullptr);
-    vid_State.windowed = windowed;
 }
 
 TEST_F(Vcursor, BlitSkipsColourZeroAndEightBitSurfaces) {

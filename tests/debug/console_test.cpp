@@ -37,6 +37,7 @@
 #include "world/level.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ TEST_F(ConsoleTest, RingKeepsTheFourNewestOldestFirstAndExpires) {
 // chose them) and its integer ones; without MMX, or at other depths, the
 // pixel mode stays.
 TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
-    const int32_t savedMmx = app_Record.mmxPresent;
+    const ScopedValue keepMmx(app_Record.mmxPresent);
     struct Case {
         int32_t mmx;
         int32_t modeBefore, modeAfter;
@@ -146,7 +147,6 @@ TEST_F(ConsoleTest, MmxSwitchesThePixelMode) {
         EXPECT_EQ(poly_PixelMode, c.modeAfter);
         EXPECT_EQ(Last(), c.line);
     }
-    app_Record.mmxPresent = savedMmx;
     poly_SetPixelMode(1);
 }
 

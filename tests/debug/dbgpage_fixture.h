@@ -22,6 +22,7 @@
 #include "net/client.h"
 #include "net/server.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 struct PageLine {
     int32_t x, y, colour;
@@ -35,8 +36,8 @@ protected:
     std::vector<uint8_t> pixels;
     std::vector<uint8_t> fontImage;
     BitmapFont font{};
-    _DRAW_SURFACE savedSurface{};
-    DrawContext savedContext{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<DrawContext> keepContext{draw_Context};
     std::vector<uint8_t> shades = std::vector<uint8_t>(8192);
 
     static void Tap(int32_t x, int32_t y, int32_t colour, const char* text) { lines.push_back({x, y, colour, text}); }
@@ -45,8 +46,6 @@ protected:
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0x1000, 0x1000), 0);
         lines.clear();
         dbg_LineTap = Tap;
-        savedSurface = draw_CurrentSurface;
-        savedContext = draw_Context;
         // Every entry of shade level L is L + 1.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)((i >> 8) + 1);
         draw_Context.shadeTable = shades.data();
@@ -66,8 +65,6 @@ protected:
     void TearDown() override {
         dbg_LineTap = nullptr;
         level_Fonts[0] = level_Fonts[1] = nullptr;
-        draw_CurrentSurface = savedSurface;
-        draw_Context = savedContext;
         Client_PlayerObject = nullptr;
         Server.objects = nullptr;
         level_Mission = nullptr;

@@ -10,6 +10,7 @@
 #include "base/units.h"
 #include "cockpit/hud.h"
 #include "dbgpage_fixture.h"
+#include "fixtures/scoped.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgreadout.h"
@@ -46,10 +47,9 @@ void ExpectColumn(const std::vector<PageLine>& lines, const std::vector<std::str
 // so "%6.6ld" and "%2.2ld" fill with blanks, and "%3.3f" takes the width as
 // the least number of integer digits, the sign left of the fill.
 TEST_F(ReadoutPagesTest, VersionPagePadsTheStampFields) {
-    const AppVersionRecord saved = app_VersionRecord;
-    app_VersionRecord = AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 2, 14};
+    const ScopedValue keepVersion(app_VersionRecord,
+                                  AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 2, 14});
     dbg_DrawVersionPage();
-    app_VersionRecord = saved;
     ExpectColumn(lines, {"major = 1", "minor = 1", "build major = 0", "build minor = 14", "network = 101",
                          "number = 1010014", "date =  31299", "time =  90502", "hours =  9", "minutes =  5",
                          "seconds =  2", "month = 3", "day = 12", "year = 1999", "instance = 2"});
@@ -70,20 +70,18 @@ TEST_F(ReadoutPagesTest, VersionRecordFollowsTheBuildStamp) {
 }
 
 TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
-    const FixAngles savedView = view_State.angles;
-    view_State.angles = FixAngles{0x1230000, -0x20000, 0x10};
+    const ScopedValue keepView(view_State.angles, FixAngles{0x1230000, -0x20000, 0x10});
     ObjectRecord player{};
     player.rates = FixAngles{0x10000, -0x30000, -1};
     Client_PlayerObject = &player;
-    const FixAngles savedChange = plane_AttitudeChange;
-    plane_AttitudeChange = FixAngles{7, -0x50000, 9};
-    dbg_DrawChaseAngles();
-    plane_AttitudeChange = savedChange;
+    {
+        const ScopedValue keepChange(plane_AttitudeChange, FixAngles{7, -0x50000, 9});
+        dbg_DrawChaseAngles();
+    }
     const std::vector<PageLine> withPlayer = lines;
     lines.clear();
     Client_PlayerObject = nullptr;
     dbg_DrawChaseAngles();
-    view_State.angles = savedView;
     ExpectColumn(withPlayer, {"CHASE ANGLES:", "YAW = 19070976 (291)", "PITCH = -131072 (-2)", "ROLL = 16 (0)",
                               "DELTA YAW = 65536 (1)", "DELTA PITCH = -196608 (-3)", "DELTA ROLL = -1 (-1)",
                               "PLAYER DELTA_PITCH = -327680 (-5)"});
@@ -121,10 +119,8 @@ TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
 }
 
 TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
-    const uint32_t stamp = terrain_Pass.frameStamp;
-    terrain_Pass.frameStamp = 4321;
+    const ScopedValue keepStamp(terrain_Pass.frameStamp, 4321u);
     dbg_DrawTerrainCount();
-    terrain_Pass.frameStamp = stamp;
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "4321");
     EXPECT_EQ(lines[0].x, 10);
@@ -167,13 +163,11 @@ class MarkerTest : public PageTest {
 protected:
     _PLANE plane{};
     ObjectRecord player{};
-    int32_t savedNear = 0;
-    ViewState savedView{};
+    const ScopedValue<int32_t> keepNear{ViewNearDistance};
+    const ScopedValue<ViewState> keepView{view_State};
 
     void SetUp() override {
         PageTest::SetUp();
-        savedNear = ViewNearDistance;
-        savedView = view_State;
         ViewNearDistance = 1 << 7;
         math_Mat33Identity(&plane.orientation);
         plane.velocity = MathVec3{0.0f, 0.0f, 0.25f};  // 10 m a look-ahead step
@@ -183,8 +177,6 @@ protected:
     void TearDown() override {
         plane_Current = nullptr;
         plane_PlayerFields(&player)->waypointCount = 0;
-        ViewNearDistance = savedNear;
-        view_State = savedView;
         PageTest::TearDown();
     }
     void Place(float height) {
@@ -252,19 +244,18 @@ namespace {
 // Stored images of the pages on the 320 x 240 surface over a fixed state. A
 // change meant to alter a page prints its new hash.
 TEST_F(MarkerTest, StoredImages) {
-    const AppVersionRecord savedVersion = app_VersionRecord;
-    app_VersionRecord = AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 1, 14};
-    const FixAngles savedAngles = view_State.angles;
+    const ScopedValue keepVersion(app_VersionRecord,
+                                  AppVersionRecord{1, 1, 0, 101, 1010014, 31299, 90502, 9, 5, 2, 3, 12, 1999, 1, 14});
+    const ScopedValue keepAngles(view_State.angles);
     player.rates = FixAngles{0x10000, -0x30000, 0};
     ObjectRecord target{};
     target.position = FixWorldPos{1u << 25, 4096u, 2u << 25};
     player.target = &target;
-    const float head[2] = {weapon_SeekerHead[0], weapon_SeekerHead[1]};
+    const ScopedValue keepHead(weapon_SeekerHead);
     weapon_SeekerHead[0] = 2.0f;
     weapon_SeekerHead[1] = -1.0f;
     text_CopyZ(dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
-    const uint32_t stamp = terrain_Pass.frameStamp;
-    terrain_Pass.frameStamp = 77;
+    const ScopedValue keepStamp(terrain_Pass.frameStamp, 77u);
     CheckStoredImages(
         {
             {"version", dbg_DrawVersionPage, 0x6825d8d054cba6d1ull},
@@ -280,11 +271,6 @@ TEST_F(MarkerTest, StoredImages) {
             plane.position.z = 1100.0f;  // the ring ahead of the eye
             view_State.angles = FixAngles{0x40000, 0, 0};
         });
-    app_VersionRecord = savedVersion;
-    view_State.angles = savedAngles;
-    weapon_SeekerHead[0] = head[0];
-    weapon_SeekerHead[1] = head[1];
-    terrain_Pass.frameStamp = stamp;
     dbg_LabelBuffer[0] = 0;
 }
 
@@ -298,7 +284,7 @@ TEST_F(MarkerTest, TerrainPageNamesWaterAndLand) {
     static uint8_t water[512 * 64];
     memset(heights, 0, sizeof heights);
     memset(water, 0, sizeof water);
-    const DepthLevel saved = depth_Level;
+    const ScopedValue keepLevel(depth_Level);
     depth_Level.heightMap = heights;
     depth_Level.waterMap = water;
     // Cell (16, 40): world cells are 1 << 23 units, tiles 1 << 25.
@@ -308,7 +294,6 @@ TEST_F(MarkerTest, TerrainPageNamesWaterAndLand) {
     dbg_DrawTerrainInfo();
     water[40 * 64 + 2] = 0x80;
     dbg_DrawTerrainInfo();
-    depth_Level = saved;
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0].text, "TileX = 4, TileY = 10");
     EXPECT_EQ(lines[1].text, "Depth Height = 3      192 feet,  0.03 miles");
@@ -324,15 +309,13 @@ TEST_F(MarkerTest, TerrainPageNamesWaterAndLand) {
 TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     static uint8_t heights[512 * 512];
     static uint8_t water[512 * 64];
-    const DepthLevel savedLevel = depth_Level;
+    const ScopedValue keepLevel(depth_Level);
     depth_Level.heightMap = heights;
     depth_Level.waterMap = water;
     const uint32_t ticks = app_TickCount.load();
     app_TickCount = 1234;
-    const int32_t rate = render_FrameRate;
-    render_FrameRate = 25 << 16;
-    const char* locale = app_LocaleName;
-    app_LocaleName = "English";
+    const ScopedValue keepRate(render_FrameRate, 25 << 16);
+    const ScopedValue keepLocale(app_LocaleName, "English");
     ObjectRecord target{};
     player.target = &target;
     CheckStoredImages(
@@ -356,10 +339,7 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
             Place(300.0f);
             plane.velocity = MathVec3{0.0f, 0.0f, 5.0f};
         });
-    depth_Level = savedLevel;
     app_TickCount = ticks;
-    render_FrameRate = rate;
-    app_LocaleName = locale;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbgpage_fixture.h"
+#include "fixtures/scoped.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
@@ -60,10 +61,8 @@ TEST_F(ReadoutTest, ObjectListsGoOnInTheClientColumn) {
     server[0].flags = OBJ_FLAG_STATIC | OBJ_FLAG_ALLIANCE_A | 0x80;
     client[1].flags = OBJ_FLAG_PLAYER | OBJ_FLAG_WINGMAN;
     Server.objects = server.data();
-    ObjectRecord* savedKnown = Client.knownObjects;
-    Client.knownObjects = client.data();
+    const ScopedValue keepKnown(Client.knownObjects, client.data());
     dbg_DrawObjectLists();
-    Client.knownObjects = savedKnown;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].text, "SERVER");
     EXPECT_EQ(lines[1].text, "0 : DCB STATIC ENEMY NOAI ");
@@ -79,25 +78,20 @@ TEST_F(ReadoutTest, ObjectListsGoOnInTheClientColumn) {
 
 TEST_F(ReadoutTest, TargetListMarksTheFirstBitThatIsSet) {
     ObjectRecord a{}, b{}, c{};
-    const WeaponTargetEntry saved[3] = {weapon_TargetList[0], weapon_TargetList[1], weapon_TargetList[2]};
-    const int32_t savedCount = weapon_TargetCount;
+    const ScopedValue keepTargets(weapon_TargetList);
+    const ScopedValue keepCount(weapon_TargetCount);
     weapon_TargetList[0] = WeaponTargetEntry{&a, 1 | 2};
     weapon_TargetList[1] = WeaponTargetEntry{&b, 4 | 8};
     weapon_TargetList[2] = WeaponTargetEntry{&c, 0};
     weapon_TargetCount = 3;
     // The shoot list: the candidates the radar built; a stale entry past
     // the count is not shown.
-    ObjectRecord* const savedCandidates[2] = {obj_Candidates[0], obj_Candidates[1]};
-    const int32_t savedCandidateCount = obj_CandidateCount;
+    const ScopedValue keepCandidates(obj_Candidates);
+    const ScopedValue keepCandidateCount(obj_CandidateCount);
     obj_Candidates[0] = &c;
     obj_Candidates[1] = &a;
     obj_CandidateCount = 1;
     dbg_DrawTargetLists();
-    obj_Candidates[0] = savedCandidates[0];
-    obj_Candidates[1] = savedCandidates[1];
-    obj_CandidateCount = savedCandidateCount;
-    weapon_TargetCount = savedCount;
-    for (int i = 0; i < 3; i++) weapon_TargetList[i] = saved[i];
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].text, "CURRENT TARGET : NONE");
     EXPECT_EQ(lines[1].text, "Shootlist:");
@@ -115,17 +109,13 @@ TEST_F(ReadoutTest, TargetListMarksTheFirstBitThatIsSet) {
 }
 
 TEST_F(ReadoutTest, FeedbackPageShowsScalesAndValuesInDegreesOrPercent) {
-    const FfbSetting savedYaw = ffb_SettingsTable[FFB_YAW], savedLevel = ffb_SettingsTable[FFB_LEVEL];
-    float saved[FFB_CHANNEL_COUNT];
-    memcpy(saved, ffb_ForceValues, sizeof saved);
+    const ScopedValue keepSettings(ffb_SettingsTable);
+    const ScopedValue keepForces(ffb_ForceValues);
     ffb_SettingsTable[FFB_YAW].scale = 0.5f;
     ffb_SettingsTable[FFB_LEVEL].scale = 0.25f;
     ffb_ForceValues[FFB_CH_YAW] = 12.0f;
     ffb_ForceValues[FFB_CH_LEVEL] = 0.75f;
     dbg_DrawFeedbackPage();
-    ffb_SettingsTable[FFB_YAW] = savedYaw;
-    ffb_SettingsTable[FFB_LEVEL] = savedLevel;
-    memcpy(ffb_ForceValues, saved, sizeof saved);
     ASSERT_EQ(lines.size(), 9u);
     EXPECT_EQ(lines[0].text, "Yaw = 50.00%  (12.00 degrees)");
     EXPECT_EQ(lines[5].text, "Level = 25.00%  (75.00%)");
@@ -167,19 +157,15 @@ TEST_F(ReadoutTest, StoredImages) {
     server[0].next = &server[1];
     server[1].flags = OBJ_FLAG_PLAYER;
     Server.objects = server;
-    float saved[FFB_CHANNEL_COUNT];
-    memcpy(saved, ffb_ForceValues, sizeof saved);
+    const ScopedValue keepForces(ffb_ForceValues);
     for (float& v : ffb_ForceValues) v = 0.5f;
-    FfbSetting savedTable[FFB_SETTING_COUNT];
-    memcpy(savedTable, ffb_SettingsTable, sizeof savedTable);
-    memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof savedTable);
+    const ScopedValue keepSettings(ffb_SettingsTable);
+    memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_SettingsTable);
     CheckStoredImages({
         {"position", dbg_DrawPositionPage, 0x182d372ff6d6408cull},
         {"objects", dbg_DrawObjectLists, 0xb1366aa7ade3915cull},
         {"feedback", dbg_DrawFeedbackPage, 0x8167b21ed491ae0cull},
     });
-    memcpy(ffb_ForceValues, saved, sizeof saved);
-    memcpy(ffb_SettingsTable, savedTable, sizeof savedTable);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "mkdata.h"
 #include "base/runner.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -23,9 +24,8 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     ASSERT_EQ(mkdata_PcxWrite(".", "small.pcx", w, h, image.data(), palette), 0);
     BitmapFont font{};
     ASSERT_EQ(font_Load("small.pcx", &font, FONT_LOAD_SCAN), 0);
-    BitmapFont* savedFont = level_Fonts[0];
-    const uint8_t savedHud = HudColour;
-    level_Fonts[0] = &font;
+    const ScopedValue keepFont(level_Fonts[0], &font);
+    const ScopedValue keepHud(HudColour);
 
     Canvas c(320, 240, 1);
     for (DrawColourSlot& s : draw_Context.slots) s = DrawColourSlot{};
@@ -49,9 +49,6 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     EXPECT_GT(hud, 20);
     EXPECT_GT(shadow, 0);
     EXPECT_EQ(code, 0);
-
-    level_Fonts[0] = savedFont;
-    HudColour = savedHud;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "display/pal_hicolor.h"
 #include "display/vid.h"
 #include "draw_canvas.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -249,13 +250,14 @@ TEST_F(DrawFill, SteppedSamplesStayInTheSource) {
 TEST_F(DrawFill, SteppedSixteenBitForm) {
     Canvas cv(16, 16, 2);
     Dest(cv);
-    uint32_t keep = pal_Hc.palette16[5];
-    pal_Hc.palette16[5] = 0xBEEF;
-    std::vector<uint8_t> s8(4 * 4, 5);
-    Source(s8.data(), 4, 4, 8);
-    draw_BlitStepped(0, 0, 4, 4, 0, 0, 65536, 0);
-    EXPECT_EQ(cv.Get(3, 3), 0xBEEFu);
-    pal_Hc.palette16[5] = keep;
+    {
+        const ScopedValue keepColour(pal_Hc.palette16[5]);
+        pal_Hc.palette16[5] = 0xBEEF;
+        std::vector<uint8_t> s8(4 * 4, 5);
+        Source(s8.data(), 4, 4, 8);
+        draw_BlitStepped(0, 0, 4, 4, 0, 0, 65536, 0);
+        EXPECT_EQ(cv.Get(3, 3), 0xBEEFu);
+    }
     std::vector<uint16_t> s16(4 * 4, 0x1357);
     Source(s16.data(), 4, 4, 16);
     draw_BlitStepped(8, 8, 4, 4, 0, 0, 65536, 0);
@@ -297,15 +299,16 @@ TEST_F(DrawFill, ShadeMappedBlits) {
     // 16-bit: the light table handed over with the palette, entry (level, s).
     std::vector<uint16_t> light(8192);
     for (int i = 0; i < 8192; i++) light[(size_t)i] = (uint16_t)i;
-    PalDrawTables keep = pal_DrawTables;
-    pal_DrawTables.shade16 = light.data();
-    draw_SetBlitShadeMapRows(2);
-    Canvas c16(16, 8, 2);
-    Dest(c16);
-    draw_BlitShaded(0, 0, 4, 2, 0, 0);
-    EXPECT_EQ(c16.Get(2, 0), 2u * 256 + 6);
-    EXPECT_EQ(c16.Get(3, 1), 31u * 256 + 10);
-    pal_DrawTables = keep;
+    {
+        const ScopedValue keepTables(pal_DrawTables);
+        pal_DrawTables.shade16 = light.data();
+        draw_SetBlitShadeMapRows(2);
+        Canvas c16(16, 8, 2);
+        Dest(c16);
+        draw_BlitShaded(0, 0, 4, 2, 0, 0);
+        EXPECT_EQ(c16.Get(2, 0), 2u * 256 + 6);
+        EXPECT_EQ(c16.Get(3, 1), 31u * 256 + 10);
+    }
     // Deeper sources and 32-bit surfaces draw nothing.
     Canvas c32(16, 8, 4);
     Dest(c32);
@@ -352,16 +355,17 @@ TEST_F(DrawFill, ShadeRectAtEachDepth) {
     EXPECT_EQ(c8.Get(2, 2), kCanvasFill + 3u);
     EXPECT_EQ(c8.Count(), 4);
 
-    auto saved = std::vector<uint16_t>(&pal_Hc.shade[4][0][0], &pal_Hc.shade[4][0][0] + 512);
-    for (int b = 0; b < 256; b++) {
-        pal_Hc.shade[4][b][0] = (uint16_t)(b ^ 1);
-        pal_Hc.shade[4][b][1] = (uint16_t)((b ^ 2) << 8);
+    {
+        const ScopedValue keepShade(pal_Hc.shade[4]);
+        for (int b = 0; b < 256; b++) {
+            pal_Hc.shade[4][b][0] = (uint16_t)(b ^ 1);
+            pal_Hc.shade[4][b][1] = (uint16_t)((b ^ 2) << 8);
+        }
+        Canvas c16(8, 8, 2);
+        Dest(c16);
+        draw_ShadeRect(4);
+        EXPECT_EQ(c16.Get(1, 1), 0xA7A4u);
     }
-    Canvas c16(8, 8, 2);
-    Dest(c16);
-    draw_ShadeRect(4);
-    EXPECT_EQ(c16.Get(1, 1), 0xA7A4u);
-    memcpy(&pal_Hc.shade[4][0][0], saved.data(), saved.size() * 2);
 
     Canvas c32(8, 8, 4);
     Dest(c32);

@@ -12,6 +12,7 @@
 #include "display/hw3d_draw.h"
 #include "display/pal_hicolor.h"
 #include "draw_canvas.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -148,17 +149,18 @@ TEST_F(DrawLine, ShadedLineAndItsFlag) {
     EXPECT_EQ(c8.Get(0, 4), kIndex);
 
     // 16-bit: level 3 of a synthetic pixel shade table adds 1.
-    auto saved = std::vector<uint16_t>(&pal_Hc.shade[3][0][0], &pal_Hc.shade[3][0][0] + 512);
-    for (int b = 0; b < 256; b++) {
-        pal_Hc.shade[3][b][0] = (uint16_t)(b + 1);
-        pal_Hc.shade[3][b][1] = (uint16_t)(b << 8);
+    {
+        const ScopedValue keepShade(pal_Hc.shade[3]);
+        for (int b = 0; b < 256; b++) {
+            pal_Hc.shade[3][b][0] = (uint16_t)(b + 1);
+            pal_Hc.shade[3][b][1] = (uint16_t)(b << 8);
+        }
+        Canvas c16(16, 8, 2);
+        draw_Context.lineShade = 1;
+        draw_ClipLineC(0, 1, 0, 6, 3);
+        EXPECT_EQ(c16.Get(0, 1), 0xA5A6u);
+        EXPECT_EQ(c16.Count(), 6);
     }
-    Canvas c16(16, 8, 2);
-    draw_Context.lineShade = 1;
-    draw_ClipLineC(0, 1, 0, 6, 3);
-    EXPECT_EQ(c16.Get(0, 1), 0xA5A6u);
-    EXPECT_EQ(c16.Count(), 6);
-    memcpy(&pal_Hc.shade[3][0][0], saved.data(), saved.size() * 2);
 
     // 32-bit: channels times level / 16, saturating; the top byte is kept.
     Canvas c32(16, 8, 4);
@@ -419,21 +421,15 @@ void RecordLine(const void* v1, const void* v2, uint32_t colour, int32_t mode, i
 // A bound driver whose line entry records its calls.
 class DrawCard : public DrawLine {
 protected:
-    _HW3D_DESCRIPTOR saved;
-    int32_t savedLoaded;
+    const ScopedValue<_HW3D_DESCRIPTOR> keepDescriptor{hw3d_Descriptor};
+    const ScopedValue<int32_t> keepLoaded{hw3d_Loaded};
     _HW3D_STATE state = {};
     void SetUp() override {
         DrawLine::SetUp();
-        saved = hw3d_Descriptor;
-        savedLoaded = hw3d_Loaded;
         hw3d_Descriptor.line = RecordLine;
         hw3d_Descriptor.state = &state;
         hw3d_Loaded = 1;
         g_cardCalls.clear();
-    }
-    void TearDown() override {
-        hw3d_Descriptor = saved;
-        hw3d_Loaded = savedLoaded;
     }
 };
 

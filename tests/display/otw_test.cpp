@@ -23,6 +23,7 @@
 #include "render/view.h"
 #include "shell/cmdline.h"
 #include "shell/wndproc.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -150,10 +151,8 @@ TEST_F(DisplayTest, WindowedFlagAloneKeepsTheViewport) {
 }
 
 TEST_F(DisplayTest, WindowWordShowsFullScreenModesInTheWindow) {
-    uint32_t saved = app_StartupOptions;
-    app_StartupOptions |= APP_OPTION_WINDOW;
+    const ScopedValue keepOptions(app_StartupOptions, app_StartupOptions | APP_OPTION_WINDOW);
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 0, 0), 0);
-    app_StartupOptions = saved;
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.fullScreen, 0);

@@ -2,6 +2,7 @@
 // the 5-5-5 conversion, the ramp and the view tint.
 #include "display/dsurf.h"
 #include "image_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ TEST_F(HiColour, TintViewBlendsTheClipBox) {
     for (int i = 0; i < 12; i++) pixels[i] = (uint16_t)(0x1234 * (i + 1));
     uint16_t before[12];
     memcpy(before, pixels, sizeof pixels);
-    _DRAW_SURFACE saved = draw_CurrentSurface;
+    const ScopedValue keepSurface(draw_CurrentSurface);
     draw_CurrentSurface = _DRAW_SURFACE{};
     draw_CurrentSurface.base = reinterpret_cast<uint8_t*>(pixels);
     draw_CurrentSurface.width = 4;
@@ -184,7 +185,6 @@ TEST_F(HiColour, TintViewBlendsTheClipBox) {
     memcpy(pixels, before, sizeof pixels);
     pal_TintView16(255, 255, 255, 255);
     EXPECT_EQ(memcmp(pixels, before, sizeof pixels), 0);
-    draw_CurrentSurface = saved;
 }
 
 }  // namespace

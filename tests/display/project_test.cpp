@@ -8,6 +8,7 @@
 
 #include "display/dsurf.h"
 #include "display/evp.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -16,22 +17,14 @@ constexpr int32_t IMAX = std::numeric_limits<int32_t>::max();
 
 class ProjectToScreen : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved = draw_CurrentSurface;
-        savedNear = ViewNearDistance;
-    }
-    void TearDown() override {
-        draw_CurrentSurface = saved;
-        ViewNearDistance = savedNear;
-    }
     void View(int32_t focal, int32_t cx, int32_t cy, int32_t nearZ) {
         draw_CurrentSurface.xScale = focal;
         draw_CurrentSurface.centreXF = cx;
         draw_CurrentSurface.centreYF = cy;
         ViewNearDistance = nearZ;
     }
-    _DRAW_SURFACE saved;
-    int32_t savedNear;
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<int32_t> keepNear{ViewNearDistance};
 };
 
 TEST_F(ProjectToScreen, ScalesByFocalOverDepthInSevenBitFractions) {
@@ -67,7 +60,7 @@ TEST_F(ProjectToScreen, ExtremePointsSaturate) {
 }
 
 TEST(ProjectPoint, ThroughTheViewportOnlyInFront) {
-    const _EVP saved = evp_Current;
+    const ScopedValue keepEvp(evp_Current);
     evp_Current.projCentreX = 160.0f;
     evp_Current.projCentreY = 100.0f;
     evp_Current.scaleX = 100.0f;
@@ -80,7 +73,6 @@ TEST(ProjectPoint, ThroughTheViewportOnlyInFront) {
     EXPECT_EQ(math_ProjectPoint(&p, s), 0);
     EXPECT_EQ(s[0], 210);
     EXPECT_EQ(s[1], 80);
-    evp_Current = saved;
 }
 
 }  // namespace

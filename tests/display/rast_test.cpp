@@ -14,6 +14,7 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "raster_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -332,7 +333,7 @@ TEST_F(Rast, PixelModes) {
     poly_DrawPolygon(&a, &b, &c, s.base, 5);
     EXPECT_EQ(s.Get(1, 1), 5u);
 
-    const int32_t savedBits = vid_State.bitsPerPixel;
+    const ScopedValue keepBits(vid_State.bitsPerPixel);
     const struct {
         int32_t bits, mmx, mode;
     } cases[] = {{8, 0, 1}, {8, 1, 2}, {16, 0, 3}, {16, 1, 3}, {32, 1, 5}, {32, 0, 5}};
@@ -341,7 +342,6 @@ TEST_F(Rast, PixelModes) {
         EXPECT_EQ(poly_SelectPixelMode(k.mmx), k.mode);
         EXPECT_EQ(poly_PixelMode, k.mode);
     }
-    vid_State.bitsPerPixel = savedBits;
 }
 
 TEST_F(Rast, RandomGenerator) {

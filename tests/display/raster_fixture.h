@@ -12,6 +12,7 @@
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
 #include "display/rast.h"
+#include "fixtures/scoped.h"
 
 namespace raster_test {
 
@@ -64,14 +65,6 @@ inline PolyVertex V(int32_t x, int32_t y, int32_t u = 0, int32_t v = 0, uint32_t
 class RasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedState_ = poly_SpanState;
-        savedMode_ = poly_PixelMode;
-        savedSurface_ = draw_CurrentSurface;
-        savedShadeTable_ = draw_Context.shadeTable;
-        savedTables_ = pal_DrawTables;
-        savedHc_ = std::make_unique<PalHighColour>(pal_Hc);
-        savedSeed_ = poly_RandomSeed;
-        savedHaze_ = poly_HazeColour;
         poly_SpanState.renderFlags = 0;
         poly_SpanState.reverseWinding = 0;
         poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
@@ -80,25 +73,19 @@ protected:
         poly_SpanState.shadeRows = 32;
         poly_SpanState.blendTable = nullptr;
     }
-    void TearDown() override {
-        poly_SetPixelMode(savedMode_);
-        poly_SpanState = savedState_;
-        draw_CurrentSurface = savedSurface_;
-        draw_Context.shadeTable = savedShadeTable_;
-        pal_DrawTables = savedTables_;
-        pal_Hc = *savedHc_;
-        poly_RandomSeed = savedSeed_;
-        poly_HazeColour = savedHaze_;
-    }
+    // The mode by its setter (it fills the span routines), the rest by the
+    // guards below, after it.
+    void TearDown() override { poly_SetPixelMode(keepMode_.Saved()); }
 
 private:
-    PolySpanState savedState_;
-    int32_t savedMode_;
-    _DRAW_SURFACE savedSurface_;
-    uint8_t* savedShadeTable_;
-    PalDrawTables savedTables_;
-    std::unique_ptr<PalHighColour> savedHc_;
-    uint32_t savedSeed_, savedHaze_;
+    const ScopedValue<PolySpanState> keepState_{poly_SpanState};
+    const ScopedValue<int32_t> keepMode_{poly_PixelMode};
+    const ScopedValue<_DRAW_SURFACE> keepSurface_{draw_CurrentSurface};
+    const ScopedValue<uint8_t*> keepShadeTable_{draw_Context.shadeTable};
+    const ScopedValue<PalDrawTables> keepTables_{pal_DrawTables};
+    const ScopedValue<PalHighColour> keepHc_{pal_Hc};
+    const ScopedValue<uint32_t> keepSeed_{poly_RandomSeed};
+    const ScopedValue<uint32_t> keepHaze_{poly_HazeColour};
 };
 
 }  // namespace raster_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "inmapfile_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -333,11 +334,16 @@ TEST_F(InmapFileTest, FailedWriteKeepsTheOldFile) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
     small.rlim_cur = 1000;
-    signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int32_t result = inmap_TextWrite(m, "KRX.INP");
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
+    int32_t result = 0;
+    {
+        const ScopeExit restoreLimit([&old] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, SIG_DFL);
+        });
+        signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        result = inmap_TextWrite(m, "KRX.INP");
+    }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(ReadText("KRX.INP"), "old\r\n");
     EXPECT_EQ(ReadText("KRX.INP.new"), "another copy's");

@@ -28,6 +28,7 @@
 #include "world/level.h"
 #include "world/model.h"
 #include "world/objarray.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST_F(ClientEventTest, StaticModifyTakesOnlyALoadedType) {
     o.position = FixWorldPos{0x4000000, 0, 0x6000000};
     o.modelSlot = 1;
     heads[obj_CellIndex(o.position.x, o.position.z)] = &o;
-    _PAK_HEADER* saved[2] = {level_Models.pak[7], level_Models.pak[8]};
+    const ScopedValue keepPaks(level_Models.pak);
     level_Models.pak[7] = reinterpret_cast<_PAK_HEADER*>(&o);  // any non-null model
     level_Models.pak[8] = nullptr;
     FixVec3 at{0x4000000, 0, 0x6000000};
@@ -281,8 +282,6 @@ TEST_F(ClientEventTest, StaticModifyTakesOnlyALoadedType) {
     Bundle c;
     c.Common(EVENT_STATICMODIFY, 305, 7, at).Walk();
     EXPECT_EQ(o.modelSlot, 7);
-    level_Models.pak[7] = saved[0];
-    level_Models.pak[8] = saved[1];
 }
 
 // A radar site's loss clears its entry of the level's radar list: only the
@@ -295,7 +294,7 @@ TEST_F(ClientEventTest, RadarLossClearsTheFirstListedSiteAtItsPosition) {
     b.position = FixWorldPos{0x4000000, 0x900, 0x6000000};  // the same place, another height
     c.position = FixWorldPos{0x4000000, 0, 0x6100000};
     ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
-    const LevelLists saved = level_Lists;
+    const ScopedValue keepLists(level_Lists);
     level_Lists.sam = list;
     ASSERT_EQ(level_RadarListAdd(&c), 0);
     ASSERT_EQ(level_RadarListAdd(&a), 0);
@@ -319,7 +318,6 @@ TEST_F(ClientEventTest, RadarLossClearsTheFirstListedSiteAtItsPosition) {
     EXPECT_EQ(level_RadarListAdd(&a), -1);
     Bundle none;
     none.Common(EVENT_RADARDIE, 405, 0, FixVec3{0x4000000, 0, 0x6100000}).Walk();
-    level_Lists = saved;
 }
 
 // The remote bullet moves ahead by the wrapped 16-bit frame distance, never
@@ -346,14 +344,12 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
     o.soundSource = mix_SourceAddSilent(0, 0, 0x10000, nullptr, nullptr);
     ASSERT_NE(o.soundSource, 0);
     player.target = &o;
-    ObjectRecord* saved = Client_PlayerObject;
-    Client_PlayerObject = &player;
+    const ScopedValue keepPlayer(Client_PlayerObject, &player);
     Client_ObjectDetach(&o);
     EXPECT_EQ(o.copyFlags, 0);
     EXPECT_LT(o.linger, 0);
     EXPECT_EQ(o.soundSource, 0);
     EXPECT_EQ(player.target, nullptr);
-    Client_PlayerObject = saved;
 }
 
 // In one process: an event the server queues reaches the client's handler
@@ -413,8 +409,7 @@ void WreckThink(ObjectRecord*) {}
 TEST_F(ClientEventTest, BeenKilledStartsOneFallAndLeavesAWreckAlone) {
     Started(kSinglePlayer);
     ObjectRecord aircraft{};
-    ObjectRecord* const saved = Client_PlayerObject;
-    Client_PlayerObject = &aircraft;
+    const ScopedValue keepPlayer(Client_PlayerObject, &aircraft);
     aircraft.hitPoints = 0x400;
     Bundle a;
     a.Common(EVENT_BEENKILLED, 31, 0);
@@ -428,7 +423,6 @@ TEST_F(ClientEventTest, BeenKilledStartsOneFallAndLeavesAWreckAlone) {
     b.Walk();
     EXPECT_EQ(aircraft.think, WreckThink);
     EXPECT_EQ(aircraft.hitPoints, 0);
-    Client_PlayerObject = saved;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "sim/obj.h"
 #include "sim/upcalls.h"
 #include "world/gamemode.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
 // as a crash: a point off his score, the scores sent, and the respawn
 // countdown that keeps further hits off his record until he may fly again.
 TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
-    const AppSettings saved = app_Settings;
+    const ScopedValue keepSettings(app_Settings);
     app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
     rules_DeathmatchStart();
     weapon.owner = &hunter;
@@ -193,7 +194,6 @@ TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
     EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
     Server.rules = nullptr;
     tacmap_SquadronBuffer = nullptr;
-    app_Settings = saved;
 }
 
 // The kill line names the killer first; a kill within a side is announced

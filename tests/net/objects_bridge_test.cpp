@@ -29,6 +29,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     app_TickCount += 1000;   // long after any last release
     // The server's own store count is not what this run is about: the
     // client reports the unlimited-stores switch on.
-    const uint8_t flags = Client_PlayerFlags;
+    const ScopedValue keepFlags(Client_PlayerFlags);
     Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
 
     weapon_Select(gun);
@@ -200,7 +201,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     Frames(700);
     unsetenv("KRX_SIMLOG");
     plat_SimLogReset();
-    Client_PlayerFlags = flags;
+    keepFlags.Restore();
 
     std::ifstream in("sim.log");
     std::stringstream ss;
@@ -281,7 +282,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     setenv("KRX_SIMLOG", "kill.log", 1);
     plat_SimLogReset();
     app_TickCount += 1000;
-    const uint8_t flags = Client_PlayerFlags;
+    const ScopedValue keepFlags(Client_PlayerFlags);
     Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
     const int32_t aim120 = RowOf("AIM120");
     weapon_Select(aim120);
@@ -312,7 +313,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
             hit = frame;
         }
     }
-    Client_PlayerFlags = flags;
+    keepFlags.Restore();
     Frames(4);
     unsetenv("KRX_SIMLOG");
     plat_SimLogReset();

@@ -28,6 +28,7 @@
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -561,8 +562,7 @@ TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
 // category on the level's radar list, and no others.
 TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
     ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
-    const LevelLists saved = level_Lists;
-    level_Lists = LevelLists{};
+    const ScopedValue keepLists(level_Lists, LevelLists{});
     level_Lists.sam = list;
     MsgStaticEntry s[3] = {};
     const uint8_t categories[3] = {0x02, OBJ_CATEGORY_01 | 0x04, 0x04};
@@ -579,7 +579,6 @@ TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
     ASSERT_EQ(obj_ClientStaticCount, 3);
     EXPECT_EQ(list[0], obj_ClientStatics[1]);
     EXPECT_EQ(list[1], nullptr);
-    level_Lists = saved;
 }
 
 // A new copy starts its engine source and its type's sound a little off

@@ -18,6 +18,7 @@
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
+#include "fixtures/scoped.h"
 
 // A scripted transport driver's send to a client: the last packet and its
 // receiver; each send costs three busy retries.
@@ -402,8 +403,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     bullet.position = FixWorldPos{1, 2, 3};
     ServerPlayerPtr = &Slot(2);
     ObjectRecord aircraft{};
-    ObjectRecord* const savedAircraft = ServerPlayerObject;
-    ServerPlayerObject = &aircraft;
+    const ScopedValue keepAircraft(ServerPlayerObject, &aircraft);
     bullet.owner = &aircraft;
     struct Case {
         const char* what;
@@ -514,7 +514,6 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     Server_QueueBullet(&bullet, 0, 0);
     const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(Server.eventQueue);
     EXPECT_EQ(shot->target, nullptr);
-    ServerPlayerObject = savedAircraft;
 }
 
 // The slot's memory lies between its two marks in its order, and goes with

@@ -6,21 +6,20 @@
 #include "display/clip.h"
 #include "display/dsurf.h"
 #include "render/render.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 class ClipPassesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = draw_CurrentSurface;
         draw_CurrentSurface = _DRAW_SURFACE{};
         draw_CurrentSurface.clipX1F = 0;
         draw_CurrentSurface.clipY1F = 0;
         draw_CurrentSurface.clipX2F = 100 * 128;
         draw_CurrentSurface.clipY2F = 80 * 128;
     }
-    void TearDown() override { draw_CurrentSurface = saved_; }
-    _DRAW_SURFACE saved_;
+    const ScopedValue<_DRAW_SURFACE> keepSurface_{draw_CurrentSurface};
     PolyClipVertex a_[8] = {};
     PolyClipVertex b_[8] = {};
 };

@@ -17,6 +17,7 @@
 #include "render/draw3d.h"
 #include "render/view.h"
 #include "sim/obj.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -28,13 +29,11 @@ constexpr uint32_t kEye = 4096;
 class Draw3DTest : public ::testing::Test {
 protected:
     Canvas c{640, 480, 1};
-    int32_t savedNear = 0;
-    uint32_t savedFlags = 0;
+    const ScopedValue<int32_t> keepNear{ViewNearDistance};
+    const ScopedValue<uint32_t> keepFlags{ViewFlags};
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x10000, 0x10000), 0);
-        savedNear = ViewNearDistance;
-        savedFlags = ViewFlags;
         ViewNearDistance = 1 << 7;
         ViewFlags = 0;
         ViewedObject = nullptr;
@@ -46,8 +45,6 @@ protected:
         for (int s = 0; s < 8; s++) SetSlot(s, (uint8_t)(10 + s), 0, 0);
     }
     void TearDown() override {
-        ViewNearDistance = savedNear;
-        ViewFlags = savedFlags;
         ViewedObject = nullptr;
         view_State = ViewState{};
         draw_LabelFont = nullptr;

@@ -28,6 +28,7 @@
 #include "render/frame_hooks.h"
 #include "render/terrain_draw.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 struct SampleTerrain {
     MkTerrain t;
@@ -47,6 +48,7 @@ struct SampleTerrain {
 class FrameTest : public ::testing::Test {
 protected:
     TestWorkDir work;
+    const ScopedValue<ViewState> keepView{view_State};
     std::vector<uint8_t> shades;
     std::vector<uint32_t> pal16;
     std::vector<uint16_t> shade16;
@@ -75,6 +77,7 @@ protected:
         level_ShadeTable = shades.data();
         app_Settings.TEXTURE_DISTANCE = 26;
         ViewFlags = 0;
+        view_State = ViewState{};  // the camera at the origin until a case places it
         view_Words = ViewStateWords{};
         ViewedObject = nullptr;
         render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;

@@ -23,6 +23,7 @@
 #include "render/frame_hooks.h"
 #include "render/screenshot.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -240,8 +241,7 @@ void CountingDraw(void) { g_screenDraws++; }
 
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
-    const ScreenStateEntry saved[3] = {render_ScreenStateTable[7], render_ScreenStateTable[6],
-                                       render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]};
+    const ScopedValue keepStates(render_ScreenStateTable);
     render_ScreenStateTable[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
     render_ScreenStateTable[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
     render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
@@ -261,9 +261,6 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     }
     render_EndOfFlight = 0;
     render_ScreenStateCurrent = nullptr;
-    render_ScreenStateTable[7] = saved[0];
-    render_ScreenStateTable[6] = saved[1];
-    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = saved[2];
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages
@@ -284,7 +281,7 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
-    const ScreenStateEntry saved = render_ScreenStateTable[RENDER_SCREEN_DEBRIEF];
+    const ScopedValue keepDebriefing(render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]);
     render_ScreenStateTable[RENDER_SCREEN_DEBRIEF].draw = [] { g_passes.push_back("debriefing"); };
     const struct {
         int32_t endOfFlight;
@@ -305,7 +302,6 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
     render_ScreenStateCurrent = nullptr;
-    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = saved;
     render_EndOfFlight = 0;
     render_FrameHooksClear();
     g_passes.clear();
@@ -341,8 +337,7 @@ void CardUnlock(void) {}
 
 TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     Open(2);
-    const _HW3D_DESCRIPTOR saved = hw3d_Descriptor;
-    hw3d_Descriptor = _HW3D_DESCRIPTOR{};
+    const ScopedValue keepCard(hw3d_Descriptor, _HW3D_DESCRIPTOR{});
     hw3d_Descriptor.triangle = CardTriangle;
     hw3d_Descriptor.colourRegister = CardColour;
     hw3d_Descriptor.clear = CardClear;
@@ -371,7 +366,6 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     const std::vector<CardTri> washTris = g_cardTris;
     sky_GlareLevel = 0;
     hw3d_Active = 0;
-    hw3d_Descriptor = saved;
     sky_InsideCloud = 0;
     sky_GlareColourCard[0] = sky_GlareColourCard[1] = sky_GlareColourCard[2] = 0xFF;
     EXPECT_EQ(render_FrameCounter, frames + 1);

@@ -21,6 +21,7 @@
 #include "sim/obj.h"
 #include "world/pak_fixture.h"
 #include "world/terrain.h"
+#include "fixtures/scoped.h"
 
 // One call of the card's triangle entries.
 struct CardCall {
@@ -41,7 +42,7 @@ protected:
     std::vector<uint8_t> shades;
     std::vector<uint32_t> pal16;
     std::vector<uint16_t> shade16;
-    _HW3D_DESCRIPTOR savedCard{};
+    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Descriptor};
 
     void SetUp() override {
         PakTest::SetUp();
@@ -69,12 +70,10 @@ protected:
         render_Object.hookLevel = 0;
         render_LightDirectionSetC(0, 0, -0x10000);  // from the camera's side
         app_ModeWord = 0;
-        savedCard = hw3d_Descriptor;
         g_cardCalls.clear();
     }
     void TearDown() override {
         hw3d_Active = 0;
-        hw3d_Descriptor = savedCard;
         draw_SelectSurface(nullptr);
         render_ShadeTables[0] = render_ShadeTables[1] = nullptr;
         pal_DrawTables = PalDrawTables{};

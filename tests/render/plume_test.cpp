@@ -10,6 +10,7 @@
 #include "render/fx.h"
 #include "render/view.h"
 #include "sim/obj.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -23,11 +24,10 @@ void Records(const void* records, int32_t count, int32_t size) {
 
 class PlumeTest : public ::testing::Test {
 protected:
-    _HW3D_DESCRIPTOR saved{};
+    const ScopedValue<_HW3D_DESCRIPTOR> keepCard{hw3d_Descriptor};
     ObjectRecord aircraft{};
 
     void SetUp() override {
-        saved = hw3d_Descriptor;
         hw3d_Descriptor = _HW3D_DESCRIPTOR{};
         hw3d_Descriptor.recordList = Records;
         hw3d_Active = 1;
@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override {
         hw3d_Active = 0;
-        hw3d_Descriptor = saved;
         fx_PlumeReset();
     }
 };

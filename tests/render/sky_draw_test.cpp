@@ -17,6 +17,7 @@
 #include "render/view.h"
 #include "world/pak.h"
 #include "sky_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 constexpr int32_t kDeck = 0x20000000;
@@ -33,17 +34,14 @@ int32_t RampOf(int32_t entry) {
 
 struct SkyDrawTest : ::testing::Test {
     std::vector<uint8_t> pixels;
-    _DRAW_SURFACE saved{};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     std::vector<uint8_t> texture = std::vector<uint8_t>(256 * 256, 0xFF);
-    SkyRamps savedRamps{};
-    ViewState savedView{};
-    int32_t savedCloudHeight = 0;
+    const ScopedValue<SkyRamps> keepRamps{sky_Ramps};
+    // A camera left at the deck would draw it into a later test's frame.
+    const ScopedValue<ViewState> keepView{view_State};
+    const ScopedValue<int32_t> keepCloudHeight{sky_CloudHeight};
 
     void SetUp() override {
-        saved = draw_CurrentSurface;
-        savedRamps = sky_Ramps;
-        savedView = view_State;
-        savedCloudHeight = sky_CloudHeight;
         sky_CloudHeight = kDeck;
         sky_View = SkyView{};
         view_State = ViewState{};
@@ -61,11 +59,6 @@ struct SkyDrawTest : ::testing::Test {
         sky_Texture = nullptr;
     }
     void TearDown() override {
-        draw_CurrentSurface = saved;
-        sky_Ramps = savedRamps;
-        // A camera left at the deck would draw it into a later test's frame.
-        view_State = savedView;
-        sky_CloudHeight = savedCloudHeight;
         sky_Texture = nullptr;
         test_SkyFrameStateClear();
     }
@@ -265,7 +258,7 @@ void RecordQuad(const void* a, const void* b, const void* c, const void* d, cons
 
 TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     Surface(2);
-    const _HW3D_DESCRIPTOR descriptor = hw3d_Descriptor;
+    const ScopedValue keepCard(hw3d_Descriptor);
     hw3d_Descriptor.triangle = RecordTriangle;
     hw3d_Descriptor.quad = RecordQuad;
     sky_Ramps.packed[0] = 0x00C0C0C0;  // P4 start
@@ -337,13 +330,13 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     }
     // The fog quad: the cloud colour with the level as its alpha.
     g_calls.clear();
-    const int32_t active = hw3d_Active;
-    hw3d_Active = 1;
-    sky_Pairs[4][1][0] = 0x11, sky_Pairs[4][1][1] = 0x22, sky_Pairs[4][1][2] = 0x33;
-    sky_View.density = 0x2000000;
-    sky_FogOverlay();
-    hw3d_Active = active;
-    hw3d_Descriptor = descriptor;
+    {
+        const ScopedValue keepActive(hw3d_Active, 1);
+        sky_Pairs[4][1][0] = 0x11, sky_Pairs[4][1][1] = 0x22, sky_Pairs[4][1][2] = 0x33;
+        sky_View.density = 0x2000000;
+        sky_FogOverlay();
+    }
+    keepCard.Restore();
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].flags, 0x20000u);
     EXPECT_EQ(g_calls[0].v[0].colour, 0xF0332211u);
@@ -356,7 +349,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
 // make the steps jump between nothing and twice their size.
 TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
     Surface(2);
-    const _HW3D_DESCRIPTOR descriptor = hw3d_Descriptor;
+    const ScopedValue keepCard(hw3d_Descriptor);
     hw3d_Descriptor.triangle = RecordTriangle;
     hw3d_Descriptor.quad = RecordQuad;
     sky_Texture = texture.data();
@@ -397,7 +390,6 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
         }
         EXPECT_GT(neighbours, 1000);
     }
-    hw3d_Descriptor = descriptor;
 }
 
 }  // namespace
@@ -407,7 +399,7 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
 // nothing, and its corners are never worked out.
 TEST_F(SkyDrawTest, CardStarsFarOffTheScreenAreNotDrawn) {
     Surface(2);
-    const _HW3D_DESCRIPTOR descriptor = hw3d_Descriptor;
+    const ScopedValue keepCard(hw3d_Descriptor);
     hw3d_Descriptor.quad = RecordQuad;
     PakTextureImage star{};
     struct Case {
@@ -424,5 +416,4 @@ TEST_F(SkyDrawTest, CardStarsFarOffTheScreenAreNotDrawn) {
         sky_CardStarDraw(FixScreenPoint{c.x, c.y}, 7, &star);
         EXPECT_EQ(g_calls.size(), c.quads) << c.x << ", " << c.y;
     }
-    hw3d_Descriptor = descriptor;
 }

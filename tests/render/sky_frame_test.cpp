@@ -1,6 +1,7 @@
 // The software flight frame with its sky: over the sample terrain the sky's
 // bands fill the upper half and the ground the lower, in 8 and 16 bits.
 #include "frame_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool SkyPixel(uint32_t rgb) { return (rgb & 0xFFFF00) == 0 && (rgb & 0xFF) != 0;
 
 TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
     SampleTerrain terrain;
-    const SkyRamps ramps = sky_Ramps;
+    const ScopedValue keepRamps(sky_Ramps);
     uint8_t pairs[5][2][3];
     for (int32_t p = 0; p < 5; p++)
         for (int32_t e = 0; e < 2; e++) pairs[p][e][0] = pairs[p][e][1] = 0, pairs[p][e][2] = (uint8_t)(110 + 30 * p + 10 * e);
@@ -58,7 +59,7 @@ TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
         EXPECT_NE(f[(size_t)40 * 640 + 320] & 0xFF, f[(size_t)220 * 640 + 320] & 0xFF);
         ViewedObject = nullptr;
     }
-    sky_Ramps = ramps;
+    keepRamps.Restore();
     memset(sky_Pairs, 0, sizeof sky_Pairs);
 }
 

@@ -20,11 +20,19 @@
 #include "render/sky.h"
 #include "render/view.h"
 #include "world/level.h"
+#include "fixtures/scoped.h"
 
 namespace {
 constexpr int32_t kDeck = 0x20000000;
 
 struct SkyTest : ::testing::Test {
+    // The camera and the level's sky as the case found them: a camera left
+    // at the deck puts a later frame in the cloud.
+    const ScopedValue<ViewState> keepView{view_State};
+    const ScopedValue<int32_t> keepCloudHeight{sky_CloudHeight};
+    const ScopedValue<int32_t> keepNight{level_Night};
+    const ScopedValue<uint8_t[768]> keepBase{render_BasePalette};
+    const ScopedValue<uint8_t[768]> keepWorking{render_WorkingPalette};
     void SetUp() override {
         sky_CloudHeight = kDeck;
         sky_View = SkyView{};
@@ -229,7 +237,7 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
     // A 64 x 64 16-bit surface looking along z, one star ahead, one behind,
     // one off to the side beyond the window.
     std::vector<uint16_t> pixels(64 * 64, 0);
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
+    const ScopedValue keepSurface(draw_CurrentSurface);
     _DRAW_SURFACE& s = draw_CurrentSurface;
     s = _DRAW_SURFACE{};
     s.base = (uint8_t*)pixels.data();
@@ -243,12 +251,9 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
     stars[0] = {0, 0, 0x20000000, 3};
     stars[1] = {0, 0, -0x20000000, 4};
     stars[2] = {0x20000000, 0, 0x1000000, 5};
-    SkyStar* const field = sky_Stars;
-    sky_Stars = stars;
+    const ScopedValue keepStars(sky_Stars, stars);
     for (int32_t n = 0; n < 8; n++) sky_StarColour16[n] = (uint16_t)(0x1000 + n);
     sky_StarFieldDraw();
-    sky_Stars = field;
-    draw_CurrentSurface = saved;
     int32_t lit = 0;
     for (uint16_t p : pixels) lit += p != 0;
     EXPECT_EQ(lit, 1);
@@ -256,7 +261,7 @@ TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {
 }
 
 TEST_F(SkyTest, LightTurnsByKeysOnlyInModeFour) {
-    const int32_t mode = app_ModeWord;
+    const ScopedValue keepMode(app_ModeWord);
     sky_LightAngle = 0;
     ekey_StateTable[0x43] = 1;
     app_ModeWord = 0;
@@ -274,7 +279,6 @@ TEST_F(SkyTest, LightTurnsByKeysOnlyInModeFour) {
     ekey_StateTable[0x11] = ekey_StateTable[0x43] = 0;
     sky_LightTurn();
     EXPECT_EQ(sky_LightAngle, 0xC000);
-    app_ModeWord = mode;
     sky_LightAngle = 0;
 }
 

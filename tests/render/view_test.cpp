@@ -24,6 +24,7 @@
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -418,8 +419,7 @@ TEST(ViewFrame, ViewFromFrameSetsPositionAnglesAndBothTrigBlocks) {
     const FixAngles angles = {0x800000, 0, 0};
     MathFrame frame;
     fix_WorldAnglesToFrame(&pos, &angles, &frame);
-    const ViewState saved = view_State;
-    view_State = {};
+    const ScopedValue keepView(view_State, ViewState{});
     fix_ViewFromFrame(&frame);
     fix_ViewFromFrame(&frame);
     EXPECT_EQ(view_State.angleChanges, 2u);
@@ -428,7 +428,6 @@ TEST(ViewFrame, ViewFromFrameSetsPositionAnglesAndBothTrigBlocks) {
     EXPECT_NEAR(view_State.cameraTrig.sinA, 65535, 8);
     EXPECT_NEAR(view_State.viewMatrix.sinA, -65535, 8);
     EXPECT_NEAR((double)view_State.position.z, (double)pos.z, 64.0);
-    view_State = saved;
 }
 
 TEST_F(ViewEnv, DistanceGainAndBearing) {

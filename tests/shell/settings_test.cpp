@@ -14,6 +14,7 @@
 #include "input/ejoy.h"
 #include "input/joysettings.h"
 #include "base/settings.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -166,11 +167,16 @@ TEST_F(Settings, AFailedWriteLeavesTheOldFile) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
     small.rlim_cur = 200;
-    signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int32_t result = cfg_SettingsWrite();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
+    int32_t result = 0;
+    {
+        const ScopeExit restoreLimit([&old] {
+            setrlimit(RLIMIT_FSIZE, &old);
+            signal(SIGXFSZ, SIG_DFL);
+        });
+        signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        result = cfg_SettingsWrite();
+    }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(Read("KRX.INI"), before);
     EXPECT_EQ(Files(), std::vector<std::string>{"KRX.INI"});  // no temporary left

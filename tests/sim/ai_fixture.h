@@ -13,6 +13,7 @@
 #include "sim_fixture.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "fixtures/scoped.h"
 
 class AiEnv : public SimEnv {
 protected:
@@ -25,10 +26,9 @@ protected:
     _ORF mission{};
     OrfGroup routes[1] = {};
     std::vector<uint8_t> waypoints;
-    AiMissionErrorHandler savedHandler = nullptr;
+    const ScopedValue<AiMissionErrorHandler> keepHandler{ai_MissionErrorHandler};
 
     void SetUp() override {
-        savedHandler = ai_MissionErrorHandler;
         SimEnv::SetUp();
         MakePool(&level_ServerArrays.ai, sizeof(_AI_DCB), units_);
         ai_ClearModuleData();
@@ -54,7 +54,6 @@ protected:
     }
     void TearDown() override {
         level_Mission = nullptr;
-        ai_MissionErrorHandler = savedHandler;
         SimEnv::TearDown();
     }
     static _AI_DCB* U(ObjectRecord* o) { return reinterpret_cast<_AI_DCB*>(o); }

@@ -24,6 +24,7 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -190,12 +191,10 @@ TEST_F(FlightTest, WithoutFuelTheThrottleFallsAQuarterStep) {
     EXPECT_EQ(S().engine.throttleCommand, 0.0f);
     EXPECT_NEAR(S().engine.throttle, 1 - 0.00125f, 1e-6);
     // No manager: nothing moves.
-    _ORDNANCE_MANAGER* m = ord_Manager;
-    ord_Manager = nullptr;
+    const ScopedValue keepManager(ord_Manager, nullptr);
     const float before = S().engine.throttle;
     flight_EngineModel(&Engine(), &S().engine, 0);
     EXPECT_EQ(S().engine.throttle, before);
-    ord_Manager = m;
 }
 
 TEST_F(FlightTest, EngineSoundsOnStartStopAndAfterburner) {

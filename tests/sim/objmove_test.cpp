@@ -11,13 +11,14 @@
 #include "render/terrain_draw.h"
 #include "sim/obj.h"
 #include "world/terrain.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 TEST(FrameCellGrid, AStaleCellIsEmptiedBeforeItTakesAnObject) {
     std::vector<ObjectRecord*> heads(TERRAIN_PATCHES, nullptr);
     std::vector<uint32_t> stamps(TERRAIN_PATCHES, 0);
-    const DepthLevel saved = depth_Level;
+    const ScopedValue keepLevel(depth_Level);
     depth_Level.dynamicHeads = heads.data();
     depth_Level.dynamicStamps = stamps.data();
     ObjectRecord a{}, b{}, c{};
@@ -35,7 +36,6 @@ TEST(FrameCellGrid, AStaleCellIsEmptiedBeforeItTakesAnObject) {
     obj_FrameCellInsert(&c);
     EXPECT_EQ(heads[cell], &c);
     EXPECT_EQ(c.freeLink, &b);
-    depth_Level = saved;
 }
 
 TEST(ObjectMotion, StepsAlongTheAttitudeAtItsSpeed) {
@@ -76,7 +76,7 @@ TEST(ObjectMotion, AnimationTicksEveryFourFrames) {
 }
 
 TEST(ObjectMotion, EffectsMeetTheGround) {
-    const DepthLevel saved = depth_Level;
+    const ScopedValue keepLevel(depth_Level);
     std::vector<uint8_t> heights(512 * 512, 8);
     depth_Level.heightMap = heights.data();
     ObjectRecord o{};
@@ -96,7 +96,6 @@ TEST(ObjectMotion, EffectsMeetTheGround) {
     EXPECT_EQ(o.position.y, (uint32_t)ground);
     obj_GroundHeightSet(&o, 0x160);
     EXPECT_EQ(o.position.y, 0x16u);
-    depth_Level = saved;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -299,14 +300,12 @@ TEST(PlaneFloatState, ObjectStateBothWaysAndTheFlagByte) {
     EXPECT_EQ(out.velocity.z, -26878);
     EXPECT_EQ(out.motion.x, 13439);
 
-    _PLANE* const saved = plane_Current;
-    plane_Current = nullptr;
+    const ScopedValue keepPlane(plane_Current, nullptr);
     EXPECT_EQ(fix_PlaneFlagByte(), 0u);
     _PLANE plane = {};
     plane.flags = 0x1234A5;
     plane_Current = &plane;
     EXPECT_EQ(fix_PlaneFlagByte(), 0xA5u);
-    plane_Current = saved;
 }
 
 TEST_F(PlaneTest, SimulationLogGoesToTheNamedFile) {

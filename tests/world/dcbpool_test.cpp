@@ -8,24 +8,19 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
 class DcbPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedSerial = net_DcbSerialCounter;
-        savedNetwork = net_DcbNetworkCounter;
-        savedHigh = net_DcbOwnPlayerHigh;
         net_DcbOwnPlayerHigh = 0;
         ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
     }
-    void TearDown() override {
-        net_DcbSerialCounter = savedSerial;
-        net_DcbNetworkCounter = savedNetwork;
-        net_DcbOwnPlayerHigh = savedHigh;
-    }
-    uint32_t savedSerial = 0, savedNetwork = 0, savedHigh = 0;
+    const ScopedValue<uint32_t> keepSerial{net_DcbSerialCounter};
+    const ScopedValue<uint32_t> keepNetwork{net_DcbNetworkCounter};
+    const ScopedValue<uint32_t> keepHigh{net_DcbOwnPlayerHigh};
     DcbPool pool = {};
 };
 

@@ -46,6 +46,7 @@
 
 #include "mission_write.h"
 #include "world_fixture.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -249,8 +250,13 @@ TEST_F(Level, AClientsNextLevelKeepsNoModelOfTheLastOne) {
 // settings, not the state the menus left.
 TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
     ASSERT_EQ(test_HeadlessStart(), 0);
-    const AppSettings savedSettings = app_Settings;
-    const int32_t savedPixelMode = poly_PixelMode;
+    const ScopedValue keepSettings(app_Settings);
+    // No display left set up for the other tests.
+    const ScopeExit closeDisplay([mode = poly_PixelMode] {
+        vid_Init();
+        poly_SetPixelMode(mode);
+        plat_Shutdown();
+    });
     const struct {
         int32_t fullScreen, resolution, menusWindowed, windowed, width;
     } cases[] = {
@@ -279,11 +285,6 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
         FreeLevel();
         otw_CloseDisplay();
     }
-    // No display left set up for the other tests.
-    vid_Init();
-    poly_SetPixelMode(savedPixelMode);
-    app_Settings = savedSettings;
-    plat_Shutdown();
 }
 
 TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "fixtures/heaps.h"
 #include "world/gamemode.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -18,10 +19,8 @@ class ObjArrayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
-        saved = level_GameMode;
     }
-    void TearDown() override { level_GameMode = saved; }
-    GameModeFlags saved = {};
+    const ScopedValue<GameModeFlags> keepMode{level_GameMode};
 };
 
 void ExpectPool(const DcbPool& pool, uint32_t count, uint32_t size, const DcbPool* group, const char* tag) {
