@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/workdir.h"
+#include "platform/bmp24.h"
 
 namespace {
 
@@ -189,6 +190,24 @@ TEST(BmpHeader, FieldsAndPixelExtent) {
     EXPECT_FALSE(bmp_PixelsFit(huge, SIZE_MAX));
     huge.pixelOffset = 100;
     EXPECT_FALSE(bmp_PixelsFit(huge, 99));
+}
+
+// The platform's own 24-bit encoder (the screenshots') writes the same
+// files, byte for byte.
+TEST(Bmp24, SameBytesAsTheImageWriter) {
+    const struct {
+        int32_t w, h;
+    } sizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 1}, {640, 2}};
+    for (const auto& s : sizes) {
+        std::vector<uint8_t> rgb((size_t)s.w * s.h * 3);
+        for (size_t i = 0; i < rgb.size(); i++) rgb[i] = (uint8_t)(i * 37 + 11);
+        int64_t n = plat_BmpEncode24(nullptr, 0, s.w, s.h, rgb.data());
+        ASSERT_EQ(n, bmp_Encode24(nullptr, 0, s.w, s.h, rgb.data())) << s.w << "x" << s.h;
+        std::vector<uint8_t> a((size_t)n, 0xAA), b((size_t)n, 0x55);
+        ASSERT_EQ(plat_BmpEncode24(a.data(), a.size(), s.w, s.h, rgb.data()), n);
+        ASSERT_EQ(bmp_Encode24(b.data(), b.size(), s.w, s.h, rgb.data()), n);
+        EXPECT_EQ(a, b) << s.w << "x" << s.h;
+    }
 }
 
 }  // namespace
