@@ -10,8 +10,6 @@
 #include "display/dsurf.h"
 #include "display/dtext.h"
 #include "display/evp.h"
-#include "render/draw3d.h"
-#include "render/view.h"
 
 namespace {
 
@@ -157,16 +155,6 @@ TEST_F(DebugTextView, TextAtA3DPointIsCentredOnItsProjection) {
     dtext_DrawAt3D(&ahead, "AB");
     ExpectCell('A', 32 - 8, 16 - 4, 7);
     ExpectCell('B', 32, 16 - 4, 7);
-
-    // The stored debug point, seen from a camera looking along +z.
-    Make(64, 32, 1);
-    view_State = ViewState{};
-    view_State.position = {0x80000000u, 5000, 0x80000000u};
-    fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-    dtext_DebugPoint = {0x80000000u, 5000, 0x80000000u + 100000};
-    dtext_DrawAtDebugPoint("Q");
-    ExpectCell('Q', 32 - 4, 16 - 4, 7);
-    view_State = ViewState{};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/hook.h"
@@ -20,9 +21,6 @@
 #include "display/vid.h"
 #include "platform/display.h"
 #include "platform/window.h"
-#include "render/view.h"
-#include "shell/cmdline.h"
-#include "shell/wndproc.h"
 #include "fixtures/scoped.h"
 
 namespace {

@@ -9,6 +9,9 @@
 #include "base/mem.h"
 #include "base/units.h"
 #include "display/draw_canvas.h"
+#include "display/dsurf.h"
+#include "display/dtext.h"
+#include "display/evp.h"
 #include "display/font.h"
 #include "display/otw.h"
 #include "display/project.h"
@@ -321,6 +324,40 @@ TEST_F(Draw3DTest, AxesBoxesAndArrowsDrawIn3D) {
     for (auto [x, y] : c.ChangedPixels()) EXPECT_EQ(c.Get(x, y), 25u) << x << "," << y;
     EXPECT_EQ(c.Get(320, 240), 25u);  // the arrow's tail
     EXPECT_TRUE(c.OutsideUntouched());
+}
+
+// The debug text at the stored debug point: the point is taken into camera
+// space first, so the text is centred where the point projects.
+TEST(DebugPointText, CentredOnThePointsProjection) {
+    const ScopedValue keepSurface(draw_CurrentSurface);
+    const ScopedValue keepView(view_State, ViewState{});
+    const ScopedValue keepPoint(dtext_DebugPoint, FixWorldPos{0x80000000u, 5000, 0x80000000u + 100000});
+    static uint8_t surfacePixels[64 * 32];
+    _DRAW_SURFACE d;
+    draw_InitSurfaceDesc(&d, surfacePixels, 64, 32, 1);
+    draw_SelectSurface(&d);  // projection centre (32, 16)
+    std::vector<uint8_t> pixels(64 * 32, 0xEE);
+    _EVP* evp = evp_Create(64, 32, 1, 64);
+    ASSERT_NE(evp, nullptr);
+    evp_SetBase(evp, pixels.data());
+    evp_MakeCurrent(evp);
+    // A camera looking along +z, the point ahead of it.
+    view_State.position = {0x80000000u, 5000, 0x80000000u};
+    fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
+    dtext_SetColour(7);
+    dtext_DrawAtDebugPoint("Q");
+    evp_MakeCurrent(nullptr);
+    evp_Free(evp);
+    // Ink only in the 8 x 8 cell centred on (32, 16).
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 64; x++) {
+            if (pixels[(size_t)(y * 64 + x)] == 0xEE) continue;
+            EXPECT_EQ(pixels[(size_t)(y * 64 + x)], 7) << x << "," << y;
+            (x >= 28 && x < 36 && y >= 12 && y < 20 ? inside : outside)++;
+        }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
 }
 
 }  // namespace
