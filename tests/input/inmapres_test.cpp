@@ -135,15 +135,14 @@ TEST_F(InmapResourceTest, DescribeFailsForWhatIsMissing) {
 void LoadWrongVersion(void) {
     setenv("KRX_PLATFORM", "headless", 1);
     mem_HeapInit();
-    char tmpl[] = "/tmp/krx_inmapv_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) _exit(99);
+    if (!test_ChildWorkDirEnter("krx_inmapv")) test_ChildExit(99);
     MkTableGroup g{"INPUTMAP", std::vector<MkTableItem>(INMAP_ITEM_VERSION + 1)};
     g.items[INMAP_ITEM_VERSION].text = "2";
     if (mkdata_WriteFile(".", "INPUTMAP.BIN", mkdata_TableBuild({g})) != 0 || mkdata_WriteAppStrings(".") != 0)
-        _exit(98);
+        test_ChildExit(98);
     app_StringFileLoad();
     inmap_ResourceLoad();
-    _exit(0);
+    test_ChildExit(0);
 }
 
 TEST(InmapResourceDeath, WrongVersionEndsTheProgram) {

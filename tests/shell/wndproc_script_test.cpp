@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "base/runner.h"
 #include "shell/wndproc.h"
 #include "input/resets.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -182,9 +184,10 @@ TEST_F(WndProcScriptTest, KeyDownOfAHeldKeyCarriesTheRepeatBit) {
 TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBack) {
     Write("USER.MSN", "mission\n");
     Start("0 openfile " + dir + "/USER.MSN\n", plat_DefWindowProc);
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    const std::string before = std::filesystem::current_path().string();
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    // Back in the folder the case found, also where an assertion ends it.
+    const ScopeExit back([&before] { std::filesystem::current_path(before); });
     char real[4096];
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
     PlatMsg m;
@@ -199,7 +202,6 @@ TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBac
         EXPECT_EQ(plat_WindowIsMinimized(app_MainHwnd), 0);
         EXPECT_EQ(plat_HarnessRaised(), app_MainHwnd);
     }
-    ASSERT_EQ(chdir(saved), 0);
 }
 
 }  // namespace

@@ -293,14 +293,13 @@ TEST_F(Orf, DamagedFilesFailQuietlyAndLeaveNothing) {
 void FatalLoad(const std::vector<uint8_t>& file, const char* name) {
     setenv("KRX_PLATFORM", "headless", 1);
     mem_HeapInit();
-    char tmpl[] = "/tmp/krx_orf_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) _exit(99);
-    if (mkdata_WriteAppStrings(".") != 0) _exit(98);
+    if (!test_ChildWorkDirEnter("krx_orf")) test_ChildExit(99);
+    if (mkdata_WriteAppStrings(".") != 0) test_ChildExit(98);
     if (!file.empty()) test_WriteFile(name, file);
     app_StringFileLoad();
     file_ReportSet(1);
     orf_Load(name, ORF_FATAL);
-    _exit(0);
+    test_ChildExit(0);
 }
 
 TEST(OrfDeath, FatalModeEndsWithTheString) {

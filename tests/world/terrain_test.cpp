@@ -381,9 +381,8 @@ void LoadWith(const char* name, const std::vector<uint8_t>& file) {
     setenv("KRX_PLATFORM", "headless", 1);
     mem_HeapSizesSet(0x800000, 0x10000, 0x10000);
     mem_HeapInit();
-    char tmpl[] = "/tmp/krx_depth_XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) _exit(99);
-    if (mkdata_WriteAppStrings(".") != 0 || mkdata_WriteTerrain(".") != 0) _exit(98);
+    if (!test_ChildWorkDirEnter("krx_depth")) test_ChildExit(99);
+    if (mkdata_WriteAppStrings(".") != 0 || mkdata_WriteTerrain(".") != 0) test_ChildExit(98);
     if (file.empty()) unlink(name);
     else test_WriteFile(name, file);
     app_StringFileLoad();
@@ -391,7 +390,7 @@ void LoadWith(const char* name, const std::vector<uint8_t>& file) {
     level_Region = 0;
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
     depth_Init();
-    _exit(0);
+    test_ChildExit(0);
 }
 
 TEST(TerrainDeath, DamagedFilesEndTheProgramWithTheirName) {
