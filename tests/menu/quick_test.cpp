@@ -123,6 +123,7 @@ TEST_F(QuickList, FindSelectAndCurrent) {
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "base/runner.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -266,11 +267,11 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     test_WriteFile("MINE.ORF", mkdata_MissionBuild(m));
     test_WriteText("NOTMIS.ORF", "not a mission at all");
     std::ofstream("script.txt") << "0 openfile MINE.ORF\n0 openfile NOTMIS.ORF\n0 openfile\n";
-    setenv("KRX_SCRIPT", "script.txt", 1);
+    const ScopedEnv script("KRX_SCRIPT", "script.txt");
     plat_Shutdown();
     plat_HarnessReset();
     ASSERT_EQ(plat_Init(), 0);
-    unsetenv("KRX_SCRIPT");
+    script.Restore();  // read at the start only
     Enter();
 
     cbQMUser(0);  // a mission: title from its headers, the description falls back

@@ -57,6 +57,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -887,6 +888,13 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     uint32_t n = player_StartupWrite(record, sizeof record, &src);
     ASSERT_GT(n, 0u);
     const std::string logFile = testing::TempDir() + "krx_client_player_" + std::to_string(getpid()) + ".txt";
+    // The log closed and its file removed when the case ends, also where an
+    // assertion ends it.
+    const ScopeExit closeLog([&logFile] {
+        unsetenv("KRX_SIMLOG");
+        plat_SimLogReset();
+        std::remove(logFile.c_str());
+    });
     setenv("KRX_SIMLOG", logFile.c_str(), 1);
     plat_SimLogReset();
     ServerPacket p;
@@ -907,8 +915,6 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     std::ifstream in(logFile);
     std::stringstream log;
     log << in.rdbuf();
-    std::remove(logFile.c_str());
-    unsetenv("KRX_SIMLOG");
     const std::string s = log.str();
     EXPECT_NE(s.find(" player placed "), std::string::npos) << s;
     EXPECT_NE(s.find(" player pos "), std::string::npos) << s;

@@ -161,6 +161,10 @@ void Frames(int32_t n) {
 TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     Join();
     if (HasFatalFailure()) return;
+    const ScopeExit closeLog([] {  // also where an assertion ends the case
+        unsetenv("KRX_SIMLOG");
+        plat_SimLogReset();
+    });
     setenv("KRX_SIMLOG", "sim.log", 1);
     plat_SimLogReset();
     ObjectRecord* p = Client_PlayerObject;
@@ -279,6 +283,10 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     }
     ASSERT_NE(copy, nullptr) << "the client knows the aircraft, speed " << unit->speed;
 
+    const ScopeExit closeLog([] {  // also where an assertion ends the case
+        unsetenv("KRX_SIMLOG");
+        plat_SimLogReset();
+    });
     setenv("KRX_SIMLOG", "kill.log", 1);
     plat_SimLogReset();
     app_TickCount += 1000;

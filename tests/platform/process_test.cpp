@@ -19,6 +19,7 @@
 #include "platform/winmsg.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -171,7 +172,7 @@ TEST(Process, ScriptedForeignWindowsAndRestore) {
                                    "5 toplevelclose Lobby [NK=7 CK=8]\n"
                                    "6 restore\n";
     ASSERT_EQ(test_HeadlessStart(), 0);
-    setenv("KRX_SCRIPT", "script.txt", 1);
+    const ScopedEnv script("KRX_SCRIPT", "script.txt");
     plat_Shutdown();
     plat_HarnessReset();
     ASSERT_EQ(plat_Init(), 0);
@@ -218,7 +219,7 @@ TEST(Process, ScriptedForeignWindowsAndRestore) {
     EXPECT_FALSE(plat_TopLevelExists(page));
     plat_TimerKillEvent(timer);
     plat_WindowDestroy(main);
-    unsetenv("KRX_SCRIPT");
+    script.Restore();
     plat_Shutdown();
     work.Leave();
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/audio_backend.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void Pull(int16_t* out, int32_t frames) {
 }
 
 TEST(SdlAudio, TheDummyDriverIsEmulatedAndPullsUntilClosed) {
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     int32_t emulated = 0;
     ASSERT_EQ(plat_SdlAudioBackend.open(Pull, &emulated), 0);
     EXPECT_EQ(emulated, 1);
@@ -36,7 +37,6 @@ TEST(SdlAudio, TheDummyDriverIsEmulatedAndPullsUntilClosed) {
     int32_t after = g_pulled.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(g_pulled.load(), after);
-    unsetenv("SDL_AUDIODRIVER");
 }
 
 // On a machine without a sound card ALSA reports each failed look-up on

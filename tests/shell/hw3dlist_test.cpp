@@ -54,9 +54,9 @@ protected:
         fclose(f);
         setenv("KRX_PLATFORM", "headless", 1);
         setenv("KRX_SCRIPT", path.c_str(), 1);
+        platform = true;  // stopped (and the script's name dropped) even where the start fails
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);
-        platform = true;
     }
     void StopPlatform() {
         if (!platform) return;
