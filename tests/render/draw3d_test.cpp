@@ -2,6 +2,7 @@
 // rules, projection rounding, labels and the marker symbols.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -346,18 +347,15 @@ TEST(DebugPointText, CentredOnThePointsProjection) {
     fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
     dtext_SetColour(7);
     dtext_DrawAtDebugPoint("Q");
+    // The same pixels as the glyph drawn in the 8 x 8 cell centred on
+    // (32, 16).
+    const std::vector<uint8_t> atPoint = pixels;
+    std::fill(pixels.begin(), pixels.end(), 0xEE);
+    dtext_DrawString8(32 - 4, 16 - 4, "Q");
     evp_MakeCurrent(nullptr);
     evp_Free(evp);
-    // Ink only in the 8 x 8 cell centred on (32, 16).
-    int inside = 0, outside = 0;
-    for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 64; x++) {
-            if (pixels[(size_t)(y * 64 + x)] == 0xEE) continue;
-            EXPECT_EQ(pixels[(size_t)(y * 64 + x)], 7) << x << "," << y;
-            (x >= 28 && x < 36 && y >= 12 && y < 20 ? inside : outside)++;
-        }
-    EXPECT_GT(inside, 0);
-    EXPECT_EQ(outside, 0);
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), 7), 0);
+    EXPECT_EQ(atPoint, pixels);
 }
 
 }  // namespace

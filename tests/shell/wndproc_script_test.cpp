@@ -184,10 +184,13 @@ TEST_F(WndProcScriptTest, KeyDownOfAHeldKeyCarriesTheRepeatBit) {
 TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBack) {
     Write("USER.MSN", "mission\n");
     Start("0 openfile " + dir + "/USER.MSN\n", plat_DefWindowProc);
-    const std::string before = std::filesystem::current_path().string();
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(dir.c_str()), 0);
     // Back in the folder the case found, also where an assertion ends it.
-    const ScopeExit back([&before] { std::filesystem::current_path(before); });
+    const ScopeExit back([&saved] {
+        if (chdir(saved) != 0) ADD_FAILURE() << "cannot go back to " << saved;
+    });
     char real[4096];
     ASSERT_NE(realpath(dir.c_str(), real), nullptr);
     PlatMsg m;
@@ -202,6 +205,7 @@ TEST_F(WndProcScriptTest, TheFileChooserOpensInTheGameFolderAndGivesTheWindowBac
         EXPECT_EQ(plat_WindowIsMinimized(app_MainHwnd), 0);
         EXPECT_EQ(plat_HarnessRaised(), app_MainHwnd);
     }
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 }  // namespace
