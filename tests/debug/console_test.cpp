@@ -216,11 +216,7 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
 // byte stays as it was.
 TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
     // No stores at all, for this case only.
-    struct NoStores {
-        _ORDNANCE_MANAGER* saved = ord_Manager;
-        NoStores() { ord_Manager = nullptr; }
-        ~NoStores() { ord_Manager = saved; }
-    } noStores;
+    const ScopedValue noStores(ord_Manager, nullptr);
     struct Case {
         const char* word;
         bool (*below)(void);

@@ -349,7 +349,7 @@ TEST_F(Level, SinglePlayerModelsFollowTheFixedOnes) {
 // in the process), and the frame rate shown when the start-up option asks.
 TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
     CvarGuard guard;
-    const uint32_t options = app_StartupOptions;
+    const ScopedValue keepOptions(app_StartupOptions);
     level_GameMode = kSinglePlayer;
     for (uint32_t option : {0u, APP_OPTION_FRAME_RATE}) {
         SCOPED_TRACE(option);
@@ -363,7 +363,6 @@ TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
         EXPECT_EQ(cvar_Get(CVAR_FRAME_RATE), option ? 1 : 0);
         EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1) << "the run's switch stays";
     }
-    app_StartupOptions = options;
 }
 
 TEST_F(Level, PlacedObjectsBecomeTheWorld) {
