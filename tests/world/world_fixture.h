@@ -32,6 +32,7 @@ inline void world_TestForget() {
     level_Night = 0;
     level_TimeOfDayForced = -1;
     level_Mission = nullptr;
+    level_Palref = nullptr;  // it pointed into that heap
     hw3d_Active = 0;
     app_StartupOptions = 0;
     app_Settings.MEMORY_USAGE = 2;  // full-size tiles
