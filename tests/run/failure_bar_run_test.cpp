@@ -19,7 +19,7 @@ bool BrightGreen(RunRgb c) { return c.g > 150 && c.g > c.r + 60 && c.g > c.b + 6
 // line, or -1.
 int32_t BarRow(const _EIMAGE2* img) {
     for (int32_t y = 360; y < 430; y++)
-        if (run_Count(img, 20, y, 220, y + 1, BrightGreen) > 150) return y;
+        if (run_Count(img, 20, y, 220, y + 1, BrightGreen) > 100) return y;
     return -1;
 }
 

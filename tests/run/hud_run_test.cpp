@@ -145,7 +145,7 @@ TEST(KrxRun, PanelGlidesKeepTheHudAboveTheCockpitAndPickNothing) {
     std::string log;
     const std::string dump = run_DumpedFlight(
         "hudglide", "100 key NUMPAD4\n200 key F1\n300 key NUMPAD5\n400 key F1\n500 key NUMPAD7\n600 key F1\n"
-                    "700 mouse 20 450\n",
+                    "700 mouse 55 408\n",
         720, 2, 0, &log, {"KRX_FRAMEDUMP_FROM=96"});
     ASSERT_FALSE(dump.empty());
     int32_t frames = 0, withHud = 0;

@@ -183,13 +183,27 @@ struct Shift {
 // on, so it tells how the view moved on either renderer. A column whose sky
 // ends on a light grey, a falling particle before the sky or the land, has none
 // (-1); the dark land at the horizon is no particle.
+// The clouds' near-white belongs to the sky.
 bool Neutral(RunRgb c) { return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 80; }
+bool SkyOrCloud(RunRgb c) { return run_Blue(c) || (Neutral(c) && c.r >= 190); }
+// The first row, below the sky and above `end`, that begins eight rows
+// with neither sky nor cloud in them: the land. A cloud's grey rim, or a
+// line of the HUD, is thinner.
+int32_t SkyEnd(const _EIMAGE2* img, int32_t x, int32_t end) {
+    int32_t y = 40;
+    while (y < end && !run_Blue(run_Rgb(img, x, y))) y++;
+    for (; y < end; y++) {
+        int32_t k = 0;
+        while (k < 8 && y + k < end && !SkyOrCloud(run_Rgb(img, x, y + k))) k++;
+        if (k == 8) return y;
+        y += k;
+    }
+    return end;
+}
 std::vector<int32_t> Skyline(const _EIMAGE2* img) {
     std::vector<int32_t> rows;
     for (int32_t x = 0; x < 640; x++) {
-        int32_t y = 40;
-        while (y < 340 && !run_Blue(run_Rgb(img, x, y))) y++;
-        while (y < 340 && run_Blue(run_Rgb(img, x, y))) y++;
+        const int32_t y = SkyEnd(img, x, 340);
         rows.push_back(y >= 340 || Neutral(run_Rgb(img, x, y)) ? -1 : y);
     }
     return rows;
@@ -277,9 +291,7 @@ bool MissileGrey(RunRgb c) {
 int32_t SkylineAt(const std::string& dump, long frame, int32_t x) {
     _EIMAGE2* img = run_LoadFrame(dump, frame);
     if (!img) return -1;
-    int32_t y = 40;
-    while (y < 470 && !run_Blue(run_Rgb(img, x, y))) y++;
-    while (y < 470 && run_Blue(run_Rgb(img, x, y))) y++;
+    const int32_t y = SkyEnd(img, x, 470);
     img_Free(img);
     return y;
 }
