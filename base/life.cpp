@@ -16,6 +16,16 @@ LifeTable g_life[LIFE_SPANS];
 // A reset that opens or closes a span of its own would run the tables
 // without end.
 int32_t g_depth[LIFE_SPANS];
+LifeWatch g_watch;
+
+void Run(LifeSpan span, int32_t begun, LifeReset reset) {
+    if (g_watch) g_watch(span, begun, reset);
+    reset();
+}
+
+void Ran(LifeSpan span, int32_t begun) {
+    if (g_watch) g_watch(span, begun, nullptr);
+}
 
 bool Known(LifeSpan span) { return span >= 0 && span < LIFE_SPANS; }
 
@@ -35,25 +45,18 @@ void life_Begin(LifeSpan span) {
     if (!Known(span) || g_depth[span]) return;
     g_depth[span]++;
     const LifeTable& t = g_life[span];
-    for (int32_t i = 0; i < t.count; i++) t.entries[i].reset();
+    for (int32_t i = 0; i < t.count; i++) Run(span, 1, t.entries[i].reset);
     g_depth[span]--;
+    Ran(span, 1);
 }
 
 void life_End(LifeSpan span) {
     if (!Known(span) || g_depth[span]) return;
     g_depth[span]++;
     const LifeTable& t = g_life[span];
-    for (int32_t i = t.count - 1; i >= 0; i--) t.entries[i].reset();
+    for (int32_t i = t.count - 1; i >= 0; i--) Run(span, 0, t.entries[i].reset);
     g_depth[span]--;
+    Ran(span, 0);
 }
 
-int32_t life_Count(LifeSpan span) { return Known(span) ? g_life[span].count : 0; }
-
-const char* life_Owner(LifeSpan span, int32_t n) {
-    if (!Known(span) || n < 0 || n >= g_life[span].count) return nullptr;
-    return g_life[span].entries[n].owner;
-}
-
-void life_Clear(void) {
-    for (LifeTable& t : g_life) t.count = 0;
-}
+void life_WatchSet(LifeWatch watch) { g_watch = watch; }

@@ -37,8 +37,10 @@ int32_t life_Register(LifeSpan span, LifeReset reset, const char* owner);
 void life_Begin(LifeSpan span);
 // Runs the span's resets in the reverse order (the higher rooms first).
 void life_End(LifeSpan span);
-// Resets registered for a span, and the owner of the n-th (null past the end).
-int32_t life_Count(LifeSpan span);
-const char* life_Owner(LifeSpan span, int32_t n);
-// Forgets every registration (the tests' own set-up).
-void life_Clear(void);
+
+// Told of each reset that a span's beginning or end runs, then once more with
+// a null reset when they all ran: the state test watches the spans through
+// it (it compares the state at a span's end with the state at its start).
+// begun is 1 at the beginning, 0 at the end. Null: no watch.
+typedef void (*LifeWatch)(LifeSpan span, int32_t begun, LifeReset reset);
+void life_WatchSet(LifeWatch watch);

@@ -88,6 +88,23 @@ int32_t level_ClientPlayerLimits[3] = {};
 void* level_MenuTable = nullptr;
 void* level_GameData = nullptr;
 
+namespace {
+
+// The level's game texts, fonts and models are loaded into the flight's
+// memory, which goes at the flight's end: nothing may reach them afterwards
+// (each level load sets them anew).
+void LevelFlightForget(void) {
+    level_GameData = nullptr;
+    for (BitmapFont*& f : level_Fonts) f = nullptr;
+    level_Models = LevelModelTable{};
+    for (_PAK_HEADER*& p : level_PlayerModel) p = nullptr;
+    level_ShadeTable = nullptr;
+}
+
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_FLIGHT, LevelFlightForget, "level");
+
+}  // namespace
+
 const char* level_GameText(uint32_t n) {
     if (!level_GameData) return nullptr;
     const FileTableEntry* e = file_TableEntryGet(static_cast<const FileTable*>(level_GameData), n);

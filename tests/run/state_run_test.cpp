@@ -1,0 +1,489 @@
+// The rooms' state is put back where its span ends. A fresh process (this
+// program started again) runs the game launched into one flight and back to
+// the menus; at each span's first beginning it copies every room's writable
+// data (the .data and .bss objects of the room libraries' members, found in
+// this program's own symbol table), and at that span's end it compares.
+// Whatever differs must be state that lives longer: the lifetime column of
+// docs/architecture.md's state tables declares it (process, or a span still
+// open at that end). Every writable object of a room must be listed in its
+// module's row, and the resets the registry runs must be the ones the page's
+// registry tables name, for their span.
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+#include <elf.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/life.h"
+#include "run_util.h"
+#include "shell/startup.h"
+
+namespace {
+
+const char* const kSpanNames[LIFE_SPANS] = {"process", "menus", "flight", "server level", "client level"};
+const char* const kRooms[] = {"platform", "base",    "display", "input", "sound", "world", "render",
+                              "sim",      "net",     "cockpit", "debug", "menu",  "shell"};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// ---- Symbols -----------------------------------------------------------------
+
+// The name as the page writes it: demangled, without the anonymous
+// namespace, a function's static as Function::name, a compiler's split
+// part (".0") as the whole.
+std::string PageName(std::string mangled) {
+    const size_t dot = mangled.find('.');
+    if (dot != std::string::npos && dot > 0) mangled.resize(dot);
+    int status = 0;
+    char* d = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+    std::string name = status == 0 && d ? d : mangled;
+    free(d);
+    for (const char* drop : {"(anonymous namespace)::", " const", "[abi:cxx11]"}) {
+        for (size_t at = name.find(drop); at != std::string::npos; at = name.find(drop)) name.erase(at, strlen(drop));
+    }
+    // Parameter lists go.
+    std::string out;
+    int depth = 0;
+    for (char c : name) {
+        if (c == '(') depth++;
+        if (depth == 0) out += c;
+        if (c == ')') depth--;
+    }
+    return out;
+}
+
+// Names of the compiler's and the sanitizers' own data, not the program's.
+bool OwnName(const std::string& name) {
+    return !name.empty() && name[0] != '.' && name.compare(0, 2, "__") != 0 && name.compare(0, 4, "_ZGV") != 0 &&
+           name.compare(0, 3, "_ZT") != 0;
+}
+
+struct ElfSymbol {
+    std::string name;
+    std::string file;  // the source file of a local symbol
+    uint64_t value = 0, size = 0;
+    bool local = false, function = false, data = false;
+};
+
+// The symbol table of an ELF image (a linked program or a member of an
+// archive). data: an object in a writable data section (.data, .bss).
+std::vector<ElfSymbol> ElfSymbols(const uint8_t* image, size_t n) {
+    std::vector<ElfSymbol> out;
+    // An archive's members are aligned to two bytes only.
+    std::vector<uint64_t> aligned((n + 7) / 8);
+    memcpy(aligned.data(), image, n);
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(aligned.data());
+    if (n < sizeof(Elf64_Ehdr) || memcmp(p, ELFMAG, SELFMAG) != 0) return out;
+    const auto* eh = reinterpret_cast<const Elf64_Ehdr*>(p);
+    if (eh->e_shoff + uint64_t(eh->e_shnum) * sizeof(Elf64_Shdr) > n) return out;
+    const auto* sh = reinterpret_cast<const Elf64_Shdr*>(p + eh->e_shoff);
+    const char* shNames = reinterpret_cast<const char*>(p + sh[eh->e_shstrndx].sh_offset);
+    std::vector<bool> writable(eh->e_shnum, false);
+    for (int i = 0; i < eh->e_shnum; i++) {
+        const std::string s = shNames + sh[i].sh_name;
+        writable[i] = (sh[i].sh_flags & SHF_WRITE) && !(sh[i].sh_flags & SHF_TLS) &&
+                      (s == ".data" || s == ".bss" || s.rfind(".data.", 0) == 0 || s.rfind(".bss.", 0) == 0) &&
+                      s.rfind(".data.rel.ro", 0) != 0;
+    }
+    for (int i = 0; i < eh->e_shnum; i++) {
+        if (sh[i].sh_type != SHT_SYMTAB) continue;
+        const auto* sym = reinterpret_cast<const Elf64_Sym*>(p + sh[i].sh_offset);
+        const char* str = reinterpret_cast<const char*>(p + sh[sh[i].sh_link].sh_offset);
+        const size_t count = sh[i].sh_size / sizeof(Elf64_Sym);
+        std::string file;
+        for (size_t k = 1; k < count; k++) {
+            const int type = ELF64_ST_TYPE(sym[k].st_info);
+            if (type == STT_FILE) {
+                file = str + sym[k].st_name;
+                continue;
+            }
+            ElfSymbol e;
+            e.name = str + sym[k].st_name;
+            e.local = ELF64_ST_BIND(sym[k].st_info) == STB_LOCAL;
+            e.file = e.local ? file : "";
+            e.value = sym[k].st_value;
+            e.size = sym[k].st_size;
+            e.function = type == STT_FUNC && sym[k].st_shndx != SHN_UNDEF;
+            e.data = type == STT_OBJECT && sym[k].st_shndx < eh->e_shnum && writable[sym[k].st_shndx] && e.size > 0;
+            if ((e.function || e.data) && OwnName(e.name)) out.push_back(e);
+        }
+    }
+    return out;
+}
+
+// A room library's member: its source file and the writable objects it defines.
+struct Member {
+    std::string room, module, file;
+    std::set<std::string> locals;
+};
+
+// Reads every member of libkrx_<room>.a.
+void ArchiveMembers(const std::string& room, std::vector<Member>* members,
+                    std::map<std::string, std::pair<std::string, std::string>>* globals) {
+    const std::string a = ReadFile(std::string(KRX_BIN_DIR) + "/libkrx_" + room + ".a");
+    if (a.compare(0, 8, "!<arch>\n") != 0) return;
+    std::string longNames;
+    for (size_t at = 8; at + 60 <= a.size();) {
+        std::string name = a.substr(at, 16);
+        const size_t size = strtoul(a.substr(at + 48, 10).c_str(), nullptr, 10);
+        const size_t body = at + 60;
+        at = body + size + (size & 1);
+        if (body + size > a.size()) break;
+        name = name.substr(0, name.find_last_not_of(' ') + 1);
+        if (name == "//") {
+            longNames = a.substr(body, size);
+            continue;
+        }
+        if (name == "/" || name.empty()) continue;
+        if (name[0] == '/') {
+            const size_t off = strtoul(name.c_str() + 1, nullptr, 10);
+            name = longNames.substr(off, longNames.find('\n', off) - off);
+        }
+        if (!name.empty() && name.back() == '/') name.pop_back();
+        Member m;
+        m.room = room;
+        m.file = name.size() > 2 && name.compare(name.size() - 2, 2, ".o") == 0 ? name.substr(0, name.size() - 2) : name;
+        m.module = m.file.substr(0, m.file.rfind('.'));
+        for (const ElfSymbol& s : ElfSymbols(reinterpret_cast<const uint8_t*>(a.data() + body), size)) {
+            if (!s.data) continue;
+            if (s.local)
+                m.locals.insert(s.name);
+            else
+                (*globals)[s.name] = {room, m.module};
+        }
+        members->push_back(m);
+    }
+}
+
+// ---- The watched run (the child) ---------------------------------------------
+
+struct Watched {
+    std::string room, module, name;
+    bool local = false;
+    uintptr_t at = 0;
+    size_t size = 0;
+};
+
+struct Watch {
+    std::vector<Watched> objects;
+    std::map<uintptr_t, std::string> functions;
+    size_t bytes = 0;
+    std::vector<uint8_t> start[LIFE_SPANS];
+    bool begun[LIFE_SPANS] = {}, ended[LIFE_SPANS] = {}, open[LIFE_SPANS] = {};
+    uint32_t openAtStart[LIFE_SPANS] = {};
+    std::set<std::string> report;
+};
+Watch* g_watch;
+
+uintptr_t LoadBias() {
+    uintptr_t bias = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            *static_cast<uintptr_t*>(out) = info->dlpi_addr;
+            return 1;  // the program itself comes first
+        },
+        &bias);
+    return bias;
+}
+
+// The room objects of this program, with their addresses in this run.
+void WatchedObjects(Watch* w) {
+    std::vector<Member> members;
+    std::map<std::string, std::pair<std::string, std::string>> globals;
+    for (const char* room : kRooms) ArchiveMembers(room, &members, &globals);
+    const std::string self = ReadFile("/proc/self/exe");
+    const uintptr_t bias = LoadBias();
+    for (const ElfSymbol& s : ElfSymbols(reinterpret_cast<const uint8_t*>(self.data()), self.size())) {
+        if (s.function) {
+            w->functions[bias + s.value] = PageName(s.name);
+            continue;
+        }
+        Watched o;
+        if (s.local) {
+            for (const Member& m : members)
+                if (m.file == s.file && m.locals.count(s.name)) {
+                    o.room = m.room;
+                    o.module = m.module;
+                    break;
+                }
+        } else if (auto g = globals.find(s.name); g != globals.end()) {
+            o.room = g->second.first;
+            o.module = g->second.second;
+        }
+        if (o.room.empty()) continue;
+        o.name = PageName(s.name);
+        o.local = s.local;
+        o.at = bias + s.value;
+        o.size = s.size;
+        w->objects.push_back(o);
+        w->bytes += o.size;
+    }
+}
+
+// Plain loads: the sanitizer's red zones around the objects are read too.
+__attribute__((no_sanitize("address"))) void Copy(uint8_t* to, uintptr_t from, size_t n) {
+    const volatile uint8_t* p = reinterpret_cast<const volatile uint8_t*>(from);
+    for (size_t i = 0; i < n; i++) to[i] = p[i];
+}
+
+__attribute__((no_sanitize("address"))) bool Same(const uint8_t* was, uintptr_t at, size_t n) {
+    const volatile uint8_t* p = reinterpret_cast<const volatile uint8_t*>(at);
+    for (size_t i = 0; i < n; i++)
+        if (p[i] != was[i]) return false;
+    return true;
+}
+
+void Snapshot(const Watch& w, std::vector<uint8_t>* out) {
+    out->resize(w.bytes);
+    size_t k = 0;
+    for (const Watched& o : w.objects) {
+        Copy(out->data() + k, o.at, o.size);
+        k += o.size;
+    }
+}
+
+void Seen(LifeSpan span, int32_t begun, LifeReset reset) {
+    Watch& w = *g_watch;
+    if (reset) {
+        auto f = w.functions.find(reinterpret_cast<uintptr_t>(reset));
+        w.report.insert(std::string("reset\t") + kSpanNames[span] + "\t" +
+                        (f == w.functions.end() ? "?" : f->second));
+        return;
+    }
+    if (begun) {
+        w.open[span] = true;
+        if (w.begun[span]) return;
+        w.begun[span] = true;
+        uint32_t mask = 0;
+        for (int s = 0; s < LIFE_SPANS; s++)
+            if (w.open[s] && s != span) mask |= 1u << s;
+        w.openAtStart[span] = mask;
+        Snapshot(w, &w.start[span]);
+        return;
+    }
+    w.open[span] = false;
+    if (!w.begun[span] || w.ended[span]) return;
+    w.ended[span] = true;
+    // The spans open from this one's start to its end: their state may
+    // differ.
+    uint32_t mask = w.openAtStart[span];
+    for (int s = 0; s < LIFE_SPANS; s++)
+        if (!w.open[s]) mask &= ~(1u << s);
+    size_t k = 0;
+    for (const Watched& o : w.objects) {
+        if (!Same(w.start[span].data() + k, o.at, o.size))
+            w.report.insert(std::string("differs\t") + kSpanNames[span] + "\t" + o.room + "\t" + o.module + "\t" +
+                            o.name + "\t" + std::to_string(mask));
+        k += o.size;
+    }
+    w.start[span].clear();
+    w.start[span].shrink_to_fit();
+}
+
+[[noreturn]] void WatchedRun(const char* reportPath) {
+    static Watch w;
+    g_watch = &w;
+    WatchedObjects(&w);
+    life_WatchSet(Seen);
+    char program[] = "krx";
+    char software[] = "SOFTWARE";
+    char* argv[] = {program, software, nullptr};
+    const int code = app_WinMain(2, argv);
+    life_WatchSet(nullptr);
+    FILE* out = fopen(reportPath, "w");
+    if (out) {
+        for (const Watched& o : w.objects) 
+            fprintf(out, "object\t%s\t%s\t%s\t%d\n", o.room.c_str(), o.module.c_str(), o.name.c_str(), o.local);
+        for (int s = 1; s < LIFE_SPANS; s++) fprintf(out, "span\t%s\t%d\t%d\n", kSpanNames[s], w.begun[s], w.ended[s]);
+        for (const std::string& line : w.report) fprintf(out, "%s\n", line.c_str());
+        fprintf(out, "exit\t%d\n", code);
+        fclose(out);
+    }
+    _exit(out ? 0 : 3);
+}
+
+// ---- The page ----------------------------------------------------------------
+
+// The span a text starts with (blanks before it skipped), or -1.
+int SpanOf(const std::string& text) {
+    const size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos) return -1;
+    for (int s = LIFE_SPANS - 1; s >= 0; s--)
+        if (text.compare(at, strlen(kSpanNames[s]), kSpanNames[s]) == 0) return s;
+    return -1;
+}
+
+std::vector<std::string> Cells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::string cell;
+    for (size_t i = 1; i < row.size(); i++) {
+        if (row[i] == '|') {
+            cells.push_back(cell.substr(cell.find_first_not_of(' ') == std::string::npos ? cell.size()
+                                                                                          : cell.find_first_not_of(' ')));
+            cell.clear();
+        } else {
+            cell += row[i];
+        }
+    }
+    return cells;
+}
+
+std::vector<std::string> Quoted(const std::string& text) {
+    std::vector<std::string> words;
+    for (size_t a = text.find('`'); a != std::string::npos; a = text.find('`', a + 1)) {
+        const size_t b = text.find('`', a + 1);
+        if (b == std::string::npos) break;
+        words.push_back(text.substr(a + 1, b - a - 1));
+        a = b;
+    }
+    return words;
+}
+
+struct Page {
+    // room/module -> object -> the span whose end puts it back.
+    std::map<std::string, std::map<std::string, int>> state;
+    // span\treset of the registry's tables.
+    std::set<std::string> resets;
+};
+
+Page ReadPage(const std::string& text) {
+    Page page;
+    std::istringstream in(text);
+    std::string line, room, part;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0) {
+            part = line;
+            room.clear();
+            const std::vector<std::string> q = Quoted(line);
+            if (!q.empty() && !q[0].empty() && q[0].back() == '/') room = q[0].substr(0, q[0].size() - 1);
+            continue;
+        }
+        if (line.rfind("| `", 0) != 0) continue;
+        const std::vector<std::string> cells = Cells(line);
+        if (part.rfind("## The lifetime registry", 0) == 0 && cells.size() >= 2) {
+            // "`a`, `b` (`file`)" with "span a, span b": in pairs, or each
+            // reset for every span named.
+            const std::vector<std::string> names = Quoted(cells[0].substr(0, cells[0].find(" (")));
+            std::vector<int> spans;
+            std::istringstream words(cells[1]);
+            for (std::string w; std::getline(words, w, ',');) {
+                const int span = SpanOf(w);
+                if (span >= 0) spans.push_back(span);
+            }
+            for (size_t i = 0; i < names.size(); i++)
+                for (size_t k = 0; k < spans.size(); k++)
+                    if (names.size() != spans.size() || i == k)
+                        page.resets.insert(std::string(kSpanNames[spans[k]]) + "\t" + names[i]);
+        } else if (!room.empty() && cells.size() >= 3) {
+            const std::vector<std::string> q = Quoted(cells[0]);
+            if (q.empty()) continue;
+            std::string module = q[0], owner = room;
+            if (const size_t slash = module.find('/'); slash != std::string::npos) {
+                for (const char* r : kRooms)
+                    if (module.compare(0, slash, r) == 0) owner = r;
+                module = module.substr(module.rfind('/') + 1);
+            }
+            // The lifetime: the row's span, then "; `a`, `b`: span" for the
+            // objects that live longer.
+            std::map<std::string, int>& objects = page.state[owner + "/" + module];
+            const int span = SpanOf(cells[2]);
+            for (const std::string& name : Quoted(cells[1])) objects[name] = span;
+            std::istringstream parts(cells[2]);
+            for (std::string p; std::getline(parts, p, ';');) {
+                const size_t colon = p.rfind("`: ");
+                if (colon == std::string::npos) continue;
+                const int longer = SpanOf(p.substr(colon + 3));
+                for (const std::string& name : Quoted(p.substr(0, colon + 1))) objects[name] = longer;
+            }
+        }
+    }
+    return page;
+}
+
+// One flight launched from the main screen: the gun fired, the flight left
+// and its debriefing answered back to the briefing, then the menus until the
+// end.
+std::string OneFlight() {
+    return std::string(kRunToBriefing) +
+           "700 key RETURN\n760 keydown Z\n790 keyup Z\n1000 key ESCAPE\n1010 keydown Y\n1010 char Y\n"
+           "1011 keyup Y\n1100 key 2\n1100 char 2\n";
+}
+
+TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
+    if (const char* report = getenv("KRX_STATE_REPORT")) WatchedRun(report);
+
+    const std::string dir = run_FreshDataDir("state");
+    ASSERT_FALSE(dir.empty());
+    std::ofstream(dir + "/script.txt", std::ios::binary) << OneFlight();
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string report = dir + "/state.txt";
+    const RunResult r = run_Program(self, {"--gtest_filter=KrxStateRun.EveryRoomPutsItsStateBackWhereItsSpanEnds"}, dir,
+                                    {"KRX_STATE_REPORT=" + report, "KRX_SCRIPT=" + dir + "/script.txt",
+                                     "KRX_MAXTICKS=1250", "KRX_SIMLOG=" + dir + "/sim.log"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Page page = ReadPage(ReadFile(std::string(KRX_FIXTURE_DIR) + "/../../docs/architecture.md"));
+    ASSERT_FALSE(page.state.empty());
+
+    std::istringstream in(ReadFile(report));
+    std::string line, unlisted, leaks, resets;
+    std::set<std::string> ran;
+    int spans = 0;
+    bool exited = false;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream words(line);
+        for (std::string w; std::getline(words, w, '\t');) f.push_back(w);
+        if (f[0] == "object") {
+            auto m = page.state.find(f[1] + "/" + f[2]);
+            if (m == page.state.end() || !m->second.count(f[3]))
+                unlisted += "\n  " + f[1] + "/" + f[2] + ": " + f[3];
+        } else if (f[0] == "span") {
+            EXPECT_EQ(f[2] + f[3], "11") << "the span " << f[1] << " did not begin and end in the run";
+            spans++;
+        } else if (f[0] == "differs") {
+            // Put back no later than the end of the span declared: the
+            // process, or a span that stayed open.
+            const uint32_t open = std::stoul(f[5]);
+            int declared = -1;
+            if (auto m = page.state.find(f[2] + "/" + f[3]); m != page.state.end())
+                if (auto o = m->second.find(f[4]); o != m->second.end()) declared = o->second;
+            if (declared != LIFE_PROCESS && (declared < 0 || !(open & (1u << declared))))
+                leaks += "\n  " + f[2] + "/" + f[3] + ": " + f[4] + " (declared: " +
+                         (declared < 0 ? std::string("none") : kSpanNames[declared]) + ") at the end of the " + f[1];
+        } else if (f[0] == "reset") {
+            ran.insert(f[1] + "\t" + f[2]);
+            if (!page.resets.count(f[1] + "\t" + f[2]))
+                resets += "\n  " + f[2] + " runs for the " + f[1] + " but the registry's tables lack it";
+        } else if (f[0] == "exit") {
+            exited = true;
+            EXPECT_EQ(f[1], "0");
+        }
+    }
+    EXPECT_TRUE(exited) << "no report from the watched run:\n" << r.err;
+    EXPECT_EQ(spans, LIFE_SPANS - 1);
+    for (const std::string& named : page.resets)
+        if (!ran.count(named)) resets += "\n  " + named.substr(named.find('\t') + 1) + " is in the tables, not run";
+    EXPECT_EQ(unlisted, "") << "writable objects not in docs/architecture.md's state tables";
+    EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or a lifetime to declare";
+    EXPECT_EQ(resets, "");
+}
+
+}  // namespace
