@@ -279,10 +279,6 @@ int64_t bmp_Encode1(uint8_t* out, size_t outSize, int32_t width, int32_t height,
     return Encode(out, outSize, width, height, 1, rows, palette);
 }
 
-int32_t bmp_Write1(const char* path, int32_t width, int32_t height, const uint8_t* rows, const uint8_t* palette) {
-    return WriteFile(path, width, height, 1, rows, palette);
-}
-
 int32_t bmp_Write24(const char* path, int32_t width, int32_t height, const uint8_t* rgb) {
     return WriteFile(path, width, height, 24, rgb, nullptr);
 }

@@ -84,4 +84,3 @@ int64_t bmp_Encode1(uint8_t* out, size_t outSize, int32_t width, int32_t height,
 // Encoded into a new file at path (replaced if it exists); 0 or -1.
 int32_t bmp_Write24(const char* path, int32_t width, int32_t height, const uint8_t* rgb);
 int32_t bmp_Write8(const char* path, int32_t width, int32_t height, const uint8_t* pixels, const uint8_t* palette);
-int32_t bmp_Write1(const char* path, int32_t width, int32_t height, const uint8_t* rows, const uint8_t* palette);

@@ -273,23 +273,15 @@ void math_RotateRows12Neg(MathMat33* m, float angle) { rotateRows(m, 1, 2, -angl
 void math_RotateCols01(MathMat33* m, float angle) { rotateCols(m, 0, 1, angle); }
 void math_RotateCols02(MathMat33* m, float angle) { rotateCols(m, 0, 2, angle); }
 void math_RotateCols12(MathMat33* m, float angle) { rotateCols(m, 1, 2, angle); }
-void math_RotateCols01Neg(MathMat33* m, float angle) { rotateCols(m, 0, 1, -angle); }
 void math_RotateCols02Neg(MathMat33* m, float angle) { rotateCols(m, 0, 2, -angle); }
-void math_RotateCols12Neg(MathMat33* m, float angle) { rotateCols(m, 1, 2, -angle); }
 
 void math_RotateAboutRow0(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 0, angle); }
 void math_RotateAboutRow1(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 1, angle); }
 void math_RotateAboutRow2(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 2, angle); }
-void math_RotateAboutRow0Neg(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 0, -angle); }
-void math_RotateAboutRow1Neg(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 1, -angle); }
 void math_RotateAboutRow2Neg(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 2, -angle); }
 
 void math_Mat33RotateAboutRow0(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 0, angle); }
 void math_Mat33RotateAboutRow1(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 1, angle); }
-void math_Mat33RotateAboutRow2(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 2, angle); }
-void math_Mat33RotateAboutRow0Neg(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 0, -angle); }
-void math_Mat33RotateAboutRow1Neg(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 1, -angle); }
-void math_Mat33RotateAboutRow2Neg(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 2, -angle); }
 
 void math_Mat33Mul(const MathMat33* a, const MathMat33* b, MathMat33* out) {
     MathMat33 r;
@@ -387,9 +379,7 @@ void math_FrameMarkerPoints(const MathFrame* f, float d, MathVec3 out[3]) {
 float math_AngleToRow0(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 0, false); }
 float math_AngleToRow1(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 1, false); }
 float math_AngleToRow2(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 2, false); }
-float math_AngleToRow0Neg(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 0, true); }
 float math_AngleToRow1Neg(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 1, true); }
-float math_AngleToRow2Neg(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 2, true); }
 
 void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* heading, float* pitch) {
     MathVec3 l = applyRows(m, *v);
@@ -565,12 +555,7 @@ void math_Vec3ClampLength(MathVec3* v, float limit) {
     if (len > limit) math_Vec3Scale(v, limit / len);
 }
 
-void math_Vec3AddX(MathVec3* v, float s) { v->x += s; }
 void math_Vec3AddY(MathVec3* v, float s) { v->y += s; }
-void math_Vec3AddZ(MathVec3* v, float s) { v->z += s; }
-void math_Vec3SubX(MathVec3* v, float s) { v->x -= s; }
-void math_Vec3SubY(MathVec3* v, float s) { v->y -= s; }
-void math_Vec3SubZ(MathVec3* v, float s) { v->z -= s; }
 
 static void addRowScaled(MathVec3* v, const MathMat33* m, int r, float s) {
     v->x += s * m->m[r][0];
@@ -586,49 +571,14 @@ void math_Vec3SubRow1Scaled(MathVec3* v, const MathMat33* m, float s) { addRowSc
 void math_Vec3SubRow2Scaled(MathVec3* v, const MathMat33* m, float s) { addRowScaled(v, m, 2, -s); }
 
 void math_Vec2Zero(MathVec2* v) { *v = {0.0f, 0.0f}; }
-void math_Vec2Set(MathVec2* v, float x, float y) { *v = {x, y}; }
-void math_Vec2Copy(MathVec2* dst, const MathVec2* src) { *dst = *src; }
-void math_Vec2Negate(MathVec2* v) { *v = {-v->x, -v->y}; }
-
-void math_Vec2Add(MathVec2* dst, const MathVec2* src) {
-    dst->x += src->x;
-    dst->y += src->y;
-}
-
-void math_Vec2Sub(MathVec2* dst, const MathVec2* src) {
-    dst->x -= src->x;
-    dst->y -= src->y;
-}
-
-void math_Vec2SubReverse(MathVec2* dst, const MathVec2* src) {
-    *dst = {src->x - dst->x, src->y - dst->y};
-}
-
-void math_Vec2Average(MathVec2* dst, const MathVec2* src) {
-    *dst = {(dst->x + src->x) * 0.5f, (dst->y + src->y) * 0.5f};
-}
 
 void math_Vec2Scale(MathVec2* v, float s) { *v = {v->x * s, v->y * s}; }
-
-void math_Vec2Lerp(MathVec2* dst, const MathVec2* a, const MathVec2* b, float t) {
-    double u = 1.0 - (double)t;
-    *dst = {(float)(a->x * u + (double)b->x * t), (float)(a->y * u + (double)b->y * t)};
-}
 
 void math_Vec2Normalize(MathVec2* v) {
     double len = std::sqrt((double)v->x * v->x + (double)v->y * v->y);
     if (len == 0.0) return;
     double k = 1.0 / len;
     *v = {(float)(v->x * k), (float)(v->y * k)};
-}
-
-void math_Vec2SetLength(MathVec2* v, float length) {
-    float len = math_Vec2Length(v);
-    if (len == 0.0f || length == 0.0f) {
-        math_Vec2Zero(v);
-        return;
-    }
-    math_Vec2Scale(v, length / len);
 }
 
 void math_Vec2ClampLength(MathVec2* v, float limit) {
@@ -639,11 +589,6 @@ void math_Vec2ClampLength(MathVec2* v, float limit) {
     float len = math_Vec2Length(v);
     if (len > limit) math_Vec2Scale(v, limit / len);
 }
-
-void math_Vec2AddX(MathVec2* v, float s) { v->x += s; }
-void math_Vec2AddY(MathVec2* v, float s) { v->y += s; }
-void math_Vec2SubX(MathVec2* v, float s) { v->x -= s; }
-void math_Vec2SubY(MathVec2* v, float s) { v->y -= s; }
 
 float math_Vec3Length(const MathVec3* v) { return length3(v->x, v->y, v->z); }
 float math_Vec2Length(const MathVec2* v) { return length2(v->x, v->y); }

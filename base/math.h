@@ -70,23 +70,15 @@ void math_RotateRows12Neg(MathMat33* m, float angle);
 void math_RotateCols01(MathMat33* m, float angle);
 void math_RotateCols02(MathMat33* m, float angle);
 void math_RotateCols12(MathMat33* m, float angle);
-void math_RotateCols01Neg(MathMat33* m, float angle);
 void math_RotateCols02Neg(MathMat33* m, float angle);
-void math_RotateCols12Neg(MathMat33* m, float angle);
 // v (in place) turned about row 0, 1 or 2 of the basis m.
 void math_RotateAboutRow0(MathVec3* v, const MathMat33* m, float angle);
 void math_RotateAboutRow1(MathVec3* v, const MathMat33* m, float angle);
 void math_RotateAboutRow2(MathVec3* v, const MathMat33* m, float angle);
-void math_RotateAboutRow0Neg(MathVec3* v, const MathMat33* m, float angle);
-void math_RotateAboutRow1Neg(MathVec3* v, const MathMat33* m, float angle);
 void math_RotateAboutRow2Neg(MathVec3* v, const MathMat33* m, float angle);
 // Each row of target turned as above about a row of basis.
 void math_Mat33RotateAboutRow0(MathMat33* target, const MathMat33* basis, float angle);
 void math_Mat33RotateAboutRow1(MathMat33* target, const MathMat33* basis, float angle);
-void math_Mat33RotateAboutRow2(MathMat33* target, const MathMat33* basis, float angle);
-void math_Mat33RotateAboutRow0Neg(MathMat33* target, const MathMat33* basis, float angle);
-void math_Mat33RotateAboutRow1Neg(MathMat33* target, const MathMat33* basis, float angle);
-void math_Mat33RotateAboutRow2Neg(MathMat33* target, const MathMat33* basis, float angle);
 // out = A B, and out = A B^T.
 void math_Mat33Mul(const MathMat33* a, const MathMat33* b, MathMat33* out);
 void math_Mat33MulT(const MathMat33* a, const MathMat33* b, MathMat33* out);
@@ -103,9 +95,7 @@ void math_FrameMarkerPoints(const MathFrame* f, float d, MathVec3 out[3]);
 float math_AngleToRow0(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow1(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow2(const MathVec3* v, const MathMat33* m);
-float math_AngleToRow0Neg(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow1Neg(const MathVec3* v, const MathMat33* m);
-float math_AngleToRow2Neg(const MathVec3* v, const MathMat33* m);
 // Heading and pitch (degrees, [0, 360)) of v seen in m's axes; also kept for
 // math_RelativeAngles. heading/pitch may be null.
 void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* heading, float* pitch);
@@ -150,12 +140,7 @@ void math_Vec3Lerp(MathVec3* dst, const MathVec3* a, const MathVec3* b, float t)
 void math_Vec3Normalize(MathVec3* v);
 void math_Vec3SetLength(MathVec3* v, float length);
 void math_Vec3ClampLength(MathVec3* v, float limit);
-void math_Vec3AddX(MathVec3* v, float s);
 void math_Vec3AddY(MathVec3* v, float s);
-void math_Vec3AddZ(MathVec3* v, float s);
-void math_Vec3SubX(MathVec3* v, float s);
-void math_Vec3SubY(MathVec3* v, float s);
-void math_Vec3SubZ(MathVec3* v, float s);
 // v +=, or -=, s x row 0, 1 or 2 of m.
 void math_Vec3AddRow0Scaled(MathVec3* v, const MathMat33* m, float s);
 void math_Vec3AddRow1Scaled(MathVec3* v, const MathMat33* m, float s);
@@ -165,22 +150,9 @@ void math_Vec3SubRow1Scaled(MathVec3* v, const MathMat33* m, float s);
 void math_Vec3SubRow2Scaled(MathVec3* v, const MathMat33* m, float s);
 
 void math_Vec2Zero(MathVec2* v);
-void math_Vec2Set(MathVec2* v, float x, float y);
-void math_Vec2Copy(MathVec2* dst, const MathVec2* src);
-void math_Vec2Negate(MathVec2* v);
-void math_Vec2Add(MathVec2* dst, const MathVec2* src);
-void math_Vec2Sub(MathVec2* dst, const MathVec2* src);
-void math_Vec2SubReverse(MathVec2* dst, const MathVec2* src);
-void math_Vec2Average(MathVec2* dst, const MathVec2* src);
 void math_Vec2Scale(MathVec2* v, float s);
-void math_Vec2Lerp(MathVec2* dst, const MathVec2* a, const MathVec2* b, float t);
 void math_Vec2Normalize(MathVec2* v);
-void math_Vec2SetLength(MathVec2* v, float length);
 void math_Vec2ClampLength(MathVec2* v, float limit);
-void math_Vec2AddX(MathVec2* v, float s);
-void math_Vec2AddY(MathVec2* v, float s);
-void math_Vec2SubX(MathVec2* v, float s);
-void math_Vec2SubY(MathVec2* v, float s);
 
 // Lengths: 0 when the sum of squares is not positive.
 float math_Vec3Length(const MathVec3* v);

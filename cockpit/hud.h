@@ -41,11 +41,6 @@ extern uint8_t hud_EndOfFlightChoice;
 // Whether the wing command menu offers order 0..9 now.
 struct ObjectRecord;
 bool hud_WingOrderAvailable(ObjectRecord* player, int32_t order);
-// Pixels from the screen centre to the point's projection, -1 when it is
-// not in view.
-struct FixWorldPos;
-int32_t hud_ScreenCentreDistance(const FixWorldPos* point);
-
 // List mode: the zoom actions move the list position instead of zooming.
 extern uint8_t hud_ListMode;
 extern int32_t hud_ListPosition;

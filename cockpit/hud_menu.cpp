@@ -239,13 +239,3 @@ void hud_WingMenuKeys(void) {
     Client_CallSendWingCommand(order);
     BackToPrevious();
 }
-
-// ---- Screen-centre distance ----
-
-int32_t hud_ScreenCentreDistance(const FixWorldPos* point) {
-    FixScreenPoint p;
-    if (!point || draw_ProjectPoint3D(point, &p) != 0) return -1;
-    const float dx = (float)(p.x - draw_CurrentSurface.width / 2);
-    const float dy = (float)(p.y - draw_CurrentSurface.height / 2);
-    return (int32_t)std::lround(math_Length2D(dx, dy));
-}

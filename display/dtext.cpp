@@ -201,7 +201,6 @@ void dtext_DrawChar(int32_t x, int32_t y, int32_t ch) {
     else if (evp_Current.bytesPerPixel == 2) dtext_DrawChar16(x, y, ch);
 }
 
-void dtext_DrawString8(int32_t x, int32_t y, const char* text) { DrawString(x, y, text, dtext_DrawChar8); }
 void dtext_DrawString16(int32_t x, int32_t y, const char* text) { DrawString(x, y, text, dtext_DrawChar16); }
 void dtext_DrawString(int32_t x, int32_t y, const char* text) { DrawString(x, y, text, dtext_DrawChar); }
 

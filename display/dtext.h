@@ -40,7 +40,6 @@ void dtext_DrawChar(int32_t x, int32_t y, int32_t ch);
 // A string from (x, y): the pen moves 8 pixels right per character (also
 // for codes that draw nothing, the space among them); a carriage return (13)
 // goes back to the start x, 8 pixels down.
-void dtext_DrawString8(int32_t x, int32_t y, const char* text);
 void dtext_DrawString16(int32_t x, int32_t y, const char* text);
 void dtext_DrawString(int32_t x, int32_t y, const char* text);  // by depth
 

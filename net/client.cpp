@@ -322,20 +322,9 @@ void Client_SendLaunchFuelPlane(void) {
     Queue(MSG_LAUNCH_FUELPLANE, m, msg_LaunchFuelPlaneEncode);
 }
 
-void Client_SendPlayerExploded(void) {
-    MsgTagOnly m{};
-    Queue(MSG_PLAYER_EXPLODED, m, msg_PlayerExplodedEncode);
-}
-
 void Client_SendVictory(void) {
     MsgTagOnly m{};
     Queue(MSG_VICTORY, m, msg_VictoryEncode);
-}
-
-void Client_SendConsoleCommand(const char* line) {
-    MsgConsoleCommand m{};
-    text_CopyZ(m.text, line ? line : "", sizeof m.text);
-    Queue(MSG_CONSOLECOMMAND, m, msg_ConsoleCommandEncode);
 }
 
 void Client_CallSendPlayerType(int32_t type) { Client_SendPlayerType((uint16_t)type); }

@@ -317,9 +317,7 @@ void Client_SendStartupConfirm(uint32_t number);
 void Client_SendSquadRequest(const char* name, const char* password);
 void Client_SendResponse(uint16_t kind, uint32_t value);
 void Client_SendLaunchFuelPlane(void);
-void Client_SendPlayerExploded(void);
 void Client_SendVictory(void);
-void Client_SendConsoleCommand(const char* line);
 // Plain-call forms for the menu and cockpit code.
 void Client_CallSendPlayerType(int32_t type);
 void Client_CallSendWingCommand(int32_t command);

@@ -246,8 +246,7 @@ struct PlatJoyLogEntry {
     int32_t result;
     PlatEffectParams params;  // as sent (create and SetParameters)
 };
-// Polls and state reads are not logged unless asked for.
-void plat_JoyHeadlessLogPolls(int32_t on);
+// The log of calls (polls and state reads are not logged).
 int32_t plat_JoyHeadlessLogCount(void);
 const PlatJoyLogEntry* plat_JoyHeadlessLogEntry(int32_t index);
 void plat_JoyHeadlessLogClear(void);

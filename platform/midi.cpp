@@ -132,8 +132,6 @@ PlatMidiHeader* NextDone(PlatMidiStream s) {
 
 }  // namespace
 
-int32_t plat_MidiDeviceCount(void) { return g_deviceCount; }
-
 int32_t plat_MidiStreamOpen(PlatMidiStream* stream, uint32_t device, PlatMidiCallback callback, uintptr_t instance) {
     if (!stream) return PLAT_MIDI_INVALPARAM;
     *stream = 0;

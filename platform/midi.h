@@ -58,8 +58,6 @@ constexpr uint32_t PLAT_MIDI_HEADER_BYTES = 64;  // what a header costs in a buf
 typedef void (*PlatMidiCallback)(PlatMidiStream stream, uint32_t message, uintptr_t instance, uintptr_t param1,
                                  uintptr_t param2);
 
-// Output devices there are (0 without a device).
-int32_t plat_MidiDeviceCount(void);
 // Opens a stream paused on device `device`.
 int32_t plat_MidiStreamOpen(PlatMidiStream* stream, uint32_t device, PlatMidiCallback callback, uintptr_t instance);
 // Ticks per quarter note (or a negative SMPTE frame rate in the high byte

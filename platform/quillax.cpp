@@ -714,7 +714,6 @@ void quillax_InstanceDestroy(QuillaxInstance* q) {
 }
 
 void quillax_InstanceSelect(QuillaxInstance* q) { g_q = q ? q : &g_default; }
-QuillaxInstance* quillax_InstanceCurrent(void) { return g_q; }
 void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* ms) {
     KeeperStop(q);
     q->clock = ms;

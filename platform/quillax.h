@@ -54,7 +54,6 @@ struct QuillaxHub;
 QuillaxInstance* quillax_InstanceCreate(void);
 void quillax_InstanceDestroy(QuillaxInstance* q);
 void quillax_InstanceSelect(QuillaxInstance* q);
-QuillaxInstance* quillax_InstanceCurrent(void);
 // Tests: a clock in milliseconds of the caller's (null: the wall clock).
 void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* milliseconds);
 // Tests: the instance sends and receives on the hub instead of UDP.

@@ -124,7 +124,6 @@ void plat_Shutdown(void) {
 }
 
 int plat_IsHeadless(void) { return plat_Backend() == &plat_HeadlessBackend; }
-const char* plat_BackendName(void) { return plat_Backend()->name; }
 
 PlatWindow* plat_WindowGet(PlatHwnd hwnd) {
     if (!hwnd) return nullptr;

@@ -24,7 +24,6 @@ struct PlatRect {
 int plat_Init(void);
 void plat_Shutdown(void);
 int plat_IsHeadless(void);
-const char* plat_BackendName(void);
 
 // Creates a window; WM_CREATE is sent before this returns, then the window
 // is shown and receives WM_ACTIVATEAPP, WM_ACTIVATE and WM_SETFOCUS like a

@@ -59,10 +59,6 @@ extern RenderTriangleState render_Tri;
 // the low byte, 0x00BBGGRR above it), or -1 for the textured triangle set in
 // render_Tri.
 void render_ModelTriangleDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour);
-// The terrain entries (render_TriangleDraw in render/render.h is the first:
-// the texture-distance fallback applies) draw render_CurrentPolygon; this
-// one never falls back to the flat colour.
-void render_TriangleDrawNoProbe(int32_t colour);
 
 // Rejection and software subdivision, then near clip and submit.
 void render_PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour);

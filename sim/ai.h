@@ -243,12 +243,8 @@ int32_t ai_EvasionBand(int32_t heightAboveTerrain);
 void ai_WaypointAction(ObjectRecord* unit);
 // Moves the unit to waypoint n of its route (the first past the end).
 void ai_WaypointSet(ObjectRecord* unit, int32_t n);
-// Road movement of road vehicles; the transient flyer.
+// Road movement of road vehicles.
 void ai_RoadThink(ObjectRecord* unit);
-void ai_TransientThink(ObjectRecord* object);
-// The end routine of a missile an AI unit launched: clears the countdown
-// in its launcher.
-void ai_MissileTargetLost(ObjectRecord* missile);
 
 // Accessors.
 _AI_DCB* ai_Unit(ObjectRecord* object);          // null unless an AI-pool record

@@ -661,11 +661,6 @@ int32_t ai_BurstDone(ObjectRecord* o) {
     return u->gunCountdown == 0;
 }
 
-void ai_MissileTargetLost(ObjectRecord* missile) {
-    if (!missile) return;
-    if (_AI_DCB* u = ai_Unit(missile->owner)) u->gunCountdown = 0;
-}
-
 // ---- Air defence ----
 
 int32_t ai_GunDefence(ObjectRecord* o) {
@@ -959,20 +954,4 @@ void ai_RoadThink(ObjectRecord* o) {
     o->position.y = static_cast<uint32_t>(terrain_HeightBilinear(&o->position));
     if (Abs(Diff(w.x, o->position.x)) < 0x10000 && Abs(Diff(w.z, o->position.z)) < 0x10000)
         ai_WaypointSet(o, w.action == 1 ? 0 : u->waypointNumber + 1);
-}
-
-namespace {
-constexpr int32_t kTransientSpeed = 0x20000;
-}
-
-void ai_TransientThink(ObjectRecord* o) {
-    if (!o) return;
-    _COMMON_DCB* c = reinterpret_cast<_COMMON_DCB*>(o);
-    if (c->weapon.lifetime-- < 0 || (o->pending & OBJECT_PENDING_REMOVAL)) {
-        o->think = nullptr;
-        obj_Free(o);
-        return;
-    }
-    o->speed = kTransientSpeed;
-    Step(o);
 }

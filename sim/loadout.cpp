@@ -237,9 +237,3 @@ int32_t loadout_ReadoutFormat(const LoadoutReadout* v, LoadoutReadoutLine* lines
     snprintf(line(154), S, "ANGLES: YAW = %3.3f, PITCH = %3.3f", v->yaw, v->pitch);
     return n;
 }
-
-void loadout_ReadoutDraw(const LoadoutReadout* values) {
-    LoadoutReadoutLine lines[LOADOUT_READOUT_LINES];
-    int32_t n = loadout_ReadoutFormat(values, lines);
-    for (int32_t i = 0; i < n; i++) app_DebugTextThunk(lines[i].x, lines[i].y, lines[i].text, 0xFFFFFFu);
-}

@@ -79,5 +79,3 @@ struct LoadoutReadoutLine {
 };
 // Formats the page's lines (drawn in white at x 10): the number of lines.
 int32_t loadout_ReadoutFormat(const LoadoutReadout* values, LoadoutReadoutLine* lines);
-// Draws the page in white.
-void loadout_ReadoutDraw(const LoadoutReadout* values);

@@ -62,7 +62,6 @@ struct State {
     size_t nextEvent = 0;
     bool eventsSorted = true;
     std::vector<PlatJoyLogEntry> log;
-    bool logPolls = false;
     bool started = false;
     FILE* logFile = nullptr;
     bool logFileTried = false;
@@ -123,7 +122,7 @@ void WriteLogLine(const PlatJoyLogEntry& e) {
 
 int32_t Log(int32_t op, int32_t device, int32_t effect, int32_t kind, uint32_t flags, int32_t result,
             const PlatEffectParams* params = nullptr) {
-    if ((op == PLAT_JOYLOG_POLL || op == PLAT_JOYLOG_STATE) && !g.logPolls) return result;
+    if (op == PLAT_JOYLOG_POLL || op == PLAT_JOYLOG_STATE) return result;
     PlatJoyLogEntry e{};
     e.op = op;
     e.device = device;
@@ -484,7 +483,6 @@ void plat_JoyHeadlessFail(int32_t device, int32_t op, int32_t result, int32_t co
     g.devices[(size_t)device].failures.push_back(Failure{op, result, count});
 }
 
-void plat_JoyHeadlessLogPolls(int32_t on) { g.logPolls = on != 0; }
 int32_t plat_JoyHeadlessLogCount(void) { return (int32_t)g.log.size(); }
 
 const PlatJoyLogEntry* plat_JoyHeadlessLogEntry(int32_t index) {
