@@ -134,14 +134,6 @@ uint32_t rol(uint32_t v, int n) {
     return (v << n) | (v >> (32 - n));
 }
 
-void frameMoveLevel(MathFrame* f, int r, float distance) {
-    MathMat33 level = f->rot;
-    math_Mat33LevelUp(&level);
-    f->pos.x += distance * level.m[r][0];
-    f->pos.y += distance * level.m[r][1];
-    f->pos.z += distance * level.m[r][2];
-}
-
 // Square-root mantissas: the lowest exponent bit and the top 7 mantissa bits
 // pick the entry.
 struct SqrtTable {
@@ -278,10 +270,8 @@ void math_RotateCols02Neg(MathMat33* m, float angle) { rotateCols(m, 0, 2, -angl
 void math_RotateAboutRow0(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 0, angle); }
 void math_RotateAboutRow1(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 1, angle); }
 void math_RotateAboutRow2(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 2, angle); }
-void math_RotateAboutRow2Neg(MathVec3* v, const MathMat33* m, float angle) { rotateAboutRow(v, m, 2, -angle); }
 
 void math_Mat33RotateAboutRow0(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 0, angle); }
-void math_Mat33RotateAboutRow1(MathMat33* t, const MathMat33* b, float angle) { mat33RotateAboutRow(t, b, 1, angle); }
 
 void math_Mat33Mul(const MathMat33* a, const MathMat33* b, MathMat33* out) {
     MathMat33 r;
@@ -379,7 +369,6 @@ void math_FrameMarkerPoints(const MathFrame* f, float d, MathVec3 out[3]) {
 float math_AngleToRow0(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 0, false); }
 float math_AngleToRow1(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 1, false); }
 float math_AngleToRow2(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 2, false); }
-float math_AngleToRow1Neg(const MathVec3* v, const MathMat33* m) { return angleToRow(v, m, 1, true); }
 
 void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* heading, float* pitch) {
     MathVec3 l = applyRows(m, *v);
@@ -461,11 +450,6 @@ void math_Mat33LevelUpPartial(MathMat33* m, float fraction) {
     float angle = math_AngleBetween(&r1, &up);
     math_Mat33TurnAbout(&up, m, angle * fraction);
 }
-
-void math_FrameMoveLevelRow3(MathFrame* f, float distance) { frameMoveLevel(f, 2, distance); }
-void math_FrameMoveLevelRow3Back(MathFrame* f, float distance) { frameMoveLevel(f, 2, -distance); }
-void math_FrameMoveLevelRow1Back(MathFrame* f, float distance) { frameMoveLevel(f, 0, -distance); }
-void math_FrameMoveLevelRow1(MathFrame* f, float distance) { frameMoveLevel(f, 0, distance); }
 
 void math_FrameCompose(const MathFrame* child, const MathFrame* parent, MathFrame* out) {
     MathVec3 pos;
@@ -555,8 +539,6 @@ void math_Vec3ClampLength(MathVec3* v, float limit) {
     if (len > limit) math_Vec3Scale(v, limit / len);
 }
 
-void math_Vec3AddY(MathVec3* v, float s) { v->y += s; }
-
 static void addRowScaled(MathVec3* v, const MathMat33* m, int r, float s) {
     v->x += s * m->m[r][0];
     v->y += s * m->m[r][1];
@@ -573,13 +555,6 @@ void math_Vec3SubRow2Scaled(MathVec3* v, const MathMat33* m, float s) { addRowSc
 void math_Vec2Zero(MathVec2* v) { *v = {0.0f, 0.0f}; }
 
 void math_Vec2Scale(MathVec2* v, float s) { *v = {v->x * s, v->y * s}; }
-
-void math_Vec2Normalize(MathVec2* v) {
-    double len = std::sqrt((double)v->x * v->x + (double)v->y * v->y);
-    if (len == 0.0) return;
-    double k = 1.0 / len;
-    *v = {(float)(v->x * k), (float)(v->y * k)};
-}
 
 void math_Vec2ClampLength(MathVec2* v, float limit) {
     if (limit == 0.0f) {

@@ -75,10 +75,8 @@ void math_RotateCols02Neg(MathMat33* m, float angle);
 void math_RotateAboutRow0(MathVec3* v, const MathMat33* m, float angle);
 void math_RotateAboutRow1(MathVec3* v, const MathMat33* m, float angle);
 void math_RotateAboutRow2(MathVec3* v, const MathMat33* m, float angle);
-void math_RotateAboutRow2Neg(MathVec3* v, const MathMat33* m, float angle);
 // Each row of target turned as above about a row of basis.
 void math_Mat33RotateAboutRow0(MathMat33* target, const MathMat33* basis, float angle);
-void math_Mat33RotateAboutRow1(MathMat33* target, const MathMat33* basis, float angle);
 // out = A B, and out = A B^T.
 void math_Mat33Mul(const MathMat33* a, const MathMat33* b, MathMat33* out);
 void math_Mat33MulT(const MathMat33* a, const MathMat33* b, MathMat33* out);
@@ -95,7 +93,6 @@ void math_FrameMarkerPoints(const MathFrame* f, float d, MathVec3 out[3]);
 float math_AngleToRow0(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow1(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow2(const MathVec3* v, const MathMat33* m);
-float math_AngleToRow1Neg(const MathVec3* v, const MathMat33* m);
 // Heading and pitch (degrees, [0, 360)) of v seen in m's axes; also kept for
 // math_RelativeAngles. heading/pitch may be null.
 void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* heading, float* pitch);
@@ -113,11 +110,6 @@ void math_FrameLevel(MathFrame* f);
 void math_Mat33TurnAbout(const MathVec3* v, MathMat33* m, float angle);
 void math_Mat33LevelUp(MathMat33* m);
 void math_Mat33LevelUpPartial(MathMat33* m, float fraction);
-// Moves the position along a row of a levelled copy of the matrix.
-void math_FrameMoveLevelRow3(MathFrame* f, float distance);
-void math_FrameMoveLevelRow3Back(MathFrame* f, float distance);
-void math_FrameMoveLevelRow1Back(MathFrame* f, float distance);
-void math_FrameMoveLevelRow1(MathFrame* f, float distance);
 // child in parent's space to world; frame seen from the reference.
 void math_FrameCompose(const MathFrame* child, const MathFrame* parent, MathFrame* out);
 void math_FrameRelative(const MathFrame* f, const MathFrame* reference, MathFrame* out);
@@ -140,7 +132,6 @@ void math_Vec3Lerp(MathVec3* dst, const MathVec3* a, const MathVec3* b, float t)
 void math_Vec3Normalize(MathVec3* v);
 void math_Vec3SetLength(MathVec3* v, float length);
 void math_Vec3ClampLength(MathVec3* v, float limit);
-void math_Vec3AddY(MathVec3* v, float s);
 // v +=, or -=, s x row 0, 1 or 2 of m.
 void math_Vec3AddRow0Scaled(MathVec3* v, const MathMat33* m, float s);
 void math_Vec3AddRow1Scaled(MathVec3* v, const MathMat33* m, float s);
@@ -151,7 +142,6 @@ void math_Vec3SubRow2Scaled(MathVec3* v, const MathMat33* m, float s);
 
 void math_Vec2Zero(MathVec2* v);
 void math_Vec2Scale(MathVec2* v, float s);
-void math_Vec2Normalize(MathVec2* v);
 void math_Vec2ClampLength(MathVec2* v, float limit);
 
 // Lengths: 0 when the sum of squares is not positive.

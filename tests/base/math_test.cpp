@@ -151,9 +151,6 @@ TEST(MathVector, NormaliseSetAndClampLengths) {
     math_Vec2ClampLength(&d, 5.0f);
     EXPECT_NEAR(d.x, 3.0f, EPS);
     EXPECT_NEAR(d.y, 4.0f, EPS);
-    MathVec2 e = {0, 0};
-    math_Vec2Normalize(&e);
-    EXPECT_EQ(e.x, 0.0f);
 }
 
 TEST(MathVector, ArithmeticAndLengths) {
@@ -190,8 +187,7 @@ TEST(MathVector, ArithmeticAndLengths) {
     MathVec3 t = {0, 0, 0};
     math_Vec3AddRow2Scaled(&t, &id, 3.0f);
     math_Vec3SubRow0Scaled(&t, &id, 2.0f);
-    math_Vec3AddY(&t, 1.0f);
-    ExpectVec(t, -2, 1, 3);
+    ExpectVec(t, -2, 0, 3);
 }
 
 TEST(MathFrame, MoveAlongRowsAndTransformPoints) {
@@ -348,13 +344,11 @@ TEST(MathMatrix, RowAndColumnTurns) {
     math_Mat33Identity(&id);
     math_RotateAboutRow2(&v, &id, 90.0f);
     ExpectVec(v, 0, -1, 0, 1e-3f);
-    math_RotateAboutRow2Neg(&v, &id, 90.0f);
-    ExpectVec(v, 1, 0, 0, 1e-3f);
     // The matrix form turns every row; the basis may be the target.
     MathMat33 k = id;
-    math_Mat33RotateAboutRow1(&k, &k, 30.0f);
+    math_Mat33RotateAboutRow0(&k, &k, 30.0f);
     EXPECT_EQ(math_FrameCheck(&k), 0);
-    ExpectVec(Row(k, 1), 0, 1, 0);
+    ExpectVec(Row(k, 0), 1, 0, 0);
 }
 
 TEST(MathFrameOps, TurnTowardPointsTheThirdAxisAndKeepsTheFirstLevel) {
@@ -426,19 +420,6 @@ TEST(MathFrameOps, TurnAboutMovesRowOneTowardTheVector) {
     math_Mat33Identity(&k);
     math_Mat33TurnAbout(&up, &k, 45.0f);
     ExpectVec(Row(k, 1), 0, 1, 0);
-}
-
-TEST(MathFrameOps, MoveLevelUsesTheLevelledAxes) {
-    MathFrame f;
-    math_FrameIdentity(&f);
-    math_Mat33FromAngles(&f.rot, 0, 30, 0);   // nose up 30 degrees
-    math_FrameMoveLevelRow3(&f, 10.0f);
-    ExpectVec(f.pos, 0, 0, 10, 1e-3f);
-    math_FrameMoveLevelRow1(&f, 2.0f);
-    ExpectVec(f.pos, 2, 0, 10, 1e-3f);
-    math_FrameMoveLevelRow1Back(&f, 2.0f);
-    math_FrameMoveLevelRow3Back(&f, 10.0f);
-    ExpectVec(f.pos, 0, 0, 0, 1e-3f);
 }
 
 TEST(MathFrameOps, ComposeAndRelativeAreInverse) {
@@ -513,7 +494,6 @@ TEST(MathFrameOps, AngleBetweenRowsAndVectorHeadings) {
     math_Mat33Identity(&id);
     MathVec3 v = {0, 2, 2};
     EXPECT_NEAR(math_AngleToRow1(&v, &id), 45.0f, 1e-3f);
-    EXPECT_NEAR(math_AngleToRow1Neg(&v, &id), 135.0f, 1e-3f);
     EXPECT_NEAR(math_AngleToRow0(&v, &id), 90.0f, 1e-3f);
     MathVec3 a = {1, 0, 0}, b = {0.5f, 0.5f, 0};
     EXPECT_NEAR(math_AngleBetween(&a, &b), 60.0f, 1e-3f);   // dot within [-1, 1]: taken as is
