@@ -159,7 +159,7 @@ void ScreenOpen(int32_t state) {
 bool DebugRequested(void) { return hud_DebugRequest != 0; }
 
 void HotKey(void) {
-    if (Client_OptionWord & 0x02) hud_HotKeyRequest = 1;
+    if (Client_OptionWord & CLIENT_OPTION_HOT_KEY) hud_HotKeyRequest = 1;
 }
 
 bool PlayerAbsent(void) { return Client_PlayerObjectIndex == -1; }

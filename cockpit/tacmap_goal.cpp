@@ -104,7 +104,7 @@ void tacmap_MissionEnd(void) {
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
     if (tacmap_MissionCounted) {
-        cockpit_Call(cockpit_Menu.missionResultRecord);
+        call_IfSet(cockpit_Menu.missionResultRecord);
         memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
         tacmap_StatisticsImage(&s, tacmap_FrontEndStatistics);
     }
@@ -114,9 +114,9 @@ void tacmap_MissionEnd(void) {
     }
     const uint32_t now = static_cast<uint32_t>(Now());
     const uint32_t flown = now - tacmap_FlightStartTick - tacmap_PausedTicks;
-    cockpit_Call(cockpit_Menu.pilotTotalsAdd, &s, flown / 2400);
-    if (tacmap_MissionOutcome == 1 || tacmap_MissionCounted) cockpit_Call(cockpit_Menu.missionScoreAdd, &s);
-    cockpit_Call(cockpit_Menu.pilotSave);
+    call_IfSet(cockpit_Menu.pilotTotalsAdd, &s, flown / 2400);
+    if (tacmap_MissionOutcome == 1 || tacmap_MissionCounted) call_IfSet(cockpit_Menu.missionScoreAdd, &s);
+    call_IfSet(cockpit_Menu.pilotSave);
     plat_SimLog("goals", "mission end outcome=%d counted=%d", tacmap_MissionOutcome, tacmap_MissionCounted);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/call.h"
+
 struct TacmapStatistics;
 
 // The debug room's: the flight-end banner's shadowed line in its font, the
@@ -34,8 +36,3 @@ extern CockpitMenuCalls cockpit_Menu;
 void cockpit_DebugCallsSet(const CockpitDebugCalls& calls);
 void cockpit_MenuCallsSet(const CockpitMenuCalls& calls);
 
-// Calls a routine of a table when it is there.
-template <typename R, typename... Params, typename... Args>
-inline void cockpit_Call(R (*routine)(Params...), Args&&... args) {
-    if (routine) routine(std::forward<Args>(args)...);
-}

@@ -83,7 +83,7 @@ void Enter(void) {
         // command code.
         if (!ConsoleCommand(chat_Text) && chat_Text[0] != ':') chat_Send();
     } else if (chat_Text[0] == ':') {
-        sim_Call(net_Debug.cheatCommand, chat_Text + 1);
+        call_IfSet(net_Debug.cheatCommand, chat_Text + 1);
     } else {
         ConsoleCommand(chat_Text);
     }

@@ -734,7 +734,7 @@ void Client_StartupReset(void) {
 
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
-    if (text) sim_Call(net_Debug.textLineAdd, text);
+    if (text) call_IfSet(net_Debug.textLineAdd, text);
     if (!Client.sessionLost) plat_SimLog("client", "session lost");
     Client.sessionLost = 1;
 }
@@ -745,7 +745,7 @@ void Client_SessionNotice(const char* text) {
     const char* format = app_StringGet(831);
     if (!format) return;
     app_StringFormat(line, sizeof line, format, args, 1);
-    sim_Call(net_Debug.textLineAdd, line);
+    call_IfSet(net_Debug.textLineAdd, line);
 }
 
 namespace {
@@ -810,11 +810,11 @@ void Client_Start(void) {
     Client.lastServerFrame = 0;
     Client.outOfOrder = 0;
 
-    sim_Call(net_Cockpit.flightStart);
+    call_IfSet(net_Cockpit.flightStart);
     StatisticsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
-    sim_Call(net_Cockpit.repeaterInit);
+    call_IfSet(net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
         tacmap_SquadronBuffer = nullptr;
@@ -832,7 +832,7 @@ void Client_Start(void) {
     if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
     inmap_MapActivate(map);
     speech_Init();
-    sim_Call(net_Debug.bombDebugStart);
+    call_IfSet(net_Debug.bombDebugStart);
     snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
     plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", Client.interval);
 }
@@ -860,7 +860,7 @@ bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && Server_Paus
 
 int32_t Client_Frame(void) {
     // While the key list is shown every key pressed goes into it.
-    sim_Call(net_Debug.keysTake);
+    call_IfSet(net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
     int32_t mask = 1 | ((ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
@@ -911,7 +911,7 @@ int32_t Client_Frame(void) {
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
-        sim_Call(net_Cockpit.cursorFrameUpdate);
+        call_IfSet(net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }
     // A choice on the debriefing page becomes the flight state: 1 ends the
@@ -968,7 +968,7 @@ void Client_LevelLeave(void) {
     // the new level.
     ffb_StopAll();
     snd_StopAllVoices();
-    sim_Call(net_Debug.pathsClear);
+    call_IfSet(net_Debug.pathsClear);
     render_ParticleFieldFree();
     vcursor_Free();
     plane_Release();
@@ -993,12 +993,12 @@ void Client_Stop(void) {
     speech_Shutdown();
     inmap_MapActivate(nullptr);
     inmap_MapClose();
-    sim_Call(net_Debug.pathsClear);
-    sim_Call(net_Debug.keysClear);
+    call_IfSet(net_Debug.pathsClear);
+    call_IfSet(net_Debug.keysClear);
     level_PalrefRelease();
-    sim_Call(net_Debug.bombDebugStop);
+    call_IfSet(net_Debug.bombDebugStop);
     render_ParticleFieldFree();
-    sim_Call(net_Cockpit.missionEnd);
+    call_IfSet(net_Cockpit.missionEnd);
     sndtrig_SetConditionMask(Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();

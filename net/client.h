@@ -16,8 +16,9 @@ struct ObjectRecord;
 
 // Index of the player's aircraft object, -1 while there is none.
 extern int32_t Client_PlayerObjectIndex;
-// Client option bits (0x02: the debug hot key is on).
+// Client option bits (CLIENT_OPTION_*).
 extern uint32_t Client_OptionWord;
+constexpr uint32_t CLIENT_OPTION_HOT_KEY = 0x02;  // the debug hot key is on
 // Own player number, from the start-up record (shifted left by 16 it is the
 // high half of every network id the client's pools make, net_DcbOwnPlayerHigh).
 extern uint16_t Client_OwnPlayerNumber;

@@ -306,7 +306,7 @@ void OnText(const MsgRecord* ev) {
     // Bounded by the decoder: at most 127 characters, and none without a
     // terminator inside the event.
     if (msg_EventTextDecode(ev->data, ev->length, &m) != 0) return;
-    sim_Call(net_Debug.textLineAdd, m.text);
+    call_IfSet(net_Debug.textLineAdd, m.text);
     plat_SimLog("client", "text %s", m.text);
     switch (m.sound) {
     case 1: TriggerAtVolume(128, 3, 6, 0); break;
@@ -379,11 +379,11 @@ void OnDebugPath(const MsgRecord* ev) {
     MsgEventDebugPath m;
     if (msg_EventDebugPathDecode(ev->data, ev->length, &m) != 0) return;
     if (m.remove) {
-        sim_Call(net_Debug.serverPathRemove, m.key);
+        call_IfSet(net_Debug.serverPathRemove, m.key);
         return;
     }
     FixWorldPos at = WorldOf(m.position);
-    sim_Call(net_Debug.serverPathPoint, m.key, m.colour, &at);
+    call_IfSet(net_Debug.serverPathPoint, m.key, m.colour, &at);
 }
 
 }  // namespace

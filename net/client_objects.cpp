@@ -106,7 +106,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
                                   (uint32_t)(uint16_t)e.z << 16};
     }
     o->speed = (int32_t)((uint32_t)e.speed << 8);
-    sim_Call(net_Debug.clientPathAdd, o->serial, &o->reported);
+    call_IfSet(net_Debug.clientPathAdd, o->serial, &o->reported);
     if (isNew) {
         o->position = o->reported;
         o->angles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK),
@@ -260,7 +260,7 @@ void Client_ObjectsRetire(void) {
             obj_TypeListAppend(o);
             continue;
         }
-        sim_Call(net_Debug.clientPathRemove, o->serial);
+        call_IfSet(net_Debug.clientPathRemove, o->serial);
         Client_ObjectDetach(o);
         obj_TypeListUnlink(o);
         net_DcbPoolReturn(o, o->pool);
@@ -308,7 +308,7 @@ void Client_ObjectStep(ObjectRecord* o) {
     o->frame = (uint8_t)(o->age / 8);
     o->spin = (o->spin + 0x10000) & FIX_ANGLE_MASK;
     if (o->copyFlags & OBJ_COPY_NEARBY_EFFECT) weapon_SpawnNearbyEffect(o);
-    if (o->stateFlags & 0x02) fx_ModelPuffSpawn(o);
+    if (o->stateFlags & OBJ_STATE_WAITING) fx_ModelPuffSpawn(o);
 }
 
 void Client_ThinkPass(void) {

@@ -295,7 +295,7 @@ int32_t Server_Frame(void) {
         // level and loads it. The host's own client flies in the server's
         // level, so it leaves that level before it goes.
         if (LocalPlayer()) {
-            sim_Call(net_Cockpit.startTextShow);
+            call_IfSet(net_Cockpit.startTextShow);
             Client_LevelLeave();
         }
         plat_SimLog("server", "reload %s", level_MissionNames.mission);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/call.h"
 #include "base/cvar.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
@@ -53,12 +54,6 @@ const uint8_t* render_ShadeTables[2] = {nullptr, nullptr};
 
 namespace {
 
-// A routine handed down by a room above: a null one does nothing.
-template <typename... Args>
-void Call(void (*routine)(Args...), Args... args) {
-    if (routine) routine(args...);
-}
-
 // The software sky by detail index; both entries are the same routine.
 void (*const kSoftSky[2])(void) = {sky_SoftDraw, sky_SoftDraw};
 
@@ -74,7 +69,7 @@ bool WorldWanted(void) {
 // between cockpit views.
 void PanelRedraw(void) {
     if ((ViewFlags & VIEW_OPT_PANEL_FIRST) || ((ViewFlags & VIEW_OPT_PANEL) && view_Words.cockpitToCockpit))
-        Call(render_CockpitHooks.instruments);
+        call_IfSet(render_CockpitHooks.instruments);
 }
 
 void ViewedMark(bool on) {
@@ -124,7 +119,7 @@ void HudHookPass(void) {
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     view_NearPlane = ViewNearDistance = 0x670;
     hud_ProjectionFlag = 1;
-    Call(render_CockpitHooks.hudPass);
+    call_IfSet(render_CockpitHooks.hudPass);
     hud_ProjectionFlag = 0;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
@@ -136,9 +131,9 @@ void CockpitLayers(void) {
     const int32_t panel = vcp_CockpitPanel;
     if (ViewedObject && ViewedObject == render_PlayerObject() && (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
         !(ViewFlags & VIEW_OPT_HIDE_COCKPIT))
-        Call(render_CockpitHooks.cockpit3dPass);
+        call_IfSet(render_CockpitHooks.cockpit3dPass);
     HudHookPass();
-    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) Call(render_CockpitHooks.mfdOverlay);
+    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(render_CockpitHooks.mfdOverlay);
     vcp_CockpitPanel = panel;
 }
 
@@ -242,13 +237,13 @@ void SoftWorldPass(void) {
 // and the cockpit layers over it.
 void PanelLayers(bool card) {
     const int32_t panel = vcp_CockpitPanel;
-    Call(render_CockpitHooks.cockpitModelPass);
+    call_IfSet(render_CockpitHooks.cockpitModelPass);
     if (card) {
         if (Locked()) otw_UnlockSurface();
     } else {
         render_GlareTint();
     }
-    Call(render_CockpitHooks.panelView, render_PlayerObject());
+    call_IfSet(render_CockpitHooks.panelView, render_PlayerObject());
     bool lockedHere = false;
     if (card) {
         otw_LockSurface();
@@ -257,7 +252,7 @@ void PanelLayers(bool card) {
         lockedHere = true;
     }
     HudHookPass();
-    Call(render_CockpitHooks.mfdOverlay);
+    call_IfSet(render_CockpitHooks.mfdOverlay);
     otw_LockSurface();
     vcp_CockpitPanel = panel;
     if (card) {
@@ -278,7 +273,7 @@ void NavOverlay(void) {
         render_LockedHere = 1;
     }
     const int32_t panel = vcp_CockpitPanel;
-    Call(render_CockpitHooks.mfdEnlarged);
+    call_IfSet(render_CockpitHooks.mfdEnlarged);
     vcp_CockpitPanel = panel;
     if (render_LockedHere) {
         otw_UnlockSurface();
@@ -293,7 +288,7 @@ void PendingViewMode(void) {
 void CardPath(void) {
     vcp_CockpitGlass = 0;
     if (tacmap_Shown) {
-        Call(render_CockpitHooks.mapDraw);
+        call_IfSet(render_CockpitHooks.mapDraw);
     } else {
         render_WorldWanted = WorldWanted();
         if (render_WorldWanted)
@@ -320,7 +315,7 @@ void SoftPath(void) {
     otw_LockSurface();
     if (Locked() && otw_ScreenSurface.base) {
         if (tacmap_Shown) {
-            Call(render_CockpitHooks.mapDraw);
+            call_IfSet(render_CockpitHooks.mapDraw);
         } else {
             render_WorldWanted = WorldWanted();
             if (render_WorldWanted) {
@@ -399,7 +394,7 @@ void render_PaletteApply(void) {
 }
 
 void render_PanelsAndDrawHooks(void) {
-    Call(render_CockpitHooks.panelHitUpdate);
+    call_IfSet(render_CockpitHooks.panelHitUpdate);
     otw_PresentFrame();
 }
 
@@ -466,9 +461,9 @@ void render_GlareWashCard(void) {
 
 void render_OverlayPass(void) {
     otw_LockIfFlag(0x100);
-    Call(render_CockpitHooks.overlay);
-    Call(render_CockpitHooks.frameDraw);
-    Call(render_DebugHooks.overlay);
+    call_IfSet(render_CockpitHooks.overlay);
+    call_IfSet(render_CockpitHooks.frameDraw);
+    call_IfSet(render_DebugHooks.overlay);
 }
 
 void render_ScreenPass(void) {
@@ -478,7 +473,7 @@ void render_ScreenPass(void) {
         render_OneShotAction = 0;
         if (code >= 1 && code <= RENDER_KEY_ACTIONS && render_KeyActionTable[code - 1]) render_KeyActionTable[code - 1]();
     }
-    Call(render_DebugHooks.screenHead);
+    call_IfSet(render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
     const ScreenStateEntry* st = render_ScreenStateCurrent;
@@ -487,10 +482,10 @@ void render_ScreenPass(void) {
         if (!(st->flags & 2)) render_ScreenCaptured = 1;
     }
     if (render_EndOfFlight == 0) {
-        Call(render_CockpitHooks.pages);
-        Call(render_DebugHooks.text);
+        call_IfSet(render_CockpitHooks.pages);
+        call_IfSet(render_DebugHooks.text);
     }
-    Call(render_DebugHooks.screenTail);
+    call_IfSet(render_DebugHooks.screenTail);
 }
 
 void render_BorderRowsClear(void) {

@@ -125,8 +125,8 @@ struct ViewStateWords {
 };
 extern ViewStateWords view_Words;
 
-// Option bits of the current sub-view (0x100: leader lines end at the
-// screen centre).
+// Option bits of the current sub-view (VIEW_OPT_*; VIEW_OPT_COCKPIT_LAYERS:
+// leader lines end at the screen centre).
 extern uint32_t ViewFlags;
 // Look yaw and pitch (25-bit angles) and the camera distance (16.16).
 extern int32_t view_LookYaw;

@@ -150,7 +150,7 @@ void Subtype1Death(ObjectRecord* o) {
 void RadarDeath(ObjectRecord* o) {
     ListRemove(ai_Module.subtype2, &ai_Module.subtype2Count, o);
     FixWorldPos at = o->position;
-    sim_Call(sim_Net.queueEvent, EVENT_RADARDIE, o->serial, &at, SERVER_TO_ALL, 0, 0, kRetries);
+    call_IfSet(sim_Net.queueEvent, EVENT_RADARDIE, o->serial, &at, SERVER_TO_ALL, 0, 0, kRetries);
     GroundLoss(o);
 }
 
@@ -648,7 +648,7 @@ void ai_UnitDamage(ObjectRecord* o) {
         Post(2, o->group, 3, 0, 0, by);
     }
     FixWorldPos at = o->position;
-    sim_Call(sim_Net.queueEvent, EVENT_DEBRIS, 0, &at, SERVER_IN_RANGE, 0, kHitRange, 2);
+    call_IfSet(sim_Net.queueEvent, EVENT_DEBRIS, 0, &at, SERVER_IN_RANGE, 0, kHitRange, 2);
     const int64_t damage = (static_cast<int64_t>(sim_HitRecord.damage) * sim_HitRecord.scale) >> 16;
     const int64_t left = o->hitPoints - damage;
     plat_SimLog("ai", "hit object=%u by=%u damage=%lld hp=%lld", (unsigned)Number(o), (unsigned)by,
@@ -660,7 +660,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     }
     o->hitPoints = 0;
     const bool onGround = !(o->stateFlags & OBJ_STATE_AIRBORNE);
-    sim_Call(sim_Net.queueEvent, onGround ? EVENT_GRNDEXPLODE : EVENT_AIREXPLODE, o->serial, &at, SERVER_IN_RANGE, 0,
+    call_IfSet(sim_Net.queueEvent, onGround ? EVENT_GRNDEXPLODE : EVENT_AIREXPLODE, o->serial, &at, SERVER_IN_RANGE, 0,
                           kExplosionRange, kRetries);
     o->aiFlags &= static_cast<uint8_t>(~OBJ_AI_RUNNING);
     PostObject(Number(o), 0);
@@ -681,7 +681,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     char text[128];
     const char* suffix = app_StringGet(kStringKilled);
     snprintf(text, sizeof text, "%s%s", label, suffix ? suffix : "");
-    sim_Call(sim_Net.sendText, text, SERVER_TO_ALL, 0, 0);
+    call_IfSet(sim_Net.sendText, text, SERVER_TO_ALL, 0, 0);
     plat_SimLog("ai", "destroyed object=%u by=%u %s", (unsigned)Number(o), (unsigned)by,
                 onGround ? "ground" : "air");
     o->think = nullptr;

@@ -272,8 +272,8 @@ int32_t jet_Restart(intptr_t) {
         m->internalFuel = JET_INTERNAL_FUEL;
         ord_Recount();
     }
-    sim_Call(sim_Cockpit.storePagesSetup);
-    sim_Call(sim_Cockpit.pagesReset);
+    call_IfSet(sim_Cockpit.storePagesSetup);
+    call_IfSet(sim_Cockpit.pagesReset);
     s.abSound = 0;
     PlaySound(plane, 0x13, 0x4A, 255);
     if (ObjectRecord* o = sim_PlayerObject()) {
@@ -356,11 +356,11 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     default:
         // WINGMAN_TIGHT .. WINGMAN_GOHOME give orders 0..9 straight away.
         if (sim_Cockpit.gameKey && sim_Cockpit.gameKey(in.command)) break;
-        if (in.command >= 72 && in.command <= 81) sim_Call(sim_Net.sendWingCommand, in.command - 72);
+        if (in.command >= 72 && in.command <= 81) call_IfSet(sim_Net.sendWingCommand, in.command - 72);
         else if (!plane_TargetKey(object, in.command)) weapon_KeyCode(in.command);
         break;
     }
-    sim_Call(sim_Cockpit.controlsStep, in.panel, in.cursorItem, in.mouseButtons);
+    call_IfSet(sim_Cockpit.controlsStep, in.panel, in.cursorItem, in.mouseButtons);
     // The triggers, held: each launch routine keeps to its store's release
     // interval.
     if (object && (in.flags & INPUT_FIRE_CANNON)) weapon_FireCannon(object);
@@ -425,7 +425,7 @@ void EngineSound(_PLANE* plane) {
     // The engine's loop follows the aircraft, louder and higher with the
     // power (0 idle, 1 full dry, 2 full afterburner).
     float power = s.engine.power < 0.0f ? 0.0f : s.engine.power > 2.0f ? 2.0f : s.engine.power;
-    sim_Call(sim_Net.engineSound, JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
+    call_IfSet(sim_Net.engineSound, JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
                              (int32_t)(0x10000 * (JET_ENGINE_IDLE_PITCH + power * (1.0f - JET_ENGINE_IDLE_PITCH) / 2)));
 }
 
@@ -975,7 +975,7 @@ int32_t jet_Frame(intptr_t argument) {
     // 7. The record back into the object.
     plane_RecordToObject(plane, object);
     // The cockpit's voice cues and warning lights.
-    sim_Call(sim_Cockpit.warningCuesUpdate);
+    call_IfSet(sim_Cockpit.warningCuesUpdate);
     return 0;
 }
 
@@ -1032,7 +1032,7 @@ int32_t jet_WeaponChanged(intptr_t) {
                     weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
     }
     weapon_DesignationDebug = weapon_CurrentId >= 0 && weapon_Current.designation ? weapon_TargetListDraw : nullptr;
-    sim_Call(sim_Cockpit.subModeFollowWeapon);
+    call_IfSet(sim_Cockpit.subModeFollowWeapon);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/dlist.h"
 #include "sim/obj.h"
 #include "world/dcbpool.h"
 #include "world/levelseq.h"
@@ -110,35 +111,23 @@ void obj_TypeListReset(void) { obj_TypeList = ObjTypeList{}; }
 
 void obj_TypeListPush(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || o->typeLinked) return;
-    o->typePrev = nullptr;
-    o->typeNext = obj_TypeList.head;
-    if (obj_TypeList.head) obj_TypeList.head->typePrev = o;
-    else obj_TypeList.tail = o;
-    obj_TypeList.head = o;
+    dlist_AddHead<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
+                                                                                 obj_TypeList.count, o);
     o->typeLinked = 1;
-    obj_TypeList.count++;
 }
 
 void obj_TypeListAppend(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || o->typeLinked) return;
-    o->typeNext = nullptr;
-    o->typePrev = obj_TypeList.tail;
-    if (obj_TypeList.tail) obj_TypeList.tail->typeNext = o;
-    else obj_TypeList.head = o;
-    obj_TypeList.tail = o;
+    dlist_AddTail<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
+                                                                                 obj_TypeList.count, o);
     o->typeLinked = 1;
-    obj_TypeList.count++;
 }
 
 void obj_TypeListUnlink(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || !o->typeLinked) return;
-    if (o->typePrev) o->typePrev->typeNext = o->typeNext;
-    else obj_TypeList.head = o->typeNext;
-    if (o->typeNext) o->typeNext->typePrev = o->typePrev;
-    else obj_TypeList.tail = o->typePrev;
-    o->typeNext = o->typePrev = nullptr;
+    dlist_Unlink<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
+                                                                                obj_TypeList.count, o);
     o->typeLinked = 0;
-    obj_TypeList.count--;
 }
 
 int32_t obj_TypeListCount(const ObjectRecord*) { return obj_TypeList.count; }

@@ -211,7 +211,7 @@ int32_t ord_CampaignStockGet(int32_t type) {
 }
 
 void ord_CampaignStockAdd(int32_t type, int32_t delta) {
-    sim_Call(sim_Menu.stockAdd, type, delta);
+    call_IfSet(sim_Menu.stockAdd, type, delta);
 }
 
 void ord_LoadoutBegin(void) {

@@ -80,12 +80,12 @@ void Sound(const ObjectRecord* o, int32_t subtype, int32_t id) {
 }
 
 void Trigger(ObjectRecord* o, uint16_t value, uint16_t trigger) {
-    sim_Call(sim_Net.sendPlayerTrig, value, trigger);
+    call_IfSet(sim_Net.sendPlayerTrig, value, trigger);
     plat_SimLog("player", "trigger %u value=%u hp=%d", trigger, value, o ? o->hitPoints : 0);
 }
 
 void Reset(uint16_t kind) {
-    sim_Call(sim_Net.sendPlayerReset, kind);
+    call_IfSet(sim_Net.sendPlayerReset, kind);
     plat_SimLog("player", "reset %#x", kind);
 }
 
@@ -589,7 +589,7 @@ void plane_Midair(ObjectRecord* object) {
     ffb_EventExplode();
     fx_AirExplosion(&object->position);
     plat_SimLog("player", "midair");
-    sim_Call(sim_Net.sendMidair);
+    call_IfSet(sim_Net.sendMidair);
     plane_SetDestroyed(object);
 }
 
@@ -602,7 +602,7 @@ void plane_Crash(ObjectRecord* object) {
         if (single) Trigger(object, 0, 11);
     }
     plat_SimLog("player", "crash %s", OverWater(object) ? "water" : "land");
-    sim_Call(sim_Net.sendPlayerCrash);
+    call_IfSet(sim_Net.sendPlayerCrash);
     if (OverWater(object)) {
         fx_GroundBurstSpawn(&object->position);
         Sound(object, 1, 0x12);
@@ -623,7 +623,7 @@ void plane_Crash(ObjectRecord* object) {
     object->hitPoints = 0;
     ClearFlying();
     // The engine goes quiet with the flight model that drove it.
-    if (object == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
+    if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
             render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
@@ -651,7 +651,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
     object->think = nullptr;
     // Blown up, the aircraft's engine no longer runs: its source falls
     // silent as after a crash, where the fire and the wreck remain.
-    if (object == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
+    if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (plane_Current) plane_Current->flags |= PLANE_DESTROYED;
     object->secondPass = RespawnCheck;
     object->draw = nullptr;
@@ -806,9 +806,9 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     plane_ReloadStores(player);
     view_ModeRequest(VIEW_MODE_COCKPIT);
     view_CameraDistance = 0xA0000;
-    sim_Call(sim_Cockpit.hookReset);
+    call_IfSet(sim_Cockpit.hookReset);
     view_CamerasReset();
-    if (player == sim_PlayerObject()) sim_Call(sim_Net.engineState, CLIENT_ENGINE_RUNNING);
+    if (player == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_RUNNING);
     ffb_StopAll();
     plat_SimLog("player", "respawn %u %u %u", player->position.x, player->position.y, player->position.z);
 }

@@ -178,7 +178,7 @@ bool Activate(uint16_t number) {
     u->aiState = AI_STATE_GROUND;
     o->aiFlags |= OBJ_AI_RUNNING;
     o->category |= OBJ_CATEGORY_AI_PROGRAM;
-    sim_Call(sim_Net.queueEvent, kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    call_IfSet(sim_Net.queueEvent, kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -190,7 +190,7 @@ bool Deactivate(uint16_t number) {
     u->aiState = AI_STATE_IDLE;
     o->category &= static_cast<uint8_t>(~OBJ_CATEGORY_AI_PROGRAM);
     o->target = nullptr;
-    sim_Call(sim_Net.queueEvent, kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    call_IfSet(sim_Net.queueEvent, kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -294,7 +294,7 @@ void PlayMessage(int32_t n) {
         const FileTableEntry* e =
             level_Mission->textData ? file_TableFindNamed(level_Mission->textData, "MESSAGES", name) : nullptr;
         if (e && e->text) {
-            sim_Call(sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
+            call_IfSet(sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
             sent = true;
         }
     }

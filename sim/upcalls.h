@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "base/call.h"
 #include "base/fix.h"
 #include "sim/obj.h"
 
@@ -131,8 +132,3 @@ inline ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_
 inline ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
 inline ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }
 
-// Calls a routine of a table when it is there.
-template <typename R, typename... Params, typename... Args>
-inline void sim_Call(R (*routine)(Params...), Args&&... args) {
-    if (routine) routine(std::forward<Args>(args)...);
-}

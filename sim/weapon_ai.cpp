@@ -120,7 +120,7 @@ void weapon_FlakStep(ObjectRecord* o) {
     --f->lifetime;
     if (f->lifetime == kFlakDangerous) {
         o->secondPass = weapon_HitCheck;
-        sim_Call(sim_Net.queueEvent, EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
+        call_IfSet(sim_Net.queueEvent, EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
     }
     if (f->lifetime <= 0) {
         o->think = nullptr;

@@ -33,7 +33,7 @@ void weapon_BombStep(ObjectRecord* w) {
         w->position.z += dz;
     }
     weapon_StoreStep(w);
-    sim_Call(sim_Debug.bombPathAdd, w->serial, &from, &w->position);
+    call_IfSet(sim_Debug.bombPathAdd, w->serial, &from, &w->position);
 }
 
 void weapon_StoreStep(ObjectRecord* w) {
@@ -85,7 +85,7 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
             f->aimPoint = FixWorldPos{};
         }
     }
-    sim_Call(sim_Debug.bombDebugAdd, w);
+    call_IfSet(sim_Debug.bombDebugAdd, w);
 }
 
 ObjectRecord* weapon_LaunchBombObject(ObjectRecord* launcher, const FixWorldPos* aimPoint) {

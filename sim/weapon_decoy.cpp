@@ -129,7 +129,7 @@ void Drop(ObjectRecord* aircraft, int32_t kind) {
     ObjectRecord* o = DecoyCreate(aircraft, kind);
     if (!o) return;
     left--;
-    sim_Call(sim_Net.sendEcmDrop, &o->position, static_cast<uint16_t>(kind));
+    call_IfSet(sim_Net.sendEcmDrop, &o->position, static_cast<uint16_t>(kind));
     plat_SimLog("weapon", "send ecm kind=%d", kind);
     weapon_DecoyCues |= kind == 0 ? 2u : 1u;
 }

@@ -111,7 +111,7 @@ int32_t weapon_RemoteBulletPass(ObjectRecord* b) {
 void weapon_MissileThink(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (--f->lifetime <= 0) {
-        sim_Call(sim_Net.traceObject, w, 1u);
+        call_IfSet(sim_Net.traceObject, w, 1u);
         weapon_End(w);
         return;
     }
@@ -131,7 +131,7 @@ void weapon_MissileThink(ObjectRecord* w) {
         weapon_End(w);
         return;
     }
-    if ((app_FrameStepCount & 7) != 0) sim_Call(sim_Net.traceObject, w, 0u);
+    if ((app_FrameStepCount & 7) != 0) call_IfSet(sim_Net.traceObject, w, 0u);
 }
 
 void weapon_MissileDrop(ObjectRecord* w) {

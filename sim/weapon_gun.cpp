@@ -68,7 +68,7 @@ void weapon_LaunchGun(ObjectRecord* l) {
     ObjectRecord* b = BulletCreate(l, player ? &level_ClientArrays.common : &level_ServerArrays.common, player,
                                    muzzle, offsets);
     if (b) {
-        sim_Call(sim_Net.sendBulletFired, b->netId, &b->position, &b->velocity, &b->angles,
+        call_IfSet(sim_Net.sendBulletFired, b->netId, &b->position, &b->velocity, &b->angles,
                                static_cast<uint8_t>(weapon_CurrentId));
         plat_SimLog("weapon", "send bullet type=%d", weapon_CurrentId);
     }
@@ -87,6 +87,6 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     // The second stream is for show: the hit search passes it by.
     if (entry == 1) b->aiClass = 0x20;
     b->serverFlags |= OBJ_SERVER_NO_SEND;
-    sim_Call(sim_Net.queueBullet, b, 0, 0);
+    call_IfSet(sim_Net.queueBullet, b, 0, 0);
     return b;
 }

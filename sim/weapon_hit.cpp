@@ -51,7 +51,7 @@ ObjectRecord* CellHead(const FixWorldPos& p) {
 
 void Event(uint16_t id, const ObjectRecord* w, uint32_t size, int32_t kind) {
     FixWorldPos at = w->position;
-    sim_Call(sim_Net.queueEvent, id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
+    call_IfSet(sim_Net.queueEvent, id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
     plat_SimLog("weapon", "event 0x%x serial=%u", id, w->serial);
 }
 
@@ -293,8 +293,8 @@ void weapon_TerrainHit(ObjectRecord* b) {
 int32_t weapon_AreaBlast(ObjectRecord* w) {
     if (!fx_EffectGroundTest(w)) return 0;
     WeaponObjectFields* f = weapon_Fields(w);
-    sim_Call(sim_Debug.bombDebugRemove, w);
-    sim_Call(sim_Debug.bombPathRemove, w->serial);
+    call_IfSet(sim_Debug.bombDebugRemove, w);
+    call_IfSet(sim_Debug.bombPathRemove, w->serial);
     Blast(w, kAreaRadius, true);
     if (f->areaBlast)
         Event(EVENT_EXPLODE_FX, w, kWideBlastSize, 0x10);

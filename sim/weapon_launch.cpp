@@ -75,10 +75,10 @@ void weapon_LaunchMissile(ObjectRecord* l) {
     const ObjectRecord* t = weapon_LockState == 2 ? l->target : nullptr;
     if (t && (t->flags & OBJ_FLAG_STATIC)) {
         const FixVec3 at = Vec(t->position);
-        sim_Call(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
+        call_IfSet(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
     } else {
-        sim_Call(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station, drop,
-                                 nullptr);
+        call_IfSet(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station,
+                   drop, nullptr);
     }
     plat_SimLog("weapon", "send missile type=%d target=%u", weapon_CurrentId, t ? t->serial : 0);
 }
@@ -100,7 +100,7 @@ void weapon_LaunchBomb(ObjectRecord* l) {
     }
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    sim_Call(sim_Net.sendLaunchBomb, hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
+    call_IfSet(sim_Net.sendLaunchBomb, hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send bomb type=%d aim=%d", weapon_CurrentId, hasAim ? 1 : 0);
 }
 
@@ -117,7 +117,7 @@ void weapon_Jettison(ObjectRecord* l) {
     weapon_StatsShot(l, weapon_ProcessedType);
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    sim_Call(sim_Net.sendJettisonWeapon, &station, static_cast<uint32_t>(weapon_CurrentId));
+    call_IfSet(sim_Net.sendJettisonWeapon, &station, static_cast<uint32_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send jettison type=%d", weapon_CurrentId);
 }
 

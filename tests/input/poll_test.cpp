@@ -181,7 +181,7 @@ TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     EXPECT_EQ(cur.command, INPUT_CMD_DEBUG);
     inmap_PollHotKey();
     EXPECT_EQ(hud_HotKeyRequest, 0);
-    Client_OptionWord = 0x02;
+    Client_OptionWord = CLIENT_OPTION_HOT_KEY;
     inmap_PollHotKey();
     EXPECT_EQ(hud_HotKeyRequest, 1);
     hud_DebugRequest = 0;
