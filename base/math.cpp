@@ -22,10 +22,8 @@ struct MathModule {
     int32_t randomFixed;     // range draws return their lower bound
     uint32_t randomSeed;     // math_Random
     uint32_t randomSeed2;    // math_Random2
-    float relHeading;
-    float relPitch;
 };
-MathModule math_Module = {0, 0, RANDOM_SEED_START, RANDOM_SEED_START, 0.0f, 0.0f};
+MathModule math_Module = {0, 0, RANDOM_SEED_START, RANDOM_SEED_START};
 
 float& at(MathVec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
@@ -377,8 +375,6 @@ void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* hea
     // holds the horizontal length the pitch is measured against.
     math_RotatePairDegreesNeg(&l.x, &l.z, h);
     float p = math_WrapAngle(math_Atan2Degrees(-l.y, l.z));
-    math_Module.relHeading = h;
-    math_Module.relPitch = p;
     if (heading) *heading = h;
     if (pitch) *pitch = p;
 }
@@ -388,15 +384,8 @@ void math_RelativePitchHeading(const MathVec3* v, const MathMat33* m, float* hea
     float p = math_WrapAngle(math_Atan2Degrees(-l.y, l.z));
     math_RotatePairDegreesNeg(&l.y, &l.z, p);
     float h = math_WrapAngle(math_Atan2Degrees(-l.x, l.z));
-    math_Module.relHeading = h;
-    math_Module.relPitch = p;
     if (heading) *heading = h;
     if (pitch) *pitch = p;
-}
-
-void math_RelativeAngles(float* heading, float* pitch) {
-    if (heading) *heading = math_Module.relHeading;
-    if (pitch) *pitch = math_Module.relPitch;
 }
 
 void math_FrameTurnToward(const MathVec3* target, MathFrame* f) {

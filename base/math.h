@@ -93,12 +93,10 @@ void math_FrameMarkerPoints(const MathFrame* f, float d, MathVec3 out[3]);
 float math_AngleToRow0(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow1(const MathVec3* v, const MathMat33* m);
 float math_AngleToRow2(const MathVec3* v, const MathMat33* m);
-// Heading and pitch (degrees, [0, 360)) of v seen in m's axes; also kept for
-// math_RelativeAngles. heading/pitch may be null.
+// Heading and pitch (degrees, [0, 360)) of v seen in m's axes.
+// heading/pitch may be null.
 void math_RelativeHeadingPitch(const MathVec3* v, const MathMat33* m, float* heading, float* pitch);
 void math_RelativePitchHeading(const MathVec3* v, const MathMat33* m, float* heading, float* pitch);
-// The heading and pitch left by the last of the two routines above.
-void math_RelativeAngles(float* heading, float* pitch);
 // Rebuilds the matrix so that the third axis points at the target and the
 // first stays level; the position is kept.
 void math_FrameTurnToward(const MathVec3* target, MathFrame* f);

@@ -473,10 +473,6 @@ TEST(MathFrameOps, RelativeHeadingAndPitch) {
     math_RelativeHeadingPitch(&v, &id, &h, &p);
     EXPECT_NEAR(h, 315.0f, 1e-3f);
     EXPECT_NEAR(p, 360.0f - up, 1e-3f);
-    float kh, kp;
-    math_RelativeAngles(&kh, &kp);
-    EXPECT_EQ(kh, h);
-    EXPECT_EQ(kp, p);
     math_RelativePitchHeading(&v, &id, &h, &p);
     EXPECT_NEAR(p, 315.0f, 1e-3f);
     EXPECT_NEAR(h, 360.0f - up, 1e-3f);
