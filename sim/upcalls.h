@@ -131,4 +131,3 @@ void sim_NetCallsSet(const SimNetCalls& calls);
 inline ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_Net.playerObject() : nullptr; }
 inline ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
 inline ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }
-
