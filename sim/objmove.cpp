@@ -9,35 +9,28 @@
 
 namespace {
 
-void HeightSet(ObjectRecord* object, int32_t height, bool nearest) {
+void HeightSet(ObjectRecord* object, int32_t height) {
     if (!object) return;
     uint32_t y;
-    if (height == -1) y = (uint32_t)(nearest ? terrain_HeightNearest(&object->position) : terrain_HeightBilinear(&object->position));
+    if (height == -1) y = (uint32_t)terrain_HeightBilinear(&object->position);
     else y = (uint32_t)(height / 16);
     if (object->model) y += (uint32_t)object->model->baseHeight;
     object->position.y = y;
 }
 
 // v turned by the object's angles: about z, then x, then y.
-void Turn(const ObjectRecord* o, FixVec3* v, bool headingFirst) {
+void Turn(const ObjectRecord* o, FixVec3* v) {
     FixSinCosBlock b;
     fix_SinCosAngles(o->angles.heading, o->angles.pitch, o->angles.roll, &b);
     fix_TrigToDouble(&b);
-    if (headingFirst) {
-        fix_RotateAboutY(v, v);
-        fix_RotateAboutX(v, v);
-        fix_RotateAboutZ(v, v);
-    } else {
-        fix_RotateAboutZ(v, v);
-        fix_RotateAboutX(v, v);
-        fix_RotateAboutY(v, v);
-    }
+    fix_RotateAboutZ(v, v);
+    fix_RotateAboutX(v, v);
+    fix_RotateAboutY(v, v);
 }
 
 }  // namespace
 
-void obj_GroundHeightSet(ObjectRecord* object, int32_t height) { HeightSet(object, height, false); }
-void obj_GroundHeightSetNearest(ObjectRecord* object, int32_t height) { HeightSet(object, height, true); }
+void obj_GroundHeightSet(ObjectRecord* object, int32_t height) { HeightSet(object, height); }
 
 void fx_EffectThink(ObjectRecord* object) {
     obj_VelocityFromOrientation(object);
@@ -60,23 +53,15 @@ void obj_FrameTick(ObjectRecord* object) {
 void obj_VelocityFromOrientation(ObjectRecord* object) {
     if (!object) return;
     FixVec3 v = {0, 0, 0x10000};
-    Turn(object, &v, false);
+    Turn(object, &v);
     object->velocity = v;
 }
 
 void obj_VelocityFromSpeed(ObjectRecord* object) {
     if (!object) return;
     FixVec3 v = {0, 0, object->speed};
-    Turn(object, &v, false);
+    Turn(object, &v);
     object->velocity = v;
-}
-
-void obj_VelocityFromSpeedStep(ObjectRecord* object) {
-    if (!object) return;
-    FixVec3 v = {0, 0, object->speed};
-    Turn(object, &v, true);
-    object->velocity = v;
-    object->motion = v;
 }
 
 void obj_MotionIntegrate(ObjectRecord* object) {

@@ -6,10 +6,8 @@
 struct ObjectRecord;
 
 // Height = the given height / 16, or with -1 the terrain height under the
-// object (bilinear; the nearest-cell form takes the cell's own height), plus
-// its model's base height.
+// object (bilinear), plus its model's base height.
 void obj_GroundHeightSet(ObjectRecord* object, int32_t height);
-void obj_GroundHeightSetNearest(ObjectRecord* object, int32_t height);
 // Think and second-pass routines of pooled effects: fly along the
 // attitude; nonzero once at or below the ground.
 void fx_EffectThink(ObjectRecord* object);
@@ -19,10 +17,8 @@ void obj_FrameTick(ObjectRecord* object);
 // Direction = the unit depth vector turned by the object's angles (roll,
 // pitch, then heading).
 void obj_VelocityFromOrientation(ObjectRecord* object);
-// Direction = (0, 0, speed) turned the same way; the second form turns
-// heading, pitch, then roll and also stores the result as the last step.
+// Direction = (0, 0, speed) turned the same way.
 void obj_VelocityFromSpeed(ObjectRecord* object);
-void obj_VelocityFromSpeedStep(ObjectRecord* object);
 // With a speed: step = direction x speed (16.16), added to the position.
 void obj_MotionIntegrate(ObjectRecord* object);
 // The model's radius; 0 without a model or with draw flag bit 3.

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "base/life.h"
+#include "fixtures/dirs.h"
 #include "run_util.h"
 #include "shell/startup.h"
 
@@ -137,7 +138,7 @@ struct Member {
 // Reads every member of libkrx_<room>.a.
 void ArchiveMembers(const std::string& room, std::vector<Member>* members,
                     std::map<std::string, std::pair<std::string, std::string>>* globals) {
-    const std::string a = ReadFile(std::string(KRX_BIN_DIR) + "/libkrx_" + room + ".a");
+    const std::string a = ReadFile(test_BinDir() + "/libkrx_" + room + ".a");
     if (a.compare(0, 8, "!<arch>\n") != 0) return;
     std::string longNames;
     for (size_t at = 8; at + 60 <= a.size();) {
@@ -439,7 +440,7 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
                                     {"KRX_STATE_REPORT=" + report, "KRX_SCRIPT=" + dir + "/script.txt",
                                      "KRX_MAXTICKS=1250", "KRX_SIMLOG=" + dir + "/sim.log"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const Page page = ReadPage(ReadFile(std::string(KRX_FIXTURE_DIR) + "/../../docs/architecture.md"));
+    const Page page = ReadPage(ReadFile(test_SourceDir() + "/docs/architecture.md"));
     ASSERT_FALSE(page.state.empty());
 
     std::istringstream in(ReadFile(report));
