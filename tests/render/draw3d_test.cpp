@@ -351,7 +351,7 @@ TEST(DebugPointText, CentredOnThePointsProjection) {
     // (32, 16).
     const std::vector<uint8_t> atPoint = pixels;
     std::fill(pixels.begin(), pixels.end(), 0xEE);
-    dtext_DrawString8(32 - 4, 16 - 4, "Q");
+    dtext_DrawString(32 - 4, 16 - 4, "Q");  // one byte a pixel: the 8-bit glyphs
     evp_MakeCurrent(nullptr);
     evp_Free(evp);
     EXPECT_NE(std::count(pixels.begin(), pixels.end(), 7), 0);
