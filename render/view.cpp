@@ -93,8 +93,6 @@ namespace {
 [[maybe_unused]] const bool g_listenerSet = (sndtrig_Listener = {&view_State.position, &view_State.viewMatrix}, true);
 }  // namespace
 
-int32_t view_ListenerDistance(const FixWorldPos* position) { return sndtrig_ListenerDistance(position); }
-
 ViewModeRecord view_ModeTable[VIEW_MODE_COUNT] = {
     Mode(kCockpit),  Mode(kHud),     Mode(kDefault),    Mode(kFollow),     Mode(kFlyBy),     Mode(kWingman),
     Mode(kMissile),  Mode(kTarget),  Mode(kLowChase),   Mode(kTargetLock), Mode(kStatus),    Mode(kHorizon),

@@ -12,7 +12,7 @@ const FixWorldPos& ListenerPosition(void) { return sndtrig_Listener.position ? *
 
 }  // namespace
 
-int32_t sndtrig_ListenerDistance(const FixWorldPos* position) {
+int32_t view_ListenerDistance(const FixWorldPos* position) {
     if (!position) return 0;
     // World coordinates wrap: the offset is the shorter way round.
     const FixWorldPos& l = ListenerPosition();
@@ -33,7 +33,7 @@ int32_t sndtrig_ListenerDirection(int32_t dx, int32_t dy, int32_t dz, int32_t di
 void sndtrig_RequestAtPosition(const FixWorldPos* position) {
     if (!position) return;
     const FixWorldPos& l = ListenerPosition();
-    int32_t d = sndtrig_ListenerDistance(position);
+    int32_t d = view_ListenerDistance(position);
     SndTrigEvent& ev = sndtrig_Event;
     ev.distance = (int32_t)((uint32_t)d * 16u);
     int32_t volume = 255 - (d >> 17);

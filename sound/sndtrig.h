@@ -157,9 +157,11 @@ struct SndTrigListener {
     const FixSinCosBlock* rotation;
 };
 extern SndTrigListener sndtrig_Listener;
-// The distance from the listener to a world position: the length of the
-// offset, wrapped per axis, saturating at INT32_MAX.
-int32_t sndtrig_ListenerDistance(const FixWorldPos* position);
+// The distance from the listener (the view's eye) to a world position: the
+// length of the offset, wrapped per axis, saturating at INT32_MAX. Named for
+// the view, whose eye the listener is; it lives here with the requests that
+// measure by it.
+int32_t view_ListenerDistance(const FixWorldPos* position);
 // The direction byte of an offset from the listener in its own frame (0
 // ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000. Loads
 // the listener's rotation as the current one.
