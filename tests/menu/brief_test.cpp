@@ -91,7 +91,7 @@ TEST_F(MenuTest, BriefTextConditionsAndMarkup) {
 TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     Quick(29, 1);
     EXPECT_STREQ(level_MissionNames.mission, "F29M1.ORF");
-    EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Dawn | Region: Coast\r\n");
+    EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Day | Region: Coast\r\n");
     // Its own lines as one paragraph for the area to wrap, the last one a
     // paragraph of its own after an empty line, not indented.
     EXPECT_EQ(strncmp(AreaText("ScrollMB"), "A first flight to learn the aircraft. Take off eastwards.", 57), 0)

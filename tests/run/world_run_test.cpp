@@ -125,3 +125,38 @@ TEST_P(KrxWorldNight, NightMissionLandIsDark) {
 INSTANTIATE_TEST_SUITE_P(Depths, KrxWorldNight, ::testing::Values(8, 16));
 
 }  // namespace
+
+namespace {
+
+// Pixels of the start view's sky (rows 20..150) that stand alone: their
+// colour lies more than 120 apart (of 441, black to white) from each of
+// their eight neighbours. Stars are such pixels; -1 when the run failed.
+int32_t LonePixels(const std::string& name, const std::string& mission, int bits) {
+    const std::string dump = run_DumpedFlight(name, "", 45, 20, bits, nullptr, {"KRX_MISSION=" + mission});
+    _EIMAGE2* img = dump.empty() ? nullptr : run_LoadFrame(dump, 40);
+    if (!img) return -1;
+    int32_t lone = 0;
+    for (int32_t y = 20; y < 150; y++)
+        for (int32_t x = 1; x < 639; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            bool alone = true;
+            for (int32_t dy = -1; dy <= 1 && alone; dy++)
+                for (int32_t dx = -1; dx <= 1 && alone; dx++)
+                    if ((dx || dy) && run_Apart(c, run_Rgb(img, x + dx, y + dy)) <= 120) alone = false;
+            lone += alone;
+        }
+    img_Free(img);
+    return lone;
+}
+
+// Stars belong to the night: "Low Level", which its briefing calls a day
+// flight, shows a clear sky with no specks, and "Night Watch" its stars.
+TEST_P(KrxWorldNight, StarsShowInTheNightSkyAndNotByDay) {
+    const int bits = GetParam();
+    const int32_t day = LonePixels("dayspecks" + std::to_string(bits), "F29M2.ORF", bits);
+    const int32_t night = LonePixels("nightstars" + std::to_string(bits), "F3M2.ORF", bits);
+    EXPECT_EQ(day, 0);
+    EXPECT_GT(night, 3);
+}
+
+}  // namespace

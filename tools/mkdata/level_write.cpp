@@ -1,6 +1,7 @@
 // The sample level's remaining files: the fixed effect models, the sun and
 // the moon, the sample mission's models, the dynamic default model, the
 // cockpit font and cursor images, ART.CFG and the two multiplayer maps.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -110,19 +111,39 @@ const ModelSpec kModels[] = {
     {"B2.PAK", 0x18000, 60, 60, 70},
 };
 
-// The brightness of the level's palettes (128 unchanged): the land darkens
-// at dusk and lies dark at night.
-int Brightness(int tod) { return tod >= 4 ? 40 : tod == 3 ? 100 : 128; }
+// How each time of day (MK_TOD_*) looks: the light of its sky (255 full),
+// a warm tint (dawn and dusk), how grey it is (0..100, the overcast), the
+// brightness of the level's palettes (128 unchanged: the land darkens at
+// dusk and lies dark at night) and whether its haze is cool.
+struct TimeLook {
+    int light, warm, grey, brightness, coolHaze;
+};
+constexpr TimeLook kTimeLooks[MK_TIMES_OF_DAY] = {
+    {255, 0, 0, 128, 0},   // day
+    {70, 0, 0, 40, 1},     // night
+    {215, 30, 0, 110, 0},  // dawn
+    {170, 40, 0, 100, 0},  // dusk
+    {200, 0, 70, 112, 1},  // overcast
+};
 
-// The colours of one region and time of day: a sky deepest blue overhead
-// (the clear gaps of the cloud deck) that pales through the bands to a haze
-// at the horizon, and clouds white; it darkens with the time of day and
-// tints a little with the region. The deck's clear colour is the first
-// band's top colour, so deck and bands meet without a seam.
+// The colours of one region and time of day (both 1-based, as the sections
+// are named): a sky deepest blue overhead (the clear gaps of the cloud deck)
+// that pales through the bands to a haze at the horizon, and clouds white;
+// it darkens, warms or greys with the time of day and tints a little with
+// the region. The deck's clear colour is the first band's top colour, so deck
+// and bands meet without a seam.
 std::string ArtSection(int region, int tod) {
-    int light = 255 - (tod - 1) * 50;
-    auto scale = [&](int v) { return v * light / 255; };
+    const TimeLook& look = kTimeLooks[tod - 1];
     int tint = (region - 1) * 4;
+    auto shade = [&](const int* rgb, int* out) {
+        const int grey = (rgb[0] * 30 + rgb[1] * 59 + rgb[2] * 11) / 100;
+        for (int i = 0; i < 3; i++) {
+            int v = rgb[i] + (grey - rgb[i]) * look.grey / 100;
+            v += i == 0 ? look.warm : i == 2 ? -look.warm / 2 : 0;
+            out[i] = std::clamp(v, 0, 255) * look.light / 255;
+        }
+    };
+    auto scale = [&](int v) { return v * look.light / 255; };
     static const int kSky[5][2][3] = {
         {{58, 104, 204}, {118, 156, 222}},   // from the deck's far edge down
         {{118, 156, 222}, {158, 186, 230}},  // the haze band below the horizon
@@ -133,10 +154,12 @@ std::string ArtSection(int region, int tod) {
     std::string text;
     char buf[256];
     auto put = [&](const char* key, const int* rgb) {
-        int n = snprintf(buf, sizeof buf, "%s=%d,%d,%d\r\n", key, scale(rgb[0]), scale(rgb[1]), scale(rgb[2]));
+        int c[3];
+        shade(rgb, c);
+        int n = snprintf(buf, sizeof buf, "%s=%d,%d,%d\r\n", key, c[0], c[1], c[2]);
         text.append(buf, n > 0 ? (size_t)n : 0);
     };
-    int n = snprintf(buf, sizeof buf, "[REG%d_TOD%d]\r\ncool_haze=%d\r\n", region, tod, tod >= 4 ? 1 : 0);
+    int n = snprintf(buf, sizeof buf, "[REG%d_TOD%d]\r\ncool_haze=%d\r\n", region, tod, look.coolHaze);
     text.append(buf, n > 0 ? (size_t)n : 0);
     static const char* const kKeys[5][2] = {{"r1_start_rgb", "r1_end_rgb"},       {"r2_start_rgb", "r2_end_rgb"},
                                             {"r3_start_rgb", "r3_end_rgb"},       {"r4_start_rgb", "r4_end_rgb"},
@@ -149,7 +172,7 @@ std::string ArtSection(int region, int tod) {
                  "space_rgb=%d,%d,%d\r\n"
                  "brighten=%d,%d,%d,%d,%d\r\n\r\n",
                  scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120), scale(10), scale(10),
-                 scale(40), Brightness(tod), 128, 128 + tint, 128, 128);
+                 scale(40), look.brightness, 128, 128 + tint, 128, 128);
     text.append(buf, n > 0 ? (size_t)n : 0);
     return text;
 }

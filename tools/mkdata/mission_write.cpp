@@ -264,7 +264,7 @@ std::vector<uint8_t> mkdata_StoreList(const std::vector<std::pair<uint16_t, uint
 MkMission mkdata_SampleMission(void) {
     MkMission m;
     m.region = 0;
-    m.timeOfDay = 1;
+    m.timeOfDay = MK_TOD_DAY + 1;  // stored 1-based
     m.array2 = mkdata_StoreList(MK_STANDARD_STORES);
     mkdata_MissionTerrainNames(&m, MK_SAMPLE_REFERENCE);
     m.models = {"HANGAR.PAK", "TOWER.PAK", "TANK.PAK", "SAMSITE.PAK", "JET.PAK"};
@@ -489,12 +489,13 @@ int WriteUserMission(const std::string& dir) {
     return mkdata_WriteFile(dir, "USERMIS.ORF", mkdata_MissionBuild(m));
 }
 
-// A listed mission with its own level, goals and texts, its time of day and
-// store list (for a campaign's first mission the campaign's stock).
-int WriteListed(const std::string& dir, int32_t file, int32_t mission, uint8_t timeOfDay, const char* title,
+// A listed mission with its own level, goals and texts, its time of day
+// (MK_TOD_*) and store list (for a campaign's first mission the campaign's
+// stock).
+int WriteListed(const std::string& dir, int32_t file, int32_t mission, int timeOfDay, const char* title,
                 const char* description, const std::vector<std::pair<uint16_t, uint16_t>>& stores) {
     MkMission m = mkdata_ListedMission(file, mission, title, description);
-    m.timeOfDay = timeOfDay;
+    m.timeOfDay = (uint8_t)(timeOfDay + 1);  // stored 1-based
     m.array2 = mkdata_StoreList(stores);
     char name[32];
     snprintf(name, sizeof name, "F%dM%d.ORF", (int)file, (int)mission);
@@ -513,7 +514,7 @@ int mkdata_WriteMissions(const std::string& dir) {
     if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(mkdata_SampleMission())) != 0) return -1;
     std::vector<std::pair<uint16_t, uint16_t>> stock = MK_STANDARD_STORES;
     stock.push_back({15, 4});
-    if (WriteListed(dir, 1, 1, 1, "Range Day", "One flight over the range and home.", stock) != 0) return -1;
+    if (WriteListed(dir, 1, 1, MK_TOD_DAY, "Range Day", "One flight over the range and home.", stock) != 0) return -1;
     // The mission list: campaigns 2 and 3 and the quick missions of file 29.
     // The campaign files themselves are only looked for. A campaign's later
     // missions ask for the stores of its stock; the quick missions fly the
@@ -523,10 +524,10 @@ int mkdata_WriteMissions(const std::string& dir) {
         if (mkdata_WriteFile(dir, f, marker) != 0) return -1;
     const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {15, 4}}, stock3 = {{2, 6}, {16, 2}};
     int bad = 0;
-    bad |= WriteListed(dir, 2, 1, 1, "Lake Patrol", "Fly the lake's shore and report what you see.", stock2);
-    bad |= WriteListed(dir, 2, 2, 2, "Tower Strike", "Put the control tower out of action.", stock2);
-    bad |= WriteListed(dir, 3, 1, 3, "Dusk Intercept", "Meet the raiders over the range at dusk.", stock3);
-    bad |= WriteListed(dir, 3, 2, 4, "Night Watch", "Hold the airfield through the night.", stock3);
+    bad |= WriteListed(dir, 2, 1, MK_TOD_DAY, "Lake Patrol", "Fly the lake's shore and report what you see.", stock2);
+    bad |= WriteListed(dir, 2, 2, MK_TOD_DAY, "Tower Strike", "Put the control tower out of action.", stock2);
+    bad |= WriteListed(dir, 3, 1, MK_TOD_DUSK, "Dusk Intercept", "Meet the raiders over the range at dusk.", stock3);
+    bad |= WriteListed(dir, 3, 2, MK_TOD_NIGHT, "Night Watch", "Hold the airfield through the night.", stock3);
     const char* titles[] = {"Range Practice", "Low Level", "Tank Hunt", "SAM Suppression",
                             "Hangar Raid",    "Escort",    "Free Flight"};
     const char* descriptions[] = {
@@ -538,8 +539,10 @@ int mkdata_WriteMissions(const std::string& dir) {
         "Fly the route and keep the sky over it clear.",
         "No orders: the range is yours. Fly where you like.",
     };
+    const int times[] = {MK_TOD_DAY,  MK_TOD_DAY,  MK_TOD_DAY, MK_TOD_DUSK,
+                         MK_TOD_DAWN, MK_TOD_OVERCAST, MK_TOD_DAY};
     for (int32_t i = 0; i < 7; i++)
-        bad |= WriteListed(dir, 29, i + 1, (uint8_t)(1 + i % 4), titles[i], descriptions[i], MK_STANDARD_STORES);
+        bad |= WriteListed(dir, 29, i + 1, times[i], titles[i], descriptions[i], MK_STANDARD_STORES);
     bad |= WriteUserMission(dir);
     return bad ? -1 : 0;
 }

@@ -277,6 +277,19 @@ struct MkMenuText {
     const char* text;
 };
 std::vector<MkMenuText> mkdata_MenuTexts(void);
+// The names of the levels' times of day and regions, by index, as every
+// screen shows them (the menus' "HO_TOD_n" and "HO_REGION_n", n = index + 1;
+// the server's status page and announcement, items 467 and 450 + index).
+// The game flies time 0 under the sun and draws the stars at time 1 only
+// (it loads "moon.pak" for every time but 0), so time 0 is the day and time
+// 1 the night; the level's colours for each time follow these names.
+enum : int { MK_TIMES_OF_DAY = 5, MK_REGIONS = 10 };
+enum : int { MK_TOD_DAY, MK_TOD_NIGHT, MK_TOD_DAWN, MK_TOD_DUSK, MK_TOD_OVERCAST };
+inline const char* const mkdata_TimeOfDayNames[MK_TIMES_OF_DAY] = {"Day", "Night", "Dawn", "Dusk", "Overcast"};
+inline const char* const mkdata_RegionNames[MK_REGIONS] = {"Coast",  "Desert", "Mountains", "Islands", "Plains",
+                                                           "Valley", "Tundra", "Canyon",    "Delta",   "Forest"};
+// Both lists as menu texts ("HO_TOD_n", "HO_REGION_n").
+void mkdata_PlaceTexts(std::vector<MkMenuText>* texts);
 // Items of the game data file QJGAME.BIN that carry a text.
 struct MkGameText {
     uint32_t item;

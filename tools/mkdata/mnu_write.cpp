@@ -138,6 +138,15 @@ std::string mkdata_MenuSoundEvent(const std::string& name, uint16_t type, uint16
     return buf;
 }
 
+void mkdata_PlaceTexts(std::vector<MkMenuText>* texts) {
+    static const char* const kTimes[MK_TIMES_OF_DAY] = {"HO_TOD_1", "HO_TOD_2", "HO_TOD_3", "HO_TOD_4", "HO_TOD_5"};
+    static const char* const kRegions[MK_REGIONS] = {"HO_REGION_1", "HO_REGION_2", "HO_REGION_3", "HO_REGION_4",
+                                                     "HO_REGION_5", "HO_REGION_6", "HO_REGION_7", "HO_REGION_8",
+                                                     "HO_REGION_9", "HO_REGION_10"};
+    for (int i = 0; i < MK_TIMES_OF_DAY; i++) texts->push_back({kTimes[i], mkdata_TimeOfDayNames[i]});
+    for (int i = 0; i < MK_REGIONS; i++) texts->push_back({kRegions[i], mkdata_RegionNames[i]});
+}
+
 std::vector<MkMenuText> mkdata_MenuTexts(void) {
     std::vector<MkMenuText> texts = {
         {"MAIN_SINGLE", "{hot}Single Mission"}, {"MAIN_CAMPAIGN", "{hot}Campaign"},
@@ -150,14 +159,12 @@ std::vector<MkMenuText> mkdata_MenuTexts(void) {
         {"QM_TITLE", "Quick Mission"},  {"QM_ACCEPT", "{hot}Accept"},
         {"QM_BACK", "{hot}Back"},       {"QM_USER", "{hot}User Mission"},
         {"QM_LABEL", "Mission"},        {"QM_TIME", "Time:"},
-        {"QM_REGION", "| Region:"},       {"HO_TOD_1", "Dawn"},
-        {"HO_TOD_2", "Day"},            {"HO_TOD_3", "Dusk"},
-        {"HO_TOD_4", "Night"},          {"HO_REGION_1", "Coast"},
-        {"HO_REGION_2", "Desert"},      {"HO_REGION_3", "Mountains"},
+        {"QM_REGION", "| Region:"},
         {"USER_DLG_TITLE", "User Mission"},
         {"USER_DLG_FILTER1", "Missions (*.ORF)"},
         {"USER_DLG_FILTER2", "*.ORF;*.orf"},
     };
+    mkdata_PlaceTexts(&texts);
     mkdata_OptionTexts(texts);
     for (const MkMenuText& t : mkdata_FlightScreensTexts()) texts.push_back(t);
     for (const MkMenuText& t : mkdata_CampScreensTexts()) texts.push_back(t);

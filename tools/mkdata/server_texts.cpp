@@ -40,13 +40,10 @@ std::vector<MkGameText> mkdata_ServerTexts(void) {
         {832, "GAME_DEATHMATCH", "Deathmatch"},
         {833, "GAME_CTF", "Capture the flag"},
     };
-    static const char* const regions[10] = {"Desert", "Coast", "Mountains", "Arctic", "Forest",
-                                            "Islands", "Plains", "Canyon", "Jungle", "Steppe"};
-    static const char* const regionNames[10] = {"REGION_0", "REGION_1", "REGION_2", "REGION_3", "REGION_4",
-                                                "REGION_5", "REGION_6", "REGION_7", "REGION_8", "REGION_9"};
-    for (uint32_t i = 0; i < 10; i++) texts.push_back({450 + i, regionNames[i], regions[i]});
-    static const char* const times[5] = {"Dawn", "Day", "Dusk", "Night", "Overcast"};
-    static const char* const timeNames[5] = {"TIME_0", "TIME_1", "TIME_2", "TIME_3", "TIME_4"};
-    for (uint32_t i = 0; i < 5; i++) texts.push_back({467 + i, timeNames[i], times[i]});
+    static const char* const regionNames[MK_REGIONS] = {"REGION_0", "REGION_1", "REGION_2", "REGION_3", "REGION_4",
+                                                        "REGION_5", "REGION_6", "REGION_7", "REGION_8", "REGION_9"};
+    for (uint32_t i = 0; i < MK_REGIONS; i++) texts.push_back({450 + i, regionNames[i], mkdata_RegionNames[i]});
+    static const char* const timeNames[MK_TIMES_OF_DAY] = {"TIME_0", "TIME_1", "TIME_2", "TIME_3", "TIME_4"};
+    for (uint32_t i = 0; i < MK_TIMES_OF_DAY; i++) texts.push_back({467 + i, timeNames[i], mkdata_TimeOfDayNames[i]});
     return texts;
 }
