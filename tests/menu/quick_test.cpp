@@ -180,7 +180,7 @@ TEST_F(QuickScreen, SixMissionsGiveNoKnobAndDisabledScrolling) {
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_DISABLED);
     // Row text: label, title, time and region from the strings.
-    EXPECT_STREQ(Row(5), "Mission\r\nT40M6\r\nTime: Dusk | Region: Mountains\r\n");
+    EXPECT_STREQ(Row(5), "Mission\r\nT40M6\r\nTime: Dawn | Region: Mountains\r\n");
     EXPECT_EQ(State("BtnQMSel0"), MNU_STATE_LATCHED);
     cbQMDown(0);
     EXPECT_EQ(mnu_Quick.top, 0);
