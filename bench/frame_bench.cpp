@@ -146,7 +146,7 @@ void BM_SoftwareFrame(benchmark::State& state) {
     sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
-    for (auto _ : state) render_Frame();
+    for (auto _ : state) render_Frame({});
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     ForgetCamera();
     otw_CloseDisplay();
@@ -167,7 +167,7 @@ void BM_SoftwareSky(benchmark::State& state) {
     sky_Texture = s.deck.data();
     ObjectRecord plane{};
     PlaceCamera(&plane);
-    render_Frame();  // the view's window and scale as the frame sets them
+    render_Frame({});  // the view's window and scale as the frame sets them
     if (!otw_LockSurface()) {
         ForgetCamera();
         otw_CloseDisplay();
@@ -210,7 +210,7 @@ void BM_CardFrame(benchmark::State& state) {
     ObjectRecord plane{};
     PlaceCamera(&plane);
     for (auto _ : state) {
-        render_Frame();
+        render_Frame({});
         hw3d_Descriptor.swap();
     }
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);

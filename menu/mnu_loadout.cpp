@@ -90,7 +90,7 @@ void LoadingLeave(void) {
         mnu_Context->callbacks = nullptr;
     }
     memset(level_FlightState, 0, sizeof level_FlightState);
-    render_EndOfFlight = 0;
+    plane_FlightEndClear();
     app_Runner.nextState = app_Runner.followOn2;
     app_TimerTickEnable(level_GameMode.singlePlayer ? 0 : 1);
     inmap_InFlight = 1;

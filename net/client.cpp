@@ -112,6 +112,14 @@ bool ExternalView(void) {
 
 // The chat line takes the typing keys from its first frame on (it opens
 // itself when it is first drawn).
+// The screen the player's flight asked for in its think (the ejection's
+// keys, the debriefing after the pilot's death or landing) opens now.
+void FlightScreenOpen(void) {
+    if (!plane_FrameAsk.screen) return;
+    render_ScreenStateSet(plane_FrameAsk.screen);
+    plane_FrameAsk.screen = 0;
+}
+
 bool TextInputOpen(void) {
     return chat_Active || render_ScreenStateCurrent == &render_ScreenStateTable[RENDER_SCREEN_CHAT];
 }
@@ -705,6 +713,7 @@ void Client_BindPlayerObject(void) {
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
     view_Reset();
+    plane_FlightEndClear();
     chat_InputClear();
     Client_RequestByte = 0;
 }
@@ -885,6 +894,7 @@ int32_t Client_Frame(void) {
         Client_ReceiveAll();
         if (!Client_FlightHeld()) {
             Client_ThinkPass();
+            FlightScreenOpen();
             render_ParticleFrameTick();
         } else if (Client_PlayerObject && (Client.frame % 40) == 0) {
             // Held, the aircraft's think writes no line of its place: the
@@ -949,7 +959,11 @@ void Client_Draw(void) {
         if (level_GameMode.display) otw_ClearAllBuffers();
     }
     if (!Client_Started() || !level_GameMode.display) return;
-    render_Frame();
+    // The frame draws what the player's flight asks for; a shake lasts only
+    // for the frames in which the flight asks for it again.
+    const PlaneFrameAsk& ask = plane_FrameAsk;
+    render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight});
+    plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
     if (hw3d_Active) {
         if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();

@@ -355,7 +355,11 @@ int32_t render_FrameRateMeasure(void) {
     return render_FrameRate;
 }
 
-void render_Frame(void) {
+void render_Frame(const RenderFrameInput& in) {
+    render_GEffectKind = in.gEffectKind;
+    render_GEffectLevel = in.gEffectLevel;
+    render_ShakeRequest = in.shake;
+    render_EndOfFlight = in.endOfFlight;
     render_FrameRateMeasure();
     render_FrameCounter++;
     render_ShakeApply();

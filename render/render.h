@@ -72,8 +72,19 @@ extern uint8_t render_EjectionSequence;
 extern uint8_t render_EndStampFlag;
 extern uint8_t render_EndNotice;
 
-// Composes and presents the flight picture.
-void render_Frame(void);
+// What the client hands the frame of the player's flight: its g-effect
+// (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
+// asks for (0 when quiet) and its end (0 flying; 3 after the death
+// sequence).
+struct RenderFrameInput {
+    int32_t gEffectKind;
+    int32_t gEffectLevel;
+    float shake;
+    int32_t endOfFlight;
+};
+// Composes and presents the flight picture; what it is handed becomes the
+// frame's g-effect, shake request and end-of-flight state.
+void render_Frame(const RenderFrameInput& in);
 
 // Frame state.
 extern int32_t render_FrameRate;        // 16.16 frames per second
@@ -82,7 +93,7 @@ extern uint32_t render_RateTick;
 extern uint8_t render_WorldWanted;
 extern int32_t render_LockedHere;
 extern uint8_t render_ScreenCaptured;
-extern int32_t render_EndOfFlight;      // 0 flying; 3 after the death sequence
+extern int32_t render_EndOfFlight;      // the frame's: 0 flying; 3 after the death sequence
 extern uint32_t render_EndStamp;
 extern uint8_t render_PaletteFlash;
 // The palettes of the sky and star code: the base palette, the working
@@ -90,8 +101,8 @@ extern uint8_t render_PaletteFlash;
 extern uint8_t render_BasePalette[768];
 extern uint8_t render_WorkingPalette[768];
 extern uint8_t render_PaletteRequest;
-// The g-effect of the flight model: kind 0 none, 1 blackout, other redout;
-// level 0..0xFFF.
+// The frame's g-effect, as the frame was handed it: kind 0 none, 1
+// blackout, other redout; level 0..0xFFF (the vignette clamps it).
 extern int32_t render_GEffectKind;
 extern int32_t render_GEffectLevel;
 
@@ -115,8 +126,8 @@ void render_ScreenPass(void);
 void render_BorderRowsClear(void);
 void render_WindowedToggle(void);
 
-// Screen shake: the request (written by the flight model, cleared after
-// every frame) and the four offsets of the frame (x, y in 1/128 pixel,
+// Screen shake: the frame's request (as the frame was handed it, cleared
+// after the frame) and the four offsets of the frame (x, y in 1/128 pixel,
 // x, y in pixels).
 extern float render_ShakeRequest;
 extern int32_t render_ShakeOffsets[4];

@@ -241,7 +241,7 @@ void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* 
 
 void view_SequenceEnd(int32_t show) {
     if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
-    render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
+    plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
     plat_SimLog("eject", "end show=%d screen=%d yaw=%d pitch=%d distance=%d", show, (int)RENDER_SCREEN_DEBRIEF,
                 view_LookYaw, view_LookPitch, view_CameraDistance);
 }
@@ -271,7 +271,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     for (_PAK_HEADER*& m : g_models) m = nullptr;
     speech_Stop();
     view_SetQuarterExtent();
-    render_ScreenStateSet(RENDER_SCREEN_EJECT);
+    plane_FrameAsk.screen = RENDER_SCREEN_EJECT;
     if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
     render_EjectionSequence = 1;
     view_ActiveFlag = 0;

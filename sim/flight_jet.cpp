@@ -896,12 +896,12 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
     GroundContact(plane, object);
     LoadFactor(plane);
     Blackout(plane);
-    // The frame composition draws the player's blackout or redout.
+    // The player's blackout or redout, for the frame to draw.
     if (object && object == sim_PlayerObject()) {
-        render_GEffectKind = s.blackoutState;
-        render_GEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
+        plane_FrameAsk.gEffectKind = s.blackoutState;
+        plane_FrameAsk.gEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
         // An overstressed airframe shakes the view.
-        if (s.vibration > render_ShakeRequest) render_ShakeRequest = s.vibration;
+        if (s.vibration > plane_FrameAsk.shake) plane_FrameAsk.shake = s.vibration;
     }
     WeaponsSight(plane, object);
     ffb_AircraftFrame();

@@ -296,6 +296,26 @@ extern int32_t plane_DebriefDelay;
 // Set to 1 to switch the ground sight off.
 extern int32_t plane_GroundSightOff;
 
+// What the player's flight asks of the picture and the screens: the
+// g-effect the pilot suffers (kind 0 none, 1 blackout, any other redout;
+// level 0..0xFFF), the strongest shake asked for since the last drawn frame,
+// the flight's end (0 flying; 3 once the death sequence has begun: the
+// pages and the debug text stay off the picture) and the in-game screen
+// state its ending asks to open (0 none). The flight model and the death
+// sequence write it; the client hands it to the frame, clears the shake
+// after each drawn frame and opens the screen after the think pass.
+struct PlaneFrameAsk {
+    int32_t gEffectKind;
+    int32_t gEffectLevel;
+    float shake;
+    int32_t endOfFlight;
+    int32_t screen;
+};
+extern PlaneFrameAsk plane_FrameAsk;
+// A new flight (a new player object, the loading screen): the last one's
+// ending is over and no screen is asked for.
+void plane_FlightEndClear(void);
+
 // Takes one store of the weapon type from the aircraft's loadout (from its
 // first loaded mount, else from the store entry): 0, or -1 when the type has
 // no store or none is left. Unlimited stores take nothing and succeed.

@@ -42,6 +42,7 @@ int32_t plane_SystemsDamage[PLANE_SYSTEMS];
 int32_t plane_SystemNewlyDamaged = 0;
 FixAngles plane_AttitudeChange;
 int32_t plane_DebriefDelay = 0;
+PlaneFrameAsk plane_FrameAsk = {};
 
 namespace {
 
@@ -67,7 +68,7 @@ bool IsPlayerPool(const DcbPool* pool) {
 }
 
 // The mission is over once the end-of-flight screen is up.
-bool MissionEnded(void) { return render_EndOfFlight != 0; }
+bool MissionEnded(void) { return plane_FrameAsk.endOfFlight != 0; }
 
 bool Local(const ObjectRecord* o) { return o && o == sim_PlayerObject(); }
 
@@ -191,7 +192,7 @@ int32_t RespawnCheck(ObjectRecord* o) {
 // is over for the player: the end-of-flight display state keeps pages and
 // debug text off the picture from here on.
 void EjectedPilotThink(ObjectRecord* o) {
-    render_EndOfFlight = 3;
+    plane_FrameAsk.endOfFlight = 3;
     obj_VelocityFromSpeed(o);
     obj_MotionIntegrate(o);
     view_LookPitch -= 0x6000;
@@ -626,7 +627,7 @@ void plane_Crash(ObjectRecord* object) {
     if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
-            render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
+            plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
             object->think = DeathCamera;
             ThrottleClear();
         }
@@ -661,7 +662,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
         Trigger(object, 0, 11);
         if (!ended) {
             MissionFailed();
-            render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
+            plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
             object->secondPass = nullptr;
             ClearFlying();
         }
@@ -712,6 +713,11 @@ void plane_RespawnWait(ObjectRecord* object) {
     object->think = plane_PlayerThink;
     if (plane_Current) plane_Current->flags |= PLANE_FLYING;
     Reset(1);
+}
+
+void plane_FlightEndClear(void) {
+    plane_FrameAsk.endOfFlight = 0;
+    plane_FrameAsk.screen = 0;
 }
 
 void plane_PlayerEject(ObjectRecord* player) { Eject(player, true); }
@@ -773,7 +779,7 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     if (!player) return;
     // Flying again (a respawn, or the mission flown again): the ending of
     // the last life is over and the pages show again.
-    render_EndOfFlight = 0;
+    plane_FrameAsk.endOfFlight = 0;
     if (ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck); wreck && !level_GameMode.singlePlayer)
         wreck->frameCounter = 1;
     plane_LastWreck = ObjHandle{};

@@ -69,7 +69,7 @@ TEST_F(FrameTest, PanelViewWithoutCockpitChangeDrawsNoWorld) {
         otw_UnlockSurface();
         ViewFlags = c.flags;
         view_Words.cockpitToCockpit = c.cockpitToCockpit;
-        render_Frame();
+        render_Frame({});
         EXPECT_EQ(render_WorldWanted, c.world ? 1 : 0) << c.flags;
         int64_t upper, lower;
         Halves(LastFrame(), &upper, &lower);
@@ -89,9 +89,9 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         FillScreen(bytes == 2 ? 0xF800F800u : 0x2A2A2A2Au);  // red / index 42
         otw_UnlockSurface();
         render_OneShotAction = 3;
-        render_Frame();
+        render_Frame({});
         EXPECT_EQ(render_OneShotAction, 0);
-        render_Frame();  // the action is not run again
+        render_Frame({});  // the action is not run again
         ASSERT_TRUE(std::filesystem::exists(n0)) << n0;
         EXPECT_FALSE(std::filesystem::exists(n1));
         EXPECT_EQ(render_ScreenshotCounter, counter + 1);
@@ -112,14 +112,14 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         FillScreen(0);
         otw_UnlockSurface();
         render_OneShotAction = 3;
-        render_Frame();
+        render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n1));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
         EXPECT_EQ(std::string(render_ScreenMessage), "Saved '" + n1 + "'");
         // A new run's counter starts again, yet existing files stay.
         render_ScreenshotCounter = 0;
         render_OneShotAction = 3;
-        render_Frame();
+        render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n2));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
         otw_CloseDisplay();
@@ -207,9 +207,9 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
         }
     }
     otw_UnlockSurface();
-    // A whole frame puts the centre back and drops the request.
-    render_ShakeRequest = 1.0f;
-    render_Frame();
+    // A whole frame shakes as it is handed, puts the centre back and drops
+    // the request.
+    render_Frame(RenderFrameInput{0, 0, 1.0f, 0});
     EXPECT_EQ(render_ShakeRequest, 0.0f);
     EXPECT_EQ(otw_ScreenSurface.centreXF, screenBefore.centreXF);
     EXPECT_EQ(otw_ScreenSurface.viewX, screenBefore.viewX);
@@ -254,8 +254,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     for (const Case& c : cases) {
         g_screenDraws = 0;
         render_ScreenStateCurrent = c.state ? &render_ScreenStateTable[c.state] : nullptr;
-        render_EndOfFlight = c.endOfFlight;
-        render_Frame();
+        render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight});
         EXPECT_EQ(g_screenDraws, c.draws) << c.state;
         EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
     }
@@ -305,7 +304,7 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     render_EndOfFlight = 0;
     render_FrameHooksClear();
     g_passes.clear();
-    render_Frame();
+    render_Frame({});
     EXPECT_TRUE(g_passes.empty());
 }
 
@@ -352,11 +351,9 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     sky_ClearColour[0] = 1, sky_ClearColour[1] = 2, sky_ClearColour[2] = 3;
     sky_GlareColourCard[0] = 0x10, sky_GlareColourCard[1] = 0x20, sky_GlareColourCard[2] = 0x30;
     sky_GlareLevel = 0x2000;
-    render_GEffectKind = 1;
-    render_GEffectLevel = 0x800;
     ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const int32_t frames = render_FrameCounter;
-    render_Frame();
+    render_Frame(RenderFrameInput{1, 0x800, 0.0f, 0});
     // Inside the cloud layer the sun clears the glare: no wash in the frame.
     const std::vector<CardTri> frameTris = g_cardTris;
     EXPECT_EQ(sky_GlareLevel, 0);

@@ -90,6 +90,13 @@ TEST(KrxRun, EjectionRunsToTheGroundAndTheInformationPage) {
     EXPECT_LT(SuitOutsideTheLargestFigure(dump, 730), 20);
     EXPECT_GT(CountIn(dump, 740, Suit), 3000);
     EXPECT_GT(CountIn(dump, 850, CanopyWhite), 3000);
+    // Standing, the pilot's ending opens the information page: its yellow
+    // result line is up in the frames after the sequence's end.
+    _EIMAGE2* page = run_LoadFrameBefore(dump, end + 30, 30);
+    ASSERT_NE(page, nullptr) << end;
+    EXPECT_GT(run_Count(page, 60, 95, 300, 115, [](RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; }), 100)
+        << end;
+    img_Free(page);
 }
 
 }  // namespace

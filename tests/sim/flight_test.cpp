@@ -342,16 +342,16 @@ TEST_F(FlightTest, StressStaysWithinItsRange) {
     EXPECT_EQ(S().stress, 1600);
     EXPECT_FLOAT_EQ(S().vibration, 1.0f);
     // The overstressed airframe shakes the view, but only the player's own.
-    render_ShakeRequest = 0.0f;
+    plane_FrameAsk.shake = 0.0f;
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
-    EXPECT_EQ(render_ShakeRequest, 0.0f);
+    EXPECT_EQ(plane_FrameAsk.shake, 0.0f);
     Client_PlayerObject = &object;
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
     Client_PlayerObject = nullptr;
-    EXPECT_FLOAT_EQ(render_ShakeRequest, 1.0f);
-    render_ShakeRequest = 0.0f;
+    EXPECT_FLOAT_EQ(plane_FrameAsk.shake, 1.0f);
+    plane_FrameAsk.shake = 0.0f;
     // Within limits it falls by 5 and never below 0.
     plane->position = {0, 1000, 0};
     plane->velocity = {};

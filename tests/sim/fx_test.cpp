@@ -281,8 +281,8 @@ protected:
         FxTest::SetUp();
         render_EjectionSequence = 0;
         view_ActiveFlag = 1;
-        // No screen open, whatever a case before this one left.
-        render_ScreenStateCurrent = nullptr;
+        // No screen asked for, whatever a case before this one left.
+        plane_FrameAsk.screen = 0;
         aircraft.position = FixWorldPos{0x10000000, 0x4000000, 0x10000000};
         aircraft.flags = OBJ_FLAG_PLAYER;
         plane_PlayerFields(&aircraft)->onGround = 0;
@@ -290,7 +290,7 @@ protected:
     void TearDown() override {
         render_EjectionSequence = 0;
         view_ActiveFlag = 1;
-        render_ScreenStateCurrent = nullptr;
+        plane_FrameAsk.screen = 0;
         view_EjectPilot = nullptr;
         FxTest::TearDown();
     }
@@ -306,7 +306,7 @@ TEST_F(EjectTest, EjectingTwiceLaunchesOnePilot) {
     EXPECT_EQ(pilot->frameCounter, 600);
     EXPECT_EQ(render_EjectionSequence, 1);
     EXPECT_EQ(view_ActiveFlag, 0);
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[5]);
+    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_EJECT);
     TacmapStatistics stats;
     tacmap_StatisticsGather(&stats);
     EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
@@ -321,7 +321,7 @@ TEST_F(EjectTest, WithNoRecordForThePilotNothingHappens) {
     view_EjectStart(&aircraft);
     EXPECT_EQ(render_EjectionSequence, 0);
     EXPECT_EQ(view_ActiveFlag, 1);
-    EXPECT_EQ(render_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(plane_FrameAsk.screen, 0);
     // On the ground nothing happens either.
     Pools(300, 4);
     plane_PlayerFields(&aircraft)->onGround = 1;
@@ -345,7 +345,7 @@ TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) 
     const std::vector<ObjectRoutine> expected = {view_EjectSeatThink, view_EjectOpenThink, view_EjectDescentThink,
                                                  view_EjectLandThink, view_EjectStandThink};
     EXPECT_EQ(states, expected);
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[4]);
+    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
     EXPECT_GT(yawChanges, 100);  // the camera circles all along
     EXPECT_GE((int64_t)pilot->position.y, terrain_HeightBilinear(&pilot->position));
 }

@@ -23,6 +23,7 @@
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
+#include "fixtures/scoped.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -502,19 +503,19 @@ TEST_F(PlayerTest, FallAndSpin) {
 // Once the end-of-flight screen is up, a crash is no longer counted and
 // leaves the view and the screen state alone.
 TEST_F(PlayerTest, CrashAfterTheEndOfFlightCountsNothing) {
-    render_ScreenStateCurrent = nullptr;
-    render_EndOfFlight = 3;
+    const ScopedValue keepAsk(plane_FrameAsk, PlaneFrameAsk{});
+    plane_FrameAsk.endOfFlight = 3;
     plane_Crash(player);
-    render_EndOfFlight = 0;
     EXPECT_EQ(plane_Stats.crashes, 0);
-    EXPECT_EQ(render_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(plane_FrameAsk.screen, 0);
     EXPECT_EQ(player->think, nullptr);
     EXPECT_EQ(player->hitPoints, 0);
+    // A respawn is a new life: its crash counts and asks for the debriefing.
     plane_PlaceForRespawn(player, nullptr);
+    EXPECT_EQ(plane_FrameAsk.endOfFlight, 0);
     plane_Crash(player);
     EXPECT_EQ(plane_Stats.crashes, 1);
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[4]);
-    render_ScreenStateCurrent = nullptr;
+    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
 }
 
 TEST_F(PlayerTest, DestroyedInASinglePlayerGameFailsTheMission) {
