@@ -91,6 +91,7 @@ void cockpit_FrameHooksRegister(void) {
     render_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_WING_MENU, hud_WingMenuDraw, hud_WingMenuKeys);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_DEBRIEF, tacmap_DebriefDraw, tacmap_DebriefKeys);
+    render_ScreenStateRoutinesSet(RENDER_SCREEN_EJECT, nullptr, hud_EjectionKeys);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_PAUSE, tacmap_PausePageDraw, tacmap_PausePageKeys);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_AIRCRAFT_CHOICE, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_PLAYER_LIST, tacmap_PlayerListDraw, tacmap_PlayerListKeys);

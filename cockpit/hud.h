@@ -78,12 +78,13 @@ void hud_RepeaterAdd(const char* text);
 void hud_ObjectLabelsDraw(void);
 void hud_StatusBannerDraw(void);
 // Screen states: the in-flight command menu, the numbered (wing) command
-// menu and the HUD repeater page.
+// menu, the HUD repeater page and the ejection sequence's keys.
 void hud_CommandMenuDraw(void);
 void hud_CommandMenuKeys(void);
 void hud_WingMenuDraw(void);
 void hud_WingMenuKeys(void);
 void hud_RepeaterDraw(void);
 void hud_RepeaterKeys(void);
+void hud_EjectionKeys(void);
 // The HUD (cockpit hook 7 of the shipped aircraft).
 void hud_FrameDraw(void);

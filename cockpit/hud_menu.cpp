@@ -129,6 +129,12 @@ void hud_CommandMenuDraw(void) {
     hud_CommandMenuLinesDraw();
 }
 
+// The ejection sequence's screen: Escape opens the command menu, from which
+// the pilot may still leave the flight.
+void hud_EjectionKeys(void) {
+    if (Escape()) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
+}
+
 void hud_CommandMenuKeys(void) {
     const uint16_t c = inmap_KeyEvent.character;
     const AppSettings& s = app_Settings;

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "base/app.h"
-#include "input/inmap.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/screenshot.h"
@@ -11,15 +10,15 @@
 #include "sound/sample_release.h"
 
 // The screens' flags; their routines are registered by the rooms that own
-// the screens (the cockpit's menus and pages, the client's chat line), the
-// ejection's keys are the renderer's own.
+// the screens (the cockpit's menus, pages and the ejection's keys, the
+// client's chat line).
 ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
     {nullptr, nullptr, 0},
     {nullptr, nullptr, 1},          // 1 command menu
     {nullptr, nullptr, 0},          // 2 wingman menu
     {nullptr, nullptr, 0},          // 3 chat line
     {nullptr, nullptr, 1},          // 4 debriefing
-    {nullptr, view_EjectKeys, 1},   // 5 ejection
+    {nullptr, nullptr, 1},          // 5 ejection
     {nullptr, nullptr, 3},          // 6 pause page
     {nullptr, nullptr, 0},          // 7 aircraft choice
     {nullptr, nullptr, 0},          // 8 player list
@@ -31,8 +30,7 @@ ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
 };
 
 void render_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void)) {
-    // The ejection's screen keeps its own keys.
-    if (n < 1 || n >= RENDER_SCREEN_STATES || n == RENDER_SCREEN_EJECT) return;
+    if (n < 1 || n >= RENDER_SCREEN_STATES) return;
     render_ScreenStateTable[n].draw = draw;
     render_ScreenStateTable[n].keys = keys;
 }
@@ -49,10 +47,6 @@ void render_ScreenStateSet(int32_t n) {
 }
 
 void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
-
-void view_EjectKeys(void) {
-    if (inmap_KeyEvent.keyValue == 0x1B) render_ScreenStateSet(RENDER_SCREEN_COMMAND_MENU);
-}
 
 void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {
     nullptr, nullptr, render_Screenshot, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -297,9 +297,6 @@ void view_CamerasFree(void);
 // (0 ahead, 64 left, 128 behind, 192 right); 0 below distance 0x10000.
 int32_t view_TransformToCamera(int32_t dx, int32_t dy, int32_t dz, int32_t distance);
 
-// The key handler of the ejection sequence's screen state.
-void view_EjectKeys(void);
-
 // The start-position index (0..15) that the start-position cycling steps
 // through; 0 until it is set.
 extern int32_t view_StartPosition;

@@ -23,6 +23,7 @@
 #include "world/levelseq.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
 
 namespace {
 
@@ -128,6 +129,25 @@ TEST_F(Pause, OnlyInASinglePlayerFlight) {
     Action("PAUSE");
     EXPECT_EQ(Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
+}
+
+// The ejection's screen, with the keys the start-up registers: only Escape
+// opens the command menu.
+TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
+    app_FrameHooksRegister();
+    void (*const keys)(void) = render_ScreenStateTable[RENDER_SCREEN_EJECT].keys;
+    render_FrameHooksClear();
+    ASSERT_NE(keys, nullptr);
+    const ScopedValue keepCurrent(render_ScreenStateCurrent), keepPrevious(render_ScreenStatePrevious);
+    const ScopedValue keepEvent(inmap_KeyEvent);
+    for (uint16_t key : {uint16_t{'A'}, uint16_t{13}, uint16_t{27}}) {
+        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        render_ScreenStateSet(RENDER_SCREEN_EJECT);
+        inmap_KeyEvent.keyValue = key;
+        keys();
+        const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
+        EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
+    }
 }
 
 TEST(RepeaterPage, EnterEscapeOrYCloseIt) {

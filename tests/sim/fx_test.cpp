@@ -350,17 +350,6 @@ TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) 
     EXPECT_GE((int64_t)pilot->position.y, terrain_HeightBilinear(&pilot->position));
 }
 
-TEST_F(EjectTest, EscapeOpensTheCommandMenu) {
-    render_ScreenStateSet(5);
-    inmap_KeyEvent.keyValue = 'A';
-    view_EjectKeys();
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[5]);
-    inmap_KeyEvent.keyValue = 0x1B;
-    view_EjectKeys();
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[1]);
-    inmap_KeyEvent.keyValue = 0;
-}
-
 // ---- Particle field ----
 
 class ParticleTest : public FxTest {
