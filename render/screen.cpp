@@ -3,11 +3,20 @@
 #include <cstring>
 
 #include "base/app.h"
+#include "input/instate.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/screenshot.h"
 #include "render/view.h"
 #include "sound/sample_release.h"
+
+// The screen states the input's actions request are the table's numbers.
+static_assert((int)INPUT_SCREEN_ABORT_MENU == (int)RENDER_SCREEN_COMMAND_MENU);
+static_assert((int)INPUT_SCREEN_WINGMAN == (int)RENDER_SCREEN_WING_MENU);
+static_assert((int)INPUT_SCREEN_CHAT == (int)RENDER_SCREEN_CHAT);
+static_assert((int)INPUT_SCREEN_PAUSE == (int)RENDER_SCREEN_PAUSE);
+static_assert((int)INPUT_SCREEN_PLAYER_NAMES == (int)RENDER_SCREEN_SCORES);
+static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
 
 // The screens' flags; their routines are registered by the rooms that own
 // the screens (the cockpit's menus, pages and the ejection's keys, the
