@@ -959,10 +959,13 @@ void Client_Draw(void) {
         if (level_GameMode.display) otw_ClearAllBuffers();
     }
     if (!Client_Started() || !level_GameMode.display) return;
-    // The frame draws what the player's flight asks for; a shake lasts only
-    // for the frames in which the flight asks for it again.
+    // The frame draws what the player's flight asks for and the open screen;
+    // a shake lasts only for the frames in which the flight asks for it
+    // again.
     const PlaneFrameAsk& ask = plane_FrameAsk;
-    render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight});
+    const ScreenStateEntry* screen = render_ScreenStateCurrent;
+    render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
+                                  screen == &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
     plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
     if (hw3d_Active) {

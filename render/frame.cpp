@@ -285,7 +285,7 @@ void PendingViewMode(void) {
     if (view_Words.pending) view_ModeSelect();
 }
 
-void CardPath(void) {
+void CardPath(const RenderFrameInput& in) {
     vcp_CockpitGlass = 0;
     if (tacmap_Shown) {
         call_IfSet(render_CockpitHooks.mapDraw);
@@ -299,14 +299,14 @@ void CardPath(void) {
     }
     render_ScreenCaptured = 0;
     if (!Locked()) otw_LockSurface();
-    render_ScreenPass();
+    render_ScreenPass(in.screen, in.screenOverEnding);
     otw_UnlockSurface();
     if (Locked()) otw_UnlockSurface();
     render_PanelsAndDrawHooks();
     PendingViewMode();
 }
 
-void SoftPath(void) {
+void SoftPath(const RenderFrameInput& in) {
     if (render_WindowedToggleRequest) {
         render_WindowedToggle();
         render_WindowedToggleRequest = 0;
@@ -328,7 +328,7 @@ void SoftPath(void) {
         }
         render_ScreenCaptured = 0;
         if (!Locked()) otw_LockSurface();
-        render_ScreenPass();
+        render_ScreenPass(in.screen, in.screenOverEnding);
         if (!tacmap_Shown) render_BorderRowsClear();
         otw_UnlockSurface();
     }
@@ -364,9 +364,9 @@ void render_Frame(const RenderFrameInput& in) {
     render_FrameCounter++;
     render_ShakeApply();
     if (hw3d_Active)
-        CardPath();
+        CardPath(in);
     else
-        SoftPath();
+        SoftPath(in);
     render_ShakeRemove();
 }
 
@@ -470,7 +470,7 @@ void render_OverlayPass(void) {
     call_IfSet(render_DebugHooks.overlay);
 }
 
-void render_ScreenPass(void) {
+void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
     if (render_OneShotAction) {
         const int32_t code = render_OneShotAction;
         // Cleared first: the action runs once even if it sets a new code.
@@ -480,10 +480,9 @@ void render_ScreenPass(void) {
     call_IfSet(render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
-    const ScreenStateEntry* st = render_ScreenStateCurrent;
-    if (st && st->draw && (render_EndOfFlight == 0 || st == &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF])) {
-        st->draw();
-        if (!(st->flags & 2)) render_ScreenCaptured = 1;
+    if (screen && screen->draw && (render_EndOfFlight == 0 || overEnding)) {
+        screen->draw();
+        if (!(screen->flags & 2)) render_ScreenCaptured = 1;
     }
     if (render_EndOfFlight == 0) {
         call_IfSet(render_CockpitHooks.pages);

@@ -72,15 +72,18 @@ extern uint8_t render_EjectionSequence;
 extern uint8_t render_EndStampFlag;
 extern uint8_t render_EndNotice;
 
-// What the client hands the frame of the player's flight: its g-effect
+// What the client hands the frame: of the player's flight its g-effect
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
 // asks for (0 when quiet) and its end (0 flying; 3 after the death
-// sequence).
+// sequence); the in-game screen to draw over the picture (null: none) and
+// whether it still draws over the flight's ending (the debriefing does).
 struct RenderFrameInput {
     int32_t gEffectKind;
     int32_t gEffectLevel;
     float shake;
     int32_t endOfFlight;
+    const ScreenStateEntry* screen;
+    bool screenOverEnding;
 };
 // Composes and presents the flight picture; what it is handed becomes the
 // frame's g-effect, shake request and end-of-flight state.
@@ -122,7 +125,9 @@ void render_VignetteSoft(void);
 void render_VignetteCard(void);
 void render_GlareWashCard(void);
 void render_OverlayPass(void);
-void render_ScreenPass(void);
+// The screen pass over the frame: the one-shot action, the debug readouts,
+// the screen it is handed, the pages and the debug text.
+void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding);
 void render_BorderRowsClear(void);
 void render_WindowedToggle(void);
 

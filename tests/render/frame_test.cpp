@@ -253,13 +253,12 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
-        render_ScreenStateCurrent = c.state ? &render_ScreenStateTable[c.state] : nullptr;
-        render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight});
+        const ScreenStateEntry* screen = c.state ? &render_ScreenStateTable[c.state] : nullptr;
+        render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight, screen, c.state == RENDER_SCREEN_DEBRIEF});
         EXPECT_EQ(g_screenDraws, c.draws) << c.state;
         EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
     }
     render_EndOfFlight = 0;
-    render_ScreenStateCurrent = nullptr;
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages
@@ -295,12 +294,10 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     for (const auto& c : cases) {
         g_passes.clear();
         render_EndOfFlight = c.endOfFlight;
-        render_ScreenStateCurrent = c.debriefing ? &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] : nullptr;
         render_OverlayPass();
-        render_ScreenPass();
+        render_ScreenPass(c.debriefing ? &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] : nullptr, c.debriefing);
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
-    render_ScreenStateCurrent = nullptr;
     render_EndOfFlight = 0;
     render_FrameHooksClear();
     g_passes.clear();
