@@ -123,6 +123,7 @@ void SkyAndFog(void) {
     if (!level_GameMode.display) return;
     level_HazeSet();
     level_CurrentColoursSelect();
+    level_FogColoursSet();
     render_GlareColourFromLevel();
     sky_TextureLoad();
     level_ColourTablesBuild();

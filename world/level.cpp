@@ -17,6 +17,7 @@
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "display/pal.h"
+#include "display/pal_hicolor.h"
 #include "display/rast.h"
 #include "display/vid.h"
 #include "platform/simlog.h"
@@ -299,6 +300,15 @@ void level_TablesEnd(void) {
 void level_HazeSet(void) {
     level_HazeDepth = level_Colours.coolHaze ? 0x4000000 : 0x8000000;
     level_HazeShift = level_Colours.coolHaze ? 7 : 6;
+}
+
+void level_FogColoursSet(void) {
+    // Without them the haze rows fade the far terrain (and the near world
+    // in the cloud fog) to black, where the card fades it to the haze.
+    const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
+    const uint8_t* smoke = level_ColourCurrent[LEVEL_SMOKE];
+    if (haze) pal_SetFogColourA(haze[0], haze[1], haze[2]);
+    if (smoke) pal_SetFogColourB(smoke[0], smoke[1], smoke[2]);
 }
 
 namespace {
@@ -789,6 +799,10 @@ bool level_PaletteCopyTake(void) {
 void level_ClientLoadEnd(void) {
     // The flight's table for the world, the cockpit's masked gauges and
     // the translucent fills, whichever way the flight was started.
+    // Its haze rows blend towards the colour in the palette's work record:
+    // the level's haze colour, not whichever colour was matched last.
+    const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
+    if (level_Palref && level_GameMode.display && haze) pal_NearestIndex(haze[0], haze[1], haze[2]);
     if (level_Palref) level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
     level_Markers.clientEnd = Marker("Client level_mem_end");
 }

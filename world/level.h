@@ -192,6 +192,10 @@ extern const char* const level_EffectModels[LEVEL_EFFECT_MODELS];
 extern int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS];
 // The haze's depth and shift from the cool-haze flag.
 void level_HazeSet(void);
+// The fog colours of the 16-bit light and haze tables: the level's haze
+// colour (A, the far world's haze) and its smoke colour (B), from the
+// current colours; the palette objects' tables are built with them next.
+void level_FogColoursSet(void);
 // Step 14: the mission's model list.
 void level_MissionModelsLoad(void);
 // Steps 19 to 21: the load time, the player limits, the dedicated server's

@@ -345,6 +345,58 @@ TEST(KrxCardPathsRun, TheCloudDeckShowsItsCloudsOnEveryPath) {
     std::filesystem::remove_all(cardDir, ec);
 }
 
+// How hard the ground meets the sky: in each column of a follow view (the
+// aircraft about the middle left out) the largest change of a channel
+// between neighbouring rows, from three rows above the first row of ground
+// to eight rows below it; the 90th percentile of the columns. Where the far
+// ground fades into the haze it is small.
+int32_t SkylineStep(const _EIMAGE2* img) {
+    auto sky = [](const RunRgb& c) { return c.b > c.g + 20 && c.b > 150; };
+    std::vector<int32_t> steps;
+    for (int32_t x = 4; x < 640; x += 8) {
+        if (x >= 280 && x <= 360) continue;
+        int32_t top = 150;
+        while (top < 400 && sky(run_Rgb(img, x, top))) top++;
+        int32_t most = 0;
+        for (int32_t y = top - 3; y < top + 8; y++) {
+            const RunRgb a = run_Rgb(img, x, y), b = run_Rgb(img, x, y + 1);
+            most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+        }
+        steps.push_back(most);
+    }
+    std::sort(steps.begin(), steps.end());
+    return steps[steps.size() * 9 / 10];
+}
+
+// The far ground fades into the level's haze on every path, as the card's
+// fog fades it: the software renderer's haze rows (16 and 8 bits) once went
+// to black, so the far hills met the sky in a hard, dark, stair-stepped
+// band (a step of 230 a channel across the skyline, 99 in 8 bits; the card
+// 50), and the same rows darkened the near world in the cloud fog where the
+// card whitened it.
+TEST(KrxCardPathsRun, TheFarGroundFadesIntoTheHazeOnEveryPath) {
+    const std::string cardDir = SoftwareCardDir("haze_card");
+    const std::string script = std::string(kRunClimbOut) + "1900 key F3\n";
+    struct Case {
+        const char* name;
+        int bits;
+        bool card;
+    } const cases[] = {{"haze_sw16", 16, false}, {"haze_sw8", 8, false}, {"haze_card", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> extra = {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=1900"};
+        if (c.card) extra.insert(extra.end(), {kRunCard, "KRX_HW3D_DIR=" + cardDir});
+        const std::string dump = run_DumpedFlight(c.name, script, 2010, 100, c.bits, nullptr, extra);
+        ASSERT_FALSE(dump.empty());
+        _EIMAGE2* img = run_LoadFrame(dump, 2000);
+        ASSERT_NE(img, nullptr);
+        EXPECT_LE(SkylineStep(img), 80);
+        img_Free(img);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
+}
+
 // The mean colour of a rectangle of a dumped frame (R, G, B), or -1s when
 // the frame is missing.
 RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
