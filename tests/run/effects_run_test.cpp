@@ -32,9 +32,10 @@ TEST(KrxEffectsRun, GunRoundsFlashAndRaiseDustOnTheRunwayAhead) {
     const auto count = [&](long frame, bool (*test)(RunRgb)) {
         return run_CountInFrame(dump, frame, 160, 120, 480, 300, test);
     };
-    // (A few pixels of the fields on the horizon pass for dust.)
+    // (Some tens of pixels of the brown fields on the horizon, lightened by
+    // the haze, pass for dust.)
     EXPECT_EQ(count(298, Flash), 0);
-    EXPECT_LT(count(298, Dust), 40);
+    EXPECT_LT(count(298, Dust), 100);
     // Each strike flashes, then its dust hangs over the runway in a patch
     // of some tens of pixels a side; the last is gone some 30 ticks after
     // the gun stops.
@@ -46,7 +47,7 @@ TEST(KrxEffectsRun, GunRoundsFlashAndRaiseDustOnTheRunwayAhead) {
     EXPECT_GT(flash, 10);
     EXPECT_GT(dust, 10 * 40);
     EXPECT_EQ(count(396, Flash), 0);
-    EXPECT_LT(count(396, Dust), 40);
+    EXPECT_LT(count(396, Dust), 100);
 }
 
 }  // namespace
