@@ -396,7 +396,9 @@ TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
     const auto particles = [&](long from, long to, int32_t* widest) {
         int32_t n = 0;
         for (long frame = from; frame <= to; frame += 10) {
-            const Patches p = PatchesIn(dump, frame, 0, 0, 640, 250, ShowerGrey);
+            // Above the far ground, whose hazed fields and runway end (just
+            // under the skyline, from row 230) hold greys of their own.
+            const Patches p = PatchesIn(dump, frame, 0, 0, 640, 225, ShowerGrey);
             n += p.count;
             *widest = std::max(*widest, p.widest);
         }
