@@ -26,7 +26,6 @@
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "render/frame_hooks.h"  // tacmap_Shown
-#include "render/object.h"
 #include "render/render.h"
 #include "render/levelcolours.h"
 #include "render/particle.h"
@@ -606,7 +605,7 @@ void StartupHandler(const MsgRecord* r) {
     o->player = (uint8_t)v.playerNumber;
     // The player aircraft's draw routine and model (its think and second
     // pass come with the placing below).
-    o->draw = plane_ObjectDraw;
+    o->drawKind = OBJ_DRAW_AIRCRAFT;
     o->model = level_PlayerModel[0];
     o->modelSlot = 0;
     model_PoseBind(o);

@@ -7,8 +7,6 @@
 #include "net/msg.h"
 #include "net/server.h"
 #include "sim/fx.h"
-#include "render/object.h"
-#include "render/render.h"
 #include "render/terrain_draw.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
@@ -122,7 +120,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
         o->made = 1;
         o->drawFlags = 0;
         o->scale = 0x10000;
-        o->draw = render_ObjectDraw;
+        o->drawKind = OBJ_DRAW_OBJECT;
         o->hit = CopyHit;
         o->visible = 1;
         o->hitPoints = 1;
@@ -159,7 +157,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
     if (e.side & OBJ_FLAG_PLAYER) o->missionWord = (int32_t)e.aux;
     // Aircraft are drawn with their shadow, and every copy poses its model's
     // moving parts by the routine of its kind.
-    if (e.category & CATEGORY_LISTED) o->draw = plane_ObjectDraw;
+    if (e.category & CATEGORY_LISTED) o->drawKind = OBJ_DRAW_AIRCRAFT;
     model_PoseBind(o);
     o->player = e.owner;
     if (isNew && Bridge()) {
@@ -220,7 +218,7 @@ void Client_StaticData(const MsgRecord* record) {
             // y x 16 below zero puts the object on the ground.
             const int32_t y16 = (int32_t)((uint32_t)e.position.y << 4);
             if (y16 >= 0) o->position.y = (uint32_t)(y16 / 16) + (o->model ? (uint32_t)o->model->baseHeight : 0);
-            o->draw = render_ObjectDraw;
+            o->drawKind = OBJ_DRAW_OBJECT;
             o->modelState[0] = e.modelState[0];
             o->modelState[1] = e.modelState[1];
             o->visible = 1;

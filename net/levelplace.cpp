@@ -7,8 +7,6 @@
 
 #include "base/mem.h"
 #include "net/rules.h"
-#include "render/object.h"
-#include "render/render.h"
 #include "sim/ai.h"
 #include "world/dcbpool.h"
 #include "sim/obj.h"
@@ -109,7 +107,7 @@ void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool speci
         o->angles = FixAngles{static_cast<int32_t>((static_cast<uint32_t>(p.heading) << 17) & 0x1FFFFFF), 0, 0};
         o->modelSlot = static_cast<uint16_t>(slot);
         o->model = model;
-        o->draw = render_ObjectDraw;
+        o->drawKind = OBJ_DRAW_OBJECT;
         model_PoseBind(o);
         o->typeIndex = p.type;
     }

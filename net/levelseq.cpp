@@ -20,7 +20,6 @@
 #include "input/vcursor.h"
 #include "sim/fx.h"
 #include "render/levelcolours.h"
-#include "render/object.h"
 #include "render/particle.h"
 #include "render/render.h"
 #include "render/sky.h"
@@ -82,7 +81,7 @@ ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     o->think = nullptr;
     o->secondPass = nullptr;
     o->frameCounter = 0;  // no respawn countdown
-    o->draw = plane_ObjectDraw;
+    o->drawKind = OBJ_DRAW_AIRCRAFT;
     model_PoseBind(o);
     o->hit = Server_PlayerAircraftHit;
     o->hitPoints = 1024;

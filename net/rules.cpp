@@ -14,7 +14,6 @@
 #include "net/squadron.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
-#include "render/render.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "base/settings.h"
@@ -588,7 +587,7 @@ void Server_StaticDamage(ObjectRecord* o) {
     o->hitPoints = 0;
     rules_AnnounceDestroyed(o);
     TriggerPost(0, o->missionObject, 11);
-    o->draw = render_DestroyedDraw;
+    o->drawKind = OBJ_DRAW_DESTROYED;
     Server_CallQueueEvent(EVENT_GRNDEXPLODE, o->serial, &at, SERVER_IN_RANGE, 0, 0x3E580000u, RULES_RETRIES);
     Server_CallQueueEvent(EVENT_STATICMODIFY, o->modelSlot, &at, SERVER_TO_ALL, 0, 0, RULES_RETRIES);
     ai_ObjectDestroyed(o);

@@ -808,7 +808,7 @@ void OnLaunchFuelPlane(const MsgRecord* r) {
     fix_FloatToWorld(&m.frame.pos, &t->position);
     t->frameCounter = TANKER_LIFETIME;
     t->think = weapon_TankerThink;
-    t->draw = weapon_TankerDraw;
+    t->drawKind = OBJ_DRAW_OBJECT;
     t->target = nullptr;
     Client_PoolLinkToOwner(t);
 }

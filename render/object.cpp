@@ -17,6 +17,7 @@
 #include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "render/render.h"
+#include "render/sky.h"
 #include "render/terrain_draw.h"
 #include "render/tri.h"
 #include "render/view.h"
@@ -549,6 +550,26 @@ void render_ObjectDraw(ObjectRecord* object) { DrawObject(object); }
 void render_DestroyedDraw(ObjectRecord* object) { DrawObject(object); }
 
 int32_t render_ObjectDrawC(ObjectRecord* object) { return DrawObject(object) ? 1 : 0; }
+
+void render_FlareDraw(ObjectRecord* object) {
+    sky_GlareFromObject(object, RENDER_FLARE_GLARE_RADIUS);
+    render_ObjectDraw(object);
+}
+
+// Weak: the terrain pass's tests put a recording draw in its place.
+__attribute__((weak)) void render_ObjectKindDraw(ObjectRecord* object) {
+    if (!object) return;
+    switch (object->drawKind) {
+    case OBJ_DRAW_NONE: break;
+    case OBJ_DRAW_OBJECT: render_ObjectDraw(object); break;
+    case OBJ_DRAW_AIRCRAFT: plane_ObjectDraw(object); break;
+    case OBJ_DRAW_DESTROYED: render_DestroyedDraw(object); break;
+    case OBJ_DRAW_SPRITE: fx_SpriteDraw(object); break;
+    case OBJ_DRAW_SPRITE_SCALED: fx_SpriteDrawScaled(object); break;
+    case OBJ_DRAW_TRAIL: fx_TrailDraw(object); break;
+    case OBJ_DRAW_FLARE: render_FlareDraw(object); break;
+    }
+}
 
 int32_t render_DetailSelect(const ObjectRecord* object) {
     if (!object || !object->model || !object->model->models) return -1;

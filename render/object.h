@@ -63,6 +63,13 @@ extern RenderObjectState render_Object;
 
 // Standard draw as the C callers call it; nonzero when something was drawn.
 int32_t render_ObjectDrawC(ObjectRecord* object);
+// Draws the object with the routine of its draw kind (ObjectRecord::drawKind);
+// nothing for OBJ_DRAW_NONE or a kind the renderer does not know.
+void render_ObjectKindDraw(ObjectRecord* object);
+// The flare's draw: the glare of its light within RENDER_FLARE_GLARE_RADIUS,
+// then its model.
+constexpr int32_t RENDER_FLARE_GLARE_RADIUS = 0x180000;
+void render_FlareDraw(ObjectRecord* object);
 // The aircraft draw: card depth bias, the ground shadow when low, then the
 // standard draw.
 void plane_ObjectDraw(ObjectRecord* object);

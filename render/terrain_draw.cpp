@@ -11,6 +11,7 @@
 #include "display/pal.h"
 #include "display/project.h"
 #include "render/frame_hooks.h"
+#include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "base/app.h"
@@ -510,7 +511,7 @@ void terrain_ItemsDraw(void) {
                 if (hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-128);
             }
             CountdownLower(o->made);
-            if (o->draw) {
+            if (o->drawKind != OBJ_DRAW_NONE) {
                 const uint8_t* remembered = render_ShadeTables[0];
                 if (terrain_LantirnPass) {
                     const uint8_t* green = GreenTable(render_CockpitHooks.lantirnObjectGreenTable);
@@ -518,7 +519,7 @@ void terrain_ItemsDraw(void) {
                     render_ShadeTables[0] = render_ShadeTables[1] = green;
                     poly_SpanState.blendTable = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 }
-                o->draw(o);
+                render_ObjectKindDraw(o);
                 if (terrain_LantirnPass) {
                     poly_SpanState.shadeTable = remembered;
                     render_ShadeTables[0] = render_ShadeTables[1] = remembered;

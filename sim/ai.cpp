@@ -7,7 +7,6 @@
 
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/object.h"
 #include "base/appstr.h"
 #include "base/fatal.h"
 #include "sim/plane.h"
@@ -415,7 +414,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
         o->member = static_cast<uint8_t>(a.member + 1);
         const bool airborne = (a.startFlags & ORF_AI_AIRBORNE) != 0;
         u->unitType = t;
-        o->draw = plane_ObjectDraw;
+        o->drawKind = OBJ_DRAW_AIRCRAFT;
         if (!ai_Module.leader[g] && g != AI_PLAYER_GROUP) {
             ai_Module.leader[g] = o;
             o->death = ai_LeaderDeath;

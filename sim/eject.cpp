@@ -161,7 +161,7 @@ void SeatDrop(ObjectRecord* pilot) {
     ObjectRecord* seat = fx_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
     if (!seat) return;
     if (_PAK_HEADER* m = Model(kSeatEmpty)) seat->model = m;
-    seat->draw = render_ObjectDraw;
+    seat->drawKind = OBJ_DRAW_OBJECT;
     seat->secondPass = nullptr;
     seat->angles = pilot->angles;
     MoveBy(seat, Turned(FixVec3{0, -0x4400, -0x400}, pilot->angles));
@@ -180,7 +180,7 @@ void PilotlessThink(ObjectRecord* o) {
     if (Height(o) > ground) return;
     o->position.y = (uint32_t)ground;
     o->think = nullptr;
-    o->draw = nullptr;
+    o->drawKind = OBJ_DRAW_NONE;
     fx_KillExplosion(&o->position);
     fx_WreckSpawn(&o->position);
     plat_SimLog("eject", "aircraft down %u %u", o->position.x, o->position.z);
@@ -278,7 +278,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);
 
     TakeModel(pilot, kSeat);
-    pilot->draw = plane_ObjectDraw;
+    pilot->drawKind = OBJ_DRAW_AIRCRAFT;
     pilot->angles = aircraft->angles;
     Morph(pilot, kSeatKey1, kSeatKey2, 0);
     const FixVec3 up = Turned(FixVec3{0, 0x4000, 0}, aircraft->angles);

@@ -66,12 +66,12 @@ ObjectRecord* Take(int32_t type, const FixWorldPos* p) {
 
 int32_t Frames(const ObjectRecord* o) { return fx_ModelFrames(o ? o->model : nullptr); }
 
-// The routines and draw flags of a new effect; no second pass.
-void Routines(ObjectRecord* o, ObjectRoutine think, uint8_t flags, ObjectRoutine draw) {
+// The routines, draw flags and draw kind of a new effect; no second pass.
+void Routines(ObjectRecord* o, ObjectRoutine think, uint8_t flags, ObjectDrawKind draw) {
     o->think = think;
     o->secondPass = nullptr;
     o->drawFlags = flags;
-    o->draw = draw;
+    o->drawKind = draw;
 }
 
 // Life - 1; at 0 the effect removes itself (true).
@@ -93,7 +93,7 @@ void SpriteLife(ObjectRecord* o, int32_t life, uint8_t shift) {
 ObjectRecord* SpriteAt(int32_t type, const FixWorldPos* p, int32_t size) {
     ObjectRecord* o = Take(type, p);
     if (!o) return nullptr;
-    Routines(o, fx_SpriteThink, kSprite, fx_SpriteDrawScaled);
+    Routines(o, fx_SpriteThink, kSprite, OBJ_DRAW_SPRITE_SCALED);
     SpriteLife(o, Frames(o) * 8, 3);
     fx_Fields(o)->spriteSize = (uint16_t)size;
     return o;
@@ -104,7 +104,7 @@ ObjectRecord* GroundSprite(ObjectRecord* o) {
     if (!o) return nullptr;
     o->think = fx_SpriteThink;
     o->secondPass = nullptr;
-    o->draw = render_ObjectDraw;
+    o->drawKind = OBJ_DRAW_OBJECT;
     o->angles = {};
     SpriteLife(o, Frames(o) * 8, 3);
     obj_GroundHeightSet(o, -1);
@@ -144,7 +144,7 @@ void PuffFrom(const ObjectRecord* src, int32_t offsetMask, int32_t scaleMask, in
     at.z = Add(at.z, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
     ObjectRecord* p = Take(fx_TypeSmoke, &at);
     if (!p) return;
-    Routines(p, fx_PuffThink, kSprite | kScaled, render_ObjectDraw);
+    Routines(p, fx_PuffThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     p->scale = (int32_t)(((int64_t)(Rnd() & (uint32_t)scaleMask) + src->scale) / 2);
     SpriteLife(p, Frames(p) * lifeFactor, shift);
     const int32_t r = (int32_t)(Rnd() & (uint32_t)ageMask) + src->frameCounter / ageDivisor;
@@ -205,7 +205,7 @@ void Blast(const FixWorldPos* p, int32_t count, uint32_t lengthMask) {
         if (!s) break;
         s->frameCounter = (int32_t)(Rnd() & 31);
         s->think = fx_DelayThink;
-        s->draw = fx_SpriteDraw;
+        s->drawKind = OBJ_DRAW_SPRITE;
         made++;
     }
     plat_SimLog("fx", "blast %u %u %u sprites=%d", centre.x, centre.y, centre.z, (int)made);
@@ -237,7 +237,7 @@ ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
     if (!object) return nullptr;
     ObjectRecord* o = Take(fx_TypeSmoke, &object->position);
     if (!o) return nullptr;
-    Routines(o, fx_PuffThink, kSprite | kScaled, render_ObjectDraw);
+    Routines(o, fx_PuffThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = 0x2000;
     SpriteLife(o, Frames(o) * 4, 2);
     return o;
@@ -264,7 +264,7 @@ ObjectRecord* fx_WreckSpawn(const FixWorldPos* position) {
     ObjectRecord* o = fx_EffectSpawnAtObject(fx_TypeWreck, position);
     if (position) plat_SimLog("fx", "wreck %u %u %u%s", position->x, position->y, position->z, o ? "" : " none");
     if (!o) return nullptr;
-    Routines(o, fx_WreckThink, 0, render_ObjectDraw);
+    Routines(o, fx_WreckThink, 0, OBJ_DRAW_OBJECT);
     EffectObjectFields* f = fx_Fields(o);
     f->life = 1200;
     f->countdown = 0;
@@ -279,7 +279,7 @@ ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object) {
     if (!o) return nullptr;
     o->think = nullptr;
     o->secondPass = fx_SpriteThinkPass;
-    o->draw = render_ObjectDraw;
+    o->drawKind = OBJ_DRAW_OBJECT;
     o->drawFlags = kScaled;
     o->angles = object->angles;
     o->scale = 0x20000;
@@ -311,7 +311,7 @@ void fx_DebrisBurst(const FixWorldPos* position, int32_t count) {
         if (!o) return;
         o->scale = 0x18000 + (int32_t)(Rnd() & 0x1FFFF);
         o->frame = (uint8_t)(o->scale & 3);
-        Routines(o, fx_DebrisThink, kScaled, render_ObjectDraw);
+        Routines(o, fx_DebrisThink, kScaled, OBJ_DRAW_OBJECT);
         o->velocity = d;
         o->angles = {a, b, c};
         o->speed = 0x6000;
@@ -342,7 +342,7 @@ int32_t fx_FragmentSpawn(const FixWorldPos* position, int32_t n) {
     Turn(&v, heading, pitch, g_lastRoll, "yxz");
     ObjectRecord* o = Take(fx_TypeFragment, position);
     if (!o) return -1;
-    Routines(o, fx_FragmentThink, kSprite | kScaled, render_ObjectDraw);
+    Routines(o, fx_FragmentThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + (n < 4 ? 0x2000 : 0x4000);
     const uint32_t k = (Rnd() & 31) + 0xE0;
     EffectObjectFields* f = fx_Fields(o);
@@ -360,7 +360,7 @@ int32_t fx_FireSpawn(const FixWorldPos* position) {
     Turn(&v, heading, pitch, 0, "xy");
     ObjectRecord* o = Take(fx_TypeSmoke, position);
     if (!o) return -1;
-    Routines(o, fx_FireThink, kSprite | kScaled, render_ObjectDraw);
+    Routines(o, fx_FireThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + 0x2000;
     const uint32_t k = (Rnd() & 31) + 0xA0;
     fx_Fields(o)->velocity = {Scaled(v.x, k), Scaled(v.y, k), Scaled(v.z, k)};
@@ -410,7 +410,7 @@ void fx_WreckThink(ObjectRecord* object) {
     pf->driftX = (int32_t)(Rnd() & 15) - 7 + 12;
     pf->driftZ = (int32_t)(Rnd() & 15) - 7 + 12;
     pf->velocity = {0, 0x1000, 0};
-    Routines(p, fx_WreckPuffThink, kSprite | kScaled, render_ObjectDraw);
+    Routines(p, fx_WreckPuffThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     pf->life = 512;
     p->frameCounter = 0;
     pf->countdown = 0;

@@ -61,7 +61,7 @@ ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previou
     ObjectRecord* s = fx_EffectTake(0, &aircraft->position);
     if (!s) return nullptr;
     s->owner = aircraft;
-    s->draw = fx_TrailDraw;
+    s->drawKind = OBJ_DRAW_TRAIL;
     s->think = fx_TrailThink;
     s->secondPass = nullptr;
     s->model = nullptr;

@@ -21,6 +21,5 @@ extern SimHitRecord sim_HitRecord;
 constexpr int32_t SIM_WEAPON_TYPES = 39;
 constexpr int32_t SIM_WING_COMMANDS = 10;
 
-// The tanker's think and draw routines.
+// The tanker's think routine (it is drawn as its model).
 void weapon_TankerThink(ObjectRecord* tanker);
-void weapon_TankerDraw(ObjectRecord* tanker);

@@ -94,7 +94,7 @@ ObjectRecord* StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t 
     r->drawFlags = (uint8_t)(typeWord & 0xFF);
     r->flags = (uint8_t)(((typeWord >> 8) & 0xFF) | OBJ_FLAG_STATIC | OBJ_FLAG_UNLISTED);
     obj_GroundHeightSet(r, -1);
-    r->draw = render_ObjectDraw;
+    r->drawKind = OBJ_DRAW_OBJECT;
     r->hit = sim_Net.staticDamage;
     r->death = nullptr;
     r->hitPoints = 100;
@@ -125,7 +125,7 @@ ObjectRecord* EffectSpawn(DcbPool* pool, int32_t type, const FixWorldPos* positi
     // The type is the slot of the effect's model.
     if (type >= 0 && type < LEVEL_MODEL_SLOTS) r->model = level_Models.pak[type];
     r->frameCounter = 450;
-    r->draw = render_ObjectDraw;
+    r->drawKind = OBJ_DRAW_OBJECT;
     Client_PoolLinkToOwner(r);
     obj_Current = r;
     return r;
@@ -309,7 +309,7 @@ const ObjFieldEntry obj_FieldTable[] = {
     HDR(0x03, 1, OBJ_FIELD_UNSIGNED, frame),
     HDR(0x06, 2, OBJ_FIELD_UNSIGNED, modelSlot),
     HDR(0x08, 4, OBJ_FIELD_LINK, model),
-    HDR(0x0c, 4, OBJ_FIELD_ROUTINE, draw),
+    HDR(0x0c, 4, OBJ_FIELD_KIND, drawKind),
     HDR(0x10, 4, OBJ_FIELD_ROUTINE, partHook),
     HDR(0x14, 4, OBJ_FIELD_SIGNED, scale),
     HDR(0x18, 4, OBJ_FIELD_SIGNED, angles.heading),
@@ -447,6 +447,10 @@ int32_t obj_FieldRead(const ObjectRecord* object, uint32_t offset, int32_t* valu
     const ObjFieldEntry* e = EntryFor(object, offset);
     if (!e || !value || e->kind == OBJ_FIELD_OBJECT) return -1;
     const uint8_t* p = (const uint8_t*)object + e->native;
+    if (e->kind == OBJ_FIELD_KIND) {
+        *value = p[0] ? 1 : 0;
+        return 0;
+    }
     if (e->kind == OBJ_FIELD_ROUTINE || e->kind == OBJ_FIELD_LINK) {
         void* pointer;
         memcpy(&pointer, p, sizeof pointer);

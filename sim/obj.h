@@ -278,6 +278,7 @@ enum ObjFieldKind : uint8_t {
     OBJ_FIELD_OBJECT,    // an object: read and written as a handle
     OBJ_FIELD_ROUTINE,   // read-only: 1 when set, 0 when null
     OBJ_FIELD_LINK,      // read-only: 1 when set, 0 when null
+    OBJ_FIELD_KIND,      // a one-byte kind read as a routine: 1 when set, 0 for none; read-only
 };
 struct ObjFieldEntry {
     uint16_t offset;     // as the programs know it

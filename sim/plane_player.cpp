@@ -620,7 +620,7 @@ void plane_Crash(ObjectRecord* object) {
     }
     object->think = nullptr;
     object->secondPass = nullptr;
-    object->draw = nullptr;
+    object->drawKind = OBJ_DRAW_NONE;
     object->hitPoints = 0;
     ClearFlying();
     // The engine goes quiet with the flight model that drove it.
@@ -655,7 +655,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
     if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (plane_Current) plane_Current->flags |= PLANE_DESTROYED;
     object->secondPass = RespawnCheck;
-    object->draw = nullptr;
+    object->drawKind = OBJ_DRAW_NONE;
     ThrottleClear();
     plat_SimLog("player", "destroyed");
     if (single) {
@@ -795,7 +795,7 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
         player->angles.pitch = player->angles.roll = 0;
     }
     player->position.y = (uint32_t)GroundHeight(player, true);
-    player->draw = plane_ObjectDraw;
+    player->drawKind = OBJ_DRAW_AIRCRAFT;
     player->hitPoints = 0x400;
     player->think = plane_PlayerThink;
     player->secondPass = plane_GroundContact;

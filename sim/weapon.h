@@ -297,8 +297,6 @@ void weapon_DecoyStep(ObjectRecord* decoy);
 // A flare or chaff object for the owner, or null.
 ObjectRecord* weapon_FlareCreate(ObjectRecord* owner);
 ObjectRecord* weapon_ChaffCreate(ObjectRecord* owner);
-// The flare's draw: its glare, then the object.
-void weapon_FlareDraw(ObjectRecord* flare);
 
 // Systems-damage indices of the stores: the gun, the release system and the
 // countermeasure dispenser.

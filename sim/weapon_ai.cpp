@@ -2,7 +2,6 @@
 // directly in the server's world.
 #include "base/math.h"
 #include "sim/objmove.h"
-#include "render/render.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/hit.h"
@@ -137,5 +136,3 @@ void weapon_TankerThink(ObjectRecord* tanker) {
     tanker->secondPass = nullptr;
     obj_Free(tanker);
 }
-
-void weapon_TankerDraw(ObjectRecord* tanker) { render_ObjectDraw(tanker); }

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "platform/simlog.h"
-#include "render/render.h"
-#include "render/sky.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -28,7 +26,6 @@ void weapon_DecoyTypeFromModel(const char* name, int32_t slot) {
 namespace {
 
 constexpr int32_t kDecoyLifetime = 200;
-constexpr int32_t kGlareRadius = 0x180000;
 
 ObjectRecord*& Head(int32_t kind) { return kind == 0 ? weapon_FlareList : weapon_ChaffList; }
 
@@ -56,7 +53,7 @@ ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
     const int32_t type = weapon_DecoyTypes[kind];
     o->model = type >= 0 && type < LEVEL_MODEL_SLOTS ? level_Models.pak[type] : nullptr;
     o->modelSlot = static_cast<uint16_t>(type >= 0 ? type : 0);
-    o->draw = kind == 0 ? weapon_FlareDraw : render_ObjectDraw;
+    o->drawKind = kind == 0 ? OBJ_DRAW_FLARE : OBJ_DRAW_OBJECT;
     Client_PoolLinkToOwner(o);
     if (!silent) {
         sndtrig_RequestAtObject(o);
@@ -97,10 +94,6 @@ void weapon_DecoyStep(ObjectRecord* o) {
 
 ObjectRecord* weapon_FlareCreate(ObjectRecord* owner) { return DecoyCreate(owner, 0); }
 
-void weapon_FlareDraw(ObjectRecord* o) {
-    sky_GlareFromObject(o, kGlareRadius);
-    render_ObjectDraw(o);
-}
 ObjectRecord* weapon_ChaffCreate(ObjectRecord* owner) { return DecoyCreate(owner, 1); }
 
 void weapon_DecoySpawnPosition(const ObjectRecord* l) {

@@ -22,6 +22,19 @@ typedef void (*ObjectRoutine)(ObjectRecord* object);
 // Second-pass routines answer done (nonzero) or not.
 typedef int32_t (*ObjectPassRoutine)(ObjectRecord* object);
 
+// What picture an object is: the renderer draws each kind with its own
+// routine when the object's turn comes in the terrain pass.
+enum ObjectDrawKind : uint8_t {
+    OBJ_DRAW_NONE = 0,        // not drawn
+    OBJ_DRAW_OBJECT,          // its model (render_ObjectDraw)
+    OBJ_DRAW_AIRCRAFT,        // an aircraft: depth bias and ground shadow (plane_ObjectDraw)
+    OBJ_DRAW_DESTROYED,       // a destroyed static, from the model it has now (render_DestroyedDraw)
+    OBJ_DRAW_SPRITE,          // an effect's sprite as it is (fx_SpriteDraw)
+    OBJ_DRAW_SPRITE_SCALED,   // an effect's sprite at its sprite size (fx_SpriteDrawScaled)
+    OBJ_DRAW_TRAIL,           // a trail segment (fx_TrailDraw)
+    OBJ_DRAW_FLARE,           // a flare: its glare, then its model (render_FlareDraw)
+};
+
 // The header common to every record of the level's object pools; the
 // comments give the offset the AI programs know the field by.
 struct ObjectRecord {
@@ -31,7 +44,7 @@ struct ObjectRecord {
     uint8_t frame;               // +0x03 animation frame
     uint16_t modelSlot;          // +0x06 object type number: index of the type-to-model table
     _PAK_HEADER* model;          // +0x08
-    ObjectRoutine draw;          // +0x0c
+    ObjectDrawKind drawKind;     // +0x0c the picture it is: OBJ_DRAW_*
     ObjectRoutine partHook;      // +0x10 model-kind routine, run before a multi-part draw
     int32_t scale;               // +0x14
     FixAngles angles;            // +0x18 heading, pitch, roll: 25-bit angles

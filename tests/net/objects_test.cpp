@@ -395,14 +395,14 @@ TEST_F(CopiesEnv, AircraftCopiesTakeTheAircraftDrawRoutineAndAreFoundByTheAirSea
     // state: the player's air search (1/1) finds the airborne aircraft only.
     struct Case {
         uint8_t category, status;
-        void (*draw)(ObjectRecord*);
+        ObjectDrawKind draw;
         bool airTarget;
-    } cases[] = {{0x00, OBJ_STATE_AIRBORNE, render_ObjectDraw, false},
-                 {0x01, OBJ_STATE_AIRBORNE, plane_ObjectDraw, true},
-                 {0x01, OBJ_STATE_WAITING, plane_ObjectDraw, false},
-                 {0x02, OBJ_STATE_WAITING, plane_ObjectDraw, false},
-                 {0x08, OBJ_STATE_AIRBORNE, render_ObjectDraw, false},
-                 {0x10, 0, render_ObjectDraw, false}};
+    } cases[] = {{0x00, OBJ_STATE_AIRBORNE, OBJ_DRAW_OBJECT, false},
+                 {0x01, OBJ_STATE_AIRBORNE, OBJ_DRAW_AIRCRAFT, true},
+                 {0x01, OBJ_STATE_WAITING, OBJ_DRAW_AIRCRAFT, false},
+                 {0x02, OBJ_STATE_WAITING, OBJ_DRAW_AIRCRAFT, false},
+                 {0x08, OBJ_STATE_AIRBORNE, OBJ_DRAW_OBJECT, false},
+                 {0x10, 0, OBJ_DRAW_OBJECT, false}};
     ObjectRecord player{};
     player.flags = OBJ_FLAG_PLAYER;
     player.position = FixWorldPos{kX, 0, kZ};
@@ -414,7 +414,7 @@ TEST_F(CopiesEnv, AircraftCopiesTakeTheAircraftDrawRoutineAndAreFoundByTheAirSea
         Update({e});
         ObjectRecord* o = Find(serial++);
         ASSERT_NE(o, nullptr);
-        EXPECT_EQ(o->draw, c.draw) << (int)c.category;
+        EXPECT_EQ(o->drawKind, c.draw) << (int)c.category;
         EXPECT_EQ(o->aiClass, c.category);
         EXPECT_EQ(o->stateFlags, c.status);
         EXPECT_EQ(obj_CandidateFilter(&player, o, 1, 1), c.airTarget ? 1 : 0) << (int)c.category;

@@ -214,6 +214,24 @@ TEST_F(SkyTest, GlareFromObjectWeighsDistance) {
     EXPECT_EQ(sky_GlareLevel, 0);
 }
 
+// A flare's light is the renderer's to derive when it draws the flare: its
+// draw kind adds the glare within the flare's radius, other kinds none.
+TEST_F(SkyTest, OnlyTheFlareKindAddsGlareWhenDrawn) {
+    struct Case {
+        ObjectDrawKind kind;
+        int32_t glare;
+    } cases[] = {{OBJ_DRAW_FLARE, 0x8000}, {OBJ_DRAW_OBJECT, 0}, {OBJ_DRAW_AIRCRAFT, 0}, {OBJ_DRAW_NONE, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((int)c.kind);
+        ObjectRecord o = {};
+        o.drawKind = c.kind;
+        o.viewPosition = {0, 0, RENDER_FLARE_GLARE_RADIUS / 2};  // half the radius, on the axis
+        sky_GlareLevel = 0;
+        render_ObjectKindDraw(&o);
+        EXPECT_EQ(sky_GlareLevel, c.glare);
+    }
+}
+
 TEST_F(SkyTest, GlareWhitensThePaletteAndNothingInsideTheLayer) {
     sky_GlareLevel = 0x10000;
     sky_GlareApply();

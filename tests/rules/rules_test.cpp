@@ -505,7 +505,7 @@ TEST_F(Rules, StaticDamage) {
     sim_HitRecord = SimHitRecord{nullptr, 60, 0x10000};
     Server_StaticDamage(&o);
     EXPECT_EQ(o.hitPoints, 0);
-    EXPECT_EQ(o.draw, render_DestroyedDraw);
+    EXPECT_EQ(o.drawKind, OBJ_DRAW_DESTROYED);
     EXPECT_NE(o.think, nullptr);  // bit 7 of the flag byte keeps it
     EXPECT_EQ(CountEvents(EVENT_GRNDEXPLODE), 1);
     EXPECT_EQ(CountEvents(EVENT_STATICMODIFY), 1);

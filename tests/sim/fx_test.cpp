@@ -65,7 +65,7 @@ TEST_F(FxTest, ASpriteOfFFramesLivesEightFFramesAndStepsAFrameEveryEight) {
         const FixWorldPos at = {0x10000000, 0x500000, 0x10000000};
         ObjectRecord* s = fx_SmallExplosion(&at);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->draw, fx_SpriteDrawScaled);
+        EXPECT_EQ(s->drawKind, OBJ_DRAW_SPRITE_SCALED);
         EXPECT_EQ(fx_Fields(s)->spriteSize, 190);
         int32_t thinks = 0;
         std::vector<int32_t> firstSeen(f, -1);
@@ -166,7 +166,7 @@ TEST_F(FxTest, ABombBlastSpreadsDelayedSpritesOnTheGround) {
     for (uint32_t i = 0; i < 64; i++) {
         ObjectRecord* r = (ObjectRecord*)((uint8_t*)level_ClientArrays.common.memory + i * level_ClientArrays.common.size);
         EXPECT_EQ(r->think, fx_DelayThink);
-        EXPECT_EQ(r->draw, fx_SpriteDraw);
+        EXPECT_EQ(r->drawKind, OBJ_DRAW_SPRITE);
         EXPECT_LT(r->frameCounter, 32);
         EXPECT_EQ((int64_t)r->position.y, terrain_HeightBilinear(&r->position));
         const int32_t dx = (int32_t)(r->position.x - at.x), dz = (int32_t)(r->position.z - at.z);

@@ -56,7 +56,7 @@ TEST_F(ObjTest, StaticCreationFillsTheRecord) {
     EXPECT_EQ(first->flags, 0x42 | OBJ_FLAG_STATIC | OBJ_FLAG_UNLISTED);
     EXPECT_EQ(first->position.y, 0x3000u);  // flat ground plus the model's base
     EXPECT_EQ(first->model, &model);
-    EXPECT_EQ(first->draw, render_ObjectDraw);
+    EXPECT_EQ(first->drawKind, OBJ_DRAW_OBJECT);
     EXPECT_EQ(first->hit, Server_StaticDamage);
     EXPECT_EQ(first->death, nullptr);
     EXPECT_EQ(first->hitPoints, 100);
@@ -249,7 +249,7 @@ TEST_F(ObjTest, EffectsStartFromTheirSource) {
     EXPECT_EQ(moving->modelSlot, 7);
     EXPECT_EQ(moving->think, fx_EffectThink);
     EXPECT_EQ(moving->secondPass, fx_EffectGroundTest);
-    EXPECT_EQ(moving->draw, render_ObjectDraw);
+    EXPECT_EQ(moving->drawKind, OBJ_DRAW_OBJECT);
     EXPECT_EQ(level_ClientArrays.common.pendingAdd, moving);  // joins the active list at the flush
 
     const FixWorldPos at = {100, 200, 300};

@@ -31,7 +31,7 @@ TEST_F(ObjFieldTest, TableIsOrderedAndEachFieldHasItsOwnBytes) {
             EXPECT_LE(e.offset + e.width, obj_FieldTable[i + 1].offset);
         }
         const bool pointer = e.kind == OBJ_FIELD_OBJECT || e.kind == OBJ_FIELD_ROUTINE || e.kind == OBJ_FIELD_LINK;
-        const uint32_t nativeWidth = pointer ? sizeof(void*) : e.width;
+        const uint32_t nativeWidth = pointer ? sizeof(void*) : e.kind == OBJ_FIELD_KIND ? 1 : e.width;
         std::vector<uint8_t>& use = e.aiOnly ? aiUse : headerUse;
         ASSERT_LE(e.native + nativeWidth, use.size());
         for (uint32_t b = 0; b < nativeWidth; b++) EXPECT_EQ(use[e.native + b]++, 0) << "byte " << e.native + b;
@@ -98,6 +98,8 @@ TEST_F(ObjFieldTest, OtherOffsetsAndKindsAreRefused) {
         {"think set: read-only", unit, 0x94, 0, -1, 1},
         {"think null", building, 0x94, 0, -1, 0},
         {"link", unit, 0x3c, 0, -1, 1},
+        {"drawn: read as a routine", building, 0x0c, 0, -1, 1},
+        {"not drawn", unit, 0x0c, 0, -1, 0},
         {"serial", unit, 0x48, 0, -1, (int32_t)unit->serial},
         {"object field as an integer", unit, 0xa4, -1, -1, 0},
     };

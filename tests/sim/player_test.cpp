@@ -306,7 +306,7 @@ TEST_F(PlayerTest, CrashBurstsOverWaterAndLeavesAWreckOverLand) {
         for (const char* s : c.present) EXPECT_NE(log.find(s), std::string::npos) << s << "\n" << log;
         for (const char* s : c.absent) EXPECT_EQ(log.find(s), std::string::npos) << s << "\n" << log;
         EXPECT_EQ(player->hitPoints, 0);
-        EXPECT_EQ(player->draw, nullptr);
+        EXPECT_EQ(player->drawKind, OBJ_DRAW_NONE);
         EXPECT_EQ(plane_Current->flags & (PLANE_FLYING | PLANE_DESTROYED), 0u);
         if (c.single) {
             EXPECT_NE(player->think, nullptr);  // the death camera

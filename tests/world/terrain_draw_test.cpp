@@ -1,6 +1,6 @@
 // The terrain pass: patch selection, the patch geometry, triangle
 // classification, the light words and the item buffer's batches, with a
-// recording triangle drawing and recording object draw routines. The pass is
+// recording triangle drawing and a recording object draw. The pass is
 // the renderer's; its tests live in this program because they replace the
 // renderer's triangle drawing, which the renderer's own tests draw with.
 #include <gtest/gtest.h>
@@ -58,6 +58,10 @@ void render_TriangleDraw(int32_t) {
     g_drawnKeys.push_back(std::max({t->vertex[0]->viewZ, t->vertex[1]->viewZ, t->vertex[2]->viewZ}));
     g_triangleShades.push_back(poly_SpanState.shadeTable);
 }
+
+// Replaces the renderer's draw by kind in the same way: records each object
+// drawn.
+void render_ObjectKindDraw(ObjectRecord* o) { RecordObject(o); }
 
 namespace {
 
@@ -464,7 +468,7 @@ TEST(TerrainItems, BatchesOfTwoHundredInBufferOrder) {
         objects[i] = ObjectRecord{};
         objects[i].state = 1;
         objects[i].made = (uint8_t)(i & 1);
-        objects[i].draw = RecordObject;
+        objects[i].drawKind = OBJ_DRAW_OBJECT;
         terrain_Pass.items[i] = TerrainItem{&objects[i], 1000 - i};
         entries[i & 1].countdown++;
     }
@@ -525,7 +529,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
     hooks.lantirnObjectGreenTable = &objectTable;
     ObjectRecord player{}, building{};
     player.state = building.state = 1;
-    player.draw = building.draw = RecordObject;
+    player.drawKind = building.drawKind = OBJ_DRAW_OBJECT;
     for (int32_t night : {0, 1}) {
         for (bool table : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "night " << night << ", table " << table);
