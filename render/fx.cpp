@@ -1,5 +1,4 @@
-// Visual effects' pictures: the effect fields of the pool records and the
-// sprites' draw routines.
+// Visual effects' pictures: the sprites' draw routines.
 #include "render/fx.h"
 
 #include "render/object.h"
@@ -12,16 +11,6 @@
 namespace {
 constexpr uint8_t kScaled = 0x10;
 }  // namespace
-
-EffectObjectFields* fx_Fields(ObjectRecord* object) {
-    // Only records of the effect pools carry the fields; anything else
-    // shares a spare so that a stray call corrupts nothing.
-    static EffectObjectFields spare;
-    if (!object) return &spare;
-    const DcbPool* pool = object->pool;
-    if (pool && pool != &level_ClientArrays.common && pool != &level_ClientArrays.special) return &spare;
-    return &reinterpret_cast<_COMMON_DCB*>(object)->effect;
-}
 
 // ---- Draw routines ----
 

@@ -10,9 +10,6 @@ struct ObjectRecord;
 struct EffectObjectFields;
 struct _PAK_HEADER;
 
-// The effect fields of a record from the effect pools.
-EffectObjectFields* fx_Fields(ObjectRecord* object);
-
 // Draw routines: a sprite as it is, a sprite at its sprite size (64: the
 // model's own), a trail segment as a ribbon piece.
 void fx_SpriteDraw(ObjectRecord* object);

@@ -6,6 +6,7 @@
 #include "render/fx.h"
 #include "render/object.h"
 #include "render/tri.h"
+#include "world/objarray.h"
 #include "world/objrec.h"
 #include "world/pak.h"
 

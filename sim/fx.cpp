@@ -9,9 +9,6 @@
 
 #include "base/fix.h"
 #include "base/math.h"
-#include "render/object.h"
-#include "render/fx.h"
-#include "render/render.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "world/objrec.h"

@@ -1,11 +1,13 @@
 // Visual effects: explosions, fire, smoke, wrecks, debris and trails. They
 // are client records from the effect pools, stepped by their own think
 // routines until their life runs out; nothing of them goes over the network.
-// Their pictures are the renderer's (render/fx.h).
+// Their pictures are the renderer's (render/fx.h); their fields are reached
+// through fx_Fields (world/objarray.h).
 #pragma once
 #include <cstdint>
 
 #include "base/fix.h"
+#include "world/objarray.h"
 
 struct ObjectRecord;
 struct _PAK_HEADER;

@@ -6,7 +6,6 @@
 #include "sim/fx.h"
 
 #include "base/fix.h"
-#include "render/fx.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

@@ -77,6 +77,16 @@ int32_t level_ClientArraysCreate(void) {
 
 void level_ServerArraysForget(void) { memset(&level_ServerArrays, 0, sizeof level_ServerArrays); }
 
+EffectObjectFields* fx_Fields(ObjectRecord* object) {
+    // Only records of the effect pools carry the fields; anything else
+    // shares a spare so that a stray call corrupts nothing.
+    static EffectObjectFields spare;
+    if (!object) return &spare;
+    const DcbPool* pool = object->pool;
+    if (pool && pool != &level_ClientArrays.common && pool != &level_ClientArrays.special) return &spare;
+    return &reinterpret_cast<_COMMON_DCB*>(object)->effect;
+}
+
 void level_ClientArraysForget(void) {
     memset(&level_ClientArrays, 0, sizeof level_ClientArrays);
     memset(&level_ClientObjectArray, 0, sizeof level_ClientObjectArray);

@@ -46,6 +46,12 @@ int32_t level_ServerArraysCreate(void);
 // Clears the client anchor and makes the client's arrays; with the
 // shared-process flag the client takes the server's static array.
 int32_t level_ClientArraysCreate(void);
+// The effect fields of a record of the client's effect pools (common and
+// special; a record of no pool too): the effects' own access, which the
+// simulation steps them with and the renderer draws them from. Any other
+// record gets a spare.
+EffectObjectFields* fx_Fields(ObjectRecord* object);
+
 // Empties the anchors once their level memory is gone: a pool then hands out
 // nothing until the next level makes it again.
 void level_ServerArraysForget(void);
