@@ -27,7 +27,7 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 
-RenderObjectState render_Object = {0x60, 0x78, {0, 0x8000, 0}, 0, 0, {}, 0, 0, 0, 0, nullptr};
+RenderObjectState render_Object = {0x60, 0x78, {0, 0x8000, 0}, 0, 0, {}, 0, 0, 0, nullptr};
 
 namespace {
 
@@ -451,10 +451,9 @@ void MultiPartDraw(ObjectRecord* o, const _PAK_HEADER* model, int32_t levelIndex
             std::memcpy(g_saved[(size_t)i].angles, parts[i].angles, sizeof parts[i].angles);
             g_saved[(size_t)i].flags = parts[i].flags;
         }
-        render_Object.hookLevel = levelIndex;
         render_Object.hookLastPart = count - 1;
         render_Object.hookFirstPart = parts;
-        o->partHook(o);
+        o->partHook(o, levelIndex);
     }
 
     size_t vertices = 0, normals = 0;

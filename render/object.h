@@ -54,8 +54,8 @@ struct RenderObjectState {
     uint8_t frameTable[32];   // animation frame per slot; slot 0 is the object's
     int32_t droppedTriangles; // triangles beyond the sort list, since start
     int32_t drawnTriangles;   // triangles submitted, since start
-    // The draw in progress, for part hooks and pose routines.
-    int32_t hookLevel;        // detail level index
+    // The multi-part draw in progress, for part hooks (which are handed
+    // its detail level).
     int32_t hookLastPart;     // part count - 1
     PakSubObject* hookFirstPart;
 };

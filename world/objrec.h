@@ -21,6 +21,9 @@ struct _PAK_HEADER;
 typedef void (*ObjectRoutine)(ObjectRecord* object);
 // Second-pass routines answer done (nonzero) or not.
 typedef int32_t (*ObjectPassRoutine)(ObjectRecord* object);
+// The model-kind routine, run before a multi-part draw with the index of the
+// detail level being drawn.
+typedef void (*ObjectPartHook)(ObjectRecord* object, int32_t level);
 
 // What picture an object is: the renderer draws each kind with its own
 // routine when the object's turn comes in the terrain pass.
@@ -45,7 +48,7 @@ struct ObjectRecord {
     uint16_t modelSlot;          // +0x06 object type number: index of the type-to-model table
     _PAK_HEADER* model;          // +0x08
     ObjectDrawKind drawKind;     // +0x0c the picture it is: OBJ_DRAW_*
-    ObjectRoutine partHook;      // +0x10 model-kind routine, run before a multi-part draw
+    ObjectPartHook partHook;     // +0x10 model-kind routine, run before a multi-part draw
     int32_t scale;               // +0x14
     FixAngles angles;            // +0x18 heading, pitch, roll: 25-bit angles
     FixVec3 viewPosition;        // +0x24 written by the renderer

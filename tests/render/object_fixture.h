@@ -67,7 +67,6 @@ protected:
         ViewNearDistance = 0x1000;
         render_Tri = RenderTriangleState{};
         render_Object.forceFinest = 0;
-        render_Object.hookLevel = 0;
         render_LightDirectionSetC(0, 0, -0x10000);  // from the camera's side
         app_ModeWord = 0;
         g_cardCalls.clear();

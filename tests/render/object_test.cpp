@@ -158,9 +158,11 @@ MkPak TwoParts(bool pivots) {
 }
 
 PakSubObject* g_hookParts = nullptr;
-void HideEverything(ObjectRecord*) {
+int32_t g_hookLevel = -1;
+void HideEverything(ObjectRecord*, int32_t level) {
     PakSubObject* parts = render_Object.hookFirstPart;
     g_hookParts = parts;
+    g_hookLevel = level;
     for (int32_t i = 0; i <= render_Object.hookLastPart; i++) {
         parts[i].flags = 0x80;
         parts[i].angles[1] = 0x123456;
@@ -191,6 +193,7 @@ TEST_F(ObjectDrawTest, MultiPartNeedsPivotsAndPutsHookChangesBack) {
     o.partHook = HideEverything;
     EXPECT_EQ(render_ObjectDrawC(&o), 0);
     EXPECT_EQ(g_hookParts, parts);
+    EXPECT_EQ(g_hookLevel, 0);  // handed the detail level it draws
     EXPECT_EQ(Covered(), 0);
     for (int32_t i = 0; i < 2; i++) {
         EXPECT_EQ(parts[i].flags, 0) << i;

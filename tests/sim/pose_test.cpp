@@ -4,7 +4,6 @@
 #include "world/pak_fixture.h"
 
 #include "fixtures/dirs.h"
-#include "render/object.h"
 #include "sim/obj.h"
 #include "sim/pose.h"
 
@@ -12,10 +11,6 @@ namespace {
 
 class PoseTest : public PakTest {
 protected:
-    void SetUp() override {
-        PakTest::SetUp();
-        render_Object.hookLevel = 0;
-    }
     // A body with gear legs 15 to 18 and propellers and their discs 63 to
     // 66 as sub-objects 1 to 8, named by its part information.
     _PAK_HEADER* Vehicle(uint16_t poseKind) {
@@ -46,18 +41,18 @@ TEST_F(PoseTest, GearFollowsTheAirborneStateAndPropellersCounterRotate) {
     o.rotorAngle = 0x100000;
     for (bool airborne : {true, false}) {
         o.stateFlags = airborne ? OBJ_STATE_AIRBORNE : 0;
-        model_PoseGear(&o);
+        model_PoseGear(&o, 0);
         for (int32_t n = 15; n <= 18; n++) {
-            ASSERT_NE(model_PartFind(&o, n), nullptr) << n;
-            EXPECT_EQ(model_PartFind(&o, n)->flags, airborne ? 0x80 : 0) << n;
+            ASSERT_NE(model_PartFind(&o, 0, n), nullptr) << n;
+            EXPECT_EQ(model_PartFind(&o, 0, n)->flags, airborne ? 0x80 : 0) << n;
         }
     }
-    EXPECT_EQ(model_PartFind(&o, 63)->angles[2], 0x800000);
-    EXPECT_EQ(model_PartFind(&o, 65)->angles[2], 0x800000);
-    EXPECT_EQ(model_PartFind(&o, 64)->angles[2], 0xf800000);
-    EXPECT_EQ(model_PartFind(&o, 66)->angles[2], 0xf800000);
+    EXPECT_EQ(model_PartFind(&o, 0, 63)->angles[2], 0x800000);
+    EXPECT_EQ(model_PartFind(&o, 0, 65)->angles[2], 0x800000);
+    EXPECT_EQ(model_PartFind(&o, 0, 64)->angles[2], 0xf800000);
+    EXPECT_EQ(model_PartFind(&o, 0, 66)->angles[2], 0xf800000);
     // The body itself is never touched.
-    EXPECT_EQ(model_PartFind(&o, 0)->flags, 0);
+    EXPECT_EQ(model_PartFind(&o, 0, 0)->flags, 0);
 }
 
 TEST_F(PoseTest, PartsTheModelLacksAreSkipped) {
@@ -67,37 +62,35 @@ TEST_F(PoseTest, PartsTheModelLacksAreSkipped) {
     o.model = model;
     o.stateFlags = OBJ_STATE_AIRBORNE;
     o.rotorAngle = 0x40000;
-    EXPECT_EQ(model_PartFind(&o, 57), nullptr);
-    EXPECT_EQ(model_PartFind(&o, 30), nullptr);
-    model_PoseRotor(&o);
-    model_PoseRadar(&o);  // the gear goes up; no radar to turn
-    EXPECT_EQ(model_PartFind(&o, 15)->flags, 0x80);
+    EXPECT_EQ(model_PartFind(&o, 0, 57), nullptr);
+    EXPECT_EQ(model_PartFind(&o, 0, 30), nullptr);
+    model_PoseRotor(&o, 0);
+    model_PoseRadar(&o, 0);  // the gear goes up; no radar to turn
+    EXPECT_EQ(model_PartFind(&o, 0, 15)->flags, 0x80);
     // Another detail level has no part information: nothing is found.
-    render_Object.hookLevel = 1;
-    EXPECT_EQ(model_PartFind(&o, 15), nullptr);
-    model_PoseGear(&o);
-    render_Object.hookLevel = 0;
+    EXPECT_EQ(model_PartFind(&o, 1, 15), nullptr);
+    model_PoseGear(&o, 1);
     // Jet: gear 15, 17, 18 by the airborne state, with their angles cleared;
     // the frame byte follows the AI program.
     o.stateFlags = 0;
-    model_PartFind(&o, 17)->angles[1] = 0x1234;
+    model_PartFind(&o, 0, 17)->angles[1] = 0x1234;
     o.aiFlags = OBJ_AI_RUNNING;
-    model_PoseJet(&o);
-    EXPECT_EQ(model_PartFind(&o, 15)->flags, 0);
-    EXPECT_EQ(model_PartFind(&o, 16)->flags, 0x80);  // not the jet's
-    EXPECT_EQ(model_PartFind(&o, 17)->angles[1], 0);
+    model_PoseJet(&o, 0);
+    EXPECT_EQ(model_PartFind(&o, 0, 15)->flags, 0);
+    EXPECT_EQ(model_PartFind(&o, 0, 16)->flags, 0x80);  // not the jet's
+    EXPECT_EQ(model_PartFind(&o, 0, 17)->angles[1], 0);
     EXPECT_EQ(o.frame, 1);
     o.aiFlags = 0;
-    model_PoseJet(&o);
+    model_PoseJet(&o, 0);
     EXPECT_EQ(o.frame, 0);
-    model_AnimStep(&o);
+    model_AnimStep(&o, 0);
     EXPECT_EQ(o.frame, 1);
 }
 
 TEST_F(PoseTest, BindingByThePoseKind) {
     const struct {
         uint16_t kind;
-        ObjectRoutine routine;
+        ObjectPartHook routine;
     } cases[] = {{0, model_AnimStep}, {1, model_PoseGear}, {2, model_PoseRadar},
                  {3, model_PoseJet},  {4, model_PoseRotor}, {5, model_PoseRotor}, {9, model_AnimStep}};
     for (const auto& c : cases) {
@@ -124,16 +117,16 @@ TEST_F(PoseTest, DataSetVehiclesCarryTheirPoseParts) {
     EXPECT_EQ(model_PoseKind(krx), 3);
     ObjectRecord jet{};
     jet.model = krx;
-    for (int32_t n : {0, 15, 16, 17, 18, 44, 47, 68, 90}) EXPECT_NE(model_PartFind(&jet, n), nullptr) << n;
+    for (int32_t n : {0, 15, 16, 17, 18, 44, 47, 68, 90}) EXPECT_NE(model_PartFind(&jet, 0, n), nullptr) << n;
     _PAK_HEADER* sam = pak_Load("SAMSITE.PAK");
     ASSERT_NE(sam, nullptr);
     EXPECT_EQ(model_PoseKind(sam), 2);
     ObjectRecord site{};
     site.model = sam;
     site.rotorAngle = 0x345678;
-    model_PoseRadar(&site);
-    ASSERT_NE(model_PartFind(&site, 30), nullptr);
-    EXPECT_EQ(model_PartFind(&site, 30)->angles[0], 0x345678);
+    model_PoseRadar(&site, 0);
+    ASSERT_NE(model_PartFind(&site, 0, 30), nullptr);
+    EXPECT_EQ(model_PartFind(&site, 0, 30)->angles[0], 0x345678);
 }
 
 }  // namespace
