@@ -119,6 +119,11 @@ void dbg_ObjectListingLine(const ObjectRecord* object, char* buffer, size_t size
 // Overlays of the frame's screen pass after the developer overlays: the
 // weapon overlay (single player only) and the bomb and object markers.
 void dbg_DrawObjectLabels(void);
+// The air-to-ground target list's markers, which the weapon overlay draws
+// while the current weapon's designation marks it: each entry's position
+// marked by the kind of its flags (a triangle, a diamond, a square, and a
+// square in a larger diamond), each kind in its colour slot.
+void weapon_TargetListDraw(void);
 void dbg_DrawBombDebug(void);
 // The label buffer the object value labels are formatted into; it keeps the
 // last label drawn (empty before the first).

@@ -1,5 +1,5 @@
-// The weapon overlay (seeker and target boxes, bomb aim symbol, "SHOOT" and
-// the sight's ground point) and the bomb and object markers, drawn into the
+// The weapon overlay (the air-to-ground target list's markers, seeker and
+// target boxes, bomb aim symbol, "SHOOT" and the sight's ground point) and the bomb and object markers, drawn into the
 // 3D view: every world point goes through the projection, so nothing is
 // drawn for a point behind the eye.
 #include <cstring>
@@ -60,9 +60,24 @@ void Label(const ObjectRecord* o, const char* text) {
 
 }  // namespace
 
+void weapon_TargetListDraw(void) {
+    for (int32_t i = 0; i < weapon_TargetCount; i++) {
+        const WeaponTargetEntry& e = weapon_TargetList[i];
+        if (!e.object) continue;
+        const FixWorldPos* p = &e.object->position;
+        if (e.flags & 1) draw_Triangle3D(p, 20, WEAPON_MARKER_SLOT_LIST);
+        if (e.flags & 2) draw_Diamond3D(p, 20, WEAPON_MARKER_SLOT_REBUILT);
+        if (e.flags & 4) draw_Square3D(p, 20, WEAPON_MARKER_SLOT_4);
+        if (e.flags & 8) {
+            draw_Square3D(p, 20, WEAPON_MARKER_SLOT_8);
+            draw_Diamond3D(p, 32, WEAPON_MARKER_SLOT_8);
+        }
+    }
+}
+
 void dbg_DrawObjectLabels(void) {
     if (!cvar_Get(CVAR_WEAPON_OVERLAY) || !level_GameMode.singlePlayer) return;
-    if (weapon_DesignationDebug) weapon_DesignationDebug();
+    if (weapon_DesignationMarkers) weapon_TargetListDraw();
     const bool armed = weapon_CurrentId >= 0;
     const uint8_t lock = weapon_LockState;
     const _PLANE* plane = plane_Current;

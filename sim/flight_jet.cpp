@@ -1031,7 +1031,7 @@ int32_t jet_WeaponChanged(intptr_t) {
         plat_SimLog("weapon", "gun mode=%d kind=%#x designation=%d sight=%u", ground ? 1 : 0, kind,
                     weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
     }
-    weapon_DesignationDebug = weapon_CurrentId >= 0 && weapon_Current.designation ? weapon_TargetListDraw : nullptr;
+    weapon_DesignationMarkers = weapon_CurrentId >= 0 && weapon_Current.designation ? 1 : 0;
     call_IfSet(sim_Cockpit.subModeFollowWeapon);
     return 0;
 }

@@ -396,11 +396,12 @@ void weapon_NoteOwnLaunch(ObjectRecord* launcher, ObjectRecord* weapon);
 // Lock state of the player's aircraft: 0 none, 1 tracking, 2 locked, 3 locked
 // with a bomb solution, 4 laser spot. Written by the seekers each frame.
 extern uint8_t weapon_LockState;
-// What the weapon overlay shows of the designation: the current weapon's
-// marker routine (its third designation routine, set by the weapon-changed
-// hook; null for none) and the world size of the bomb aim symbol drawn at
-// the predicted impact point.
-extern void (*weapon_DesignationDebug)(void);
+// What the weapon overlay shows of the designation: 1 while the current
+// weapon's designation marks its air-to-ground target list (its third
+// designation routine, weapon_TargetListDraw, which the overlay runs; set by
+// the weapon-changed hook), and the world size of the bomb aim symbol drawn
+// at the predicted impact point.
+extern uint8_t weapon_DesignationMarkers;
 extern int32_t weapon_AimSymbolSize;
 // The aircraft's radar mode (1 on); the radar seekers need 1.
 extern uint8_t weapon_RadarMode;
@@ -474,7 +475,6 @@ constexpr int32_t WEAPON_MARKER_SLOT_4 = 4;
 constexpr int32_t WEAPON_MARKER_SLOT_8 = 5;
 void weapon_TargetListClear(void);
 void weapon_TargetListRebuild(void);
-void weapon_TargetListDraw(void);
 void weapon_TargetListAdd(ObjectRecord* object);
 ObjectRecord* weapon_TargetListGet(int32_t index);
 void weapon_TargetPrev(void);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/simlog.h"
-#include "render/draw3d.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
@@ -17,7 +16,7 @@ uint8_t weapon_LockState;
 uint8_t weapon_RadarMode = 1;
 int32_t weapon_SeekerRange;
 FixWorldPos weapon_AimPoint;
-void (*weapon_DesignationDebug)(void) = nullptr;
+uint8_t weapon_DesignationMarkers;
 int32_t weapon_AimSymbolSize = 0x100000;
 WeaponImpact weapon_Impact;
 WeaponGroundPoint weapon_GroundPoint;
@@ -438,20 +437,6 @@ void weapon_TargetListRebuild(void) {
         for (int32_t i = 0; i < weapon_TargetCount; i++)
             if (weapon_TargetList[i].object == current) weapon_TargetIndex = i;
     weapon_TargetValidate();
-}
-
-void weapon_TargetListDraw(void) {
-    for (int32_t i = 0; i < weapon_TargetCount; i++) {
-        const WeaponTargetEntry& e = weapon_TargetList[i];
-        const FixWorldPos* p = &e.object->position;
-        if (e.flags & 1) draw_Triangle3D(p, 20, WEAPON_MARKER_SLOT_LIST);
-        if (e.flags & 2) draw_Diamond3D(p, 20, WEAPON_MARKER_SLOT_REBUILT);
-        if (e.flags & 4) draw_Square3D(p, 20, WEAPON_MARKER_SLOT_4);
-        if (e.flags & 8) {
-            draw_Square3D(p, 20, WEAPON_MARKER_SLOT_8);
-            draw_Diamond3D(p, 32, WEAPON_MARKER_SLOT_8);
-        }
-    }
 }
 
 void weapon_TargetPrev(void) { Cycle(-1, false); }

@@ -76,6 +76,8 @@ protected:
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_LockState = 0;
+        weapon_DesignationMarkers = 0;
+        weapon_TargetListClear();
         render_FrameCounter = 0;
         app_StringFileFree();
         draw_CurrentSurface = _DRAW_SURFACE{};
@@ -264,6 +266,42 @@ TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
         EXPECT_EQ(sign(cy), k.dy) << cy;
     }
     weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f;
+}
+
+// The air-to-ground target list the simulation keeps is marked by the weapon
+// overlay while the current weapon's designation marks it: each entry by the
+// kind of its flags, in that kind's colour slot.
+TEST_F(DbgOverlayTest, TargetListMarkersFollowTheEntryFlags) {
+    cvar_Set(CVAR_WEAPON_OVERLAY, 1);
+    ObjectRecord objects[4] = {};
+    const uint8_t flags[4] = {1, 2, 4, 8};
+    for (int32_t i = 0; i < 4; i++) {
+        objects[i].position = Ahead(-45000 + 30000 * i, 0, 100000);
+        weapon_TargetList[i] = WeaponTargetEntry{&objects[i], flags[i]};
+    }
+    weapon_TargetCount = 4;
+    {
+        Canvas c(640, 480, 1);
+        dbg_DrawObjectLabels();
+        EXPECT_EQ(c.Count(), 0) << "the designation marks nothing";
+    }
+    weapon_DesignationMarkers = 1;
+    Canvas c(640, 480, 1);
+    dbg_DrawObjectLabels();
+    FixScreenPoint at[4];
+    for (int32_t i = 0; i < 4; i++) ASSERT_EQ(draw_ProjectPoint3D(&objects[i].position, &at[i]), 0);
+    // Flag 1: a triangle of half-size 20, its apex above the object.
+    EXPECT_GT(Count(c, WEAPON_MARKER_SLOT_LIST), 0);
+    EXPECT_EQ(c.Get(at[0].x, at[0].y - 20), kValue + WEAPON_MARKER_SLOT_LIST);
+    // Flag 2: a diamond of half-size 20; flag 4: a square of half-size 20.
+    EXPECT_EQ(Count(c, WEAPON_MARKER_SLOT_REBUILT), 4 * 20);
+    EXPECT_EQ(c.Get(at[1].x, at[1].y - 20), kValue + WEAPON_MARKER_SLOT_REBUILT);
+    EXPECT_EQ(Count(c, WEAPON_MARKER_SLOT_4), 8 * 20);
+    EXPECT_EQ(c.Get(at[2].x - 20, at[2].y - 20), kValue + WEAPON_MARKER_SLOT_4);
+    // Flag 8: the square inside a diamond of half-size 32.
+    EXPECT_GT(Count(c, WEAPON_MARKER_SLOT_8), 8 * 20);
+    EXPECT_EQ(c.Get(at[3].x - 20, at[3].y - 20), kValue + WEAPON_MARKER_SLOT_8);
+    EXPECT_EQ(c.Get(at[3].x, at[3].y - 32), kValue + WEAPON_MARKER_SLOT_8);
 }
 
 TEST_F(DbgOverlayTest, BombWithoutTargetShowsItsDiamondAndABlinkingMarker) {
