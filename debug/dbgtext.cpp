@@ -111,6 +111,9 @@ int32_t dbg_TextDraw(void) {
         dbg_Text.shown = 0;
         return 0;
     }
+    // No line to show: no band either (a ring never written to has a fresh
+    // time of 0 while the clock is still at 0).
+    if (dbg_Text.shown <= 0) return 0;
     Band();
     const BitmapFont* font = level_Fonts[kFontSmall];
     int32_t y = Scaled(dbg_Text.top);

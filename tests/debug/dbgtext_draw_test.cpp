@@ -51,4 +51,17 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     EXPECT_EQ(code, 0);
 }
 
+// A ring with no line in it (never written to, its time 0 as fresh as the
+// clock at 0) draws nothing, not even the darkened band behind the lines.
+TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
+    const ScopedValue keepRing(dbg_Text, DbgTextRing{});
+    const uint32_t ticks = app_TickCount.load();
+    app_TickCount = 0;
+    Canvas c(320, 240, 2);
+    const int32_t drawn = dbg_TextDraw();
+    app_TickCount = ticks;
+    EXPECT_EQ(drawn, 0);
+    EXPECT_TRUE(c.ChangedPixels().empty());
+}
+
 }  // namespace
