@@ -364,7 +364,13 @@ inline void span_Block(Op& op, uint8_t* d, const uint8_t* tex, SpanU32x4 idx, co
                        int32_t k) {
     d += k * Op::kBytes;
     if constexpr (Op::kLevels) {
-        const SpanU32x4 row = op.Rows(Op::LevelsOf(lanes));
+        SpanU32x4 row = op.Rows(Op::LevelsOf(lanes));
+#if defined(__SSE2__)
+        // Worked out in the lanes, four at once: left to itself the compiler
+        // takes each pixel's intensity and dither out of their lanes and
+        // works its level out alone.
+        __asm__("" : "+x"(row));
+#endif
         for (int j = 0; j < 4; j++, d += Op::kBytes) {
             if constexpr (Textured)
                 op.PixelAt(d, tex, idx[j], row[j]);
