@@ -7,6 +7,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "input/inmap.h"
+#include "render/view_keys.h"
 #include "world/level.h"
 
 HudRepeaterBuffer* hud_Repeater = nullptr;
@@ -63,4 +64,7 @@ void hud_RepeaterDraw(void) {
 
 // The page's keys: Enter, Escape or Y close it, back to the screen state
 // that was current before.
-void hud_RepeaterKeys(void) { inmap_ScreenKeyClose(); }
+void hud_RepeaterKeys(void) {
+    const uint16_t v = inmap_KeyEvent.keyValue;
+    if (v == 13 || v == 27 || v == 89) view_ScreenBack();
+}

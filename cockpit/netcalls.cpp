@@ -1,10 +1,11 @@
 // The cockpit's table for the network (net/upcalls.h): the command menu,
-// the message repeater, the virtual cursor's frame and the mission's texts.
+// the message repeater, the flight's input poll, the virtual cursor's frame and the mission's texts.
 #include "cockpit/netcalls.h"
 
 #include "cockpit/avion.h"
 #include "cockpit/hud.h"
 #include "cockpit/hud_draw.h"
+#include "cockpit/inputpoll.h"
 #include "cockpit/tacmap.h"
 #include "cockpit/vcursor.h"
 
@@ -20,6 +21,7 @@ NetCockpitCalls cockpit_NetCalls(void) {
         hud_EndOfFlightChoice = 0;
         return choice;
     };
+    c.inputPoll = cockpit_InputPoll;
     c.cursorFrameUpdate = vcursor_FrameUpdate;
     c.startTextShow = tacmap_StartTextShow;
     c.missionEnd = tacmap_MissionEnd;

@@ -17,16 +17,22 @@ uint8_t inmap_NavOverlay = 0;
 int32_t inmap_ActionCtrl = 0;
 int32_t inmap_ActionShift = 0;
 int32_t inmap_ActionAlt = 0;
+InputAction inmap_Actions[INPUT_ACTIONS_MAX];
+int32_t inmap_ActionCount = 0;
 
 namespace {
 
 _INPUT_STATE& S = inmap_InputCurrent;
 
-// The actions the rooms above carry out, through the input's tables: each a
-// handler of the flight's table, or one with its parameter.
-template <InmapHandler InputFlightCalls::*Entry>
-void Flight(int32_t n, float v) {
-    if (input_Flight.*Entry) (input_Flight.*Entry)(n, v);
+// The actions the rooms above carry out: queued for the flight's poll.
+void Queue(int32_t kind, int32_t parameter = 0, int32_t flag = 0) {
+    if (inmap_ActionCount < 0 || inmap_ActionCount >= INPUT_ACTIONS_MAX) return;
+    inmap_Actions[inmap_ActionCount++] = InputAction{kind, parameter, flag};
+}
+
+template <int32_t Kind>
+void Flight(int32_t, float) {
+    Queue(Kind);
 }
 
 // Sets one direction bit and clears the opposite one.
@@ -120,24 +126,22 @@ void NavOverlay(int32_t, float) { Toggle(inmap_NavOverlay); }
 // --- views, zoom, HUD shade, time compression, chat ---------------------------
 template <int32_t Mode, int32_t SinglePlayerOnly>
 void ViewMode(int32_t, float) {
-    if (input_Flight.viewMode) input_Flight.viewMode(Mode, SinglePlayerOnly);
+    Queue(INPUT_ACTION_VIEW_MODE, Mode, SinglePlayerOnly);
 }
-
-enum { ZOOM_IN_STEP, ZOOM_IN_FAST_STEP, ZOOM_OUT_STEP, ZOOM_OUT_FAST_STEP };
 
 template <int32_t Step>
 void Zoom(int32_t, float) {
-    if (input_Flight.zoom) input_Flight.zoom(Step);
+    Queue(INPUT_ACTION_ZOOM, Step);
 }
 
 template <int32_t Step>
 void HudShade(int32_t, float) {
-    if (input_Flight.hudShade) input_Flight.hudShade(Step);
+    Queue(INPUT_ACTION_HUD_SHADE, Step);
 }
 
 template <uint32_t Target>
 void Chat(int32_t, float) {
-    if (input_Flight.chat) input_Flight.chat(Target);
+    Queue(INPUT_ACTION_CHAT, (int32_t)Target);
 }
 
 template <int32_t Factor>
@@ -157,13 +161,13 @@ void TimeCompressionToggle(int32_t, float) {
 }  // namespace
 
 const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
-    {"SNAPSHOT", 315, 0, Flight<&InputFlightCalls::snapshot>},
-    {"PARK_CAMERA", 272, 0, Flight<&InputFlightCalls::parkCamera>},
-    {"AUTO_SPIN_CAMERA", 273, 0, Flight<&InputFlightCalls::autoSpinCamera>},
+    {"SNAPSHOT", 315, 0, Flight<INPUT_ACTION_SNAPSHOT>},
+    {"PARK_CAMERA", 272, 0, Flight<INPUT_ACTION_PARK_CAMERA>},
+    {"AUTO_SPIN_CAMERA", 273, 0, Flight<INPUT_ACTION_AUTO_SPIN_CAMERA>},
     {"CTRL", 209, 1, Ctrl},
     {"SHIFT", 210, 1, Shift},
     {"ALT", 211, 1, Alt},
-    {"TOGGLE_WINDOWED", 212, 0, Flight<&InputFlightCalls::toggleWindowed>},
+    {"TOGGLE_WINDOWED", 212, 0, Flight<INPUT_ACTION_TOGGLE_WINDOWED>},
     {"STICK_UP", 213, 1, StickUp},
     {"STICK_DOWN", 214, 1, StickDown},
     {"STICK_LEFT", 215, 1, StickLeft},
@@ -178,7 +182,7 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"LOOK_BACKWARD", 220, 1, LookBackward},
     {"LOOK_LEFT", 221, 1, LookLeft},
     {"LOOK_RIGHT", 222, 1, LookRight},
-    {"TOGGLE_HUD", 223, 0, Flight<&InputFlightCalls::toggleHud>},
+    {"TOGGLE_HUD", 223, 0, Flight<INPUT_ACTION_TOGGLE_HUD>},
     {"NAV_OVERLAY", 224, 0, NavOverlay},
     {"TIME_COMPRESSION", 226, 0, TimeCompressionToggle},
     {"TIME_COMPRESSION1", 480, 0, TimeCompression<1>},
@@ -256,7 +260,7 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"EJECT", 271, 0, Command<43>},
     {"CAMERA_COCKPIT", 274, 0, ViewMode<INPUT_VIEW_COCKPIT, 0>},
     {"CAMERA_POV", 275, 0, ViewMode<INPUT_VIEW_DEFAULT, 0>},
-    {"CAMERA_FOLLOW", 276, 0, Flight<&InputFlightCalls::cameraFollow>},
+    {"CAMERA_FOLLOW", 276, 0, Flight<INPUT_ACTION_CAMERA_FOLLOW>},
     {"CAMERA_FLY_BY", 277, 0, ViewMode<INPUT_VIEW_FLY_BY, 0>},
     {"CAMERA_TARGET_LOCK", 278, 0, ViewMode<INPUT_VIEW_TARGET_LOCK, 0>},
     {"CAMERA_WINGMAN", 279, 0, ViewMode<INPUT_VIEW_WINGMAN, 0>},
@@ -271,23 +275,23 @@ const InmapActionDef inmap_ActionTable[INMAP_ACTION_TABLE_COUNT + 1] = {
     {"CAMERA_STICK", 288, 0, ViewMode<INPUT_VIEW_STICK, 0>},
     {"CAMERA_THROTTLE", 289, 0, ViewMode<INPUT_VIEW_THROTTLE, 0>},
     {"CAMERA_HUD", 290, 0, ViewMode<INPUT_VIEW_HUD, 0>},
-    {"ZOOM_IN", 291, 1, Zoom<ZOOM_IN_STEP>},
-    {"ZOOM_IN_FAST", 447, 1, Zoom<ZOOM_IN_FAST_STEP>},
-    {"ZOOM_OUT", 292, 1, Zoom<ZOOM_OUT_STEP>},
-    {"ZOOM_OUT_FAST", 448, 1, Zoom<ZOOM_OUT_FAST_STEP>},
+    {"ZOOM_IN", 291, 1, Zoom<INPUT_ZOOM_IN>},
+    {"ZOOM_IN_FAST", 447, 1, Zoom<INPUT_ZOOM_IN_FAST>},
+    {"ZOOM_OUT", 292, 1, Zoom<INPUT_ZOOM_OUT>},
+    {"ZOOM_OUT_FAST", 448, 1, Zoom<INPUT_ZOOM_OUT_FAST>},
     {"CHAT_ALL", 316, 0, Chat<0>},
     {"CHAT_SQUADRON", 317, 0, Chat<1>},
     {"CHAT_COMMANDCODE", 467, 0, Chat<4>},
-    {"ABORT_MISSION", 318, 0, Flight<&InputFlightCalls::abortMission>},
-    {"WINGMAN_COMMANDS", 319, 0, Flight<&InputFlightCalls::wingmanCommands>},
-    {"PLAYER_NAMES", 320, 0, Flight<&InputFlightCalls::playerNames>},
-    {"SQUADRON_NAMES", 321, 0, Flight<&InputFlightCalls::squadronNames>},
-    {"RECENT_MESSAGES", 322, 0, Flight<&InputFlightCalls::recentMessages>},
-    {"MISSION_OBJECTIVES", 329, 0, Flight<&InputFlightCalls::missionObjectives>},
-    {"TACTICAL_MAP", 453, 0, Flight<&InputFlightCalls::tacticalMap>},
-    {"SCORE", 330, 0, Flight<&InputFlightCalls::score>},
-    {"KEYS", 331, 0, Flight<&InputFlightCalls::keys>},
-    {"PAUSE", 332, 0, Flight<&InputFlightCalls::pause>},
+    {"ABORT_MISSION", 318, 0, Flight<INPUT_ACTION_ABORT_MISSION>},
+    {"WINGMAN_COMMANDS", 319, 0, Flight<INPUT_ACTION_WINGMAN_COMMANDS>},
+    {"PLAYER_NAMES", 320, 0, Flight<INPUT_ACTION_PLAYER_NAMES>},
+    {"SQUADRON_NAMES", 321, 0, Flight<INPUT_ACTION_SQUADRON_NAMES>},
+    {"RECENT_MESSAGES", 322, 0, Flight<INPUT_ACTION_RECENT_MESSAGES>},
+    {"MISSION_OBJECTIVES", 329, 0, Flight<INPUT_ACTION_MISSION_OBJECTIVES>},
+    {"TACTICAL_MAP", 453, 0, Flight<INPUT_ACTION_TACTICAL_MAP>},
+    {"SCORE", 330, 0, Flight<INPUT_ACTION_SCORE>},
+    {"KEYS", 331, 0, Flight<INPUT_ACTION_KEYS>},
+    {"PAUSE", 332, 0, Flight<INPUT_ACTION_PAUSE>},
     {"HUD_BRIGHTEN", 324, 0, HudShade<-1>},
     {"HUD_DARKEN", 325, 0, HudShade<1>},
     {"RADAR_MODE_PREV", 344, 0, Command<61>},

@@ -15,7 +15,6 @@
 #include "input/instate.h"
 #include "platform/files.h"
 #include "base/settings.h"
-#include "input/upcalls.h"
 
 const char* const ffb_SettingNames[FFB_SETTING_COUNT] = {
     "FORCE",       "RESISTENCE",     "VIBRATE",   "TWITCH",   "JOLT",     "SHOCK",   "YAW",
@@ -584,13 +583,10 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
     }
 }
 
-void ffb_AircraftFrame(void) {
-    PlaneFeedbackState state{};
+void ffb_AircraftFrame(const PlaneFeedbackState* plane) {
     bool first = --g_frameCounter1 < 0;
     bool second = --g_frameCounter2 < 0;
     if (!first && !second) return;
-    const PlaneFeedbackState* plane =
-        input_Flight.feedbackStateGet && input_Flight.feedbackStateGet(&state) == 0 ? &state : nullptr;
     if (first) {
         g_frameCounter1 += 8;
         ffb_AircraftHalf(0, plane);

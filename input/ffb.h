@@ -175,9 +175,10 @@ void ffb_FrameDispatch(void);
 // zeroes the channels.
 void ffb_StopAll(void);
 
-// Called by the player aircraft's flight step: every 8th call feeds the
+// Called by the player aircraft's flight step with the aircraft's state
+// (null for an aircraft the player cannot fly): every 8th call feeds the
 // force channels and the resistance, four calls later the vibration ones.
-void ffb_AircraftFrame(void);
+void ffb_AircraftFrame(const PlaneFeedbackState* plane);
 // One half of it (0 forces and resistance, 1 vibration) from a given
 // aircraft state; null stands for an aircraft the player cannot fly.
 void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane);

@@ -140,12 +140,26 @@ void inmap_Resolve(void);
 int32_t inmap_KeyboardWatch(int32_t key, int32_t down);
 int32_t inmap_JoystickWatch(int32_t code, int32_t down);
 
-// The per-frame poll into the current and previous input records.
-void inmap_PollFrame(void);
+// The per-frame poll's input steps, which the flight's poll
+// (cockpit_InputPoll) runs in its order. The start: the current record
+// copied to the previous one and cleared, the screen state request and the
+// action queue emptied, and the inputs resolved (the actions of the rooms
+// above queued, inmap_Actions).
+void inmap_PollBegin(void);
+// A cleared current record.
 void inmap_PollClear(void);
-void inmap_PollHotKey(void);
-// Key routine for screen states: Enter, Esc or Y go back to the previous one.
-void inmap_ScreenKeyClose(void);
+// The end-mission key, while no screen state is open: the command, when the
+// actions set none.
+void inmap_EndMissionKeyPoll(void);
+// No key in the frame's key event (a screen state that takes a call every
+// frame).
+void inmap_KeyEventNone(void);
+// The next queued key word into the frame's key event; false when the queue
+// is empty or the frame has taken a queue's worth.
+bool inmap_KeyWordNext(void);
+// The virtual cursor's item and the mouse's left button, while the cursor
+// is on.
+void inmap_PollCursor(void);
 // True when the stick or the rudder is out of its centre band.
 bool inmap_StickDeflected(void);
 // Back to real time, through the console's setter, when time is compressed

@@ -127,6 +127,48 @@ extern int32_t inmap_ActionCtrl;
 extern int32_t inmap_ActionShift;
 extern int32_t inmap_ActionAlt;
 
+// Actions the rooms above the input carry out (the view's camera keys, the
+// cockpit's HUD, pages and pause, the chat line): the resolution step queues
+// them in the order it meets them, and the flight's poll
+// (cockpit_InputPoll) takes and runs them.
+enum : int32_t {
+    INPUT_ACTION_SNAPSHOT = 1,
+    INPUT_ACTION_TOGGLE_WINDOWED,
+    INPUT_ACTION_PARK_CAMERA,
+    INPUT_ACTION_AUTO_SPIN_CAMERA,
+    INPUT_ACTION_CAMERA_FOLLOW,
+    INPUT_ACTION_TOGGLE_HUD,
+    INPUT_ACTION_ABORT_MISSION,
+    INPUT_ACTION_WINGMAN_COMMANDS,
+    INPUT_ACTION_PLAYER_NAMES,
+    INPUT_ACTION_SQUADRON_NAMES,
+    INPUT_ACTION_RECENT_MESSAGES,
+    INPUT_ACTION_MISSION_OBJECTIVES,
+    INPUT_ACTION_TACTICAL_MAP,
+    INPUT_ACTION_SCORE,
+    INPUT_ACTION_KEYS,
+    INPUT_ACTION_PAUSE,
+    // With a parameter: the view mode asked for (INPUT_VIEW_*; the flag set:
+    // only in a single-player flight), the zoom step (INPUT_ZOOM_*), the
+    // chat's target, the HUD shade step.
+    INPUT_ACTION_VIEW_MODE,
+    INPUT_ACTION_ZOOM,
+    INPUT_ACTION_CHAT,
+    INPUT_ACTION_HUD_SHADE,
+};
+enum : int32_t { INPUT_ZOOM_IN, INPUT_ZOOM_IN_FAST, INPUT_ZOOM_OUT, INPUT_ZOOM_OUT_FAST };
+
+struct InputAction {
+    int32_t kind;       // INPUT_ACTION_*
+    int32_t parameter;  // of the kinds that take one, else 0
+    int32_t flag;
+};
+// The frame's queued actions: the poll's start empties the queue; what does
+// not fit in it is dropped.
+constexpr int32_t INPUT_ACTIONS_MAX = 128;
+extern InputAction inmap_Actions[INPUT_ACTIONS_MAX];
+extern int32_t inmap_ActionCount;
+
 // An action handler takes the frames the input has been held (0 in the first)
 // and a value 0..1 (the key ramp or the joystick axis).
 typedef void (*InmapHandler)(int32_t frames, float value);

@@ -19,6 +19,7 @@ namespace {
 // At most one queue's worth of key words per frame, so that a key routine
 // that queues keys itself cannot keep the poll going.
 constexpr int32_t kKeyWordsPerFrame = APP_KEY_QUEUE_SIZE;
+int32_t g_keyWords = 0;
 
 void KeyEventStore(uint32_t word) {
     uint16_t mods = (uint16_t)(word >> 16);
@@ -28,13 +29,6 @@ void KeyEventStore(uint32_t word) {
     inmap_KeyEvent.charValue = (uint16_t)(inmap_KeyEvent.character + mods);
 }
 
-void CallKeys(void) {
-    if (input_Flight.screenKeys) input_Flight.screenKeys();
-}
-
-// The open screen state's flags, -1 when there is none.
-int32_t ScreenFlags(void) { return input_Flight.screenFlags ? input_Flight.screenFlags() : -1; }
-
 }  // namespace
 
 void inmap_PollClear(void) {
@@ -43,59 +37,46 @@ void inmap_PollClear(void) {
     inmap_InputCurrent.flags = INPUT_CLEARED;
 }
 
-void inmap_PollFrame(void) {
-    _INPUT_STATE& cur = inmap_InputCurrent;
-    memcpy(&inmap_InputPrevious, &cur, INPUT_STATE_COPIED);
+void inmap_PollBegin(void) {
+    memcpy(&inmap_InputPrevious, &inmap_InputCurrent, INPUT_STATE_COPIED);
     inmap_ScreenStateRequest = 0;
+    inmap_ActionCount = 0;
+    g_keyWords = 0;
     inmap_PollClear();
-
     inmap_Resolve();
+}
 
-    const int32_t screen = ScreenFlags();
-    if (screen < 0) {
-        int32_t key = app_Settings.EKEY_INDEX_END_MISSION;
-        if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_PressedTable[key] && cur.command == 0)
-            cur.command = INPUT_CMD_END_MISSION;
-    } else if (screen & 0x04) {
-        inmap_KeyEvent.key = 0;
-        inmap_KeyEvent.keyValue = 0;
-        CallKeys();
-    }
+void inmap_EndMissionKeyPoll(void) {
+    int32_t key = app_Settings.EKEY_INDEX_END_MISSION;
+    if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_PressedTable[key] && inmap_InputCurrent.command == 0)
+        inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
+}
 
-    for (int32_t i = 0; i < kKeyWordsPerFrame; i++) {
-        uint32_t word = app_KeyQueuePop();
-        if (!word) break;
-        KeyEventStore(word);
-        CallKeys();
-    }
+void inmap_KeyEventNone(void) {
+    inmap_KeyEvent.key = 0;
+    inmap_KeyEvent.keyValue = 0;
+}
 
+bool inmap_KeyWordNext(void) {
+    if (g_keyWords >= kKeyWordsPerFrame) return false;
+    uint32_t word = app_KeyQueuePop();
+    if (!word) return false;
+    g_keyWords++;
+    KeyEventStore(word);
+    return true;
+}
+
+void inmap_PollCursor(void) {
     // The virtual cursor's item and the mouse's left button while the
     // cursor is on.
-    if (vcursor_Enabled) {
-        cur.cursorItem = vcursor_Item;
-        uint32_t bits = 0;
-        if (app_MouseTrack.held.left) bits |= 1;
-        if (app_MouseTrack.pressed.left) bits |= 2;
-        if (app_MouseTrack.released.left) bits |= 4;
-        cur.mouseButtons = bits;
-    }
-
-    if (input_Flight.debugRequested && input_Flight.debugRequested()) cur.command = INPUT_CMD_DEBUG;
-
-    if (inmap_ScreenStateRequest && input_Flight.screenOpen) input_Flight.screenOpen(inmap_ScreenStateRequest);
-
-    if (input_Flight.cameraAxes) input_Flight.cameraAxes();
-
-    if (input_Flight.playerAbsent && input_Flight.playerAbsent()) inmap_PollClear();
-}
-
-void inmap_PollHotKey(void) {
-    if (inmap_InputCurrent.command == INPUT_CMD_DEBUG && input_Flight.hotKey) input_Flight.hotKey();
-}
-
-void inmap_ScreenKeyClose(void) {
-    uint16_t v = inmap_KeyEvent.keyValue;
-    if ((v == 13 || v == 27 || v == 89) && input_Flight.screenBack) input_Flight.screenBack();
+    if (!vcursor_Enabled) return;
+    _INPUT_STATE& cur = inmap_InputCurrent;
+    cur.cursorItem = vcursor_Item;
+    uint32_t bits = 0;
+    if (app_MouseTrack.held.left) bits |= 1;
+    if (app_MouseTrack.pressed.left) bits |= 2;
+    if (app_MouseTrack.released.left) bits |= 4;
+    cur.mouseButtons = bits;
 }
 
 bool inmap_StickDeflected(void) {

@@ -887,8 +887,7 @@ int32_t Client_Frame(void) {
     }
     if (Client_Started()) {
         ffb_ActiveCompute(1);
-        inmap_PollFrame();
-        inmap_PollHotKey();
+        call_IfSet(net_Cockpit.inputPoll);
         Client.packetFrame++;
         Client_ReceiveAll();
         if (!Client_FlightHeld()) {

@@ -10,8 +10,8 @@
 
 struct PlayerSlot;
 
-// The cockpit's part: the command menu, the message repeater, the virtual
-// cursor's frame, the mission's start and end texts.
+// The cockpit's part: the command menu, the message repeater, the flight's
+// input poll, the virtual cursor's frame, the mission's start and end texts.
 struct NetCockpitCalls {
     // The flight's start: the command menu back at its first menu and no
     // end-of-flight choice made.
@@ -20,6 +20,9 @@ struct NetCockpitCalls {
     // Takes the choice made on the debriefing page (0: none yet; 1 end the
     // flight, 2 fly the level again) and clears it.
     uint8_t (*endOfFlightChoice)(void);
+    // The flight's input poll (the input's steps, the key actions of the
+    // view and the cockpit, the screen states' keys), early in the frame.
+    void (*inputPoll)(void);
     void (*cursorFrameUpdate)(void);
     // The level's start text on the local screen; the mission's results at
     // the client's stop.

@@ -1,6 +1,6 @@
-// The view's key actions and what the input's frame poll reads of the screen
-// states and the view: handed to the input through its table
-// (input/upcalls.h, filled by cockpit_InputFlightCalls).
+// The view's key actions and what the flight's input poll reads of the screen
+// states and the view: run by the cockpit's poll (cockpit_InputPoll) for the
+// actions the input queues.
 #pragma once
 #include <cstdint>
 

@@ -904,7 +904,8 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
         if (s.vibration > plane_FrameAsk.shake) plane_FrameAsk.shake = s.vibration;
     }
     WeaponsSight(plane, object);
-    ffb_AircraftFrame();
+    PlaneFeedbackState feedback;
+    ffb_AircraftFrame(plane_FeedbackStateGet(&feedback) == 0 ? &feedback : nullptr);
 }
 
 int32_t plane_FeedbackStateGet(PlaneFeedbackState* state) {

@@ -60,11 +60,7 @@ protected:
         app_ClockHigh.store(0);
         app_ClockLow.store(0);
     }
-    static void Action(const char* name) {
-        for (const InmapActionDef* a = inmap_ActionTable; a->name; a++)
-            if (strcmp(a->name, name) == 0) return a->handler(0, 0.0f);
-        FAIL() << name;
-    }
+    static void Action(const char* name) { ASSERT_TRUE(test_InputActionRun(name)) << name; }
     void PauseNow() {
         inmap_ScreenStateRequest = 0;
         Action("PAUSE");

@@ -11,11 +11,10 @@ namespace {
 
 class ActionTest : public InputTest {
 protected:
-    // Runs one action's handler the way the resolution step does.
+    // Runs one action's handler the way the resolution step does, and what
+    // it queued for the rooms above the way the flight's poll does.
     void Run(const char* name, int32_t frames = 0, float value = 0.6f) {
-        const InmapActionDef* d = Def(name);
-        ASSERT_NE(d, nullptr) << name;
-        d->handler(frames, value);
+        ASSERT_TRUE(test_InputActionRun(name, frames, value)) << name;
     }
     _INPUT_STATE& S = inmap_InputCurrent;
 };

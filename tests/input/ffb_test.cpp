@@ -486,7 +486,7 @@ TEST_F(RequestTest, AircraftFrameRunsEachHalfEveryEighthCall) {
     ASSERT_EQ(ffb_Init(200), 0);
     std::string kinds;
     for (int call = 1; call <= 17; call++) {
-        ffb_AircraftFrame();
+        ffb_AircraftFrame(nullptr);
         std::string now;
         for (const _FEEDBACK_EVENT& e : Queue()) now += (char)('0' + e.kind);
         kinds += now + "|";

@@ -119,12 +119,12 @@ TEST_F(InmapTest, PressedKeySetsTheFireBitAfterThePoll) {
     Activate();
     // The window procedure's road: key layer, watcher, queued event.
     app_KeyMessageDown(VK_SPACE, 0x00390001);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_EQ(inmap_InputCurrent.flags & 0x1000u, 0x1000u);
     EXPECT_EQ(inmap_InputCurrent.flags & 0x800u, 0u);
     // A press without HOLD fires once.
     app_KeyMessageUp(VK_SPACE, 0xC0390001);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_EQ(inmap_InputCurrent.flags & 0x1000u, 0u);
     EXPECT_EQ(inmap_InputPrevious.flags & 0x1000u, 0x1000u);
 }
@@ -142,7 +142,7 @@ TEST_F(InmapTest, MoreDemandingModifiersWinAndExtraOnesDoNotHurt) {
         if (c.shift) Down(VK_SHIFT);
         Down('X');
         Up('X');
-        inmap_PollFrame();
+        inmap_PollBegin();
         uint32_t f = inmap_InputCurrent.flags;
         EXPECT_EQ(f & (INPUT_FLAPS | INPUT_GEAR), c.expect) << c.ctrl << c.shift;
         EXPECT_EQ((f & INPUT_CTRL) != 0, c.ctrl);
@@ -160,13 +160,13 @@ TEST_F(InmapTest, CtrlActionCountsAsCtrl) {
     inmap_InputCreate(gear, INMAP_KIND_KEYBOARD, 0, 'X', INMAP_MOD_CTRL, 0);
     Activate();
     inmap_JoystickWatch(31, 1);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_TRUE(inmap_InputCurrent.flags & INPUT_CTRL);
     Down('X');
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_TRUE(inmap_InputCurrent.flags & INPUT_GEAR);
     inmap_JoystickWatch(31, 0);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_FALSE(inmap_InputCurrent.flags & INPUT_CTRL);
 }
 

@@ -586,12 +586,12 @@ TEST_F(InmapOpenTest, RemapOfTheActiveMapTakesEffect) {
     // The trigger fires the current weapon; B4 is a Ctrl that makes CTRL+G.
     inmap_JoystickWatch(31, 1);
     inmap_JoystickWatch(34, 1);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_TRUE(inmap_InputCurrent.flags & INPUT_FIRE_WEAPON);
     EXPECT_FALSE(inmap_InputCurrent.flags & INPUT_FIRE_CANNON);
     EXPECT_TRUE(inmap_InputCurrent.flags & INPUT_CTRL);
     ekey_KeyDown('G', 0);
-    inmap_PollFrame();
+    inmap_PollBegin();
     EXPECT_TRUE(inmap_InputCurrent.flags & INPUT_GEAR);
     inmap_MapClose();
     EXPECT_EQ(inmap_ActiveMap, nullptr);

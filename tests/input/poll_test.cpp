@@ -1,6 +1,8 @@
-// The per-frame poll into the current and previous input records.
+// The flight's per-frame poll (cockpit_InputPoll) into the current and
+// previous input records.
 #include <vector>
 
+#include "cockpit/inputpoll.h"
 #include "input/vcursor.h"
 #include "fixtures/simcalls.h"
 #include "input_fixture.h"
@@ -46,9 +48,9 @@ TEST_F(PollTest, QuietFrameAndThePreviousRecord) {
     Activate();
     cur.word16 = 77;
     ekey_KeyDown('G', 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.flags, (uint32_t)(INPUT_CLEARED | INPUT_GEAR));
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.flags, (uint32_t)INPUT_CLEARED);
     EXPECT_EQ(cur.cursorItem, -1);
     EXPECT_EQ(cur.command + cur.panel, 0);
@@ -65,24 +67,24 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
     Activate();
     ekey_KeyDown(69, 0);
     for (int i = 0; i < 3; i++) {
-        inmap_PollFrame();
+        cockpit_InputPoll();
         EXPECT_EQ(cur.command, INPUT_CMD_END_MISSION) << i;
     }
     // A handler's code stands.
     ekey_KeyDown('C', 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.command, 45);
     // Not while a screen state is current.
     render_ScreenStateCurrent = &render_ScreenStateTable[3];
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
     render_ScreenStateCurrent = nullptr;
     ekey_ClearEdges();
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
     // A setting outside the key tables is ignored.
     app_Settings.EKEY_INDEX_END_MISSION = 4000;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
 }
 
@@ -91,10 +93,10 @@ TEST_F(PollTest, NoPlayerObjectClearsTheRecord) {
     Activate();
     Client_PlayerObjectIndex = -1;
     ekey_KeyDown('Z', 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.flags, (uint32_t)INPUT_CLEARED);
     Client_PlayerObjectIndex = 0;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_TRUE(cur.flags & INPUT_FIRE_CANNON);
 }
 
@@ -134,7 +136,7 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     Activate();
     hud_ScreenKeyState[1] = 9;
     app_KeyMessageDown('T', 0x00140001);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[3]);
     EXPECT_EQ(hud_ScreenKeyState[1], 0);
     EXPECT_TRUE(g_keys.empty());  // the queued T came before the switch
@@ -143,7 +145,7 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     app_KeyMessageDown(VK_CONTROL, 0x001D0001);
     app_KeyMessageDown('H', 0x00230001);
     app_KeyMessageChar('h');
-    inmap_PollFrame();
+    cockpit_InputPoll();
     ASSERT_EQ(g_keys.size(), 2u);
     EXPECT_EQ(g_keys[1].key, 'H');
     EXPECT_EQ(g_keys[1].character, 'h');
@@ -153,12 +155,13 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     // Flag 0x04: one call per frame, with the key cleared.
     g_keys.clear();
     render_ScreenStateTable[3].flags = 0x04;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     ASSERT_EQ(g_keys.size(), 1u);
     EXPECT_EQ(g_keys[0].key, 0);
     EXPECT_EQ(g_keys[0].keyValue, 0);
 }
 
+// The repeater page's keys: Enter, Escape or Y go back.
 TEST_F(PollTest, ScreenKeyCloseGoesBack) {
     render_ScreenStatePrevious = &render_ScreenStateTable[2];
     render_ScreenStateCurrent = &render_ScreenStateTable[9];
@@ -166,23 +169,22 @@ TEST_F(PollTest, ScreenKeyCloseGoesBack) {
     for (auto& c : cases) {
         render_ScreenStateCurrent = &render_ScreenStateTable[9];
         inmap_KeyEvent.keyValue = c.value;
-        inmap_ScreenKeyClose();
+        hud_RepeaterKeys();
         EXPECT_EQ(render_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
     }
     inmap_KeyEvent.keyValue = 89;
     render_ScreenStateCurrent = &render_ScreenStateTable[9];
-    inmap_ScreenKeyClose();
+    hud_RepeaterKeys();
     EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[2]);
 }
 
 TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     hud_DebugRequest = 1;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.command, INPUT_CMD_DEBUG);
-    inmap_PollHotKey();
     EXPECT_EQ(hud_HotKeyRequest, 0);
     Client_OptionWord = CLIENT_OPTION_HOT_KEY;
-    inmap_PollHotKey();
+    cockpit_InputPoll();
     EXPECT_EQ(hud_HotKeyRequest, 1);
     hud_DebugRequest = 0;
 
@@ -190,7 +192,7 @@ TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     vcursor_Item = 12;
     app_MouseTrack.held.left = 1;
     app_MouseTrack.released.left = 1;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(cur.cursorItem, 12);
     EXPECT_EQ(cur.mouseButtons, 5u);
 }
@@ -201,12 +203,12 @@ TEST_F(PollTest, CameraAxesTurnTheView) {
     Activate();
     // Without option 0x10 nothing turns.
     ekey_KeyDown(VK_RIGHT, 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(view_LookYaw, 0);
     // First frame value 0.15 from here on: round(0.15 * 1023) = 153.
     ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_UP, 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_EQ(view_LookYaw, 153 * 128);
     // Up is negative camera y; the 0x4000 view negates the pitch step:
     // round(-0.1 * 1023) = -102.
@@ -228,7 +230,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_RIGHT, 0);
     ekey_KeyDown(VK_UP, 0);
-    inmap_PollFrame();
+    cockpit_InputPoll();
     ASSERT_GT(cur.cameraX, 0.0f);
     ASSERT_LT(cur.cameraY, 0.0f);
     float yaw, pitch;
@@ -239,7 +241,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     EXPECT_EQ(view_LookPitch, 0);
     // Without free look the same axes turn the view and not the head.
     hud_FreeLook = 0;
-    inmap_PollFrame();
+    cockpit_InputPoll();
     EXPECT_NE(view_LookYaw, 0);
     float yaw2, pitch2;
     ASSERT_EQ(plane_PlayerHeadGet(&yaw2, &pitch2), 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fixtures/headless.h"
+#include "cockpit/inputpoll.h"
 #include "input/ejoy.h"
 #include "input/inmapfile.h"
 #include "input_fixture.h"
@@ -51,7 +52,7 @@ protected:
     // One frame: the message pump (which also reads the joystick), then the poll.
     static uint32_t Frame() {
         app_PumpMessagesEx();
-        inmap_PollFrame();
+        cockpit_InputPoll();
         return inmap_InputCurrent.flags;
     }
     PlatHwnd hwnd_ = 0;

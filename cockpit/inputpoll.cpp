@@ -1,7 +1,8 @@
-// The flight's table for the input: the key actions on the HUD, the pages and
-// the overlays, and the poll's view of the screen states, the virtual cursor,
-// the player and the pilot's head.
-#include "cockpit/inputcalls.h"
+// The flight's input poll: the input's steps in their order, the key actions
+// of the view, the HUD, the pages and the overlays carried out, the screen
+// states given their keys, and the camera axes applied to the pilot's head or
+// the view.
+#include "cockpit/inputpoll.h"
 
 #include <cmath>
 #include <cstring>
@@ -77,8 +78,6 @@ void Zoom(int32_t step) {
 }
 
 // --- HUD, screens and pages ---------------------------------------------------
-void ToggleHud(int32_t, float) { Toggle(HudShownFlag); }
-
 void HudShade(int32_t step) {
     int32_t& shade = hud_ShadeIndex[hud_ColourMode == 1 ? 1 : 0];
     int32_t v = shade + step;
@@ -91,7 +90,7 @@ void Chat(uint32_t target) {
     chat_InputClear();
 }
 
-void AbortMission(int32_t, float) {
+void AbortMission(void) {
     if (Client_PlayerObjectIndex == -1) return;
     if (hud_CommandMenuShown) {
         render_ScreenStateCurrent = nullptr;
@@ -102,30 +101,30 @@ void AbortMission(int32_t, float) {
     hud_CommandMenuReset();
 }
 
-void WingmanCommands(int32_t, float) {
+void WingmanCommands(void) {
     if (view_SinglePlayerFlight()) inmap_ScreenStateRequest = INPUT_SCREEN_WINGMAN;
 }
 
-void PlayerNames(int32_t, float) {
+void PlayerNames(void) {
     if (!view_SinglePlayer()) inmap_ScreenStateRequest = INPUT_SCREEN_PLAYER_NAMES;
 }
 
-void SquadronNames(int32_t, float) {
+void SquadronNames(void) {
     if (tacmap_TeamPlay == 2 || (tacmap_TeamPlay == 1 && tacmap_OwnSquadron != -1)) Toggle(tacmap_PlayerListShown);
 }
 
-void RecentMessages(int32_t, float) {
+void RecentMessages(void) {
     if (render_ScreenStateCurrent) return;
     Toggle(tacmap_RecentShown);
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
 }
 
-void MissionObjectives(int32_t, float) {
+void MissionObjectives(void) {
     if (view_SinglePlayerFlight()) Toggle(tacmap_GoalsShown);
 }
 
-void TacticalMap(int32_t, float) {
+void TacticalMap(void) {
     if (tacmap_Shown) {
         tacmap_Shown = 0;
         render_ScreenStateCurrent = nullptr;
@@ -135,13 +134,11 @@ void TacticalMap(int32_t, float) {
     inmap_ScreenStateRequest = INPUT_SCREEN_TACTICAL_MAP;
 }
 
-void Score(int32_t, float) {
+void Score(void) {
     if (!view_SinglePlayer()) Toggle(tacmap_ScoreShown);
 }
 
-void Keys(int32_t, float) { Toggle(tacmap_KeysShown); }
-
-void Pause(int32_t, float) {
+void Pause(void) {
     if (!view_SinglePlayerFlight() || hud_Paused) return;
     inmap_ScreenStateRequest = INPUT_SCREEN_PAUSE;
     hud_Paused = 1;
@@ -155,14 +152,6 @@ void ScreenOpen(int32_t state) {
     memset(hud_ScreenKeyState, 0, sizeof hud_ScreenKeyState);
     render_ScreenStateSet(state);
 }
-
-bool DebugRequested(void) { return hud_DebugRequest != 0; }
-
-void HotKey(void) {
-    if (Client_OptionWord & CLIENT_OPTION_HOT_KEY) hud_HotKeyRequest = 1;
-}
-
-bool PlayerAbsent(void) { return Client_PlayerObjectIndex == -1; }
 
 // To the nearest integer; the camera words are -1..+1, anything else
 // (written by hand into the record) is held to the 32-bit range.
@@ -192,36 +181,53 @@ void CameraAxes(void) {
 
 }  // namespace
 
-InputFlightCalls cockpit_InputFlightCalls(void) {
-    InputFlightCalls c = {};
-    c.snapshot = view_KeySnapshot;
-    c.toggleWindowed = view_KeyToggleWindowed;
-    c.parkCamera = view_KeyParkCamera;
-    c.autoSpinCamera = view_KeyAutoSpinCamera;
-    c.cameraFollow = view_KeyCameraFollow;
-    c.toggleHud = ToggleHud;
-    c.abortMission = AbortMission;
-    c.wingmanCommands = WingmanCommands;
-    c.playerNames = PlayerNames;
-    c.squadronNames = SquadronNames;
-    c.recentMessages = RecentMessages;
-    c.missionObjectives = MissionObjectives;
-    c.tacticalMap = TacticalMap;
-    c.score = Score;
-    c.keys = Keys;
-    c.pause = Pause;
-    c.viewMode = view_KeyMode;
-    c.zoom = Zoom;
-    c.chat = Chat;
-    c.hudShade = HudShade;
-    c.screenFlags = view_ScreenFlags;
-    c.screenKeys = view_ScreenKeys;
-    c.screenOpen = ScreenOpen;
-    c.screenBack = view_ScreenBack;
-    c.debugRequested = DebugRequested;
-    c.hotKey = HotKey;
-    c.cameraAxes = CameraAxes;
-    c.playerAbsent = PlayerAbsent;
-    c.feedbackStateGet = plane_FeedbackStateGet;
-    return c;
+void cockpit_InputAction(const InputAction& a) {
+    switch (a.kind) {
+    case INPUT_ACTION_SNAPSHOT: view_KeySnapshot(0, 0.0f); break;
+    case INPUT_ACTION_TOGGLE_WINDOWED: view_KeyToggleWindowed(0, 0.0f); break;
+    case INPUT_ACTION_PARK_CAMERA: view_KeyParkCamera(0, 0.0f); break;
+    case INPUT_ACTION_AUTO_SPIN_CAMERA: view_KeyAutoSpinCamera(0, 0.0f); break;
+    case INPUT_ACTION_CAMERA_FOLLOW: view_KeyCameraFollow(0, 0.0f); break;
+    case INPUT_ACTION_TOGGLE_HUD: Toggle(HudShownFlag); break;
+    case INPUT_ACTION_ABORT_MISSION: AbortMission(); break;
+    case INPUT_ACTION_WINGMAN_COMMANDS: WingmanCommands(); break;
+    case INPUT_ACTION_PLAYER_NAMES: PlayerNames(); break;
+    case INPUT_ACTION_SQUADRON_NAMES: SquadronNames(); break;
+    case INPUT_ACTION_RECENT_MESSAGES: RecentMessages(); break;
+    case INPUT_ACTION_MISSION_OBJECTIVES: MissionObjectives(); break;
+    case INPUT_ACTION_TACTICAL_MAP: TacticalMap(); break;
+    case INPUT_ACTION_SCORE: Score(); break;
+    case INPUT_ACTION_KEYS: Toggle(tacmap_KeysShown); break;
+    case INPUT_ACTION_PAUSE: Pause(); break;
+    case INPUT_ACTION_VIEW_MODE: view_KeyMode(a.parameter, a.flag); break;
+    case INPUT_ACTION_ZOOM: Zoom(a.parameter); break;
+    case INPUT_ACTION_CHAT: Chat((uint32_t)a.parameter); break;
+    case INPUT_ACTION_HUD_SHADE: HudShade(a.parameter); break;
+    default: break;
+    }
+}
+
+void cockpit_InputPoll(void) {
+    _INPUT_STATE& cur = inmap_InputCurrent;
+    inmap_PollBegin();
+    // The actions queued by the resolution, in their order.
+    for (int32_t i = 0; i < inmap_ActionCount && i < INPUT_ACTIONS_MAX; i++) cockpit_InputAction(inmap_Actions[i]);
+
+    const int32_t screen = view_ScreenFlags();
+    if (screen < 0) {
+        inmap_EndMissionKeyPoll();
+    } else if (screen & 0x04) {
+        inmap_KeyEventNone();
+        view_ScreenKeys();
+    }
+    while (inmap_KeyWordNext()) view_ScreenKeys();
+
+    inmap_PollCursor();
+    if (hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
+    if (inmap_ScreenStateRequest) ScreenOpen(inmap_ScreenStateRequest);
+    CameraAxes();
+    if (Client_PlayerObjectIndex == -1) inmap_PollClear();
+
+    // The debug command pressed: the cockpit's hot key, where allowed.
+    if (cur.command == INPUT_CMD_DEBUG && (Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_HotKeyRequest = 1;
 }
