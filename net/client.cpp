@@ -38,6 +38,7 @@
 #include "input/keyqueue.h"
 #include "base/runner.h"
 #include "base/settings.h"
+#include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
@@ -140,6 +141,8 @@ uint16_t KindOf(uint16_t type) {
 // node's serial. Dropped silently when no node is free or no client runs.
 template <typename M, typename Enc>
 void Queue(uint16_t type, M& m, Enc encode) {
+    // What the simulation raised before goes first.
+    Client_PlayerMessagesSend();
     if (!Client.messagePool.block) return;
     ListNode* n = list_PoolTake(&Client.messagePool);
     if (!n) return;
@@ -166,6 +169,43 @@ FixVec3 PlayerPosition(void) {
     return FixVec3{(int32_t)p.x, (int32_t)p.y, (int32_t)p.z};
 }
 
+void PlayerResetAt(uint16_t flags, const FixVec3& place) {
+    MsgPlayerReset m{};
+    m.flags = flags;
+    m.position = place;
+    Queue(MSG_PLAYERRESET, m, msg_PlayerResetEncode);
+}
+
+// A crash or a mid-air collision, at the player's place.
+void PlayerPlaceSend(uint16_t type, const FixVec3& place) {
+    MsgPlayerPosition m{};
+    m.position = place;
+    Queue(type, m, type == MSG_MIDAIR ? msg_MidairEncode : msg_PlayerCrashEncode);
+}
+
+void PlayerMessageSend(const SimPlayerMessage& m) {
+    switch (m.kind) {
+    case SIM_MSG_TRIGGER: Client_SendPlayerTrig(m.value, m.trigger); break;
+    case SIM_MSG_RESET: PlayerResetAt(m.value, m.place); break;
+    case SIM_MSG_MIDAIR: PlayerPlaceSend(MSG_MIDAIR, m.place); break;
+    case SIM_MSG_CRASH: PlayerPlaceSend(MSG_PLAYERCRASH, m.place); break;
+    case SIM_MSG_ECM_DROP: Client_SendEcmDrop(&m.position, m.value); break;
+    case SIM_MSG_BULLET_FIRED:
+        Client_SendBulletFired(m.id, &m.position, &m.velocity, &m.angles, (uint8_t)m.weaponType);
+        break;
+    case SIM_MSG_LAUNCH_MISSILE:
+        Client_SendLaunchMissile(m.weaponType, m.target, &m.launchPoint, m.dropWords,
+                                 m.hasAimPoint ? &m.aimPoint : nullptr);
+        break;
+    case SIM_MSG_LAUNCH_BOMB:
+        Client_SendLaunchBomb(m.hasAimPoint ? &m.aimPoint : nullptr, &m.launchPoint, (uint8_t)m.weaponType);
+        break;
+    case SIM_MSG_JETTISON: Client_SendJettisonWeapon(&m.launchPoint, m.weaponType); break;
+    case SIM_MSG_WING_COMMAND: Client_SendWingCommand(m.value); break;
+    default: break;
+    }
+}
+
 void StartupHandler(const MsgRecord* r);
 void PlayerInfoHandler(const MsgRecord* r);
 void ConfirmHandler(const MsgRecord* r);
@@ -173,6 +213,15 @@ void ConfirmHandler(const MsgRecord* r);
 }  // namespace
 
 // ---- Senders ----
+
+void Client_PlayerMessagesSend(void) {
+    // Taken off the queue first: each send sends the queue again, empty.
+    const int32_t n = sim_PlayerMessageCount < SIM_PLAYER_MESSAGES ? sim_PlayerMessageCount : SIM_PLAYER_MESSAGES;
+    sim_PlayerMessageCount = 0;
+    for (int32_t i = 0; i < n; i++) PlayerMessageSend(sim_PlayerMessages[i]);
+}
+
+void Client_PlayerMessagesDrop(void) { sim_PlayerMessageCount = 0; }
 
 void Client_SendChat(uint16_t mode, const char* text) {
     MsgChat m{};
@@ -239,19 +288,12 @@ void Client_SendJettisonWeapon(const FixVec3* launchPoint, uint32_t weaponType) 
 }
 
 void Client_SendPlayerReset(uint16_t flags) {
-    MsgPlayerReset m{};
-    m.flags = flags;
-    m.position = PlayerPosition();
     // The client does at once what it asks of the server.
     if ((flags & 1) && Client_PlayerObject) Client_PlayerObject->hitPoints = 0x400;
-    Queue(MSG_PLAYERRESET, m, msg_PlayerResetEncode);
+    PlayerResetAt(flags, PlayerPosition());
 }
 
-void Client_SendPlayerCrash(void) {
-    MsgPlayerPosition m{};
-    m.position = PlayerPosition();
-    Queue(MSG_PLAYERCRASH, m, msg_PlayerCrashEncode);
-}
+void Client_SendPlayerCrash(void) { PlayerPlaceSend(MSG_PLAYERCRASH, PlayerPosition()); }
 
 void Client_SendEcmDrop(const FixWorldPos* position, uint16_t kind) {
     MsgEcmDrop m{};
@@ -291,11 +333,7 @@ void Client_SendPlayerType(uint16_t type) {
     Queue(MSG_PLAYERTYPE, m, msg_PlayerTypeEncode);
 }
 
-void Client_SendMidair(void) {
-    MsgPlayerPosition m{};
-    m.position = PlayerPosition();
-    Queue(MSG_MIDAIR, m, msg_MidairEncode);
-}
+void Client_SendMidair(void) { PlayerPlaceSend(MSG_MIDAIR, PlayerPosition()); }
 
 void Client_SendStartupConfirm(uint32_t number) {
     MsgStartupConfirm m{};
@@ -340,6 +378,7 @@ void Client_CallSendWingCommand(int32_t command) { Client_SendWingCommand((uint1
 // ---- Building and sending ----
 
 void Client_BuildAndSend(void) {
+    Client_PlayerMessagesSend();
     if (!Client.send_buffer) return;
     LeSpanWriter w(Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
     ObjectRecord* p = Client_PlayerObject;
@@ -777,6 +816,8 @@ void OnNotice(const void* data, uint32_t size) {
 // ---- Start, frame, draw, stop ----
 
 void Client_Start(void) {
+    // What the simulation raised with no client to send it is not sent.
+    Client_PlayerMessagesDrop();
     Client_EndRequest = 0;
     Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
     // In host-and-play the driver's joined and left slots stay the server's.
@@ -911,6 +952,8 @@ int32_t Client_Frame(void) {
         for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
+        // The frame's messages go with its number.
+        Client_PlayerMessagesSend();
         Client.frame++;
         if ((Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
             plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", Client.frame,
@@ -1058,6 +1101,7 @@ void Client_Stop(void) {
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
     level_ClientRecordsForget();
+    Client_PlayerMessagesDrop();
     plat_SimLog("client", "stop packets=%u sources=%d copies=%d outoforder=%u%s", sent, sources, copies,
                 outOfOrder, nextLevel ? " next" : "");
 }

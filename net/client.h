@@ -310,6 +310,12 @@ void Client_SendPlayerReset(uint16_t flags);
 void Client_SendPlayerCrash(void);
 void Client_SendEcmDrop(const FixWorldPos* position, uint16_t kind);
 void Client_SendPlayerTrig(uint16_t value, uint16_t trigger);
+// The player's messages the simulation queued (sim/events.h), sent in their
+// order; each queued message of the client's own and each packet built sends
+// them first, and so does the frame before its number moves on.
+void Client_PlayerMessagesSend(void);
+// Those never sent dropped (the client's start and stop).
+void Client_PlayerMessagesDrop(void);
 void Client_SendBulletHitStatic(uint32_t bulletId, const FixVec3* position);
 void Client_SendWingCommand(uint16_t command);
 void Client_SendPlayerType(uint16_t type);

@@ -1,6 +1,6 @@
-// The network's table for the simulation (sim/upcalls.h): the client's sends
-// and its player, the server's events and its players. The shell hands it
-// down at start-up.
+// The network's table for the simulation (sim/upcalls.h): the client's
+// player and its object lists, the server's events and its players. The
+// shell hands it down at start-up.
 #include "net/simcalls.h"
 
 #include "net/client.h"
@@ -49,16 +49,6 @@ SimNetCalls net_SimNetCalls(void) {
     c.playerName = PlayerName;
     c.respawnPlace = RespawnPlace;
     c.startLoadout = StartLoadout;
-    c.sendPlayerTrig = Client_SendPlayerTrig;
-    c.sendPlayerReset = Client_SendPlayerReset;
-    c.sendMidair = Client_SendMidair;
-    c.sendPlayerCrash = Client_SendPlayerCrash;
-    c.sendEcmDrop = Client_SendEcmDrop;
-    c.sendBulletFired = Client_SendBulletFired;
-    c.sendLaunchMissile = Client_SendLaunchMissile;
-    c.sendLaunchBomb = Client_SendLaunchBomb;
-    c.sendJettisonWeapon = Client_SendJettisonWeapon;
-    c.sendWingCommand = Client_CallSendWingCommand;
     c.engineSound = Client_PlayerEngineSound;
     c.engineState = Client_PlayerEngineState;
     c.queueEvent = Server_CallQueueEvent;

@@ -1,8 +1,12 @@
 // The server's events: the ids of the events the server sends its players
 // and the kinds of their delivery, shared by the simulation (which raises
-// them through the network's table, sim/upcalls.h) and the network.
+// them through the network's table, sim/upcalls.h) and the network. And the
+// player's messages to the server that the simulation raises, as records the
+// client takes and sends.
 #pragma once
 #include <cstdint>
+
+#include "base/fix.h"
 
 // Event ids.
 constexpr uint16_t EVENT_NULL = 0x00;
@@ -49,3 +53,60 @@ constexpr int32_t SERVER_TO_SIDE = 0x08;        // players whose side is the sid
 // event itself carries (0, 0, 0).
 constexpr int32_t SERVER_NO_POSITION = 0x100;
 constexpr int32_t SERVER_KIND_MASK = 0x0F;
+
+// The player's messages to the server that the simulation raises: queued in
+// the order raised, with what they carry as it was then, and taken by the
+// client (Client_PlayerMessagesSend), which sends them before it queues a
+// message of its own, before it builds a packet and before its frame
+// counter moves on, so that the wire carries them as if sent at once.
+enum : uint8_t {
+    SIM_MSG_TRIGGER = 1,      // value, trigger
+    SIM_MSG_RESET,            // flags (value), the player's place
+    SIM_MSG_MIDAIR,           // the player's place
+    SIM_MSG_CRASH,            // the player's place
+    SIM_MSG_ECM_DROP,         // position, kind (value)
+    SIM_MSG_BULLET_FIRED,     // id, position, velocity, angles, weapon type
+    SIM_MSG_LAUNCH_MISSILE,   // weapon type, target, launch point, drop words, aim point
+    SIM_MSG_LAUNCH_BOMB,      // aim point, launch point, weapon type
+    SIM_MSG_JETTISON,         // launch point, weapon type
+    SIM_MSG_WING_COMMAND,     // the order (value)
+};
+
+struct SimPlayerMessage {
+    uint8_t kind;             // SIM_MSG_*
+    uint8_t hasAimPoint;
+    uint16_t value;
+    uint16_t trigger;
+    uint32_t id;              // bullet id
+    uint32_t weaponType;
+    uint32_t target;
+    FixWorldPos position;     // the bullet's or the decoy's
+    FixVec3 place;            // the player's aircraft when raised
+    FixVec3 velocity;
+    FixAngles angles;
+    FixVec3 launchPoint;
+    FixVec3 aimPoint;
+    uint32_t dropWords[2];
+};
+
+// The queue: what does not fit is dropped, as the client's message pool
+// drops what it cannot hold.
+constexpr int32_t SIM_PLAYER_MESSAGES = 64;
+extern SimPlayerMessage sim_PlayerMessages[SIM_PLAYER_MESSAGES];
+extern int32_t sim_PlayerMessageCount;
+
+void sim_RaiseTrigger(uint16_t value, uint16_t trigger);
+// The reset with flag 1 gives the player's aircraft its hit points back at
+// once, as the server will.
+void sim_RaiseReset(uint16_t flags);
+void sim_RaiseMidair(void);
+void sim_RaiseCrash(void);
+void sim_RaiseEcmDrop(const FixWorldPos* position, uint16_t kind);
+void sim_RaiseBulletFired(uint32_t bulletId, const FixWorldPos* position, const FixVec3* velocity,
+                          const FixAngles* angles, uint8_t weaponType);
+// The aim point is null for a missile aimed at its target object.
+void sim_RaiseLaunchMissile(uint32_t weaponType, uint32_t target, const FixVec3* launchPoint,
+                            const uint32_t* dropWords, const FixVec3* aimPoint);
+void sim_RaiseLaunchBomb(const FixVec3* aimPoint, const FixVec3* launchPoint, uint8_t weaponType);
+void sim_RaiseJettison(const FixVec3* launchPoint, uint32_t weaponType);
+void sim_RaiseWingCommand(int32_t command);

@@ -14,6 +14,7 @@
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/instate.h"
+#include "sim/events.h"
 #include "platform/simlog.h"
 #include "sim/fx.h"
 #include "render/render.h"
@@ -356,7 +357,7 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     default:
         // WINGMAN_TIGHT .. WINGMAN_GOHOME give orders 0..9 straight away.
         if (sim_Cockpit.gameKey && sim_Cockpit.gameKey(in.command)) break;
-        if (in.command >= 72 && in.command <= 81) call_IfSet(sim_Net.sendWingCommand, in.command - 72);
+        if (in.command >= 72 && in.command <= 81) sim_RaiseWingCommand(in.command - 72);
         else if (!plane_TargetKey(object, in.command)) weapon_KeyCode(in.command);
         break;
     }

@@ -11,6 +11,7 @@
 #include "base/units.h"
 #include "input/ffb.h"
 #include "platform/simlog.h"
+#include "sim/events.h"
 #include "sim/fx.h"
 #include "render/object.h"
 #include "sim/objmove.h"
@@ -81,12 +82,12 @@ void Sound(const ObjectRecord* o, int32_t subtype, int32_t id) {
 }
 
 void Trigger(ObjectRecord* o, uint16_t value, uint16_t trigger) {
-    call_IfSet(sim_Net.sendPlayerTrig, value, trigger);
+    sim_RaiseTrigger(value, trigger);
     plat_SimLog("player", "trigger %u value=%u hp=%d", trigger, value, o ? o->hitPoints : 0);
 }
 
 void Reset(uint16_t kind) {
-    call_IfSet(sim_Net.sendPlayerReset, kind);
+    sim_RaiseReset(kind);
     plat_SimLog("player", "reset %#x", kind);
 }
 
@@ -590,7 +591,7 @@ void plane_Midair(ObjectRecord* object) {
     ffb_EventExplode();
     fx_AirExplosion(&object->position);
     plat_SimLog("player", "midair");
-    call_IfSet(sim_Net.sendMidair);
+    sim_RaiseMidair();
     plane_SetDestroyed(object);
 }
 
@@ -603,7 +604,7 @@ void plane_Crash(ObjectRecord* object) {
         if (single) Trigger(object, 0, 11);
     }
     plat_SimLog("player", "crash %s", OverWater(object) ? "water" : "land");
-    call_IfSet(sim_Net.sendPlayerCrash);
+    sim_RaiseCrash();
     if (OverWater(object)) {
         fx_GroundBurstSpawn(&object->position);
         Sound(object, 1, 0x12);

@@ -63,8 +63,9 @@ struct SimStartPlace {
     uint32_t heading;      // as the start-up gives it
 };
 
-// The network's part: the client's sends and its player, the server's
-// events and its players.
+// The network's part: the client's player, its object lists and its engine
+// source, the server's events and its players. (The player's messages to the
+// server are records the simulation queues, sim/events.h.)
 struct SimNetCalls {
     // The client's aircraft object, null while there is none.
     ObjectRecord* (*playerObject)(void);
@@ -83,18 +84,6 @@ struct SimNetCalls {
     // The player's stores of the start-up.
     const OrdLoadout* (*startLoadout)(void);
 
-    void (*sendPlayerTrig)(uint16_t value, uint16_t trigger);
-    void (*sendPlayerReset)(uint16_t flags);
-    void (*sendMidair)(void);
-    void (*sendPlayerCrash)(void);
-    void (*sendEcmDrop)(const FixWorldPos* position, uint16_t kind);
-    void (*sendBulletFired)(uint32_t bulletId, const FixWorldPos* position, const FixVec3* velocity,
-                            const FixAngles* angles, uint8_t weaponType);
-    void (*sendLaunchMissile)(uint32_t weaponType, uint32_t target, const FixVec3* launchPoint,
-                              const uint32_t* dropVector, const FixVec3* aimPoint);
-    void (*sendLaunchBomb)(const FixVec3* aimPoint, const FixVec3* launchPoint, uint8_t weaponType);
-    void (*sendJettisonWeapon)(const FixVec3* launchPoint, uint32_t weaponType);
-    void (*sendWingCommand)(int32_t command);
     // The player's engine source: volume (0..255) and pitch (16.16), and its
     // state byte (CLIENT_ENGINE_*).
     void (*engineSound)(int32_t volume, int32_t pitch);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/simlog.h"
+#include "sim/events.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "world/level.h"
@@ -342,7 +343,7 @@ void weapon_Select(int32_t type) {
     weapon_TargetValidate();
     plat_SimLog("weapon", "select %d %s panel=%d mount=%d", weapon_CurrentId,
                 weapon_CurrentRow ? weapon_CurrentRow->id : "none", weapon_CurrentPanelIndex, weapon_CurrentMount);
-    if (weapon_Current.index != -1) call_IfSet(sim_Net.sendPlayerTrig, (uint16_t)weapon_Current.index, 12);
+    if (weapon_Current.index != -1) sim_RaiseTrigger((uint16_t)weapon_Current.index, 12);
 }
 
 void weapon_SetCurrentType(int32_t type) {

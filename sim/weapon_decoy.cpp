@@ -4,6 +4,7 @@
 
 #include "platform/simlog.h"
 #include "render/view.h"
+#include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
@@ -122,7 +123,7 @@ void Drop(ObjectRecord* aircraft, int32_t kind) {
     ObjectRecord* o = DecoyCreate(aircraft, kind);
     if (!o) return;
     left--;
-    call_IfSet(sim_Net.sendEcmDrop, &o->position, static_cast<uint16_t>(kind));
+    sim_RaiseEcmDrop(&o->position, static_cast<uint16_t>(kind));
     plat_SimLog("weapon", "send ecm kind=%d", kind);
     weapon_DecoyCues |= kind == 0 ? 2u : 1u;
 }

@@ -3,6 +3,7 @@
 // the clients).
 #include "input/ffb.h"
 #include "platform/simlog.h"
+#include "sim/events.h"
 #include "sim/objmove.h"
 #include "render/view.h"
 #include "sim/obj.h"
@@ -68,7 +69,7 @@ void weapon_LaunchGun(ObjectRecord* l) {
     ObjectRecord* b = BulletCreate(l, player ? &level_ClientArrays.common : &level_ServerArrays.common, player,
                                    muzzle, offsets);
     if (b) {
-        call_IfSet(sim_Net.sendBulletFired, b->netId, &b->position, &b->velocity, &b->angles,
+        sim_RaiseBulletFired(b->netId, &b->position, &b->velocity, &b->angles,
                                static_cast<uint8_t>(weapon_CurrentId));
         plat_SimLog("weapon", "send bullet type=%d", weapon_CurrentId);
     }

@@ -4,6 +4,7 @@
 #include "input/ffb.h"
 #include "platform/simlog.h"
 #include "render/view.h"
+#include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
@@ -75,9 +76,9 @@ void weapon_LaunchMissile(ObjectRecord* l) {
     const ObjectRecord* t = weapon_LockState == 2 ? l->target : nullptr;
     if (t && (t->flags & OBJ_FLAG_STATIC)) {
         const FixVec3 at = Vec(t->position);
-        call_IfSet(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
+        sim_RaiseLaunchMissile(static_cast<uint32_t>(weapon_CurrentId), 0, &station, drop, &at);
     } else {
-        call_IfSet(sim_Net.sendLaunchMissile, static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station,
+        sim_RaiseLaunchMissile(static_cast<uint32_t>(weapon_CurrentId), t ? t->serial : 0, &station,
                    drop, nullptr);
     }
     plat_SimLog("weapon", "send missile type=%d target=%u", weapon_CurrentId, t ? t->serial : 0);
@@ -100,7 +101,7 @@ void weapon_LaunchBomb(ObjectRecord* l) {
     }
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    call_IfSet(sim_Net.sendLaunchBomb, hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
+    sim_RaiseLaunchBomb(hasAim ? &aim : nullptr, &station, static_cast<uint8_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send bomb type=%d aim=%d", weapon_CurrentId, hasAim ? 1 : 0);
 }
 
@@ -117,7 +118,7 @@ void weapon_Jettison(ObjectRecord* l) {
     weapon_StatsShot(l, weapon_ProcessedType);
     FixVec3 station{};
     if (TakeStore(&station) != 0) return;
-    call_IfSet(sim_Net.sendJettisonWeapon, &station, static_cast<uint32_t>(weapon_CurrentId));
+    sim_RaiseJettison(&station, static_cast<uint32_t>(weapon_CurrentId));
     plat_SimLog("weapon", "send jettison type=%d", weapon_CurrentId);
 }
 

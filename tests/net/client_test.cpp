@@ -3,6 +3,7 @@
 // confirmations, event tag confirms, the start-up on the sample level, the
 // fly-in camera and the level reset states.
 #include "net/client.h"
+#include "sim/events.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,45 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     Client_SendVictory();
     Client_SendVictory();
     EXPECT_NE(Client.sendQueue->serial, Client.sendQueue->next->serial);
+}
+
+// What the simulation raises goes into the client's queue before the
+// client's own next message, in the order raised, with the player's place as
+// it was then; what no client took is not sent by the next one.
+TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
+    ClientOnly(kSinglePlayer);
+    ObjectRecord player{};
+    player.position = FixWorldPos{100, 200, 300};
+    Client_PlayerObject = &player;
+    sim_RaiseWingCommand(2);
+    sim_RaiseMidair();
+    player.position = FixWorldPos{7, 8, 9};  // on its way after the collision
+    Client_SendPlayerTrig(9, 11);
+    Client_PlayerObject = nullptr;
+    EXPECT_EQ(sim_PlayerMessageCount, 0);
+    // Newest first.
+    ASSERT_EQ(list_Count(&Client.sendQueue), 3);
+    auto* trig = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue);
+    auto* midair = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue->next);
+    auto* wing = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue->next->next);
+    MsgPlayerTrig t;
+    EXPECT_EQ(msg_PlayerTrigDecode(trig->record, trig->length, &t), 0);
+    MsgPlayerPosition m;
+    ASSERT_EQ(msg_MidairDecode(midair->record, midair->length, &m), 0);
+    EXPECT_EQ(m.position.x, 100);
+    EXPECT_EQ(m.position.y, 200);
+    EXPECT_EQ(m.position.z, 300);
+    MsgWord w;
+    ASSERT_EQ(msg_WingCommandDecode(wing->record, wing->length, &w), 0);
+    EXPECT_EQ(w.value, 2);
+    EXPECT_LT(wing->node.serial, midair->node.serial);
+    EXPECT_LT(midair->node.serial, trig->node.serial);
+
+    bridge_Stop();
+    sim_RaiseCrash();
+    ClientOnly(kSinglePlayer);
+    Client_SendPlayerTrig(1, 2);
+    EXPECT_EQ(list_Count(&Client.sendQueue), 1);
 }
 
 // An empty pool drops the message; every sender writes its record's length

@@ -3,28 +3,31 @@
 #include <vector>
 
 #include "ord_fixture.h"
+#include "sim/events.h"
 
 MnuCampList test_CampaignStock = {};
 
 namespace {
 
-std::vector<std::pair<int32_t, int32_t>> g_trigs;
-
-}  // namespace
-
-// The test sees the trigger messages the selection queues.
-// (linked with --wrap, so the selection's calls come here)
-extern "C" void __wrap__Z21Client_SendPlayerTrigtt(uint16_t value, uint16_t trigger) {
-    g_trigs.push_back({trigger, value});
+// The trigger messages the selection queued for the client, as (trigger,
+// value).
+std::vector<std::pair<int32_t, int32_t>> Trigs(void) {
+    std::vector<std::pair<int32_t, int32_t>> trigs;
+    for (int32_t i = 0; i < sim_PlayerMessageCount && i < SIM_PLAYER_MESSAGES; i++)
+        if (sim_PlayerMessages[i].kind == SIM_MSG_TRIGGER)
+            trigs.push_back({sim_PlayerMessages[i].trigger, sim_PlayerMessages[i].value});
+    return trigs;
 }
-
-namespace {
 
 class WeaponSelect : public OrdEnv {
 protected:
     void SetUp() override {
         OrdEnv::SetUp();
-        g_trigs.clear();
+        sim_PlayerMessageCount = 0;
+    }
+    void TearDown() override {
+        sim_PlayerMessageCount = 0;
+        OrdEnv::TearDown();
     }
 };
 
@@ -36,14 +39,14 @@ TEST_F(WeaponSelect, CopiesTheRowFindsThePanelAndQueuesTheTrigger) {
     EXPECT_EQ(memcmp(&weapon_Current, &weapon_Types[2], sizeof weapon_Current), 0);
     EXPECT_EQ(weapon_CurrentPanelIndex, 1);  // gun, AIM120, AIM9M
     EXPECT_EQ(weapon_CurrentMount, -1);      // carried without mounts
-    ASSERT_EQ(g_trigs.size(), 1u);
-    EXPECT_EQ(g_trigs[0], std::make_pair(12, 2));
+    ASSERT_EQ(Trigs().size(), 1u);
+    EXPECT_EQ(Trigs()[0], std::make_pair(12, 2));
 
     // Selected again: nothing reruns.
     weapon_SeekerHead[0] = 3.0f;
     weapon_Select(2);
     EXPECT_EQ(weapon_SeekerHead[0], 3.0f);
-    EXPECT_EQ(g_trigs.size(), 1u);
+    EXPECT_EQ(Trigs().size(), 1u);
 
     // None: an all-zero record with index -1 and no message.
     weapon_Select(77);
@@ -54,7 +57,7 @@ TEST_F(WeaponSelect, CopiesTheRowFindsThePanelAndQueuesTheTrigger) {
     EXPECT_EQ(weapon_Current.id, nullptr);
     EXPECT_EQ(weapon_CurrentPanelIndex, -1);
     EXPECT_EQ(weapon_SeekerHead[0], 0.0f);
-    EXPECT_EQ(g_trigs.size(), 1u);
+    EXPECT_EQ(Trigs().size(), 1u);
 
     // A type without a panel is current without panel and mount.
     weapon_Select(30);
@@ -141,11 +144,11 @@ TEST_F(WeaponSelect, CannonOnTheGunPanelTogglesTheGunMode) {
     weapon_KeyCode(12);
     EXPECT_EQ(weapon_CurrentId, 0);
     EXPECT_EQ(weapon_GunMode, 0);
-    size_t trigs = g_trigs.size();
+    size_t trigs = Trigs().size();
     weapon_KeyCode(12);
     EXPECT_EQ(weapon_CurrentId, 0);
     EXPECT_EQ(weapon_GunMode, 1);
-    EXPECT_EQ(g_trigs.size(), trigs);
+    EXPECT_EQ(Trigs().size(), trigs);
     weapon_KeyCode(12);
     EXPECT_EQ(weapon_GunMode, 0);
 }
