@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
 #include "display/draw_line.h"
@@ -26,6 +27,10 @@ uint8_t hud_InfoShown = 1;
 uint8_t hud_InfoAirShown = 1;
 
 namespace {
+
+// The approach runway is one of the client's records: forgotten with them.
+void ApproachRunwayForget(void) { HudApproachRunway = nullptr; }
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, ApproachRunwayForget, "hud_symbol");
 
 constexpr int32_t kTenDegrees = 0xE38E3;
 constexpr int32_t kSize = 0x3555;  // size factor of the marker's shapes

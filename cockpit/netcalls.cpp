@@ -27,6 +27,5 @@ NetCockpitCalls cockpit_NetCalls(void) {
     c.missionEnd = tacmap_MissionEnd;
     c.hookReset = avion_HookResetCall;
     c.repeaterClear = hud_RepeaterClear;
-    c.recordsForget = [] { HudApproachRunway = nullptr; };
     return c;
 }

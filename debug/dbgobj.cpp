@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "debug/dbgoverlay.h"
@@ -153,6 +154,11 @@ void dbg_DebugObjectDestroy(DbgDebugObject* object) {
 
 void dbg_DebugObjectsClear(void) {
     while (dbg_DebugObjectHead) dbg_DebugObjectDestroy(dbg_DebugObjectHead);
+}
+
+namespace {
+// The paths are of the client level's objects: they go with its end.
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, dbg_DebugObjectsClear, "dbgobj");
 }
 
 void dbg_DebugObjectsDraw(void) {

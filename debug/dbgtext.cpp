@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/hud.h"
 #include "cockpit/hud_draw.h"
@@ -95,6 +96,11 @@ void dbg_TextInit(void) {
     g_work = g_workBlock;
     memset(g_work, 0, kWorkSize);
     dbg_TextReset();
+}
+
+namespace {
+// Each client level starts with the text empty, and leaves none behind.
+[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, dbg_TextInit, "dbgtext");
 }
 
 int32_t dbg_TextShowing(void) { return Fresh() ? 1 : 0; }

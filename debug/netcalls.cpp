@@ -58,10 +58,8 @@ NetDebugCalls con_NetDebugCalls(void) {
     c.clientPathRemove = ClientPathRemove;
     c.serverPathPoint = ServerPathPoint;
     c.serverPathRemove = ServerPathRemove;
-    c.pathsClear = dbg_DebugObjectsClear;
     c.bombDebugStart = BombDebugStart;
     c.bombDebugStop = dbg_BombDebugOff;
-    c.textInit = dbg_TextInit;
     c.textReset = dbg_TextReset;
     return c;
 }

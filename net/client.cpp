@@ -1026,7 +1026,6 @@ void Client_LevelLeave(void) {
     // the new level.
     ffb_StopAll();
     snd_StopAllVoices();
-    call_IfSet(net_Debug.pathsClear);
     render_ParticleFieldFree();
     vcursor_Free();
     plane_Release();
@@ -1051,7 +1050,6 @@ void Client_Stop(void) {
     speech_Shutdown();
     inmap_MapActivate(nullptr);
     inmap_MapClose();
-    call_IfSet(net_Debug.pathsClear);
     call_IfSet(net_Debug.keysClear);
     level_PalrefRelease();
     call_IfSet(net_Debug.bombDebugStop);

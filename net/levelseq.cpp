@@ -220,7 +220,6 @@ void level_ServerReload(void) {
 }
 
 void level_ClientStart(void) {
-    if (net_Debug.textInit) net_Debug.textInit();
     view_StateReset();
     if (net_Cockpit.hookReset) net_Cockpit.hookReset();
     sky_StarFieldInit();
@@ -294,7 +293,6 @@ void level_ClientRecordsForget(void) {
     obj_Current = nullptr;
     view_ModesForget();
     view_EjectPilot = nullptr;
-    if (net_Cockpit.recordsForget) net_Cockpit.recordsForget();
     weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;

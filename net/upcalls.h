@@ -30,10 +30,9 @@ struct NetCockpitCalls {
     void (*missionEnd)(void);
     // The level's sequences (net/levelseq.cpp): the aircraft type's reset
     // hook at the client's start and reset, the message repeater cleared at
-    // the reset, and the approach runway forgotten with the client's records.
+    // the reset.
     void (*hookReset)(void);
     void (*repeaterClear)(void);
-    void (*recordsForget)(void);
 };
 
 // The console's part: its commands and cheats typed on the chat line, the
@@ -54,14 +53,13 @@ struct NetDebugCalls {
     // A point of a path the server sends, or the path removed.
     void (*serverPathPoint)(uint32_t key, uint32_t colour, const FixWorldPos* point);
     void (*serverPathRemove)(uint32_t key);
-    void (*pathsClear)(void);
     // The bomb recording at the client's start (while its overlay is on)
     // and stop.
     void (*bombDebugStart)(void);
     void (*bombDebugStop)(void);
-    // The debug text set up at the client's start and reset at its reset
-    // (the virtual keys are cleared there through keysClear).
-    void (*textInit)(void);
+    // The debug text reset when the level is flown again (the virtual keys
+    // are cleared there through keysClear; the text is set up with each
+    // client level by the debug room itself, as the paths are cleared).
     void (*textReset)(void);
 };
 
