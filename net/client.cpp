@@ -942,7 +942,7 @@ int32_t Client_Frame(void) {
         }
         if ((Client.frame & (uint32_t)Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase();
-        view_TrackUpdate();
+        view_TrackUpdate(weapon_LastLaunch);
         Client_CameraStep();
         // The eased eye offset belongs to the flying camera; the second
         // camera only carries the eye between cockpit views, onto the new

@@ -140,7 +140,10 @@ void OnBeenHit(const MsgRecord* ev) {
             ffb_EventMissileHit();
     }
     if (int32_t sound = weapon_Types[type].soundNumber) TriggerAtVolume(255, AircraftSoundType(), 3, (uint16_t)sound);
-    if (kind & 0x1000000) flight_HitJolt();
+    if (kind & 0x1000000 && Client_PlayerObject) {
+        flight_HitJolt();
+        view_HitJolt();
+    }
     plane_PlayerHit(type);
 }
 

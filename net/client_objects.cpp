@@ -8,6 +8,7 @@
 #include "net/server.h"
 #include "sim/fx.h"
 #include "render/terrain_draw.h"
+#include "render/view.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/pose.h"
@@ -305,7 +306,7 @@ void Client_ObjectStep(ObjectRecord* o) {
     o->age++;
     o->frame = (uint8_t)(o->age / 8);
     o->spin = (o->spin + 0x10000) & FIX_ANGLE_MASK;
-    if (o->copyFlags & OBJ_COPY_NEARBY_EFFECT) weapon_SpawnNearbyEffect(o);
+    if (o->copyFlags & OBJ_COPY_NEARBY_EFFECT) weapon_SpawnNearbyEffect(o, view_CameraDistanceTo(&o->position));
     if (o->stateFlags & OBJ_STATE_WAITING) fx_ModelPuffSpawn(o);
 }
 

@@ -9,6 +9,5 @@
 
 void Client_FrameHooksRegister(void) {
     render_ViewSource.playerObject = &Client_PlayerObject;
-    render_ViewSource.soundTriggers = &Client_SoundTriggers;
     render_ScreenStateRoutinesSet(RENDER_SCREEN_CHAT, chat_LineDraw, chat_LineKeys);
 }

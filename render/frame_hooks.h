@@ -10,7 +10,6 @@
 struct ObjectRecord;
 struct FixWorldPos;
 struct MathFrame;
-struct SndTrigFile;
 
 // The cockpit's passes, in the frame's order of use, and what the view
 // needs of the player's aircraft.
@@ -59,14 +58,12 @@ struct RenderDebugHooks {
 };
 void render_DebugHooksSet(const RenderDebugHooks& hooks);
 
-// The player's view: where the client and the flight model keep what the
-// camera and the effects follow. Each pointer may be null (nothing there).
+// The player's view: where the client keeps the player's object, which the
+// camera and the effects follow (null: nothing there). The client fills it
+// at start-up.
 struct RenderViewSource {
-    ObjectRecord* const* playerObject;      // the client's player object
-    ObjectRecord* const* lastLaunch;        // the player's last launch (the missile camera)
-    SndTrigFile* const* soundTriggers;      // the client's sound trigger file
+    ObjectRecord* const* playerObject;
 };
-// Each room fills its own fields (start-up).
 extern RenderViewSource render_ViewSource;
 
 inline ObjectRecord* render_PlayerObject(void) {

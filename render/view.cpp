@@ -197,12 +197,11 @@ void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object) {
     if (!object) view_ModeSelectC(&view_ModeTable[VIEW_MODE_COCKPIT]);
 }
 
-void view_TrackUpdate(void) {
+void view_TrackUpdate(ObjectRecord* lastLaunch) {
     ViewStateWords& w = view_Words;
     // The missile camera follows the player's last launch while it flies.
     ViewModeRecord* missile = &view_ModeTable[VIEW_MODE_MISSILE];
-    ObjectRecord* launch = render_ViewSource.lastLaunch ? *render_ViewSource.lastLaunch : nullptr;
-    if (missile->viewedObject != launch) view_TargetSet(missile, launch);
+    if (missile->viewedObject != lastLaunch) view_TargetSet(missile, lastLaunch);
     ViewModeRecord* m = w.current;
     if (!m || !m->viewedObject) {
         // Start again once with the cockpit mode; before the player's
@@ -235,6 +234,12 @@ void view_TrackUpdate(void) {
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &view_State.cameraTrig);
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
+}
+
+void view_HitJolt(void) {
+    if (!(ViewFlags & VIEW_OPT_REAIM_CLEARS)) return;
+    view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
+    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
 }
 
 void view_LookAnglesEase(void) {

@@ -169,9 +169,14 @@ void view_StateReset(void);
 // The first camera's smoothing gains at the mission's start.
 void view_MissionStartReset(void);
 void view_SetQuarterExtent(void);
-// Per client frame: follow the viewed object; ease the look angles back.
-void view_TrackUpdate(void);
+// Per client frame: follow the viewed object (the missile camera the
+// player's last launch, null: none, which the client hands over); ease the
+// look angles back.
+void view_TrackUpdate(ObjectRecord* lastLaunch);
 void view_LookAnglesEase(void);
+// A hit that jolts the aircraft jolts the look of the views that re-aim to
+// the front (VIEW_OPT_REAIM_CLEARS): up and a little sideways.
+void view_HitJolt(void);
 
 // External camera block of the eye routines.
 struct ViewCameraBlock {

@@ -5,10 +5,8 @@
 #include "cockpit/frame_hooks.h"
 #include "debug/frame_hooks.h"
 #include "net/frame_hooks.h"
-#include "sim/frame_hooks.h"
 
 void app_FrameHooksRegister(void) {
-    sim_FrameHooksRegister();
     Client_FrameHooksRegister();
     cockpit_FrameHooksRegister();
     dbg_FrameHooksRegister();

@@ -15,6 +15,7 @@
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 #include "render/fx.h"
+#include "sim/flight_jet.h"
 #include "sim/fx.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -114,7 +115,7 @@ void PlaySound(const ObjectRecord* at, uint16_t type, uint16_t subtype) {
     sndtrig_Event.type = type;
     sndtrig_Event.subtype = subtype;
     sndtrig_Event.id = 0;
-    sndtrig_Trigger(&sndtrig_Event, render_ViewSource.soundTriggers ? *render_ViewSource.soundTriggers : nullptr);
+    sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
 }
 
 // An angle moves towards 0 by at most `limit`.

@@ -270,8 +270,8 @@ ObjectRecord* fx_WreckSpawn(const FixWorldPos* position) {
 
 ObjectRecord* fx_WreckSpawnAlt(const FixWorldPos* position) { return fx_WreckSpawn(position); }
 
-ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object) {
-    if (!object || view_CameraDistanceTo(&object->position) > kNearbyRange) return nullptr;
+ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object, int32_t cameraDistance) {
+    if (!object || cameraDistance > kNearbyRange) return nullptr;
     ObjectRecord* o = Take(fx_TypeNearby, &object->position);
     if (!o) return nullptr;
     o->think = nullptr;

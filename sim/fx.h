@@ -43,8 +43,10 @@ ObjectRecord* fx_GroundFireSpawn(const ObjectRecord* object);
 // A wreck (life 1200 frames) that smokes, from the second pool.
 ObjectRecord* fx_WreckSpawn(const FixWorldPos* position);
 ObjectRecord* fx_WreckSpawnAlt(const FixWorldPos* position);
-// The trailing effect of an object near the camera (none beyond 0x5F00000).
-ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object);
+// The trailing effect of an object near the camera: cameraDistance is the
+// object's distance from it, which the client measures (none beyond
+// 0x5F00000).
+ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object, int32_t cameraDistance);
 
 // Composite spawners; each spawns what the pool holds.
 void fx_AirExplosion(const FixWorldPos* position);

@@ -8,7 +8,6 @@
 #include "base/math.h"
 #include "base/units.h"
 #include "input/instate.h"
-#include "render/view.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
@@ -307,9 +306,5 @@ void flight_HitJolt(void) {
     for (int32_t* v : r) {
         const uint32_t jolt = (uint32_t)math_RandomRange(-15, 16) << 16;
         if (!grounded || v == &o->rates.heading) *v = (int32_t)((uint32_t)*v + jolt);
-    }
-    if (ViewFlags & VIEW_OPT_REAIM_CLEARS) {
-        view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
-        view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
     }
 }

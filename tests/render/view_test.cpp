@@ -137,7 +137,7 @@ TEST_F(ViewEnv, TemporaryModeSelectedTwiceReturns) {
 TEST_F(ViewEnv, LosingTheViewedObjectSwitchesToTheCockpitInTheSameFrame) {
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
     Select(VIEW_MODE_TARGET);
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(ViewedObject, &other);
     // Through view_TargetSet (a target change) ...
     view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], nullptr);
@@ -147,7 +147,7 @@ TEST_F(ViewEnv, LosingTheViewedObjectSwitchesToTheCockpitInTheSameFrame) {
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
     Select(VIEW_MODE_TARGET);
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
     EXPECT_EQ(ViewedObject, &plane);
     EXPECT_EQ(view_State.position.x, plane.position.x);
@@ -158,7 +158,7 @@ TEST_F(ViewEnv, TrackingWithNothingToViewLeavesTheCamera) {
     for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
     Select(VIEW_MODE_FOLLOW);
     view_State.position = {1, 2, 3};
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
     EXPECT_EQ(ViewedObject, nullptr);
     EXPECT_EQ(view_State.position.x, 1u);
@@ -185,7 +185,7 @@ TEST_F(ViewEnv, LookPitchIsClampedExceptInTheDefaultMode) {
         Select(c.mode);
         view_LookYaw = c.yaw;
         view_LookPitch = c.pitch;
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         EXPECT_EQ(view_LookYaw, c.expectYaw) << c.mode << " " << c.pitch;
         EXPECT_EQ(view_LookPitch, c.expectPitch) << c.mode << " " << c.pitch;
     }
@@ -198,11 +198,11 @@ TEST_F(ViewEnv, EachModeKeepsItsOwnLookAnglesAndDistance) {
     view_LookYaw = 0x300000;
     view_LookPitch = 0x100000;
     view_CameraDistance = 0x90000;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     Select(VIEW_MODE_WINGMAN);
     view_LookYaw = 0x11;
     view_CameraDistance = 0x60000;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     Select(VIEW_MODE_FOLLOW);
     EXPECT_EQ(view_LookYaw, 0x300000);
     EXPECT_EQ(view_LookPitch, 0x100000);
@@ -268,19 +268,19 @@ TEST_F(ViewEnv, ChaseCameraStaysAboveTheTerrainAndEasesItsHeight) {
     int32_t ground = terrain_HeightBilinear(&probe);
     plane.position.y = (uint32_t)ground + 0x400000;
     // First placement: the eye height is taken directly.
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(view_Words.cameraPlaced, 1);
     int32_t h0 = (int32_t)view_State.position.y;
     EXPECT_EQ(h0, (int32_t)plane.position.y);
     // Later frames move 1/8 of the way.
     plane.position.y += 0x80000;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ((int32_t)view_State.position.y - h0, 0x80000 >> 3);
     // A dive into the ground: the camera never goes below terrain + 4.0.
     for (int i = 0; i < 60; i++) {
         plane.position.y -= 0x20000;
         if ((int32_t)plane.position.y < ground) plane.position.y = (uint32_t)ground;
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         int32_t g = terrain_HeightBilinear(&view_State.position);
         EXPECT_GE((int32_t)view_State.position.y, g + 0x40000) << "frame " << i;
     }
@@ -308,7 +308,7 @@ TEST_F(ViewEnv, ChaseCameraLooksAtTheObject) {
         view_LookYaw = c.lookYaw;
         view_LookPitch = c.lookPitch;
         view_Words.cameraPlaced = 0;
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         int32_t dh = (int32_t)((uint32_t)(view_State.angles.heading - c.cameraHeading) << 7) >> 7;
         int32_t dp = (int32_t)((uint32_t)(view_State.angles.pitch - c.cameraPitch) << 7) >> 7;
         EXPECT_LE(abs(dh), 0x2000) << c.heading << " " << c.lookYaw << " " << c.lookPitch;
@@ -337,7 +337,7 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         Select(VIEW_MODE_FOLLOW);
         Select(c.mode);
         plane.angles = c.aircraft;
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         EXPECT_EQ(vcp_CockpitPanel, c.panel) << c.mode;
         EXPECT_EQ(view_ProjectionCentreY, otw_State.screen.height * c.centreFactor);
         const int32_t* got = &view_State.angles.heading;
@@ -388,7 +388,7 @@ TEST_F(ViewEnv, ChaseDistanceBetweenRadiusAndLimit) {
     for (const Case& c : cases) {
         view_CameraDistance = c.distance;
         model.radius = c.radius;
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         EXPECT_EQ(view_CameraDistance, c.expected) << c.distance << " " << c.radius;
     }
     plane.model = nullptr;
@@ -396,18 +396,18 @@ TEST_F(ViewEnv, ChaseDistanceBetweenRadiusAndLimit) {
 
 TEST_F(ViewEnv, FlyByCameraJumpsAheadWhenFarBehind) {
     Select(VIEW_MODE_FLY_BY);
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     FixWorldPos first = view_State.position;
     // Close passes leave the camera in place.
     plane.position.z += 0x400000;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(view_State.position.x, first.x);
     EXPECT_EQ(view_State.position.z, first.z);
     // Far away: the next frame places it anew near the object.
     plane.position.z += 0x2000000;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     EXPECT_EQ(view_Words.cameraPlaced, 0);
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     FixVec3 d = {(int32_t)(plane.position.x - view_State.position.x), 0,
                  (int32_t)(plane.position.z - view_State.position.z)};
     EXPECT_LE(fix_ApproxLength(&d), 0xBB8000);
@@ -588,11 +588,11 @@ TEST_F(ViewEnv, CameraLogShowsTheCockpitEyeThenTheChase) {
     plat_SimLogReset();
     view_Reset();
     Select(VIEW_MODE_COCKPIT);
-    view_TrackUpdate();
-    view_TrackUpdate();  // one line per mode change
+    view_TrackUpdate(nullptr);
+    view_TrackUpdate(nullptr);  // one line per mode change
     Select(VIEW_MODE_FOLLOW);
     view_LookYaw = view_LookPitch = 0;
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     plat_SimLogReset();
     unsetenv("KRX_SIMLOG");
     FILE* f = fopen(path.c_str(), "r");
@@ -702,7 +702,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
 
     view_ModeSelectC(&view_ModeTable[VIEW_MODE_HUD]);
     EXPECT_EQ(view_Words.cockpitToCockpit, 0);  // from outside the cockpit family
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     MkPakXyz hud = mkdata_CockpitEye(7), defence = mkdata_CockpitEye(3);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), hud.y);
     EXPECT_EQ(vcp_CockpitScale, 96);
@@ -710,14 +710,14 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_ModeSelectC(&view_ModeTable[VIEW_MODE_DEFENSE]);
     EXPECT_EQ(view_Words.cockpitToCockpit, 1);
     EXPECT_EQ(view_NearPlane, 0x670);
-    view_TrackUpdate();
+    view_TrackUpdate(nullptr);
     // The first frame still shows the old eye; then it moves without jumps.
     int32_t y = (int32_t)(view_State.position.y - plane.position.y);
     EXPECT_EQ(y, hud.y);
     int frames = 0;
     while (view_Words.cockpitToCockpit && frames < 1000) {
         view_CameraModeFrame(view_CameraSecond);
-        view_TrackUpdate();
+        view_TrackUpdate(nullptr);
         int32_t ny = (int32_t)(view_State.position.y - plane.position.y);
         EXPECT_LE(abs(ny - y), 0x100) << frames;
         y = ny;
@@ -728,7 +728,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     EXPECT_EQ((int32_t)(view_State.position.x - plane.position.x), defence.x);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
     EXPECT_EQ((int32_t)(view_State.position.z - plane.position.z), defence.z);
-    view_TrackUpdate();  // at rest: the panel view's scale
+    view_TrackUpdate(nullptr);  // at rest: the panel view's scale
     EXPECT_EQ(vcp_CockpitScale, 120);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
 

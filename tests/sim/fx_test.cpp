@@ -113,10 +113,9 @@ TEST_F(FxTest, ANearbyWeaponEffectIsMadeOnlyNearTheCamera) {
     } cases[] = {{0x1000, true}, {0x5F00000, true}, {0x5F00001, false}, {0x7000000, false}};
     for (const auto& c : cases) {
         ObjectRecord w{};
-        w.position = view_State.position;
-        w.position.z += (uint32_t)c.away;
+        w.position.z = (uint32_t)c.away;
         w.angles = {0x100, 0x200, 0x300};
-        ObjectRecord* e = weapon_SpawnNearbyEffect(&w);
+        ObjectRecord* e = weapon_SpawnNearbyEffect(&w, c.away);
         EXPECT_EQ(e != nullptr, c.made) << std::hex << c.away;
         if (e) {
             EXPECT_EQ(e->think, nullptr);
