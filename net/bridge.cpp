@@ -54,7 +54,10 @@ void bridge_Start(void) {
 }
 
 int32_t bridge_Frame(void) {
-    // The flight state byte ends a bridge game through the client frame.
+    // The flight state byte ends a bridge game through the client frame. The
+    // server's part of the simulation finds the view as the client's last
+    // frame left it (sim/viewreq.h).
+    Client_ViewRequestsApply();
     Server_Frame();
     return Client_Frame();
 }

@@ -620,6 +620,7 @@ float WrapDegrees(float h) {
 
 void CtfStartView(void) {
     if (Client_CtfStart != 1) return;
+    Client_ViewRequestsApply();
     render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
     view_Words.pending = &view_ModeTable[0];
     view_ModeSelect();
@@ -627,6 +628,8 @@ void CtfStartView(void) {
 
 void StartupHandler(const MsgRecord* r) {
     if (player_ClientStartupRead(r->data, r->length) < 0) return;
+    // The level's start resets the view: what was asked of it before first.
+    Client_ViewRequestsApply();
     player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     ObjectRecord* o = net_DcbPoolTake(&level_ClientArrays.player);
     if (!o) {
@@ -748,10 +751,12 @@ void Client_CountersReset(void) {
 }
 
 void Client_BindPlayerObject(void) {
+    Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
     view_Reset();
     plane_FlightEndClear();
+    Client_ViewRequestsApply();
     chat_InputClear();
     Client_RequestByte = 0;
 }
@@ -907,7 +912,20 @@ void Client_WaitFrame(void) {
 
 bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && Server_Paused; }
 
+namespace {
+int32_t FrameSteps(void);
+}  // namespace
+
 int32_t Client_Frame(void) {
+    Client_ViewRequestsApply();
+    const int32_t r = FrameSteps();
+    Client_ViewRequestsApply();
+    return r;
+}
+
+namespace {
+
+int32_t FrameSteps(void) {
     // While the key list is shown every key pressed goes into it.
     call_IfSet(net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
@@ -929,11 +947,16 @@ int32_t Client_Frame(void) {
     if (Client_Started()) {
         ffb_ActiveCompute(1);
         call_IfSet(net_Cockpit.inputPoll);
+        Client_ViewRequestsApply();
         Client.packetFrame++;
         Client_ReceiveAll();
+        Client_ViewRequestsApply();
         if (!Client_FlightHeld()) {
             Client_ThinkPass();
             FlightScreenOpen();
+            // The screen the flight asked for opens before the view it asked for
+            // turns (an ejection's camera after its screen).
+            Client_ViewRequestsApply();
             render_ParticleFrameTick();
         } else if (Client_PlayerObject && (Client.frame % 40) == 0) {
             // Held, the aircraft's think writes no line of its place: the
@@ -993,6 +1016,8 @@ int32_t Client_Frame(void) {
     default: return 1;
     }
 }
+
+}  // namespace
 
 void Client_Draw(void) {
     if (Client.firstDraw) {

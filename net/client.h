@@ -76,6 +76,12 @@ void Client_CountersReset(void);
 // Binds the player's aircraft object to the views and resets the view, the
 // chat input line and the request byte.
 void Client_BindPlayerObject(void);
+// Hands the simulation's requests of the player's view to the view, in the
+// order they were made, and copies back what the simulation reads of it
+// (sim/viewreq.h): before the client or the server touches the view
+// itself, after the events received and the objects' pass, at the frame's
+// end (net/client_view.cpp).
+void Client_ViewRequestsApply(void);
 // The client's part of the mission's start: the slots and the player block
 // cleared, the player object bound and linked to its owner, the sound
 // sources and the object sounds started.

@@ -142,6 +142,7 @@ void OnBeenHit(const MsgRecord* ev) {
     if (int32_t sound = weapon_Types[type].soundNumber) TriggerAtVolume(255, AircraftSoundType(), 3, (uint16_t)sound);
     if (kind & 0x1000000 && Client_PlayerObject) {
         flight_HitJolt();
+        Client_ViewRequestsApply();
         view_HitJolt();
     }
     plane_PlayerHit(type);
@@ -160,6 +161,7 @@ void OnBeenKilled(const MsgRecord* ev) {
     if (c.value == 0) {
         p->think = plane_DeathThink;
         p->frameCounter = 0;
+        Client_ViewRequestsApply();
         if (!view_CameraFirst || !view_CameraIsExternal(view_CameraFirst)) view_ModeRequest(VIEW_MODE_DEFAULT);
     } else {
         p->think = plane_RespawnWait;
@@ -414,6 +416,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
     p->target = nullptr;
     // The views that watched it look at the last explosion's place, or the
     // default view takes over.
+    Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (view_ModeTable[i].viewedObject == o) view_ModeTable[i].viewedObject = nullptr;
     if (!g_lastExplosion.set) view_ModeRequest(VIEW_MODE_DEFAULT);

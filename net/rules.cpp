@@ -7,6 +7,7 @@
 
 #include "base/math.h"
 #include "base/text.h"
+#include "net/client.h"
 #include "net/host.h"
 #include "net/msg.h"
 #include "net/player.h"
@@ -163,6 +164,7 @@ void SpPlayerKilled(int32_t slot) {
     // Only a process that shows the local player's flight has a view to
     // switch.
     if (level_GameMode.display && !s->remote) {
+        Client_ViewRequestsApply();
         ViewModeRecord* camera = &view_ModeTable[VIEW_MODE_FOLLOW];
         view_TargetSet(camera, s->aircraft);
         view_Words.pending = camera;

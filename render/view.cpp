@@ -3,6 +3,8 @@
 // that lets the current sub-view's eye routine place the camera.
 #include "render/view.h"
 
+#include <initializer_list>
+
 #include "base/app.h"
 #include "base/fix.h"
 #include "display/dsurf.h"
@@ -48,6 +50,9 @@ constexpr int32_t kDistanceStart = 0x50000;
 constexpr int32_t kCockpitNear = 0x670;
 constexpr int32_t kExternalNear = 0x4000;
 constexpr int32_t kSnapNear = 0xE70;
+// The death view's distance and look pitch.
+constexpr int32_t kDeathDistance = 0x680000;
+constexpr int32_t kDeathPitch = 0x200000;
 
 // A 25-bit angle taken as signed.
 int32_t Signed25(int32_t angle) { return (int32_t)((uint32_t)angle << 7) >> 7; }
@@ -195,6 +200,46 @@ void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object) {
     if (mode != view_Words.current) return;
     view_Words.cameraPlaced = 0;
     if (!object) view_ModeSelectC(&view_ModeTable[VIEW_MODE_COCKPIT]);
+}
+
+void view_ObjectRemoved(ObjectRecord* object, ObjectRecord* replacement) {
+    if (!object) return;
+    if (object == ViewedObject) {
+        if (replacement) {
+            ViewedObject = replacement;
+            if (view_Words.current) view_Words.current->viewedObject = replacement;
+        } else {
+            view_ModeRequest(VIEW_MODE_DEFAULT);
+            view_ModeSelect();
+        }
+    }
+    for (int32_t mode : {VIEW_MODE_MISSILE, VIEW_MODE_TARGET})
+        if (view_ModeTable[mode].viewedObject == object) view_TargetSet(&view_ModeTable[mode], replacement);
+}
+
+void view_DeathView(ObjectRecord* aircraft) {
+    ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_FOLLOW];
+    view_TargetSet(mode, aircraft);
+    mode->distance = kDeathDistance;
+    mode->lookPitch = kDeathPitch;
+    view_ModeSelectC(mode);
+}
+
+void view_DeathCamera(ObjectRecord* camera, int32_t wreck) {
+    ViewModeRecord* mode = &view_ModeTable[wreck ? VIEW_MODE_TARGET_FROM_OBJECT : VIEW_MODE_FOLLOW];
+    view_TargetSet(mode, camera);
+    view_ModeSelectC(mode);
+}
+
+void view_EjectedClimb(void) {
+    view_LookPitch -= 0x6000;
+    view_CameraDistance = 0x140000;
+}
+
+void view_Respawn(void) {
+    view_ModeRequest(VIEW_MODE_COCKPIT);
+    view_CameraDistance = 0xA0000;
+    view_CamerasReset();
 }
 
 void view_TrackUpdate(ObjectRecord* lastLaunch) {

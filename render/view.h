@@ -153,6 +153,39 @@ void view_ModeSelectC(ViewModeRecord* mode);
 void view_ModeReturn(void);
 void view_ReAim(void);
 void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object);
+// What the simulation asks of the view (sim/viewreq.h), as the client hands
+// it over. An object leaves the world: the views that watch it watch its
+// replacement, or the default view (the current mode's object) or the
+// cockpit (the missile and target cameras) takes over when there is none.
+void view_ObjectRemoved(ObjectRecord* object, ObjectRecord* replacement);
+// The player's aircraft crashed or destroyed (while the view follows it):
+// the follow camera on it, pulled back and looking down.
+void view_DeathView(ObjectRecord* aircraft);
+// The single player's death camera object: it watches the wreck from above
+// (wreck nonzero), or the follow camera follows it.
+void view_DeathCamera(ObjectRecord* camera, int32_t wreck);
+// The ejected pilot climbing away: the camera pulls back and looks up, a
+// step each frame.
+void view_EjectedClimb(void);
+// The player's aircraft placed anew: the cockpit asked for, the cameras
+// back on their resting places.
+void view_Respawn(void);
+// The ejection camera (render/view_eject.cpp): started on the pilot, a step
+// for the state of the sequence that ran this frame (VIEW_EJECT_*), pulled
+// back when the canopy opens, and its place noted when the sequence ends
+// (show: the labels were asked for).
+enum : int32_t {
+    VIEW_EJECT_SEAT = 1,
+    VIEW_EJECT_OPEN,
+    VIEW_EJECT_DESCENT,
+    VIEW_EJECT_LAND,
+    VIEW_EJECT_STAND,
+    VIEW_EJECT_LANDED_SEAT,
+};
+void view_EjectCameraStart(ObjectRecord* pilot);
+void view_EjectCameraStep(ObjectRecord* pilot, int32_t state);
+void view_EjectCameraChute(void);
+void view_EjectCameraEnd(int32_t show);
 // The number of the current mode, -1 for none.
 int32_t view_ModeCurrentGet(void);
 // Nonzero when the current mode looks at the player's own aircraft.

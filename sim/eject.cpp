@@ -1,8 +1,9 @@
 // The ejection sequence: a seat with the pilot is fired out of the aircraft
 // and a chain of think routines flies it (seat, parachute opening, canopy
 // descent, landing, standing; or landed on the seat when the parachute never
-// opened) while stepping a low chase camera around it every frame. The
-// pilot's shape is blended between key models as it goes.
+// opened), asking the view each frame for the step of its low chase camera
+// that circles him (sim/viewreq.h). The pilot's shape is blended between key
+// models as it goes.
 #include "sim/eject.h"
 
 #include <cstdlib>
@@ -13,12 +14,12 @@
 #include "base/units.h"
 #include "input/ffb.h"
 #include "platform/simlog.h"
-#include "render/frame_hooks.h"
 #include "render/fx.h"
 #include "sim/flight_jet.h"
 #include "sim/fx.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/viewreq.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -67,20 +68,8 @@ constexpr int32_t kLandingFrames = 16;
 int32_t Signed25(int32_t a) { return (int32_t)((uint32_t)a << 7) >> 7; }
 int32_t Wrap25(int64_t a) { return (int32_t)((uint64_t)a & FIX_ANGLE_MASK); }
 
-bool Outside(int32_t v, int32_t lo, int32_t hi) { return v < lo || v > hi; }
-bool Within(int32_t v, int32_t lo, int32_t hi) { return v > lo && v < hi; }
-
-void Step(int32_t distance, int32_t yaw) {
-    view_CameraDistance += distance;
-    view_LookYaw = Wrap25((int64_t)view_LookYaw + yaw);
-}
-
-void PitchStep(int32_t d) { view_LookPitch = Wrap25((int64_t)view_LookPitch + d); }
-
-// The usual pitch step: only while the pitch lies outside the level band.
-void PitchStepOutside(int32_t d) {
-    if (Outside(view_LookPitch, 0x400000, 0x1800000)) PitchStep(d);
-}
+// The camera's step for the state that runs this frame.
+void CameraStep(ObjectRecord* pilot, int32_t state) { viewreq_Add(SIM_VIEW_EJECT_STEP, pilot, nullptr, state); }
 
 void Morph(ObjectRecord* pilot, int32_t a, int32_t b, int32_t t) {
     view_ModelMorph(pilot ? pilot->model : nullptr, Model(a), Model(b), t);
@@ -243,12 +232,11 @@ void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* 
 void view_SequenceEnd(int32_t show) {
     if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
     plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
-    plat_SimLog("eject", "end show=%d screen=%d yaw=%d pitch=%d distance=%d", show, (int)RENDER_SCREEN_DEBRIEF,
-                view_LookYaw, view_LookPitch, view_CameraDistance);
+    viewreq_Add(SIM_VIEW_EJECT_END, nullptr, nullptr, show);
 }
 
 void view_EjectStart(ObjectRecord* aircraft) {
-    if (!aircraft || render_EjectionSequence) return;
+    if (!aircraft || viewreq_State.ejecting) return;
     const PlanePlayerFields* fields = plane_PlayerFields(aircraft);
     if (!fields || fields->onGround) return;
     // The pilot first: with the pool empty nothing happens and the player
@@ -271,11 +259,9 @@ void view_EjectStart(ObjectRecord* aircraft) {
     // The models belong to this level: looked up anew for every sequence.
     for (_PAK_HEADER*& m : g_models) m = nullptr;
     speech_Stop();
-    view_SetQuarterExtent();
     plane_FrameAsk.screen = RENDER_SCREEN_EJECT;
     if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
-    render_EjectionSequence = 1;
-    view_ActiveFlag = 0;
+    viewreq_State.ejecting = 1;
     PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);
 
     TakeModel(pilot, kSeat);
@@ -301,17 +287,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     // The aircraft neither flies nor is destroyed once its pilot has left it.
     if (plane_Current) plane_Current->flags &= ~3u;
 
-    view_Words.previous = nullptr;
-    ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_LOW_CHASE];
-    mode->viewedObject = pilot;
-    mode->subView = 0;
-    view_Words.pending = mode;
-    view_ModeSelect();
-    view_CameraDistance = 0x20000;
-    view_LookYaw = 0xE00000;
-    view_LookPitch = 0x6E0000;
-    view_Words.lookRoll = 0;
-    if (view_CameraFirst) view_CameraDistanceSet(view_CameraFirst, 7.0f);
+    viewreq_Add(SIM_VIEW_EJECT_START, pilot);
 
     fx_DebrisBurst(&pilot->position, 2 + (int32_t)(math_Random() & 31));
     ffb_EventEject();
@@ -321,19 +297,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
 void view_EjectSeatThink(ObjectRecord* pilot) {
     if (!pilot) return;
     EffectObjectFields* f = fx_Fields(pilot);
-    // Camera: pull back, circle, look down and then level out.
-    const int32_t d = view_CameraDistance;
-    view_CameraDistance += d < 0x38000 ? 0x100 : d < 0x60000 ? 0x400 : d < 0x90000 ? 0x100 : 0;
-    view_LookYaw = Wrap25((int64_t)view_LookYaw - 0x4000);
-    const bool lowerBand = Within(view_LookPitch, 0x20000, 0x1000000);
-    if (!f->settled) {
-        if (lowerBand) PitchStep(-0x4000);
-        else f->settled = 1;
-    } else if (Within(view_CameraDistance, 0x40000, 0x60000)) {
-        if (lowerBand) PitchStep(-0x4000);
-    } else {
-        PitchStepOutside(0x2000);
-    }
+    CameraStep(pilot, VIEW_EJECT_SEAT);
 
     pilot->angles.pitch = TowardsZero(pilot->angles.pitch, kSelfRight);
     pilot->angles.roll = TowardsZero(pilot->angles.roll, kSelfRight);
@@ -364,7 +328,7 @@ void view_EjectSeatThink(ObjectRecord* pilot) {
     const bool open = above < 0x3E8000 ? (p < 0x780000 && r < 0x780000)
                                        : (p < 0x400000 && r < 0x400000 && pilot->motion.y < -1000 && above <= 0x2710000);
     if (!open) return;
-    if (view_CameraFirst) view_CameraDistanceSet(view_CameraFirst, 24.0f);
+    viewreq_Add(SIM_VIEW_EJECT_CHUTE, pilot);
     TakeModel(pilot, kChute);
     pilot->think = view_EjectOpenThink;
     f->swingPitch = 0;
@@ -382,8 +346,7 @@ void view_EjectSeatThink(ObjectRecord* pilot) {
 void view_EjectOpenThink(ObjectRecord* pilot) {
     if (!pilot) return;
     EffectObjectFields* f = fx_Fields(pilot);
-    Step(0x10, -0x2000);
-    PitchStepOutside(0x400);
+    CameraStep(pilot, VIEW_EJECT_OPEN);
 
     if (f->turnCounter > 0) {
         pilot->rates = f->turnCounter > 16 ? FixAngles{0, 0x1D000, 0} : FixAngles{0, -0x22000, 0};
@@ -406,8 +369,7 @@ void view_EjectOpenThink(ObjectRecord* pilot) {
 
 void view_EjectDescentThink(ObjectRecord* pilot) {
     if (!pilot) return;
-    Step(-0x100, -0x2000);
-    if (Within(view_LookPitch, 0x20000, 0x1000000)) PitchStep(-0x800);
+    CameraStep(pilot, VIEW_EJECT_DESCENT);
     SwingBoth(pilot, 64, 4);
     Sink(pilot);
     if ((int64_t)terrain_HeightMax4(&pilot->position) + kClearance < Height(pilot)) return;
@@ -422,8 +384,7 @@ void view_EjectDescentThink(ObjectRecord* pilot) {
 // The two landing steps: the pilot gets up from the landing pose.
 void view_EjectLandThink(ObjectRecord* pilot) {
     if (!pilot) return;
-    Step(0x40, -0x2000);
-    PitchStepOutside(0x100);
+    CameraStep(pilot, VIEW_EJECT_LAND);
     EffectObjectFields* f = fx_Fields(pilot);
     f->morphWeight += 0x10;
     Morph(pilot, kLandKey1, kLandKey2, f->morphWeight);
@@ -435,12 +396,10 @@ void view_EjectLandThink(ObjectRecord* pilot) {
 
 void view_EjectStandThink(ObjectRecord* pilot) {
     if (!pilot) return;
-    Step(view_CameraDistance > 0x100000 ? 0x400 : 0x40, -0x2000);
-    PitchStepOutside(0x200);
+    CameraStep(pilot, VIEW_EJECT_STAND);
 }
 
 void view_EjectLandedSeatThink(ObjectRecord* pilot) {
     if (!pilot) return;
-    Step(0x400, -0x2000);
-    PitchStepOutside(0x200);
+    CameraStep(pilot, VIEW_EJECT_LANDED_SEAT);
 }

@@ -10,7 +10,6 @@
 #include "base/fix.h"
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/view.h"
 #include "world/objrec.h"
 #include "world/level.h"
 #include "world/objarray.h"

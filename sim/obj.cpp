@@ -10,7 +10,7 @@
 #include "platform/simlog.h"
 #include "sim/objmove.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "sim/viewreq.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
@@ -199,18 +199,15 @@ void obj_Free(ObjectRecord* object) {
 void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
     g_lastReplacement = replacement;
-    if (object == ViewedObject) {
-        if (replacement) {
-            ViewedObject = replacement;
-            if (view_Words.current) view_Words.current->viewedObject = replacement;
-        } else {
-            view_ModeRequest(VIEW_MODE_DEFAULT);
-            view_ModeSelect();
-        }
+    // The views that watch it are told (view_ObjectRemoved).
+    SimViewRequests& v = viewreq_State;
+    if (object == v.viewed || object == v.missileViewed || object == v.targetViewed) {
+        viewreq_Add(SIM_VIEW_OBJECT_REMOVED, object, replacement);
+        if (object == v.viewed && replacement) v.viewed = replacement;
+        if (object == v.missileViewed) v.missileViewed = replacement;
+        if (object == v.targetViewed) v.targetViewed = replacement;
     }
     obj_ReferencesReplace(object, replacement);
-    for (int32_t mode : {VIEW_MODE_MISSILE, VIEW_MODE_TARGET})
-        if (view_ModeTable[mode].viewedObject == object) view_TargetSet(&view_ModeTable[mode], replacement);
     // A record going back to its pool must leave every list a search walks.
     obj_TypeListUnlink(object);
     obj_TargetCandidateRemove(object);

@@ -6,7 +6,7 @@
 
 #include "base/filetable.h"
 #include "platform/simlog.h"
-#include "render/view.h"
+#include "sim/viewreq.h"
 #include "world/level.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -116,7 +116,10 @@ void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target) {
     searcher->target = target;
     plat_SimLog("target", "id=%d", target ? static_cast<int32_t>(target->missionObject) : -1);
     // The target camera watches the player's target.
-    if (searcher == sim_PlayerObject()) view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], target);
+    if (searcher == sim_PlayerObject()) {
+        viewreq_Add(SIM_VIEW_TARGET, target);
+        viewreq_State.targetViewed = target;
+    }
 }
 
 int32_t obj_CandidateIndex(const ObjectRecord* object) {

@@ -16,7 +16,7 @@
 #include "render/object.h"
 #include "sim/objmove.h"
 #include "render/render.h"
-#include "render/view.h"
+#include "sim/viewreq.h"
 #include "base/runner.h"
 #include "sim/ai.h"
 #include "sim/flight.h"
@@ -58,8 +58,6 @@ constexpr int32_t kRollSpeed = 0xEC86;
 constexpr int32_t kStopSpeed = 0x10000 / 64;
 constexpr int32_t kStopMotion = 0x600;
 constexpr int32_t kAngleMask = 0x1FFFFFF;
-constexpr uint32_t kDeathDistance = 0x680000;
-constexpr int32_t kDeathPitch = 0x200000;
 
 uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
@@ -127,15 +125,6 @@ bool RunwayNear(const ObjectRecord* o) {
     return false;
 }
 
-void DeathView(ObjectRecord* o) {
-    ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_FOLLOW];
-    view_TargetSet(mode, o);
-    mode->distance = (int32_t)kDeathDistance;
-    mode->lookPitch = kDeathPitch;
-    view_Words.pending = mode;
-    view_ModeSelect();
-}
-
 // The mission is failed (the goals decide).
 void MissionFailed(void) { tacmap_MissionFailed(); }
 
@@ -172,10 +161,7 @@ void DeathCamera(ObjectRecord* o) {
     ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck);
     o->position.y = (uint32_t)terrain_HeightBilinear(&o->position) + (uint32_t)(50.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT);
     o->target = wreck;
-    ViewModeRecord* mode = &view_ModeTable[wreck ? VIEW_MODE_TARGET_FROM_OBJECT : VIEW_MODE_FOLLOW];
-    view_TargetSet(mode, o);
-    view_Words.pending = mode;
-    view_ModeSelect();
+    viewreq_Add(SIM_VIEW_DEATH_CAMERA, o, nullptr, wreck ? 1 : 0);
     o->think = DeathCameraThink;
     o->speed = 0x8000;
 }
@@ -196,8 +182,7 @@ void EjectedPilotThink(ObjectRecord* o) {
     plane_FrameAsk.endOfFlight = 3;
     obj_VelocityFromSpeed(o);
     obj_MotionIntegrate(o);
-    view_LookPitch -= 0x6000;
-    view_CameraDistance = 0x140000;
+    viewreq_Add(SIM_VIEW_EJECTED_CLIMB, o);
 }
 
 // After the ejection: single player watches the death camera; other games
@@ -235,7 +220,7 @@ void Eject(ObjectRecord* o, bool byPlayer) {
     EjectState(o, airborne);
     ClearFlying();
     o->angles.pitch = o->angles.roll = 0;
-    view_TargetSet(&view_ModeTable[VIEW_MODE_FOLLOW], o);
+    viewreq_Add(SIM_VIEW_FOLLOW, o);
     // The pilot in the air keeps climbing away; other games respawn from
     // the second pass.
     if (o->think == EjectedPilotThink) o->secondPass = level_GameMode.singlePlayer ? nullptr : RespawnCheck;
@@ -617,7 +602,7 @@ void plane_Crash(ObjectRecord* object) {
     }
     if (!ended) {
         ffb_EventCrash();
-        DeathView(object);
+        viewreq_Add(SIM_VIEW_DEATH, object);
     }
     object->think = nullptr;
     object->secondPass = nullptr;
@@ -649,7 +634,8 @@ void plane_SetDestroyed(ObjectRecord* object) {
     if (wreck) wreck->frameCounter = single ? 120000 : 200;
     if (single) plane_LastWreck = obj_HandleMake(wreck);
     if (single) plane_DebriefDelay = 8;
-    if (object == ViewedObject && !ended) DeathView(object);
+    // The view turns to the wreck's fall if it follows the aircraft.
+    if (object == viewreq_State.viewed && !ended) viewreq_Add(SIM_VIEW_DEATH, object);
     object->think = nullptr;
     // Blown up, the aircraft's engine no longer runs: its source falls
     // silent as after a crash, where the fire and the wreck remain.
@@ -811,10 +797,8 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     plane_HookRestart(0);
     if (plane_Current) plane_Current->flags |= PLANE_FLYING | PLANE_ON_GROUND;
     plane_ReloadStores(player);
-    view_ModeRequest(VIEW_MODE_COCKPIT);
-    view_CameraDistance = 0xA0000;
     call_IfSet(sim_Cockpit.hookReset);
-    view_CamerasReset();
+    viewreq_Add(SIM_VIEW_RESPAWN, player);
     if (player == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_RUNNING);
     ffb_StopAll();
     plat_SimLog("player", "respawn %u %u %u", player->position.x, player->position.y, player->position.z);

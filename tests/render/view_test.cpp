@@ -16,6 +16,7 @@
 #include "menu/loadout.h"
 #include "net/client.h"
 #include "platform/simlog.h"
+#include "render/render.h"
 #include "render/view.h"
 #include "shell/wndproc.h"
 #include "sim/obj.h"
@@ -152,6 +153,71 @@ TEST_F(ViewEnv, LosingTheViewedObjectSwitchesToTheCockpitInTheSameFrame) {
     EXPECT_EQ(ViewedObject, &plane);
     EXPECT_EQ(view_State.position.x, plane.position.x);
     EXPECT_EQ(view_State.position.z, plane.position.z);
+}
+
+TEST_F(ViewEnv, AnObjectThatGoesLeavesTheViewsThatWatchIt) {
+    // The object followed goes without a replacement: the default view.
+    Select(VIEW_MODE_FOLLOW);
+    ViewedObject = &other;
+    view_ObjectRemoved(&other, nullptr);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_DEFAULT);
+    // With one, the view and its mode follow the replacement.
+    Select(VIEW_MODE_COCKPIT);
+    ViewedObject = &other;
+    view_ObjectRemoved(&other, &target);
+    EXPECT_EQ(ViewedObject, &target);
+    EXPECT_EQ(view_Words.current->viewedObject, &target);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
+    // The missile camera watching it, current, gives way to the cockpit; an
+    // object no view watches changes nothing.
+    view_ModeTable[VIEW_MODE_MISSILE].viewedObject = &other;
+    Select(VIEW_MODE_MISSILE);
+    ObjectRecord stray{};
+    view_ObjectRemoved(&stray, nullptr);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_MISSILE);
+    view_ObjectRemoved(&other, nullptr);
+    EXPECT_EQ(view_ModeTable[VIEW_MODE_MISSILE].viewedObject, nullptr);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
+}
+
+TEST_F(ViewEnv, TheDeathViewsFollowTheAircraftOrLookAtItsWreck) {
+    Select(VIEW_MODE_COCKPIT);
+    view_DeathView(&plane);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_FOLLOW);
+    EXPECT_EQ(view_CameraDistance, 0x680000);
+    EXPECT_EQ(view_LookPitch, 0x200000);
+    // The death camera over a wreck looks from its object to the wreck.
+    view_DeathCamera(&other, 1);
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_TARGET_FROM_OBJECT);
+    EXPECT_EQ(view_ModeTable[VIEW_MODE_TARGET_FROM_OBJECT].viewedObject, &other);
+}
+
+TEST_F(ViewEnv, TheEjectionCameraCirclesThePilotDown) {
+    const ScopedValue keepSequence(render_EjectionSequence);
+    const ScopedValue keepActive(view_ActiveFlag);
+    _COMMON_DCB record{};  // the pilot is an effect record
+    ObjectRecord& pilot = record.object;
+    pilot.position = other.position;
+    view_EjectCameraStart(&pilot);
+    EXPECT_EQ(render_EjectionSequence, 1);
+    EXPECT_EQ(view_ActiveFlag, 0);  // the camera keys rest
+    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_LOW_CHASE);
+    EXPECT_EQ(view_ModeTable[VIEW_MODE_LOW_CHASE].viewedObject, &pilot);
+    EXPECT_EQ(view_CameraDistance, 0x20000);
+    EXPECT_EQ(view_LookYaw, 0xE00000);
+    EXPECT_EQ(view_LookPitch, 0x6E0000);
+    // In the seat it pulls back, circles and looks down until level.
+    for (int32_t i = 0; i < 8; i++) view_EjectCameraStep(&pilot, VIEW_EJECT_SEAT);
+    EXPECT_EQ(view_CameraDistance, 0x20000 + 8 * 0x100);
+    EXPECT_EQ(view_LookYaw, 0xE00000 - 8 * 0x4000);
+    EXPECT_EQ(view_LookPitch, 0x6E0000 - 8 * 0x4000);
+    // Under the canopy it closes in, a state the camera does not know
+    // leaves it.
+    view_EjectCameraStep(&pilot, VIEW_EJECT_DESCENT);
+    EXPECT_EQ(view_CameraDistance, 0x20000 + 7 * 0x100);
+    const int32_t yaw = view_LookYaw;
+    view_EjectCameraStep(&pilot, 0);
+    EXPECT_EQ(view_LookYaw, yaw);
 }
 
 TEST_F(ViewEnv, TrackingWithNothingToViewLeavesTheCamera) {

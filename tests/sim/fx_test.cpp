@@ -15,6 +15,8 @@
 #include "render/render.h"
 #include "sim/eject.h"
 #include "sim/plane.h"
+#include "sim/viewreq.h"
+#include "render/view.h"
 #include "world/plane_fields.h"
 #include "world/level.h"
 #include "world/pak.h"
@@ -278,8 +280,7 @@ protected:
     ObjectRecord aircraft{};
     void SetUp() override {
         FxTest::SetUp();
-        render_EjectionSequence = 0;
-        view_ActiveFlag = 1;
+        viewreq_Clear();
         // No screen asked for, whatever a case before this one left.
         plane_FrameAsk.screen = 0;
         aircraft.position = FixWorldPos{0x10000000, 0x4000000, 0x10000000};
@@ -287,8 +288,7 @@ protected:
         plane_PlayerFields(&aircraft)->onGround = 0;
     }
     void TearDown() override {
-        render_EjectionSequence = 0;
-        view_ActiveFlag = 1;
+        viewreq_Clear();
         plane_FrameAsk.screen = 0;
         view_EjectPilot = nullptr;
         FxTest::TearDown();
@@ -303,29 +303,32 @@ TEST_F(EjectTest, EjectingTwiceLaunchesOnePilot) {
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(pilot->think, view_EjectSeatThink);
     EXPECT_EQ(pilot->frameCounter, 600);
-    EXPECT_EQ(render_EjectionSequence, 1);
-    EXPECT_EQ(view_ActiveFlag, 0);
+    // The view is asked for the ejection camera on the pilot.
+    EXPECT_EQ(viewreq_State.ejecting, 1);
+    ASSERT_EQ(viewreq_State.count, 1);
+    EXPECT_EQ(viewreq_State.items[0].kind, SIM_VIEW_EJECT_START);
+    EXPECT_EQ(viewreq_State.items[0].object, pilot);
     EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_EJECT);
     TacmapStatistics stats;
     tacmap_StatisticsGather(&stats);
     EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
-    EXPECT_EQ(view_CameraDistance, 0x20000);
     view_EjectStart(&aircraft);
     EXPECT_EQ(Taken(&level_ClientArrays.special), 1);
+    EXPECT_EQ(viewreq_State.count, 1);
     EXPECT_EQ(plane_Stats.ejections, 1);
 }
 
 TEST_F(EjectTest, WithNoRecordForThePilotNothingHappens) {
     Pools(300, 0);
     view_EjectStart(&aircraft);
-    EXPECT_EQ(render_EjectionSequence, 0);
-    EXPECT_EQ(view_ActiveFlag, 1);
+    EXPECT_EQ(viewreq_State.ejecting, 0);
+    EXPECT_EQ(viewreq_State.count, 0);
     EXPECT_EQ(plane_FrameAsk.screen, 0);
     // On the ground nothing happens either.
     Pools(300, 4);
     plane_PlayerFields(&aircraft)->onGround = 1;
     view_EjectStart(&aircraft);
-    EXPECT_EQ(render_EjectionSequence, 0);
+    EXPECT_EQ(viewreq_State.ejecting, 0);
 }
 
 TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) {
@@ -334,18 +337,32 @@ TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) 
     ObjectRecord* pilot = view_EjectPilot;
     ASSERT_NE(pilot, nullptr);
     std::vector<ObjectRoutine> states = {pilot->think};
-    int32_t yawChanges = 0;
+    // Each state asks the view for its camera step every frame, first of
+    // what it asks; the canopy's opening and the end are asked once each.
+    std::vector<int32_t> steps;
+    int32_t chutes = 0, ends = 0;
     for (int32_t i = 0; i < 5000 && pilot->think != view_EjectStandThink; i++) {
-        const int32_t yaw = view_LookYaw;
+        viewreq_State.count = 0;
         pilot->think(pilot);
-        if (view_LookYaw != yaw) yawChanges++;
+        ASSERT_GE(viewreq_State.count, 1);
+        const SimViewRequest& step = viewreq_State.items[0];
+        ASSERT_EQ(step.kind, SIM_VIEW_EJECT_STEP);
+        EXPECT_EQ(step.object, pilot);
+        if (steps.empty() || steps.back() != step.value) steps.push_back(step.value);
+        for (int32_t k = 1; k < viewreq_State.count; k++) {
+            chutes += viewreq_State.items[k].kind == SIM_VIEW_EJECT_CHUTE;
+            ends += viewreq_State.items[k].kind == SIM_VIEW_EJECT_END;
+        }
         if (pilot->think != states.back()) states.push_back(pilot->think);
     }
     const std::vector<ObjectRoutine> expected = {view_EjectSeatThink, view_EjectOpenThink, view_EjectDescentThink,
                                                  view_EjectLandThink, view_EjectStandThink};
     EXPECT_EQ(states, expected);
+    const std::vector<int32_t> expectedSteps = {VIEW_EJECT_SEAT, VIEW_EJECT_OPEN, VIEW_EJECT_DESCENT, VIEW_EJECT_LAND};
+    EXPECT_EQ(steps, expectedSteps);
+    EXPECT_EQ(chutes, 1);
+    EXPECT_EQ(ends, 1);
     EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
-    EXPECT_GT(yawChanges, 100);  // the camera circles all along
     EXPECT_GE((int64_t)pilot->position.y, terrain_HeightBilinear(&pilot->position));
 }
 

@@ -180,23 +180,33 @@ TEST_F(ObjTest, RemovingTheWatchedObjectSwitchesOrRewiresTheView) {
     ASSERT_EQ(obj_ReferenceAdd(&unrelated), 0);
     ASSERT_EQ(obj_ReferenceAdd(&target), 0);  // once in the table
 
-    // Without a replacement the view falls back to the default mode.
-    ViewedObject = watched;
+    // The view is told of the object it follows going (it falls back to
+    // its default mode, view_ObjectRemoved), and still names it until then.
+    viewreq_State.viewed = watched;
     obj_Remove(watched, nullptr);
-    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_DEFAULT);
+    ASSERT_EQ(viewreq_State.count, 1);
+    EXPECT_EQ(viewreq_State.items[0].kind, SIM_VIEW_OBJECT_REMOVED);
+    EXPECT_EQ(viewreq_State.items[0].object, watched);
+    EXPECT_EQ(viewreq_State.items[0].other, nullptr);
+    EXPECT_EQ(viewreq_State.viewed, watched);
     EXPECT_EQ(target, nullptr);
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(unrelated, other);
     EXPECT_TRUE(watched->pending & OBJECT_PENDING_REMOVAL);
 
-    // With one, the view and every reference follow it.
-    view_ModeRequest(VIEW_MODE_COCKPIT);
-    view_ModeSelect();
-    ViewedObject = other;
+    // With one, the view and every reference follow it; the target camera
+    // is told too, an object no view watches is not.
+    viewreq_Clear();
+    viewreq_State.viewed = other;
+    viewreq_State.targetViewed = other;
     target = owner = other;
     obj_Remove(other, replacement);
-    EXPECT_EQ(ViewedObject, replacement);
-    EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
+    ASSERT_EQ(viewreq_State.count, 1);
+    EXPECT_EQ(viewreq_State.items[0].other, replacement);
+    EXPECT_EQ(viewreq_State.viewed, replacement);
+    EXPECT_EQ(viewreq_State.targetViewed, replacement);
+    obj_Remove(obj_StaticCreate(0, 0, nullptr, 0), replacement);
+    EXPECT_EQ(viewreq_State.count, 1);
     EXPECT_EQ(target, replacement);
     EXPECT_EQ(owner, replacement);
     EXPECT_EQ(unrelated, replacement);

@@ -326,7 +326,14 @@ TEST_F(PlayerTest, DeathCameraWithoutAWreckFollowsTheAircraft) {
     ASSERT_NE(player->think, nullptr);
     for (int32_t i = 0; i < 3; i++) player->think(player);
     EXPECT_EQ(player->target, nullptr);
-    EXPECT_EQ(view_Words.current, &view_ModeTable[VIEW_MODE_FOLLOW]);
+    // The view is asked for the death camera without a wreck: it follows
+    // the camera object (view_DeathCamera).
+    bool asked = false;
+    for (int32_t i = 0; i < viewreq_State.count; i++) {
+        const SimViewRequest& r = viewreq_State.items[i];
+        if (r.kind == SIM_VIEW_DEATH_CAMERA) asked = r.object == player && r.value == 0;
+    }
+    EXPECT_TRUE(asked);
     EXPECT_GT(player->position.y, kGround);
 }
 

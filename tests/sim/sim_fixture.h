@@ -14,6 +14,7 @@
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/viewreq.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/objarray.h"
@@ -50,6 +51,7 @@ protected:
         obj_Current = nullptr;
         ViewedObject = nullptr;
         view_ModeRequest(VIEW_MODE_COCKPIT);
+        viewreq_Clear();
     }
     void TearDown() override {
         // The flat dry ground the queries see with no level loaded.
@@ -61,6 +63,7 @@ protected:
         obj_ReferencesForget();
         obj_ListsReset();
         ViewedObject = nullptr;
+        viewreq_Clear();
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         test_SimCallsClear();
