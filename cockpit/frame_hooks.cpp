@@ -45,15 +45,6 @@ void FrameDraw(void) {
     if (plane_Current && (plane_Current->flags & 0x01)) plane_HookFrameDraw(0);
 }
 
-int32_t PlayerEye(MathFrame* eye) {
-    if (!plane_Current) return 0;
-    eye->pos = plane_Current->position;
-    eye->rot = plane_Current->orientation;
-    return 1;
-}
-
-int32_t PlayerOnGround(void) { return plane_Current && (plane_Current->flags & 0x20) ? 1 : 0; }
-
 // A renderer message posted to the main thread: mission trigger event
 // (5, value, 0, 0).
 void UserEvent(uint16_t value) {
@@ -84,8 +75,6 @@ void cockpit_FrameHooksRegister(void) {
     h.lantirnObjectGreenTable = &avionLantirnObjectGreenTable;
     h.hudPass = HudPass;
     h.frameDraw = FrameDraw;
-    h.playerEye = PlayerEye;
-    h.playerOnGround = PlayerOnGround;
     h.userEvent = UserEvent;
     render_CockpitHooksSet(h);
     render_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);

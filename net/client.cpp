@@ -668,7 +668,9 @@ void StartupHandler(const MsgRecord* r) {
     plane_PlaceAtLevelStart(o);
     // The two cameras, the first with the aircraft record's eye.
     view_CamerasFree();
-    view_CamerasCreate();
+    MathFrame eye;
+    if (plane_Current) eye = MathFrame{plane_Current->position, plane_Current->orientation};
+    view_CamerasCreate(plane_Current ? &eye : nullptr);
     Client_PlayerBlockTail[1] = 1;
     Client.frame = 1;
     Client_CountersReset();
@@ -964,7 +966,7 @@ int32_t FrameSteps(void) {
             plane_PlayerLog(Client_PlayerObject);
         }
         if ((Client.frame & (uint32_t)Client.mask) == 0) Client_BuildAndSend();
-        view_LookAnglesEase();
+        view_LookAnglesEase(plane_Current && (plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
         view_TrackUpdate(weapon_LastLaunch);
         Client_CameraStep();
         // The eased eye offset belongs to the flying camera; the second

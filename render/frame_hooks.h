@@ -9,7 +9,6 @@
 
 struct ObjectRecord;
 struct FixWorldPos;
-struct MathFrame;
 
 // The cockpit's passes, in the frame's order of use, and what the view
 // needs of the player's aircraft.
@@ -34,13 +33,9 @@ struct RenderCockpitHooks {
     uint8_t* const* lantirnTerrainGreenTable;
     uint8_t* const* lantirnObjectGreenTable;
     // The player's aircraft as the cockpit sees it: its HUD hook and its
-    // frame-draw hook (while it flies), the pilot's eye (position and
-    // orientation; 0 without an aircraft) and whether it stands on the
-    // ground.
+    // frame-draw hook (while it flies).
     void (*hudPass)(void);
     void (*frameDraw)(void);
-    int32_t (*playerEye)(MathFrame* eye);
-    int32_t (*playerOnGround)(void);
     // The mission trigger event of a renderer message (main thread).
     void (*userEvent)(uint16_t value);
 };

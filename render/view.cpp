@@ -287,7 +287,7 @@ void view_HitJolt(void) {
     view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
 }
 
-void view_LookAnglesEase(void) {
+void view_LookAnglesEase(int32_t playerOnGround) {
     ViewCameraBlock& c = view_CameraBlock;
     ViewStateWords& w = view_Words;
     uint32_t held = inmap_InputCurrent.flags & 0x782;
@@ -305,9 +305,7 @@ void view_LookAnglesEase(void) {
         w.lookRoll += Signed25(c.targetRoll - w.lookRoll) / 8;
     }
     ObjectRecord* player = render_PlayerObject();
-    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && render_CockpitHooks.playerOnGround &&
-        render_CockpitHooks.playerOnGround())
-        view_LookYaw -= player->rates.heading;
+    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && playerOnGround) view_LookYaw -= player->rates.heading;
 }
 
 void view_Reset(void) {

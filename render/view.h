@@ -204,9 +204,10 @@ void view_MissionStartReset(void);
 void view_SetQuarterExtent(void);
 // Per client frame: follow the viewed object (the missile camera the
 // player's last launch, null: none, which the client hands over); ease the
-// look angles back.
+// look angles back (a view that turns with the aircraft on the ground does
+// while the client says it stands there).
 void view_TrackUpdate(ObjectRecord* lastLaunch);
-void view_LookAnglesEase(void);
+void view_LookAnglesEase(int32_t playerOnGround);
 // A hit that jolts the aircraft jolts the look of the views that re-aim to
 // the front (VIEW_OPT_REAIM_CLEARS): up and a little sideways.
 void view_HitJolt(void);
@@ -297,7 +298,9 @@ void view_CameraPositionSave(_CAM* camera);
 void view_CameraModeSetup(_CAM* camera);
 // Eye position of a cockpit panel (0..10) from the model's named nodes.
 int32_t view_CockpitEyeOffset(const _PAK_HEADER* model, int32_t panel, FixVec3* out);
-void view_CamerasCreate(void);
+// The first camera starts at the pilot's eye the client hands over (null:
+// no aircraft).
+void view_CamerasCreate(const MathFrame* playerEye);
 
 // The current camera (the focus object when it is a camera), or null.
 _CAM* view_CameraCurrentGet(void);

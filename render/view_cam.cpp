@@ -285,11 +285,10 @@ int32_t view_CockpitEyeOffset(const _PAK_HEADER* model, int32_t panel, FixVec3* 
     return 0;
 }
 
-void view_CamerasCreate(void) {
+void view_CamerasCreate(const MathFrame* playerEye) {
     view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
     if (view_CameraFirst) {
-        MathFrame eye;
-        if (render_CockpitHooks.playerEye && render_CockpitHooks.playerEye(&eye)) view_CameraEyeSet(view_CameraFirst, &eye);
+        if (playerEye) view_CameraEyeSet(view_CameraFirst, playerEye);
         SharedStep(view_CameraFirst);
         view_CameraFirst->current = view_CameraFirst->working;
     }

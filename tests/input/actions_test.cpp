@@ -337,7 +337,7 @@ TEST_F(ActionTest, ViewModesOnlyWhileTheFlightRuns) {
 
 TEST_F(ActionTest, ZoomRule) {
     // The follow view makes the first camera the focus object.
-    view_CamerasCreate();
+    view_CamerasCreate(nullptr);
     app_FocusObjectSet(view_CameraFirst);
     _CAM* cam = view_CameraCurrentGet();
     ASSERT_NE(cam, nullptr);

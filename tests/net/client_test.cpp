@@ -658,7 +658,7 @@ TEST_F(ClientTest, StopReleasesTheAircraftAndCamerasBeforeTheirMemoryGoes) {
     type.hooks.slot[PLANE_HOOK_RELEASE] = ReleaseHook;
     g_aircraftReleased = g_recordFreedAfterRelease = g_cameraFreedUnlisted = false;
     ASSERT_NE(plane_Create(&type), nullptr);
-    view_CamerasCreate();
+    view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraFirst, nullptr);
     ASSERT_NE(mem_FreeCallbackAdd(plane_Current, RecordFreed), nullptr);
     ASSERT_NE(mem_FreeCallbackAdd(view_CameraFirst, CameraFreed), nullptr);

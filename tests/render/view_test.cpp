@@ -317,11 +317,20 @@ TEST_F(ViewEnv, LookAnglesEase) {
         view_CameraBlock.targetYaw = c.targetYaw;
         view_CameraBlock.targetPitch = 0;
         view_CameraBlock.padlockBlend = c.blend;
-        view_LookAnglesEase();
+        view_LookAnglesEase(0);
         EXPECT_EQ(view_LookYaw, c.expectYaw) << std::hex << c.options << " " << c.yaw;
         EXPECT_EQ(view_LookPitch, c.expectPitch) << std::hex << c.options << " " << c.pitch;
         EXPECT_EQ(view_CameraBlock.padlockBlend, c.expectBlend) << std::hex << c.options;
     }
+    // A view that turns with the aircraft does so only on the ground.
+    ViewFlags = VIEW_OPT_TURN_FOLLOW;
+    plane.rates.heading = 0x3000;
+    view_LookYaw = 0x100000;
+    view_LookAnglesEase(0);
+    EXPECT_EQ(view_LookYaw, 0x100000);
+    view_LookAnglesEase(1);
+    EXPECT_EQ(view_LookYaw, 0x100000 - 0x3000);
+    plane.rates.heading = 0;
     inmap_InputCurrent.flags = 0;
     ViewFlags = 0;
 }
@@ -588,7 +597,7 @@ TEST_F(ViewEnv, CameraWithoutSettingsIsInert) {
 }
 
 TEST_F(ViewEnv, CamerasAreListedAndTheFollowCameraZooms) {
-    view_CamerasCreate();
+    view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraFirst, nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
     EXPECT_EQ(view_Cameras.count, 2);
@@ -763,7 +772,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     Client_BindPlayerObject();
     view_CockpitModel = model;
     vcp_Available = 1;
-    view_CamerasCreate();
+    view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
 
     view_ModeSelectC(&view_ModeTable[VIEW_MODE_HUD]);
