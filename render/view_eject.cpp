@@ -3,7 +3,7 @@
 // says which of its states ran this frame; the camera's moves for each are
 // the view's.
 #include "platform/simlog.h"
-#include "render/fx.h"
+#include "world/objarray.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "world/objrec.h"
