@@ -17,8 +17,6 @@
 #include "sim/events.h"
 #include "platform/simlog.h"
 #include "sim/fx.h"
-#include "render/render.h"
-#include "render/view.h"
 #include "sim/eject.h"
 #include "base/settings.h"
 #include "sim/flight.h"

@@ -9,7 +9,6 @@
 
 #include "platform/simlog.h"
 #include "sim/objmove.h"
-#include "render/render.h"
 #include "sim/viewreq.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"

@@ -13,7 +13,6 @@
 #include "platform/simlog.h"
 #include "sim/events.h"
 #include "sim/fx.h"
-#include "render/object.h"
 #include "sim/objmove.h"
 #include "render/render.h"
 #include "sim/viewreq.h"

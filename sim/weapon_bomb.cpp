@@ -2,7 +2,6 @@
 // tumble, and a guided bomb steers its predicted impact onto the aim point.
 #include "base/math.h"
 #include "platform/simlog.h"
-#include "render/view.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "sim/obj.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "platform/simlog.h"
-#include "render/view.h"
 #include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

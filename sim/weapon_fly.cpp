@@ -5,7 +5,6 @@
 
 #include "platform/simlog.h"
 #include "base/runner.h"
-#include "render/view.h"
 #include "sound/sndtrig.h"
 #include "sim/objmove.h"
 #include "sim/ai.h"

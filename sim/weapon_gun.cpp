@@ -5,7 +5,6 @@
 #include "platform/simlog.h"
 #include "sim/events.h"
 #include "sim/objmove.h"
-#include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

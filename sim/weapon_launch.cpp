@@ -3,7 +3,6 @@
 // weapon object when the message arrives.
 #include "input/ffb.h"
 #include "platform/simlog.h"
-#include "render/view.h"
 #include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
