@@ -22,7 +22,6 @@
 #include "platform/window.h"
 #include "input/keyqueue.h"
 #include "base/runner.h"
-#include "shell/wndproc.h"
 #include "sound/anim.h"
 #include "sound/snd.h"
 #include "sound_fixture.h"

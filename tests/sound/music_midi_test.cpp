@@ -10,9 +10,10 @@
 #include "platform/harness.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "base/app.h"
 #include "base/runner.h"
-#include "shell/wndproc.h"
 #include "sound/music.h"
+#include "sound/snd.h"
 
 namespace {
 
@@ -96,11 +97,25 @@ void EndHook(void) { g_endHookCalls++; }
 int g_trackEndTrack = 0;
 void TrackEndHook(int32_t track) { g_trackEndTrack = track; }
 
+// A main loop's pump as the shell hands it down, its sound part: messages
+// dispatched, then the CD, stream and MIDI pump hooks.
+int32_t SoundPump(void) {
+    PlatMsg m;
+    while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) return 1;
+        plat_DispatchMessage(&m);
+    }
+    music_CdTrackPump();
+    snd_WavStreamPump();
+    music_MidiPoll();
+    return 0;
+}
+void SoundPumpEx(void) { SoundPump(); }
+
 class MidiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The shell's pumps, as start-up hands them down.
-        app_PumpsSet({app_ShellPumpEx, app_ShellPump});
+        app_PumpsSet({SoundPumpEx, SoundPump});
         setenv("KRX_PLATFORM", "headless", 1);
         plat_HarnessReset();
         ASSERT_EQ(plat_Init(), 0);

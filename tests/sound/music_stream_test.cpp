@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
+#include "base/app.h"
 #include "fixtures/workdir.h"
 #include "music_fixture.h"
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/wndproc.h"
 #include "sound/snd.h"
 #include "sound_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "base/file.h"
 #include "base/mem.h"
 #include "fixtures/headless.h"
@@ -15,8 +16,21 @@
 #include "mkdata.h"
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/wndproc.h"
 #include "sound/snd.h"
+
+// The main window's part that sound needs: the routines the sound room posts
+// (a sample's release) and the wave-out buffers coming back.
+inline intptr_t test_SoundWindowProc(PlatHwnd hwnd, uint32_t msg, uintptr_t w, intptr_t l) {
+    if (msg == WM_USER) {
+        app_RunPosted(w, l);
+        return 0;
+    }
+    if (msg == MM_WOM_DONE) {
+        snd_WaveOutDone();
+        return 0;
+    }
+    return plat_DefWindowProc(hwnd, msg, w, l);
+}
 
 class SoundOutputTest : public ::testing::Test {
 protected:
@@ -32,9 +46,10 @@ protected:
         ASSERT_EQ(mem_Heap1Init(), 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
         file_StateInit();
-        hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 64, 64, app_MainWndProc, 0);
+        hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 64, 64, test_SoundWindowProc, 0);
         ASSERT_NE(hwnd, 0u);
         app_MainHwnd = hwnd;
+        app_PostWindowSet(hwnd);
         ASSERT_TRUE(work.Enter("krx_sound"));
         snd_Init(0);
         ASSERT_EQ(snd_Running, 1);
@@ -43,6 +58,7 @@ protected:
     void TearDown() override {
         snd_Shutdown();
         work.Leave();
+        app_PostWindowSet(0);
         plat_Shutdown();
         app_MainHwnd = 0;
     }

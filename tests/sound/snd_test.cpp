@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "base/mem.h"
 #include "fixtures/headless.h"
 #include "fixtures/workdir.h"
 #include "platform/harness.h"
 #include "platform/window.h"
-#include "shell/wndproc.h"
 #include "sound/snd.h"
 #include "sound_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "output_fixture.h"
-#include "render/view.h"
+#include "fixtures/scoped.h"
 #include "sound/sndtrig.h"
 
 namespace {
@@ -16,12 +16,14 @@ void Done(uint32_t argument);
 class SndTrigTest : public SoundOutputTest {
 protected:
     SndTrigFile table = {};
+    // The listener's place, as the renderer points it at its view's eye.
+    FixWorldPos listener = {};
+    const ScopedValue<SndTrigListener> keepListener{sndtrig_Listener, SndTrigListener{&listener, nullptr}};
 
     void SetUp() override {
         SoundOutputTest::SetUp();
         sndtrig_SetConditionMask(6);
         sndtrig_RandomSeed(0);
-        view_State.position = FixWorldPos{};
     }
     void TearDown() override {
         sndtrig_Free(&table);
@@ -296,7 +298,7 @@ TEST_F(SndTrigTest, MemberVolumeFollowsTheRangeCurveAndPitchMultiplies) {
 }
 
 TEST_F(SndTrigTest, RequestAtPositionFillsVolumeByDistance) {
-    view_State.position = FixWorldPos{0x1000, 0x2000, 0x3000};
+    listener = FixWorldPos{0x1000, 0x2000, 0x3000};
     struct Case {
         uint32_t dx;
         int32_t volume;
@@ -304,7 +306,7 @@ TEST_F(SndTrigTest, RequestAtPositionFillsVolumeByDistance) {
     for (const Case& c : cases) {
         sndtrig_Event = SndTrigEvent{};
         sndtrig_Event.flags = 3;
-        FixWorldPos at = {view_State.position.x + c.dx, view_State.position.y, view_State.position.z};
+        FixWorldPos at = {listener.x + c.dx, listener.y, listener.z};
         sndtrig_RequestAtPosition(&at);
         EXPECT_EQ(sndtrig_Event.volume, c.volume) << c.dx;
         EXPECT_EQ(sndtrig_Event.distance, (int32_t)(c.dx * 16u)) << c.dx;
@@ -313,13 +315,13 @@ TEST_F(SndTrigTest, RequestAtPositionFillsVolumeByDistance) {
         EXPECT_EQ(sndtrig_Event.pitch, 0);
     }
     // World coordinates wrap: a position just "below" the listener is near.
-    FixWorldPos behind = {view_State.position.x - 100, view_State.position.y, view_State.position.z};
+    FixWorldPos behind = {listener.x - 100, listener.y, listener.z};
     EXPECT_EQ(view_ListenerDistance(&behind), 100);
 
     // Volume 0 plays nothing when the table has a minimum volume.
     ASSERT_EQ(Load(ThreeSounds()), 1);
     sndtrig_SetMinVolume(32, &table);
-    FixWorldPos far = {view_State.position.x + (255u << 17), view_State.position.y, view_State.position.z};
+    FixWorldPos far = {listener.x + (255u << 17), listener.y, listener.z};
     sndtrig_RequestAtPosition(&far);
     sndtrig_Event.type = 1, sndtrig_Event.subtype = 0, sndtrig_Event.id = 0;
     EXPECT_EQ(sndtrig_Trigger(&sndtrig_Event, &table), 0);
@@ -510,41 +512,6 @@ TEST_F(SndTrigTest, AFailedTableAllocationFailsTheLoad) {
     for (void* p : taken) mem_Free(p);
     EXPECT_EQ(sndtrig_Load("T.PWF", &table), 1);
     EXPECT_EQ(table.setCount, 1u);
-}
-
-TEST_F(SndTrigTest, TheDataSetsTablesLoadAndPlay) {
-    ASSERT_EQ(mkdata_WriteSoundTriggers(work.dir), 0);
-    ASSERT_EQ(sndtrig_Load(MK_MENU_SOUND_FILE, &table), 1);
-    for (const char* name : {"CLICK", "HOVER", "TRANSITION_IN", "TRANSITION_OUT", "TYPING"})
-        EXPECT_NE(sndtrig_GetSample(name, &table), nullptr) << name;
-    for (uint16_t id : {MK_MENU_SOUND_CLICK, MK_MENU_SOUND_HOVER, MK_MENU_SOUND_TRANSITION_IN,
-                        MK_MENU_SOUND_TRANSITION_OUT, MK_MENU_SOUND_TYPING}) {
-        SndTrigEvent e = Event(MK_MENU_SOUND_TYPE, 0, id);
-        EXPECT_GT(sndtrig_Trigger(&e, &table), 0) << id;
-    }
-    sndtrig_Free(&table);
-
-    ASSERT_EQ(sndtrig_Load(MK_LEVEL_SOUND_FILE, &table), 1);
-    sndtrig_SetMaxInstances(3, &table);
-    sndtrig_SetMinVolume(32, &table);
-    EXPECT_EQ(sndtrig_FindSound("ENGINE", &table)->owner.playing, 1);  // preloaded
-    struct Case {
-        int32_t mask;
-        uint16_t type, subtype, id;
-        int32_t listed;
-    } cases[] = {{0x03, 12, 0, 2, 1}, {0x05, 12, 0, 2, 2}, {0x03, 12, 0x13, 2, 1},
-                 {0x23, 14, 11, 14, 1}, {0x03, 14, 11, 14, 1}};
-    for (const Case& c : cases) {
-        sndtrig_SetConditionMask(c.mask);
-        SndTrigEvent e = Event(c.type, c.subtype, c.id);
-        EXPECT_EQ(sndtrig_Trigger(&e, &table), c.listed) << c.type << "," << c.subtype << "," << c.id;
-    }
-    sndtrig_SetConditionMask(0x23);
-    snd_StopAllVoices();
-    SndTrigEvent cue = Event(14, 11, 14);
-    sndtrig_Trigger(&cue, &table);
-    EXPECT_NE(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_R", &table)), -1);
-    EXPECT_EQ(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_E", &table)), -1);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "output_fixture.h"
 #include "base/settings.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"
 

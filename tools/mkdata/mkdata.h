@@ -203,6 +203,9 @@ struct MkSndTrig {
     std::vector<MkSndSet> sets;
 };
 std::vector<uint8_t> mkdata_SndTrigBuild(const MkSndTrig& table);
+// A sweep from one pitch to another, as an 8-bit WAVE image (the menu's page
+// transitions, the flight's whistles).
+std::vector<uint8_t> mkdata_WaveSweep(double from, double to, int32_t ms);
 // The menu's sound table: sounds "CLICK", "HOVER", "TRANSITION_IN",
 // "TRANSITION_OUT" and "TYPING" (a sequential set of three key clicks), each
 // an event (MK_MENU_SOUND_TYPE, 0, MK_MENU_SOUND_*).

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "output_fixture.h"
+#include "sound/output_fixture.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/sndevent.h"
@@ -119,6 +119,53 @@ TEST_F(SndEventTest, AnEventLeftSilentIsNamed) {
         EXPECT_EQ(gaps[0].id, c.id) << c.what;
         EXPECT_EQ(gaps[0].name, c.name) << c.what;
     }
+}
+
+SndTrigEvent TriggerEvent(uint16_t type, uint16_t subtype, uint16_t id) {
+    SndTrigEvent e = {};
+    e.volume = 255;
+    e.voice = -1;
+    e.type = type, e.subtype = subtype, e.id = id;
+    return e;
+}
+
+// The data set's two tables as the builder writes them (the level's carries
+// every weapon row's sounds): they load, and their events play.
+TEST_F(SndEventTest, TheDataSetsTablesLoadAndPlay) {
+    sndtrig_SetConditionMask(6);
+    sndtrig_RandomSeed(0);
+    ASSERT_EQ(mkdata_WriteSoundTriggers(work.dir), 0);
+    ASSERT_EQ(sndtrig_Load(MK_MENU_SOUND_FILE, &table), 1);
+    for (const char* name : {"CLICK", "HOVER", "TRANSITION_IN", "TRANSITION_OUT", "TYPING"})
+        EXPECT_NE(sndtrig_GetSample(name, &table), nullptr) << name;
+    for (uint16_t id : {MK_MENU_SOUND_CLICK, MK_MENU_SOUND_HOVER, MK_MENU_SOUND_TRANSITION_IN,
+                        MK_MENU_SOUND_TRANSITION_OUT, MK_MENU_SOUND_TYPING}) {
+        SndTrigEvent e = TriggerEvent(MK_MENU_SOUND_TYPE, 0, id);
+        EXPECT_GT(sndtrig_Trigger(&e, &table), 0) << id;
+    }
+    sndtrig_Free(&table);
+
+    ASSERT_EQ(sndtrig_Load(MK_LEVEL_SOUND_FILE, &table), 1);
+    sndtrig_SetMaxInstances(3, &table);
+    sndtrig_SetMinVolume(32, &table);
+    EXPECT_EQ(sndtrig_FindSound("ENGINE", &table)->owner.playing, 1);  // preloaded
+    struct Case {
+        int32_t mask;
+        uint16_t type, subtype, id;
+        int32_t listed;
+    } cases[] = {{0x03, 12, 0, 2, 1}, {0x05, 12, 0, 2, 2}, {0x03, 12, 0x13, 2, 1},
+                 {0x23, 14, 11, 14, 1}, {0x03, 14, 11, 14, 1}};
+    for (const Case& c : cases) {
+        sndtrig_SetConditionMask(c.mask);
+        SndTrigEvent e = TriggerEvent(c.type, c.subtype, c.id);
+        EXPECT_EQ(sndtrig_Trigger(&e, &table), c.listed) << c.type << "," << c.subtype << "," << c.id;
+    }
+    sndtrig_SetConditionMask(0x23);
+    snd_StopAllVoices();
+    SndTrigEvent cue = TriggerEvent(14, 11, 14);
+    sndtrig_Trigger(&cue, &table);
+    EXPECT_NE(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_R", &table)), -1);
+    EXPECT_EQ(test_VoiceOf(sndtrig_GetSample("CUE_FUEL_E", &table)), -1);
 }
 
 }  // namespace
