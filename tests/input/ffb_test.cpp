@@ -10,7 +10,6 @@
 #include "input/instate.h"
 #include "joy_fixture.h"
 #include "base/settings.h"
-#include "sim/plane.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include "inmapfile_fixture.h"
 #include "mkdata.h"
 #include "base/fatal.h"
-#include "shell/startup.h"
+#include "base/appstr.h"
+#include "base/filetable.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ void LoadWrongVersion(void) {
     g.items[INMAP_ITEM_VERSION].text = "2";
     if (mkdata_WriteFile(".", "INPUTMAP.BIN", mkdata_TableBuild({g})) != 0 || mkdata_WriteAppStrings(".") != 0)
         test_ChildExit(98);
-    app_StringFileLoad();
+    app_StringTable = file_TableLoad("APPSTR.BIN");  // as the start-up loads it
     inmap_ResourceLoad();
     test_ChildExit(0);
 }

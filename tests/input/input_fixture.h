@@ -1,5 +1,7 @@
 // Shared set-up of the input tests: a heap, and every input-side global
-// (and the flight-side words the actions touch) back at its start value.
+// back at its start value. (The key actions and the frame poll with the
+// tables the start-up hands down, which reach the view, the cockpit and the
+// network: tests/shell/flight_keys_fixture.h.)
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,23 +9,13 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "cockpit/hud.h"
-#include "cockpit/tacmap.h"
+#include "base/settings.h"
 #include "fixtures/cvar.h"
-#include "fixtures/inputcalls.h"
 #include "input/ejoy.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
-#include "net/chat.h"
-#include "net/client.h"
-#include "platform/keyboard.h"
-#include "render/render.h"
-#include "render/view.h"
 #include "input/keyqueue.h"
-#include "base/settings.h"
-#include "world/gamemode.h"
-#include "render/frame_hooks.h"
-#include "shell/frame_hooks.h"
+#include "platform/keyboard.h"
 
 class InputTest : public ::testing::Test {
 protected:
@@ -50,39 +42,12 @@ protected:
         memset(&inmap_InputCurrent, 0, sizeof inmap_InputCurrent);
         memset(&inmap_InputPrevious, 0, sizeof inmap_InputPrevious);
         memset(ejoy_AxisValue, 0, sizeof ejoy_AxisValue);
-        memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
-        app_FrameHooksRegister();  // as start-up does
-        test_InputCallsSet();
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
-        render_OneShotAction = render_WindowedToggleRequest = 0;
-        view_ActiveFlag = 1;
-        ViewFlags = 0;
-        view_LookYaw = view_LookPitch = 0;
-        view_CameraDistance = 0x50000;
-        view_FollowSubMode = 0;
-        level_GameMode = GameModeFlags{};
-        level_GameMode.singlePlayer = 1;
-        level_GameMode.display = 1;
-        Client_PlayerObjectIndex = 0;
-        Client_OptionWord = 0;
-        HudShownFlag = 1;
-        hud_ColourMode = 0;
-        hud_ShadeIndex[0] = 3;
-        hud_ShadeIndex[1] = 3;
-        hud_CommandMenuShown = 0;
-        hud_ListMode = 0;
-        hud_Paused = 0;
-        hud_DebugRequest = hud_HotKeyRequest = 0;
-        tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_RecentShown = 0;
-        tacmap_KeysScroll = 0;
         cvar_Set(CVAR_TIME_COMPRESSION, 1);
         cvar_Set(CVAR_FAST_MODE, 0);
         app_Settings.EKEY_INDEX_END_MISSION = 69;
     }
     void TearDown() override {
         inmap_MapActivate(nullptr);
-        render_FrameHooksClear();
-        test_InputCallsClear();
         for (_INMAP* m : maps_) inmap_MapFree(m);
         maps_.clear();
     }

@@ -8,7 +8,7 @@
 #include "cockpit/inputpoll.h"
 #include "input/ejoy.h"
 #include "input/inmapfile.h"
-#include "input_fixture.h"
+#include "shell/flight_keys_fixture.h"
 #include "platform/backend.h"
 #include "platform/harness.h"
 #include "platform/joystick.h"
@@ -18,10 +18,10 @@
 
 namespace {
 
-class RoadTest : public InputTest {
+class RoadTest : public FlightKeysTest {
 protected:
     void SetUp() override {
-        InputTest::SetUp();
+        FlightKeysTest::SetUp();
         ASSERT_EQ(test_HeadlessStart(), 0);
         plat_JoyHeadlessReset();
         ejoy_EnableFlag = 1;
@@ -38,7 +38,7 @@ protected:
         ASSERT_EQ(inmap_ReportWrite(map_, inmap_ActionTable, nullptr), 0);
     }
     void TearDown() override {
-        InputTest::TearDown();
+        FlightKeysTest::TearDown();
         ejoy_Shutdown();
         plat_JoyHeadlessReset();
         plat_Shutdown();

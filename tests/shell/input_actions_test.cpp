@@ -4,12 +4,12 @@
 #include <set>
 #include <string>
 
-#include "input_fixture.h"
+#include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
 
 namespace {
 
-class ActionTest : public InputTest {
+class ActionTest : public FlightKeysTest {
 protected:
     // Runs one action's handler the way the resolution step does, and what
     // it queued for the rooms above the way the flight's poll does.

@@ -5,7 +5,7 @@
 #include "cockpit/inputpoll.h"
 #include "input/vcursor.h"
 #include "fixtures/simcalls.h"
-#include "input_fixture.h"
+#include "shell/flight_keys_fixture.h"
 #include "platform/winmsg.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -17,10 +17,10 @@ namespace {
 std::vector<InputKeyEvent> g_keys;
 void KeyRoutine(void) { g_keys.push_back(inmap_KeyEvent); }
 
-class PollTest : public InputTest {
+class PollTest : public FlightKeysTest {
 protected:
     void SetUp() override {
-        InputTest::SetUp();
+        FlightKeysTest::SetUp();
         test_SimCallsSet();  // the player object the free look turns
         g_keys.clear();
         map_ = NewMap();
@@ -30,7 +30,7 @@ protected:
         vcursor_Enabled = 0;
         memset(&app_MouseTrack, 0, sizeof app_MouseTrack);
         test_SimCallsClear();
-        InputTest::TearDown();
+        FlightKeysTest::TearDown();
     }
     void Bind(const char* action, int32_t key, int32_t mods = 0, int32_t hold = 0) {
         _INMAP_ACTION* a = inmap_ActionFind(map_, action);

@@ -1,0 +1,53 @@
+// The input's key actions and frame poll in the whole program: the input
+// fixture, the tables the start-up hands down (the renderer's frame hooks and
+// the input's calls into the view, the cockpit and the network), and the
+// words of those rooms the actions set back at their start values.
+#pragma once
+#include "cockpit/hud.h"
+#include "cockpit/tacmap.h"
+#include "fixtures/inputcalls.h"
+#include "input/input_fixture.h"
+#include "net/chat.h"
+#include "net/client.h"
+#include "render/frame_hooks.h"
+#include "render/render.h"
+#include "render/view.h"
+#include "shell/frame_hooks.h"
+#include "world/gamemode.h"
+
+class FlightKeysTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
+        app_FrameHooksRegister();  // as start-up does
+        test_InputCallsSet();
+        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        render_OneShotAction = render_WindowedToggleRequest = 0;
+        view_ActiveFlag = 1;
+        ViewFlags = 0;
+        view_LookYaw = view_LookPitch = 0;
+        view_CameraDistance = 0x50000;
+        view_FollowSubMode = 0;
+        level_GameMode = GameModeFlags{};
+        level_GameMode.singlePlayer = 1;
+        level_GameMode.display = 1;
+        Client_PlayerObjectIndex = 0;
+        Client_OptionWord = 0;
+        HudShownFlag = 1;
+        hud_ColourMode = 0;
+        hud_ShadeIndex[0] = 3;
+        hud_ShadeIndex[1] = 3;
+        hud_CommandMenuShown = 0;
+        hud_ListMode = 0;
+        hud_Paused = 0;
+        hud_DebugRequest = hud_HotKeyRequest = 0;
+        tacmap_Shown = tacmap_KeysShown = tacmap_GoalsShown = tacmap_RecentShown = 0;
+        tacmap_KeysScroll = 0;
+    }
+    void TearDown() override {
+        InputTest::TearDown();
+        render_FrameHooksClear();
+        test_InputCallsClear();
+    }
+};
