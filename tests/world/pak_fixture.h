@@ -61,7 +61,7 @@ protected:
     static void Write(const std::string& name, const std::vector<uint8_t>& bytes) { test_WriteFile(name, bytes); }
     // The data set's model files, loose in the working folder.
     static void WriteDataSetModels() {
-        std::vector<MkModelFile> files = mkdata_ModelFiles(".");
+        std::vector<MkModelFile> files = mkdata_WorldModelFiles(".");
         ASSERT_FALSE(files.empty());
         for (const MkModelFile& f : files) test_WriteFile(f.name, f.data);
     }

@@ -13,7 +13,8 @@
 #include "mission_write.h"
 #include "mkdata.h"
 #include "base/fatal.h"
-#include "shell/startup.h"
+#include "base/appstr.h"
+#include "base/filetable.h"
 #include "terrain_write.h"
 #include "world/orf.h"
 #include "world_fixture.h"
@@ -385,7 +386,7 @@ void LoadWith(const char* name, const std::vector<uint8_t>& file) {
     if (mkdata_WriteAppStrings(".") != 0 || mkdata_WriteTerrain(".") != 0) test_ChildExit(98);
     if (file.empty()) unlink(name);
     else test_WriteFile(name, file);
-    app_StringFileLoad();
+    app_StringTable = file_TableLoad("APPSTR.BIN");  // as the start-up loads it
     level_GameMode = {0, 0, 0, 1, 0};
     level_Region = 0;
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);

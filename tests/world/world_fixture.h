@@ -14,7 +14,7 @@
 #include "display/pal.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
-#include "shell/cmdline.h"
+#include "base/app.h"
 #include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"

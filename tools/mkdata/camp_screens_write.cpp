@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "debug/cheat.h"
 #include "mkdata.h"
 
 namespace {
@@ -178,13 +177,6 @@ std::vector<MkTableGroup> mkdata_CampaignStrings(void) {
               {"CC_CAMPDESC2", "Patrol the lake and strike the tower."},
               {"CC_CAMP3", "Night Campaign"},
               {"CC_CAMPDESC3", "Intercept the raiders and hold the airfield."}}}};
-}
-
-std::vector<uint8_t> mkdata_ContestPictureBuild(const std::string& scratchDir, int32_t width, int32_t height,
-                                                const uint8_t* pixels, const uint8_t* palette, const char* key) {
-    std::vector<uint8_t> file = mkdata_PcxBuild(scratchDir, width, height, pixels, palette);
-    if (!file.empty()) cheat_KeyedScrambleBytes(file.data(), (int32_t)file.size(), key);
-    return file;
 }
 
 int mkdata_WriteCampScreens(const std::string& dir) {

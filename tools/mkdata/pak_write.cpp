@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 
 #include "platform/le.h"
 #include "mkdata.h"
-#include "sim/weapon.h"
 
 namespace {
 
@@ -756,6 +754,10 @@ std::vector<uint8_t> CockpitPib() {
 
 }  // namespace
 
+MkPak mkdata_StoreModel(const char* name, bool missile) {
+    return missile ? MissileModel(name) : AircraftModel(name, 0x200, 150, 150, 140, false);
+}
+
 MkPakXyz mkdata_CockpitEye(int32_t panel) {
     // The pilot's head, then each panel view's eye in front of its panel
     // (4, 9 and 10 look down at theirs); 7 and 8 are the head views. An
@@ -770,7 +772,7 @@ MkPakXyz mkdata_CockpitEye(int32_t panel) {
     return panel >= 0 && panel <= 10 ? kEyes[panel] : MkPakXyz{};
 }
 
-std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir) {
+std::vector<MkModelFile> mkdata_WorldModelFiles(const std::string& scratchDir) {
     uint8_t palette[768];
     mkdata_GamePalette(palette);
     std::vector<MkModelFile> files;
@@ -788,16 +790,6 @@ std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir) {
     files.push_back({"smount.pak", mkdata_PakBuild(AircraftModel("smount", 0x400, 80, 80, 80, false))});
     files.push_back({"rail.pak", mkdata_PakBuild(AircraftModel("rail", 0x600, 100, 100, 100, true))});
     files.push_back({"rail.PIB", MountPib()});
-    // The weapon models: each row's released object and the store hung on
-    // the aircraft (the same file): a missile shaped as one, the others a
-    // small box per name.
-    std::set<std::string> weapons;
-    for (int32_t i = 0; i < WEAPON_TYPES; i++)
-        for (const char* name : {weapon_Types[i].model, weapon_Types[i].mountModel})
-            if (name && weapons.insert(name).second)
-                files.push_back({name, mkdata_PakBuild(weapon_Types[i].launch == WEAPON_LAUNCH_MISSILE
-                                                           ? MissileModel(name)
-                                                           : AircraftModel(name, 0x200, 150, 150, 140, false))});
     files.push_back({"krxvrtc.pak", mkdata_PakBuild(CockpitModel(false, palette))});
     files.push_back({"krxvrtc.PIB", CockpitPib()});
     files.push_back({"krxvrtcn.pak", mkdata_PakBuild(CockpitModel(true, palette))});
@@ -826,11 +818,4 @@ std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir) {
     files.push_back({"krx.CR1", mkdata_RemapFileBuild(palette)});
     files.push_back({"krx.CR2", mkdata_RemapFileBuild(palette)});
     return files;
-}
-
-int mkdata_WriteModels(const std::string& dir) {
-    std::vector<MkModelFile> files = mkdata_ModelFiles(dir);
-    if (files.empty()) return -1;
-    for (MkModelFile& f : files) mkdata_PffAdd("KRX.PFF", f.name, std::move(f.data));
-    return 0;
 }

@@ -106,13 +106,18 @@ std::vector<uint8_t> mkdata_PibBuild(const std::vector<MkPibNode>& nodes);
 // "krx_ai.pak", "krxvrtc.pak", "krxvrtcn.pak", "krxglass.pak", the mount and
 // rail models "rmount.pak", "smount.pak", "rail.pak", with "krx.PIB" and
 // "rail.PIB" naming the mount parts 68 to 90), as files (the ".PAL"
-// image is made through a scratch file in scratchDir; empty on failure), and
-// added to KRX.PFF by mkdata_WriteModels.
+// image is made through a scratch file in scratchDir; empty on failure):
+// mkdata_WorldModelFiles. mkdata_ModelFiles adds each weapon row's model
+// (pak_models.cpp, which reads the simulation's rows), and
+// mkdata_WriteModels adds them all to KRX.PFF.
 struct MkModelFile {
     std::string name;
     std::vector<uint8_t> data;
 };
+std::vector<MkModelFile> mkdata_WorldModelFiles(const std::string& scratchDir);
 std::vector<MkModelFile> mkdata_ModelFiles(const std::string& scratchDir);
+// A weapon's model by its name: a missile's shape, or a small box.
+MkPak mkdata_StoreModel(const char* name, bool missile);
 // The eye position of cockpit panel 0..10 in the cockpit models
 // "krxvrtc.pak" and "krxvrtcn.pak" as the loaded model has it (x, height,
 // forward in world units; zero for other panels).

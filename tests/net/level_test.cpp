@@ -45,7 +45,7 @@
 #include "world/terrain.h"
 
 #include "mission_write.h"
-#include "world_fixture.h"
+#include "world/world_fixture.h"
 #include "fixtures/scoped.h"
 
 namespace {
