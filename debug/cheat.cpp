@@ -164,12 +164,6 @@ void cheat_HealAction(void) {
     plane_HookRepair(0);
 }
 
-void cheat_Reset(void) {
-    cheat_Stage = 0;
-    cheat_StateByte = 0;
-    EngineMessageFree();
-}
-
 int32_t cheat_Command(const char* text) {
     if (!text) return 0;
     if (!g_markerPlain) {

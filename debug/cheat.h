@@ -12,8 +12,6 @@ extern int32_t cheat_Stage;
 // player flags that every player data carries to the server.
 extern uint8_t& cheat_StateByte;
 enum : uint8_t { CHEAT_STATE_UNLIMITED = 1, CHEAT_STATE_FLAG2 = 2 };
-// Back to the locked state, the engine message freed (tests and start-up).
-void cheat_Reset(void);
 
 // Multiplier of the scrambler's 16-bit generator.
 inline constexpr uint16_t cheat_KeyMultiplier = 0x6C8D;

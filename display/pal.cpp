@@ -124,7 +124,6 @@ int32_t RunMatcher(int32_t r, int32_t g, int32_t b) {
 
 const uint8_t* pal_ToLinearTable(void) { return Fixed().toLinear; }
 const uint8_t* pal_FromLinearTable(void) { return Fixed().fromLinear; }
-const int8_t* pal_BrightnessCurve(void) { return Fixed().curve; }
 
 void pal_ClearCurrent(void) {
     pal_Current = PalCurrentRecord{};

@@ -111,11 +111,10 @@ struct PalAdjust {
 };
 extern PalAdjust pal_Adjust;
 
-// Fixed tables: round(255 (i/255)^1.5), round(255 (i/255)^(2/3)) and the
-// brightness curve round(sqrt(255 i) - i).
+// Fixed tables: round(255 (i/255)^1.5) and round(255 (i/255)^(2/3)) (the
+// brightness curve round(sqrt(255 i) - i) is the brightness change's own).
 const uint8_t* pal_ToLinearTable(void);
 const uint8_t* pal_FromLinearTable(void);
-const int8_t* pal_BrightnessCurve(void);
 
 void pal_ClearCurrent(void);
 void pal_ClearSecond(void);

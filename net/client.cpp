@@ -313,14 +313,6 @@ void Client_SendPlayerTrig(uint16_t value, uint16_t trigger) {
     Queue(MSG_PLAYERTRIG, m, msg_PlayerTrigEncode);
 }
 
-void Client_SendBulletHitStatic(uint32_t bulletId, const FixVec3* position) {
-    MsgBulletHitStatic m{};
-    m.bullet = bulletId;
-    if (position) m.position = *position;
-    m.frame = (uint16_t)Client.frame;
-    Queue(MSG_BULLETHIT_ST, m, msg_BulletHitStaticEncode);
-}
-
 void Client_SendWingCommand(uint16_t command) {
     MsgWord m{};
     m.value = command;

@@ -322,7 +322,6 @@ void Client_SendPlayerTrig(uint16_t value, uint16_t trigger);
 void Client_PlayerMessagesSend(void);
 // Those never sent dropped (the client's start and stop).
 void Client_PlayerMessagesDrop(void);
-void Client_SendBulletHitStatic(uint32_t bulletId, const FixVec3* position);
 void Client_SendWingCommand(uint16_t command);
 void Client_SendPlayerType(uint16_t type);
 void Client_SendMidair(void);

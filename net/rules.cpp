@@ -602,4 +602,3 @@ void Server_StaticDamage(ObjectRecord* o) {
     obj_ReplaceTargetRefs(o);
 }
 
-void Server_StaticDamageDestructible(ObjectRecord* o) { Server_StaticDamage(o); }

@@ -10,10 +10,9 @@
 struct ObjectRecord;
 struct PlayerStartupSource;
 
-// Damage routines of static objects and of destructible structures: they
-// take the current hit record, announce a destruction and score it.
+// The damage routine of static objects: it takes the current hit record,
+// announces a destruction and scores it.
 void Server_StaticDamage(ObjectRecord* object);
-void Server_StaticDamageDestructible(ObjectRecord* object);
 
 // What the team choice knows of a joining player.
 struct RulesJoin {

@@ -56,6 +56,5 @@ SimNetCalls net_SimNetCalls(void) {
     c.queueBullet = Server_QueueBullet;
     c.traceObject = TraceObject;
     c.staticDamage = Server_StaticDamage;
-    c.staticDamageDestructible = Server_StaticDamageDestructible;
     return c;
 }

@@ -189,15 +189,6 @@ void loadout_StoreCounts(LoadoutFamily family, OrdLoadout* l, int32_t teamPlay, 
     }
 }
 
-void loadout_FullStores(LoadoutFamily family, OrdLoadout* l) {
-    if (!l) return;
-    static const int32_t kA[] = {1, 2, 15, 16, 17, 18, 35, -1};
-    static const int32_t kAB[] = {1, 2, 3, -1};
-    static const int32_t kC[] = {21, 22, 24, 26, 27, 36, 38, -1};
-    const int32_t* types = family == LOADOUT_A ? kA : family == LOADOUT_C ? kC : family == LOADOUT_NONE ? nullptr : kAB;
-    for (; types && *types >= 0; types++) ord_AddStoreType(l, *types, 10, 10, -1);
-}
-
 int32_t loadout_ReadoutFormat(const LoadoutReadout* v, LoadoutReadoutLine* lines) {
     if (!v || !lines) return 0;
     int32_t n = 0;

@@ -51,8 +51,6 @@ void loadout_CtfSecond(LoadoutFamily family, OrdLoadout* out, const LoadoutHostO
 // second: the second capture-the-flag loadout).
 void loadout_StoreCounts(LoadoutFamily family, OrdLoadout* out, int32_t teamPlay, int32_t second,
                          const LoadoutHostOptions* options);
-// The family's full store list, count and capacity 10 each.
-void loadout_FullStores(LoadoutFamily family, OrdLoadout* out);
 
 // Values the flight-model readout page shows.
 struct LoadoutReadout {

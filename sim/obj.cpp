@@ -151,12 +151,6 @@ ObjectRecord* obj_StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint3
     return StaticCreate(x, z, model, typeWord);
 }
 
-ObjectRecord* obj_StaticCreateDestructible(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t typeWord) {
-    ObjectRecord* r = StaticCreate(x, z, model, typeWord);
-    if (r) r->hit = sim_Net.staticDamageDestructible;
-    return r;
-}
-
 void obj_CellListPush(ObjectRecord* object) {
     if (!object) return;
     CellPush(object);

@@ -65,8 +65,6 @@ void obj_ClearLabelCache(void);
 // client's static pool when this process runs a client, else from the
 // server's; null when the pool is empty (the caller skips the object).
 ObjectRecord* obj_StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t typeWord);
-// The same for a destructible structure: its own damage routine.
-ObjectRecord* obj_StaticCreateDestructible(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t typeWord);
 // Pushes the object on its grid cell, gives it the static damage routine and
 // adds it to the category lists.
 void obj_CellListPush(ObjectRecord* object);

@@ -376,30 +376,6 @@ _ORDNANCE_MOUNT* ord_MountChoose(const _ORDNANCE_PANEL* panel) {
     return best;
 }
 
-_ORDNANCE_MOUNT* ord_MountChooseCancelling(const _ORDNANCE_PANEL* panel) {
-    if (!panel || !ord_Manager) return nullptr;
-    _ORDNANCE_MOUNT* best = nullptr;
-    float bestLeft = 0.0f;
-    for (_ORDNANCE_MOUNT* m = panel->mountHead; m; m = m->panelNext) {
-        if (m->amount <= 0) continue;
-        float left = std::fabs(ord_Manager->balanceMoment - m->arm * (m->mass + m->fuel));
-        if (!best || left < bestLeft) {
-            best = m;
-            bestLeft = left;
-        }
-    }
-    return best;
-}
-
-_ORDNANCE_MOUNT* ord_MountChooseOldest(const _ORDNANCE_PANEL* panel) {
-    if (!panel) return nullptr;
-    _ORDNANCE_MOUNT* best = nullptr;
-    uint32_t now = Now();
-    for (_ORDNANCE_MOUNT* m = panel->mountHead; m; m = m->panelNext)
-        if (m->amount > 0 && (!best || now - m->lastRelease > now - best->lastRelease)) best = m;
-    return best;
-}
-
 // --- the saved store list -------------------------------------------------------
 
 void ord_StoreListSet(const OrdLoadout* list) {

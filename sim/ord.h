@@ -175,10 +175,6 @@ _ORDNANCE_MOUNT* ord_MountByStation(int32_t station);
 // The mount the panel's next release uses, or null (mounts carried without
 // stores left and stores carried without mounts give null).
 _ORDNANCE_MOUNT* ord_MountChoose(const _ORDNANCE_PANEL* panel);
-// The two other choices: the mount whose arm x mass best cancels the
-// balance moment, and the one released longest ago.
-_ORDNANCE_MOUNT* ord_MountChooseCancelling(const _ORDNANCE_PANEL* panel);
-_ORDNANCE_MOUNT* ord_MountChooseOldest(const _ORDNANCE_PANEL* panel);
 
 // The saved store list and the manager built from it.
 extern OrdLoadout ord_SavedStoreList;

@@ -98,9 +98,8 @@ struct SimNetCalls {
     // A missile's trace point (flag 0) or end (flag 1), while the server
     // traces missiles.
     void (*traceObject)(const ObjectRecord* object, uint32_t flag);
-    // The damage routines of the level's statics.
+    // The damage routine of the level's statics.
     ObjectRoutine staticDamage;
-    ObjectRoutine staticDamageDestructible;
 };
 
 // The tables handed down (zeroed until then).

@@ -50,6 +50,10 @@ std::string Text(uint32_t item) {
 class ConsoleTest : public ::testing::Test {
 protected:
     CvarGuard cvars_;
+    // The cheats' unlock stage and state byte live for the process: each
+    // case starts locked and gives them back as it found them.
+    const ScopedValue<int32_t> keepStage_{cheat_Stage, 0};
+    const ScopedValue<uint8_t> keepState_{cheat_StateByte, 0};
     std::vector<uint8_t> image_;
     TestWorkDir dir_;
 
@@ -69,7 +73,6 @@ protected:
         hud_RepeaterInit();
         dbg_TextInit();
         con_ClearToggles();
-        cheat_Reset();
         app_StartupOptions = 0;
         app_TickIncrement = 1;
         cvar_Set(CVAR_FAST_MODE, 0);
@@ -82,7 +85,6 @@ protected:
         dir_.Leave();
         render_FrameHooksClear();
         test_InputCallsClear();
-        cheat_Reset();
         level_GameData = nullptr;
         app_TickIncrement = 1;
         app_StartupOptions = 0;

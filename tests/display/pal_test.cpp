@@ -39,17 +39,12 @@ protected:
 TEST_F(Pal, FixedTables) {
     const uint8_t* to = pal_ToLinearTable();
     const uint8_t* from = pal_FromLinearTable();
-    const int8_t* curve = pal_BrightnessCurve();
     EXPECT_EQ(to[0], 0);
     EXPECT_EQ(to[255], 255);
     EXPECT_EQ(to[128], 91);  // 255 x (128/255)^1.5 = 90.7
     EXPECT_EQ(from[0], 0);
     EXPECT_EQ(from[255], 255);
     EXPECT_EQ(from[90], 127);  // 255 x (90/255)^(2/3) = 127.0
-    EXPECT_EQ(curve[0], 0);
-    EXPECT_EQ(curve[255], 0);
-    EXPECT_EQ(curve[57], 64);
-    for (int i = 0; i < 256; i++) EXPECT_LE(curve[i], 64);
 }
 
 TEST_F(Pal, EntryZeroIsNeverMatched) {

@@ -245,7 +245,7 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     Client_SendBulletHit(77, 5);
     Client_SendPlayerTrig(9, 11);
     uint32_t trig = Client.sendQueue->serial;
-    Client_SendBulletHitStatic(6, nullptr);
+    Client_SendBulletHit(78, 6);
 
     std::vector<std::vector<Sent>> packets;
     for (int32_t i = 0; i < 16 && packets.size() < 6; i++) {
@@ -262,7 +262,7 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     std::vector<uint16_t> first;
     for (const Sent& s : packets[0]) first.push_back(s.type);
     EXPECT_EQ(first, (std::vector<uint16_t>{MSG_PLAYERDATA, MSG_PLAYERTRIG, MSG_WINGCOMMAND, MSG_BULLETHIT,
-                                             MSG_BULLETHIT_ST}));
+                                             MSG_BULLETHIT}));
     for (size_t i = 0; i < packets.size(); i++) {
         EXPECT_EQ(HasTag(packets[i], trig), i < 5) << i;
         EXPECT_EQ(HasTag(packets[i], wing), i < 2) << i;

@@ -113,7 +113,7 @@ TEST(Loadout, CaptureTheFlag) {
     }
 }
 
-TEST(Loadout, StoreCountsAndFullLists) {
+TEST(Loadout, StoreCounts) {
     struct Case {
         int32_t teamPlay, second, share2;
         std::string stores;
@@ -129,21 +129,6 @@ TEST(Loadout, StoreCountsAndFullLists) {
         LoadoutHostOptions o = {3, 5, c.share2};
         loadout_StoreCounts(LOADOUT_A2, &l, c.teamPlay, c.second, &o);
         EXPECT_EQ(Stores(l), c.stores) << c.teamPlay << c.second << c.share2;
-    }
-    struct Full {
-        const char* name;
-        std::string stores;
-    } full[] = {
-        {"KRX", "1x10/10 2x10/10 15x10/10 16x10/10 17x10/10 18x10/10 35x10/10"},
-        {"RX3", "1x10/10 2x10/10 3x10/10"},
-        {"SX1", "1x10/10 2x10/10 3x10/10"},
-        {"TVLAR", "21x10/10 22x10/10 24x10/10 26x10/10 27x10/10 36x10/10 38x10/10"},
-        {"GX2", ""},
-    };
-    for (const Full& f : full) {
-        OrdLoadout l{};
-        loadout_FullStores(loadout_FamilyOf(f.name), &l);
-        EXPECT_EQ(Stores(l), f.stores) << f.name;
     }
 }
 

@@ -67,11 +67,11 @@ TEST_F(ObjTest, StaticCreationFillsTheRecord) {
     EXPECT_EQ(obj_CategoryLists[0].count, 0);
 
     // A second object of the cell goes in front and links on to the first.
-    ObjectRecord* second = obj_StaticCreateDestructible(0x1FFFFFF, 0, nullptr, 0);
+    ObjectRecord* second = obj_StaticCreate(0x1FFFFFF, 0, nullptr, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(heads[0], second);
     EXPECT_EQ(second->freeLink, first);
-    EXPECT_EQ(second->hit, Server_StaticDamageDestructible);
+    EXPECT_EQ(second->hit, Server_StaticDamage);
     EXPECT_EQ(obj_StaticCount, 2);
 }
 
