@@ -433,12 +433,10 @@ void mnu_LoadoutWeaponTexts(int32_t station, int32_t type) {
         const _WEAPON_TYPE& w = weapon_Types[type];
         const char* name = GameText(w.secondText);
         snprintf(g_weaponTexts[0], sizeof g_weaponTexts[0], "%s", name ? name : "");
-        uint32_t k = w.kind;
-        const char* kind = (k & 0x400) ? "LO_AIRTOSHIP" : (k & 0x8) ? "LO_BOMB" : (k & 0x10) ? "LO_FUELPOD"
-                           : (k & 0x100) ? "LO_AIRTOAIR" : (k & 0x200) ? "LO_AIRTOGROUND" : nullptr;
+        const char* kind = weapon_KindText(type);
         if (kind) snprintf(g_weaponTexts[1], sizeof g_weaponTexts[1], "%s", StringText(kind));
-        const char* guide = (k & 0x3800) ? "LO_RADAR" : (k & 0xC000) ? "LO_HEAT" : (k & 0x10000) ? "LO_TV"
-                            : (k & 0x20000) ? "LO_LASER" : (k & 0x40000) ? "LO_GPS" : "NOT_AVAIL";
+        const char* guide = weapon_GuidanceText(type);
+        if (!guide) guide = "NOT_AVAIL";
         snprintf(g_weaponTexts[2], sizeof g_weaponTexts[2], "%s %s", StringText("LO_GUIDE"), StringText(guide));
         if (w.seekerRange != 0)
             snprintf(g_weaponTexts[3], sizeof g_weaponTexts[3], "%s %d %s", StringText("LO_RANGE"),

@@ -225,8 +225,10 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
 }
 
 TEST_F(FlightScreens, WeaponTextsRangeAndQuantity) {
-    int32_t bomb = -1, missile = -1, rangeless = -1;
+    int32_t bomb = -1, missile = -1, rangeless = -1, heat = -1, unguided = -1;
     for (int32_t i = 0; i < WEAPON_TYPES; i++) {
+        if (heat < 0 && (weapon_Types[i].kind & (WEAPON_IR_MISSILE | 0x3800)) == WEAPON_IR_MISSILE) heat = i;
+        if (unguided < 0 && (weapon_Types[i].kind & 0x7F800) == 0) unguided = i;
         if (bomb < 0 && (weapon_Types[i].kind & (WEAPON_BOMB | WEAPON_ANTI_SHIP)) == WEAPON_BOMB) bomb = i;
         if (rangeless < 0 && weapon_Types[i].seekerRange == 0) rangeless = i;
         if (missile < 0 && weapon_Types[i].seekerRange != 0 && (weapon_Types[i].kind & 0x518) == 0x100) missile = i;
@@ -234,7 +236,14 @@ TEST_F(FlightScreens, WeaponTextsRangeAndQuantity) {
     ASSERT_GE(bomb, 0);
     ASSERT_GE(missile, 0);
     ASSERT_GE(rangeless, 0);
+    ASSERT_GE(heat, 0);
+    ASSERT_GE(unguided, 0);
     LoadoutEnter(1);
+    // The guidance line: the row's guidance, or N/A.
+    mnu_LoadoutWeaponTexts(0, heat);
+    EXPECT_STREQ(AreaText("TxtLOWeapText3"), "Guidance: Infrared");
+    mnu_LoadoutWeaponTexts(0, unguided);
+    EXPECT_STREQ(AreaText("TxtLOWeapText3"), "Guidance: N/A");
     mnu_LoadoutWeaponTexts(0, bomb);
     EXPECT_STREQ(AreaText("TxtLOWeapText2"), "Bomb");
     mnu_LoadoutWeaponTexts(0, rangeless);
