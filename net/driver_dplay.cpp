@@ -88,7 +88,7 @@ int32_t ConnectTcpip(const char* address) {
 int32_t EnumCallback(const DplaySessionInfo* info, void*) {
     if (!info || memcmp(info->application, net_AppGuid, 16) != 0) return 1;
     if (net_SessionListFindGuid(info->session)) return 1;
-    uint32_t words[7] = {(info->flags & 0x400) ? 1u : 0u, info->maxPlayers, info->currentPlayers,
+    uint32_t words[7] = {(info->flags & DPLAY_SESSION_PASSWORD_REQUIRED) ? 1u : 0u, info->maxPlayers, info->currentPlayers,
                          info->user[0], info->user[1], info->user[2], info->user[3]};
     net_SessionListAdd(info->name, info->session, info->application, words);
     return 1;

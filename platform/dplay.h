@@ -15,6 +15,10 @@ constexpr HRESULT_DP DPERR_NOMESSAGES = 0x88770190u;
 // Service providers of a connection.
 enum : int32_t { DP_PROVIDER_IPX = 1, DP_PROVIDER_TCPIP = 2, DP_PROVIDER_MODEM = 3, DP_PROVIDER_SERIAL = 4 };
 
+// The session flag of a game that asks a password to join (the session
+// list's first word, which the join screen reads).
+constexpr uint32_t DPLAY_SESSION_PASSWORD_REQUIRED = 0x400;
+
 // A session as enumeration reports it.
 struct DplaySessionInfo {
     uint32_t flags;
