@@ -6,7 +6,7 @@
 // Whatever differs must be state that lives longer: the lifetime column of
 // docs/architecture.md's state tables declares it (process, or a span still
 // open at that end). Every writable object of a room must be listed in its
-// module's row, and the resets the registry runs must be the ones the page's
+// module's row, every name of a row must be such an object, and the resets the registry runs must be the ones the page's
 // registry tables name, for their span.
 #include <gtest/gtest.h>
 
@@ -444,8 +444,8 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
     ASSERT_FALSE(page.state.empty());
 
     std::istringstream in(ReadFile(report));
-    std::string line, unlisted, leaks, resets;
-    std::set<std::string> ran;
+    std::string line, unlisted, leaks, resets, stale;
+    std::set<std::string> ran, found;
     int spans = 0;
     bool exited = false;
     while (std::getline(in, line)) {
@@ -453,6 +453,7 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
         std::istringstream words(line);
         for (std::string w; std::getline(words, w, '\t');) f.push_back(w);
         if (f[0] == "object") {
+            found.insert(f[1] + "/" + f[2] + "\t" + f[3]);
             auto m = page.state.find(f[1] + "/" + f[2]);
             if (m == page.state.end() || !m->second.count(f[3]))
                 unlisted += "\n  " + f[1] + "/" + f[2] + ": " + f[3];
@@ -482,7 +483,13 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
     EXPECT_EQ(spans, LIFE_SPANS - 1);
     for (const std::string& named : page.resets)
         if (!ran.count(named)) resets += "\n  " + named.substr(named.find('\t') + 1) + " is in the tables, not run";
+    // A row's name that is no room's writable object: gone, renamed or
+    // moved to another module.
+    for (const auto& [module, objects] : page.state)
+        for (const auto& object : objects)
+            if (!found.count(module + "\t" + object.first)) stale += "\n  " + module + ": " + object.first;
     EXPECT_EQ(unlisted, "") << "writable objects not in docs/architecture.md's state tables";
+    EXPECT_EQ(stale, "") << "names in docs/architecture.md's state tables that no room's writable data holds";
     EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or a lifetime to declare";
     EXPECT_EQ(resets, "");
 }
