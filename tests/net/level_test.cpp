@@ -68,6 +68,9 @@ const GameModeFlags kHostAndPlay = {1, 1, 0, 1, 0};
 class Level : public ::testing::Test {
 protected:
     TestWorkDir work;
+    // The colour values are made for the screen's depth: an 8-bit screen, as
+    // the display starts, whatever an earlier case of the program left.
+    const ScopedValue<int32_t> keepDepth_{vid_State.bitsPerPixel, 8};
 
     void SetUp() override {
         test_SampleDataEnter(work, "krx_level");

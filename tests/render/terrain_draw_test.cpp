@@ -14,6 +14,7 @@
 
 #include "display/dsurf.h"
 #include "display/hw3d.h"
+#include "fixtures/scoped.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"
@@ -48,9 +49,18 @@ void CursorUpdate(void) { g_cursorUpdates++; }
 
 }  // namespace
 
-// Replaces the renderer's triangle drawing in this program: records what it
-// is asked to draw.
-void render_TriangleDraw(int32_t) {
+// The terrain pass's calls of the triangle drawing (wrapped at the link:
+// CMakeLists.txt): while a case here records, what it is asked to draw;
+// otherwise the renderer's own, for the program's other cases.
+namespace {
+bool g_recordTriangles = false;
+}  // namespace
+extern "C" void __real__Z19render_TriangleDrawi(int32_t colour);
+extern "C" void __wrap__Z19render_TriangleDrawi(int32_t colour) {
+    if (!g_recordTriangles) {
+        __real__Z19render_TriangleDrawi(colour);
+        return;
+    }
     const PatchTriangle* t = render_CurrentPolygon;
     g_drawnTriangles.push_back(t);
     const PatchVertex* first = &terrain_PatchVertices[t->slot][0];
@@ -68,6 +78,16 @@ namespace {
 // A small terrain in memory: flat at height 2 unless a test shapes it, one
 // tile whose attribute bytes are 100 + their index.
 struct TerrainSetup {
+    // What the set-up changes, put back at its end.
+    const ScopedValue<int32_t> keepCard{hw3d_Active, 0};
+    const ScopedValue<int32_t> keepAbove{render_AboveCloudDeck, 0};
+    const ScopedValue<decltype(render_CloudHazeOffset)> keepHazeOffset{render_CloudHazeOffset, 0};
+    const ScopedValue<int32_t> keepHazeDepth{level_HazeDepth, 0x8000000};
+    const ScopedValue<decltype(level_HazeShift)> keepHazeShift{level_HazeShift, 6};
+    const ScopedValue<LevelColourTables> keepColours{level_Colours};
+    const ScopedValue<int32_t> keepLantirn{terrain_LantirnPass, 0};
+    const ScopedValue<TerrainPass> keepPass{terrain_Pass};
+    const ScopedValue<bool> keepRecording{g_recordTriangles, true};
     std::vector<uint8_t> height = std::vector<uint8_t>(512 * 512, 2);
     std::vector<uint8_t> water = std::vector<uint8_t>(512 * 64, 0);
     std::vector<uint8_t> shadow = std::vector<uint8_t>(512 * 512, 0);
@@ -102,13 +122,7 @@ struct TerrainSetup {
         d.dynamicStamps = dynamicStamps.data();
         draw_InitSurfaceDesc(&surface, screen.data(), 640, 480, 1);
         draw_SelectSurface(&surface);
-        hw3d_Active = 0;
-        render_AboveCloudDeck = 0;
-        render_CloudHazeOffset = 0;
-        level_HazeDepth = 0x8000000;
-        level_HazeShift = 6;
         level_Colours.coolHaze = 0;
-        terrain_LantirnPass = 0;
         g_drawnTriangles.clear();
         g_drawnPlaces.clear();
         g_drawnKeys.clear();
