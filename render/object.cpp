@@ -555,8 +555,7 @@ void render_FlareDraw(ObjectRecord* object) {
     render_ObjectDraw(object);
 }
 
-// Weak: the terrain pass's tests put a recording draw in its place.
-__attribute__((weak)) void render_ObjectKindDraw(ObjectRecord* object) {
+void render_ObjectKindDraw(ObjectRecord* object) {
     if (!object) return;
     switch (object->drawKind) {
     case OBJ_DRAW_NONE: break;

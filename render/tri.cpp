@@ -206,7 +206,7 @@ void render_ModelTriangleDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c,
 }
 
 // Weak: the terrain pass's tests record the triangles in its place.
-__attribute__((weak)) void render_TriangleDraw(int32_t colour) { TerrainEntry(colour, true); }
+void render_TriangleDraw(int32_t colour) { TerrainEntry(colour, true); }
 
 void render_PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour) {
     PolygonDraw(a, b, c, colour, 0);

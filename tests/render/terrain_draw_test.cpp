@@ -69,9 +69,16 @@ extern "C" void __wrap__Z19render_TriangleDrawi(int32_t colour) {
     g_triangleShades.push_back(poly_SpanState.shadeTable);
 }
 
-// Replaces the renderer's draw by kind in the same way: records each object
-// drawn.
-void render_ObjectKindDraw(ObjectRecord* o) { RecordObject(o); }
+// The renderer's draw by kind, wrapped in the same way: while a case here
+// records, each object drawn.
+extern "C" void __real__Z21render_ObjectKindDrawP12ObjectRecord(ObjectRecord* o);
+extern "C" void __wrap__Z21render_ObjectKindDrawP12ObjectRecord(ObjectRecord* o) {
+    if (!g_recordTriangles) {
+        __real__Z21render_ObjectKindDrawP12ObjectRecord(o);
+        return;
+    }
+    RecordObject(o);
+}
 
 namespace {
 
