@@ -205,7 +205,6 @@ void render_ModelTriangleDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c,
     Draw(a, b, c, colour);
 }
 
-// Weak: the terrain pass's tests record the triangles in its place.
 void render_TriangleDraw(int32_t colour) { TerrainEntry(colour, true); }
 
 void render_PolygonDraw(RenderVertex* a, RenderVertex* b, RenderVertex* c, int32_t colour) {
