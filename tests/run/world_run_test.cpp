@@ -92,12 +92,17 @@ TEST_P(KrxWorldRun, SnapshotKeyWritesNumberedPictures) {
 
 namespace {
 
-// The mean brightness (0..255) of the ground between the horizon and the
-// console in the start view of the mission `mission` at the depth `bits`;
-// -1 when the run or the frame failed.
-int32_t GroundBrightness(const std::string& name, const std::string& mission, int bits) {
+// The start view (tick 40) of a flight of the mission `mission` at the depth
+// `bits`; null when the run or the frame failed.
+_EIMAGE2* StartView(const std::string& name, const std::string& mission, int bits) {
     const std::string dump = run_DumpedFlight(name, "", 45, 20, bits, nullptr, {"KRX_MISSION=" + mission});
-    _EIMAGE2* img = dump.empty() ? nullptr : run_LoadFrame(dump, 40);
+    return dump.empty() ? nullptr : run_LoadFrame(dump, 40);
+}
+
+// The mean brightness (0..255) of the ground between the horizon and the
+// console in that start view; -1 when the run or the frame failed.
+int32_t GroundBrightness(const std::string& name, const std::string& mission, int bits) {
+    _EIMAGE2* img = StartView(name, mission, bits);
     if (!img) return -1;
     int64_t sum = 0;
     for (int32_t y = 240; y < 290; y++)
@@ -124,16 +129,11 @@ TEST_P(KrxWorldNight, NightMissionLandIsDark) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, KrxWorldNight, ::testing::Values(8, 16));
 
-}  // namespace
-
-namespace {
-
 // Pixels of the start view's sky (rows 20..150) that stand alone: their
 // colour lies more than 120 apart (of 441, black to white) from each of
 // their eight neighbours. Stars are such pixels; -1 when the run failed.
 int32_t LonePixels(const std::string& name, const std::string& mission, int bits) {
-    const std::string dump = run_DumpedFlight(name, "", 45, 20, bits, nullptr, {"KRX_MISSION=" + mission});
-    _EIMAGE2* img = dump.empty() ? nullptr : run_LoadFrame(dump, 40);
+    _EIMAGE2* img = StartView(name, mission, bits);
     if (!img) return -1;
     int32_t lone = 0;
     for (int32_t y = 20; y < 150; y++)
