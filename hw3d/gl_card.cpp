@@ -327,6 +327,7 @@ struct ProbeChild {
 struct Gl {
     Worker worker;
     ProbeChild probe;
+    bool gpuNode = true;  // false where the machine has no GPU's device node (looked at as the library is bound)
     void (*report)(bool gl, const char* what) = nullptr;
     bool tried = false, live = false;  // OpenGL started (at the first mode set), and with what outcome
     EGLDisplay display = EGL_NO_DISPLAY;
@@ -851,7 +852,9 @@ bool SoftwareGlWanted() {
 // context and names its renderer. The child's answer is a letter and the
 // text for the report. It is started as the library is bound and waited
 // for at the first mode set (where the window's own OpenGL is taken, it is
-// not needed and is stopped).
+// not needed and is stopped). Where the machine has no GPU's device node
+// at all, EGL can offer nothing but its software renderer: no child is
+// started, and that is the answer.
 constexpr char kProbeGpu = kGlProbeGpu, kProbeSoftware = kGlProbeSoftware, kProbeFailed = kGlProbeFailed;
 // A driver that hangs in the child must not hang the program.
 constexpr int kProbeWaitMs = 20000;
@@ -929,12 +932,19 @@ void gl_ProbeLook(char* out, size_t outSize) {
 
 namespace {
 
-// Starts the child (nothing when it runs already or cannot be made): the
-// probe program, started without copying this process; where it cannot be
-// found, a fork of this process (whose pages then fault copy-on-write while
-// the child lives).
+// Whether the machine has a GPU's device node: in KRX_HW3D_DEVDIR where it
+// is set (the tests' folders), else in /dev.
+bool GpuNodeSeen() {
+    const char* dir = getenv("KRX_HW3D_DEVDIR");
+    return gl_GpuNodeSeen(dir && *dir ? dir : "/dev");
+}
+
+// Starts the child (nothing when it runs already, is not needed, or cannot
+// be made): the probe program, started without copying this process; where
+// it cannot be found, a fork of this process (whose pages then fault
+// copy-on-write while the child lives).
 void ProbeStart(Gl& s) {
-    if (s.probe.pid > 0) return;
+    if (s.probe.pid > 0 || !s.gpuNode) return;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     pid_t pid = ProbeSpawn(fds[1]);
@@ -974,6 +984,10 @@ void ProbeEnd(Gl& s, bool answered) {
 
 // The child's verdict, waited for; its text in `what`.
 char ProbeVerdict(Gl& s, char* what, size_t whatSize) {
+    if (!s.gpuNode) {
+        snprintf(what, whatSize, "no GPU: no graphics device node");
+        return kProbeSoftware;
+    }
     ProbeStart(s);
     if (s.probe.pid <= 0) {
         snprintf(what, whatSize, "no process to look for a GPU");
@@ -1331,7 +1345,10 @@ int32_t gl_CardBind(_HW3D_DESCRIPTOR* d, void (*report)(bool gl, const char* wha
     g_gl = s;
     // The probe looks while the program loads, so that the first flight
     // need not wait for it.
-    if (!SoftwareGlWanted()) ProbeStart(*s);
+    if (!SoftwareGlWanted()) {
+        s->gpuNode = GpuNodeSeen();
+        ProbeStart(*s);
+    }
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "platform/display.h"
 #include "platform/dynlib.h"
 #include "platform/window.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -146,6 +150,52 @@ TEST_F(Hw3dTest, LoadFailuresGiveTheirCodes) {
         EXPECT_EQ(hw3d_Enable(), -1);
     }
     EXPECT_EQ(hw3d_Load(0, 0, nullptr), -2);
+}
+
+// The default library starts its look for a GPU (a process that loads EGL)
+// only where the device folder holds a node a GPU's driver works through.
+TEST_F(Hw3dTest, TheLookForAGpuNeedsAGpusDeviceNode) {
+    PlatLibrary* lib = plat_LibraryLoad("hw_pexl.dll");
+    ASSERT_NE(lib, nullptr);
+    auto seen = reinterpret_cast<bool (*)(const char*)>(plat_LibrarySymbol(lib, "gl_GpuNodeSeen"));
+    if (!seen) {
+        plat_LibraryFree(lib);
+        GTEST_SKIP() << "the library was built without OpenGL";
+    }
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("krx_devnodes_" + std::to_string(getpid()));
+    struct Case {
+        std::vector<const char*> entries;  // files; a name ending in '/' is a folder
+        bool gpu;
+    } cases[] = {
+        {{}, false},
+        {{"null", "tty0", "fb0", "kvm", "dri/"}, false},  // no GPU's node, an empty dri/
+        {{"dri/", "dri/by-path/"}, false},
+        {{"dri"}, false},  // not a folder
+        {{"dri/", "dri/renderD128"}, true},
+        {{"dri/", "dri/card0"}, true},
+        {{"nvidiactl"}, true},
+        {{"nvidia0", "null"}, true},
+        {{"dxg"}, true},
+        {{"dxgkrnl"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string names;
+        for (const char* e : c.entries) names += std::string(e) + " ";
+        SCOPED_TRACE(names);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root);
+        for (const std::string e : c.entries) {
+            if (e.back() == '/')
+                std::filesystem::create_directories(root / e);
+            else
+                std::ofstream(root / e).put('x');
+        }
+        EXPECT_EQ(seen(root.c_str()), c.gpu);
+    }
+    std::filesystem::remove_all(root);
+    EXPECT_FALSE(seen(root.c_str()));  // no folder, no node
+    plat_LibraryFree(lib);
 }
 
 TEST_F(Hw3dTest, OptionalEntriesAndTheDescriptorHeader) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,21 @@ std::string SoftwareCardDir(const std::string& name) {
     std::filesystem::remove(dir + "/libhw_pexl.so", ec);
     std::filesystem::create_symlink(test_BinDir() + "/libhw_soft.so", dir + "/libhw_pexl.so", ec);
     EXPECT_FALSE(ec) << ec.message();
+    return dir;
+}
+
+// A device folder for the default library to look for a GPU's node in
+// (KRX_HW3D_DEVDIR): holding a DRM render node where `gpuNode` (a plain
+// file: the library goes by the name, and the probe then asks EGL as on a
+// machine with a GPU), else nothing.
+std::string DeviceDir(const std::string& name, bool gpuNode) {
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/krx_" + name + "_" +
+                            std::to_string(getpid());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir + "/dri", ec);
+    EXPECT_FALSE(ec) << ec.message();
+    if (gpuNode) EXPECT_TRUE(std::ofstream(dir + "/dri/renderD128").good()) << dir;
     return dir;
 }
 
@@ -167,14 +183,20 @@ void Stored(const std::string& dump, long tick, const char* name, int32_t allowe
 TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     const Path software = Fly("paths_sw", false);
     const Path gl = Fly("paths_gl", true, {"KRX_HW3D_SOFTGL=1"});
-    const Path byDefault = Fly("paths_default", true);
+    // The default library on a machine with a GPU's device node: its probe
+    // asks EGL for the GPU.
+    const std::string nodeDir = DeviceDir("paths_node", true), noNodeDir = DeviceDir("paths_nonode", false);
+    const Path byDefault = Fly("paths_default", true, {"KRX_HW3D_DEVDIR=" + nodeDir});
     const std::string cardDir = SoftwareCardDir("paths_card");
     const Path soft = Fly("paths_soft", true, {"KRX_HW3D_DIR=" + cardDir});
     // A machine whose GL has no driver: the default library says so once
     // and draws in software.
-    const Path none = Fly("paths_nogl", true, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json"});
+    const Path none =
+        Fly("paths_nogl", true, {"__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json", "KRX_HW3D_DEVDIR=" + nodeDir});
+    // A machine with no GPU's device node at all: no probe, and the same.
+    const Path noNode = Fly("paths_nonode", true, {"KRX_HW3D_DEVDIR=" + noNodeDir});
     ASSERT_FALSE(software.dump.empty() || gl.dump.empty() || byDefault.dump.empty() || soft.dump.empty() ||
-                 none.dump.empty());
+                 none.dump.empty() || noNode.dump.empty());
 
     auto lines = [](const std::string& err, const std::string& what) {
         size_t n = 0;
@@ -185,6 +207,11 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     EXPECT_EQ(lines(gl.err, "hw_pexl: "), 1u) << gl.err;
     EXPECT_EQ(lines(none.err, "hw_pexl: OpenGL unavailable"), 1u) << none.err;
     EXPECT_EQ(lines(none.err, "hw_pexl: "), 1u) << none.err;
+    EXPECT_EQ(lines(none.err, "no graphics device node"), 0u) << none.err;  // the probe looked
+    EXPECT_EQ(lines(noNode.err, "hw_pexl: OpenGL unavailable (no GPU: no graphics device node); drawing in software\n"),
+              1u)
+        << noNode.err;
+    EXPECT_EQ(lines(noNode.err, "hw_pexl: "), 1u) << noNode.err;
     EXPECT_EQ(lines(soft.err, "hw_pexl: "), 0u) << soft.err;  // the software library says nothing
     // Without the variable a renderer on the CPU is passed over, and the one
     // line says so; a GPU's is drawn through. Passing it over costs nothing:
@@ -208,8 +235,11 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
         _EIMAGE2* fallback = run_LoadFrame(none.dump, tick);
         _EIMAGE2* gpu = run_LoadFrame(gl.dump, tick);
         _EIMAGE2* chosen = run_LoadFrame(byDefault.dump, tick);
-        ASSERT_TRUE(card && fallback && gpu && chosen);
+        _EIMAGE2* nodeless = run_LoadFrame(noNode.dump, tick);
+        ASSERT_TRUE(card && fallback && gpu && chosen && nodeless);
         EXPECT_EQ(Apart(fallback, card, 0), 0);
+        EXPECT_EQ(Apart(nodeless, card, 0), 0);
+        img_Free(nodeless);
         if (cpuGl) {
             EXPECT_EQ(Apart(chosen, card, 0), 0);
         }
@@ -260,7 +290,7 @@ TEST(KrxCardPathsRun, TheSameFlightDrawsTheSameWorldOnEveryPath) {
     img_Free(swCockpit);
     img_Free(swFollow);
     std::error_code ec;
-    std::filesystem::remove_all(cardDir, ec);
+    for (const std::string& dir : {cardDir, nodeDir, noNodeDir}) std::filesystem::remove_all(dir, ec);
 
     // Each path against its own stored picture, closely.
     Stored(software.dump, kCockpitTick, "software_cockpit.bmp", 2);
