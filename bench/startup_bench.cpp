@@ -7,7 +7,8 @@
 // (glvnd's vendor list pointed at nothing), and by the software card library
 // in its place. On a machine whose only OpenGL
 // runs on the CPU the default library passes it over without loading it,
-// so the last two cost the same.
+// so the last two cost the same; where the machine has no GPU's device
+// node at all it starts no probe either, and the last three do.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>

@@ -1,7 +1,7 @@
 // krx_glprobe LIBRARY: the card library's look for a GPU, in a process of
 // its own. The library starts it (posix_spawn, which copies nothing of the
-// library's process) and reads the answer, a letter and a text, from its
-// standard output. EGL's list of devices is read here without the library
+// library's process) where the machine has a GPU's device node, and reads
+// the answer, a letter and a text, from its standard output. EGL's list of devices is read here without the library
 // (loading it and the C++ runtime was half of this program's cost); only
 // where EGL cannot list them is the library loaded and asked, as it makes a
 // context to see what draws.
