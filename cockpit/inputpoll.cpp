@@ -16,6 +16,7 @@
 #include "input/instate.h"
 #include "net/chat.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "render/view_keys.h"
@@ -126,8 +127,7 @@ void MissionObjectives(void) {
 
 void TacticalMap(void) {
     if (tacmap_Shown) {
-        tacmap_Shown = 0;
-        render_ScreenStateCurrent = nullptr;
+        Client_MapClose();
         return;
     }
     tacmap_Shown = 1;

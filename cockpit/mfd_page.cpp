@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "net/client_screen.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/ord.h"
@@ -221,7 +222,10 @@ int32_t mfd_PanelKey(int32_t flags, int32_t code) {
         return 1;
     }
     if (ViewModeRecord* mode = PanelViewMode(code)) {
-        if (flags & MFD_BUTTON_PRESSED) view_ModeSelectC(mode);
+        if (flags & MFD_BUTTON_PRESSED) {
+            Client_MapClose();
+            view_ModeSelectC(mode);
+        }
         return 1;
     }
     return 0;

@@ -18,6 +18,7 @@
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "net/player.h"
 #include "platform/simlog.h"
 #include "render/render.h"
@@ -400,6 +401,7 @@ void tacmap_PlayerTypeKeys(void) {
     const int32_t type = ch - '1';
     player_AircraftBlock = player_Startup.blocks[type];
     BackToPrevious();
+    Client_MapClose();
     view_ModeSelect();
     // The chosen type flies its own stores.
     weapon_CurrentReset();

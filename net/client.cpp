@@ -17,6 +17,7 @@
 #include "input/vcursor.h"
 #include "net/bridge.h"
 #include "net/chat.h"
+#include "net/client_screen.h"
 #include "net/driver.h"
 #include "net/msg.h"
 #include "net/player.h"
@@ -615,6 +616,7 @@ void CtfStartView(void) {
     Client_ViewRequestsApply();
     render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
     view_Words.pending = &view_ModeTable[0];
+    Client_MapClose();
     view_ModeSelect();
 }
 
@@ -749,6 +751,8 @@ void Client_BindPlayerObject(void) {
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
     view_Reset();
+    // A new player object starts with no screen open.
+    render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
     plane_FlightEndClear();
     Client_ViewRequestsApply();
     chat_InputClear();
@@ -959,7 +963,9 @@ int32_t FrameSteps(void) {
         }
         if ((Client.frame & (uint32_t)Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase(plane_Current && (plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
+        const uint32_t switches = view_Words.switches;
         view_TrackUpdate(weapon_LastLaunch);
+        Client_MapCloseOnSwitch(switches);
         Client_CameraStep();
         // The eased eye offset belongs to the flying camera; the second
         // camera only carries the eye between cockpit views, onto the new
@@ -1024,8 +1030,11 @@ void Client_Draw(void) {
     // again.
     const PlaneFrameAsk& ask = plane_FrameAsk;
     const ScreenStateEntry* screen = render_ScreenStateCurrent;
+    // The view mode asked for during the frame is switched to at its end.
+    const uint32_t switches = view_Words.switches;
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
                                   screen == &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
+    Client_MapCloseOnSwitch(switches);
     plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
     if (hw3d_Active) {

@@ -2,12 +2,14 @@
 // order they were made, and the view's state the simulation decides by
 // copied back (sim/viewreq.h).
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/viewreq.h"
 
 void Client_ViewRequestsApply(void) {
     SimViewRequests& s = viewreq_State;
+    const uint32_t switches = view_Words.switches;
     for (int32_t i = 0; i < s.count && i < SIM_VIEW_REQUESTS; i++) {
         const SimViewRequest& r = s.items[i];
         switch (r.kind) {
@@ -25,6 +27,7 @@ void Client_ViewRequestsApply(void) {
         default: break;
         }
     }
+    Client_MapCloseOnSwitch(switches);
     s.count = s.dropped = 0;
     s.viewed = ViewedObject;
     s.missileViewed = view_ModeTable[VIEW_MODE_MISSILE].viewedObject;

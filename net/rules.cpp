@@ -8,6 +8,7 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "net/host.h"
 #include "net/msg.h"
 #include "net/player.h"
@@ -168,6 +169,7 @@ void SpPlayerKilled(int32_t slot) {
         ViewModeRecord* camera = &view_ModeTable[VIEW_MODE_FOLLOW];
         view_TargetSet(camera, s->aircraft);
         view_Words.pending = camera;
+        Client_MapClose();
         view_ModeSelect();
     }
 }

@@ -133,10 +133,7 @@ void view_ReAim(void) {
 
 void view_ModeSelect(void) {
     ViewStateWords& w = view_Words;
-    if (tacmap_Shown) {
-        tacmap_Shown = 0;
-        render_ScreenStateCurrent = nullptr;
-    }
+    w.switches++;
     ViewModeRecord* mode = w.pending;
     if (!mode) return;
     if (!(ViewFlags & VIEW_OPT_TEMPORARY)) w.remembered = w.current;
@@ -322,7 +319,6 @@ void view_Reset(void) {
     view_Words.noReAim = 0;
     view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
-    render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
     render_SkyDetail = 1;
     view_ActiveFlag = 1;
     tacmap_Shown = 0;

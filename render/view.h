@@ -122,6 +122,9 @@ struct ViewStateWords {
     uint8_t cockpitToCockpit;    // a change between cockpit views is under way
     uint8_t cameraPlaced;        // 0: the next chase placement snaps
     uint8_t noReAim;
+    // Counts the mode switches (view_ModeSelect): a switch closes the
+    // full-screen map, which the client does when it sees the count move.
+    uint32_t switches;
 };
 extern ViewStateWords view_Words;
 
