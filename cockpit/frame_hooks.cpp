@@ -1,5 +1,5 @@
-// The cockpit's part of the frame: its passes and its screens, handed down
-// to the renderer at start-up.
+// The cockpit's part of the frame: its passes, handed down to the renderer
+// at start-up, and its screens, registered with the client.
 #include "cockpit/frame_hooks.h"
 
 #include "cockpit/avion.h"
@@ -8,6 +8,7 @@
 #include "cockpit/vcp.h"
 #include "cockpit/vcursor.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "sim/obj.h"
@@ -19,7 +20,7 @@ namespace {
 // The overlay pass's cockpit part: the labels and the status banner (they
 // share one condition), then the score lines.
 void Overlay(void) {
-    if (!render_ScreenStateCurrent && Client_PlayerObject && Client_PlayerObject->hitPoints > 0) {
+    if (!Client_ScreenStateCurrent && Client_PlayerObject && Client_PlayerObject->hitPoints > 0) {
         hud_ObjectLabelsDraw();
         hud_StatusBannerDraw();
     }
@@ -77,16 +78,16 @@ void cockpit_FrameHooksRegister(void) {
     h.frameDraw = FrameDraw;
     h.userEvent = UserEvent;
     render_CockpitHooksSet(h);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_WING_MENU, hud_WingMenuDraw, hud_WingMenuKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_DEBRIEF, tacmap_DebriefDraw, tacmap_DebriefKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_EJECT, nullptr, hud_EjectionKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_PAUSE, tacmap_PausePageDraw, tacmap_PausePageKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_AIRCRAFT_CHOICE, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_PLAYER_LIST, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_REPEATER, hud_RepeaterDraw, hud_RepeaterKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT_SCORES, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_SCORES, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
-    render_ScreenStateRoutinesSet(RENDER_SCREEN_MAP_PAN, nullptr, tacmap_PanKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_WING_MENU, hud_WingMenuDraw, hud_WingMenuKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_DEBRIEF, tacmap_DebriefDraw, tacmap_DebriefKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_EJECT, nullptr, hud_EjectionKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_PAUSE, tacmap_PausePageDraw, tacmap_PausePageKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_AIRCRAFT_CHOICE, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_PLAYER_LIST, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_REPEATER, hud_RepeaterDraw, hud_RepeaterKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT_SCORES, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_SCORES, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
+    Client_ScreenStateRoutinesSet(RENDER_SCREEN_MAP_PAN, nullptr, tacmap_PanKeys);
 }

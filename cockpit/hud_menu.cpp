@@ -16,6 +16,7 @@
 #include "display/otw.h"
 #include "input/inmap.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "net/server.h"
 #include "platform/simlog.h"
 #include "render/draw3d.h"
@@ -72,8 +73,6 @@ int32_t Scaled(int32_t v) { return tacmap_Scaled(v); }
 ObjectRecord* Player(void) { return Client_PlayerObject; }
 
 bool Escape(void) { return inmap_KeyEvent.keyValue == 27; }
-
-void BackToPrevious(void) { render_ScreenStateCurrent = render_ScreenStatePrevious; }
 
 // A menu box: the card draws it with the surface unlocked (rectangle x1, y1
 // to x2, y2), software as a bevelled panel (x, y, width, height).
@@ -140,7 +139,7 @@ void hud_CommandMenuKeys(void) {
     const AppSettings& s = app_Settings;
     if (!c && !Escape()) return;
     if (Escape() || c == s.keyNoUpper || c == s.keyNoLower) {
-        BackToPrevious();
+        Client_ScreenStateBack();
         return;
     }
     if (c == s.keyYesUpper || c == s.keyYesLower) {
@@ -151,7 +150,7 @@ void hud_CommandMenuKeys(void) {
 
 void hud_LeaveFlight(void) {
     if (!level_GameMode.singlePlayer) {
-        render_ScreenStateCurrent = nullptr;
+        Client_ScreenStateCurrent = nullptr;
         hud_EndOfFlightChoice = 1;
         plat_SimLog("flight", "leave network");
         return;
@@ -235,7 +234,7 @@ void hud_WingMenuDraw(void) {
 void hud_WingMenuKeys(void) {
     const InputKeyEvent& k = inmap_KeyEvent;
     if (Escape() || k.keyValue == 87 || k.key == 145) {
-        BackToPrevious();
+        Client_ScreenStateBack();
         return;
     }
     ObjectRecord* player = Player();
@@ -243,5 +242,5 @@ void hud_WingMenuKeys(void) {
     const int32_t order = k.key - '0';
     if (!hud_WingOrderAvailable(player, order)) return;
     Client_CallSendWingCommand(order);
-    BackToPrevious();
+    Client_ScreenStateBack();
 }

@@ -7,7 +7,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "input/inmap.h"
-#include "render/view_keys.h"
+#include "net/client_screen.h"
 #include "world/level.h"
 
 HudRepeaterBuffer* hud_Repeater = nullptr;
@@ -66,5 +66,5 @@ void hud_RepeaterDraw(void) {
 // that was current before.
 void hud_RepeaterKeys(void) {
     const uint16_t v = inmap_KeyEvent.keyValue;
-    if (v == 13 || v == 27 || v == 89) view_ScreenBack();
+    if (v == 13 || v == 27 || v == 89) Client_ScreenStateBack();
 }

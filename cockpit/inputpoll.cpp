@@ -94,7 +94,7 @@ void Chat(uint32_t target) {
 void AbortMission(void) {
     if (Client_PlayerObjectIndex == -1) return;
     if (hud_CommandMenuShown) {
-        render_ScreenStateCurrent = nullptr;
+        Client_ScreenStateCurrent = nullptr;
         hud_CommandMenuShown = 0;
         return;
     }
@@ -115,7 +115,7 @@ void SquadronNames(void) {
 }
 
 void RecentMessages(void) {
-    if (render_ScreenStateCurrent) return;
+    if (Client_ScreenStateCurrent) return;
     Toggle(tacmap_RecentShown);
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
@@ -213,14 +213,14 @@ void cockpit_InputPoll(void) {
     // The actions queued by the resolution, in their order.
     for (int32_t i = 0; i < inmap_ActionCount && i < INPUT_ACTIONS_MAX; i++) cockpit_InputAction(inmap_Actions[i]);
 
-    const int32_t screen = view_ScreenFlags();
+    const int32_t screen = Client_ScreenStateFlags();
     if (screen < 0) {
         inmap_EndMissionKeyPoll();
     } else if (screen & 0x04) {
         inmap_KeyEventNone();
-        view_ScreenKeys();
+        Client_ScreenStateKeys();
     }
-    while (inmap_KeyWordNext()) view_ScreenKeys();
+    while (inmap_KeyWordNext()) Client_ScreenStateKeys();
 
     inmap_PollCursor();
     if (hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;

@@ -53,7 +53,6 @@ const BitmapFont* Font(int32_t n) { return level_Fonts[n]; }
 
 const char* Item(uint32_t n) { return level_GameText(n); }
 
-void BackToPrevious(void) { render_ScreenStateCurrent = render_ScreenStatePrevious; }
 
 void Text(const char* text, int32_t font, int32_t x, int32_t y, int32_t colour) {
     tacmap_PageText(text, Font(font), x, y, colour);
@@ -370,7 +369,7 @@ void tacmap_PausePageDraw(void) { Centred(Item(475), kFontKey16, 236, 5); }
 void tacmap_PausePageKeys(void) {
     const uint16_t key = inmap_KeyEvent.keyValue;
     if (key == kPauseKey) {
-        render_ScreenStateCurrent = nullptr;
+        Client_ScreenStateCurrent = nullptr;
         const uint64_t now = app_ClockRead();
         // The clock's high word counts 1/120 s; the pause total is in game
         // ticks (40 a second), like the flight time it is taken from.
@@ -400,7 +399,7 @@ void tacmap_PlayerTypeKeys(void) {
     if (ch != '1' && ch != '2') return;
     const int32_t type = ch - '1';
     player_AircraftBlock = player_Startup.blocks[type];
-    BackToPrevious();
+    Client_ScreenStateBack();
     Client_MapClose();
     view_ModeSelect();
     // The chosen type flies its own stores.
@@ -453,7 +452,7 @@ void tacmap_PlayerListDraw(void) {
 
 void tacmap_PlayerListKeys(void) {
     const uint16_t key = inmap_KeyEvent.keyValue;
-    if (key == 13 || key == kEscape || key == 'Q') BackToPrevious();
+    if (key == 13 || key == kEscape || key == 'Q') Client_ScreenStateBack();
 }
 
 // ---- Scores ----
@@ -585,7 +584,7 @@ void tacmap_ScorePageKeys(void) {
     int32_t step = 0;
     switch (key) {
     case 'P':
-    case kEscape: BackToPrevious(); return;
+    case kEscape: Client_ScreenStateBack(); return;
     case 'X': step = 1; break;
     case 'S': step = -1; break;
     case 1112: step = 16; break;

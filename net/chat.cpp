@@ -15,6 +15,7 @@
 #include "input/ekey.h"
 #include "input/inmap.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/render.h"
 #include "base/appstr.h"
 #include "base/settings.h"
@@ -51,7 +52,7 @@ int32_t Scaled(int32_t v) {
 }
 
 void Close(void) {
-    render_ScreenStateCurrent = render_ScreenStatePrevious;
+    Client_ScreenStateBack();
     chat_Active = 0;
 }
 

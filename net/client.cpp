@@ -122,7 +122,7 @@ void FlightScreenOpen(void) {
 }
 
 bool TextInputOpen(void) {
-    return chat_Active || render_ScreenStateCurrent == &render_ScreenStateTable[RENDER_SCREEN_CHAT];
+    return chat_Active || Client_ScreenStateCurrent == &render_ScreenStateTable[RENDER_SCREEN_CHAT];
 }
 
 // The message kinds by type, 1..22, for traces.
@@ -752,7 +752,7 @@ void Client_BindPlayerObject(void) {
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
     view_Reset();
     // A new player object starts with no screen open.
-    render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+    Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
     plane_FlightEndClear();
     Client_ViewRequestsApply();
     chat_InputClear();
@@ -1029,7 +1029,7 @@ void Client_Draw(void) {
     // a shake lasts only for the frames in which the flight asks for it
     // again.
     const PlaneFrameAsk& ask = plane_FrameAsk;
-    const ScreenStateEntry* screen = render_ScreenStateCurrent;
+    const ScreenStateEntry* screen = Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Words.switches;
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,

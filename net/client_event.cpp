@@ -11,6 +11,7 @@
 #include "base/math.h"
 #include "input/ffb.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "platform/simlog.h"
 #include "net/server.h"
 #include "net/squadron.h"

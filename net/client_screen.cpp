@@ -1,14 +1,73 @@
-// The client's in-game screens and the full-screen tactical map.
+// The client's in-game screen states and the full-screen tactical map.
 #include "net/client_screen.h"
 
+#include "input/instate.h"
 #include "render/frame_hooks.h"
-#include "render/render.h"
 #include "render/view.h"
+
+// The screen states the input's actions request are the table's numbers.
+static_assert((int)INPUT_SCREEN_ABORT_MENU == (int)RENDER_SCREEN_COMMAND_MENU);
+static_assert((int)INPUT_SCREEN_WINGMAN == (int)RENDER_SCREEN_WING_MENU);
+static_assert((int)INPUT_SCREEN_CHAT == (int)RENDER_SCREEN_CHAT);
+static_assert((int)INPUT_SCREEN_PAUSE == (int)RENDER_SCREEN_PAUSE);
+static_assert((int)INPUT_SCREEN_PLAYER_NAMES == (int)RENDER_SCREEN_SCORES);
+static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
+
+// The screens' flags; their routines are registered by the rooms that own
+// the screens (the cockpit's menus, pages and the ejection's keys, the
+// client's chat line).
+ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
+    {nullptr, nullptr, 0},
+    {nullptr, nullptr, 1},          // 1 command menu
+    {nullptr, nullptr, 0},          // 2 wingman menu
+    {nullptr, nullptr, 0},          // 3 chat line
+    {nullptr, nullptr, 1},          // 4 debriefing
+    {nullptr, nullptr, 1},          // 5 ejection
+    {nullptr, nullptr, 3},          // 6 pause page
+    {nullptr, nullptr, 0},          // 7 aircraft choice
+    {nullptr, nullptr, 0},          // 8 player list
+    {nullptr, nullptr, 0},          // 9 message repeater
+    {nullptr, nullptr, 0},          // 10 result page
+    {nullptr, nullptr, 0},          // 11 result scores
+    {nullptr, nullptr, 0},          // 12 score page
+    {nullptr, nullptr, 0xC},        // 13 map panning
+};
+const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
+const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;
+
+void Client_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void)) {
+    if (n < 1 || n >= RENDER_SCREEN_STATES) return;
+    render_ScreenStateTable[n].draw = draw;
+    render_ScreenStateTable[n].keys = keys;
+}
+
+void render_ScreenStateSet(int32_t n) {
+    // Only 1..13 name a screen; anything else would point off the table.
+    if (n < 1 || n >= RENDER_SCREEN_STATES) return;
+    Client_ScreenStatePrevious = Client_ScreenStateCurrent;
+    Client_ScreenStateCurrent = &render_ScreenStateTable[n];
+    tacmap_GoalsShown = 0;
+    tacmap_KeysShown = 0;
+}
+
+void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
+
+void Client_ScreenStateBack(void) { Client_ScreenStateCurrent = Client_ScreenStatePrevious; }
+
+int32_t Client_ScreenStateFlags(void) {
+    const ScreenStateEntry* st = Client_ScreenStateCurrent;
+    return st ? (int32_t)(st->flags & 0x7FFFFFFFu) : -1;
+}
+
+void Client_ScreenStateKeys(void) {
+    const ScreenStateEntry* st = Client_ScreenStateCurrent;
+    if (st && st->keys) st->keys();
+}
 
 void Client_MapClose(void) {
     if (!tacmap_Shown) return;
     tacmap_Shown = 0;
-    render_ScreenStateCurrent = nullptr;
+    Client_ScreenStateCurrent = nullptr;
 }
 
 void Client_MapCloseOnSwitch(uint32_t switches) {

@@ -1,4 +1,4 @@
-// The client's part of the renderer's view and screens.
+// The client's part of the renderer's view, and its chat line's screen.
 #pragma once
 
 // Hands the renderer where the client keeps the player's object and its

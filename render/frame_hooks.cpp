@@ -2,8 +2,6 @@
 // cockpit view words the eye routines and the frame share with the cockpit.
 #include "render/frame_hooks.h"
 
-#include "render/render.h"
-
 RenderCockpitHooks render_CockpitHooks = {};
 RenderDebugHooks render_DebugHooks = {};
 RenderViewSource render_ViewSource = {};
@@ -25,5 +23,4 @@ void render_FrameHooksClear(void) {
     render_CockpitHooks = {};
     render_DebugHooks = {};
     render_ViewSource = {};
-    for (int32_t n = 1; n < RENDER_SCREEN_STATES; n++) render_ScreenStateRoutinesSet(n, nullptr, nullptr);
 }

@@ -71,10 +71,6 @@ extern RenderDebugHooks render_DebugHooks;
 // Every table and the view source back to empty (the tests' tear-down).
 void render_FrameHooksClear(void);
 
-// Sets the draw and key routines of screen state n (1..13), keeping its
-// flags; the rooms that own the screens register them at start-up.
-void render_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void));
-
 // Cockpit view words the eye routines set and the frame and the cockpit
 // passes read.
 extern int32_t vcp_CockpitPanel;   // the cockpit panel (view) number of the current eye

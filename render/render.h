@@ -1,6 +1,6 @@
 // World renderer services used outside the renderer: the window-message
-// relay, the in-game screen states, the frame and the object and triangle
-// drawing entries.
+// relay, the in-game screen state's entry as the frame draws it, the frame
+// and the object and triangle drawing entries.
 #pragma once
 #include <cstdint>
 
@@ -21,7 +21,9 @@ void render_UserMessageEventPost(uint16_t value);
 void app_PostRendererMessage(int32_t value);
 extern int32_t app_RendererMessageValue;  // the value handed over last
 
-// In-game screen states: the overlay that owns the screen and the keys.
+// In-game screen states: the overlay that owns the screen and the keys. The
+// client keeps the table and the open one (net/client_screen.h) and hands
+// the frame the one to draw; the simulation asks for one by number.
 struct ScreenStateEntry {
     void (*draw)(void);   // may be null
     void (*keys)(void);   // may be null; reads the poll's frame key event
@@ -45,15 +47,7 @@ enum : int32_t {
     RENDER_SCREEN_MAP_PAN = 13,        // panning the tactical map
     RENDER_SCREEN_STATES = 14,
 };
-extern ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES];
-// Null while no screen state is active.
-extern const ScreenStateEntry* render_ScreenStateCurrent;
-extern const ScreenStateEntry* render_ScreenStatePrevious;
 
-// Previous = current; current = entry n (1..13; other numbers change
-// nothing); clears the goals-page and keys-page toggles.
-void render_ScreenStateSet(int32_t n);
-void render_ScreenStateSetC(int32_t n);
 // The routines of the one-shot action codes 1..9 (slot code - 1).
 constexpr int32_t RENDER_KEY_ACTIONS = 9;
 extern void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void);

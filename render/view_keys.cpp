@@ -1,4 +1,4 @@
-// The view's key actions and the screen states as the input's poll sees them.
+// The view's key actions and the view as the input's poll sees it.
 #include "render/view_keys.h"
 
 #include "input/upcalls.h"
@@ -48,15 +48,3 @@ void view_KeyMode(int32_t mode, int32_t singlePlayerOnly) {
     if (singlePlayerOnly ? !view_SinglePlayerFlight() : !view_FlightRuns()) return;
     view_ModeRequest(mode);
 }
-
-int32_t view_ScreenFlags(void) {
-    const ScreenStateEntry* st = render_ScreenStateCurrent;
-    return st ? (int32_t)(st->flags & 0x7FFFFFFFu) : -1;
-}
-
-void view_ScreenKeys(void) {
-    const ScreenStateEntry* st = render_ScreenStateCurrent;
-    if (st && st->keys) st->keys();
-}
-
-void view_ScreenBack(void) { render_ScreenStateCurrent = render_ScreenStatePrevious; }

@@ -1,5 +1,5 @@
-// The view's key actions and what the flight's input poll reads of the screen
-// states and the view: run by the cockpit's poll (cockpit_InputPoll) for the
+// The view's key actions and what the flight's input poll reads of the view:
+// run by the cockpit's poll (cockpit_InputPoll) for the
 // actions the input queues.
 #pragma once
 #include <cstdint>
@@ -19,10 +19,3 @@ void view_KeyCameraFollow(int32_t frames, float value);
 // A view mode asked for; only in a single-player flight when singlePlayerOnly,
 // else in any running flight.
 void view_KeyMode(int32_t mode, int32_t singlePlayerOnly);
-
-// The open screen state's flags, -1 when there is none.
-int32_t view_ScreenFlags(void);
-// The open screen state's key routine, when it has one.
-void view_ScreenKeys(void);
-// Back to the screen state before the open one.
-void view_ScreenBack(void);

@@ -24,6 +24,7 @@
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ void CountThink(ObjectRecord*) { g_thinks++; }
 
 class Pause : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void SetUp() override {
         level_GameMode.singlePlayer = 1;
         view_ActiveFlag = 1;
@@ -41,7 +44,7 @@ protected:
         mix_OutputSilence.store(0);
         hud_Paused = 0;
         Server_Paused = 0;
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         tacmap_PausedTicks = 0;
         tacmap_MissionOutcome = 0;
         Client_PlayerObject = nullptr;
@@ -56,7 +59,7 @@ protected:
         hud_Paused = 0;
         Server_Paused = 0;
         view_ActiveFlag = 0;
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         app_ClockHigh.store(0);
         app_ClockLow.store(0);
     }
@@ -69,7 +72,7 @@ protected:
     }
     static void Key(uint16_t value) {
         inmap_KeyEvent.keyValue = value;
-        render_ScreenStateCurrent->keys();
+        Client_ScreenStateCurrent->keys();
     }
 };
 
@@ -92,7 +95,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     Key('A');
     EXPECT_EQ(hud_Paused, 1);
     Key(0x13);
-    EXPECT_EQ(render_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(hud_Paused, 0);
     EXPECT_EQ(Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
@@ -111,9 +114,9 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
 TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     PauseNow();
     Key(27);  // Escape: the leave-flight menu over the pause
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[1]);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[1]);
     hud_LeaveFlight();
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[4]);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
     EXPECT_EQ(tacmap_MissionOutcome, 3);
     EXPECT_EQ(hud_Paused, 0);
     EXPECT_EQ(Server_Paused, 0);
@@ -130,19 +133,20 @@ TEST_F(Pause, OnlyInASinglePlayerFlight) {
 // The ejection's screen, with the keys the start-up registers: only Escape
 // opens the command menu.
 TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
+    const ScopedValue keepScreens(render_ScreenStateTable);
     app_FrameHooksRegister();
     void (*const keys)(void) = render_ScreenStateTable[RENDER_SCREEN_EJECT].keys;
     render_FrameHooksClear();
     ASSERT_NE(keys, nullptr);
-    const ScopedValue keepCurrent(render_ScreenStateCurrent), keepPrevious(render_ScreenStatePrevious);
+    const ScopedValue keepCurrent(Client_ScreenStateCurrent), keepPrevious(Client_ScreenStatePrevious);
     const ScopedValue keepEvent(inmap_KeyEvent);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{13}, uint16_t{27}}) {
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         render_ScreenStateSet(RENDER_SCREEN_EJECT);
         inmap_KeyEvent.keyValue = key;
         keys();
         const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
-        EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
+        EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
     }
 }
 
@@ -154,9 +158,9 @@ TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
         inmap_KeyEvent.keyValue = key;
         hud_RepeaterKeys();
         const bool closes = key == 13 || key == 27 || key == 89;
-        EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
+        EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
     }
-    render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+    Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
     test_InputCallsClear();
 }
 

@@ -38,6 +38,7 @@
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ std::string Text(uint32_t item) {
 
 class ConsoleTest : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     CvarGuard cvars_;
     // The cheats' unlock stage and state byte live for the process: each
     // case starts locked and gives them back as it found them.

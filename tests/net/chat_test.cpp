@@ -13,6 +13,7 @@
 #include "input/ekey.h"
 #include "input/inmap.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "net/msg.h"
 #include "render/render.h"
 #include "base/settings.h"
@@ -47,7 +48,7 @@ protected:
         Client.messagePool = ListPool{};
         Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{};
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         memset(&app_Ini, 0, sizeof app_Ini);
         chat_InputClear();
@@ -61,8 +62,8 @@ protected:
     void Open(uint32_t mode) {
         chat_Mode = mode;
         chat_InputClear();
-        render_ScreenStatePrevious = &before;
-        render_ScreenStateCurrent = &render_ScreenStateTable[3];
+        Client_ScreenStatePrevious = &before;
+        Client_ScreenStateCurrent = &render_ScreenStateTable[3];
         chat_LineDraw();
     }
     static void Key(uint8_t character, uint8_t key = 0) {
@@ -150,7 +151,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
             EXPECT_TRUE(sent.empty()) << c.what;
         }
         // Enter closes the line either way.
-        EXPECT_EQ(render_ScreenStateCurrent, &before) << c.what;
+        EXPECT_EQ(Client_ScreenStateCurrent, &before) << c.what;
         EXPECT_EQ(chat_Active, 0) << c.what;
     }
 }
@@ -175,7 +176,7 @@ TEST_F(ChatTest, CommandCodesAreMasked) {
 TEST_F(ChatTest, EscapeAndMacros) {
     Type("abc");
     Key(0, 27);
-    EXPECT_EQ(render_ScreenStateCurrent, &before);
+    EXPECT_EQ(Client_ScreenStateCurrent, &before);
 
     // Alt+Shift+3 records the typed text into macro 3 and closes the line;
     // Alt+3 recalls it into a fresh line.
@@ -184,12 +185,12 @@ TEST_F(ChatTest, EscapeAndMacros) {
     ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
     EXPECT_STREQ(app_Ini.chat[3], "check six");
-    EXPECT_EQ(render_ScreenStateCurrent, &before);
+    EXPECT_EQ(Client_ScreenStateCurrent, &before);
     Open(0);
     ekey_StateTable[16] = 0;
     Key(0, '3');
     EXPECT_STREQ(chat_Text, "check six");
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[3]);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The client's in-game screens: the full-screen map closed, with the screen
-// open over it, when the view switches mode.
+// The client's in-game screens: the table's setter, and the full-screen map
+// closed, with the screen open over it, when the view switches mode.
 #include "net/client_screen.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,38 @@
 
 namespace {
 
+// Setting a screen keeps the one before it and closes the goals and keys
+// pages; a number off the table changes nothing.
+TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
+    const ScopedValue keepCurrent(Client_ScreenStateCurrent, nullptr);
+    const ScopedValue keepPrevious(Client_ScreenStatePrevious, nullptr);
+    const ScopedValue keepGoals(tacmap_GoalsShown), keepKeys(tacmap_KeysShown);
+    render_ScreenStateSet(6);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[6]);
+    EXPECT_EQ(Client_ScreenStateCurrent->flags, 3u);
+    tacmap_GoalsShown = tacmap_KeysShown = 1;
+    for (int32_t n : {14, 0, -1, 1000}) {
+        render_ScreenStateSet(n);
+        EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[6]) << n;
+        EXPECT_EQ(Client_ScreenStatePrevious, nullptr) << n;
+    }
+    EXPECT_EQ(tacmap_GoalsShown, 1);
+    render_ScreenStateSetC(13);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[13]);
+    EXPECT_EQ(Client_ScreenStatePrevious, &render_ScreenStateTable[6]);
+    EXPECT_EQ(tacmap_GoalsShown, 0);
+    EXPECT_EQ(tacmap_KeysShown, 0);
+    Client_ScreenStateBack();
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[6]);
+}
+
 // A request of the simulation that switches the view's mode closes an open
 // map and its screen; one that does not switch leaves both; a switch with
 // the map closed leaves the open screen.
 TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
     const ScopedValue keepMap(tacmap_Shown), keepNear(view_NearPlane), keepYaw(view_LookYaw),
         keepPitch(view_LookPitch), keepDistance(view_CameraDistance);
-    const ScopedValue keepCurrent(render_ScreenStateCurrent), keepPrevious(render_ScreenStatePrevious);
+    const ScopedValue keepCurrent(Client_ScreenStateCurrent), keepPrevious(Client_ScreenStatePrevious);
     const ScopedValue keepWords(view_Words);
     const ScopedValue keepModes(view_ModeTable);
     const ScopedValue keepFlags(ViewFlags);
@@ -47,13 +72,13 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
         const ScopedValue keepRequests(viewreq_State);
         view_Words.current = &view_ModeTable[VIEW_MODE_COCKPIT];
         tacmap_Shown = c.mapShown;
-        render_ScreenStatePrevious = map;
-        render_ScreenStateCurrent = c.open;
+        Client_ScreenStatePrevious = map;
+        Client_ScreenStateCurrent = c.open;
         viewreq_Add(c.request, c.request == SIM_VIEW_TARGET ? nullptr : &aircraft);
         Client_ViewRequestsApply();
         EXPECT_EQ(tacmap_Shown, c.mapAfter) << c.what;
-        EXPECT_EQ(render_ScreenStateCurrent, c.openAfter) << c.what;
-        EXPECT_EQ(render_ScreenStatePrevious, map) << c.what;
+        EXPECT_EQ(Client_ScreenStateCurrent, c.openAfter) << c.what;
+        EXPECT_EQ(Client_ScreenStatePrevious, map) << c.what;
     }
 }
 

@@ -3,6 +3,7 @@
 // confirmations, event tag confirms, the start-up on the sample level, the
 // fly-in camera and the level reset states.
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "sim/events.h"
 
 #include <gtest/gtest.h>

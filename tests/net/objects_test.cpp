@@ -29,6 +29,7 @@
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
@@ -282,6 +283,8 @@ TEST_F(ObjectsEnv, NoStaticsNoList) {
 
 class CopiesEnv : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     std::vector<ObjectRecord*> heads = std::vector<ObjectRecord*>(OBJ_GRID_SIZE * OBJ_GRID_SIZE, nullptr);
     DcbPool statics{};
     uint8_t buffer[MSG_PACKET_MAX];

@@ -29,6 +29,7 @@
 #include "render/terrain_draw.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 struct SampleTerrain {
     MkTerrain t;
@@ -47,6 +48,8 @@ struct SampleTerrain {
 
 class FrameTest : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     TestWorkDir work;
     const ScopedValue<ViewState> keepView{view_State};
     std::vector<uint8_t> shades;
@@ -80,7 +83,7 @@ protected:
         view_State = ViewState{};  // the camera at the origin until a case places it
         view_Words = ViewStateWords{};
         ViewedObject = nullptr;
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         render_OneShotAction = 0;
         render_ShakeRequest = 0.0f;
         render_GEffectKind = render_GEffectLevel = 0;

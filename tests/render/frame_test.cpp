@@ -24,6 +24,7 @@
 #include "render/screenshot.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
@@ -215,25 +216,6 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     EXPECT_EQ(otw_ScreenSurface.viewX, screenBefore.viewX);
 }
 
-TEST_F(FrameTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
-    render_ScreenStateSet(6);
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[6]);
-    EXPECT_EQ(render_ScreenStateCurrent->flags, 3u);
-    tacmap_GoalsShown = tacmap_KeysShown = 1;
-    for (int32_t n : {14, 0, -1, 1000}) {
-        render_ScreenStateSet(n);
-        EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[6]) << n;
-        EXPECT_EQ(render_ScreenStatePrevious, nullptr) << n;
-    }
-    EXPECT_EQ(tacmap_GoalsShown, 1);
-    render_ScreenStateSetC(13);
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[13]);
-    EXPECT_EQ(render_ScreenStatePrevious, &render_ScreenStateTable[6]);
-    EXPECT_EQ(tacmap_GoalsShown, 0);
-    EXPECT_EQ(tacmap_KeysShown, 0);
-    render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
-}
-
 // Captures the screen: a draw routine marks the frame captured unless the
 // entry leaves the hat switch to flight (flag value 2).
 int g_screenDraws = 0;
@@ -241,10 +223,11 @@ void CountingDraw(void) { g_screenDraws++; }
 
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
-    const ScopedValue keepStates(render_ScreenStateTable);
-    render_ScreenStateTable[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
-    render_ScreenStateTable[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
-    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
+    // The entries as the client's table has them (flags 0, 3 and 1).
+    ScreenStateEntry screens[RENDER_SCREEN_STATES] = {};
+    screens[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
+    screens[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
+    screens[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
     // Over the ending only the debriefing still draws.
     struct Case {
         int32_t state, endOfFlight;
@@ -253,7 +236,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
-        const ScreenStateEntry* screen = c.state ? &render_ScreenStateTable[c.state] : nullptr;
+        const ScreenStateEntry* screen = c.state ? &screens[c.state] : nullptr;
         render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight, screen, c.state == RENDER_SCREEN_DEBRIEF});
         EXPECT_EQ(g_screenDraws, c.draws) << c.state;
         EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
@@ -279,8 +262,7 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
-    const ScopedValue keepDebriefing(render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]);
-    render_ScreenStateTable[RENDER_SCREEN_DEBRIEF].draw = [] { g_passes.push_back("debriefing"); };
+    const ScreenStateEntry debriefing{[] { g_passes.push_back("debriefing"); }, nullptr, 1};
     const struct {
         int32_t endOfFlight;
         bool debriefing;
@@ -295,7 +277,7 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
         g_passes.clear();
         render_EndOfFlight = c.endOfFlight;
         render_OverlayPass();
-        render_ScreenPass(c.debriefing ? &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF] : nullptr, c.debriefing);
+        render_ScreenPass(c.debriefing ? &debriefing : nullptr, c.debriefing);
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
     render_EndOfFlight = 0;
@@ -394,6 +376,8 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
 
 class RelayTest : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
         app_FrameHooksRegister();  // as start-up does

@@ -26,11 +26,14 @@
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
 class ViewEnv : public ::testing::Test {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     ObjectRecord plane{}, other{}, target{};
     std::vector<uint8_t> heights = std::vector<uint8_t>(512 * 512, 0);
 
@@ -750,6 +753,8 @@ namespace {
 // The cockpit eye with the player's object handed down as start-up does.
 class CockpitEyeTest : public PakTest {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void SetUp() override {
         PakTest::SetUp();
         app_FrameHooksRegister();

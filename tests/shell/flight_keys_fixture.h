@@ -8,7 +8,9 @@
 #include "fixtures/inputcalls.h"
 #include "input/input_fixture.h"
 #include "net/chat.h"
+#include "fixtures/scoped.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"
@@ -17,12 +19,14 @@
 
 class FlightKeysTest : public InputTest {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void SetUp() override {
         InputTest::SetUp();
         memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         render_OneShotAction = render_WindowedToggleRequest = 0;
         view_ActiveFlag = 1;
         ViewFlags = 0;

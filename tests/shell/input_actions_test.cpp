@@ -259,10 +259,10 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 
     // The tactical map closes when open, and the screen state with it.
     tacmap_Shown = 1;
-    render_ScreenStateCurrent = &render_ScreenStateTable[13];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[13];
     Run("TACTICAL_MAP");
     EXPECT_EQ(tacmap_Shown, 0);
-    EXPECT_EQ(render_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
 
     // ABORT_MISSION needs a player object, and closes an open command menu.
     inmap_ScreenStateRequest = 0;
@@ -271,10 +271,10 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     EXPECT_EQ(inmap_ScreenStateRequest, 0);
     Client_PlayerObjectIndex = 3;
     hud_CommandMenuShown = 1;
-    render_ScreenStateCurrent = &render_ScreenStateTable[1];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[1];
     Run("ABORT_MISSION");
     EXPECT_EQ(hud_CommandMenuShown, 0);
-    EXPECT_EQ(render_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(inmap_ScreenStateRequest, 0);
 }
 
@@ -290,7 +290,7 @@ TEST_F(ActionTest, PagesToggleByGameKind) {
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
     EXPECT_EQ(tacmap_GoalsShown + tacmap_KeysShown, 0);
-    render_ScreenStateCurrent = &render_ScreenStateTable[3];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[3];
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
 

@@ -75,10 +75,10 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 45);
     // Not while a screen state is current.
-    render_ScreenStateCurrent = &render_ScreenStateTable[3];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[3];
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
-    render_ScreenStateCurrent = nullptr;
+    Client_ScreenStateCurrent = nullptr;
     ekey_ClearEdges();
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
@@ -137,7 +137,7 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     hud_ScreenKeyState[1] = 9;
     app_KeyMessageDown('T', 0x00140001);
     cockpit_InputPoll();
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[3]);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
     EXPECT_EQ(hud_ScreenKeyState[1], 0);
     EXPECT_TRUE(g_keys.empty());  // the queued T came before the switch
 
@@ -163,19 +163,19 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
 
 // The repeater page's keys: Enter, Escape or Y go back.
 TEST_F(PollTest, ScreenKeyCloseGoesBack) {
-    render_ScreenStatePrevious = &render_ScreenStateTable[2];
-    render_ScreenStateCurrent = &render_ScreenStateTable[9];
+    Client_ScreenStatePrevious = &render_ScreenStateTable[2];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[9];
     struct { uint16_t value; bool closes; } cases[] = {{'X', false}, {13 + 256, false}, {27, true}};
     for (auto& c : cases) {
-        render_ScreenStateCurrent = &render_ScreenStateTable[9];
+        Client_ScreenStateCurrent = &render_ScreenStateTable[9];
         inmap_KeyEvent.keyValue = c.value;
         hud_RepeaterKeys();
-        EXPECT_EQ(render_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
+        EXPECT_EQ(Client_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
     }
     inmap_KeyEvent.keyValue = 89;
-    render_ScreenStateCurrent = &render_ScreenStateTable[9];
+    Client_ScreenStateCurrent = &render_ScreenStateTable[9];
     hud_RepeaterKeys();
-    EXPECT_EQ(render_ScreenStateCurrent, &render_ScreenStateTable[2]);
+    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[2]);
 }
 
 TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {

@@ -22,6 +22,8 @@
 #include "world/pak.h"
 #include "render/frame_hooks.h"
 #include "shell/frame_hooks.h"
+#include "fixtures/scoped.h"
+#include "net/client_screen.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ constexpr int32_t kSlot = 40;
 
 class FxTest : public SimEnv {
 protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     _PAK_HEADER model{};
 
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include "cockpit/hud.h"
 #include "input/inmap.h"
 #include "net/client.h"
+#include "net/client_screen.h"
 #include "render/render.h"
 #include "sim/ai_program.h"
 #include "sim/ai_wing.h"
@@ -37,12 +38,12 @@ protected:
         plane_PlayerFields(player)->wingman = wingman;
         Client_PlayerObject = player;
         level_GameData = nullptr;
-        render_ScreenStateCurrent = nullptr;
+        Client_ScreenStateCurrent = nullptr;
         render_ScreenStateSet(2);
     }
     void TearDown() override {
         Client_PlayerObject = nullptr;
-        render_ScreenStateCurrent = render_ScreenStatePrevious = nullptr;
+        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         level_ServerArrays = LevelServerArrays{};
         plane_Shutdown();
         SimEnv::TearDown();
@@ -53,7 +54,7 @@ protected:
         inmap_KeyEvent.key = key;
         inmap_KeyEvent.keyValue = key;
     }
-    bool MenuOpen() { return render_ScreenStateCurrent == &render_ScreenStateTable[2]; }
+    bool MenuOpen() { return Client_ScreenStateCurrent == &render_ScreenStateTable[2]; }
 };
 
 TEST_F(WingTest, OrdersPendTheirProgramAndState) {
