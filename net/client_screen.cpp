@@ -55,8 +55,11 @@ void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
 void Client_ScreenStateBack(void) { Client_ScreenStateCurrent = Client_ScreenStatePrevious; }
 
 int32_t Client_ScreenStateFlags(void) {
+    // The top bit is dropped so that an open screen's flags are never -1,
+    // which says no screen is open.
+    constexpr uint32_t kFlagsShown = 0x7FFFFFFFu;
     const ScreenStateEntry* st = Client_ScreenStateCurrent;
-    return st ? (int32_t)(st->flags & 0x7FFFFFFFu) : -1;
+    return st ? (int32_t)(st->flags & kFlagsShown) : -1;
 }
 
 void Client_ScreenStateKeys(void) {
