@@ -688,14 +688,16 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
         int32_t map;
         int32_t mode;
     } cases[] = {{0, 0, 1}, {3, 0, 2}, {3, 1, 3}};
+    ScopedValue current(Client_ScreenStateCurrent), previous(Client_ScreenStatePrevious);
+    ScopedValue map(tacmap_Shown);
     for (const Case& c : cases) {
-        render_ScreenStateSet(c.screenState);
+        // Screen 0 is none open (setting it changes nothing).
+        if (c.screenState == 0) Client_ScreenStateCurrent = nullptr;
+        else render_ScreenStateSet(c.screenState);
         tacmap_Shown = c.map;
         Client_Frame();
         EXPECT_EQ(inmap_KeyTableMode, c.mode) << c.screenState << " " << c.map;
     }
-    render_ScreenStateSet(0);
-    tacmap_Shown = 0;
 }
 
 // With the auto-spin on, the external views turn the camera half a degree
