@@ -10,6 +10,7 @@
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/bmp.h"
@@ -25,7 +26,8 @@ namespace {
 // levelled, the air-to-ground missiles, the target nearest the middle of
 // the screen (the tank ahead), the missile once locked, the autopilot on the
 // route; the goals page looked at (O) once the tank is hit; the flight left
-// two minutes in.
+// two minutes in. The run ends once the flight has (its server stopped,
+// after the debriefing's choice).
 constexpr int kGoalsTick = 1500, kLeaveTick = 4800;
 const std::string kNewcomer = std::string("0 wait log client start mode=bridge\n") +
                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
@@ -34,7 +36,10 @@ const std::string kNewcomer = std::string("0 wait log client start mode=bridge\n
                               "1200 key A\n" +
                               std::to_string(kGoalsTick) + " key O\n" + std::to_string(kGoalsTick) + " char o\n" +
                               std::to_string(kGoalsTick + 100) + " key O\n" + std::to_string(kGoalsTick + 100) +
-                              " char o\n" + run_LeaveFlight(kLeaveTick);
+                              " char o\n" + run_LeaveFlight(kLeaveTick) + "0 wait log server stop\n1 close\n";
+// Both roads press Fly at tick 700 (kRunCampaignFlyTick), so the flight
+// starts later: no frame the checks look at is dumped before this tick.
+constexpr int kFirstDump = kRunCampaignFlyTick + kGoalsTick;
 
 struct Flown {
     std::string dir, dump, log;
@@ -46,7 +51,8 @@ Flown Fly(const std::string& name, const std::string& road, int ticks) {
     f.dir = run_FreshDataDir(name, &f.dump);
     if (f.dir.empty()) return f;
     const RunResult r = run_Krx(f.dir, road + kNewcomer, ticks, &f.log,
-                                {"KRX_FRAMEDUMP=" + f.dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10"});
+                                {"KRX_FRAMEDUMP=" + f.dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10",
+                                 "KRX_FRAMEDUMP_FROM=" + std::to_string(kFirstDump)});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     f.start = run_LogTick(f.log, "client start mode=bridge");
     return f;
@@ -152,19 +158,30 @@ TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
 
 // A player waiting at his spawn point on the sample deathmatch and
 // capture-the-flag maps for five minutes: no site engages him, no unit fires
-// at him, nothing hits him.
+// at him, nothing hits him. The two maps are flown side by side.
 TEST(KrxMissionRun, NoSiteReachesAPlayerParkedOnTheMultiplayerMaps) {
-    for (const char* map : {"QJCTF01.ORF", "QJDM01.ORF"}) {
-        const std::string dir = run_FreshDataDir(std::string("parked_") + map);
-        ASSERT_FALSE(dir.empty());
-        std::string log;
-        const RunResult r = run_SingleFlight(dir, "", 12000, &log, {std::string("KRX_MISSION=") + map});
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+    const char* const maps[] = {"QJCTF01.ORF", "QJDM01.ORF"};
+    std::string dirs[2], logs[2];
+    RunResult runs[2];
+    for (int i = 0; i < 2; i++) {
+        dirs[i] = run_FreshDataDir(std::string("parked_") + maps[i]);
+        ASSERT_FALSE(dirs[i].empty());
+    }
+    std::thread second(
+        [&] { runs[1] = run_SingleFlight(dirs[1], "", 12000, &logs[1], {std::string("KRX_MISSION=") + maps[1]}); });
+    runs[0] = run_SingleFlight(dirs[0], "", 12000, &logs[0], {std::string("KRX_MISSION=") + maps[0]});
+    second.join();
+    for (int i = 0; i < 2; i++) {
+        const char* map = maps[i];
+        const std::string& log = logs[i];
+        EXPECT_EQ(runs[i].exitCode, 0) << map << ": " << runs[i].err;
+        if (runs[i].exitCode != 0) continue;
         const long start = run_LogTick(log, "server start mode=single");
-        ASSERT_GT(start, 0) << map;
+        EXPECT_GT(start, 0) << map;
         // Still there at the end.
         const size_t last = log.rfind(" player pos ");
-        ASSERT_NE(last, std::string::npos) << map;
+        EXPECT_NE(last, std::string::npos) << map;
+        if (start <= 0 || last == std::string::npos) continue;
         EXPECT_GT(atol(log.c_str() + log.rfind('\n', last) + 1), 12000 - 100) << map;
         const size_t hit = log.find(" player hit ");
         EXPECT_EQ(hit, std::string::npos) << map << log.substr(hit == std::string::npos ? 0 : hit, 300);
