@@ -70,10 +70,12 @@ std::string PageName(std::string mangled) {
     return out;
 }
 
-// Names of the compiler's and the sanitizers' own data, not the program's.
+// Names of the compiler's and the sanitizers' own data, not the program's
+// (DW.ref.* points at the exception personality routine, one weak copy an
+// object, which the linker may take from any of them).
 bool OwnName(const std::string& name) {
     return !name.empty() && name[0] != '.' && name.compare(0, 2, "__") != 0 && name.compare(0, 4, "_ZGV") != 0 &&
-           name.compare(0, 3, "_ZT") != 0;
+           name.compare(0, 3, "_ZT") != 0 && name.compare(0, 7, "DW.ref.") != 0;
 }
 
 struct ElfSymbol {
