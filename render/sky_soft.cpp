@@ -127,6 +127,29 @@ template <typename W, typename D, bool kKeep>
     return seed;
 }
 
+// Blocks of one ramp entry: with blocks side by side along a screen row
+// each of the block's two rows is one word repeated, stored in wide runs.
+template <typename W, typename D>
+[[gnu::noinline]] void FillRun(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, int32_t count, D rows) {
+    if (step == (ptrdiff_t)sizeof(W)) {
+        const W a = (W)rows, b = (W)(rows >> (8 * sizeof(W)));
+        uint8_t* __restrict q = p + pitch;
+        for (int32_t i = 0; i < count; i++) {
+            memcpy(p + (size_t)i * sizeof(W), &a, sizeof a);
+            memcpy(q + (size_t)i * sizeof(W), &b, sizeof b);
+        }
+        return;
+    }
+    for (; count > 0; count--, p += step) PutBlock<W>(p, pitch, rows);
+}
+
+// The noise seed `count` blocks on; 0 is the generator's fixed point.
+inline uint32_t SeedAfter(uint32_t seed, int32_t count) {
+    if (seed)
+        for (; count > 0; count--) seed = Rol(Rol(seed, 11) + seed, 3);
+    return seed;
+}
+
 // A run of deck segments: each segment's texel position and steps and its
 // distance level's lookup.
 struct DeckSegment {
@@ -168,13 +191,15 @@ struct Row {
         *a = std::clamp(inFrom, k, k + len);
         *b = std::clamp(inTo, *a, k + len);
     }
-    void Plain(int32_t k, int32_t len) const {
+    // Blocks of entry e throughout.
+    void Fill(int32_t k, int32_t len, int32_t e) const {
         int32_t a, b;
         Inside(k, len, &a, &b);
-        for (int32_t j = k; j < a; j++) Clipped(j, kPlain);
-        for (int32_t j = a; j < b; j++) PutBlock<W>(at + step * j, w->pitch, w->rows[kPlain]);
-        for (int32_t j = b; j < k + len; j++) Clipped(j, kPlain);
+        for (int32_t j = k; j < a; j++) Clipped(j, e);
+        if (b > a) FillRun<W, D>(at + step * a, step, w->pitch, b - a, w->rows[e]);
+        for (int32_t j = b; j < k + len; j++) Clipped(j, e);
     }
+    void Plain(int32_t k, int32_t len) const { Fill(k, len, kPlain); }
     // Gradient blocks of the ramp from entry `first`, position pos + j x dp
     // at block k + j.
     uint32_t Gradient(int32_t k, int32_t len, int32_t pos, int32_t dp, int32_t first, int32_t last, bool keep,
@@ -354,9 +379,10 @@ void Rows(const Frame& f, Writer<P>& w) {
                 // distance level: the texture in full up to half the far
                 // edge's distance, then fading to the far colour (rays
                 // looking up and back are near).
+                const double levelScale = 2 * kLevels * f.qDeck / d;
                 auto at = [&](double k) {
                     const double t = d / Y.At(k);
-                    const double z = ahead ? 2 * kLevels * f.qDeck * Z.At(k) * t / d - kLevels : 0.0;
+                    const double z = ahead ? levelScale * Z.At(k) * t - kLevels : 0.0;
                     return Deck{(int64_t)(f.camU + t * X.At(k) * texScale), (int64_t)(f.camV + t * W.At(k) * texScale), z};
                 };
                 // Each segment's first block and, last, the part's last
@@ -406,8 +432,12 @@ void Rows(const Frame& f, Writer<P>& w) {
                     const int32_t pEnd = p + (len - 1) * dp;
                     const bool keep = std::min(p, pEnd) < 0 || std::max(p, pEnd) > g.last;
                     if (keep && (std::min(p, pEnd) >= g.last || std::max(p, pEnd) <= 0)) {
-                        // Wholly beyond one end: that end throughout.
-                        seed = row.Gradient(k, len, p > 0 ? g.last : 0, 0, g.first, g.last, false, seed);
+                        // Wholly beyond one end: that end's step throughout,
+                        // whatever the noise (it moves a position by less
+                        // than a step, and none is below 0 or past the
+                        // last), though the noise runs on.
+                        row.Fill(k, len, g.first + (p > 0 ? 2 * (g.last >> 16) : 0));
+                        seed = SeedAfter(seed, len);
                     } else {
                         seed = row.Gradient(k, len, p, dp, g.first, g.last, keep, seed);
                     }

@@ -172,19 +172,33 @@ TEST_F(SkyDrawTest, DeckTexelsPickRampEAndAMissingTextureDrawsItPlain) {
 }
 
 TEST_F(SkyDrawTest, GradientBlocksDitherBetweenNeighbouringSteps) {
-    Surface(2);
-    Look(0x400000, 0, 0);
-    sky_SoftDraw();
-    // Along a row inside ramp A the pairs chosen differ by at most one step.
-    const int32_t y = 150;
-    int32_t low = 1 << 30, high = -1;
-    for (int32_t x = 0; x < kW; x += 2) {
-        const int32_t entry = At(x, y) - 1;
-        ASSERT_EQ(RampOf(entry), 0);
-        ASSERT_EQ(entry % 2, 0);  // the first row starts with the step's colour
-        low = std::min(low, entry / 2), high = std::max(high, entry / 2);
+    const ScopedValue<uint32_t> keepSeed{sky_Span.seed};
+    // The noise seed's fixed point (no noise) and a running seed.
+    for (uint32_t seed : {0u, 0x2B0749C1u}) {
+        SCOPED_TRACE(seed);
+        sky_Span.seed = seed;
+        Surface(2);
+        Look(0x400000, 0, 0);
+        sky_SoftDraw();
+        // Along a row inside ramp A the pairs chosen differ by at most one
+        // step.
+        const int32_t y = 150;
+        int32_t low = 1 << 30, high = -1;
+        for (int32_t x = 0; x < kW; x += 2) {
+            const int32_t entry = At(x, y) - 1;
+            ASSERT_EQ(RampOf(entry), 0);
+            ASSERT_EQ(entry % 2, 0);  // the first row starts with the step's colour
+            low = std::min(low, entry / 2), high = std::max(high, entry / 2);
+        }
+        EXPECT_LE(high - low, 1);
+        // Far below the horizon, past the haze band's end, every block shows
+        // the band's last step whatever the noise.
+        const int32_t last = sky_Ramps.first[1] + 2 * (SKY_RAMP_STEPS[1] + SKY_RAMP_STEPS[2] - 1);
+        int32_t other = 0;
+        for (int32_t py = 400; py < kH; py++)
+            for (int32_t x = 0; x < kW; x++) other += At(x, py) != last + ((x ^ py) & 1) + 1;
+        EXPECT_EQ(other, 0);
     }
-    EXPECT_LE(high - low, 1);
 }
 
 // The deck's texels are stepped along each block row between points worked
