@@ -29,6 +29,9 @@ constexpr int32_t kAboveDrop = 0x3E80000;   // the mirrored horizon lies this mu
 constexpr int32_t kTexelShift = 4;          // 2^20 world units a texel: world << 4 is 8.24
 constexpr int32_t kLevels = 16;
 
+// Four lanes of 32 bits (SSE2 on x86-64, plain code elsewhere).
+typedef uint32_t SkyU32x4 __attribute__((vector_size(16)));
+
 inline uint32_t Rol(uint32_t v, int32_t n) { return v << n | v >> (32 - n); }
 
 // The deck's texel-to-ramp table: near, a texel's intensity (its high four
@@ -88,6 +91,9 @@ struct Writer {
     using D = typename PairWord<P>::D;
     D rows[SKY_RAMP_ENTRIES + 1];
     P first[SKY_RAMP_ENTRIES + 1], second[SKY_RAMP_ENTRIES + 1];
+    // The deck ramp's steps (from entry `plain`) one after another: a step
+    // number picks its block with no scaling.
+    D deckSteps[SKY_RAMP_STEPS[4]];
     void Build(int32_t plain) {
         for (int32_t e = 0; e <= SKY_RAMP_ENTRIES; e++) {
             const P a = pairs[e < SKY_RAMP_ENTRIES ? e : plain];
@@ -95,6 +101,7 @@ struct Writer {
             first[e] = a, second[e] = b;
             rows[e] = (D)PairWord<P>::Of(a, b) | (D)PairWord<P>::Of(b, a) << (8 * sizeof(W));
         }
+        for (int32_t k = 0; k < SKY_RAMP_STEPS[4]; k++) deckSteps[k] = rows[std::min(plain + 2 * k, SKY_RAMP_ENTRIES)];
     }
     // A block across the clip's edge: only its pixels inside.
     [[gnu::noinline]] void ClippedBlock(int32_t x, int32_t y, int32_t e) const {
@@ -158,18 +165,39 @@ struct DeckSegment {
 };
 
 // The deck blocks of a part of a row: `segments` segments of `length`
-// blocks, the last one `lastLength`.
+// blocks, the last one `lastLength`, each block's rows from `steps` by its
+// texel's step of the deck ramp.
 template <typename W, typename D>
 [[gnu::noinline]] void DeckRuns(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
                                 int32_t segments, int32_t length, int32_t lastLength, const uint8_t* __restrict tex,
-                                const D* __restrict rows) {
+                                const D* __restrict steps) {
+    // Blocks side by side along a screen row: four at a time, their texel
+    // positions and indices in vector lanes and each of their two rows
+    // stored at once.
+    const bool sideBySide = step == (ptrdiff_t)sizeof(W);
     for (int32_t i = 0; i < segments; i++) {
         const DeckSegment& s = seg[i];
         uint32_t u = s.u, v = s.v;
         const uint32_t du = s.du, dv = s.dv;
         const uint8_t* __restrict lookup = s.lookup;
-        for (int32_t count = i + 1 < segments ? length : lastLength; count > 0; count--, p += step, u += du, v += dv)
-            PutBlock<W>(p, pitch, rows[lookup[tex[(u >> 16 & 0xFF00) | v >> 24]] * 2u]);
+        int32_t count = i + 1 < segments ? length : lastLength;
+        if (sideBySide && count >= 4) {
+            SkyU32x4 u4 = u + SkyU32x4{0, du, 2 * du, 3 * du}, v4 = v + SkyU32x4{0, dv, 2 * dv, 3 * dv};
+            for (; count >= 4; count -= 4, p += 4 * step, u4 += 4 * du, v4 += 4 * dv) {
+                const SkyU32x4 at = ((u4 >> 16) & 0xFF00) | (v4 >> 24);
+                W first[4], second[4];
+                for (int32_t j = 0; j < 4; j++) {
+                    const D r = steps[lookup[tex[at[j]]]];
+                    first[j] = (W)r;
+                    second[j] = (W)(r >> (8 * sizeof(W)));
+                }
+                memcpy(p, first, sizeof first);
+                memcpy(p + pitch, second, sizeof second);
+            }
+            u = u4[0], v = v4[0];
+        }
+        for (; count > 0; count--, p += step, u += du, v += dv)
+            PutBlock<W>(p, pitch, steps[lookup[tex[(u >> 16 & 0xFF00) | v >> 24]]]);
     }
 }
 
@@ -226,7 +254,7 @@ struct Row {
               const uint8_t* tex, int32_t first) const {
         const int32_t end = k + (segments - 1) * length + lastLength;
         if (k >= inFrom && end <= inTo) {
-            DeckRuns<W, D>(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->rows + first);
+            DeckRuns<W, D>(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->deckSteps);
             return;
         }
         for (int32_t j = k; j < end; j++) {
