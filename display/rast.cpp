@@ -72,16 +72,29 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     return q;
 }
 
-inline int32_t CeilRow(int32_t y) { return (int32_t)FloorDiv((int64_t)y + 127, 128); }
+// The first whole row at or below y (1/128 pixel): the arithmetic shift
+// rounds down as FloorDiv by 128 does.
+inline int32_t CeilRow(int32_t y) { return (int32_t)(((int64_t)y + 127) >> 7); }
 
-// To the nearest, halves away from zero (as lround, without the call): the
-// truncation and the fraction it leaves are exact in this range.
-inline int32_t RoundGradient(double g) {
-    if (!(g > -2147483647.0)) return -2147483647;
-    if (!(g < 2147483647.0)) return 2147483647;
-    const int64_t t = (int64_t)g;
-    const double f = g - (double)t;
-    return (int32_t)(t + (f >= 0.5) - (f <= -0.5));
+// Two gradients at once, in two lanes (SSE2 on x86-64, plain code
+// elsewhere): each kept within +-(2^31 - 1) (a NaN to the low end) and
+// rounded to the nearest, halves away from zero (as lround, without the
+// call); the truncation and the fraction it leaves are exact in this range.
+typedef double RastF64x2 __attribute__((vector_size(16)));
+typedef int64_t RastI64x2 __attribute__((vector_size(16)));
+inline void RoundGradients(RastF64x2 g, int32_t* gx, int32_t* gy) {
+    const RastF64x2 lo = {-2147483647.0, -2147483647.0}, hi = {2147483647.0, 2147483647.0};
+    const RastI64x2 over = g > lo;  // false for a NaN, which goes to lo too
+    RastF64x2 c = (RastF64x2)(((RastI64x2)g & over) | ((RastI64x2)lo & ~over));
+    const RastI64x2 under = c < hi;
+    c = (RastF64x2)(((RastI64x2)c & under) | ((RastI64x2)hi & ~under));
+    typedef int32_t I32x2 __attribute__((vector_size(8)));
+    const RastF64x2 t = __builtin_convertvector(__builtin_convertvector(c, I32x2), RastF64x2);
+    const RastF64x2 f = c - t;
+    // A true comparison is all ones: -1 in a lane.
+    const RastI64x2 r = __builtin_convertvector(t, RastI64x2) - (RastI64x2)(f >= 0.5) + (RastI64x2)(f <= -0.5);
+    *gx = (int32_t)r[0];
+    *gy = (int32_t)r[1];
 }
 
 // The intensity fields in colour-word units (a level is 65536). Below 32
@@ -304,9 +317,11 @@ void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex
     const double x1 = ((double)s1->x - s2->x) / 128.0, y1 = ((double)s1->y - s2->y) / 128.0;
     const double D = x1 * y0 - x0 * y1;
     if (D == 0.0) return;  // no area: nothing to draw, and no gradients
-    auto gradX = [&](double qa, double qb, double qc) { return RoundGradient(((qb - qc) * y0 - (qa - qc) * y1) / D); };
-    auto gradY = [&](double qa, double qb, double qc) {
-        return RoundGradient(-((qb - qc) * x0 - (qa - qc) * x1) / D);
+    // The x and y gradients of a value given at the corners, in two lanes.
+    auto grads = [&](double qa, double qb, double qc, int32_t* gx, int32_t* gy) __attribute__((always_inline)) {
+        const double b = qb - qc, a = qa - qc;
+        const RastF64x2 n = RastF64x2{b, b} * RastF64x2{y0, x0} - RastF64x2{a, a} * RastF64x2{y1, x1};
+        RoundGradients(RastF64x2{n[0], -n[1]} / D, gx, gy);
     };
 
     // Haze amount and highlight count when some corner has them at 8 or more.
@@ -320,10 +335,8 @@ void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex
 
     t.dudx = t.dvdx = t.dudy = t.dvdy = 0;
     if (textured) {
-        t.dudx = gradX(s0->u, s1->u, s2->u);
-        t.dudy = gradY(s0->u, s1->u, s2->u);
-        t.dvdx = gradX(s0->v, s1->v, s2->v);
-        t.dvdy = gradY(s0->v, s1->v, s2->v);
+        grads(s0->u, s1->u, s2->u, &t.dudx, &t.dudy);
+        grads(s0->v, s1->v, s2->v, &t.dvdx, &t.dvdy);
     }
     const bool gouraud = (flags & POLY_GOURAUD) != 0;
     const bool flatShade = !gouraud && (flags & POLY_FLAT_SHADE) != 0;
@@ -335,8 +348,7 @@ void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex
         IntensityFields(s1->colour, depth32, fb);
         IntensityFields(s2->colour, depth32, fc);
         for (int k = 0; k < nIntensity; k++) {
-            t.dsdx[k] = gradX((double)fa[k], (double)fb[k], (double)fc[k]);
-            t.dsdy[k] = gradY((double)fa[k], (double)fb[k], (double)fc[k]);
+            grads((double)fa[k], (double)fb[k], (double)fc[k], &t.dsdx[k], &t.dsdy[k]);
         }
     }
 

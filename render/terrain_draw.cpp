@@ -220,6 +220,8 @@ void Pipeline(void) {
     p.itemRead = 0;
     int32_t next = 0;
     for (;;) {
+        // The items kept from the batch before are in drawing order already.
+        const int32_t kept = p.itemCount;
         bool filled = false, any = false;
         for (int32_t s = 0; s < TERRAIN_SLOTS; s++) {
             if (!p.slots[s] && next < p.count) {
@@ -230,9 +232,17 @@ void Pipeline(void) {
             if (p.slots[s]) any = true;
         }
         if (!any) break;
-        if (filled)
-            std::stable_sort(p.items, p.items + p.itemCount,
-                             [](const TerrainItem& a, const TerrainItem& b) { return a.key > b.key; });
+        if (filled) {
+            // The new items sorted and merged behind the kept ones: the order
+            // a stable sort of them all gives.
+            auto farFirst = [](const TerrainItem& a, const TerrainItem& b) { return a.key > b.key; };
+            std::stable_sort(p.items + kept, p.items + p.itemCount, farFirst);
+            if (kept > 0 && kept < p.itemCount) {
+                static TerrainItem merged[TERRAIN_ITEMS];
+                std::merge(p.items, p.items + kept, p.items + kept, p.items + p.itemCount, merged, farFirst);
+                std::copy(merged, merged + p.itemCount, p.items);
+            }
+        }
         terrain_ItemsDraw();
         // The undrawn items move to the front; new ones are written behind.
         const int32_t rest = p.itemRemembered - p.itemRead;

@@ -278,6 +278,32 @@ TEST_F(Rast, TextureContinuesAtAClippedEdge) {
     }
 }
 
+// A texture gradient of exactly half a unit a pixel is rounded away from
+// zero, in x and in y: over 300 pixels u then moves on by 300 units (from
+// texel 0 into texel 1 going up, past 0 into the last column going down),
+// where rounding the half towards zero would leave it in texel 0.
+TEST_F(Rast, HalfUnitGradientsRoundAwayFromZero) {
+    std::vector<uint8_t> texture(128 * 128, 0);
+    for (int col = 0; col < 128; col++) texture[col] = (uint8_t)(col + 1);  // row 0: column + 1
+    poly_SetPixelMode(POLY_MODE_8);
+    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;  // 512 units a texel
+    struct Case {
+        bool alongY;
+        int32_t u0, du;  // u at the first corner, and 400 pixels on
+        uint8_t want;    // the texel 300 pixels on
+    } cases[] = {{false, 412, 200, 2}, {false, 100, -200, 128}, {true, 412, 200, 2}, {true, 100, -200, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "along y " << c.alongY << " du " << c.du);
+        Surface s(c.alongY ? 16 : 408, c.alongY ? 408 : 16, 1);
+        const PolyVertex a = V(0, 0, c.u0), far = c.alongY ? V(0, 400 * 128, c.u0 + c.du) : V(400 * 128, 0, c.u0 + c.du),
+                         side = c.alongY ? V(10 * 128, 0, c.u0) : V(0, 10 * 128, c.u0);
+        poly_SpanState.renderFlags = POLY_TEXTURED;
+        DrawCw(a, far, side, s.base, (uintptr_t)texture.data());
+        EXPECT_EQ(s.Get(0, 0), 1u);
+        EXPECT_EQ(c.alongY ? s.Get(0, 300) : s.Get(300, 0), c.want);
+    }
+}
+
 TEST_F(Rast, StronglyMinifiedTextureIsDrawnWithoutJitter) {
     std::vector<uint8_t> texture(128 * 128);
     for (size_t i = 0; i < texture.size(); i++) texture[i] = (uint8_t)(i * 29 + (i >> 7) * 3);
