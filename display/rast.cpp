@@ -66,14 +66,8 @@ struct PolyTriangleRecord {
 };
 PolyTriangleRecord g_tri;
 
-inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
-    int64_t q = a / b;
-    if ((a % b) != 0 && a < 0) q--;
-    return q;
-}
-
 // The first whole row at or below y (1/128 pixel): the arithmetic shift
-// rounds down as FloorDiv by 128 does.
+// rounds down.
 inline int32_t CeilRow(int32_t y) { return (int32_t)(((int64_t)y + 127) >> 7); }
 
 // Two gradients at once, in two lanes (SSE2 on x86-64, plain code
@@ -95,6 +89,21 @@ inline void RoundGradients(RastF64x2 g, int32_t* gx, int32_t* gy) {
     const RastI64x2 r = __builtin_convertvector(t, RastI64x2) - (RastI64x2)(f >= 0.5) + (RastI64x2)(f <= -0.5);
     *gx = (int32_t)r[0];
     *gy = (int32_t)r[1];
+}
+
+// a / den and b / den rounded down (den > 0), from one two-lane divide:
+// with the corners within kCoordLimit the numerators stay below 2^53, so
+// each is exact as a double and the rounded quotient keeps the exact one's
+// floor (a quotient short of a whole number by 1 / den or more is not
+// rounded up to it).
+inline void FloorDivs(int64_t a, int64_t b, int64_t den, int64_t* qa, int64_t* qb) {
+    const RastF64x2 q = RastF64x2{(double)a, (double)b} / (double)den;
+    auto down = [](double v) {
+        const int64_t t = (int64_t)v;
+        return t - (int64_t)(v < (double)t);
+    };
+    *qa = down(q[0]);
+    *qb = down(q[1]);
 }
 
 // The intensity fields in colour-word units (a level is 65536). Below 32
@@ -132,11 +141,11 @@ bool SetupEdge(PolyEdge& e, const PolyVertex& P, const PolyVertex& Q, bool carri
     // x at the first row's top, rounded up; the accumulator is the floor
     // remainder, so that each row's carry keeps x = ceil(exact x).
     const int64_t n = dx * ey + dy * P.x;
-    const int64_t q = FloorDiv(n - 1, den);
+    int64_t q, step;
+    FloorDivs(n - 1, dx * 128, den, &q, &step);
     e.x = (int32_t)(q + 1);
     e.accumulator = (n - 1) - q * den;
     e.denominator = den;
-    const int64_t step = FloorDiv(dx * 128, den);
     e.xStep = (int32_t)step;
     e.xRemainder = dx * 128 - step * den;
     if (!carries) return true;
