@@ -158,20 +158,24 @@ __attribute__((flatten)) void span_Rows(SpanParams& params, PolyEdge& left, Poly
     const int64_t lrem = left.xRemainder, lden = left.denominator;
     const int64_t rrem = right.xRemainder, rden = right.denominator;
     const int32_t lstep = left.xStep, rstep = right.xStep;
-    uint32_t u = left.u, v = left.v;
-    const uint32_t uStep = left.uStep, vStep = left.vStep, uStepX = left.uStepX, vStepX = left.vStepX;
-    uint32_t in[3], inStep[3], inStepX[3];
-    for (int k = 0; k < 3; k++) {
-        in[k] = (uint32_t)left.intensity[k];
-        inStep[k] = (uint32_t)left.intensityStep[k];
-        inStepX[k] = (uint32_t)left.intensityStepX[k];
-    }
+    // u, v and the first two intensities step together in vector lanes
+    // (unused ones by 0), which keeps them and their steps out of the
+    // general registers the row loop is short of.
+    auto lanes = [&](uint32_t a, uint32_t b, const int32_t* i) {
+        return SpanU32x4{Tex ? a : 0u, Tex ? b : 0u, NInt > 0 ? (uint32_t)i[0] : 0u, NInt > 1 ? (uint32_t)i[1] : 0u};
+    };
+    SpanU32x4 at = SpanU32x4{left.u, left.v, (uint32_t)left.intensity[0], (uint32_t)left.intensity[1]};
+    const SpanU32x4 atStep = lanes(left.uStep, left.vStep, left.intensityStep);
+    const SpanU32x4 atStepX = lanes(left.uStepX, left.vStepX, left.intensityStepX);
+    uint32_t in2 = (uint32_t)left.intensity[2];
+    const uint32_t in2Step = NInt > 2 ? (uint32_t)left.intensityStep[2] : 0u;
+    const uint32_t in2StepX = NInt > 2 ? (uint32_t)left.intensityStepX[2] : 0u;
     for (; rows > 0; rows--, row += pitch) {
         int32_t x = lx;
         int32_t count = rx - x;
         if (count > 0) {
-            uint32_t su = u, sv = v;
-            uint32_t s0 = in[0], s1 = in[1], s2 = in[2];
+            uint32_t su = at[0], sv = at[1];
+            uint32_t s0 = at[2], s1 = at[3], s2 = in2;
             if (x < x1) {
                 const uint32_t skip = (uint32_t)(x1 - x);
                 su += skip * p.dudx;
@@ -204,19 +208,18 @@ __attribute__((flatten)) void span_Rows(SpanParams& params, PolyEdge& left, Poly
         racc += rden & rm;
         rx += rstep + 1 + (int32_t)rm;
         const uint32_t extra = ~(uint32_t)lm;
-        if constexpr (Tex) {
-            u += uStep + (uStepX & extra);
-            v += vStep + (vStepX & extra);
-        }
-        for (int k = 0; k < NInt; k++) in[k] += inStep[k] + (inStepX[k] & extra);
+        if constexpr (Tex || NInt > 0) at += atStep + (atStepX & extra);
+        if constexpr (NInt > 2) in2 += in2Step + (in2StepX & extra);
     }
     left.x = lx;
     right.x = rx;
     left.accumulator = lacc;
     right.accumulator = racc;
-    left.u = u;
-    left.v = v;
-    for (int k = 0; k < 3; k++) left.intensity[k] = (int32_t)in[k];
+    left.u = at[0];
+    left.v = at[1];
+    left.intensity[0] = (int32_t)at[2];
+    left.intensity[1] = (int32_t)at[3];
+    left.intensity[2] = (int32_t)in2;
     // What the loops carry from span to span.
     params.jitter = p.jitter;
     params.dither = p.dither;
@@ -371,18 +374,30 @@ inline void span_Block(Op& op, uint8_t* d, const uint8_t* tex, SpanU32x4 idx, co
         // works its level out alone.
         __asm__("" : "+x"(row));
 #endif
+        if constexpr (Textured) {
+            // Each pixel's texel index and table row read back from memory:
+            // taken out of the lanes into registers, the eight values leave
+            // the row loop too few for the rest and it spills.
+            alignas(16) uint32_t ix[4], rw[4];
+            memcpy(ix, &idx, sizeof ix);
+            memcpy(rw, &row, sizeof rw);
+            __asm__("" : "+m"(ix), "+m"(rw));
+            for (int j = 0; j < 4; j++, d += Op::kBytes) op.PixelAt(d, tex, ix[j], rw[j]);
+        } else {
+            for (int j = 0; j < 4; j++, d += Op::kBytes) op.PixelAt(d, row[j]);
+        }
+    } else if constexpr (Textured) {
+        // The texel indices read back from memory, as above.
+        alignas(16) uint32_t ix[4];
+        memcpy(ix, &idx, sizeof ix);
+        __asm__("" : "+m"(ix));
         for (int j = 0; j < 4; j++, d += Op::kBytes) {
-            if constexpr (Textured)
-                op.PixelAt(d, tex, idx[j], row[j]);
-            else
-                op.PixelAt(d, row[j]);
+            op.Pixel(d, tex, ix[j]);
+            op.Next();
         }
     } else {
         for (int j = 0; j < 4; j++, d += Op::kBytes) {
-            if constexpr (Textured)
-                op.Pixel(d, tex, idx[j]);
-            else
-                op.Pixel(d);
+            op.Pixel(d);
             op.Next();
         }
     }
