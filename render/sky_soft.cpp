@@ -185,6 +185,19 @@ template <typename W, typename D>
             SkyU32x4 u4 = u + SkyU32x4{0, du, 2 * du, 3 * du}, v4 = v + SkyU32x4{0, dv, 2 * dv, 3 * dv};
             for (; count >= 4; count -= 4, p += 4 * step, u4 += 4 * du, v4 += 4 * dv) {
                 const SkyU32x4 at = ((u4 >> 16) & 0xFF00) | (v4 >> 24);
+                if constexpr (sizeof(W) == 4) {
+                    // Four blocks' double words in two vectors, their first
+                    // rows' words and their second rows' gathered by two
+                    // shuffles and each stored at once.
+                    typedef uint64_t U64x2 __attribute__((vector_size(16)));
+                    const U64x2 a = {steps[lookup[tex[at[0]]]], steps[lookup[tex[at[1]]]]};
+                    const U64x2 b = {steps[lookup[tex[at[2]]]], steps[lookup[tex[at[3]]]]};
+                    const SkyU32x4 first = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 0, 2, 4, 6);
+                    const SkyU32x4 second = __builtin_shufflevector((SkyU32x4)a, (SkyU32x4)b, 1, 3, 5, 7);
+                    memcpy(p, &first, sizeof first);
+                    memcpy(p + pitch, &second, sizeof second);
+                    continue;
+                }
                 W first[4], second[4];
                 for (int32_t j = 0; j < 4; j++) {
                     const D r = steps[lookup[tex[at[j]]]];
