@@ -17,6 +17,7 @@
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "world/pak.h"
 #include "mfd_fixture.h"
 #include "fixtures/scoped.h"
 
@@ -107,6 +108,9 @@ struct Stores : Pages {
     _ORDNANCE_MOUNT mounts[3] = {};
     _ORDNANCE_PANEL gun{};
     const ScopedValue<_ORDNANCE_MANAGER*> keepManager{ord_Manager};
+    // The page restores the panel backgrounds it builds from the loaded
+    // textures: none here, whatever heap an earlier case loaded them into.
+    const ScopedValue<PakTextureTable> keepTextures{pak_Textures, PakTextureTable{}};
     void SetUp() override {
         Pages::SetUp();
         entries[859].text = "GUN";
