@@ -10,7 +10,6 @@
 #include "base/math.h"
 #include "base/units.h"
 #include "input/instate.h"
-#include "net/client.h"
 #include "base/settings.h"
 #include "render/render.h"
 #include "sim/flight.h"
@@ -106,7 +105,7 @@ protected:
         SimEnv::SetUp();
         plane_Shutdown();
         plane_Init();
-        Client_PlayerObject = nullptr;
+        test_PlayerObject = nullptr;
         memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
         *plane_PlayerFields(&object) = {};
         inmap_InputCurrent = {};
@@ -346,10 +345,10 @@ TEST_F(FlightTest, StressStaysWithinItsRange) {
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
     EXPECT_EQ(plane_FrameAsk.shake, 0.0f);
-    Client_PlayerObject = &object;
+    test_PlayerObject = &object;
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
-    Client_PlayerObject = nullptr;
+    test_PlayerObject = nullptr;
     EXPECT_FLOAT_EQ(plane_FrameAsk.shake, 1.0f);
     plane_FrameAsk.shake = 0.0f;
     // Within limits it falls by 5 and never below 0.
@@ -371,7 +370,7 @@ TEST_F(FlightTest, StressStaysWithinItsRange) {
 TEST_F(FlightTest, GroundIdleClearsTheAutopilot) {
     ObjectRecord o = {};
     o.position = {0x1000000, 0, 0x1000000};
-    Client_PlayerObject = &o;
+    test_PlayerObject = &o;
     plane_PlayerFields(&o)->autopilotMode = 2;
     S().engine.throttleCommand = 1;
     S().engine.pairCommand = 0;
@@ -381,7 +380,7 @@ TEST_F(FlightTest, GroundIdleClearsTheAutopilot) {
     EXPECT_EQ(S().engine.throttleCommand, 0.0f);
     EXPECT_EQ(S().engine.pairCommand, 1.0f);
     EXPECT_EQ(plane->flags & (JET_WING_BORNE_JET | JET_THRUST_BORNE), 0u);
-    Client_PlayerObject = nullptr;
+    test_PlayerObject = nullptr;
 }
 
 TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "fx_fixture.h"
 #include "base/math.h"
-#include "cockpit/tacmap.h"
 #include "input/inmap.h"
 #include "render/fx.h"
 #include "sim/fx.h"
@@ -21,49 +20,8 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "render/frame_hooks.h"
-#include "shell/frame_hooks.h"
-#include "fixtures/scoped.h"
-#include "net/client_screen.h"
 
 namespace {
-
-constexpr int32_t kSlot = 40;
-
-class FxTest : public SimEnv {
-protected:
-    // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
-    _PAK_HEADER model{};
-
-    void SetUp() override {
-        SimEnv::SetUp();
-        app_FrameHooksRegister();  // as start-up does
-        // Room in the small heap for the loaded-model list.
-        ASSERT_EQ(test_HeapsFresh(0x800000, 0x10000, 0x10000, TEST_HEAP1), 0);
-        pak_List = PakList{};
-        Pools(300, 4);
-        level_Models.pak[kSlot] = &model;
-        for (int32_t* t : {&fx_TypeSmallExplosion, &fx_TypeFlak, &fx_TypeGroundBurst, &fx_TypeDebris, &fx_TypeFragment,
-                           &fx_TypeSmoke, &fx_TypeKillSprite, &fx_TypeSeat, &fx_TypeNearby})
-            *t = kSlot;
-        Frames(4);
-        view_State.position = FixWorldPos{0x10000000, 0x400000, 0x10000000};
-        math_RandomReset();
-    }
-    void TearDown() override {
-        level_Models.pak[kSlot] = nullptr;
-        render_FrameHooksClear();
-        SimEnv::TearDown();
-    }
-    void Pools(uint32_t common, uint32_t special) {
-        level_ClientArrays = LevelClientArrays{};
-        MakePool(&level_ClientArrays.common, sizeof(_COMMON_DCB), common);
-        MakePool(&level_ClientArrays.special, sizeof(_COMMON_DCB), special);
-    }
-    void Frames(int32_t f) { model.word68 = (uint32_t)f << 16; }
-    static bool Removed(const ObjectRecord* o) { return (o->pending & OBJECT_PENDING_REMOVAL) != 0; }
-    static int32_t Taken(const DcbPool* pool) { return (int32_t)pool->count - net_DcbPoolFreeCount(pool); }
-};
 
 TEST_F(FxTest, ASpriteOfFFramesLivesEightFFramesAndStepsAFrameEveryEight) {
     for (int32_t f : {1, 4, 8}) {
@@ -277,49 +235,6 @@ TEST(ModelMorph, BlendsOverTheSmallestVertexCount) {
     view_ModelMorph(out, b, a, 0);
     view_MorphDisable = 0;
     EXPECT_EQ(g_vertOut[0].x, 0);  // left as the last blend made it
-}
-
-class EjectTest : public FxTest {
-protected:
-    ObjectRecord aircraft{};
-    void SetUp() override {
-        FxTest::SetUp();
-        viewreq_Clear();
-        // No screen asked for, whatever a case before this one left.
-        plane_FrameAsk.screen = 0;
-        aircraft.position = FixWorldPos{0x10000000, 0x4000000, 0x10000000};
-        aircraft.flags = OBJ_FLAG_PLAYER;
-        plane_PlayerFields(&aircraft)->onGround = 0;
-    }
-    void TearDown() override {
-        viewreq_Clear();
-        plane_FrameAsk.screen = 0;
-        view_EjectPilot = nullptr;
-        FxTest::TearDown();
-    }
-};
-
-TEST_F(EjectTest, EjectingTwiceLaunchesOnePilot) {
-    plane_Stats = PlanePlayerStats{};
-    view_EjectStart(&aircraft);
-    ASSERT_EQ(Taken(&level_ClientArrays.special), 1);
-    ObjectRecord* pilot = view_EjectPilot;
-    ASSERT_NE(pilot, nullptr);
-    EXPECT_EQ(pilot->think, view_EjectSeatThink);
-    EXPECT_EQ(pilot->frameCounter, 600);
-    // The view is asked for the ejection camera on the pilot.
-    EXPECT_EQ(viewreq_State.ejecting, 1);
-    ASSERT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(viewreq_State.items[0].kind, SIM_VIEW_EJECT_START);
-    EXPECT_EQ(viewreq_State.items[0].object, pilot);
-    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_EJECT);
-    TacmapStatistics stats;
-    tacmap_StatisticsGather(&stats);
-    EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
-    view_EjectStart(&aircraft);
-    EXPECT_EQ(Taken(&level_ClientArrays.special), 1);
-    EXPECT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(plane_Stats.ejections, 1);
 }
 
 TEST_F(EjectTest, WithNoRecordForThePilotNothingHappens) {

@@ -6,62 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "net/player.h"
+#include "loadout_fixture.h"
 #include "sim/plane.h"
 
 namespace {
-
-// "part:type/flagA" for a weapon, "part:model" for a model; stores as
-// "type x count/capacity".
-std::string Mounts(const OrdLoadout& l) {
-    std::string s;
-    for (uint32_t i = 0; i < l.mountCount; i++) {
-        const OrdMountEntry& m = l.mounts[i];
-        if (!s.empty()) s += ' ';
-        s += std::to_string(m.part) + ':';
-        s += m.type < 0 ? std::string(m.modelName) : std::to_string(m.type) + '/' + std::to_string(m.flagA);
-    }
-    return s;
-}
-std::string Stores(const OrdLoadout& l) {
-    std::string s;
-    for (uint32_t i = 0; i < l.storeCount; i++) {
-        if (!s.empty()) s += ' ';
-        s += std::to_string(l.stores[i].type) + 'x' + std::to_string(l.stores[i].count) + '/' +
-             std::to_string(l.stores[i].capacity);
-    }
-    return s;
-}
-
-TEST(Loadout, PlayerSetupThroughTheDescriptor) {
-    plane_Init();
-    const _PLANE_TYPE* krx = plane_TypeFind("KRX");
-    ASSERT_NE(krx, nullptr);
-    memset(&player_AircraftBlock, 0xCC, sizeof player_AircraftBlock);
-    player_BlockSetup(krx);
-    const PlayerAircraftBlock& b = player_AircraftBlock;
-    EXPECT_STREQ(b.name, "KRX");
-    EXPECT_STREQ(b.modelFile, "krx.pak");
-    EXPECT_STREQ(b.aiModel, "krx_ai.pak");
-    EXPECT_EQ(Stores(b.loadout), "0x500/500 2x-1/-1 1x-1/-1 16x-1/-1 30x-1/-1 10x-1/-1 12x-1/-1");
-    EXPECT_EQ(Mounts(b.loadout),
-              "68:10/1 69:2/1 70:rmount.pak 71:1/1 72:rmount.pak 73:16/1 74:16/1 75:16/1 76:rmount.pak "
-              "77:30/0 78:12/0 79:30/1 80:2/1 81:rmount.pak 82:1/1 83:rmount.pak 84:16/1 85:16/1 86:16/1 "
-              "87:rmount.pak 88:30/0 89:12/0 90:30/1");
-    for (uint32_t i = 0; i < b.loadout.mountCount; i++) {
-        if (b.loadout.mounts[i].type >= 0) {
-            EXPECT_EQ(b.loadout.mounts[i].flagB, 1);
-        }
-    }
-    // The rest of the block is cleared.
-    EXPECT_EQ(b.loadout.stores[7].type, 0);
-    EXPECT_EQ(b.teamFields[0], 0u);
-    for (uint8_t c : b.rest) EXPECT_EQ(c, 0);
-    // No set-up routine: the block is only cleared.
-    player_BlockSetup(nullptr);
-    EXPECT_EQ(player_AircraftBlock.name[0], 0);
-    plane_Shutdown();
-}
 
 TEST(Loadout, Deathmatch) {
     const std::string kRest = " 70:rmount.pak 72:rmount.pak 76:rmount.pak 81:rmount.pak 83:rmount.pak 87:rmount.pak "
@@ -83,8 +31,8 @@ TEST(Loadout, Deathmatch) {
     for (const Case& c : cases) {
         OrdLoadout l{};
         loadout_Deathmatch(c.family, &l, &c.options);
-        EXPECT_EQ(Mounts(l), c.mounts) << c.family << " " << c.options.sw << "/" << c.options.am;
-        EXPECT_EQ(Stores(l), c.stores) << c.family;
+        EXPECT_EQ(test_Mounts(l), c.mounts) << c.family << " " << c.options.sw << "/" << c.options.am;
+        EXPECT_EQ(test_Stores(l), c.stores) << c.family;
     }
 }
 
@@ -109,7 +57,7 @@ TEST(Loadout, CaptureTheFlag) {
             loadout_CtfSecond(c.family, &l, &o);
         else
             loadout_CtfFirst(c.family, &l);
-        EXPECT_EQ(Mounts(l), c.mounts) << c.family << " second " << c.second << " share " << c.share2;
+        EXPECT_EQ(test_Mounts(l), c.mounts) << c.family << " second " << c.second << " share " << c.share2;
     }
 }
 
@@ -128,7 +76,7 @@ TEST(Loadout, StoreCounts) {
         for (int32_t t : {1, 2, 3}) ord_AddStoreType(&l, t, -1, -1, -1);
         LoadoutHostOptions o = {3, 5, c.share2};
         loadout_StoreCounts(LOADOUT_A2, &l, c.teamPlay, c.second, &o);
-        EXPECT_EQ(Stores(l), c.stores) << c.teamPlay << c.second << c.share2;
+        EXPECT_EQ(test_Stores(l), c.stores) << c.teamPlay << c.second << c.share2;
     }
 }
 

@@ -8,37 +8,24 @@
 
 #include "fixtures/cvar.h"
 #include "fixtures/heaps.h"
-#include "fixtures/simcalls.h"
-#include "menu/camp.h"
-#include "menu/loadout.h"
-#include "menu/quick.h"
+#include "fixtures/simtables.h"
 #include "base/runner.h"
 #include "sim/ord.h"
 #include "sim/weapon.h"
-
-// The campaign stock the hardpoints see while the stock check is on.
-extern MnuCampList test_CampaignStock;
 
 class OrdEnv : public ::testing::Test {
 protected:
     CvarGuard cvars_;
     void SetUp() override {
-        test_SimCallsSet();
         ord_Manager = nullptr;  // its heap is gone
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         weapon_CurrentReset();
         weapon_GunMode = 0;
         cvar_Set(CVAR_UNLIMITED_STORES, 0);
-        mnu_StockCheck = 0;
-        mnu_AircraftFamily = 0;
-        test_CampaignStock = MnuCampList{};  // its pairs went with the heap
-        mnu_CampLoadoutList = &test_CampaignStock;
-        mnu_GameMode = 0;
         app_TickCount = 1000;
     }
     void TearDown() override {
         ord_LoadoutEnd(0);
-        mnu_CampLoadoutList = nullptr;
         test_SimCallsClear();
     }
 
@@ -49,3 +36,11 @@ protected:
         ord_PanelsSort();
     }
 };
+
+// How many of a hardpoint's stations hold a store of the type.
+inline int32_t test_HardpointStores(const char* hardpoint, int32_t type) {
+    const OrdHardpoint* h = ord_HardpointFind(hardpoint);
+    int32_t n = 0;
+    for (int32_t k = 0; k < h->stationCount; k++) n += h->mounts[k] && h->mounts[k]->type == type;
+    return n;
+}

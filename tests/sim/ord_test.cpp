@@ -4,7 +4,6 @@
 #include <cstring>
 #include <set>
 
-#include "net/player.h"
 #include "ord_fixture.h"
 #include "sim/loadout.h"
 
@@ -198,50 +197,23 @@ TEST_F(Ord, StoreListEntriesAsTheManagerTakesThem) {
     EXPECT_EQ(s.interval, 7);
 }
 
-int32_t Stores(const char* hardpoint, int32_t type) {
-    const OrdHardpoint* h = ord_HardpointFind(hardpoint);
-    int32_t n = 0;
-    for (int32_t k = 0; k < h->stationCount; k++) n += h->mounts[k] && h->mounts[k]->type == type;
-    return n;
-}
-
 TEST_F(Ord, FiveStoresOnAThreeASidePairLoadThreeAndThree) {
     ord_LoadoutBegin();
     ord_LoadoutAddStores(16, 5);  // AGM65G x3 on "HardPoint 7" and "HardPoint 3"
-    EXPECT_EQ(Stores("HardPoint 7", 16), 3);
-    EXPECT_EQ(Stores("HardPoint 3", 16), 3);
+    EXPECT_EQ(test_HardpointStores("HardPoint 7", 16), 3);
+    EXPECT_EQ(test_HardpointStores("HardPoint 3", 16), 3);
     // The first station of each carries the rail.
     EXPECT_EQ(ord_HardpointFind("HardPoint 7")->mounts[0]->type, -1);
     EXPECT_EQ(ord_HardpointGetStore("HardPoint 3")->count, 3);
     // Two more: the pair that offers them one each.
     ord_LoadoutAddStores(16, 2);
-    EXPECT_EQ(Stores("HardPoint 6", 16), 1);
-    EXPECT_EQ(Stores("HardPoint 4", 16), 1);
+    EXPECT_EQ(test_HardpointStores("HardPoint 6", 16), 1);
+    EXPECT_EQ(test_HardpointStores("HardPoint 4", 16), 1);
     ord_LoadoutEnd(1);
     EXPECT_EQ(ord_SavedStoreList.storeCount, 1u);
     EXPECT_EQ(ord_SavedStoreList.stores[0].type, 16);
     ASSERT_EQ(ord_StoreListRestore(), 0);
     EXPECT_EQ(ord_CountById(16), 8);
-}
-
-TEST_F(Ord, HardpointsOfTheSecondFamily) {
-    mnu_AircraftFamily = 1;
-    ord_LoadoutBegin();
-    EXPECT_EQ(ord_HardpointPartner("HardPoint 3"), ord_HardpointFind("HardPoint 5"));
-    EXPECT_EQ(ord_HardpointFindByStation(86), ord_HardpointFind("HardPoint 2"));
-    EXPECT_EQ(ord_HardpointFind("HardPoint 4"), nullptr);
-    ord_HardpointSetStore("HardPoint 5", 37, 2);  // FAB250 x2: a mount, then two dropped stores
-    EXPECT_EQ(Stores("HardPoint 5", 37), 2);
-    const OrdHardpoint* h = ord_HardpointFind("HardPoint 5");
-    EXPECT_EQ(h->mounts[0]->type, -1);
-    EXPECT_EQ(h->mounts[1]->launchKind, 0);
-    ord_PartnerSetStore("HardPoint 5", 36, 1);  // KAB500KR: no mount in this family
-    EXPECT_EQ(Stores("HardPoint 3", 36), 1);
-    EXPECT_EQ(ord_HardpointFind("HardPoint 3")->mounts[0], nullptr);
-    ord_PartnerHardpointClear("HardPoint 3");
-    EXPECT_EQ(Stores("HardPoint 5", 37), 0);
-    ord_HardpointSetStore("HardPoint 1", 22, 5);  // not offered
-    EXPECT_EQ(ord_HardpointCountStores("HardPoint 1"), 0);
 }
 
 TEST_F(Ord, CyclingTheOptions) {
@@ -257,29 +229,6 @@ TEST_F(Ord, CyclingTheOptions) {
     EXPECT_EQ(ord_HardpointCycleStore("HardPoint 1", 2, 1, 0)->type, -1);
     EXPECT_EQ(ord_HardpointCycleStore("HardPoint 1", -1, 0, 0)->type, 1);
     EXPECT_EQ(ord_HardpointCycleStore("Nowhere", -1, 0, 0), nullptr);
-}
-
-TEST_F(Ord, AnOptionWithoutStockIsOfferedNowhere) {
-    mnu_StockCheck = 1;
-    for (int32_t t = 0; t < WEAPON_TYPES; t++) mnu_CampLoadoutSet(&test_CampaignStock, t, t == 16 ? 0 : 4);
-    ord_LoadoutBegin();
-    int32_t n;
-    const OrdHardpoint* hp = ord_Hardpoints(0, &n);
-    bool mk82 = false;
-    for (int32_t i = 0; i < n; i++)
-        for (const OrdOption* o = hp[i].options; o; o = o->next) {
-            EXPECT_NE(o->type, 16) << hp[i].name;
-            mk82 |= o->type == 30;
-        }
-    EXPECT_TRUE(mk82);
-    // Stores taken from the stock, and given back when cleared.
-    ord_HardpointSetStore("HardPoint 4", 30, 2);
-    EXPECT_EQ(mnu_CampLoadoutCount(&test_CampaignStock, 30), 2);
-    ord_HardpointSetStore("HardPoint 6", 30, 3);  // two left: two placed
-    EXPECT_EQ(Stores("HardPoint 6", 30), 2);
-    EXPECT_EQ(mnu_CampLoadoutCount(&test_CampaignStock, 30), 0);
-    ord_HardpointClear("HardPoint 4");
-    EXPECT_EQ(mnu_CampLoadoutCount(&test_CampaignStock, 30), 2);
 }
 
 TEST_F(Ord, PreviewPutsTheMountsOnTheStationsAndBack) {

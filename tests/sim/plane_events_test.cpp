@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "fixtures/cvar.h"
-#include "net/client.h"
-#include "net/player.h"
+#include "sim/loadout.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sim_fixture.h"

@@ -13,91 +13,17 @@
 #include <unistd.h>
 
 #include "input/ffb.h"
-#include "net/client.h"
-#include "net/player.h"
-#include "net/rules.h"
 #include "render/render.h"
 #include "base/runner.h"
-#include "cockpit/tacmap.h"
+#include "sim/goals.h"
 #include "sim/flight_jet.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "fixtures/scoped.h"
-#include "sim_fixture.h"
+#include "player_fixture.h"
 
 namespace {
-
-constexpr uint32_t kX = 0x40000000, kZ = 0x40000000;
-constexpr int32_t kHeightStep = 10;
-constexpr uint32_t kGround = kHeightStep * TERRAIN_HEIGHT_SCALE;
-
-class PlayerTest : public SimEnv {
-protected:
-    std::vector<uint8_t> heights = std::vector<uint8_t>(TERRAIN_SIZE * TERRAIN_SIZE, kHeightStep);
-    std::vector<uint8_t> water = std::vector<uint8_t>(TERRAIN_SIZE * TERRAIN_SIZE / 8, 0);
-    ObjectRecord* player = nullptr;
-    std::string logFile;
-
-    void SetUp() override {
-        SimEnv::SetUp();
-        depth_Level.heightMap = heights.data();
-        depth_Level.waterMap = water.data();
-        level_GameMode.singlePlayer = 1;
-        MakePool(&level_ClientArrays.player, sizeof(_PLAYER_DCB), 2);
-        plane_Shutdown();
-        plane_Init();
-        ord_ManagerCreate();
-        ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
-        plane_Stats = {};
-        app_TickCount = 1000;
-        player = net_DcbPoolTake(&level_ClientArrays.player);
-        ASSERT_NE(player, nullptr);
-        player->flags = OBJ_FLAG_PLAYER;
-        plane_PlaceForRespawn(player, nullptr);
-        player->position.x = kX;
-        player->position.z = kZ;
-        // Tests may run side by side: a file of this process's own.
-        logFile = testing::TempDir() + "krx_player_simlog_" + std::to_string(getpid()) + ".txt";
-        setenv("KRX_SIMLOG", logFile.c_str(), 1);
-        plat_SimLogReset();
-    }
-    void TearDown() override {
-        plane_Shutdown();
-        ord_Manager = nullptr;
-        level_ClientArrays = LevelClientArrays{};
-        std::remove(logFile.c_str());
-        SimEnv::TearDown();
-    }
-    // The log written so far; the next line starts a new file.
-    std::string Log() {
-        plat_SimLogReset();
-        std::ifstream in(logFile);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::remove(logFile.c_str());
-        return s.str();
-    }
-    PlanePlayerFields* F() { return plane_PlayerFields(player); }
-    // In the air just above the ground, about to meet it.
-    void Approach(void) {
-        F()->onGround = 0;
-        F()->groundCount = 0;
-        player->position.y = kGround - 0x100;
-        player->think = plane_PlayerThink;
-        player->secondPass = plane_GroundContact;
-        player->hitPoints = 0x400;
-    }
-    void Water(bool wet) { std::fill(water.begin(), water.end(), wet ? 0xFF : 0x00); }
-    ObjectRecord* Runway(uint32_t dx) {
-        obj_PendingType = 0;
-        ObjectRecord* r = obj_StaticCreate(kX + dx, kZ, nullptr, 0x0800);
-        if (!r) return nullptr;
-        r->category = OBJ_CATEGORY_LANDING;
-        obj_CategoryListsAdd(r);
-        return r;
-    }
-};
 
 TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
     struct Case {
@@ -335,57 +261,6 @@ TEST_F(PlayerTest, DeathCameraWithoutAWreckFollowsTheAircraft) {
     }
     EXPECT_TRUE(asked);
     EXPECT_GT(player->position.y, kGround);
-}
-
-TEST_F(PlayerTest, RespawnRestoresTheAircraft) {
-    weapon_SetCurrentType(1);
-    ffb_ForceValues[0] = 1.0f;
-    plane_Crash(player);
-    PlayerStartupView v = {};
-    v.startPosition[0] = (int32_t)(kX + 0x1000000);
-    v.startPosition[2] = (int32_t)kZ;
-    v.startOrientation[0] = 0x400000;
-    const SimStartPlace place = player_StartPlace(&v);
-    plane_PlaceForRespawn(player, &place);
-    EXPECT_EQ(player->hitPoints, 0x400);
-    EXPECT_EQ(weapon_CurrentId, -1);
-    EXPECT_EQ(ffb_ForceValues[0], 0.0f);
-    EXPECT_EQ(player->think, plane_PlayerThink);
-    EXPECT_EQ(player->secondPass, plane_GroundContact);
-    EXPECT_EQ(player->position.x, kX + 0x1000000);
-    EXPECT_EQ(player->position.y, kGround);
-    EXPECT_EQ(player->angles.heading, 0x400000);
-    EXPECT_EQ(F()->onGround, 1);
-    EXPECT_NE(plane_Current->flags & PLANE_FLYING, 0u);
-}
-
-// The pilot's head angles live in the local player object and start level
-// with each placement; without a player object there are none.
-TEST_F(PlayerTest, HeadAnglesBelongToThePlayerObject) {
-    float yaw = -1.0f, pitch = -1.0f;
-    ObjectRecord stranger{};
-    for (ObjectRecord* none : {(ObjectRecord*)nullptr, &stranger}) {
-        Client_PlayerObject = none;
-        EXPECT_EQ(plane_PlayerHeadGet(&yaw, &pitch), -1);
-        plane_PlayerHeadSet(10.0f, 20.0f);
-    }
-    Client_PlayerObject = player;
-    ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
-    EXPECT_EQ(yaw, 0.0f);
-    EXPECT_EQ(pitch, 0.0f);
-    plane_PlayerHeadSet(90.0f, 350.0f);
-    ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
-    EXPECT_EQ(yaw, 90.0f);
-    EXPECT_EQ(pitch, 350.0f);
-    PlayerStartupView v = {};
-    v.startPosition[0] = (int32_t)kX;
-    v.startPosition[2] = (int32_t)kZ;
-    const SimStartPlace place = player_StartPlace(&v);
-    plane_PlaceForRespawn(player, &place);
-    ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
-    EXPECT_EQ(yaw, 0.0f);
-    EXPECT_EQ(pitch, 0.0f);
-    Client_PlayerObject = nullptr;
 }
 
 // The think runs the flight model: with the engine at full power the

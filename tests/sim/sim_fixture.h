@@ -8,7 +8,7 @@
 
 #include "base/mem.h"
 #include "fixtures/heaps.h"
-#include "fixtures/simcalls.h"
+#include "fixtures/simtables.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/ai.h"
@@ -26,7 +26,7 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
-        test_SimCallsSet();
+        TablesSet();
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         // The fresh heaps took the last test's manager with them.
         ord_Manager = nullptr;
@@ -53,6 +53,9 @@ protected:
         view_ModeRequest(VIEW_MODE_COCKPIT);
         viewreq_Clear();
     }
+    // The simulation's tables: here only the client's aircraft object
+    // (test_PlayerObject); the fixtures of the rooms above hand theirs down.
+    virtual void TablesSet() { test_SimPlayerTableSet(); }
     void TearDown() override {
         // The flat dry ground the queries see with no level loaded.
         depth_Level = DepthLevel{};

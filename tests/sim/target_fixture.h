@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/weapon.h"
@@ -30,10 +29,10 @@ protected:
         memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
         player = Make(0, 0, 0);
         player->flags = OBJ_FLAG_PLAYER;
-        Client_PlayerObject = player;
+        test_PlayerObject = player;
     }
     void TearDown() override {
-        Client_PlayerObject = nullptr;
+        test_PlayerObject = nullptr;
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_Current.index = -1;

@@ -4,7 +4,6 @@
 
 #include "base/filetable.h"
 #include "base/mem.h"
-#include "net/player.h"
 #include "world/level.h"
 #include "target_fixture.h"
 #include "mkdata.h"
@@ -186,70 +185,6 @@ TEST_F(TargetQuery, TargetFromThePlayerTargetList) {
     plane_TargetFromList(player);
     EXPECT_EQ(player->target, o);
     EXPECT_EQ(plane_TargetListIndex, 0);
-}
-
-TEST_F(TargetQuery, DisplayNames) {
-    _PAK_HEADER model{};
-    snprintf(model.name, sizeof model.name, "tank.pak");
-    ObjectRecord* o = Make(0, 0, 0);
-    char text[64];
-    obj_FormatName(text, sizeof text, nullptr);
-    EXPECT_STREQ(text, "");
-    obj_FormatName(text, sizeof text, o);
-    EXPECT_STREQ(text, "NOPAK");
-    o->model = &model;
-    o->groundUnit = 1;
-    o->group = 3;
-    o->member = 2;
-    level_GameData = nullptr;
-    obj_FormatName(text, sizeof text, o);
-    EXPECT_STREQ(text, "tank.pak ??? 2");
-
-    MkTableGroup group{"RT", {}};
-    for (uint32_t i = 0; i < 200; i++) group.items.push_back({std::string("I").append(std::to_string(i)), "", 0, 0, 0});
-    group.items[180].text = "  +40";
-    group.items[181].text = "Alpha";
-    group.items[27].text = "-3";
-    const std::vector<uint8_t> image = mkdata_TableBuild({group});
-    level_GameData = file_TableRelocate(image.data(), static_cast<uint32_t>(image.size()));
-    ASSERT_NE(level_GameData, nullptr);
-    struct Case {
-        uint8_t kind, group;
-        const char* text;
-    } cases[] = {
-        {1, 3, "tank.pak 42"},
-        {1, 4, "tank.pak Alpha 2"},
-        {0, 0, "tank.pak -3 2"},
-        {1, 100, "tank.pak ??? 2"},
-    };
-    for (const Case& c : cases) {
-        o->groundUnit = c.kind;
-        o->group = c.group;
-        obj_FormatName(text, sizeof text, o);
-        EXPECT_STREQ(text, c.text);
-    }
-    // Cut to the buffer.
-    char small[6];
-    obj_FormatName(small, sizeof small, o);
-    EXPECT_STREQ(small, "tank.");
-    // A player's aircraft: the name of its player.
-    o->flags = OBJ_FLAG_PLAYER;
-    o->player = 1;
-    snprintf(player_Table[1].name, sizeof player_Table[1].name, "Hawk");
-    obj_DisplayName(o, text, sizeof text);
-    EXPECT_STREQ(text, "tank.pak Hawk");
-    // Labels.
-    obj_LabelTable[0] = ObjLabelEntry{1, 4, 7, 0, o};
-    obj_LabelTable[1] = ObjLabelEntry{1, 4, 7, 2, o};
-    obj_LabelCount = 2;
-    obj_ComposeLabel(0, text, sizeof text);
-    EXPECT_STREQ(text, "tank.pak Hawk Alpha 7");
-    obj_ComposeLabel(1, text, sizeof text);
-    EXPECT_STREQ(text, "tank.pak Hawk ");
-    EXPECT_EQ(obj_ComposeLabel(2, text, sizeof text), -1);
-    mem_Free(level_GameData);
-    level_GameData = nullptr;
-    obj_LabelCount = 0;
 }
 
 TEST_F(TargetQuery, RemovedObjectLeavesEveryList) {

@@ -11,14 +11,15 @@
 #include "base/filetable.h"
 #include "platform/le.h"
 #include "fixtures/heaps.h"
-#include "fixtures/simcalls.h"
+#include "fixtures/simtables.h"
 #include "mkdata.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sim/trig.h"
 #include "world/level.h"
-#include "net/levelseq.h"
+#include "sim/obj.h"
 #include "world/levelseq.h"
+#include "world/objarray.h"
 #include "world/orf.h"
 
 namespace {
@@ -49,10 +50,11 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
-        test_SimCallsSet();
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         // No server level: its objects went with the old heap.
-        level_ServerRecordsForget();
+        level_ServerArraysForget();
+        obj_ListsReset();
+        level_Mission = nullptr;
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         memset(trig_Flags, 0, sizeof trig_Flags);

@@ -5,8 +5,6 @@
 #include "ord_fixture.h"
 #include "sim/events.h"
 
-MnuCampList test_CampaignStock = {};
-
 namespace {
 
 // The trigger messages the selection queued for the client, as (trigger,
