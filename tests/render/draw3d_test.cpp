@@ -20,7 +20,7 @@
 #include "mkdata.h"
 #include "render/draw3d.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "fixtures/scoped.h"
 
 namespace {

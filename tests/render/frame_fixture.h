@@ -8,7 +8,6 @@
 
 #include "base/file.h"
 #include "base/mem.h"
-#include "cockpit/tacmap.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
@@ -21,15 +20,13 @@
 #include "render/sky.h"
 #include "render/view.h"
 #include "base/settings.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
 #include "render/terrain_draw.h"
-#include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
-#include "net/client_screen.h"
 
 struct SampleTerrain {
     MkTerrain t;
@@ -48,8 +45,6 @@ struct SampleTerrain {
 
 class FrameTest : public ::testing::Test {
 protected:
-    // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     TestWorkDir work;
     const ScopedValue<ViewState> keepView{view_State};
     std::vector<uint8_t> shades;
@@ -59,7 +54,6 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
         mem_HeapSizesSet(0x1000000, 0x100000, 0x100000);
-        app_FrameHooksRegister();  // as start-up does
         ASSERT_EQ(mem_HeapInit(), 0);
         ASSERT_EQ(mem_Heap1Init(), 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
@@ -83,7 +77,6 @@ protected:
         view_State = ViewState{};  // the camera at the origin until a case places it
         view_Words = ViewStateWords{};
         ViewedObject = nullptr;
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         render_OneShotAction = 0;
         render_ShakeRequest = 0.0f;
         render_GEffectKind = render_GEffectLevel = 0;

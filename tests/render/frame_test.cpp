@@ -1,6 +1,6 @@
 // Frame composition: the frame rate, the world-wanted rule, the one-shot
-// screenshot action, the tints and their clamps, the screen shake, the
-// screen-state table and the user message relay.
+// screenshot action, the tints and their clamps, the screen shake and the
+// screen pass.
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "world/gamemode.h"
-#include "cockpit/tacmap.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "input/instate.h"
-#include "sound/sample_release.h"
-#include "sound/snd.h"
 #include "frame_fixture.h"
 #include "base/runner.h"
-#include "shell/startup.h"
-#include "shell/wndproc.h"
-#include "sim/trig.h"
 #include "render/frame_hooks.h"
 #include "render/screenshot.h"
-#include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
-#include "net/client_screen.h"
 
 namespace {
 
@@ -372,66 +364,6 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     EXPECT_LT(frameTris[0].v[1].x, frameTris[0].v[2].x);
     EXPECT_EQ(frameTris[3].v[1].x, frameTris[3].v[2].x);
     EXPECT_LT(frameTris[3].v[1].x, frameTris[3].v[0].x);
-}
-
-class RelayTest : public ::testing::Test {
-protected:
-    // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
-    void SetUp() override {
-        ASSERT_EQ(test_HeadlessStart(), 0);
-        app_FrameHooksRegister();  // as start-up does
-        app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, app_MainWndProc, 1);
-        ASSERT_NE(app_MainHwnd, 0u);
-        if (!mem_AltHeap2.base) {
-            mem_HeapSizesSet(0, 0x10000, 0);
-            ASSERT_EQ(mem_Heap2Init(), 0);
-        }
-    }
-    void TearDown() override {
-        app_UserMessageHook = nullptr;
-        app_PumpsSet({});
-        render_FrameHooksClear();
-        plat_Shutdown();
-        app_MainHwnd = 0;
-    }
-};
-
-uint32_t g_released = 0;
-void Released(uint32_t user) { g_released = user; }
-
-TEST_F(RelayTest, ThreeValuePaths) {
-    // The shell's pumps, as start-up hands them down.
-    app_PumpsSet({app_ShellPumpEx, app_ShellPump});
-    render_UserMessageHookInstall();
-    ASSERT_EQ(app_UserMessageHook, render_UserMessageRelay);
-    // -1: nothing posted.
-    app_RendererMessageValue = 0;
-    trig_Event = TriggerEvent{};
-    app_UserMessageHook(-1);
-    app_PumpMessagesEx();
-    EXPECT_EQ(app_RendererMessageValue, 0);
-    EXPECT_EQ(trig_Event.type, 0);
-    // Bit 31: the value less bit 31 becomes trigger event (5, value, 0, 0).
-    app_UserMessageHook((int32_t)0x80000123u);
-    EXPECT_EQ(trig_Event.type, 0);  // only once the message is pumped
-    app_PumpMessagesEx();
-    EXPECT_EQ(app_RendererMessageValue, 0x123);
-    EXPECT_EQ(trig_Event.type, 5);
-    EXPECT_EQ(trig_Event.id, 0x123);
-    EXPECT_EQ(trig_Event.code, 0);
-    EXPECT_EQ(trig_Event.argument, 0);
-    // Without bit 31: a deferred call (the sample owner's release).
-    SndSampleOwner owner{1, mem_AllocInHeap2(64), Released, 77};
-    const uint32_t handle = snd_OwnerHandleAdd(&owner);
-    ASSERT_NE(handle, 0u);
-    g_released = 0;
-    trig_Event = TriggerEvent{};
-    app_UserMessageHook((int32_t)handle);
-    app_PumpMessagesEx();
-    EXPECT_EQ(g_released, 77u);
-    EXPECT_EQ(trig_Event.type, 0);
-    snd_OwnerHandleRemove(handle);
 }
 
 }  // namespace

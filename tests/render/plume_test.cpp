@@ -9,7 +9,7 @@
 #include "display/hw3d_draw.h"
 #include "render/fx.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "fixtures/scoped.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "display/vid.h"
 #include "input/ekey.h"
 #include "render/object.h"
-#include "shell/startup.h"
+#include "base/app.h"
 #include "render/render.h"
 #include "render/sky.h"
 #include "render/view.h"

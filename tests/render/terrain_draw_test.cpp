@@ -19,7 +19,7 @@
 #include "render/render.h"
 #include "render/terrain_draw.h"
 #include "render/view.h"
-#include "sim/obj.h"
+#include "world/objrec.h"
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"

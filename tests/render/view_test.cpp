@@ -10,82 +10,21 @@
 
 #include "base/mem.h"
 #include "base/units.h"
-#include "cockpit/vcp.h"
 #include "display/otw.h"
 #include "input/instate.h"
-#include "menu/loadout.h"
-#include "net/client.h"
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/view.h"
-#include "shell/wndproc.h"
-#include "sim/obj.h"
+#include "view_fixture.h"
 #include "world/pak.h"
 #include "world/pak_fixture.h"
 #include "world/terrain.h"
 #include "render/frame_hooks.h"
-#include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
-#include "net/client_screen.h"
 
 namespace {
 
-class ViewEnv : public ::testing::Test {
-protected:
-    // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
-    ObjectRecord plane{}, other{}, target{};
-    std::vector<uint8_t> heights = std::vector<uint8_t>(512 * 512, 0);
-
-    void SetUp() override {
-        setenv("KRX_PLATFORM", "headless", 0);
-        mem_CurrentHeap = &mem_MainHeap;
-        app_FrameHooksRegister();  // as start-up does
-        mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
-        ASSERT_EQ(mem_HeapInit(), 0);
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        plane.position = {0x40000000u, 0x1000000u, 0x40000000u};
-        other.position = {0x40100000u, 0x1000000u, 0x40000000u};
-        Client_PlayerObject = &plane;
-        vcp_Available = 0;
-        view_Words = ViewStateWords{};
-        ViewFlags = 0;
-        view_LookYaw = view_LookPitch = 0;
-        view_CameraDistance = 0x50000;
-        view_StateReset();
-        view_CamerasReset();
-        Client_BindPlayerObject();
-        for (ViewModeRecord& m : view_ModeTable) m.subView = 0;
-    }
-    void TearDown() override {
-        view_CamerasFree();
-        render_FrameHooksClear();
-        Client_PlayerObject = nullptr;
-        for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
-        // The flat, dry level the program starts with (the heights were ours).
-        depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
-        app_FocusObjectSet(nullptr);
-    }
-    // The follow camera set up on a target frame at (100, 50, -30).
-    static _CAM* FollowCamera(MathFrame* goal) {
-        _CAM* cam = view_CameraCreate(&view_CameraSettingsFirst);
-        math_FrameIdentity(goal);
-        goal->pos = {100.0f, 50.0f, -30.0f};
-        view_CameraEyeSet(cam, goal);
-        view_CameraModeSetup(cam);
-        return cam;
-    }
-    static void Select(int32_t mode) {
-        view_ModeRequest(mode);
-        view_ModeSelect();
-    }
-    void Heights(uint8_t value) {
-        std::fill(heights.begin(), heights.end(), value);
-        depth_Level.heightMap = heights.data();
-    }
-};
+using ViewEnv = ViewEnvBase;
 
 TEST_F(ViewEnv, SelectingTheAppliedModeStepsItsSubViews) {
     struct Case {
@@ -127,7 +66,7 @@ TEST_F(ViewEnv, TemporaryModeSelectedTwiceReturns) {
         {VIEW_MODE_FOLLOW, false, VIEW_MODE_DEFAULT},
     };
     for (const Case& c : cases) {
-        Client_BindPlayerObject();
+        PlayerBind();
         Select(c.before);
         Select(VIEW_MODE_TARGET_LOCK);
         EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_TARGET_LOCK);
@@ -429,27 +368,6 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
     otw_State.screen.height = 0;
 }
 
-TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
-    Heights(200);
-    _PAK_HEADER model{};
-    model.radius = 0x200000;
-    plane.model = &model;
-    plane.position.y = 0;  // below the terrain: the preview has no terrain step
-    mnu_PreviewSurface.width = 123;
-    view_ProjectionCentreY = 77;
-    view_CameraDistance = 0x50000;  // below the radius: no radius step either
-    view_LookYaw = view_LookPitch = 0;
-    view_Words.cameraPlaced = 0;
-    view_OrbitCameraSetC(&plane, &mnu_PreviewSurface);
-    EXPECT_EQ(draw_CurrentSurface.width, 123);
-    EXPECT_EQ(view_ProjectionCentreY, 77);
-    EXPECT_EQ(view_CameraDistance, 0x50000);
-    EXPECT_NEAR((int32_t)(plane.position.z - view_State.position.z), 0x50000, 32);
-    EXPECT_LT((int32_t)view_State.position.y, terrain_HeightBilinear(&view_State.position));
-    mnu_PreviewSurface = {};
-    plane.model = nullptr;
-}
-
 TEST_F(ViewEnv, ChaseDistanceBetweenRadiusAndLimit) {
     _PAK_HEADER model{};
     plane.model = &model;
@@ -748,16 +666,14 @@ TEST_F(PakTest, CockpitModelsHaveAnEyeForEveryPanel) {
 
 namespace {
 
-// A change between cockpit views moves the eye smoothly from the old panel's
-// eye to the new one through the second camera object.
-// The cockpit eye with the player's object handed down as start-up does.
+// The cockpit eye with the player's object handed down as the client does
+// at start-up.
 class CockpitEyeTest : public PakTest {
 protected:
-    // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    ObjectRecord* player_ = nullptr;
     void SetUp() override {
         PakTest::SetUp();
-        app_FrameHooksRegister();
+        render_ViewSource.playerObject = &player_;
     }
     void TearDown() override {
         render_FrameHooksClear();
@@ -765,16 +681,18 @@ protected:
     }
 };
 
+// A change between cockpit views moves the eye smoothly from the old panel's
+// eye to the new one through the second camera object.
 TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     WriteDataSetModels();
     _PAK_HEADER* model = pak_Load("krxvrtc.pak");
     ASSERT_NE(model, nullptr);
     ObjectRecord plane{};
     plane.position = {0x40000000u, 0x1000000u, 0x40000000u};
-    Client_PlayerObject = &plane;
+    player_ = &plane;
     view_Words = ViewStateWords{};
     ViewFlags = 0;
-    Client_BindPlayerObject();
+    test_ViewPlayerBind(player_);
     view_CockpitModel = model;
     vcp_Available = 1;
     view_CamerasCreate(nullptr);
@@ -815,7 +733,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_CamerasFree();
     view_CockpitModel = nullptr;
     vcp_Available = 0;
-    Client_PlayerObject = nullptr;
+    player_ = nullptr;
     for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
 }
 

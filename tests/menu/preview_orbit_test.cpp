@@ -1,0 +1,50 @@
+// The front end's aircraft preview: the orbit camera draws into the
+// preview surface.
+#include <gtest/gtest.h>
+
+#include "display/dsurf.h"
+#include "fixtures/scoped.h"
+#include "menu/loadout.h"
+#include "net/client.h"
+#include "net/client_screen.h"
+#include "render/view_fixture.h"
+#include "shell/frame_hooks.h"
+#include "world/pak.h"
+
+namespace {
+
+// The renderer's view fixture with the player's object the client's, bound
+// by the client, and the rooms' frame hooks handed down as the start-up does.
+class ViewEnv : public ViewEnvBase {
+protected:
+    // Start-up registers the screens' routines in the client's table.
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    void PlayerSet(ObjectRecord* player) override {
+        if (player) app_FrameHooksRegister();
+        Client_PlayerObject = player;
+    }
+    void PlayerBind() override { Client_BindPlayerObject(); }
+};
+
+TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
+    Heights(200);
+    _PAK_HEADER model{};
+    model.radius = 0x200000;
+    plane.model = &model;
+    plane.position.y = 0;  // below the terrain: the preview has no terrain step
+    mnu_PreviewSurface.width = 123;
+    view_ProjectionCentreY = 77;
+    view_CameraDistance = 0x50000;  // below the radius: no radius step either
+    view_LookYaw = view_LookPitch = 0;
+    view_Words.cameraPlaced = 0;
+    view_OrbitCameraSetC(&plane, &mnu_PreviewSurface);
+    EXPECT_EQ(draw_CurrentSurface.width, 123);
+    EXPECT_EQ(view_ProjectionCentreY, 77);
+    EXPECT_EQ(view_CameraDistance, 0x50000);
+    EXPECT_NEAR((int32_t)(plane.position.z - view_State.position.z), 0x50000, 32);
+    EXPECT_LT((int32_t)view_State.position.y, terrain_HeightBilinear(&view_State.position));
+    mnu_PreviewSurface = {};
+    plane.model = nullptr;
+}
+
+}  // namespace
