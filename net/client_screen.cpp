@@ -50,8 +50,6 @@ void render_ScreenStateSet(int32_t n) {
     tacmap_KeysShown = 0;
 }
 
-void render_ScreenStateSetC(int32_t n) { render_ScreenStateSet(n); }
-
 void Client_ScreenStateBack(void) { Client_ScreenStateCurrent = Client_ScreenStatePrevious; }
 
 int32_t Client_ScreenStateFlags(void) {

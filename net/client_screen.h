@@ -19,7 +19,6 @@ extern const ScreenStateEntry* Client_ScreenStatePrevious;
 // Previous = current; current = entry n (1..13; other numbers change
 // nothing); clears the goals-page and keys-page toggles.
 void render_ScreenStateSet(int32_t n);
-void render_ScreenStateSetC(int32_t n);
 // Back to the screen state before the open one.
 void Client_ScreenStateBack(void);
 // The open screen state's flags, -1 when there is none.

@@ -31,7 +31,7 @@ TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
         EXPECT_EQ(Client_ScreenStatePrevious, nullptr) << n;
     }
     EXPECT_EQ(tacmap_GoalsShown, 1);
-    render_ScreenStateSetC(13);
+    render_ScreenStateSet(13);
     EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[13]);
     EXPECT_EQ(Client_ScreenStatePrevious, &render_ScreenStateTable[6]);
     EXPECT_EQ(tacmap_GoalsShown, 0);
