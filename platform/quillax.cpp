@@ -51,9 +51,16 @@ constexpr uint32_t RESEND_MS = 200;
 constexpr uint32_t ENUM_RESEND_MS = 1000;
 constexpr uint32_t KEEPALIVE_MS = 1000;
 // The keeper serves a session on its own once the program has not called
-// for this long (a level load), and looks this often.
+// for this long (a level load), and looks this often. Between looks it
+// empties the socket as datagrams come, so that a peer who floods cannot
+// fill the system's receive buffer and crowd out the others between two
+// frames; it waits on the socket this long at a time.
 constexpr uint32_t KEEPER_IDLE_MS = 500;
 constexpr uint32_t KEEPER_PERIOD_MS = 100;
+constexpr int32_t KEEPER_WAIT_MS = 20;
+// At most this many datagrams per turn of the keeper: the program's own
+// calls get the lock in between.
+constexpr uint32_t KEEPER_DRAIN_DATAGRAMS = 256;
 constexpr uint32_t LOOPBACK = 0x7F000001;
 
 struct HubPacket {
@@ -593,11 +600,9 @@ void SendEnum(QuillaxInstance* q) {
     SendRaw(q, q->target, QXK_ENUM_REQ, 0, q->enumApp, 16);
 }
 
-// Reads what waits, resends what is unanswered, keeps quiet links alive and
-// notices silent ones. Every entry point runs it first.
-void Pump(QuillaxInstance* q) {
-    if (!q->open) return;
-    for (uint32_t k = 0; k < QX_PUMP_DATAGRAMS; k++) {
+// Reads up to `most` datagrams that wait and handles them.
+void Drain(QuillaxInstance* q, uint32_t most) {
+    for (uint32_t k = 0; k < most; k++) {
         SockAddr from{};
         int32_t n = LinkReceive(q, &from);
         if (n == 0) break;
@@ -609,6 +614,13 @@ void Pump(QuillaxInstance* q) {
         else
             JoinerDatagram(q, from, d);
     }
+}
+
+// Reads what waits, resends what is unanswered, keeps quiet links alive and
+// notices silent ones. Every entry point runs it first.
+void Pump(QuillaxInstance* q) {
+    if (!q->open) return;
+    Drain(q, QX_PUMP_DATAGRAMS);
     uint64_t now = Now(q);
     if (q->enumerating && q->haveTarget && now - q->enumSent >= ENUM_RESEND_MS) SendEnum(q);
     if (q->role == ROLE_JOINING && now - q->joinSent >= RESEND_MS) SendJoin(q);
@@ -633,18 +645,32 @@ void Pump(QuillaxInstance* q) {
     }
 }
 
+bool KeeperStopped(QuillaxInstance* q, int32_t waitMs) {
+    std::unique_lock<std::mutex> wait(q->keeperWait);
+    return q->keeperWake.wait_for(wait, std::chrono::milliseconds(waitMs), [q] { return q->keeperStop; });
+}
+
 void KeeperRun(QuillaxInstance* q) {
+    uint64_t looked = 0;
     for (;;) {
+        int32_t sock = -1;
         {
-            std::unique_lock<std::mutex> wait(q->keeperWait);
-            if (q->keeperWake.wait_for(wait, std::chrono::milliseconds(KEEPER_PERIOD_MS), [q] { return q->keeperStop; }))
-                return;
+            std::lock_guard<std::recursive_mutex> guard(q->lock);
+            if (q->open && q->port && (q->role == ROLE_HOSTING || q->role == ROLE_JOINED)) sock = q->sock;
         }
+        // The socket may close while the keeper waits on it: a wait that
+        // fails is a pause, not a datagram.
+        const int32_t ready = sock >= 0 ? sock_WaitReadable(sock, KEEPER_WAIT_MS) : -1;
+        if (KeeperStopped(q, ready < 0 ? KEEPER_WAIT_MS : 0)) return;
         std::lock_guard<std::recursive_mutex> guard(q->lock);
-        if (q->role != ROLE_HOSTING && q->role != ROLE_JOINED) continue;
-        if (Now(q) - q->lastCall < KEEPER_IDLE_MS) continue;
+        if (!q->open || (q->role != ROLE_HOSTING && q->role != ROLE_JOINED)) continue;
         q->keeping = true;
-        Pump(q);
+        if (ready > 0) Drain(q, KEEPER_DRAIN_DATAGRAMS);
+        const uint64_t now = Now(q);
+        if (now - q->lastCall >= KEEPER_IDLE_MS && now - looked >= KEEPER_PERIOD_MS) {
+            looked = now;
+            Pump(q);
+        }
         q->keeping = false;
     }
 }

@@ -105,6 +105,15 @@ int32_t sock_WaitWritable(int32_t sock, int32_t milliseconds) {
     return poll(&p, 1, milliseconds) == 1 && (p.revents & POLLOUT) ? 1 : 0;
 }
 
+int32_t sock_WaitReadable(int32_t sock, int32_t milliseconds) {
+    pollfd p{sock, POLLIN, 0};
+    const int n = poll(&p, 1, milliseconds);
+    if (n < 0) return errno == EINTR ? 0 : -1;
+    if (n == 0) return 0;
+    if (p.revents & POLLIN) return 1;
+    return -1;
+}
+
 int32_t sock_Resolve(const char* name, uint32_t* ip) {
     if (!name || !*name) return -1;
     in_addr a;

@@ -38,6 +38,9 @@ int32_t sock_SendTo(int32_t sock, const void* data, size_t size, SockAddr to);
 int32_t sock_RecvFrom(int32_t sock, void* buffer, size_t size, SockAddr* from);
 // Waits up to the time for the socket to take a datagram: 1 ready, 0 not.
 int32_t sock_WaitWritable(int32_t sock, int32_t milliseconds);
+// Waits up to the time for a datagram to read: 1 one waits, 0 none came,
+// -1 the socket is closed or failed.
+int32_t sock_WaitReadable(int32_t sock, int32_t milliseconds);
 // "a.b.c.d" or a host name: 0 and the address, or -1.
 int32_t sock_Resolve(const char* name, uint32_t* ip);
 // The Winsock number of the last failure of this thread.
