@@ -32,16 +32,12 @@ CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug 
 cmake --build build-test -j "$JOBS"
 phase_end
 
-echo "== Tests"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# One test more than the cores: the network runs wait on the wall clock
-# and leave part of their cores idle.
-(cd build-test && ctest -j "$((JOBS + 1))" --output-on-failure --timeout 600) ||
-  { echo "Tests failed with the order seed $KRX_TEST_SEED."; exit 1; }
-phase_end
 
-echo "== Fuzz targets"
+# The fuzz targets run beside the tests at the lowest priority: they take
+# the time the tests leave idle (the network runs wait on the wall clock),
+# and each still runs its seeds and then fuzzes for FUZZ_SECONDS seconds.
 FUZZ_SECONDS="${FUZZ_SECONDS:-5}"
 # One target per core at a time; each runs one libFuzzer process.
 fuzz_one() {
@@ -55,15 +51,35 @@ fuzz_one() {
   mkdir -p "$corpus"
   local dirs=("$corpus")
   if [ -d "$seeds" ]; then dirs+=("$seeds"); else echo "warning: $name has no seeds in $seeds"; fi
-  echo "-- $name"
   # From the build folder: some targets write the files they read back.
-  (cd build-test && "./$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
-    > "$name.log" 2>&1) || { tail -40 "build-test/$name.log"; echo "$name failed"; return 1; }
+  if (cd build-test && "./$name" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=2048 -print_final_stats=0 "${dirs[@]}" \
+    > "$name.log" 2>&1); then
+    echo "-- $name"
+  else
+    tail -40 "build-test/$name.log"; echo "$name failed"; return 1
+  fi
 }
-export -f fuzz_one
-export FUZZ_SECONDS
-# (An "if", so that the logs beside the targets do not fail the pipe.)
-for f in build-test/fuzz_*; do if [ -f "$f" ] && [ -x "$f" ]; then printf '%s\0' "$f"; fi; done |
-  xargs -0 -n 1 -P "$JOBS" bash -c 'fuzz_one "$1"' fuzz_one || { echo "A fuzz target failed."; exit 1; }
+fuzz_all() {
+  # (An "if", so that the logs beside the targets do not fail the pipe.)
+  for f in build-test/fuzz_*; do if [ -f "$f" ] && [ -x "$f" ]; then printf '%s\0' "$f"; fi; done |
+    xargs -0 -n 1 -P "$JOBS" bash -c 'fuzz_one "$1"' fuzz_one
+}
+export -f fuzz_one fuzz_all
+export FUZZ_SECONDS JOBS
+rm -f build-test/fuzz_all.log
+# A process group of their own, so that a failed test run stops them all.
+setsid nice -n 19 bash -c fuzz_all > build-test/fuzz_all.log 2>&1 &
+fuzz_pid=$!
+
+echo "== Tests"
+# One test more than the cores: the network runs wait on the wall clock
+# and leave part of their cores idle.
+(cd build-test && ctest -j "$((JOBS + 1))" --output-on-failure --timeout 600) ||
+  { echo "Tests failed with the order seed $KRX_TEST_SEED."; kill -- -"$fuzz_pid" 2>/dev/null; exit 1; }
+phase_end
+
+echo "== Fuzz targets (run beside the tests; waiting for the last)"
+if ! wait $fuzz_pid; then cat build-test/fuzz_all.log; echo "A fuzz target failed."; exit 1; fi
+cat build-test/fuzz_all.log
 phase_end
 echo "All tests passed."

@@ -271,7 +271,14 @@ void mem_FillDwords(void* dest, uint32_t value, size_t bytes) {
     uint8_t* p = static_cast<uint8_t*>(dest);
     uint8_t v[4];
     memcpy(v, &value, 4);
-    for (size_t i = 0; i < bytes; i++) p[i] = v[i & 3];
+    // The panels' clears are one colour in all four bytes: a plain fill.
+    if (v[0] == v[1] && v[0] == v[2] && v[0] == v[3]) {
+        memset(p, v[0], bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 4 <= bytes; i += 4) memcpy(p + i, v, 4);
+    for (; i < bytes; i++) p[i] = v[i & 3];
 }
 void mem_FillDwordsC(void* dest, uint32_t value, size_t bytes) { mem_FillDwords(dest, value, bytes); }
 

@@ -159,12 +159,14 @@ TEST(MapZoom, StopsAtBothBounds) {
 }
 
 TEST(FillDwords, FillsWholeBlocksAndTheTail) {
-    for (size_t n : {size_t(0), size_t(32), size_t(64), size_t(37), size_t(3)}) {
-        std::vector<uint8_t> buffer(80, 0xEE);
-        mem_FillDwords(buffer.data(), 0x44332211u, n);
-        for (size_t i = 0; i < n; i++) ASSERT_EQ(buffer[i], 0x11 + 0x11 * (i & 3)) << n << " " << i;
-        for (size_t i = n; i < buffer.size(); i++) ASSERT_EQ(buffer[i], 0xEE) << n << " " << i;
-    }
+    // Four bytes apart, and one colour in all four (the panels' clears).
+    for (uint32_t value : {0x44332211u, 0x5A5A5A5Au})
+        for (size_t n : {size_t(0), size_t(32), size_t(64), size_t(37), size_t(3)}) {
+            std::vector<uint8_t> buffer(80, 0xEE);
+            mem_FillDwords(buffer.data(), value, n);
+            for (size_t i = 0; i < n; i++) ASSERT_EQ(buffer[i], (uint8_t)(value >> (8 * (i & 3)))) << n << " " << i;
+            for (size_t i = n; i < buffer.size(); i++) ASSERT_EQ(buffer[i], 0xEE) << n << " " << i;
+        }
 }
 
 class PanelTarget : public ::testing::Test {
