@@ -22,7 +22,7 @@ constexpr int32_t kDeckFar = 0x4E200000;
 constexpr int32_t kDeckPlane = 0x7D00000;     // the deck strips' plane from the eye
 constexpr double kReach = 640.0;              // a band's half length, pixels
 constexpr int32_t kDeckRows = 16;
-constexpr int32_t kDeckColumnWidth = 8;       // pixels of screen width a strip column
+constexpr int32_t kDeckColumnWidth = 32;      // pixels of screen width a strip column
 
 PakTextureImage g_deckTexture = {};
 
@@ -94,25 +94,76 @@ _HW3D_VERTEX DeckVertex(double sx, double sy, double t, double du, double dv, do
     return out;
 }
 
-// The deck corners of n screen points (sx, sy): each ray's distance t to
-// the deck plane, its texture offsets and alpha (see DeckVertex). Rays at
-// or below the deck's far edge meet the plane there.
-void DeckCorners(const double* sx, const double* sy, int32_t n, const double axes[3][3], _HW3D_VERTEX* out) {
+// The ray from the eye through the screen point (px, py), in the world,
+// its part along the view axis 1.
+void DeckRay(double px, double py, const double axes[3][3], double w[3]) {
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const double f = s.xScale > 0 ? s.xScale : 1;
-    const double cx = s.centreXF / 128.0, cy = s.centreYF / 128.0;
+    const double vx = (px - s.centreXF / 128.0) / f, vy = -(py - s.centreYF / 128.0) / f;
+    for (int32_t c = 0; c < 3; c++) w[c] = vx * axes[0][c] + vy * axes[1][c] + axes[2][c];
+}
+
+// A level line of the deck's strips, seen from the side along the strips'
+// rows (which are level lines in the world, square to the heading): its
+// distance ahead and its height over the eye. A row of strip corners meets
+// the deck plane there, or where its rays meet the far edge ahead, below
+// it.
+struct DeckProfile {
+    double ahead, height;
+};
+
+// Where the row of strip corners through the screen point (px, py) lies
+// on the deck's profile (see DeckProfile); `ahead` is the heading's level
+// direction in the world (x and z).
+DeckProfile DeckRowProfile(double px, double py, const double axes[3][3], const double* ahead) {
+    double w[3];
+    DeckRay(px, py, axes, w);
+    const double forward = w[0] * ahead[0] + w[2] * ahead[1];
+    if (w[1] * kDeckFar >= forward * kDeckPlane && w[1] > 0) return {kDeckPlane * forward / w[1], kDeckPlane};
+    return {kDeckFar, kDeckFar * w[1] / std::max(forward, 1e-9)};
+}
+
+// The piece of deck a strip lies on: the plane through two level lines of
+// the profile (its rows'), seen from the side, and the heading's level
+// direction.
+struct DeckSurface {
+    DeckProfile a, b;
+    const double* ahead;
+};
+
+// The deck corners of n screen points (sx, sy): each ray's distance t to
+// the deck, its texture offsets and alpha (see DeckVertex). Without a
+// surface the deck is its plane, and rays at or below its far edge (the
+// circle at the far distance about the eye) meet the plane there. On a
+// strip's surface every corner meets that plane through its two rows, so
+// that the corners of a strip lie in one plane to the card's precision
+// (each corner's ray goes through its place as the card gets it, in 1/128
+// pixel), far away too: the card may draw the strip as one piece.
+void DeckCorners(const double* sx, const double* sy, int32_t n, const double axes[3][3], _HW3D_VERTEX* out,
+                 const DeckSurface* surface = nullptr) {
     for (int32_t i = 0; i < n; i++) {
-        const double vx = (sx[i] - cx) / f, vy = -(sy[i] - cy) / f;
+        const double px = std::trunc(std::clamp(sx[i] * 128.0, -2.0e9, 2.0e9)) / 128.0;
+        const double py = std::trunc(std::clamp(sy[i] * 128.0, -2.0e9, 2.0e9)) / 128.0;
         double w[3];
-        for (int32_t c = 0; c < 3; c++) w[c] = vx * axes[0][c] + vy * axes[1][c] + axes[2][c];
+        DeckRay(px, py, axes, w);
         const double horizontal = std::sqrt(w[0] * w[0] + w[2] * w[2]);
-        const double rise = std::max(w[1], horizontal * kDeckPlane / kDeckFar);
-        const double t = kDeckPlane / std::max(rise, 1e-9);
+        double t = kDeckPlane / std::max(std::max(w[1], horizontal * kDeckPlane / kDeckFar), 1e-9);
+        if (surface) {
+            // The ray met with the line from a to b of the profile.
+            const DeckProfile& a = surface->a;
+            const double forward = w[0] * surface->ahead[0] + w[2] * surface->ahead[1];
+            const double da = surface->b.ahead - a.ahead, dh = surface->b.height - a.height;
+            const double across = forward * dh - w[1] * da;
+            if (dh == 0 && w[1] > 0) t = a.height / w[1];
+            else if (da == 0 && forward > 0) t = a.ahead / forward;
+            else if (across * (a.ahead * dh - a.height * da) > 0) t = (a.ahead * dh - a.height * da) / across;
+        }
+        t = std::min(t, 2.0e9);
         const double distance = t * std::sqrt(horizontal * horizontal + w[1] * w[1]);
         // The clouds in full up to half the far edge's distance, then fading
         // to the far deck's plain colour, as the software deck's levels do.
         const double fade = 255.0 * std::clamp(2.0 * (1.0 - distance / kDeckFar), 0.0, 1.0);
-        out[i] = DeckVertex(sx[i], sy[i], t, t * w[0] / 4096.0, t * w[2] / 4096.0, fade);
+        out[i] = DeckVertex(px, py, t, t * w[0] / 4096.0, t * w[2] / 4096.0, fade);
     }
 }
 
@@ -235,20 +286,42 @@ void sky_CardDraw(void) {
             DeckCorners(sx, sy, 4, axes, whole);
             DeckPlain(whole, r.packed[0]);
         }
-        // Each corner is worked out once, for the cells on both sides of it,
-        // a row of corners at a time.
+        // Each strip lies on the plane through its two rows' level lines
+        // (the deck plane, the far edge's upright plane ahead, or the
+        // slope between the two where the far edge cuts the deck); a row of
+        // corners is worked out once for the cells on both sides of it, and
+        // once more where the strips on its two sides lie on planes of
+        // their own.
+        double levelAxes[3][3];
+        sky_ViewAxes(sv.heading, 0, 0, levelAxes);
+        const double ahead[2] = {levelAxes[2][0], levelAxes[2][2]};
+        DeckProfile profile[kDeckRows + 1];
+        for (int32_t row = 0; row <= kDeckRows; row++) {
+            double px, py;
+            at(row, columns / 2, &px, &py);
+            profile[row] = DeckRowProfile(px, py, axes, ahead);
+        }
         const size_t count = (size_t)columns + 1;
         std::vector<_HW3D_VERTEX> near(count), far(count);
         std::vector<double> sx(count), sy(count);
-        auto corners = [&](int32_t row, std::vector<_HW3D_VERTEX>& out) {
+        auto corners = [&](int32_t row, const DeckSurface& on, std::vector<_HW3D_VERTEX>& out) {
             for (int32_t col = 0; col <= columns; col++) at(row, col, &sx[(size_t)col], &sy[(size_t)col]);
-            DeckCorners(sx.data(), sy.data(), columns + 1, axes, out.data());
+            DeckCorners(sx.data(), sy.data(), columns + 1, axes, out.data(), &on);
         };
-        corners(0, near);
+        // Two surfaces are one where both are the deck plane or both the
+        // far edge's plane.
+        auto same = [](const DeckSurface& p, const DeckSurface& q) {
+            return (p.a.height == p.b.height && q.a.height == q.b.height && p.a.height == q.a.height) ||
+                   (p.a.ahead == p.b.ahead && q.a.ahead == q.b.ahead && p.a.ahead == q.a.ahead);
+        };
+        DeckSurface before{};
         for (int32_t row = 0; row < kDeckRows; row++) {
-            corners(row + 1, far);
+            const DeckSurface on{profile[row], profile[row + 1], ahead};
+            if (row == 0 || !same(before, on)) corners(row, on, near);
+            corners(row + 1, on, far);
             for (size_t col = 0; col + 1 < count; col++) DeckCell(near[col], near[col + 1], far[col + 1], far[col]);
             near.swap(far);
+            before = on;
         }
     }
     fix_TrigToDouble(&view_State.viewMatrix);

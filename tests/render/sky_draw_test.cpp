@@ -323,8 +323,8 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     } cases[] = {
         // The strips lay the plain colour under all their clouds at once;
         // each cloud cell is one quad.
-        {"below", 0x400000, 0, true, 8, 16 * 80, 2, 0x606060},
-        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 80, 2, 0x7F4020},
+        {"below", 0x400000, 0, true, 8, 16 * 20, 2, 0x606060},
+        {"above", kDeck + 0x1C00000, 0, true, 6, 16 * 20, 2, 0x7F4020},
         {"overhead", 0x400000, 0x600000, true, 8 + 2, 1, 0, 0x606060},
         {"untextured", 0x400000, 0, false, 8, 0, 2, 0x606060},
         {"inside", kDeck, 0, true, 0, 0, 0, 0},
@@ -368,7 +368,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
                 for (const _HW3D_VERTEX& a : std::span(k.v, (size_t)k.corners))
                     for (const _HW3D_VERTEX& b : std::span(k.v, (size_t)k.corners)) {
                         const int32_t ta = a.reserved[coordinate], tb = b.reserved[coordinate];
-                        // Corners on the deck's far edge (clear) meet a circle, not the plane.
+                        // Corners on the deck's far edge (clear) meet the far line, not the plane.
                         if (a.y != b.y || b.x <= a.x || ta == tb || !(a.colour >> 24) || !(b.colour >> 24)) continue;
                         (tb > ta ? forward : backward)++;
                     }
@@ -392,11 +392,14 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     EXPECT_EQ(g_calls[0].v[0].colour, 0xF0332211u);
 }
 
-// A deck row's corners are worked out in pairs: each must be the one its
-// screen point gives. Along a row the values change smoothly from corner to
-// corner: a cell's step (corner 0 to 1) is near the mean of its two
-// neighbours' steps, where a corner that took its neighbour's values would
-// make the steps jump between nothing and twice their size.
+// Each of a deck row's corners must be the one its screen point gives.
+// Along a row the values change smoothly from corner to corner: a cell's
+// step (corner 0 to 1) is near the mean of its two neighbours' steps, where
+// a corner that took its neighbour's values would make the steps jump
+// between nothing and twice their size. The depth along a row (a level
+// line of the deck) stays the same but for the rounding of each corner's
+// place to 1/128 pixel, which moves it by up to about 1/4096 of itself
+// near the far edge.
 TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
     Surface(2);
     const ScopedValue keepCard(hw3d_Descriptor);
@@ -435,10 +438,93 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
             const std::array<double, 4> a = steps(p), b = steps(k), d = steps(n);
             for (int32_t j = 0; j < 4; j++) {
                 const double most = std::max({std::fabs(a[j]), std::fabs(b[j]), std::fabs(d[j])});
-                EXPECT_LE(std::fabs(b[j] - (a[j] + d[j]) / 2), most / 8 + 2) << i << " " << j << ": " << a[j] << " " << b[j] << " " << d[j];
+                const double placed = j == 2 ? (double)k.v[0].z / 4096 : 0;
+                EXPECT_LE(std::fabs(b[j] - (a[j] + d[j]) / 2), most / 8 + placed + 4)
+                    << i << " " << j << ": " << a[j] << " " << b[j] << " " << d[j];
             }
         }
-        EXPECT_GT(neighbours, 1000);
+        EXPECT_GT(neighbours, 200);  // 16 strips of 20 cells, less the far edge's and those off the screen
+    }
+}
+
+// Each deck strip's cells lie in one plane of 1/z and texel position over
+// the screen, so that a card may draw a strip as one piece: the far strip
+// too, whose far corners are held to the deck's far edge (the line at the
+// far distance ahead, parallel to the rows, not the circle about the eye,
+// whose corners lie off any plane through the next row), and the strips
+// wholly past the far edge when the eye is close under the deck. Each
+// corner is checked against the plane through the strip's first corner
+// and its last cell's second and third ones (its texel positions carried
+// by the whole repeats between cells), to a part in 2^16 of 1/z and 1/64
+// texel.
+TEST_F(SkyDrawTest, DeckStripsLieInOnePlane) {
+    Surface(2);
+    const ScopedValue keepCard(hw3d_Descriptor);
+    hw3d_Descriptor.triangle = RecordTriangle;
+    hw3d_Descriptor.quad = RecordQuad;
+    sky_Texture = texture.data();
+    struct Case {
+        int64_t y;
+        int32_t pitch, roll, heading;
+    } cases[] = {
+        {0x400000, 0, 0, 0x300000},
+        {0x400000, 0x80000, 0x100000, 0xB00000},
+        {0x400000, -0x100000, -0x300000, 0x1300000},
+        {kDeck - 0x1000000, 0x40000, 0x80000, 0x700000},  // close under the deck: strips past the far edge
+        {kDeck + 0x1C00000, 0x40000, -0x80000, 0x1300000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heading);
+        g_calls.clear();
+        Look(c.y, c.pitch, c.roll);
+        view_State.angles.heading = c.heading;
+        sky_CardDraw();
+        // The strips: runs of cells each starting where the one before ends.
+        std::vector<std::vector<const CardCall*>> strips;
+        for (const CardCall& k : g_calls) {
+            if (!k.textured) continue;
+            const bool follows = !strips.empty() && strips.back().back()->v[1].x == k.v[0].x && strips.back().back()->v[1].y == k.v[0].y &&
+                                 strips.back().back()->v[2].x == k.v[3].x && strips.back().back()->v[2].y == k.v[3].y;
+            if (!follows) strips.emplace_back();
+            strips.back().push_back(&k);
+        }
+        ASSERT_EQ(strips.size(), 16u);
+        int32_t checked = 0;
+        for (size_t s = 0; s < strips.size(); s++) {
+            const std::vector<const CardCall*>& cells = strips[s];
+            // Each cell's corners with its texel positions moved onto the
+            // first cell's repeat: x, y (1/128 pixel), 1/z, u/z, v/z.
+            std::vector<std::array<double, 5>> corners;
+            int64_t shift[2] = {0, 0};
+            for (size_t i = 0; i < cells.size(); i++) {
+                for (int32_t k = 0; i > 0 && k < 2; k++) {
+                    const int64_t moved = (int64_t)cells[i - 1]->v[1].reserved[k] - cells[i]->v[0].reserved[k];
+                    ASSERT_EQ(moved % 65536, 0) << s << " " << i;
+                    shift[k] += moved;
+                }
+                for (const _HW3D_VERTEX& v : cells[i]->v) {
+                    const double w = 1.0 / v.z;
+                    corners.push_back({(double)v.x, (double)v.y, w, (double)(v.reserved[0] + shift[0]) * w, (double)(v.reserved[1] + shift[1]) * w});
+                }
+            }
+            // The plane through corners p, q and r of the strip.
+            const std::array<double, 5>&p = corners[0], &q = corners[corners.size() - 3], &r = corners[corners.size() - 2];
+            const double det = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+            ASSERT_NE(det, 0.0) << s;
+            auto at = [&](int32_t i, double x, double y) {
+                const double a = ((x - p[0]) * (r[1] - p[1]) - (y - p[1]) * (r[0] - p[0])) / det;
+                const double b = ((q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])) / det;
+                return p[i] + a * (q[i] - p[i]) + b * (r[i] - p[i]);
+            };
+            for (const std::array<double, 5>& k : corners) {
+                const double w = at(2, k[0], k[1]);
+                EXPECT_NEAR(w, k[2], k[2] / 65536) << "strip " << s;
+                EXPECT_NEAR(at(3, k[0], k[1]) / w, k[3] / k[2], 65536.0 / 256 / 64) << "strip " << s;
+                EXPECT_NEAR(at(4, k[0], k[1]) / w, k[4] / k[2], 65536.0 / 256 / 64) << "strip " << s;
+                checked++;
+            }
+        }
+        EXPECT_GT(checked, 16 * 20 * 4 / 2);
     }
 }
 
