@@ -478,12 +478,15 @@ bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
 
 // A cell of a strip as its rows read it: its rows' bounds and splits (see
 // QuadSetup) from `at` in g_stripRows, and for each side (left, right)
-// alpha x 1/z as a plane (on the strip's plane) or all its own planes.
+// alpha x 1/z as a plane (on the strip's plane) or all its own planes. A
+// cell on the plane with one alpha at every corner has that level at every
+// pixel, as the cell drawn alone has (the deck's near cells).
 struct StripCell {
     int64_t minY, minX, maxX;
     int32_t rows, at;
     int32_t index;  // in the strip
     bool own;
+    int32_t level;  // the one alpha level of every corner, or -1
     double aX[2], aY[2], aC[2];
     CloudPlanes planes[2];
 };
@@ -739,7 +742,9 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
         if (length[k] > 0 && length[k] != to[k] - from[k] + 1) return false;
     StripCell& group = g_stripGroups.emplace_back();
     group.minY = minY, group.minX = minX, group.maxX = maxX, group.rows = (int32_t)rows, group.at = (int32_t)g_stripRowCount;
-    group.index = first.index, group.own = false;
+    group.index = first.index, group.own = false, group.level = first.level;
+    for (size_t i = a; i <= b; i++)
+        if (g_stripCells[i].level != first.level) group.level = -1;
     for (int side = 0; side < 2; side++) group.aX[side] = nX[kAlpha], group.aY[side] = nY[kAlpha], group.aC[side] = nC[kAlpha];
     // All of each row on the left of its split.
     int32_t (*out)[4] = StripRowRoom((size_t)rows);
@@ -817,6 +822,8 @@ void DrawStrip(int32_t n) {
         StripCell& cell = g_stripCells.emplace_back();
         cell.minY = s.minY, cell.minX = s.minX, cell.maxX = s.maxX, cell.rows = s.rows, cell.at = (int32_t)g_stripRowCount;
         cell.index = i, cell.own = !on;
+        const uint32_t alpha = v[0].colour >> 24;
+        cell.level = on && (v[1].colour >> 24) == alpha && (v[2].colour >> 24) == alpha && (v[3].colour >> 24) == alpha ? (int32_t)alpha : -1;
         const Edge* edges[2] = {k.first, k.second};
         for (int t = 0; t < 2; t++) {
             const int side = t == 0 ? k.firstSide : 1 - k.firstSide;
@@ -897,7 +904,7 @@ void DrawStrip(int32_t n) {
         // row's run, and whether its parts meet.
         int64_t lo = INT64_MAX, hi = INT64_MIN, length = 0;
         size_t kept = 0;
-        bool rowOn = false;
+        bool rowOn = false, sloped = false;
         for (const StripCell* c : active) {
             const int64_t i = y - c->minY;
             if (i >= c->rows) continue;
@@ -907,6 +914,7 @@ void DrawStrip(int32_t n) {
             if (first > last) continue;
             lo = std::min(lo, first), hi = std::max(hi, last), length += last - first + 1;
             rowOn = rowOn || !c->own;
+            sloped = sloped || (!c->own && c->level < 0);
         }
         active.resize(kept);
         if (lo > hi) continue;
@@ -920,12 +928,16 @@ void DrawStrip(int32_t n) {
             else
 #endif
                 StripTexels(lo, hi, w, xW, uvRow, xUV, sUV, texture);
-            InverseDepths(lo, hi, (float)(w + xW * (double)lo), (float)xW);
+            if (sloped) InverseDepths(lo, hi, (float)(w + xW * (double)lo), (float)xW);
         }
         for (const StripCell* c : active) {
             const int32_t* r = g_stripRows[(size_t)(c->at + (y - c->minY))].data();
             const int64_t first = std::max<int64_t>(c->minX, r[0]), last = std::min<int64_t>(c->maxX, r[1]);
             if (first > last) continue;
+            if (c->level >= 0) {
+                std::fill(g_levelRow + first, g_levelRow + last + 1, (int16_t)c->level);
+                continue;
+            }
             const int64_t split = std::clamp<int64_t>(r[2], c->minX - 1, c->maxX + 1);
             const int64_t from[2] = {first, std::max(first, split)}, to[2] = {std::min(last, split - 1), last};
             for (int side = 0; side < 2; side++) {

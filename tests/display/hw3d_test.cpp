@@ -876,7 +876,8 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     // Bent: every other corner 3% nearer, the others 3% farther, so that
     // no cell's corners lie in one plane.
     // Alpha: 0 random at each corner, 1 opaque, 2 falling smoothly with the
-    // distance from a point above the frame (as the deck's does).
+    // distance from a point above the frame (as the deck's does), 3 the same
+    // doubled, so opaque (one alpha at every corner) nearer that point.
     auto deck = [&](const _HW3D_DESCRIPTOR& d, const _HW3D_TEXTURE& tex, int alpha, bool bent) {
         struct Deck {
             double x0, y0, angle, cell;
@@ -905,7 +906,7 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
                     v.reserved[0] = (int32_t)((30000.0 + 120.0 * x - 40.0 * y) / w);
                     v.reserved[1] = (int32_t)((-8000.0 + 50.0 * x + 140.0 * y) / w);
                     const uint32_t fall = (uint32_t)std::clamp(255.0 * (1.0 - std::hypot(x - 320.0, y + 300.0) / 1000.0), 0.0, 255.0);
-                    v.colour = (alpha == 0 ? next(256) : alpha == 1 ? 255u : fall) << 24 | 0xC0C0C0u;
+                    v.colour = (alpha == 0 ? next(256) : alpha == 1 ? 255u : alpha == 2 ? fall : std::min(255u, 2 * fall)) << 24 | 0xC0C0C0u;
                 }
             for (int32_t r = 0; r < k.rows; r++)
                 for (int32_t c = 0; c < k.cols; c++) {
@@ -956,20 +957,26 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     auto bent = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 0, true); };
     EXPECT_EQ(same(SoftCardFrame(nullptr, bent), SoftCardFrame("0", bent)), 0);
     // Under an alpha falling smoothly (so that cells next to each other can
-    // take it from one plane): within a level of each channel, fewer than
-    // one pixel in fifty not the same (an alpha 5 % off moves one in four),
-    // and eight lanes give the pixels of sixteen.
-    auto smooth = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 2, false); };
-    const std::vector<uint8_t> falling = SoftCardFrame(nullptr, smooth), fallingTriangles = SoftCardFrame("0", smooth);
-    EXPECT_EQ(apart(falling, fallingTriangles), 0);
-    int32_t moved = 0, shown = 0;
-    for (size_t i = 0; i < falling.size(); i += 2) {
-        moved += Pixel16(falling, i) != Pixel16(fallingTriangles, i);
-        shown += Pixel16(fallingTriangles, i) != kSceneClear;
+    // take it from one plane), and under one that is opaque over part of
+    // the decks (cells with one alpha at every corner, whose pixels take
+    // that level): within a level of each channel, fewer than one pixel in
+    // fifty not the same (an alpha 5 % off moves one in four, an opaque
+    // cell's alpha a level off one in five), and eight lanes give the
+    // pixels of sixteen.
+    for (int alpha : {2, 3}) {
+        SCOPED_TRACE(alpha);
+        auto smooth = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, alpha, false); };
+        const std::vector<uint8_t> falling = SoftCardFrame(nullptr, smooth), fallingTriangles = SoftCardFrame("0", smooth);
+        EXPECT_EQ(apart(falling, fallingTriangles), 0);
+        int32_t moved = 0, shown = 0;
+        for (size_t i = 0; i < falling.size(); i += 2) {
+            moved += Pixel16(falling, i) != Pixel16(fallingTriangles, i);
+            shown += Pixel16(fallingTriangles, i) != kSceneClear;
+        }
+        EXPECT_LT(moved, shown / 50);
+        EXPECT_GT(shown, 640 * 480 / 3);
+        EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
     }
-    EXPECT_LT(moved, shown / 50);
-    EXPECT_GT(shown, 640 * 480 / 3);
-    EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
 }
 
 // The display layer's card path on the real library, in a window and full
