@@ -28,7 +28,9 @@
 // to 0.73 ms: 1.39 to 1.48 times. The card's frame draws about 590,000
 // pixels (the Gouraud sky over the whole screen, the deck's plain colour
 // and the terrain over it, and the blended cloud deck: 155,000 pixels in
-// about 16,000 rows of its cells). Through OpenGL on
+// about 2,400 rows of its cells, 92 cells of strips that each lie in one
+// plane; 16,600 rows of 349 cells before, when the software card's frame
+// cost 1.23 ms against 0.89 ms now, alternated on one core). Through OpenGL on
 // Mesa's llvmpipe held to one core, 11.9 ms of wall time a frame, from 18.8
 // ms when the deck's plain colour took 2,560 triangles and each lock read
 // back the whole frame.

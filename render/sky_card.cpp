@@ -263,7 +263,9 @@ void sky_CardDraw(void) {
         DeckCell(q[0], q[1], q[2], q[3]);
     } else {
         // Strips from the deck line away from the sky to beyond the window's
-        // far corner, 16 steps deep, one column per eight pixels of width.
+        // far corner, 16 steps deep, one column per 32 pixels of width
+        // (the texels come from each strip's plane however wide its cells
+        // are; only the alpha's fade has sparser corners).
         const double reach = std::hypot(x2 - x1, y2 - y1);
         const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
         const double along0 = (cx - deck.x) * dir.x + (cy - deck.y) * dir.y;
