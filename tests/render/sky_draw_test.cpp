@@ -40,6 +40,7 @@ struct SkyDrawTest : ::testing::Test {
     // A camera left at the deck would draw it into a later test's frame.
     const ScopedValue<ViewState> keepView{view_State};
     const ScopedValue<int32_t> keepCloudHeight{sky_CloudHeight};
+    const ScopedValue<decltype(hw3d_Descriptor)> keepCard{hw3d_Descriptor};
 
     void SetUp() override {
         sky_CloudHeight = kDeck;
@@ -81,6 +82,9 @@ struct SkyDrawTest : ::testing::Test {
         const int32_t v = At(x, y);
         return v ? RampOf(v - 1) : -1;
     }
+    // A 16-bit frame, and the card's triangles and quads recorded in
+    // g_calls (below).
+    void RecordCard();
     void Look(int64_t y, int32_t pitch, int32_t roll) {
         view_State.position = {0x12345678u, (uint32_t)y, 0x9ABCDEF0u};
         view_State.angles = {0x300000, pitch, roll};
@@ -306,11 +310,14 @@ void RecordQuad(const void* a, const void* b, const void* c, const void* d, cons
     g_calls.push_back(k);
 }
 
-TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
+void SkyDrawTest::RecordCard() {
     Surface(2);
-    const ScopedValue keepCard(hw3d_Descriptor);
     hw3d_Descriptor.triangle = RecordTriangle;
     hw3d_Descriptor.quad = RecordQuad;
+}
+
+TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
+    RecordCard();
     sky_Ramps.packed[0] = 0x00C0C0C0;  // P4 start
     sky_Ramps.packed[5] = 0x00FF8040;  // P3 end
     struct Case {
@@ -401,10 +408,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
 // place to 1/128 pixel, which moves it by up to about 1/4096 of itself
 // near the far edge.
 TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
-    Surface(2);
-    const ScopedValue keepCard(hw3d_Descriptor);
-    hw3d_Descriptor.triangle = RecordTriangle;
-    hw3d_Descriptor.quad = RecordQuad;
+    RecordCard();
     sky_Texture = texture.data();
     struct Case {
         int64_t y;
@@ -458,10 +462,7 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
 // by the whole repeats between cells), to a part in 2^16 of 1/z and 1/64
 // texel.
 TEST_F(SkyDrawTest, DeckStripsLieInOnePlane) {
-    Surface(2);
-    const ScopedValue keepCard(hw3d_Descriptor);
-    hw3d_Descriptor.triangle = RecordTriangle;
-    hw3d_Descriptor.quad = RecordQuad;
+    RecordCard();
     sky_Texture = texture.data();
     struct Case {
         int64_t y;
@@ -535,7 +536,6 @@ TEST_F(SkyDrawTest, DeckStripsLieInOnePlane) {
 // nothing, and its corners are never worked out.
 TEST_F(SkyDrawTest, CardStarsFarOffTheScreenAreNotDrawn) {
     Surface(2);
-    const ScopedValue keepCard(hw3d_Descriptor);
     hw3d_Descriptor.quad = RecordQuad;
     PakTextureImage star{};
     struct Case {
