@@ -1,4 +1,5 @@
 // The campaign loadout lists and their file.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -169,11 +170,55 @@ int32_t mnu_FileSaveReplace(const char* name, const std::vector<uint8_t>& image)
     char temp[80];
     snprintf(temp, sizeof temp, "%s.tmp", name);
     // Written aside and renamed over the old file, so a failed write keeps it.
+    errno = 0;
     if (file_SaveRaw(temp, image.data(), (int32_t)image.size()) != 0 || std::rename(temp, name) != 0) {
+        const int error = errno;
         std::remove(temp);
+        errno = error;
         return 0;
     }
     return 1;
+}
+
+namespace {
+
+// The slot files whose last write failed and was reported: a full disk
+// fails every save of a session, and the player is told once per file
+// until a write of it succeeds again.
+struct UnsavedFiles {
+    char names[8][64];
+    int32_t count;
+};
+UnsavedFiles g_unsaved = {};
+
+int32_t UnsavedIndex(const char* name) {
+    for (int32_t i = 0; i < g_unsaved.count; i++)
+        if (strcmp(g_unsaved.names[i], name) == 0) return i;
+    return -1;
+}
+
+}  // namespace
+
+int32_t mnu_FileSave(const char* name, const char* what, const std::vector<uint8_t>& image) {
+    const int32_t known = UnsavedIndex(name);
+    if (mnu_FileSaveReplace(name, image)) {
+        if (known >= 0) g_unsaved.names[known][0] = 0;
+        return 1;
+    }
+    const char* why = errno ? strerror(errno) : "cannot be written";
+    const bool kept = file_ExistsOnDisk(name) != 0;
+    fprintf(stderr, "krx: the %s file %s could not be written (%s)%s\n", what, name, why,
+            kept ? "; the old one is kept" : "");
+    if (known >= 0) return 0;
+    int32_t slot = UnsavedIndex("");
+    if (slot < 0 && g_unsaved.count < (int32_t)(sizeof g_unsaved.names / sizeof g_unsaved.names[0]))
+        slot = g_unsaved.count++;
+    if (slot >= 0) snprintf(g_unsaved.names[slot], sizeof g_unsaved.names[slot], "%s", name);
+    char text[400];
+    snprintf(text, sizeof text, "The %s file %s could not be written (%s)%s", what, name, why,
+             kept ? "; the old file is kept." : ".");
+    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+    return 0;
 }
 
 int32_t mnu_CampLoadoutLoad(int32_t slot) {
@@ -201,7 +246,7 @@ int32_t mnu_CampLoadoutLoad(int32_t slot) {
 int32_t mnu_CampLoadoutSave(int32_t slot) {
     char name[64];
     FileName(slot, name, sizeof name);
-    return mnu_FileSaveReplace(name, mnu_CampLoadoutImage());
+    return mnu_FileSave(name, "campaign", mnu_CampLoadoutImage());
 }
 
 void mnu_CampLoadoutDelete(int32_t slot) {

@@ -215,9 +215,7 @@ int32_t mnu_PilotSaveResult(void) {
     if (mnu_GameMode == 1 || slot < 1 || slot > MNU_PILOT_SLOTS) return 0;
     char name[64];
     mnu_PilotFileName(slot, name, sizeof name);
-    if (mnu_FileSaveReplace(name, mnu_PilotImage())) return 1;
-    fprintf(stderr, "krx: the pilot file %s could not be written; the old one is kept\n", name);
-    return 0;
+    return mnu_FileSave(name, "pilot", mnu_PilotImage());
 }
 
 void mnu_PilotSave(void) { mnu_PilotSaveResult(); }

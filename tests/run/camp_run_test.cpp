@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -196,6 +198,64 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
     EXPECT_EQ(converted[MNU_PILOT_SCORE], 77);
     EXPECT_EQ(memcmp(&converted[MNU_PILOT_CALLSIGN], "Goose", 6), 0);
     EXPECT_EQ(test_ReadFile(dir + "/FSLOT02.sav.bak"), old);
+}
+
+// A file-size limit on the programs the test starts, as `ulimit -f` sets
+// one, with SIGXFSZ ignored: a write past it fails (EFBIG), as on a full
+// disk.
+struct FileSizeLimit {
+    rlimit old{};
+    struct sigaction oldAction {};
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldAction);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &oldAction, nullptr);
+    }
+};
+
+// The pilot's and the campaign's files that cannot be written: the player
+// is told in a box naming each (once, however often the menus save), and
+// the old pilot file is kept. The pilot file is larger than the limit (the
+// settings file, about 4.9 kB, still fits); the campaign file's write aside
+// is blocked by a folder of its name.
+TEST(KrxCampRun, FilesThatCannotBeWrittenAreToldAndTheOldOneKept) {
+    std::string dir = run_FreshDataDir("campfull");
+    ASSERT_FALSE(dir.empty());
+    // Campaign and mission 0 are read as 1: a save that went through would
+    // change the file.
+    run_PilotWrite(dir, 0, 0);
+    const std::vector<uint8_t> old = test_ReadFile(dir + "/FSLOT01.sav");
+    ASSERT_EQ(mkdir((dir + "/FSLOT01.cmp.tmp").c_str(), 0755), 0);
+    // Campaign button, slot 1 (the saved pilot), Return (fly: the briefing),
+    // Escape back to the campaign screen, Escape to the main screen.
+    RunResult r;
+    {
+        FileSizeLimit limit(MNU_PILOT_SIZE - 64);
+        r = run_Krx(dir, Click(150, 320, 186) + Click(300, 120, 64) + "400 key RETURN\n650 key ESCAPE\n850 key ESCAPE\n",
+                    1000, nullptr);
+    }
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto count = [&r](const std::string& text) {
+        int n = 0;
+        for (size_t at = r.err.find(text); at != std::string::npos; at = r.err.find(text, at + 1)) n++;
+        return n;
+    };
+    EXPECT_EQ(count("box: KRX: The pilot file FSLOT01.sav could not be written (File too large); the old file is "
+                    "kept.\n"),
+              1)
+        << r.err;
+    EXPECT_EQ(count("box: KRX: The campaign file FSLOT01.cmp could not be written (Is a directory).\n"), 1) << r.err;
+    EXPECT_EQ(count("box: KRX: The pilot file"), 1) << r.err;
+    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav"), old);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/FSLOT01.sav.tmp"));
 }
 
 // Flying a campaign mission from its briefing types the mission's teletype
