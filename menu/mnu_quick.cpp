@@ -13,6 +13,7 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "world/orf.h"
+#include "platform/window.h"
 
 MnuMissionHeader* mnu_MissionList = nullptr;
 int32_t mnu_MissionCount = 0;
@@ -51,12 +52,50 @@ void ListFree(void) {
     mnu_MissionList = nullptr;
 }
 
-void LoadFile(int32_t n, MnuMissionHeader*** tail) {
+// The mission files found but not loadable while the list is built: named
+// to the player in one box when the list is done.
+struct DamagedMissions {
+    char names[600];
+    int32_t named;  // the names that fit into `names`
+    int32_t count;
+};
+
+void DamagedAdd(DamagedMissions* d, const char* name) {
+    fprintf(stderr, "krx: the mission file %s is damaged and could not be read; it is left out of the mission list\n",
+            name);
+    const size_t used = strnlen(d->names, sizeof d->names);
+    // Names that no longer fit are counted only.
+    if (used + strlen(name) + 3 < sizeof d->names) {
+        snprintf(d->names + used, sizeof d->names - used, "%s%s", d->named ? ", " : "", name);
+        d->named++;
+    }
+    d->count++;
+}
+
+void DamagedReport(const DamagedMissions& d) {
+    if (d.count == 0) return;
+    char more[48] = "";
+    if (d.named < d.count) snprintf(more, sizeof more, " and %d more", (int)(d.count - d.named));
+    char text[800];
+    if (d.count == 1)
+        snprintf(text, sizeof text, "The mission file %s is damaged and could not be read; it is left out of the "
+                 "mission list.", d.names);
+    else
+        snprintf(text, sizeof text, "The mission files %s%s are damaged and could not be read; they are left out of "
+                 "the mission list.", d.names, more);
+    plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+}
+
+void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
     for (int32_t i = 1; i <= MNU_MISSIONS_PER_FILE; i++) {
         char name[64];
         snprintf(name, sizeof name, app_ProductRecord.missionPattern, (int)n, (int)i);
         _ORF* m = orf_Load(name, 0);
-        if (!m) continue;
+        if (!m) {
+            // A missing mission is no fault: the numbers are tried in turn.
+            if (file_Exists(name)) DamagedAdd(damaged, name);
+            continue;
+        }
         const char* title = GroupItem(m, i, "TITLE");
         if (!title) {
             orf_Free(m);
@@ -98,6 +137,7 @@ void mnu_MissionListReset(void) {
     memset(mnu_MissionFileCounts, 0, sizeof mnu_MissionFileCounts);
     mnu_MissionCurrent = 0;
     MnuMissionHeader** tail = &mnu_MissionList;
+    DamagedMissions damaged = {};
     // The free files first, then the campaigns.
     for (int32_t pass = 0; pass < 2; pass++) {
         int32_t first = pass == 0 ? MNU_MISSION_FIRST_FREE : 1;
@@ -107,10 +147,11 @@ void mnu_MissionListReset(void) {
             snprintf(file, sizeof file, "%s%02d.bin", app_ProductRecord.campaignPrefix, (int)n);
             if (!file_Exists(file)) continue;
             if (n < MNU_MISSION_FIRST_FREE) mnu_MissionFileCounts[0]++;
-            LoadFile(n, &tail);
+            LoadFile(n, &tail, &damaged);
         }
     }
     file_ReportSet(report);
+    DamagedReport(damaged);
 }
 
 MnuMissionHeader* mnu_MissionFind(int32_t fileNumber, int32_t missionNumber) {

@@ -3,7 +3,10 @@
 // first one (the briefing, not built yet, returns to the main screen).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -26,6 +29,43 @@ TEST(KrxQuickRun, MainScreenToQuickMissionsAndAccept) {
     // no button there.
     EXPECT_NE(run_PixelAt(quick, 62, 82), run_PixelAt(back, 62, 82));
     EXPECT_EQ(run_PixelAt(back, 62, 82), run_PixelAt(back, 40, 82));
+}
+
+// Damaged mission files are named in one box as the list is read, and the
+// rest of the list is there: Enter on the list and Fly take the first
+// mission left.
+TEST(KrxQuickRun, DamagedMissionsAreNamedAndTheRestListed) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> garbled;  // F29M1.ORF is cut short in each
+        const char* box;
+    } cases[] = {
+        {"cut", {}, "The mission file F29M1.ORF is damaged and could not be read; it is left out of the mission list."},
+        {"cut_and_garbled",
+         {"F29M3.ORF"},
+         "The mission files F29M1.ORF, F29M3.ORF are damaged and could not be read; they are left out of the mission "
+         "list."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = run_FreshDataDir(std::string("quick_damaged_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        const std::string first = dir + "/F29M1.ORF";
+        ASSERT_GT(std::filesystem::file_size(first), 300u);
+        std::filesystem::resize_file(first, 300);
+        for (const char* g : c.garbled) {
+            std::ofstream f(dir + "/" + g, std::ios::binary | std::ios::trunc);
+            f << "not a mission";
+        }
+        std::string log;
+        RunResult r = run_Krx(dir, std::string(kRunToBriefing) + "600 key RETURN\n", 620, &log);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find(std::string("box: KRX: ") + c.box + "\n"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("box: KRX: The mission file", r.err.find("box: KRX: The mission file") + 1),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(log.find("600 route F29M2.ORF "), std::string::npos) << log;
+    }
 }
 
 }  // namespace
