@@ -115,8 +115,10 @@ void BoxPrepare(void) {
         app_StringFormat(text, sizeof text, app_StringGet(neither), nullptr, 0);
     }
     // What the program wanted may have been in a damaged archive: the box
-    // names the archive, the file the player can put right.
-    if (const char* archive = file_DamagedArchive()) {
+    // names the archive, the file the player can put right (unless a box
+    // of its own has named it already).
+    const char* archive = file_DamagedArchive();
+    if (archive && !file_DamagedArchiveShown()) {
         size_t used = strlen(text);
         snprintf(text + used, sizeof text - used, "\nThe archive \"%s\" is damaged.", archive);
     }

@@ -10,14 +10,14 @@
 #include "platform/files.h"
 #include "platform/window.h"
 
-FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}};
+FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}, 0, 0};
 
 namespace {
 
 FileTraceHook file_TraceHook = nullptr;
 
 void file_NotFoundBox(const char* path, const char* title) {
-    if (!file_State.report) return;
+    if (!file_State.report || file_State.refusedShown) return;
     char text[600];
     snprintf(text, sizeof text, "Cannot open file %s", path ? path : "");
     plat_MessageBox(0, text, title, MB_OK);
@@ -141,6 +141,8 @@ void file_StateInit(void) {
     file_State.currentSlot = nullptr;
     file_State.slotCount = 0;
     file_State.damagedArchive[0] = 0;
+    file_State.refusedShown = 0;
+    file_State.damagedArchiveShown = 0;
 }
 
 void file_DamagedArchiveNote(const char* path) {
@@ -149,6 +151,13 @@ void file_DamagedArchiveNote(const char* path) {
 }
 
 const char* file_DamagedArchive(void) { return file_State.damagedArchive[0] ? file_State.damagedArchive : nullptr; }
+
+void file_RefusedArchiveShown(const char* path) {
+    file_State.refusedShown = 1;
+    if (path && strcmp(path, file_State.damagedArchive) == 0) file_State.damagedArchiveShown = 1;
+}
+
+int32_t file_DamagedArchiveShown(void) { return file_State.damagedArchiveShown; }
 
 int32_t file_DiskFirstSet(int32_t flag) {
     int32_t old = file_State.diskFirst;

@@ -66,6 +66,10 @@ struct FileLayerState {
     // outside it): fatal boxes name it, since the file they were after may
     // be one it held.
     char damagedArchive[FILE_PATH_NOTE];
+    // An archive refused whole has been named in a box of its own (and
+    // whether it was the one noted above).
+    int32_t refusedShown;
+    int32_t damagedArchiveShown;
 };
 extern FileLayerState file_State;
 
@@ -73,6 +77,13 @@ extern FileLayerState file_State;
 void file_DamagedArchiveNote(const char* path);
 // The archive noted damaged, or null.
 const char* file_DamagedArchive(void);
+// An archive that could not be mounted has been named to the player in a
+// box of its own. From then on the layer's "Cannot open file" boxes are
+// left out: the file may well have been one the archive held, and the box
+// would send the player after the wrong file. file_DamagedArchiveShown
+// tells whether the archive noted damaged is one so named.
+void file_RefusedArchiveShown(const char* path);
+int32_t file_DamagedArchiveShown(void);
 
 // Called after each file_LoadFileEx: (path, archive name or null, size, 1) on
 // success, (path, null, 0, 0) on failure.

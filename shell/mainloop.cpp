@@ -182,7 +182,16 @@ PffRecord* MountOne(const std::string& dir, const char* name) {
     snprintf(path, sizeof path, "%s/%s", dir.c_str(), name);
     if (!file_ExistsOnDisk(path)) return nullptr;
     PffRecord* pff = pff_Open(path);
-    if (!pff) return nullptr;
+    if (!pff) {
+        // The player is told which archive is at fault, before any box
+        // about a file that was to come from it.
+        char text[1200];
+        snprintf(text, sizeof text,
+                 "The archive \"%s\" is damaged or cannot be read, so the files it holds cannot be loaded.", path);
+        plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+        file_RefusedArchiveShown(path);
+        return nullptr;
+    }
     pff->missReport = 0;
     if (file_PffSlotAdd(pff) < 0) {
         pff_Close(pff);

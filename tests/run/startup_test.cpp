@@ -306,13 +306,6 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
         {"bad_entry", [](const std::string& d) { DamageMemberEntry(d + "/KRX.PFF", "QJGAME.BIN"); },
          AppString(4, {"app_Main", "QJGAME.BIN"}) + "\nThe archive \"/tmp/krx_run_bad_entry_",
          "box: file_LoadFileEx: Cannot open file QJGAME.BIN (its entry in the archive /tmp/krx_run_bad_entry_"},
-        // A damaged archive is not mounted; the box that stops the program
-        // names it, whatever file was wanted from it.
-        {"cut_archive", [](const std::string& d) { CutInHalf(d + "/KRX.PFF"); },
-         AppString(4, {"app_Main", "QJGAME.BIN"}) + "\nThe archive \"/tmp/krx_run_cut_archive_"},
-        {"cut_common", [](const std::string& d) { CutInHalf(d + "/COMMON.PFF"); }, "\nThe archive \"/tmp/krx_run_cut_common_"},
-        {"bad_header", [](const std::string& d) { test_WriteText(d + "/KRX.PFF", std::string(64, '\x01')); },
-         "KRX.PFF\" is damaged."},
         {"old_inputmap", [](const std::string& d) { test_WriteFile(d + "/INPUTMAP.BIN", TableWith(492, 491, "2")); },
          AppString(17, {"app_Main", "INPUTMAP.BIN"})},
         {"old_menu", [](const std::string& d) { test_WriteFile(d + "/krxmenu.bin", TableWith(393, 392, "6")); },
@@ -327,7 +320,6 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
         RunResult r = RunKrx(dir);
         EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
         size_t fatal = r.err.find("box: KRX: " + c.text);
-        if (c.text[0] == '\n' || c.text.find("KRX.PFF\" is damaged") == 0) fatal = r.err.find(c.text);
         EXPECT_NE(fatal, std::string::npos) << c.name << "\n" << r.err;
         // One separator in the paths it shows.
         EXPECT_EQ(r.err.find('\\'), std::string::npos) << c.name << "\n" << r.err;
@@ -335,6 +327,58 @@ TEST(StartupRun, DataFileErrorsStopWithTheirBox) {
             EXPECT_LT(r.err.find(c.before), fatal) << c.name << "\n" << r.err;
         }
         EXPECT_FALSE(std::filesystem::exists(dir + "/KRX.INI")) << c.name;
+    }
+}
+
+// An archive that cannot be mounted (its header or directory damaged, the
+// file cut short) is named in a box of its own as the program starts, the
+// first box it shows and the only one that names it; no box sends the
+// player after a file that was to come from it. Without the game's own
+// archives the program then stops with its box about the first file it
+// lacks; without the update's archive it runs on.
+TEST(StartupRun, ArchiveThatCannotBeMountedIsNamedInOneBox) {
+    auto setWord = [](const std::string& file, size_t at, uint32_t value) {
+        std::string bytes = test_ReadText(file);
+        ASSERT_GE(bytes.size(), at + 4) << file;
+        for (int b = 0; b < 4; b++) bytes[at + b] = (char)(value >> (8 * b));
+        test_WriteText(file, bytes);
+    };
+    struct Case {
+        const char* name;
+        const char* archive;
+        std::function<void(const std::string&)> damage;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"dir_offset", "KRX.PFF", [&](const std::string& f) { setWord(f, 16, 0x7FFFFFF0); }, 1},
+        {"cut_archive", "KRX.PFF", [](const std::string& f) { CutInHalf(f); }, 1},
+        {"bad_header", "KRX.PFF", [](const std::string& f) { test_WriteText(f, std::string(64, '\x01')); }, 1},
+        {"cut_common", "COMMON.PFF", [](const std::string& f) { CutInHalf(f); }, 1},
+        {"update_dir_offset", "UPDATED.PFF", [&](const std::string& f) { setWord(f, 16, 0x7FFFFFF0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = run_FreshDataDir(std::string("archive_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        const std::string path = dir + "/" + c.archive;
+        c.damage(path);
+        RunResult r = RunKrx(dir);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        const std::string box = "box: KRX: The archive \"" + path +
+                                "\" is damaged or cannot be read, so the files it holds cannot be loaded.\n";
+        EXPECT_EQ(r.err.find("box: "), r.err.find(box)) << r.err;
+        // Every box line that names the archive.
+        int naming = 0;
+        for (size_t at = r.err.find("box: "); at != std::string::npos; at = r.err.find("box: ", at + 1)) {
+            const std::string line = r.err.substr(at, r.err.find('\n', at) - at);
+            naming += line.find(c.archive) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(naming, 1) << r.err;
+        EXPECT_EQ(r.err.find("Cannot open file"), std::string::npos) << r.err;
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err.find("box: ", r.err.find(box) + 1), std::string::npos) << r.err;
+        }
+        std::filesystem::remove_all(dir);
     }
 }
 
