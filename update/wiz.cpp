@@ -70,19 +70,36 @@ void DecompressionFailed(const char* name) {
     Box(text);
 }
 
+// A file an entry expands and stamps must be there: a missing one is named
+// as such (the expansion would take it for a file that needs none, and the
+// stamp would fail). False, with its box shown, when it is not.
+bool EntryFileReady(const char* name) {
+    if (!wiz_NameSafe(name) || plat_FileExists(name)) return true;
+    char text[512];
+    snprintf(text, sizeof text, "File (%s) could not be located. Skipping.", name);
+    Box(text);
+    return false;
+}
+
 // Checks the time of every repeated `key` of `section` of `file` (the files
 // that are stamped with it): 0, or -1 with its box shown for the first that
-// no file can carry.
+// is missing or that no file can carry.
 int32_t CheckTimes(const char* file, const char* section, const char* key) {
     if (!wiz_IniFindSection(section)) return 0;
     char value[WIZ_LINE_MAX];
     while (wiz_IniNextKey(key, value, sizeof value, nullptr)) {
-        if (wiz_EntryValueValid(value)) continue;
+        const WizEntryCheck check = wiz_EntryValueCheck(value);
+        if (check == WIZ_ENTRY_VALID) continue;
         char text[512];
-        snprintf(text, sizeof text,
-                 "Entry (%s=%s) of file (%s) has a time or number out of range (a time is 0 to 2147483647 "
-                 "seconds since 1970). Aborting.",
-                 key, value, file);
+        if (check == WIZ_ENTRY_NO_TIME)
+            snprintf(text, sizeof text,
+                     "Entry (%s=%s) of file (%s) has no time (seconds since 1970, after the file name). Aborting.",
+                     key, value, file);
+        else
+            snprintf(text, sizeof text,
+                     "Entry (%s=%s) of file (%s) has a time or number out of range (a time is 0 to 2147483647 "
+                     "seconds since 1970). Aborting.",
+                     key, value, file);
         Box(text);
         return -1;
     }
@@ -325,6 +342,12 @@ int32_t wiz_ReadConfig(void) {
     }
     wiz_IniGetKey("HEADER", "CMD", g.cmd, sizeof g.cmd, nullptr);
     wiz_IniFree();
+    if (!g.cmd[0]) {
+        snprintf(text, sizeof text,
+                 "Configuration file (%s) names no configuration file (CMD in section [HEADER]). Aborting.", wiz);
+        Box(text);
+        return -1;
+    }
     snprintf(text, sizeof text, "Reading configuration file (%s)", g.cmd);
     Status(text, true);
     if (g.done) return -1;
@@ -415,11 +438,17 @@ void wiz_ProcessList(void) {
             wiz_RunProcess(e->name, 1, &code, "!tmpexec.tmp", nullptr);
             plat_FileDelete("!tmpexec.tmp");
         } else if (e->flags & (WIZ_ENTRY_COPY | WIZ_ENTRY_RESOURCE)) {
-            if (wiz_ExpandFile(e->name) && plat_FileSetTimes(e->name, (int64_t)e->time) == 0) {
-                expanded++;
-            } else {
+            if (!EntryFileReady(e->name)) {
+                e->flags |= WIZ_ENTRY_FAILED;
+            } else if (!wiz_ExpandFile(e->name)) {
                 DecompressionFailed(e->name);
                 e->flags |= WIZ_ENTRY_FAILED;
+            } else if (plat_FileSetTimes(e->name, (int64_t)e->time) != 0) {
+                snprintf(text, sizeof text, "Could not set the time of file (%s). Skipping.", e->name);
+                Box(text);
+                e->flags |= WIZ_ENTRY_FAILED;
+            } else {
+                expanded++;
             }
         }
         if (g.done) return;

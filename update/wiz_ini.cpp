@@ -222,13 +222,14 @@ bool IntegerItem(const char* item, size_t len, int64_t lo, int64_t hi) {
 
 }  // namespace
 
-int32_t wiz_EntryValueValid(const char* value) {
+WizEntryCheck wiz_EntryValueCheck(const char* value) {
     const char* items[3] = {};
     size_t lens[3] = {};
     int n = SplitEntry(value, items, lens);
-    if (n > 1 && !IntegerItem(items[1], lens[1], 0, INT32_MAX)) return 0;
-    if (n > 2 && !IntegerItem(items[2], lens[2], INT32_MIN, INT32_MAX)) return 0;
-    return 1;
+    if (n < 2) return WIZ_ENTRY_NO_TIME;
+    if (!IntegerItem(items[1], lens[1], 0, INT32_MAX)) return WIZ_ENTRY_OUT_OF_RANGE;
+    if (n > 2 && !IntegerItem(items[2], lens[2], INT32_MIN, INT32_MAX)) return WIZ_ENTRY_OUT_OF_RANGE;
+    return WIZ_ENTRY_VALID;
 }
 
 WizEntry* wiz_EntryCreate(const char* value) {

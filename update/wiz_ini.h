@@ -74,10 +74,11 @@ void wiz_FirstItem(const char* value, char* out, size_t outSize);
 // from the value "name,time,number" (missing items read as 0). Null when
 // memory is short.
 WizEntry* wiz_EntryCreate(const char* value);
-// 1 when the value's time and number items (where given) are decimal
-// integers that fit their fields, the time at least 0: what an entry whose
-// file is stamped needs, so that no file gets a time it was not given.
-int32_t wiz_EntryValueValid(const char* value);
+// What an entry whose file is stamped needs, so that no file gets a time
+// it was not given: a time item, and time and number items (where given)
+// that are decimal integers fitting their fields, the time at least 0.
+enum WizEntryCheck { WIZ_ENTRY_VALID = 0, WIZ_ENTRY_NO_TIME, WIZ_ENTRY_OUT_OF_RANGE };
+WizEntryCheck wiz_EntryValueCheck(const char* value);
 // Entries whose flags share a bit with mask.
 int32_t wiz_EntryCount(uint32_t mask);
 void wiz_EntryFreeAll(void);

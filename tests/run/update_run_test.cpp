@@ -157,6 +157,37 @@ TEST_F(UpdateRun, FailedExpansionIsNeitherEncodedNorDeleted) {
     fs::remove_all(original);
 }
 
+// A file an entry installs that is not there is named as missing (not as a
+// failed decompression); the other entries are installed.
+TEST_F(UpdateRun, MissingEntryFileIsNamedAndTheRestInstalled) {
+    struct Case {
+        const char* file;
+        bool resource;  // from update.lst: put into the archive when there
+    } cases[] = {{"KRXHELP.TXT", false}, {"UPDMSG.TXT", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string copy = dir + "_missing";
+        fs::remove_all(copy);
+        fs::copy(dir, copy, fs::copy_options::recursive);
+        fs::remove(copy + "/" + c.file);
+        RunResult r = run_Program("update", {"/DIR=" + copy}, "/tmp", {});
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(std::string("box: Tarvesk Local File Update Wizard v1.0.05: File (") + c.file +
+                             ") could not be located. Skipping.\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("decompression"), std::string::npos) << r.err;
+        EXPECT_FALSE(Exists(copy + "/" + c.file));
+        if (c.resource) EXPECT_EQ(ReadText(copy + "/UPDATED.PFF").find("UPDMSG.TXT"), std::string::npos);
+        // The other entries: the news expanded and stamped, the old file
+        // removed.
+        EXPECT_NE(r.err.find("status: All done."), std::string::npos);
+        EXPECT_EQ(MTime(copy + "/KRXNEWS.TXT"), 946684800);
+        EXPECT_FALSE(Exists(copy + "/KRXOLD.TXT"));
+        fs::remove_all(copy);
+    }
+}
+
 TEST_F(UpdateRun, AbortsBeforeAnyChange) {
     struct Case {
         const char* remove;
@@ -274,12 +305,14 @@ TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
     };
     struct Case {
         const char* file;
-        std::string text;  // empty: made unreadable
+        std::string text;
         const char* box;
+        bool unreadable = false;
     } cases[] = {
         {"KRXUPD.CFG", cfg + "REM=" + std::string(124, 'x') + "\r\n",
          "Configuration file (KRXUPD.CFG ) is damaged: line "},
-        {"KRXUPD.CFG", "", "Configuration file (KRXUPD.CFG ) could not be read. Aborting."},
+        {"KRXUPD.CFG", "", "Configuration file (KRXUPD.CFG ) could not be read. Aborting.", true},
+        {"KRX.WIZ", "", "Configuration file (KRX.WIZ) names no configuration file (CMD in section [HEADER]). Aborting."},
         {"KRX.WIZ", "[HEADER]\nCMD=KRXUPD.CFG\n", "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
         {"KRX.WIZ", std::string("\x89PNG\0\0junk", 10), "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
         {"KRX.WIZ", "[HEADER]\r\nCMD=" + std::string(200, 'A') + "\r\n",
@@ -288,14 +321,18 @@ TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
          "Entry (COPY=KRXNEWS.TXT,99999999999999999999,-5) of file (KRXUPD.CFG ) has a time or number out of range"},
         {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT,-5"), "Entry (COPY=KRXNEWS.TXT,-5) of file (KRXUPD.CFG )"},
         {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT,2147483648"), "Entry (COPY=KRXNEWS.TXT,2147483648) of file"},
+        // No time: the file would be dated 1970.
+        {"KRXUPD.CFG", withCopy("COPY=KRXNEWS.TXT"),
+         "Entry (COPY=KRXNEWS.TXT) of file (KRXUPD.CFG ) has no time (seconds since 1970, after the file name). "
+         "Aborting."},
     };
     const bool root = geteuid() == 0;
     for (const Case& c : cases) {
-        if (c.text.empty() && root) continue;  // root reads any file
+        if (c.unreadable && root) continue;  // root reads any file
         std::string copy = dir + "_damaged";
         fs::remove_all(copy);
         fs::copy(dir, copy, fs::copy_options::recursive);
-        if (c.text.empty()) {
+        if (c.unreadable) {
             fs::permissions(copy + "/" + c.file, fs::perms::none);
         } else {
             std::ofstream f(copy + "/" + c.file, std::ios::binary | std::ios::trunc);
@@ -307,7 +344,7 @@ TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
         EXPECT_NE(r.err.find(c.box), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("could not be located"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("status: Decompressing"), std::string::npos);
-        if (c.text.empty()) fs::permissions(copy + "/" + c.file, fs::perms::owner_read | fs::perms::owner_write);
+        if (c.unreadable) fs::permissions(copy + "/" + c.file, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_TRUE(Snapshot(copy) == before) << c.box;
         fs::remove_all(copy);
     }
