@@ -2,6 +2,7 @@
 // pause notice, the player-type choice, the player and score lists, the
 // result pages, the keys page and the start texts. Pages are laid out on a
 // 320 by 240 frame scaled to the screen; their texts are game data items.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -214,28 +215,59 @@ DebriefColumns Columns(void) {
     return c;
 }
 
+// What the last debriefing drawn showed, and where: the choice's log lists
+// it.
+struct DebriefText {
+    int32_t x, y, width, height;
+    char text[64];
+};
+constexpr int32_t kDebriefTexts = 256;
+DebriefText g_DebriefShown[kDebriefTexts];
+int32_t g_DebriefShownCount = 0;
+
+void Shown(const char* text, int32_t font, int32_t x, int32_t y, int32_t colour) {
+    const BitmapFont* f = Font(font);
+    if (!text || !f) return;
+    Text(text, font, x, y, colour);
+    if (!text[0] || g_DebriefShownCount >= kDebriefTexts) return;
+    DebriefText& t = g_DebriefShown[g_DebriefShownCount++];
+    // The shadow lies one pixel right of and below the letters.
+    t = {x, y, font_StringWidth(text, f) + 1, font_LineHeight(f) + 1, {}};
+    snprintf(t.text, sizeof t.text, "%s", text);
+}
+
+void ShownCentred(const char* text, int32_t font, int32_t y, int32_t colour) {
+    const BitmapFont* f = Font(font);
+    if (f && text) Shown(text, font, font_MeasureCentredX(text, f), y, colour);
+}
+
 void Row(const DebriefColumns& c, int32_t flags, uint32_t label, const char* name, const TacmapWeaponRecord& r,
          int32_t y) {
     if (r.count[0] == 0) return;
     char number[24];
-    if (flags & 0x80) Text(Item(label), kFontKey11, c.x0, y, 5);
-    if ((flags & 1) && name) Text(name, kFontKey11, c.x0, y, 5);
+    if (flags & 0x80) Shown(Item(label), kFontKey11, c.x0, y, 5);
+    if ((flags & 1) && name) Shown(name, kFontKey11, c.x0, y, 5);
     for (int32_t k = 0; k < 4; k++) {
         if (!(flags & (2 << k)) || c.column[k] < 0) continue;
         snprintf(number, sizeof number, "%d", (int)r.count[k]);
-        Text(number, kFontKey11, c.column[k], y, 4);
+        Shown(number, kFontKey11, c.column[k], y, 4);
     }
     if ((flags & 0x40) && c.column[5] >= 0) {
         const int64_t percent = static_cast<int64_t>(r.count[1]) * 100 / r.count[0];
         char line[64];
-        if (ItemFormat(line, sizeof line, 720, "d", (int)percent)) Text(line, kFontKey11, c.column[5], y, 2);
+        if (ItemFormat(line, sizeof line, 720, "d", (int)percent)) Shown(line, kFontKey11, c.column[5], y, 2);
     }
 }
 
-// The two-line header of a table; nothing when an item is missing.
-bool Header(const DebriefColumns& c, int32_t flags, int32_t y) {
+// Whether a table's header can be drawn: every one of its items exists.
+bool HeaderItems(void) {
     for (uint32_t n = 713; n <= 729; n++)
         if (!Item(n)) return false;
+    return true;
+}
+
+// The two-line header of a table, the second line `step` below the first.
+void Header(const DebriefColumns& c, int32_t flags, int32_t y, int32_t step) {
     struct Pair {
         int32_t bit;
         uint32_t first, second;
@@ -246,10 +278,95 @@ bool Header(const DebriefColumns& c, int32_t flags, int32_t y) {
                           {0x40, 719, 727, c.column[5]}};
     for (const Pair& p : pairs) {
         if (!(flags & p.bit) || p.x < 0) continue;
-        Text(Item(p.first), kFontKey11, p.x, y, 0);
-        Text(Item(p.second), kFontKey11, p.x, y + tacmap_Scaled(11), 0);
+        Shown(Item(p.first), kFontKey11, p.x, y, 0);
+        Shown(Item(p.second), kFontKey11, p.x, y + step, 0);
     }
-    return true;
+}
+
+// A line of the page below its result: a text, the gap after the result,
+// a table's header (two lines) or one row of a table.
+enum DebriefKind : int32_t { DEBRIEF_GAP, DEBRIEF_TEXT, DEBRIEF_HEADER, DEBRIEF_ROW };
+struct DebriefLine {
+    DebriefKind kind;
+    int32_t flags;
+    uint32_t label;
+    const char* name;
+    TacmapWeaponRecord record;
+    char text[160];
+};
+// The gap, three goal lists, four counts, two headers, four class rows,
+// the total and a row per weapon type.
+constexpr int32_t kDebriefLines = 16 + TACMAP_TYPE_RECORDS;
+
+struct DebriefPlan {
+    DebriefLine line[kDebriefLines];
+    int32_t count = 0;
+    void Add(DebriefKind kind, int32_t flags = 0, uint32_t label = 0, const char* name = nullptr,
+             const TacmapWeaponRecord* record = nullptr, const char* text = nullptr) {
+        if (count >= kDebriefLines) return;
+        DebriefLine& l = line[count++];
+        l.kind = kind;
+        l.flags = flags;
+        l.label = label;
+        l.name = name;
+        l.record = record ? *record : TacmapWeaponRecord{};
+        snprintf(l.text, sizeof l.text, "%s", text ? text : "");
+    }
+};
+
+int32_t Height(const DebriefLine& l) { return l.kind == DEBRIEF_HEADER ? 2 : 1; }
+
+// The page's lines below its result line, in order: only those that are
+// drawn (a count whose first value is 0, a list without goals and a table
+// row of no shots take no place).
+void DebriefPlanMake(DebriefPlan* p, const TacmapStatistics& s) {
+    char line[160];
+    p->Add(DEBRIEF_GAP);
+    static const uint32_t kListItem[3] = {700, 701, 693};
+    for (int32_t k = 0; k < 3; k++) {
+        const TacmapGoalList& list = tacmap_Goals[k];
+        if (list.count <= 0) continue;
+        if (ItemFormat(line, sizeof line, kListItem[k], "dd", (int)(list.visible - list.remaining), (int)list.visible))
+            p->Add(DEBRIEF_TEXT, 0, 0, nullptr, nullptr, line);
+        else
+            p->Add(DEBRIEF_GAP);
+    }
+    const struct {
+        uint32_t item;
+        int32_t a, b;
+        const char* form;
+    } counts[] = {{695, s.counter[0], s.counter[2], "dd"},
+                  {696, s.counter[1], s.counter[3], "dd"},
+                  {697, s.weapon[0].count[0], 0, "d"},
+                  {698, s.weapon[0].count[1], 0, "d"}};
+    for (const auto& n : counts)
+        if (n.a != 0 && ItemFormat(line, sizeof line, n.item, n.form, (int)n.a, (int)n.b))
+            p->Add(DEBRIEF_TEXT, 0, 0, nullptr, nullptr, line);
+    bool any = false;
+    for (const TacmapWeaponRecord& r : s.weapon) any = any || r.count[0] != 0;
+    if (!any) return;
+    const bool headers = HeaderItems();
+    if (headers) p->Add(DEBRIEF_HEADER, 254);
+    for (int32_t r = 1; r <= 4; r++)
+        if (s.weapon[r].count[0] != 0) p->Add(DEBRIEF_ROW, 254, static_cast<uint32_t>(729 + r), nullptr, &s.weapon[r]);
+    if (s.weapon[0].count[0] != 0) p->Add(DEBRIEF_ROW, 130, 734, nullptr, &s.weapon[0]);
+    const int32_t typesFrom = p->count;
+    if (headers) p->Add(DEBRIEF_HEADER, 127);
+    for (int32_t i = 0; i < s.typeCount; i++) {
+        const TacmapWeaponRecord& r = s.types[i];
+        if (r.count[0] == 0 || r.type < 0 || r.type >= WEAPON_TYPES) continue;
+        const uint32_t flags = weapon_Types[r.type].kind;
+        int32_t rowFlags = 0;
+        if (flags & (0x2 | 0x20 | 0x8))
+            rowFlags = 127;
+        else if (flags & 0x10)
+            rowFlags = 3;
+        else
+            continue;
+        p->Add(DEBRIEF_ROW, rowFlags, 0, Item(static_cast<uint32_t>(weapon_Types[r.type].shortText)), &r);
+    }
+    // A weapon table without a row (only the gun fired) has no header.
+    if (headers && p->count == typesFrom + 1) p->count = typesFrom;
 }
 
 void KeepForFrontEnd(void) {
@@ -264,73 +381,51 @@ void KeepForFrontEnd(void) {
 
 void tacmap_DebriefDraw(void) {
     tacmap_RecentShown = tacmap_GoalsShown = tacmap_KeysShown = 0;
+    g_DebriefShownCount = 0;
     const DebriefColumns c = Columns();
     tacmap_PageBox(20, 20, 300, 220, 20, 20, 280, 200, 5);
-    const int32_t step = tacmap_Scaled(11);
     int32_t y = tacmap_Scaled(20) + tacmap_Scaled(8);
     char line[256];
-    Centred(Item(708), kFontKey16, y, 0);
+    ShownCentred(Item(708), kFontKey16, y, 0);
     y += tacmap_Scaled(22);
     const int32_t outcome = tacmap_MissionOutcome >= 0 && tacmap_MissionOutcome <= 3 ? tacmap_MissionOutcome : 0;
     const char* word = Item(static_cast<uint32_t>(704 + outcome));
-    if (ItemFormat(line, sizeof line, 703, "s", word ? word : "")) Text(line, kFontKey11, c.x0, y, 5);
-    y += 2 * step;
-    static const uint32_t kListItem[3] = {700, 701, 693};
-    for (int32_t k = 0; k < 3; k++) {
-        const TacmapGoalList& list = tacmap_Goals[k];
-        if (list.count <= 0) continue;
-        if (ItemFormat(line, sizeof line, kListItem[k], "dd", (int)(list.visible - list.remaining), (int)list.visible))
-            Text(line, kFontKey11, c.x0, y, 5);
-        y += step;
-    }
+    if (ItemFormat(line, sizeof line, 703, "s", word ? word : "")) Shown(line, kFontKey11, c.x0, y, 5);
+    const int32_t footer = tacmap_Scaled(205);
+
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
-    const struct {
-        uint32_t item;
-        int32_t a, b;
-        const char* form;
-    } counts[] = {{695, s.counter[0], s.counter[2], "dd"},
-                  {696, s.counter[1], s.counter[3], "dd"},
-                  {697, s.weapon[0].count[0], 0, "d"},
-                  {698, s.weapon[0].count[1], 0, "d"}};
-    for (const auto& n : counts) {
-        if (n.a != 0 && ItemFormat(line, sizeof line, n.item, n.form, (int)n.a, (int)n.b))
-            Text(line, kFontKey11, c.x0, y, 5);
+    DebriefPlan plan;
+    DebriefPlanMake(&plan, s);
+    // The lines stand 11 apart; where that would take them down to the key
+    // line, closer, but never closer than the letters' height, and the rows
+    // that still find no room are left out, never drawn over the key line.
+    const int32_t height = font_LineHeight(Font(kFontKey11)) + 1;
+    const int32_t last = footer - 2 - height;  // the lowest top a line may have
+    int32_t units = 0;
+    for (int32_t i = 0; i < plan.count; i++) units += Height(plan.line[i]);
+    int32_t step = tacmap_Scaled(11);
+    if (units > 0 && y + units * step > last) step = std::max(height + 1, (last - y) / units);
+    for (int32_t i = 0; i < plan.count; i++) {
+        const DebriefLine& l = plan.line[i];
+        // A header goes only with a row of its table under it.
+        const int32_t lines = Height(l) + (l.kind == DEBRIEF_HEADER ? 1 : 0);
+        if (y + lines * step > last) break;
         y += step;
-    }
-    bool any = false;
-    for (const TacmapWeaponRecord& r : s.weapon) any = any || r.count[0] != 0;
-    if (any) {
-        if (Header(c, 254, y)) y += 2 * step;
-        for (int32_t r = 1; r <= 4; r++) {
-            if (s.weapon[r].count[0] == 0) continue;
-            Row(c, 254, static_cast<uint32_t>(729 + r), nullptr, s.weapon[r], y);
+        switch (l.kind) {
+        case DEBRIEF_GAP: break;
+        case DEBRIEF_TEXT: Shown(l.text, kFontKey11, c.x0, y, 5); break;
+        case DEBRIEF_HEADER:
+            Header(c, l.flags, y, step);
             y += step;
-        }
-        if (s.weapon[0].count[0]) {
-            Row(c, 130, 734, nullptr, s.weapon[0], y);
-            y += step;
-        }
-        if (Header(c, 127, y)) y += 2 * step;
-        for (int32_t i = 0; i < s.typeCount; i++) {
-            const TacmapWeaponRecord& r = s.types[i];
-            if (r.count[0] == 0 || r.type < 0 || r.type >= WEAPON_TYPES) continue;
-            const uint32_t flags = weapon_Types[r.type].kind;
-            int32_t rowFlags = 0;
-            if (flags & (0x2 | 0x20 | 0x8))
-                rowFlags = 127;
-            else if (flags & 0x10)
-                rowFlags = 3;
-            else
-                continue;
-            Row(c, rowFlags, 0, Item(static_cast<uint32_t>(weapon_Types[r.type].shortText)), r, y);
-            y += step;
+            break;
+        case DEBRIEF_ROW: Row(c, l.flags, l.label, l.name, l.record, y); break;
         }
     }
     const char* a = Item(691);
     const char* b = Item(690);
     snprintf(line, sizeof line, "%s   %s", a ? a : "", b ? b : "");
-    Centred(line, kFontKey11, tacmap_Scaled(205), 10);
+    ShownCentred(line, kFontKey11, footer, 10);
 }
 
 void tacmap_DebriefKeys(void) {
@@ -358,6 +453,12 @@ void tacmap_DebriefKeys(void) {
         used += (size_t)written;
     }
     plat_SimLog("pages", "debrief counts destroyed air=%d ground=%d rows%s", s.counter[0], s.counter[2], rows);
+    // What the page showed as the choice was made, each text with its box
+    // (x, y, width and height in pixels, its shadow included).
+    for (int32_t i = 0; i < g_DebriefShownCount; i++) {
+        const DebriefText& t = g_DebriefShown[i];
+        plat_SimLog("pages", "debrief text %d %d %d %d %s", t.x, t.y, t.width, t.height, t.text);
+    }
     plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_EndOfFlightChoice,
                 tacmap_MissionOutcome, plane_Stats.landings, plane_Stats.crashes);
 }

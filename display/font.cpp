@@ -328,6 +328,14 @@ int32_t font_StringWidth(const char* text, const BitmapFont* font) {
     return (int32_t)width;
 }
 
+int32_t font_LineHeight(const BitmapFont* font) {
+    int32_t h = 0;
+    if (font && font->entries)
+        for (int32_t i = 0; i < FONT_ENTRIES; i++)
+            if (font->entries[i].present && font->entries[i].height > h) h = font->entries[i].height;
+    return h;
+}
+
 int32_t font_MeasureString(const char* text, const BitmapFont* font) {
     font_State.measuredWidth = font_StringWidth(text, font);
     return font_State.measuredWidth;

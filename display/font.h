@@ -108,6 +108,8 @@ int32_t font_ScanGrid(BitmapFont* font);
 // Sum of the advances; "~" and the character after it add nothing.
 int32_t font_StringWidth(const char* text, const BitmapFont* font);
 int32_t font_MeasureString(const char* text, const BitmapFont* font);
+// The tallest glyph band of the font (0 before its scan).
+int32_t font_LineHeight(const BitmapFont* font);
 // Centre x of the current surface minus half the width.
 int32_t font_CentredX(const char* text, const BitmapFont* font);
 int32_t font_MeasureCentredX(const char* text, const BitmapFont* font);

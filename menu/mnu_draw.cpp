@@ -96,15 +96,6 @@ void Wrapped(const char* text, const BitmapFont* font, int32_t lineHeight, int32
     font_State.tableOverride = nullptr;
 }
 
-// The tallest glyph band of the font.
-int32_t FontLineHeight(const BitmapFont* font) {
-    int32_t h = 0;
-    if (font && font->entries)
-        for (int32_t i = 0; i < FONT_ENTRIES; i++)
-            if (font->entries[i].present && font->entries[i].height > h) h = font->entries[i].height;
-    return h;
-}
-
 }  // namespace
 
 int32_t mnu_RectsOverlap(const MnuRect* a, const MnuRect* b) {
@@ -248,7 +239,7 @@ void mnu_TextMeasure(MnuContext* c, const char* fontName, const char* text, int3
 
 void mnu_TextDrawWrapped(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t width,
                          int32_t height, int32_t firstLine, int32_t* lineCount) {
-    Wrapped(text, font, FontLineHeight(font), x, y, width, height, firstLine, lineCount);
+    Wrapped(text, font, font_LineHeight(font), x, y, width, height, firstLine, lineCount);
 }
 
 void mnu_TextDraw(MnuContext* c, const char* text, const char* fontName, MnuFontBlock* fallback, const MnuRect* rect,

@@ -373,13 +373,6 @@ struct WeaponStats {
     int32_t kills[5][2];
 };
 extern WeaponStats weapon_Stats;
-// The per-weapon-type counters: shots, hits and kills by victim kind.
-struct WeaponTypeStats {
-    int32_t shots;
-    int32_t hits;
-    int32_t kills[2];
-};
-extern WeaponTypeStats weapon_TypeStats[WEAPON_TYPES];
 void weapon_StatsShot(const ObjectRecord* launcher, const _WEAPON_TYPE* row);
 // A hit by the owner's weapon of the row; `destroyed` when it took the
 // victim's last hit points.

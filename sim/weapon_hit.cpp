@@ -23,7 +23,6 @@
 
 SimHitRecord sim_HitRecord;
 WeaponStats weapon_Stats;
-WeaponTypeStats weapon_TypeStats[WEAPON_TYPES];
 ObjectRecord* weapon_LastLaunch;
 
 namespace {
@@ -172,7 +171,7 @@ void weapon_StatsShot(const ObjectRecord* l, const _WEAPON_TYPE* row) {
     if (!l || !(l->flags & OBJ_FLAG_PLAYER) || !row) return;
     const int32_t family = Family(row);
     if (family >= 0) weapon_Stats.shots[family]++;
-    weapon_TypeStats[row - weapon_Types].shots++;
+    if (PlaneWeaponStats* t = plane_WeaponStatsEntry(row->index)) t->counter[0]++;
 }
 
 int32_t weapon_KillKind(const ObjectRecord* victim) {
@@ -186,8 +185,9 @@ int32_t weapon_KillKind(const ObjectRecord* victim) {
 void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const ObjectRecord* victim, bool destroyed) {
     if (!owner || !(owner->flags & OBJ_FLAG_PLAYER) || !row || !victim) return;
     const int32_t family = Family(row);
-    WeaponTypeStats& t = weapon_TypeStats[row - weapon_Types];
-    t.hits++;
+    // The type's own entry: shots, hits, air kills, ground kills.
+    PlaneWeaponStats* t = plane_WeaponStatsEntry(row->index);
+    if (t) t->counter[1]++;
     if (family >= 0) weapon_Stats.hits[family]++;
     // A kill counts under the column of what it destroyed. (The victim's
     // alliance bits, which the counters were split by before, told the
@@ -196,7 +196,7 @@ void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const O
     const int32_t kind = destroyed ? weapon_KillKind(victim) : -1;
     if (kind < 0) return;
     if (family >= 0) weapon_Stats.kills[family][kind]++;
-    t.kills[kind]++;
+    if (t) t->counter[2 + kind]++;
     if (kind == WEAPON_KILL_AIR) plane_Stats.kills++;
 }
 

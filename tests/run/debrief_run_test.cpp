@@ -1,11 +1,16 @@
 // The end of a mission flight as the player meets it: the debriefing's two
 // keys (1 flies the mission again, 2 goes back to the menus) and its key
-// line readable on the page; and a pilot who left the aircraft in the air,
-// whose ending shows the debriefing and no other page over it.
+// line readable on the page; a pilot who left the aircraft in the air,
+// whose ending shows the debriefing and no other page over it; and the
+// weapon tables of a flight that fired three kinds of store, each row
+// named for what it counts, all on the page and clear of each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -123,6 +128,108 @@ TEST(KrxDebriefRun, TheEndingOfAnEjectionInTheAirShowsTheDebriefingOnly) {
     }
     EXPECT_GT(run_LogTick(log, " client end of flight choice=1"), 895) << log;
     EXPECT_GT(run_LogTick(log, " client stop"), 895) << log;
+}
+
+// A text of the debriefing as the choice's log gives it: its box in pixels
+// (the shadow included) and its text.
+struct PageText {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::string text;
+};
+
+std::vector<PageText> DebriefTexts(const std::string& log) {
+    std::vector<PageText> v;
+    const std::string key = " pages debrief text ";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        const size_t from = at + key.size(), end = log.find('\n', from);
+        PageText t;
+        int used = 0;
+        if (sscanf(log.c_str() + from, "%d %d %d %d %n", &t.x, &t.y, &t.w, &t.h, &used) != 4) continue;
+        t.text = log.substr(from + (size_t)used, end - from - (size_t)used);
+        v.push_back(t);
+    }
+    return v;
+}
+
+// The texts on the line of the one that reads `label`, left to right,
+// joined by blanks; empty when no text reads so.
+std::string LineOf(const std::vector<PageText>& texts, const std::string& label) {
+    const PageText* first = nullptr;
+    for (const PageText& t : texts)
+        if (t.text == label) first = &t;
+    if (!first) return "";
+    std::vector<const PageText*> line;
+    for (const PageText& t : texts)
+        if (t.y == first->y) line.push_back(&t);
+    std::sort(line.begin(), line.end(), [](const PageText* a, const PageText* b) { return a->x < b->x; });
+    std::string out;
+    for (const PageText* t : line) out += (out.empty() ? "" : " ") + t->text;
+    return out;
+}
+
+// The first quick mission's tank destroyed with an air-to-ground missile
+// (the newcomer's road), then a burst of the gun and a bomb dropped, and the
+// flight left: under the result, the three goal lists and two counts, the
+// class table holds the gun, the missile's family and the bombs, and the
+// weapon table the missile and the bomb. Every text lies on the page, clear
+// of every other and of the key line at its foot; the missile's kill shows
+// on its family's row and on its own, each named for what it counts.
+TEST(KrxDebriefRun, TheWeaponTablesNameTheirRowsAndKeepClearOfTheKeyLine) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("debrief_tables", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(
+        dir,
+        "0 wait log client start mode=bridge\n"
+        "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n760 keydown UP\n800 keyup UP\n820 key L\n"
+        "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
+        "1300 keydown Z\n1320 keyup Z\n1330 key 5\n1340 keydown SPACE\n1345 keyup SPACE\n" +
+            run_LeaveFlight(1400),
+        1600, &log,
+        {"KRX_MISSION=F29M1.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10", "KRX_FRAMEDUMP_FROM=1480"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_NE(log.find(" by=1 ground\n"), std::string::npos) << "the tank was not destroyed";
+    const long choice = run_LogTick(log, " pages debrief choice=1");
+    ASSERT_GT(choice, 0) << log.substr(0, 3000);
+    const std::vector<PageText> texts = DebriefTexts(log);
+    ASSERT_GT(texts.size(), 20u) << log.substr(log.find(" pages debrief"), 3000);
+
+    // Each row as the player reads it.
+    EXPECT_EQ(LineOf(texts, "Short range"), "Short range 1 1 0 1 100%");
+    EXPECT_EQ(LineOf(texts, "AGM65G"), "AGM65G 1 1 0 1 100%");
+    EXPECT_EQ(LineOf(texts, "Bombs"), "Bombs 1 0 0 0 0%");
+    EXPECT_EQ(LineOf(texts, "MK82"), "MK82 1 0 0 0 0%");
+    EXPECT_NE(LineOf(texts, "Gun").rfind("Gun ", 0), std::string::npos);
+    EXPECT_NE(LineOf(texts, "Total"), "");
+    EXPECT_EQ(LineOf(texts, "Air-to-air"), "");
+
+    // On the page (40, 40 to 600, 440 at 640 x 480), and no two texts meet.
+    const PageText& keys = texts.back();
+    EXPECT_EQ(keys.text.rfind("1 - FLY AGAIN", 0), 0u) << keys.text;
+    for (size_t i = 0; i < texts.size(); i++) {
+        const PageText& a = texts[i];
+        EXPECT_TRUE(a.x >= 40 && a.y >= 40 && a.x + a.w <= 600 && a.y + a.h <= 440)
+            << a.text << " at " << a.x << "," << a.y;
+        for (size_t j = i + 1; j < texts.size(); j++) {
+            const PageText& b = texts[j];
+            const bool meet = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+            EXPECT_FALSE(meet) << "\"" << a.text << "\" at " << a.x << "," << a.y << " and \"" << b.text << "\" at "
+                               << b.x << "," << b.y;
+        }
+    }
+
+    // Drawn where the log places them: the weapons' names in yellow, the key
+    // line in white.
+    _EIMAGE2* page = run_LoadFrameBefore(dump, choice - 1, 10);
+    ASSERT_NE(page, nullptr);
+    for (const PageText& t : texts) {
+        if (t.text != "AGM65G" && t.text != "MK82") continue;
+        EXPECT_GT(run_Count(page, t.x, t.y, t.x + t.w, t.y + t.h, Yellow), 20) << t.text;
+    }
+    const auto white = [](RunRgb c) { return c.r >= 240 && c.g >= 240 && c.b >= 240; };
+    EXPECT_GT(run_Count(page, keys.x, keys.y, keys.x + keys.w, keys.y + keys.h, white), 200);
+    img_Free(page);
 }
 
 }  // namespace

@@ -18,11 +18,12 @@
 namespace {
 
 // The debriefing's yellow lines in the row of its landings and crashes
-// line, which is left out when there was no landing.
+// line (under the goal lists: the kills line before it takes no place when
+// nothing was destroyed), which is left out when there was no landing.
 int32_t LandingsLine(const std::string& dump, long tick) {
     _EIMAGE2* img = run_LoadFrameBefore(dump, tick);
     if (!img) return -1;
-    const int32_t n = run_Count(img, 50, 222, 400, 244, [](RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; });
+    const int32_t n = run_Count(img, 50, 205, 400, 227, [](RunRgb c) { return c.r >= 200 && c.g >= 200 && c.b < 80; });
     img_Free(img);
     return n;
 }

@@ -44,9 +44,10 @@ protected:
         plat_SimLogReset();
         level_GameMode.singlePlayer = 1;
         weapon_Stats = WeaponStats{};
-        for (WeaponTypeStats& t : weapon_TypeStats) t = WeaponTypeStats{};
+        plane_WeaponStatsClear();
     }
     void TearDown() override {
+        plane_WeaponStatsClear();
         level_ServerTables.objectList = nullptr;
         level_GameMode.singlePlayer = 0;
         weapon_FlareList = weapon_ChaffList = nullptr;
@@ -185,7 +186,12 @@ TEST_F(WeaponHit, KillsCountUnderWhatTheyDestroyed) {
     EXPECT_EQ(weapon_Stats.hits[kBombs], 5);
     EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_AIR], 1);
     EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_GROUND], 2);
-    EXPECT_EQ(weapon_TypeStats[Row("MK82")].kills[WEAPON_KILL_GROUND], 2);
+    // The bomb's own entry: five hits, one air and two ground kills.
+    const PlaneWeaponStats* mk82 = plane_WeaponStatsEntry(Row("MK82"));
+    ASSERT_NE(mk82, nullptr);
+    EXPECT_EQ(mk82->counter[1], 5);
+    EXPECT_EQ(mk82->counter[2], 1);
+    EXPECT_EQ(mk82->counter[3], 2);
     EXPECT_EQ(plane_Stats.kills, 1);
     plane_Stats = PlanePlayerStats{};
 }
@@ -345,7 +351,9 @@ TEST_F(WeaponHit, ProximityDecidesTheHitAndTheVictimIsDamaged) {
         EXPECT_EQ(g_hits[0].record.serial, w->serial);
         EXPECT_TRUE(w->pending & OBJECT_PENDING_REMOVAL) << "the bullet ends with its hit";
     }
-    EXPECT_EQ(weapon_TypeStats[Row("M61A1")].hits, 3) << "the player's hits counted";
+    const PlaneWeaponStats* gun = plane_WeaponStatsEntry(Row("M61A1"));
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->counter[1], 3) << "the player's hits counted";
 }
 
 TEST_F(WeaponHit, HomingMissileMarksAnAirTarget) {

@@ -52,9 +52,13 @@ std::vector<MkGameText> mkdata_PageTexts(void) {
         {727, "COL_PERCENT2", "RATE"},
         {728, "COL_CLASS", "CLASS"},
         {729, "COL_CLASS2", ""},
+        // The class rows: the gun, the two missile families of the weapon
+        // table (each holds air-to-air and air-to-ground missiles: the
+        // AIM-9M and the AGM-65 are short range, the AIM-120 and the AGM-84
+        // medium range, as the pilot's statistics name them) and the bombs.
         {730, "CLASS_GUN", "Gun"},
-        {731, "CLASS_AAM", "Air-to-air"},
-        {732, "CLASS_AGM", "Air-to-ground"},
+        {731, "CLASS_SHORT", "Short range"},
+        {732, "CLASS_MEDIUM", "Medium range"},
         {733, "CLASS_BOMB", "Bombs"},
         {734, "CLASS_TOTAL", "Total"},
         {764, "TYPE_TITLE", "CHOOSE YOUR AIRCRAFT"},
