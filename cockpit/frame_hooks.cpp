@@ -37,7 +37,13 @@ void Pages(void) {
     if (tacmap_RecentShown) hud_RepeaterDraw();
 }
 
-void ViewReset(void) { tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = 0; }
+// A new flight (and a mission flown again): the lists closed, and the map's
+// pan back on the aircraft, whose offset from it would show the new flight's
+// map somewhere else. The zoom is kept, as from one opening to the next.
+void ViewReset(void) {
+    tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = 0;
+    tacmap_Map.panX = tacmap_Map.panZ = 0;
+}
 
 void HudPass(void) { plane_HookHud(0); }
 

@@ -93,6 +93,11 @@ void Chat(uint32_t target) {
 
 void AbortMission(void) {
     if (Client_PlayerObjectIndex == -1) return;
+    // Over the map, Escape closes the map: the flight is not left from it.
+    if (tacmap_Shown) {
+        Client_MapClose();
+        return;
+    }
     if (hud_CommandMenuShown) {
         Client_ScreenStateCurrent = nullptr;
         hud_CommandMenuShown = 0;

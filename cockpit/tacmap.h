@@ -13,7 +13,7 @@ void tacmap_ZoomIn(int32_t fast);
 void tacmap_ZoomOut(int32_t fast);
 
 // The map state, cleared on the first draw of the run and kept from one
-// opening to the next.
+// opening to the next; the pan goes back to the aircraft with each flight.
 struct TacmapState {
     int32_t originX, originY;  // screen position of grid line 0
     int32_t zoom;              // 16.16
