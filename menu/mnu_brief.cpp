@@ -64,10 +64,11 @@ const MnuMissionHeader* Header(void) {
     return mnu_QuickMissionCurrent();
 }
 
-// The group number of the mission's briefing: its number in its file, 1
-// for a user mission.
+// The group number of the mission's briefing and goals: its number in its
+// file (for a user mission the one its file was read with, 1 for a file of
+// the user's own).
 int32_t GroupNumber(void) {
-    if (UserMission()) return 1;
+    if (UserMission()) return mnu_UserMission.missionNumber > 0 ? mnu_UserMission.missionNumber : 1;
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
     return h ? h->missionNumber : 1;
 }

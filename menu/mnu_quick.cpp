@@ -506,9 +506,22 @@ void cbQMBack(int32_t argument) { mnu_CreditsBack(argument); }
 
 namespace {
 
+// The group of a mission file's headers: 0 for a file of the user's own
+// (its briefing and goals are group 1's), or, for a listed mission's file
+// chosen as a file (the dialog lists them all), the number it keeps its
+// texts under, as the list reads them: F2M2.ORF holds "MISS 2 HEADERS",
+// "MISS 2 BRIEF" and "MISS 2 GOALS".
+int32_t HeadersGroup(const _ORF* m) {
+    if (GroupItem(m, 0, "TITLE")) return 0;
+    for (int32_t i = 1; i <= MNU_MISSIONS_PER_FILE; i++)
+        if (GroupItem(m, i, "TITLE")) return i;
+    return 0;
+}
+
 // Reads mnu_UserMissionName as the user's own mission: its title and
-// description (the dialog's caption when it has none) and its header; false,
-// with the name cleared, when the file cannot be read.
+// description (the dialog's caption when it has none), its header and the
+// group of its briefing and goals (its mission number); false, with the
+// name cleared, when the file cannot be read.
 bool UserMissionRead(MnuContext* c) {
     _ORF* m = mnu_UserMissionName[0] ? orf_Load(mnu_UserMissionName, 0) : nullptr;
     memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
@@ -517,8 +530,10 @@ bool UserMissionRead(MnuContext* c) {
         return false;
     }
     const char* fallback = StringText(c, "USER_DLG_TITLE");
-    const char* title = GroupItem(m, 0, "TITLE");
-    const char* description = GroupItem(m, 0, "DESCRIPTION");
+    const int32_t group = HeadersGroup(m);
+    mnu_UserMission.missionNumber = group ? group : 1;
+    const char* title = GroupItem(m, group, "TITLE");
+    const char* description = GroupItem(m, group, "DESCRIPTION");
     snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", title ? title : fallback);
     snprintf(mnu_UserMission.description, sizeof mnu_UserMission.description, "%s",
              description ? description : fallback);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menu/brief.h"
 #include "menu/quick.h"
 #include "menu_fixture.h"
 #include "mission_write.h"
@@ -265,8 +266,12 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     MkMission m;
     m.text = mkdata_TableBuild({{"MISS 0 HEADERS", {{"TITLE", "My own"}}}});
     test_WriteFile("MINE.ORF", mkdata_MissionBuild(m));
+    // A listed mission's file keeps its texts under its number in its file.
+    MkMission listed;
+    listed.text = mkdata_TableBuild({{"MISS 2 HEADERS", {{"TITLE", "Second"}, {"DESCRIPTION", "Its own."}}}});
+    test_WriteFile("F2M2.ORF", mkdata_MissionBuild(listed));
     test_WriteText("NOTMIS.ORF", "not a mission at all");
-    std::ofstream("script.txt") << "0 openfile MINE.ORF\n0 openfile NOTMIS.ORF\n0 openfile\n";
+    std::ofstream("script.txt") << "0 openfile F2M2.ORF\n0 openfile MINE.ORF\n0 openfile NOTMIS.ORF\n0 openfile\n";
     const ScopedEnv script("KRX_SCRIPT", "script.txt");
     plat_Shutdown();
     plat_HarnessReset();
@@ -274,11 +279,23 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     script.Restore();  // read at the start only
     Enter();
 
+    // A listed mission's file: its headers, briefing and goals are its own
+    // number's group.
+    cbQMUser(0);
+    EXPECT_NE(strstr(mnu_UserMissionName, "F2M2.ORF"), nullptr);
+    EXPECT_STREQ(mnu_UserMission.title, "Second");
+    EXPECT_STREQ(mnu_UserMission.description, "Its own.");
+    EXPECT_EQ(mnu_MissionGroupNumber(), 2);
+    EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
+    mnu_LeaveFlag = 0;
+    app_Runner.nextState = nullptr;
+
     cbQMUser(0);  // a mission: title from its headers, the description falls back
     EXPECT_NE(strstr(mnu_UserMissionName, "MINE.ORF"), nullptr);
     EXPECT_STREQ(mnu_UserMission.title, "My own");
     EXPECT_STREQ(mnu_UserMission.description, "User Mission");
     EXPECT_EQ(mnu_UserMission.available, 1);
+    EXPECT_EQ(mnu_MissionGroupNumber(), 1);
     EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
 
     mnu_LeaveFlag = 0;

@@ -1,8 +1,11 @@
 // The real program's quick mission screen: reached from the main screen's
 // first button, listing the data set's quick missions; Enter accepts the
-// first one (the briefing, not built yet, returns to the main screen).
+// first one (the briefing, not built yet, returns to the main screen). A
+// listed mission chosen as a file through User Mission flies with its own
+// goals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -67,5 +70,36 @@ TEST(KrxQuickRun, DamagedMissionsAreNamedAndTheRestListed) {
         EXPECT_NE(log.find("600 route F29M2.ORF "), std::string::npos) << log;
     }
 }
+
+// The main screen's Single Mission, then User Mission with the open-file
+// dialog answered by a listed mission's file (the dialog lists every
+// mission file), and Enter on its briefing: the flight loads the goals of
+// the file's own group.
+class KrxUserMissionRun : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KrxUserMissionRun, AListedMissionChosenAsAFileFliesWithItsOwnGoals) {
+    const std::string file = GetParam();
+    const std::string dir = run_FreshDataDir("user_" + file);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_Krx(dir,
+                                "0 wait screen WndMain\n10 lbutton down 320 160\n14 lbutton up 320 160\n"
+                                "0 wait screen WndQuickMis\n0 openfile " +
+                                    file +
+                                    ".ORF\n10 lbutton down 320 430\n14 lbutton up 320 430\n"
+                                    "0 wait screen WndMisBrief\n20 key RETURN\n"
+                                    "0 wait log goals load\n5 close\n",
+                                2000, &log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("dialog: open-file: "), std::string::npos) << r.err;
+    const char mission = file[3];
+    const std::string goals = std::string(" goals load group=\"MISS ") + mission + " GOALS\" primary=";
+    const size_t at = log.find(goals);
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 4000);
+    EXPECT_GE(atoi(log.c_str() + at + goals.size()), 1) << log.substr(at, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedFiles, KrxUserMissionRun, ::testing::Values("F2M2", "F3M2"),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
 }  // namespace
