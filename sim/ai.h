@@ -98,6 +98,11 @@ enum AiState : uint8_t {
     AI_STATE_REJOIN = 10,
 };
 
+// How far a missile site looks for a hostile to launch at: 3800.0 as the
+// distance queries measure (about 18.5 km along an axis). The missions'
+// briefings give the sites' reach from it.
+constexpr int32_t AI_DEFENCE_RANGE = 0xED80000;
+
 constexpr int32_t AI_GROUPS = 128;
 // The group the player flies in: its aircraft follow the player.
 constexpr int32_t AI_PLAYER_GROUP = 0;

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int32_t kWaypointReach = 0xC80000;    // 200.0
 constexpr int32_t kAcquireRange = 0x2C880000;
-constexpr int32_t kDefenceRange = 0xED80000;
 constexpr int32_t kGunRange = 0x4740000;
 // A threat this close (760.0) makes the unit it comes at evade.
 constexpr int32_t kEvadeRange = 0x2F80000;
@@ -696,7 +695,7 @@ namespace {
 // after its sighting events; null when none or off the period.
 ObjectRecord* SiteSearch(ObjectRecord* o, int32_t period) {
     if (!ai_Unit(o) || !Every(o, period)) return nullptr;
-    ObjectRecord* h = SearchFromAbove(o, kDefenceRange);
+    ObjectRecord* h = SearchFromAbove(o, AI_DEFENCE_RANGE);
     if (h) ai_SightingEvents(o, h);
     return h;
 }

@@ -3,13 +3,20 @@
 // goal is marked by a trigger whose event names something the mission has
 // (a unit, a waypoint of the player's route, an aircraft group's waypoint),
 // and the events the simulation posts for those win the mission through
-// the trigger runtime.
+// the trigger runtime. The distances the briefings give are those of the
+// mission's own places, and the first flights' lines in the list name
+// their target.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "base/filetable.h"
 #include "cockpit/tacmap.h"
 #include "fixtures/heaps.h"
 #include "fixtures/simcalls.h"
@@ -18,11 +25,17 @@
 #include "mission_write.h"
 #include "net/levelseq.h"
 #include "platform/simlog.h"
+#include "sim/ai.h"
 #include "sim/trig.h"
+#include "terrain_write.h"
 #include "world/level.h"
 #include "world/orf.h"
 
 namespace {
+
+constexpr struct {
+    int32_t file, mission;
+} kListed[] = {{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {29, 1}, {29, 2}, {29, 3}, {29, 4}, {29, 5}, {29, 6}, {29, 7}};
 
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
@@ -48,9 +61,6 @@ protected:
 
 TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
     ASSERT_EQ(mkdata_WriteMissions("."), 0);
-    const struct {
-        int32_t file, mission;
-    } kListed[] = {{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {29, 1}, {29, 2}, {29, 3}, {29, 4}, {29, 5}, {29, 6}, {29, 7}};
     std::set<std::string> briefs;
     for (const auto& l : kListed) {
         char name[32];
@@ -112,6 +122,90 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
         }
         EXPECT_EQ(tacmap_MissionOutcome, 1);
         level_Mission = nullptr;
+        orf_Free(m);
+    }
+}
+
+// World units (4096 to the foot) in kilometres.
+double Km(double units) { return units / 4096.0 * 0.3048 / 1000.0; }
+double KmBetween(uint32_t ax, uint32_t az, uint32_t bx, uint32_t bz) {
+    return Km(std::hypot((double)(int32_t)(ax - bx), (double)(int32_t)(az - bz)));
+}
+
+// Every "N km" of a briefing names a distance of the mission itself,
+// rounded as written (to the tenth or the whole kilometre): the missile
+// site's from the field (the runway's middle), its reach, the practice
+// target's from the runway's far end, and any other from the field to a
+// unit or a turn point of the mission.
+TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    const uint32_t fieldX = (uint32_t)(MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS / 2) << 23,
+                   farEndX = (uint32_t)(MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS) << 23,
+                   fieldZ = (uint32_t)MK_RUNWAY_CELL_Z << 23;
+    int32_t checked = 0;
+    for (const auto& l : kListed) {
+        char name[32];
+        snprintf(name, sizeof name, "F%dM%d.ORF", (int)l.file, (int)l.mission);
+        SCOPED_TRACE(name);
+        _ORF* m = orf_Load(name, 0);
+        ASSERT_NE(m, nullptr);
+        char brief[2048];
+        mnu_BriefTextFrom(m->textData, l.mission, brief, sizeof brief);
+        // The places of the mission: its units, the player's turn points and
+        // the AI routes' waypoints; the missile site apart.
+        std::vector<std::pair<uint32_t, uint32_t>> places;
+        std::pair<uint32_t, uint32_t> site{0, 0};
+        for (uint32_t i = 0; i < m->placed.count; i++) {
+            OrfPlaced p;
+            if (!orf_PlacedGet(m, i, &p)) continue;
+            places.push_back({p.x, p.z});
+            if (p.dynamic && p.kind == 1 && p.ai.group == 20 && p.ai.subtype == 2) site = {p.x, p.z};
+        }
+        for (uint32_t side = 0; side < m->starts.count; side++) {
+            OrfStartItem it;
+            for (uint32_t i = 0; orf_StartItemGet(m, side, i, &it); i++) places.push_back({it.x, it.z});
+        }
+        const std::string text = brief;
+        for (size_t at = text.find(" km"); at != std::string::npos; at = text.find(" km", at + 1)) {
+            size_t from = at;
+            while (from > 0 && (isdigit((unsigned char)text[from - 1]) || text[from - 1] == '.')) from--;
+            ASSERT_LT(from, at) << text.substr(0, at + 3);
+            const std::string number = text.substr(from, at - from);
+            const double said = atof(number.c_str());
+            const double within = number.find('.') != std::string::npos ? 0.05 : 0.5;
+            const size_t start = text.find_last_of(".:", from) == std::string::npos ? 0 : text.find_last_of(".:", from);
+            const std::string sentence = text.substr(start, at - start);
+            SCOPED_TRACE(sentence);
+            auto near = [&](double km) { return std::fabs(km - said) <= within + 1e-9; };
+            if (sentence.find("reaches about") != std::string::npos) {
+                EXPECT_TRUE(near(Km(AI_DEFENCE_RANGE))) << said << " against " << Km(AI_DEFENCE_RANGE);
+            } else if (sentence.find("missile site") != std::string::npos) {
+                const double km = KmBetween(site.first, site.second, fieldX, fieldZ);
+                EXPECT_TRUE(near(km)) << said << " against " << km;
+            } else {
+                const bool pastTheEnd = text.compare(at, 21, " km past its far end.") == 0;
+                bool found = false;
+                for (const auto& [x, z] : places)
+                    found = found || near(KmBetween(x, z, pastTheEnd ? farEndX : fieldX, fieldZ));
+                EXPECT_TRUE(found) << said << " km: nothing of the mission lies that far";
+            }
+            checked++;
+        }
+        orf_Free(m);
+    }
+    EXPECT_GE(checked, 20);
+}
+
+// The quick mission list shows a mission's description beside it: the
+// first flights, whose primary goal is the practice target, say so.
+TEST_F(ListedMissions, TheFirstFlightsLinesNameTheirTarget) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    for (const char* name : {"F1M1.ORF", "F29M1.ORF"}) {
+        _ORF* m = orf_Load(name, 0);
+        ASSERT_NE(m, nullptr) << name;
+        const FileTableEntry* e = file_TableFindNamed(m->textData, "MISS 1 HEADERS", "DESCRIPTION");
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_NE(strstr(e->text, "tank"), nullptr) << name << ": " << e->text;
         orf_Free(m);
     }
 }

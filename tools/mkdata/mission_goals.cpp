@@ -5,15 +5,40 @@
 // destroyed, a waypoint of the player's route reached, a group at a
 // waypoint, a take-off or a touchdown, the player's aircraft lost.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "mission_write.h"
 #include "mkdata.h"
+#include "sim/ai.h"
 #include "terrain_write.h"
 
 namespace {
 
 uint32_t Cell(int32_t cell) { return (uint32_t)cell << 23; }
+
+// ---- Distances as the briefings give them ----
+
+// 4096 world units to the foot: a cell of 2^23 units is 2048 feet.
+constexpr double kFootMetres = 0.3048;
+constexpr double kCellMetres = 2048 * kFootMetres;
+// The field the briefings measure from: the middle of its runway.
+constexpr int32_t kFieldX = MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS / 2;
+
+// Tenths of a kilometre under 10 km, whole kilometres beyond.
+std::string Km(double metres) {
+    char text[32];
+    if (metres < 9950)
+        snprintf(text, sizeof text, "%.1f km", metres / 1000);
+    else
+        snprintf(text, sizeof text, "%ld km", lround(metres / 1000));
+    return text;
+}
+std::string KmCells(int32_t dx, int32_t dz) { return Km(std::hypot((double)dx, (double)dz) * kCellMetres); }
+// From the field to a cell.
+std::string FromField(int32_t cx, int32_t cz) { return KmCells(cx - kFieldX, cz - MK_RUNWAY_CELL_Z); }
+// How far the missile site reaches.
+std::string SiteReach(void) { return Km(AI_DEFENCE_RANGE / 4096.0 * kFootMetres); }
 
 constexpr int32_t kHeight = 0x40000;  // one height step of the mission file
 constexpr uint16_t kModelHangar = 0, kModelTower = 1, kModelTank = 2;
@@ -242,26 +267,30 @@ void Apply(MkMission* m, int32_t mission, const Plan& plan) {
 const Goal kLost = {kFail, "Your aircraft is lost.", kPlayerLost};
 
 // The range east of the airfield, where the first flights go: the practice
-// target stands on the runway's line 1 km past its far end, in the
-// missiles' reach just after the take-off; the route goes on east, turns
-// south and comes back west of the field. The sites are set down in the
-// hills 32 km north, away from the route, and the briefing says so.
+// target stands on the runway's line two cells (1.2 km) past its far end,
+// in the missiles' reach just after the take-off; the route goes on east,
+// turns south and comes back west of the field. The sites are set down in
+// the hills 64 cells (40 km) north, away from the route, and the briefing
+// says so.
 constexpr int32_t kRangeX = MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS + 2;
 constexpr int32_t kNorthSitesZ = MK_RUNWAY_CELL_Z + 64;
 
 Plan FirstFlight(MkMission* m, bool campaign) {
-    Sites(m, MK_RUNWAY_CELL_X0 - 8, kNorthSitesZ);
+    const int32_t siteX = MK_RUNWAY_CELL_X0 - 8;
+    Sites(m, siteX, kNorthSitesZ);
     const uint16_t target = Target(m, kModelTank, 22, kRangeX, MK_RUNWAY_CELL_Z, kTankMap);
     PlayerRoute(m, {{kRangeX + 12, MK_RUNWAY_CELL_Z}, {kRangeX + 12, MK_RUNWAY_CELL_Z - 30},
                     {MK_RUNWAY_CELL_X0 - 10, MK_RUNWAY_CELL_Z - 30}, {MK_RUNWAY_CELL_X0 - 16, MK_RUNWAY_CELL_Z - 8}},
                 20);
     Plan p;
     p.brief = {campaign ? "Range day, your first in the squadron." : "A first flight to learn the aircraft.",
-               "Take off eastwards. An old tank stands on the runway's line, 1 km past its far end.",
+               "Take off eastwards. An old tank stands on the runway's line, " +
+                   KmCells(kRangeX - MK_RUNWAY_CELL_X0 - MK_RUNWAY_CELLS, 0) + " past its far end.",
                "Once the gear is up, ease the nose down and level the wings (L); select the air-to-ground",
                "missiles (4), take the tank as the target (' or ]), wait for the lock and fire (Space).",
                "Then let the autopilot (A) fly the route east and south, and come back to land.",
-               "<TAB>Keep south of the airfield: a missile site and flak guard the hills 32 km north."};
+               "<TAB>Keep south of the airfield: a missile site and flak guard the hills " +
+                   FromField(siteX, kNorthSitesZ) + " north."};
     p.goals = {{kPrimary, "Destroy the practice target on the range east of the runway.", Destroyed(target)},
                {kSecondary, "Fly the route to its turn south of the range.", PlayerAtWaypoint(2)},
                {kBonus, "Land back at the airfield.", kTouchdown},
@@ -276,12 +305,14 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     if ((file == 1 || file == 29) && mission == 1) return FirstFlight(m, file == 1);
     if (file == 2 && mission == 1) {
         Sites(m, x0 - 8, kNorthSitesZ);
-        PlayerRoute(m, {{east + 40, z0 - 40}, {MK_LAKE_CELL_X - 20, MK_LAKE_CELL_Z + 30}, {x0 - 16, z0 - 12}}, 30);
+        const int32_t shoreX = MK_LAKE_CELL_X - 20, shoreZ = MK_LAKE_CELL_Z + 30;
+        PlayerRoute(m, {{east + 40, z0 - 40}, {shoreX, shoreZ}, {x0 - 16, z0 - 12}}, 30);
         const uint16_t a = Target(m, kModelTank, 22, MK_LAKE_CELL_X - MK_LAKE_RADIUS - 3, MK_LAKE_CELL_Z + 16, kTankMap);
-        p.brief = {"Patrol the lake's north shore, 60 km south-east of the field.",
+        p.brief = {"Patrol the lake's north shore, " + FromField(shoreX, shoreZ) + " south-east of the field.",
                    "Fly the route: the second turn point is over the shore itself.",
                    "An enemy scout car was seen by the water: destroy it if you find it.",
-                   "<TAB>The missile site in the hills 32 km north of the field is still active: stay south."};
+                   "<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ) +
+                       " north of the field is still active: stay south."};
         p.goals = {{kPrimary, "Reach the lake's north shore (the second turn point).", PlayerAtWaypoint(2)},
                    {kSecondary, "Destroy the scout car by the lake.", Destroyed(a)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -294,10 +325,11 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t tower = Target(m, kModelTower, 22, tx, tz, kBuildingMap);
         Flak(m, 23, tx + 3, tz + 2);
         PlayerRoute(m, {{east + 24, z0 - 12}, {tx, tz}, {x0 - 16, z0 - 12}}, 25);
-        p.brief = {"The enemy's forward strip has a control tower 27 km south-east of our field.",
+        p.brief = {"The enemy's forward strip has a control tower " + FromField(tx, tz) + " south-east of our field.",
                    "Put it out of action with the missiles or the bombs.",
                    "<TAB>A flak site guards it: attack from high or from range.",
-                   "<TAB>The missile site in the hills 32 km north of our field: stay south of it."};
+                   "<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ) +
+                       " north of our field: stay south of it."};
         p.goals = {{kPrimary, "Destroy the control tower of the forward strip.", Destroyed(tower)},
                    {kSecondary, "Fly over the strip (the second turn point).", PlayerAtWaypoint(2)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -315,10 +347,12 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t lead = Aircraft(m, 3, 0, true, in, route, 0);
         const uint16_t wing = Aircraft(m, 3, 1, true, in, route, 1);
         PlayerRoute(m, {{east + 20, z0 - 12}, {east + 50, z0 - 12}}, 45);
-        p.brief = {"Dusk. Two bombers are inbound from 30 km east, low, south of the field's line.",
+        p.brief = {"Dusk. Two bombers are inbound from " + FromField(east + 60, z0 - 12) +
+                       " east, low, south of the field's line.",
                    "Take off, fly east along the route and shoot them down before they reach the airfield.",
                    "They are still far out: you have time to take off and climb.",
-                   "<TAB>The missile site 32 km north of the field is still active: stay south."};
+                   "<TAB>The missile site " + FromField(x0 - 8, kNorthSitesZ) +
+                       " north of the field is still active: stay south."};
         p.goals = {{kPrimary, "Shoot down the lead bomber.", Destroyed(lead)},
                    {kPrimary, "Shoot down its wingman.", Destroyed(wing)},
                    {kFail, "The raid reaches the airfield.", GroupAtWaypoint(3, route, 2)},
@@ -333,10 +367,12 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t b = Target(m, kModelTank, 22, tx + 2, tz + 1, kTankMap);
         Flak(m, 23, tx - 3, tz + 3);
         PlayerRoute(m, {{east + 16, z0 - 16}, {tx, tz}, {x0 - 16, z0 - 8}}, 25);
-        p.brief = {"Night. An armour column has stopped 23 km south-west of the field, within a night's drive.",
+        p.brief = {"Night. An armour column has stopped " + FromField(tx, tz) +
+                       " south-west of the field, within a night's drive.",
                    "Hold the airfield: destroy both tanks before first light.",
                    "<TAB>A flak site covers the column.",
-                   "<TAB>The missile site 32 km north of the field is still active: stay south."};
+                   "<TAB>The missile site " + FromField(x0 + 20, kNorthSitesZ) +
+                       " north of the field is still active: stay south."};
         p.goals = {{kPrimary, "Destroy the first tank of the column.", Destroyed(a)},
                    {kPrimary, "Destroy the second tank.", Destroyed(b)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -349,7 +385,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         PlayerRoute(m, {{east + 30, z0 - 10}, {east + 60, z0 - 50}, {x0 - 20, z0 - 30}}, 8);
         p.brief = {"Fly the route low, under 300 m, along the coast south-east of the field.",
                    "Reach the far turn point and come home.",
-                   "<TAB>The missile site 32 km north of the field sees anything that climbs: stay low and south."};
+                   "<TAB>The missile site " + FromField(east + 10, kNorthSitesZ) +
+                       " north of the field sees anything that climbs: stay low and south."};
         p.goals = {{kPrimary, "Reach the far turn point over the coast.", PlayerAtWaypoint(2)},
                    {kSecondary, "Fly back past the last turn point.", PlayerAtWaypoint(3)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -364,7 +401,7 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t c = Target(m, kModelTank, 22, tx - 3, tz - 3, kTankMap);
         Flak(m, 23, tx + 1, tz + 4);
         PlayerRoute(m, {{east + 16, z0 - 12}, {tx, tz}, {x0 - 16, z0 - 12}}, 25);
-        p.brief = {"Three tanks are dug in on the range 27 km south-east of the field.",
+        p.brief = {"Three tanks are dug in on the range " + FromField(tx, tz) + " south-east of the field.",
                    "Destroy two of them with the air-to-ground missiles; the third is a bonus.",
                    "<TAB>A flak site stands beside them."};
         p.goals = {{kPrimary, "Destroy the first tank.", Destroyed(a)},
@@ -378,9 +415,10 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const OrfPlaced* sam = Site(m, 2);
         const OrfPlaced* flak = Site(m, 4);
         PlayerRoute(m, {{east + 24, z0 + 10}, {x0 + 4, kNorthSitesZ - 24}, {x0 - 20, z0 - 10}}, 15);
-        p.brief = {"The missile site in the hills 32 km north of the field guards the range.",
+        p.brief = {"The missile site in the hills " + FromField(x0 + 4, kNorthSitesZ) + " north of the field guards the range.",
                    "Knock it out, and its flak beside it if you can.",
-                   "<TAB>It reaches about 15 km: come in low from the east and fire from the edge of its reach."};
+                   "<TAB>It reaches about " + SiteReach() +
+                       ": come in low from the east and fire from the edge of its reach."};
         p.goals = {{kPrimary, "Destroy the missile site.", Destroyed(sam->objectNumber)},
                    {kSecondary, "Destroy the flak site beside it.", Destroyed(flak->objectNumber)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -394,9 +432,10 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t b = Target(m, kModelHangar, 22, tx + 3, tz, kBuildingMap);
         Flak(m, 23, tx + 1, tz - 4);
         PlayerRoute(m, {{east + 24, z0 - 8}, {tx, tz}, {x0 - 16, z0 - 12}}, 20);
-        p.brief = {"First light. The enemy's strip 30 km east-north-east of the field has two hangars.",
+        p.brief = {"First light. The enemy's strip " + FromField(tx, tz) + " east-north-east of the field has two hangars.",
                    "Strike both with the bombs or the missiles.",
-                   "<TAB>Flak covers the strip; the missile site 32 km north of our field is still active."};
+                   "<TAB>Flak covers the strip; the missile site " + FromField(x0 - 8, kNorthSitesZ) +
+                       " north of our field is still active."};
         p.goals = {{kPrimary, "Destroy the first hangar.", Destroyed(a)},
                    {kPrimary, "Destroy the second hangar.", Destroyed(b)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -413,7 +452,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Aircraft(m, 3, 0, false, track, route, 0);
         Flak(m, 23, east + 26, z0 - 16);
         PlayerRoute(m, {{east + 16, z0 - 8}, {east + 36, z0 - 8}}, 30);
-        p.brief = {"A transport of ours flies from over the field to the range's far end, 18 km east.",
+        p.brief = {"A transport of ours flies from over the field to the range's far end, " + FromField(east + 36, z0 - 8) +
+                       " east.",
                    "Take off, join it and keep the sky over it clear until it gets there.",
                    "<TAB>Enemy flak lies south of its track halfway out."};
         p.goals = {{kPrimary, "See the transport to the range's far end.", GroupAtWaypoint(3, route, 2)},
@@ -427,7 +467,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         PlayerRoute(m, {{east + 20, z0}, {east + 20, z0 - 20}, {x0 - 16, z0 - 12}}, 20);
         p.brief = {"No orders: the range is yours. Take off and fly where you like.",
                    "The route is a suggestion; come back and land when you have had enough.",
-                   "<TAB>The missile site in the hills 42 km north is live: stay south of the field."};
+                   "<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ + 20) +
+                       " north is live: stay south of the field."};
         p.goals = {{kPrimary, "Take off.", kTakeOff},
                    {kBonus, "Land back at the airfield.", kTouchdown},
                    kLost};

@@ -514,7 +514,8 @@ int mkdata_WriteMissions(const std::string& dir) {
     if (mkdata_WriteFile(dir, MK_SAMPLE_MISSION, mkdata_MissionBuild(mkdata_SampleMission())) != 0) return -1;
     std::vector<std::pair<uint16_t, uint16_t>> stock = MK_STANDARD_STORES;
     stock.push_back({15, 4});
-    if (WriteListed(dir, 1, 1, MK_TOD_DAY, "Range Day", "One flight over the range and home.", stock) != 0) return -1;
+    if (WriteListed(dir, 1, 1, MK_TOD_DAY, "Range Day", "One flight over the range: the old tank with a missile, then home.",
+                    stock) != 0) return -1;
     // The mission list: campaigns 2 and 3 and the quick missions of file 29.
     // The campaign files themselves are only looked for. A campaign's later
     // missions ask for the stores of its stock; the quick missions fly the
@@ -531,7 +532,8 @@ int mkdata_WriteMissions(const std::string& dir) {
     const char* titles[] = {"Range Practice", "Low Level", "Tank Hunt", "SAM Suppression",
                             "Hangar Raid",    "Escort",    "Free Flight"};
     const char* descriptions[] = {
-        "Take off, fly the route and land back at the airfield: a first flight to learn the aircraft.",
+        ("Take off, put a missile into the old tank on the range, fly the route and land back at the airfield: "
+         "a first flight to learn the aircraft."),
         "Fly the route low over the coast, below the radars, and come home.",
         "Hunt the ground targets on the range with the air-to-ground stores.",
         "Find the missile site that guards the range and knock it out.",
