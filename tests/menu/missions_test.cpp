@@ -37,6 +37,22 @@ constexpr struct {
     int32_t file, mission;
 } kListed[] = {{1, 1}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {29, 1}, {29, 2}, {29, 3}, {29, 4}, {29, 5}, {29, 6}, {29, 7}};
 
+// A listed mission's file as the builder wrote it (null when it does not
+// load) and its briefing's text; freed with the record.
+struct ListedFile {
+    char name[32];
+    _ORF* m = nullptr;
+    char brief[2048] = {};
+    ListedFile(int32_t file, int32_t mission) {
+        snprintf(name, sizeof name, "F%dM%d.ORF", (int)file, (int)mission);
+        m = orf_Load(name, 0);
+        if (m) mnu_BriefTextFrom(m->textData, mission, brief, sizeof brief);
+    }
+    ~ListedFile() { orf_Free(m); }
+    ListedFile(const ListedFile&) = delete;
+    ListedFile& operator=(const ListedFile&) = delete;
+};
+
 uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 class ListedMissions : public ::testing::Test {
@@ -63,13 +79,11 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
     ASSERT_EQ(mkdata_WriteMissions("."), 0);
     std::set<std::string> briefs;
     for (const auto& l : kListed) {
-        char name[32];
-        snprintf(name, sizeof name, "F%dM%d.ORF", (int)l.file, (int)l.mission);
-        SCOPED_TRACE(name);
-        _ORF* m = orf_Load(name, 0);
-        ASSERT_NE(m, nullptr);
-        char brief[2048];
-        mnu_BriefTextFrom(m->textData, l.mission, brief, sizeof brief);
+        ListedFile f(l.file, l.mission);
+        SCOPED_TRACE(f.name);
+        ASSERT_NE(f.m, nullptr);
+        _ORF* m = f.m;
+        const char* brief = f.brief;
         EXPECT_GT(strlen(brief), 40u);
         EXPECT_TRUE(briefs.insert(brief).second) << brief;
 
@@ -122,7 +136,6 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
         }
         EXPECT_EQ(tacmap_MissionOutcome, 1);
         level_Mission = nullptr;
-        orf_Free(m);
     }
 }
 
@@ -144,28 +157,24 @@ TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
                    fieldZ = (uint32_t)MK_RUNWAY_CELL_Z << 23;
     int32_t checked = 0;
     for (const auto& l : kListed) {
-        char name[32];
-        snprintf(name, sizeof name, "F%dM%d.ORF", (int)l.file, (int)l.mission);
-        SCOPED_TRACE(name);
-        _ORF* m = orf_Load(name, 0);
-        ASSERT_NE(m, nullptr);
-        char brief[2048];
-        mnu_BriefTextFrom(m->textData, l.mission, brief, sizeof brief);
+        const ListedFile f(l.file, l.mission);
+        SCOPED_TRACE(f.name);
+        ASSERT_NE(f.m, nullptr);
         // The places of the mission: its units, the player's turn points and
         // the AI routes' waypoints; the missile site apart.
         std::vector<std::pair<uint32_t, uint32_t>> places;
         std::pair<uint32_t, uint32_t> site{0, 0};
-        for (uint32_t i = 0; i < m->placed.count; i++) {
+        for (uint32_t i = 0; i < f.m->placed.count; i++) {
             OrfPlaced p;
-            if (!orf_PlacedGet(m, i, &p)) continue;
+            if (!orf_PlacedGet(f.m, i, &p)) continue;
             places.push_back({p.x, p.z});
             if (p.dynamic && p.kind == 1 && p.ai.group == 20 && p.ai.subtype == 2) site = {p.x, p.z};
         }
-        for (uint32_t side = 0; side < m->starts.count; side++) {
+        for (uint32_t side = 0; side < f.m->starts.count; side++) {
             OrfStartItem it;
-            for (uint32_t i = 0; orf_StartItemGet(m, side, i, &it); i++) places.push_back({it.x, it.z});
+            for (uint32_t i = 0; orf_StartItemGet(f.m, side, i, &it); i++) places.push_back({it.x, it.z});
         }
-        const std::string text = brief;
+        const std::string text = f.brief;
         for (size_t at = text.find(" km"); at != std::string::npos; at = text.find(" km", at + 1)) {
             size_t from = at;
             while (from > 0 && (isdigit((unsigned char)text[from - 1]) || text[from - 1] == '.')) from--;
@@ -191,7 +200,6 @@ TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
             }
             checked++;
         }
-        orf_Free(m);
     }
     EXPECT_GE(checked, 20);
 }
