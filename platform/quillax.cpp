@@ -7,7 +7,8 @@
 // and player records are resent until answered. What a peer sends waits in
 // a bounded queue of its own, and the program takes the peers' messages in
 // turn, so that one peer's flood neither grows the memory nor holds back
-// the others; a peer that floods is dropped.
+// the others; a peer that floods (counted on the datagrams its numbers let
+// through) is dropped.
 #include "platform/quillax.h"
 
 #include <chrono>
@@ -89,6 +90,7 @@ struct Peer {
     uint32_t behindLast = 0, behindRun = 0;
     uint64_t heard = 0;
     uint64_t sent = 0;
+    uint64_t acceptSent = 0;
     bool player = false;
     char name[NAME_SIZE] = {};
     std::vector<uint8_t> data;
@@ -398,6 +400,14 @@ int32_t SendWord(QuillaxInstance* q, Peer* p, uint8_t kind, uint32_t w) {
     return SendTo(q, p, kind, out.buf.data(), out.size());
 }
 
+void SendAccept(QuillaxInstance* q, Peer* p, uint64_t now) {
+    p->acceptSent = now;
+    LeWriter out;
+    out.u32(p->id);
+    out.u32(SERVER_ID);
+    SendTo(q, p, QXK_ACCEPT, out.buf.data(), out.size());
+}
+
 void Raise(QuillaxInstance* q, uint16_t type, uint32_t id, const char* text) {
     LeWriter m;
     m.u16(type);
@@ -449,10 +459,6 @@ void PutWord(uint8_t* record, size_t offset, uint32_t v) {
 
 void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     Peer* p = PeerByAddr(q, from);
-    if (p && Floods(q, p, d.payloadSize)) {
-        RemovePeer(q, p);
-        return;
-    }
     LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REQ) {
         if (memcmp(d.payload, q->session + 224, 16) != 0) return;
@@ -464,17 +470,18 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         return;
     }
     if (d.kind == QXK_JOIN) {
-        if (p) {
-            p->heard = Now(q);
-            uint32_t w[2] = {p->id, SERVER_ID};
-            LeWriter out;
-            out.u32(w[0]);
-            out.u32(w[1]);
-            SendTo(q, p, QXK_ACCEPT, out.buf.data(), out.size());
-            return;
-        }
         if (memcmp(d.payload, q->session + 208, 16) != 0 || memcmp(d.payload + 16, q->session + 224, 16) != 0)
             return;
+        if (p) {
+            // Its accept went astray: it goes again, but not more often than
+            // a joiner asks, so that copies of a join (anyone can send one
+            // with the peer's address) neither keep a gone peer alive nor
+            // flood the peer with accepts.
+            const uint64_t now = Now(q);
+            if (now - p->acceptSent < RESEND_MS / 2) return;
+            SendAccept(q, p, now);
+            return;
+        }
         LeWriter refusal;
         if (strncmp((const char*)d.payload + 32, (const char*)q->session + 144, PASSWORD_SIZE) != 0) {
             refusal.u32(QX_BAD_PASSWORD);
@@ -493,15 +500,17 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         n.heard = Now(q);
         n.seqIn = d.sequence;
         q->peers.push_back(n);
-        Peer* np = &q->peers.back();
-        LeWriter out;
-        out.u32(np->id);
-        out.u32(SERVER_ID);
-        SendTo(q, np, QXK_ACCEPT, out.buf.data(), out.size());
+        SendAccept(q, &q->peers.back(), n.heard);
         return;
     }
     // Everything else comes numbered from a peer; strangers are ignored.
+    // Only what passes the sequence check counts toward a flood: what does
+    // not may come from anyone who writes the peer's address on a datagram.
     if (!p || !SequenceTake(p, d.sequence)) return;
+    if (Floods(q, p, d.payloadSize)) {
+        RemovePeer(q, p);
+        return;
+    }
     p->heard = Now(q);
     switch (d.kind) {
         case QXK_PLAYER:
@@ -543,11 +552,11 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         return;
     }
     if (q->role != ROLE_JOINING && q->role != ROLE_JOINED) return;
+    if (!SequenceTake(&q->host, d.sequence)) return;
     if (Floods(q, &q->host, d.payloadSize)) {
         HostGone(q);
         return;
     }
-    if (!SequenceTake(&q->host, d.sequence)) return;
     q->host.heard = Now(q);
     switch (d.kind) {
         case QXK_ACCEPT:

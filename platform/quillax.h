@@ -35,7 +35,9 @@ constexpr uint32_t QX_SILENCE_MS = 10000;
 constexpr uint32_t QX_QUEUE_MESSAGES = 64;
 constexpr uint32_t QX_QUEUE_BYTES = 512 * 1024;
 // A peer that sends more than this within one second floods, and is dropped
-// as a silent one is. Honest peers send a few game packets a second.
+// as a silent one is. Honest peers send a few game packets a second. Only
+// datagrams that pass the peer's sequence check count: anyone can send one
+// with the peer's address, but not with the numbers the peer is at.
 constexpr uint32_t QX_FLOOD_DATAGRAMS = 1000;
 constexpr uint32_t QX_FLOOD_BYTES = 4 * 1024 * 1024;
 // Sequence numbers taken: at most this far ahead of the last one taken

@@ -441,6 +441,69 @@ TEST(Quillax, AFloodingPeerIsDropped) {
     }
 }
 
+// Datagrams with a player's address that his numbers do not let through
+// (far ahead, far behind) or that anyone may send (copies of his join),
+// thousands in a second, cost him nothing: nobody is dropped, the host
+// answers the joins no more often than a joiner asks (each answer would
+// count toward the joiner's flood) and the game packets both ways still
+// pass. The same toward a joiner with the host's address.
+TEST(Quillax, SpoofedDatagramsCostAPlayerNothing) {
+    QuillaxHub* hub = quillax_HubCreate(14);
+    {
+        Net net(2, hub);
+        const std::vector<uint32_t> ids = TwoPlayersIn(net);
+        ASSERT_EQ(ids.size(), 2u);
+        uint32_t port[3] = {4533, 0, 0};
+        for (int j = 1; j <= 2; j++) {
+            net.Use(j);
+            quillax_GetRecvPort(&port[j]);
+        }
+        auto numbered = [](uint32_t seq) {
+            std::vector<uint8_t> d = {'Q', 'X', 1, 11, 0, 0, 0, 0};  // a ping
+            Put32(d.data() + 4, seq);
+            return d;
+        };
+        std::vector<uint8_t> join = {'Q', 'X', 1, 3, 0, 0, 0, 0};
+        join.insert(join.end(), net.sessionGuid, net.sessionGuid + 16);
+        join.insert(join.end(), kApp, kApp + 16);
+        join.resize(join.size() + 64);
+        struct Case {
+            const char* what;
+            int from, to;
+            uint32_t first;  // the first number; 0: the join
+        } cases[] = {
+            {"far ahead, to the host", 1, 0, 0x80000000u},
+            {"far behind, to the host", 1, 0, 0xFFFFF000u - 8000},
+            {"the join, to the host", 1, 0, 0},
+            {"far ahead, to a joiner", 0, 2, 0x80000000u},
+            {"far behind, to a joiner", 0, 2, 0xFFFFF000u - 8000},
+        };
+        for (const Case& c : cases) {
+            for (uint32_t n = 0; n < 4 * QX_FLOOD_DATAGRAMS; n++) {
+                const std::vector<uint8_t> d = c.first ? numbered(c.first + n) : join;
+                quillax_HubInject(hub, (uint16_t)port[c.from], (uint16_t)port[c.to], d.data(), d.size());
+            }
+            for (int i = 0; i <= 2; i++)
+                for (const Msg& m : net.Drain(i)) {
+                    EXPECT_FALSE(m.sender == 0 && m.type() == QX_MSG_PLAYER_LEFT) << c.what;
+                    EXPECT_FALSE(m.sender == 0 && m.type() == QX_MSG_SESSION_LOST) << c.what << ", joiner " << i;
+                }
+            std::vector<uint8_t> p = Packet(7);
+            net.Use(1);
+            ASSERT_EQ(quillax_SendToServer(p.data(), 64), 0) << c.what;
+            net.Use(0);
+            ASSERT_EQ(quillax_SendToClient(p.data(), 64, ids[1]), 0) << c.what;
+            const std::vector<Msg> atHost = net.Drain(0), atJoiner = net.Drain(2);
+            ASSERT_EQ(atHost.size(), 1u) << c.what;
+            EXPECT_EQ(atHost[0].sender, ids[0]) << c.what;
+            ASSERT_EQ(atJoiner.size(), 1u) << c.what;
+            EXPECT_EQ(atJoiner[0].sender, 1u) << c.what;
+            net.clock += 500;
+        }
+    }
+    quillax_HubDestroy(hub);
+}
+
 TEST(Quillax, BusySendsAnswerSixteen) {
     QuillaxHub* hub = quillax_HubCreate(9);
     {

@@ -28,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kData = 8;  // the transport's game-data datagram
+constexpr uint8_t kPing = 11;  // and its bare keep-alive
 
 uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 void Put32(uint8_t* p, uint32_t v) {
@@ -146,14 +147,16 @@ struct Proxy {
         }
     }
 
-    // A game-data datagram put in toward the server (as the joiner) or
-    // toward the joiner (as the server): numbered next (the genuine ones
-    // after it move on by one), or with the number given.
-    bool Inject(bool toServer, const std::vector<uint8_t>& payload, const uint32_t* seq = nullptr) {
+    // A datagram (game data unless another kind is given) put in toward the
+    // server (as the joiner) or toward the joiner (as the server): numbered
+    // next (the genuine ones after it move on by one), or with the number
+    // given.
+    bool Inject(bool toServer, const std::vector<uint8_t>& payload, const uint32_t* seq = nullptr,
+                uint8_t kind = kData) {
         std::lock_guard<std::mutex> g(lock);
         if (peers.empty()) return false;
         Peer& p = peers[0];
-        std::vector<uint8_t> d = {'Q', 'X', 1, kData, 0, 0, 0, 0};
+        std::vector<uint8_t> d = {'Q', 'X', 1, kind, 0, 0, 0, 0};
         d.insert(d.end(), payload.begin(), payload.end());
         uint32_t& last = toServer ? p.upLast : p.downLast;
         uint32_t& offset = toServer ? p.upOffset : p.downOffset;
@@ -165,6 +168,21 @@ struct Proxy {
         }
         if (toServer) return sendto(p.up, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server) > 0;
         return sendto(front, d.data(), d.size(), 0, (const sockaddr*)&p.addr, sizeof p.addr) > 0;
+    }
+    // Bare pings with numbers the first joiner (or the server) is not at:
+    // far ahead and far behind in turn, `count` of them, 16 every 2 ms.
+    void Spoof(bool toServer, int count) {
+        uint32_t last;
+        {
+            std::lock_guard<std::mutex> g(lock);
+            if (peers.empty()) return;
+            last = toServer ? peers[0].upLast : peers[0].downLast;
+        }
+        for (int n = 0; n < count; n++) {
+            const uint32_t seq = n % 2 ? last - 5000 - (uint32_t)n : last + 0x40000000u + (uint32_t)n;
+            Inject(toServer, {}, &seq, kPing);
+            if (n % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     }
     std::vector<uint8_t> Last(bool toServer, bool startup = false) {
         std::lock_guard<std::mutex> g(lock);
@@ -241,6 +259,18 @@ bool Await(const std::string& file, const std::string& text, double seconds = 12
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         if (run_ReadAll(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Waits until `text` shows in the file after the first `after`.
+bool AwaitAfter(const std::string& file, const std::string& after, const std::string& text, double seconds = 120) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        const std::string log = run_ReadAll(file);
+        const size_t at = log.find(after);
+        if (at != std::string::npos && log.find(text, at) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -410,6 +440,28 @@ TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
     const size_t flies = g.aLog.find(" client startup number=2 ");
     ASSERT_NE(flies, std::string::npos) << g.aLog;
     EXPECT_NE(g.aLog.find(" client frame=256 ", flies), std::string::npos) << g.aLog;
+}
+
+// Datagrams with A's address and numbers A is not at, 4,000 each way within
+// a second or so (to the server as A, then to A as the server), cost nobody
+// anything: neither side counts them as a flood, A is not dropped and flies
+// on, and B is not told he left before the game's end.
+TEST(KrxHostileRun, SpoofedDatagramsDropNobody) {
+    Game g{"hostile_spoof"};
+    ASSERT_TRUE(g.Run("", [&] {
+        for (bool toServer : {true, false}) g.proxy.Spoof(toServer, 4000);
+        // A flies on past the time the transport waits for a silent peer.
+        AwaitAfter(g.aDir + "/sim.log", " client frame=256 ", " client frame=768 ", 60);
+    }));
+    g.ExpectClean();
+    for (const std::string* log : {&g.serverLog, &g.aLog, &g.bLog})
+        EXPECT_EQ(log->find(" quillax flood "), std::string::npos) << *log;
+    EXPECT_EQ(g.aLog.find("client session lost"), std::string::npos) << g.aLog;
+    EXPECT_NE(g.aLog.find(" client frame=768 "), std::string::npos) << "A flies on" << g.aLog;
+    const long end = run_WaitEnd(g.b.err, "file \"" + g.bDir + "/done\" holding \"yes\"");
+    ASSERT_GT(end, 0) << g.b.err;
+    const long left = run_LogTick(g.bLog, "has left the game.");
+    EXPECT_TRUE(left < 0 || left >= end) << g.bLog;
 }
 
 }  // namespace
