@@ -25,6 +25,7 @@
 #include "net/driver.h"
 #include "net/msg.h"
 #include "net/server_calls.h"
+#include "platform/process.h"
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "base/appstr.h"
@@ -132,10 +133,15 @@ void Server_Start(void) {
     model_DymodFreeAll(&model_ServerDymods);
 
     // An internet or local-network game gets a number its players and the
-    // master server know it by.
+    // master server know it by. The generator is seeded from the clock's
+    // seconds, the same for servers started together (and for every run on
+    // the headless virtual clock): the number drawn moves on by the
+    // process's id, which no two programs running at once share.
     int32_t gameNumber = 0;
-    if (app_Settings.CURRENT_PROVIDER == -1 || app_Settings.CURRENT_PROVIDER == -2)
-        gameNumber = math_RandomRange(1000, 9999);
+    if (app_Settings.CURRENT_PROVIDER == -1 || app_Settings.CURRENT_PROVIDER == -2) {
+        const int64_t drawn = math_RandomRange(1000, 9999) - 1000;
+        gameNumber = 1000 + (int32_t)((drawn + plat_ProcessSelfId()) % 9000);
+    }
 
     if (Server_RecordCreate() != 0) {
         plat_SimLog("server", "start failed");

@@ -273,6 +273,8 @@ void plat_ProcessClose(int32_t handle) {
     g_children[handle - 1] = Child{};
 }
 
+int64_t plat_ProcessSelfId(void) { return (int64_t)getpid(); }
+
 namespace {
 
 struct TitleOnly {

@@ -32,6 +32,8 @@ int32_t plat_ProcessStart(const char* commandLine, const char* outputPath, int32
 int64_t plat_ProcessPoll(int32_t handle);
 // Forgets the process; one that still runs is left running.
 void plat_ProcessClose(int32_t handle);
+// This process's id: no two processes running at one time share it.
+int64_t plat_ProcessSelfId(void);
 
 // The program file a command line's program name stands for, into out: 0,
 // or -1 when none is found (out then holds the name as it would be tried

@@ -1,11 +1,10 @@
 // A headless dedicated server announcing itself to a master server that is
 // a UDP socket of the test on loopback.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/announce.h"
@@ -93,7 +92,6 @@ TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
         const char* launch;
     } games[] = {{"announce_host_close", "host:"}, {"announce_dedicated_close", "dedicated:"}};
     std::vector<long> ids;
-    time_t previousStart = 0;
     for (const Game& g : games) {
         std::string dir = run_FreshDataDir(g.name);
         ASSERT_FALSE(dir.empty());
@@ -103,11 +101,6 @@ TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
             std::ofstream script(dir + "/keys.txt");
             script << "0 wait log server start\n200 close\n";
         }
-        // The game's number is drawn from the clock's seconds: the games
-        // keep the wall clock (a virtual clock starts at one moment in every
-        // run), and the second starts in a second of its own.
-        while (time(nullptr) == previousStart) usleep(20000);
-        previousStart = time(nullptr);
         std::string port = run_FreePort();
         RunResult r = run_Program("krx", {}, dir,
                                   {std::string("KRX_LAUNCH=") + g.launch + port, "KRX_MAXTICKS=2000", "KRX_REALTIME=1",
@@ -126,6 +119,47 @@ TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
         EXPECT_LE(ids.back(), 9999) << all;
     }
     ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+// Two dedicated servers started together on the virtual clock, which
+// starts at one moment in every run (so both seed the generator alike):
+// each announces a number of its own.
+TEST(KrxAnnounceRun, ServersStartedTogetherAnnounceNumbersOfTheirOwn) {
+    struct Server {
+        std::string dir, port;
+        int32_t master = -1;
+        RunResult run;
+        std::vector<std::string> texts;
+    } servers[2];
+    for (int i = 0; i < 2; i++) {
+        Server& s = servers[i];
+        s.dir = run_FreshDataDir("announce_together" + std::to_string(i));
+        ASSERT_FALSE(s.dir.empty());
+        s.master = sock_OpenUdp(0);
+        ASSERT_GE(s.master, 0);
+        std::ofstream(s.dir + "/keys.txt") << "0 wait log server start\n20 close\n";
+        s.port = run_FreePort();
+    }
+    ASSERT_NE(servers[0].port, servers[1].port);
+    std::vector<std::thread> runs;
+    for (Server& s : servers)
+        runs.emplace_back([&s] {
+            s.run = run_Program("krx", {}, s.dir,
+                                {"KRX_LAUNCH=dedicated:" + s.port, "KRX_MAXTICKS=2000", "KRX_SCRIPT=" + s.dir + "/keys.txt",
+                                 "KRX_MASTER_SERVER=127.0.0.1:" + std::to_string(sock_LocalPort(s.master))});
+        });
+    for (std::thread& t : runs) t.join();
+    std::vector<long> ids;
+    for (Server& s : servers) {
+        s.texts = MasterTexts(s.master);
+        sock_Close(s.master);
+        ASSERT_EQ(s.run.exitCode, 0) << s.run.err;
+        ASSERT_FALSE(s.texts.empty()) << s.run.err;
+        ids.push_back(AppId(s.texts.front()));
+        EXPECT_GE(ids.back(), 1000) << s.texts.front();
+        EXPECT_LE(ids.back(), 9999) << s.texts.front();
+    }
     EXPECT_NE(ids[0], ids[1]);
 }
 
