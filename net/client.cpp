@@ -896,7 +896,7 @@ void Client_WaitFrame(void) {
         Client.endFlag = 1;
         return;
     }
-    if (Client.sessionLost || Client.waitFrames > CLIENT_WAIT_FRAMES) {
+    if (Client.sessionLost) {
         plat_SimLog("client", "wait ended frames=%u lost=%d", Client.waitFrames, Client.sessionLost);
         Client_LaunchStatus = CLIENT_LAUNCH_LOST;
         Client.endFlag = 1;

@@ -34,8 +34,6 @@ extern int32_t Client_ExitResult;
 // was lost while the client waited for its level.
 extern int32_t Client_LaunchStatus;
 constexpr int32_t CLIENT_LAUNCH_LOST = -7;
-// A remote client that waits this many frames for its level leaves the game.
-constexpr uint32_t CLIENT_WAIT_FRAMES = 400;
 // The client's game flags (0: blackouts), squadron and team-play words, its
 // level run number and the capture-the-flag start flag of the start-up
 // record.
@@ -240,9 +238,11 @@ extern ClientRecord Client;
 inline bool Client_Started(void) { return Client_PlayerBlockTail[1] != 0; }
 
 // A frame of a remote client waiting for its level: Escape leaves the game;
-// a lost session or a wait beyond CLIENT_WAIT_FRAMES ends it with the
-// launch status CLIENT_LAUNCH_LOST; a client that left a level asks for its
-// start-up record with a packet in every send frame.
+// a lost session ends it with the launch status CLIENT_LAUNCH_LOST. It waits
+// as long as the session lasts, that is while the transport hears its server
+// (a server loading a level, or late on a busy machine, still keeps the
+// session alive), however many frames that takes. A client that left a
+// level asks for its start-up record with a packet in every send frame.
 void Client_WaitFrame(void);
 // Receives and parses every waiting packet.
 void Client_ReceiveAll(void);

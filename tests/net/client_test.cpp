@@ -539,9 +539,10 @@ int32_t CaptureSend(const void* buffer, uint32_t size) {
 }
 
 // A remote client waiting for its level: Escape leaves the game; a lost
-// game, or a wait beyond its bound, leaves it with the launch status that
-// tells the player; one that left a level asks the server for its start-up
-// record in every send frame, as its own player with no level.
+// game leaves it with the launch status that tells the player, and nothing
+// else does, however long the wait (a minute of frames here); one that left
+// a level asks the server for its start-up record in every send frame, as
+// its own player with no level.
 TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     struct Case {
         const char* what;
@@ -551,7 +552,7 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     } cases[] = {
         {"Escape", true, false, 0, 0},
         {"a lost game", false, true, 0, CLIENT_LAUNCH_LOST},
-        {"the wait", false, false, CLIENT_WAIT_FRAMES, CLIENT_LAUNCH_LOST},
+        {"a long wait, then a lost game", false, true, 60 * 40, CLIENT_LAUNCH_LOST},
     };
     for (const Case& c : cases) {
         ClientOnly(kRemote);

@@ -57,7 +57,9 @@ int OpenUdp() {
 // toward the server, so the server sees the proxy as that player. It numbers
 // what it passes on after what it put in itself, as a man in the middle
 // would, and keeps the last game packet each way and the start-up packet the
-// server sent.
+// server sent. Held, it hands the server's game packets to the first joiner
+// on as bare pings of the same numbers: he hears his server all along, but
+// nothing of the game.
 struct Proxy {
     struct Peer {
         sockaddr_in addr{};
@@ -69,6 +71,10 @@ struct Proxy {
     uint16_t port = 0;
     sockaddr_in server{};
     std::vector<Peer> peers;
+    // The hold begins after the next start-up packet to the first joiner and
+    // lasts while he sends this many more game packets.
+    bool holdArmed = false;
+    int holdPackets = 0;
     std::mutex lock;
     std::atomic<bool> stop{false};
     std::thread loop;
@@ -130,6 +136,8 @@ struct Proxy {
                         p->up = OpenUdp();
                     }
                     std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
+                    if (p == &peers[0] && !holdArmed && holdPackets > 0 && d.size() > 8 && d[3] == kData)
+                        holdPackets--;
                     Pass(d, p->upOffset, &p->upLast, &p->upData, nullptr);
                     sendto(p->up, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server);
                 }
@@ -141,7 +149,13 @@ struct Proxy {
                 std::lock_guard<std::mutex> g(lock);
                 Peer& p = peers[i - 1];
                 std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
+                const bool startup = d.size() >= 10 && d[3] == kData && d[8] == 4 && d[9] == 0;
                 Pass(d, p.downOffset, &p.downLast, &p.downData, &p.startup);
+                if (i == 1 && !holdArmed && holdPackets > 0 && d[3] == kData) {
+                    d.resize(8);
+                    d[3] = kPing;
+                }
+                if (i == 1 && holdArmed && startup) holdArmed = false;
                 sendto(front, d.data(), d.size(), 0, (const sockaddr*)&p.addr, sizeof p.addr);
             }
         }
@@ -183,6 +197,15 @@ struct Proxy {
             Inject(toServer, {}, &seq, kPing);
             if (n % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+    void Hold(int packets) {
+        std::lock_guard<std::mutex> g(lock);
+        holdArmed = true;
+        holdPackets = packets;
+    }
+    bool Holding() {
+        std::lock_guard<std::mutex> g(lock);
+        return holdArmed || holdPackets > 0;
     }
     std::vector<uint8_t> Last(bool toServer, bool startup = false) {
         std::lock_guard<std::mutex> g(lock);
@@ -286,6 +309,10 @@ size_t Count(const std::string& log, const std::string& text) {
 // fly; then both joiners close, and the server once they have gone.
 struct Game {
     std::string name;
+    // Steps of the server's script before it waits for the joiners' end, and
+    // its further environment entries.
+    std::string serverScript;
+    std::vector<std::string> serverEnv;
     std::string serverDir, aDir, bDir;
     RunResult server, a, b;
     std::string serverLog, aLog, bLog;
@@ -298,8 +325,10 @@ struct Game {
         bDir = run_FreshDataDir(name + "_b");
         if (serverDir.empty() || aDir.empty() || bDir.empty() || !proxy.Open((uint16_t)std::stoi(port))) return false;
         std::thread serverRun([&] {
-            server = run_Krx(serverDir, run_WaitFile(serverDir + "/joiners.end", "gone") + "20 close\n", 12000,
-                             &serverLog, {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
+            std::vector<std::string> env{"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port};
+            env.insert(env.end(), serverEnv.begin(), serverEnv.end());
+            server = run_Krx(serverDir, serverScript + run_WaitFile(serverDir + "/joiners.end", "gone") + "20 close\n",
+                             12000, &serverLog, env);
         });
         const bool started = Await(serverDir + "/sim.log", " server start ");
         const std::string done = "0 wait file " + aDir + "/done yes\n20 close\n";
@@ -462,6 +491,46 @@ TEST(KrxHostileRun, SpoofedDatagramsDropNobody) {
     ASSERT_GT(end, 0) << g.b.err;
     const long left = run_LogTick(g.bLog, "has left the game.");
     EXPECT_TRUE(left < 0 || left >= end) << g.bLog;
+}
+
+// A map change on a server that is late for A: after the new level's
+// start-up packet, which makes A leave his level, the server's game packets
+// reach A as bare pings while he waits for 480 of his frames (30 of his
+// packets), far beyond what a waiting joiner used to allow. A hears his
+// server all along, so he waits; then he takes the server's start-up record
+// and flies the new map, as B does.
+TEST(KrxHostileRun, AJoinerWaitsForALateServerAsLongAsItIsHeard) {
+    Game g{"hostile_late"};
+    g.serverEnv = {"KRX_MISSION=QJDM01.ORF"};
+    g.serverScript = run_WaitFile(run_DataDirName("hostile_late_server") + "/next", "map") + "0 key F3\n" +
+                     run_TypeLine(2, "next map") + "4 key RETURN\n";
+    bool held = false;
+    ASSERT_TRUE(g.Run("", [&] {
+        g.proxy.Hold(30);
+        std::ofstream(g.serverDir + "/next") << "map\n";
+        ASSERT_TRUE(Await(g.aDir + "/sim.log", " next\n", 60));
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        while (g.proxy.Holding() && Clock::now() < end &&
+               run_ReadAll(g.aDir + "/sim.log").find(" client wait ended") == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held = !g.proxy.Holding();
+        AwaitAfter(g.aDir + "/sim.log", " next\n", " client frame=256 ", 60);
+        AwaitAfter(g.bDir + "/sim.log", " next\n", " client frame=256 ", 60);
+    }));
+    g.ExpectClean();
+    EXPECT_TRUE(held) << "A never sent the packets of the hold" << g.aLog;
+    const size_t reload = g.serverLog.find(" server reload QJDM");
+    ASSERT_NE(reload, std::string::npos) << g.serverLog;
+    for (int slot = 0; slot < 2; slot++)
+        EXPECT_NE(g.serverLog.find(" slot active " + std::to_string(slot), reload), std::string::npos)
+            << "slot " << slot << " came back\n" << g.serverLog;
+    for (const std::string* log : {&g.aLog, &g.bLog}) {
+        const size_t next = log->find(" next\n");
+        ASSERT_NE(next, std::string::npos) << *log;
+        EXPECT_EQ(log->find(" client wait ended", next), std::string::npos) << *log;
+        EXPECT_NE(log->find(" client level QJDM", next), std::string::npos) << *log;
+        EXPECT_NE(log->find(" client frame=256 ", next), std::string::npos) << "flies the new map" << *log;
+    }
 }
 
 }  // namespace
