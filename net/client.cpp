@@ -983,6 +983,7 @@ int32_t FrameSteps(void) {
                         net_ObjectListCount(Client.knownObjects), mix_SourceTable.count, Client.outOfOrder,
                         Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
+        Client_OwnSoundsAtEye(eye);
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
         call_IfSet(net_Cockpit.cursorFrameUpdate);

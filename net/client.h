@@ -102,6 +102,11 @@ void Client_ObjectSoundUpdate(ObjectRecord* object);
 // cockpit view and out of hearing otherwise. Tone 1 warns of what the
 // server's warning byte reports, tone 2 is the missile's lock or seeker tone.
 void Client_WarningTones(void);
+// In a cockpit view, every client frame before the listener moves to the
+// eye: the player's engine source and the two warning tones are put at the
+// eye, so they sound inside the pilot's head (straight ahead, in both ears
+// alike) however fast he flies and wherever he looks.
+void Client_OwnSoundsAtEye(const FixVec3& eye);
 // The level's four warning sounds (null: that tone is silent).
 constexpr int32_t CLIENT_WARNING_SOUNDS = 4;
 struct MixSample;

@@ -196,6 +196,14 @@ void Client_PlayerEngineState(uint8_t state) {
     mix_SourceUpdate(&d);
 }
 
+void Client_OwnSoundsAtEye(const FixVec3& eye) {
+    if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
+    const ObjectRecord* p = Client_PlayerObject;
+    if (p && p->soundSource) mix_SourceSetPosition(p->soundSource, &eye, nullptr);
+    for (int32_t n = 0; n < 2; n++)
+        if (Client.toneSource[n]) mix_SourceSetPosition(Client.toneSource[n], &eye, nullptr);
+}
+
 void Client_WarningTones(void) {
     if ((Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};

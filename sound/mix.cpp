@@ -55,11 +55,14 @@ struct PanRow {
     int32_t left, right;
 };
 
+// Both gains of a row are at least 0: a source behind the listener is
+// heard as ahead, never with one side in opposite phase to the other,
+// which a mono speaker (the two sides summed) would cancel.
 constexpr PanRow PanRowOf(int32_t i) {
     if (i <= 64) return {63 + i, 64 - i};  // ahead to full left
-    if (i <= 128) {                        // full left to behind: the right goes negative
+    if (i <= 128) {                        // full left to behind: the right comes back
         int32_t d = 2 * (i - 64);
-        return {127 - d < 64 ? 64 : 127 - d, -d < -63 ? -63 : -d};
+        return {127 - d < 64 ? 64 : 127 - d, d > 63 ? 63 : d};
     }
     if (i < 192) {  // behind to full right, the mirror of the rear left
         PanRow m = PanRowOf(257 - i);
@@ -212,9 +215,10 @@ void PostStop(MixVoice& r) {
 }
 
 // New gains from pan and volume (-1: those given at start, which stay
-// stored). A voice swinging through the rear flips sign on both channels;
-// the negated pair is kept when it is nearer the old one, so it does not
-// click.
+// stored). Where the new pair would change the sign of a channel, the
+// negated pair is kept when it is nearer the old one, so the voice does not
+// click. (The pan table's gains are never negative, so a voice swinging
+// through the rear keeps its signs as it is.)
 void Rederive(MixVoice& r, int32_t pan, int32_t volume, int32_t pitch) {
     uint32_t p = pan == -1 ? (uint32_t)r.pan : (uint32_t)pan;
     int32_t v = volume == -1 ? (int32_t)(uint32_t)r.volume : volume;

@@ -97,8 +97,8 @@ extern std::atomic<uint32_t> mix_StreamWrite;  // the main thread's
 extern const uint8_t mix_SilenceFrames[1025];
 
 // Pan table: (right, left) gains for each direction byte: 0 ahead, 64 full
-// left, 128 behind, 192 full right; behind the listener the far channel
-// turns negative.
+// left, 128 behind, 192 full right; no gain is negative, so the two sides
+// never cancel each other (behind sounds as ahead does).
 extern const int8_t mix_PanTable[256][2];
 
 // Mixer state.

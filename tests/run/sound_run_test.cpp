@@ -76,6 +76,31 @@ double StrongestTone(const std::vector<double>& x, double lo, double hi) {
     return best;
 }
 
+// The tenths of a second of the dump that a mono speaker (the two sides
+// summed) would lose: those that carry more in (L - R) / 2, one side against
+// the other, than in (L + R) / 2, each as "T s (sum RMS S, difference D)";
+// tenths below an RMS of 100 are not heard and pass. `heard` counts the
+// others.
+std::string OutOfPhaseTenths(const AudioDump& d, int32_t* heard = nullptr) {
+    std::ostringstream out;
+    int32_t count = 0;
+    for (size_t frame = 0; 2 * (frame + 2205) <= d.frames.size(); frame += 2205) {
+        double sum = 0, difference = 0;
+        for (size_t f = frame; f < frame + 2205; f++) {
+            const double l = d.frames[2 * f], r = d.frames[2 * f + 1];
+            sum += (l + r) * (l + r) / 4;
+            difference += (l - r) * (l - r) / 4;
+        }
+        if (sum + difference < 100.0 * 100.0 * 2205) continue;
+        count++;
+        if (sum < difference)
+            out << " " << (double)frame / 22050 << " s (sum RMS " << (int)std::sqrt(sum / 2205) << ", difference "
+                << (int)std::sqrt(difference / 2205) << ")";
+    }
+    if (heard) *heard = count;
+    return out.str();
+}
+
 // The engine is heard in every tenth of a second of [from, to).
 void ExpectEngineThroughout(const AudioDump& d, long from, long to) {
     for (long t = from; t + 4 <= to; t += 4) {
@@ -243,7 +268,9 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
     for (double hz : {1000.0, 1400.0})
         EXPECT_GT(run_WavTone(wav, takeoff + 40, takeoff + 80, hz), 20 * run_WavTone(wav, quiet, quiet + 40, hz)) << hz;
     EXPECT_GT(run_WavRmsAbove(wav, hit - 4, hit + 8, 5000), 5 * run_WavRmsAbove(wav, hit - 40, hit - 20, 5000));
-    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 5 * run_WavTone(wav, hit - 40, hit - 20, 150));
+    // (An aircraft of the field's traffic passes behind on the right just
+    // before the hit: its engine's rumble is heard under the thump.)
+    EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 150), 3 * run_WavTone(wav, hit - 40, hit - 20, 150));
     EXPECT_GT(run_WavTone(wav, hit - 4, hit + 16, 2400), 20 * run_WavTone(wav, hit - 40, hit - 20, 2400));
 }
 
@@ -252,9 +279,11 @@ TEST(KrxSoundRun, AHitInTheAirAndItsWarningsAreHeard) {
 // ground. At the crash's tick a roar of broadband noise, the loudest sound
 // of the flight: a boom well above the engine, that is still heard a second
 // later and has not clipped; once it has died away the engine (its core's
-// hum, 120 Hz at full afterburner, and its roar) is gone, where it played
-// loud before. The flight fires no sound event the level's table
-// leaves silent, and the table misses none of the game's events.
+// hum, 120 Hz at full afterburner, and its turbine's whine, 2200 Hz) is gone,
+// where it played loud before. (An aircraft of the field's traffic flies over
+// the wreck then, its own engine heard at its own Doppler-shifted pitch.)
+// The flight fires no sound event the level's table leaves silent, and the
+// table misses none of the game's events.
 TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     const std::string dir = run_FreshDataDir("crashheard");
     ASSERT_FALSE(dir.empty());
@@ -276,12 +305,75 @@ TEST(KrxSoundRun, ACrashIsHeardAndTheEngineFallsSilent) {
     EXPECT_EQ(run_WavClipped(wav, crash - 4, after), 0);
     const double hum = run_WavTone(wav, before, crash - 16, 120);
     EXPECT_GT(hum, 300);
-    EXPECT_LT(run_WavTone(wav, after, after + 48, 120), hum / 50);
-    const double roar = run_WavRmsAbove(wav, before, crash - 16, 300);
-    EXPECT_GT(roar, 1000);
-    EXPECT_LT(run_WavRmsAbove(wav, after, after + 48, 300), roar / 20);
+    EXPECT_LT(run_WavTone(wav, after, after + 48, 120), hum / 20);
+    EXPECT_GT(run_WavRmsAbove(wav, before, crash - 16, 300), 1000);
+    const double whine = run_WavTone(wav, before, crash - 16, 2200);
+    EXPECT_GT(whine, 30);
+    EXPECT_LT(run_WavTone(wav, after, after + 48, 2200), whine / 20);
+    // An aircraft passing the wreck from behind is heard on a mono speaker
+    // too: its two sides are never in opposite phase.
+    const AudioDump d = ReadDump(wav);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(OutOfPhaseTenths(d), "");
     EXPECT_EQ(log.find(" sound unmatched "), std::string::npos) << log;
     EXPECT_EQ(log.find(" client sound missing "), std::string::npos) << log;
+}
+
+// A fast flight heard from the cockpit: full afterburner from the runway, a
+// take-off and a climb-out with the gear up, until the aircraft covers more
+// than 0x10000 units a tick (a listener's "near" is less than that), then
+// the cannon held for two seconds while the pilot turns his head to the
+// left (the camera keys, Ctrl and the left arrow, turn the look a quarter
+// turn in 64 ticks). Flown once for the cases below.
+struct FastFlight {
+    RunResult result;
+    std::string log, wav;
+    AudioDump dump;
+    long start = -1;
+    int32_t topSpeed = 0;  // the player's last logged speed, units a tick
+};
+
+const FastFlight& FastFlightHeard(void) {
+    static FastFlight f = [] {
+        FastFlight run;
+        const std::string dir = run_FreshDataDir("fastheard");
+        if (dir.empty()) return run;
+        run.wav = dir + "/run.wav";
+        run.result = run_SingleFlight(dir,
+                                      "100 key BACK\n520 keydown DOWN\n570 keyup DOWN\n700 key G\n"
+                                      "1080 keydown Z\n1090 keydown CONTROL\n1090 keydown LEFT\n"
+                                      "1160 keyup LEFT\n1160 keyup CONTROL\n1160 keyup Z\n",
+                                      1200, &run.log, {"KRX_AUDIODUMP=" + run.wav, "KRX_MISSION=NOSAM.ORF"});
+        run.dump = ReadDump(run.wav);
+        run.start = run_LogTick(run.log, "client startup number=");
+        const size_t last = run.log.rfind(" player pos ");
+        const size_t speed = last == std::string::npos ? last : run.log.find(" speed=", last);
+        if (speed != std::string::npos) run.topSpeed = (int32_t)atol(run.log.c_str() + speed + 7);
+        return run;
+    }();
+    return f;
+}
+
+// However fast the aircraft flies, its engine is heard in both ears alike:
+// no tenth of the flight that can be heard carries more in the difference
+// of its sides than in their sum, so a mono speaker loses nothing. And the
+// pilot's own aircraft sounds inside his head: looking to the left at speed
+// (the last half second of the turn of his head, most of the way to a
+// quarter turn), its engine and its cannon are heard in both ears alike.
+TEST(KrxSoundRun, AFastFlightKeepsBothSidesInPhaseAndThePilotsOwnAircraftCentred) {
+    const FastFlight& f = FastFlightHeard();
+    ASSERT_EQ(f.result.exitCode, 0) << f.result.err;
+    ASSERT_TRUE(f.dump.ok);
+    ASSERT_GT(f.start, 0) << f.log;
+    ASSERT_GT(f.topSpeed, 0x10000) << f.log;
+    ExpectEngineThroughout(f.dump, f.start + 4, 1200);
+    int32_t heard = 0;
+    EXPECT_EQ(OutOfPhaseTenths(f.dump, &heard), "");
+    EXPECT_GT(heard, 250);
+    const double left = Rms(Window(f.dump, 1140, 1160, 0)), right = Rms(Window(f.dump, 1140, 1160, 1));
+    ASSERT_GT(left + right, 1600);
+    EXPECT_LT(left, 1.15 * right);
+    EXPECT_LT(right, 1.15 * left);
 }
 
 // The cockpit's tones come from the level's sound table: selecting the

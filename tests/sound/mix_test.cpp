@@ -161,15 +161,19 @@ TEST(MixConvert, AConvertedSampleIsNotConvertedAgain) {
 TEST(MixPan, TellingRows) {
     struct Row {
         int index, left, right;
-    } rows[] = {{0, 63, 64},    {4, 67, 60},    {64, 127, 0},   {65, 125, -2},  {127, 64, -63},
-                {128, 64, -63}, {129, -63, 64}, {192, 0, 127},  {193, 2, 125},  {255, 63, 64}};
+    } rows[] = {{0, 63, 64},   {4, 67, 60},   {64, 127, 0},  {65, 125, 2},  {127, 64, 63},
+                {128, 64, 63}, {129, 63, 64}, {192, 0, 127}, {193, 2, 125}, {255, 63, 64}};
     for (const Row& r : rows) {
         EXPECT_EQ(mix_PanTable[r.index][1], r.left) << r.index;
         EXPECT_EQ(mix_PanTable[r.index][0], r.right) << r.index;
     }
-    // The front half always sums to 127.
-    for (int i = 0; i <= 64; i++) EXPECT_EQ(mix_PanTable[i][0] + mix_PanTable[i][1], 127) << i;
-    for (int i = 192; i <= 255; i++) EXPECT_EQ(mix_PanTable[i][0] + mix_PanTable[i][1], 127) << i;
+    // Every row sums to 127 and no side is ever negative: a mono speaker,
+    // which plays the two sides summed, hears every direction alike.
+    for (int i = 0; i <= 255; i++) {
+        EXPECT_EQ(mix_PanTable[i][0] + mix_PanTable[i][1], 127) << i;
+        EXPECT_GE(mix_PanTable[i][0], 0) << i;
+        EXPECT_GE(mix_PanTable[i][1], 0) << i;
+    }
 }
 
 // ---- Voices ---------------------------------------------------------------------
@@ -183,19 +187,20 @@ protected:
 TEST_F(MixTest, AFixedVoiceSetMixesToAGoldenBlock) {
     auto plus10 = test_Constant8(138, 1000);
     auto minus20 = test_Constant8(108, 1000);
-    // Full left at full volume: gains 126, 0. Behind at volume 200: 49, -50.
+    // Full left at full volume: gains 126, 0. Behind at volume 200: 49, 49.
     ASSERT_NE(mix_VoiceStart(plus10->sample, 64, 255, 0, 0), 0u);
     ASSERT_NE(mix_VoiceStart(minus20->sample, 128, 200, 0, 0), 0u);
     EXPECT_EQ(mix_RequestBank[0].leftGain, 126);
     EXPECT_EQ(mix_RequestBank[0].rightGain, 0);
     EXPECT_EQ(mix_RequestBank[1].leftGain, 49);
-    EXPECT_EQ(mix_RequestBank[1].rightGain, -50);
+    EXPECT_EQ(mix_RequestBank[1].rightGain, 49);
     std::vector<int16_t> out = test_Mix(5);
-    // Each frame starts from a quarter of the one before.
-    std::vector<int16_t> golden = {280, 1000, 350, 1250, 367, 1312, 371, 1328, 372, 1332};
+    // Each frame starts from a quarter of the one before (shifted, so a
+    // negative value's quarter rounds down).
+    std::vector<int16_t> golden = {280, -980, 350, -1225, 367, -1287, 371, -1302, 372, -1306};
     EXPECT_EQ(out, golden);
     // The carried values go on into the next block.
-    EXPECT_EQ(test_Mix(1), (std::vector<int16_t>{373, 1333}));
+    EXPECT_EQ(test_Mix(1), (std::vector<int16_t>{373, -1307}));
 }
 
 TEST_F(MixTest, PitchSetsTheStep) {
@@ -307,14 +312,18 @@ TEST_F(MixTest, SumsClipAtPlusAndMinus32767) {
 
 TEST_F(MixTest, UpdateKeepsThePhaseThroughTheRear) {
     auto s = test_Constant8(150, 50000);
-    uint32_t k = mix_VoiceStart(s->sample, 120, 255, 0, 0);  // behind on the left: 63, -63
+    uint32_t k = mix_VoiceStart(s->sample, 120, 255, 0, 0);  // behind on the left: rows 64, 63
     test_Mix(2);
     EXPECT_EQ(mix_PlayingBank[0].leftGain, 63);
-    EXPECT_EQ(mix_PlayingBank[0].rightGain, -63);
-    // Behind on the right is -63, 63; its negation differs in sign nowhere.
+    EXPECT_EQ(mix_PlayingBank[0].rightGain, 62);
+    // Swung round behind to the right and on to full right, both sides keep
+    // their sign.
     EXPECT_EQ(mix_VoiceUpdate(k, 136, -1, -1), k);
-    EXPECT_EQ(mix_PlayingBank[0].leftGain, 63);
-    EXPECT_EQ(mix_PlayingBank[0].rightGain, -63);
+    EXPECT_EQ(mix_PlayingBank[0].leftGain, 62);
+    EXPECT_EQ(mix_PlayingBank[0].rightGain, 63);
+    EXPECT_EQ(mix_VoiceUpdate(k, 192, -1, -1), k);
+    EXPECT_EQ(mix_PlayingBank[0].leftGain, 0);
+    EXPECT_EQ(mix_PlayingBank[0].rightGain, 126);
     EXPECT_EQ(mix_PlayingBank[0].updated.load(), 1);
     EXPECT_EQ(mix_PlayingBank[0].pan, 120u);  // the start's values stay stored
     // Ahead at half volume: no sign changes, taken as it is; pitch sets the step.
@@ -324,6 +333,14 @@ TEST_F(MixTest, UpdateKeepsThePhaseThroughTheRear) {
     EXPECT_EQ(mix_PlayingBank[0].step, 512u);
     test_Mix(1);
     EXPECT_EQ(mix_PlayingBank[0].updated.load(), 0);
+    // A record that holds a negated pair keeps its phase: the new pair is
+    // negated where that is nearer.
+    mix_PlayingBank[0].leftGain = -10;
+    mix_PlayingBank[0].rightGain = -100;
+    EXPECT_EQ(mix_VoiceUpdate(k, 136, -1, -1), k);
+    EXPECT_EQ(mix_PlayingBank[0].leftGain, -62);
+    EXPECT_EQ(mix_PlayingBank[0].rightGain, -63);
+    test_Mix(1);
     // A key only requested is reported but not changed; an unknown one is 0.
     uint32_t pending = mix_VoiceStart(s->sample, 0, 255, 0, 0);
     EXPECT_EQ(mix_VoiceUpdate(pending, 64, 10, -1), pending);
