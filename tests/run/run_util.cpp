@@ -690,6 +690,18 @@ double run_WavRmsAbove(const std::string& wavFile, long fromTick, long toTick, d
     return std::sqrt(sum / (double)x.size());
 }
 
+std::vector<double> run_WavRmsAboveByTick(const std::string& wavFile, long fromTick, long toTick, double hz) {
+    std::vector<double> x, out;
+    if (!WavAbove(wavFile, fromTick, toTick, hz, &x)) return out;
+    for (long t = fromTick; t < toTick; t++) {
+        const size_t a = (size_t)((t - fromTick) * 22050 / 40), b = (size_t)((t + 1 - fromTick) * 22050 / 40);
+        double sum = 0;
+        for (size_t i = a; i < b && i < x.size(); i++) sum += x[i] * x[i];
+        out.push_back(b > a ? std::sqrt(sum / (double)(b - a)) : 0);
+    }
+    return out;
+}
+
 double run_WavPulsing(const std::string& wavFile, long fromTick, long toTick, double hz, double rate) {
     std::vector<double> x;
     if (!WavAbove(wavFile, fromTick, toTick, hz, &x)) return -1;

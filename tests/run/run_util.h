@@ -216,6 +216,8 @@ double run_Tone(const std::vector<double>& samples, double hz);
 // In the same window (both channels mixed): the root mean square of what
 // lies above `hz` (a steep high-pass, four poles), -1 as above.
 double run_WavRmsAbove(const std::string& wavFile, long fromTick, long toTick, double hz);
+// The same for each tick of the window, one value a tick (empty as above).
+std::vector<double> run_WavRmsAboveByTick(const std::string& wavFile, long fromTick, long toTick, double hz);
 // How strongly the power above `hz` pulses `rate` times a second in the
 // window: the depth of that beat against the mean power (near 0 for steady
 // noise, near 1 and above for sharp pulses at that rate); -1 as above.

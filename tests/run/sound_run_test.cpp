@@ -376,6 +376,31 @@ TEST(KrxSoundRun, AFastFlightKeepsBothSidesInPhaseAndThePilotsOwnAircraftCentred
     EXPECT_LT(right, 1.15 * left);
 }
 
+// The cannon held: one unbroken rattle at its rate of fire (a hundred
+// rounds a second) well above the engine's roar, from the first round to
+// the last, though each round's sound starts only at the next mixing block.
+TEST(KrxSoundRun, TheCannonRattlesWithoutAGapWhileTheTriggerIsHeld) {
+    const FastFlight& f = FastFlightHeard();
+    ASSERT_EQ(f.result.exitCode, 0) << f.result.err;
+    const long first = run_LogTick(f.log, " weapon send bullet type=0\n");
+    ASSERT_EQ(first, 1080) << f.log;
+    const size_t lastLine = f.log.rfind(" weapon send bullet type=0\n");
+    const long last = atol(f.log.c_str() + f.log.rfind('\n', lastLine) + 1);
+    ASSERT_GE(last, 1150) << f.log;
+    const double engine = run_WavRms(f.wav, first - 40, first - 4);
+    const double engineHiss = run_WavRmsAbove(f.wav, first - 40, first - 4, 3000);
+    ASSERT_GT(engine, 800);
+    std::ostringstream gaps;
+    const std::vector<double> above = run_WavRmsAboveByTick(f.wav, first + 4, last, 3000);
+    ASSERT_EQ(above.size(), (size_t)(last - first - 4));
+    for (size_t i = 0; i < above.size(); i++)
+        if (above[i] <= 3 * engineHiss) gaps << " " << first + 4 + (long)i << " (" << (int)above[i] << ")";
+    EXPECT_EQ(gaps.str(), "") << "the engine's alone: " << engineHiss;
+    EXPECT_GT(run_WavRms(f.wav, first + 4, last), 1.6 * engine) << engine;
+    EXPECT_GT(run_WavPulsing(f.wav, first + 4, last, 3000, 100), 0.5);
+    EXPECT_EQ(run_WavClipped(f.wav, first, last + 20), 0);
+}
+
 // The cockpit's tones come from the level's sound table: selecting the
 // heat-seeking missile (the weapon key three times: gun, AIM120, AIM9M)
 // starts the seeker tone, the next weapon silences it.

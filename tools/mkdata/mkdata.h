@@ -137,13 +137,13 @@ int mkdata_WriteSounds(const std::string& dir);
 // The flight's synthesised noises at 22050 Hz (sound_synth.cpp), made once
 // per process: the engine's loop (two channels, the right a little louder;
 // its hum on 120 Hz and whine on 2200 Hz at the loop's own pitch), the
-// spool-up and run-down,
-// one trigger's cannon burst, the wind's loop, the missile's launch, the
-// crash, the splash, blasts near, on the ground and far, flak, and the
-// afterburner's light and cut.
+// spool-up and run-down, one trigger's cannon burst and the barrels' whirr
+// under it, the wind's loop, the missile's launch, the crash, the splash,
+// blasts near, on the ground and far, flak, and the afterburner's light and
+// cut.
 struct MkSynthSounds {
-    std::vector<int16_t> engineLeft, engineRight, engineStart, engineStop, cannon, wind, launch, crash, splash,
-        explodeNear, explodeGround, explodeFar, flak, abLight, abOut;
+    std::vector<int16_t> engineLeft, engineRight, engineStart, engineStop, cannon, cannonWhirr, wind, launch, crash,
+        splash, explodeNear, explodeGround, explodeFar, flak, abLight, abOut;
 };
 const MkSynthSounds& mkdata_SynthSounds(void);
 

@@ -95,7 +95,7 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {"ENGINE_START", Wave(synth.engineStart), 0, 0},
         {"ENGINE_STOP", Wave(synth.engineStop), 0, 0},
         {"BOOM", Wave(synth.explodeNear), 0, 0},
-        {"GUN", Wave(synth.cannon), 220, 0},
+        {"GUN", Wave(synth.cannon), 0, 0},
         {"CUE_FUEL_E", Message(180, 3), 0, 0},
         {"CUE_FUEL_R", Message(240, 3), 0, 0},
         {"WIND", Wave(synth.wind), 120, 0},
@@ -138,7 +138,7 @@ MkSndTrig mkdata_LevelSoundTable(void) {
         {"RACK", Wave(Burst(150, 18000, 0.3, 6.0, 0x4ACu, 110, 9000)), 0, 0},         // 30
         {"DECOY", Wave(Burst(150, 14000, 0.9, 6.0, 0xDEC0u)), 0, 0},                  // 31
         {"GUN_SPIN", mkdata_WaveSweep(300, 700, 200), 180, 0},                                   // 32
-        {"GUN_ROLL", Wave(Burst(60, 8000, 0.2, 4.0, 0x6011u, 80, 4000)), 0, 0},       // 33
+        {"GUN_ROLL", Wave(synth.cannonWhirr), 0, 0},                                  // 33
         {"CHIME", Tone(880, 150, 14000), 0, 0},                                       // 34
         {"RADIO", Message(300, 2), 0, 0},                                             // 35
         {"CUE_COUNTER", Message(350, 2), 0, 0},                                       // 36

@@ -173,17 +173,42 @@ std::vector<double> Spool(bool up, double seconds, uint32_t seed) {
     return out;
 }
 
-// The cannon's burst as one shot of the trigger fires it: rounds a hundred
-// a second, each a crack of bright noise over a short low thump, so a
-// held trigger buzzes at the rate of fire.
+// The cannon's rattle as one shot of the trigger fires it: rounds a hundred
+// a second, each a crack of bright noise over a short low thump, on a bed
+// of the barrels' roar. A shot's sound starts only with the mixer's next
+// block (about a tenth of a second), so two shots' sounds may start up to a
+// block more than the shots (an eighth of a second) apart. Each lasts
+// 0.29 s at one steady loudness: longer than that, and close to three
+// blocks, so that wherever the blocks fall the shots' sounds overlap by
+// about as much (at most three at once, the level table's limit for one
+// sample) and a held trigger is one unbroken rattle that hardly swells.
 std::vector<double> CannonBurst(void) {
-    const size_t count = Samples(0.14), period = Samples(0.01);
+    const size_t count = Samples(0.29), period = Samples(0.01);
     const std::vector<double> crack = Shaped(count, 0xCA770001u, {Filter(kHigh, 600, 0.7)});
+    const std::vector<double> roar = Shaped(count, 0xCA770002u, {Filter(kBand, 400, 0.7), Filter(kLow, 1200, 0.7)});
     std::vector<double> out(count);
     for (size_t i = 0; i < count; i++) {
         const double inRound = (double)(i % period) / kRate;
-        const double thump = std::sin(2 * M_PI * 180 * inRound) * std::exp(-inRound / 0.004);
-        out[i] = 0.55 * crack[i] * std::exp(-inRound / 0.0018) + 0.5 * thump;
+        // Each round's thump swings its own way, so that two shots' sounds
+        // a block apart (nearly whole rounds) do not add up their thumps.
+        const double way = (((uint32_t)(i / period) * 2654435761u) >> 20) & 1 ? 1.0 : -1.0;
+        const double thump = way * std::sin(2 * M_PI * 180 * inRound) * std::exp(-inRound / 0.004);
+        const double edge = std::min({1.0, (double)i / 66.0, (double)(count - 1 - i) / 220.0});
+        // Saturated, as a gun's report is: loud for its peaks.
+        out[i] = edge * std::tanh(1.6 * (0.55 * crack[i] * std::exp(-inRound / 0.003) + 0.5 * thump + 0.15 * roar[i]));
+    }
+    return out;
+}
+
+// The gun's barrels spinning while it fires: a low whirr as long as one
+// shot's rattle, steady, so that it too carries on from shot to shot.
+std::vector<double> CannonWhirr(void) {
+    const size_t count = Samples(0.29);
+    const std::vector<double> low = Shaped(count, 0xCA770003u, {Filter(kLow, 160, 0.7), Filter(kHigh, 50, 0.7)});
+    std::vector<double> out(count);
+    for (size_t i = 0; i < count; i++) {
+        const double edge = std::min({1.0, (double)i / 66.0, (double)(count - 1 - i) / 220.0});
+        out[i] = edge * (low[i] + 0.8 * std::sin(2 * M_PI * 75 * (double)i / kRate));
     }
     return out;
 }
@@ -288,6 +313,7 @@ MkSynthSounds Make(void) {
     s.engineStart = Level(Spool(true, 0.6, 0x5B001u), 0.55);
     s.engineStop = Level(Spool(false, 0.8, 0x5B002u), 0.55);
     s.cannon = Level(CannonBurst(), 0.85);
+    s.cannonWhirr = Level(CannonWhirr(), 0.3);
     s.wind = Level(WindLoop(), 0.5);
     s.launch = Level(MissileLaunch(), 0.85);
     // The crash and the blasts near the player are the loudest sounds of a
