@@ -22,8 +22,13 @@ struct MathModule {
     int32_t randomFixed;     // range draws return their lower bound
     uint32_t randomSeed;     // math_Random
     uint32_t randomSeed2;    // math_Random2
+    // The cosmetic series: the same generators with seeds of their own, one
+    // set for the pictures and sounds, one for the client's effects.
+    uint32_t cosmeticSeed16;
+    uint32_t cosmeticSeed;
+    uint32_t effectSeed;
 };
-MathModule math_Module = {0, 0, RANDOM_SEED_START, RANDOM_SEED_START};
+MathModule math_Module = {0, 0, RANDOM_SEED_START, RANDOM_SEED_START, 0, RANDOM_SEED_START, RANDOM_SEED_START};
 
 float& at(MathVec3& v, int i) {
     return i == 0 ? v.x : i == 1 ? v.y : v.z;
@@ -691,41 +696,56 @@ void math_RandomSeedFromClock(void) {
     math_Module.randomSeed16 = (uint32_t)plat_ClockSeconds();
 }
 
-int32_t math_RandomNext(void) {
-    math_Module.randomSeed16 = (math_Module.randomSeed16 * 0x04B05731u + 1u) & 0xFFFF;
-    return (int32_t)math_Module.randomSeed16;
+namespace {
+
+uint32_t Next16(uint32_t* seed) {
+    *seed = (*seed * 0x04B05731u + 1u) & 0xFFFF;
+    return *seed;
 }
 
-int32_t math_RandomRange(int32_t low, int32_t high) {
+int32_t Range(uint32_t* seed, int32_t low, int32_t high) {
     if (high <= low || math_Module.randomFixed) return low;
-    math_RandomNext();
-    int64_t span = (int64_t)high - low + 1;
-    return (int32_t)(low + (int64_t)math_Module.randomSeed16 % span);
+    const int64_t span = (int64_t)high - low + 1;
+    return (int32_t)(low + (int64_t)Next16(seed) % span);
 }
+
+uint32_t RotateAdd(uint32_t* seed) {
+    *seed = rol(rol(*seed, 11) + *seed, 3);
+    return *seed;
+}
+
+}  // namespace
+
+int32_t math_RandomNext(void) { return (int32_t)Next16(&math_Module.randomSeed16); }
+
+int32_t math_RandomRange(int32_t low, int32_t high) { return Range(&math_Module.randomSeed16, low, high); }
 
 void math_RandomSetFixed(int32_t fixed) {
     math_Module.randomFixed = fixed;
 }
 
-uint32_t math_Random(void) {
-    uint32_t s = math_Module.randomSeed;
-    s = rol(rol(s, 11) + s, 3);
-    math_Module.randomSeed = s;
-    return s;
+uint32_t math_Random(void) { return RotateAdd(&math_Module.randomSeed); }
+
+uint32_t math_Random2(void) { return RotateAdd(&math_Module.randomSeed2); }
+
+uint32_t math_CosmeticRandom(void) { return RotateAdd(&math_Module.cosmeticSeed); }
+
+int32_t math_CosmeticRandomNext(void) { return (int32_t)Next16(&math_Module.cosmeticSeed16); }
+
+int32_t math_CosmeticRandomRange(int32_t low, int32_t high) {
+    return Range(&math_Module.cosmeticSeed16, low, high);
 }
 
-uint32_t math_Random2(void) {
-    uint32_t s = math_Module.randomSeed2;
-    s = rol(rol(s, 11) + s, 3);
-    math_Module.randomSeed2 = s;
-    return s;
-}
+uint32_t math_EffectRandom(void) { return RotateAdd(&math_Module.effectSeed); }
 
 void math_RandomReset(void) {
     math_Module.randomSeed = RANDOM_SEED_START;
     math_Module.randomSeed2 = RANDOM_SEED_START;
     math_Module.randomSeed16 = 0;
     math_Module.randomFixed = 0;
+    math_Module.cosmeticSeed = RANDOM_SEED_START;
+    math_Module.cosmeticSeed16 = 0;
+    math_Module.effectSeed = RANDOM_SEED_START;
 }
 
 // ---- Projection, lines and rays ----

@@ -187,9 +187,26 @@ int32_t math_RandomNext(void);
 int32_t math_RandomRange(int32_t low, int32_t high);
 void math_RandomSetFixed(int32_t fixed);
 // Rotate-add generators: seed = rol(rol(seed, 11) + seed, 3); return the seed.
+// math_Random and the 16-bit stream are the game's: only the simulation
+// steps them. math_Random2 draws the star field and the client's debris
+// counts, nothing else.
 uint32_t math_Random(void);
 uint32_t math_Random2(void);
-// Back to the starting seeds (0x2B0749C1 twice, 16-bit seed 0), fixed flag off.
+// The cosmetic series: the same generators with seeds of their own, for
+// whatever is only seen or heard, so that nothing that happens in a flight
+// draws from them.
+// The pictures' and sounds' (particles, the plume, view shakes, sound
+// pitches, music): the view, the drawing path and the window step these as
+// they like.
+uint32_t math_CosmeticRandom(void);
+int32_t math_CosmeticRandomNext(void);
+int32_t math_CosmeticRandomRange(int32_t low, int32_t high);
+// The effects' (explosions, smoke, debris): the client spawns and steps its
+// effects with the flight, and they take records and serials from the pools
+// the weapons share, so their draws keep out of the pictures' series too.
+uint32_t math_EffectRandom(void);
+// Back to the starting seeds (0x2B0749C1 for each rotate-add generator,
+// 0 for each 16-bit stream), fixed flag off.
 void math_RandomReset(void);
 
 // ---- Projection, lines and rays ----

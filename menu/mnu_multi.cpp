@@ -406,7 +406,7 @@ void MultiEnter(void) {
     mnu_SystemStart();
     if (!loaded) {
         math_RandomSeedFromClock();
-        music_SetVariable(1, 1 + (int32_t)(math_Random() % 3));
+        music_SetVariable(1, 1 + (int32_t)(math_CosmeticRandom() % 3));
     }
     MnuContext* c = mnu_Context;
     net_CloseSession();

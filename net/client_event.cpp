@@ -195,7 +195,7 @@ void OnFlak(const MsgRecord* ev) {
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
     sndtrig_RequestAtPosition(&at);
-    sndtrig_Event.pitch = 0x10000 + (int32_t)(math_Random() & 0x7FFF) - 0x4000;
+    sndtrig_Event.pitch = 0x10000 + (int32_t)(math_CosmeticRandom() & 0x7FFF) - 0x4000;
     Trigger(7, 2, 0);
     fx_FlakBurst(&at);
 }

@@ -27,7 +27,7 @@ constexpr int32_t kQuarterTurn = 128;    // sine-table steps from sine to cosine
 
 _HW3D_PARTICLE g_records[FX_PLUME_CAPACITY];
 
-int32_t Random(void) { return math_RandomNext() & 0x7FFFFFFF; }
+int32_t Random(void) { return math_CosmeticRandomNext() & 0x7FFFFFFF; }
 
 // Blown straight back, a little faster or slower each.
 FixVec3 Velocity(void) { return {0, 0, -(Random() & 0x3F) - 5120}; }

@@ -111,7 +111,7 @@ uint32_t WrapInto(uint32_t v, uint32_t lo) {
     return v;
 }
 
-uint32_t RandomIn(uint32_t lo) { return lo + (math_Random() & (kBox - 1)); }
+uint32_t RandomIn(uint32_t lo) { return lo + (math_CosmeticRandom() & (kBox - 1)); }
 
 void BoxPlace(void) {
     const ObjectRecord* follow = F.followPlayer ? render_PlayerObject() : nullptr;

@@ -281,7 +281,7 @@ void view_TrackUpdate(ObjectRecord* lastLaunch) {
 void view_HitJolt(void) {
     if (!(ViewFlags & VIEW_OPT_REAIM_CLEARS)) return;
     view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
-    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_RandomRange(-32, 31) << 16));
+    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_CosmeticRandomRange(-32, 31) << 16));
 }
 
 void view_LookAnglesEase(int32_t playerOnGround) {

@@ -287,7 +287,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
 
     viewreq_Add(SIM_VIEW_EJECT_START, pilot);
 
-    fx_DebrisBurst(&pilot->position, 2 + (int32_t)(math_Random() & 31));
+    fx_DebrisBurst(&pilot->position, 2 + (int32_t)(math_EffectRandom() & 31));
     ffb_EventEject();
     plat_SimLog("eject", "start %u %u %u", pilot->position.x, pilot->position.y, pilot->position.z);
 }

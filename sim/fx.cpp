@@ -49,7 +49,7 @@ constexpr int32_t kNearbyRange = 0x5F00000;
 constexpr uint8_t kSprite = 0x04;
 constexpr uint8_t kScaled = 0x10;
 
-uint32_t Rnd(void) { return math_Random(); }
+uint32_t Rnd(void) { return math_EffectRandom(); }
 
 // The record the last take gave (the explosions lift what they just made).
 ObjectRecord* g_taken = nullptr;

@@ -62,6 +62,28 @@ TEST(MathRandom, SixteenBitStreamAndRanges) {
     math_RandomReset();
 }
 
+// Draws for pictures, sounds and effects come from series of their own: the
+// game's values are the same however many of them are drawn in between, and
+// each of them runs as the game's generator does from its start.
+TEST(MathRandom, CosmeticSeriesLeaveTheGamesAlone) {
+    math_RandomReset();
+    const uint32_t rotateAdd[] = {0x2aaa98cb, 0xfb879103, 0xc07d86f9};
+    const int32_t sixteen[] = {1, 22322, 44691};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(math_CosmeticRandom(), rotateAdd[i]);
+        EXPECT_EQ(math_EffectRandom(), rotateAdd[i]);
+        EXPECT_EQ(math_CosmeticRandomNext(), sixteen[i]);
+        EXPECT_EQ(math_Random(), rotateAdd[i]);
+        EXPECT_EQ(math_RandomNext(), sixteen[i]);
+    }
+    EXPECT_EQ(math_Random2(), rotateAdd[0]);
+    EXPECT_EQ(math_CosmeticRandomRange(10, 19), 10 + 24356 % 10);
+    EXPECT_EQ(math_RandomNext(), 24356);
+    math_RandomReset();
+    EXPECT_EQ(math_CosmeticRandom(), rotateAdd[0]);
+    EXPECT_EQ(math_CosmeticRandomNext(), 1);
+}
+
 TEST(MathScalar, WrapAngle) {
     struct Case {
         float in, want;

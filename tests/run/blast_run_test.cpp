@@ -108,7 +108,7 @@ TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
                                               std::string(kRunClimbOut) +
                                                   "1120 key F3\n1125 keydown CONTROL\n1125 keydown DOWN\n"
                                                   "1215 keyup DOWN\n1215 keyup CONTROL\n",
-                                              1320, 5, 0, &log, {"KRX_FRAMEDUMP_FROM=1190"});
+                                              1420, 5, 0, &log, {"KRX_FRAMEDUMP_FROM=1190"});
     ASSERT_FALSE(dump.empty());
     std::vector<long> bursts;
     for (size_t at = log.find(" fx flak "); at != std::string::npos; at = log.find(" fx flak ", at + 1))
@@ -117,7 +117,7 @@ TEST(KrxBlastRun, FlakBurstsAboutAnAircraftClimbingOut) {
     // Once the view shows only sky, a burst is seen while one lives (its
     // four frames of eight ticks each), and nothing else of its colour.
     int32_t seen = 0;
-    for (long frame = 1190; frame <= 1320; frame += 5) {
+    for (long frame = 1190; frame <= 1420; frame += 5) {
         const bool live = std::any_of(bursts.begin(), bursts.end(), [&](long b) { return frame >= b && frame < b + 33; });
         const int32_t n = run_CountInFrame(dump, frame, 0, 0, 640, 440, FlakGrey);
         if (n > 100) seen++;

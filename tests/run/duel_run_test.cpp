@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "fixtures/dirs.h"
 #include "run_util.h"
@@ -77,13 +79,19 @@ constexpr const char* kTurnToTheFighter = "100 key BACK\n560 keydown DOWN\n640 k
                                           "1050 keydown LEFT\n1090 keyup LEFT\n1090 keydown DOWN\n1130 keyup DOWN\n"
                                           "1130 key L\n1200 keydown UP\n1215 keyup UP\n";
 
+// The AIM120 selected, the radar's candidates built (Enter) and two
+// missiles fired at the fighter (below).
+const std::string kMissileDuel = std::string(kTurnToTheFighter) +
+                                 "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n"
+                                 "1480 keydown UP\n1500 keyup UP\n1600 keydown SPACE\n1610 keyup SPACE\n";
+
 // The player selects the AIM120, builds the radar's candidates (Enter),
 // whose nearest, the fighter, becomes his target; the seeker's head slews
 // onto it and locks, and he fires. The fighter breaks away as the missile
 // leaves the rail (an evasive manoeuvre, state 6) and drops chaff while it
 // comes (he drops none); that missile loses it. He lowers the nose, the
-// seeker locks on again while the fighter is still turning, and his second
-// brings it down: the hit on its serial is the unit's death by the player's
+// seeker locks on again as the fighter pulls up into a loop, and his second,
+// fired while it climbs, brings it down: the hit on its serial is the unit's death by the player's
 // hand, the kill is told, no lock on it is left, and the fighter flies and
 // fires no more. Before that it turned and banked as it came at him.
 TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
@@ -92,10 +100,7 @@ TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     std::string log;
     const RunResult r = run_SingleFlight(
         dir,
-        run_Later(std::string(kTurnToTheFighter) + "1100 key 3\n1300 key RETURN\n1454 keydown SPACE\n1464 keyup SPACE\n"
-                                                   "1480 keydown UP\n1500 keyup UP\n1515 keydown SPACE\n1525 keyup SPACE\n",
-                  16),
-        1920, &log, {"KRX_MISSION=DUEL.ORF"});
+run_Later(kMissileDuel, 16), 1920, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
 
@@ -263,6 +268,63 @@ TEST(KrxDuelRun, AParkedJetIsShotDownByTheFightersMissilesNotCrashed) {
     const size_t destroyed = log.find(" player destroyed\n", line);
     ASSERT_NE(destroyed, std::string::npos) << log.substr(line, 2000);
     EXPECT_LE(TickAt(log, destroyed) - TickAt(log, line), 1);
+}
+
+// The lines of what happens in a flight: the AI's, the weapons' and the
+// player's aircraft's, each with its tick.
+std::string HappeningLines(const std::string& log) {
+    std::string lines;
+    for (size_t at = 0; at < log.size();) {
+        size_t end = log.find('\n', at);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(at, end - at);
+        const size_t tag = line.find(' ');
+        for (const char* t : {" ai ", " weapon ", " player ", " plane "})
+            if (tag != std::string::npos && line.compare(tag, strlen(t), t) == 0) lines += line + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+// What the player looks at and how it is drawn change nothing that happens:
+// the missile duel flown in the cockpit, then again with a look through the
+// follow, point-of-view and fly-by views as he turns to the fighter, and so
+// again drawn by the card, logs the same lines of the fighter, the missiles
+// and the hits, tick for tick (the fighter's first missile hits him at
+// about 1674, each time with the same damage).
+TEST(KrxDuelRun, TheViewAndTheDrawingChangeNothingThatHappens) {
+    const std::string looks = "1150 key F3\n1200 key F2\n1250 key F4\n1300 key F1\n";
+    struct Flight {
+        const char* name;
+        bool looks, card;
+    };
+    std::string first;
+    for (const Flight f : {Flight{"duel_same", false, false}, Flight{"duel_looks", true, false},
+                           Flight{"duel_card", true, true}}) {
+        const std::string dir = run_FreshDataDir(f.name);
+        ASSERT_FALSE(dir.empty());
+        std::vector<std::string> env = {"KRX_MISSION=DUEL.ORF"};
+        if (f.card) env.push_back(kRunCard);
+        std::string log;
+        const RunResult r =
+            run_SingleFlight(dir, run_Later(kMissileDuel + (f.looks ? looks : ""), 16), 1700, &log, env);
+        ASSERT_EQ(r.exitCode, 0) << f.name << r.err;
+        if (f.looks) EXPECT_NE(log.find(" camera mode=3 "), std::string::npos) << f.name << " never looked out";
+        const std::string lines = HappeningLines(log);
+        if (first.empty()) {
+            first = lines;
+            ASSERT_NE(first.find(" player hit serial="), std::string::npos) << first;
+            continue;
+        }
+        // The first line that differs, with the lines before it.
+        size_t differ = 0;
+        while (differ < first.size() && differ < lines.size() && first[differ] == lines[differ]) differ++;
+        if (differ == first.size() && differ == lines.size()) continue;
+        const size_t from = first.rfind('\n', differ > 400 ? differ - 400 : 0);
+        ADD_FAILURE() << f.name << " went another way from\n"
+                      << first.substr(from == std::string::npos ? 0 : from, 600) << "\nagainst\n"
+                      << lines.substr(from == std::string::npos ? 0 : from, 600);
+    }
 }
 
 }  // namespace
