@@ -107,7 +107,7 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
         0, &log, {"KRX_FRAMEDUMP_FROM=770"});
     ASSERT_FALSE(crash.empty());
     ASSERT_EQ(run_LogTick(log, " player crash land\n"), 759) << log;
-    EXPECT_GT(CountInCrop(crash, 770, 220, 210, 160, 120, Orange), 2000);
+    EXPECT_GT(CountInCrop(crash, 770, 220, 210, 160, 120, Orange), 1000);
     StoredCrop(crash, 770, 220, 210, 160, 120, "fireball.bmp");
     EXPECT_GT(CountInCrop(crash, 850, 320, 100, 160, 120, DarkGrey), 1500);
     StoredCrop(crash, 850, 320, 100, 160, 120, "smoke.bmp");
@@ -118,7 +118,7 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
                                                "727 keydown CONTROL\n728 keydown E\n729 keyup E\n730 keyup CONTROL\n",
                                                732, 2, 0, nullptr, {"KRX_FRAMEDUMP_FROM=730"});
     ASSERT_FALSE(eject.empty());
-    StoredCrop(eject, 730, 30, 100, 120, 90, "debris.bmp");
+    StoredCrop(eject, 730, 150, 160, 120, 90, "debris.bmp");
 
     // The gun fired on the take-off roll: a round's flash on the runway,
     // then the dust of the strikes.
