@@ -327,6 +327,45 @@ int RunDialogTool(const std::vector<std::string>& args, char* out, size_t outSiz
     return 1;
 }
 
+// A focus change of one of our windows.
+int FocusChange(void*, SDL_Event* ev) {
+    if (ev->type != SDL_WINDOWEVENT || !HwndOf(ev->window.windowID)) return 1;
+    const uint8_t e = ev->window.event;
+    return e == SDL_WINDOWEVENT_FOCUS_LOST || e == SDL_WINDOWEVENT_FOCUS_GAINED || e == SDL_WINDOWEVENT_TAKE_FOCUS ? 0
+                                                                                                               : 1;
+}
+
+// A chooser is another program's window: while it runs the window manager
+// gives it the focus, and the focus changes queue up unread, since nothing
+// pumps our events meanwhile. Read after the chooser, the loss would come
+// after the menus went back to full screen, and a full-screen game
+// minimises itself when it loses the focus: the game stayed an icon and the
+// screen black. So the main window is brought back (shown, raised, given
+// the focus) before anything else happens, and once the window system says
+// it has the focus the chooser's focus changes are dropped: for the game the
+// focus never left. SDL's X11 side holds a focus change back for 200 ms
+// before it reports it, so the focus is believed only after that. A window
+// manager that keeps the focus from the window for two seconds leaves the
+// changes as they came.
+void ReclaimFocusAfterChooser(void) {
+    const PlatHwnd main = plat_WindowFirst();
+    SDL_Window* win = Native(main);
+    if (!win) return;
+    SDL_RestoreWindow(win);
+    SDL_ShowWindow(win);
+    FocusNative(main);
+    constexpr Uint32 kHeldBack = 250, kGiveUp = 2000;
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        SDL_PumpEvents();
+        const Uint32 spent = SDL_GetTicks() - start;
+        if (spent >= kHeldBack && (SDL_GetWindowFlags(win) & SDL_WINDOW_INPUT_FOCUS)) break;
+        if (spent >= kGiveUp) return;
+        SDL_Delay(10);
+    }
+    SDL_FilterEvents(FocusChange, nullptr);
+}
+
 // The desktop's own file chooser through zenity or kdialog. When neither
 // is installed a box says so, since a click that opens nothing and says
 // nothing looks like a dead button; none is chosen.
@@ -349,12 +388,14 @@ int SFileOpenDialog(const char* filter, const char* initialDir, char* path, size
     }
     fprintf(stderr, "dialog: open-file: %s\n", first);
     const int byZenity = RunDialogTool(zenity, path, pathSize);
-    if (byZenity == 1) return 1;
-    const int byKdialog = RunDialogTool({"kdialog", "--getopenfilename", dir, kfilter}, path, pathSize);
-    if (byKdialog == 1) return 1;
-    if (byZenity < 0 && byKdialog < 0)
-        SMessageBox("No file chooser is installed on this desktop. Install zenity (or kdialog) to pick a file.",
-                    "Open file", MB_OK | MB_ICONWARNING, IDOK);
+    const int byKdialog =
+        byZenity == 1 ? -1 : RunDialogTool({"kdialog", "--getopenfilename", dir, kfilter}, path, pathSize);
+    if (byZenity >= 0 || byKdialog >= 0) {
+        ReclaimFocusAfterChooser();
+        return byZenity == 1 || byKdialog == 1 ? 1 : 0;
+    }
+    SMessageBox("No file chooser is installed on this desktop. Install zenity (or kdialog) to pick a file.",
+                "Open file", MB_OK | MB_ICONWARNING, IDOK);
     return 0;
 }
 

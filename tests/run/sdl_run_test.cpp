@@ -310,4 +310,162 @@ TEST(KrxSdlRun, AWindowedFlightIsAWindowOfItsSize) {
     }
 }
 
+// ---- "User Mission" under a window manager ----
+
+// The output of a shell command; empty when it failed.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        if (pclose(p) != 0) out.clear();
+    }
+    return out;
+}
+
+// Starts `argv` in `cwd` with the entries `env` ("NAME=value") set in this
+// environment, its standard output and error into the file `log`; its pid,
+// or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& cwd,
+            const std::string& log) {
+    std::vector<std::string> all;
+    for (char** e = environ; *e; e++) {
+        const std::string entry = *e;
+        const size_t name = entry.find('=') + 1;
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& v) { return v.compare(0, name, entry, 0, name) == 0; }))
+            all.push_back(entry);
+    }
+    all.insert(all.end(), env.begin(), env.end());
+    std::vector<char*> envp, args;
+    for (std::string& v : all) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words = argv;
+    for (std::string& w : words) args.push_back(w.data());
+    args.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen(log.c_str(), "w", stdout) || chdir(cwd.c_str()) != 0) _exit(126);
+        dup2(1, 2);
+        execvpe(args[0], args.data(), envp.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Asks `done` every tenth of a second until it holds; false when it still
+// does not after `seconds` (a bound for a run that went wrong, never a pace).
+template <typename Done> bool Until(Done done, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The briefing's map (the green terrain right of its text) on a screen of
+// w x h showing the 640x480 menus scaled to its height.
+bool ShowsBriefingMap(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
+    if (px.empty() || w * 3 != h * 4) return false;
+    int green = 0, n = 0;
+    for (int32_t fy = 110; fy < 330; fy += 20)
+        for (int32_t fx = 360; fx < 600; fx += 20, n++) {
+            const uint32_t p = px[(size_t)(fy * h / 480) * w + fx * w / 640];
+            const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+            green += g > r + 20 && g > b + 20;
+        }
+    return green > n * 3 / 4;
+}
+
+// The player picks his own mission with "User Mission" under a real window
+// manager (openbox) and the desktop's own chooser (zenity): the full-screen
+// menus go to a window for the chooser, which takes the focus; the mission
+// is typed into it by its path. Then the game is back in front in full
+// screen: its window in the normal state (not an icon) and the mission's
+// briefing on the screen. Skipped where a tool is missing.
+TEST(KrxSdlRun, TheGameIsBackInFrontAfterTheUserMissionChooser) {
+    for (const char* tool : {"Xvfb", "openbox", "zenity", "xdotool", "xprop", "xwd"})
+        if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
+    if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
+    const std::string dir = run_FreshDataDir("sdlchooser");
+    ASSERT_FALSE(dir.empty());
+    pid_t xvfb = -1;
+    const int display = StartXvfb(&xvfb, "1024x768x24");
+    if (display < 0) {
+        if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const std::string x = "DISPLAY=:" + std::to_string(display);
+    const std::vector<std::string> env = {x, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "NO_AT_BRIDGE=1"};
+    const pid_t wm = Spawn({"openbox"}, env, dir, dir + "/openbox.txt");
+    pid_t game = -1;
+    auto stop = [&] {
+        for (pid_t p : {game, wm})
+            if (p > 0) {
+                // The chooser, when the game still waits for it.
+                const std::string child = Output("pgrep -P " + std::to_string(p));
+                if (!child.empty()) kill(atoi(child.c_str()), SIGKILL);
+                kill(p, SIGKILL);
+                waitpid(p, nullptr, 0);
+            }
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    };
+    // The window manager owns the screen once its check window is on the root.
+    const bool managed = Until([&] { return Output(x + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 60);
+    if (!managed) {
+        stop();
+        FAIL() << "the window manager did not start: " << run_ReadAll(dir + "/openbox.txt");
+    }
+    std::vector<std::string> gameEnv = env;
+    gameEnv.insert(gameEnv.end(), {"KRX_PLATFORM=sdl", "SDL_AUDIODRIVER=dummy",
+                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    game = Spawn({test_BinDir() + "/krx"}, gameEnv, dir, dir + "/krx.txt");
+    const std::string pid = std::to_string(game);
+    std::string window;
+    if (!Until([&] { return !(window = Output(x + " xdotool search --pid " + pid)).empty(); }, 120)) {
+        stop();
+        const std::string said = run_ReadAll(dir + "/krx.txt");
+        if (said.find("krx: the SDL platform cannot be loaded") != std::string::npos)
+            GTEST_SKIP() << "no SDL side beside the program";
+        FAIL() << "the game's window never showed: " << said;
+    }
+    window = window.substr(0, window.find('\n'));
+    // Single Mission on the main screen, then User Mission on the quick
+    // mission screen (both at x 320 of the 640x480 menus, scaled by 1.6):
+    // clicks lost to the intro movie or a page's transition are made again
+    // until the game says it opens the chooser.
+    auto opened = [&] { return run_ReadAll(dir + "/krx.txt").find("dialog: open-file:") != std::string::npos; };
+    const bool asked = Until([&] {
+        system((x + " xdotool mousemove --sync 512 240 click 1 mousemove --sync 512 688 click 1").c_str());
+        return Until(opened, 2);
+    }, 120);
+    std::string chooser;
+    const bool shown = asked && Until([&] {
+        const std::string child = Output("pgrep -P " + pid + " -x zenity");
+        chooser = child.empty() ? "" : Output(x + " xdotool search --onlyvisible --pid " + std::to_string(atoi(child.c_str())));
+        return !chooser.empty();
+    }, 120);
+    if (!shown) {
+        stop();
+        FAIL() << "no chooser: " << run_ReadAll(dir + "/krx.txt");
+    }
+    chooser = chooser.substr(0, chooser.find('\n'));
+    // The mission's path typed into the chooser's location line.
+    system((x + " xdotool windowactivate --sync " + chooser + " key ctrl+l type --delay 20 '" + dir +
+            "/F29M2.ORF'").c_str());
+    system((x + " xdotool key Return").c_str());
+    // The briefing shown on the screen, the game's window not an icon.
+    int32_t w = 0, h = 0;
+    const bool briefed = Until([&] {
+        return ShowsBriefingMap(Screenshot(display, dir + "/screen.xwd", &w, &h), w, h);
+    }, 120);
+    const std::string state = Output(x + " xprop -id " + window + " WM_STATE");
+    stop();
+    EXPECT_TRUE(briefed) << "the briefing never showed; the game's window: " << state << "\nthe last screen: " << dir
+                         << "/screen.xwd";
+    EXPECT_NE(state.find("window state: Normal"), std::string::npos) << state;
+}
+
 }  // namespace
