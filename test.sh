@@ -3,7 +3,7 @@
 # runs them, then runs each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh build-essential cmake ninja-build pkg-config ccache libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-apps x11-utils openbox xdotool zenity \
+tools/deps.sh build-essential cmake ninja-build pkg-config ccache libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri xvfb x11-apps x11-utils openbox xdotool zenity procps \
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev llvm lld mscompress
 JOBS=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/krx-ccache}"

@@ -90,17 +90,17 @@ const std::string kMissileDuel = std::string(kTurnToTheFighter) +
 // onto it and locks, and he fires. The fighter breaks away as the missile
 // leaves the rail (an evasive manoeuvre, state 6) and drops chaff while it
 // comes (he drops none); that missile loses it. He lowers the nose, the
-// seeker locks on again as the fighter pulls up into a loop, and his second,
-// fired while it climbs, brings it down: the hit on its serial is the unit's death by the player's
-// hand, the kill is told, no lock on it is left, and the fighter flies and
-// fires no more. Before that it turned and banked as it came at him.
+// seeker locks on again as the fighter pulls up into a loop, and his
+// second, fired while it climbs, brings it down: the hit on its serial is
+// the unit's death by the player's hand, the kill is told, no lock on it is
+// left, and the fighter flies and fires no more. Before that it turned and
+// banked as it came at him.
 TEST(KrxDuelRun, AMissileShootsDownTheHuntingFighter) {
     const std::string dir = run_FreshDataDir("duel_missile");
     ASSERT_FALSE(dir.empty());
     std::string log;
     const RunResult r = run_SingleFlight(
-        dir,
-run_Later(kMissileDuel, 16), 1920, &log, {"KRX_MISSION=DUEL.ORF"});
+        dir, run_Later(kMissileDuel, 16), 1920, &log, {"KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, " ai attack unit=76 target=1 player\n"), 0) << log;
 

@@ -385,8 +385,8 @@ bool ShowsBriefingMap(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
 // screen: its window in the normal state (not an icon) and the mission's
 // briefing on the screen. Skipped where a tool is missing.
 TEST(KrxSdlRun, TheGameIsBackInFrontAfterTheUserMissionChooser) {
-    for (const char* tool : {"Xvfb", "openbox", "zenity", "xdotool", "xprop", "xwd"})
-        if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
+    for (const char* tool : {"Xvfb", "openbox", "zenity", "xdotool", "xprop", "xwd", "pgrep"})
+        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (./test.sh installs it)";
     if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
     const std::string dir = run_FreshDataDir("sdlchooser");
     ASSERT_FALSE(dir.empty());
