@@ -82,7 +82,12 @@ void ViewedMark(bool on) {
     }
 }
 
-bool StarsWanted(void) { return !sky_InsideCloud && (level_TimeOfDay == 1 || render_AboveCloudDeck); }
+// The stars show outside the cloud layer at night, and above the deck at
+// every time of day but the sun's (time 0, whose sky above the deck is a
+// daylight blue: stars there would be stray specks).
+bool StarsWanted(void) {
+    return !sky_InsideCloud && (level_TimeOfDay == 1 || (render_AboveCloudDeck && level_TimeOfDay != 0));
+}
 
 // The terrain and its objects with the world's near plane; the span state
 // takes the level's shade table first.

@@ -69,6 +69,19 @@ int32_t AxisAlignment(int32_t x, int32_t y, int32_t z) {
     return (int32_t)((double)z / len * 65536.0);
 }
 
+// What the frame clears with: a colour for the card and the fill value of
+// the frame buffer.
+struct SkyClear {
+    uint8_t colour[3];
+    uint32_t fill;
+};
+SkyClear g_clearInside = {}, g_clearAbove = {};
+
+void ClearSet(const SkyClear& c) {
+    memcpy(sky_ClearColour, c.colour, 3);
+    sky_ClearFill = c.fill;
+}
+
 void GlareAdd(int64_t amount) {
     if (amount <= 0) return;
     sky_GlareLevel = (int32_t)std::min<int64_t>((int64_t)sky_GlareLevel + amount, 0x10000);
@@ -77,7 +90,8 @@ void GlareAdd(int64_t amount) {
 
 // The ten sky colours of the level's region and time of day as five pairs
 // (the four bands and the cloud), the cloud's palette entry and the colours
-// the frame clears with inside the layer and above the deck.
+// the frame clears with inside the layer (the cloud's) and above the deck
+// (the level's space colour: the sky high above the deck, beyond its bands).
 void sky_ColourSetSelect(void) {
     const int32_t region = std::clamp(level_Region, 0, LEVEL_REGIONS - 1);
     const int32_t time = std::clamp(level_TimeOfDay, 0, LEVEL_TIMES_OF_DAY - 1);
@@ -86,13 +100,19 @@ void sky_ColourSetSelect(void) {
         for (int32_t e = 0; e < 2; e++) memcpy(sky_Pairs[p][e], level_Colours.rgb[LEVEL_R1_START + 2 * p + e][entry], 3);
     const uint8_t* cloud = sky_Pairs[4][1];
     sky_CloudIndex = pal_NearestIndex(cloud[0], cloud[1], cloud[2]) & 0xFF;
-    memcpy(sky_ClearColour, cloud, 3);
-    if (vid_State.bitsPerPixel == 16) {
-        const uint32_t c = pal_RgbTo16(cloud[0], cloud[1], cloud[2]);
-        sky_ClearFill = c | c << 16;
-    } else {
-        sky_ClearFill = (uint32_t)sky_CloudIndex * 0x01010101u;
-    }
+    auto clear = [](const uint8_t* rgb, int32_t index, SkyClear* out) {
+        memcpy(out->colour, rgb, 3);
+        if (vid_State.bitsPerPixel == 16) {
+            const uint32_t c = pal_RgbTo16(rgb[0], rgb[1], rgb[2]);
+            out->fill = c | c << 16;
+        } else {
+            out->fill = (uint32_t)index * 0x01010101u;
+        }
+    };
+    clear(cloud, sky_CloudIndex, &g_clearInside);
+    const uint8_t* space = level_Colours.rgb[LEVEL_SPACE][entry];
+    clear(space, pal_NearestIndex(space[0], space[1], space[2]) & 0xFF, &g_clearAbove);
+    ClearSet(sky_View.above ? g_clearAbove : g_clearInside);
 }
 
 // Ramps A..E from pairs P0..P4. Each step gives the colour at the step and
@@ -174,11 +194,13 @@ int32_t sky_FrameSetup(void) {
     } else {
         sky_View.inside = 1;
         sky_InsideCloud = 1;
+        ClearSet(g_clearInside);
         sky_CloudFog(y);
         return -1;
     }
     sky_InsideCloud = 0;
     render_AboveCloudDeck = sky_View.above;
+    if (sky_View.above) ClearSet(g_clearAbove);
     sky_CloudFog(y);
     // Looking nearly straight down at the mirrored or real ground: no sky.
     if (sky_View.pitch > 0x1600000 && sky_View.pitch < 0x1A00000) return -1;
@@ -403,6 +425,7 @@ void sky_LevelReset(void) {
     sky_InsideCloud = 0;
     sky_ClearFill = 0;
     memset(sky_ClearColour, 0, sizeof sky_ClearColour);
+    g_clearInside = g_clearAbove = SkyClear{};
     sky_GlareLevel = 0;
     sky_View = SkyView{};
     sky_Ramps = SkyRamps{};

@@ -18,7 +18,8 @@ void sky_LensFlareDraw(void);
 void sky_FogOverlay(void);      // the cloud-fog overlay
 // Sky state the frame reads: inside the cloud layer (the first sky-clear
 // flag; the second is render_AboveCloudDeck), the fill value and the card
-// clear colour used then, the glare level (0 none) and the level's two glare
+// clear colour used then (the cloud's inside the layer, the level's space
+// colour above the deck), the glare level (0 none) and the level's two glare
 // colours (R, G, B).
 #include <cstdint>
 extern int32_t sky_InsideCloud;

@@ -75,6 +75,20 @@ void Band(Screen a, Screen b, Screen dir, uint32_t ca, uint32_t cb) {
     Quad(q, RENDER_MODE_COLOUR_SMOOTH);
 }
 
+// The clouds' colour: the level's cloud colour (255 a channel being the
+// texel as it is in blended drawing), towards which the software deck's ramp
+// runs. One within a few steps of a grey is drawn as that grey, which the
+// cards draw on a path of their own, several times cheaper than a coloured
+// cloud's.
+uint32_t CloudColour(void) {
+    const uint8_t* c = sky_Pairs[4][1];
+    if (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) <= 8) {
+        const uint32_t grey = ((uint32_t)c[0] + c[1] + c[2]) / 3;
+        return grey * 0x010101u;
+    }
+    return (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0];
+}
+
 // One deck corner from a screen point: the ray through it turned into the
 // sky, met with the deck plane; texture coordinates from the meeting point
 // and the camera, alpha falling with distance: the vertex from the ray's
@@ -87,7 +101,7 @@ _HW3D_VERTEX DeckVertex(double sx, double sy, double t, double du, double dv, do
     const int64_t u = (int64_t)((view_State.position.x >> 12) + du);
     const int64_t v = (int64_t)((view_State.position.z >> 12) + dv);
     const uint32_t alpha = (uint32_t)std::clamp(fade, 0.0, 255.0);
-    _HW3D_VERTEX out = Corner(sx, sy, (int32_t)std::min(t, 2.0e9), alpha << 24 | 0xFFFFFF);
+    _HW3D_VERTEX out = Corner(sx, sy, (int32_t)std::min(t, 2.0e9), alpha << 24 | CloudColour());
     // Kept modulo 2^32; only differences within a cell matter.
     out.reserved[0] = (int32_t)(uint32_t)u;
     out.reserved[1] = (int32_t)(uint32_t)v;

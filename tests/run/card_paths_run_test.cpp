@@ -378,10 +378,11 @@ TEST(KrxCardPathsRun, TheCloudDeckShowsItsCloudsOnEveryPath) {
 // How hard the ground meets the sky: in each column of a follow view (the
 // aircraft about the middle left out) the largest change of a channel
 // between neighbouring rows, from three rows above the first row of ground
-// to eight rows below it; the 90th percentile of the columns. Where the far
-// ground fades into the haze it is small.
+// (below the blue sky and the deck's white clouds) to eight rows below it;
+// the 90th percentile of the columns. Where the far ground fades into the
+// haze it is small.
 int32_t SkylineStep(const _EIMAGE2* img) {
-    auto sky = [](const RunRgb& c) { return c.b > c.g + 20 && c.b > 150; };
+    auto sky = [](const RunRgb& c) { return (c.b > c.g + 20 && c.b > 150) || std::min({c.r, c.g, c.b}) > 200; };
     std::vector<int32_t> steps;
     for (int32_t x = 4; x < 640; x += 8) {
         if (x >= 280 && x <= 360) continue;

@@ -3,7 +3,10 @@
 // follow view shows the player's aircraft standing on the runway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -129,15 +132,13 @@ TEST_P(KrxWorldNight, NightMissionLandIsDark) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, KrxWorldNight, ::testing::Values(8, 16));
 
-// Pixels of the start view's sky (rows 20..150) that stand alone: their
-// colour lies more than 120 apart (of 441, black to white) from each of
-// their eight neighbours. Stars are such pixels; -1 when the run failed.
-int32_t LonePixels(const std::string& name, const std::string& mission, int bits) {
-    _EIMAGE2* img = StartView(name, mission, bits);
-    if (!img) return -1;
+// Pixels of the rectangle (x0, y0)-(x1, y1), ends excluded, that stand
+// alone: their colour lies more than 120 apart (of 441, black to white) from
+// each of their eight neighbours. Stars are such pixels.
+int32_t LonePixels(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     int32_t lone = 0;
-    for (int32_t y = 20; y < 150; y++)
-        for (int32_t x = 1; x < 639; x++) {
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
             const RunRgb c = run_Rgb(img, x, y);
             bool alone = true;
             for (int32_t dy = -1; dy <= 1 && alone; dy++)
@@ -145,6 +146,15 @@ int32_t LonePixels(const std::string& name, const std::string& mission, int bits
                     if ((dx || dy) && run_Apart(c, run_Rgb(img, x + dx, y + dy)) <= 120) alone = false;
             lone += alone;
         }
+    return lone;
+}
+
+// The lone pixels of the start view's sky (rows 20..150); -1 when the run
+// failed.
+int32_t LonePixels(const std::string& name, const std::string& mission, int bits) {
+    _EIMAGE2* img = StartView(name, mission, bits);
+    if (!img) return -1;
+    const int32_t lone = LonePixels(img, 1, 20, 639, 150);
     img_Free(img);
     return lone;
 }
@@ -158,5 +168,134 @@ TEST_P(KrxWorldNight, StarsShowInTheNightSkyAndNotByDay) {
     EXPECT_EQ(day, 0);
     EXPECT_GT(night, 3);
 }
+
+}  // namespace
+
+namespace {
+
+// The ways a flight is drawn: the software renderer (in 16 bits, the
+// settings' depth), the card library drawing in software (its device folder,
+// the flight's own data folder, holds no GPU's device node), and the card
+// library through OpenGL (Mesa's llvmpipe here; skipped where no OpenGL is
+// to be had).
+enum class SkyPath { Software, SoftwareCard, OpenGl };
+
+std::string PathName(SkyPath p) {
+    switch (p) {
+    case SkyPath::Software: return "software";
+    case SkyPath::SoftwareCard: return "softcard";
+    case SkyPath::OpenGl: return "gl";
+    }
+    return "";
+}
+
+struct SkyFlight {
+    std::string dump, log;
+    bool skipped = false;
+};
+
+// A single-player flight of the mission on the path, in the data folder
+// `name`, its frames dumped every 10 ticks from `from` on.
+SkyFlight FlyOn(SkyPath path, const std::string& name, const std::string& mission, const std::string& script,
+                int ticks, long from) {
+    SkyFlight f;
+    std::string dump;
+    const std::string dir = run_FreshDataDir(name, &dump);
+    EXPECT_FALSE(dir.empty()) << name;
+    if (dir.empty()) return f;
+    std::vector<std::string> env = {"KRX_MISSION=" + mission, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",
+                                    "KRX_FRAMEDUMP_FROM=" + std::to_string(from)};
+    if (path == SkyPath::SoftwareCard) env.insert(env.end(), {kRunCard, "KRX_HW3D_DEVDIR=" + dir});
+    if (path == SkyPath::OpenGl) env.insert(env.end(), {kRunCard, "KRX_HW3D_SOFTGL=1"});
+    const RunResult r = run_SingleFlight(dir, script, ticks, &f.log, env);
+    EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    if (path == SkyPath::OpenGl && r.err.find("hw_pexl: drawing through OpenGL") == std::string::npos) f.skipped = true;
+    if (r.exitCode == 0) f.dump = dump;
+    return f;
+}
+
+class KrxSkyPaths : public ::testing::TestWithParam<SkyPath> {};
+
+// High above the cloud deck by day the sky is a deep blue with no stray
+// specks, on every path: the card once cleared it with the cloud's
+// near-white and showed the stars' sprites on it as some thirty dark specks
+// in this patch, and the stars showed in the daylight sky above the deck.
+TEST_P(KrxSkyPaths, TheDaySkyAboveTheDeckIsDeepBlue) {
+    const std::string name = "abovedeck_" + PathName(GetParam());
+    // Full afterburner, the stick pulled back into a steep climb, the gear
+    // up, then the time compressed: by tick 1280 the aircraft climbs through
+    // 42,000 feet, the view above the panel all sky.
+    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF",
+                              "100 key BACK\n560 keydown DOWN\n700 key G\n720 keyup DOWN\n730 key F12\n", 1285, 1280);
+    if (f.skipped) GTEST_SKIP() << "no OpenGL here";
+    ASSERT_FALSE(f.dump.empty());
+    // Above the deck (0x600 << 16) and its fog (0x2000000 beyond it).
+    long height = 0;
+    for (size_t at = f.log.find(" player pos "); at != std::string::npos; at = f.log.find(" player pos ", at + 1)) {
+        long tick = 0, x = 0, y = 0;
+        if (sscanf(f.log.c_str() + f.log.rfind('\n', at) + 1, "%ld player pos %ld %ld", &tick, &x, &y) == 3 &&
+            tick <= 1280)
+            height = y;
+    }
+    EXPECT_GT(height, (0x600L << 16) + 0x2000000L);
+    _EIMAGE2* img = run_LoadFrame(f.dump, 1280);
+    ASSERT_NE(img, nullptr);
+    const int32_t blue = run_Count(img, 140, 20, 500, 100, [](RunRgb c) { return c.b >= c.r + 40; });
+    EXPECT_GE(blue, 360 * 80 * 99 / 100) << run_Rgb(img, 320, 60).r << "," << run_Rgb(img, 320, 60).g << ","
+                                        << run_Rgb(img, 320, 60).b;
+    EXPECT_LE(LonePixels(img, 140, 20, 500, 100), 3);
+    img_Free(img);
+}
+
+// The colour of the clouds overhead in a start view: the mean of the sky's
+// pixels (rows 10..150, the HUD's green left out) from the 92nd to the 98th
+// hundredth by brightness, above the clear sky between them and below the
+// few stars and the moon.
+RunRgb CloudColour(const _EIMAGE2* img) {
+    std::vector<RunRgb> sky;
+    for (int32_t y = 10; y < 150; y++)
+        for (int32_t x = 0; x < 640; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (!(c.g > c.r + 60 && c.g > c.b + 60)) sky.push_back(c);
+        }
+    std::sort(sky.begin(), sky.end(), [](RunRgb a, RunRgb b) { return a.r + a.g + a.b < b.r + b.g + b.b; });
+    RunRgb mean = {0, 0, 0};
+    const size_t from = sky.size() * 92 / 100, to = sky.size() * 98 / 100;
+    for (size_t i = from; i < to; i++) mean.r += sky[i].r, mean.g += sky[i].g, mean.b += sky[i].b;
+    const int n = (int)std::max<size_t>(to - from, 1);
+    return {mean.r / n, mean.g / n, mean.b / n};
+}
+
+// The clouds take the light of their time of day on every path: grey and
+// dark at night, warm at dawn (the card once drew them pure white whatever
+// the time, and the software renderer's dawn clouds were white).
+TEST_P(KrxSkyPaths, CloudsTakeTheLightOfTheirTimeOfDay) {
+    struct Time {
+        const char* name;
+        const char* mission;
+        RunRgb cloud;
+    } times[] = {{"day", "F29M1.ORF", {}}, {"night", "F3M2.ORF", {}}, {"dawn", "F29M5.ORF", {}}};
+    for (Time& t : times) {
+        const SkyFlight f = FlyOn(GetParam(), std::string("clouds_") + t.name + "_" + PathName(GetParam()), t.mission, "",
+                                  45, 40);
+        if (f.skipped) GTEST_SKIP() << "no OpenGL here";
+        ASSERT_FALSE(f.dump.empty()) << t.name;
+        _EIMAGE2* img = run_LoadFrame(f.dump, 40);
+        ASSERT_NE(img, nullptr) << t.name;
+        t.cloud = CloudColour(img);
+        img_Free(img);
+    }
+    const RunRgb day = times[0].cloud, night = times[1].cloud;
+    auto light = [](RunRgb c) { return c.r + c.g + c.b; };
+    auto warmth = [](RunRgb c) { return c.r - c.b; };
+    EXPECT_GT(light(day), 600);
+    EXPECT_LT(light(night) * 2, light(day)) << light(night);
+    const RunRgb dawn = times[2].cloud;
+    EXPECT_GE(warmth(dawn), warmth(day) + 40) << dawn.r << "," << dawn.g << "," << dawn.b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KrxSkyPaths,
+                         ::testing::Values(SkyPath::Software, SkyPath::SoftwareCard, SkyPath::OpenGl),
+                         [](const ::testing::TestParamInfo<SkyPath>& p) { return PathName(p.param); });
 
 }  // namespace

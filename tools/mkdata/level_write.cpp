@@ -114,24 +114,35 @@ const ModelSpec kModels[] = {
 // How each time of day (MK_TOD_*) looks: the light of its sky (255 full),
 // a warm tint (dawn and dusk), how grey it is (0..100, the overcast), the
 // brightness of the level's palettes (128 unchanged: the land darkens at
-// dusk and lies dark at night) and whether its haze is cool.
+// dusk and lies dark at night) and whether its haze is cool; the glow of
+// the sky about the horizon (added to red, green and blue), the light the
+// clouds take (each channel out of 255: the low sun's warm light at dawn and
+// dusk), and the weather: the falling particle field's density map, rain
+// where the sky is overcast and none under a clear one.
 struct TimeLook {
     int light, warm, grey, brightness, coolHaze;
+    int glow[3];
+    int cloudLight[3];
+    const char* particleMap;
 };
 constexpr TimeLook kTimeLooks[MK_TIMES_OF_DAY] = {
-    {255, 0, 0, 128, 0},   // day
-    {70, 0, 0, 40, 1},     // night
-    {215, 30, 0, 110, 0},  // dawn
-    {170, 40, 0, 100, 0},  // dusk
-    {200, 0, 70, 112, 1},  // overcast
+    {255, 0, 0, 128, 0, {0, 0, 0}, {255, 255, 255}, nullptr},             // day
+    {70, 0, 0, 40, 1, {0, 0, 0}, {255, 255, 255}, nullptr},               // night
+    {215, 30, 0, 110, 0, {60, 10, -40}, {255, 200, 170}, nullptr},        // dawn
+    {170, 40, 0, 100, 0, {70, 0, -50}, {255, 170, 125}, nullptr},         // dusk
+    {200, 0, 70, 112, 1, {0, 0, 0}, {255, 255, 255}, "PARTICLE.MAP"},     // overcast
 };
 
 // The colours of one region and time of day (both 1-based, as the sections
-// are named): a sky deepest blue overhead (the clear gaps of the cloud deck)
-// that pales through the bands to a haze at the horizon, and clouds white;
-// it darkens, warms or greys with the time of day and tints a little with
-// the region. The deck's clear colour is the first band's top colour, so deck
-// and bands meet without a seam.
+// are named): below the deck a sky deepest blue overhead (the clear gaps of
+// the cloud deck) that pales through the bands to a haze at the horizon, and
+// clouds white; above the deck a deep blue overhead (the space colour, which
+// the sky beyond the bands shows there) that pales towards the deck's far
+// edge; it darkens, warms or greys with the time of day and tints a little
+// with the region.
+// The deck's clear colour is the first band's top colour, so deck and bands
+// meet without a seam, and above the deck the band's top colour is the space
+// colour, so band and space meet without one either.
 std::string ArtSection(int region, int tod) {
     const TimeLook& look = kTimeLooks[tod - 1];
     int tint = (region - 1) * 4;
@@ -144,18 +155,22 @@ std::string ArtSection(int region, int tod) {
         }
     };
     auto scale = [&](int v) { return v * look.light / 255; };
+    // The day's colours; which of them glow about the horizon.
     static const int kSky[5][2][3] = {
         {{58, 104, 204}, {118, 156, 222}},   // from the deck's far edge down
         {{118, 156, 222}, {158, 186, 230}},  // the haze band below the horizon
         {{158, 186, 230}, {196, 208, 236}},
-        {{150, 180, 235}, {190, 200, 240}},  // above the deck
+        {{28, 64, 160}, {150, 178, 228}},    // above the deck: space to the deck's edge
         {{58, 104, 204}, {246, 246, 250}},   // the deck: clear sky to cloud
     };
+    static const bool kGlows[5][2] = {{false, true}, {true, true}, {true, true}, {false, true}, {false, false}};
     std::string text;
     char buf[256];
-    auto put = [&](const char* key, const int* rgb) {
+    auto put = [&](const char* key, const int* rgb, const int* light = nullptr) {
         int c[3];
         shade(rgb, c);
+        if (light)
+            for (int i = 0; i < 3; i++) c[i] = c[i] * light[i] / 255;
         int n = snprintf(buf, sizeof buf, "%s=%d,%d,%d\r\n", key, c[0], c[1], c[2]);
         text.append(buf, n > 0 ? (size_t)n : 0);
     };
@@ -165,15 +180,24 @@ std::string ArtSection(int region, int tod) {
                                             {"r3_start_rgb", "r3_end_rgb"},       {"r4_start_rgb", "r4_end_rgb"},
                                             {"cloud_start_rgb", "cloud_end_rgb"}};
     for (int p = 0; p < 5; p++)
-        for (int e = 0; e < 2; e++) put(kKeys[p][e], kSky[p][e]);
+        for (int e = 0; e < 2; e++) {
+            int rgb[3];
+            for (int i = 0; i < 3; i++) rgb[i] = std::clamp(kSky[p][e][i] + (kGlows[p][e] ? look.glow[i] : 0), 0, 255);
+            put(kKeys[p][e], rgb, p == 4 && e == 1 ? look.cloudLight : nullptr);
+        }
+    put("space_rgb", kSky[3][0]);
     n = snprintf(buf, sizeof buf,
                  "haze_red=%d\r\nhaze_green=%d\r\nhaze_blue=%d\r\n"
                  "smoke_rgb=%d,%d,%d\r\n"
-                 "space_rgb=%d,%d,%d\r\n"
-                 "brighten=%d,%d,%d,%d,%d\r\n\r\n",
-                 scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120), scale(10), scale(10),
-                 scale(40), look.brightness, 128, 128 + tint, 128, 128);
+                 "brighten=%d,%d,%d,%d,%d\r\n",
+                 scale(170 + tint), scale(180), scale(200), scale(120), scale(120), scale(120), look.brightness, 128,
+                 128 + tint, 128, 128);
     text.append(buf, n > 0 ? (size_t)n : 0);
+    if (look.particleMap) {
+        n = snprintf(buf, sizeof buf, "particle_map=%s\r\n", look.particleMap);
+        text.append(buf, n > 0 ? (size_t)n : 0);
+    }
+    text += "\r\n";
     return text;
 }
 
