@@ -19,6 +19,7 @@
 #include "render/view.h"
 #include "world/objrec.h"
 #include "world/pak.h"
+#include "world/level.h"
 #include "world/terrain.h"
 
 int32_t render_ParticleFieldReady = 0;
@@ -232,8 +233,11 @@ void DrawBox(void) {
 
 void render_ParticleFieldSetup(void) {
     render_ParticleFieldFree();
+    // The weather of the level's region and time of day: its density map,
+    // none (all 0) where it names none.
     std::memset(F.densityMap, 0, sizeof F.densityMap);
-    const int32_t n = file_LoadRaw(PARTICLE_DENSITY_FILE, F.densityMap, sizeof F.densityMap);
+    const char* map = level_ParticleMapName();
+    const int32_t n = map[0] ? file_LoadRaw(map, F.densityMap, sizeof F.densityMap) : 0;
     if (n != (int32_t)sizeof F.densityMap) std::memset(F.densityMap, 0, sizeof F.densityMap);
     F.particleBlock = new ParticleNode[PARTICLE_NODES]();
     F.splashBlock = new SplashNode[PARTICLE_SPLASHES]();

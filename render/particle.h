@@ -4,9 +4,8 @@
 
 struct _PAK_HEADER;
 
-// The level's density map: 64 x 64 bytes, row z, column x, each cell
-// 1 << 22 world units wide.
-constexpr const char* PARTICLE_DENSITY_FILE = "PARTICLE.MAP";
+// The level's density map (the file its region and time of day name):
+// 64 x 64 bytes, row z, column x, each cell 1 << 22 world units wide.
 constexpr int32_t PARTICLE_NODES = 1024;
 constexpr int32_t PARTICLE_SPLASHES = 256;
 constexpr int32_t PARTICLE_EMITTERS = 256;

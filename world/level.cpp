@@ -471,6 +471,24 @@ void level_CurrentColoursSelect(void) {
     for (int32_t i = 0; i < 5; i++) level_Brighten[i] = level_Colours.brighten[entry][i];
 }
 
+namespace {
+// A section's density map: none without the key; a name that is not a plain
+// file name or does not fit is refused with a line, and the entry has none.
+void ParticleMapRead(const char* section, char* out) {
+    char value[128];
+    out[0] = 0;
+    if (!ini_SectionKeyGet(section, "particle_map", value, sizeof value, nullptr) || !value[0]) return;
+    if (!level_NameIsPlain(value, LEVEL_PARTICLE_MAP_NAME)) {
+        fprintf(stderr, "krx: ART.CFG [%s] particle_map \"%s\" is not a file name of this folder; no falling particles there\n",
+                section, value);
+        return;
+    }
+    text_CopyZ(out, value, LEVEL_PARTICLE_MAP_NAME);
+}
+}  // namespace
+
+const char* level_ParticleMapName(void) { return level_Colours.particleMap[CurrentEntry()]; }
+
 void level_ArtCfgRead(void) {
     char section[32];
     char value[128];
@@ -498,6 +516,7 @@ void level_ArtCfgRead(void) {
             if (!ini_SectionFind(section)) continue;
             int32_t e = (r - 1) * LEVEL_TIMES_OF_DAY + (t - 1);
             for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) ColourRead(section, level_ColourKeyNames[k], level_Colours.rgb[k][e]);
+            ParticleMapRead(section, level_Colours.particleMap[e]);
             if (ini_SectionKeyGet(section, "brighten", value, sizeof value, nullptr)) {
                 const char* p = value;
                 for (int32_t i = 0; i < 5 && *p; i++) {

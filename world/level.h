@@ -94,12 +94,18 @@ constexpr int32_t LEVEL_REGIONS = 10;
 constexpr int32_t LEVEL_TIMES_OF_DAY = 5;
 constexpr int32_t LEVEL_COLOUR_ENTRIES = LEVEL_REGIONS * LEVEL_TIMES_OF_DAY;
 extern const char* const level_ColourKeyNames[LEVEL_COLOUR_KEYS];
+// The weather's density map of an entry: a plain file name, empty for none.
+constexpr int32_t LEVEL_PARTICLE_MAP_NAME = 32;
 struct LevelColourTables {
     uint8_t rgb[LEVEL_COLOUR_KEYS][LEVEL_COLOUR_ENTRIES][4];  // red, green, blue, 0
     int32_t brighten[LEVEL_COLOUR_ENTRIES][5];
     int32_t coolHaze;
+    // The falling particle field's density map by entry (key particle_map).
+    char particleMap[LEVEL_COLOUR_ENTRIES][LEVEL_PARTICLE_MAP_NAME];
 };
 extern LevelColourTables level_Colours;
+// The density map file of the level's region and time of day ("" none).
+const char* level_ParticleMapName(void);
 // The current entry of each table (selected by region and time of day).
 extern const uint8_t* level_ColourCurrent[LEVEL_COLOUR_KEYS];
 // Haze depth and shift of the level.

@@ -673,11 +673,15 @@ TEST_F(Level, PlacedObjectsBeyondTheTableAreSkipped) {
 
 // ART.CFG: the "%s_rgb" form wins over the components; "brighten" is kept
 // modulo 256; a missing section leaves its entries alone; the locale
-// override stays off.
+// override stays off. A section names its weather's density map, or none:
+// a name that is no plain file name of the folder is refused.
 TEST_F(Level, ArtCfgColours) {
     test_WriteText("art.txt",
+                   "[REG2_TOD1]\r\nparticle_map=../RAIN.MAP\r\n"
+                   "[REG2_TOD2]\r\ncool_haze=0\r\n"
                    "[REG2_TOD3]\r\n"
                    "cool_haze=1\r\n"
+                   "particle_map=SHOWERS.MAP\r\n"
                    "haze_rgb=10,20,30\r\n"
                    "haze_red=99\r\n"
                    "smoke_red=1\r\nsmoke_green=2\r\nsmoke_blue=3\r\n"
@@ -704,6 +708,9 @@ TEST_F(Level, ArtCfgColours) {
     EXPECT_EQ(level_Colours.brighten[e][2], 255);
     EXPECT_EQ(level_Colours.brighten[e][4], 44);
     EXPECT_EQ(level_Colours.rgb[LEVEL_HAZE][0][0], 77);
+    EXPECT_STREQ(level_ParticleMapName(), "SHOWERS.MAP");
+    EXPECT_STREQ(level_Colours.particleMap[e - 1], "");
+    EXPECT_STREQ(level_Colours.particleMap[e - 2], "");
     EXPECT_EQ(level_Region, 1);
     EXPECT_STREQ(level_MissionNames.mission, "SAMPLE.ORF");
     level_CurrentColoursSelect();

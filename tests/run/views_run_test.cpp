@@ -55,7 +55,7 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
                                                         // An AGM65 and the next target; the target camera.
                                                         "170 key 4\n180 key 0xDD\n190 key F8\n",
                                                         20),
-                                              250, 5, 0, &log);
+                                              250, 5, 0, &log, {"KRX_MISSION=RAIN.ORF"});
     ASSERT_FALSE(dump.empty());
 
     // 6x, then back to 1x as the stick leaves the centre.
@@ -86,8 +86,8 @@ TEST(KrxViewsRun, StickEndsTimeCompressionMissileAndTargetCameras) {
     EXPECT_LT(CountIn(dump, 115, 0, 380, Olive), 100);
     EXPECT_LT(CountIn(dump, 165, 0, 380, Olive), 100);
     EXPECT_GT(CountIn(dump, 235, 0, 380, Olive), 1000);
-    // A shower falls over the lake: its light grey particles are all about
-    // the target camera.
+    // The mission's overcast sky sends a shower over the lake: its light grey
+    // particles are all about the target camera.
     EXPECT_GT(CountIn(dump, 225, 0, 410, ParticleGrey) + CountIn(dump, 235, 0, 410, ParticleGrey) +
                   CountIn(dump, 245, 0, 410, ParticleGrey),
               300);
@@ -338,76 +338,95 @@ TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
 
 namespace {
 
-// The falling particles' greys, darker than the clouds' white.
-bool ShowerGrey(RunRgb c) {
-    return std::abs(c.r - c.g) < 12 && std::abs(c.g - c.b) < 12 && c.r > 100 && c.r <= 210;
-}
-
-// The separate patches of pixels that pass `test` in the rectangle: how
-// many, and the width of the widest (0 when the frame is missing).
-struct Patches {
+// Where falling particles pass while the aircraft rolls down the runway with
+// its view level: the pixels of the view above the horizon (rows 0..170)
+// that grew lighter by more than 40 in a channel since the frame dumped ten
+// ticks earlier (a particle came in front of the sky or the clouds, which
+// stand still so far above), the HUD's green left out in either frame. The
+// number of them and the width of the widest patch they make.
+struct Arrivals {
     int32_t count = 0, widest = 0;
 };
-Patches PatchesIn(const std::string& dump, long frame, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                  bool (*test)(RunRgb)) {
-    Patches out;
-    _EIMAGE2* img = run_LoadFrame(dump, frame);
-    if (!img) return out;
-    const int32_t w = x1 - x0, h = y1 - y0;
-    std::vector<uint8_t> left(w * h);
-    for (int32_t y = 0; y < h; y++)
-        for (int32_t x = 0; x < w; x++) left[y * w + x] = test(run_Rgb(img, x0 + x, y0 + y));
-    img_Free(img);
-    std::vector<int32_t> stack;
-    for (int32_t start = 0; start < w * h; start++) {
-        if (!left[start]) continue;
-        int32_t lo = start % w, hi = lo;
-        left[start] = 0;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const int32_t at = stack.back(), x = at % w, y = at / w;
-            stack.pop_back();
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-            const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-            for (const auto& n : next)
-                if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && left[n[1] * w + n[0]]) {
-                    left[n[1] * w + n[0]] = 0;
-                    stack.push_back(n[1] * w + n[0]);
-                }
+Arrivals ArrivalsIn(const std::string& dump, long frame) {
+    Arrivals out;
+    _EIMAGE2* before = run_LoadFrame(dump, frame - 10);
+    _EIMAGE2* after = run_LoadFrame(dump, frame);
+    if (before && after) {
+        constexpr int32_t w = 640, h = 170;
+        auto hud = [](RunRgb c) { return c.g > c.r + 60 && c.g > c.b + 60; };
+        std::vector<uint8_t> left(w * h);
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++) {
+                const RunRgb a = run_Rgb(before, x, y), b = run_Rgb(after, x, y);
+                left[y * w + x] = !hud(a) && !hud(b) && (b.r > a.r + 40 || b.g > a.g + 40 || b.b > a.b + 40);
+                out.count += left[y * w + x];
+            }
+        std::vector<int32_t> stack;
+        for (int32_t start = 0; start < w * h; start++) {
+            if (!left[start]) continue;
+            int32_t lo = start % w, hi = lo;
+            left[start] = 0;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const int32_t at = stack.back(), x = at % w, y = at / w;
+                stack.pop_back();
+                lo = std::min(lo, x);
+                hi = std::max(hi, x);
+                const int32_t next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                for (const auto& n : next)
+                    if (n[0] >= 0 && n[0] < w && n[1] >= 0 && n[1] < h && left[n[1] * w + n[0]]) {
+                        left[n[1] * w + n[0]] = 0;
+                        stack.push_back(n[1] * w + n[0]);
+                    }
+            }
+            out.widest = std::max(out.widest, hi - lo + 1);
         }
-        out.count++;
-        out.widest = std::max(out.widest, hi - lo + 1);
+    } else {
+        ADD_FAILURE() << "no frames " << frame - 10 << " and " << frame << " in " << dump;
     }
+    if (before) img_Free(before);
+    if (after) img_Free(after);
     return out;
 }
 
-TEST(KrxViewsRun, ShowerFallsOverTheRunwaysEastHalf) {
-    // The take-off roll from the runway's dry west end into the shower over
-    // its east half, and the rotation.
-    const std::string dump = run_DumpedFlight("shower", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n", 730, 10, 0,
-                                              nullptr, {"KRX_FRAMEDUMP_FROM=530"});
+struct Weather {
+    const char* name;
+    const char* mission;
+    bool overcast;
+};
+
+class KrxWeatherRun : public ::testing::TestWithParam<Weather> {};
+
+// The weather follows the mission's time of day: rain falls from an
+// overcast sky, none from a clear one (it once fell from the clear day of
+// "Range Practice", and at night and dawn). The take-off roll from the
+// runway's dry west end into the shower over its east half, the view level
+// down the runway: under an overcast sky no particle on the roll's first
+// part, many once the aircraft is under the shower (from about tick 620),
+// each of them a streak or a flake a few pixels wide, none a patch that
+// hides a part of the view; under a clear sky none at all.
+TEST_P(KrxWeatherRun, RainFallsOnlyFromAnOvercastSky) {
+    const Weather& c = GetParam();
+    const std::string dump = run_DumpedFlight(std::string("weather_") + c.name, "100 key BACK\n", 725, 10, 0, nullptr,
+                                              {"KRX_MISSION=" + std::string(c.mission), "KRX_FRAMEDUMP_FROM=570"});
     ASSERT_FALSE(dump.empty());
-    // The view out of the cockpit above the far end of the runway: no
-    // particle on the roll's first part, many once the aircraft is under the
-    // shower, each of them a streak or a flake a few pixels wide, none a
-    // patch that hides a part of the view. (The quick mission's aircraft,
-    // without the inner tanks, is under the shower from about tick 620.)
-    const auto particles = [&](long from, long to, int32_t* widest) {
-        int32_t n = 0;
-        for (long frame = from; frame <= to; frame += 10) {
-            // Above the far ground, whose hazed fields and runway end (just
-            // under the skyline, from row 230) hold greys of their own.
-            const Patches p = PatchesIn(dump, frame, 0, 0, 640, 225, ShowerGrey);
-            n += p.count;
-            *widest = std::max(*widest, p.widest);
-        }
-        return n;
-    };
-    int32_t widest = 0;
-    EXPECT_LT(particles(530, 600, &widest), 10);
-    EXPECT_GT(particles(630, 690, &widest), 50);
-    EXPECT_LT(widest, 640 * 4 / 100);
+    int32_t dry = 0, wet = 0, widest = 0;
+    for (long frame = 580; frame <= 720; frame += 10) {
+        const Arrivals a = ArrivalsIn(dump, frame);
+        (frame < 620 ? dry : wet) += a.count;
+        widest = std::max(widest, a.widest);
+    }
+    if (c.overcast) {
+        EXPECT_LT(dry, 50);
+        EXPECT_GT(wet, 500);
+        EXPECT_LT(widest, 640 * 4 / 100);
+    } else {
+        EXPECT_LT(dry + wet, 150);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, KrxWeatherRun,
+                         ::testing::Values(Weather{"day", "F29M1.ORF", false}, Weather{"overcast", "F29M6.ORF", true}),
+                         [](const ::testing::TestParamInfo<Weather>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -8,7 +8,8 @@
 // on the players' take-off line just past the runway's first cell, where a
 // bomb released right after the take-off falls. A fourth, "PATROLS.ORF", is
 // the sample mission with its patrol fours armed and hunting, in reach of
-// the runway.
+// the runway. A fifth, "RAIN.ORF", is the sample mission under an overcast
+// sky, whose showers fall about the field.
 #include <fstream>
 #include <iterator>
 
@@ -66,6 +67,13 @@ int mkdata_WriteDuelMission(const std::string& dir) {
         r.placed.push_back(radar);
         if (mkdata_WriteFile(dir, "RADAR.ORF", mkdata_MissionBuild(r)) != 0) return -1;
         if (mkdata_WriteFile(dir, "RADAR.REF", reference) != 0) return -1;
+    }
+
+    {
+        MkMission rain = mkdata_SampleMission();
+        rain.timeOfDay = MK_TOD_OVERCAST + 1;  // stored 1-based
+        if (mkdata_WriteFile(dir, "RAIN.ORF", mkdata_MissionBuild(rain)) != 0) return -1;
+        if (mkdata_WriteFile(dir, "RAIN.REF", reference) != 0) return -1;
     }
 
     {
