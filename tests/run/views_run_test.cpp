@@ -338,12 +338,13 @@ TEST(KrxViewsRun, MissileCameraFollowsAnAirborneLaunch) {
 
 namespace {
 
-// Where falling particles pass while the aircraft rolls down the runway with
-// its view level: the pixels of the view above the horizon (rows 0..170)
-// that grew lighter by more than 40 in a channel since the frame dumped ten
-// ticks earlier (a particle came in front of the sky or the clouds, which
-// stand still so far above), the HUD's green left out in either frame. The
-// number of them and the width of the widest patch they make.
+// Where falling particles pass while the aircraft stands on the runway or
+// rolls down it with its view level: the pixels of the view above the
+// horizon (rows 0..170) that grew lighter by more than 40 in a channel since
+// the frame dumped ten ticks earlier (a particle came in front of the sky or
+// the clouds, which stand still so far above), the HUD's green left out in
+// either frame. The number of them and the width of the widest patch they
+// make.
 struct Arrivals {
     int32_t count = 0, widest = 0;
 };
@@ -399,34 +400,41 @@ class KrxWeatherRun : public ::testing::TestWithParam<Weather> {};
 
 // The weather follows the mission's time of day: rain falls from an
 // overcast sky, none from a clear one (it once fell from the clear day of
-// "Range Practice", and at night and dawn). The take-off roll from the
-// runway's dry west end into the shower over its east half, the view level
-// down the runway: under an overcast sky no particle on the roll's first
-// part, many once the aircraft is under the shower (from about tick 620),
-// each of them a streak or a flake a few pixels wide, none a patch that
-// hides a part of the view; under a clear sky none at all.
+// "Range Practice", and at night and dawn, while an overcast mission's start
+// stayed dry). The view level down the runway, from the aircraft standing at
+// its west end (ticks 60 to 100): under a clear sky no particle; under an
+// overcast sky rain, and then on the take-off roll into the heavier shower
+// over the runway's east half (from about tick 620) more, each particle a
+// streak or a flake a few pixels wide, none a patch that hides a part of
+// the view.
 TEST_P(KrxWeatherRun, RainFallsOnlyFromAnOvercastSky) {
     const Weather& c = GetParam();
-    const std::string dump = run_DumpedFlight(std::string("weather_") + c.name, "100 key BACK\n", 725, 10, 0, nullptr,
-                                              {"KRX_MISSION=" + std::string(c.mission), "KRX_FRAMEDUMP_FROM=570"});
+    const std::string dump =
+        run_DumpedFlight(std::string("weather_") + c.name, "100 key BACK\n", c.overcast ? 725 : 105, 10, 0, nullptr,
+                         {"KRX_MISSION=" + std::string(c.mission), "KRX_FRAMEDUMP_FROM=60"});
     ASSERT_FALSE(dump.empty());
-    int32_t dry = 0, wet = 0, widest = 0;
-    for (long frame = 580; frame <= 720; frame += 10) {
+    int32_t standing = 0, rolling = 0, shower = 0, widest = 0;
+    // Frames 70 to 100 standing, then 580 to 720 on the roll.
+    for (long frame = 70; frame <= (c.overcast ? 720 : 100); frame += frame == 100 ? 480 : 10) {
         const Arrivals a = ArrivalsIn(dump, frame);
-        (frame < 620 ? dry : wet) += a.count;
+        (frame <= 100 ? standing : frame < 620 ? rolling : shower) += a.count;
         widest = std::max(widest, a.widest);
     }
     if (c.overcast) {
-        EXPECT_LT(dry, 50);
-        EXPECT_GT(wet, 500);
+        EXPECT_GT(standing, 40) << "no rain about the standing aircraft";
+        EXPECT_GT(shower, 500);
+        // Eight frames before the shower, eleven under it.
+        EXPECT_GT(shower * 8, (standing + rolling) * 11) << standing << " " << rolling << " " << shower;
         EXPECT_LT(widest, 640 * 4 / 100);
     } else {
-        EXPECT_LT(dry + wet, 150);
+        EXPECT_LT(standing, 20);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, KrxWeatherRun,
-                         ::testing::Values(Weather{"day", "F29M1.ORF", false}, Weather{"overcast", "F29M6.ORF", true}),
+                         ::testing::Values(Weather{"day", "F29M1.ORF", false}, Weather{"night", "F3M2.ORF", false},
+                                           Weather{"dawn", "F29M5.ORF", false},
+                                           Weather{"overcast", "F29M6.ORF", true}),
                          [](const ::testing::TestParamInfo<Weather>& p) { return std::string(p.param.name); });
 
 }  // namespace

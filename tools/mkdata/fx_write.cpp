@@ -714,14 +714,16 @@ int mkdata_WriteEffects(const std::string& dir) {
         if (data.empty()) return -1;
         mkdata_PffAdd("KRX.PFF", p.name + ".pak", std::move(data));
     }
-    // The density map: a shower over a band of the map's south-east, dry
-    // elsewhere (64 x 64 cells, row z).
-    std::vector<uint8_t> density(64 * 64, 0);
+    // The density map of the overcast (64 x 64 cells, row z): rain
+    // everywhere, streaks alone (a density below the first distance band's
+    // 96 ranks), with heavier showers of streaks and flakes over a band of
+    // the map's south-east and about the field.
+    std::vector<uint8_t> density(64 * 64, 80);
     for (int z = 40; z < 48; z++)
         for (int x = 40; x < 48; x++) density[z * 64 + x] = (uint8_t)(x < 44 ? 128 : 255);
     // A shower over the runway's east half and the field beyond it,
-    // where the climb-out goes; the start at the runway's west end stays
-    // dry. The map repeats every 64 cells: the runway's cells 200..208
+    // where the climb-out goes; the start at the runway's west end has the
+    // rain of the rest. The map repeats every 64 cells: the runway's cells 200..208
     // along x are 16..32 here, its centre line's row 302 is row 28.
     for (int z = 22; z < 34; z++)
         for (int x = 18; x < 30; x++) density[z * 64 + x] = 224;
