@@ -271,7 +271,7 @@ TEST(KrxConsoleRun, SinglePlayerWordsDoNothingInAJoinedGame) {
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     ASSERT_GT(run_LogTick(joinLog, "plane create"), 0) << joinLog;
-    const long flown = run_WaitEnd(joiner.err, "log \"client start mode=remote\"");
+    const long flown = run_WaitEnd(joiner.err, kRunJoinerFlown);
     ASSERT_GT(flown, 0) << joiner.err;
     // The plain word acts; the gated ones and the time compression do not.
     EXPECT_GE(run_LogTick(joinLog, "debug text ~5BLUR ON"), flown + 144) << joinLog;

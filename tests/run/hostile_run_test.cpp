@@ -278,27 +278,6 @@ struct RssWatch {
     ~RssWatch() { GrowthKb(); }
 };
 
-bool Await(const std::string& file, const std::string& text, double seconds = 120) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        if (run_ReadAll(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// Waits until `text` shows in the file after the first `after`.
-bool AwaitAfter(const std::string& file, const std::string& after, const std::string& text, double seconds = 120) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-        const std::string log = run_ReadAll(file);
-        const size_t at = log.find(after);
-        if (at != std::string::npos && log.find(text, at) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 size_t Count(const std::string& log, const std::string& text) {
     size_t n = 0;
     for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) n++;
@@ -306,7 +285,8 @@ size_t Count(const std::string& log, const std::string& text) {
 }
 
 // The game: the server starts, then B and A join; `Play` runs while both
-// fly; then both joiners close, and the server once they have gone.
+// fly; then, once B has flown 512 frames, both joiners close, and the server
+// once they have gone.
 struct Game {
     std::string name;
     // Steps of the server's script before it waits for the joiners' end, and
@@ -330,7 +310,7 @@ struct Game {
             server = run_Krx(serverDir, serverScript + run_WaitFile(serverDir + "/joiners.end", "gone") + "20 close\n",
                              12000, &serverLog, env);
         });
-        const bool started = Await(serverDir + "/sim.log", " server start ");
+        const bool started = run_Await(serverDir + "/sim.log", " server start ");
         const std::string done = "0 wait file " + aDir + "/done yes\n20 close\n";
         std::thread bRun([&] {
             b = run_Krx(bDir, bScript + "0 wait file " + bDir + "/done yes\n20 close\n", 12000, &bLog,
@@ -340,8 +320,13 @@ struct Game {
             a = run_Krx(aDir, done, 12000, &aLog,
                         {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + std::to_string(proxy.port)});
         });
-        if (started && Await(aDir + "/sim.log", " client frame=256 ") && Await(bDir + "/sim.log", " client frame=256 "))
+        if (started && run_Await(aDir + "/sim.log", " client frame=256 ") &&
+            run_Await(bDir + "/sim.log", " client frame=256 ")) {
             play();
+            // B plays on through what A's game went through: however slow
+            // the machine made him, he flies on to frame 512.
+            run_Await(bDir + "/sim.log", " client frame=512 ");
+        }
         std::ofstream(aDir + "/done") << "yes\n";
         std::ofstream(bDir + "/done") << "yes\n";
         aRun.join();
@@ -382,7 +367,7 @@ TEST(KrxHostileRun, AJoinedPeersFloodIsDroppedAndTheOthersPlayOn) {
         g.proxy.Flood(true, 1400, 12, 400000);
         flooded = (long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         growth = watch.GrowthKb();
-        Await(g.bDir + "/sim.log", "~0- still here", 20);
+        run_Await(g.bDir + "/sim.log", "~0- still here");
     }));
     g.ExpectClean();
     EXPECT_GT(flooded, 5000);
@@ -411,7 +396,7 @@ TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
         RssWatch watch(pid);
         g.proxy.Flood(false, 32768, 12, 100000);
         growth = watch.GrowthKb();
-        Await(g.aDir + "/sim.log", " client frame=1024 ", 30);
+        run_Await(g.aDir + "/sim.log", " client frame=1024 ");
     }));
     g.ExpectClean();
     EXPECT_GE(growth, 0);
@@ -439,21 +424,25 @@ TEST(KrxHostileRun, FarAheadNumbersAndForgedStartupsCostTheGameNothing) {
         ASSERT_TRUE(g.proxy.Inject(true, g.proxy.Last(true), &far));
         ASSERT_TRUE(g.proxy.Inject(false, g.proxy.Last(false), &far));
         // A flies on past the time the transport waits for a silent peer.
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client frame=1024 ", 60));
+        ASSERT_TRUE(run_Await(g.aDir + "/sim.log", " client frame=1024 "));
         std::vector<uint8_t> startup = g.proxy.Last(false, true);
         ASSERT_GT(startup.size(), 50u);
         const uint32_t run = Get32(startup.data() + 42), number = Get32(startup.data() + 46);
         Put32(startup.data() + 42, run + 100);
         Put32(startup.data() + 46, number + 100);
         ASSERT_TRUE(g.proxy.Inject(false, startup));
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", "client startup refused while flying", 20));
+        ASSERT_TRUE(run_Await(g.aDir + "/sim.log", "client startup refused while flying"));
         Put32(startup.data() + 42, run + 1);
         Put32(startup.data() + 46, number + 200);
         ASSERT_TRUE(g.proxy.Inject(false, startup));
         // A leaves his level for the next one.
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", " next\n", 20));
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", " client startup number=2 ", 10));
-        std::this_thread::sleep_for(std::chrono::seconds(8));
+        ASSERT_TRUE(run_Await(g.aDir + "/sim.log", " next\n"));
+        ASSERT_TRUE(run_Await(g.aDir + "/sim.log", " client startup number=2 "));
+        // He flies the level again; his memory is watched over that and
+        // eight seconds at least.
+        const auto watched = Clock::now() + std::chrono::seconds(8);
+        run_Await(g.aDir + "/sim.log", " client frame=256 ", " client startup number=2 ");
+        std::this_thread::sleep_until(watched);
         growth = watch.GrowthKb();
     }));
     g.ExpectClean();
@@ -480,7 +469,7 @@ TEST(KrxHostileRun, SpoofedDatagramsDropNobody) {
     ASSERT_TRUE(g.Run("", [&] {
         for (bool toServer : {true, false}) g.proxy.Spoof(toServer, 4000);
         // A flies on past the time the transport waits for a silent peer.
-        AwaitAfter(g.aDir + "/sim.log", " client frame=256 ", " client frame=768 ", 60);
+        run_Await(g.aDir + "/sim.log", " client frame=768 ", " client frame=256 ");
     }));
     g.ExpectClean();
     for (const std::string* log : {&g.serverLog, &g.aLog, &g.bLog})
@@ -508,14 +497,14 @@ TEST(KrxHostileRun, AJoinerWaitsForALateServerAsLongAsItIsHeard) {
     ASSERT_TRUE(g.Run("", [&] {
         g.proxy.Hold(30);
         std::ofstream(g.serverDir + "/next") << "map\n";
-        ASSERT_TRUE(Await(g.aDir + "/sim.log", " next\n", 60));
+        ASSERT_TRUE(run_Await(g.aDir + "/sim.log", " next\n"));
         const auto end = Clock::now() + std::chrono::seconds(120);
         while (g.proxy.Holding() && Clock::now() < end &&
                run_ReadAll(g.aDir + "/sim.log").find(" client wait ended") == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         held = !g.proxy.Holding();
-        AwaitAfter(g.aDir + "/sim.log", " next\n", " client frame=256 ", 60);
-        AwaitAfter(g.bDir + "/sim.log", " next\n", " client frame=256 ", 60);
+        run_Await(g.aDir + "/sim.log", " client frame=256 ", " next\n");
+        run_Await(g.bDir + "/sim.log", " client frame=256 ", " next\n");
     }));
     g.ExpectClean();
     EXPECT_TRUE(held) << "A never sent the packets of the hold" << g.aLog;

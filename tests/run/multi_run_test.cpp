@@ -217,7 +217,7 @@ TEST(KrxMultiRun, ACrashIsToldOnceAndThePilotRespawnsInHisOwnAircraft) {
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    ASSERT_GT(run_WaitEnd(joinPeer.result.err, "log \"client start mode=remote\""), 0) << joinPeer.result.err;
+    ASSERT_GT(run_WaitEnd(joinPeer.result.err, kRunJoinerFlown), 0) << joinPeer.result.err;
     ASSERT_EQ(Count(hostLog, " player crash "), 1) << hostLog;
     ASSERT_EQ(Count(joinLog, " player crash "), 1) << joinLog;
     for (const std::string* log : {&hostLog, &joinLog}) {

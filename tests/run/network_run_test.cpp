@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,15 +34,17 @@ long Field(const std::string& log, const std::string& name) {
 }
 
 // The joiner searches and joins as the multiplayer screen does; he leaves
-// once the host has seen his slot go active, and the host stays on until he
+// once the host has seen his slot go active (the first remote one: a host
+// that plays has his own player in slot 0), and the host stays on until he
 // has gone. The tick limits only bound a run that goes wrong.
 TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
     for (const char* mode : {"dedicated", "host"}) {
         std::string port = run_FreePort();
         const std::string hostName = std::string("net_host_") + mode;
+        const std::string joinerActive = std::string("slot active ") + (strcmp(mode, "host") == 0 ? "1" : "0");
         RunPeer hostPeer{hostName, kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=" + std::string(mode) + ":" + port}};
         RunPeer joinPeer{std::string("net_join_") + mode,
-                         run_WaitFile(run_DataDirName(hostName) + "/sim.log", "slot active") + "20 close\n", 6000,
+                         run_WaitFile(run_DataDirName(hostName) + "/sim.log", joinerActive) + "20 close\n", 6000,
                          {"KRX_LAUNCH=join:127.0.0.1:" + port}};
         ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
         const RunResult &host = hostPeer.result, &joiner = joinPeer.result;
@@ -57,7 +60,7 @@ TEST(KrxNetworkRun, JoinerFindsAndJoinsAHost) {
         EXPECT_EQ(Field(hostLog, "joins"), 1) << hostLog;
         // The joiner's slot went active after its start-up record, and game
         // packets went both ways.
-        EXPECT_NE(hostLog.find(" slot active "), std::string::npos) << hostLog;
+        EXPECT_NE(hostLog.find(" " + joinerActive + "\n"), std::string::npos) << hostLog;
         EXPECT_NE(hostLog.find(" slot leave "), std::string::npos) << hostLog;
         EXPECT_NE(joinLog.find(" client startup number=1 "), std::string::npos) << joinLog;
         EXPECT_GT(Field(hostLog, "received"), 0) << hostLog;
@@ -118,16 +121,6 @@ void Flood(uint16_t port, const std::atomic<bool>& stop) {
     close(fd);
 }
 
-// Whether the file holds the text, looked at until it does or `stop` is set
-// (and never longer than two minutes).
-bool AwaitText(const std::string& file, const std::string& text, const std::atomic<bool>& stop) {
-    for (int i = 0; i < 2400 && !stop; i++) {
-        if (run_ReadAll(file).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 // The dedicated server's console keys act on a joiner's game while a
 // hostile peer floods the server: a typed line to all players reaches the
 // joiner, F2 announces the end of the game, Escape ends the server's state
@@ -147,7 +140,7 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     std::atomic<bool> stop{false};
     std::thread flood([&] {
-        if (AwaitText(hostSim, " slot active 0", stop)) Flood(port, stop);
+        if (run_Await(hostSim, " slot active 0", "", &stop)) Flood(port, stop);
     });
     const bool ran = run_HostAndJoin(hostPeer, joinPeer);
     stop = true;
@@ -173,16 +166,19 @@ TEST(KrxNetworkRun, DedicatedConsoleKeysReachAJoinerThroughAFlood) {
 // A joiner opens the chat line and sends two lines to all: the clean one
 // reaches the dedicated server's chat log and comes back to the joiner as a
 // text; the one holding a listed word comes back as the refusal instead.
-// The lines go once his flight has started, two seconds apart (beyond the
-// server's flood control); he leaves when the refusal has come back.
+// The first line goes once the server has taken his slot, the second 80 of
+// his ticks after the first came back (beyond the server's flood control);
+// he leaves when the refusal has come back.
 TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     uint16_t port = (uint16_t)std::stoi(run_FreePort());
+    const std::string hostSim = run_DataDirName("chat_host") + "/sim.log";
     RunPeer hostPeer{"chat_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
     RunPeer joinPeer{"chat_join",
-                     std::string(kRunJoinerFlies) + "100 key T\n" + run_TypeLine(102, "check six") +
-                         "104 keydown RETURN\n104 char 13\n104 keyup RETURN\n" + "180 key T\n" +
-                         run_TypeLine(182, "what the FRAAACK") + "184 keydown RETURN\n184 char 13\n" +
-                         "184 keyup RETURN\n0 wait log Your message was not sent\n20 close\n",
+                     std::string(kRunJoinerFlies) + run_WaitFile(hostSim, "slot active 0") + "4 key T\n" +
+                         run_TypeLine(6, "check six") + "8 keydown RETURN\n8 char 13\n8 keyup RETURN\n" +
+                         "0 wait log ~0- check six\n80 key T\n" + run_TypeLine(82, "what the FRAAACK") +
+                         "84 keydown RETURN\n84 char 13\n84 keyup RETURN\n0 wait log Your message was not sent\n"
+                         "20 close\n",
                      6000,
                      {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETTRACE=1"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
@@ -190,16 +186,17 @@ TEST(KrxNetworkRun, ChatLinesGoThroughTheServersCensor) {
     ASSERT_EQ(host.exitCode, 0) << host.err;
     ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    const long flown = run_WaitEnd(joiner.err, "log \"client start mode=remote\"");
-    ASSERT_GT(flown, 0) << joiner.err;
+    ASSERT_GT(run_WaitEnd(joiner.err, kRunJoinerFlown), 0) << joiner.err;
+    const long in = run_WaitEnd(joiner.err, "file \"" + hostSim + "\" holding \"slot active 0\"");
+    ASSERT_GT(in, 0) << joiner.err;
     long logged = run_LogTick(hostLog, " server chat ");
     ASSERT_GT(logged, 0) << hostLog;
     EXPECT_NE(hostLog.find("~0- check six"), std::string::npos) << hostLog;
     EXPECT_EQ(hostLog.find("FRAAACK"), std::string::npos) << hostLog;
     long back = run_LogTick(joinLog, "~0- check six");
-    EXPECT_GT(back, flown + 104) << joinLog;
+    EXPECT_GT(back, in + 8) << joinLog;
     EXPECT_NE(joinLog.find(" client text "), std::string::npos) << joinLog;
-    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), flown + 184) << joinLog;
+    EXPECT_GT(run_LogTick(joinLog, "client text Your message was not sent"), back + 84) << joinLog;
     EXPECT_EQ(joinLog.find("FRAAACK"), std::string::npos) << joinLog;
     // The joiner traced what it received: its first packet came from the
     // server's join reply on, each named by its first record.
@@ -337,19 +334,18 @@ TEST(KrxNetworkRun, SixteenJoinersFillADedicatedServerAndASeventeenthIsTurnedAwa
     std::string serverLog, lateLog;
     std::vector<std::string> joinLogs(kJoiners);
     std::thread serverRun([&] {
-        server = run_Krx(serverDir, run_WaitFile(joinersGone, "gone") + "20 close\n", 6000, &serverLog,
+        server = run_Krx(serverDir, run_WaitFile(joinersGone, "gone") + "20 close\n", 12000, &serverLog,
                          {"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port});
     });
-    const std::atomic<bool> never{false};
-    EXPECT_TRUE(AwaitText(serverDir + "/sim.log", " server start ", never));
+    EXPECT_TRUE(run_Await(serverDir + "/sim.log", " server start "));
     std::vector<std::thread> runs;
     for (int i = 0; i < kJoiners; i++)
         runs.emplace_back([&, i] {
             joiners[i] = run_Krx(dirs[1 + i], "0 wait log player placed\n" + run_WaitFile(lateTried, "tried") + "10 close\n",
-                                 6000, &joinLogs[i], {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
+                                 12000, &joinLogs[i], {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
         });
     // The seventeenth tries once the server has taken all sixteen.
-    EXPECT_TRUE(AwaitText(serverDir + "/sim.log", " players=16", never));
+    EXPECT_TRUE(run_Await(serverDir + "/sim.log", " players=16"));
     late = run_Krx(dirs[kJoiners + 1], "", 120, &lateLog, {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
     std::ofstream(lateTried) << "tried\n";
     for (std::thread& t : runs) t.join();

@@ -230,7 +230,20 @@ bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
         env.insert(env.end(), peer.env.begin(), peer.env.end());
         peer.result = run_Krx(peer.dir, peer.script, peer.ticks, &peer.log, env);
     };
-    std::thread hostRun([&] { run(host); });
+    std::atomic<bool> hostEnded{false};
+    std::thread hostRun([&] {
+        run(host);
+        hostEnded = true;
+    });
+    // A joiner launched straight into a join searches for 20 seconds of his
+    // clock: he starts once the host's server runs (a loaded machine can take
+    // longer than that to start it).
+    const bool launchedHost = std::any_of(host.env.begin(), host.env.end(), [](const std::string& e) {
+        return e.rfind("KRX_LAUNCH=dedicated:", 0) == 0 || e.rfind("KRX_LAUNCH=host:", 0) == 0;
+    });
+    const bool launchedJoin = std::any_of(joiner.env.begin(), joiner.env.end(),
+                                          [](const std::string& e) { return e.rfind("KRX_LAUNCH=join:", 0) == 0; });
+    if (launchedHost && launchedJoin) run_Await(host.dir + "/sim.log", " server start ", "", &hostEnded);
     run(joiner);
     // The host's script may stay on until now (kRunAfterTheJoiner).
     std::ofstream(host.dir + "/joiner.end") << "the joiner's run ended\n";
@@ -274,6 +287,18 @@ bool run_SetSettings(const std::string& dir, const std::vector<std::string>& lin
     std::ofstream out(dir + "/KRX.INI", std::ios::binary);
     out << ini;
     return (bool)out;
+}
+
+bool run_Await(const std::string& file, const std::string& text, const std::string& after,
+               const std::atomic<bool>* stop) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (std::chrono::steady_clock::now() < end && !(stop && *stop)) {
+        const std::string log = run_ReadAll(file);
+        const size_t from = after.empty() ? 0 : log.find(after);
+        if (from != std::string::npos && log.find(text, from) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 std::string run_ReadAll(const std::string& path) {

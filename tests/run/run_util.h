@@ -1,5 +1,6 @@
 // Starting the real program headless and reading what it wrote.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -103,19 +104,23 @@ struct RunPeer {
 };
 // Runs the host in a thread of its own and the joiner beside it until both
 // end; false (nothing run) when a data folder or its settings could not be
-// made.
+// made. A joiner launched into a join (KRX_LAUNCH=join:) of a host launched
+// into hosting starts once the host's server runs.
 bool run_HostAndJoin(RunPeer& host, RunPeer& joiner);
 // The end of a host's script that stays on until the joiner's run has ended
 // (run_HostAndJoin then writes the host's `joiner.end`) and closes 20 ticks
 // later.
 inline constexpr const char* kRunAfterTheJoiner = "0 wait file joiner.end ended\n20 close\n";
 // The tick at which a wait of the run ended, from its standard error: `what`
-// as the line names it (`log "client start mode=remote"`, `screen "WndMain"`,
+// as the line names it (`log "client startup number="`, `screen "WndMain"`,
 // `file "PATH" holding "TEXT"`); -1 when it did not end.
 long run_WaitEnd(const std::string& err, const std::string& what);
-// Waits of the run tests: a joiner's flight has started; a host's server has
-// taken its first remote player.
-inline constexpr const char* kRunJoinerFlies = "0 wait log client start mode=remote\n";
+// Waits of the run tests: a joiner's flight has started (his client read the
+// level's start-up record; its client half starts before, while he waits for
+// the level); a host's server has taken its first remote player.
+// kRunJoinerFlown names the first wait's end for run_WaitEnd.
+inline constexpr const char* kRunJoinerFlies = "0 wait log client startup number=\n";
+inline constexpr const char* kRunJoinerFlown = "log \"client startup number=\"";
 inline constexpr const char* kRunJoinerIn = "0 wait log slot active 0\n";
 
 // Script lines that type the text at the tick: key down, character and key
@@ -228,6 +233,13 @@ long run_WavClipped(const std::string& wavFile, long fromTick, long toTick);
 
 // The whole file as text (empty when missing).
 std::string run_ReadAll(const std::string& path);
+// For a test's own thread beside running programs: whether the file (another
+// run's simulation log) comes to hold `text`, after the first `after` when
+// that is not empty; looked at every 50 ms until it does, `stop` is set or
+// four minutes have gone by. The bound only ends a run that went wrong (a
+// loaded machine makes the programs slow).
+bool run_Await(const std::string& file, const std::string& text, const std::string& after = std::string(),
+               const std::atomic<bool>* stop = nullptr);
 // The tick of the first simulation-log line holding `what`, or -1.
 long run_LogTick(const std::string& log, const std::string& what);
 // The lines of the log from the first of the tick or later on.
