@@ -292,22 +292,23 @@ TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
 }
 
 
-// The number after "outoforder=" on the log's client frame line of frame
-// 256, or -1.
+// The number after "outoforder=" on the log's last client frame line, or -1.
 long OutOfOrder(const std::string& log) {
-    const size_t line = log.find(" client frame=256 ");
+    const size_t line = log.rfind(" client frame=");
     const size_t at = line == std::string::npos ? line : log.find(" outoforder=", line);
     return at == std::string::npos ? -1 : strtol(log.c_str() + at + 12, nullptr, 10);
 }
 
 // A network that hands every fifth game packet over after the one behind
 // it: the joiner counts the server's player information that came no later
-// than what it had, and flies on.
+// than what it had, and flies on. He leaves at the first frame line (one
+// every 256 frames) after his trace has numbered 40 received packets: however
+// the machine paces the two programs, five or so of them were swapped.
 TEST(KrxNetworkRun, AJoinerCountsPacketsThatCameOutOfOrder) {
     const uint16_t port = (uint16_t)std::stoi(run_FreePort());
     RunPeer hostPeer{"swap_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated:" + std::to_string(port)}};
-    RunPeer joinPeer{"swap_join", "0 wait log client frame=256\n20 close\n", 6000,
-                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5"}};
+    RunPeer joinPeer{"swap_join", "0 wait file sim.log nettrace 40\n0 wait log client frame=\n20 close\n", 6000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port), "KRX_NETSWAP=5", "KRX_NETTRACE=1"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     EXPECT_GE(OutOfOrder(joinPeer.log), 2) << joinPeer.log;
