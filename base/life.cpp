@@ -13,6 +13,11 @@ struct LifeTable {
 };
 
 LifeTable g_life[LIFE_SPANS];
+struct RecordTable {
+    LifeRecord entries[LIFE_RECORDS_MAX];
+    int32_t count;
+};
+RecordTable g_records;
 // A reset that opens or closes a span of its own would run the tables
 // without end.
 int32_t g_depth[LIFE_SPANS];
@@ -60,3 +65,30 @@ void life_End(LifeSpan span) {
 }
 
 void life_WatchSet(LifeWatch watch) { g_watch = watch; }
+
+int32_t life_RecordRegister(LifeSpan span, const char* name, const char* file, LifeClean clean) {
+    if (!Known(span) || !name) return -1;
+    RecordTable& t = g_records;
+    for (int32_t i = 0; i < t.count; i++)
+        if (t.entries[i].name == name && t.entries[i].file == file) return 0;
+    if (t.count >= LIFE_RECORDS_MAX) return -1;
+    t.entries[t.count++] = {span, name, file ? file : "?", clean};
+    return 0;
+}
+
+int32_t life_RecordCount(void) { return g_records.count; }
+
+const LifeRecord* life_RecordGet(int32_t index) {
+    return index >= 0 && index < g_records.count ? &g_records.entries[index] : nullptr;
+}
+
+int32_t life_RecordsCheck(LifeSpan span, void (*dirty)(const LifeRecord& record)) {
+    int32_t compared = 0;
+    for (int32_t i = 0; i < g_records.count; i++) {
+        const LifeRecord& r = g_records.entries[i];
+        if (r.span != span || !r.clean) continue;
+        compared++;
+        if (!r.clean() && dirty) dirty(r);
+    }
+    return compared;
+}

@@ -10,11 +10,18 @@
 // run any number of times, and it clears every pointer into memory that the
 // span frees.
 //
+// A module keeps the state of one span together in a record (one record per
+// span and module, see docs/architecture.md, "Module state and its
+// lifetimes"), which the span's reset clears with one assignment of a clean
+// record. Each record is registered with its span (LIFE_RECORD below), so
+// that the state check can compare it with a clean one where its span ends.
+//
 // The registry sits at the bottom of the house so that any room may open or
 // close a span without knowing the rooms above it: they register, it calls.
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 enum LifeSpan : int32_t {
     LIFE_PROCESS = 0,     // the program's run (also: one unit test to the next)
@@ -22,7 +29,8 @@ enum LifeSpan : int32_t {
     LIFE_FLIGHT = 2,      // an in-flight state, from its enter to its leave
     LIFE_SERVER_LEVEL = 3,  // the server's level, from its load to its drop or reload
     LIFE_CLIENT_LEVEL = 4,  // the client's level, from its load to its drop or change
-    LIFE_SPANS = 5,
+    LIFE_SCREEN = 5,      // one state of the runner, from its enter to the next enter
+    LIFE_SPANS = 6,
 };
 
 typedef void (*LifeReset)(void);
@@ -44,3 +52,54 @@ void life_End(LifeSpan span);
 // begun is 1 at the beginning, 0 at the end. Null: no watch.
 typedef void (*LifeWatch)(LifeSpan span, int32_t begun, LifeReset reset);
 void life_WatchSet(LifeWatch watch);
+
+// ---- Records ------------------------------------------------------------------
+
+// A registered record: its span, its name in its source file and that
+// file's name, and a routine that tells whether it equals a clean record
+// (null for a record of the process, which is never compared).
+typedef bool (*LifeClean)(void);
+struct LifeRecord {
+    LifeSpan span;
+    const char* name;
+    const char* file;
+    LifeClean clean;
+};
+constexpr int32_t LIFE_RECORDS_MAX = 512;
+
+// Adds a record (once); -1 when the span is unknown or the table is full.
+int32_t life_RecordRegister(LifeSpan span, const char* name, const char* file, LifeClean clean);
+int32_t life_RecordCount(void);
+// The index-th record in the order of registration, or null.
+const LifeRecord* life_RecordGet(int32_t index);
+// Compares every record of the span with a clean one and calls `dirty` for
+// each that differs. Returns the number of records compared.
+int32_t life_RecordsCheck(LifeSpan span, void (*dirty)(const LifeRecord& record));
+
+// True while the record equals one made by its type's default member
+// initialisers (its defaulted operator== compares member by member).
+template <auto& Record>
+bool life_RecordClean(void) {
+    return Record == std::remove_cvref_t<decltype(Record)>{};
+}
+
+#define LIFE_JOIN2(a, b) a##b
+#define LIFE_JOIN(a, b) LIFE_JOIN2(a, b)
+// Registers a record of a span at start-up, in the file that defines it:
+//     LIFE_RECORD(LIFE_CLIENT_LEVEL, vcursor_ClientLevel);
+// The registration is a start-up routine of the file, not an object.
+#define LIFE_RECORD(span, record)                                                                     \
+    __attribute__((constructor)) static void LIFE_JOIN(LifeRecordRegister, __LINE__)(void) {          \
+        life_RecordRegister(span, #record, __FILE_NAME__, life_RecordClean<record>);                  \
+    }
+// The same for a record that lives as long as the program (never compared).
+#define LIFE_PROCESS_RECORD(record)                                                                   \
+    __attribute__((constructor)) static void LIFE_JOIN(LifeRecordRegister, __LINE__)(void) {          \
+        life_RecordRegister(LIFE_PROCESS, #record, __FILE_NAME__, nullptr);                           \
+    }
+// Registers a reset of a span at start-up (as life_Register does), without
+// an object to hold the result.
+#define LIFE_RESET(span, reset, owner)                                                                \
+    __attribute__((constructor)) static void LIFE_JOIN(LifeResetRegister, __LINE__)(void) {           \
+        life_Register(span, reset, owner);                                                            \
+    }

@@ -7,6 +7,7 @@
 
 #include "base/cvar.h"
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "debug/cheat_local.h"
 #include "debug/console.h"
@@ -16,19 +17,25 @@
 #include "sim/plane.h"
 
 const char cheat_Key[] = "krx flight line";
-int32_t cheat_Stage = 0;
-uint8_t& cheat_StateByte = Client_PlayerFlags;
-const char* dbg_EngineMessage = nullptr;
+CheatProcess cheat_Process;
+LIFE_PROCESS_RECORD(cheat_Process)
 
 namespace {
 
-// The marker file and the engine message file, unscrambled in place on
-// first use.
-char g_marker[] = "MELQQC.ALC";
-bool g_markerPlain = false;
-char g_engineFile[] = "GAUVZL.CZK";
-bool g_engineFilePlain = false;
-char* g_engineMessage = nullptr;
+// The marker file and the engine message file, scrambled; each use
+// unscrambles a copy.
+constexpr char kMarker[] = "MELQQC.ALC";
+constexpr char kEngineFile[] = "GAUVZL.CZK";
+
+// A file name of the scrambled ones above, unscrambled.
+struct PlainName {
+    char text[sizeof kMarker];
+    explicit PlainName(const char (&scrambled)[sizeof kMarker]) {
+        memcpy(text, scrambled, sizeof text);
+        cheat_KeyedTransformText(text, cheat_Key);
+    }
+};
+static_assert(sizeof kMarker == sizeof kEngineFile, "the file names are of one length");
 
 const char* const kCodeWords[3] = {"jnfoabh", "oroqad", "ebacmzi"};
 
@@ -100,27 +107,23 @@ void CheatHeal(void) {
 }
 
 void EngineMessageFree(void) {
-    if (g_engineMessage) mem_GlobalFreeNamed(g_engineMessage);
-    g_engineMessage = nullptr;
-    dbg_EngineMessage = nullptr;
+    if (cheat_Process.dbg_EngineMessage) mem_GlobalFreeNamed(cheat_Process.dbg_EngineMessage);
+    cheat_Process.dbg_EngineMessage = nullptr;
 }
 
 void CheatEngineMessage(void) {
-    if (g_engineMessage) {
+    if (cheat_Process.dbg_EngineMessage) {
         EngineMessageFree();
         return;
     }
-    if (!g_engineFilePlain) {
-        cheat_KeyedTransformText(g_engineFile, cheat_Key);
-        g_engineFilePlain = true;
-    }
-    const int32_t size = file_FileSizeEx(g_engineFile);
+    const PlainName engineFile(kEngineFile);
+    const int32_t size = file_FileSizeEx(engineFile.text);
     if (size < 0 || size > 0x7FFFFFFE) return;
     char* buffer = static_cast<char*>(mem_GlobalAllocNamed("EngineMsg", size + 1));
     if (!buffer) return;
     // Only what was read counts: the text ends there at the latest.
     int32_t got = 0;
-    if (file_OpenEx(g_engineFile) >= 0) {
+    if (file_OpenEx(engineFile.text) >= 0) {
         got = file_Read(buffer, size);
         file_Close();
     }
@@ -130,8 +133,7 @@ void CheatEngineMessage(void) {
     }
     buffer[got] = 0;
     cheat_KeyedTransformCount(buffer, got, cheat_Key);
-    g_engineMessage = buffer;
-    dbg_EngineMessage = buffer;
+    cheat_Process.dbg_EngineMessage = buffer;
 }
 
 void CheatFlag3(void) {
@@ -166,14 +168,11 @@ void cheat_HealAction(void) {
 
 int32_t cheat_Command(const char* text) {
     if (!text) return 0;
-    if (!g_markerPlain) {
-        cheat_KeyedTransformText(g_marker, cheat_Key);
-        g_markerPlain = true;
-    }
-    if (cheat_Stage < 3) {
-        if (cheat_Stage == 0 && !file_Exists(g_marker)) return 0;
-        if (!cheat_KeyedCompare(text, kCodeWords[cheat_Stage], cheat_Key)) return 0;
-        if (++cheat_Stage == 3) dbg_TextPrint("CHEATS ENABLED.");
+    int32_t& stage = cheat_Process.cheat_Stage;
+    if (stage < 3) {
+        if (stage == 0 && !file_Exists(PlainName(kMarker).text)) return 0;
+        if (!cheat_KeyedCompare(text, kCodeWords[stage], cheat_Key)) return 0;
+        if (++stage == 3) dbg_TextPrint("CHEATS ENABLED.");
         return 1;
     }
     for (const CheatRecord* c = kCheats; c->name; c++) {

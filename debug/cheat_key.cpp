@@ -9,15 +9,11 @@
 
 namespace {
 
-uint16_t g_x;  // the generator's state, shared by the module's routines
-
 uint16_t Step(uint16_t x) { return static_cast<uint16_t>(x * uint32_t{cheat_KeyMultiplier} + 1u); }
 
-void NextX() { g_x = Step(g_x); }
-
 // Moves one letter k places back (dir -1) or forward (dir +1) in its
-// alphabet; other characters pass and don't step the generator.
-char RotateLetter(char ch, int dir) {
+// alphabet; other characters pass and don't step the generator `x`.
+char RotateLetter(char ch, int dir, uint16_t& x) {
   char base;
   if (ch >= 'a' && ch <= 'z') {
     base = 'a';
@@ -26,8 +22,8 @@ char RotateLetter(char ch, int dir) {
   } else {
     return ch;
   }
-  NextX();
-  const int k = g_x % 26;
+  x = Step(x);
+  const int k = x % 26;
   int pos = (ch - base) + dir * k;
   if (pos < 0) pos += 26;
   if (pos >= 26) pos -= 26;
@@ -36,12 +32,13 @@ char RotateLetter(char ch, int dir) {
 
 void RotateText(char* text, int32_t count, const char* key, int dir) {
   if (text == nullptr) return;
-  g_x = cheat_KeySeed(key);
-  for (int32_t i = 0; count < 0 ? text[i] != '\0' : i < count; ++i) text[i] = RotateLetter(text[i], dir);
+  uint16_t x = cheat_KeySeed(key);
+  for (int32_t i = 0; count < 0 ? text[i] != '\0' : i < count; ++i) text[i] = RotateLetter(text[i], dir, x);
 }
 
+// The byte transform's keys, and its generator's first state.
 struct ByteKeys {
-  uint16_t a, c, d;
+  uint16_t a, c, d, x;
 };
 
 ByteKeys BytesStart(const char* key) {
@@ -49,7 +46,7 @@ ByteKeys BytesStart(const char* key) {
   k.a = cheat_KeySeed(key);
   k.c = Step(k.a);
   k.d = Step(k.c);
-  g_x = Step(k.d);
+  k.x = Step(k.d);
   return k;
 }
 
@@ -57,9 +54,10 @@ bool Reversed(const ByteKeys& k) { return !((k.a & 1u) != 0 && (cheat_KeyMultipl
 
 // Applies the stream and the running sum with the sign given.
 void StreamAndSum(uint8_t* b, int32_t n, ByteKeys k, int sign) {
+  uint16_t x = k.x;
   for (int32_t i = 0; i < n; ++i) {
-    NextX();
-    b[i] = static_cast<uint8_t>(b[i] + sign * static_cast<int>(g_x & 0xFFu));
+    x = Step(x);
+    b[i] = static_cast<uint8_t>(b[i] + sign * static_cast<int>(x & 0xFFu));
   }
   uint32_t c = k.c;
   for (int32_t i = 0; i < n; ++i) {

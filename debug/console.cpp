@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "base/cvar.h"
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
 #include "debug/cheat.h"
@@ -37,9 +38,30 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-ConOverlayRoutine con_OverlayHook = nullptr;
+ConsoleProcess console_Process;
+LIFE_PROCESS_RECORD(console_Process)
 
 namespace {
+
+// The player object's model link, switched between its own model and the
+// model of the target it had when the switch was made: of the client's
+// level, whose objects and models it points into.
+struct ModelSwap {
+    ObjectRecord* object;
+    uint32_t run;
+    _PAK_HEADER* own;
+    _PAK_HEADER* other;
+    bool operator==(const ModelSwap&) const = default;
+};
+struct ConsoleClientLevel {
+    ModelSwap swap{};
+    bool operator==(const ConsoleClientLevel&) const = default;
+};
+ConsoleClientLevel console_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, console_ClientLevel)
+
+void ConsoleLevelForget(void) { console_ClientLevel = {}; }
+LIFE_RESET(LIFE_CLIENT_LEVEL, ConsoleLevelForget, "console")
 
 struct ConCommand {
     const char* name;
@@ -216,7 +238,7 @@ void Hw3dReset(void) {
     con_PrintString(980);
 }
 
-void VirtualKeys(void) { FlipQuiet(dbg_DebugKeyTextShown); }
+void VirtualKeys(void) { FlipQuiet(dbgobj_Process.dbg_DebugKeyTextShown); }
 
 const ConCommand kPlain[] = {
     {"blur", "Turn on/off blur.", Blur},
@@ -288,28 +310,20 @@ void HiddenHeal(void) {
 void HiddenFlag3(void) { FlipSingle(Switch(CVAR_NO_COLLISION), 945, 946); }
 void HiddenDebugFlag(void) { Flip(Switch(CVAR_PARTICLE_BOXES), 1018, 1019); }
 
-// The player object's model link, switched between its own model and the
-// model of the target it had when the switch was made.
-struct ModelSwap {
-    ObjectRecord* object;
-    uint32_t run;
-    _PAK_HEADER* own;
-    _PAK_HEADER* other;
-} g_swap;
-
 void HiddenSwap(void) {
     ObjectRecord* o = Client_PlayerObject;
     if (!o) return;
+    ModelSwap& swap = console_ClientLevel.swap;
     const bool swapped =
-        g_swap.object == o && g_swap.run == Client_LevelRunNumber && g_swap.other && o->model == g_swap.other;
+        swap.object == o && swap.run == Client_LevelRunNumber && swap.other && o->model == swap.other;
     if (swapped) {
-        o->model = g_swap.own;
+        o->model = swap.own;
         con_PrintString(1019);
         return;
     }
     if (!o->target || !o->target->model) return;
-    g_swap = {o, Client_LevelRunNumber, o->model, o->target->model};
-    o->model = g_swap.other;
+    swap = {o, Client_LevelRunNumber, o->model, o->target->model};
+    o->model = swap.other;
     con_PrintString(1018);
 }
 void HiddenCockpit(void) { avion_ConsoleHookCall(); }
@@ -369,13 +383,13 @@ struct DevWord {
 const DevWord kDevWords[] = {
     {"dev framerate", nullptr, nullptr},
     {"dev cardstats", nullptr, nullptr},
-    {"dev ai", nullptr, &dbg_OverlaySelect[DBG_SELECT_AI]},
-    {"dev counters", nullptr, &dbg_OverlaySelect[DBG_SELECT_COUNTERS]},
-    {"dev score", nullptr, &dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]},
-    {"dev triggers", nullptr, &dbg_OverlaySelect[DBG_SELECT_TRIGGERS], dbg_TriggerPageShow},
+    {"dev ai", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_AI]},
+    {"dev counters", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_COUNTERS]},
+    {"dev score", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]},
+    {"dev triggers", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], dbg_TriggerPageShow},
     {"dev hitpoints", nullptr, nullptr},
     {"dev signatures", nullptr, nullptr},
-    {"dev paths", &dbg_DebugObjectsShown, nullptr},
+    {"dev paths", &dbgobj_Process.dbg_DebugObjectsShown, nullptr},
     {nullptr, nullptr, nullptr},
 };
 
@@ -453,7 +467,8 @@ int32_t con_Execute(const char* text) {
     }
     for (const ConToggle* t = kToggles; t->name; t++) {
         if (strcmp(text, t->name) == 0) {
-            con_OverlayHook = (t->routine && con_OverlayHook != t->routine) ? t->routine : nullptr;
+            ConOverlayRoutine& hook = console_Process.con_OverlayHook;
+            hook = (t->routine && hook != t->routine) ? t->routine : nullptr;
             return 1;
         }
     }

@@ -19,7 +19,10 @@ int32_t con_Execute(const char* text);
 
 // The overlay hook of the debug overlay pass (null: none).
 typedef void (*ConOverlayRoutine)(void);
-extern ConOverlayRoutine con_OverlayHook;
+struct ConsoleProcess {
+    ConOverlayRoutine con_OverlayHook = nullptr;
+};
+extern ConsoleProcess console_Process;
 
 // The crash switch: with the option bit set, touchdowns and ground rolls
 // never crash.

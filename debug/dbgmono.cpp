@@ -5,24 +5,15 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 
-DbgMonoWindow dbg_MonoWindow;
-
-namespace {
-
-struct MonoState {
-    uint8_t* screen;  // the monitor's text memory, null while closed
-    uint8_t* output;  // where printing goes
-    uint8_t* shadow;  // "Mono Buffer"
-    int32_t mode;
-} g_mono;
-
-}  // namespace
+DbgmonoProcess dbgmono_Process;
+LIFE_PROCESS_RECORD(dbgmono_Process)
 
 void dbg_MonoAttach(uint8_t* screen) {
-    g_mono.screen = g_mono.output = screen;
-    g_mono.mode = DBG_MONO_DIRECT;
+    dbgmono_Process.mono.screen = dbgmono_Process.mono.output = screen;
+    dbgmono_Process.mono.mode = DBG_MONO_DIRECT;
 }
 
 void dbg_MonoOpen(void) {
@@ -31,25 +22,25 @@ void dbg_MonoOpen(void) {
 }
 
 void dbg_MonoClose(void) {
-    if (g_mono.shadow) mem_Free(g_mono.shadow);
-    g_mono = MonoState{};
+    if (dbgmono_Process.mono.shadow) mem_Free(dbgmono_Process.mono.shadow);
+    dbgmono_Process.mono = DbgMonoScreen{};
 }
 
 void dbg_MonoSetMode(int32_t mode) {
-    if (!g_mono.screen) return;
+    if (!dbgmono_Process.mono.screen) return;
     if (mode == DBG_MONO_BUFFERED) {
-        if (!g_mono.shadow) g_mono.shadow = static_cast<uint8_t*>(mem_AllocEx(DBG_MONO_BYTES, 16, "Mono Buffer"));
-        if (!g_mono.shadow) return;
-        g_mono.output = g_mono.shadow;
+        if (!dbgmono_Process.mono.shadow) dbgmono_Process.mono.shadow = static_cast<uint8_t*>(mem_AllocEx(DBG_MONO_BYTES, 16, "Mono Buffer"));
+        if (!dbgmono_Process.mono.shadow) return;
+        dbgmono_Process.mono.output = dbgmono_Process.mono.shadow;
     } else {
-        g_mono.output = g_mono.screen;
+        dbgmono_Process.mono.output = dbgmono_Process.mono.screen;
     }
-    g_mono.mode = mode;
+    dbgmono_Process.mono.mode = mode;
 }
 
 void dbg_MonoPrint(const char* text, int32_t column, int32_t row, int32_t attribute) {
-    if (!g_mono.screen || !text || row < 0 || row >= DBG_MONO_ROWS || column < 0) return;
-    uint8_t* line = g_mono.output + row * DBG_MONO_COLUMNS * 2;
+    if (!dbgmono_Process.mono.screen || !text || row < 0 || row >= DBG_MONO_ROWS || column < 0) return;
+    uint8_t* line = dbgmono_Process.mono.output + row * DBG_MONO_COLUMNS * 2;
     auto put = [&](uint8_t c) {
         line[column * 2] = c;
         line[column * 2 + 1] = (uint8_t)attribute;
@@ -70,18 +61,18 @@ void dbg_MonoWrite(int32_t column, int32_t row, const char* text, uint8_t attrib
 }
 
 void dbg_MonoClear(void) {
-    if (!g_mono.screen) return;
+    if (!dbgmono_Process.mono.screen) return;
     for (uint32_t i = 0; i < DBG_MONO_BYTES; i += 2) {
-        g_mono.output[i] = ' ';
-        g_mono.output[i + 1] = 0;
+        dbgmono_Process.mono.output[i] = ' ';
+        dbgmono_Process.mono.output[i + 1] = 0;
     }
 }
 
 void dbg_MonoFlush(void) {
-    if (!g_mono.screen || g_mono.mode != DBG_MONO_BUFFERED || !g_mono.shadow) return;
-    memcpy(g_mono.screen, g_mono.shadow, DBG_MONO_BYTES);
+    if (!dbgmono_Process.mono.screen || dbgmono_Process.mono.mode != DBG_MONO_BUFFERED || !dbgmono_Process.mono.shadow) return;
+    memcpy(dbgmono_Process.mono.screen, dbgmono_Process.mono.shadow, DBG_MONO_BYTES);
 }
 
 void dbg_MonoSetWindow(int32_t attribute, int32_t a, int32_t b, int32_t c) {
-    dbg_MonoWindow = DbgMonoWindow{attribute, {a, b, c}};
+    dbgmono_Process.dbg_MonoWindow = DbgMonoWindow{attribute, {a, b, c}};
 }

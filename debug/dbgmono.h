@@ -18,7 +18,18 @@ struct DbgMonoWindow {
     int32_t attribute;
     int32_t coordinates[3];
 };
-extern DbgMonoWindow dbg_MonoWindow;
+// Where the text goes.
+struct DbgMonoScreen {
+    uint8_t* screen;  // the monitor's text memory, null while closed
+    uint8_t* output;  // where printing goes
+    uint8_t* shadow;  // "Mono Buffer"
+    int32_t mode;
+};
+struct DbgmonoProcess {
+    DbgMonoWindow dbg_MonoWindow{};
+    DbgMonoScreen mono{};
+};
+extern DbgmonoProcess dbgmono_Process;
 
 void dbg_MonoOpen(void);
 void dbg_MonoClose(void);

@@ -13,18 +13,10 @@
 #include "render/draw3d.h"
 #include "sim/obj.h"
 
-_CLIENT_DEBUGVIRTUALKEY* dbg_VirtualKeyHead = nullptr;
-int32_t dbg_VirtualKeyCount = 0;
-_CLIENT_DEBUGCOMMANDLINE* dbg_CommandLineHead = nullptr;
-DbgDebugObject* dbg_DebugObjectHead = nullptr;
-int32_t dbg_DebugObjectCount = 0;
-int32_t dbg_DebugObjectsShown = 0;
-uint32_t dbg_DebugColour = DBG_GREEN;
-int32_t dbg_BombRecording = 0;
-_WEAPON_BOMBDEBUG* dbg_BombDebugHead = nullptr;
-_WEAPON_BOMBDEBUGPATH* dbg_BombPathHead = nullptr;
-int32_t dbg_DebugKeyTextShown = 0;
-int32_t dbg_DebugObjectInputShown = 0;
+DbgobjClientLevel dbgobj_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, dbgobj_ClientLevel)
+DbgobjProcess dbgobj_Process;
+LIFE_PROCESS_RECORD(dbgobj_Process)
 
 namespace {
 
@@ -87,17 +79,23 @@ struct Chain {
     }
 };
 
-_CLIENT_DEBUGVIRTUALKEY* g_keyTail = nullptr;
-DbgDebugObject* g_objectTail = nullptr;
-_WEAPON_BOMBDEBUG* g_bombTail = nullptr;
-_WEAPON_BOMBDEBUGPATH* g_pathTail = nullptr;
-int32_t g_bombCount = 0, g_pathCount = 0;
-
-Chain<_CLIENT_DEBUGVIRTUALKEY> Keys(void) { return {dbg_VirtualKeyHead, g_keyTail, dbg_VirtualKeyCount}; }
-Chain<DbgDebugObject> Objects(void) { return {dbg_DebugObjectHead, g_objectTail, dbg_DebugObjectCount}; }
+Chain<_CLIENT_DEBUGVIRTUALKEY> Keys(void) {
+    DbgobjProcess& p = dbgobj_Process;
+    return {p.dbg_VirtualKeyHead, p.keyTail, p.dbg_VirtualKeyCount};
+}
+Chain<DbgDebugObject> Objects(void) {
+    DbgobjClientLevel& l = dbgobj_ClientLevel;
+    return {l.dbg_DebugObjectHead, l.objectTail, l.dbg_DebugObjectCount};
+}
 Chain<_CLIENT_DEBUGOBJECT_COORD> Points(DbgDebugObject* o) { return {o->first, o->last, o->count}; }
-Chain<_WEAPON_BOMBDEBUG> Bombs(void) { return {dbg_BombDebugHead, g_bombTail, g_bombCount}; }
-Chain<_WEAPON_BOMBDEBUGPATH> Paths(void) { return {dbg_BombPathHead, g_pathTail, g_pathCount}; }
+Chain<_WEAPON_BOMBDEBUG> Bombs(void) {
+    DbgobjProcess& p = dbgobj_Process;
+    return {p.dbg_BombDebugHead, p.bombTail, p.bombCount};
+}
+Chain<_WEAPON_BOMBDEBUGPATH> Paths(void) {
+    DbgobjProcess& p = dbgobj_Process;
+    return {p.dbg_BombPathHead, p.pathTail, p.pathCount};
+}
 
 bool SamePoint(const FixWorldPos& a, const FixWorldPos& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -118,7 +116,7 @@ void dbg_VirtualKeysClear(void) { Keys().FreeAll(); }
 // ---- Debug objects ----
 
 DbgDebugObject* dbg_DebugObjectFind(int32_t key1, int32_t key2) {
-    for (DbgDebugObject* o = dbg_DebugObjectHead; o; o = o->next)
+    for (DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead; o; o = o->next)
         if (o->key1 == key1 && o->key2 == key2) return o;
     return nullptr;
 }
@@ -153,17 +151,15 @@ void dbg_DebugObjectDestroy(DbgDebugObject* object) {
 }
 
 void dbg_DebugObjectsClear(void) {
-    while (dbg_DebugObjectHead) dbg_DebugObjectDestroy(dbg_DebugObjectHead);
+    while (DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead) dbg_DebugObjectDestroy(o);
+    dbgobj_ClientLevel = {};
 }
-
-namespace {
 // The paths are of the client level's objects: they go with its end.
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, dbg_DebugObjectsClear, "dbgobj");
-}
+LIFE_RESET(LIFE_CLIENT_LEVEL, dbg_DebugObjectsClear, "dbgobj")
 
 void dbg_DebugObjectsDraw(void) {
     constexpr int32_t DIAMOND = 2;
-    for (const DbgDebugObject* o = dbg_DebugObjectHead; o; o = o->next) {
+    for (const DbgDebugObject* o = dbgobj_ClientLevel.dbg_DebugObjectHead; o; o = o->next) {
         const int32_t slot = (int32_t)(o->colour & 0xFF);
         for (const _CLIENT_DEBUGOBJECT_COORD* c = o->first; c && c->next; c = c->next)
             draw_Line3D(&c->point, &c->next->point, slot);
@@ -176,17 +172,17 @@ void dbg_DebugObjectsDraw(void) {
 void dbg_BombDebugOn(void) {
     Bombs().FreeAll();
     Paths().FreeAll();
-    dbg_BombRecording = 1;
+    dbgobj_Process.dbg_BombRecording = 1;
 }
 
 void dbg_BombDebugOff(void) {
     Bombs().FreeAll();
     Paths().FreeAll();
-    dbg_BombRecording = 0;
+    dbgobj_Process.dbg_BombRecording = 0;
 }
 
 void dbg_BombDebugAdd(const ObjectRecord* weapon) {
-    if (!dbg_BombRecording || !weapon) return;
+    if (!dbgobj_Process.dbg_BombRecording || !weapon) return;
     Chain<_WEAPON_BOMBDEBUG> bombs = Bombs();
     _WEAPON_BOMBDEBUG* b = bombs.Take(0, "_WEAPON_BOMBDEBUG");
     if (!b) return;
@@ -202,12 +198,12 @@ void dbg_BombDebugAdd(const ObjectRecord* weapon) {
 }
 
 void dbg_BombDebugRemove(const ObjectRecord* weapon) {
-    if (!dbg_BombRecording || !weapon) return;
+    if (!dbgobj_Process.dbg_BombRecording || !weapon) return;
     Bombs().FreeIf([weapon](const _WEAPON_BOMBDEBUG* b) { return b->weapon == weapon; });
 }
 
 void dbg_BombPathAdd(uint32_t key, const FixWorldPos* from, const FixWorldPos* to) {
-    if (!dbg_BombRecording || !key || !from || !to) return;
+    if (!dbgobj_Process.dbg_BombRecording || !key || !from || !to) return;
     Chain<_WEAPON_BOMBDEBUGPATH> paths = Paths();
     _WEAPON_BOMBDEBUGPATH* p = paths.Take(0, "_WEAPON_BOMBDEBUGPATH");
     if (!p) return;

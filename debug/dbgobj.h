@@ -20,9 +20,6 @@ struct _CLIENT_DEBUGVIRTUALKEY {
 // At most this many keys are held; a further one reuses the oldest record.
 constexpr int32_t DBG_VIRTUAL_KEYS = 21;
 
-// The held debug virtual keys, oldest first, and their count.
-extern _CLIENT_DEBUGVIRTUALKEY* dbg_VirtualKeyHead;
-extern int32_t dbg_VirtualKeyCount;
 void dbg_VirtualKeyAdd(uint32_t key);
 void dbg_VirtualKeysClear(void);
 
@@ -31,7 +28,6 @@ struct _CLIENT_DEBUGCOMMANDLINE {
     _CLIENT_DEBUGCOMMANDLINE* next;
     const char* text;
 };
-extern _CLIENT_DEBUGCOMMANDLINE* dbg_CommandLineHead;
 
 // A debug object: a path of world points under a key pair, drawn in the
 // low byte of its colour word.
@@ -55,9 +51,6 @@ using DbgDebugObject = _CLIENT_DEBUGOBJECT;
 // A path keeps at most this many points; a further one reuses the oldest.
 constexpr int32_t DBG_PATH_POINTS = 501;
 
-// Every debug object, in creation order, and their count.
-extern DbgDebugObject* dbg_DebugObjectHead;
-extern int32_t dbg_DebugObjectCount;
 // Null when none / when it cannot be made.
 DbgDebugObject* dbg_DebugObjectFind(int32_t key1, int32_t key2);
 DbgDebugObject* dbg_DebugObjectCreate(int32_t key1, int32_t key2, uint32_t colour);
@@ -65,14 +58,11 @@ void dbg_DebugObjectDestroy(DbgDebugObject* object);
 // Appends a point to its path; null when it equals the last point or cannot
 // be stored.
 _CLIENT_DEBUGOBJECT_COORD* dbg_DebugObjectAddCoord(DbgDebugObject* object, const FixWorldPos* point);
+// Every debug object with its path, and the client level's record cleared
+// (registered for the client level's begin and end).
 void dbg_DebugObjectsClear(void);
 // Each path as 3D lines between its points and a small diamond at each.
 void dbg_DebugObjectsDraw(void);
-// The client debug objects switch (the client records its copies' reported
-// points as paths and the bomb markers draw the paths while it is on) and
-// the colour word a new client path takes.
-extern int32_t dbg_DebugObjectsShown;
-extern uint32_t dbg_DebugColour;
 
 // A released bomb's record: release point and, with a target, the target's
 // position and the bomb's aim point (both zero without one). The weapon is
@@ -96,10 +86,6 @@ struct _WEAPON_BOMBDEBUGPATH {
     FixWorldPos from;
     FixWorldPos to;
 };
-// Bomb recording: its switch and the two lists, oldest first.
-extern int32_t dbg_BombRecording;
-extern _WEAPON_BOMBDEBUG* dbg_BombDebugHead;
-extern _WEAPON_BOMBDEBUGPATH* dbg_BombPathHead;
 // On: both lists emptied, recording on. Off: both lists freed, recording off.
 void dbg_BombDebugOn(void);
 void dbg_BombDebugOff(void);
@@ -128,13 +114,52 @@ void dbg_DrawBombDebug(void);
 // The label buffer the object value labels are formatted into; it keeps the
 // last label drawn (empty before the first).
 constexpr size_t DBG_LABEL_SIZE = 48;
-extern char dbg_LabelBuffer[DBG_LABEL_SIZE];
+struct DbgobjLabelsProcess {
+    char dbg_LabelBuffer[DBG_LABEL_SIZE]{};
+};
+extern DbgobjLabelsProcess dbgobj_labels_Process;
 // The debug virtual keys ("CODE : [NAME] + ALT + CTRL + SHIFT") and the
 // debug command lines ("--> TEXT"), one per 16 pixels from (10, 10).
 void Client_DebugKeyText(void);
 void Client_DebugObjectInput(void);
 // One line of the key list for a key word.
 void Client_DebugKeyTextFormat(uint32_t key, char* line, size_t size);
-// Their flags (the object label mode is the cockpit's, cockpit/hud.h).
-extern int32_t dbg_DebugKeyTextShown;
-extern int32_t dbg_DebugObjectInputShown;
+
+// The debug objects: of the client's level, whose objects they follow.
+struct DbgobjClientLevel {
+    // Every debug object, in creation order, and their count.
+    DbgDebugObject* dbg_DebugObjectHead = nullptr;
+    DbgDebugObject* objectTail = nullptr;
+    int32_t dbg_DebugObjectCount = 0;
+    bool operator==(const DbgobjClientLevel&) const = default;
+};
+extern DbgobjClientLevel dbgobj_ClientLevel;
+
+struct DbgobjProcess {
+    // The held debug virtual keys, oldest first, and their count.
+    _CLIENT_DEBUGVIRTUALKEY* dbg_VirtualKeyHead = nullptr;
+    _CLIENT_DEBUGVIRTUALKEY* keyTail = nullptr;
+    int32_t dbg_VirtualKeyCount = 0;
+    _CLIENT_DEBUGCOMMANDLINE* dbg_CommandLineHead = nullptr;
+    // The client debug objects switch (the client records its copies'
+    // reported points as paths and the bomb markers draw the paths while it
+    // is on) and the colour word a new client path takes.
+    int32_t dbg_DebugObjectsShown = 0;
+    uint32_t dbg_DebugColour = DBG_GREEN;
+    // Bomb recording: its switch and the two lists, oldest first.
+    int32_t dbg_BombRecording = 0;
+    _WEAPON_BOMBDEBUG* dbg_BombDebugHead = nullptr;
+    _WEAPON_BOMBDEBUG* bombTail = nullptr;
+    int32_t bombCount = 0;
+    _WEAPON_BOMBDEBUGPATH* dbg_BombPathHead = nullptr;
+    _WEAPON_BOMBDEBUGPATH* pathTail = nullptr;
+    int32_t pathCount = 0;
+    // The key list's and the command lines' flags (the object label mode is
+    // the cockpit's, cockpit/hud.h).
+    int32_t dbg_DebugKeyTextShown = 0;
+    int32_t dbg_DebugObjectInputShown = 0;
+};
+extern DbgobjProcess dbgobj_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& dbg_DebugKeyTextShown = dbgobj_Process.dbg_DebugKeyTextShown;

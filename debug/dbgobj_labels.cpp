@@ -4,6 +4,7 @@
 // drawn for a point behind the eye.
 #include <cstring>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "base/text.h"
 #include "base/units.h"
@@ -21,7 +22,8 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-char dbg_LabelBuffer[DBG_LABEL_SIZE];
+DbgobjLabelsProcess dbgobj_labels_Process;
+LIFE_PROCESS_RECORD(dbgobj_labels_Process)
 
 namespace {
 
@@ -98,8 +100,8 @@ void dbg_DrawObjectLabels(void) {
 }
 
 void dbg_DrawBombDebug(void) {
-    if (dbg_BombRecording) {
-        for (const _WEAPON_BOMBDEBUG* b = dbg_BombDebugHead; b; b = b->next) {
+    if (dbgobj_Process.dbg_BombRecording) {
+        for (const _WEAPON_BOMBDEBUG* b = dbgobj_Process.dbg_BombDebugHead; b; b = b->next) {
             if (b->hasTarget) {
                 draw_Line3D(&b->release, &b->target, DBG_YELLOW);
                 draw_Line3D(&b->target, &b->aim, DBG_WHITE);
@@ -114,7 +116,7 @@ void dbg_DrawBombDebug(void) {
                     draw_Cross3D(&w->position, 8, DBG_WHITE);
             }
         }
-        for (const _WEAPON_BOMBDEBUGPATH* p = dbg_BombPathHead; p; p = p->next) draw_Line3D(&p->from, &p->to, DBG_CYAN);
+        for (const _WEAPON_BOMBDEBUGPATH* p = dbgobj_Process.dbg_BombPathHead; p; p = p->next) draw_Line3D(&p->from, &p->to, DBG_CYAN);
     }
     const NetBookkeeping lists = net_Bookkeeping();
     if (cvar_Get(CVAR_OBJECT_OVERLAY))
@@ -126,7 +128,7 @@ void dbg_DrawBombDebug(void) {
         // The labels take the small font unless one is set for them.
         BitmapFont* saved = draw_LabelFont;
         if (!draw_LabelFont) draw_LabelFont = level_Fonts[0];
-        char* text = dbg_LabelBuffer;
+        char* text = dbgobj_labels_Process.dbg_LabelBuffer;
         if (hitPoints)
             for (const ObjectRecord* o = lists.serverObjects; o; o = o->next) {
                 text_Format("HP=%ld/%ld", text, DBG_LABEL_SIZE, (int32_t)o->hitPoints, (int32_t)o->hitPointsMax);
@@ -141,5 +143,5 @@ void dbg_DrawBombDebug(void) {
                 }
         draw_LabelFont = saved;
     }
-    if (dbg_DebugObjectsShown) dbg_DebugObjectsDraw();
+    if (dbgobj_Process.dbg_DebugObjectsShown) dbg_DebugObjectsDraw();
 }

@@ -1,4 +1,7 @@
 // Developer option bits.
 #include "debug/dbgopt.h"
 
-int32_t dbg_OptionBits = 0;
+#include "base/life.h"
+
+DbgoptProcess dbgopt_Process;
+LIFE_PROCESS_RECORD(dbgopt_Process)

@@ -6,4 +6,9 @@
 
 // Developer option bits, 0 at start. 0x200: the virtual cursor status page.
 constexpr int32_t DBG_OPT_VCURSOR_STATUS = 0x200;
-extern int32_t dbg_OptionBits;
+struct DbgoptProcess {
+    int32_t dbg_OptionBits = 0;
+};
+extern DbgoptProcess dbgopt_Process;
+// Names kept for the rooms that still read them by name.
+inline int32_t& dbg_OptionBits = dbgopt_Process.dbg_OptionBits;

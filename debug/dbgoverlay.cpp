@@ -2,6 +2,7 @@
 #include "debug/dbgoverlay.h"
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
 #include "base/cvar.h"
@@ -14,9 +15,8 @@
 #include "base/appstr.h"
 #include "world/level.h"
 
-uint8_t dbg_OverlaySelect[DBG_SELECTORS] = {};
-char dbg_LineBuffer[DBG_LINE_SIZE] = {};
-DbgLineTap dbg_LineTap = nullptr;
+DbgoverlayProcess dbgoverlay_Process;
+LIFE_PROCESS_RECORD(dbgoverlay_Process)
 
 int32_t dbg_Layout(int32_t units) {
     return (int32_t)(((int64_t)units * draw_CurrentSurface.widthScale) >> 16);
@@ -26,11 +26,12 @@ const BitmapFont* dbg_SmallFont(void) { return level_Fonts[0]; }
 const BitmapFont* dbg_ArialFont(void) { return level_Fonts[1]; }
 
 void dbg_ShadowLineV(const BitmapFont* font, int32_t x, int32_t y, int32_t colour, const char* format, va_list args) {
-    text_FormatV(format, dbg_LineBuffer, sizeof dbg_LineBuffer, args);
-    if (dbg_LineTap) dbg_LineTap(x, y, colour, dbg_LineBuffer);
+    DbgoverlayProcess& o = dbgoverlay_Process;
+    text_FormatV(format, o.dbg_LineBuffer, sizeof o.dbg_LineBuffer, args);
+    if (o.dbg_LineTap) o.dbg_LineTap(x, y, colour, o.dbg_LineBuffer);
     if (!font) return;
-    font_DrawString(dbg_LineBuffer, font, x + 1, y + 1, DBG_BLACK, FONT_MODE_ONE_COLOUR);
-    font_DrawString(dbg_LineBuffer, font, x, y, colour, FONT_MODE_ONE_COLOUR);
+    font_DrawString(o.dbg_LineBuffer, font, x + 1, y + 1, DBG_BLACK, FONT_MODE_ONE_COLOUR);
+    font_DrawString(o.dbg_LineBuffer, font, x, y, colour, FONT_MODE_ONE_COLOUR);
 }
 
 void dbg_ShadowLine(const BitmapFont* font, int32_t x, int32_t y, int32_t colour, const char* format, ...) {
@@ -68,12 +69,12 @@ void dbg_DrawSessionLostNotice(void) {
 }
 
 void dbg_OverlayFrame(void) {
-    if (con_OverlayHook) con_OverlayHook();
+    if (ConOverlayRoutine hook = console_Process.con_OverlayHook) hook();
     dbg_DrawFrameRate();
     dbg_DrawCardStatistics();
     dbg_DrawSessionLostNotice();
-    if (dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]) tacmap_CounterDumpDraw();
-    if (dbg_OverlaySelect[DBG_SELECT_COUNTERS]) dbg_DrawCounterPage();
-    if (dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_DrawTriggerPage();
-    if (dbg_OverlaySelect[DBG_SELECT_AI]) dbg_DrawAiInfo();
+    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TIME_SCORE]) tacmap_CounterDumpDraw();
+    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_COUNTERS]) dbg_DrawCounterPage();
+    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_DrawTriggerPage();
+    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_AI]) dbg_DrawAiInfo();
 }

@@ -23,11 +23,9 @@ enum : int32_t {
 // counter page, mission time and score readout, mission trigger page. Any
 // nonzero value shows the page.
 enum : int32_t { DBG_SELECT_AI = 0, DBG_SELECT_COUNTERS, DBG_SELECT_TIME_SCORE, DBG_SELECT_TRIGGERS, DBG_SELECTORS };
-extern uint8_t dbg_OverlaySelect[DBG_SELECTORS];
 
 // The shared line buffer every overlay formats into.
 constexpr size_t DBG_LINE_SIZE = 256;
-extern char dbg_LineBuffer[DBG_LINE_SIZE];
 
 // A position in layout units (a 320-unit-wide screen) in pixels of the
 // current surface, truncated.
@@ -45,7 +43,13 @@ void dbg_ShadowLineV(const BitmapFont* font, int32_t x, int32_t y, int32_t colou
 // Test hook: when set, it receives every formatted line with its position
 // and colour, font or not.
 typedef void (*DbgLineTap)(int32_t x, int32_t y, int32_t colour, const char* text);
-extern DbgLineTap dbg_LineTap;
+
+struct DbgoverlayProcess {
+    uint8_t dbg_OverlaySelect[DBG_SELECTORS]{};
+    char dbg_LineBuffer[DBG_LINE_SIZE]{};
+    DbgLineTap dbg_LineTap = nullptr;
+};
+extern DbgoverlayProcess dbgoverlay_Process;
 
 // The three pages of the AI and mission-trigger overlays.
 void dbg_DrawAiInfo(void);

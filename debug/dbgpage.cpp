@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/fix.h"
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/hud.h"
 #include "debug/dbgoverlay.h"
@@ -36,24 +37,26 @@ const char* const kAiNames[16] = {
 const char* const kRoleNames[2] = {"FLIGHT LEADER", "WINGMAN"};
 
 // The page position shared by the three pages, in pixels.
-struct PagePosition {
+struct DbgpageProcess {
     int32_t x, step, y;
-    int32_t colour;
-} g_page;
+};
+DbgpageProcess dbgpage_Process;
+LIFE_PROCESS_RECORD(dbgpage_Process)
 
 void PageStart(int32_t x, int32_t y) {
-    g_page.x = dbg_Layout(x);
-    g_page.y = dbg_Layout(y);
-    g_page.step = dbg_Layout(kLineStep);
+    DbgpageProcess& p = dbgpage_Process;
+    p.x = dbg_Layout(x);
+    p.y = dbg_Layout(y);
+    p.step = dbg_Layout(kLineStep);
 }
 
 void PageLine(int32_t colour, const char* format, ...) {
-    g_page.colour = colour;
+    DbgpageProcess& p = dbgpage_Process;
     va_list args;
     va_start(args, format);
-    dbg_ShadowLineV(dbg_ArialFont(), g_page.x, g_page.y, colour, format, args);
+    dbg_ShadowLineV(dbg_ArialFont(), p.x, p.y, colour, format, args);
     va_end(args);
-    g_page.y += g_page.step;
+    p.y += p.step;
 }
 
 void Panel(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -163,7 +166,7 @@ void dbg_TriggerLineFormat(const uint8_t* trigger, int32_t index, char* buffer, 
 }
 
 void dbg_TriggerPageShow(int32_t on) {
-    dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = on ? 1 : 0;
+    dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = on ? 1 : 0;
     hud_ListMode = on ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "base/units.h"
 #include "cockpit/hud.h"
@@ -34,8 +35,8 @@
 #include "sound/mix.h"
 #include "world/terrain.h"
 
-int32_t dbg_TimingPageShown = 0;
-uint32_t dbg_ReadoutPages = 0;
+DbgreadoutProcess dbgreadout_Process;
+LIFE_PROCESS_RECORD(dbgreadout_Process)
 
 namespace {
 
@@ -45,19 +46,16 @@ constexpr int32_t kStep = 16;
 constexpr int32_t kBottom = 464;
 constexpr uint32_t kPositionClearBytes = 204800;
 
-struct ReadoutPosition {
-    int32_t x, y, step;
-} g_at;
-
-void Start(int32_t x) { g_at = ReadoutPosition{x, kTop, kStep}; }
-bool Full(void) { return g_at.y > kBottom; }
+DbgReadoutPosition& At(void) { return dbgreadout_Process.at; }
+void Start(int32_t x) { At() = DbgReadoutPosition{x, kTop, kStep}; }
+bool Full(void) { return At().y > kBottom; }
 
 void Line(int32_t colour, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    dbg_ShadowLineV(dbg_SmallFont(), g_at.x, g_at.y, colour, format, args);
+    dbg_ShadowLineV(dbg_SmallFont(), At().x, At().y, colour, format, args);
     va_end(args);
-    g_at.y += g_at.step;
+    At().y += At().step;
 }
 
 // A line at a position in layout units.
@@ -141,7 +139,7 @@ void dbg_DrawNetStatistics(void) {
 }
 
 void dbg_DrawTimingPage(void) {
-    if (!dbg_TimingPageShown) return;
+    if (!dbgreadout_Process.dbg_TimingPageShown) return;
     const int32_t ticks = (int32_t)app_TickCount.load();
     const BitmapFont* f = dbg_SmallFont();
     dbg_ShadowLine(f, 10, 130, DBG_WHITE, "TICKS = %d", ticks);
@@ -273,11 +271,11 @@ void dbg_DrawTerrainCount(void) {
 
 // Where the label buffer is shown: kept, and never moved.
 namespace {
-int32_t g_messageX = 0, g_messageY = 0;
+constexpr int32_t kMessageX = 0, kMessageY = 0;
 }
 
 void dbg_DrawMessageAt(void) {
-    dbg_ShadowLine(dbg_SmallFont(), g_messageX, g_messageY, DBG_RED, "%s", dbg_LabelBuffer);
+    dbg_ShadowLine(dbg_SmallFont(), kMessageX, kMessageY, DBG_RED, "%s", dbgobj_labels_Process.dbg_LabelBuffer);
 }
 
 void dbg_DrawSeekerPage(void) {
@@ -530,8 +528,9 @@ int32_t dbg_ReadoutWord(const char* text) {
     }
     for (int32_t i = 0; i < kPageCount; i++)
         if (strcasecmp(text, kPages[i].word) == 0) {
-            dbg_ReadoutPages ^= 1u << i;
-            if (kPages[i].draw == dbg_DrawTimingPage) dbg_TimingPageShown = (dbg_ReadoutPages >> i) & 1;
+            DbgreadoutProcess& r = dbgreadout_Process;
+            r.dbg_ReadoutPages ^= 1u << i;
+            if (kPages[i].draw == dbg_DrawTimingPage) r.dbg_TimingPageShown = (r.dbg_ReadoutPages >> i) & 1;
             return 1;
         }
     return 0;
@@ -543,18 +542,17 @@ namespace {
 // frame on ("ai", "counters", "time", "triggers", separated by commas); the
 // trigger page puts the zoom keys in list mode, which scrolls it.
 void OverlayPagesFromEnvironment(void) {
-    static bool read = false;
-    if (read) return;
-    read = true;
+    if (dbgreadout_Process.overlayPagesRead) return;
+    dbgreadout_Process.overlayPagesRead = true;
     const char* env = getenv("KRX_OVERLAYPAGES");
     if (!env) return;
     static const char* const kNames[DBG_SELECTORS] = {"ai", "counters", "time", "triggers"};
     for (int32_t i = 0; i < DBG_SELECTORS; i++) {
         const size_t n = strlen(kNames[i]);
         for (const char* p = env; (p = strstr(p, kNames[i])) != nullptr; p += n)
-            if ((p == env || p[-1] == ',') && (p[n] == ',' || p[n] == 0)) dbg_OverlaySelect[i] = 1;
+            if ((p == env || p[-1] == ',') && (p[n] == ',' || p[n] == 0)) dbgoverlay_Process.dbg_OverlaySelect[i] = 1;
     }
-    if (dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_TriggerPageShow(1);
+    if (dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]) dbg_TriggerPageShow(1);
 }
 
 }  // namespace
@@ -562,5 +560,5 @@ void OverlayPagesFromEnvironment(void) {
 void dbg_ReadoutFrame(void) {
     OverlayPagesFromEnvironment();
     for (int32_t i = 0; i < kPageCount; i++)
-        if (dbg_ReadoutPages & (1u << i)) kPages[i].draw();
+        if (dbgreadout_Process.dbg_ReadoutPages & (1u << i)) kPages[i].draw();
 }

@@ -23,10 +23,9 @@ void dbg_DrawAirDataPage(void);
 void dbg_DrawTargetLists(void);
 // Each force's scale and current value; the LEVEL line is labelled "Level".
 void dbg_DrawFeedbackPage(void);
-extern int32_t dbg_TimingPageShown;
 // The terrain pass's frame counter at pixel (10, 200).
 void dbg_DrawTerrainCount(void);
-// The label buffer (dbg_LabelBuffer) at its kept pixel position (0, 0).
+// The label buffer (dbgobj_labels_Process) at its kept pixel position (0, 0).
 void dbg_DrawMessageAt(void);
 // The seeker head's angles, the direction it last tracked and the angle
 // between them; the player's target's world position when there is one.
@@ -45,6 +44,18 @@ void dbg_DrawChaseAngles(void);
 // in the level plane of the current aircraft (the world's without one):
 // each segment whose two ends project is drawn clipped in the colour slot.
 void dbg_DrawRing3D(const MathVec3* position, int32_t colour, float radius);
+
+// The readout pages shown and where the running page writes its next line.
+struct DbgReadoutPosition {
+    int32_t x, y, step;  // pixels
+};
+struct DbgreadoutProcess {
+    int32_t dbg_TimingPageShown = 0;
+    uint32_t dbg_ReadoutPages = 0;  // bit i: page i of the page table
+    DbgReadoutPosition at{};
+    bool overlayPagesRead = false;  // KRX_OVERLAYPAGES was read
+};
+extern DbgreadoutProcess dbgreadout_Process;
 
 // A readout template with its run of '#' replaced by the value's digits,
 // zero-filled to the run's width (a '-' in front for a negative value; a

@@ -25,23 +25,29 @@ constexpr int32_t DBG_TEXT_LINE_SIZE = 128;
 // Ticks a line stays up (ten seconds).
 constexpr uint32_t DBG_TEXT_TICKS = 400;
 struct DbgTextRing {
-    char lines[DBG_TEXT_LINES][DBG_TEXT_LINE_SIZE];
-    int32_t writeIndex;
-    int32_t shown;
-    int32_t oldest;
-    uint32_t lastTick;
-    int32_t top;          // 210 on the 640 x 480 layout
-    int32_t layout[2];    // 40960 and 30720
+    char lines[DBG_TEXT_LINES][DBG_TEXT_LINE_SIZE]{};
+    int32_t writeIndex = 0;
+    int32_t shown = 0;
+    int32_t oldest = 0;
+    uint32_t lastTick = 0;           // of the newest line; nothing is shown while none is
+    int32_t top = 210;               // on the 640 x 480 layout
+    int32_t layout[2] = {40960, 30720};
+    bool operator==(const DbgTextRing&) const = default;
 };
-extern DbgTextRing dbg_Text;
+// The ring is the client level's: empty at its beginning and its end.
+struct DbgtextClientLevel {
+    DbgTextRing dbg_Text{};
+    bool operator==(const DbgtextClientLevel&) const = default;
+};
+extern DbgtextClientLevel dbgtext_ClientLevel;
 // The line drawn at position i (0 the oldest shown), or null past the
 // shown count.
 const char* dbg_TextShownLine(int32_t i);
 
-// The engine message text shown as a block of lines (null: none loaded).
-extern const char* dbg_EngineMessage;
-
 // Templates of the developer readouts ('#' stands for a digit).
-extern const char* const dbg_ReadoutTemplates[11];
-extern const char* const dbg_ReadoutSync;       // "SYNC=%d"
-extern const char* const dbg_ReadoutAvailDcbs;  // "avail DCBS = %d"
+constexpr const char* dbg_ReadoutTemplates[11] = {
+    "FRAME=######", "ENGINE=######", "BEHIND=####", "AVAIL DCBS - ####", " HP=####",    "AOA=########",
+    "LIFT=#######", "DRAG=#######",  "E LIFT=###########", "EGO=#########", "DIFF=########",
+};
+constexpr char dbg_ReadoutSync[] = "SYNC=%d";
+constexpr char dbg_ReadoutAvailDcbs[] = "avail DCBS = %d";

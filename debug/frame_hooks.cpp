@@ -4,6 +4,7 @@
 #include "debug/frame_hooks.h"
 
 #include "base/text.h"
+#include "debug/cheat.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
@@ -21,7 +22,7 @@ constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
 
 // The engine message, a token a line, shadowed.
 void MessageBlock(void) {
-    const char* text = dbg_EngineMessage;
+    const char* text = cheat_Process.dbg_EngineMessage;
     BitmapFont* font = level_Fonts[0];
     if (!text || !font) return;
     char token[255];
@@ -34,9 +35,9 @@ void MessageBlock(void) {
 }
 
 void Overlay(void) {
-    if (dbg_EngineMessage) MessageBlock();
-    if (dbg_DebugKeyTextShown) Client_DebugKeyText();
-    if (dbg_DebugObjectInputShown) Client_DebugObjectInput();
+    if (cheat_Process.dbg_EngineMessage) MessageBlock();
+    if (dbgobj_Process.dbg_DebugKeyTextShown) Client_DebugKeyText();
+    if (dbgobj_Process.dbg_DebugObjectInputShown) Client_DebugObjectInput();
 }
 
 void ScreenHead(void) {

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t SERVER_PATHS = 1;
 
 void KeysTake(void) {
-    if (dbg_DebugKeyTextShown)
+    if (dbgobj_Process.dbg_DebugKeyTextShown)
         while (uint32_t key = ekey_EventPop()) dbg_VirtualKeyAdd(key);
 }
 
@@ -33,7 +33,7 @@ void PathRemove(int32_t kind, int32_t key) {
 }
 
 void ClientPathAdd(uint32_t serial, const FixWorldPos* point) {
-    if (dbg_DebugObjectsShown) PathPoint(CLIENT_DEBUG_PATHS, (int32_t)serial, dbg_DebugColour, point);
+    if (dbgobj_Process.dbg_DebugObjectsShown) PathPoint(CLIENT_DEBUG_PATHS, (int32_t)serial, dbgobj_Process.dbg_DebugColour, point);
 }
 void ClientPathRemove(uint32_t serial) { PathRemove(CLIENT_DEBUG_PATHS, (int32_t)serial); }
 void ServerPathPoint(uint32_t key, uint32_t colour, const FixWorldPos* point) {

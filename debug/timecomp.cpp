@@ -10,8 +10,6 @@
 #include "base/runner.h"
 #include "world/gamemode.h"
 
-int32_t dbg_TimeCompressionAnyGame = 0;
-
 namespace {
 constexpr uint32_t kFactorText = 377;
 }  // namespace

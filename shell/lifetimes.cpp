@@ -2,10 +2,13 @@
 // registers the table, the code that opens or closes a span runs it.
 #include "shell/lifetimes.h"
 
+#include <cstdlib>
+
 #include "cockpit/tacmap.h"
 #include "debug/timecomp.h"
 #include "input/inmapfile.h"
 #include "menu/quick.h"
+#include "platform/simlog.h"
 #include "sim/ai.h"
 
 const AppLifetime app_Lifetimes[] = {
@@ -26,9 +29,29 @@ const AppLifetime app_Lifetimes[] = {
 
 const int32_t app_LifetimeCount = static_cast<int32_t>(sizeof app_Lifetimes / sizeof app_Lifetimes[0]);
 
+namespace {
+
+// The spans' names in the simulation log: one word each.
+const char* const kSpanWords[LIFE_SPANS] = {"process", "menus", "flight", "server-level", "client-level", "screen"};
+
+void DirtyRecord(const LifeRecord& r) {
+    plat_SimLog("state", "dirty %s %s:%s", kSpanWords[r.span], r.file, r.name);
+}
+
+// Told of each span's end once its resets ran: every record of the span must
+// be clean again.
+void StateCheck(LifeSpan span, int32_t begun, LifeReset reset) {
+    if (begun || reset) return;
+    const int32_t compared = life_RecordsCheck(span, DirtyRecord);
+    plat_SimLog("state", "end %s records=%d", kSpanWords[span], compared);
+}
+
+}  // namespace
+
 int32_t app_LifetimesRegister(void) {
     int32_t result = 0;
     for (const AppLifetime& l : app_Lifetimes)
         if (life_Register(l.span, l.reset, l.owner) != 0) result = -1;
+    if (const char* check = getenv("KRX_STATECHECK"); check && check[0] == '1') life_WatchSet(StateCheck);
     return result;
 }

@@ -64,25 +64,25 @@ TEST_F(DbgRecordsTest, PathsSkipRepeatsAndKeepTheNewest501Points) {
 
     dbg_DebugObjectDestroy(a);
     EXPECT_EQ(dbg_DebugObjectFind(0, 7), nullptr);
-    EXPECT_EQ(dbg_DebugObjectHead, b);
-    EXPECT_EQ(dbg_DebugObjectCount, 1);
+    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectHead, b);
+    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectCount, 1);
     EXPECT_EQ(dbg_DebugObjectAddCoord(nullptr, &p), nullptr);
     dbg_DebugObjectsClear();
-    EXPECT_EQ(dbg_DebugObjectHead, nullptr);
-    EXPECT_EQ(dbg_DebugObjectCount, 0);
+    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectHead, nullptr);
+    EXPECT_EQ(dbgobj_ClientLevel.dbg_DebugObjectCount, 0);
 }
 
 TEST_F(DbgRecordsTest, TheTwentySecondVirtualKeyReusesTheOldest) {
     for (uint32_t k = 1; k <= 22; k++) dbg_VirtualKeyAdd(k);
     std::vector<uint32_t> keys;
-    for (const _CLIENT_DEBUGVIRTUALKEY* k = dbg_VirtualKeyHead; k; k = k->next) keys.push_back(k->key);
+    for (const _CLIENT_DEBUGVIRTUALKEY* k = dbgobj_Process.dbg_VirtualKeyHead; k; k = k->next) keys.push_back(k->key);
     ASSERT_EQ(keys.size(), 21u);
-    EXPECT_EQ(dbg_VirtualKeyCount, 21);
+    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyCount, 21);
     EXPECT_EQ(keys.front(), 2u);
     EXPECT_EQ(keys.back(), 22u);
     dbg_VirtualKeysClear();
-    EXPECT_EQ(dbg_VirtualKeyHead, nullptr);
-    EXPECT_EQ(dbg_VirtualKeyCount, 0);
+    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_VirtualKeyCount, 0);
 }
 
 TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
@@ -95,20 +95,20 @@ TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
 
     dbg_BombDebugAdd(&bomb.object);
     dbg_BombPathAdd(9, &from, &to);
-    EXPECT_EQ(dbg_BombDebugHead, nullptr) << "recording is off";
-    EXPECT_EQ(dbg_BombPathHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr) << "recording is off";
+    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
 
     dbg_BombDebugOn();
     dbg_BombDebugAdd(&bomb.object);
-    ASSERT_NE(dbg_BombDebugHead, nullptr);
-    const _WEAPON_BOMBDEBUG* n = dbg_BombDebugHead;
+    ASSERT_NE(dbgobj_Process.dbg_BombDebugHead, nullptr);
+    const _WEAPON_BOMBDEBUG* n = dbgobj_Process.dbg_BombDebugHead;
     EXPECT_EQ(n->hasTarget, 0);
     EXPECT_EQ(n->release.y, 20u);
     EXPECT_EQ(n->target.x + n->aim.x, 0u) << "no target: both triples zero";
     other.object.target = &target;
     other.weapon.aimPoint = {40, 0, 50};
     dbg_BombDebugAdd(&other.object);
-    n = dbg_BombDebugHead->next;
+    n = dbgobj_Process.dbg_BombDebugHead->next;
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->hasTarget, 1);
     EXPECT_EQ(n->target.z, 600u);
@@ -118,28 +118,28 @@ TEST_F(DbgRecordsTest, BombListsKeepRecordsOnlyWhileRecording) {
     dbg_BombPathAdd(0, &from, &to);
     dbg_BombPathAdd(9, nullptr, &to);
     dbg_BombPathAdd(9, &from, nullptr);
-    EXPECT_EQ(dbg_BombPathHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
     dbg_BombPathAdd(9, &from, &to);
     dbg_BombPathAdd(11, &from, &to);
     dbg_BombPathAdd(9, &to, &from);
     dbg_BombPathRemove(9);
-    ASSERT_NE(dbg_BombPathHead, nullptr);
-    EXPECT_EQ(dbg_BombPathHead->key, 11u);
-    EXPECT_EQ(dbg_BombPathHead->next, nullptr);
+    ASSERT_NE(dbgobj_Process.dbg_BombPathHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead->key, 11u);
+    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead->next, nullptr);
 
     dbg_BombDebugRemove(&bomb.object);
-    ASSERT_NE(dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbg_BombDebugHead->weapon, &other.object);
-    EXPECT_EQ(dbg_BombDebugHead->next, nullptr);
+    ASSERT_NE(dbgobj_Process.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead->weapon, &other.object);
+    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead->next, nullptr);
 
     // On again starts with empty lists; off frees everything.
     dbg_BombDebugOn();
-    EXPECT_EQ(dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbg_BombPathHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombPathHead, nullptr);
     dbg_BombDebugAdd(&bomb.object);
     dbg_BombDebugOff();
-    EXPECT_EQ(dbg_BombDebugHead, nullptr);
-    EXPECT_EQ(dbg_BombRecording, 0);
+    EXPECT_EQ(dbgobj_Process.dbg_BombDebugHead, nullptr);
+    EXPECT_EQ(dbgobj_Process.dbg_BombRecording, 0);
 }
 
 TEST_F(DbgRecordsTest, ListingLineNamesFlagsAndDistances) {

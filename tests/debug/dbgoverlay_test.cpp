@@ -65,7 +65,7 @@ protected:
     }
     void TearDown() override {
         con_ClearToggles();
-        memset(dbg_OverlaySelect, 0, sizeof dbg_OverlaySelect);
+        memset(dbgoverlay_Process.dbg_OverlaySelect, 0, sizeof dbgoverlay_Process.dbg_OverlaySelect);
         dbg_BombDebugOff();
         level_Fonts[0] = level_Fonts[3] = nullptr;
         level_GameMode = GameModeFlags{};
@@ -135,8 +135,8 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     DrawAll();
     EXPECT_EQ(c.Count(), 0);
     for (int32_t i = 0; i < CVAR_COUNT; i++) EXPECT_EQ(cvar_Switches[i].value, toggles[(size_t)i]) << i;
-    for (uint8_t s : dbg_OverlaySelect) EXPECT_EQ(s, 0);
-    EXPECT_EQ(dbg_BombRecording, 0);
+    for (uint8_t s : dbgoverlay_Process.dbg_OverlaySelect) EXPECT_EQ(s, 0);
+    EXPECT_EQ(dbgobj_Process.dbg_BombRecording, 0);
     EXPECT_EQ(weapon_LockState, 3);
     EXPECT_EQ(player.target, &target);
 }

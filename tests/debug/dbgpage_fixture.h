@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0x1000, 0x1000), 0);
         lines.clear();
-        dbg_LineTap = Tap;
+        dbgoverlay_Process.dbg_LineTap = Tap;
         // Every entry of shade level L is L + 1.
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)((i >> 8) + 1);
         draw_Context.shadeTable = shades.data();
@@ -63,7 +63,7 @@ protected:
         hw3d_Active = 0;
     }
     void TearDown() override {
-        dbg_LineTap = nullptr;
+        dbgoverlay_Process.dbg_LineTap = nullptr;
         level_Fonts[0] = level_Fonts[1] = nullptr;
         Client_PlayerObject = nullptr;
         Server.objects = nullptr;

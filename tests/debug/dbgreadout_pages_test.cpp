@@ -146,13 +146,13 @@ TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
 }
 
 TEST_F(ReadoutPagesTest, TriggerWordPutsTheZoomKeysInListMode) {
-    dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = 0;
+    dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS] = 0;
     hud_ListMode = 0;
     EXPECT_EQ(con_Execute("dev triggers"), 1);
-    EXPECT_EQ(dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 1);
+    EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 1);
     EXPECT_EQ(hud_ListMode, 1);
     EXPECT_EQ(con_Execute("DEV TRIGGERS"), 1);
-    EXPECT_EQ(dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 0);
+    EXPECT_EQ(dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS], 0);
     EXPECT_EQ(hud_ListMode, 0);
 }
 
@@ -254,7 +254,7 @@ TEST_F(MarkerTest, StoredImages) {
     const ScopedValue keepHead(weapon_SeekerHead);
     weapon_SeekerHead[0] = 2.0f;
     weapon_SeekerHead[1] = -1.0f;
-    text_CopyZ(dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
+    text_CopyZ(dbgobj_labels_Process.dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
     const ScopedValue keepStamp(terrain_Pass.frameStamp, 77u);
     CheckStoredImages(
         {
@@ -271,7 +271,7 @@ TEST_F(MarkerTest, StoredImages) {
             plane.position.z = 1100.0f;  // the ring ahead of the eye
             view_State.angles = FixAngles{0x40000, 0, 0};
         });
-    dbg_LabelBuffer[0] = 0;
+    dbgobj_labels_Process.dbg_LabelBuffer[0] = 0;
 }
 
 }  // namespace
@@ -325,9 +325,9 @@ TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
             {"net", dbg_DrawNetStatistics, 0x72c02a9f268518fdull},
             {"timing",
              [] {
-                 dbg_TimingPageShown = 1;
+                 dbgreadout_Process.dbg_TimingPageShown = 1;
                  dbg_DrawTimingPage();
-                 dbg_TimingPageShown = 0;
+                 dbgreadout_Process.dbg_TimingPageShown = 0;
              },
              0xf8373adc319d4dcbull},
             {"locale", dbg_DrawLocale, 0x82f7ae41ca948759ull},

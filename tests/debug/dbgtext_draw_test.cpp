@@ -54,7 +54,7 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
 // A ring with no line in it (never written to, its time 0 as fresh as the
 // clock at 0) draws nothing, not even the darkened band behind the lines.
 TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
-    const ScopedValue keepRing(dbg_Text, DbgTextRing{});
+    const ScopedValue keepRing(dbgtext_ClientLevel.dbg_Text, DbgTextRing{});
     const uint32_t ticks = app_TickCount.load();
     app_TickCount = 0;
     Canvas c(320, 240, 2);

@@ -21,8 +21,8 @@ protected:
     }
     void TearDown() override {
         con_ClearToggles();
-        memset(dbg_OverlaySelect, 0, sizeof dbg_OverlaySelect);
-        dbg_DebugObjectsShown = 0;
+        memset(dbgoverlay_Process.dbg_OverlaySelect, 0, sizeof dbgoverlay_Process.dbg_OverlaySelect);
+        dbgobj_Process.dbg_DebugObjectsShown = 0;
         app_StartupOptions = 0;
     }
 };
@@ -35,8 +35,8 @@ TEST_F(DevWordsTest, EachWordFlipsItsSwitch) {
     } cases[] = {
         // A toggle word, a selector byte (any case) and the client's path switch.
         {"dev framerate", &cvar_Switches[CVAR_FRAME_RATE].value, nullptr},
-        {"DEV Triggers", nullptr, &dbg_OverlaySelect[DBG_SELECT_TRIGGERS]},
-        {"dev paths", &dbg_DebugObjectsShown, nullptr},
+        {"DEV Triggers", nullptr, &dbgoverlay_Process.dbg_OverlaySelect[DBG_SELECT_TRIGGERS]},
+        {"dev paths", &dbgobj_Process.dbg_DebugObjectsShown, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

@@ -1,12 +1,22 @@
-// The rooms' state is put back where its span ends. A fresh process (this
-// program started again) runs the game launched into one flight and back to
-// the menus; at each span's first beginning it copies every room's writable
-// data (the .data and .bss objects of the room libraries' members, found in
-// this program's own symbol table), and at that span's end it compares.
+// The rooms' state is put back where its span ends.
+//
+// The records (base/life.h): the program itself, with KRX_STATECHECK=1,
+// compares every registered record of a span with a clean one at each of
+// the span's ends and writes what it found to its simulation log; a single
+// flight and a game of a host and a joiner are run so, and every span must
+// have ended with all its records clean. This reads no symbol table, so it
+// holds in every build.
+//
+// The state not yet in records: a fresh process (this program started
+// again) runs the game launched into one flight and back to the menus; at
+// each span's first beginning it copies every room's writable data (the
+// .data and .bss objects of the room libraries' members, found in this
+// program's own symbol table), and at that span's end it compares.
 // Whatever differs must be state that lives longer: the lifetime column of
 // docs/architecture.md's state tables declares it (process, or a span still
-// open at that end). Every writable object of a room must be listed in its
-// module's row, every name of a row must be such an object, and the resets the registry runs must be the ones the page's
+// open at that end). Every writable object of a room must be a registered
+// record or be listed in its module's row, every name of a row must be such
+// an object, and the resets the registry runs must be the ones the page's
 // registry tables name, for their span.
 #include <gtest/gtest.h>
 
@@ -33,7 +43,7 @@
 
 namespace {
 
-const char* const kSpanNames[LIFE_SPANS] = {"process", "menus", "flight", "server level", "client level"};
+const char* const kSpanNames[LIFE_SPANS] = {"process", "menus", "flight", "server level", "client level", "screen"};
 const char* const kRooms[] = {"platform", "base",    "display", "input", "sound", "world", "render",
                               "sim",      "net",     "cockpit", "debug", "menu",  "shell"};
 
@@ -270,6 +280,12 @@ void Seen(LifeSpan span, int32_t begun, LifeReset reset) {
                         (f == w.functions.end() ? "?" : f->second));
         return;
     }
+    // A screen is as long as a state of the runner: its records are
+    // compared by the record check, the rest by the longer spans.
+    if (span == LIFE_SCREEN) {
+        (begun ? w.begun : w.ended)[span] = true;
+        return;
+    }
     if (begun) {
         w.open[span] = true;
         if (w.begun[span]) return;
@@ -312,8 +328,14 @@ void Seen(LifeSpan span, int32_t begun, LifeReset reset) {
     life_WatchSet(nullptr);
     FILE* out = fopen(reportPath, "w");
     if (out) {
-        for (const Watched& o : w.objects) 
+        for (const Watched& o : w.objects)
             fprintf(out, "object\t%s\t%s\t%s\t%d\n", o.room.c_str(), o.module.c_str(), o.name.c_str(), o.local);
+        for (int32_t i = 0; i < life_RecordCount(); i++) {
+            const LifeRecord* r = life_RecordGet(i);
+            std::string module = r->file;
+            module = module.substr(0, module.rfind('.'));
+            fprintf(out, "record\t%s\t%s\n", module.c_str(), r->name);
+        }
         for (int s = 1; s < LIFE_SPANS; s++) fprintf(out, "span\t%s\t%d\t%d\n", kSpanNames[s], w.begun[s], w.ended[s]);
         for (const std::string& line : w.report) fprintf(out, "%s\n", line.c_str());
         fprintf(out, "exit\t%d\n", code);
@@ -445,7 +467,17 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
     const Page page = ReadPage(ReadFile(test_SourceDir() + "/docs/architecture.md"));
     ASSERT_FALSE(page.state.empty());
 
-    std::istringstream in(ReadFile(report));
+    const std::string text = ReadFile(report);
+    // The registered records: module and name. Their lifetimes are checked
+    // by the record check; they need no row.
+    std::set<std::string> records;
+    {
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("record\t", 0) == 0) records.insert(line.substr(7));
+    }
+    EXPECT_FALSE(records.empty()) << "no record registered";
+    std::istringstream in(text);
     std::string line, unlisted, leaks, resets, stale;
     std::set<std::string> ran, found;
     int spans = 0;
@@ -456,6 +488,7 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
         for (std::string w; std::getline(words, w, '\t');) f.push_back(w);
         if (f[0] == "object") {
             found.insert(f[1] + "/" + f[2] + "\t" + f[3]);
+            if (records.count(f[2] + "\t" + f[3])) continue;
             auto m = page.state.find(f[1] + "/" + f[2]);
             if (m == page.state.end() || !m->second.count(f[3]))
                 unlisted += "\n  " + f[1] + "/" + f[2] + ": " + f[3];
@@ -463,6 +496,7 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
             EXPECT_EQ(f[2] + f[3], "11") << "the span " << f[1] << " did not begin and end in the run";
             spans++;
         } else if (f[0] == "differs") {
+            if (records.count(f[3] + "\t" + f[4])) continue;
             // Put back no later than the end of the span declared: the
             // process, or a span that stayed open.
             const uint32_t open = std::stoul(f[5]);
@@ -490,10 +524,72 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
     for (const auto& [module, objects] : page.state)
         for (const auto& object : objects)
             if (!found.count(module + "\t" + object.first)) stale += "\n  " + module + ": " + object.first;
-    EXPECT_EQ(unlisted, "") << "writable objects not in docs/architecture.md's state tables";
+    EXPECT_EQ(unlisted, "") << "writable objects neither registered records nor in docs/architecture.md's state tables";
     EXPECT_EQ(stale, "") << "names in docs/architecture.md's state tables that no room's writable data holds";
     EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or a lifetime to declare";
     EXPECT_EQ(resets, "");
+}
+
+// ---- The records ----------------------------------------------------------------
+
+// What the state check of a run wrote to its simulation log: how often each
+// span ended ("state end SPAN records=N"), and the records found dirty
+// ("state dirty SPAN FILE:NAME").
+struct StateChecks {
+    std::map<std::string, int> ends;
+    std::string dirty;
+};
+
+StateChecks ReadStateChecks(const std::string& log) {
+    StateChecks c;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string tick, kind, what, span;
+        words >> tick >> kind >> what >> span;
+        if (kind != "state") continue;
+        if (what == "end") c.ends[span]++;
+        if (what == "dirty") c.dirty += "\n  " + line;
+    }
+    return c;
+}
+
+// Every span in `spans` ended at least once in the run, and every record
+// was clean at every end.
+void ExpectCleanEnds(const std::string& who, const std::string& log, const std::vector<std::string>& spans) {
+    const StateChecks c = ReadStateChecks(log);
+    for (const std::string& span : spans) EXPECT_GT(c.ends.count(span) ? c.ends.at(span) : 0, 0) << who << ": " << span;
+    EXPECT_EQ(c.dirty, "") << who << ": records not clean where their span ended";
+}
+
+TEST(KrxStateRun, RecordsAreCleanWhereTheirSpansEndInAFlight) {
+    const std::string dir = run_FreshDataDir("state_records");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_Krx(dir, OneFlight(), 1250, &log, {"KRX_STATECHECK=1"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectCleanEnds("single flight", log, {"menus", "flight", "server-level", "client-level", "screen"});
+}
+
+// A host that plays and a joiner: each leaves the flight (Escape, Y), the
+// joiner first; then both close.
+TEST(KrxStateRun, RecordsAreCleanWhereTheirSpansEndInAHostedGame) {
+    const std::string port = run_FreePort();
+    const std::string leave = "100 key ESCAPE\n110 keydown Y\n110 char Y\n111 keyup Y\n";
+    const std::string joinerName = "state_join";
+    RunPeer host{"state_host",
+                 run_WaitFile(run_DataDirName(joinerName) + "/sim.log", "client stop") + leave +
+                     "0 wait log server stop\n" + kRunAfterTheJoiner,
+                 6000,
+                 {"KRX_LAUNCH=host:" + port, "KRX_STATECHECK=1"}};
+    RunPeer joiner{joinerName, std::string(kRunJoinerFlies) + leave + "0 wait log client stop\n20 close\n", 6000,
+                   {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_STATECHECK=1"}};
+    ASSERT_TRUE(run_HostAndJoin(host, joiner));
+    ASSERT_EQ(host.result.exitCode, 0) << host.result.err;
+    ASSERT_EQ(joiner.result.exitCode, 0) << joiner.result.err;
+    ASSERT_NE(joiner.log.find("client start mode=remote"), std::string::npos) << joiner.result.err;
+    ExpectCleanEnds("host", host.log, {"menus", "flight", "server-level", "client-level", "screen"});
+    ExpectCleanEnds("joiner", joiner.log, {"menus", "flight", "client-level", "screen"});
 }
 
 }  // namespace
