@@ -38,8 +38,8 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-ConsoleProcess console_Process;
-LIFE_PROCESS_RECORD(console_Process)
+DebugConsoleProcess debug_console_Process;
+LIFE_PROCESS_RECORD(debug_console_Process)
 
 namespace {
 
@@ -53,14 +53,14 @@ struct ModelSwap {
     _PAK_HEADER* other;
     bool operator==(const ModelSwap&) const = default;
 };
-struct ConsoleClientLevel {
+struct DebugConsoleClientLevel {
     ModelSwap swap{};
-    bool operator==(const ConsoleClientLevel&) const = default;
+    bool operator==(const DebugConsoleClientLevel&) const = default;
 };
-ConsoleClientLevel console_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, console_ClientLevel)
+DebugConsoleClientLevel debug_console_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, debug_console_ClientLevel)
 
-void ConsoleLevelForget(void) { console_ClientLevel = {}; }
+void ConsoleLevelForget(void) { debug_console_ClientLevel = {}; }
 LIFE_RESET(LIFE_CLIENT_LEVEL, ConsoleLevelForget, "console")
 
 struct ConCommand {
@@ -117,14 +117,14 @@ void Mmx(void) {
 }
 
 void GuidOfActive(void) {
-    if (ejoy_ActiveDevice)
-        memcpy(app_Settings.JOYSTICK_INSTANCE, ejoy_ActiveDevice->instanceGuid, sizeof app_Settings.JOYSTICK_INSTANCE);
+    if (ejoy_Process.ejoy_ActiveDevice)
+        memcpy(app_Settings.JOYSTICK_INSTANCE, ejoy_Process.ejoy_ActiveDevice->instanceGuid, sizeof app_Settings.JOYSTICK_INSTANCE);
     else
         memset(app_Settings.JOYSTICK_INSTANCE, 0, sizeof app_Settings.JOYSTICK_INSTANCE);
 }
 
 void JoystickReset(void) {
-    memcpy(ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_AxisSettings);
+    memcpy(ejoy_Process.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_Process.ejoy_AxisSettings);
     con_PrintString(966);
     ffb_Shutdown();
     ejoy_Shutdown();
@@ -137,27 +137,27 @@ void JoystickReset(void) {
 }
 
 void Joystick(void) {
-    ejoy_EnableFlag = Flip(app_Settings.JOYSTICK_ENABLE, 967, 968);
+    ejoy_Process.ejoy_EnableFlag = Flip(app_Settings.JOYSTICK_ENABLE, 967, 968);
 }
-void Rudder(void) { inmap_UseRudder = Flip(app_Settings.RUDDER_ENABLE, 969, 970); }
-void Throttle(void) { inmap_UseThrottle = Flip(app_Settings.THROTTLE_ENABLE, 971, 972); }
+void Rudder(void) { inmap_Process.inmap_UseRudder = Flip(app_Settings.RUDDER_ENABLE, 969, 970); }
+void Throttle(void) { inmap_Process.inmap_UseThrottle = Flip(app_Settings.THROTTLE_ENABLE, 971, 972); }
 
 void Feedback(void) {
     app_Settings.feedbackOff = app_Settings.feedbackOff ? 0 : 1;
-    if (!app_Settings.feedbackOff && ejoy_ActiveDevice && ejoy_ActiveDevice->forceFeedback) {
+    if (!app_Settings.feedbackOff && ejoy_Process.ejoy_ActiveDevice && ejoy_Process.ejoy_ActiveDevice->forceFeedback) {
         ffb_ActiveCompute(1);
         return;
     }
-    ejoy_InfoEffectsStop(ejoy_ActiveDevice);
+    ejoy_InfoEffectsStop(ejoy_Process.ejoy_ActiveDevice);
     ffb_ActiveCompute(0);
 }
 
 void JoystickStep(bool next) {
-    _EJOY_INFO* d = ejoy_ActiveDevice;
+    _EJOY_INFO* d = ejoy_Process.ejoy_ActiveDevice;
     if (next)
-        d = d && d->next ? d->next : ejoy_InfoHead;
+        d = d && d->next ? d->next : ejoy_Process.ejoy_InfoHead;
     else
-        d = d && d->prev ? d->prev : ejoy_InfoTail;
+        d = d && d->prev ? d->prev : ejoy_Process.ejoy_InfoTail;
     if (d) ejoy_DeviceSelect(d);
     GuidOfActive();
 }
@@ -165,11 +165,11 @@ void JoystickPrev(void) { JoystickStep(false); }
 void JoystickNext(void) { JoystickStep(true); }
 
 void LayoutStep(int32_t delta) {
-    int32_t n = inmap_JoystickLayout + delta;
+    int32_t n = inmap_Process.inmap_JoystickLayout + delta;
     if (n < 0) n = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
     if (n >= INMAP_JOYSTICK_LAYOUT_COUNT) n = 0;
     inmap_JoystickLayoutSet(n);
-    inmap_JoystickLayout = n;
+    inmap_Process.inmap_JoystickLayout = n;
     app_Settings.JOYSTICK_LAYOUT = n;
     // The record at that position of the table, as stored.
     if (const char* name = inmap_JoystickLayouts[n].name) dbg_TextPrint(name);
@@ -313,7 +313,7 @@ void HiddenDebugFlag(void) { Flip(Switch(CVAR_PARTICLE_BOXES), 1018, 1019); }
 void HiddenSwap(void) {
     ObjectRecord* o = Client_PlayerObject;
     if (!o) return;
-    ModelSwap& swap = console_ClientLevel.swap;
+    ModelSwap& swap = debug_console_ClientLevel.swap;
     const bool swapped =
         swap.object == o && swap.run == Client_LevelRunNumber && swap.other && o->model == swap.other;
     if (swapped) {
@@ -467,7 +467,7 @@ int32_t con_Execute(const char* text) {
     }
     for (const ConToggle* t = kToggles; t->name; t++) {
         if (strcmp(text, t->name) == 0) {
-            ConOverlayRoutine& hook = console_Process.con_OverlayHook;
+            ConOverlayRoutine& hook = debug_console_Process.con_OverlayHook;
             hook = (t->routine && hook != t->routine) ? t->routine : nullptr;
             return 1;
         }

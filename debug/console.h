@@ -19,10 +19,10 @@ int32_t con_Execute(const char* text);
 
 // The overlay hook of the debug overlay pass (null: none).
 typedef void (*ConOverlayRoutine)(void);
-struct ConsoleProcess {
+struct DebugConsoleProcess {
     ConOverlayRoutine con_OverlayHook = nullptr;
 };
-extern ConsoleProcess console_Process;
+extern DebugConsoleProcess debug_console_Process;
 
 // The crash switch: with the option bit set, touchdowns and ground rolls
 // never crash.

@@ -69,7 +69,7 @@ void dbg_DrawSessionLostNotice(void) {
 }
 
 void dbg_OverlayFrame(void) {
-    if (ConOverlayRoutine hook = console_Process.con_OverlayHook) hook();
+    if (ConOverlayRoutine hook = debug_console_Process.con_OverlayHook) hook();
     dbg_DrawFrameRate();
     dbg_DrawCardStatistics();
     dbg_DrawSessionLostNotice();

@@ -6,25 +6,14 @@
 #include <cstring>
 
 #include "base/dlist.h"
+#include "base/life.h"
 #include "base/mem.h"
 
-int32_t ejoy_CodeDown[EJOY_CODE_COUNT];
-int32_t ejoy_CodePressed[EJOY_CODE_COUNT];
-int32_t ejoy_CodeReleased[EJOY_CODE_COUNT];
-float ejoy_AxisValue[EJOY_AXIS_COUNT];
+EjoyScreen ejoy_Screen;
+LIFE_RECORD(LIFE_SCREEN, ejoy_Screen)
+EjoyProcess ejoy_Process;
+LIFE_PROCESS_RECORD(ejoy_Process)
 
-const int32_t ejoy_CalibrationDefaults[EJOY_SET_COUNT] = {4096, 4096, 256, 4096, 4096, 4096};
-int32_t ejoy_AxisSettings[EJOY_SET_COUNT] = {4096, 4096, 256, 4096, 4096, 4096};
-int32_t ejoy_EnableFlag = 1;
-EjoyPresence ejoy_Present;
-
-_EJOY_INFO* ejoy_InfoHead = nullptr;
-_EJOY_INFO* ejoy_InfoTail = nullptr;
-int32_t ejoy_InfoCount = 0;
-_EJOY_INFO* ejoy_ActiveDevice = nullptr;
-
-int32_t ejoy_DebugFlag = 0;
-char ejoy_LastStatus[160];
 
 namespace {
 
@@ -34,20 +23,13 @@ constexpr size_t kKindRecordSize[EJOY_EFFECT_KINDS] = {
     sizeof(_EJOY_EFFECT_TWITCH), sizeof(_EJOY_EFFECT_TWITCH),     sizeof(_EJOY_EFFECT_SHOCK),
 };
 
-bool g_started = false;
-// The last throttle value taken as a move (65536 - z).
-int32_t g_throttleLast = 0;
-_EJOY_WATCHDOG* g_watchHead = nullptr;
-_EJOY_WATCHDOG* g_watchTail = nullptr;
-int32_t g_notifyDepth = 0;
-int32_t g_deadWatchers = 0;
 
 // Keeps the status text of a device call while debugging; returns the result.
 int32_t Status(const char* label, int32_t result) {
-    if (ejoy_DebugFlag) {
+    if (ejoy_Process.ejoy_DebugFlag) {
         char name[48];
         ejoy_ResultName(result, name, sizeof name);
-        snprintf(ejoy_LastStatus, sizeof ejoy_LastStatus, "%s : %s", label, name);
+        snprintf(ejoy_Process.ejoy_LastStatus, sizeof ejoy_Process.ejoy_LastStatus, "%s : %s", label, name);
     }
     return result;
 }
@@ -55,7 +37,7 @@ int32_t Status(const char* label, int32_t result) {
 // ---- codes ----
 
 void WatchUnlink(_EJOY_WATCHDOG* n) {
-    dlist_Unlink(g_watchHead, g_watchTail, n);
+    dlist_Unlink(ejoy_Process.watchHead, ejoy_Process.watchTail, n);
     mem_Free(n);
 }
 
@@ -63,13 +45,13 @@ void WatchUnlink(_EJOY_WATCHDOG* n) {
 // the input map's watcher away) while it is told of a code: removed nodes
 // only lose their callback during the walk and are unlinked after it.
 void Notify(int32_t code, int32_t down) {
-    g_notifyDepth++;
-    for (_EJOY_WATCHDOG* w = g_watchHead; w; w = w->next)
+    ejoy_Process.notifyDepth++;
+    for (_EJOY_WATCHDOG* w = ejoy_Process.watchHead; w; w = w->next)
         if (w->callback) w->callback(code, down);
-    g_notifyDepth--;
-    if (g_notifyDepth == 0 && g_deadWatchers) {
-        g_deadWatchers = 0;
-        for (_EJOY_WATCHDOG *w = g_watchHead, *next; w; w = next) {
+    ejoy_Process.notifyDepth--;
+    if (ejoy_Process.notifyDepth == 0 && ejoy_Process.deadWatchers) {
+        ejoy_Process.deadWatchers = 0;
+        for (_EJOY_WATCHDOG *w = ejoy_Process.watchHead, *next; w; w = next) {
             next = w->next;
             if (!w->callback) WatchUnlink(w);
         }
@@ -77,16 +59,16 @@ void Notify(int32_t code, int32_t down) {
 }
 
 void Press(int32_t code) {
-    if (ejoy_CodeDown[code]) return;
-    ejoy_CodeDown[code] = 1;
-    ejoy_CodePressed[code] = 1;
+    if (ejoy_Screen.ejoy_CodeDown[code]) return;
+    ejoy_Screen.ejoy_CodeDown[code] = 1;
+    ejoy_Screen.ejoy_CodePressed[code] = 1;
     Notify(code, 1);
 }
 
 void Release(int32_t code) {
-    if (!ejoy_CodeDown[code]) return;
-    ejoy_CodeReleased[code] = 1;
-    ejoy_CodeDown[code] = 0;
+    if (!ejoy_Screen.ejoy_CodeDown[code]) return;
+    ejoy_Screen.ejoy_CodeReleased[code] = 1;
+    ejoy_Screen.ejoy_CodeDown[code] = 0;
     Notify(code, 0);
 }
 
@@ -164,7 +146,7 @@ void ReadingsCentre(_EJOY_INFO* info) {
 }
 
 void Unlink(_EJOY_INFO* info) {
-    dlist_Unlink(ejoy_InfoHead, ejoy_InfoTail, ejoy_InfoCount, info);
+    dlist_Unlink(ejoy_Process.ejoy_InfoHead, ejoy_Process.ejoy_InfoTail, ejoy_Process.ejoy_InfoCount, info);
 }
 
 }  // namespace
@@ -275,18 +257,18 @@ _EJOY_WATCHDOG* ejoy_WatchdogAdd(EjoyWatchRoutine callback) {
     _EJOY_WATCHDOG* n = (_EJOY_WATCHDOG*)mem_AllocEx(sizeof(_EJOY_WATCHDOG), 4, "_EJOY_WATCHDOG");
     if (!n) return nullptr;
     n->callback = callback;
-    dlist_AddTail(g_watchHead, g_watchTail, n);
+    dlist_AddTail(ejoy_Process.watchHead, ejoy_Process.watchTail, n);
     return n;
 }
 
 void ejoy_WatchdogRemove(_EJOY_WATCHDOG* node) {
     if (!node) return;
-    _EJOY_WATCHDOG* n = g_watchHead;
+    _EJOY_WATCHDOG* n = ejoy_Process.watchHead;
     while (n && n != node) n = n->next;
     if (!n) return;
-    if (g_notifyDepth > 0) {
+    if (ejoy_Process.notifyDepth > 0) {
         n->callback = nullptr;
-        g_deadWatchers++;
+        ejoy_Process.deadWatchers++;
         return;
     }
     WatchUnlink(n);
@@ -294,20 +276,15 @@ void ejoy_WatchdogRemove(_EJOY_WATCHDOG* node) {
 
 // ---- code tables ----
 
-void ejoy_StateClear(void) {
-    memset(ejoy_CodeDown, 0, sizeof ejoy_CodeDown);
-    memset(ejoy_CodePressed, 0, sizeof ejoy_CodePressed);
-    memset(ejoy_CodeReleased, 0, sizeof ejoy_CodeReleased);
-    for (float& v : ejoy_AxisValue) v = 0.0f;
-}
+void ejoy_StateClear(void) { ejoy_Screen = {}; }
 
 void ejoy_ClearEdges(void) {
-    memset(ejoy_CodePressed, 0, sizeof ejoy_CodePressed);
-    memset(ejoy_CodeReleased, 0, sizeof ejoy_CodeReleased);
+    memset(ejoy_Screen.ejoy_CodePressed, 0, sizeof ejoy_Screen.ejoy_CodePressed);
+    memset(ejoy_Screen.ejoy_CodeReleased, 0, sizeof ejoy_Screen.ejoy_CodeReleased);
 }
 
 void ejoy_ThrottleThresholdSet(int32_t threshold) {
-    ejoy_AxisSettings[EJOY_SET_THROTTLE] = threshold < 0 ? 0 : threshold > 65535 ? 65535 : threshold;
+    ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE] = threshold < 0 ? 0 : threshold > 65535 ? 65535 : threshold;
 }
 
 // ---- devices ----
@@ -320,7 +297,7 @@ int32_t ejoy_Init(uintptr_t instance, PlatHwnd window) {
     ejoy_DeviceSelect(nullptr);
     ejoy_StateClear();
     if (Status("ejoy_Init::DirectInputCreate", plat_JoyInit()) < 0) return -1;
-    g_started = true;
+    ejoy_Process.started = true;
     int32_t count = plat_JoyCount();
     for (int32_t i = 0; i < count; i++) {
         PlatJoyDeviceInfo di;
@@ -333,10 +310,10 @@ int32_t ejoy_Init(uintptr_t instance, PlatHwnd window) {
 }
 
 void ejoy_Shutdown(void) {
-    while (ejoy_InfoHead) ejoy_InfoDestroy(ejoy_InfoHead);
+    while (ejoy_Process.ejoy_InfoHead) ejoy_InfoDestroy(ejoy_Process.ejoy_InfoHead);
     ejoy_DeviceSelect(nullptr);
-    if (g_started) plat_JoyShutdown();
-    g_started = false;
+    if (ejoy_Process.started) plat_JoyShutdown();
+    ejoy_Process.started = false;
 }
 
 _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t productGuid[16], const char* instanceName,
@@ -369,7 +346,7 @@ _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t produc
     if (productGuid) memcpy(info->productGuid, productGuid, 16);
     info->device = device;
     ReadingsCentre(info);
-    dlist_AddTail(ejoy_InfoHead, ejoy_InfoTail, ejoy_InfoCount, info);
+    dlist_AddTail(ejoy_Process.ejoy_InfoHead, ejoy_Process.ejoy_InfoTail, ejoy_Process.ejoy_InfoCount, info);
 
     PlatJoyCaps caps{};
     if (Status("ejoy_InfoCreate::GetCapabilities", plat_JoyGetCaps(device, &caps)) < 0) {
@@ -402,12 +379,12 @@ _EJOY_INFO* ejoy_InfoCreate(const uint8_t instanceGuid[16], const uint8_t produc
 void ejoy_InfoDestroy(_EJOY_INFO* info) {
     if (!info) return;
     bool linked = false;
-    for (_EJOY_INFO* i = ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
         if (i == info) linked = true;
     if (!linked) return;
     ejoy_InfoEffectsStop(info);
     while (info->effectHead) ejoy_EffectDestroy(info->effectHead);
-    if (ejoy_ActiveDevice == info) ejoy_DeviceSelect(nullptr);
+    if (ejoy_Process.ejoy_ActiveDevice == info) ejoy_DeviceSelect(nullptr);
     Unlink(info);
     plat_JoyUnacquire(info->device);
     plat_JoyClose(info->device);
@@ -415,27 +392,27 @@ void ejoy_InfoDestroy(_EJOY_INFO* info) {
 }
 
 void ejoy_DeviceSelect(_EJOY_INFO* info) {
-    ejoy_ActiveDevice = info;
-    ejoy_Present = EjoyPresence{};
+    ejoy_Process.ejoy_ActiveDevice = info;
+    ejoy_Process.ejoy_Present = EjoyPresence{};
     if (!info) return;
-    ejoy_Present.xy = info->usable;
-    ejoy_Present.throttle = info->throttle;
-    ejoy_Present.rudder = info->rudder;
-    ejoy_Present.u = info->u;
-    ejoy_Present.v = info->v;
-    for (int i = 0; i < 4; i++) ejoy_Present.hat[i] = info->hat[i];
-    ejoy_Present.forceFeedback = info->forceFeedback;
+    ejoy_Process.ejoy_Present.xy = info->usable;
+    ejoy_Process.ejoy_Present.throttle = info->throttle;
+    ejoy_Process.ejoy_Present.rudder = info->rudder;
+    ejoy_Process.ejoy_Present.u = info->u;
+    ejoy_Process.ejoy_Present.v = info->v;
+    for (int i = 0; i < 4; i++) ejoy_Process.ejoy_Present.hat[i] = info->hat[i];
+    ejoy_Process.ejoy_Present.forceFeedback = info->forceFeedback;
 }
 
 _EJOY_INFO* ejoy_InfoFirstUsable(void) {
-    for (_EJOY_INFO* i = ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
         if (i->usable) return i;
     return nullptr;
 }
 
 _EJOY_INFO* ejoy_InfoPreferred(void) {
     _EJOY_INFO* chosen = nullptr;
-    for (_EJOY_INFO* i = ejoy_InfoHead; i; i = i->next) {
+    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next) {
         if (!i->usable) continue;
         if (!chosen || (!chosen->forceFeedback && i->forceFeedback)) chosen = i;
     }
@@ -444,7 +421,7 @@ _EJOY_INFO* ejoy_InfoPreferred(void) {
 
 _EJOY_INFO* ejoy_InfoFindByGuid(const uint8_t guid[16]) {
     if (!guid) return nullptr;
-    for (_EJOY_INFO* i = ejoy_InfoHead; i; i = i->next)
+    for (_EJOY_INFO* i = ejoy_Process.ejoy_InfoHead; i; i = i->next)
         if (memcmp(i->instanceGuid, guid, 16) == 0) return i;
     return nullptr;
 }
@@ -493,8 +470,8 @@ int32_t ejoy_InfoPoll(_EJOY_INFO* info) {
 }
 
 void ejoy_InputRead(void) {
-    _EJOY_INFO* info = ejoy_ActiveDevice;
-    if (!ejoy_EnableFlag || !info || !info->usable) {
+    _EJOY_INFO* info = ejoy_Process.ejoy_ActiveDevice;
+    if (!ejoy_Process.ejoy_EnableFlag || !info || !info->usable) {
         // Codes still down are let go through the watchers first, so that
         // nothing bound to them stays held.
         ReleaseAll();
@@ -503,32 +480,32 @@ void ejoy_InputRead(void) {
     }
     bool read = ejoy_InfoPoll(info) == 0;
     for (int b = 0; b < 16; b++) Set(EJOY_CODE_BUTTON1 + b, (info->buttons >> b) & 1u);
-    AxisRule(info->readX, ejoy_AxisSettings[EJOY_SET_X], EJOY_CODE_STICK_LEFT, EJOY_CODE_STICK_RIGHT,
-             &ejoy_AxisValue[EJOY_AXIS_X]);
-    AxisRule(info->readY, ejoy_AxisSettings[EJOY_SET_Y], EJOY_CODE_STICK_UP, EJOY_CODE_STICK_DOWN,
-             &ejoy_AxisValue[EJOY_AXIS_Y]);
+    AxisRule(info->readX, ejoy_Process.ejoy_AxisSettings[EJOY_SET_X], EJOY_CODE_STICK_LEFT, EJOY_CODE_STICK_RIGHT,
+             &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X]);
+    AxisRule(info->readY, ejoy_Process.ejoy_AxisSettings[EJOY_SET_Y], EJOY_CODE_STICK_UP, EJOY_CODE_STICK_DOWN,
+             &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y]);
     if (info->throttle) {
         // A failed read has no throttle position: it is not taken as a move
         // (its centred reading would stand for full throttle).
         int32_t t = 65536 - info->readThrottle;
-        int32_t change = t - g_throttleLast;
-        if (read && (change > ejoy_AxisSettings[EJOY_SET_THROTTLE] || -change > ejoy_AxisSettings[EJOY_SET_THROTTLE])) {
-            g_throttleLast = t;
-            ejoy_AxisValue[EJOY_AXIS_THROTTLE] = (float)(65535 - info->readThrottle) / 65535.0f;
+        int32_t change = t - ejoy_Process.throttleLast;
+        if (read && (change > ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE] || -change > ejoy_Process.ejoy_AxisSettings[EJOY_SET_THROTTLE])) {
+            ejoy_Process.throttleLast = t;
+            ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE] = (float)(65535 - info->readThrottle) / 65535.0f;
             Press(EJOY_CODE_THROTTLE);
         } else {
             Release(EJOY_CODE_THROTTLE);
         }
     }
     if (info->rudder)
-        AxisRule(info->readRudder, ejoy_AxisSettings[EJOY_SET_RUDDER], EJOY_CODE_RUDDER_LEFT, EJOY_CODE_RUDDER_RIGHT,
-                 &ejoy_AxisValue[EJOY_AXIS_RUDDER]);
+        AxisRule(info->readRudder, ejoy_Process.ejoy_AxisSettings[EJOY_SET_RUDDER], EJOY_CODE_RUDDER_LEFT, EJOY_CODE_RUDDER_RIGHT,
+                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]);
     if (info->u)
-        AxisRule(info->readU, ejoy_AxisSettings[EJOY_SET_U], EJOY_CODE_U_MINUS, EJOY_CODE_U_PLUS,
-                 &ejoy_AxisValue[EJOY_AXIS_U]);
+        AxisRule(info->readU, ejoy_Process.ejoy_AxisSettings[EJOY_SET_U], EJOY_CODE_U_MINUS, EJOY_CODE_U_PLUS,
+                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]);
     if (info->v)
-        AxisRule(info->readV, ejoy_AxisSettings[EJOY_SET_V], EJOY_CODE_V_MINUS, EJOY_CODE_V_PLUS,
-                 &ejoy_AxisValue[EJOY_AXIS_V]);
+        AxisRule(info->readV, ejoy_Process.ejoy_AxisSettings[EJOY_SET_V], EJOY_CODE_V_MINUS, EJOY_CODE_V_PLUS,
+                 &ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]);
     for (int h = 0; h < 4; h++)
         if (info->hat[h]) HatRule(info->readHat[h], EJOY_CODE_HAT1 + 5 * h);
 }

@@ -37,28 +37,18 @@ enum : int32_t {
     EJOY_CODE_BUTTON1 = 31,
 };
 
-// Down, went down since the last edge clear, went up since then.
-extern int32_t ejoy_CodeDown[EJOY_CODE_COUNT];
-extern int32_t ejoy_CodePressed[EJOY_CODE_COUNT];
-extern int32_t ejoy_CodeReleased[EJOY_CODE_COUNT];
-
 // Axis values of the active device, in this order: stick x and y (-1..+1),
 // throttle (0..1), rudder, U, V (-1..+1).
 enum { EJOY_AXIS_X, EJOY_AXIS_Y, EJOY_AXIS_THROTTLE, EJOY_AXIS_RUDDER, EJOY_AXIS_U, EJOY_AXIS_V, EJOY_AXIS_COUNT };
-extern float ejoy_AxisValue[EJOY_AXIS_COUNT];
 
 // Axis settings, in the order x, y, throttle threshold, rudder, U, V: dead
 // zones around the centre 32768, and the change of the throttle reading that
 // counts as a move.
 enum { EJOY_SET_X, EJOY_SET_Y, EJOY_SET_THROTTLE, EJOY_SET_RUDDER, EJOY_SET_U, EJOY_SET_V, EJOY_SET_COUNT };
-extern int32_t ejoy_AxisSettings[EJOY_SET_COUNT];
-extern const int32_t ejoy_CalibrationDefaults[EJOY_SET_COUNT];  // 4096 ... and threshold 256
+// 4096 ... and threshold 256.
+constexpr int32_t ejoy_CalibrationDefaults[EJOY_SET_COUNT] = {4096, 4096, 256, 4096, 4096, 4096};
 // The input map's THROTTLE_THRESHOLD.
 void ejoy_ThrottleThresholdSet(int32_t threshold);
-
-// The layer reads the device only while this is set (1 at start; the input
-// map copies JOYSTICK_ENABLE into it when it opens).
-extern int32_t ejoy_EnableFlag;
 
 // Controls of the active device (all 0 when none is active).
 struct EjoyPresence {
@@ -70,7 +60,6 @@ struct EjoyPresence {
     int32_t hat[4];
     int32_t forceFeedback;
 };
-extern EjoyPresence ejoy_Present;
 
 // ---- Devices ----------------------------------------------------------------
 
@@ -107,12 +96,6 @@ struct _EJOY_INFO {
     _EJOY_EFFECT* effectTail;
     int32_t effectCount;
 };
-
-// The device list and the active device.
-extern _EJOY_INFO* ejoy_InfoHead;
-extern _EJOY_INFO* ejoy_InfoTail;
-extern int32_t ejoy_InfoCount;
-extern _EJOY_INFO* ejoy_ActiveDevice;
 
 // Starts the layer: shuts a previous start down, clears the active device
 // and the codes, finds every joystick and makes the preferred one active.
@@ -271,9 +254,47 @@ _EJOY_EFFECT* ejoy_EffectFind(_EJOY_INFO* device, int32_t kind);
 
 // ---- Status text ----------------------------------------------------------------
 
-// While set, the result of every device call is kept as text:
-// "LABEL : NAME", such as "ejoy_InfoPoll::GetDeviceState : DIERR_INPUTLOST".
-extern int32_t ejoy_DebugFlag;
-extern char ejoy_LastStatus[160];
 // The name of a result ("DI_OK", "DIERR_INPUTLOST", ... or "<%ld ($%8.8lx)>").
 void ejoy_ResultName(int32_t result, char* buffer, size_t size);
+
+// ---- State --------------------------------------------------------------------
+
+// The codes and axes of one screen: cleared as each state of the runner is
+// entered (ejoy_StateClear).
+struct EjoyScreen {
+    // Down, went down since the last edge clear, went up since then.
+    int32_t ejoy_CodeDown[EJOY_CODE_COUNT]{};
+    int32_t ejoy_CodePressed[EJOY_CODE_COUNT]{};
+    int32_t ejoy_CodeReleased[EJOY_CODE_COUNT]{};
+    float ejoy_AxisValue[EJOY_AXIS_COUNT]{};
+    bool operator==(const EjoyScreen&) const = default;
+};
+extern EjoyScreen ejoy_Screen;
+
+// The devices, the settings and the watchers, for the program's run.
+struct EjoyProcess {
+    int32_t ejoy_AxisSettings[EJOY_SET_COUNT] = {4096, 4096, 256, 4096, 4096, 4096};
+    // The layer reads the device only while this is set (1 at start; the
+    // input map copies JOYSTICK_ENABLE into it when it opens).
+    int32_t ejoy_EnableFlag = 1;
+    EjoyPresence ejoy_Present{};
+    // The device list and the active device.
+    _EJOY_INFO* ejoy_InfoHead = nullptr;
+    _EJOY_INFO* ejoy_InfoTail = nullptr;
+    int32_t ejoy_InfoCount = 0;
+    _EJOY_INFO* ejoy_ActiveDevice = nullptr;
+    // While set, the result of every device call is kept as text:
+    // "LABEL : NAME", such as "ejoy_InfoPoll::GetDeviceState : DIERR_INPUTLOST".
+    int32_t ejoy_DebugFlag = 0;
+    char ejoy_LastStatus[160]{};
+    bool started = false;     // the joystick service was started
+    int32_t throttleLast = 0;  // the last throttle value taken as a move (65536 - z)
+    _EJOY_WATCHDOG* watchHead = nullptr;
+    _EJOY_WATCHDOG* watchTail = nullptr;
+    int32_t notifyDepth = 0;
+    int32_t deadWatchers = 0;
+};
+extern EjoyProcess ejoy_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& ejoy_EnableFlag = ejoy_Process.ejoy_EnableFlag;

@@ -8,13 +8,6 @@
 // Tables indexed by the low byte of the virtual-key code; Shift, Ctrl and Alt
 // are entries 16, 17 and 18 of the key-down table.
 constexpr int32_t EKEY_TABLE_SIZE = 256;
-extern int32_t ekey_StateTable[EKEY_TABLE_SIZE];     // 1 while the key is down
-extern int32_t ekey_PressedTable[EKEY_TABLE_SIZE];   // went down (not on repeat)
-extern int32_t ekey_ReleasedTable[EKEY_TABLE_SIZE];  // went up
-// The same three tables as other code reaches them.
-extern int32_t* const ekey_pStateTable;
-extern int32_t* const ekey_pPressedTable;
-extern int32_t* const ekey_pReleasedTable;
 
 // Key event ring: an event word is the key code (0..255) plus these bits for
 // the modifiers held at the moment of the press.
@@ -22,25 +15,11 @@ constexpr int32_t EKEY_EVENT_RING = 80;
 constexpr uint32_t EKEY_EVENT_ALT = 0x40000000u;
 constexpr uint32_t EKEY_EVENT_CTRL = 0x20000000u;
 constexpr uint32_t EKEY_EVENT_SHIFT = 0x10000000u;
-extern uint32_t ekey_EventRing[EKEY_EVENT_RING];
-extern int32_t ekey_EventWrite;
-extern int32_t ekey_EventRead;
 
 // Typed characters: a ring of the last 80 and the line typed since the last
 // edge clear (at most 79 characters, zero-terminated).
 constexpr int32_t EKEY_CHAR_RING = 80;
 constexpr int32_t EKEY_LINE_MAX = 79;
-extern int32_t ekey_CharFlag;   // a character came since the last edge clear
-extern int32_t ekey_CharLast;
-extern char ekey_CharRing[EKEY_CHAR_RING];
-extern int32_t ekey_CharRingPos;
-extern char ekey_Line[EKEY_LINE_MAX + 1];
-extern int32_t ekey_LineLength;
-
-// Lock-key states, 0 or 1, as the system reports them.
-extern int32_t ekey_CapsLock;
-extern int32_t ekey_NumLock;
-extern int32_t ekey_ScrollLock;
 
 // A watcher is told of every key change with (key code, 1 down / 0 up); its
 // result is ignored.
@@ -50,12 +29,57 @@ struct _EKEY_WATCHDOG {
     _EKEY_WATCHDOG* next;
     EkeyWatchRoutine callback;
 };
-extern int32_t ekey_WatchdogCount;
+
+// The keys, characters and lock states of one screen: cleared as each state
+// of the runner is entered (app_StateEnterReset).
+struct EkeyScreen {
+    int32_t ekey_StateTable[EKEY_TABLE_SIZE]{};     // 1 while the key is down
+    int32_t ekey_PressedTable[EKEY_TABLE_SIZE]{};   // went down (not on repeat)
+    int32_t ekey_ReleasedTable[EKEY_TABLE_SIZE]{};  // went up
+    uint32_t ekey_EventRing[EKEY_EVENT_RING]{};
+    int32_t ekey_EventWrite = 0;
+    int32_t ekey_EventRead = 0;
+    int32_t ekey_CharFlag = 0;  // a character came since the last edge clear
+    int32_t ekey_CharLast = 0;
+    char ekey_CharRing[EKEY_CHAR_RING]{};
+    int32_t ekey_CharRingPos = 0;
+    char ekey_Line[EKEY_LINE_MAX + 1]{};
+    int32_t ekey_LineLength = 0;
+    // Lock-key states, 0 or 1, as the system reports them.
+    int32_t ekey_CapsLock = 0;
+    int32_t ekey_NumLock = 0;
+    int32_t ekey_ScrollLock = 0;
+    bool operator==(const EkeyScreen&) const = default;
+};
+extern EkeyScreen ekey_Screen;
+
+// The watchers, for the program's run.
+struct EkeyProcess {
+    _EKEY_WATCHDOG* watchHead = nullptr;
+    _EKEY_WATCHDOG* watchTail = nullptr;
+    int32_t ekey_WatchdogCount = 0;
+    // While watchers are being told of a key, removed nodes only lose their
+    // callback; they are unlinked once the walk is over.
+    int32_t dispatchDepth = 0;
+    int32_t deadNodes = 0;
+};
+extern EkeyProcess ekey_Process;
+
+// The three key tables as other code reaches them.
+inline int32_t* const ekey_pStateTable = ekey_Screen.ekey_StateTable;
+inline int32_t* const ekey_pPressedTable = ekey_Screen.ekey_PressedTable;
+inline int32_t* const ekey_pReleasedTable = ekey_Screen.ekey_ReleasedTable;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t (&ekey_StateTable)[EKEY_TABLE_SIZE] = ekey_Screen.ekey_StateTable;
+inline int32_t (&ekey_PressedTable)[EKEY_TABLE_SIZE] = ekey_Screen.ekey_PressedTable;
+inline char (&ekey_Line)[EKEY_LINE_MAX + 1] = ekey_Screen.ekey_Line;
+inline int32_t& ekey_LineLength = ekey_Screen.ekey_LineLength;
 
 // ekey_ClearAll, then reads the three lock states (once at start-up).
 void ekey_Reset(void);
-// Zeroes the key tables, the characters, the line, the lock states and the
-// event ring.
+// The screen's record cleared: the key tables, the characters, the line, the
+// lock states and the event ring.
 void ekey_ClearAll(void);
 // Per-frame edges: the character flag, the line length, the event ring and
 // the pressed and released tables; the key-down table stays.

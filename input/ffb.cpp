@@ -6,22 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <string>
 #include <strings.h>
 
 #include "base/dlist.h"
+#include "base/life.h"
 #include "base/efile.h"
 #include "base/mem.h"
 #include "input/instate.h"
 #include "platform/files.h"
 #include "base/settings.h"
 
-const char* const ffb_SettingNames[FFB_SETTING_COUNT] = {
-    "FORCE",       "RESISTENCE",     "VIBRATE",   "TWITCH",   "JOLT",     "SHOCK",   "YAW",
-    "PITCH",       "VELOCITY",       "G",         "BALANCE",  "LEVEL",    "STRESS",  "ENGINE",
-    "GROUND_FRICTION", "FIRE_CANNON", "LAUNCH_MISSILE", "DROP_BOMB", "JETTISON_ORDNANCE", "TOUCHDOWN", "EJECT",
-    "PARACHUTE",   "AFTERBURNER",    "BULLET_HIT", "MISSILE_HIT", "EXPLODE", "CRASH",
-};
 
 #define FFB_ON {1, 1.0f}
 const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT] = {
@@ -30,38 +26,31 @@ const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT] = {
 };
 #undef FFB_ON
 
-FfbSetting ffb_SettingsTable[FFB_SETTING_COUNT];
-float ffb_ForceValues[FFB_CHANNEL_COUNT];
-FfbEventList ffb_FreeList;
-FfbEventList ffb_ActiveList;
-int32_t ffb_FeedbackActive = 0;
+FfbProcess ffb_Process;
+LIFE_PROCESS_RECORD(ffb_Process)
 
 namespace {
 
-_FEEDBACK_EVENT* g_pool = nullptr;
-int32_t g_frameCounter1 = 4;
-int32_t g_frameCounter2 = 0;
+bool On(int32_t pair) { return ffb_Process.ffb_SettingsTable[pair].enabled != 0; }
+float Scale(int32_t pair) { return ffb_Process.ffb_SettingsTable[pair].scale; }
 
-bool On(int32_t pair) { return ffb_SettingsTable[pair].enabled != 0; }
-float Scale(int32_t pair) { return ffb_SettingsTable[pair].scale; }
-
-void RestoreDefaults(void) { memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_SettingsTable); }
+void RestoreDefaults(void) { memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable); }
 
 _FEEDBACK_EVENT* Take(int32_t kind) {
-    _FEEDBACK_EVENT* e = ffb_FreeList.head;
+    _FEEDBACK_EVENT* e = ffb_Process.ffb_FreeList.head;
     if (!e) return nullptr;
-    dlist_Unlink(&ffb_FreeList, e);
+    dlist_Unlink(&ffb_Process.ffb_FreeList, e);
     memset(e, 0, sizeof *e);
     e->active = 1;
     e->kind = kind;
-    dlist_AddHead(&ffb_ActiveList, e);
+    dlist_AddHead(&ffb_Process.ffb_ActiveList, e);
     return e;
 }
 
 void Give(_FEEDBACK_EVENT* e) {
-    dlist_Unlink(&ffb_ActiveList, e);
+    dlist_Unlink(&ffb_Process.ffb_ActiveList, e);
     e->active = 0;
-    dlist_AddHead(&ffb_FreeList, e);
+    dlist_AddHead(&ffb_Process.ffb_FreeList, e);
 }
 
 float Clamp01(float v) {
@@ -160,8 +149,8 @@ int32_t ffb_SettingsParse(const char* text, size_t length) {
             float scale = 0.0f;
             // A line with a damaged number keeps its pair's default.
             if (WordLong(w[1], &enabled) && WordFloat(w[2], &scale)) {
-                ffb_SettingsTable[i].enabled = (int32_t)enabled;
-                ffb_SettingsTable[i].scale = scale;
+                ffb_Process.ffb_SettingsTable[i].enabled = (int32_t)enabled;
+                ffb_Process.ffb_SettingsTable[i].scale = scale;
             }
             return;
         }
@@ -169,23 +158,16 @@ int32_t ffb_SettingsParse(const char* text, size_t length) {
     return 0;
 }
 
-namespace {
-
-// The settings file that exists but could not be read: kept as NAME.bak
-// before the defaults are written over it.
-char g_unreadFile[512] = "";
-
-}  // namespace
-
 int32_t ffb_SettingsRead(const char* fileName) {
     RestoreDefaults();
-    g_unreadFile[0] = 0;
+    ffb_Process.unreadFile[0] = 0;
     if (!fileName) return -1;
-    if (plat_FileExists(fileName)) snprintf(g_unreadFile, sizeof g_unreadFile, "%s", fileName);
+    if (plat_FileExists(fileName)) snprintf(ffb_Process.unreadFile, sizeof ffb_Process.unreadFile, "%s", fileName);
     FILE* f = plat_FOpen(fileName, "rb");
     if (!f) return -1;
-    static char buffer[FFB_SETTINGS_MAX_SIZE + 1];
-    size_t length = fread(buffer, 1, sizeof buffer, f);
+    std::vector<char> read(FFB_SETTINGS_MAX_SIZE + 1);
+    char* buffer = read.data();
+    size_t length = fread(buffer, 1, read.size(), f);
     bool failed = ferror(f) != 0;
     fclose(f);
     if (failed) return -1;
@@ -194,15 +176,15 @@ int32_t ffb_SettingsRead(const char* fileName) {
         return -1;
     }
     int32_t result = ffb_SettingsParse(buffer, length);
-    if (result == 0) g_unreadFile[0] = 0;
+    if (result == 0) ffb_Process.unreadFile[0] = 0;
     return result;
 }
 
 int32_t ffb_SettingsWrite(const char* fileName) {
     if (!fileName) return -1;
-    if (g_unreadFile[0] && strcasecmp(g_unreadFile, fileName) == 0) {
+    if (ffb_Process.unreadFile[0] && strcasecmp(ffb_Process.unreadFile, fileName) == 0) {
         if (efile_KeepBackup(fileName) != 0) return -1;
-        g_unreadFile[0] = 0;
+        ffb_Process.unreadFile[0] = 0;
     }
     static const struct {
         const char* heading;
@@ -232,8 +214,8 @@ int32_t ffb_SettingsWrite(const char* fileName) {
     for (size_t g = 0; g < sizeof kGroups / sizeof kGroups[0]; g++) {
         line(kGroups[g].heading);
         for (int32_t i = kGroups[g].first; i <= kGroups[g].last; i++) {
-            snprintf(buf, sizeof buf, "%s %ld %f", ffb_SettingNames[i], (long)ffb_SettingsTable[i].enabled,
-                     (double)ffb_SettingsTable[i].scale);
+            snprintf(buf, sizeof buf, "%s %ld %f", ffb_SettingNames[i], (long)ffb_Process.ffb_SettingsTable[i].enabled,
+                     (double)ffb_Process.ffb_SettingsTable[i].scale);
             line(buf);
         }
         if (g + 1 < sizeof kGroups / sizeof kGroups[0]) line("");
@@ -246,36 +228,36 @@ int32_t ffb_SettingsWrite(const char* fileName) {
 // ---- pool and effects ----
 
 int32_t ffb_Init(int32_t count) {
-    if (g_pool) mem_Free(g_pool);
-    g_pool = nullptr;
-    ffb_FreeList = FfbEventList{};
-    ffb_ActiveList = FfbEventList{};
+    if (ffb_Process.pool) mem_Free(ffb_Process.pool);
+    ffb_Process.pool = nullptr;
+    ffb_Process.ffb_FreeList = FfbEventList{};
+    ffb_Process.ffb_ActiveList = FfbEventList{};
     if (count < 1) count = 1;
     if (count > 4096) count = 4096;
-    g_pool = (_FEEDBACK_EVENT*)mem_AllocEx((uint32_t)(sizeof(_FEEDBACK_EVENT) * (size_t)count), 4,
+    ffb_Process.pool = (_FEEDBACK_EVENT*)mem_AllocEx((uint32_t)(sizeof(_FEEDBACK_EVENT) * (size_t)count), 4,
                                            "_FEEDBACK_EVENT array");
-    if (!g_pool) return -1;
-    memset(g_pool, 0, sizeof(_FEEDBACK_EVENT) * (size_t)count);
-    for (int32_t i = count - 1; i >= 0; i--) dlist_AddHead(&ffb_FreeList, &g_pool[i]);
+    if (!ffb_Process.pool) return -1;
+    memset(ffb_Process.pool, 0, sizeof(_FEEDBACK_EVENT) * (size_t)count);
+    for (int32_t i = count - 1; i >= 0; i--) dlist_AddHead(&ffb_Process.ffb_FreeList, &ffb_Process.pool[i]);
     RestoreDefaults();
-    g_frameCounter1 = 4;
-    g_frameCounter2 = 0;
-    for (_EJOY_INFO* d = ejoy_InfoHead; d; d = d->next) ffb_DeviceEffectsCreate(d);
+    ffb_Process.frameCounter1 = 4;
+    ffb_Process.frameCounter2 = 0;
+    for (_EJOY_INFO* d = ejoy_Process.ejoy_InfoHead; d; d = d->next) ffb_DeviceEffectsCreate(d);
     return 0;
 }
 
 void ffb_Shutdown(void) {
-    if (g_pool) mem_Free(g_pool);
-    g_pool = nullptr;
-    ffb_FreeList = FfbEventList{};
-    ffb_ActiveList = FfbEventList{};
-    ffb_FeedbackActive = 0;
-    memset(ffb_ForceValues, 0, sizeof ffb_ForceValues);
+    if (ffb_Process.pool) mem_Free(ffb_Process.pool);
+    ffb_Process.pool = nullptr;
+    ffb_Process.ffb_FreeList = FfbEventList{};
+    ffb_Process.ffb_ActiveList = FfbEventList{};
+    ffb_Process.ffb_FeedbackActive = 0;
+    memset(ffb_Process.ffb_ForceValues, 0, sizeof ffb_Process.ffb_ForceValues);
 }
 
 int32_t ffb_ActiveCompute(int32_t feedbackEnabled) {
-    ffb_FeedbackActive = ejoy_ActiveDevice && ejoy_ActiveDevice->forceFeedback && feedbackEnabled ? 1 : 0;
-    return ffb_FeedbackActive;
+    ffb_Process.ffb_FeedbackActive = ejoy_Process.ejoy_ActiveDevice && ejoy_Process.ejoy_ActiveDevice->forceFeedback && feedbackEnabled ? 1 : 0;
+    return ffb_Process.ffb_FeedbackActive;
 }
 
 int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
@@ -284,18 +266,18 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
                                                           ejoy_EffectForceFunction)) {
         e->x = 0.0f;
         e->y = 0.0f;
-        e->gain = &ffb_SettingsTable[FFB_FORCE].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_FORCE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_RESISTENCE*)ejoy_EffectCreate(device, "Resistence", EJOY_EFFECT_RESISTENCE,
                                                                sizeof(_EJOY_EFFECT_RESISTENCE),
                                                                ejoy_EffectResistenceFunction)) {
         e->a = e->b = e->c = e->d = 0.5f;
-        e->gain = &ffb_SettingsTable[FFB_RESISTENCE].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_RESISTENCE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_VIBRATE*)ejoy_EffectCreate(device, "Vibrate", EJOY_EFFECT_VIBRATE,
                                                             sizeof(_EJOY_EFFECT_VIBRATE), ejoy_EffectVibrateFunction)) {
         e->magnitude = 0.25f;
-        e->gain = &ffb_SettingsTable[FFB_VIBRATE].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_VIBRATE].scale;
     }
     if (auto* e = (_EJOY_EFFECT_TWITCH*)ejoy_EffectCreate(device, "Twitch", EJOY_EFFECT_TWITCH,
                                                            sizeof(_EJOY_EFFECT_TWITCH), ejoy_EffectTwitchFunction)) {
@@ -303,7 +285,7 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
         e->y = 1.0f;
         e->milliseconds = 500;
         e->directionFlag = 1;
-        e->gain = &ffb_SettingsTable[FFB_TWITCH].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_TWITCH].scale;
     }
     if (auto* e = (_EJOY_EFFECT_TWITCH*)ejoy_EffectCreate(device, "Jolt", EJOY_EFFECT_JOLT,
                                                            sizeof(_EJOY_EFFECT_TWITCH), ejoy_EffectJoltFunction)) {
@@ -311,13 +293,13 @@ int32_t ffb_DeviceEffectsCreate(_EJOY_INFO* device) {
         e->y = 1.0f;
         e->milliseconds = 500;
         e->directionFlag = 1;
-        e->gain = &ffb_SettingsTable[FFB_JOLT].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_JOLT].scale;
     }
     if (auto* e = (_EJOY_EFFECT_SHOCK*)ejoy_EffectCreate(device, "Shock", EJOY_EFFECT_SHOCK, sizeof(_EJOY_EFFECT_SHOCK),
                                                           ejoy_EffectShockFunction)) {
         e->magnitude = 1.0f;
         e->milliseconds = 500;
-        e->gain = &ffb_SettingsTable[FFB_SHOCK].scale;
+        e->gain = &ffb_Process.ffb_SettingsTable[FFB_SHOCK].scale;
     }
     return 0;
 }
@@ -374,19 +356,19 @@ int32_t ffb_ShockRequest(float magnitude, int32_t milliseconds) {
 
 // ---- channels ----
 
-int32_t ffb_YawSet(float value) { return ffb_ForceValues[FFB_CH_YAW] = value, 0; }
-int32_t ffb_PitchSet(float value) { return ffb_ForceValues[FFB_CH_PITCH] = value, 0; }
-int32_t ffb_VelocitySet(float value) { return ffb_ForceValues[FFB_CH_VELOCITY] = value, 0; }
-int32_t ffb_GSet(float value) { return ffb_ForceValues[FFB_CH_G] = value, 0; }
-int32_t ffb_BalanceSet(float value) { return ffb_ForceValues[FFB_CH_BALANCE] = value, 0; }
-int32_t ffb_LevelSet(float value) { return ffb_ForceValues[FFB_CH_LEVEL] = value, 0; }
-int32_t ffb_StressSet(float value) { return ffb_ForceValues[FFB_CH_STRESS] = value, 0; }
-int32_t ffb_EngineSet(float value) { return ffb_ForceValues[FFB_CH_ENGINE] = value, 0; }
-int32_t ffb_GroundFrictionSet(float value) { return ffb_ForceValues[FFB_CH_GROUND_FRICTION] = value, 0; }
+int32_t ffb_YawSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_YAW] = value, 0; }
+int32_t ffb_PitchSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_PITCH] = value, 0; }
+int32_t ffb_VelocitySet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_VELOCITY] = value, 0; }
+int32_t ffb_GSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_G] = value, 0; }
+int32_t ffb_BalanceSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_BALANCE] = value, 0; }
+int32_t ffb_LevelSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_LEVEL] = value, 0; }
+int32_t ffb_StressSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_STRESS] = value, 0; }
+int32_t ffb_EngineSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_ENGINE] = value, 0; }
+int32_t ffb_GroundFrictionSet(float value) { return ffb_Process.ffb_ForceValues[FFB_CH_GROUND_FRICTION] = value, 0; }
 
 int32_t ffb_ForceCompose(void) {
     const float k = 0.017453f;
-    const float* c = ffb_ForceValues;
+    const float* c = ffb_Process.ffb_ForceValues;
     float a = c[FFB_CH_YAW], b = c[FFB_CH_PITCH], v = c[FFB_CH_VELOCITY];
     float x = 0.0f, y = 0.0f;
     if (On(FFB_YAW)) {
@@ -424,10 +406,10 @@ int32_t ffb_ForceCompose(void) {
 
 int32_t ffb_VibrateCompose(void) {
     float m = 0.0f;
-    if (On(FFB_STRESS)) m = std::fmax(0.0f, ffb_ForceValues[FFB_CH_STRESS] * Scale(FFB_STRESS));
-    if (On(FFB_ENGINE)) m = std::fmax(m, ffb_ForceValues[FFB_CH_ENGINE] * Scale(FFB_ENGINE) * 0.25f);
+    if (On(FFB_STRESS)) m = std::fmax(0.0f, ffb_Process.ffb_ForceValues[FFB_CH_STRESS] * Scale(FFB_STRESS));
+    if (On(FFB_ENGINE)) m = std::fmax(m, ffb_Process.ffb_ForceValues[FFB_CH_ENGINE] * Scale(FFB_ENGINE) * 0.25f);
     if (On(FFB_GROUND_FRICTION))
-        m = std::fmax(m, ffb_ForceValues[FFB_CH_GROUND_FRICTION] * Scale(FFB_GROUND_FRICTION) * 0.35f);
+        m = std::fmax(m, ffb_Process.ffb_ForceValues[FFB_CH_GROUND_FRICTION] * Scale(FFB_GROUND_FRICTION) * 0.35f);
     return ffb_VibrateRequest(m);
 }
 
@@ -463,8 +445,8 @@ int32_t ffb_EventCrash(void) { return On(FFB_CRASH) ? ffb_ShockRequest(Scale(FFB
 // ---- dispatch ----
 
 void ffb_FrameDispatch(void) {
-    _EJOY_INFO* device = ejoy_ActiveDevice;
-    while (_FEEDBACK_EVENT* r = ffb_ActiveList.tail) {
+    _EJOY_INFO* device = ejoy_Process.ejoy_ActiveDevice;
+    while (_FEEDBACK_EVENT* r = ffb_Process.ffb_ActiveList.tail) {
         _EJOY_EFFECT* e = ejoy_EffectFind(device, r->kind);
         switch (r->kind) {
         case EJOY_EFFECT_FORCE:
@@ -519,9 +501,9 @@ void ffb_FrameDispatch(void) {
 }
 
 void ffb_StopAll(void) {
-    if (ejoy_ActiveDevice) ejoy_InfoEffectsStop(ejoy_ActiveDevice);
-    while (ffb_ActiveList.tail) Give(ffb_ActiveList.tail);
-    memset(ffb_ForceValues, 0, sizeof ffb_ForceValues);
+    if (ejoy_Process.ejoy_ActiveDevice) ejoy_InfoEffectsStop(ejoy_Process.ejoy_ActiveDevice);
+    while (ffb_Process.ffb_ActiveList.tail) Give(ffb_Process.ffb_ActiveList.tail);
+    memset(ffb_Process.ffb_ForceValues, 0, sizeof ffb_Process.ffb_ForceValues);
 }
 
 // ---- aircraft ----
@@ -530,7 +512,7 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
     bool noControl = !plane || plane->noControl;
     if (half == 0) {
         if (noControl) {
-            for (int32_t ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) ffb_ForceValues[ch] = 0.0f;
+            for (int32_t ch = FFB_CH_YAW; ch <= FFB_CH_LEVEL; ch++) ffb_Process.ffb_ForceValues[ch] = 0.0f;
         } else {
             bool airborne = !plane->onGround;
             ffb_YawSet(plane->yawForce);
@@ -572,7 +554,7 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
             ffb_StressSet(plane->stress);
             float engine = 0.0f, friction = 0.0f;
             if (plane->onGround) {
-                float ab = inmap_ThrottlePresets[INMAP_THROTTLE_AB];
+                float ab = actions_Process.inmap_ThrottlePresets[INMAP_THROTTLE_AB];
                 if (ab > 0.0f) engine = Clamp01(plane->engineOutput / ab);
                 if (plane->groundReferenceSpeed > 0.0f) friction = Clamp01(plane->speed / plane->groundReferenceSpeed);
             }
@@ -584,15 +566,15 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
 }
 
 void ffb_AircraftFrame(const PlaneFeedbackState* plane) {
-    bool first = --g_frameCounter1 < 0;
-    bool second = --g_frameCounter2 < 0;
+    bool first = --ffb_Process.frameCounter1 < 0;
+    bool second = --ffb_Process.frameCounter2 < 0;
     if (!first && !second) return;
     if (first) {
-        g_frameCounter1 += 8;
+        ffb_Process.frameCounter1 += 8;
         ffb_AircraftHalf(0, plane);
     }
     if (second) {
-        g_frameCounter2 += 8;
+        ffb_Process.frameCounter2 += 8;
         ffb_AircraftHalf(1, plane);
     }
 }

@@ -45,12 +45,15 @@ struct FfbSetting {
     int32_t enabled;
     float scale;
 };
-// The table in force; the six effect kinds' scales are their effects' gains.
-extern FfbSetting ffb_SettingsTable[FFB_SETTING_COUNT];
 // Every pair enabled with scale 1.0.
 extern const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT];
 // "FORCE", "RESISTENCE", ... "CRASH".
-extern const char* const ffb_SettingNames[FFB_SETTING_COUNT];
+constexpr const char* ffb_SettingNames[FFB_SETTING_COUNT] = {
+    "FORCE",       "RESISTENCE",     "VIBRATE",   "TWITCH",   "JOLT",     "SHOCK",   "YAW",
+    "PITCH",       "VELOCITY",       "G",         "BALANCE",  "LEVEL",    "STRESS",  "ENGINE",
+    "GROUND_FRICTION", "FIRE_CANNON", "LAUNCH_MISSILE", "DROP_BOMB", "JETTISON_ORDNANCE", "TOUCHDOWN", "EJECT",
+    "PARACHUTE",   "AFTERBURNER",    "BULLET_HIT", "MISSILE_HIT", "EXPLODE", "CRASH",
+};
 
 constexpr int32_t FFB_SETTINGS_VERSION = 1;
 // Reading takes files up to this size; a larger one is not a settings file.
@@ -71,8 +74,6 @@ enum : int32_t {
     FFB_CH_STRESS, FFB_CH_ENGINE, FFB_CH_GROUND_FRICTION,
     FFB_CHANNEL_COUNT
 };
-// YAW and PITCH in degrees, the rest as fed.
-extern float ffb_ForceValues[FFB_CHANNEL_COUNT];
 
 int32_t ffb_YawSet(float value);
 int32_t ffb_PitchSet(float value);
@@ -119,14 +120,35 @@ struct FfbEventList {
     _FEEDBACK_EVENT* tail;
     int32_t count;
 };
-// Taking puts a request at the front of the active list; the dispatch works
-// from the back, the oldest first.
-extern FfbEventList ffb_FreeList;
-extern FfbEventList ffb_ActiveList;
+// The settings, the channels and the requests, for the program's run.
+struct FfbProcess {
+    // The table in force; the six effect kinds' scales are their effects'
+    // gains.
+    FfbSetting ffb_SettingsTable[FFB_SETTING_COUNT]{};
+    // YAW and PITCH in degrees, the rest as fed.
+    float ffb_ForceValues[FFB_CHANNEL_COUNT]{};
+    // Taking puts a request at the front of the active list; the dispatch
+    // works from the back, the oldest first.
+    FfbEventList ffb_FreeList{};
+    FfbEventList ffb_ActiveList{};
+    // 1 while the active joystick has force feedback and the player wants
+    // it; the client frame recomputes it (ffb_ActiveCompute) before its
+    // input poll.
+    int32_t ffb_FeedbackActive = 0;
+    _FEEDBACK_EVENT* pool = nullptr;
+    int32_t frameCounter1 = 4;
+    int32_t frameCounter2 = 0;
+    // The settings file that exists but could not be read: kept as NAME.bak
+    // before the defaults are written over it.
+    char unreadFile[512]{};
+};
+extern FfbProcess ffb_Process;
 
-// 1 while the active joystick has force feedback and the player wants it;
-// the client frame recomputes it (ffb_ActiveCompute) before its input poll.
-extern int32_t ffb_FeedbackActive;
+// Names kept for the rooms that still read them by name.
+inline int32_t& ffb_FeedbackActive = ffb_Process.ffb_FeedbackActive;
+inline float (&ffb_ForceValues)[FFB_CHANNEL_COUNT] = ffb_Process.ffb_ForceValues;
+inline FfbEventList& ffb_ActiveList = ffb_Process.ffb_ActiveList;
+
 int32_t ffb_ActiveCompute(int32_t feedbackEnabled);
 
 // Makes the pool of `count` requests (at least 1), restores the default

@@ -6,38 +6,19 @@
 #include <cstring>
 
 #include "base/dlist.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "input/ejoy.h"
 #include "input/ekey.h"
 #include "platform/winmsg.h"
 
-_INMAP* inmap_ActiveMap = nullptr;
-int32_t inmap_SuspendFlag = 0;
-int32_t inmap_KeyboardLayout = 0;
-int32_t inmap_JoystickLayout = 0;
-int32_t inmap_KeyTableMode = 0;
-int32_t inmap_UseThrottle = 1;
-int32_t inmap_UseRudder = 1;
-_INMAP_EVENT_LIST inmap_FreeEvents;
-_INMAP_EVENT_LIST inmap_PressedEvents;
-_INMAP_EVENT_LIST inmap_HeldEvents;
+InmapProcess inmap_Process;
+LIFE_PROCESS_RECORD(inmap_Process)
 
 namespace {
 
 // Longest action name kept; longer names are cut.
 constexpr size_t kNameMax = 1023;
-
-// Lookup tables of the active map: for each code the first input of that
-// code in the sorted map-wide list.
-_INMAP_INPUT* g_keyFull[INMAP_KEY_TABLE_SIZE];
-_INMAP_INPUT* g_keyNoTyping[INMAP_KEY_TABLE_SIZE];
-_INMAP_INPUT* g_keyNoArrows[INMAP_KEY_TABLE_SIZE];
-_INMAP_INPUT* g_joyTable[INMAP_JOY_TABLE_SIZE];
-_INMAP_INPUT** g_keyTable = nullptr;   // the selected keyboard table, null = none
-
-_INMAP_EVENT* g_events = nullptr;
-_EKEY_WATCHDOG* g_keyWatch = nullptr;
-_EJOY_WATCHDOG* g_joyWatch = nullptr;
 
 int CompareNoCase(const char* a, const char* b) {
     for (;; a++, b++) {
@@ -61,7 +42,7 @@ void ListUnlink(_INMAP_EVENT* e) {
 }
 
 _INMAP_EVENT* TakeFree(void) {
-    _INMAP_EVENT* e = inmap_FreeEvents.head;
+    _INMAP_EVENT* e = inmap_Process.inmap_FreeEvents.head;
     if (!e) return nullptr;
     ListUnlink(e);
     return e;
@@ -73,7 +54,7 @@ void Release(_INMAP_EVENT* e) {
     e->partner = nullptr;
     e->input = nullptr;
     ListUnlink(e);
-    ListPush(&inmap_FreeEvents, e);
+    ListPush(&inmap_Process.inmap_FreeEvents, e);
 }
 
 void ReleaseAll(_INMAP_EVENT_LIST* list) {
@@ -117,10 +98,10 @@ bool TypingKey(int32_t code) {
 bool ArrowOrC(int32_t code) { return (code >= (int32_t)VK_LEFT && code <= (int32_t)VK_DOWN) || code == 'C'; }
 
 void TablesClear(void) {
-    memset(g_keyFull, 0, sizeof g_keyFull);
-    memset(g_keyNoTyping, 0, sizeof g_keyNoTyping);
-    memset(g_keyNoArrows, 0, sizeof g_keyNoArrows);
-    memset(g_joyTable, 0, sizeof g_joyTable);
+    memset(inmap_Process.keyFull, 0, sizeof inmap_Process.keyFull);
+    memset(inmap_Process.keyNoTyping, 0, sizeof inmap_Process.keyNoTyping);
+    memset(inmap_Process.keyNoArrows, 0, sizeof inmap_Process.keyNoArrows);
+    memset(inmap_Process.joyTable, 0, sizeof inmap_Process.joyTable);
 }
 
 void TablesBuild(_INMAP* map) {
@@ -128,27 +109,27 @@ void TablesBuild(_INMAP* map) {
     SortInputs(map);
     for (_INMAP_INPUT* in = map->inputHead; in; in = in->next) {
         if (in->kind == INMAP_KIND_KEYBOARD && in->code >= 0 && in->code < INMAP_KEY_TABLE_SIZE) {
-            if (!g_keyFull[in->code]) g_keyFull[in->code] = in;
+            if (!inmap_Process.keyFull[in->code]) inmap_Process.keyFull[in->code] = in;
         } else if (in->kind == INMAP_KIND_JOYSTICK && in->code >= 0 && in->code < INMAP_JOY_TABLE_SIZE) {
-            if (!g_joyTable[in->code]) g_joyTable[in->code] = in;
+            if (!inmap_Process.joyTable[in->code]) inmap_Process.joyTable[in->code] = in;
         }
     }
     for (int32_t code = 0; code < INMAP_KEY_TABLE_SIZE; code++) {
-        g_keyNoTyping[code] = TypingKey(code) ? nullptr : g_keyFull[code];
-        g_keyNoArrows[code] = ArrowOrC(code) ? nullptr : g_keyFull[code];
+        inmap_Process.keyNoTyping[code] = TypingKey(code) ? nullptr : inmap_Process.keyFull[code];
+        inmap_Process.keyNoArrows[code] = ArrowOrC(code) ? nullptr : inmap_Process.keyFull[code];
     }
 }
 
 // After inputs of the active map were added or removed.
 void ActiveMapChanged(_INMAP* map) {
-    if (map && map == inmap_ActiveMap) TablesBuild(map);
+    if (map && map == inmap_Process.inmap_ActiveMap) TablesBuild(map);
 }
 
 // ---- watchers ---------------------------------------------------------------
 
-bool CtrlHeld(void) { return inmap_ActionCtrl || ekey_StateTable[VK_CONTROL]; }
-bool ShiftHeld(void) { return inmap_ActionShift || ekey_StateTable[VK_SHIFT]; }
-bool AltHeld(void) { return inmap_ActionAlt || ekey_StateTable[VK_MENU]; }
+bool CtrlHeld(void) { return actions_Process.inmap_ActionCtrl || ekey_Screen.ekey_StateTable[VK_CONTROL]; }
+bool ShiftHeld(void) { return actions_Process.inmap_ActionShift || ekey_Screen.ekey_StateTable[VK_SHIFT]; }
+bool AltHeld(void) { return actions_Process.inmap_ActionAlt || ekey_Screen.ekey_StateTable[VK_MENU]; }
 
 bool ModifiersHeld(int32_t mods) {
     if ((mods & INMAP_MOD_CTRL) && !CtrlHeld()) return false;
@@ -167,7 +148,7 @@ void Press(_INMAP_INPUT* in) {
     pressed->frames = 0;
     pressed->value = 0.1f;
     pressed->partner = nullptr;
-    ListPush(&inmap_PressedEvents, pressed);
+    ListPush(&inmap_Process.inmap_PressedEvents, pressed);
     if (in->hold) {
         _INMAP_EVENT* held = TakeFree();
         if (!held) return;
@@ -176,7 +157,7 @@ void Press(_INMAP_INPUT* in) {
         held->value = 0.1f;
         held->partner = pressed;
         pressed->partner = held;
-        ListPush(&inmap_HeldEvents, held);
+        ListPush(&inmap_Process.inmap_HeldEvents, held);
     }
 }
 
@@ -198,20 +179,20 @@ float Clamp01(float v) {
 float EventValue(const _INMAP_EVENT* e) {
     const _INMAP_INPUT* in = e->input;
     if (!in || in->kind != INMAP_KIND_JOYSTICK || in->code < 0 || in->code > 10) return Clamp01(e->value);
-    float scale = inmap_ActiveMap ? inmap_ActiveMap->scale : 1.0f;
+    float scale = inmap_Process.inmap_ActiveMap ? inmap_Process.inmap_ActiveMap->scale : 1.0f;
     float v;
     switch (in->code) {
-    case 0: v = -ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
-    case 1: v = ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
-    case 2: v = -ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
-    case 3: v = ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
-    case 4: v = ejoy_AxisValue[EJOY_AXIS_THROTTLE]; break;
-    case 5: v = -ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
-    case 6: v = ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
-    case 7: v = -ejoy_AxisValue[EJOY_AXIS_U]; break;
-    case 8: v = ejoy_AxisValue[EJOY_AXIS_U]; break;
-    case 9: v = -ejoy_AxisValue[EJOY_AXIS_V]; break;
-    default: v = ejoy_AxisValue[EJOY_AXIS_V]; break;
+    case 0: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
+    case 1: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
+    case 2: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
+    case 3: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
+    case 4: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE]; break;
+    case 5: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
+    case 6: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
+    case 7: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]; break;
+    case 8: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]; break;
+    case 9: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]; break;
+    default: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_V]; break;
     }
     return Clamp01(v);
 }
@@ -275,7 +256,7 @@ _INMAP* inmap_MapCreate(const InmapBinding* bindings) {
 
 void inmap_MapFree(_INMAP* map) {
     if (!map) return;
-    if (map == inmap_ActiveMap) inmap_MapActivate(nullptr);
+    if (map == inmap_Process.inmap_ActiveMap) inmap_MapActivate(nullptr);
     while (map->inputHead) inmap_InputDelete(map->inputHead);
     while (map->actionHead) inmap_ActionDelete(map->actionHead);
     mem_Free(map);
@@ -355,10 +336,10 @@ void inmap_InputDelete(_INMAP_INPUT* input) {
     if (!input) return;
     _INMAP* map = input->map;
     // Events of the active map must not keep a freed input.
-    if (map && map == inmap_ActiveMap) {
+    if (map && map == inmap_Process.inmap_ActiveMap) {
         auto same = [input](const _INMAP_INPUT* in) { return in == input; };
-        ReleaseWhere(&inmap_PressedEvents, same);
-        ReleaseWhere(&inmap_HeldEvents, same);
+        ReleaseWhere(&inmap_Process.inmap_PressedEvents, same);
+        ReleaseWhere(&inmap_Process.inmap_HeldEvents, same);
     }
     UnlinkInput(input);
     mem_Free(input);
@@ -421,54 +402,54 @@ int32_t inmap_NameWidth(_INMAP* map) {
 // ---- activation ----------------------------------------------------------------
 
 int32_t inmap_MapActivate(_INMAP* map) {
-    if (inmap_ActiveMap || g_events) {
-        ekey_WatchdogRemove(g_keyWatch);
-        ejoy_WatchdogRemove(g_joyWatch);
-        g_keyWatch = nullptr;
-        g_joyWatch = nullptr;
+    if (inmap_Process.inmap_ActiveMap || inmap_Process.events) {
+        ekey_WatchdogRemove(inmap_Process.keyWatch);
+        ejoy_WatchdogRemove(inmap_Process.joyWatch);
+        inmap_Process.keyWatch = nullptr;
+        inmap_Process.joyWatch = nullptr;
         TablesClear();
-        g_keyTable = nullptr;
-        inmap_KeyTableMode = 0;
-        inmap_ActiveMap = nullptr;
-        inmap_FreeEvents = inmap_PressedEvents = inmap_HeldEvents = _INMAP_EVENT_LIST{};
-        if (g_events) mem_Free(g_events);
-        g_events = nullptr;
+        inmap_Process.keyTable = nullptr;
+        inmap_Process.inmap_KeyTableMode = 0;
+        inmap_Process.inmap_ActiveMap = nullptr;
+        inmap_Process.inmap_FreeEvents = inmap_Process.inmap_PressedEvents = inmap_Process.inmap_HeldEvents = _INMAP_EVENT_LIST{};
+        if (inmap_Process.events) mem_Free(inmap_Process.events);
+        inmap_Process.events = nullptr;
     }
     inmap_StateReset();
     if (!map) return 0;
 
-    g_events = (_INMAP_EVENT*)mem_AllocEx(sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT, 4, "_INMAP_EVENT array");
-    if (!g_events) return -1;
-    memset(g_events, 0, sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT);
-    for (int32_t i = 0; i < INMAP_EVENT_COUNT; i++) ListPush(&inmap_FreeEvents, &g_events[i]);
-    inmap_ActiveMap = map;
+    inmap_Process.events = (_INMAP_EVENT*)mem_AllocEx(sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT, 4, "_INMAP_EVENT array");
+    if (!inmap_Process.events) return -1;
+    memset(inmap_Process.events, 0, sizeof(_INMAP_EVENT) * INMAP_EVENT_COUNT);
+    for (int32_t i = 0; i < INMAP_EVENT_COUNT; i++) ListPush(&inmap_Process.inmap_FreeEvents, &inmap_Process.events[i]);
+    inmap_Process.inmap_ActiveMap = map;
     TablesBuild(map);
     inmap_KeyTableSelect(1);
     inmap_StateReset();
-    g_keyWatch = ekey_WatchdogAdd(inmap_KeyboardWatch);
-    g_joyWatch = ejoy_WatchdogAdd(inmap_JoystickWatch);
+    inmap_Process.keyWatch = ekey_WatchdogAdd(inmap_KeyboardWatch);
+    inmap_Process.joyWatch = ejoy_WatchdogAdd(inmap_JoystickWatch);
     return 0;
 }
 
 int32_t inmap_KeyTableSelect(int32_t mode) {
     if (mode < 0 || mode > 3) mode = 0;
     switch (mode) {
-    case 1: g_keyTable = g_keyFull; break;
-    case 2: g_keyTable = g_keyNoTyping; break;
-    case 3: g_keyTable = g_keyNoArrows; break;
-    default: g_keyTable = nullptr; break;
+    case 1: inmap_Process.keyTable = inmap_Process.keyFull; break;
+    case 2: inmap_Process.keyTable = inmap_Process.keyNoTyping; break;
+    case 3: inmap_Process.keyTable = inmap_Process.keyNoArrows; break;
+    default: inmap_Process.keyTable = nullptr; break;
     }
-    inmap_KeyTableMode = mode;
+    inmap_Process.inmap_KeyTableMode = mode;
     return mode;
 }
 
-void inmap_KeyboardLayoutSet(int32_t n) { inmap_KeyboardLayout = n; }
-void inmap_JoystickLayoutSet(int32_t n) { inmap_JoystickLayout = n; }
+void inmap_KeyboardLayoutSet(int32_t n) { inmap_Process.inmap_KeyboardLayout = n; }
+void inmap_JoystickLayoutSet(int32_t n) { inmap_Process.inmap_JoystickLayout = n; }
 
 void inmap_StateReset(void) {
-    inmap_ActionCtrl = inmap_ActionShift = inmap_ActionAlt = 0;
-    ReleaseAll(&inmap_PressedEvents);
-    ReleaseAll(&inmap_HeldEvents);
+    actions_Process.inmap_ActionCtrl = actions_Process.inmap_ActionShift = actions_Process.inmap_ActionAlt = 0;
+    ReleaseAll(&inmap_Process.inmap_PressedEvents);
+    ReleaseAll(&inmap_Process.inmap_HeldEvents);
 }
 
 // ---- watchers ------------------------------------------------------------------
@@ -476,32 +457,32 @@ void inmap_StateReset(void) {
 int32_t inmap_KeyboardWatch(int32_t key, int32_t down) {
     if (key < 0 || key >= INMAP_KEY_TABLE_SIZE) return 0;
     if (down) {
-        if (inmap_SuspendFlag || !g_keyTable) return 0;
-        _INMAP_INPUT* in = Choose(g_keyTable[key], INMAP_KIND_KEYBOARD, key, inmap_KeyboardLayout);
+        if (inmap_Process.inmap_SuspendFlag || !inmap_Process.keyTable) return 0;
+        _INMAP_INPUT* in = Choose(inmap_Process.keyTable[key], INMAP_KIND_KEYBOARD, key, inmap_Process.inmap_KeyboardLayout);
         if (in) Press(in);
         return 0;
     }
-    ReleaseWhere(&inmap_HeldEvents,
+    ReleaseWhere(&inmap_Process.inmap_HeldEvents,
                  [key](const _INMAP_INPUT* in) { return in->kind == INMAP_KIND_KEYBOARD && in->code == key; });
     int32_t bit = key == (int32_t)VK_SHIFT     ? INMAP_MOD_SHIFT
                   : key == (int32_t)VK_CONTROL ? INMAP_MOD_CTRL
                   : key == (int32_t)VK_MENU    ? INMAP_MOD_ALT
                                                : 0;
-    if (bit) ReleaseWhere(&inmap_HeldEvents, [bit](const _INMAP_INPUT* in) { return (in->modifiers & bit) != 0; });
+    if (bit) ReleaseWhere(&inmap_Process.inmap_HeldEvents, [bit](const _INMAP_INPUT* in) { return (in->modifiers & bit) != 0; });
     return 0;
 }
 
 int32_t inmap_JoystickWatch(int32_t code, int32_t down) {
     if (code < 0 || code >= INMAP_JOY_TABLE_SIZE) return 0;
     if (down) {
-        if (inmap_SuspendFlag || !inmap_ActiveMap) return 0;
-        if (code == 4 && !inmap_UseThrottle) return 0;
-        if ((code == 5 || code == 6) && !inmap_UseRudder) return 0;
-        _INMAP_INPUT* in = Choose(g_joyTable[code], INMAP_KIND_JOYSTICK, code, inmap_JoystickLayout);
+        if (inmap_Process.inmap_SuspendFlag || !inmap_Process.inmap_ActiveMap) return 0;
+        if (code == 4 && !inmap_Process.inmap_UseThrottle) return 0;
+        if ((code == 5 || code == 6) && !inmap_Process.inmap_UseRudder) return 0;
+        _INMAP_INPUT* in = Choose(inmap_Process.joyTable[code], INMAP_KIND_JOYSTICK, code, inmap_Process.inmap_JoystickLayout);
         if (in) Press(in);
         return 0;
     }
-    ReleaseWhere(&inmap_HeldEvents,
+    ReleaseWhere(&inmap_Process.inmap_HeldEvents,
                  [code](const _INMAP_INPUT* in) { return in->kind == INMAP_KIND_JOYSTICK && in->code == code; });
     return 0;
 }
@@ -509,24 +490,24 @@ int32_t inmap_JoystickWatch(int32_t code, int32_t down) {
 // ---- resolution ----------------------------------------------------------------
 
 void inmap_Resolve(void) {
-    if (!inmap_ActiveMap) return;
-    inmap_ActionCtrl = inmap_ActionShift = inmap_ActionAlt = 0;
-    for (_INMAP_EVENT* e = inmap_HeldEvents.head; e;) {
+    if (!inmap_Process.inmap_ActiveMap) return;
+    actions_Process.inmap_ActionCtrl = actions_Process.inmap_ActionShift = actions_Process.inmap_ActionAlt = 0;
+    for (_INMAP_EVENT* e = inmap_Process.inmap_HeldEvents.head; e;) {
         _INMAP_EVENT* next = e->next;
         Dispatch(e);
         e = next;
     }
-    for (_INMAP_EVENT* e = inmap_PressedEvents.head; e;) {
+    for (_INMAP_EVENT* e = inmap_Process.inmap_PressedEvents.head; e;) {
         _INMAP_EVENT* next = e->next;
         if (!e->partner) Dispatch(e);
         e = next;
     }
-    ReleaseAll(&inmap_PressedEvents);
-    for (_INMAP_EVENT* e = inmap_HeldEvents.head; e; e = e->next) {
+    ReleaseAll(&inmap_Process.inmap_PressedEvents);
+    for (_INMAP_EVENT* e = inmap_Process.inmap_HeldEvents.head; e; e = e->next) {
         if (e->frames < INT32_MAX) e->frames++;
         e->value = Clamp01(e->value + 0.05f);
     }
-    if (CtrlHeld()) inmap_InputCurrent.flags |= INPUT_CTRL;
-    if (ShiftHeld()) inmap_InputCurrent.flags |= INPUT_SHIFT;
-    if (AltHeld()) inmap_InputCurrent.flags |= INPUT_ALT;
+    if (CtrlHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_CTRL;
+    if (ShiftHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_SHIFT;
+    if (AltHeld()) actions_Process.inmap_InputCurrent.flags |= INPUT_ALT;
 }

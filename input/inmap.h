@@ -89,18 +89,35 @@ struct InmapBinding {
     int32_t hold;
 };
 
-// Run-time selection.
-extern _INMAP* inmap_ActiveMap;          // the activated map, or null
-extern int32_t inmap_SuspendFlag;        // nonzero: no new presses are taken
-extern int32_t inmap_KeyboardLayout;
-extern int32_t inmap_JoystickLayout;     // 0..17
-extern int32_t inmap_KeyTableMode;       // 0..3
-extern int32_t inmap_UseThrottle;        // 1 at start
-extern int32_t inmap_UseRudder;          // 1 at start
-// The three event lists (free, pressed this frame, held every frame).
-extern _INMAP_EVENT_LIST inmap_FreeEvents;
-extern _INMAP_EVENT_LIST inmap_PressedEvents;
-extern _INMAP_EVENT_LIST inmap_HeldEvents;
+struct _EKEY_WATCHDOG;
+struct _EJOY_WATCHDOG;
+
+// The run-time selection, the event lists and the active map's lookup
+// tables, for the program's run.
+struct InmapProcess {
+    _INMAP* inmap_ActiveMap = nullptr;    // the activated map, or null
+    int32_t inmap_SuspendFlag = 0;        // nonzero: no new presses are taken
+    int32_t inmap_KeyboardLayout = 0;
+    int32_t inmap_JoystickLayout = 0;     // 0..17
+    int32_t inmap_KeyTableMode = 0;       // 0..3
+    int32_t inmap_UseThrottle = 1;
+    int32_t inmap_UseRudder = 1;
+    // The three event lists (free, pressed this frame, held every frame).
+    _INMAP_EVENT_LIST inmap_FreeEvents{};
+    _INMAP_EVENT_LIST inmap_PressedEvents{};
+    _INMAP_EVENT_LIST inmap_HeldEvents{};
+    // Lookup tables of the active map: for each code the first input of that
+    // code in the sorted map-wide list.
+    _INMAP_INPUT* keyFull[INMAP_KEY_TABLE_SIZE]{};
+    _INMAP_INPUT* keyNoTyping[INMAP_KEY_TABLE_SIZE]{};
+    _INMAP_INPUT* keyNoArrows[INMAP_KEY_TABLE_SIZE]{};
+    _INMAP_INPUT* joyTable[INMAP_JOY_TABLE_SIZE]{};
+    _INMAP_INPUT** keyTable = nullptr;  // the selected keyboard table, null = none
+    _INMAP_EVENT* events = nullptr;      // the block of the three lists' events
+    _EKEY_WATCHDOG* keyWatch = nullptr;
+    _EJOY_WATCHDOG* joyWatch = nullptr;
+};
+extern InmapProcess inmap_Process;
 
 // Maps, actions and inputs. Every operation takes null arguments and then
 // returns null, 0 or -1 without effect.
@@ -178,4 +195,17 @@ struct InputKeyEvent {
     uint16_t keyValue;
     uint16_t charValue;
 };
-extern InputKeyEvent inmap_KeyEvent;
+// The frame's key, and how many key words the frame took.
+struct PollProcess {
+    InputKeyEvent inmap_KeyEvent{};
+    int32_t keyWords = 0;
+};
+extern PollProcess poll_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _INMAP*& inmap_ActiveMap = inmap_Process.inmap_ActiveMap;
+inline int32_t& inmap_KeyboardLayout = inmap_Process.inmap_KeyboardLayout;
+inline int32_t& inmap_JoystickLayout = inmap_Process.inmap_JoystickLayout;
+inline int32_t& inmap_KeyTableMode = inmap_Process.inmap_KeyTableMode;
+inline int32_t& inmap_UseThrottle = inmap_Process.inmap_UseThrottle;
+inline InputKeyEvent& inmap_KeyEvent = poll_Process.inmap_KeyEvent;

@@ -52,9 +52,12 @@ constexpr int32_t INMAP_DEFAULT_KEYBOARD_COUNT = 171;
 constexpr int32_t INMAP_DEFAULT_JOYSTICK_COUNT = 372;
 constexpr int32_t INMAP_DEFAULT_COUNT = INMAP_DEFAULT_KEYBOARD_COUNT + INMAP_DEFAULT_JOYSTICK_COUNT;
 extern const InmapBinding inmap_DefaultBindings[INMAP_DEFAULT_COUNT + 1];
-// Bindings added after the defaults whenever a map is made from them (null
-// at start; the remapping screen's restore-defaults uses it too).
-extern const InmapBinding* inmap_ExtraBindings;
+struct InmapdefaultProcess {
+    // Bindings added after the defaults whenever a map is made from them
+    // (null at start; the remapping screen's restore-defaults uses it too).
+    const InmapBinding* inmap_ExtraBindings = nullptr;
+};
+extern InmapdefaultProcess inmapdefault_Process;
 
 // ---- INPUTMAP.BIN ---------------------------------------------------------------
 
@@ -70,8 +73,10 @@ enum : uint32_t {
 constexpr const char* INMAP_RESOURCE_NAME = "INPUTMAP.BIN";
 constexpr const char* INMAP_RESOURCE_TAG = "INPUTMAP TEXT RESOURCE";
 
-// The loaded resource, or null.
-extern FileTable* inmap_Resource;
+struct InmapresProcess {
+    FileTable* inmap_Resource = nullptr;  // the loaded resource, or null
+};
+extern InmapresProcess inmapres_Process;
 
 // Frees a resource loaded before, then loads INPUTMAP.BIN. 0, or -1 when the
 // file cannot be loaded. A resource whose version item is missing or does
@@ -106,11 +111,17 @@ constexpr int32_t INMAP_ACTION_NAME_MAX = 255;
 // Largest map file that is read.
 constexpr int32_t INMAP_FILE_MAX = 1 << 20;
 
-// Why the last inmap_TextParse or inmap_TextLoad failed ("" after success).
-extern char inmap_TextError[160];
-// Lines the last inmap_TextParse skipped, and why the first one was.
-extern int32_t inmap_TextSkipped;
-extern char inmap_TextSkipReason[160];
+struct InmapfileProcess {
+    // Why the last inmap_TextParse or inmap_TextLoad failed ("" after
+    // success).
+    char inmap_TextError[160]{};
+    // Lines the last inmap_TextParse skipped, and why the first one was.
+    int32_t inmap_TextSkipped = 0;
+    char inmap_TextSkipReason[160]{};
+    // The map opened for flights and the remapping screen, or null.
+    _INMAP* inmap_OpenMap = nullptr;
+};
+extern InmapfileProcess inmapfile_Process;
 
 // Reads a map text into the map, as leniently as a text the player may have
 // typed asks: a keyword whose number is missing or bad takes its default, a
@@ -139,8 +150,10 @@ int32_t inmap_ReportWrite(_INMAP* map, const InmapActionDef* table, const char* 
 
 // ---- The open map ----------------------------------------------------------------
 
-// The map opened for flights and the remapping screen, or null.
-extern _INMAP* inmap_OpenMap;
+// Names kept for the rooms that still read them by name.
+inline const InmapBinding*& inmap_ExtraBindings = inmapdefault_Process.inmap_ExtraBindings;
+inline _INMAP*& inmap_OpenMap = inmapfile_Process.inmap_OpenMap;
+
 // The player's map file: the product record's name, "KRX.INP" when unset.
 const char* inmap_FileName(void);
 // Opens the map (the player's file, or the defaults written back to it; a

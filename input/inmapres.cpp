@@ -4,18 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/fatal.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "input/inmapfile.h"
-#include "base/fatal.h"
 
-FileTable* inmap_Resource = nullptr;
+InmapresProcess inmapres_Process;
+LIFE_PROCESS_RECORD(inmapres_Process)
 
 namespace {
 
 // Whoever frees the block (a heap mark's release among them), the pointer
 // goes with it.
 void Forget(void* data) {
-    if (data == inmap_Resource) inmap_Resource = nullptr;
+    if (data == inmapres_Process.inmap_Resource) inmapres_Process.inmap_Resource = nullptr;
 }
 
 }  // namespace
@@ -25,7 +27,7 @@ int32_t inmap_ResourceLoad(void) {
     FileTable* table = file_TableLoad(INMAP_RESOURCE_NAME);
     if (!table) return -1;
     mem_TagSet(table, INMAP_RESOURCE_TAG);
-    inmap_Resource = table;
+    inmapres_Process.inmap_Resource = table;
     mem_FreeCallbackAdd(table, Forget);
     const char* version = inmap_ResourceText(INMAP_ITEM_VERSION);
     if (!version || atol(version) != 1) app_FatalErrorBox("inmap_ResourceLoad", INMAP_RESOURCE_NAME);
@@ -33,17 +35,17 @@ int32_t inmap_ResourceLoad(void) {
 }
 
 void inmap_ResourceFree(void) {
-    if (inmap_Resource) mem_Free(inmap_Resource);
-    inmap_Resource = nullptr;
+    if (inmapres_Process.inmap_Resource) mem_Free(inmapres_Process.inmap_Resource);
+    inmapres_Process.inmap_Resource = nullptr;
 }
 
 void inmap_ResourceKeep(void) {
-    if (!inmap_Resource) inmap_ResourceLoad();
+    if (!inmapres_Process.inmap_Resource) inmap_ResourceLoad();
 }
 
 const char* inmap_ResourceText(int32_t item) {
-    if (!inmap_Resource || item < 0) return nullptr;
-    const FileTableEntry* e = file_TableEntryGet(inmap_Resource, (uint32_t)item);
+    if (!inmapres_Process.inmap_Resource || item < 0) return nullptr;
+    const FileTableEntry* e = file_TableEntryGet(inmapres_Process.inmap_Resource, (uint32_t)item);
     return e ? e->text : nullptr;
 }
 

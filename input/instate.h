@@ -99,33 +99,14 @@ enum : int32_t {
     INPUT_VIEW_THROTTLE = 17,
 };
 
-extern _INPUT_STATE inmap_InputCurrent;
-extern _INPUT_STATE inmap_InputPrevious;
-
 // Throttle presets, in the order OFF, IDLE, LANDING, CRUISE, MIL, AB, 10, 20,
 // 25, 30, 40, 50, 60, 70, 75, 80, 90; filled by the current aircraft.
 constexpr int32_t INMAP_THROTTLE_PRESETS = 17;
 constexpr int32_t INMAP_THROTTLE_AB = 5;
-extern float inmap_ThrottlePresets[INMAP_THROTTLE_PRESETS];
 
-// 0: the hat looks around; 1: the hat slews the targeting pod.
-extern int32_t inmap_HatMode;
 // What the hat switch serves: flight, or the menu while a page or screen
 // holds the player's attention (inmap_HatModeSelect; the client frame chooses).
 enum : int32_t { INMAP_HAT_FLIGHT = 1, INMAP_HAT_MENU = 2 };
-extern int32_t inmap_HatUse;
-// 1 in flight (from the loading screen's leave on), 0 in the menus (the main
-// screen clears it).
-extern int32_t inmap_InFlight;
-// Screen state that the actions ask for this frame, 0 none; cleared by the
-// poll, which acts on it after the resolution step.
-extern int32_t inmap_ScreenStateRequest;
-// Nonzero while the navigation overlay is on.
-extern uint8_t inmap_NavOverlay;
-// Set by the CTRL, SHIFT and ALT actions for this frame.
-extern int32_t inmap_ActionCtrl;
-extern int32_t inmap_ActionShift;
-extern int32_t inmap_ActionAlt;
 
 // Actions the rooms above the input carry out (the view's camera keys, the
 // cockpit's HUD, pages and pause, the chat line): the resolution step queues
@@ -163,11 +144,44 @@ struct InputAction {
     int32_t parameter;  // of the kinds that take one, else 0
     int32_t flag;
 };
-// The frame's queued actions: the poll's start empties the queue; what does
-// not fit in it is dropped.
 constexpr int32_t INPUT_ACTIONS_MAX = 128;
-extern InputAction inmap_Actions[INPUT_ACTIONS_MAX];
-extern int32_t inmap_ActionCount;
+
+// The input state records and what the actions set, for the program's run
+// (the poll clears the frame's part every frame).
+struct ActionsProcess {
+    _INPUT_STATE inmap_InputCurrent{};
+    _INPUT_STATE inmap_InputPrevious{};
+    float inmap_ThrottlePresets[INMAP_THROTTLE_PRESETS]{};
+    // 0: the hat looks around; 1: the hat slews the targeting pod.
+    int32_t inmap_HatMode = 0;
+    int32_t inmap_HatUse = INMAP_HAT_FLIGHT;
+    // 1 in flight (from the loading screen's leave on), 0 in the menus (the
+    // main screen clears it).
+    int32_t inmap_InFlight = 0;
+    // Screen state that the actions ask for this frame, 0 none; cleared by
+    // the poll, which acts on it after the resolution step.
+    int32_t inmap_ScreenStateRequest = 0;
+    // Nonzero while the navigation overlay is on.
+    uint8_t inmap_NavOverlay = 0;
+    // Set by the CTRL, SHIFT and ALT actions for this frame.
+    int32_t inmap_ActionCtrl = 0;
+    int32_t inmap_ActionShift = 0;
+    int32_t inmap_ActionAlt = 0;
+    // The frame's queued actions: the poll's start empties the queue; what
+    // does not fit in it is dropped.
+    InputAction inmap_Actions[INPUT_ACTIONS_MAX]{};
+    int32_t inmap_ActionCount = 0;
+};
+extern ActionsProcess actions_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _INPUT_STATE& inmap_InputCurrent = actions_Process.inmap_InputCurrent;
+inline float (&inmap_ThrottlePresets)[INMAP_THROTTLE_PRESETS] = actions_Process.inmap_ThrottlePresets;
+inline int32_t& inmap_InFlight = actions_Process.inmap_InFlight;
+inline int32_t& inmap_ScreenStateRequest = actions_Process.inmap_ScreenStateRequest;
+inline uint8_t& inmap_NavOverlay = actions_Process.inmap_NavOverlay;
+inline InputAction (&inmap_Actions)[INPUT_ACTIONS_MAX] = actions_Process.inmap_Actions;
+inline int32_t& inmap_ActionCount = actions_Process.inmap_ActionCount;
 
 // An action handler takes the frames the input has been held (0 in the first)
 // and a value 0..1 (the key ramp or the joystick axis).

@@ -12,8 +12,8 @@ namespace {
 void DeviceApply(uint8_t guid[16]) {
     if (_EJOY_INFO* info = ejoy_InfoFindByGuid(guid))
         ejoy_DeviceSelect(info);
-    else if (ejoy_ActiveDevice)
-        memcpy(guid, ejoy_ActiveDevice->instanceGuid, 16);
+    else if (ejoy_Process.ejoy_ActiveDevice)
+        memcpy(guid, ejoy_Process.ejoy_ActiveDevice->instanceGuid, 16);
     else
         memset(guid, 0, 16);
 }

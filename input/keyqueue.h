@@ -27,7 +27,14 @@ struct AppKeyMessageState {
     uint8_t heldKeys[256];
 };
 
-extern AppKeyMessageState app_KeyState;
+// The key message state for the program's run (app_KeyStateClear at
+// start-up).
+struct KeyqueueProcess {
+    AppKeyMessageState app_KeyState{};
+};
+extern KeyqueueProcess keyqueue_Process;
+// Names kept for the rooms that still read them by name.
+inline AppKeyMessageState& app_KeyState = keyqueue_Process.app_KeyState;
 
 // Next queue entry, or 0 when the queue is empty.
 uint32_t app_KeyQueuePop(void);

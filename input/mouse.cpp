@@ -7,15 +7,16 @@
 #include "platform/window.h"
 #include "input/cursor.h"
 #include "base/app.h"
+#include "base/life.h"
 
-AppMouseState app_MouseState;
-AppMouseTrack app_MouseTrack;
+MouseProcess mouse_Process;
+LIFE_PROCESS_RECORD(mouse_Process)
 
-void app_MouseHookSet(AppMouseHook callback) { app_MouseState.callback = callback; }
-void app_MouseModeSet(int32_t value) { app_MouseState.mode = value; }
+void app_MouseHookSet(AppMouseHook callback) { mouse_Process.app_MouseState.callback = callback; }
+void app_MouseModeSet(int32_t value) { mouse_Process.app_MouseState.mode = value; }
 
 void app_MouseReset(void) {
-    AppMouseTrack& t = app_MouseTrack;
+    AppMouseTrack& t = mouse_Process.app_MouseTrack;
     t.held = AppMouseButtons{};
     t.pressed = AppMouseButtons{};
     t.released = AppMouseButtons{};
@@ -24,7 +25,7 @@ void app_MouseReset(void) {
 }
 
 void app_MouseFramePost(void) {
-    AppMouseTrack& t = app_MouseTrack;
+    AppMouseTrack& t = mouse_Process.app_MouseTrack;
     t.pressed = AppMouseButtons{};
     t.released = AppMouseButtons{};
     t.dirLeft = t.dirRight = t.dirUp = t.dirDown = 0;
@@ -32,7 +33,7 @@ void app_MouseFramePost(void) {
 }
 
 void app_MousePoll(void) {
-    AppMouseTrack& t = app_MouseTrack;
+    AppMouseTrack& t = mouse_Process.app_MouseTrack;
     if (!t.tracking) return;
     int x = 0, y = 0;
     plat_CursorGetPos(&x, &y);
@@ -77,7 +78,7 @@ const ButtonMessage* FindButtonMessage(uint32_t msg) {
 }  // namespace
 
 void app_MouseTrackUpdate(uint32_t msg, uintptr_t, intptr_t lParam) {
-    AppMouseTrack& t = app_MouseTrack;
+    AppMouseTrack& t = mouse_Process.app_MouseTrack;
     if (!t.tracking) return;
     int32_t event = 0;
     if (msg == WM_MOUSEMOVE) {
@@ -96,7 +97,7 @@ void app_MouseTrackUpdate(uint32_t msg, uintptr_t, intptr_t lParam) {
 }
 
 int32_t app_MouseTranslate(int32_t buttons, intptr_t lParam, uint32_t msg, int32_t client) {
-    AppMouseState& m = app_MouseState;
+    AppMouseState& m = mouse_Process.app_MouseState;
     m.buttons = buttons;
     if (client) {
         m.x = plat_LoWordSigned(lParam);

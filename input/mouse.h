@@ -57,8 +57,17 @@ struct AppMouseTrack {
     void (*event)(int32_t code);  // APP_MOUSE_EVENT_*
 };
 
-extern AppMouseState app_MouseState;
-extern AppMouseTrack app_MouseTrack;
+// The mouse message state and the tracking record, for the program's run
+// (app_MouseReset clears the tracking record's buttons and position at each
+// state's enter).
+struct MouseProcess {
+    AppMouseState app_MouseState{};
+    AppMouseTrack app_MouseTrack{};
+};
+extern MouseProcess mouse_Process;
+// Names kept for the rooms that still read them by name.
+inline AppMouseState& app_MouseState = mouse_Process.app_MouseState;
+inline AppMouseTrack& app_MouseTrack = mouse_Process.app_MouseTrack;
 
 void app_MouseHookSet(AppMouseHook callback);
 void app_MouseModeSet(int32_t value);

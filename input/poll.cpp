@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/cvar.h"
+#include "base/life.h"
 #include "base/settings.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
@@ -12,56 +13,57 @@
 #include "input/upcalls.h"
 #include "input/vcursor.h"
 
-InputKeyEvent inmap_KeyEvent;
+PollProcess poll_Process;
+LIFE_PROCESS_RECORD(poll_Process)
 
 namespace {
 
 // At most one queue's worth of key words per frame, so that a key routine
 // that queues keys itself cannot keep the poll going.
 constexpr int32_t kKeyWordsPerFrame = APP_KEY_QUEUE_SIZE;
-int32_t g_keyWords = 0;
 
 void KeyEventStore(uint32_t word) {
     uint16_t mods = (uint16_t)(word >> 16);
-    inmap_KeyEvent.key = (uint8_t)(word & 0xFF);
-    inmap_KeyEvent.character = (uint8_t)((word >> 8) & 0xFF);
-    inmap_KeyEvent.keyValue = (uint16_t)(inmap_KeyEvent.key + mods);
-    inmap_KeyEvent.charValue = (uint16_t)(inmap_KeyEvent.character + mods);
+    InputKeyEvent& e = poll_Process.inmap_KeyEvent;
+    e.key = (uint8_t)(word & 0xFF);
+    e.character = (uint8_t)((word >> 8) & 0xFF);
+    e.keyValue = (uint16_t)(e.key + mods);
+    e.charValue = (uint16_t)(e.character + mods);
 }
 
 }  // namespace
 
 void inmap_PollClear(void) {
-    memset(&inmap_InputCurrent, 0, INPUT_STATE_COPIED);
-    inmap_InputCurrent.cursorItem = -1;
-    inmap_InputCurrent.flags = INPUT_CLEARED;
+    memset(&actions_Process.inmap_InputCurrent, 0, INPUT_STATE_COPIED);
+    actions_Process.inmap_InputCurrent.cursorItem = -1;
+    actions_Process.inmap_InputCurrent.flags = INPUT_CLEARED;
 }
 
 void inmap_PollBegin(void) {
-    memcpy(&inmap_InputPrevious, &inmap_InputCurrent, INPUT_STATE_COPIED);
-    inmap_ScreenStateRequest = 0;
-    inmap_ActionCount = 0;
-    g_keyWords = 0;
+    memcpy(&actions_Process.inmap_InputPrevious, &actions_Process.inmap_InputCurrent, INPUT_STATE_COPIED);
+    actions_Process.inmap_ScreenStateRequest = 0;
+    actions_Process.inmap_ActionCount = 0;
+    poll_Process.keyWords = 0;
     inmap_PollClear();
     inmap_Resolve();
 }
 
 void inmap_EndMissionKeyPoll(void) {
     int32_t key = app_Settings.EKEY_INDEX_END_MISSION;
-    if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_PressedTable[key] && inmap_InputCurrent.command == 0)
-        inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
+    if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_Screen.ekey_PressedTable[key] && actions_Process.inmap_InputCurrent.command == 0)
+        actions_Process.inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
 }
 
 void inmap_KeyEventNone(void) {
-    inmap_KeyEvent.key = 0;
-    inmap_KeyEvent.keyValue = 0;
+    poll_Process.inmap_KeyEvent.key = 0;
+    poll_Process.inmap_KeyEvent.keyValue = 0;
 }
 
 bool inmap_KeyWordNext(void) {
-    if (g_keyWords >= kKeyWordsPerFrame) return false;
+    if (poll_Process.keyWords >= kKeyWordsPerFrame) return false;
     uint32_t word = app_KeyQueuePop();
     if (!word) return false;
-    g_keyWords++;
+    poll_Process.keyWords++;
     KeyEventStore(word);
     return true;
 }
@@ -69,24 +71,24 @@ bool inmap_KeyWordNext(void) {
 void inmap_PollCursor(void) {
     // The virtual cursor's item and the mouse's left button while the
     // cursor is on.
-    if (!vcursor_Enabled) return;
-    _INPUT_STATE& cur = inmap_InputCurrent;
-    cur.cursorItem = vcursor_Item;
+    if (!vcursor_ClientLevel.vcursor_Enabled) return;
+    _INPUT_STATE& cur = actions_Process.inmap_InputCurrent;
+    cur.cursorItem = vcursor_ClientLevel.vcursor_Item;
     uint32_t bits = 0;
-    if (app_MouseTrack.held.left) bits |= 1;
-    if (app_MouseTrack.pressed.left) bits |= 2;
-    if (app_MouseTrack.released.left) bits |= 4;
+    if (mouse_Process.app_MouseTrack.held.left) bits |= 1;
+    if (mouse_Process.app_MouseTrack.pressed.left) bits |= 2;
+    if (mouse_Process.app_MouseTrack.released.left) bits |= 4;
     cur.mouseButtons = bits;
 }
 
 bool inmap_StickDeflected(void) {
-    const _INPUT_STATE& s = inmap_InputCurrent;
+    const _INPUT_STATE& s = actions_Process.inmap_InputCurrent;
     bool centred = s.stickX > -0.2f && s.stickX < 0.2f && s.stickY > -0.3f && s.stickY < 0.3f && s.rudder > -0.2f &&
                    s.rudder < 0.2f;
     return !centred;
 }
 
 void inmap_TimeCompressionCancel(void) {
-    if (cvar_Get(CVAR_TIME_COMPRESSION) != 1 && inmap_StickDeflected() && input_Debug.timeCompression)
-        input_Debug.timeCompression(1);
+    if (cvar_Get(CVAR_TIME_COMPRESSION) != 1 && inmap_StickDeflected() && input_upcalls_Process.input_Debug.timeCompression)
+        input_upcalls_Process.input_Debug.timeCompression(1);
 }

@@ -17,6 +17,11 @@ struct InputDebugCalls {
     void (*timeCompression)(int32_t factor);
 };
 
-extern InputDebugCalls input_Debug;
+struct InputUpcallsProcess {
+    InputDebugCalls input_Debug{};
+};
+extern InputUpcallsProcess input_upcalls_Process;
+// Names kept for the rooms that still read them by name.
+inline InputDebugCalls& input_Debug = input_upcalls_Process.input_Debug;
 
 void input_DebugCallsSet(const InputDebugCalls& calls);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -18,20 +19,10 @@
 #include "input/mouse.h"
 #include "base/app.h"
 
-_VCURSOR_DATA* vcursor_Data = nullptr;
-int32_t vcursor_Enabled = 0;
-int32_t vcursor_Image = 0;
-int32_t vcursor_X = 0, vcursor_Y = 0;
-int32_t vcursor_Width = 0, vcursor_Height = 0;
-int32_t vcursor_Bytes = 0;
-int32_t vcursor_Moved = 0;
-int32_t vcursor_RenderedX = 0, vcursor_RenderedY = 0;
-int32_t vcursor_Drawn = 0;
-int32_t vcursor_Ticks = -1;
-char vcursor_Label[64] = "";
-int32_t vcursor_Item = -1;
-int32_t vcursor_Counter = 0;
-int32_t vcursor_PanelNumber = -1, vcursor_PanelU = -1, vcursor_PanelV = -1;
+VcursorClientLevel vcursor_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, vcursor_ClientLevel)
+VcursorProcess vcursor_Process;
+LIFE_PROCESS_RECORD(vcursor_Process)
 
 namespace {
 
@@ -39,19 +30,6 @@ namespace {
 int32_t LoadMode(void) {
     const int32_t bpp = otw_State.screen.bytesPerPixel;
     return bpp == 2 ? 16 : bpp == 4 ? 32 : 8;
-}
-
-void StateReset(void) {
-    vcursor_Enabled = 0;
-    vcursor_Image = 0;
-    vcursor_X = vcursor_Y = 0;
-    vcursor_Moved = 0;
-    vcursor_RenderedX = vcursor_RenderedY = 0;
-    vcursor_Drawn = 0;
-    vcursor_Ticks = -1;  // no tick seen: the next update runs
-    vcursor_Label[0] = 0;
-    vcursor_Item = -1;
-    vcursor_Counter = 0;
 }
 
 void FreeImages(void* images[3]) {
@@ -66,10 +44,10 @@ void DrawOn(uint8_t* base) {
     if (!base) return;
     _DRAW_SURFACE s = otw_State.screen;
     s.base = base;
-    vcursor_Blit(vcursor_X, vcursor_Y, vcursor_Data->images[vcursor_Image], &s);
-    vcursor_RenderedX = vcursor_X;
-    vcursor_RenderedY = vcursor_Y;
-    vcursor_Drawn = 1;
+    vcursor_Blit(vcursor_ClientLevel.vcursor_X, vcursor_ClientLevel.vcursor_Y, vcursor_ClientLevel.vcursor_Data->images[vcursor_ClientLevel.vcursor_Image], &s);
+    vcursor_ClientLevel.vcursor_RenderedX = vcursor_ClientLevel.vcursor_X;
+    vcursor_ClientLevel.vcursor_RenderedY = vcursor_ClientLevel.vcursor_Y;
+    vcursor_ClientLevel.vcursor_Drawn = 1;
 }
 
 // The system cursors named for the three images.
@@ -162,63 +140,62 @@ int32_t vcursor_Load(const char* const names[3]) {
         name += n;
     }
     FreeImages(images);
-    vcursor_Data = data;
-    vcursor_Width = width;
-    vcursor_Height = height;
-    vcursor_Bytes = (int32_t)bytes;
-    StateReset();
-    vcursor_Enabled = 1;
+    vcursor_ClientLevel = {};
+    vcursor_ClientLevel.vcursor_Data = data;
+    vcursor_Process.vcursor_Width = width;
+    vcursor_Process.vcursor_Height = height;
+    vcursor_Process.vcursor_Bytes = (int32_t)bytes;
+    vcursor_ClientLevel.vcursor_Enabled = 1;
     // The cursor's clicks come from the mouse tracking record: it follows
     // the buttons while a cursor is loaded.
-    app_MouseTrack.tracking = 1;
+    mouse_Process.app_MouseTrack.tracking = 1;
     return 0;
 }
 
 void vcursor_Free(void) {
-    if (vcursor_Data) {
-        mem_GlobalFreeNamed(vcursor_Data);
-        app_MouseTrack.tracking = 0;
+    if (vcursor_ClientLevel.vcursor_Data) {
+        mem_GlobalFreeNamed(vcursor_ClientLevel.vcursor_Data);
+        mouse_Process.app_MouseTrack.tracking = 0;
     }
-    vcursor_Data = nullptr;
-    StateReset();
+    vcursor_ClientLevel = {};
     SystemCursorsForget();
 }
 
 int32_t vcursor_ImageSet(int32_t image) {
-    if (!vcursor_Data) return 0;
-    vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
+    if (!vcursor_ClientLevel.vcursor_Data) return 0;
+    vcursor_ClientLevel.vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
     if (vid_State.windowed) {
-        app_CursorLoadSet(kSystemCursors[vcursor_Image]);
+        app_CursorLoadSet(kSystemCursors[vcursor_ClientLevel.vcursor_Image]);
     }
-    return vcursor_Image;
+    return vcursor_ClientLevel.vcursor_Image;
 }
 
 int32_t vcursor_Track(void) {
     otw_ClipCursor();
     app_PumpMessages();
-    int32_t x = (int32_t)((float)app_MouseState.x * otw_MouseScaleX);
-    int32_t y = (int32_t)((float)app_MouseState.y * otw_MouseScaleY);
+    int32_t x = (int32_t)((float)mouse_Process.app_MouseState.x * otw_MouseScaleX);
+    int32_t y = (int32_t)((float)mouse_Process.app_MouseState.y * otw_MouseScaleY);
     if (x < 1) x = 1;
     if (y < 1) y = 1;
     const int32_t w = otw_State.screen.width, h = otw_State.screen.height;
-    if (x >= w - vcursor_Width - 1) x = w - vcursor_Width - 2;
-    if (y >= h - vcursor_Height - 1) y = h - vcursor_Height - 2;
-    vcursor_X = x;
-    vcursor_Y = y;
-    vcursor_Moved = 0;
-    if (x == vcursor_RenderedX && y == vcursor_RenderedY) {
-        if (vcursor_Counter <= 0) return vcursor_Counter;
-        vcursor_Counter++;
+    if (x >= w - vcursor_Process.vcursor_Width - 1) x = w - vcursor_Process.vcursor_Width - 2;
+    if (y >= h - vcursor_Process.vcursor_Height - 1) y = h - vcursor_Process.vcursor_Height - 2;
+    vcursor_ClientLevel.vcursor_X = x;
+    vcursor_ClientLevel.vcursor_Y = y;
+    vcursor_ClientLevel.vcursor_Moved = 0;
+    if (x == vcursor_ClientLevel.vcursor_RenderedX && y == vcursor_ClientLevel.vcursor_RenderedY) {
+        if (vcursor_ClientLevel.vcursor_Counter <= 0) return vcursor_ClientLevel.vcursor_Counter;
+        vcursor_ClientLevel.vcursor_Counter++;
     } else {
-        vcursor_Moved = 1;
-        vcursor_Counter = 2;
+        vcursor_ClientLevel.vcursor_Moved = 1;
+        vcursor_ClientLevel.vcursor_Counter = 2;
     }
-    if (vcursor_Counter > 150) vcursor_Counter = 0;
-    return vcursor_Counter;
+    if (vcursor_ClientLevel.vcursor_Counter > 150) vcursor_ClientLevel.vcursor_Counter = 0;
+    return vcursor_ClientLevel.vcursor_Counter;
 }
 
 void vcursor_Draw(void) {
-    if (!vcursor_Data) return;
+    if (!vcursor_ClientLevel.vcursor_Data) return;
     const bool wasLocked = otw_State.locked != 0;
     uint8_t* base = otw_LockSurface();
     DrawOn(base);
@@ -226,7 +203,7 @@ void vcursor_Draw(void) {
 }
 
 void vcursor_DrawPrimary(void) {
-    if (!vcursor_Data) return;
+    if (!vcursor_ClientLevel.vcursor_Data) return;
     uint8_t* base = vid_LockPrimary();
     if (!base) return;
     DrawOn(base);
@@ -234,7 +211,7 @@ void vcursor_DrawPrimary(void) {
 }
 
 void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFACE* surface) {
-    if (!pixels || !surface || !surface->base || !vcursor_Data) return;
+    if (!pixels || !surface || !surface->base || !vcursor_ClientLevel.vcursor_Data) return;
     int32_t rowWidth = 0, depth = 0;
     if (surface->bytesPerPixel == 2) {
         rowWidth = surface->bytesPerRow / 2;
@@ -249,11 +226,11 @@ void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFA
     const _DRAW_SURFACE current = draw_CurrentSurface;
     draw_SelectSurface(surface);
     draw_Context.blitSource = const_cast<uint8_t*>(pixels);
-    draw_Context.sourceRowWidth = vcursor_Width;
-    draw_SetBlitSourceRows(vcursor_Height);
+    draw_Context.sourceRowWidth = vcursor_Process.vcursor_Width;
+    draw_SetBlitSourceRows(vcursor_Process.vcursor_Height);
     draw_Context.blitDest = surface->base;
     draw_Context.destRowWidth = rowWidth;
-    draw_BlitRect(x, y, vcursor_Width, vcursor_Height, 0, 0, depth, 1);
+    draw_BlitRect(x, y, vcursor_Process.vcursor_Width, vcursor_Process.vcursor_Height, 0, 0, depth, 1);
     draw_SetBlitSourceRows(0);
     draw_CurrentSurface = current;
     draw_Context = context;

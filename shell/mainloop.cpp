@@ -264,7 +264,7 @@ void app_Main(void) {
     Progress(45);
     draw_Init();
     app_PumpMessagesEx();
-    g_savedNumLock = ekey_NumLock;
+    g_savedNumLock = ekey_Screen.ekey_NumLock;
     ekey_SetNumLock(1);
     net_DriverSelect(1);
 

@@ -191,7 +191,7 @@ TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
         EXPECT_EQ(Last(), c.line) << c.typed;
     }
     EXPECT_EQ(app_Settings.JOYSTICK_ENABLE, 0);
-    EXPECT_EQ(console_Process.con_OverlayHook, nullptr);
+    EXPECT_EQ(debug_console_Process.con_OverlayHook, nullptr);
 }
 
 TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
@@ -242,12 +242,12 @@ TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
 }
 
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
-    inmap_JoystickLayout = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
+    inmap_Process.inmap_JoystickLayout = INMAP_JOYSTICK_LAYOUT_COUNT - 1;
     EXPECT_EQ(con_Execute("joystick layout next"), 1);
-    EXPECT_EQ(inmap_JoystickLayout, 0);
+    EXPECT_EQ(inmap_Process.inmap_JoystickLayout, 0);
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[0].name);
     EXPECT_EQ(con_Execute("joystick layout prev"), 1);
-    EXPECT_EQ(inmap_JoystickLayout, INMAP_JOYSTICK_LAYOUT_COUNT - 1);
+    EXPECT_EQ(inmap_Process.inmap_JoystickLayout, INMAP_JOYSTICK_LAYOUT_COUNT - 1);
     EXPECT_EQ(Last(), std::string("~5") + inmap_JoystickLayouts[INMAP_JOYSTICK_LAYOUT_COUNT - 1].name);
 }
 
@@ -372,11 +372,11 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     level_GameMode.display = level_GameMode.singlePlayer = 1;
     dbg_ShowValue(6);
     dbg_TextReset();
-    inmap_InputCurrent = _INPUT_STATE{};
-    inmap_InputCurrent.stickX = 0.5f;
+    actions_Process.inmap_InputCurrent = _INPUT_STATE{};
+    actions_Process.inmap_InputCurrent.stickX = 0.5f;
     inmap_TimeCompressionCancel();
     inmap_TimeCompressionCancel();
-    inmap_InputCurrent = _INPUT_STATE{};
+    actions_Process.inmap_InputCurrent = _INPUT_STATE{};
     EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
     EXPECT_EQ(app_TickIncrement, 1u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"~5TIME COMPRESSION 1X"}));

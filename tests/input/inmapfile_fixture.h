@@ -15,12 +15,12 @@ protected:
         InputTest::SetUp();
         file_StateInit();
         ASSERT_TRUE(work_.Enter("krx_inmap"));
-        inmap_ExtraBindings = nullptr;
+        inmapdefault_Process.inmap_ExtraBindings = nullptr;
     }
     void TearDown() override {
         inmap_MapClose();
         inmap_ResourceFree();
-        inmap_ExtraBindings = nullptr;
+        inmapdefault_Process.inmap_ExtraBindings = nullptr;
         InputTest::TearDown();
         file_StateInit();
         work_.Leave();

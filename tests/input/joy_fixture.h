@@ -20,10 +20,10 @@ protected:
         ffb_Shutdown();
         ejoy_Shutdown();
         plat_JoyHeadlessReset();
-        ejoy_EnableFlag = 1;
-        ejoy_DebugFlag = 0;
-        memcpy(ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_AxisSettings);
-        memcpy(ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_SettingsTable);
+        ejoy_Process.ejoy_EnableFlag = 1;
+        ejoy_Process.ejoy_DebugFlag = 0;
+        memcpy(ejoy_Process.ejoy_AxisSettings, ejoy_CalibrationDefaults, sizeof ejoy_Process.ejoy_AxisSettings);
+        memcpy(ffb_Process.ffb_SettingsTable, ffb_SettingsDefaults, sizeof ffb_Process.ffb_SettingsTable);
         ejoy_StateClear();
     }
     void TearDown() override {
@@ -81,7 +81,7 @@ protected:
     static std::vector<int32_t> DownCodes() {
         std::vector<int32_t> out;
         for (int32_t c = 0; c < EJOY_CODE_COUNT; c++)
-            if (ejoy_CodeDown[c]) out.push_back(c);
+            if (ejoy_Screen.ejoy_CodeDown[c]) out.push_back(c);
         return out;
     }
 

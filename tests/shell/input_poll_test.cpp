@@ -15,7 +15,7 @@
 namespace {
 
 std::vector<InputKeyEvent> g_keys;
-void KeyRoutine(void) { g_keys.push_back(inmap_KeyEvent); }
+void KeyRoutine(void) { g_keys.push_back(poll_Process.inmap_KeyEvent); }
 
 class PollTest : public FlightKeysTest {
 protected:
@@ -27,8 +27,8 @@ protected:
         ASSERT_NE(map_, nullptr);
     }
     void TearDown() override {
-        vcursor_Enabled = 0;
-        memset(&app_MouseTrack, 0, sizeof app_MouseTrack);
+        vcursor_ClientLevel.vcursor_Enabled = 0;
+        memset(&mouse_Process.app_MouseTrack, 0, sizeof mouse_Process.app_MouseTrack);
         test_SimCallsClear();
         FlightKeysTest::TearDown();
     }
@@ -39,8 +39,8 @@ protected:
     }
     void Activate() { ASSERT_EQ(inmap_MapActivate(map_), 0); }
     _INMAP* map_ = nullptr;
-    _INPUT_STATE& cur = inmap_InputCurrent;
-    _INPUT_STATE& prev = inmap_InputPrevious;
+    _INPUT_STATE& cur = actions_Process.inmap_InputCurrent;
+    _INPUT_STATE& prev = actions_Process.inmap_InputPrevious;
 };
 
 TEST_F(PollTest, QuietFrameAndThePreviousRecord) {
@@ -168,11 +168,11 @@ TEST_F(PollTest, ScreenKeyCloseGoesBack) {
     struct { uint16_t value; bool closes; } cases[] = {{'X', false}, {13 + 256, false}, {27, true}};
     for (auto& c : cases) {
         Client_ScreenStateCurrent = &render_ScreenStateTable[9];
-        inmap_KeyEvent.keyValue = c.value;
+        poll_Process.inmap_KeyEvent.keyValue = c.value;
         hud_RepeaterKeys();
         EXPECT_EQ(Client_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
     }
-    inmap_KeyEvent.keyValue = 89;
+    poll_Process.inmap_KeyEvent.keyValue = 89;
     Client_ScreenStateCurrent = &render_ScreenStateTable[9];
     hud_RepeaterKeys();
     EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[2]);
@@ -188,10 +188,10 @@ TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     EXPECT_EQ(hud_HotKeyRequest, 1);
     hud_DebugRequest = 0;
 
-    vcursor_Enabled = 1;
-    vcursor_Item = 12;
-    app_MouseTrack.held.left = 1;
-    app_MouseTrack.released.left = 1;
+    vcursor_ClientLevel.vcursor_Enabled = 1;
+    vcursor_ClientLevel.vcursor_Item = 12;
+    mouse_Process.app_MouseTrack.held.left = 1;
+    mouse_Process.app_MouseTrack.released.left = 1;
     cockpit_InputPoll();
     EXPECT_EQ(cur.cursorItem, 12);
     EXPECT_EQ(cur.mouseButtons, 5u);

@@ -35,15 +35,15 @@ int g_dialogChosen = -1, g_dialogAgain = -1;
 char g_dialogTitle[64];
 
 void Enter() {
-    app_MouseTrack.tracking = 1;
+    mouse_Process.app_MouseTrack.tracking = 1;
 }
 
 int32_t Frame() {
     g_frame++;
     while (uint32_t e = app_KeyQueuePop()) g_keys.push_back({g_frame, e});
-    const AppMouseTrack& t = app_MouseTrack;
-    g_mouse.push_back({t.x, t.y, t.held.left, t.pressed.left, t.released.left, app_MouseState.x, app_MouseState.y,
-                       app_MouseState.buttons});
+    const AppMouseTrack& t = mouse_Process.app_MouseTrack;
+    g_mouse.push_back({t.x, t.y, t.held.left, t.pressed.left, t.released.left, mouse_Process.app_MouseState.x, mouse_Process.app_MouseState.y,
+                       mouse_Process.app_MouseState.buttons});
     if (g_frame == 12) {
         char file[APP_FILE_NAME_SIZE];
         const char filter[] = "Missions\0*.MSN\0";
@@ -97,8 +97,8 @@ protected:
         ASSERT_EQ(plat_Init(), 0);
         app_QuitFlag = 0;
         app_KeyStateClear();
-        app_MouseState = AppMouseState{};
-        app_MouseTrack = AppMouseTrack{};
+        mouse_Process.app_MouseState = AppMouseState{};
+        mouse_Process.app_MouseTrack = AppMouseTrack{};
         app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, proc, 1);
         ASSERT_NE(app_MainHwnd, 0u);
     }
@@ -146,7 +146,7 @@ TEST_F(WndProcScriptTest, ScriptEventsReachKeyQueueAndMouseState) {
         EXPECT_EQ(g_keys[i].frame, want[i].frame) << i;
         EXPECT_EQ(g_keys[i].entry, want[i].entry) << i;
     }
-    for (int i = 0; i < 256; i++) EXPECT_EQ(app_KeyState.downTable[i], 0) << i;
+    for (int i = 0; i < 256; i++) EXPECT_EQ(keyqueue_Process.app_KeyState.downTable[i], 0) << i;
 
     // Tracking came on with the state, after the tick-0 move.
     EXPECT_EQ(g_mouse[0].x, 10);  // the poll reads the cursor itself
