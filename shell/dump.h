@@ -20,13 +20,25 @@ struct AppDumpSettings {
     int32_t entered;       // the crash handler has run (it runs once)
     char info[APP_DUMP_INFO_SIZE];  // "Dump Information": the faulting function
 };
-extern AppDumpSettings app_DumpSettings;
 
-// What the loaders were doing, shown in the context dump; their owners keep
-// them current.
-// (app_StatusString and app_PakInfoString: base/app.h.)
-extern int32_t app_LevelObjectNumber;  // the level loader's object counter
-extern int32_t app_LevelObjectTotal;   // and its total
+// The dumps' words and the memory they are written with, made before any
+// fault (a crash handler allocates nothing), for the program's run.
+constexpr size_t APP_DUMP_FILE_BUFFER = 8192;
+constexpr size_t APP_DUMP_PACKET_COPY = 0x4000;  // a server send buffer
+constexpr size_t APP_DUMP_BOX_TEXT = 600;
+struct DumpProcess {
+    AppDumpSettings app_DumpSettings = {1, nullptr, 64, 0, ""};
+    // What the loaders were doing, shown in the context dump; their owners
+    // keep them current. (app_StatusString and app_PakInfoString:
+    // base/app.h.)
+    int32_t app_LevelObjectNumber = 0;  // the level loader's object counter
+    int32_t app_LevelObjectTotal = 0;   // and its total
+    char fileBuffer[APP_DUMP_FILE_BUFFER]{};  // one dump is written at a time
+    uintptr_t stack[APP_DUMP_STACK_WORDS_MAX]{};
+    uint8_t packetCopy[APP_DUMP_PACKET_COPY]{};
+    char boxText[APP_DUMP_BOX_TEXT]{};
+};
+extern DumpProcess dump_Process;
 
 // Runs body inside the crash guard and returns its result: sets the dump
 // words (no file name, 64 stack words, dumping on), reads the program's

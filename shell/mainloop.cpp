@@ -11,6 +11,7 @@
 #include "base/efile.h"
 #include "base/file.h"
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "debug/console.h"
 #include "display/dsurf.h"
@@ -39,85 +40,79 @@
 #include "shell/wndproc.h"
 #include "sound/snd.h"
 
-AppDispatchState app_Dispatch;
-void (*app_CrashCallback)(void) = nullptr;
-
-const AppDataFileVersion app_DataFileVersions[3] = {
-    {"QJGAME.BIN", 1021, 6},
-    {"INPUTMAP.BIN", 491, 1},
-    {"KRXMENU.BIN", 392, 7},
-};
+MainloopProcess mainloop_Process;
+LIFE_PROCESS_RECORD(mainloop_Process)
 
 // ---- Dispatch array ---------------------------------------------------------------
 
 int32_t app_DispatchCreate(int32_t count) {
-    if (app_Dispatch.array) return -1;
+    if (mainloop_Process.app_Dispatch.array) return -1;
     if (count <= 0) count = 1;
     auto* array = static_cast<_DISPATCH_FUNCTION*>(
         mem_GlobalAllocNamed("_DISPATCH_FUNCTION array", (int32_t)(sizeof(_DISPATCH_FUNCTION) * (size_t)count)));
     if (!array) return -1;
-    memset(&app_Dispatch, 0, sizeof app_Dispatch);
-    app_Dispatch.array = array;
-    app_Dispatch.size = count;
-    for (int32_t i = 0; i < count; i++) dlist_AddTail(&app_Dispatch.freeList, &array[i]);
+    memset(&mainloop_Process.app_Dispatch, 0, sizeof mainloop_Process.app_Dispatch);
+    mainloop_Process.app_Dispatch.array = array;
+    mainloop_Process.app_Dispatch.size = count;
+    for (int32_t i = 0; i < count; i++) dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, &array[i]);
     return 0;
 }
 
 void app_DispatchFree(void) {
-    if (app_Dispatch.array) mem_GlobalFreeNamed(app_Dispatch.array);
-    memset(&app_Dispatch, 0, sizeof app_Dispatch);
+    if (mainloop_Process.app_Dispatch.array) mem_GlobalFreeNamed(mainloop_Process.app_Dispatch.array);
+    memset(&mainloop_Process.app_Dispatch, 0, sizeof mainloop_Process.app_Dispatch);
 }
 
 int32_t app_DispatchPost(AppDispatchRoutine routine, int32_t first, int32_t second) {
-    _DISPATCH_FUNCTION* e = app_Dispatch.freeList.head;
+    _DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.freeList.head;
     if (!e) {
-        const AppDispatchCallback& o = app_Dispatch.overflow;
+        const AppDispatchCallback& o = mainloop_Process.app_Dispatch.overflow;
         if (o.routine) o.routine(o.first, o.second);
         return -1;
     }
-    dlist_Unlink(&app_Dispatch.freeList, e);
+    dlist_Unlink(&mainloop_Process.app_Dispatch.freeList, e);
     e->routine = routine;
     e->first = first;
     e->second = second;
-    dlist_AddHead(&app_Dispatch.callList, e);
+    dlist_AddHead(&mainloop_Process.app_Dispatch.callList, e);
     return 0;
 }
 
 int32_t app_DispatchFlush(void) {
     int32_t moved = 0;
-    while (_DISPATCH_FUNCTION* e = app_Dispatch.callList.head) {
-        dlist_Unlink(&app_Dispatch.callList, e);
-        dlist_AddTail(&app_Dispatch.freeList, e);
+    while (_DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.callList.head) {
+        dlist_Unlink(&mainloop_Process.app_Dispatch.callList, e);
+        dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, e);
         moved++;
     }
     return moved;
 }
 
 int32_t app_DispatchRun(void) {
-    app_Dispatch.exitFlag = 0;
-    while (!app_Dispatch.exitFlag) {
-        _DISPATCH_FUNCTION* e = app_Dispatch.callList.head;
+    mainloop_Process.app_Dispatch.exitFlag = 0;
+    while (!mainloop_Process.app_Dispatch.exitFlag) {
+        _DISPATCH_FUNCTION* e = mainloop_Process.app_Dispatch.callList.head;
         if (!e) {
-            const AppDispatchCallback& idle = app_Dispatch.idle;
+            const AppDispatchCallback& idle = mainloop_Process.app_Dispatch.idle;
             if (idle.routine) idle.routine(idle.first, idle.second);
             continue;
         }
-        dlist_Unlink(&app_Dispatch.callList, e);
-        dlist_AddTail(&app_Dispatch.freeList, e);
+        dlist_Unlink(&mainloop_Process.app_Dispatch.callList, e);
+        dlist_AddTail(&mainloop_Process.app_Dispatch.freeList, e);
         if (e->routine) e->routine(e->first, e->second);
     }
-    return app_Dispatch.exitCode;
+    return mainloop_Process.app_Dispatch.exitCode;
 }
 
 int32_t app_DispatchExit(int32_t code) {
-    app_Dispatch.exitFlag = 1;
-    app_Dispatch.exitCode = code;
-    const AppDispatchCallback& x = app_Dispatch.exit;
+    mainloop_Process.app_Dispatch.exitFlag = 1;
+    mainloop_Process.app_Dispatch.exitCode = code;
+    const AppDispatchCallback& x = mainloop_Process.app_Dispatch.exit;
     return x.routine ? x.routine(x.first, x.second) : 0;
 }
 
 void app_StopCallbackSet(void (*routine)(void)) { app_TimerStopCallbackSet(routine); }
-void app_CrashCallbackSet(void (*routine)(void)) { app_CrashCallback = routine; }
+void app_CrashCallbackSet(void (*routine)(void)) { mainloop_Process.app_CrashCallback = routine; }
 
 // ---- Start-up steps ---------------------------------------------------------------
 
@@ -200,10 +195,6 @@ PffRecord* MountOne(const std::string& dir, const char* name) {
     return pff;
 }
 
-PffRecord* g_productArchive = nullptr;
-PffRecord* g_commonArchive = nullptr;
-int32_t g_savedNumLock = 0;
-
 }  // namespace
 
 void app_ArchivesMount(void) {
@@ -215,9 +206,9 @@ void app_ArchivesMount(void) {
     MountOne(a, "UPDATED.PFF");
     MountOne(c, "UPDATED.PFF");
     MountOne(b, "UPDATED.PFF");
-    g_productArchive = MountOne(a, app_Record.productPff);
+    mainloop_Process.productArchive = MountOne(a, app_Record.productPff);
     MountOne(b, app_Record.productPff);
-    g_commonArchive = MountOne(a, app_Record.commonPff);
+    mainloop_Process.commonArchive = MountOne(a, app_Record.commonPff);
     MountOne(c, app_Record.commonPff);
     MountOne(b, app_Record.commonPff);
 }
@@ -264,14 +255,14 @@ void app_Main(void) {
     Progress(45);
     draw_Init();
     app_PumpMessagesEx();
-    g_savedNumLock = ekey_Screen.ekey_NumLock;
+    mainloop_Process.savedNumLock = ekey_Screen.ekey_NumLock;
     ekey_SetNumLock(1);
     net_DriverSelect(1);
 
     // 7-8: open the driver; the file layer searches the disk first.
     Progress(50);
     net_DriverInit();
-    app_DumpSettings.stackWords = 256;
+    dump_Process.app_DumpSettings.stackWords = 256;
     // The blit block of the draw context and the server record start from
     // zero before anything uses them (draw_Init set only the rest of the
     // context).
@@ -339,7 +330,7 @@ void app_Main(void) {
     mnu_Shutdown(mnu_Context);
     inmap_ResourceFree();
     SettingsSaveAtExit();
-    ekey_SetNumLock(g_savedNumLock);
+    ekey_SetNumLock(mainloop_Process.savedNumLock);
     ffb_Shutdown();
     ejoy_Shutdown();
     app_Hw3dListFree();

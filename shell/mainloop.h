@@ -37,7 +37,6 @@ struct AppDispatchState {
     AppDispatchCallback overflow;  // run when a post finds no free entry
     AppDispatchCallback exit;      // run by app_DispatchExit
 };
-extern AppDispatchState app_Dispatch;
 
 // 0, or -1 when the array exists already or cannot be allocated. A count
 // of 0 or less makes one entry.
@@ -56,7 +55,6 @@ int32_t app_DispatchExit(int32_t code);
 // callback at the end of the crash handler.
 void app_StopCallbackSet(void (*routine)(void));
 void app_CrashCallbackSet(void (*routine)(void));
-extern void (*app_CrashCallback)(void);
 
 // The three data files checked against this program at start-up.
 struct AppDataFileVersion {
@@ -64,7 +62,23 @@ struct AppDataFileVersion {
     uint32_t item;
     int32_t number;
 };
-extern const AppDataFileVersion app_DataFileVersions[3];
+inline constexpr AppDataFileVersion app_DataFileVersions[3] = {
+    {"QJGAME.BIN", 1021, 6},
+    {"INPUTMAP.BIN", 491, 1},
+    {"KRXMENU.BIN", 392, 7},
+};
+
+struct PffRecord;
+// The dispatch array, the crash callback, the archives mounted and the Num
+// Lock state to put back at the end, for the program's run.
+struct MainloopProcess {
+    AppDispatchState app_Dispatch{};
+    void (*app_CrashCallback)(void) = nullptr;
+    PffRecord* productArchive = nullptr;
+    PffRecord* commonArchive = nullptr;
+    int32_t savedNumLock = 0;
+};
+extern MainloopProcess mainloop_Process;
 
 // Loads each data file and checks its version item; a file that does not
 // load ends the program with app_FatalErrorBox, a wrong or missing version

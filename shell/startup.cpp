@@ -17,6 +17,7 @@
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/bmp.h"
+#include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
 #include "display/dsurf.h"
@@ -47,10 +48,19 @@
 #include "input/resets.h"
 #include "sim/plane.h"
 
-double app_FpuScale16 = 1.0 / 65536.0;
-double app_FpuScale7 = 1.0 / 128.0;
-
 namespace {
+
+// The string file's heap and the float conversions' constants, for the
+// program's run.
+struct StartupProcess {
+    // The string file is read before the heaps exist (their sizes are set
+    // by the run step); it gets a small heap of its own.
+    MemHeap stringHeap{};
+    double app_FpuScale16 = 1.0 / 65536.0;
+    double app_FpuScale7 = 1.0 / 128.0;
+};
+StartupProcess startup_Process;
+LIFE_PROCESS_RECORD(startup_Process)
 
 // Before a fatal box: the cursor shown and free to reach the box.
 void FatalBoxPrepare(void) {
@@ -61,9 +71,6 @@ void FatalBoxPrepare(void) {
 const char kStringFile[] = "APPSTR.BIN";
 constexpr uint32_t kStringVersionItem = 86;
 constexpr int32_t kStringVersion = 2;
-// The string file is read before the heaps exist (their sizes are set by
-// the run step); it gets a small heap of its own.
-MemHeap g_stringHeap;
 
 const char kNotice[] = "Built from its own sources by the KRX project.";
 
@@ -101,7 +108,7 @@ void app_StringFileLoad(void) {
     if (size <= 0 || size > 0x1000000) StringFileError("Error!  Cannot load file \"%s\"!");
     mem_HeapSizesSet((uint32_t)size * 4 + 0x10000, 0, 0);
     MemHeap* saved = mem_CurrentHeap;
-    mem_CurrentHeap = &g_stringHeap;
+    mem_CurrentHeap = &startup_Process.stringHeap;
     FileTable* table = mem_HeapInit() == 0 ? file_TableLoad(kStringFile) : nullptr;
     mem_CurrentHeap = saved;
     if (!table) StringFileError("Error!  Cannot load file \"%s\"!");
@@ -263,8 +270,8 @@ void app_FpuConstantsInit(void) {
     // The state FNINIT leaves: round to nearest, no exceptions pending.
     std::fesetround(FE_TONEAREST);
     std::feclearexcept(FE_ALL_EXCEPT);
-    app_FpuScale16 = 1.0 / 65536.0;
-    app_FpuScale7 = 1.0 / 128.0;
+    startup_Process.app_FpuScale16 = 1.0 / 65536.0;
+    startup_Process.app_FpuScale7 = 1.0 / 128.0;
 }
 
 int32_t app_MainWindowClassRegister(void) {
@@ -417,7 +424,7 @@ int32_t app_WinMainBody(uintptr_t instance, uintptr_t previousInstance, const ch
     int32_t result = app_CommandLineRun(commandLine);
     plane_Shutdown();
     MemHeap* saved = mem_CurrentHeap;
-    mem_CurrentHeap = &g_stringHeap;
+    mem_CurrentHeap = &startup_Process.stringHeap;
     app_StringFileFree();
     mem_CurrentHeap = saved;
     return result;

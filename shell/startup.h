@@ -27,9 +27,9 @@ void app_CpuDetect(int32_t* cpuClass, int32_t* fpuPresent, int32_t* mmxPresent);
 int32_t app_MainWindowClassRegister(void);
 int32_t app_MainWindowCreate(void);
 void app_StartPictureShow(void);
+// Resets the floating point state and stores the 1/65536 and 1/128
+// constants of the float conversions.
 void app_FpuConstantsInit(void);
-// The 1/65536 and 1/128 constants of the float conversions.
-extern double app_FpuScale16, app_FpuScale7;
 int32_t app_UsageBox(void);
 int32_t app_VersionBox(void);
 // Returns the dispatch loop's exit code, or -1 when start-up fails.

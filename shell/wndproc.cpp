@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
@@ -20,11 +21,8 @@
 #include "world/gamemode.h"
 #include "sound/snd.h"
 
-AppCurrentMessage app_CurrentMessage;
-int32_t app_InactiveFlag = 0;
-int32_t app_MinimizeOnDeactivate = 1;
-uint32_t app_MessageCount = 0;
-AppWindowBorders app_WindowBorders;
+WndprocProcess wndproc_Process;
+LIFE_PROCESS_RECORD(wndproc_Process)
 
 namespace {
 
@@ -37,23 +35,23 @@ bool FullScreen(void) { return otw_DisplayOpen && !otw_State.windowed; }
 void RecordBorders(PlatHwnd hwnd) {
     PlatRect window, client;
     if (plat_WindowGetRect(hwnd, &window) != 0 || plat_WindowGetClientRect(hwnd, &client) != 0) return;
-    app_WindowBorders.top = client.top - window.top;
-    app_WindowBorders.right = window.right - client.right;
-    app_WindowBorders.left = client.left - window.left;
-    app_WindowBorders.bottom = window.bottom - client.bottom;
+    wndproc_Process.app_WindowBorders.top = client.top - window.top;
+    wndproc_Process.app_WindowBorders.right = window.right - client.right;
+    wndproc_Process.app_WindowBorders.left = client.left - window.left;
+    wndproc_Process.app_WindowBorders.bottom = window.bottom - client.bottom;
 }
 
 void ActivateApp(PlatHwnd hwnd, bool activating) {
     if (activating) {
         if (FullScreen()) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);
         app_StateEnterReset();
-        app_InactiveFlag = 0;
+        wndproc_Process.app_InactiveFlag = 0;
     } else {
-        if (FullScreen() && app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-        app_InactiveFlag = 1;
+        if (FullScreen() && wndproc_Process.app_MinimizeOnDeactivate) plat_SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        wndproc_Process.app_InactiveFlag = 1;
     }
     inmap_StateReset();
-    inmap_Process.inmap_SuspendFlag = app_InactiveFlag;
+    inmap_Process.inmap_SuspendFlag = wndproc_Process.app_InactiveFlag;
     app_CursorUnclip();
 }
 
@@ -72,7 +70,7 @@ int32_t NonClientButtons(uint32_t msg) {
 }  // namespace
 
 intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    app_CurrentMessage = AppCurrentMessage{hwnd, msg, wParam, lParam};
+    wndproc_Process.app_CurrentMessage = AppCurrentMessage{hwnd, msg, wParam, lParam};
     switch (msg) {
     case WM_CREATE:
         app_PostWindowSet(hwnd);
@@ -108,13 +106,13 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         return 0;
     case WM_PAINT: return 0;
     case WM_CLOSE:
-        app_MinimizeOnDeactivate = 0;
+        wndproc_Process.app_MinimizeOnDeactivate = 0;
         // A game this copy hosts ends as leaving it does: the state runner
         // stops at the quit and runs the flight's leave (the server stopped,
         // the master server told the game is gone), the program ends as at
         // the end of its state chain, and that end closes the window again.
         // A second close while it ends closes the window at once.
-        if (!app_QuitFlag && !app_Dispatch.exitFlag && Server.running && !level_GameMode.singlePlayer) {
+        if (!app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && Server.running && !level_GameMode.singlePlayer) {
             app_QuitFlag = 1;
             return 0;
         }
@@ -180,7 +178,7 @@ void app_ShellPumpEx(void) {
     if (!app_QuitFlag) {
         PlatMsg m;
         while (plat_PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-            app_MessageCount++;
+            wndproc_Process.app_MessageCount++;
             if (m.message == WM_QUIT) {
                 app_QuitFlag = 1;
                 break;

@@ -18,11 +18,6 @@ struct AppCurrentMessage {
     uintptr_t wParam;
     intptr_t lParam;
 };
-extern AppCurrentMessage app_CurrentMessage;
-
-extern int32_t app_InactiveFlag;          // 1 while the application is deactivated
-extern int32_t app_MinimizeOnDeactivate;  // starts at 1, cleared at WM_CLOSE
-extern uint32_t app_MessageCount;         // messages removed by the per-frame pump
 
 // Frame of the main window, recorded at WM_CREATE.
 struct AppWindowBorders {
@@ -31,7 +26,16 @@ struct AppWindowBorders {
     int32_t left;    // client left - window left
     int32_t bottom;  // window bottom - client bottom
 };
-extern AppWindowBorders app_WindowBorders;
+
+// The window procedure's words, for the program's run.
+struct WndprocProcess {
+    AppCurrentMessage app_CurrentMessage{};
+    int32_t app_InactiveFlag = 0;          // 1 while the application is deactivated
+    int32_t app_MinimizeOnDeactivate = 1;  // cleared at WM_CLOSE
+    uint32_t app_MessageCount = 0;         // messages removed by the per-frame pump
+    AppWindowBorders app_WindowBorders{};
+};
+extern WndprocProcess wndproc_Process;
 
 intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 

@@ -63,13 +63,13 @@ protected:
         setenv("KRX_PLATFORM", "headless", 0);
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
-        app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
+        dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
         app_StatusString[0] = app_PakInfoString[0] = 0;
-        app_LevelObjectNumber = app_LevelObjectTotal = 0;
+        dump_Process.app_LevelObjectNumber = dump_Process.app_LevelObjectTotal = 0;
     }
     void TearDown() override {
         app_SymbolsFree();
-        app_DumpSettings = AppDumpSettings{1, nullptr, 64, 0, ""};
+        dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 64, 0, ""};
         work.Leave();
     }
     static std::string Read(const std::string& path) { return test_ReadText(path); }
@@ -114,8 +114,8 @@ TEST_F(Crash, ContextDumpSectionsInOrder) {
     f.stack[3] = base - 1;                // below every symbol
     snprintf(app_StatusString, sizeof app_StatusString, "front end");
     snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : attempting \"A.PAK\"");
-    app_LevelObjectNumber = 3;
-    app_LevelObjectTotal = 9;
+    dump_Process.app_LevelObjectNumber = 3;
+    dump_Process.app_LevelObjectTotal = 9;
     void* block = mem_GlobalAllocNamed("crash test block", 2000);
     const MemGlobalState* g = mem_GlobalStateGet();
 
@@ -231,11 +231,11 @@ TEST_F(Crash, DumpInfoNamesTheFunctionAtAnAddress) {
     Write("SAMPLE.MAP", kSampleMap);
     ASSERT_EQ(app_SymbolsPrepareFrom("SAMPLE.MAP", 0x400000), 0);
     app_DumpInfoSet(0x405123);
-    EXPECT_STREQ(app_DumpSettings.info, "$00405000 Gamma (gamma.o), 291 bytes [$123]");
+    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00405000 Gamma (gamma.o), 291 bytes [$123]");
     app_DumpInfoSet(0x400FFF);
-    EXPECT_STREQ(app_DumpSettings.info, "$00400fff : Function not found");
+    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00400fff : Function not found");
     app_DumpInfoSet(0x1000);  // below the load base
-    EXPECT_STREQ(app_DumpSettings.info, "$00001000 : Function not found");
+    EXPECT_STREQ(dump_Process.app_DumpSettings.info, "$00001000 : Function not found");
 }
 
 // ---- The crash handler ---------------------------------------------------------------
@@ -245,20 +245,20 @@ void CountCallback(void) { g_callbacks++; }
 
 TEST_F(Crash, HandlerRunsOnceAndEndsWithTheCrashCallback) {
     g_callbacks = 0;
-    void (*saved)(void) = app_CrashCallback;
+    void (*saved)(void) = mainloop_Process.app_CrashCallback;
     app_CrashCallbackSet(CountCallback);
-    app_DumpSettings.fileName = "first.txt";
+    dump_Process.app_DumpSettings.fileName = "first.txt";
     FakeFault f;
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
-    EXPECT_EQ(app_DumpSettings.entered, 1);
-    app_DumpSettings.fileName = "second.txt";
+    EXPECT_EQ(dump_Process.app_DumpSettings.entered, 1);
+    dump_Process.app_DumpSettings.fileName = "second.txt";
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
     EXPECT_EQ(g_callbacks, 1);
     EXPECT_TRUE(std::filesystem::exists("first.txt"));
     EXPECT_FALSE(std::filesystem::exists("second.txt"));
 
     // Dumping off: the handler still restores and saves.
-    app_DumpSettings = AppDumpSettings{0, "third.txt", 8, 0, ""};
+    dump_Process.app_DumpSettings = AppDumpSettings{0, "third.txt", 8, 0, ""};
     EXPECT_EQ(app_CrashHandle(&f.ctx), 0);
     EXPECT_EQ(g_callbacks, 2);
     EXPECT_FALSE(std::filesystem::exists("third.txt"));
@@ -266,10 +266,10 @@ TEST_F(Crash, HandlerRunsOnceAndEndsWithTheCrashCallback) {
 }
 
 TEST_F(Crash, GuardRunsTheBodyAndSetsTheDumpWords) {
-    app_DumpSettings = AppDumpSettings{0, "x.txt", 256, 0, ""};
-    EXPECT_EQ(app_CrashGuardRun([]() -> int32_t { return app_DumpSettings.stackWords + 1000; }), 1064);
-    EXPECT_EQ(app_DumpSettings.enabled, 1);
-    EXPECT_EQ(app_DumpSettings.fileName, nullptr);
+    dump_Process.app_DumpSettings = AppDumpSettings{0, "x.txt", 256, 0, ""};
+    EXPECT_EQ(app_CrashGuardRun([]() -> int32_t { return dump_Process.app_DumpSettings.stackWords + 1000; }), 1064);
+    EXPECT_EQ(dump_Process.app_DumpSettings.enabled, 1);
+    EXPECT_EQ(dump_Process.app_DumpSettings.fileName, nullptr);
 }
 
 // ---- The symbol map ---------------------------------------------------------------------
