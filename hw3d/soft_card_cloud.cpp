@@ -81,8 +81,8 @@ struct CloudPlanes {
     }
 };
 
-// The rows of a cloud (see CloudRun8) with no level edge and all of it
-// ahead of the eye: every row's bounds first (see TriangleBounds), then
+// The rows of a cloud (see CloudRun8) with all of it ahead of the eye:
+// every row's bounds first (see TriangleBounds), then
 // each row's segments, their values worked out two at a time, (1/z, alpha)
 // and (u, v). What the rows need is held in locals: the frame's stores
 // could otherwise alias the triangle's state.

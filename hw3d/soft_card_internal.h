@@ -131,8 +131,7 @@ enum { kW, kRed, kGreen, kBlue, kAlpha, kU, kV, kFog };
 struct Setup {
     Shader sh;
     int64_t minX, maxX, minY, maxY;
-    Walk walk[3];
-    int64_t level[3];  // K - t of a level edge
+    Walk walk[3];      // the three edges' bounds, none of them level (see FillTriangle)
     int32_t dySign[3];
     bool affine, integerRows, sameColour, sameAlpha;
     double planeX[kAttrs], planeY[kAttrs], planeC[kAttrs];
@@ -190,8 +189,8 @@ struct CloudTexture {
     const uint8_t* end;  // the frame's end
 };
 
-// The rows of a cloud (see CloudRun8) with no level edge and all of it
-// ahead of the eye (see soft_card_cloud.cpp).
+// The rows of a cloud (see CloudRun8) with all of it ahead of the eye (see
+// soft_card_cloud.cpp).
 void CloudRows(Setup& t);
 
 // The kinds of terrain rows (see TexRows).

@@ -486,22 +486,14 @@ void Rows(Setup& t) {
     // The edges' walks in locals, which the frame's stores cannot alias, so
     // that they step in registers.
     Walk walk[3] = {t.walk[0], t.walk[1], t.walk[2]};
-    int64_t level[3] = {t.level[0], t.level[1], t.level[2]};
     const int32_t dySign[3] = {t.dySign[0], t.dySign[1], t.dySign[2]};
     const int64_t minX = t.minX, maxX = t.maxX, maxY = t.maxY;
     for (int64_t y = t.minY; y < maxY; y++) {
         int64_t first = minX, last = maxX - 1;
         for (int k = 0; k < 3; k++) {
-            if (dySign[k] > 0) {
-                last = std::min(last, walk[k].q);
-                walk[k].Next();
-            } else if (dySign[k] < 0) {
-                first = std::max(first, -walk[k].q);
-                walk[k].Next();
-            } else {
-                if (level[k] < 0) last = first - 1;
-                level[k] += walk[k].dq;  // a level edge keeps its row step there
-            }
+            if (dySign[k] > 0) last = std::min(last, walk[k].q);
+            else first = std::max(first, -walk[k].q);
+            walk[k].Next();
         }
         if (first > last) continue;
         uint8_t* row = g.pixels + (size_t)y * (size_t)g.width * kBytes;
@@ -623,12 +615,12 @@ void Rows(Setup& t) {
 #if defined(__SSE2__)
 alignas(16) int32_t g_rowBounds[kMaxRows][4];
 
-// Each row's first and last pixel of a triangle with no level edge from
-// row minY on (see CloudRows: one edge bounds each row on the right, one on
-// the left, the third on one side or the other), into g_rowBounds: the
-// three edges stepped together in 32-bit lanes (q + dq + carry and the
-// remainder's carry, with no branch) where no walk's values can leave 30
-// bits over the rows, else one by one. The triangle's rows.
+// Each row's first and last pixel of a triangle from row minY on (none of
+// its walks is level, see FillTriangle: one edge bounds each row on the
+// right, one on the left, the third on one side or the other), into
+// g_rowBounds: the three edges stepped together in 32-bit lanes (q + dq +
+// carry and the remainder's carry, with no branch) where no walk's values
+// can leave 30 bits over the rows, else one by one. The triangle's rows.
 int32_t TriangleBounds(const Setup& t) {
     int right = -1, left = -1, third = -1;
     for (int k = 0; k < 3; k++) {
@@ -690,11 +682,11 @@ int32_t TriangleBounds(const Setup& t) {
 
 // The rows of a textured opaque triangle on a 16-bit frame (the terrain),
 // shaded under grey corners (see TexturedLanes8), fogged or not, or read
-// through a texel table (see TableLanes8), with no level edge and all of
-// it ahead of the eye: every row's bounds first (see TriangleBounds), then
-// each segment's texel position, shade and fog worked out two at a time
-// with the arithmetic of Rows (so the same values) and turned into lanes
-// by a transposition.
+// through a texel table (see TableLanes8), with all of it ahead of the
+// eye: every row's bounds first (see TriangleBounds), then each segment's
+// texel position, shade and fog worked out two at a time with the
+// arithmetic of Rows (so the same values) and turned into lanes by a
+// transposition.
 template <TexKind Kind>
 void TexRows(Setup& t) {
     constexpr bool Fog = Kind == kFogged;
@@ -774,6 +766,24 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         if (t.minX >= t.maxX || t.minY >= t.maxY) return;
     }
     const Edge e[3] = {MakeEdge(ax, ay, bx, by), MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay)};
+    // A level edge bounds rows, not pixels: the triangle's rows are kept to
+    // those it lets through (its K - t at least 0, K growing by 128 dx a
+    // row), and each row is bounded by the two sloped edges, one on each
+    // side (a triangle of positive area has exactly one level edge or none).
+    // The left edge stands in for it, so every row loop walks three sloped
+    // edges and draws the rows the level edge would have left whole.
+    Edge bound[3] = {e[0], e[1], e[2]};
+    const int64_t firstRow = t.minY;
+    for (int k = 0; k < 3; k++) {
+        if (e[k].dy != 0) continue;
+        const int64_t kk = e[k].dx * (t.minY * 128 + 64 - e[k].y0) - e[k].t, step = 128 * e[k].dx;
+        if (step > 0 && kk < 0) t.minY += (-kk + step - 1) / step;
+        if (step < 0) t.maxY = kk < 0 ? t.minY : std::min(t.maxY, t.minY + kk / -step + 1);
+        if (t.minY >= t.maxY) return;
+        for (const Edge& left : e)
+            if (left.dy < 0) bound[k] = left;
+        break;
+    }
 
     // Each value times 1/z at the corners, and its plane over the pixels.
     double attr[3][kAttrs];
@@ -870,16 +880,22 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
     if (t.integerRows) {
         constexpr int kIntAttr[5] = {kRed, kGreen, kBlue, kAlpha, kFog};
         auto whole = [](double v, double limit) { return (int64_t)std::clamp(v, -limit, limit); };
-        const double py0 = (double)(t.minY * 128 + 64);
+        // From the first row of the triangle's box, whatever rows a level
+        // edge leaves out (so each row's values are those of its place).
+        const double py0 = (double)(firstRow * 128 + 64);
         for (int j = 0; j < 5; j++) {
             const int i = kIntAttr[j];
             const double k = t.scale[i] * 65536.0;
             t.base[j] = whole((t.planeC[i] + t.planeY[i] * py0 + t.planeX[i] * 0.5) * k, 4503599627370496.0);  // 2^52
             t.perX[j] = whole(t.planeX[i] * k, 281474976710656.0);                                                 // 2^48
             t.perY[j] = whole(t.planeY[i] * 128.0 * k, 281474976710656.0);
+            t.base[j] += t.perY[j] * (t.minY - firstRow);
         }
     }
-    for (int k = 0; k < 3; k++) StartEdge(e[k], t.minY, &t.walk[k], &t.dySign[k], &t.level[k]);
+    for (int k = 0; k < 3; k++) {
+        int64_t level;  // none is level
+        StartEdge(bound[k], t.minY, &t.walk[k], &t.dySign[k], &level);
+    }
 
     t.still = Fixed{};
     for (int i = 0; i < 3; i++) t.still.c[i] = ToFixed((double)(a->colour >> (8 * i) & 0xFF) * t.scale[kRed + i]);
@@ -887,24 +903,21 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
 #if defined(__SSE2__)
     if (cloud && g_lanes && t.still.c[0] >> 8 >= 0 && t.still.c[0] >> 8 < 65536) {
         // All of it ahead of the eye (1/z, running straight, is above 0 at
-        // every corner: so it is over the triangle) and no level edge: rows
-        // of its own.
+        // every corner: so it is over the triangle): rows of its own.
         const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
         const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
         const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
-        const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
-        rows = ahead && sloped ? CloudRows : Rows<true, false, 2, false, false, true>;
+        rows = ahead ? CloudRows : Rows<true, false, 2, false, false, true>;
     }
     if (tex && blend == 0 && !wide && (sh.lut || sh.greyLight) && g_lanes) {
         // The terrain: as clouds, rows of their own where all of it lies
-        // ahead and no edge is level.
+        // ahead.
         const double wLow = std::min({attr[0][kW], attr[1][kW], attr[2][kW]});
         const double wHigh = std::max({attr[0][kW], attr[1][kW], attr[2][kW]});
         const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
-        const bool sloped = e[0].dy != 0 && e[1].dy != 0 && e[2].dy != 0;
-        if (ahead && sloped) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
+        if (ahead) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
 #if defined(KRX_WIDE_LANES)
-        if (ahead && sloped && g_wide) rows = sh.lut ? TexRows16<kTable> : fogged ? TexRows16<kFogged> : TexRows16<kShaded>;
+        if (ahead && g_wide) rows = sh.lut ? TexRows16<kTable> : fogged ? TexRows16<kFogged> : TexRows16<kShaded>;
 #endif
     }
 #endif

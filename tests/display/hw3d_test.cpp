@@ -849,6 +849,90 @@ TEST_F(Hw3dTest, TexelTablesFollowThePalettesColours) {
     }
 }
 
+// A triangle with a level edge (the far and near cuts of the terrain in a
+// level view, a runway's ends) covers exactly the pixel centres the
+// ownership rule gives it: every edge's value dx (py - y0) - dy (px - x0)
+// above 0, or 0 on an edge going down or level going right. Level edges
+// on top and at the bottom, running either way, on a row of pixel
+// centres and just off it, for untextured, shaded and texel-table
+// triangles in perspective and straight, with the lanes and without.
+TEST_F(Hw3dTest, LevelEdgedTrianglesCoverTheRowsTheirEdgesOwn) {
+    uint8_t palette[768];
+    for (int32_t i = 0; i < 768; i++) palette[i] = (uint8_t)(i * 7);
+    uint8_t texels[32 * 32];
+    for (int32_t i = 0; i < 32 * 32; i++) texels[i] = (uint8_t)(1 + i % 200);
+    const _HW3D_TEXTURE tex = {texels, 5, 5, 0};
+    struct Shape {
+        int32_t x[3], y[3];  // 1/128 pixel
+    };
+    std::vector<Shape> shapes;
+    for (const int32_t off : {0, 1, -1, 63}) {
+        const int32_t row = 20 * 128 + 64 + off;  // a row of pixel centres, or off it
+        shapes.push_back({{10 * 128 + 5, 60 * 128 + 90, 30 * 128 + 17}, {row, row, row + 45 * 128}});          // top, going right
+        shapes.push_back({{60 * 128 + 90, 10 * 128 + 5, 30 * 128 + 17}, {row, row, row + 45 * 128}});          // top, going left
+        shapes.push_back({{10 * 128 + 5, 60 * 128 + 90, 40 * 128 + 3}, {row + 45 * 128, row + 45 * 128, row}});  // bottom
+        shapes.push_back({{60 * 128 + 90, 10 * 128 + 5, 40 * 128 + 3}, {row + 45 * 128, row + 45 * 128, row}});
+    }
+    // Each shape in a cell of its own, as an untextured, a shaded and a
+    // table triangle, in perspective and straight.
+    auto place = [](const Shape& s, int32_t cell, int32_t k, int32_t* x, int32_t* y) {
+        *x = s.x[k] + (cell % 8) * 76 * 128;
+        *y = s.y[k] + (cell / 8) * 78 * 128;
+    };
+    const int32_t kinds = 3;
+    auto scene = [&](const _HW3D_DESCRIPTOR& d) {
+        static_cast<_HW3D_STATE*>(d.state)->palette = palette;
+        for (size_t i = 0; i < shapes.size(); i++)
+            for (int32_t kind = 0; kind < kinds; kind++) {
+                const int32_t cell = (int32_t)i + (int32_t)shapes.size() * kind;
+                _HW3D_VERTEX v[3];
+                for (int32_t k = 0; k < 3; k++) {
+                    v[k] = Vertex(0, 0, kind == 1 ? 0xFF000000u | (uint32_t)(60 + 90 * k) * 0x010101u : 0xFF808080u);
+                    place(shapes[i], cell, k, &v[k].x, &v[k].y);
+                    v[k].z = cell % 2 ? 0x20000 : 0x8000 << k;
+                    v[k].reserved[0] = k * 40 << 16, v[k].reserved[1] = (k % 2) * 30 << 16;
+                }
+                if (kind == 0) d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+                else d.quad(&v[0], &v[1], &v[2], &v[2], &tex, 0);
+            }
+    };
+    for (const char* lanes : {(const char*)nullptr, "0"}) {
+        SCOPED_TRACE(lanes ? "pixel loops" : "lane loops");
+        const std::vector<uint8_t> frame = SoftCardFrame(lanes, scene);
+        ASSERT_EQ(frame.size(), 640u * 480u * 2u);
+        int32_t wrong = 0, covered = 0;
+        for (size_t i = 0; i < shapes.size(); i++)
+            for (int32_t kind = 0; kind < kinds; kind++) {
+                const int32_t cell = (int32_t)i + (int32_t)shapes.size() * kind;
+                int64_t x[3], y[3];
+                for (int32_t k = 0; k < 3; k++) {
+                    int32_t px, py;
+                    place(shapes[i], cell, k, &px, &py);
+                    x[k] = px, y[k] = py;
+                }
+                // Turned to run one way round, as the card turns it.
+                if ((x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]) < 0)
+                    std::swap(x[1], x[2]), std::swap(y[1], y[2]);
+                const int32_t left = (cell % 8) * 76, top = (cell / 8) * 78;
+                for (int32_t py = top; py < top + 78; py++)
+                    for (int32_t px = left; px < left + 76; px++) {
+                        bool in = true;
+                        for (int32_t k = 0; k < 3; k++) {
+                            const int64_t dx = x[(k + 1) % 3] - x[k], dy = y[(k + 1) % 3] - y[k];
+                            const int64_t value = dx * (py * 128 + 64 - y[k]) - dy * (px * 128 + 64 - x[k]);
+                            const bool owns = dy > 0 || (dy == 0 && dx > 0);
+                            in = in && (value > 0 || (value == 0 && owns));
+                        }
+                        const bool drawn = Pixel16(frame, ((size_t)py * 640 + (size_t)px) * 2) != kSceneClear;
+                        wrong += drawn != in;
+                        covered += in;
+                    }
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(covered, 40000);
+    }
+}
+
 // A cloud quad whose corners lie in one plane (as the card sky's deck
 // cells do) is drawn in one pass: the pixels of its two triangles, each
 // blended by its own triangle's alpha, while 1/z and the texel position
