@@ -486,40 +486,80 @@ alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, d
     const __m256d fixed = _mm256_min_pd(_mm256_max_pd(st, _mm256_set1_pd(-kFixedLimit)), _mm256_set1_pd(kFixedLimit));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(step), _mm256_cvttpd_epi32(fixed));
 }
-void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV,
-                              const CloudTexture& k) {
-    const int64_t n = (to - from + 16) / 16;  // segments, the last one short
+// Each pixel's place in the texture of columns from..to of a row (the
+// plane's values at the row: uv, w for 1/z, stepping by xUV and xW a
+// pixel) into g_placeRow, places past `to` up to the next eight written
+// too: sixteen-pixel segments, or the whole run as one where it is drawn
+// straight.
+void RowPlaces(int64_t from, int64_t to, bool straight, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask,
+               uint32_t vMask, int32_t log2w) {
+    const int64_t length = to - from + 1, size = straight ? length : 16;
+    const int64_t n = (length + size - 1) / size;  // segments, the last one short
     const __m256d wx = _mm256_set1_pd(xW), w4 = _mm256_set1_pd(w), one = _mm256_set1_pd(1.0), halfOne = _mm256_set1_pd(0.5);
     const __m256d ru = _mm256_set1_pd(_mm_cvtsd_f64(uv)), rv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(uv, uv)));
     const __m256d du = _mm256_set1_pd(_mm_cvtsd_f64(xUV)), dv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(xUV, xUV)));
     const __m256d su = _mm256_set1_pd(_mm_cvtsd_f64(sUV)), sv = _mm256_set1_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(sUV, sUV)));
-    const __m256d sixteen = _mm256_set1_pd(16.0), last = _mm256_set1_pd((double)(to + 1));
-    __m256d x = _mm256_add_pd(_mm256_set1_pd((double)from), _mm256_setr_pd(0.0, 16.0, 32.0, 48.0));
-    for (int64_t s = 0; s < n; s += 4, x = _mm256_add_pd(x, _mm256_set1_pd(64.0))) {
-        const __m256d count = _mm256_min_pd(sixteen, _mm256_sub_pd(last, x));
+    const __m256d sizes = _mm256_set1_pd((double)size), last = _mm256_set1_pd((double)(to + 1));
+    __m256d x = _mm256_add_pd(_mm256_set1_pd((double)from), _mm256_mul_pd(sizes, _mm256_setr_pd(0.0, 1.0, 2.0, 3.0)));
+    const __m256d four = _mm256_mul_pd(sizes, _mm256_set1_pd(4.0));
+    for (int64_t s = 0; s < n; s += 4, x = _mm256_add_pd(x, four)) {
+        const __m256d count = _mm256_min_pd(sizes, _mm256_sub_pd(last, x));
         const __m256d half = _mm256_mul_pd(_mm256_sub_pd(count, one), halfOne);
         const __m256d mid = _mm256_add_pd(x, half);
-        const __m256d inv = _mm256_div_pd(one, _mm256_add_pd(w4, _mm256_mul_pd(wx, mid)));
+        const __m256d inv = straight ? one : _mm256_div_pd(one, _mm256_add_pd(w4, _mm256_mul_pd(wx, mid)));
         SegmentLanes4(ru, du, su, mid, half, inv, wx, g_segRow[0] + s, g_segRow[2] + s);
         SegmentLanes4(rv, dv, sv, mid, half, inv, wx, g_segRow[1] + s, g_segRow[3] + s);
     }
-    const __m256i uLanes = _mm256_set1_epi32((int)k.uMask), vLanes = _mm256_set1_epi32((int)k.vMask);
-    const __m128i rowShift = _mm_cvtsi32_si128(k.log2w);
+    const __m256i uLanes = _mm256_set1_epi32((int)uMask), vLanes = _mm256_set1_epi32((int)vMask);
+    const __m128i rowShift = _mm_cvtsi32_si128(log2w);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int64_t s = 0; s < n; s++) {
         const __m256i dU = _mm256_set1_epi32(g_segRow[2][s]), dV = _mm256_set1_epi32(g_segRow[3][s]);
         __m256i u = _mm256_add_epi32(_mm256_set1_epi32(g_segRow[0][s]), _mm256_mullo_epi32(dU, steps));
         __m256i v = _mm256_add_epi32(_mm256_set1_epi32(g_segRow[1][s]), _mm256_mullo_epi32(dV, steps));
         const __m256i eightU = _mm256_slli_epi32(dU, 3), eightV = _mm256_slli_epi32(dV, 3);
-        uint32_t* out = g_placeRow + from + s * 16;
-        for (int j = 0; j < 2; j++, out += 8) {
+        uint32_t* out = g_placeRow + from + s * size;
+        for (int64_t j = 0; j < Least(size, length - s * size); j += 8, out += 8) {
             const __m256i places = _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vLanes), rowShift),
                                                    _mm256_and_si256(_mm256_srli_epi32(u, 16), uLanes));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), places);
             u = _mm256_add_epi32(u, eightU), v = _mm256_add_epi32(v, eightV);
         }
     }
+}
+
+void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV,
+                              const CloudTexture& k) {
+    RowPlaces(from, to, false, w, xW, uv, xUV, sUV, k.uMask, k.vMask, k.log2w);
     FetchTexels(from, to, k.texels);
+}
+
+// The rows of a triangle through a texel table with no holes where the
+// processor has AVX2 (see TexRows16, whose values it takes: its straight
+// rows one segment, the others sixteen-pixel ones): each row's places in
+// the texture first, then each pixel straight from its texel's entry of
+// the table into the frame.
+void TableRows16(Setup& t) {
+    const int32_t rows = TriangleBounds(t);
+    const uint16_t* const lut = static_cast<const uint16_t*>(t.sh.lut);
+    const uint8_t* const texels = t.sh.texels;
+    const __m128d cUV = _mm_setr_pd(t.planeC[kU], t.planeC[kV]), yUV = _mm_setr_pd(t.planeY[kU], t.planeY[kV]);
+    const __m128d xUV = _mm_setr_pd(t.planeX[kU], t.planeX[kV]), sUV = _mm_setr_pd(t.scale[kU], t.scale[kV]);
+    const __m128d hUV = _mm_mul_pd(xUV, _mm_set1_pd(0.5));
+    const double cW = t.planeC[kW], yW = t.planeY[kW], xW = t.planeX[kW];
+    const size_t pitch = (size_t)g.width * 2;
+    for (int32_t i = 0; i < rows; i++) {
+        const int64_t first = g_rowBounds[i][0], last = g_rowBounds[i][1];
+        if (first > last) continue;
+        const int64_t y = t.minY + i;
+        const double py = (double)(y * 128 + 64);
+        const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV);
+        RowPlaces(first, last, t.affine, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
+        uint8_t* const row = g.pixels + (size_t)y * pitch;
+        uint16_t* const out = reinterpret_cast<uint16_t*>(row);
+#pragma GCC unroll 4
+        for (int64_t x = first; x <= last; x++) out[x] = lut[texels[g_placeRow[x]]];
+    }
 }
 
 template <>

@@ -262,6 +262,7 @@ void CloudQuadOnePlane16(const QuadSetup& q);
 template <TexKind Kind>
 void TexRows16(Setup& t);
 void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k);
+void TableRows16(Setup& t);
 template <>
 void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTexture& k);
 #endif

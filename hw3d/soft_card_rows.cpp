@@ -917,7 +917,8 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         const bool ahead = a->z > 0 && b->z > 0 && c->z > 0 && wLow > wHigh * 1e-6;
         if (ahead) rows = sh.lut ? TexRows<kTable> : fogged ? TexRows<kFogged> : TexRows<kShaded>;
 #if defined(KRX_WIDE_LANES)
-        if (ahead && g_wide) rows = sh.lut ? TexRows16<kTable> : fogged ? TexRows16<kFogged> : TexRows16<kShaded>;
+        if (ahead && g_wide)
+            rows = sh.lut ? (sh.holes ? TexRows16<kTable> : TableRows16) : fogged ? TexRows16<kFogged> : TexRows16<kShaded>;
 #endif
     }
 #endif
