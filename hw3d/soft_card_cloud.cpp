@@ -315,18 +315,21 @@ inline bool QuadOutside(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3
 }
 
 // The shape of the cloud quad a, b, c, d (see CloudQuadFill) and all of its
-// setup but its planes: each row's bounds and split (into `rows`, with
-// room for kMaxRows + 3; the setup's own where none are given), the
-// sides' one alpha, the texture. Empty: nothing of it is drawn; other: it
-// is to be drawn as two triangles (not strictly convex, behind the eye,
-// too tall).
+// setup but its planes, within the columns x1..x2 - 1 and rows y1..y2 - 1
+// (the clip's where none are given): each row's bounds and split (into
+// `rows`, with room for kMaxRows + 3; the setup's own where none are
+// given), the sides' one alpha, the texture. Empty: nothing of it is drawn;
+// other: it is to be drawn as two triangles (not strictly convex, behind
+// the eye, too tall).
 ShapeResult CloudQuadShape(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d,
-                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape, int32_t (*rows)[4] = nullptr) {
+                           const _HW3D_TEXTURE* tex, QuadSetup* setup, CloudShape* shape, int32_t (*rows)[4] = nullptr,
+                           const int32_t* within = nullptr) {
     // Nothing to draw outside the clip (as for each triangle), or where the
     // alpha is 0 at every corner (so everywhere). Kept to the range of
     // Place or not, a corner is on the same side of the clip.
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
+    if (within) x1 = within[0], y1 = within[1], x2 = within[2], y2 = within[3];
     if (QuadOutside(a, b, c, d, x1, y1, x2, y2)) return kShapeEmpty;
     CloudShape& k = *shape;
     const _HW3D_VERTEX** q = k.q;
@@ -794,16 +797,22 @@ void DrawStrip(int32_t n) {
     g_stripRowCount = 0;
     CloudTexture texture{};
     static constexpr int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
-    // Most of a deck row's cells lie beyond the clip: those are passed over
-    // here, before any of their setup.
+    // Most of a deck row's cells lie beyond the clip's columns: those are
+    // passed over here, before any of their setup. The cells are chosen
+    // and shaped over all the frame's rows, the clip's or not, so that
+    // which cells the strip holds and how they group (and so each pixel)
+    // does not follow how far up or down the clip reaches; only the rows
+    // drawn are kept to it.
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
+    const int32_t within[4] = {x1, 0, x2, g.height};
     for (int32_t i = 0; i < n; i++) {
         QuadSetup& s = g_stripQuad;
         CloudShape k;
         const _HW3D_VERTEX* v = st.cell[i];
-        if (QuadOutside(&v[0], &v[1], &v[2], &v[3], x1, y1, x2, y2)) continue;
-        const ShapeResult shaped = CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k, StripRowRoom(kMaxRows + 3));
+        if (QuadOutside(&v[0], &v[1], &v[2], &v[3], x1, 0, x2, g.height)) continue;
+        const ShapeResult shaped =
+            CloudQuadShape(&v[0], &v[1], &v[2], &v[3], &st.texture, &s, &k, StripRowRoom(kMaxRows + 3), within);
         if (shaped == kShapeEmpty) continue;
         if (shaped == kShapeOther) {
             alone(i);
@@ -896,7 +905,7 @@ void DrawStrip(int32_t n) {
     size_t next = 0;
     std::vector<const StripCell*>& active = g_stripActive;
     active.clear();
-    for (int64_t y = top; y < bottom; y++) {
+    for (int64_t y = std::max<int64_t>(top, y1); y < std::min<int64_t>(bottom, y2); y++) {
         while (next < cells.size() && cells[next]->minY <= y) active.push_back(cells[next++]);
         const double py = (double)(y * 128 + 64);
         const double w = cW + yW * py + xW * 0.5;

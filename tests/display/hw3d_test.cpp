@@ -1061,6 +1061,24 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
         EXPECT_GT(shown, 640 * 480 / 3);
         EXPECT_EQ(same(falling, SoftCardFrame("8", smooth)), 0);
     }
+    // A clip that ends part way down (the frame's world above the cockpit)
+    // leaves every row above it as the whole clip draws it, and nothing
+    // below: which cells a row of the deck holds and how they group does not
+    // follow how far down the clip reaches.
+    auto smooth = [&](const _HW3D_DESCRIPTOR& d) { deck(d, clouds, 2, false); };
+    auto cut = [&](const _HW3D_DESCRIPTOR& d) {
+        d.viewWindow(0, 0, 640, 200);
+        deck(d, clouds, 2, false);
+    };
+    const std::vector<uint8_t> whole = SoftCardFrame(nullptr, smooth), part = SoftCardFrame(nullptr, cut);
+    ASSERT_EQ(part.size(), whole.size());
+    int32_t moved = 0, below = 0;
+    for (size_t i = 0; i < part.size(); i += 2) {
+        if (i < 200u * 640u * 2u) moved += Pixel16(part, i) != Pixel16(whole, i);
+        else below += Pixel16(part, i) != kSceneClear;
+    }
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(below, 0);
 }
 
 // The display layer's card path on the real library, in a window and full
