@@ -67,6 +67,7 @@ void cockpit_FrameHooksRegister(void) {
     RenderCockpitHooks h = {};
     h.mapDraw = tacmap_Draw;
     h.cockpit3dPass = vcp_Cockpit3dPass;
+    h.cockpit3dModel = vcp_Cockpit3dModel;
     h.cockpitModelPass = vcp_CockpitModelPass;
     h.instruments = avion_InstrumentsHookCall;
     h.mfdOverlay = avion_MfdOverlayHookCall;

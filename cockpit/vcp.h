@@ -12,6 +12,10 @@
 // 3D cockpit (which sets the cockpit-glass word for the HUD).
 void vcp_CockpitModelPass(void);
 void vcp_Cockpit3dPass(void);
+// The 3D cockpit's model alone, as vcp_Cockpit3dPass draws it over the
+// world (without the glass and the HUD): the frame gathers from it what
+// the cockpit will cover.
+void vcp_Cockpit3dModel(void);
 
 constexpr int32_t VCP_VIEWS = 24;
 

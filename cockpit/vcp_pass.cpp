@@ -96,6 +96,13 @@ void vcp_Cockpit3dPass(void) {
     ModelDraw(o, view_CockpitModel);
 }
 
+void vcp_Cockpit3dModel(void) {
+    ObjectRecord* o = Client_PlayerObject;
+    if (!view_CockpitModel || !o) return;
+    LightTableScope light;
+    ModelDraw(o, view_CockpitModel);
+}
+
 void vcp_CockpitModelPass(void) {
     ObjectRecord* o = Client_PlayerObject;
     if (!view_CockpitModel || !o) return;

@@ -22,6 +22,7 @@
 #include "render/sky.h"
 #include "platform/simlog.h"
 #include "render/terrain_draw.h"
+#include "render/tri.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "world/objrec.h"
@@ -184,6 +185,31 @@ int32_t VignetteLevel(void) {
     return render_GEffectLevel >> 4;
 }
 
+// The first of the view's last rows the 3D cockpit will take whole, with
+// the opaque triangles of its model (gathered from it before the world is
+// drawn, the virtual cursor's hook held back), less one row at its top for
+// a card whose rule on the edges is not quite the software card's; the
+// view's bottom where the cockpit is not drawn, the console's blur reads
+// the world under it, or nothing is taken whole.
+int32_t CockpitCoverTop(void) {
+    const _DRAW_SURFACE& s = otw_State.screen;
+    RenderCockpitHooks& h = render_CockpitHooks;
+    if (!ViewedObject || ViewedObject != render_PlayerObject() || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
+        (ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
+        return s.clipY2;
+    static RenderCover cover;
+    cover.count = 0;
+    cover.full = false;
+    void (*cursor)(void) = h.cursorFrameUpdate;
+    h.cursorFrameUpdate = nullptr;
+    render_Tri.cover = &cover;
+    h.cockpit3dModel();
+    render_Tri.cover = nullptr;
+    h.cursorFrameUpdate = cursor;
+    const int32_t top = render_CoveredRows(cover, s.clipX1, s.clipY1, s.clipX2, s.clipY2);
+    return top < s.clipY2 ? top + 1 : s.clipY2;
+}
+
 void CardWorldPass(void) {
     if (sky_InsideCloud || render_AboveCloudDeck) {
         if (hw3d_Descriptor.colourRegister)
@@ -192,6 +218,13 @@ void CardWorldPass(void) {
     }
     PanelRedraw();
     ViewedMark(true);
+    // The world is drawn only above what the cockpit will cover: the card
+    // clips it there (its pixels above are the same however far down the
+    // clip reaches).
+    const _DRAW_SURFACE& view = otw_State.screen;
+    const int32_t coverTop = CockpitCoverTop();
+    const bool covered = coverTop < view.clipY2 && hw3d_Descriptor.viewWindow;
+    if (covered) hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, coverTop);
     if (hw3d_Active) {
         if (hw3d_Descriptor.colourRegister)
             hw3d_Descriptor.colourRegister(2, sky_GlareColourCard[0], sky_GlareColourCard[1], sky_GlareColourCard[2]);
@@ -204,6 +237,7 @@ void CardWorldPass(void) {
     sky_FogOverlay();
     ViewedMark(false);
     ParticleField();
+    if (covered) hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, view.clipY2);
     BlurWorld();
     CockpitLayers();
     render_PaletteApply();

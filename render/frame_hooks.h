@@ -15,6 +15,7 @@ struct FixWorldPos;
 struct RenderCockpitHooks {
     void (*mapDraw)(void);                  // the full-screen tactical map in place of the world
     void (*cockpit3dPass)(void);            // the 3D cockpit over the world
+    void (*cockpit3dModel)(void);           // its model alone, for what it covers (see render_Tri.cover)
     void (*cockpitModelPass)(void);         // the cockpit model of the panel views
     void (*instruments)(void);              // cockpit hook 4: the instruments of panel-first views
     void (*mfdOverlay)(void);               // the MFDs over the frame

@@ -152,6 +152,35 @@ void CardVertex(const RenderVertex* v, _HW3D_VERTEX* h) {
     h->reserved[2] = (int32_t)(v->screen.colour & 0xFE);
 }
 
+// The triangle into the cover record when the card would draw it opaquely
+// (as render_TriangleSubmit hands it over): a texture with pixels, no
+// holes and no blending, or a plain colour not blended.
+void CoverAdd(RenderTriangleState& st, const RenderVertex* a, const RenderVertex* b, const RenderVertex* c, int32_t colour,
+              uint32_t flags) {
+    RenderCover& cover = *st.cover;
+    if (colour == -1) {
+        const PakTextureImage* tex = st.cardTexture;
+        const uint32_t texFlags = tex ? (tex->renderFlags & 0xFFFF0000u) | (flags & 0xFFFFu) : 0;
+        if (!tex || !tex->pixels || !hw3d_Descriptor.quad ||
+            (texFlags & (HW3D_FLAG_TRANSPARENT | HW3D_FLAG_ALPHA | HW3D_FLAG_INTENSITY)))
+            return;
+    } else if ((flags & (POLY_BLEND | HW3D_FLAG_ALPHA)) || !hw3d_Descriptor.triangle) {
+        return;
+    }
+    if (cover.count >= RENDER_COVER_TRIANGLES) {
+        cover.full = true;
+        return;
+    }
+    const RenderVertex* v[3] = {a, b, c};
+    for (int32_t k = 0; k < 3; k++) cover.x[cover.count][k] = v[k]->screen.x, cover.y[cover.count][k] = v[k]->screen.y;
+    cover.count++;
+}
+
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    const int64_t q = n / d;
+    return (n % d != 0 && n < 0) ? q - 1 : q;
+}
+
 void TerrainEntry(int32_t colour, bool probe) {
     const PatchTriangle* t = render_CurrentPolygon;
     if (!t || !t->tile) return;
@@ -244,6 +273,10 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
             single = la;
         }
     }
+    if (st.cover) {
+        if (hw3d_Active) CoverAdd(st, a, b, c, colour, flags);
+        return;
+    }
     st.lastFlags = flags;
     st.lastShade = single;
     st.submitted++;
@@ -285,6 +318,66 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
     const uintptr_t source = colour == -1 ? (uintptr_t)st.texture : (uintptr_t)((uint32_t)colour & 0xFF);
     if (colour != -1 || st.texture) poly_DrawPolygon(&a->screen, &b->screen, &c->screen, draw_CurrentSurface.base, source);
     ps.reverseWinding = savedReverse;
+}
+
+int32_t render_CoveredRows(const RenderCover& cover, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (cover.full || x1 >= x2 || y1 >= y2) return y2;
+    // Each triangle turned to run one way round (as the card turns it),
+    // its edges k -> k + 1 with t = 1 where the edge does not own the pixel
+    // centres on it, and its rows.
+    struct Shape {
+        int64_t x[3], y[3], t[3];
+        int64_t top, bottom;
+    };
+    Shape shapes[RENDER_COVER_TRIANGLES];
+    int32_t n = 0;
+    auto place = [](int32_t v) { return (int64_t)std::clamp(v, -(1 << 28), 1 << 28); };
+    for (int32_t i = 0; i < cover.count; i++) {
+        Shape& s = shapes[n];
+        for (int32_t k = 0; k < 3; k++) s.x[k] = place(cover.x[i][k]), s.y[k] = place(cover.y[i][k]);
+        const int64_t area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.y[1] - s.y[0]) * (s.x[2] - s.x[0]);
+        if (area == 0) continue;
+        if (area < 0) std::swap(s.x[1], s.x[2]), std::swap(s.y[1], s.y[2]);
+        for (int32_t k = 0; k < 3; k++) {
+            const int64_t dx = s.x[(k + 1) % 3] - s.x[k], dy = s.y[(k + 1) % 3] - s.y[k];
+            s.t[k] = (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        }
+        s.top = std::min({s.y[0], s.y[1], s.y[2]}) >> 7;
+        s.bottom = (std::max({s.y[0], s.y[1], s.y[2]}) >> 7) + 1;
+        n++;
+    }
+    // Rows from the last up while some triangles take them whole between
+    // them: each row's runs in order of their first pixel, joined.
+    struct Run {
+        int64_t first, last;
+    };
+    Run runs[RENDER_COVER_TRIANGLES];
+    for (int32_t row = y2 - 1; row >= y1; row--) {
+        const int64_t py = (int64_t)row * 128 + 64;
+        int32_t m = 0;
+        for (int32_t i = 0; i < n; i++) {
+            const Shape& s = shapes[i];
+            if (row < s.top || row >= s.bottom) continue;
+            int64_t first = x1, last = x2 - 1;
+            for (int32_t k = 0; k < 3; k++) {
+                const int64_t dx = s.x[(k + 1) % 3] - s.x[k], dy = s.y[(k + 1) % 3] - s.y[k];
+                // The edge's value at pixel x: kk - 128 dy x, taken when at least 0.
+                const int64_t kk = dx * (py - s.y[k]) - dy * (64 - s.x[k]) - s.t[k];
+                if (dy > 0) last = std::min(last, FloorDiv(kk, 128 * dy));
+                else if (dy < 0) first = std::max(first, -FloorDiv(kk, -128 * dy));
+                else if (kk < 0) last = first - 1;
+            }
+            if (first <= last) {
+                int32_t at = m++;
+                for (; at > 0 && runs[at - 1].first > first; at--) runs[at] = runs[at - 1];
+                runs[at] = {first, last};
+            }
+        }
+        int64_t reach = x1 - 1;
+        for (int32_t i = 0; i < m && runs[i].first <= reach + 1; i++) reach = std::max(reach, runs[i].last);
+        if (reach < x2 - 1) return row + 1;
+    }
+    return y1;
 }
 
 int32_t render_ProbeColourCapture(const PatchTriangle* triangle, const RenderVertex* first, int32_t colour) {

@@ -37,6 +37,17 @@ enum : uint32_t {
     RENDER_FLAG_CARD_ALPHA = 0x20000,
 };
 
+// The triangles the 3D card would draw opaquely (no holes, no blending),
+// gathered in place of drawing them while render_Tri.cover is set: their
+// corners as the card gets them (1/128 pixel). Full: more came than it
+// holds.
+constexpr int32_t RENDER_COVER_TRIANGLES = 128;
+struct RenderCover {
+    int32_t count;
+    bool full;
+    int32_t x[RENDER_COVER_TRIANGLES][3], y[RENDER_COVER_TRIANGLES][3];
+};
+
 struct RenderTriangleState {
     // Set by the callers before each triangle.
     uint32_t renderFlags;             // material flags; the path puts the mode in the low bits
@@ -46,6 +57,7 @@ struct RenderTriangleState {
     int32_t nearPlane;                // the near plane the clippers cut at
     int32_t textureDistance;          // textured terrain at or beyond this depth is flat
     int32_t cardAlphaWord;            // handed to the card instead of the shade for 0x20000 textures
+    RenderCover* cover;               // set: the card's opaque triangles are gathered here, none drawn
     // Written by the path: the last submission's flags and single shade,
     // and counters for the debug pages and the tests.
     uint32_t lastFlags;
@@ -71,5 +83,10 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
 // The colour a textured terrain triangle takes at or beyond the texture
 // distance (its average-colour byte), or -1 to keep the texture.
 int32_t render_ProbeColourCapture(const PatchTriangle* triangle, const RenderVertex* first, int32_t colour);
+// The first of the last rows of x1..x2 - 1, y1..y2 - 1 that the triangles
+// of `cover` take whole, every pixel centre in one of them by the card's
+// rule (on an edge, the triangle's whose edge runs down, or level to the
+// right): y2 when the last row is not taken whole.
+int32_t render_CoveredRows(const RenderCover& cover, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Palette index 0 at the vertex's screen position on an 8-bit surface.
 void render_PixelClear(const RenderVertex* vertex);

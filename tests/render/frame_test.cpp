@@ -1,6 +1,7 @@
 // Frame composition: the frame rate, the world-wanted rule, the one-shot
 // screenshot action, the tints and their clamps, the screen shake and the
 // screen pass.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,8 @@
 #include "base/runner.h"
 #include "render/frame_hooks.h"
 #include "render/screenshot.h"
+#include "render/tri.h"
+#include "base/cvar.h"
 #include "fixtures/scoped.h"
 
 namespace {
@@ -364,6 +367,100 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     EXPECT_LT(frameTris[0].v[1].x, frameTris[0].v[2].x);
     EXPECT_EQ(frameTris[3].v[1].x, frameTris[3].v[2].x);
     EXPECT_LT(frameTris[3].v[1].x, frameTris[3].v[0].x);
+}
+
+// On the card the world is drawn only above the last rows the 3D cockpit
+// takes whole with its opaque triangles (gathered from its model before
+// the world, one row left at their top): the card's clip ends there for
+// the sky and the terrain and is whole again before the cockpit draws. A
+// cockpit that leaves part of a row open, a blended one, or the console's
+// blur (which reads the world under the cockpit) keeps the whole clip;
+// gathering draws nothing.
+std::vector<std::string> g_cardLog;
+bool g_inCockpit = false;
+int32_t g_cockpitKind = 0;  // 0: covers the rows from 300; 1: blended; 2: short of the last column
+void LogWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    g_cardLog.push_back("window " + std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " + std::to_string(y2));
+}
+void LogTriangle(const void*, const void*, const void*, uint32_t, uint32_t, int32_t) {
+    g_cardLog.push_back(g_inCockpit ? "cockpit" : "world");
+}
+void LogQuad(const void*, const void*, const void*, const void*, const void*, int32_t) {
+    g_cardLog.push_back(g_inCockpit ? "cockpit" : "world");
+}
+void CockpitTriangles(void) {
+    render_Tri.nearPlane = 0x100;
+    render_Tri.renderFlags = g_cockpitKind == 1 ? POLY_BLEND : 0;
+    const int32_t right = g_cockpitKind == 2 ? 639 * 128 : 700 * 128;
+    auto corner = [](int32_t x, int32_t y) {
+        RenderVertex v{};
+        v.viewZ = 0x10000;
+        v.screen.x = x, v.screen.y = y;
+        return v;
+    };
+    RenderVertex a = corner(-60 * 128, 300 * 128), b = corner(right, 300 * 128), c = corner(right, 600 * 128),
+                 d = corner(-60 * 128, 600 * 128);
+    render_TriangleSubmit(&a, &b, &c, 0x40);
+    render_TriangleSubmit(&a, &c, &d, 0x40);
+}
+
+TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
+    Open(2);
+    const ScopedValue keepCard(hw3d_Descriptor, _HW3D_DESCRIPTOR{});
+    const ScopedValue keepTri(render_Tri, RenderTriangleState{});
+    hw3d_Descriptor.viewWindow = LogWindow;
+    hw3d_Descriptor.triangle = LogTriangle;
+    hw3d_Descriptor.quad = LogQuad;
+    hw3d_Descriptor.lock = CardLock;
+    hw3d_Descriptor.unlock = CardUnlock;
+    g_cardFrame.assign(640 * 480 * 2, 0);
+    static ObjectRecord player{};
+    static ObjectRecord* playerSlot = &player;
+    render_ViewSource.playerObject = &playerSlot;
+    RenderCockpitHooks cockpit = {};
+    cockpit.cockpit3dModel = CockpitTriangles;
+    cockpit.cockpit3dPass = [] {
+        g_inCockpit = true;
+        CockpitTriangles();
+        g_inCockpit = false;
+    };
+    render_CockpitHooksSet(cockpit);
+    ViewedObject = &player;
+    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
+    hw3d_Active = 1;
+    const struct {
+        int32_t kind;
+        bool blur;
+        int32_t bottom;  // the world's clip; 480: none set (the view's own, rows 2 to 477)
+    } cases[] = {{0, false, 301}, {1, false, 480}, {2, false, 480}, {0, true, 480}};
+    for (const auto& c : cases) {
+        g_cockpitKind = c.kind;
+        cvar_Set(CVAR_BLUR, c.blur ? 1 : 0);
+        g_cardLog.clear();
+        render_Frame({});
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " blur " << c.blur);
+        const auto world = std::find(g_cardLog.begin(), g_cardLog.end(), "world");
+        const auto first = std::find(g_cardLog.begin(), g_cardLog.end(), "cockpit");
+        ASSERT_NE(world, g_cardLog.end());
+        ASSERT_NE(first, g_cardLog.end());
+        EXPECT_EQ(std::count(g_cardLog.begin(), g_cardLog.end(), "cockpit"), 2);
+        if (c.bottom == 480) {
+            EXPECT_EQ(std::count_if(g_cardLog.begin(), g_cardLog.end(), [](const std::string& e) { return e.rfind("window", 0) == 0; }), 0);
+            continue;
+        }
+        const _DRAW_SURFACE& view = otw_State.screen;
+        const std::string rows = "window 0 " + std::to_string(view.clipY1) + " 640 ";
+        const auto cut = std::find(g_cardLog.begin(), g_cardLog.end(), rows + std::to_string(c.bottom));
+        const auto whole = std::find(g_cardLog.begin(), g_cardLog.end(), rows + std::to_string(view.clipY2));
+        ASSERT_NE(cut, g_cardLog.end());
+        ASSERT_NE(whole, g_cardLog.end());
+        EXPECT_LT(cut, world);
+        EXPECT_LT(world, whole);
+        EXPECT_LT(whole, first);
+    }
+    cvar_Set(CVAR_BLUR, 0);
+    hw3d_Active = 0;
+    render_ViewSource.playerObject = nullptr;
 }
 
 }  // namespace

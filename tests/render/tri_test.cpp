@@ -3,6 +3,8 @@
 #include "render/object_fixture.h"
 #include "render/terrain_draw.h"
 
+#include <cstring>
+
 #include "base/settings.h"
 #include "display/project.h"
 #include "world/terrain.h"
@@ -134,6 +136,130 @@ TEST_F(TriangleClip, ShadingModes) {
     RenderVertex a = V(-0x40000, -0x40000, 0x800), b = V(0, 0x40000, 0x200000), d = V(0x40000, -0x40000, 0x200000);
     render_TriangleSubmit(&a, &b, &d, 0x40);
     EXPECT_EQ(render_Tri.submitted, 0);
+}
+
+// While a cover record is set, the card's opaque triangles are gathered
+// there (their corners as the card would get them) and nothing is drawn or
+// counted: blended ones, holed or blended textures and textures without
+// pixels are left out.
+TEST_F(TriangleClip, CoverGathersTheOpaqueTrianglesInsteadOfDrawingThem) {
+    CardOn();
+    render_Tri.nearPlane = 0x1000;
+    std::vector<uint8_t> texels(16 * 16, 50);
+    PakTextureImage tex{};
+    tex.pixels = texels.data();
+    tex.log2Width = tex.log2Height = 4;
+    const struct {
+        int32_t colour;  // -1: textured
+        uint32_t renderFlags, textureFlags;
+        bool pixels, gathered;
+    } cases[] = {
+        {0x40, 0, 0, true, true},
+        {0x40, POLY_BLEND, 0, true, false},
+        {0x40, HW3D_FLAG_ALPHA, 0, true, false},
+        {-1, POLY_TEXTURED, 0, true, true},
+        {-1, POLY_TEXTURED | POLY_TRANSPARENT, 0, true, false},
+        {-1, POLY_TEXTURED, RENDER_FLAG_CARD_ALPHA, true, false},
+        {-1, POLY_TEXTURED, 0, false, false},
+    };
+    RenderCover cover{};
+    render_Tri.cover = &cover;
+    int32_t want = 0;
+    for (const auto& c : cases) {
+        render_Tri.renderFlags = c.renderFlags;
+        tex.renderFlags = c.textureFlags;
+        tex.pixels = c.pixels ? texels.data() : nullptr;
+        render_Tri.cardTexture = &tex;
+        RenderVertex a = V(-0x40000, -0x40000, 0x200000), b = V(0, 0x40000, 0x200000), d = V(0x40000, -0x40000, 0x200000);
+        render_TriangleSubmit(&a, &b, &d, c.colour);
+        want += c.gathered ? 1 : 0;
+        ASSERT_EQ(cover.count, want) << c.colour << " " << c.renderFlags << " " << c.textureFlags << " " << c.pixels;
+        if (c.gathered) {
+            EXPECT_EQ(cover.x[want - 1][1], b.screen.x);
+            EXPECT_EQ(cover.y[want - 1][2], d.screen.y);
+        }
+    }
+    EXPECT_TRUE(g_cardCalls.empty());
+    EXPECT_EQ(render_Tri.submitted, 0);
+    EXPECT_FALSE(cover.full);
+    render_Tri.cover = nullptr;
+    RenderVertex a = V(-0x40000, -0x40000, 0x200000), b = V(0, 0x40000, 0x200000), d = V(0x40000, -0x40000, 0x200000);
+    render_TriangleSubmit(&a, &b, &d, 0x40);
+    EXPECT_EQ(g_cardCalls.size(), 1u);
+}
+
+// The rows render_CoveredRows finds taken whole are the last rows the
+// software card paints whole with those triangles: cockpits of a panel
+// (two triangles on a diagonal) whose top runs level or sloped, on rows
+// of pixel centres or off them, cut in two down a shared edge or with a
+// sliver left between the halves, short of the frame's last column, and
+// with loose triangles over them.
+TEST(CoverTest, CoveredRowsAreTheRowsTheSoftwareCardPaintsWhole) {
+    ASSERT_EQ(hw3d_Load(0, 0, "hw_soft.dll"), 0);
+    ASSERT_EQ(hw3d_Enable(), 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    ASSERT_EQ(d.setMode(640, 480, 16, 1), 0);
+    uint32_t seed = 2024;
+    auto next = [&seed](int32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (int32_t)((seed >> 8) % (uint32_t)n);
+    };
+    int32_t banded = 0;
+    for (int32_t round = 0; round < 60; round++) {
+        RenderCover cover{};
+        auto add = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+            const int32_t x[3] = {x0, x1, x2}, y[3] = {y0, y1, y2};
+            for (int32_t k = 0; k < 3; k++) cover.x[cover.count][k] = x[k], cover.y[cover.count][k] = y[k];
+            cover.count++;
+        };
+        // On a row of pixel centres now and then, else anywhere.
+        auto height = [&] { return next(3) == 0 ? (280 + next(80)) * 128 + 64 : 280 * 128 + next(80 * 128); };
+        const int32_t left = next(2) ? -next(100 * 128) : 64 + next(2) * 128, right = 640 * 128 + (next(4) ? next(100 * 128) : -64);
+        const int32_t topLeft = height(), topRight = next(3) == 0 ? topLeft : height(), bottom = 600 * 128;
+        const int32_t split = next(3);  // 0: whole; 1: two halves on a shared edge; 2: a sliver between them
+        if (split == 0) {
+            add(left, topLeft, right, topRight, right, bottom);
+            add(left, topLeft, right, bottom, left, bottom);
+        } else {
+            const int32_t cutTop = 200 * 128 + next(240 * 128), cutBottom = cutTop + next(40 * 128) - 20 * 128;
+            const int32_t midTop = topLeft + (int32_t)((int64_t)(topRight - topLeft) * (cutTop - left) / (right - left));
+            const int32_t gap = split == 2 ? 1 + next(3) : 0;
+            add(left, topLeft, cutTop, midTop, cutBottom, bottom);
+            add(left, topLeft, cutBottom, bottom, left, bottom);
+            add(cutTop + gap, midTop, right, topRight, right, bottom);
+            add(cutTop + gap, midTop, right, bottom, cutBottom + gap, bottom);
+        }
+        for (int32_t i = next(4); i > 0; i--) {
+            const int32_t cx = next(640 * 128), cy = 250 * 128 + next(230 * 128);
+            add(cx, cy, cx + next(60 * 128), cy + next(60 * 128), cx - next(60 * 128), cy + next(60 * 128));
+        }
+        d.colourRegister(3, 0, 0, 0);
+        d.clear();
+        for (int32_t i = 0; i < cover.count; i++) {
+            _HW3D_VERTEX v[3] = {};
+            for (int32_t k = 0; k < 3; k++) v[k].x = cover.x[i][k], v[k].y = cover.y[i][k], v[k].z = 0x10000, v[k].colour = 0xFFFFFFFF;
+            d.triangle(&v[0], &v[1], &v[2], 0xFFFFFF, 0, 0);
+        }
+        int32_t pitch = 0;
+        const uint8_t* frame = d.lock(&pitch);
+        ASSERT_NE(frame, nullptr);
+        int32_t whole = 480;
+        for (int32_t y = 479; y >= 0; y--) {
+            bool all = true;
+            for (int32_t x = 0; x < 640 && all; x++) {
+                uint16_t p;
+                memcpy(&p, frame + (size_t)y * (size_t)pitch + (size_t)x * 2, 2);
+                all = p == 0xFFFF;
+            }
+            if (!all) break;
+            whole = y;
+        }
+        d.unlock();
+        EXPECT_EQ(render_CoveredRows(cover, 0, 0, 640, 480), whole) << "round " << round;
+        banded += whole < 480;
+    }
+    EXPECT_GT(banded, 20);
+    hw3d_Unload();
 }
 
 TEST_F(TriangleClip, FarTexturedTerrainTakesItsAverageColour) {
