@@ -197,17 +197,29 @@ int32_t CockpitCoverTop(void) {
     if (!ViewedObject || ViewedObject != render_PlayerObject() || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
         (ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
         return s.clipY2;
-    static RenderCover cover;
-    cover.count = 0;
-    cover.full = false;
+    // This frame's triangles, and the last frame's with the rows they took
+    // (a cockpit that has not moved takes the same rows).
+    static RenderCover cover[2];
+    static int32_t coverRows[5];
+    RenderCover& now = cover[0];
+    now.count = 0;
+    now.full = false;
     void (*cursor)(void) = h.cursorFrameUpdate;
     h.cursorFrameUpdate = nullptr;
-    render_Tri.cover = &cover;
+    render_Tri.cover = &now;
     h.cockpit3dModel();
     render_Tri.cover = nullptr;
     h.cursorFrameUpdate = cursor;
-    const int32_t top = render_CoveredRows(cover, s.clipX1, s.clipY1, s.clipX2, s.clipY2);
-    return top < s.clipY2 ? top + 1 : s.clipY2;
+    const RenderCover& last = cover[1];
+    const int32_t clip[4] = {s.clipX1, s.clipY1, s.clipX2, s.clipY2};
+    const size_t corners = (size_t)now.count * sizeof now.x[0];
+    if (now.count != last.count || now.full != last.full || memcmp(clip, coverRows, sizeof clip) != 0 ||
+        memcmp(now.x, last.x, corners) != 0 || memcmp(now.y, last.y, corners) != 0) {
+        coverRows[4] = render_CoveredRows(now, s.clipX1, s.clipY1, s.clipX2, s.clipY2);
+        memcpy(coverRows, clip, sizeof clip);
+        cover[1] = now;
+    }
+    return coverRows[4] < s.clipY2 ? coverRows[4] + 1 : s.clipY2;
 }
 
 void CardWorldPass(void) {

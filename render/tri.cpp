@@ -322,62 +322,121 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
 
 int32_t render_CoveredRows(const RenderCover& cover, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (cover.full || x1 >= x2 || y1 >= y2) return y2;
-    // Each triangle turned to run one way round (as the card turns it),
-    // its edges k -> k + 1 with t = 1 where the edge does not own the pixel
-    // centres on it, and its rows.
-    struct Shape {
-        int64_t x[3], y[3], t[3];
-        int64_t top, bottom;
+    // floor(n / d) for an n that changes by the same amount each row, as a
+    // quotient and a remainder (n = q d + r, 0 <= r < d), so that a row
+    // costs no division.
+    struct Walk {
+        int64_t q, r, d, dq, dr;
+        void Start(int64_t n, int64_t divisor, int64_t perRow) {
+            d = divisor;
+            q = FloorDiv(n, d), r = n - q * d;
+            dq = FloorDiv(perRow, d), dr = perRow - dq * d;
+        }
+        void Next(void) {
+            r += dr;
+            const int64_t carry = r >= d;
+            r -= d & -carry;
+            q += dq + carry;
+        }
     };
-    Shape shapes[RENDER_COVER_TRIANGLES];
-    int32_t n = 0;
+    // Each triangle turned to run one way round (as the card turns it), its
+    // rows in the clip, and whether it is wide (half the clip's width or
+    // more).
+    struct Corners {
+        int64_t x[3], y[3];
+        int64_t top, bottom;
+        bool wide;
+    };
+    Corners tris[RENDER_COVER_TRIANGLES];
+    int32_t count = 0;
     auto place = [](int32_t v) { return (int64_t)std::clamp(v, -(1 << 28), 1 << 28); };
     for (int32_t i = 0; i < cover.count; i++) {
-        Shape& s = shapes[n];
-        for (int32_t k = 0; k < 3; k++) s.x[k] = place(cover.x[i][k]), s.y[k] = place(cover.y[i][k]);
-        const int64_t area = (s.x[1] - s.x[0]) * (s.y[2] - s.y[0]) - (s.y[1] - s.y[0]) * (s.x[2] - s.x[0]);
+        Corners& c = tris[count];
+        for (int32_t k = 0; k < 3; k++) c.x[k] = place(cover.x[i][k]), c.y[k] = place(cover.y[i][k]);
+        const int64_t area = (c.x[1] - c.x[0]) * (c.y[2] - c.y[0]) - (c.y[1] - c.y[0]) * (c.x[2] - c.x[0]);
         if (area == 0) continue;
-        if (area < 0) std::swap(s.x[1], s.x[2]), std::swap(s.y[1], s.y[2]);
-        for (int32_t k = 0; k < 3; k++) {
-            const int64_t dx = s.x[(k + 1) % 3] - s.x[k], dy = s.y[(k + 1) % 3] - s.y[k];
-            s.t[k] = (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1;
-        }
-        s.top = std::min({s.y[0], s.y[1], s.y[2]}) >> 7;
-        s.bottom = (std::max({s.y[0], s.y[1], s.y[2]}) >> 7) + 1;
-        n++;
+        if (area < 0) std::swap(c.x[1], c.x[2]), std::swap(c.y[1], c.y[2]);
+        c.top = std::max<int64_t>(std::min({c.y[0], c.y[1], c.y[2]}) >> 7, y1);
+        c.bottom = std::min<int64_t>(std::max({c.y[0], c.y[1], c.y[2]}) >> 7, y2 - 1);
+        c.wide = std::max({c.x[0], c.x[1], c.x[2]}) - std::min({c.x[0], c.x[1], c.x[2]}) >= (int64_t)(x2 - x1) * 64;
+        if (c.top <= c.bottom) count++;
     }
-    // Rows from the last up while some triangles take them whole between
-    // them: each row's runs in order of their first pixel, joined.
+    // The first of the rows from `from` up that the triangles (the wide
+    // ones alone, or all) take whole between them, every row below that
+    // down to `from` taken. Each triangle's edges k -> k + 1 bound a row's
+    // pixels, walked up from its last row: the pixel x is the triangle's
+    // where every edge's value K - 128 dy x (K less 1 where the edge does
+    // not own the pixel centres on it) is at least 0, so an edge going down
+    // bounds the last pixel by floor(K / 128 dy), one going up the first by
+    // -floor(K / -128 dy), and a level one takes the row or not.
+    struct Shape {
+        Walk walk[3];
+        int32_t sign[3];
+        int64_t top, start;
+    };
     struct Run {
         int64_t first, last;
     };
-    Run runs[RENDER_COVER_TRIANGLES];
-    for (int32_t row = y2 - 1; row >= y1; row--) {
-        const int64_t py = (int64_t)row * 128 + 64;
-        int32_t m = 0;
-        for (int32_t i = 0; i < n; i++) {
-            const Shape& s = shapes[i];
-            if (row < s.top || row >= s.bottom) continue;
-            int64_t first = x1, last = x2 - 1;
+    auto taken = [&](bool wideOnly, int64_t from) -> int64_t {
+        Shape shapes[RENDER_COVER_TRIANGLES];
+        int32_t order[RENDER_COVER_TRIANGLES], active[RENDER_COVER_TRIANGLES];
+        Run runs[RENDER_COVER_TRIANGLES];
+        int32_t n = 0;
+        for (int32_t i = 0; i < count; i++) {
+            const Corners& c = tris[i];
+            if ((wideOnly && !c.wide) || c.top > from) continue;
+            Shape& s = shapes[n];
+            s.top = c.top, s.start = std::min(c.bottom, from);
+            const int64_t py = s.start * 128 + 64;
             for (int32_t k = 0; k < 3; k++) {
-                const int64_t dx = s.x[(k + 1) % 3] - s.x[k], dy = s.y[(k + 1) % 3] - s.y[k];
-                // The edge's value at pixel x: kk - 128 dy x, taken when at least 0.
-                const int64_t kk = dx * (py - s.y[k]) - dy * (64 - s.x[k]) - s.t[k];
-                if (dy > 0) last = std::min(last, FloorDiv(kk, 128 * dy));
-                else if (dy < 0) first = std::max(first, -FloorDiv(kk, -128 * dy));
-                else if (kk < 0) last = first - 1;
+                const int64_t dx = c.x[(k + 1) % 3] - c.x[k], dy = c.y[(k + 1) % 3] - c.y[k];
+                const int64_t t = (dy > 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+                const int64_t kk = dx * (py - c.y[k]) - dy * (64 - c.x[k]) - t;
+                s.sign[k] = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+                if (dy != 0) s.walk[k].Start(kk, 128 * (dy > 0 ? dy : -dy), -128 * dx);
+                else s.walk[k] = Walk{kk, 0, 1, -128 * dx, 0};  // the value itself, stepped in q
             }
-            if (first <= last) {
-                int32_t at = m++;
-                for (; at > 0 && runs[at - 1].first > first; at--) runs[at] = runs[at - 1];
-                runs[at] = {first, last};
-            }
+            // By their last row, from the lowest.
+            int32_t at = n;
+            for (; at > 0 && shapes[order[at - 1]].start < s.start; at--) order[at] = order[at - 1];
+            order[at] = n++;
         }
-        int64_t reach = x1 - 1;
-        for (int32_t i = 0; i < m && runs[i].first <= reach + 1; i++) reach = std::max(reach, runs[i].last);
-        if (reach < x2 - 1) return row + 1;
-    }
-    return y1;
+        int32_t next = 0, on = 0;
+        for (int64_t row = from; row >= y1; row--) {
+            while (next < n && shapes[order[next]].start >= row) active[on++] = order[next++];
+            int32_t m = 0, kept = 0;
+            for (int32_t j = 0; j < on; j++) {
+                Shape& s = shapes[active[j]];
+                if (row < s.top) continue;  // done: dropped from the list
+                active[kept++] = active[j];
+                int64_t first = x1, last = x2 - 1;
+                for (int32_t k = 0; k < 3; k++) {
+                    Walk& w = s.walk[k];
+                    if (s.sign[k] > 0) last = std::min(last, w.q);
+                    else if (s.sign[k] < 0) first = std::max(first, -w.q);
+                    else if (w.q < 0) last = first - 1;
+                    if (s.sign[k] != 0) w.Next();
+                    else w.q += w.dq;
+                }
+                if (first <= last) runs[m++] = {first, last};
+            }
+            on = kept;
+            // Joined from the left: while some run starts within what is
+            // taken, what is taken reaches to the farthest of their ends.
+            int64_t reach = x1 - 1;
+            for (int64_t before = x1 - 2; reach > before && reach < x2 - 1;) {
+                before = reach;
+                for (int32_t i = 0; i < m; i++)
+                    if (runs[i].first <= before + 1) reach = std::max(reach, runs[i].last);
+            }
+            if (reach < x2 - 1) return row + 1;
+        }
+        return y1;
+    };
+    // The last rows the wide triangles take alone (a cockpit's panel), then
+    // the rows above them with every triangle.
+    const int64_t wideTop = taken(true, y2 - 1);
+    return (int32_t)(wideTop > y1 ? taken(false, wideTop - 1) : y1);
 }
 
 int32_t render_ProbeColourCapture(const PatchTriangle* triangle, const RenderVertex* first, int32_t colour) {
