@@ -569,7 +569,12 @@ void StripBlend<true>(uint8_t* line, int64_t from, int64_t to, const CloudTextur
         const int64_t count = Least(16, to - x + 1);
         const __m256i t = _mm256_and_si256(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_texelRow + x))),
                                            _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
-        CloudBlend16(line + x * 2, count, t, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g_levelRow + x)), mul, k.end);
+        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g_levelRow + x));
+        // Clear sky between the clouds (a texel or a level of 0 at every
+        // pixel): each pixel stays as it is.
+        const __m256i cover = _mm256_mullo_epi16(t, levels);
+        if (_mm256_testz_si256(cover, cover)) continue;
+        CloudBlend16(line + x * 2, count, t, levels, mul, k.end);
     }
 }
 

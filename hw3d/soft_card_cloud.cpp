@@ -669,7 +669,12 @@ void StripBlend<false>(uint8_t* line, int64_t from, int64_t to, const CloudTextu
         const int64_t n = std::min<int64_t>(8, to - x + 1);
         const __m128i t = _mm_and_si128(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(g_texelRow + x)), _mm_setzero_si128()),
                                         _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[n])));
-        CloudBlend8(line + x * 2, n, t, _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_levelRow + x)), mul, k.end);
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_levelRow + x));
+        // Clear sky between the clouds (a texel or a level of 0 at every
+        // pixel): each pixel stays as it is.
+        const __m128i cover = _mm_mullo_epi16(t, levels);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(cover, _mm_setzero_si128())) == 0xFFFF) continue;
+        CloudBlend8(line + x * 2, n, t, levels, mul, k.end);
     }
 }
 
