@@ -18,6 +18,7 @@
 #define KRX_WIDE_LANES 1
 #endif
 
+#include "display/floor_walk.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "hw3d/soft_card.h"
@@ -44,29 +45,8 @@ inline void Clip(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) { soft_Clip
 using Fill = SoftFill;
 inline double Unit(const Fill& f) { return f.alpha < 0 ? 128.0 : 255.0; }
 
-inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
-// floor(n / d) for an n that grows by the same amount each row, kept as a
-// quotient and a remainder so that a row costs no division.
-struct Walk {
-    int64_t q, r, d, dq, dr;  // n = q*d + r, 0 <= r < d; a row adds dq*d + dr
-    void Start(int64_t n, int64_t divisor, int64_t perRow) {
-        d = divisor;
-        q = FloorDiv(n, d), r = n - q * d;
-        dq = FloorDiv(perRow, d), dr = perRow - dq * d;
-    }
-    void Next(void) {
-        // Without a branch: whether the remainder carries changes from row
-        // to row with no pattern a predictor could follow.
-        r += dr;
-        const int64_t carry = r >= d;
-        r -= d & -carry;
-        q += dq + carry;
-    }
-};
+inline int64_t FloorDiv(int64_t n, int64_t d) { return floor_Div(n, d); }  // d > 0
+using Walk = FloorWalk;
 
 // What is interpolated across a triangle: 1/z, the four colour channels,
 // the texture coordinates and the fog amount, each times 1/z.

@@ -8,6 +8,7 @@
 
 #include "display/clip.h"
 #include "display/dsurf.h"
+#include "display/floor_walk.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/project.h"
@@ -176,11 +177,6 @@ void CoverAdd(RenderTriangleState& st, const RenderVertex* a, const RenderVertex
     cover.count++;
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
-
 void TerrainEntry(int32_t colour, bool probe) {
     const PatchTriangle* t = render_CurrentPolygon;
     if (!t || !t->tile) return;
@@ -322,23 +318,7 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
 
 int32_t render_CoveredRows(const RenderCover& cover, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (cover.full || x1 >= x2 || y1 >= y2) return y2;
-    // floor(n / d) for an n that changes by the same amount each row, as a
-    // quotient and a remainder (n = q d + r, 0 <= r < d), so that a row
-    // costs no division.
-    struct Walk {
-        int64_t q, r, d, dq, dr;
-        void Start(int64_t n, int64_t divisor, int64_t perRow) {
-            d = divisor;
-            q = FloorDiv(n, d), r = n - q * d;
-            dq = FloorDiv(perRow, d), dr = perRow - dq * d;
-        }
-        void Next(void) {
-            r += dr;
-            const int64_t carry = r >= d;
-            r -= d & -carry;
-            q += dq + carry;
-        }
-    };
+    using Walk = FloorWalk;
     // Each triangle turned to run one way round (as the card turns it), its
     // rows in the clip, and whether it is wide (half the clip's width or
     // more).
