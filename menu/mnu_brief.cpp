@@ -415,10 +415,10 @@ void mnu_RouteLoad(const char* missionFile) {
     int32_t n = mnu_MissionStartPoints(m, points, MNU_BRIEF_POINTS);
     orf_Free(m);
     for (int32_t i = 0; i < n; i++) {
-        // A point is x, height and z; the route keeps x and z.
+        // A point is x, height and z.
         LeReader r(points[i], MNU_BRIEF_POINT_SIZE);
         level_WaypointList.entries[i].x = (int32_t)r.u32();
-        r.u32();
+        level_WaypointList.entries[i].y = (int32_t)r.u32();
         level_WaypointList.entries[i].z = (int32_t)r.u32();
     }
     level_WaypointList.count = n > 0 ? n : 0;

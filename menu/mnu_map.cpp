@@ -651,9 +651,14 @@ void mnu_MapPointer(int32_t x, int32_t y, int32_t leftHeld) {
 void mnu_MapWaypointsWrite(void) {
     MnuMapState& m = M();
     int32_t n = Min(m.waypointCount, MNU_MAP_WAYPOINTS);
-    for (int32_t i = 0; i < n; i++)
-        mnu_MapWorldFromPixel(m.waypoints[i].x, m.waypoints[i].y, m.pictureHeight, &level_WaypointList.entries[i].x,
-                              &level_WaypointList.entries[i].z);
+    for (int32_t i = 0; i < n; i++) {
+        LevelWaypoint& w = level_WaypointList.entries[i];
+        mnu_MapWorldFromPixel(m.waypoints[i].x, m.waypoints[i].y, m.pictureHeight, &w.x, &w.z);
+        // The map moves a point over the ground; its height stays the mission's.
+        uint32_t height = 0;
+        if (i < mnu_Brief.pointCount) le_Read32At(mnu_Brief.points[i], MNU_BRIEF_POINT_SIZE, 4, &height);
+        w.y = (int32_t)height;
+    }
     level_WaypointList.count = n;
     // The briefing's accept keeps this route for the mission's flights.
     text_CopyZ(mnu_Brief.routeMission, level_MissionNames.mission, sizeof mnu_Brief.routeMission);

@@ -51,7 +51,7 @@ struct FlightSteerState {
     int32_t holdFlag;          // the wings-level mode holds altitude
     MathVec3 point;            // the steering point of the mode
     float headingRef;          // the aircraft's bank the heading target is measured against
-    float pitchRef;            // the aircraft's nose pitch the pitch target is measured against
+    float pitchRef;            // the trimmed nose pitch of the present path the pitch target is measured against
 };
 extern FlightSteerState flight_Steer;
 

@@ -528,6 +528,26 @@ float PitchTrim(_PLANE* plane, bool stick) {
     return s.trim[1] - level * kTrimDamping * (turn - wanted);
 }
 
+// The autopilot's elevator is trimmed out the same way: whatever elevator
+// the steering asks for over time goes into the trim, so that the path
+// comes to the one the mode wants at any speed, and the path's turn is
+// damped. Without them the steering's small elevator gains lose to the
+// weathervane, and a fast aircraft climbs away from the height it is asked
+// to fly at.
+constexpr float kAutoTrimRate = 0.02f;    // of the steering's elevator, a frame
+constexpr float kAutoTrimDamping = 3.0f;  // elevator per degree a frame of path turn
+
+float AutopilotTrim(_PLANE* plane, float elevator) {
+    JetState& s = Jet(plane)->state;
+    const MathVec3& v = plane->velocity;
+    const float path = Deg(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
+    const float turn = s.pathKnown ? path - s.pathPitchPrev : 0.0f;
+    s.pathPitchPrev = path;
+    s.pathKnown = 1;
+    s.trim[1] = math_Clamp(s.trim[1] + kAutoTrimRate * elevator, -1.0f, 1.0f);
+    return s.trim[1] - kAutoTrimDamping * turn;
+}
+
 void Rotation(_PLANE* plane, ObjectRecord* object) {
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
@@ -570,7 +590,8 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     }
     if (mode >= 1 && mode <= 3) {
         a[JET_AILERON].command = flight_Steer.smoothed[0];
-        a[JET_ELEVATOR].command = flight_Steer.smoothed[1];
+        a[JET_ELEVATOR].command =
+            math_Clamp(flight_Steer.smoothed[1] + AutopilotTrim(plane, flight_Steer.smoothed[1]), -1.0f, 1.0f);
         a[JET_RUDDER].command = flight_Steer.smoothed[2];
     }
     // Control effects.

@@ -27,12 +27,18 @@ float Toward(float value, float target, float rate) { return flight_Toward(value
 
 float Degrees(double radians) { return (float)(radians * 57.29577951308232); }
 
+// Degrees of the nose over the flight path in trimmed flight.
+constexpr float kTrimmedNose = 2.5f;
+
 // The mode values are the bearing of the steering point in the aircraft's
 // axes (signed degrees, right positive) and its pitch seen from the aircraft
 // (world, up positive). The references are the aircraft's own attitude the
 // targets are measured against: the bank (right wing down positive) and the
-// pitch of the nose. The hold routine's forms are the ones its final flip
-// expects: heading 180 - bank, pitch minus the nose pitch.
+// pitch its nose takes when trimmed on its present flight path, the path
+// angle and the 2.5 degrees the weathervane holds the nose above it, so that
+// the steering flies the path toward the point (a nose pitch would leave a
+// fast aircraft climbing above it). The hold routine's forms are the ones its
+// final flip expects: heading 180 - bank, pitch minus the nose pitch.
 void References(const _PLANE* p, bool hold) {
     FlightSteerState& s = flight_Steer;
     const MathVec3 v = {s.point.x - p->position.x, s.point.y - p->position.y, s.point.z - p->position.z};
@@ -44,7 +50,11 @@ void References(const _PLANE* p, bool hold) {
     const float bank = -Degrees(std::asin(m.m[0][1] < -1 ? -1.0 : (m.m[0][1] > 1 ? 1.0 : m.m[0][1])));
     const float nose = Degrees(std::asin(m.m[2][1] < -1 ? -1.0 : (m.m[2][1] > 1 ? 1.0 : m.m[2][1])));
     s.headingRef = hold ? 180.0f - bank : -bank;
-    s.pitchRef = hold ? -nose : nose;
+    const MathVec3& u = p->velocity;
+    const float horizontal = std::sqrt(u.x * u.x + u.z * u.z);
+    const bool moving = horizontal > 1e-4f || std::fabs(u.y) > 1e-4f;
+    const float trimmed = moving ? Degrees(std::atan2(u.y, horizontal)) + kTrimmedNose : nose;
+    s.pitchRef = hold ? -nose : trimmed;
 }
 
 // A point far ahead on the current horizontal heading, at the given height
@@ -171,6 +181,15 @@ float flight_SteerMode(const MathVec3* point) {
     FlightSteerState& s = flight_Steer;
     flight_PredictTerrainClearance();
     if (point) s.point = *point;
+    // The mode's climb margin: with the look-ahead short of its clearance,
+    // the climb (degrees over the present path) that passes the point it
+    // found at the clearance.
+    if (s.terrainWarning && plane_Current) {
+        const MathVec3 d = {s.predicted.x - plane_Current->position.x, s.predicted.y - plane_Current->position.y,
+                            s.predicted.z - plane_Current->position.z};
+        const float along = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (along > 1.0f) s.climb[0] = Degrees(std::atan2(FLIGHT_CLEARANCE - s.predictedHeight, along));
+    }
     if (plane_Current) References(plane_Current, false);
     flight_SteerTargets(s.terrainWarning, s.climb[0]);
     flight_SteerApproach();

@@ -410,7 +410,7 @@ int32_t plane_WaypointPoint(const ObjectRecord* object, MathVec3* out) {
     const PlanePlayerFields* f = plane_PlayerFields(const_cast<ObjectRecord*>(object));
     if (!f->waypointCount || f->waypointIndex >= f->waypointCount) return -1;
     const LevelWaypoint& w = level_WaypointList.entries[f->waypointIndex];
-    FixWorldPos p{(uint32_t)w.x, object->position.y, (uint32_t)w.z};
+    FixWorldPos p{(uint32_t)w.x, (uint32_t)w.y, (uint32_t)w.z};
     fix_WorldToFloat(&p, out);
     return 0;
 }

@@ -265,8 +265,11 @@ bool level_MapItem(uint32_t n, LevelMapItem* out);
 const void* level_ItemDescTable(void);
 constexpr uint32_t LEVEL_FLIGHT_STATE_SIZE = 17854;
 extern uint8_t level_FlightState[LEVEL_FLIGHT_STATE_SIZE];
+// A turn point of the player's route: x and z, and the height (world units)
+// the autopilot flies it at.
 struct LevelWaypoint {
     int32_t x, z;
+    int32_t y;
 };
 struct LevelWaypointList {
     int32_t count;

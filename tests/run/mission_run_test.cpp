@@ -156,6 +156,46 @@ TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
     EXPECT_EQ(p[MNU_PILOT_MISSION], 1);
 }
 
+// Tank Hunt's route on the autopilot, as a newcomer flies it: the take-off
+// at full power, the wings levelled, then A. The autopilot flies each turn
+// point at its height: from the take-off to the route's last point the jet
+// stays within 1,500 m of the ground (it once climbed away without end,
+// 17.9 km up). The time compression (F12) flies the route in a sixth of the
+// frames.
+TEST(KrxMissionRun, TheAutopilotFliesTankHuntsRouteAtItsHeights) {
+    const std::string dir = run_FreshDataDir("autopilot_route");
+    ASSERT_FALSE(dir.empty());
+    const std::string script = "0 wait log client start mode=bridge\n"
+                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                               "760 keydown UP\n800 keyup UP\n820 key L\n1200 key A\n1300 key F12\n"
+                               "0 wait log player trigger 2 value=3\n1 close\n";
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, script, 8000, &log, {"KRX_MISSION=F29M3.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long end = run_LogTick(log, " player trigger 2 value=3 ");
+    ASSERT_GT(end, 0) << "the route's end not reached\n" << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    EXPECT_EQ(log.find(" player crash "), std::string::npos);
+    const long takeOff = run_LogTick(log, " player trigger 5 ");
+    ASSERT_GT(takeOff, 0);
+    constexpr double kUnitsPerMetre = 4096 / 0.3048;
+    long highest = 0, highestTick = 0, lines = 0;
+    std::istringstream in(run_LogFrom(log, takeOff));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" player pos ");
+        if (at == std::string::npos) continue;
+        const long tick = atol(line.c_str());
+        if (tick > end) break;
+        const size_t agl = line.find(" agl=", at);
+        ASSERT_NE(agl, std::string::npos) << line;
+        const long height = atol(line.c_str() + agl + 5);
+        lines++;
+        if (height > highest) highest = height, highestTick = tick;
+    }
+    EXPECT_GT(lines, 50);
+    EXPECT_LT(highest, (long)(1500 * kUnitsPerMetre)) << "at tick " << highestTick << ": " << highest / kUnitsPerMetre
+                                                     << " m over the ground";
+}
+
 // A player waiting at his spawn point on the sample deathmatch and
 // capture-the-flag maps for five minutes: no site engages him, no unit fires
 // at him, nothing hits him. The two maps are flown side by side.

@@ -6,6 +6,7 @@
 // waypoint, a take-off or a touchdown, the player's aircraft lost.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "mission_write.h"
@@ -195,14 +196,34 @@ OrfWaypoint Point(int32_t cx, int32_t cz, int32_t height) {
     return OrfWaypoint{Cell(cx), height * kHeight, Cell(cz), 0, 0, 0, 0};
 }
 
+// The highest ground under a leg from cell (x0, z0) to cell (x1, z1),
+// looked at every half cell along it.
+int32_t LegTop(int32_t x0, int32_t z0, int32_t x1, int32_t z1) {
+    const int32_t steps = 2 * std::max(std::abs(x1 - x0), std::abs(z1 - z0)) + 1;
+    int32_t top = 0;
+    for (int32_t i = 0; i <= steps; i++) {
+        const int32_t cx = x0 + (x1 - x0) * i / steps, cz = z0 + (z1 - z0) * i / steps;
+        for (int32_t dx = 0; dx <= 1; dx++)
+            for (int32_t dz = 0; dz <= 1; dz++) top = std::max(top, mkdata_TerrainGroundHeight(cx + dx, cz + dz));
+    }
+    return top;
+}
+
 // The player's route (side 0 starts from the runway's west end): the
-// take-off run to the runway's east end, then the given points at the
-// given height.
+// climb-out over the runway's east end, then the given points. Each point
+// lies the given height above the highest ground of the leg that leads to
+// it, so that the autopilot flying the route clears the hills on its way.
 void PlayerRoute(MkMission* m, const std::vector<std::pair<int32_t, int32_t>>& points, int32_t height) {
     const uint32_t heading = 64u << 17;
+    int32_t px = MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS, pz = MK_RUNWAY_CELL_Z;
     std::vector<OrfStartItem> route = {
-        {Cell(MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS), MK_AIRFIELD_HEIGHT * kHeight, Cell(MK_RUNWAY_CELL_Z), heading}};
-    for (const auto& [cx, cz] : points) route.push_back({Cell(cx), height * kHeight, Cell(cz), heading});
+        {Cell(px), MK_AIRFIELD_HEIGHT * kHeight + height * kHeight, Cell(pz), heading}};
+    for (const auto& [cx, cz] : points) {
+        const int32_t y = LegTop(px, pz, cx, cz) + height * kHeight;
+        route.push_back({Cell(cx), y, Cell(cz), heading});
+        px = cx;
+        pz = cz;
+    }
     m->starts[0] = route;
 }
 
