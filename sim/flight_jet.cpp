@@ -528,22 +528,25 @@ float PitchTrim(_PLANE* plane, bool stick) {
     return s.trim[1] - level * kTrimDamping * (turn - wanted);
 }
 
-// The autopilot's elevator is trimmed out the same way: whatever elevator
-// the steering asks for over time goes into the trim, so that the path
-// comes to the one the mode wants at any speed, and the path's turn is
+// The steering modes' elevator is trimmed out the same way: whatever
+// elevator the steering asks for over time goes into the trim, so that the
+// path comes to the one the mode wants at any speed, and the path's turn is
 // damped. Without them the steering's small elevator gains lose to the
-// weathervane, and a fast aircraft climbs away from the height it is asked
-// to fly at.
+// weathervane, and a fast aircraft climbs away from the point it is asked
+// to fly to. While the pilot pulls or pushes the stick (which turns the
+// aircraft itself) the trim holds and nothing damps his turn. Wings level
+// holds the nose as it is asked, which the weathervane helps.
 constexpr float kAutoTrimRate = 0.02f;    // of the steering's elevator, a frame
 constexpr float kAutoTrimDamping = 3.0f;  // elevator per degree a frame of path turn
 
-float AutopilotTrim(_PLANE* plane, float elevator) {
+float AutopilotTrim(_PLANE* plane, float elevator, bool stick) {
     JetState& s = Jet(plane)->state;
     const MathVec3& v = plane->velocity;
     const float path = Deg(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
     const float turn = s.pathKnown ? path - s.pathPitchPrev : 0.0f;
     s.pathPitchPrev = path;
     s.pathKnown = 1;
+    if (stick) return s.trim[1];
     s.trim[1] = math_Clamp(s.trim[1] + kAutoTrimRate * elevator, -1.0f, 1.0f);
     return s.trim[1] - kAutoTrimDamping * turn;
 }
@@ -561,6 +564,8 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
         if (f) f->autopilotMode = 0;
     }
     JetActuator* a = s.actuator;
+    // The stick comes back to its centre with the pitch bits still set.
+    const bool pitching = (in.flags & 0x18) && std::fabs(in.stickY) >= kStickCentre;
     switch (mode) {
     case 1:
         flight_SteerSelect(t.pitchReference);
@@ -575,8 +580,6 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
         break;
     default: {
         flight_PredictTerrainClearance();
-        // The stick comes back to its centre with the pitch bits still set.
-        const bool pitching = (in.flags & 0x18) && std::fabs(in.stickY) >= kStickCentre;
         const float trim = PitchTrim(plane, pitching);
         a[JET_AILERON].command = (in.flags & 0x60) ? in.stickX * s.authority : 0.0f;
         a[JET_ELEVATOR].command =
@@ -590,8 +593,10 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     }
     if (mode >= 1 && mode <= 3) {
         a[JET_AILERON].command = flight_Steer.smoothed[0];
-        a[JET_ELEVATOR].command =
-            math_Clamp(flight_Steer.smoothed[1] + AutopilotTrim(plane, flight_Steer.smoothed[1]), -1.0f, 1.0f);
+        a[JET_ELEVATOR].command = flight_Steer.smoothed[1];
+        if (mode >= 2)
+            a[JET_ELEVATOR].command =
+                math_Clamp(flight_Steer.smoothed[1] + AutopilotTrim(plane, flight_Steer.smoothed[1], pitching), -1.0f, 1.0f);
         a[JET_RUDDER].command = flight_Steer.smoothed[2];
     }
     // Control effects.

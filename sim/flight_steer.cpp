@@ -33,13 +33,17 @@ constexpr float kTrimmedNose = 2.5f;
 // The mode values are the bearing of the steering point in the aircraft's
 // axes (signed degrees, right positive) and its pitch seen from the aircraft
 // (world, up positive). The references are the aircraft's own attitude the
-// targets are measured against: the bank (right wing down positive) and the
-// pitch its nose takes when trimmed on its present flight path, the path
-// angle and the 2.5 degrees the weathervane holds the nose above it, so that
-// the steering flies the path toward the point (a nose pitch would leave a
-// fast aircraft climbing above it). The hold routine's forms are the ones its
-// final flip expects: heading 180 - bank, pitch minus the nose pitch.
-void References(const _PLANE* p, bool hold) {
+// targets are measured against: the bank (right wing down positive) and a
+// pitch. The hold routine's forms are the ones its final flip expects:
+// heading 180 - bank, pitch minus the nose pitch; the climb routine's are
+// the bank and the nose pitch. The steering modes measure against the pitch
+// the nose takes when trimmed on the present flight path (the path angle and
+// the 2.5 degrees the weathervane holds the nose above it), so that they fly
+// the path toward the point: measured against the nose, a fast aircraft
+// climbs away above it.
+enum class RefForm { Hold, Climb, Steer };
+
+void References(const _PLANE* p, RefForm form) {
     FlightSteerState& s = flight_Steer;
     const MathVec3 v = {s.point.x - p->position.x, s.point.y - p->position.y, s.point.z - p->position.z};
     const MathMat33& m = p->orientation;
@@ -49,12 +53,12 @@ void References(const _PLANE* p, bool hold) {
     s.modeValue[1] = Degrees(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
     const float bank = -Degrees(std::asin(m.m[0][1] < -1 ? -1.0 : (m.m[0][1] > 1 ? 1.0 : m.m[0][1])));
     const float nose = Degrees(std::asin(m.m[2][1] < -1 ? -1.0 : (m.m[2][1] > 1 ? 1.0 : m.m[2][1])));
-    s.headingRef = hold ? 180.0f - bank : -bank;
+    s.headingRef = form == RefForm::Hold ? 180.0f - bank : -bank;
+    s.pitchRef = form == RefForm::Hold ? -nose : nose;
     const MathVec3& u = p->velocity;
     const float horizontal = std::sqrt(u.x * u.x + u.z * u.z);
-    const bool moving = horizontal > 1e-4f || std::fabs(u.y) > 1e-4f;
-    const float trimmed = moving ? Degrees(std::atan2(u.y, horizontal)) + kTrimmedNose : nose;
-    s.pitchRef = hold ? -nose : trimmed;
+    if (form == RefForm::Steer && (horizontal > 1e-4f || std::fabs(u.y) > 1e-4f))
+        s.pitchRef = Degrees(std::atan2(u.y, horizontal)) + kTrimmedNose;
 }
 
 // A point far ahead on the current horizontal heading, at the given height
@@ -140,7 +144,7 @@ void flight_SteerAltitudeHold(float reference) {
     flight_PredictTerrainClearance();
     if (plane_Current) {
         LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, true);
+        References(plane_Current, RefForm::Hold);
     }
     const float margin = s.climb[1] - reference;
     s.target[2] = s.headingRef;
@@ -158,7 +162,7 @@ void flight_SteerClimb(float reference) {
     flight_PredictTerrainClearance();
     if (plane_Current) {
         LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, false);
+        References(plane_Current, RefForm::Climb);
     }
     const float margin = s.climb[0] + reference;
     s.target[2] = s.headingRef;
@@ -190,7 +194,7 @@ float flight_SteerMode(const MathVec3* point) {
         const float along = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (along > 1.0f) s.climb[0] = Degrees(std::atan2(FLIGHT_CLEARANCE - s.predictedHeight, along));
     }
-    if (plane_Current) References(plane_Current, false);
+    if (plane_Current) References(plane_Current, RefForm::Steer);
     flight_SteerTargets(s.terrainWarning, s.climb[0]);
     flight_SteerApproach();
     flight_SteerOutputs(s.terrainWarning);

@@ -209,9 +209,10 @@ TEST_F(MarkerTest, ClearancePredictionMarksStepsBelowTheClearance) {
         const MathVec3 ahead{1000.0f, 0.0f, 1150.0f};
         FixWorldPos w;
         fix_FloatToWorld(&ahead, &w);
-        level_WaypointList.entries[0] = LevelWaypoint{(int32_t)w.x, (int32_t)w.z};
         player.position = w;
         player.position.y = view_State.position.y - (30u << 12);
+        // The waypoint at the aircraft's height, ahead of the eye.
+        level_WaypointList.entries[0] = LevelWaypoint{(int32_t)w.x, (int32_t)w.z, (int32_t)player.position.y};
         dbg_DrawClearancePrediction();
         EXPECT_EQ(Count(DBG_RED) > 0, c.red) << c.height << " " << c.waypoint;
         EXPECT_EQ(Count(DBG_WHITE) > 0, c.white) << c.height << " " << c.waypoint;

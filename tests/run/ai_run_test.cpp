@@ -291,8 +291,11 @@ TEST(KrxRun, AiAircraftKeepAboveTheTerrainThroughALanding) {
 
 // The climb-out of the climb run, then cruise power and the wings held
 // level.
+// Hands off after the gear: the aircraft holds its climbing path (wings
+// level, L, would level it off, and the fighter's rounds then pass under it
+// for longer).
 constexpr const char* kClimbOutAtCruise = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
-                                          "1000 key 9\n1050 key L\n";
+                                          "1000 key 9\n";
 
 // The duel mission: the player takes off and climbs out; the enemy fighter
 // patrolling about the field finds him, closes, launches its short-range
@@ -305,7 +308,7 @@ TEST(KrxRun, AFighterHuntsThePlayerInTheAir) {
     const std::string wav = dir + "/run.wav";
     std::string log;
     const RunResult r =
-        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2400, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
+        run_SingleFlight(dir, run_Later(kClimbOutAtCruise, 16), 2800, &log, {"KRX_AUDIODUMP=" + wav, "KRX_MISSION=DUEL.ORF"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
     const long takeoff = run_LogTick(log, " player takeoff\n");

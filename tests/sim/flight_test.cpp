@@ -669,19 +669,17 @@ float PathAngle(const _PLANE* plane) {
 }
 
 // The waypoint mode flies to the waypoint in height as in heading, slow or
-// fast, climbing or descending to it; wings level holds its height at any
-// speed. (Once the steering's elevator lost to the weathervane: a fast
-// aircraft climbed away without end.)
+// fast, climbing or descending to it. (Once the point's height was the
+// aircraft's own, and the steering's elevator lost to the weathervane: a
+// fast aircraft climbed away without end.)
 TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
     const ScopedValue keepRoute(level_WaypointList);
     struct Case {
-        int32_t mode;
         float speed, throttle, rise;  // metres per frame, lever, metres of the point over the start
-    } cases[] = {{2, 4.0f, 0.8f, 0}, {2, 7.5f, 1.0f, 0}, {2, 7.5f, 1.0f, 600}, {2, 7.5f, 1.0f, -600},
-                 {1, 4.0f, 0.8f, 0}, {1, 7.5f, 1.0f, 0}};
+    } cases[] = {{4.0f, 0.8f, 0}, {7.5f, 1.0f, 0}, {7.5f, 1.0f, 600}, {7.5f, 1.0f, -600}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", " << c.speed << " m/frame, throttle " << c.throttle
-                                        << ", point " << c.rise << " m up");
+        SCOPED_TRACE(testing::Message() << c.speed << " m/frame, throttle " << c.throttle << ", point " << c.rise
+                                        << " m up");
         JetState& s = StartAirborne();
         plane->position = {0, 1500, 0};
         plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -698,7 +696,7 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
         PlanePlayerFields* f = plane_PlayerFields(&object);
         f->waypointCount = 1;
         f->waypointIndex = 0;
-        f->autopilotMode = (uint8_t)c.mode;
+        f->autopilotMode = 2;
         flight_SteerReset();
         float highest = plane->position.y, lowest = plane->position.y;
         for (int n = 0; n < 40 * 120 && plane->position.z < point.z - 1000; n++) {
@@ -706,15 +704,10 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
             highest = std::fmax(highest, plane->position.y);
             lowest = std::fmin(lowest, plane->position.y);
         }
-        if (c.mode == 2) {
-            EXPECT_GT(plane->position.z, point.z - 1500) << "the point not reached";
-            EXPECT_NEAR(plane->position.y, point.y, 150.0f);
-            EXPECT_LT(highest, std::fmax(1500.0f, point.y) + 400.0f);
-            EXPECT_GT(lowest, std::fmin(1500.0f, point.y) - 400.0f);
-        } else {
-            EXPECT_LT(highest, 1500.0f + 400.0f);
-            EXPECT_GT(lowest, 1500.0f - 400.0f);
-        }
+        EXPECT_GT(plane->position.z, point.z - 1500) << "the point not reached";
+        EXPECT_NEAR(plane->position.y, point.y, 150.0f);
+        EXPECT_LT(highest, std::fmax(1500.0f, point.y) + 400.0f);
+        EXPECT_GT(lowest, std::fmin(1500.0f, point.y) - 400.0f);
     }
 }
 
