@@ -387,10 +387,15 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t a = Target(m, kModelTank, 22, tx, tz, kTankMap);
         const uint16_t b = Target(m, kModelTank, 22, tx + 2, tz + 1, kTankMap);
         Flak(m, 23, tx - 3, tz + 3);
-        PlayerRoute(m, {{east + 16, z0 - 16}, {tx, tz}, {x0 - 16, z0 - 8}}, 25);
+        // The second turn point lies on the run in, 16 km short of the
+        // column, which the missiles reach from there.
+        const int32_t runX = tx + 25, runZ = tz + 6;
+        PlayerRoute(m, {{east + 16, z0 - 16}, {runX, runZ}, {tx, tz}, {x0 - 16, z0 - 8}}, 25);
         p.brief = {"Night. An armour column has stopped " + FromField(tx, tz) +
                        " south-west of the field, within a night's drive.",
                    "Hold the airfield: destroy both tanks before first light.",
+                   "Fire from the route's second turn point, " + KmCells(runX - tx, runZ - tz) +
+                       " short of the column on the run in.",
                    "<TAB>A flak site covers the column.",
                    "<TAB>The missile site " + FromField(x0 + 20, kNorthSitesZ) +
                        " north of the field is still active: stay south."};
@@ -435,11 +440,20 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 + 4, kNorthSitesZ);
         const OrfPlaced* sam = Site(m, 2);
         const OrfPlaced* flak = Site(m, 4);
-        PlayerRoute(m, {{east + 24, z0 + 10}, {x0 + 4, kNorthSitesZ - 24}, {x0 - 20, z0 - 10}}, 15);
+        // The site stands on the west flank of the hills, hidden by the ridge
+        // from the east and from the low ground. The route runs north at it
+        // high over the hills: the first turn point lies 16 km south of it,
+        // where it comes into sight (and the player into its reach), and the
+        // route turns for home there.
+        const int32_t sightZ = kNorthSitesZ - 26;
+        PlayerRoute(m, {{x0 + 4, sightZ}, {x0 - 20, z0 - 10}}, 45);
         p.brief = {"The missile site in the hills " + FromField(x0 + 4, kNorthSitesZ) + " north of the field guards the range.",
                    "Knock it out, and its flak beside it if you can.",
                    "<TAB>It reaches about " + SiteReach() +
-                       ": come in low from the east and fire from the edge of its reach."};
+                       ". The ridge east of it hides it from the east and from the low ground:",
+                   "fly the route north at it, high over the hills. It comes into sight " + KmCells(0, kNorthSitesZ - sightZ) +
+                       " out,",
+                   "at the route's first turn point, as you come into its reach: fire at once and turn for home."};
         p.goals = {{kPrimary, "Destroy the missile site.", Destroyed(sam->objectNumber)},
                    {kSecondary, "Destroy the flak site beside it.", Destroyed(flak->objectNumber)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -452,9 +466,12 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t a = Target(m, kModelHangar, 22, tx, tz, kBuildingMap);
         const uint16_t b = Target(m, kModelHangar, 22, tx + 3, tz, kBuildingMap);
         Flak(m, 23, tx + 1, tz - 4);
-        PlayerRoute(m, {{east + 24, z0 - 8}, {tx, tz}, {x0 - 16, z0 - 12}}, 20);
+        // The first turn point lies on the run in, 17 km short of the first
+        // hangar, which the missiles reach from there.
+        PlayerRoute(m, {{east + 36, z0 + 2}, {tx, tz}, {x0 - 16, z0 - 12}}, 20);
         p.brief = {"First light. The enemy's strip " + FromField(tx, tz) + " east-north-east of the field has two hangars.",
-                   "Strike both with the bombs or the missiles.",
+                   "Strike both with the bombs or the missiles: the missiles from the route's first turn point,",
+                   KmCells(tx - (east + 36), tz - (z0 + 2)) + " short of the first hangar.",
                    "<TAB>Flak covers the strip; the missile site " + FromField(x0 - 8, kNorthSitesZ) +
                        " north of our field is still active."};
         p.goals = {{kPrimary, "Destroy the first hangar.", Destroyed(a)},

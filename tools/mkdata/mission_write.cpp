@@ -523,7 +523,9 @@ int mkdata_WriteMissions(const std::string& dir) {
     const std::vector<uint8_t> marker = {'F', 'C', 'A', 'M', 'P'};
     for (const char* f : {"FCAMP02.bin", "FCAMP03.bin", "FCAMP29.bin"})
         if (mkdata_WriteFile(dir, f, marker) != 0) return -1;
-    const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {15, 4}}, stock3 = {{2, 6}, {16, 2}};
+    // Campaign 3's two missions: the raid's bombers for the AIM-120s, the
+    // armour column (two tanks and its flak) for the AGM-65Gs.
+    const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {15, 4}}, stock3 = {{2, 6}, {16, 4}};
     int bad = 0;
     bad |= WriteListed(dir, 2, 1, MK_TOD_DAY, "Lake Patrol", "Fly the lake's shore and report what you see.", stock2);
     bad |= WriteListed(dir, 2, 2, MK_TOD_DAY, "Tower Strike", "Put the control tower out of action.", stock2);
