@@ -155,7 +155,9 @@ void hud_LeaveFlight(void) {
         plat_SimLog("flight", "leave network");
         return;
     }
-    if (tacmap_MissionOutcome != 1) tacmap_MissionOutcome = 3;
+    // A mission still running is abandoned; one already won or failed
+    // keeps its outcome.
+    if (tacmap_MissionOutcome == 0) tacmap_MissionOutcome = 3;
     render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
     plat_SimLog("flight", "leave mission outcome=%d screen=4", tacmap_MissionOutcome);
     if (ObjectRecord* p = Player()) plane_PlayerEject(p);

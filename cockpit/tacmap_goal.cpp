@@ -104,7 +104,9 @@ void tacmap_MissionEnd(void) {
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
     if (tacmap_MissionCounted) {
-        call_IfSet(cockpit_Menu.missionResultRecord);
+        // A failed mission is flown again: the campaign does not move on.
+        if (tacmap_MissionOutcome == 2) call_IfSet(cockpit_Menu.missionFailedRecord);
+        else call_IfSet(cockpit_Menu.missionResultRecord);
         memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
         tacmap_StatisticsImage(&s, tacmap_FrontEndStatistics);
     }

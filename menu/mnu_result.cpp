@@ -30,15 +30,30 @@ void tacmap_MissionScoreAdd(const TacmapStatistics* s) {
     plat_SimLog("goals", "mission score=%d", score);
 }
 
-void tacmap_MissionResultRecord(void) {
-    TacmapCampaign& c = tacmap_Campaign;
-    // The campaign table of the front end: word 0 the chapters found, then
-    // the missions of each.
+namespace {
+
+// The campaign's table of the front end: word 0 the chapters found, then
+// the missions of each.
+void CampaignTable(TacmapCampaign& c) {
     c.chapterCount = mnu_MissionFileCounts[0] < TACMAP_CHAPTERS ? mnu_MissionFileCounts[0] : TACMAP_CHAPTERS - 1;
     for (int32_t i = 0; i < TACMAP_CHAPTERS; i++) {
         const int32_t n = i + 1 < MNU_MISSION_FILES ? mnu_MissionFileCounts[i + 1] : 0;
         c.missionCount[i] = static_cast<uint8_t>(n < 0 ? 0 : (n > 255 ? 255 : n));
     }
+}
+
+}  // namespace
+
+void tacmap_MissionFailedRecord(void) {
+    CampaignTable(tacmap_Campaign);
+    if (MnuMissionHeader* h = mnu_MissionFind(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), mnu_PilotGet16(MNU_PILOT_MISSION)))
+        h->header[TACMAP_HEADER_FLOWN] |= 1;
+    mnu_PilotSet16(MNU_PILOT_RETURNED, 1);
+}
+
+void tacmap_MissionResultRecord(void) {
+    TacmapCampaign& c = tacmap_Campaign;
+    CampaignTable(c);
     int32_t chapter = mnu_PilotGet16(MNU_PILOT_CAMPAIGN);
     int32_t mission = mnu_PilotGet16(MNU_PILOT_MISSION);
     if (MnuMissionHeader* h = mnu_MissionFind(chapter, mission)) h->header[TACMAP_HEADER_FLOWN] |= 1;
@@ -76,6 +91,7 @@ void tacmap_MissionResultRecord(void) {
 CockpitMenuCalls mnu_CockpitMenuCalls(void) {
     CockpitMenuCalls c = {};
     c.missionResultRecord = tacmap_MissionResultRecord;
+    c.missionFailedRecord = tacmap_MissionFailedRecord;
     c.pilotTotalsAdd = tacmap_PilotTotalsAdd;
     c.missionScoreAdd = tacmap_MissionScoreAdd;
     c.pilotSave = mnu_PilotSave;

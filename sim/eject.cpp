@@ -18,9 +18,11 @@
 #include "sim/fx.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/upcalls.h"
 #include "sim/viewreq.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "world/gamemode.h"
 #include "world/objrec.h"
 #include "world/plane_fields.h"
 #include "sound/sndtrig.h"
@@ -229,6 +231,9 @@ void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* 
 
 void view_SequenceEnd(int32_t show) {
     if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
+    // The pilot is down: the flight is over, and from here on only the
+    // debriefing is drawn over the picture.
+    if (level_GameMode.singlePlayer) plane_FrameAsk.endOfFlight = 3;
     plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
     viewreq_Add(SIM_VIEW_EJECT_END, nullptr, nullptr, show);
 }
@@ -284,6 +289,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     aircraft->secondPass = nullptr;
     // The aircraft neither flies nor is destroyed once its pilot has left it.
     if (plane_Current) plane_Current->flags &= ~3u;
+    if (aircraft == sim_PlayerObject()) plane_AircraftAbandoned(aircraft);
 
     viewreq_Add(SIM_VIEW_EJECT_START, pilot);
 

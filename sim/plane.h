@@ -232,6 +232,10 @@ void plane_RespawnWait(ObjectRecord* object);
 // game-over event.
 void plane_PlayerEject(ObjectRecord* player);
 void plane_EjectOnEvent(ObjectRecord* player);
+// The player's aircraft left by its pilot in the air (the ejection seat):
+// in a single-player game the aircraft is lost (player trigger 11) and the
+// mission failed, unless it has ended.
+void plane_AircraftAbandoned(ObjectRecord* player);
 
 // The player object's think (every frame) and second pass (ground contact,
 // touchdown, take-off and the weapon step).

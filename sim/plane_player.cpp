@@ -707,6 +707,12 @@ void plane_FlightEndClear(void) {
 }
 
 void plane_PlayerEject(ObjectRecord* player) { Eject(player, true); }
+
+void plane_AircraftAbandoned(ObjectRecord* player) {
+    if (!player || !level_GameMode.singlePlayer || MissionEnded()) return;
+    Trigger(player, 0, 11);
+    MissionFailed();
+}
 void plane_EjectOnEvent(ObjectRecord* player) { Eject(player, false); }
 
 // ---- Placement ----

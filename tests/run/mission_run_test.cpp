@@ -156,6 +156,48 @@ TEST(KrxMissionRun, ANewcomerWinsTheFirstCampaignMission) {
     EXPECT_EQ(p[MNU_PILOT_MISSION], 1);
 }
 
+// The first campaign mission lost as a newcomer might lose it: airborne, he
+// ejects (Ctrl+E). His aircraft is lost: the failing goal "Your aircraft is
+// lost." is done and the mission failed at once; once he is down, the
+// flight's end is stamped with the ejection's end-of-flight state (3) and
+// the debriefing reads FAILED (it read INCOMPLETE, with no goal counted).
+// Back to the menus (2), the campaign has not moved on.
+TEST(KrxMissionRun, AnEjectionLosesTheCampaignMission) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("mission_eject", &dump);
+    ASSERT_FALSE(dir.empty());
+    const std::string script = run_CampaignRoadToFlight("Goose") +
+                               "0 wait log client start mode=bridge\n"
+                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n"
+                               "0 wait log player trigger 5\n"
+                               "40 keydown CONTROL\n41 keydown E\n42 keyup E\n43 keyup CONTROL\n"
+                               "0 wait log eject end\n60 key 2\n60 char 2\n0 wait log server stop\n1 close\n";
+    std::string log;
+    const RunResult r = run_Krx(dir, script, 4000, &log,
+                                {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_EVERY=10",
+                                 "KRX_FRAMEDUMP_FROM=1500"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long eject = run_LogTick(log, " eject start ");
+    const long down = run_LogTick(log, " eject end ");
+    ASSERT_GT(eject, 0) << log.substr(0, 4000);
+    ASSERT_GT(down, eject);
+    EXPECT_EQ(run_LogTick(log, " player trigger 11 "), eject);
+    EXPECT_NE(log.find(" goals done list=3 goal=0 remaining=0 outcome=2\n"), std::string::npos);
+    EXPECT_EQ(run_LogTick(log, " frame end of flight state=3 stamp="), down);
+    EXPECT_NE(log.find(" pages debrief choice=1 outcome=2 "), std::string::npos);
+    EXPECT_NE(log.find(" goals mission end outcome=2 "), std::string::npos);
+    _EIMAGE2* debriefing = run_LoadFrameBefore(dump, down + 50, 40);
+    ASSERT_NE(debriefing, nullptr);
+    const std::vector<uint8_t> result = Inks(debriefing, 40, 40, 560, 90);
+    img_Free(debriefing);
+    test_GoldenCompare(result, 560, 90, "debriefing_failed.bmp");
+    // The pilot is still at the campaign's first mission.
+    const std::vector<uint8_t> p = test_ReadFile(dir + "/FSLOT01.sav");
+    ASSERT_EQ(p.size(), (size_t)MNU_PILOT_SIZE);
+    EXPECT_EQ(p[MNU_PILOT_CAMPAIGN], 1);
+    EXPECT_EQ(p[MNU_PILOT_MISSION], 1);
+}
+
 // Tank Hunt's route on the autopilot, as a newcomer flies it: the take-off
 // at full power, the wings levelled, then A. The autopilot flies each turn
 // point at its height: from the take-off to the route's last point the jet
