@@ -495,10 +495,13 @@ void weapon_PlayerStep(ObjectRecord* player) {
         if (weapon_Current.kind & WEAPON_BIT25) weapon_SeekerHeadCentre();
         weapon_LockState = 0;
     }
+    // A line at every change of the lock or of the target it is on.
     static uint8_t logged = 0;
-    if (weapon_LockState != logged) {
+    static uint32_t loggedTarget = 0;
+    const uint32_t target = player && player->target ? player->target->serial : 0u;
+    if (weapon_LockState != logged || (weapon_LockState && target != loggedTarget)) {
         logged = weapon_LockState;
-        plat_SimLog("weapon", "lock %d target=%u", weapon_LockState,
-                    player && player->target ? player->target->serial : 0u);
+        loggedTarget = target;
+        plat_SimLog("weapon", "lock %d target=%u", weapon_LockState, target);
     }
 }
