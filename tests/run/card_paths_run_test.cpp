@@ -470,7 +470,8 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrail
     const RunRgb before = at(card, 1140), pulled = at(card, 1200);
     for (const auto& [was, now] : {std::pair{swBefore, swPulled}, std::pair{before, pulled}}) {
         ASSERT_GT(was.g, was.r);
-        EXPECT_LT(now.r + now.g + now.b, (was.r + was.g + was.b) * 3 / 4);
+        // Darker by a quarter, the bound taken exactly (not rounded down).
+        EXPECT_LT(4 * (now.r + now.g + now.b), 3 * (was.r + was.g + was.b));
         // Its own colours, darker: the green-grey stays green-grey.
         EXPECT_GE(now.g, now.r) << now.r << " " << now.g << " " << now.b;
     }
