@@ -121,8 +121,16 @@ void ExpectWon(const Flown& f) {
     _EIMAGE2* page = run_LoadFrameBefore(f.dump, f.start + kGoalsTick + 60, 40);
     ASSERT_NE(page, nullptr);
     // The banner, the page's title and its primary goal.
-    const std::vector<uint8_t> goals = Inks(page, 0, 0, 640, 132);
+    std::vector<uint8_t> goals = Inks(page, 0, 0, 640, 132);
     img_Free(page);
+    // Around the page's dark box (x 20 to 619, from y 20) the world shows
+    // as it is, its clouds' pure white too: there white is not ink (the
+    // page's white title lies inside the box).
+    for (int32_t y = 0; y < 132; y++)
+        for (int32_t x = 0; x < 640; x++) {
+            uint8_t* c = &goals[((size_t)y * 640 + (size_t)x) * 3];
+            if ((x < 20 || x >= 620 || y < 20) && c[0] == 255 && c[1] == 255 && c[2] == 255) c[0] = c[1] = c[2] = 128;
+        }
     test_GoldenCompare(goals, 640, 132, "goals_won.bmp");
     // The debriefing between leaving and the choice: its title and result.
     _EIMAGE2* debriefing = run_LoadFrameBefore(f.dump, leave + 80, 40);
