@@ -8,6 +8,7 @@
 // multiplayer maps' sites leave a player parked at his spawn alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -244,6 +245,101 @@ TEST(KrxMissionRun, TheAutopilotFliesTankHuntsRouteAtItsHeights) {
     EXPECT_GT(lines, 50);
     EXPECT_LT(highest, (long)(1500 * kUnitsPerMetre)) << "at tick " << highestTick << ": " << highest / kUnitsPerMetre
                                                      << " m over the ground";
+}
+
+// The height of the highest " player pos " line from the take-off to the
+// tick given, in metres over the ground (0 when there is none).
+double HighestOverGround(const std::string& log, long from, long to) {
+    constexpr double kUnitsPerMetre = 4096 / 0.3048;
+    long highest = 0;
+    std::istringstream in(run_LogFrom(log, from));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(" player pos ");
+        if (at == std::string::npos) continue;
+        if (atol(line.c_str()) > to) break;
+        const size_t agl = line.find(" agl=", at);
+        if (agl != std::string::npos) highest = std::max(highest, atol(line.c_str() + agl + 5));
+    }
+    return highest / kUnitsPerMetre;
+}
+
+// The missions whose targets the guided missiles take, won as their
+// briefings say: the take-off, the wings levelled, the route on the
+// autopilot (A) under time compression (F12) to the turn point the
+// briefing fires from, compression off, the missiles (4 the AGM-65G, 3 the
+// AIM-120) and a target (' the one nearest the middle of the screen,
+// Return the shoot list's first; ] steps on after each launch), and each
+// missile once the lock comes. Each mission is won: its primary goals done
+// by the player's missiles, each launched locked on its target (guided:
+// the missile carries the target), and the autopilot kept the jet within
+// 1,500 m of the ground on the way (it once climbed away above the
+// targets, and the air-to-ground missiles never locked). SAM Suppression's
+// site comes into sight at the first turn point only as the route closes
+// on it: compression stays on until the lock. Two flights run side by side.
+struct Strike {
+    const char* mission;
+    const char* tail;  // the script from the autopilot on
+};
+
+std::string Shots(int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += "0 wait log weapon lock 2\n5 keydown SPACE\n15 keyup SPACE\n100 key 0xDD\n";
+    return out;
+}
+
+TEST(KrxMissionRun, TheGuidedMissilesWinTheStrikeAndInterceptMissions) {
+    const std::string tankHunt = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(4);
+    const std::string samSuppression = "0 wait log player trigger 2 value=0\n10 key 4\n15 key 0xDD\n20 key 0xDD\n"
+                                       "25 key 0xDD\n30 key 0xDD\n0 wait log weapon lock 2\n1 key F12\n"
+                                       "5 keydown SPACE\n15 keyup SPACE\n" +
+                                       Shots(1);
+    const std::string hangarRaid = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(3);
+    const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
+    const Strike strikes[] = {{"F29M3.ORF", tankHunt.c_str()},
+                              {"F29M4.ORF", samSuppression.c_str()},
+                              {"F29M5.ORF", hangarRaid.c_str()},
+                              {"F3M1.ORF", duskIntercept.c_str()}};
+    constexpr int kStrikes = sizeof strikes / sizeof strikes[0];
+    const std::string climbOut = "0 wait log client start mode=bridge\n"
+                                 "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                 "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n";
+    std::string dirs[kStrikes], logs[kStrikes];
+    RunResult runs[kStrikes];
+    for (int i = 0; i < kStrikes; i++) {
+        dirs[i] = run_FreshDataDir(std::string("strike_") + strikes[i].mission);
+        ASSERT_FALSE(dirs[i].empty());
+    }
+    auto fly = [&](int i) {
+        runs[i] = run_SingleFlight(dirs[i], climbOut + strikes[i].tail + "0 wait log outcome=1\n100 close\n", 7000,
+                                   &logs[i], {std::string("KRX_MISSION=") + strikes[i].mission});
+    };
+    std::thread second([&] {
+        for (int i = 1; i < kStrikes; i += 2) fly(i);
+    });
+    for (int i = 0; i < kStrikes; i += 2) fly(i);
+    second.join();
+    for (int i = 0; i < kStrikes; i++) {
+        SCOPED_TRACE(strikes[i].mission);
+        const std::string& log = logs[i];
+        ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err;
+        const long won = run_LogTick(log, " remaining=0 outcome=1\n");
+        ASSERT_GT(won, 0) << runs[i].err.substr(runs[i].err.size() > 2000 ? runs[i].err.size() - 2000 : 0);
+        EXPECT_EQ(log.find(" player crash "), std::string::npos);
+        // Each primary goal's target destroyed by the player.
+        EXPECT_NE(log.find(" by=1 "), std::string::npos);
+        std::istringstream lines(log);
+        int launched = 0;
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find(" weapon missile serial=");
+            if (at == std::string::npos) continue;
+            launched++;
+            EXPECT_EQ(line.find(" target=0"), std::string::npos) << "launched with no target: " << line;
+        }
+        EXPECT_GT(launched, 0);
+        const long takeOff = run_LogTick(log, " player trigger 5 ");
+        ASSERT_GT(takeOff, 0);
+        EXPECT_LT(HighestOverGround(log, takeOff, won), 1500.0);
+    }
 }
 
 // A player waiting at his spawn point on the sample deathmatch and
