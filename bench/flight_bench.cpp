@@ -30,16 +30,11 @@
 #include <string>
 #include <vector>
 
+#include "data_copy.h"
+
 namespace {
 
-std::string DataCopy(void) {
-    static std::string dir = [] {
-        std::string d = "/tmp/krx_bench_flight_" + std::to_string(getpid());
-        std::string cmd = "rm -rf '" + d + "' && cp -r '" KRX_DATA_DIR "' '" + d + "'";
-        return system(cmd.c_str()) == 0 ? d : std::string();
-    }();
-    return dir;
-}
+std::string DataCopy(void) { return bench_DataCopy("flight"); }
 
 // The climb: full power and the roll, the stick back for the rotation, gear
 // up, a little back stick from tick 1100 to 1400 (a steeper climb), then

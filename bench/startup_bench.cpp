@@ -23,16 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "data_copy.h"
+
 namespace {
 
-std::string DataCopy(void) {
-    static std::string dir = [] {
-        std::string d = "/tmp/krx_bench_startup_" + std::to_string(getpid());
-        std::string cmd = "rm -rf '" + d + "' && cp -r '" KRX_DATA_DIR "' '" + d + "'";
-        return system(cmd.c_str()) == 0 ? d : std::string();
-    }();
-    return dir;
-}
+std::string DataCopy(void) { return bench_DataCopy("startup"); }
 
 struct Started {
     double seconds = -1;  // until the marker, negative when it never came
