@@ -263,22 +263,26 @@ double HighestOverGround(const std::string& log, long from, long to) {
     return highest / kUnitsPerMetre;
 }
 
-// The missions whose targets the guided missiles take, won as their
-// briefings say: the take-off, the wings levelled, the route on the
-// autopilot (A) under time compression (F12) to the turn point the
-// briefing fires from, compression off, the missiles (4 the AGM-65G, 3 the
-// AIM-120) and a target (' the one nearest the middle of the screen,
-// Return the shoot list's first; ] steps on after each launch), and each
-// missile once the lock comes. Each mission is won: its primary goals done
-// by the player's missiles, each launched locked on its target (guided:
-// the missile carries the target), and the autopilot kept the jet within
-// 1,500 m of the ground on the way (it once climbed away above the
-// targets, and the air-to-ground missiles never locked). SAM Suppression's
-// site comes into sight at the first turn point only as the route closes
-// on it: compression stays on until the lock. Two flights run side by side.
-struct Strike {
+// The listed missions flown on the autopilot, won as their briefings say:
+// the take-off, the wings levelled, the route on the autopilot (A) under
+// time compression (F12). The route missions (Lake Patrol, Low Level,
+// Escort) are won by flying it: their goals are turn points reached, by
+// the player or by the transport he escorts. On the strike and intercept
+// missions the route is flown to the turn point the briefing fires from,
+// compression off, the missiles (4 the AGM-65G, 3 the AIM-120) and a
+// target (' the one nearest the middle of the screen, Return the shoot
+// list's first; ] steps on after each launch), and each missile once the
+// lock comes: their primary goals are done by the player's missiles, each
+// launched locked on its target (guided: the missile carries the target).
+// Each mission is won, and the autopilot kept the jet within 1,500 m of the
+// ground on the way (it once climbed away above the targets, and the
+// air-to-ground missiles never locked). SAM Suppression's site comes into
+// sight at the first turn point only as the route closes on it: compression
+// stays on until the lock. Two flights run side by side.
+struct Listed {
     const char* mission;
     const char* tail;  // the script from the autopilot on
+    bool guided;       // won by the player's missiles
 };
 
 std::string Shots(int n) {
@@ -287,7 +291,7 @@ std::string Shots(int n) {
     return out;
 }
 
-TEST(KrxMissionRun, TheGuidedMissilesWinTheStrikeAndInterceptMissions) {
+TEST(KrxMissionRun, TheListedMissionsAreWonOnTheAutopilotAsBriefed) {
     const std::string tankHunt = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(4);
     const std::string samSuppression = "0 wait log player trigger 2 value=0\n10 key 4\n15 key 0xDD\n20 key 0xDD\n"
                                        "25 key 0xDD\n30 key 0xDD\n0 wait log weapon lock 2\n1 key F12\n"
@@ -295,36 +299,43 @@ TEST(KrxMissionRun, TheGuidedMissilesWinTheStrikeAndInterceptMissions) {
                                        Shots(1);
     const std::string hangarRaid = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(3);
     const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
-    const Strike strikes[] = {{"F29M3.ORF", tankHunt.c_str()},
-                              {"F29M4.ORF", samSuppression.c_str()},
-                              {"F29M5.ORF", hangarRaid.c_str()},
-                              {"F3M1.ORF", duskIntercept.c_str()}};
-    constexpr int kStrikes = sizeof strikes / sizeof strikes[0];
+    const Listed listed[] = {{"F29M3.ORF", tankHunt.c_str(), true},
+                             {"F29M4.ORF", samSuppression.c_str(), true},
+                             {"F29M5.ORF", hangarRaid.c_str(), true},
+                             {"F3M1.ORF", duskIntercept.c_str(), true},
+                             {"F2M1.ORF", "", false},
+                             {"F29M2.ORF", "", false},
+                             {"F29M6.ORF", "", false}};
+    constexpr int kListed = sizeof listed / sizeof listed[0];
     const std::string climbOut = "0 wait log client start mode=bridge\n"
                                  "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                                  "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n";
-    std::string dirs[kStrikes], logs[kStrikes];
-    RunResult runs[kStrikes];
-    for (int i = 0; i < kStrikes; i++) {
-        dirs[i] = run_FreshDataDir(std::string("strike_") + strikes[i].mission);
+    std::string dirs[kListed], logs[kListed];
+    RunResult runs[kListed];
+    for (int i = 0; i < kListed; i++) {
+        dirs[i] = run_FreshDataDir(std::string("listed_") + listed[i].mission);
         ASSERT_FALSE(dirs[i].empty());
     }
     auto fly = [&](int i) {
-        runs[i] = run_SingleFlight(dirs[i], climbOut + strikes[i].tail + "0 wait log outcome=1\n100 close\n", 7000,
-                                   &logs[i], {std::string("KRX_MISSION=") + strikes[i].mission});
+        runs[i] = run_SingleFlight(dirs[i], climbOut + listed[i].tail + "0 wait log outcome=1\n100 close\n", 7000,
+                                   &logs[i], {std::string("KRX_MISSION=") + listed[i].mission});
     };
     std::thread second([&] {
-        for (int i = 1; i < kStrikes; i += 2) fly(i);
+        for (int i = 1; i < kListed; i += 2) fly(i);
     });
-    for (int i = 0; i < kStrikes; i += 2) fly(i);
+    for (int i = 0; i < kListed; i += 2) fly(i);
     second.join();
-    for (int i = 0; i < kStrikes; i++) {
-        SCOPED_TRACE(strikes[i].mission);
+    for (int i = 0; i < kListed; i++) {
+        SCOPED_TRACE(listed[i].mission);
         const std::string& log = logs[i];
         ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err;
         const long won = run_LogTick(log, " remaining=0 outcome=1\n");
         ASSERT_GT(won, 0) << runs[i].err.substr(runs[i].err.size() > 2000 ? runs[i].err.size() - 2000 : 0);
         EXPECT_EQ(log.find(" player crash "), std::string::npos);
+        const long takeOff = run_LogTick(log, " player trigger 5 ");
+        ASSERT_GT(takeOff, 0);
+        EXPECT_LT(HighestOverGround(log, takeOff, won), 1500.0);
+        if (!listed[i].guided) continue;
         // Each primary goal's target destroyed by the player.
         EXPECT_NE(log.find(" by=1 "), std::string::npos);
         std::istringstream lines(log);
@@ -336,9 +347,6 @@ TEST(KrxMissionRun, TheGuidedMissilesWinTheStrikeAndInterceptMissions) {
             EXPECT_EQ(line.find(" target=0"), std::string::npos) << "launched with no target: " << line;
         }
         EXPECT_GT(launched, 0);
-        const long takeOff = run_LogTick(log, " player trigger 5 ");
-        ASSERT_GT(takeOff, 0);
-        EXPECT_LT(HighestOverGround(log, takeOff, won), 1500.0);
     }
 }
 
