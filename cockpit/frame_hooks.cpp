@@ -49,7 +49,7 @@ void HudPass(void) { plane_HookHud(0); }
 
 // The aircraft's frame-draw hook, while it flies.
 void FrameDraw(void) {
-    if (plane_Current && (plane_Current->flags & 0x01)) plane_HookFrameDraw(0);
+    if (plane_Current && (plane_Current->flags & PLANE_FLYING)) plane_HookFrameDraw(0);
 }
 
 // A renderer message posted to the main thread: mission trigger event

@@ -33,9 +33,9 @@ constexpr int32_t HUD_MENU_TEXT_SIZE = 256;
 extern char hud_MenuText[HUD_MENU_TEXT_SIZE];
 const char* hud_MenuItemText(uint32_t item);
 int32_t hud_CommandMenuLinesDraw(void);
-// Leaves the flight: a network game ends it (end-of-flight choice 1); a
-// mission is abandoned unless won, shows the debriefing and ejects the
-// pilot.
+// Leaves the flight: a network game ends it (end-of-flight choice
+// CLIENT_FLIGHT_END); a mission is abandoned unless won, shows the
+// debriefing and ejects the pilot.
 void hud_LeaveFlight(void);
 extern uint8_t hud_EndOfFlightChoice;
 // Whether the wing command menu offers order 0..9 now.

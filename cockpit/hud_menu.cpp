@@ -151,7 +151,7 @@ void hud_CommandMenuKeys(void) {
 void hud_LeaveFlight(void) {
     if (!level_GameMode.singlePlayer) {
         Client_ScreenStateCurrent = nullptr;
-        hud_EndOfFlightChoice = 1;
+        hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
         plat_SimLog("flight", "leave network");
         return;
     }

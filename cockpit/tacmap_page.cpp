@@ -433,10 +433,10 @@ void tacmap_DebriefKeys(void) {
     const uint8_t ch = inmap_KeyEvent.character;
     if (ch == '1') {
         KeepForFrontEnd();
-        hud_EndOfFlightChoice = 2;
+        hud_EndOfFlightChoice = CLIENT_FLIGHT_RESTART;
     } else if (ch == '2' || key == kEscape) {
         KeepForFrontEnd();
-        hud_EndOfFlightChoice = 1;
+        hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
     } else {
         return;
     }

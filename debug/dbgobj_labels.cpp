@@ -92,8 +92,7 @@ void dbg_DrawObjectLabels(void) {
     if (armed && (weapon_Current.kind & WEAPON_BOMB) && weapon_Impact.valid)
         draw_Symbol3D(&weapon_Impact.point, weapon_AimSymbolSize, DBG_YELLOW);
     if (lock == 3 || lock == 4) Shoot();
-    if (plane && (plane->flags & PLANE_SIGHT_WANTED) && (plane->flags & PLANE_SIGHT_WANTED2) &&
-        plane_GroundSightOff != 1) {
+    if (plane && plane_SightWanted(plane) && plane_GroundSightOff != 1) {
         FixWorldPos hit;
         if (plane_SightGroundPoint(&hit) == 0) draw_Symbol3D(&hit, SIGHT_SYMBOL_SIZE, DBG_RED);
     }

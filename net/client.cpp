@@ -65,7 +65,7 @@ int32_t avion_LinkFlag = 0;
 int32_t Client_PlayerObjectIndex = -1;
 uint32_t Client_OptionWord = 0;
 uint16_t Client_OwnPlayerNumber = 0;
-uint8_t Client_FlightState = 0;
+uint8_t Client_FlightState = CLIENT_FLIGHT_FLYING;
 // A new start-up record came while flying: the stop starts the client again.
 static bool Client_NextLevel = false;
 // The tags of the queued messages run on from one client level to the next:
@@ -491,7 +491,7 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
                 // The record the server sends next is of this level's run
                 // or a later one.
                 player_StartupRunFloor = Client_LevelRunNumber;
-                Client_FlightState = 4;
+                Client_FlightState = CLIENT_FLIGHT_RESET_END;
                 break;
             }
             StartupHandler(&r);
@@ -508,7 +508,7 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
         default: break;
         }
         // The start-up may have ended the flight.
-        if (Client_FlightState == 1 && Client_ExitResult < 0) return;
+        if (Client_FlightState == CLIENT_FLIGHT_END && Client_ExitResult < 0) return;
     }
     if (got == 0) Client_ObjectsRetire();
 }
@@ -629,7 +629,7 @@ void StartupHandler(const MsgRecord* r) {
     if (!o) {
         // Nothing to fly: the flight ends with an error.
         plat_SimLog("client", "startup: no player record");
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         Client_ExitResult = -2;
         return;
     }
@@ -851,7 +851,7 @@ void Client_Start(void) {
     if (!Client.send_buffer || !Client.messagePool.block || !Client.confirmTags || !Client.eventTags ||
         !Client.tmpTags) {
         plat_SimLog("client", "start failed");
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
     }
     // Until the level load says otherwise: the timing of the game kind.
     if (level_GameMode.singlePlayer) {
@@ -939,7 +939,7 @@ int32_t FrameSteps(void) {
         if (Client_RemoteGame && !Client_Started()) Client_WaitFrame();
     }
     if (Client.endFlag) {
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         return 1;
     }
     if (Client_Started()) {
@@ -989,19 +989,19 @@ int32_t FrameSteps(void) {
         call_IfSet(net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }
-    // A choice on the debriefing page becomes the flight state: 1 ends the
-    // flight (the state runner goes back to the screen the flight was
-    // started from), 2 flies the level again. Taking it clears it.
+    // A choice on the debriefing page becomes the flight state: the end
+    // (the state runner goes back to the screen the flight was started
+    // from) or the level flown again. Taking it clears it.
     const uint8_t choice = net_Cockpit.endOfFlightChoice ? net_Cockpit.endOfFlightChoice() : 0;
-    if (choice && Client_FlightState == 0) {
+    if (choice && Client_FlightState == CLIENT_FLIGHT_FLYING) {
         plat_SimLog("client", "end of flight choice=%d", choice);
         Client_FlightState = choice;
     }
     switch (Client_FlightState) {
-    case 0: return 0;
-    case 4: return 1;
-    case 2:
-        Client_FlightState = 0;
+    case CLIENT_FLIGHT_FLYING: return 0;
+    case CLIENT_FLIGHT_RESET_END: return 1;
+    case CLIENT_FLIGHT_RESTART:
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         // The level flown again is a flight of its own: its debriefing
         // counts it alone.
         StatisticsClear();
@@ -1009,8 +1009,8 @@ int32_t FrameSteps(void) {
         level_ClientReset();
         Client_LevelRunNumber++;
         return 0;
-    case 3:
-        Client_FlightState = 0;
+    case CLIENT_FLIGHT_RESET:
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         level_ClientReset();
         CtfStartView();
         return 0;
@@ -1109,7 +1109,7 @@ void Client_Stop(void) {
     app_Runner.nextState = app_Runner.followOn1;
     if (nextLevel) {
         app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
-        Client_FlightState = 0;
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
     } else if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) {
         net_DriverGameClose();
     }

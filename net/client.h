@@ -22,11 +22,18 @@ constexpr uint32_t CLIENT_OPTION_HOT_KEY = 0x02;  // the debug hot key is on
 // Own player number, from the start-up record (shifted left by 16 it is the
 // high half of every network id the client's pools make, net_DcbOwnPlayerHigh).
 extern uint16_t Client_OwnPlayerNumber;
-// Flight state byte, shared with the server and the aircraft code: 0 flying,
-// 1 end, 2 restart the level, 3 reset the level, 4 end after a level reset.
+// Flight state byte (CLIENT_FLIGHT_*), shared with the server and the
+// aircraft code; the debriefing page's choice is one of its values.
+extern uint8_t Client_FlightState;
+enum : uint8_t {
+    CLIENT_FLIGHT_FLYING = 0,
+    CLIENT_FLIGHT_END = 1,
+    CLIENT_FLIGHT_RESTART = 2,    // fly the level again
+    CLIENT_FLIGHT_RESET = 3,      // the server reset the level
+    CLIENT_FLIGHT_RESET_END = 4,  // end: the server reset the level or starts the next
+};
 // Exit result: 0, or negative for an error end (-1 start-up data of another
 // version, -2 no player record free for the start-up).
-extern uint8_t Client_FlightState;
 extern int32_t Client_ExitResult;
 // The join result the client leaves for the launch and multiplayer screens
 // when the server refuses the player: 0 none, -1 bad host (also for another

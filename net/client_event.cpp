@@ -167,7 +167,7 @@ void OnBeenKilled(const MsgRecord* ev) {
     } else {
         p->think = plane_RespawnWait;
         p->frameCounter = 200;
-        if (plane_Current) plane_Current->flags &= ~0x03u;  // neither flying nor destroyed
+        if (plane_Current) plane_Current->flags &= ~(uint32_t)(PLANE_FLYING | PLANE_DESTROYED);
     }
 }
 
@@ -343,10 +343,10 @@ void OnLevelReset(const MsgRecord* ev) {
     Client_LevelResetCount++;
     Client_LevelRunNumber = m.runNumber;
     if (m.restart == 1) {
-        Client_FlightState = 3;
+        Client_FlightState = CLIENT_FLIGHT_RESET;
         Client_SendResponse(3, m.runNumber);
     } else {
-        Client_FlightState = 4;
+        Client_FlightState = CLIENT_FLIGHT_RESET_END;
     }
     Client.staticConfirmPending = 0;
 }

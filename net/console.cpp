@@ -185,7 +185,7 @@ int32_t Server_ConsoleKeys(void) {
         return 0;
     }
     if (ekey_PressedTable[VK_ESCAPE]) {
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         plat_SimLog("server", "escape frame=%u", Server.frame);
         return 1;
     }

@@ -604,7 +604,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
         // Another version: the flight ends.
         player_LastStartupNumber = number;
         level_PaletteFadeOut(level_PaletteCopy, 16);
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         Client_ExitResult = -1;
         return -1;
     }
@@ -622,7 +622,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
                                   ? v.joinResult
                                   : -1;
         plat_SimLog("client", "refused result=%d status=%d", (int)v.joinResult, (int)Client_LaunchStatus);
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         Client_ExitResult = -1;
         return -1;
     }

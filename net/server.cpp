@@ -145,7 +145,7 @@ void Server_Start(void) {
 
     if (Server_RecordCreate() != 0) {
         plat_SimLog("server", "start failed");
-        Client_FlightState = 1;
+        Client_FlightState = CLIENT_FLIGHT_END;
         return;
     }
     Server.gameNumber = gameNumber;
@@ -278,7 +278,7 @@ void Server_GameEndAnnounce(void) {
 }
 
 int32_t Server_Frame(void) {
-    if (!Server.running) return Client_FlightState != 0;
+    if (!Server.running) return Client_FlightState != CLIENT_FLIGHT_FLYING;
     Server_RulesFrame();
     Server_PlayersStep();
     Server_WorldStep();
@@ -315,7 +315,7 @@ int32_t Server_Frame(void) {
         Server.runNumber++;
         plat_SimLog("server", "run %u", Server.runNumber);
     }
-    return Client_FlightState != 0;
+    return Client_FlightState != CLIENT_FLIGHT_FLYING;
 }
 
 int32_t Server_StateFrame(void) { return Server_Frame(); }
@@ -345,7 +345,7 @@ void Server_Stop(void) {
     g_slot = -1;
     level_ServerRecordsForget();
     app_Runner.nextState = app_Runner.followOn1;
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     if (NetworkGame()) net_DriverGameClose();
     pal_SelectMatcher(0);
     mem_Heap2Reset();

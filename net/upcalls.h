@@ -17,8 +17,9 @@ struct NetCockpitCalls {
     // end-of-flight choice made.
     void (*flightStart)(void);
     void (*repeaterInit)(void);
-    // Takes the choice made on the debriefing page (0: none yet; 1 end the
-    // flight, 2 fly the level again) and clears it.
+    // Takes the choice made on the debriefing page (0: none yet; else the
+    // flight state it asks for, CLIENT_FLIGHT_END or CLIENT_FLIGHT_RESTART)
+    // and clears it.
     uint8_t (*endOfFlightChoice)(void);
     // The flight's input poll (the input's steps, the key actions of the
     // view and the cockpit, the screen states' keys), early in the frame.

@@ -291,6 +291,10 @@ enum : uint32_t {
     PLANE_REPORT = 0x200000,
     PLANE_SERVICE = 0x800000,
 };
+// The ground sight is on while both of its bits are set.
+inline bool plane_SightWanted(const _PLANE* plane) {
+    return (plane->flags & PLANE_SIGHT_WANTED) && (plane->flags & PLANE_SIGHT_WANTED2);
+}
 // The attitude change of the last think (25-bit signed differences), for
 // the cockpit and the cameras.
 extern FixAngles plane_AttitudeChange;

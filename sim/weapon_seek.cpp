@@ -297,8 +297,7 @@ void weapon_SeekerTelevision(void) {
 
 void weapon_SeekerLaser(void) {
     ObjectRecord* p = sim_PlayerObject();
-    if (plane_Current && (plane_Current->flags & 0x1000) && (plane_Current->flags & 0x100000) &&
-        weapon_GroundPoint.valid &&
+    if (plane_Current && plane_SightWanted(plane_Current) && weapon_GroundPoint.valid &&
         (IsBomb() ? weapon_BombSpotInReach() : weapon_SpotInRange())) {
         weapon_LockState = 4;
         return;
@@ -479,10 +478,10 @@ void weapon_PlayerStep(ObjectRecord* player) {
     weapon_Impact.valid = 0;
     weapon_GroundPoint.valid = 0;
     const _PLANE* plane = plane_Current;
-    if (plane && !Damaged(PLANE_SYS_SIGHT) && (plane->flags & 0x1000) && (plane->flags & 0x100000))
+    if (plane && !Damaged(PLANE_SYS_SIGHT) && plane_SightWanted(plane))
         weapon_GroundPoint.valid = plane_SightGroundPoint(&weapon_GroundPoint.point) == 0 ? 1 : 0;
     bool reached = false;
-    if (plane && (plane->flags & 0x80) && weapon_CurrentId >= 0 && ord_CheckReady(weapon_CurrentId) == 0) {
+    if (plane && (plane->flags & PLANE_ARMED) && weapon_CurrentId >= 0 && ord_CheckReady(weapon_CurrentId) == 0) {
         if (weapon_Current.designation) weapon_TargetListRebuild();
         bool ready = true;
         if (IsBomb()) ready = weapon_BombImpactPredict(player, weapon_Current.bombSteeringStep) == 0;

@@ -96,7 +96,7 @@ protected:
     void SetUp() override {
         test_SampleDataEnter(work, "krx_client_event");
         if (HasFatalFailure()) return;
-        Client_FlightState = 0;
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         Client_ExitResult = 0;
         Client_SquadronWord = 0;
         Client_PlayerDisplayRecords.scoreCount = 0;
@@ -158,7 +158,7 @@ TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
     a.Walk();
     EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount, 0u);
     EXPECT_EQ(Client_SquadronWord, 9u);
-    EXPECT_EQ(Client_FlightState, 3);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_RESET);
     EXPECT_EQ(Client_LevelRunNumber, 4u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{21, 23, 25}));
     // The reset answers with MSG_RESPONSE kind 3 and the new run.

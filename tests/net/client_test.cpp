@@ -212,7 +212,7 @@ TEST_F(ClientTest, WithoutPacketsStaysNotStartedAndDrawsNothing) {
     EXPECT_FALSE(net_Bridge.server.full);
     Client_EndRequest = 1;
     EXPECT_EQ(Client_Frame(), 1);
-    EXPECT_EQ(Client_FlightState, 1);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END);
     Client_EndRequest = 0;
 }
 
@@ -456,7 +456,7 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     StartupPacket(1, 0);
     Client_Frame();
     EXPECT_EQ(Client_PlayerObject, player);
-    EXPECT_EQ(Client_FlightState, 0);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
     // The fly-in's eased eye offset is the flying camera's; the camera that
     // carries the eye between cockpit views takes none, so that it comes to
     // rest on the new eye.
@@ -495,17 +495,17 @@ TEST_F(ClientTest, FlightStatesRunTheirResetSteps) {
     uint32_t run = Client_LevelRunNumber;
     memset(Client_PlayerBlock, 0x5A, sizeof Client_PlayerBlock);
     Client.packetFrame = 40;
-    Client_FlightState = 3;
+    Client_FlightState = CLIENT_FLIGHT_RESET;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(Client_FlightState, 0);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
     EXPECT_EQ(Client_PlayerBlock[0], 0);
     EXPECT_EQ(Client.packetFrame, 0);
     EXPECT_EQ(Client_LevelRunNumber, run);
-    Client_FlightState = 2;
+    Client_FlightState = CLIENT_FLIGHT_RESTART;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(Client_FlightState, 0);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
     EXPECT_EQ(Client_LevelRunNumber, run + 1);
-    for (uint8_t state : {4, 1}) {
+    for (uint8_t state : {CLIENT_FLIGHT_RESET_END, CLIENT_FLIGHT_END}) {
         Client_FlightState = state;
         EXPECT_EQ(Client_Frame(), 1);
     }
@@ -561,10 +561,10 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
         ekey_PressedTable[VK_ESCAPE] = c.escape;
         if (c.lost) net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
         EXPECT_EQ(Client_Frame(), 1) << c.what;
-        EXPECT_EQ(Client_FlightState, 1) << c.what;
+        EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END) << c.what;
         EXPECT_EQ(Client_LaunchStatus, c.status) << c.what;
         ekey_PressedTable[VK_ESCAPE] = 0;
-        Client_FlightState = 0;
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         Client_LaunchStatus = 0;
         bridge_Stop();
     }

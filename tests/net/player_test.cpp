@@ -274,15 +274,15 @@ TEST(PlayerStartup, ARefusalSetsTheLaunchStatus) {
         uint32_t n = player_StartupWrite(r.data(), r.size(), &f.src);
         ASSERT_GT(n, 0u);
         Client_LaunchStatus = 0;
-        Client_FlightState = 0;
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         Client_ExitResult = 0;
         EXPECT_EQ(player_ClientStartupRead(r.data(), n), -1) << c.result;
         EXPECT_EQ(Client_LaunchStatus, c.status) << c.result;
-        EXPECT_EQ(Client_FlightState, 1) << c.result;
+        EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END) << c.result;
         EXPECT_EQ(Client_ExitResult, -1) << c.result;
     }
     Client_LaunchStatus = 0;
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     Client_ExitResult = 0;
 }
 
@@ -335,19 +335,19 @@ TEST(PlayerStartup, ClientReadRefusals) {
     memcpy(other, r, n);
     other[4] ^= 0xFF;
     player_LastStartupNumber = 0xFFFFFFFFu;
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     Client_ExitResult = 0;
     EXPECT_EQ(player_ClientStartupRead(other, n), -1);
-    EXPECT_EQ(Client_FlightState, 1);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END);
     EXPECT_EQ(Client_ExitResult, -1);
 
     // A repeated start-up number is ignored without side effects.
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     Client_ExitResult = 0;
     player_LastStartupNumber = 41;
     PlayerAircraftBlock before = player_AircraftBlock;
     EXPECT_EQ(player_ClientStartupRead(r, n), -1);
-    EXPECT_EQ(Client_FlightState, 0);
+    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
     EXPECT_EQ(Client_ExitResult, 0);
     EXPECT_EQ(memcmp(&before, &player_AircraftBlock, sizeof before), 0);
 
@@ -363,15 +363,15 @@ TEST(PlayerStartup, ClientReadRefusals) {
     ahead[42] = 9 + PLAYER_STARTUP_RUN_WINDOW;  // the fixture's run is 9
     for (const std::vector<uint8_t>* refused : {&bad, &ahead}) {
         player_StartupRunFloor = 9;
-        Client_FlightState = 0;
+        Client_FlightState = CLIENT_FLIGHT_FLYING;
         Client_ExitResult = 0;
         EXPECT_EQ(player_ClientStartupRead(refused->data(), refused->size()), -1);
-        EXPECT_EQ(Client_FlightState, 0);
+        EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
         EXPECT_EQ(Client_ExitResult, 0);
         EXPECT_EQ(player_LastStartupNumber, 41u);
     }
     player_StartupRunFloor = MSG_NO_LEVEL_RUN;
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     player_LastStartupNumber = 0xFFFFFFFFu;
 }
 

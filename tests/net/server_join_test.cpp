@@ -501,7 +501,7 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
     player_LastStartupNumber = 0xFFFFFFFFu;
     bridge_Start();
     ASSERT_NE(Server.player, nullptr);
@@ -516,7 +516,7 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     bridge_Stop();
     EXPECT_EQ(player_Table[0].name[0], 0);
     EXPECT_EQ(Server.player, nullptr);
-    Client_FlightState = 0;
+    Client_FlightState = CLIENT_FLIGHT_FLYING;
 
     // A second game: the local player leaves mid-flight; its aircraft goes
     // off the server's object list and the frames run on without it.
