@@ -5,6 +5,7 @@
 
 // The green colour tables (avionkrx_InitGreenTable) are the renderer's.
 #include "render/greentable.h"
+#include "sim/plane.h"
 
 struct ObjectRecord;
 // Marks an object on the sensor image (the terrain pass, per player drawn).
@@ -35,8 +36,7 @@ void avion_ConsoleHookCall(void);
 // The in-game key prompt: its typed text goes to the cheat entry.
 void avion_KeyPrompt(const char* text);
 // The shipped aircraft's cockpit hooks 1 to 11 (entries 0 to 10).
-typedef int32_t (*PlaneHook)(intptr_t argument);
-extern PlaneHook avion_CockpitHookTable[11];
+extern PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS];
 
 struct FixWorldPos;
 // Stores obj_BearingHalfScale(from, to) at out.

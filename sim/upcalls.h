@@ -10,8 +10,8 @@
 #include "base/call.h"
 #include "base/fix.h"
 #include "sim/obj.h"
+#include "sim/plane.h"
 
-typedef int32_t (*PlaneHook)(intptr_t argument);
 struct OrdLoadout;
 
 // The cockpit's part: its hook table for the player's aircraft type, its
