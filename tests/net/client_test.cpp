@@ -22,6 +22,7 @@
 #include "base/mem.h"
 #include "display/pal.h"
 #include "fixtures/cvar.h"
+#include "fixtures/netdriver.h"
 #include "fixtures/sample_data.h"
 #include "net/bridge.h"
 #include "net/driver.h"
@@ -570,9 +571,8 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     }
 
     NetDriverTable table = *net_DriverTable();
-    const NetDriverTable* saved = net_DriverTable();
     table.sendToServer = CaptureSend;
-    net_DriverTableInstall(&table);
+    const auto keepDriver = test_DriverTableInstall(&table);
     g_driverSent.clear();
     ClientOnly(kRemote);
     Client_OwnPlayerNumber = 3;
@@ -587,7 +587,6 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     EXPECT_EQ(d.runNumber, MSG_NO_LEVEL_RUN);
     player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     Client_OwnPlayerNumber = 0;
-    net_DriverTableInstall(saved);
     bridge_Stop();
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/le.h"
 #include "base/mem.h"
+#include "fixtures/netdriver.h"
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/msg.h"
@@ -609,10 +610,9 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
         {"dedicated", {1, 0, 0, 0, 0}, {1, 0}},
         {"remote client", {0, 0, 0, 1, 0}, {0, 1}},
     };
-    const NetDriverTable* before = net_DriverTable();
     NetDriverTable script = net_DriverTableQuillax;
     script.receive = ScriptReceive;
-    net_DriverTableInstall(&script);
+    const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
         memset(&net_Bridge, 0, sizeof net_Bridge);
@@ -628,7 +628,6 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
             EXPECT_EQ(g_driverAsked, c.asks[side]) << c.what << " side " << side;
         }
     }
-    net_DriverTableInstall(before);
     level_GameMode = GameModeFlags{};
 }
 
@@ -652,10 +651,9 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
         {"transport", {1, 0, 0, 0, 0}, 0, nullptr, 0, 1, 1},
         {"nothing returned", {1, 1, 1, 1, 0}, 0, nullptr, 0, 1, 0},
     };
-    const NetDriverTable* before = net_DriverTable();
     NetDriverTable script = net_DriverTableQuillax;
     script.receive = ScriptReceive;
-    net_DriverTableInstall(&script);
+    const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
         memset(&net_Bridge, 0, sizeof net_Bridge);
@@ -671,7 +669,6 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
         net_ReceivePacket(c.side, &size, &sender);
         EXPECT_EQ(net_MessageTrace.sequence - before, c.traced) << c.what;
     }
-    net_DriverTableInstall(before);
     net_MsgTraceOn = 0;
     memset(&net_Bridge, 0, sizeof net_Bridge);
     level_GameMode = GameModeFlags{};
