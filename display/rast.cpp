@@ -122,7 +122,7 @@ inline void IntensityFields(uint32_t colour, bool depth32, int64_t out[3]) {
 
 // Sets up an edge from the upper corner P to the lower corner Q; false when
 // it has no rows inside the clip.
-bool SetupEdge(PolyEdge& e, const PolyVertex& P, const PolyVertex& Q, bool carries, int32_t clipTop,
+__attribute__((always_inline)) inline bool SetupEdge(PolyEdge& e, const PolyVertex& P, const PolyVertex& Q, bool carries, int32_t clipTop,
                int32_t clipBottom, bool textured, int32_t nIntensity, bool depth32, uint32_t jitterBias) {
     int32_t first = CeilRow(P.y);
     if (first < clipTop) first = clipTop;
@@ -424,13 +424,7 @@ void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex
 
     const intptr_t pitch = surf.bytesPerRow;
     t.row = destination + (intptr_t)longEdge.firstRow * pitch;
-    for (PolyEdge* shortEdge : {&upper, &lower}) {
-        if (shortEdge->rows <= 0) continue;
-        PolyEdge& left = middleRight ? longEdge : *shortEdge;
-        PolyEdge& right = middleRight ? *shortEdge : longEdge;
-        t.rows(p, left, right, shortEdge->rows, t.row, pitch);
-        t.row += (intptr_t)shortEdge->rows * pitch;
-    }
+    t.rows(p, longEdge, upper, lower, middleRight, t.row, pitch);
     st.jitter = p.jitter;
     st.dither = p.dither;
     st.smearSeed = p.smearSeed;

@@ -91,9 +91,10 @@ struct SpanParams {
 };
 
 typedef void (*SpanLoopFn)(SpanParams& p);
-// Draws rows of a triangle part and steps its edges (span_Rows below).
-typedef void (*SpanRowsFn)(SpanParams& p, PolyEdge& left, PolyEdge& right, int32_t rows, uint8_t* row,
-                           intptr_t pitch);
+// Draws the rows of a triangle's two parts, stepping its edges (span_Rows
+// below).
+typedef void (*SpanRowsFn)(SpanParams& p, const PolyEdge& longEdge, const PolyEdge& upper, const PolyEdge& lower,
+                           bool middleRight, uint8_t* row, intptr_t pitch);
 // Loads the tables and constants into p; -1 when a table that the chosen
 // loop reads is missing (the triangle is then not drawn).
 typedef int32_t (*SpanSetupFn)(SpanParams& p, uint32_t needs);
@@ -133,93 +134,115 @@ extern const SpanTable span_Table32;    // mode 5, sets 0-20
 // ---- Shared pieces of the tables ----
 
 // The row routine and the edge stepper, with the pair's span loop inlined:
-// draws `rows` rows from `row` on, each the span from the left edge's x up
-// to (not including) the right edge's, cut to the clip columns pulled in by
-// Margin on each side (the smear loop reads one pixel left and two right);
-// skipped pixels advance u, v and the intensities so the texture continues
-// at a clipped edge. After each row both edges step x by the exact DDA; the
-// left edge, which carries the attributes, also steps u, v (Tex) and NInt
-// intensities, adding their x gradients on a row's extra pixel. The edges
-// are left as they stand after the last row (the long edge goes on into the
-// lower part).
+// draws both parts of a triangle, the rows of its upper short edge and then
+// those of its lower one, from `row` on, each the span from the left edge's
+// x up to (not including) the right edge's, cut to the clip columns pulled
+// in by Margin on each side (the smear loop reads one pixel left and two
+// right); skipped pixels advance u, v and the intensities so the texture
+// continues at a clipped edge. The long edge is the left one when the
+// middle corner lies on the right, else the right one; it runs on from the
+// upper part into the lower. After each row both edges step x by the exact
+// DDA; the left edge, which carries the attributes, also steps u, v (Tex)
+// and NInt intensities, adding their x gradients on a row's extra pixel.
+// One call a triangle: the span state is loaded once for both parts.
 //
 // The carry is worked out without branches (it is taken on a share of rows
 // that follows the edge's slope, which no predictor learns), and the edges
 // live in registers over the rows.
 template <int Bpp, int Margin, bool Tex, int NInt, SpanLoopFn Loop>
-__attribute__((flatten)) void span_Rows(SpanParams& params, PolyEdge& left, PolyEdge& right, int32_t rows, uint8_t* row,
-                                       intptr_t pitch) {
+__attribute__((flatten)) void span_Rows(SpanParams& params, const PolyEdge& longEdge, const PolyEdge& upper,
+                                       const PolyEdge& lower, bool middleRight, uint8_t* row, intptr_t pitch) {
     // A copy no pixel store can reach: what the loop reads stays in
     // registers from row to row.
     SpanParams p = params;
     const int32_t x1 = p.clipX1 + Margin, x2 = p.clipX2 - Margin;
-    int32_t lx = left.x, rx = right.x;
-    int64_t lacc = left.accumulator, racc = right.accumulator;
-    const int64_t lrem = left.xRemainder, lden = left.denominator;
-    const int64_t rrem = right.xRemainder, rden = right.denominator;
-    const int32_t lstep = left.xStep, rstep = right.xStep;
+    const PolyEdge& left0 = middleRight ? longEdge : upper;
+    const PolyEdge& right0 = middleRight ? upper : longEdge;
+    int32_t lx = left0.x, rx = right0.x;
+    int64_t lacc = left0.accumulator, racc = right0.accumulator;
+    int64_t lrem = left0.xRemainder, lden = left0.denominator;
+    int64_t rrem = right0.xRemainder, rden = right0.denominator;
+    int32_t lstep = left0.xStep, rstep = right0.xStep;
     // u, v and the first two intensities step together in vector lanes
     // (unused ones by 0), which keeps them and their steps out of the
     // general registers the row loop is short of.
     auto lanes = [&](uint32_t a, uint32_t b, const int32_t* i) {
         return SpanU32x4{Tex ? a : 0u, Tex ? b : 0u, NInt > 0 ? (uint32_t)i[0] : 0u, NInt > 1 ? (uint32_t)i[1] : 0u};
     };
-    SpanU32x4 at = SpanU32x4{left.u, left.v, (uint32_t)left.intensity[0], (uint32_t)left.intensity[1]};
-    const SpanU32x4 atStep = lanes(left.uStep, left.vStep, left.intensityStep);
-    const SpanU32x4 atStepX = lanes(left.uStepX, left.vStepX, left.intensityStepX);
-    uint32_t in2 = (uint32_t)left.intensity[2];
-    const uint32_t in2Step = NInt > 2 ? (uint32_t)left.intensityStep[2] : 0u;
-    const uint32_t in2StepX = NInt > 2 ? (uint32_t)left.intensityStepX[2] : 0u;
-    for (; rows > 0; rows--, row += pitch) {
-        int32_t x = lx;
-        int32_t count = rx - x;
-        if (count > 0) {
-            uint32_t su = at[0], sv = at[1];
-            uint32_t s0 = at[2], s1 = at[3], s2 = in2;
-            if (x < x1) {
-                const uint32_t skip = (uint32_t)(x1 - x);
-                su += skip * p.dudx;
-                sv += skip * p.dvdx;
-                s0 += skip * (uint32_t)p.dIntensity[0];
-                s1 += skip * (uint32_t)p.dIntensity[1];
-                s2 += skip * (uint32_t)p.dIntensity[2];
-                count -= (int32_t)skip;
-                x = x1;
-            }
-            if (count > x2 - x) count = x2 - x;
-            if (count > 0) {
-                p.dest = row + (intptr_t)x * Bpp;
-                p.count = count;
-                p.u = su;
-                p.v = sv;
-                p.intensity[0] = (int32_t)s0;
-                p.intensity[1] = (int32_t)s1;
-                p.intensity[2] = (int32_t)s2;
-                Loop(p);
+    SpanU32x4 at = SpanU32x4{left0.u, left0.v, (uint32_t)left0.intensity[0], (uint32_t)left0.intensity[1]};
+    SpanU32x4 atStep = lanes(left0.uStep, left0.vStep, left0.intensityStep);
+    SpanU32x4 atStepX = lanes(left0.uStepX, left0.vStepX, left0.intensityStepX);
+    uint32_t in2 = (uint32_t)left0.intensity[2];
+    uint32_t in2Step = NInt > 2 ? (uint32_t)left0.intensityStep[2] : 0u;
+    uint32_t in2StepX = NInt > 2 ? (uint32_t)left0.intensityStepX[2] : 0u;
+    for (int32_t part = 0; part < 2; part++) {
+        int32_t rows = upper.rows;
+        if (part == 1) {
+            rows = lower.rows;
+            if (rows <= 0) break;
+            // The lower short edge takes the upper one's side.
+            if (middleRight) {
+                rx = lower.x;
+                racc = lower.accumulator;
+                rrem = lower.xRemainder;
+                rden = lower.denominator;
+                rstep = lower.xStep;
+            } else {
+                lx = lower.x;
+                lacc = lower.accumulator;
+                lrem = lower.xRemainder;
+                lden = lower.denominator;
+                lstep = lower.xStep;
+                at = SpanU32x4{lower.u, lower.v, (uint32_t)lower.intensity[0], (uint32_t)lower.intensity[1]};
+                atStep = lanes(lower.uStep, lower.vStep, lower.intensityStep);
+                atStepX = lanes(lower.uStepX, lower.vStepX, lower.intensityStepX);
+                in2 = (uint32_t)lower.intensity[2];
+                in2Step = NInt > 2 ? (uint32_t)lower.intensityStep[2] : 0u;
+                in2StepX = NInt > 2 ? (uint32_t)lower.intensityStepX[2] : 0u;
             }
         }
-        // m is all ones on a row without the extra pixel, else 0.
-        lacc += lrem - lden;
-        const int64_t lm = lacc >> 63;
-        lacc += lden & lm;
-        lx += lstep + 1 + (int32_t)lm;
-        racc += rrem - rden;
-        const int64_t rm = racc >> 63;
-        racc += rden & rm;
-        rx += rstep + 1 + (int32_t)rm;
-        const uint32_t extra = ~(uint32_t)lm;
-        if constexpr (Tex || NInt > 0) at += atStep + (atStepX & extra);
-        if constexpr (NInt > 2) in2 += in2Step + (in2StepX & extra);
+        for (; rows > 0; rows--, row += pitch) {
+            int32_t x = lx;
+            int32_t count = rx - x;
+            if (count > 0) {
+                uint32_t su = at[0], sv = at[1];
+                uint32_t s0 = at[2], s1 = at[3], s2 = in2;
+                if (x < x1) {
+                    const uint32_t skip = (uint32_t)(x1 - x);
+                    su += skip * p.dudx;
+                    sv += skip * p.dvdx;
+                    s0 += skip * (uint32_t)p.dIntensity[0];
+                    s1 += skip * (uint32_t)p.dIntensity[1];
+                    s2 += skip * (uint32_t)p.dIntensity[2];
+                    count -= (int32_t)skip;
+                    x = x1;
+                }
+                if (count > x2 - x) count = x2 - x;
+                if (count > 0) {
+                    p.dest = row + (intptr_t)x * Bpp;
+                    p.count = count;
+                    p.u = su;
+                    p.v = sv;
+                    p.intensity[0] = (int32_t)s0;
+                    p.intensity[1] = (int32_t)s1;
+                    p.intensity[2] = (int32_t)s2;
+                    Loop(p);
+                }
+            }
+            // m is all ones on a row without the extra pixel, else 0.
+            lacc += lrem - lden;
+            const int64_t lm = lacc >> 63;
+            lacc += lden & lm;
+            lx += lstep + 1 + (int32_t)lm;
+            racc += rrem - rden;
+            const int64_t rm = racc >> 63;
+            racc += rden & rm;
+            rx += rstep + 1 + (int32_t)rm;
+            const uint32_t extra = ~(uint32_t)lm;
+            if constexpr (Tex || NInt > 0) at += atStep + (atStepX & extra);
+            if constexpr (NInt > 2) in2 += in2Step + (in2StepX & extra);
+        }
     }
-    left.x = lx;
-    right.x = rx;
-    left.accumulator = lacc;
-    right.accumulator = racc;
-    left.u = at[0];
-    left.v = at[1];
-    left.intensity[0] = (int32_t)at[2];
-    left.intensity[1] = (int32_t)at[3];
-    left.intensity[2] = (int32_t)in2;
     // What the loops carry from span to span.
     params.jitter = p.jitter;
     params.dither = p.dither;
