@@ -479,6 +479,22 @@ void span_LoopTex(SpanParams& p) {
     } else if (Op::kRedraw && n >= 4) {
         const int32_t last = n - 4;
         SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;
+        if (n <= 8) {
+            // Most spans: two blocks, the second over the first's end, with
+            // no loop to set up around them.
+            span_Block<Op, true>(op, d, tex, ((u4 >> index.shU) & index.colMask) | ((v4 >> index.shV) & index.rowMask),
+                                 op.LanesAt(0), 0);
+            if (last > 0) {
+                u4 = (u + (uint32_t)last * du) + p.uLanes;
+                v4 = (v + (uint32_t)last * dv) + p.vLanes;
+                span_Block<Op, true>(op, d, tex,
+                                     ((u4 >> index.shU) & index.colMask) | ((v4 >> index.shV) & index.rowMask),
+                                     op.LanesAt(last), last);
+            }
+            op.Skip(n);
+            op.Save(p);
+            return;
+        }
         const uint32_t du4 = 4 * du, dv4 = 4 * dv;
         typename Op::LevelLanes lanes = op.LanesAt(0);
         for (int32_t k = 0; k < last; k += 4) {
