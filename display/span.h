@@ -447,6 +447,29 @@ void span_LoopTex(SpanParams& p) {
         // (j + k x step) & mask: four lanes step together.
         uint32_t j = p.jitter;
         const uint32_t jStep = p.jitterStep, jMask = p.jitterMask;
+        if (Op::kRedraw && n >= 4 && n <= 8) {
+            // As unjittered spans of four to eight pixels: two blocks, the
+            // second over the first's end (a pixel's jitter follows from its
+            // place in the span alone).
+            const SpanU32x4 jLanes = SpanU32x4{0, jStep, 2 * jStep, 3 * jStep};
+            const int32_t last = n - 4;
+            SpanU32x4 j4 = (j + jLanes) & jMask;
+            SpanU32x4 uj = u + p.uLanes + j4, vj = v + p.vLanes + j4;
+            span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
+                                 op.LanesAt(0), 0);
+            if (last > 0) {
+                j4 = (j + (uint32_t)last * jStep + jLanes) & jMask;
+                uj = (u + (uint32_t)last * du) + p.uLanes + j4;
+                vj = (v + (uint32_t)last * dv) + p.vLanes + j4;
+                span_Block<Op, true>(op, d, tex,
+                                     ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
+                                     op.LanesAt(last), last);
+            }
+            op.Skip(n);
+            p.jitter = (j + (uint32_t)n * jStep) & jMask;
+            op.Save(p);
+            return;
+        }
         int32_t k = 0;
         if (n >= 4) {
             SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;

@@ -547,14 +547,21 @@ struct IndexOp : SpanOpBase {
     explicit IndexOp(const SpanParams&) {}
     void Pixel(uint8_t* d, const uint8_t*, uint32_t idx) { memcpy(d, &idx, 4); }
 };
+// The same, marked as one whose pixels may be drawn twice (short spans then
+// take two overlapping blocks).
+struct IndexOpRedraw : IndexOp {
+    static constexpr bool kRedraw = true;
+    using IndexOp::IndexOp;
+};
 
 // A jittered span in lanes samples each pixel where the pixel loop does,
 // (u + j, v + j) with j stepped and masked pixel by pixel, and hands on the
-// jitter the pixel loop would.
-TEST(SpanJitter, LanesSampleWhereThePixelLoopDoes) {
+// jitter the pixel loop would; also where its pixels may be drawn twice.
+template <class Op>
+void CheckJitterLanes(const char* name) {
     for (auto [su, sv, e] : {std::tuple{4, 4, 4}, {8, 8, 0}, {6, 3, 5}}) {
         for (int32_t count = 1; count <= 13; count++) {
-            SCOPED_TRACE(testing::Message() << su << " " << sv << " " << e << " count " << count);
+            SCOPED_TRACE(testing::Message() << name << " " << su << " " << sv << " " << e << " count " << count);
             SpanParams p{};
             p.su = su;
             p.sv = sv;
@@ -572,7 +579,7 @@ TEST(SpanJitter, LanesSampleWhereThePixelLoopDoes) {
             p.dest = reinterpret_cast<uint8_t*>(out.data());
             p.count = count;
             const uint32_t j0 = p.jitter;
-            span_LoopTex<IndexOp, true>(p);
+            span_LoopTex<Op, true>(p);
             uint32_t u = 0x89ABCDEFu, v = 0x13579BDFu, j = j0;
             for (int32_t k = 0; k < count; k++) {
                 EXPECT_EQ(out[(size_t)k], p.index(u + j, v + j)) << k;
@@ -582,6 +589,11 @@ TEST(SpanJitter, LanesSampleWhereThePixelLoopDoes) {
             EXPECT_EQ(p.jitter, j);
         }
     }
+}
+
+TEST(SpanJitter, LanesSampleWhereThePixelLoopDoes) {
+    CheckJitterLanes<IndexOp>("pixel by pixel at the end");
+    CheckJitterLanes<IndexOpRedraw>("overlapping blocks");
 }
 
 }  // namespace
