@@ -268,8 +268,13 @@ void hud_AamLongRange(void) {
         const MathVec3 f = {(float)v.x, (float)v.y, (float)v.z};
         float heading = 0.0f, pitch = 0.0f;
         math_VectorHeadingPitch(&f, &heading, &pitch);
+        // The heading and pitch come as 0 to 360 degrees, the seeker's angles
+        // signed: a target left of or below the nose is a small negative
+        // difference, not one of nearly a turn that pins the circle to the
+        // far edge.
         auto units = [](float degrees) {
-            const float u = degrees / 5.0f * 60.0f;
+            const float signedDegrees = math_WrapAngle(degrees + 180.0f) - 180.0f;
+            const float u = signedDegrees / 5.0f * 60.0f;
             return (int32_t)(u < -60.0f ? -60.0f : u > 60.0f ? 60.0f : u);
         };
         at.x += UnitsX(units(heading - weapon_SeekerHead[0]));

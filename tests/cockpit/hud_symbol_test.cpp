@@ -208,6 +208,45 @@ TEST_F(HudSymbolTest, MissileSymbolsNeedAStoreOrTheUnlimitedSwitch) {
     }
 }
 
+// The medium-range missile's steering circle lies off the HUD centre by the
+// target's direction less the seeker's, 12 units a degree, held within 60
+// units: on the centre once the head looks at the target, on whichever side
+// the target lies. (A target left of or below the nose once pinned the
+// circle to the right or top edge.)
+TEST_F(HudSymbolTest, SteeringCircleLiesTowardTheTargetOffTheSeeker) {
+    struct Case {
+        float right, up;          // the target's direction, degrees
+        float headRight, headUp;  // the seeker head's
+        int32_t x, y;             // the circle's centre off the HUD centre, pixels (y up)
+    } cases[] = {{-3, 0, -3, 0, 0, 0},   {-2, -1, 0, 0, -24, -12}, {2, 1, 0, 0, 24, 12},
+                 {-9, 0, 0, 0, -60, 0},  {0, -8, 0, 0, 0, -60},    {-4, -2, -3, -2, -12, 0}};
+    ObjectRecord target{};
+    player.target = &target;
+    weapon_CurrentId = 2;
+    weapon_Current = weapon_Types[2];
+    cvar_Set(CVAR_UNLIMITED_STORES, 1);
+    jet->head.flags = PLANE_ARMED;
+    const double ahead = 0x4000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.right << " right, " << c.up << " up");
+        Clear();
+        const double r = c.right * 0.017453292519943295, u = c.up * 0.017453292519943295;
+        target.position = {player.position.x + (uint32_t)(int32_t)std::lround(ahead * std::tan(r)),
+                           player.position.y + (uint32_t)(int32_t)std::lround(ahead * std::tan(u) / std::cos(r)),
+                           player.position.z + (uint32_t)ahead};
+        weapon_SeekerHead[0] = c.headRight;
+        weapon_SeekerHead[1] = c.headUp;
+        hud_SymbolSequencer();
+        const int32_t x = 128 + c.x, y = 128 - c.y;
+        // Its radius of 2: lit two pixels either side, dark at its middle.
+        EXPECT_TRUE(LitNear(x - 2, y) && LitNear(x + 2, y) && LitNear(x, y - 2) && LitNear(x, y + 2))
+            << "no circle at " << x << "," << y;
+        EXPECT_FALSE(LitNear(x, y, 0));
+    }
+    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0;
+    player.target = nullptr;
+}
+
 TEST_F(HudSymbolTest, ApproachTestChoosesAnAlignedFriendlyRunway) {
     ObjectRecord runway{};
     landing->items[0] = &runway;
