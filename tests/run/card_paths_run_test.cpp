@@ -407,7 +407,9 @@ int32_t SkylineStep(const _EIMAGE2* img) {
 // card whitened it.
 TEST(KrxCardPathsRun, TheFarGroundFadesIntoTheHazeOnEveryPath) {
     const std::string cardDir = SoftwareCardDir("haze_card");
-    const std::string script = std::string(kRunClimbOut) + "1900 key F3\n";
+    // The climb-out hands off (wings level, L, would level the jet off
+    // lower, where the far ground lies closer under the skyline).
+    const std::string script = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n1000 key 7\n1900 key F3\n";
     struct Case {
         const char* name;
         int bits;
