@@ -80,10 +80,12 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     // lower, and the seeker locks only after tick 1300. Then the AIM120 (3),
     // the boresight key (') on the aircraft ahead, and the fire key.
     // All of it 16 ticks on: the script was timed for a flight that started
-    // before the loading screen's page showed.
+    // before the loading screen's page showed. The climb hands off: wings
+    // level (L) would level the jet off, and the aircraft ahead would stand
+    // higher in the view.
     const RunResult r = run_SingleFlight(dir,
                                          run_Later(std::string("100 key BACK\n560 keydown DOWN\n595 keyup DOWN\n"
-                                                               "700 key G\n1000 key 7\n1050 key L\n") +
+                                                               "700 key G\n1000 key 7\n") +
                                          "1060 key RETURN\n" + Say(1064, "page targets") + Say(1084, "page targets") +
                                          "1100 key 3\n" + Say(1110, "page readouts") + Say(1140, "page readouts") +
                                          Say(1160, "test shot") +
@@ -160,16 +162,16 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     EXPECT_GT(run_LogTick(log, "debug text ~5TEST SHOT: "), 1176) << log.substr(0, 2000);
     // The weapon overlay's seeker box (red while locked) slews from the
     // boresight towards the target below the nose: locked (from about tick
-    // 1270), it lies under the HUD's boresight cross (about y 237), nothing
+    // 1230), it lies under the HUD's boresight cross (about y 237), nothing
     // of it above.
-    EXPECT_GT(run_CountInFile(dump + "/frame01290.bmp", 270, 236, 370, 310, Red), 40);
-    EXPECT_EQ(run_CountInFile(dump + "/frame01290.bmp", 270, 120, 370, 233, Red), 0);
+    EXPECT_GT(run_CountInFile(dump + "/frame01250.bmp", 270, 236, 370, 310, Red), 40);
+    EXPECT_EQ(run_CountInFile(dump + "/frame01250.bmp", 270, 120, 370, 233, Red), 0);
     EXPECT_EQ(run_CountInFile(dump + "/frame01210.bmp", 270, 120, 370, 310, Red), 0);
     // There it lies between the boresight and the green box around the
     // target lower down: the centre of its edges above the centre of the
     // target box's edges (whole green lines, which the HUD's ladder and
     // circle are not).
-    _EIMAGE2* slewed = img_LoadBmp((dump + "/frame01290.bmp").c_str());
+    _EIMAGE2* slewed = img_LoadBmp((dump + "/frame01250.bmp").c_str());
     ASSERT_NE(slewed, nullptr);
     const double seeker = EdgeRowsCentre(slewed, 270, 370, 200, 360, 56, Red);
     const double targetBox = EdgeRowsCentre(slewed, 270, 370, 200, 360, 56, HudInk);
