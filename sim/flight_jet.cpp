@@ -496,7 +496,10 @@ void Rotate(MathMat33* m, float yaw, float pitch, float roll) {
 // up to level); on the ground it is neutral. The stick's input adds to it.
 // It works only near wings level: in a bank the lift no longer holds the
 // path up, and chasing the sinking path there would pull the aircraft round
-// into the ground; it holds the trim it had instead.
+// into the ground; it holds the trim it had instead. Wings level trims the
+// same way toward the path its steering asks for (level, or the climb over
+// the ground its look-ahead warned of): given that change of path, the trim
+// turns the path toward it at most a degree a second.
 constexpr float kTrimIntegral = 0.12f;   // elevator per degree of path turn
 constexpr float kTrimDamping = 3.0f;     // elevator per degree a frame of path turn
 constexpr float kTrimRecovery = 0.025f;  // degrees a frame
@@ -504,7 +507,7 @@ constexpr float kStickCentre = 0.05f;    // a stick nearer its centre is let go
 constexpr float kTrimFullBank = 0.342f;  // sine of the bank up to which it works fully (20 degrees)
 constexpr float kTrimNoBank = 0.574f;    // and from which it holds (35 degrees)
 
-float PitchTrim(_PLANE* plane, bool stick) {
+float PitchTrim(_PLANE* plane, bool stick, const float* pathChange = nullptr) {
     JetState& s = Jet(plane)->state;
     const MathVec3& v = plane->velocity;
     const float horizontal = std::sqrt(v.x * v.x + v.z * v.z);
@@ -523,19 +526,19 @@ float PitchTrim(_PLANE* plane, bool stick) {
     const float level =
         m.m[1][1] <= 0.0f ? 0.0f : math_Clamp((kTrimNoBank - bank) / (kTrimNoBank - kTrimFullBank), 0.0f, 1.0f);
     // A descending path is brought up to level, at most a degree a second.
-    const float wanted = path < 0.0f ? std::fmin(-path * 0.01f, kTrimRecovery) : 0.0f;
+    const float change = pathChange ? *pathChange : (path < 0.0f ? -path : 0.0f);
+    const float wanted = math_Clamp(change * 0.01f, -kTrimRecovery, kTrimRecovery);
     s.trim[1] = math_Clamp(s.trim[1] - level * kTrimIntegral * (turn - wanted), -1.0f, 1.0f);
     return s.trim[1] - level * kTrimDamping * (turn - wanted);
 }
 
-// The steering modes' elevator is trimmed out the same way: whatever
-// elevator the steering asks for over time goes into the trim, so that the
-// path comes to the one the mode wants at any speed, and the path's turn is
-// damped. Without them the steering's small elevator gains lose to the
-// weathervane, and a fast aircraft climbs away from the point it is asked
-// to fly to. While the pilot pulls or pushes the stick (which turns the
-// aircraft itself) the trim holds and nothing damps his turn. Wings level
-// holds the nose as it is asked, which the weathervane helps.
+// The steering modes' elevator is trimmed out too: whatever elevator the
+// steering asks for over time goes into the trim, so that the path comes to
+// the one the mode wants at any speed, and the path's turn is damped.
+// Without them the steering's small elevator gains lose to the weathervane,
+// and a fast aircraft climbs away from the point it is asked to fly to.
+// While the pilot pulls or pushes the stick (which turns the aircraft
+// itself) the trim holds and nothing damps his turn.
 constexpr float kAutoTrimRate = 0.02f;    // of the steering's elevator, a frame
 constexpr float kAutoTrimDamping = 3.0f;  // elevator per degree a frame of path turn
 
@@ -593,10 +596,9 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     }
     if (mode >= 1 && mode <= 3) {
         a[JET_AILERON].command = flight_Steer.smoothed[0];
-        a[JET_ELEVATOR].command = flight_Steer.smoothed[1];
-        if (mode >= 2)
-            a[JET_ELEVATOR].command =
-                math_Clamp(flight_Steer.smoothed[1] + AutopilotTrim(plane, flight_Steer.smoothed[1], pitching), -1.0f, 1.0f);
+        const float trim = mode == 1 ? PitchTrim(plane, pitching, &flight_Steer.target[1])
+                                     : AutopilotTrim(plane, flight_Steer.smoothed[1], pitching);
+        a[JET_ELEVATOR].command = math_Clamp(flight_Steer.smoothed[1] + trim, -1.0f, 1.0f);
         a[JET_RUDDER].command = flight_Steer.smoothed[2];
     }
     // Control effects.

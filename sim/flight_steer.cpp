@@ -35,15 +35,15 @@ constexpr float kTrimmedNose = 2.5f;
 // (world, up positive). The references are the aircraft's own attitude the
 // targets are measured against: the bank (right wing down positive) and a
 // pitch. The hold routine's forms are the ones its final flip expects:
-// heading 180 - bank, pitch minus the nose pitch; the climb routine's are
-// the bank and the nose pitch. The steering modes measure against the pitch
-// the nose takes when trimmed on the present flight path (the path angle and
-// the 2.5 degrees the weathervane holds the nose above it), so that they fly
-// the path toward the point: measured against the nose, a fast aircraft
-// climbs away above it.
-enum class RefForm { Hold, Climb, Steer };
-
-void References(const _PLANE* p, RefForm form) {
+// heading 180 - bank, pitch minus the nose pitch. Wings level and the
+// steering modes take the bank and the pitch the nose takes when trimmed on
+// the present flight path (the path angle and the 2.5 degrees the
+// weathervane holds the nose above it), so that they fly the path: wings
+// level a level one (its reference takes the 2.5 degrees off again), the
+// steering modes one toward the point. Measured against the nose itself, a
+// fast aircraft climbs away, as the weathervane holds its nose 2.5 degrees
+// over a path that its speed lifts.
+void References(const _PLANE* p, bool hold) {
     FlightSteerState& s = flight_Steer;
     const MathVec3 v = {s.point.x - p->position.x, s.point.y - p->position.y, s.point.z - p->position.z};
     const MathMat33& m = p->orientation;
@@ -53,12 +53,23 @@ void References(const _PLANE* p, RefForm form) {
     s.modeValue[1] = Degrees(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
     const float bank = -Degrees(std::asin(m.m[0][1] < -1 ? -1.0 : (m.m[0][1] > 1 ? 1.0 : m.m[0][1])));
     const float nose = Degrees(std::asin(m.m[2][1] < -1 ? -1.0 : (m.m[2][1] > 1 ? 1.0 : m.m[2][1])));
-    s.headingRef = form == RefForm::Hold ? 180.0f - bank : -bank;
-    s.pitchRef = form == RefForm::Hold ? -nose : nose;
+    s.headingRef = hold ? 180.0f - bank : -bank;
+    s.pitchRef = hold ? -nose : nose;
     const MathVec3& u = p->velocity;
     const float horizontal = std::sqrt(u.x * u.x + u.z * u.z);
-    if (form == RefForm::Steer && (horizontal > 1e-4f || std::fabs(u.y) > 1e-4f))
+    if (!hold && (horizontal > 1e-4f || std::fabs(u.y) > 1e-4f))
         s.pitchRef = Degrees(std::atan2(u.y, horizontal)) + kTrimmedNose;
+}
+
+// With the look-ahead short of its clearance, the climb (degrees over the
+// present path) that passes the point it found at the clearance: the
+// modes' margin.
+void ClimbPastClearance(const _PLANE* p) {
+    FlightSteerState& s = flight_Steer;
+    if (!s.terrainWarning) return;
+    const MathVec3 d = {s.predicted.x - p->position.x, s.predicted.y - p->position.y, s.predicted.z - p->position.z};
+    const float along = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (along > 1.0f) s.climb[0] = Degrees(std::atan2(FLIGHT_CLEARANCE - s.predictedHeight, along));
 }
 
 // A point far ahead on the current horizontal heading, at the given height
@@ -144,7 +155,7 @@ void flight_SteerAltitudeHold(float reference) {
     flight_PredictTerrainClearance();
     if (plane_Current) {
         LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, RefForm::Hold);
+        References(plane_Current, true);
     }
     const float margin = s.climb[1] - reference;
     s.target[2] = s.headingRef;
@@ -162,12 +173,18 @@ void flight_SteerClimb(float reference) {
     flight_PredictTerrainClearance();
     if (plane_Current) {
         LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, RefForm::Climb);
+        References(plane_Current, false);
+        ClimbPastClearance(plane_Current);
     }
-    const float margin = s.climb[0] + reference;
+    // The target is a change of path (the reference takes off the trimmed
+    // nose's 2.5 degrees), and so is the margin: the climb over the path
+    // that passes the clearance. Only a margin that climbs pulls the nose
+    // up (below the path it would push the aircraft on toward the ground it
+    // warned of).
+    const float margin = s.climb[0] + reference + kTrimmedNose;
     s.target[2] = s.headingRef;
     s.target[1] = -reference - s.pitchRef;
-    if (s.terrainWarning && s.target[1] < margin) s.target[1] = 6.0f * margin;
+    if (s.terrainWarning && margin > 0.0f && s.target[1] < margin) s.target[1] = 6.0f * margin;
     flight_SteerApproach();
     flight_SteerOutputs(s.terrainWarning);
     flight_SteerSmooth();
@@ -185,16 +202,10 @@ float flight_SteerMode(const MathVec3* point) {
     FlightSteerState& s = flight_Steer;
     flight_PredictTerrainClearance();
     if (point) s.point = *point;
-    // The mode's climb margin: with the look-ahead short of its clearance,
-    // the climb (degrees over the present path) that passes the point it
-    // found at the clearance.
-    if (s.terrainWarning && plane_Current) {
-        const MathVec3 d = {s.predicted.x - plane_Current->position.x, s.predicted.y - plane_Current->position.y,
-                            s.predicted.z - plane_Current->position.z};
-        const float along = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        if (along > 1.0f) s.climb[0] = Degrees(std::atan2(FLIGHT_CLEARANCE - s.predictedHeight, along));
+    if (plane_Current) {
+        ClimbPastClearance(plane_Current);
+        References(plane_Current, false);
     }
-    if (plane_Current) References(plane_Current, RefForm::Steer);
     flight_SteerTargets(s.terrainWarning, s.climb[0]);
     flight_SteerApproach();
     flight_SteerOutputs(s.terrainWarning);

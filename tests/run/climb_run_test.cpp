@@ -216,4 +216,44 @@ TEST(KrxClimbRun, ParkedTheStickDoesNothingAndHandsOffTheClimbHolds) {
         << angles[angles.size() - 2] << " degrees, then " << angles.back();
 }
 
+// Wings level (L) pressed low in the climb-out, at cruise power: the jet
+// levels off and holds that height for a minute, rising only to clear the
+// hills ahead by the autopilot's clearance, and neither climbs away nor
+// sinks. (It once held the nose 2.5 degrees up and climbed without end,
+// 8.5 km within the minute.)
+TEST(KrxClimbRun, WingsLevelHoldsTheHeightItLevelledAt) {
+    const std::string dir = run_FreshDataDir("wings_level");
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir,
+                                         "0 wait log client start mode=bridge\n"
+                                         "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                         "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n",
+                                         4500, &log, {"KRX_MISSION=NOSAM.ORF"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(log.find(" crash"), std::string::npos);
+    const long start = run_LogTick(log, "client start mode=bridge");
+    ASSERT_GT(start, 0);
+    const long pressed = start + 820;
+    constexpr long kMetre = 13438;  // world units
+    const std::vector<Pos> pos = Positions(log);
+    // The height 30 s after L, the path level by then; then a minute.
+    long levelled = -1, highestGround = 0, lines = 0;
+    for (const Pos& p : pos) {
+        if (p.tick < pressed) continue;
+        highestGround = std::max(highestGround, p.y - p.agl);
+        if (p.tick < pressed + 1200) continue;
+        if (levelled < 0) levelled = p.y;
+        if (p.tick > pressed + 1200 + 2400) break;
+        lines++;
+        const long ceiling = std::max(levelled, highestGround + 61 * kMetre) + 150 * kMetre;
+        EXPECT_LT(p.y, ceiling) << "at tick " << p.tick << ": " << p.y / kMetre << " m, levelled at "
+                                << levelled / kMetre << " m";
+        EXPECT_GT(p.y, levelled - 150 * kMetre) << "at tick " << p.tick;
+        if (p.y >= ceiling) break;
+    }
+    EXPECT_GE(lines, 55);
+    EXPECT_LT(levelled, 800 * kMetre) << "levelled off low";
+}
+
 }  // namespace

@@ -138,6 +138,20 @@ protected:
         plane->position = {0, 3000, 0};
         return s;
     }
+    // StartAirborne on a path climbing `climb` degrees at `speed` metres a
+    // frame (wings level, nose on the path), the throttle settled at
+    // `throttle`, the momentum that of the loaded aircraft.
+    JetState& StartOnPath(float speed, float throttle, float climb) {
+        JetState& s = StartAirborne();
+        plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+        math_RotateRows12(&plane->orientation, -climb);
+        const float rad = climb * 0.0174533f;
+        plane->velocity = {0, speed * std::sin(rad), speed * std::cos(rad)};
+        s.mass = jet_Record(plane)->params.emptyMass + ord_Manager->internalFuel + ord_Manager->storeMass;
+        s.momentum = {plane->velocity.x * s.mass, plane->velocity.y * s.mass, plane->velocity.z * s.mass};
+        s.engine.throttleCommand = s.engine.throttle = throttle;
+        return s;
+    }
     const JetEngineParams& Engine() { return jet_Record(plane)->params.engine; }
     // Runs the engine until the throttle has settled.
     void Settle(float throttle) {
@@ -711,6 +725,59 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
     }
 }
 
+// The landing mode steers toward the point its first frame took, 500 m
+// over where the flight began, in height as in heading.
+TEST_F(FlightTest, TheLandingModeFliesBackOverItsReferencePoint) {
+    JetState& s = StartOnPath(6.0f, 1.0f, 0);
+    plane->position = {0, 1000, 0};
+    jet_FlightStep(plane, &object);  // the first frame takes the point
+    EXPECT_NEAR(s.reference.y, 1500.0f, 10.0f);
+    // 20 km short of it, 600 m under it.
+    plane->position = {0, 900, -20000};
+    plane_PlayerFields(&object)->autopilotMode = 3;
+    flight_SteerReset();
+    float highest = plane->position.y;
+    for (int n = 0; n < 40 * 120 && plane->position.z < s.reference.z - 1000; n++) {
+        jet_FlightStep(plane, &object);
+        highest = std::fmax(highest, plane->position.y);
+    }
+    EXPECT_GT(plane->position.z, s.reference.z - 1500) << "the point not reached";
+    EXPECT_NEAR(plane->position.x, s.reference.x, 300.0f);
+    EXPECT_NEAR(plane->position.y, s.reference.y, 150.0f);
+    EXPECT_LT(highest, s.reference.y + 400.0f);
+}
+
+// Wings level flies a level path, slow or fast, engaged level, climbing or
+// descending: a minute after the path has come level the aircraft is still
+// near that height. (It once held the nose 2.5 degrees up whatever the
+// speed, and a fast aircraft climbed without end.)
+TEST_F(FlightTest, WingsLevelHoldsALevelPath) {
+    struct Case {
+        float speed, throttle, climb;  // metres per frame, lever, degrees
+    } cases[] = {{4.0f, 0.8f, 0}, {7.5f, 1.0f, 0}, {9.0f, 1.5f, 0}, {5.0f, 1.0f, 10}, {6.0f, 1.0f, -8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/frame, throttle " << c.throttle << ", " << c.climb << " deg");
+        StartOnPath(c.speed, c.throttle, c.climb);
+        plane_PlayerFields(&object)->autopilotMode = 1;
+        flight_SteerReset();
+        int f = 0;
+        for (; f < 40 * 60 && (f < 40 || std::fabs(PathAngle(plane)) > 0.5f); f++) jet_FlightStep(plane, &object);
+        ASSERT_LT(f, 40 * 60) << "the path never came level";
+        const float levelled = plane->position.y;
+        float highest = levelled, lowest = levelled;
+        for (int n = 0; n < 40 * 60; n++) {
+            jet_FlightStep(plane, &object);
+            highest = std::fmax(highest, plane->position.y);
+            lowest = std::fmin(lowest, plane->position.y);
+        }
+        EXPECT_EQ(plane_PlayerFields(&object)->autopilotMode, 1);
+        EXPECT_LT(highest - levelled, 150.0f);
+        EXPECT_GT(lowest - levelled, -150.0f);
+        EXPECT_LT(std::fabs(PathAngle(plane)), 1.0f);
+        EXPECT_LT(std::fabs(plane->orientation.m[0][1]), 0.05f) << "the wings not level";
+    }
+}
+
 // Hands off in the air the aircraft settles on its flight path, level or
 // climbing, at any speed and power: it neither loops nor dives into the
 // ground.
@@ -720,14 +787,7 @@ TEST_F(FlightTest, HandsOffTheAircraftHoldsALevelOrClimbingPath) {
     } cases[] = {{3.2f, 0.8f, 0}, {4.5f, 1.0f, 0}, {6.5f, 1.5f, 0}, {5.0f, 1.5f, 15}, {4.0f, 1.0f, -5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.speed << " m/frame, throttle " << c.throttle << ", " << c.climb << " deg");
-        JetState& s = StartAirborne();
-        plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-        math_RotateRows12(&plane->orientation, -c.climb);
-        const float rad = c.climb * 0.0174533f;
-        plane->velocity = {0, c.speed * std::sin(rad), c.speed * std::cos(rad)};
-        s.mass = jet_Record(plane)->params.emptyMass + ord_Manager->internalFuel + ord_Manager->storeMass;
-        s.momentum = {plane->velocity.x * s.mass, plane->velocity.y * s.mass, plane->velocity.z * s.mass};
-        s.engine.throttleCommand = s.engine.throttle = c.throttle;
+        JetState& s = StartOnPath(c.speed, c.throttle, c.climb);
         float lowestUp = 1, lowest = plane->position.y, before = 0;
         for (int f = 0; f < 40 * 90; f++) {
             jet_FlightStep(plane, &object);
