@@ -1,7 +1,8 @@
 // A single-player flight in the HUD view: the dumped frames show the HUD's
 // boresight cross and its airspeed, altitude and heading tapes in the HUD
 // colour around the middle of the screen, and nothing of it far outside;
-// during the take-off the pitch ladder moves with the pitch.
+// during the take-off the pitch ladder moves with the pitch; a locked
+// medium-range missile's steering circle lies inside its range circle.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -166,3 +167,50 @@ TEST(KrxRun, PanelGlidesKeepTheHudAboveTheCockpitAndPickNothing) {
 }
 
 }  // namespace
+
+// Dusk Intercept's bomber taken with the AIM-120 as the briefing's road
+// takes it (the route on the autopilot to the first turn point, the missile,
+// the shoot list's first): once the seeker has locked on, its steering
+// circle lies inside the missile's range circle, off the HUD centre by the
+// little that the target lies off the seeker's head. (It once sat pinned at
+// the right edge, 60 units out, for a bomber left of the nose.)
+TEST(KrxRun, TheLockedMediumRangeMissilesSteeringCircleLiesInsideItsCircle) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("aam_steering", &dump);
+    ASSERT_FALSE(dir.empty());
+    const std::string script = "0 wait log client start mode=bridge\n"
+                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                               "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n"
+                               "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n"
+                               "0 wait log weapon lock 2\n70 close\n";
+    std::string log;
+    const RunResult r = run_SingleFlight(dir, script, 6000, &log,
+                                         {"KRX_MISSION=F3M1.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",
+                                          "KRX_FRAMEDUMP_FROM=1300"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long locked = run_LogTick(log, " weapon lock 2 ");
+    ASSERT_GT(locked, 0) << log.substr(0, 4000);
+    // The range circle's right edge: the rightmost column right of the
+    // middle with a vertical stroke near the HUD centre's height (the view
+    // sways a few pixels). The steering circle pinned 60 units out would lie
+    // just beyond it, where the range circle's 55 end.
+    for (long tick = locked + 10; tick <= locked + 60; tick += 10) {
+        SCOPED_TRACE(tick);
+        _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 10);
+        ASSERT_NE(img, nullptr);
+        ASSERT_EQ(img->width, 640);
+        int32_t edge = -1;
+        for (int32_t x = 340; x < 392; x++) {
+            int32_t run = 0, longest = 0;
+            for (int32_t y = 190; y < 240; y++) {
+                run = HudInk(img, x, y) ? run + 1 : 0;
+                longest = run > longest ? run : longest;
+            }
+            if (longest >= 6) edge = x;
+        }
+        EXPECT_GT(edge, 0) << "no range circle";
+        if (edge > 0)
+            EXPECT_EQ(InkIn(img, edge + 2, 184, edge + 10, 245), 0) << "the steering circle outside the range circle";
+        img_Free(img);
+    }
+}
