@@ -23,6 +23,7 @@ SoftCard soft_Card;
 namespace soft_card_internal {
 bool g_lanes = true;
 bool g_wide = false;
+uint64_t g_textureEpoch;
 
 void FreeFrame(void) {
     free(g.pixels);
@@ -88,6 +89,7 @@ void soft_Flush(void) {
 }
 
 void soft_InitOnce(void) {
+    g_textureEpoch++;
     const _HW3D_HOST* host = g.host;
     FreeFrame();
     memset(&g, 0, sizeof g);
@@ -105,6 +107,7 @@ void soft_InitOnce(void) {
 }
 
 void soft_UninitOnce(void) {
+    g_textureEpoch++;
 #if defined(__SSE2__)
     g_strip.count = 0;
 #endif

@@ -490,9 +490,11 @@ alignas(32) int32_t g_segRow[4][kMaxWidth / 16 + 8];  // by segment: u, v, du, d
 // plane's values at the row: uv, w for 1/z, stepping by xUV and xW a
 // pixel) into g_placeRow, places past `to` up to the next eight written
 // too: sixteen-pixel segments, or the whole run as one where it is drawn
-// straight.
+// straight. Tiled: places in a strip's tiled copy (see CloudTexture; low
+// and inner are its).
+template <bool Tiled>
 void RowPlaces(int64_t from, int64_t to, bool straight, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, uint32_t uMask,
-               uint32_t vMask, int32_t log2w) {
+               uint32_t vMask, int32_t log2w, uint32_t low = 0, int32_t inner = 0) {
     const int64_t length = to - from + 1, size = straight ? length : 16;
     const int64_t n = (length + size - 1) / size;  // segments, the last one short
     const __m256d wx = _mm256_set1_pd(xW), w4 = _mm256_set1_pd(w), one = _mm256_set1_pd(1.0), halfOne = _mm256_set1_pd(0.5);
@@ -511,7 +513,8 @@ void RowPlaces(int64_t from, int64_t to, bool straight, double w, double xW, __m
         SegmentLanes4(rv, dv, sv, mid, half, inv, wx, g_segRow[1] + s, g_segRow[3] + s);
     }
     const __m256i uLanes = _mm256_set1_epi32((int)uMask), vLanes = _mm256_set1_epi32((int)vMask);
-    const __m128i rowShift = _mm_cvtsi32_si128(log2w);
+    const __m128i rowShift = _mm_cvtsi32_si128(log2w), innerShift = _mm_cvtsi32_si128(inner);
+    const __m256i lowLanes = _mm256_set1_epi32((int)low);
     const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     for (int64_t s = 0; s < n; s++) {
         const __m256i dU = _mm256_set1_epi32(g_segRow[2][s]), dV = _mm256_set1_epi32(g_segRow[3][s]);
@@ -520,8 +523,16 @@ void RowPlaces(int64_t from, int64_t to, bool straight, double w, double xW, __m
         const __m256i eightU = _mm256_slli_epi32(dU, 3), eightV = _mm256_slli_epi32(dV, 3);
         uint32_t* out = g_placeRow + from + s * size;
         for (int64_t j = 0; j < Least(size, length - s * size); j += 8, out += 8) {
-            const __m256i places = _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 16), vLanes), rowShift),
-                                                   _mm256_and_si256(_mm256_srli_epi32(u, 16), uLanes));
+            const __m256i u16 = _mm256_srli_epi32(u, 16), v16 = _mm256_srli_epi32(v, 16);
+            __m256i places;
+            if constexpr (Tiled) {
+                // As StripPlaces4.
+                const __m256i tile = _mm256_sll_epi32(_mm256_or_si256(_mm256_and_si256(u16, uLanes), _mm256_and_si256(v16, lowLanes)), innerShift);
+                places = _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(v16, vLanes), rowShift), tile),
+                                         _mm256_and_si256(u16, lowLanes));
+            } else {
+                places = _mm256_or_si256(_mm256_sll_epi32(_mm256_and_si256(v16, vLanes), rowShift), _mm256_and_si256(u16, uLanes));
+            }
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), places);
             u = _mm256_add_epi32(u, eightU), v = _mm256_add_epi32(v, eightV);
         }
@@ -530,7 +541,7 @@ void RowPlaces(int64_t from, int64_t to, bool straight, double w, double xW, __m
 
 void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV,
                               const CloudTexture& k) {
-    RowPlaces(from, to, false, w, xW, uv, xUV, sUV, k.uMask, k.vMask, k.log2w);
+    RowPlaces<true>(from, to, false, w, xW, uv, xUV, sUV, k.uMask, k.vMask, k.log2w, k.low, k.inner);
     FetchTexels(from, to, k.texels);
 }
 
@@ -538,7 +549,9 @@ void StripTexelsWide(int64_t from, int64_t to, double w, double xW, __m128d uv, 
 // processor has AVX2 (see TexRows16, whose values it takes: its straight
 // rows one segment, the others sixteen-pixel ones): each row's places in
 // the texture first, then each pixel straight from its texel's entry of
-// the table into the frame.
+// the table into the frame. The terrain's textures are mostly drawn
+// magnified, so that sixteen pixels mostly take at most two places (the
+// first's and the last's): those are looked up once each.
 void TableRows16(Setup& t) {
     const int32_t rows = TriangleBounds(t);
     const uint16_t* const lut = static_cast<const uint16_t*>(t.sh.lut);
@@ -554,11 +567,29 @@ void TableRows16(Setup& t) {
         const int64_t y = t.minY + i;
         const double py = (double)(y * 128 + 64);
         const __m128d uv = _mm_add_pd(_mm_add_pd(cUV, _mm_mul_pd(yUV, _mm_set1_pd(py))), hUV);
-        RowPlaces(first, last, t.affine, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
+        RowPlaces<false>(first, last, t.affine, cW + yW * py + xW * 0.5, xW, uv, xUV, sUV, t.sh.uMask, t.sh.vMask, t.sh.log2w);
         uint8_t* const row = g.pixels + (size_t)y * pitch;
         uint16_t* const out = reinterpret_cast<uint16_t*>(row);
+        int64_t x = first;
+        for (; x + 16 <= last + 1; x += 16) {
+            const uint32_t a = g_placeRow[x], b = g_placeRow[x + 15];
+            const __m256i p0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g_placeRow + x));
+            const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(g_placeRow + x + 8));
+            const __m256i pa = _mm256_set1_epi32((int)a), pb = _mm256_set1_epi32((int)b);
+            const __m256i a0 = _mm256_cmpeq_epi32(p0, pa), a1 = _mm256_cmpeq_epi32(p1, pa);
+            const __m256i both = _mm256_and_si256(_mm256_or_si256(a0, _mm256_cmpeq_epi32(p0, pb)), _mm256_or_si256(a1, _mm256_cmpeq_epi32(p1, pb)));
+            if (_mm256_movemask_epi8(both) != -1) {
 #pragma GCC unroll 4
-        for (int64_t x = first; x <= last; x++) out[x] = lut[texels[g_placeRow[x]]];
+                for (int64_t k = x; k < x + 16; k++) out[k] = lut[texels[g_placeRow[k]]];
+                continue;
+            }
+            // The pixels at the first's place (the masks packed to 16 bits
+            // within each half, the quarters put back in order).
+            const __m256i atA = _mm256_permute4x64_epi64(_mm256_packs_epi32(a0, a1), 0xD8);
+            const __m256i pixels = _mm256_blendv_epi8(_mm256_set1_epi16((short)lut[texels[b]]), _mm256_set1_epi16((short)lut[texels[a]]), atA);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+        }
+        for (; x <= last; x++) out[x] = lut[texels[g_placeRow[x]]];
     }
 }
 

@@ -513,6 +513,59 @@ std::vector<const StripCell*> g_stripOrder, g_stripActive;
 std::vector<std::pair<size_t, size_t>> g_stripRuns;
 QuadSetup g_stripQuad;
 
+// The strip's texture copied into tiles of 8 x 8 texels, each tile 64
+// bytes (a cache line), the tiles of a tile row one after another: a
+// frame row of the deck runs across the texture in any direction, and down
+// its columns the texture as it is takes a new line at nearly every pixel.
+// A texture narrower or lower than 8 texels is repeated to 8 in the copy
+// (its texels repeat anyway); one over 1 MB is read as it is. Once an
+// epoch (a frame) the texels are compared with those the copy was made
+// from, and the copy made again where they changed; each copy made has a
+// version of its own (0: none, or a texture read as it is).
+std::vector<uint8_t> g_tiles, g_tilesFrom;
+const uint8_t* g_tilesOf;
+uint32_t g_tilesWidth, g_tilesHeight;
+uint64_t g_tilesEpoch, g_tilesVersion, g_tilesMade;
+
+void TilesUpdate(const _HW3D_TEXTURE& tex) {
+    const uint32_t w = 1u << (tex.log2Width & 15), h = 1u << (tex.log2Height & 15), tw = std::max(w, 8u), th = std::max(h, 8u);
+    const size_t n = (size_t)w * h;
+    if ((size_t)tw * th > (size_t(1) << 20)) {
+        g_tilesVersion = 0;
+        return;
+    }
+    const bool same = g_tilesVersion != 0 && g_tilesOf == tex.pixels && g_tilesWidth == w && g_tilesHeight == h;
+    if (same && g_tilesEpoch == g_textureEpoch) return;
+    g_tilesEpoch = g_textureEpoch;
+    if (same && memcmp(g_tilesFrom.data(), tex.pixels, n) == 0) return;
+    g_tilesFrom.assign(tex.pixels, tex.pixels + n);
+    g_tiles.resize((size_t)tw * th);
+    for (uint32_t ty = 0; ty < th; ty += 8)
+        for (uint32_t tx = 0; tx < tw; tx += 8) {
+            uint8_t* const tile = g_tiles.data() + (size_t)ty * tw + (size_t)tx * 8;
+            for (uint32_t r = 0; r < 8; r++) {
+                const uint8_t* const from = tex.pixels + (size_t)((ty + r) & (h - 1)) * w;
+                if (w >= 8) memcpy(tile + r * 8, from + tx, 8);
+                else
+                    for (uint32_t c = 0; c < 8; c++) tile[r * 8 + c] = from[(tx + c) & (w - 1)];
+            }
+        }
+    g_tilesOf = tex.pixels, g_tilesWidth = w, g_tilesHeight = h, g_tilesVersion = ++g_tilesMade;
+}
+
+// The strip's texture k (see CloudTexture) as its tiled copy, where
+// TilesUpdate made one of it.
+CloudTexture StripTexture(CloudTexture k) {
+    const uint32_t w = k.uMask + 1, h = k.vMask + 1;
+    if (g_tilesVersion == 0 || g_tilesOf != k.texels || g_tilesWidth != w || g_tilesHeight != h) return k;
+    const uint32_t tw = std::max(w, 8u), th = std::max(h, 8u);
+    k.texels = g_tiles.data();
+    k.uMask = (tw - 1) & ~7u, k.vMask = (th - 1) & ~7u, k.low = 7, k.inner = 3;
+    k.log2w = 0;
+    while ((1u << k.log2w) < tw) k.log2w++;
+    return k;
+}
+
 // One row's alpha levels (0..255), texels and texel places by column, with
 // room for a load past the last column.
 alignas(32) int16_t g_levelRow[kMaxWidth + 32];
@@ -579,6 +632,7 @@ void FetchTexels(int64_t from, int64_t to, const uint8_t* texels) {
 void StripTexels(int64_t from, int64_t to, double w, double xW, __m128d uv, __m128d xUV, __m128d sUV, const CloudTexture& k) {
     const __m128d wx = _mm_set1_pd(xW);
     const __m128i uLanes = _mm_set1_epi32((int)k.uMask), vLanes = _mm_set1_epi32((int)k.vMask), rowShift = _mm_cvtsi32_si128(k.log2w);
+    const __m128i low = _mm_set1_epi32((int)k.low), innerShift = _mm_cvtsi32_si128(k.inner);
     for (int64_t x = from; x <= to;) {
         const int64_t count = std::min(kSegment, to - x + 1);
         __m128d suv, duv;
@@ -590,7 +644,7 @@ void StripTexels(int64_t from, int64_t to, double w, double xW, __m128d uv, __m1
         // Whole fours (past the segment's end they are the next one's to
         // write, or room).
         for (int64_t j = 0; j < count; j += 4) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), StripPlaces4(u, v, uLanes, vLanes, low, rowShift, innerShift));
             u = _mm_add_epi32(u, fourU), v = _mm_add_epi32(v, fourV);
         }
         x += count;
@@ -633,6 +687,7 @@ void OwnPieces(double py, const CloudTexture& k) {
         part.end = g_ownSegments.size();
     }
     const __m128i uLanes = _mm_set1_epi32((int)k.uMask), vLanes = _mm_set1_epi32((int)k.vMask), rowShift = _mm_cvtsi32_si128(k.log2w);
+    const __m128i low = _mm_set1_epi32((int)k.low), innerShift = _mm_cvtsi32_si128(k.inner);
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     for (const OwnPart& part : g_ownParts) {
         for (size_t i = part.first; i < part.end; i++) {
@@ -645,8 +700,9 @@ void OwnPieces(double py, const CloudTexture& k) {
             __m128i a = _mm_add_epi32(_mm_shuffle_epi32(start, 0xAA), Steps4((uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(step, 8)), &fourA));
             for (int64_t j = 0; j < count; j += 8) {
                 const __m128i u1 = _mm_add_epi32(u, fourU), v1 = _mm_add_epi32(v, fourV), a1 = _mm_add_epi32(a, fourA);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), CloudPlaces8(u, v, uLanes, vLanes, rowShift));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j + 4), CloudPlaces8(u1, v1, uLanes, vLanes, rowShift));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j), StripPlaces4(u, v, uLanes, vLanes, low, rowShift, innerShift));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(g_placeRow + x + j + 4),
+                                 StripPlaces4(u1, v1, uLanes, vLanes, low, rowShift, innerShift));
                 const __m128i levels = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(a1, 16));
                 PutLevels(x + j, count - j, _mm_min_epi16(_mm_max_epi16(levels, zero), full));
                 u = _mm_add_epi32(u1, fourU), v = _mm_add_epi32(v1, fourV), a = _mm_add_epi32(a1, fourA);
@@ -767,6 +823,7 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
 
 // Draws the held cells (see CloudStrip).
 void DrawStrip(int32_t n) {
+    TilesUpdate(g_strip.texture);
     const CloudStrip& st = g_strip;
     const Fill fill = {0xFFFFFFu, &st.texture, 256};
     auto alone = [&](int32_t i) {
@@ -865,6 +922,7 @@ void DrawStrip(int32_t n) {
         texture = s.texture;
     }
     if (g_stripCells.empty()) return;
+    texture = StripTexture(texture);
     // Cells on the plane next to each other whose corners' alpha x 1/z lies
     // on one plane, near enough that no pixel's alpha moves by more than a
     // level (the difference of two planes over a triangle over its 1/z is

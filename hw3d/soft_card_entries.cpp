@@ -173,6 +173,7 @@ void Clear(void) {
 void Swap(void) {
     if (!g.pixels) return;
     g.frames++;
+    g_textureEpoch++;
     if (g.host && g.host->present) g.host->present(g.pixels, g.width, g.height, g.width * g.bytes, g.bytes * 8);
 }
 

@@ -37,6 +37,11 @@ extern bool g_wide;
 
 inline SoftCard& g = soft_Card;
 
+// Counts the frames shown and the card's starts and stops: what the card
+// keeps made from a texture's pixels (a strip's tiled copy) is made again
+// when it moves on, as the pixels may have changed.
+extern uint64_t g_textureEpoch;
+
 // The card's frame freed: no mode.
 void FreeFrame(void);
 
@@ -161,12 +166,19 @@ extern int32_t g_rowBounds[kMaxRows][4];
 // soft_card_rows.cpp). The triangle's rows.
 int32_t TriangleBounds(const Setup& t);
 
-// A cloud triangle's texture and shade as its rows read them.
+// A cloud triangle's texture and shade as its rows read them. A strip's
+// texture may be a copy laid out in tiles of 8 x 8 texels (see
+// StripTexture): its masks then keep a texel column's and row's tile (the
+// low three bits clear), `low` (7) a texel's place within its tile, and a
+// tile row is `inner` (3) bits narrower than the texel row of log2w
+// bits; a texture as it is has `low` and `inner` 0.
 struct CloudTexture {
     const uint8_t* texels;
     uint32_t uMask, vMask;
     int32_t log2w, m;
     const uint8_t* end;  // the frame's end
+    uint32_t low = 0;
+    int32_t inner = 0;
 };
 
 // The rows of a cloud (see CloudRun8) with all of it ahead of the eye (see

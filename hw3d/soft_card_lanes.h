@@ -72,6 +72,18 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
     return _mm_or_si128(_mm_sll_epi32(_mm_and_si128(_mm_srli_epi32(v, 16), vMask), rowShift), _mm_and_si128(_mm_srli_epi32(u, 16), uMask));
 }
 
+// The places of four pixels in a strip's texture (see CloudTexture) from
+// their 16.16 texel positions, each wrapping with the texture: in a tiled
+// copy, the tile's row (v's high bits, times the texture's width), the
+// tile (u's high bits, 64 texels each) and the texel in it (v's and u's
+// low three bits); as it is, CloudPlaces8's.
+[[gnu::always_inline]] inline __m128i StripPlaces4(__m128i u, __m128i v, __m128i uMask, __m128i vMask, __m128i low, __m128i rowShift,
+                                                   __m128i innerShift) {
+    const __m128i u16 = _mm_srli_epi32(u, 16), v16 = _mm_srli_epi32(v, 16);
+    const __m128i tile = _mm_sll_epi32(_mm_or_si128(_mm_and_si128(u16, uMask), _mm_and_si128(v16, low)), innerShift);
+    return _mm_or_si128(_mm_or_si128(_mm_sll_epi32(_mm_and_si128(v16, vMask), rowShift), tile), _mm_and_si128(u16, low));
+}
+
 // The texels at eight places (four in each of lo and hi), one by one, in
 // 16-bit lanes.
 [[gnu::always_inline]] inline __m128i Texels8(const uint8_t* texels, __m128i lo, __m128i hi) {
