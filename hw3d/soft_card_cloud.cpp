@@ -566,6 +566,67 @@ CloudTexture StripTexture(CloudTexture k) {
     return k;
 }
 
+// A strip as the frame before drew it. With the view at rest (an aircraft
+// parked on the runway) the deck's strips come again frame after frame:
+// the same cells and texture within the same clip over the same pixels
+// give the same pixels. A strip that comes again keeps the rows it may
+// draw on (its corners' rows within the clip) as they were before it and
+// as it left them; when it comes once more over rows as they were, it puts
+// them back as it left them instead of drawing. A strip is known by its
+// place among the epoch's strips; one that differs from the strip in its
+// place before costs a comparison of its corners.
+struct StripMemo {
+    std::vector<_HW3D_VERTEX> cells;  // the corners, four a cell
+    std::vector<int64_t> shifts;
+    _HW3D_TEXTURE texture;
+    uint64_t version;  // the texture's tiled copy's
+    int32_t clip[4], width, height;
+    uint8_t* pixels;
+    int32_t top, rows;  // the rows kept
+    bool kept;          // before and after hold them
+    std::vector<uint8_t> before, after;
+};
+constexpr int32_t kStripMemos = 32;
+constexpr size_t kMemoBytes = size_t(8) << 20;  // the most the memos keep
+StripMemo g_memo[kStripMemos];
+int32_t g_memoNext;
+uint64_t g_memoEpoch;
+
+// The memo of the strip of n cells in its place (see StripMemo), which
+// it now matches; null where there is none. Same: it matched before.
+StripMemo* StripMemoOf(int32_t n, const int32_t clip[4], bool* same) {
+    if (g_memoEpoch != g_textureEpoch) g_memoEpoch = g_textureEpoch, g_memoNext = 0;
+    *same = false;
+    if (g_memoNext >= kStripMemos) return nullptr;
+    StripMemo& m = g_memo[g_memoNext++];
+    const CloudStrip& st = g_strip;
+    const size_t corners = (size_t)n * 4;
+    const _HW3D_TEXTURE& t = st.texture;
+    *same = g_tilesVersion != 0 && m.version == g_tilesVersion && m.cells.size() == corners && m.pixels == g.pixels &&
+            m.width == g.width && m.height == g.height && memcmp(m.clip, clip, sizeof m.clip) == 0 && m.texture.pixels == t.pixels &&
+            m.texture.log2Width == t.log2Width && m.texture.log2Height == t.log2Height && m.texture.renderFlags == t.renderFlags &&
+            memcmp(m.cells.data(), st.cell, corners * sizeof(_HW3D_VERTEX)) == 0 &&
+            memcmp(m.shifts.data(), st.shift, (size_t)n * 2 * sizeof(int64_t)) == 0;
+    if (!*same) {
+        m.cells.assign(&st.cell[0][0], &st.cell[0][0] + corners);
+        m.shifts.assign(&st.shift[0][0], &st.shift[0][0] + (size_t)n * 2);
+        m.texture = t, m.version = g_tilesVersion, m.pixels = g.pixels, m.width = g.width, m.height = g.height;
+        memcpy(m.clip, clip, sizeof m.clip);
+        m.kept = false;
+    }
+    return &m;
+}
+
+// The frame rows the strip's cells may draw on within the clip rows y1..y2 - 1
+// (a row more at either end): from *top, *rows of them.
+void StripRows(int32_t n, int32_t y1, int32_t y2, int32_t* top, int32_t* rows) {
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    for (int32_t i = 0; i < n; i++)
+        for (int c = 0; c < 4; c++) low = std::min(low, g_strip.cell[i][c].y >> 7), high = std::max(high, g_strip.cell[i][c].y >> 7);
+    const int32_t from = std::max(y1, low - 1), to = std::min(y2, high + 2);
+    *top = from, *rows = std::max(0, to - from);
+}
+
 // One row's alpha levels (0..255), texels and texel places by column, with
 // room for a load past the last column.
 alignas(32) int16_t g_levelRow[kMaxWidth + 32];
@@ -821,9 +882,43 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
     return true;
 }
 
-// Draws the held cells (see CloudStrip).
+void DrawCells(int32_t n);
+
+// Draws the held cells (see CloudStrip), or puts back the rows that the
+// same strip left over the same rows before (see StripMemo).
 void DrawStrip(int32_t n) {
     TilesUpdate(g_strip.texture);
+    int32_t clip[4];
+    Clip(&clip[0], &clip[1], &clip[2], &clip[3]);
+    bool same;
+    StripMemo* m = StripMemoOf(n, clip, &same);
+    if (!m || !same) {
+        DrawCells(n);
+        return;
+    }
+    const size_t pitch = (size_t)g.width * 2;
+    if (!m->kept) StripRows(n, clip[1], clip[3], &m->top, &m->rows);
+    uint8_t* const rows = g.pixels + (size_t)m->top * pitch;
+    const size_t bytes = (size_t)m->rows * pitch;
+    if (m->kept && memcmp(m->before.data(), rows, bytes) == 0) {
+        memcpy(rows, m->after.data(), bytes);
+        return;
+    }
+    size_t held = 0;
+    for (const StripMemo& k : g_memo) held += k.kept && &k != m ? k.before.size() + k.after.size() : 0;
+    if (bytes == 0 || held + 2 * bytes > kMemoBytes) {
+        m->kept = false;
+        DrawCells(n);
+        return;
+    }
+    m->before.assign(rows, rows + bytes);
+    DrawCells(n);
+    m->after.assign(rows, rows + bytes);
+    m->kept = true;
+}
+
+// Draws the held cells (see CloudStrip).
+void DrawCells(int32_t n) {
     const CloudStrip& st = g_strip;
     const Fill fill = {0xFFFFFFu, &st.texture, 256};
     auto alone = [&](int32_t i) {

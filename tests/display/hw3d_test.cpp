@@ -3,12 +3,14 @@
 // (libhw_soft.so) and the two faulty ones built for these tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -1079,6 +1081,60 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
     }
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(below, 0);
+}
+
+// While the view is at rest the deck's strips come again frame after frame,
+// and the software card may put back what a strip left the frame before
+// rather than draw it again. Two rows of cloud cells in perspective, frame
+// after frame on one card: each frame is the one a card loaded afresh draws
+// for it, also when what lies under the strips, their texels (changed in
+// place) or the clip change, and when they come back to what they were.
+TEST_F(Hw3dTest, StripsThatComeAgainDrawAsOnAFreshCard) {
+    uint8_t puffs[32 * 32];
+    for (int32_t i = 0; i < 32 * 32; i++) puffs[i] = (uint8_t)((i * 37 + (i >> 5) * 11) % 256);
+    const _HW3D_TEXTURE clouds = {puffs, 5, 5, HW3D_FLAG_INTENSITY | HW3D_FLAG_ALPHA};
+    _HW3D_VERTEX corner[3][9];
+    for (int32_t r = 0; r < 3; r++)
+        for (int32_t c = 0; c < 9; c++) {
+            const double x = 20 + 70 * c + 6 * r, y = 40 + 90 * r + 3 * c, w = 0.2 + 0.001 * y;
+            _HW3D_VERTEX& v = corner[r][c];
+            v = Vertex(0, 0, (uint32_t)(120 + 15 * r + 5 * c) << 24 | 0xC0C0C0u);
+            v.x = (int32_t)std::lround(x * 128), v.y = (int32_t)std::lround(y * 128), v.z = (int32_t)(65536.0 / w);
+            v.reserved[0] = (int32_t)((2000.0 + 90.0 * x) / w), v.reserved[1] = (int32_t)((500.0 + 120.0 * y) / w);
+        }
+    // Kinds of frame: 0 as it first came, 1 a red triangle under the
+    // strips, 2 the texels changed, 3 the clip ending part way down.
+    auto scene = [&](const _HW3D_DESCRIPTOR& d, int kind) {
+        d.colourRegister(3, 40, 90, 160);
+        d.clear();
+        if (kind == 1) {
+            _HW3D_VERTEX a = Vertex(100, 60), b = Vertex(400, 90), c = Vertex(150, 260);
+            d.triangle(&a, &b, &c, 0x0000FF, 0x80000, 0);
+        }
+        for (int32_t i = 0; i < 32 * 32; i++) puffs[i] = (uint8_t)((i * 37 + (i >> 5) * 11 + (kind == 2 ? 90 : 0)) % 256);
+        d.viewWindow(0, 0, 640, kind == 3 ? 150 : 480);
+        for (int32_t r = 0; r < 2; r++)
+            for (int32_t c = 0; c < 8; c++) d.quad(&corner[r][c], &corner[r][c + 1], &corner[r + 1][c + 1], &corner[r + 1][c], &clouds, 0);
+    };
+    std::vector<uint8_t> fresh[4];
+    for (int kind = 0; kind < 4; kind++) fresh[kind] = SoftCardFrame(nullptr, [&](const _HW3D_DESCRIPTOR& d) { scene(d, kind); });
+    ASSERT_EQ(fresh[0].size(), 640u * 480u * 2u);
+    for (int kind = 1; kind < 4; kind++) EXPECT_NE(fresh[kind], fresh[0]) << kind;
+    ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
+    ASSERT_EQ(hw3d_Enable(), 0);
+    ASSERT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const int kinds[] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 2, 2, 0, 0, 3, 3, 3, 0, 0};
+    for (size_t f = 0; f < std::size(kinds); f++) {
+        SCOPED_TRACE(f);
+        scene(d, kinds[f]);
+        int32_t pitch = 0;
+        const uint8_t* p = d.lock(&pitch);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(std::equal(fresh[kinds[f]].begin(), fresh[kinds[f]].end(), p));
+        d.unlock();
+        d.swap();
+    }
 }
 
 // The display layer's card path on the real library, in a window and full
