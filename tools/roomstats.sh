@@ -5,7 +5,9 @@
 #    lower one (strong definitions of the lower room's library that the higher
 #    room's library leaves undefined).
 # 2. The hand-down tables (records of routines a higher room fills for a
-#    lower one, and single hook pointers): the routines each carries.
+#    lower one), the single routine pointers a higher room sets in a lower
+#    one, and the registrations (calls of a lower room's ...RoutinesSet from
+#    a higher room): the routines each carries.
 set -eu
 build=${1:-build-test}
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,8 +47,43 @@ for r in $layers; do
       inside && /^\};/ { printf "%s %s %d\n", file, name, n; inside = 0; next }
       inside && /\(\*[A-Za-z0-9_]+\)[ ]*\(/ { n++; next }
       inside && ($1 in fn) && /;/ { n += gsub(/,/, ",") + 1 }
-      !inside && /^extern .*\(\*[A-Za-z0-9_]*Hook\)[ ]*\(/ { match($0, /\(\*[A-Za-z0-9_]*\)/); printf "%s %s 1\n", file, substr($0, RSTART + 2, RLENGTH - 3) }
+      !inside && /^extern [^;]*\(\*[A-Za-z0-9_]+\)[ ]*\(/ { match($0, /\(\*[A-Za-z0-9_]*\)/); printf "single %s %s\n", file, substr($0, RSTART + 2, RLENGTH - 3) }
     ' "$h"
   done
-done > "$tmp/tables"
-awk '{ printf "%-28s %-26s %4d\n", $1, $2, $3; t += $3; n++ } END { printf "%d tables, %d routines\n", n, t }' "$tmp/tables"
+done > "$tmp/found"
+grep -v '^single ' "$tmp/found" > "$tmp/tables" || true
+# A single routine pointer counts when a room other than its own sets it.
+grep '^single ' "$tmp/found" | while read -r _ file name; do
+  own=${file%%/*}
+  for r in $layers; do
+    [ "$r" = "$own" ] && continue
+    [ -d "$src/$r" ] || continue
+    if grep -rqE "(^|[^A-Za-z0-9_])$name[ ]*=[^=]" --include='*.cpp' "$src/$r"; then
+      echo "$file $name 1"
+      break
+    fi
+  done
+done >> "$tmp/tables"
+# A registration hands down the routines among its arguments (all but the
+# first, a number; nullptr hands none) when another room calls it.
+for r in $layers; do
+  [ -d "$src/$r" ] || continue
+  grep -rnoE '[A-Za-z0-9_]+RoutinesSet\([^;]*\);' --include='*.cpp' "$src/$r" 2>/dev/null |
+    grep -vE ':void [A-Za-z0-9_]+RoutinesSet' || true
+done | awk -F: -v src="$src/" '
+  { file = $1; sub(src, "", file); call = $0; sub(/^[^:]*:[^:]*:/, "", call)
+    name = call; sub(/\(.*/, "", name)
+    args = call; sub(/^[^(]*\(/, "", args); sub(/\);$/, "", args)
+    k = split(args, a, ","); n = 0
+    for (i = 2; i <= k; i++) { gsub(/ /, "", a[i]); if (a[i] != "nullptr") n++ }
+    key = file " " name; count[key] += n }
+  END { for (key in count) print key, count[key] }' > "$tmp/registrations"
+# Only another room's registrations are hand-downs.
+while read -r file name n; do
+  decl=$(grep -rlE "[^A-Za-z0-9_]$name\(" --include='*.h' "$src"/[a-z]*/ 2>/dev/null | head -1)
+  [ -n "$decl" ] || continue
+  decl=${decl#$src/}
+  [ "${decl%%/*}" = "${file%%/*}" ] && continue
+  echo "$file $name $n"
+done < "$tmp/registrations" | sort >> "$tmp/tables"
+awk '{ printf "%-28s %-30s %4d\n", $1, $2, $3; t += $3; n++ } END { printf "%d tables, %d routines\n", n, t }' "$tmp/tables"
