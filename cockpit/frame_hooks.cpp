@@ -1,5 +1,6 @@
 // The cockpit's part of the frame: its passes, handed down to the renderer
-// at start-up, and its screens, registered with the client.
+// at start-up, and its screens: drawn in the frame's screen pass and keyed
+// from the flight's input poll.
 #include "cockpit/frame_hooks.h"
 
 #include "cockpit/avion.h"
@@ -61,7 +62,48 @@ void UserEvent(uint16_t value) {
     trig_PostEvent();
 }
 
+// The cockpit's screen states by number: their draw and key routines (the
+// client's table holds their flags, and the chat line's own routines).
+struct CockpitScreen {
+    void (*draw)(void);
+    void (*keys)(void);
+};
+const CockpitScreen kScreens[RENDER_SCREEN_STATES] = {
+    {nullptr, nullptr},
+    {hud_CommandMenuDraw, hud_CommandMenuKeys},        // command menu
+    {hud_WingMenuDraw, hud_WingMenuKeys},              // wingman menu
+    {nullptr, nullptr},                                // chat line: the client's
+    {tacmap_DebriefDraw, tacmap_DebriefKeys},          // debriefing
+    {nullptr, hud_EjectionKeys},                       // ejection
+    {tacmap_PausePageDraw, tacmap_PausePageKeys},      // pause page
+    {tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys},    // aircraft choice
+    {tacmap_PlayerListDraw, tacmap_PlayerListKeys},    // player list
+    {hud_RepeaterDraw, hud_RepeaterKeys},              // message repeater
+    {tacmap_ResultPageDraw, tacmap_ResultPageKeys},    // result page
+    {tacmap_ResultScoresDraw, tacmap_ResultPageKeys},  // result scores
+    {tacmap_ScorePageDraw, tacmap_ScorePageKeys},      // score page
+    {nullptr, tacmap_PanKeys},                         // map panning
+};
+
+bool ScreenDraw(const ScreenStateEntry* open) {
+    void (*draw)(void) = kScreens[Client_ScreenStateNumber(open)].draw;
+    if (!draw) return false;
+    draw();
+    return true;
+}
+
 }  // namespace
+
+void cockpit_ScreenStateKeys(void) {
+    const ScreenStateEntry* open = Client_ScreenStateCurrent;
+    if (!open) return;
+    if (open->keys) {
+        open->keys();
+        return;
+    }
+    void (*keys)(void) = kScreens[Client_ScreenStateNumber(open)].keys;
+    if (keys) keys();
+}
 
 void cockpit_FrameHooksRegister(void) {
     RenderCockpitHooks h = {};
@@ -74,6 +116,7 @@ void cockpit_FrameHooksRegister(void) {
     h.mfdEnlarged = avion_MfdEnlargedHookCall;
     h.panelView = avion_PanelViewHookCall;
     h.overlay = Overlay;
+    h.screenDraw = ScreenDraw;
     h.pages = Pages;
     h.panelHitUpdate = vcursor_PanelHitUpdate;
     h.cursorFrameUpdate = vcursor_FrameUpdate;
@@ -85,16 +128,4 @@ void cockpit_FrameHooksRegister(void) {
     h.frameDraw = FrameDraw;
     h.userEvent = UserEvent;
     render_CockpitHooksSet(h);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_COMMAND_MENU, hud_CommandMenuDraw, hud_CommandMenuKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_WING_MENU, hud_WingMenuDraw, hud_WingMenuKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_DEBRIEF, tacmap_DebriefDraw, tacmap_DebriefKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_EJECT, nullptr, hud_EjectionKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_PAUSE, tacmap_PausePageDraw, tacmap_PausePageKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_AIRCRAFT_CHOICE, tacmap_PlayerTypeDraw, tacmap_PlayerTypeKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_PLAYER_LIST, tacmap_PlayerListDraw, tacmap_PlayerListKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_REPEATER, hud_RepeaterDraw, hud_RepeaterKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT, tacmap_ResultPageDraw, tacmap_ResultPageKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_RESULT_SCORES, tacmap_ResultScoresDraw, tacmap_ResultPageKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_SCORES, tacmap_ScorePageDraw, tacmap_ScorePageKeys);
-    Client_ScreenStateRoutinesSet(RENDER_SCREEN_MAP_PAN, nullptr, tacmap_PanKeys);
 }

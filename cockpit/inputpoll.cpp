@@ -9,6 +9,7 @@
 
 #include "base/math.h"
 #include "base/runner.h"
+#include "cockpit/frame_hooks.h"
 #include "cockpit/hud.h"
 #include "cockpit/mfd.h"
 #include "cockpit/tacmap.h"
@@ -223,9 +224,9 @@ void cockpit_InputPoll(void) {
         inmap_EndMissionKeyPoll();
     } else if (screen & 0x04) {
         inmap_KeyEventNone();
-        Client_ScreenStateKeys();
+        cockpit_ScreenStateKeys();
     }
-    while (inmap_KeyWordNext()) Client_ScreenStateKeys();
+    while (inmap_KeyWordNext()) cockpit_ScreenStateKeys();
 
     inmap_PollCursor();
     if (hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;

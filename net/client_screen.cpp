@@ -2,6 +2,7 @@
 #include "net/client_screen.h"
 
 #include "input/instate.h"
+#include "net/chat.h"
 #include "render/frame_hooks.h"
 #include "render/view.h"
 
@@ -13,14 +14,14 @@ static_assert((int)INPUT_SCREEN_PAUSE == (int)RENDER_SCREEN_PAUSE);
 static_assert((int)INPUT_SCREEN_PLAYER_NAMES == (int)RENDER_SCREEN_SCORES);
 static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
 
-// The screens' flags; their routines are registered by the rooms that own
-// the screens (the cockpit's menus, pages and the ejection's keys, the
-// client's chat line).
+// The screens' flags, and the routines of the client's own screen, the chat
+// line; the cockpit draws its screens (its menus and pages) and takes their
+// keys itself, by the open entry (cockpit/frame_hooks.h).
 ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
     {nullptr, nullptr, 0},
     {nullptr, nullptr, 1},          // 1 command menu
     {nullptr, nullptr, 0},          // 2 wingman menu
-    {nullptr, nullptr, 0},          // 3 chat line
+    {chat_LineDraw, chat_LineKeys, 0},  // 3 chat line
     {nullptr, nullptr, 1},          // 4 debriefing
     {nullptr, nullptr, 1},          // 5 ejection
     {nullptr, nullptr, 3},          // 6 pause page
@@ -34,12 +35,6 @@ ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
 };
 const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
 const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;
-
-void Client_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void)) {
-    if (n < 1 || n >= RENDER_SCREEN_STATES) return;
-    render_ScreenStateTable[n].draw = draw;
-    render_ScreenStateTable[n].keys = keys;
-}
 
 void render_ScreenStateSet(int32_t n) {
     // Only 1..13 name a screen; anything else would point off the table.
@@ -60,9 +55,10 @@ int32_t Client_ScreenStateFlags(void) {
     return st ? (int32_t)(st->flags & kFlagsShown) : -1;
 }
 
-void Client_ScreenStateKeys(void) {
-    const ScreenStateEntry* st = Client_ScreenStateCurrent;
-    if (st && st->keys) st->keys();
+int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry) {
+    for (int32_t n = 1; n < RENDER_SCREEN_STATES; n++)
+        if (entry == &render_ScreenStateTable[n]) return n;
+    return 0;
 }
 
 void Client_MapClose(void) {

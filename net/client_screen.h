@@ -9,8 +9,8 @@
 
 #include "render/render.h"
 
-// The screens' flags, and the routines the rooms that own the screens
-// register at start-up (Client_ScreenStateRoutinesSet).
+// The screens' flags, and the routines of the client's own screen (the chat
+// line); the cockpit's screens are drawn and keyed by the cockpit.
 extern ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES];
 // The open screen state, null while none is; the one before it.
 extern const ScreenStateEntry* Client_ScreenStateCurrent;
@@ -23,12 +23,8 @@ void render_ScreenStateSet(int32_t n);
 void Client_ScreenStateBack(void);
 // The open screen state's flags, -1 when there is none.
 int32_t Client_ScreenStateFlags(void);
-// The open screen state's key routine, when it has one.
-void Client_ScreenStateKeys(void);
-
-// Sets the draw and key routines of screen state n (1..13), keeping its
-// flags; the rooms that own the screens register them at start-up.
-void Client_ScreenStateRoutinesSet(int32_t n, void (*draw)(void), void (*keys)(void));
+// The number (1..13) of an entry of the table; 0 for any other pointer.
+int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry);
 
 // Closes the full-screen map, when it is open, and the screen open over it.
 void Client_MapClose(void);

@@ -1,7 +1,6 @@
-// The client's part of the renderer's view, and its chat line's screen.
+// The client's part of the renderer's view.
 #pragma once
 
-// Hands the renderer where the client keeps the player's object and its
-// sound triggers, and registers the chat line's screen (start-up,
+// Hands the renderer where the client keeps the player's object (start-up,
 // app_FrameHooksRegister).
 void Client_FrameHooksRegister(void);

@@ -531,9 +531,15 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
     call_IfSet(render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
-    if (screen && screen->draw && (render_EndOfFlight == 0 || overEnding)) {
-        screen->draw();
-        if (!(screen->flags & 2)) render_ScreenCaptured = 1;
+    if (screen && (render_EndOfFlight == 0 || overEnding)) {
+        bool drew = false;
+        if (screen->draw) {
+            screen->draw();
+            drew = true;
+        } else if (render_CockpitHooks.screenDraw) {
+            drew = render_CockpitHooks.screenDraw(screen);
+        }
+        if (drew && !(screen->flags & 2)) render_ScreenCaptured = 1;
     }
     if (render_EndOfFlight == 0) {
         call_IfSet(render_CockpitHooks.pages);

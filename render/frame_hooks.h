@@ -9,6 +9,7 @@
 
 struct ObjectRecord;
 struct FixWorldPos;
+struct ScreenStateEntry;
 
 // The cockpit's passes, in the frame's order of use, and what the view
 // needs of the player's aircraft.
@@ -22,6 +23,9 @@ struct RenderCockpitHooks {
     void (*mfdEnlarged)(void);              // the enlarged MFD of the navigation overlay
     void (*panelView)(ObjectRecord* player);  // the 2D cockpit view of the panel views
     void (*overlay)(void);                  // labels, status banner and score lines of the overlay pass
+    // The open screen state's draw when the cockpit owns it (its menus and
+    // pages; the entry has no draw routine of its own): whether it drew.
+    bool (*screenDraw)(const ScreenStateEntry* open);
     void (*pages)(void);                    // the screen pass's pages: goals or keys, player list, messages
     void (*panelHitUpdate)(void);           // the virtual cursor's panel hit, before the present
     void (*cursorFrameUpdate)(void);        // the virtual cursor's placement with the cockpit model (and after each item of the terrain pass)

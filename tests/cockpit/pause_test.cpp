@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "cockpit/frame_hooks.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "fixtures/inputcalls.h"
@@ -72,7 +73,7 @@ protected:
     }
     static void Key(uint16_t value) {
         inmap_KeyEvent.keyValue = value;
-        Client_ScreenStateCurrent->keys();
+        cockpit_ScreenStateKeys();
     }
 };
 
@@ -130,21 +131,16 @@ TEST_F(Pause, OnlyInASinglePlayerFlight) {
     EXPECT_EQ(mix_OutputSilence.load(), 0);
 }
 
-// The ejection's screen, with the keys the start-up registers: only Escape
-// opens the command menu.
+// The ejection's screen, with the cockpit's keys: only Escape opens the
+// command menu.
 TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
-    const ScopedValue keepScreens(render_ScreenStateTable);
-    app_FrameHooksRegister();
-    void (*const keys)(void) = render_ScreenStateTable[RENDER_SCREEN_EJECT].keys;
-    render_FrameHooksClear();
-    ASSERT_NE(keys, nullptr);
     const ScopedValue keepCurrent(Client_ScreenStateCurrent), keepPrevious(Client_ScreenStatePrevious);
     const ScopedValue keepEvent(inmap_KeyEvent);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{13}, uint16_t{27}}) {
         Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         render_ScreenStateSet(RENDER_SCREEN_EJECT);
         inmap_KeyEvent.keyValue = key;
-        keys();
+        cockpit_ScreenStateKeys();
         const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
         EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
     }

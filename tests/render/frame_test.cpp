@@ -212,9 +212,17 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
 }
 
 // Captures the screen: a draw routine marks the frame captured unless the
-// entry leaves the hat switch to flight (flag value 2).
+// entry leaves the hat switch to flight (flag value 2). An entry without a
+// routine of its own is the cockpit's to draw, and captures only when the
+// cockpit drew it.
 int g_screenDraws = 0;
 void CountingDraw(void) { g_screenDraws++; }
+const ScreenStateEntry* g_cockpitScreen = nullptr;
+bool CockpitScreenDraw(const ScreenStateEntry* open) {
+    if (open != g_cockpitScreen) return false;
+    g_screenDraws++;
+    return true;
+}
 
 TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     Open(1);
@@ -223,12 +231,20 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
     screens[7] = ScreenStateEntry{CountingDraw, nullptr, 0};
     screens[6] = ScreenStateEntry{CountingDraw, nullptr, 3};
     screens[RENDER_SCREEN_DEBRIEF] = ScreenStateEntry{CountingDraw, nullptr, 1};
+    // The cockpit's: a page it draws, and the ejection's keys alone.
+    screens[8] = ScreenStateEntry{nullptr, nullptr, 0};
+    screens[RENDER_SCREEN_EJECT] = ScreenStateEntry{nullptr, nullptr, 1};
+    g_cockpitScreen = &screens[8];
+    RenderCockpitHooks cockpit = {};
+    cockpit.screenDraw = CockpitScreenDraw;
+    render_CockpitHooksSet(cockpit);
     // Over the ending only the debriefing still draws.
     struct Case {
         int32_t state, endOfFlight;
         int draws;
         uint8_t captured;
-    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0}};
+    } cases[] = {{7, 0, 1, 1}, {6, 0, 1, 0}, {7, 3, 0, 0}, {6, 3, 0, 0}, {RENDER_SCREEN_DEBRIEF, 3, 1, 1}, {0, 0, 0, 0},
+                 {8, 0, 1, 1}, {8, 3, 0, 0}, {RENDER_SCREEN_EJECT, 0, 0, 0}};
     for (const Case& c : cases) {
         g_screenDraws = 0;
         const ScreenStateEntry* screen = c.state ? &screens[c.state] : nullptr;
@@ -237,6 +253,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
         EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
     }
     render_EndOfFlight = 0;
+    render_FrameHooksClear();
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages

@@ -19,11 +19,10 @@
 
 class FlightKeysTest : public InputTest {
 protected:
-    // Start-up registers the screens' routines in the client's table.
+    // A test may change the client's screen table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void SetUp() override {
         InputTest::SetUp();
-        memset(render_ScreenStateTable, 0, sizeof render_ScreenStateTable);
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
         Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
