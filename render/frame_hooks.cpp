@@ -2,9 +2,10 @@
 // cockpit view words the eye routines and the frame share with the cockpit.
 #include "render/frame_hooks.h"
 
-RenderCockpitHooks render_CockpitHooks = {};
-RenderDebugHooks render_DebugHooks = {};
-RenderViewSource render_ViewSource = {};
+#include "base/life.h"
+
+FrameHooksProcess frame_hooks_Process;
+LIFE_PROCESS_RECORD(frame_hooks_Process)
 
 int32_t vcp_CockpitPanel = 7;
 int32_t vcp_CockpitScale = 96;
@@ -19,8 +20,4 @@ int32_t tacmap_KeysShown = 0;
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { render_CockpitHooks = hooks; }
 void render_DebugHooksSet(const RenderDebugHooks& hooks) { render_DebugHooks = hooks; }
 
-void render_FrameHooksClear(void) {
-    render_CockpitHooks = {};
-    render_DebugHooks = {};
-    render_ViewSource = {};
-}
+void render_FrameHooksClear(void) { frame_hooks_Process = {}; }

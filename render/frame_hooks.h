@@ -64,14 +64,23 @@ void render_DebugHooksSet(const RenderDebugHooks& hooks);
 struct RenderViewSource {
     ObjectRecord* const* playerObject;
 };
-extern RenderViewSource render_ViewSource;
+
+// The tables handed down, for the program's run (empty until start-up).
+struct FrameHooksProcess {
+    RenderCockpitHooks render_CockpitHooks{};
+    RenderDebugHooks render_DebugHooks{};
+    RenderViewSource render_ViewSource{};
+};
+extern FrameHooksProcess frame_hooks_Process;
+
+// Names kept for the rooms that still read them by name.
+inline RenderCockpitHooks& render_CockpitHooks = frame_hooks_Process.render_CockpitHooks;
+inline RenderDebugHooks& render_DebugHooks = frame_hooks_Process.render_DebugHooks;
+inline RenderViewSource& render_ViewSource = frame_hooks_Process.render_ViewSource;
 
 inline ObjectRecord* render_PlayerObject(void) {
     return render_ViewSource.playerObject ? *render_ViewSource.playerObject : nullptr;
 }
-
-extern RenderCockpitHooks render_CockpitHooks;
-extern RenderDebugHooks render_DebugHooks;
 
 // Every table and the view source back to empty (the tests' tear-down).
 void render_FrameHooksClear(void);
