@@ -104,9 +104,10 @@ void tacmap_MissionEnd(void) {
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
     if (tacmap_MissionCounted) {
-        // A failed mission is flown again: the campaign does not move on.
-        if (tacmap_MissionOutcome == 2) call_IfSet(cockpit_Menu.missionFailedRecord);
-        else call_IfSet(cockpit_Menu.missionResultRecord);
+        // Only a won mission moves the campaign on: one failed, left
+        // incomplete or abandoned is flown again.
+        if (tacmap_MissionOutcome == 1) call_IfSet(cockpit_Menu.missionResultRecord);
+        else call_IfSet(cockpit_Menu.missionFailedRecord);
         memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
         tacmap_StatisticsImage(&s, tacmap_FrontEndStatistics);
     }

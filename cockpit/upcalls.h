@@ -25,7 +25,8 @@ struct CockpitDebugCalls {
 // pilot's totals and score, and the pilot record saved.
 struct CockpitMenuCalls {
     void (*missionResultRecord)(void);
-    // A failed mission: flown, but the campaign stays at it.
+    // A mission not won (failed, incomplete or abandoned): flown, but the
+    // campaign stays at it.
     void (*missionFailedRecord)(void);
     void (*pilotTotalsAdd)(const TacmapStatistics* s, uint32_t minutes);
     void (*missionScoreAdd)(const TacmapStatistics* s);

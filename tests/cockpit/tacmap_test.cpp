@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
+#include "cockpit/upcalls.h"
 #include "fixtures/heaps.h"
 #include "display/dsurf.h"
 #include "display/font.h"
@@ -20,6 +21,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "sim/weapon.h"
+#include "world/gamemode.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
 
@@ -161,6 +163,40 @@ TEST_F(Goals, MarksDecideTheOutcome) {
     tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 0);
     tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 2);
     EXPECT_EQ(tacmap_MissionOutcome, 2);
+}
+
+// At a campaign flight's end only a won mission moves the campaign on; one
+// failed, left incomplete (goals open, nothing failed) or abandoned is
+// booked as flown and flown again. Each still adds into the pilot's totals
+// and score, and the pilot is saved.
+int g_advanced, g_stayed, g_saved;
+TEST(MissionEnd, OnlyAWonMissionMovesTheCampaignOn) {
+    CockpitMenuCalls calls = {};
+    calls.missionResultRecord = [] { g_advanced++; };
+    calls.missionFailedRecord = [] { g_stayed++; };
+    calls.pilotSave = [] { g_saved++; };
+    ScopedValue menu(cockpit_Menu, calls);
+    ScopedValue single(level_GameMode.singlePlayer, 1);
+    ScopedValue counted(tacmap_MissionCounted, 1);
+    ScopedValue outcome(tacmap_MissionOutcome);
+    ScopedValue done(tacmap_MissionEndDone);
+    const struct {
+        int32_t outcome;
+        int advanced;
+    } kCases[] = {{0, 0}, {1, 1}, {2, 0}, {3, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.outcome);
+        g_advanced = g_stayed = g_saved = 0;
+        tacmap_MissionOutcome = c.outcome;
+        tacmap_MissionEndDone = 0;
+        tacmap_MissionEnd();
+        EXPECT_EQ(g_advanced, c.advanced);
+        EXPECT_EQ(g_stayed, 1 - c.advanced);
+        EXPECT_EQ(g_saved, 1);
+        // Once a flight.
+        tacmap_MissionEnd();
+        EXPECT_EQ(g_advanced + g_stayed, 1);
+    }
 }
 
 TEST(MissionScore, WeightsAndTheReducedScore) {

@@ -392,12 +392,12 @@ TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
         EXPECT_EQ(u32(at), 0u) << at;
     EXPECT_EQ(memcmp(&p[MNU_PILOT_CALLSIGN], "Goose\0", 6), 0);
     EXPECT_EQ(u16(MNU_PILOT_SLOT), 1u);
-    // The flown mission moved campaign 2 on to its second mission; stepping
-    // to campaign 3 kept campaign 2's last mission reached (1) at its byte
-    // and starts campaign 3 at its first mission.
+    // The flight was left with its goals open: campaign 2 stays at its
+    // first mission (none reached); stepping to campaign 3 starts it at
+    // its first mission.
     EXPECT_EQ(u16(MNU_PILOT_CAMPAIGN), 3u);
     EXPECT_EQ(u16(MNU_PILOT_MISSION), 1u);
-    EXPECT_EQ(p[MNU_PILOT_REACHED + 2], 1);
+    EXPECT_EQ(p[MNU_PILOT_REACHED + 2], 0);
     EXPECT_EQ(p[MNU_PILOT_REACHED + 1], 0);
     EXPECT_EQ(p[MNU_PILOT_REACHED + 3], 0);
     // No campaign won: none counted, no mark left; the run-time words are 0.
