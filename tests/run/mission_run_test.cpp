@@ -263,26 +263,40 @@ double HighestOverGround(const std::string& log, long from, long to) {
     return highest / kUnitsPerMetre;
 }
 
-// The listed missions flown on the autopilot, won as their briefings say:
-// the take-off, the wings levelled, the route on the autopilot (A) under
-// time compression (F12). The route missions (Lake Patrol, Low Level,
-// Escort) are won by flying it: their goals are turn points reached, by
-// the player or by the transport he escorts. On the strike and intercept
-// missions the route is flown to the turn point the briefing fires from,
-// compression off, the missiles (4 the AGM-65G, 3 the AIM-120) and a
-// target (' the one nearest the middle of the screen, Return the shoot
-// list's first; ] steps on after each launch), and each missile once the
-// lock comes: their primary goals are done by the player's missiles, each
-// launched locked on its target (guided: the missile carries the target).
+// The listed missions, each flown from the menus as a player flies it and
+// won as its briefing says. A quick mission is taken from the quick mission
+// list (its row clicked, the list scrolled for the seventh), a campaign
+// mission from the campaign screen with a pilot who has reached it; the
+// briefing's Fly. Then the take-off, the wings levelled, the route on the
+// autopilot (A) under time compression (F12). The route missions (Lake
+// Patrol, Low Level, Escort) are won by flying it: their goals are turn
+// points reached, by the player or by the transport he escorts; Free
+// Flight's one primary goal is the take-off, and its suggested route is
+// flown to its first turn. On the strike and intercept missions the route
+// is flown to the turn point the briefing fires from, compression off, the
+// missiles (4 the air-to-ground ones, 3 the AIM-120) and a target (' the
+// one nearest the middle of the screen, Return the shoot list's first; ]
+// steps on after each launch), and each missile once the lock comes: their
+// primary goals are done by the player's missiles, each launched locked on
+// its target (guided: the missile carries the target). The control tower
+// takes both missiles; the armour column's tanks are taken as they come
+// into the missiles' reach on the run in, the next once the first is
+// destroyed. Range Practice is flown as its briefing tells a first flight:
+// the tank just past the runway, then the route to its turn south.
 // Each mission is won, and the autopilot kept the jet within 1,500 m of the
 // ground on the way (it once climbed away above the targets, and the
-// air-to-ground missiles never locked). SAM Suppression's site comes into
+// air-to-ground missiles never locked). The flight is then left (Escape, Y)
+// for the debriefing, which reads SUCCESS, and the menus (2); a won campaign
+// mission moves the pilot's campaign on. SAM Suppression's site comes into
 // sight at the first turn point only as the route closes on it: compression
-// stays on until the lock. Two flights run side by side.
+// stays on until the lock. The strike and intercept missions and the route
+// missions are two tables, each flying two flights side by side.
 struct Listed {
-    const char* mission;
-    const char* tail;  // the script from the autopilot on
-    bool guided;       // won by the player's missiles
+    int file, mission;
+    std::string tail;         // the script from the autopilot on
+    bool guided;              // won by the player's missiles
+    std::string until = " outcome=1";  // the log line after which the flight is left
+    std::string climb = "";            // the take-off and climb, when not the common one
 };
 
 std::string Shots(int n) {
@@ -291,34 +305,43 @@ std::string Shots(int n) {
     return out;
 }
 
-TEST(KrxMissionRun, TheListedMissionsAreWonOnTheAutopilotAsBriefed) {
-    const std::string tankHunt = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(4);
-    const std::string samSuppression = "0 wait log player trigger 2 value=0\n10 key 4\n15 key 0xDD\n20 key 0xDD\n"
-                                       "25 key 0xDD\n30 key 0xDD\n0 wait log weapon lock 2\n1 key F12\n"
-                                       "5 keydown SPACE\n15 keyup SPACE\n" +
-                                       Shots(1);
-    const std::string hangarRaid = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(3);
-    const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
-    const Listed listed[] = {{"F29M3.ORF", tankHunt.c_str(), true},
-                             {"F29M4.ORF", samSuppression.c_str(), true},
-                             {"F29M5.ORF", hangarRaid.c_str(), true},
-                             {"F3M1.ORF", duskIntercept.c_str(), true},
-                             {"F2M1.ORF", "", false},
-                             {"F29M2.ORF", "", false},
-                             {"F29M6.ORF", "", false}};
-    constexpr int kListed = sizeof listed / sizeof listed[0];
+// The road through the menus to the mission's flight, from the main screen.
+std::string MenuRoad(const Listed& l) {
+    std::string road = "0 wait screen WndMain\n";
+    if (l.file == 29) {
+        // Six rows show: the seventh mission is the last row once the list
+        // has scrolled down by one.
+        const int row = l.mission <= 6 ? l.mission - 1 : 5;
+        road += "0 lbutton click 320 160\n0 wait screen WndQuickMis\n";
+        if (l.mission > 6) road += "20 lbutton click 34 400\n";
+        road += "60 lbutton click 190 " + std::to_string(101 + 55 * row) + "\n100 key RETURN\n";
+    } else {
+        road += "0 lbutton click 320 186\n0 wait screen WndNewCamp\n20 lbutton click 120 64\n60 key RETURN\n";
+    }
+    return road + "0 wait screen WndMisBrief\n40 key RETURN\n";
+}
+
+// Flies the missions of the table, two side by side, and checks each won.
+void ExpectListedWon(const std::vector<Listed>& listed) {
+    const int kListed = (int)listed.size();
     const std::string climbOut = "0 wait log client start mode=bridge\n"
                                  "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                                  "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n";
-    std::string dirs[kListed], logs[kListed];
-    RunResult runs[kListed];
+    const std::string leave = "100 key ESCAPE\n110 keydown Y\n110 char Y\n111 keyup Y\n210 key 2\n210 char 2\n"
+                              "0 wait log server stop\n1 close\n";
+    std::vector<std::string> dirs(kListed), logs(kListed), names(kListed);
+    std::vector<RunResult> runs(kListed);
     for (int i = 0; i < kListed; i++) {
-        dirs[i] = run_FreshDataDir(std::string("listed_") + listed[i].mission);
+        names[i] = "F" + std::to_string(listed[i].file) + "M" + std::to_string(listed[i].mission) + ".ORF";
+        dirs[i] = run_FreshDataDir("listed_" + names[i]);
         ASSERT_FALSE(dirs[i].empty());
+        if (listed[i].file != 29) run_PilotWrite(dirs[i], listed[i].file, listed[i].mission);
     }
     auto fly = [&](int i) {
-        runs[i] = run_SingleFlight(dirs[i], climbOut + listed[i].tail + "0 wait log outcome=1\n100 close\n", 7000,
-                                   &logs[i], {std::string("KRX_MISSION=") + listed[i].mission});
+        const Listed& l = listed[i];
+        runs[i] = run_Krx(dirs[i],
+                          MenuRoad(l) + (l.climb.empty() ? climbOut : l.climb) + l.tail + "0 wait log" + l.until + "\n" + leave,
+                          8000, &logs[i]);
     };
     std::thread second([&] {
         for (int i = 1; i < kListed; i += 2) fly(i);
@@ -326,15 +349,27 @@ TEST(KrxMissionRun, TheListedMissionsAreWonOnTheAutopilotAsBriefed) {
     for (int i = 0; i < kListed; i += 2) fly(i);
     second.join();
     for (int i = 0; i < kListed; i++) {
-        SCOPED_TRACE(listed[i].mission);
+        SCOPED_TRACE(names[i]);
         const std::string& log = logs[i];
         ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err;
+        EXPECT_NE(log.find(" client level " + names[i] + "\n"), std::string::npos) << log.substr(0, 2000);
         const long won = run_LogTick(log, " remaining=0 outcome=1\n");
         ASSERT_GT(won, 0) << runs[i].err.substr(runs[i].err.size() > 2000 ? runs[i].err.size() - 2000 : 0);
         EXPECT_EQ(log.find(" player crash "), std::string::npos);
         const long takeOff = run_LogTick(log, " player trigger 5 ");
         ASSERT_GT(takeOff, 0);
         EXPECT_LT(HighestOverGround(log, takeOff, won), 1500.0);
+        // The debriefing the player leaves from reads SUCCESS.
+        EXPECT_NE(log.find(" Mission result: SUCCESS\n"), std::string::npos) << runs[i].err;
+        EXPECT_NE(log.find(" pages debrief choice=1 outcome=1 "), std::string::npos);
+        if (listed[i].file != 29) {
+            // The pilot's campaign moved on from the won mission; after the
+            // last campaign's last mission it stays there, finished (2).
+            const std::vector<uint8_t> p = test_ReadFile(dirs[i] + "/FSLOT01.sav");
+            ASSERT_EQ(p.size(), (size_t)MNU_PILOT_SIZE);
+            const bool movedOn = p[MNU_PILOT_CAMPAIGN] * 256 + p[MNU_PILOT_MISSION] != listed[i].file * 256 + listed[i].mission;
+            EXPECT_TRUE(movedOn || p[MNU_PILOT_RETURNED] == 2);
+        }
         if (!listed[i].guided) continue;
         // Each primary goal's target destroyed by the player.
         EXPECT_NE(log.find(" by=1 "), std::string::npos);
@@ -348,6 +383,36 @@ TEST(KrxMissionRun, TheListedMissionsAreWonOnTheAutopilotAsBriefed) {
         }
         EXPECT_GT(launched, 0);
     }
+}
+
+TEST(KrxMissionRun, TheStrikeAndInterceptMissionsAreWonFromTheMenusAsBriefed) {
+    const std::string tankHunt = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(4);
+    const std::string samSuppression = "0 wait log player trigger 2 value=0\n10 key 4\n15 key 0xDD\n20 key 0xDD\n"
+                                       "25 key 0xDD\n30 key 0xDD\n0 wait log weapon lock 2\n1 key F12\n"
+                                       "5 keydown SPACE\n15 keyup SPACE\n" +
+                                       Shots(1);
+    const std::string hangarRaid = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(3);
+    const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
+    const std::string fire = "0 wait log weapon lock 2\n5 keydown SPACE\n15 keyup SPACE\n";
+    const std::string towerStrike = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + fire + fire;
+    const std::string nightWatch = "0 wait log player trigger 2 value=2\n1 key F12\n10 key 4\n900 key 0xDE\n" + fire +
+                                   "0 wait log ai destroyed object=\n10 key 0xDE\n" + fire;
+    const std::string firstFlight = "0 wait log client start mode=bridge\n"
+                                    "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                    "760 keydown UP\n800 keyup UP\n820 key L\n"
+                                    "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
+                                    "1200 key A\n1300 key F12\n";
+    ExpectListedWon({{29, 3, tankHunt, true},
+                     {29, 4, samSuppression, true},
+                     {29, 5, hangarRaid, true},
+                     {3, 1, duskIntercept, true},
+                     {2, 2, towerStrike, true},
+                     {3, 2, nightWatch, true},
+                     {29, 1, "", true, " goals done list=1 goal=0 ", firstFlight}});
+}
+
+TEST(KrxMissionRun, TheRouteMissionsAreWonFromTheMenusAsBriefed) {
+    ExpectListedWon({{2, 1, "", false}, {29, 2, "", false}, {29, 6, "", false}, {29, 7, "", false, " player trigger 2 value=1 "}});
 }
 
 // A player waiting at his spawn point on the sample deathmatch and

@@ -347,7 +347,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Flak(m, 23, tx + 3, tz + 2);
         PlayerRoute(m, {{east + 24, z0 - 12}, {tx, tz}, {x0 - 16, z0 - 12}}, 25);
         p.brief = {"The enemy's forward strip has a control tower " + FromField(tx, tz) + " south-east of our field.",
-                   "Put it out of action with the missiles or the bombs.",
+                   "Put it out of action: it takes both your air-to-ground missiles, the second fired",
+                   "as soon as the lock comes back after the first.",
                    "<TAB>A flak site guards it: attack from high or from range.",
                    "<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ) +
                        " north of our field: stay south of it."};
@@ -388,15 +389,17 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const uint16_t b = Target(m, kModelTank, 22, tx + 2, tz + 1, kTankMap);
         Flak(m, 23, tx - 3, tz + 3);
         // The second turn point lies on the run in, 16 km short of the
-        // column, which the missiles reach from there.
+        // column; the missiles reach it some way further on.
         const int32_t runX = tx + 25, runZ = tz + 6;
         PlayerRoute(m, {{east + 16, z0 - 16}, {runX, runZ}, {tx, tz}, {x0 - 16, z0 - 8}}, 25);
         p.brief = {"Night. An armour column has stopped " + FromField(tx, tz) +
                        " south-west of the field, within a night's drive.",
-                   "Hold the airfield: destroy both tanks before first light.",
-                   "Fire from the route's second turn point, " + KmCells(runX - tx, runZ - tz) +
-                       " short of the column on the run in.",
-                   "<TAB>A flak site covers the column.",
+                   "Hold the airfield: destroy both tanks before first light, a missile for each.",
+                   "From the route's second turn point, " + KmCells(runX - tx, runZ - tz) +
+                       " short of the column, the run in heads straight at it.",
+                   "Take a tank as the target (') once the column comes into the missiles' reach, fire when",
+                   "the lock comes, and take the second once the first is destroyed.",
+                   "<TAB>A flak site covers the column from beyond it: keep your missiles for the tanks.",
                    "<TAB>The missile site " + FromField(x0 + 20, kNorthSitesZ) +
                        " north of the field is still active: stay south."};
         p.goals = {{kPrimary, "Destroy the first tank of the column.", Destroyed(a)},
