@@ -22,6 +22,7 @@ struct FixVec3 {
 // spans the whole 32-bit range in x and z and wraps.
 struct FixWorldPos {
     uint32_t x, y, z;
+    bool operator==(const FixWorldPos&) const = default;
 };
 
 // Heading, pitch and roll, in that order.

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 
-uint32_t net_DcbSerialCounter = 0;
-uint32_t net_DcbNetworkCounter = 0;
-uint32_t net_DcbOwnPlayerHigh = 0;
+DcbpoolProcess dcbpool_Process;
+LIFE_PROCESS_RECORD(dcbpool_Process)
 
 namespace {
 

@@ -26,17 +26,27 @@ struct DcbPool {
     ObjectRecord* pendingAdd;     // chained through pendingLink
     ObjectRecord* pendingRemove;  // chained through pendingLink
     DcbPool* group;               // the pool whose pending lists this pool's records join
+    bool operator==(const DcbPool&) const = default;
 };
 
-// Shared by every pool and never reset between flights: the next serial is
-// the counter OR 1, after which the counter is that serial + 1.
-extern uint32_t net_DcbSerialCounter;
-// Low 16 bits count; the high half is replaced by the own player number at
-// each take.
-extern uint32_t net_DcbNetworkCounter;
-// The own player number in the high half, which the client sets when the
-// server's start-up record names it (0 before).
-extern uint32_t net_DcbOwnPlayerHigh;
+// The pools' id counters, for the program's run.
+struct DcbpoolProcess {
+    // Shared by every pool and never reset between flights: the next serial
+    // is the counter OR 1, after which the counter is that serial + 1.
+    uint32_t net_DcbSerialCounter = 0;
+    // Low 16 bits count; the high half is replaced by the own player number
+    // at each take.
+    uint32_t net_DcbNetworkCounter = 0;
+    // The own player number in the high half, which the client sets when
+    // the server's start-up record names it (0 before).
+    uint32_t net_DcbOwnPlayerHigh = 0;
+};
+extern DcbpoolProcess dcbpool_Process;
+
+// Names kept for the rooms that still read them by name.
+inline uint32_t& net_DcbSerialCounter = dcbpool_Process.net_DcbSerialCounter;
+inline uint32_t& net_DcbNetworkCounter = dcbpool_Process.net_DcbNetworkCounter;
+inline uint32_t& net_DcbOwnPlayerHigh = dcbpool_Process.net_DcbOwnPlayerHigh;
 
 // Allocates count x size bytes under the name in the current heap, zeroed;
 // chains every record into the free chain in address order, stores the pool

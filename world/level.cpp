@@ -39,32 +39,12 @@
 #include "world/trigaction.h"
 
 GameModeFlags level_GameMode = {};
-LevelMissionNames level_MissionNames = {};
-char level_UserMission[256] = {};
-int32_t level_Region = 0;
-int32_t level_TimeOfDay = 0;
-int32_t level_Night = 0;
-int32_t level_TimeOfDayForced = -1;
-int32_t level_MapIndex = 0;
-int32_t level_LocaleOverride = 0;
-_ORF* level_Mission = nullptr;
-PALREF* level_Palref = nullptr;
-int32_t level_Brighten[5] = {128, 128, 128, 128, 128};
-uint32_t level_OwnerKey = 0;
-LevelMarkers level_Markers = {};
-LevelModelTable level_Models = {};
-_PAK_HEADER* level_PlayerModel[3] = {};
-const char* const* level_SinglePlayerModels = nullptr;
-LevelColourTables level_Colours = {};
-const uint8_t* level_ColourCurrent[LEVEL_COLOUR_KEYS] = {};
-int32_t level_HazeDepth = 0x8000000;
-int32_t level_HazeShift = 6;
-uint32_t level_Grey239Value = 0;
-uint32_t level_SpaceValue = 0;
-int32_t level_MfdColour = 0;
-uint8_t level_PaletteCopy[768] = {};
-uint8_t* level_ShadeTable = nullptr;
-LevelLists level_Lists = {};
+LevelProcess level_Process;
+LIFE_PROCESS_RECORD(level_Process)
+LevelServerLevel level_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, level_ServerLevel)
+LevelFlight level_Flight;
+LIFE_RECORD(LIFE_FLIGHT, level_Flight)
 
 void level_ListsForget(void) { level_Lists = LevelLists{}; }
 
@@ -77,32 +57,18 @@ int32_t level_RadarListAdd(ObjectRecord* object) {
         }
     return -1;
 }
-uint8_t level_MissionOptions[LEVEL_MISSION_OPTIONS_SIZE] = {};
-uint8_t level_MissionOptionsFrontEnd[LEVEL_MISSION_OPTIONS_SIZE] = {};
-uint8_t level_SoundTriggerRecords[2][200] = {};
-uint8_t level_FlagArea[76] = {};
-uint32_t level_LoadTicks = 0;
-int32_t level_Loading = 0;
-BitmapFont* level_Fonts[LEVEL_FONTS] = {};
-int32_t level_ServerPlayerLimits[3] = {};
-int32_t level_ClientPlayerLimits[3] = {};
-void* level_MenuTable = nullptr;
-void* level_GameData = nullptr;
 
 namespace {
 
 // The level's game texts, fonts and models are loaded into the flight's
 // memory, which goes at the flight's end: nothing may reach them afterwards
 // (each level load sets them anew).
-void LevelFlightForget(void) {
-    level_GameData = nullptr;
-    for (BitmapFont*& f : level_Fonts) f = nullptr;
-    level_Models = LevelModelTable{};
-    for (_PAK_HEADER*& p : level_PlayerModel) p = nullptr;
-    level_ShadeTable = nullptr;
-}
+void LevelFlightForget(void) { level_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, LevelFlightForget, "level")
 
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_FLIGHT, LevelFlightForget, "level");
+// The server's level: its mission, its tables' words and limits.
+void LevelServerForget(void) { level_ServerLevel = {}; }
+LIFE_RESET(LIFE_SERVER_LEVEL, LevelServerForget, "level")
 
 }  // namespace
 
@@ -111,12 +77,8 @@ const char* level_GameText(uint32_t n) {
     const FileTableEntry* e = file_TableEntryGet(static_cast<const FileTable*>(level_GameData), n);
     return e ? e->text : nullptr;
 }
-const char* level_PackedNames = nullptr;
-uint32_t level_PackedNamesSize = 0;
-uint8_t level_FlightState[LEVEL_FLIGHT_STATE_SIZE] = {};
-LevelWaypointList level_WaypointList = {};
 
-const char* const level_ColourKeyNames[LEVEL_COLOUR_KEYS] = {
+const char level_ColourKeyNames[LEVEL_COLOUR_KEYS][LEVEL_COLOUR_KEY_NAME] = {
     "r1_start", "r1_end", "r2_start", "r2_end", "r3_start", "r3_end", "r4_start",
     "r4_end", "cloud_start", "cloud_end", "haze", "smoke", "space",
 };
@@ -128,7 +90,7 @@ constexpr const char* kLevelPalette = "genpak.pcx";
 constexpr uint32_t kGameDataVersionItem = 1021;
 
 
-const char* const kFontNames[5] = {"small640.pcx", "arial11n.pcx", "key13bna.pcx", "key16bna.pcx", "key11bna.pcx"};
+const char kFontNames[5][16] = {"small640.pcx", "arial11n.pcx", "key13bna.pcx", "key16bna.pcx", "key11bna.pcx"};
 
 // Colour slots the level palette refills: {red, green, blue, slot}, ended by
 // a null slot.
@@ -140,10 +102,6 @@ const uint8_t kColourSlots[][4] = {
     {0, 0, 0, 10},
 };
 
-// Whether the palette of the level was made by a loader (and so must be
-// freed with it).
-bool g_palrefsMade = false;
-bool g_palrefsReset = false;
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi, int32_t otherwise) { return (v < lo || v > hi) ? otherwise : v; }
 
@@ -169,7 +127,7 @@ void GameDataLoad(const char* loader) {
 }
 
 void FontsLoad(bool dedicated) {
-    static BitmapFont fonts[LEVEL_FONTS];
+    BitmapFont* fonts = level_Process.fonts;
     for (int32_t i = 0; i < LEVEL_FONTS; i++) {
         fonts[i] = BitmapFont{};
         const char* name = i == 5 ? app_ProductRecord.defaultPcx : kFontNames[i];
@@ -182,7 +140,7 @@ void FontsLoad(bool dedicated) {
 void LevelPaletteLoad(const char* loader) {
     level_Palref = pal_LoadPalref(kLevelPalette);
     if (!level_Palref) app_FatalErrorBox(loader, kLevelPalette);
-    g_palrefsMade = true;
+    level_Process.palrefsMade = true;
     pal_ApplyRemap(level_Palref, 1);
     pal_SelectMatcher(PAL_MATCH_FULL);
 }
@@ -243,8 +201,7 @@ void ListsMake(void) {
 
 }  // namespace
 
-int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS] = {};
-const char* const level_EffectModels[LEVEL_EFFECT_MODELS] = {
+const char level_EffectModels[LEVEL_EFFECT_MODELS][LEVEL_EFFECT_MODEL_NAME] = {
     "paper.pak", "husk1.pak", "husk2.pak", "husk3.pak", "husk4.pak", "flak.pak",   "ex1.pak",
     "ex2.pak",   "ex5.pak",   "ex4.pak",   "ex6.pak",   "debris.pak", "strail.pak", "fsmoke.pak",
     "chaff.pak", "flare.pak", "flames.pak", "splash1.pak", "splash3.pak", "splash2.pak",
@@ -278,7 +235,7 @@ void level_FixedModelsLoad(void) {
 void level_TablesEnd(void) {
     if (level_GameMode.display && !level_Palref) {
         level_Palref = pal_LoadPalref(kLevelPalette);
-        if (level_Palref) g_palrefsMade = true;
+        if (level_Palref) level_Process.palrefsMade = true;
     }
     // The terrain's palette object, from the depth tiles' own palette.
     if (level_GameMode.display && !terrain_Palref && depth_Level.tiles) {
@@ -289,7 +246,7 @@ void level_TablesEnd(void) {
             rgbx[n * 4 + 2] = depth_Level.tilePalette[n * 3 + 0];
         }
         terrain_Palref = pal_CreatePalrefFromRgbx(rgbx);
-        if (terrain_Palref) g_palrefsMade = true;
+        if (terrain_Palref) level_Process.palrefsMade = true;
     }
     // Wherever a client flies: beside the server, or on its own.
     if (level_GameMode.sharedProcess || !level_GameMode.hosting) ListsMake();
@@ -353,7 +310,7 @@ bool ColourRead(const char* section, const char* colour, uint8_t* out) {
         for (int32_t i = 0; i < 3; i++) out[i] = static_cast<uint8_t>(got[i]);
         return true;
     }
-    static const char* const parts[3] = {"red", "green", "blue"};
+    static const char parts[3][6] = {"red", "green", "blue"};
     bool any = false;
     for (int32_t i = 0; i < 3; i++) {
         int32_t number = 0;
@@ -629,19 +586,19 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
 }
 
 void level_PalrefRelease(void) {
-    if (g_palrefsMade) pal_FreeAllPalrefs();
-    g_palrefsMade = false;
+    if (level_Process.palrefsMade) pal_FreeAllPalrefs();
+    level_Process.palrefsMade = false;
     level_Palref = nullptr;
     terrain_Palref = nullptr;
 }
 
 void level_PalrefReset(void) {
-    if (g_palrefsReset) return;
+    if (level_Process.palrefsReset) return;
     pal_ResetPalrefs();
-    g_palrefsMade = false;
+    level_Process.palrefsMade = false;
     level_Palref = nullptr;
     terrain_Palref = nullptr;
-    g_palrefsReset = true;
+    level_Process.palrefsReset = true;
 }
 
 bool level_MapItem(uint32_t n, LevelMapItem* out) {
@@ -681,7 +638,7 @@ void level_ModelTableStart(void) {
 uint32_t level_ServerDataLoad(const TriggerActionEntry* actions) {
     level_ListsForget();
     pak_UnloadAll();
-    g_palrefsReset = false;
+    level_Process.palrefsReset = false;
     level_PalrefReset();
     memset(level_SoundTriggerRecords, 0, sizeof level_SoundTriggerRecords);
     level_Markers.serverStart = Marker("Server level_mem_start");
@@ -750,7 +707,7 @@ void level_ClientLoadBegin(void) {
     if (!shared || !level_OwnerKey) level_OwnerKey = mem_GlobalOwnerKeyNew();
     if (!shared) level_ListsForget();
     if (!shared) pak_UnloadAll();
-    g_palrefsReset = false;
+    level_Process.palrefsReset = false;
     if (!shared) level_PalrefReset();
     level_Markers.clientStart = Marker("Client level_mem_start");
     if (!shared) LevelPaletteLoad("level_LoadTerrain");

@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/font.h"
+
 struct _ORF;
 struct _PAK_HEADER;
 struct PALREF;
 struct ObjectRecord;
-struct BitmapFont;
 
 constexpr int32_t LEVEL_NAME_SIZE = 96;
 
@@ -21,32 +22,6 @@ struct LevelMissionNames {
     char mission[LEVEL_NAME_SIZE];
     char reference[LEVEL_NAME_SIZE];
 };
-extern LevelMissionNames level_MissionNames;
-// A mission file chosen by the front end (empty for none); longer than 95
-// characters is refused.
-extern char level_UserMission[256];
-
-// Region 0..9 (-1: the mission file decides), time of day 0..4, night flag.
-extern int32_t level_Region;
-extern int32_t level_TimeOfDay;
-extern int32_t level_Night;
-// A time of day forced by the settings; -1 for none.
-extern int32_t level_TimeOfDayForced;
-// Multiplayer map index 0..9 of the rotation.
-extern int32_t level_MapIndex;
-// ART.CFG section "LOCALE" overrides the mission and its region (off).
-extern int32_t level_LocaleOverride;
-
-// The level's mission; null without one (a client that joined a remote game).
-extern _ORF* level_Mission;
-
-// The level palette object, or null when the level has none.
-extern PALREF* level_Palref;
-// The current brighten record of the level's region and time of day
-// (brightness, contrast, red, green and blue gains, each 0..255).
-extern int32_t level_Brighten[5];
-// Owner key of the named blocks that belong to the current level.
-extern uint32_t level_OwnerKey;
 
 // Marker blocks (size 0) of the two halves.
 struct LevelMarkers {
@@ -55,7 +30,6 @@ struct LevelMarkers {
     void* clientStart;
     void* clientEnd;
 };
-extern LevelMarkers level_Markers;
 
 // Level model table. Slots 0..255 can also be loaded by number.
 constexpr int32_t LEVEL_MODEL_SLOTS = 385;
@@ -67,15 +41,8 @@ struct LevelModelTable {
     const char* name[LEVEL_MODEL_SLOTS];
     int32_t count;           // slots used so far
     int32_t firstLevelSlot;  // first slot of the level's own model list
+    bool operator==(const LevelModelTable&) const = default;
 };
-extern LevelModelTable level_Models;
-// The player aircraft's model (level_LoadPlayersPlane), and the two other
-// player model pointers the client stop clears.
-extern _PAK_HEADER* level_PlayerModel[3];
-
-// Further fixed models of a single-player level, supplied at run time: a
-// null-terminated list of names, or null.
-extern const char* const* level_SinglePlayerModels;
 
 // What level_LoadPak hands back.
 struct LevelPakRef {
@@ -93,7 +60,8 @@ enum LevelColourKey : int32_t {
 constexpr int32_t LEVEL_REGIONS = 10;
 constexpr int32_t LEVEL_TIMES_OF_DAY = 5;
 constexpr int32_t LEVEL_COLOUR_ENTRIES = LEVEL_REGIONS * LEVEL_TIMES_OF_DAY;
-extern const char* const level_ColourKeyNames[LEVEL_COLOUR_KEYS];
+constexpr int32_t LEVEL_COLOUR_KEY_NAME = 12;
+extern const char level_ColourKeyNames[LEVEL_COLOUR_KEYS][LEVEL_COLOUR_KEY_NAME];
 // The weather's density map of an entry: a plain file name, empty for none.
 constexpr int32_t LEVEL_PARTICLE_MAP_NAME = 32;
 struct LevelColourTables {
@@ -103,24 +71,8 @@ struct LevelColourTables {
     // The falling particle field's density map by entry (key particle_map).
     char particleMap[LEVEL_COLOUR_ENTRIES][LEVEL_PARTICLE_MAP_NAME];
 };
-extern LevelColourTables level_Colours;
 // The density map file of the level's region and time of day ("" none).
 const char* level_ParticleMapName(void);
-// The current entry of each table (selected by region and time of day).
-extern const uint8_t* level_ColourCurrent[LEVEL_COLOUR_KEYS];
-// Haze depth and shift of the level.
-extern int32_t level_HazeDepth;
-extern int32_t level_HazeShift;
-// Palette-dependent values, each repeated over the word: in 8-bit modes the
-// palette indices of grey 239 and of the space colour, in 16-bit modes the
-// pixels of cloud end and of space.
-extern uint32_t level_Grey239Value;
-extern uint32_t level_SpaceValue;
-// The palette index of the MFD colour (dark green), set with the tables above.
-extern int32_t level_MfdColour;
-// The 768-byte level palette copy of the client and its shade table.
-extern uint8_t level_PaletteCopy[768];
-extern uint8_t* level_ShadeTable;
 
 // Level lists (4-byte object pointers in the original, native here).
 struct LevelLists {
@@ -130,7 +82,6 @@ struct LevelLists {
     ObjectRecord** wildWeasel;      // "Level.wild_weasel_list", 512
     ObjectRecord** lasedTarget;     // "Level.lased_target_list", 512
 };
-extern LevelLists level_Lists;
 // Forgets the lists when the level memory that holds them goes.
 void level_ListsForget(void);
 // Entries of the radar list ("SAM List").
@@ -145,34 +96,13 @@ int32_t level_RadarListAdd(ObjectRecord* object);
 constexpr uint32_t LEVEL_MISSION_OPTIONS_SIZE = 2832;
 constexpr uint32_t LEVEL_DESTROYED_TABLE_SIZE = 2048;
 constexpr uint32_t LEVEL_STATE_TABLE_SIZE = LEVEL_MISSION_OPTIONS_SIZE - LEVEL_DESTROYED_TABLE_SIZE;
-extern uint8_t level_MissionOptions[LEVEL_MISSION_OPTIONS_SIZE];
-extern uint8_t level_MissionOptionsFrontEnd[LEVEL_MISSION_OPTIONS_SIZE];
-// The level's two sound-trigger records.
-extern uint8_t level_SoundTriggerRecords[2][200];
-// The level's 76-byte flag area.
-extern uint8_t level_FlagArea[76];
-// Ticks the server load took; 1 while the level tables are being built.
-extern uint32_t level_LoadTicks;
-extern int32_t level_Loading;
 
 // The level's fonts: small, arial11n, key13bna, key16bna, key11bna and the
 // settings' font.
 constexpr int32_t LEVEL_FONTS = 6;
-extern BitmapFont* level_Fonts[LEVEL_FONTS];
 
-// The three player limits of the server's and the client's game record.
-extern int32_t level_ServerPlayerLimits[3];
-extern int32_t level_ClientPlayerLimits[3];
-// The second table file of a dedicated server ("KRXMENU.BIN").
-extern void* level_MenuTable;
-// The game data table of the level.
-extern void* level_GameData;
 // The text of item n of the game data file, or null when it is missing.
 const char* level_GameText(uint32_t n);
-// The packed model names the client received from the server; the level
-// record's 16-bit word at offset 10 counts them.
-extern const char* level_PackedNames;
-extern uint32_t level_PackedNamesSize;
 constexpr uint32_t LEVEL_RECORD_NAME_COUNT = 10;
 
 // The world's data steps of the level's loads, which the network's
@@ -192,10 +122,10 @@ uint32_t level_ServerDataLoad(const TriggerActionEntry* actions);
 void level_TablesBegin(void);
 void level_FixedModelsLoad(void);
 void level_TablesEnd(void);
-// The fixed effect models in their load order, and the slot each got.
+// The fixed effect models in their load order.
 constexpr int32_t LEVEL_EFFECT_MODELS = 20;
-extern const char* const level_EffectModels[LEVEL_EFFECT_MODELS];
-extern int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS];
+constexpr int32_t LEVEL_EFFECT_MODEL_NAME = 12;
+extern const char level_EffectModels[LEVEL_EFFECT_MODELS][LEVEL_EFFECT_MODEL_NAME];
 // The haze's depth and shift from the cool-haze flag.
 void level_HazeSet(void);
 // The fog colours of the 16-bit light and haze tables: the level's haze
@@ -264,7 +194,6 @@ bool level_MapItem(uint32_t n, LevelMapItem* out);
 // The placed objects of the mission by item index (the per-placed table).
 const void* level_ItemDescTable(void);
 constexpr uint32_t LEVEL_FLIGHT_STATE_SIZE = 17854;
-extern uint8_t level_FlightState[LEVEL_FLIGHT_STATE_SIZE];
 // A turn point of the player's route: x and z, and the height (world units)
 // the autopilot flies it at.
 struct LevelWaypoint {
@@ -275,7 +204,162 @@ struct LevelWaypointList {
     int32_t count;
     LevelWaypoint entries[32];
 };
-extern LevelWaypointList level_WaypointList;
+
+// ---- The level's state, by lifetime ----------------------------------------
+
+// What the front end chooses, the level's colours and the rest that lives
+// for the program's run (each load sets it anew where it uses it).
+struct LevelProcess {
+    LevelMissionNames level_MissionNames{};
+    // A mission file chosen by the front end (empty for none); longer than
+    // 95 characters is refused.
+    char level_UserMission[256]{};
+    // Region 0..9 (-1: the mission file decides), time of day 0..4, night
+    // flag.
+    int32_t level_Region = 0;
+    int32_t level_TimeOfDay = 0;
+    int32_t level_Night = 0;
+    // A time of day forced by the settings; -1 for none.
+    int32_t level_TimeOfDayForced = -1;
+    // Multiplayer map index 0..9 of the rotation.
+    int32_t level_MapIndex = 0;
+    // ART.CFG section "LOCALE" overrides the mission and its region (off).
+    int32_t level_LocaleOverride = 0;
+    // Further fixed models of a single-player level, supplied at run time:
+    // a null-terminated list of names, or null.
+    const char* const* level_SinglePlayerModels = nullptr;
+    // The front end's copy of the mission options block.
+    uint8_t level_MissionOptionsFrontEnd[LEVEL_MISSION_OPTIONS_SIZE]{};
+    // The level's copy; it stays after the level for the pages that show
+    // the goals.
+    uint8_t level_MissionOptions[LEVEL_MISSION_OPTIONS_SIZE]{};
+    // The level palette object, or null when the level has none; whether
+    // the palette objects were made by a loader (and so must be freed with
+    // it), and whether they were reset for this load.
+    PALREF* level_Palref = nullptr;
+    bool palrefsMade = false;
+    bool palrefsReset = false;
+    // The colour tables of ART.CFG and the current entry of each (selected
+    // by region and time of day).
+    LevelColourTables level_Colours{};
+    const uint8_t* level_ColourCurrent[LEVEL_COLOUR_KEYS]{};
+    // The current brighten record of the level's region and time of day
+    // (brightness, contrast, red, green and blue gains, each 0..255).
+    int32_t level_Brighten[5] = {128, 128, 128, 128, 128};
+    // Haze depth and shift of the level.
+    int32_t level_HazeDepth = 0x8000000;
+    int32_t level_HazeShift = 6;
+    // Palette-dependent values, each repeated over the word: in 8-bit modes
+    // the palette indices of grey 239 and of the space colour, in 16-bit
+    // modes the pixels of cloud end and of space.
+    uint32_t level_Grey239Value = 0;
+    uint32_t level_SpaceValue = 0;
+    // The palette index of the MFD colour (dark green), set with the tables
+    // above.
+    int32_t level_MfdColour = 0;
+    // The 768-byte level palette copy of the client.
+    uint8_t level_PaletteCopy[768]{};
+    // Owner key of the named blocks that belong to the current level.
+    uint32_t level_OwnerKey = 0;
+    // The marker blocks of the two halves.
+    LevelMarkers level_Markers{};
+    // The level lists (level_ListsForget).
+    LevelLists level_Lists{};
+    // The level's 76-byte flag area.
+    uint8_t level_FlagArea[76]{};
+    // The client's player limits of its game record.
+    int32_t level_ClientPlayerLimits[3]{};
+    // The packed model names the client received from the server; the level
+    // record's 16-bit word at offset 10 counts them.
+    const char* level_PackedNames = nullptr;
+    uint32_t level_PackedNamesSize = 0;
+    // The slot each fixed effect model got.
+    int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS]{};
+    uint8_t level_FlightState[LEVEL_FLIGHT_STATE_SIZE]{};
+    LevelWaypointList level_WaypointList{};
+    // The fonts' records that level_Fonts points to.
+    BitmapFont fonts[LEVEL_FONTS]{};
+};
+extern LevelProcess level_Process;
+
+// What the server's level holds, cleared where it is loaded and dropped.
+struct LevelServerLevel {
+    // The level's mission; null without one (a client that joined a remote
+    // game).
+    _ORF* level_Mission = nullptr;
+    // The level's two sound-trigger records.
+    uint8_t level_SoundTriggerRecords[2][200]{};
+    // Ticks the server load took; 1 while the level tables are being built.
+    uint32_t level_LoadTicks = 0;
+    int32_t level_Loading = 0;
+    // The server's player limits of its game record.
+    int32_t level_ServerPlayerLimits[3]{};
+    // The second table file of a dedicated server ("KRXMENU.BIN").
+    void* level_MenuTable = nullptr;
+    bool operator==(const LevelServerLevel&) const = default;
+};
+extern LevelServerLevel level_ServerLevel;
+
+// What lives in the flight's memory: the game texts, fonts and models and
+// the player's aircraft model; nothing reaches them once the flight's
+// memory goes (each level load sets them anew).
+struct LevelFlight {
+    // The game data table of the level.
+    void* level_GameData = nullptr;
+    BitmapFont* level_Fonts[LEVEL_FONTS]{};
+    LevelModelTable level_Models{};
+    // The player aircraft's model (level_LoadPlayersPlane), and the two
+    // other player model pointers the client stop clears.
+    _PAK_HEADER* level_PlayerModel[3]{};
+    // The client's shade table.
+    uint8_t* level_ShadeTable = nullptr;
+    bool operator==(const LevelFlight&) const = default;
+};
+extern LevelFlight level_Flight;
+
+// Names kept for the rooms that still read them by name.
+inline LevelMissionNames& level_MissionNames = level_Process.level_MissionNames;
+inline char (&level_UserMission)[256] = level_Process.level_UserMission;
+inline int32_t& level_Region = level_Process.level_Region;
+inline int32_t& level_TimeOfDay = level_Process.level_TimeOfDay;
+inline int32_t& level_Night = level_Process.level_Night;
+inline int32_t& level_TimeOfDayForced = level_Process.level_TimeOfDayForced;
+inline int32_t& level_MapIndex = level_Process.level_MapIndex;
+inline int32_t& level_LocaleOverride = level_Process.level_LocaleOverride;
+inline const char* const*& level_SinglePlayerModels = level_Process.level_SinglePlayerModels;
+inline uint8_t (&level_MissionOptionsFrontEnd)[LEVEL_MISSION_OPTIONS_SIZE] = level_Process.level_MissionOptionsFrontEnd;
+inline uint8_t (&level_MissionOptions)[LEVEL_MISSION_OPTIONS_SIZE] = level_Process.level_MissionOptions;
+inline PALREF*& level_Palref = level_Process.level_Palref;
+inline LevelColourTables& level_Colours = level_Process.level_Colours;
+inline const uint8_t* (&level_ColourCurrent)[LEVEL_COLOUR_KEYS] = level_Process.level_ColourCurrent;
+inline int32_t (&level_Brighten)[5] = level_Process.level_Brighten;
+inline int32_t& level_HazeDepth = level_Process.level_HazeDepth;
+inline int32_t& level_HazeShift = level_Process.level_HazeShift;
+inline uint32_t& level_Grey239Value = level_Process.level_Grey239Value;
+inline uint32_t& level_SpaceValue = level_Process.level_SpaceValue;
+inline int32_t& level_MfdColour = level_Process.level_MfdColour;
+inline uint8_t (&level_PaletteCopy)[768] = level_Process.level_PaletteCopy;
+inline uint32_t& level_OwnerKey = level_Process.level_OwnerKey;
+inline LevelMarkers& level_Markers = level_Process.level_Markers;
+inline LevelLists& level_Lists = level_Process.level_Lists;
+inline uint8_t (&level_FlagArea)[76] = level_Process.level_FlagArea;
+inline int32_t (&level_ClientPlayerLimits)[3] = level_Process.level_ClientPlayerLimits;
+inline const char*& level_PackedNames = level_Process.level_PackedNames;
+inline uint32_t& level_PackedNamesSize = level_Process.level_PackedNamesSize;
+inline int32_t (&level_EffectModelSlots)[LEVEL_EFFECT_MODELS] = level_Process.level_EffectModelSlots;
+inline uint8_t (&level_FlightState)[LEVEL_FLIGHT_STATE_SIZE] = level_Process.level_FlightState;
+inline LevelWaypointList& level_WaypointList = level_Process.level_WaypointList;
+inline _ORF*& level_Mission = level_ServerLevel.level_Mission;
+inline uint8_t (&level_SoundTriggerRecords)[2][200] = level_ServerLevel.level_SoundTriggerRecords;
+inline uint32_t& level_LoadTicks = level_ServerLevel.level_LoadTicks;
+inline int32_t& level_Loading = level_ServerLevel.level_Loading;
+inline int32_t (&level_ServerPlayerLimits)[3] = level_ServerLevel.level_ServerPlayerLimits;
+inline void*& level_MenuTable = level_ServerLevel.level_MenuTable;
+inline void*& level_GameData = level_Flight.level_GameData;
+inline BitmapFont* (&level_Fonts)[LEVEL_FONTS] = level_Flight.level_Fonts;
+inline LevelModelTable& level_Models = level_Flight.level_Models;
+inline _PAK_HEADER* (&level_PlayerModel)[3] = level_Flight.level_PlayerModel;
+inline uint8_t*& level_ShadeTable = level_Flight.level_ShadeTable;
 
 // A name taken from the network: terminated inside its field and a plain
 // file name (no separator, no "..").

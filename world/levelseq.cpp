@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "base/mem.h"
 #include "base/runner.h"
@@ -15,13 +16,23 @@
 #include "world/orf.h"
 #include "world/terrain.h"
 
-LevelServerTables level_ServerTables = {};
-LevelClientTables level_ClientTables = {};
 const int16_t level_StaticHitPoints[10] = {128, 256, 512, 1024, 16384, 4096, 0, 2048, 8192, 24576};
-uint32_t level_Counter = 0;
-int32_t level_ExcludedType = -1;
-uint8_t level_ClientState[1176] = {};
-uint8_t level_ClientState2[20] = {};
+
+LevelseqProcess levelseq_Process;
+LIFE_PROCESS_RECORD(levelseq_Process)
+LevelseqFlight levelseq_Flight;
+LIFE_RECORD(LIFE_FLIGHT, levelseq_Flight)
+LevelseqClientLevel levelseq_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, levelseq_ClientLevel)
+
+namespace {
+
+void ServerTablesForget(void) { levelseq_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, ServerTablesForget, "levelseq")
+void ClientTablesForget(void) { levelseq_ClientLevel = {}; }
+LIFE_RESET(LIFE_CLIENT_LEVEL, ClientTablesForget, "levelseq")
+
+}  // namespace
 
 void level_PoolRechain(DcbPool* pool) {
     if (!pool || !pool->memory || pool->count == 0) return;
@@ -59,8 +70,8 @@ int32_t level_PlacedMark(const OrfPlaced& p) {
 }
 
 void level_TablesClear(void) {
-    memset(&level_ServerTables, 0, sizeof level_ServerTables);
-    memset(&level_ClientTables, 0, sizeof level_ClientTables);
+    level_ServerTables = {};
+    level_ClientTables = {};
 }
 
 void level_RandomWarmUp(void) {

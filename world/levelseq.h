@@ -27,6 +27,7 @@ struct LevelPlacedEntry {
     uint8_t category;   // LEVEL_CATEGORY_*
     const void* model;  // the model of a static or AI object
     int32_t value;      // player starts: the player slot + 1
+    bool operator==(const LevelPlacedEntry&) const = default;
 };
 
 struct LevelPlayerStart {
@@ -38,6 +39,7 @@ struct LevelPlayerStart {
     int32_t placedIndex;    // of the record in the mission
     const uint8_t* startItems;  // the side's start group, null for none
     uint32_t startItemCount;
+    bool operator==(const LevelPlayerStart&) const = default;
 };
 
 // The server half's per-level tables (cleared at every start and stop).
@@ -53,24 +55,50 @@ struct LevelServerTables {
     ObjectRecord* objectList;   // the server object list
     ObjectRecord** staticList;  // "Level.static_list", one entry a placed object
     int32_t staticCount;
+    bool operator==(const LevelServerTables&) const = default;
 };
 // The client half's.
 struct LevelClientTables {
     ObjectRecord* objectList;
     ObjectRecord* staticList;
     int32_t staticCount;
+    bool operator==(const LevelClientTables&) const = default;
 };
-extern LevelServerTables level_ServerTables;
-extern LevelClientTables level_ClientTables;
 // Hit points of static objects by hit class 0..9.
 extern const int16_t level_StaticHitPoints[10];
-// Raised at every server start and replay.
-extern uint32_t level_Counter;
-// The type the game set-up excludes outside single player (-1: none).
-extern int32_t level_ExcludedType;
-// The client's 1176- and 20-byte state blocks.
-extern uint8_t level_ClientState[1176];
-extern uint8_t level_ClientState2[20];
+
+// For the program's run.
+struct LevelseqProcess {
+    // Raised at every server start and replay.
+    uint32_t level_Counter = 0;
+    // The type the game set-up excludes outside single player (-1: none).
+    int32_t level_ExcludedType = -1;
+};
+extern LevelseqProcess levelseq_Process;
+// The server half's tables, for the flight: a client of a later game in
+// this process finds none of them.
+struct LevelseqFlight {
+    LevelServerTables level_ServerTables{};
+    bool operator==(const LevelseqFlight&) const = default;
+};
+extern LevelseqFlight levelseq_Flight;
+// The client half's, for the client's level.
+struct LevelseqClientLevel {
+    LevelClientTables level_ClientTables{};
+    // The client's 1176- and 20-byte state blocks.
+    uint8_t level_ClientState[1176]{};
+    uint8_t level_ClientState2[20]{};
+    bool operator==(const LevelseqClientLevel&) const = default;
+};
+extern LevelseqClientLevel levelseq_ClientLevel;
+
+// Names kept for the rooms that still read them by name.
+inline LevelServerTables& level_ServerTables = levelseq_Flight.level_ServerTables;
+inline LevelClientTables& level_ClientTables = levelseq_ClientLevel.level_ClientTables;
+inline uint32_t& level_Counter = levelseq_Process.level_Counter;
+inline int32_t& level_ExcludedType = levelseq_Process.level_ExcludedType;
+inline uint8_t (&level_ClientState)[1176] = levelseq_ClientLevel.level_ClientState;
+inline uint8_t (&level_ClientState2)[20] = levelseq_ClientLevel.level_ClientState2;
 
 void level_TablesClear(void);
 void level_RandomWarmUp(void);

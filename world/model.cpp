@@ -6,12 +6,32 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/app.h"
 #include "world/level.h"
 
-DymodList model_ServerDymods = {};
-DymodList model_ClientDymods = {};
+ModelFlight model_Flight;
+LIFE_RECORD(LIFE_FLIGHT, model_Flight)
+ModelClientLevel model_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, model_ClientLevel)
+
+namespace {
+
+// Each span's end frees the names still held (the stops have freed them
+// already where the span's memory goes).
+void ServerNamesForget(void) {
+    model_DymodFreeAll(&model_ServerDymods);
+    model_Flight = {};
+}
+LIFE_RESET(LIFE_FLIGHT, ServerNamesForget, "model")
+void ClientNamesForget(void) {
+    model_DymodFreeAll(&model_ClientDymods);
+    model_ClientLevel = {};
+}
+LIFE_RESET(LIFE_CLIENT_LEVEL, ClientNamesForget, "model")
+
+}  // namespace
 
 namespace {
 

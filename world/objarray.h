@@ -23,6 +23,7 @@ struct LevelServerArrays {
     DcbPool ai;        // AI units from the mission's placed objects
     DcbPool common;    // weapons, effects
     DcbPool statics;   // static objects
+    bool operator==(const LevelServerArrays&) const = default;
 };
 // The client's anchor block: every client pool's group is its player pool.
 struct LevelClientArrays {
@@ -30,15 +31,33 @@ struct LevelClientArrays {
     DcbPool common;    // client-side weapons and effects
     DcbPool statics;   // static objects; made only when no server shares the process
     DcbPool special;   // a small reserve of common records
+    bool operator==(const LevelClientArrays&) const = default;
 };
 
-extern LevelServerArrays level_ServerArrays;
-extern LevelClientArrays level_ClientArrays;
-// Beside the client's anchor: copies of remote objects.
-extern DcbPool level_ClientObjectArray;
-// The client's static pool: its own, or the server's when both halves run in
-// this process.
-extern DcbPool* level_ClientStaticArray;
+// The server's pools, for the server's level (level_ServerArraysForget
+// clears them).
+struct ObjarrayServerLevel {
+    LevelServerArrays level_ServerArrays{};
+    bool operator==(const ObjarrayServerLevel&) const = default;
+};
+extern ObjarrayServerLevel objarray_ServerLevel;
+// The client's pools, for the client's level (level_ClientArraysForget).
+struct ObjarrayClientLevel {
+    LevelClientArrays level_ClientArrays{};
+    // Beside the client's anchor: copies of remote objects.
+    DcbPool level_ClientObjectArray{};
+    // The client's static pool: its own, or the server's when both halves
+    // run in this process.
+    DcbPool* level_ClientStaticArray = nullptr;
+    bool operator==(const ObjarrayClientLevel&) const = default;
+};
+extern ObjarrayClientLevel objarray_ClientLevel;
+
+// Names kept for the rooms that still read them by name.
+inline LevelServerArrays& level_ServerArrays = objarray_ServerLevel.level_ServerArrays;
+inline LevelClientArrays& level_ClientArrays = objarray_ClientLevel.level_ClientArrays;
+inline DcbPool& level_ClientObjectArray = objarray_ClientLevel.level_ClientObjectArray;
+inline DcbPool*& level_ClientStaticArray = objarray_ClientLevel.level_ClientStaticArray;
 
 // Clears the server anchor and makes its four arrays in the current heap.
 // 0, or -1 when one of them does not fit (that pool stays empty).

@@ -11,6 +11,7 @@
 #include "base/efile.h"
 #include "base/file.h"
 #include "platform/le.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "display/hw3d.h"
@@ -25,14 +26,12 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-PakList pak_List;
-PakTextureTable pak_Textures;
-int32_t pak_TextureWidth;
-int32_t pak_TextureHeight;
-int32_t pak_AspectCheck;
-void (*pak_ProgressRoutine)(void);
+PakFlight pak_Flight;
+LIFE_RECORD(LIFE_FLIGHT, pak_Flight)
+PakProcess pak_Process;
+LIFE_PROCESS_RECORD(pak_Process)
 
-const char* const pak_OrientPartNames[PAK_ORIENT_PARTS] = {
+const char pak_OrientPartNames[PAK_ORIENT_PARTS][PAK_ORIENT_PART_NAME] = {
     "Body", "Wing Left", "Wing Right", "Flap Left", "Flap Right", "LEF Left", "LEF Right", "Elevator Left",
     "Elevator Right", "Canopy", "Rudder", "Rudder Left", "Rudder Right", "Aileron Left", "Aileron Right",
     "Gear Front", "Gear Back", "Gear Back Left", "Gear Back Right", "Gear Door Front Left",
@@ -59,16 +58,6 @@ namespace {
 constexpr uint32_t kNodeModelIndex = 20;
 constexpr uint32_t kPartSubObject = 16;
 
-// The file being loaded: its name for error texts, the texture key prefix
-// and its palette object.
-struct PakLoadState {
-    char fileName[PAK_NAME_MAX + 1];
-    // The file a failed load stopped at: the model, or its companion ".PIB".
-    char faultName[PAK_NAME_MAX + 8];
-    char prefix[PAK_NAME_MAX + 1];
-    PALREF* palette;
-};
-PakLoadState g_load;
 
 [[noreturn]] void FatalBox(const char* text, const char* title) {
     app_CursorShowAll();
@@ -129,15 +118,15 @@ PakTextureEntry* EntryFind(const char* key) {
 // Remaps an image from pal_Second's palette into the game palette, with
 // the CR2 remap around it when asked.
 void RemapImage(uint8_t* pixels, int32_t count, bool cr2) {
-    if (cr2) pal_ApplyRemap(g_load.palette, 2);
+    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 2);
     pal_BuildRemapTable(pixels, count);
-    if (cr2) pal_ApplyRemap(g_load.palette, 1);
+    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 1);
 }
 
 int32_t NearestIndex(int32_t r, int32_t g, int32_t b, bool cr2) {
-    if (cr2) pal_ApplyRemap(g_load.palette, 2);
+    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 2);
     int32_t index = pal_NearestIndex(r, g, b);
-    if (cr2) pal_ApplyRemap(g_load.palette, 1);
+    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 1);
     return index;
 }
 
@@ -298,7 +287,7 @@ bool CheckModels(const std::vector<uint8_t>& d, Plan* plan) {
             char text[512];
             AppFormatArg args[] = {(long)polygons, (long)m};
             app_StringFormat(text, sizeof text, app_StringGet(56), args, 2);
-            FatalBox(text, g_load.fileName);
+            FatalBox(text, pak_Process.load.fileName);
         }
         plan->subObjects += (uint64_t)mp.subObjects;
         plan->models.push_back(mp);
@@ -482,7 +471,7 @@ _PAK_HEADER* Build(const std::vector<uint8_t>& d, const Plan& plan, void* memory
     size_t start = 0;
     while (name[start] == ' ') start++;
     snprintf(h->name, sizeof h->name, "%s", name + start);
-    h->palette = g_load.palette;
+    h->palette = pak_Process.load.palette;
     h->modelCount = (int32_t)plan.models.size();
     h->radius = (int32_t)W32(d, 48) >> 1;
     h->baseHeight = (int32_t)W32(d, 52) >> 1;
@@ -557,10 +546,10 @@ int32_t InfoLoad(_PAK_HEADER* pak, RelocBlock** out) {
     *out = nullptr;
     char pib[PAK_NAME_MAX + 8];
     char base[PAK_NAME_MAX + 1];
-    StripExtension(base, sizeof base, g_load.fileName);
+    StripExtension(base, sizeof base, pak_Process.load.fileName);
     snprintf(pib, sizeof pib, "%s.PIB", base);
     if (!file_Exists(pib)) return 0;
-    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", pib);
+    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", pib);
     void* image = file_LoadFileEx(pib);
     if (!image) return -1;
     int32_t size = file_State.lastSize;
@@ -614,7 +603,7 @@ bool ReadAt(uint32_t offset, void* out, uint32_t n) {
 // ---------------------------------------------------------------------------
 
 _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* palette) {
-    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", name ? name : "");
+    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", name ? name : "");
     if (!name || strlen(name) > PAK_NAME_MAX) return nullptr;
     {
         // A name too long for the status text keeps its end, where files
@@ -625,7 +614,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         const char* shown = length > room ? name + (length - room) : name;
         snprintf(app_PakInfoString, sizeof app_PakInfoString, "%s%.*s\"", kPrefix, (int)room, shown);
     }
-    snprintf(g_load.fileName, sizeof g_load.fileName, "%s", name);
+    snprintf(pak_Process.load.fileName, sizeof pak_Process.load.fileName, "%s", name);
     bool display = level_GameMode.display != 0;
 
     int32_t fileSize = file_FileSizeEx(name);
@@ -675,7 +664,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     file_Close();
 
     Plan plan;
-    g_load.prefix[0] = 0;
+    pak_Process.load.prefix[0] = 0;
     if (!CheckModels(data, &plan) || !CheckImages(images, imageSize)) {
         if (images) mem_FreeInHeap2(images);
         return nullptr;
@@ -690,10 +679,10 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     }
 
     // Palette: the caller's, the ".PAL" companion, or the level's.
-    g_load.palette = nullptr;
+    pak_Process.load.palette = nullptr;
     if (palette && paletteKey) {
-        g_load.palette = palette;
-        StripExtension(g_load.prefix, sizeof g_load.prefix, paletteKey);
+        pak_Process.load.palette = palette;
+        StripExtension(pak_Process.load.prefix, sizeof pak_Process.load.prefix, paletteKey);
         pal_ApplyRemap(palette, 1);
     } else {
         char pal[PAK_NAME_MAX + 8];
@@ -704,15 +693,15 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
             pal_RebuildPalref(own, level_Brighten[0], level_Brighten[1], level_Brighten[2], level_Brighten[3],
                               level_Brighten[4]);
             pal_ApplyRemap(own, 1);
-            g_load.palette = own;
-            StripExtension(g_load.prefix, sizeof g_load.prefix, name);
+            pak_Process.load.palette = own;
+            StripExtension(pak_Process.load.prefix, sizeof pak_Process.load.prefix, name);
         } else {
-            g_load.palette = level_Palref;
+            pak_Process.load.palette = level_Palref;
         }
     }
 
     if (images) {
-        pak_AddPcxImages(images, imageSize, g_load.prefix);
+        pak_AddPcxImages(images, imageSize, pak_Process.load.prefix);
         mem_FreeInHeap2(images);
     }
     _PAK_HEADER* pak = Build(data, plan, memory, display);
@@ -722,7 +711,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         mem_Free(memory);
         return nullptr;
     }
-    snprintf(g_load.faultName, sizeof g_load.faultName, "%s", name);
+    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", name);
     pak->partInfo = info;
     snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : \"%s\" SUCCESS!", name);
     return pak;
@@ -758,8 +747,8 @@ _PAK_HEADER* pak_Load(const char* name) {
         mem_FreeInHeap1(e);
         // Named as the file at fault: a damaged companion ".PIB" names
         // itself, not the intact model.
-        char fault[sizeof g_load.faultName];
-        snprintf(fault, sizeof fault, "%s", g_load.faultName[0] ? g_load.faultName : name);
+        char fault[sizeof pak_Process.load.faultName];
+        snprintf(fault, sizeof fault, "%s", pak_Process.load.faultName[0] ? pak_Process.load.faultName : name);
         app_FatalErrorBox("pak_Load", fault);
     }
     e->info = e->pak->partInfo;
@@ -797,8 +786,14 @@ int32_t pak_Release(const char* name) {
 
 void pak_UnloadAll(void) {
     while (pak_List.head) EntryRemove(pak_List.head);
-    pak_List.count = 0;
+    pak_Flight = {};
 }
+
+namespace {
+// The stops unload the models before the flight ends; what is left goes
+// with it.
+LIFE_RESET(LIFE_FLIGHT, pak_UnloadAll, "pak")
+}  // namespace
 
 _PAK_HEADER* pak_InstanceCreate(const _PAK_HEADER* pak) {
     if (!pak) return nullptr;
@@ -968,7 +963,7 @@ void pak_MaterialAdd(PakFace* face) {
     char name[PAK_FACE_NAME_SIZE + 1] = {};
     memcpy(name, face->name, PAK_FACE_NAME_SIZE);
     char key[PAK_TEXTURE_KEY_SIZE];
-    snprintf(key, sizeof key, "%s:%s", g_load.prefix, name);
+    snprintf(key, sizeof key, "%s:%s", pak_Process.load.prefix, name);
     PakTextureEntry* e = EntryFind(key);
     if (e) {
         e->refCount++;

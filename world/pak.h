@@ -149,7 +149,8 @@ struct _ORIENT_OBJ_PART_STRUCT {
     PakSubObject* part[PAK_ORIENT_PARTS];
 };
 // The 91 part names, in order.
-extern const char* const pak_OrientPartNames[PAK_ORIENT_PARTS];
+constexpr int32_t PAK_ORIENT_PART_NAME = 28;
+extern const char pak_OrientPartNames[PAK_ORIENT_PARTS][PAK_ORIENT_PART_NAME];
 
 // Loaded-PAK list node (tag "_PAK_ENTRY").
 struct _PAK_ENTRY {
@@ -164,8 +165,8 @@ struct _PAK_ENTRY {
 struct PakList {
     _PAK_ENTRY* head;
     int32_t count;
+    bool operator==(const PakList&) const = default;
 };
-extern PakList pak_List;
 
 // The image part of a texture-table entry (what the 3D card is handed).
 struct PakTextureImage {
@@ -189,15 +190,46 @@ struct PakTextureTable {
     int32_t count;
     uint8_t defaultTexture[PAK_DEFAULT_TEXTURE_SIZE * PAK_DEFAULT_TEXTURE_SIZE];
 };
-extern PakTextureTable pak_Textures;
-// Width and height of the texture found last.
-extern int32_t pak_TextureWidth;
-extern int32_t pak_TextureHeight;
-// Show application string 60 for images more than eight times wider than
-// high or higher than wide (off).
-extern int32_t pak_AspectCheck;
-// Runs before each embedded image is registered, when set.
-extern void (*pak_ProgressRoutine)(void);
+
+// The file being loaded: its name for error texts, the texture key prefix
+// and its palette object.
+struct PakLoadState {
+    char fileName[PAK_NAME_MAX + 1];
+    // The file a failed load stopped at: the model, or its companion ".PIB".
+    char faultName[PAK_NAME_MAX + 8];
+    char prefix[PAK_NAME_MAX + 1];
+    PALREF* palette;
+};
+
+// The loaded models, for the flight (the stops unload them).
+struct PakFlight {
+    PakList pak_List{};
+    bool operator==(const PakFlight&) const = default;
+};
+extern PakFlight pak_Flight;
+// The texture table and the loader's words, for the program's run (the
+// level tables' build starts the table again).
+struct PakProcess {
+    PakTextureTable pak_Textures{};
+    // Width and height of the texture found last.
+    int32_t pak_TextureWidth = 0;
+    int32_t pak_TextureHeight = 0;
+    // Show application string 60 for images more than eight times wider
+    // than high or higher than wide (off).
+    int32_t pak_AspectCheck = 0;
+    // Runs before each embedded image is registered, when set.
+    void (*pak_ProgressRoutine)(void) = nullptr;
+    PakLoadState load{};
+};
+extern PakProcess pak_Process;
+
+// Names kept for the rooms that still read them by name.
+inline PakList& pak_List = pak_Flight.pak_List;
+inline PakTextureTable& pak_Textures = pak_Process.pak_Textures;
+inline int32_t& pak_TextureWidth = pak_Process.pak_TextureWidth;
+inline int32_t& pak_TextureHeight = pak_Process.pak_TextureHeight;
+inline int32_t& pak_AspectCheck = pak_Process.pak_AspectCheck;
+inline void (*&pak_ProgressRoutine)(void) = pak_Process.pak_ProgressRoutine;
 
 _PAK_HEADER* pak_Load(const char* name);
 // An optional model: null when the data set has no such file, else as

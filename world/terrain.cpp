@@ -2,12 +2,12 @@
 // of float positions above the terrain.
 #include "world/terrain.h"
 
+#include "base/life.h"
 #include "base/units.h"
 
 namespace {
 
-// Before a level loads, and after its memory goes, the queries see flat dry
-// ground.
+// Flat dry ground: the grids are never written.
 uint8_t flatHeights[TERRAIN_SIZE * TERRAIN_SIZE];
 uint8_t dryWater[TERRAIN_SIZE * TERRAIN_SIZE / 8];
 
@@ -19,8 +19,8 @@ inline int32_t Height(uint32_t cx, uint32_t cz) {
 
 }  // namespace
 
-DepthLevel depth_Level = {flatHeights, dryWater};
-PALREF* terrain_Palref = nullptr;
+TerrainProcess terrain_Process = {{flatHeights, dryWater}, nullptr};
+LIFE_PROCESS_RECORD(terrain_Process)
 
 const uint8_t* depth_FlatHeights(void) { return flatHeights; }
 const uint8_t* depth_DryWater(void) { return dryWater; }

@@ -67,11 +67,22 @@ struct DepthLevel {
     ObjectRecord** staticHeads;
     uint32_t* dynamicStamps;
 };
-extern DepthLevel depth_Level;
-// The terrain's palette object, made by the level load from the depth
-// tiles' palette (tilePalette) and dropped with the level's palette
-// objects; the terrain pass selects it. Null: none.
-extern PALREF* terrain_Palref;
+// The terrain's state, for the program's run: the level's maps point into
+// the level's memory and go back to the flat dry grid when it is freed.
+struct TerrainProcess {
+    // Before a level loads, and after its memory goes, the maps are the
+    // flat dry grid (depth_FlatHeights, depth_DryWater).
+    DepthLevel depth_Level{};
+    // The terrain's palette object, made by the level load from the depth
+    // tiles' palette (tilePalette) and dropped with the level's palette
+    // objects; the terrain pass selects it. Null: none.
+    PALREF* terrain_Palref = nullptr;
+};
+extern TerrainProcess terrain_Process;
+
+// Names kept for the rooms that still read them by name.
+inline DepthLevel& depth_Level = terrain_Process.depth_Level;
+inline PALREF*& terrain_Palref = terrain_Process.terrain_Palref;
 // The flat dry grid the maps fall back to.
 const uint8_t* depth_FlatHeights(void);
 const uint8_t* depth_DryWater(void);
