@@ -84,4 +84,49 @@ TEST(Layers, AnIncludeUpTheOrderIsFound) {
     fs::remove_all(dir);
 }
 
+// The index of names that live outside their prefix's room
+// (docs/architecture.md): every name of a row is declared in the header the
+// row gives, outside its comments.
+std::vector<std::string> Quoted(const std::string& text) {
+    std::vector<std::string> words;
+    for (size_t a = text.find('`'); a != std::string::npos; a = text.find('`', a + 1)) {
+        const size_t b = text.find('`', a + 1);
+        if (b == std::string::npos) break;
+        words.push_back(text.substr(a + 1, b - a - 1));
+        a = b;
+    }
+    return words;
+}
+
+// The header's text without its comments.
+std::string CodeOf(const fs::path& header) {
+    std::ifstream in(header);
+    std::string code;
+    for (std::string line; std::getline(in, line);) code += line.substr(0, line.find("//")) + "\n";
+    return code;
+}
+
+TEST(Layers, TheNameIndexSaysWhereEachNameIsDeclared) {
+    const fs::path root = test_SourceDir();
+    std::ifstream page(root / "docs" / "architecture.md");
+    bool inIndex = false;
+    int rows = 0;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind("#", 0) == 0) inIndex = line == "### Names outside their prefix's room";
+        if (!inIndex || line.rfind("| `", 0) != 0) continue;
+        const size_t split = line.find(" | ");
+        ASSERT_NE(split, std::string::npos) << line;
+        const std::vector<std::string> names = Quoted(line.substr(0, split));
+        const std::vector<std::string> where = Quoted(line.substr(split));
+        ASSERT_FALSE(where.empty()) << line;
+        ASSERT_TRUE(fs::is_regular_file(root / where[0])) << where[0];
+        const std::string code = CodeOf(root / where[0]);
+        for (const std::string& name : names)
+            EXPECT_TRUE(std::regex_search(code, std::regex("\\b" + name + "\\b")))
+                << name << " is not declared in " << where[0];
+        rows++;
+    }
+    EXPECT_GT(rows, 0) << "no index in docs/architecture.md";
+}
+
 }  // namespace
