@@ -36,14 +36,35 @@ extern int32_t mnu_PageSeen;
 extern char mnu_CommandBuffer[256];
 
 // --- Start-up and shared routines (mnu_main.cpp) ---
-extern int32_t mnu_FirstEntry;
-extern int32_t mnu_MusicPlaying;
-extern int32_t mnu_HoverCount;
-extern int32_t mnu_Allow1024;
-// The current screen's leave flag: its frame routine ends the state.
-extern int32_t mnu_LeaveFlag;
-// The page transition kinds of the screens: forward 4, back 5.
-extern int32_t mnu_TransForward, mnu_TransBack;
+// The start-up's words, for the program's run (each screen and the menus'
+// start set them where they use them).
+struct MnuMainProcess {
+    int32_t mnu_FirstEntry = 0;
+    int32_t mnu_MusicPlaying = 0;
+    int32_t mnu_HoverCount = 0;
+    int32_t mnu_Allow1024 = 0;
+    // The current screen's leave flag: its frame routine ends the state.
+    int32_t mnu_LeaveFlag = 0;
+    // The page transition kinds of the screens: forward 4, back 5.
+    int32_t mnu_TransForward = 4;
+    int32_t mnu_TransBack = 5;
+    // The menus' context of the main screen.
+    MnuContext context{};
+    // A movie sets its own video mode behind the display manager's back:
+    // the next set-up sets the menu mode again whatever the manager
+    // remembers.
+    bool movieMode = false;
+};
+extern MnuMainProcess mnu_main_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& mnu_FirstEntry = mnu_main_Process.mnu_FirstEntry;
+inline int32_t& mnu_MusicPlaying = mnu_main_Process.mnu_MusicPlaying;
+inline int32_t& mnu_HoverCount = mnu_main_Process.mnu_HoverCount;
+inline int32_t& mnu_Allow1024 = mnu_main_Process.mnu_Allow1024;
+inline int32_t& mnu_LeaveFlag = mnu_main_Process.mnu_LeaveFlag;
+inline int32_t& mnu_TransForward = mnu_main_Process.mnu_TransForward;
+inline int32_t& mnu_TransBack = mnu_main_Process.mnu_TransBack;
 
 void mnu_SystemStart(void);
 void mnu_DisplaySetup(void);

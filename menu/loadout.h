@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/dsurf.h"
+#include "menu/chs.h"
 
 struct _PAK_HEADER;
 struct FileTable;
@@ -23,20 +24,11 @@ void mnu_LoadoutPreviewRestore(void);
 // world units); nonzero when the model was drawn.
 int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, int32_t distance);
 
-// The front end's loadout settings: the campaign stock check (off: every
-// option is offered) and the aircraft family of the hardpoint tables.
-extern int32_t mnu_StockCheck;
-extern int32_t mnu_AircraftFamily;
-// The current campaign's stock list.
-extern void* mnu_CampLoadoutList;
 // The count of a store key (0 when absent; 1 in a quick mission), and the
 // count after adding delta (not below 0).
 int32_t mnu_CampLoadoutCount(void* list, int32_t storeKey);
 int32_t mnu_CampLoadoutAdjust(void* list, int32_t storeKey, int32_t delta);
 
-// --- The loading screen ---
-// The tick count when the last flight was handed over.
-extern uint32_t mnu_FlightStartTick;
 
 // --- The loadout screen ---
 constexpr int32_t MNU_LO_STATIONS = 5;
@@ -64,7 +56,36 @@ struct MnuLoadoutState {
     FileTable* gameData;      // "QJGAME.BIN"
     void* mark;               // "mnu Loadout anchor"
 };
-extern MnuLoadoutState mnu_Loadout;
+
+// The loadout settings and screen, for the program's run (the screen's
+// enter and the campaign's briefing set them anew).
+struct MnuLoadoutProcess {
+    // The tick count when the last flight was handed over (the loading
+    // screen).
+    uint32_t mnu_FlightStartTick = 0;
+    // The front end's loadout settings: the campaign stock check (off until
+    // a campaign's briefing turns it on with its list: every option is
+    // offered) and the aircraft family of the hardpoint tables.
+    int32_t mnu_StockCheck = 0;
+    int32_t mnu_AircraftFamily = 0;
+    // The current campaign's stock list.
+    void* mnu_CampLoadoutList = nullptr;
+    MnuLoadoutState mnu_Loadout{};
+    // The stations' pointer zones.
+    chs_Zone* zones[MNU_LO_STATIONS]{};
+    // Text areas keep a pointer to their text: the screen's texts live here.
+    char weaponTexts[6][128]{};
+    char weightTexts[4][64]{};
+    char simText[64]{};
+};
+extern MnuLoadoutProcess mnu_loadout_Process;
+
+// Names kept for the rooms that still read them by name.
+inline uint32_t& mnu_FlightStartTick = mnu_loadout_Process.mnu_FlightStartTick;
+inline int32_t& mnu_StockCheck = mnu_loadout_Process.mnu_StockCheck;
+inline int32_t& mnu_AircraftFamily = mnu_loadout_Process.mnu_AircraftFamily;
+inline void*& mnu_CampLoadoutList = mnu_loadout_Process.mnu_CampLoadoutList;
+inline MnuLoadoutState& mnu_Loadout = mnu_loadout_Process.mnu_Loadout;
 
 // The station texts from the ordnance manager's hardpoints.
 void mnu_LoadoutStationTexts(void);

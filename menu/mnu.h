@@ -258,10 +258,6 @@ struct MnuContext {
         entryCount, stringCount, cursorCount, soundEventCount, scrollCount;  // capacities
 };
 
-// The program's menu context (set up by the front end's start).
-extern MnuContext* mnu_Context;
-// The menu's sound-trigger record (the script's PWF file).
-extern SndTrigFile mnu_SoundTable;
 // The 64 KB word-wrap line buffer ("mnu FontLine Buffer"), or null.
 extern char* mnu_TextLineBuffer;
 
@@ -337,13 +333,30 @@ void mnu_Shutdown(MnuContext* c);
 // event mask 4 (left button up).
 chs_Zone* mnu_ZoneAddRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t marginX, int32_t marginY,
                           chs_Handler routine, int32_t argument, int32_t user);
-// The menu's pointer-zone list.
-extern chs_ZoneList mnu_ZoneList;
-
 typedef void (*MnuIdleRoutine)(void);
+
+// The menus' tables, for the program's run (the menus' start sets them).
+struct MnuTablesProcess {
+    // The program's menu context (set up by the front end's start).
+    MnuContext* mnu_Context = nullptr;
+    // The menu's sound-trigger record (the script's PWF file).
+    SndTrigFile mnu_SoundTable{};
+    // The menu's pointer-zone list.
+    chs_ZoneList mnu_ZoneList{};
+    int32_t mnu_KeyCapture = 0;
+    // Run by mnu_Idle, when set.
+    MnuIdleRoutine idle = nullptr;
+};
+extern MnuTablesProcess mnu_tables_Process;
+
+// Names kept for the rooms that still read them by name.
+inline MnuContext*& mnu_Context = mnu_tables_Process.mnu_Context;
+inline SndTrigFile& mnu_SoundTable = mnu_tables_Process.mnu_SoundTable;
+inline chs_ZoneList& mnu_ZoneList = mnu_tables_Process.mnu_ZoneList;
+inline int32_t& mnu_KeyCapture = mnu_tables_Process.mnu_KeyCapture;
+
 void mnu_IdleCallbackSet(MnuIdleRoutine routine);
 void mnu_Idle(void);
-extern int32_t mnu_KeyCapture;
 void mnu_KeyCaptureSet(int32_t flag);
 
 // The menu script.
@@ -426,7 +439,23 @@ void mnu_PopupRender(MnuContext* c, MnuPopup* popup);
 void mnu_PopupClear(void);
 
 // --- Widgets and the per-frame update (mnu_update.cpp) ---
-extern int32_t mnu_UpdateCount;
+// The per-frame update's words, for the program's run (the screens' enters
+// set them anew).
+struct MnuUpdateProcess {
+    int32_t mnu_UpdateCount = 0;
+    // The accept and cancel handlers of the open dialog and whether each is
+    // due.
+    MnuHandler accept = nullptr;
+    MnuHandler cancel = nullptr;
+    int32_t acceptPending = 0;
+    int32_t cancelPending = 0;
+    // The text of the edit field before the edit.
+    char undo[256]{};
+    // The context whose scroll tracks the pointer zones drag.
+    MnuContext* scrollContext = nullptr;
+};
+extern MnuUpdateProcess mnu_update_Process;
+inline int32_t& mnu_UpdateCount = mnu_update_Process.mnu_UpdateCount;
 int32_t mnu_Update(MnuContext* c);
 // Writes the button table to "mnudump.bin"; 0, or -1 when it cannot be made.
 int32_t mnu_ButtonsDump(MnuContext* c);

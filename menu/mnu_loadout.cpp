@@ -27,17 +27,14 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/music.h"
+#include "base/life.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/pak.h"
 
-uint32_t mnu_FlightStartTick = 0;
-// Off until a campaign's briefing turns the stock check on with its list.
-int32_t mnu_StockCheck = 0;
-int32_t mnu_AircraftFamily = 0;
-void* mnu_CampLoadoutList = nullptr;
-MnuLoadoutState mnu_Loadout = {};
+MnuLoadoutProcess mnu_loadout_Process;
+LIFE_PROCESS_RECORD(mnu_loadout_Process)
 MnuLoadoutStation mnu_LoadoutStations[MNU_LO_STATIONS + 1] = {
     {"Center", "TxtLOSel1", "", -1, 0},      {"HardPoint 4", "TxtLOSel2", "", -1, 0},
     {"HardPoint 3", "TxtLOSel3", "", -1, 0}, {"HardPoint 2", "TxtLOSel4", "", -1, 0},
@@ -113,7 +110,6 @@ constexpr float kNauticalMiles = 0.00016420361f;
 constexpr int32_t kSpin[] = {98, 90, 82, 74, 68, 62, 56, 50, 45, 40, 35, 31, 27, 23, 19, 15, 12, 9, 6, 4, 3, 2, 1, 0, -1};
 constexpr MnuRect kMarkerRect = {60, 271, 222, 310};
 
-chs_Zone* g_zones[MNU_LO_STATIONS] = {};
 
 bool Quick(void) { return mnu_GameMode == 1; }
 
@@ -126,10 +122,6 @@ void SetText(const char* area, const char* text) {
     if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, text);
 }
 
-// Text areas keep a pointer to their text: the screen's texts live here.
-char g_weaponTexts[6][128];
-char g_weightTexts[4][64];
-char g_simText[64];
 
 const char* GameText(int32_t item) {
     if (!mnu_Loadout.gameData || item < 0) return nullptr;
@@ -147,8 +139,8 @@ void Repaint(const MnuRect* r) {
 }
 
 void SimModeShow(void) {
-    snprintf(g_simText, sizeof g_simText, "%s", StringText(app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
-    SetText("TxtLOSimMode", g_simText);
+    snprintf(mnu_loadout_Process.simText, sizeof mnu_loadout_Process.simText, "%s", StringText(app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
+    SetText("TxtLOSimMode", mnu_loadout_Process.simText);
 }
 
 void StationsSetUp(void) {
@@ -190,10 +182,10 @@ void ZonesAdd(void) {
     for (int32_t i = 0; i < MNU_LO_STATIONS; i++) {
         MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_LoadoutStations[i].area) : nullptr;
         if (!a) continue;
-        g_zones[i] = chs_ZoneAdd(&mnu_ZoneList, a->left, a->top, a->right, a->bottom, i);
-        if (!g_zones[i]) continue;
-        chs_ZoneHandlerAdd(g_zones[i], CHS_ENTER, AreaEnter, 0);
-        chs_ZoneHandlerAdd(g_zones[i], CHS_LEAVE, AreaLeave, 0);
+        mnu_loadout_Process.zones[i] = chs_ZoneAdd(&mnu_ZoneList, a->left, a->top, a->right, a->bottom, i);
+        if (!mnu_loadout_Process.zones[i]) continue;
+        chs_ZoneHandlerAdd(mnu_loadout_Process.zones[i], CHS_ENTER, AreaEnter, 0);
+        chs_ZoneHandlerAdd(mnu_loadout_Process.zones[i], CHS_LEAVE, AreaLeave, 0);
     }
 }
 
@@ -349,7 +341,7 @@ void LoadoutLeave(void) {
     if (mnu_Loadout.modelName) pak_Release(mnu_Loadout.modelName);
     mnu_Loadout.model = nullptr;
     mnu_Loadout.modelName = nullptr;
-    for (chs_Zone*& z : g_zones) {
+    for (chs_Zone*& z : mnu_loadout_Process.zones) {
         if (z) chs_ZoneRemove(&mnu_ZoneList, z);
         z = nullptr;
     }
@@ -360,8 +352,8 @@ void LoadoutLeave(void) {
     if (ord_Manager) ord_LoadoutEnd(0);
     if (mnu_Loadout.mark) mem_FreeFrom(mnu_Loadout.mark);
     mnu_Loadout.mark = nullptr;
-    for (char* t : {g_weaponTexts[0], g_weaponTexts[1], g_weaponTexts[2], g_weaponTexts[3], g_weaponTexts[4],
-                    g_weaponTexts[5]})
+    for (char* t : {mnu_loadout_Process.weaponTexts[0], mnu_loadout_Process.weaponTexts[1], mnu_loadout_Process.weaponTexts[2], mnu_loadout_Process.weaponTexts[3], mnu_loadout_Process.weaponTexts[4],
+                    mnu_loadout_Process.weaponTexts[5]})
         t[0] = 0;
     mnu_LoadoutPreviewRestore();
     if (!Quick()) mnu_CampLoadoutFree();
@@ -423,36 +415,36 @@ void mnu_LoadoutStationTexts(void) {
 }
 
 void mnu_LoadoutWeaponTexts(int32_t station, int32_t type) {
-    for (char* t : g_weaponTexts) t[0] = 0;
+    for (char* t : mnu_loadout_Process.weaponTexts) t[0] = 0;
     if (type < 0 || type >= WEAPON_TYPES) {
         if (station >= 0 && station < MNU_LO_STATIONS && NoStoreAllowed(mnu_LoadoutStations[station].hardpoint)) {
-            snprintf(g_weaponTexts[0], sizeof g_weaponTexts[0], "%s", StringText("LO_NOWEAPS"));
-            snprintf(g_weaponTexts[1], sizeof g_weaponTexts[1], "%s", StringText("LO_NOWEAPS2"));
+            snprintf(mnu_loadout_Process.weaponTexts[0], sizeof mnu_loadout_Process.weaponTexts[0], "%s", StringText("LO_NOWEAPS"));
+            snprintf(mnu_loadout_Process.weaponTexts[1], sizeof mnu_loadout_Process.weaponTexts[1], "%s", StringText("LO_NOWEAPS2"));
         }
     } else {
         const _WEAPON_TYPE& w = weapon_Types[type];
         const char* name = GameText(w.secondText);
-        snprintf(g_weaponTexts[0], sizeof g_weaponTexts[0], "%s", name ? name : "");
+        snprintf(mnu_loadout_Process.weaponTexts[0], sizeof mnu_loadout_Process.weaponTexts[0], "%s", name ? name : "");
         const char* kind = weapon_KindText(type);
-        if (kind) snprintf(g_weaponTexts[1], sizeof g_weaponTexts[1], "%s", StringText(kind));
+        if (kind) snprintf(mnu_loadout_Process.weaponTexts[1], sizeof mnu_loadout_Process.weaponTexts[1], "%s", StringText(kind));
         const char* guide = weapon_GuidanceText(type);
         if (!guide) guide = "NOT_AVAIL";
-        snprintf(g_weaponTexts[2], sizeof g_weaponTexts[2], "%s %s", StringText("LO_GUIDE"), StringText(guide));
+        snprintf(mnu_loadout_Process.weaponTexts[2], sizeof mnu_loadout_Process.weaponTexts[2], "%s %s", StringText("LO_GUIDE"), StringText(guide));
         if (w.seekerRange != 0)
-            snprintf(g_weaponTexts[3], sizeof g_weaponTexts[3], "%s %d %s", StringText("LO_RANGE"),
+            snprintf(mnu_loadout_Process.weaponTexts[3], sizeof mnu_loadout_Process.weaponTexts[3], "%s %d %s", StringText("LO_RANGE"),
                      (int)((float)w.seekerRange * 16.0f * kNauticalMiles), StringText("NM"));
         else
-            snprintf(g_weaponTexts[3], sizeof g_weaponTexts[3], "%s %s", StringText("LO_RANGE"), StringText("NOT_AVAIL"));
-        snprintf(g_weaponTexts[4], sizeof g_weaponTexts[4], "%s %d %s", StringText("LO_WEIGHT"),
+            snprintf(mnu_loadout_Process.weaponTexts[3], sizeof mnu_loadout_Process.weaponTexts[3], "%s %s", StringText("LO_RANGE"), StringText("NOT_AVAIL"));
+        snprintf(mnu_loadout_Process.weaponTexts[4], sizeof mnu_loadout_Process.weaponTexts[4], "%s %d %s", StringText("LO_WEIGHT"),
                  (int)((w.mass + w.fuel) * kPounds), StringText("LBS"));
         if (!Quick())
-            snprintf(g_weaponTexts[5], sizeof g_weaponTexts[5], "%s %lu", StringText("LO_QUANTITY"),
+            snprintf(mnu_loadout_Process.weaponTexts[5], sizeof mnu_loadout_Process.weaponTexts[5], "%s %lu", StringText("LO_QUANTITY"),
                      (unsigned long)mnu_CampLoadoutCount(mnu_CampLoadoutList, type));
     }
     for (int32_t i = 0; i < 6; i++) {
         char area[32];
         snprintf(area, sizeof area, "TxtLOWeapText%d", (int)i + 1);
-        SetText(area, g_weaponTexts[i]);
+        SetText(area, mnu_loadout_Process.weaponTexts[i]);
     }
 }
 
@@ -468,10 +460,10 @@ void mnu_LoadoutWeights(void) {
     float l = third * kPounds;
     const float values[4] = {g - a, a, l, g};
     for (int32_t i = 0; i < 4; i++) {
-        snprintf(g_weightTexts[i], sizeof g_weightTexts[i], "%05.0f %s", (double)values[i], StringText("LBS"));
+        snprintf(mnu_loadout_Process.weightTexts[i], sizeof mnu_loadout_Process.weightTexts[i], "%05.0f %s", (double)values[i], StringText("LBS"));
         char area[32];
         snprintf(area, sizeof area, "TxtLODescPos%d", (int)i + 1);
-        SetText(area, g_weightTexts[i]);
+        SetText(area, mnu_loadout_Process.weightTexts[i]);
     }
 }
 

@@ -30,22 +30,13 @@
 #include "sound/snd.h"
 #include "world/level.h"
 
-int32_t mnu_FirstEntry = 0;
-int32_t mnu_MusicPlaying = 0;
-int32_t mnu_HoverCount = 0;
-int32_t mnu_Allow1024 = 0;
-int32_t mnu_LeaveFlag = 0;
-int32_t mnu_TransForward = 4, mnu_TransBack = 5;
+MnuMainProcess mnu_main_Process;
+LIFE_PROCESS_RECORD(mnu_main_Process)
 
 namespace {
 
-MnuContext g_context;
-
 bool Windowed(void) { return otw_State.windowed != 0; }
 
-// A movie sets its own video mode behind the display manager's back: the
-// next set-up sets the menu mode again whatever the manager remembers.
-bool g_movieMode = false;
 
 // The 3D card's answer for 1024 x 768 x 16: 0 when it has the mode, -1
 // when it has not, 1 when no card driver is loaded.
@@ -125,15 +116,15 @@ const AppStateRecord WndMain = {MainEnter, mnu_StateFrame, MainDraw, nullptr, 0}
 
 void mnu_DisplaySetup(void) {
     mnu_Allow1024 = 0;
-    int32_t force = g_movieMode ? OTW_MODE_FORCE : 0;
+    int32_t force = mnu_main_Process.movieMode ? OTW_MODE_FORCE : 0;
     if (app_Settings.menuWindowed)
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 1, 0);
-    else if (Windowed() || hw3d_Active || g_movieMode)
+    else if (Windowed() || hw3d_Active || mnu_main_Process.movieMode)
         // A card flight may now end full screen: the menus still take the
         // software display back from the card, as they did when every card
         // flight ran in a window.
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 0, 0);
-    g_movieMode = false;
+    mnu_main_Process.movieMode = false;
     if (Card1024() == 0 || !app_Settings.ENABLE_3D) mnu_Allow1024 = 1;
     if (app_Settings.GAME_RESOLUTION == 2 && !mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
     pal_SetRgbMasks(0x7C00, 0x03E0, 0x001F);
@@ -162,22 +153,22 @@ void mnu_SystemStart(void) {
     // menus' to take.
     app_MouseState.leftPressSeen = 0;
     app_TickIncrement = 1;
-    mnu_Context = &g_context;
+    mnu_Context = &mnu_main_Process.context;
     mnu_DisplaySetup();
     mnu_IdleCallbackSet(mnu_IdleRoutine);
     // A context freed before a flight keeps its table blocks: release them.
-    mnu_Shutdown(&g_context);
-    mnu_FontsClear(&g_context);
-    free(g_context.fonts);
-    g_context = MnuContext{};
-    g_context.callbacks = mnu_CallbackTable;
+    mnu_Shutdown(&mnu_main_Process.context);
+    mnu_FontsClear(&mnu_main_Process.context);
+    free(mnu_main_Process.context.fonts);
+    mnu_main_Process.context = MnuContext{};
+    mnu_main_Process.context.callbacks = mnu_CallbackTable;
     plat_HarnessScreenQuerySet(ScreenShown);
-    mnu_ScriptLoad(app_ProductRecord.menuScript, &g_context);
+    mnu_ScriptLoad(app_ProductRecord.menuScript, &mnu_main_Process.context);
     // A script without a screen's windows or widgets (cut short, damaged)
     // would run on with screens that cannot be used or left: stop as a
     // damaged data file does.
     char missing[160];
-    if (mnu_ScriptMissing(&g_context, missing, sizeof missing)) {
+    if (mnu_ScriptMissing(&mnu_main_Process.context, missing, sizeof missing)) {
         fprintf(stderr, "mnu_ScriptLoad: %s lacks %s\n", app_ProductRecord.menuScript, missing);
         app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
     }
@@ -263,7 +254,7 @@ void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
         app_MouseModeSet(1);
         snd_SetStreamVolume(255);
         anim_PlayMovie(path, 1);
-        g_movieMode = true;
+        mnu_main_Process.movieMode = true;
         snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
         mnu_DisplaySetup();
         app_MouseModeSet(0);

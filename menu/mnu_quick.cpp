@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "base/life.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/mem.h"
@@ -15,14 +16,8 @@
 #include "world/orf.h"
 #include "platform/window.h"
 
-MnuMissionHeader* mnu_MissionList = nullptr;
-int32_t mnu_MissionCount = 0;
-int32_t mnu_MissionFileCounts[MNU_MISSION_FILES] = {};
-int32_t mnu_MissionCurrent = 0;
-int32_t mnu_GameMode = 0;
-MnuQuickState mnu_Quick = {};
-char mnu_UserMissionName[260] = {};
-MnuMissionHeader mnu_UserMission = {};
+MnuQuickProcess mnu_quick_Process;
+LIFE_PROCESS_RECORD(mnu_quick_Process)
 
 namespace {
 
@@ -253,7 +248,6 @@ void KnobPlace(int32_t y) {
     k->flags |= MNU_IMAGE_AREA_REDRAW;
 }
 
-chs_Zone* g_scrollZone = nullptr;
 
 void CursorDrag(chs_Zone*, int32_t) {
     if (mnu_Context) mnu_CursorSet(mnu_Context, "Cursor2");
@@ -312,12 +306,12 @@ void KnobCreate(void) {
         mnu_ImageAreaLink(mnu_Context, k);
         KnobPlace(a.top);
     }
-    if (g_scrollZone) chs_ZoneRemove(&mnu_ZoneList, g_scrollZone);
-    g_scrollZone = chs_ZoneAdd(&mnu_ZoneList, 10, kTrackTop, 50, kTrackBottom, 0);
-    if (g_scrollZone) {
-        chs_ZoneHandlerAdd(g_scrollZone, 2, mnu_QuickKnobDrag, 0);
-        chs_ZoneHandlerAdd(g_scrollZone, 1, CursorDrag, 0);
-        chs_ZoneHandlerAdd(g_scrollZone, CHS_LEAVE, CursorNormal, 0);
+    if (mnu_quick_Process.scrollZone) chs_ZoneRemove(&mnu_ZoneList, mnu_quick_Process.scrollZone);
+    mnu_quick_Process.scrollZone = chs_ZoneAdd(&mnu_ZoneList, 10, kTrackTop, 50, kTrackBottom, 0);
+    if (mnu_quick_Process.scrollZone) {
+        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, 2, mnu_QuickKnobDrag, 0);
+        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, 1, CursorDrag, 0);
+        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, CHS_LEAVE, CursorNormal, 0);
     }
 }
 
@@ -404,8 +398,8 @@ void QuickLeave(void) {
         r.buttonRecord = nullptr;
         r.areaRecord = nullptr;
     }
-    if (g_scrollZone) chs_ZoneRemove(&mnu_ZoneList, g_scrollZone);
-    g_scrollZone = nullptr;
+    if (mnu_quick_Process.scrollZone) chs_ZoneRemove(&mnu_ZoneList, mnu_quick_Process.scrollZone);
+    mnu_quick_Process.scrollZone = nullptr;
     if (mnu_Quick.available) mem_Free(mnu_Quick.available);
     mnu_Quick.available = nullptr;
     mnu_Quick.availableCount = 0;
@@ -420,7 +414,7 @@ void mnu_QuickReset(void) {
         r.buttonRecord = nullptr;
         r.areaRecord = nullptr;
     }
-    g_scrollZone = nullptr;
+    mnu_quick_Process.scrollZone = nullptr;
     mnu_Quick.available = nullptr;
     mnu_Quick.availableCount = 0;
 }

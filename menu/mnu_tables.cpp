@@ -23,14 +23,10 @@
 #include "menu/mnu.h"
 #include "world/level.h"
 
-MnuContext* mnu_Context = nullptr;
-SndTrigFile mnu_SoundTable = {};
-chs_ZoneList mnu_ZoneList = {};
-int32_t mnu_KeyCapture = 0;
+MnuTablesProcess mnu_tables_Process;
+LIFE_PROCESS_RECORD(mnu_tables_Process)
 
 namespace {
-
-MnuIdleRoutine g_idle = nullptr;
 
 // Every record starts with its 64-byte name.
 const char* NameOf(const void* table, size_t size, int32_t i) {
@@ -347,10 +343,10 @@ int32_t mnu_StringsFromResource(MnuContext* c, const char* file) {
     return 0;
 }
 
-void mnu_IdleCallbackSet(MnuIdleRoutine routine) { g_idle = routine; }
+void mnu_IdleCallbackSet(MnuIdleRoutine routine) { mnu_tables_Process.idle = routine; }
 
 void mnu_Idle(void) {
-    if (g_idle) g_idle();
+    if (mnu_tables_Process.idle) mnu_tables_Process.idle();
 }
 
 void mnu_KeyCaptureSet(int32_t flag) { mnu_KeyCapture = flag; }

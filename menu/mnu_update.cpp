@@ -12,19 +12,15 @@
 #include "display/otw.h"
 #include "menu/mnu.h"
 #include "platform/files.h"
+#include "base/life.h"
 #include "platform/winmsg.h"
 #include "input/keyqueue.h"
 #include "input/mouse.h"
 
-int32_t mnu_UpdateCount = 0;
+MnuUpdateProcess mnu_update_Process;
+LIFE_PROCESS_RECORD(mnu_update_Process)
 
 namespace {
-
-MnuHandler g_accept = nullptr, g_cancel = nullptr;
-int32_t g_acceptPending = 0, g_cancelPending = 0;
-char g_undo[256];
-// The context whose scroll tracks the pointer zones drag.
-MnuContext* g_scrollContext = nullptr;
 
 constexpr int32_t kButtonRecordSize = 472;
 
@@ -139,7 +135,7 @@ void EntryKeys(MnuContext* c, MnuEntry* e) {
             if (length > 0) e->buffer[length - 1] = 0;
             if (visible > e->buffer) visible--;
         } else if (vk == VK_ESCAPE) {
-            snprintf(e->buffer, static_cast<size_t>(e->bufferSize), "%s", g_undo);
+            snprintf(e->buffer, static_cast<size_t>(e->bufferSize), "%s", mnu_update_Process.undo);
             if (visible > e->buffer + strlen(e->buffer)) visible = e->buffer;
             e->area->text = visible;
             if (e->callback) e->callback(0);
@@ -152,7 +148,7 @@ void EntryKeys(MnuContext* c, MnuEntry* e) {
 }
 
 MnuScroll* ScrollOfZone(const chs_Zone* zone) {
-    MnuContext* c = g_scrollContext;
+    MnuContext* c = mnu_update_Process.scrollContext;
     if (!c || !zone || zone->user < 0 || zone->user >= c->scrollCount) return nullptr;
     MnuScroll* s = &c->scrolls[zone->user];
     return s->name[0] && s->trackZone == zone ? s : nullptr;
@@ -307,8 +303,8 @@ void mnu_ButtonsUpdate(MnuContext* c) {
     if (!mnu_KeyCapture) {
         key = app_KeyQueuePop();
         const uint32_t vk = key & 0xff;
-        if (vk == VK_RETURN || vk == VK_SPACE) g_acceptPending = 1;
-        if (vk == VK_ESCAPE) g_cancelPending = 1;
+        if (vk == VK_RETURN || vk == VK_SPACE) mnu_update_Process.acceptPending = 1;
+        if (vk == VK_ESCAPE) mnu_update_Process.cancelPending = 1;
     }
     for (int32_t i = 0; i < c->buttonCount && c->buttons[i].name[0]; i++) {
         MnuButton* b = &c->buttons[i];
@@ -352,14 +348,14 @@ void mnu_ButtonsUpdate(MnuContext* c) {
     }
 }
 
-void mnu_AcceptKeyCallbackSet(MnuHandler routine) { g_accept = routine; }
-void mnu_CancelKeyCallbackSet(MnuHandler routine) { g_cancel = routine; }
+void mnu_AcceptKeyCallbackSet(MnuHandler routine) { mnu_update_Process.accept = routine; }
+void mnu_CancelKeyCallbackSet(MnuHandler routine) { mnu_update_Process.cancel = routine; }
 
 void mnu_KeysDispatch(void) {
     if (mnu_KeyCapture) return;
-    if (g_cancelPending && g_cancel) g_cancel(0);
-    if (g_acceptPending && g_accept) g_accept(0);
-    g_acceptPending = g_cancelPending = 0;
+    if (mnu_update_Process.cancelPending && mnu_update_Process.cancel) mnu_update_Process.cancel(0);
+    if (mnu_update_Process.acceptPending && mnu_update_Process.accept) mnu_update_Process.accept(0);
+    mnu_update_Process.acceptPending = mnu_update_Process.cancelPending = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -499,7 +495,7 @@ void mnu_WindowHide(MnuContext* c, const char* name) {
 
 void mnu_WindowsCloseAll(MnuContext* c) {
     app_KeyQueueClear();
-    g_acceptPending = g_cancelPending = 0;
+    mnu_update_Process.acceptPending = mnu_update_Process.cancelPending = 0;
     if (!c) return;
     for (int32_t i = 0; i < c->windowCount && c->windows[i].name[0]; i++) mnu_WindowHide(c, c->windows[i].name);
 }
@@ -528,7 +524,7 @@ int32_t mnu_EntryBegin(MnuContext* c, const char* name) {
     mnu_KeyCaptureSet(1);
     e->area->state = MNU_STATE_HOVER;
     e->area->flags |= MNU_AREA_CARET;
-    snprintf(g_undo, sizeof g_undo, "%s", e->buffer ? e->buffer : "");
+    snprintf(mnu_update_Process.undo, sizeof mnu_update_Process.undo, "%s", e->buffer ? e->buffer : "");
     EntryRefresh(c, e);
     return 1;
 }
@@ -543,7 +539,7 @@ void mnu_EntryEnd(MnuContext* c, const char* name) {
         e->area->flags &= ~MNU_AREA_CARET;
     }
     EntryRefresh(c, e);
-    memset(g_undo, 0, sizeof g_undo);
+    memset(mnu_update_Process.undo, 0, sizeof mnu_update_Process.undo);
 }
 
 void mnu_EntriesCommit(MnuContext* c) {
@@ -593,7 +589,7 @@ void mnu_ScrollAttach(MnuContext* c, const char* name) {
         mnu_ImageAreaLink(c, a);
         s->thumb = a;
     }
-    g_scrollContext = c;
+    mnu_update_Process.scrollContext = c;
     if (s->trackZone) chs_ZoneRemove(&mnu_ZoneList, s->trackZone);
     s->trackZone = chs_ZoneAdd(&mnu_ZoneList, s->trackLeft - 15, s->trackTop, s->trackRight, s->trackBottom,
                                static_cast<int32_t>(s - c->scrolls));

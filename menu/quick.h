@@ -25,12 +25,6 @@ struct MnuMissionHeader {
     MnuMissionHeader* next;
 };
 
-extern MnuMissionHeader* mnu_MissionList;
-extern int32_t mnu_MissionCount;
-extern int32_t mnu_MissionFileCounts[MNU_MISSION_FILES];
-extern int32_t mnu_MissionCurrent;  // index into the whole list
-// The game mode word: 1 quick mission, 0 campaign.
-extern int32_t mnu_GameMode;
 
 void mnu_MissionListReset(void);
 MnuMissionHeader* mnu_MissionFind(int32_t fileNumber, int32_t missionNumber);
@@ -48,9 +42,33 @@ struct MnuQuickState {
     int32_t listRedraw;
     float step;  // knob pixels per row
 };
-extern MnuQuickState mnu_Quick;
-extern char mnu_UserMissionName[260];
-extern MnuMissionHeader mnu_UserMission;
+
+// The mission lists and the quick mission screen's words, for the program's
+// run (the screen's enter and the menus' reset set them anew).
+struct MnuQuickProcess {
+    MnuMissionHeader* mnu_MissionList = nullptr;
+    int32_t mnu_MissionCount = 0;
+    int32_t mnu_MissionFileCounts[MNU_MISSION_FILES]{};
+    int32_t mnu_MissionCurrent = 0;  // index into the whole list
+    // The game mode word: 1 quick mission, 0 campaign.
+    int32_t mnu_GameMode = 0;
+    MnuQuickState mnu_Quick{};
+    char mnu_UserMissionName[260]{};
+    MnuMissionHeader mnu_UserMission{};
+    // The list's scroll zone.
+    chs_Zone* scrollZone = nullptr;
+};
+extern MnuQuickProcess mnu_quick_Process;
+
+// Names kept for the rooms that still read them by name.
+inline MnuMissionHeader*& mnu_MissionList = mnu_quick_Process.mnu_MissionList;
+inline int32_t& mnu_MissionCount = mnu_quick_Process.mnu_MissionCount;
+inline int32_t (&mnu_MissionFileCounts)[MNU_MISSION_FILES] = mnu_quick_Process.mnu_MissionFileCounts;
+inline int32_t& mnu_MissionCurrent = mnu_quick_Process.mnu_MissionCurrent;
+inline int32_t& mnu_GameMode = mnu_quick_Process.mnu_GameMode;
+inline MnuQuickState& mnu_Quick = mnu_quick_Process.mnu_Quick;
+inline char (&mnu_UserMissionName)[260] = mnu_quick_Process.mnu_UserMissionName;
+inline MnuMissionHeader& mnu_UserMission = mnu_quick_Process.mnu_UserMission;
 
 void cbQMAccept(int32_t);
 void cbQMUser(int32_t);
