@@ -171,8 +171,8 @@ int32_t avion_WarningCuesUpdate(void) {
         _PLANE_JET* jet = jet_Record(plane_Current);
         const JetState& st = jet->state;
         in.flags = plane_Current->flags;
-        in.newCueBit = (plane_Current->flags & 0x400000) != 0;
-        plane_Current->flags &= ~0x400000u;
+        in.newCueBit = (plane_Current->flags & PLANE_NEW_CUE) != 0;
+        plane_Current->flags &= ~(uint32_t)PLANE_NEW_CUE;
         in.gearWord = st.gear.command != st.gear.actual ? 1 : 0;
         in.speed = st.knots;
         in.warning = st.stall;

@@ -31,7 +31,7 @@ struct AvionCueInputs {
     float speed;               // knots
     int32_t warning;           // the flight model's warning byte
     float fuel, fuelWarning;
-    bool newCueBit;            // flag bit 0x400000 (taken by the caller)
+    bool newCueBit;            // the aircraft's PLANE_NEW_CUE (taken by the caller)
     uint32_t countermeasures;  // bit 0 chaff, bit 1 flares
     bool storeSuppress;
     int32_t weaponType;        // -1 none

@@ -208,9 +208,9 @@ uint8_t mfd_ObjectClass(const ObjectRecord* o) {
     const bool groundUnit = (o->stateFlags & (OBJ_STATE_GROUND_UNIT | OBJ_STATE_ROAD)) != 0;
     // Radar and missile sites: ground units that carry the search category.
     if ((o->stateFlags & OBJ_STATE_GROUND_UNIT) && (o->category & OBJ_CATEGORY_01)) return MFD_CLASS_SITE;
-    if (groundUnit || (o->flags & OBJ_FLAG_STATIC) || (o->aiClass & 0x7F) == 2) return MFD_CLASS_GROUND;
+    if (groundUnit || (o->flags & OBJ_FLAG_STATIC) || (o->aiClass & ~OBJ_CLASS_ROAD) == OBJ_CLASS_GROUND) return MFD_CLASS_GROUND;
     if ((o->flags & OBJ_FLAG_PLAYER) || (o->stateFlags & (OBJ_STATE_AIRBORNE | OBJ_STATE_WAITING)) ||
-        (o->aiClass & 0x7F) == 1)
+        (o->aiClass & ~OBJ_CLASS_ROAD) == OBJ_CLASS_AIRCRAFT)
         return MFD_CLASS_AIRCRAFT;
     if (o->speed != 0) return MFD_CLASS_MISSILE;
     return 0;

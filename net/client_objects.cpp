@@ -224,7 +224,7 @@ void Client_StaticData(const MsgRecord* record) {
             o->modelState[1] = e.modelState[1];
             o->visible = 1;
             o->display = 1;
-            o->aiClass = 2;
+            o->aiClass = OBJ_CLASS_GROUND;
             o->category = e.categoryFlags;
             obj_CategoryListsAdd(o);
             // The server gives its radar and launcher sites this category:

@@ -135,7 +135,7 @@ MsgObjectEntry EntryOf(const ObjectRecord* o, int32_t d, const FixVec3& ref, con
     e.angles.heading = msg_AngleFromWire(AngleAhead(o->angles.heading, o->rates.heading, shift));
     e.angles.pitch = msg_AngleFromWire(AngleAhead(o->angles.pitch, o->rates.pitch, shift));
     e.angles.roll = msg_AngleFromWire(AngleAhead(o->angles.roll, o->rates.roll, shift));
-    e.speed = (o->aiClass & 0x02) ? 0 : (uint16_t)((uint32_t)o->speed >> 8);
+    e.speed = (o->aiClass & OBJ_CLASS_GROUND) ? 0 : (uint16_t)((uint32_t)o->speed >> 8);
     e.owner = o->player;
     e.typeIndex = (uint8_t)(o->modelSlot & 0xFF);
     e.status = o->stateFlags;
@@ -228,7 +228,7 @@ void Server_BuildObjectQueue(int32_t slot) {
     const FixVec3 from = PlayerPoint(s);
     g_scratchCount = 0;
     for (ObjectRecord* o = Server.objects; o; o = o->next) {
-        if (!Sendable(o, s) || !(o->aiClass & 0x81)) continue;
+        if (!Sendable(o, s) || !(o->aiClass & (OBJ_CLASS_AIRCRAFT | OBJ_CLASS_ROAD))) continue;
         int32_t d = Distance(o->position, from);
         if (d <= FAR_RANGE) ScratchAdd(o, d);
     }

@@ -168,7 +168,7 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
         ListAdd(ai_Module.subtype1, &ai_Module.subtype1Count, o);
         u->timeStamp = Clock() - kTimeStampAge;
         o->death = Subtype1Death;
-        o->flags |= 0x80;
+        o->flags |= OBJ_FLAG_UNLISTED;
         o->targetClass = OBJ_TARGET_GROUND;
         break;
     case 2:
@@ -408,7 +408,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
         if (a.subtype >= AI_UNIT_TYPES) return ai_MissionError("Mission Error!\n\n%s has no unit type!", o);
         if (g >= AI_GROUPS) return ai_MissionError("Mission Error!\n\n%s has no group!", o);
         const AiUnitType* t = &ai_UnitTypes[a.subtype];
-        o->aiClass = 1;
+        o->aiClass = OBJ_CLASS_AIRCRAFT;
         u->radarFactor = g == AI_PLAYER_GROUP ? 0x4000 : 0x10000;
         o->group = static_cast<uint8_t>(g);
         o->member = static_cast<uint8_t>(a.member + 1);
@@ -447,7 +447,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
     } else if (kind == kKindGround && u) {
         if (a.subtype > 12) return ai_MissionError("Mission Error!\n\n%s has no unit type!", o);
         if (g >= AI_GROUPS) return ai_MissionError("Mission Error!\n\n%s has no group!", o);
-        o->aiClass = 2;
+        o->aiClass = OBJ_CLASS_GROUND;
         o->death = ai_ObjectDestroyed;
         o->stateFlags = OBJ_STATE_WAITING;
         o->known = 1;
@@ -461,7 +461,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
     } else if (kind == kKindStructure) {
         if (g >= AI_GROUPS) return ai_MissionError("Mission Error!\n\n%s has no group!", o);
         const uint8_t subtype = record[21] < 10 ? record[21] : 0;
-        o->aiClass = 2;
+        o->aiClass = OBJ_CLASS_GROUND;
         o->death = ai_ObjectDestroyed;
         o->stateFlags = OBJ_STATE_WAITING;
         o->known = 1;

@@ -979,7 +979,7 @@ void ai_UnitThink(ObjectRecord* o) {
     // An airborne aircraft's height over the terrain under it, its attitude
     // and how far its target is, every 64th frame, and at once (every 16th
     // frame at most) when it is under it.
-    if (o->aiClass == 1 && (o->stateFlags & OBJ_STATE_AIRBORNE)) {
+    if (o->aiClass == OBJ_CLASS_AIRCRAFT && (o->stateFlags & OBJ_STATE_AIRBORNE)) {
         const int32_t agl = static_cast<int32_t>(o->position.y) - terrain_HeightBilinear(&o->position);
         if ((o->frameCounter & 63) == 0 || (agl < 0 && (o->frameCounter & 15) == 0))
             plat_SimLog("ai", "height unit=%u agl=%d heading=%u pitch=%u roll=%u range=%d state=%u",

@@ -1146,9 +1146,9 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t, char* out, size_t size) {
         n = AppendNumber(out, size, n, number, v);
     };
     if (plane->flags & JET_WING_BORNE_JET) piece(0x35F);
-    if (plane->flags & 0x10000) piece(0x360);
+    if (plane->flags & PLANE_RESTARTED) piece(0x360);
     if (plane_SightWanted(plane) && !plane_SystemsDamage[PLANE_SYS_SIGHT]) piece(0x364);
-    if (plane->flags & 0xC0000) piece(0x361);
+    if (plane->flags & PLANE_REFUEL) piece(0x361);
     if (sim_PlayerObject() && plane_PlayerFields(sim_PlayerObject())->lockMode) piece(0x362);
     const float fuel = FuelWithInternal();
     const float capacity = ord_Manager ? ord_Manager->internalFuelCapacity + ord_Manager->fuelCapacityTotal : 0.0f;

@@ -287,8 +287,11 @@ enum : uint32_t {
     PLANE_STOPPED = 0x100,
     PLANE_AUTO_DECOYS = 0x800,
     PLANE_SIGHT_WANTED = 0x1000,
+    PLANE_RESTARTED = 0x10000,     // set by the restart; a piece of the status line
+    PLANE_REFUEL = 0xC0000,        // either bit: the status line's refuel piece
     PLANE_SIGHT_WANTED2 = 0x100000,
     PLANE_REPORT = 0x200000,
+    PLANE_NEW_CUE = 0x400000,      // lights the cue panel's new-cue lamp; taken by the cue step
     PLANE_SERVICE = 0x800000,
 };
 // The ground sight is on while both of its bits are set.

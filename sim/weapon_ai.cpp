@@ -66,7 +66,7 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     w->think = weapon_MissileThink;
     w->secondPass = nullptr;
     w->model = weapon_RowState[kSamRow].model;
-    w->aiClass = 0x08;
+    w->aiClass = OBJ_CLASS_MISSILE;
     weapon_FlightFlagsSet(w);
     w->side = l->side;
     w->target = l->target;

@@ -68,7 +68,7 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
     w->speed = l->speed;
     w->think = weapon_BombStep;
     w->secondPass = weapon_AreaBlast;
-    w->aiClass = 0x10;
+    w->aiClass = OBJ_CLASS_BOMB;
     weapon_FlightFlagsSet(w);
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;
     w->target = nullptr;

@@ -181,7 +181,7 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
     f->lifetime = std::max(weapon_LaunchRecord.value[0], 0);
     w->think = weapon_MissileDrop;
     w->model = weapon_RowState[row - weapon_Types].model;
-    w->aiClass = 0x08;
+    w->aiClass = OBJ_CLASS_MISSILE;
     weapon_FlightFlagsSet(w);
     w->side = launcher->side;
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;

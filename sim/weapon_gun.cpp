@@ -85,7 +85,7 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     ObjectRecord* b = BulletCreate(unit, &level_ServerArrays.common, false, kAiMuzzle, weapon_AiGunAngles[entry]);
     if (!b) return nullptr;
     // The second stream is for show: the hit search passes it by.
-    if (entry == 1) b->aiClass = 0x20;
+    if (entry == 1) b->aiClass = OBJ_CLASS_AI_BULLET;
     b->serverFlags |= OBJ_SERVER_NO_SEND;
     call_IfSet(sim_Net.queueBullet, b, 0, 0);
     return b;

@@ -82,7 +82,7 @@ void Hit(ObjectRecord* w, ObjectRecord* victim) {
 void Warn(ObjectRecord* w) {
     ObjectRecord* t = w->target;
     const _WEAPON_TYPE* row = weapon_Fields(w)->row;
-    if (!t || !row || !row->warningBits || (t->flags & OBJ_FLAG_STATIC) || !(t->aiClass & 0x01)) return;
+    if (!t || !row || !row->warningBits || (t->flags & OBJ_FLAG_STATIC) || !(t->aiClass & OBJ_CLASS_AIRCRAFT)) return;
     const uint8_t bits = static_cast<uint8_t>(row->warningBits);
     if (t->flags & OBJ_FLAG_PLAYER)
         t->drawFlags |= bits;
@@ -176,8 +176,8 @@ void weapon_StatsShot(const ObjectRecord* l, const _WEAPON_TYPE* row) {
 
 int32_t weapon_KillKind(const ObjectRecord* victim) {
     if (!victim) return -1;
-    if (victim->aiClass & 0x01) return WEAPON_KILL_AIR;
-    if ((victim->aiClass & 0x02) || (victim->flags & OBJ_FLAG_STATIC) || (victim->stateFlags & OBJ_STATE_GROUND_UNIT))
+    if (victim->aiClass & OBJ_CLASS_AIRCRAFT) return WEAPON_KILL_AIR;
+    if ((victim->aiClass & OBJ_CLASS_GROUND) || (victim->flags & OBJ_FLAG_STATIC) || (victim->stateFlags & OBJ_STATE_GROUND_UNIT))
         return WEAPON_KILL_GROUND;
     return -1;
 }
@@ -218,15 +218,15 @@ void weapon_NoteOwnLaunch(ObjectRecord* l, ObjectRecord* w) {
 int32_t weapon_ProximityTest(ObjectRecord* w, ObjectRecord* c) {
     if (!w || !c || c->hitPoints <= 0) return 0;
     int64_t radius = obj_ModelRadius(c);
-    if (w->aiClass & 0x08) radius *= 2;
-    if (c->aiClass & 0x02) radius *= 2;
+    if (w->aiClass & OBJ_CLASS_MISSILE) radius *= 2;
+    if (c->aiClass & OBJ_CLASS_GROUND) radius *= 2;
     if (weapon_PathDistance(w, c) > radius) return 0;
     sim_HitRecord.scale = static_cast<int32_t>((math_Random() & 0x3FFF) + 0xC001);
     return 1;
 }
 
 ObjectRecord* weapon_FindHit(ObjectRecord* w) {
-    if (!w || (w->aiClass & 0x20)) return nullptr;
+    if (!w || (w->aiClass & OBJ_CLASS_AI_BULLET)) return nullptr;
     if (w->target && weapon_ProximityTest(w, w->target)) return w->target;
     for (ObjectRecord* o = Chain(w); o; o = o->next)
         if (o != w && o != w->owner && weapon_ProximityTest(w, o)) return o;
@@ -275,7 +275,7 @@ void weapon_End(ObjectRecord* w) {
     if (f->targetLost) f->targetLost(w);
     if (level_GameMode.singlePlayer && weapon_LastLaunch == w) weapon_LastLaunch = nullptr;
     // Every missile's end is logged (the SAM row is gun-kinded), no bullet's.
-    if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & 0x08))
+    if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & OBJ_CLASS_MISSILE))
         plat_SimLog("weapon", "end serial=%u %s", w->serial, OnServer(w) ? "server" : "client");
     w->think = nullptr;
     w->secondPass = nullptr;

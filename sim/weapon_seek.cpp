@@ -426,7 +426,7 @@ void weapon_TargetListRebuild(void) {
         if (kind & WEAPON_LIST_CAT20) {
             OfferCategory(OBJ_CATEGORY_20, 0);
             for (ObjectRecord* o = sim_PlayerObject() ? sim_PlayerObject()->next : nullptr; o; o = o->next)
-                if (o->aiClass & 0x80) weapon_TargetListAdd(o);
+                if (o->aiClass & OBJ_CLASS_ROAD) weapon_TargetListAdd(o);
         }
         if (kind & WEAPON_LIST_CAT01) OfferCategory(OBJ_CATEGORY_01, OBJ_CATEGORY_AI_PROGRAM);
     }

@@ -135,6 +135,13 @@ constexpr uint8_t OBJ_FLAG_ALLIANCE_B = 0x08;
 constexpr uint8_t OBJ_FLAG_STARTED_AIRBORNE = 0x10;
 constexpr uint8_t OBJ_FLAG_WINGMAN = 0x20;
 constexpr uint8_t OBJ_FLAG_UNLISTED = 0x80;   // kept off the type lists
+// ObjectRecord::aiClass.
+constexpr uint8_t OBJ_CLASS_AIRCRAFT = 0x01;
+constexpr uint8_t OBJ_CLASS_GROUND = 0x02;   // ground unit or structure
+constexpr uint8_t OBJ_CLASS_MISSILE = 0x08;
+constexpr uint8_t OBJ_CLASS_BOMB = 0x10;
+constexpr uint8_t OBJ_CLASS_AI_BULLET = 0x20;
+constexpr uint8_t OBJ_CLASS_ROAD = 0x80;     // road vehicle; a bit beside the class
 // ObjectRecord::stateFlags.
 constexpr uint8_t OBJ_STATE_AIRBORNE = 0x01;
 constexpr uint8_t OBJ_STATE_WAITING = 0x02;
