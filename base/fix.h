@@ -28,11 +28,13 @@ struct FixWorldPos {
 // Heading, pitch and roll, in that order.
 struct FixAngles {
     int32_t heading, pitch, roll;
+    bool operator==(const FixAngles&) const = default;
 };
 
 // Sine-cosine block: 16.16 sines and cosines of a heading a, pitch b, roll c.
 struct FixSinCosBlock {
     int32_t sinA, cosA, sinB, cosB, sinC, cosC;
+    bool operator==(const FixSinCosBlock&) const = default;
 };
 
 // Screen point in 1/128 pixel.

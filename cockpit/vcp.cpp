@@ -19,48 +19,41 @@
 #include "render/view.h"
 #include "world/level.h"
 #include "world/pak.h"
+#include "base/life.h"
 
-uint8_t vcp_BackgroundsPending = 1;
-uint8_t vcp_FullRepaintPending = 1;
-uint8_t vcp_PanelDirty = 1;
-uint8_t vcp_PanelTarget = 0;
-uint8_t vcp_FrameBudget = 0;
-uint8_t vcp_FramePhase = 0;
-uint8_t vcp_MfdAlternator = 0;
-int32_t vcp_LastView = 0;
-void* vcp_DeferredUpload = nullptr;
-void* vcp_CurrentTexture = nullptr;
-uint8_t* vcp_CurrentPixels = nullptr;
-uint8_t vcp_ColourTable[9];
-uint8_t vcp_WhiteIndex = 0;
-uint8_t vcp_DirtyFlags[VCP_GROUPS] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-uint8_t vcp_NightByte = 0;
-const uint8_t* vcp_PixelCache[VCP_VIEWS];
-void* vcp_EntryCache[VCP_VIEWS];
-int32_t vcp_DisplayCentre[2];
-int32_t vcp_DisplayScale[2] = {65536, 65536};
-int32_t vcp_DisplayFactor = 0;
-uint8_t vcp_RectTable = 0;
+VcpFlight vcp_Flight;
+LIFE_RECORD(LIFE_FLIGHT, vcp_Flight)
+VcpProcess vcp_Process;
+LIFE_PROCESS_RECORD(vcp_Process)
 int32_t mfd_MapZoom = MFD_ZOOM_MIN;
-FixSinCosBlock vcp_DisplayTrig;
-FixAngles vcp_SavedAngles;
-FixWorldPos vcp_PlotPosition;
-FixAngles vcp_PlotAngles;
 
 namespace {
 
 #define FULL {0, 0, 319, 239}
 
-// The screen scale (16.16) panel selection sets to 1.0 for the image rects.
-int32_t g_screenScale = 65536;
-char g_nameBuffer[PAK_TEXTURE_KEY_SIZE];
-
 constexpr int32_t kStackDepth = 8;
-_DRAW_SURFACE g_stack[kStackDepth];
-uint8_t g_slotStack[kStackDepth];
-// Image heights of the cached panels.
-int32_t g_heightCache[VCP_VIEWS];
-int32_t g_depth = 0;
+
+struct VcpFlightLocal {
+    // The screen scale (16.16) panel selection sets to 1.0 for the image rects.
+    int32_t g_screenScale = 65536;
+    int32_t g_depth = 0;
+    bool operator==(const VcpFlightLocal&) const = default;
+};
+VcpFlightLocal g_flight;
+constexpr int32_t& g_screenScale = g_flight.g_screenScale;
+constexpr int32_t& g_depth = g_flight.g_depth;
+struct VcpProcessLocal {
+    char g_nameBuffer[PAK_TEXTURE_KEY_SIZE]{};
+    _DRAW_SURFACE g_stack[kStackDepth]{};
+    uint8_t g_slotStack[kStackDepth]{};
+    // Image heights of the cached panels.
+    int32_t g_heightCache[VCP_VIEWS]{};
+};
+VcpProcessLocal g_process;
+constexpr char (&g_nameBuffer)[PAK_TEXTURE_KEY_SIZE] = g_process.g_nameBuffer;
+constexpr _DRAW_SURFACE (&g_stack)[kStackDepth] = g_process.g_stack;
+constexpr uint8_t (&g_slotStack)[kStackDepth] = g_process.g_slotStack;
+constexpr int32_t (&g_heightCache)[VCP_VIEWS] = g_process.g_heightCache;
 
 
 void Upload(void* entry) {
@@ -101,7 +94,17 @@ void RepaintMfd(int32_t side) {
     Repaint(side ? 5 : 3, !MfdKeepsPicture(group), 1, false, group);
 }
 
+// The flight's panel state cleared where the flight ends: the texture the
+// last panel drew into is gone with the flight's memory.
+void VcpFlightForget(void) {
+    vcp_Flight = {};
+    g_flight = {};
+}
+
 };  // namespace
+LIFE_RECORD(LIFE_FLIGHT, g_flight)
+LIFE_PROCESS_RECORD(g_process)
+LIFE_RESET(LIFE_FLIGHT, VcpFlightForget, "vcp")
 
 const VcpView vcp_Views[VCP_VIEWS] = {
     {"KRXVRTC:KRXG02.PCX", "KRXVRTCN:KRXG02N.PCX", 256, {0, 0, 255, 255}, FULL, nullptr},
