@@ -20,6 +20,7 @@ struct AvionPanelSet {
     VcursorLabel* labels;
     int32_t labelCount;
     void* storage;  // one block holds the records, hit maps and texts
+    bool operator==(const AvionPanelSet&) const = default;
 };
 
 // Reads the panels of a relocated block into set (freed with

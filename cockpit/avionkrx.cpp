@@ -42,20 +42,12 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/reloc.h"
+#include "base/life.h"
 
-uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS];
-_PAK_HEADER* avionkrx_GlassModel = nullptr;
-uint8_t* avionicScratchBuffer = nullptr;
-uint8_t* avionkrxRadarBuffer = nullptr;
-uint8_t avion_SensorImage[AVION_SENSOR_SIZE * AVION_SENSOR_SIZE];
-uint8_t avion_NoiseTable[1024];
-int32_t avion_HudGlassEnabled = 1;
-int32_t avion_HudGlassSuppressed = 0;
-int32_t avion_RadarRange = 0;
-int32_t avion_SweepPosition = 0;
-int32_t avion_SweepDirection = 1;
-int32_t avion_ThreatStrength[9];
-int32_t avion_ThreatLevel[9];
+AvionkrxFlight avionkrx_Flight;
+LIFE_RECORD(LIFE_FLIGHT, avionkrx_Flight)
+AvionkrxProcess avionkrx_Process;
+LIFE_PROCESS_RECORD(avionkrx_Process)
 
 namespace {
 
@@ -76,8 +68,8 @@ constexpr uint16_t kImageFlags = 1032;
 struct Image {
     const uint8_t* pixels;  // null: not found, the gauge is skipped
     int32_t width, height;
+    bool operator==(const Image&) const = default;
 };
-Image g_images[IMAGES];
 
 enum : int32_t {
     MASK_ALT, MASK_HSI, MASK_HOR, MASK_AOA, MASK_VVI, MASK_TWS, MASK_BHOR, MASK_FFIA, MASK_FFI, MASK_CPSS, MASKS
@@ -93,12 +85,14 @@ const MaskRow kMasks[MASKS] = {{"ALT_MASK.PCX", 12, 16},  {"HSI_MASK.PCX", 84, 8
 struct Mask {
     uint8_t* pixels;  // 5-bit levels
     int32_t rowWidth;
+    bool operator==(const Mask&) const = default;
 };
-Mask g_masks[MASKS];
 
-AvionPanelSet g_panels;
-char g_cockpitName[16];
-char g_glassName[16];
+struct AvionkrxProcessLocal {
+    char g_cockpitName[16]{};
+};
+AvionkrxProcessLocal g_process;
+constexpr char (&g_cockpitName)[16] = g_process.g_cockpitName;
 
 // --- background buffers -----------------------------------------------------
 
@@ -121,10 +115,25 @@ const BackgroundRow kBackgrounds[] = {
 };
 constexpr int32_t kBackgroundCount = (int32_t)(sizeof kBackgrounds / sizeof kBackgrounds[0]);
 static_assert(kBackgroundCount <= AVIONKRX_BACKGROUNDS);
-// The buffers, as allocated.
-uint8_t* g_owned[kBackgroundCount];
-int32_t g_ownedBytes[kBackgroundCount];
-bool g_backgroundsBuilt = false;
+struct AvionkrxFlightLocal {
+    Image g_images[IMAGES]{};
+    Mask g_masks[MASKS]{};
+    AvionPanelSet g_panels{};
+    char g_glassName[16]{};
+    // The buffers, as allocated.
+    uint8_t* g_owned[kBackgroundCount]{};
+    int32_t g_ownedBytes[kBackgroundCount]{};
+    bool g_backgroundsBuilt = false;
+    bool operator==(const AvionkrxFlightLocal&) const = default;
+};
+AvionkrxFlightLocal g_flight;
+constexpr Image (&g_images)[IMAGES] = g_flight.g_images;
+constexpr Mask (&g_masks)[MASKS] = g_flight.g_masks;
+constexpr AvionPanelSet& g_panels = g_flight.g_panels;
+constexpr char (&g_glassName)[16] = g_flight.g_glassName;
+constexpr uint8_t* (&g_owned)[kBackgroundCount] = g_flight.g_owned;
+constexpr int32_t (&g_ownedBytes)[kBackgroundCount] = g_flight.g_ownedBytes;
+constexpr bool& g_backgroundsBuilt = g_flight.g_backgroundsBuilt;
 
 void BackgroundsFree(void) {
     for (int32_t i = 0; i < kBackgroundCount; i++) {
@@ -375,6 +384,8 @@ void Indexer(const Aircraft& a) {
 }
 
 }  // namespace
+LIFE_RECORD(LIFE_FLIGHT, g_flight)
+LIFE_PROCESS_RECORD(g_process)
 
 void avionkrx_GaugesDraw(int32_t view, int32_t routine) {
     if (!PanelReady()) return;
@@ -532,6 +543,9 @@ void Release(void) {
     avionkrxRadarBuffer = nullptr;
     free(avionicScratchBuffer);
     avionicScratchBuffer = nullptr;
+    // Everything the file's flight record points to is freed: the record
+    // starts again clean (the names' tails too).
+    g_flight = {};
 }
 
 }  // namespace

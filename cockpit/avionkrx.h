@@ -5,9 +5,24 @@
 
 #include "render/greentable.h"
 
+struct _PAK_HEADER;
+
 constexpr int32_t AVIONKRX_BACKGROUNDS = 19;
 // Gauge background buffers (the first 16 are allocated, the rest borrowed).
-extern uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS];
+struct AvionkrxFlight {
+    uint8_t* avionkrx_Backgrounds[AVIONKRX_BACKGROUNDS]{};
+    _PAK_HEADER* avionkrx_GlassModel = nullptr;
+    uint8_t* avionicScratchBuffer = nullptr;
+    uint8_t* avionkrxRadarBuffer = nullptr;
+    int32_t avion_HudGlassEnabled = 1;
+    int32_t avion_HudGlassSuppressed = 0;
+    int32_t avion_RadarRange = 0;
+    int32_t avion_SweepPosition = 0;
+    int32_t avion_SweepDirection = 1;
+    bool operator==(const AvionkrxFlight&) const = default;
+};
+extern AvionkrxFlight avionkrx_Flight;
+inline uint8_t* (&avionkrx_Backgrounds)[AVIONKRX_BACKGROUNDS] = avionkrx_Flight.avionkrx_Backgrounds;
 
 void avionkrx_LoadAvionicAssets(void);
 void avionkrx_ReleaseAvionicAssets(void);
@@ -33,11 +48,10 @@ void avionkrx_GlassReflectionRefresh(void);
 // The threat warning's mask image over the threat panel.
 void avionkrx_ThreatMaskDraw(void);
 // The cockpit glass model (loaded with the 3D card only), or null.
-struct _PAK_HEADER;
-extern _PAK_HEADER* avionkrx_GlassModel;
+inline _PAK_HEADER*& avionkrx_GlassModel = avionkrx_Flight.avionkrx_GlassModel;
 
 // The radar sweep picture: its range word (the MFD map zoom) and one step.
-extern int32_t avion_RadarRange;
+inline int32_t& avion_RadarRange = avionkrx_Flight.avion_RadarRange;
 void avion_RadarSweep(void);
 
 // Sizes of the scratch area (the rotated balls), the radar picture and the
@@ -48,30 +62,37 @@ constexpr int32_t AVION_SENSOR_SIZE = 128;
 // The virtual cockpit's panel file.
 constexpr const char* AVION_PANEL_FILE = "KRXPANEL.VHB";
 
-extern uint8_t* avionicScratchBuffer;
-extern uint8_t* avionkrxRadarBuffer;
+inline uint8_t*& avionicScratchBuffer = avionkrx_Flight.avionicScratchBuffer;
+inline uint8_t*& avionkrxRadarBuffer = avionkrx_Flight.avionkrxRadarBuffer;
 
 // Allocates the scratch area, clears the night byte and the display state.
 void Avion_InitGeneralAvionics(void);
 
 // The fading sensor image of the HUD glass and its noise table.
-extern uint8_t avion_SensorImage[AVION_SENSOR_SIZE * AVION_SENSOR_SIZE];
-extern uint8_t avion_NoiseTable[1024];
+struct AvionkrxProcess {
+    uint8_t avion_SensorImage[AVION_SENSOR_SIZE * AVION_SENSOR_SIZE]{};
+    uint8_t avion_NoiseTable[1024]{};
+    int32_t avion_ThreatStrength[9]{};
+    int32_t avion_ThreatLevel[9]{};
+};
+extern AvionkrxProcess avionkrx_Process;
+inline uint8_t (&avion_SensorImage)[AVION_SENSOR_SIZE * AVION_SENSOR_SIZE] = avionkrx_Process.avion_SensorImage;
+inline uint8_t (&avion_NoiseTable)[1024] = avionkrx_Process.avion_NoiseTable;
 // Marks cell (x, y): 255 there, 128 on its four neighbours (wrapping);
 // nothing outside the image.
 void avion_SensorMarkCell(int32_t x, int32_t y);
-extern int32_t avion_HudGlassEnabled;
-extern int32_t avion_HudGlassSuppressed;
+inline int32_t& avion_HudGlassEnabled = avionkrx_Flight.avion_HudGlassEnabled;
+inline int32_t& avion_HudGlassSuppressed = avionkrx_Flight.avion_HudGlassSuppressed;
 
 // The sweep position (-48..48) and direction; one step of it.
-extern int32_t avion_SweepPosition;
-extern int32_t avion_SweepDirection;
+inline int32_t& avion_SweepPosition = avionkrx_Flight.avion_SweepPosition;
+inline int32_t& avion_SweepDirection = avionkrx_Flight.avion_SweepDirection;
 void avion_SweepStep(void);
 
 // The status page's stores summary: strength and level of nine classes from
 // the ordnance manager's mounts (station part 68..90 read as 'D'..'Z').
-extern int32_t avion_ThreatStrength[9];
-extern int32_t avion_ThreatLevel[9];
+inline int32_t (&avion_ThreatStrength)[9] = avionkrx_Process.avion_ThreatStrength;
+inline int32_t (&avion_ThreatLevel)[9] = avionkrx_Process.avion_ThreatLevel;
 void avion_ThreatSummary(void);
 // Class of a station letter (-1 none); level of a weapon type (-1 none).
 int32_t avion_ThreatClass(int32_t letter);
