@@ -17,19 +17,10 @@
 #include "world/terrain.h"
 #include "sim/obj.h"
 #include "sim/objmove.h"
+#include "base/life.h"
 
-int32_t fx_TypeFlak = 0;
-int32_t fx_TypeSmallExplosion = 0;
-int32_t fx_TypeKillSprite = 0;
-int32_t fx_TypeDebris = 0;
-int32_t fx_TypeFragment = 0;
-int32_t fx_TypeSmoke = 0;
-int32_t fx_TypeWreck = 0;
-int32_t fx_TypeImpact = 0;
-int32_t fx_TypeGroundBurst = 0;
-int32_t fx_TypeGroundFire = 0;
-int32_t fx_TypeNearby = 0;
-int32_t fx_TypeSeat = 0;
+FxProcess fx_Process;
+LIFE_PROCESS_RECORD(fx_Process)
 
 namespace {
 
@@ -51,8 +42,14 @@ constexpr uint8_t kScaled = 0x10;
 
 uint32_t Rnd(void) { return math_EffectRandom(); }
 
-// The record the last take gave (the explosions lift what they just made).
-ObjectRecord* g_taken = nullptr;
+struct FxProcessLocal {
+    // The record the last take gave (the explosions lift what they just made).
+    ObjectRecord* g_taken = nullptr;
+    int32_t g_lastRoll = 0;
+};
+FxProcessLocal g_process;
+constexpr ObjectRecord*& g_taken = g_process.g_taken;
+constexpr int32_t& g_lastRoll = g_process.g_lastRoll;
 
 ObjectRecord* Take(int32_t type, const FixWorldPos* p) {
     ObjectRecord* o = fx_EffectTake(type, p);
@@ -208,6 +205,7 @@ void Blast(const FixWorldPos* p, int32_t count, uint32_t lengthMask) {
 }
 
 }  // namespace
+LIFE_PROCESS_RECORD(g_process)
 
 int32_t fx_ModelFrames(const _PAK_HEADER* model) {
     const int32_t n = model ? (int32_t)((model->word68 >> 16) & 0xFF) : 0;
@@ -326,7 +324,6 @@ const FixVec3 kFragmentDirections[10] = {
     {0, 0, 0x6666},            {0x6666, 0, 0},             {0, 0, -0x6666},           {-0x6666, 0, 0},
     {-0x3333, 0x1999, 0x1999}, {0x1999, -0x1999, -0x3333},
 };
-int32_t g_lastRoll = 0;
 }  // namespace
 
 int32_t fx_FragmentSpawn(const FixWorldPos* position, int32_t n) {
