@@ -10,6 +10,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "sim/upcalls.h"
+#include "base/life.h"
 
 namespace {
 
@@ -246,17 +247,17 @@ const _WEAPON_TYPE weapon_Types[WEAPON_TYPES + 1] = {
     Row(0), Row(1), Row(2), Row(3), Row(4), Row(5), Row(6), Row(7), Row(8), Row(9), Row(10), Row(11), Row(12), Row(13), Row(14), Row(15), Row(16), Row(17), Row(18), Row(19), Row(20), Row(21), Row(22), Row(23), Row(24), Row(25), Row(26), Row(27), Row(28), Row(29), Row(30), Row(31), Row(32), Row(33), Row(34), Row(35), Row(36), Row(37), Row(38), _WEAPON_TYPE{},
 };
 
-WeaponRowState weapon_RowState[WEAPON_TYPES];
+WeaponProcess weapon_Process;
+LIFE_PROCESS_RECORD(weapon_Process)
 
-int32_t weapon_CurrentId = -1;
-int32_t weapon_CurrentPanelIndex = -1;
-int32_t weapon_CurrentMount = -1;
-_WEAPON_TYPE weapon_Current = {nullptr, nullptr, nullptr, nullptr, -1};
-const _WEAPON_TYPE* weapon_CurrentRow = nullptr;
-float weapon_SeekerHead[2];
-float weapon_SeekerTrack[3];
-int32_t weapon_GunMode = 0;
-const _WEAPON_TYPE* weapon_ProcessedType = &weapon_Types[0];
+WeaponFlight weapon_Flight;
+LIFE_RECORD(LIFE_FLIGHT, weapon_Flight)
+namespace {
+// The current weapon and the decoy lists (objects of the flight's level)
+// forgotten where the flight ends, a hosted game's as a single one's.
+void WeaponFlightForget(void) { weapon_Flight = {}; }
+}  // namespace
+LIFE_RESET(LIFE_FLIGHT, WeaponFlightForget, "weapon")
 
 const _WEAPON_TYPE* weapon_TypeGet(int32_t type) {
     return type >= 0 && type < WEAPON_TYPES ? &weapon_Types[type] : nullptr;
@@ -513,9 +514,6 @@ void weapon_UnloadModels(void) {
     }
 }
 
-ObjectRecord* weapon_FlareList = nullptr;
-ObjectRecord* weapon_ChaffList = nullptr;
-int32_t weapon_LaunchCounters[2];
 
 void weapon_DecoyListsReset(void) {
     weapon_FlareList = weapon_ChaffList = nullptr;

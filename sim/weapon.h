@@ -131,6 +131,7 @@ struct _WEAPON_TYPE {
     int32_t defaultCount;
     int32_t defaultCapacity;
     int32_t sizeClass;
+    bool operator==(const _WEAPON_TYPE&) const = default;
 };
 
 // The table: 39 rows and a null-id end row.
@@ -142,23 +143,43 @@ struct WeaponRowState {
     int32_t slot;                 // level model slot number, 0 when none
     int32_t lastFiringSound;      // clock of the last firing sound
 };
-extern WeaponRowState weapon_RowState[WEAPON_TYPES];
+struct WeaponProcess {
+    WeaponRowState weapon_RowState[WEAPON_TYPES]{};
+};
+extern WeaponProcess weapon_Process;
+inline WeaponRowState (&weapon_RowState)[WEAPON_TYPES] = weapon_Process.weapon_RowState;
 
 // The current weapon (the player's).
-extern int32_t weapon_CurrentId;           // -1 none
-extern int32_t weapon_CurrentPanelIndex;   // -1 none
-extern int32_t weapon_CurrentMount;        // -1 none
-extern _WEAPON_TYPE weapon_Current;        // copy of the row; index -1 when none
-extern const _WEAPON_TYPE* weapon_CurrentRow;
-extern float weapon_SeekerHead[2];         // horizontal, vertical
+struct WeaponFlight {
+    int32_t weapon_CurrentId = -1;
+    int32_t weapon_CurrentPanelIndex = -1;
+    int32_t weapon_CurrentMount = -1;
+    _WEAPON_TYPE weapon_Current = {nullptr, nullptr, nullptr, nullptr, -1};
+    const _WEAPON_TYPE* weapon_CurrentRow = nullptr;
+    float weapon_SeekerHead[2]{};
+    float weapon_SeekerTrack[3]{};
+    int32_t weapon_GunMode = 0;
+    const _WEAPON_TYPE* weapon_ProcessedType = &weapon_Types[0];
+    ObjectRecord* weapon_FlareList = nullptr;
+    ObjectRecord* weapon_ChaffList = nullptr;
+    int32_t weapon_LaunchCounters[2]{};
+    bool operator==(const WeaponFlight&) const = default;
+};
+extern WeaponFlight weapon_Flight;
+inline int32_t& weapon_CurrentId = weapon_Flight.weapon_CurrentId;
+inline int32_t& weapon_CurrentPanelIndex = weapon_Flight.weapon_CurrentPanelIndex;
+inline int32_t& weapon_CurrentMount = weapon_Flight.weapon_CurrentMount;
+inline _WEAPON_TYPE& weapon_Current = weapon_Flight.weapon_Current;
+inline const _WEAPON_TYPE*& weapon_CurrentRow = weapon_Flight.weapon_CurrentRow;
+inline float (&weapon_SeekerHead)[2] = weapon_Flight.weapon_SeekerHead;
 // The last direction the head tracked (horizontal, vertical) and the angle
 // between it and the head, in degrees, kept for the seeker readout.
-extern float weapon_SeekerTrack[3];
+inline float (&weapon_SeekerTrack)[3] = weapon_Flight.weapon_SeekerTrack;
 // The aircraft's gun mode (0 air-to-air, 1 air-to-ground): the cannon key
 // toggles it on the gun panel; the weapon-changed hook applies it.
-extern int32_t weapon_GunMode;
+inline int32_t& weapon_GunMode = weapon_Flight.weapon_GunMode;
 // The row the weapon routine now running works on.
-extern const _WEAPON_TYPE* weapon_ProcessedType;
+inline const _WEAPON_TYPE*& weapon_ProcessedType = weapon_Flight.weapon_ProcessedType;
 
 // The row of the index, or null outside 0..38.
 const _WEAPON_TYPE* weapon_TypeGet(int32_t type);
@@ -212,9 +233,9 @@ void weapon_TargetValidate(void);
 // The flare and chaff lists (heads; the decoys chain through their
 // type-list links) and the two launch counters (bullets made against the
 // player, and by launchers with flag 0x08).
-extern ObjectRecord* weapon_FlareList;
-extern ObjectRecord* weapon_ChaffList;
-extern int32_t weapon_LaunchCounters[2];
+inline ObjectRecord*& weapon_FlareList = weapon_Flight.weapon_FlareList;
+inline ObjectRecord*& weapon_ChaffList = weapon_Flight.weapon_ChaffList;
+inline int32_t (&weapon_LaunchCounters)[2] = weapon_Flight.weapon_LaunchCounters;
 
 // The launch record the creations below read: the launch position and two
 // launch values.
