@@ -222,7 +222,7 @@ void cockpit_InputPoll(void) {
     const int32_t screen = Client_ScreenStateFlags();
     if (screen < 0) {
         inmap_EndMissionKeyPoll();
-    } else if (screen & 0x04) {
+    } else if (screen & RENDER_SCREEN_FLAG_KEYS_EACH_FRAME) {
         inmap_KeyEventNone();
         cockpit_ScreenStateKeys();
     }

@@ -290,7 +290,7 @@ void Client_SendJettisonWeapon(const FixVec3* launchPoint, uint32_t weaponType) 
 
 void Client_SendPlayerReset(uint16_t flags) {
     // The client does at once what it asks of the server.
-    if ((flags & 1) && Client_PlayerObject) Client_PlayerObject->hitPoints = 0x400;
+    if ((flags & MSG_PLAYER_RESET_REPAIR) && Client_PlayerObject) Client_PlayerObject->hitPoints = 0x400;
     PlayerResetAt(flags, PlayerPosition());
 }
 

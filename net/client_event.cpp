@@ -135,13 +135,13 @@ void OnBeenHit(const MsgRecord* ev) {
     }
     uint32_t kind = weapon_Types[type].kind;
     if (ffb_FeedbackActive) {
-        if (kind & 0x1)
+        if (kind & WEAPON_GUN)
             ffb_EventBulletHit();
-        else if (kind & 0x20)
+        else if (kind & WEAPON_MISSILE)
             ffb_EventMissileHit();
     }
     if (int32_t sound = weapon_Types[type].soundNumber) TriggerAtVolume(255, AircraftSoundType(), 3, (uint16_t)sound);
-    if (kind & 0x1000000 && Client_PlayerObject) {
+    if ((kind & WEAPON_BIT24) && Client_PlayerObject) {
         flight_HitJolt();
         Client_ViewRequestsApply();
         view_HitJolt();

@@ -19,19 +19,19 @@ static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
 // keys itself, by the open entry (cockpit/frame_hooks.h).
 ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
     {nullptr, nullptr, 0},
-    {nullptr, nullptr, 1},          // 1 command menu
-    {nullptr, nullptr, 0},          // 2 wingman menu
-    {chat_LineDraw, chat_LineKeys, 0},  // 3 chat line
-    {nullptr, nullptr, 1},          // 4 debriefing
-    {nullptr, nullptr, 1},          // 5 ejection
-    {nullptr, nullptr, 3},          // 6 pause page
-    {nullptr, nullptr, 0},          // 7 aircraft choice
-    {nullptr, nullptr, 0},          // 8 player list
-    {nullptr, nullptr, 0},          // 9 message repeater
-    {nullptr, nullptr, 0},          // 10 result page
-    {nullptr, nullptr, 0},          // 11 result scores
-    {nullptr, nullptr, 0},          // 12 score page
-    {nullptr, nullptr, 0xC},        // 13 map panning
+    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 1 command menu
+    {nullptr, nullptr, 0},                         // 2 wingman menu
+    {chat_LineDraw, chat_LineKeys, 0},             // 3 chat line
+    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 4 debriefing
+    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 5 ejection
+    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL | RENDER_SCREEN_FLAG_FLIGHT_HAT},  // 6 pause page
+    {nullptr, nullptr, 0},  // 7 aircraft choice
+    {nullptr, nullptr, 0},  // 8 player list
+    {nullptr, nullptr, 0},  // 9 message repeater
+    {nullptr, nullptr, 0},  // 10 result page
+    {nullptr, nullptr, 0},  // 11 result scores
+    {nullptr, nullptr, 0},  // 12 score page
+    {nullptr, nullptr, RENDER_SCREEN_FLAG_KEYS_EACH_FRAME | RENDER_SCREEN_FLAG_MAP},  // 13 map panning
 };
 const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
 const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;

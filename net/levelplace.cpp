@@ -113,7 +113,8 @@ void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool speci
     }
     if (!o) return;
     o->side = special ? 4 : 8;
-    o->flags = static_cast<uint8_t>(p.categoryFlags | ((p.options & 1) ? 0x10 : 0) | (special ? 0x20 : 0));
+    o->flags = static_cast<uint8_t>(p.categoryFlags | ((p.options & 1) ? OBJ_FLAG_STARTED_AIRBORNE : 0) |
+                                    (special ? OBJ_FLAG_WINGMAN : 0));
     o->missionObject = p.objectNumber;
     ai_InitObjectByKind(o, record);
     LevelPlacedEntry* e = &t->placed[index];

@@ -311,9 +311,13 @@ struct MsgJettisonWeapon {
     uint32_t weaponType;
 };
 
+// MsgPlayerReset::flags.
+constexpr uint16_t MSG_PLAYER_RESET_REPAIR = 0x01;    // hit points back to full
+constexpr uint16_t MSG_PLAYER_RESET_LOADOUT = 0x04;   // the stored aircraft block back
+constexpr uint16_t MSG_PLAYER_RESET_POSITION = 0x08;  // moved to the position, stopped, the rules' reset
 struct MsgPlayerReset {
     uint32_t tag;
-    uint16_t flags;
+    uint16_t flags;  // MSG_PLAYER_RESET_*
     FixVec3 position;
 };
 

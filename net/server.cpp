@@ -662,14 +662,14 @@ void OnPlayerReset(const MsgRecord* r) {
     ObjectRecord* a = ServerPlayerObject;
     PlayerSlot* s = ServerPlayerPtr;
     if (!a) return;
-    if (m.flags & 1) {
+    if (m.flags & MSG_PLAYER_RESET_REPAIR) {
         a->hitPoints = 0x400;
         // Its death took it off the type list in single player: back in the
         // world, it is found by the searches again.
         obj_TypeListPush(a);
     }
-    if (m.flags & 4) s->block = s->stored[s->squadron == 1 ? 1 : 0];
-    if (m.flags & 8) {
+    if (m.flags & MSG_PLAYER_RESET_LOADOUT) s->block = s->stored[s->squadron == 1 ? 1 : 0];
+    if (m.flags & MSG_PLAYER_RESET_POSITION) {
         a->position = WorldOf(m.position);
         Stop(a);
         Server_RulesReset(g_slot);

@@ -539,7 +539,7 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
         } else if (render_CockpitHooks.screenDraw) {
             drew = render_CockpitHooks.screenDraw(screen);
         }
-        if (drew && !(screen->flags & 2)) render_ScreenCaptured = 1;
+        if (drew && !(screen->flags & RENDER_SCREEN_FLAG_FLIGHT_HAT)) render_ScreenCaptured = 1;
     }
     if (render_EndOfFlight == 0) {
         call_IfSet(render_CockpitHooks.pages);

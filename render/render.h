@@ -27,8 +27,17 @@ extern int32_t app_RendererMessageValue;  // the value handed over last
 struct ScreenStateEntry {
     void (*draw)(void);   // may be null
     void (*keys)(void);   // may be null; reads the poll's frame key event
-    uint32_t flags;       // 0x02: leaves the hat switch to flight; 0x04: one key-routine call per frame
+    uint32_t flags;       // RENDER_SCREEN_FLAG_*
 };
+
+// A screen state's flags. The frame reads only FLIGHT_HAT and the input
+// poll only KEYS_EACH_FRAME; MODAL (the command menu, the debriefing, the
+// ejection and the pause page) and MAP (the map's keys) are the screens'
+// own marks.
+constexpr uint32_t RENDER_SCREEN_FLAG_MODAL = 0x01;
+constexpr uint32_t RENDER_SCREEN_FLAG_FLIGHT_HAT = 0x02;       // leaves the hat switch to flight
+constexpr uint32_t RENDER_SCREEN_FLAG_KEYS_EACH_FRAME = 0x04;  // one key-routine call per frame
+constexpr uint32_t RENDER_SCREEN_FLAG_MAP = 0x08;
 
 // The screen states by number (0: none; the table's entry 0 is unused).
 enum : int32_t {
