@@ -25,6 +25,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -442,6 +443,22 @@ Page ReadPage(const std::string& text) {
     return page;
 }
 
+// Whether a module's source (room/module.cpp or .h) names an object of its
+// row: the name, or a function static's own name, as a whole word.
+bool SourceNames(const std::string& module, const std::string& object) {
+    const size_t scope = object.rfind("::");
+    const std::string word = scope == std::string::npos ? object : object.substr(scope + 2);
+    auto wordChar = [](char c) { return isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (const char* ext : {".cpp", ".h"}) {
+        const std::string text = ReadFile(test_SourceDir() + "/" + module + ext);
+        for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+            if ((at == 0 || !wordChar(text[at - 1])) &&
+                (at + word.size() == text.size() || !wordChar(text[at + word.size()])))
+                return true;
+    }
+    return false;
+}
+
 // One flight launched from the main screen: the gun fired, the flight left
 // and its debriefing answered back to the briefing, then the menus until the
 // end.
@@ -520,10 +537,13 @@ TEST(KrxStateRun, EveryRoomPutsItsStateBackWhereItsSpanEnds) {
     for (const std::string& named : page.resets)
         if (!ran.count(named)) resets += "\n  " + named.substr(named.find('\t') + 1) + " is in the tables, not run";
     // A row's name that is no room's writable object: gone, renamed or
-    // moved to another module.
+    // moved to another module. An optimising compiler may keep an object
+    // in a register or fold it away, so a name this build lacks is stale
+    // only when its module's source no longer names it either.
     for (const auto& [module, objects] : page.state)
         for (const auto& object : objects)
-            if (!found.count(module + "\t" + object.first)) stale += "\n  " + module + ": " + object.first;
+            if (!found.count(module + "\t" + object.first) && !SourceNames(module, object.first))
+                stale += "\n  " + module + ": " + object.first;
     EXPECT_EQ(unlisted, "") << "writable objects neither registered records nor in docs/architecture.md's state tables";
     EXPECT_EQ(stale, "") << "names in docs/architecture.md's state tables that no room's writable data holds";
     EXPECT_EQ(leaks, "") << "state that differs where its span ends: a reset missing, or a lifetime to declare";
