@@ -15,12 +15,13 @@
 #include "platform/sockets.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
+#include "base/life.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/level.h"
 
-AnnounceSettings Announce;
-AnnounceSockets AnnounceSock = {-1, -1, nullptr, 0, 0, 0, 0};
+AnnounceProcess announce_Process;
+LIFE_PROCESS_RECORD(announce_Process)
 
 static void CopyBounded(char* dst, size_t cap, const char* src) {
     size_t i = 0;
@@ -51,20 +52,19 @@ void app_ServerDefaultsSet(void) {
     }
 }
 
-static uint32_t CrcTable[256];
 static void CrcTableInit(void) {
-    if (CrcTable[1]) return;
+    if (announce_Process.CrcTable[1]) return;
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i << 24;
         for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-        CrcTable[i] = c;
+        announce_Process.CrcTable[i] = c;
     }
 }
 
 uint32_t net_Crc32Mpeg2(const uint8_t* data, size_t n) {
     CrcTableInit();
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = (c << 8) ^ CrcTable[((c >> 24) ^ data[i]) & 0xFF];
+    for (size_t i = 0; i < n; ++i) c = (c << 8) ^ announce_Process.CrcTable[((c >> 24) ^ data[i]) & 0xFF];
     return c;
 }
 

@@ -16,7 +16,6 @@ struct AnnounceSettings {
     int32_t otherCopies;      // other running copies of the program
     int32_t gamePort;         // the game's network port (multiplayer screens)
 };
-extern AnnounceSettings Announce;
 
 // Socket state of the announcement.
 struct AnnounceSockets {
@@ -28,7 +27,19 @@ struct AnnounceSockets {
     uint16_t localPort;
     uint16_t destPort;
 };
-extern AnnounceSockets AnnounceSock;
+
+// The announcement's settings, sockets and check-word table, for the
+// program's run.
+struct AnnounceProcess {
+    AnnounceSettings Announce{};
+    AnnounceSockets AnnounceSock{-1, -1, nullptr, 0, 0, 0, 0};
+    uint32_t CrcTable[256]{};  // made on first use
+};
+extern AnnounceProcess announce_Process;
+
+// Names kept for the rooms that still read them by name.
+inline AnnounceSettings& Announce = announce_Process.Announce;
+inline AnnounceSockets& AnnounceSock = announce_Process.AnnounceSock;
 
 // Sets the announcement defaults (ports, identifiers, master server).
 void app_ServerDefaultsSet(void);

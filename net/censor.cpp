@@ -7,21 +7,17 @@
 
 #include "base/file.h"
 #include "base/ini.h"
+#include "base/life.h"
 
-const char* chat_CensorWords[CHAT_CENSOR_WORDS + 1];
+CensorProcess censor_Process;
+LIFE_PROCESS_RECORD(censor_Process)
 
 namespace {
-
-// "censor buffer": the normalised words.
-char g_buffer[CHAT_CENSOR_BUFFER_SIZE];
 
 // Lines of the file are read up to this many characters.
 constexpr size_t LINE_SIZE = 128;
 
-void Clear(void) {
-    memset(g_buffer, 0, sizeof g_buffer);
-    chat_CensorWords[0] = nullptr;
-}
+void Clear(void) { censor_Process = {}; }
 
 }  // namespace
 
@@ -39,8 +35,8 @@ void chat_CensorNormalize(const char* text, char* output, size_t outputSize) {
 
 int32_t chat_CensorMatch(const char* normalised) {
     if (!normalised) return 0;
-    for (int32_t i = 0; i < CHAT_CENSOR_WORDS && chat_CensorWords[i]; i++)
-        if (strstr(normalised, chat_CensorWords[i])) return 1;
+    for (int32_t i = 0; i < CHAT_CENSOR_WORDS && censor_Process.chat_CensorWords[i]; i++)
+        if (strstr(normalised, censor_Process.chat_CensorWords[i])) return 1;
     return 0;
 }
 
@@ -67,12 +63,12 @@ void chat_CensorLoad(void) {
         const size_t length = strlen(word);
         // An empty word would occur in every line and refuse them all.
         if (length == 0) continue;
-        if (length + 1 > sizeof g_buffer - used) break;
-        memcpy(g_buffer + used, word, length + 1);
-        chat_CensorWords[count++] = g_buffer + used;
+        if (length + 1 > sizeof censor_Process.buffer - used) break;
+        memcpy(censor_Process.buffer + used, word, length + 1);
+        censor_Process.chat_CensorWords[count++] = censor_Process.buffer + used;
         used += length + 1;
     }
-    chat_CensorWords[count] = nullptr;
+    censor_Process.chat_CensorWords[count] = nullptr;
     ini_Unload();
 }
 

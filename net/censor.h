@@ -29,4 +29,13 @@ int32_t chat_CensorMatch(const char* normalised);
 // Normalises the text and matches it: nonzero when the line is refused.
 int32_t chat_CensorCheck(const char* text);
 // The current word list, ended by a null pointer.
-extern const char* chat_CensorWords[CHAT_CENSOR_WORDS + 1];
+// The word list, loaded at start-up for the program's run: pointers into
+// the buffer of normalised words, ended by a null.
+struct CensorProcess {
+    const char* chat_CensorWords[CHAT_CENSOR_WORDS + 1]{};
+    char buffer[CHAT_CENSOR_BUFFER_SIZE]{};  // "censor buffer"
+};
+extern CensorProcess censor_Process;
+
+// Names kept for the rooms that still read them by name.
+inline const char* (&chat_CensorWords)[CHAT_CENSOR_WORDS + 1] = censor_Process.chat_CensorWords;

@@ -13,6 +13,7 @@
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "input/ekey.h"
+#include "base/life.h"
 #include "input/inmap.h"
 #include "net/client.h"
 #include "net/client_screen.h"
@@ -24,13 +25,13 @@
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
 
-uint32_t chat_Mode = 0;
-char chat_Text[CHAT_TEXT_SIZE];
-uint8_t chat_Active = 0;
-char chat_Line[CHAT_TEXT_SIZE];
-int32_t chat_MacrosOn = 1;
+ChatClientLevel chat_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, chat_ClientLevel)
 
 namespace {
+
+void ChatLevelForget(void) { chat_ClientLevel = {}; }
+LIFE_RESET(LIFE_CLIENT_LEVEL, ChatLevelForget, "chat")
 
 constexpr int32_t FONT_CHAT = 1;
 constexpr int32_t PANEL_COLOUR = 8;
@@ -53,7 +54,7 @@ int32_t Scaled(int32_t v) {
 
 void Close(void) {
     Client_ScreenStateBack();
-    chat_Active = 0;
+    chat_ClientLevel.chat_Active = 0;
 }
 
 // The first macro whose key is down, or -1.
@@ -66,27 +67,28 @@ int32_t MacroKey(void) {
 
 void Type(uint8_t c) {
     chat_Compose();
+    ChatClientLevel& l = chat_ClientLevel;
     const BitmapFont* font = Font();
-    const int32_t width = font ? font_StringWidth(chat_Line, font) : 0;
-    const size_t length = strlen(chat_Text);
-    if (width >= CHAT_LINE_WIDTH_MAX || strlen(chat_Line) >= CHAT_LINE_CHARS_MAX || length + 1 >= CHAT_TEXT_SIZE)
+    const int32_t width = font ? font_StringWidth(l.chat_Line, font) : 0;
+    const size_t length = strlen(l.chat_Text);
+    if (width >= CHAT_LINE_WIDTH_MAX || strlen(l.chat_Line) >= CHAT_LINE_CHARS_MAX || length + 1 >= CHAT_TEXT_SIZE)
         return;
-    chat_Text[length] = (char)c;
-    chat_Text[length + 1] = 0;
+    l.chat_Text[length] = (char)c;
+    l.chat_Text[length + 1] = 0;
 }
 
 // A console command (1 when the text was one; 0 without the console).
 int32_t ConsoleCommand(const char* text) { return net_Debug.consoleCommand ? net_Debug.consoleCommand(text) : 0; }
 
 void Enter(void) {
-    if (chat_Mode == 0 || chat_Mode == 1) {
+    if (chat_ClientLevel.chat_Mode == 0 || chat_ClientLevel.chat_Mode == 1) {
         // A text the console does not take goes out, unless it looks like a
         // command code.
-        if (!ConsoleCommand(chat_Text) && chat_Text[0] != ':') chat_Send();
-    } else if (chat_Text[0] == ':') {
-        call_IfSet(net_Debug.cheatCommand, chat_Text + 1);
+        if (!ConsoleCommand(chat_ClientLevel.chat_Text) && chat_ClientLevel.chat_Text[0] != ':') chat_Send();
+    } else if (chat_ClientLevel.chat_Text[0] == ':') {
+        call_IfSet(net_Debug.cheatCommand, chat_ClientLevel.chat_Text + 1);
     } else {
-        ConsoleCommand(chat_Text);
+        ConsoleCommand(chat_ClientLevel.chat_Text);
     }
     Close();
 }
@@ -99,7 +101,7 @@ void Shadowed(const char* text, int32_t x, int32_t y) {
 const char* Label(void) {
     static const uint32_t entries[] = {477, 478, 494, 490, 492};
     static const char* const defaults[] = {"All:", "Squadron:", "Team:", "Side:", "Code:"};
-    const uint32_t i = chat_Mode < 5 ? chat_Mode : 5;
+    const uint32_t i = chat_ClientLevel.chat_Mode < 5 ? chat_ClientLevel.chat_Mode : 5;
     const char* text = Text(i < 5 ? entries[i] : 493);
     if (text) return text;
     return i < 5 ? defaults[i] : "Chat:";
@@ -123,28 +125,29 @@ void Panel(void) {
 }  // namespace
 
 void chat_InputClear(void) {
-    chat_Active = 0;
-    memset(chat_Text, 0, sizeof chat_Text);
+    chat_ClientLevel.chat_Active = 0;
+    memset(chat_ClientLevel.chat_Text, 0, sizeof chat_ClientLevel.chat_Text);
 }
 
 void chat_Compose(void) {
+    ChatClientLevel& c = chat_ClientLevel;
     const char* name = app_Settings.PLAYER_NAME;
-    if (chat_Mode == 0) {
-        text_Format("%s ~0- %s", chat_Line, sizeof chat_Line, name, chat_Text);
-    } else if (chat_Mode == 1) {
+    if (c.chat_Mode == 0) {
+        text_Format("%s ~0- %s", c.chat_Line, sizeof c.chat_Line, name, c.chat_Text);
+    } else if (c.chat_Mode == 1) {
         if (const char* squadron = Text(TEXT_SQUADRON))
-            text_Format("~1[%s] %s ~1- %s", chat_Line, sizeof chat_Line, squadron, name, chat_Text);
+            text_Format("~1[%s] %s ~1- %s", c.chat_Line, sizeof c.chat_Line, squadron, name, c.chat_Text);
         else
-            text_Format("~1[SQD] %s ~1- %s", chat_Line, sizeof chat_Line, name, chat_Text);
+            text_Format("~1[SQD] %s ~1- %s", c.chat_Line, sizeof c.chat_Line, name, c.chat_Text);
     } else {
-        text_Format("%s", chat_Line, sizeof chat_Line, chat_Text);
+        text_Format("%s", c.chat_Line, sizeof c.chat_Line, c.chat_Text);
     }
 }
 
 void chat_Send(void) {
     chat_Compose();
     if (level_GameMode.singlePlayer) return;
-    Client_SendChat((uint16_t)chat_Mode, chat_Line);
+    Client_SendChat((uint16_t)chat_ClientLevel.chat_Mode, chat_ClientLevel.chat_Line);
 }
 
 void chat_LineKeys(void) {
@@ -152,12 +155,12 @@ void chat_LineKeys(void) {
     if (macro >= 0) {
         char* m = app_Ini.chat[macro];
         if (ekey_StateTable[KEY_SHIFT]) {
-            text_CopyZ(m, chat_Text, APP_CHAT_MACRO_SIZE);
+            text_CopyZ(m, chat_ClientLevel.chat_Text, APP_CHAT_MACRO_SIZE);
             app_IniWrite();
             Close();
         } else {
-            memset(chat_Text, 0, sizeof chat_Text);
-            text_CopyZ(chat_Text, m, sizeof chat_Text);
+            memset(chat_ClientLevel.chat_Text, 0, sizeof chat_ClientLevel.chat_Text);
+            text_CopyZ(chat_ClientLevel.chat_Text, m, sizeof chat_ClientLevel.chat_Text);
         }
         return;
     }
@@ -165,11 +168,11 @@ void chat_LineKeys(void) {
         Close();
         return;
     }
-    if (!chat_Active) return;
+    if (!chat_ClientLevel.chat_Active) return;
     const uint8_t c = inmap_KeyEvent.character;
     if (c == 8) {
-        const size_t length = strlen(chat_Text);
-        if (length) chat_Text[length - 1] = 0;
+        const size_t length = strlen(chat_ClientLevel.chat_Text);
+        if (length) chat_ClientLevel.chat_Text[length - 1] = 0;
     } else if (c == 13) {
         Enter();
     } else if (c >= 0x20 && c != 0x7F) {
@@ -179,20 +182,20 @@ void chat_LineKeys(void) {
 
 void chat_InputTextFormat(char* out, size_t size) {
     if (!out || size == 0) return;
-    if (chat_Text[0] != ':') {
-        text_Format("~0]~5 %s_", out, size, chat_Text);
+    if (chat_ClientLevel.chat_Text[0] != ':') {
+        text_Format("~0]~5 %s_", out, size, chat_ClientLevel.chat_Text);
         return;
     }
     // A command code is never shown.
     text_CopyZ(out, "~0]~5 ", size);
     size_t n = strlen(out);
-    for (size_t i = 0; chat_Text[i] && n + 2 < size; i++) out[n++] = '?';
+    for (size_t i = 0; chat_ClientLevel.chat_Text[i] && n + 2 < size; i++) out[n++] = '?';
     if (n + 1 < size) out[n++] = '_';
     out[n] = 0;
 }
 
 void chat_LineDraw(void) {
-    chat_Active = 1;
+    chat_ClientLevel.chat_Active = 1;
     Panel();
     Shadowed(Label(), Scaled(24), Scaled(92));
     char line[CHAT_TEXT_SIZE + 16];

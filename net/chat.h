@@ -7,22 +7,32 @@
 #include <cstddef>
 #include <cstdint>
 
-// 0 all players, 1 squadron, 4 command code (2 and 3 have labels only).
-extern uint32_t chat_Mode;
 constexpr size_t CHAT_TEXT_SIZE = 128;
-// The typed text, zero-terminated.
-extern char chat_Text[CHAT_TEXT_SIZE];
-// 1 while the line is open.
-extern uint8_t chat_Active;
-// The line as other players see it.
-extern char chat_Line[CHAT_TEXT_SIZE];
+// The line of a client level, cleared where the level ends.
+struct ChatClientLevel {
+    // 0 all players, 1 squadron, 4 command code (2 and 3 have labels only).
+    uint32_t chat_Mode = 0;
+    // The typed text, zero-terminated.
+    char chat_Text[CHAT_TEXT_SIZE]{};
+    // 1 while the line is open.
+    uint8_t chat_Active = 0;
+    // The line as other players see it.
+    char chat_Line[CHAT_TEXT_SIZE]{};
+    bool operator==(const ChatClientLevel&) const = default;
+};
+extern ChatClientLevel chat_ClientLevel;
+
+// Names kept for the rooms that still read them by name.
+inline uint32_t& chat_Mode = chat_ClientLevel.chat_Mode;
+inline char (&chat_Text)[CHAT_TEXT_SIZE] = chat_ClientLevel.chat_Text;
+inline uint8_t& chat_Active = chat_ClientLevel.chat_Active;
 // Typing stops once the composed line is this wide in the chat font or
 // this long.
 constexpr int32_t CHAT_LINE_WIDTH_MAX = 620;
 constexpr size_t CHAT_LINE_CHARS_MAX = 127;
 // Macro n is recalled with Alt and digit key n, and recorded from the typed
 // text when Shift is held as well.
-extern int32_t chat_MacrosOn;
+constexpr int32_t chat_MacrosOn = 1;
 
 // Closes the line and clears the typed text.
 void chat_InputClear(void);

@@ -11,6 +11,7 @@
 #include "net/msg.h"
 #include "net/player.h"
 #include "sim/upcalls.h"
+#include "sound/sndtrig.h"
 
 struct ObjectRecord;
 
@@ -117,14 +118,10 @@ void Client_OwnSoundsAtEye(const FixVec3& eye);
 // The level's four warning sounds (null: that tone is silent).
 constexpr int32_t CLIENT_WARNING_SOUNDS = 4;
 struct MixSample;
-extern MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS];
 // Their names in the level's sound-trigger table: the threat warning
 // (warning bits 0-1), the attack mark (bit 2), the missile's lock and the
 // IR seeker's tone.
 extern const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS];
-// The loop of the engine sources ("ENGINE" in the level's table), null
-// while no table is loaded.
-extern MixSample* Client_EngineSound;
 // How far a client source is heard: where the view's attenuation reaches 0.
 constexpr int32_t CLIENT_SOUND_RADIUS = 512 << 15;
 // The player's engine source follows the player object at this volume
@@ -137,9 +134,20 @@ void Client_PlayerEngineState(uint8_t state);
 // Client_SoundTriggers and the flight model's jet_SoundTable point at it,
 // and the engine loop and the four warning sounds are looked
 // up in it. The previous level's table is freed first; a missing or damaged
-// file leaves every client sound silent.
-struct SndTrigFile;
-extern SndTrigFile Client_LevelSounds;
+// file leaves every client sound silent. The sounds of a client level,
+// cleared with its end (Client_LevelSoundsFree):
+struct ClientSoundClientLevel {
+    MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS]{};
+    // The loop of the engine sources ("ENGINE" in the level's table), null
+    // while no table is loaded.
+    MixSample* Client_EngineSound = nullptr;
+    SndTrigFile Client_LevelSounds{};
+    bool operator==(const ClientSoundClientLevel&) const = default;
+};
+extern ClientSoundClientLevel client_sound_ClientLevel;
+inline MixSample* (&Client_WarningSounds)[CLIENT_WARNING_SOUNDS] = client_sound_ClientLevel.Client_WarningSounds;
+inline MixSample*& Client_EngineSound = client_sound_ClientLevel.Client_EngineSound;
+inline SndTrigFile& Client_LevelSounds = client_sound_ClientLevel.Client_LevelSounds;
 void Client_LevelSoundsLoad(void);
 // Frees the table (by its heap id) and silences the tones; the client's stop.
 void Client_LevelSoundsFree(void);

@@ -1,6 +1,7 @@
 // The client's sounds of objects: the engine sources of the player's
 // aircraft and of the copies, and the two warning tones of the cockpit.
 #include "base/cvar.h"
+#include "base/life.h"
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/view.h"
@@ -18,11 +19,10 @@
 #include "sound/sndtrig.h"
 #include "sim/upcalls.h"
 
-MixSample* Client_WarningSounds[CLIENT_WARNING_SOUNDS] = {};
 const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
                                                                      "SEEKER_TONE"};
-MixSample* Client_EngineSound = nullptr;
-SndTrigFile Client_LevelSounds = {};
+ClientSoundClientLevel client_sound_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, client_sound_ClientLevel)
 
 namespace {
 
@@ -87,7 +87,6 @@ void Client_LevelSoundsFree(void) {
         Client.toneSample[n] = nullptr;
         Client.toneLevel[n] = 0;
     }
-    for (MixSample*& s : Client_WarningSounds) s = nullptr;
     // The engine sources let go of the loop too: silent until the next table.
     for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
         if (mix_SourceTable.sources[i].sample != Client_EngineSound) continue;
@@ -96,7 +95,6 @@ void Client_LevelSoundsFree(void) {
         d.updateMask = MIX_UPDATE_SAMPLE;
         mix_SourceUpdate(&d);
     }
-    Client_EngineSound = nullptr;
     Client_SoundTriggers = nullptr;
     jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
@@ -104,7 +102,7 @@ void Client_LevelSoundsFree(void) {
     // may have been made anew since).
     if (Client_LevelSounds.sounds) snd_StopAllVoices();
     mem_FreeIdRange(CLIENT_SOUND_HEAP_ID, CLIENT_SOUND_HEAP_ID);
-    Client_LevelSounds = SndTrigFile{};
+    client_sound_ClientLevel = {};
 }
 
 void Client_LevelSoundsLoad(void) {

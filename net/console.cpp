@@ -18,6 +18,7 @@
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "platform/window.h"
+#include "base/life.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/gamemode.h"
@@ -26,8 +27,8 @@
 
 #include <strings.h>
 
-ServerChatLog Server_Chat;
-static int32_t ChatCapacity;
+NetConsoleProcess net_console_Process;
+LIFE_PROCESS_RECORD(net_console_Process)
 
 static void ListRemove(ServerChatList* l, ServerChatEntry* e) {
     if (e->prev) e->prev->next = e->next; else l->head = e->next;
@@ -47,7 +48,7 @@ static void ListAppend(ServerChatList* l, ServerChatEntry* e) {
 void Server_ChatLogFree(void) {
     free(Server_Chat.entries);
     Server_Chat = {};
-    ChatCapacity = 0;
+    net_console_Process.chatCapacity = 0;
 }
 
 ServerChatEntry* Server_ChatLogCreateArray(int32_t count) {
@@ -56,7 +57,7 @@ ServerChatEntry* Server_ChatLogCreateArray(int32_t count) {
     ServerChatEntry* e = (ServerChatEntry*)calloc((size_t)count, sizeof(ServerChatEntry));
     if (!e) return nullptr;
     Server_Chat.entries = e;
-    ChatCapacity = count;
+    net_console_Process.chatCapacity = count;
     for (int32_t i = 0; i < count; ++i) ListAppend(&Server_Chat.freeList, &e[i]);
     return e;
 }
@@ -114,8 +115,6 @@ void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t) {
         snprintf(out, cap, "%s %s %2.2ld, %4.4ld %2.2ld:%2.2ld:%2.2ld%s", days[t->weekday], months[m - 1],
                  (long)t->day, (long)t->year, (long)h, (long)t->minute, (long)t->second, suffix);
 }
-
-int32_t Server_PlaneCounts[5];
 
 void Server_PlaneCountsUpdate(void) {
     for (int32_t& c : Server_PlaneCounts) c = 0;

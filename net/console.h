@@ -23,7 +23,6 @@ struct ServerChatLog {
     ServerChatList used;       // oldest at the head
     uint32_t nextSequence;
 };
-extern ServerChatLog Server_Chat;
 
 // Returns the array, or null for a count of 0 or below or no memory.
 ServerChatEntry* Server_ChatLogCreateArray(int32_t count);
@@ -37,8 +36,15 @@ struct ServerConsoleFind {
     const char* text;
     void (*routine)(const char* line);
 };
-extern const ServerConsoleExact* Server_ConsoleExactTable;
-extern const ServerConsoleFind* Server_ConsoleFindTable;
+// The tables the console reads, for the program's run (the server's own,
+// or a test's).
+struct ConsoleCommandProcess {
+    const ServerConsoleExact* Server_ConsoleExactTable = nullptr;
+    const ServerConsoleFind* Server_ConsoleFindTable = nullptr;
+};
+extern ConsoleCommandProcess console_command_Process;
+inline const ServerConsoleExact*& Server_ConsoleExactTable = console_command_Process.Server_ConsoleExactTable;
+inline const ServerConsoleFind*& Server_ConsoleFindTable = console_command_Process.Server_ConsoleFindTable;
 
 // The dedicated server's keys, read once a frame when no local player
 // flies: Escape ends the game (1), F3 to F6 open the input line for a
@@ -54,12 +60,30 @@ struct SysDateTime {
     int32_t month, day, year, hour, minute, second, weekday;
 };
 int32_t sys_LocalTimeGet(SysDateTime* t);
-// Taken when the server starts; the status page shows its time of day.
-extern SysDateTime Server_StartTime;
+// The status page's state, for the program's run: the time the server
+// started (taken at its start; the page shows its time of day) and the
+// page's toggle.
+struct ServerPageProcess {
+    SysDateTime Server_StartTime{};
+    int32_t Server_PageToggle = 0;
+};
+extern ServerPageProcess server_page_Process;
+inline SysDateTime& Server_StartTime = server_page_Process.Server_StartTime;
 void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t);
 
-// Players flying "KRX", "TVLAR", "WXN", any other aircraft, and the total.
-extern int32_t Server_PlaneCounts[5];
+// The console's state, for the program's run: the chat log and its
+// capacity, and the players flying "KRX", "TVLAR", "WXN", any other
+// aircraft, and the total.
+struct NetConsoleProcess {
+    ServerChatLog Server_Chat{};
+    int32_t chatCapacity = 0;
+    int32_t Server_PlaneCounts[5]{};
+};
+extern NetConsoleProcess net_console_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ServerChatLog& Server_Chat = net_console_Process.Server_Chat;
+inline int32_t (&Server_PlaneCounts)[5] = net_console_Process.Server_PlaneCounts;
 
 // The title the main window should get now: 1 and the text, or 0 when it
 // stays as it is (a local player, a frame other than every 32nd, the 3D

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/life.h"
 #include "net/console.h"
 #include "net/server.h"
 #include "net/server_calls.h"
@@ -129,17 +130,17 @@ const ServerConsoleFind kFind[] = {
 
 }  // namespace
 
-const ServerConsoleExact* Server_ConsoleExactTable = kExact;
-const ServerConsoleFind* Server_ConsoleFindTable = kFind;
+ConsoleCommandProcess console_command_Process{kExact, kFind};
+LIFE_PROCESS_RECORD(console_command_Process)
 
 int32_t Server_ConsoleCommand(const char* line) {
     if (!line) return 0;
-    for (const ServerConsoleExact* c = Server_ConsoleExactTable; c && c->text; ++c)
+    for (const ServerConsoleExact* c = console_command_Process.Server_ConsoleExactTable; c && c->text; ++c)
         if (strcasecmp(line, c->text) == 0) {
             if (c->routine) c->routine();
             return 1;
         }
-    for (const ServerConsoleFind* c = Server_ConsoleFindTable; c && c->text; ++c)
+    for (const ServerConsoleFind* c = console_command_Process.Server_ConsoleFindTable; c && c->text; ++c)
         if (strstr(line, c->text)) {
             if (c->routine) c->routine(line);
             return 1;

@@ -7,9 +7,8 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/life.h"
 #include "platform/simlog.h"
-
-NetMessageTrace net_MessageTrace;
 
 namespace {
 
@@ -41,7 +40,7 @@ int32_t TraceFromEnvironment(void) {
 }
 
 void Unlink(_NETSTUFF_MESSAGE* n) {
-    NetMessageTrace& t = net_MessageTrace;
+    NetMessageTrace& t = msgtrace_Process.net_MessageTrace;
     if (n->prev) n->prev->next = n->next; else t.head = n->next;
     if (n->next) n->next->prev = n->prev; else t.tail = n->prev;
     n->prev = n->next = nullptr;
@@ -50,7 +49,8 @@ void Unlink(_NETSTUFF_MESSAGE* n) {
 
 }  // namespace
 
-int32_t net_MsgTraceOn = TraceFromEnvironment();
+MsgtraceProcess msgtrace_Process{{}, TraceFromEnvironment()};
+LIFE_PROCESS_RECORD(msgtrace_Process)
 
 void net_MsgTypeName(int32_t type, char* output, size_t size) {
     if (!output || size == 0) return;
@@ -63,7 +63,7 @@ void net_MsgTypeName(int32_t type, char* output, size_t size) {
 }
 
 void net_MsgTrace(int32_t type, int32_t length) {
-    NetMessageTrace& t = net_MessageTrace;
+    NetMessageTrace& t = msgtrace_Process.net_MessageTrace;
     _NETSTUFF_MESSAGE* n = nullptr;
     if (TRACE_RECYCLE && t.count >= TRACE_RING && t.tail) {
         n = t.tail;

@@ -20,14 +20,22 @@ struct NetMessageTrace {
     int32_t count;
     uint32_t sequence;        // next sequence number
 };
-extern NetMessageTrace net_MessageTrace;
 
 // Writes the name of a message type ("MSG_CHAT", ...), or "<%ld>" with the
 // number for a type without one. Nothing for a null output.
 void net_MsgTypeName(int32_t type, char* output, size_t size);
 
-// The trace flag (off at start): while set, the receive operation traces
-// every packet it returns.
-extern int32_t net_MsgTraceOn;
+// The trace and its flag, for the program's run (the crash report reads the
+// ring). The flag is off at start unless KRX_NETTRACE=1: while set, the
+// receive operation traces every packet it returns.
+struct MsgtraceProcess {
+    NetMessageTrace net_MessageTrace{};
+    int32_t net_MsgTraceOn = 0;
+};
+extern MsgtraceProcess msgtrace_Process;
+
+// Names kept for the rooms that still read them by name.
+inline NetMessageTrace& net_MessageTrace = msgtrace_Process.net_MessageTrace;
+inline int32_t& net_MsgTraceOn = msgtrace_Process.net_MsgTraceOn;
 // Traces one packet by the type and length field of its first record.
 void net_MsgTrace(int32_t type, int32_t length);

@@ -23,7 +23,6 @@ void Server_WriteObjectData(int32_t slot);
 uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot);
 // The send size of a packet, for the load ring; the largest packet sent.
 void Server_LoadRingAdd(int32_t size);
-extern int32_t Server_LargestPacket;
 // A line of the server chat log.
 int32_t Server_ChatLogAdd(const char* text);
 
@@ -59,7 +58,6 @@ void Server_SquadronAnnounceNext(int32_t slot);
 void Server_StatusPageDraw(void);
 void Server_PeakPlayersReset(void);
 void Server_LoadRingClear(void);
-extern int32_t Server_ReceiveLoad;
 
 // Deaths.
 // The hit routine of every player aircraft: reads the current hit record.
@@ -85,8 +83,8 @@ bool Server_SlotNoDamage(const PlayerSlot* slot);
 // until the console sets them).
 inline bool Server_NoCollision(void) { return cvar_Get(CVAR_NO_COLLISION) != 0; }
 inline bool Server_NoDamage(void) { return cvar_Get(CVAR_NO_DAMAGE) != 0; }
-// The death kind EVENT_BEENKILLED carries for a hit (0 unless the rules set one).
-extern int32_t Server_DeathKind;
+// The death kind EVENT_BEENKILLED carries for a hit (no rules set one).
+constexpr int32_t Server_DeathKind = 0;
 
 // Console and window title.
 int32_t Server_ConsoleCommand(const char* line);
@@ -140,9 +138,31 @@ void Server_StatsFrameEnd(void);
 // page) and the packets sent since the start.
 constexpr int32_t SERVER_LOAD_RING = 64;
 constexpr int32_t SERVER_STATS = 32;
-extern int32_t Server_LoadRing[SERVER_LOAD_RING];
-extern int32_t Server_LoadRingAverage;
-extern uint32_t Server_PacketsSent;
+// The server's traffic statistics, for the program's run (the load ring is
+// cleared as a server's record is made).
+struct ServerStatusProcess {
+    int32_t Server_LoadRing[SERVER_LOAD_RING]{};
+    int32_t ringIndex = 0;
+    int32_t Server_LoadRingAverage = 0;
+    uint32_t Server_PacketsSent = 0;
+    // The largest packet sent; the retries of the frame's sends (the
+    // receive-load graph).
+    int32_t Server_LargestPacket = 0;
+    int32_t Server_ReceiveLoad = 0;
+    // The status page's frame rate, from the frames and ticks between two
+    // of its draws.
+    uint32_t rateFrame = 0;
+    uint32_t rateTick = 0;
+    int32_t frameRate = 0;
+};
+extern ServerStatusProcess server_status_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t (&Server_LoadRing)[SERVER_LOAD_RING] = server_status_Process.Server_LoadRing;
+inline int32_t& Server_LoadRingAverage = server_status_Process.Server_LoadRingAverage;
+inline uint32_t& Server_PacketsSent = server_status_Process.Server_PacketsSent;
+inline int32_t& Server_LargestPacket = server_status_Process.Server_LargestPacket;
+inline int32_t& Server_ReceiveLoad = server_status_Process.Server_ReceiveLoad;
 // The dedicated server's page; the receive-load graph and its caption on
 // the current surface.
 void Server_StatusDraw(void);

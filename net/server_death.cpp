@@ -14,7 +14,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-int32_t Server_DeathKind = 0;
 
 namespace {
 

@@ -12,13 +12,14 @@
 #include "net/server_calls.h"
 #include "platform/window.h"
 #include "base/settings.h"
+#include "base/life.h"
 #include "base/runner.h"
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 
-SysDateTime Server_StartTime;
-int32_t Server_PageToggle = 0;
+ServerPageProcess server_page_Process;
+LIFE_PROCESS_RECORD(server_page_Process)
 
 namespace {
 
@@ -63,8 +64,8 @@ void Clock(char* out, size_t cap, const char* colour, const char* item, uint32_t
 void ClocksDraw(const BitmapFont* font) {
     char line[160];
     if (const char* item = level_GameText(597)) {
-        snprintf(line, sizeof line, "~5%s %2.2ld:%2.2ld:%2.2ld", item, (long)Server_StartTime.hour,
-                 (long)Server_StartTime.minute, (long)Server_StartTime.second);
+        snprintf(line, sizeof line, "~5%s %2.2ld:%2.2ld:%2.2ld", item, (long)server_page_Process.Server_StartTime.hour,
+                 (long)server_page_Process.Server_StartTime.minute, (long)server_page_Process.Server_StartTime.second);
         RightText(line, font, 10);
     }
     if (const char* item = level_GameText(598)) {
@@ -142,7 +143,7 @@ int32_t SettingsDraw(const BitmapFont* font) {
     Counter(font, &y, 621, Server.totalJoins);
 
     // The two flags blink: shown on every other drawing.
-    if (Server_PageToggle) {
+    if (server_page_Process.Server_PageToggle) {
         if (Server_Victory) {
             if (const char* text = level_GameText(613)) {
                 snprintf(line, sizeof line, "~4%s", text);
@@ -191,7 +192,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
         long count = (long)s.countdown;
         const char* colour = count ? "~5"
                              : now - s.lastDataTick <= HEARD_TICKS ? "~0"
-                             : Server_PageToggle                   ? "~2"
+                             : server_page_Process.Server_PageToggle                   ? "~2"
                                                                    : "~4";
         char aircraft[sizeof s.block.name + 1];
         memcpy(aircraft, s.block.name, sizeof s.block.name);
@@ -230,7 +231,7 @@ void Server_StatusPageDraw(void) {
     if (app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd)) return;
     const BitmapFont* small = level_Fonts[0];
     if (!small || !draw_CurrentSurface.base) return;
-    Server_PageToggle ^= 1;
+    server_page_Process.Server_PageToggle ^= 1;
     PageColoursSet();
     uint8_t savedOffset = font_State.colourOffset;
     ClocksDraw(small);

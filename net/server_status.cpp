@@ -9,22 +9,15 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "platform/simlog.h"
+#include "base/life.h"
 #include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 
-int32_t Server_LoadRing[SERVER_LOAD_RING];
-int32_t Server_LoadRingAverage = 0;
-uint32_t Server_PacketsSent = 0;
-int32_t Server_LargestPacket = 0;
-int32_t Server_ReceiveLoad = 0;
+ServerStatusProcess server_status_Process;
+LIFE_PROCESS_RECORD(server_status_Process)
 
 namespace {
-
-int32_t g_ringIndex = 0;
-uint32_t g_rateFrame = 0;
-uint32_t g_rateTick = 0;
-int32_t g_frameRate = 0;
 
 // The page is laid out for 640 pixels across.
 constexpr int32_t PAGE_WIDTH = 640;
@@ -42,24 +35,26 @@ int32_t Scaled(int32_t v, int32_t scale) { return static_cast<int32_t>((static_c
 }  // namespace
 
 void Server_LoadRingAdd(int32_t size) {
-    Server_LoadRing[g_ringIndex] = size;
-    g_ringIndex = (g_ringIndex + 1) % SERVER_LOAD_RING;
-    Server_PacketsSent++;
-    if (Server_PacketsSent % SERVER_LOAD_RING == 0)
-        plat_SimLog("server", "packets sent=%u frame=%u", Server_PacketsSent, Server.frame);
+    ServerStatusProcess& st = server_status_Process;
+    st.Server_LoadRing[st.ringIndex] = size;
+    st.ringIndex = (st.ringIndex + 1) % SERVER_LOAD_RING;
+    st.Server_PacketsSent++;
+    if (st.Server_PacketsSent % SERVER_LOAD_RING == 0)
+        plat_SimLog("server", "packets sent=%u frame=%u", st.Server_PacketsSent, Server.frame);
 }
 
 void Server_LoadRingClear(void) {
-    memset(Server_LoadRing, 0, sizeof Server_LoadRing);
-    g_ringIndex = 0;
-    Server_LoadRingAverage = 0;
-    Server_PacketsSent = 0;
+    ServerStatusProcess& st = server_status_Process;
+    memset(st.Server_LoadRing, 0, sizeof st.Server_LoadRing);
+    st.ringIndex = 0;
+    st.Server_LoadRingAverage = 0;
+    st.Server_PacketsSent = 0;
 }
 
 void Server_StatsFrameEnd(void) {
     if (level_GameMode.sharedProcess) return;
     int32_t i = Server.statsIndex & (SERVER_STATS - 1);
-    if (Server.stats[0]) Server.stats[0][i] = Server_ReceiveLoad;
+    if (Server.stats[0]) Server.stats[0][i] = server_status_Process.Server_ReceiveLoad;
     if (Server.stats[1]) Server.stats[1][i] = 0;
 }
 
@@ -84,14 +79,15 @@ void Server_LoadGraphDraw(void) {
 }
 
 void Server_StatusDraw(void) {
+    ServerStatusProcess& st = server_status_Process;
     uint32_t now = app_TickCount.load(std::memory_order_relaxed);
-    if (now != g_rateTick && Server.frame >= g_rateFrame)
-        g_frameRate = static_cast<int32_t>((Server.frame - g_rateFrame) * TICKS_PER_SECOND / (now - g_rateTick));
-    g_rateTick = now;
-    g_rateFrame = Server.frame;
+    if (now != st.rateTick && Server.frame >= st.rateFrame)
+        st.frameRate = static_cast<int32_t>((Server.frame - st.rateFrame) * TICKS_PER_SECOND / (now - st.rateTick));
+    st.rateTick = now;
+    st.rateFrame = Server.frame;
     int64_t sum = 0;
-    for (int32_t v : Server_LoadRing) sum += v;
-    Server_LoadRingAverage = static_cast<int32_t>(sum / SERVER_LOAD_RING);
+    for (int32_t v : st.Server_LoadRing) sum += v;
+    st.Server_LoadRingAverage = static_cast<int32_t>(sum / SERVER_LOAD_RING);
 
     if (!otw_LockSurface()) return;
     // The surface's own rows, however wide its pitch.

@@ -1,8 +1,10 @@
 // The tables the rooms above the network hand down.
 #include "net/upcalls.h"
 
-NetCockpitCalls net_Cockpit = {};
-NetDebugCalls net_Debug = {};
+#include "base/life.h"
 
-void net_CockpitCallsSet(const NetCockpitCalls& calls) { net_Cockpit = calls; }
-void net_DebugCallsSet(const NetDebugCalls& calls) { net_Debug = calls; }
+NetUpcallsProcess net_upcalls_Process;
+LIFE_PROCESS_RECORD(net_upcalls_Process)
+
+void net_CockpitCallsSet(const NetCockpitCalls& calls) { net_upcalls_Process.net_Cockpit = calls; }
+void net_DebugCallsSet(const NetDebugCalls& calls) { net_upcalls_Process.net_Debug = calls; }

@@ -97,6 +97,7 @@ struct SndTrigFile {
     int32_t maxInstances;      // per sample; 0 = none
     int32_t minVolume;
     uint32_t heapId;           // stamped on every block; -1 stamps nothing
+    bool operator==(const SndTrigFile&) const = default;
 };
 
 // The event record that callers fill (the first seven words also through
