@@ -8,12 +8,20 @@
 #include "platform/dplay.h"
 #include "platform/timer.h"
 #include "base/app.h"
+#include "base/life.h"
 
 namespace {
 
-uint8_t* g_buffer = nullptr;
-bool g_objects = false;  // the lobby and DirectPlay objects exist
-char g_modem[256];
+// The driver's state, for the program's run (a session lasts from the
+// multiplayer screens through the flight).
+struct DriverDplayProcess {
+    uint8_t* buffer = nullptr;
+    bool objects = false;  // the lobby and DirectPlay objects exist
+    char modem[256]{};
+    char playerName[256]{};  // the last name PlayerName read
+};
+DriverDplayProcess driver_dplay_Process;
+LIFE_PROCESS_RECORD(driver_dplay_Process)
 
 constexpr HRESULT_DP DPERR_INVALIDPASSWORD = 0x8877014Au;
 constexpr HRESULT_DP DPERR_NOSESSIONS = 0x88770154u;
@@ -36,29 +44,29 @@ const DplayApi* Api(void) { return plat_Dplay(); }
 // Any object created so far goes again.
 void ReleaseObjects(void) {
     Api()->release();
-    g_objects = false;
+    driver_dplay_Process.objects = false;
 }
 
 int32_t Open(void) {
     if (net_Counters.open) return 0;
     if (Api()->lobbyCreate() != DP_OK) return 1;
-    if (Api()->playCreate() != DP_OK || net_DriverBufferOpen(&g_buffer) != 0) {
+    if (Api()->playCreate() != DP_OK || net_DriverBufferOpen(&driver_dplay_Process.buffer) != 0) {
         ReleaseObjects();
         return 1;
     }
-    g_objects = true;
+    driver_dplay_Process.objects = true;
     return 0;
 }
 
 int32_t Close(void) {
     if (!net_Counters.open) return 0;
     ReleaseObjects();
-    return net_DriverBufferClose(&g_buffer);
+    return net_DriverBufferClose(&driver_dplay_Process.buffer);
 }
 
 // The quillax driver borrows the connect routines while its own state is
 // open: they need the DirectPlay objects too.
-bool Ready(void) { return net_Counters.open && g_objects; }
+bool Ready(void) { return net_Counters.open && driver_dplay_Process.objects; }
 
 int32_t Disconnect(void) {
     if (!Ready()) return 1;
@@ -209,15 +217,15 @@ void SystemMessage(const uint8_t* m, uint32_t size) {
 }
 
 const uint8_t* Receive(void) {
-    if (!Ready() || !g_buffer) return nullptr;
+    if (!Ready() || !driver_dplay_Process.buffer) return nullptr;
     for (;;) {
         if (MessageCount() <= 0) return nullptr;
         uint32_t from = 0, size = NET_MESSAGE_BUFFER;
-        if (Api()->receive(&from, net_Counters.localPlayer, DPRECEIVE_TOPLAYER, g_buffer, &size) != DP_OK)
-            return nullptr;
+        uint8_t* buffer = driver_dplay_Process.buffer;
+        if (Api()->receive(&from, net_Counters.localPlayer, DPRECEIVE_TOPLAYER, buffer, &size) != DP_OK) return nullptr;
         if (size > NET_MESSAGE_BUFFER) return nullptr;
-        if (net_DriverReceived(g_buffer, size, from)) return g_buffer;
-        SystemMessage(g_buffer, size);
+        if (net_DriverReceived(driver_dplay_Process.buffer, size, from)) return driver_dplay_Process.buffer;
+        SystemMessage(driver_dplay_Process.buffer, size);
     }
 }
 
@@ -244,7 +252,7 @@ int32_t SendToClient2(const void* b, uint32_t n, uint32_t p) { return Send(p, DP
 int32_t SendToAll(const void* b, uint32_t n) { return Send(0, 0, b, n); }
 
 const char* PlayerName(uint32_t id) {
-    static char name[256];
+    char (&name)[256] = driver_dplay_Process.playerName;
     if (!Ready()) return nullptr;
     uint32_t size = sizeof name;
     if (Api()->getPlayerName(id, name, &size) != DP_OK) return nullptr;
@@ -274,8 +282,8 @@ int32_t PlayerAddress(uint32_t, uint32_t* address) {
 
 int32_t dplay_ConnectModem(const char* phone) {
     if (!Ready()) return 1;
-    if (Api()->firstModem(g_modem, sizeof g_modem) != DP_OK) return 1;
-    g_modem[sizeof g_modem - 1] = 0;
+    if (Api()->firstModem(driver_dplay_Process.modem, sizeof driver_dplay_Process.modem) != DP_OK) return 1;
+    driver_dplay_Process.modem[sizeof driver_dplay_Process.modem - 1] = 0;
     const char* p = phone ? phone : "";
     return Connect(DP_PROVIDER_MODEM, p, (uint32_t)strnlen(p, 255) + 1);
 }

@@ -7,10 +7,9 @@
 #include "platform/le.h"
 #include "net/driver.h"
 #include "platform/quillax.h"
+#include "base/life.h"
 
 namespace {
-
-uint8_t* g_buffer = nullptr;
 
 // KRX_NETSWAP=N (test runs): every Nth game packet is held back and handed
 // over after the one that follows it, as a network that reorders would.
@@ -19,7 +18,17 @@ struct HeldPacket {
     std::vector<uint8_t> bytes;
     uint32_t sender = 0;
     bool held = false, due = false;
-} g_swap;
+};
+
+// The driver's state, for the program's run (a session lasts from the
+// multiplayer screens through the flight).
+struct DriverQuillaxProcess {
+    uint8_t* buffer = nullptr;
+    HeldPacket swap;
+    char playerName[QX_PLAYER_RECORD]{};  // the last name PlayerName read
+};
+DriverQuillaxProcess driver_quillax_Process;
+LIFE_PROCESS_RECORD(driver_quillax_Process)
 
 constexpr size_t REC_FLAGS = 4, REC_WORD8 = 8, REC_WORD12 = 12, REC_NAME = 16, REC_PASSWORD = 144,
                  REC_SESSION = 208, REC_APP = 224, REC_USER = 240;
@@ -43,20 +52,21 @@ void PutText(uint8_t* p, const char* text, size_t size) {
 int32_t Open(void) {
     if (net_Counters.open) return 0;
     if (quillax_Init() != 0) return 1;
-    if (net_DriverBufferOpen(&g_buffer) != 0) {
+    if (net_DriverBufferOpen(&driver_quillax_Process.buffer) != 0) {
         // Without its buffer the driver cannot receive: report the failure.
         quillax_Close();
         return 1;
     }
-    g_swap = HeldPacket{};
-    if (const char* every = getenv("KRX_NETSWAP")) g_swap.every = (uint32_t)strtoul(every, nullptr, 10);
+    HeldPacket& swap = driver_quillax_Process.swap;
+    swap = HeldPacket{};
+    if (const char* every = getenv("KRX_NETSWAP")) swap.every = (uint32_t)strtoul(every, nullptr, 10);
     return 0;
 }
 
 int32_t Close(void) {
     if (!net_Counters.open) return 0;
     quillax_Close();
-    return net_DriverBufferClose(&g_buffer);
+    return net_DriverBufferClose(&driver_quillax_Process.buffer);
 }
 
 int32_t ConnectTcpip(const char* address) {
@@ -202,31 +212,33 @@ void SystemMessage(const uint8_t* m, uint32_t size) {
 }
 
 const uint8_t* Receive(void) {
-    if (!net_Counters.open || !g_buffer) return nullptr;
-    if (g_swap.due) {
-        g_swap.held = g_swap.due = false;
-        memcpy(g_buffer, g_swap.bytes.data(), g_swap.bytes.size());
-        net_Counters.lastMessage = g_buffer;
-        net_Counters.lastSize = (uint32_t)g_swap.bytes.size();
-        net_Counters.lastSender = g_swap.sender;
-        return g_buffer;
+    uint8_t* const buffer = driver_quillax_Process.buffer;
+    HeldPacket& swap = driver_quillax_Process.swap;
+    if (!net_Counters.open || !buffer) return nullptr;
+    if (swap.due) {
+        swap.held = swap.due = false;
+        memcpy(buffer, swap.bytes.data(), swap.bytes.size());
+        net_Counters.lastMessage = buffer;
+        net_Counters.lastSize = (uint32_t)swap.bytes.size();
+        net_Counters.lastSender = swap.sender;
+        return buffer;
     }
     for (;;) {
         uint32_t size = NET_MESSAGE_BUFFER;
         uint32_t sender = 0;
-        if (quillax_GetMessage(g_buffer, &size, &sender) != 0) return nullptr;
-        if (net_DriverReceived(g_buffer, size, sender)) {
-            if (g_swap.held) {
-                g_swap.due = true;
-            } else if (g_swap.every && ++g_swap.count % g_swap.every == 0 && size <= NET_MESSAGE_BUFFER) {
-                g_swap.bytes.assign(g_buffer, g_buffer + size);
-                g_swap.sender = sender;
-                g_swap.held = true;
+        if (quillax_GetMessage(buffer, &size, &sender) != 0) return nullptr;
+        if (net_DriverReceived(buffer, size, sender)) {
+            if (swap.held) {
+                swap.due = true;
+            } else if (swap.every && ++swap.count % swap.every == 0 && size <= NET_MESSAGE_BUFFER) {
+                swap.bytes.assign(buffer, buffer + size);
+                swap.sender = sender;
+                swap.held = true;
                 continue;
             }
-            return g_buffer;
+            return buffer;
         }
-        SystemMessage(g_buffer, size);
+        SystemMessage(buffer, size);
     }
 }
 
@@ -257,7 +269,7 @@ int32_t SendToClient(const void* buffer, uint32_t size, uint32_t player) {
 int32_t SendToAll(const void*, uint32_t) { return 0; }
 
 const char* PlayerName(uint32_t id) {
-    static char name[QX_PLAYER_RECORD];
+    char (&name)[QX_PLAYER_RECORD] = driver_quillax_Process.playerName;
     if (!net_Counters.open) return nullptr;
     uint8_t record[QX_PLAYER_RECORD];
     if (quillax_GetPlayerName(id, record) != 0) return nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/le.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "net/msg.h"
 #include "net/rules.h"
@@ -31,8 +32,13 @@ constexpr uint32_t FAR_OBJECTS = SERVER_FAR_QUEUE_ENTRIES - 1;
 // half its capacity, so the nearest objects always survive.
 constexpr uint32_t SCRATCH_PAIRS = 2048;
 static_assert(FAR_OBJECTS <= SCRATCH_PAIRS / 2 && CLOSE_ENTRIES + 1 <= SCRATCH_PAIRS / 2);
-ServerObjectPair g_scratch[SCRATCH_PAIRS];
-uint32_t g_scratchCount = 0;
+// Filled anew for each list; the process's record.
+struct ServerObjectsProcess {
+    ServerObjectPair scratch[SCRATCH_PAIRS]{};
+    uint32_t scratchCount = 0;
+};
+ServerObjectsProcess server_objects_Process;
+LIFE_PROCESS_RECORD(server_objects_Process)
 
 PlayerSlot* SlotAt(int32_t i) {
     if (!Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
@@ -59,11 +65,11 @@ void SortPairs(ServerObjectPair* pairs, uint32_t n) {
 }
 
 void ScratchAdd(ObjectRecord* o, int32_t distance) {
-    if (g_scratchCount == SCRATCH_PAIRS) {
-        SortPairs(g_scratch, g_scratchCount);
-        g_scratchCount = SCRATCH_PAIRS / 2;
+    if (server_objects_Process.scratchCount == SCRATCH_PAIRS) {
+        SortPairs(server_objects_Process.scratch, server_objects_Process.scratchCount);
+        server_objects_Process.scratchCount = SCRATCH_PAIRS / 2;
     }
-    g_scratch[g_scratchCount++] = ServerObjectPair{o, distance};
+    server_objects_Process.scratch[server_objects_Process.scratchCount++] = ServerObjectPair{o, distance};
 }
 
 // Objects a player is told about: not its own aircraft, not marked
@@ -226,16 +232,16 @@ void Server_BuildObjectQueue(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->objectQueue) return;
     const FixVec3 from = PlayerPoint(s);
-    g_scratchCount = 0;
+    server_objects_Process.scratchCount = 0;
     for (ObjectRecord* o = Server.objects; o; o = o->next) {
         if (!Sendable(o, s) || !(o->aiClass & (OBJ_CLASS_AIRCRAFT | OBJ_CLASS_ROAD))) continue;
         int32_t d = Distance(o->position, from);
         if (d <= FAR_RANGE) ScratchAdd(o, d);
     }
-    SortPairs(g_scratch, g_scratchCount);
-    uint32_t n = g_scratchCount < FAR_OBJECTS ? g_scratchCount : FAR_OBJECTS;
+    SortPairs(server_objects_Process.scratch, server_objects_Process.scratchCount);
+    uint32_t n = server_objects_Process.scratchCount < FAR_OBJECTS ? server_objects_Process.scratchCount : FAR_OBJECTS;
     auto* q = static_cast<ObjHandle*>(s->objectQueue);
-    for (uint32_t i = 0; i < n; i++) q[i] = obj_HandleMake(g_scratch[i].object);
+    for (uint32_t i = 0; i < n; i++) q[i] = obj_HandleMake(server_objects_Process.scratch[i].object);
     q[n] = ObjHandle{};
     s->farQueueCount = n;
     s->objectQueueRead = q;
@@ -261,14 +267,16 @@ void Server_WriteObjectData(int32_t slot) {
         ObjectRecord* t = s->aircraft->target;
         put(t, Distance(t->position, player), 0);
     }
-    g_scratchCount = 0;
+    server_objects_Process.scratchCount = 0;
     for (ObjectRecord* o = Server.objects; o; o = o->next) {
         if (!Sendable(o, s)) continue;
         int32_t d = Distance(o->position, ref);
         if (d <= CLOSE_RANGE) ScratchAdd(o, d);
     }
-    SortPairs(g_scratch, g_scratchCount);
-    for (uint32_t i = 0; i < g_scratchCount && n < CLOSE_ENTRIES; i++) put(g_scratch[i].object, g_scratch[i].distance, 0);
+    SortPairs(server_objects_Process.scratch, server_objects_Process.scratchCount);
+    const ServerObjectsProcess& pairs = server_objects_Process;
+    for (uint32_t i = 0; i < pairs.scratchCount && n < CLOSE_ENTRIES; i++)
+        put(pairs.scratch[i].object, pairs.scratch[i].distance, 0);
 
     // One far object: the first of the queue not yet in this packet. Gone
     // records resolve to nothing and are passed over.
