@@ -114,8 +114,14 @@ TEST_P(KrxLegibleRun, FlightTextsStandOutFromWhatTheyAreDrawnOn) {
     const bool card = GetParam();
     std::vector<std::string> extra = {"KRX_FRAMEDUMP_FROM=1150"};
     if (card) extra.push_back(kRunCard);
+    // The climb-out without wings level: the autopilot takes the climb. The
+    // altitude tape's labels pass close under the box at some heights (the
+    // box hides only those from two hundred feet below to three above); the
+    // frame checked must show the digits, not such a crossing.
+    std::string climbOut = kRunClimbOut;
+    climbOut.erase(climbOut.find("1050 key L\n"), 11);
     const std::string dump = run_DumpedFlight(card ? "legible_card" : "legible_soft",
-                                              std::string(kRunClimbOut) + "1100 key A\n1250 key 0xBF\n", 1300, 10, 0,
+                                              climbOut + "1100 key A\n1250 key 0xBF\n", 1300, 10, 0,
                                               nullptr, extra);
     ASSERT_FALSE(dump.empty());
     _EIMAGE2* flight = run_LoadFrameBefore(dump, 1200);

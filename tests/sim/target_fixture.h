@@ -22,6 +22,9 @@ protected:
         SimEnv::SetUp();
         obj_ClearLabelCache();
         obj_TypeListReset();
+        // No weapon chosen, as a flight starts: an earlier case may have
+        // left one selected.
+        weapon_Flight = WeaponFlight{};
         weapon_TargetListClear();
         weapon_SeekerHeadReset();
         weapon_LockState = 0;
