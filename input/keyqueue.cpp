@@ -35,7 +35,6 @@ void app_KeyQueueClear(void) {
     keyqueue_Process.app_KeyState.writeIndex = 0;
 }
 
-void app_KeyStateWordSet(int32_t value) { keyqueue_Process.app_KeyState.queueOff = value; }
 
 void app_KeyStateClear(void) { memset(&keyqueue_Process.app_KeyState, 0, sizeof keyqueue_Process.app_KeyState); }
 

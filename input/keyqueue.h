@@ -39,7 +39,6 @@ inline AppKeyMessageState& app_KeyState = keyqueue_Process.app_KeyState;
 // Next queue entry, or 0 when the queue is empty.
 uint32_t app_KeyQueuePop(void);
 void app_KeyQueueClear(void);
-void app_KeyStateWordSet(int32_t value);  // the queue-off word
 void app_KeyStateClear(void);
 void app_KeyDownClear(void);
 

@@ -20,4 +20,3 @@ int32_t tacmap_KeysShown = 0;
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { render_CockpitHooks = hooks; }
 void render_DebugHooksSet(const RenderDebugHooks& hooks) { render_DebugHooks = hooks; }
 
-void render_FrameHooksClear(void) { frame_hooks_Process = {}; }

@@ -82,8 +82,6 @@ inline ObjectRecord* render_PlayerObject(void) {
     return render_ViewSource.playerObject ? *render_ViewSource.playerObject : nullptr;
 }
 
-// Every table and the view source back to empty (the tests' tear-down).
-void render_FrameHooksClear(void);
 
 // Cockpit view words the eye routines set and the frame and the cockpit
 // passes read.

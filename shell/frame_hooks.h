@@ -4,5 +4,5 @@
 
 // The flight model's, the client's, the cockpit's and the debug displays'
 // tables and screens (start-up, app_WinMainBody; the tests as start-up
-// does, render_FrameHooksClear after).
+// does, and clear frame_hooks_Process after).
 void app_FrameHooksRegister(void);

@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         snd_Running = 0;
         mix_OutputSilence.store(0);
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         test_InputCallsClear();
         hud_Paused = 0;
         Server_Paused = 0;

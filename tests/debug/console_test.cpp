@@ -86,7 +86,7 @@ protected:
     }
     void TearDown() override {
         dir_.Leave();
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         test_InputCallsClear();
         level_GameData = nullptr;
         app_TickIncrement = 1;

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "fixtures/dirs.h"
+#include "fixtures/doc_text.h"
 
 namespace fs = std::filesystem;
 
@@ -87,17 +88,6 @@ TEST(Layers, AnIncludeUpTheOrderIsFound) {
 // The index of names that live outside their prefix's room
 // (docs/architecture.md): every name of a row is declared in the header the
 // row gives, outside its comments.
-std::vector<std::string> Quoted(const std::string& text) {
-    std::vector<std::string> words;
-    for (size_t a = text.find('`'); a != std::string::npos; a = text.find('`', a + 1)) {
-        const size_t b = text.find('`', a + 1);
-        if (b == std::string::npos) break;
-        words.push_back(text.substr(a + 1, b - a - 1));
-        a = b;
-    }
-    return words;
-}
-
 // The header's text without its comments.
 std::string CodeOf(const fs::path& header) {
     std::ifstream in(header);
@@ -116,8 +106,8 @@ TEST(Layers, TheNameIndexSaysWhereEachNameIsDeclared) {
         if (!inIndex || line.rfind("| `", 0) != 0) continue;
         const size_t split = line.find(" | ");
         ASSERT_NE(split, std::string::npos) << line;
-        const std::vector<std::string> names = Quoted(line.substr(0, split));
-        const std::vector<std::string> where = Quoted(line.substr(split));
+        const std::vector<std::string> names = test_Quoted(line.substr(0, split));
+        const std::vector<std::string> where = test_Quoted(line.substr(split));
         ASSERT_FALSE(where.empty()) << line;
         ASSERT_TRUE(fs::is_regular_file(root / where[0])) << where[0];
         const std::string code = CodeOf(root / where[0]);

@@ -312,7 +312,7 @@ protected:
         memset(&Client, 0, sizeof Client);
         level_ClientObjectArray = DcbPool{};
         level_ClientStaticArray = nullptr;
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         level_Models = LevelModelTable{};
         depth_Level = DepthLevel{};
         level_GameMode = GameModeFlags{};

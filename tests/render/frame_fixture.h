@@ -85,7 +85,7 @@ protected:
     }
     void TearDown() override {
         otw_CloseDisplay();
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         draw_SelectSurface(nullptr);
         pal_DrawTables = PalDrawTables{};
         level_ShadeTable = nullptr;

@@ -253,7 +253,7 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
         EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
     }
     render_EndOfFlight = 0;
-    render_FrameHooksClear();
+    frame_hooks_Process = {};
 }
 
 // The passes the rooms above hand down run in the frame's order, the pages
@@ -293,7 +293,7 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
     render_EndOfFlight = 0;
-    render_FrameHooksClear();
+    frame_hooks_Process = {};
     g_passes.clear();
     render_Frame({});
     EXPECT_TRUE(g_passes.empty());

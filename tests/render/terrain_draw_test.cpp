@@ -149,7 +149,7 @@ struct TerrainSetup {
         depth_Level.waterMap = depth_DryWater();
         draw_SelectSurface(nullptr);
         terrain_LantirnPass = 0;
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
     }
     void Variant(int32_t index, int32_t o) {
         uint8_t& b = reference[TERRAIN_PATCHES + index / 2];

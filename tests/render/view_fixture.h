@@ -53,7 +53,7 @@ protected:
     void TearDown() override {
         view_CamerasFree();
         PlayerSet(nullptr);
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
         // The flat, dry level the program starts with (the heights were ours).
         depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};

@@ -676,7 +676,7 @@ protected:
         render_ViewSource.playerObject = &player_;
     }
     void TearDown() override {
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         PakTest::TearDown();
     }
 };

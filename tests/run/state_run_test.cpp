@@ -39,6 +39,7 @@
 
 #include "base/life.h"
 #include "fixtures/dirs.h"
+#include "fixtures/doc_text.h"
 #include "run_util.h"
 #include "shell/startup.h"
 
@@ -371,17 +372,6 @@ std::vector<std::string> Cells(const std::string& row) {
     return cells;
 }
 
-std::vector<std::string> Quoted(const std::string& text) {
-    std::vector<std::string> words;
-    for (size_t a = text.find('`'); a != std::string::npos; a = text.find('`', a + 1)) {
-        const size_t b = text.find('`', a + 1);
-        if (b == std::string::npos) break;
-        words.push_back(text.substr(a + 1, b - a - 1));
-        a = b;
-    }
-    return words;
-}
-
 struct Page {
     // room/module -> object -> the span whose end puts it back.
     std::map<std::string, std::map<std::string, int>> state;
@@ -397,7 +387,7 @@ Page ReadPage(const std::string& text) {
         if (line.rfind("## ", 0) == 0) {
             part = line;
             room.clear();
-            const std::vector<std::string> q = Quoted(line);
+            const std::vector<std::string> q = test_Quoted(line);
             if (!q.empty() && !q[0].empty() && q[0].back() == '/') room = q[0].substr(0, q[0].size() - 1);
             continue;
         }
@@ -406,7 +396,7 @@ Page ReadPage(const std::string& text) {
         if (part.rfind("## The lifetime registry", 0) == 0 && cells.size() >= 2) {
             // "`a`, `b` (`file`)" with "span a, span b": in pairs, or each
             // reset for every span named.
-            const std::vector<std::string> names = Quoted(cells[0].substr(0, cells[0].find(" (")));
+            const std::vector<std::string> names = test_Quoted(cells[0].substr(0, cells[0].find(" (")));
             std::vector<int> spans;
             std::istringstream words(cells[1]);
             for (std::string w; std::getline(words, w, ',');) {
@@ -418,7 +408,7 @@ Page ReadPage(const std::string& text) {
                     if (names.size() != spans.size() || i == k)
                         page.resets.insert(std::string(kSpanNames[spans[k]]) + "\t" + names[i]);
         } else if (!room.empty() && cells.size() >= 3) {
-            const std::vector<std::string> q = Quoted(cells[0]);
+            const std::vector<std::string> q = test_Quoted(cells[0]);
             if (q.empty()) continue;
             std::string module = q[0], owner = room;
             if (const size_t slash = module.find('/'); slash != std::string::npos) {
@@ -430,13 +420,13 @@ Page ReadPage(const std::string& text) {
             // objects that live longer.
             std::map<std::string, int>& objects = page.state[owner + "/" + module];
             const int span = SpanOf(cells[2]);
-            for (const std::string& name : Quoted(cells[1])) objects[name] = span;
+            for (const std::string& name : test_Quoted(cells[1])) objects[name] = span;
             std::istringstream parts(cells[2]);
             for (std::string p; std::getline(parts, p, ';');) {
                 const size_t colon = p.rfind("`: ");
                 if (colon == std::string::npos) continue;
                 const int longer = SpanOf(p.substr(colon + 3));
-                for (const std::string& name : Quoted(p.substr(0, colon + 1))) objects[name] = longer;
+                for (const std::string& name : test_Quoted(p.substr(0, colon + 1))) objects[name] = longer;
             }
         }
     }

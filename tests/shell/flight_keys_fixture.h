@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         InputTest::TearDown();
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         test_InputCallsClear();
     }
 };

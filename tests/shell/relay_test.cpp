@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         app_UserMessageHook = nullptr;
         app_PumpsSet({});
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         plat_Shutdown();
         app_MainHwnd = 0;
     }

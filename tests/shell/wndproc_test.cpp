@@ -137,11 +137,11 @@ TEST_F(WndProcTest, FullQueueDropsNewestKeys) {
 }
 
 TEST_F(WndProcTest, QueueOffWordAndClears) {
-    app_KeyStateWordSet(1);
+    app_KeyState.queueOff = 1;
     Down('A');
     EXPECT_TRUE(PopAll().empty());
     EXPECT_EQ(DownEntries(), std::vector<int>{65});
-    app_KeyStateWordSet(0);
+    app_KeyState.queueOff = 0;
     Down('B');
     Down('C');
     app_KeyQueueClear();

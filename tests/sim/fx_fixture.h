@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         level_Models.pak[kFxSlot] = nullptr;
-        render_FrameHooksClear();
+        frame_hooks_Process = {};
         SimEnv::TearDown();
     }
     void Pools(uint32_t common, uint32_t special) {
