@@ -5,84 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/life.h"
 #include "platform/files.h"
 
-const AppProductRecord app_ProductRecord = {
-    "KRX.EXE",
-    "KRX",
-    "KRX.CFG",
-    "KRX.SAV",
-    "KRX.INI",
-    "COMMON.PFF",
-    "KRX.PFF",
-    "SKARVEL.PWF",
-    "QJGAME.BIN",
-    "KRX_SB.BMP",
-    "KRXCRE.TXT",
-    "KRXMENU.BIN",
-    "KRX_MRF",
-    "KRXSETUP",
-    "KRXINTRO.KDV",
-    "KRXOVER.KDV",
-    "KRX.INP",
-    "KRX Game",
-    "NEWBIE",
-    "KRX Player",
-    "B2.PAK",
-    "HTN_26.PCX",
-    "KRX.FFB",
-    "KRXMUSIC.SBF",
-    "KRXMUSIC.BIN",
-    "KRX_Menu",
-    "KRX.MNU",
-    "KRX.WIZ",
-    "F%dM%d.ORF",
-    "FSLOT",
-    "KRX_CC.BIN",
-    "FCAMP",
-    "KRX",
-    110,
-    "_APP_HW3D_ENTRY",
-};
 
-// The names start out as the product record's, so that the settings and
-// data-file code work before the product record is copied in at start-up.
-AppRecord app_Record = [] {
-    AppRecord r{};
-    r.width = 640, r.height = 480, r.depth = 16, r.word4 = 2;
-    snprintf(r.exeName, sizeof r.exeName, "%s", "KRX.EXE");
-    snprintf(r.fullTitle, sizeof r.fullTitle, "%s", "KRX");
-    snprintf(r.cfgName, sizeof r.cfgName, "%s", "KRX.CFG");
-    snprintf(r.savName, sizeof r.savName, "%s", "KRX.SAV");
-    snprintf(r.iniName, sizeof r.iniName, "%s", "KRX.INI");
-    snprintf(r.commonPff, sizeof r.commonPff, "%s", "COMMON.PFF");
-    snprintf(r.productPff, sizeof r.productPff, "%s", "KRX.PFF");
-    snprintf(r.gameDataName, sizeof r.gameDataName, "%s", "QJGAME.BIN");
-    snprintf(r.menuDataName, sizeof r.menuDataName, "%s", "KRXMENU.BIN");
-    snprintf(r.inputMapName, sizeof r.inputMapName, "%s", "KRX.INP");
-    snprintf(r.ffbName, sizeof r.ffbName, "%s", "KRX.FFB");
-    snprintf(r.gameName, sizeof r.gameName, "%s", "KRX Game");
-    snprintf(r.playerName, sizeof r.playerName, "%s", "KRX Player");
-    snprintf(r.aircraftName, sizeof r.aircraftName, "%s", "KRX");
-    r.iconId = 110;
-    return r;
-}();
+constinit AppProcess app_Process;
+LIFE_PROCESS_RECORD(app_Process)
 
-char app_Title[128] = "KRX";
-AppVersionRecord app_VersionRecord = {};
-int32_t app_VariantWord = 0;
-int32_t app_ModeWord = 0;
-int32_t app_QuitFlag = 0;
-PlatHwnd app_MainHwnd = 0;
-void* app_FocusObject = nullptr;
-uint32_t app_StartupOptions = 0;
-char app_StatusString[APP_STATUS_TEXT_SIZE];
-char app_PakInfoString[APP_STATUS_TEXT_SIZE];
-void (*app_UserMessageHook)(int32_t value) = nullptr;
-int32_t app_CaptureWanted = 0;
-int32_t app_CaptureHeld = 0;
-
-void app_FocusObjectSet(void* object) { app_FocusObject = object; }
+void app_FocusObjectSet(void* object) { app_Process.app_FocusObject = object; }
 
 namespace {
 
@@ -136,24 +66,24 @@ void app_RunPosted(uintptr_t wParam, intptr_t lParam) {
 int32_t app_FileOpenDialog(const char* filter, char* file, char* title, int32_t titleSize) {
     if (!filter || !file || !title || titleSize <= 0) return 0;
     memset(title, 0, (size_t)titleSize);
-    return plat_FileOpenDialog(app_MainHwnd, filter, nullptr, file, APP_FILE_NAME_SIZE, title, (size_t)titleSize) ? 1
+    return plat_FileOpenDialog(app_Process.app_MainHwnd, filter, nullptr, file, APP_FILE_NAME_SIZE, title, (size_t)titleSize) ? 1
                                                                                                                  : 0;
 }
 
 [[noreturn]] void app_FatalExit(void) {
-    if (app_MainHwnd) plat_WindowDestroy(app_MainHwnd);
+    if (app_Process.app_MainHwnd) plat_WindowDestroy(app_Process.app_MainHwnd);
     plat_Exit(-1);
 }
 
 void app_MouseCapture(void) {
-    app_CaptureWanted = 1;
-    app_CaptureHeld = 1;
-    plat_MouseCapture(app_MainHwnd);
+    app_Process.app_CaptureWanted = 1;
+    app_Process.app_CaptureHeld = 1;
+    plat_MouseCapture(app_Process.app_MainHwnd);
 }
 
 void app_MouseRelease(void) {
-    app_CaptureWanted = 0;
-    app_CaptureHeld = 0;
+    app_Process.app_CaptureWanted = 0;
+    app_Process.app_CaptureHeld = 0;
     plat_MouseReleaseCapture();
 }
 

@@ -34,7 +34,6 @@ struct AppVersionRecord {
     int32_t major, minor, buildMajor, network, number, date, time;
     int32_t hours, minutes, seconds, month, day, year, instance, buildMinor;
 };
-extern AppVersionRecord app_VersionRecord;
 
 // The names the engine reads for this product (constants).
 struct AppProductRecord {
@@ -74,7 +73,44 @@ struct AppProductRecord {
     int32_t iconId;
     const char* hw3dEntryName;
 };
-extern const AppProductRecord app_ProductRecord;
+// A constant table, not state: each file that reads it has its own copy.
+constexpr AppProductRecord app_ProductRecord = {
+    "KRX.EXE",
+    "KRX",
+    "KRX.CFG",
+    "KRX.SAV",
+    "KRX.INI",
+    "COMMON.PFF",
+    "KRX.PFF",
+    "SKARVEL.PWF",
+    "QJGAME.BIN",
+    "KRX_SB.BMP",
+    "KRXCRE.TXT",
+    "KRXMENU.BIN",
+    "KRX_MRF",
+    "KRXSETUP",
+    "KRXINTRO.KDV",
+    "KRXOVER.KDV",
+    "KRX.INP",
+    "KRX Game",
+    "NEWBIE",
+    "KRX Player",
+    "B2.PAK",
+    "HTN_26.PCX",
+    "KRX.FFB",
+    "KRXMUSIC.SBF",
+    "KRXMUSIC.BIN",
+    "KRX_Menu",
+    "KRX.MNU",
+    "KRX.WIZ",
+    "F%dM%d.ORF",
+    "FSLOT",
+    "KRX_CC.BIN",
+    "FCAMP",
+    "KRX",
+    110,
+    "_APP_HW3D_ENTRY",
+};
 
 // The application record: the start-up words the rest of the program reads.
 struct AppRecord {
@@ -110,24 +146,33 @@ struct AppRecord {
     char aircraftName[16];
     int32_t iconId;
 };
-extern AppRecord app_Record;
 
-// Title of the main window and of every message box.
-extern char app_Title[128];
 
-// Product variant word: 1 selects the variant's speech names and loading art
-// (0 otherwise). Nothing in the shell sets it.
-extern int32_t app_VariantWord;
-// Renderer mode word: 4 drops the aircraft depth bias and shadow and lets the
-// keys turn the light. Set by the cockpit displays, read by the renderer.
-extern int32_t app_ModeWord;
-
-extern int32_t app_QuitFlag;    // set at WM_QUIT and WM_DESTROY, never cleared
-extern PlatHwnd app_MainHwnd;   // the main window, 0 once destroyed
-
-// The object the simulation treats as in focus (null: none).
-extern void* app_FocusObject;
-void app_FocusObjectSet(void* object);
+// The names start out as the product record's, so that the settings and
+// data-file code work before the product record is copied in at start-up.
+constexpr AppRecord app_RecordAtStart(void) {
+    AppRecord r{};
+    r.width = 640, r.height = 480, r.depth = 16, r.word4 = 2;
+    auto copy = [](char* to, size_t size, const char* from) {
+        for (size_t i = 0; i + 1 < size && from[i]; i++) to[i] = from[i];
+    };
+    copy(r.exeName, sizeof r.exeName, "KRX.EXE");
+    copy(r.fullTitle, sizeof r.fullTitle, "KRX");
+    copy(r.cfgName, sizeof r.cfgName, "KRX.CFG");
+    copy(r.savName, sizeof r.savName, "KRX.SAV");
+    copy(r.iniName, sizeof r.iniName, "KRX.INI");
+    copy(r.commonPff, sizeof r.commonPff, "COMMON.PFF");
+    copy(r.productPff, sizeof r.productPff, "KRX.PFF");
+    copy(r.gameDataName, sizeof r.gameDataName, "QJGAME.BIN");
+    copy(r.menuDataName, sizeof r.menuDataName, "KRXMENU.BIN");
+    copy(r.inputMapName, sizeof r.inputMapName, "KRX.INP");
+    copy(r.ffbName, sizeof r.ffbName, "KRX.FFB");
+    copy(r.gameName, sizeof r.gameName, "KRX Game");
+    copy(r.playerName, sizeof r.playerName, "KRX Player");
+    copy(r.aircraftName, sizeof r.aircraftName, "KRX");
+    r.iconId = 110;
+    return r;
+}
 
 // Bits of the option word.
 constexpr uint32_t APP_OPTION_HARDWARE = 0x400;
@@ -137,14 +182,56 @@ constexpr uint32_t APP_OPTION_CONSOLE_TOGGLE = 0x80000;  // toggled by the devel
 constexpr uint32_t APP_OPTION_HWNOCRUNCH = 0x100000;
 constexpr uint32_t APP_OPTION_WINDOW = 0x200000;
 
-
-// Start-up options (APP_OPTION_*), set from the command line.
-extern uint32_t app_StartupOptions;
-
 // Status texts shown by the crash dump and the debug pages.
 constexpr int32_t APP_STATUS_TEXT_SIZE = 256;
-extern char app_StatusString[APP_STATUS_TEXT_SIZE];   // the application status text
-extern char app_PakInfoString[APP_STATUS_TEXT_SIZE];  // the model loader's status text
+
+// The process-wide words, set at start-up and kept for the program's run.
+struct AppProcess {
+    AppRecord app_Record = app_RecordAtStart();
+    // Title of the main window and of every message box.
+    char app_Title[128] = "KRX";
+    AppVersionRecord app_VersionRecord{};
+    // Product variant word: 1 selects the variant's speech names and loading
+    // art (0 otherwise). Nothing in the shell sets it.
+    int32_t app_VariantWord = 0;
+    // Renderer mode word: 4 drops the aircraft depth bias and shadow and lets
+    // the keys turn the light. Set by the cockpit displays, read by the
+    // renderer.
+    int32_t app_ModeWord = 0;
+    int32_t app_QuitFlag = 0;   // set at WM_QUIT and WM_DESTROY, never cleared
+    PlatHwnd app_MainHwnd = 0;  // the main window, 0 once destroyed
+    // The object the simulation treats as in focus (null: none).
+    void* app_FocusObject = nullptr;
+    // Start-up options (APP_OPTION_*), set from the command line.
+    uint32_t app_StartupOptions = 0;
+    char app_StatusString[APP_STATUS_TEXT_SIZE]{};   // the application status text
+    char app_PakInfoString[APP_STATUS_TEXT_SIZE]{};  // the model loader's status text
+    // The display layer's user-message hook: the routine other modules hand
+    // a 32-bit message value to (the renderer installs its relay at
+    // start-up). Null: values are dropped.
+    void (*app_UserMessageHook)(int32_t value) = nullptr;
+    int32_t app_CaptureWanted = 0;  // the mouse should be captured
+    int32_t app_CaptureHeld = 0;    // and it is
+};
+extern AppProcess app_Process;
+
+// Names kept for the rooms that still read them by name.
+inline AppRecord& app_Record = app_Process.app_Record;
+inline char (&app_Title)[128] = app_Process.app_Title;
+inline AppVersionRecord& app_VersionRecord = app_Process.app_VersionRecord;
+inline int32_t& app_VariantWord = app_Process.app_VariantWord;
+inline int32_t& app_ModeWord = app_Process.app_ModeWord;
+inline int32_t& app_QuitFlag = app_Process.app_QuitFlag;
+inline PlatHwnd& app_MainHwnd = app_Process.app_MainHwnd;
+inline void*& app_FocusObject = app_Process.app_FocusObject;
+inline uint32_t& app_StartupOptions = app_Process.app_StartupOptions;
+inline char (&app_StatusString)[APP_STATUS_TEXT_SIZE] = app_Process.app_StatusString;
+inline char (&app_PakInfoString)[APP_STATUS_TEXT_SIZE] = app_Process.app_PakInfoString;
+inline void (*&app_UserMessageHook)(int32_t value) = app_Process.app_UserMessageHook;
+inline int32_t& app_CaptureWanted = app_Process.app_CaptureWanted;
+inline int32_t& app_CaptureHeld = app_Process.app_CaptureHeld;
+
+void app_FocusObjectSet(void* object);
 
 // Routines posted to the main window with WM_USER run later on the main
 // thread, in the order they were posted. A routine is posted by its address;
@@ -163,11 +250,6 @@ void app_PostWindowSet(PlatHwnd hwnd);
 // with one shorter than 13 bytes).
 int32_t app_SnapshotNameGet(char* buffer, size_t size);
 
-// The display layer's user-message hook: the routine other modules hand a
-// 32-bit message value to (the renderer installs its relay at start-up).
-// Null: values are dropped.
-extern void (*app_UserMessageHook)(int32_t value);
-
 // Size of the file buffer given to app_FileOpenDialog.
 constexpr int32_t APP_FILE_NAME_SIZE = 260;
 // Standard open-file dialog. filter: pairs of description and pattern
@@ -177,9 +259,8 @@ constexpr int32_t APP_FILE_NAME_SIZE = 260;
 int32_t app_FileOpenDialog(const char* filter, char* file, char* title, int32_t titleSize);
 // Destroys the main window and ends the process with code -1.
 [[noreturn]] void app_FatalExit(void);
+
 // Captures the mouse for the main window (releases it).
-extern int32_t app_CaptureWanted;  // the mouse should be captured
-extern int32_t app_CaptureHeld;    // and it is
 void app_MouseCapture(void);
 void app_MouseRelease(void);
 

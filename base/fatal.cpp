@@ -8,6 +8,10 @@
 #include "base/appstr.h"
 #include "base/app.h"
 #include "base/file.h"
+#include "base/life.h"
+
+constinit FatalProcess fatal_Process;
+LIFE_PROCESS_RECORD(fatal_Process)
 
 size_t app_StringFormat(char* out, size_t size, const char* format, const AppFormatArg* args, size_t count) {
     if (!out || size == 0) return 0;
@@ -88,12 +92,10 @@ size_t app_StringFormat(char* out, size_t size, const char* format, const AppFor
     return used;
 }
 
-void (*app_FatalBoxPrepareHook)(void) = nullptr;
-
 namespace {
 
 void BoxPrepare(void) {
-    if (app_FatalBoxPrepareHook) app_FatalBoxPrepareHook();
+    if (fatal_Process.app_FatalBoxPrepareHook) fatal_Process.app_FatalBoxPrepareHook();
 }
 
 // The box pattern shared by the three data-error boxes: the string with
@@ -122,7 +124,7 @@ void BoxPrepare(void) {
         size_t used = strlen(text);
         snprintf(text + used, sizeof text - used, "\nThe archive \"%s\" is damaged.", archive);
     }
-    plat_MessageBox(0, text, app_Title, MB_OK | MB_ICONERROR);
+    plat_MessageBox(0, text, app_Process.app_Title, MB_OK | MB_ICONERROR);
     // Stopped by a data or memory failure: the exit code says so.
     plat_Exit(APP_EXIT_DATA_ERROR);
 }
@@ -131,7 +133,7 @@ void BoxPrepare(void) {
 
 void app_FatalMessage(const char* text) {
     BoxPrepare();
-    plat_MessageBox(app_MainHwnd, text ? text : "", app_Title, MB_OK);
+    plat_MessageBox(app_Process.app_MainHwnd, text ? text : "", app_Process.app_Title, MB_OK);
     app_FatalExit();
 }
 
@@ -139,9 +141,7 @@ void app_FatalErrorBox(const char* name, const char* detail) { ErrorBox(name, de
 void app_FatalErrorBoxB(const char* name, const char* detail) { ErrorBox(name, detail, 13, 14, 15, 29); }
 void app_FatalErrorBoxC(const char* name, const char* detail) { ErrorBox(name, detail, 17, 18, 19, 20); }
 
-void (*app_PacketAbortHook)(int32_t reason) = nullptr;
-
 void app_PacketAbort(int32_t reason) {
-    if (app_PacketAbortHook) app_PacketAbortHook(reason);
+    if (fatal_Process.app_PacketAbortHook) fatal_Process.app_PacketAbortHook(reason);
     app_FatalExit();
 }

@@ -24,10 +24,6 @@ struct AppFormatArg {
 // it was not given. Returns the length written.
 size_t app_StringFormat(char* out, size_t size, const char* format, const AppFormatArg* args, size_t count);
 
-// Makes the cursor seen and free before a fatal box (the shell hands down
-// its cursor routines at start-up; null: the cursor is left as it is).
-extern void (*app_FatalBoxPrepareHook)(void);
-
 // Shows the text in a box owned by the main window, then app_FatalExit.
 [[noreturn]] void app_FatalMessage(const char* text);
 // Data-file and allocation failures: a box with application string 4 (name
@@ -39,8 +35,20 @@ extern void (*app_FatalBoxPrepareHook)(void);
 // Version mismatch: strings 17, 18, 19, 20.
 [[noreturn]] void app_FatalErrorBoxC(const char* name, const char* detail);
 
-// The server's oversized packet: the shell's packet dump and box
-// (dump_PacketAndAbort), handed down at start-up. Without it the program
-// ends as app_FatalExit does.
-extern void (*app_PacketAbortHook)(int32_t reason);
+// The module's state for the program's run.
+struct FatalProcess {
+    // Makes the cursor seen and free before a fatal box (the shell hands down
+    // its cursor routines at start-up; null: the cursor is left as it is).
+    void (*app_FatalBoxPrepareHook)(void) = nullptr;
+    // The server's oversized packet: the shell's packet dump and box
+    // (dump_PacketAndAbort), handed down at start-up. Without it the program
+    // ends as app_FatalExit does.
+    void (*app_PacketAbortHook)(int32_t reason) = nullptr;
+};
+extern FatalProcess fatal_Process;
+
+// Names kept for the rooms that still read them by name.
+inline void (*&app_FatalBoxPrepareHook)(void) = fatal_Process.app_FatalBoxPrepareHook;
+inline void (*&app_PacketAbortHook)(int32_t reason) = fatal_Process.app_PacketAbortHook;
+
 [[noreturn]] void app_PacketAbort(int32_t reason);

@@ -5,12 +5,10 @@
 
 #include <cstring>
 
-ListSortPair list_SortArrayA[LIST_SORT_PAIRS];
-ListSortPair list_SortArrayB[LIST_SORT_PAIRS];
-ListSortPair list_SortArrayC[LIST_SORT_PAIRS];
-int32_t list_SortCountA;
-int32_t list_SortCountB;
-int32_t list_SortCountC;
+#include "base/life.h"
+
+constinit ListProcess list_Process;
+LIFE_PROCESS_RECORD(list_Process)
 
 int32_t list_PoolCreate(uint32_t nodeSize, uint32_t nodeCount, ListPool* pool) {
     pool->freeHead = nullptr;
@@ -124,7 +122,7 @@ void shellSort(ListSortPair* a, int32_t count) {
 
 }  // namespace
 
-void list_SortDescA(void) { shellSort<true>(list_SortArrayA, list_SortCountA); }
-void list_SortDescB(void) { shellSort<true>(list_SortArrayB, list_SortCountB); }
-void list_SortDescC(void) { shellSort<true>(list_SortArrayC, list_SortCountC); }
-void list_SortAscC(void) { shellSort<false>(list_SortArrayC, list_SortCountC); }
+void list_SortDescA(void) { shellSort<true>(list_Process.list_SortArrayA, list_Process.list_SortCountA); }
+void list_SortDescB(void) { shellSort<true>(list_Process.list_SortArrayB, list_Process.list_SortCountB); }
+void list_SortDescC(void) { shellSort<true>(list_Process.list_SortArrayC, list_Process.list_SortCountC); }
+void list_SortAscC(void) { shellSort<false>(list_Process.list_SortArrayC, list_Process.list_SortCountC); }

@@ -55,12 +55,24 @@ struct ListSortPair {
     int32_t key;
     int32_t value;
 };
-extern ListSortPair list_SortArrayA[LIST_SORT_PAIRS];
-extern ListSortPair list_SortArrayB[LIST_SORT_PAIRS];
-extern ListSortPair list_SortArrayC[LIST_SORT_PAIRS];
-extern int32_t list_SortCountA;
-extern int32_t list_SortCountB;
-extern int32_t list_SortCountC;
+// The module's state for the program's run.
+struct ListProcess {
+    ListSortPair list_SortArrayA[LIST_SORT_PAIRS]{};
+    ListSortPair list_SortArrayB[LIST_SORT_PAIRS]{};
+    ListSortPair list_SortArrayC[LIST_SORT_PAIRS]{};
+    int32_t list_SortCountA{};
+    int32_t list_SortCountB{};
+    int32_t list_SortCountC{};
+};
+extern ListProcess list_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ListSortPair (&list_SortArrayA)[LIST_SORT_PAIRS] = list_Process.list_SortArrayA;
+inline ListSortPair (&list_SortArrayB)[LIST_SORT_PAIRS] = list_Process.list_SortArrayB;
+inline ListSortPair (&list_SortArrayC)[LIST_SORT_PAIRS] = list_Process.list_SortArrayC;
+inline int32_t& list_SortCountA = list_Process.list_SortCountA;
+inline int32_t& list_SortCountB = list_Process.list_SortCountB;
+inline int32_t& list_SortCountC = list_Process.list_SortCountC;
 
 // Largest value first (A, B, C); smallest value first (C).
 void list_SortDescA(void);

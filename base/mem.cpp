@@ -12,17 +12,16 @@
 #include "platform/memory.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
+#include "base/life.h"
+
+constinit MemProcess mem_Process;
+LIFE_PROCESS_RECORD(mem_Process)
 
 // Heap sizes: the shell asks for the sizes that suited 32-bit records (24, 1
 // and 2 MB). Our headers and records carry 64-bit pointers, so every region
 // is taken MEM_HEAP_SCALE (2) times larger than asked; the placing rules are
 // unchanged. The pages of an unused region are never touched, so the
 // larger regions cost address space rather than memory.
-
-MemHeap mem_MainHeap;
-MemHeap mem_AltHeap1;
-MemHeap mem_AltHeap2;
-MemHeap* mem_CurrentHeap = &mem_MainHeap;
 
 static uint32_t s_sizeMain;
 static uint32_t s_sizeHeap1;
@@ -54,8 +53,8 @@ static uintptr_t align_normal(uint32_t alignment) {
 static inline uintptr_t align_up(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
 
 static uint32_t requested_size(const MemHeap* h) {
-    if (h == &mem_AltHeap1) return s_sizeHeap1;
-    if (h == &mem_AltHeap2) return s_sizeHeap2;
+    if (h == &mem_Process.mem_AltHeap1) return s_sizeHeap1;
+    if (h == &mem_Process.mem_AltHeap2) return s_sizeHeap2;
     return s_sizeMain;
 }
 
@@ -140,7 +139,7 @@ static void callbacks_Run(const std::vector<PendingCall>& calls) {
 }
 
 MemFreeCallback* mem_FreeCallbackAdd(void* data, MemFreeRoutine routine) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     if (!data) return nullptr;  // a null data pointer marks a free entry
     if (!h->mem_FreeCallbackTable) {
         h->mem_FreeCallbackTable =
@@ -163,7 +162,7 @@ MemFreeCallback* mem_FreeCallbackAdd(void* data, MemFreeRoutine routine) {
 }
 
 int32_t mem_FreeCallbackRemove(void* data) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     std::vector<PendingCall> gone;
     if (data) callbacks_Take(h, data, &gone);
     return static_cast<int32_t>(gone.size());
@@ -173,9 +172,9 @@ int32_t mem_FreeCallbackRemove(void* data) {
 // Making the heaps
 
 int32_t mem_HeapInit(void) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     // A heap made again starts empty; its earlier region goes back.
-    plat_ZeroFree(h->base, h->size, h == &mem_MainHeap);
+    plat_ZeroFree(h->base, h->size, h == &mem_Process.mem_MainHeap);
     std::free(h->mem_FreeCallbackTable);
     *h = MemHeap{};
 
@@ -185,7 +184,7 @@ int32_t mem_HeapInit(void) {
     // The main heap is written from its start on, and its first touches
     // were most of the start-up's page faults: it takes large pages. The
     // other two hold a few small blocks.
-    uint8_t* base = static_cast<uint8_t*>(plat_ZeroAlloc(static_cast<size_t>(bytes), h == &mem_MainHeap));
+    uint8_t* base = static_cast<uint8_t*>(plat_ZeroAlloc(static_cast<size_t>(bytes), h == &mem_Process.mem_MainHeap));
     if (!base) return -1;
     h->base = base;
     h->size = static_cast<uint32_t>(bytes);
@@ -202,14 +201,14 @@ int32_t mem_HeapInit(void) {
 }
 
 static int32_t heap_InitOther(MemHeap* h) {
-    mem_CurrentHeap = h;
+    mem_Process.mem_CurrentHeap = h;
     int32_t r = mem_HeapInit();
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     return r;
 }
 
-int32_t mem_Heap2Init(void) { return heap_InitOther(&mem_AltHeap2); }
-int32_t mem_Heap1Init(void) { return heap_InitOther(&mem_AltHeap1); }
+int32_t mem_Heap2Init(void) { return heap_InitOther(&mem_Process.mem_AltHeap2); }
+int32_t mem_Heap1Init(void) { return heap_InitOther(&mem_Process.mem_AltHeap1); }
 
 void mem_HeapSizesSet(uint32_t mainSize, uint32_t heap2Size, uint32_t heap1Size) {
     s_sizeMain = mainSize;
@@ -221,7 +220,7 @@ void mem_HeapSizesSet(uint32_t mainSize, uint32_t heap2Size, uint32_t heap1Size)
 // Core operations
 
 void* mem_AllocEx(uint32_t size, uint32_t alignment, const char* tag) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     uintptr_t align = align_normal(alignment);
     if (!h->first || !align) return nullptr;
     MemBlock* behind = nullptr;
@@ -245,7 +244,7 @@ void* mem_AllocWithId(uint32_t size, uint32_t alignment, const char* tag, uint32
 }
 
 int32_t mem_Free(void* data) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     MemBlock* prev = heap_FindPrev(h, data);
     if (!prev) return -1;
     prev->next = prev->next->next;
@@ -257,7 +256,7 @@ int32_t mem_Free(void* data) {
 }
 
 void* mem_Realloc(void* data, uint32_t newSize, uint32_t alignment) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     uintptr_t align = align_normal(alignment);
     MemBlock* prev = heap_FindPrev(h, data);
     if (!prev || !align) return nullptr;
@@ -344,16 +343,16 @@ static int32_t heap_FreeIds(MemHeap* h, uint32_t low, uint32_t high) {
 }
 
 int32_t mem_FreeFrom(void* data) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     MemBlock* prev = heap_FindPrev(h, data);
     if (!prev) return -1;
     return heap_FreeIds(h, prev->next->id, UINT32_MAX);
 }
 
-int32_t mem_FreeIdRange(uint32_t low, uint32_t high) { return heap_FreeIds(mem_CurrentHeap, low, high); }
+int32_t mem_FreeIdRange(uint32_t low, uint32_t high) { return heap_FreeIds(mem_Process.mem_CurrentHeap, low, high); }
 
 int32_t mem_FreeBetween(void* a, void* b) {
-    MemHeap* h = mem_CurrentHeap;
+    MemHeap* h = mem_Process.mem_CurrentHeap;
     MemBlock* pa = heap_FindPrev(h, a);
     MemBlock* pb = heap_FindPrev(h, b);
     if (!pa || !pb) return -1;
@@ -361,13 +360,13 @@ int32_t mem_FreeBetween(void* a, void* b) {
 }
 
 uint32_t mem_IdSet(void* data, uint32_t id) {
-    MemBlock* prev = heap_FindPrev(mem_CurrentHeap, data);
+    MemBlock* prev = heap_FindPrev(mem_Process.mem_CurrentHeap, data);
     if (prev && id < MEM_ID_FIRST) prev->next->id = id;
     return id;
 }
 
 void mem_TagSet(void* data, const char* tag) {
-    MemBlock* prev = heap_FindPrev(mem_CurrentHeap, data);
+    MemBlock* prev = heap_FindPrev(mem_Process.mem_CurrentHeap, data);
     if (prev) prev->next->tag = tag;
 }
 
@@ -375,37 +374,37 @@ void mem_TagSet(void* data, const char* tag) {
 // Alternate heaps
 
 void* mem_AllocInHeap1(uint32_t size, const char* tag) {
-    mem_CurrentHeap = &mem_AltHeap1;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_AltHeap1;
     void* d = mem_AllocEx(size, 4, tag);
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     return d;
 }
 
 void* mem_AllocInHeap1Untagged(uint32_t size) { return mem_AllocInHeap1(size, nullptr); }
 
 int32_t mem_FreeInHeap1(void* data) {
-    mem_CurrentHeap = &mem_AltHeap1;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_AltHeap1;
     int32_t r = mem_Free(data);
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     return r;
 }
 
 void* mem_AllocInHeap2(uint32_t size) {
-    mem_CurrentHeap = &mem_AltHeap2;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_AltHeap2;
     void* d = mem_AllocEx(size, 4, nullptr);
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     return d;
 }
 
 int32_t mem_FreeInHeap2(void* data) {
-    mem_CurrentHeap = &mem_AltHeap2;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_AltHeap2;
     int32_t r = mem_Free(data);
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     return r;
 }
 
 void mem_Heap2Reset(void) {
-    MemHeap* h = &mem_AltHeap2;
+    MemHeap* h = &mem_Process.mem_AltHeap2;
     if (!h->first) return;
     h->first->next = nullptr;
     h->searchFrom = h->first;
@@ -419,7 +418,7 @@ void mem_Heap2Reset(void) {
 
 int32_t module_CheckMem(FILE* stream) {
     if (!stream) return -1;
-    const MemHeap* h = mem_CurrentHeap;
+    const MemHeap* h = mem_Process.mem_CurrentHeap;
     int32_t count = 0;
     uint32_t total = 0;
     int64_t wasted = 0;

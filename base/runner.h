@@ -24,20 +24,37 @@ struct AppRunnerState {
     int32_t frontEndWord;             // the front end's and start-up record's own word
 };
 
-extern AppRunnerState app_Runner;
+// The runner's state for the program's run. The timer thread writes the
+// tick count and the clock; the main thread only reads them.
+struct RunnerProcess {
+    AppRunnerState app_Runner{};
+    std::atomic<uint32_t> app_TickCount{0};
+    uint32_t app_TickIncrement = 1;   // 1
+    uint32_t app_TimerInterval = 25;  // 25 ms
+    std::atomic<uint32_t> app_ClockHigh{0};  // counts 1/120 s
+    std::atomic<uint32_t> app_ClockLow{0};
+    uint32_t app_ClockIncHigh = 0, app_ClockIncLow = 0;
+    std::atomic<int32_t> app_FocusFlag{0};        // written by the window procedure
+    std::atomic<int32_t> app_KeepRunningFlag{0};  // app_TimerTickEnable
+    int32_t app_TimerRunning = 0;
+    int32_t app_TimerStopped = 0;  // read by the movie player and the front end
+    // Frame routines run since start (for diagnostics and headless runs).
+    uint32_t app_FrameStepCount = 0;
+};
+extern RunnerProcess runner_Process;
 
-// Timer and clock words. The timer thread writes the tick count and the
-// clock; the main thread only reads them.
-extern std::atomic<uint32_t> app_TickCount;
-extern uint32_t app_TickIncrement;   // 1
-extern uint32_t app_TimerInterval;   // 25 ms
-extern std::atomic<uint32_t> app_ClockHigh;  // counts 1/120 s
-extern std::atomic<uint32_t> app_ClockLow;
-extern uint32_t app_ClockIncHigh, app_ClockIncLow;
-extern std::atomic<int32_t> app_FocusFlag;        // written by the window procedure
-extern std::atomic<int32_t> app_KeepRunningFlag;  // app_TimerTickEnable
-extern int32_t app_TimerRunning;
-extern int32_t app_TimerStopped;  // read by the movie player and the front end
+// Names kept for the rooms that still read them by name.
+inline AppRunnerState& app_Runner = runner_Process.app_Runner;
+inline std::atomic<uint32_t>& app_TickCount = runner_Process.app_TickCount;
+inline uint32_t& app_TickIncrement = runner_Process.app_TickIncrement;
+inline uint32_t& app_TimerInterval = runner_Process.app_TimerInterval;
+inline std::atomic<uint32_t>& app_ClockHigh = runner_Process.app_ClockHigh;
+inline std::atomic<uint32_t>& app_ClockLow = runner_Process.app_ClockLow;
+inline uint32_t& app_ClockIncHigh = runner_Process.app_ClockIncHigh;
+inline uint32_t& app_ClockIncLow = runner_Process.app_ClockIncLow;
+inline std::atomic<int32_t>& app_FocusFlag = runner_Process.app_FocusFlag;
+inline std::atomic<int32_t>& app_KeepRunningFlag = runner_Process.app_KeepRunningFlag;
+inline uint32_t& app_FrameStepCount = runner_Process.app_FrameStepCount;
 
 void app_TimerStart(void);
 void app_TimerStop(void);
@@ -52,9 +69,6 @@ uint64_t app_ClockRead(void);
 // 25 ms tick). The low word only carries a fraction and never moves at the
 // 25 ms interval, so simulation time stamps are taken from this.
 uint32_t app_ClockTicks(void);
-
-// Frame routines run since start (for diagnostics and headless runs).
-extern uint32_t app_FrameStepCount;
 
 void app_StateChainRun(const AppStateRecord* first);
 void app_StateRunFixed(const AppStateRecord* state);

@@ -18,9 +18,10 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "base/app.h"
+#include "base/life.h"
 
-AppIniRecord app_Ini;
-AppSettings app_Settings;
+constinit SettingsProcess settings_Process;
+LIFE_PROCESS_RECORD(settings_Process)
 
 namespace {
 CfgJoystickHooks g_joystick{};
@@ -34,7 +35,6 @@ constexpr int32_t kLineSize = 1024;
 constexpr int kMaxWords = 8;
 const char kBanner[] = "//############################################";
 const char kGroupRule[] = "//---------------------------";
-char g_localeName[128] = "";
 
 // Copies at most size - 1 characters and always terminates.
 void CopyText(char* dst, size_t size, const char* src) {
@@ -275,7 +275,7 @@ const CfgKey kKeys[] = {
 #undef UPPER
 #undef SPECIAL
 
-char* FieldText(const CfgKey& k) { return reinterpret_cast<char*>(&app_Settings) + k.offset; }
+char* FieldText(const CfgKey& k) { return reinterpret_cast<char*>(&settings_Process.app_Settings) + k.offset; }
 int32_t* FieldInt(const CfgKey& k) { return reinterpret_cast<int32_t*>(FieldText(k)); }
 
 const CfgKey* FindKey(const char* name) {
@@ -288,9 +288,9 @@ uint16_t UpperChar(int32_t c) { return (uint16_t)(c >= 'a' && c <= 'z' ? c - 'a'
 uint16_t LowerChar(int32_t c) { return (uint16_t)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); }
 
 void ApplyLocale(void) {
-    const char* name = setlocale(LC_CTYPE, app_Settings.LOCALE);
-    CopyText(g_localeName, sizeof g_localeName, name ? name : "Invalid Locale");
-    app_LocaleName = g_localeName;
+    const char* name = setlocale(LC_CTYPE, settings_Process.app_Settings.LOCALE);
+    CopyText(settings_Process.localeName, sizeof settings_Process.localeName, name ? name : "Invalid Locale");
+    settings_Process.app_LocaleName = settings_Process.localeName;
 }
 
 // Stores a number under the key's reading rule (KRX.INI and KRX.SAV alike).
@@ -301,18 +301,18 @@ void StoreNumber(const CfgKey& k, int32_t v) {
     case K_ANY: *FieldInt(k) = v; break;
     case K_ELSE: *FieldInt(k) = v < k.lo || v > k.hi ? k.other : v; break;
     case K_RESOLUTION: *FieldInt(k) = v == 800 ? 1 : v == 1024 ? 2 : 0; break;
-    case K_MENU_FULLSCREEN: app_Settings.menuWindowed = v == 0; break;
-    case K_FEEDBACK: app_Settings.feedbackOff = v == 0; break;
+    case K_MENU_FULLSCREEN: settings_Process.app_Settings.menuWindowed = v == 0; break;
+    case K_FEEDBACK: settings_Process.app_Settings.feedbackOff = v == 0; break;
     case K_BITDEPTH: *FieldInt(k) = v == 8 || v == 16 || v == 24 || v == 32 ? v : 16; break;
     case K_KEY_YES:
-        app_Settings.keyYesUpper = UpperChar(v & 0xFFFF);
-        app_Settings.keyYesLower = LowerChar(v & 0xFFFF);
+        settings_Process.app_Settings.keyYesUpper = UpperChar(v & 0xFFFF);
+        settings_Process.app_Settings.keyYesLower = LowerChar(v & 0xFFFF);
         break;
     case K_KEY_NO:
-        app_Settings.keyNoUpper = UpperChar(v & 0xFFFF);
-        app_Settings.keyNoLower = LowerChar(v & 0xFFFF);
+        settings_Process.app_Settings.keyNoUpper = UpperChar(v & 0xFFFF);
+        settings_Process.app_Settings.keyNoLower = LowerChar(v & 0xFFFF);
         break;
-    case K_BYTE_FLAG: app_Settings.CONTEST = v != 0; break;
+    case K_BYTE_FLAG: settings_Process.app_Settings.CONTEST = v != 0; break;
     default: break;
     }
 }
@@ -336,7 +336,7 @@ void ReadKeyLine(const CfgKey& k, char** words, int n) {
         if (n != 3) return;
         int32_t index = ReadNumber(words[1]);
         if (index < 0 || index >= CFG_MISSIONS) return;
-        app_Settings.HIGHEST_COMPLETED_MISSION[index] = (uint8_t)Clamp(ReadNumber(words[2]), 0, 255);
+        settings_Process.app_Settings.HIGHEST_COMPLETED_MISSION[index] = (uint8_t)Clamp(ReadNumber(words[2]), 0, 255);
         return;
     }
     if (n != 2) return;
@@ -346,29 +346,26 @@ void ReadKeyLine(const CfgKey& k, char** words, int n) {
     case K_TEXT_UPPER: StoreText(k, value); break;
     case K_LAYOUT: {
         int32_t layout = g_joystick.layoutByName ? g_joystick.layoutByName(value) : -1;
-        app_Settings.JOYSTICK_LAYOUT = Clamp(layout < 0 ? 0 : layout, 0, CFG_JOYSTICK_LAYOUTS - 1);
+        settings_Process.app_Settings.JOYSTICK_LAYOUT = Clamp(layout < 0 ? 0 : layout, 0, CFG_JOYSTICK_LAYOUTS - 1);
         break;
     }
     case K_GUID:
-        if (g_joystick.guidFromText) g_joystick.guidFromText(value, app_Settings.JOYSTICK_INSTANCE);
+        if (g_joystick.guidFromText) g_joystick.guidFromText(value, settings_Process.app_Settings.JOYSTICK_INSTANCE);
         break;
     case K_LOCALE:
-        CopyText(app_Settings.LOCALE, sizeof app_Settings.LOCALE, value);
+        CopyText(settings_Process.app_Settings.LOCALE, sizeof settings_Process.app_Settings.LOCALE, value);
         ApplyLocale();
         break;
     default: StoreNumber(k, ReadNumber(value)); break;
     }
 }
 
-const char* IniName(void) { return app_Record.iniName; }
+const char* IniName(void) { return app_Process.app_Record.iniName; }
 
 }  // namespace
 
-const char* app_LocaleName = g_localeName;
 
-// ---- APP.INI ------------------------------------------------------------------
-
-void app_IniDefaults(void) { memset(&app_Ini, 0, sizeof app_Ini); }
+void app_IniDefaults(void) { memset(&settings_Process.app_Ini, 0, sizeof settings_Process.app_Ini); }
 
 int32_t app_IniRead(void) {
     app_IniDefaults();
@@ -391,13 +388,13 @@ int32_t app_IniRead(void) {
     for (int n; (n = r.next()) >= 0;) {
         const char* key = r.words[0];
         if (n >= 2 && text_EqualNoCase(key, "SKIP_16BIT_CHECK")) {
-            app_Ini.SKIP_16BIT_CHECK = ReadNumber(r.words[1]);
+            settings_Process.app_Ini.SKIP_16BIT_CHECK = ReadNumber(r.words[1]);
         } else if (n >= 2 && text_EqualNoCase(key, "SKIP_BAD3DFXDLLS_CHECK")) {
-            app_Ini.SKIP_BAD3DFXDLLS_CHECK = ReadNumber(r.words[1]);
+            settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK = ReadNumber(r.words[1]);
         } else if (n >= 3 && text_EqualNoCase(key, "CHAT")) {
             int32_t index = ReadNumber(r.words[1]);
             if (index < 0 || index >= APP_CHAT_MACROS || strlen(r.words[2]) >= APP_CHAT_MACRO_SIZE) continue;
-            CopyText(app_Ini.chat[index], APP_CHAT_MACRO_SIZE, r.words[2]);
+            CopyText(settings_Process.app_Ini.chat[index], APP_CHAT_MACRO_SIZE, r.words[2]);
         }
     }
     return 0;
@@ -412,12 +409,12 @@ int32_t app_IniWrite(void) {
     w.put("");
     w.putf("VERSION %ld", 1L);
     w.put("");
-    w.putf("SKIP_16BIT_CHECK %ld", (long)app_Ini.SKIP_16BIT_CHECK);
-    w.putf("SKIP_BAD3DFXDLLS_CHECK %ld", (long)app_Ini.SKIP_BAD3DFXDLLS_CHECK);
+    w.putf("SKIP_16BIT_CHECK %ld", (long)settings_Process.app_Ini.SKIP_16BIT_CHECK);
+    w.putf("SKIP_BAD3DFXDLLS_CHECK %ld", (long)settings_Process.app_Ini.SKIP_BAD3DFXDLLS_CHECK);
     w.put("");
     for (int i = 0; i < APP_CHAT_MACROS; i++) {
         char macro[APP_CHAT_MACRO_SIZE];
-        CopyText(macro, sizeof macro, app_Ini.chat[i]);
+        CopyText(macro, sizeof macro, settings_Process.app_Ini.chat[i]);
         w.putf("CHAT %ld \"%s\"", (long)i, macro);
     }
     int32_t r = w.commit();
@@ -428,7 +425,7 @@ int32_t app_IniWrite(void) {
 // ---- KRX.INI ------------------------------------------------------------------
 
 void cfg_SettingsDefaults(void) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     memset(&s, 0, sizeof s);
     s.GAME_FULLSCREEN = 1;
     s.GAME_RESOLUTION = 0;
@@ -451,7 +448,7 @@ void cfg_SettingsDefaults(void) {
     s.BITDEPTH_SOFTWARE = 16;
     s.BITDEPTH_HARDWARE = 16;
     CopyText(s.HW3D_DLL_FILENAME, sizeof s.HW3D_DLL_FILENAME, "hw_pexl.dll");
-    CopyText(s.PLAYER_NAME, sizeof s.PLAYER_NAME, app_Record.playerName);
+    CopyText(s.PLAYER_NAME, sizeof s.PLAYER_NAME, app_Process.app_Record.playerName);
     CopyText(s.PHONE_NUMBER, sizeof s.PHONE_NUMBER, "555-1212");
     s.PORT = 1;
     s.BAUD_RATE = 57600;
@@ -464,7 +461,7 @@ void cfg_SettingsDefaults(void) {
     s.RAW_REGION = 7;
     s.RAW_MAX_PLAYERS = 16;
     s.RAW_GAMES_PER_CHANGE = 1;
-    CopyText(s.HOST_GAME_NAME, sizeof s.HOST_GAME_NAME, app_Record.gameName);
+    CopyText(s.HOST_GAME_NAME, sizeof s.HOST_GAME_NAME, app_Process.app_Record.gameName);
     s.DIRECT_SOUND = 1;
     s.keyYesUpper = 'Y', s.keyYesLower = 'y';
     s.keyNoUpper = 'N', s.keyNoLower = 'n';
@@ -497,7 +494,7 @@ int32_t cfg_SettingsRead(void) {
 }
 
 int32_t cfg_SettingsWrite(void) {
-    const AppSettings& s = app_Settings;
+    const AppSettings& s = settings_Process.app_Settings;
     if (!KeepUnread(&g_iniUnread, IniName())) return -1;
     LineWriter w(IniName());
     w.put(kBanner);
@@ -587,7 +584,7 @@ int32_t cfg_SettingsSaveAtExit(char* failed, size_t size) {
 
 int32_t cfg_SaveFileRead(void) {
     int32_t size = 0;
-    void* image = efile_LoadWhole(app_Record.savName, &size);
+    void* image = efile_LoadWhole(app_Process.app_Record.savName, &size);
     if (!image) return -1;
     int32_t result = -1;
     LeReader r(image, size > 0 ? (size_t)size : 0);
@@ -597,7 +594,7 @@ int32_t cfg_SaveFileRead(void) {
     uint32_t version = r.u32();
     if (size == (int32_t)CFG_SAVE_FILE_SIZE && r.ok() && memcmp(magic, "SAVD", 4) == 0 &&
         recordSize == CFG_SAVE_FILE_SIZE && version == 14) {
-        AppSettings& s = app_Settings;
+        AppSettings& s = settings_Process.app_Settings;
         auto num = [&](const char* key) { StoreNumberByName(key, r.i32()); };
         auto text = [&](char* field, size_t fieldSize, size_t bytes, bool upper) {
             r.fixedString(field, fieldSize, bytes);
@@ -675,9 +672,9 @@ int32_t cfg_SaveFileRead(void) {
 }
 
 int32_t cfg_ConfigFileRead(void) {
-    AppSettings& s = app_Settings;
+    AppSettings& s = settings_Process.app_Settings;
     int32_t result = -1;
-    if (ini_Load(app_Record.cfgName)) {
+    if (ini_Load(app_Process.app_Record.cfgName)) {
         char value[64];
         int32_t number = 0;
         if (ini_SectionKeyGet("DISPLAY", "PAGE_FLIPPING", nullptr, 0, &number)) StoreNumberByName("PAGE_FLIP", number);
@@ -693,8 +690,8 @@ int32_t cfg_ConfigFileRead(void) {
 }
 
 void cfg_SettingsApply(void) {
-    AppSettings& s = app_Settings;
-    if (app_StartupOptions & APP_OPTION_WINDOW) {
+    AppSettings& s = settings_Process.app_Settings;
+    if (app_Process.app_StartupOptions & APP_OPTION_WINDOW) {
         s.GAME_FULLSCREEN = 0;
         s.menuWindowed = 1;
     }

@@ -15,7 +15,6 @@ struct AppIniRecord {
     int32_t SKIP_BAD3DFXDLLS_CHECK;
     char chat[APP_CHAT_MACROS][APP_CHAT_MACRO_SIZE];
 };
-extern AppIniRecord app_Ini;
 
 void app_IniDefaults(void);
 // Reads APP.INI; writes it with the defaults when it does not exist. 0.
@@ -139,9 +138,21 @@ struct AppSettings {
     int32_t deathmatchStores1;
     int32_t deathmatchStores2;
 };
-extern AppSettings app_Settings;
-// The current locale name ("Invalid Locale" when the LOCALE setting failed).
-extern const char* app_LocaleName;
+// The module's state for the program's run.
+struct SettingsProcess {
+    AppIniRecord app_Ini{};
+    AppSettings app_Settings{};
+    // The locale name the LOCALE setting last set.
+    char localeName[128] = "";
+    // The current locale name ("Invalid Locale" when the LOCALE setting failed).
+    const char* app_LocaleName = localeName;
+};
+extern SettingsProcess settings_Process;
+
+// Names kept for the rooms that still read them by name.
+inline AppIniRecord& app_Ini = settings_Process.app_Ini;
+inline AppSettings& app_Settings = settings_Process.app_Settings;
+inline const char*& app_LocaleName = settings_Process.app_LocaleName;
 
 // Size of the older binary settings file KRX.SAV.
 constexpr uint32_t CFG_SAVE_FILE_SIZE = 652;

@@ -24,12 +24,12 @@ struct BlitExtents {
 BlitExtents g_extents;
 
 int32_t SourceRows() {
-    const uint8_t* p = draw_Context.blitSource;
+    const uint8_t* p = dsurf_Process.draw_Context.blitSource;
     return p && p == g_extents.source ? g_extents.sourceRows : 0;
 }
 
 int32_t ShadeMapRows() {
-    const uint8_t* p = draw_Context.shadeMap;
+    const uint8_t* p = dsurf_Process.draw_Context.shadeMap;
     return p && p == g_extents.shadeMap ? g_extents.shadeMapRows : 0;
 }
 
@@ -39,7 +39,7 @@ struct Rect {
 };
 
 Rect ContextRect() {
-    const DrawContext& c = draw_Context;
+    const DrawContext& c = dsurf_Process.draw_Context;
     return Rect{c.destX, c.destY, c.width, c.height, c.sourceX, c.sourceY};
 }
 
@@ -47,8 +47,8 @@ Rect ContextRect() {
 // pixels and to the destination row width. False when there is no
 // destination.
 bool DestBox(DrawClipBox* b) {
-    const DrawContext& c = draw_Context;
-    if (!c.blitDest || c.destRowWidth <= 0 || !draw_SurfaceBox(draw_CurrentSurface, b)) return false;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    if (!c.blitDest || c.destRowWidth <= 0 || !draw_SurfaceBox(dsurf_Process.draw_CurrentSurface, b)) return false;
     if (b->x2 > c.destRowWidth) b->x2 = c.destRowWidth;
     return b->x1 < b->x2;
 }
@@ -88,8 +88,8 @@ bool FitSource(Rect& r, int32_t rowWidth, int32_t rows) {
 // written must too (a row width wider than the surface's rows would run past
 // its end).
 bool DestFits(const Rect& r, intptr_t step, int32_t writeBytes) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    const DrawContext& c = draw_Context;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
+    const DrawContext& c = dsurf_Process.draw_Context;
     if (!s.base) return true;
     uintptr_t base = (uintptr_t)s.base, dest = (uintptr_t)c.blitDest;
     uint64_t bufferBytes = (uint64_t)s.height * (uint64_t)s.bytesPerRow;
@@ -100,16 +100,16 @@ bool DestFits(const Rect& r, intptr_t step, int32_t writeBytes) {
 }
 
 uint8_t* DestAt(const Rect& r) {
-    const DrawContext& c = draw_Context;
-    return c.blitDest + (r.dy * c.destRowWidth + r.dx) * draw_CurrentSurface.bytesPerPixel;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    return c.blitDest + (r.dy * c.destRowWidth + r.dx) * dsurf_Process.draw_CurrentSurface.bytesPerPixel;
 }
 
 // The context's rectangle clipped for a fill; false when nothing is left.
 bool FillRect(Rect* r) {
     DrawClipBox b;
     *r = ContextRect();
-    return DestBox(&b) && ClipToBox(*r, b) && DestFits(*r, draw_CurrentSurface.bytesPerPixel,
-                                                      draw_CurrentSurface.bytesPerPixel);
+    return DestBox(&b) && ClipToBox(*r, b) && DestFits(*r, dsurf_Process.draw_CurrentSurface.bytesPerPixel,
+                                                      dsurf_Process.draw_CurrentSurface.bytesPerPixel);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,13 +178,13 @@ int32_t SourceBytes(int32_t depth) {
 // A blit's source bytes, as asked, go to the frame's byte counter.
 void CountBlit(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
-    vid_FrameCounters.bytes += (uint32_t)((uint64_t)width * (uint64_t)height *
-                                          (uint64_t)SourceBytes(draw_Context.sourceDepth));
+    vid_Process.vid_FrameCounters.bytes += (uint32_t)((uint64_t)width * (uint64_t)height *
+                                          (uint64_t)SourceBytes(dsurf_Process.draw_Context.sourceDepth));
 }
 
 void RunBlit(bool transparent) {
-    const DrawContext& c = draw_Context;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t srcBytes = SourceBytes(c.sourceDepth);
     DrawClipBox b;
     if (!srcBytes || !c.blitSource || !DestBox(&b)) return;
@@ -246,7 +246,7 @@ int64_t Clamp62(__int128 v) {
 template <int Form, typename Write>
 void StepRows(uint8_t* d, intptr_t dRow, intptr_t dStep, int64_t w, int64_t h, int64_t u, int64_t v, int64_t xStep,
               int64_t yStep, int32_t rowWidth, int32_t rows, Write write) {
-    const uint8_t* src = draw_Context.blitSource;
+    const uint8_t* src = dsurf_Process.draw_Context.blitSource;
     for (int64_t y = 0; y < h; y++, d += dRow, u -= yStep, v += xStep) {
         uint8_t* dp = d;
         int64_t pu = u, pv = v;
@@ -263,8 +263,8 @@ void StepRows(uint8_t* d, intptr_t dRow, intptr_t dStep, int64_t w, int64_t h, i
 }
 
 void RunStepped() {
-    const DrawContext& c = draw_Context;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t rows = SourceRows();
     DrawClipBox b;
     if (!c.blitSource || rows <= 0 || c.sourceRowWidth <= 0 || !DestBox(&b)) return;
@@ -330,8 +330,8 @@ void ShadeMapRows(uint8_t* d, intptr_t dRow, const uint8_t* s, intptr_t sRow, co
 }
 
 void RunShaded(bool masked) {
-    const DrawContext& c = draw_Context;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     DrawClipBox b;
     if (c.sourceDepth != 8 || !c.blitSource || !c.shadeMap || !DestBox(&b)) return;
     Rect r = ContextRect();
@@ -353,7 +353,7 @@ void RunShaded(bool masked) {
     } else {
         // The light table handed over with the selected palette, else the
         // screen's own.
-        const uint16_t* table = pal_DrawTables.shade16 ? pal_DrawTables.shade16 : pal_Hc.light;
+        const uint16_t* table = pal_Process.pal_DrawTables.shade16 ? pal_Process.pal_DrawTables.shade16 : pal_Hc.light;
         if (masked) ShadeMapRows<2, true>(d, dRow, src, c.sourceRowWidth, map, c.shadeMapRowWidth, r.w, r.h, table);
         else ShadeMapRows<2, false>(d, dRow, src, c.sourceRowWidth, map, c.shadeMapRowWidth, r.w, r.h, table);
     }
@@ -365,21 +365,21 @@ void RunShaded(bool masked) {
 void FillValue(uint32_t value) {
     Rect r;
     if (!FillRect(&r)) return;
-    const int32_t bpp = draw_CurrentSurface.bytesPerPixel;
-    draw_FillRows(DestAt(r), (intptr_t)draw_Context.destRowWidth * bpp, bpp, (int32_t)r.w, (int32_t)r.h, value);
+    const int32_t bpp = dsurf_Process.draw_CurrentSurface.bytesPerPixel;
+    draw_FillRows(DestAt(r), (intptr_t)dsurf_Process.draw_Context.destRowWidth * bpp, bpp, (int32_t)r.w, (int32_t)r.h, value);
 }
 
 void StoreRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    draw_Context.destX = x;
-    draw_Context.destY = y;
-    draw_Context.width = width;
-    draw_Context.height = height;
+    dsurf_Process.draw_Context.destX = x;
+    dsurf_Process.draw_Context.destY = y;
+    dsurf_Process.draw_Context.width = width;
+    dsurf_Process.draw_Context.height = height;
 }
 
 void StoreBlit(int32_t destX, int32_t destY, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY) {
     StoreRect(destX, destY, width, height);
-    draw_Context.sourceX = sourceX;
-    draw_Context.sourceY = sourceY;
+    dsurf_Process.draw_Context.sourceX = sourceX;
+    dsurf_Process.draw_Context.sourceY = sourceY;
 }
 
 // The four edges of a panel: top and left light, right and bottom dark.
@@ -394,7 +394,7 @@ void BevelEdges(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         {x2, y2, x1, y2, 2},
     };
     for (const Edge& e : edges) {
-        draw_Context.lineShade = 1;
+        dsurf_Process.draw_Context.lineShade = 1;
         draw_ClipLineC(e.x1, e.y1, e.x2, e.y2, e.level);
     }
 }
@@ -423,7 +423,7 @@ void draw_FillRows(uint8_t* first, intptr_t rowBytes, int32_t bytesPerPixel, int
 void draw_ShadeRows(uint8_t* first, intptr_t rowBytes, int32_t bytesPerPixel, int32_t w, int32_t h, int32_t level,
                     uint32_t factor32) {
     if (w <= 0 || h <= 0) return;
-    const uint8_t* table = draw_Context.shadeTable;
+    const uint8_t* table = dsurf_Process.draw_Context.shadeTable;
     if (bytesPerPixel == 1 && !table) return;
     for (int32_t y = 0; y < h; y++, first += rowBytes) {
         uint8_t* p = first;
@@ -445,12 +445,12 @@ void draw_ShadeRows(uint8_t* first, intptr_t rowBytes, int32_t bytesPerPixel, in
 // Entries.
 
 void draw_SetBlitSourceRows(int32_t rows) {
-    g_extents.source = draw_Context.blitSource;
+    g_extents.source = dsurf_Process.draw_Context.blitSource;
     g_extents.sourceRows = rows;
 }
 
 void draw_SetBlitShadeMapRows(int32_t rows) {
-    g_extents.shadeMap = draw_Context.shadeMap;
+    g_extents.shadeMap = dsurf_Process.draw_Context.shadeMap;
     g_extents.shadeMapRows = rows;
 }
 
@@ -464,7 +464,7 @@ void draw_BlitTransparent(int32_t destX, int32_t destY, int32_t width, int32_t h
 void draw_BlitRect(int32_t destX, int32_t destY, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
                    int32_t sourceDepth, int32_t transparent) {
     StoreBlit(destX, destY, width, height, sourceX, sourceY);
-    draw_Context.sourceDepth = sourceDepth;
+    dsurf_Process.draw_Context.sourceDepth = sourceDepth;
     if (width == 0 || height == 0) return;
     CountBlit(width, height);
     RunBlit(transparent != 0);
@@ -473,8 +473,8 @@ void draw_BlitRect(int32_t destX, int32_t destY, int32_t width, int32_t height, 
 void draw_BlitStepped(int32_t destX, int32_t destY, int32_t width, int32_t height, int32_t sourceX, int32_t sourceY,
                       int32_t xStep, int32_t yStep) {
     StoreBlit(destX, destY, width, height, sourceX, sourceY);
-    draw_Context.xStep = xStep;
-    draw_Context.yStep = yStep;
+    dsurf_Process.draw_Context.xStep = xStep;
+    dsurf_Process.draw_Context.yStep = yStep;
     CountBlit(width, height);
     RunStepped();
 }
@@ -494,39 +494,39 @@ void draw_BlitShadedMasked(int32_t destX, int32_t destY, int32_t width, int32_t 
 
 void draw_FillRectC(int32_t x, int32_t y, int32_t width, int32_t height, int32_t value) {
     StoreRect(x, y, width, height);
-    draw_Context.value = value;
+    dsurf_Process.draw_Context.value = value;
     // The raw value is a whole pixel at every depth.
     FillValue((uint32_t)value);
 }
 
-void draw_FillRectSlot(int32_t slot) { FillValue(draw_SlotPixel(slot, draw_CurrentSurface.bytesPerPixel)); }
+void draw_FillRectSlot(int32_t slot) { FillValue(draw_SlotPixel(slot, dsurf_Process.draw_CurrentSurface.bytesPerPixel)); }
 
 void draw_ShadeRect(int32_t level) {
     Rect r;
     if (!FillRect(&r)) return;
-    const int32_t bpp = draw_CurrentSurface.bytesPerPixel;
+    const int32_t bpp = dsurf_Process.draw_CurrentSurface.bytesPerPixel;
     uint32_t factor = (uint32_t)(level & 31) * 16;
     if (factor > 255) factor = 255;
-    draw_ShadeRows(DestAt(r), (intptr_t)draw_Context.destRowWidth * bpp, bpp, (int32_t)r.w, (int32_t)r.h,
+    draw_ShadeRows(DestAt(r), (intptr_t)dsurf_Process.draw_Context.destRowWidth * bpp, bpp, (int32_t)r.w, (int32_t)r.h,
                    level & 31, factor);
 }
 
 void draw_BevelPanel(int32_t style) {
-    const int64_t x = draw_Context.destX, y = draw_Context.destY;
-    const int64_t x2 = x + draw_Context.width, y2 = y + draw_Context.height;
-    const uint8_t slot = draw_Context.colourSlot;
+    const int64_t x = dsurf_Process.draw_Context.destX, y = dsurf_Process.draw_Context.destY;
+    const int64_t x2 = x + dsurf_Process.draw_Context.width, y2 = y + dsurf_Process.draw_Context.height;
+    const uint8_t slot = dsurf_Process.draw_Context.colourSlot;
     BevelEdges(draw_Sat32(x), draw_Sat32(y), draw_Sat32(x2), draw_Sat32(y2));
     BevelEdges(draw_Sat32(x - 1), draw_Sat32(y - 1), draw_Sat32(x2 + 1), draw_Sat32(y2 + 1));
-    draw_Context.colourSlot = slot;
-    StoreRect(draw_Sat32(x + 1), draw_Sat32(y + 1), draw_Sat32((int64_t)draw_Context.width - 1),
-              draw_Sat32((int64_t)draw_Context.height - 1));
-    draw_Context.value = style;
+    dsurf_Process.draw_Context.colourSlot = slot;
+    StoreRect(draw_Sat32(x + 1), draw_Sat32(y + 1), draw_Sat32((int64_t)dsurf_Process.draw_Context.width - 1),
+              draw_Sat32((int64_t)dsurf_Process.draw_Context.height - 1));
+    dsurf_Process.draw_Context.value = style;
     draw_ShadeRect(style);
 }
 
 void draw_BevelPanelAt(int32_t x, int32_t y, int32_t width, int32_t height, int32_t style) {
     StoreRect(x, y, width, height);
-    draw_Context.value = style;
+    dsurf_Process.draw_Context.value = style;
     draw_BevelPanel(style);
 }
 
@@ -546,7 +546,7 @@ void draw_SetTintRamp(int32_t r1, int32_t g1, int32_t b1, int32_t r2, int32_t g2
     const uint8_t* fromLin = pal_FromLinearTable();
     const int32_t first[3] = {toLin[r1 & 255], toLin[g1 & 255], toLin[b1 & 255]};
     const int32_t second[3] = {toLin[r2 & 255], toLin[g2 & 255], toLin[b2 & 255]};
-    const bool deep = draw_CurrentSurface.bitsPerPixel == 32;
+    const bool deep = dsurf_Process.draw_CurrentSurface.bitsPerPixel == 32;
     for (int32_t i = 255; i >= 0; i--) {
         int32_t c[3];
         for (int k = 0; k < 3; k++) c[k] = fromLin[second[k] + (((first[k] - second[k]) * i) >> 8)];

@@ -158,13 +158,13 @@ void WalkLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit) {
 // Draws a line already clipped to the surface, solid in the slot's colour or
 // shaded at the slot number's level; one loop per depth and kind.
 void DrawClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shaded, int32_t slot) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const DrawColourSlot& c = draw_Slot(slot);
     const int32_t level = slot & 31;
     switch (s.bytesPerPixel) {
     case 1:
         if (shaded) {
-            const uint8_t* t = draw_Context.shadeTable;
+            const uint8_t* t = dsurf_Process.draw_Context.shadeTable;
             if (!t) return;
             StepLine<1>(s, x1, y1, x2, y2, [t, level](uint8_t* p) { *p = draw_Shade8(t, level, *p); });
         } else {
@@ -178,7 +178,7 @@ void DrawClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shaded, in
                         [level](uint8_t* p) { draw_Store16(p, draw_Shade16(level, draw_Load16(p))); });
         } else {
             const uint16_t v = c.value16;
-            draw_Context.lastColour16 = v;
+            dsurf_Process.draw_Context.lastColour16 = v;
             StepLine<2>(s, x1, y1, x2, y2, [v](uint8_t* p) { draw_Store16(p, v); });
         }
         break;
@@ -189,7 +189,7 @@ void DrawClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shaded, in
                         [factor](uint8_t* p) { draw_Store32(p, draw_Scale32(draw_Load32(p), factor)); });
         } else {
             const uint32_t v = c.value32;
-            draw_Context.lastColour32 = v;
+            dsurf_Process.draw_Context.lastColour32 = v;
             StepLine<4>(s, x1, y1, x2, y2, [v](uint8_t* p) { draw_Store32(p, v); });
         }
         break;
@@ -211,17 +211,17 @@ bool CutToBox(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const DrawClip
 void FillCurrent(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t value) {
     DrawClipBox b;
     if (!draw_CurrentBox(&b) || !CutToBox(x1, y1, x2, y2, b)) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     draw_FillRows(draw_PixelAt(s, (int32_t)x1, (int32_t)y1), s.bytesPerRow, s.bytesPerPixel, (int32_t)(x2 - x1 + 1),
                   (int32_t)(y2 - y1 + 1), value);
 }
 
 uint32_t CurrentSlotPixel() {
-    const int32_t slot = draw_Context.colourSlot;
-    const int32_t bpp = draw_CurrentSurface.bytesPerPixel;
+    const int32_t slot = dsurf_Process.draw_Context.colourSlot;
+    const int32_t bpp = dsurf_Process.draw_CurrentSurface.bytesPerPixel;
     uint32_t v = draw_SlotPixel(slot, bpp);
-    if (bpp == 2) draw_Context.lastColour16 = (uint16_t)v;
-    if (bpp == 4) draw_Context.lastColour32 = v;
+    if (bpp == 2) dsurf_Process.draw_Context.lastColour16 = (uint16_t)v;
+    if (bpp == 4) dsurf_Process.draw_Context.lastColour32 = v;
     return v;
 }
 
@@ -258,7 +258,7 @@ int64_t Reach(int64_t centre, int64_t low, int64_t high) {
 
 template <int Bytes>
 void CircleT(const DrawClipBox& b, int64_t cx, int64_t cy, int64_t r, uint32_t v) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     auto plot = [&](int64_t x, int64_t y) {
         if (x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2) Put<Bytes>(draw_PixelAt(s, (int32_t)x, (int32_t)y), v);
     };
@@ -292,11 +292,11 @@ void Brush(int32_t x, int32_t y) {
     int64_t x1 = (int64_t)x - (w >> 1), y1 = (int64_t)y - (w >> 1);
     int64_t x2 = x1 + w - 1, y2 = y1 + w - 1;
     if (!(g_brush.mode & DRAW_BRUSH_SHADED)) {
-        FillCurrent(x1, y1, x2, y2, draw_SlotPixel(g_brush.slot, draw_CurrentSurface.bytesPerPixel));
+        FillCurrent(x1, y1, x2, y2, draw_SlotPixel(g_brush.slot, dsurf_Process.draw_CurrentSurface.bytesPerPixel));
         return;
     }
     DrawClipBox b;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (s.bytesPerPixel == 4 || !draw_CurrentBox(&b) || !CutToBox(x1, y1, x2, y2, b)) return;
     draw_ShadeRows(draw_PixelAt(s, (int32_t)x1, (int32_t)y1), s.bytesPerRow, s.bytesPerPixel, (int32_t)(x2 - x1 + 1),
                    (int32_t)(y2 - y1 + 1), g_brush.slot >> 3, 0);
@@ -345,27 +345,27 @@ _HW3D_VERTEX CardVertex(int32_t x, int32_t y, uint32_t colour) {
 }
 
 void CardLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t vertexColour, int32_t slot, int32_t mode) {
-    if (!hw3d_Descriptor.line) return;
+    if (!hw3d_Process.hw3d_Descriptor.line) return;
     _HW3D_VERTEX a = CardVertex(x1, y1, vertexColour), b = CardVertex(x2, y2, vertexColour);
-    hw3d_Descriptor.line(&a, &b, RedBlueSwapped(draw_Slot(slot).value32), mode, 0);
+    hw3d_Process.hw3d_Descriptor.line(&a, &b, RedBlueSwapped(draw_Slot(slot).value32), mode, 0);
 }
 
 // Whether the card draws this primitive itself (its flag bit clear on a
 // card surface).
 bool CardDraws(int32_t bit) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     return s.hw3d && !(s.lockMask & bit);
 }
 
 // Whether software may draw it: always off the card, into the card's frame
 // only while the driver grants access.
-bool SoftwareMay(void) { return !draw_CurrentSurface.hw3d || hw3d_FrameAccess(); }
+bool SoftwareMay(void) { return !dsurf_Process.draw_CurrentSurface.hw3d || hw3d_FrameAccess(); }
 
 // ---------------------------------------------------------------------------
 // Arcs.
 
 int32_t ArcOffset(int32_t r, int32_t index) {
-    float v = (float)r * draw_SineTable[index];
+    float v = (float)r * dsurf_Process.draw_SineTable[index];
     return draw_Sat32(TruncFloat(v));
 }
 
@@ -423,28 +423,28 @@ bool MapEnds(float ua, float va, float ub, float vb, int32_t out[4]) {
 // Current-surface primitives.
 
 void draw_ClipLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-    const bool shaded = draw_Context.lineShade != 0;
-    draw_Context.lineShade = 0;
+    const bool shaded = dsurf_Process.draw_Context.lineShade != 0;
+    dsurf_Process.draw_Context.lineShade = 0;
     DrawClipBox box;
     if (!draw_CurrentBox(&box) || !ClipEnds(x1, y1, x2, y2, box)) return;
-    DrawClipped(x1, y1, x2, y2, shaded, draw_Context.colourSlot);
+    DrawClipped(x1, y1, x2, y2, shaded, dsurf_Process.draw_Context.colourSlot);
 }
 
 void draw_ClipLineC(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t slot) {
-    draw_Context.colourSlot = (uint8_t)slot;
+    dsurf_Process.draw_Context.colourSlot = (uint8_t)slot;
     draw_ClipLine(x1, y1, x2, y2);
 }
 
 void draw_PlotPixelClipped(int32_t x, int32_t y, int32_t value) {
     DrawClipBox b;
     if (!draw_CurrentBox(&b) || x < b.x1 || x >= b.x2 || y < b.y1 || y >= b.y2) return;
-    *draw_PixelAt(draw_CurrentSurface, x, y) = (uint8_t)value;
+    *draw_PixelAt(dsurf_Process.draw_CurrentSurface, x, y) = (uint8_t)value;
 }
 
 void draw_RectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    if (!draw_CurrentSurface.base || !draw_SurfaceUsable(draw_CurrentSurface)) return;
+    if (!dsurf_Process.draw_CurrentSurface.base || !draw_SurfaceUsable(dsurf_Process.draw_CurrentSurface)) return;
     const uint32_t v = CurrentSlotPixel();
     FillCurrent(x1, y1, x2, y1, v);
     FillCurrent(x1, y2, x2, y2, v);
@@ -455,7 +455,7 @@ void draw_RectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void draw_FillRectUnclipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    if (!draw_CurrentSurface.base || !draw_SurfaceUsable(draw_CurrentSurface)) return;
+    if (!dsurf_Process.draw_CurrentSurface.base || !draw_SurfaceUsable(dsurf_Process.draw_CurrentSurface)) return;
     FillCurrent(x1, y1, x2, y2, CurrentSlotPixel());
 }
 
@@ -465,7 +465,7 @@ void draw_CircleMidpoint(int32_t cx, int32_t cy, int32_t r, int32_t slot) {
     const int64_t ar = r < 0 ? -(int64_t)r : r;
     if ((int64_t)cx + ar < b.x1 || (int64_t)cx - ar >= b.x2 || (int64_t)cy + ar < b.y1 || (int64_t)cy - ar >= b.y2)
         return;
-    const int32_t bpp = draw_CurrentSurface.bytesPerPixel;
+    const int32_t bpp = dsurf_Process.draw_CurrentSurface.bytesPerPixel;
     const uint32_t v = draw_SlotPixel(slot, bpp);
     if (bpp == 1) CircleT<1>(b, cx, cy, r, v);
     else if (bpp == 2) CircleT<2>(b, cx, cy, r, v);
@@ -507,7 +507,7 @@ void draw_FillDisc(int32_t cx, int32_t cy, int32_t r, int32_t slot) {
         record(cx + y, cy - x);
         record(cx - y, cy - x);
     });
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const uint32_t v = draw_SlotPixel(slot, s.bytesPerPixel);
     for (int64_t row = top; row <= bottom; row++) {
         int32_t left = g_discLeft[row], right = g_discRight[row];

@@ -37,7 +37,7 @@ inline bool draw_SurfaceBox(const _DRAW_SURFACE& s, DrawClipBox* box) {
 
 // The clip box of the current surface, for primitives that draw on it.
 inline bool draw_CurrentBox(DrawClipBox* box) {
-    return draw_CurrentSurface.base && draw_SurfaceBox(draw_CurrentSurface, box);
+    return dsurf_Process.draw_CurrentSurface.base && draw_SurfaceBox(dsurf_Process.draw_CurrentSurface, box);
 }
 
 inline uint8_t* draw_PixelAt(const _DRAW_SURFACE& s, int32_t x, int32_t y) {
@@ -59,7 +59,7 @@ inline uint32_t draw_Load32(const uint8_t* p) {
 inline void draw_Store16(uint8_t* p, uint16_t v) { memcpy(p, &v, 2); }
 inline void draw_Store32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 
-inline const DrawColourSlot& draw_Slot(int32_t slot) { return draw_Context.slots[slot & (DRAW_COLOUR_SLOTS - 1)]; }
+inline const DrawColourSlot& draw_Slot(int32_t slot) { return dsurf_Process.draw_Context.slots[slot & (DRAW_COLOUR_SLOTS - 1)]; }
 
 // The slot's pixel for a depth in bytes.
 inline uint32_t draw_SlotPixel(int32_t slot, int32_t bytesPerPixel) {

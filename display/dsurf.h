@@ -70,14 +70,22 @@ struct DrawContext {
     DrawColourSlot slots[DRAW_COLOUR_SLOTS];  // DrawColourSlots
 };
 
-extern DrawContext draw_Context;
-extern _DRAW_SURFACE draw_CurrentSurface;
 // A 1024 x 32 8-bit work surface and its buffer.
 enum { DRAW_WORK_WIDTH = 1024, DRAW_WORK_HEIGHT = 32 };
-extern uint8_t draw_WorkBuffer[DRAW_WORK_WIDTH * DRAW_WORK_HEIGHT];
-extern _DRAW_SURFACE draw_WorkSurface;
-// sin(i x 2 pi / 512) for i = 0..1024; the cosine of step i is entry i + 128.
-extern float draw_SineTable[1025];
+// The module's state for the program's run.
+struct DsurfProcess {
+    DrawContext draw_Context{};
+    _DRAW_SURFACE draw_CurrentSurface{};
+    uint8_t draw_WorkBuffer[DRAW_WORK_WIDTH * DRAW_WORK_HEIGHT]{};
+    _DRAW_SURFACE draw_WorkSurface{};
+    // sin(i x 2 pi / 512) for i = 0..1024; the cosine of step i is entry i + 128.
+    float draw_SineTable[1025]{};
+};
+extern DsurfProcess dsurf_Process;
+
+// Names kept for the rooms that still read them by name.
+inline DrawContext& draw_Context = dsurf_Process.draw_Context;
+inline _DRAW_SURFACE& draw_CurrentSurface = dsurf_Process.draw_CurrentSurface;
 
 // Once, at display start-up: slot 15 white, the 1/128 constant, the work
 // surface and the sine table.

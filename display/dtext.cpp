@@ -7,6 +7,10 @@
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
 #include "display/project.h"
+#include "base/life.h"
+
+constinit DtextProcess dtext_Process;
+LIFE_PROCESS_RECORD(dtext_Process)
 
 namespace {
 
@@ -143,9 +147,9 @@ void DrawChar(int32_t x, int32_t y, int32_t ch) {
         for (int c = 0; c < 8; c++) {
             if (!glyph[r * 8 + c]) continue;
             if constexpr (Bytes == 1) {
-                p[c] = (uint8_t)dtext_Colour;
+                p[c] = (uint8_t)dtext_Process.dtext_Colour;
             } else {
-                uint16_t v = (uint16_t)dtext_Colour;
+                uint16_t v = (uint16_t)dtext_Process.dtext_Colour;
                 p[c * 2] = (uint8_t)v;
                 p[c * 2 + 1] = (uint8_t)(v >> 8);
             }
@@ -179,18 +183,15 @@ int32_t StringLength(const char* text) {
 
 constexpr DtextGlyphTable dtext_Glyphs = BuildGlyphs();
 
-uint32_t dtext_Colour = 255;
-FixWorldPos dtext_DebugPoint;
-
-void dtext_SetColour(uint32_t colour) { dtext_Colour = colour; }
+void dtext_SetColour(uint32_t colour) { dtext_Process.dtext_Colour = colour; }
 
 void dtext_SetColourIndex(uint8_t index) {
     if (evp_Current.bytesPerPixel == 1) {
-        dtext_Colour = index;
+        dtext_Process.dtext_Colour = index;
         return;
     }
-    const uint8_t* rgb = &pal_Current.palette[index * 3];
-    dtext_Colour = pal_RgbTo16(rgb[0], rgb[1], rgb[2]);
+    const uint8_t* rgb = &pal_Process.pal_Current.palette[index * 3];
+    dtext_Process.dtext_Colour = pal_RgbTo16(rgb[0], rgb[1], rgb[2]);
 }
 
 void dtext_DrawChar8(int32_t x, int32_t y, int32_t ch) { DrawChar<1>(x, y, ch); }
@@ -205,7 +206,7 @@ void dtext_DrawString16(int32_t x, int32_t y, const char* text) { DrawString(x, 
 void dtext_DrawString(int32_t x, int32_t y, const char* text) { DrawString(x, y, text, dtext_DrawChar); }
 
 void app_DebugTextThunk(int32_t x, int32_t y, const char* text, uint32_t colour) {
-    dtext_Colour = colour;
+    dtext_Process.dtext_Colour = colour;
     dtext_DrawString16(x, y, text);
 }
 

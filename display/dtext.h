@@ -18,10 +18,18 @@ constexpr int32_t DTEXT_CELL = 8;
 using DtextGlyphTable = std::array<uint8_t, DTEXT_GLYPHS * 64>;
 extern const DtextGlyphTable dtext_Glyphs;
 
-// The text colour: a palette index at 8 bits, a 16-bit pixel at 16 bits.
-extern uint32_t dtext_Colour;
-// World position labelled by dtext_DrawAtDebugPoint (render/draw3d.h).
-extern FixWorldPos dtext_DebugPoint;
+// The module's state for the program's run.
+struct DtextProcess {
+    // The text colour: a palette index at 8 bits, a 16-bit pixel at 16 bits.
+    uint32_t dtext_Colour = 255;
+    // World position labelled by dtext_DrawAtDebugPoint (render/draw3d.h).
+    FixWorldPos dtext_DebugPoint{};
+};
+extern DtextProcess dtext_Process;
+
+// Names kept for the rooms that still read them by name.
+inline uint32_t& dtext_Colour = dtext_Process.dtext_Colour;
+inline FixWorldPos& dtext_DebugPoint = dtext_Process.dtext_DebugPoint;
 
 void dtext_SetColour(uint32_t colour);
 // The text colour from a palette entry, for the current viewport's depth:

@@ -38,7 +38,7 @@ struct BlitColours {
 // The surface's pixels, or with `clipped` its clip rectangle cut to them;
 // false when there is nothing to draw on.
 bool SurfaceBox(bool clipped, Box* box) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base) return false;
     const int32_t bpp = s.bytesPerPixel;
     if (!(bpp == 1 || bpp == 2 || bpp == 4) || s.bitsPerPixel != bpp * 8) return false;
@@ -55,7 +55,7 @@ bool SurfaceBox(bool clipped, Box* box) {
 }
 
 uint32_t SlotPixel(int32_t slot, int32_t bytesPerPixel) {
-    const DrawColourSlot& s = draw_Context.slots[slot & (DRAW_COLOUR_SLOTS - 1)];
+    const DrawColourSlot& s = dsurf_Process.draw_Context.slots[slot & (DRAW_COLOUR_SLOTS - 1)];
     return bytesPerPixel == 1 ? s.index : bytesPerPixel == 2 ? s.value16 : s.value32;
 }
 
@@ -118,7 +118,7 @@ void DrawGlyph(const BitmapFont* font, const FontEntry& e, int64_t penX, int64_t
                const BlitColours& colours) {
     // Entries of an earlier scan may not fit an image loaded since.
     if ((int64_t)e.x + e.width > font->width || (int64_t)e.top + e.height > font->height) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int32_t bpp = s.bytesPerPixel;
     // Raw mode writes one byte per pixel, so its columns are cut in bytes.
     const int64_t unit = colours.mode == FONT_MODE_RAW ? bpp : 1;
@@ -144,8 +144,8 @@ void DrawGlyph(const BitmapFont* font, const FontEntry& e, int64_t penX, int64_t
 void DrawText(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour, int32_t mode,
               const Box& box) {
     if (!text || !font || !font->image || !font->entries) return;
-    vid_FrameCounters.texts++;
-    const int32_t bpp = draw_CurrentSurface.bytesPerPixel;
+    vid_Process.vid_FrameCounters.texts++;
+    const int32_t bpp = dsurf_Process.draw_CurrentSurface.bytesPerPixel;
     g_rowBlitter = SelectBlitter(bpp);
     BlitColours colours{};
     colours.mode = mode >= 0 && mode < FONT_MODES ? mode : FONT_MODE_ONE_COLOUR;
@@ -181,7 +181,7 @@ void DrawText(const char* text, const BitmapFont* font, int32_t x, int32_t y, in
         const FontEntry* e = EntryFor(font, c);
         colours.offset = font_State.colourOffset;
         if (colours.mode == FONT_MODE_CODED) {
-            uint8_t handle = draw_Context.slots[(font_State.colourOffset / 8) & (DRAW_COLOUR_SLOTS - 1)].handle;
+            uint8_t handle = dsurf_Process.draw_Context.slots[(font_State.colourOffset / 8) & (DRAW_COLOUR_SLOTS - 1)].handle;
             colours.pixel = SlotPixel(handle, bpp);
         }
         DrawGlyph(font, *e, penX, y, box, colours);
@@ -297,14 +297,14 @@ int32_t font_Load(const char* fileName, BitmapFont* font, int32_t flags) {
     uint8_t* image = fileName ? pcx_Load(fileName) : nullptr;
     if (!image) return -1;
     font->image = image;
-    font->width = pal_Second.width;
-    font->height = pal_Second.height;
+    font->width = pal_Process.pal_Second.width;
+    font->height = pal_Process.pal_Second.height;
     if ((flags & FONT_LOAD_SCAN) && font_ScanGrid(font) != 0) return -1;
-    const uint8_t* palette = pal_Second.palette;
+    const uint8_t* palette = pal_Process.pal_Second.palette;
     if (flags & FONT_LOAD_REMAP) {
         const int64_t count = (int64_t)font->width * font->height;
         if (count <= INT32_MAX) pal_BuildRemapTable(image, (int32_t)count);
-        palette = pal_Current.palette;
+        palette = pal_Process.pal_Current.palette;
     }
     if (flags & FONT_LOAD_GREY) Grey(font, palette);
     return 0;
@@ -342,7 +342,7 @@ int32_t font_MeasureString(const char* text, const BitmapFont* font) {
 }
 
 int32_t font_CentredX(const char* text, const BitmapFont* font) {
-    return (draw_CurrentSurface.centreXF >> 7) - font_StringWidth(text, font) / 2;
+    return (dsurf_Process.draw_CurrentSurface.centreXF >> 7) - font_StringWidth(text, font) / 2;
 }
 
 int32_t font_MeasureCentredX(const char* text, const BitmapFont* font) {
@@ -366,7 +366,7 @@ void font_DrawShadowedString(const char* text, const BitmapFont* font, int32_t x
     // The shadow pass reads the colour codes too; the text itself starts
     // from the offset the caller left.
     const uint8_t offset = font_State.colourOffset;
-    font_DrawString(text, font, x + 1, y + 1, draw_Context.slots[kShadowSlot].handle, FONT_MODE_ONE_COLOUR);
+    font_DrawString(text, font, x + 1, y + 1, dsurf_Process.draw_Context.slots[kShadowSlot].handle, FONT_MODE_ONE_COLOUR);
     font_State.colourOffset = offset;
     font_DrawString(text, font, x, y, colour, mode);
 }
@@ -495,24 +495,24 @@ void font_DrawStringClipped(const char* text, const BitmapFont* font, int32_t x,
                             int32_t mode, int32_t background) {
     Box box;
     if (!text || !font || !SurfaceBox(false, &box)) return;
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const int64_t h = font_State.textHeight;
     const int64_t width = font_StringWidth(text, font);
     if (y >= s.clipY2 || y + h < s.clipY1 || x >= s.clipX2 || x + width < s.clipX1) return;
     if (background & FONT_BACKGROUND_FILL) {
         // The fill works on the blit destination; the caller's stays as it was.
-        uint8_t* dest = draw_Context.blitDest;
-        int32_t destRowWidth = draw_Context.destRowWidth;
+        uint8_t* dest = dsurf_Process.draw_Context.blitDest;
+        int32_t destRowWidth = dsurf_Process.draw_Context.destRowWidth;
         auto sat = [](int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; };
-        draw_Context.blitDest = s.base;
-        draw_Context.destRowWidth = s.bytesPerRow / s.bytesPerPixel;
-        draw_Context.destX = sat((int64_t)x - 1);
-        draw_Context.destY = sat((int64_t)y - 1);
-        draw_Context.width = sat(width + 3);
-        draw_Context.height = sat(h + 2);
+        dsurf_Process.draw_Context.blitDest = s.base;
+        dsurf_Process.draw_Context.destRowWidth = s.bytesPerRow / s.bytesPerPixel;
+        dsurf_Process.draw_Context.destX = sat((int64_t)x - 1);
+        dsurf_Process.draw_Context.destY = sat((int64_t)y - 1);
+        dsurf_Process.draw_Context.width = sat(width + 3);
+        dsurf_Process.draw_Context.height = sat(h + 2);
         draw_FillRectSlot(background & 0xFF);
-        draw_Context.blitDest = dest;
-        draw_Context.destRowWidth = destRowWidth;
+        dsurf_Process.draw_Context.blitDest = dest;
+        dsurf_Process.draw_Context.destRowWidth = destRowWidth;
     }
     if (!SurfaceBox(true, &box)) return;
     DrawText(text, font, x, y, colour, mode, box);
@@ -521,7 +521,7 @@ void font_DrawStringClipped(const char* text, const BitmapFont* font, int32_t x,
 void font_DrawBoxTextShadowed(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour,
                               int32_t mode, int32_t background) {
     const uint8_t offset = font_State.colourOffset;
-    font_DrawStringClipped(text, font, x + 1, y + 1, draw_Context.slots[kShadowSlot].handle, FONT_MODE_ONE_COLOUR,
+    font_DrawStringClipped(text, font, x + 1, y + 1, dsurf_Process.draw_Context.slots[kShadowSlot].handle, FONT_MODE_ONE_COLOUR,
                            background);
     font_State.colourOffset = offset;
     font_DrawStringClipped(text, font, x, y, colour, mode, background & ~FONT_BACKGROUND_FILL);
@@ -540,10 +540,10 @@ void font_SetTabStops(const int32_t* stops, int32_t count) {
 
 void font_SetPalette(const uint8_t* rgb768) {
     if (!rgb768) return;
-    if (vid_State.bitsPerPixel == 16) {
+    if (vid_Process.vid_State.bitsPerPixel == 16) {
         pal_DeriveSurfaceMasks();
         pal_PaletteTo16Table(rgb768, pal_Hc.palette16);
-    } else if (vid_State.bitsPerPixel == 32) {
+    } else if (vid_Process.vid_State.bitsPerPixel == 32) {
         for (int32_t n = 0; n < 256; n++)
             font_State.table32[n] =
                 (uint32_t)rgb768[n * 3] << 16 | (uint32_t)rgb768[n * 3 + 1] << 8 | rgb768[n * 3 + 2];
@@ -553,7 +553,7 @@ void font_SetPalette(const uint8_t* rgb768) {
 void font_SetColourRamp(int32_t red1, int32_t green1, int32_t blue1, int32_t red2, int32_t green2, int32_t blue2) {
     const int32_t first[3] = {Clamp255(red1), Clamp255(green1), Clamp255(blue1)};
     const int32_t second[3] = {Clamp255(red2), Clamp255(green2), Clamp255(blue2)};
-    if (vid_State.bitsPerPixel == 16) {
+    if (vid_Process.vid_State.bitsPerPixel == 16) {
         const uint8_t* toLinear = pal_ToLinearTable();
         const uint8_t* fromLinear = pal_FromLinearTable();
         for (int32_t i = 0; i < 256; i++) {

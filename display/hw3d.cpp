@@ -7,10 +7,10 @@
 #include "display/vid.h"
 #include "platform/display.h"
 #include "platform/dynlib.h"
+#include "base/life.h"
 
-_HW3D_DESCRIPTOR hw3d_Descriptor;
-int32_t hw3d_Loaded;
-int32_t hw3d_Active;
+constinit Hw3dProcess hw3d_Process;
+LIFE_PROCESS_RECORD(hw3d_Process)
 
 namespace {
 
@@ -32,10 +32,10 @@ int32_t HostPresent(const void* pixels, int32_t width, int32_t height, int32_t p
 
 // Nothing of a freed library may stay callable.
 void ForgetLibrary(void) {
-    memset(&hw3d_Descriptor, 0, sizeof hw3d_Descriptor);
+    memset(&hw3d_Process.hw3d_Descriptor, 0, sizeof hw3d_Process.hw3d_Descriptor);
     g_uninitOnce = nullptr;
-    hw3d_Loaded = 0;
-    hw3d_Active = 0;
+    hw3d_Process.hw3d_Loaded = 0;
+    hw3d_Process.hw3d_Active = 0;
 }
 
 int32_t HostGlPlace(int32_t width, int32_t height, int32_t place[6]) {
@@ -58,9 +58,9 @@ int32_t hw3d_Load(uintptr_t instance, uintptr_t window, const char* fileName) {
         plat_LibraryFree(library);
         return -3;
     }
-    memset(&hw3d_Descriptor, 0, sizeof hw3d_Descriptor);
-    hw3d_Descriptor.size = HW3D_DESCRIPTOR_SIZE;
-    int32_t result = getDescriptor(instance, &hw3d_Descriptor, HW3D_INTERFACE_VERSION);
+    memset(&hw3d_Process.hw3d_Descriptor, 0, sizeof hw3d_Process.hw3d_Descriptor);
+    hw3d_Process.hw3d_Descriptor.size = HW3D_DESCRIPTOR_SIZE;
+    int32_t result = getDescriptor(instance, &hw3d_Process.hw3d_Descriptor, HW3D_INTERFACE_VERSION);
     if (result == 0) {
         auto initOnce = reinterpret_cast<HW3D_INITONCE>(plat_LibrarySymbol(library, "hw3d_InitOnce"));
         if (initOnce) result = initOnce();
@@ -74,13 +74,13 @@ int32_t hw3d_Load(uintptr_t instance, uintptr_t window, const char* fileName) {
     }
     g_library = library;
     g_uninitOnce = reinterpret_cast<HW3D_UNINITONCE>(plat_LibrarySymbol(library, "hw3d_UninitOnce"));
-    hw3d_Loaded = 1;
+    hw3d_Process.hw3d_Loaded = 1;
     return 0;
 }
 
 void hw3d_Unload(void) {
     if (!g_library) return;
-    if (hw3d_Active) hw3d_Disable();
+    if (hw3d_Process.hw3d_Active) hw3d_Disable();
     if (g_uninitOnce) g_uninitOnce();
     ForgetLibrary();
     plat_LibraryFree(g_library);
@@ -88,23 +88,23 @@ void hw3d_Unload(void) {
 }
 
 int32_t hw3d_Enable(void) {
-    if (!hw3d_Loaded || !hw3d_Descriptor.enable) return -1;
-    int32_t result = hw3d_Descriptor.enable();
+    if (!hw3d_Process.hw3d_Loaded || !hw3d_Process.hw3d_Descriptor.enable) return -1;
+    int32_t result = hw3d_Process.hw3d_Descriptor.enable();
     if (result == 0) {
-        vid_State.redMask = 0xF800;
-        vid_State.greenMask = 0x07E0;
-        vid_State.blueMask = 0x001F;
-        hw3d_Active = 1;
+        vid_Process.vid_State.redMask = 0xF800;
+        vid_Process.vid_State.greenMask = 0x07E0;
+        vid_Process.vid_State.blueMask = 0x001F;
+        hw3d_Process.hw3d_Active = 1;
     }
     return result;
 }
 
 void hw3d_Disable(void) {
-    if (hw3d_Loaded && hw3d_Descriptor.disable) hw3d_Descriptor.disable();
-    hw3d_Active = 0;
+    if (hw3d_Process.hw3d_Loaded && hw3d_Process.hw3d_Descriptor.disable) hw3d_Process.hw3d_Descriptor.disable();
+    hw3d_Process.hw3d_Active = 0;
 }
 
 void hw3d_SetStatePalette(const uint8_t* rgb768) {
-    if (!hw3d_Loaded || !hw3d_Descriptor.state) return;
-    static_cast<_HW3D_STATE*>(hw3d_Descriptor.state)->palette = rgb768;
+    if (!hw3d_Process.hw3d_Loaded || !hw3d_Process.hw3d_Descriptor.state) return;
+    static_cast<_HW3D_STATE*>(hw3d_Process.hw3d_Descriptor.state)->palette = rgb768;
 }

@@ -108,9 +108,18 @@ typedef int32_t (*HW3D_GETDESCRIPTOR)(uintptr_t instance, _HW3D_DESCRIPTOR* desc
 typedef int32_t (*HW3D_INITONCE)(void);
 typedef void (*HW3D_UNINITONCE)(void);
 
-extern _HW3D_DESCRIPTOR hw3d_Descriptor;
-extern int32_t hw3d_Loaded;  // a driver library is loaded
-extern int32_t hw3d_Active;  // the card is the display
+// The module's state for the program's run.
+struct Hw3dProcess {
+    _HW3D_DESCRIPTOR hw3d_Descriptor{};
+    int32_t hw3d_Loaded{};  // a driver library is loaded
+    int32_t hw3d_Active{};  // the card is the display
+};
+extern Hw3dProcess hw3d_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _HW3D_DESCRIPTOR& hw3d_Descriptor = hw3d_Process.hw3d_Descriptor;
+inline int32_t& hw3d_Loaded = hw3d_Process.hw3d_Loaded;
+inline int32_t& hw3d_Active = hw3d_Process.hw3d_Active;
 
 // 0, -2 (library not found or not loadable), -3 (no hw3d_GetDescriptor) or
 // the library's own nonzero answer. A library that fails is freed again and

@@ -30,20 +30,32 @@ struct AppHw3dList {
     int32_t count;
     int32_t built;
 };
-extern AppHw3dList app_Hw3dList;
 
-// The current selection and the copies the display layer and the options
-// screen read.
-extern _APP_HW3D_ENTRY* app_Hw3dSelected;
-extern int32_t app_Hw3dUsable;
-// Load result of the selected driver (-4: the library refuses the installed
-// card drivers); 0 without a selection.
-extern int32_t app_Hw3dLoadResult;
-extern const char* app_Hw3dDescription;
-extern intptr_t app_Hw3dNoCursorClip;
-extern const char* app_Hw3dText2;
-extern int32_t app_Hw3dVersion;
-extern int32_t app_Hw3dModeCount;
+// The module's state for the program's run.
+struct Hw3dlistProcess {
+    AppHw3dList app_Hw3dList{};
+    // The current selection and the copies the display layer and the options
+    // screen read.
+    _APP_HW3D_ENTRY* app_Hw3dSelected{};
+    int32_t app_Hw3dUsable{};
+    // Load result of the selected driver (-4: the library refuses the installed
+    // card drivers); 0 without a selection.
+    int32_t app_Hw3dLoadResult{};
+    const char* app_Hw3dDescription{};
+    intptr_t app_Hw3dNoCursorClip{};
+    const char* app_Hw3dText2{};
+    int32_t app_Hw3dVersion{};
+    int32_t app_Hw3dModeCount{};
+};
+extern Hw3dlistProcess hw3dlist_Process;
+
+// Names kept for the rooms that still read them by name.
+inline AppHw3dList& app_Hw3dList = hw3dlist_Process.app_Hw3dList;
+inline _APP_HW3D_ENTRY*& app_Hw3dSelected = hw3dlist_Process.app_Hw3dSelected;
+inline int32_t& app_Hw3dUsable = hw3dlist_Process.app_Hw3dUsable;
+inline int32_t& app_Hw3dLoadResult = hw3dlist_Process.app_Hw3dLoadResult;
+inline const char*& app_Hw3dDescription = hw3dlist_Process.app_Hw3dDescription;
+inline int32_t& app_Hw3dModeCount = hw3dlist_Process.app_Hw3dModeCount;
 
 // Frees the list, then (unless the SOFTWARE option is set) adds every
 // library beside the program that answers hw3d_GetNameStr.

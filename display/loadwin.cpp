@@ -11,9 +11,10 @@
 #include "platform/timer.h"
 #include "base/appstr.h"
 #include "base/app.h"
+#include "base/life.h"
 
-AppLoadingState app_Loading = {0, 0, 0, "", "", 0, -1};
-float app_LoadingFraction = 0.0f;
+constinit LoadwinProcess loadwin_Process;
+LIFE_PROCESS_RECORD(loadwin_Process)
 
 namespace {
 
@@ -66,34 +67,34 @@ void Text(int32_t x, int32_t y, int32_t w, int32_t h, const char* text, bool cen
 // area of width w and height h (the products truncated, as the controls
 // were laid out).
 void Paint(void) {
-    if (!app_Loading.window) return;
+    if (!loadwin_Process.app_Loading.window) return;
     const int32_t w = kWidth - 2 * kEdge, h = kHeight - 2 * kEdge;
     Fill(0, 0, kWidth, kHeight, kFace);
     Sunken(0, 0, kWidth, kHeight, kShadow, kLight);
     Sunken(1, 1, kWidth - 2, kHeight - 2, kDark, kFace);
     const int32_t y = kEdge + (int32_t)(0.05 * h), ch = (int32_t)(0.9 * h);
-    Text(kEdge + (int32_t)(0.05 * w), y, (int32_t)(0.2 * w), ch, app_Loading.caption, false);
+    Text(kEdge + (int32_t)(0.05 * w), y, (int32_t)(0.2 * w), ch, loadwin_Process.app_Loading.caption, false);
     // The bar: a thin sunken edge, then blocks up to the position.
     const int32_t bx = kEdge + (int32_t)(0.25 * w), bw = (int32_t)(0.6 * w);
     Sunken(bx, y, bw, ch, kShadow, kLight);
     const int32_t innerW = bw - 4, innerH = ch - 4;
-    const int32_t filled = innerW * app_Loading.position / 100;
+    const int32_t filled = innerW * loadwin_Process.app_Loading.position / 100;
     const int32_t block = innerH * 2 / 3 > 2 ? innerH * 2 / 3 : 2;
     for (int32_t x = 0; x < filled; x += block + 2)
         Fill(bx + 2 + x, y + 2, x + block <= filled ? block : filled - x, innerH, kBar);
-    Text(kEdge + (int32_t)(0.85 * w), y, (int32_t)(0.1 * w), ch, app_Loading.percentText, true);
-    plat_WindowPaint(app_Loading.window, g_picture, kWidth, kHeight);
+    Text(kEdge + (int32_t)(0.85 * w), y, (int32_t)(0.1 * w), ch, loadwin_Process.app_Loading.percentText, true);
+    plat_WindowPaint(loadwin_Process.app_Loading.window, g_picture, kWidth, kHeight);
 }
 
 intptr_t LoadingWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     switch (msg) {
     case WM_CREATE:
-        app_Loading.window = hwnd;
-        app_Loading.open = 1;
+        loadwin_Process.app_Loading.window = hwnd;
+        loadwin_Process.app_Loading.open = 1;
         app_LoadingFollowMain();
-        app_Loading.caption[0] = 0;
-        app_Loading.percentText[0] = 0;
-        app_Loading.position = 0;
+        loadwin_Process.app_Loading.caption[0] = 0;
+        loadwin_Process.app_Loading.percentText[0] = 0;
+        loadwin_Process.app_Loading.position = 0;
         return 0;
     case WM_PAINT:
         Paint();
@@ -103,9 +104,9 @@ intptr_t LoadingWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t 
         return 0;
     case WM_DESTROY:
         plat_PostQuitMessage(0);
-        app_Loading.window = 0;
-        app_Loading.open = 0;
-        app_Loading.lastPercent = -1;
+        loadwin_Process.app_Loading.window = 0;
+        loadwin_Process.app_Loading.open = 0;
+        loadwin_Process.app_Loading.lastPercent = -1;
         return 0;
     default: return plat_DefWindowProc(hwnd, msg, wParam, lParam);
     }
@@ -115,47 +116,47 @@ intptr_t LoadingWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t 
 
 void app_LoadingFollowMain(void) {
     PlatRect main, own;
-    if (!app_Loading.window || plat_WindowGetRect(app_MainHwnd, &main) != 0) return;
-    if (plat_WindowGetRect(app_Loading.window, &own) != 0) return;
+    if (!loadwin_Process.app_Loading.window || plat_WindowGetRect(app_Process.app_MainHwnd, &main) != 0) return;
+    if (plat_WindowGetRect(loadwin_Process.app_Loading.window, &own) != 0) return;
     int32_t w = own.right - own.left, h = own.bottom - own.top;
-    plat_WindowMove(app_Loading.window, main.left, main.bottom - h, w, h);
+    plat_WindowMove(loadwin_Process.app_Loading.window, main.left, main.bottom - h, w, h);
 }
 
 void app_LoadingCaptionSet(const char* text) {
-    if (!app_Loading.open || !text) return;
-    snprintf(app_Loading.caption, sizeof app_Loading.caption, "%s", text);
+    if (!loadwin_Process.app_Loading.open || !text) return;
+    snprintf(loadwin_Process.app_Loading.caption, sizeof loadwin_Process.app_Loading.caption, "%s", text);
     Paint();
 }
 
 int32_t app_LoadingOpen(void) {
     // Our window layer has no class registry: the class is the name given
     // with each window.
-    app_Loading.classRegistered = 1;
+    loadwin_Process.app_Loading.classRegistered = 1;
     PlatHwnd hwnd = plat_WindowCreate(APP_LOADING_CLASS, "", kWidth, kHeight, LoadingWndProc, 1);
     if (!hwnd) return -1;
     app_LoadingCaptionSet(app_StringGet(81));
     app_LoadingProgressSet(0);
     plat_WindowShow(hwnd, PLAT_SW_SHOWNORMAL);
     // The main window keeps the keyboard.
-    if (app_MainHwnd) plat_WindowRaise(app_MainHwnd);
+    if (app_Process.app_MainHwnd) plat_WindowRaise(app_Process.app_MainHwnd);
     return 0;
 }
 
 int32_t app_LoadingProgressSet(int32_t percent) {
     if (percent < 0 || percent > 100) {
-        if (app_Loading.open) app_LoadingClose();
+        if (loadwin_Process.app_Loading.open) app_LoadingClose();
         return 0;
     }
-    if (!app_Loading.open && app_LoadingOpen() != 0) return -1;
-    if (percent == app_Loading.lastPercent) return 0;
-    app_Loading.lastPercent = percent;
-    app_Loading.position = percent;
-    snprintf(app_Loading.percentText, sizeof app_Loading.percentText, "%ld%%", (long)percent);
+    if (!loadwin_Process.app_Loading.open && app_LoadingOpen() != 0) return -1;
+    if (percent == loadwin_Process.app_Loading.lastPercent) return 0;
+    loadwin_Process.app_Loading.lastPercent = percent;
+    loadwin_Process.app_Loading.position = percent;
+    snprintf(loadwin_Process.app_Loading.percentText, sizeof loadwin_Process.app_Loading.percentText, "%ld%%", (long)percent);
     Paint();
     if (plat_IsHeadless()) fprintf(stderr, "loading: %ld%%\n", (long)percent);
     // Only this window's messages, so that it repaints during long loads.
     PlatMsg m;
-    while (app_Loading.window && plat_PeekMessage(&m, app_Loading.window, 0, 0, PM_REMOVE)) {
+    while (loadwin_Process.app_Loading.window && plat_PeekMessage(&m, loadwin_Process.app_Loading.window, 0, 0, PM_REMOVE)) {
         plat_TranslateMessage(&m);
         plat_DispatchMessage(&m);
     }
@@ -163,7 +164,7 @@ int32_t app_LoadingProgressSet(int32_t percent) {
 }
 
 void app_LoadingClose(void) {
-    PlatHwnd hwnd = app_Loading.window;
+    PlatHwnd hwnd = loadwin_Process.app_Loading.window;
     if (!hwnd) return;
     plat_WindowShow(hwnd, PLAT_SW_HIDE);
     plat_PostMessage(hwnd, WM_CLOSE, 0, 0);

@@ -15,10 +15,18 @@ struct AppLoadingState {
     int32_t position;    // the progress bar's position, 0..100
     int32_t lastPercent; // -1 after opening and closing
 };
-extern AppLoadingState app_Loading;
-// Share of a long load done, 0..1; the front end's idle routine turns it
-// into the bar's percentage.
-extern float app_LoadingFraction;
+// The module's state for the program's run.
+struct LoadwinProcess {
+    AppLoadingState app_Loading = {0, 0, 0, "", "", 0, -1};
+    // Share of a long load done, 0..1; the front end's idle routine turns it
+    // into the bar's percentage.
+    float app_LoadingFraction = 0.0f;
+};
+extern LoadwinProcess loadwin_Process;
+
+// Names kept for the rooms that still read them by name.
+inline AppLoadingState& app_Loading = loadwin_Process.app_Loading;
+inline float& app_LoadingFraction = loadwin_Process.app_LoadingFraction;
 
 // Outside 0..100 closes the window (when open) and returns 0. Otherwise
 // opens it when needed (-1 when that fails) and shows the percentage; an

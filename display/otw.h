@@ -19,18 +19,34 @@ struct DisplayState {
     _DRAW_SURFACE screen;
 };
 
-extern DisplayState otw_State;
+// The module's state for the program's run.
+struct OtwProcess {
+    DisplayState otw_State{};
+    int32_t otw_DisplayOpen{};
+    // Set while the display may not change modes (the windowed toggle is off).
+    int32_t otw_FixedMode{};
+    // The screen's viewport, rebuilt at each change of size or depth.
+    _EVP* otw_DisplayEvp{};
+    // Set by otw_FitWindow: mouse scale factors for the virtual cursor, and the
+    // client area's top-left corner on the screen (added to client positions).
+    float otw_MouseScaleX = 1.0f;
+    float otw_MouseScaleY = 1.0f;
+    int32_t otw_ClientOffsetX{};
+    int32_t otw_ClientOffsetY{};
+};
+extern OtwProcess otw_Process;
+
+// Names kept for the rooms that still read them by name.
+inline DisplayState& otw_State = otw_Process.otw_State;
+inline int32_t& otw_DisplayOpen = otw_Process.otw_DisplayOpen;
+inline int32_t& otw_FixedMode = otw_Process.otw_FixedMode;
+inline float& otw_MouseScaleX = otw_Process.otw_MouseScaleX;
+inline float& otw_MouseScaleY = otw_Process.otw_MouseScaleY;
+inline int32_t& otw_ClientOffsetX = otw_Process.otw_ClientOffsetX;
+inline int32_t& otw_ClientOffsetY = otw_Process.otw_ClientOffsetY;
+
 // The screen's drawing surface descriptor, selected by otw_LockSurface.
-inline _DRAW_SURFACE& otw_ScreenSurface = otw_State.screen;
-extern int32_t otw_DisplayOpen;
-// Set while the display may not change modes (the windowed toggle is off).
-extern int32_t otw_FixedMode;
-// The screen's viewport, rebuilt at each change of size or depth.
-extern _EVP* otw_DisplayEvp;
-// Set by otw_FitWindow: mouse scale factors for the virtual cursor, and the
-// client area's top-left corner on the screen (added to client positions).
-extern float otw_MouseScaleX, otw_MouseScaleY;
-extern int32_t otw_ClientOffsetX, otw_ClientOffsetY;
+inline _DRAW_SURFACE& otw_ScreenSurface = otw_Process.otw_State.screen;
 
 // Flag bits of otw_SetDisplayMode: which arguments count.
 enum : int32_t {

@@ -13,13 +13,10 @@
 #include "display/pal_hicolor.h"
 #include "display/pcx.h"
 #include "display/vid.h"
+#include "base/life.h"
 
-PalCurrentRecord pal_Current = {{}, {}, nullptr, 0, nullptr, nullptr, 32, 0, PAL_MATCH_FULL};
-PalImageRecord pal_Second;
-PalrefList pal_Palrefs;
-PalDrawTables pal_DrawTables;
-PalAdjust pal_Adjust;
-PalLightColour pal_LightColour = {255, 255, 255};
+constinit PalProcess pal_Process;
+LIFE_PROCESS_RECORD(pal_Process)
 
 namespace {
 
@@ -49,7 +46,7 @@ const FixedTables& Fixed() {
 
 int32_t Clamp255(int64_t v) { return v < 0 ? 0 : v > 255 ? 255 : (int32_t)v; }
 
-bool Screen16() { return vid_State.bitsPerPixel == 16; }
+bool Screen16() { return vid_Process.vid_State.bitsPerPixel == 16; }
 
 // Distance of a palette entry from (r, g, b).
 inline int32_t Distance(const int32_t* sq, const uint8_t* e, int32_t r, int32_t g, int32_t b) {
@@ -77,8 +74,8 @@ int32_t Search(const uint8_t* pal, const uint8_t* flags, int want, int32_t r, in
 }
 
 int32_t SearchBucket(int32_t r, int32_t g, int32_t b) {
-    const uint8_t* t = pal_Current.remapTable;
-    int32_t size = pal_Current.remapTableSize;
+    const uint8_t* t = pal_Process.pal_Current.remapTable;
+    int32_t size = pal_Process.pal_Current.remapTableSize;
     uint32_t cell = (uint32_t)((r >> 6) * 16 + (g >> 6) * 4 + (b >> 6));
     uint32_t offset;
     if (!t || size <= 0 || !le_Read32At(t, (size_t)size, cell * 4, &offset) || offset >= (uint32_t)size) return 0;
@@ -89,7 +86,7 @@ int32_t SearchBucket(int32_t r, int32_t g, int32_t b) {
     for (uint32_t k = 0; k < n; k++) {
         uint8_t i = t[offset + 1 + k];
         if (i == 0) continue;  // entry 0 is transparent black, never a match
-        int32_t d = Distance(sq, pal_Current.palette + i * 3, r, g, b);
+        int32_t d = Distance(sq, pal_Process.pal_Current.palette + i * 3, r, g, b);
         if (d < best) {
             best = d;
             index = i;
@@ -100,14 +97,14 @@ int32_t SearchBucket(int32_t r, int32_t g, int32_t b) {
 
 int32_t RunMatcher(int32_t r, int32_t g, int32_t b) {
     int32_t index = 0;
-    switch (pal_Current.matcher) {
+    switch (pal_Process.pal_Current.matcher) {
     case PAL_MATCH_BUCKET:
         index = SearchBucket(r, g, b);
         break;
     case PAL_MATCH_UNFLAGGED:
     case PAL_MATCH_FLAGGED: {
-        const uint8_t* pal = pal_Current.maskPalette ? pal_Current.maskPalette : pal_Current.palette;
-        index = Search(pal, pal_Current.flagMask, pal_Current.matcher == PAL_MATCH_FLAGGED ? 1 : 0, r, g, b);
+        const uint8_t* pal = pal_Process.pal_Current.maskPalette ? pal_Process.pal_Current.maskPalette : pal_Process.pal_Current.palette;
+        index = Search(pal, pal_Process.pal_Current.flagMask, pal_Process.pal_Current.matcher == PAL_MATCH_FLAGGED ? 1 : 0, r, g, b);
         // Nothing qualified (every entry flagged, or none): the nearest of all.
         if (index == 0) index = Search(pal, nullptr, -1, r, g, b);
         return index;
@@ -116,7 +113,7 @@ int32_t RunMatcher(int32_t r, int32_t g, int32_t b) {
         break;
     }
     // The full search also serves a bucket table that has no usable entry.
-    if (index == 0) index = Search(pal_Current.palette, nullptr, -1, r, g, b);
+    if (index == 0) index = Search(pal_Process.pal_Current.palette, nullptr, -1, r, g, b);
     return index;
 }
 
@@ -126,45 +123,45 @@ const uint8_t* pal_ToLinearTable(void) { return Fixed().toLinear; }
 const uint8_t* pal_FromLinearTable(void) { return Fixed().fromLinear; }
 
 void pal_ClearCurrent(void) {
-    pal_Current = PalCurrentRecord{};
-    pal_Current.levelCount = 32;
-    pal_Current.modeWord = 0;
-    pal_Current.matcher = PAL_MATCH_FULL;
+    pal_Process.pal_Current = PalCurrentRecord{};
+    pal_Process.pal_Current.levelCount = 32;
+    pal_Process.pal_Current.modeWord = 0;
+    pal_Process.pal_Current.matcher = PAL_MATCH_FULL;
 }
 
-void pal_ClearSecond(void) { pal_Second = PalImageRecord{}; }
+void pal_ClearSecond(void) { pal_Process.pal_Second = PalImageRecord{}; }
 
 void pal_SetRange(const uint8_t* rgb, int32_t first, int32_t count) {
     if (rgb && first >= 0 && first < PAL_ENTRIES && count > 0) {
         count = std::min(count, PAL_ENTRIES - first);
-        memcpy(pal_Current.palette + first * 3, rgb, (size_t)count * 3);
+        memcpy(pal_Process.pal_Current.palette + first * 3, rgb, (size_t)count * 3);
     }
-    vid_LoadPaletteEntries(pal_Current.palette);
+    vid_LoadPaletteEntries(pal_Process.pal_Current.palette);
 }
 
 int32_t pal_NearestIndex(int32_t red, int32_t green, int32_t blue) {
-    pal_Current.work.red = (uint8_t)Clamp255(red);
-    pal_Current.work.green = (uint8_t)Clamp255(green);
-    pal_Current.work.blue = (uint8_t)Clamp255(blue);
+    pal_Process.pal_Current.work.red = (uint8_t)Clamp255(red);
+    pal_Process.pal_Current.work.green = (uint8_t)Clamp255(green);
+    pal_Process.pal_Current.work.blue = (uint8_t)Clamp255(blue);
     return pal_MatchStoredRgb();
 }
 
 int32_t pal_MatchStoredRgb(void) {
-    return RunMatcher(pal_Current.work.red, pal_Current.work.green, pal_Current.work.blue);
+    return RunMatcher(pal_Process.pal_Current.work.red, pal_Process.pal_Current.work.green, pal_Process.pal_Current.work.blue);
 }
 
 void pal_SelectMatcher(int32_t matcher) {
-    pal_Current.matcher = (matcher >= PAL_MATCH_BUCKET && matcher <= PAL_MATCH_FLAGGED) ? matcher : PAL_MATCH_FULL;
+    pal_Process.pal_Current.matcher = (matcher >= PAL_MATCH_BUCKET && matcher <= PAL_MATCH_FLAGGED) ? matcher : PAL_MATCH_FULL;
 }
 
 void pal_SetMatchMask(const uint8_t* maskPalette, const uint8_t* flags) {
-    pal_Current.maskPalette = maskPalette;
-    pal_Current.flagMask = flags;
+    pal_Process.pal_Current.maskPalette = maskPalette;
+    pal_Process.pal_Current.flagMask = flags;
 }
 
 void pal_SetRemapTable(const uint8_t* table, int32_t size) {
-    pal_Current.remapTable = table;
-    pal_Current.remapTableSize = table ? size : 0;
+    pal_Process.pal_Current.remapTable = table;
+    pal_Process.pal_Current.remapTableSize = table ? size : 0;
 }
 
 int32_t pal_CheckRemapFile(const uint8_t* data, int32_t size) {
@@ -222,15 +219,15 @@ uint8_t* pal_CreateShadeTable(void) {
     if (!table) return nullptr;
     memset(table, 0, PAL_SHADE_TABLE_SIZE);
     const FixedTables& fx = Fixed();
-    int32_t levels = pal_Current.levelCount;
+    int32_t levels = pal_Process.pal_Current.levelCount;
     if (levels < 4 || levels > PAL_SHADE_ROWS) levels = PAL_SHADE_ROWS;  // the table has room for 32 rows
     int32_t s = levels / 2;
     int64_t step = 65535 / (s - 1);
     // Matching overwrites the work colour; the haze rows blend towards the
     // colour that was there when the build started.
-    const PalColourWork saved = pal_Current.work;
+    const PalColourWork saved = pal_Process.pal_Current.work;
     const int32_t w[3] = {saved.red, saved.green, saved.blue};
-    const uint8_t* pal = pal_Current.palette;
+    const uint8_t* pal = pal_Process.pal_Current.palette;
     MatchMemo memo(2 * s * PAL_ENTRIES);
     for (int32_t row = 0; row < s; row++) {
         int64_t f = row * step;
@@ -254,17 +251,17 @@ uint8_t* pal_CreateShadeTable(void) {
             out[n] = (uint8_t)memo.Nearest(c[0], c[1], c[2]);
         }
     }
-    pal_Current.work.red = saved.red;
-    pal_Current.work.green = saved.green;
-    pal_Current.work.blue = saved.blue;
+    pal_Process.pal_Current.work.red = saved.red;
+    pal_Process.pal_Current.work.green = saved.green;
+    pal_Process.pal_Current.work.blue = saved.blue;
     return table;
 }
 
 void pal_BuildRemapTable(uint8_t* pixels, int32_t count) {
-    uint8_t* map = pal_Current.work.remap;
+    uint8_t* map = pal_Process.pal_Current.work.remap;
     map[0] = 0;
     for (int32_t n = 1; n < PAL_ENTRIES; n++) {
-        const uint8_t* e = pal_Second.palette + n * 3;
+        const uint8_t* e = pal_Process.pal_Second.palette + n * 3;
         map[n] = (uint8_t)pal_NearestIndex(e[0], e[1], e[2]);
     }
     if (!pixels) return;
@@ -294,10 +291,10 @@ void FillMaskSet(PalMaskSet* m, uint32_t red, uint32_t green, uint32_t blue) {
 
 }  // namespace
 
-void pal_SetRgbMasks(uint32_t red, uint32_t green, uint32_t blue) { FillMaskSet(&pal_Second.masks[0], red, green, blue); }
+void pal_SetRgbMasks(uint32_t red, uint32_t green, uint32_t blue) { FillMaskSet(&pal_Process.pal_Second.masks[0], red, green, blue); }
 
 void pal_SetRgbMasksSecond(uint32_t red, uint32_t green, uint32_t blue) {
-    FillMaskSet(&pal_Second.masks[1], red, green, blue);
+    FillMaskSet(&pal_Process.pal_Second.masks[1], red, green, blue);
 }
 
 // ---------------------------------------------------------------------------
@@ -306,10 +303,10 @@ void pal_SetRgbMasksSecond(uint32_t red, uint32_t green, uint32_t blue) {
 namespace {
 
 void Unlink(PALREF* p) {
-    for (PALREF** link = &pal_Palrefs.head; *link; link = &(*link)->next) {
+    for (PALREF** link = &pal_Process.pal_Palrefs.head; *link; link = &(*link)->next) {
         if (*link == p) {
             *link = p->next;
-            pal_Palrefs.count--;
+            pal_Process.pal_Palrefs.count--;
             return;
         }
     }
@@ -317,17 +314,17 @@ void Unlink(PALREF* p) {
 
 // Drops every reference the module keeps to p's memory.
 void Forget(PALREF* p) {
-    if (pal_Palrefs.current == p) pal_Palrefs.current = nullptr;
-    if (pal_Palrefs.lastApplied == p) pal_Palrefs.lastApplied = nullptr;
-    if (pal_DrawTables.master == p->master) pal_DrawTables = PalDrawTables{};
-    if (pal_Current.remapTable && (pal_Current.remapTable == p->cr1 || pal_Current.remapTable == p->cr2)) {
+    if (pal_Process.pal_Palrefs.current == p) pal_Process.pal_Palrefs.current = nullptr;
+    if (pal_Process.pal_Palrefs.lastApplied == p) pal_Process.pal_Palrefs.lastApplied = nullptr;
+    if (pal_Process.pal_DrawTables.master == p->master) pal_Process.pal_DrawTables = PalDrawTables{};
+    if (pal_Process.pal_Current.remapTable && (pal_Process.pal_Current.remapTable == p->cr1 || pal_Process.pal_Current.remapTable == p->cr2)) {
         pal_SetRemapTable(nullptr, 0);
-        if (pal_Current.matcher == PAL_MATCH_BUCKET) pal_Current.matcher = PAL_MATCH_FULL;
+        if (pal_Process.pal_Current.matcher == PAL_MATCH_BUCKET) pal_Process.pal_Current.matcher = PAL_MATCH_FULL;
     }
-    if (pal_Current.maskPalette == p->source || pal_Current.flagMask == p->flags) {
+    if (pal_Process.pal_Current.maskPalette == p->source || pal_Process.pal_Current.flagMask == p->flags) {
         pal_SetMatchMask(nullptr, nullptr);
-        if (pal_Current.matcher == PAL_MATCH_UNFLAGGED || pal_Current.matcher == PAL_MATCH_FLAGGED)
-            pal_Current.matcher = PAL_MATCH_FULL;
+        if (pal_Process.pal_Current.matcher == PAL_MATCH_UNFLAGGED || pal_Process.pal_Current.matcher == PAL_MATCH_FLAGGED)
+            pal_Process.pal_Current.matcher = PAL_MATCH_FULL;
     }
 }
 
@@ -366,9 +363,9 @@ PALREF* MakePalref(const uint8_t* rgb) {
 }
 
 void LinkHead(PALREF* p) {
-    p->next = pal_Palrefs.head;
-    pal_Palrefs.head = p;
-    pal_Palrefs.count++;
+    p->next = pal_Process.pal_Palrefs.head;
+    pal_Process.pal_Palrefs.head = p;
+    pal_Process.pal_Palrefs.count++;
 }
 
 // Loads one remap file whole; null when it is missing or damaged.
@@ -388,16 +385,16 @@ uint8_t* LoadRemapFile(const char* name, int32_t* sizeOut) {
 void AdjustEntry(uint8_t* e) {
     int32_t r = e[0], g = e[1], b = e[2];
     int32_t y = (r + 2 * g + b) >> 2;
-    int64_t c = pal_Adjust.contrast;
+    int64_t c = pal_Process.pal_Adjust.contrast;
     int32_t v[3] = {Clamp255(y + ((c * (r - y)) >> 7)), Clamp255(y + ((c * (g - y)) >> 7)),
                     Clamp255(y + ((c * (b - y)) >> 7))};
-    for (int k = 0; k < 3; k++) e[k] = pal_Adjust.channel[k][v[k]];
+    for (int k = 0; k < 3; k++) e[k] = pal_Process.pal_Adjust.channel[k][v[k]];
 }
 
 void Rebuild(PALREF* p) {
     memcpy(p->working, p->source, PAL_BYTES);
-    const int32_t light[3] = {Clamp255(pal_LightColour.red), Clamp255(pal_LightColour.green),
-                              Clamp255(pal_LightColour.blue)};
+    const int32_t light[3] = {Clamp255(pal_Process.pal_LightColour.red), Clamp255(pal_Process.pal_LightColour.green),
+                              Clamp255(pal_Process.pal_LightColour.blue)};
     for (int32_t n = 0; n < PAL_ENTRIES; n++) {
         if (p->flags[n]) continue;
         uint8_t* e = p->working + n * 3;
@@ -429,17 +426,17 @@ void Rebuild(PALREF* p) {
 }  // namespace
 
 void pal_ResetPalrefs(void) {
-    pal_Palrefs = PalrefList{};
+    pal_Process.pal_Palrefs = PalrefList{};
     // The forgotten references' memory goes with them: no remap table, match
     // mask or draw table may still point into it.
     pal_SetRemapTable(nullptr, 0);
     pal_SetMatchMask(nullptr, nullptr);
-    pal_Current.matcher = PAL_MATCH_FULL;
-    pal_DrawTables = PalDrawTables{};
+    pal_Process.pal_Current.matcher = PAL_MATCH_FULL;
+    pal_Process.pal_DrawTables = PalDrawTables{};
 }
 
 void pal_FreeAllPalrefs(void) {
-    while (pal_Palrefs.head) pal_FreePalref(pal_Palrefs.head);
+    while (pal_Process.pal_Palrefs.head) pal_FreePalref(pal_Process.pal_Palrefs.head);
 }
 
 void pal_FreePalref(PALREF* palref) {
@@ -454,12 +451,12 @@ PALREF* pal_LoadPalref(const char* fileName) {
     if (!fileName) return nullptr;
     uint8_t* image = pcx_Load(fileName);
     if (!image) return nullptr;
-    PALREF* p = MakePalref(pal_Second.palette);
+    PALREF* p = MakePalref(pal_Process.pal_Second.palette);
     if (!p) {
         mem_Free(image);
         return nullptr;
     }
-    for (int32_t i = 0; i < pal_Second.pixelBytes; i++) p->flags[image[i]] = 1;
+    for (int32_t i = 0; i < pal_Process.pal_Second.pixelBytes; i++) p->flags[image[i]] = 1;
 
     // The companions share the name up to its first ".".
     char base[260];
@@ -500,11 +497,11 @@ PALREF* pal_CreatePalrefFromRgbx(const uint8_t* rgbx) {
 }
 
 void pal_SetAdjust(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain, int32_t blueGain) {
-    pal_Adjust.brightness = brightness;
-    pal_Adjust.contrast = contrast;
-    pal_Adjust.redGain = redGain;
-    pal_Adjust.greenGain = greenGain;
-    pal_Adjust.blueGain = blueGain;
+    pal_Process.pal_Adjust.brightness = brightness;
+    pal_Process.pal_Adjust.contrast = contrast;
+    pal_Process.pal_Adjust.redGain = redGain;
+    pal_Process.pal_Adjust.greenGain = greenGain;
+    pal_Process.pal_Adjust.blueGain = blueGain;
     const int8_t* curve = Fixed().curve;
     int64_t b = (int64_t)brightness - 128;
     const int64_t gains[3] = {redGain, greenGain, blueGain};
@@ -516,7 +513,7 @@ void pal_SetAdjust(int32_t brightness, int32_t contrast, int32_t redGain, int32_
             e = i + ((curve[i] * b * 2) >> 8);
         for (int k = 0; k < 3; k++) {
             int64_t v = gains[k] * e;
-            pal_Adjust.channel[k][i] = (uint8_t)(v >= 0x8000 ? 255 : v < 0 ? 0 : v >> 7);
+            pal_Process.pal_Adjust.channel[k][i] = (uint8_t)(v >= 0x8000 ? 255 : v < 0 ? 0 : v >> 7);
         }
     }
 }
@@ -530,19 +527,19 @@ void pal_RebuildPalref(PALREF* palref, int32_t brightness, int32_t contrast, int
 void pal_RebuildAllPalrefs(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain,
                            int32_t blueGain) {
     pal_SetAdjust(brightness, contrast, redGain, greenGain, blueGain);
-    for (PALREF* p = pal_Palrefs.head; p; p = p->next) Rebuild(p);
+    for (PALREF* p = pal_Process.pal_Palrefs.head; p; p = p->next) Rebuild(p);
 }
 
 void pal_SelectPalref(PALREF* palref, int32_t mode) {
     if (!palref) return;
     if (Screen16()) {
-        if (mode == 1) pal_DrawTables = PalDrawTables{palref->master, palref->light};
-        else if (mode == 2) pal_DrawTables = PalDrawTables{palref->master, palref->haze};
+        if (mode == 1) pal_Process.pal_DrawTables = PalDrawTables{palref->master, palref->light};
+        else if (mode == 2) pal_Process.pal_DrawTables = PalDrawTables{palref->master, palref->haze};
     } else {
-        pal_DrawTables = PalDrawTables{palref->master, nullptr};
+        pal_Process.pal_DrawTables = PalDrawTables{palref->master, nullptr};
     }
     hw3d_SetStatePalette(palref->working);
-    pal_Palrefs.current = palref;
+    pal_Process.pal_Palrefs.current = palref;
 }
 
 void pal_ApplyRemap(PALREF* palref, int32_t mode) {
@@ -550,12 +547,12 @@ void pal_ApplyRemap(PALREF* palref, int32_t mode) {
     uint8_t* table = mode == 1 ? palref->cr1 : palref->cr2;
     int32_t size = mode == 1 ? palref->cr1Size : palref->cr2Size;
     if (table) {
-        if (pal_Palrefs.lastApplied != palref) memcpy(pal_Current.palette, palref->source, PAL_BYTES);
+        if (pal_Process.pal_Palrefs.lastApplied != palref) memcpy(pal_Process.pal_Current.palette, palref->source, PAL_BYTES);
         pal_SetRemapTable(table, size);
         pal_SelectMatcher(PAL_MATCH_BUCKET);
     } else {
         pal_SetMatchMask(palref->source, palref->flags);
         pal_SelectMatcher(mode == 1 ? PAL_MATCH_UNFLAGGED : PAL_MATCH_FLAGGED);
     }
-    pal_Palrefs.lastApplied = palref;
+    pal_Process.pal_Palrefs.lastApplied = palref;
 }

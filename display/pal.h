@@ -46,7 +46,6 @@ struct PalCurrentRecord {
     int32_t modeWord;           // 0
     int32_t matcher;            // PAL_MATCH_*
 };
-extern PalCurrentRecord pal_Current;
 
 // Mask, shift (zero bits below it) and width (ones from there) per channel.
 struct PalMaskSet {
@@ -70,7 +69,6 @@ struct PalImageRecord {
     uint16_t table16[PAL_ENTRIES];
     uint32_t table32[PAL_ENTRIES];
 };
-extern PalImageRecord pal_Second;
 
 // A loaded palette with its adjusted copy and drawing tables ("PALREF").
 struct PALREF {
@@ -94,14 +92,12 @@ struct PalrefList {
     PALREF* current;      // the one last selected for drawing
     PALREF* lastApplied;  // the one whose palette pal_ApplyRemap last copied
 };
-extern PalrefList pal_Palrefs;
 
 // Tables handed to the drawing routines by pal_SelectPalref.
 struct PalDrawTables {
     const void* master;
     const uint16_t* shade16;  // light or haze table (16-bit screens)
 };
-extern PalDrawTables pal_DrawTables;
 
 // Brightness, contrast and gains (units of 1/128) and the channel tables
 // built from them.
@@ -109,7 +105,6 @@ struct PalAdjust {
     int32_t brightness, contrast, redGain, greenGain, blueGain;
     uint8_t channel[3][PAL_ENTRIES];  // red, green, blue
 };
-extern PalAdjust pal_Adjust;
 
 // Fixed tables: round(255 (i/255)^1.5) and round(255 (i/255)^(2/3)) (the
 // brightness curve round(sqrt(255 i) - i) is the brightness change's own).
@@ -156,7 +151,23 @@ void pal_FreePalref(PALREF* palref);
 struct PalLightColour {
     int32_t red, green, blue;
 };
-extern PalLightColour pal_LightColour;
+// The module's state for the program's run.
+struct PalProcess {
+    PalCurrentRecord pal_Current = {{}, {}, nullptr, 0, nullptr, nullptr, 32, 0, PAL_MATCH_FULL};
+    PalImageRecord pal_Second{};
+    PalrefList pal_Palrefs{};
+    PalDrawTables pal_DrawTables{};
+    PalAdjust pal_Adjust{};
+    PalLightColour pal_LightColour = {255, 255, 255};
+};
+extern PalProcess pal_Process;
+
+// Names kept for the rooms that still read them by name.
+inline PalCurrentRecord& pal_Current = pal_Process.pal_Current;
+inline PalImageRecord& pal_Second = pal_Process.pal_Second;
+inline PalrefList& pal_Palrefs = pal_Process.pal_Palrefs;
+inline PalDrawTables& pal_DrawTables = pal_Process.pal_DrawTables;
+inline PalLightColour& pal_LightColour = pal_Process.pal_LightColour;
 
 void pal_SetAdjust(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain, int32_t blueGain);
 void pal_RebuildAllPalrefs(int32_t brightness, int32_t contrast, int32_t redGain, int32_t greenGain,

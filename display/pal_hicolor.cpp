@@ -129,7 +129,7 @@ void Build555Tables() {
 }  // namespace
 
 void pal_DeriveSurfaceMasks(void) {
-    const uint32_t masks[3] = {vid_State.redMask, vid_State.greenMask, vid_State.blueMask};
+    const uint32_t masks[3] = {vid_Process.vid_State.redMask, vid_Process.vid_State.greenMask, vid_Process.vid_State.blueMask};
     uint32_t m1 = 0;
     for (int c = 0; c < 3; c++) {
         PalChannel& ch = pal_Hc.channels[c];
@@ -158,7 +158,7 @@ void pal_DeriveSurfaceMasks(void) {
 uint16_t pal_RgbTo16(int32_t red, int32_t green, int32_t blue) { return (uint16_t)Pack(red, green, blue); }
 
 uint16_t pal_SkyColourTo16(void) {
-    return pal_RgbTo16(pal_Current.work.red, pal_Current.work.green, pal_Current.work.blue);
+    return pal_RgbTo16(pal_Process.pal_Current.work.red, pal_Process.pal_Current.work.green, pal_Process.pal_Current.work.blue);
 }
 
 namespace {
@@ -212,7 +212,7 @@ void pal_BuildLightTable(uint16_t* table, const uint8_t* palette) {
 }
 
 void pal_TintView16(int32_t red, int32_t green, int32_t blue, int32_t level) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base || s.bitsPerPixel != 16) return;
     // Without a pixel format (masks never derived) every field would vanish.
     if (!pal_Hc.channels[0].mask && !pal_Hc.channels[1].mask && !pal_Hc.channels[2].mask) return;
@@ -306,7 +306,7 @@ void BlurRows(const _DRAW_SURFACE& s, T low) {
 }  // namespace
 
 void pal_BlurView(void) {
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     if (!s.base) return;
     if (s.bitsPerPixel == 16) {
         uint32_t low = 0;
@@ -321,12 +321,12 @@ void pal_BlurView(void) {
 
 void pal_BuildHighColourTables(void) {
     pal_DeriveSurfaceMasks();
-    pal_PaletteTo16Table(pal_Current.palette, pal_Hc.palette16);
+    pal_PaletteTo16Table(pal_Process.pal_Current.palette, pal_Hc.palette16);
     int32_t keep = pal_Hc.fogSelected;
     pal_SelectFogColour(1);
-    pal_BuildLightTable(pal_Hc.light, pal_Current.palette);
+    pal_BuildLightTable(pal_Hc.light, pal_Process.pal_Current.palette);
     pal_SelectFogColour(0);
-    pal_BuildLightTable(pal_Hc.haze, pal_Current.palette);
+    pal_BuildLightTable(pal_Hc.haze, pal_Process.pal_Current.palette);
     pal_Hc.fogSelected = keep;
     BuildPixelShadeTable();
     BuildRamp(0, 1, 0);

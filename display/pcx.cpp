@@ -27,24 +27,24 @@ uint32_t ChannelTo16(uint32_t v, int32_t width, int32_t shift) {
 }
 
 uint16_t Pack16(uint32_t r, uint32_t g, uint32_t b) {
-    const PalMaskSet& m = pal_Second.masks[0];
+    const PalMaskSet& m = pal_Process.pal_Second.masks[0];
     return (uint16_t)(ChannelTo16(r, m.redWidth, m.redShift) | ChannelTo16(g, m.greenWidth, m.greenShift) |
                       ChannelTo16(b, m.blueWidth, m.blueShift));
 }
 
 uint32_t Pack32(uint32_t r, uint32_t g, uint32_t b) {
-    const PalMaskSet& m = pal_Second.masks[1];
+    const PalMaskSet& m = pal_Process.pal_Second.masks[1];
     return (r << m.redShift) | (g << m.greenShift) | (b << m.blueShift);
 }
 
 // The colour tables of the image palette; entry 0 stays 0 (transparent).
 void BuildColourTables(int32_t mode) {
-    const uint8_t* p = pal_Second.palette;
-    pal_Second.table16[0] = 0;
-    pal_Second.table32[0] = 0;
+    const uint8_t* p = pal_Process.pal_Second.palette;
+    pal_Process.pal_Second.table16[0] = 0;
+    pal_Process.pal_Second.table32[0] = 0;
     for (int32_t n = 1; n < 256; n++) {
-        if (mode == 16) pal_Second.table16[n] = Pack16(p[n * 3], p[n * 3 + 1], p[n * 3 + 2]);
-        if (mode == 32) pal_Second.table32[n] = Pack32(p[n * 3], p[n * 3 + 1], p[n * 3 + 2]);
+        if (mode == 16) pal_Process.pal_Second.table16[n] = Pack16(p[n * 3], p[n * 3 + 1], p[n * 3 + 2]);
+        if (mode == 32) pal_Process.pal_Second.table32[n] = Pack32(p[n * 3], p[n * 3 + 1], p[n * 3 + 2]);
     }
 }
 
@@ -155,7 +155,7 @@ int32_t DecodeImage(const uint8_t* rle, int32_t length, const PcxInfo& info, Put
 }
 
 void DecodePcx(const uint8_t* data, size_t size, const PcxInfo& info, int32_t mode, void* block) {
-    memcpy(pal_Second.palette, data + size - PCX_PALETTE_SIZE, PCX_PALETTE_SIZE);
+    memcpy(pal_Process.pal_Second.palette, data + size - PCX_PALETTE_SIZE, PCX_PALETTE_SIZE);
     const uint8_t* rle = data + PCX_HEADER_SIZE;
     int32_t length = (int32_t)(size - PCX_HEADER_SIZE - PCX_PALETTE_SIZE);
     int32_t count = info.width * info.height;
@@ -167,11 +167,11 @@ void DecodePcx(const uint8_t* data, size_t size, const PcxInfo& info, int32_t mo
         BuildColourTables(mode);
         if (mode == 16) {
             auto* px = static_cast<uint16_t*>(block);
-            const uint16_t* t = pal_Second.table16;
+            const uint16_t* t = pal_Process.pal_Second.table16;
             done = DecodeImage(rle, length, info, [&](int32_t i, int32_t n, uint8_t b) { std::fill_n(px + i, n, t[b]); });
         } else {
             auto* px = static_cast<uint32_t*>(block);
-            const uint32_t* t = pal_Second.table32;
+            const uint32_t* t = pal_Process.pal_Second.table32;
             done = DecodeImage(rle, length, info, [&](int32_t i, int32_t n, uint8_t b) { std::fill_n(px + i, n, t[b]); });
         }
     }
@@ -237,12 +237,12 @@ bool ReadBmpHeader(const uint8_t* data, size_t size, int32_t mode, const char* w
 }
 
 void DecodeBmp(const uint8_t* data, const BmpInfo& bi, int32_t mode, void* block) {
-    memset(pal_Second.palette, 0, sizeof pal_Second.palette);
+    memset(pal_Process.pal_Second.palette, 0, sizeof pal_Process.pal_Second.palette);
     for (int32_t n = 0; n < bi.colours; n++) {
         const uint8_t* e = data + bi.tableOffset + n * 4;  // blue, green, red, reserved
-        pal_Second.palette[n * 3 + 0] = e[2];
-        pal_Second.palette[n * 3 + 1] = e[1];
-        pal_Second.palette[n * 3 + 2] = e[0];
+        pal_Process.pal_Second.palette[n * 3 + 0] = e[2];
+        pal_Process.pal_Second.palette[n * 3 + 1] = e[1];
+        pal_Process.pal_Second.palette[n * 3 + 2] = e[0];
     }
     if (bi.bits < 8) {
         bmp_PackedRowsRead(data, bi.header, static_cast<uint8_t*>(block));
@@ -257,8 +257,8 @@ void DecodeBmp(const uint8_t* data, const BmpInfo& bi, int32_t mode, void* block
             if (mode == 8) {
                 dst[x] = src[x];
             } else if (bi.bits == 8) {
-                if (mode == 16) reinterpret_cast<uint16_t*>(dst)[x] = pal_Second.table16[src[x]];
-                else reinterpret_cast<uint32_t*>(dst)[x] = pal_Second.table32[src[x]];
+                if (mode == 16) reinterpret_cast<uint16_t*>(dst)[x] = pal_Process.pal_Second.table16[src[x]];
+                else reinterpret_cast<uint32_t*>(dst)[x] = pal_Process.pal_Second.table32[src[x]];
             } else {
                 const uint8_t* p = src + x * 3;  // blue, green, red
                 if (mode == 16) reinterpret_cast<uint16_t*>(dst)[x] = Pack16(p[2], p[1], p[0]);
@@ -291,28 +291,28 @@ void* LoadImage(const uint8_t* data, size_t size, int32_t mode, bool allowBmp, c
         if (!ReadPcxHeader(data, size, who, name, &pi)) return nullptr;
         width = pi.width;
         height = pi.height;
-        pal_Second.fileBits = 8;
-        pal_Second.colourCount = 0;
+        pal_Process.pal_Second.fileBits = 8;
+        pal_Process.pal_Second.colourCount = 0;
     } else {
         if (!ReadBmpHeader(data, size, mode, who, name, &bi)) return nullptr;
         width = bi.width;
         height = bi.height;
-        pal_Second.fileBits = bi.bits;
-        pal_Second.colourCount = bi.colours;
+        pal_Process.pal_Second.fileBits = bi.bits;
+        pal_Process.pal_Second.colourCount = bi.colours;
     }
     // Fewer than 8 bits a pixel: packed rows, and the output mode is the
     // file's bit count.
     if (isBmp && bi.bits < 8) mode = bi.bits;
-    pal_Second.mode = mode;
+    pal_Process.pal_Second.mode = mode;
     uint64_t bytes = mode < 8 ? bmp_PackedRowSize(width, mode) * (uint64_t)height
                               : (uint64_t)width * (uint64_t)height * (uint64_t)(mode / 8);
     if (bytes == 0 || bytes > INT32_MAX) {
         Complain(who, name, "image too large");
         return nullptr;
     }
-    pal_Second.width = width;
-    pal_Second.height = height;
-    pal_Second.pixelBytes = (int32_t)bytes;
+    pal_Process.pal_Second.width = width;
+    pal_Process.pal_Second.height = height;
+    pal_Process.pal_Second.pixelBytes = (int32_t)bytes;
 
     void* block = mem_AllocEx((uint32_t)bytes, 4, tag);
     if (!block) {
@@ -333,7 +333,7 @@ int32_t pcx_DecodeRle(const uint8_t* data, int32_t length, uint8_t* destination,
 }
 
 void* pcx_LoadImageEx(const char* fileName, int32_t mode) {
-    pal_Second.mode = mode;
+    pal_Process.pal_Second.mode = mode;
     if (!fileName) return nullptr;
     auto* data = static_cast<uint8_t*>(file_LoadFileEx(fileName));
     if (!data) return nullptr;
@@ -348,7 +348,7 @@ void* pcx_LoadImageEx(const char* fileName, int32_t mode) {
 uint8_t* pcx_Load(const char* fileName) { return static_cast<uint8_t*>(pcx_LoadImageEx(fileName, 8)); }
 
 void* pcx_LoadIntoBuffer(const void* data, int32_t length, int32_t mode) {
-    pal_Second.mode = mode;
+    pal_Process.pal_Second.mode = mode;
     if (!data || length <= 0) return nullptr;
     return LoadImage(static_cast<const uint8_t*>(data), (size_t)length, mode, false, nullptr, "PCX IMAGE",
                      "PCXReadImageBuffer");
@@ -383,7 +383,7 @@ struct PcxOut {
 }  // namespace
 
 int32_t pcx_WriteFile(const char* fileName, const uint8_t* pixels) {
-    int32_t width = pal_Second.width, height = pal_Second.height;
+    int32_t width = pal_Process.pal_Second.width, height = pal_Process.pal_Second.height;
     if (!fileName || !pixels || width < 1 || width > 0xFFFF || height < 1 || height > 0x10000) return -1;
     if (file_Create(fileName) < 0) return -1;
 
@@ -435,7 +435,7 @@ int32_t pcx_WriteFile(const char* fileName, const uint8_t* pixels) {
     }
     uint8_t marker = 12;
     ok = ok && file_WriteRaw(&marker, 1) == 1;
-    ok = ok && file_WriteRaw(pal_Second.palette, PCX_PALETTE_SIZE) == PCX_PALETTE_SIZE;
+    ok = ok && file_WriteRaw(pal_Process.pal_Second.palette, PCX_PALETTE_SIZE) == PCX_PALETTE_SIZE;
     ok = file_CloseRaw() == 0 && ok;
     return ok ? 0 : -1;
 }
@@ -443,16 +443,16 @@ int32_t pcx_WriteFile(const char* fileName, const uint8_t* pixels) {
 void pcx_HalveImage(uint8_t* pixels) {
     // Packed images of fewer than 8 bits a pixel are not halved: their
     // block is smaller than a pixel a byte.
-    if (!pixels || pal_Second.mode < 8) return;
-    int32_t width = pal_Second.width, height = pal_Second.height;
-    int32_t bpp = pal_Second.mode == 16 ? 2 : pal_Second.mode == 32 ? 4 : 1;
+    if (!pixels || pal_Process.pal_Second.mode < 8) return;
+    int32_t width = pal_Process.pal_Second.width, height = pal_Process.pal_Second.height;
+    int32_t bpp = pal_Process.pal_Second.mode == 16 ? 2 : pal_Process.pal_Second.mode == 32 ? 4 : 1;
     int32_t w2 = width / 2, h2 = height / 2;
     for (int32_t y = 0; y < h2; y++)
         for (int32_t x = 0; x < w2; x++)
             memmove(pixels + ((size_t)y * w2 + x) * bpp, pixels + ((size_t)(2 * y) * width + 2 * x) * bpp, bpp);
-    pal_Second.width = w2;
-    pal_Second.height = h2;
-    pal_Second.pixelBytes = w2 * h2 * bpp;
+    pal_Process.pal_Second.width = w2;
+    pal_Process.pal_Second.height = h2;
+    pal_Process.pal_Second.pixelBytes = w2 * h2 * bpp;
 }
 
 uint8_t* pcx_MakeAlphaImage(const uint8_t* colour, const uint8_t* alpha, int32_t count) {

@@ -19,7 +19,7 @@ int32_t saturate32(int64_t v) {
 }  // namespace
 
 void fix_ProjectToScreen(const FixVec3* view, FixScreenPoint* out) {
-    const _DRAW_SURFACE& surface = draw_CurrentSurface;
+    const _DRAW_SURFACE& surface = dsurf_Process.draw_CurrentSurface;
     int64_t z = view->z;
     if (z < ViewNearDistance) z = ViewNearDistance;
     // A near distance of 0 or below would divide by zero or flip the picture.

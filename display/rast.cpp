@@ -7,37 +7,14 @@
 #include <utility>
 
 #include "display/draw_local.h"
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/span.h"
 #include "display/vid.h"
 #include "platform/simlog.h"
 
-PolySpanState poly_SpanState = {
-    .shadeTable = nullptr,
-    .shadeRows = 32,
-    .blendTable = nullptr,
-    .textureShiftU = 7,
-    .textureShiftV = 7,
-    .levelOffset = 0,
-    .reverseWinding = 0,
-    .renderFlags = 0,
-    .rememberedWord = 0,
-    .texture = nullptr,
-    .dither = 0,
-    .jitter = 0,
-    .smearSeed = 0,
-    .loadedShiftU = -1,
-    .loadedShiftV = -1,
-    .loadedLevelOffset = -1,
-    .jitterStep = 0,
-    .jitterMask = 0,
-    .loadedMaster = nullptr,
-    .loadedShade16 = nullptr,
-    .loadedMask16 = 0,
-};
-int32_t poly_PixelMode = POLY_MODE_8;
-uint32_t poly_RandomSeed = 0x2B0749C1u;
-uint32_t poly_HazeColour = 0xC0D8F0u;
+constinit RastProcess rast_Process;
+LIFE_PROCESS_RECORD(rast_Process)
 
 namespace {
 

@@ -81,14 +81,46 @@ struct PolySpanState {
     const uint16_t* loadedShade16;
     uint32_t loadedMask16;
 };
-extern PolySpanState poly_SpanState;
 
-// The current pixel mode (1, 2, 3 or 5).
-extern int32_t poly_PixelMode;
-// Seed of the dither and smear generator.
-extern uint32_t poly_RandomSeed;
-// The haze colour of the 32-bit loops, 0x00RRGGBB.
-extern uint32_t poly_HazeColour;
+// The rasteriser's state for the program's run.
+struct RastProcess {
+    PolySpanState poly_SpanState = {
+        .shadeTable = nullptr,
+        .shadeRows = 32,
+        .blendTable = nullptr,
+        .textureShiftU = 7,
+        .textureShiftV = 7,
+        .levelOffset = 0,
+        .reverseWinding = 0,
+        .renderFlags = 0,
+        .rememberedWord = 0,
+        .texture = nullptr,
+        .dither = 0,
+        .jitter = 0,
+        .smearSeed = 0,
+        .loadedShiftU = -1,
+        .loadedShiftV = -1,
+        .loadedLevelOffset = -1,
+        .jitterStep = 0,
+        .jitterMask = 0,
+        .loadedMaster = nullptr,
+        .loadedShade16 = nullptr,
+        .loadedMask16 = 0,
+    };
+    // The current pixel mode (1, 2, 3 or 5).
+    int32_t poly_PixelMode = POLY_MODE_8;
+    // Seed of the dither and smear generator.
+    uint32_t poly_RandomSeed = 0x2B0749C1u;
+    // The haze colour of the 32-bit loops, 0x00RRGGBB.
+    uint32_t poly_HazeColour = 0xC0D8F0u;
+};
+extern RastProcess rast_Process;
+
+// Names the span loops and the rooms read (each a name for a member).
+inline PolySpanState& poly_SpanState = rast_Process.poly_SpanState;
+inline int32_t& poly_PixelMode = rast_Process.poly_PixelMode;
+inline uint32_t& poly_RandomSeed = rast_Process.poly_RandomSeed;
+inline uint32_t& poly_HazeColour = rast_Process.poly_HazeColour;
 
 // Selects the span table of mode 1, 2, 3 or 5 and clears the span state; any
 // other number only clears the state.

@@ -305,7 +305,7 @@ void font_DrawStrokeText(const char* text, int32_t x, int32_t y, int32_t colour,
             if (slotLines) {
                 draw_ClipLineF(Sat32(x1 >> 1), Sat32(y1 >> 1), Sat32(x2 >> 1), Sat32(y2 >> 1), colour);
             } else {
-                draw_Context.colourSlot = (uint8_t)colour;
+                dsurf_Process.draw_Context.colourSlot = (uint8_t)colour;
                 draw_ClipLine(Sat32(x1 >> 8), Sat32(y1 >> 8), Sat32(x2 >> 8), Sat32(y2 >> 8));
             }
         }

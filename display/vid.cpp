@@ -14,9 +14,10 @@
 #include "platform/display.h"
 #include "platform/memory.h"
 #include "base/app.h"
+#include "base/life.h"
 
-VideoState vid_State;
-VidFrameCounters vid_FrameCounters;
+constinit VidProcess vid_Process;
+LIFE_PROCESS_RECORD(vid_Process)
 
 namespace {
 
@@ -108,7 +109,7 @@ void ReleaseSurfaces(void) {
 // Pixels of the drawing surface and its pitch, wherever it lives.
 uint8_t* DrawingPixels(int32_t* pitch) {
     if (g.windowedOtw) {
-        *pitch = vid_State.surfaceWidth * 4;
+        *pitch = vid_Process.vid_State.surfaceWidth * 4;
         return g.windowedOtw;
     }
     *pitch = g.drawing.pitch;
@@ -130,10 +131,10 @@ int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 void PresentBlit(void) {
     int32_t pitch = 0;
     const uint8_t* src = DrawingPixels(&pitch);
-    VidSurface& dst = vid_State.flipChain && g.back.exists() ? g.back : g.primary;
+    VidSurface& dst = vid_Process.vid_State.flipChain && g.back.exists() ? g.back : g.primary;
     if (!src || !dst.exists()) return;
-    int32_t rows = Min(vid_State.surfaceHeight, dst.height);
-    int32_t bytes = Min(vid_State.surfaceWidth, dst.width) * dst.bytes;
+    int32_t rows = Min(vid_Process.vid_State.surfaceHeight, dst.height);
+    int32_t bytes = Min(vid_Process.vid_State.surfaceWidth, dst.width) * dst.bytes;
     for (int32_t y = 0; y < rows; y++)
         memcpy(&dst.pixels[(size_t)y * dst.pitch], src + (size_t)y * pitch, (size_t)bytes);
     if (&dst == &g.back) std::swap(g.primary.pixels, g.back.pixels);
@@ -145,8 +146,8 @@ void Present24(void) {
     int32_t pitch = 0;
     const uint8_t* src = DrawingPixels(&pitch);
     if (!src || !g.primary.exists()) return;
-    int32_t rows = Min(vid_State.surfaceHeight, g.primary.height);
-    int32_t cols = Min(vid_State.surfaceWidth, g.primary.width);
+    int32_t rows = Min(vid_Process.vid_State.surfaceHeight, g.primary.height);
+    int32_t cols = Min(vid_Process.vid_State.surfaceWidth, g.primary.width);
     for (int32_t y = 0; y < rows; y++) {
         const uint8_t* s = src + (size_t)y * pitch;
         uint8_t* d = &g.primary.pixels[(size_t)y * g.primary.pitch];
@@ -165,8 +166,8 @@ void PresentDoubled(void) {
     int32_t b = g.primary.bytes;
     int32_t sb = g.windowedOtw ? 4 : g.drawing.bytes;
     if (sb < b) return;
-    int32_t rows = Min(vid_State.surfaceHeight, g.primary.height / 2);
-    int32_t cols = Min(vid_State.surfaceWidth, g.primary.width / 2);
+    int32_t rows = Min(vid_Process.vid_State.surfaceHeight, g.primary.height / 2);
+    int32_t cols = Min(vid_Process.vid_State.surfaceWidth, g.primary.width / 2);
     for (int32_t y = 0; y < rows; y++) {
         const uint8_t* s = src + (size_t)y * pitch;
         uint8_t* d0 = &g.primary.pixels[(size_t)(2 * y) * g.primary.pitch];
@@ -184,7 +185,7 @@ void PresentDoubled(void) {
 void PresentWindowed(void) {
     if (!g.drawing.exists()) return;
     if (g.dibFormat.bits == 8) plat_DisplaySetPalette(0, 256, g.dibColours);
-    plat_DisplayPresent(g.drawing.pixels.data(), vid_State.modeWidth, vid_State.modeHeight, g.drawing.pitch,
+    plat_DisplayPresent(g.drawing.pixels.data(), vid_Process.vid_State.modeWidth, vid_Process.vid_State.modeHeight, g.drawing.pitch,
                         &g.dibFormat);
 }
 
@@ -219,19 +220,19 @@ void LoadEntries(const uint8_t* rgb, int32_t level) {
 }
 
 int32_t SetWindowedMode(int32_t width, int32_t height, int32_t surfaceHeight) {
-    int32_t bits = vid_State.bitsPerPixel;
+    int32_t bits = vid_Process.vid_State.bitsPerPixel;
     if (!g.lastWindowed && (g.primary.exists() || g.drawing.exists())) {
         plat_DisplayRestoreDesktop();
         plat_DisplayKeptChanging();
         g.primary.release();
         g.back.release();
         g.drawing.release();
-        if (g.savedRectValid && app_MainHwnd)
-            plat_WindowMove(app_MainHwnd, g.savedRect.left, g.savedRect.top, g.savedRect.right - g.savedRect.left,
+        if (g.savedRectValid && app_Process.app_MainHwnd)
+            plat_WindowMove(app_Process.app_MainHwnd, g.savedRect.left, g.savedRect.top, g.savedRect.right - g.savedRect.left,
                             g.savedRect.bottom - g.savedRect.top);
     }
     PlatPixelFormat platform{};
-    if (plat_DisplaySetMode(app_MainHwnd, width, height, bits, 0, &platform) != 0) return -1;
+    if (plat_DisplaySetMode(app_Process.app_MainHwnd, width, height, bits, 0, &platform) != 0) return -1;
     // The window's bitmap: mode size, rows top-down; extra surface rows
     // asked for below the picture get room too.
     g.drawing.release();
@@ -240,52 +241,52 @@ int32_t SetWindowedMode(int32_t width, int32_t height, int32_t surfaceHeight) {
     g.dibFormat = PlatPixelFormat{bits, 0, 0, 0, 0};
     if (bits == 16) {
         g.dibFormat = PlatPixelFormat{16, 0x7C00, 0x03E0, 0x001F, 0};
-        vid_State.redMask = 0x7C00;
-        vid_State.greenMask = 0x03E0;
-        vid_State.blueMask = 0x001F;
-        vid_State.alphaMask = 0;
+        vid_Process.vid_State.redMask = 0x7C00;
+        vid_Process.vid_State.greenMask = 0x03E0;
+        vid_Process.vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.alphaMask = 0;
     } else if (bits == 32) {
         g.dibFormat = PlatPixelFormat{32, 0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
-        vid_State.redMask = 0xFF0000;
-        vid_State.greenMask = 0x00FF00;
-        vid_State.blueMask = 0x0000FF;
-        vid_State.alphaMask = 0xFF000000;
+        vid_Process.vid_State.redMask = 0xFF0000;
+        vid_Process.vid_State.greenMask = 0x00FF00;
+        vid_Process.vid_State.blueMask = 0x0000FF;
+        vid_Process.vid_State.alphaMask = 0xFF000000;
     }
-    vid_State.display24 = 0;
+    vid_Process.vid_State.display24 = 0;
     g.present = PresentWindowed;
     app_MouseRelease();
     return 0;
 }
 
 int32_t SetFullScreenMode(int32_t width, int32_t height, int32_t surfaceWidth, int32_t surfaceHeight) {
-    int32_t bits = vid_State.bitsPerPixel;
-    if (g.lastWindowed && app_MainHwnd && plat_WindowGetRect(app_MainHwnd, &g.savedRect) == 0) g.savedRectValid = 1;
+    int32_t bits = vid_Process.vid_State.bitsPerPixel;
+    if (g.lastWindowed && app_Process.app_MainHwnd && plat_WindowGetRect(app_Process.app_MainHwnd, &g.savedRect) == 0) g.savedRectValid = 1;
     ReleaseSurfaces();
     // With the WINDOW command word a full-screen mode is shown in the
     // window; the program still runs it as full screen.
-    int32_t fullScreen = app_StartupOptions & APP_OPTION_WINDOW ? 0 : 1;
+    int32_t fullScreen = app_Process.app_StartupOptions & APP_OPTION_WINDOW ? 0 : 1;
     PlatPixelFormat format{};
-    vid_State.display24 = 0;
+    vid_Process.vid_State.display24 = 0;
     int32_t screenBits = bits;
-    if (bits == 32 && plat_DisplaySetMode(app_MainHwnd, width, height, 24, fullScreen, &format) == 0) {
+    if (bits == 32 && plat_DisplaySetMode(app_Process.app_MainHwnd, width, height, 24, fullScreen, &format) == 0) {
         // A 24-bit screen: drawing stays 32-bit, the present repacks.
-        vid_State.display24 = 1;
-        vid_State.flipChain = 0;
+        vid_Process.vid_State.display24 = 1;
+        vid_Process.vid_State.flipChain = 0;
         screenBits = 24;
-    } else if (plat_DisplaySetMode(app_MainHwnd, width, height, bits, fullScreen, &format) != 0) {
+    } else if (plat_DisplaySetMode(app_Process.app_MainHwnd, width, height, bits, fullScreen, &format) != 0) {
         return -1;
     }
     g.screenFormat = format;
     int32_t screenBytes = BytesOf(screenBits);
     g.primary.make(width, height, height, screenBytes);
-    if (vid_State.flipChain) g.back.make(width, height, height, screenBytes);
-    vid_State.primaryPitch = g.primary.pitch;
-    vid_State.modeX = 0;
-    if (vid_State.display24) {
-        vid_State.redMask = 0xFF0000;
-        vid_State.greenMask = 0x00FF00;
-        vid_State.blueMask = 0x0000FF;
-        vid_State.alphaMask = 0xFF000000;
+    if (vid_Process.vid_State.flipChain) g.back.make(width, height, height, screenBytes);
+    vid_Process.vid_State.primaryPitch = g.primary.pitch;
+    vid_Process.vid_State.modeX = 0;
+    if (vid_Process.vid_State.display24) {
+        vid_Process.vid_State.redMask = 0xFF0000;
+        vid_Process.vid_State.greenMask = 0x00FF00;
+        vid_Process.vid_State.blueMask = 0x0000FF;
+        vid_Process.vid_State.alphaMask = 0xFF000000;
         int64_t size = (int64_t)surfaceWidth * surfaceHeight * 4;
         g.windowedOtw = (uint8_t*)mem_GlobalAllocNamed("Windowed OTW", (int32_t)size);
         if (!g.windowedOtw) {
@@ -295,10 +296,10 @@ int32_t SetFullScreenMode(int32_t width, int32_t height, int32_t surfaceWidth, i
         g.windowedOtwBytes = (int32_t)size;
     } else {
         if (bits > 8) {
-            vid_State.redMask = format.redMask;
-            vid_State.greenMask = format.greenMask;
-            vid_State.blueMask = format.blueMask;
-            vid_State.alphaMask = format.alphaMask;
+            vid_Process.vid_State.redMask = format.redMask;
+            vid_Process.vid_State.greenMask = format.greenMask;
+            vid_Process.vid_State.blueMask = format.blueMask;
+            vid_Process.vid_State.alphaMask = format.alphaMask;
         }
         g.drawing.make(surfaceWidth, surfaceHeight, surfaceHeight, BytesOf(bits));
     }
@@ -307,20 +308,20 @@ int32_t SetFullScreenMode(int32_t width, int32_t height, int32_t surfaceWidth, i
         if (!g.ddPaletteMade) g.ddPaletteMade = 1;
         plat_DisplaySetPalette(0, 256, g.ddPalette);
     }
-    vid_State.destLeft = vid_State.srcLeft = 0;
-    vid_State.destTop = vid_State.srcTop = 0;
-    vid_State.destRight = vid_State.srcRight = width;
-    vid_State.destBottom = vid_State.srcBottom = height;
+    vid_Process.vid_State.destLeft = vid_Process.vid_State.srcLeft = 0;
+    vid_Process.vid_State.destTop = vid_Process.vid_State.srcTop = 0;
+    vid_Process.vid_State.destRight = vid_Process.vid_State.srcRight = width;
+    vid_Process.vid_State.destBottom = vid_Process.vid_State.srcBottom = height;
     app_MouseCapture();
     // No ModeX here: the blit serves 320x240 as well. A 24-bit screen has
     // no off-screen surface to blit from, so it repacks at every size.
-    g.present = vid_State.display24 ? Present24 : PresentBlit;
+    g.present = vid_Process.vid_State.display24 ? Present24 : PresentBlit;
     return 0;
 }
 
 int32_t SetModeFallback(int32_t width, int32_t height, int32_t surfaceWidth, int32_t surfaceHeight) {
     int32_t r = vid_SetMode(width, height, surfaceWidth, surfaceHeight);
-    if (r != 0 && width == 320 && !vid_State.windowed && vid_State.fallbackAllowed) {
+    if (r != 0 && width == 320 && !vid_Process.vid_State.windowed && vid_Process.vid_State.fallbackAllowed) {
         r = vid_SetMode(640, 480, surfaceWidth, surfaceHeight);
         if (r == 0) g.present = PresentDoubled;
     }
@@ -332,33 +333,33 @@ int32_t SetModeFallback(int32_t width, int32_t height, int32_t surfaceWidth, int
 void vid_Init(void) {
     ReleaseSurfaces();
     g = Video{};
-    memset(&vid_State, 0, sizeof vid_State);
+    memset(&vid_Process.vid_State, 0, sizeof vid_Process.vid_State);
     CreateGdiPalette();
     g.up = 1;
-    vid_State.fallbackAllowed = 1;
-    vid_State.bitsPerPixel = 8;
+    vid_Process.vid_State.fallbackAllowed = 1;
+    vid_Process.vid_State.bitsPerPixel = 8;
 }
 
 int32_t vid_SetMode(int32_t width, int32_t height, int32_t surfaceWidth, int32_t surfaceHeight) {
-    int32_t bits = vid_State.bitsPerPixel;
+    int32_t bits = vid_Process.vid_State.bitsPerPixel;
     if (!g.up || (bits != 8 && bits != 16 && bits != 32)) return -1;
     if (width < 1 || height < 1 || surfaceWidth < 1 || surfaceHeight < 1) return -1;
     int64_t most = (int64_t)(width > surfaceWidth ? width : surfaceWidth) *
                    (height > surfaceHeight ? height : surfaceHeight) * 4;
     if (most > INT32_MAX) return -1;
-    int32_t windowed = vid_State.windowed ? 1 : 0;
-    vid_State.modeWidth = width;
-    vid_State.modeHeight = height;
-    vid_State.surfaceWidth = surfaceWidth;
-    vid_State.surfaceHeight = surfaceHeight;
+    int32_t windowed = vid_Process.vid_State.windowed ? 1 : 0;
+    vid_Process.vid_State.modeWidth = width;
+    vid_Process.vid_State.modeHeight = height;
+    vid_Process.vid_State.surfaceWidth = surfaceWidth;
+    vid_Process.vid_State.surfaceHeight = surfaceHeight;
     int32_t r = windowed ? SetWindowedMode(width, height, surfaceHeight)
                          : SetFullScreenMode(width, height, surfaceWidth, surfaceHeight);
     if (r != 0) {
         g.present = nullptr;
-        vid_State.modeSetDone = 0;
+        vid_Process.vid_State.modeSetDone = 0;
         return -1;
     }
-    vid_State.modeSetDone = 1;
+    vid_Process.vid_State.modeSetDone = 1;
     g.lastWindowed = windowed;
     return 0;
 }
@@ -368,34 +369,34 @@ int32_t vid_SetModeWithFallback(int32_t width, int32_t height) {
 }
 
 int32_t vid_SetWindowedAndMode(int32_t width, int32_t height, int32_t windowed) {
-    vid_State.windowed = windowed ? 1 : 0;
+    vid_Process.vid_State.windowed = windowed ? 1 : 0;
     return vid_SetModeWithFallback(width, height);
 }
 
 int32_t vid_SetModeAndSurface(int32_t width, int32_t height, int32_t windowed, int32_t surfaceWidth,
                               int32_t surfaceHeight) {
-    vid_State.windowed = windowed ? 1 : 0;
+    vid_Process.vid_State.windowed = windowed ? 1 : 0;
     return SetModeFallback(width, height, surfaceWidth, surfaceHeight);
 }
 
 uint8_t* vid_LockBackBuffer(void) {
     int32_t pitch = 0;
-    if (vid_State.windowed || vid_State.display24) return DrawingPixels(&pitch);
+    if (vid_Process.vid_State.windowed || vid_Process.vid_State.display24) return DrawingPixels(&pitch);
     if (!g.drawing.exists() || g.drawing.locked) return nullptr;
     g.drawing.locked = 1;
     return g.drawing.pixels.data();
 }
 
 void vid_UnlockBackBuffer(void) {
-    if (vid_State.windowed || vid_State.display24) return;
+    if (vid_Process.vid_State.windowed || vid_Process.vid_State.display24) return;
     g.drawing.locked = 0;
 }
 
 uint8_t* vid_LockPrimary(void) {
-    if (vid_State.windowed || !g.primary.exists() || g.primary.locked) return nullptr;
+    if (vid_Process.vid_State.windowed || !g.primary.exists() || g.primary.locked) return nullptr;
     plat_DisplayKeptChanging();
     g.primary.locked = 1;
-    vid_State.primaryPitch = g.primary.pitch;
+    vid_Process.vid_State.primaryPitch = g.primary.pitch;
     return g.primary.pixels.data();
 }
 
@@ -407,21 +408,21 @@ void vid_UnlockPrimary(void) {
 }
 
 void vid_Flip(void) {
-    if (!g.up || !vid_State.modeSetDone || !g.present) return;
-    if (vid_State.preFlip) vid_State.preFlip(vid_State.modeWidth, vid_State.modeHeight);
+    if (!g.up || !vid_Process.vid_State.modeSetDone || !g.present) return;
+    if (vid_Process.vid_State.preFlip) vid_Process.vid_State.preFlip(vid_Process.vid_State.modeWidth, vid_Process.vid_State.modeHeight);
     g.present();
-    if (vid_State.postFlip) vid_State.postFlip(vid_State.modeWidth, vid_State.modeHeight);
-    vid_FrameCounters = VidFrameCounters{};
+    if (vid_Process.vid_State.postFlip) vid_Process.vid_State.postFlip(vid_Process.vid_State.modeWidth, vid_Process.vid_State.modeHeight);
+    vid_Process.vid_FrameCounters = VidFrameCounters{};
 }
 
 void vid_WaitVerticalBlank(void) {
-    if (!vid_State.windowed) plat_DisplayWaitVerticalBlank();
+    if (!vid_Process.vid_State.windowed) plat_DisplayWaitVerticalBlank();
 }
 
-void vid_SetPreFlipCallback(VidFlipCallback callback) { vid_State.preFlip = callback; }
-void vid_SetPostFlipCallback(VidFlipCallback callback) { vid_State.postFlip = callback; }
-void vid_SetModeOption(int32_t flag) { vid_State.flipChain = flag; }
-void vid_SetPixelDepth(int32_t bits) { vid_State.bitsPerPixel = bits; }
+void vid_SetPreFlipCallback(VidFlipCallback callback) { vid_Process.vid_State.preFlip = callback; }
+void vid_SetPostFlipCallback(VidFlipCallback callback) { vid_Process.vid_State.postFlip = callback; }
+void vid_SetModeOption(int32_t flag) { vid_Process.vid_State.flipChain = flag; }
+void vid_SetPixelDepth(int32_t bits) { vid_Process.vid_State.bitsPerPixel = bits; }
 
 void vid_LoadPaletteEntries(const uint8_t* rgb768) {
     if (rgb768) LoadEntries(rgb768, 256);
@@ -432,8 +433,8 @@ void vid_SetFadedPalette(const uint8_t* rgb768, int32_t level) {
 }
 
 void vid_RealizePalette(void) {
-    if (vid_State.bitsPerPixel != 8) return;
-    plat_DisplaySetPalette(0, 256, vid_State.windowed ? g.gdiPalette : g.ddPalette);
+    if (vid_Process.vid_State.bitsPerPixel != 8) return;
+    plat_DisplaySetPalette(0, 256, vid_Process.vid_State.windowed ? g.gdiPalette : g.ddPalette);
 }
 
 void vid_SetPalette(const uint8_t* rgb768) {

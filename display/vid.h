@@ -28,7 +28,6 @@ struct VideoState {
     int32_t display24;        // the screen runs at 24 bits, drawing at 32
 };
 
-extern VideoState vid_State;
 
 // What the frame being drawn has cost so far: every blit adds its source
 // bytes, every string drawn adds one text. Cleared once the frame is shown.
@@ -36,7 +35,16 @@ struct VidFrameCounters {
     uint32_t bytes;
     uint32_t texts;
 };
-extern VidFrameCounters vid_FrameCounters;
+// The module's state for the program's run.
+struct VidProcess {
+    VideoState vid_State{};
+    VidFrameCounters vid_FrameCounters{};
+};
+extern VidProcess vid_Process;
+
+// Names kept for the rooms that still read them by name.
+inline VideoState& vid_State = vid_Process.vid_State;
+inline VidFrameCounters& vid_FrameCounters = vid_Process.vid_FrameCounters;
 
 void vid_Init(void);
 // Set modes; 0, or -1 when refused. The first three first store the

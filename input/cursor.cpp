@@ -35,12 +35,12 @@ void app_CursorUnclip(void) { plat_CursorClip(nullptr); }
 
 void app_CursorClipToClient(void) {
     PlatRect client;
-    if (plat_WindowGetClientRect(app_MainHwnd, &client) == 0) plat_CursorClip(&client);
+    if (plat_WindowGetClientRect(app_Process.app_MainHwnd, &client) == 0) plat_CursorClip(&client);
 }
 
 void app_CursorWarp(int32_t x, int32_t y) {
     int sx = x, sy = y;
-    plat_ClientToScreen(app_MainHwnd, &sx, &sy);
+    plat_ClientToScreen(app_Process.app_MainHwnd, &sx, &sy);
     plat_CursorSetPos(sx, sy);
 }
 

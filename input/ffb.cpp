@@ -523,7 +523,7 @@ void ffb_AircraftHalf(int32_t half, const PlaneFeedbackState* plane) {
             ffb_VelocitySet(velocity);
             ffb_GSet(plane->gLoad);
             float balance = 0.0f;
-            if (airborne && app_Settings.UNBALANCED_LOADOUTS && plane->hasOrdnanceManager)
+            if (airborne && settings_Process.app_Settings.UNBALANCED_LOADOUTS && plane->hasOrdnanceManager)
                 balance = Clamp01(plane->imbalance / 3000.0f) * plane->balanceFactor;
             ffb_BalanceSet(balance);
             float r = plane->level;

@@ -393,7 +393,7 @@ int32_t inmap_ReportWrite(_INMAP* map, const InmapActionDef* table, const char* 
 
 // ---- the open map ---------------------------------------------------------------
 
-const char* inmap_FileName(void) { return app_Record.inputMapName[0] ? app_Record.inputMapName : INMAP_FILE_DEFAULT; }
+const char* inmap_FileName(void) { return app_Process.app_Record.inputMapName[0] ? app_Process.app_Record.inputMapName : INMAP_FILE_DEFAULT; }
 
 _INMAP* inmap_MapOpen(void) {
     if (inmapfile_Process.inmap_OpenMap) return inmapfile_Process.inmap_OpenMap;
@@ -426,10 +426,10 @@ _INMAP* inmap_MapOpen(void) {
 
     ejoy_ThrottleThresholdSet(map->threshold);
     inmap_KeyboardLayoutSet(0);
-    inmap_JoystickLayoutSet(app_Settings.JOYSTICK_LAYOUT);
-    ejoy_Process.ejoy_EnableFlag = app_Settings.JOYSTICK_ENABLE;
-    inmap_Process.inmap_UseRudder = app_Settings.RUDDER_ENABLE;
-    inmap_Process.inmap_UseThrottle = app_Settings.THROTTLE_ENABLE;
+    inmap_JoystickLayoutSet(settings_Process.app_Settings.JOYSTICK_LAYOUT);
+    ejoy_Process.ejoy_EnableFlag = settings_Process.app_Settings.JOYSTICK_ENABLE;
+    inmap_Process.inmap_UseRudder = settings_Process.app_Settings.RUDDER_ENABLE;
+    inmap_Process.inmap_UseThrottle = settings_Process.app_Settings.THROTTLE_ENABLE;
     return map;
 }
 

@@ -37,7 +37,7 @@ void app_MousePoll(void) {
     if (!t.tracking) return;
     int x = 0, y = 0;
     plat_CursorGetPos(&x, &y);
-    plat_ScreenToClient(app_MainHwnd, &x, &y);
+    plat_ScreenToClient(app_Process.app_MainHwnd, &x, &y);
     t.x = x;
     t.y = y;
     if (t.centring) {
@@ -102,8 +102,8 @@ int32_t app_MouseTranslate(int32_t buttons, intptr_t lParam, uint32_t msg, int32
     if (client) {
         m.x = plat_LoWordSigned(lParam);
         m.y = plat_HiWordSigned(lParam);
-        m.absX = m.x + otw_ClientOffsetX;
-        m.absY = m.y + otw_ClientOffsetY;
+        m.absX = m.x + otw_Process.otw_ClientOffsetX;
+        m.absY = m.y + otw_Process.otw_ClientOffsetY;
     }
     const ButtonMessage* b = FindButtonMessage(msg);
     const int32_t code = msg == WM_MOUSEMOVE ? APP_MOUSE_MOVE : b ? b->code : (int32_t)msg;

@@ -49,7 +49,7 @@ void inmap_PollBegin(void) {
 }
 
 void inmap_EndMissionKeyPoll(void) {
-    int32_t key = app_Settings.EKEY_INDEX_END_MISSION;
+    int32_t key = settings_Process.app_Settings.EKEY_INDEX_END_MISSION;
     if (key >= 0 && key < EKEY_TABLE_SIZE && ekey_Screen.ekey_PressedTable[key] && actions_Process.inmap_InputCurrent.command == 0)
         actions_Process.inmap_InputCurrent.command = INPUT_CMD_END_MISSION;
 }

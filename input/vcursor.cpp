@@ -28,7 +28,7 @@ namespace {
 
 // Images load at the screen's depth when it is 16 or 32 bits, else 8.
 int32_t LoadMode(void) {
-    const int32_t bpp = otw_State.screen.bytesPerPixel;
+    const int32_t bpp = otw_Process.otw_State.screen.bytesPerPixel;
     return bpp == 2 ? 16 : bpp == 4 ? 32 : 8;
 }
 
@@ -42,7 +42,7 @@ void FreeImages(void* images[3]) {
 // The current image on a surface whose pixels are at base.
 void DrawOn(uint8_t* base) {
     if (!base) return;
-    _DRAW_SURFACE s = otw_State.screen;
+    _DRAW_SURFACE s = otw_Process.otw_State.screen;
     s.base = base;
     vcursor_Blit(vcursor_ClientLevel.vcursor_X, vcursor_ClientLevel.vcursor_Y, vcursor_ClientLevel.vcursor_Data->images[vcursor_ClientLevel.vcursor_Image], &s);
     vcursor_ClientLevel.vcursor_RenderedX = vcursor_ClientLevel.vcursor_X;
@@ -67,7 +67,7 @@ void SystemCursorDefine(int32_t index, const void* image, int32_t mode, int32_t 
         bool clear = false;
         if (mode == 8) {
             const uint8_t v = static_cast<const uint8_t*>(image)[i];
-            const uint8_t* e = pal_Second.palette + 3 * v;
+            const uint8_t* e = pal_Process.pal_Second.palette + 3 * v;
             clear = v == 0;
             rgb = (uint32_t)e[0] << 16 | (uint32_t)e[1] << 8 | e[2];
         } else if (mode == 16) {
@@ -92,7 +92,7 @@ int32_t vcursor_Load(const char* const names[3]) {
     vcursor_Free();
     const int32_t mode = LoadMode();
     // 15-bit RGB for a 16-bit load; the image loader's masks are put back.
-    const PalMaskSet masks = pal_Second.masks[0];
+    const PalMaskSet masks = pal_Process.pal_Second.masks[0];
     pal_SetRgbMasks(0x7C00, 0x3E0, 0x1F);
     void* images[3] = {};
     int32_t width = 0, height = 0;
@@ -102,14 +102,14 @@ int32_t vcursor_Load(const char* const names[3]) {
         if (!images[i]) {
             ok = false;
         } else if (i == 0) {
-            width = pal_Second.width;
-            height = pal_Second.height;
-        } else if (pal_Second.width != width || pal_Second.height != height) {
+            width = pal_Process.pal_Second.width;
+            height = pal_Process.pal_Second.height;
+        } else if (pal_Process.pal_Second.width != width || pal_Process.pal_Second.height != height) {
             ok = false;
         }
         if (ok) SystemCursorDefine(i, images[i], mode, width, height);
     }
-    pal_Second.masks[0] = masks;
+    pal_Process.pal_Second.masks[0] = masks;
     const int64_t bytes = (int64_t)width * height * (mode / 8);
     size_t nameBytes = 0;
     for (int32_t i = 0; i < 3; i++) nameBytes += strlen(names[i]) + 1;
@@ -164,7 +164,7 @@ void vcursor_Free(void) {
 int32_t vcursor_ImageSet(int32_t image) {
     if (!vcursor_ClientLevel.vcursor_Data) return 0;
     vcursor_ClientLevel.vcursor_Image = image < 0 ? 0 : image > 2 ? 2 : image;
-    if (vid_State.windowed) {
+    if (vid_Process.vid_State.windowed) {
         app_CursorLoadSet(kSystemCursors[vcursor_ClientLevel.vcursor_Image]);
     }
     return vcursor_ClientLevel.vcursor_Image;
@@ -173,11 +173,11 @@ int32_t vcursor_ImageSet(int32_t image) {
 int32_t vcursor_Track(void) {
     otw_ClipCursor();
     app_PumpMessages();
-    int32_t x = (int32_t)((float)mouse_Process.app_MouseState.x * otw_MouseScaleX);
-    int32_t y = (int32_t)((float)mouse_Process.app_MouseState.y * otw_MouseScaleY);
+    int32_t x = (int32_t)((float)mouse_Process.app_MouseState.x * otw_Process.otw_MouseScaleX);
+    int32_t y = (int32_t)((float)mouse_Process.app_MouseState.y * otw_Process.otw_MouseScaleY);
     if (x < 1) x = 1;
     if (y < 1) y = 1;
-    const int32_t w = otw_State.screen.width, h = otw_State.screen.height;
+    const int32_t w = otw_Process.otw_State.screen.width, h = otw_Process.otw_State.screen.height;
     if (x >= w - vcursor_Process.vcursor_Width - 1) x = w - vcursor_Process.vcursor_Width - 2;
     if (y >= h - vcursor_Process.vcursor_Height - 1) y = h - vcursor_Process.vcursor_Height - 2;
     vcursor_ClientLevel.vcursor_X = x;
@@ -196,7 +196,7 @@ int32_t vcursor_Track(void) {
 
 void vcursor_Draw(void) {
     if (!vcursor_ClientLevel.vcursor_Data) return;
-    const bool wasLocked = otw_State.locked != 0;
+    const bool wasLocked = otw_Process.otw_State.locked != 0;
     uint8_t* base = otw_LockSurface();
     DrawOn(base);
     if (base && !wasLocked) otw_UnlockSurface();
@@ -222,16 +222,16 @@ void vcursor_Blit(int32_t x, int32_t y, const uint8_t* pixels, const _DRAW_SURFA
     } else {
         return;
     }
-    const DrawContext context = draw_Context;
-    const _DRAW_SURFACE current = draw_CurrentSurface;
+    const DrawContext context = dsurf_Process.draw_Context;
+    const _DRAW_SURFACE current = dsurf_Process.draw_CurrentSurface;
     draw_SelectSurface(surface);
-    draw_Context.blitSource = const_cast<uint8_t*>(pixels);
-    draw_Context.sourceRowWidth = vcursor_Process.vcursor_Width;
+    dsurf_Process.draw_Context.blitSource = const_cast<uint8_t*>(pixels);
+    dsurf_Process.draw_Context.sourceRowWidth = vcursor_Process.vcursor_Width;
     draw_SetBlitSourceRows(vcursor_Process.vcursor_Height);
-    draw_Context.blitDest = surface->base;
-    draw_Context.destRowWidth = rowWidth;
+    dsurf_Process.draw_Context.blitDest = surface->base;
+    dsurf_Process.draw_Context.destRowWidth = rowWidth;
     draw_BlitRect(x, y, vcursor_Process.vcursor_Width, vcursor_Process.vcursor_Height, 0, 0, depth, 1);
     draw_SetBlitSourceRows(0);
-    draw_CurrentSurface = current;
-    draw_Context = context;
+    dsurf_Process.draw_CurrentSurface = current;
+    dsurf_Process.draw_Context = context;
 }

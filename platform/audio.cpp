@@ -27,15 +27,17 @@ PlatWaveHeader* g_tail = nullptr;
 int32_t NullOpen(PlatAudioPullFn, int32_t*) { return -1; }
 void NullStart(void) {}
 void NullClose(void) {}
+// Open fails: no device.
+const PlatAudioBackend kNullAudioBackend = {"null", NullOpen, NullStart, NullClose};
 
 const PlatAudioBackend* Choose(void) {
     const char* want = getenv("KRX_AUDIO");
-    if (want && strcasecmp(want, "none") == 0) return &plat_NullAudioBackend;
+    if (want && strcasecmp(want, "none") == 0) return &kNullAudioBackend;
     if (plat_IsHeadless()) return &plat_HeadlessAudioBackend;
     // The SDL library is loaded once the sdl platform is chosen.
     const PlatSdlModule* sdl = plat_SdlModule();
     if (sdl && sdl->audio) return sdl->audio;
-    return &plat_NullAudioBackend;
+    return &kNullAudioBackend;
 }
 
 // The device's pull in wave-out form: the queued buffers in order, silence
@@ -64,8 +66,6 @@ void WavePull(int16_t* out, int32_t frames) {
 }
 
 }  // namespace
-
-const PlatAudioBackend plat_NullAudioBackend = {"null", NullOpen, NullStart, NullClose};
 
 int32_t plat_AudioOpen(PlatAudioPullFn pull, int32_t* emulated) {
     int32_t dummy = 0;

@@ -15,8 +15,6 @@ struct PlatAudioBackend {
     void (*close)(void);
 };
 
-// Open fails: no device.
-extern const PlatAudioBackend plat_NullAudioBackend;
 // Pulled by the virtual clock (platform/headless/headless_audio.cpp).
 extern const PlatAudioBackend plat_HeadlessAudioBackend;
 // SDL2's audio device (platform/sdl/sdl_audio.cpp, in the SDL library).

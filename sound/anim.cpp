@@ -107,13 +107,13 @@ uint32_t Rd32(const uint8_t* p) {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-uint32_t Now(void) { return app_ClockHigh.load(std::memory_order_acquire); }
+uint32_t Now(void) { return runner_Process.app_ClockHigh.load(std::memory_order_acquire); }
 
 // The clock moves only while the timer runs and the window is active (or
 // kept running); waiting on a standing clock would never end.
 bool ClockMoves(void) {
-    if (!app_TimerRunning || app_TimerStopped) return false;
-    return app_FocusFlag.load(std::memory_order_acquire) || app_KeepRunningFlag.load(std::memory_order_acquire);
+    if (!runner_Process.app_TimerRunning || runner_Process.app_TimerStopped) return false;
+    return runner_Process.app_FocusFlag.load(std::memory_order_acquire) || runner_Process.app_KeepRunningFlag.load(std::memory_order_acquire);
 }
 
 // ---- Frame decoding ---------------------------------------------------------
@@ -137,12 +137,12 @@ int32_t MaskBits(uint32_t mask) {
 }
 
 void DecoderFormat(AnimDecoder& d) {
-    d.redShift = MaskShift(vid_State.redMask);
-    d.redBits = MaskBits(vid_State.redMask);
-    d.greenShift = MaskShift(vid_State.greenMask);
-    d.greenBits = MaskBits(vid_State.greenMask);
-    d.blueShift = MaskShift(vid_State.blueMask);
-    d.blueBits = MaskBits(vid_State.blueMask);
+    d.redShift = MaskShift(vid_Process.vid_State.redMask);
+    d.redBits = MaskBits(vid_Process.vid_State.redMask);
+    d.greenShift = MaskShift(vid_Process.vid_State.greenMask);
+    d.greenBits = MaskBits(vid_Process.vid_State.greenMask);
+    d.blueShift = MaskShift(vid_Process.vid_State.blueMask);
+    d.blueBits = MaskBits(vid_Process.vid_State.blueMask);
 }
 
 uint16_t Pack(const AnimDecoder& d, uint32_t r, uint32_t g8, uint32_t b) {
@@ -626,7 +626,7 @@ void Time(void) {
                 // A window closed while the frame waits ends the wait: the
                 // clock may never reach the frame's time again.
                 app_PumpMessagesEx();
-                if (app_QuitFlag || app_Runner.done) break;
+                if (app_Process.app_QuitFlag || runner_Process.app_Runner.done) break;
             }
             now = Now();
         }
@@ -717,8 +717,8 @@ int32_t anim_Open(const char* name) {
     // Without the mode asked for there is no back buffer of the movie's
     // size and depth: frames are then read and timed but not drawn.
     g.drawable = vid_SetModeWithFallback(g.screenWidth, g.screenHeight) == 0 &&
-                 vid_State.surfaceWidth == g.screenWidth && vid_State.surfaceHeight == g.screenHeight &&
-                 vid_State.bitsPerPixel == g.bytesPerPixel * 8;
+                 vid_Process.vid_State.surfaceWidth == g.screenWidth && vid_Process.vid_State.surfaceHeight == g.screenHeight &&
+                 vid_Process.vid_State.bitsPerPixel == g.bytesPerPixel * 8;
     Recentre();
     g.due = Now();
     return 0;
@@ -750,24 +750,24 @@ int32_t anim_PlayMovie(const char* name, int32_t skipAllowed) {
     if (g.hasError) return -2;
     app_KeyQueueClear();
     // The clock stands while the window is inactive during a movie.
-    int32_t keepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
+    int32_t keepRunning = runner_Process.app_KeepRunningFlag.load(std::memory_order_acquire);
     app_TimerTickEnable(0);
     int32_t result = 1;
     for (;;) {
         app_PumpMessagesEx();
         // A program that is closing does not wait for the movie's end.
-        if (app_QuitFlag || app_Runner.done) break;
+        if (app_Process.app_QuitFlag || runner_Process.app_Runner.done) break;
         if (g_frameCallback) g_frameCallback();
         if (skipAllowed && app_KeyQueuePop() != 0) break;
         if (g.hasError) {
             app_TimerTickEnable(keepRunning);
             return -2;
         }
-        if (app_FocusFlag.load(std::memory_order_acquire))
+        if (runner_Process.app_FocusFlag.load(std::memory_order_acquire))
             result = anim_Step();
         else
             plat_IdleWait();
-        if (app_TimerStopped || result == 0) break;
+        if (runner_Process.app_TimerStopped || result == 0) break;
     }
     app_TimerTickEnable(keepRunning);
     anim_Stop();

@@ -6,7 +6,7 @@
 MusicCdState music_Cd = {};
 
 namespace {
-uint32_t Now(void) { return app_ClockHigh.load(std::memory_order_acquire); }
+uint32_t Now(void) { return runner_Process.app_ClockHigh.load(std::memory_order_acquire); }
 }  // namespace
 
 int32_t music_CdTrackLength(int32_t track, int32_t* minutes, int32_t* seconds, int32_t* frames) {

@@ -18,7 +18,7 @@ namespace {
 // device hands buffers back at once when stopped or reset.
 constexpr int32_t kWaitLooks = 5000;
 
-uint32_t Now(void) { return app_ClockHigh.load(std::memory_order_acquire); }
+uint32_t Now(void) { return runner_Process.app_ClockHigh.load(std::memory_order_acquire); }
 
 int32_t MessageLength(uint8_t status) {
     uint8_t hi = status >> 4;

@@ -70,7 +70,7 @@ void music_StreamClose(void) {
 int32_t music_StreamOpen(const char* streamFile, const char* scriptFile, const char* programName) {
     MusicStreamState& m = music_Stream;
     music_StreamClose();
-    if (!snd_Running || !streamFile || !scriptFile) return 0;
+    if (!snd_Process.snd_Running || !streamFile || !scriptFile) return 0;
     m.handle = plat_FileOpen(streamFile, PLAT_OPEN_READ);
     if (m.handle < 0) return 0;
     if (!music_ScriptOpen(scriptFile)) {

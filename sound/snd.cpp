@@ -14,11 +14,10 @@
 #include "platform/simlog.h"
 #include "platform/timer.h"
 #include "base/app.h"
+#include "base/life.h"
 
-int32_t snd_Running = 0;
-int32_t snd_DirectSound = 0;
-int32_t snd_BlockBytes = 8820;
-int32_t snd_BlockFrames = 2205;
+constinit SndProcess snd_Process;
+LIFE_PROCESS_RECORD(snd_Process)
 
 namespace {
 
@@ -49,22 +48,22 @@ void FreeBuffers(void) {
 // A failed prepare or write: the box, then output closed and silent; the
 // program goes on without sound.
 void WaveOutFail(const char* text) {
-    plat_MessageBox(app_MainHwnd, text, "Audio Error", MB_OK);
+    plat_MessageBox(app_Process.app_MainHwnd, text, "Audio Error", MB_OK);
     plat_WaveOutReset();
     for (PlatWaveHeader& h : g_headers) plat_WaveOutUnprepareHeader(&h);
     plat_WaveOutClose();
     FreeBuffers();
-    snd_Running = 0;
+    snd_Process.snd_Running = 0;
 }
 
 void WaveOutOpen(void) {
     // A busy device is tried again for up to three seconds.
     uint32_t start = plat_TimeMs();
     int32_t result;
-    while ((result = plat_WaveOutOpen(app_MainHwnd)) == PLAT_MMSYSERR_ALLOCATED && plat_TimeMs() - start < 3000)
+    while ((result = plat_WaveOutOpen(app_Process.app_MainHwnd)) == PLAT_MMSYSERR_ALLOCATED && plat_TimeMs() - start < 3000)
         plat_Sleep(10);
     if (result != PLAT_MMSYSERR_NOERROR) {
-        snd_Running = 0;
+        snd_Process.snd_Running = 0;
         return;
     }
     plat_WaveOutReset();
@@ -81,8 +80,8 @@ void WaveOutOpen(void) {
             WaveOutFail("Could not prep audio");
             return;
         }
-    snd_BlockBytes = kTenthBytes;
-    snd_BlockFrames = kTenthFrames;
+    snd_Process.snd_BlockBytes = kTenthBytes;
+    snd_Process.snd_BlockFrames = kTenthFrames;
     mix_OutputSilence.store(0, std::memory_order_release);
     mix_Init();
     g_rotation = 1;
@@ -92,8 +91,8 @@ void WaveOutOpen(void) {
             WaveOutFail("Could not play audio");
             return;
         }
-    snd_DirectSound = 0;
-    snd_Running = 1;
+    snd_Process.snd_DirectSound = 0;
+    snd_Process.snd_Running = 1;
 }
 
 // Owner handles: slot in the low 10 bits, the slot's generation above it
@@ -116,21 +115,21 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 }  // namespace
 
 void snd_Init(int32_t mode) {
-    if (snd_Running) return;
+    if (snd_Process.snd_Running) return;
     mix_MasterVolume = 255;
     mix_StreamVolume = 255;
     if (mode == 0) {
         int32_t emulated = 0;
         if (plat_AudioOpen(StreamPull, &emulated) == 0) {
             if (!emulated) {
-                snd_BlockBytes = kTenthBytes;
-                snd_BlockFrames = kTenthFrames;
+                snd_Process.snd_BlockBytes = kTenthBytes;
+                snd_Process.snd_BlockFrames = kTenthFrames;
                 mix_OutputSilence.store(0, std::memory_order_release);
                 mix_Init();
                 g_pullOn.store(1, std::memory_order_release);
                 plat_AudioStart();
-                snd_DirectSound = 1;
-                snd_Running = 1;
+                snd_Process.snd_DirectSound = 1;
+                snd_Process.snd_Running = 1;
                 return;
             }
             // Nothing would be heard: wave-out instead.
@@ -141,10 +140,10 @@ void snd_Init(int32_t mode) {
 }
 
 void snd_Shutdown(void) {
-    if (!snd_Running) return;
+    if (!snd_Process.snd_Running) return;
     // Cleared first: buffers coming back while closing are not refilled.
-    snd_Running = 0;
-    if (snd_DirectSound) {
+    snd_Process.snd_Running = 0;
+    if (snd_Process.snd_DirectSound) {
         g_pullOn.store(0, std::memory_order_release);
         plat_AudioClose();
         return;
@@ -159,37 +158,37 @@ void snd_Shutdown(void) {
 }
 
 void snd_SetMasterVolume(int32_t volume) {
-    if (!snd_Running) return;
+    if (!snd_Process.snd_Running) return;
     int32_t v = Clamp255(volume);
     if (v != mix_MasterVolume) plat_SimLog("sound", "master=%d", (int)v);
     mix_MasterVolume = v;
 }
 
 int32_t snd_SetStreamVolume(int32_t volume) {
-    if (!snd_Running) return 0;
+    if (!snd_Process.snd_Running) return 0;
     mix_StreamVolume = Clamp255(volume);
     return mix_StreamSetVolume();
 }
 
 void snd_SetSilence(int32_t on) {
-    if (snd_Running) mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
+    if (snd_Process.snd_Running) mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
 }
 
 void snd_StopAllVoices(void) {
-    if (snd_Running) mix_StopAll();
+    if (snd_Process.snd_Running) mix_StopAll();
 }
 
 void snd_SetBufferLength(int32_t tenths) {
-    if (!snd_Running || snd_DirectSound) return;
+    if (!snd_Process.snd_Running || snd_Process.snd_DirectSound) return;
     // Less than a tenth would hand the device empty buffers back at once.
     if (tenths < 1) tenths = 1;
     if (tenths > 10) tenths = 10;
-    snd_BlockBytes = tenths * kTenthBytes;
-    snd_BlockFrames = tenths * kTenthFrames;
+    snd_Process.snd_BlockBytes = tenths * kTenthBytes;
+    snd_Process.snd_BlockFrames = tenths * kTenthFrames;
 }
 
 MixSample* snd_SampleLoad(const char* name) {
-    if (!snd_Running || !name) return nullptr;
+    if (!snd_Process.snd_Running || !name) return nullptr;
     void* block = file_LoadFileEx(name);
     if (!block) return nullptr;
     uint32_t size = (reinterpret_cast<const MemBlock*>(block) - 1)->size;
@@ -202,40 +201,40 @@ MixSample* snd_SampleLoad(const char* name) {
 }
 
 uint32_t snd_VoicePlay(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
-    return snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, 0) : 0;
+    return snd_Process.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, 0) : 0;
 }
 
 uint32_t snd_VoiceStart(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch, uint32_t flags) {
-    return snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, flags) : 0;
+    return snd_Process.snd_Running ? mix_VoiceStart(sample, pan, volume, pitch, flags) : 0;
 }
 
 uint32_t snd_VoicePlayOn(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
-    return snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, 0) : 0;
+    return snd_Process.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, 0) : 0;
 }
 
 uint32_t snd_VoicePlayOnEx(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch,
                            uint32_t flags) {
-    return snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, flags) : 0;
+    return snd_Process.snd_Running ? mix_VoiceStartOn(voice, sample, pan, volume, pitch, flags) : 0;
 }
 
-uint32_t snd_VoiceFind(uint32_t key) { return snd_Running ? mix_VoiceFind(key) : 0; }
+uint32_t snd_VoiceFind(uint32_t key) { return snd_Process.snd_Running ? mix_VoiceFind(key) : 0; }
 
 int32_t snd_VoiceStop(uint32_t key) {
-    if (snd_Running) mix_VoiceStop(key);
+    if (snd_Process.snd_Running) mix_VoiceStop(key);
     return 0;
 }
 
 int32_t snd_CountSampleVoices(const void* sample) {
-    return snd_Running ? mix_CountSampleVoices(static_cast<const MixSample*>(sample)) : 0;
+    return snd_Process.snd_Running ? mix_CountSampleVoices(static_cast<const MixSample*>(sample)) : 0;
 }
 
 int32_t snd_VoiceSetFlag(int32_t voice, int32_t value) {
-    if (snd_Running) mix_VoiceReserve(voice, value);
+    if (snd_Process.snd_Running) mix_VoiceReserve(voice, value);
     return 0;
 }
 
 int32_t snd_SetEndHook(MixEndHook hook) {
-    if (snd_Running) mix_SetEndHook(hook);
+    if (snd_Process.snd_Running) mix_SetEndHook(hook);
     return 0;
 }
 
@@ -264,12 +263,12 @@ SndSampleOwner* snd_OwnerFromHandle(uint32_t handle) {
 }
 
 void snd_WaveOutDone(void) {
-    if (!snd_Running || snd_DirectSound) return;
+    if (!snd_Process.snd_Running || snd_Process.snd_DirectSound) return;
     // Buffers come back in the order they were written, so the one named by
     // the rotation is the one the device has just given back.
     PlatWaveHeader& h = g_headers[g_rotation - 1];
-    mix_MixBlock(reinterpret_cast<int16_t*>(h.data), snd_BlockFrames);
-    h.bufferLength = (uint32_t)snd_BlockBytes;
+    mix_MixBlock(reinterpret_cast<int16_t*>(h.data), snd_Process.snd_BlockFrames);
+    h.bufferLength = (uint32_t)snd_Process.snd_BlockBytes;
     plat_WaveOutWrite(&h);
     g_rotation = g_rotation % 3 + 1;
 }

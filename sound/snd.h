@@ -9,14 +9,21 @@
 
 struct SndSampleOwner;
 
-// 1 while sound output is open.
-extern int32_t snd_Running;
-// 1: the device pulls from the mixer on its own thread (mode 0); 0: three
-// wave-out buffers refilled on the main thread.
-extern int32_t snd_DirectSound;
-// The wave-out block: bytes and frames mixed into each returned buffer.
-extern int32_t snd_BlockBytes;
-extern int32_t snd_BlockFrames;
+// The module's state for the program's run.
+struct SndProcess {
+    // 1 while sound output is open.
+    int32_t snd_Running = 0;
+    // 1: the device pulls from the mixer on its own thread (mode 0); 0: three
+    // wave-out buffers refilled on the main thread.
+    int32_t snd_DirectSound = 0;
+    // The wave-out block: bytes and frames mixed into each returned buffer.
+    int32_t snd_BlockBytes = 8820;
+    int32_t snd_BlockFrames = 2205;
+};
+extern SndProcess snd_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& snd_Running = snd_Process.snd_Running;
 constexpr uint32_t SND_WAVE_BUFFER_BYTES = 88200;
 
 // Mode 0: the pulling device unless it is only emulated, then wave-out;

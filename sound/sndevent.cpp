@@ -8,8 +8,7 @@ namespace {
 constexpr SndEventType F = SND_EVENT_TYPE_FIXED, A = SND_EVENT_TYPE_AIRCRAFT, O = SND_EVENT_TYPE_ORDERS;
 constexpr SndEventId ID = SND_EVENT_ID_FIXED, ROW = SND_EVENT_ID_ROW_SOUND, INDEX = SND_EVENT_ID_ROW_INDEX;
 
-}  // namespace
-
+// The sounds the game asks for: a table, not state.
 const SndEvent snd_Events[] = {
     // The engine: running and stopped, the afterburner lit and out, a
     // flame-out.
@@ -75,8 +74,6 @@ const SndEvent snd_Events[] = {
     {"wingman: order 9", O, 0, 0x0B, ID, 0x1C},
 };
 const int32_t snd_EventCount = (int32_t)(sizeof snd_Events / sizeof snd_Events[0]);
-
-namespace {
 
 // Whether the trigger table plays the event: its first matching trigger
 // (the one sndtrig_Trigger takes) names a sound with data, or a set with a

@@ -34,9 +34,6 @@ struct SndEvent {
     uint16_t id;  // with SND_EVENT_ID_FIXED
 };
 
-extern const SndEvent snd_Events[];
-extern const int32_t snd_EventCount;
-
 // What the table's varying parts are for one aircraft type and weapon table.
 struct SndEventContext {
     uint16_t aircraftType;

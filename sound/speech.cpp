@@ -19,7 +19,7 @@ constexpr size_t kVariantName = 32;  // 31 characters and the terminator
 // The file's name for the voice variant in force: the 4th letter of a
 // variant name ('E' or 'R') follows the AUX_VOICE_DIALOG setting.
 const char* VariantName(const char* name, char* buffer) {
-    if (app_VariantWord != 1) return name;
+    if (app_Process.app_VariantWord != 1) return name;
     size_t length = strlen(name);
     if (length <= 4) return name;
     char c = name[3];
@@ -27,7 +27,7 @@ const char* VariantName(const char* name, char* buffer) {
     size_t n = length < kVariantName - 1 ? length : kVariantName - 1;
     memcpy(buffer, name, n);
     buffer[n] = 0;
-    buffer[3] = app_Settings.AUX_VOICE_DIALOG == 1 ? 'R' : 'E';
+    buffer[3] = settings_Process.app_Settings.AUX_VOICE_DIALOG == 1 ? 'R' : 'E';
     return buffer;
 }
 
@@ -50,7 +50,7 @@ int32_t speech_Play(const char* name, uint32_t flags) {
     speech_Stop();
     speech_State.flags = flags;
     speech_State.sample = sample;
-    int32_t volume = app_Settings.DIALOG_VOLUME;
+    int32_t volume = settings_Process.app_Settings.DIALOG_VOLUME;
     speech_State.volume = volume < 0 ? 0 : volume > 255 ? 255 : volume;
     speech_State.key = snd_VoiceStart(sample, speech_State.pan, speech_State.volume, speech_State.pitch,
                                       flags | SPEECH_VOICE_BIT);

@@ -132,7 +132,7 @@ TEST_F(Table, LoadKeepsTheFileTagAndTakesAGroupId) {
     // The loaded image is not kept beside the table.
     EXPECT_EQ(mem_Free(disk), 0);
     EXPECT_EQ(mem_Free(member), 0);
-    EXPECT_EQ(mem_MainHeap.first->next, nullptr);
+    EXPECT_EQ(mem_Process.mem_MainHeap.first->next, nullptr);
 }
 
 TEST_F(Table, DamagedImagesGiveNull) {
@@ -171,7 +171,7 @@ TEST_F(Table, DamagedImagesGiveNull) {
         file_TableFindNamed(t, "SOUNDS", "ENGINE");
         mem_Free(t);
     }
-    EXPECT_EQ(mem_MainHeap.first->next, nullptr);
+    EXPECT_EQ(mem_Process.mem_MainHeap.first->next, nullptr);
 }
 
 } // namespace

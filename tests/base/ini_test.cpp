@@ -146,13 +146,13 @@ TEST_F(Ini, LinesAndValuesOfAnyLengthStayInTheirBuffers) {
 
 TEST_F(Ini, LoadingAgainFreesTheFirstBufferAndUnloadClears) {
     WriteText("A.TXT", Crlf({"[A]", "K=1"}));
-    int before = HeapBlocks(mem_AltHeap1);
+    int before = HeapBlocks(mem_Process.mem_AltHeap1);
     ASSERT_EQ(ini_Load("A.TXT"), 1);
-    EXPECT_EQ(HeapBlocks(mem_AltHeap1), before + 1);
+    EXPECT_EQ(HeapBlocks(mem_Process.mem_AltHeap1), before + 1);
     ASSERT_EQ(ini_Load("A.TXT"), 1);
-    EXPECT_EQ(HeapBlocks(mem_AltHeap1), before + 1);
+    EXPECT_EQ(HeapBlocks(mem_Process.mem_AltHeap1), before + 1);
     EXPECT_EQ(ini_Unload(), 1);
-    EXPECT_EQ(HeapBlocks(mem_AltHeap1), before);
+    EXPECT_EQ(HeapBlocks(mem_Process.mem_AltHeap1), before);
     EXPECT_EQ(ini_State.buffer, nullptr);
     EXPECT_EQ(ini_SectionFind("A"), 0);
     EXPECT_EQ(ini_KeyGet("K", nullptr, 0, nullptr), 0);

@@ -118,32 +118,32 @@ protected:
 };
 
 TEST_F(SortArrays, SmallCases) {
-    Fill(list_SortArrayA, &list_SortCountA, {5, 9, 1});
+    Fill(list_Process.list_SortArrayA, &list_Process.list_SortCountA, {5, 9, 1});
     list_SortDescA();
-    EXPECT_EQ(list_SortArrayA[0].value, 9);
-    EXPECT_EQ(list_SortArrayA[0].key, 101);
-    EXPECT_EQ(list_SortArrayA[1].value, 5);
-    EXPECT_EQ(list_SortArrayA[1].key, 100);
-    EXPECT_EQ(list_SortArrayA[2].value, 1);
-    EXPECT_EQ(list_SortArrayA[2].key, 102);
+    EXPECT_EQ(list_Process.list_SortArrayA[0].value, 9);
+    EXPECT_EQ(list_Process.list_SortArrayA[0].key, 101);
+    EXPECT_EQ(list_Process.list_SortArrayA[1].value, 5);
+    EXPECT_EQ(list_Process.list_SortArrayA[1].key, 100);
+    EXPECT_EQ(list_Process.list_SortArrayA[2].value, 1);
+    EXPECT_EQ(list_Process.list_SortArrayA[2].key, 102);
 
-    Fill(list_SortArrayB, &list_SortCountB, {1, 2});
+    Fill(list_Process.list_SortArrayB, &list_Process.list_SortCountB, {1, 2});
     list_SortDescB();
-    EXPECT_EQ(list_SortArrayB[0].value, 2);
-    EXPECT_EQ(list_SortArrayB[0].key, 101);
+    EXPECT_EQ(list_Process.list_SortArrayB[0].value, 2);
+    EXPECT_EQ(list_Process.list_SortArrayB[0].key, 101);
 
-    Fill(list_SortArrayC, &list_SortCountC, {2, 1});
+    Fill(list_Process.list_SortArrayC, &list_Process.list_SortCountC, {2, 1});
     list_SortAscC();
-    EXPECT_EQ(list_SortArrayC[0].value, 1);
-    EXPECT_EQ(list_SortArrayC[0].key, 101);
+    EXPECT_EQ(list_Process.list_SortArrayC[0].value, 1);
+    EXPECT_EQ(list_Process.list_SortArrayC[0].key, 101);
 
     // Nothing to do for 0 or 1 pairs, nor for a negative count.
-    Fill(list_SortArrayC, &list_SortCountC, {3, 7});
+    Fill(list_Process.list_SortArrayC, &list_Process.list_SortCountC, {3, 7});
     for (int32_t count : {0, 1, -5}) {
-        list_SortCountC = count;
+        list_Process.list_SortCountC = count;
         list_SortDescC();
-        EXPECT_EQ(list_SortArrayC[0].value, 3);
-        EXPECT_EQ(list_SortArrayC[1].value, 7);
+        EXPECT_EQ(list_Process.list_SortArrayC[0].value, 3);
+        EXPECT_EQ(list_Process.list_SortArrayC[1].value, 7);
     }
 }
 
@@ -151,28 +151,28 @@ TEST_F(SortArrays, FullArraysSortEitherWayKeepingEveryPair) {
     std::mt19937 rng(3);
     std::vector<int32_t> values(LIST_SORT_PAIRS);
     for (auto& v : values) v = (int32_t)(rng() % 500) - 250;   // plenty of equal values
-    Fill(list_SortArrayC, &list_SortCountC, values);
+    Fill(list_Process.list_SortArrayC, &list_Process.list_SortCountC, values);
     std::vector<std::pair<int32_t, int32_t>> before;
     for (int i = 0; i < LIST_SORT_PAIRS; i++)
-        before.push_back({list_SortArrayC[i].key, list_SortArrayC[i].value});
+        before.push_back({list_Process.list_SortArrayC[i].key, list_Process.list_SortArrayC[i].value});
     list_SortDescC();
     for (int i = 1; i < LIST_SORT_PAIRS; i++)
-        ASSERT_GE(list_SortArrayC[i - 1].value, list_SortArrayC[i].value) << i;
+        ASSERT_GE(list_Process.list_SortArrayC[i - 1].value, list_Process.list_SortArrayC[i].value) << i;
     list_SortAscC();
     std::vector<std::pair<int32_t, int32_t>> after;
     for (int i = 0; i < LIST_SORT_PAIRS; i++) {
         if (i) {
-            ASSERT_LE(list_SortArrayC[i - 1].value, list_SortArrayC[i].value) << i;
+            ASSERT_LE(list_Process.list_SortArrayC[i - 1].value, list_Process.list_SortArrayC[i].value) << i;
         }
-        after.push_back({list_SortArrayC[i].key, list_SortArrayC[i].value});
+        after.push_back({list_Process.list_SortArrayC[i].key, list_Process.list_SortArrayC[i].value});
     }
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(before, after);
     // A count past the arrays' end sorts only what is there.
-    list_SortCountC = LIST_SORT_PAIRS + 100;
+    list_Process.list_SortCountC = LIST_SORT_PAIRS + 100;
     list_SortDescC();
-    EXPECT_GE(list_SortArrayC[0].value, list_SortArrayC[LIST_SORT_PAIRS - 1].value);
+    EXPECT_GE(list_Process.list_SortArrayC[0].value, list_Process.list_SortArrayC[LIST_SORT_PAIRS - 1].value);
 }
 
 }  // namespace

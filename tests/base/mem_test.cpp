@@ -20,7 +20,7 @@ uintptr_t A(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 // Blocks of the current heap, base block included, as (data, id).
 std::vector<std::pair<uintptr_t, uint32_t>> Blocks() {
     std::vector<std::pair<uintptr_t, uint32_t>> out;
-    for (const MemBlock* b = mem_CurrentHeap->first; b; b = b->next) out.push_back({A(b) + HDR, b->id});
+    for (const MemBlock* b = mem_Process.mem_CurrentHeap->first; b; b = b->next) out.push_back({A(b) + HDR, b->id});
     return out;
 }
 
@@ -41,32 +41,32 @@ std::string Report() {
 class Mem : public ::testing::Test {
 protected:
     void SetUp() override {
-        mem_CurrentHeap = &mem_MainHeap;
+        mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
         mem_HeapSizesSet(0x8000, 0x2000, 0x4000);
         ASSERT_EQ(mem_HeapInit(), 0);
         ASSERT_EQ(mem_Heap2Init(), 0);
         ASSERT_EQ(mem_Heap1Init(), 0);
-        ASSERT_EQ(mem_CurrentHeap, &mem_MainHeap);
+        ASSERT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
     }
-    void TearDown() override { mem_CurrentHeap = &mem_MainHeap; }
+    void TearDown() override { mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap; }
 };
 
 TEST_F(Mem, FreshHeapHasBaseBlockAndPlacesFirstBlockBehindIt) {
-    EXPECT_EQ(mem_MainHeap.size, 0x8000u * MEM_HEAP_SCALE);
-    EXPECT_EQ(mem_AltHeap2.size, 0x2000u * MEM_HEAP_SCALE);
-    EXPECT_EQ(mem_AltHeap1.size, 0x4000u * MEM_HEAP_SCALE);
-    const MemBlock* base = mem_MainHeap.first;
-    ASSERT_EQ(A(base), A(mem_MainHeap.base));
+    EXPECT_EQ(mem_Process.mem_MainHeap.size, 0x8000u * MEM_HEAP_SCALE);
+    EXPECT_EQ(mem_Process.mem_AltHeap2.size, 0x2000u * MEM_HEAP_SCALE);
+    EXPECT_EQ(mem_Process.mem_AltHeap1.size, 0x4000u * MEM_HEAP_SCALE);
+    const MemBlock* base = mem_Process.mem_MainHeap.first;
+    ASSERT_EQ(A(base), A(mem_Process.mem_MainHeap.base));
     EXPECT_EQ(base->size, 0u);
     EXPECT_EQ(base->id, MEM_ID_FIRST);
     EXPECT_STREQ(base->tag, "MemMgr Base");
-    EXPECT_EQ(mem_MainHeap.nextId, MEM_ID_FIRST + 1);
+    EXPECT_EQ(mem_Process.mem_MainHeap.nextId, MEM_ID_FIRST + 1);
 
     void* p = mem_AllocEx(10, 4, "first");
     ASSERT_NE(p, nullptr);
     // Directly behind the base block: its header, then ours, on a 16-byte
     // boundary.
-    uintptr_t expect = (A(mem_MainHeap.base) + 2 * HDR + 15) & ~uintptr_t(15);
+    uintptr_t expect = (A(mem_Process.mem_MainHeap.base) + 2 * HDR + 15) & ~uintptr_t(15);
     EXPECT_EQ(A(p), expect);
     const MemBlock* h = static_cast<const MemBlock*>(p) - 1;
     EXPECT_EQ(h->size, 10u);
@@ -119,7 +119,7 @@ TEST_F(Mem, RandomWorkloadAlwaysPlacesFirstFit) {
     };
     auto checkFirstFit = [](void* p, uint32_t size, uint32_t align) {
         uintptr_t a = align < 16 ? 16 : align;
-        for (const MemBlock* b = mem_MainHeap.first; b->next; b = b->next) {
+        for (const MemBlock* b = mem_Process.mem_MainHeap.first; b->next; b = b->next) {
             if (A(b->next) + HDR == A(p)) return true;  // reached its place
             uintptr_t cand = (A(b) + HDR + b->size + HDR + a - 1) & ~(a - 1);
             if (cand + size <= A(b->next)) return false;
@@ -170,7 +170,7 @@ TEST_F(Mem, AlignmentIsHonouredAndBadAlignmentFails) {
     }
     for (uint32_t align : {3u, 12u, 100u, 0x80000001u}) EXPECT_EQ(mem_Alloc(8, align), nullptr) << align;
     // No block overlaps another.
-    for (const MemBlock* b = mem_MainHeap.first; b->next; b = b->next)
+    for (const MemBlock* b = mem_Process.mem_MainHeap.first; b->next; b = b->next)
         EXPECT_LE(A(b) + HDR + b->size, A(b->next));
 }
 
@@ -180,12 +180,12 @@ TEST_F(Mem, FullHeapGivesNullAndChangesNothing) {
     ASSERT_GT(got.size(), 10u);
     // The last block stays inside the region.
     const MemBlock* last = static_cast<const MemBlock*>(got.back()) - 1;
-    EXPECT_LE(A(got.back()) + last->size, A(mem_MainHeap.base) + mem_MainHeap.size);
+    EXPECT_LE(A(got.back()) + last->size, A(mem_Process.mem_MainHeap.base) + mem_Process.mem_MainHeap.size);
     size_t n = BlockCount();
-    uint32_t id = mem_MainHeap.nextId;
+    uint32_t id = mem_Process.mem_MainHeap.nextId;
     EXPECT_EQ(mem_AllocEx(0xFFFFFFFFu, 4, "huge"), nullptr);
     EXPECT_EQ(BlockCount(), n);
-    EXPECT_EQ(mem_MainHeap.nextId, id);
+    EXPECT_EQ(mem_Process.mem_MainHeap.nextId, id);
     ASSERT_EQ(mem_Free(got[3]), 0);
     EXPECT_EQ(mem_Alloc(1000, 4), got[3]);
 }
@@ -197,7 +197,7 @@ TEST_F(Mem, TagsAndIds) {
 
     void* g = mem_AllocWithId(16, 4, "grp", 0x42);
     EXPECT_EQ((static_cast<MemBlock*>(g) - 1)->id, 0x42u);
-    uint32_t seq = mem_MainHeap.nextId;
+    uint32_t seq = mem_Process.mem_MainHeap.nextId;
     void* s1 = mem_AllocWithId(16, 4, "seq", MEM_ID_FIRST);
     void* s2 = mem_AllocWithId(16, 4, "seq", 0xFFFFFFFFu);
     EXPECT_EQ((static_cast<MemBlock*>(s1) - 1)->id, seq);
@@ -226,9 +226,9 @@ TEST_F(Mem, FreeRejectsAnythingThatIsNotABlock) {
                      &local,
                      outside,
                      static_cast<char*>(a) + 4,
-                     reinterpret_cast<char*>(mem_MainHeap.first) + HDR,  // the base block
-                     mem_MainHeap.base,
-                     mem_MainHeap.base + mem_MainHeap.size,
+                     reinterpret_cast<char*>(mem_Process.mem_MainHeap.first) + HDR,  // the base block
+                     mem_Process.mem_MainHeap.base,
+                     mem_Process.mem_MainHeap.base + mem_Process.mem_MainHeap.size,
                      heap1Block};
     for (void* p : cases) EXPECT_EQ(mem_Free(p), -1) << p;
     EXPECT_EQ(Blocks(), before);
@@ -374,7 +374,7 @@ TEST_F(Mem, FreeCallbackTableHolds2048) {
     for (uint32_t i = 0; i < MEM_FREE_CALLBACKS; i++) ASSERT_NE(mem_FreeCallbackAdd(&keys[i], CbOne), nullptr);
     EXPECT_EQ(mem_FreeCallbackAdd(&keys[MEM_FREE_CALLBACKS], CbOne), nullptr);
     EXPECT_EQ(mem_FreeCallbackRemove(&keys[7]), 1);
-    EXPECT_EQ(mem_FreeCallbackAdd(&keys[MEM_FREE_CALLBACKS], CbOne), &mem_MainHeap.mem_FreeCallbackTable[7]);
+    EXPECT_EQ(mem_FreeCallbackAdd(&keys[MEM_FREE_CALLBACKS], CbOne), &mem_Process.mem_MainHeap.mem_FreeCallbackTable[7]);
 }
 
 // Realloc ------------------------------------------------------------------
@@ -424,10 +424,10 @@ TEST_F(Mem, FailedReallocKeepsTheOldBlock) {
     std::memset(a, 0x5A, 64);
     mem_FreeCallbackAdd(a, CbOne);
     auto before = Blocks();
-    uint32_t id = mem_MainHeap.nextId;
-    EXPECT_EQ(mem_Realloc(a, mem_MainHeap.size, 4), nullptr);
+    uint32_t id = mem_Process.mem_MainHeap.nextId;
+    EXPECT_EQ(mem_Realloc(a, mem_Process.mem_MainHeap.size, 4), nullptr);
     EXPECT_EQ(Blocks(), before);
-    EXPECT_EQ(mem_MainHeap.nextId, id);
+    EXPECT_EQ(mem_Process.mem_MainHeap.nextId, id);
     EXPECT_TRUE(g_calls.empty());
     for (int i = 0; i < 64; i++) ASSERT_EQ(static_cast<uint8_t>(a[i]), 0x5A);
     EXPECT_STREQ((reinterpret_cast<MemBlock*>(a) - 1)->tag, "SQUADRON BUFFER");
@@ -449,40 +449,40 @@ TEST_F(Mem, AlternateHeapFormsUseTheirHeapAndReturnToMain) {
     void* p1 = mem_AllocInHeap1(100, "config file buffer");
     void* p1u = mem_AllocInHeap1Untagged(10);
     void* p2 = mem_AllocInHeap2(100);
-    EXPECT_EQ(mem_CurrentHeap, &mem_MainHeap);
-    EXPECT_TRUE(InHeap(mem_AltHeap1, p1));
-    EXPECT_TRUE(InHeap(mem_AltHeap1, p1u));
-    EXPECT_TRUE(InHeap(mem_AltHeap2, p2));
+    EXPECT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
+    EXPECT_TRUE(InHeap(mem_Process.mem_AltHeap1, p1));
+    EXPECT_TRUE(InHeap(mem_Process.mem_AltHeap1, p1u));
+    EXPECT_TRUE(InHeap(mem_Process.mem_AltHeap2, p2));
     EXPECT_STREQ((static_cast<MemBlock*>(p1) - 1)->tag, "config file buffer");
     EXPECT_EQ((static_cast<MemBlock*>(p1u) - 1)->tag, nullptr);
     EXPECT_EQ(mem_Free(p1), -1);          // not the main heap's
     EXPECT_EQ(mem_FreeInHeap2(p1), -1);   // nor heap 2's
     EXPECT_EQ(mem_FreeInHeap1(p1), 0);
     EXPECT_EQ(mem_FreeInHeap2(p2), 0);
-    EXPECT_EQ(mem_CurrentHeap, &mem_MainHeap);
+    EXPECT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
 
     // A heap never made gives null.
-    std::free(mem_AltHeap1.base);
-    std::free(mem_AltHeap1.mem_FreeCallbackTable);
-    mem_AltHeap1 = MemHeap{};
+    std::free(mem_Process.mem_AltHeap1.base);
+    std::free(mem_Process.mem_AltHeap1.mem_FreeCallbackTable);
+    mem_Process.mem_AltHeap1 = MemHeap{};
     EXPECT_EQ(mem_AllocInHeap1(8, "x"), nullptr);
     EXPECT_EQ(mem_FreeInHeap1(p1u), -1);
-    EXPECT_EQ(mem_CurrentHeap, &mem_MainHeap);
+    EXPECT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
 }
 
 TEST_F(Mem, Heap2ResetDropsEverythingAndForgetsItsCallbacks) {
     g_calls.clear();
     void* first = mem_AllocInHeap2(50);
     for (int i = 0; i < 10; i++) ASSERT_NE(mem_AllocInHeap2(200), nullptr);
-    mem_CurrentHeap = &mem_AltHeap2;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_AltHeap2;
     mem_FreeCallbackAdd(first, CbOne);
-    mem_CurrentHeap = &mem_MainHeap;
+    mem_Process.mem_CurrentHeap = &mem_Process.mem_MainHeap;
     void* mainBlock = mem_Alloc(8, 4);
 
     mem_Heap2Reset();
     EXPECT_TRUE(g_calls.empty());
-    EXPECT_EQ(mem_AltHeap2.first->next, nullptr);
-    EXPECT_EQ(mem_CurrentHeap, &mem_MainHeap);
+    EXPECT_EQ(mem_Process.mem_AltHeap2.first->next, nullptr);
+    EXPECT_EQ(mem_Process.mem_CurrentHeap, &mem_Process.mem_MainHeap);
     void* again = mem_AllocInHeap2(50);
     EXPECT_EQ(again, first);
     EXPECT_EQ(mem_FreeInHeap2(again), 0);
@@ -505,7 +505,7 @@ TEST_F(Mem, ReportListsBlocksAndTotals) {
     EXPECT_NE(r.find("\nMax Pointers used = 3. Total Memory used = 48 bytes (0.00 megs)\n"), std::string::npos);
     // Waste: the gaps between each block's data end and the next header.
     int64_t waste = 0;
-    for (const MemBlock* x = mem_MainHeap.first; x->next; x = x->next)
+    for (const MemBlock* x = mem_Process.mem_MainHeap.first; x->next; x = x->next)
         waste += static_cast<int64_t>(A(x->next) - (A(x) + HDR + x->size));
     char line[80];
     std::snprintf(line, sizeof line, "Bytes Wasted = %d bytes (%.2fk)\n", static_cast<int>(waste), waste / 1024.0);
@@ -517,7 +517,7 @@ TEST_F(Mem, ReportStopsAtACorruptLinkAndFlagsOverlap) {
     void* b = mem_AllocEx(32, 4, "b");
     MemBlock* ha = static_cast<MemBlock*>(a) - 1;
     MemBlock* saved = ha->next;
-    for (uintptr_t bad : {uintptr_t(8), A(mem_MainHeap.base) + mem_MainHeap.size - 8, A(ha), A(saved) + 1}) {
+    for (uintptr_t bad : {uintptr_t(8), A(mem_Process.mem_MainHeap.base) + mem_Process.mem_MainHeap.size - 8, A(ha), A(saved) + 1}) {
         ha->next = reinterpret_cast<MemBlock*>(bad);
         std::string r = Report();
         EXPECT_NE(r.find(" **** Corrupt PTR"), std::string::npos) << std::hex << bad;

@@ -82,7 +82,7 @@ struct Canvas {
 
 // A colour slot with values that tell the depths apart.
 inline void SetSlot(int slot, uint8_t index, uint16_t v16, uint32_t v32) {
-    DrawColourSlot& s = draw_Context.slots[slot];
+    DrawColourSlot& s = dsurf_Process.draw_Context.slots[slot];
     s.handle = (uint8_t)slot;
     s.index = index;
     s.value16 = v16;

@@ -24,8 +24,8 @@ protected:
 
     void SetUp() override {
         draw_Init();
-        draw_Context.lineShade = 0;
-        draw_Context.shadeTable = nullptr;
+        dsurf_Process.draw_Context.lineShade = 0;
+        dsurf_Process.draw_Context.shadeTable = nullptr;
         draw_SetBlitShadeMap(nullptr, 0);
         src8.resize(16 * 8);
         for (int i = 0; i < 16 * 8; i++) src8[(size_t)i] = (uint8_t)(1 + i);
@@ -34,14 +34,14 @@ protected:
     static void Source(const void* pixels, int rowWidth, int rows, int depth) {
         draw_SetBlitSource((void*)pixels, rowWidth);
         draw_SetBlitSourceRows(rows);
-        draw_Context.sourceDepth = depth;
+        dsurf_Process.draw_Context.sourceDepth = depth;
     }
     static void Dest(Canvas& cv) { draw_SetBlitDest(cv.base(), cv.rowBytes / cv.bpp); }
     static void Set565() {
-        vid_State.bitsPerPixel = 16;
-        vid_State.redMask = 0xF800;
-        vid_State.greenMask = 0x07E0;
-        vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.bitsPerPixel = 16;
+        vid_Process.vid_State.redMask = 0xF800;
+        vid_Process.vid_State.greenMask = 0x07E0;
+        vid_Process.vid_State.blueMask = 0x001F;
         pal_BuildHighColourTables();
     }
     // An 8-bit shade table whose entry (level, p) is level + p.
@@ -70,7 +70,7 @@ TEST_F(DrawFill, BlitClipsAtEachEdge) {
     EXPECT_EQ(cv.Get(20, 6), 1u + 4 * 16);
     draw_BlitRect(20, 36, 16, 8, 0, 0, 8, 0);  // below
     EXPECT_EQ(cv.Get(20, 39), 1u + 3 * 16);
-    EXPECT_EQ(draw_Context.sourceDepth, 8);
+    EXPECT_EQ(dsurf_Process.draw_Context.sourceDepth, 8);
     EXPECT_TRUE(cv.OutsideUntouched());
 
     cv.Clear();
@@ -217,8 +217,8 @@ TEST_F(DrawFill, SteppedCopyAndQuarterTurn) {
     draw_BlitStepped(10, 10, 8, 8, 7, 0, 0, 65536);
     for (int j = 0; j < 8; j++)
         for (int i = 0; i < 8; i++) ASSERT_EQ(cv.Get(10 + i, 10 + j), sq[(size_t)(i * 8 + 7 - j)]) << i << "," << j;
-    EXPECT_EQ(draw_Context.xStep, 0);
-    EXPECT_EQ(draw_Context.yStep, 65536);
+    EXPECT_EQ(dsurf_Process.draw_Context.xStep, 0);
+    EXPECT_EQ(dsurf_Process.draw_Context.yStep, 65536);
     // Clipped on the left, the visible part samples what it would have.
     cv.Clear();
     cv.Clip(4, 0, 32, 32);
@@ -233,7 +233,7 @@ TEST_F(DrawFill, SteppedSamplesStayInTheSource) {
     Dest(cv);
     // Without a known size nothing is sampled at all.
     draw_SetBlitSource(sq.data(), 8);
-    draw_Context.sourceDepth = 8;
+    dsurf_Process.draw_Context.sourceDepth = 8;
     draw_BlitStepped(0, 0, 32, 32, 0, 0, 65536, 0);
     EXPECT_EQ(cv.Count(), 0);
     draw_SetBlitSourceRows(8);
@@ -273,7 +273,7 @@ TEST_F(DrawFill, SteppedSixteenBitForm) {
 
 TEST_F(DrawFill, ShadeMappedBlits) {
     auto table = AddingTable();
-    draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.shadeTable = table.data();
     const uint8_t src[8] = {0, 5, 6, 7, 8, 0, 9, 10};
     const uint8_t map[8] = {3, 0, 2, 1, 4, 4, 0, 31};
     Source(src, 4, 2, 8);
@@ -300,8 +300,8 @@ TEST_F(DrawFill, ShadeMappedBlits) {
     std::vector<uint16_t> light(8192);
     for (int i = 0; i < 8192; i++) light[(size_t)i] = (uint16_t)i;
     {
-        const ScopedValue keepTables(pal_DrawTables);
-        pal_DrawTables.shade16 = light.data();
+        const ScopedValue keepTables(pal_Process.pal_DrawTables);
+        pal_Process.pal_DrawTables.shade16 = light.data();
         draw_SetBlitShadeMapRows(2);
         Canvas c16(16, 8, 2);
         Dest(c16);
@@ -316,7 +316,7 @@ TEST_F(DrawFill, ShadeMappedBlits) {
     EXPECT_EQ(c32.Count(), 0);
     Dest(cv);
     cv.Clear();
-    draw_Context.sourceDepth = 16;
+    dsurf_Process.draw_Context.sourceDepth = 16;
     draw_BlitShaded(0, 0, 4, 2, 0, 0);
     EXPECT_EQ(cv.Count(), 0);
 }
@@ -334,9 +334,9 @@ TEST_F(DrawFill, FillsAtEachDepth) {
         draw_FillRectC(-5, 0, 10, 5, (int32_t)values[i]);
         EXPECT_EQ(cv.Count(), 3 * 2);
         EXPECT_EQ(cv.Get(4, 4), values[i]);
-        EXPECT_EQ(draw_Context.value, (int32_t)values[i]);
+        EXPECT_EQ(dsurf_Process.draw_Context.value, (int32_t)values[i]);
         SetSlot(6, 0x21, 0x4321, 0x00102030);
-        draw_Context.destX = 20, draw_Context.destY = 8, draw_Context.width = 100, draw_Context.height = 100;
+        dsurf_Process.draw_Context.destX = 20, dsurf_Process.draw_Context.destY = 8, dsurf_Process.draw_Context.width = 100, dsurf_Process.draw_Context.height = 100;
         draw_FillRectSlot(6);
         EXPECT_EQ(cv.Get(29, 11), bpp == 1 ? 0x21u : bpp == 2 ? 0x4321u : 0x00102030u);
         EXPECT_EQ(cv.Count(), 6 + 10 * 4);
@@ -347,10 +347,10 @@ TEST_F(DrawFill, FillsAtEachDepth) {
 
 TEST_F(DrawFill, ShadeRectAtEachDepth) {
     auto table = AddingTable();
-    draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.shadeTable = table.data();
     Canvas c8(8, 8, 1);
     Dest(c8);
-    draw_Context.destX = 1, draw_Context.destY = 1, draw_Context.width = 2, draw_Context.height = 2;
+    dsurf_Process.draw_Context.destX = 1, dsurf_Process.draw_Context.destY = 1, dsurf_Process.draw_Context.width = 2, dsurf_Process.draw_Context.height = 2;
     draw_ShadeRect(35);  // level 35 & 31 = 3
     EXPECT_EQ(c8.Get(2, 2), kCanvasFill + 3u);
     EXPECT_EQ(c8.Count(), 4);
@@ -371,7 +371,7 @@ TEST_F(DrawFill, ShadeRectAtEachDepth) {
     Dest(c32);
     draw_ShadeRect(8);  // channels x 128 / 256
     EXPECT_EQ(c32.Get(1, 1), 0xA5525252u);
-    draw_Context.destY = 4;
+    dsurf_Process.draw_Context.destY = 4;
     draw_ShadeRect(20);  // at most 255 / 256
     EXPECT_EQ(c32.Get(1, 4), 0xA5A4A4A4u);
 }
@@ -380,8 +380,8 @@ TEST_F(DrawFill, BevelPanel) {
     // Every entry of level L is L, so each pixel shows its level.
     std::vector<uint8_t> table(8192);
     for (int i = 0; i < 8192; i++) table[(size_t)i] = (uint8_t)(i >> 8);
-    draw_Context.shadeTable = table.data();
-    draw_Context.colourSlot = 9;
+    dsurf_Process.draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.colourSlot = 9;
     Canvas cv(48, 32, 1);
     Dest(cv);
     draw_BevelPanelAt(10, 10, 20, 10, 5);
@@ -401,13 +401,13 @@ TEST_F(DrawFill, BevelPanel) {
     EXPECT_EQ(cv.Get(11, 11), 5u);
     EXPECT_EQ(cv.Get(29, 19), 5u);
     EXPECT_EQ(cv.Count(), 23 * 13);
-    EXPECT_EQ(draw_Context.destX, 11);
-    EXPECT_EQ(draw_Context.destY, 11);
-    EXPECT_EQ(draw_Context.width, 19);
-    EXPECT_EQ(draw_Context.height, 9);
-    EXPECT_EQ(draw_Context.value, 5);
-    EXPECT_EQ(draw_Context.colourSlot, 9);
-    EXPECT_EQ(draw_Context.lineShade, 0);
+    EXPECT_EQ(dsurf_Process.draw_Context.destX, 11);
+    EXPECT_EQ(dsurf_Process.draw_Context.destY, 11);
+    EXPECT_EQ(dsurf_Process.draw_Context.width, 19);
+    EXPECT_EQ(dsurf_Process.draw_Context.height, 9);
+    EXPECT_EQ(dsurf_Process.draw_Context.value, 5);
+    EXPECT_EQ(dsurf_Process.draw_Context.colourSlot, 9);
+    EXPECT_EQ(dsurf_Process.draw_Context.lineShade, 0);
 
     // Against the clip: nothing outside it.
     cv.Clear();

@@ -27,10 +27,10 @@ class DrawLine : public ::testing::Test {
 protected:
     void SetUp() override {
         draw_Init();
-        draw_Context.lineShade = 0;
-        draw_Context.shadeTable = nullptr;
+        dsurf_Process.draw_Context.lineShade = 0;
+        dsurf_Process.draw_Context.shadeTable = nullptr;
         SetSlot(kSlot, kIndex, kValue16, kValue32);
-        draw_Context.colourSlot = kSlot;
+        dsurf_Process.draw_Context.colourSlot = kSlot;
     }
 };
 
@@ -132,19 +132,19 @@ TEST_F(DrawLine, ShadedLineAndItsFlag) {
     std::vector<uint8_t> table(8192);
     for (int i = 0; i < 8192; i++) table[(size_t)i] = (uint8_t)(i >> 8);
     Canvas c8(16, 8, 1);
-    draw_Context.lineShade = 1;
+    dsurf_Process.draw_Context.lineShade = 1;
     draw_ClipLineC(0, 2, 15, 2, 7);
     EXPECT_EQ(c8.Count(), 0) << "no shade table: nothing";
-    EXPECT_EQ(draw_Context.lineShade, 0);
-    draw_Context.shadeTable = table.data();
-    draw_Context.lineShade = 1;
+    EXPECT_EQ(dsurf_Process.draw_Context.lineShade, 0);
+    dsurf_Process.draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.lineShade = 1;
     draw_ClipLineC(0, 2, 15, 2, 7);
     EXPECT_EQ(c8.Get(5, 2), 7u);
-    EXPECT_EQ(draw_Context.lineShade, 0);
+    EXPECT_EQ(dsurf_Process.draw_Context.lineShade, 0);
     // A rejected line still clears the flag; the next line is solid.
-    draw_Context.lineShade = 1;
+    dsurf_Process.draw_Context.lineShade = 1;
     draw_ClipLineC(-20, 3, -5, 3, 7);
-    EXPECT_EQ(draw_Context.lineShade, 0);
+    EXPECT_EQ(dsurf_Process.draw_Context.lineShade, 0);
     draw_ClipLineC(0, 4, 3, 4, kSlot);
     EXPECT_EQ(c8.Get(0, 4), kIndex);
 
@@ -156,7 +156,7 @@ TEST_F(DrawLine, ShadedLineAndItsFlag) {
             pal_Hc.shade[3][b][1] = (uint16_t)(b << 8);
         }
         Canvas c16(16, 8, 2);
-        draw_Context.lineShade = 1;
+        dsurf_Process.draw_Context.lineShade = 1;
         draw_ClipLineC(0, 1, 0, 6, 3);
         EXPECT_EQ(c16.Get(0, 1), 0xA5A6u);
         EXPECT_EQ(c16.Count(), 6);
@@ -164,9 +164,9 @@ TEST_F(DrawLine, ShadedLineAndItsFlag) {
 
     // 32-bit: channels times level / 16, saturating; the top byte is kept.
     Canvas c32(16, 8, 4);
-    draw_Context.lineShade = 1;
+    dsurf_Process.draw_Context.lineShade = 1;
     draw_ClipLineC(0, 0, 3, 0, 8);
-    draw_Context.lineShade = 1;
+    dsurf_Process.draw_Context.lineShade = 1;
     draw_ClipLineC(0, 1, 3, 1, 31);
     EXPECT_EQ(c32.Get(2, 0), 0xA5525252u);
     EXPECT_EQ(c32.Get(2, 1), 0xA5FFFFFFu);
@@ -175,11 +175,11 @@ TEST_F(DrawLine, ShadedLineAndItsFlag) {
 TEST_F(DrawLine, SolidLinesKeepTheirColours) {
     Canvas c16(8, 8, 2);
     draw_ClipLineC(0, 0, 3, 0, kSlot);
-    EXPECT_EQ(draw_Context.lastColour16, kValue16);
-    EXPECT_EQ(draw_Context.colourSlot, kSlot);
+    EXPECT_EQ(dsurf_Process.draw_Context.lastColour16, kValue16);
+    EXPECT_EQ(dsurf_Process.draw_Context.colourSlot, kSlot);
     Canvas c32(8, 8, 4);
     draw_ClipLine(0, 0, 3, 0);
-    EXPECT_EQ(draw_Context.lastColour32, kValue32);
+    EXPECT_EQ(dsurf_Process.draw_Context.lastColour32, kValue32);
 }
 
 TEST_F(DrawLine, NullBaseDrawsNothing) {
@@ -187,7 +187,7 @@ TEST_F(DrawLine, NullBaseDrawsNothing) {
     cv.desc.base = nullptr;
     draw_SelectSurface(&cv.desc);
     std::vector<uint8_t> table(8192, 1);
-    draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.shadeTable = table.data();
     draw_ClipLine(0, 0, 15, 15);
     draw_PlotPixelClipped(1, 1, 9);
     draw_RectOutline(0, 0, 5, 5);
@@ -364,7 +364,7 @@ TEST_F(DrawLine, BrushDotsAndDashes) {
 TEST_F(DrawLine, BrushAtTheEdgeAndShaded) {
     std::vector<uint8_t> table(8192);
     for (int i = 0; i < 8192; i++) table[(size_t)i] = (uint8_t)(i >> 8);
-    draw_Context.shadeTable = table.data();
+    dsurf_Process.draw_Context.shadeTable = table.data();
     Canvas cv(32, 24, 1);
     cv.Clip(4, 4, 28, 20);
     draw_BrushLine(4, 4, 27, 19, kSlot, 7, 1, DRAW_BRUSH_RESTART);
@@ -421,14 +421,14 @@ void RecordLine(const void* v1, const void* v2, uint32_t colour, int32_t mode, i
 // A bound driver whose line entry records its calls.
 class DrawCard : public DrawLine {
 protected:
-    const ScopedValue<_HW3D_DESCRIPTOR> keepDescriptor{hw3d_Descriptor};
-    const ScopedValue<int32_t> keepLoaded{hw3d_Loaded};
+    const ScopedValue<_HW3D_DESCRIPTOR> keepDescriptor{hw3d_Process.hw3d_Descriptor};
+    const ScopedValue<int32_t> keepLoaded{hw3d_Process.hw3d_Loaded};
     _HW3D_STATE state = {};
     void SetUp() override {
         DrawLine::SetUp();
-        hw3d_Descriptor.line = RecordLine;
-        hw3d_Descriptor.state = &state;
-        hw3d_Loaded = 1;
+        hw3d_Process.hw3d_Descriptor.line = RecordLine;
+        hw3d_Process.hw3d_Descriptor.state = &state;
+        hw3d_Process.hw3d_Loaded = 1;
         g_cardCalls.clear();
     }
 };

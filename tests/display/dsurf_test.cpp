@@ -53,10 +53,10 @@ TEST(Dsurf, ClipRectangles) {
     // The current surface is a copy: its clip words change alone.
     draw_SelectSurface(&d);
     draw_SetClipRect(1, 2, 3, 4);
-    EXPECT_EQ(draw_CurrentSurface.clipX1, 1);
-    EXPECT_EQ(draw_CurrentSurface.clipY2, 4);
-    EXPECT_EQ(draw_CurrentSurface.clipX1F, 1280);
-    EXPECT_EQ(draw_CurrentSurface.centreXF, 40960);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipX1, 1);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipY2, 4);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipX1F, 1280);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.centreXF, 40960);
     EXPECT_EQ(d.clipX1, 10);
 
     draw_SetSurfaceClip(&d, 100, 0, 420, 240);
@@ -71,45 +71,45 @@ TEST(Dsurf, ClipRectangles) {
 }
 
 TEST(Dsurf, InitSetsWhiteWorkSurfaceAndSineTable) {
-    draw_WorkBuffer[100] = 7;
+    dsurf_Process.draw_WorkBuffer[100] = 7;
     draw_Init();
-    const DrawColourSlot& white = draw_Context.slots[15];
+    const DrawColourSlot& white = dsurf_Process.draw_Context.slots[15];
     EXPECT_EQ(white.handle, 15);
     EXPECT_EQ(white.index, 255);
     EXPECT_EQ(white.value16, 0xFFFF);
     EXPECT_EQ(white.value32, 0xFFFFFFFFu);
-    EXPECT_EQ(draw_Context.inv128, 0.0078125f);
-    EXPECT_EQ(draw_WorkBuffer[100], 0);
-    EXPECT_EQ(draw_WorkSurface.base, draw_WorkBuffer);
-    EXPECT_EQ(draw_WorkSurface.size, 32768);
-    EXPECT_EQ(draw_WorkSurface.bytesPerRow, 1024);
-    EXPECT_EQ(draw_WorkSurface.clipX2, 1024);
-    EXPECT_EQ(draw_WorkSurface.clipY2, 32);
-    EXPECT_EQ(draw_WorkSurface.centreXF, 0);
-    EXPECT_EQ(draw_WorkSurface.xScale, 0);
-    EXPECT_EQ(draw_SineTable[128], 1.0f);
-    EXPECT_EQ(draw_SineTable[0], 0.0f);
-    EXPECT_EQ(draw_SineTable[256], 0.0f);
-    EXPECT_EQ(draw_SineTable[640], draw_SineTable[128]);
-    EXPECT_NEAR(draw_SineTable[64], 0.70710678f, 1e-6f);
-    EXPECT_EQ(draw_SineTable[384 + 512], -1.0f);
+    EXPECT_EQ(dsurf_Process.draw_Context.inv128, 0.0078125f);
+    EXPECT_EQ(dsurf_Process.draw_WorkBuffer[100], 0);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.base, dsurf_Process.draw_WorkBuffer);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.size, 32768);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.bytesPerRow, 1024);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.clipX2, 1024);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.clipY2, 32);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.centreXF, 0);
+    EXPECT_EQ(dsurf_Process.draw_WorkSurface.xScale, 0);
+    EXPECT_EQ(dsurf_Process.draw_SineTable[128], 1.0f);
+    EXPECT_EQ(dsurf_Process.draw_SineTable[0], 0.0f);
+    EXPECT_EQ(dsurf_Process.draw_SineTable[256], 0.0f);
+    EXPECT_EQ(dsurf_Process.draw_SineTable[640], dsurf_Process.draw_SineTable[128]);
+    EXPECT_NEAR(dsurf_Process.draw_SineTable[64], 0.70710678f, 1e-6f);
+    EXPECT_EQ(dsurf_Process.draw_SineTable[384 + 512], -1.0f);
 }
 
 TEST(Dsurf, ColourSlotKeepsTheValuesOfItsTime) {
     draw_Init();
-    DrawColourSlot before = draw_Context.slots[4];
-    vid_State.redMask = 0xF800;
-    vid_State.greenMask = 0x07E0;
-    vid_State.blueMask = 0x001F;
+    DrawColourSlot before = dsurf_Process.draw_Context.slots[4];
+    vid_Process.vid_State.redMask = 0xF800;
+    vid_Process.vid_State.greenMask = 0x07E0;
+    vid_Process.vid_State.blueMask = 0x001F;
     pal_DeriveSurfaceMasks();
     uint16_t v = draw_SetColourSlot(3, 255, 128, 0);
-    const DrawColourSlot& s = draw_Context.slots[3];
+    const DrawColourSlot& s = dsurf_Process.draw_Context.slots[3];
     EXPECT_EQ(s.handle, 3);
     EXPECT_EQ(s.value32, 0x00FF8000u);
     EXPECT_EQ(s.value16, v);
     EXPECT_EQ(v, 0xFC00);  // 5-6-5: top bits of each channel
-    EXPECT_EQ(memcmp(&draw_Context.slots[4], &before, sizeof before), 0);
-    EXPECT_EQ(draw_Context.slots[15].value32, 0xFFFFFFFFu);
+    EXPECT_EQ(memcmp(&dsurf_Process.draw_Context.slots[4], &before, sizeof before), 0);
+    EXPECT_EQ(dsurf_Process.draw_Context.slots[15].value32, 0xFFFFFFFFu);
     // Out of range: nothing stored.
     EXPECT_EQ(draw_SetColourSlot(32, 1, 2, 3), 0);
     EXPECT_EQ(draw_SetColourSlot(-1, 1, 2, 3), 0);

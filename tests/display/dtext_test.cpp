@@ -134,7 +134,7 @@ TEST_F(DebugTextView, StringsStepEightPixelsAndReturnOnCarriageReturn) {
 
     Make(64, 32, 2);
     app_DebugTextThunk(0, 0, "Z", 0x07E0);
-    EXPECT_EQ(dtext_Colour, 0x07E0u);
+    EXPECT_EQ(dtext_Process.dtext_Colour, 0x07E0u);
     ExpectCell('Z', 0, 0, 0x07E0);
     // A long string runs off the right without wrapping round.
     std::string longText(1 << 20, 'W');

@@ -49,7 +49,7 @@ protected:
         font_State.colourOffset = 0;
         font_State.pendingOffset = 0;
         font_SetTabWidth(FONT_DEFAULT_TAB_WIDTH);
-        for (DrawColourSlot& s : draw_Context.slots) s = DrawColourSlot{};
+        for (DrawColourSlot& s : dsurf_Process.draw_Context.slots) s = DrawColourSlot{};
     }
     // The data set's 8-pixel font, written and loaded as a file.
     BitmapFont LoadSmall(int32_t flags = FONT_LOAD_SCAN) {
@@ -399,7 +399,7 @@ TEST_F(FontTest, TextNeverLeavesTheSurface) {
     ExpectGlyph(c, f, 'W', -2, -3, 15);
     // Nothing without a base.
     Canvas d(20, 6, 1);
-    draw_CurrentSurface.base = nullptr;
+    dsurf_Process.draw_CurrentSurface.base = nullptr;
     font_DrawString("W", &f, 0, 0, 15, FONT_MODE_IMAGE);
     EXPECT_EQ(d.Count(), 0);
 }
@@ -543,7 +543,7 @@ TEST_F(FontTest, DrawsWrappedLinesWithSkipAndCount) {
 }
 
 TEST_F(FontTest, PixelTablesFollowTheScreenDepth) {
-    vid_State.bitsPerPixel = 32;
+    vid_Process.vid_State.bitsPerPixel = 32;
     uint8_t pal[768];
     DistinctPalette(pal);
     font_SetPalette(pal);
@@ -611,14 +611,14 @@ TEST_F(FontTest, WrapTextBoxDrawsItsLinesAsClippedStrings) {
         Canvas box(60, 40, 1);
         box.Clip(3, 2, 50, 30);
         font_State.colourOffset = 8;
-        vid_FrameCounters = VidFrameCounters{};
+        vid_Process.vid_FrameCounters = VidFrameCounters{};
         const int32_t boxMode = c.mode | (c.background & FONT_BACKGROUND_FILL ? DRAW_TEXTBOX_FILL : 0) |
                                 ((c.background & 0xFF) << 8);
         EXPECT_EQ(draw_WrapTextBox(c.text, &f, 5, 4, 15, boxMode), 0) << c.text;
         EXPECT_EQ(box.mem, ref.mem) << c.text;
         EXPECT_EQ(font_State.colourOffset, endOffset) << c.text;
         EXPECT_TRUE(box.OutsideUntouched()) << c.text;
-        EXPECT_EQ(vid_FrameCounters.texts, (uint32_t)c.lines.size()) << c.text;
+        EXPECT_EQ(vid_Process.vid_FrameCounters.texts, (uint32_t)c.lines.size()) << c.text;
 
         // The short form draws the same with the colour and mode kept.
         Canvas again(60, 40, 1);

@@ -63,7 +63,7 @@ protected:
     void CardOn(int32_t width = 640, int32_t height = 480) {
         ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_pexl.dll"), 0);
         ASSERT_EQ(hw3d_Enable(), 0);
-        ASSERT_EQ(hw3d_Descriptor.setMode(width, height, 16, 1), 0);
+        ASSERT_EQ(hw3d_Process.hw3d_Descriptor.setMode(width, height, 16, 1), 0);
     }
     static uint16_t PixelAt(int32_t x, int32_t y) {
         uint16_t v;
@@ -79,10 +79,10 @@ protected:
     void CardOn(int32_t width = 640, int32_t height = 480) {
         ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, GetParam()), 0);
         ASSERT_EQ(hw3d_Enable(), 0);
-        ASSERT_EQ(hw3d_Descriptor.setMode(width, height, 16, 1), 0);
+        ASSERT_EQ(hw3d_Process.hw3d_Descriptor.setMode(width, height, 16, 1), 0);
         // The OpenGL path starts at the first mode set; its description
         // says whether it did.
-        const char* what = reinterpret_cast<const char*>(hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION));
+        const char* what = reinterpret_cast<const char*>(hw3d_Process.hw3d_Descriptor.control(HW3D_CTL_DESCRIPTION));
         if (strcmp(GetParam(), "hw_pexl.dll") == 0 && (!what || !strstr(what, "OpenGL")))
             GTEST_SKIP() << "no OpenGL here";
     }
@@ -101,9 +101,9 @@ _HW3D_VERTEX Vertex(int32_t x, int32_t y, uint32_t colour = 0xFF7F7F7F) {
 TEST_F(Hw3dTest, LoadsTheSoftwareCardAndBindsEveryEntry) {
     // The settings' name, in any case, stands for libhw_pexl.so beside us.
     ASSERT_EQ(hw3d_Load(0, 0, "HW_Pexl.DLL"), 0);
-    EXPECT_EQ(hw3d_Loaded, 1);
-    EXPECT_EQ(hw3d_Active, 0);
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     EXPECT_EQ(d.size, 132);
     const void* entries[] = {
         d.state, (void*)d.enable, (void*)d.setMode, (void*)d.modeTest, (void*)d.disable, (void*)d.control,
@@ -129,8 +129,8 @@ TEST_F(Hw3dTest, LoadsTheSoftwareCardAndBindsEveryEntry) {
     EXPECT_NE(static_cast<_HW3D_STATE*>(d.state)->frameAccess, 0);
 
     hw3d_Unload();
-    EXPECT_EQ(hw3d_Loaded, 0);
-    EXPECT_EQ(hw3d_Descriptor.control, nullptr);  // nothing of the freed library stays callable
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Descriptor.control, nullptr);  // nothing of the freed library stays callable
     hw3d_SetStatePalette(palette);                // and nothing is written through it
 }
 
@@ -147,8 +147,8 @@ TEST_F(Hw3dTest, LoadFailuresGiveTheirCodes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(hw3d_Load(0, 0, c.name), c.result);
-        EXPECT_EQ(hw3d_Loaded, 0);
-        EXPECT_EQ(hw3d_Descriptor.enable, nullptr);
+        EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+        EXPECT_EQ(hw3d_Process.hw3d_Descriptor.enable, nullptr);
         EXPECT_EQ(hw3d_Enable(), -1);
     }
     EXPECT_EQ(hw3d_Load(0, 0, nullptr), -2);
@@ -209,60 +209,60 @@ TEST_F(Hw3dTest, OptionalEntriesAndTheDescriptorHeader) {
     auto seenVersion = reinterpret_cast<int32_t (*)(void)>(plat_LibrarySymbol(lib, "hwtest_SeenVersion"));
     ASSERT_TRUE(setAnswer && seenSize && seenVersion);
 
-    hw3d_Descriptor.size = 0;
+    hw3d_Process.hw3d_Descriptor.size = 0;
     setAnswer(0);
     // Without hw3d_InitOnce the load is 0; without hw3d_UninitOnce it unloads.
     EXPECT_EQ(hw3d_Load(0, 0, "hw_refuse.dll"), 0);
     EXPECT_EQ(seenSize(), 132);
     EXPECT_EQ(seenVersion(), 257);
-    EXPECT_EQ(hw3d_Loaded, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 1);
     EXPECT_EQ(hw3d_Enable(), 0);
     hw3d_Unload();
-    EXPECT_EQ(hw3d_Loaded, 0);
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
 
     // A positive code of the library's own is a refusal too.
     setAnswer(7);
     EXPECT_EQ(hw3d_Load(0, 0, "hw_refuse.dll"), 7);
-    EXPECT_EQ(hw3d_Loaded, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Loaded, 0);
     plat_LibraryFree(lib);
 }
 
 TEST_F(Hw3dTest, EnableAndDisableFollowTheCard) {
-    vid_State.redMask = 0x7C00, vid_State.greenMask = 0x03E0, vid_State.blueMask = 0x001F;
+    vid_Process.vid_State.redMask = 0x7C00, vid_Process.vid_State.greenMask = 0x03E0, vid_Process.vid_State.blueMask = 0x001F;
     EXPECT_EQ(hw3d_Enable(), -1);  // no library: nothing changes
-    EXPECT_EQ(vid_State.redMask, 0x7C00u);
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(vid_Process.vid_State.redMask, 0x7C00u);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
 
     ASSERT_EQ(hw3d_Load(0, 0, "hw_pexl.dll"), 0);
-    EXPECT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), -1);  // not before it is enabled
+    EXPECT_EQ(hw3d_Process.hw3d_Descriptor.setMode(640, 480, 16, 1), -1);  // not before it is enabled
     ASSERT_EQ(hw3d_Enable(), 0);
-    EXPECT_EQ(hw3d_Active, 1);
-    EXPECT_EQ(vid_State.redMask, 0xF800u);
-    EXPECT_EQ(vid_State.greenMask, 0x07E0u);
-    EXPECT_EQ(vid_State.blueMask, 0x001Fu);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
+    EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);
+    EXPECT_EQ(vid_Process.vid_State.greenMask, 0x07E0u);
+    EXPECT_EQ(vid_Process.vid_State.blueMask, 0x001Fu);
 
     int32_t pitch = 0;
-    ASSERT_EQ(hw3d_Descriptor.setMode(800, 600, 16, 1), 0);
-    uint8_t* frame = hw3d_Descriptor.lock(&pitch);
+    ASSERT_EQ(hw3d_Process.hw3d_Descriptor.setMode(800, 600, 16, 1), 0);
+    uint8_t* frame = hw3d_Process.hw3d_Descriptor.lock(&pitch);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(pitch, 1600);
     frame[(size_t)599 * pitch + 1599] = 0xAB;  // the whole frame is ours
-    hw3d_Descriptor.unlock();
+    hw3d_Process.hw3d_Descriptor.unlock();
 
     hw3d_Disable();
-    EXPECT_EQ(hw3d_Active, 0);
-    EXPECT_EQ(hw3d_Descriptor.lock(&pitch), nullptr);  // the card let its frame go
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Descriptor.lock(&pitch), nullptr);  // the card let its frame go
     EXPECT_EQ(hw3d_Enable(), 0);
-    EXPECT_EQ(hw3d_Active, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
     hw3d_Unload();  // disables on the way out
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
 }
 
 TEST_F(Hw3dTest, ModesFollowTheChosenDevice) {
     ASSERT_EQ(hw3d_Load(0, 0, "hw_pexl.dll"), 0);
     ASSERT_EQ(hw3d_Enable(), 0);
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     // Device 0 takes up to 1024x768: the two modes the options screen asks.
     EXPECT_EQ(d.modeTest(1024, 768, 16, 0), 0);
     EXPECT_EQ(d.modeTest(640, 480, 16, 0), 0);
@@ -290,7 +290,7 @@ TEST_F(Hw3dTest, ModesFollowTheChosenDevice) {
 TEST_P(Hw3dCardTest, CardDrawsAndPresentsThroughTheHost) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 255);  // the clear colour
     d.clear();
     _HW3D_VERTEX a = Vertex(10, 10), b = Vertex(110, 10), c = Vertex(10, 110);
@@ -342,7 +342,7 @@ TEST_P(Hw3dCardTest, CardDrawsAndPresentsThroughTheHost) {
 TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     uint8_t palette[768] = {};
     palette[3] = 255;      // 1 red
     palette[7] = 255;      // 2 green
@@ -412,7 +412,7 @@ TEST_P(Hw3dCardTest, CardTexturesShadeFogAndBlend) {
 TEST_P(Hw3dCardTest, GreyCornersDarkenInLinearLight) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     struct Case {
         uint32_t corner;  // 0x00BBGGRR, on a white triangle
         double red;       // the share of full red expected
@@ -436,7 +436,7 @@ TEST_P(Hw3dCardTest, GreyCornersDarkenInLinearLight) {
 TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     const int32_t under[3] = {0, 252, 248};  // 0x07FF
     d.colourRegister(3, under[0], under[1], under[2]);
     d.clear();
@@ -480,7 +480,7 @@ TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
 TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     d.clear();
     constexpr int kCols = 9, kRows = 7, kLeft = 20, kTop = 20, kCell = 37;
@@ -547,7 +547,7 @@ TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
 TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     struct Case {
         uint32_t right;          // the right corners' colour (0x00BBGGRR); the left ones are black
@@ -578,7 +578,7 @@ TEST_P(Hw3dCardTest, CornerColoursFollowPerspective) {
 TEST_P(Hw3dCardTest, CornerColoursRunStraightWithoutDepth) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     struct Case {
         uint32_t right;  // the right corners' colour (0x00BBGGRR); the left ones are black
@@ -607,7 +607,7 @@ TEST_P(Hw3dCardTest, CornerColoursRunStraightWithoutDepth) {
 TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     d.clear();
     _HW3D_PARTICLE p[2] = {};
@@ -631,7 +631,7 @@ TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
 TEST_P(Hw3dCardTest, LockedFrameHoldsTheDrawingAndKeepsWhatIsWritten) {
     CardOn();
     if (IsSkipped()) return;
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     d.colourRegister(3, 0, 0, 0);
     d.clear();
     _HW3D_VERTEX a = Vertex(0, 0), b = Vertex(100, 0), c = Vertex(0, 100);
@@ -716,8 +716,8 @@ std::vector<uint8_t> SoftCardFrame(const char* lanes, const std::function<void(c
     std::vector<uint8_t> frame;
     EXPECT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
     EXPECT_EQ(hw3d_Enable(), 0);
-    EXPECT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    EXPECT_EQ(hw3d_Process.hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     if (d.quad) {
         d.colourRegister(3, 40, 90, 160);
         d.clear();
@@ -1122,8 +1122,8 @@ TEST_F(Hw3dTest, StripsThatComeAgainDrawAsOnAFreshCard) {
     for (int kind = 1; kind < 4; kind++) EXPECT_NE(fresh[kind], fresh[0]) << kind;
     ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
     ASSERT_EQ(hw3d_Enable(), 0);
-    ASSERT_EQ(hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
-    const _HW3D_DESCRIPTOR& d = hw3d_Descriptor;
+    ASSERT_EQ(hw3d_Process.hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
+    const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
     const int kinds[] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 2, 2, 0, 0, 3, 3, 3, 0, 0};
     for (size_t f = 0; f < std::size(kinds); f++) {
         SCOPED_TRACE(f);
@@ -1147,11 +1147,11 @@ TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
     for (int32_t windowed = 1; windowed >= 0; windowed--) {
         SCOPED_TRACE(testing::Message() << "windowed " << windowed);
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, windowed, 1), 0);
-        EXPECT_EQ(hw3d_Active, 1);
+        EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
         EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
         EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
-        EXPECT_EQ(vid_State.redMask, 0xF800u);
-        EXPECT_EQ(otw_State.windowed, windowed);
+        EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);
+        EXPECT_EQ(otw_Process.otw_State.windowed, windowed);
         PlatDisplayMode mode;
         plat_DisplayGetMode(&mode);
         EXPECT_EQ(mode.fullScreen, windowed ? 0 : 1);
@@ -1162,7 +1162,7 @@ TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
         memcpy(p + (size_t)100 * otw_ScreenSurface.bytesPerRow + 200, &white, 2);
         otw_UnlockSurface();
         uint32_t before = plat_DisplayFrameCount();
-        hw3d_Descriptor.swap();
+        hw3d_Process.hw3d_Descriptor.swap();
         EXPECT_EQ(plat_DisplayFrameCount(), before + 1);
         int32_t w = 0, h = 0;
         const uint32_t* frame = plat_DisplayLastFrame(&w, &h);
@@ -1173,7 +1173,7 @@ TEST_F(Hw3dTest, DisplayRunsOnTheCard) {
 
         // Back to the software path: the card is disabled.
         ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 0), 0);
-        EXPECT_EQ(hw3d_Active, 0);
+        EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     }
     otw_CloseDisplay();
     hw3d_Unload();
@@ -1196,27 +1196,27 @@ TEST_F(Hw3dTest, ACardThatWillNotComeOnRefusesTheMode) {
     ASSERT_EQ(hw3d_Load(0, 0, "hw_refuse.dll"), 0);
 
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 0), 0);
-    const uint32_t redMask = vid_State.redMask;
+    const uint32_t redMask = vid_Process.vid_State.redMask;
     int32_t tries = enables();
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 1), -1);
     EXPECT_EQ(enables(), tries + 1);
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
     EXPECT_EQ(otw_ScreenSurface.width, 640);
     EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
-    EXPECT_EQ(vid_State.redMask, redMask);
+    EXPECT_EQ(vid_Process.vid_State.redMask, redMask);
     EXPECT_NE(otw_LockSurface(), nullptr);  // the software screen is still there
     otw_UnlockSurface();
 
     // Opened straight on the card: refused, and nothing says card.
     EXPECT_EQ(otw_OpenDisplay(640, 480, 2, 1, 1), -1);
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
 
     // Once the card comes on, the same request runs on it.
     setEnable(0);
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 1), 0);
-    EXPECT_EQ(hw3d_Active, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
     EXPECT_EQ(otw_ScreenSurface.hw3d, 1);
 
     otw_CloseDisplay();

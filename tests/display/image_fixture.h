@@ -27,15 +27,15 @@ protected:
         pal_ClearCurrent();
         pal_ClearSecond();
         pal_ResetPalrefs();
-        pal_DrawTables = PalDrawTables{};
-        vid_State.bitsPerPixel = 8;
-        vid_State.redMask = vid_State.greenMask = vid_State.blueMask = 0;
+        pal_Process.pal_DrawTables = PalDrawTables{};
+        vid_Process.vid_State.bitsPerPixel = 8;
+        vid_Process.vid_State.redMask = vid_Process.vid_State.greenMask = vid_Process.vid_State.blueMask = 0;
         ASSERT_TRUE(work.Enter("krx_image"));
     }
     void TearDown() override {
         pal_ResetPalrefs();
         pal_ClearCurrent();
-        vid_State.bitsPerPixel = 8;
+        vid_Process.vid_State.bitsPerPixel = 8;
         file_StateInit();
         work.Leave();
     }
@@ -43,10 +43,10 @@ protected:
     static void Write(const std::string& name, const std::vector<uint8_t>& bytes) { test_WriteFile(name, bytes); }
     static std::vector<uint8_t> Read(const std::string& name) { return test_ReadFile(name); }
     static void Set565() {
-        vid_State.bitsPerPixel = 16;
-        vid_State.redMask = 0xF800;
-        vid_State.greenMask = 0x07E0;
-        vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.bitsPerPixel = 16;
+        vid_Process.vid_State.redMask = 0xF800;
+        vid_Process.vid_State.greenMask = 0x07E0;
+        vid_Process.vid_State.blueMask = 0x001F;
         pal_DeriveSurfaceMasks();
     }
     // A palette whose entries are all different: n -> (n, 255 - n, n * 7).

@@ -42,9 +42,9 @@ protected:
         plat_DisplaySetModeFilter(nullptr);
         vid_SetPreFlipCallback(nullptr);
         vid_SetPostFlipCallback(nullptr);
-        hw3d_Descriptor = _HW3D_DESCRIPTOR{};
-        hw3d_Loaded = 0;
-        hw3d_Active = 0;
+        hw3d_Process.hw3d_Descriptor = _HW3D_DESCRIPTOR{};
+        hw3d_Process.hw3d_Loaded = 0;
+        hw3d_Process.hw3d_Active = 0;
         unsetenv("KRX_FRAMEDUMP");
         unsetenv("KRX_FRAMEDUMP_EVERY");
     }
@@ -82,11 +82,11 @@ TEST_F(DisplayTest, ModesAndPixelFormats) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bpp " << c.bpp << " windowed " << c.windowed);
         ASSERT_EQ(otw_OpenDisplay(640, 480, c.bpp, c.windowed, 0), 0);
-        EXPECT_EQ(vid_State.bitsPerPixel, c.bpp * 8);
+        EXPECT_EQ(vid_Process.vid_State.bitsPerPixel, c.bpp * 8);
         if (c.bpp > 1) {
-            EXPECT_EQ(vid_State.redMask, c.red);
-            EXPECT_EQ(vid_State.greenMask, c.green);
-            EXPECT_EQ(vid_State.blueMask, c.blue);
+            EXPECT_EQ(vid_Process.vid_State.redMask, c.red);
+            EXPECT_EQ(vid_Process.vid_State.greenMask, c.green);
+            EXPECT_EQ(vid_Process.vid_State.blueMask, c.blue);
         }
         PlatDisplayMode mode;
         plat_DisplayGetMode(&mode);
@@ -108,10 +108,10 @@ TEST_F(DisplayTest, ModesAndPixelFormats) {
         EXPECT_EQ(s.clipY1F, 256);
         EXPECT_EQ(s.centreYF, 476 * 64);
         EXPECT_EQ(s.xScale, 512);
-        EXPECT_EQ(otw_State.windowed, c.windowed);
-        ASSERT_NE(otw_DisplayEvp, nullptr);
-        EXPECT_EQ(otw_DisplayEvp->rowBytes, 640 * c.bpp);
-        EXPECT_EQ(otw_DisplayEvp->rows, 480);
+        EXPECT_EQ(otw_Process.otw_State.windowed, c.windowed);
+        ASSERT_NE(otw_Process.otw_DisplayEvp, nullptr);
+        EXPECT_EQ(otw_Process.otw_DisplayEvp->rowBytes, 640 * c.bpp);
+        EXPECT_EQ(otw_Process.otw_DisplayEvp->rows, 480);
     }
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_DEPTH, 0, 0, 3, 0, 0), -1);
     EXPECT_EQ(otw_ScreenSurface.bytesPerPixel, 1);
@@ -130,32 +130,32 @@ TEST_F(DisplayTest, OnlyAnEffectiveChangeRunsTheModeHooks) {
     EXPECT_EQ(otw_SetDisplayMode(OTW_MODE_HEIGHT, 123, 400, 123, 0, 0), 0);
     EXPECT_EQ(otw_ScreenSurface.width, 640);
     EXPECT_EQ(otw_ScreenSurface.height, 400);
-    EXPECT_EQ(otw_State.windowed, 1);
+    EXPECT_EQ(otw_Process.otw_State.windowed, 1);
 }
 
 TEST_F(DisplayTest, WindowedFlagAloneKeepsTheViewport) {
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 0), 0);
-    _EVP* evp = otw_DisplayEvp;
+    _EVP* evp = otw_Process.otw_DisplayEvp;
     ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(otw_DisplayEvp, evp);
-    EXPECT_EQ(otw_State.windowed, 0);
-    EXPECT_EQ(vid_State.redMask, 0xF800u);
+    EXPECT_EQ(otw_Process.otw_DisplayEvp, evp);
+    EXPECT_EQ(otw_Process.otw_State.windowed, 0);
+    EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.fullScreen, 1);
     ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 800, 600, 0, 0, 0), 0);
-    EXPECT_EQ(otw_DisplayEvp->rows, 600);
-    EXPECT_EQ(otw_DisplayEvp->width, 800);
+    EXPECT_EQ(otw_Process.otw_DisplayEvp->rows, 600);
+    EXPECT_EQ(otw_Process.otw_DisplayEvp->width, 800);
 }
 
 TEST_F(DisplayTest, WindowWordShowsFullScreenModesInTheWindow) {
-    const ScopedValue keepOptions(app_StartupOptions, app_StartupOptions | APP_OPTION_WINDOW);
+    const ScopedValue keepOptions(app_Process.app_StartupOptions, app_Process.app_StartupOptions | APP_OPTION_WINDOW);
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 0, 0), 0);
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.fullScreen, 0);
-    EXPECT_EQ(otw_State.windowed, 0);
-    EXPECT_EQ(vid_State.redMask, 0xF800u);  // the full-screen format
+    EXPECT_EQ(otw_Process.otw_State.windowed, 0);
+    EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);  // the full-screen format
     uint8_t* primary = vid_LockPrimary();
     EXPECT_NE(primary, nullptr);
     vid_UnlockPrimary();
@@ -177,8 +177,8 @@ TEST_F(DisplayTest, RefusedModesLeaveThePreviousOne) {
     // Asking for the card without one gives the software path.
     ASSERT_EQ(otw_SetDisplayMode(0x3F, 640, 480, 2, 0, 1), 0);
     EXPECT_EQ(otw_ScreenSurface.hw3d, 0);
-    EXPECT_EQ(otw_State.windowed, 0);
-    EXPECT_EQ(otw_State.locked, 0);  // a mode change leaves it unlocked
+    EXPECT_EQ(otw_Process.otw_State.windowed, 0);
+    EXPECT_EQ(otw_Process.otw_State.locked, 0);  // a mode change leaves it unlocked
 }
 
 // A window must fit strictly inside the desktop, except that 640x480 is
@@ -205,19 +205,19 @@ TEST_F(DisplayTest, LockUnlockSelectAndRunTheirHooks) {
     static int32_t seenLocked;
     otw_AddDrawHook(OTW_HOOK_AFTER_LOCK, [] {
         Hook('L');
-        seenBase = draw_CurrentSurface.base;
+        seenBase = dsurf_Process.draw_CurrentSurface.base;
     });
     otw_AddDrawHook(OTW_HOOK_BEFORE_UNLOCK, [] {
         Hook('U');
-        seenLocked = otw_State.locked;
+        seenLocked = otw_Process.otw_State.locked;
     });
     uint8_t* p = otw_LockSurface();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(seenBase, p);
-    EXPECT_EQ(otw_State.locked, 1);
+    EXPECT_EQ(otw_Process.otw_State.locked, 1);
     EXPECT_EQ(otw_ScreenSurface.base, p);
-    EXPECT_EQ(draw_CurrentSurface.base, p);
-    EXPECT_EQ(draw_CurrentSurface.clipY1, 2);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, p);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.clipY1, 2);
     EXPECT_EQ(evp_Current.base, p);
     EXPECT_EQ(evp_Current.rowTable[3], p + 3 * 1280);
     EXPECT_EQ(otw_LockSurface(), p);  // already locked: no second lock
@@ -227,19 +227,19 @@ TEST_F(DisplayTest, LockUnlockSelectAndRunTheirHooks) {
     EXPECT_EQ(g_trace, "LU");
     EXPECT_EQ(seenLocked, 0);
     EXPECT_EQ(otw_ScreenSurface.base, nullptr);
-    EXPECT_EQ(otw_State.lockedPtr, nullptr);
+    EXPECT_EQ(otw_Process.otw_State.lockedPtr, nullptr);
     EXPECT_EQ(evp_Current.base, nullptr);
-    EXPECT_EQ(draw_CurrentSurface.base, p);  // the copy keeps its values
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, p);  // the copy keeps its values
     otw_UnlockSurface();
     EXPECT_EQ(g_trace, "LU");
 
     // Passes lock by their bit and the lock mask 0x10F.
     otw_LockIfFlag(0x100);
-    EXPECT_EQ(otw_State.locked, 1);
+    EXPECT_EQ(otw_Process.otw_State.locked, 1);
     otw_LockIfFlag(0x01);
-    EXPECT_EQ(otw_State.locked, 1);
+    EXPECT_EQ(otw_Process.otw_State.locked, 1);
     otw_LockIfFlag(0x10);
-    EXPECT_EQ(otw_State.locked, 0);
+    EXPECT_EQ(otw_Process.otw_State.locked, 0);
     EXPECT_EQ(g_trace, "LULU");
 }
 
@@ -366,8 +366,8 @@ TEST_F(DisplayTest, ThirtyTwoBitsRunOnA24BitScreenWhenOffered) {
     ASSERT_EQ(otw_OpenDisplay(640, 480, 4, 1, 0), 0);
     vid_SetModeOption(1);
     ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_WINDOWED, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(vid_State.display24, 1);
-    EXPECT_EQ(vid_State.flipChain, 0);
+    EXPECT_EQ(vid_Process.vid_State.display24, 1);
+    EXPECT_EQ(vid_Process.vid_State.flipChain, 0);
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.format.bits, 24);
@@ -384,7 +384,7 @@ TEST_F(DisplayTest, ThirtyTwoBitsRunOnA24BitScreenWhenOffered) {
     // Without a 24-bit mode the screen runs at 32 bits.
     plat_DisplaySetModeFilter(nullptr);
     ASSERT_EQ(otw_SetDisplayMode(0x3F, 640, 480, 4, 0, 0), 0);
-    EXPECT_EQ(vid_State.display24, 0);
+    EXPECT_EQ(vid_Process.vid_State.display24, 0);
 }
 
 // A refused 320-wide 32-bit mode falls back to 640x480 on a 24-bit screen:
@@ -392,7 +392,7 @@ TEST_F(DisplayTest, ThirtyTwoBitsRunOnA24BitScreenWhenOffered) {
 TEST_F(DisplayTest, DoubledPixelsOnA24BitScreen) {
     plat_DisplaySetModeFilter([](int32_t w, int32_t, int32_t, int32_t full) -> int { return w == 320 && full; });
     ASSERT_EQ(otw_OpenDisplay(320, 240, 4, 0, 0), 0);
-    EXPECT_EQ(vid_State.display24, 1);
+    EXPECT_EQ(vid_Process.vid_State.display24, 1);
     PlatDisplayMode mode;
     plat_DisplayGetMode(&mode);
     EXPECT_EQ(mode.width, 640);
@@ -457,7 +457,7 @@ TEST_F(DisplayTest, ClearAllBuffersShowsABlackFrame) {
     EXPECT_EQ(frame[77], 0x7F7F7Fu);
     otw_LockSurface();
     otw_ClearAllBuffers();
-    EXPECT_EQ(otw_State.locked, 1);  // relocked as it was
+    EXPECT_EQ(otw_Process.otw_State.locked, 1);  // relocked as it was
     EXPECT_EQ(plat_DisplayLastFrame(nullptr, nullptr)[77], 0u);
 }
 
@@ -471,8 +471,8 @@ uint8_t g_cardFrame[2048 * 480];
 
 TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     g_card = FakeCard{};
-    hw3d_Loaded = 1;
-    hw3d_Descriptor.control = [](int32_t code) -> intptr_t {
+    hw3d_Process.hw3d_Loaded = 1;
+    hw3d_Process.hw3d_Descriptor.control = [](int32_t code) -> intptr_t {
         switch (code) {
         case HW3D_CTL_VERSION: return 16;
         case HW3D_CTL_LOCK_MASK: return 0x30;
@@ -482,60 +482,60 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
         default: return 0;
         }
     };
-    hw3d_Descriptor.modeTest = [](int32_t, int32_t, int32_t bits, int32_t) { return bits == 16 ? 0 : 1; };
-    hw3d_Descriptor.enable = [] { return ++g_card.enabled, 0; };
-    hw3d_Descriptor.disable = [] { g_card.disabled++; };
-    hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t exact) {
+    hw3d_Process.hw3d_Descriptor.modeTest = [](int32_t, int32_t, int32_t bits, int32_t) { return bits == 16 ? 0 : 1; };
+    hw3d_Process.hw3d_Descriptor.enable = [] { return ++g_card.enabled, 0; };
+    hw3d_Process.hw3d_Descriptor.disable = [] { g_card.disabled++; };
+    hw3d_Process.hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t exact) {
         g_card.setModeExact.push_back(exact);
         return exact ? -1 : 0;
     };
-    hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
+    hw3d_Process.hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
         *pitch = 2048;
         return g_cardFrame;
     };
-    hw3d_Descriptor.unlock = [] { g_card.unlocks++; };
-    hw3d_Descriptor.viewWindow = [](int32_t a, int32_t b, int32_t c, int32_t d) {
+    hw3d_Process.hw3d_Descriptor.unlock = [] { g_card.unlocks++; };
+    hw3d_Process.hw3d_Descriptor.viewWindow = [](int32_t a, int32_t b, int32_t c, int32_t d) {
         int32_t v[4] = {a, b, c, d};
         memcpy(g_card.view, v, sizeof v);
     };
-    hw3d_Descriptor.screenRect = [](int32_t a, int32_t b, int32_t c, int32_t d) {
+    hw3d_Process.hw3d_Descriptor.screenRect = [](int32_t a, int32_t b, int32_t c, int32_t d) {
         int32_t v[4] = {a, b, c, d};
         memcpy(g_card.screen, v, sizeof v);
     };
-    hw3d_Descriptor.colourRegister = [](int32_t r, int32_t a, int32_t b, int32_t c) {
+    hw3d_Process.hw3d_Descriptor.colourRegister = [](int32_t r, int32_t a, int32_t b, int32_t c) {
         int32_t v[4] = {r, a, b, c};
         memcpy(g_card.colour, v, sizeof v);
     };
-    hw3d_Descriptor.clear = [] { g_card.clears++; };
+    hw3d_Process.hw3d_Descriptor.clear = [] { g_card.clears++; };
 
     EXPECT_EQ(otw_CheckMode(640, 480, 4, 0, 1), -1);
     ViewNearDistance = 1;
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 0, 1), 0);
-    EXPECT_EQ(hw3d_Active, 1);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
     EXPECT_EQ(g_card.enabled, 1);
     EXPECT_EQ(g_card.setModeExact, (std::vector<int32_t>{1, 0}));
     const _DRAW_SURFACE& s = otw_ScreenSurface;
     EXPECT_EQ(s.hw3d, 1);
     EXPECT_EQ(s.modeExact, 0);
     EXPECT_EQ(s.lockMask, 0x30);
-    EXPECT_EQ(otw_State.windowed, 0);  // full screen as asked
+    EXPECT_EQ(otw_Process.otw_State.windowed, 0);  // full screen as asked
     EXPECT_EQ(s.clipY1, 0);            // the whole screen is the view
     EXPECT_EQ(s.clipY2, 480);
     EXPECT_EQ(ViewNearDistance, 4096);
     EXPECT_EQ(g_card.view[3], 480);
     EXPECT_EQ(g_card.screen[2], 640);
-    EXPECT_EQ(vid_State.redMask, 0xF800u);
+    EXPECT_EQ(vid_Process.vid_State.redMask, 0xF800u);
     EXPECT_EQ(g_card.clears, 1);  // the screen is cleared after the change
     EXPECT_EQ(g_card.colour[0], 3);
     // The viewport follows the pitch the card's lock reported.
     EXPECT_EQ(s.bytesPerRow, 2048);
-    EXPECT_EQ(otw_DisplayEvp->extraBytes, 2048 - 1280);
+    EXPECT_EQ(otw_Process.otw_DisplayEvp->extraBytes, 2048 - 1280);
 
     otw_LockIfFlag(0x10);
-    EXPECT_EQ(otw_State.lockedPtr, g_cardFrame);
-    EXPECT_EQ(draw_CurrentSurface.base, g_cardFrame);
+    EXPECT_EQ(otw_Process.otw_State.lockedPtr, g_cardFrame);
+    EXPECT_EQ(dsurf_Process.draw_CurrentSurface.base, g_cardFrame);
     otw_LockIfFlag(0x100);
-    EXPECT_EQ(otw_State.locked, 0);
+    EXPECT_EQ(otw_Process.otw_State.locked, 0);
     int unlocks = g_card.unlocks;
     uint32_t frames = plat_DisplayFrameCount();
     otw_PresentFrame();  // the card presents through its own swap
@@ -543,7 +543,7 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
     EXPECT_EQ(g_card.unlocks, unlocks);
 
     ASSERT_EQ(otw_SetDisplayMode(OTW_MODE_USE3D, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(hw3d_Active, 0);
+    EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     EXPECT_EQ(g_card.disabled, 1);
     EXPECT_EQ(otw_ScreenSurface.lockMask, 0x10F);
     EXPECT_EQ(otw_ScreenSurface.bytesPerRow, 1280);
@@ -554,18 +554,18 @@ TEST_F(DisplayTest, CardPathFollowsTheDriversAnswers) {
 // leaving a full-screen menu does not leave the menu's window size.
 TEST_F(DisplayTest, CardModesFullScreenOrWindowedAndTheWindowFitsTheMode) {
     static uint8_t frame[1024 * 768 * 2];
-    hw3d_Loaded = 1;
-    hw3d_Descriptor.control = [](int32_t code) -> intptr_t { return code == HW3D_CTL_VERSION ? 16 : 0; };
-    hw3d_Descriptor.modeTest = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
-    hw3d_Descriptor.enable = [] { return 0; };
-    hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
-    hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
+    hw3d_Process.hw3d_Loaded = 1;
+    hw3d_Process.hw3d_Descriptor.control = [](int32_t code) -> intptr_t { return code == HW3D_CTL_VERSION ? 16 : 0; };
+    hw3d_Process.hw3d_Descriptor.modeTest = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    hw3d_Process.hw3d_Descriptor.enable = [] { return 0; };
+    hw3d_Process.hw3d_Descriptor.setMode = [](int32_t, int32_t, int32_t, int32_t) { return 0; };
+    hw3d_Process.hw3d_Descriptor.lock = [](int32_t* pitch) -> uint8_t* {
         *pitch = otw_ScreenSurface.width * 2;
         return frame;
     };
     plat_HarnessDesktopSizeSet(1280, 1024);
-    app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
-    ASSERT_NE(app_MainHwnd, 0u);
+    app_Process.app_MainHwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 640, 480, plat_DefWindowProc, 1);
+    ASSERT_NE(app_Process.app_MainHwnd, 0u);
     const int32_t flight = OTW_MODE_WIDTH | OTW_MODE_HEIGHT | OTW_MODE_DEPTH | OTW_MODE_WINDOWED | OTW_MODE_USE3D;
     const struct {
         int32_t menuWindowed, w, h, windowed;
@@ -577,24 +577,24 @@ TEST_F(DisplayTest, CardModesFullScreenOrWindowedAndTheWindowFitsTheMode) {
                                         << " windowed " << c.windowed);
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, c.menuWindowed, 0), 0);
         ASSERT_EQ(otw_SetDisplayMode(flight, c.w, c.h, 2, c.windowed, 1), 0);
-        EXPECT_EQ(hw3d_Active, 1);
-        EXPECT_EQ(otw_State.windowed, c.windowed);
+        EXPECT_EQ(hw3d_Process.hw3d_Active, 1);
+        EXPECT_EQ(otw_Process.otw_State.windowed, c.windowed);
         PlatDisplayMode mode;
         plat_DisplayGetMode(&mode);
         EXPECT_EQ(mode.fullScreen, c.windowed ? 0 : 1);
         EXPECT_EQ(mode.width, c.w);
         if (c.windowed) {
             PlatRect client{};
-            ASSERT_EQ(plat_WindowGetClientRect(app_MainHwnd, &client), 0);
+            ASSERT_EQ(plat_WindowGetClientRect(app_Process.app_MainHwnd, &client), 0);
             EXPECT_EQ(client.right - client.left, c.w);
             EXPECT_EQ(client.bottom - client.top, c.h);
         }
         // Back to the menus' software mode for the next case.
         ASSERT_EQ(otw_SetDisplayMode(flight, 640, 480, 2, c.menuWindowed, 0), 0);
-        EXPECT_EQ(hw3d_Active, 0);
+        EXPECT_EQ(hw3d_Process.hw3d_Active, 0);
     }
-    plat_WindowDestroy(app_MainHwnd);
-    app_MainHwnd = 0;
+    plat_WindowDestroy(app_Process.app_MainHwnd);
+    app_Process.app_MainHwnd = 0;
     plat_HarnessDesktopSizeSet(1024, 768);
 }
 
@@ -661,8 +661,8 @@ VidFrameCounters g_seenAtFlip;
 // see the frame's totals, and showing the frame clears them.
 TEST_F(DisplayTest, FrameCountersAddBlitsUntilTheFrameIsShown) {
     ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 1, 0), 0);
-    vid_SetPostFlipCallback([](int32_t, int32_t) { g_seenAtFlip = vid_FrameCounters; });
-    vid_FrameCounters = VidFrameCounters{};
+    vid_SetPostFlipCallback([](int32_t, int32_t) { g_seenAtFlip = vid_Process.vid_FrameCounters; });
+    vid_Process.vid_FrameCounters = VidFrameCounters{};
     uint8_t* p = otw_LockSurface();
     ASSERT_NE(p, nullptr);
     std::vector<uint8_t> source(64 * 8 * 4, 7);
@@ -688,14 +688,14 @@ TEST_F(DisplayTest, FrameCountersAddBlitsUntilTheFrameIsShown) {
     for (size_t i = 0; i < std::size(cases); i++) {
         cases[i].blit();
         total += cases[i].bytes;
-        EXPECT_EQ(vid_FrameCounters.bytes, total) << "case " << i;
+        EXPECT_EQ(vid_Process.vid_FrameCounters.bytes, total) << "case " << i;
     }
-    EXPECT_EQ(vid_FrameCounters.texts, 0u);
+    EXPECT_EQ(vid_Process.vid_FrameCounters.texts, 0u);
     otw_UnlockSurface();
     otw_PresentFrame();
     EXPECT_EQ(g_seenAtFlip.bytes, total);
-    EXPECT_EQ(vid_FrameCounters.bytes, 0u);
-    EXPECT_EQ(vid_FrameCounters.texts, 0u);
+    EXPECT_EQ(vid_Process.vid_FrameCounters.bytes, 0u);
+    EXPECT_EQ(vid_Process.vid_FrameCounters.texts, 0u);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@ namespace {
 class HiColour : public ImageEnv {
 protected:
     static void Set555() {
-        vid_State.bitsPerPixel = 16;
-        vid_State.redMask = 0x7C00;
-        vid_State.greenMask = 0x03E0;
-        vid_State.blueMask = 0x001F;
+        vid_Process.vid_State.bitsPerPixel = 16;
+        vid_Process.vid_State.redMask = 0x7C00;
+        vid_Process.vid_State.greenMask = 0x03E0;
+        vid_Process.vid_State.blueMask = 0x001F;
         pal_DeriveSurfaceMasks();
     }
     static uint16_t Shade(uint16_t p, int level) {
@@ -93,9 +93,9 @@ TEST_F(HiColour, PixelShadeTableLightensTowardsFogColourB) {
 }
 
 TEST_F(HiColour, OtherLayoutsGetAnUnchangedShadeTable) {
-    vid_State.redMask = 0xFF0000;
-    vid_State.greenMask = 0x00FF00;
-    vid_State.blueMask = 0x0000FF;
+    vid_Process.vid_State.redMask = 0xFF0000;
+    vid_Process.vid_State.greenMask = 0x00FF00;
+    vid_Process.vid_State.blueMask = 0x0000FF;
     pal_BuildHighColourTables();
     for (int level = 0; level < 32; level++) EXPECT_EQ(Shade(0x1234, level), 0x1234);
 }
@@ -111,23 +111,23 @@ TEST_F(HiColour, ConversionFrom555AndRamp) {
     EXPECT_EQ(pal_Hc.ramp[255], 0x07E0u);
     for (int i = 1; i < 256; i++) EXPECT_GE(pal_Hc.ramp[i], pal_Hc.ramp[i - 1]);
 
-    vid_State.redMask = 0xFF0000;
-    vid_State.greenMask = 0x00FF00;
-    vid_State.blueMask = 0x0000FF;
+    vid_Process.vid_State.redMask = 0xFF0000;
+    vid_Process.vid_State.greenMask = 0x00FF00;
+    vid_Process.vid_State.blueMask = 0x0000FF;
     pal_BuildHighColourTables();
     EXPECT_EQ(pal_Hc.rgb555Low[0xFF] + pal_Hc.rgb555High[0x7F], 0xF8F8F8u);
 }
 
 TEST_F(HiColour, PaletteAndLightTables) {
     Set565();
-    DistinctPalette(pal_Current.palette);
+    DistinctPalette(pal_Process.pal_Current.palette);
     pal_SetFogColourA(0, 0, 255);
     pal_SetFogColourB(255, 255, 255);
     pal_SelectFogColour(0);
     pal_BuildHighColourTables();
     EXPECT_EQ(pal_Hc.fogSelected, 0);  // the selection survives the rebuild
     for (int n = 0; n < 256; n++) {
-        const uint8_t* e = pal_Current.palette + n * 3;
+        const uint8_t* e = pal_Process.pal_Current.palette + n * 3;
         ASSERT_EQ(pal_Hc.palette16[n], pal_RgbTo16(e[0], e[1], e[2]));
         EXPECT_EQ(pal_Hc.light[n], 0);  // row 0 is black
         EXPECT_GE(pal_Hc.haze[31 * 256 + n] & 31, 30);  // the haze rows end near blue
@@ -145,18 +145,18 @@ TEST_F(HiColour, TintViewBlendsTheClipBox) {
     for (int i = 0; i < 12; i++) pixels[i] = (uint16_t)(0x1234 * (i + 1));
     uint16_t before[12];
     memcpy(before, pixels, sizeof pixels);
-    const ScopedValue keepSurface(draw_CurrentSurface);
-    draw_CurrentSurface = _DRAW_SURFACE{};
-    draw_CurrentSurface.base = reinterpret_cast<uint8_t*>(pixels);
-    draw_CurrentSurface.width = 4;
-    draw_CurrentSurface.height = 3;
-    draw_CurrentSurface.bitsPerPixel = 16;
-    draw_CurrentSurface.bytesPerPixel = 2;
-    draw_CurrentSurface.bytesPerRow = 8;
-    draw_CurrentSurface.clipX1 = 1;
-    draw_CurrentSurface.clipY1 = 1;
-    draw_CurrentSurface.clipX2 = 3;
-    draw_CurrentSurface.clipY2 = 3;
+    const ScopedValue keepSurface(dsurf_Process.draw_CurrentSurface);
+    dsurf_Process.draw_CurrentSurface = _DRAW_SURFACE{};
+    dsurf_Process.draw_CurrentSurface.base = reinterpret_cast<uint8_t*>(pixels);
+    dsurf_Process.draw_CurrentSurface.width = 4;
+    dsurf_Process.draw_CurrentSurface.height = 3;
+    dsurf_Process.draw_CurrentSurface.bitsPerPixel = 16;
+    dsurf_Process.draw_CurrentSurface.bytesPerPixel = 2;
+    dsurf_Process.draw_CurrentSurface.bytesPerRow = 8;
+    dsurf_Process.draw_CurrentSurface.clipX1 = 1;
+    dsurf_Process.draw_CurrentSurface.clipY1 = 1;
+    dsurf_Process.draw_CurrentSurface.clipX2 = 3;
+    dsurf_Process.draw_CurrentSurface.clipY2 = 3;
 
     pal_TintView16(255, 128, 0, 255);  // level 255: the tint colour
     for (int y = 0; y < 3; y++)
@@ -181,7 +181,7 @@ TEST_F(HiColour, TintViewBlendsTheClipBox) {
         const std::vector<int> a = Fields565(pixels[5]), b = Fields565(grey);
         for (int c = 0; c < 3; c++) EXPECT_NEAR(a[c], b[c] * 127 / 256, 1) << std::hex << grey << " field " << c;
     }
-    draw_CurrentSurface.bitsPerPixel = 8;  // other depths are left alone
+    dsurf_Process.draw_CurrentSurface.bitsPerPixel = 8;  // other depths are left alone
     memcpy(pixels, before, sizeof pixels);
     pal_TintView16(255, 255, 255, 255);
     EXPECT_EQ(memcmp(pixels, before, sizeof pixels), 0);

@@ -29,9 +29,9 @@ class Pal : public ImageEnv {
 protected:
     // Writes a palette image "NAME.pcx" of the given pixels.
     void WritePaletteImage(const std::string& name, const std::vector<uint8_t>& pixels, const uint8_t* pal) {
-        pal_Second.width = (int32_t)pixels.size();
-        pal_Second.height = 1;
-        memcpy(pal_Second.palette, pal, PAL_BYTES);
+        pal_Process.pal_Second.width = (int32_t)pixels.size();
+        pal_Process.pal_Second.height = 1;
+        memcpy(pal_Process.pal_Second.palette, pal, PAL_BYTES);
         ASSERT_EQ(pcx_WriteFile(name.c_str(), pixels.data()), 0);
     }
 };
@@ -49,11 +49,11 @@ TEST_F(Pal, FixedTables) {
 
 TEST_F(Pal, EntryZeroIsNeverMatched) {
     // Entries 0 and 5 black: 5 wins unless an earlier entry from 1 is black.
-    memset(pal_Current.palette, 200, PAL_BYTES);
-    memset(pal_Current.palette, 0, 3);
-    memset(pal_Current.palette + 5 * 3, 0, 3);
+    memset(pal_Process.pal_Current.palette, 200, PAL_BYTES);
+    memset(pal_Process.pal_Current.palette, 0, 3);
+    memset(pal_Process.pal_Current.palette + 5 * 3, 0, 3);
     EXPECT_EQ(pal_NearestIndex(0, 0, 0), 5);
-    memset(pal_Current.palette + 3 * 3, 0, 3);
+    memset(pal_Process.pal_Current.palette + 3 * 3, 0, 3);
     EXPECT_EQ(pal_NearestIndex(0, 0, 0), 3);  // ties go to the lowest entry
 
     // Every matcher, whatever the flags say, on random palettes.
@@ -64,7 +64,7 @@ TEST_F(Pal, EntryZeroIsNeverMatched) {
     for (int cell = 0; cell < PAL_REMAP_CELLS; cell++) table[cell * 4 + 1] = 1;  // offset 256
     table[PAL_REMAP_CELLS * 4] = 2;  // every cell: a bucket holding only 0 and 0
     for (int round = 0; round < 20; round++) {
-        for (auto& b : pal_Current.palette) b = (uint8_t)rng();
+        for (auto& b : pal_Process.pal_Current.palette) b = (uint8_t)rng();
         for (auto& b : mask) b = (uint8_t)rng();
         for (auto& f : flags) f = round % 3 == 0 ? 1 : round % 3 == 1 ? 0 : (uint8_t)(rng() & 1);
         pal_SetMatchMask(mask, flags);
@@ -79,7 +79,7 @@ TEST_F(Pal, EntryZeroIsNeverMatched) {
 TEST_F(Pal, FlagMatchersSearchTheMaskPalette) {
     uint8_t mask[PAL_BYTES], flags[256] = {};
     DistinctPalette(mask);
-    memset(pal_Current.palette, 0, PAL_BYTES);  // not searched by matchers 2 and 3
+    memset(pal_Process.pal_Current.palette, 0, PAL_BYTES);  // not searched by matchers 2 and 3
     for (int n = 0; n < 256; n += 3) flags[n] = 1;
     pal_SetMatchMask(mask, flags);
     std::mt19937 rng(3);
@@ -94,8 +94,8 @@ TEST_F(Pal, FlagMatchersSearchTheMaskPalette) {
     }
     // The colour stays in the work record for pal_MatchStoredRgb.
     pal_NearestIndex(10, 20, 30);
-    EXPECT_EQ(pal_Current.work.red, 10);
-    EXPECT_EQ(pal_Current.work.blue, 30);
+    EXPECT_EQ(pal_Process.pal_Current.work.red, 10);
+    EXPECT_EQ(pal_Process.pal_Current.work.blue, 30);
     EXPECT_EQ(pal_MatchStoredRgb(), 1);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Pal, BucketMatcherWithTheBuildersRemapFileEqualsTheFullSearch) {
     mkdata_GamePalette(pal);
     std::vector<uint8_t> remap = mkdata_RemapFileBuild(pal);
     ASSERT_EQ(pal_CheckRemapFile(remap.data(), (int32_t)remap.size()), 0);
-    memcpy(pal_Current.palette, pal, PAL_BYTES);
+    memcpy(pal_Process.pal_Current.palette, pal, PAL_BYTES);
     pal_SetRemapTable(remap.data(), (int32_t)remap.size());
     pal_SelectMatcher(PAL_MATCH_BUCKET);
     for (int r = 0; r < 256; r += 5)
@@ -131,11 +131,11 @@ TEST_F(Pal, RemapFileChecks) {
 }
 
 TEST_F(Pal, ShadeTable) {
-    DistinctPalette(pal_Current.palette);
-    memset(pal_Current.palette + 40 * 3, 0, 3);  // a black entry
-    pal_Current.palette[77 * 3] = 255;           // a pure red entry
-    pal_Current.palette[77 * 3 + 1] = 0;
-    pal_Current.palette[77 * 3 + 2] = 0;
+    DistinctPalette(pal_Process.pal_Current.palette);
+    memset(pal_Process.pal_Current.palette + 40 * 3, 0, 3);  // a black entry
+    pal_Process.pal_Current.palette[77 * 3] = 255;           // a pure red entry
+    pal_Process.pal_Current.palette[77 * 3 + 1] = 0;
+    pal_Process.pal_Current.palette[77 * 3 + 2] = 0;
     pal_NearestIndex(255, 0, 0);  // the haze colour in the work record
     uint8_t* t = pal_CreateShadeTable();
     ASSERT_NE(t, nullptr);
@@ -149,62 +149,62 @@ TEST_F(Pal, ShadeTable) {
     // Row 15 keeps a bright colour that stands alone as itself.
     EXPECT_EQ(t[15 * 256 + 255], 255);
     // The build leaves the work colour as it found it.
-    EXPECT_EQ(pal_Current.work.red, 255);
-    EXPECT_EQ(pal_Current.work.green, 0);
+    EXPECT_EQ(pal_Process.pal_Current.work.red, 255);
+    EXPECT_EQ(pal_Process.pal_Current.work.green, 0);
     mem_Free(t);
 }
 
 // The fills, lines and the rasteriser's shaded spans all read the table
 // that was installed last.
 TEST_F(Pal, InstalledShadeTableServesTheDrawContextAndTheRasteriser) {
-    DistinctPalette(pal_Current.palette);
-    poly_SpanState.shadeTable = nullptr;
-    poly_SpanState.shadeRows = 0;
+    DistinctPalette(pal_Process.pal_Current.palette);
+    rast_Process.poly_SpanState.shadeTable = nullptr;
+    rast_Process.poly_SpanState.shadeRows = 0;
     uint8_t* t = pal_InstallShadeTable();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(draw_Context.shadeTable, t);
-    EXPECT_EQ(poly_SpanState.shadeTable, t);
-    EXPECT_EQ(poly_SpanState.shadeRows, 32);
-    draw_Context.shadeTable = nullptr;
-    poly_SpanState.shadeTable = nullptr;
+    EXPECT_EQ(dsurf_Process.draw_Context.shadeTable, t);
+    EXPECT_EQ(rast_Process.poly_SpanState.shadeTable, t);
+    EXPECT_EQ(rast_Process.poly_SpanState.shadeRows, 32);
+    dsurf_Process.draw_Context.shadeTable = nullptr;
+    rast_Process.poly_SpanState.shadeTable = nullptr;
     mem_Free(t);
 }
 
 TEST_F(Pal, ImageRemapToTheCurrentPalette) {
-    DistinctPalette(pal_Current.palette);
-    memset(pal_Second.palette, 0, PAL_BYTES);
-    for (int n = 1; n < 256; n++) memcpy(pal_Second.palette + n * 3, pal_Current.palette + (255 - n) * 3, 3);
-    pal_Second.palette[255 * 3] = 7;  // entry 255 of the image is entry 0's colour, plus a little
+    DistinctPalette(pal_Process.pal_Current.palette);
+    memset(pal_Process.pal_Second.palette, 0, PAL_BYTES);
+    for (int n = 1; n < 256; n++) memcpy(pal_Process.pal_Second.palette + n * 3, pal_Process.pal_Current.palette + (255 - n) * 3, 3);
+    pal_Process.pal_Second.palette[255 * 3] = 7;  // entry 255 of the image is entry 0's colour, plus a little
     std::vector<uint8_t> px = {0, 1, 2, 128, 254, 255};
     pal_BuildRemapTable(px.data(), (int32_t)px.size());
     EXPECT_EQ(px, (std::vector<uint8_t>{0, 254, 253, 127, 1, 1}));
-    EXPECT_EQ(pal_Current.work.remap[0], 0);
-    EXPECT_EQ(pal_Current.work.remap[3], 252);
+    EXPECT_EQ(pal_Process.pal_Current.work.remap[0], 0);
+    EXPECT_EQ(pal_Process.pal_Current.work.remap[3], 252);
 }
 
 TEST_F(Pal, RgbMasks) {
     pal_SetRgbMasks(0x7C00, 0x03E0, 0x001F);
-    const PalMaskSet& m = pal_Second.masks[0];
+    const PalMaskSet& m = pal_Process.pal_Second.masks[0];
     EXPECT_EQ(m.redShift, 10);
     EXPECT_EQ(m.redWidth, 5);
     EXPECT_EQ(m.greenShift, 5);
     EXPECT_EQ(m.blueWidth, 5);
     pal_SetRgbMasksSecond(0xFF0000, 0, 0x0000FF);
-    EXPECT_EQ(pal_Second.masks[1].redShift, 16);
-    EXPECT_EQ(pal_Second.masks[1].redWidth, 8);
-    EXPECT_EQ(pal_Second.masks[1].greenShift, 0);
-    EXPECT_EQ(pal_Second.masks[1].greenWidth, 0);
+    EXPECT_EQ(pal_Process.pal_Second.masks[1].redShift, 16);
+    EXPECT_EQ(pal_Process.pal_Second.masks[1].redWidth, 8);
+    EXPECT_EQ(pal_Process.pal_Second.masks[1].greenShift, 0);
+    EXPECT_EQ(pal_Process.pal_Second.masks[1].greenWidth, 0);
 }
 
 TEST_F(Pal, SetRangeStaysInsideThePalette) {
     uint8_t rgb[30];
     for (int i = 0; i < 30; i++) rgb[i] = (uint8_t)(i + 1);
     pal_SetRange(rgb, 250, 10);  // only 6 entries fit
-    EXPECT_EQ(pal_Current.palette[250 * 3], 1);
-    EXPECT_EQ(pal_Current.palette[255 * 3 + 2], 18);
+    EXPECT_EQ(pal_Process.pal_Current.palette[250 * 3], 1);
+    EXPECT_EQ(pal_Process.pal_Current.palette[255 * 3 + 2], 18);
     pal_SetRange(rgb, 256, 1);
     pal_SetRange(rgb, -1, 1);
-    EXPECT_EQ(pal_Current.palette[0], 0);
+    EXPECT_EQ(pal_Process.pal_Current.palette[0], 0);
 }
 
 TEST_F(Pal, NeutralAdjustmentKeepsEveryPalette) {
@@ -250,7 +250,7 @@ TEST_F(Pal, AdjustmentValues) {
         EXPECT_EQ(p->working[5], c.out[2]);
         pal_FreePalref(p);
     }
-    EXPECT_EQ(pal_Palrefs.count, 0);
+    EXPECT_EQ(pal_Process.pal_Palrefs.count, 0);
 }
 
 TEST_F(Pal, LoadPalrefFlagsAndRemapFiles) {
@@ -276,9 +276,9 @@ TEST_F(Pal, LoadPalrefFlagsAndRemapFiles) {
     ASSERT_NE(b->cr1, nullptr);
     ASSERT_NE(b->cr2, nullptr);
     EXPECT_EQ(b->cr2Size, (int32_t)remap.size());
-    EXPECT_EQ(pal_Palrefs.head, b);
+    EXPECT_EQ(pal_Process.pal_Palrefs.head, b);
     EXPECT_EQ(b->next, a);
-    EXPECT_EQ(pal_Palrefs.count, 2);
+    EXPECT_EQ(pal_Process.pal_Palrefs.count, 2);
 
     // A damaged companion: neither is kept.
     std::vector<uint8_t> bad = remap;
@@ -291,7 +291,7 @@ TEST_F(Pal, LoadPalrefFlagsAndRemapFiles) {
     EXPECT_EQ(c->cr2, nullptr);
 
     EXPECT_EQ(pal_LoadPalref("missing.pcx"), nullptr);
-    EXPECT_EQ(pal_Palrefs.count, 3);
+    EXPECT_EQ(pal_Process.pal_Palrefs.count, 3);
 
     // Flagged entries keep their colour whatever the adjustment.
     pal_RebuildAllPalrefs(255, 128, 100, 100, 100);
@@ -300,12 +300,12 @@ TEST_F(Pal, LoadPalrefFlagsAndRemapFiles) {
     EXPECT_NE(memcmp(a->working + 20 * 3, pal + 20 * 3, 3), 0);
 
     pal_FreePalref(b);
-    EXPECT_EQ(pal_Palrefs.count, 2);
-    EXPECT_EQ(pal_Palrefs.head, c);
+    EXPECT_EQ(pal_Process.pal_Palrefs.count, 2);
+    EXPECT_EQ(pal_Process.pal_Palrefs.head, c);
     EXPECT_EQ(c->next, a);
     pal_FreeAllPalrefs();
-    EXPECT_EQ(pal_Palrefs.head, nullptr);
-    EXPECT_EQ(pal_Palrefs.count, 0);
+    EXPECT_EQ(pal_Process.pal_Palrefs.head, nullptr);
+    EXPECT_EQ(pal_Process.pal_Palrefs.count, 0);
 }
 
 TEST_F(Pal, ApplyRemapChoosesTheMatcher) {
@@ -322,32 +322,32 @@ TEST_F(Pal, ApplyRemapChoosesTheMatcher) {
     ASSERT_NE(plain, nullptr);
 
     pal_ApplyRemap(withFiles, 1);
-    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_BUCKET);
-    EXPECT_EQ(pal_Current.remapTable, withFiles->cr1);
-    EXPECT_EQ(memcmp(pal_Current.palette, pal, PAL_BYTES), 0);
+    EXPECT_EQ(pal_Process.pal_Current.matcher, PAL_MATCH_BUCKET);
+    EXPECT_EQ(pal_Process.pal_Current.remapTable, withFiles->cr1);
+    EXPECT_EQ(memcmp(pal_Process.pal_Current.palette, pal, PAL_BYTES), 0);
     // Applied again: the palette is not copied a second time.
-    pal_Current.palette[300] = 1;
+    pal_Process.pal_Current.palette[300] = 1;
     pal_ApplyRemap(withFiles, 2);
-    EXPECT_EQ(pal_Current.remapTable, withFiles->cr2);
-    EXPECT_EQ(pal_Current.palette[300], 1);
+    EXPECT_EQ(pal_Process.pal_Current.remapTable, withFiles->cr2);
+    EXPECT_EQ(pal_Process.pal_Current.palette[300], 1);
 
     pal_ApplyRemap(plain, 1);
-    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_UNFLAGGED);
-    EXPECT_EQ(pal_Current.maskPalette, plain->source);
-    EXPECT_EQ(pal_Current.flagMask, plain->flags);
+    EXPECT_EQ(pal_Process.pal_Current.matcher, PAL_MATCH_UNFLAGGED);
+    EXPECT_EQ(pal_Process.pal_Current.maskPalette, plain->source);
+    EXPECT_EQ(pal_Process.pal_Current.flagMask, plain->flags);
     pal_ApplyRemap(plain, 2);
-    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_FLAGGED);
+    EXPECT_EQ(pal_Process.pal_Current.matcher, PAL_MATCH_FLAGGED);
     pal_ApplyRemap(nullptr, 1);
-    EXPECT_EQ(pal_Palrefs.lastApplied, plain);
+    EXPECT_EQ(pal_Process.pal_Palrefs.lastApplied, plain);
 
     // Freeing what the matcher looks at falls back to the full search.
     pal_FreePalref(plain);
-    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_FULL);
-    EXPECT_EQ(pal_Current.maskPalette, nullptr);
-    EXPECT_EQ(pal_Palrefs.lastApplied, nullptr);
+    EXPECT_EQ(pal_Process.pal_Current.matcher, PAL_MATCH_FULL);
+    EXPECT_EQ(pal_Process.pal_Current.maskPalette, nullptr);
+    EXPECT_EQ(pal_Process.pal_Palrefs.lastApplied, nullptr);
     pal_ApplyRemap(withFiles, 1);
     pal_FreePalref(withFiles);
-    EXPECT_EQ(pal_Current.remapTable, nullptr);
+    EXPECT_EQ(pal_Process.pal_Current.remapTable, nullptr);
     EXPECT_NE(pal_NearestIndex(1, 2, 3), 0);
 
     // Forgetting the list (a level load on new memory) lets go of the
@@ -356,11 +356,11 @@ TEST_F(Pal, ApplyRemapChoosesTheMatcher) {
     ASSERT_NE(again, nullptr);
     pal_ApplyRemap(again, 1);
     pal_SelectPalref(again, 1);
-    ASSERT_EQ(pal_Current.remapTable, again->cr1);
+    ASSERT_EQ(pal_Process.pal_Current.remapTable, again->cr1);
     pal_ResetPalrefs();
-    EXPECT_EQ(pal_Current.remapTable, nullptr);
-    EXPECT_EQ(pal_Current.matcher, PAL_MATCH_FULL);
-    EXPECT_EQ(pal_DrawTables.master, nullptr);
+    EXPECT_EQ(pal_Process.pal_Current.remapTable, nullptr);
+    EXPECT_EQ(pal_Process.pal_Current.matcher, PAL_MATCH_FULL);
+    EXPECT_EQ(pal_Process.pal_DrawTables.master, nullptr);
     EXPECT_NE(pal_NearestIndex(1, 2, 3), 0);
 }
 
@@ -371,9 +371,9 @@ TEST_F(Pal, SelectPalrefHandsTablesOver) {
     ASSERT_NE(p8, nullptr);
     EXPECT_EQ(p8->light, nullptr);  // light and haze tables only for 16-bit screens
     pal_SelectPalref(p8, 1);
-    EXPECT_EQ(pal_DrawTables.master, p8->master);
-    EXPECT_EQ(pal_DrawTables.shade16, nullptr);
-    EXPECT_EQ(pal_Palrefs.current, p8);
+    EXPECT_EQ(pal_Process.pal_DrawTables.master, p8->master);
+    EXPECT_EQ(pal_Process.pal_DrawTables.shade16, nullptr);
+    EXPECT_EQ(pal_Process.pal_Palrefs.current, p8);
 
     Set565();
     pal_SetFogColourA(255, 0, 0);
@@ -394,13 +394,13 @@ TEST_F(Pal, SelectPalrefHandsTablesOver) {
         EXPECT_GE(p16->haze[31 * 256 + n] >> 11, 29) << n;
     }
     pal_SelectPalref(p16, 1);
-    EXPECT_EQ(pal_DrawTables.shade16, p16->light);
+    EXPECT_EQ(pal_Process.pal_DrawTables.shade16, p16->light);
     pal_SelectPalref(p16, 2);
-    EXPECT_EQ(pal_DrawTables.shade16, p16->haze);
-    EXPECT_EQ(pal_DrawTables.master, p16->master);
+    EXPECT_EQ(pal_Process.pal_DrawTables.shade16, p16->haze);
+    EXPECT_EQ(pal_Process.pal_DrawTables.master, p16->master);
     pal_FreePalref(p16);
-    EXPECT_EQ(pal_Palrefs.current, nullptr);
-    EXPECT_EQ(pal_DrawTables.master, nullptr);
+    EXPECT_EQ(pal_Process.pal_Palrefs.current, nullptr);
+    EXPECT_EQ(pal_Process.pal_DrawTables.master, nullptr);
 
     // A screen that turned 16-bit gets its tables at the next rebuild.
     pal_RebuildAllPalrefs(128, 128, 128, 128, 128);
@@ -431,9 +431,9 @@ TEST_F(Pal, LightColourScalesTheAdjustedEntries) {
         ASSERT_NE(p, nullptr);
         p->flags[2] = 1;  // kept as loaded whatever the light
         p->source[6] = 77;
-        pal_LightColour = {c.light[0], c.light[1], c.light[2]};
+        pal_Process.pal_LightColour = {c.light[0], c.light[1], c.light[2]};
         pal_RebuildPalref(p, 128, 128, 128, 128, 128);
-        pal_LightColour = {255, 255, 255};
+        pal_Process.pal_LightColour = {255, 255, 255};
         EXPECT_EQ(p->working[3], c.out[0]) << c.light[0] << " " << c.light[1] << " " << c.light[2];
         EXPECT_EQ(p->working[4], c.out[1]);
         EXPECT_EQ(p->working[5], c.out[2]);

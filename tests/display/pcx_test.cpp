@@ -23,9 +23,9 @@ protected:
     }
     // Writes pixels through pcx_WriteFile; returns the file's bytes.
     std::vector<uint8_t> WritePcx(const std::string& name, int w, int h, const std::vector<uint8_t>& px) {
-        pal_Second.width = w;
-        pal_Second.height = h;
-        memcpy(pal_Second.palette, pal, PAL_BYTES);
+        pal_Process.pal_Second.width = w;
+        pal_Process.pal_Second.height = h;
+        memcpy(pal_Process.pal_Second.palette, pal, PAL_BYTES);
         EXPECT_EQ(pcx_WriteFile(name.c_str(), px.data()), 0);
         return Read(name);
     }
@@ -63,11 +63,11 @@ TEST_F(Pcx, RoundTrips) {
             pal_ClearSecond();
             uint8_t* img = pcx_Load("rt.pcx");
             ASSERT_NE(img, nullptr) << w << "x" << h;
-            EXPECT_EQ(pal_Second.width, w);
-            EXPECT_EQ(pal_Second.height, h);
-            EXPECT_EQ(pal_Second.pixelBytes, w * h);
+            EXPECT_EQ(pal_Process.pal_Second.width, w);
+            EXPECT_EQ(pal_Process.pal_Second.height, h);
+            EXPECT_EQ(pal_Process.pal_Second.pixelBytes, w * h);
             EXPECT_EQ(Pixels(img, px.size()), px) << w << "x" << h;
-            EXPECT_EQ(memcmp(pal_Second.palette, pal, PAL_BYTES), 0);
+            EXPECT_EQ(memcmp(pal_Process.pal_Second.palette, pal, PAL_BYTES), 0);
             EXPECT_STREQ(reinterpret_cast<MemBlock*>(img - MEM_BLOCK_HEADER)->tag, "PCX Image");
             mem_Free(img);
 
@@ -119,7 +119,7 @@ TEST_F(Pcx, WriterHeaderAndRuns) {
     EXPECT_EQ(std::vector<uint8_t>(f.begin() + 128, f.end() - 769), both);
 
     EXPECT_EQ(pcx_WriteFile("no/such/dir/x.pcx", row.data()), -1);
-    pal_Second.width = 0;
+    pal_Process.pal_Second.width = 0;
     EXPECT_EQ(pcx_WriteFile("zero.pcx", row.data()), -1);
 }
 
@@ -155,7 +155,7 @@ TEST_F(Pcx, RunLengthDecoding) {
     Write("early.pcx", MakePcx(4, 10, 12, {0xC5, 6}));
     img = pcx_Load("early.pcx");
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(pal_Second.height, 3);  // y max - y min + 1
+    EXPECT_EQ(pal_Process.pal_Second.height, 3);  // y max - y min + 1
     std::vector<uint8_t> expect(12, 0);
     for (int i = 0; i < 5; i++) expect[i] = 6;
     // The marker byte (12) lies inside the data range and is read as a pixel.
@@ -191,14 +191,14 @@ TEST_F(Pcx, PaddedLinesAreTheXRangeWide) {
         Write("pad.pcx", f);
         uint8_t* img = pcx_Load("pad.pcx");
         ASSERT_NE(img, nullptr);
-        EXPECT_EQ(pal_Second.width, c.width);
-        EXPECT_EQ(pal_Second.height, 2);
-        EXPECT_EQ(pal_Second.pixelBytes, c.width * 2);
+        EXPECT_EQ(pal_Process.pal_Second.width, c.width);
+        EXPECT_EQ(pal_Process.pal_Second.height, 2);
+        EXPECT_EQ(pal_Process.pal_Second.pixelBytes, c.width * 2);
         EXPECT_EQ(Pixels(img, c.pixels.size()), c.pixels);
         mem_Free(img);
         auto* p32 = static_cast<uint32_t*>(pcx_LoadIntoBuffer(f.data(), (int32_t)f.size(), 32));
         ASSERT_NE(p32, nullptr);
-        for (size_t i = 0; i < c.pixels.size(); i++) EXPECT_EQ(p32[i], pal_Second.table32[c.pixels[i]]) << i;
+        for (size_t i = 0; i < c.pixels.size(); i++) EXPECT_EQ(p32[i], pal_Process.pal_Second.table32[c.pixels[i]]) << i;
         mem_Free(p32);
     }
 }
@@ -213,16 +213,16 @@ TEST_F(Pcx, FilesOfOutsideTools) {
     const std::vector<uint8_t> expect = {1, 2, 3, 4, 5, 200, 201, 202, 203, 204, 9, 9, 9, 9, 9};
     uint8_t* img = pcx_Load("PADDED.PCX");
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(pal_Second.width, 5);
-    EXPECT_EQ(pal_Second.height, 3);
+    EXPECT_EQ(pal_Process.pal_Second.width, 5);
+    EXPECT_EQ(pal_Process.pal_Second.height, 3);
     EXPECT_EQ(Pixels(img, expect.size()), expect);
-    EXPECT_EQ(pal_Second.palette[200 * 3 + 1], 55);
+    EXPECT_EQ(pal_Process.pal_Second.palette[200 * 3 + 1], 55);
     mem_Free(img);
     pal_SetRgbMasks(0xF800, 0x07E0, 0x001F);
     auto* p16 = static_cast<uint16_t*>(pcx_LoadImageEx("PADDED.PCX", 16));
     ASSERT_NE(p16, nullptr);
-    EXPECT_EQ(pal_Second.pixelBytes, 5 * 3 * 2);
-    for (size_t i = 0; i < expect.size(); i++) EXPECT_EQ(p16[i], pal_Second.table16[expect[i]]) << i;
+    EXPECT_EQ(pal_Process.pal_Second.pixelBytes, 5 * 3 * 2);
+    for (size_t i = 0; i < expect.size(); i++) EXPECT_EQ(p16[i], pal_Process.pal_Second.table16[expect[i]]) << i;
     mem_Free(p16);
 
     std::vector<uint8_t> rgb = test_ReadFile(test_FixtureDir() + "/pcx/rgb24_3plane.pcx");
@@ -280,11 +280,11 @@ TEST_F(Pcx, ConversionTo16And32Bits) {
     pal_SetRgbMasksSecond(0xFF0000, 0x00FF00, 0x0000FF);
     auto* p16 = static_cast<uint16_t*>(pcx_LoadImageEx("c.pcx", 16));
     ASSERT_NE(p16, nullptr);
-    EXPECT_EQ(pal_Second.pixelBytes, 12);
+    EXPECT_EQ(pal_Process.pal_Second.pixelBytes, 12);
     auto* p32 = static_cast<uint32_t*>(pcx_LoadImageEx("c.pcx", 32));
     ASSERT_NE(p32, nullptr);
-    EXPECT_EQ(pal_Second.pixelBytes, 24);
-    EXPECT_EQ(pal_Second.mode, 32);
+    EXPECT_EQ(pal_Process.pal_Second.pixelBytes, 24);
+    EXPECT_EQ(pal_Process.pal_Second.mode, 32);
     for (int i = 0; i < 6; i++) {
         const uint8_t* e = pal + px[i] * 3;
         uint16_t want16 = px[i] ? (uint16_t)((e[0] >> 3) << 11 | (e[1] >> 2) << 5 | e[2] >> 3) : 0;
@@ -314,9 +314,9 @@ TEST_F(Pcx, BmpFilesThroughTheSameEntry) {
     uint8_t* img = pcx_Load("a.bmp");
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(Pixels(img, px.size()), px);  // rows flipped top-down
-    EXPECT_EQ(pal_Second.colourCount, 256);
-    EXPECT_EQ(pal_Second.fileBits, 8);
-    EXPECT_EQ(memcmp(pal_Second.palette, pal, PAL_BYTES), 0);
+    EXPECT_EQ(pal_Process.pal_Second.colourCount, 256);
+    EXPECT_EQ(pal_Process.pal_Second.fileBits, 8);
+    EXPECT_EQ(memcmp(pal_Process.pal_Second.palette, pal, PAL_BYTES), 0);
     mem_Free(img);
 
     // 0 colours used means a 256-colour table; 16 used reads 16.
@@ -326,15 +326,15 @@ TEST_F(Pcx, BmpFilesThroughTheSameEntry) {
     Write("zero.bmp", file);
     img = pcx_Load("zero.bmp");
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(pal_Second.colourCount, 256);
-    EXPECT_EQ(memcmp(pal_Second.palette, pal, PAL_BYTES), 0);
+    EXPECT_EQ(pal_Process.pal_Second.colourCount, 256);
+    EXPECT_EQ(memcmp(pal_Process.pal_Second.palette, pal, PAL_BYTES), 0);
     mem_Free(img);
     file[46] = 16;
     Write("sixteen.bmp", file);
     img = pcx_Load("sixteen.bmp");
     ASSERT_NE(img, nullptr);
-    EXPECT_EQ(pal_Second.colourCount, 16);
-    EXPECT_EQ(pal_Second.palette[16 * 3], 0);
+    EXPECT_EQ(pal_Process.pal_Second.colourCount, 16);
+    EXPECT_EQ(pal_Process.pal_Second.palette[16 * 3], 0);
     mem_Free(img);
 
     // 8 bits converted: entry 0 is 0.
@@ -387,19 +387,19 @@ TEST_F(Pcx, BmpFilesThroughTheSameEntry) {
 TEST_F(Pcx, HalveAndAlpha) {
     std::vector<uint8_t> px(5 * 3);
     for (size_t i = 0; i < px.size(); i++) px[i] = (uint8_t)i;
-    pal_Second.width = 5;
-    pal_Second.height = 3;
-    pal_Second.mode = 8;
+    pal_Process.pal_Second.width = 5;
+    pal_Process.pal_Second.height = 3;
+    pal_Process.pal_Second.mode = 8;
     pcx_HalveImage(px.data());
-    EXPECT_EQ(pal_Second.width, 2);
-    EXPECT_EQ(pal_Second.height, 1);
+    EXPECT_EQ(pal_Process.pal_Second.width, 2);
+    EXPECT_EQ(pal_Process.pal_Second.height, 1);
     EXPECT_EQ(px[0], 0);
     EXPECT_EQ(px[1], 2);
 
     std::vector<uint8_t> big(4 * 4);
     for (size_t i = 0; i < big.size(); i++) big[i] = (uint8_t)i;
-    pal_Second.width = 4;
-    pal_Second.height = 4;
+    pal_Process.pal_Second.width = 4;
+    pal_Process.pal_Second.height = 4;
     pcx_HalveImage(big.data());
     EXPECT_EQ(std::vector<uint8_t>(big.begin(), big.begin() + 4), (std::vector<uint8_t>{0, 2, 8, 10}));
 

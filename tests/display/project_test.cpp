@@ -18,12 +18,12 @@ constexpr int32_t IMAX = std::numeric_limits<int32_t>::max();
 class ProjectToScreen : public ::testing::Test {
 protected:
     void View(int32_t focal, int32_t cx, int32_t cy, int32_t nearZ) {
-        draw_CurrentSurface.xScale = focal;
-        draw_CurrentSurface.centreXF = cx;
-        draw_CurrentSurface.centreYF = cy;
+        dsurf_Process.draw_CurrentSurface.xScale = focal;
+        dsurf_Process.draw_CurrentSurface.centreXF = cx;
+        dsurf_Process.draw_CurrentSurface.centreYF = cy;
         ViewNearDistance = nearZ;
     }
-    const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
+    const ScopedValue<_DRAW_SURFACE> keepSurface{dsurf_Process.draw_CurrentSurface};
     const ScopedValue<int32_t> keepNear{ViewNearDistance};
 };
 

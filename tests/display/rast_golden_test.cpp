@@ -167,11 +167,11 @@ protected:
         for (size_t i = 0; i < pal16_.size(); i++) pal16_[i] = Mix((uint32_t)i + 999) & 0xFFFF;
         master_.resize(256 * 4);
         for (size_t i = 0; i < master_.size(); i++) master_[i] = (int16_t)((Mix((uint32_t)i + 4242) & 0xFF) << 7);
-        draw_Context.shadeTable = table_.data();
-        poly_SpanState.shadeTable = table_.data();
-        poly_SpanState.shadeRows = 48;
-        poly_SpanState.blendTable = table_.data();
-        pal_DrawTables.shade16 = shade16_.data();
+        dsurf_Process.draw_Context.shadeTable = table_.data();
+        rast_Process.poly_SpanState.shadeTable = table_.data();
+        rast_Process.poly_SpanState.shadeRows = 48;
+        rast_Process.poly_SpanState.blendTable = table_.data();
+        pal_Process.pal_DrawTables.shade16 = shade16_.data();
         for (int k = 0; k < 32; k++)
             for (int n = 0; n < 256; n++) {
                 pal_Hc.shade[k][n][0] = (uint16_t)Mix((uint32_t)(k * 256 + n));
@@ -179,7 +179,7 @@ protected:
             }
         pal_Hc.blendMask1 = 0xF7DEF7DEu;
         pal_Hc.channels[1].mask = 0x07E0;
-        poly_HazeColour = 0xC0D8F0u;
+        rast_Process.poly_HazeColour = 0xC0D8F0u;
     }
 
     // The hash of every frame drawn, in order, is checked against the table.
@@ -260,10 +260,10 @@ void DrawScene(uint8_t* base, uintptr_t arg, int shade) {
          V(5 * 128, 40 * 128, 777, 40000, c[2]), 0},
     };
     for (const T& t : tris) {
-        poly_SpanState.reverseWinding = t.reverse;
+        rast_Process.poly_SpanState.reverseWinding = t.reverse;
         poly_DrawPolygon(&t.a, &t.b, &t.c, base, arg);
     }
-    poly_SpanState.reverseWinding = 0;
+    rast_Process.poly_SpanState.reverseWinding = 0;
 }
 
 // Every flag group of every pixel mode, each drawn with the three shadings,
@@ -284,13 +284,13 @@ TEST_F(RastGolden, EverySetOfEveryMode) {
     for (uint32_t f : kUntextured) groups.push_back({f, false});
     for (int32_t mode : {POLY_MODE_8, POLY_MODE_8_MMX, POLY_MODE_16, POLY_MODE_32}) {
         const int bpp = BytesOf(mode);
-        pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master_.data() : (const void*)pal16_.data();
+        pal_Process.pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master_.data() : (const void*)pal16_.data();
         Surface s(96, 64, bpp);
         s.Clip(3, 2, 91, 60);
         poly_SetPixelMode(mode);
         for (auto [flags, textured] : groups) {
-            poly_RandomSeed = 0x2B0749C1u;
-            poly_SpanState.dither = 0;
+            rast_Process.poly_RandomSeed = 0x2B0749C1u;
+            rast_Process.poly_SpanState.dither = 0;
             uint64_t hash = kFnvBasis;
             uint32_t frame = 0;
             for (uint32_t shading : kShading)
@@ -300,16 +300,16 @@ TEST_F(RastGolden, EverySetOfEveryMode) {
                         for (size_t i = 0; i < s.mem.size() - 2 * Surface::kGuard; i++)
                             s.base[i] = (uint8_t)Mix((uint32_t)i + frame * 7919);
                         frame++;
-                        poly_SpanState.textureShiftU = sh.su;
-                        poly_SpanState.textureShiftV = sh.sv;
-                        poly_SpanState.levelOffset = sh.levelOffset;
-                        poly_SpanState.rememberedWord = 0x80FF8040u;
-                        poly_SpanState.renderFlags = flags | shading;
+                        rast_Process.poly_SpanState.textureShiftU = sh.su;
+                        rast_Process.poly_SpanState.textureShiftV = sh.sv;
+                        rast_Process.poly_SpanState.levelOffset = sh.levelOffset;
+                        rast_Process.poly_SpanState.rememberedWord = 0x80FF8040u;
+                        rast_Process.poly_SpanState.renderFlags = flags | shading;
                         DrawScene(s.base, textured ? (uintptr_t)texture_.data() : (uintptr_t)0x00A0B0C7u, shade);
                         const std::vector<uint8_t> px = s.Pixels();
                         hash = Fnv1a(hash, px.data(), px.size());
                     }
-            poly_SpanState.levelOffset = 0;
+            rast_Process.poly_SpanState.levelOffset = 0;
             EXPECT_TRUE(s.GuardsIntact());
             char name[64];
             snprintf(name, sizeof name, "mode %d flags %#x", (int)mode, (unsigned)flags);
@@ -326,8 +326,8 @@ TEST_F(RastGolden, GoalSceneCoversEveryPixelThreeTimes) {
         for (int d = 0; d < 256; d++) counter[c * 256 + d] = (uint8_t)(d + 1);
     Surface s(kWidth, kHeight, 1);
     poly_SetPixelMode(POLY_MODE_8);
-    poly_SpanState.blendTable = counter.data();
-    poly_SpanState.renderFlags = POLY_BLEND;
+    rast_Process.poly_SpanState.blendTable = counter.data();
+    rast_Process.poly_SpanState.renderFlags = POLY_BLEND;
     EXPECT_GT(Mesh().size(), 1900u);
     for (const Tri& t : Mesh()) poly_DrawPolygon(&t.a, &t.b, &t.c, s.base, 0);
     for (int y = 0; y < kHeight; y++)

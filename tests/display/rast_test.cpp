@@ -29,8 +29,8 @@ protected:
         counter_.resize(65536);
         for (int c = 0; c < 256; c++)
             for (int d = 0; d < 256; d++) counter_[c * 256 + d] = (uint8_t)std::min(d + 1, 255);
-        poly_SpanState.blendTable = counter_.data();
-        poly_SpanState.renderFlags = POLY_BLEND;
+        rast_Process.poly_SpanState.blendTable = counter_.data();
+        rast_Process.poly_SpanState.renderFlags = POLY_BLEND;
     }
     std::vector<uint8_t> counter_;
 };
@@ -119,7 +119,7 @@ TEST_F(Rast, TopRowIsDrawnBottomRowAndRightColumnAreNot) {
 
 TEST_F(Rast, ZeroAreaAndWrongWindingDrawNothing) {
     std::vector<uint32_t> pal16(256, 0x4321);
-    pal_DrawTables.master = pal16.data();
+    pal_Process.pal_DrawTables.master = pal16.data();
     for (int32_t mode : {POLY_MODE_8, POLY_MODE_8_MMX, POLY_MODE_16, POLY_MODE_32}) {
         const int bpp = mode == POLY_MODE_16 ? 2 : mode == POLY_MODE_32 ? 4 : 1;
         Surface s(32, 32, bpp);
@@ -136,9 +136,9 @@ TEST_F(Rast, ZeroAreaAndWrongWindingDrawNothing) {
         poly_DrawPolygon(&p, &q, &r, s.base, 7);
         EXPECT_EQ(s.Pixels(), before) << "mode " << mode;
         // With the winding flag it is drawn, and as the clockwise order is.
-        poly_SpanState.reverseWinding = 1;
+        rast_Process.poly_SpanState.reverseWinding = 1;
         poly_DrawPolygon(&p, &q, &r, s.base, 7);
-        poly_SpanState.reverseWinding = 0;
+        rast_Process.poly_SpanState.reverseWinding = 0;
         const std::vector<uint8_t> reversed = s.Pixels();
         EXPECT_NE(reversed, before);
         s.Fill(0);
@@ -178,15 +178,15 @@ TEST_F(Rast, NoWriteOutsideTheClipRectangle) {
     for (size_t i = 0; i < texture.size(); i++) texture[i] = (uint8_t)(i * 13 + (i >> 9));
     std::vector<uint16_t> shade16(64 * 256, 0x1234);
     std::vector<int16_t> master(256 * 4, 0x1000);
-    draw_Context.shadeTable = table.data();
-    poly_SpanState.shadeTable = table.data();
-    poly_SpanState.shadeRows = 256;
-    poly_SpanState.blendTable = table.data();
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 9;
+    dsurf_Process.draw_Context.shadeTable = table.data();
+    rast_Process.poly_SpanState.shadeTable = table.data();
+    rast_Process.poly_SpanState.shadeRows = 256;
+    rast_Process.poly_SpanState.blendTable = table.data();
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 9;
     for (int32_t mode : {POLY_MODE_8, POLY_MODE_8_MMX, POLY_MODE_16, POLY_MODE_32}) {
         const int bpp = mode == POLY_MODE_16 ? 2 : mode == POLY_MODE_32 ? 4 : 1;
-        pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master.data() : nullptr;
-        pal_DrawTables.shade16 = shade16.data();
+        pal_Process.pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master.data() : nullptr;
+        pal_Process.pal_DrawTables.shade16 = shade16.data();
         Surface s(40, 30, bpp);
         s.Fill(0x5C5C5C5C);
         s.Clip(5, 4, 33, 25);
@@ -196,8 +196,8 @@ TEST_F(Rast, NoWriteOutsideTheClipRectangle) {
         for (uint32_t f : kUntextured) runs.push_back({f, 0x00A0B0C0u});
         for (auto [flags, colour] : runs) {
             for (uint32_t shading : kShading) {
-                poly_SpanState.rememberedWord = 0x80FF8040u;
-                poly_SpanState.renderFlags = flags | shading;
+                rast_Process.poly_SpanState.rememberedWord = 0x80FF8040u;
+                rast_Process.poly_SpanState.renderFlags = flags | shading;
                 // Far past every side; large u, v steps; shade, haze and
                 // highlight that vary.
                 PolyVertex a = V(-3000 * 128, -50 * 128, 0, 0, 0x00100000),
@@ -238,18 +238,18 @@ TEST_F(Rast, TextureContinuesAtAClippedEdge) {
         for (int c = 0; c < 3; c++) master[i * 4 + c] = (int16_t)(((i * (c + 3)) & 255) * 128);
     std::vector<uint32_t> pal16(256);
     for (int i = 0; i < 256; i++) pal16[i] = (uint32_t)(i * 0x0101);
-    poly_SpanState.shadeTable = shade.data();
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
-    pal_DrawTables.shade16 = shade16.data();
+    rast_Process.poly_SpanState.shadeTable = shade.data();
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 7;
+    pal_Process.pal_DrawTables.shade16 = shade16.data();
     PolyVertex a = V(-700, -900, 1000, 3000, 0x00020000), b = V(40 * 128 + 17, 5 * 128 + 3, 70000, 9000, 0x001E8000),
                c = V(9 * 128 + 99, 30 * 128, 20000, 90000, 0x00100000);
     for (int32_t mode : {POLY_MODE_8, POLY_MODE_16, POLY_MODE_32}) {
         for (bool gouraud : {false, true}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " gouraud " << gouraud);
             const int bpp = mode == POLY_MODE_16 ? 2 : mode == POLY_MODE_32 ? 4 : 1;
-            pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master.data() : (const void*)pal16.data();
+            pal_Process.pal_DrawTables.master = mode == POLY_MODE_32 ? (const void*)master.data() : (const void*)pal16.data();
             poly_SetPixelMode(mode);
-            poly_SpanState.renderFlags = POLY_TEXTURED | (gouraud ? (uint32_t)POLY_GOURAUD : 0u);
+            rast_Process.poly_SpanState.renderFlags = POLY_TEXTURED | (gouraud ? (uint32_t)POLY_GOURAUD : 0u);
             Surface whole(48, 40, bpp);
             poly_DrawPolygon(&a, &b, &c, whole.base, (uintptr_t)texture.data());
             const int top = gouraud ? 0 : 6;
@@ -286,7 +286,7 @@ TEST_F(Rast, HalfUnitGradientsRoundAwayFromZero) {
     std::vector<uint8_t> texture(128 * 128, 0);
     for (int col = 0; col < 128; col++) texture[col] = (uint8_t)(col + 1);  // row 0: column + 1
     poly_SetPixelMode(POLY_MODE_8);
-    poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;  // 512 units a texel
+    rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 7;  // 512 units a texel
     struct Case {
         bool alongY;
         int32_t u0, du;  // u at the first corner, and 400 pixels on
@@ -297,7 +297,7 @@ TEST_F(Rast, HalfUnitGradientsRoundAwayFromZero) {
         Surface s(c.alongY ? 16 : 408, c.alongY ? 408 : 16, 1);
         const PolyVertex a = V(0, 0, c.u0), far = c.alongY ? V(0, 400 * 128, c.u0 + c.du) : V(400 * 128, 0, c.u0 + c.du),
                          side = c.alongY ? V(10 * 128, 0, c.u0) : V(0, 10 * 128, c.u0);
-        poly_SpanState.renderFlags = POLY_TEXTURED;
+        rast_Process.poly_SpanState.renderFlags = POLY_TEXTURED;
         DrawCw(a, far, side, s.base, (uintptr_t)texture.data());
         EXPECT_EQ(s.Get(0, 0), 1u);
         EXPECT_EQ(c.alongY ? s.Get(0, 300) : s.Get(300, 0), c.want);
@@ -334,7 +334,7 @@ TEST_F(Rast, LevelOffsetWidensTheJitter) {
     PolyVertex a = V(0, 0, u, v), b = V(32 * 128, 0, u, v), c = V(0, 32 * 128, u, v);
     auto columns = [&](int32_t levelOffset) {
         Surface s(32, 32, 1);
-        poly_SpanState.levelOffset = levelOffset;
+        rast_Process.poly_SpanState.levelOffset = levelOffset;
         poly_DrawPolygonTex(&a, &b, &c, s.base, (uintptr_t)texture.data(), POLY_TEXTURED | POLY_JITTER);
         std::set<uint32_t> seen;
         for (int y = 0; y < 30; y++)
@@ -349,35 +349,35 @@ TEST_F(Rast, PixelModes) {
     Surface s(16, 16, 1);
     PolyVertex a = V(0, 0), b = V(1000, 0), c = V(0, 1000);
     poly_SetPixelMode(POLY_MODE_8);
-    poly_SpanState.jitter = 77;
-    poly_SpanState.levelOffset = 2;
+    rast_Process.poly_SpanState.jitter = 77;
+    rast_Process.poly_SpanState.levelOffset = 2;
     // Mode 4 keeps the table in force and only clears the state.
     poly_SetPixelMode(4);
-    EXPECT_EQ(poly_PixelMode, POLY_MODE_8);
-    EXPECT_EQ(poly_SpanState.jitter, 0u);
-    EXPECT_EQ(poly_SpanState.levelOffset, 0);
+    EXPECT_EQ(rast_Process.poly_PixelMode, POLY_MODE_8);
+    EXPECT_EQ(rast_Process.poly_SpanState.jitter, 0u);
+    EXPECT_EQ(rast_Process.poly_SpanState.levelOffset, 0);
     poly_DrawPolygon(&a, &b, &c, s.base, 5);
     EXPECT_EQ(s.Get(1, 1), 5u);
 
-    const ScopedValue keepBits(vid_State.bitsPerPixel);
+    const ScopedValue keepBits(vid_Process.vid_State.bitsPerPixel);
     const struct {
         int32_t bits, mmx, mode;
     } cases[] = {{8, 0, 1}, {8, 1, 2}, {16, 0, 3}, {16, 1, 3}, {32, 1, 5}, {32, 0, 5}};
     for (const auto& k : cases) {
-        vid_State.bitsPerPixel = k.bits;
+        vid_Process.vid_State.bitsPerPixel = k.bits;
         EXPECT_EQ(poly_SelectPixelMode(k.mmx), k.mode);
-        EXPECT_EQ(poly_PixelMode, k.mode);
+        EXPECT_EQ(rast_Process.poly_PixelMode, k.mode);
     }
 }
 
 TEST_F(Rast, RandomGenerator) {
-    poly_RandomSeed = 0x2B0749C1u;
+    rast_Process.poly_RandomSeed = 0x2B0749C1u;
     const uint32_t s = 0x2B0749C1u;
     const uint32_t r11 = (s << 11) | (s >> 21);
     const uint32_t sum = r11 + s;
     const uint32_t expect = (sum << 3) | (sum >> 29);
     EXPECT_EQ(poly_NextRandom(), expect);
-    EXPECT_EQ(poly_RandomSeed, expect);
+    EXPECT_EQ(rast_Process.poly_RandomSeed, expect);
 }
 
 }  // namespace
@@ -393,12 +393,12 @@ TEST_F(Rast, OddDescriptorsStayInsideTheirRows) {
         int32_t mode, bpp;
     } modes[] = {{POLY_MODE_8, 1}, {POLY_MODE_16, 2}, {POLY_MODE_32, 4}};
     std::vector<uint16_t> shade16(64 * 256, 0x1234);
-    pal_DrawTables.shade16 = shade16.data();
+    pal_Process.pal_DrawTables.shade16 = shade16.data();
     const std::vector<uint32_t> pal16(256, 0xBEEF);
     for (auto [mode, bpp] : modes) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
         poly_SetPixelMode(mode);
-        pal_DrawTables.master = mode == POLY_MODE_16 ? (const void*)pal16.data() : nullptr;
+        pal_Process.pal_DrawTables.master = mode == POLY_MODE_16 ? (const void*)pal16.data() : nullptr;
         PolyVertex a = V(-4000, -4000), b = V(9000, -4000), c = V(-4000, 9000), d = V(9000, 9000);
 
         // 12 pixels wide, rows only 7 pixels apart: columns 7 and up would

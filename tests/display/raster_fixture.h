@@ -65,27 +65,27 @@ inline PolyVertex V(int32_t x, int32_t y, int32_t u = 0, int32_t v = 0, uint32_t
 class RasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        poly_SpanState.renderFlags = 0;
-        poly_SpanState.reverseWinding = 0;
-        poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 7;
-        poly_SpanState.dither = 0;
-        poly_SpanState.shadeTable = nullptr;
-        poly_SpanState.shadeRows = 32;
-        poly_SpanState.blendTable = nullptr;
+        rast_Process.poly_SpanState.renderFlags = 0;
+        rast_Process.poly_SpanState.reverseWinding = 0;
+        rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 7;
+        rast_Process.poly_SpanState.dither = 0;
+        rast_Process.poly_SpanState.shadeTable = nullptr;
+        rast_Process.poly_SpanState.shadeRows = 32;
+        rast_Process.poly_SpanState.blendTable = nullptr;
     }
     // The mode by its setter (it fills the span routines), the rest by the
     // guards below, after it.
     void TearDown() override { poly_SetPixelMode(keepMode_.Saved()); }
 
 private:
-    const ScopedValue<PolySpanState> keepState_{poly_SpanState};
-    const ScopedValue<int32_t> keepMode_{poly_PixelMode};
-    const ScopedValue<_DRAW_SURFACE> keepSurface_{draw_CurrentSurface};
-    const ScopedValue<uint8_t*> keepShadeTable_{draw_Context.shadeTable};
-    const ScopedValue<PalDrawTables> keepTables_{pal_DrawTables};
+    const ScopedValue<PolySpanState> keepState_{rast_Process.poly_SpanState};
+    const ScopedValue<int32_t> keepMode_{rast_Process.poly_PixelMode};
+    const ScopedValue<_DRAW_SURFACE> keepSurface_{dsurf_Process.draw_CurrentSurface};
+    const ScopedValue<uint8_t*> keepShadeTable_{dsurf_Process.draw_Context.shadeTable};
+    const ScopedValue<PalDrawTables> keepTables_{pal_Process.pal_DrawTables};
     const ScopedValue<PalHighColour> keepHc_{pal_Hc};
-    const ScopedValue<uint32_t> keepSeed_{poly_RandomSeed};
-    const ScopedValue<uint32_t> keepHaze_{poly_HazeColour};
+    const ScopedValue<uint32_t> keepSeed_{rast_Process.poly_RandomSeed};
+    const ScopedValue<uint32_t> keepHaze_{rast_Process.poly_HazeColour};
 };
 
 }  // namespace raster_test

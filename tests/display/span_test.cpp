@@ -47,7 +47,7 @@ class Span : public raster_test::RasterTest {
 protected:
     void SetUp() override {
         RasterTest::SetUp();
-        poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = 4;
+        rast_Process.poly_SpanState.textureShiftU = rast_Process.poly_SpanState.textureShiftV = 4;
         texture_.resize(512);
         for (size_t i = 0; i < texture_.size(); i++) texture_[i] = Hash((uint32_t)i) % 5 == 0 ? 0 : (uint8_t)Hash((uint32_t)i + 999);
         uniform_.assign(512, 0x17);
@@ -72,7 +72,7 @@ protected:
         PolyVertex tl = V(x0, y0, 0, 0, c.shade), tr = V(x1, y0, kRectW * step, 0, c.shade),
                    br = V(x1, y1, kRectW * step, kRectH * step, c.shade), bl = V(x0, y1, 0, kRectH * step, c.shade);
         const uintptr_t arg = (c.flags & POLY_TEXTURED) ? (uintptr_t)tex : c.colour;
-        poly_SpanState.renderFlags = c.flags;
+        rast_Process.poly_SpanState.renderFlags = c.flags;
         poly_DrawPolygon(&tl, &tr, &br, s.base, arg);
         poly_DrawPolygon(&tl, &br, &bl, s.base, arg);
         for (int y = 0; y < kH; y++)
@@ -106,10 +106,10 @@ protected:
                 trans_[l * 256 + t] = (uint8_t)(l * 29 + t * 5 + 3);
             }
         for (int i = 0; i < 65536; i++) blend_[i] = (uint8_t)(((i >> 8) * 3) ^ i);
-        poly_SpanState.shadeTable = shade_.data();
-        poly_SpanState.shadeRows = 32;
-        poly_SpanState.blendTable = blend_.data();
-        draw_Context.shadeTable = trans_.data();
+        rast_Process.poly_SpanState.shadeTable = shade_.data();
+        rast_Process.poly_SpanState.shadeRows = 32;
+        rast_Process.poly_SpanState.blendTable = blend_.data();
+        dsurf_Process.draw_Context.shadeTable = trans_.data();
     }
     uint32_t S(uint32_t l, uint32_t t) const { return shade_[l * 256 + t]; }
     uint32_t Tr(uint32_t l, uint32_t d) const { return trans_[l * 256 + d]; }
@@ -219,8 +219,8 @@ protected:
         for (int i = 0; i < 256; i++) pal16_[i] = Hash((uint32_t)i + 77) & 0xFFFF;
         shade16_.resize(64 * 256);
         for (int i = 0; i < 64 * 256; i++) shade16_[i] = (uint16_t)(i * 37 + (i >> 8) * 1000);
-        pal_DrawTables.master = pal16_.data();
-        pal_DrawTables.shade16 = shade16_.data();
+        pal_Process.pal_DrawTables.master = pal16_.data();
+        pal_Process.pal_DrawTables.shade16 = shade16_.data();
         for (int k = 0; k < 32; k++)
             for (int n = 0; n < 256; n++) {
                 pal_Hc.shade[k][n][0] = (uint16_t)(k * 100 + n);
@@ -309,7 +309,7 @@ protected:
             master_[i * 4 + 2] = (int16_t)(((rgb >> 16) & 0xFF) * 128);
             master_[i * 4 + 3] = 0;
         }
-        pal_DrawTables.master = master_.data();
+        pal_Process.pal_DrawTables.master = master_.data();
         poly_SetHazeColourA(0x20, 0x90, 0xE0);
     }
     static uint32_t Ch(uint32_t px, int k) { return (px >> (8 * k)) & 0xFF; }
@@ -328,7 +328,7 @@ protected:
     static int32_t Hi(int64_t a, int64_t b) { return (int32_t)((a * b) >> 16); }  // high half, rounded down
     // c shaded by I: c x 128 x (I >> 1) >> 16, written >> 6.
     static int32_t Shade(uint32_t c, uint32_t i) { return Hi(c * 128, i >> 1); }
-    int32_t HazeWord(int k) const { return (int32_t)Ch(poly_HazeColour, k) * 128; }
+    int32_t HazeWord(int k) const { return (int32_t)Ch(rast_Process.poly_HazeColour, k) * 128; }
     // haze + 2 ((w - haze) x ((0xFFFF - H) >> 1) >> 16)
     int32_t Hazed(int32_t w, int k, uint32_t h) const {
         return HazeWord(k) + 2 * Hi(w - HazeWord(k), (0xFFFF - h) >> 1);
@@ -418,7 +418,7 @@ TEST_F(Span32, EverySetAgainstItsReference) {
     for (const Case& k : cases) {
         // The translucent and effect sets read the remembered word; the
         // others remember their fifth argument.
-        poly_SpanState.rememberedWord = remembered;
+        rast_Process.poly_SpanState.rememberedWord = remembered;
         Run(POLY_MODE_32, 4, k);
     }
 }

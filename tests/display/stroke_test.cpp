@@ -18,7 +18,7 @@ protected:
     Canvas c{80, 48, 1};
     void SetUp() override {
         SetSlot(3, 9, 0x1111, 0x111111);
-        draw_Context.lineShade = 0;
+        dsurf_Process.draw_Context.lineShade = 0;
         // One grid step is 255/256 pixel.
         font_SetStrokeRotation(0, 1024, 1024, 0);
     }
@@ -152,7 +152,7 @@ TEST_F(StrokeTest, SlotLinesGoThroughTheMappedSpace) {
     draw_SetFloatClipWindow({0, 0}, {256 * 128, 0}, {256 * 128, 256 * 128}, {0, 256 * 128});
     font_SetStrokeRotation(0, 2048, 2048, 0);
     SetSlot(6, 21, 0, 0);
-    draw_Context.colourSlot = 3;
+    dsurf_Process.draw_Context.colourSlot = 3;
     font_DrawStrokeTextC("-", 40 * 256 + 128, 20 * 256 + 128, 6, 0);
     EXPECT_EQ(font_StrokeState.flags, FONT_STROKE_SLOT_LINES);
     EXPECT_EQ(c.ChangedPixels(), Row(38, 42, 20));

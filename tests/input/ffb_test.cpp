@@ -506,7 +506,7 @@ TEST_F(RequestTest, AircraftHalvesReadThePlayersAircraft) {
     p.balanceFactor = 0.5f;
     p.hasOrdnanceManager = 1;
     p.imbalance = 1500;
-    app_Settings.UNBALANCED_LOADOUTS = 1;
+    settings_Process.app_Settings.UNBALANCED_LOADOUTS = 1;
     ffb_AircraftHalf(0, &p);
     EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_YAW], 10);
     EXPECT_FLOAT_EQ(ffb_Process.ffb_ForceValues[FFB_CH_PITCH], -20);
@@ -569,7 +569,7 @@ TEST_F(RequestTest, AircraftHalvesReadThePlayersAircraft) {
     ffb_StopAll();
     ffb_AircraftHalf(1, nullptr);
     EXPECT_FLOAT_EQ(Queue()[0].vibrate.magnitude, 0.0f);
-    app_Settings.UNBALANCED_LOADOUTS = 0;
+    settings_Process.app_Settings.UNBALANCED_LOADOUTS = 0;
 }
 
 }  // namespace

@@ -360,10 +360,10 @@ class InmapOpenTest : public InmapFileTest {
 protected:
     void SetUp() override {
         InmapFileTest::SetUp();
-        app_Settings.JOYSTICK_ENABLE = 1;
-        app_Settings.RUDDER_ENABLE = 1;
-        app_Settings.THROTTLE_ENABLE = 1;
-        app_Settings.JOYSTICK_LAYOUT = 0;
+        settings_Process.app_Settings.JOYSTICK_ENABLE = 1;
+        settings_Process.app_Settings.RUDDER_ENABLE = 1;
+        settings_Process.app_Settings.THROTTLE_ENABLE = 1;
+        settings_Process.app_Settings.JOYSTICK_LAYOUT = 0;
         ejoy_Process.ejoy_EnableFlag = 1;
         // The text the defaults give.
         _INMAP* d = NewMap(inmap_DefaultBindings);
@@ -450,10 +450,10 @@ TEST_F(InmapOpenTest, BadLinesKeepThePlayersBindingsAndFile) {
 TEST_F(InmapOpenTest, CurrentFileIsKeptAsItIs) {
     std::string text = "VERSION_NUMBER 56\nTHROTTLE_THRESHOLD 3000\nJOYSTICK_SCALE 0.5\nfire_cannon hold z\n";
     WriteText("KRX.INP", text);
-    app_Settings.JOYSTICK_ENABLE = 0;
-    app_Settings.RUDDER_ENABLE = 0;
-    app_Settings.THROTTLE_ENABLE = 0;
-    app_Settings.JOYSTICK_LAYOUT = 12;
+    settings_Process.app_Settings.JOYSTICK_ENABLE = 0;
+    settings_Process.app_Settings.RUDDER_ENABLE = 0;
+    settings_Process.app_Settings.THROTTLE_ENABLE = 0;
+    settings_Process.app_Settings.JOYSTICK_LAYOUT = 12;
     inmap_Process.inmap_KeyboardLayout = 5;
     _INMAP* m = inmap_MapOpen();
     ASSERT_NE(m, nullptr);

@@ -21,7 +21,7 @@ class InputTest : public ::testing::Test {
 protected:
     CvarGuard cvars_;
     void SetUp() override {
-        if (!mem_MainHeap.base) {
+        if (!mem_Process.mem_MainHeap.base) {
             ASSERT_EQ(mem_HeapInit(), 0);
         }
         inmap_MapActivate(nullptr);
@@ -44,7 +44,7 @@ protected:
         memset(ejoy_Screen.ejoy_AxisValue, 0, sizeof ejoy_Screen.ejoy_AxisValue);
         cvar_Set(CVAR_TIME_COMPRESSION, 1);
         cvar_Set(CVAR_FAST_MODE, 0);
-        app_Settings.EKEY_INDEX_END_MISSION = 69;
+        settings_Process.app_Settings.EKEY_INDEX_END_MISSION = 69;
     }
     void TearDown() override {
         inmap_MapActivate(nullptr);

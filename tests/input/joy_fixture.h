@@ -14,7 +14,7 @@
 class JoyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!mem_MainHeap.base) {
+        if (!mem_Process.mem_MainHeap.base) {
             ASSERT_EQ(mem_HeapInit(), 0);
         }
         ffb_Shutdown();

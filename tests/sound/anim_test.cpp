@@ -100,10 +100,10 @@ protected:
         vid_Init();
         test_MixReset();
         app_KeyStateClear();
-        app_FocusFlag.store(1);
-        app_KeepRunningFlag.store(0);
-        app_TimerStopped = 0;
-        app_ClockHigh.store(0);
+        runner_Process.app_FocusFlag.store(1);
+        runner_Process.app_KeepRunningFlag.store(0);
+        runner_Process.app_TimerStopped = 0;
+        runner_Process.app_ClockHigh.store(0);
         g_loops = 0;
         g_onLoop = nullptr;
         anim_SetFrameCallback(OnLoop);
@@ -114,7 +114,7 @@ protected:
         g_onLoop = nullptr;
         snd_Shutdown();
         app_TimerStop();
-        app_TimerStopped = 0;
+        runner_Process.app_TimerStopped = 0;
         work.Leave();
         plat_Shutdown();
     }
@@ -123,14 +123,14 @@ protected:
     std::vector<uint8_t> Screen(void) {
         uint8_t* p = vid_LockBackBuffer();
         EXPECT_NE(p, nullptr);
-        int32_t bytes = vid_State.bitsPerPixel / 8;
+        int32_t bytes = vid_Process.vid_State.bitsPerPixel / 8;
         std::vector<uint8_t> out;
-        if (p) out.assign(p, p + (size_t)vid_State.surfaceWidth * vid_State.surfaceHeight * bytes);
+        if (p) out.assign(p, p + (size_t)vid_Process.vid_State.surfaceWidth * vid_Process.vid_State.surfaceHeight * bytes);
         vid_UnlockBackBuffer();
         return out;
     }
     uint32_t Frames(void) { return plat_DisplayFrameCount(); }
-    uint32_t Clock(void) { return app_ClockHigh.load(); }
+    uint32_t Clock(void) { return runner_Process.app_ClockHigh.load(); }
 };
 
 // ---- Encode, then decode --------------------------------------------------------
@@ -199,7 +199,7 @@ TEST_P(AnimRoundTrip, EncodedFramesDecodeToTheirPixels) {
     EXPECT_GT(movie.stats.*c.kind, 0);
     test_WriteFile("M.KDV", movie.out.buf);
     ASSERT_EQ(anim_Open("M.KDV"), 0) << anim_ErrorText();
-    int32_t screenW = vid_State.surfaceWidth, screenH = vid_State.surfaceHeight;
+    int32_t screenW = vid_Process.vid_State.surfaceWidth, screenH = vid_Process.vid_State.surfaceHeight;
     size_t centre = (size_t)((screenH - c.height) / 2) * c.width;
     std::vector<uint32_t> expected((size_t)c.width * c.height, 0);
     for (int32_t f = 0; f < c.frames; f++) {
@@ -269,9 +269,9 @@ TEST_F(AnimTest, EightBitBlocks) {
 }
 
 TEST_F(AnimTest, TwentyFourBitBlocks) {
-    vid_State.redMask = 0xF800;
-    vid_State.greenMask = 0x07E0;
-    vid_State.blueMask = 0x001F;
+    vid_Process.vid_State.redMask = 0xF800;
+    vid_Process.vid_State.greenMask = 0x07E0;
+    vid_Process.vid_State.blueMask = 0x001F;
     // L: red 15, green 3, blue 2: truncated 0x0800, rounded 0x1020.
     const uint32_t T = 0x0800, R = 0x1020, K = 0x7777;
     const std::vector<uint32_t> checker = {R, T, R, T, T, R, T, R, R, T, R, T, T, R, T, R};
@@ -369,12 +369,12 @@ TEST_F(AnimTest, DamagedFilesRecordTheirText) {
 }
 
 TEST_F(AnimTest, AMissingFileChangesNothing) {
-    app_KeepRunningFlag.store(1);
+    runner_Process.app_KeepRunningFlag.store(1);
     app_KeyMessageDown('A', 0);
     ASSERT_EQ(mix_StreamQueue(mix_SilenceFrames, 64, 0, 0), 1);
     EXPECT_EQ(anim_PlayMovie("NOSUCH.KDV", 1), -1);
-    EXPECT_EQ(vid_State.modeSetDone, 0);
-    EXPECT_EQ(app_KeepRunningFlag.load(), 1);
+    EXPECT_EQ(vid_Process.vid_State.modeSetDone, 0);
+    EXPECT_EQ(runner_Process.app_KeepRunningFlag.load(), 1);
     EXPECT_EQ(mix_StreamCount(), 1);
     EXPECT_EQ(app_KeyQueuePop(), (uint32_t)'A');
     EXPECT_EQ(g_loops, 0);
@@ -399,9 +399,9 @@ TEST_F(AnimTest, TheModeFitsTheMovieAndCentresIt) {
         c.depth == 8 ? mkdata_KdvFrame8(&movie, p8.data()) : mkdata_KdvFrame24(&movie, p24.data());
         test_WriteFile("M.KDV", movie.out.buf);
         ASSERT_EQ(anim_Open("M.KDV"), 0);
-        EXPECT_EQ(vid_State.modeWidth, c.modeWidth);
-        EXPECT_EQ(vid_State.modeHeight, c.modeHeight);
-        EXPECT_EQ(vid_State.bitsPerPixel, c.bits);
+        EXPECT_EQ(vid_Process.vid_State.modeWidth, c.modeWidth);
+        EXPECT_EQ(vid_Process.vid_State.modeHeight, c.modeHeight);
+        EXPECT_EQ(vid_Process.vid_State.bitsPerPixel, c.bits);
         ASSERT_EQ(anim_Step(), 1);
         std::vector<uint8_t> s = Screen();
         size_t bytes = (size_t)c.bits / 8;
@@ -513,7 +513,7 @@ TEST_F(AnimTest, AudioChunksQueueTwoBytesASample) {
 
 TEST_F(AnimTest, TheSoundReachesTheAudioDevice) {
     snd_Init(0);
-    ASSERT_EQ(snd_Running, 1);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
     std::vector<uint8_t> file = Header(16, 4, 12);
     for (int f = 0; f < 3; f++) file = Cat({file, Audio(true, 2205, 2205, 228, 28), FillFrame8(4, 7)});
     test_WriteFile("A.KDV", file);
@@ -576,7 +576,7 @@ TEST_F(AnimTest, AFrameDueWithinThreeQuartersOfAPeriodIsShownAtOnce) {
         test_WriteFile("M.KDV", FillMovie(2));
         ASSERT_EQ(anim_Open("M.KDV"), 0);
         uint32_t now = Clock() + 12 - c.ahead;
-        app_ClockHigh.store(now);
+        runner_Process.app_ClockHigh.store(now);
         uint32_t frames = Frames();
         ASSERT_EQ(anim_Step(), 1);
         EXPECT_EQ(Frames(), frames + 1);
@@ -589,7 +589,7 @@ TEST_F(AnimTest, FiveLateFramesAreSkippedAndTheSixthShown) {
     app_TimerStart();
     test_WriteFile("M.KDV", FillMovie(10, 12, true));
     ASSERT_EQ(anim_Open("M.KDV"), 0);
-    app_ClockHigh.store(Clock() + 1000);
+    runner_Process.app_ClockHigh.store(Clock() + 1000);
     uint32_t frames = Frames();
     for (int i = 1; i <= 5; i++) {
         ASSERT_EQ(anim_Step(), 1);
@@ -612,22 +612,22 @@ TEST_F(AnimTest, FiveLateFramesAreSkippedAndTheSixthShown) {
 
 TEST_F(AnimTest, PlayingToTheEndRestoresKeepRunning) {
     app_TimerStart();
-    app_KeepRunningFlag.store(1);
+    runner_Process.app_KeepRunningFlag.store(1);
     test_WriteFile("M.KDV", FillMovie(5));
     int32_t keepRunningSeen = -1;
-    g_onLoop = [&](int) { keepRunningSeen = app_KeepRunningFlag.load(); };
+    g_onLoop = [&](int) { keepRunningSeen = runner_Process.app_KeepRunningFlag.load(); };
     uint32_t frames = Frames();
     EXPECT_EQ(anim_PlayMovie("M.KDV", 1), 0);
     EXPECT_EQ(Frames(), frames + 5);
     EXPECT_EQ(keepRunningSeen, 0);
-    EXPECT_EQ(app_KeepRunningFlag.load(), 1);
+    EXPECT_EQ(runner_Process.app_KeepRunningFlag.load(), 1);
     EXPECT_GE(g_loops, 6);
 }
 
 TEST_F(AnimTest, WhileTheWindowIsInactiveOnlyMessagesArePumped) {
     app_TimerStart();
     test_WriteFile("M.KDV", FillMovie(5));
-    app_FocusFlag.store(0);
+    runner_Process.app_FocusFlag.store(0);
     uint32_t frames = Frames(), clock = Clock(), ticks = 0;
     g_onLoop = [&](int loop) {
         if (loop == 1) ticks = plat_HarnessTick();
@@ -635,7 +635,7 @@ TEST_F(AnimTest, WhileTheWindowIsInactiveOnlyMessagesArePumped) {
             // Time went by, but not for the game clock.
             EXPECT_GT(plat_HarnessTick(), ticks);
             EXPECT_EQ(Clock(), clock);
-            app_FocusFlag.store(1);
+            runner_Process.app_FocusFlag.store(1);
         }
     };
     EXPECT_EQ(anim_PlayMovie("M.KDV", 0), 0);
@@ -660,7 +660,7 @@ TEST_F(AnimTest, AKeySkipsOnlyWhenAllowed) {
 TEST_F(AnimTest, QuittingEndsTheMovie) {
     test_WriteFile("M.KDV", FillMovie(8));
     g_onLoop = [](int loop) {
-        if (loop == 4) app_TimerStopped = 1;
+        if (loop == 4) runner_Process.app_TimerStopped = 1;
     };
     uint32_t frames = Frames();
     EXPECT_EQ(anim_PlayMovie("M.KDV", 0), 0);
@@ -680,8 +680,8 @@ TEST_F(AnimTest, TheDataSetMoviesPlayThrough) {
         EXPECT_EQ(anim_PlayMovie(path.c_str(), 0), 0);
         EXPECT_EQ(anim_ErrorText(), nullptr);
         EXPECT_EQ(Frames() - frames, c.frames);
-        EXPECT_EQ(vid_State.modeWidth, c.modeWidth);
-        EXPECT_EQ(vid_State.bitsPerPixel, c.bits);
+        EXPECT_EQ(vid_Process.vid_State.modeWidth, c.modeWidth);
+        EXPECT_EQ(vid_Process.vid_State.bitsPerPixel, c.bits);
     }
 }
 

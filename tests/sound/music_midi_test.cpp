@@ -124,7 +124,7 @@ protected:
         music_Midi = MusicMidiState{};
         music_Midi.preferredDevice = -1;
         music_Cd = MusicCdState{};
-        app_ClockHigh.store(1000);
+        runner_Process.app_ClockHigh.store(1000);
         g_endHookCalls = 0;
         g_trackEndTrack = 0;
     }
@@ -370,12 +370,12 @@ TEST_F(MidiTest, WatchdogRestartsAfterMoreThan2400) {
     ASSERT_EQ(music_MidiPlay(), 0);
     uint32_t mark = music_Midi.restartMark;
     plat_MidiTestTakeSent(nullptr, 0);
-    app_ClockHigh.store(mark + 2400);
+    runner_Process.app_ClockHigh.store(mark + 2400);
     EXPECT_EQ(music_MidiPoll(), 0);
     EXPECT_EQ(music_Midi.restartMark, mark);
     PlatMidiSent sent[8];
     EXPECT_EQ(plat_MidiTestTakeSent(sent, 8), 0);
-    app_ClockHigh.store(mark + 2401);
+    runner_Process.app_ClockHigh.store(mark + 2401);
     EXPECT_EQ(music_MidiPoll(), 0);
     EXPECT_EQ(music_Midi.restartMark, mark + 2401);
     EXPECT_EQ(s.player.state, MUSIC_MIDI_PLAYING);
@@ -505,7 +505,7 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     EXPECT_EQ(f, 30);
     EXPECT_EQ(music_CdTrackLength(9, &m, &sec, &f), 0);
 
-    app_ClockHigh.store(5000);
+    runner_Process.app_ClockHigh.store(5000);
     ASSERT_EQ(music_CdPlayTrack(2, 1), 1);
     uint32_t length = (60 * 3 + 20 + 1) * 120 + 30 + 15;
     EXPECT_EQ(music_Cd.trackLength, length);
@@ -514,11 +514,11 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     plat_CdTestLog(&log);
     EXPECT_EQ(log.from, 2u);
     EXPECT_EQ(log.to, 0x1E140302u);
-    app_ClockHigh.store(5000 + length);
+    runner_Process.app_ClockHigh.store(5000 + length);
     music_CdTrackPump();
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 1);
-    app_ClockHigh.store(5000 + length + 1);
+    runner_Process.app_ClockHigh.store(5000 + length + 1);
     music_CdTrackPump();
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 2);
@@ -528,7 +528,7 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
 
     // Without a repeat value the track is left to end.
     ASSERT_EQ(music_CdPlayTrack(1, 0), 1);
-    app_ClockHigh.store(100000);
+    runner_Process.app_ClockHigh.store(100000);
     music_CdTrackPump();
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 3);
@@ -537,7 +537,7 @@ TEST_F(MidiTest, CdTrackPlaysAgainAtItsEnd) {
     ASSERT_EQ(music_CdPlayTrack(1, 1), 1);
     EXPECT_EQ(music_CdPlayTrack(7, 1), 0);
     EXPECT_EQ(music_Cd.playing, 0);
-    app_ClockHigh.store(200000);
+    runner_Process.app_ClockHigh.store(200000);
     music_CdTrackPump();
     plat_CdTestLog(&log);
     EXPECT_EQ(log.plays, 4);

@@ -44,7 +44,7 @@ protected:
         test_MusicReset();
         ASSERT_EQ(mem_Heap1Init(), 0);
         hwnd = plat_WindowCreate("MUSICTEST", "KRX", 64, 64, plat_DefWindowProc, 0);
-        app_MainHwnd = hwnd;
+        app_Process.app_MainHwnd = hwnd;
         ASSERT_TRUE(work.Enter("krx_music"));
         test_MixReset();
     }
@@ -54,7 +54,7 @@ protected:
         unsetenv("KRX_AUDIO");
         work.Leave();
         plat_Shutdown();
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
     }
     // Writes M.SBF and M.BIN (program "T") and opens them.
     void Open(const std::vector<uint8_t>& sbf, const std::string& code) {
@@ -70,7 +70,7 @@ protected:
 TEST_F(StreamTest, WithoutSoundOutputNothingOpens) {
     setenv("KRX_AUDIO", "none", 1);
     snd_Init(0);
-    ASSERT_EQ(snd_Running, 0);
+    ASSERT_EQ(snd_Process.snd_Running, 0);
     Open(mkdata_SbfBuild({Entry(2000)}), "play 0\nyield");
     EXPECT_EQ(music_Stream.open, 0);
     EXPECT_EQ(music_Stream.handle, -1);
@@ -82,7 +82,7 @@ TEST_F(StreamTest, WithoutSoundOutputNothingOpens) {
 
 TEST_F(StreamTest, MissingOrDamagedFilesLeaveItClosed) {
     snd_Init(0);
-    ASSERT_EQ(snd_Running, 1);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
     test_WriteFile("M.BIN", test_Assemble(test_Program("play 0\nyield")));
     test_WriteFile("M.SBF", mkdata_SbfBuild({Entry(2000)}));
     std::vector<uint8_t> many = mkdata_SbfBuild({Entry(2000)});

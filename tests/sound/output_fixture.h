@@ -48,11 +48,11 @@ protected:
         file_StateInit();
         hwnd = plat_WindowCreate("SKARVELCLASS", "KRX", 64, 64, test_SoundWindowProc, 0);
         ASSERT_NE(hwnd, 0u);
-        app_MainHwnd = hwnd;
+        app_Process.app_MainHwnd = hwnd;
         app_PostWindowSet(hwnd);
         ASSERT_TRUE(work.Enter("krx_sound"));
         snd_Init(0);
-        ASSERT_EQ(snd_Running, 1);
+        ASSERT_EQ(snd_Process.snd_Running, 1);
         mix_MasterVolume = 255;
     }
     void TearDown() override {
@@ -60,7 +60,7 @@ protected:
         work.Leave();
         app_PostWindowSet(0);
         plat_Shutdown();
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
     }
     // One block of the mix, pulled by the device.
     int32_t Step(void) { return plat_HarnessAudioStep(block.data(), 2205); }

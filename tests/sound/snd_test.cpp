@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(mem_Heap1Init(), 0);
         hwnd = plat_WindowCreate("SNDTEST", "KRX", 64, 64, TestProc, 0);
         ASSERT_NE(hwnd, 0u);
-        app_MainHwnd = hwnd;
+        app_Process.app_MainHwnd = hwnd;
         ASSERT_TRUE(work.Enter("krx_snd"));
         test_MixReset();
     }
@@ -61,7 +61,7 @@ protected:
         unsetenv("KRX_AUDIO");
         work.Leave();
         plat_Shutdown();
-        app_MainHwnd = 0;
+        app_Process.app_MainHwnd = 0;
     }
     int32_t Step(void) { return plat_HarnessAudioStep(block.data(), 2205); }
 };
@@ -72,7 +72,7 @@ TEST_F(SndTest, WithoutADeviceEveryOperationReturnsZero) {
     test_WriteFile("S.WAV", mkdata_WaveBuild(8, 22050, std::vector<int16_t>(100, 1000)));
     for (int32_t mode : {0, 2}) {
         snd_Init(mode);
-        ASSERT_EQ(snd_Running, 0) << mode;
+        ASSERT_EQ(snd_Process.snd_Running, 0) << mode;
         EXPECT_EQ(snd_VoicePlay(s->sample, 0, 255, 0), 0u);
         EXPECT_EQ(snd_VoiceStart(s->sample, 0, 255, 0, 7), 0u);
         EXPECT_EQ(snd_VoicePlayOn(3, s->sample, 0, 255, 0), 0u);
@@ -99,8 +99,8 @@ TEST_F(SndTest, WithoutADeviceEveryOperationReturnsZero) {
 
 TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
     snd_Init(0);
-    ASSERT_EQ(snd_Running, 1);
-    EXPECT_EQ(snd_DirectSound, 1);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
+    EXPECT_EQ(snd_Process.snd_DirectSound, 1);
     test_WriteFile("TONE.WAV", mkdata_WaveBuild(16, 22050, mkdata_WaveTone(22050, 440, 500, 20000)));
     MixSample* tone = snd_SampleLoad("TONE.WAV");
     ASSERT_NE(tone, nullptr);
@@ -128,7 +128,7 @@ TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
     EXPECT_EQ(snd_SetStreamVolume(999), 1);
     EXPECT_EQ(mix_StreamVolume, 255);
     snd_SetBufferLength(5);  // the pulling device takes what it needs
-    EXPECT_EQ(snd_BlockBytes, 8820);
+    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
 
     // The device pulls every fourth tick of the game clock.
     uint32_t before = plat_HarnessAudioFrames();
@@ -138,16 +138,16 @@ TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
     snd_StopAllVoices();
     EXPECT_EQ(snd_VoiceFind(key), 0u);
     snd_Shutdown();
-    EXPECT_EQ(snd_Running, 0);
+    EXPECT_EQ(snd_Process.snd_Running, 0);
     EXPECT_EQ(Step(), 0);
     mem_Free(tone);
 }
 
 TEST_F(SndTest, WaveOutRefillsEachBufferAsItComesBack) {
     snd_Init(2);
-    ASSERT_EQ(snd_Running, 1);
-    EXPECT_EQ(snd_DirectSound, 0);
-    EXPECT_EQ(snd_BlockBytes, 8820);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
+    EXPECT_EQ(snd_Process.snd_DirectSound, 0);
+    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
     auto s = test_Constant8(200, 100000);
     ASSERT_NE(snd_VoicePlay(s->sample, 0, 255, 0), 0u);
     // Three seconds of silence first; each finished buffer is refilled with
@@ -165,26 +165,26 @@ TEST_F(SndTest, WaveOutRefillsEachBufferAsItComesBack) {
     }
 
     snd_SetBufferLength(12);
-    EXPECT_EQ(snd_BlockBytes, 88200);
-    EXPECT_EQ(snd_BlockFrames, 22050);
+    EXPECT_EQ(snd_Process.snd_BlockBytes, 88200);
+    EXPECT_EQ(snd_Process.snd_BlockFrames, 22050);
     snd_SetBufferLength(0);
-    EXPECT_EQ(snd_BlockBytes, 8820);
+    EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
 
     snd_Shutdown();
-    EXPECT_EQ(snd_Running, 0);
+    EXPECT_EQ(snd_Process.snd_Running, 0);
     Pump();  // buffers coming back now are not refilled
     EXPECT_EQ(Step(), 0);
     // The buffers went back to their heap: all three fit again.
     snd_Init(2);
-    EXPECT_EQ(snd_Running, 1);
+    EXPECT_EQ(snd_Process.snd_Running, 1);
 }
 
 TEST_F(SndTest, ModeZeroOnAnEmulatedDeviceUsesWaveOut) {
     plat_HarnessAudioEmulatedSet(1);
     snd_Init(0);
     plat_HarnessAudioEmulatedSet(0);
-    ASSERT_EQ(snd_Running, 1);
-    EXPECT_EQ(snd_DirectSound, 0);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
+    EXPECT_EQ(snd_Process.snd_DirectSound, 0);
     // The wave-out buffers' silence plays first.
     auto s = test_Constant8(200, 100000);
     snd_VoicePlay(s->sample, 0, 255, 0);
@@ -200,17 +200,17 @@ TEST_F(SndTest, AFailedPrepareShowsItsBoxAndLeavesOutputClosed) {
     snd_Init(2);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("box: Audio Error: Could not prep audio"), std::string::npos) << err;
-    EXPECT_EQ(snd_Running, 0);
+    EXPECT_EQ(snd_Process.snd_Running, 0);
     EXPECT_EQ(Step(), 0);
     for (void* p : taken) mem_FreeInHeap1(p);
     // The device was closed again: the next open works.
     snd_Init(2);
-    EXPECT_EQ(snd_Running, 1);
+    EXPECT_EQ(snd_Process.snd_Running, 1);
 }
 
 TEST_F(SndTest, SampleLoadRefusesDamagedFilesWithoutKeepingThem) {
     snd_Init(0);
-    ASSERT_EQ(snd_Running, 1);
+    ASSERT_EQ(snd_Process.snd_Running, 1);
     std::vector<uint8_t> bad = mkdata_WaveBuild(16, 22050, std::vector<int16_t>(100000, 5));
     bad[20] = 3;  // not PCM
     test_WriteFile("BAD.WAV", bad);

@@ -349,8 +349,8 @@ TEST_F(SndTrigTest, TransientSoundIsFreedAndCompletedOnceWhenItsLastVoiceEnds) {
     void* sample = entry->owner.sample;
     // The sample lives in alternate heap 2.
     EXPECT_NE(sample, nullptr);
-    EXPECT_GE((uint8_t*)sample, mem_AltHeap2.base);
-    EXPECT_LT((uint8_t*)sample, mem_AltHeap2.base + mem_AltHeap2.size);
+    EXPECT_GE((uint8_t*)sample, mem_Process.mem_AltHeap2.base);
+    EXPECT_LT((uint8_t*)sample, mem_Process.mem_AltHeap2.base + mem_Process.mem_AltHeap2.size);
     for (int i = 0; i < 3; i++) {
         Step();
         Pump();

@@ -14,22 +14,22 @@ class SpeechTest : public SoundOutputTest {
 protected:
     void SetUp() override {
         SoundOutputTest::SetUp();
-        app_VariantWord = 0;
-        app_Settings.AUX_VOICE_DIALOG = 1;
-        app_Settings.DIALOG_VOLUME = 255;
+        app_Process.app_VariantWord = 0;
+        settings_Process.app_Settings.AUX_VOICE_DIALOG = 1;
+        settings_Process.app_Settings.DIALOG_VOLUME = 255;
         test_WriteFile("LONG.WAV", test_Wave(60000));
         test_WriteFile("SHORT.WAV", test_Wave(3000));
         speech_Init();
     }
     void TearDown() override {
         speech_Shutdown();
-        app_VariantWord = 0;
+        app_Process.app_VariantWord = 0;
         SoundOutputTest::TearDown();
     }
 };
 
 TEST_F(SpeechTest, ANewMessageCutsOffTheOneBefore) {
-    app_Settings.DIALOG_VOLUME = 180;
+    settings_Process.app_Settings.DIALOG_VOLUME = 180;
     ASSERT_EQ(speech_Play("LONG.WAV", 1), 0);
     uint32_t first = speech_State.key;
     ASSERT_NE(first, 0u);
@@ -93,8 +93,8 @@ TEST_F(SpeechTest, TheNameVariantFollowsTheVoiceSetting) {
         speech_Stop();
         for (const char* f : {"MSGE01.WAV", "MSGR01.WAV", "ABCE", "ABCR", "ABXY01.WAV"}) remove(f);
         test_WriteFile(c.file, test_Wave(1000));
-        app_VariantWord = c.variant;
-        app_Settings.AUX_VOICE_DIALOG = c.aux;
+        app_Process.app_VariantWord = c.variant;
+        settings_Process.app_Settings.AUX_VOICE_DIALOG = c.aux;
         EXPECT_EQ(speech_Play(c.name, 0), c.result) << c.name << " with " << c.file;
     }
 }
