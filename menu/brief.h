@@ -153,8 +153,16 @@ struct MnuAnimePage {
     int32_t countdown;
     int32_t done;
 };
-extern MnuAnimePage mnu_AnimePageRecord;
-extern int32_t mnu_AnimeEndCountdown;
+// The teletype screen's words, for the program's run (its enter sets them
+// anew; the end countdown is set where it is next used).
+struct MnuTeletypeProcess {
+    MnuAnimePage mnu_AnimePageRecord{};
+    int32_t mnu_AnimeEndCountdown = 0;
+    int32_t started = 0;
+    int32_t backgroundDrawn = 0;
+    void* mark = nullptr;  // the heap mark the page's loads sit above
+};
+extern MnuTeletypeProcess mnu_teletype_Process;
 extern const AppStateRecord WndAnime;
 
 void mnu_AnimeLoad(MnuAnimePage* page, const char* file);

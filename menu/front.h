@@ -31,9 +31,14 @@ int32_t mnu_RunProcess(const char* commandLine, int32_t wait, uint32_t* exitCode
 int32_t mnu_ServicePageFind(void);
 // Mode -1 starts the launcher and waits; any other mode only waits.
 void mnu_OnlineServiceLaunch(int32_t mode);
-extern int64_t mnu_PageWindow;  // -1: none known
-extern int32_t mnu_PageSeen;
-extern char mnu_CommandBuffer[256];
+// The runner's words, for the program's run: the online service's page
+// window outlives the menus, the command line is built anew for each run.
+struct MnuProcessProcess {
+    int64_t mnu_PageWindow = -1;  // -1: none known
+    int32_t mnu_PageSeen = 0;
+    char mnu_CommandBuffer[256]{};
+};
+extern MnuProcessProcess mnu_process_Process;
 
 // --- Start-up and shared routines (mnu_main.cpp) ---
 // The start-up's words, for the program's run (each screen and the menus'

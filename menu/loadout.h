@@ -9,12 +9,24 @@
 struct _PAK_HEADER;
 struct FileTable;
 
-// The surface the aircraft preview is drawn into: 640 by 480 in 16 bits
-// over the screen, clipped to the preview rectangle.
-extern _DRAW_SURFACE mnu_PreviewSurface;
 struct PALREF;
-// The palette the preview model is drawn through ("genpak.pcx").
-extern PALREF* mnu_PreviewPalette;
+// The renderer's shading levels the preview changes for its draw.
+struct MnuPreviewSaved {
+    int32_t ambient, maximum;
+    int32_t stored;
+};
+// The aircraft preview's words, for the program's run (the loadout screen's
+// enter sets them up and its leave puts them back).
+struct MnuPreviewProcess {
+    // The surface the aircraft preview is drawn into: 640 by 480 in 16
+    // bits over the screen, clipped to the preview rectangle.
+    _DRAW_SURFACE mnu_PreviewSurface{};
+    // The palette the preview model is drawn through ("genpak.pcx").
+    PALREF* mnu_PreviewPalette = nullptr;
+    MnuPreviewSaved saved{};
+    uint8_t* shadeTable = nullptr;
+};
+extern MnuPreviewProcess mnu_preview_Process;
 // Light, palettes, shade table, surface and shading of the preview.
 void mnu_LoadoutPreviewSetUp(void);
 // The shading levels back as they were.
@@ -39,7 +51,6 @@ struct MnuLoadoutStation {
     int32_t type;   // -1 none
     int32_t count;
 };
-extern MnuLoadoutStation mnu_LoadoutStations[MNU_LO_STATIONS + 1];
 
 struct MnuLoadoutState {
     int32_t described;        // weapon type described, -1 none
@@ -77,6 +88,12 @@ struct MnuLoadoutProcess {
     char weaponTexts[6][128]{};
     char weightTexts[4][64]{};
     char simText[64]{};
+    // The stations: hardpoint, text area, text, store type and count.
+    MnuLoadoutStation mnu_LoadoutStations[MNU_LO_STATIONS + 1] = {
+        {"Center", "TxtLOSel1", "", -1, 0},      {"HardPoint 4", "TxtLOSel2", "", -1, 0},
+        {"HardPoint 3", "TxtLOSel3", "", -1, 0}, {"HardPoint 2", "TxtLOSel4", "", -1, 0},
+        {"HardPoint 1", "TxtLOSel5", "", -1, 0}, {"", "", "", -1, 0},
+    };
 };
 extern MnuLoadoutProcess mnu_loadout_Process;
 

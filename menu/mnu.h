@@ -520,7 +520,6 @@ struct MnuTransition {
     int32_t (*step)(void);
     void (*draw)(void);
 };
-extern MnuTransition mnu_Transition;
 void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuPageRoutine draw,
                        const char* soundName, const MnuShape* shape);
 int32_t mnu_TransitionStep(void);
@@ -540,7 +539,24 @@ struct MnuCursorState {
     int32_t hotX, hotY;
     uint8_t* saveUnder;  // "XCursor.scratch"
 };
-extern MnuCursorState mnu_Cursor;
+// The screen copy under the cursor.
+struct MnuCursorSaved {
+    int32_t valid;
+    int32_t x, y, width, height, bytesPerPixel;
+};
+constexpr uint32_t MNU_TRANS_NOISE_SEED = 721897921u;
+// The transitions and the cursor, for the program's run: each screen's
+// enter sets them anew where it uses them.
+struct MnuTransProcess {
+    MnuTransition mnu_Transition{};
+    MnuCursorState mnu_Cursor{};
+    uint32_t noise = MNU_TRANS_NOISE_SEED;
+    MnuCursorSaved saved{};
+    // Blit depth of the cursor's picture: the display copy is in the
+    // screen's format, the picture as loaded 5-5-5.
+    int32_t pictureDepth = 15;
+};
+extern MnuTransProcess mnu_trans_Process;
 int32_t mnu_CursorSet(MnuContext* c, const char* name);
 void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, int32_t delay);
 void mnu_CursorStep(void);

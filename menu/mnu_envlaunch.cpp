@@ -32,7 +32,7 @@ bool g_launched = false;
 // The port after "WORD:" (the game port when there is none): 0 when the
 // text is not a port.
 uint32_t PortOf(const char* text) {
-    if (!text || !*text) return mnu_MultiPort;
+    if (!text || !*text) return mnu_multi_Process.mnu_MultiPort;
     char* end = nullptr;
     unsigned long v = strtoul(text, &end, 10);
     return (*end || v == 0 || v > 65535) ? 0 : (uint32_t)v;
@@ -41,7 +41,7 @@ uint32_t PortOf(const char* text) {
 bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
 
 bool SessionChosen(void) {
-    for (uint8_t b : mnu_ChosenSession)
+    for (uint8_t b : mnu_multi_Process.mnu_ChosenSession)
         if (b) return true;
     return false;
 }
@@ -74,7 +74,7 @@ bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
     const int map = numbered ? (mission[4] - '0') * 10 + (mission[5] - '0') : 0;
     if (map >= 1 && map <= 10)
         s.DEATHMATCH_REGION = map - 1;
-    mnu_MultiPort = port;
+    mnu_multi_Process.mnu_MultiPort = port;
     mnu_HostEditEnd();
     cbHostHost(0);
     if (!mnu_LeaveFlag) {
@@ -97,13 +97,13 @@ bool JoinThroughTheScreen(const char* address) {
     text_CopyZ(s.PLAYER_NAME, "Joiner", sizeof s.PLAYER_NAME);
     // The address names the game's port; this end takes any free one, so
     // that it never holds a port a game on this machine is about to host on.
-    mnu_MultiPort = 0;
+    mnu_multi_Process.mnu_MultiPort = 0;
     cbMPSearch(0);
     // The screen's status update refreshes the session list every 80 passes
     // and chooses its first entry; passes of a millisecond find the game
     // soon after it answers.
     const uint32_t start = app_TickCount.load(std::memory_order_relaxed);
-    while (mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
+    while (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
            app_TickCount.load(std::memory_order_relaxed) - start < 800) {
         mnu_MultiStatusUpdate();
         app_PumpMessagesEx();
@@ -111,7 +111,7 @@ bool JoinThroughTheScreen(const char* address) {
     }
     if (SessionChosen()) cbMPJoin(0);
     if (!mnu_LeaveFlag) {
-        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)mnu_Multi.error);
+        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)mnu_multi_Process.mnu_Multi.error);
         mnu_MultiReset();
         return false;
     }

@@ -101,7 +101,7 @@ uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 void Connecting(void) {
     net_EnumSessionsStop();
-    memset(mnu_ChosenSession, 0, sizeof mnu_ChosenSession);
+    memset(mnu_multi_Process.mnu_ChosenSession, 0, sizeof mnu_multi_Process.mnu_ChosenSession);
     net_ConnectionClose();
     net_DriverSelect(1);
     net_DriverInit();
@@ -132,7 +132,7 @@ void Connecting(void) {
         bool timedOut = Now() - start > kStepTicks;
         if (!timedOut && net_Counters.sessionCount > 0) {
             if (SessionEntry* e = net_SessionFindByIndex(0)) {
-                memcpy(mnu_ChosenSession, e->sessionGuid, sizeof mnu_ChosenSession);
+                memcpy(mnu_multi_Process.mnu_ChosenSession, e->sessionGuid, sizeof mnu_multi_Process.mnu_ChosenSession);
                 char found[128];
                 Format(found, sizeof found, mnu_StringText("LAUNCH_FOUND"), e->name ? e->name : "");
                 Show(found, 1);
@@ -153,7 +153,7 @@ void Connecting(void) {
 }
 
 void Negotiating(void) {
-    SessionEntry* e = net_SessionFindByGuid(mnu_ChosenSession);
+    SessionEntry* e = net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession);
     if (!e) {
         g.step = STEP_NONE;
         return;
@@ -177,7 +177,7 @@ void Negotiating(void) {
             return;
         }
         // The session may have been renumbered meanwhile.
-        e = net_SessionFindByGuid(mnu_ChosenSession);
+        e = net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession);
         if (!e) {
             error = 1;
             break;
@@ -308,7 +308,7 @@ int32_t LaunchFrame(void) {
     case STEP_NONE: break;
     }
     if (mnu_Context) mnu_Update(mnu_Context);
-    if (!g.hold && !g.started && !mnu_Transition.running) {
+    if (!g.hold && !g.started && !mnu_trans_Process.mnu_Transition.running) {
         g.step = STEP_TRYING;
         g.started = 1;
     }

@@ -35,11 +35,6 @@
 
 MnuLoadoutProcess mnu_loadout_Process;
 LIFE_PROCESS_RECORD(mnu_loadout_Process)
-MnuLoadoutStation mnu_LoadoutStations[MNU_LO_STATIONS + 1] = {
-    {"Center", "TxtLOSel1", "", -1, 0},      {"HardPoint 4", "TxtLOSel2", "", -1, 0},
-    {"HardPoint 3", "TxtLOSel3", "", -1, 0}, {"HardPoint 2", "TxtLOSel4", "", -1, 0},
-    {"HardPoint 1", "TxtLOSel5", "", -1, 0}, {"", "", "", -1, 0},
-};
 
 // --- The loading screen ---
 
@@ -73,7 +68,7 @@ void LoadingDraw(void) {
         mnu_LeaveFlag = 1;
         return;
     }
-    bool transition = mnu_Transition.running != 0;
+    bool transition = mnu_trans_Process.mnu_Transition.running != 0;
     mnu_ScreenDraw(LoadingPage);
     // The page is shown once after its transition.
     if (!transition) mnu_LeaveFlag = 1;
@@ -148,7 +143,7 @@ void StationsSetUp(void) {
     int32_t keys[ORD_MOUNTS_MAX], types[ORD_MOUNTS_MAX];
     int32_t n = ord_LoadoutList(keys, types, ORD_MOUNTS_MAX);
     ord_LoadoutBegin();
-    for (MnuLoadoutStation& s : mnu_LoadoutStations) {
+    for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
         if (!s.hardpoint[0]) break;
         snprintf(s.text, sizeof s.text, "%s", StringText("CC_EMPTY"));
         s.type = -1;
@@ -162,25 +157,25 @@ void StationsSetUp(void) {
 void AreaEnter(chs_Zone* zone, int32_t) {
     int32_t n = zone ? zone->user : -1;
     if (n < 0 || n >= MNU_LO_STATIONS) return;
-    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_LoadoutStations[n].area) : nullptr) {
+    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[n].area) : nullptr) {
         a->state = 2;
         a->flags |= 4;
     }
     mnu_Loadout.areaHovers++;
-    mnu_LoadoutWeaponTexts(n, mnu_LoadoutStations[n].type);
+    mnu_LoadoutWeaponTexts(n, mnu_loadout_Process.mnu_LoadoutStations[n].type);
 }
 
 void AreaLeave(chs_Zone* zone, int32_t) {
     int32_t n = zone ? zone->user : -1;
     if (n < 0 || n >= MNU_LO_STATIONS) return;
-    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_LoadoutStations[n].area) : nullptr) a->state = 1;
+    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[n].area) : nullptr) a->state = 1;
     if (mnu_Loadout.areaHovers > 0) mnu_Loadout.areaHovers--;
     if (mnu_Loadout.areaHovers == 0 && mnu_Loadout.hoverDepth == 0) mnu_LoadoutWeaponTexts(n, -1);
 }
 
 void ZonesAdd(void) {
     for (int32_t i = 0; i < MNU_LO_STATIONS; i++) {
-        MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_LoadoutStations[i].area) : nullptr;
+        MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[i].area) : nullptr;
         if (!a) continue;
         mnu_loadout_Process.zones[i] = chs_ZoneAdd(&mnu_ZoneList, a->left, a->top, a->right, a->bottom, i);
         if (!mnu_loadout_Process.zones[i]) continue;
@@ -219,14 +214,14 @@ void LoadoutEnter(void) {
     mnu_Loadout.gameData = file_TableLoad(app_Record.gameDataName);
     pak_TextureTableReset();
     level_GameMode.display = 1;
-    mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
+    mnu_preview_Process.mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
     // The preview model, seen through the game palette; without it the
     // stand-in model; without both the preview stays empty.
     PALREF* levelPalette = level_Palref;
-    if (mnu_PreviewPalette) {
+    if (mnu_preview_Process.mnu_PreviewPalette) {
         // The model's colours are matched to it as they load.
-        level_Palref = mnu_PreviewPalette;
-        pal_ApplyRemap(mnu_PreviewPalette, 1);
+        level_Palref = mnu_preview_Process.mnu_PreviewPalette;
+        pal_ApplyRemap(mnu_preview_Process.mnu_PreviewPalette, 1);
     }
     mnu_Loadout.modelName = "loadkrx.pak";
     mnu_Loadout.model = file_Exists("loadkrx.pak") ? pak_Load("loadkrx.pak") : nullptr;
@@ -236,7 +231,7 @@ void LoadoutEnter(void) {
     }
     if (!mnu_Loadout.model) mnu_Loadout.modelName = nullptr;
     level_Palref = levelPalette;
-    if (mnu_Loadout.model && mnu_Loadout.model->palette) mnu_PreviewPalette = mnu_Loadout.model->palette;
+    if (mnu_Loadout.model && mnu_Loadout.model->palette) mnu_preview_Process.mnu_PreviewPalette = mnu_Loadout.model->palette;
     mnu_LoadoutPreviewSetUp();
     mnu_Loadout.yaw = 256 * kStep;
     mnu_Loadout.pitch = 64 * kStep;
@@ -319,7 +314,7 @@ void LoadoutPage(void) {
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
     mnu_WindowTextDraw(c, "WndLoadOut");
-    if (mnu_Transition.running) return;
+    if (mnu_trans_Process.mnu_Transition.running) return;
     mnu_LoadoutPreviewStep();
     if (mnu_Loadout.dirty) {
         mnu_LoadoutPreviewDraw(mnu_Loadout.model, mnu_Loadout.yaw, mnu_Loadout.pitch, mnu_Loadout.distance);
@@ -329,7 +324,7 @@ void LoadoutPage(void) {
 
 void LoadoutDraw(void) {
     if (!mnu_Context) return;
-    if (mnu_Transition.running) {
+    if (mnu_trans_Process.mnu_Transition.running) {
         mnu_TransitionFrame();
         mnu_Loadout.dirty = 1;
         return;
@@ -362,7 +357,7 @@ void LoadoutLeave(void) {
 
 void StationCycle(int32_t n, int32_t forward) {
     if (n < 0 || n >= MNU_LO_STATIONS || !ord_Manager) return;
-    MnuLoadoutStation& s = mnu_LoadoutStations[n];
+    MnuLoadoutStation& s = mnu_loadout_Process.mnu_LoadoutStations[n];
     const OrdOption* o = ord_HardpointCycleStore(s.hardpoint, s.type, s.type < 0 ? 0 : s.count, forward);
     int32_t type = o ? o->type : -1, count = o ? o->count : 0;
     ord_HardpointClear(s.hardpoint);
@@ -393,7 +388,7 @@ void End(int32_t accept) {
 const AppStateRecord WndLoadOut = {LoadoutEnter, LoadoutFrame, LoadoutDraw, LoadoutLeave, 0};
 
 void mnu_LoadoutStationTexts(void) {
-    for (MnuLoadoutStation& s : mnu_LoadoutStations) {
+    for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
         if (!s.hardpoint[0]) break;
         const OrdOption* o = ord_Manager ? ord_HardpointGetStore(s.hardpoint) : nullptr;
         int32_t type = o ? o->type : -1, count = o ? o->count : 0;
@@ -417,7 +412,7 @@ void mnu_LoadoutStationTexts(void) {
 void mnu_LoadoutWeaponTexts(int32_t station, int32_t type) {
     for (char* t : mnu_loadout_Process.weaponTexts) t[0] = 0;
     if (type < 0 || type >= WEAPON_TYPES) {
-        if (station >= 0 && station < MNU_LO_STATIONS && NoStoreAllowed(mnu_LoadoutStations[station].hardpoint)) {
+        if (station >= 0 && station < MNU_LO_STATIONS && NoStoreAllowed(mnu_loadout_Process.mnu_LoadoutStations[station].hardpoint)) {
             snprintf(mnu_loadout_Process.weaponTexts[0], sizeof mnu_loadout_Process.weaponTexts[0], "%s", StringText("LO_NOWEAPS"));
             snprintf(mnu_loadout_Process.weaponTexts[1], sizeof mnu_loadout_Process.weaponTexts[1], "%s", StringText("LO_NOWEAPS2"));
         }
@@ -512,12 +507,12 @@ void mnu_LoadoutHover(int32_t station) {
     Repaint(&kMarkerRect);
     mnu_Loadout.hoverDepth++;
     cbInHover(0);
-    mnu_LoadoutWeaponTexts(station, mnu_LoadoutStations[station].type);
+    mnu_LoadoutWeaponTexts(station, mnu_loadout_Process.mnu_LoadoutStations[station].type);
 }
 
 void mnu_LoadoutInfo(int32_t station) {
     if (station < 0 || station >= MNU_LO_STATIONS) return;
-    mnu_LoadoutWeaponTexts(station, mnu_LoadoutStations[station].type);
+    mnu_LoadoutWeaponTexts(station, mnu_loadout_Process.mnu_LoadoutStations[station].type);
 }
 
 void cbLOHoverX(int32_t) { cbInHover(0); }
@@ -539,7 +534,7 @@ void cbLOSimTog(int32_t) {
 void cbLODef(int32_t) {
     _ORF* m = orf_Load(level_MissionNames.mission, 0);
     if (m) {
-        for (const MnuLoadoutStation& s : mnu_LoadoutStations) {
+        for (const MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
             if (!s.hardpoint[0]) break;
             ord_HardpointClear(s.hardpoint);
             ord_PartnerHardpointClear(s.hardpoint);

@@ -142,7 +142,7 @@ void mnu_DisplaySetup(void) {
 // presses).
 static int ScreenShown(const char* name) {
     MnuContext* c = mnu_Context;
-    if (!c || c->callbacks != mnu_CallbackTable || mnu_Transition.running) return 0;
+    if (!c || c->callbacks != mnu_CallbackTable || mnu_trans_Process.mnu_Transition.running) return 0;
     const MnuWindow* w = mnu_WindowFind(c, name);
     return w && (w->flags & MNU_WINDOW_SHOWN) ? 1 : 0;
 }
@@ -190,7 +190,7 @@ int32_t mnu_StateFrame(void) {
 }
 
 void mnu_ScreenDraw(MnuPageRoutine body) {
-    if (mnu_Transition.running) {
+    if (mnu_trans_Process.mnu_Transition.running) {
         mnu_TransitionFrame();
         return;
     }
@@ -297,9 +297,9 @@ void cbOverview(int32_t) {
 
 void cbUpdate(int32_t) {
     const char output[] = "$$TMPEXE.$$";
-    snprintf(mnu_CommandBuffer, sizeof mnu_CommandBuffer, "update.exe %lu /FORCE /LOG /WIZ:%s",
+    snprintf(mnu_process_Process.mnu_CommandBuffer, sizeof mnu_process_Process.mnu_CommandBuffer, "update.exe %lu /FORCE /LOG /WIZ:%s",
              (unsigned long)app_MainHwnd, app_ProductRecord.wizardName);
-    mnu_RunProcess(mnu_CommandBuffer, 1, nullptr, output);
+    mnu_RunProcess(mnu_process_Process.mnu_CommandBuffer, 1, nullptr, output);
     plat_FileDelete(output);
     if (app_MainHwnd) {
         plat_WindowRaise(app_MainHwnd);

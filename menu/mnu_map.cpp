@@ -307,7 +307,7 @@ int32_t MapFrame(void) {
 
 void MapDraw(void) {
     if (!mnu_Context) return;
-    if (mnu_Transition.running) M().redraw = 1;
+    if (mnu_trans_Process.mnu_Transition.running) M().redraw = 1;
     mnu_ScreenDraw(MapPage);
 }
 

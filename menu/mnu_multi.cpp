@@ -23,15 +23,15 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
+#include "base/life.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
 
-MnuMultiState mnu_Multi = {};
-uint8_t mnu_ChosenSession[16] = {};
-uint32_t mnu_MultiPort = 4533;
+MnuMultiProcess mnu_multi_Process;
+LIFE_PROCESS_RECORD(mnu_multi_Process)
 
 namespace {
 
@@ -73,18 +73,18 @@ int32_t GetState(const char* button) { return mnu_Context ? mnu_ButtonGetState(m
 
 void StatusSet(const char* text) {
     if (!text) text = "";
-    if (strcasecmp(text, mnu_Multi.status) == 0) return;
-    text_CopyZ(mnu_Multi.status, text, sizeof mnu_Multi.status);
-    mnu_Multi.statusChanged = 1;
+    if (strcasecmp(text, mnu_multi_Process.mnu_Multi.status) == 0) return;
+    text_CopyZ(mnu_multi_Process.mnu_Multi.status, text, sizeof mnu_multi_Process.mnu_Multi.status);
+    mnu_multi_Process.mnu_Multi.statusChanged = 1;
 }
 
 void ErrorSet(int32_t code) {
-    mnu_Multi.error = code;
-    mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
+    mnu_multi_Process.mnu_Multi.error = code;
+    mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
 }
 
 void ButtonsApply(void) {
-    for (MnuSessionButton& b : mnu_Multi.buttons) {
+    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) {
         // Looked up each time: the menu context is loaded anew after a flight.
         b.button = mnu_Context ? mnu_ButtonFind(mnu_Context, b.name) : nullptr;
         if (b.button) mnu_ButtonSetStateRecord(b.button, b.state);
@@ -94,7 +94,7 @@ void ButtonsApply(void) {
 
 void ButtonsClear(void) {
     for (int32_t i = 0; i < MNU_MP_SESSION_BUTTONS; i++) {
-        MnuSessionButton& b = mnu_Multi.buttons[i];
+        MnuSessionButton& b = mnu_multi_Process.mnu_Multi.buttons[i];
         snprintf(b.name, sizeof b.name, "BtnMPSel%d", (int)i);
         b.text[0] = 0;
         b.state = MNU_STATE_DISABLED;
@@ -104,34 +104,31 @@ void ButtonsClear(void) {
 
 void Choose(const SessionEntry* e) {
     if (e)
-        memcpy(mnu_ChosenSession, e->sessionGuid, sizeof mnu_ChosenSession);
+        memcpy(mnu_multi_Process.mnu_ChosenSession, e->sessionGuid, sizeof mnu_multi_Process.mnu_ChosenSession);
     else
-        memset(mnu_ChosenSession, 0, sizeof mnu_ChosenSession);
+        memset(mnu_multi_Process.mnu_ChosenSession, 0, sizeof mnu_multi_Process.mnu_ChosenSession);
 }
 
-SessionEntry* Chosen(void) { return GuidNone(mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(mnu_ChosenSession); }
-
-// The sessions the buttons showed when last logged.
-int32_t g_sessionsLogged = 0;
+SessionEntry* Chosen(void) { return GuidNone(mnu_multi_Process.mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession); }
 
 void ButtonsFill(void) {
     bool any = net_Counters.sessionCount > 0;
     const SessionEntry* chosen = Chosen();
     int32_t i = 0;
-    for (MnuSessionButton& b : mnu_Multi.buttons) b.text[0] = 0;
+    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.text[0] = 0;
     for (SessionEntry* e = net_Counters.sessionHead; e && i < MNU_MP_SESSION_BUTTONS; e = e->next, i++) {
-        MnuSessionButton& b = mnu_Multi.buttons[i];
+        MnuSessionButton& b = mnu_multi_Process.mnu_Multi.buttons[i];
         text_CopyZ(b.text, e->name ? e->name : "", sizeof b.text);
         b.state = (any && e == chosen) ? MNU_STATE_LATCHED : MNU_STATE_NORMAL;
     }
-    if (i != g_sessionsLogged) {
-        g_sessionsLogged = i;
+    if (i != mnu_multi_Process.sessionsLogged) {
+        mnu_multi_Process.sessionsLogged = i;
         plat_SimLog("menu", "sessions %d", (int)i);
     }
-    for (; i < MNU_MP_SESSION_BUTTONS; i++) mnu_Multi.buttons[i].state = MNU_STATE_DISABLED;
+    for (; i < MNU_MP_SESSION_BUTTONS; i++) mnu_multi_Process.mnu_Multi.buttons[i].state = MNU_STATE_DISABLED;
     if (!chosen && any) {
         Choose(net_SessionFindByIndex(0));
-        mnu_Multi.buttons[0].state = MNU_STATE_LATCHED;
+        mnu_multi_Process.mnu_Multi.buttons[0].state = MNU_STATE_LATCHED;
     }
     ButtonsApply();
 }
@@ -223,7 +220,7 @@ void SearchLabel(const char* key, char hot) {
 }
 
 void SearchToggle(void) {
-    if (mnu_Multi.searchKind != MNU_SEARCH_NONE) {
+    if (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE) {
         mnu_MultiSearchStop();
         return;
     }
@@ -233,10 +230,10 @@ void SearchToggle(void) {
     SearchLabel("MP_NET_MSG_CANCEL", 'C');
     Repaint("WndMulti");
     switch (Provider()) {
-    case 0: mnu_Multi.searchKind = MNU_SEARCH_IPX; break;
-    case 2: mnu_Multi.searchKind = MNU_SEARCH_SERIAL; break;
-    case 3: mnu_Multi.searchKind = MNU_SEARCH_MODEM; break;
-    default: mnu_Multi.searchKind = MNU_SEARCH_TCPIP; break;
+    case 0: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_IPX; break;
+    case 2: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_SERIAL; break;
+    case 3: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_MODEM; break;
+    default: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_TCPIP; break;
     }
 }
 
@@ -262,7 +259,7 @@ void PwDialogOpen(void) {
     mnu_WindowShow(c, "WndPwDlg");
     mnu_CancelKeyCallbackSet(cbMPPwCancel);
     mnu_AcceptKeyCallbackSet(cbMPPwOk);
-    mnu_Multi.pwOpen = 1;
+    mnu_multi_Process.mnu_Multi.pwOpen = 1;
     mnu_EntryBegin(c, "EntryPwEntry");
 }
 
@@ -278,10 +275,10 @@ void PwDialogClose(int32_t accepted) {
     if (c) mnu_CursorSet(c, "Cursor1");
     mnu_CancelKeyCallbackSet(cbMPBack);
     mnu_AcceptKeyCallbackSet(cbMPJoin);
-    mnu_Multi.pwOpen = 0;
+    mnu_multi_Process.mnu_Multi.pwOpen = 0;
     if (c) mnu_EntryEnd(c, "EntryPwEntry");
     mnu_PopupClear();
-    mnu_Multi.pwAccepted = accepted;
+    mnu_multi_Process.mnu_Multi.pwAccepted = accepted;
 }
 
 int32_t MultiFrame(void);
@@ -303,7 +300,7 @@ int32_t JoinLoop(SessionEntry* e) {
             continue;
         }
         if (r == -2) return 2;
-        if (r == -1) return mnu_Multi.searchKind == MNU_SEARCH_MODEM ? 3 : 1;
+        if (r == -1) return mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM ? 3 : 1;
         if (r == -3) return 6;
         return 0;
     }
@@ -323,33 +320,33 @@ void Join(void) {
         return;
     }
     mnu_MultiEditEnd();
-    mnu_Multi.joining = 1;
+    mnu_multi_Process.mnu_Multi.joining = 1;
     SessionEntry* e = Chosen();
     if (!e) {
-        mnu_Multi.joining = 0;
+        mnu_multi_Process.mnu_Multi.joining = 0;
         return;
     }
     if ((e->words[0] & 1) && !app_Settings.GAME_PASSWORD[0]) {
-        mnu_Multi.pwAccepted = 0;
+        mnu_multi_Process.mnu_Multi.pwAccepted = 0;
         PwDialogOpen();
-        while (mnu_Multi.pwOpen && !Quitting()) {
+        while (mnu_multi_Process.mnu_Multi.pwOpen && !Quitting()) {
             if (MultiFrame()) break;
             MultiDraw();
             plat_Sleep(5);
         }
-        if (mnu_Multi.pwOpen) PwDialogClose(0);
-        if (!mnu_Multi.pwAccepted) {
-            mnu_Multi.joining = 0;
+        if (mnu_multi_Process.mnu_Multi.pwOpen) PwDialogClose(0);
+        if (!mnu_multi_Process.mnu_Multi.pwAccepted) {
+            mnu_multi_Process.mnu_Multi.joining = 0;
             return;
         }
         e = Chosen();
         if (!e) {
-            mnu_Multi.joining = 0;
+            mnu_multi_Process.mnu_Multi.joining = 0;
             return;
         }
     }
     StatusSet(MenuText(53));
-    mnu_Multi.error = 0;
+    mnu_multi_Process.mnu_Multi.error = 0;
     int32_t error = JoinLoop(e);
     if (!error) {
         level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
@@ -370,16 +367,16 @@ void Join(void) {
         return;
     }
     ErrorSet(error);
-    mnu_Multi.joining = 0;
-    if (mnu_Multi.searchKind == MNU_SEARCH_MODEM) mnu_MultiReset();
+    mnu_multi_Process.mnu_Multi.joining = 0;
+    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM) mnu_MultiReset();
 }
 
 void MultiPage(void) {
     MnuContext* c = mnu_Context;
     if (!c) return;
-    if (mnu_Multi.statusChanged) {
-        mnu_TextAreaSetText(c, "TxtMPStatusBar", mnu_Multi.status);
-        mnu_Multi.statusChanged = 0;
+    if (mnu_multi_Process.mnu_Multi.statusChanged) {
+        mnu_TextAreaSetText(c, "TxtMPStatusBar", mnu_multi_Process.mnu_Multi.status);
+        mnu_multi_Process.mnu_Multi.statusChanged = 0;
     }
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
@@ -399,7 +396,7 @@ void MultiPage(void) {
 }
 
 void MultiEnter(void) {
-    mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
+    mnu_multi_Process.mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
     app_TimerTickEnable(1);
     bool loaded = mnu_Context && mnu_Context->callbacks == mnu_CallbackTable;
     mnu_LeaveFlag = 0;
@@ -430,7 +427,7 @@ void MultiEnter(void) {
     EntriesBind();
     mnu_WindowsCloseAll(c);
     ConnectionShow();
-    for (MnuSessionButton& b : mnu_Multi.buttons) mnu_ButtonSetFlags(c, b.name, MNU_BUTTON_RADIO | MNU_BUTTON_LATCHING);
+    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) mnu_ButtonSetFlags(c, b.name, MNU_BUTTON_RADIO | MNU_BUTTON_LATCHING);
     ButtonsClear();
     mnu_WindowOpen(c, "WndMulti");
     mnu_WindowShow(c, "WndMulti");
@@ -441,7 +438,7 @@ void MultiEnter(void) {
     mnu_Update(c);
     mnu_MultiStatusUpdate();
     // The service's page stays in front while it is open.
-    if (mnu_PageWindow != -1 && plat_TopLevelExists(mnu_PageWindow) && app_MainHwnd)
+    if (mnu_process_Process.mnu_PageWindow != -1 && plat_TopLevelExists(mnu_process_Process.mnu_PageWindow) && app_MainHwnd)
         plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
     bool fromMain = app_Runner.prevState == &WndMain;
     mnu_TransitionSet(c, fromMain ? mnu_TransForward : mnu_TransBack, "WndMulti", MultiPage,
@@ -453,23 +450,23 @@ int32_t MultiFrame(void) {
         if (mnu_LeaveFlag || Quitting()) return 1;
         WaitPass();
         bool nk = mnu_ServicePageFind() == 1;
-        if (mnu_PageSeen && !nk)
-            mnu_PageSeen = 0;
+        if (mnu_process_Process.mnu_PageSeen && !nk)
+            mnu_process_Process.mnu_PageSeen = 0;
         else if (nk)
             mnu_OnlineServiceLaunch(0);
-        if (mnu_PageWindow != -1 && !plat_TopLevelExists(mnu_PageWindow)) {
+        if (mnu_process_Process.mnu_PageWindow != -1 && !plat_TopLevelExists(mnu_process_Process.mnu_PageWindow)) {
             if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
-            mnu_PageWindow = -1;
+            mnu_process_Process.mnu_PageWindow = -1;
             break;
         }
     }
     if (mnu_LeaveFlag) return 1;
-    if (!mnu_Multi.joining) mnu_MultiStatusUpdate();
+    if (!mnu_multi_Process.mnu_Multi.joining) mnu_MultiStatusUpdate();
     if (Client_LaunchStatus == -6) {
-        mnu_Multi.error = 11;
+        mnu_multi_Process.mnu_Multi.error = 11;
         StatusSet(mnu_StringText(mnu_MultiErrorKey(11, Provider(), net_LastError)));
         Client_LaunchStatus = 0;
-        mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
+        mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
     }
     app_PumpMessagesEx();
     if (mnu_Context) mnu_Update(mnu_Context);
@@ -485,10 +482,10 @@ void MultiLeave(void) {
     mnu_MultiSearchStop();
     mnu_MultiEditEnd();
     plat_FileDelete(kTempOutput);
-    app_TimerTickEnable(mnu_Multi.savedKeepRunning);
-    mnu_Multi.status[0] = 0;
-    mnu_Multi.statusChanged = 0;
-    for (MnuSessionButton& b : mnu_Multi.buttons) b.button = nullptr;
+    app_TimerTickEnable(mnu_multi_Process.mnu_Multi.savedKeepRunning);
+    mnu_multi_Process.mnu_Multi.status[0] = 0;
+    mnu_multi_Process.mnu_Multi.statusChanged = 0;
+    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.button = nullptr;
     text_ToUpper(app_Settings.GAME_PASSWORD);
 }
 
@@ -623,16 +620,16 @@ int32_t mnu_MultiConnect(void) {
             ErrorSet(3);
             return 0;
         }
-        mnu_Multi.modemDeadline = app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
+        mnu_multi_Process.mnu_Multi.modemDeadline = app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
         return 1;
     default: {
         net_ConnectionClose();
         net_DriverSelect(1);
         if (net_DriverInit() != 0) break;
-        net_SetPorts(mnu_MultiPort, mnu_MultiPort);
+        net_SetPorts(mnu_multi_Process.mnu_MultiPort, mnu_multi_Process.mnu_MultiPort);
         net_SetDynamicPortUsage(0);
         if (net_ConnectTcpip(app_Settings.IP_ADDRESS) != 0) break;
-        uint32_t port = mnu_MultiPort;
+        uint32_t port = mnu_multi_Process.mnu_MultiPort;
         net_GetRecvPort(&port);
         ok = true;
         break;
@@ -643,18 +640,18 @@ int32_t mnu_MultiConnect(void) {
 }
 
 void mnu_MultiSearchStop(void) {
-    if (mnu_Multi.searchKind == MNU_SEARCH_NONE) return;
-    mnu_Multi.searchKind = MNU_SEARCH_NONE;
+    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_NONE) return;
+    mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_NONE;
     SearchLabel("MP_SEARCH", 'S');
 }
 
 void mnu_MultiReset(void) {
-    g_sessionsLogged = 0;
+    mnu_multi_Process.sessionsLogged = 0;
     mnu_MultiSearchStop();
-    mnu_Multi.searchKind = MNU_SEARCH_NONE;
-    mnu_Multi.error = 0;
-    mnu_Multi.errorCountdown = 0;
-    mnu_Multi.joining = 0;
+    mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_NONE;
+    mnu_multi_Process.mnu_Multi.error = 0;
+    mnu_multi_Process.mnu_Multi.errorCountdown = 0;
+    mnu_multi_Process.mnu_Multi.joining = 0;
     net_EnumSessionsStop();
     net_SessionListClear();
     Choose(nullptr);
@@ -687,47 +684,47 @@ void mnu_MultiStatusUpdate(void) {
         else if (GetState("BtnMPSearch") == MNU_STATE_DISABLED)
             SetState("BtnMPSearch", MNU_STATE_NORMAL);
     }
-    if (mnu_Multi.searchKind == MNU_SEARCH_NONE || mnu_Multi.error) {
-        if (!mnu_Multi.error) {
+    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_NONE || mnu_multi_Process.mnu_Multi.error) {
+        if (!mnu_multi_Process.mnu_Multi.error) {
             StatusSet(mnu_StringText("MP_NET_MSG_IDLE"));
-            mnu_Multi.dots = 0;
+            mnu_multi_Process.mnu_Multi.dots = 0;
             return;
         }
-        StatusSet(mnu_StringText(mnu_MultiErrorKey(mnu_Multi.error, type, net_LastError)));
-        if (--mnu_Multi.errorCountdown < 0) {
-            mnu_Multi.error = 0;
-            mnu_Multi.errorCountdown = 0;
-            mnu_Multi.dots = 0;
+        StatusSet(mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_LastError)));
+        if (--mnu_multi_Process.mnu_Multi.errorCountdown < 0) {
+            mnu_multi_Process.mnu_Multi.error = 0;
+            mnu_multi_Process.mnu_Multi.errorCountdown = 0;
+            mnu_multi_Process.mnu_Multi.dots = 0;
         }
         mnu_MultiSearchStop();
         return;
     }
-    bool modem = mnu_Multi.searchKind == MNU_SEARCH_MODEM;
-    if (mnu_Multi.dotFrames++ > 20 && !mnu_Multi.statusChanged) {
-        mnu_Multi.dotFrames = 0;
-        mnu_Multi.dots = (mnu_Multi.dots + 1) % 8;
+    bool modem = mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM;
+    if (mnu_multi_Process.mnu_Multi.dotFrames++ > 20 && !mnu_multi_Process.mnu_Multi.statusChanged) {
+        mnu_multi_Process.mnu_Multi.dotFrames = 0;
+        mnu_multi_Process.mnu_Multi.dots = (mnu_multi_Process.mnu_Multi.dots + 1) % 8;
         char text[MNU_MP_STATUS_SIZE];
         const char* base = mnu_StringText(modem ? "MP_MODEM_MSG1" : "MP_NET_MSG_SEARCHING");
         snprintf(text, sizeof text, "%s", base);
-        for (int32_t i = 0; i < mnu_Multi.dots; i++) text_CatZ(text, ".", sizeof text);
+        for (int32_t i = 0; i < mnu_multi_Process.mnu_Multi.dots; i++) text_CatZ(text, ".", sizeof text);
         StatusSet(text);
     }
-    if (mnu_Multi.enumFrames++ < 80) return;
-    mnu_Multi.enumFrames = 0;
+    if (mnu_multi_Process.mnu_Multi.enumFrames++ < 80) return;
+    mnu_multi_Process.mnu_Multi.enumFrames = 0;
     net_SessionListFlush();
     int32_t r = net_EnumSessionsStart();
     if (modem) {
-        if ((int32_t)(app_TickCount.load(std::memory_order_relaxed) - mnu_Multi.modemDeadline) > 0)
+        if ((int32_t)(app_TickCount.load(std::memory_order_relaxed) - mnu_multi_Process.mnu_Multi.modemDeadline) > 0)
             ErrorSet(4);
         else if (r == -1)
             ErrorSet(3);
-        if (mnu_Multi.error) {
+        if (mnu_multi_Process.mnu_Multi.error) {
             mnu_MultiSearchStop();
             return;
         }
         if (!Chosen() && net_Counters.sessionCount > 0) {
             Choose(net_SessionFindByIndex(0));
-            if (!mnu_Multi.joining) Join();
+            if (!mnu_multi_Process.mnu_Multi.joining) Join();
             return;
         }
     } else if (r == -1) {
@@ -744,7 +741,7 @@ void mnu_MultiStatusUpdate(void) {
 void cbMPBack(int32_t) {
     if (mnu_LeaveFlag) return;
     // Another program's page window is not ours to close: it is forgotten.
-    mnu_PageWindow = -1;
+    mnu_process_Process.mnu_PageWindow = -1;
     mnu_MultiReset();
     app_Runner.nextState = &WndMain;
     mnu_LeaveFlag = 1;
@@ -753,7 +750,7 @@ void cbMPBack(int32_t) {
 void cbMPOpt(int32_t) {
     if (mnu_LeaveFlag) return;
     // Another program's page window is not ours to close: it is forgotten.
-    mnu_PageWindow = -1;
+    mnu_process_Process.mnu_PageWindow = -1;
     mnu_MultiReset();
     app_Runner.nextState = &WndMultiOption;
     mnu_LeaveFlag = 1;
@@ -766,9 +763,9 @@ void cbMPHost(int32_t) {
 }
 
 void cbMPSearch(int32_t) {
-    mnu_Multi.error = 0;
+    mnu_multi_Process.mnu_Multi.error = 0;
     SearchToggle();
-    if (mnu_Multi.searchKind != MNU_SEARCH_NONE && !mnu_MultiConnect()) mnu_MultiSearchStop();
+    if (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE && !mnu_MultiConnect()) mnu_MultiSearchStop();
     mnu_MultiEditEnd();
     Repaint("WndMulti");
 }

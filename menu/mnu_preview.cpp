@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "display/pal.h"
@@ -19,8 +20,8 @@
 #include "sim/ord.h"
 #include "world/pak.h"
 
-_DRAW_SURFACE mnu_PreviewSurface = {};
-PALREF* mnu_PreviewPalette = nullptr;
+MnuPreviewProcess mnu_preview_Process;
+LIFE_PROCESS_RECORD(mnu_preview_Process)
 
 namespace {
 
@@ -35,13 +36,6 @@ constexpr int32_t kMaximum = 0x78, kAmbient = kMaximum * 35 / 68;
 constexpr int64_t kFitRadius = 589824 / 4;
 // Where the model stands while it is drawn: the middle of the world.
 constexpr uint32_t kPlace = 0x40000000u;
-
-struct Saved {
-    int32_t ambient, maximum;
-    int32_t stored;
-} g_saved = {};
-
-uint8_t* g_shadeTable = nullptr;
 
 // The renderer's words the preview changes for its draw, put back after it.
 struct ViewWords {
@@ -89,7 +83,7 @@ void ViewRestore(const ViewWords& w) {
 // centre is the rectangle's middle.
 void SurfaceSetUp(void) {
     const _DRAW_SURFACE& screen = otw_ScreenSurface;
-    _DRAW_SURFACE& s = mnu_PreviewSurface;
+    _DRAW_SURFACE& s = mnu_preview_Process.mnu_PreviewSurface;
     draw_InitSurfaceDesc(&s, screen.base, 640, 480, 2);
     if (screen.base && screen.width == 640 && screen.height == 480 && screen.bytesPerPixel == 2)
         s.bytesPerRow = screen.bytesPerRow;
@@ -152,12 +146,12 @@ void StoresUnhang(std::vector<PartSwap>* swaps) {
 void mnu_LoadoutPreviewSetUp(void) {
     pal_LightColour = {255, 255, 255};
     pal_RebuildAllPalrefs(128, 128, 128, 128, 128);
-    if (mnu_PreviewPalette) pal_SelectPalref(mnu_PreviewPalette, 1);
+    if (mnu_preview_Process.mnu_PreviewPalette) pal_SelectPalref(mnu_preview_Process.mnu_PreviewPalette, 1);
     pal_SelectMatcher(PAL_MATCH_UNFLAGGED);
-    g_shadeTable = pal_CreateShadeTable();
+    mnu_preview_Process.shadeTable = pal_CreateShadeTable();
     SurfaceSetUp();
-    if (!g_saved.stored) {
-        g_saved = {render_Object.ambient, render_Object.maximum, 1};
+    if (!mnu_preview_Process.saved.stored) {
+        mnu_preview_Process.saved = {render_Object.ambient, render_Object.maximum, 1};
     }
     render_Object.ambient = kAmbient;
     render_Object.maximum = kMaximum;
@@ -165,30 +159,30 @@ void mnu_LoadoutPreviewSetUp(void) {
 }
 
 void mnu_LoadoutPreviewRestore(void) {
-    if (g_saved.stored) {
-        render_Object.ambient = g_saved.ambient;
-        render_Object.maximum = g_saved.maximum;
-        g_saved.stored = 0;
+    if (mnu_preview_Process.saved.stored) {
+        render_Object.ambient = mnu_preview_Process.saved.ambient;
+        render_Object.maximum = mnu_preview_Process.saved.maximum;
+        mnu_preview_Process.saved.stored = 0;
     }
     // The shade table and the palette go with the loadout's heap.
-    g_shadeTable = nullptr;
-    mnu_PreviewPalette = nullptr;
+    mnu_preview_Process.shadeTable = nullptr;
+    mnu_preview_Process.mnu_PreviewPalette = nullptr;
 }
 
 int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, int32_t distance) {
     SurfaceSetUp();
-    if (!model || !mnu_PreviewSurface.base) return 0;
+    if (!model || !mnu_preview_Process.mnu_PreviewSurface.base) return 0;
     ViewWords saved;
     ViewSave(&saved);
     // The rectangle is drawn anew: clear it first.
-    draw_SelectSurface(&mnu_PreviewSurface);
+    draw_SelectSurface(&mnu_preview_Process.mnu_PreviewSurface);
     for (int32_t y = kTop; y < kTop + kHeight; y++)
-        memset(mnu_PreviewSurface.base + (size_t)y * (size_t)mnu_PreviewSurface.bytesPerRow + (size_t)kLeft * 2, 0,
+        memset(mnu_preview_Process.mnu_PreviewSurface.base + (size_t)y * (size_t)mnu_preview_Process.mnu_PreviewSurface.bytesPerRow + (size_t)kLeft * 2, 0,
                (size_t)kWidth * 2);
     poly_SetPixelMode(POLY_MODE_16);
-    if (g_shadeTable) {
-        render_ShadeTables[0] = render_ShadeTables[1] = g_shadeTable;
-        poly_SpanState.shadeTable = g_shadeTable;
+    if (mnu_preview_Process.shadeTable) {
+        render_ShadeTables[0] = render_ShadeTables[1] = mnu_preview_Process.shadeTable;
+        poly_SpanState.shadeTable = mnu_preview_Process.shadeTable;
         poly_SpanState.shadeRows = PAL_SHADE_ROWS;
     }
     _PAK_HEADER* aircraftModel = ord_AircraftModel;
@@ -207,7 +201,7 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     view_CameraDistance = distance;
     view_Words.cameraPlaced = 0;
     view_NearPlane = ViewNearDistance = 0x1000;
-    view_OrbitCameraSetC(&aircraft, &mnu_PreviewSurface);
+    view_OrbitCameraSetC(&aircraft, &mnu_preview_Process.mnu_PreviewSurface);
     const FixAngles& a = view_State.angles;
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/life.h"
 #include "menu/newcamp.h"
 #include "base/app.h"
 #include "base/runner.h"
@@ -35,8 +36,15 @@ const StatRow kRows[] = {
 };
 constexpr int32_t kRowCount = (int32_t)(sizeof kRows / sizeof kRows[0]);
 
-// The value texts stay in use by their areas until the next fill.
-char g_values[kRowCount][96];
+// The statistics texts and the splash screen's end, for the program's run
+// (each screen's enter sets them anew).
+struct MnuStatsProcess {
+    // The value texts stay in use by their areas until the next fill.
+    char values[kRowCount][96]{};
+    uint32_t mnu_SplashEnd = 0;
+};
+MnuStatsProcess mnu_stats_Process;
+LIFE_PROCESS_RECORD(mnu_stats_Process)
 // Marks a value area already moved beside its labels.
 constexpr int32_t kAreaMoved = 0x40000000;
 
@@ -92,23 +100,23 @@ void mnu_StatsFill(MnuContext* c, const char* prefix) {
         const StatRow& r = kRows[i];
         char name[MNU_NAME];
         ValueName(prefix, r.row, name, sizeof name);
-        char* text = g_values[i];
+        char* text = mnu_stats_Process.values[i];
         switch (r.kind) {
             case kCallsign:
-                mnu_PilotCallsign(&mnu_Pilot, text, sizeof g_values[i]);
+                mnu_PilotCallsign(&mnu_Pilot, text, sizeof mnu_stats_Process.values[i]);
                 break;
             case kStatus:
-                snprintf(text, sizeof g_values[i], "%s",
+                snprintf(text, sizeof mnu_stats_Process.values[i], "%s",
                          StringText(c, mnu_Pilot.record[r.at] ? "ST_RETIRED" : "ST_ACTIVE"));
                 break;
             case kTime:
-                mnu_StatsTimeFormat(mnu_PilotGet32(r.at), text, sizeof g_values[i]);
+                mnu_StatsTimeFormat(mnu_PilotGet32(r.at), text, sizeof mnu_stats_Process.values[i]);
                 break;
             case kCount:
-                snprintf(text, sizeof g_values[i], "%d", (int)mnu_PilotGet32(r.at));
+                snprintf(text, sizeof mnu_stats_Process.values[i], "%d", (int)mnu_PilotGet32(r.at));
                 break;
             case kPair:
-                mnu_StatsPairFormat(c, mnu_PilotGet32(r.at), mnu_PilotGet32(r.at + 4), text, sizeof g_values[i]);
+                mnu_StatsPairFormat(c, mnu_PilotGet32(r.at), mnu_PilotGet32(r.at + 4), text, sizeof mnu_stats_Process.values[i]);
                 break;
         }
         mnu_TextAreaSetText(c, name, text);
@@ -170,8 +178,6 @@ void cbStatsBack(int32_t) {
 // ---------------------------------------------------------------------------
 // The splash screen.
 
-uint32_t mnu_SplashEnd = 0;
-
 namespace {
 
 constexpr uint32_t kSplashTicks = 1200;
@@ -190,13 +196,13 @@ void SplashEnter(void) {
         mnu_Update(c);
         mnu_TransitionSet(c, mnu_TransForward, "WndSplash", SplashPage, "TRANSITION_IN", nullptr);
     }
-    mnu_SplashEnd = Now() + kSplashTicks;
+    mnu_stats_Process.mnu_SplashEnd = Now() + kSplashTicks;
 }
 
 int32_t SplashFrame(void) {
     app_PumpMessagesEx();
     // Unsigned distance, so that the tick count may wrap.
-    if ((int32_t)(Now() - mnu_SplashEnd) >= 0) mnu_LeaveFlag = 1;
+    if ((int32_t)(Now() - mnu_stats_Process.mnu_SplashEnd) >= 0) mnu_LeaveFlag = 1;
     if (mnu_LeaveFlag) return 1;
     if (mnu_Context) mnu_Update(mnu_Context);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/life.h"
 #include "base/filetable.h"
 #include "base/ini.h"
 #include "base/mem.h"
@@ -19,18 +20,14 @@
 #include "sound/anim.h"
 #include "sound/music.h"
 
-MnuAnimePage mnu_AnimePageRecord = {};
-int32_t mnu_AnimeEndCountdown = 0;
+MnuTeletypeProcess mnu_teletype_Process;
+LIFE_PROCESS_RECORD(mnu_teletype_Process)
 
 namespace {
 
 constexpr int32_t kEndTicks = 80;
 constexpr size_t kWordMax = 128;
 constexpr size_t kTextMax = 65536;
-
-int32_t g_started = 0;
-int32_t g_backgroundDrawn = 0;
-void* g_mark = nullptr;
 
 void Text(const char* key, char* out, size_t size) {
     out[0] = 0;
@@ -47,11 +44,11 @@ bool Blank(char ch) { return ch == ' ' || ch == '\t'; }
 
 void AnimePageDraw(void) {
     MnuContext* c = mnu_Context;
-    if (!g_backgroundDrawn && mnu_AnimePageRecord.background.pixels) {
-        MnuRect r = {0, 0, mnu_AnimePageRecord.background.width, mnu_AnimePageRecord.background.height};
-        mnu_ImageBlitRect(&mnu_AnimePageRecord.background, &r, 0, 0);
+    if (!mnu_teletype_Process.backgroundDrawn && mnu_teletype_Process.mnu_AnimePageRecord.background.pixels) {
+        MnuRect r = {0, 0, mnu_teletype_Process.mnu_AnimePageRecord.background.width, mnu_teletype_Process.mnu_AnimePageRecord.background.height};
+        mnu_ImageBlitRect(&mnu_teletype_Process.mnu_AnimePageRecord.background, &r, 0, 0);
     }
-    g_backgroundDrawn = 1;
+    mnu_teletype_Process.backgroundDrawn = 1;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndAnime");
@@ -60,13 +57,13 @@ void AnimePageDraw(void) {
 
 void AnimeEnter(void) {
     MnuContext* c = mnu_Context;
-    mnu_AnimeEndCountdown = kEndTicks;
-    g_started = 0;
-    g_backgroundDrawn = 0;
+    mnu_teletype_Process.mnu_AnimeEndCountdown = kEndTicks;
+    mnu_teletype_Process.started = 0;
+    mnu_teletype_Process.backgroundDrawn = 0;
     app_Runner.nextState = &WndLoading;
     app_Runner.followOn1 = &WndMisBrief;
     app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
-    g_mark = nullptr;
+    mnu_teletype_Process.mark = nullptr;
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
     if (mnu_GameMode != 1 && c && h) {
         mnu_LeaveFlag = 0;
@@ -76,11 +73,11 @@ void AnimeEnter(void) {
         mnu_HoverCount = 0;
         anim_SetFrameCallback(mnu_IdleRoutine);
         music_SetVariable(0, 2);
-        g_mark = mem_AllocEx(0, 4, "mnu Anime Anchor");
+        mnu_teletype_Process.mark = mem_AllocEx(0, 4, "mnu Anime Anchor");
         char file[32];
         snprintf(file, sizeof file, "f%dm%d.wes", (int)h->fileNumber, (int)h->missionNumber);
         if (file_Exists(file)) {
-            mnu_AnimeLoad(&mnu_AnimePageRecord, file);
+            mnu_AnimeLoad(&mnu_teletype_Process.mnu_AnimePageRecord, file);
             mnu_Update(c);
             mnu_TransitionSet(c, mnu_TransForward, "WndAnime", nullptr, "TRANSITION_IN", nullptr);
             return;
@@ -94,20 +91,20 @@ int32_t AnimeFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     if (mnu_Context) mnu_Update(mnu_Context);
-    mnu_AnimeTick(&mnu_AnimePageRecord);
+    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
     return 0;
 }
 
 void AnimeDraw(void) {
     MnuContext* c = mnu_Context;
     if (!c || mnu_LeaveFlag) return;
-    if (mnu_Transition.running) {
+    if (mnu_trans_Process.mnu_Transition.running) {
         mnu_TransitionFrame();
         return;
     }
-    if (!g_started) {
-        mnu_MoviePlay(mnu_AnimePageRecord.anim, "WndAnime", c);
-        g_started = 1;
+    if (!mnu_teletype_Process.started) {
+        mnu_MoviePlay(mnu_teletype_Process.mnu_AnimePageRecord.anim, "WndAnime", c);
+        mnu_teletype_Process.started = 1;
         mnu_WindowOpen(c, "WndAnime");
         mnu_WindowShow(c, "WndAnime");
         mnu_CursorSet(c, "Cursor1");
@@ -117,7 +114,7 @@ void AnimeDraw(void) {
     uint8_t* pixels = otw_LockSurface();
     if (pixels) {
         mnu_AnimePage();
-        mnu_AnimeType(&mnu_AnimePageRecord);
+        mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
     }
     otw_UnlockSurface();
     otw_PresentFrame();
@@ -125,9 +122,9 @@ void AnimeDraw(void) {
 
 void AnimeLeave(void) {
     anim_SetFrameCallback(nullptr);
-    mnu_AnimeFree(&mnu_AnimePageRecord);
-    if (g_mark) mem_FreeFrom(g_mark);
-    g_mark = nullptr;
+    mnu_AnimeFree(&mnu_teletype_Process.mnu_AnimePageRecord);
+    if (mnu_teletype_Process.mark) mem_FreeFrom(mnu_teletype_Process.mark);
+    mnu_teletype_Process.mark = nullptr;
     music_SetVariable(0, 0);
 }
 
@@ -200,7 +197,7 @@ void mnu_AnimeTick(MnuAnimePage* page) {
 void mnu_AnimeType(MnuAnimePage* page) {
     if (!page) return;
     if (page->done) {
-        if (mnu_AnimeEndCountdown-- <= 1) mnu_LeaveFlag = 1;
+        if (mnu_teletype_Process.mnu_AnimeEndCountdown-- <= 1) mnu_LeaveFlag = 1;
         return;
     }
     if (page->countdown > 0) return;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -16,13 +17,11 @@
 #include "base/fatal.h"
 #include "input/mouse.h"
 
-MnuTransition mnu_Transition = {};
-MnuCursorState mnu_Cursor = {};
+MnuTransProcess mnu_trans_Process;
+LIFE_PROCESS_RECORD(mnu_trans_Process)
 
 namespace {
 
-constexpr uint32_t kNoiseSeed = 721897921u;
-uint32_t g_noise = kNoiseSeed;
 
 // ---------------------------------------------------------------------------
 // Masks.
@@ -144,14 +143,6 @@ void MaskBuild(MnuTransition& t, const MnuShape* shape) {
 // ---------------------------------------------------------------------------
 // The cursor's screen copies.
 
-struct Saved {
-    int32_t valid;
-    int32_t x, y, width, height, bytesPerPixel;
-};
-Saved g_saved = {};
-// Blit depth of the cursor's picture: the display copy is in the screen's
-// format, the picture as loaded 5-5-5.
-int32_t g_pictureDepth = 15;
 // Room for one frame at the deepest pixels.
 constexpr int32_t kSaveBytesPerPixel = 4;
 
@@ -166,32 +157,32 @@ void Unlock(bool didLock) {
 }
 
 void SaveUnder(int32_t x, int32_t y) {
-    g_saved.valid = 0;
+    mnu_trans_Process.saved.valid = 0;
     const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (!s.base || !mnu_Cursor.saveUnder) return;
+    if (!s.base || !mnu_trans_Process.mnu_Cursor.saveUnder) return;
     const int32_t bpp = s.bytesPerPixel;
-    int32_t w = mnu_Cursor.width, h = mnu_Cursor.frameHeight;
+    int32_t w = mnu_trans_Process.mnu_Cursor.width, h = mnu_trans_Process.mnu_Cursor.frameHeight;
     if (x < 0 || y < 0 || bpp <= 0 || bpp > kSaveBytesPerPixel) return;
     if (x + w > s.width) w = s.width - x;
     if (y + h > s.height) h = s.height - y;
     if (w <= 0 || h <= 0) return;
     for (int32_t r = 0; r < h; r++)
-        memcpy(mnu_Cursor.saveUnder + static_cast<int64_t>(r) * w * bpp,
+        memcpy(mnu_trans_Process.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * w * bpp,
                s.base + static_cast<int64_t>(y + r) * s.bytesPerRow + static_cast<int64_t>(x) * bpp,
                static_cast<size_t>(w) * bpp);
-    g_saved = Saved{1, x, y, w, h, bpp};
+    mnu_trans_Process.saved = MnuCursorSaved{1, x, y, w, h, bpp};
 }
 
 void RestoreUnder(void) {
     const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (!g_saved.valid || !s.base || !mnu_Cursor.saveUnder || s.bytesPerPixel != g_saved.bytesPerPixel) return;
-    if (g_saved.x + g_saved.width > s.width || g_saved.y + g_saved.height > s.height) return;
-    const int32_t bpp = g_saved.bytesPerPixel;
-    for (int32_t r = 0; r < g_saved.height; r++)
-        memcpy(s.base + static_cast<int64_t>(g_saved.y + r) * s.bytesPerRow + static_cast<int64_t>(g_saved.x) * bpp,
-               mnu_Cursor.saveUnder + static_cast<int64_t>(r) * g_saved.width * bpp,
-               static_cast<size_t>(g_saved.width) * bpp);
-    g_saved.valid = 0;
+    if (!mnu_trans_Process.saved.valid || !s.base || !mnu_trans_Process.mnu_Cursor.saveUnder || s.bytesPerPixel != mnu_trans_Process.saved.bytesPerPixel) return;
+    if (mnu_trans_Process.saved.x + mnu_trans_Process.saved.width > s.width || mnu_trans_Process.saved.y + mnu_trans_Process.saved.height > s.height) return;
+    const int32_t bpp = mnu_trans_Process.saved.bytesPerPixel;
+    for (int32_t r = 0; r < mnu_trans_Process.saved.height; r++)
+        memcpy(s.base + static_cast<int64_t>(mnu_trans_Process.saved.y + r) * s.bytesPerRow + static_cast<int64_t>(mnu_trans_Process.saved.x) * bpp,
+               mnu_trans_Process.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * mnu_trans_Process.saved.width * bpp,
+               static_cast<size_t>(mnu_trans_Process.saved.width) * bpp);
+    mnu_trans_Process.saved.valid = 0;
 }
 
 void HooksInstall(void) {
@@ -206,19 +197,19 @@ void HooksRemove(void) {
 
 }  // namespace
 
-void mnu_TransNoiseSeed(void) { g_noise = kNoiseSeed; }
+void mnu_TransNoiseSeed(void) { mnu_trans_Process.noise = MNU_TRANS_NOISE_SEED; }
 
 uint32_t mnu_TransNoise(void) {
-    uint32_t t = (g_noise >> 21) + g_noise * 2049u;
-    g_noise = (t << 3) | (t >> 29);
-    return g_noise;
+    uint32_t t = (mnu_trans_Process.noise >> 21) + mnu_trans_Process.noise * 2049u;
+    mnu_trans_Process.noise = (t << 3) | (t >> 29);
+    return mnu_trans_Process.noise;
 }
 
 // ---------------------------------------------------------------------------
 // Transitions.
 
 void mnu_TransitionFree(void) {
-    MnuTransition& t = mnu_Transition;
+    MnuTransition& t = mnu_trans_Process.mnu_Transition;
     if (t.outPage) mem_Free(t.outPage);
     if (t.inPage) mem_Free(t.inPage);
     if (t.mask) mem_Free(t.mask);
@@ -228,7 +219,7 @@ void mnu_TransitionFree(void) {
 void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuPageRoutine draw,
                        const char* soundName, const MnuShape* shape) {
     mnu_TransitionFree();
-    MnuTransition& t = mnu_Transition;
+    MnuTransition& t = mnu_trans_Process.mnu_Transition;
     if (soundName && soundName[0]) mnu_SoundEventPlay(c, soundName);
     uint8_t* pixels = otw_LockSurface();
     if (pixels) {
@@ -275,7 +266,7 @@ void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuP
 }
 
 int32_t mnu_TransitionStep(void) {
-    MnuTransition& t = mnu_Transition;
+    MnuTransition& t = mnu_trans_Process.mnu_Transition;
     int32_t next = t.threshold + t.speed;
     t.threshold = static_cast<uint8_t>(next > 255 ? 255 : next);
     if (t.finished) {
@@ -291,7 +282,7 @@ int32_t mnu_TransitionStep(void) {
 }
 
 void mnu_TransitionDraw(void) {
-    MnuTransition& t = mnu_Transition;
+    MnuTransition& t = mnu_trans_Process.mnu_Transition;
     uint8_t* pixels = otw_LockSurface();
     if (pixels && t.inPage && t.mask) {
         const _DRAW_SURFACE& s = otw_ScreenSurface;
@@ -309,8 +300,8 @@ void mnu_TransitionDraw(void) {
 }
 
 int32_t mnu_TransitionFrame(void) {
-    if (!mnu_Transition.draw) return 0;
-    mnu_Transition.draw();
+    if (!mnu_trans_Process.mnu_Transition.draw) return 0;
+    mnu_trans_Process.mnu_Transition.draw();
     mnu_Idle();
     mnu_PageCallbackRun();
     return 1;
@@ -335,7 +326,7 @@ int32_t mnu_CursorSet(MnuContext* c, const char* name) {
 }
 
 void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, int32_t delay) {
-    MnuCursorState& k = mnu_Cursor;
+    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
     if (otw_State.windowed) {
         HooksRemove();
         mnu_CursorHide();
@@ -352,14 +343,14 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
     if (!picture) return;
     if (k.saveUnder) mem_GlobalFreeNamed(k.saveUnder);
     k.saveUnder = nullptr;
-    g_saved.valid = 0;
+    mnu_trans_Process.saved.valid = 0;
     if (frames < 1) frames = 1;
     k.picture = picture;
     k.frame = picture;
     k.width = im->width;
     k.frameHeight = im->height / frames;
     k.bitsPerPixel = im->displayCopy ? otw_ScreenSurface.bytesPerPixel * 8 : 16;
-    g_pictureDepth = im->displayCopy ? k.bitsPerPixel : 15;
+    mnu_trans_Process.pictureDepth = im->displayCopy ? k.bitsPerPixel : 15;
     k.frameCount = frames;
     k.delay = delay;
     k.current = 0;
@@ -373,7 +364,7 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
 }
 
 void mnu_CursorStep(void) {
-    MnuCursorState& k = mnu_Cursor;
+    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
     k.x = app_MouseState.x;
     k.y = app_MouseState.y;
     if (!k.active) return;
@@ -387,7 +378,7 @@ void mnu_CursorStep(void) {
 }
 
 void mnu_CursorDrawHook(int32_t width, int32_t height) {
-    MnuCursorState& k = mnu_Cursor;
+    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
     if (!k.active) return;
     if (k.x < k.hotX) k.x = k.hotX;
     if (k.x > width - k.width) k.x = width - k.width;
@@ -403,12 +394,12 @@ void mnu_CursorDrawHook(int32_t width, int32_t height) {
     draw_SetBlitDest(s.base, s.bytesPerRow / (s.bytesPerPixel > 0 ? s.bytesPerPixel : 1));
     draw_SetBlitSource(const_cast<uint8_t*>(k.picture), k.width);
     draw_SetBlitSourceRows(k.frameHeight * k.frameCount);
-    draw_BlitRect(k.x, k.y, k.width, k.frameHeight, 0, k.current * k.frameHeight, g_pictureDepth, 1);
+    draw_BlitRect(k.x, k.y, k.width, k.frameHeight, 0, k.current * k.frameHeight, mnu_trans_Process.pictureDepth, 1);
     Unlock(didLock);
 }
 
 void mnu_CursorRestoreHook(int32_t, int32_t) {
-    if (!mnu_Cursor.active || !mnu_Cursor.drawing) return;
+    if (!mnu_trans_Process.mnu_Cursor.active || !mnu_trans_Process.mnu_Cursor.drawing) return;
     bool didLock;
     if (!Lock(&didLock)) return;
     RestoreUnder();
@@ -416,32 +407,32 @@ void mnu_CursorRestoreHook(int32_t, int32_t) {
 }
 
 void mnu_CursorHide(void) {
-    if (!mnu_Cursor.active) return;
+    if (!mnu_trans_Process.mnu_Cursor.active) return;
     mnu_CursorRestoreHook(640, 480);
-    mnu_Cursor.drawing = 0;
+    mnu_trans_Process.mnu_Cursor.drawing = 0;
     mnu_CursorHotSpotClear();
 }
 
 void mnu_CursorShow(void) {
-    if (mnu_Cursor.active) mnu_Cursor.drawing = 1;
+    if (mnu_trans_Process.mnu_Cursor.active) mnu_trans_Process.mnu_Cursor.drawing = 1;
 }
 
 void mnu_CursorRelease(void) {
-    if (!mnu_Cursor.active) return;
+    if (!mnu_trans_Process.mnu_Cursor.active) return;
     HooksRemove();
-    if (mnu_Cursor.saveUnder) mem_GlobalFreeNamed(mnu_Cursor.saveUnder);
-    mnu_Cursor = MnuCursorState{};
-    g_saved.valid = 0;
+    if (mnu_trans_Process.mnu_Cursor.saveUnder) mem_GlobalFreeNamed(mnu_trans_Process.mnu_Cursor.saveUnder);
+    mnu_trans_Process.mnu_Cursor = MnuCursorState{};
+    mnu_trans_Process.saved.valid = 0;
 }
 
 void mnu_CursorMoveTo(int32_t x, int32_t y) {
-    mnu_Cursor.x = x;
-    mnu_Cursor.y = y;
+    mnu_trans_Process.mnu_Cursor.x = x;
+    mnu_trans_Process.mnu_Cursor.y = y;
 }
 
 void mnu_CursorHotSpotSet(int32_t x, int32_t y) {
-    mnu_Cursor.hotX = x;
-    mnu_Cursor.hotY = y;
+    mnu_trans_Process.mnu_Cursor.hotX = x;
+    mnu_trans_Process.mnu_Cursor.hotY = y;
 }
 
-void mnu_CursorHotSpotClear(void) { mnu_Cursor.hotX = mnu_Cursor.hotY = 0; }
+void mnu_CursorHotSpotClear(void) { mnu_trans_Process.mnu_Cursor.hotX = mnu_trans_Process.mnu_Cursor.hotY = 0; }

@@ -63,7 +63,7 @@ uint16_t FramePixel(const MnuButton* b, int32_t x, int32_t y) {
 // left button.
 void TrackPointer(MnuContext* c, MnuButton* b, const MnuRect& r) {
     const int32_t mx = app_MouseState.x, my = app_MouseState.y;
-    const int32_t hx = mx + mnu_Cursor.hotX, hy = my + mnu_Cursor.hotY;
+    const int32_t hx = mx + mnu_trans_Process.mnu_Cursor.hotX, hy = my + mnu_trans_Process.mnu_Cursor.hotY;
     const bool leftHeld = (app_MouseState.buttons & 1) != 0 || app_MouseState.leftPressSeen;
     // A button that fired without repeat waits for the button to go up.
     if (!leftHeld) b->waitRelease = 0;
@@ -262,9 +262,9 @@ int32_t mnu_ButtonsDump(MnuContext* c) {
 
 int32_t mnu_Update(MnuContext* c) {
     if (app_KeyState.downTable[(VK_UP & 0x7f) + 128] && app_KeyState.downTable[VK_F5]) mnu_ButtonsDump(c);
-    if (mnu_Transition.running && mnu_Transition.step) {
+    if (mnu_trans_Process.mnu_Transition.running && mnu_trans_Process.mnu_Transition.step) {
         app_MouseState.leftPressSeen = 0;  // not kept for the screen to come
-        return mnu_Transition.step();
+        return mnu_trans_Process.mnu_Transition.step();
     }
     mnu_ButtonsUpdate(c);
     mnu_KeysDispatch();

@@ -38,9 +38,22 @@ struct MnuMultiState {
     int32_t savedKeepRunning;
     MnuSessionButton buttons[MNU_MP_SESSION_BUTTONS];
 };
-extern MnuMultiState mnu_Multi;
-// The session being joined (none: all zero); the launch screen shares it.
-extern uint8_t mnu_ChosenSession[16];
+
+// The multiplayer screens' words, for the program's run: the screen's enter
+// keeps the runner's flag in them before the menus start, and the port an
+// environment's launch route names holds for every later game.
+struct MnuMultiProcess {
+    MnuMultiState mnu_Multi{};
+    // The session being joined (none: all zero); the launch screen shares it.
+    uint8_t mnu_ChosenSession[16]{};
+    // The UDP port a TCP/IP game is hosted on and searched from: the game's
+    // port 4533; the environment's launch route may name another, or 0 for
+    // any free one (docs/testing.md).
+    uint32_t mnu_MultiPort = 4533;
+    // The sessions the buttons showed when last logged.
+    int32_t sessionsLogged = 0;
+};
+extern MnuMultiProcess mnu_multi_Process;
 
 // The text of the current menu context's string, "" when it has none.
 const char* mnu_StringText(const char* key);
@@ -52,10 +65,6 @@ int32_t mnu_TextVisible(const char* text);
 const char* mnu_MultiErrorKey(int32_t code, int32_t type, int32_t lastError);
 // Opens the connection of CURRENT_PROVIDER: 1, or 0 with the error set.
 int32_t mnu_MultiConnect(void);
-// The UDP port a TCP/IP game is hosted on and searched from: the game's
-// port 4533; the environment's launch route may name another, or 0 for any
-// free one (docs/testing.md).
-extern uint32_t mnu_MultiPort;
 // Stops the search, clears the error, the join, the session list and the
 // chosen session.
 void mnu_MultiReset(void);

@@ -54,7 +54,6 @@ void mnu_StatsClear(MnuContext* c, const char* prefix);
 void mnu_StatsPairFormat(MnuContext* c, uint32_t fired, uint32_t hits, char* out, size_t size);
 void mnu_StatsTimeFormat(uint32_t minutes, char* out, size_t size);
 extern const AppStateRecord WndSplash;
-extern uint32_t mnu_SplashEnd;
 void cbStatsBack(int32_t);
 void cbSplashExit(int32_t);
 

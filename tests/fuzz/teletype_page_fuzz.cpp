@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     if (fuzz_WriteFile(path.c_str(), data, size) != 0) return 0;
-    MnuAnimePage& page = mnu_AnimePageRecord;
+    MnuAnimePage& page = mnu_teletype_Process.mnu_AnimePageRecord;
     mnu_AnimeLoad(&page, path.c_str());
-    mnu_AnimeEndCountdown = 80;
+    mnu_teletype_Process.mnu_AnimeEndCountdown = 80;
     for (int i = 0; i < 256 && !page.done; i++) {
         page.countdown = 0;
         mnu_AnimeType(&page);

@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         if (loadout) WndLoadOut.leave();
         ord_LoadoutEnd(0);
-        mnu_AnimeFree(&mnu_AnimePageRecord);
+        mnu_AnimeFree(&mnu_teletype_Process.mnu_AnimePageRecord);
         MissionScreensTest::TearDown();
     }
     bool loadout = false;
@@ -49,12 +49,12 @@ protected:
                  (int)lrx, (int)textId);
         test_WriteText("T.WES", page);
         ASSERT_EQ(mkdata_TableWrite(".", "PAGE.BIN", {{"PAGE", {{"TEXT", text}}}}), 0);
-        mnu_AnimeLoad(&mnu_AnimePageRecord, "T.WES");
+        mnu_AnimeLoad(&mnu_teletype_Process.mnu_AnimePageRecord, "T.WES");
     }
     // Types until the page is done; the pen's y when each character was
     // typed.
     std::string TypeAll() {
-        MnuAnimePage& p = mnu_AnimePageRecord;
+        MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
         std::string rows;
         otw_LockSurface();
         for (int32_t guard = 0; guard < 1000 && !p.done; guard++) {
@@ -77,11 +77,11 @@ protected:
 
 TEST_F(FlightScreens, MissingItemShowsTheFailureAndEndsAfterEightyTicks) {
     Page("ONE TWO", 600, 5);
-    MnuAnimePage& p = mnu_AnimePageRecord;
+    MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
     EXPECT_EQ(p.length, 0);
     EXPECT_EQ(p.x, 10);
     EXPECT_EQ(p.y, 20);
-    mnu_AnimeEndCountdown = 80;
+    mnu_teletype_Process.mnu_AnimeEndCountdown = 80;
     mnu_LeaveFlag = 0;
     int32_t draws = 0;
     while (!mnu_LeaveFlag && draws < 200) {
@@ -109,14 +109,14 @@ TEST_F(FlightScreens, TypingWrapsWordsAndTakesCrOnlyAsAWord) {
         // Margin 0: just wide enough for "CDEF" at the line's start.
         int32_t lrx = c.lrx ? c.lrx : 10 + 4 + font_StringWidth("CDEF", f->block.font);
         Page(c.text, lrx);
-        ASSERT_NE(mnu_AnimePageRecord.font, nullptr);
+        ASSERT_NE(mnu_teletype_Process.mnu_AnimePageRecord.font, nullptr);
         EXPECT_EQ(TypeAll(), c.rows) << c.text;
     }
     // The line after a "<CR>" starts at its left edge: the blank after the
     // mark is not typed as the new line's first character.
     Page("AB <CR> CD", 600);
     {
-        MnuAnimePage& p = mnu_AnimePageRecord;
+        MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
         otw_LockSurface();
         for (int32_t guard = 0; guard < 100 && !p.done && *p.current != 'C'; guard++) {
             p.countdown = 0;
@@ -129,15 +129,15 @@ TEST_F(FlightScreens, TypingWrapsWordsAndTakesCrOnlyAsAWord) {
     // Typed characters wait RATE ticks, blanks WHITESPACERATE.
     Page("A B", 600);
     otw_LockSurface();
-    mnu_AnimeType(&mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_AnimePageRecord.countdown, 3);
-    mnu_AnimePageRecord.countdown = 0;
-    mnu_AnimeType(&mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_AnimePageRecord.countdown, 1);
+    mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
+    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 3);
+    mnu_teletype_Process.mnu_AnimePageRecord.countdown = 0;
+    mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
+    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 1);
     otw_UnlockSurface();
-    mnu_AnimeTick(&mnu_AnimePageRecord);
-    mnu_AnimeTick(&mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_AnimePageRecord.countdown, 0);
+    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
+    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
+    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 0);
 }
 
 TEST_F(FlightScreens, TeletypeSkippedInQuickMissionsTypedInCampaigns) {
@@ -151,8 +151,8 @@ TEST_F(FlightScreens, TeletypeSkippedInQuickMissionsTypedInCampaigns) {
     mnu_LeaveFlag = 0;
     WndAnime.enter();
     EXPECT_EQ(mnu_LeaveFlag, 0);
-    EXPECT_GT(mnu_AnimePageRecord.length, 0);
-    EXPECT_NE(mnu_AnimePageRecord.background.pixels, nullptr);
+    EXPECT_GT(mnu_teletype_Process.mnu_AnimePageRecord.length, 0);
+    EXPECT_NE(mnu_teletype_Process.mnu_AnimePageRecord.background.pixels, nullptr);
     WndAnime.leave();
     // A mission without a page is skipped.
     mnu_MissionSelect(2, 2);
@@ -202,7 +202,7 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
         ASSERT_NE(partner, nullptr);
         EXPECT_EQ(partner->type, mine->type);
         EXPECT_EQ(partner->count, mine->count);
-        EXPECT_EQ(mnu_LoadoutStations[3].type, mine->type);
+        EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, mine->type);
         emptySeen += mine->type < 0;
     }
     EXPECT_EQ(emptySeen, 1);
@@ -213,7 +213,7 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
     EXPECT_NE(AreaText("TxtLODescPos2"), emptyWeight);
     mnu_LoadoutStorePrev(3);
     EXPECT_EQ(AreaText("TxtLODescPos2"), emptyWeight);
-    EXPECT_EQ(mnu_LoadoutStations[3].type, -1);
+    EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, -1);
     EXPECT_EQ(mnu_Loadout.marker, 3);
     EXPECT_EQ(mnu_Loadout.markerBlink, 8);
     // Backwards from the empty store: the option before it in the list.
@@ -221,7 +221,7 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
     for (const OrdOption* o = h->options; o && o->type >= 0; o = o->next) before = o;
     mnu_LoadoutStorePrev(3);
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(mnu_LoadoutStations[3].type, before->type);
+    EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, before->type);
 }
 
 TEST_F(FlightScreens, WeaponTextsRangeAndQuantity) {
@@ -349,7 +349,7 @@ TEST_F(PreviewDraw, AircraftWithItsStoresMatchesTheStoredPicture) {
     EXPECT_STREQ(mnu_Loadout.modelName, "loadkrx.pak");
     // A store on a station pair, seen from above and aside after the fly-in.
     for (int32_t i = 0; i < 2; i++) mnu_LoadoutStoreNext(2);
-    ASSERT_GE(mnu_LoadoutStations[2].type, 0);
+    ASSERT_GE(mnu_loadout_Process.mnu_LoadoutStations[2].type, 0);
     while (mnu_Loadout.flyIn > 0) mnu_LoadoutPreviewStep();
     mnu_Loadout.yaw = 200 * 65536;
     mnu_Loadout.pitch = 40 * 65536;

@@ -42,8 +42,8 @@ protected:
         app_QuitFlag = 0;
         app_Runner = AppRunnerState{};
         mnu_LeaveFlag = 0;
-        mnu_PageWindow = -1;
-        mnu_PageSeen = 0;
+        mnu_process_Process.mnu_PageWindow = -1;
+        mnu_process_Process.mnu_PageSeen = 0;
         ticks = 0;
         onTick = nullptr;
         timer = plat_TimerSetEvent(10, [](uint32_t, uintptr_t) {
@@ -127,8 +127,8 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
         SCOPED_TRACE(c.name);
         ticks = 0;
         mnu_LeaveFlag = 0;
-        mnu_PageSeen = 0;
-        mnu_PageWindow = -1;
+        mnu_process_Process.mnu_PageSeen = 0;
+        mnu_process_Process.mnu_PageWindow = -1;
         app_Runner.nextState = nullptr;
         onTick = c.act;
         mnu_OnlineServiceLaunch(0);
@@ -136,11 +136,11 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
         EXPECT_FALSE(plat_WindowIsMinimized(app_MainHwnd));
         EXPECT_EQ(mnu_LeaveFlag, c.handsOver ? 1 : 0);
         EXPECT_EQ(app_Runner.nextState, c.handsOver ? &WndLaunch : nullptr);
-        EXPECT_EQ(mnu_PageSeen, c.handsOver ? 1 : 0);
+        EXPECT_EQ(mnu_process_Process.mnu_PageSeen, c.handsOver ? 1 : 0);
         if (c.pageAfter == -2)
-            EXPECT_NE(mnu_PageWindow, -1);
+            EXPECT_NE(mnu_process_Process.mnu_PageWindow, -1);
         else
-            EXPECT_EQ(mnu_PageWindow, c.pageAfter);
+            EXPECT_EQ(mnu_process_Process.mnu_PageWindow, c.pageAfter);
         plat_HarnessToplevelClose("KVT Zelvoria Page");
         plat_HarnessToplevelClose("Game [NK=abc CK=def]");
     }

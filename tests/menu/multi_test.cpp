@@ -259,23 +259,23 @@ TEST_F(MultiScreenTest, ConnectionTypeAndSerialPortWrap) {
 }
 
 TEST_F(MultiScreenTest, CancelledPasswordDialogLeavesTheScreenReady) {
-    mnu_Multi.joining = 1;
-    mnu_Multi.pwOpen = 1;
-    mnu_Multi.pwAccepted = 1;
+    mnu_multi_Process.mnu_Multi.joining = 1;
+    mnu_multi_Process.mnu_Multi.pwOpen = 1;
+    mnu_multi_Process.mnu_Multi.pwAccepted = 1;
     cbMPPwCancel(0);
-    EXPECT_EQ(mnu_Multi.pwOpen, 0);
-    EXPECT_EQ(mnu_Multi.pwAccepted, 0);
-    mnu_Multi.joining = 0;
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.pwOpen, 0);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.pwAccepted, 0);
+    mnu_multi_Process.mnu_Multi.joining = 0;
     // A search starts again: the type's connection (IPX has no transport
     // here) fails with error 1 and the search is off, nothing is stuck.
     app_Settings.CURRENT_PROVIDER = 0;
     cbMPSearch(0);
-    EXPECT_EQ(mnu_Multi.searchKind, MNU_SEARCH_NONE);
-    EXPECT_EQ(mnu_Multi.error, 1);
-    EXPECT_EQ(mnu_Multi.errorCountdown, MNU_MP_ERROR_FRAMES);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_NONE);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 1);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.errorCountdown, MNU_MP_ERROR_FRAMES);
     // The error shows for its frames, then the status is idle again.
     for (int32_t i = 0; i <= MNU_MP_ERROR_FRAMES; i++) mnu_MultiStatusUpdate();
-    EXPECT_EQ(mnu_Multi.error, 0);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 0);
     net_DriverClose();
 }
 
@@ -318,7 +318,7 @@ protected:
     // Frames until the steps have run and stopped (or `limit` frames).
     void Frames(int32_t limit) {
         for (int32_t i = 0; i < limit && !mnu_LeaveFlag; i++) {
-            mnu_Transition.running = 0;
+            mnu_trans_Process.mnu_Transition.running = 0;
             if (WndLaunch.frame()) break;
         }
     }
@@ -436,12 +436,12 @@ TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
     app_Runner = AppRunnerState{};
     mnu_LeaveFlag = 0;
     cbMPSearch(0);
-    ASSERT_EQ(mnu_Multi.searchKind, MNU_SEARCH_MODEM) << mnu_Multi.error;
+    ASSERT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_MODEM) << mnu_multi_Process.mnu_Multi.error;
     // The first enumeration goes out after 80 frames; the session it finds
     // is joined in that frame, without the join button.
     for (int32_t i = 0; i < 81 && !mnu_LeaveFlag; i++) mnu_MultiStatusUpdate();
     EXPECT_EQ(g_modem.opens, 1);
-    EXPECT_EQ(mnu_LeaveFlag, 1) << mnu_Multi.error;
+    EXPECT_EQ(mnu_LeaveFlag, 1) << mnu_multi_Process.mnu_Multi.error;
     EXPECT_EQ(app_Runner.nextState, &WndLoading);
     EXPECT_EQ(app_Runner.followOn1, &WndMulti);
     EXPECT_EQ(net_Counters.serverPlayer, 7u);
@@ -458,8 +458,8 @@ TEST_F(MultiScreenTest, ModemWithoutPhoneNumberIsRefused) {
     app_Settings.PHONE_NUMBER[0] = 0;
     mnu_MultiReset();
     cbMPSearch(0);
-    EXPECT_EQ(mnu_Multi.searchKind, MNU_SEARCH_NONE);
-    EXPECT_EQ(mnu_Multi.error, 9);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_NONE);
+    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 9);
     net_DriverClose();
     plat_DplaySet(nullptr);
 }
