@@ -93,7 +93,6 @@ struct MnuBriefState {
     char routeMission[96];   // the mission the map screen last wrote the route for
 };
 extern MnuBriefState mnu_Brief;
-extern const AppStateRecord WndMisBrief;
 
 void mnu_BriefTextBuild(void);
 // The number of the flight's mission within its file (1 for a mission file
@@ -163,7 +162,6 @@ struct MnuTeletypeProcess {
     void* mark = nullptr;  // the heap mark the page's loads sit above
 };
 extern MnuTeletypeProcess mnu_teletype_Process;
-extern const AppStateRecord WndAnime;
 
 void mnu_AnimeLoad(MnuAnimePage* page, const char* file);
 void mnu_AnimeType(MnuAnimePage* page);

@@ -9,18 +9,6 @@
 #include "menu/menu.h"
 #include "menu/mnu.h"
 
-// Screens.
-extern const AppStateRecord WndCredits;
-extern const AppStateRecord WndMulti;
-extern const AppStateRecord WndLaunch;
-extern const AppStateRecord WndOption;
-extern const AppStateRecord WndQuickMis;
-extern const AppStateRecord WndNewCamp;
-extern const AppStateRecord WndMap;
-extern const AppStateRecord WndStats;
-extern const AppStateRecord WndLoadOut;
-extern const AppStateRecord WndLoading;
-
 // --- Process runner and online-service launch (mnu_process.cpp) ---
 // 0 started (and ended when waited for; the exit code stored when exitCode
 // is given), -1 the output file or the process could not be made, 2 the
@@ -73,7 +61,6 @@ inline int32_t& mnu_TransBack = mnu_main_Process.mnu_TransBack;
 
 void mnu_SystemStart(void);
 void mnu_DisplaySetup(void);
-int32_t mnu_StateFrame(void);
 void mnu_IdleRoutine(void);
 void mnu_MusicStart(void);
 void mnu_MusicStop(void);

@@ -62,7 +62,6 @@ struct MnuMapState {
     MnuImage* iconSets[MNU_MAP_ICON_SETS];
 };
 extern MnuMapState mnu_Map;
-extern const AppStateRecord WndMap;
 
 // A world position as picture pixels, and back (the picture height given).
 void mnu_MapPixelFromWorld(uint32_t x, uint32_t z, int32_t* px, int32_t* py);

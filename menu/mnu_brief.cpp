@@ -165,7 +165,9 @@ void Bookkeeping(bool menuWasStarted) {
     }
 }
 
-void BriefEnter(void) {
+}  // namespace
+
+void mnu_BriefEnter(void) {
     mnu_LeaveFlag = 0;
     bool started = mnu_Context && mnu_Context->callbacks == mnu_CallbackTable;
     if (!started) {
@@ -201,7 +203,7 @@ void BriefEnter(void) {
                       back ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
 }
 
-int32_t BriefFrame(void) {
+int32_t mnu_BriefFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     if (mnu_Context) mnu_Update(mnu_Context);
@@ -209,12 +211,12 @@ int32_t BriefFrame(void) {
     return 0;
 }
 
-void BriefDraw(void) {
+void mnu_BriefDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(mnu_BriefPage);
 }
 
-void BriefLeave(void) {
+void mnu_BriefLeave(void) {
     if (mnu_Brief.mapZone) chs_ZoneRemove(&mnu_ZoneList, mnu_Brief.mapZone);
     mnu_Brief.mapZone = nullptr;
     if (mnu_Brief.text) mem_Free(mnu_Brief.text);
@@ -227,6 +229,8 @@ void BriefLeave(void) {
     }
     if (!Quick()) mnu_CampLoadoutFree();
 }
+
+namespace {
 
 bool Held(uint32_t vk) {
     return app_KeyState.downTable[vk & 0x7F] || app_KeyState.downTable[128 + (vk & 0x7F)];
@@ -249,8 +253,6 @@ void Append(char* out, size_t size, size_t* at, const char* src, size_t n) {
 }
 
 }  // namespace
-
-const AppStateRecord WndMisBrief = {BriefEnter, BriefFrame, BriefDraw, BriefLeave, 0};
 
 void mnu_BriefMissionPrepare(bool menuWasStarted) {
     if (Quick()) {
@@ -278,7 +280,6 @@ void mnu_BriefMissionPrepare(bool menuWasStarted) {
         memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
                sizeof level_MissionOptionsFrontEnd);
 }
-
 
 void mnu_BriefPage(void) {
     MnuContext* c = mnu_Context;

@@ -56,7 +56,9 @@ void ContestPage(void) {
     mnu_WindowRefresh(c, "WndContest", nullptr, 0);
 }
 
-void ContestEnter(void) {
+}  // namespace
+
+void mnu_ContestEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_Contest.picture = 0;
     BackgroundFree();
@@ -90,16 +92,14 @@ void ContestEnter(void) {
     mnu_Contest.picture = picture;
 }
 
-void ContestDraw(void) {
+void mnu_ContestDraw(void) {
     if (mnu_Context) mnu_ScreenDraw(ContestPage);
 }
 
-void ContestLeave(void) {
+void mnu_ContestLeave(void) {
     app_Runner.nextState = &WndMisBrief;
     BackgroundFree();
 }
-
-}  // namespace
 
 int32_t mnu_ContestPictureDecode(uint8_t* buffer, int32_t size) {
     BackgroundFree();
@@ -129,8 +129,6 @@ int32_t mnu_ContestPictureDecode(uint8_t* buffer, int32_t size) {
 }
 
 void mnu_ContestFree(void) { BackgroundFree(); }
-
-const AppStateRecord WndContest = {ContestEnter, mnu_StateFrame, ContestDraw, ContestLeave, 0};
 
 void cbCONTESTBack(int32_t) { mnu_LeaveFlag = 1; }
 

@@ -52,7 +52,9 @@ int32_t GlobalKey(const char* key, int32_t low, int32_t high) {
 
 void CreditsPageDraw(void) { mnu_CreditsPage(); }
 
-void CreditsEnter(void) {
+}  // namespace
+
+void mnu_CreditsEnter(void) {
     MnuContext* c = mnu_Context;
     mnu_LeaveFlag = 0;
     mnu_WindowsCloseAll(c);
@@ -67,16 +69,12 @@ void CreditsEnter(void) {
     mnu_CreditsStart(c);
 }
 
-void CreditsScreenDraw(void) {
+void mnu_CreditsScreenDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(mnu_CreditsPage);
 }
 
-void CreditsLeave(void) { mnu_CreditsFree(mnu_Context); }
-
-}  // namespace
-
-const AppStateRecord WndCredits = {CreditsEnter, mnu_StateFrame, CreditsScreenDraw, CreditsLeave, 0};
+void mnu_CreditsLeave(void) { mnu_CreditsFree(mnu_Context); }
 
 void mnu_CreditAdd(MnuContext*, const MnuCredit* line) {
     if (!line) return;

@@ -169,7 +169,9 @@ void HostPage(void) {
     mnu_WindowTextDraw(c, Ctf() ? "WndHostCTF" : "WndHostDM");
 }
 
-void HostEnter(void) {
+}  // namespace
+
+void mnu_HostEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_SystemStart();
     MnuContext* c = mnu_Context;
@@ -220,19 +222,15 @@ void HostEnter(void) {
     mnu_TransitionSet(c, mnu_TransForward, "WndHost", HostPage, "TRANSITION_IN", nullptr);
 }
 
-void HostDraw(void) {
+void mnu_HostDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(HostPage);
 }
 
-void HostLeave(void) {
+void mnu_HostLeave(void) {
     text_ToUpper(app_Settings.HOST_GAME_PASSWORD);
     mnu_HostEditEnd();
 }
-
-}  // namespace
-
-const AppStateRecord WndHost = {HostEnter, mnu_StateFrame, HostDraw, HostLeave, 0};
 
 int32_t* mnu_HostRowSetting(int32_t gameType, int32_t row) {
     AppSettings& s = app_Settings;

@@ -56,10 +56,14 @@ void LaunchPage(void) {
     mnu_ImageAreasDraw(c);
 }
 
-void LaunchDraw(void) {
+}  // namespace
+
+void mnu_LaunchDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(LaunchPage);
 }
+
+namespace {
 
 // Shows a line in the current text box and moves on by `advance` lines.
 void Show(const char* text, int32_t advance) {
@@ -69,7 +73,7 @@ void Show(const char* text, int32_t advance) {
         char area[32];
         snprintf(area, sizeof area, "TxtLaunchBox%d", (int)g.line);
         if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, g.text[g.line]);
-        LaunchDraw();
+        mnu_LaunchDraw();
     }
     g.line += advance;
 }
@@ -234,7 +238,9 @@ void TitleRead(void) {
     mnu_LaunchAddressNormalise(mnu_LaunchPage.address);
 }
 
-void LaunchEnter(void) {
+}  // namespace
+
+void mnu_LaunchEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_SystemStart();
     g.line = 0;
@@ -294,7 +300,7 @@ void LaunchEnter(void) {
     }
 }
 
-int32_t LaunchFrame(void) {
+int32_t mnu_LaunchFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     switch (g.step) {
@@ -315,7 +321,9 @@ int32_t LaunchFrame(void) {
     return 0;
 }
 
-void LaunchLeave(void) { Client_LaunchStatus = 0; }
+void mnu_LaunchLeave(void) { Client_LaunchStatus = 0; }
+
+namespace {
 
 // Decodes the text from `from` (up to the end, "&" or the title's end) into
 // a field, as far as the key and the field go.
@@ -328,8 +336,6 @@ void Decode(const char* from, const char* titleEnd, char* field) {
 }
 
 }  // namespace
-
-const AppStateRecord WndLaunch = {LaunchEnter, LaunchFrame, LaunchDraw, LaunchLeave, 0};
 
 void mnu_LaunchTitleDecode(MnuLaunchTitle* t) {
     if (!t) return;

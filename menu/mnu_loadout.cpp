@@ -48,7 +48,9 @@ void LoadingPage(void) {
     mnu_ImageAreasDraw(c);
 }
 
-void LoadingEnter(void) {
+}  // namespace
+
+void mnu_LoadingEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_HoverCount = 0;
     MnuContext* c = mnu_Context;
@@ -62,7 +64,7 @@ void LoadingEnter(void) {
     mnu_TransitionSet(c, mnu_TransForward, "WndLoading", LoadingPage, "TRANSITION_IN", nullptr);
 }
 
-void LoadingDraw(void) {
+void mnu_LoadingDraw(void) {
     MnuContext* c = mnu_Context;
     if (!c || c->callbacks != mnu_CallbackTable) {
         mnu_LeaveFlag = 1;
@@ -74,7 +76,7 @@ void LoadingDraw(void) {
     if (!transition) mnu_LeaveFlag = 1;
 }
 
-void LoadingLeave(void) {
+void mnu_LoadingLeave(void) {
     mnu_MusicStop();
     if (mnu_Context) {
         mnu_Shutdown(mnu_Context);
@@ -89,10 +91,6 @@ void LoadingLeave(void) {
     mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
 }
 
-}  // namespace
-
-const AppStateRecord WndLoading = {LoadingEnter, mnu_StateFrame, LoadingDraw, LoadingLeave, 0};
-
 // --- The loadout screen ---
 
 namespace {
@@ -105,7 +103,6 @@ constexpr float kNauticalMiles = 0.00016420361f;
 constexpr int32_t kSpin[] = {98, 90, 82, 74, 68, 62, 56, 50, 45, 40, 35, 31, 27, 23, 19, 15, 12, 9, 6, 4, 3, 2, 1, 0, -1};
 constexpr MnuRect kMarkerRect = {60, 271, 222, 310};
 
-
 bool Quick(void) { return mnu_GameMode == 1; }
 
 const char* StringText(const char* key) {
@@ -116,7 +113,6 @@ const char* StringText(const char* key) {
 void SetText(const char* area, const char* text) {
     if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, text);
 }
-
 
 const char* GameText(int32_t item) {
     if (!mnu_Loadout.gameData || item < 0) return nullptr;
@@ -184,7 +180,9 @@ void ZonesAdd(void) {
     }
 }
 
-void LoadoutEnter(void) {
+}  // namespace
+
+void mnu_LoadoutEnter(void) {
     MnuContext* c = mnu_Context;
     poly_SetPixelMode(POLY_MODE_16);
     mnu_LeaveFlag = 0;
@@ -252,9 +250,13 @@ void LoadoutEnter(void) {
     mnu_TransitionSet(c, mnu_TransForward, "WndLoadOut", nullptr, "TRANSITION_IN", nullptr);
 }
 
+namespace {
+
 bool Held(uint32_t vk) { return app_KeyState.downTable[vk & 0x7F] || app_KeyState.downTable[128 + (vk & 0x7F)]; }
 
-int32_t LoadoutFrame(void) {
+}  // namespace
+
+int32_t mnu_LoadoutFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     MnuContext* c = mnu_Context;
@@ -270,6 +272,8 @@ int32_t LoadoutFrame(void) {
     }
     return 0;
 }
+
+namespace {
 
 // One triangle of three pixel rows centred at x; pointing down (rows of
 // 5, 3, 1 pixels) or up (1, 3, 5).
@@ -322,7 +326,9 @@ void LoadoutPage(void) {
     }
 }
 
-void LoadoutDraw(void) {
+}  // namespace
+
+void mnu_LoadoutDraw(void) {
     if (!mnu_Context) return;
     if (mnu_trans_Process.mnu_Transition.running) {
         mnu_TransitionFrame();
@@ -332,7 +338,7 @@ void LoadoutDraw(void) {
     mnu_ScreenDraw(LoadoutPage);
 }
 
-void LoadoutLeave(void) {
+void mnu_LoadoutLeave(void) {
     if (mnu_Loadout.modelName) pak_Release(mnu_Loadout.modelName);
     mnu_Loadout.model = nullptr;
     mnu_Loadout.modelName = nullptr;
@@ -354,6 +360,8 @@ void LoadoutLeave(void) {
     if (!Quick()) mnu_CampLoadoutFree();
     music_SetVariable(0, 0);
 }
+
+namespace {
 
 void StationCycle(int32_t n, int32_t forward) {
     if (n < 0 || n >= MNU_LO_STATIONS || !ord_Manager) return;
@@ -384,8 +392,6 @@ void End(int32_t accept) {
 }
 
 }  // namespace
-
-const AppStateRecord WndLoadOut = {LoadoutEnter, LoadoutFrame, LoadoutDraw, LoadoutLeave, 0};
 
 void mnu_LoadoutStationTexts(void) {
     for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {

@@ -37,7 +37,6 @@ namespace {
 
 bool Windowed(void) { return otw_State.windowed != 0; }
 
-
 // The 3D card's answer for 1024 x 768 x 16: 0 when it has the mode, -1
 // when it has not, 1 when no card driver is loaded.
 int32_t Card1024(void) {
@@ -61,7 +60,9 @@ void MainPage(void) {
     mnu_ImageAreasDraw(mnu_Context);
 }
 
-void MainEnter(void) {
+}  // namespace
+
+void mnu_MainEnter(void) {
     if (!app_Runner.prevState) {
         mnu_FirstEntry = 1;
         mnu_MusicPlaying = 0;
@@ -105,14 +106,10 @@ void MainEnter(void) {
     mnu_TransitionSet(c, mnu_TransBack, "WndMain", MainPage, "TRANSITION_IN", nullptr);
 }
 
-void MainDraw(void) {
+void mnu_MainDraw(void) {
     if (!mnu_Context || !mnu_Context->callbacks) return;
     mnu_ScreenDraw(MainPage);
 }
-
-}  // namespace
-
-const AppStateRecord WndMain = {MainEnter, mnu_StateFrame, MainDraw, nullptr, 0};
 
 void mnu_DisplaySetup(void) {
     mnu_Allow1024 = 0;

@@ -239,7 +239,9 @@ void MapPage(void) {
     mnu_PopupDraw(c);
 }
 
-void MapEnter(void) {
+}  // namespace
+
+void mnu_MapEnter(void) {
     MnuMapState& m = M();
     MnuContext* c = mnu_Context;
     mnu_LeaveFlag = 0;
@@ -296,7 +298,7 @@ void MapEnter(void) {
     WaypointPopup(0);
 }
 
-int32_t MapFrame(void) {
+int32_t mnu_MapFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     if (mnu_Context) mnu_Update(mnu_Context);
@@ -305,13 +307,13 @@ int32_t MapFrame(void) {
     return 0;
 }
 
-void MapDraw(void) {
+void mnu_MapDraw(void) {
     if (!mnu_Context) return;
     if (mnu_trans_Process.mnu_Transition.running) M().redraw = 1;
     mnu_ScreenDraw(MapPage);
 }
 
-void MapLeave(void) {
+void mnu_MapLeave(void) {
     MnuMapState& m = M();
     // The route as the flight will take it.
     char line[512];
@@ -339,10 +341,6 @@ void MapLeave(void) {
     m.dragged = nullptr;
     music_SetVariable(0, 0);
 }
-
-}  // namespace
-
-const AppStateRecord WndMap = {MapEnter, MapFrame, MapDraw, MapLeave, 0};
 
 void mnu_MapPixelFromWorld(uint32_t x, uint32_t z, int32_t* px, int32_t* py) {
     *px = (int32_t)(x >> 22);

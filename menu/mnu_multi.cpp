@@ -281,9 +281,6 @@ void PwDialogClose(int32_t accepted) {
     mnu_multi_Process.mnu_Multi.pwAccepted = accepted;
 }
 
-int32_t MultiFrame(void);
-void MultiDraw(void);
-
 // The join loop: 0 joined, else an error code.
 int32_t JoinLoop(SessionEntry* e) {
     uint32_t start = app_TickCount.load(std::memory_order_relaxed);
@@ -330,8 +327,8 @@ void Join(void) {
         mnu_multi_Process.mnu_Multi.pwAccepted = 0;
         PwDialogOpen();
         while (mnu_multi_Process.mnu_Multi.pwOpen && !Quitting()) {
-            if (MultiFrame()) break;
-            MultiDraw();
+            if (mnu_MultiFrame()) break;
+            mnu_MultiDraw();
             plat_Sleep(5);
         }
         if (mnu_multi_Process.mnu_Multi.pwOpen) PwDialogClose(0);
@@ -395,7 +392,9 @@ void MultiPage(void) {
     if (mnu_PopupDraw(c) == 1) Repaint("WndPwDlg");
 }
 
-void MultiEnter(void) {
+}  // namespace
+
+void mnu_MultiEnter(void) {
     mnu_multi_Process.mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
     app_TimerTickEnable(1);
     bool loaded = mnu_Context && mnu_Context->callbacks == mnu_CallbackTable;
@@ -445,7 +444,7 @@ void MultiEnter(void) {
                       fromMain ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
 }
 
-int32_t MultiFrame(void) {
+int32_t mnu_MultiFrame(void) {
     while (MainMinimised()) {
         if (mnu_LeaveFlag || Quitting()) return 1;
         WaitPass();
@@ -473,12 +472,12 @@ int32_t MultiFrame(void) {
     return mnu_LeaveFlag ? 1 : 0;
 }
 
-void MultiDraw(void) {
+void mnu_MultiDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(MultiPage);
 }
 
-void MultiLeave(void) {
+void mnu_MultiLeave(void) {
     mnu_MultiSearchStop();
     mnu_MultiEditEnd();
     plat_FileDelete(kTempOutput);
@@ -488,6 +487,8 @@ void MultiLeave(void) {
     for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.button = nullptr;
     text_ToUpper(app_Settings.GAME_PASSWORD);
 }
+
+namespace {
 
 // --- The options screen ---
 
@@ -520,7 +521,9 @@ void OptionPage(void) {
     mnu_WindowTextDraw(c, "WndMultiPw");
 }
 
-void OptionEnter(void) {
+}  // namespace
+
+void mnu_MultiOptionEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_SystemStart();
     MnuContext* c = mnu_Context;
@@ -547,17 +550,12 @@ void OptionEnter(void) {
     mnu_TransitionSet(c, mnu_TransForward, "WndMultiOption", OptionPage, "TRANSITION_IN", nullptr);
 }
 
-void OptionDraw(void) {
+void mnu_MultiOptionDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(OptionPage);
 }
 
-void OptionLeave(void) { SquadEditEnd(0); }
-
-}  // namespace
-
-const AppStateRecord WndMulti = {MultiEnter, MultiFrame, MultiDraw, MultiLeave, 0};
-const AppStateRecord WndMultiOption = {OptionEnter, mnu_StateFrame, OptionDraw, OptionLeave, 0};
+void mnu_MultiOptionLeave(void) { SquadEditEnd(0); }
 
 const char* mnu_StringText(const char* key) {
     const MnuString* s = mnu_Context ? mnu_StringFind(mnu_Context, key) : nullptr;

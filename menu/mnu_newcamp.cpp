@@ -253,7 +253,9 @@ void NewCampPage(void) {
     mnu_WindowTextDraw(c, kPages[mnu_NewCamp.subPage]);
 }
 
-void NewCampEnter(void) {
+}  // namespace
+
+void mnu_NewCampEnter(void) {
     MnuContext* c = Ctx();
     mnu_GameMode = 0;
     mnu_NewCamp.subPage = 0;
@@ -299,21 +301,17 @@ void NewCampEnter(void) {
                       back ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
 
-void NewCampDraw(void) {
+void mnu_NewCampDraw(void) {
     if (mnu_Context) mnu_ScreenDraw(NewCampPage);
 }
 
-void NewCampLeave(void) {
+void mnu_NewCampLeave(void) {
     MedalZonesRemove();
     SlotCommit();
     if (mnu_NewCamp.strings) mem_Free(mnu_NewCamp.strings);
     mnu_NewCamp.strings = nullptr;
     mnu_KeyCaptureSet(0);
 }
-
-}  // namespace
-
-const AppStateRecord WndNewCamp = {NewCampEnter, mnu_StateFrame, NewCampDraw, NewCampLeave, 0};
 
 void mnu_NewCampMedalsShow(void) {
     MnuContext* c = Ctx();

@@ -761,7 +761,9 @@ void Placement(MnuContext* c) {
     }
 }
 
-void OptEnter(void) {
+}  // namespace
+
+void mnu_OptionEnter(void) {
     MnuOptionState& o = mnu_Option;
     MnuContext* c = Ctx();
     mnu_LeaveFlag = 0;
@@ -814,7 +816,7 @@ void OptEnter(void) {
     mnu_TransitionSet(c, mnu_TransForward, "WndOption", OptPage, "TRANSITION_IN", nullptr);
 }
 
-int32_t OptFrame(void) {
+int32_t mnu_OptionFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     if (mnu_Option.page >= 5) mnu_OptScrollButtonsUpdate();
@@ -822,12 +824,12 @@ int32_t OptFrame(void) {
     return 0;
 }
 
-void OptDraw(void) {
+void mnu_OptionDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(OptPage);
 }
 
-void OptLeave(void) {
+void mnu_OptionLeave(void) {
     MnuOptionState& o = mnu_Option;
     mnu_OptKnobsRead();
     ZonesRemove();
@@ -847,6 +849,3 @@ void OptLeave(void) {
     o.remapKnob = nullptr;
 }
 
-}  // namespace
-
-const AppStateRecord WndOption = {OptEnter, OptFrame, OptDraw, OptLeave, 0};

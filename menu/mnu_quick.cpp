@@ -248,7 +248,6 @@ void KnobPlace(int32_t y) {
     k->flags |= MNU_IMAGE_AREA_REDRAW;
 }
 
-
 void CursorDrag(chs_Zone*, int32_t) {
     if (mnu_Context) mnu_CursorSet(mnu_Context, "Cursor2");
 }
@@ -334,7 +333,9 @@ void QuickPage(void) {
     }
 }
 
-void QuickEnter(void) {
+}  // namespace
+
+void mnu_QuickEnter(void) {
     MnuContext* c = mnu_Context;
     mnu_UserMissionName[0] = 0;
     memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
@@ -381,18 +382,18 @@ void QuickEnter(void) {
                       fromBriefing ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
 
-int32_t QuickFrame(void) {
+int32_t mnu_QuickFrame(void) {
     int32_t r = mnu_StateFrame();
     if (!r) mnu_QuickScrollButtonsUpdate();
     return r;
 }
 
-void QuickDraw(void) {
+void mnu_QuickDraw(void) {
     if (!mnu_Context) return;
     mnu_ScreenDraw(QuickPage);
 }
 
-void QuickLeave(void) {
+void mnu_QuickLeave(void) {
     for (QuickRow& r : g_rows) {
         if (r.buttonRecord) r.buttonRecord->caption = nullptr;
         r.buttonRecord = nullptr;
@@ -404,10 +405,6 @@ void QuickLeave(void) {
     mnu_Quick.available = nullptr;
     mnu_Quick.availableCount = 0;
 }
-
-}  // namespace
-
-const AppStateRecord WndQuickMis = {QuickEnter, QuickFrame, QuickDraw, QuickLeave, 0};
 
 void mnu_QuickReset(void) {
     for (QuickRow& r : g_rows) {

@@ -148,7 +148,9 @@ void WindowPage(const char* window) {
 
 void StatsPage(void) { WindowPage("WndStats"); }
 
-void StatsEnter(void) {
+}  // namespace
+
+void mnu_StatsEnter(void) {
     mnu_LeaveFlag = 0;
     MnuContext* c = mnu_Context;
     mnu_AcceptKeyCallbackSet(cbStatsBack);
@@ -161,13 +163,9 @@ void StatsEnter(void) {
     mnu_StatsFill(c, "TxtSt");
 }
 
-void StatsDraw(void) {
+void mnu_StatsDraw(void) {
     if (mnu_Context) mnu_ScreenDraw(StatsPage);
 }
-
-}  // namespace
-
-const AppStateRecord WndStats = {StatsEnter, mnu_StateFrame, StatsDraw, nullptr, 0};
 
 void cbStatsBack(int32_t) {
     if (mnu_LeaveFlag) return;
@@ -186,7 +184,9 @@ uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 void SplashPage(void) { WindowPage("WndSplash"); }
 
-void SplashEnter(void) {
+}  // namespace
+
+void mnu_SplashEnter(void) {
     mnu_LeaveFlag = 0;
     if (MnuContext* c = mnu_Context) {
         mnu_WindowsCloseAll(c);
@@ -199,7 +199,7 @@ void SplashEnter(void) {
     mnu_stats_Process.mnu_SplashEnd = Now() + kSplashTicks;
 }
 
-int32_t SplashFrame(void) {
+int32_t mnu_SplashFrame(void) {
     app_PumpMessagesEx();
     // Unsigned distance, so that the tick count may wrap.
     if ((int32_t)(Now() - mnu_stats_Process.mnu_SplashEnd) >= 0) mnu_LeaveFlag = 1;
@@ -208,18 +208,14 @@ int32_t SplashFrame(void) {
     return 0;
 }
 
-void SplashDraw(void) {
+void mnu_SplashDraw(void) {
     if (mnu_Context) mnu_ScreenDraw(SplashPage);
 }
 
-void SplashLeave(void) {
+void mnu_SplashLeave(void) {
     app_Runner.nextState = nullptr;
     app_Runner.chainEnded = 1;
 }
-
-}  // namespace
-
-const AppStateRecord WndSplash = {SplashEnter, SplashFrame, SplashDraw, SplashLeave, 0};
 
 void cbSplashExit(int32_t) {
     app_Runner.nextState = nullptr;

@@ -55,7 +55,9 @@ void AnimePageDraw(void) {
     mnu_ImageAreasDraw(c);
 }
 
-void AnimeEnter(void) {
+}  // namespace
+
+void mnu_AnimeEnter(void) {
     MnuContext* c = mnu_Context;
     mnu_teletype_Process.mnu_AnimeEndCountdown = kEndTicks;
     mnu_teletype_Process.started = 0;
@@ -87,7 +89,7 @@ void AnimeEnter(void) {
     mnu_LeaveFlag = 1;
 }
 
-int32_t AnimeFrame(void) {
+int32_t mnu_AnimeFrame(void) {
     app_PumpMessagesEx();
     if (mnu_LeaveFlag) return 1;
     if (mnu_Context) mnu_Update(mnu_Context);
@@ -95,7 +97,7 @@ int32_t AnimeFrame(void) {
     return 0;
 }
 
-void AnimeDraw(void) {
+void mnu_AnimeDraw(void) {
     MnuContext* c = mnu_Context;
     if (!c || mnu_LeaveFlag) return;
     if (mnu_trans_Process.mnu_Transition.running) {
@@ -120,17 +122,13 @@ void AnimeDraw(void) {
     otw_PresentFrame();
 }
 
-void AnimeLeave(void) {
+void mnu_AnimeLeave(void) {
     anim_SetFrameCallback(nullptr);
     mnu_AnimeFree(&mnu_teletype_Process.mnu_AnimePageRecord);
     if (mnu_teletype_Process.mark) mem_FreeFrom(mnu_teletype_Process.mark);
     mnu_teletype_Process.mark = nullptr;
     music_SetVariable(0, 0);
 }
-
-}  // namespace
-
-const AppStateRecord WndAnime = {AnimeEnter, AnimeFrame, AnimeDraw, AnimeLeave, 0};
 
 void mnu_AnimeFree(MnuAnimePage* page) {
     if (!page) return;

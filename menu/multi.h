@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "menu/menu.h"
 #include "menu/mnu.h"
 #include "base/runner.h"
 
-extern const AppStateRecord WndMultiOption;
-extern const AppStateRecord WndHost;
 
 // --- The multiplayer screen (mnu_multi.cpp) ---
 

@@ -53,7 +53,6 @@ void mnu_StatsClear(MnuContext* c, const char* prefix);
 // One fired/hit row's text: fired, hits and the hit ratio (0.0 without hits).
 void mnu_StatsPairFormat(MnuContext* c, uint32_t fired, uint32_t hits, char* out, size_t size);
 void mnu_StatsTimeFormat(uint32_t minutes, char* out, size_t size);
-extern const AppStateRecord WndSplash;
 void cbStatsBack(int32_t);
 void cbSplashExit(int32_t);
 
@@ -86,7 +85,6 @@ void mnu_NewCampCampaignStep(int32_t step);
 void mnu_NewCampMedalsShow(void);
 
 // --- The contest screen (mnu_contest.cpp) ---
-extern const AppStateRecord WndContest;
 // The key phrase the contest pictures are scrambled with.
 extern const char mnu_ContestKey[];
 constexpr uint32_t MNU_CONTEST_TICKS = 7200;

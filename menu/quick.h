@@ -33,7 +33,6 @@ void mnu_MissionSelect(int32_t fileNumber, int32_t missionNumber);
 MnuMissionHeader* mnu_QuickMissionCurrent(void);
 
 // The quick mission screen.
-extern const AppStateRecord WndMisBrief;
 
 struct MnuQuickState {
     MnuMissionHeader* available;  // "QuickMission List"
