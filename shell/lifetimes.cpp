@@ -11,6 +11,14 @@
 #include "platform/simlog.h"
 #include "sim/ai.h"
 
+namespace {
+
+struct AppLifetime {
+    LifeSpan span;
+    LifeReset reset;
+    const char* owner;
+};
+
 const AppLifetime app_Lifetimes[] = {
     // The menus: from their start to their shutdown, which frees every block
     // above their heap mark.
@@ -26,10 +34,6 @@ const AppLifetime app_Lifetimes[] = {
     // later flies in another game in this process must not find them.
     {LIFE_SERVER_LEVEL, ai_ClearModuleData, "unit AI groups"},
 };
-
-const int32_t app_LifetimeCount = static_cast<int32_t>(sizeof app_Lifetimes / sizeof app_Lifetimes[0]);
-
-namespace {
 
 // The spans' names in the simulation log: one word each.
 const char* const kSpanWords[LIFE_SPANS] = {"process", "menus", "flight", "server-level", "client-level", "screen"};

@@ -5,17 +5,8 @@
 
 #include "base/life.h"
 
-struct AppLifetime {
-    LifeSpan span;
-    LifeReset reset;
-    const char* owner;
-};
-
-extern const AppLifetime app_Lifetimes[];
-extern const int32_t app_LifetimeCount;
-
-// Registers every entry of the table; 0, or -1 when the registry refused one.
-// With KRX_STATECHECK=1 in the environment it also has every span's end
-// compare the span's records with clean ones, and write the outcome to the
-// simulation log (docs/testing.md).
+// Registers every entry of the table (app_Lifetimes in lifetimes.cpp); 0,
+// or -1 when the registry refused one. With KRX_STATECHECK=1 in the
+// environment it also has every span's end compare the span's records with
+// clean ones, and write the outcome to the simulation log (docs/testing.md).
 int32_t app_LifetimesRegister(void);
