@@ -10,6 +10,7 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
+#include "menu/callbacks.h"
 #include "menu/brief.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"

@@ -13,6 +13,7 @@
 #include "display/pal.h"
 #include "display/rast.h"
 #include "input/instate.h"
+#include "menu/callbacks.h"
 #include "menu/brief.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"

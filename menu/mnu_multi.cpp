@@ -9,6 +9,7 @@
 #include "base/filetable.h"
 #include "base/math.h"
 #include "base/text.h"
+#include "menu/callbacks.h"
 #include "menu/front.h"
 #include "menu/menu.h"
 #include "menu/mnu.h"

@@ -12,6 +12,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "display/pal.h"
+#include "menu/callbacks.h"
 #include "menu/mnu.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

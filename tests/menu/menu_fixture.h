@@ -10,6 +10,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "fixtures/workdir.h"
+#include "menu/callbacks.h"
 #include "menu/mnu.h"
 #include "mkdata.h"
 #include "platform/harness.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/callbacks.h"
 #include "menu/front.h"
 #include "menu/multi.h"
 #include "net/client.h"

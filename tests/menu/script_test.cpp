@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/callbacks.h"
 #include "display/pal.h"
 #include "menu_fixture.h"
 #include "display/loadwin.h"

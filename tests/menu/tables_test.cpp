@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/callbacks.h"
 #include "menu_fixture.h"
 
 namespace {

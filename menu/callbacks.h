@@ -1,5 +1,8 @@
 // The callback table: the names the menu script gives to buttons, bound
-// to the screens' handlers, each with the argument it passes.
+// to the screens' handlers, each with the argument it passes. A constant:
+// the program never writes it.
+#pragma once
+
 #include "menu/menu.h"
 #include "menu/mnu.h"
 #include "menu/front.h"
@@ -11,7 +14,7 @@
 #include "menu/multi.h"
 #include "menu/map.h"
 
-const MnuCallback mnu_CallbackTable[MNU_CALLBACK_COUNT + 1] = {
+inline constexpr MnuCallback mnu_CallbackTable[MNU_CALLBACK_COUNT + 1] = {
     {"cbInHover", cbInHover, 0},
     {"cbOutHover", cbOutHover, 0},
     {"cbCredits", cbCredits, 0},
