@@ -38,7 +38,6 @@
 #include "world/terrain.h"
 #include "world/trigaction.h"
 
-GameModeFlags level_GameMode = {};
 LevelProcess level_Process;
 LIFE_PROCESS_RECORD(level_Process)
 LevelServerLevel level_ServerLevel;

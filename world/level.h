@@ -17,6 +17,15 @@ struct ObjectRecord;
 
 constexpr int32_t LEVEL_NAME_SIZE = 96;
 
+// Game-mode flags, set by the front end before a launch (level_GameMode).
+struct GameModeFlags {
+    int32_t hosting;        // this process runs the server
+    int32_t sharedProcess;  // server and a local client in this process
+    int32_t singlePlayer;
+    int32_t display;        // this process shows a picture
+    int32_t quickMission;
+};
+
 // Mission names block: the mission file name and its reference file name.
 struct LevelMissionNames {
     char mission[LEVEL_NAME_SIZE];
@@ -210,6 +219,8 @@ struct LevelWaypointList {
 // What the front end chooses, the level's colours and the rest that lives
 // for the program's run (each load sets it anew where it uses it).
 struct LevelProcess {
+    // Set by the front end and the launch before each flight.
+    GameModeFlags level_GameMode{};
     LevelMissionNames level_MissionNames{};
     // A mission file chosen by the front end (empty for none); longer than
     // 95 characters is refused.
@@ -318,6 +329,7 @@ struct LevelFlight {
 extern LevelFlight level_Flight;
 
 // Names kept for the rooms that still read them by name.
+inline GameModeFlags& level_GameMode = level_Process.level_GameMode;
 inline LevelMissionNames& level_MissionNames = level_Process.level_MissionNames;
 inline char (&level_UserMission)[256] = level_Process.level_UserMission;
 inline int32_t& level_Region = level_Process.level_Region;
