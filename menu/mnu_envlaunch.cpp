@@ -78,7 +78,7 @@ bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
     mnu_HostEditEnd();
     cbHostHost(0);
     if (!mnu_LeaveFlag) {
-        fprintf(stderr, "krx: cannot host a game on port %u (%s)\n", (unsigned)port, mnu_HostStatus);
+        fprintf(stderr, "krx: cannot host a game on port %u (%s)\n", (unsigned)port, mnu_host_Menus.mnu_HostStatus);
         return false;
     }
     MissionNamesSet(mission);

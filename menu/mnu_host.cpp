@@ -15,13 +15,23 @@
 #include "net/player.h"
 #include "net/server_calls.h"
 #include "platform/timer.h"
+#include "base/life.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 
-char mnu_HostStatus[128] = {};
+MnuHostMenus mnu_host_Menus;
+LIFE_RECORD(LIFE_MENUS, mnu_host_Menus)
+
+namespace {
+
+void HostMenusForget(void) { mnu_host_Menus = {}; }
+
+}  // namespace
+
+LIFE_RESET(LIFE_MENUS, HostMenusForget, "mnu_host")
 
 namespace {
 
@@ -65,7 +75,6 @@ const RowRule kRules[2][MNU_HOST_ROWS] = {
 const char* const kRowAreas[MNU_HOST_ROWS] = {"TxtHostPlayer", "TxtHostBlackouts", "TxtHostShare1",   "TxtHostTOD",
                                               "TxtHostTerrain", "TxtHostTerrainSeq", "TxtHostRounds", "TxtHostShare2",
                                               "TxtHostSW",      "TxtHostAM",         "TxtHostShare3"};
-char g_rowText[MNU_HOST_ROWS][64];
 
 int32_t GameType(void) { return app_Settings.HOST_GAME_TYPE == 1 ? 1 : 0; }
 bool Ctf(void) { return app_Settings.HOST_GAME_TYPE == 1; }
@@ -75,35 +84,35 @@ void Repaint(void) {
 }
 
 void StatusShow(const char* key) {
-    text_CopyZ(mnu_HostStatus, mnu_StringText(key), sizeof mnu_HostStatus);
-    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, "TxtHostStatus", mnu_HostStatus);
+    text_CopyZ(mnu_host_Menus.mnu_HostStatus, mnu_StringText(key), sizeof mnu_host_Menus.mnu_HostStatus);
+    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, "TxtHostStatus", mnu_host_Menus.mnu_HostStatus);
 }
 
 void RowShowText(int32_t row) {
     const RowRule& r = kRules[GameType()][row];
     int32_t* setting = mnu_HostRowSetting(GameType(), row);
-    char* out = g_rowText[row];
+    char* out = mnu_host_Menus.rowText[row];
     out[0] = 0;
     if (setting) {
         int32_t v = *setting;
         char key[32];
         switch (r.show) {
-        case SHOW_NUMBER: snprintf(out, sizeof g_rowText[row], "%lu", (unsigned long)(uint32_t)v); break;
-        case SHOW_YESNO: text_CopyZ(out, mnu_StringText(v ? "YES" : "NO"), sizeof g_rowText[row]); break;
-        case SHOW_ENABLED: text_CopyZ(out, mnu_StringText(v ? "ENABLED" : "DISABLED"), sizeof g_rowText[row]); break;
+        case SHOW_NUMBER: snprintf(out, sizeof mnu_host_Menus.rowText[row], "%lu", (unsigned long)(uint32_t)v); break;
+        case SHOW_YESNO: text_CopyZ(out, mnu_StringText(v ? "YES" : "NO"), sizeof mnu_host_Menus.rowText[row]); break;
+        case SHOW_ENABLED: text_CopyZ(out, mnu_StringText(v ? "ENABLED" : "DISABLED"), sizeof mnu_host_Menus.rowText[row]); break;
         case SHOW_TOD:
         case SHOW_REGION:
             snprintf(key, sizeof key, r.show == SHOW_TOD ? "HO_TOD_%lu" : "HO_REGION_%lu", (unsigned long)(uint32_t)(v + 1));
-            text_CopyZ(out, mnu_StringText(key), sizeof g_rowText[row]);
+            text_CopyZ(out, mnu_StringText(key), sizeof mnu_host_Menus.rowText[row]);
             break;
         case SHOW_CHANGE: {
             static const char* const k[] = {"HO_INCREMENTAL", "HO_RANDOM", "HO_TIME_CHANGE"};
-            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof g_rowText[row]);
+            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof mnu_host_Menus.rowText[row]);
             break;
         }
         case SHOW_SIDE: {
             static const char* const k[] = {"HO_SIDE_FIRST", "HO_SIDE_PLAYER", "HO_SIDE_PLANE"};
-            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof g_rowText[row]);
+            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof mnu_host_Menus.rowText[row]);
             break;
         }
         case SHOW_NONE: break;
@@ -189,7 +198,7 @@ void mnu_HostEnter(void) {
         if (*v < 1) *v = 1;
     RowsShowAll();
     mnu_HostEditEnd();
-    mnu_HostStatus[0] = 0;
+    mnu_host_Menus.mnu_HostStatus[0] = 0;
     if (!c) return;
     const char* show = Ctf() ? "WndHostCTF" : "WndHostDM";
     mnu_WindowOpen(c, show);
@@ -203,7 +212,7 @@ void mnu_HostEnter(void) {
     mnu_EntryBind(c, "EntryHostGamePWA", s.RAW_SIDE1_PASSWORD, 11, end, "ARIAL10");
     mnu_EntryBind(c, "EntryHostGamePWB", s.RAW_SIDE2_PASSWORD, 11, end, "ARIAL10");
     mnu_EntryBind(c, "EntryHostCountry", s.HOST_COUNTRY_NAME, 4, end, "ARIAL10");
-    mnu_TextAreaSetText(c, "TxtHostStatus", mnu_HostStatus);
+    mnu_TextAreaSetText(c, "TxtHostStatus", mnu_host_Menus.mnu_HostStatus);
     const char* const buttons[] = {"BtnHOName", "BtnHOPassword", "BtnHOPasswordA", "BtnHOPasswordB", "BtnHOCountry"};
     for (int i = 0; i < 5; i++) mnu_ButtonTextAreaSet(c, kEntries[i], buttons[i]);
     mnu_ButtonTextAreaSet(c, "TxtHostServer", "BtnHOServerL");
@@ -273,7 +282,7 @@ void mnu_HostEditEnd(void) {
 
 int32_t mnu_HostStart(void) {
     AppSettings& s = app_Settings;
-    mnu_HostStatus[0] = 0;
+    mnu_host_Menus.mnu_HostStatus[0] = 0;
     if (!mnu_TextVisible(s.HOST_GAME_NAME)) {
         StatusShow("HO_BAD_NAME");
         return 0;

@@ -95,7 +95,14 @@ void cbMPOptSideTog(int32_t direction);
 // --- The host screen (mnu_host.cpp) ---
 
 constexpr int32_t MNU_HOST_ROWS = 11;
-extern char mnu_HostStatus[128];
+// The host screen's texts, for the menus: the screen's text areas point to
+// them, and they go with the areas at the menus' end.
+struct MnuHostMenus {
+    char mnu_HostStatus[128]{};
+    char rowText[MNU_HOST_ROWS][64]{};
+    bool operator==(const MnuHostMenus&) const = default;
+};
+extern MnuHostMenus mnu_host_Menus;
 // The row's value after one step (direction -1 or 1) for the game type;
 // rows without a setting keep the value.
 int32_t mnu_HostRowStep(int32_t gameType, int32_t row, int32_t value, int32_t direction);
