@@ -16,6 +16,7 @@ constexpr int32_t FIX_ONE = 65536;                // 1.0 in 16.16
 // Integer vector: three signed 32-bit components.
 struct FixVec3 {
     int32_t x, y, z;
+    bool operator==(const FixVec3&) const = default;
 };
 
 // World position: x, height, z, unsigned, 4096 units to the foot. The world

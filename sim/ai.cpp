@@ -1,5 +1,6 @@
 // Unit AI: creation of the mission's units, the group tables, mission start,
 // events, damage and death.
+#include "base/life.h"
 #include "sim/ai.h"
 
 #include <cstdio>
@@ -24,9 +25,10 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 
-AiModule ai_Module;
-int32_t ai_AirStartCount[2] = {};
-ObjectRecord* ai_Wingman = nullptr;
+AiServerLevel ai_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, ai_ServerLevel)
+AiProcess ai_Process;
+LIFE_PROCESS_RECORD(ai_Process)
 
 namespace {
 
@@ -38,8 +40,6 @@ constexpr int32_t kTimeStampAge = 0x2580;
 constexpr int32_t kAttachRange = 0x76C0000;
 constexpr int32_t kNearRange = 0x3B600000;
 constexpr int32_t kKindAircraft = 0, kKindGround = 1, kKindStructure = 2, kKindSpecial = 3;
-
-void DefaultMissionError(const char* text) { app_FatalMessage(text); }
 
 void Post(uint16_t type, uint16_t id, uint16_t code, uint16_t argument = 0, uint16_t extType = 0,
           uint16_t extId = 0) {
@@ -102,7 +102,7 @@ void CellListRemove(ObjectRecord* o) {
 
 bool InCellGrid(const ObjectRecord* o) {
     const _AI_DCB* u = reinterpret_cast<const _AI_DCB*>(o);
-    if (o->pool != &level_ServerArrays.ai || !(o->aiClass & 2)) return false;
+    if (o->pool != &level_ServerArrays.ai || !(o->aiClass & OBJ_CLASS_GROUND)) return false;
     return u->subtype != 7 && u->subtype != 8 && u->subtype != 9;
 }
 
@@ -236,7 +236,7 @@ const uint8_t* StepItems(int32_t list, uint32_t* count) {
 void LogUnit(const ObjectRecord* o, const char* kind, int32_t subtype) {
     const _AI_DCB* u = reinterpret_cast<const _AI_DCB*>(o);
     const bool ai = o->pool == &level_ServerArrays.ai;
-    if (ai && !(o->aiClass & 1)) {
+    if (ai && !(o->aiClass & OBJ_CLASS_AIRCRAFT)) {
         // A ground unit stands where its record puts it: how far the bottom
         // of its model is above the terrain under it (0 standing on it).
         const int32_t ground = terrain_HeightBilinear(&o->position) + (o->model ? o->model->baseHeight : 0);
@@ -251,7 +251,7 @@ void LogUnit(const ObjectRecord* o, const char* kind, int32_t subtype) {
 
 }  // namespace
 
-AiMissionErrorHandler ai_MissionErrorHandler = DefaultMissionError;
+void ai_MissionErrorFatal(const char* text) { app_FatalMessage(text); }
 
 void ai_MissionError(const char* format, const ObjectRecord* unit) {
     char name[64];
@@ -479,7 +479,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
 
 void ai_GroupAirborne(ObjectRecord* o) {
     _AI_DCB* u = ai_Unit(o);
-    if (!u || !(o->aiClass & 1)) return;
+    if (!u || !(o->aiClass & OBJ_CLASS_AIRCRAFT)) return;
     if (u->aiState != AI_STATE_IDLE && u->aiState != AI_STATE_GROUND && u->aiState != AI_STATE_TAKEOFF) return;
     const int32_t g = o->group & 127;
     if (ai_Module.onGround[g] <= 0) return;
@@ -576,7 +576,7 @@ void ai_ObjectDestroyed(ObjectRecord* o) {
 
 void ai_SightingEvents(ObjectRecord* spotter, ObjectRecord* hostile) {
     if (!spotter || !hostile) return;
-    const uint16_t groupType = (spotter->aiClass & 1) ? 1 : 2;
+    const uint16_t groupType = (spotter->aiClass & OBJ_CLASS_AIRCRAFT) ? 1 : 2;
     const uint16_t spotterGroup = spotter->group;
     if (hostile->flags & OBJ_FLAG_PLAYER) {
         Post(6, 0, 8, 0, groupType, spotterGroup);
@@ -598,7 +598,7 @@ void ai_NearEvents(ObjectRecord* o) {
         if (d >= kNearRange) continue;
         const uint16_t band = static_cast<uint16_t>((static_cast<int64_t>(d) / 0x17C + 0xE667) >> 16);
         Post(6, 0, 10, band, 0, Number(o));
-        Post(6, 0, 10, band, (o->aiClass & 1) ? 1 : 2, o->group);
+        Post(6, 0, 10, band, (o->aiClass & OBJ_CLASS_AIRCRAFT) ? 1 : 2, o->group);
         return;
     }
 }
@@ -639,7 +639,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     const uint16_t by = Number(attacker);
     PostObject(Number(o), 4);
     PostObject(Number(o), 8, by);
-    if (o->aiClass & 1) {
+    if (o->aiClass & OBJ_CLASS_AIRCRAFT) {
         Post(1, o->group, 4);
         Post(1, o->group, 6, 0, 0, by);
     } else {

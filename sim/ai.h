@@ -119,14 +119,23 @@ struct AiModule {
     int32_t subtype2Count;
     int32_t phase;                       // rotating seed of the frame counters
     int32_t sideLosses[2];
+    bool operator==(const AiModule&) const = default;
 };
-extern AiModule ai_Module;
-
-// Units that started in the air, per alliance (the object's alliance-B flag
-// picks the second).
-extern int32_t ai_AirStartCount[2];
-// The AI aircraft flying as the player's wingman, or null.
-extern ObjectRecord* ai_Wingman;
+// The unit AI's state of the server level.
+struct AiServerLevel {
+    AiModule ai_Module{};
+    // Units that started in the air, per alliance (the object's alliance-B
+    // flag picks the second).
+    int32_t ai_AirStartCount[2]{};
+    // The AI aircraft flying as the player's wingman, or null.
+    ObjectRecord* ai_Wingman = nullptr;
+    bool operator==(const AiServerLevel&) const = default;
+};
+extern AiServerLevel ai_ServerLevel;
+// Names kept for the rooms that still read them by name.
+inline AiModule& ai_Module = ai_ServerLevel.ai_Module;
+inline int32_t (&ai_AirStartCount)[2] = ai_ServerLevel.ai_AirStartCount;
+inline ObjectRecord*& ai_Wingman = ai_ServerLevel.ai_Wingman;
 
 // ---- Mission start -----------------------------------------------------------
 
@@ -152,7 +161,13 @@ void ai_PlayerWingmanSet(ObjectRecord* player);
 // handler shows the text and ends the program; tests and the fuzz target
 // put their own (which returns, and the caller gives up on the unit).
 typedef void (*AiMissionErrorHandler)(const char* text);
-extern AiMissionErrorHandler ai_MissionErrorHandler;
+// The program's handler: shows the text and ends the program.
+void ai_MissionErrorFatal(const char* text);
+struct AiProcess {
+    AiMissionErrorHandler ai_MissionErrorHandler = ai_MissionErrorFatal;
+};
+extern AiProcess ai_Process;
+inline AiMissionErrorHandler& ai_MissionErrorHandler = ai_Process.ai_MissionErrorHandler;
 void ai_MissionError(const char* format, const ObjectRecord* unit);
 
 // ---- Events --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // opened), asking the view each frame for the step of its low chase camera
 // that circles him (sim/viewreq.h). The pilot's shape is blended between key
 // models as it goes.
+#include "base/life.h"
 #include "sim/eject.h"
 
 #include <cstdlib>
@@ -30,8 +31,8 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 
-uint8_t view_MorphDisable = 0;
-ObjectRecord* view_EjectPilot = nullptr;
+EjectClientLevel eject_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, eject_ClientLevel)
 
 namespace {
 

@@ -6,10 +6,18 @@
 struct ObjectRecord;
 struct _PAK_HEADER;
 
-// Nonzero: the pilot's shape stays as it is and no seat falls away.
-extern uint8_t view_MorphDisable;
-// The pilot of the running sequence, or null.
-extern ObjectRecord* view_EjectPilot;
+// The sequence's words of the client level.
+struct EjectClientLevel {
+    // Nonzero: the pilot's shape stays as it is and no seat falls away.
+    uint8_t view_MorphDisable = 0;
+    // The pilot of the running sequence, or null.
+    ObjectRecord* view_EjectPilot = nullptr;
+    bool operator==(const EjectClientLevel&) const = default;
+};
+extern EjectClientLevel eject_ClientLevel;
+// Names kept for the rooms that still read them by name.
+inline uint8_t& view_MorphDisable = eject_ClientLevel.view_MorphDisable;
+inline ObjectRecord*& view_EjectPilot = eject_ClientLevel.view_EjectPilot;
 
 // Starts the sequence from the player's aircraft; nothing on the ground,
 // while a sequence runs, or when no record is free for the pilot.

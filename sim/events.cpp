@@ -1,10 +1,11 @@
 // The player's messages to the server, queued for the client to send.
+#include "base/life.h"
 #include "sim/events.h"
 
 #include "sim/upcalls.h"
 
-SimPlayerMessage sim_PlayerMessages[SIM_PLAYER_MESSAGES];
-int32_t sim_PlayerMessageCount = 0;
+EventsProcess events_Process;
+LIFE_PROCESS_RECORD(events_Process)
 
 namespace {
 

@@ -92,8 +92,16 @@ struct SimPlayerMessage {
 // The queue: what does not fit is dropped, as the client's message pool
 // drops what it cannot hold.
 constexpr int32_t SIM_PLAYER_MESSAGES = 64;
-extern SimPlayerMessage sim_PlayerMessages[SIM_PLAYER_MESSAGES];
-extern int32_t sim_PlayerMessageCount;
+// The queue lives for the program's run: emptied by each send of the
+// client and dropped at the client's start and stop.
+struct EventsProcess {
+    SimPlayerMessage sim_PlayerMessages[SIM_PLAYER_MESSAGES]{};
+    int32_t sim_PlayerMessageCount = 0;
+};
+extern EventsProcess events_Process;
+// Names kept for the rooms that still read them by name.
+inline SimPlayerMessage (&sim_PlayerMessages)[SIM_PLAYER_MESSAGES] = events_Process.sim_PlayerMessages;
+inline int32_t& sim_PlayerMessageCount = events_Process.sim_PlayerMessageCount;
 
 void sim_RaiseTrigger(uint16_t value, uint16_t trigger);
 // The reset with flag 1 gives the player's aircraft its hit points back at

@@ -1,6 +1,7 @@
 // The shipped aircraft type's flight model. Each frame copies the player
 // object into the record, runs the controls and the flight step in floats
 // (metres, kilograms, frames), and copies the result back into the object.
+#include "base/life.h"
 #include "sim/flight_jet.h"
 
 #include <cmath>
@@ -28,8 +29,8 @@
 #include "sim/upcalls.h"
 
 // The vapour trails are on.
-uint32_t jet_Options = JET_OPT_TRAIL;
-SndTrigFile* jet_SoundTable = nullptr;
+FlightJetFlight flight_jet_Flight;
+LIFE_RECORD(LIFE_FLIGHT, flight_jet_Flight)
 
 namespace {
 

@@ -202,11 +202,18 @@ enum : uint32_t {
     JET_OPT_READ_MACH = 0x800,
     JET_OPT_THRUST_BORNE = 0x40000,   // the game option that starts thrust-borne
 };
-extern uint32_t jet_Options;
-// The sound table that plays the aircraft's sounds; null while the level
-// has none.
 struct SndTrigFile;
-extern SndTrigFile* jet_SoundTable;
+// The jet's words of the flight: its options, and the sound table that
+// plays the aircraft's sounds (null while the level has none).
+struct FlightJetFlight {
+    uint32_t jet_Options = JET_OPT_TRAIL;
+    SndTrigFile* jet_SoundTable = nullptr;
+    bool operator==(const FlightJetFlight&) const = default;
+};
+extern FlightJetFlight flight_jet_Flight;
+// Names kept for the rooms that still read them by name.
+inline uint32_t& jet_Options = flight_jet_Flight.jet_Options;
+inline SndTrigFile*& jet_SoundTable = flight_jet_Flight.jet_SoundTable;
 
 // Hooks of the type.
 int32_t jet_Create(intptr_t record);

@@ -89,9 +89,17 @@ void fx_DebrisThink(ObjectRecord* object);
 // shows; the life (16.16, at most 0x1F0000) is the flight model's to set.
 // The point number and half-width vector W are the pair step's, for the
 // segment spawner.
-extern int32_t fx_TrailLife;
-extern int32_t fx_TrailPoint;
-extern FixVec3 fx_TrailHalfWidth;
+struct FxTrailClientLevel {
+    int32_t fx_TrailLife = 0x190000;
+    int32_t fx_TrailPoint = 0;
+    FixVec3 fx_TrailHalfWidth{};
+    bool operator==(const FxTrailClientLevel&) const = default;
+};
+extern FxTrailClientLevel fx_trail_ClientLevel;
+// Names kept for the rooms that still read them by name.
+inline int32_t& fx_TrailLife = fx_trail_ClientLevel.fx_TrailLife;
+inline int32_t& fx_TrailPoint = fx_trail_ClientLevel.fx_TrailPoint;
+inline FixVec3& fx_TrailHalfWidth = fx_trail_ClientLevel.fx_TrailHalfWidth;
 void fx_TrailPairStep(ObjectRecord* aircraft);
 ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previous);
 void fx_TrailThink(ObjectRecord* object);

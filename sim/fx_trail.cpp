@@ -3,6 +3,7 @@
 // fades by a fixed step per frame and removes itself; the aircraft keeps
 // the newest segment of each trail so that the next one joins it. The
 // segments' picture is the renderer's (fx_TrailDraw).
+#include "base/life.h"
 #include "sim/fx.h"
 
 #include "base/fix.h"
@@ -11,9 +12,8 @@
 #include "sim/plane.h"
 #include "world/objrec.h"
 
-int32_t fx_TrailLife = 0x190000;
-int32_t fx_TrailPoint = 0;
-FixVec3 fx_TrailHalfWidth = {0, 0, 0};
+FxTrailClientLevel fx_trail_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, fx_trail_ClientLevel)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/runner.h"
 #include "platform/simlog.h"
@@ -17,16 +18,10 @@
 #include "world/level.h"
 #include "world/orf.h"
 
-TacmapGoalList tacmap_Goals[TACMAP_GOAL_LISTS];
-int32_t tacmap_MissionOutcome = 0;
-uint32_t tacmap_OutcomeTick = 0;
-int32_t tacmap_BonusDone = 0;
-int32_t tacmap_MissionComplete = 0;
-uint32_t tacmap_CompleteTick = 0;
-int32_t tacmap_MissionCounted = 0;
-int32_t tacmap_MissionEndDone = 0;
-uint32_t tacmap_FlightStartTick = 0;
-uint32_t tacmap_PausedTicks = 0;
+GoalsFlight goals_Flight;
+LIFE_RECORD(LIFE_FLIGHT, goals_Flight)
+GoalsProcess goals_Process;
+LIFE_PROCESS_RECORD(goals_Process)
 
 namespace {
 

@@ -25,19 +25,47 @@ struct TacmapGoalList {
     int32_t visible;      // entries with a text
     int32_t remaining;    // visible goals not yet done
     int32_t kind;
+    bool operator==(const TacmapGoalList&) const = default;
 };
-extern TacmapGoalList tacmap_Goals[TACMAP_GOAL_LISTS];
-// Bonus goals done, the mission-complete flag and the tick it was reached.
-extern int32_t tacmap_BonusDone;
-extern int32_t tacmap_MissionComplete;
-extern uint32_t tacmap_CompleteTick;
-// A campaign mission counts in the campaign; set at goal load. The end
-// flag keeps the mission end to one run per flight.
-extern int32_t tacmap_MissionCounted;
-extern int32_t tacmap_MissionEndDone;
-// The flight's start tick and the ticks spent paused since.
-extern uint32_t tacmap_FlightStartTick;
-extern uint32_t tacmap_PausedTicks;
+
+// The goals' state of the flight.
+struct GoalsFlight {
+    TacmapGoalList tacmap_Goals[TACMAP_GOAL_LISTS]{};
+    // Bonus goals done, the mission-complete flag and the tick it was
+    // reached.
+    int32_t tacmap_BonusDone = 0;
+    int32_t tacmap_MissionComplete = 0;
+    uint32_t tacmap_CompleteTick = 0;
+    // A campaign mission counts in the campaign; set at goal load.
+    int32_t tacmap_MissionCounted = 0;
+    // The ticks spent paused since the flight's start.
+    uint32_t tacmap_PausedTicks = 0;
+    // The clock tick the outcome was last set at.
+    uint32_t tacmap_OutcomeTick = 0;
+    bool operator==(const GoalsFlight&) const = default;
+};
+extern GoalsFlight goals_Flight;
+// What the result screen reads after the flight: the mission outcome (0
+// running, 1 success, 2 failed, 3 abandoned), the end flag that keeps the
+// mission end to one run per flight, the flight's start tick.
+struct GoalsProcess {
+    int32_t tacmap_MissionOutcome = 0;
+    int32_t tacmap_MissionEndDone = 0;
+    uint32_t tacmap_FlightStartTick = 0;
+};
+extern GoalsProcess goals_Process;
+
+// Names kept for the rooms that still read them by name.
+inline TacmapGoalList (&tacmap_Goals)[TACMAP_GOAL_LISTS] = goals_Flight.tacmap_Goals;
+inline int32_t& tacmap_BonusDone = goals_Flight.tacmap_BonusDone;
+inline int32_t& tacmap_MissionComplete = goals_Flight.tacmap_MissionComplete;
+inline uint32_t& tacmap_CompleteTick = goals_Flight.tacmap_CompleteTick;
+inline int32_t& tacmap_MissionCounted = goals_Flight.tacmap_MissionCounted;
+inline int32_t& tacmap_MissionEndDone = goals_Process.tacmap_MissionEndDone;
+inline uint32_t& tacmap_FlightStartTick = goals_Process.tacmap_FlightStartTick;
+inline uint32_t& tacmap_PausedTicks = goals_Flight.tacmap_PausedTicks;
+inline int32_t& tacmap_MissionOutcome = goals_Process.tacmap_MissionOutcome;
+inline uint32_t& tacmap_OutcomeTick = goals_Flight.tacmap_OutcomeTick;
 // Reads the lists of group "MISS n GOALS" of a mission text table (none
 // without a table); frees the lists before.
 struct FileTable;
@@ -53,10 +81,6 @@ void tacmap_FlightClockReset(void);
 constexpr int32_t TACMAP_MISSION_COUNTERS = 512;
 int32_t tacmap_MissionCounter(int32_t n);
 
-// The mission outcome: 0 running, 1 success, 2 failed, 3 abandoned; and the
-// clock tick it was last set at.
-extern int32_t tacmap_MissionOutcome;
-extern uint32_t tacmap_OutcomeTick;
 // The player is lost: the mission fails unless it is decided already (a
 // success taken in this very tick does not stand against the loss).
 void tacmap_MissionFailed(void);

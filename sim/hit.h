@@ -14,8 +14,18 @@ struct SimHitRecord {
     uint32_t serial;       // the weapon's serial
     int32_t debris;        // the value of the EVENT_DEBRIS a hit player aircraft sends
     int32_t weaponType;    // the weapon type index of its EVENT_BEENHIT (0 for cannon hits)
+    bool operator==(const SimHitRecord&) const = default;
 };
-extern SimHitRecord sim_HitRecord;
+// The weapon hits' words of the server level: the hit record and the
+// player's last launched weapon (the missile camera follows it).
+struct WeaponHitServerLevel {
+    SimHitRecord sim_HitRecord{};
+    ObjectRecord* weapon_LastLaunch = nullptr;
+    bool operator==(const WeaponHitServerLevel&) const = default;
+};
+extern WeaponHitServerLevel weapon_hit_ServerLevel;
+// Names kept for the rooms that still read them by name.
+inline SimHitRecord& sim_HitRecord = weapon_hit_ServerLevel.sim_HitRecord;
 
 // Weapon types 0..38, wingman orders 0..9.
 constexpr int32_t SIM_WEAPON_TYPES = 39;

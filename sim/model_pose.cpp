@@ -28,10 +28,11 @@ void Angle(ObjectRecord* o, int32_t level, int32_t n, int32_t which, int32_t val
     if (PakSubObject* p = model_PartFind(o, level, n)) p->angles[which] = value;
 }
 
-}  // namespace
+// Pose routines by the model's pose-kind word.
+const ObjectPartHook kPoseTable[MODEL_POSE_KINDS] = {model_AnimStep, model_PoseGear, model_PoseRadar,
+                                                     model_PoseJet,  model_PoseRotor, model_PoseRotor};
 
-const ObjectPartHook model_PoseTable[MODEL_POSE_KINDS] = {model_AnimStep, model_PoseGear, model_PoseRadar,
-                                                        model_PoseJet,  model_PoseRotor, model_PoseRotor};
+}  // namespace
 
 PakSubObject* model_PartFind(const ObjectRecord* object, int32_t level, int32_t n) {
     if (!object || !object->model || n < 0 || n >= PAK_ORIENT_PARTS) return nullptr;
@@ -103,5 +104,5 @@ int32_t model_PoseKind(const _PAK_HEADER* model) {
 
 void model_PoseBind(ObjectRecord* object) {
     if (!object) return;
-    object->partHook = model_PoseTable[model_PoseKind(object->model)];
+    object->partHook = kPoseTable[model_PoseKind(object->model)];
 }

@@ -12,32 +12,17 @@
 #include "sim/viewreq.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"
+#include "base/life.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
 
-ObjectRecord* obj_Current = nullptr;
-
-ObjCategoryList obj_CategoryLists[OBJ_CATEGORY_LISTS] = {
-    {OBJ_CATEGORY_01, 128, 0, {}},       {OBJ_CATEGORY_PLAYER_TARGET, 128, 0, {}},
-    {OBJ_CATEGORY_10, 64, 0, {}},        {OBJ_CATEGORY_LANDING, 256, 0, {}},
-    {OBJ_CATEGORY_20, 128, 0, {}},       {OBJ_CATEGORY_40, 128, 0, {}},
-};
-int32_t obj_PlayerTargetsEnabled = 1;
-
-FixAngles obj_PendingAngles = {};
-uint16_t obj_PendingType = 0;
-
-ObjectRecord* obj_ClientStatics[OBJ_CLIENT_STATICS];
-int32_t obj_ClientStaticCount = 0;
-int32_t obj_StaticCount = 0;
+ObjServerLevel obj_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, obj_ServerLevel)
 
 namespace {
 
-// Variables holding an object pointer; a null entry ends the table.
-ObjectRecord** g_references[OBJ_REFERENCE_SLOTS + 1];
-ObjectRecord* g_lastReplacement = nullptr;
 
 // A process runs a client unless it is a dedicated server.
 bool RunsClient() { return !level_GameMode.hosting || level_GameMode.sharedProcess; }
@@ -134,7 +119,10 @@ ObjectRecord* EffectSpawn(DcbPool* pool, int32_t type, const FixWorldPos* positi
 
 void obj_ListsReset(void) {
     obj_TypeListReset();
-    for (ObjCategoryList& list : obj_CategoryLists) list.count = 0;
+    for (ObjCategoryList& list : obj_CategoryLists) {
+        list.count = 0;
+        for (ObjectRecord*& item : list.items) item = nullptr;
+    }
     obj_ClientStaticCount = 0;
     obj_StaticCount = 0;
     obj_PendingAngles = {};
@@ -191,7 +179,7 @@ void obj_Free(ObjectRecord* object) {
 
 void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    g_lastReplacement = replacement;
+    obj_ServerLevel.lastReplacement = replacement;
     // The views that watch it are told (view_ObjectRemoved).
     SimViewRequests& v = viewreq_State;
     if (object == v.viewed || object == v.missileViewed || object == v.targetViewed) {
@@ -212,33 +200,33 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
 
 void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    for (ObjectRecord** const* v = g_references; *v; v++)
+    for (ObjectRecord** const* v = obj_ServerLevel.references; *v; v++)
         if (**v == object) **v = replacement;
 }
 
-void obj_ReferencesClear(ObjectRecord* object) { obj_ReferencesReplace(object, g_lastReplacement); }
+void obj_ReferencesClear(ObjectRecord* object) { obj_ReferencesReplace(object, obj_ServerLevel.lastReplacement); }
 
 int32_t obj_ReferenceAdd(ObjectRecord** variable) {
     if (!variable) return -1;
     int32_t n = 0;
-    for (; g_references[n]; n++)
-        if (g_references[n] == variable) return 0;
+    for (; obj_ServerLevel.references[n]; n++)
+        if (obj_ServerLevel.references[n] == variable) return 0;
     if (n >= OBJ_REFERENCE_SLOTS) return -1;
-    g_references[n] = variable;
-    g_references[n + 1] = nullptr;
+    obj_ServerLevel.references[n] = variable;
+    obj_ServerLevel.references[n + 1] = nullptr;
     return 0;
 }
 
 void obj_ReferenceRemove(ObjectRecord** variable) {
     int32_t n = 0;
-    while (g_references[n] && g_references[n] != variable) n++;
-    if (!g_references[n]) return;
-    for (; g_references[n]; n++) g_references[n] = g_references[n + 1];
+    while (obj_ServerLevel.references[n] && obj_ServerLevel.references[n] != variable) n++;
+    if (!obj_ServerLevel.references[n]) return;
+    for (; obj_ServerLevel.references[n]; n++) obj_ServerLevel.references[n] = obj_ServerLevel.references[n + 1];
 }
 
 void obj_ReferencesForget(void) {
-    memset(g_references, 0, sizeof g_references);
-    g_lastReplacement = nullptr;
+    memset(obj_ServerLevel.references, 0, sizeof obj_ServerLevel.references);
+    obj_ServerLevel.lastReplacement = nullptr;
 }
 
 void obj_ComposeAttitude(FixAngles* attitude, const FixAngles* rates) {

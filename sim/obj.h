@@ -15,9 +15,6 @@
 #include "world/objgeom.h"
 #include "world/objrec.h"
 
-// The object the last creation made.
-extern ObjectRecord* obj_Current;
-
 // Category lists, in the order of the flag bits below; each drops what does
 // not fit. Filled only on the side that simulates the world.
 constexpr int32_t OBJ_CATEGORY_LISTS = 6;
@@ -33,22 +30,11 @@ struct ObjCategoryList {
     int32_t capacity;
     int32_t count;
     ObjectRecord* items[256];
+    bool operator==(const ObjCategoryList&) const = default;
 };
-extern ObjCategoryList obj_CategoryLists[OBJ_CATEGORY_LISTS];
-// While 0, objects stay off the player target list.
-extern int32_t obj_PlayerTargetsEnabled;
-
-// The values the next obj_StaticCreate takes: its heading (the two angles
-// after it are cleared with it) and its type number.
-extern FixAngles obj_PendingAngles;
-extern uint16_t obj_PendingType;
 
 // The client's static objects, in creation order.
 constexpr int32_t OBJ_CLIENT_STATICS = 1000;
-extern ObjectRecord* obj_ClientStatics[OBJ_CLIENT_STATICS];
-extern int32_t obj_ClientStaticCount;
-// Static objects created since the last reset.
-extern int32_t obj_StaticCount;
 
 // Level start, before the static objects are created: empties the category
 // lists and the client's static list.
@@ -109,8 +95,8 @@ struct ObjTypeList {
     ObjectRecord* head;
     ObjectRecord* tail;
     int32_t count;
+    bool operator==(const ObjTypeList&) const = default;
 };
-extern ObjTypeList obj_TypeList;
 void obj_TypeListPush(ObjectRecord* object);
 void obj_TypeListAppend(ObjectRecord* object);
 void obj_TypeListUnlink(ObjectRecord* object);
@@ -135,10 +121,9 @@ struct ObjLabelEntry {
     uint8_t number;
     uint8_t flags;
     const ObjectRecord* record;
+    bool operator==(const ObjLabelEntry&) const = default;
 };
 constexpr int32_t OBJ_LABELS = 128;
-extern ObjLabelEntry obj_LabelTable[OBJ_LABELS];
-extern int32_t obj_LabelCount;
 // 0 with the label composed, -1 for an unknown entry or no buffer.
 int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size);
 // Gives a unit of the mission or a player's aircraft the next entry of the
@@ -188,8 +173,8 @@ struct ObjSearchState {
     int32_t cone;            // 1/512 turns
     FixVec3 forward;         // 16.16
     uint8_t sideMask;
+    bool operator==(const ObjSearchState&) const = default;
 };
-extern ObjSearchState obj_Search;
 // Nonzero for the server's own record of an aircraft, AI unit or weapon. In a
 // game whose server shares the process the player's searches skip these and
 // see the client's copies, as a client of a remote server does.
@@ -226,8 +211,6 @@ int32_t obj_FindNearestFiltered(const ObjectRecord* searcher, const ObjectRecord
 constexpr int32_t OBJ_CANDIDATES = 8;
 constexpr int32_t OBJ_CANDIDATE_RANGE = 0x3B600000;   // 243200 feet
 constexpr int32_t OBJ_SYS_DEGRADED_SEARCH = 21;
-extern ObjectRecord* obj_Candidates[OBJ_CANDIDATES];
-extern int32_t obj_CandidateCount;
 int32_t obj_BuildCandidates(ObjectRecord* searcher, uint8_t flags, uint8_t categories);
 // The searcher takes the target (null: none), logged; a change of the
 // player's target is given to the target camera.
@@ -244,10 +227,6 @@ ObjectRecord* obj_ConeTargetNext(ObjectRecord* searcher, uint8_t flags, uint8_t 
 // of the player target list (category 0x04); the cue (counted in
 // plane_TargetCues while plane_TargetCueOption is on); the automatic
 // reacquisition with the gear up and the radar working.
-extern int32_t plane_TargetListIndex;
-extern int32_t plane_TargetCueOption;
-extern int32_t plane_RadarLockOption;
-extern int32_t plane_TargetCues;
 void plane_TargetFromList(ObjectRecord* player);
 void plane_TargetCue(void);
 void plane_TargetReacquire(ObjectRecord* player);
@@ -255,12 +234,86 @@ void plane_TargetReacquire(ObjectRecord* player);
 // one of them (the operation ran), else 0.
 int32_t plane_TargetKey(ObjectRecord* player, int32_t code);
 
+// The objects' state of the server level.
+struct ObjServerLevel {
+    // The object the last creation made.
+    ObjectRecord* obj_Current = nullptr;
+    // While 0, objects stay off the player target list.
+    int32_t obj_PlayerTargetsEnabled = 1;
+    // The values the next obj_StaticCreate takes: its heading (the two
+    // angles after it are cleared with it) and its type number.
+    FixAngles obj_PendingAngles{};
+    uint16_t obj_PendingType = 0;
+    // The client's static objects, in creation order.
+    ObjectRecord* obj_ClientStatics[OBJ_CLIENT_STATICS]{};
+    int32_t obj_ClientStaticCount = 0;
+    // Static objects created since the last reset.
+    int32_t obj_StaticCount = 0;
+    // Variables holding an object pointer (a null entry ends the table), and
+    // the object the last replacement put in them.
+    ObjectRecord** references[OBJ_REFERENCE_SLOTS + 1]{};
+    ObjectRecord* lastReplacement = nullptr;
+    // The category lists, emptied by obj_ListsReset.
+    ObjCategoryList obj_CategoryLists[OBJ_CATEGORY_LISTS] = {
+        {OBJ_CATEGORY_01, 128, 0, {}},       {OBJ_CATEGORY_PLAYER_TARGET, 128, 0, {}},
+        {OBJ_CATEGORY_10, 64, 0, {}},        {OBJ_CATEGORY_LANDING, 256, 0, {}},
+        {OBJ_CATEGORY_20, 128, 0, {}},       {OBJ_CATEGORY_40, 128, 0, {}},
+    };
+    bool operator==(const ObjServerLevel&) const = default;
+};
+extern ObjServerLevel obj_ServerLevel;
+
+// The searches' state of the server level: the type list and the last
+// search's filter.
+struct ObjQueryServerLevel {
+    ObjTypeList obj_TypeList{};
+    ObjSearchState obj_Search{};
+    bool operator==(const ObjQueryServerLevel&) const = default;
+};
+extern ObjQueryServerLevel obj_query_ServerLevel;
+
+// The target selection's state of the server level.
+struct ObjTargetServerLevel {
+    ObjectRecord* obj_Candidates[OBJ_CANDIDATES]{};
+    int32_t obj_CandidateCount = 0;
+    // The label table, emptied at each mission start (obj_ClearLabelCache).
+    ObjLabelEntry obj_LabelTable[OBJ_LABELS]{};
+    int32_t obj_LabelCount = 0;
+    int32_t plane_TargetListIndex = 0;
+    int32_t plane_TargetCueOption = 1;
+    int32_t plane_RadarLockOption = 0;
+    int32_t plane_TargetCues = 0;
+    bool operator==(const ObjTargetServerLevel&) const = default;
+};
+extern ObjTargetServerLevel obj_target_ServerLevel;
+
+// Names kept for the rooms that still read them by name.
+inline ObjectRecord*& obj_Current = obj_ServerLevel.obj_Current;
+inline ObjCategoryList (&obj_CategoryLists)[OBJ_CATEGORY_LISTS] = obj_ServerLevel.obj_CategoryLists;
+inline int32_t& obj_PlayerTargetsEnabled = obj_ServerLevel.obj_PlayerTargetsEnabled;
+inline FixAngles& obj_PendingAngles = obj_ServerLevel.obj_PendingAngles;
+inline uint16_t& obj_PendingType = obj_ServerLevel.obj_PendingType;
+inline ObjectRecord* (&obj_ClientStatics)[OBJ_CLIENT_STATICS] = obj_ServerLevel.obj_ClientStatics;
+inline int32_t& obj_ClientStaticCount = obj_ServerLevel.obj_ClientStaticCount;
+inline int32_t& obj_StaticCount = obj_ServerLevel.obj_StaticCount;
+inline ObjTypeList& obj_TypeList = obj_query_ServerLevel.obj_TypeList;
+inline ObjSearchState& obj_Search = obj_query_ServerLevel.obj_Search;
+inline ObjectRecord* (&obj_Candidates)[OBJ_CANDIDATES] = obj_target_ServerLevel.obj_Candidates;
+inline int32_t& obj_CandidateCount = obj_target_ServerLevel.obj_CandidateCount;
+inline ObjLabelEntry (&obj_LabelTable)[OBJ_LABELS] = obj_target_ServerLevel.obj_LabelTable;
+inline int32_t& obj_LabelCount = obj_target_ServerLevel.obj_LabelCount;
+inline int32_t& plane_TargetListIndex = obj_target_ServerLevel.plane_TargetListIndex;
+inline int32_t& plane_TargetCueOption = obj_target_ServerLevel.plane_TargetCueOption;
+inline int32_t& plane_RadarLockOption = obj_target_ServerLevel.plane_RadarLockOption;
+inline int32_t& plane_TargetCues = obj_target_ServerLevel.plane_TargetCues;
+
 // A checked reference to a pooled record: stale once the record has gone
 // back to its pool or been taken again.
 struct ObjHandle {
     DcbPool* pool;
     uint32_t index;
     uint32_t serial;
+    bool operator==(const ObjHandle&) const = default;
 };
 // The handle of a pooled record; the empty handle for null.
 ObjHandle obj_HandleMake(const ObjectRecord* object);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/life.h"
 #include "base/dlist.h"
 #include "sim/obj.h"
 #include "world/dcbpool.h"
@@ -12,8 +13,8 @@
 #include "world/objarray.h"
 #include "world/terrain.h"
 
-ObjTypeList obj_TypeList;
-ObjSearchState obj_Search;
+ObjQueryServerLevel obj_query_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, obj_query_ServerLevel)
 
 namespace {
 
@@ -184,7 +185,7 @@ int32_t obj_CandidateFilter(const ObjectRecord* searcher, const ObjectRecord* o,
 }
 
 int32_t obj_IsDetected(const ObjectRecord* o, int32_t distance, int32_t range) {
-    if (range == -1 || !(o->aiClass & 1)) return 1;
+    if (range == -1 || !(o->aiClass & OBJ_CLASS_AIRCRAFT)) return 1;
     return distance < ((static_cast<int64_t>(range) * obj_SignatureFactor(o)) >> 16) ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/filetable.h"
 #include "platform/simlog.h"
 #include "sim/viewreq.h"
@@ -14,14 +15,8 @@
 #include "sim/weapon.h"
 #include "world/pak.h"
 
-ObjectRecord* obj_Candidates[OBJ_CANDIDATES];
-int32_t obj_CandidateCount;
-ObjLabelEntry obj_LabelTable[OBJ_LABELS];
-int32_t obj_LabelCount;
-int32_t plane_TargetListIndex;
-int32_t plane_TargetCueOption = 1;
-int32_t plane_RadarLockOption;
-int32_t plane_TargetCues;
+ObjTargetServerLevel obj_target_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, obj_target_ServerLevel)
 
 namespace {
 
@@ -289,6 +284,7 @@ void obj_LabelAdd(const ObjectRecord* object) {
 
 void obj_ClearLabelCache(void) {
     obj_LabelCount = 0;
+    for (ObjLabelEntry& e : obj_LabelTable) e = ObjLabelEntry{};
     obj_Search = ObjSearchState{};
     obj_CandidateCount = 0;
     for (ObjectRecord*& c : obj_Candidates) c = nullptr;

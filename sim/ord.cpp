@@ -16,11 +16,11 @@
 #include "world/pak.h"
 #include "sim/upcalls.h"
 
-_ORDNANCE_MANAGER* ord_Manager = nullptr;
-OrdStoreRelease ord_StoreRelease;
-OrdLoadout ord_SavedStoreList;
-_PAK_HEADER* ord_AircraftModel = nullptr;
-int32_t ord_PreviewEnabled = 0;
+static_assert(ORD_STATIONS == PAK_ORIENT_PARTS);
+OrdClientLevel ord_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, ord_ClientLevel)
+OrdProcess ord_Process;
+LIFE_PROCESS_RECORD(ord_Process)
 
 namespace {
 
@@ -71,19 +71,14 @@ void PanelUnlinkMount(_ORDNANCE_MOUNT* m) {
 
 // --- the station content the preview changes ---------------------------------
 
-_PAK_HEADER* g_stationContent[PAK_ORIENT_PARTS];
-
 namespace {
 // The manager, its mounts and the store models live in the client's level
 // memory. The aircraft's release takes them down in order; when the level's
 // memory goes without it (a client stopped before its aircraft was
 // released), they are only forgotten, as that memory is gone already.
-void OrdLevelForget(void) {
-    ord_Manager = nullptr;
-    memset(g_stationContent, 0, sizeof g_stationContent);
-}
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, OrdLevelForget, "ord");
+void OrdLevelForget(void) { ord_ClientLevel = {}; }
 }  // namespace
+LIFE_RESET(LIFE_CLIENT_LEVEL, OrdLevelForget, "ord")
 
 }  // namespace
 
@@ -342,7 +337,7 @@ _ORDNANCE_MOUNT* ord_MountAddByType(int32_t station, int32_t type, int32_t amoun
 void ord_MountUnlink(_ORDNANCE_MOUNT* mount) {
     if (!mount || !ord_Manager) return;
     if (mount->attachedPart >= 0 && mount->attachedPart < PAK_ORIENT_PARTS)
-        g_stationContent[mount->attachedPart] = mount->previousContent;
+        ord_ClientLevel.stationContent[mount->attachedPart] = mount->previousContent;
     PanelUnlinkMount(mount);
     dlist_Unlink(&ord_Manager->mounts, mount);
     mem_Free(mount);
@@ -559,7 +554,7 @@ void ord_MountArmsSet(void) {
 // --- preview and stations --------------------------------------------------------
 
 _PAK_HEADER* ord_StationContent(int32_t station) {
-    return station >= 0 && station < PAK_ORIENT_PARTS ? g_stationContent[station] : nullptr;
+    return station >= 0 && station < PAK_ORIENT_PARTS ? ord_ClientLevel.stationContent[station] : nullptr;
 }
 
 void ord_PreviewAttach(void) {
@@ -567,9 +562,9 @@ void ord_PreviewAttach(void) {
     for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) {
         if (m->station < kStationFirst || m->station > kStationLast) continue;
         m->attachedPart = m->station;
-        m->previousContent = g_stationContent[m->station];
+        m->previousContent = ord_ClientLevel.stationContent[m->station];
         // A mount without a model hides the part.
-        g_stationContent[m->station] = m->part;
+        ord_ClientLevel.stationContent[m->station] = m->part;
     }
     ord_Manager->preview = 1;
 }
@@ -579,7 +574,7 @@ void ord_PreviewDetach(void) {
     // Back in reverse, so a station used twice gets its first content.
     for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.tail; m; m = m->prev) {
         if (m->attachedPart < 0) continue;
-        g_stationContent[m->attachedPart] = m->previousContent;
+        ord_ClientLevel.stationContent[m->attachedPart] = m->previousContent;
         m->attachedPart = -1;
         m->previousContent = nullptr;
     }

@@ -100,8 +100,6 @@ struct _ORDNANCE_MANAGER {
     float balanceMoment;
     int32_t preview;
 };
-// Null while the player has none.
-extern _ORDNANCE_MANAGER* ord_Manager;
 
 constexpr int32_t ORD_STORES_MAX = 8;
 constexpr int32_t ORD_MOUNTS_MAX = 24;
@@ -176,8 +174,6 @@ _ORDNANCE_MOUNT* ord_MountByStation(int32_t station);
 // stores left and stores carried without mounts give null).
 _ORDNANCE_MOUNT* ord_MountChoose(const _ORDNANCE_PANEL* panel);
 
-// The saved store list and the manager built from it.
-extern OrdLoadout ord_SavedStoreList;
 void ord_StoreListSave(void);
 // Rebuilds the manager from the saved list: 0, or -1 when no manager could
 // be made. Entries out of range are left out.
@@ -193,8 +189,8 @@ int32_t ord_CheckReady(int32_t type);
 struct OrdStoreRelease {
     FixVec3 launchPoint;
     int32_t mode;
+    bool operator==(const OrdStoreRelease&) const = default;
 };
-extern OrdStoreRelease ord_StoreRelease;
 // Takes one store of the type off and fills ord_StoreRelease: 0, or -1 when
 // the manager has no panel for it.
 int32_t ord_ConsumeStore(int32_t type);
@@ -247,11 +243,6 @@ void ord_LoadoutAddStores(int32_t type, int32_t count);
 int32_t ord_CampaignStockGet(int32_t type);
 void ord_CampaignStockAdd(int32_t type, int32_t delta);
 
-// --- preview and stations ---------------------------------------------------
-// The aircraft model the stations are looked up in, and whether the
-// preview may attach the mounts to it.
-extern _PAK_HEADER* ord_AircraftModel;
-extern int32_t ord_PreviewEnabled;
 void ord_PreviewAttach(void);
 void ord_PreviewDetach(void);
 // The station part's content: the model shown on it (null: hidden).
@@ -265,3 +256,35 @@ void ord_CurrentStationPosition(FixVec3* out);
 // The current loadout list: up to max (mount key, store type) pairs of the
 // saved store list; their number.
 int32_t ord_LoadoutList(int32_t* keys, int32_t* types, int32_t max);
+
+// The ordnance manager of the client's level and the station contents its
+// preview changed (level memory), forgotten where the client's level ends;
+// the last release, and the model the menus' preview attaches the mounts to
+// while it draws.
+constexpr int32_t ORD_STATIONS = 91;   // the model's orientation parts
+struct OrdClientLevel {
+    // Null while the player has none.
+    _ORDNANCE_MANAGER* ord_Manager = nullptr;
+    _PAK_HEADER* stationContent[ORD_STATIONS]{};
+    OrdStoreRelease ord_StoreRelease{};
+    // --- preview and stations ---------------------------------------------------
+    // The aircraft model the stations are looked up in, and whether the
+    // preview may attach the mounts to it.
+    _PAK_HEADER* ord_AircraftModel = nullptr;
+    int32_t ord_PreviewEnabled = 0;
+    bool operator==(const OrdClientLevel&) const = default;
+};
+extern OrdClientLevel ord_ClientLevel;
+// The saved store list, set anew where it is next used.
+struct OrdProcess {
+    // The saved store list and the manager built from it.
+    OrdLoadout ord_SavedStoreList{};
+};
+extern OrdProcess ord_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _ORDNANCE_MANAGER*& ord_Manager = ord_ClientLevel.ord_Manager;
+inline OrdStoreRelease& ord_StoreRelease = ord_ClientLevel.ord_StoreRelease;
+inline _PAK_HEADER*& ord_AircraftModel = ord_ClientLevel.ord_AircraftModel;
+inline int32_t& ord_PreviewEnabled = ord_ClientLevel.ord_PreviewEnabled;
+inline OrdLoadout& ord_SavedStoreList = ord_Process.ord_SavedStoreList;

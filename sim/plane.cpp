@@ -12,17 +12,19 @@
 #include "platform/simlog.h"
 #include "sim/flight_jet.h"
 #include "sim/loadout.h"
+#include "base/life.h"
 #include "sim/obj.h"
 #include "sim/upcalls.h"
 
-_PLANE* plane_Current = nullptr;
-_PLANE_TYPE plane_CurrentDescriptor;
-PlaneTypeRegistry plane_Types;
-PlaneFamilyRegistry plane_Families;
-void (*plane_PendingRoutine)(_PLANE* plane) = nullptr;
-int32_t plane_SightRayFlag = 0;
+PlaneFlight plane_Flight;
+LIFE_RECORD(LIFE_FLIGHT, plane_Flight)
+PlaneProcess plane_Process;
+LIFE_PROCESS_RECORD(plane_Process)
 
-_PLANE_TYPE plane_TypeKrx = {
+namespace {
+
+// The shipped type as the program starts.
+const _PLANE_TYPE kTypeKrx = {
     "KRX",
     "krx.pak",
     "krx_ai.pak",
@@ -56,21 +58,9 @@ _PLANE_TYPE plane_TypeKrx = {
     {68, 69},
 };
 
-namespace {
-
-// The program's own aircraft, then those of sibling programs.
-_PLANE_FAMILY g_families[5] = {
-    {0, "KRX", "rmount.pak", "rail.pak", 1, {}, nullptr, nullptr, 0, -1},
-    {1, "SX1", "smount.pak", "", 2, {}, nullptr, nullptr, 0, -1},
-    {2, "GX2", "", "", 0, {}, nullptr, nullptr, 0, -1},
-    {3, "RX3", "rmount.pak", "rail.pak", 1, {}, nullptr, nullptr, 0, -1},
-    {4, "TX4", "", "", 0, {}, nullptr, nullptr, 0, -1},
-};
-_PLANE_FAMILY* const g_familyList[] = {&g_families[0], &g_families[1], &g_families[2], &g_families[3],
-                                       &g_families[4], nullptr};
-_PLANE_TYPE* const g_typeList[] = {&plane_TypeKrx, nullptr};
-
-bool g_initialised = false;
+_PLANE_FAMILY* const g_familyList[] = {&plane_Process.families[0], &plane_Process.families[1], &plane_Process.families[2], &plane_Process.families[3],
+                                       &plane_Process.families[4], nullptr};
+_PLANE_TYPE* const g_typeList[] = {&plane_Process.plane_TypeKrx, nullptr};
 
 template <typename Registry, typename Record>
 void Renumber(Registry& reg) {
@@ -128,6 +118,8 @@ void NameOf(const _PLANE_TYPE* t, char* out, size_t size) {
 
 }  // namespace
 
+_PLANE_TYPE plane_TypeKrxDefault(void) { return kTypeKrx; }
+
 void fix_ObjectToFloatState(const ObjectRecord* object, FloatStateRecord* state) {
     fix_WorldAnglesToFrame(&object->position, &object->angles, &state->frame);
 }
@@ -161,7 +153,7 @@ _PLANE_FAMILY* plane_FamilyFind(const char* name) { return Find(plane_Families.h
 _PLANE_TYPE* plane_TypeFind(const char* name) { return Find(plane_Types.head, name); }
 
 const char* plane_PlayerExteriorModel(void) {
-    static char model[17];
+    char (&model)[17] = plane_Process.exteriorModel;
     const _PLANE_TYPE* type = plane_TypeFind(plane_CurrentDescriptor.name);
     if (!type || !type->exteriorModel[0]) return nullptr;
     memcpy(model, type->exteriorModel, 16);
@@ -184,20 +176,20 @@ int32_t plane_QueryRecordValue(const char* name) {
 }
 
 void plane_Init(void) {
-    if (g_initialised) return;
+    if (plane_Process.initialised) return;
     for (_PLANE_FAMILY* const* f = g_familyList; *f; f++) plane_FamilyRegister(*f);
     for (_PLANE_TYPE* const* t = g_typeList; *t; t++) plane_TypeRegister(*t);
     memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
-    g_initialised = true;
+    plane_Process.initialised = true;
 }
 
 void plane_Shutdown(void) {
-    if (!g_initialised) return;
+    if (!plane_Process.initialised) return;
     plane_FamilyUnregisterAll();
     plane_Release();
     plane_TypeUnregisterAll();
     memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
-    g_initialised = false;
+    plane_Process.initialised = false;
 }
 
 _PLANE* plane_Create(const _PLANE_TYPE* descriptor) {

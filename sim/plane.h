@@ -14,6 +14,7 @@
 #include "base/math.h"
 #include "input/ffb.h"
 #include "sim/obj.h"
+#include "sim/weapon.h"
 #include "world/plane_fields.h"
 
 struct ObjectRecord;
@@ -53,6 +54,7 @@ enum : int32_t {
 };
 struct _PLANE_HOOKS {
     PlaneHook slot[PLANE_HOOKS];
+    bool operator==(const _PLANE_HOOKS&) const = default;
 };
 // Cockpit hooks 1 to 11 are entries 0 to 10.
 constexpr int32_t PLANE_COCKPIT_HOOKS = 11;
@@ -91,6 +93,7 @@ struct _PLANE_TYPE {
     uint32_t stateSize;          // native bytes after the head when more than recordSize leaves
     int32_t trailHalfWidth;      // half the width of a vapour-trail ribbon
     int32_t trailPoints[2];      // attachment points (model parts) of the first and second trail
+    bool operator==(const _PLANE_TYPE&) const = default;
 };
 
 // Aircraft family.
@@ -120,14 +123,11 @@ struct _PLANE {
 // Bytes of the fields above as the descriptor's record size counts them.
 constexpr uint32_t PLANE_RECORD_HEADER = 76;
 
-// The current aircraft record, or null.
-extern _PLANE* plane_Current;
 // One byte of the current aircraft record, zero-extended (0 without one).
 uint32_t fix_PlaneFlagByte(void);
-// The copy of the flown type's descriptor; every hook call goes through it.
-extern _PLANE_TYPE plane_CurrentDescriptor;
-// The shipped type, "KRX".
-extern _PLANE_TYPE plane_TypeKrx;
+// The shipped type, "KRX", as the program starts (registered and given
+// the cockpit's hooks at start-up: plane_TypeKrx is the registered one).
+_PLANE_TYPE plane_TypeKrxDefault(void);
 
 // The registries: head, tail and count.
 struct PlaneTypeRegistry {
@@ -140,8 +140,6 @@ struct PlaneFamilyRegistry {
     _PLANE_FAMILY* tail;
     int32_t count;
 };
-extern PlaneTypeRegistry plane_Types;
-extern PlaneFamilyRegistry plane_Families;
 
 // Registers the built-in families and types (once a run) and clears the
 // descriptor copy; shutdown undoes it and releases the record.
@@ -201,11 +199,48 @@ int32_t plane_HookWeaponChanged(intptr_t argument);
 // Cockpit hook 7.
 int32_t plane_HookHud(intptr_t argument);
 
-// Set by the cockpit code: run once by the next plane_HookFrame with the
-// record's frame and velocity taken from and given back to the object.
-extern void (*plane_PendingRoutine)(_PLANE* plane);
-// Result of the last sight ray.
-extern int32_t plane_SightRayFlag;
+// The aircraft of the flight.
+struct PlaneFlight {
+    // The current aircraft record, or null.
+    _PLANE* plane_Current = nullptr;
+    // Set by the cockpit code: run once by the next plane_HookFrame with the
+    // record's frame and velocity taken from and given back to the object.
+    void (*plane_PendingRoutine)(_PLANE* plane) = nullptr;
+    bool operator==(const PlaneFlight&) const = default;
+};
+extern PlaneFlight plane_Flight;
+// The registries, made at start-up and undone at the end; the result of
+// the last sight ray and the exterior model's name, set anew where used.
+struct PlaneProcess {
+    // The copy of the flown type's descriptor; every hook call goes through
+    // it. It stays after the record's release for what reads the type after
+    // the flight; start-up and shutdown clear it.
+    _PLANE_TYPE plane_CurrentDescriptor{};
+    PlaneTypeRegistry plane_Types{};
+    PlaneFamilyRegistry plane_Families{};
+    // The program's own aircraft, then those of sibling programs.
+    _PLANE_FAMILY families[5] = {
+        {0, "KRX", "rmount.pak", "rail.pak", 1, {}, nullptr, nullptr, 0, -1},
+        {1, "SX1", "smount.pak", "", 2, {}, nullptr, nullptr, 0, -1},
+        {2, "GX2", "", "", 0, {}, nullptr, nullptr, 0, -1},
+        {3, "RX3", "rmount.pak", "rail.pak", 1, {}, nullptr, nullptr, 0, -1},
+        {4, "TX4", "", "", 0, {}, nullptr, nullptr, 0, -1},
+    };
+    bool initialised = false;
+    _PLANE_TYPE plane_TypeKrx = plane_TypeKrxDefault();
+    int32_t plane_SightRayFlag = 0;
+    char exteriorModel[17]{};
+};
+extern PlaneProcess plane_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _PLANE*& plane_Current = plane_Flight.plane_Current;
+inline _PLANE_TYPE& plane_CurrentDescriptor = plane_Process.plane_CurrentDescriptor;
+inline void (*&plane_PendingRoutine)(_PLANE* plane) = plane_Flight.plane_PendingRoutine;
+inline PlaneTypeRegistry& plane_Types = plane_Process.plane_Types;
+inline PlaneFamilyRegistry& plane_Families = plane_Process.plane_Families;
+inline int32_t& plane_SightRayFlag = plane_Process.plane_SightRayFlag;
+inline _PLANE_TYPE& plane_TypeKrx = plane_Process.plane_TypeKrx;
 
 
 // 0 with the state of the player's aircraft, -1 when there is none.
@@ -265,10 +300,8 @@ struct PlanePlayerStats {
     int32_t crashes;
     int32_t kills;  // aircraft the player's weapons destroyed
     int32_t ejections;
+    bool operator==(const PlanePlayerStats&) const = default;
 };
-extern PlanePlayerStats plane_Stats;
-// The wreck of the last crash outside single-player games.
-extern ObjHandle plane_LastWreck;
 // Hysteresis limit and touchdown interval (ticks).
 constexpr uint16_t PLANE_GROUND_COUNT_MAX = 200;
 constexpr uint32_t PLANE_TOUCHDOWN_TICKS = 200;
@@ -298,14 +331,6 @@ enum : uint32_t {
 inline bool plane_SightWanted(const _PLANE* plane) {
     return (plane->flags & PLANE_SIGHT_WANTED) && (plane->flags & PLANE_SIGHT_WANTED2);
 }
-// The attitude change of the last think (25-bit signed differences), for
-// the cockpit and the cameras.
-extern FixAngles plane_AttitudeChange;
-// Frames the debriefing waits after the player's death in a single-player
-// game.
-extern int32_t plane_DebriefDelay;
-// Set to 1 to switch the ground sight off.
-extern int32_t plane_GroundSightOff;
 
 // What the player's flight asks of the picture and the screens: the
 // g-effect the pilot suffers (kind 0 none, 1 blackout, any other redout;
@@ -321,8 +346,8 @@ struct PlaneFrameAsk {
     float shake;
     int32_t endOfFlight;
     int32_t screen;
+    bool operator==(const PlaneFrameAsk&) const = default;
 };
-extern PlaneFrameAsk plane_FrameAsk;
 // A new flight (a new player object, the loading screen): the last one's
 // ending is over and no screen is asked for.
 void plane_FlightEndClear(void);
@@ -351,11 +376,8 @@ struct PlaneWeaponStats {
 struct PlaneWeaponCount {
     int32_t type;
     int32_t count;
+    bool operator==(const PlaneWeaponCount&) const = default;
 };
-extern PlaneWeaponStats plane_WeaponStats[PLANE_WEAPON_STATS];
-extern int32_t plane_WeaponStatsCount;
-extern PlaneWeaponCount plane_WeaponCounts[PLANE_WEAPON_STATS];
-extern int32_t plane_WeaponCountsCount;
 // The entry of a weapon type 0..38, added when missing; null for another
 // type or when the table is full.
 PlaneWeaponStats* plane_WeaponStatsEntry(int32_t type);
@@ -367,8 +389,6 @@ void plane_ApplyDamageC(int32_t index);
 // A sound of the type (sub-type, id) at the object (none: where the
 // listener is), at full volume, from the aircraft's sound table.
 void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype, int32_t id);
-// Warnings the hits have played.
-extern int32_t plane_WarningCount;
 // A hit of that weapon type on the player's aircraft.
 void plane_PlayerHit(int32_t weaponType);
 // The sight ray the aircraft's hook gives: origin in metres, unit direction
@@ -377,12 +397,11 @@ struct PlaneSightRay {
     MathVec3 origin;
     MathVec3 direction;
 };
-extern PlaneSightRay plane_SightRay;
 struct PlaneSightHit {
     FixWorldPos point;
     int32_t hit;
+    bool operator==(const PlaneSightHit&) const = default;
 };
-extern PlaneSightHit plane_SightHit;
 // 0 with the point where the sight ray meets the terrain, -1 when it meets
 // nothing: marched in 10-metre steps, or (fine) in steps 62.5 times longer
 // and then narrowed down by halving.
@@ -417,13 +436,90 @@ enum : int32_t {
     PLANE_SYS_SIGHT = 15,
     PLANE_SYS_GEAR = 17,
 };
-extern int32_t plane_SystemsDamage[PLANE_SYSTEMS];
 // Damages system i of the player's aircraft (only 0..18 that the type can
 // lose; the rudder takes the air brake with it).
 void plane_DamageSystem(int32_t index);
-// Set by plane_DamageSystem when a system was intact before.
-extern int32_t plane_SystemNewlyDamaged;
 
 // The player aircraft type's weight figures: empty weight, internal fuel
 // weight and the maximum weight (kilograms).
 void plane_Weights(float* empty, float* fuel, float* third);
+
+// The selected weapon (record, indices, lock state, the player's target and
+// the launch words) kept around a temporary weapon use.
+struct PlaneSavedWeapon {
+    _WEAPON_TYPE current;
+    const _WEAPON_TYPE* row;
+    int32_t id, panel, mount;
+    uint8_t lockState;
+    ObjectRecord* target;
+    int32_t launch[2];
+    bool operator==(const PlaneSavedWeapon&) const = default;
+};
+
+// The player's aircraft of the flight.
+struct PlanePlayerFlight {
+    PlanePlayerStats plane_Stats{};
+    // The wreck of the last crash outside single-player games.
+    ObjHandle plane_LastWreck{};
+    // Frames the debriefing waits after the player's death in a single-player
+    // game.
+    int32_t plane_DebriefDelay = 0;
+    // Set to 1 to switch the ground sight off.
+    int32_t plane_GroundSightOff = 0;
+    PlaneFrameAsk plane_FrameAsk{};
+    int32_t plane_SystemsDamage[PLANE_SYSTEMS]{};
+    // Set by plane_DamageSystem when a system was intact before.
+    int32_t plane_SystemNewlyDamaged = 0;
+    bool operator==(const PlanePlayerFlight&) const = default;
+};
+extern PlanePlayerFlight plane_player_Flight;
+
+// Set anew where used: the last attitude change and the spare fields.
+struct PlanePlayerProcess {
+    // The attitude change of the last think (25-bit signed differences), for
+    // the cockpit and the cameras.
+    FixAngles plane_AttitudeChange{};
+    // The fields of a record of another pool (or a bare test record): one
+    // spare shared by all.
+    PlanePlayerFields spare{};
+};
+extern PlanePlayerProcess plane_player_Process;
+
+// The aircraft events of the flight.
+struct PlaneEventsFlight {
+    PlaneWeaponCount plane_WeaponCounts[PLANE_WEAPON_STATS]{};
+    int32_t plane_WeaponCountsCount = 0;
+    // Warnings the hits have played.
+    int32_t plane_WarningCount = 0;
+    PlaneSightHit plane_SightHit{};
+    // The selected weapon kept around a temporary weapon use.
+    PlaneSavedWeapon saved{};
+    bool operator==(const PlaneEventsFlight&) const = default;
+};
+extern PlaneEventsFlight plane_events_Flight;
+
+// Kept past the flight's end for its debriefing to record (cleared at the
+// client's start and a mission flown again), and the last sight ray.
+struct PlaneEventsProcess {
+    PlaneWeaponStats plane_WeaponStats[PLANE_WEAPON_STATS]{};
+    int32_t plane_WeaponStatsCount = 0;
+    PlaneSightRay plane_SightRay{};
+};
+extern PlaneEventsProcess plane_events_Process;
+
+// Names kept for the rooms that still read them by name.
+inline PlanePlayerStats& plane_Stats = plane_player_Flight.plane_Stats;
+inline ObjHandle& plane_LastWreck = plane_player_Flight.plane_LastWreck;
+inline int32_t& plane_DebriefDelay = plane_player_Flight.plane_DebriefDelay;
+inline int32_t& plane_GroundSightOff = plane_player_Flight.plane_GroundSightOff;
+inline PlaneFrameAsk& plane_FrameAsk = plane_player_Flight.plane_FrameAsk;
+inline int32_t (&plane_SystemsDamage)[PLANE_SYSTEMS] = plane_player_Flight.plane_SystemsDamage;
+inline int32_t& plane_SystemNewlyDamaged = plane_player_Flight.plane_SystemNewlyDamaged;
+inline FixAngles& plane_AttitudeChange = plane_player_Process.plane_AttitudeChange;
+inline PlaneWeaponCount (&plane_WeaponCounts)[PLANE_WEAPON_STATS] = plane_events_Flight.plane_WeaponCounts;
+inline int32_t& plane_WeaponCountsCount = plane_events_Flight.plane_WeaponCountsCount;
+inline int32_t& plane_WarningCount = plane_events_Flight.plane_WarningCount;
+inline PlaneSightHit& plane_SightHit = plane_events_Flight.plane_SightHit;
+inline PlaneWeaponStats (&plane_WeaponStats)[PLANE_WEAPON_STATS] = plane_events_Process.plane_WeaponStats;
+inline int32_t& plane_WeaponStatsCount = plane_events_Process.plane_WeaponStatsCount;
+inline PlaneSightRay& plane_SightRay = plane_events_Process.plane_SightRay;

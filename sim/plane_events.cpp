@@ -12,19 +12,17 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "base/life.h"
 #include "sim/plane.h"
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/terrain.h"
 
-PlaneSightRay plane_SightRay;
-PlaneSightHit plane_SightHit;
-PlaneWeaponStats plane_WeaponStats[PLANE_WEAPON_STATS];
-int32_t plane_WeaponStatsCount = 0;
-PlaneWeaponCount plane_WeaponCounts[PLANE_WEAPON_STATS];
-int32_t plane_WeaponCountsCount = 0;
-int32_t plane_WarningCount = 0;
+PlaneEventsFlight plane_events_Flight;
+LIFE_RECORD(LIFE_FLIGHT, plane_events_Flight)
+PlaneEventsProcess plane_events_Process;
+LIFE_PROCESS_RECORD(plane_events_Process)
 
 namespace {
 
@@ -202,40 +200,30 @@ int32_t plane_DecrementStore(OrdLoadout* loadout, int32_t weaponType) {
 
 // ---- Saved weapon state ----
 
-namespace {
-struct SavedWeaponState {
-    _WEAPON_TYPE current;
-    const _WEAPON_TYPE* row;
-    int32_t id, panel, mount;
-    uint8_t lockState;
-    ObjectRecord* target;
-    int32_t launch[2];
-};
-SavedWeaponState gSaved;
-}  // namespace
-
 void plane_SaveWeaponState(void) {
-    gSaved.current = weapon_Current;
-    gSaved.row = weapon_CurrentRow;
-    gSaved.id = weapon_CurrentId;
-    gSaved.panel = weapon_CurrentPanelIndex;
-    gSaved.mount = weapon_CurrentMount;
-    gSaved.lockState = weapon_LockState;
-    gSaved.target = sim_PlayerObject() ? sim_PlayerObject()->target : nullptr;
-    gSaved.launch[0] = weapon_LaunchRecord.value[0];
-    gSaved.launch[1] = weapon_LaunchRecord.value[1];
+    PlaneSavedWeapon& saved = plane_events_Flight.saved;
+    saved.current = weapon_Current;
+    saved.row = weapon_CurrentRow;
+    saved.id = weapon_CurrentId;
+    saved.panel = weapon_CurrentPanelIndex;
+    saved.mount = weapon_CurrentMount;
+    saved.lockState = weapon_LockState;
+    saved.target = sim_PlayerObject() ? sim_PlayerObject()->target : nullptr;
+    saved.launch[0] = weapon_LaunchRecord.value[0];
+    saved.launch[1] = weapon_LaunchRecord.value[1];
 }
 
 void plane_RestoreWeaponState(void) {
-    weapon_Current = gSaved.current;
-    weapon_CurrentRow = gSaved.row;
-    weapon_CurrentId = gSaved.id;
-    weapon_CurrentPanelIndex = gSaved.panel;
-    weapon_CurrentMount = gSaved.mount;
-    weapon_LockState = gSaved.lockState;
-    if (sim_PlayerObject()) sim_PlayerObject()->target = gSaved.target;
-    weapon_LaunchRecord.value[0] = gSaved.launch[0];
-    weapon_LaunchRecord.value[1] = gSaved.launch[1];
+    const PlaneSavedWeapon& saved = plane_events_Flight.saved;
+    weapon_Current = saved.current;
+    weapon_CurrentRow = saved.row;
+    weapon_CurrentId = saved.id;
+    weapon_CurrentPanelIndex = saved.panel;
+    weapon_CurrentMount = saved.mount;
+    weapon_LockState = saved.lockState;
+    if (sim_PlayerObject()) sim_PlayerObject()->target = saved.target;
+    weapon_LaunchRecord.value[0] = saved.launch[0];
+    weapon_LaunchRecord.value[1] = saved.launch[1];
 }
 
 // ---- Weapon statistics ----

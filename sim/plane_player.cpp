@@ -27,6 +27,7 @@
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/dcbpool.h"
+#include "base/life.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
@@ -35,14 +36,10 @@
 #include "world/terrain.h"
 #include "sim/upcalls.h"
 
-PlanePlayerStats plane_Stats;
-ObjHandle plane_LastWreck;
-int32_t plane_GroundSightOff = 0;
-int32_t plane_SystemsDamage[PLANE_SYSTEMS];
-int32_t plane_SystemNewlyDamaged = 0;
-FixAngles plane_AttitudeChange;
-int32_t plane_DebriefDelay = 0;
-PlaneFrameAsk plane_FrameAsk = {};
+PlanePlayerFlight plane_player_Flight;
+LIFE_RECORD(LIFE_FLIGHT, plane_player_Flight)
+PlanePlayerProcess plane_player_Process;
+LIFE_PROCESS_RECORD(plane_player_Process)
 
 namespace {
 
@@ -383,7 +380,7 @@ void DebrisThink(ObjectRecord* o) {
 
 PlanePlayerFields* plane_PlayerFields(ObjectRecord* object) {
     // Records of other pools (and bare test records) share one spare.
-    static PlanePlayerFields spare;
+    PlanePlayerFields& spare = plane_player_Process.spare;
     if (object && IsPlayerPool(object->pool)) return &reinterpret_cast<_PLAYER_DCB*>(object)->fields;
     return &spare;
 }

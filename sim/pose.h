@@ -29,8 +29,6 @@ void model_PoseRotor(ObjectRecord* object, int32_t level);
 void model_PoseJet(ObjectRecord* object, int32_t level);
 void model_AnimStep(ObjectRecord* object, int32_t level);
 
-// Pose routines by the model's pose-kind word.
-extern const ObjectPartHook model_PoseTable[MODEL_POSE_KINDS];
 // The model's pose-kind word (header word 68, low 16 bits); 0 without a
 // model or for a kind outside the table.
 int32_t model_PoseKind(const _PAK_HEADER* model);

@@ -4,6 +4,7 @@
 // and message records are the mission file's own (level_Mission); their run
 // time bytes (fired, matched, tick, counter value and running byte) are
 // written in place. Server side of the main thread.
+#include "base/life.h"
 #include "sim/trig.h"
 
 #include <cstring>
@@ -23,8 +24,14 @@
 #include "sim/upcalls.h"
 #include "sim/events.h"
 
-TriggerEvent trig_Event;
-uint8_t trig_Flags[TRIG_FLAGS];
+TrigServerLevel trig_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, trig_ServerLevel)
+namespace {
+// The flags and the last event are the mission's: forgotten where the
+// server's level ends.
+void TrigServerLevelForget(void) { trig_ServerLevel = {}; }
+}  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, TrigServerLevelForget, "trig")
 
 namespace {
 

@@ -10,8 +10,8 @@
 struct TriggerEvent {
     uint16_t type, id, code, argument;
     uint16_t extensionType, extensionId;
+    bool operator==(const TriggerEvent&) const = default;
 };
-extern TriggerEvent trig_Event;
 
 // Matches trig_Event against the triggers that have not fired.
 void trig_PostEvent(void);
@@ -23,7 +23,17 @@ void trig_CounterTick(void);
 
 // The mission's trigger flags, 1 = set.
 constexpr int32_t TRIG_FLAGS = 512;
-extern uint8_t trig_Flags[TRIG_FLAGS];
+// The triggers' words of the server level: the event each poster fills
+// before it posts, and the mission's flags.
+struct TrigServerLevel {
+    TriggerEvent trig_Event{};
+    uint8_t trig_Flags[TRIG_FLAGS]{};
+    bool operator==(const TrigServerLevel&) const = default;
+};
+extern TrigServerLevel trig_ServerLevel;
+// Names kept for the rooms that still read them by name.
+inline TriggerEvent& trig_Event = trig_ServerLevel.trig_Event;
+inline uint8_t (&trig_Flags)[TRIG_FLAGS] = trig_ServerLevel.trig_Flags;
 // Evaluations nested deeper than this (actions posting events that fire
 // further triggers) are cut off with a log line.
 constexpr int32_t TRIG_DEPTH_LIMIT = 32;

@@ -1,14 +1,13 @@
 // The tables the rooms above the simulation hand down.
+#include "base/life.h"
 #include "sim/upcalls.h"
 
 #include <cstring>
 
 #include "sim/plane.h"
 
-SimCockpitCalls sim_Cockpit = {};
-SimDebugCalls sim_Debug = {};
-SimMenuCalls sim_Menu = {};
-SimNetCalls sim_Net = {};
+UpcallsProcess upcalls_Process;
+LIFE_PROCESS_RECORD(upcalls_Process)
 
 void sim_CockpitCallsSet(const SimCockpitCalls& calls) {
     sim_Cockpit = calls;

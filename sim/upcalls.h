@@ -102,11 +102,19 @@ struct SimNetCalls {
     ObjectRoutine staticDamage;
 };
 
-// The tables handed down (zeroed until then).
-extern SimCockpitCalls sim_Cockpit;
-extern SimDebugCalls sim_Debug;
-extern SimMenuCalls sim_Menu;
-extern SimNetCalls sim_Net;
+// The tables handed down (zeroed until then), for the program's run.
+struct UpcallsProcess {
+    SimCockpitCalls sim_Cockpit{};
+    SimDebugCalls sim_Debug{};
+    SimMenuCalls sim_Menu{};
+    SimNetCalls sim_Net{};
+};
+extern UpcallsProcess upcalls_Process;
+// Names kept for the rooms that still read them by name.
+inline SimCockpitCalls& sim_Cockpit = upcalls_Process.sim_Cockpit;
+inline SimDebugCalls& sim_Debug = upcalls_Process.sim_Debug;
+inline SimMenuCalls& sim_Menu = upcalls_Process.sim_Menu;
+inline SimNetCalls& sim_Net = upcalls_Process.sim_Net;
 
 // Hand a table down; an empty table ({}) takes it back.
 void sim_CockpitCallsSet(const SimCockpitCalls& calls);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "sim/hit.h"
 
 struct ObjectRecord;
 struct WeaponObjectFields;
@@ -242,8 +243,8 @@ inline int32_t (&weapon_LaunchCounters)[2] = weapon_Flight.weapon_LaunchCounters
 struct WeaponLaunchRecord {
     FixVec3 position;
     int32_t value[2];
+    bool operator==(const WeaponLaunchRecord&) const = default;
 };
-extern WeaponLaunchRecord weapon_LaunchRecord;
 
 // A bullet of the current type from the position, velocity and angles
 // already in the object.
@@ -267,9 +268,6 @@ void weapon_BombStep(ObjectRecord* bomb);
 int32_t weapon_AreaBlast(ObjectRecord* bomb);
 // A jettisoned store falling from the launcher; it bursts on the ground.
 ObjectRecord* weapon_SpawnReleasedStore(ObjectRecord* launcher);
-// The lock state at launch the missile creation reads (2: the launcher's
-// target becomes the missile's).
-extern uint8_t weapon_LaunchLock;
 // A missile of the processed type for the launcher, off the launch record's
 // station offset, drop frames (value 0) and drop value (value 1, 16.16);
 // null when the pool is empty.
@@ -303,8 +301,8 @@ struct DcbPool;
 struct WeaponDecoySpawn {
     DcbPool* pool;
     uint8_t silent;
+    bool operator==(const WeaponDecoySpawn&) const = default;
 };
-extern WeaponDecoySpawn weapon_DecoySpawn;
 // The player's flare and chaff keys: one decoy from the client's pool and
 // its MSG_ECMDROP; nothing with none left or the pool full.
 void weapon_DropFlare(ObjectRecord* aircraft);
@@ -324,18 +322,12 @@ ObjectRecord* weapon_ChaffCreate(ObjectRecord* owner);
 constexpr int32_t WEAPON_SYS_GUN = 12;
 constexpr int32_t WEAPON_SYS_RELEASE = 13;
 constexpr int32_t WEAPON_SYS_DISPENSER = 14;
-// The cockpit's countermeasure cue bits (2 flare, 1 chaff dropped).
-extern uint32_t weapon_DecoyCues;
-// The level's object types (model slots) of the flare and the chaff; -1 none.
-extern int32_t weapon_DecoyTypes[2];
 // A fixed model loaded into its slot at a level's load: "flare.pak" and
 // "chaff.pak" give the decoys' types.
 void weapon_DecoyTypeFromModel(const char* name, int32_t slot);
 
 // --- unit AI launches (server side) -------------------------------------------
 
-// The pitch and roll offsets of the bullets of the two AI gun muzzles.
-extern FixAngles weapon_AiGunAngles[2];
 // A missile of weapon type `type` (row 0 outside 0..38) off the unit's
 // launch offset, locked on the unit's target; sets the unit's fired flag,
 // which the missile clears when it ends. Null when none could be made.
@@ -393,7 +385,6 @@ struct WeaponStats {
     int32_t hits[5];
     int32_t kills[5][2];
 };
-extern WeaponStats weapon_Stats;
 void weapon_StatsShot(const ObjectRecord* launcher, const _WEAPON_TYPE* row);
 // A hit by the owner's weapon of the row; `destroyed` when it took the
 // victim's last hit points.
@@ -401,28 +392,10 @@ void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const O
 // The kind of victim a kill counts as: WEAPON_KILL_AIR, WEAPON_KILL_GROUND,
 // or -1 for anything else (a decoy, a weapon).
 int32_t weapon_KillKind(const ObjectRecord* victim);
-// The player's last launched weapon (the missile camera follows it).
-extern ObjectRecord* weapon_LastLaunch;
 void weapon_NoteOwnLaunch(ObjectRecord* launcher, ObjectRecord* weapon);
 
 // --- seekers and the air-to-ground target list ------------------------------
 
-// Lock state of the player's aircraft: 0 none, 1 tracking, 2 locked, 3 locked
-// with a bomb solution, 4 laser spot. Written by the seekers each frame.
-extern uint8_t weapon_LockState;
-// What the weapon overlay shows of the designation: 1 while the current
-// weapon's designation marks its air-to-ground target list (its third
-// designation routine, weapon_TargetListDraw, which the overlay runs; set by
-// the weapon-changed hook), and the world size of the bomb aim symbol drawn
-// at the predicted impact point.
-extern uint8_t weapon_DesignationMarkers;
-extern int32_t weapon_AimSymbolSize;
-// The aircraft's radar mode (1 on); the radar seekers need 1.
-extern uint8_t weapon_RadarMode;
-// This frame's seeker range (the row's << 16) and the cockpit's locked aim
-// point, cleared whenever it leaves the seeker cone.
-extern int32_t weapon_SeekerRange;
-extern FixWorldPos weapon_AimPoint;
 // The systems-damage index of the satellite navigation.
 constexpr int32_t WEAPON_SYS_SATELLITE = 18;
 
@@ -430,14 +403,13 @@ struct WeaponImpact {
     FixWorldPos point;
     int32_t reach;
     uint8_t valid;
+    bool operator==(const WeaponImpact&) const = default;
 };
-extern WeaponImpact weapon_Impact;
-// The designated ground point of the sight ray, valid for this frame.
 struct WeaponGroundPoint {
     FixWorldPos point;
     uint8_t valid;
+    bool operator==(const WeaponGroundPoint&) const = default;
 };
-extern WeaponGroundPoint weapon_GroundPoint;
 constexpr int32_t WEAPON_IMPACT_STEPS = 4000;
 constexpr int32_t WEAPON_BOMB_GRAVITY = 0x52;   // world units per frame per frame
 
@@ -478,10 +450,53 @@ constexpr int32_t WEAPON_TARGET_LIST_SIZE = 128;
 struct WeaponTargetEntry {
     ObjectRecord* object;
     uint8_t flags;   // 1 player target list, 2 rebuild, 4 and 8 further markers
+    bool operator==(const WeaponTargetEntry&) const = default;
 };
-extern WeaponTargetEntry weapon_TargetList[WEAPON_TARGET_LIST_SIZE];
-extern int32_t weapon_TargetCount;
-extern int32_t weapon_TargetIndex;   // -1 none
+
+// The seekers' state of the player's aircraft for the flight.
+struct WeaponSeekFlight {
+    // Lock state of the player's aircraft: 0 none, 1 tracking, 2 locked, 3
+    // locked with a bomb solution, 4 laser spot. Written by the seekers each
+    // frame.
+    uint8_t weapon_LockState = 0;
+    // What the weapon overlay shows of the designation: 1 while the current
+    // weapon's designation marks its air-to-ground target list (its third
+    // designation routine, weapon_TargetListDraw, which the overlay runs; set
+    // by the weapon-changed hook), and the world size of the bomb aim symbol
+    // drawn at the predicted impact point.
+    uint8_t weapon_DesignationMarkers = 0;
+    int32_t weapon_AimSymbolSize = 0x100000;
+    // The aircraft's radar mode (1 on); the radar seekers need 1.
+    uint8_t weapon_RadarMode = 1;
+    // This frame's seeker range (the row's << 16) and the cockpit's locked
+    // aim point, cleared whenever it leaves the seeker cone.
+    int32_t weapon_SeekerRange = 0;
+    FixWorldPos weapon_AimPoint{};
+    WeaponImpact weapon_Impact{};
+    // The designated ground point of the sight ray, valid for this frame.
+    WeaponGroundPoint weapon_GroundPoint{};
+    WeaponTargetEntry weapon_TargetList[WEAPON_TARGET_LIST_SIZE]{};
+    int32_t weapon_TargetCount = 0;
+    int32_t weapon_TargetIndex = -1;   // -1 none
+    // The lock state and the target (its id) the log last told.
+    uint8_t logged = 0;
+    uint32_t loggedTarget = 0;
+    bool operator==(const WeaponSeekFlight&) const = default;
+};
+extern WeaponSeekFlight weapon_seek_Flight;
+
+// Names kept for the rooms that still read them by name.
+inline uint8_t& weapon_LockState = weapon_seek_Flight.weapon_LockState;
+inline uint8_t& weapon_DesignationMarkers = weapon_seek_Flight.weapon_DesignationMarkers;
+inline int32_t& weapon_AimSymbolSize = weapon_seek_Flight.weapon_AimSymbolSize;
+inline uint8_t& weapon_RadarMode = weapon_seek_Flight.weapon_RadarMode;
+inline int32_t& weapon_SeekerRange = weapon_seek_Flight.weapon_SeekerRange;
+inline FixWorldPos& weapon_AimPoint = weapon_seek_Flight.weapon_AimPoint;
+inline WeaponImpact& weapon_Impact = weapon_seek_Flight.weapon_Impact;
+inline WeaponGroundPoint& weapon_GroundPoint = weapon_seek_Flight.weapon_GroundPoint;
+inline WeaponTargetEntry (&weapon_TargetList)[WEAPON_TARGET_LIST_SIZE] = weapon_seek_Flight.weapon_TargetList;
+inline int32_t& weapon_TargetCount = weapon_seek_Flight.weapon_TargetCount;
+inline int32_t& weapon_TargetIndex = weapon_seek_Flight.weapon_TargetIndex;
 // Colour slots of the four marker kinds.
 constexpr int32_t WEAPON_MARKER_SLOT_LIST = 2;
 constexpr int32_t WEAPON_MARKER_SLOT_REBUILT = 3;
@@ -518,10 +533,55 @@ void weapon_GuidanceRun(ObjectRecord* weapon);
 void weapon_GuidancePursuit(ObjectRecord* weapon);
 void weapon_GuidanceInfrared(ObjectRecord* weapon);
 void weapon_GuidanceStep(ObjectRecord* weapon);
-// The last aim point and the errors to it, for the decoy check.
-extern FixWorldPos weapon_GuidanceAim;
-extern int32_t weapon_GuidanceYawError, weapon_GuidancePitchError;
-extern int32_t weapon_TargetNotPlayer;
 ObjectRecord* weapon_DecoyPick(ObjectRecord* weapon, ObjectRecord* list, int32_t maximum);
 void weapon_DecoyCheck(ObjectRecord* weapon, ObjectRecord* decoy);
 void weapon_LoseTarget(ObjectRecord* weapon);
+
+// The launches' words of the flight.
+struct WeaponFlyFlight {
+    WeaponLaunchRecord weapon_LaunchRecord{};
+    // The lock state at launch the missile creation reads (2: the launcher's
+    // target becomes the missile's).
+    uint8_t weapon_LaunchLock = 0;
+    bool operator==(const WeaponFlyFlight&) const = default;
+};
+extern WeaponFlyFlight weapon_fly_Flight;
+
+// The decoys' words of the server level.
+struct WeaponDecoyServerLevel {
+    WeaponDecoySpawn weapon_DecoySpawn{};
+    // The cockpit's countermeasure cue bits (2 flare, 1 chaff dropped).
+    uint32_t weapon_DecoyCues = 0;
+    // The level's object types (model slots) of the flare and the chaff; -1
+    // none. Set by the level's load.
+    int32_t weapon_DecoyTypes[2] = {-1, -1};
+    bool operator==(const WeaponDecoyServerLevel&) const = default;
+};
+extern WeaponDecoyServerLevel weapon_decoy_ServerLevel;
+
+// Kept past the flight for its debriefing; cleared where a flight starts.
+struct WeaponHitProcess {
+    WeaponStats weapon_Stats{};
+};
+extern WeaponHitProcess weapon_hit_Process;
+
+// The guidance's words of the server level: the last aim point and the
+// errors to it, for the decoy check.
+struct WeaponGuideServerLevel {
+    FixWorldPos weapon_GuidanceAim{};
+    int32_t weapon_GuidanceYawError = 0;
+    int32_t weapon_GuidancePitchError = 0;
+    int32_t weapon_TargetNotPlayer = 0;
+    bool operator==(const WeaponGuideServerLevel&) const = default;
+};
+extern WeaponGuideServerLevel weapon_guide_ServerLevel;
+
+// Names kept for the rooms that still read them by name.
+inline WeaponLaunchRecord& weapon_LaunchRecord = weapon_fly_Flight.weapon_LaunchRecord;
+inline uint8_t& weapon_LaunchLock = weapon_fly_Flight.weapon_LaunchLock;
+inline WeaponDecoySpawn& weapon_DecoySpawn = weapon_decoy_ServerLevel.weapon_DecoySpawn;
+inline uint32_t& weapon_DecoyCues = weapon_decoy_ServerLevel.weapon_DecoyCues;
+inline int32_t (&weapon_DecoyTypes)[2] = weapon_decoy_ServerLevel.weapon_DecoyTypes;
+// The player's last launched weapon (the missile camera follows it).
+inline ObjectRecord*& weapon_LastLaunch = weapon_hit_ServerLevel.weapon_LastLaunch;
+inline WeaponStats& weapon_Stats = weapon_hit_Process.weapon_Stats;

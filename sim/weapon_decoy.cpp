@@ -2,6 +2,7 @@
 // of infrared and radar missiles searches.
 #include <cstring>
 
+#include "base/life.h"
 #include "platform/simlog.h"
 #include "sim/events.h"
 #include "sim/obj.h"
@@ -13,9 +14,14 @@
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 
-WeaponDecoySpawn weapon_DecoySpawn;
-uint32_t weapon_DecoyCues;
-int32_t weapon_DecoyTypes[2] = {-1, -1};
+WeaponDecoyServerLevel weapon_decoy_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_decoy_ServerLevel)
+namespace {
+// The decoys' types are the level's: a level whose data set has no flare
+// or chaff model must not take the last level's.
+void WeaponDecoyServerLevelForget(void) { weapon_decoy_ServerLevel = {}; }
+}  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, WeaponDecoyServerLevelForget, "weapon_decoy")
 
 void weapon_DecoyTypeFromModel(const char* name, int32_t slot) {
     if (!name) return;

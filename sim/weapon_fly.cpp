@@ -3,6 +3,7 @@
 // them from the launch messages; the think pass moves them.
 #include <algorithm>
 
+#include "base/life.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "sound/sndtrig.h"
@@ -15,8 +16,8 @@
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 
-WeaponLaunchRecord weapon_LaunchRecord;
-uint8_t weapon_LaunchLock;
+WeaponFlyFlight weapon_fly_Flight;
+LIFE_RECORD(LIFE_FLIGHT, weapon_fly_Flight)
 
 namespace {
 
@@ -60,7 +61,7 @@ WeaponObjectFields* weapon_FieldsInit(ObjectRecord* w, const _WEAPON_TYPE* row) 
 }
 
 void weapon_FlightFlagsSet(ObjectRecord* w) {
-    w->flags = 0x0C;
+    w->flags = OBJ_FLAG_ALLIANCE_A | OBJ_FLAG_ALLIANCE_B;
     w->copyFlags = OBJ_COPY_NEARBY_EFFECT;
 }
 

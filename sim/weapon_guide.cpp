@@ -4,14 +4,18 @@
 // the player's, the AI's and the SAM's weapons.
 #include <cstdlib>
 
+#include "base/life.h"
 #include "base/runner.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
 
-FixWorldPos weapon_GuidanceAim;
-int32_t weapon_GuidanceYawError;
-int32_t weapon_GuidancePitchError;
-int32_t weapon_TargetNotPlayer;
+WeaponGuideServerLevel weapon_guide_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_guide_ServerLevel)
+namespace {
+// The last aim point is a missile's of the level: forgotten where it ends.
+void WeaponGuideServerLevelForget(void) { weapon_guide_ServerLevel = {}; }
+}  // namespace
+LIFE_RESET(LIFE_SERVER_LEVEL, WeaponGuideServerLevelForget, "weapon_guide")
 
 namespace {
 
@@ -78,7 +82,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
         FixVec3 in = offset;
         fix_RotateAllInverse(&offset, &in);
     }
-    FixWorldPos& aim = weapon_GuidanceAim;
+    FixWorldPos& aim = weapon_guide_ServerLevel.weapon_GuidanceAim;
     aim.x = t->position.x + static_cast<uint32_t>(offset.x);
     aim.y = t->position.y + static_cast<uint32_t>(offset.y);
     aim.z = t->position.z + static_cast<uint32_t>(offset.z);
@@ -90,7 +94,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
     const int64_t dz = static_cast<int32_t>(aim.z - w->position.z);
 
     const int32_t yawError = Signed25(static_cast<int64_t>(Atan2Scaled(-dx, -dz)) - w->angles.heading);
-    weapon_GuidanceYawError = yawError;
+    weapon_guide_ServerLevel.weapon_GuidanceYawError = yawError;
     if (std::abs(yawError) > G) return weapon_LoseTarget(w);
     const int32_t yawTurn = Clamp(yawError, A);
     w->rates.heading = yawTurn;
@@ -99,7 +103,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
     const int64_t ax = std::llabs(dx), az = std::llabs(dz);
     const int64_t D = ax > az ? ax + az / 2 : az + ax / 2;
     const int32_t pitchError = Signed25(static_cast<int64_t>(Atan2Scaled(-dy, -D)) - w->angles.pitch);
-    weapon_GuidancePitchError = pitchError;
+    weapon_guide_ServerLevel.weapon_GuidancePitchError = pitchError;
     if (std::abs(pitchError) > G) return weapon_LoseTarget(w);
     const int32_t pitchTurn = Clamp(pitchError, A);
     w->rates.pitch = pitchTurn;
@@ -107,7 +111,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
 
     ObjectRecord* list = DecoyList(f->row);
     if (Phase(f) && list) {
-        weapon_TargetNotPlayer = (t->flags & OBJ_FLAG_PLAYER) ? 0 : 1;
+        weapon_guide_ServerLevel.weapon_TargetNotPlayer = (t->flags & OBJ_FLAG_PLAYER) ? 0 : 1;
         ObjectRecord* decoy = weapon_DecoyPick(w, list, kDecoyDistance);
         if (decoy) weapon_DecoyCheck(w, decoy);
     }
@@ -142,8 +146,9 @@ void weapon_DecoyCheck(ObjectRecord* w, ObjectRecord* c) {
                              FIX_ANGLE_MASK) -
         w->angles.pitch);
     if (std::abs(pitch) > limit) return;
-    if (!weapon_TargetNotPlayer) limit /= 2;
-    if (std::abs(yaw - weapon_GuidanceYawError) >= limit || std::abs(pitch - weapon_GuidancePitchError) > limit)
+    const WeaponGuideServerLevel& g = weapon_guide_ServerLevel;
+    if (!g.weapon_TargetNotPlayer) limit /= 2;
+    if (std::abs(yaw - g.weapon_GuidanceYawError) >= limit || std::abs(pitch - g.weapon_GuidancePitchError) > limit)
         weapon_LoseTarget(w);
 }
 

@@ -14,9 +14,10 @@
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 
-FixAngles weapon_AiGunAngles[2];
-
 namespace {
+
+// The pitch and roll offsets of the bullets of the two AI gun muzzles.
+constexpr FixAngles kAiGunAngles[2] = {};
 
 // Both AI muzzles sit below and ahead of the unit's centre.
 const FixVec3 kAiMuzzle{-16384, -6000, 0x18000};
@@ -82,7 +83,7 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     if (!unit) return nullptr;
     entry = entry ? 1 : 0;
     weapon_SetCurrentType(0);
-    ObjectRecord* b = BulletCreate(unit, &level_ServerArrays.common, false, kAiMuzzle, weapon_AiGunAngles[entry]);
+    ObjectRecord* b = BulletCreate(unit, &level_ServerArrays.common, false, kAiMuzzle, kAiGunAngles[entry]);
     if (!b) return nullptr;
     // The second stream is for show: the hit search passes it by.
     if (entry == 1) b->aiClass = OBJ_CLASS_AI_BULLET;

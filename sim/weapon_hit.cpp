@@ -3,6 +3,7 @@
 // explosion events for the clients, and the player's shot and hit counters.
 #include <algorithm>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "platform/simlog.h"
 #include "sim/fx.h"
@@ -21,9 +22,10 @@
 #include "sim/upcalls.h"
 #include "sim/events.h"
 
-SimHitRecord sim_HitRecord;
-WeaponStats weapon_Stats;
-ObjectRecord* weapon_LastLaunch;
+WeaponHitServerLevel weapon_hit_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_hit_ServerLevel)
+WeaponHitProcess weapon_hit_Process;
+LIFE_PROCESS_RECORD(weapon_hit_Process)
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/life.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
@@ -12,17 +13,14 @@
 #include "world/terrain.h"
 #include "sim/upcalls.h"
 
-uint8_t weapon_LockState;
-uint8_t weapon_RadarMode = 1;
-int32_t weapon_SeekerRange;
-FixWorldPos weapon_AimPoint;
-uint8_t weapon_DesignationMarkers;
-int32_t weapon_AimSymbolSize = 0x100000;
-WeaponImpact weapon_Impact;
-WeaponGroundPoint weapon_GroundPoint;
-WeaponTargetEntry weapon_TargetList[WEAPON_TARGET_LIST_SIZE];
-int32_t weapon_TargetCount;
-int32_t weapon_TargetIndex = -1;
+WeaponSeekFlight weapon_seek_Flight;
+LIFE_RECORD(LIFE_FLIGHT, weapon_seek_Flight)
+namespace {
+// The seekers' lock, the aim and impact points and the target list point at
+// the flight's objects: forgotten where the flight ends.
+void WeaponSeekFlightForget(void) { weapon_seek_Flight = {}; }
+}  // namespace
+LIFE_RESET(LIFE_FLIGHT, WeaponSeekFlightForget, "weapon_seek")
 
 namespace {
 
@@ -495,12 +493,11 @@ void weapon_PlayerStep(ObjectRecord* player) {
         weapon_LockState = 0;
     }
     // A line at every change of the lock or of the target it is on.
-    static uint8_t logged = 0;
-    static uint32_t loggedTarget = 0;
     const uint32_t target = player && player->target ? player->target->serial : 0u;
-    if (weapon_LockState != logged || (weapon_LockState && target != loggedTarget)) {
-        logged = weapon_LockState;
-        loggedTarget = target;
+    WeaponSeekFlight& f = weapon_seek_Flight;
+    if (f.weapon_LockState != f.logged || (f.weapon_LockState && target != f.loggedTarget)) {
+        f.logged = f.weapon_LockState;
+        f.loggedTarget = target;
         plat_SimLog("weapon", "lock %d target=%u", weapon_LockState, target);
     }
 }

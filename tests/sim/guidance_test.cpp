@@ -40,13 +40,13 @@ TEST_F(Guidance, StationaryAimedAtMovingLeadTwoFrames) {
     t->speed = 0x8000;
     missile->target = t;
     weapon_GuidanceStep(missile);
-    EXPECT_EQ(weapon_GuidanceAim.x, t->position.x);
-    EXPECT_EQ(weapon_GuidanceAim.z, t->position.z);
+    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.x, t->position.x);
+    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.z, t->position.z);
     EXPECT_EQ(missile->angles.heading, obj_Bearing(&missile->position, &t->position));
     t->flags = 0;
     weapon_GuidanceStep(missile);
-    EXPECT_EQ(weapon_GuidanceAim.x, t->position.x);
-    EXPECT_NEAR(weapon_GuidanceAim.z, t->position.z + 0x10000, 4);  // heading 0: along +z
+    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.x, t->position.x);
+    EXPECT_NEAR(weapon_guide_ServerLevel.weapon_GuidanceAim.z, t->position.z + 0x10000, 4);  // heading 0: along +z
     EXPECT_EQ(lost, 0);
 }
 
