@@ -30,6 +30,9 @@ void FreeFrame(void) {
     g.pixels = nullptr;
     g.width = g.height = g.bytes = 0;
     g.locked = 0;
+#if defined(__SSE2__)
+    FreeStrips();
+#endif
 }
 }  // namespace soft_card_internal
 

@@ -884,6 +884,19 @@ bool StripGroup(const CloudStrip& st, size_t a, size_t b, const double* planeX, 
 
 void DrawCells(int32_t n);
 
+// Whatever the strips keep from one draw to the next (the rows a strip
+// left, the tiled copy, the working lists) given back, as when the card
+// shuts down or its frame goes: a strip drawn after it is drawn afresh.
+void FreeStrips(void) {
+    for (StripMemo& m : g_memo) m = StripMemo{};
+    g_memoNext = 0, g_memoEpoch = 0;
+    g_tiles = {}, g_tilesFrom = {};
+    g_tilesOf = nullptr, g_tilesWidth = g_tilesHeight = 0, g_tilesEpoch = g_tilesVersion = 0;
+    g_stripCells = {}, g_stripGroups = {}, g_stripRows = {}, g_stripRowCount = 0;
+    g_stripOrder = {}, g_stripActive = {}, g_stripRuns = {};
+    g_ownParts = {}, g_ownSegments = {};
+}
+
 // Draws the held cells (see CloudStrip), or puts back the rows that the
 // same strip left over the same rows before (see StripMemo).
 void DrawStrip(int32_t n) {

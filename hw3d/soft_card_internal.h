@@ -42,7 +42,8 @@ inline SoftCard& g = soft_Card;
 // when it moves on, as the pixels may have changed.
 extern uint64_t g_textureEpoch;
 
-// The card's frame freed: no mode.
+// The card's frame freed, and with it what the strips keep of it: no
+// mode.
 void FreeFrame(void);
 
 inline void Clip(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) { soft_Clip(x1, y1, x2, y2); }
@@ -241,6 +242,8 @@ bool CloudQuadFill(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VER
 bool FillCloudQuad(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill);
 void StripAdd(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERTEX* c, const _HW3D_VERTEX* d, const Fill& fill);
 void DrawStrip(int32_t n);
+// What the strips keep between draws freed (see DrawStrip).
+void FreeStrips(void);
 #endif
 
 #if defined(KRX_WIDE_LANES)

@@ -26,7 +26,32 @@
 
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KRX_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KRX_TEST_ASAN 1
+#endif
+#if defined(KRX_TEST_ASAN)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
+
 namespace {
+
+// The bytes the process holds from the heap (the sanitizer's count where
+// it owns the heap).
+size_t HeapInUse(void) {
+#if defined(KRX_TEST_ASAN)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
 
 struct Presented {
     int32_t count = 0;
@@ -1089,6 +1114,9 @@ TEST_F(Hw3dTest, CloudQuadsDrawTheirTrianglesPixels) {
 // after frame on one card: each frame is the one a card loaded afresh draws
 // for it, also when what lies under the strips, their texels (changed in
 // place) or the clip change, and when they come back to what they were.
+// What the card keeps of the strips is given back with its frame, when it
+// is disabled for a mode change and when it shuts down, and the card
+// started again draws as a fresh one.
 TEST_F(Hw3dTest, StripsThatComeAgainDrawAsOnAFreshCard) {
     uint8_t puffs[32 * 32];
     for (int32_t i = 0; i < 32 * 32; i++) puffs[i] = (uint8_t)((i * 37 + (i >> 5) * 11) % 256);
@@ -1120,21 +1148,43 @@ TEST_F(Hw3dTest, StripsThatComeAgainDrawAsOnAFreshCard) {
     for (int kind = 0; kind < 4; kind++) fresh[kind] = SoftCardFrame(nullptr, [&](const _HW3D_DESCRIPTOR& d) { scene(d, kind); });
     ASSERT_EQ(fresh[0].size(), 640u * 480u * 2u);
     for (int kind = 1; kind < 4; kind++) EXPECT_NE(fresh[kind], fresh[0]) << kind;
+    // A second reference keeps the library loaded when the card shuts
+    // down, as it stays where the program loaded it before.
+    PlatLibrary* library = plat_LibraryLoad("hw_soft.dll");
+    ASSERT_NE(library, nullptr);
     ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
-    ASSERT_EQ(hw3d_Enable(), 0);
-    ASSERT_EQ(hw3d_Process.hw3d_Descriptor.setMode(640, 480, 16, 1), 0);
     const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
-    const int kinds[] = {0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 2, 2, 0, 0, 3, 3, 3, 0, 0};
-    for (size_t f = 0; f < std::size(kinds); f++) {
-        SCOPED_TRACE(f);
-        scene(d, kinds[f]);
-        int32_t pitch = 0;
-        const uint8_t* p = d.lock(&pitch);
-        ASSERT_NE(p, nullptr);
-        EXPECT_TRUE(std::equal(fresh[kinds[f]].begin(), fresh[kinds[f]].end(), p));
-        d.unlock();
-        d.swap();
-    }
+    auto frames = [&](const std::vector<int>& kinds) {
+        ASSERT_EQ(hw3d_Enable(), 0);
+        ASSERT_EQ(d.setMode(640, 480, 16, 1), 0);
+        for (size_t f = 0; f < kinds.size(); f++) {
+            SCOPED_TRACE(f);
+            scene(d, kinds[f]);
+            int32_t pitch = 0;
+            const uint8_t* p = d.lock(&pitch);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(std::equal(fresh[kinds[f]].begin(), fresh[kinds[f]].end(), p));
+            d.unlock();
+            d.swap();
+        }
+    };
+    // What the heap holds once a frame was shown (the first draw builds
+    // tables once for all), with no mode.
+    frames({0});
+    hw3d_Disable();
+    const size_t held = HeapInUse();
+    frames({0, 0, 0, 0, 1, 1, 1, 0, 0, 2, 2, 2, 0, 0, 3, 3, 3, 0, 0});
+    // The frame and the rows kept for the strips over it.
+    EXPECT_GT(HeapInUse(), held + fresh[0].size() + 2 * 100 * 640 * 2);
+    hw3d_Disable();
+    EXPECT_LT(HeapInUse(), held + 16384);
+    frames({0, 0, 1, 0, 0});
+    hw3d_Unload();
+    EXPECT_LT(HeapInUse(), held + 16384);
+    ASSERT_EQ(hw3d_Load(reinterpret_cast<uintptr_t>(&kTestHost), 0, "hw_soft.dll"), 0);
+    frames({0, 0, 2, 0, 0});
+    hw3d_Unload();
+    plat_LibraryFree(library);
 }
 
 // The display layer's card path on the real library, in a window and full
