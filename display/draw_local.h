@@ -26,7 +26,7 @@ inline bool draw_SurfaceUsable(const _DRAW_SURFACE& s) {
 inline bool draw_SurfaceBox(const _DRAW_SURFACE& s, DrawClipBox* box) {
     if (!draw_SurfaceUsable(s)) return false;
     int32_t w = s.width;
-    int32_t rowPixels = s.bytesPerRow / s.bytesPerPixel;
+    int32_t rowPixels = s.bytesPerRow >> (s.bytesPerPixel >> 1);  // bytesPerRow > 0; 1, 2 or 4 bytes a pixel
     if (w > rowPixels) w = rowPixels;
     box->x1 = s.clipX1 > 0 ? s.clipX1 : 0;
     box->y1 = s.clipY1 > 0 ? s.clipY1 : 0;

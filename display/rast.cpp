@@ -234,20 +234,11 @@ void poly_SetHazeColourA(int32_t red, int32_t green, int32_t blue) {
     poly_HazeColour = ((uint32_t)red & 0xFF) << 16 | ((uint32_t)green & 0xFF) << 8 | ((uint32_t)blue & 0xFF);
 }
 
-void poly_DrawPolygonTex(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
-                         uintptr_t colour, uint32_t flags) {
-    poly_SpanState.renderFlags = flags;
-    poly_DrawPolygon(a, b, c, destination, colour);
-}
+namespace {
 
-void poly_DrawPolygonC(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
-                       uintptr_t colour) {
-    poly_DrawPolygon(a, b, c, destination, colour);
-}
-
-void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
-                      uintptr_t colour) {
-    if (!destination || !a || !b || !c) return;
+// The triangle, as poly_DrawPolygon.
+KRX_AVX2_CLONES void DrawTriangle(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
+                                  uintptr_t colour) {
     PolySpanState& st = poly_SpanState;
     PolyTriangleRecord& t = g_tri;
     const SpanTable& table = *g_spanTable;
@@ -405,4 +396,23 @@ void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex
     st.jitter = p.jitter;
     st.dither = p.dither;
     st.smearSeed = p.smearSeed;
+}
+
+}  // namespace
+
+void poly_DrawPolygonTex(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
+                         uintptr_t colour, uint32_t flags) {
+    poly_SpanState.renderFlags = flags;
+    poly_DrawPolygon(a, b, c, destination, colour);
+}
+
+void poly_DrawPolygonC(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
+                       uintptr_t colour) {
+    poly_DrawPolygon(a, b, c, destination, colour);
+}
+
+void poly_DrawPolygon(const PolyVertex* a, const PolyVertex* b, const PolyVertex* c, uint8_t* destination,
+                      uintptr_t colour) {
+    if (!destination || !a || !b || !c) return;
+    DrawTriangle(a, b, c, destination, colour);
 }

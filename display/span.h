@@ -17,6 +17,17 @@
 #include <cstdint>
 #include <cstring>
 
+// A routine compiled twice, for processors with AVX2 and for the others, the
+// copy chosen when the program loads (an indirect function). The AVX2 copy
+// gives the same results: no fused multiply-add, which would round
+// otherwise. Used on the hottest drawing routines, where the wider
+// encoding's three-operand forms spare register copies.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KRX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KRX_AVX2_CLONES
+#endif
+
 // An edge of the triangle being drawn. The left edges carry the attributes
 // (u, v and up to three intensities); right edges step x only.
 struct PolyEdge {
@@ -390,7 +401,11 @@ inline void span_Block(Op& op, uint8_t* d, const uint8_t* tex, SpanU32x4 idx, co
                        int32_t k) {
     d += k * Op::kBytes;
     if constexpr (Op::kLevels) {
-        SpanU32x4 row = op.Rows(Op::LevelsOf(lanes));
+        SpanU32x4 row;
+        if constexpr (requires { op.RowsOf(lanes); })
+            row = op.RowsOf(lanes);
+        else
+            row = op.Rows(Op::LevelsOf(lanes));
 #if defined(__SSE2__)
         // Worked out in the lanes, four at once: left to itself the compiler
         // takes each pixel's intensity and dither out of their lanes and
@@ -471,6 +486,32 @@ void span_LoopTex(SpanParams& p) {
             return;
         }
         int32_t k = 0;
+        if (Op::kRedraw && n > 8) {
+            // Longer spans: blocks, and the last four pixels' block over the
+            // one before's end.
+            const SpanU32x4 jLanes = SpanU32x4{0, jStep, 2 * jStep, 3 * jStep};
+            const int32_t last = n - 4;
+            SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes, j4 = (j + jLanes) & jMask;
+            const uint32_t du4 = 4 * du, dv4 = 4 * dv, jStep4 = 4 * jStep;
+            typename Op::LevelLanes lanes = op.LanesAt(0);
+            for (; k < last; k += 4) {
+                const SpanU32x4 uj = u4 + j4, vj = v4 + j4;
+                span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
+                                     lanes, k);
+                u4 += du4;
+                v4 += dv4;
+                j4 = (j4 + jStep4) & jMask;
+                op.StepLanes(lanes);
+            }
+            j4 = (j + (uint32_t)last * jStep + jLanes) & jMask;
+            const SpanU32x4 uj = (u + (uint32_t)last * du) + p.uLanes + j4, vj = (v + (uint32_t)last * dv) + p.vLanes + j4;
+            span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
+                                 op.LanesAt(last), last);
+            op.Skip(n);
+            p.jitter = (j + (uint32_t)n * jStep) & jMask;
+            op.Save(p);
+            return;
+        }
         if (n >= 4) {
             SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;
             SpanU32x4 j4 = (j + SpanU32x4{0, jStep, 2 * jStep, 3 * jStep}) & jMask;

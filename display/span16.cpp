@@ -82,6 +82,8 @@ struct TexShadeGouraud : SpanGouraud {
     explicit TexShadeGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade16) {}
     uint32_t Row(uint32_t level) const { return (level & 63) * 256; }
     SpanU32x4 Rows(SpanU32x4 level) const { return (level & 63) << 8; }
+    // Rows(LevelsOf(l)) in fewer steps: the level's six bits in place.
+    static SpanU32x4 RowsOf(const LevelLanes& l) { return (l.i4 + (l.d4 & 0xFF)) & 0x3F00; }
     void PixelAt(uint8_t* d, const uint8_t* tex, uint32_t idx, uint32_t row) {
         uint8_t t = tex[idx];
         if (Skip0 && !t) return;
@@ -138,6 +140,7 @@ struct FlatShadeGouraud : SpanGouraud {
     explicit FlatShadeGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade16), colour(p.colour & 0xFF) {}
     uint32_t Row(uint32_t level) const { return (level & 63) * 256 + colour; }
     SpanU32x4 Rows(SpanU32x4 level) const { return ((level & 63) << 8) + colour; }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return ((l.i4 + (l.d4 & 0xFF)) & 0x3F00) + colour; }
     void PixelAt(uint8_t* d, uint32_t row) { span_Store16(d, shade[row]); }
 };
 

@@ -14,6 +14,7 @@
 
 #include "base/fix.h"
 #include "display/dsurf.h"
+#include "display/span.h"
 #include "display/vid.h"
 #include "render/sky.h"
 #include "render/view.h"
@@ -168,7 +169,7 @@ struct DeckSegment {
 // blocks, the last one `lastLength`, each block's rows from `steps` by its
 // texel's step of the deck ramp.
 template <typename W, typename D>
-[[gnu::noinline]] void DeckRuns(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
+[[gnu::always_inline]] inline void DeckRunsOf(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
                                 int32_t segments, int32_t length, int32_t lastLength, const uint8_t* __restrict tex,
                                 const D* __restrict steps) {
     // Blocks side by side along a screen row: four at a time, their texel
@@ -212,6 +213,18 @@ template <typename W, typename D>
         for (; count > 0; count--, p += step, u += du, v += dv)
             PutBlock<W>(p, pitch, steps[lookup[tex[(u >> 16 & 0xFF00) | v >> 24]]]);
     }
+}
+
+// DeckRunsOf for each pixel size, each compiled twice (see KRX_AVX2_CLONES).
+KRX_AVX2_CLONES void DeckRuns16(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
+                                int32_t segments, int32_t length, int32_t lastLength, const uint8_t* __restrict tex,
+                                const uint64_t* __restrict steps) {
+    DeckRunsOf<uint32_t, uint64_t>(p, step, pitch, seg, segments, length, lastLength, tex, steps);
+}
+KRX_AVX2_CLONES void DeckRuns8(uint8_t* __restrict p, ptrdiff_t step, ptrdiff_t pitch, const DeckSegment* seg,
+                               int32_t segments, int32_t length, int32_t lastLength, const uint8_t* __restrict tex,
+                               const uint32_t* __restrict steps) {
+    DeckRunsOf<uint16_t, uint32_t>(p, step, pitch, seg, segments, length, lastLength, tex, steps);
 }
 
 // One block row: its blocks, where they go in the frame, and which of them
@@ -267,7 +280,10 @@ struct Row {
               const uint8_t* tex, int32_t first) const {
         const int32_t end = k + (segments - 1) * length + lastLength;
         if (k >= inFrom && end <= inTo) {
-            DeckRuns<W, D>(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->deckSteps);
+            if constexpr (sizeof(P) == 2)
+                DeckRuns16(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->deckSteps);
+            else
+                DeckRuns8(at + step * k, step, w->pitch, seg, segments, length, lastLength, tex, w->deckSteps);
             return;
         }
         for (int32_t j = k; j < end; j++) {
@@ -312,7 +328,7 @@ struct Line {
 };
 
 template <typename P>
-void Rows(const Frame& f, Writer<P>& w) {
+[[gnu::always_inline]] inline void RowsOf(const Frame& f, Writer<P>& w) {
     SkySpanState& st = sky_Span;
     const SkyRamps& r = sky_Ramps;
     const uint8_t* tex = st.texture;
@@ -490,6 +506,10 @@ void Rows(const Frame& f, Writer<P>& w) {
     st.seed = seed;
 }
 
+// RowsOf for each pixel size, each compiled twice (see KRX_AVX2_CLONES).
+KRX_AVX2_CLONES void Rows16(const Frame& f, Writer<uint16_t>& w) { RowsOf(f, w); }
+KRX_AVX2_CLONES void Rows8(const Frame& f, Writer<uint8_t>& w) { RowsOf(f, w); }
+
 }  // namespace
 
 void sky_SoftDraw(void) {
@@ -545,9 +565,9 @@ void sky_SoftDraw(void) {
     if (x1 >= x2 || y1 >= y2) return;
     if (s.bytesPerPixel == 2) {
         Writer<uint16_t> w{sky_Ramps.colour16, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
-        Rows(fr, w);
+        Rows16(fr, w);
     } else {
         Writer<uint8_t> w{sky_Ramps.index8, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
-        Rows(fr, w);
+        Rows8(fr, w);
     }
 }

@@ -547,8 +547,8 @@ struct IndexOp : SpanOpBase {
     explicit IndexOp(const SpanParams&) {}
     void Pixel(uint8_t* d, const uint8_t*, uint32_t idx) { memcpy(d, &idx, 4); }
 };
-// The same, marked as one whose pixels may be drawn twice (short spans then
-// take two overlapping blocks).
+// The same, marked as one whose pixels may be drawn twice (spans of four or
+// more then end with a block over the one before).
 struct IndexOpRedraw : IndexOp {
     static constexpr bool kRedraw = true;
     using IndexOp::IndexOp;
