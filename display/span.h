@@ -486,15 +486,17 @@ void span_LoopTex(SpanParams& p) {
             return;
         }
         int32_t k = 0;
-        if (Op::kRedraw && n > 8) {
-            // Longer spans: blocks, and the last four pixels' block over the
-            // one before's end.
+        if (n >= 4) {
+            SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;
             const SpanU32x4 jLanes = SpanU32x4{0, jStep, 2 * jStep, 3 * jStep};
-            const int32_t last = n - 4;
-            SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes, j4 = (j + jLanes) & jMask;
+            SpanU32x4 j4 = (j + jLanes) & jMask;
             const uint32_t du4 = 4 * du, dv4 = 4 * dv, jStep4 = 4 * jStep;
             typename Op::LevelLanes lanes = op.LanesAt(0);
-            for (; k < last; k += 4) {
+            // Where pixels may be drawn twice, the blocks stop short of the
+            // last four pixels, whose block ends the span over the one
+            // before's end.
+            const int32_t last = n - 4, end = Op::kRedraw ? last : n - 3;
+            for (; k < end; k += 4) {
                 const SpanU32x4 uj = u4 + j4, vj = v4 + j4;
                 span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
                                      lanes, k);
@@ -503,28 +505,15 @@ void span_LoopTex(SpanParams& p) {
                 j4 = (j4 + jStep4) & jMask;
                 op.StepLanes(lanes);
             }
-            j4 = (j + (uint32_t)last * jStep + jLanes) & jMask;
-            const SpanU32x4 uj = (u + (uint32_t)last * du) + p.uLanes + j4, vj = (v + (uint32_t)last * dv) + p.vLanes + j4;
-            span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
-                                 op.LanesAt(last), last);
-            op.Skip(n);
-            p.jitter = (j + (uint32_t)n * jStep) & jMask;
-            op.Save(p);
-            return;
-        }
-        if (n >= 4) {
-            SpanU32x4 u4 = u + p.uLanes, v4 = v + p.vLanes;
-            SpanU32x4 j4 = (j + SpanU32x4{0, jStep, 2 * jStep, 3 * jStep}) & jMask;
-            const uint32_t du4 = 4 * du, dv4 = 4 * dv, jStep4 = 4 * jStep;
-            typename Op::LevelLanes lanes = op.LanesAt(0);
-            for (; k + 4 <= n; k += 4) {
-                const SpanU32x4 uj = u4 + j4, vj = v4 + j4;
+            if constexpr (Op::kRedraw) {
+                j4 = (j + (uint32_t)last * jStep + jLanes) & jMask;
+                const SpanU32x4 uj = (u + (uint32_t)last * du) + p.uLanes + j4, vj = (v + (uint32_t)last * dv) + p.vLanes + j4;
                 span_Block<Op, true>(op, d, tex, ((uj >> index.shU) & index.colMask) | ((vj >> index.shV) & index.rowMask),
-                                     lanes, k);
-                u4 += du4;
-                v4 += dv4;
-                j4 = (j4 + jStep4) & jMask;
-                op.StepLanes(lanes);
+                                     op.LanesAt(last), last);
+                op.Skip(n);
+                p.jitter = (j + (uint32_t)n * jStep) & jMask;
+                op.Save(p);
+                return;
             }
             op.Skip(k);
             u = u4[0];
