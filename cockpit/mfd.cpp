@@ -21,6 +21,10 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"
+#include "base/life.h"
+
+MfdFlight mfd_Flight;
+LIFE_RECORD(LIFE_FLIGHT, mfd_Flight)
 
 MfdPodState mfd_Pod = {0, {0, 0, 0}, {0, 0}, 0};
 int32_t mfd_RadarFailed = 0;
@@ -345,13 +349,65 @@ void vcp_MfdOverlayDraw(void) {
     draw_SelectSurface(&otw_State.screen);
 }
 
-void vcp_DrawThreatPanel(void) {
+namespace {
+
+// The instrument's own image as the current surface while the scope lasts.
+struct ThreatSurfaceScope {
     const _DRAW_SURFACE saved = draw_CurrentSurface;
-    _DRAW_SURFACE threat;
-    draw_InitSurfaceDesc(&threat, mfd_ThreatBuffer, 128, 128, 1);
-    draw_SelectSurface(&threat);
-    mem_FillDwords(mfd_ThreatBuffer, 0, sizeof mfd_ThreatBuffer);
-    avion_ThreatDisplayDraw();
-    draw_CurrentSurface = saved;
+    ThreatSurfaceScope() {
+        _DRAW_SURFACE threat;
+        draw_InitSurfaceDesc(&threat, mfd_ThreatBuffer, 128, 128, 1);
+        draw_SelectSurface(&threat);
+    }
+    ~ThreatSurfaceScope() { draw_CurrentSurface = saved; }
+};
+
+// What the threat panel's picture is drawn from, the picture itself aside:
+// the panel image it lands in (none when no panel is selected), the light
+// table of the mask's shading and the markers' colour.
+MfdThreatDrawn ThreatDrawnNow(const AvionThreatPicture& picture) {
+    MfdThreatDrawn d;
+    d.picture = picture;
+    d.panel = vcp_PanelTarget && draw_CurrentSurface.base ? vcp_CurrentPixels : nullptr;
+    d.shadeTable = draw_Context.shadeTable;
+    d.colour = draw_Context.slots[MFD_GREEN].index;
+    return d;
+}
+
+void MfdFlightForget(void) { mfd_Flight = {}; }
+
+}  // namespace
+LIFE_RESET(LIFE_FLIGHT, MfdFlightForget, "mfd")
+
+void mfd_PanelPicturesForget(void) {
+    mfd_Flight.threatDrawn = {};
+    mfd_Flight.threatFoundValid = false;
+}
+
+bool mfd_ThreatPanelUnchanged(void) {
+    MfdFlight& f = mfd_Flight;
+    {
+        ThreatSurfaceScope threat;
+        avion_ThreatPictureFind(&f.threatFound);
+    }
+    // The failure bar rolls on every frame.
+    const MfdThreatDrawn now = ThreatDrawnNow(f.threatFound);
+    const bool same = !f.threatFound.failed && now.panel && now == f.threatDrawn;
+    // Kept for the draw that follows when the picture changed.
+    f.threatFoundValid = !same;
+    return same;
+}
+
+void vcp_DrawThreatPanel(void) {
+    MfdFlight& f = mfd_Flight;
+    {
+        ThreatSurfaceScope threat;
+        if (!f.threatFoundValid) avion_ThreatPictureFind(&f.threatFound);
+        mem_FillDwords(mfd_ThreatBuffer, 0, sizeof mfd_ThreatBuffer);
+        avion_ThreatPictureDraw(f.threatFound);
+    }
+    f.threatFoundValid = false;
+    f.threatDrawn = ThreatDrawnNow(f.threatFound);
+    f.threatDraws++;
     avionkrx_ThreatMaskDraw();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "cockpit/mfd_threat.h"
 
 // MFD map zoom, 16.16, kept between MFD_ZOOM_MIN and MFD_ZOOM_MAX.
 constexpr int32_t MFD_ZOOM_MIN = 81920;
@@ -275,3 +276,33 @@ void mfd_DrawViewWedge(void);
 // ownship symbol at its point.
 void avion_MapPictureHook(int32_t range);
 void avion_MapOwnshipHook(int32_t x, int32_t y);
+
+// ---- Panel pictures as last drawn ----
+// The threat instrument keeps what its panel picture was last drawn from
+// (its markers, the panel image and the light table it was shaded through,
+// the marker colour) so that a frame that would draw the same picture
+// leaves the panel as it is.
+struct MfdThreatDrawn {
+    AvionThreatPicture picture{};
+    const uint8_t* panel = nullptr;  // null: nothing kept
+    const uint8_t* shadeTable = nullptr;
+    uint8_t colour = 0;
+    bool operator==(const MfdThreatDrawn&) const = default;
+};
+struct MfdFlight {
+    MfdThreatDrawn threatDrawn{};
+    // The picture the panel's repaint found before it decided to draw.
+    AvionThreatPicture threatFound{};
+    bool threatFoundValid = false;
+    // The threat instrument's pictures drawn into its panel, counted.
+    uint32_t threatDraws = 0;
+    bool operator==(const MfdFlight&) const = default;
+};
+extern MfdFlight mfd_Flight;
+// True when the threat instrument would draw into the current panel (view
+// 20, selected) the picture it already shows: its repaint may then be left
+// out. The picture found is kept for the draw that follows otherwise.
+bool mfd_ThreatPanelUnchanged(void);
+// Forgets every panel picture kept: the panels' images were made anew or
+// restored by someone else.
+void mfd_PanelPicturesForget(void);

@@ -59,15 +59,23 @@ bool Project(const ObjectRecord* object, const ObjectRecord* own, int32_t* px, i
     return *px >= s.clipX1 && *px < s.clipX2 && *py >= s.clipY1 && *py < s.clipY2;
 }
 
-// The marker at the octant (or quadrant) position of the object's point.
+// The picture the walk fills in; null outside a walk.
+AvionThreatPicture* g_found = nullptr;
+
+// The marker at the octant (or quadrant) position of the object's point,
+// once for each shape and place.
 void Mark(const DrawShapeCommand* shape, const ObjectRecord* object, const ObjectRecord* own, bool quadrant) {
     int32_t px, py, x, y;
-    if (!Project(object, own, &px, &py)) return;
+    if (!g_found || !Project(object, own, &px, &py)) return;
     if (quadrant)
         avion_ThreatQuadrant(px, py, &x, &y);
     else
         avion_ThreatOctant(px, py, &x, &y);
-    mfd_DrawShape(shape, x, y, kGreen);
+    const AvionThreatMark mark{shape, x, y};
+    AvionThreatPicture& p = *g_found;
+    for (int32_t i = 0; i < p.count; i++)
+        if (p.marks[i] == mark) return;
+    if (p.count < AVION_THREAT_MARKS) p.marks[p.count++] = mark;
 }
 
 void Visit(ObjectRecord* o, void* context) {
@@ -174,11 +182,12 @@ void avion_ThreatDisplayObjects(void) {
     avion_ThreatMarkSiteList(own);
 }
 
-void avion_ThreatDisplayDraw(void) {
+void avion_ThreatPictureFind(AvionThreatPicture* picture) {
+    *picture = AvionThreatPicture{};
     // The model renderer's mode word, as the HUD leaves it.
     app_ModeWord = 4;
     if (avion_DisplayFailed()) {
-        mfd_DrawFailureBar(0);
+        picture->failed = true;
         return;
     }
     mfd_ClassMask = AVION_THREAT_CLASS_MASK;
@@ -186,9 +195,26 @@ void avion_ThreatDisplayDraw(void) {
     const int32_t zoom = mfd_MapZoom, factor = vcp_DisplayFactor;
     mfd_MapZoom = AVION_THREAT_ZOOM;
     vcp_DisplayFactorUpdate();
+    g_found = picture;
     avion_ThreatDisplayObjects();
+    g_found = nullptr;
     mfd_MapZoom = zoom;
     vcp_DisplayFactor = factor;
+}
+
+void avion_ThreatPictureDraw(const AvionThreatPicture& picture) {
+    if (picture.failed) {
+        mfd_DrawFailureBar(0);
+        return;
+    }
+    for (int32_t i = 0; i < picture.count && i < AVION_THREAT_MARKS; i++)
+        mfd_DrawShape(picture.marks[i].shape, picture.marks[i].x, picture.marks[i].y, kGreen);
+}
+
+void avion_ThreatDisplayDraw(void) {
+    AvionThreatPicture picture;
+    avion_ThreatPictureFind(&picture);
+    avion_ThreatPictureDraw(picture);
 }
 
 void mfd_DrawFailureBar(int32_t extra) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ObjectRecord;
+struct DrawShapeCommand;
 
 // The system whose failure blanks the threat instrument and the MFD stores
 // and situation pictures.
@@ -22,6 +23,30 @@ constexpr uint8_t AVION_THREAT_STATE_MASK = 0x46;
 // aircraft is the viewer. With the display system failed only the failure
 // bar is drawn.
 void avion_ThreatDisplayDraw(void);
+
+// What one frame of the instrument shows: the failure bar, or its markers,
+// each shape at each place once (markers are drawn solid in one colour, so a
+// second at the same place adds nothing), in the order they were placed.
+// The places are the eight octant and four quadrant ones, so the markers of
+// any frame fit.
+constexpr int32_t AVION_THREAT_MARKS = 40;
+struct AvionThreatMark {
+    const DrawShapeCommand* shape = nullptr;
+    int32_t x = 0, y = 0;
+    bool operator==(const AvionThreatMark&) const = default;
+};
+struct AvionThreatPicture {
+    bool failed = false;
+    int32_t count = 0;
+    AvionThreatMark marks[AVION_THREAT_MARKS]{};
+    bool operator==(const AvionThreatPicture&) const = default;
+};
+// The walk of one frame without drawing: the picture the instrument would
+// show in the current surface (its clip window bounds the markers).
+void avion_ThreatPictureFind(AvionThreatPicture* picture);
+// Draws a picture found so into the current surface; the failure bar moves
+// on as it does each frame it is drawn.
+void avion_ThreatPictureDraw(const AvionThreatPicture& picture);
 // The walk over the client objects (never the viewer or its target), then
 // the site list.
 void avion_ThreatDisplayObjects(void);

@@ -66,11 +66,14 @@ bool MfdKeepsPicture(int32_t group) {
 }
 
 // One panel repaint: push, select the panel, restore, gauges, pop, upload.
-// A panel without image pixels is skipped whole.
-void Repaint(int32_t view, bool restore, int32_t routines, bool defer, int32_t group, bool count = true) {
+// A panel without image pixels is skipped whole, and so is one whose
+// `unchanged` test, asked once the panel is selected, says it would show
+// what it shows.
+void Repaint(int32_t view, bool restore, int32_t routines, bool defer, int32_t group, bool count = true,
+             bool (*unchanged)(void) = nullptr) {
     vcp_DrawStatePush();
     vcp_CockpitPanel = view;
-    if (vcp_PanelTargetSelect() == 0) {
+    if (vcp_PanelTargetSelect() == 0 && !(unchanged && unchanged())) {
         if (restore) avionkrx_RestoreLoresBackgrounds();
         if (view == 3) {
             mfd_LeftDraw();
@@ -142,6 +145,7 @@ void vcp_PanelCacheClear(void) {
     memset(vcp_PixelCache, 0, sizeof vcp_PixelCache);
     memset(vcp_EntryCache, 0, sizeof vcp_EntryCache);
     vcp_BackgroundsPending = 1;
+    mfd_PanelPicturesForget();
 }
 
 void vcp_PanelArtLoad(void) {
@@ -356,7 +360,7 @@ void vcp_InstrumentsDraw(void) {
         }
         const bool phase = vcp_FramePhase != 0;
         if (d[VCP_GROUP_THREAT] && phase) {
-            Repaint(20, true, 1, false, -1, false);
+            Repaint(20, true, 1, false, -1, false, mfd_ThreatPanelUnchanged);
         }
         if (d[VCP_GROUP_MFD_LEFT] && d[VCP_GROUP_MFD_RIGHT]) {
             if (vcp_MfdAlternator) {

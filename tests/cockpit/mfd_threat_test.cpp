@@ -1,12 +1,19 @@
 // The threat warning instrument on a 128 x 128 8-bit image and the failure
-// bar: marker places, the aimed test, which objects get a marker at all.
+// bar: marker places, the aimed test, which objects get a marker at all; its
+// panel drawn again only when its picture changes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <vector>
 
+#include "base/life.h"
+#include "cockpit/avion_gauge.h"
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
+#include "render/view.h"
+#include "world/pak.h"
 
 namespace {
 
@@ -182,6 +189,112 @@ TEST(FailureBar, MovesFourRowsAndWrapsWithin21To470) {
         }
     }
     draw_SelectSurface(&saved);
+}
+
+}  // namespace
+
+// The instrument's panel (view 20) in the cockpit's redraw scheduler: a run
+// that would draw the picture the panel already shows leaves it alone; any
+// change of what the picture is drawn from draws it again.
+namespace {
+
+class ThreatPanel : public Fixture {
+public:
+    std::vector<uint8_t> panel = std::vector<uint8_t>(128 * 128, 0x11);
+    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
+    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
+    void SetUp() override {
+        Fixture::SetUp();
+        Textures();
+        ViewedObject = &own;
+        ViewFlags = 4;
+        view_Words.cockpitToCockpit = 0;
+        view_State.angles.heading = 0;
+        vcp_CockpitPanel = 0;
+        avion_GaugeDrawn = AvionGaugeSample{};
+        vcp_PanelArtLoad();
+        vcp_CockpitSetup();     // the backgrounds, taken from the panel's image
+        vcp_InstrumentsDraw();  // the full repaint
+    }
+    void TearDown() override {
+        pak_Textures.count = 0;
+        vcp_PanelCacheClear();
+        Fixture::TearDown();
+    }
+    // The instrument's panel image as the only texture.
+    void Textures() {
+        pak_Textures.count = 1;
+        PakTextureEntry* e = pak_Textures.entries;
+        memset(e, 0, sizeof *e);
+        strncpy(e->key, "KRXVRTC:KRXG01.PCX", sizeof e->key - 1);
+        e->image = panel.data();
+        e->width = e->height = 128;
+    }
+    // One scheduler run in the phase that repaints the instrument; true
+    // when its panel was drawn (the mark left on the image is gone).
+    bool Repainted() {
+        std::fill(panel.begin(), panel.end(), 0xEE);
+        const uint32_t draws = mfd_Flight.threatDraws;
+        vcp_FrameBudget = vcp_FramePhase = 0;
+        vcp_InstrumentsDraw();
+        const bool touched = std::count(panel.begin(), panel.end(), 0xEE) != (ptrdiff_t)panel.size();
+        EXPECT_EQ(touched, mfd_Flight.threatDraws != draws) << "drawn exactly when the panel changed";
+        return touched;
+    }
+};
+
+TEST_F(ThreatPanel, TheSamePictureIsNotDrawnAgain) {
+    Hostile(-20, 30);
+    EXPECT_TRUE(Repainted()) << "a marker came";
+    EXPECT_FALSE(Repainted());
+    EXPECT_FALSE(Repainted());
+    // The marker is kept as drawn, in the instrument's image.
+    Clear();
+    avion_ThreatDisplayDraw();
+    EXPECT_EQ(std::vector<uint8_t>(mfd_ThreatBuffer, mfd_ThreatBuffer + 128 * 128), pixels);
+    // A second threat at the same place adds nothing to the picture.
+    Hostile(-25, 35);
+    EXPECT_FALSE(Repainted());
+}
+
+TEST_F(ThreatPanel, EveryChangeOfWhatItShowsDrawsItAgain) {
+    ObjectRecord* threat = Hostile(-20, 30);
+    static uint8_t otherLight[32 * 256] = {};
+    const struct {
+        const char* what;
+        std::function<void(ThreatPanel&)> change;
+    } cases[] = {
+        {"the threat moves to another octant",
+         [&](ThreatPanel&) {
+             threat->position.z = own.position.z - PixelsToWorld(30);
+             threat->angles.heading = obj_Bearing(&threat->position, &own.position);
+         }},
+        {"the threat turns away", [&](ThreatPanel&) { threat->angles.heading += 0x800000; }},
+        {"the threat turns back", [&](ThreatPanel&) { threat->angles.heading -= 0x800000; }},
+        {"the marker colour", [](ThreatPanel&) { draw_Context.slots[MFD_GREEN].index ^= 0x40; }},
+        {"the light table the mask shades through", [](ThreatPanel&) { draw_Context.shadeTable = otherLight; }},
+        {"the panel images made anew", [](ThreatPanel&) { vcp_PanelCacheClear(); }},
+        {"a new flight",
+         [](ThreatPanel& t) {
+             life_End(LIFE_FLIGHT);
+             life_Begin(LIFE_FLIGHT);
+             t.Textures();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Repainted();
+        ASSERT_FALSE(Repainted());
+        c.change(*this);
+        // A cleared cache first restores the backgrounds, then repaints all.
+        if (vcp_BackgroundsPending) vcp_InstrumentsDraw();
+        EXPECT_TRUE(Repainted());
+    }
+    // A failed display rolls its bar on: drawn every time.
+    plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
+    EXPECT_TRUE(Repainted());
+    EXPECT_TRUE(Repainted());
 }
 
 }  // namespace
