@@ -20,6 +20,7 @@
 #include "render/terrain_draw.h"
 #include "render/view.h"
 #include "sim/obj.h"
+#include "sim/plane.h"
 #include "world/level.h"
 #include "base/life.h"
 
@@ -61,9 +62,23 @@ bool PanelReselect(void) {
     return vcp_PanelTargetSelect() == 0;
 }
 
+// The situation page's mode button leads to the menu of its mode group.
+void SituationLink(void) {
+    mfd_PageTable[MFD_REC_SITUATION].buttons[9] = mfd_SubMode <= 1 ? MFD_REC_AIR_MENU : MFD_REC_GROUND_MENU;
+}
+
+// True when the page draws nothing into its cockpit panel beyond the plain
+// screen the repaint clears it to.
+bool PlainInPanel(const MfdPageRecord* page) {
+    if (page->page == MFD_PAGE_POD_VIDEO || mfd_PageKeepsPicture(page)) return false;
+    return plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 0;
+}
+
 void MfdDraw(bool right) {
     MfdPageRecord* page = right ? mfd_RightPage : mfd_LeftPage;
     if (!page) return;
+    // Any draw of a page with a picture of its own may reach the panel.
+    if (!PlainInPanel(page)) mfd_Flight.panelDrawn[right] = {};
     const uint8_t declutter = right ? mfd_RightDeclutter : mfd_LeftDeclutter;
     const bool enlarged = mfd_EnlargedFlag != 0;
     if (page->page == MFD_PAGE_POD_VIDEO) g_podVideo = 1;
@@ -228,8 +243,7 @@ void mfd_PodVideoDraw(void) {
 }
 
 void mfd_SituationPageDraw(void) {
-    // The situation page's mode button leads to the menu of its mode group.
-    mfd_PageTable[MFD_REC_SITUATION].buttons[9] = mfd_SubMode <= 1 ? MFD_REC_AIR_MENU : MFD_REC_GROUND_MENU;
+    SituationLink();
     if (mfd_SubMode == MFD_SUBMODE_RADAR) {
         if (mfd_RadarFailed == 1) {
             RestoreBackground();
@@ -379,7 +393,34 @@ void MfdFlightForget(void) { mfd_Flight = {}; }
 }  // namespace
 LIFE_RESET(LIFE_FLIGHT, MfdFlightForget, "mfd")
 
+namespace {
+
+bool PanelUnchanged(bool right) {
+    MfdPanelDrawn& drawn = mfd_Flight.panelDrawn[right];
+    const MfdPageRecord* page = right ? mfd_RightPage : mfd_LeftPage;
+    const uint8_t* panel = vcp_PanelTarget && draw_CurrentSurface.base ? vcp_CurrentPixels : nullptr;
+    if (!page || !panel || !PlainInPanel(page)) {
+        drawn = {};
+        return false;
+    }
+    if (drawn.plainPanel == panel && !mfd_EnlargedFlag) {
+        // What the page's draw does besides its picture.
+        if (page->page == MFD_PAGE_SITUATION) SituationLink();
+        if (page->page == MFD_PAGE_STATUS) vcp_PanelDirty = 1;
+        return true;
+    }
+    // The repaint that follows clears the panel and leaves it plain.
+    drawn.plainPanel = panel;
+    return false;
+}
+
+}  // namespace
+
+bool mfd_LeftPanelUnchanged(void) { return PanelUnchanged(false); }
+bool mfd_RightPanelUnchanged(void) { return PanelUnchanged(true); }
+
 void mfd_PanelPicturesForget(void) {
+    mfd_Flight.panelDrawn[0] = mfd_Flight.panelDrawn[1] = {};
     mfd_Flight.threatDrawn = {};
     mfd_Flight.threatFoundValid = false;
 }

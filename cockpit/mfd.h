@@ -289,7 +289,16 @@ struct MfdThreatDrawn {
     uint8_t colour = 0;
     bool operator==(const MfdThreatDrawn&) const = default;
 };
+// An MFD's panel as its repaint last left it: in the cockpit panel a page
+// shows a plain screen unless it is the pod video, the radar picture or the
+// failure bar of a failed display, so a repaint of a plain page into a
+// panel left plain by the last one changes nothing.
+struct MfdPanelDrawn {
+    const uint8_t* plainPanel = nullptr;  // the panel image left plain; null: none
+    bool operator==(const MfdPanelDrawn&) const = default;
+};
 struct MfdFlight {
+    MfdPanelDrawn panelDrawn[2]{};  // left, right
     MfdThreatDrawn threatDrawn{};
     // The picture the panel's repaint found before it decided to draw.
     AvionThreatPicture threatFound{};
@@ -303,6 +312,12 @@ extern MfdFlight mfd_Flight;
 // 20, selected) the picture it already shows: its repaint may then be left
 // out. The picture found is kept for the draw that follows otherwise.
 bool mfd_ThreatPanelUnchanged(void);
+// True when the left (right) MFD's repaint into its selected panel would
+// leave it as it is, a plain screen; what the page's draw does beside its
+// picture (the situation page's menu link, the panel marked drawn over) is
+// done all the same.
+bool mfd_LeftPanelUnchanged(void);
+bool mfd_RightPanelUnchanged(void);
 // Forgets every panel picture kept: the panels' images were made anew or
 // restored by someone else.
 void mfd_PanelPicturesForget(void);

@@ -94,7 +94,8 @@ void Repaint(int32_t view, bool restore, int32_t routines, bool defer, int32_t g
 
 void RepaintMfd(int32_t side) {
     const int32_t group = side ? VCP_GROUP_MFD_RIGHT : VCP_GROUP_MFD_LEFT;
-    Repaint(side ? 5 : 3, !MfdKeepsPicture(group), 1, false, group);
+    Repaint(side ? 5 : 3, !MfdKeepsPicture(group), 1, false, group, true,
+            side ? mfd_RightPanelUnchanged : mfd_LeftPanelUnchanged);
 }
 
 // The flight's panel state cleared where the flight ends: the texture the

@@ -1,12 +1,18 @@
 // MFD drawing into the MFD panels: the pod video page's cross-hair, its
-// failure page, and the situation page's linked record.
+// failure page, and the situation page's linked record; the panels drawn
+// again by the scheduler only when their picture changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "base/life.h"
+#include "cockpit/avion_gauge.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
+#include "sim/plane.h"
 #include "display/dsurf.h"
 #include "net/client.h"
 #include "render/view.h"
@@ -102,6 +108,109 @@ TEST_F(MfdPanel, SituationPageLinksItsModeMenuBySubMode) {
         mfd_PageTable[MFD_REC_SITUATION].buttons[9] = -1;
         DrawLeft();
         EXPECT_EQ(mfd_PageTable[MFD_REC_SITUATION].buttons[9], c.menu) << c.subMode;
+    }
+}
+
+}  // namespace
+
+// The left MFD's panel in the cockpit's redraw scheduler (the left MFD's
+// own view, where only its group is marked each run): a page that shows the
+// plain screen in the panel is not drawn again over the plain screen it left.
+namespace {
+
+class MfdRepaint : public MfdPanel {
+public:
+    using MfdPanel::DrawLeft;
+    using MfdPanel::page;
+    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
+    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    void SetUp() override {
+        MfdPanel::SetUp();
+        ViewedObject = &player;
+        ViewFlags = 4;
+        view_Words.cockpitToCockpit = 0;
+        view_State.angles.heading = 0;
+        vcp_CockpitPanel = 3;
+        avion_GaugeDrawn = AvionGaugeSample{};
+        for (int32_t& w : plane_SystemsDamage) w = 0;
+        vcp_PanelArtLoad();
+        vcp_CockpitSetup();
+        vcp_InstrumentsDraw();  // the full repaint
+        Plain();
+    }
+    void TearDown() override {
+        for (int32_t& w : plane_SystemsDamage) w = 0;
+        ViewedObject = nullptr;
+        MfdPanel::TearDown();
+    }
+    // The situation page in an air mode: a plain screen in the panel.
+    void Plain() {
+        page.page = MFD_PAGE_SITUATION;
+        mfd_LeftPage = &page;
+        mfd_SubMode = 0;
+        for (int32_t& w : plane_SystemsDamage) w = 0;
+    }
+    // One scheduler run; true when the panel was drawn (the mark left on
+    // its image is gone).
+    bool Repainted() {
+        std::fill(left.begin(), left.end(), 0xEE);
+        vcp_CockpitPanel = 3;  // the frame puts the view back after the repaints
+        vcp_InstrumentsDraw();
+        EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_MFD_LEFT], 0);
+        return std::count(left.begin(), left.end(), 0xEE) != (ptrdiff_t)left.size();
+    }
+};
+
+TEST_F(MfdRepaint, APlainPageIsNotDrawnAgainButStillLinksItsMenu) {
+    EXPECT_TRUE(Repainted());
+    EXPECT_EQ(left[0], AVIONKRX_MFD_SCREEN);
+    EXPECT_FALSE(Repainted());
+    // Another page that is plain in the panel changes nothing there; what
+    // the situation page's draw does beside its picture still follows.
+    page.page = MFD_PAGE_STATUS;
+    vcp_PanelDirty = 0;
+    EXPECT_FALSE(Repainted());
+    EXPECT_EQ(vcp_PanelDirty, 1);
+    page.page = MFD_PAGE_SITUATION;
+    mfd_SubMode = 2;
+    mfd_PageTable[MFD_REC_SITUATION].buttons[9] = -1;
+    EXPECT_FALSE(Repainted());
+    EXPECT_EQ(mfd_PageTable[MFD_REC_SITUATION].buttons[9], MFD_REC_GROUND_MENU);
+}
+
+TEST_F(MfdRepaint, EveryChangeOfWhatThePanelShowsDrawsItAgain) {
+    const struct {
+        const char* what;
+        std::function<void(MfdRepaint&)> change;
+        bool always;  // drawn at every run while it lasts
+    } cases[] = {
+        {"the pod video page", [](MfdRepaint& t) { t.page.page = MFD_PAGE_POD_VIDEO; }, true},
+        {"the display fails", [](MfdRepaint&) { plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1; }, true},
+        {"the pod video drawn in the panel view, then a plain page again",
+         [](MfdRepaint& t) {
+             t.page.page = MFD_PAGE_POD_VIDEO;
+             t.DrawLeft();
+             t.page.page = MFD_PAGE_SITUATION;
+         },
+         false},
+        {"the panel images made anew", [](MfdRepaint&) { vcp_PanelCacheClear(); }, false},
+        {"a new flight",
+         [](MfdRepaint&) {
+             life_End(LIFE_FLIGHT);
+             life_Begin(LIFE_FLIGHT);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Plain();
+        Repainted();
+        ASSERT_FALSE(Repainted());
+        c.change(*this);
+        // A cleared cache first restores the backgrounds, then repaints all.
+        if (vcp_BackgroundsPending) vcp_InstrumentsDraw();
+        EXPECT_TRUE(Repainted());
+        if (c.always) EXPECT_TRUE(Repainted());
     }
 }
 
