@@ -13,6 +13,12 @@
 // and reports the medians: card_s and software_s, the CPU seconds of each,
 // and ratio, the median of the pairs' ratios. Pin it to one core for
 // figures that mean something (taskset -c N build/bench_flight_bench).
+// BM_SoftwareFlight flies the same flights drawn by the software renderer
+// alone, in the cockpit view they start in (the 3D cockpit with its panels,
+// the MFD pages over it and the HUD), five times, and reports the median CPU
+// seconds: the cockpit's share of a software frame that the frame benchmark's
+// scene, which has no cockpit, leaves out. Two trees are weighed against each
+// other by running their benchmarks in turn on one core.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -145,6 +151,30 @@ void BM_FlightPair(benchmark::State& state) {
     state.SetLabel(f.name);
 }
 BENCHMARK(BM_FlightPair)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Argument: 0 parked, 2 the duel. The iteration's time is the flight's CPU
+// time.
+void BM_SoftwareFlight(benchmark::State& state) {
+    const std::string dir = DataCopy();
+    if (dir.empty()) {
+        state.SkipWithError("no copy of the data set");
+        return;
+    }
+    const Flight& f = FlightOf(state.range(0));
+    std::vector<double> software;
+    for (auto _ : state) {
+        const double s = FlightSeconds(dir, f, true);
+        if (s <= 0) {
+            state.SkipWithError("a flight did not end well");
+            return;
+        }
+        state.SetIterationTime(s);
+        software.push_back(s);
+    }
+    state.counters["software_s"] = Median(software);
+    state.SetLabel(f.name);
+}
+BENCHMARK(BM_SoftwareFlight)->Arg(0)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
