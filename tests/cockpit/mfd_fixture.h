@@ -10,8 +10,11 @@
 #include <cstring>
 #include <vector>
 
+#include "cockpit/avion_gauge.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
+#include "render/view.h"
+#include "world/pak.h"
 #include "display/dsurf.h"
 #include "fixtures/simcalls.h"
 #include "net/client.h"
@@ -73,3 +76,29 @@ struct MfdSurface : ::testing::Test {
         return n;
     }
 };
+
+// One cockpit panel image, square, as the only texture of the table.
+inline void mfd_TestPanelTexture(const char* key, uint8_t* image, int32_t side) {
+    pak_Textures.count = 1;
+    PakTextureEntry* e = pak_Textures.entries;
+    memset(e, 0, sizeof *e);
+    strncpy(e->key, key, sizeof e->key - 1);
+    e->image = image;
+    e->width = e->height = side;
+}
+
+// The cockpit as a flight starts it in the given view with the viewed
+// aircraft: the panel art loaded, the backgrounds taken from the panel
+// images and the full repaint done, so that the scheduler's next run is
+// one of its frames.
+inline void mfd_TestCockpitStart(ObjectRecord* viewed, int32_t view) {
+    ViewedObject = viewed;
+    ViewFlags = 4;
+    view_Words.cockpitToCockpit = 0;
+    view_State.angles.heading = 0;
+    vcp_CockpitPanel = view;
+    avion_GaugeDrawn = AvionGaugeSample{};
+    vcp_PanelArtLoad();
+    vcp_CockpitSetup();
+    vcp_InstrumentsDraw();
+}

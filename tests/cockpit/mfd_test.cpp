@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/life.h"
-#include "cockpit/avion_gauge.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
+#include "mfd_fixture.h"
 #include "sim/plane.h"
 #include "display/dsurf.h"
 #include "net/client.h"
@@ -31,12 +31,7 @@ protected:
     const ScopedValue<MfdPageRecord*> keepLeft{mfd_LeftPage};
     void SetUp() override {
         mfd_LeftPage = &page;
-        pak_Textures.count = 1;
-        PakTextureEntry* e = pak_Textures.entries;
-        memset(e, 0, sizeof *e);
-        strncpy(e->key, "KRXVRTC:KRXG03.PCX", sizeof e->key - 1);
-        e->image = left.data();
-        e->width = e->height = 256;
+        mfd_TestPanelTexture("KRXVRTC:KRXG03.PCX", left.data(), 256);
         vcp_PanelCacheClear();
         Client_PlayerObject = &player;
         ViewFlags = 0;
@@ -126,16 +121,8 @@ public:
     const ScopedValue<uint32_t> keepFlags{ViewFlags};
     void SetUp() override {
         MfdPanel::SetUp();
-        ViewedObject = &player;
-        ViewFlags = 4;
-        view_Words.cockpitToCockpit = 0;
-        view_State.angles.heading = 0;
-        vcp_CockpitPanel = 3;
-        avion_GaugeDrawn = AvionGaugeSample{};
         for (int32_t& w : plane_SystemsDamage) w = 0;
-        vcp_PanelArtLoad();
-        vcp_CockpitSetup();
-        vcp_InstrumentsDraw();  // the full repaint
+        mfd_TestCockpitStart(&player, 3);
         Plain();
     }
     void TearDown() override {

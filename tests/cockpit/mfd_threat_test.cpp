@@ -9,11 +9,8 @@
 #include <vector>
 
 #include "base/life.h"
-#include "cockpit/avion_gauge.h"
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
-#include "render/view.h"
-#include "world/pak.h"
 
 namespace {
 
@@ -207,15 +204,7 @@ public:
     void SetUp() override {
         Fixture::SetUp();
         Textures();
-        ViewedObject = &own;
-        ViewFlags = 4;
-        view_Words.cockpitToCockpit = 0;
-        view_State.angles.heading = 0;
-        vcp_CockpitPanel = 0;
-        avion_GaugeDrawn = AvionGaugeSample{};
-        vcp_PanelArtLoad();
-        vcp_CockpitSetup();     // the backgrounds, taken from the panel's image
-        vcp_InstrumentsDraw();  // the full repaint
+        mfd_TestCockpitStart(&own, 0);
     }
     void TearDown() override {
         pak_Textures.count = 0;
@@ -223,14 +212,7 @@ public:
         Fixture::TearDown();
     }
     // The instrument's panel image as the only texture.
-    void Textures() {
-        pak_Textures.count = 1;
-        PakTextureEntry* e = pak_Textures.entries;
-        memset(e, 0, sizeof *e);
-        strncpy(e->key, "KRXVRTC:KRXG01.PCX", sizeof e->key - 1);
-        e->image = panel.data();
-        e->width = e->height = 128;
-    }
+    void Textures() { mfd_TestPanelTexture("KRXVRTC:KRXG01.PCX", panel.data(), 128); }
     // One scheduler run in the phase that repaints the instrument; true
     // when its panel was drawn (the mark left on the image is gone).
     bool Repainted() {
