@@ -41,6 +41,7 @@ struct FixSinCosBlock {
 // Screen point in 1/128 pixel.
 struct FixScreenPoint {
     int32_t x, y;
+    bool operator==(const FixScreenPoint&) const = default;
 };
 
 

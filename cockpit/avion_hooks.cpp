@@ -58,4 +58,4 @@ void avion_ConsoleHookCall(void) {
     if (avionkrx_GlassModel) Hook(7, 2);
 }
 
-void avion_KeyPrompt(const char* text) { call_IfSet(cockpit_Debug.cheatCommand, text); }
+void avion_KeyPrompt(const char* text) { call_IfSet(cockpit_upcalls_Process.cockpit_Debug.cheatCommand, text); }

@@ -656,7 +656,7 @@ void GlassQuad(const FixScreenPoint c[4], uint8_t* destination) {
 }  // namespace
 
 void avion_HudGlassDraw(void) {
-    if (!HudShownFlag || !avion_HudGlassEnabled || avion_HudGlassSuppressed) return;
+    if (!hud_frame_Flight.HudShownFlag || !avion_HudGlassEnabled || avion_HudGlassSuppressed) return;
     for (uint8_t& b : avion_SensorImage) b >>= 1;
     for (uint8_t& b : avion_NoiseTable) b = (uint8_t)(16 + (poly_NextRandom() & 15));
     // The software fill needs its translucency table and a surface to draw on.

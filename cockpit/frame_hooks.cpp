@@ -25,7 +25,7 @@ void Overlay(void) {
         hud_ObjectLabelsDraw();
         hud_StatusBannerDraw();
     }
-    if (tacmap_ScoreShown) tacmap_PlayerScoresDraw();
+    if (tacmap_page_Flight.tacmap_ScoreShown) tacmap_PlayerScoresDraw();
 }
 
 // The screen pass's pages while flying.
@@ -34,16 +34,16 @@ void Pages(void) {
         tacmap_GoalsPageDraw();
     else if (tacmap_KeysShown)
         tacmap_KeysPageDraw();
-    if (tacmap_PlayerListShown) tacmap_PlayerListDraw();
-    if (tacmap_RecentShown) hud_RepeaterDraw();
+    if (tacmap_page_Flight.tacmap_PlayerListShown) tacmap_PlayerListDraw();
+    if (tacmap_page_Flight.tacmap_RecentShown) hud_RepeaterDraw();
 }
 
 // A new flight (and a mission flown again): the lists closed, and the map's
 // pan back on the aircraft, whose offset from it would show the new flight's
 // map somewhere else. The zoom is kept, as from one opening to the next.
 void ViewReset(void) {
-    tacmap_ScoreShown = tacmap_PlayerListShown = tacmap_RecentShown = 0;
-    tacmap_Map.panX = tacmap_Map.panZ = 0;
+    tacmap_page_Flight.tacmap_ScoreShown = tacmap_page_Flight.tacmap_PlayerListShown = tacmap_page_Flight.tacmap_RecentShown = 0;
+    tacmap_map_Process.tacmap_Map.panX = tacmap_map_Process.tacmap_Map.panZ = 0;
 }
 
 void HudPass(void) { plane_HookHud(0); }

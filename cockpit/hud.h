@@ -4,15 +4,38 @@
 
 #include "render/frame_hooks.h"  // hud_ProjectionFlag, hud_SymbolState
 
-// Nonzero while the HUD is drawn.
-extern uint8_t HudShownFlag;
-// HUD colour mode and the shade index (0..6) of each: [1] for mode 1, [0]
-// for every other mode.
-extern int32_t hud_ColourMode;
-extern int32_t hud_ShadeIndex[2];
+// The HUD frame's state of a flight: the switches the keys set and the
+// frame's colour, scale and drawing words.
+struct HudFrameFlight {
+    // Nonzero while the HUD is drawn.
+    uint8_t HudShownFlag = 1;
+    // HUD colour mode and the shade index (0..6) of each: [1] for mode 1,
+    // [0] for every other mode.
+    int32_t hud_ColourMode = 0;
+    int32_t hud_ShadeIndex[2] = {0, 6};
+    // List mode: the zoom actions move the list position instead of
+    // zooming (the trigger readout page scrolls with it).
+    uint8_t hud_ListMode = 0;
+    int32_t hud_ListPosition = 0;
+    // Nonzero while the camera axes turn the pilot's head.
+    uint8_t hud_FreeLook = 0;
+    // The screen layer's key state (cleared at every screen-state switch),
+    // its request for command code 46 and the one-shot request the hot key
+    // sets.
+    int32_t hud_ScreenKeyState[3]{};
+    uint8_t hud_DebugRequest = 0;
+    uint8_t hud_HotKeyRequest = 0;
+    // The frame's stroke colour and scale (16.16 pixels per HUD unit).
+    uint8_t HudColour = 16;
+    int32_t HudScaleX = 65536, HudScaleY = 65536;
+    // Set while the frame draw runs; the approach symbols set their own flag.
+    int32_t HudDrawing = 0;
+    int32_t HudApproachShown = 0;
+    bool operator==(const HudFrameFlight&) const = default;
+};
+extern HudFrameFlight hud_frame_Flight;
 
 // The in-flight command menu.
-extern int32_t hud_CommandMenuShown;
 // Points the current menu at the leave-flight menu.
 void hud_CommandMenuReset(void);
 
@@ -26,38 +49,37 @@ struct HudMenuState {
     const HudMenuEntry* menu;
     int32_t lines;          // drawn by the last pass
     int32_t spacing, x, y;  // pixels
+    bool operator==(const HudMenuState&) const = default;
 };
-extern HudMenuState hud_MenuState;
-// The menus' text buffer: an item's text, "???" when the item is missing.
 constexpr int32_t HUD_MENU_TEXT_SIZE = 256;
-extern char hud_MenuText[HUD_MENU_TEXT_SIZE];
+// The command menus' state of a flight.
+struct HudMenuFlight {
+    HudMenuState hud_MenuState{};
+    // The menus' text buffer: an item's text, "???" when the item is
+    // missing.
+    char hud_MenuText[HUD_MENU_TEXT_SIZE]{};
+    // The leave-flight choice for the client (CLIENT_FLIGHT_*), 0 none.
+    uint8_t hud_EndOfFlightChoice = 0;
+    // Set while a command menu is open; ABORT_MISSION closes it then.
+    int32_t hud_CommandMenuShown = 0;
+    // The pause: the flag, and the clock total taken when it began (the
+    // pause page adds the time since to the game's pause total).
+    int32_t hud_Paused = 0;
+    uint64_t hud_PauseClock = 0;
+    bool operator==(const HudMenuFlight&) const = default;
+};
+extern HudMenuFlight hud_menu_Flight;
 const char* hud_MenuItemText(uint32_t item);
 int32_t hud_CommandMenuLinesDraw(void);
 // Leaves the flight: a network game ends it (end-of-flight choice
 // CLIENT_FLIGHT_END); a mission is abandoned unless won, shows the
 // debriefing and ejects the pilot.
 void hud_LeaveFlight(void);
-extern uint8_t hud_EndOfFlightChoice;
 // Whether the wing command menu offers order 0..9 now.
 struct ObjectRecord;
 bool hud_WingOrderAvailable(ObjectRecord* player, int32_t order);
-// List mode: the zoom actions move the list position instead of zooming.
-extern uint8_t hud_ListMode;
-extern int32_t hud_ListPosition;
-
-// Nonzero while the camera axes turn the pilot's head.
-extern uint8_t hud_FreeLook;
-
-// Pause: the paused flag, the switch and the clock total at the pause.
-extern int32_t hud_Paused;
-extern uint64_t hud_PauseClock;
+// Pause: sets the paused flag, holds the server and silences the sound.
 void hud_PauseSwitch(int32_t on);
-
-// The screen layer's key state (cleared at every screen-state switch), its
-// request for command code 46 and the one-shot request the hot key sets.
-extern int32_t hud_ScreenKeyState[3];
-extern uint8_t hud_DebugRequest;
-extern uint8_t hud_HotKeyRequest;
 
 // The HUD repeater: made at client start, cleared per level. Without the
 // buffer, adding, clearing and drawing do nothing.
@@ -88,3 +110,17 @@ void hud_RepeaterKeys(void);
 void hud_EjectionKeys(void);
 // The HUD (cockpit hook 7 of the shipped aircraft).
 void hud_FrameDraw(void);
+
+// Names kept for the rooms that still read them by name.
+inline uint8_t& HudShownFlag = hud_frame_Flight.HudShownFlag;
+inline int32_t& hud_ColourMode = hud_frame_Flight.hud_ColourMode;
+inline int32_t (&hud_ShadeIndex)[2] = hud_frame_Flight.hud_ShadeIndex;
+inline uint8_t& hud_ListMode = hud_frame_Flight.hud_ListMode;
+inline int32_t& hud_ListPosition = hud_frame_Flight.hud_ListPosition;
+inline uint8_t& hud_FreeLook = hud_frame_Flight.hud_FreeLook;
+inline int32_t (&hud_ScreenKeyState)[3] = hud_frame_Flight.hud_ScreenKeyState;
+inline uint8_t& hud_DebugRequest = hud_frame_Flight.hud_DebugRequest;
+inline uint8_t& hud_HotKeyRequest = hud_frame_Flight.hud_HotKeyRequest;
+inline uint8_t& HudColour = hud_frame_Flight.HudColour;
+inline int32_t& hud_CommandMenuShown = hud_menu_Flight.hud_CommandMenuShown;
+inline int32_t& hud_Paused = hud_menu_Flight.hud_Paused;

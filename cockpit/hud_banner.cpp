@@ -15,5 +15,5 @@ void hud_StatusBannerDraw(void) {
     if (!text) return;
     const int64_t scale = draw_CurrentSurface.widthScale;
     const int32_t x = (int32_t)((10 * scale) >> 16), y = (int32_t)((6 * scale) >> 16);
-    call_IfSet(cockpit_Debug.bannerLine, x, y, status == 1 ? 1 : 0, text);
+    call_IfSet(cockpit_upcalls_Process.cockpit_Debug.bannerLine, x, y, status == 1 ? 1 : 0, text);
 }

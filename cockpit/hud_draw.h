@@ -9,22 +9,24 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 
 // ---- Frame state (rebuilt every frame) ----
 
-extern FixScreenPoint HudCentre;        // 1/128 pixel
-extern FixScreenPoint HudCentrePixel;   // whole pixels
-extern FixScreenPoint HudCentreOffset;  // HUD centre minus the viewport's centre, 1/128 pixel
-extern int32_t HudScaleX, HudScaleY;    // 16.16 pixels per HUD unit
-extern int32_t HudFieldRight, HudFieldLeft, HudFieldBottom, HudFieldTop;
-extern uint8_t HudColour;
-extern int32_t HudTextSize[2];          // 1/256 pixel
-extern int32_t HudSavedTextScale;
-extern int32_t HudSurfaceLocked;
-// Set while the frame draw runs; the approach symbols set their own flag.
-extern int32_t HudDrawing;
-extern int32_t HudApproachShown;
+// The frame's geometry, set anew by each frame draw before it is read.
+struct HudFrameProcess {
+    FixScreenPoint HudCentre{};        // 1/128 pixel
+    FixScreenPoint HudCentrePixel{};   // whole pixels
+    FixScreenPoint HudCentreOffset{};  // HUD centre minus the viewport's centre, 1/128 pixel
+    int32_t HudFieldRight = 0, HudFieldLeft = 0, HudFieldBottom = 0, HudFieldTop = 0;
+    int32_t HudTextSize[2]{};          // 1/256 pixel
+    int32_t HudSavedTextScale = 0;
+    int32_t HudSurfaceLocked = 0;
+    // The target-direction arrow after the frame (off: not drawn).
+    int32_t hud_TargetArrowOption = 0;
+};
+extern HudFrameProcess hud_frame_Process;
 
 // The frame draw, cockpit hook 7.
 void hud_FrameDraw(void);
@@ -62,17 +64,20 @@ extern const HudShape HudShapeCourseBar[];
 extern const HudShape HudShapeScaleBar[];
 extern const HudShape HudShapeCcipCross[];
 
-// Switches of the shape module: multipliers read as 16.16 factors instead
-// of integers; lines drawn solid (off: patterned 1, 2, 8).
-extern int32_t hud_ShapeFractional;
-extern int32_t hud_LineSolid;
-// Rotation (25-bit angle) and 16.16 size of hud_ShapeDrawRotated.
-extern int32_t hud_ShapeAngle;
-extern int32_t hud_ShapeSize;
+// Switches of the shape module, which their setters put back after use:
+// multipliers read as 16.16 factors instead of integers; lines drawn solid
+// (off: patterned 1, 2, 8).
+struct HudShapeFlight {
+    int32_t hud_ShapeFractional = 0;
+    int32_t hud_LineSolid = 1;
+    bool operator==(const HudShapeFlight&) const = default;
+};
+extern HudShapeFlight hud_shape_Flight;
 
 // origin in whole pixels of the panel; multiplier 0 is the plain HUD scale.
 void hud_ShapeDraw(const HudShape* shape, FixScreenPoint origin, int32_t multiplier, int32_t colour);
-void hud_ShapeDrawRotated(const HudShape* shape, FixScreenPoint origin);
+// The shape turned by angle (25-bit) and scaled by size (16.16).
+void hud_ShapeDrawRotated(const HudShape* shape, FixScreenPoint origin, int32_t angle, int32_t size);
 // Points in 1/128 pixel.
 void hud_LineDraw(FixScreenPoint from, FixScreenPoint to, int32_t colour);
 void hud_BoxDraw(FixScreenPoint centre, int32_t halfWidth, int32_t halfHeight);
@@ -84,13 +89,18 @@ int32_t hud_PointOnScreen(FixScreenPoint point);
 
 // ---- Readouts, tapes and text lines ----
 
-// The module's three scratch strings (23 characters and the terminator).
 constexpr size_t HUD_SCRATCH_SIZE = 24;
-extern char hud_Scratch[3][HUD_SCRATCH_SIZE];
-// Airspeed blink state: shown flag, tick of the last toggle, over-speed flag.
-extern int32_t hud_SpeedBlinkShown;
-extern uint32_t hud_SpeedBlinkTick;
-extern int32_t hud_SpeedOver;
+struct HudTextFlight {
+    // The module's three scratch strings (23 characters and the terminator).
+    char hud_Scratch[3][HUD_SCRATCH_SIZE]{};
+    // Airspeed blink state: shown flag, tick of the last toggle, over-speed
+    // flag.
+    int32_t hud_SpeedBlinkShown = 0;
+    uint32_t hud_SpeedBlinkTick = 0;
+    int32_t hud_SpeedOver = 0;
+    bool operator==(const HudTextFlight&) const = default;
+};
+extern HudTextFlight hud_text_Flight;
 
 void hud_AirspeedTape(void);
 void hud_MachReadout(void);
@@ -139,20 +149,33 @@ void hud_InsertNumber(const char* format, int32_t value, char* out, size_t size)
 struct ObjectRecord;
 
 // State of the moving symbols, in 1/128 pixel unless said otherwise.
-extern FixScreenPoint HudVelocityMarker;   // after clamping to the HUD field
-extern int32_t HudVelocityClamped;
-extern FixScreenPoint HudGunPipper;        // smoothed across frames
-extern FixScreenPoint HudFunnelPoints[6];
-extern int32_t HudTargetOffscreen;         // the target's box was left out
-extern ObjectRecord* HudApproachRunway;
-extern int32_t HudWrongEndCue;
-// 0 no air-to-air missile selected or seeker idle, 1 searching, 2 any other
-// seeker state.
-extern uint8_t HudSeekerState;
-// The player's display switches: target information and boxes, and the
-// second one those need while an air-to-air weapon is selected.
-extern uint8_t hud_InfoShown;
-extern uint8_t hud_InfoAirShown;
+struct HudSymbolFlight {
+    FixScreenPoint HudVelocityMarker{};   // after clamping to the HUD field
+    int32_t HudVelocityClamped = 0;
+    int32_t HudWrongEndCue = 0;
+    // The player's display switches: target information and boxes, and the
+    // second one those need while an air-to-air weapon is selected.
+    uint8_t hud_InfoShown = 1;
+    uint8_t hud_InfoAirShown = 1;
+    bool operator==(const HudSymbolFlight&) const = default;
+};
+extern HudSymbolFlight hud_symbol_Flight;
+// The runway the approach symbols fly to, one of the client's records.
+struct HudSymbolClientLevel {
+    ObjectRecord* HudApproachRunway = nullptr;
+    bool operator==(const HudSymbolClientLevel&) const = default;
+};
+extern HudSymbolClientLevel hud_symbol_ClientLevel;
+struct HudSymbolWeaponFlight {
+    FixScreenPoint HudGunPipper{};        // smoothed across frames
+    FixScreenPoint HudFunnelPoints[6]{};
+    int32_t HudTargetOffscreen = 0;       // the target's box was left out
+    // 0 no air-to-air missile selected or seeker idle, 1 searching, 2 any
+    // other seeker state.
+    uint8_t HudSeekerState = 0;
+    bool operator==(const HudSymbolWeaponFlight&) const = default;
+};
+extern HudSymbolWeaponFlight hud_symbol_weapon_Flight;
 
 void hud_VelocityGroup(void);
 void hud_VelocityMarkerDraw(void);
@@ -173,8 +196,6 @@ void hud_GunFunnel(void);
 void hud_GroundAttackCross(void);
 void hud_BombFallLine(void);
 void hud_TargetArrow(void);
-// The target-direction arrow option of the options screen.
-extern int32_t hud_TargetArrowOption;
 
 // Helpers of the moving symbols. A world vector (a difference, not a
 // position) into camera space by the view matrix.

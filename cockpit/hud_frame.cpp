@@ -11,41 +11,24 @@
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
+#include "base/life.h"
 #include "display/stroke.h"
 #include "net/client.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"
 
-// The HUD on/off byte, the brightness levels (day, night) and the level set
-// the brightness keys change (1: night).
-uint8_t HudShownFlag = 1;
-int32_t hud_ColourMode = 0;
-int32_t hud_ShadeIndex[2] = {0, 6};
-// The zoom actions move the list position instead of zooming while the
-// list mode is on (the trigger readout page scrolls with it).
-uint8_t hud_ListMode = 0;
-int32_t hud_ListPosition = 0;
-// While set, the camera axes turn the pilot's head in the cockpit view.
-uint8_t hud_FreeLook = 0;
-// The screen layer's key state (cleared whenever the poll switches the
-// screen state), its request for command code 46 and the one-shot request
-// that the debug hot key sets.
-int32_t hud_ScreenKeyState[3] = {0, 0, 0};
-uint8_t hud_DebugRequest = 0;
-uint8_t hud_HotKeyRequest = 0;
-
-FixScreenPoint HudCentre, HudCentrePixel, HudCentreOffset;
-int32_t HudScaleX = 65536, HudScaleY = 65536;
-int32_t HudFieldRight, HudFieldLeft, HudFieldBottom, HudFieldTop;
-uint8_t HudColour = 16;
-int32_t HudTextSize[2];
-int32_t HudSavedTextScale;
-int32_t HudSurfaceLocked;
-int32_t HudDrawing;
-int32_t HudApproachShown;
+HudFrameFlight hud_frame_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_frame_Flight)
+HudFrameProcess hud_frame_Process;
+LIFE_PROCESS_RECORD(hud_frame_Process)
 
 namespace {
+
+// The switches and the frame's words start each flight as the program's
+// start left them.
+void HudFrameFlightForget(void) { hud_frame_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudFrameFlightForget, "hud_frame")
 
 // The HUD panel is cockpit view 21.
 constexpr int32_t kHudView = 21;
@@ -69,21 +52,21 @@ bool LooksAway(const ObjectRecord* player) {
 }  // namespace
 
 void hud_CentreFixed(void) {
-    HudCentre = {16384, 16384};
-    HudCentrePixel = {128, 128};
-    HudCentreOffset = {HudCentre.x - draw_CurrentSurface.centreXF, HudCentre.y - draw_CurrentSurface.centreYF};
+    hud_frame_Process.HudCentre = {16384, 16384};
+    hud_frame_Process.HudCentrePixel = {128, 128};
+    hud_frame_Process.HudCentreOffset = {hud_frame_Process.HudCentre.x - draw_CurrentSurface.centreXF, hud_frame_Process.HudCentre.y - draw_CurrentSurface.centreYF};
 }
 
 void hud_ColourSelect(void) {
     // The brightness keys change the level in use: the night one on a night
     // mission.
-    hud_ColourMode = level_Night == 1 ? 1 : 0;
-    int32_t level = hud_ShadeIndex[hud_ColourMode];
+    hud_frame_Flight.hud_ColourMode = level_Night == 1 ? 1 : 0;
+    int32_t level = hud_frame_Flight.hud_ShadeIndex[hud_frame_Flight.hud_ColourMode];
     level = level < 0 ? 0 : level > 6 ? 6 : level;
-    HudColour = (uint8_t)(16 + level);
+    hud_frame_Flight.HudColour = (uint8_t)(16 + level);
     // The slot carries the stroke colour: green, dimmer at higher levels.
     const int32_t g = 255 - 28 * level;
-    draw_SetColourSlot(HudColour, g / 4, g, g / 4);
+    draw_SetColourSlot(hud_frame_Flight.HudColour, g / 4, g, g / 4);
 }
 
 void hud_ClipWindowSet(int32_t mode) {
@@ -93,7 +76,7 @@ void hud_ClipWindowSet(int32_t mode) {
 }
 
 void hud_FrameDraw(void) {
-    if (!HudShownFlag) return;
+    if (!hud_frame_Flight.HudShownFlag) return;
     ObjectRecord* player = Client_PlayerObject;
     if (!player) return;
     if (LooksAway(player)) {
@@ -108,8 +91,8 @@ void hud_FrameDraw(void) {
     if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) avion_HudGlassDraw();
 
     // Frame set-up on the HUD panel.
-    HudApproachShown = 0;
-    HudDrawing = 1;
+    hud_frame_Flight.HudApproachShown = 0;
+    hud_frame_Flight.HudDrawing = 1;
     hud_ColourSelect();
     const _DRAW_SURFACE frame = draw_CurrentSurface;
     const int32_t view = vcp_CockpitPanel;
@@ -126,17 +109,17 @@ void hud_FrameDraw(void) {
         draw_CurrentSurface.centreXF = centreX;
         draw_CurrentSurface.centreYF = centreY;
     }
-    HudSavedTextScale = draw_CurrentSurface.widthScale;
-    HudScaleX = HudScaleY = 65536;
+    hud_frame_Process.HudSavedTextScale = draw_CurrentSurface.widthScale;
+    hud_frame_Flight.HudScaleX = hud_frame_Flight.HudScaleY = 65536;
     hud_CentreFixed();
-    HudTextSize[0] = (6 * HudScaleX) >> 8;
-    HudTextSize[1] = (6 * HudScaleY) >> 8;
-    font_SetStrokeRotation(0, HudTextSize[0], HudTextSize[1], 0);
+    hud_frame_Process.HudTextSize[0] = (6 * hud_frame_Flight.HudScaleX) >> 8;
+    hud_frame_Process.HudTextSize[1] = (6 * hud_frame_Flight.HudScaleY) >> 8;
+    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
     vcp_DrawStatePop();
     vcp_CockpitPanel = view;
     if (!otw_State.locked) {
         otw_LockSurface();
-        HudSurfaceLocked = 1;
+        hud_frame_Process.HudSurfaceLocked = 1;
     }
     // The panel's corners on the screen: panel lines in 1/256 pixel land on
     // the projected panel. The float window runs top-left, top-right,
@@ -149,17 +132,17 @@ void hud_FrameDraw(void) {
     draw_CurrentSurface.centreYF = centreY;
     const int32_t savedFocal = draw_CurrentSurface.xScale;
     draw_CurrentSurface.xScale = kHudFocal;
-    const int32_t hx = (int32_t)((90 * (int64_t)HudScaleX) >> 9), hy = (int32_t)((90 * (int64_t)HudScaleY) >> 9);
-    HudFieldRight = HudCentre.x + hx;
-    HudFieldLeft = HudCentre.x - hx;
-    HudFieldBottom = HudCentre.y + hy;
-    HudFieldTop = HudCentre.y - hy;
+    const int32_t hx = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleX) >> 9), hy = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleY) >> 9);
+    hud_frame_Process.HudFieldRight = hud_frame_Process.HudCentre.x + hx;
+    hud_frame_Process.HudFieldLeft = hud_frame_Process.HudCentre.x - hx;
+    hud_frame_Process.HudFieldBottom = hud_frame_Process.HudCentre.y + hy;
+    hud_frame_Process.HudFieldTop = hud_frame_Process.HudCentre.y - hy;
 
     // The fixed symbols and readouts, then the moving symbols.
     hud_ClipWindowSet(0);
     hud_WeaponLine();
     hud_VelocityGroup();
-    hud_ShapeDraw(HudShapeBoresightCross, {HudCentrePixel.x, HudCentrePixel.y - 50}, 0, HudColour);
+    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Process.HudCentrePixel.x, hud_frame_Process.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
     hud_AirspeedTape();
     hud_AltitudeTape();
     hud_HeadingTape();
@@ -175,13 +158,13 @@ void hud_FrameDraw(void) {
     hud_SymbolSequencer();
 
     // Tear-down.
-    HudDrawing = 0;
-    draw_CurrentSurface.widthScale = HudSavedTextScale;
-    if (HudSurfaceLocked) {
+    hud_frame_Flight.HudDrawing = 0;
+    draw_CurrentSurface.widthScale = hud_frame_Process.HudSavedTextScale;
+    if (hud_frame_Process.HudSurfaceLocked) {
         otw_UnlockSurface();
-        HudSurfaceLocked = 0;
+        hud_frame_Process.HudSurfaceLocked = 0;
     }
     draw_CurrentSurface.xScale = savedFocal;
     draw_SelectSurface(&frame);
-    if (hud_TargetArrowOption) hud_TargetArrow();
+    if (hud_frame_Process.hud_TargetArrowOption) hud_TargetArrow();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/math.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
@@ -31,24 +32,21 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-HudMenuState hud_MenuState;
-char hud_MenuText[HUD_MENU_TEXT_SIZE];
-uint8_t hud_EndOfFlightChoice = 0;
-// Set while a command menu is open; ABORT_MISSION closes it then.
-int32_t hud_CommandMenuShown = 0;
+HudMenuFlight hud_menu_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_menu_Flight)
 
-// The pause: the flag, and the clock total taken when it began (the pause
-// page adds the time since to the game's pause total).
-int32_t hud_Paused = 0;
-uint64_t hud_PauseClock = 0;
+namespace {
+void HudMenuFlightForget(void) { hud_menu_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudMenuFlightForget, "hud_menu")
+}  // namespace
 
 void hud_PauseSwitch(int32_t on) {
-    hud_Paused = on ? 1 : 0;
+    hud_menu_Flight.hud_Paused = on ? 1 : 0;
     // The single-player server holds its world step while paused, and the
     // sound output goes silent.
-    Server_Paused = hud_Paused;
-    snd_SetSilence(hud_Paused);
-    plat_SimLog("flight", "pause %s", hud_Paused ? "on" : "off");
+    Server_Paused = hud_menu_Flight.hud_Paused;
+    snd_SetSilence(hud_menu_Flight.hud_Paused);
+    plat_SimLog("flight", "pause %s", hud_menu_Flight.hud_Paused ? "on" : "off");
 }
 
 namespace {
@@ -86,16 +84,16 @@ void Box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x, int32_t y, i
 const char* hud_MenuItemText(uint32_t item) {
     const char* text = level_GameText(item);
     if (!text) text = "???";
-    snprintf(hud_MenuText, sizeof hud_MenuText, "%s", text);
-    return hud_MenuText;
+    snprintf(hud_menu_Flight.hud_MenuText, sizeof hud_menu_Flight.hud_MenuText, "%s", text);
+    return hud_menu_Flight.hud_MenuText;
 }
 
 // ---- Leave-flight menu ----
 
-void hud_CommandMenuReset(void) { hud_MenuState.menu = kLeaveMenu; }
+void hud_CommandMenuReset(void) { hud_menu_Flight.hud_MenuState.menu = kLeaveMenu; }
 
 int32_t hud_CommandMenuLinesDraw(void) {
-    HudMenuState& m = hud_MenuState;
+    HudMenuState& m = hud_menu_Flight.hud_MenuState;
     m.lines = 0;
     m.x = Scaled(124);
     m.y = Scaled(113);
@@ -143,7 +141,7 @@ void hud_CommandMenuKeys(void) {
         return;
     }
     if (c == s.keyYesUpper || c == s.keyYesLower) {
-        const HudMenuEntry* e = hud_MenuState.menu;
+        const HudMenuEntry* e = hud_menu_Flight.hud_MenuState.menu;
         if (e && e->action) e->action();
     }
 }
@@ -151,7 +149,7 @@ void hud_CommandMenuKeys(void) {
 void hud_LeaveFlight(void) {
     if (!level_GameMode.singlePlayer) {
         Client_ScreenStateCurrent = nullptr;
-        hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
+        hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
         plat_SimLog("flight", "leave network");
         return;
     }
@@ -161,7 +159,7 @@ void hud_LeaveFlight(void) {
     render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
     plat_SimLog("flight", "leave mission outcome=%d screen=4", tacmap_MissionOutcome);
     if (ObjectRecord* p = Player()) plane_PlayerEject(p);
-    if (hud_Paused) {
+    if (hud_menu_Flight.hud_Paused) {
         hud_PauseSwitch(0);
         music_MidiLoopCountdown();
     }
@@ -198,7 +196,7 @@ void hud_WingMenuDraw(void) {
     const BitmapFont* arial = Font(kFontArial11);
     const BitmapFont* title = Font(kFontKey11);
     // An order's number and colour codes with the whole of its text.
-    char line[sizeof hud_MenuText + 16];
+    char line[sizeof hud_menu_Flight.hud_MenuText + 16];
     int32_t width = 0;
     for (int32_t i = 0; i < AI_WING_ORDERS; i++) {
         snprintf(line, sizeof line, "~0%d) ~5%s", i, hud_MenuItemText(kOrderText + (uint32_t)i));

@@ -2,13 +2,17 @@
 // line drawer in 1/256 pixel of the HUD panel.
 #include "cockpit/hud_draw.h"
 
+#include "base/life.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 
-int32_t hud_ShapeFractional = 0;
-int32_t hud_LineSolid = 1;
-int32_t hud_ShapeAngle = 0;
-int32_t hud_ShapeSize = 65536;
+HudShapeFlight hud_shape_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_shape_Flight)
+
+namespace {
+void HudShapeFlightForget(void) { hud_shape_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudShapeFlightForget, "hud_shape")
+}  // namespace
 
 #define M(x, y) {0, x, y, 0}
 #define L(x, y) {1, x, y, 0}
@@ -85,15 +89,15 @@ void Walk(const HudShape* shape, int32_t colour, Point point) {
     }
 }
 
-void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, HudColour); }
+void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, hud_frame_Flight.HudColour); }
 
 }  // namespace
 
 void hud_ShapeDraw(const HudShape* shape, FixScreenPoint origin, int32_t multiplier, int32_t colour) {
     draw_Context.colourSlot = (uint8_t)colour;
-    int64_t sx = HudScaleX, sy = HudScaleY;
+    int64_t sx = hud_frame_Flight.HudScaleX, sy = hud_frame_Flight.HudScaleY;
     if (multiplier) {
-        if (hud_ShapeFractional) {
+        if (hud_shape_Flight.hud_ShapeFractional) {
             sx = (sx * multiplier) >> 16;
             sy = (sy * multiplier) >> 16;
         } else {
@@ -106,11 +110,11 @@ void hud_ShapeDraw(const HudShape* shape, FixScreenPoint origin, int32_t multipl
     });
 }
 
-void hud_ShapeDrawRotated(const HudShape* shape, FixScreenPoint origin) {
+void hud_ShapeDrawRotated(const HudShape* shape, FixScreenPoint origin, int32_t angle, int32_t scale) {
     FixSinCosBlock trig;
-    fix_SinCosAngles(0, 0, (int32_t)(0u - (uint32_t)hud_ShapeAngle), &trig);
-    const int64_t size = hud_ShapeSize;
-    Walk(shape, HudColour, [&](int32_t x, int32_t y) {
+    fix_SinCosAngles(0, 0, (int32_t)(0u - (uint32_t)angle), &trig);
+    const int64_t size = scale;
+    Walk(shape, hud_frame_Flight.HudColour, [&](int32_t x, int32_t y) {
         FixVec3 v = {Sat((x * size) >> 16), Sat((y * size) >> 16), 0};
         fix_TrigToDouble(&trig);
         fix_RotateAboutZ(&v, &v);
@@ -121,7 +125,7 @@ void hud_ShapeDrawRotated(const HudShape* shape, FixScreenPoint origin) {
 void hud_LineDraw(FixScreenPoint from, FixScreenPoint to, int32_t colour) {
     const int32_t ua = Sat(2 * (int64_t)from.x), va = Sat(2 * (int64_t)from.y);
     const int32_t ub = Sat(2 * (int64_t)to.x), vb = Sat(2 * (int64_t)to.y);
-    if (hud_LineSolid) draw_ClipLineF(ua, va, ub, vb, colour);
+    if (hud_shape_Flight.hud_LineSolid) draw_ClipLineF(ua, va, ub, vb, colour);
     else draw_ClipShapeLine(ua, va, ub, vb, colour, 1, 2, 8);
 }
 
@@ -144,8 +148,8 @@ void hud_DiamondDraw(FixScreenPoint c, int32_t hw, int32_t hh) {
 }
 
 void hud_CrossDraw(FixScreenPoint c, int32_t hw, int32_t hh) {
-    const int64_t w = (int64_t)hw + ((2 * (int64_t)HudScaleX) >> 9);
-    const int64_t h = (int64_t)hh + ((2 * (int64_t)HudScaleY) >> 9);
+    const int64_t w = (int64_t)hw + ((2 * (int64_t)hud_frame_Flight.HudScaleX) >> 9);
+    const int64_t h = (int64_t)hh + ((2 * (int64_t)hud_frame_Flight.HudScaleY) >> 9);
     const int32_t l = Sat(c.x - w), r = Sat(c.x + w), t = Sat(c.y - h), b = Sat(c.y + h);
     Line({l, t}, {r, b});
     Line({r, t}, {l, b});

@@ -19,18 +19,18 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 
-FixScreenPoint HudVelocityMarker;
-int32_t HudVelocityClamped;
-ObjectRecord* HudApproachRunway;
-int32_t HudWrongEndCue;
-uint8_t hud_InfoShown = 1;
-uint8_t hud_InfoAirShown = 1;
+HudSymbolFlight hud_symbol_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_symbol_Flight)
+HudSymbolClientLevel hud_symbol_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, hud_symbol_ClientLevel)
 
 namespace {
 
+void HudSymbolFlightForget(void) { hud_symbol_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudSymbolFlightForget, "hud_symbol")
 // The approach runway is one of the client's records: forgotten with them.
-void ApproachRunwayForget(void) { HudApproachRunway = nullptr; }
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, ApproachRunwayForget, "hud_symbol");
+void ApproachRunwayForget(void) { hud_symbol_ClientLevel = {}; }
+LIFE_RESET(LIFE_CLIENT_LEVEL, ApproachRunwayForget, "hud_symbol")
 
 constexpr int32_t kTenDegrees = 0xE38E3;
 constexpr int32_t kSize = 0x3555;  // size factor of the marker's shapes
@@ -41,16 +41,14 @@ int64_t Abs(int64_t v) { return v < 0 ? -v : v; }
 int32_t Signed(int32_t angle) { return (int32_t)((uint32_t)angle << 7) >> 7; }
 
 // HUD units to 1/128 pixel.
-int32_t UnitsX(int64_t u) { return Sat((u * HudScaleX) >> 9); }
-int32_t UnitsY(int64_t u) { return Sat((u * HudScaleY) >> 9); }
+int32_t UnitsX(int64_t u) { return Sat((u * hud_frame_Flight.HudScaleX) >> 9); }
+int32_t UnitsY(int64_t u) { return Sat((u * hud_frame_Flight.HudScaleY) >> 9); }
 FixScreenPoint Pixels(FixScreenPoint p) { return {p.x >> 7, p.y >> 7}; }
 
-void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, HudColour); }
+void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, hud_frame_Flight.HudColour); }
 
 void Rotated(const HudShape* shape, FixScreenPoint at, int32_t angle, int32_t size) {
-    hud_ShapeAngle = angle;
-    hud_ShapeSize = size;
-    hud_ShapeDrawRotated(shape, Pixels(at));
+    hud_ShapeDrawRotated(shape, Pixels(at), angle, size);
 }
 
 const JetState* Jet(void) { return plane_Current ? &jet_Record(plane_Current)->state : nullptr; }
@@ -132,7 +130,7 @@ void hud_CircleDraw(FixScreenPoint c, int32_t radius, int32_t steps) {
 // ---- Velocity vector, bank scale and pitch ladder ----
 
 void hud_VelocityMarkerDraw(void) {
-    const FixScreenPoint m = HudVelocityMarker;
+    const FixScreenPoint m = hud_symbol_Flight.HudVelocityMarker;
     const int32_t r = UnitsX(2);
     hud_CircleDraw(m, r, 512);
     const int32_t rise = UnitsY(2);
@@ -148,16 +146,16 @@ void hud_VelocityGroup(void) {
     hud_CameraVector(&player->motion, &camera);
     FixScreenPoint p;
     hud_ProjectDirection(&camera, &p);
-    HudVelocityClamped = 0;
-    if (p.x < HudFieldLeft) p.x = HudFieldLeft, HudVelocityClamped = 1;
-    if (p.x > HudFieldRight) p.x = HudFieldRight, HudVelocityClamped = 1;
-    if (p.y < HudFieldTop) p.y = HudFieldTop, HudVelocityClamped = 1;
-    if (p.y > HudFieldBottom) p.y = HudFieldBottom, HudVelocityClamped = 1;
-    HudVelocityMarker = p;
+    hud_symbol_Flight.HudVelocityClamped = 0;
+    if (p.x < hud_frame_Process.HudFieldLeft) p.x = hud_frame_Process.HudFieldLeft, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.x > hud_frame_Process.HudFieldRight) p.x = hud_frame_Process.HudFieldRight, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.y < hud_frame_Process.HudFieldTop) p.y = hud_frame_Process.HudFieldTop, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.y > hud_frame_Process.HudFieldBottom) p.y = hud_frame_Process.HudFieldBottom, hud_symbol_Flight.HudVelocityClamped = 1;
+    hud_symbol_Flight.HudVelocityMarker = p;
 
     hud_VelocityMarkerDraw();
     Rotated(HudShapeBankScale, p, (int32_t)(0u - (uint32_t)player->angles.roll), kSize);
-    if (HudVelocityClamped) Rotated(HudShapeClampCross, p, 0, kSize);
+    if (hud_symbol_Flight.HudVelocityClamped) Rotated(HudShapeClampCross, p, 0, kSize);
     hud_PitchLadder();
 }
 
@@ -172,7 +170,7 @@ void hud_LadderRung(int32_t angle, FixScreenPoint left, FixScreenPoint right) {
     const double dx = (double)right.x - left.x, dy = (double)right.y - left.y;
     double len = std::sqrt(dx * dx + dy * dy);
     if (len < 1.0) len = 1.0;
-    const double ux = dx / len * (HudScaleX / 512.0), uy = dy / len * (HudScaleY / 512.0);
+    const double ux = dx / len * (hud_frame_Flight.HudScaleX / 512.0), uy = dy / len * (hud_frame_Flight.HudScaleY / 512.0);
     const double vx = -uy, vy = ux;
     auto along = [](FixScreenPoint p, double x, double y, double n) {
         return FixScreenPoint{Sat((int64_t)(p.x + x * n)), Sat((int64_t)(p.y + y * n))};
@@ -183,8 +181,8 @@ void hud_LadderRung(int32_t angle, FixScreenPoint left, FixScreenPoint right) {
         char label[8];
         text_Format("%d", label, sizeof label, degrees);
         const FixScreenPoint tl = along(left, ux, uy, -8), tr = along(right, ux, uy, 8);
-        font_DrawStrokeTextC(label, 2 * tl.x, 2 * (tl.y - 128), HudColour, 0);
-        font_DrawStrokeTextC(label, 2 * tr.x, 2 * (tr.y - 128), HudColour, 0);
+        font_DrawStrokeTextC(label, 2 * tl.x, 2 * (tl.y - 128), hud_frame_Flight.HudColour, 0);
+        font_DrawStrokeTextC(label, 2 * tr.x, 2 * (tr.y - 128), hud_frame_Flight.HudColour, 0);
     }
     if (horizon) {
         Line(along(left, ux, uy, -24), along(left, ux, uy, 24));
@@ -192,15 +190,15 @@ void hud_LadderRung(int32_t angle, FixScreenPoint left, FixScreenPoint right) {
         return;
     }
     const bool above = a > 0;
-    const int32_t solid = hud_LineSolid;
-    hud_LineSolid = above ? 1 : 0;
+    const int32_t solid = hud_shape_Flight.hud_LineSolid;
+    hud_shape_Flight.hud_LineSolid = above ? 1 : 0;
     Line(left, along(left, ux, uy, 24));
     Line(right, along(right, ux, uy, -24));
-    hud_LineSolid = 1;
+    hud_shape_Flight.hud_LineSolid = 1;
     const double tick = above ? 3 : -3;
     Line(left, along(left, vx, vy, tick));
     Line(right, along(right, vx, vy, tick));
-    hud_LineSolid = solid;
+    hud_shape_Flight.hud_LineSolid = solid;
 }
 
 void hud_PitchLadder(void) {
@@ -209,7 +207,7 @@ void hud_PitchLadder(void) {
     hud_ClipWindowSet(1);
     const int32_t pitch = Signed(player->angles.pitch);
     const int32_t roll = player->angles.roll;
-    font_SetStrokeRotation(0, HudTextSize[0], HudTextSize[1], (int32_t)(0u - (uint32_t)roll));
+    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], (int32_t)(0u - (uint32_t)roll));
 
     int64_t steps = pitch / kTenDegrees;
     if (pitch < 0 && pitch % kTenDegrees) steps--;
@@ -235,7 +233,7 @@ void hud_PitchLadder(void) {
     project(0, &l0, &r0);
     project(1, &l1, &r1);
     const int32_t cx = draw_CurrentSurface.centreXF, cy = draw_CurrentSurface.centreYF;
-    const FixScreenPoint shift = {HudVelocityMarker.x - cx, HudVelocityMarker.y - cy};
+    const FixScreenPoint shift = {hud_symbol_Flight.HudVelocityMarker.x - cx, hud_symbol_Flight.HudVelocityMarker.y - cy};
     const FixScreenPoint step = {l1.x - l0.x, l1.y - l0.y};
     const FixScreenPoint left = {l0.x + shift.x, l0.y + shift.y}, right = {r0.x + shift.x, r0.y + shift.y};
     for (int32_t k = -2; k <= 3; k++) {
@@ -243,7 +241,7 @@ void hud_PitchLadder(void) {
         const FixScreenPoint r = {Sat(right.x + (int64_t)k * step.x), Sat(right.y + (int64_t)k * step.y)};
         hud_LadderRung((int32_t)((uint32_t)base + (uint32_t)(k * kTenDegrees)), l, r);
     }
-    font_SetStrokeRotation(0, HudTextSize[0], HudTextSize[1], 0);
+    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
     hud_ClipWindowSet(0);
 }
 
@@ -259,14 +257,14 @@ void hud_SteeringCue(void) {
     if (!(plane_Current && (plane_Current->flags & PLANE_ON_GROUND))) {
         int32_t value = relative >> 16;
         value = value < -128 ? -128 : value > 128 ? 128 : value;
-        offset.x = (int32_t)(((int64_t)value * HudScaleX) >> 11);
+        offset.x = (int32_t)(((int64_t)value * hud_frame_Flight.HudScaleX) >> 11);
         FixSinCosBlock b;
         fix_SinCosAngles(0, 0, player->angles.roll, &b);
         fix_TrigToDouble(&b);
         fix_RotateAboutZ(&offset, &offset);
     }
-    const FixScreenPoint at = {Sat((int64_t)HudVelocityMarker.x + offset.x),
-                               Sat((int64_t)HudVelocityMarker.y + offset.y)};
+    const FixScreenPoint at = {Sat((int64_t)hud_symbol_Flight.HudVelocityMarker.x + offset.x),
+                               Sat((int64_t)hud_symbol_Flight.HudVelocityMarker.y + offset.y)};
     hud_CircleDraw(at, UnitsX(1), 512);
     Rotated(HudShapeSteerTail, at, (int32_t)(0u - (uint32_t)relative), kSize);
 }
@@ -274,8 +272,8 @@ void hud_SteeringCue(void) {
 // ---- Approach symbols ----
 
 int32_t hud_ApproachTest(void) {
-    HudApproachRunway = nullptr;
-    HudWrongEndCue = 0;
+    hud_symbol_ClientLevel.HudApproachRunway = nullptr;
+    hud_symbol_Flight.HudWrongEndCue = 0;
     const ObjectRecord* player = Client_PlayerObject;
     if (!player || (player->stateFlags & OBJ_STATE_WAITING)) return 0;
     if (plane_Current && (plane_Current->flags & PLANE_ARMED)) return 0;
@@ -288,9 +286,9 @@ int32_t hud_ApproachTest(void) {
             if (Abs((int64_t)(int32_t)(runway->position.y - player->position.y)) > 20447232) continue;
             const int64_t d = Abs(Signed((int32_t)((uint32_t)runway->angles.heading -
                                                    (uint32_t)player->angles.heading)));
-            if (d >= 0xC00000 && !hud_InfoShown) HudWrongEndCue = 1;
+            if (d >= 0xC00000 && !hud_symbol_Flight.hud_InfoShown) hud_symbol_Flight.HudWrongEndCue = 1;
             if (d <= 0x400000) {
-                HudApproachRunway = runway;
+                hud_symbol_ClientLevel.HudApproachRunway = runway;
                 return 1;
             }
         }
@@ -300,9 +298,9 @@ int32_t hud_ApproachTest(void) {
 
 void hud_ApproachSymbols(void) {
     ObjectRecord* player = Client_PlayerObject;
-    const ObjectRecord* runway = HudApproachRunway;
+    const ObjectRecord* runway = hud_symbol_ClientLevel.HudApproachRunway;
     if (!player || !runway) return;
-    HudApproachShown = 1;
+    hud_frame_Flight.HudApproachShown = 1;
     // The reference point lies behind the runway's threshold, at its height.
     const FixVec3 back = HeadingVector(runway->angles.heading, -0x780000);
     ObjectRecord reference{};
@@ -318,8 +316,8 @@ void hud_ApproachSymbols(void) {
     if (distance < 49807360) v = v * distance / 49807360;
     int64_t units = v / 65536;
     units = units < -90 ? -90 : units > 90 ? 90 : units;
-    const FixScreenPoint m = HudVelocityMarker;
-    hud_ShapeDraw(HudShapeCourseBar, Pixels({Sat(m.x + UnitsX(units)), m.y}), 0, HudColour);
+    const FixScreenPoint m = hud_symbol_Flight.HudVelocityMarker;
+    hud_ShapeDraw(HudShapeCourseBar, Pixels({Sat(m.x + UnitsX(units)), m.y}), 0, hud_frame_Flight.HudColour);
 
     // Glide-path bar: the glide point rises at 2.8125 degrees from the
     // reference point, as far out as the aircraft is.
@@ -336,7 +334,7 @@ void hud_ApproachSymbols(void) {
     hud_ProjectDirection(&toGlide, &g);
     int64_t dy = ((int64_t)g.y - m.y) >> 7;
     dy = dy < -90 ? -90 : dy > 90 ? 90 : dy;
-    hud_ShapeDraw(HudShapeGlidePathBar, {m.x >> 7, (int32_t)((m.y >> 7) + dy)}, 0, HudColour);
+    hud_ShapeDraw(HudShapeGlidePathBar, {m.x >> 7, (int32_t)((m.y >> 7) + dy)}, 0, hud_frame_Flight.HudColour);
 
     // Angle-of-attack bracket: level with the marker at 11 degrees, 3.75
     // pixels a degree, held between 3 and 19 degrees.
@@ -345,5 +343,5 @@ void hud_ApproachSymbols(void) {
     aoa = aoa < 3.0f ? 3.0f : aoa > 19.0f ? 19.0f : aoa;
     const int64_t fraction = (int64_t)((11.0f - aoa) * 65536.0f) * 30 / 8;
     const int32_t off = (int32_t)(fraction >> 9);
-    hud_ShapeDraw(HudShapeScaleBar, Pixels({m.x - UnitsX(10), m.y + off}), 0, HudColour);
+    hud_ShapeDraw(HudShapeScaleBar, Pixels({m.x - UnitsX(10), m.y + off}), 0, hud_frame_Flight.HudColour);
 }

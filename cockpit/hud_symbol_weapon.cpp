@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
@@ -24,13 +25,13 @@
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 
-int32_t hud_TargetArrowOption = 0;
-FixScreenPoint HudGunPipper;
-FixScreenPoint HudFunnelPoints[6];
-int32_t HudTargetOffscreen;
-uint8_t HudSeekerState;
+HudSymbolWeaponFlight hud_symbol_weapon_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_symbol_weapon_Flight)
 
 namespace {
+
+void HudSymbolWeaponFlightForget(void) { hud_symbol_weapon_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudSymbolWeaponFlightForget, "hud_symbol_weapon")
 
 constexpr int32_t kGunRange = 190 << 16;        // the sights' longest range
 constexpr int32_t kGunRangeFull = 49807360;      // the range circle closes here
@@ -38,10 +39,10 @@ constexpr int32_t kFunnelSide = 0x14000;         // 1.25: the funnel's half-widt
 constexpr int32_t kSeekerDistance = 13434880;    // 1000 m ahead
 
 int32_t Sat(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v; }
-int32_t UnitsX(int64_t u) { return Sat((u * HudScaleX) >> 9); }
-int32_t UnitsY(int64_t u) { return Sat((u * HudScaleY) >> 9); }
+int32_t UnitsX(int64_t u) { return Sat((u * hud_frame_Flight.HudScaleX) >> 9); }
+int32_t UnitsY(int64_t u) { return Sat((u * hud_frame_Flight.HudScaleY) >> 9); }
 FixScreenPoint Pixels(FixScreenPoint p) { return {p.x >> 7, p.y >> 7}; }
-void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, HudColour); }
+void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, hud_frame_Flight.HudColour); }
 
 bool Armed(void) { return plane_Current && (plane_Current->flags & PLANE_ARMED); }
 bool AirToAir(void) { return weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_AIR_TO_AIR); }
@@ -106,14 +107,12 @@ FixScreenPoint GunSample(const ObjectRecord* player, int32_t range, int32_t side
 
 void SeekerStateRefresh(void) {
     const uint8_t mode = weapon_LockState;
-    if ((weapon_CurrentId != 1 && weapon_CurrentId != 2) || mode == 0) HudSeekerState = 0;
-    else HudSeekerState = mode == 1 ? 1 : 2;
+    if ((weapon_CurrentId != 1 && weapon_CurrentId != 2) || mode == 0) hud_symbol_weapon_Flight.HudSeekerState = 0;
+    else hud_symbol_weapon_Flight.HudSeekerState = mode == 1 ? 1 : 2;
 }
 
 void Rotated(const HudShape* shape, FixScreenPoint at, int32_t angle, int32_t size) {
-    hud_ShapeAngle = angle;
-    hud_ShapeSize = size;
-    hud_ShapeDrawRotated(shape, Pixels(at));
+    hud_ShapeDrawRotated(shape, Pixels(at), angle, size);
 }
 
 // The contact's box; false when it was left out.
@@ -140,7 +139,7 @@ bool ContactBox(ObjectRecord* player, ObjectRecord* contact, bool isTarget) {
 }
 
 void Text(const char* text, int32_t ux, int32_t uy) {
-    font_DrawStrokeTextC(text, 2 * (HudCentre.x + UnitsX(ux)), 2 * (HudCentre.y + UnitsY(uy)), HudColour,
+    font_DrawStrokeTextC(text, 2 * (hud_frame_Process.HudCentre.x + UnitsX(ux)), 2 * (hud_frame_Process.HudCentre.y + UnitsY(uy)), hud_frame_Flight.HudColour,
                          FONT_STROKE_RIGHT);
 }
 
@@ -150,7 +149,7 @@ void Text(const char* text, int32_t ux, int32_t uy) {
 
 void hud_TargetInfo(void) {
     ObjectRecord* player = Client_PlayerObject;
-    if (!player || !hud_InfoShown || (AirToAir() && !hud_InfoAirShown)) return;
+    if (!player || !hud_symbol_Flight.hud_InfoShown || (AirToAir() && !hud_symbol_Flight.hud_InfoAirShown)) return;
     ObjectRecord* target = player->target;
     if (!target) return;
     char line[64];
@@ -175,33 +174,33 @@ void hud_TargetInfo(void) {
 }
 
 void hud_ContactBoxes(void) {
-    HudTargetOffscreen = 0;
+    hud_symbol_weapon_Flight.HudTargetOffscreen = 0;
     ObjectRecord* player = Client_PlayerObject;
-    if (!player || !hud_InfoShown) return;
+    if (!player || !hud_symbol_Flight.hud_InfoShown) return;
     const bool air = AirToAir();
-    const bool skipAll = !hud_InfoAirShown && air;
+    const bool skipAll = !hud_symbol_Flight.hud_InfoAirShown && air;
     ObjectRecord* target = player->target;
     const bool longList = weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_TARGET_LIST);
     const int32_t count = longList ? weapon_TargetCount : obj_CandidateCount;
     const int32_t capacity = longList ? WEAPON_TARGET_LIST_SIZE : OBJ_CANDIDATES;
-    const int32_t solid = hud_LineSolid;
+    const int32_t solid = hud_shape_Flight.hud_LineSolid;
     if (!skipAll && (level_GameMode.singlePlayer || air)) {
-        hud_LineSolid = 0;
+        hud_shape_Flight.hud_LineSolid = 0;
         for (int32_t i = 0; i < count && i < capacity; i++) {
             ObjectRecord* c = longList ? weapon_TargetList[i].object : obj_Candidates[i];
             if (c && c != target) ContactBox(player, c, false);
         }
     }
-    hud_LineSolid = 1;
-    if (!skipAll && target && !ContactBox(player, target, true)) HudTargetOffscreen = 1;
-    hud_LineSolid = solid;
+    hud_shape_Flight.hud_LineSolid = 1;
+    if (!skipAll && target && !ContactBox(player, target, true)) hud_symbol_weapon_Flight.HudTargetOffscreen = 1;
+    hud_shape_Flight.hud_LineSolid = solid;
     if (weapon_LockState == 3 || weapon_LockState == 4) hud_ShootCue();
     SeekerStateRefresh();
 }
 
 void hud_TargetArrow(void) {
     ObjectRecord* player = Client_PlayerObject;
-    if (!player || !player->target || !HudTargetOffscreen || !draw_CurrentSurface.base) return;
+    if (!player || !player->target || !hud_symbol_weapon_Flight.HudTargetOffscreen || !draw_CurrentSurface.base) return;
     FixVec3 camera;
     const FixVec3 d = Between(view_State.position, player->target->position);
     hud_CameraVector(&d, &camera);
@@ -231,8 +230,8 @@ void hud_SymbolSequencer(void) {
     const bool armed = Armed();
     const int32_t w = weapon_CurrentId;
     if (armed) {
-        HudApproachRunway = nullptr;
-        HudWrongEndCue = 0;
+        hud_symbol_ClientLevel.HudApproachRunway = nullptr;
+        hud_symbol_Flight.HudWrongEndCue = 0;
         if ((w == 2 || w == 17) && StoreHeld()) hud_AamLongRange();
         else if (w == 1 && StoreHeld()) hud_AamShortRange();
         else if (w == 0) {
@@ -253,15 +252,15 @@ void hud_SymbolSequencer(void) {
     } else if (hud_ApproachTest()) {
         hud_ApproachSymbols();
     }
-    if (HudWrongEndCue && avion_WarningLights == 0 && plane_Current &&
+    if (hud_symbol_Flight.HudWrongEndCue && avion_WarningLights == 0 && plane_Current &&
         jet_Record(plane_Current)->state.knots <= 790.0f)
         hud_CentreText(423);
 }
 
 void hud_AamLongRange(void) {
-    hud_CircleDraw(HudCentre, UnitsX(55), 512);
+    hud_CircleDraw(hud_frame_Process.HudCentre, UnitsX(55), 512);
     hud_RangeScale();
-    FixScreenPoint at = HudCentre;
+    FixScreenPoint at = hud_frame_Process.HudCentre;
     const ObjectRecord* player = Client_PlayerObject;
     if (player && player->target) {
         const FixVec3 v = ToAircraft(player, Between(player->position, player->target->position));
@@ -298,14 +297,14 @@ void hud_AamShortRange(void) {
     int32_t arc = m > 0 ? (int32_t)(256LL * range / m) : 0;
     arc = arc < 0 ? 0 : arc > 512 ? 512 : arc;
     hud_CircleDraw(c, UnitsX(16), arc);
-    hud_ShapeDraw(HudShapeAamRangeTick, Pixels(c), 0, HudColour);
-    Rotated(HudShapeAamRangeTick, c, (int32_t)(0u - ((uint32_t)arc << 16)), HudScaleX);
-    hud_ShapeDraw(HudShapeAamTicks, Pixels(c), 0, HudColour);
+    hud_ShapeDraw(HudShapeAamRangeTick, Pixels(c), 0, hud_frame_Flight.HudColour);
+    Rotated(HudShapeAamRangeTick, c, (int32_t)(0u - ((uint32_t)arc << 16)), hud_frame_Flight.HudScaleX);
+    hud_ShapeDraw(HudShapeAamTicks, Pixels(c), 0, hud_frame_Flight.HudColour);
     if (player->target && m > 0) {
         const int64_t r = obj_DistanceHalf(player, player->target) / 190;
         if (r <= (20 << 16)) {
             const int64_t turn = r * 0x1000000 / ((int64_t)m << 16);
-            Rotated(HudShapeAamRangeCaret, c, (int32_t)(0u - (uint32_t)turn), HudScaleX);
+            Rotated(HudShapeAamRangeCaret, c, (int32_t)(0u - (uint32_t)turn), hud_frame_Flight.HudScaleX);
         }
     }
     hud_RangeScale();
@@ -321,9 +320,9 @@ void hud_GunLeadSight(void) {
         if ((uint32_t)d < (uint32_t)kGunRange) range = d;
     }
     const FixScreenPoint p = GunSample(player, range, 0);
-    HudGunPipper.x = Sat(HudGunPipper.x + ((int64_t)p.x - HudGunPipper.x) / 4);
-    HudGunPipper.y = Sat(HudGunPipper.y + ((int64_t)p.y - HudGunPipper.y) / 4);
-    const FixScreenPoint g = HudGunPipper;
+    hud_symbol_weapon_Flight.HudGunPipper.x = Sat(hud_symbol_weapon_Flight.HudGunPipper.x + ((int64_t)p.x - hud_symbol_weapon_Flight.HudGunPipper.x) / 4);
+    hud_symbol_weapon_Flight.HudGunPipper.y = Sat(hud_symbol_weapon_Flight.HudGunPipper.y + ((int64_t)p.y - hud_symbol_weapon_Flight.HudGunPipper.y) / 4);
+    const FixScreenPoint g = hud_symbol_weapon_Flight.HudGunPipper;
     Line(g, g);
     hud_CircleDraw(g, UnitsX(6), 512);
     const int32_t r6x = UnitsX(6), r7x = UnitsX(7), r6y = UnitsY(6), r7y = UnitsY(7);
@@ -342,15 +341,15 @@ void hud_GunFunnel(void) {
     int64_t range = 0;
     if (known) {
         range = 2LL * obj_DistanceHalf(player, target);
-        const FixScreenPoint c = {HudCentre.x + UnitsX(70), HudCentre.y - UnitsY(30)};
+        const FixScreenPoint c = {hud_frame_Process.HudCentre.x + UnitsX(70), hud_frame_Process.HudCentre.y - UnitsY(30)};
         const int32_t steps = range >= kGunRangeFull ? 512 : (int32_t)(512 * range / kGunRangeFull);
         hud_CircleDraw(c, UnitsX(10), steps);
-        hud_ShapeDraw(HudShapeGunRangeTick, Pixels(c), 0, HudColour);
+        hud_ShapeDraw(HudShapeGunRangeTick, Pixels(c), 0, hud_frame_Flight.HudColour);
     }
     static const int32_t kRanges[6] = {23 << 16, 78 << 16, 0x698000, 133 << 16, 0xA08000, 188 << 16};
     FixScreenPoint left[6], right[6];
     for (int32_t i = 0; i < 6; i++) {
-        HudFunnelPoints[i] = GunSample(player, kRanges[i], 0);
+        hud_symbol_weapon_Flight.HudFunnelPoints[i] = GunSample(player, kRanges[i], 0);
         left[i] = GunSample(player, kRanges[i], -kFunnelSide);
         right[i] = GunSample(player, kRanges[i], kFunnelSide);
     }
@@ -360,14 +359,14 @@ void hud_GunFunnel(void) {
     }
     FixScreenPoint pipper = {0, 0};
     if (known && range <= kGunRange) pipper = GunSample(player, (int32_t)range, 0);
-    if (pipper.x || pipper.y) hud_ShapeDraw(HudShapeGunPipper, Pixels(pipper), 0, HudColour);
+    if (pipper.x || pipper.y) hud_ShapeDraw(HudShapeGunPipper, Pixels(pipper), 0, hud_frame_Flight.HudColour);
 }
 
 void hud_GroundAttackCross(void) {
     FixWorldPos ground;
     if (plane_SightGroundPoint(&ground) == 0) {
         FixScreenPoint p;
-        if (ProjectPoint(ground, &p) == 0) hud_ShapeDraw(HudShapeCcipCross, Pixels(p), 0, HudColour);
+        if (ProjectPoint(ground, &p) == 0) hud_ShapeDraw(HudShapeCcipCross, Pixels(p), 0, hud_frame_Flight.HudColour);
     }
     if (weapon_Current.kind & WEAPON_MISSILE) hud_RangeScale();
 }
@@ -378,7 +377,7 @@ void hud_BombFallLine(void) {
     if (ProjectPoint(weapon_Impact.point, &p) != 0) return;
     static const HudShape kDiamond[] = {{0, -2, 0, 0}, {1, 0, -3, 0}, {1, 2, 0, 0}, {1, 0, 3, 0},
                                         {1, -2, 0, 0}, {2, 0, 0, 0}};
-    hud_ShapeDraw(kDiamond, Pixels(p), 5, HudColour);
-    Line(p, HudVelocityMarker);
+    hud_ShapeDraw(kDiamond, Pixels(p), 5, hud_frame_Flight.HudColour);
+    Line(p, hud_symbol_Flight.HudVelocityMarker);
     hud_CircleDraw(p, 128, 512);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
 #include "display/stroke.h"
@@ -19,12 +20,13 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 
-char hud_Scratch[3][HUD_SCRATCH_SIZE];
-int32_t hud_SpeedBlinkShown = 0;
-uint32_t hud_SpeedBlinkTick = 0;
-int32_t hud_SpeedOver = 0;
+HudTextFlight hud_text_Flight;
+LIFE_RECORD(LIFE_FLIGHT, hud_text_Flight)
 
 namespace {
+
+void HudTextFlightForget(void) { hud_text_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, HudTextFlightForget, "hud_text")
 
 // The text line of the centre texts.
 char g_textLine[64];
@@ -38,8 +40,8 @@ int32_t Knots(void) {
 
 // A point given in HUD units from the centre, in 1/128 pixel.
 FixScreenPoint Point(int32_t ux, int32_t uy) {
-    return {HudCentre.x + (int32_t)(((int64_t)ux * HudScaleX) >> 9),
-            HudCentre.y + (int32_t)(((int64_t)uy * HudScaleY) >> 9)};
+    return {hud_frame_Process.HudCentre.x + (int32_t)(((int64_t)ux * hud_frame_Flight.HudScaleX) >> 9),
+            hud_frame_Process.HudCentre.y + (int32_t)(((int64_t)uy * hud_frame_Flight.HudScaleY) >> 9)};
 }
 
 FixScreenPoint Pixel(int32_t ux, int32_t uy) {
@@ -49,12 +51,12 @@ FixScreenPoint Pixel(int32_t ux, int32_t uy) {
 
 void Text(const char* text, int32_t ux, int32_t uy, int32_t flags) {
     const FixScreenPoint p = Point(ux, uy);
-    font_DrawStrokeTextC(text, 2 * p.x, 2 * p.y, HudColour, flags);
+    font_DrawStrokeTextC(text, 2 * p.x, 2 * p.y, hud_frame_Flight.HudColour, flags);
 }
 
-void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { hud_LineDraw(Point(x1, y1), Point(x2, y2), HudColour); }
+void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { hud_LineDraw(Point(x1, y1), Point(x2, y2), hud_frame_Flight.HudColour); }
 
-void Box(const HudShape* shape, int32_t ux, int32_t uy) { hud_ShapeDraw(shape, Pixel(ux, uy), 1, HudColour); }
+void Box(const HudShape* shape, int32_t ux, int32_t uy) { hud_ShapeDraw(shape, Pixel(ux, uy), 1, hud_frame_Flight.HudColour); }
 
 // Scroll of a tape: (remainder x 3 / unit, rounded) - 27.
 int32_t Scroll(int32_t remainder, int32_t unit) { return (remainder * 3 * 2 + unit) / (2 * unit) - 27; }
@@ -130,26 +132,26 @@ void hud_AirspeedTape(void) {
     int32_t speed = Knots();
     if (speed > 790) {
         const uint32_t now = app_TickCount.load(std::memory_order_acquire);
-        if (!hud_SpeedOver) {
-            hud_SpeedOver = 1;
-            hud_SpeedBlinkShown = 0;
-            hud_SpeedBlinkTick = now;
+        if (!hud_text_Flight.hud_SpeedOver) {
+            hud_text_Flight.hud_SpeedOver = 1;
+            hud_text_Flight.hud_SpeedBlinkShown = 0;
+            hud_text_Flight.hud_SpeedBlinkTick = now;
             return;
         }
-        if (now - hud_SpeedBlinkTick > 8) {
-            hud_SpeedBlinkShown = !hud_SpeedBlinkShown;
-            hud_SpeedBlinkTick = now;
+        if (now - hud_text_Flight.hud_SpeedBlinkTick > 8) {
+            hud_text_Flight.hud_SpeedBlinkShown = !hud_text_Flight.hud_SpeedBlinkShown;
+            hud_text_Flight.hud_SpeedBlinkTick = now;
         }
-        if (!hud_SpeedBlinkShown) return;
+        if (!hud_text_Flight.hud_SpeedBlinkShown) return;
         if (speed > 900) speed = 900;
     } else {
-        hud_SpeedOver = 0;
-        hud_SpeedBlinkShown = 0;
+        hud_text_Flight.hud_SpeedOver = 0;
+        hud_text_Flight.hud_SpeedBlinkShown = 0;
     }
     const int32_t ax = -90, ay = 0;
     Box(HudShapeSpeedBox, ax, ay);
-    text_Format("%3d", hud_Scratch[0], HUD_SCRATCH_SIZE, speed);
-    Text(hud_Scratch[0], ax - 8, ay, kLabelRight);
+    text_Format("%3d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, speed);
+    Text(hud_text_Flight.hud_Scratch[0], ax - 8, ay, kLabelRight);
 
     const int32_t tens = speed / 10, shift = Scroll(speed % 10, 10);
     for (int32_t i = 0; i < 16; i++) {
@@ -157,8 +159,8 @@ void hud_AirspeedTape(void) {
         const bool major = value % 5 == 0;
         Line(ax + 7, y, ax + (major ? 12 : 10), y);
         if (major && value >= 0 && (value < tens - 2 || value > tens + 3)) {
-            text_Format("%3d", hud_Scratch[1], HUD_SCRATCH_SIZE, value);
-            Text(hud_Scratch[1], ax + 1, y, kLabelRight);
+            text_Format("%3d", hud_text_Flight.hud_Scratch[1], HUD_SCRATCH_SIZE, value);
+            Text(hud_text_Flight.hud_Scratch[1], ax + 1, y, kLabelRight);
         }
     }
 }
@@ -167,16 +169,16 @@ void hud_MachReadout(void) {
     const JetState* s = Jet();
     const int32_t value = s ? (int32_t)std::lround(s->mach * 100.0f) : 0;
     const int32_t a = value < 0 ? -value : value;
-    text_Format("%d.%02d", hud_Scratch[0], HUD_SCRATCH_SIZE, a / 100, a % 100);
-    Text(hud_Scratch[0], -90, 35, kLabelLeft);
+    text_Format("%d.%02d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, a / 100, a % 100);
+    Text(hud_text_Flight.hud_Scratch[0], -90, 35, kLabelLeft);
 }
 
 void hud_GReadout(void) {
     const JetState* s = Jet();
     const int32_t value = s ? (int32_t)std::lround(s->g * 10.0f) : 0;
-    if (value < 0) text_Format("-%d.%d", hud_Scratch[0], HUD_SCRATCH_SIZE, -value / 10, -value % 10);
-    else text_Format(" %d.%d", hud_Scratch[0], HUD_SCRATCH_SIZE, value / 10, value % 10);
-    Text(hud_Scratch[0], -90, -35, kLabelLeft);
+    if (value < 0) text_Format("-%d.%d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, -value / 10, -value % 10);
+    else text_Format(" %d.%d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, value / 10, value % 10);
+    Text(hud_text_Flight.hud_Scratch[0], -90, -35, kLabelLeft);
 }
 
 void hud_ModeText(void) {
@@ -246,10 +248,10 @@ void hud_SteerpointBlock(void) {
     const int32_t distance = (fix_ApproxLength(&d) / 380) >> 16;
     const JetState* s = Jet();
     const float speed = s ? s->speed * 40.0f * 3600.0f / 1856.232f : 0.0f;
-    hud_TimeToGoText(distance, speed, hud_Scratch[0], HUD_SCRATCH_SIZE);
-    text_Format("%03d>%02d", hud_Scratch[1], HUD_SCRATCH_SIZE, distance, f->waypointIndex + 1);
-    Text(hud_Scratch[0], 91, 52, kLabelLeft);
-    Text(hud_Scratch[1], 90, 59, kLabelLeft);
+    hud_TimeToGoText(distance, speed, hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE);
+    text_Format("%03d>%02d", hud_text_Flight.hud_Scratch[1], HUD_SCRATCH_SIZE, distance, f->waypointIndex + 1);
+    Text(hud_text_Flight.hud_Scratch[0], 91, 52, kLabelLeft);
+    Text(hud_text_Flight.hud_Scratch[1], 90, 59, kLabelLeft);
     // The route carries no label words: its label shows the plain entry.
     const HudSteerpointLabel label = {};
     hud_SteerpointLabel(&label);
@@ -262,8 +264,8 @@ void hud_AltitudeTape(void) {
     const int32_t a = feet < 0.0 ? 0 : feet > 99999.0 ? 99999 : (int32_t)feet;
     const int32_t ax = 90, ay = 0;
     Box(HudShapeAltBox, ax, ay);
-    hud_AltitudeText(a, hud_Scratch[0], HUD_SCRATCH_SIZE);
-    Text(hud_Scratch[0], ax + 8, ay, kLabelLeft);
+    hud_AltitudeText(a, hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE);
+    Text(hud_text_Flight.hud_Scratch[0], ax + 8, ay, kLabelLeft);
 
     const int32_t hundreds = a / 100, shift = Scroll(a % 100, 100);
     for (int32_t i = 0; i < 16; i++) {
@@ -273,8 +275,8 @@ void hud_AltitudeTape(void) {
         if (!major || (value >= hundreds - 2 && value <= hundreds + 3)) continue;
         const int32_t v = value < 0 ? -value : value;
         const char* format = value < 0 ? "-%02d,%d" : v / 10 <= 99 ? " %02d,%d" : "%d,%d";
-        text_Format(format, hud_Scratch[1], HUD_SCRATCH_SIZE, v / 10, v % 10);
-        Text(hud_Scratch[1], ax - 1, y, kLabelLeft);
+        text_Format(format, hud_text_Flight.hud_Scratch[1], HUD_SCRATCH_SIZE, v / 10, v % 10);
+        Text(hud_text_Flight.hud_Scratch[1], ax - 1, y, kLabelLeft);
     }
 }
 
@@ -285,8 +287,8 @@ void hud_HeadingTape(void) {
     const int32_t degrees = h / 10, tenths = h % 10;
     const int32_t ax = 0, ay = 68;
     Box(HudShapeHeadingBox, ax, ay);
-    text_Format("%03d", hud_Scratch[0], HUD_SCRATCH_SIZE, degrees);
-    Text(hud_Scratch[0], ax, ay + 5, kLabelHeading);
+    text_Format("%03d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, degrees);
+    Text(hud_text_Flight.hud_Scratch[0], ax, ay + 5, kLabelHeading);
 
     const int32_t shift = (tenths * 3 * 2 + 10) / 20;
     int32_t d = degrees - 11;
@@ -304,8 +306,8 @@ void hud_HeadingTape(void) {
         if (off >= -3 && off <= 4) continue;
         int32_t label = d / 10;
         label = label > 35 ? 35 : label;
-        text_Format("%02d", hud_Scratch[1], HUD_SCRATCH_SIZE, label);
-        Text(hud_Scratch[1], x, ay + 5, kLabelHeading);
+        text_Format("%02d", hud_text_Flight.hud_Scratch[1], HUD_SCRATCH_SIZE, label);
+        Text(hud_text_Flight.hud_Scratch[1], x, ay + 5, kLabelHeading);
     }
 }
 
@@ -314,8 +316,8 @@ void hud_SecondAltitudeBox(void) {
     const double feet = s ? (double)s->aboveGround * 3.2808 : 0.0;
     const int32_t a = feet < 0.0 ? 0 : feet > 99999.0 ? 99999 : (int32_t)feet;
     Box(HudShapeAltBox2, 90, 35);
-    hud_AltitudeText(a, hud_Scratch[2], HUD_SCRATCH_SIZE);
-    Text(hud_Scratch[2], 98, 35, kLabelLeft);
+    hud_AltitudeText(a, hud_text_Flight.hud_Scratch[2], HUD_SCRATCH_SIZE);
+    Text(hud_text_Flight.hud_Scratch[2], 98, 35, kLabelLeft);
     const char* left = hud_StringGet(430);
     const char* right = hud_StringGet(432);
     if (left) Text(left, 93, 35, kLabelRight);
@@ -326,9 +328,9 @@ void hud_WeaponLine(void) {
     if (weapon_CurrentId < 0) return;
     const int32_t count = ord_CountById(weapon_CurrentId);
     const char* name = hud_StringGet(weapon_Current.shortText);
-    if (name) text_Format("%d %s", hud_Scratch[2], HUD_SCRATCH_SIZE, count, name);
-    else text_Format("%d ???", hud_Scratch[2], HUD_SCRATCH_SIZE, count);
-    Text(hud_Scratch[2], -122, 96, kLabelLeft);
+    if (name) text_Format("%d %s", hud_text_Flight.hud_Scratch[2], HUD_SCRATCH_SIZE, count, name);
+    else text_Format("%d ???", hud_text_Flight.hud_Scratch[2], HUD_SCRATCH_SIZE, count);
+    Text(hud_text_Flight.hud_Scratch[2], -122, 96, kLabelLeft);
 }
 
 void hud_RangeScale(void) {
@@ -336,10 +338,10 @@ void hud_RangeScale(void) {
     const int32_t ax = 82, ay = 12;
     Box(HudShapeRangeScale, ax, ay);
     if (m > 0) {
-        const int32_t fractional = hud_ShapeFractional;
-        hud_ShapeFractional = 1;
-        hud_ShapeDraw(HudShapeRangeLimits, Pixel(ax - 5, ay), (int32_t)(((int64_t)e << 16) / m), HudColour);
-        hud_ShapeFractional = fractional;
+        const int32_t fractional = hud_shape_Flight.hud_ShapeFractional;
+        hud_shape_Flight.hud_ShapeFractional = 1;
+        hud_ShapeDraw(HudShapeRangeLimits, Pixel(ax - 5, ay), (int32_t)(((int64_t)e << 16) / m), hud_frame_Flight.HudColour);
+        hud_shape_Flight.hud_ShapeFractional = fractional;
         const ObjectRecord* player = Client_PlayerObject;
         if (player && player->target) {
             const int64_t r = obj_DistanceHalf(player, player->target) / 190;
@@ -349,15 +351,15 @@ void hud_RangeScale(void) {
             }
         }
     }
-    text_Format("%d", hud_Scratch[0], HUD_SCRATCH_SIZE, m);
-    Text(hud_Scratch[0], 80, -36, kLabelRange);
+    text_Format("%d", hud_text_Flight.hud_Scratch[0], HUD_SCRATCH_SIZE, m);
+    Text(hud_text_Flight.hud_Scratch[0], 80, -36, kLabelRange);
 }
 
 void hud_CentreText(int32_t textId) {
     const char* text = hud_StringGet(textId);
     if (!text) return;
     text_Format("%s", g_textLine, sizeof g_textLine, text);
-    font_DrawStrokeTextC(g_textLine, 2 * HudCentre.x, 2 * HudCentre.y, HudColour, 0);
+    font_DrawStrokeTextC(g_textLine, 2 * hud_frame_Process.HudCentre.x, 2 * hud_frame_Process.HudCentre.y, hud_frame_Flight.HudColour, 0);
 }
 
 void hud_Warnings(void) {

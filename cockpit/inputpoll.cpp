@@ -54,15 +54,15 @@ void Zoom(int32_t step) {
             tacmap_ZoomIn(z.fast);
         return;
     }
-    if (hud_ListMode) {
-        hud_ListPosition += z.list;
+    if (hud_frame_Flight.hud_ListMode) {
+        hud_frame_Flight.hud_ListPosition += z.list;
         return;
     }
     if (tacmap_KeysShown) {
         int32_t last = inmap_ActiveMap ? inmap_ActiveMap->inputCount - 1 : 0;
         if (last < 0) last = 0;
-        int32_t line = tacmap_KeysScroll + z.list;
-        tacmap_KeysScroll = line < 0 ? 0 : (line > last ? last : line);
+        int32_t line = tacmap_page_Flight.tacmap_KeysScroll + z.list;
+        tacmap_page_Flight.tacmap_KeysScroll = line < 0 ? 0 : (line > last ? last : line);
         return;
     }
     _CAM* cam = view_CameraCurrentGet();
@@ -81,7 +81,7 @@ void Zoom(int32_t step) {
 
 // --- HUD, screens and pages ---------------------------------------------------
 void HudShade(int32_t step) {
-    int32_t& shade = hud_ShadeIndex[hud_ColourMode == 1 ? 1 : 0];
+    int32_t& shade = hud_frame_Flight.hud_ShadeIndex[hud_frame_Flight.hud_ColourMode == 1 ? 1 : 0];
     int32_t v = shade + step;
     shade = v < 0 ? 0 : (v > 6 ? 6 : v);
 }
@@ -99,9 +99,9 @@ void AbortMission(void) {
         Client_MapClose();
         return;
     }
-    if (hud_CommandMenuShown) {
+    if (hud_menu_Flight.hud_CommandMenuShown) {
         Client_ScreenStateCurrent = nullptr;
-        hud_CommandMenuShown = 0;
+        hud_menu_Flight.hud_CommandMenuShown = 0;
         return;
     }
     inmap_ScreenStateRequest = INPUT_SCREEN_ABORT_MENU;
@@ -117,12 +117,12 @@ void PlayerNames(void) {
 }
 
 void SquadronNames(void) {
-    if (tacmap_TeamPlay == 2 || (tacmap_TeamPlay == 1 && tacmap_OwnSquadron != -1)) Toggle(tacmap_PlayerListShown);
+    if (tacmap_page_Flight.tacmap_TeamPlay == 2 || (tacmap_page_Flight.tacmap_TeamPlay == 1 && tacmap_page_Flight.tacmap_OwnSquadron != -1)) Toggle(tacmap_page_Flight.tacmap_PlayerListShown);
 }
 
 void RecentMessages(void) {
     if (Client_ScreenStateCurrent) return;
-    Toggle(tacmap_RecentShown);
+    Toggle(tacmap_page_Flight.tacmap_RecentShown);
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
 }
@@ -141,21 +141,21 @@ void TacticalMap(void) {
 }
 
 void Score(void) {
-    if (!view_SinglePlayer()) Toggle(tacmap_ScoreShown);
+    if (!view_SinglePlayer()) Toggle(tacmap_page_Flight.tacmap_ScoreShown);
 }
 
 void Pause(void) {
-    if (!view_SinglePlayerFlight() || hud_Paused) return;
+    if (!view_SinglePlayerFlight() || hud_menu_Flight.hud_Paused) return;
     inmap_ScreenStateRequest = INPUT_SCREEN_PAUSE;
-    hud_Paused = 1;
+    hud_menu_Flight.hud_Paused = 1;
     hud_PauseSwitch(1);
-    hud_PauseClock = app_ClockRead();
+    hud_menu_Flight.hud_PauseClock = app_ClockRead();
     view_CameraMotionHold(view_CameraCurrentGet());
 }
 
 // --- the frame poll's ---------------------------------------------------------
 void ScreenOpen(int32_t state) {
-    memset(hud_ScreenKeyState, 0, sizeof hud_ScreenKeyState);
+    memset(hud_frame_Flight.hud_ScreenKeyState, 0, sizeof hud_frame_Flight.hud_ScreenKeyState);
     render_ScreenStateSet(state);
 }
 
@@ -173,7 +173,7 @@ void CameraAxes(void) {
     const _INPUT_STATE& s = inmap_InputCurrent;
     if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(ViewFlags & VIEW_OPT_LOOK_KEYS)) return;
     float yaw, pitch;
-    if (view_ViewedIsPlayer() && hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
+    if (view_ViewedIsPlayer() && hud_frame_Flight.hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
         plane_PlayerHeadSet(math_WrapAngle(yaw + s.cameraX * 2.0f), math_WrapAngle(pitch - s.cameraY));
         return;
     }
@@ -194,7 +194,7 @@ void cockpit_InputAction(const InputAction& a) {
     case INPUT_ACTION_PARK_CAMERA: view_KeyParkCamera(0, 0.0f); break;
     case INPUT_ACTION_AUTO_SPIN_CAMERA: view_KeyAutoSpinCamera(0, 0.0f); break;
     case INPUT_ACTION_CAMERA_FOLLOW: view_KeyCameraFollow(0, 0.0f); break;
-    case INPUT_ACTION_TOGGLE_HUD: Toggle(HudShownFlag); break;
+    case INPUT_ACTION_TOGGLE_HUD: Toggle(hud_frame_Flight.HudShownFlag); break;
     case INPUT_ACTION_ABORT_MISSION: AbortMission(); break;
     case INPUT_ACTION_WINGMAN_COMMANDS: WingmanCommands(); break;
     case INPUT_ACTION_PLAYER_NAMES: PlayerNames(); break;
@@ -229,11 +229,11 @@ void cockpit_InputPoll(void) {
     while (inmap_KeyWordNext()) cockpit_ScreenStateKeys();
 
     inmap_PollCursor();
-    if (hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
+    if (hud_frame_Flight.hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
     if (inmap_ScreenStateRequest) ScreenOpen(inmap_ScreenStateRequest);
     CameraAxes();
     if (Client_PlayerObjectIndex == -1) inmap_PollClear();
 
     // The debug command pressed: the cockpit's hot key, where allowed.
-    if (cur.command == INPUT_CMD_DEBUG && (Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_HotKeyRequest = 1;
+    if (cur.command == INPUT_CMD_DEBUG && (Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_frame_Flight.hud_HotKeyRequest = 1;
 }

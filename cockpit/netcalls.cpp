@@ -13,12 +13,12 @@ NetCockpitCalls cockpit_NetCalls(void) {
     NetCockpitCalls c = {};
     c.flightStart = [] {
         hud_CommandMenuReset();
-        hud_EndOfFlightChoice = 0;
+        hud_menu_Flight.hud_EndOfFlightChoice = 0;
     };
     c.repeaterInit = hud_RepeaterInit;
     c.endOfFlightChoice = [] {
-        const uint8_t choice = hud_EndOfFlightChoice;
-        hud_EndOfFlightChoice = 0;
+        const uint8_t choice = hud_menu_Flight.hud_EndOfFlightChoice;
+        hud_menu_Flight.hud_EndOfFlightChoice = 0;
         return choice;
     };
     c.inputPoll = cockpit_InputPoll;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/fix.h"
 #include "net/squadron.h"  // the squadrons the score and player pages name
 #include "render/frame_hooks.h"  // tacmap_Shown, tacmap_GoalsShown, tacmap_KeysShown
 #include "sim/goals.h"  // the goal lists and the mission outcome
@@ -25,13 +26,15 @@ struct TacmapState {
 constexpr int32_t TACMAP_ZOOM_MIN = 81920;
 constexpr int32_t TACMAP_ZOOM_MAX = 951296;
 constexpr int32_t TACMAP_ZOOM_START = 131072;
-extern TacmapState tacmap_Map;
-extern int32_t tacmap_MapInitialised;
-struct FixWorldPos;
-// The map's centre while it draws: the player's position moved by the pan.
-// The player object stands there while the grid, the map-content hook and
-// the marker draw, and is put back after them.
-extern FixWorldPos tacmap_MapCentre;
+struct TacmapMapProcess {
+    TacmapState tacmap_Map{};
+    int32_t tacmap_MapInitialised = 0;
+    // The map's centre while it draws: the player's position moved by the
+    // pan. The player object stands there while the grid, the map-content
+    // hook and the marker draw, and is put back after them.
+    FixWorldPos tacmap_MapCentre{};
+};
+extern TacmapMapProcess tacmap_map_Process;
 // The steps of tacmap_Draw.
 void tacmap_GridDraw(void);
 void tacmap_GridLabelsDraw(void);
@@ -43,15 +46,27 @@ void tacmap_ColumnLetter(int32_t index, char* out, size_t size);
 int32_t tacmap_ColumnOf(uint32_t x);
 int32_t tacmap_RowOf(uint32_t z);
 
-// Page toggles (the goals and keys pages' are the renderer's).
-extern int32_t tacmap_KeysScroll;   // first binding listed on the keys page
-extern int32_t tacmap_ScoreShown;
-extern int32_t tacmap_PlayerListShown;
-extern int32_t tacmap_RecentShown;
-
-// The game's team-play word and the player's squadron word (-1 none).
-extern int32_t tacmap_TeamPlay;
-extern int32_t tacmap_OwnSquadron;
+// The pages' state of a flight.
+struct TacmapPageFlight {
+    // Page toggles (the goals and keys pages' are the renderer's).
+    int32_t tacmap_KeysScroll = 0;  // first binding listed on the keys page
+    int32_t tacmap_ScoreShown = 0;
+    int32_t tacmap_PlayerListShown = 0;
+    int32_t tacmap_RecentShown = 0;
+    // The game's team-play word and the player's squadron word (-1 none).
+    int32_t tacmap_TeamPlay = 0;
+    int32_t tacmap_OwnSquadron = -1;
+    // Lines the keys page listed on its last draw (at most
+    // TACMAP_KEYS_LINES).
+    int32_t tacmap_KeysListed = 0;
+    // The start texts (switches set by the client) drawn over the frame.
+    int32_t tacmap_StartTextOn = 0;
+    int32_t tacmap_StartTextSecond = 0;
+    // The score page's first line.
+    int32_t tacmap_ScoreFirst = 0;
+    bool operator==(const TacmapPageFlight&) const = default;
+};
+extern TacmapPageFlight tacmap_page_Flight;
 
 
 // The flight's statistics: counters (0 air kills, 1 landings, 2 ground
@@ -75,7 +90,6 @@ struct TacmapStatistics {
 };
 void tacmap_StatisticsGather(TacmapStatistics* s);
 void tacmap_StatisticsImage(const TacmapStatistics* s, uint8_t* out);
-extern uint8_t tacmap_FrontEndStatistics[TACMAP_STATISTICS_SIZE];
 // The mission score of a flight: points, weighted kills and bonus goals,
 // three quarters of it (toward zero) when reduced.
 int32_t tacmap_MissionScore(const TacmapStatistics* s, int32_t points, int32_t bonusDone, int32_t reduced);
@@ -92,7 +106,13 @@ struct TacmapCampaign {
     int32_t chapterAdvanced;
     int32_t newChapter;
 };
-extern TacmapCampaign tacmap_Campaign;
+// What the front end keeps from one flight to the next: the statistics'
+// byte image of the last counted mission and the campaign's progress.
+struct TacmapGoalProcess {
+    uint8_t tacmap_FrontEndStatistics[TACMAP_STATISTICS_SIZE]{};
+    TacmapCampaign tacmap_Campaign{};
+};
+extern TacmapGoalProcess tacmap_goal_Process;
 // Debug overlay: every mission counter.
 void tacmap_CounterDumpDraw(void);
 
@@ -116,17 +136,11 @@ void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x,
 void tacmap_PageText(const char* text, const struct BitmapFont* font, int32_t x, int32_t y, int32_t colour);
 // Draws game text item centred at y (pixels), shadowed: y + 30.
 int32_t tacmap_StringLineDraw(int32_t y, int32_t colour, uint32_t item, const struct BitmapFont* font);
-// The start texts (switches set by the client) drawn over the frame.
-extern int32_t tacmap_StartTextOn;
-extern int32_t tacmap_StartTextSecond;
+// The start texts over the frame.
 void tacmap_StartTextDraw(void);
-// The score page's first line.
-extern int32_t tacmap_ScoreFirst;
 // Moves the score page's first line by step for count players.
 int32_t tacmap_ScoreScroll(int32_t first, int32_t step, int32_t count);
-// Lines the keys page listed on its last draw (at most TACMAP_KEYS_LINES).
 constexpr int32_t TACMAP_KEYS_LINES = 39;
-extern int32_t tacmap_KeysListed;
 
 // The full-screen map, the score lines and the information pages drawn by
 // the frame, with the pages' key handlers.
@@ -152,13 +166,11 @@ void tacmap_PanKeys(void);
 // The display name of a map item (valid until the next call).
 struct LevelMapItem;
 const char* tacmap_ItemNameGetC(const LevelMapItem* item);
-// The name routines' two texts: the result they return and the scratch
-// text a name word is put in before its frame is applied. A kind-6 item
-// whose description names no word applies its frame to the scratch text as
-// the previous name left it.
+// The name routines keep two texts of this size: the result they return
+// and the scratch text a name word is put in before its frame is applied.
+// A kind-6 item whose description names no word applies its frame to the
+// scratch text as the previous name left it.
 constexpr size_t TACMAP_NAME_SIZE = 256;
-extern char tacmap_NameResult[TACMAP_NAME_SIZE];
-extern char tacmap_NameScratch[TACMAP_NAME_SIZE];
 // Every kind but 6: text 0 while the item is hidden by its reveal mode and
 // trigger flag, kinds 7 and 8 their framed name words, any other kind k
 // text k.
@@ -170,3 +182,12 @@ const char* tacmap_ItemNameKind6(const LevelMapItem* item);
 // result; 0 (a missing word reads "???").
 int32_t tacmap_LabelKind7(int32_t index);
 int32_t tacmap_LabelKind8(int32_t index);
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& tacmap_KeysScroll = tacmap_page_Flight.tacmap_KeysScroll;
+inline int32_t& tacmap_ScoreShown = tacmap_page_Flight.tacmap_ScoreShown;
+inline int32_t& tacmap_PlayerListShown = tacmap_page_Flight.tacmap_PlayerListShown;
+inline int32_t& tacmap_RecentShown = tacmap_page_Flight.tacmap_RecentShown;
+inline int32_t& tacmap_TeamPlay = tacmap_page_Flight.tacmap_TeamPlay;
+inline int32_t& tacmap_OwnSquadron = tacmap_page_Flight.tacmap_OwnSquadron;
+inline TacmapCampaign& tacmap_Campaign = tacmap_goal_Process.tacmap_Campaign;

@@ -1,11 +1,12 @@
 // The mission result: at the end of flight the statistics, handed to the
 // front end for the campaign position, the pilot's totals and the mission
-// score (cockpit_Menu), and the counter dump. The goals and the outcome they
+// score (cockpit_upcalls_Process.cockpit_Menu), and the counter dump. The goals and the outcome they
 // decide are the simulation's (sim/goals.h).
 #include <cstdio>
 #include <cstring>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "cockpit/tacmap.h"
@@ -25,8 +26,8 @@
 #include "world/level.h"
 #include "world/orf.h"
 
-uint8_t tacmap_FrontEndStatistics[TACMAP_STATISTICS_SIZE];
-TacmapCampaign tacmap_Campaign;
+TacmapGoalProcess tacmap_goal_Process;
+LIFE_PROCESS_RECORD(tacmap_goal_Process)
 
 namespace {
 int32_t Now(void) { return static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire)); }
@@ -106,10 +107,10 @@ void tacmap_MissionEnd(void) {
     if (tacmap_MissionCounted) {
         // Only a won mission moves the campaign on: one failed, left
         // incomplete or abandoned is flown again.
-        if (tacmap_MissionOutcome == 1) call_IfSet(cockpit_Menu.missionResultRecord);
-        else call_IfSet(cockpit_Menu.missionFailedRecord);
+        if (tacmap_MissionOutcome == 1) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionResultRecord);
+        else call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionFailedRecord);
         memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
-        tacmap_StatisticsImage(&s, tacmap_FrontEndStatistics);
+        tacmap_StatisticsImage(&s, tacmap_goal_Process.tacmap_FrontEndStatistics);
     }
     if (tacmap_MissionOutcome == 3 && !tacmap_MissionCounted) {
         plat_SimLog("goals", "mission end outcome=3 not counted");
@@ -117,9 +118,9 @@ void tacmap_MissionEnd(void) {
     }
     const uint32_t now = static_cast<uint32_t>(Now());
     const uint32_t flown = now - tacmap_FlightStartTick - tacmap_PausedTicks;
-    call_IfSet(cockpit_Menu.pilotTotalsAdd, &s, flown / 2400);
-    if (tacmap_MissionOutcome == 1 || tacmap_MissionCounted) call_IfSet(cockpit_Menu.missionScoreAdd, &s);
-    call_IfSet(cockpit_Menu.pilotSave);
+    call_IfSet(cockpit_upcalls_Process.cockpit_Menu.pilotTotalsAdd, &s, flown / 2400);
+    if (tacmap_MissionOutcome == 1 || tacmap_MissionCounted) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionScoreAdd, &s);
+    call_IfSet(cockpit_upcalls_Process.cockpit_Menu.pilotSave);
     plat_SimLog("goals", "mission end outcome=%d counted=%d", tacmap_MissionOutcome, tacmap_MissionCounted);
 }
 

@@ -3,6 +3,7 @@
 // cockpit hooks, the grid square readout, zoom and pan.
 #include <algorithm>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
 #include "cockpit/mfd.h"
@@ -18,9 +19,8 @@
 #include "sim/obj.h"
 #include "world/level.h"
 
-TacmapState tacmap_Map = {};
-int32_t tacmap_MapInitialised = 0;
-FixWorldPos tacmap_MapCentre = {};
+TacmapMapProcess tacmap_map_Process;
+LIFE_PROCESS_RECORD(tacmap_map_Process)
 
 namespace {
 
@@ -35,12 +35,12 @@ constexpr int32_t kLines = 34;
 
 
 void ZoomStep(int32_t delta) {
-    const int64_t z = (int64_t)tacmap_Map.zoom + delta;
-    tacmap_Map.zoom = (int32_t)std::clamp<int64_t>(z, TACMAP_ZOOM_MIN, TACMAP_ZOOM_MAX);
+    const int64_t z = (int64_t)tacmap_map_Process.tacmap_Map.zoom + delta;
+    tacmap_map_Process.tacmap_Map.zoom = (int32_t)std::clamp<int64_t>(z, TACMAP_ZOOM_MIN, TACMAP_ZOOM_MAX);
 }
 
 // F x world distance >> 32, in pixels.
-int32_t WorldPixels(int64_t distance) { return (int32_t)((distance * tacmap_Map.factor) >> 32); }
+int32_t WorldPixels(int64_t distance) { return (int32_t)((distance * tacmap_map_Process.tacmap_Map.factor) >> 32); }
 
 void Label(const char* text, int32_t font, int32_t x, int32_t y) {
     const BitmapFont* f = level_Fonts[font];
@@ -67,10 +67,10 @@ void tacmap_ColumnLetter(int32_t index, char* out, size_t size) {
 void tacmap_GridDraw(void) {
     const int32_t w = tacmap_Scaled(320) - 1, h = tacmap_Scaled(240) - 1;
     const int32_t cx = tacmap_Scaled(160), cy = tacmap_Scaled(120);
-    TacmapState& m = tacmap_Map;
+    TacmapState& m = tacmap_map_Process.tacmap_Map;
     m.factor = (int32_t)(((int64_t)tacmap_Scaled(256) * m.zoom) >> 16);
     m.cell = (int32_t)(((int64_t)m.factor * 2048) >> 16);
-    const uint32_t x = tacmap_MapCentre.x, z = 0u - tacmap_MapCentre.z;
+    const uint32_t x = tacmap_map_Process.tacmap_MapCentre.x, z = 0u - tacmap_map_Process.tacmap_MapCentre.z;
     m.originX = cx - WorldPixels(x & 0x7FFFFFFu) - 17 * m.cell;
     m.originY = cy - WorldPixels(z & 0x7FFFFFFu) - 17 * m.cell;
     const int32_t slot = mfd_CockpitColourSlot(kGridColour);
@@ -86,7 +86,7 @@ void tacmap_GridDraw(void) {
 void tacmap_GridLabelsDraw(void) {
     const uint32_t w = (uint32_t)tacmap_Scaled(320), h = (uint32_t)tacmap_Scaled(240);
     const int32_t margin = tacmap_Scaled(8);
-    const TacmapState& m = tacmap_Map;
+    const TacmapState& m = tacmap_map_Process.tacmap_Map;
     char text[16];
     for (int32_t i = 0; i < kLines; i++) {
         const int32_t x = m.originX + i * m.cell;
@@ -103,8 +103,8 @@ void tacmap_GridLabelsDraw(void) {
 }
 
 void tacmap_OwnMarkerDraw(void) {
-    const int32_t x = tacmap_Scaled(160) - WorldPixels(tacmap_Map.panX);
-    const int32_t y = tacmap_Scaled(120) + WorldPixels(tacmap_Map.panZ);
+    const int32_t x = tacmap_Scaled(160) - WorldPixels(tacmap_map_Process.tacmap_Map.panX);
+    const int32_t y = tacmap_Scaled(120) + WorldPixels(tacmap_map_Process.tacmap_Map.panZ);
     avion_HookTacMapMarkCall(x, y);
 }
 
@@ -118,10 +118,10 @@ void tacmap_PositionReadout(void) {
 }
 
 void tacmap_Draw(void) {
-    if (!tacmap_MapInitialised) {
-        tacmap_Map = TacmapState{};
-        tacmap_Map.zoom = TACMAP_ZOOM_START;
-        tacmap_MapInitialised = 1;
+    if (!tacmap_map_Process.tacmap_MapInitialised) {
+        tacmap_map_Process.tacmap_Map = TacmapState{};
+        tacmap_map_Process.tacmap_Map.zoom = TACMAP_ZOOM_START;
+        tacmap_map_Process.tacmap_MapInitialised = 1;
     }
     otw_ClearScreen();
     otw_LockSurface();
@@ -131,12 +131,12 @@ void tacmap_Draw(void) {
     // objects, plotted about the player) and the marker are drawn, so that
     // all of them move together, then put back for the readout.
     const FixWorldPos real = player ? player->position : FixWorldPos{};
-    tacmap_MapCentre = real;
-    tacmap_MapCentre.x += (uint32_t)tacmap_Map.panX;
-    tacmap_MapCentre.z += (uint32_t)tacmap_Map.panZ;
-    if (player) player->position = tacmap_MapCentre;
+    tacmap_map_Process.tacmap_MapCentre = real;
+    tacmap_map_Process.tacmap_MapCentre.x += (uint32_t)tacmap_map_Process.tacmap_Map.panX;
+    tacmap_map_Process.tacmap_MapCentre.z += (uint32_t)tacmap_map_Process.tacmap_Map.panZ;
+    if (player) player->position = tacmap_map_Process.tacmap_MapCentre;
     tacmap_GridDraw();
-    avion_HookTacMapCall(tacmap_Map.zoom);
+    avion_HookTacMapCall(tacmap_map_Process.tacmap_Map.zoom);
     tacmap_OwnMarkerDraw();
     tacmap_GridLabelsDraw();
     if (player) player->position = real;
@@ -144,7 +144,7 @@ void tacmap_Draw(void) {
 }
 
 void tacmap_PanKeys(void) {
-    TacmapState& m = tacmap_Map;
+    TacmapState& m = tacmap_map_Process.tacmap_Map;
     const uint16_t key = inmap_KeyEvent.keyValue;
     if (key == 'C') m.panX = m.panZ = 0;
     const uint32_t step = (uint32_t)kPanStep;

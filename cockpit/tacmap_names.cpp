@@ -1,14 +1,22 @@
 // Names of the mission map's items: name words from the game data texts,
 // put into the frame text of the item's kind.
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
 #include "sim/trig.h"
 #include "world/level.h"
 
-char tacmap_NameResult[TACMAP_NAME_SIZE] = "";
-char tacmap_NameScratch[TACMAP_NAME_SIZE] = "";
-
 namespace {
+
+struct TacmapNamesFlight {
+    char tacmap_NameResult[TACMAP_NAME_SIZE]{};
+    char tacmap_NameScratch[TACMAP_NAME_SIZE]{};
+    bool operator==(const TacmapNamesFlight&) const = default;
+};
+TacmapNamesFlight tacmap_names_Flight;
+LIFE_RECORD(LIFE_FLIGHT, tacmap_names_Flight)
+void TacmapNamesFlightForget(void) { tacmap_names_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, TacmapNamesFlightForget, "tacmap_names")
 
 constexpr uint32_t kHiddenText = 0;
 constexpr uint32_t kTeamWords = 27;
@@ -42,16 +50,16 @@ bool FrameUsable(const char* frame) {
 const char* Framed(uint32_t frame) {
     const char* f = Word(frame);
     if (!FrameUsable(f)) f = kMissing;
-    text_Format(f, tacmap_NameResult, sizeof tacmap_NameResult, tacmap_NameScratch);
-    return tacmap_NameResult;
+    text_Format(f, tacmap_names_Flight.tacmap_NameResult, sizeof tacmap_names_Flight.tacmap_NameResult, tacmap_names_Flight.tacmap_NameScratch);
+    return tacmap_names_Flight.tacmap_NameResult;
 }
 
 const char* Copied(uint32_t n) {
-    text_CopyZ(tacmap_NameResult, Word(n), sizeof tacmap_NameResult);
-    return tacmap_NameResult;
+    text_CopyZ(tacmap_names_Flight.tacmap_NameResult, Word(n), sizeof tacmap_names_Flight.tacmap_NameResult);
+    return tacmap_names_Flight.tacmap_NameResult;
 }
 
-void ScratchWord(uint32_t n) { text_CopyZ(tacmap_NameScratch, Word(n), sizeof tacmap_NameScratch); }
+void ScratchWord(uint32_t n) { text_CopyZ(tacmap_names_Flight.tacmap_NameScratch, Word(n), sizeof tacmap_names_Flight.tacmap_NameScratch); }
 
 // Mode 0 always shows; mode 1 hides while the flag is clear, any other
 // mode while it is set. A flag number past the table reads clear.
@@ -80,11 +88,11 @@ const char* tacmap_ItemName(const LevelMapItem* item) {
     if (Hidden(item)) return Copied(kHiddenText);
     if (item->kind == 7) {
         tacmap_LabelKind7(item->index);
-        return tacmap_NameResult;
+        return tacmap_names_Flight.tacmap_NameResult;
     }
     if (item->kind == 8) {
         tacmap_LabelKind8(item->index);
-        return tacmap_NameResult;
+        return tacmap_names_Flight.tacmap_NameResult;
     }
     return Copied(item->kind);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
+#include "base/life.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "display/draw_fill.h"
@@ -29,18 +30,13 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 
-int32_t tacmap_KeysScroll = 0;
-int32_t tacmap_KeysListed = 0;
-int32_t tacmap_ScoreShown = 0;
-int32_t tacmap_PlayerListShown = 0;
-int32_t tacmap_RecentShown = 0;
-int32_t tacmap_TeamPlay = 0;
-int32_t tacmap_OwnSquadron = -1;
-int32_t tacmap_StartTextOn = 0;
-int32_t tacmap_StartTextSecond = 0;
-int32_t tacmap_ScoreFirst = 0;
+TacmapPageFlight tacmap_page_Flight;
+LIFE_RECORD(LIFE_FLIGHT, tacmap_page_Flight)
 
 namespace {
+
+void TacmapPageFlightForget(void) { tacmap_page_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, TacmapPageFlightForget, "tacmap_page")
 
 constexpr int32_t kFontArial11 = 1;
 constexpr int32_t kFontKey16 = 3;
@@ -374,13 +370,13 @@ void KeepForFrontEnd(void) {
     memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
-    tacmap_StatisticsImage(&s, tacmap_FrontEndStatistics);
+    tacmap_StatisticsImage(&s, tacmap_goal_Process.tacmap_FrontEndStatistics);
 }
 
 }  // namespace
 
 void tacmap_DebriefDraw(void) {
-    tacmap_RecentShown = tacmap_GoalsShown = tacmap_KeysShown = 0;
+    tacmap_page_Flight.tacmap_RecentShown = tacmap_GoalsShown = tacmap_KeysShown = 0;
     g_DebriefShownCount = 0;
     const DebriefColumns c = Columns();
     tacmap_PageBox(20, 20, 300, 220, 20, 20, 280, 200, 5);
@@ -433,10 +429,10 @@ void tacmap_DebriefKeys(void) {
     const uint8_t ch = inmap_KeyEvent.character;
     if (ch == '1') {
         KeepForFrontEnd();
-        hud_EndOfFlightChoice = CLIENT_FLIGHT_RESTART;
+        hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_RESTART;
     } else if (ch == '2' || key == kEscape) {
         KeepForFrontEnd();
-        hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
+        hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
     } else {
         return;
     }
@@ -459,7 +455,7 @@ void tacmap_DebriefKeys(void) {
         const DebriefText& t = g_DebriefShown[i];
         plat_SimLog("pages", "debrief text %d %d %d %d %s", t.x, t.y, t.width, t.height, t.text);
     }
-    plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_EndOfFlightChoice,
+    plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_menu_Flight.hud_EndOfFlightChoice,
                 tacmap_MissionOutcome, plane_Stats.landings, plane_Stats.crashes);
 }
 
@@ -474,7 +470,7 @@ void tacmap_PausePageKeys(void) {
         const uint64_t now = app_ClockRead();
         // The clock's high word counts 1/120 s; the pause total is in game
         // ticks (40 a second), like the flight time it is taken from.
-        if (now > hud_PauseClock) tacmap_PausedTicks += static_cast<uint32_t>(((now - hud_PauseClock) >> 32) / 3);
+        if (now > hud_menu_Flight.hud_PauseClock) tacmap_PausedTicks += static_cast<uint32_t>(((now - hud_menu_Flight.hud_PauseClock) >> 32) / 3);
         // Sound back on, the world running again and the camera moving as
         // it did.
         hud_PauseSwitch(0);
@@ -516,10 +512,10 @@ void tacmap_PlayerTypeKeys(void) {
 void tacmap_PlayerListDraw(void) {
     tacmap_PageBox(15, 10, 305, 135, 15, 10, 290, 125, 5);
     char line[160];
-    const bool team = tacmap_TeamPlay == 2;
+    const bool team = tacmap_page_Flight.tacmap_TeamPlay == 2;
     const PlayerTableEntry* own = DisplayRecord(Client_OwnPlayerNumber);
     if (team) {
-        const char* side = Item(static_cast<uint32_t>(27 + tacmap_OwnSquadron));
+        const char* side = Item(static_cast<uint32_t>(27 + tacmap_page_Flight.tacmap_OwnSquadron));
         ItemFormat(line, sizeof line, 772, "s", side ? side : "");
     } else {
         ItemFormat(line, sizeof line, 772, "s", own ? own->aircraft : "");
@@ -529,7 +525,7 @@ void tacmap_PlayerListDraw(void) {
     int32_t shown = 0;
     for (int32_t i = 0; d.names && i < d.nameCount && i < PLAYER_TABLE_SIZE; i++) {
         const PlayerTableEntry& p = d.names[i];
-        if (!p.name[0] || static_cast<int32_t>(static_cast<int16_t>(p.squadron)) != tacmap_OwnSquadron) continue;
+        if (!p.name[0] || static_cast<int32_t>(static_cast<int16_t>(p.squadron)) != tacmap_page_Flight.tacmap_OwnSquadron) continue;
         char name[sizeof p.name + 1], second[sizeof p.aircraft + 1];
         snprintf(name, sizeof name, "%.*s", (int)sizeof p.name, p.name);
         snprintf(second, sizeof second, "%.*s", (int)sizeof p.aircraft, p.aircraft);
@@ -656,7 +652,7 @@ void tacmap_ScorePageDraw(void) {
     const ClientDisplayRecords& d = Client_PlayerDisplayRecords;
     char line[160];
     for (int32_t i = 0; i < 32; i++) {
-        const int32_t n = tacmap_ScoreFirst + i;
+        const int32_t n = tacmap_page_Flight.tacmap_ScoreFirst + i;
         if (!d.names || n < 0 || n >= d.nameCount || n >= PLAYER_TABLE_SIZE) break;
         const PlayerTableEntry& p = d.names[n];
         if (!p.name[0]) {
@@ -692,7 +688,7 @@ void tacmap_ScorePageKeys(void) {
     case 1107: step = -16; break;
     default: return;
     }
-    tacmap_ScoreFirst = tacmap_ScoreScroll(tacmap_ScoreFirst, step, count);
+    tacmap_page_Flight.tacmap_ScoreFirst = tacmap_ScoreScroll(tacmap_page_Flight.tacmap_ScoreFirst, step, count);
 }
 
 // ---- Keys page ----
@@ -715,7 +711,7 @@ void tacmap_KeysPageDraw(void) {
         const bool current = (in->kind == INMAP_KIND_KEYBOARD && in->layout == inmap_KeyboardLayout) ||
                              (in->kind == INMAP_KIND_JOYSTICK && in->layout == inmap_JoystickLayout);
         if (!current) continue;
-        if (seen++ < tacmap_KeysScroll) continue;
+        if (seen++ < tacmap_page_Flight.tacmap_KeysScroll) continue;
         if (y <= lastY) {
             // A binding without its names still takes its line.
             char keyText[64], actionText[96];
@@ -728,21 +724,21 @@ void tacmap_KeysPageDraw(void) {
         listed++;
     }
     if (hint) Centred(hint, kFontKey11, hintY, 1);
-    tacmap_KeysListed = listed;
-    if (listed == 0 && tacmap_KeysScroll > 0) tacmap_KeysScroll--;
+    tacmap_page_Flight.tacmap_KeysListed = listed;
+    if (listed == 0 && tacmap_page_Flight.tacmap_KeysScroll > 0) tacmap_page_Flight.tacmap_KeysScroll--;
 }
 
 // ---- Start texts ----
 
 void tacmap_StartTextDraw(void) {
     const int32_t bottom = draw_CurrentSurface.height;
-    if (tacmap_StartTextOn) Centred(Item(482), kFontKey16, bottom - 80, 0);
-    if (tacmap_StartTextSecond) Centred(Item(Client_GameFlags[1] ? 0x1E9 : 0x1E8), kFontKey16, bottom - 40, 0);
+    if (tacmap_page_Flight.tacmap_StartTextOn) Centred(Item(482), kFontKey16, bottom - 80, 0);
+    if (tacmap_page_Flight.tacmap_StartTextSecond) Centred(Item(Client_GameFlags[1] ? 0x1E9 : 0x1E8), kFontKey16, bottom - 40, 0);
 }
 
 void tacmap_StartTextShow(void) {
     // Nothing to show: no extra frame is presented.
-    if (!tacmap_StartTextOn && !tacmap_StartTextSecond) return;
+    if (!tacmap_page_Flight.tacmap_StartTextOn && !tacmap_page_Flight.tacmap_StartTextSecond) return;
     otw_LockSurface();
     tacmap_StartTextDraw();
     otw_UnlockSurface();

@@ -1,8 +1,10 @@
 // The tables the rooms above the cockpit hand down (cockpit/upcalls.h).
 #include "cockpit/upcalls.h"
 
-CockpitDebugCalls cockpit_Debug = {};
-CockpitMenuCalls cockpit_Menu = {};
+#include "base/life.h"
 
-void cockpit_DebugCallsSet(const CockpitDebugCalls& calls) { cockpit_Debug = calls; }
-void cockpit_MenuCallsSet(const CockpitMenuCalls& calls) { cockpit_Menu = calls; }
+CockpitUpcallsProcess cockpit_upcalls_Process;
+LIFE_PROCESS_RECORD(cockpit_upcalls_Process)
+
+void cockpit_DebugCallsSet(const CockpitDebugCalls& calls) { cockpit_upcalls_Process.cockpit_Debug = calls; }
+void cockpit_MenuCallsSet(const CockpitMenuCalls& calls) { cockpit_upcalls_Process.cockpit_Menu = calls; }

@@ -33,8 +33,12 @@ struct CockpitMenuCalls {
     void (*pilotSave)(void);
 };
 
-extern CockpitDebugCalls cockpit_Debug;
-extern CockpitMenuCalls cockpit_Menu;
+// The tables handed down (zeroed until then), for the program's run.
+struct CockpitUpcallsProcess {
+    CockpitDebugCalls cockpit_Debug{};
+    CockpitMenuCalls cockpit_Menu{};
+};
+extern CockpitUpcallsProcess cockpit_upcalls_Process;
 
 void cockpit_DebugCallsSet(const CockpitDebugCalls& calls);
 void cockpit_MenuCallsSet(const CockpitMenuCalls& calls);

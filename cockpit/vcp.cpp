@@ -312,7 +312,7 @@ void vcp_CentreConsoleRepaint(void) {
 
 void vcp_HudPanelClear(void) {
     Repaint(VCP_HUD_VIEW, true, 0, false, -1, false);
-    HudDrawing = 0;
+    hud_frame_Flight.HudDrawing = 0;
 }
 
 void vcp_InstrumentsDraw(void) {

@@ -288,4 +288,4 @@ void vcursor_ProjectPanel(const VcursorPanel* panel, FixScreenPoint out[4]) {
 
 void vcursor_ProjectPanelC(const VcursorPanel* panel, FixScreenPoint out[4]) { vcursor_ProjectPanel(panel, out); }
 
-void vcursor_StatusDraw(void) { call_IfSet(cockpit_Debug.vcursorStatus); }
+void vcursor_StatusDraw(void) { call_IfSet(cockpit_upcalls_Process.cockpit_Debug.vcursorStatus); }

@@ -47,12 +47,12 @@ protected:
         draw_SelectSurface(&s);
         const int32_t side = 256 * 128;
         draw_SetFloatClipWindow({0, 0}, {side, 0}, {side, side}, {0, side});
-        HudScaleX = HudScaleY = 65536;
+        hud_frame_Flight.HudScaleX = hud_frame_Flight.HudScaleY = 65536;
         hud_CentreFixed();
-        HudColour = 16;
+        hud_frame_Flight.HudColour = 16;
         Ink();
-        hud_ShapeFractional = 0;
-        hud_LineSolid = 1;
+        hud_shape_Flight.hud_ShapeFractional = 0;
+        hud_shape_Flight.hud_LineSolid = 1;
         plane_Current = &jet->head;
         Client_PlayerObject = &player;
         weapon_CurrentId = -1;
@@ -60,10 +60,10 @@ protected:
     }
     void TearDown() override {
         view_LookYaw = view_LookPitch = 0;
-        HudShownFlag = 1;
+        hud_frame_Flight.HudShownFlag = 1;
         level_Night = 0;
-        hud_ShapeFractional = 0;
-        hud_SpeedOver = hud_SpeedBlinkShown = 0;
+        hud_shape_Flight.hud_ShapeFractional = 0;
+        hud_text_Flight.hud_SpeedOver = hud_text_Flight.hud_SpeedBlinkShown = 0;
     }
     // Every HUD slot draws the one ink index.
     static void Ink() {

@@ -36,15 +36,15 @@ protected:
         test_SimCallsSet();  // the console's unlimited-stores switch
         draw_CurrentSurface.xScale = 250;  // the HUD's focal length
         draw_CurrentSurface.centreXF = draw_CurrentSurface.centreYF = kCentre;
-        HudTextSize[0] = HudTextSize[1] = 6 * 256;
-        font_SetStrokeRotation(0, HudTextSize[0], HudTextSize[1], 0);
+        hud_frame_Process.HudTextSize[0] = hud_frame_Process.HudTextSize[1] = 6 * 256;
+        font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
         hud_ClipWindowSet(0);
         const int32_t h = 90 * 128;
-        HudFieldLeft = kCentre - h;
-        HudFieldRight = kCentre + h;
-        HudFieldTop = kCentre - h;
-        HudFieldBottom = kCentre + h;
-        HudVelocityMarker = {kCentre, kCentre};
+        hud_frame_Process.HudFieldLeft = kCentre - h;
+        hud_frame_Process.HudFieldRight = kCentre + h;
+        hud_frame_Process.HudFieldTop = kCentre - h;
+        hud_frame_Process.HudFieldBottom = kCentre + h;
+        hud_symbol_Flight.HudVelocityMarker = {kCentre, kCentre};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
         player.position = {0x40000000u, 0x1000000u, 0x40000000u};
         view_State.position = player.position;
@@ -54,15 +54,15 @@ protected:
             if (l.bit == OBJ_CATEGORY_LANDING) landing = &l;
         landing->count = 0;
         weapon_LockState = 0;
-        hud_InfoShown = hud_InfoAirShown = 1;
+        hud_symbol_Flight.hud_InfoShown = hud_symbol_Flight.hud_InfoAirShown = 1;
     }
     void TearDown() override {
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_Current.index = -1;
         weapon_LockState = 0;
-        hud_InfoShown = hud_InfoAirShown = 1;
-        HudGunPipper = {0, 0};
+        hud_symbol_Flight.hud_InfoShown = hud_symbol_Flight.hud_InfoAirShown = 1;
+        hud_symbol_weapon_Flight.HudGunPipper = {0, 0};
         test_SimCallsClear();
         HudTest::TearDown();
     }
@@ -95,11 +95,11 @@ TEST_F(HudSymbolTest, VelocityMarkerIsHeldToTheFieldWithTheClampCross) {
         Clear();
         player.motion = c.motion;
         hud_VelocityGroup();
-        EXPECT_NEAR(HudVelocityMarker.x, c.x, 2) << c.motion.x << " " << c.motion.y;
-        EXPECT_NEAR(HudVelocityMarker.y, c.y, 2) << c.motion.x << " " << c.motion.y;
-        EXPECT_EQ(HudVelocityClamped, c.clamped);
+        EXPECT_NEAR(hud_symbol_Flight.HudVelocityMarker.x, c.x, 2) << c.motion.x << " " << c.motion.y;
+        EXPECT_NEAR(hud_symbol_Flight.HudVelocityMarker.y, c.y, 2) << c.motion.x << " " << c.motion.y;
+        EXPECT_EQ(hud_symbol_Flight.HudVelocityClamped, c.clamped);
         // The cross's arms run through the diagonals of the marker.
-        const int32_t mx = HudVelocityMarker.x >> 7, my = HudVelocityMarker.y >> 7;
+        const int32_t mx = hud_symbol_Flight.HudVelocityMarker.x >> 7, my = hud_symbol_Flight.HudVelocityMarker.y >> 7;
         EXPECT_EQ(LitNear(mx + 12, my + 12) && LitNear(mx - 12, my - 12), c.clamped == 1) << c.motion.x;
         // The marker's circle and its three strokes are there in any case.
         EXPECT_TRUE(LitNear(mx, my - 6) && LitNear(mx - 6, my) && LitNear(mx + 6, my));
@@ -159,7 +159,7 @@ TEST_F(HudSymbolTest, LadderFollowsThePitchFromTheMarker) {
     // The ladder moves with the marker.
     Clear();
     player.angles.pitch = 0;
-    HudVelocityMarker = {kCentre + 20 * 128, kCentre + 10 * 128};
+    hud_symbol_Flight.HudVelocityMarker = {kCentre + 20 * 128, kCentre + 10 * 128};
     hud_PitchLadder();
     EXPECT_TRUE(LitNear(100, 138) && LitNear(196, 138));
     EXPECT_FALSE(LitNear(80, 128, 0));
@@ -170,7 +170,7 @@ TEST_F(HudSymbolTest, LeadSightClosesAQuarterOfTheGapEachFrame) {
     weapon_CurrentId = 0;
     auto settle = [&](int32_t frames) {
         for (int32_t i = 0; i < frames; i++) hud_GunLeadSight();
-        return HudGunPipper;
+        return hud_symbol_weapon_Flight.HudGunPipper;
     };
     // Without a target the sight rests at the 190.0 range.
     const FixScreenPoint far = settle(60);
@@ -276,12 +276,12 @@ TEST_F(HudSymbolTest, ApproachTestChoosesAnAlignedFriendlyRunway) {
         runway.angles.heading = c.headingDegrees * kDegree;
         runway.position = {player.position.x, player.position.y, player.position.z + c.ahead};
         player.stateFlags = c.stateFlags;
-        hud_InfoShown = c.info;
-        HudApproachShown = 0;
+        hud_symbol_Flight.hud_InfoShown = c.info;
+        hud_frame_Flight.HudApproachShown = 0;
         hud_SymbolSequencer();
-        EXPECT_EQ(HudApproachRunway == &runway, c.chosen) << c.headingDegrees << " " << c.armed;
-        EXPECT_EQ(HudApproachShown == 1, c.chosen) << c.headingDegrees;
-        EXPECT_EQ(HudWrongEndCue == 1, c.wrongEnd) << c.headingDegrees;
+        EXPECT_EQ(hud_symbol_ClientLevel.HudApproachRunway == &runway, c.chosen) << c.headingDegrees << " " << c.armed;
+        EXPECT_EQ(hud_frame_Flight.HudApproachShown == 1, c.chosen) << c.headingDegrees;
+        EXPECT_EQ(hud_symbol_Flight.HudWrongEndCue == 1, c.wrongEnd) << c.headingDegrees;
         if (c.chosen) {
             // Lined up on the runway: the course bar and the glide-path bar
             // stand near the marker.
@@ -308,12 +308,12 @@ TEST_F(HudSymbolTest, TargetSymbolsLeaveThePlayerObjectAlone) {
     EXPECT_EQ(memcmp(&player.velocity, &before.velocity, sizeof player.velocity), 0);
     EXPECT_EQ(memcmp(&player.motion, &before.motion, sizeof player.motion), 0);
     // In view: the locked target's diamond round its box, nothing left out.
-    EXPECT_EQ(HudTargetOffscreen, 0);
+    EXPECT_EQ(hud_symbol_weapon_Flight.HudTargetOffscreen, 0);
     EXPECT_GT(LitCount(), 0);
     // Behind the aircraft the box is left out and the arrow is wanted.
     target.position.z = player.position.z - 0x4000000u;
     hud_ContactBoxes();
-    EXPECT_EQ(HudTargetOffscreen, 1);
+    EXPECT_EQ(hud_symbol_weapon_Flight.HudTargetOffscreen, 1);
     player.target = nullptr;
 }
 
@@ -331,7 +331,7 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
     runway.position = {player.position.x, player.position.y, player.position.z + 0x4000000u};
     landing->items[0] = &runway;
     landing->count = 1;
-    hud_InfoShown = 0;
+    hud_symbol_Flight.hud_InfoShown = 0;
     struct Case {
         float knots;
         int32_t lights;
@@ -342,7 +342,7 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
         jet->state.knots = c.knots;
         avion_WarningLights = c.lights;
         hud_SymbolSequencer();
-        EXPECT_EQ(HudWrongEndCue, 1);
+        EXPECT_EQ(hud_symbol_Flight.HudWrongEndCue, 1);
         // The text is centred on the HUD.
         EXPECT_EQ(LitIn(100, 120, 156, 136) > 0, c.shown) << c.knots << " " << c.lights;
     }
@@ -404,7 +404,7 @@ TEST_F(HudSymbolTest, TargetArrowPointsToTheTargetLeftOut) {
         Clear();
         target.position = {player.position.x + (uint32_t)c.dx, player.position.y + (uint32_t)c.dy,
                            player.position.z - 0x10000u};
-        HudTargetOffscreen = c.offscreen ? 1 : 0;
+        hud_symbol_weapon_Flight.HudTargetOffscreen = c.offscreen ? 1 : 0;
         hud_TargetArrow();
         if (!c.offscreen) {
             EXPECT_EQ(LitCount(), 0);
@@ -415,7 +415,7 @@ TEST_F(HudSymbolTest, TargetArrowPointsToTheTargetLeftOut) {
         EXPECT_FALSE(LitNear(256 - c.x, 256 - c.y, 4)) << c.dx << " " << c.dy;
     }
     player.target = nullptr;
-    HudTargetOffscreen = 0;
+    hud_symbol_weapon_Flight.HudTargetOffscreen = 0;
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     otw_State.locked = 1;
     for (const Case& c : cases) {
         Clear();
-        HudShownFlag = c.shown;
+        hud_frame_Flight.HudShownFlag = c.shown;
         ViewFlags = c.flags;
         view_LookYaw = c.lookYaw;
         view_LookPitch = c.lookPitch;
@@ -68,18 +68,18 @@ TEST_F(HudTest, ColourLevelsNightAndDayStopAtTheEnds) {
     } cases[] = {{0, 3, 5, 19}, {1, 3, 5, 21}, {0, -2, 0, 16}, {1, 0, 9, 22}, {2, 6, 0, 22}};
     for (const Case& c : cases) {
         level_Night = c.night;
-        hud_ShadeIndex[0] = c.day;
-        hud_ShadeIndex[1] = c.nightLevel;
+        hud_frame_Flight.hud_ShadeIndex[0] = c.day;
+        hud_frame_Flight.hud_ShadeIndex[1] = c.nightLevel;
         hud_ColourSelect();
-        EXPECT_EQ(HudColour, c.colour) << c.night << " " << c.day;
-        EXPECT_EQ(hud_ColourMode, c.night == 1 ? 1 : 0);
+        EXPECT_EQ(hud_frame_Flight.HudColour, c.colour) << c.night << " " << c.day;
+        EXPECT_EQ(hud_frame_Flight.hud_ColourMode, c.night == 1 ? 1 : 0);
     }
-    hud_ShadeIndex[0] = 0;
-    hud_ShadeIndex[1] = 6;
+    hud_frame_Flight.hud_ShadeIndex[0] = 0;
+    hud_frame_Flight.hud_ShadeIndex[1] = 6;
 }
 
 TEST_F(HudTest, BoresightCrossFiftyUnitsAboveTheCentre) {
-    hud_ShapeDraw(HudShapeBoresightCross, {HudCentrePixel.x, HudCentrePixel.y - 50}, 0, HudColour);
+    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Process.HudCentrePixel.x, hud_frame_Process.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
     const int32_t cx = 128, cy = 78;
     for (int32_t d = 2; d <= 10; d++) {
         EXPECT_TRUE(Lit(cx, cy + d) && Lit(cx, cy - d) && Lit(cx + d, cy) && Lit(cx - d, cy)) << d;
@@ -93,16 +93,16 @@ TEST_F(HudTest, ShapeOpsPenAndMultipliers) {
     // A shape starting with a line continues from where the last one left the pen.
     const HudShape move[] = {{0, 10, 10, 0}, {2, 0, 0, 0}};
     const HudShape line[] = {{1, 0, 0, 0}, {2, 0, 0, 0}};
-    hud_ShapeDraw(move, {100, 100}, 0, HudColour);
+    hud_ShapeDraw(move, {100, 100}, 0, hud_frame_Flight.HudColour);
     EXPECT_EQ(LitCount(), 0);
-    hud_ShapeDraw(line, {100, 100}, 0, HudColour);
+    hud_ShapeDraw(line, {100, 100}, 0, hud_frame_Flight.HudColour);
     EXPECT_TRUE(Lit(105, 105));
     EXPECT_TRUE(Lit(100, 100) && Lit(110, 110));
 
     // Unknown ops are skipped; the rest of the shape is drawn.
     Clear();
     const HudShape odd[] = {{0, 0, 0, 0}, {7, 50, 50, 0}, {-1, 20, 20, 0}, {1, 10, 0, 0}, {2, 0, 0, 0}};
-    hud_ShapeDraw(odd, {100, 100}, 0, HudColour);
+    hud_ShapeDraw(odd, {100, 100}, 0, hud_frame_Flight.HudColour);
     EXPECT_TRUE(Lit(100, 100) && Lit(110, 100));
     EXPECT_EQ(LitCount(), 11);
 
@@ -113,8 +113,8 @@ TEST_F(HudTest, ShapeOpsPenAndMultipliers) {
     } cases[] = {{0, 0, 120}, {0, 6, 220}, {1, 0x8000, 110}, {1, 0x20000, 140}};
     for (const Case& c : cases) {
         Clear();
-        hud_ShapeFractional = c.fractional;
-        hud_ShapeDraw(bar, {100, 30}, c.multiplier, HudColour);
+        hud_shape_Flight.hud_ShapeFractional = c.fractional;
+        hud_ShapeDraw(bar, {100, 30}, c.multiplier, hud_frame_Flight.HudColour);
         EXPECT_TRUE(Lit(c.end, 30)) << c.multiplier;
         EXPECT_FALSE(Lit(c.end + 1, 30)) << c.multiplier;
     }
@@ -143,10 +143,10 @@ TEST_F(HudTest, AirspeedBlinksAboveLimitAndCapsAt900) {
     app_TickCount = 1009;  // more than 8 ticks: shown
     hud_AirspeedTape();
     EXPECT_GT(LitCount(), 0);
-    EXPECT_STREQ(hud_Scratch[0], "791");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "791");
     jet->state.knots = 950.0f;
     hud_AirspeedTape();
-    EXPECT_STREQ(hud_Scratch[0], "900");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "900");
     Clear();
     app_TickCount = 1018;  // hidden again
     hud_AirspeedTape();
@@ -154,8 +154,8 @@ TEST_F(HudTest, AirspeedBlinksAboveLimitAndCapsAt900) {
     // Back at 790 the blink state is cleared and the tape shows at once.
     jet->state.knots = 790.0f;
     hud_AirspeedTape();
-    EXPECT_EQ(hud_SpeedOver, 0);
-    EXPECT_STREQ(hud_Scratch[0], "790");
+    EXPECT_EQ(hud_text_Flight.hud_SpeedOver, 0);
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "790");
     EXPECT_GT(LitCount(), 0);
 }
 
@@ -174,8 +174,8 @@ TEST_F(HudTest, AltitudeTexts) {
     // with a minus.
     player.position.y = (uint32_t)-4096 * 100;
     hud_AltitudeTape();
-    EXPECT_STREQ(hud_Scratch[0], "  ,000");
-    EXPECT_STREQ(hud_Scratch[1], "-00,5");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "  ,000");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[1], "-00,5");
 }
 
 TEST_F(HudTest, TimeToGo) {
@@ -195,12 +195,12 @@ TEST_F(HudTest, TimeToGo) {
 TEST_F(HudTest, HeadingReadoutTruncatesAndWraps) {
     player.angles.heading = 0x2000000 - 0x2000000 / 3600;  // 359.9 degrees
     hud_HeadingTape();
-    EXPECT_STREQ(hud_Scratch[0], "359");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "359");
     EXPECT_GT(LitCount(), 0);
     player.angles.heading = 0x2000000 * 5 / 360 + 1;  // the tape runs through 0
     hud_HeadingTape();
-    EXPECT_STREQ(hud_Scratch[0], "005");
-    EXPECT_STREQ(hud_Scratch[1], "01");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[0], "005");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[1], "01");
 }
 
 TEST_F(HudTest, WeaponLineWithoutItsName) {
@@ -208,7 +208,7 @@ TEST_F(HudTest, WeaponLineWithoutItsName) {
     weapon_Current = weapon_Types[5];
     weapon_Current.shortText = 1000000;
     hud_WeaponLine();
-    EXPECT_STREQ(hud_Scratch[2], "0 ???");
+    EXPECT_STREQ(hud_text_Flight.hud_Scratch[2], "0 ???");
     weapon_CurrentId = -1;
     weapon_Current = _WEAPON_TYPE{};
     weapon_Current.index = -1;

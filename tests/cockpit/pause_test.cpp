@@ -43,7 +43,7 @@ protected:
         test_InputCallsSet();
         snd_Running = 1;  // the silence flag is only stored while output runs
         mix_OutputSilence.store(0);
-        hud_Paused = 0;
+        hud_menu_Flight.hud_Paused = 0;
         Server_Paused = 0;
         Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
         tacmap_PausedTicks = 0;
@@ -57,7 +57,7 @@ protected:
         mix_OutputSilence.store(0);
         frame_hooks_Process = {};
         test_InputCallsClear();
-        hud_Paused = 0;
+        hud_menu_Flight.hud_Paused = 0;
         Server_Paused = 0;
         view_ActiveFlag = 0;
         Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
@@ -79,10 +79,10 @@ protected:
 
 TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     PauseNow();
-    EXPECT_EQ(hud_Paused, 1);
+    EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
     EXPECT_EQ(Server_Paused, 1);
     EXPECT_EQ(mix_OutputSilence.load(), 1);
-    EXPECT_EQ(hud_PauseClock, app_ClockRead());
+    EXPECT_EQ(hud_menu_Flight.hud_PauseClock, app_ClockRead());
     // The server's objects stand still while paused.
     ObjectRecord object{};
     object.think = CountThink;
@@ -94,10 +94,10 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     // Ten seconds of clock later (1/120 s in the high word): 400 game ticks.
     app_ClockHigh.store(3000 + 1200);
     Key('A');
-    EXPECT_EQ(hud_Paused, 1);
+    EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
     Key(0x13);
     EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
-    EXPECT_EQ(hud_Paused, 0);
+    EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
     EXPECT_EQ(tacmap_PausedTicks, 400u);
@@ -119,7 +119,7 @@ TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     hud_LeaveFlight();
     EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
     EXPECT_EQ(tacmap_MissionOutcome, 3);
-    EXPECT_EQ(hud_Paused, 0);
+    EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
 }

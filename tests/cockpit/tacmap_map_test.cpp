@@ -32,7 +32,7 @@ protected:
         surface.widthScale = 65536;  // the 320 x 240 layout at its own size
         draw_SelectSurface(&surface);
         vcp_ColourTable[3] = 0x5A;
-        tacmap_MapInitialised = 0;
+        tacmap_map_Process.tacmap_MapInitialised = 0;
         // Column 5, row 9, a quarter into both squares.
         player.position = {(5u << 27) + (1u << 25), 0x100000, 0u - ((9u << 27) + (1u << 25))};
         Client_PlayerObject = &player;
@@ -43,7 +43,7 @@ protected:
         Client_PlayerObject = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         inmap_KeyEvent.keyValue = 0;
-        tacmap_MapInitialised = 0;
+        tacmap_map_Process.tacmap_MapInitialised = 0;
         vcp_ColourTable[3] = 0;
         draw_SelectSurface(&keepSurface.Saved());
     }
@@ -57,12 +57,12 @@ TEST_F(TacMap, ZoomStepsStopAtTheLimits) {
     } cases[] = {{131072, 0, true, 133120},       {131072, 1, false, 124928},  {951296, 0, true, 951296},
                  {950000, 1, true, 951296},       {81920, 0, false, 81920},    {84000, 1, false, 81920}};
     for (const auto& c : cases) {
-        tacmap_Map.zoom = c.from;
+        tacmap_map_Process.tacmap_Map.zoom = c.from;
         if (c.in)
             tacmap_ZoomIn(c.fast);
         else
             tacmap_ZoomOut(c.fast);
-        EXPECT_EQ(tacmap_Map.zoom, c.to) << c.from << " " << c.fast << " " << c.in;
+        EXPECT_EQ(tacmap_map_Process.tacmap_Map.zoom, c.to) << c.from << " " << c.fast << " " << c.in;
     }
 }
 
@@ -87,14 +87,14 @@ TEST_F(TacMap, ColumnsAndRowsWrapThroughThirtyTwo) {
 TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
     const FixWorldPos before = player.position;
     tacmap_Draw();
-    EXPECT_EQ(tacmap_Map.zoom, TACMAP_ZOOM_START);
-    EXPECT_EQ(tacmap_Map.factor, 512);
-    EXPECT_EQ(tacmap_Map.cell, 16);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.zoom, TACMAP_ZOOM_START);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.factor, 512);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.cell, 16);
     // The screen centre lies inside the aircraft's square, a quarter in.
-    EXPECT_EQ(tacmap_Map.originX + 17 * tacmap_Map.cell, 160 - 4);
-    EXPECT_EQ(tacmap_Map.originY + 17 * tacmap_Map.cell, 120 - 4);
-    EXPECT_EQ((tacmap_Map.firstColumn + 17) & 31, 5);
-    EXPECT_EQ((tacmap_Map.firstRow + 17) & 31, 9);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.originX + 17 * tacmap_map_Process.tacmap_Map.cell, 160 - 4);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.originY + 17 * tacmap_map_Process.tacmap_Map.cell, 120 - 4);
+    EXPECT_EQ((tacmap_map_Process.tacmap_Map.firstColumn + 17) & 31, 5);
+    EXPECT_EQ((tacmap_map_Process.tacmap_Map.firstRow + 17) & 31, 9);
     EXPECT_EQ(memcmp(&player.position, &before, sizeof before), 0);
     // Grid lines are drawn through the origin's columns.
     EXPECT_EQ(pixels[(size_t)(10 * 320 + 156)], 0x5A);
@@ -103,21 +103,21 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
     ekey_StateTable[0x27] = 1;  // right
     ekey_StateTable[0x26] = 1;  // up
     for (int32_t i = 0; i < 4; i++) tacmap_PanKeys();
-    EXPECT_EQ(tacmap_Map.panX, 4 * 0x800000);
-    EXPECT_EQ(tacmap_Map.panZ, 4 * 0x800000);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.panX, 4 * 0x800000);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.panZ, 4 * 0x800000);
     tacmap_Draw();
     EXPECT_EQ(memcmp(&player.position, &before, sizeof before), 0);
-    EXPECT_EQ(tacmap_MapCentre.x, before.x + 4u * 0x800000u);
-    EXPECT_EQ(tacmap_Map.originX + 17 * tacmap_Map.cell, 160 - 8);
+    EXPECT_EQ(tacmap_map_Process.tacmap_MapCentre.x, before.x + 4u * 0x800000u);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.originX + 17 * tacmap_map_Process.tacmap_Map.cell, 160 - 8);
     // C brings the centre back; the state survives a reopening.
     ekey_StateTable[0x27] = ekey_StateTable[0x26] = 0;
     inmap_KeyEvent.keyValue = 'C';
     tacmap_PanKeys();
-    EXPECT_EQ(tacmap_Map.panX, 0);
-    EXPECT_EQ(tacmap_Map.panZ, 0);
-    tacmap_Map.zoom = 200000;
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.panX, 0);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.panZ, 0);
+    tacmap_map_Process.tacmap_Map.zoom = 200000;
     tacmap_Draw();
-    EXPECT_EQ(tacmap_Map.zoom, 200000);
+    EXPECT_EQ(tacmap_map_Process.tacmap_Map.zoom, 200000);
 }
 
 // The route drawn through the aircraft's map-content hook moves with the
@@ -144,14 +144,14 @@ TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
     };
     tacmap_Draw();
     const std::vector<uint8_t> before = routePixels();
-    const int32_t cell = tacmap_Map.cell;
+    const int32_t cell = tacmap_map_Process.tacmap_Map.cell;
     ASSERT_GT(cell, 0);
     int32_t drawn = 0;
     for (uint8_t p : before) drawn += p;
     ASSERT_GT(drawn, 50);  // the route's legs are on the map
 
     std::fill(pixels.begin(), pixels.end(), 0);
-    tacmap_Map.panX = 1 << 27;
+    tacmap_map_Process.tacmap_Map.panX = 1 << 27;
     tacmap_Draw();
     const std::vector<uint8_t> after = routePixels();
     int32_t moved = 0, missing = 0;

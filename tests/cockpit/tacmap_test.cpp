@@ -175,7 +175,7 @@ TEST(MissionEnd, OnlyAWonMissionMovesTheCampaignOn) {
     calls.missionResultRecord = [] { g_advanced++; };
     calls.missionFailedRecord = [] { g_stayed++; };
     calls.pilotSave = [] { g_saved++; };
-    ScopedValue menu(cockpit_Menu, calls);
+    ScopedValue menu(cockpit_upcalls_Process.cockpit_Menu, calls);
     ScopedValue single(level_GameMode.singlePlayer, 1);
     ScopedValue counted(tacmap_MissionCounted, 1);
     ScopedValue outcome(tacmap_MissionOutcome);
@@ -388,7 +388,7 @@ protected:
     void TearDown() override {
         keepActive.Restore();  // not left naming the freed map
         inmap_MapFree(map);
-        tacmap_KeysScroll = 0;
+        tacmap_page_Flight.tacmap_KeysScroll = 0;
     }
 };
 
@@ -397,10 +397,10 @@ TEST_F(KeysPage, ListsAtMost39AndStepsBackPastTheEnd) {
         int32_t scroll, listed, scrollAfter;
     } cases[] = {{0, 39, 0}, {7, 39, 7}, {10, 36, 10}, {45, 1, 45}, {46, 0, 45}, {80, 0, 79}};
     for (const Case& c : cases) {
-        tacmap_KeysScroll = c.scroll;
+        tacmap_page_Flight.tacmap_KeysScroll = c.scroll;
         tacmap_KeysPageDraw();
-        EXPECT_EQ(tacmap_KeysListed, c.listed) << c.scroll;
-        EXPECT_EQ(tacmap_KeysScroll, c.scrollAfter) << c.scroll;
+        EXPECT_EQ(tacmap_page_Flight.tacmap_KeysListed, c.listed) << c.scroll;
+        EXPECT_EQ(tacmap_page_Flight.tacmap_KeysScroll, c.scrollAfter) << c.scroll;
     }
 }
 

@@ -232,10 +232,10 @@ TEST_F(PanelTarget, HudPanelClearPutsTheDrawingStateBack) {
     memset(&e[2], 0, sizeof e[2]);
     strncpy(e[2].key, "KRXVRTC:KRX_LANT.PCX", sizeof e[2].key - 1);
     e[2].image = lant;
-    HudDrawing = 1;
+    hud_frame_Flight.HudDrawing = 1;
     const _DRAW_SURFACE before = draw_CurrentSurface;
     vcp_HudPanelClear();
-    EXPECT_EQ(HudDrawing, 0);
+    EXPECT_EQ(hud_frame_Flight.HudDrawing, 0);
     EXPECT_EQ(vcp_CurrentPixels, lant);
     EXPECT_EQ(vcp_PanelTarget, 0);
     EXPECT_EQ(draw_CurrentSurface.base, before.base);

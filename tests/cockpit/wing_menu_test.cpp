@@ -106,9 +106,9 @@ TEST_F(WingTest, WithoutAWingmanDigitsDoNothing) {
 TEST_F(WingTest, MissingMenuTextsShowAsQuestionMarks) {
     EXPECT_STREQ(hud_MenuItemText(474), "???");
     hud_CommandMenuReset();
-    ASSERT_NE(hud_MenuState.menu, nullptr);
-    EXPECT_EQ(hud_MenuState.menu[0].item, 474u);
-    EXPECT_EQ(hud_MenuState.menu[1].item, 0u);
+    ASSERT_NE(hud_menu_Flight.hud_MenuState.menu, nullptr);
+    EXPECT_EQ(hud_menu_Flight.hud_MenuState.menu[0].item, 474u);
+    EXPECT_EQ(hud_menu_Flight.hud_MenuState.menu[1].item, 0u);
     // With no fonts the pass still counts its lines.
     EXPECT_EQ(hud_CommandMenuLinesDraw(), 1);
 }
