@@ -36,7 +36,7 @@ void avion_ConsoleHookCall(void);
 // The in-game key prompt: its typed text goes to the cheat entry.
 void avion_KeyPrompt(const char* text);
 // The shipped aircraft's cockpit hooks 1 to 11 (entries 0 to 10).
-extern PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS];
+extern const PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS];
 
 struct FixWorldPos;
 // Stores obj_BearingHalfScale(from, to) at out.
@@ -45,8 +45,5 @@ void avion_BearingC(const FixWorldPos* from, const FixWorldPos* to, int32_t* out
 // while opening.
 int32_t avion_ClosureRate(const ObjectRecord* own, const ObjectRecord* other);
 
-// The warning-light bits of the cue scan: 1 slot 0, 2 caution, 4 warning,
-// 8 and 0x10 the gear-word test, 0x20 overspeed.
-extern int32_t avion_WarningLights;
 // The translucent HUD glass overlay.
 void avion_HudGlassDraw(void);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/life.h"
 #include "cockpit/avion.h"
 #include "render/view.h"
 #include "base/runner.h"
@@ -14,8 +15,9 @@
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
 
-AvionCueState avion_Cues;
-int32_t avion_WarningLights = 0;
+AvionCueFlight avion_cue_Flight;
+LIFE_RECORD(LIFE_FLIGHT, avion_cue_Flight)
+LIFE_RESET(LIFE_FLIGHT, avion_CuesReset, "avion_cue")
 
 namespace {
 
@@ -37,13 +39,9 @@ bool Caution(int32_t word) {
 
 }  // namespace
 
-void avion_CueSystemsReset(void) { memset(avion_Cues.systems, 0, sizeof avion_Cues.systems); }
+void avion_CueSystemsReset(void) { memset(avion_cue_Flight.avion_Cues.systems, 0, sizeof avion_cue_Flight.avion_Cues.systems); }
 
-void avion_CuesReset(void) {
-    avion_Cues = AvionCueState{};
-    avion_Cues.weaponType = -1;
-    avion_WarningLights = 0;
-}
+void avion_CuesReset(void) { avion_cue_Flight = {}; }
 
 void avion_CuePlay(int32_t cue) {
     if (cue < 1 || cue > 9 || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
@@ -54,44 +52,44 @@ void avion_CuePlay(int32_t cue) {
     e.type = 14;
     e.subtype = 11;
     e.id = kCues[cue].trigger;
-    avion_WarningLights |= kCues[cue].light;
+    avion_cue_Flight.avion_WarningLights |= kCues[cue].light;
     if (jet_SoundTable) sndtrig_Trigger(&e, jet_SoundTable);
 }
 
 int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
-    AvionCueState& c = avion_Cues;
+    AvionCueState& c = avion_cue_Flight.avion_Cues;
     uint8_t* s = c.slots;
     // 1: the time since the last cue; a busy voice holds the lights.
     uint32_t interval = 0;
     if (!in.voiceBusy) {
         interval = in.now - c.lastCueTime;
-        if (interval >= 31) avion_WarningLights = 0;
+        if (interval >= 31) avion_cue_Flight.avion_WarningLights = 0;
     }
     // 2: newly failed systems.
     for (int32_t i = 0; i < AVION_CUE_SYSTEMS; i++) {
         if (!in.systems[i] || in.systems[i] == c.systems[i] || i == 16) continue;
         if (Caution(i)) {
             s[1] = 2;
-            avion_WarningLights |= 2;
+            avion_cue_Flight.avion_WarningLights |= 2;
         } else {
             s[3] = 1;
-            avion_WarningLights |= 4;
+            avion_cue_Flight.avion_WarningLights |= 4;
         }
     }
     // 3: the gear word's rising edge.
     if (in.gearWord && !c.gearWord) {
         if ((in.flags & 0x20) || !(in.flags & 0x40)) {
-            avion_WarningLights |= 0x10;
+            avion_cue_Flight.avion_WarningLights |= 0x10;
         } else {
             s[1] = 8;
-            avion_WarningLights |= 8;
+            avion_cue_Flight.avion_WarningLights |= 8;
         }
     }
     c.gearWord = in.gearWord;
     // 4: overspeed, once on the way up.
     if (in.speed > 790.0f && !(c.speed > 790.0f)) {
         s[1] = 32;
-        avion_WarningLights |= 0x20;
+        avion_cue_Flight.avion_WarningLights |= 0x20;
     }
     c.speed = in.speed;
     // 5: the other slots.
@@ -99,7 +97,7 @@ int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
         if (!s[0]) s[0] = 1;
     } else {
         s[0] = 0;
-        avion_WarningLights &= ~1;
+        avion_cue_Flight.avion_WarningLights &= ~1;
     }
     if (in.newCueBit) s[5] = 1;
     if (in.fuel < in.fuelWarning) {

@@ -11,15 +11,24 @@ constexpr int32_t AVION_COCKPIT_VOICE = 23;
 
 // Cue state (slot i carries cue 9 - i; 0 idle, 2 played, other values pending).
 struct AvionCueState {
-    uint8_t slots[AVION_CUE_SLOTS];
-    uint32_t lastCueTime;  // game ticks
-    uint8_t lastCue;       // the remembered cue
-    int32_t systems[AVION_CUE_SYSTEMS];
-    int32_t gearWord;
-    float speed;
-    int32_t weaponType;
+    uint8_t slots[AVION_CUE_SLOTS]{};
+    uint32_t lastCueTime = 0;  // game ticks
+    uint8_t lastCue = 0;       // the remembered cue
+    int32_t systems[AVION_CUE_SYSTEMS]{};
+    int32_t gearWord = 0;
+    float speed = 0;
+    int32_t weaponType = -1;
+    bool operator==(const AvionCueState&) const = default;
 };
-extern AvionCueState avion_Cues;
+// The cues and the warning lights of a flight.
+struct AvionCueFlight {
+    AvionCueState avion_Cues{};
+    // The warning-light bits of the cue scan: 1 slot 0, 2 caution, 4
+    // warning, 8 and 0x10 the gear-word test, 0x20 overspeed.
+    int32_t avion_WarningLights = 0;
+    bool operator==(const AvionCueFlight&) const = default;
+};
+extern AvionCueFlight avion_cue_Flight;
 
 // What one scan reads of the aircraft.
 struct AvionCueInputs {

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/life.h"
 #include "cockpit/vcp.h"
 
-AvionGaugeSample avion_GaugeDrawn;
+AvionGaugeProcess avion_gauge_Process;
+LIFE_PROCESS_RECORD(avion_gauge_Process)
 
 float avion_AirspeedNeedle(float v) {
     if (v < 100.0f) return 0.808f * v;
@@ -121,7 +123,7 @@ bool InViews(int32_t view, std::initializer_list<int32_t> views) {
 
 void avion_GaugeChangeDetectSample(const AvionGaugeSample& now, int32_t view) {
     uint8_t* d = vcp_DirtyFlags;
-    AvionGaugeSample& drawn = avion_GaugeDrawn;
+    AvionGaugeSample& drawn = avion_gauge_Process.avion_GaugeDrawn;
     // The attitude panels repaint anyway: take the samples as drawn.
     if (d[VCP_GROUP_ATTITUDE]) {
         drawn = now;

@@ -43,8 +43,12 @@ struct AvionGaugeSample {
     float fuel;                  // fuel needle angle
     int32_t gearBits;            // bit 0 gear word nonzero, bit 1 gear-down flag
 };
-// The set last drawn (the detector updates it).
-extern AvionGaugeSample avion_GaugeDrawn;
+// The set last drawn (the detector updates it; the cockpit's load starts
+// it again).
+struct AvionGaugeProcess {
+    AvionGaugeSample avion_GaugeDrawn{};
+};
+extern AvionGaugeProcess avion_gauge_Process;
 // One detector run on this sample against avion_GaugeDrawn, setting dirty
 // bytes of vcp_DirtyFlags; view is the current cockpit view.
 void avion_GaugeChangeDetectSample(const AvionGaugeSample& now, int32_t view);

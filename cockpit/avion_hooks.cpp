@@ -35,9 +35,9 @@ int32_t TacMapMark(intptr_t xy) {
 
 };  // namespace
 
-PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS] = {ArtLoad,    ArtFree, Setup,      Instruments,
-                                                         PanelView,  MfdEnlarged, Hud,     ViewSelect,
-                                                         MfdOverlay, TacMap,  TacMapMark};
+const PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS] = {ArtLoad,    ArtFree, Setup,      Instruments,
+                                                               PanelView,  MfdEnlarged, Hud,     ViewSelect,
+                                                               MfdOverlay, TacMap,  TacMapMark};
 
 void avion_CockpitSetupHookCall(void) { Hook(2, 0); }
 void avion_HookResetCall(void) { avion_CockpitSetupHookCall(); }

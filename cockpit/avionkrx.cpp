@@ -577,7 +577,7 @@ void avionkrx_LoadAvionicAssets(void) {
     avionkrxRadarBuffer = static_cast<uint8_t*>(malloc(AVION_RADAR_BYTES));
     if (!avionkrxRadarBuffer) app_FatalErrorBox(kLoader, "avionkrxRadarBuffer");
     mem_FillDwords(avionkrxRadarBuffer, 0x1B1B1B1Bu, AVION_RADAR_BYTES);
-    avion_GaugeDrawn = AvionGaugeSample{};
+    avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
     avionkrx_InitGreenTable();
     avion_CueSystemsReset();
     memset(vcp_DirtyFlags, 1, sizeof vcp_DirtyFlags);

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/fix.h"
 #include "render/frame_hooks.h"  // hud_ProjectionFlag, hud_SymbolState
 
 // The HUD frame's state of a flight: the switches the keys set and the
@@ -31,6 +32,16 @@ struct HudFrameFlight {
     // Set while the frame draw runs; the approach symbols set their own flag.
     int32_t HudDrawing = 0;
     int32_t HudApproachShown = 0;
+    // The frame's geometry, set anew by each frame draw before it is read.
+    FixScreenPoint HudCentre{};        // 1/128 pixel
+    FixScreenPoint HudCentrePixel{};   // whole pixels
+    FixScreenPoint HudCentreOffset{};  // HUD centre minus the viewport's centre, 1/128 pixel
+    int32_t HudFieldRight = 0, HudFieldLeft = 0, HudFieldBottom = 0, HudFieldTop = 0;
+    int32_t HudTextSize[2]{};          // 1/256 pixel
+    int32_t HudSavedTextScale = 0;
+    int32_t HudSurfaceLocked = 0;
+    // The target-direction arrow after the frame (off: not drawn).
+    int32_t hud_TargetArrowOption = 0;
     bool operator==(const HudFrameFlight&) const = default;
 };
 extern HudFrameFlight hud_frame_Flight;
@@ -89,7 +100,13 @@ struct HudRepeaterBuffer {
     char lines[HUD_REPEATER_LINES][HUD_REPEATER_LINE_SIZE];  // line 0 the oldest
     int32_t count;
 };
-extern HudRepeaterBuffer* hud_Repeater;
+// The block lives for the whole run: the level and client heaps are freed
+// in one call between flights, and the buffer must outlive them.
+struct HudRepeatProcess {
+    HudRepeaterBuffer* hud_Repeater = nullptr;
+    HudRepeaterBuffer block{};
+};
+extern HudRepeatProcess hud_repeat_Process;
 void hud_RepeaterInit(void);
 void hud_RepeaterClear(void);
 // Appends a line (at most 127 characters kept); the oldest goes when full.
@@ -124,3 +141,4 @@ inline uint8_t& hud_HotKeyRequest = hud_frame_Flight.hud_HotKeyRequest;
 inline uint8_t& HudColour = hud_frame_Flight.HudColour;
 inline int32_t& hud_CommandMenuShown = hud_menu_Flight.hud_CommandMenuShown;
 inline int32_t& hud_Paused = hud_menu_Flight.hud_Paused;
+inline HudRepeaterBuffer*& hud_Repeater = hud_repeat_Process.hud_Repeater;

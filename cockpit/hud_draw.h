@@ -14,19 +14,8 @@
 
 // ---- Frame state (rebuilt every frame) ----
 
-// The frame's geometry, set anew by each frame draw before it is read.
-struct HudFrameProcess {
-    FixScreenPoint HudCentre{};        // 1/128 pixel
-    FixScreenPoint HudCentrePixel{};   // whole pixels
-    FixScreenPoint HudCentreOffset{};  // HUD centre minus the viewport's centre, 1/128 pixel
-    int32_t HudFieldRight = 0, HudFieldLeft = 0, HudFieldBottom = 0, HudFieldTop = 0;
-    int32_t HudTextSize[2]{};          // 1/256 pixel
-    int32_t HudSavedTextScale = 0;
-    int32_t HudSurfaceLocked = 0;
-    // The target-direction arrow after the frame (off: not drawn).
-    int32_t hud_TargetArrowOption = 0;
-};
-extern HudFrameProcess hud_frame_Process;
+// The frame's geometry (hud_frame_Flight, cockpit/hud.h) is set anew by
+// each frame draw before it is read.
 
 // The frame draw, cockpit hook 7.
 void hud_FrameDraw(void);

@@ -20,8 +20,6 @@
 
 HudFrameFlight hud_frame_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_frame_Flight)
-HudFrameProcess hud_frame_Process;
-LIFE_PROCESS_RECORD(hud_frame_Process)
 
 namespace {
 
@@ -52,9 +50,9 @@ bool LooksAway(const ObjectRecord* player) {
 }  // namespace
 
 void hud_CentreFixed(void) {
-    hud_frame_Process.HudCentre = {16384, 16384};
-    hud_frame_Process.HudCentrePixel = {128, 128};
-    hud_frame_Process.HudCentreOffset = {hud_frame_Process.HudCentre.x - draw_CurrentSurface.centreXF, hud_frame_Process.HudCentre.y - draw_CurrentSurface.centreYF};
+    hud_frame_Flight.HudCentre = {16384, 16384};
+    hud_frame_Flight.HudCentrePixel = {128, 128};
+    hud_frame_Flight.HudCentreOffset = {hud_frame_Flight.HudCentre.x - draw_CurrentSurface.centreXF, hud_frame_Flight.HudCentre.y - draw_CurrentSurface.centreYF};
 }
 
 void hud_ColourSelect(void) {
@@ -109,17 +107,17 @@ void hud_FrameDraw(void) {
         draw_CurrentSurface.centreXF = centreX;
         draw_CurrentSurface.centreYF = centreY;
     }
-    hud_frame_Process.HudSavedTextScale = draw_CurrentSurface.widthScale;
+    hud_frame_Flight.HudSavedTextScale = draw_CurrentSurface.widthScale;
     hud_frame_Flight.HudScaleX = hud_frame_Flight.HudScaleY = 65536;
     hud_CentreFixed();
-    hud_frame_Process.HudTextSize[0] = (6 * hud_frame_Flight.HudScaleX) >> 8;
-    hud_frame_Process.HudTextSize[1] = (6 * hud_frame_Flight.HudScaleY) >> 8;
-    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
+    hud_frame_Flight.HudTextSize[0] = (6 * hud_frame_Flight.HudScaleX) >> 8;
+    hud_frame_Flight.HudTextSize[1] = (6 * hud_frame_Flight.HudScaleY) >> 8;
+    font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
     vcp_DrawStatePop();
     vcp_CockpitPanel = view;
     if (!otw_State.locked) {
         otw_LockSurface();
-        hud_frame_Process.HudSurfaceLocked = 1;
+        hud_frame_Flight.HudSurfaceLocked = 1;
     }
     // The panel's corners on the screen: panel lines in 1/256 pixel land on
     // the projected panel. The float window runs top-left, top-right,
@@ -133,16 +131,16 @@ void hud_FrameDraw(void) {
     const int32_t savedFocal = draw_CurrentSurface.xScale;
     draw_CurrentSurface.xScale = kHudFocal;
     const int32_t hx = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleX) >> 9), hy = (int32_t)((90 * (int64_t)hud_frame_Flight.HudScaleY) >> 9);
-    hud_frame_Process.HudFieldRight = hud_frame_Process.HudCentre.x + hx;
-    hud_frame_Process.HudFieldLeft = hud_frame_Process.HudCentre.x - hx;
-    hud_frame_Process.HudFieldBottom = hud_frame_Process.HudCentre.y + hy;
-    hud_frame_Process.HudFieldTop = hud_frame_Process.HudCentre.y - hy;
+    hud_frame_Flight.HudFieldRight = hud_frame_Flight.HudCentre.x + hx;
+    hud_frame_Flight.HudFieldLeft = hud_frame_Flight.HudCentre.x - hx;
+    hud_frame_Flight.HudFieldBottom = hud_frame_Flight.HudCentre.y + hy;
+    hud_frame_Flight.HudFieldTop = hud_frame_Flight.HudCentre.y - hy;
 
     // The fixed symbols and readouts, then the moving symbols.
     hud_ClipWindowSet(0);
     hud_WeaponLine();
     hud_VelocityGroup();
-    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Process.HudCentrePixel.x, hud_frame_Process.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
+    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Flight.HudCentrePixel.x, hud_frame_Flight.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
     hud_AirspeedTape();
     hud_AltitudeTape();
     hud_HeadingTape();
@@ -159,12 +157,12 @@ void hud_FrameDraw(void) {
 
     // Tear-down.
     hud_frame_Flight.HudDrawing = 0;
-    draw_CurrentSurface.widthScale = hud_frame_Process.HudSavedTextScale;
-    if (hud_frame_Process.HudSurfaceLocked) {
+    draw_CurrentSurface.widthScale = hud_frame_Flight.HudSavedTextScale;
+    if (hud_frame_Flight.HudSurfaceLocked) {
         otw_UnlockSurface();
-        hud_frame_Process.HudSurfaceLocked = 0;
+        hud_frame_Flight.HudSurfaceLocked = 0;
     }
     draw_CurrentSurface.xScale = savedFocal;
     draw_SelectSurface(&frame);
-    if (hud_frame_Process.hud_TargetArrowOption) hud_TargetArrow();
+    if (hud_frame_Flight.hud_TargetArrowOption) hud_TargetArrow();
 }

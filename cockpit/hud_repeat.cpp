@@ -2,6 +2,7 @@
 // the recent-messages page can show them again, oldest first.
 #include <cstring>
 
+#include "base/life.h"
 #include "cockpit/hud.h"
 #include "cockpit/tacmap.h"
 #include "display/dsurf.h"
@@ -10,12 +11,10 @@
 #include "net/client_screen.h"
 #include "world/level.h"
 
-HudRepeaterBuffer* hud_Repeater = nullptr;
+HudRepeatProcess hud_repeat_Process;
+LIFE_PROCESS_RECORD(hud_repeat_Process)
 
 namespace {
-// The block lives for the whole run: the level and client heaps are freed
-// in one call between flights, and the buffer must outlive them.
-HudRepeaterBuffer g_block;
 
 constexpr uint32_t kTitle = 479;
 constexpr int32_t kTitleColour = 5;
@@ -25,17 +24,17 @@ constexpr int32_t kFontKey16 = 3;
 }  // namespace
 
 void hud_RepeaterInit(void) {
-    hud_Repeater = &g_block;
+    hud_repeat_Process.hud_Repeater = &hud_repeat_Process.block;
     hud_RepeaterClear();
 }
 
 void hud_RepeaterClear(void) {
-    if (!hud_Repeater) return;
-    memset(hud_Repeater, 0, sizeof *hud_Repeater);
+    if (!hud_repeat_Process.hud_Repeater) return;
+    memset(hud_repeat_Process.hud_Repeater, 0, sizeof *hud_repeat_Process.hud_Repeater);
 }
 
 void hud_RepeaterAdd(const char* text) {
-    HudRepeaterBuffer* r = hud_Repeater;
+    HudRepeaterBuffer* r = hud_repeat_Process.hud_Repeater;
     if (!r) return;
     if (r->count >= HUD_REPEATER_LINES) {
         memmove(r->lines[0], r->lines[1], sizeof r->lines - sizeof r->lines[0]);
@@ -49,7 +48,7 @@ void hud_RepeaterAdd(const char* text) {
 }
 
 void hud_RepeaterDraw(void) {
-    const HudRepeaterBuffer* r = hud_Repeater;
+    const HudRepeaterBuffer* r = hud_repeat_Process.hud_Repeater;
     if (!r) return;
     const _DRAW_SURFACE& d = draw_CurrentSurface;
     draw_SetBlitDest(d.base, d.bytesPerRow / (d.bytesPerPixel > 0 ? d.bytesPerPixel : 1));

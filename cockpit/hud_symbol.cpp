@@ -147,10 +147,10 @@ void hud_VelocityGroup(void) {
     FixScreenPoint p;
     hud_ProjectDirection(&camera, &p);
     hud_symbol_Flight.HudVelocityClamped = 0;
-    if (p.x < hud_frame_Process.HudFieldLeft) p.x = hud_frame_Process.HudFieldLeft, hud_symbol_Flight.HudVelocityClamped = 1;
-    if (p.x > hud_frame_Process.HudFieldRight) p.x = hud_frame_Process.HudFieldRight, hud_symbol_Flight.HudVelocityClamped = 1;
-    if (p.y < hud_frame_Process.HudFieldTop) p.y = hud_frame_Process.HudFieldTop, hud_symbol_Flight.HudVelocityClamped = 1;
-    if (p.y > hud_frame_Process.HudFieldBottom) p.y = hud_frame_Process.HudFieldBottom, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.x < hud_frame_Flight.HudFieldLeft) p.x = hud_frame_Flight.HudFieldLeft, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.x > hud_frame_Flight.HudFieldRight) p.x = hud_frame_Flight.HudFieldRight, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.y < hud_frame_Flight.HudFieldTop) p.y = hud_frame_Flight.HudFieldTop, hud_symbol_Flight.HudVelocityClamped = 1;
+    if (p.y > hud_frame_Flight.HudFieldBottom) p.y = hud_frame_Flight.HudFieldBottom, hud_symbol_Flight.HudVelocityClamped = 1;
     hud_symbol_Flight.HudVelocityMarker = p;
 
     hud_VelocityMarkerDraw();
@@ -207,7 +207,7 @@ void hud_PitchLadder(void) {
     hud_ClipWindowSet(1);
     const int32_t pitch = Signed(player->angles.pitch);
     const int32_t roll = player->angles.roll;
-    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], (int32_t)(0u - (uint32_t)roll));
+    font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], (int32_t)(0u - (uint32_t)roll));
 
     int64_t steps = pitch / kTenDegrees;
     if (pitch < 0 && pitch % kTenDegrees) steps--;
@@ -241,7 +241,7 @@ void hud_PitchLadder(void) {
         const FixScreenPoint r = {Sat(right.x + (int64_t)k * step.x), Sat(right.y + (int64_t)k * step.y)};
         hud_LadderRung((int32_t)((uint32_t)base + (uint32_t)(k * kTenDegrees)), l, r);
     }
-    font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
+    font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
     hud_ClipWindowSet(0);
 }
 

@@ -11,6 +11,7 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
+#include "cockpit/avion_cue.h"
 #include "display/dsurf.h"
 #include "display/pal.h"
 #include "display/rast.h"
@@ -139,7 +140,7 @@ bool ContactBox(ObjectRecord* player, ObjectRecord* contact, bool isTarget) {
 }
 
 void Text(const char* text, int32_t ux, int32_t uy) {
-    font_DrawStrokeTextC(text, 2 * (hud_frame_Process.HudCentre.x + UnitsX(ux)), 2 * (hud_frame_Process.HudCentre.y + UnitsY(uy)), hud_frame_Flight.HudColour,
+    font_DrawStrokeTextC(text, 2 * (hud_frame_Flight.HudCentre.x + UnitsX(ux)), 2 * (hud_frame_Flight.HudCentre.y + UnitsY(uy)), hud_frame_Flight.HudColour,
                          FONT_STROKE_RIGHT);
 }
 
@@ -252,15 +253,15 @@ void hud_SymbolSequencer(void) {
     } else if (hud_ApproachTest()) {
         hud_ApproachSymbols();
     }
-    if (hud_symbol_Flight.HudWrongEndCue && avion_WarningLights == 0 && plane_Current &&
+    if (hud_symbol_Flight.HudWrongEndCue && avion_cue_Flight.avion_WarningLights == 0 && plane_Current &&
         jet_Record(plane_Current)->state.knots <= 790.0f)
         hud_CentreText(423);
 }
 
 void hud_AamLongRange(void) {
-    hud_CircleDraw(hud_frame_Process.HudCentre, UnitsX(55), 512);
+    hud_CircleDraw(hud_frame_Flight.HudCentre, UnitsX(55), 512);
     hud_RangeScale();
-    FixScreenPoint at = hud_frame_Process.HudCentre;
+    FixScreenPoint at = hud_frame_Flight.HudCentre;
     const ObjectRecord* player = Client_PlayerObject;
     if (player && player->target) {
         const FixVec3 v = ToAircraft(player, Between(player->position, player->target->position));
@@ -341,7 +342,7 @@ void hud_GunFunnel(void) {
     int64_t range = 0;
     if (known) {
         range = 2LL * obj_DistanceHalf(player, target);
-        const FixScreenPoint c = {hud_frame_Process.HudCentre.x + UnitsX(70), hud_frame_Process.HudCentre.y - UnitsY(30)};
+        const FixScreenPoint c = {hud_frame_Flight.HudCentre.x + UnitsX(70), hud_frame_Flight.HudCentre.y - UnitsY(30)};
         const int32_t steps = range >= kGunRangeFull ? 512 : (int32_t)(512 * range / kGunRangeFull);
         hud_CircleDraw(c, UnitsX(10), steps);
         hud_ShapeDraw(HudShapeGunRangeTick, Pixels(c), 0, hud_frame_Flight.HudColour);

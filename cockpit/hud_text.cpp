@@ -10,6 +10,7 @@
 #include "base/life.h"
 #include "base/text.h"
 #include "cockpit/avion.h"
+#include "cockpit/avion_cue.h"
 #include "display/stroke.h"
 #include "net/client.h"
 #include "base/runner.h"
@@ -40,8 +41,8 @@ int32_t Knots(void) {
 
 // A point given in HUD units from the centre, in 1/128 pixel.
 FixScreenPoint Point(int32_t ux, int32_t uy) {
-    return {hud_frame_Process.HudCentre.x + (int32_t)(((int64_t)ux * hud_frame_Flight.HudScaleX) >> 9),
-            hud_frame_Process.HudCentre.y + (int32_t)(((int64_t)uy * hud_frame_Flight.HudScaleY) >> 9)};
+    return {hud_frame_Flight.HudCentre.x + (int32_t)(((int64_t)ux * hud_frame_Flight.HudScaleX) >> 9),
+            hud_frame_Flight.HudCentre.y + (int32_t)(((int64_t)uy * hud_frame_Flight.HudScaleY) >> 9)};
 }
 
 FixScreenPoint Pixel(int32_t ux, int32_t uy) {
@@ -359,11 +360,11 @@ void hud_CentreText(int32_t textId) {
     const char* text = hud_StringGet(textId);
     if (!text) return;
     text_Format("%s", g_textLine, sizeof g_textLine, text);
-    font_DrawStrokeTextC(g_textLine, 2 * hud_frame_Process.HudCentre.x, 2 * hud_frame_Process.HudCentre.y, hud_frame_Flight.HudColour, 0);
+    font_DrawStrokeTextC(g_textLine, 2 * hud_frame_Flight.HudCentre.x, 2 * hud_frame_Flight.HudCentre.y, hud_frame_Flight.HudColour, 0);
 }
 
 void hud_Warnings(void) {
-    const int32_t lights = avion_WarningLights;
+    const int32_t lights = avion_cue_Flight.avion_WarningLights;
     int32_t id = 0;
     if (Knots() > 790 || (lights & 0x20)) id = 425;
     else if (lights & 1) id = 441;
@@ -376,7 +377,7 @@ void hud_Warnings(void) {
 
 void hud_ShootCue(void) {
     const ObjectRecord* player = Client_PlayerObject;
-    if (!player || !player->target || Knots() > 790 || avion_WarningLights) return;
+    if (!player || !player->target || Knots() > 790 || avion_cue_Flight.avion_WarningLights) return;
     if (player->target->flags & OBJ_FLAG_ALLIANCE_B) return;
     hud_CentreText(weapon_Current.kind & 8 ? 421 : 419);
 }

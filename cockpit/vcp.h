@@ -151,8 +151,6 @@ constexpr int32_t VCP_HUD_VIEW = 21;
 void vcp_HudPanelClear(void);
 // The threat warning panel: the scope into the threat buffer, then its mask.
 void vcp_DrawThreatPanel(void);
-// Clears the frame (with all ones) before the 3D cockpit when set.
-extern uint8_t vcp_CockpitClear;
 
 // Fills bytes bytes at dest with the 32-bit value (a tail that is not a
 // multiple of 32 bytes is filled too, bytewise from the value's bytes).

@@ -2,6 +2,8 @@
 // the cockpit model that fills the panel views.
 #include <cstring>
 
+#include "base/life.h"
+
 #include "cockpit/avion.h"
 #include "cockpit/avionkrx.h"
 #include "cockpit/hud.h"
@@ -19,9 +21,17 @@
 #include "sim/plane.h"
 #include "world/level.h"
 
-uint8_t vcp_CockpitClear = 0;
-
 namespace {
+
+struct VcpPassFlight {
+    // Clears the frame (with all ones) before the 3D cockpit when set.
+    uint8_t vcp_CockpitClear = 0;
+    bool operator==(const VcpPassFlight&) const = default;
+};
+VcpPassFlight vcp_pass_Flight;
+LIFE_RECORD(LIFE_FLIGHT, vcp_pass_Flight)
+void VcpPassFlightForget(void) { vcp_pass_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, VcpPassFlightForget, "vcp_pass")
 
 constexpr int32_t kCockpitNear = 0x670;
 
@@ -83,7 +93,7 @@ void vcp_Cockpit3dPass(void) {
     hud_ProjectionFlag = projection;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
-    if (vcp_CockpitClear) {
+    if (vcp_pass_Flight.vcp_CockpitClear) {
         if (hw3d_Active) {
             if (hw3d_Descriptor.colourRegister) hw3d_Descriptor.colourRegister(3, 255, 255, 255);
             if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();

@@ -45,27 +45,27 @@ TEST_F(Cues, TwoPendingCuesPlayByPriorityTheSecondAtLeast31TicksLater) {
     EXPECT_EQ(played[1].second, 6);
     EXPECT_GE(played[1].first - played[0].first, 31u);
     EXPECT_LE(played[1].first - played[0].first, 32u);
-    EXPECT_EQ(avion_Cues.slots[2], 2) << "the fuel cue stays played while fuel is low";
+    EXPECT_EQ(avion_cue_Flight.avion_Cues.slots[2], 2) << "the fuel cue stays played while fuel is low";
 }
 
 TEST_F(Cues, ACautionLightsBitTwoAndPlaysNothing) {
     in.systems[4] = 1;
     EXPECT_TRUE(Scan(1).empty());
-    EXPECT_EQ(avion_WarningLights & 2, 2);
-    EXPECT_EQ(avion_WarningLights & 4, 0);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 2, 2);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 4, 0);
     // Word 16 is no failure at all; any word not a caution is a warning.
     in.systems[16] = 1;
     Scan(1);
-    EXPECT_EQ(avion_WarningLights & 4, 0);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 4, 0);
     in.systems[8] = 1;
     EXPECT_EQ(Scan(1).size(), 1u);
-    EXPECT_EQ(avion_WarningLights & 4, 4);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 4, 4);
 }
 
 TEST_F(Cues, SpeedHeldAbove790GivesOneOverspeedCue) {
     in.speed = 800.0f;
     auto played = Scan(1);
-    EXPECT_EQ(avion_WarningLights & 0x20, 0x20);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 0x20, 0x20);
     EXPECT_TRUE(Scan(200).empty());
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].second, 8);
@@ -83,14 +83,14 @@ TEST_F(Cues, GearEdgeStoresAndCountermeasures) {
     auto played = Scan(1);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].second, 8);
-    EXPECT_EQ(avion_WarningLights & 8, 8);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 8, 8);
     in.gearWord = 0;
     Scan(40);
     // On the ground only the light.
     in.flags = 0x60;
     in.gearWord = 1;
     EXPECT_TRUE(Scan(1).empty());
-    EXPECT_EQ(avion_WarningLights & 0x10, 0x10);
+    EXPECT_EQ(avion_cue_Flight.avion_WarningLights & 0x10, 0x10);
     Scan(40);
     // A weapon without stores: cue 5 once; flares and chaff: cues 1..3.
     in.weaponType = 3;

@@ -97,7 +97,7 @@ class Detector : public ::testing::Test {
 protected:
     AvionGaugeSample now{};
     void SetUp() override {
-        avion_GaugeDrawn = AvionGaugeSample{};
+        avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
         memset(vcp_DirtyFlags, 0, sizeof vcp_DirtyFlags);
     }
     // The groups set by one run in the heading view (no MFD or threat
@@ -182,8 +182,8 @@ TEST_F(Detector, ADirtyAttitudeGroupOnlyTakesTheSamples) {
     uint8_t expected[VCP_GROUPS] = {};
     expected[VCP_GROUP_ATTITUDE] = 1;
     EXPECT_EQ(memcmp(vcp_DirtyFlags, expected, sizeof expected), 0);
-    EXPECT_EQ(avion_GaugeDrawn.airspeed, 300.0f);
-    EXPECT_EQ(avion_GaugeDrawn.gearBits, 1);
+    EXPECT_EQ(avion_gauge_Process.avion_GaugeDrawn.airspeed, 300.0f);
+    EXPECT_EQ(avion_gauge_Process.avion_GaugeDrawn.gearBits, 1);
     vcp_DirtyFlags[VCP_GROUP_ATTITUDE] = 0;
     EXPECT_TRUE(Run().empty()) << "nothing left to repaint";
 }

@@ -9,6 +9,7 @@
 
 #include "base/filetable.h"
 #include "cockpit/avion.h"
+#include "cockpit/avion_cue.h"
 #include "fixtures/cvar.h"
 #include "display/rast.h"
 #include "display/stroke.h"
@@ -36,14 +37,14 @@ protected:
         test_SimCallsSet();  // the console's unlimited-stores switch
         draw_CurrentSurface.xScale = 250;  // the HUD's focal length
         draw_CurrentSurface.centreXF = draw_CurrentSurface.centreYF = kCentre;
-        hud_frame_Process.HudTextSize[0] = hud_frame_Process.HudTextSize[1] = 6 * 256;
-        font_SetStrokeRotation(0, hud_frame_Process.HudTextSize[0], hud_frame_Process.HudTextSize[1], 0);
+        hud_frame_Flight.HudTextSize[0] = hud_frame_Flight.HudTextSize[1] = 6 * 256;
+        font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
         hud_ClipWindowSet(0);
         const int32_t h = 90 * 128;
-        hud_frame_Process.HudFieldLeft = kCentre - h;
-        hud_frame_Process.HudFieldRight = kCentre + h;
-        hud_frame_Process.HudFieldTop = kCentre - h;
-        hud_frame_Process.HudFieldBottom = kCentre + h;
+        hud_frame_Flight.HudFieldLeft = kCentre - h;
+        hud_frame_Flight.HudFieldRight = kCentre + h;
+        hud_frame_Flight.HudFieldTop = kCentre - h;
+        hud_frame_Flight.HudFieldBottom = kCentre + h;
         hud_symbol_Flight.HudVelocityMarker = {kCentre, kCentre};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
         player.position = {0x40000000u, 0x1000000u, 0x40000000u};
@@ -340,13 +341,13 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
     for (const Case& c : cases) {
         Clear();
         jet->state.knots = c.knots;
-        avion_WarningLights = c.lights;
+        avion_cue_Flight.avion_WarningLights = c.lights;
         hud_SymbolSequencer();
         EXPECT_EQ(hud_symbol_Flight.HudWrongEndCue, 1);
         // The text is centred on the HUD.
         EXPECT_EQ(LitIn(100, 120, 156, 136) > 0, c.shown) << c.knots << " " << c.lights;
     }
-    avion_WarningLights = 0;
+    avion_cue_Flight.avion_WarningLights = 0;
 }
 
 TEST_F(HudSymbolTest, NumberFormatsTakeOnlyOneNumericConversion) {

@@ -79,7 +79,7 @@ TEST_F(HudTest, ColourLevelsNightAndDayStopAtTheEnds) {
 }
 
 TEST_F(HudTest, BoresightCrossFiftyUnitsAboveTheCentre) {
-    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Process.HudCentrePixel.x, hud_frame_Process.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
+    hud_ShapeDraw(HudShapeBoresightCross, {hud_frame_Flight.HudCentrePixel.x, hud_frame_Flight.HudCentrePixel.y - 50}, 0, hud_frame_Flight.HudColour);
     const int32_t cx = 128, cy = 78;
     for (int32_t d = 2; d <= 10; d++) {
         EXPECT_TRUE(Lit(cx, cy + d) && Lit(cx, cy - d) && Lit(cx + d, cy) && Lit(cx - d, cy)) << d;

@@ -308,32 +308,32 @@ TEST_F(Squadrons, LongNamesAndPasswordsStayInTheirFields) {
 
 TEST(Repeater, KeepsTheLast32LinesOldestFirst) {
     hud_RepeaterInit();
-    ASSERT_NE(hud_Repeater, nullptr);
+    ASSERT_NE(hud_repeat_Process.hud_Repeater, nullptr);
     char line[16];
     for (int32_t i = 1; i <= 33; i++) {
         snprintf(line, sizeof line, "line %d", (int)i);
         hud_RepeaterAdd(line);
     }
-    ASSERT_EQ(hud_Repeater->count, 32);
-    EXPECT_STREQ(hud_Repeater->lines[0], "line 2");
-    EXPECT_STREQ(hud_Repeater->lines[31], "line 33");
+    ASSERT_EQ(hud_repeat_Process.hud_Repeater->count, 32);
+    EXPECT_STREQ(hud_repeat_Process.hud_Repeater->lines[0], "line 2");
+    EXPECT_STREQ(hud_repeat_Process.hud_Repeater->lines[31], "line 33");
     hud_RepeaterClear();
-    EXPECT_EQ(hud_Repeater->count, 0);
+    EXPECT_EQ(hud_repeat_Process.hud_Repeater->count, 0);
     hud_RepeaterAdd("");
     hud_RepeaterAdd(nullptr);
     const std::string longText(300, 'x');
     hud_RepeaterAdd(longText.c_str());
-    ASSERT_EQ(hud_Repeater->count, 3);
-    EXPECT_STREQ(hud_Repeater->lines[0], "");
-    EXPECT_EQ(std::string(hud_Repeater->lines[2]), longText.substr(0, 127));
+    ASSERT_EQ(hud_repeat_Process.hud_Repeater->count, 3);
+    EXPECT_STREQ(hud_repeat_Process.hud_Repeater->lines[0], "");
+    EXPECT_EQ(std::string(hud_repeat_Process.hud_Repeater->lines[2]), longText.substr(0, 127));
     // Without the buffer nothing happens.
     {
-        const ScopedValue keepRepeater(hud_Repeater, nullptr);
+        const ScopedValue keepRepeater(hud_repeat_Process.hud_Repeater, nullptr);
         hud_RepeaterAdd("lost");
         hud_RepeaterClear();
         hud_RepeaterDraw();
     }
-    EXPECT_EQ(hud_Repeater->count, 3);
+    EXPECT_EQ(hud_repeat_Process.hud_Repeater->count, 3);
 }
 
 // ---- Score page ----

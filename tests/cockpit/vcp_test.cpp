@@ -40,7 +40,7 @@ protected:
         view_Words.cockpitToCockpit = 0;
         view_State.angles.heading = 0;
         // The gauges as a fresh cockpit load leaves them: nothing drawn yet.
-        avion_GaugeDrawn = AvionGaugeSample{};
+        avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
         pak_TextureTableReset();  // no panel pictures loaded
         vcp_PanelArtLoad();
         vcp_CockpitSetup();  // runs the background reload
