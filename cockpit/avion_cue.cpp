@@ -78,7 +78,7 @@ int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
     }
     // 3: the gear word's rising edge.
     if (in.gearWord && !c.gearWord) {
-        if ((in.flags & 0x20) || !(in.flags & 0x40)) {
+        if ((in.flags & PLANE_ON_GROUND) || !(in.flags & PLANE_GEAR_DOWN)) {
             avion_cue_Flight.avion_WarningLights |= 0x10;
         } else {
             s[1] = 8;
@@ -93,7 +93,7 @@ int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
     }
     c.speed = in.speed;
     // 5: the other slots.
-    if (!(in.flags & 0x60) && in.warning) {
+    if (!(in.flags & (PLANE_ON_GROUND | PLANE_GEAR_DOWN)) && in.warning) {
         if (!s[0]) s[0] = 1;
     } else {
         s[0] = 0;

@@ -40,7 +40,7 @@ int32_t OffNose(uint32_t angle) {
 
 // Hides the HUD when the view looks more than 90 degrees away from the nose.
 bool LooksAway(const ObjectRecord* player) {
-    if ((ViewFlags & 2) && player->target) {
+    if ((ViewFlags & VIEW_OPT_TRACKING) && player->target) {
         return OffNose((uint32_t)view_State.angles.heading - (uint32_t)player->angles.heading) > 128 ||
                OffNose((uint32_t)view_State.angles.pitch - (uint32_t)player->angles.pitch) > 128;
     }
@@ -81,7 +81,7 @@ void hud_FrameDraw(void) {
         mfd_EnlargedFlag = 0;
         return;
     }
-    if (!(ViewFlags & (4 | 1 | 8))) return;
+    if (!(ViewFlags & (VIEW_OPT_PANEL_FIRST | VIEW_OPT_TURN_FOLLOW | VIEW_OPT_PANEL))) return;
     if (vcp_CockpitGlass) {
         avion_HudGlassDraw();
         return;

@@ -379,5 +379,5 @@ void hud_ShootCue(void) {
     const ObjectRecord* player = Client_PlayerObject;
     if (!player || !player->target || Knots() > 790 || avion_cue_Flight.avion_WarningLights) return;
     if (player->target->flags & OBJ_FLAG_ALLIANCE_B) return;
-    hud_CentreText(weapon_Current.kind & 8 ? 421 : 419);
+    hud_CentreText(weapon_Current.kind & WEAPON_BOMB ? 421 : 419);
 }

@@ -353,9 +353,9 @@ void DebriefPlanMake(DebriefPlan* p, const TacmapStatistics& s) {
         if (r.count[0] == 0 || r.type < 0 || r.type >= WEAPON_TYPES) continue;
         const uint32_t flags = weapon_Types[r.type].kind;
         int32_t rowFlags = 0;
-        if (flags & (0x2 | 0x20 | 0x8))
+        if (flags & (WEAPON_AAM | WEAPON_MISSILE | WEAPON_BOMB))
             rowFlags = 127;
-        else if (flags & 0x10)
+        else if (flags & WEAPON_POD)
             rowFlags = 3;
         else
             continue;

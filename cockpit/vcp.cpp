@@ -317,7 +317,7 @@ void vcp_HudPanelClear(void) {
 
 void vcp_InstrumentsDraw(void) {
     const bool pending = vcp_BackgroundsPending || vcp_FullRepaintPending;
-    if (!view_Words.cockpitToCockpit && !pending && !(ViewFlags & 4)) return;
+    if (!view_Words.cockpitToCockpit && !pending && !(ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
     if (!pending && ViewedObject != Client_PlayerObject) return;
     if (vcp_BackgroundsPending) {
         vcp_BackgroundsPending = 0;
