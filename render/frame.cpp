@@ -6,6 +6,7 @@
 
 #include "base/call.h"
 #include "base/cvar.h"
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -28,32 +29,15 @@
 #include "world/objrec.h"
 #include "world/level.h"
 
-int32_t render_FrameCounter = 0;
-int32_t render_FrameRate = 0;
-int32_t render_RateFrames = -1;
-uint32_t render_RateTick = 0;
-uint8_t render_WorldWanted = 0;
-int32_t render_LockedHere = 0;
-uint8_t render_ScreenCaptured = 0;
-uint8_t render_OneShotAction = 0;
-uint8_t render_WindowedToggleRequest = 0;
-int32_t render_EndOfFlight = 0;
-uint32_t render_EndStamp = 0;
-uint8_t render_EndStampFlag = 0;
-uint8_t render_EndNotice = 0;
-uint8_t render_PaletteFlash = 0;
-uint8_t render_BasePalette[768];
-uint8_t render_WorkingPalette[768];
-uint8_t render_PaletteRequest = 0;
-int32_t render_GEffectKind = 0;
-int32_t render_GEffectLevel = 0;
-int32_t render_SkyDetail = 1;
-uint8_t render_EjectionSequence = 0;
-int32_t render_AboveCloudDeck = 0;
-int32_t render_CloudHazeOffset = 0;
-const uint8_t* render_ShadeTables[2] = {nullptr, nullptr};
+FrameFlight frame_Flight;
+LIFE_RECORD(LIFE_FLIGHT, frame_Flight)
+FrameProcess frame_Process;
+LIFE_PROCESS_RECORD(frame_Process)
 
 namespace {
+
+void FrameFlightForget(void) { frame_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, FrameFlightForget, "frame")
 
 // The software sky by detail index; both entries are the same routine.
 void (*const kSoftSky[2])(void) = {sky_SoftDraw, sky_SoftDraw};
@@ -87,14 +71,14 @@ void ViewedMark(bool on) {
 // every time of day but the sun's (time 0, whose sky above the deck is a
 // daylight blue: stars there would be stray specks).
 bool StarsWanted(void) {
-    return !sky_InsideCloud && (level_TimeOfDay == 1 || (render_AboveCloudDeck && level_TimeOfDay != 0));
+    return !sky_InsideCloud && (level_TimeOfDay == 1 || (frame_Flight.render_AboveCloudDeck && level_TimeOfDay != 0));
 }
 
 // The terrain and its objects with the world's near plane; the span state
 // takes the level's shade table first.
 void TerrainPass(void) {
     if (level_ShadeTable) {
-        render_ShadeTables[0] = render_ShadeTables[1] = level_ShadeTable;
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = level_ShadeTable;
         poly_SpanState.shadeTable = level_ShadeTable;
         poly_SpanState.shadeRows = 32;
     }
@@ -124,9 +108,9 @@ void HudHookPass(void) {
     if (!Locked()) otw_LockSurface();
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     view_NearPlane = ViewNearDistance = 0x670;
-    hud_ProjectionFlag = 1;
+    frame_hooks_Flight.hud_ProjectionFlag = 1;
     call_IfSet(render_CockpitHooks.hudPass);
-    hud_ProjectionFlag = 0;
+    frame_hooks_Flight.hud_ProjectionFlag = 0;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
     inmap_NavOverlay = nav;
@@ -134,22 +118,22 @@ void HudHookPass(void) {
 
 // 3D cockpit, HUD hook pass and the MFDs over the frame.
 void CockpitLayers(void) {
-    const int32_t panel = vcp_CockpitPanel;
+    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
     if (ViewedObject && ViewedObject == render_PlayerObject() && (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
         !(ViewFlags & VIEW_OPT_HIDE_COCKPIT))
         call_IfSet(render_CockpitHooks.cockpit3dPass);
     HudHookPass();
     if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(render_CockpitHooks.mfdOverlay);
-    vcp_CockpitPanel = panel;
+    frame_hooks_Flight.vcp_CockpitPanel = panel;
 }
 
 void EndOfFlightBookkeeping(void) {
-    if (!render_EndOfFlight) return;
-    render_EndNotice = 0;
-    if (!render_EndStampFlag) {
-        render_EndStamp = app_TickCount.load(std::memory_order_acquire);
-        render_EndStampFlag = 1;
-        plat_SimLog("frame", "end of flight state=%d stamp=%u", render_EndOfFlight, render_EndStamp);
+    if (!frame_Flight.render_EndOfFlight) return;
+    frame_Flight.render_EndNotice = 0;
+    if (!frame_Flight.render_EndStampFlag) {
+        frame_Flight.render_EndStamp = app_TickCount.load(std::memory_order_acquire);
+        frame_Flight.render_EndStampFlag = 1;
+        plat_SimLog("frame", "end of flight state=%d stamp=%u", frame_Flight.render_EndOfFlight, frame_Flight.render_EndStamp);
     }
 }
 
@@ -180,9 +164,9 @@ void ViewRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
 // Clamps and stores back the g level; the shifted amount, or 0 when the
 // vignette draws nothing.
 int32_t VignetteLevel(void) {
-    if (!render_GEffectKind || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return -1;
-    render_GEffectLevel = std::clamp(render_GEffectLevel, 0, 0xFFF);
-    return render_GEffectLevel >> 4;
+    if (!frame_Flight.render_GEffectKind || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return -1;
+    frame_Flight.render_GEffectLevel = std::clamp(frame_Flight.render_GEffectLevel, 0, 0xFFF);
+    return frame_Flight.render_GEffectLevel >> 4;
 }
 
 // The first of the view's last rows the 3D cockpit will take whole, with
@@ -199,8 +183,8 @@ int32_t CockpitCoverTop(void) {
         return s.clipY2;
     // This frame's triangles, and the last frame's with the rows they took
     // (a cockpit that has not moved takes the same rows).
-    static RenderCover cover[2];
-    static int32_t coverRows[5];
+    RenderCover (&cover)[2] = frame_Process.cover;
+    int32_t (&coverRows)[5] = frame_Process.coverRows;
     RenderCover& now = cover[0];
     now.count = 0;
     now.full = false;
@@ -223,7 +207,7 @@ int32_t CockpitCoverTop(void) {
 }
 
 void CardWorldPass(void) {
-    if (sky_InsideCloud || render_AboveCloudDeck) {
+    if (sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
         if (hw3d_Descriptor.colourRegister)
             hw3d_Descriptor.colourRegister(3, sky_ClearColour[0], sky_ClearColour[1], sky_ClearColour[2]);
         if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();
@@ -264,10 +248,10 @@ void CardWorldPass(void) {
 }
 
 void SoftWorldPass(void) {
-    if (sky_InsideCloud || render_AboveCloudDeck) render_FrameBufferFill(sky_ClearFill);
-    memcpy(render_WorkingPalette, render_BasePalette, sizeof render_WorkingPalette);
+    if (sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClearFill);
+    memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
     PanelRedraw();
-    kSoftSky[render_SkyDetail & 1]();
+    kSoftSky[frame_Flight.render_SkyDetail & 1]();
     if (StarsWanted()) sky_StarFieldDraw();
     sky_SunDraw();
     ViewedMark(true);
@@ -287,7 +271,7 @@ void SoftWorldPass(void) {
 // The panel views without the world: the cockpit model, the 2D cockpit view
 // and the cockpit layers over it.
 void PanelLayers(bool card) {
-    const int32_t panel = vcp_CockpitPanel;
+    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
     call_IfSet(render_CockpitHooks.cockpitModelPass);
     if (card) {
         if (Locked()) otw_UnlockSurface();
@@ -305,7 +289,7 @@ void PanelLayers(bool card) {
     HudHookPass();
     call_IfSet(render_CockpitHooks.mfdOverlay);
     otw_LockSurface();
-    vcp_CockpitPanel = panel;
+    frame_hooks_Flight.vcp_CockpitPanel = panel;
     if (card) {
         render_VignetteCard();
     } else {
@@ -317,18 +301,18 @@ void PanelLayers(bool card) {
 
 // The enlarged MFD view over everything while the navigation overlay is on.
 void NavOverlay(void) {
-    if (!inmap_NavOverlay || render_EjectionSequence) return;
-    render_LockedHere = 0;
+    if (!inmap_NavOverlay || frame_Flight.render_EjectionSequence) return;
+    frame_Flight.render_LockedHere = 0;
     if (!Locked()) {
         otw_LockSurface();
-        render_LockedHere = 1;
+        frame_Flight.render_LockedHere = 1;
     }
-    const int32_t panel = vcp_CockpitPanel;
+    const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
     call_IfSet(render_CockpitHooks.mfdEnlarged);
-    vcp_CockpitPanel = panel;
-    if (render_LockedHere) {
+    frame_hooks_Flight.vcp_CockpitPanel = panel;
+    if (frame_Flight.render_LockedHere) {
         otw_UnlockSurface();
-        render_LockedHere = 0;
+        frame_Flight.render_LockedHere = 0;
     }
 }
 
@@ -337,18 +321,18 @@ void PendingViewMode(void) {
 }
 
 void CardPath(const RenderFrameInput& in) {
-    vcp_CockpitGlass = 0;
-    if (tacmap_Shown) {
+    frame_hooks_Flight.vcp_CockpitGlass = 0;
+    if (frame_hooks_Flight.tacmap_Shown) {
         call_IfSet(render_CockpitHooks.mapDraw);
     } else {
-        render_WorldWanted = WorldWanted();
-        if (render_WorldWanted)
+        frame_Process.render_WorldWanted = WorldWanted();
+        if (frame_Process.render_WorldWanted)
             CardWorldPass();
         else
             PanelLayers(true);
         NavOverlay();
     }
-    render_ScreenCaptured = 0;
+    frame_Process.render_ScreenCaptured = 0;
     if (!Locked()) otw_LockSurface();
     render_ScreenPass(in.screen, in.screenOverEnding);
     otw_UnlockSurface();
@@ -358,18 +342,18 @@ void CardPath(const RenderFrameInput& in) {
 }
 
 void SoftPath(const RenderFrameInput& in) {
-    if (render_WindowedToggleRequest) {
+    if (frame_Flight.render_WindowedToggleRequest) {
         render_WindowedToggle();
-        render_WindowedToggleRequest = 0;
+        frame_Flight.render_WindowedToggleRequest = 0;
     }
-    vcp_CockpitGlass = 0;
+    frame_hooks_Flight.vcp_CockpitGlass = 0;
     otw_LockSurface();
     if (Locked() && otw_ScreenSurface.base) {
-        if (tacmap_Shown) {
+        if (frame_hooks_Flight.tacmap_Shown) {
             call_IfSet(render_CockpitHooks.mapDraw);
         } else {
-            render_WorldWanted = WorldWanted();
-            if (render_WorldWanted) {
+            frame_Process.render_WorldWanted = WorldWanted();
+            if (frame_Process.render_WorldWanted) {
                 SoftWorldPass();
                 render_GlareTint();
             } else {
@@ -377,10 +361,10 @@ void SoftPath(const RenderFrameInput& in) {
             }
             NavOverlay();
         }
-        render_ScreenCaptured = 0;
+        frame_Process.render_ScreenCaptured = 0;
         if (!Locked()) otw_LockSurface();
         render_ScreenPass(in.screen, in.screenOverEnding);
-        if (!tacmap_Shown) render_BorderRowsClear();
+        if (!frame_hooks_Flight.tacmap_Shown) render_BorderRowsClear();
         otw_UnlockSurface();
     }
     render_PanelsAndDrawHooks();
@@ -391,28 +375,28 @@ void SoftPath(const RenderFrameInput& in) {
 
 int32_t render_FrameRateMeasure(void) {
     const uint32_t now = app_TickCount.load(std::memory_order_acquire);
-    if (render_RateFrames == -1) {
-        render_RateFrames = 0;
-        render_RateTick = now;
-        return render_FrameRate;
+    if (frame_Process.render_RateFrames == -1) {
+        frame_Process.render_RateFrames = 0;
+        frame_Process.render_RateTick = now;
+        return frame_Process.render_FrameRate;
     }
-    render_RateFrames++;
-    const uint32_t elapsed = now - render_RateTick;
+    frame_Process.render_RateFrames++;
+    const uint32_t elapsed = now - frame_Process.render_RateTick;
     if (elapsed >= 40) {
-        render_FrameRate = (int32_t)(((int64_t)render_RateFrames * 0x280000 + elapsed / 2) / elapsed);
-        render_RateFrames = 0;
-        render_RateTick = now;
+        frame_Process.render_FrameRate = (int32_t)(((int64_t)frame_Process.render_RateFrames * 0x280000 + elapsed / 2) / elapsed);
+        frame_Process.render_RateFrames = 0;
+        frame_Process.render_RateTick = now;
     }
-    return render_FrameRate;
+    return frame_Process.render_FrameRate;
 }
 
 void render_Frame(const RenderFrameInput& in) {
-    render_GEffectKind = in.gEffectKind;
-    render_GEffectLevel = in.gEffectLevel;
+    frame_Flight.render_GEffectKind = in.gEffectKind;
+    frame_Flight.render_GEffectLevel = in.gEffectLevel;
     render_ShakeRequest = in.shake;
-    render_EndOfFlight = in.endOfFlight;
+    frame_Flight.render_EndOfFlight = in.endOfFlight;
     render_FrameRateMeasure();
-    render_FrameCounter++;
+    frame_Process.render_FrameCounter++;
     render_ShakeApply();
     if (hw3d_Active)
         CardPath(in);
@@ -436,15 +420,15 @@ void render_FrameBufferFill(uint32_t value) {
 }
 
 void render_PaletteApply(void) {
-    if (render_PaletteRequest) {
-        pal_SetRange(render_WorkingPalette, 0, 256);
+    if (frame_Flight.render_PaletteRequest) {
+        pal_SetRange(frame_Process.render_WorkingPalette, 0, 256);
         vid_RealizePalette();
-        render_PaletteRequest = 0;
-        render_PaletteFlash = 1;
-    } else if (render_PaletteFlash) {
-        pal_SetRange(render_BasePalette, 0, 256);
+        frame_Flight.render_PaletteRequest = 0;
+        frame_Flight.render_PaletteFlash = 1;
+    } else if (frame_Flight.render_PaletteFlash) {
+        pal_SetRange(frame_Process.render_BasePalette, 0, 256);
         vid_RealizePalette();
-        render_PaletteFlash = 0;
+        frame_Flight.render_PaletteFlash = 0;
     }
 }
 
@@ -476,7 +460,7 @@ void render_VignetteSoft(void) {
     if (amount <= 8) return;
     if (draw_CurrentSurface.bytesPerPixel != 2) return;
     const int32_t a = std::min(amount, 0xFA);
-    if (render_GEffectKind == 1)
+    if (frame_Flight.render_GEffectKind == 1)
         pal_TintView16(0, 0, 0, a);
     else
         pal_TintView16(0xC0, 0, 0, a);
@@ -492,7 +476,7 @@ void render_VignetteCard(void) {
     const _HW3D_VERTEX c = CardPoint((x1 + x2) / 2, (y1 + y2) / 2, 0x1000, centre);
     const _HW3D_VERTEX tl = CardPoint(x1, y1, 0x1000, corner), tr = CardPoint(x2, y1, 0x1000, corner),
                        br = CardPoint(x2, y2, 0x1000, corner), bl = CardPoint(x1, y2, 0x1000, corner);
-    const uint32_t colour = render_GEffectKind == 1 ? 0 : 0xFF;
+    const uint32_t colour = frame_Flight.render_GEffectKind == 1 ? 0 : 0xFF;
     CardTriangle(c, tl, tr, colour);
     CardTriangle(c, tr, br, colour);
     CardTriangle(c, br, bl, colour);
@@ -522,16 +506,16 @@ void render_OverlayPass(void) {
 }
 
 void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
-    if (render_OneShotAction) {
-        const int32_t code = render_OneShotAction;
+    if (frame_Flight.render_OneShotAction) {
+        const int32_t code = frame_Flight.render_OneShotAction;
         // Cleared first: the action runs once even if it sets a new code.
-        render_OneShotAction = 0;
+        frame_Flight.render_OneShotAction = 0;
         if (code >= 1 && code <= RENDER_KEY_ACTIONS && render_KeyActionTable[code - 1]) render_KeyActionTable[code - 1]();
     }
     call_IfSet(render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the
     // air ejects the pilot, and the player must see its outcome all the same.
-    if (screen && (render_EndOfFlight == 0 || overEnding)) {
+    if (screen && (frame_Flight.render_EndOfFlight == 0 || overEnding)) {
         bool drew = false;
         if (screen->draw) {
             screen->draw();
@@ -539,9 +523,9 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
         } else if (render_CockpitHooks.screenDraw) {
             drew = render_CockpitHooks.screenDraw(screen);
         }
-        if (drew && !(screen->flags & RENDER_SCREEN_FLAG_FLIGHT_HAT)) render_ScreenCaptured = 1;
+        if (drew && !(screen->flags & RENDER_SCREEN_FLAG_FLIGHT_HAT)) frame_Process.render_ScreenCaptured = 1;
     }
-    if (render_EndOfFlight == 0) {
+    if (frame_Flight.render_EndOfFlight == 0) {
         call_IfSet(render_CockpitHooks.pages);
         call_IfSet(render_DebugHooks.text);
     }

@@ -7,15 +7,15 @@
 FrameHooksProcess frame_hooks_Process;
 LIFE_PROCESS_RECORD(frame_hooks_Process)
 
-int32_t vcp_CockpitPanel = 7;
-int32_t vcp_CockpitScale = 96;
-int32_t vcp_Available = 0;
-int32_t vcp_CockpitGlass = 0;
-int32_t hud_ProjectionFlag = 0;
-uint8_t hud_SymbolState[3] = {0, 0, 0};
-int32_t tacmap_Shown = 0;
-int32_t tacmap_GoalsShown = 0;
-int32_t tacmap_KeysShown = 0;
+FrameHooksFlight frame_hooks_Flight;
+LIFE_RECORD(LIFE_FLIGHT, frame_hooks_Flight)
+
+namespace {
+
+void FrameHooksFlightForget(void) { frame_hooks_Flight = {}; }
+LIFE_RESET(LIFE_FLIGHT, FrameHooksFlightForget, "frame_hooks")
+
+}  // namespace
 
 void render_CockpitHooksSet(const RenderCockpitHooks& hooks) { render_CockpitHooks = hooks; }
 void render_DebugHooksSet(const RenderDebugHooks& hooks) { render_DebugHooks = hooks; }

@@ -84,17 +84,32 @@ inline ObjectRecord* render_PlayerObject(void) {
 
 
 // Cockpit view words the eye routines set and the frame and the cockpit
-// passes read.
-extern int32_t vcp_CockpitPanel;   // the cockpit panel (view) number of the current eye
-extern int32_t vcp_CockpitScale;   // the scale the cockpit model pass draws with (96, or 120 in panel views)
-extern int32_t vcp_Available;      // nonzero while the virtual cockpit is available (its model is loaded)
-extern int32_t vcp_CockpitGlass;   // set by the 3D cockpit pass for the HUD
-// 1 while the frame's HUD hook pass draws (the HUD projects its own way).
-extern int32_t hud_ProjectionFlag;
-// Three state bytes of the HUD symbology the external eyes clear.
-extern uint8_t hud_SymbolState[3];
-// Nonzero while the full-screen tactical map is open (it replaces the
-// world); the goals and keys pages, which a new screen state closes.
-extern int32_t tacmap_Shown;
-extern int32_t tacmap_GoalsShown;
-extern int32_t tacmap_KeysShown;
+// passes read, for a flight (cleared where it ends).
+struct FrameHooksFlight {
+    int32_t vcp_CockpitPanel = 7;   // the cockpit panel (view) number of the current eye
+    int32_t vcp_CockpitScale = 96;  // the scale the cockpit model pass draws with (96, or 120 in panel views)
+    int32_t vcp_Available = 0;      // nonzero while the virtual cockpit is available (its model is loaded)
+    int32_t vcp_CockpitGlass = 0;   // set by the 3D cockpit pass for the HUD
+    // 1 while the frame's HUD hook pass draws (the HUD projects its own way).
+    int32_t hud_ProjectionFlag = 0;
+    // Three state bytes of the HUD symbology the external eyes clear.
+    uint8_t hud_SymbolState[3]{};
+    // Nonzero while the full-screen tactical map is open (it replaces the
+    // world); the goals and keys pages, which a new screen state closes.
+    int32_t tacmap_Shown = 0;
+    int32_t tacmap_GoalsShown = 0;
+    int32_t tacmap_KeysShown = 0;
+    bool operator==(const FrameHooksFlight&) const = default;
+};
+extern FrameHooksFlight frame_hooks_Flight;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& vcp_CockpitPanel = frame_hooks_Flight.vcp_CockpitPanel;
+inline int32_t& vcp_CockpitScale = frame_hooks_Flight.vcp_CockpitScale;
+inline int32_t& vcp_Available = frame_hooks_Flight.vcp_Available;
+inline int32_t& vcp_CockpitGlass = frame_hooks_Flight.vcp_CockpitGlass;
+inline int32_t& hud_ProjectionFlag = frame_hooks_Flight.hud_ProjectionFlag;
+inline uint8_t (&hud_SymbolState)[3] = frame_hooks_Flight.hud_SymbolState;
+inline int32_t& tacmap_Shown = frame_hooks_Flight.tacmap_Shown;
+inline int32_t& tacmap_GoalsShown = frame_hooks_Flight.tacmap_GoalsShown;
+inline int32_t& tacmap_KeysShown = frame_hooks_Flight.tacmap_KeysShown;

@@ -65,5 +65,5 @@ void render_GlareColourFromLevel(void) {
 }
 
 void render_BasePaletteSet(const uint8_t* palette) {
-    memcpy(render_BasePalette, palette, sizeof render_BasePalette);
+    memcpy(frame_Process.render_BasePalette, palette, sizeof frame_Process.render_BasePalette);
 }

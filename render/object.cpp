@@ -125,7 +125,7 @@ void MatrixBuild(const ObjectRecord* o, const int32_t* partAngles, bool withView
 uint32_t HazeShade(int32_t depth) {
     int64_t v = kHazeNear;
     if (depth >= RENDER_FAR_OBJECT)
-        v = std::clamp<int64_t>(((int64_t)depth - RENDER_FAR_OBJECT) / 64 + render_CloudHazeOffset + 0x100000, kHazeNear,
+        v = std::clamp<int64_t>(((int64_t)depth - RENDER_FAR_OBJECT) / 64 + frame_Flight.render_CloudHazeOffset + 0x100000, kHazeNear,
                                 kShadeMax);
     if (hw3d_Active) v = (v - kHazeNear) / 4096 + kHazeNear;
     return (uint32_t)v & ~0x1FFu;
@@ -333,7 +333,7 @@ void SortedDraw(void) {
     list_SortCountB = g_collectedCount;
     list_SortDescB();
     const bool far = render_Object.far != 0;
-    if (render_ShadeTables[far ? 0 : 1]) poly_SpanState.shadeTable = render_ShadeTables[far ? 0 : 1];
+    if (frame_Process.render_ShadeTables[far ? 0 : 1]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[far ? 0 : 1];
     RenderTriangleState& tri = render_Tri;
     tri.nearPlane = ViewNearDistance;
     for (int32_t i = 0; i < g_collectedCount; i++) {
@@ -359,7 +359,7 @@ void SortedDraw(void) {
         render_ModelTriangleDraw(c.v[0], c.v[1], c.v[2], colour);
         render_Object.drawnTriangles++;
     }
-    if (render_ShadeTables[0]) poly_SpanState.shadeTable = render_ShadeTables[0];
+    if (frame_Process.render_ShadeTables[0]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
 }
 
 void ShadingSetUp(const ObjectRecord* o, size_t normals) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "render/tri.h"
+
 struct ObjectRecord;
 struct PatchTriangle;
 
@@ -61,20 +63,6 @@ enum : int32_t {
 constexpr int32_t RENDER_KEY_ACTIONS = 9;
 extern void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void);
 
-// One-shot action code of the screen pass (the screenshot is 3).
-extern uint8_t render_OneShotAction;
-// Set to 1 to switch between windowed and full screen at the next frame.
-extern uint8_t render_WindowedToggleRequest;
-
-// Frame composition state the view reset clears: the frame counter, the
-// sky detail index, the ejection-sequence flag and the end-of-flight stamp
-// flag and notice byte.
-extern int32_t render_FrameCounter;
-extern int32_t render_SkyDetail;
-extern uint8_t render_EjectionSequence;
-extern uint8_t render_EndStampFlag;
-extern uint8_t render_EndNotice;
-
 // What the client hands the frame: of the player's flight its g-effect
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
 // asks for (0 when quiet) and its end (0 flying; 3 after the death
@@ -92,25 +80,66 @@ struct RenderFrameInput {
 // frame's g-effect, shake request and end-of-flight state.
 void render_Frame(const RenderFrameInput& in);
 
-// Frame state.
-extern int32_t render_FrameRate;        // 16.16 frames per second
-extern int32_t render_RateFrames;       // -1 until the first sample
-extern uint32_t render_RateTick;
-extern uint8_t render_WorldWanted;
-extern int32_t render_LockedHere;
-extern uint8_t render_ScreenCaptured;
-extern int32_t render_EndOfFlight;      // the frame's: 0 flying; 3 after the death sequence
-extern uint32_t render_EndStamp;
-extern uint8_t render_PaletteFlash;
-// The palettes of the sky and star code: the base palette, the working
-// copy they change and their request to upload it.
-extern uint8_t render_BasePalette[768];
-extern uint8_t render_WorkingPalette[768];
-extern uint8_t render_PaletteRequest;
-// The frame's g-effect, as the frame was handed it: kind 0 none, 1
-// blackout, other redout; level 0..0xFFF (the vignette clamps it).
-extern int32_t render_GEffectKind;
-extern int32_t render_GEffectLevel;
+// The frame's state for a flight, cleared where it ends (the view's reset
+// also clears the ejection flag, the end-of-flight stamp and notice and the
+// sky detail).
+struct FrameFlight {
+    // One-shot action code of the screen pass (the screenshot is 3).
+    uint8_t render_OneShotAction = 0;
+    // Set to 1 to switch between windowed and full screen at the next frame.
+    uint8_t render_WindowedToggleRequest = 0;
+    int32_t render_SkyDetail = 1;  // the sky detail index
+    uint8_t render_EjectionSequence = 0;
+    uint8_t render_EndStampFlag = 0;
+    uint8_t render_EndNotice = 0;
+    int32_t render_LockedHere = 0;
+    int32_t render_EndOfFlight = 0;  // the frame's: 0 flying; 3 after the death sequence
+    uint32_t render_EndStamp = 0;
+    uint8_t render_PaletteFlash = 0;
+    // The sky and star code's request to upload the working palette.
+    uint8_t render_PaletteRequest = 0;
+    // The frame's g-effect, as the frame was handed it: kind 0 none, 1
+    // blackout, other redout; level 0..0xFFF (the vignette clamps it).
+    int32_t render_GEffectKind = 0;
+    int32_t render_GEffectLevel = 0;
+    // 1 while the camera is above the cloud deck (no ground is drawn), and
+    // the cloud haze offset added to the terrain's light words near the
+    // cloud layer.
+    int32_t render_AboveCloudDeck = 0;
+    int32_t render_CloudHazeOffset = 0;
+    bool operator==(const FrameFlight&) const = default;
+};
+extern FrameFlight frame_Flight;
+
+// The frame's state for the program's run: set anew where it is next used.
+struct FrameProcess {
+    int32_t render_FrameCounter = 0;  // the view's reset clears it
+    int32_t render_FrameRate = 0;     // 16.16 frames per second
+    int32_t render_RateFrames = -1;   // -1 until the first sample
+    uint32_t render_RateTick = 0;
+    uint8_t render_WorldWanted = 0;
+    uint8_t render_ScreenCaptured = 0;
+    // The palettes of the sky and star code: the base palette and the
+    // working copy they change.
+    uint8_t render_BasePalette[768]{};
+    uint8_t render_WorkingPalette[768]{};
+    // The renderer's two shade-table words.
+    const uint8_t* render_ShadeTables[2]{};
+    // The 3D cockpit's opaque triangles, gathered anew in every card frame
+    // before the world is drawn (0), and the last frame's (1) with the rows
+    // they took whole.
+    RenderCover cover[2]{};
+    int32_t coverRows[5]{};
+};
+extern FrameProcess frame_Process;
+
+// Names kept for the rooms that still read them by name.
+inline uint8_t& render_OneShotAction = frame_Flight.render_OneShotAction;
+inline uint8_t& render_WindowedToggleRequest = frame_Flight.render_WindowedToggleRequest;
+inline uint8_t& render_EjectionSequence = frame_Flight.render_EjectionSequence;
+inline int32_t& render_FrameCounter = frame_Process.render_FrameCounter;
+inline int32_t& render_FrameRate = frame_Process.render_FrameRate;
+inline const uint8_t* (&render_ShadeTables)[2] = frame_Process.render_ShadeTables;
 
 // Returns the frame rate (16.16) after counting this frame.
 int32_t render_FrameRateMeasure(void);
@@ -156,13 +185,6 @@ void render_ParticleFieldFree(void);
 void render_ParticleFieldDraw(void);
 extern int32_t render_ParticleFieldReady;
 extern int32_t render_ParticleFieldShown;
-
-// 1 while the camera is above the cloud deck (no ground is drawn), and the
-// cloud haze offset added to the terrain's light words near the cloud layer.
-extern int32_t render_AboveCloudDeck;
-extern int32_t render_CloudHazeOffset;
-// The renderer's two shade-table words.
-extern const uint8_t* render_ShadeTables[2];
 
 // The polygon render_TriangleDraw draws, set by the terrain drawing.
 extern const PatchTriangle* render_CurrentPolygon;

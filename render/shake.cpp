@@ -37,7 +37,7 @@ void render_ShakeApply(void) {
     math_TableInterp(4, kShakeCurve, render_ShakeRequest, &curve);
     const int32_t a = (int32_t)std::lround(curve * (float)otw_ScreenSurface.width * 0.025f);
     const int32_t big = a * 128;
-    const int8_t* p = kShakePattern[render_FrameCounter & 7];
+    const int8_t* p = kShakePattern[frame_Process.render_FrameCounter & 7];
     render_ShakeOffsets[0] = p[0] * big;
     render_ShakeOffsets[1] = p[1] * big;
     render_ShakeOffsets[2] = p[0] * a;

@@ -163,15 +163,15 @@ void sky_CloudFog(int32_t cameraHeight) {
         sky_View.inFog = 0;
         sky_View.density = 0;
     }
-    render_CloudHazeOffset = sky_View.density / 4;
+    frame_Flight.render_CloudHazeOffset = sky_View.density / 4;
     const int32_t g = std::clamp(sky_View.density / 256, 0, 0x10000);
-    const uint8_t* cloud = &render_BasePalette[sky_CloudIndex * 3];
+    const uint8_t* cloud = &frame_Process.render_BasePalette[sky_CloudIndex * 3];
     for (int32_t i = 1; i <= 22; i++)
         for (int32_t k = 0; k < 3; k++) {
-            const int64_t c = render_BasePalette[i * 3 + k];
-            render_WorkingPalette[i * 3 + k] = (uint8_t)((c * (0x10000 - g) + (int64_t)cloud[k] * g) >> 16);
+            const int64_t c = frame_Process.render_BasePalette[i * 3 + k];
+            frame_Process.render_WorkingPalette[i * 3 + k] = (uint8_t)((c * (0x10000 - g) + (int64_t)cloud[k] * g) >> 16);
         }
-    render_PaletteRequest = 1;
+    frame_Flight.render_PaletteRequest = 1;
 }
 
 int32_t sky_FrameSetup(void) {
@@ -199,7 +199,7 @@ int32_t sky_FrameSetup(void) {
         return -1;
     }
     sky_InsideCloud = 0;
-    render_AboveCloudDeck = sky_View.above;
+    frame_Flight.render_AboveCloudDeck = sky_View.above;
     if (sky_View.above) ClearSet(g_clearAbove);
     sky_CloudFog(y);
     // Looking nearly straight down at the mirrored or real ground: no sky.
@@ -298,10 +298,10 @@ void sky_GlareApply(void) {
     const int64_t g = sky_GlareLevel;
     if (g <= 0) return;
     for (int32_t i = 3; i < 768; i++) {
-        const int64_t c = render_WorkingPalette[i];
-        render_WorkingPalette[i] = (uint8_t)std::min<int64_t>((c * (0x10000 - g) + 255 * g) >> 16, 255);
+        const int64_t c = frame_Process.render_WorkingPalette[i];
+        frame_Process.render_WorkingPalette[i] = (uint8_t)std::min<int64_t>((c * (0x10000 - g) + 255 * g) >> 16, 255);
     }
-    render_PaletteRequest = 1;
+    frame_Flight.render_PaletteRequest = 1;
 }
 
 // The sun's billboard is drawn by the object renderer once its model is

@@ -269,7 +269,7 @@ const TerrainVariantTables terrain_Variants = VariantsMake();
 uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_t depth, int32_t card) {
     const int64_t D = level_HazeDepth;
     const int32_t S = level_HazeShift & 31;
-    const int64_t K = render_CloudHazeOffset;
+    const int64_t K = frame_Flight.render_CloudHazeOffset;
     const bool cool = level_Colours.coolHaze != 0;
     const int64_t s13 = (int64_t)(shadow & 0xFF) << 13;
     auto Cool = [&](int64_t d) { return cool ? (d * (255 - std::min(4 * height, 255))) >> 8 : d; };
@@ -354,7 +354,7 @@ void terrain_PatchObjectsQueue(void) {
     }
     RotationLoad();
     if (depth_Level.dynamicHeads) depth_Level.dynamicHeads[n] = nullptr;
-    if (!c.flag || render_AboveCloudDeck || !depth_Level.staticHeads) return;
+    if (!c.flag || frame_Flight.render_AboveCloudDeck || !depth_Level.staticHeads) return;
     for (ObjectRecord* o = depth_Level.staticHeads[n]; o; o = o->freeLink) {
         render_ObjectToViewSpace(o);
         o->made = (uint8_t)c.slot;
@@ -370,7 +370,7 @@ void terrain_PatchObjectsQueue(void) {
 void terrain_PatchBuild(void) {
     TerrainPass& p = terrain_Pass;
     const TerrainCurrentPatch& c = p.current;
-    if (render_AboveCloudDeck || c.flag != 1) return;
+    if (frame_Flight.render_AboveCloudDeck || c.flag != 1) return;
     if (c.slot < 0 || c.slot >= TERRAIN_SLOTS) return;
     const DepthLevel& d = depth_Level;
     if (!d.reference || !d.tiles || !d.tileAttributes || !d.tileCount) return;
@@ -501,17 +501,17 @@ void terrain_ItemsDraw(void) {
                 const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
                 if (haze) hw3d_Descriptor.setColour(haze[0], haze[1], haze[2]);
             }
-            const uint8_t* remembered = render_ShadeTables[0];
+            const uint8_t* remembered = frame_Process.render_ShadeTables[0];
             if (terrain_LantirnPass) {
                 const uint8_t* green = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 poly_SpanState.shadeTable = green;
                 poly_SpanState.blendTable = green;
-                render_ShadeTables[0] = render_ShadeTables[1] = green;
+                frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
             }
             render_TriangleDraw(-1);
             if (terrain_LantirnPass) {
                 poly_SpanState.shadeTable = remembered;
-                render_ShadeTables[0] = render_ShadeTables[1] = remembered;
+                frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
             }
         } else {
             ObjectRecord* o = static_cast<ObjectRecord*>(record);
@@ -522,17 +522,17 @@ void terrain_ItemsDraw(void) {
             }
             CountdownLower(o->made);
             if (o->drawKind != OBJ_DRAW_NONE) {
-                const uint8_t* remembered = render_ShadeTables[0];
+                const uint8_t* remembered = frame_Process.render_ShadeTables[0];
                 if (terrain_LantirnPass) {
                     const uint8_t* green = GreenTable(render_CockpitHooks.lantirnObjectGreenTable);
                     poly_SpanState.shadeTable = green;
-                    render_ShadeTables[0] = render_ShadeTables[1] = green;
+                    frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
                     poly_SpanState.blendTable = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 }
                 render_ObjectKindDraw(o);
                 if (terrain_LantirnPass) {
                     poly_SpanState.shadeTable = remembered;
-                    render_ShadeTables[0] = render_ShadeTables[1] = remembered;
+                    frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
                 }
             }
         }

@@ -180,7 +180,7 @@ void CoverAdd(RenderTriangleState& st, const RenderVertex* a, const RenderVertex
 void TerrainEntry(int32_t colour, bool probe) {
     const PatchTriangle* t = render_CurrentPolygon;
     if (!t || !t->tile) return;
-    if (render_ShadeTables[0]) poly_SpanState.shadeTable = render_ShadeTables[0];
+    if (frame_Process.render_ShadeTables[0]) poly_SpanState.shadeTable = frame_Process.render_ShadeTables[0];
     RenderVertex v[3];
     for (int32_t k = 0; k < 3; k++) {
         const PatchVertex* p = t->vertex[k];

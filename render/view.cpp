@@ -157,7 +157,7 @@ void view_ModeSelect(void) {
     w.cameraPlaced = 0;
     g_logPending = true;
     if (!(ViewFlags & VIEW_OPT_TEMPORARY) && !w.noReAim) view_ReAim();
-    if ((ViewFlags & VIEW_OPT_COCKPIT_FAMILY) && vcp_Available) {
+    if ((ViewFlags & VIEW_OPT_COCKPIT_FAMILY) && frame_hooks_Flight.vcp_Available) {
         if (oldBits & VIEW_OPT_COCKPIT_FAMILY) {
             w.cockpitToCockpit = 1;
             view_NearPlane = kCockpitNear;
@@ -307,21 +307,21 @@ void view_LookAnglesEase(int32_t playerOnGround) {
 
 void view_Reset(void) {
     g_logPending = true;
-    render_FrameCounter = 0;
+    frame_Process.render_FrameCounter = 0;
     if (render_DebugHooks.viewReset) render_DebugHooks.viewReset();
-    tacmap_GoalsShown = tacmap_KeysShown = 0;
+    frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 0;
     if (render_CockpitHooks.viewReset) render_CockpitHooks.viewReset();
-    render_EjectionSequence = 0;
-    render_EndStampFlag = render_EndNotice = 0;
+    frame_Flight.render_EjectionSequence = 0;
+    frame_Flight.render_EndStampFlag = frame_Flight.render_EndNotice = 0;
     // A new player object (the next map of a network game) is a new flight.
-    render_EndOfFlight = 0;
+    frame_Flight.render_EndOfFlight = 0;
     view_Words.previous = nullptr;
     view_Words.noReAim = 0;
     view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
     view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
-    render_SkyDetail = 1;
+    frame_Flight.render_SkyDetail = 1;
     view_ActiveFlag = 1;
-    tacmap_Shown = 0;
+    frame_hooks_Flight.tacmap_Shown = 0;
 }
 
 void view_ModesForget(void) {

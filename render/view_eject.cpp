@@ -49,7 +49,7 @@ void SeatStep(ObjectRecord* pilot) {
 
 void view_EjectCameraStart(ObjectRecord* pilot) {
     view_SetQuarterExtent();
-    render_EjectionSequence = 1;
+    frame_Flight.render_EjectionSequence = 1;
     view_ActiveFlag = 0;
     view_Words.previous = nullptr;
     ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_LOW_CHASE];

@@ -35,8 +35,8 @@ void TurnZXY(const FixAngles& a, FixVec3* v) {
 }
 
 void HudBytesClear(void) {
-    hud_SymbolState[0] = 0;
-    if (hud_SymbolState[1] || hud_SymbolState[2]) hud_SymbolState[1] = hud_SymbolState[2] = 0;
+    frame_hooks_Flight.hud_SymbolState[0] = 0;
+    if (frame_hooks_Flight.hud_SymbolState[1] || frame_hooks_Flight.hud_SymbolState[2]) frame_hooks_Flight.hud_SymbolState[1] = frame_hooks_Flight.hud_SymbolState[2] = 0;
 }
 
 void FullScreen(int32_t centreFactor) {
@@ -111,7 +111,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     if (o != render_PlayerObject()) return;
     ViewCameraBlock& cb = view_CameraBlock;
     FixVec3 offset = {0, 0, 0};
-    view_CockpitEyeOffset(view_CockpitModel, vcp_CockpitPanel, &offset);
+    view_CockpitEyeOffset(view_CockpitModel, frame_hooks_Flight.vcp_CockpitPanel, &offset);
     cb.cockpitEyeOffset = offset;
     bool panel = (options & VIEW_OPT_PANEL) != 0;
     int32_t scale = panel ? 120 : 96;
@@ -120,7 +120,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     _CAM* cam = view_CameraSecond;
     FixVec3 used = offset;
     if (!view_Words.cockpitToCockpit || !cam) {
-        vcp_CockpitScale = scale;
+        frame_hooks_Flight.vcp_CockpitScale = scale;
         if (cam) {
             cam->target.pos = cam->current.pos = f;
             cam->centreTarget = cam->centre = (float)view_ProjectionCentreY / 128.0f;
@@ -133,7 +133,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
         cam->centreTarget = (float)view_ProjectionCentreY / 128.0f;
         cam->target.pos = f;
         view_ProjectionCentreY = (int32_t)(cam->centre * 128.0f);
-        vcp_CockpitScale = (int32_t)(cam->fov * 8.0f);
+        frame_hooks_Flight.vcp_CockpitScale = (int32_t)(cam->fov * 8.0f);
         IntFromFloat(cam->current.pos, &used);
         // The smoothed eye comes ever closer to the new one without always
         // meeting it in whole units: within a sixteenth of an inch the
@@ -167,7 +167,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
 // at the aircraft through the cockpit eye step.
 void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_t centreFactor, bool panelEye) {
     if (!o) return;
-    vcp_CockpitPanel = panel;
+    frame_hooks_Flight.vcp_CockpitPanel = panel;
     FullScreen(centreFactor);
     uint32_t options = entry ? entry->options : 0;
     const int32_t panelPitch = (panel == 4 || panel == 9 || panel == 10) ? -0x240000 : 0;

@@ -77,11 +77,11 @@ protected:
         view_State = ViewState{};  // the camera at the origin until a case places it
         view_Words = ViewStateWords{};
         ViewedObject = nullptr;
-        render_OneShotAction = 0;
+        frame_Flight.render_OneShotAction = 0;
         render_ShakeRequest = 0.0f;
-        render_GEffectKind = render_GEffectLevel = 0;
+        frame_Flight.render_GEffectKind = frame_Flight.render_GEffectLevel = 0;
         sky_GlareLevel = 0;
-        tacmap_Shown = 0;
+        frame_hooks_Flight.tacmap_Shown = 0;
     }
     void TearDown() override {
         otw_CloseDisplay();

@@ -29,8 +29,8 @@ std::vector<uint8_t> ReadFile(const char* name) {
 }
 
 TEST_F(FrameTest, FirstRateIsZeroAndRatesChangeAtMostOnceASecond) {
-    render_RateFrames = -1;
-    render_FrameRate = 0;
+    frame_Process.render_RateFrames = -1;
+    frame_Process.render_FrameRate = 0;
     app_TickCount = 1000;
     EXPECT_EQ(render_FrameRateMeasure(), 0);  // only starts the sampler
     // 20 frames in 39 ticks: no new rate yet; the 21st at tick 1040 makes one.
@@ -66,7 +66,7 @@ TEST_F(FrameTest, PanelViewWithoutCockpitChangeDrawsNoWorld) {
         ViewFlags = c.flags;
         view_Words.cockpitToCockpit = c.cockpitToCockpit;
         render_Frame({});
-        EXPECT_EQ(render_WorldWanted, c.world ? 1 : 0) << c.flags;
+        EXPECT_EQ(frame_Process.render_WorldWanted, c.world ? 1 : 0) << c.flags;
         int64_t upper, lower;
         Halves(LastFrame(), &upper, &lower);
         EXPECT_EQ(lower > 640 * 200, c.world) << c.flags << " " << (int)c.cockpitToCockpit;
@@ -84,9 +84,9 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         view_State.angles.pitch = 0x1800000;
         FillScreen(bytes == 2 ? 0xF800F800u : 0x2A2A2A2Au);  // red / index 42
         otw_UnlockSurface();
-        render_OneShotAction = 3;
+        frame_Flight.render_OneShotAction = 3;
         render_Frame({});
-        EXPECT_EQ(render_OneShotAction, 0);
+        EXPECT_EQ(frame_Flight.render_OneShotAction, 0);
         render_Frame({});  // the action is not run again
         ASSERT_TRUE(std::filesystem::exists(n0)) << n0;
         EXPECT_FALSE(std::filesystem::exists(n1));
@@ -107,14 +107,14 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         // A second press takes the next number and leaves the first file alone.
         FillScreen(0);
         otw_UnlockSurface();
-        render_OneShotAction = 3;
+        frame_Flight.render_OneShotAction = 3;
         render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n1));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
         EXPECT_EQ(std::string(render_ScreenMessage), "Saved '" + n1 + "'");
         // A new run's counter starts again, yet existing files stay.
         render_ScreenshotCounter = 0;
-        render_OneShotAction = 3;
+        frame_Flight.render_OneShotAction = 3;
         render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n2));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
@@ -145,13 +145,13 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
         const uint32_t fill = c.glare ? 0 : 0xFFFF;
         FillScreen(fill | fill << 16);
         sky_GlareLevel = c.glare;
-        render_GEffectKind = c.kind;
-        render_GEffectLevel = c.level;
+        frame_Flight.render_GEffectKind = c.kind;
+        frame_Flight.render_GEffectLevel = c.level;
         ViewFlags = (uint32_t)c.options;
         render_GlareTint();
         render_VignetteSoft();
         EXPECT_EQ(ScreenAt(320, 240) != fill, c.changes) << c.glare << " " << c.kind << " " << c.level;
-        EXPECT_EQ(render_GEffectLevel, c.storedLevel) << c.level;
+        EXPECT_EQ(frame_Flight.render_GEffectLevel, c.storedLevel) << c.level;
         otw_UnlockSurface();
     }
     // In 8 bits neither tint draws.
@@ -159,8 +159,8 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
     Open(1);
     FillScreen(0x2A2A2A2Au);
     sky_GlareLevel = 0x7000;
-    render_GEffectKind = 1;
-    render_GEffectLevel = 0xFFF;
+    frame_Flight.render_GEffectKind = 1;
+    frame_Flight.render_GEffectLevel = 0xFFF;
     ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     render_GlareTint();
     render_VignetteSoft();
@@ -178,7 +178,7 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     const _DRAW_SURFACE before = draw_CurrentSurface, screenBefore = otw_ScreenSurface;
     for (const Case& c : cases) {
         for (int32_t frame = 0; frame < 8; frame++) {
-            render_FrameCounter = frame;
+            frame_Process.render_FrameCounter = frame;
             render_ShakeRequest = c.request;
             render_ShakeApply();
             const int32_t dx = draw_CurrentSurface.viewX - before.viewX, dy = draw_CurrentSurface.viewY - before.viewY;
@@ -250,9 +250,9 @@ TEST_F(FrameTest, ScreenPassDrawsTheCurrentStateUntilTheFlightEnds) {
         const ScreenStateEntry* screen = c.state ? &screens[c.state] : nullptr;
         render_Frame(RenderFrameInput{0, 0, 0.0f, c.endOfFlight, screen, c.state == RENDER_SCREEN_DEBRIEF});
         EXPECT_EQ(g_screenDraws, c.draws) << c.state;
-        EXPECT_EQ(render_ScreenCaptured, c.captured) << c.state;
+        EXPECT_EQ(frame_Process.render_ScreenCaptured, c.captured) << c.state;
     }
-    render_EndOfFlight = 0;
+    frame_Flight.render_EndOfFlight = 0;
     frame_hooks_Process = {};
 }
 
@@ -287,12 +287,12 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     };
     for (const auto& c : cases) {
         g_passes.clear();
-        render_EndOfFlight = c.endOfFlight;
+        frame_Flight.render_EndOfFlight = c.endOfFlight;
         render_OverlayPass();
         render_ScreenPass(c.debriefing ? &debriefing : nullptr, c.debriefing);
         EXPECT_EQ(g_passes, c.passes) << c.endOfFlight << c.debriefing;
     }
-    render_EndOfFlight = 0;
+    frame_Flight.render_EndOfFlight = 0;
     frame_hooks_Process = {};
     g_passes.clear();
     render_Frame({});
@@ -343,7 +343,7 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     sky_GlareColourCard[0] = 0x10, sky_GlareColourCard[1] = 0x20, sky_GlareColourCard[2] = 0x30;
     sky_GlareLevel = 0x2000;
     ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
-    const int32_t frames = render_FrameCounter;
+    const int32_t frames = frame_Process.render_FrameCounter;
     render_Frame(RenderFrameInput{1, 0x800, 0.0f, 0});
     // Inside the cloud layer the sun clears the glare: no wash in the frame.
     const std::vector<CardTri> frameTris = g_cardTris;
@@ -356,7 +356,7 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     hw3d_Active = 0;
     sky_InsideCloud = 0;
     sky_GlareColourCard[0] = sky_GlareColourCard[1] = sky_GlareColourCard[2] = 0xFF;
-    EXPECT_EQ(render_FrameCounter, frames + 1);
+    EXPECT_EQ(frame_Process.render_FrameCounter, frames + 1);
     EXPECT_EQ(g_cardClears, 1);
     ASSERT_GE(g_cardColours.size(), 2u);
     EXPECT_EQ(g_cardColours[0], (std::array<int32_t, 4>{3, 1, 2, 3}));

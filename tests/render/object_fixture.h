@@ -56,7 +56,7 @@ protected:
         shade16.resize(64 * 256);
         for (int32_t r = 0; r < 64; r++)
             for (int32_t i = 0; i < 256; i++) shade16[(size_t)(r * 256 + i)] = (uint16_t)(r << 8 | i);
-        render_ShadeTables[0] = render_ShadeTables[1] = shades.data();
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades.data();
         // The shadow looks at the ground: a flat, dry level.
         depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         Surface(1);
@@ -74,7 +74,7 @@ protected:
     void TearDown() override {
         hw3d_Active = 0;
         draw_SelectSurface(nullptr);
-        render_ShadeTables[0] = render_ShadeTables[1] = nullptr;
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = nullptr;
         pal_DrawTables = PalDrawTables{};
         poly_SetPixelMode(0);
         PakTest::TearDown();

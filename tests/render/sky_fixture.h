@@ -6,8 +6,8 @@
 inline void test_SkyFrameStateClear(void) {
     sky_View = SkyView{};
     sky_InsideCloud = 0;
-    render_AboveCloudDeck = 0;
-    render_CloudHazeOffset = 0;
-    render_PaletteRequest = 0;
+    frame_Flight.render_AboveCloudDeck = 0;
+    frame_Flight.render_CloudHazeOffset = 0;
+    frame_Flight.render_PaletteRequest = 0;
     sky_GlareLevel = 0;
 }

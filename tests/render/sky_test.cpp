@@ -31,19 +31,19 @@ struct SkyTest : ::testing::Test {
     const ScopedValue<ViewState> keepView{view_State};
     const ScopedValue<int32_t> keepCloudHeight{sky_CloudHeight};
     const ScopedValue<int32_t> keepNight{level_Night};
-    const ScopedValue<uint8_t[768]> keepBase{render_BasePalette};
-    const ScopedValue<uint8_t[768]> keepWorking{render_WorkingPalette};
+    const ScopedValue<uint8_t[768]> keepBase{frame_Process.render_BasePalette};
+    const ScopedValue<uint8_t[768]> keepWorking{frame_Process.render_WorkingPalette};
     void SetUp() override {
         sky_CloudHeight = kDeck;
         sky_View = SkyView{};
         sky_InsideCloud = 0;
         sky_GlareLevel = 0;
-        render_AboveCloudDeck = 0;
-        render_CloudHazeOffset = 0;
-        render_PaletteRequest = 0;
+        frame_Flight.render_AboveCloudDeck = 0;
+        frame_Flight.render_CloudHazeOffset = 0;
+        frame_Flight.render_PaletteRequest = 0;
         level_Night = 0;
         view_State = ViewState{};
-        for (int32_t i = 0; i < 768; i++) render_BasePalette[i] = render_WorkingPalette[i] = (uint8_t)(i / 3);
+        for (int32_t i = 0; i < 768; i++) frame_Process.render_BasePalette[i] = frame_Process.render_WorkingPalette[i] = (uint8_t)(i / 3);
     }
     void TearDown() override { test_SkyFrameStateClear(); }
 };
@@ -84,7 +84,7 @@ TEST_F(SkyTest, AboveTheDeckTheSkyIsMirrored) {
     EXPECT_EQ(sky_View.pitch, 0x1F00000);
     EXPECT_EQ(sky_View.roll, -0x800000);  // 0x1800000 wrapped into the half turns
     EXPECT_EQ(sky_View.eye, kDeck - 0x3000000);
-    EXPECT_EQ(render_AboveCloudDeck, 1);
+    EXPECT_EQ(frame_Flight.render_AboveCloudDeck, 1);
 }
 
 TEST_F(SkyTest, CloudFogDensityHazeAndPalette) {
@@ -94,11 +94,11 @@ TEST_F(SkyTest, CloudFogDensityHazeAndPalette) {
     sky_CloudFog(kDeck);
     EXPECT_EQ(sky_View.density, 0x2000000);
     EXPECT_EQ(sky_FogLevel(), 0xF0);
-    EXPECT_EQ(render_CloudHazeOffset, 0x800000);
-    EXPECT_EQ(render_PaletteRequest, 1);
-    for (int32_t i = 1; i <= 22; i++) EXPECT_EQ(render_WorkingPalette[i * 3], 200) << i;
-    EXPECT_EQ(render_WorkingPalette[0], 0);
-    EXPECT_EQ(render_WorkingPalette[23 * 3], 23);
+    EXPECT_EQ(frame_Flight.render_CloudHazeOffset, 0x800000);
+    EXPECT_EQ(frame_Flight.render_PaletteRequest, 1);
+    for (int32_t i = 1; i <= 22; i++) EXPECT_EQ(frame_Process.render_WorkingPalette[i * 3], 200) << i;
+    EXPECT_EQ(frame_Process.render_WorkingPalette[0], 0);
+    EXPECT_EQ(frame_Process.render_WorkingPalette[23 * 3], 23);
 
     struct Case {
         int64_t d;
@@ -118,8 +118,8 @@ TEST_F(SkyTest, CloudFogDensityHazeAndPalette) {
     sky_CloudFog(kDeck - 0x2000001);
     EXPECT_EQ(sky_View.inFog, 0);
     EXPECT_EQ(sky_View.density, 0);
-    EXPECT_EQ(render_CloudHazeOffset, 0);
-    EXPECT_EQ(render_WorkingPalette[5 * 3], 5);
+    EXPECT_EQ(frame_Flight.render_CloudHazeOffset, 0);
+    EXPECT_EQ(frame_Process.render_WorkingPalette[5 * 3], 5);
 }
 
 TEST_F(SkyTest, RampsStepTowardsButNeverReachTheirEndColour) {
@@ -235,20 +235,20 @@ TEST_F(SkyTest, OnlyTheFlareKindAddsGlareWhenDrawn) {
 TEST_F(SkyTest, GlareWhitensThePaletteAndNothingInsideTheLayer) {
     sky_GlareLevel = 0x10000;
     sky_GlareApply();
-    EXPECT_EQ(render_PaletteRequest, 1);
-    EXPECT_EQ(render_WorkingPalette[0], 0);
-    for (int32_t i = 3; i < 768; i++) ASSERT_EQ(render_WorkingPalette[i], 255) << i;
+    EXPECT_EQ(frame_Flight.render_PaletteRequest, 1);
+    EXPECT_EQ(frame_Process.render_WorkingPalette[0], 0);
+    for (int32_t i = 3; i < 768; i++) ASSERT_EQ(frame_Process.render_WorkingPalette[i], 255) << i;
 
     // Inside the layer: the sun clears the glare and the flare adds none.
-    for (int32_t i = 0; i < 768; i++) render_WorkingPalette[i] = (uint8_t)(i / 3);
-    render_PaletteRequest = 0;
+    for (int32_t i = 0; i < 768; i++) frame_Process.render_WorkingPalette[i] = (uint8_t)(i / 3);
+    frame_Flight.render_PaletteRequest = 0;
     sky_Sun.viewPosition = {0, 0, 0x10000};
     sky_InsideCloud = 1;
     sky_SunDraw();
     sky_LensFlareDraw();
     EXPECT_EQ(sky_GlareLevel, 0);
-    EXPECT_EQ(render_PaletteRequest, 0);
-    EXPECT_EQ(render_WorkingPalette[300], 100);
+    EXPECT_EQ(frame_Flight.render_PaletteRequest, 0);
+    EXPECT_EQ(frame_Process.render_WorkingPalette[300], 100);
 }
 
 TEST_F(SkyTest, StarPassDrawsOnePixelAStarAheadOnly) {

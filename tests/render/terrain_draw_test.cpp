@@ -87,8 +87,8 @@ namespace {
 struct TerrainSetup {
     // What the set-up changes, put back at its end.
     const ScopedValue<int32_t> keepCard{hw3d_Active, 0};
-    const ScopedValue<int32_t> keepAbove{render_AboveCloudDeck, 0};
-    const ScopedValue<decltype(render_CloudHazeOffset)> keepHazeOffset{render_CloudHazeOffset, 0};
+    const ScopedValue<int32_t> keepAbove{frame_Flight.render_AboveCloudDeck, 0};
+    const ScopedValue<decltype(frame_Flight.render_CloudHazeOffset)> keepHazeOffset{frame_Flight.render_CloudHazeOffset, 0};
     const ScopedValue<int32_t> keepHazeDepth{level_HazeDepth, 0x8000000};
     const ScopedValue<decltype(level_HazeShift)> keepHazeShift{level_HazeShift, 6};
     const ScopedValue<LevelColourTables> keepColours{level_Colours};
@@ -326,7 +326,7 @@ TEST(TerrainPatch, ObjectsQueuedByFlagAndCloudDeck) {
         depth_Level.dynamicHeads[64 * 128 + 64] = &player;
         depth_Level.dynamicStamps[64 * 128 + 64] = c.dynamicStamped ? 77 : 76;
         depth_Level.staticHeads[64 * 128 + 64] = &building;
-        render_AboveCloudDeck = c.above;
+        frame_Flight.render_AboveCloudDeck = c.above;
         terrain_PatchObjectsQueue();
         terrain_PatchBuild();
         EXPECT_EQ(Queued(&player) >= 0, c.player) << c.what;
@@ -474,7 +474,7 @@ TEST(TerrainPatch, LightWords) {
     };
     for (const Case& c : cases) {
         level_Colours.coolHaze = c.cool;
-        render_CloudHazeOffset = c.haze;
+        frame_Flight.render_CloudHazeOffset = c.haze;
         EXPECT_EQ(terrain_LightWord(c.height, c.shadow, c.water, c.depth, c.card), c.want) << c.what;
     }
 }
@@ -556,7 +556,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             SCOPED_TRACE(::testing::Message() << "night " << night << ", table " << table);
             render_CockpitHooksSet(table ? hooks : RenderCockpitHooks{});
             terrain_LantirnPass = night;
-            render_ShadeTables[0] = render_ShadeTables[1] = usual;
+            frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = usual;
             poly_SpanState.shadeTable = poly_SpanState.blendTable = usual;
             g_triangleShades.clear();
             g_objectShades.clear();
@@ -584,8 +584,8 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             for (const uint8_t* shade : g_triangleShades) EXPECT_EQ(shade, ground);
             for (const uint8_t* shade : g_objectShades) EXPECT_EQ(shade, objects);
             for (const uint8_t* blend : g_objectBlends) EXPECT_EQ(blend, night ? ground : usual);
-            EXPECT_EQ(render_ShadeTables[0], usual);
-            EXPECT_EQ(render_ShadeTables[1], usual);
+            EXPECT_EQ(frame_Process.render_ShadeTables[0], usual);
+            EXPECT_EQ(frame_Process.render_ShadeTables[1], usual);
             EXPECT_EQ(poly_SpanState.shadeTable, usual);
         }
     }

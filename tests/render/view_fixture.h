@@ -40,7 +40,7 @@ protected:
         plane.position = {0x40000000u, 0x1000000u, 0x40000000u};
         other.position = {0x40100000u, 0x1000000u, 0x40000000u};
         PlayerSet(&plane);
-        vcp_Available = 0;
+        frame_hooks_Flight.vcp_Available = 0;
         view_Words = ViewStateWords{};
         ViewFlags = 0;
         view_LookYaw = view_LookPitch = 0;

@@ -135,13 +135,13 @@ TEST_F(ViewEnv, TheDeathViewsFollowTheAircraftOrLookAtItsWreck) {
 }
 
 TEST_F(ViewEnv, TheEjectionCameraCirclesThePilotDown) {
-    const ScopedValue keepSequence(render_EjectionSequence);
+    const ScopedValue keepSequence(frame_Flight.render_EjectionSequence);
     const ScopedValue keepActive(view_ActiveFlag);
     _COMMON_DCB record{};  // the pilot is an effect record
     ObjectRecord& pilot = record.object;
     pilot.position = other.position;
     view_EjectCameraStart(&pilot);
-    EXPECT_EQ(render_EjectionSequence, 1);
+    EXPECT_EQ(frame_Flight.render_EjectionSequence, 1);
     EXPECT_EQ(view_ActiveFlag, 0);  // the camera keys rest
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_LOW_CHASE);
     EXPECT_EQ(view_ModeTable[VIEW_MODE_LOW_CHASE].viewedObject, &pilot);
@@ -355,7 +355,7 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         Select(c.mode);
         plane.angles = c.aircraft;
         view_TrackUpdate(nullptr);
-        EXPECT_EQ(vcp_CockpitPanel, c.panel) << c.mode;
+        EXPECT_EQ(frame_hooks_Flight.vcp_CockpitPanel, c.panel) << c.mode;
         EXPECT_EQ(view_ProjectionCentreY, otw_State.screen.height * c.centreFactor);
         const int32_t* got = &view_State.angles.heading;
         const int32_t* want = &c.camera.heading;
@@ -694,7 +694,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     ViewFlags = 0;
     test_ViewPlayerBind(player_);
     view_CockpitModel = model;
-    vcp_Available = 1;
+    frame_hooks_Flight.vcp_Available = 1;
     view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
 
@@ -703,7 +703,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_TrackUpdate(nullptr);
     MkPakXyz hud = mkdata_CockpitEye(7), defence = mkdata_CockpitEye(3);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), hud.y);
-    EXPECT_EQ(vcp_CockpitScale, 96);
+    EXPECT_EQ(frame_hooks_Flight.vcp_CockpitScale, 96);
 
     view_ModeSelectC(&view_ModeTable[VIEW_MODE_DEFENSE]);
     EXPECT_EQ(view_Words.cockpitToCockpit, 1);
@@ -727,12 +727,12 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
     EXPECT_EQ((int32_t)(view_State.position.z - plane.position.z), defence.z);
     view_TrackUpdate(nullptr);  // at rest: the panel view's scale
-    EXPECT_EQ(vcp_CockpitScale, 120);
+    EXPECT_EQ(frame_hooks_Flight.vcp_CockpitScale, 120);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
 
     view_CamerasFree();
     view_CockpitModel = nullptr;
-    vcp_Available = 0;
+    frame_hooks_Flight.vcp_Available = 0;
     player_ = nullptr;
     for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
 }
