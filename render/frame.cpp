@@ -71,7 +71,7 @@ void ViewedMark(bool on) {
 // every time of day but the sun's (time 0, whose sky above the deck is a
 // daylight blue: stars there would be stray specks).
 bool StarsWanted(void) {
-    return !sky_InsideCloud && (level_TimeOfDay == 1 || (frame_Flight.render_AboveCloudDeck && level_TimeOfDay != 0));
+    return !sky_ClientLevel.sky_InsideCloud && (level_TimeOfDay == 1 || (frame_Flight.render_AboveCloudDeck && level_TimeOfDay != 0));
 }
 
 // The terrain and its objects with the world's near plane; the span state
@@ -207,9 +207,9 @@ int32_t CockpitCoverTop(void) {
 }
 
 void CardWorldPass(void) {
-    if (sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
+    if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
         if (hw3d_Descriptor.colourRegister)
-            hw3d_Descriptor.colourRegister(3, sky_ClearColour[0], sky_ClearColour[1], sky_ClearColour[2]);
+            hw3d_Descriptor.colourRegister(3, sky_ClientLevel.sky_ClearColour[0], sky_ClientLevel.sky_ClearColour[1], sky_ClientLevel.sky_ClearColour[2]);
         if (hw3d_Descriptor.clear) hw3d_Descriptor.clear();
     }
     PanelRedraw();
@@ -223,7 +223,7 @@ void CardWorldPass(void) {
     if (covered) hw3d_Descriptor.viewWindow(view.clipX1, view.clipY1, view.clipX2, coverTop);
     if (hw3d_Active) {
         if (hw3d_Descriptor.colourRegister)
-            hw3d_Descriptor.colourRegister(2, sky_GlareColourCard[0], sky_GlareColourCard[1], sky_GlareColourCard[2]);
+            hw3d_Descriptor.colourRegister(2, sky_Process.sky_GlareColourCard[0], sky_Process.sky_GlareColourCard[1], sky_Process.sky_GlareColourCard[2]);
         sky_CardDraw();
         fix_TrigToDouble(&view_State.viewMatrix);
     }
@@ -248,7 +248,7 @@ void CardWorldPass(void) {
 }
 
 void SoftWorldPass(void) {
-    if (sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClearFill);
+    if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClientLevel.sky_ClearFill);
     memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
     PanelRedraw();
     kSoftSky[frame_Flight.render_SkyDetail & 1]();
@@ -448,11 +448,11 @@ void render_PixelMode1C(void) {
 }
 
 void render_GlareTint(void) {
-    const int32_t amount = sky_GlareLevel >> 8;
+    const int32_t amount = sky_ClientLevel.sky_GlareLevel >> 8;
     if (amount <= 8) return;
     // The tint blends high-colour pixels only; 8-bit frames keep theirs.
     if (draw_CurrentSurface.bytesPerPixel != 2) return;
-    pal_TintView16(sky_GlareColourSoft[0], sky_GlareColourSoft[1], sky_GlareColourSoft[2], std::min(amount, 0xF0));
+    pal_TintView16(sky_Process.sky_GlareColourSoft[0], sky_Process.sky_GlareColourSoft[1], sky_Process.sky_GlareColourSoft[2], std::min(amount, 0xF0));
 }
 
 void render_VignetteSoft(void) {
@@ -485,11 +485,11 @@ void render_VignetteCard(void) {
 
 void render_GlareWashCard(void) {
     if (!hw3d_Active) return;
-    const int32_t alpha = sky_GlareLevel >> 8;
+    const int32_t alpha = sky_ClientLevel.sky_GlareLevel >> 8;
     if (alpha <= 8) return;
     const uint32_t a = (uint32_t)std::min(alpha, 0xF0);
-    const uint32_t colour = a << 24 | (uint32_t)sky_GlareColourCard[2] << 16 | (uint32_t)sky_GlareColourCard[1] << 8 |
-                            sky_GlareColourCard[0];
+    const uint32_t colour = a << 24 | (uint32_t)sky_Process.sky_GlareColourCard[2] << 16 | (uint32_t)sky_Process.sky_GlareColourCard[1] << 8 |
+                            sky_Process.sky_GlareColourCard[0];
     int32_t x1, y1, x2, y2;
     ViewRect(&x1, &y1, &x2, &y2);
     const _HW3D_VERTEX tl = CardPoint(x1, y1, 0x100, colour), tr = CardPoint(x2, y1, 0x100, colour),

@@ -60,8 +60,8 @@ void render_GlareColourFromLevel(void) {
     // the card's fog colour from the level's start.
     const uint8_t* rgb = level_ColourCurrent[LEVEL_CLOUD_END];
     if (!rgb) return;
-    memcpy(sky_GlareColourCard, rgb, sizeof sky_GlareColourCard);
-    memcpy(sky_GlareColourSoft, rgb, sizeof sky_GlareColourSoft);
+    memcpy(sky_Process.sky_GlareColourCard, rgb, sizeof sky_Process.sky_GlareColourCard);
+    memcpy(sky_Process.sky_GlareColourSoft, rgb, sizeof sky_Process.sky_GlareColourSoft);
 }
 
 void render_BasePaletteSet(const uint8_t* palette) {

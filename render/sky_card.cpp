@@ -81,7 +81,7 @@ void Band(Screen a, Screen b, Screen dir, uint32_t ca, uint32_t cb) {
 // cards draw on a path of their own, several times cheaper than a coloured
 // cloud's.
 uint32_t CloudColour(void) {
-    const uint8_t* c = sky_Pairs[4][1];
+    const uint8_t* c = sky_ClientLevel.sky_Pairs[4][1];
     if (std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}) <= 8) {
         const uint32_t grey = ((uint32_t)c[0] + c[1] + c[2]) / 3;
         return grey * 0x010101u;
@@ -211,8 +211,8 @@ void DeckPlain(const _HW3D_VERTEX* corners, uint32_t plain) {
 void DeckCell(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& c, const _HW3D_VERTEX& d) {
     _HW3D_VERTEX q[4] = {a, b, c, d};
     DeckCellRebase(q);
-    if (sky_Texture) {
-        g_deckTexture.pixels = sky_Texture;
+    if (sky_ClientLevel.sky_Texture) {
+        g_deckTexture.pixels = sky_ClientLevel.sky_Texture;
         g_deckTexture.log2Width = g_deckTexture.log2Height = 8;
         g_deckTexture.renderFlags = RENDER_MODE_TEX_SMOOTH | RENDER_FLAG_CARD_ALPHA | HW3D_FLAG_INTENSITY;
         // The whole cell in one call: a card may draw it in one pass (its
@@ -226,13 +226,13 @@ void DeckCell(const _HW3D_VERTEX& a, const _HW3D_VERTEX& b, const _HW3D_VERTEX& 
 
 void sky_CardDraw(void) {
     if (sky_FrameSetup() != 0) return;
-    const SkyView& sv = sky_View;
-    const SkyRamps& r = sky_Ramps;
+    const SkyView& sv = sky_ClientLevel.sky_View;
+    const SkyRamps& r = sky_ClientLevel.sky_Ramps;
     const int32_t e = sv.eye;
     FixSinCosBlock block;
     fix_SinCosAngles(0, -sv.pitch, -sv.roll, &block);
     fix_TrigToDouble(&block);
-    const int64_t deckY = (int64_t)sky_CloudHeight - e + 0x400000;
+    const int64_t deckY = (int64_t)sky_ClientLevel.sky_CloudHeight - e + 0x400000;
     const Screen deck = Project((int32_t)std::clamp<int64_t>(deckY, INT32_MIN, INT32_MAX), kDeckFar);
     const Screen horizon = sv.above ? Project(0, 0xB540000) : Project(-e, 0x75300000);
     const Screen low = sv.above ? Project(-0x7D0000, 0x8000000) : Project(-e, 0x8000000);
@@ -273,7 +273,7 @@ void sky_CardDraw(void) {
         const double sx[4] = {x1, x2, x2, x1}, sy[4] = {y1, y1, y2, y2};
         _HW3D_VERTEX q[4];
         DeckCorners(sx, sy, 4, axes, q);
-        if (!sky_Texture) DeckPlain(q, r.packed[0]);
+        if (!sky_ClientLevel.sky_Texture) DeckPlain(q, r.packed[0]);
         DeckCell(q[0], q[1], q[2], q[3]);
     } else {
         // Strips from the deck line away from the sky to beyond the window's
@@ -347,7 +347,7 @@ void sky_CardDraw(void) {
 // as its alpha.
 void sky_CardFogOverlay(int32_t level) {
     const _DRAW_SURFACE& s = draw_CurrentSurface;
-    const uint8_t* c = sky_Pairs[4][1];
+    const uint8_t* c = sky_ClientLevel.sky_Pairs[4][1];
     const uint32_t colour = (uint32_t)level << 24 | (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0];
     const _HW3D_VERTEX q[4] = {
         Corner(s.clipX1, s.clipY1, kSkyDepth, colour), Corner(s.clipX2, s.clipY1, kSkyDepth, colour),

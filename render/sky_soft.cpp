@@ -330,7 +330,7 @@ struct Line {
 template <typename P>
 [[gnu::always_inline]] inline void RowsOf(const Frame& f, Writer<P>& w) {
     SkySpanState& st = sky_Span;
-    const SkyRamps& r = sky_Ramps;
+    const SkyRamps& r = sky_ClientLevel.sky_Ramps;
     const uint8_t* tex = st.texture;
     const int32_t deckFirst = r.first[4];
     w.Build(deckFirst);
@@ -519,13 +519,13 @@ void sky_SoftDraw(void) {
     // The row pitch and the texture are set once for the block writers when
     // they change.
     if (st.pitch != s.bytesPerRow) st.pitch = s.bytesPerRow;
-    if (st.texture != sky_Texture) st.texture = sky_Texture;
+    if (st.texture != sky_ClientLevel.sky_Texture) st.texture = sky_ClientLevel.sky_Texture;
     if (!st.lookupBuilt) {
         DeckLookupBuild();
         st.lookupBuilt = 1;
     }
     if (sky_FrameSetup() != 0) return;
-    const SkyView& sv = sky_View;
+    const SkyView& sv = sky_ClientLevel.sky_View;
     double axes[3][3], level[3][3];
     sky_ViewAxes(sv.heading, sv.pitch, sv.roll, axes);
     sky_ViewAxes(0, sv.pitch, sv.roll, level);
@@ -545,7 +545,7 @@ void sky_SoftDraw(void) {
     terms(axes, 2, fr.zw);
     const double e = sv.eye;
     fr.above = sv.above;
-    fr.deckHeight = (double)sky_CloudHeight - e;
+    fr.deckHeight = (double)sky_ClientLevel.sky_CloudHeight - e;
     fr.qDeck = fr.deckHeight / kDeckFar;
     if (sv.above) {
         fr.qHorizon = (-(double)kAboveDrop - e) / kDeckFar;
@@ -564,10 +564,10 @@ void sky_SoftDraw(void) {
     const int32_t x2 = std::min(s.clipX2, s.width), y2 = std::min(s.clipY2, s.height);
     if (x1 >= x2 || y1 >= y2) return;
     if (s.bytesPerPixel == 2) {
-        Writer<uint16_t> w{sky_Ramps.colour16, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
+        Writer<uint16_t> w{sky_ClientLevel.sky_Ramps.colour16, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
         Rows16(fr, w);
     } else {
-        Writer<uint8_t> w{sky_Ramps.index8, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
+        Writer<uint8_t> w{sky_ClientLevel.sky_Ramps.index8, s.base, st.pitch, x1, y1, x2, y2, {}, {}, {}};
         Rows8(fr, w);
     }
 }

@@ -174,6 +174,7 @@ struct PakTextureImage {
     uint8_t log2Width;
     uint8_t log2Height;
     uint32_t renderFlags;
+    bool operator==(const PakTextureImage&) const = default;
 };
 struct PakTextureEntry {
     char key[PAK_TEXTURE_KEY_SIZE];  // "%s:%s"; empty for a flat colour

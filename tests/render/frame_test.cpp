@@ -144,7 +144,7 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
     for (const Case& c : cases) {
         const uint32_t fill = c.glare ? 0 : 0xFFFF;
         FillScreen(fill | fill << 16);
-        sky_GlareLevel = c.glare;
+        sky_ClientLevel.sky_GlareLevel = c.glare;
         frame_Flight.render_GEffectKind = c.kind;
         frame_Flight.render_GEffectLevel = c.level;
         ViewFlags = (uint32_t)c.options;
@@ -158,7 +158,7 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
     otw_CloseDisplay();
     Open(1);
     FillScreen(0x2A2A2A2Au);
-    sky_GlareLevel = 0x7000;
+    sky_ClientLevel.sky_GlareLevel = 0x7000;
     frame_Flight.render_GEffectKind = 1;
     frame_Flight.render_GEffectLevel = 0xFFF;
     ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
@@ -338,24 +338,24 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     g_cardColours.clear();
     g_cardClears = 0;
     hw3d_Active = 1;
-    sky_InsideCloud = 1;
-    sky_ClearColour[0] = 1, sky_ClearColour[1] = 2, sky_ClearColour[2] = 3;
-    sky_GlareColourCard[0] = 0x10, sky_GlareColourCard[1] = 0x20, sky_GlareColourCard[2] = 0x30;
-    sky_GlareLevel = 0x2000;
+    sky_ClientLevel.sky_InsideCloud = 1;
+    sky_ClientLevel.sky_ClearColour[0] = 1, sky_ClientLevel.sky_ClearColour[1] = 2, sky_ClientLevel.sky_ClearColour[2] = 3;
+    sky_Process.sky_GlareColourCard[0] = 0x10, sky_Process.sky_GlareColourCard[1] = 0x20, sky_Process.sky_GlareColourCard[2] = 0x30;
+    sky_ClientLevel.sky_GlareLevel = 0x2000;
     ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const int32_t frames = frame_Process.render_FrameCounter;
     render_Frame(RenderFrameInput{1, 0x800, 0.0f, 0});
     // Inside the cloud layer the sun clears the glare: no wash in the frame.
     const std::vector<CardTri> frameTris = g_cardTris;
-    EXPECT_EQ(sky_GlareLevel, 0);
+    EXPECT_EQ(sky_ClientLevel.sky_GlareLevel, 0);
     g_cardTris.clear();
-    sky_GlareLevel = 0x2000;
+    sky_ClientLevel.sky_GlareLevel = 0x2000;
     render_GlareWashCard();
     const std::vector<CardTri> washTris = g_cardTris;
-    sky_GlareLevel = 0;
+    sky_ClientLevel.sky_GlareLevel = 0;
     hw3d_Active = 0;
-    sky_InsideCloud = 0;
-    sky_GlareColourCard[0] = sky_GlareColourCard[1] = sky_GlareColourCard[2] = 0xFF;
+    sky_ClientLevel.sky_InsideCloud = 0;
+    sky_Process.sky_GlareColourCard[0] = sky_Process.sky_GlareColourCard[1] = sky_Process.sky_GlareColourCard[2] = 0xFF;
     EXPECT_EQ(frame_Process.render_FrameCounter, frames + 1);
     EXPECT_EQ(g_cardClears, 1);
     ASSERT_GE(g_cardColours.size(), 2u);

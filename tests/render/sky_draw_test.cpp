@@ -25,7 +25,7 @@ constexpr int32_t kW = 640, kH = 480;
 
 // Which ramp an entry number lies in: 0 A, 1 B or C, 3 D, 4 E.
 int32_t RampOf(int32_t entry) {
-    const int32_t* f = sky_Ramps.first;
+    const int32_t* f = sky_ClientLevel.sky_Ramps.first;
     if (entry >= f[4]) return 4;
     if (entry >= f[3]) return 3;
     if (entry >= f[1]) return 1;
@@ -36,31 +36,31 @@ struct SkyDrawTest : ::testing::Test {
     std::vector<uint8_t> pixels;
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     std::vector<uint8_t> texture = std::vector<uint8_t>(256 * 256, 0xFF);
-    const ScopedValue<SkyRamps> keepRamps{sky_Ramps};
+    const ScopedValue<SkyRamps> keepRamps{sky_ClientLevel.sky_Ramps};
     // A camera left at the deck would draw it into a later test's frame.
     const ScopedValue<ViewState> keepView{view_State};
-    const ScopedValue<int32_t> keepCloudHeight{sky_CloudHeight};
+    const ScopedValue<int32_t> keepCloudHeight{sky_ClientLevel.sky_CloudHeight};
     const ScopedValue<decltype(hw3d_Descriptor)> keepCard{hw3d_Descriptor};
 
     void SetUp() override {
-        sky_CloudHeight = kDeck;
-        sky_View = SkyView{};
+        sky_ClientLevel.sky_CloudHeight = kDeck;
+        sky_ClientLevel.sky_View = SkyView{};
         view_State = ViewState{};
         // Every ramp entry its own pixel value: entry n is n + 1 (0 stays
         // "not drawn").
         for (int32_t i = 0; i < SKY_RAMP_ENTRIES; i++) {
-            sky_Ramps.colour16[i] = (uint16_t)(i + 1);
-            sky_Ramps.index8[i] = (uint8_t)(i + 1);
+            sky_ClientLevel.sky_Ramps.colour16[i] = (uint16_t)(i + 1);
+            sky_ClientLevel.sky_Ramps.index8[i] = (uint8_t)(i + 1);
         }
         int32_t at = 0;
         for (int32_t r = 0; r < 5; r++) {
-            sky_Ramps.first[r] = at;
+            sky_ClientLevel.sky_Ramps.first[r] = at;
             at += 2 * SKY_RAMP_STEPS[r];
         }
-        sky_Texture = nullptr;
+        sky_ClientLevel.sky_Texture = nullptr;
     }
     void TearDown() override {
-        sky_Texture = nullptr;
+        sky_ClientLevel.sky_Texture = nullptr;
         test_SkyFrameStateClear();
     }
     void Surface(int32_t bytes) {
@@ -160,14 +160,14 @@ TEST_F(SkyDrawTest, SoftwareSkyLeavesTheFrameAloneWithoutASky) {
 TEST_F(SkyDrawTest, DeckTexelsPickRampEAndAMissingTextureDrawsItPlain) {
     // Looking up from below the deck: the deck overhead is near, so a dense
     // texel picks ramp E's last step; no texture gives its start colour.
-    const int32_t e = sky_Ramps.first[4];
+    const int32_t e = sky_ClientLevel.sky_Ramps.first[4];
     struct Case {
         bool textured;
         int32_t a, b;
     } cases[] = {{true, e + 30 + 1, e + 31 + 1}, {false, e + 1, e + 1}};
     for (const Case& c : cases) {
         Surface(2);
-        sky_Texture = c.textured ? texture.data() : nullptr;
+        sky_ClientLevel.sky_Texture = c.textured ? texture.data() : nullptr;
         Look(kDeck - 0x1200000, 0x700000, 0);
         sky_SoftDraw();
         EXPECT_EQ(At(320, 240), c.a) << c.textured;
@@ -197,7 +197,7 @@ TEST_F(SkyDrawTest, GradientBlocksDitherBetweenNeighbouringSteps) {
         EXPECT_LE(high - low, 1);
         // Far below the horizon, past the haze band's end, every block shows
         // the band's last step whatever the noise.
-        const int32_t last = sky_Ramps.first[1] + 2 * (SKY_RAMP_STEPS[1] + SKY_RAMP_STEPS[2] - 1);
+        const int32_t last = sky_ClientLevel.sky_Ramps.first[1] + 2 * (SKY_RAMP_STEPS[1] + SKY_RAMP_STEPS[2] - 1);
         int32_t other = 0;
         for (int32_t py = 400; py < kH; py++)
             for (int32_t x = 0; x < kW; x++) other += At(x, py) != last + ((x ^ py) & 1) + 1;
@@ -218,18 +218,18 @@ TEST_F(SkyDrawTest, DeckBlocksShowTheTexelsTheirRaysMeet) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.pitch << " " << c.roll);
         Surface(2);
-        sky_Texture = texture.data();
+        sky_ClientLevel.sky_Texture = texture.data();
         Look(kDeck - 0x1200000, c.pitch, c.roll);
         view_State.angles.heading = c.heading;
         sky_SoftDraw();
         // Each block's own ray through its centre, in the view's axes.
         const _DRAW_SURFACE& s = draw_CurrentSurface;
         double axes[3][3], level[3][3];
-        sky_ViewAxes(sky_View.heading, sky_View.pitch, sky_View.roll, axes);
-        sky_ViewAxes(0, sky_View.pitch, sky_View.roll, level);
+        sky_ViewAxes(sky_ClientLevel.sky_View.heading, sky_ClientLevel.sky_View.pitch, sky_ClientLevel.sky_View.roll, axes);
+        sky_ViewAxes(0, sky_ClientLevel.sky_View.pitch, sky_ClientLevel.sky_View.roll, level);
         const double f = s.xScale, cx = s.centreXF / 128.0, cy = s.centreYF / 128.0;
-        const double d = (double)sky_CloudHeight - sky_View.eye, qDeck = d / 0x4E200000;
-        const int32_t e = sky_Ramps.first[4];
+        const double d = (double)sky_ClientLevel.sky_CloudHeight - sky_ClientLevel.sky_View.eye, qDeck = d / 0x4E200000;
+        const int32_t e = sky_ClientLevel.sky_Ramps.first[4];
         int32_t deck = 0, wrong = 0;
         for (int32_t y = 0; y < kH; y += 2)
             for (int32_t x = 0; x < kW; x += 2) {
@@ -267,14 +267,14 @@ TEST_F(SkyDrawTest, DeckLanesDrawWhatBlockByBlockDraws) {
             auto draw = [&](int32_t x1) {
                 Surface(bytes);
                 draw_SetSurfaceClip(&draw_CurrentSurface, x1, 0, kW, kH);
-                sky_Texture = texture.data();
+                sky_ClientLevel.sky_Texture = texture.data();
                 Look(kDeck - 0x1200000, 0x500000, roll);
                 sky_SoftDraw();
                 return pixels;
             };
             const std::vector<uint8_t> lanes = draw(0);
             draw(1);
-            const int32_t e = sky_Ramps.first[4];
+            const int32_t e = sky_ClientLevel.sky_Ramps.first[4];
             int32_t deck = 0, differ = 0;
             for (int32_t y = 0; y < kH; y++)
                 for (int32_t x = 2; x < kW; x++) {
@@ -318,8 +318,8 @@ void SkyDrawTest::RecordCard() {
 
 TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     RecordCard();
-    sky_Ramps.packed[0] = 0x00C0C0C0;  // P4 start
-    sky_Ramps.packed[5] = 0x00FF8040;  // P3 end
+    sky_ClientLevel.sky_Ramps.packed[0] = 0x00C0C0C0;  // P4 start
+    sky_ClientLevel.sky_Ramps.packed[5] = 0x00FF8040;  // P3 end
     struct Case {
         const char* name;
         int64_t y;
@@ -339,7 +339,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_calls.clear();
-        sky_Texture = c.textured ? texture.data() : nullptr;
+        sky_ClientLevel.sky_Texture = c.textured ? texture.data() : nullptr;
         Look(c.y, c.pitch, 0);
         sky_CardDraw();
         int32_t plain = 0, textured = 0;
@@ -363,7 +363,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     for (int32_t heading : {0x300000, 0xB00000, 0x1300000}) {
         SCOPED_TRACE(heading);
         g_calls.clear();
-        sky_Texture = texture.data();
+        sky_ClientLevel.sky_Texture = texture.data();
         Look(0x400000, 0, 0);
         view_State.angles.heading = heading;
         sky_CardDraw();
@@ -389,8 +389,8 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
     g_calls.clear();
     {
         const ScopedValue keepActive(hw3d_Active, 1);
-        sky_Pairs[4][1][0] = 0x11, sky_Pairs[4][1][1] = 0x22, sky_Pairs[4][1][2] = 0x33;
-        sky_View.density = 0x2000000;
+        sky_ClientLevel.sky_Pairs[4][1][0] = 0x11, sky_ClientLevel.sky_Pairs[4][1][1] = 0x22, sky_ClientLevel.sky_Pairs[4][1][2] = 0x33;
+        sky_ClientLevel.sky_View.density = 0x2000000;
         sky_FogOverlay();
     }
     keepCard.Restore();
@@ -409,7 +409,7 @@ TEST_F(SkyDrawTest, CardBandsDeckAndFog) {
 // near the far edge.
 TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
     RecordCard();
-    sky_Texture = texture.data();
+    sky_ClientLevel.sky_Texture = texture.data();
     struct Case {
         int64_t y;
         int32_t roll, heading;
@@ -463,7 +463,7 @@ TEST_F(SkyDrawTest, DeckCornersChangeSmoothlyAlongARow) {
 // texel.
 TEST_F(SkyDrawTest, DeckStripsLieInOnePlane) {
     RecordCard();
-    sky_Texture = texture.data();
+    sky_ClientLevel.sky_Texture = texture.data();
     struct Case {
         int64_t y;
         int32_t pitch, roll, heading;

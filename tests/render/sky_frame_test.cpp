@@ -18,11 +18,11 @@ bool SkyPixel(uint32_t rgb) { return (rgb & 0xFFFF00) == 0 && (rgb & 0xFF) != 0;
 
 TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
     SampleTerrain terrain;
-    const ScopedValue keepRamps(sky_Ramps);
+    const ScopedValue keepRamps(sky_ClientLevel.sky_Ramps);
     uint8_t pairs[5][2][3];
     for (int32_t p = 0; p < 5; p++)
         for (int32_t e = 0; e < 2; e++) pairs[p][e][0] = pairs[p][e][1] = 0, pairs[p][e][2] = (uint8_t)(110 + 30 * p + 10 * e);
-    memcpy(sky_Pairs, pairs, sizeof pairs);
+    memcpy(sky_ClientLevel.sky_Pairs, pairs, sizeof pairs);
     for (int32_t bytes : {1, 2}) {
         SCOPED_TRACE(bytes);
         Open(bytes);
@@ -60,7 +60,7 @@ TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
         ViewedObject = nullptr;
     }
     keepRamps.Restore();
-    memset(sky_Pairs, 0, sizeof sky_Pairs);
+    memset(sky_ClientLevel.sky_Pairs, 0, sizeof sky_ClientLevel.sky_Pairs);
 }
 
 }  // namespace
