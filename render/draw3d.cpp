@@ -47,13 +47,13 @@ FixWorldPos FramePoint(const MathFrame& frame, float x, float y, float z) {
 
 // Anchor of the leader lines; -1 when there is none.
 int32_t LeaderAnchor(FixScreenPoint* anchor) {
-    if (ViewFlags & kLeaderToCentre) {
+    if (view_Process.ViewFlags & kLeaderToCentre) {
         anchor->x = otw_ScreenSurface.width / 2;
         anchor->y = otw_ScreenSurface.height / 2;
         return 0;
     }
-    if (!ViewedObject) return -1;
-    return draw_ProjectPoint3D(&ViewedObject->position, anchor);
+    if (!view_Process.ViewedObject) return -1;
+    return draw_ProjectPoint3D(&view_Process.ViewedObject->position, anchor);
 }
 
 }  // namespace

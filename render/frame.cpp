@@ -46,22 +46,22 @@ bool Locked(void) { return otw_State.locked != 0; }
 
 
 bool WorldWanted(void) {
-    if (ViewFlags & VIEW_OPT_PANEL) return view_Words.cockpitToCockpit != 0;
+    if (view_Process.ViewFlags & VIEW_OPT_PANEL) return view_Process.view_Words.cockpitToCockpit != 0;
     return true;
 }
 
 // Cockpit hook 4: with panel-first views, or panel views during a change
 // between cockpit views.
 void PanelRedraw(void) {
-    if ((ViewFlags & VIEW_OPT_PANEL_FIRST) || ((ViewFlags & VIEW_OPT_PANEL) && view_Words.cockpitToCockpit))
+    if ((view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST) || ((view_Process.ViewFlags & VIEW_OPT_PANEL) && view_Process.view_Words.cockpitToCockpit))
         call_IfSet(render_CockpitHooks.instruments);
 }
 
 void ViewedMark(bool on) {
-    ObjectRecord* o = ViewedObject;
+    ObjectRecord* o = view_Process.ViewedObject;
     if (!o) return;
     if (on) {
-        if (ViewFlags & (VIEW_OPT_HIDE_COCKPIT | VIEW_OPT_HIDE_VIEWED)) o->drawFlags |= 2;
+        if (view_Process.ViewFlags & (VIEW_OPT_HIDE_COCKPIT | VIEW_OPT_HIDE_VIEWED)) o->drawFlags |= 2;
     } else {
         o->drawFlags &= (uint8_t)~2u;
     }
@@ -82,10 +82,10 @@ void TerrainPass(void) {
         poly_SpanState.shadeTable = level_ShadeTable;
         poly_SpanState.shadeRows = 32;
     }
-    const int32_t near = view_NearPlane;
-    view_NearPlane = 0x1000;
+    const int32_t near = view_Process.view_NearPlane;
+    view_Process.view_NearPlane = 0x1000;
     terrain_DrawFrame();
-    view_NearPlane = near;
+    view_Process.view_NearPlane = near;
 }
 
 void ParticleField(void) {
@@ -106,12 +106,12 @@ void HudHookPass(void) {
     const uint8_t nav = inmap_NavOverlay;
     inmap_NavOverlay = 0;
     if (!Locked()) otw_LockSurface();
-    const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
-    view_NearPlane = ViewNearDistance = 0x670;
+    const int32_t nearA = view_Process.view_NearPlane, nearB = ViewNearDistance;
+    view_Process.view_NearPlane = ViewNearDistance = 0x670;
     frame_hooks_Flight.hud_ProjectionFlag = 1;
     call_IfSet(render_CockpitHooks.hudPass);
     frame_hooks_Flight.hud_ProjectionFlag = 0;
-    view_NearPlane = nearA;
+    view_Process.view_NearPlane = nearA;
     ViewNearDistance = nearB;
     inmap_NavOverlay = nav;
 }
@@ -119,11 +119,11 @@ void HudHookPass(void) {
 // 3D cockpit, HUD hook pass and the MFDs over the frame.
 void CockpitLayers(void) {
     const int32_t panel = frame_hooks_Flight.vcp_CockpitPanel;
-    if (ViewedObject && ViewedObject == render_PlayerObject() && (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
-        !(ViewFlags & VIEW_OPT_HIDE_COCKPIT))
+    if (view_Process.ViewedObject && view_Process.ViewedObject == render_PlayerObject() && (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) &&
+        !(view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT))
         call_IfSet(render_CockpitHooks.cockpit3dPass);
     HudHookPass();
-    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(render_CockpitHooks.mfdOverlay);
+    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) call_IfSet(render_CockpitHooks.mfdOverlay);
     frame_hooks_Flight.vcp_CockpitPanel = panel;
 }
 
@@ -164,7 +164,7 @@ void ViewRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
 // Clamps and stores back the g level; the shifted amount, or 0 when the
 // vignette draws nothing.
 int32_t VignetteLevel(void) {
-    if (!frame_Flight.render_GEffectKind || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return -1;
+    if (!frame_Flight.render_GEffectKind || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return -1;
     frame_Flight.render_GEffectLevel = std::clamp(frame_Flight.render_GEffectLevel, 0, 0xFFF);
     return frame_Flight.render_GEffectLevel >> 4;
 }
@@ -178,8 +178,8 @@ int32_t VignetteLevel(void) {
 int32_t CockpitCoverTop(void) {
     const _DRAW_SURFACE& s = otw_State.screen;
     RenderCockpitHooks& h = render_CockpitHooks;
-    if (!ViewedObject || ViewedObject != render_PlayerObject() || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
-        (ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
+    if (!view_Process.ViewedObject || view_Process.ViewedObject != render_PlayerObject() || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ||
+        (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) || !h.cockpit3dPass || !h.cockpit3dModel || cvar_Get(CVAR_BLUR))
         return s.clipY2;
     // This frame's triangles, and the last frame's with the rows they took
     // (a cockpit that has not moved takes the same rows).
@@ -317,7 +317,7 @@ void NavOverlay(void) {
 }
 
 void PendingViewMode(void) {
-    if (view_Words.pending) view_ModeSelect();
+    if (view_Process.view_Words.pending) view_ModeSelect();
 }
 
 void CardPath(const RenderFrameInput& in) {

@@ -528,7 +528,7 @@ bool DrawObject(ObjectRecord* o) {
     if (levelIndex < 0) return false;
     PakModel* level = model->models[levelIndex].model;
     if (!level || level->subObjectCount <= 0 || !level->subObjects) return false;
-    ViewNearDistance = view_NearPlane;
+    ViewNearDistance = view_Process.view_NearPlane;
     render_Object.far = o->viewPosition.z > RENDER_FAR_OBJECT ? 1 : 0;
     const int32_t before = render_Tri.submitted;
     if (level->subObjectCount == 1) SinglePartDraw(o, model, level->subObjects[0]);

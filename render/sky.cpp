@@ -306,7 +306,7 @@ void sky_LensFlareDraw(void) {
     const FixVec3 sun = sky_Process.sky_Sun.viewPosition;
     const int32_t d = sky_GlareMeasure(sun.x, sun.y, sun.z);
     sky_GlareApply();
-    if (sky_ClientLevel.sky_View.inFog || (ViewFlags & VIEW_OPT_COCKPIT_LAYERS) || d <= 0xB1E0 || !sky_Process.sky_Sun.model) return;
+    if (sky_ClientLevel.sky_View.inFog || (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) || d <= 0xB1E0 || !sky_Process.sky_Sun.model) return;
     constexpr int32_t kAhead = 0x2000000;
     const double ax = sun.x, ay = sun.y, az = (double)sun.z - kAhead;
     const double len = std::sqrt(ax * ax + ay * ay + az * az);

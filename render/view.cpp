@@ -7,6 +7,7 @@
 
 #include "base/app.h"
 #include "base/fix.h"
+#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/project.h"
 #include "input/instate.h"
@@ -16,32 +17,17 @@
 #include "sound/sndtrig.h"
 #include "world/objrec.h"
 
-ObjectRecord* ViewedObject = nullptr;
-uint32_t ViewFlags = 0;
-int32_t view_LookYaw = 0;
-int32_t view_LookPitch = 0;
-int32_t view_CameraDistance = 0x50000;
-int32_t view_ActiveFlag = 0;
-int32_t view_FollowSubMode = 0;
-uint8_t view_CameraAutoSpin = 0;
-int32_t view_NearPlane = 0x670;
-int32_t view_ProjectionCentreY = 0;
-ViewStateWords view_Words = {};
-
 namespace {
-
-// Set by every mode change: the next placement writes a harness log line.
-bool g_logPending = true;
 
 // One "camera" line at the first placement after a mode change: the
 // camera's position and its offset from the viewed object.
 void LogPlacement(const ViewModeRecord* m, const ObjectRecord* o) {
-    if (!g_logPending) return;
-    g_logPending = false;
+    if (!view_Process.logPending) return;
+    view_Process.logPending = false;
     const FixWorldPos& c = view_State.position;
     plat_SimLog("camera", "mode=%d sub=%d x=%u y=%u z=%u dx=%d dy=%d dz=%d distance=%d",
-                (int)(m - view_ModeTable), (int)m->subView, c.x, c.y, c.z, (int32_t)(c.x - o->position.x),
-                (int32_t)(c.y - o->position.y), (int32_t)(c.z - o->position.z), view_CameraDistance);
+                (int)(m - view_Process.view_ModeTable), (int)m->subView, c.x, c.y, c.z, (int32_t)(c.x - o->position.x),
+                (int32_t)(c.y - o->position.y), (int32_t)(c.z - o->position.z), view_Process.view_CameraDistance);
 }
 
 constexpr int32_t kLookYawStart = -0x280000;
@@ -93,51 +79,52 @@ constexpr ViewModeRecord Mode(const ViewSubView (&subs)[N]) {
 }  // namespace
 
 // The view's eye is the sound room's listener: pointed at it before any
-// sound is requested (static initialisation).
-namespace {
-[[maybe_unused]] const bool g_listenerSet = (sndtrig_Listener = {&view_State.position, &view_State.viewMatrix}, true);
-}  // namespace
+// sound is requested (at start-up).
+__attribute__((constructor)) static void ViewListenerSet(void) {
+    sndtrig_Listener = {&view_State.position, &view_State.viewMatrix};
+}
 
-ViewModeRecord view_ModeTable[VIEW_MODE_COUNT] = {
+constinit ViewProcess view_Process = {.view_ModeTable = {
     Mode(kCockpit),  Mode(kHud),     Mode(kDefault),    Mode(kFollow),     Mode(kFlyBy),     Mode(kWingman),
     Mode(kMissile),  Mode(kTarget),  Mode(kLowChase),   Mode(kTargetLock), Mode(kStatus),    Mode(kHorizon),
     Mode(kDefence),  Mode(kStores),  Mode(kAttack),     Mode(kNavigation), Mode(kStick),     Mode(kThrottle),
     Mode(kSnapLeft), Mode(kSnapRight), Mode(kSnapBack), Mode(kTargetFromObject),
-};
+}};
+LIFE_PROCESS_RECORD(view_Process)
 
 void view_ModeRequest(int32_t mode) {
-    if (mode >= 0 && mode < VIEW_MODE_COUNT) view_Words.pending = &view_ModeTable[mode];
+    if (mode >= 0 && mode < VIEW_MODE_COUNT) view_Process.view_Words.pending = &view_Process.view_ModeTable[mode];
 }
 
 int32_t view_ModeCurrentGet(void) {
-    ViewModeRecord* m = view_Words.current;
-    return m ? (int32_t)(m - view_ModeTable) : -1;
+    ViewModeRecord* m = view_Process.view_Words.current;
+    return m ? (int32_t)(m - view_Process.view_ModeTable) : -1;
 }
 
 int32_t view_ViewedIsPlayer(void) {
-    return ViewedObject && ViewedObject == render_PlayerObject() ? 1 : 0;
+    return view_Process.ViewedObject && view_Process.ViewedObject == render_PlayerObject() ? 1 : 0;
 }
 
 void view_ReAim(void) {
-    ViewModeRecord* m = view_Words.current;
-    if (ViewFlags & VIEW_OPT_REAIM_CLEARS) {
-        view_LookYaw = view_LookPitch = view_Words.lookRoll = 0;
+    ViewModeRecord* m = view_Process.view_Words.current;
+    if (view_Process.ViewFlags & VIEW_OPT_REAIM_CLEARS) {
+        view_Process.view_LookYaw = view_Process.view_LookPitch = view_Process.view_Words.lookRoll = 0;
         return;
     }
     if (!m) return;
-    view_LookYaw = m->lookYaw;
-    view_LookPitch = m->lookPitch;
-    view_Words.lookRoll = m->lookRoll;
-    view_CameraDistance = m->distance;
+    view_Process.view_LookYaw = m->lookYaw;
+    view_Process.view_LookPitch = m->lookPitch;
+    view_Process.view_Words.lookRoll = m->lookRoll;
+    view_Process.view_CameraDistance = m->distance;
 }
 
 void view_ModeSelect(void) {
-    ViewStateWords& w = view_Words;
+    ViewStateWords& w = view_Process.view_Words;
     w.switches++;
     ViewModeRecord* mode = w.pending;
     if (!mode) return;
-    if (!(ViewFlags & VIEW_OPT_TEMPORARY)) w.remembered = w.current;
-    uint32_t oldBits = ViewFlags;
+    if (!(view_Process.ViewFlags & VIEW_OPT_TEMPORARY)) w.remembered = w.current;
+    uint32_t oldBits = view_Process.ViewFlags;
     w.current = mode;
     if (mode == w.previous) {
         if (oldBits & VIEW_OPT_TEMPORARY) {
@@ -150,17 +137,17 @@ void view_ModeSelect(void) {
         mode->subView = 0;
     }
     const ViewSubView& sub = mode->subViews[mode->subView];
-    ViewFlags = sub.options;
-    view_NearPlane = sub.nearPlane;
+    view_Process.ViewFlags = sub.options;
+    view_Process.view_NearPlane = sub.nearPlane;
     w.previous = mode;
     w.pending = nullptr;
     w.cameraPlaced = 0;
-    g_logPending = true;
-    if (!(ViewFlags & VIEW_OPT_TEMPORARY) && !w.noReAim) view_ReAim();
-    if ((ViewFlags & VIEW_OPT_COCKPIT_FAMILY) && frame_hooks_Flight.vcp_Available) {
+    view_Process.logPending = true;
+    if (!(view_Process.ViewFlags & VIEW_OPT_TEMPORARY) && !w.noReAim) view_ReAim();
+    if ((view_Process.ViewFlags & VIEW_OPT_COCKPIT_FAMILY) && frame_hooks_Flight.vcp_Available) {
         if (oldBits & VIEW_OPT_COCKPIT_FAMILY) {
             w.cockpitToCockpit = 1;
-            view_NearPlane = kCockpitNear;
+            view_Process.view_NearPlane = kCockpitNear;
         } else {
             w.cockpitToCockpit = 0;
         }
@@ -171,16 +158,16 @@ void view_ModeSelect(void) {
 }
 
 void view_ModeSelectC(ViewModeRecord* mode) {
-    view_Words.pending = mode;
+    view_Process.view_Words.pending = mode;
     view_ModeSelect();
 }
 
 void view_ModeReturn(void) {
-    ViewStateWords& w = view_Words;
+    ViewStateWords& w = view_Process.view_Words;
     ViewModeRecord* back = w.remembered;
     if (!back || !back->viewedObject) {
         w.previous = nullptr;
-        w.remembered = &view_ModeTable[VIEW_MODE_DEFAULT];
+        w.remembered = &view_Process.view_ModeTable[VIEW_MODE_DEFAULT];
         w.pending = w.remembered;
         view_ModeSelect();
         return;
@@ -194,28 +181,28 @@ void view_ModeReturn(void) {
 void view_TargetSet(ViewModeRecord* mode, ObjectRecord* object) {
     if (!mode) return;
     mode->viewedObject = object;
-    if (mode != view_Words.current) return;
-    view_Words.cameraPlaced = 0;
-    if (!object) view_ModeSelectC(&view_ModeTable[VIEW_MODE_COCKPIT]);
+    if (mode != view_Process.view_Words.current) return;
+    view_Process.view_Words.cameraPlaced = 0;
+    if (!object) view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_COCKPIT]);
 }
 
 void view_ObjectRemoved(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    if (object == ViewedObject) {
+    if (object == view_Process.ViewedObject) {
         if (replacement) {
-            ViewedObject = replacement;
-            if (view_Words.current) view_Words.current->viewedObject = replacement;
+            view_Process.ViewedObject = replacement;
+            if (view_Process.view_Words.current) view_Process.view_Words.current->viewedObject = replacement;
         } else {
             view_ModeRequest(VIEW_MODE_DEFAULT);
             view_ModeSelect();
         }
     }
     for (int32_t mode : {VIEW_MODE_MISSILE, VIEW_MODE_TARGET})
-        if (view_ModeTable[mode].viewedObject == object) view_TargetSet(&view_ModeTable[mode], replacement);
+        if (view_Process.view_ModeTable[mode].viewedObject == object) view_TargetSet(&view_Process.view_ModeTable[mode], replacement);
 }
 
 void view_DeathView(ObjectRecord* aircraft) {
-    ViewModeRecord* mode = &view_ModeTable[VIEW_MODE_FOLLOW];
+    ViewModeRecord* mode = &view_Process.view_ModeTable[VIEW_MODE_FOLLOW];
     view_TargetSet(mode, aircraft);
     mode->distance = kDeathDistance;
     mode->lookPitch = kDeathPitch;
@@ -223,55 +210,55 @@ void view_DeathView(ObjectRecord* aircraft) {
 }
 
 void view_DeathCamera(ObjectRecord* camera, int32_t wreck) {
-    ViewModeRecord* mode = &view_ModeTable[wreck ? VIEW_MODE_TARGET_FROM_OBJECT : VIEW_MODE_FOLLOW];
+    ViewModeRecord* mode = &view_Process.view_ModeTable[wreck ? VIEW_MODE_TARGET_FROM_OBJECT : VIEW_MODE_FOLLOW];
     view_TargetSet(mode, camera);
     view_ModeSelectC(mode);
 }
 
 void view_EjectedClimb(void) {
-    view_LookPitch -= 0x6000;
-    view_CameraDistance = 0x140000;
+    view_Process.view_LookPitch -= 0x6000;
+    view_Process.view_CameraDistance = 0x140000;
 }
 
 void view_Respawn(void) {
     view_ModeRequest(VIEW_MODE_COCKPIT);
-    view_CameraDistance = 0xA0000;
+    view_Process.view_CameraDistance = 0xA0000;
     view_CamerasReset();
 }
 
 void view_TrackUpdate(ObjectRecord* lastLaunch) {
-    ViewStateWords& w = view_Words;
+    ViewStateWords& w = view_Process.view_Words;
     // The missile camera follows the player's last launch while it flies.
-    ViewModeRecord* missile = &view_ModeTable[VIEW_MODE_MISSILE];
+    ViewModeRecord* missile = &view_Process.view_ModeTable[VIEW_MODE_MISSILE];
     if (missile->viewedObject != lastLaunch) view_TargetSet(missile, lastLaunch);
     ViewModeRecord* m = w.current;
     if (!m || !m->viewedObject) {
         // Start again once with the cockpit mode; before the player's
         // object is bound that has none either and the camera stays.
-        view_ModeSelectC(&view_ModeTable[VIEW_MODE_COCKPIT]);
+        view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_COCKPIT]);
         m = w.current;
         if (!m || !m->viewedObject) {
-            ViewedObject = nullptr;
+            view_Process.ViewedObject = nullptr;
             return;
         }
     }
-    ViewedObject = m->viewedObject;
-    if (m == &view_ModeTable[VIEW_MODE_DEFAULT]) {
-        view_LookYaw = view_LookPitch = w.lookRoll = 0;
+    view_Process.ViewedObject = m->viewedObject;
+    if (m == &view_Process.view_ModeTable[VIEW_MODE_DEFAULT]) {
+        view_Process.view_LookYaw = view_Process.view_LookPitch = w.lookRoll = 0;
     } else {
-        int32_t p = Signed25(view_LookPitch);
+        int32_t p = Signed25(view_Process.view_LookPitch);
         if (p < -0x400000) p = -0x400000;
         if (p > 0x780000) p = 0x780000;
-        view_LookPitch = p;
+        view_Process.view_LookPitch = p;
     }
-    m->lookYaw = view_LookYaw;
-    m->lookPitch = view_LookPitch;
+    m->lookYaw = view_Process.view_LookYaw;
+    m->lookPitch = view_Process.view_LookPitch;
     m->lookRoll = w.lookRoll;
-    m->distance = view_CameraDistance;
+    m->distance = view_Process.view_CameraDistance;
     w.subViewNumber = m->subView;
     w.subViewEntry = &m->subViews[m->subView];
-    if (w.subViewEntry->eye) w.subViewEntry->eye(ViewedObject, w.subViewEntry);
-    LogPlacement(m, ViewedObject);
+    if (w.subViewEntry->eye) w.subViewEntry->eye(view_Process.ViewedObject, w.subViewEntry);
+    LogPlacement(m, view_Process.ViewedObject);
     FixAngles& a = view_State.angles;
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &view_State.cameraTrig);
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
@@ -279,34 +266,34 @@ void view_TrackUpdate(ObjectRecord* lastLaunch) {
 }
 
 void view_HitJolt(void) {
-    if (!(ViewFlags & VIEW_OPT_REAIM_CLEARS)) return;
-    view_LookPitch = (int32_t)((uint32_t)view_LookPitch - 0x300000u);
-    view_LookYaw = (int32_t)((uint32_t)view_LookYaw + ((uint32_t)math_CosmeticRandomRange(-32, 31) << 16));
+    if (!(view_Process.ViewFlags & VIEW_OPT_REAIM_CLEARS)) return;
+    view_Process.view_LookPitch = (int32_t)((uint32_t)view_Process.view_LookPitch - 0x300000u);
+    view_Process.view_LookYaw = (int32_t)((uint32_t)view_Process.view_LookYaw + ((uint32_t)math_CosmeticRandomRange(-32, 31) << 16));
 }
 
 void view_LookAnglesEase(int32_t playerOnGround) {
     ViewCameraBlock& c = view_CameraBlock;
-    ViewStateWords& w = view_Words;
+    ViewStateWords& w = view_Process.view_Words;
     uint32_t held = inmap_InputCurrent.flags & 0x782;
-    if (!held && !(ViewFlags & VIEW_OPT_LOOK_TARGET) && (ViewFlags & VIEW_OPT_LOOK_RETURN)) {
-        view_LookYaw -= Signed25(view_LookYaw) / 8;
-        view_LookPitch -= Signed25(view_LookPitch) / 8;
+    if (!held && !(view_Process.ViewFlags & VIEW_OPT_LOOK_TARGET) && (view_Process.ViewFlags & VIEW_OPT_LOOK_RETURN)) {
+        view_Process.view_LookYaw -= Signed25(view_Process.view_LookYaw) / 8;
+        view_Process.view_LookPitch -= Signed25(view_Process.view_LookPitch) / 8;
     }
-    if (ViewFlags & VIEW_OPT_TRACKING)
+    if (view_Process.ViewFlags & VIEW_OPT_TRACKING)
         c.padlockBlend += (0x800000 - c.padlockBlend) / 8;
     else
         c.padlockBlend -= c.padlockBlend / 8;
-    if (ViewFlags & VIEW_OPT_LOOK_TARGET) {
-        view_LookYaw += Signed25(c.targetYaw - view_LookYaw) / 8;
-        view_LookPitch += Signed25(c.targetPitch - view_LookPitch) / 8;
+    if (view_Process.ViewFlags & VIEW_OPT_LOOK_TARGET) {
+        view_Process.view_LookYaw += Signed25(c.targetYaw - view_Process.view_LookYaw) / 8;
+        view_Process.view_LookPitch += Signed25(c.targetPitch - view_Process.view_LookPitch) / 8;
         w.lookRoll += Signed25(c.targetRoll - w.lookRoll) / 8;
     }
     ObjectRecord* player = render_PlayerObject();
-    if ((ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && playerOnGround) view_LookYaw -= player->rates.heading;
+    if ((view_Process.ViewFlags & VIEW_OPT_TURN_FOLLOW) && player && playerOnGround) view_Process.view_LookYaw -= player->rates.heading;
 }
 
 void view_Reset(void) {
-    g_logPending = true;
+    view_Process.logPending = true;
     frame_Process.render_FrameCounter = 0;
     if (render_DebugHooks.viewReset) render_DebugHooks.viewReset();
     frame_hooks_Flight.tacmap_GoalsShown = frame_hooks_Flight.tacmap_KeysShown = 0;
@@ -315,17 +302,17 @@ void view_Reset(void) {
     frame_Flight.render_EndStampFlag = frame_Flight.render_EndNotice = 0;
     // A new player object (the next map of a network game) is a new flight.
     frame_Flight.render_EndOfFlight = 0;
-    view_Words.previous = nullptr;
-    view_Words.noReAim = 0;
-    view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
-    view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
+    view_Process.view_Words.previous = nullptr;
+    view_Process.view_Words.noReAim = 0;
+    view_Process.view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
+    view_Process.view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
     frame_Flight.render_SkyDetail = 1;
-    view_ActiveFlag = 1;
+    view_Process.view_ActiveFlag = 1;
     frame_hooks_Flight.tacmap_Shown = 0;
 }
 
 void view_ModesForget(void) {
-    for (ViewModeRecord& m : view_ModeTable) {
+    for (ViewModeRecord& m : view_Process.view_ModeTable) {
         m.viewedObject = nullptr;
         m.subView = 0;
         m.lookYaw = kLookYawStart;
@@ -333,15 +320,15 @@ void view_ModesForget(void) {
         m.lookRoll = 0;
         m.distance = kDistanceStart;
     }
-    view_Words.pending = view_Words.current = view_Words.previous = view_Words.remembered = nullptr;
-    ViewedObject = nullptr;
-    ViewFlags = 0;
-    g_logPending = true;
+    view_Process.view_Words.pending = view_Process.view_Words.current = view_Process.view_Words.previous = view_Process.view_Words.remembered = nullptr;
+    view_Process.ViewedObject = nullptr;
+    view_Process.ViewFlags = 0;
+    view_Process.logPending = true;
 }
 
 void view_StateReset(void) {
-    view_CameraDistance = kDistanceStart;
-    view_Words.cameraPlaced = 0;
+    view_Process.view_CameraDistance = kDistanceStart;
+    view_Process.view_Words.cameraPlaced = 0;
     ViewCameraBlock& c = view_CameraBlock;
     c.targetYaw = c.targetPitch = c.targetRoll = 0;
     c.padlockBlend = 0;
@@ -357,5 +344,5 @@ void view_MissionStartReset(void) {
 }
 
 void view_SetQuarterExtent(void) {
-    view_Words.projectionTerm = (draw_CurrentSurface.clipY2 - draw_CurrentSurface.clipY1) / 4;
+    view_Process.view_Words.projectionTerm = (draw_CurrentSurface.clipY2 - draw_CurrentSurface.clipY1) / 4;
 }

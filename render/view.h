@@ -31,10 +31,6 @@ void fix_ViewFromFrame(const MathFrame* frame);
 // The near distance of the 3D view, ViewNearDistance, is the projection's
 // (display/project.h).
 
-// The object the current view follows; its world position anchors the
-// leader lines of the 3D markers. Null when the view follows nothing.
-extern ObjectRecord* ViewedObject;
-
 // The view mode table, by number.
 enum : int32_t {
     VIEW_MODE_COCKPIT,
@@ -106,9 +102,6 @@ enum : uint32_t {
     VIEW_OPT_VCURSOR = 0x20000,      // the virtual cursor works
 };
 
-// The 22 view modes, indexed by VIEW_MODE_*.
-extern ViewModeRecord view_ModeTable[VIEW_MODE_COUNT];
-
 // The view state beyond the camera fields of view_State.
 struct ViewStateWords {
     ViewModeRecord* pending;     // applied by view_ModeSelect
@@ -126,27 +119,55 @@ struct ViewStateWords {
     // full-screen map, which the client does when it sees the count move.
     uint32_t switches;
 };
-extern ViewStateWords view_Words;
 
-// Option bits of the current sub-view (VIEW_OPT_*; VIEW_OPT_COCKPIT_LAYERS:
-// leader lines end at the screen centre).
-extern uint32_t ViewFlags;
-// Look yaw and pitch (25-bit angles) and the camera distance (16.16).
-extern int32_t view_LookYaw;
-extern int32_t view_LookPitch;
-extern int32_t view_CameraDistance;
-// 1 while the camera actions may change the view (set when the player's
-// object is bound).
-extern int32_t view_ActiveFlag;
-// Sub-mode of the follow camera, 0..2.
-extern int32_t view_FollowSubMode;
-// Nonzero while the follow camera spins by itself.
-extern uint8_t view_CameraAutoSpin;
-// The view near plane of the current sub-view; the object renderer copies it
-// into ViewNearDistance, the near plane the clippers use.
-extern int32_t view_NearPlane;
-// Vertical projection centre of the 3D view, 1/128 pixel.
-extern int32_t view_ProjectionCentreY;
+// The view's state for the program's run: the partial resets below put
+// parts of it back (view_Reset, view_ModesForget, view_StateReset), the
+// rest is set anew where it is next used.
+struct ViewProcess {
+    // The 22 view modes, indexed by VIEW_MODE_*.
+    ViewModeRecord view_ModeTable[VIEW_MODE_COUNT];
+    ViewStateWords view_Words{};
+    // The object the current view follows; its world position anchors the
+    // leader lines of the 3D markers. Null when the view follows nothing.
+    ObjectRecord* ViewedObject = nullptr;
+    // Option bits of the current sub-view (VIEW_OPT_*;
+    // VIEW_OPT_COCKPIT_LAYERS: leader lines end at the screen centre).
+    uint32_t ViewFlags = 0;
+    // Look yaw and pitch (25-bit angles) and the camera distance (16.16).
+    int32_t view_LookYaw = 0;
+    int32_t view_LookPitch = 0;
+    int32_t view_CameraDistance = 0x50000;
+    // 1 while the camera actions may change the view (set when the
+    // player's object is bound).
+    int32_t view_ActiveFlag = 0;
+    // Sub-mode of the follow camera, 0..2.
+    int32_t view_FollowSubMode = 0;
+    // Nonzero while the follow camera spins by itself.
+    uint8_t view_CameraAutoSpin = 0;
+    // The view near plane of the current sub-view; the object renderer
+    // copies it into ViewNearDistance, the near plane the clippers use.
+    int32_t view_NearPlane = 0x670;
+    // Vertical projection centre of the 3D view, 1/128 pixel.
+    int32_t view_ProjectionCentreY = 0;
+    // Set by every mode change: the next placement writes a harness log
+    // line.
+    bool logPending = true;
+};
+extern ViewProcess view_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ViewModeRecord (&view_ModeTable)[VIEW_MODE_COUNT] = view_Process.view_ModeTable;
+inline ViewStateWords& view_Words = view_Process.view_Words;
+inline ObjectRecord*& ViewedObject = view_Process.ViewedObject;
+inline uint32_t& ViewFlags = view_Process.ViewFlags;
+inline int32_t& view_LookYaw = view_Process.view_LookYaw;
+inline int32_t& view_LookPitch = view_Process.view_LookPitch;
+inline int32_t& view_CameraDistance = view_Process.view_CameraDistance;
+inline int32_t& view_ActiveFlag = view_Process.view_ActiveFlag;
+inline int32_t& view_FollowSubMode = view_Process.view_FollowSubMode;
+inline uint8_t& view_CameraAutoSpin = view_Process.view_CameraAutoSpin;
+inline int32_t& view_NearPlane = view_Process.view_NearPlane;
+inline int32_t& view_ProjectionCentreY = view_Process.view_ProjectionCentreY;
 
 // Stores mode n as the pending mode (applied at the end of the frame).
 void view_ModeRequest(int32_t mode);

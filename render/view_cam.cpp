@@ -293,13 +293,13 @@ void view_CamerasCreate(const MathFrame* playerEye) {
         view_CameraFirst->current = view_CameraFirst->working;
     }
     view_CameraSecond = view_CameraCreate(&view_CameraSettingsSecond);
-    view_Words.cockpitToCockpit = 0;
+    view_Process.view_Words.cockpitToCockpit = 0;
 }
 
 void view_CamerasFree(void) {
     view_CameraDestroy(view_CameraFirst);
     view_CameraDestroy(view_CameraSecond);
-    view_Words.cockpitToCockpit = 0;
+    view_Process.view_Words.cockpitToCockpit = 0;
     view_CameraHeld = nullptr;
 }
 

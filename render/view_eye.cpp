@@ -40,7 +40,7 @@ void HudBytesClear(void) {
 }
 
 void FullScreen(int32_t centreFactor) {
-    view_ProjectionCentreY = otw_State.screen.height * centreFactor;
+    view_Process.view_ProjectionCentreY = otw_State.screen.height * centreFactor;
     draw_SelectSurface(&otw_State.screen);
 }
 
@@ -71,22 +71,22 @@ void LookAt(const FixWorldPos& p) {
 
 // Chase steps 4 to 6: the eye behind the object turned by the look angles.
 void ChasePlace(const ObjectRecord* o) {
-    int32_t h = view_LookYaw - o->angles.heading;
+    int32_t h = view_Process.view_LookYaw - o->angles.heading;
     int32_t c = Cos(h), s = fix_Sin(h);
-    int32_t p = Mul16(c, view_LookPitch) + Mul16(s, view_Words.lookRoll);
-    int32_t r = Mul16(c, view_Words.lookRoll) - Mul16(s, view_LookPitch);
+    int32_t p = Mul16(c, view_Process.view_LookPitch) + Mul16(s, view_Process.view_Words.lookRoll);
+    int32_t r = Mul16(c, view_Process.view_Words.lookRoll) - Mul16(s, view_Process.view_LookPitch);
     FixSinCosBlock b;
     fix_SinCosAngles(Neg(h), Neg(p), Neg(r), &b);
     fix_TrigToDouble(&b);
-    FixVec3 v = {0, 0, Neg(view_CameraDistance)};
+    FixVec3 v = {0, 0, Neg(view_Process.view_CameraDistance)};
     fix_RotateAll(&v, &v);
     FixWorldPos& cam = view_State.position;
     cam.x = o->position.x + (uint32_t)v.x;
     cam.z = o->position.z + (uint32_t)v.z;
     uint32_t eyeHeight = o->position.y + (uint32_t)v.y;
-    if (!view_Words.cameraPlaced) {
+    if (!view_Process.view_Words.cameraPlaced) {
         cam.y = eyeHeight;
-        view_Words.cameraPlaced = 1;
+        view_Process.view_Words.cameraPlaced = 1;
     } else {
         cam.y += (uint32_t)(Diff(eyeHeight, cam.y) >> 3);
     }
@@ -119,20 +119,20 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     FloatFromInt(offset, &f);
     _CAM* cam = view_CameraSecond;
     FixVec3 used = offset;
-    if (!view_Words.cockpitToCockpit || !cam) {
+    if (!view_Process.view_Words.cockpitToCockpit || !cam) {
         frame_hooks_Flight.vcp_CockpitScale = scale;
         if (cam) {
             cam->target.pos = cam->current.pos = f;
-            cam->centreTarget = cam->centre = (float)view_ProjectionCentreY / 128.0f;
+            cam->centreTarget = cam->centre = (float)view_Process.view_ProjectionCentreY / 128.0f;
             cam->fovTarget = cam->fov = (float)scale / 8.0f;
             cam->centreStep = cam->fovStep = 0.0f;
             cam->smoothedStep[1] = cam->smoothedStep[2] = 0.0f;
         }
     } else {
         cam->fovTarget = (float)scale / 8.0f;
-        cam->centreTarget = (float)view_ProjectionCentreY / 128.0f;
+        cam->centreTarget = (float)view_Process.view_ProjectionCentreY / 128.0f;
         cam->target.pos = f;
-        view_ProjectionCentreY = (int32_t)(cam->centre * 128.0f);
+        view_Process.view_ProjectionCentreY = (int32_t)(cam->centre * 128.0f);
         frame_hooks_Flight.vcp_CockpitScale = (int32_t)(cam->fov * 8.0f);
         IntFromFloat(cam->current.pos, &used);
         // The smoothed eye comes ever closer to the new one without always
@@ -143,7 +143,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
                              std::abs((int64_t)used.z - offset.z) <= kEyeArrived;
         if (arrived) {
             used = offset;
-            view_Words.cockpitToCockpit = 0;
+            view_Process.view_Words.cockpitToCockpit = 0;
             cam->current.pos = cam->target.pos;
             cam->centre = cam->centreTarget;
             cam->fov = cam->fovTarget;
@@ -155,7 +155,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     }
     // A 2D panel stands in the world's axes; on the way to it the eye still
     // moves inside the 3D cockpit, in the aircraft's axes.
-    FixAngles turn = panel && !view_Words.cockpitToCockpit ? FixAngles{0, 0, 0} : o->angles;
+    FixAngles turn = panel && !view_Process.view_Words.cockpitToCockpit ? FixAngles{0, 0, 0} : o->angles;
     TurnZXY(turn, &used);
     FixWorldPos& p = view_State.position;
     p.x += (uint32_t)used.x;
@@ -173,7 +173,7 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
     const int32_t panelPitch = (panel == 4 || panel == 9 || panel == 10) ? -0x240000 : 0;
     view_State.position = o->position;
     CockpitEyeStep(o, options);
-    if (panelEye && (options & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
+    if (panelEye && (options & VIEW_OPT_PANEL) && !view_Process.view_Words.cockpitToCockpit) {
         // A 2D panel view: the panel stands in the world's axes.
         view_State.angles = {0, panelPitch, 0};
     } else {
@@ -182,7 +182,7 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
         // as the head does.
         FixVec3 forward = {0, 0, 0x10000}, up = {0, 0x10000, 0};
         FixAngles look = panelEye ? FixAngles{0, panelPitch, 0}
-                                  : FixAngles{view_LookYaw, view_LookPitch, view_Words.lookRoll};
+                                  : FixAngles{view_Process.view_LookYaw, view_Process.view_LookPitch, view_Process.view_Words.lookRoll};
         TurnZXY(look, &forward);
         TurnZXY(look, &up);
         TurnZXY(o->angles, &forward);
@@ -212,10 +212,10 @@ void view_EyeChase(ObjectRecord* o, const ViewSubView*) {
     if (!o) return;
     HudBytesClear();
     int32_t radius = o->model ? o->model->radius : 0;
-    int32_t d = view_CameraDistance;
+    int32_t d = view_Process.view_CameraDistance;
     if (d < radius) d = radius;
     if (d > 0x680000) d = 0x680000;
-    view_CameraDistance = d;
+    view_Process.view_CameraDistance = d;
     FullScreen(64);
     ChasePlace(o);
     GroundClear();
@@ -238,8 +238,8 @@ void view_EyeFlyBy(ObjectRecord* o, const ViewSubView*) {
     FullScreen(64);
     HudBytesClear();
     FixWorldPos& cam = view_State.position;
-    if (!view_Words.cameraPlaced) {
-        view_Words.cameraPlaced = 1;
+    if (!view_Process.view_Words.cameraPlaced) {
+        view_Process.view_Words.cameraPlaced = 1;
         FixVec3 v = {0, 0, 0x960000};
         FixAngles a = {o->angles.heading - 0x30000, o->angles.pitch - 0x30000, o->angles.roll};
         TurnZXY(a, &v);
@@ -247,7 +247,7 @@ void view_EyeFlyBy(ObjectRecord* o, const ViewSubView*) {
     }
     LookAt(o->position);
     FixVec3 d = {Diff(o->position.x, cam.x), Diff(o->position.y, cam.y), Diff(o->position.z, cam.z)};
-    if (fix_ApproxLength(&d) > 0xBB8000) view_Words.cameraPlaced = 0;
+    if (fix_ApproxLength(&d) > 0xBB8000) view_Process.view_Words.cameraPlaced = 0;
     GroundClear();
 }
 
@@ -299,7 +299,7 @@ void view_OrbitCameraSetC(ObjectRecord* o, _DRAW_SURFACE* surface) {
 }
 
 void view_CamerasReset(void) {
-    for (ViewModeRecord& m : view_ModeTable) {
+    for (ViewModeRecord& m : view_Process.view_ModeTable) {
         m.lookYaw = -0x280000;
         m.lookPitch = 0x140000;
         m.lookRoll = 0;

@@ -24,23 +24,23 @@ static_assert((int)INPUT_VIEW_NAVIGATION == (int)VIEW_MODE_NAVIGATION);
 static_assert((int)INPUT_VIEW_STICK == (int)VIEW_MODE_STICK);
 static_assert((int)INPUT_VIEW_THROTTLE == (int)VIEW_MODE_THROTTLE);
 
-bool view_FlightRuns(void) { return view_ActiveFlag != 0; }
+bool view_FlightRuns(void) { return view_Process.view_ActiveFlag != 0; }
 bool view_SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
 bool view_SinglePlayerFlight(void) { return view_SinglePlayer() && view_FlightRuns(); }
 
 void view_KeySnapshot(int32_t, float) { frame_Flight.render_OneShotAction = 3; }
 void view_KeyToggleWindowed(int32_t, float) { frame_Flight.render_WindowedToggleRequest = 1; }
 void view_KeyParkCamera(int32_t, float) { view_CameraPark(view_CameraCurrentGet()); }
-void view_KeyAutoSpinCamera(int32_t, float) { view_CameraAutoSpin = view_CameraAutoSpin ? 0 : 1; }
+void view_KeyAutoSpinCamera(int32_t, float) { view_Process.view_CameraAutoSpin = view_Process.view_CameraAutoSpin ? 0 : 1; }
 
 void view_KeyCameraFollow(int32_t, float) {
     if (view_ModeCurrentGet() != VIEW_MODE_FOLLOW) {
         if (view_FlightRuns()) view_ModeRequest(VIEW_MODE_FOLLOW);
         return;
     }
-    int32_t sub = view_FollowSubMode + 1;
+    int32_t sub = view_Process.view_FollowSubMode + 1;
     if (sub < 0 || sub > 2) sub = 0;
-    view_FollowSubMode = sub;
+    view_Process.view_FollowSubMode = sub;
     if (input_Debug.print) input_Debug.print(924 + sub);
 }
 

@@ -34,13 +34,13 @@ class Draw3DTest : public ::testing::Test {
 protected:
     Canvas c{640, 480, 1};
     const ScopedValue<int32_t> keepNear{ViewNearDistance};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x10000, 0x10000), 0);
         ViewNearDistance = 1 << 7;
-        ViewFlags = 0;
-        ViewedObject = nullptr;
+        view_Process.ViewFlags = 0;
+        view_Process.ViewedObject = nullptr;
         view_State = ViewState{};
         view_State.position = {kEye, kEye, kEye};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
@@ -49,7 +49,7 @@ protected:
         for (int s = 0; s < 8; s++) SetSlot(s, (uint8_t)(10 + s), 0, 0);
     }
     void TearDown() override {
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
         view_State = ViewState{};
         draw_LabelFont = nullptr;
     }
@@ -206,7 +206,7 @@ TEST_F(Draw3DTest, LeaderMarkersNeedAnAnchor) {
     EXPECT_EQ(draw_Symbol3D(&p, 10, 2), -1);
     EXPECT_EQ(c.Count(), 0);
 
-    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;  // to the screen centre
+    view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;  // to the screen centre
     draw_CurrentSurface.centreXF = 100 * 128;  // the diamond away from the centre
     EXPECT_EQ(draw_LeaderDiamond3D(&p, 2), 0);
     for (auto [x, y] : {std::pair{100, 230}, std::pair{120, 240}, std::pair{80, 240}, std::pair{200, 240},
@@ -215,10 +215,10 @@ TEST_F(Draw3DTest, LeaderMarkersNeedAnAnchor) {
 
     // The viewed object's projection is the anchor otherwise.
     c.Clear();
-    ViewFlags = 0;
+    view_Process.ViewFlags = 0;
     ObjectRecord object{};
     object.position = At(0, 0, 10000);
-    ViewedObject = &object;
+    view_Process.ViewedObject = &object;
     draw_CurrentSurface.centreXF = 320 * 128;
     const FixWorldPos q = At(2000, 0, 10000);  // to the right
     EXPECT_EQ(draw_LeaderDiamond3D(&q, 2), 0);
@@ -236,7 +236,7 @@ TEST_F(Draw3DTest, GroundRingUsesThreeQuartersOfItsRadius) {
     // Looking straight down on a ring 3000 units below: world +z is up the
     // screen.
     fix_SinCosAngles(0, 0x800000, 0, &view_State.viewMatrix);
-    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
+    view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const FixWorldPos centre = At(0, -3000, 0);
     EXPECT_EQ(Project(centre).x, 320);
     EXPECT_EQ(draw_Symbol3D(&centre, 1000, 3), 0);

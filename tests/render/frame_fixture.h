@@ -73,10 +73,10 @@ protected:
         for (size_t i = 0; i < shade16.size(); i++) shade16[i] = (uint16_t)(0x8000u | (i & 0xFF));
         level_ShadeTable = shades.data();
         app_Settings.TEXTURE_DISTANCE = 26;
-        ViewFlags = 0;
+        view_Process.ViewFlags = 0;
         view_State = ViewState{};  // the camera at the origin until a case places it
-        view_Words = ViewStateWords{};
-        ViewedObject = nullptr;
+        view_Process.view_Words = ViewStateWords{};
+        view_Process.ViewedObject = nullptr;
         frame_Flight.render_OneShotAction = 0;
         render_ShakeRequest = 0.0f;
         frame_Flight.render_GEffectKind = frame_Flight.render_GEffectLevel = 0;
@@ -89,8 +89,8 @@ protected:
         draw_SelectSurface(nullptr);
         pal_DrawTables = PalDrawTables{};
         level_ShadeTable = nullptr;
-        ViewedObject = nullptr;
-        ViewFlags = 0;
+        view_Process.ViewedObject = nullptr;
+        view_Process.ViewFlags = 0;
         poly_SetPixelMode(0);
         work.Leave();
         plat_Shutdown();

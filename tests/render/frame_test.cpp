@@ -53,7 +53,7 @@ TEST_F(FrameTest, PanelViewWithoutCockpitChangeDrawsNoWorld) {
     Open(1);
     ObjectRecord plane{};
     plane.position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
-    ViewedObject = &plane;
+    view_Process.ViewedObject = &plane;
     Camera(plane);
     struct Case {
         uint32_t flags;
@@ -63,8 +63,8 @@ TEST_F(FrameTest, PanelViewWithoutCockpitChangeDrawsNoWorld) {
     for (const Case& c : cases) {
         FillScreen(0);
         otw_UnlockSurface();
-        ViewFlags = c.flags;
-        view_Words.cockpitToCockpit = c.cockpitToCockpit;
+        view_Process.ViewFlags = c.flags;
+        view_Process.view_Words.cockpitToCockpit = c.cockpitToCockpit;
         render_Frame({});
         EXPECT_EQ(frame_Process.render_WorldWanted, c.world ? 1 : 0) << c.flags;
         int64_t upper, lower;
@@ -147,7 +147,7 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
         sky_ClientLevel.sky_GlareLevel = c.glare;
         frame_Flight.render_GEffectKind = c.kind;
         frame_Flight.render_GEffectLevel = c.level;
-        ViewFlags = (uint32_t)c.options;
+        view_Process.ViewFlags = (uint32_t)c.options;
         render_GlareTint();
         render_VignetteSoft();
         EXPECT_EQ(ScreenAt(320, 240) != fill, c.changes) << c.glare << " " << c.kind << " " << c.level;
@@ -161,7 +161,7 @@ TEST_F(FrameTest, GlareAndVignetteAmountsAndClamps) {
     sky_ClientLevel.sky_GlareLevel = 0x7000;
     frame_Flight.render_GEffectKind = 1;
     frame_Flight.render_GEffectLevel = 0xFFF;
-    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
+    view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     render_GlareTint();
     render_VignetteSoft();
     EXPECT_EQ(ScreenAt(320, 240), 0x2Au);
@@ -342,7 +342,7 @@ TEST_F(FrameTest, CardPathClearsWashesAndDarkens) {
     sky_ClientLevel.sky_ClearColour[0] = 1, sky_ClientLevel.sky_ClearColour[1] = 2, sky_ClientLevel.sky_ClearColour[2] = 3;
     sky_Process.sky_GlareColourCard[0] = 0x10, sky_Process.sky_GlareColourCard[1] = 0x20, sky_Process.sky_GlareColourCard[2] = 0x30;
     sky_ClientLevel.sky_GlareLevel = 0x2000;
-    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
+    view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     const int32_t frames = frame_Process.render_FrameCounter;
     render_Frame(RenderFrameInput{1, 0x800, 0.0f, 0});
     // Inside the cloud layer the sun clears the glare: no wash in the frame.
@@ -442,8 +442,8 @@ TEST_F(FrameTest, CardWorldStopsAboveTheRowsTheCockpitCovers) {
         g_inCockpit = false;
     };
     render_CockpitHooksSet(cockpit);
-    ViewedObject = &player;
-    ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
+    view_Process.ViewedObject = &player;
+    view_Process.ViewFlags = VIEW_OPT_COCKPIT_LAYERS;
     hw3d_Active = 1;
     const struct {
         int32_t kind;

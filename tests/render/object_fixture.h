@@ -63,7 +63,7 @@ protected:
         view_State = ViewState{};
         view_State.position = FixWorldPos{kCamX, kCamY, kCamZ};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-        view_NearPlane = 0x1000;
+        view_Process.view_NearPlane = 0x1000;
         ViewNearDistance = 0x1000;
         render_Tri = RenderTriangleState{};
         render_Object.forceFinest = 0;

@@ -37,7 +37,7 @@ TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
         plane.state = 1;
         plane.position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
         plane.angles = FixAngles{0x800000, 0, 0};
-        ViewedObject = &plane;
+        view_Process.ViewedObject = &plane;
         Camera(plane);
         FillScreen(0);
         otw_UnlockSurface();
@@ -57,7 +57,7 @@ TEST_F(FrameTest, SkyAboveTheHorizonGroundBelow) {
         // Pixel probes: the sky's gradient darkens from the deck's edge
         // towards the horizon (ramp A runs from its start colour up).
         EXPECT_NE(f[(size_t)40 * 640 + 320] & 0xFF, f[(size_t)220 * 640 + 320] & 0xFF);
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
     }
     keepRamps.Restore();
     memset(sky_ClientLevel.sky_Pairs, 0, sizeof sky_ClientLevel.sky_Pairs);

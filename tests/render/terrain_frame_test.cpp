@@ -17,7 +17,7 @@ TEST_F(FrameTest, GroundFillsTheLowerHalf) {
             otw_UnlockSurface();
             plane.position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
             plane.angles = FixAngles{heading, 0, 0};
-            ViewedObject = &plane;
+            view_Process.ViewedObject = &plane;
             Camera(plane);
             render_Frame({});
             int64_t upper, lower;
@@ -25,7 +25,7 @@ TEST_F(FrameTest, GroundFillsTheLowerHalf) {
             EXPECT_GT(lower, 640 * 240 * 9 / 10) << bytes << " " << heading;
             EXPECT_LT(upper, 640 * 240 / 10) << bytes << " " << heading;
         }
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
     }
 }
 

@@ -19,7 +19,7 @@
 // player's object.
 inline void test_ViewPlayerBind(ObjectRecord* player) {
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
-        if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = player;
+        if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_Process.view_ModeTable[i].viewedObject = player;
     view_Reset();
 }
 
@@ -41,20 +41,20 @@ protected:
         other.position = {0x40100000u, 0x1000000u, 0x40000000u};
         PlayerSet(&plane);
         frame_hooks_Flight.vcp_Available = 0;
-        view_Words = ViewStateWords{};
-        ViewFlags = 0;
-        view_LookYaw = view_LookPitch = 0;
-        view_CameraDistance = 0x50000;
+        view_Process.view_Words = ViewStateWords{};
+        view_Process.ViewFlags = 0;
+        view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
+        view_Process.view_CameraDistance = 0x50000;
         view_StateReset();
         view_CamerasReset();
         PlayerBind();
-        for (ViewModeRecord& m : view_ModeTable) m.subView = 0;
+        for (ViewModeRecord& m : view_Process.view_ModeTable) m.subView = 0;
     }
     void TearDown() override {
         view_CamerasFree();
         PlayerSet(nullptr);
         frame_hooks_Process = {};
-        for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
+        for (ViewModeRecord& m : view_Process.view_ModeTable) m.viewedObject = nullptr;
         // The flat, dry level the program starts with (the heights were ours).
         depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         app_FocusObjectSet(nullptr);

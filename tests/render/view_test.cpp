@@ -41,17 +41,17 @@ TEST_F(ViewEnv, SelectingTheAppliedModeStepsItsSubViews) {
         Select(VIEW_MODE_HUD);
         for (int i = 0; i < 4; i++) {
             Select(c.mode);
-            EXPECT_EQ(view_ModeTable[c.mode].subView, c.expected[i]) << c.mode << " selection " << i;
-            EXPECT_EQ(ViewFlags, view_ModeTable[c.mode].subViews[c.expected[i]].options) << c.mode;
-            EXPECT_EQ(view_NearPlane, view_ModeTable[c.mode].subViews[c.expected[i]].nearPlane);
+            EXPECT_EQ(view_Process.view_ModeTable[c.mode].subView, c.expected[i]) << c.mode << " selection " << i;
+            EXPECT_EQ(view_Process.ViewFlags, view_Process.view_ModeTable[c.mode].subViews[c.expected[i]].options) << c.mode;
+            EXPECT_EQ(view_Process.view_NearPlane, view_Process.view_ModeTable[c.mode].subViews[c.expected[i]].nearPlane);
         }
     }
     // A sub-view with 0x400 keeps its number when its mode comes back.
     Select(VIEW_MODE_MISSILE);
-    view_ModeTable[VIEW_MODE_MISSILE].viewedObject = &other;
+    view_Process.view_ModeTable[VIEW_MODE_MISSILE].viewedObject = &other;
     Select(VIEW_MODE_HUD);
     Select(VIEW_MODE_MISSILE);
-    EXPECT_EQ(view_ModeTable[VIEW_MODE_MISSILE].subView, 0);  // fly-by has 0x400
+    EXPECT_EQ(view_Process.view_ModeTable[VIEW_MODE_MISSILE].subView, 0);  // fly-by has 0x400
 }
 
 TEST_F(ViewEnv, TemporaryModeSelectedTwiceReturns) {
@@ -70,29 +70,29 @@ TEST_F(ViewEnv, TemporaryModeSelectedTwiceReturns) {
         Select(c.before);
         Select(VIEW_MODE_TARGET_LOCK);
         EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_TARGET_LOCK);
-        if (!c.keepsObject) view_ModeTable[c.before].viewedObject = nullptr;
+        if (!c.keepsObject) view_Process.view_ModeTable[c.before].viewedObject = nullptr;
         Select(VIEW_MODE_TARGET_LOCK);
         EXPECT_EQ(view_ModeCurrentGet(), c.expected) << c.before;
-        EXPECT_EQ(view_Words.noReAim, 0);
+        EXPECT_EQ(view_Process.view_Words.noReAim, 0);
     }
 }
 
 TEST_F(ViewEnv, LosingTheViewedObjectSwitchesToTheCockpitInTheSameFrame) {
-    view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
+    view_Process.view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
     Select(VIEW_MODE_TARGET);
     view_TrackUpdate(nullptr);
-    EXPECT_EQ(ViewedObject, &other);
+    EXPECT_EQ(view_Process.ViewedObject, &other);
     // Through view_TargetSet (a target change) ...
-    view_TargetSet(&view_ModeTable[VIEW_MODE_TARGET], nullptr);
+    view_TargetSet(&view_Process.view_ModeTable[VIEW_MODE_TARGET], nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
     // ... and through the frame's tracking: the cockpit eye places the camera
     // at the aircraft at once.
-    view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
+    view_Process.view_ModeTable[VIEW_MODE_TARGET].viewedObject = &other;
     Select(VIEW_MODE_TARGET);
-    view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
+    view_Process.view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
     view_TrackUpdate(nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
-    EXPECT_EQ(ViewedObject, &plane);
+    EXPECT_EQ(view_Process.ViewedObject, &plane);
     EXPECT_EQ(view_State.position.x, plane.position.x);
     EXPECT_EQ(view_State.position.z, plane.position.z);
 }
@@ -100,25 +100,25 @@ TEST_F(ViewEnv, LosingTheViewedObjectSwitchesToTheCockpitInTheSameFrame) {
 TEST_F(ViewEnv, AnObjectThatGoesLeavesTheViewsThatWatchIt) {
     // The object followed goes without a replacement: the default view.
     Select(VIEW_MODE_FOLLOW);
-    ViewedObject = &other;
+    view_Process.ViewedObject = &other;
     view_ObjectRemoved(&other, nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_DEFAULT);
     // With one, the view and its mode follow the replacement.
     Select(VIEW_MODE_COCKPIT);
-    ViewedObject = &other;
+    view_Process.ViewedObject = &other;
     view_ObjectRemoved(&other, &target);
-    EXPECT_EQ(ViewedObject, &target);
-    EXPECT_EQ(view_Words.current->viewedObject, &target);
+    EXPECT_EQ(view_Process.ViewedObject, &target);
+    EXPECT_EQ(view_Process.view_Words.current->viewedObject, &target);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
     // The missile camera watching it, current, gives way to the cockpit; an
     // object no view watches changes nothing.
-    view_ModeTable[VIEW_MODE_MISSILE].viewedObject = &other;
+    view_Process.view_ModeTable[VIEW_MODE_MISSILE].viewedObject = &other;
     Select(VIEW_MODE_MISSILE);
     ObjectRecord stray{};
     view_ObjectRemoved(&stray, nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_MISSILE);
     view_ObjectRemoved(&other, nullptr);
-    EXPECT_EQ(view_ModeTable[VIEW_MODE_MISSILE].viewedObject, nullptr);
+    EXPECT_EQ(view_Process.view_ModeTable[VIEW_MODE_MISSILE].viewedObject, nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
 }
 
@@ -126,49 +126,49 @@ TEST_F(ViewEnv, TheDeathViewsFollowTheAircraftOrLookAtItsWreck) {
     Select(VIEW_MODE_COCKPIT);
     view_DeathView(&plane);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_FOLLOW);
-    EXPECT_EQ(view_CameraDistance, 0x680000);
-    EXPECT_EQ(view_LookPitch, 0x200000);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x680000);
+    EXPECT_EQ(view_Process.view_LookPitch, 0x200000);
     // The death camera over a wreck looks from its object to the wreck.
     view_DeathCamera(&other, 1);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_TARGET_FROM_OBJECT);
-    EXPECT_EQ(view_ModeTable[VIEW_MODE_TARGET_FROM_OBJECT].viewedObject, &other);
+    EXPECT_EQ(view_Process.view_ModeTable[VIEW_MODE_TARGET_FROM_OBJECT].viewedObject, &other);
 }
 
 TEST_F(ViewEnv, TheEjectionCameraCirclesThePilotDown) {
     const ScopedValue keepSequence(frame_Flight.render_EjectionSequence);
-    const ScopedValue keepActive(view_ActiveFlag);
+    const ScopedValue keepActive(view_Process.view_ActiveFlag);
     _COMMON_DCB record{};  // the pilot is an effect record
     ObjectRecord& pilot = record.object;
     pilot.position = other.position;
     view_EjectCameraStart(&pilot);
     EXPECT_EQ(frame_Flight.render_EjectionSequence, 1);
-    EXPECT_EQ(view_ActiveFlag, 0);  // the camera keys rest
+    EXPECT_EQ(view_Process.view_ActiveFlag, 0);  // the camera keys rest
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_LOW_CHASE);
-    EXPECT_EQ(view_ModeTable[VIEW_MODE_LOW_CHASE].viewedObject, &pilot);
-    EXPECT_EQ(view_CameraDistance, 0x20000);
-    EXPECT_EQ(view_LookYaw, 0xE00000);
-    EXPECT_EQ(view_LookPitch, 0x6E0000);
+    EXPECT_EQ(view_Process.view_ModeTable[VIEW_MODE_LOW_CHASE].viewedObject, &pilot);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x20000);
+    EXPECT_EQ(view_Process.view_LookYaw, 0xE00000);
+    EXPECT_EQ(view_Process.view_LookPitch, 0x6E0000);
     // In the seat it pulls back, circles and looks down until level.
     for (int32_t i = 0; i < 8; i++) view_EjectCameraStep(&pilot, VIEW_EJECT_SEAT);
-    EXPECT_EQ(view_CameraDistance, 0x20000 + 8 * 0x100);
-    EXPECT_EQ(view_LookYaw, 0xE00000 - 8 * 0x4000);
-    EXPECT_EQ(view_LookPitch, 0x6E0000 - 8 * 0x4000);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x20000 + 8 * 0x100);
+    EXPECT_EQ(view_Process.view_LookYaw, 0xE00000 - 8 * 0x4000);
+    EXPECT_EQ(view_Process.view_LookPitch, 0x6E0000 - 8 * 0x4000);
     // Under the canopy it closes in, a state the camera does not know
     // leaves it.
     view_EjectCameraStep(&pilot, VIEW_EJECT_DESCENT);
-    EXPECT_EQ(view_CameraDistance, 0x20000 + 7 * 0x100);
-    const int32_t yaw = view_LookYaw;
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x20000 + 7 * 0x100);
+    const int32_t yaw = view_Process.view_LookYaw;
     view_EjectCameraStep(&pilot, 0);
-    EXPECT_EQ(view_LookYaw, yaw);
+    EXPECT_EQ(view_Process.view_LookYaw, yaw);
 }
 
 TEST_F(ViewEnv, TrackingWithNothingToViewLeavesTheCamera) {
-    for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
+    for (ViewModeRecord& m : view_Process.view_ModeTable) m.viewedObject = nullptr;
     Select(VIEW_MODE_FOLLOW);
     view_State.position = {1, 2, 3};
     view_TrackUpdate(nullptr);
     EXPECT_EQ(view_ModeCurrentGet(), VIEW_MODE_COCKPIT);
-    EXPECT_EQ(ViewedObject, nullptr);
+    EXPECT_EQ(view_Process.ViewedObject, nullptr);
     EXPECT_EQ(view_State.position.x, 1u);
     EXPECT_EQ(view_State.position.z, 3u);
 }
@@ -191,40 +191,40 @@ TEST_F(ViewEnv, LookPitchIsClampedExceptInTheDefaultMode) {
     for (const Case& c : cases) {
         Select(VIEW_MODE_WINGMAN);  // the default mode is temporary: selected twice it returns
         Select(c.mode);
-        view_LookYaw = c.yaw;
-        view_LookPitch = c.pitch;
+        view_Process.view_LookYaw = c.yaw;
+        view_Process.view_LookPitch = c.pitch;
         view_TrackUpdate(nullptr);
-        EXPECT_EQ(view_LookYaw, c.expectYaw) << c.mode << " " << c.pitch;
-        EXPECT_EQ(view_LookPitch, c.expectPitch) << c.mode << " " << c.pitch;
+        EXPECT_EQ(view_Process.view_LookYaw, c.expectYaw) << c.mode << " " << c.pitch;
+        EXPECT_EQ(view_Process.view_LookPitch, c.expectPitch) << c.mode << " " << c.pitch;
     }
 }
 
 TEST_F(ViewEnv, EachModeKeepsItsOwnLookAnglesAndDistance) {
     Select(VIEW_MODE_FOLLOW);
-    EXPECT_EQ(view_LookYaw, -0x280000);
-    EXPECT_EQ(view_LookPitch, 0x140000);
-    view_LookYaw = 0x300000;
-    view_LookPitch = 0x100000;
-    view_CameraDistance = 0x90000;
+    EXPECT_EQ(view_Process.view_LookYaw, -0x280000);
+    EXPECT_EQ(view_Process.view_LookPitch, 0x140000);
+    view_Process.view_LookYaw = 0x300000;
+    view_Process.view_LookPitch = 0x100000;
+    view_Process.view_CameraDistance = 0x90000;
     view_TrackUpdate(nullptr);
     Select(VIEW_MODE_WINGMAN);
-    view_LookYaw = 0x11;
-    view_CameraDistance = 0x60000;
+    view_Process.view_LookYaw = 0x11;
+    view_Process.view_CameraDistance = 0x60000;
     view_TrackUpdate(nullptr);
     Select(VIEW_MODE_FOLLOW);
-    EXPECT_EQ(view_LookYaw, 0x300000);
-    EXPECT_EQ(view_LookPitch, 0x100000);
-    EXPECT_EQ(view_CameraDistance, 0x90000);
+    EXPECT_EQ(view_Process.view_LookYaw, 0x300000);
+    EXPECT_EQ(view_Process.view_LookPitch, 0x100000);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x90000);
     // With 0x200 the look angles are cleared, the distance stays.
     Select(VIEW_MODE_HUD);
-    EXPECT_EQ(view_LookYaw, 0);
-    EXPECT_EQ(view_LookPitch, 0);
-    EXPECT_EQ(view_CameraDistance, 0x90000);
+    EXPECT_EQ(view_Process.view_LookYaw, 0);
+    EXPECT_EQ(view_Process.view_LookPitch, 0);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x90000);
     // The level-start reset gives every mode the start values.
     view_CamerasReset();
     Select(VIEW_MODE_WINGMAN);
-    EXPECT_EQ(view_LookYaw, -0x280000);
-    EXPECT_EQ(view_CameraDistance, 0x50000);
+    EXPECT_EQ(view_Process.view_LookYaw, -0x280000);
+    EXPECT_EQ(view_Process.view_CameraDistance, 0x50000);
 }
 
 TEST_F(ViewEnv, LookAnglesEase) {
@@ -252,41 +252,41 @@ TEST_F(ViewEnv, LookAnglesEase) {
         {0, 0, 0, 0, 0, 0x800000, 0, 0, 0x700000},
     };
     for (const Case& c : cases) {
-        ViewFlags = c.options;
+        view_Process.ViewFlags = c.options;
         inmap_InputCurrent.flags = c.input;
-        view_LookYaw = c.yaw;
-        view_LookPitch = c.pitch;
+        view_Process.view_LookYaw = c.yaw;
+        view_Process.view_LookPitch = c.pitch;
         view_CameraBlock.targetYaw = c.targetYaw;
         view_CameraBlock.targetPitch = 0;
         view_CameraBlock.padlockBlend = c.blend;
         view_LookAnglesEase(0);
-        EXPECT_EQ(view_LookYaw, c.expectYaw) << std::hex << c.options << " " << c.yaw;
-        EXPECT_EQ(view_LookPitch, c.expectPitch) << std::hex << c.options << " " << c.pitch;
+        EXPECT_EQ(view_Process.view_LookYaw, c.expectYaw) << std::hex << c.options << " " << c.yaw;
+        EXPECT_EQ(view_Process.view_LookPitch, c.expectPitch) << std::hex << c.options << " " << c.pitch;
         EXPECT_EQ(view_CameraBlock.padlockBlend, c.expectBlend) << std::hex << c.options;
     }
     // A view that turns with the aircraft does so only on the ground.
-    ViewFlags = VIEW_OPT_TURN_FOLLOW;
+    view_Process.ViewFlags = VIEW_OPT_TURN_FOLLOW;
     plane.rates.heading = 0x3000;
-    view_LookYaw = 0x100000;
+    view_Process.view_LookYaw = 0x100000;
     view_LookAnglesEase(0);
-    EXPECT_EQ(view_LookYaw, 0x100000);
+    EXPECT_EQ(view_Process.view_LookYaw, 0x100000);
     view_LookAnglesEase(1);
-    EXPECT_EQ(view_LookYaw, 0x100000 - 0x3000);
+    EXPECT_EQ(view_Process.view_LookYaw, 0x100000 - 0x3000);
     plane.rates.heading = 0;
     inmap_InputCurrent.flags = 0;
-    ViewFlags = 0;
+    view_Process.ViewFlags = 0;
 }
 
 TEST_F(ViewEnv, ChaseCameraStaysAboveTheTerrainAndEasesItsHeight) {
     Heights(40);
     Select(VIEW_MODE_FOLLOW);
-    view_LookYaw = view_LookPitch = 0;
+    view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
     FixWorldPos probe = plane.position;
     int32_t ground = terrain_HeightBilinear(&probe);
     plane.position.y = (uint32_t)ground + 0x400000;
     // First placement: the eye height is taken directly.
     view_TrackUpdate(nullptr);
-    EXPECT_EQ(view_Words.cameraPlaced, 1);
+    EXPECT_EQ(view_Process.view_Words.cameraPlaced, 1);
     int32_t h0 = (int32_t)view_State.position.y;
     EXPECT_EQ(h0, (int32_t)plane.position.y);
     // Later frames move 1/8 of the way.
@@ -303,7 +303,7 @@ TEST_F(ViewEnv, ChaseCameraStaysAboveTheTerrainAndEasesItsHeight) {
     }
     // A new mode snaps again.
     Select(VIEW_MODE_WINGMAN);
-    EXPECT_EQ(view_Words.cameraPlaced, 0);
+    EXPECT_EQ(view_Process.view_Words.cameraPlaced, 0);
 }
 
 TEST_F(ViewEnv, ChaseCameraLooksAtTheObject) {
@@ -322,9 +322,9 @@ TEST_F(ViewEnv, ChaseCameraLooksAtTheObject) {
     Select(VIEW_MODE_FOLLOW);
     for (const Case& c : cases) {
         plane.angles = {c.heading, 0, 0};
-        view_LookYaw = c.lookYaw;
-        view_LookPitch = c.lookPitch;
-        view_Words.cameraPlaced = 0;
+        view_Process.view_LookYaw = c.lookYaw;
+        view_Process.view_LookPitch = c.lookPitch;
+        view_Process.view_Words.cameraPlaced = 0;
         view_TrackUpdate(nullptr);
         int32_t dh = (int32_t)((uint32_t)(view_State.angles.heading - c.cameraHeading) << 7) >> 7;
         int32_t dp = (int32_t)((uint32_t)(view_State.angles.pitch - c.cameraPitch) << 7) >> 7;
@@ -356,7 +356,7 @@ TEST_F(ViewEnv, CockpitEyesTakeTheAircraftsAnglesAndTheirPanel) {
         plane.angles = c.aircraft;
         view_TrackUpdate(nullptr);
         EXPECT_EQ(frame_hooks_Flight.vcp_CockpitPanel, c.panel) << c.mode;
-        EXPECT_EQ(view_ProjectionCentreY, otw_State.screen.height * c.centreFactor);
+        EXPECT_EQ(view_Process.view_ProjectionCentreY, otw_State.screen.height * c.centreFactor);
         const int32_t* got = &view_State.angles.heading;
         const int32_t* want = &c.camera.heading;
         for (int i = 0; i < 3; i++) {
@@ -382,10 +382,10 @@ TEST_F(ViewEnv, ChaseDistanceBetweenRadiusAndLimit) {
     };
     Select(VIEW_MODE_FOLLOW);
     for (const Case& c : cases) {
-        view_CameraDistance = c.distance;
+        view_Process.view_CameraDistance = c.distance;
         model.radius = c.radius;
         view_TrackUpdate(nullptr);
-        EXPECT_EQ(view_CameraDistance, c.expected) << c.distance << " " << c.radius;
+        EXPECT_EQ(view_Process.view_CameraDistance, c.expected) << c.distance << " " << c.radius;
     }
     plane.model = nullptr;
 }
@@ -402,7 +402,7 @@ TEST_F(ViewEnv, FlyByCameraJumpsAheadWhenFarBehind) {
     // Far away: the next frame places it anew near the object.
     plane.position.z += 0x2000000;
     view_TrackUpdate(nullptr);
-    EXPECT_EQ(view_Words.cameraPlaced, 0);
+    EXPECT_EQ(view_Process.view_Words.cameraPlaced, 0);
     view_TrackUpdate(nullptr);
     FixVec3 d = {(int32_t)(plane.position.x - view_State.position.x), 0,
                  (int32_t)(plane.position.z - view_State.position.z)};
@@ -587,7 +587,7 @@ TEST_F(ViewEnv, CameraLogShowsTheCockpitEyeThenTheChase) {
     view_TrackUpdate(nullptr);
     view_TrackUpdate(nullptr);  // one line per mode change
     Select(VIEW_MODE_FOLLOW);
-    view_LookYaw = view_LookPitch = 0;
+    view_Process.view_LookYaw = view_Process.view_LookPitch = 0;
     view_TrackUpdate(nullptr);
     plat_SimLogReset();
     unsetenv("KRX_SIMLOG");
@@ -690,30 +690,30 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     ObjectRecord plane{};
     plane.position = {0x40000000u, 0x1000000u, 0x40000000u};
     player_ = &plane;
-    view_Words = ViewStateWords{};
-    ViewFlags = 0;
+    view_Process.view_Words = ViewStateWords{};
+    view_Process.ViewFlags = 0;
     test_ViewPlayerBind(player_);
     view_CockpitModel = model;
     frame_hooks_Flight.vcp_Available = 1;
     view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
 
-    view_ModeSelectC(&view_ModeTable[VIEW_MODE_HUD]);
-    EXPECT_EQ(view_Words.cockpitToCockpit, 0);  // from outside the cockpit family
+    view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_HUD]);
+    EXPECT_EQ(view_Process.view_Words.cockpitToCockpit, 0);  // from outside the cockpit family
     view_TrackUpdate(nullptr);
     MkPakXyz hud = mkdata_CockpitEye(7), defence = mkdata_CockpitEye(3);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), hud.y);
     EXPECT_EQ(frame_hooks_Flight.vcp_CockpitScale, 96);
 
-    view_ModeSelectC(&view_ModeTable[VIEW_MODE_DEFENSE]);
-    EXPECT_EQ(view_Words.cockpitToCockpit, 1);
-    EXPECT_EQ(view_NearPlane, 0x670);
+    view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_DEFENSE]);
+    EXPECT_EQ(view_Process.view_Words.cockpitToCockpit, 1);
+    EXPECT_EQ(view_Process.view_NearPlane, 0x670);
     view_TrackUpdate(nullptr);
     // The first frame still shows the old eye; then it moves without jumps.
     int32_t y = (int32_t)(view_State.position.y - plane.position.y);
     EXPECT_EQ(y, hud.y);
     int frames = 0;
-    while (view_Words.cockpitToCockpit && frames < 1000) {
+    while (view_Process.view_Words.cockpitToCockpit && frames < 1000) {
         view_CameraModeFrame(view_CameraSecond);
         view_TrackUpdate(nullptr);
         int32_t ny = (int32_t)(view_State.position.y - plane.position.y);
@@ -721,7 +721,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
         y = ny;
         frames++;
     }
-    EXPECT_EQ(view_Words.cockpitToCockpit, 0);
+    EXPECT_EQ(view_Process.view_Words.cockpitToCockpit, 0);
     EXPECT_GT(frames, 5);
     EXPECT_EQ((int32_t)(view_State.position.x - plane.position.x), defence.x);
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
@@ -734,7 +734,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_CockpitModel = nullptr;
     frame_hooks_Flight.vcp_Available = 0;
     player_ = nullptr;
-    for (ViewModeRecord& m : view_ModeTable) m.viewedObject = nullptr;
+    for (ViewModeRecord& m : view_Process.view_ModeTable) m.viewedObject = nullptr;
 }
 
 }  // namespace
