@@ -695,8 +695,8 @@ void obj_FrameCellInsert(ObjectRecord* object) {
     if (!object || !d.dynamicHeads || !d.dynamicStamps) return;
     const uint32_t n = obj_CellIndex(object->position.x, object->position.z);
     // A cell stamped in an earlier frame holds last frame's objects: empty it.
-    if (d.dynamicStamps[n] != terrain_Pass.frameStamp) {
-        d.dynamicStamps[n] = terrain_Pass.frameStamp;
+    if (d.dynamicStamps[n] != terrain_draw_Process.terrain_Pass.frameStamp) {
+        d.dynamicStamps[n] = terrain_draw_Process.terrain_Pass.frameStamp;
         d.dynamicHeads[n] = nullptr;
     }
     object->freeLink = d.dynamicHeads[n];

@@ -15,16 +15,13 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "base/app.h"
+#include "base/life.h"
 #include "world/level.h"
 #include "world/objrec.h"
 #include "world/terrain.h"
 
-TerrainPass terrain_Pass;
-PatchVertex terrain_PatchVertices[TERRAIN_SLOTS][25];
-PatchTriangle terrain_PatchTriangles[TERRAIN_SLOTS][32];
-int32_t terrain_PlainOption = 0;
-int32_t terrain_LantirnPass = 0;
-void (*terrain_PlayersPlace)(void) = nullptr;
+TerrainDrawProcess terrain_draw_Process;
+LIFE_PROCESS_RECORD(terrain_draw_Process)
 
 namespace {
 
@@ -42,13 +39,20 @@ constexpr int32_t kLineSteps = 256;
 
 constexpr int32_t kX[5] = {0x200, 0x4000, 0x8000, 0xC000, 0xFE00};
 
-TerrainVariantTables VariantsMake() {
+// The (u, v) of a grid point and the attribute indices of a cell's two
+// triangles for each of the eight orientation variants.
+struct TerrainVariantTables {
+    int32_t corner[4][8][16][2];  // corners (r, c), (r, c+1), (r+1, c), (r+1, c+1)
+    uint8_t attribute[8][16][2];  // triangles A, B
+};
+
+constexpr TerrainVariantTables VariantsMake() {
     TerrainVariantTables t{};
     for (int o = 0; o < 8; o++) {
         for (int r = 0; r < 4; r++) {
             for (int c = 0; c < 4; c++) {
                 const int cell = r * 4 + c;
-                static const int kCorner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // (dr, dc)
+                constexpr int kCorner[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};  // (dr, dc)
                 for (int k = 0; k < 4; k++) {
                     const int j = r + kCorner[k][0], i = c + kCorner[k][1];
                     int u = 0, v = 0;
@@ -97,6 +101,7 @@ struct SineTable {
     }
 };
 const SineTable kSine;
+constexpr TerrainVariantTables terrain_Variants = VariantsMake();
 
 inline int32_t Add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t Mul(int32_t a, int32_t b) { return (int32_t)((uint32_t)a * (uint32_t)b); }
@@ -126,18 +131,18 @@ inline uint32_t Outcode(const FixVec3& p) {
 
 // Appends an item; the buffer stops taking items when full.
 bool ItemAppend(void* record, int32_t key) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     if (p.itemCount >= TERRAIN_ITEMS) return false;
     p.items[p.itemCount++] = TerrainItem{record, key};
     return true;
 }
 
 PatchEntry* SlotEntry(int32_t slot) {
-    return slot >= 0 && slot < TERRAIN_SLOTS ? terrain_Pass.slots[slot] : nullptr;
+    return slot >= 0 && slot < TERRAIN_SLOTS ? terrain_draw_Process.terrain_Pass.slots[slot] : nullptr;
 }
 
 void CountdownRaise(void) {
-    if (PatchEntry* e = SlotEntry(terrain_Pass.current.slot)) e->countdown++;
+    if (PatchEntry* e = SlotEntry(terrain_draw_Process.terrain_Pass.current.slot)) e->countdown++;
 }
 
 void CountdownLower(int32_t slot) {
@@ -147,7 +152,7 @@ void CountdownLower(int32_t slot) {
 // Tests the patch under the given corner; fills the entry's flag byte and
 // distance. Returns 0 when invisible.
 int32_t PatchVisible(int32_t cornerX, int32_t cornerZ, uint8_t* flag, int32_t* distance) {
-    const TerrainPass& p = terrain_Pass;
+    const TerrainPass& p = terrain_draw_Process.terrain_Pass;
     FixVec3 base = {cornerX, p.boxFloor - p.cameraHeight, cornerZ};
     ViewRotate(&base, &base);
     uint32_t all = 0x1F;
@@ -177,7 +182,7 @@ int32_t PatchVisible(int32_t cornerX, int32_t cornerZ, uint8_t* flag, int32_t* d
 
 // One scan line from a start point (units of 1 << 16) in a direction.
 void ScanLine(uint32_t x, uint32_t z, int32_t stepX, int32_t stepZ) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     uint32_t* stamps = depth_Level.patchStamps;
     int32_t added = 0, misses = TERRAIN_LINE_MISSES;
     for (int32_t step = 0; step < kLineSteps; step++, x += (uint32_t)stepX, z += (uint32_t)stepZ) {
@@ -202,7 +207,7 @@ void ScanLine(uint32_t x, uint32_t z, int32_t stepX, int32_t stepZ) {
 }
 
 void PatchPrepare(PatchEntry* e, int32_t slot) {
-    TerrainCurrentPatch& c = terrain_Pass.current;
+    TerrainCurrentPatch& c = terrain_draw_Process.terrain_Pass.current;
     c = TerrainCurrentPatch{e->cornerX, e->cornerZ, e->px, e->pz, e->index, e->flag, slot, 0};
     e->countdown = 0;
     if (e->distance > TERRAIN_NEAR_DISTANCE) return;
@@ -211,7 +216,7 @@ void PatchPrepare(PatchEntry* e, int32_t slot) {
 }
 
 void Pipeline(void) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     for (int32_t i = 0; i < p.count; i++) p.sorted[i] = &p.list[i];
     std::stable_sort(p.sorted, p.sorted + p.count,
                      [](const PatchEntry* a, const PatchEntry* b) { return a->distance > b->distance; });
@@ -238,7 +243,7 @@ void Pipeline(void) {
             auto farFirst = [](const TerrainItem& a, const TerrainItem& b) { return a.key > b.key; };
             std::stable_sort(p.items + kept, p.items + p.itemCount, farFirst);
             if (kept > 0 && kept < p.itemCount) {
-                static TerrainItem merged[TERRAIN_ITEMS];
+                TerrainItem* merged = terrain_draw_Process.merged;
                 std::merge(p.items, p.items + kept, p.items + kept, p.items + p.itemCount, merged, farFirst);
                 std::copy(merged, merged + p.itemCount, p.items);
             }
@@ -264,7 +269,6 @@ inline uint8_t WaterBit(uint32_t n) {
 
 }  // namespace
 
-const TerrainVariantTables terrain_Variants = VariantsMake();
 
 uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_t depth, int32_t card) {
     const int64_t D = level_HazeDepth;
@@ -294,14 +298,14 @@ uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_
 }
 
 void terrain_DrawFrame(void) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     if (!depth_Level.patchStamps || !depth_Level.heightMap || !depth_Level.waterMap) return;
     p.count = 0;
     p.batches = 0;
     p.itemCount = p.itemRead = p.itemRemembered = 0;
     p.frameStamp++;
-    if (terrain_PlayersPlace) terrain_PlayersPlace();
-    p.drawFlags = terrain_PlainOption ? POLY_TEXTURED : (POLY_JITTER | POLY_TEXTURED);
+    if (terrain_draw_Process.terrain_PlayersPlace) terrain_draw_Process.terrain_PlayersPlace();
+    p.drawFlags = terrain_draw_Process.terrain_PlainOption ? POLY_TEXTURED : (POLY_JITTER | POLY_TEXTURED);
 
     p.cameraX = view_State.position.x;
     p.cameraZ = view_State.position.z;
@@ -340,7 +344,7 @@ void terrain_DrawFrame(void) {
 }
 
 void terrain_PatchObjectsQueue(void) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     TerrainCurrentPatch& c = p.current;
     const int32_t n = c.index;
     if (depth_Level.dynamicStamps && depth_Level.dynamicHeads && depth_Level.dynamicStamps[n] == p.frameStamp) {
@@ -368,7 +372,7 @@ void terrain_PatchObjectsQueue(void) {
 }
 
 void terrain_PatchBuild(void) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     const TerrainCurrentPatch& c = p.current;
     if (frame_Flight.render_AboveCloudDeck || c.flag != 1) return;
     if (c.slot < 0 || c.slot >= TERRAIN_SLOTS) return;
@@ -377,9 +381,9 @@ void terrain_PatchBuild(void) {
     const int32_t worldX = Add(c.cornerX, (int32_t)p.cameraX), worldZ = Add(c.cornerZ, (int32_t)p.cameraZ);
     FixVec3 corner = {c.cornerX, -p.cameraHeight, c.cornerZ};
     ViewRotate(&corner, &corner);
-    const bool card = hw3d_Active && !terrain_LantirnPass;
+    const bool card = hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
 
-    PatchVertex* v = terrain_PatchVertices[c.slot];
+    PatchVertex* v = terrain_draw_Process.terrain_PatchVertices[c.slot];
     for (int32_t j = 0; j < 5; j++) {
         const uint32_t cz = (uint32_t)(c.pz * 4 + j) & 511;
         const FixVec3 rowBase = AddV(corner, ScaleV(p.cellZ, j));
@@ -402,7 +406,7 @@ void terrain_PatchBuild(void) {
             pv.screen.x = sp.x;
             pv.screen.y = sp.y;
             pv.screen.u = pv.screen.v = 0;
-            pv.screen.colour = terrain_LantirnPass ? 0 : terrain_LightWord(h, s, w, cam.z, card);
+            pv.screen.colour = terrain_draw_Process.terrain_LantirnPass ? 0 : terrain_LightWord(h, s, w, cam.z, card);
         }
     }
 
@@ -414,7 +418,7 @@ void terrain_PatchBuild(void) {
     DepthTile* tile = &d.tiles[t];
     const uint8_t* attributes = d.tileAttributes + (size_t)t * DEPTH_TILE_ATTRIBUTES;
     const TerrainVariantTables& vt = terrain_Variants;
-    PatchTriangle* tri = terrain_PatchTriangles[c.slot];
+    PatchTriangle* tri = terrain_draw_Process.terrain_PatchTriangles[c.slot];
     for (int32_t r = 0; r < 4; r++) {
         for (int32_t col = 0; col < 4; col++) {
             const int32_t cell = r * 4 + col;
@@ -471,14 +475,14 @@ int32_t terrain_TriangleClassify(const PatchTriangle* triangle) {
 }
 
 void terrain_ItemsDraw(void) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     app_PumpMessagesEx();
     pal_SelectPalref(terrain_Palref, 1);
     p.itemRemembered = p.itemCount;
     p.itemRead = 0;
     if (p.itemCount <= 0) return;
     p.batches++;
-    const bool card = hw3d_Active && !terrain_LantirnPass;
+    const bool card = hw3d_Active && !terrain_draw_Process.terrain_LantirnPass;
     const int32_t n = std::min(p.itemCount, TERRAIN_BATCH);
     for (int32_t k = 0; k < n; k++) {
         void* record = p.items[p.itemRead].record;
@@ -502,14 +506,14 @@ void terrain_ItemsDraw(void) {
                 if (haze) hw3d_Descriptor.setColour(haze[0], haze[1], haze[2]);
             }
             const uint8_t* remembered = frame_Process.render_ShadeTables[0];
-            if (terrain_LantirnPass) {
+            if (terrain_draw_Process.terrain_LantirnPass) {
                 const uint8_t* green = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 poly_SpanState.shadeTable = green;
                 poly_SpanState.blendTable = green;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
             }
             render_TriangleDraw(-1);
-            if (terrain_LantirnPass) {
+            if (terrain_draw_Process.terrain_LantirnPass) {
                 poly_SpanState.shadeTable = remembered;
                 frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
             }
@@ -523,14 +527,14 @@ void terrain_ItemsDraw(void) {
             CountdownLower(o->made);
             if (o->drawKind != OBJ_DRAW_NONE) {
                 const uint8_t* remembered = frame_Process.render_ShadeTables[0];
-                if (terrain_LantirnPass) {
+                if (terrain_draw_Process.terrain_LantirnPass) {
                     const uint8_t* green = GreenTable(render_CockpitHooks.lantirnObjectGreenTable);
                     poly_SpanState.shadeTable = green;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = green;
                     poly_SpanState.blendTable = GreenTable(render_CockpitHooks.lantirnTerrainGreenTable);
                 }
                 render_ObjectKindDraw(o);
-                if (terrain_LantirnPass) {
+                if (terrain_draw_Process.terrain_LantirnPass) {
                     poly_SpanState.shadeTable = remembered;
                     frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = remembered;
                 }

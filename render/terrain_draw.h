@@ -94,27 +94,29 @@ struct TerrainPass {
     int32_t itemRemembered;      // the count the last batch started with
     int32_t batches;             // drawing batches this pass
 };
-extern TerrainPass terrain_Pass;
 
-// Vertex and triangle storage of the 24 slots.
-extern PatchVertex terrain_PatchVertices[TERRAIN_SLOTS][25];
-extern PatchTriangle terrain_PatchTriangles[TERRAIN_SLOTS][32];
-
-// Set by the settings: the terrain is drawn without the jitter flag.
-extern int32_t terrain_PlainOption;
-// Set by the cockpit's sensor display around its own terrain pass.
-extern int32_t terrain_LantirnPass;
-// Places the players into the patches' dynamic lists at the start of each
-// pass; installed by the client, null without one.
-extern void (*terrain_PlayersPlace)(void);
-
-// The (u, v) of a grid point and the attribute indices of a cell's two
-// triangles for each of the eight orientation variants.
-struct TerrainVariantTables {
-    int32_t corner[4][8][16][2];  // corners (r, c), (r, c+1), (r+1, c), (r+1, c+1)
-    uint8_t attribute[8][16][2];  // triangles A, B
+// The terrain pass's state for the program's run, set anew by each pass.
+struct TerrainDrawProcess {
+    TerrainPass terrain_Pass{};
+    // Vertex and triangle storage of the 24 slots.
+    PatchVertex terrain_PatchVertices[TERRAIN_SLOTS][25]{};
+    PatchTriangle terrain_PatchTriangles[TERRAIN_SLOTS][32]{};
+    // The terrain is drawn without the jitter flag.
+    int32_t terrain_PlainOption = 0;
+    // Set by the cockpit's sensor display around its own terrain pass.
+    int32_t terrain_LantirnPass = 0;
+    // Places the players into the patches' dynamic lists at the start of
+    // each pass; installed by the client, null without one.
+    void (*terrain_PlayersPlace)(void) = nullptr;
+    // The sort's scratch rows: the new items merged behind the kept ones.
+    TerrainItem merged[TERRAIN_ITEMS]{};
 };
-extern const TerrainVariantTables terrain_Variants;
+extern TerrainDrawProcess terrain_draw_Process;
+
+// Names kept for the rooms that still read them by name.
+inline TerrainPass& terrain_Pass = terrain_draw_Process.terrain_Pass;
+inline int32_t& terrain_LantirnPass = terrain_draw_Process.terrain_LantirnPass;
+inline void (*&terrain_PlayersPlace)(void) = terrain_draw_Process.terrain_PlayersPlace;
 
 // One terrain pass over the current view (view_State and its rotation set).
 void terrain_DrawFrame(void);

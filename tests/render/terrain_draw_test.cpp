@@ -63,7 +63,7 @@ extern "C" void __wrap__Z19render_TriangleDrawi(int32_t colour) {
     }
     const PatchTriangle* t = render_CurrentPolygon;
     g_drawnTriangles.push_back(t);
-    const PatchVertex* first = &terrain_PatchVertices[t->slot][0];
+    const PatchVertex* first = &terrain_draw_Process.terrain_PatchVertices[t->slot][0];
     g_drawnPlaces.emplace_back(first->worldX, first->worldZ, t);
     g_drawnKeys.push_back(std::max({t->vertex[0]->viewZ, t->vertex[1]->viewZ, t->vertex[2]->viewZ}));
     g_triangleShades.push_back(poly_SpanState.shadeTable);
@@ -92,8 +92,8 @@ struct TerrainSetup {
     const ScopedValue<int32_t> keepHazeDepth{level_HazeDepth, 0x8000000};
     const ScopedValue<decltype(level_HazeShift)> keepHazeShift{level_HazeShift, 6};
     const ScopedValue<LevelColourTables> keepColours{level_Colours};
-    const ScopedValue<int32_t> keepLantirn{terrain_LantirnPass, 0};
-    const ScopedValue<TerrainPass> keepPass{terrain_Pass};
+    const ScopedValue<int32_t> keepLantirn{terrain_draw_Process.terrain_LantirnPass, 0};
+    const ScopedValue<TerrainPass> keepPass{terrain_draw_Process.terrain_Pass};
     const ScopedValue<bool> keepRecording{g_recordTriangles, true};
     std::vector<uint8_t> height = std::vector<uint8_t>(512 * 512, 2);
     std::vector<uint8_t> water = std::vector<uint8_t>(512 * 64, 0);
@@ -139,16 +139,16 @@ struct TerrainSetup {
         g_objectBlends.clear();
         g_marked.clear();
         g_cursorUpdates = 0;
-        terrain_Pass.itemCount = 0;
-        terrain_Pass.itemRead = 0;
-        std::fill(terrain_Pass.slots, terrain_Pass.slots + TERRAIN_SLOTS, nullptr);
+        terrain_draw_Process.terrain_Pass.itemCount = 0;
+        terrain_draw_Process.terrain_Pass.itemRead = 0;
+        std::fill(terrain_draw_Process.terrain_Pass.slots, terrain_draw_Process.terrain_Pass.slots + TERRAIN_SLOTS, nullptr);
     }
     ~TerrainSetup() {
         depth_Level = DepthLevel{};
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
         draw_SelectSurface(nullptr);
-        terrain_LantirnPass = 0;
+        terrain_draw_Process.terrain_LantirnPass = 0;
         frame_hooks_Process = {};
     }
     void Variant(int32_t index, int32_t o) {
@@ -169,7 +169,7 @@ void Camera(uint32_t x, uint32_t y, uint32_t z, int32_t heading, int32_t pitch =
 // does before preparing it.
 PatchEntry g_entry;
 void Current(int32_t px, int32_t pz, uint8_t flag, int32_t slot = 3) {
-    TerrainPass& p = terrain_Pass;
+    TerrainPass& p = terrain_draw_Process.terrain_Pass;
     p.cameraX = view_State.position.x;
     p.cameraZ = view_State.position.z;
     p.cameraHeight = (int32_t)view_State.position.y;
@@ -186,14 +186,14 @@ void Current(int32_t px, int32_t pz, uint8_t flag, int32_t slot = 3) {
 }
 
 int32_t Queued(const void* record) {
-    for (int32_t i = 0; i < terrain_Pass.itemCount; i++)
-        if (terrain_Pass.items[i].record == record) return i;
+    for (int32_t i = 0; i < terrain_draw_Process.terrain_Pass.itemCount; i++)
+        if (terrain_draw_Process.terrain_Pass.items[i].record == record) return i;
     return -1;
 }
 
 int32_t QueuedTriangles() {
     int32_t n = 0;
-    for (int32_t i = 0; i < terrain_Pass.itemCount; i++) n += *(uint8_t*)terrain_Pass.items[i].record == 0;
+    for (int32_t i = 0; i < terrain_draw_Process.terrain_Pass.itemCount; i++) n += *(uint8_t*)terrain_draw_Process.terrain_Pass.items[i].record == 0;
     return n;
 }
 
@@ -205,7 +205,7 @@ TEST(TerrainSelection, ListsEachPatchOnceAndThinsTheDistance) {
     for (int32_t heading : {0, 0x123456, 0x800000, 0x1C00000}) {
         Camera(kMid, 0x1000000, kMid, heading);
         terrain_DrawFrame();
-        const TerrainPass& p = terrain_Pass;
+        const TerrainPass& p = terrain_draw_Process.terrain_Pass;
         ASSERT_GT(p.count, 20) << heading;
         ASSERT_LE(p.count, TERRAIN_PATCH_LIST);
         std::set<int32_t> seen;
@@ -243,8 +243,8 @@ TEST(TerrainSelection, SideLinesRunAcrossTheHeading) {
         Camera(kMid, 0x1000000, kMid, c.heading);
         terrain_DrawFrame();
         // The first line leaves the camera's patch sideways.
-        const PatchEntry& a = terrain_Pass.list[0];
-        const PatchEntry& b = terrain_Pass.list[1];
+        const PatchEntry& a = terrain_draw_Process.terrain_Pass.list[0];
+        const PatchEntry& b = terrain_draw_Process.terrain_Pass.list[1];
         EXPECT_EQ(a.px, 64) << c.what;
         EXPECT_EQ(a.pz, 64) << c.what;
         if (c.alongZ) {
@@ -273,10 +273,10 @@ TEST(TerrainSelection, GroundFlagOfNearPatchesAndAboveTheTerrain) {
     for (const Case& c : cases) {
         Camera(kMid, c.height, kMid, 0, c.pitch);
         terrain_DrawFrame();
-        ASSERT_GT(terrain_Pass.count, 0) << c.what;
-        EXPECT_EQ(terrain_Pass.aboveTerrain, c.flagged == 0) << c.what;
-        for (int32_t i = 0; i < terrain_Pass.count; i++) {
-            const PatchEntry& e = terrain_Pass.list[i];
+        ASSERT_GT(terrain_draw_Process.terrain_Pass.count, 0) << c.what;
+        EXPECT_EQ(terrain_draw_Process.terrain_Pass.aboveTerrain, c.flagged == 0) << c.what;
+        for (int32_t i = 0; i < terrain_draw_Process.terrain_Pass.count; i++) {
+            const PatchEntry& e = terrain_draw_Process.terrain_Pass.list[i];
             if (c.flagged == 0 || e.distance <= 4) {
                 EXPECT_EQ(e.flag, c.flagged) << c.what << " " << e.px << "," << e.pz;
             }
@@ -291,7 +291,7 @@ TEST(TerrainSelection, TwoInvisiblePatchesEndALine) {
     // patch of that row farther out is stamped.
     Camera(kMid, 0x1000000, kMid, 0);
     terrain_DrawFrame();
-    const uint32_t stamp = terrain_Pass.frameStamp;
+    const uint32_t stamp = terrain_draw_Process.terrain_Pass.frameStamp;
     EXPECT_EQ(depth_Level.patchStamps[64 * 128 + 65], stamp);
     EXPECT_EQ(depth_Level.patchStamps[64 * 128 + 63], stamp);
     for (int32_t dx = 2; dx < 10; dx++) {
@@ -320,7 +320,7 @@ TEST(TerrainPatch, ObjectsQueuedByFlagAndCloudDeck) {
         {"dynamic list of an earlier frame", 1, 0, false, false, true, true},
     };
     for (const Case& c : cases) {
-        terrain_Pass.frameStamp = 77;
+        terrain_draw_Process.terrain_Pass.frameStamp = 77;
         Current(64, 64, c.flag);
         player.freeLink = building.freeLink = nullptr;
         depth_Level.dynamicHeads[64 * 128 + 64] = &player;
@@ -333,7 +333,7 @@ TEST(TerrainPatch, ObjectsQueuedByFlagAndCloudDeck) {
         EXPECT_EQ(Queued(&building) >= 0, c.building) << c.what;
         EXPECT_EQ(QueuedTriangles() > 0, c.ground) << c.what;
         EXPECT_EQ(depth_Level.dynamicHeads[64 * 128 + 64], nullptr) << c.what;
-        EXPECT_EQ(g_entry.countdown, terrain_Pass.itemCount) << c.what;
+        EXPECT_EQ(g_entry.countdown, terrain_draw_Process.terrain_Pass.itemCount) << c.what;
         if (c.player) {
             EXPECT_EQ(player.made, 3) << c.what;
         }
@@ -356,10 +356,10 @@ TEST(TerrainPatch, FlaggedStaticSortsFartherWithItsGround) {
         terrain_PatchBuild();
         const bool f = o == &flagged;
         // (The sine table peaks just below one.)
-        EXPECT_NEAR(terrain_Pass.items[Queued(o)].key, 0x2000000 + (f ? 0x1000000 : 0), 0x1000);
+        EXPECT_NEAR(terrain_draw_Process.terrain_Pass.items[Queued(o)].key, 0x2000000 + (f ? 0x1000000 : 0), 0x1000);
         ASSERT_GT(QueuedTriangles(), 0);
-        for (int32_t i = 0; i < terrain_Pass.itemCount; i++) {
-            const TerrainItem& it = terrain_Pass.items[i];
+        for (int32_t i = 0; i < terrain_draw_Process.terrain_Pass.itemCount; i++) {
+            const TerrainItem& it = terrain_draw_Process.terrain_Pass.items[i];
             if (*(uint8_t*)it.record) continue;
             const PatchTriangle* tr = (const PatchTriangle*)it.record;
             const int32_t z = std::max({tr->vertex[0]->viewZ, tr->vertex[1]->viewZ, tr->vertex[2]->viewZ});
@@ -380,7 +380,7 @@ TEST(TerrainPatch, GeometryWrapsAndFollowsTheVariant) {
         hw3d_Active = card;
         Current(127, 64, 1);
         terrain_PatchBuild();
-        const PatchVertex* v = terrain_PatchVertices[3];
+        const PatchVertex* v = terrain_draw_Process.terrain_PatchVertices[3];
         for (int j = 0; j < 5; j++) EXPECT_EQ(v[j * 5 + 4].worldHeight, (40 + j) * 0x40000) << j;
         EXPECT_EQ(v[0].worldHeight, 9 * 0x40000);
         EXPECT_EQ(v[4].worldX, (int32_t)(127u << 25) + 4 * 0x800000);
@@ -407,9 +407,9 @@ TEST(TerrainPatch, GeometryWrapsAndFollowsTheVariant) {
         t.Variant(64 * 128 + 64, c.variant);
         Current(64, 64, 1, 5);
         terrain_PatchBuild();
-        const PatchTriangle& a = terrain_PatchTriangles[5][0];
-        const PatchTriangle& b = terrain_PatchTriangles[5][1];
-        EXPECT_EQ(b.vertex[1], &terrain_PatchVertices[5][1]);
+        const PatchTriangle& a = terrain_draw_Process.terrain_PatchTriangles[5][0];
+        const PatchTriangle& b = terrain_draw_Process.terrain_PatchTriangles[5][1];
+        EXPECT_EQ(b.vertex[1], &terrain_draw_Process.terrain_PatchVertices[5][1]);
         EXPECT_EQ(b.uv[1][0], c.u) << c.variant;
         EXPECT_EQ(b.uv[1][1], c.v) << c.variant;
         EXPECT_EQ(a.attribute, c.attributeA) << c.variant;
@@ -483,28 +483,28 @@ TEST(TerrainItems, BatchesOfTwoHundredInBufferOrder) {
     TerrainSetup t;
     static ObjectRecord objects[250];
     PatchEntry entries[2] = {};
-    terrain_Pass.slots[0] = &entries[0];
-    terrain_Pass.slots[1] = &entries[1];
+    terrain_draw_Process.terrain_Pass.slots[0] = &entries[0];
+    terrain_draw_Process.terrain_Pass.slots[1] = &entries[1];
     for (int i = 0; i < 250; i++) {
         objects[i] = ObjectRecord{};
         objects[i].state = 1;
         objects[i].made = (uint8_t)(i & 1);
         objects[i].drawKind = OBJ_DRAW_OBJECT;
-        terrain_Pass.items[i] = TerrainItem{&objects[i], 1000 - i};
+        terrain_draw_Process.terrain_Pass.items[i] = TerrainItem{&objects[i], 1000 - i};
         entries[i & 1].countdown++;
     }
-    terrain_Pass.itemCount = 250;
+    terrain_draw_Process.terrain_Pass.itemCount = 250;
     terrain_ItemsDraw();
     ASSERT_EQ(g_drawnObjects.size(), 200u);
     for (int i = 0; i < 200; i++) EXPECT_EQ(g_drawnObjects[i], &objects[i]);
-    EXPECT_EQ(terrain_Pass.itemCount, 0);
-    EXPECT_EQ(terrain_Pass.itemRead, 200);
-    EXPECT_EQ(terrain_Pass.itemRemembered, 250);
+    EXPECT_EQ(terrain_draw_Process.terrain_Pass.itemCount, 0);
+    EXPECT_EQ(terrain_draw_Process.terrain_Pass.itemRead, 200);
+    EXPECT_EQ(terrain_draw_Process.terrain_Pass.itemRemembered, 250);
     EXPECT_EQ(entries[0].countdown, 25);
     EXPECT_EQ(entries[1].countdown, 25);
     // The pipeline moves the 50 left to the front; the next batch draws them.
-    memmove(terrain_Pass.items, terrain_Pass.items + 200, 50 * sizeof(TerrainItem));
-    terrain_Pass.itemCount = 50;
+    memmove(terrain_draw_Process.terrain_Pass.items, terrain_draw_Process.terrain_Pass.items + 200, 50 * sizeof(TerrainItem));
+    terrain_draw_Process.terrain_Pass.itemCount = 50;
     terrain_ItemsDraw();
     ASSERT_EQ(g_drawnObjects.size(), 250u);
     EXPECT_EQ(g_drawnObjects[249], &objects[249]);
@@ -525,10 +525,10 @@ TEST(TerrainItems, QueueingStopsAtTheBufferSize) {
     depth_Level.staticHeads[64 * 128 + 64] = &objects[0];
     terrain_PatchObjectsQueue();
     terrain_PatchBuild();
-    EXPECT_EQ(terrain_Pass.itemCount, TERRAIN_ITEMS);
+    EXPECT_EQ(terrain_draw_Process.terrain_Pass.itemCount, TERRAIN_ITEMS);
     // Only what was queued counts, so the slot still frees.
     EXPECT_EQ(g_entry.countdown, TERRAIN_ITEMS);
-    for (int i = 0; i < 32; i++) EXPECT_EQ(terrain_PatchTriangles[3][i].queued, 0);
+    for (int i = 0; i < 32; i++) EXPECT_EQ(terrain_draw_Process.terrain_PatchTriangles[3][i].queued, 0);
 }
 
 // What the pass needs of the cockpit comes through the cockpit's frame
@@ -555,7 +555,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
         for (bool table : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "night " << night << ", table " << table);
             render_CockpitHooksSet(table ? hooks : RenderCockpitHooks{});
-            terrain_LantirnPass = night;
+            terrain_draw_Process.terrain_LantirnPass = night;
             frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = usual;
             poly_SpanState.shadeTable = poly_SpanState.blendTable = usual;
             g_triangleShades.clear();
@@ -564,7 +564,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             g_drawnObjects.clear();
             g_marked.clear();
             g_cursorUpdates = 0;
-            terrain_Pass.frameStamp = 77;
+            terrain_draw_Process.terrain_Pass.frameStamp = 77;
             Current(64, 64, 1);
             player.freeLink = building.freeLink = nullptr;
             depth_Level.dynamicHeads[64 * 128 + 64] = &player;
@@ -572,7 +572,7 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             depth_Level.staticHeads[64 * 128 + 64] = &building;
             terrain_PatchObjectsQueue();
             terrain_PatchBuild();
-            const int32_t items = terrain_Pass.itemCount;
+            const int32_t items = terrain_draw_Process.terrain_Pass.itemCount;
             ASSERT_GT(items, 2);
             terrain_ItemsDraw();
             ASSERT_EQ(g_drawnObjects.size(), 2u);
