@@ -336,10 +336,10 @@ void view_StateReset(void) {
 }
 
 void view_MissionStartReset(void) {
-    if (view_CameraFirst) {
-        view_CameraFirst->settings.gains[1] = 0.15f;
-        view_CameraFirst->settings.gains[2] = 0.1f;
-        view_CameraFirst->settings.gains[3] = 0.05f;
+    if (view_cam_ClientLevel.view_CameraFirst) {
+        view_cam_ClientLevel.view_CameraFirst->settings.gains[1] = 0.15f;
+        view_cam_ClientLevel.view_CameraFirst->settings.gains[2] = 0.1f;
+        view_cam_ClientLevel.view_CameraFirst->settings.gains[3] = 0.05f;
     }
 }
 

@@ -303,17 +303,32 @@ struct _CAM {
 };
 extern const ViewCameraSettings view_CameraSettingsFirst;
 extern const ViewCameraSettings view_CameraSettingsSecond;
-// The two cameras of the client (null before view_CamerasCreate).
-extern _CAM* view_CameraFirst;
-extern _CAM* view_CameraSecond;
 struct ViewCameraList {
     _CAM* head;
     _CAM* tail;
     int32_t count;
+    bool operator==(const ViewCameraList&) const = default;
 };
-extern ViewCameraList view_Cameras;
-typedef void (*ViewCameraRoutine)(_CAM* camera);
-extern const ViewCameraRoutine view_CameraModeTable[7][2];
+// The cameras of a client level, back to none where view_CamerasFree
+// destroyed the last.
+struct ViewCamClientLevel {
+    // The two cameras of the client (null before view_CamerasCreate).
+    _CAM* view_CameraFirst = nullptr;
+    _CAM* view_CameraSecond = nullptr;
+    ViewCameraList view_Cameras{};
+    // The held camera's four motion words (eye speed, the three
+    // smoothed-orbit steps) and the camera they were taken from (null:
+    // none held), see view_CameraMotionHold.
+    float view_CameraHeldMotion[4]{};
+    _CAM* view_CameraHeld = nullptr;
+    bool operator==(const ViewCamClientLevel&) const = default;
+};
+extern ViewCamClientLevel view_cam_ClientLevel;
+
+// Names kept for the rooms that still read them by name.
+inline _CAM*& view_CameraFirst = view_cam_ClientLevel.view_CameraFirst;
+inline _CAM*& view_CameraSecond = view_cam_ClientLevel.view_CameraSecond;
+inline ViewCameraList& view_Cameras = view_cam_ClientLevel.view_Cameras;
 
 _CAM* view_CameraCreate(const ViewCameraSettings* settings);
 void view_CameraDestroy(_CAM* camera);
@@ -339,9 +354,6 @@ void view_CameraDistanceSet(_CAM* camera, float distance);
 // Saves its four motion words (eye speed, the three smoothed-orbit steps)
 // in view_CameraHeldMotion and zeroes them (for the pause).
 void view_CameraMotionHold(_CAM* camera);
-extern float view_CameraHeldMotion[4];
-// The camera they were taken from (null: none held).
-extern _CAM* view_CameraHeld;
 // Gives the held camera its four motion words back (at the pause's end).
 void view_CameraMotionRestore(void);
 // Its target eye frame (a 48-byte eye block; null clears it) and its eye

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/dlist.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/units.h"
 #include "render/view.h"
@@ -20,9 +21,8 @@ const ViewCameraSettings view_CameraSettingsFirst = {
 const ViewCameraSettings view_CameraSettingsSecond = {
     6, 0, 10, {}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, 0.2f, 1.0f, 32.0f, 50.0f};
 
-_CAM* view_CameraFirst = nullptr;
-_CAM* view_CameraSecond = nullptr;
-ViewCameraList view_Cameras = {nullptr, nullptr, 0};
+ViewCamClientLevel view_cam_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, view_cam_ClientLevel)
 
 void fix_ViewFromFrame(const MathFrame* frame) {
     ViewState& view = view_State;
@@ -45,7 +45,7 @@ float K(const _CAM* c) { return c->settings.k >= 1 ? (float)c->settings.k : 1.0f
 
 void Renumber(void) {
     int32_t n = 0;
-    for (_CAM* c = view_Cameras.head; c; c = c->next) c->listPosition = n++;
+    for (_CAM* c = view_cam_ClientLevel.view_Cameras.head; c; c = c->next) c->listPosition = n++;
 }
 
 // Shared step: the working target from the target block, then orbited by
@@ -176,23 +176,24 @@ void Mode6Setup(_CAM* c) {
 }
 
 bool Listed(const _CAM* camera) {
-    for (_CAM* c = view_Cameras.head; c; c = c->next)
+    for (_CAM* c = view_cam_ClientLevel.view_Cameras.head; c; c = c->next)
         if (c == camera) return true;
     return false;
 }
 
-}  // namespace
-
-const ViewCameraRoutine view_CameraModeTable[7][2] = {
+typedef void (*ViewCameraRoutine)(_CAM* camera);
+constexpr ViewCameraRoutine view_CameraModeTable[7][2] = {
     {Mode0, Mode0}, {Mode1, Mode1}, {Mode2, Mode2}, {Mode3, Mode3},
     {Mode4Frame, Mode4Setup}, {Mode5Frame, Mode5Setup}, {Mode6Frame, Mode6Setup},
 };
+
+}  // namespace
 
 _CAM* view_CameraCreate(const ViewCameraSettings* settings) {
     _CAM* c = (_CAM*)mem_AllocEx(sizeof(_CAM), 8, "_CAM");
     if (!c) return nullptr;
     memset(c, 0, sizeof *c);
-    dlist_AddTail(&view_Cameras, c);
+    dlist_AddTail(&view_cam_ClientLevel.view_Cameras, c);
     Renumber();
     c->settings = settings ? *settings : kDefaults;
     math_FrameIdentity(&c->current);
@@ -208,11 +209,11 @@ _CAM* view_CameraCreate(const ViewCameraSettings* settings) {
 
 void view_CameraDestroy(_CAM* camera) {
     if (!camera || !Listed(camera)) return;
-    dlist_Unlink(&view_Cameras, camera);
+    dlist_Unlink(&view_cam_ClientLevel.view_Cameras, camera);
     Renumber();
     if (app_FocusObject == camera) app_FocusObjectSet(nullptr);
-    if (view_CameraFirst == camera) view_CameraFirst = nullptr;
-    if (view_CameraSecond == camera) view_CameraSecond = nullptr;
+    if (view_cam_ClientLevel.view_CameraFirst == camera) view_cam_ClientLevel.view_CameraFirst = nullptr;
+    if (view_cam_ClientLevel.view_CameraSecond == camera) view_cam_ClientLevel.view_CameraSecond = nullptr;
     mem_Free(camera);
 }
 
@@ -286,21 +287,26 @@ int32_t view_CockpitEyeOffset(const _PAK_HEADER* model, int32_t panel, FixVec3* 
 }
 
 void view_CamerasCreate(const MathFrame* playerEye) {
-    view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
-    if (view_CameraFirst) {
-        if (playerEye) view_CameraEyeSet(view_CameraFirst, playerEye);
-        SharedStep(view_CameraFirst);
-        view_CameraFirst->current = view_CameraFirst->working;
+    view_cam_ClientLevel.view_CameraFirst = view_CameraCreate(&view_CameraSettingsFirst);
+    if (view_cam_ClientLevel.view_CameraFirst) {
+        if (playerEye) view_CameraEyeSet(view_cam_ClientLevel.view_CameraFirst, playerEye);
+        SharedStep(view_cam_ClientLevel.view_CameraFirst);
+        view_cam_ClientLevel.view_CameraFirst->current = view_cam_ClientLevel.view_CameraFirst->working;
     }
-    view_CameraSecond = view_CameraCreate(&view_CameraSettingsSecond);
+    view_cam_ClientLevel.view_CameraSecond = view_CameraCreate(&view_CameraSettingsSecond);
     view_Process.view_Words.cockpitToCockpit = 0;
 }
 
 void view_CamerasFree(void) {
-    view_CameraDestroy(view_CameraFirst);
-    view_CameraDestroy(view_CameraSecond);
+    view_CameraDestroy(view_cam_ClientLevel.view_CameraFirst);
+    view_CameraDestroy(view_cam_ClientLevel.view_CameraSecond);
     view_Process.view_Words.cockpitToCockpit = 0;
-    view_CameraHeld = nullptr;
+    // With the last camera gone the record is clean; a camera another
+    // owner made stays listed until it destroys it.
+    if (!view_cam_ClientLevel.view_Cameras.head)
+        view_cam_ClientLevel = {};
+    else
+        view_cam_ClientLevel.view_CameraHeld = nullptr;
 }
 
 _CAM* view_CameraCurrentGet(void) {
@@ -316,31 +322,29 @@ void view_CameraPark(_CAM* camera) {
     view_CameraModeSetup(camera);
 }
 
-float view_CameraHeldMotion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-_CAM* view_CameraHeld = nullptr;
 
 void view_CameraMotionHold(_CAM* camera) {
-    view_CameraHeld = nullptr;
+    view_cam_ClientLevel.view_CameraHeld = nullptr;
     if (!camera || !Listed(camera)) return;
-    view_CameraHeld = camera;
+    view_cam_ClientLevel.view_CameraHeld = camera;
     // Its eye speed and the three steps of the smoothed orbit: zeroed, the
     // camera starts again from rest and accelerates as usual.
-    view_CameraHeldMotion[0] = camera->speed;
-    for (int i = 0; i < 3; i++) view_CameraHeldMotion[i + 1] = camera->smoothedStep[i];
+    view_cam_ClientLevel.view_CameraHeldMotion[0] = camera->speed;
+    for (int i = 0; i < 3; i++) view_cam_ClientLevel.view_CameraHeldMotion[i + 1] = camera->smoothedStep[i];
     camera->speed = 0.0f;
     for (float& s : camera->smoothedStep) s = 0.0f;
 }
 
 void view_CameraMotionRestore(void) {
-    _CAM* camera = view_CameraHeld;
-    view_CameraHeld = nullptr;
+    _CAM* camera = view_cam_ClientLevel.view_CameraHeld;
+    view_cam_ClientLevel.view_CameraHeld = nullptr;
     // Only the camera that was held, and only while it is still one of ours.
     if (!camera || !Listed(camera)) return;
-    camera->speed = view_CameraHeldMotion[0];
-    for (int i = 0; i < 3; i++) camera->smoothedStep[i] = view_CameraHeldMotion[i + 1];
+    camera->speed = view_cam_ClientLevel.view_CameraHeldMotion[0];
+    for (int i = 0; i < 3; i++) camera->smoothedStep[i] = view_cam_ClientLevel.view_CameraHeldMotion[i + 1];
 }
 
-int32_t view_CameraIsExternal(const _CAM* camera) { return camera && camera == view_CameraFirst ? 1 : 0; }
+int32_t view_CameraIsExternal(const _CAM* camera) { return camera && camera == view_cam_ClientLevel.view_CameraFirst ? 1 : 0; }
 
 float view_CameraDistanceGet(const _CAM* camera) { return camera ? camera->saved[0] : 0.0f; }
 

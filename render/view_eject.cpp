@@ -61,7 +61,7 @@ void view_EjectCameraStart(ObjectRecord* pilot) {
     view_Process.view_LookYaw = 0xE00000;
     view_Process.view_LookPitch = 0x6E0000;
     view_Process.view_Words.lookRoll = 0;
-    if (view_CameraFirst) view_CameraDistanceSet(view_CameraFirst, 7.0f);
+    if (view_cam_ClientLevel.view_CameraFirst) view_CameraDistanceSet(view_cam_ClientLevel.view_CameraFirst, 7.0f);
 }
 
 void view_EjectCameraStep(ObjectRecord* pilot, int32_t state) {
@@ -94,7 +94,7 @@ void view_EjectCameraStep(ObjectRecord* pilot, int32_t state) {
 }
 
 void view_EjectCameraChute(void) {
-    if (view_CameraFirst) view_CameraDistanceSet(view_CameraFirst, 24.0f);
+    if (view_cam_ClientLevel.view_CameraFirst) view_CameraDistanceSet(view_cam_ClientLevel.view_CameraFirst, 24.0f);
 }
 
 void view_EjectCameraEnd(int32_t show) {

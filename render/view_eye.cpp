@@ -117,7 +117,7 @@ void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     int32_t scale = panel ? 120 : 96;
     MathVec3 f;
     FloatFromInt(offset, &f);
-    _CAM* cam = view_CameraSecond;
+    _CAM* cam = view_cam_ClientLevel.view_CameraSecond;
     FixVec3 used = offset;
     if (!view_Process.view_Words.cockpitToCockpit || !cam) {
         frame_hooks_Flight.vcp_CockpitScale = scale;
@@ -305,8 +305,8 @@ void view_CamerasReset(void) {
         m.lookRoll = 0;
         m.distance = 0x50000;
     }
-    if (render_PlayerObject() && view_CameraFirst) {
-        view_CameraPositionSave(view_CameraFirst);
-        view_CameraModeSetup(view_CameraFirst);
+    if (render_PlayerObject() && view_cam_ClientLevel.view_CameraFirst) {
+        view_CameraPositionSave(view_cam_ClientLevel.view_CameraFirst);
+        view_CameraModeSetup(view_cam_ClientLevel.view_CameraFirst);
     }
 }

@@ -519,20 +519,20 @@ TEST_F(ViewEnv, CameraWithoutSettingsIsInert) {
 
 TEST_F(ViewEnv, CamerasAreListedAndTheFollowCameraZooms) {
     view_CamerasCreate(nullptr);
-    ASSERT_NE(view_CameraFirst, nullptr);
-    ASSERT_NE(view_CameraSecond, nullptr);
-    EXPECT_EQ(view_Cameras.count, 2);
-    EXPECT_EQ(view_CameraFirst->listPosition, 0);
-    EXPECT_EQ(view_CameraSecond->listPosition, 1);
-    EXPECT_TRUE(view_CameraIsExternal(view_CameraFirst));
-    EXPECT_FALSE(view_CameraIsExternal(view_CameraSecond));
-    EXPECT_FLOAT_EQ(view_CameraDistanceGet(view_CameraFirst), 22.0f);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraFirst, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraSecond, nullptr);
+    EXPECT_EQ(view_cam_ClientLevel.view_Cameras.count, 2);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraFirst->listPosition, 0);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraSecond->listPosition, 1);
+    EXPECT_TRUE(view_CameraIsExternal(view_cam_ClientLevel.view_CameraFirst));
+    EXPECT_FALSE(view_CameraIsExternal(view_cam_ClientLevel.view_CameraSecond));
+    EXPECT_FLOAT_EQ(view_CameraDistanceGet(view_cam_ClientLevel.view_CameraFirst), 22.0f);
     view_MissionStartReset();
-    EXPECT_FLOAT_EQ(view_CameraFirst->settings.gains[1], 0.15f);
-    EXPECT_FLOAT_EQ(view_CameraFirst->settings.gains[3], 0.05f);
+    EXPECT_FLOAT_EQ(view_cam_ClientLevel.view_CameraFirst->settings.gains[1], 0.15f);
+    EXPECT_FLOAT_EQ(view_cam_ClientLevel.view_CameraFirst->settings.gains[3], 0.05f);
     view_CamerasFree();
-    EXPECT_EQ(view_Cameras.count, 0);
-    EXPECT_EQ(view_CameraFirst, nullptr);
+    EXPECT_EQ(view_cam_ClientLevel.view_Cameras.count, 0);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraFirst, nullptr);
 }
 
 // Park puts the follow camera back on its resting orbit after zoom and
@@ -553,8 +553,8 @@ TEST_F(ViewEnv, ParkAndPauseHoldOfTheFollowCamera) {
     view_CameraMotionHold(cam);
     EXPECT_EQ(cam->speed, 0.0f);
     for (float s : cam->smoothedStep) EXPECT_EQ(s, 0.0f);
-    EXPECT_EQ(view_CameraHeldMotion[0], speed);
-    EXPECT_EQ(view_CameraHeldMotion[2], spinStep);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraHeldMotion[0], speed);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraHeldMotion[2], spinStep);
     // The pause's end gives them back, once.
     view_CameraMotionRestore();
     EXPECT_EQ(cam->speed, speed);
@@ -575,7 +575,7 @@ TEST_F(ViewEnv, ParkAndPauseHoldOfTheFollowCamera) {
     view_CameraMotionRestore();
     view_CameraPark(nullptr);
     view_CameraMotionHold(nullptr);
-    EXPECT_EQ(view_CameraHeld, nullptr);
+    EXPECT_EQ(view_cam_ClientLevel.view_CameraHeld, nullptr);
 }
 
 TEST_F(ViewEnv, CameraLogShowsTheCockpitEyeThenTheChase) {
@@ -696,7 +696,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_CockpitModel = model;
     frame_hooks_Flight.vcp_Available = 1;
     view_CamerasCreate(nullptr);
-    ASSERT_NE(view_CameraSecond, nullptr);
+    ASSERT_NE(view_cam_ClientLevel.view_CameraSecond, nullptr);
 
     view_ModeSelectC(&view_Process.view_ModeTable[VIEW_MODE_HUD]);
     EXPECT_EQ(view_Process.view_Words.cockpitToCockpit, 0);  // from outside the cockpit family
@@ -714,7 +714,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     EXPECT_EQ(y, hud.y);
     int frames = 0;
     while (view_Process.view_Words.cockpitToCockpit && frames < 1000) {
-        view_CameraModeFrame(view_CameraSecond);
+        view_CameraModeFrame(view_cam_ClientLevel.view_CameraSecond);
         view_TrackUpdate(nullptr);
         int32_t ny = (int32_t)(view_State.position.y - plane.position.y);
         EXPECT_LE(abs(ny - y), 0x100) << frames;
