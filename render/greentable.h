@@ -5,12 +5,22 @@
 #pragma once
 #include <cstdint>
 
-// The two night-vision tables (rows of 256 bytes: 256 rows for the terrain,
-// 32 for the objects).
-extern uint8_t* avionLantirnTerrainGreenTable;
-extern uint8_t* avionLantirnObjectGreenTable;
-// For each green intensity its palette index; the 16-bit screens' pixels.
-extern uint8_t* crtGreenTable;
-extern uint32_t crtGreenTable16[256];
+// The tables of a flight (heap blocks): the cockpit's asset release frees
+// them and leaves the record clean.
+struct GreentableFlight {
+    // The two night-vision tables (rows of 256 bytes: 256 rows for the
+    // terrain, 32 for the objects).
+    uint8_t* avionLantirnTerrainGreenTable = nullptr;
+    uint8_t* avionLantirnObjectGreenTable = nullptr;
+    // For each green intensity its palette index.
+    uint8_t* crtGreenTable = nullptr;
+    bool operator==(const GreentableFlight&) const = default;
+};
+extern GreentableFlight greentable_Flight;
+
+// Names kept for the rooms that still read them by name.
+inline uint8_t*& avionLantirnTerrainGreenTable = greentable_Flight.avionLantirnTerrainGreenTable;
+inline uint8_t*& avionLantirnObjectGreenTable = greentable_Flight.avionLantirnObjectGreenTable;
+inline uint8_t*& crtGreenTable = greentable_Flight.crtGreenTable;
 
 void avionkrx_InitGreenTable(void);
