@@ -19,7 +19,9 @@
 #include "input/instate.h"
 #include "render/frame_hooks.h"
 #include "render/levelcolours.h"
+#include "render/particle.h"
 #include "render/render.h"
+#include "render/screenshot.h"
 #include "render/sky.h"
 #include "platform/simlog.h"
 #include "render/terrain_draw.h"
@@ -38,6 +40,11 @@ namespace {
 
 void FrameFlightForget(void) { frame_Flight = {}; }
 LIFE_RESET(LIFE_FLIGHT, FrameFlightForget, "frame")
+
+// The routines of the one-shot action codes 1..9 (slot code - 1).
+constexpr void (*render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {
+    nullptr, nullptr, render_Screenshot, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
 
 // The software sky by detail index; both entries are the same routine.
 void (*const kSoftSky[2])(void) = {sky_SoftDraw, sky_SoftDraw};
@@ -89,7 +96,7 @@ void TerrainPass(void) {
 }
 
 void ParticleField(void) {
-    if (render_ParticleFieldReady && render_ParticleFieldShown) render_ParticleFieldDraw();
+    if (particle_Process.render_ParticleFieldReady && particle_Process.render_ParticleFieldShown) render_ParticleFieldDraw();
 }
 
 // The console's blur softens the world under the cockpit layers; on the 3D
@@ -393,7 +400,7 @@ int32_t render_FrameRateMeasure(void) {
 void render_Frame(const RenderFrameInput& in) {
     frame_Flight.render_GEffectKind = in.gEffectKind;
     frame_Flight.render_GEffectLevel = in.gEffectLevel;
-    render_ShakeRequest = in.shake;
+    shake_Process.render_ShakeRequest = in.shake;
     frame_Flight.render_EndOfFlight = in.endOfFlight;
     render_FrameRateMeasure();
     frame_Process.render_FrameCounter++;

@@ -9,6 +9,7 @@
 
 #include "base/cvar.h"
 #include "base/file.h"
+#include "base/life.h"
 #include "base/math.h"
 #include "display/otw.h"
 #include "render/draw3d.h"
@@ -22,9 +23,8 @@
 #include "world/level.h"
 #include "world/terrain.h"
 
-int32_t render_ParticleFieldReady = 0;
-int32_t render_ParticleFieldShown = 1;
-ParticleField render_Particles = {};
+ParticleProcess particle_Process;
+LIFE_PROCESS_RECORD(particle_Process)
 
 namespace {
 
@@ -46,7 +46,7 @@ constexpr int32_t kBandFar = 192;
 const char* const kModelNames[3] = {"streak.pak", "flake1.pak", "flake2.pak"};
 const char* const kSplashNames[2] = {"spray1.pak", "spray2.pak"};
 
-ParticleField& F = render_Particles;
+ParticleField& F = particle_Process.render_Particles;
 
 template <typename Node>
 void Unlink(ParticleList<Node>& l, Node* n) {
@@ -254,7 +254,7 @@ void render_ParticleFieldSetup(void) {
     for (int32_t k = 0; k < 2; k++) F.splashModels[k] = pak_LoadIfPresent(kSplashNames[k]);
     F.windEnabled = 1;
     F.scale = 0x10000;
-    render_ParticleFieldReady = 1;
+    particle_Process.render_ParticleFieldReady = 1;
 }
 
 void render_ParticleFrameTick(void) { F.elapsed++; }
@@ -318,5 +318,5 @@ void render_ParticleFieldFree(void) {
     // The models go with the level.
     for (_PAK_HEADER*& m : F.models) m = nullptr;
     for (_PAK_HEADER*& m : F.splashModels) m = nullptr;
-    render_ParticleFieldReady = 0;
+    particle_Process.render_ParticleFieldReady = 0;
 }

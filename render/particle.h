@@ -64,7 +64,20 @@ struct ParticleField {
     _PAK_HEADER* models[3];  // kinds 1, 2, 4
     _PAK_HEADER* splashModels[2];
 };
-extern ParticleField render_Particles;
+
+// The field and its two enables (set up for the level, its display
+// setting), for the program's run: the level's set-up and the client's stop
+// set them anew.
+struct ParticleProcess {
+    int32_t render_ParticleFieldReady = 0;
+    int32_t render_ParticleFieldShown = 1;
+    ParticleField render_Particles{};
+};
+extern ParticleProcess particle_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ParticleField& render_Particles = particle_Process.render_Particles;
+inline int32_t& render_ParticleFieldReady = particle_Process.render_ParticleFieldReady;
 
 // Level start: node pools, emitters, models and the level's density map.
 void render_ParticleFieldSetup(void);

@@ -59,9 +59,8 @@ enum : int32_t {
     RENDER_SCREEN_STATES = 14,
 };
 
-// The routines of the one-shot action codes 1..9 (slot code - 1).
+// The one-shot action codes 1..9 (the screen pass runs their routines).
 constexpr int32_t RENDER_KEY_ACTIONS = 9;
-extern void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void);
 
 // What the client hands the frame: of the player's flight its g-effect
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
@@ -165,9 +164,12 @@ void render_WindowedToggle(void);
 
 // Screen shake: the frame's request (as the frame was handed it, cleared
 // after the frame) and the four offsets of the frame (x, y in 1/128 pixel,
-// x, y in pixels).
-extern float render_ShakeRequest;
-extern int32_t render_ShakeOffsets[4];
+// x, y in pixels), for the program's run (set anew by every frame).
+struct ShakeProcess {
+    float render_ShakeRequest = 0.0f;
+    int32_t render_ShakeOffsets[4]{};
+};
+extern ShakeProcess shake_Process;
 void render_ShakeApply(void);
 void render_ShakeRemove(void);
 // The model-shading light from the sun direction (client start).
@@ -180,11 +182,9 @@ void render_DestroyedDraw(ObjectRecord* object);
 void render_ObjectToViewSpace(ObjectRecord* object);
 // Frees the falling particle field (the marker lists) at client stop.
 void render_ParticleFieldFree(void);
-// The falling particle field and its two enables (set up for the level,
-// its display setting).
+// The falling particle field; its two enables (set up for the level, its
+// display setting) are in its record (render/particle.h).
 void render_ParticleFieldDraw(void);
-extern int32_t render_ParticleFieldReady;
-extern int32_t render_ParticleFieldShown;
 
 // The polygon render_TriangleDraw draws, set by the terrain drawing.
 extern const PatchTriangle* render_CurrentPolygon;

@@ -1,14 +1,8 @@
-// The screen pass's one-shot key actions and the renderer's user message
-// relay.
+// The renderer's user message relay.
 #include "base/app.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
-#include "render/screenshot.h"
 #include "sound/sample_release.h"
-
-void (*const render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {
-    nullptr, nullptr, render_Screenshot, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
 
 void render_UserMessageRelay(int32_t value) {
     if (value == -1) return;

@@ -8,6 +8,7 @@
 
 #include "base/app.h"
 #include "base/file.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "display/otw.h"
 #include "display/pal.h"
@@ -16,9 +17,8 @@
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"
 
-int32_t render_ScreenshotCounter = 0;
-char render_ScreenshotName[32] = "";
-char render_ScreenMessage[64] = "";
+ScreenshotProcess screenshot_Process;
+LIFE_PROCESS_RECORD(screenshot_Process)
 
 namespace {
 
@@ -91,6 +91,7 @@ int32_t WritePcx(const _DRAW_SURFACE& s, const char* name) {
 }  // namespace
 
 void render_Screenshot(void) {
+    ScreenshotProcess& p = screenshot_Process;
     const bool lockedHere = !otw_State.locked || !otw_ScreenSurface.base;
     if (lockedHere) otw_LockSurface();
     const _DRAW_SURFACE& s = otw_ScreenSurface;
@@ -98,22 +99,22 @@ void render_Screenshot(void) {
         if (lockedHere && otw_State.locked) otw_UnlockSurface();
         return;
     }
-    snprintf(render_ScreenshotName, sizeof render_ScreenshotName, "SNAP%04d", (int)render_ScreenshotCounter);
+    snprintf(p.render_ScreenshotName, sizeof p.render_ScreenshotName, "SNAP%04d", (int)p.render_ScreenshotCounter);
     int32_t result;
     if (s.bytesPerPixel == 1) {
         // The first free number, as the high-colour files take it, so that
         // older pictures are never overwritten.
-        PcxNameGet(render_ScreenshotName, sizeof render_ScreenshotName);
-        result = WritePcx(s, render_ScreenshotName);
+        PcxNameGet(p.render_ScreenshotName, sizeof p.render_ScreenshotName);
+        result = WritePcx(s, p.render_ScreenshotName);
     } else {
-        app_SnapshotNameGet(render_ScreenshotName, sizeof render_ScreenshotName);
-        result = WriteRaw(s, render_ScreenshotName);
+        app_SnapshotNameGet(p.render_ScreenshotName, sizeof p.render_ScreenshotName);
+        result = WriteRaw(s, p.render_ScreenshotName);
     }
     if (result == 0) {
-        snprintf(render_ScreenMessage, sizeof render_ScreenMessage, "Saved '%s'", render_ScreenshotName);
-        if (render_DebugHooks.textLineAdd) render_DebugHooks.textLineAdd(render_ScreenMessage);
-        plat_SimLog("screen", "%s", render_ScreenMessage);
-        render_ScreenshotCounter++;
+        snprintf(p.render_ScreenMessage, sizeof p.render_ScreenMessage, "Saved '%s'", p.render_ScreenshotName);
+        if (render_DebugHooks.textLineAdd) render_DebugHooks.textLineAdd(p.render_ScreenMessage);
+        plat_SimLog("screen", "%s", p.render_ScreenMessage);
+        p.render_ScreenshotCounter++;
     }
     if (lockedHere) otw_UnlockSurface();
 }

@@ -2,9 +2,14 @@
 #pragma once
 #include <cstdint>
 
-// Writes the screen surface to the first free file and adds a "Saved" line;
-// the counter and the text of the last line.
+// Writes the screen surface to the first free file and adds a "Saved" line.
 void render_Screenshot(void);
-extern int32_t render_ScreenshotCounter;
-extern char render_ScreenshotName[32];
-extern char render_ScreenMessage[64];
+
+// The counter, the last file's name and the text of the last line, for the
+// program's run.
+struct ScreenshotProcess {
+    int32_t render_ScreenshotCounter = 0;
+    char render_ScreenshotName[32]{};
+    char render_ScreenMessage[64]{};
+};
+extern ScreenshotProcess screenshot_Process;

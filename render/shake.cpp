@@ -4,12 +4,13 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/life.h"
 #include "base/table.h"
 #include "display/otw.h"
 #include "render/render.h"
 
-float render_ShakeRequest = 0.0f;
-int32_t render_ShakeOffsets[4] = {0, 0, 0, 0};
+ShakeProcess shake_Process;
+LIFE_PROCESS_RECORD(shake_Process)
 
 namespace {
 
@@ -21,31 +22,31 @@ const int8_t kShakePattern[8][2] = {{1, 1}, {-1, 0}, {1, -1}, {0, 1}, {-1, -1}, 
 // Both projection-centre records: the current surface and the screen's.
 void ShakeAdd(int32_t sign) {
     for (_DRAW_SURFACE* s : {&draw_CurrentSurface, &otw_ScreenSurface}) {
-        s->centreXF += sign * render_ShakeOffsets[0];
-        s->centreYF += sign * render_ShakeOffsets[1];
-        s->viewX += sign * render_ShakeOffsets[2];
-        s->viewY += sign * render_ShakeOffsets[3];
+        s->centreXF += sign * shake_Process.render_ShakeOffsets[0];
+        s->centreYF += sign * shake_Process.render_ShakeOffsets[1];
+        s->viewX += sign * shake_Process.render_ShakeOffsets[2];
+        s->viewY += sign * shake_Process.render_ShakeOffsets[3];
     }
 }
 
 }  // namespace
 
 void render_ShakeApply(void) {
-    memset(render_ShakeOffsets, 0, sizeof render_ShakeOffsets);
-    if (render_ShakeRequest == 0.0f) return;
+    memset(shake_Process.render_ShakeOffsets, 0, sizeof shake_Process.render_ShakeOffsets);
+    if (shake_Process.render_ShakeRequest == 0.0f) return;
     float curve = 0.0f;
-    math_TableInterp(4, kShakeCurve, render_ShakeRequest, &curve);
+    math_TableInterp(4, kShakeCurve, shake_Process.render_ShakeRequest, &curve);
     const int32_t a = (int32_t)std::lround(curve * (float)otw_ScreenSurface.width * 0.025f);
     const int32_t big = a * 128;
     const int8_t* p = kShakePattern[frame_Process.render_FrameCounter & 7];
-    render_ShakeOffsets[0] = p[0] * big;
-    render_ShakeOffsets[1] = p[1] * big;
-    render_ShakeOffsets[2] = p[0] * a;
-    render_ShakeOffsets[3] = p[1] * a;
+    shake_Process.render_ShakeOffsets[0] = p[0] * big;
+    shake_Process.render_ShakeOffsets[1] = p[1] * big;
+    shake_Process.render_ShakeOffsets[2] = p[0] * a;
+    shake_Process.render_ShakeOffsets[3] = p[1] * a;
     ShakeAdd(1);
 }
 
 void render_ShakeRemove(void) {
     ShakeAdd(-1);
-    render_ShakeRequest = 0.0f;
+    shake_Process.render_ShakeRequest = 0.0f;
 }

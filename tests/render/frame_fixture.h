@@ -78,7 +78,7 @@ protected:
         view_Process.view_Words = ViewStateWords{};
         view_Process.ViewedObject = nullptr;
         frame_Flight.render_OneShotAction = 0;
-        render_ShakeRequest = 0.0f;
+        shake_Process.render_ShakeRequest = 0.0f;
         frame_Flight.render_GEffectKind = frame_Flight.render_GEffectLevel = 0;
         sky_ClientLevel.sky_GlareLevel = 0;
         frame_hooks_Flight.tacmap_Shown = 0;

@@ -79,7 +79,7 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         const char* ext = bytes == 2 ? ".RAW" : ".PCX";
         const std::string n0 = std::string("SNAP0000") + ext, n1 = std::string("SNAP0001") + ext,
                           n2 = std::string("SNAP0002") + ext;
-        const int32_t counter = render_ScreenshotCounter;
+        const int32_t counter = screenshot_Process.render_ScreenshotCounter;
         // Looking straight down: no sky is drawn over the filled screen.
         view_State.angles.pitch = 0x1800000;
         FillScreen(bytes == 2 ? 0xF800F800u : 0x2A2A2A2Au);  // red / index 42
@@ -90,8 +90,8 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         render_Frame({});  // the action is not run again
         ASSERT_TRUE(std::filesystem::exists(n0)) << n0;
         EXPECT_FALSE(std::filesystem::exists(n1));
-        EXPECT_EQ(render_ScreenshotCounter, counter + 1);
-        EXPECT_EQ(std::string(render_ScreenMessage), "Saved '" + n0 + "'");
+        EXPECT_EQ(screenshot_Process.render_ScreenshotCounter, counter + 1);
+        EXPECT_EQ(std::string(screenshot_Process.render_ScreenMessage), "Saved '" + n0 + "'");
         const std::vector<uint8_t> first = ReadFile(n0.c_str());
         if (bytes == 2) {
             // Headerless: 640 x 480 pixels of R, G, B, rows top down.
@@ -111,9 +111,9 @@ TEST_F(FrameTest, SnapshotRunsOnceAndTakesTheFirstFreeNumber) {
         render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n1));
         EXPECT_EQ(ReadFile(n0.c_str()), first);
-        EXPECT_EQ(std::string(render_ScreenMessage), "Saved '" + n1 + "'");
+        EXPECT_EQ(std::string(screenshot_Process.render_ScreenMessage), "Saved '" + n1 + "'");
         // A new run's counter starts again, yet existing files stay.
-        render_ScreenshotCounter = 0;
+        screenshot_Process.render_ScreenshotCounter = 0;
         frame_Flight.render_OneShotAction = 3;
         render_Frame({});
         EXPECT_TRUE(std::filesystem::exists(n2));
@@ -179,7 +179,7 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     for (const Case& c : cases) {
         for (int32_t frame = 0; frame < 8; frame++) {
             frame_Process.render_FrameCounter = frame;
-            render_ShakeRequest = c.request;
+            shake_Process.render_ShakeRequest = c.request;
             render_ShakeApply();
             const int32_t dx = draw_CurrentSurface.viewX - before.viewX, dy = draw_CurrentSurface.viewY - before.viewY;
             EXPECT_EQ(draw_CurrentSurface.centreXF - before.centreXF, dx * 128);
@@ -194,7 +194,7 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
                 EXPECT_EQ(dy, -c.pixels);
             }
             render_ShakeRemove();
-            EXPECT_EQ(render_ShakeRequest, 0.0f);
+            EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
             EXPECT_EQ(draw_CurrentSurface.centreXF, before.centreXF);
             EXPECT_EQ(draw_CurrentSurface.centreYF, before.centreYF);
             EXPECT_EQ(draw_CurrentSurface.viewX, before.viewX);
@@ -206,7 +206,7 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     // A whole frame shakes as it is handed, puts the centre back and drops
     // the request.
     render_Frame(RenderFrameInput{0, 0, 1.0f, 0});
-    EXPECT_EQ(render_ShakeRequest, 0.0f);
+    EXPECT_EQ(shake_Process.render_ShakeRequest, 0.0f);
     EXPECT_EQ(otw_ScreenSurface.centreXF, screenBefore.centreXF);
     EXPECT_EQ(otw_ScreenSurface.viewX, screenBefore.viewX);
 }
