@@ -38,10 +38,15 @@ struct FxPlumeEmitter {
         int32_t life, intensity, step, size;
     } particles[FX_PLUME_CAPACITY];
 };
-extern FxPlumeEmitter fx_Plume;
-// The aircraft draw runs the plume only while this is set (nothing in the
-// game sets it).
-extern int32_t fx_PlumePass;
+// The plume's emitter and the switch of its pass, for the program's run
+// (fx_PlumeReset sets the emitter up anew).
+struct FxPlumeProcess {
+    FxPlumeEmitter fx_Plume{};
+    // The aircraft draw runs the plume only while this is set (nothing in
+    // the game sets it).
+    int32_t fx_PlumePass = 0;
+};
+extern FxPlumeProcess fx_plume_Process;
 // Sets the emitter up (ramp colours, capacity, origin), empty and off.
 void fx_PlumeReset(void);
 // One frame of the plume of `aircraft`: ramp, emission, update, submit.

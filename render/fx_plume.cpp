@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/fix.h"
+#include "base/life.h"
 #include "base/math.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
@@ -13,8 +14,8 @@
 #include "render/view.h"
 #include "world/objrec.h"
 
-FxPlumeEmitter fx_Plume = {};
-int32_t fx_PlumePass = 0;
+FxPlumeProcess fx_plume_Process;
+LIFE_PROCESS_RECORD(fx_plume_Process)
 
 namespace {
 
@@ -136,7 +137,7 @@ void Submit(FxPlumeEmitter& e, ObjectRecord* aircraft) {
 }  // namespace
 
 void fx_PlumeReset(void) {
-    FxPlumeEmitter& e = fx_Plume;
+    FxPlumeEmitter& e = fx_plume_Process.fx_Plume;
     e.enabled = e.fading = 0;
     e.ramp = 0;
     e.count = 0;
@@ -152,7 +153,7 @@ void fx_PlumeReset(void) {
 }
 
 void fx_PlumeFrame(ObjectRecord* aircraft) {
-    FxPlumeEmitter& e = fx_Plume;
+    FxPlumeEmitter& e = fx_plume_Process.fx_Plume;
     if (!aircraft) return;
     if (e.capacity <= 0 || e.capacity > FX_PLUME_CAPACITY) fx_PlumeReset();
     if (e.enabled) {

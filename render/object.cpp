@@ -687,7 +687,7 @@ void plane_ObjectDraw(ObjectRecord* object) {
         object->position.y = height;
     }
     render_ObjectDraw(object);
-    if (fx_PlumePass && hw3d_Active && object == render_PlayerObject()) fx_PlumeFrame(object);
+    if (fx_plume_Process.fx_PlumePass && hw3d_Active && object == render_PlayerObject()) fx_PlumeFrame(object);
 }
 
 void obj_FrameCellInsert(ObjectRecord* object) {

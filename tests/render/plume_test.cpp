@@ -35,7 +35,7 @@ protected:
         g_stride = 0;
         math_RandomReset();
         fx_PlumeReset();
-        fx_Plume.ramp = 1000;  // every particle starts with some intensity
+        fx_plume_Process.fx_Plume.ramp = 1000;  // every particle starts with some intensity
         aircraft.viewPosition = {0, 0, 0x400000};
     }
     void TearDown() override {
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(PlumeTest, FourRingsOfTenAndACoreEachGoToTheCard) {
     fx_PlumeFrame(&aircraft);
-    ASSERT_EQ(fx_Plume.count, 44);
+    ASSERT_EQ(fx_plume_Process.fx_Plume.count, 44);
     ASSERT_EQ(g_records.size(), 44u);
     EXPECT_EQ(g_stride, 76);
     int32_t cores = 0;
@@ -64,12 +64,12 @@ TEST_F(PlumeTest, FourRingsOfTenAndACoreEachGoToTheCard) {
 }
 
 TEST_F(PlumeTest, EmissionStopsAtTheCapacity) {
-    fx_Plume.capacity = 50;
+    fx_plume_Process.fx_Plume.capacity = 50;
     for (int32_t f = 0; f < 3; f++) {
         fx_PlumeFrame(&aircraft);
-        EXPECT_LE(fx_Plume.count, 50);
+        EXPECT_LE(fx_plume_Process.fx_Plume.count, 50);
     }
-    EXPECT_EQ(fx_Plume.count, 50);
+    EXPECT_EQ(fx_plume_Process.fx_Plume.count, 50);
 }
 
 TEST_F(PlumeTest, TheRampRisesOrFallsOnlyWhileEnabled) {
@@ -80,34 +80,34 @@ TEST_F(PlumeTest, TheRampRisesOrFallsOnlyWhileEnabled) {
     };
     for (const Case& c : cases) {
         fx_PlumeReset();
-        fx_Plume.enabled = c.enabled, fx_Plume.fading = c.fading, fx_Plume.ramp = c.start;
+        fx_plume_Process.fx_Plume.enabled = c.enabled, fx_plume_Process.fx_Plume.fading = c.fading, fx_plume_Process.fx_Plume.ramp = c.start;
         fx_PlumeFrame(&aircraft);
-        EXPECT_EQ(fx_Plume.ramp, c.after) << c.start;
+        EXPECT_EQ(fx_plume_Process.fx_Plume.ramp, c.after) << c.start;
     }
 }
 
 TEST_F(PlumeTest, SpentParticlesLeaveAndTheLastTakesTheirSlot) {
-    fx_Plume.capacity = 3;
+    fx_plume_Process.fx_Plume.capacity = 3;
     fx_PlumeFrame(&aircraft);  // three ring particles
-    ASSERT_EQ(fx_Plume.count, 3);
-    const FxPlumeEmitter::Particle last = fx_Plume.particles[2];
-    fx_Plume.particles[0].life = 1;
-    fx_Plume.capacity = 2;  // nothing new
+    ASSERT_EQ(fx_plume_Process.fx_Plume.count, 3);
+    const FxPlumeEmitter::Particle last = fx_plume_Process.fx_Plume.particles[2];
+    fx_plume_Process.fx_Plume.particles[0].life = 1;
+    fx_plume_Process.fx_Plume.capacity = 2;  // nothing new
     fx_PlumeFrame(&aircraft);
-    ASSERT_EQ(fx_Plume.count, 2);
-    EXPECT_EQ(fx_Plume.particles[0].life, last.life - 1);
-    EXPECT_EQ(fx_Plume.particles[0].intensity, last.intensity - 80);
+    ASSERT_EQ(fx_plume_Process.fx_Plume.count, 2);
+    EXPECT_EQ(fx_plume_Process.fx_Plume.particles[0].life, last.life - 1);
+    EXPECT_EQ(fx_plume_Process.fx_Plume.particles[0].intensity, last.intensity - 80);
     // A core below intensity 4096 loses two alpha a frame; no alpha goes
     // below 0 (the particle goes instead).
     fx_PlumeReset();
-    fx_Plume.capacity = 11;
+    fx_plume_Process.fx_Plume.capacity = 11;
     fx_PlumeFrame(&aircraft);
-    FxPlumeEmitter::Particle& core = fx_Plume.particles[10];
+    FxPlumeEmitter::Particle& core = fx_plume_Process.fx_Plume.particles[10];
     ASSERT_EQ(core.core, 1);
     core.intensity = 1000;
     const int32_t alpha = core.alpha;
     fx_PlumeFrame(&aircraft);
-    EXPECT_EQ(fx_Plume.particles[10].alpha, alpha - 2);
+    EXPECT_EQ(fx_plume_Process.fx_Plume.particles[10].alpha, alpha - 2);
 }
 
 }  // namespace
