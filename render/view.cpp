@@ -272,7 +272,7 @@ void view_HitJolt(void) {
 }
 
 void view_LookAnglesEase(int32_t playerOnGround) {
-    ViewCameraBlock& c = view_CameraBlock;
+    ViewCameraBlock& c = view_eye_Process.view_CameraBlock;
     ViewStateWords& w = view_Process.view_Words;
     uint32_t held = inmap_InputCurrent.flags & 0x782;
     if (!held && !(view_Process.ViewFlags & VIEW_OPT_LOOK_TARGET) && (view_Process.ViewFlags & VIEW_OPT_LOOK_RETURN)) {
@@ -329,7 +329,7 @@ void view_ModesForget(void) {
 void view_StateReset(void) {
     view_Process.view_CameraDistance = kDistanceStart;
     view_Process.view_Words.cameraPlaced = 0;
-    ViewCameraBlock& c = view_CameraBlock;
+    ViewCameraBlock& c = view_eye_Process.view_CameraBlock;
     c.targetYaw = c.targetPitch = c.targetRoll = 0;
     c.padlockBlend = 0;
     c.groundClearance = 0x40000;

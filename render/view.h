@@ -244,10 +244,19 @@ struct ViewCameraBlock {
     FixVec3 cockpitEyeOffset;
     int32_t lookAtHeading, lookAtPitch;
 };
-extern ViewCameraBlock view_CameraBlock;
-// The cockpit model the eye offsets are read from (null: none).
 struct _PAK_HEADER;
-extern _PAK_HEADER* view_CockpitModel;
+// The eye routines' state for the program's run (view_StateReset puts the
+// camera block's targets back; the client sets the cockpit model at its
+// start and clears it at its stop).
+struct ViewEyeProcess {
+    ViewCameraBlock view_CameraBlock = {0x40000, 0, 0, 0, 0, {0, 0, 0}, 0, 0};
+    // The cockpit model the eye offsets are read from (null: none).
+    _PAK_HEADER* view_CockpitModel = nullptr;
+};
+extern ViewEyeProcess view_eye_Process;
+
+// Names kept for the rooms that still read them by name.
+inline _PAK_HEADER*& view_CockpitModel = view_eye_Process.view_CockpitModel;
 
 // Eye routines (the mode table names them).
 void view_EyeChase(ObjectRecord* object, const ViewSubView* entry);

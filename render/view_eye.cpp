@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/fix.h"
+#include "base/life.h"
 #include "base/units.h"
 #include "display/otw.h"
 #include "render/frame_hooks.h"
@@ -14,8 +15,8 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 
-ViewCameraBlock view_CameraBlock = {0x40000, 0, 0, 0, 0, {0, 0, 0}, 0, 0};
-_PAK_HEADER* view_CockpitModel = nullptr;
+ViewEyeProcess view_eye_Process;
+LIFE_PROCESS_RECORD(view_eye_Process)
 
 namespace {
 
@@ -47,7 +48,7 @@ void FullScreen(int32_t centreFactor) {
 // Keeps the camera the ground clearance above the terrain.
 void GroundClear(void) {
     FixWorldPos& cam = view_State.position;
-    int64_t clear = view_CameraBlock.groundClearance;
+    int64_t clear = view_eye_Process.view_CameraBlock.groundClearance;
     int64_t h = (int32_t)cam.y;
     if ((int64_t)terrain_HeightMax4(&cam) + clear < h) return;
     int64_t t = (int64_t)terrain_HeightBilinear(&cam) + clear;
@@ -64,8 +65,8 @@ void LookAt(const FixWorldPos& p) {
     // Pitch up is positive, as for objects: the angle of (horizontal, rise)
     // from the camera to p.
     int32_t pitch = Neg(fix_Atan2(Diff(p.y, cam.y) >> 1, Neg(horizontal)));
-    view_CameraBlock.lookAtHeading = heading;
-    view_CameraBlock.lookAtPitch = pitch;
+    view_eye_Process.view_CameraBlock.lookAtHeading = heading;
+    view_eye_Process.view_CameraBlock.lookAtPitch = pitch;
     view_State.angles = {heading, pitch, 0};
 }
 
@@ -109,9 +110,9 @@ constexpr int64_t kEyeArrived = 21;  // 4096 units a foot
 
 void CockpitEyeStep(const ObjectRecord* o, uint32_t options) {
     if (o != render_PlayerObject()) return;
-    ViewCameraBlock& cb = view_CameraBlock;
+    ViewCameraBlock& cb = view_eye_Process.view_CameraBlock;
     FixVec3 offset = {0, 0, 0};
-    view_CockpitEyeOffset(view_CockpitModel, frame_hooks_Flight.vcp_CockpitPanel, &offset);
+    view_CockpitEyeOffset(view_eye_Process.view_CockpitModel, frame_hooks_Flight.vcp_CockpitPanel, &offset);
     cb.cockpitEyeOffset = offset;
     bool panel = (options & VIEW_OPT_PANEL) != 0;
     int32_t scale = panel ? 120 : 96;
@@ -195,11 +196,11 @@ void CockpitEye(ObjectRecord* o, const ViewSubView* entry, int32_t panel, int32_
         a.roll = roll;
         view_State.angles = a;
     }
-    int32_t share = view_CameraBlock.padlockBlend >> 16;
+    int32_t share = view_eye_Process.view_CameraBlock.padlockBlend >> 16;
     if ((options & VIEW_OPT_REAIM_CLEARS) && share > 8 && o->target) {
         FixAngles keep = view_State.angles;
         LookAt(o->target->position);
-        int32_t h = view_CameraBlock.lookAtHeading, p = view_CameraBlock.lookAtPitch;
+        int32_t h = view_eye_Process.view_CameraBlock.lookAtHeading, p = view_eye_Process.view_CameraBlock.lookAtPitch;
         keep.heading += (int32_t)((int64_t)Signed25(h - keep.heading) * share / 128);
         keep.pitch += (int32_t)((int64_t)Signed25(p - keep.pitch) * share / 128);
         view_State.angles = keep;
@@ -223,13 +224,13 @@ void view_EyeChase(ObjectRecord* o, const ViewSubView*) {
 }
 
 void view_EyeHighChase(ObjectRecord* o, const ViewSubView* entry) {
-    view_CameraBlock.groundClearance = 0xA0000;
+    view_eye_Process.view_CameraBlock.groundClearance = 0xA0000;
     view_EyeChase(o, entry);
-    view_CameraBlock.groundClearance = 0x40000;
+    view_eye_Process.view_CameraBlock.groundClearance = 0x40000;
 }
 
 void view_EyeLowChase(ObjectRecord* o, const ViewSubView* entry) {
-    view_CameraBlock.groundClearance = 0x30000;
+    view_eye_Process.view_CameraBlock.groundClearance = 0x30000;
     view_EyeChase(o, entry);
 }
 
@@ -261,7 +262,7 @@ void view_EyeObjectToTarget(ObjectRecord* o, const ViewSubView*) {
 void view_EyePadlock(ObjectRecord* o, const ViewSubView* entry) { CockpitEye(o, entry, 7, 32, false); }
 
 void view_EyeSnapYaw(ObjectRecord* o, const ViewSubView* entry) {
-    ViewCameraBlock& c = view_CameraBlock;
+    ViewCameraBlock& c = view_eye_Process.view_CameraBlock;
     c.targetYaw = entry ? (int32_t)((uint32_t)entry->argument << 16) : 0;
     c.targetPitch = c.targetRoll = 0;
     CockpitEye(o, entry, 7, 32, false);

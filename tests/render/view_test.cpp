@@ -256,13 +256,13 @@ TEST_F(ViewEnv, LookAnglesEase) {
         inmap_InputCurrent.flags = c.input;
         view_Process.view_LookYaw = c.yaw;
         view_Process.view_LookPitch = c.pitch;
-        view_CameraBlock.targetYaw = c.targetYaw;
-        view_CameraBlock.targetPitch = 0;
-        view_CameraBlock.padlockBlend = c.blend;
+        view_eye_Process.view_CameraBlock.targetYaw = c.targetYaw;
+        view_eye_Process.view_CameraBlock.targetPitch = 0;
+        view_eye_Process.view_CameraBlock.padlockBlend = c.blend;
         view_LookAnglesEase(0);
         EXPECT_EQ(view_Process.view_LookYaw, c.expectYaw) << std::hex << c.options << " " << c.yaw;
         EXPECT_EQ(view_Process.view_LookPitch, c.expectPitch) << std::hex << c.options << " " << c.pitch;
-        EXPECT_EQ(view_CameraBlock.padlockBlend, c.expectBlend) << std::hex << c.options;
+        EXPECT_EQ(view_eye_Process.view_CameraBlock.padlockBlend, c.expectBlend) << std::hex << c.options;
     }
     // A view that turns with the aircraft does so only on the ground.
     view_Process.ViewFlags = VIEW_OPT_TURN_FOLLOW;
@@ -693,7 +693,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     view_Process.view_Words = ViewStateWords{};
     view_Process.ViewFlags = 0;
     test_ViewPlayerBind(player_);
-    view_CockpitModel = model;
+    view_eye_Process.view_CockpitModel = model;
     frame_hooks_Flight.vcp_Available = 1;
     view_CamerasCreate(nullptr);
     ASSERT_NE(view_cam_ClientLevel.view_CameraSecond, nullptr);
@@ -731,7 +731,7 @@ TEST_F(CockpitEyeTest, CockpitToCockpitChangeMovesTheEyeSmoothly) {
     EXPECT_EQ((int32_t)(view_State.position.y - plane.position.y), defence.y);
 
     view_CamerasFree();
-    view_CockpitModel = nullptr;
+    view_eye_Process.view_CockpitModel = nullptr;
     frame_hooks_Flight.vcp_Available = 0;
     player_ = nullptr;
     for (ViewModeRecord& m : view_Process.view_ModeTable) m.viewedObject = nullptr;
