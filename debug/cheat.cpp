@@ -102,7 +102,7 @@ void CheatRecordBit(void) {
 void CheatNoCrash(void) { Say(con_NoCrashToggle(), "NO CRASH : ENABLED", "NO CRASH : DISABLED"); }
 void CheatHeal(void) {
     cheat_HealAction();
-    Client_SendPlayerReset(1);
+    Client_SendPlayerReset(MSG_PLAYER_RESET_REPAIR);
     dbg_TextPrint("HEALED!");
 }
 
@@ -158,7 +158,7 @@ const CheatRecord kCheats[] = {
 
 void cheat_ReloadAction(void) {
     if (Client_PlayerObject) plane_ReloadStores(Client_PlayerObject);
-    Client_SendPlayerReset(4);
+    Client_SendPlayerReset(MSG_PLAYER_RESET_LOADOUT);
 }
 
 void cheat_HealAction(void) {

@@ -17,7 +17,8 @@
 #include "world/level.h"
 #include "world/model.h"
 
-BridgeBlock net_Bridge;
+BridgeFlight bridge_Flight;
+LIFE_RECORD(LIFE_FLIGHT, bridge_Flight)
 
 namespace {
 
@@ -28,8 +29,8 @@ uint8_t* BufferMake(const char* tag) {
 }
 
 BridgeSlot* SlotOf(int32_t side) {
-    if (side == 0) return &net_Bridge.server;
-    if (side == 1) return &net_Bridge.client;
+    if (side == 0) return &bridge_Flight.net_Bridge.server;
+    if (side == 1) return &bridge_Flight.net_Bridge.client;
     return nullptr;
 }
 
@@ -46,9 +47,9 @@ const uint8_t* Traced(const uint8_t* packet, size_t size) {
 
 void bridge_Start(void) {
     life_Begin(LIFE_FLIGHT);
-    memset(&net_Bridge, 0, sizeof net_Bridge);
-    net_Bridge.server.buffer = BufferMake("Bridge.server_buffer");
-    net_Bridge.client.buffer = BufferMake("Bridge.client_buffer");
+    bridge_Flight = {};
+    bridge_Flight.net_Bridge.server.buffer = BufferMake("Bridge.server_buffer");
+    bridge_Flight.net_Bridge.client.buffer = BufferMake("Bridge.client_buffer");
     Server_Start();
     Client_Start();
 }
@@ -72,8 +73,8 @@ void bridge_Stop(void) {
     Server_Stop();
     // The server buffer was the first block of the game: everything after it
     // goes with it.
-    if (net_Bridge.server.buffer) mem_FreeFrom(net_Bridge.server.buffer);
-    memset(&net_Bridge, 0, sizeof net_Bridge);
+    if (bridge_Flight.net_Bridge.server.buffer) mem_FreeFrom(bridge_Flight.net_Bridge.server.buffer);
+    bridge_Flight = {};
     // The player's plane went with the client's models: the next game's
     // join must not give its object the old one.
     level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;

@@ -12,17 +12,26 @@ constexpr uint32_t BRIDGE_BUFFER_SIZE = 16384;
 constexpr int32_t NET_SENDER_LOCAL = -1;
 
 struct BridgeSlot {
-    uint8_t* buffer;
-    uint32_t full;
-    uint32_t size;
+    uint8_t* buffer = nullptr;
+    uint32_t full = 0;
+    uint32_t size = 0;
+    bool operator==(const BridgeSlot&) const = default;
 };
 // Slot 0 carries the client's packets to the server, slot 1 the server's to
 // the client.
 struct BridgeBlock {
     BridgeSlot server;
     BridgeSlot client;
+    bool operator==(const BridgeBlock&) const = default;
 };
-extern BridgeBlock net_Bridge;
+// The bridge of a flight, cleared as its state enters and leaves.
+struct BridgeFlight {
+    BridgeBlock net_Bridge;
+    bool operator==(const BridgeFlight&) const = default;
+};
+extern BridgeFlight bridge_Flight;
+// Names kept for the rooms that still read them by name.
+inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
 
 // Bridge, client only, dedicated server.
 constexpr int32_t NET_STATE_BRIDGE = 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "display/hw3d.h"
@@ -59,36 +60,8 @@
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
 
-ClientRecord Client;
-int32_t avion_LinkFlag = 0;
-
-int32_t Client_PlayerObjectIndex = -1;
-uint32_t Client_OptionWord = 0;
-uint16_t Client_OwnPlayerNumber = 0;
-uint8_t Client_FlightState = CLIENT_FLIGHT_FLYING;
-// A new start-up record came while flying: the stop starts the client again.
-static bool Client_NextLevel = false;
-// The tags of the queued messages run on from one client level to the next:
-// the server's duplicate check remembers the tags of the last packet it had,
-// which may be one of the level before, and a tag of it given again to
-// another message would drop that message.
-static uint32_t Client_MessageSerial = 0;
-int32_t Client_ExitResult = 0;
-int32_t Client_LaunchStatus = 0;
-int32_t Client_GameFlags[2] = {};
-uint32_t Client_SquadronWord = 0;
-uint32_t Client_TeamPlayWord = 0;
-uint32_t Client_LevelRunNumber = 0xFFFFFFFFu;
-uint8_t Client_CtfStart = 0;
-ObjectRecord* Client_PlayerObject = nullptr;
-uint8_t Client_PlayerBlock[0x54] = {};
-int32_t Client_PlayerBlockTail[3] = {};
-int32_t Client_PaletteFadeRequest = 0;
-uint8_t Client_RequestByte = 0;
-int32_t Client_RemoteGame = 0;
-int32_t Client_EndRequest = 0;
-uint8_t Client_PlayerFlags = 0;
-uint8_t Client_AimMode = 0;
+ClientProcess client_Process;
+LIFE_PROCESS_RECORD(client_Process)
 
 namespace {
 
@@ -122,7 +95,8 @@ void FlightScreenOpen(void) {
 }
 
 bool TextInputOpen(void) {
-    return chat_Active || Client_ScreenStateCurrent == &render_ScreenStateTable[RENDER_SCREEN_CHAT];
+    return chat_Active || client_screen_Process.Client_ScreenStateCurrent ==
+                              &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_CHAT];
 }
 
 // The message kinds by type, 1..22, for traces.
@@ -144,29 +118,29 @@ template <typename M, typename Enc>
 void Queue(uint16_t type, M& m, Enc encode) {
     // What the simulation raised before goes first.
     Client_PlayerMessagesSend();
-    if (!Client.messagePool.block) return;
-    ListNode* n = list_PoolTake(&Client.messagePool);
+    if (!client_Process.Client.messagePool.block) return;
+    ListNode* n = list_PoolTake(&client_Process.Client.messagePool);
     if (!n) return;
     ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
     m.tag = n->serial;
     LeSpanWriter w(q->record, sizeof q->record);
     if (encode(&w, &m) != 0) {
-        list_PoolGiveBack(&Client.messagePool, n);
+        list_PoolGiveBack(&client_Process.Client.messagePool, n);
         return;
     }
     q->length = (uint16_t)w.pos;
     q->kind = KindOf(type);
     q->sendCount = msg_SendCount(type);
-    q->source = Client_PlayerObject ? Client_PlayerObject->serial : 0;
+    q->source = client_Process.Client_PlayerObject ? client_Process.Client_PlayerObject->serial : 0;
     if (msg_AppendsAtTail(type))
-        list_Append(&Client.sendQueue, n);
+        list_Append(&client_Process.Client.sendQueue, n);
     else
-        list_PushFront(&Client.sendQueue, n);
+        list_PushFront(&client_Process.Client.sendQueue, n);
 }
 
 FixVec3 PlayerPosition(void) {
-    if (!Client_PlayerObject) return FixVec3{};
-    const FixWorldPos& p = Client_PlayerObject->position;
+    if (!client_Process.Client_PlayerObject) return FixVec3{};
+    const FixWorldPos& p = client_Process.Client_PlayerObject->position;
     return FixVec3{(int32_t)p.x, (int32_t)p.y, (int32_t)p.z};
 }
 
@@ -227,7 +201,7 @@ void Client_PlayerMessagesDrop(void) { sim_PlayerMessageCount = 0; }
 void Client_SendChat(uint16_t mode, const char* text) {
     MsgChat m{};
     m.mode = mode;
-    m.squadron = (uint16_t)Client_SquadronWord;
+    m.squadron = (uint16_t)client_Process.Client_SquadronWord;
     text_CopyZ(m.text, text ? text : "", sizeof m.text);
     Queue(MSG_CHAT, m, msg_ChatEncode);
 }
@@ -239,7 +213,7 @@ void Client_SendBulletFired(uint32_t bulletId, const FixWorldPos* position, cons
     if (position) m.position = FixVec3{(int32_t)position->x, (int32_t)position->y, (int32_t)position->z};
     if (velocity) m.velocity = *velocity;
     if (angles) m.angles = *angles;
-    m.frame = (uint16_t)Client.frame;
+    m.frame = (uint16_t)client_Process.Client.frame;
     m.weaponType = weaponType;
     Queue(MSG_BULLETFIRED, m, msg_BulletFiredEncode);
 }
@@ -248,7 +222,7 @@ void Client_SendBulletHit(uint32_t target, uint32_t bulletId) {
     MsgBulletHit m{};
     m.target = target;
     m.bullet = bulletId;
-    m.frame = (uint16_t)Client.frame;
+    m.frame = (uint16_t)client_Process.Client.frame;
     Queue(MSG_BULLETHIT, m, msg_BulletHitEncode);
 }
 
@@ -290,7 +264,8 @@ void Client_SendJettisonWeapon(const FixVec3* launchPoint, uint32_t weaponType) 
 
 void Client_SendPlayerReset(uint16_t flags) {
     // The client does at once what it asks of the server.
-    if ((flags & MSG_PLAYER_RESET_REPAIR) && Client_PlayerObject) Client_PlayerObject->hitPoints = 0x400;
+    if ((flags & MSG_PLAYER_RESET_REPAIR) && client_Process.Client_PlayerObject)
+        client_Process.Client_PlayerObject->hitPoints = 0x400;
     PlayerResetAt(flags, PlayerPosition());
 }
 
@@ -372,12 +347,12 @@ void Client_CallSendWingCommand(int32_t command) { Client_SendWingCommand((uint1
 
 void Client_BuildAndSend(void) {
     Client_PlayerMessagesSend();
-    if (!Client.send_buffer) return;
-    LeSpanWriter w(Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
-    ObjectRecord* p = Client_PlayerObject;
+    if (!client_Process.Client.send_buffer) return;
+    LeSpanWriter w(client_Process.Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
+    ObjectRecord* p = client_Process.Client_PlayerObject;
     MsgPlayerData d{};
     if (p) {
-        int32_t lead = Client.lead;
+        int32_t lead = client_Process.Client.lead;
         int32_t half = lead > 0 ? lead - 1 : 0;
         // Where the player will be 2^lead frames later.
         d.position.x = (int32_t)(p->position.x + ((uint32_t)p->velocity.x << lead));
@@ -393,66 +368,67 @@ void Client_BuildAndSend(void) {
         d.aux = (uint32_t)p->missionWord;
     } else {
         // Waiting for a level: the slot is still the player's own.
-        d.owner = Client_OwnPlayerNumber;
+        d.owner = client_Process.Client_OwnPlayerNumber;
     }
-    d.playerFlags = Client_PlayerFlags;
-    d.aimMode = Client_AimMode;
-    d.frame = Client.frame;
-    d.runNumber = Client_LevelRunNumber;
+    d.playerFlags = client_Process.Client_PlayerFlags;
+    d.aimMode = client_Process.Client_AimMode;
+    d.frame = client_Process.Client.frame;
+    d.runNumber = client_Process.Client_LevelRunNumber;
     d.eye[0] = (int16_t)(view_State.position.x >> 16);
     d.eye[1] = (int16_t)(view_State.position.y >> 16);
     d.eye[2] = (int16_t)(view_State.position.z >> 16);
     // The sight ray is cast again only while the last one met the ground.
-    if (Client.sightFlag) {
+    if (client_Process.Client.sightFlag) {
         FixWorldPos hit{};
         if (plane_SightGroundPoint(&hit) == 0) {
-            Client.sightPoint = hit;
+            client_Process.Client.sightPoint = hit;
         } else {
-            Client.sightFlag = 0;
+            client_Process.Client.sightFlag = 0;
         }
     }
-    d.sightFlag = Client.sightFlag;
-    if (Client.sightFlag)
-        d.sight = FixVec3{(int32_t)Client.sightPoint.x, (int32_t)Client.sightPoint.y, (int32_t)Client.sightPoint.z};
+    d.sightFlag = client_Process.Client.sightFlag;
+    if (client_Process.Client.sightFlag)
+        d.sight = FixVec3{(int32_t)client_Process.Client.sightPoint.x, (int32_t)client_Process.Client.sightPoint.y,
+                          (int32_t)client_Process.Client.sightPoint.z};
     msg_PlayerDataEncode(&w, &d);
 
-    if (Client.staticConfirmPending) {
-        MsgStaticConfirm c{Client.staticBatch};
+    if (client_Process.Client.staticConfirmPending) {
+        MsgStaticConfirm c{client_Process.Client.staticBatch};
         msg_StaticConfirmEncode(&w, &c);
-        Client.staticConfirmPending = 0;
+        client_Process.Client.staticConfirmPending = 0;
     }
     // Every queued record goes out; one whose count ran out goes for the
     // last time and back to the pool. Room for the confirms and the end is
     // kept: what does not fit waits for the next packet with its count.
     const size_t reserve = MSG_MSGCONFIRM_HEAD + 4 * CLIENT_CONFIRM_TAGS + MSG_END_LENGTH;
-    for (ListNode* n = Client.sendQueue; n;) {
+    for (ListNode* n = client_Process.Client.sendQueue; n;) {
         ListNode* next = n->next;
         ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
         if (w.remaining() < (size_t)q->length + reserve) break;
         w.bytes(q->record, q->length);
         if (--q->sendCount < 0) {
-            list_Remove(&Client.sendQueue, n);
-            list_PoolGiveBack(&Client.messagePool, n);
+            list_Remove(&client_Process.Client.sendQueue, n);
+            list_PoolGiveBack(&client_Process.Client.messagePool, n);
         }
         n = next;
     }
-    if (Client.confirmCount) {
-        msg_MsgConfirmEncode(&w, Client.confirmTags, Client.confirmCount);
-        Client.confirmCount = 0;
+    if (client_Process.Client.confirmCount) {
+        msg_MsgConfirmEncode(&w, client_Process.Client.confirmTags, client_Process.Client.confirmCount);
+        client_Process.Client.confirmCount = 0;
     }
     msg_EndEncode(&w);
-    Client.sendLength = (uint32_t)w.pos;
-    Client.packetsSent++;
+    client_Process.Client.sendLength = (uint32_t)w.pos;
+    client_Process.Client.packetsSent++;
     if (Bridge())
-        bridge_Write(0, Client.send_buffer, w.pos);
+        bridge_Write(0, client_Process.Client.send_buffer, w.pos);
     else
-        Client.sendResult = net_DriverSend(Client.send_buffer, w.pos);
+        client_Process.Client.sendResult = net_DriverSend(client_Process.Client.send_buffer, w.pos);
 }
 
 // ---- Receiving ----
 
 void Client_ReceiveAll(void) {
-    Client.objectDataArrived = 0;
+    client_Process.Client.objectDataArrived = 0;
     // A transport packet from anyone but the server is dropped; the bridge
     // only carries the local server's.
     int32_t server = net_DriverServerPlayer();
@@ -464,7 +440,7 @@ void Client_ReceiveAll(void) {
         if (sender != NET_SENDER_LOCAL && sender != server) continue;
         Client_ParsePacket(p, size);
     }
-    if (Client.objectDataArrived) Client.expectedFrames += Client.interval;
+    if (client_Process.Client.objectDataArrived) client_Process.Client.expectedFrames += client_Process.Client.interval;
 }
 
 void Client_ParsePacket(const uint8_t* packet, size_t size) {
@@ -474,24 +450,24 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
     MsgRecord r;
     int32_t got;
     while ((got = msg_WalkNext(&walker, &r)) == 1) {
-        bool sameRun = Client.serverRunNumber == Client_LevelRunNumber;
+        bool sameRun = client_Process.Client.serverRunNumber == client_Process.Client_LevelRunNumber;
         switch (r.type) {
         case MSG_STARTUPDATA:
             // A new level while flying (the server went on to the next map):
             // a remote client leaves this level and starts again, where the
             // record the server repeats is read. Only a whole record of this
             // version for a level after this one is a new level.
-            if (Client_Started() && Client_RemoteGame) {
+            if (Client_Started() && client_Process.Client_RemoteGame) {
                 if (!player_StartupIsNew(r.data, r.length)) break;
-                if (!player_StartupIsNextLevel(r.data, r.length, Client_LevelRunNumber)) {
+                if (!player_StartupIsNextLevel(r.data, r.length, client_Process.Client_LevelRunNumber)) {
                     plat_SimLog("client", "startup refused while flying");
                     break;
                 }
-                Client_NextLevel = true;
+                client_Process.Client_NextLevel = true;
                 // The record the server sends next is of this level's run
                 // or a later one.
-                player_StartupRunFloor = Client_LevelRunNumber;
-                Client_FlightState = CLIENT_FLIGHT_RESET_END;
+                player_Process.player_StartupRunFloor = client_Process.Client_LevelRunNumber;
+                client_Process.Client_FlightState = CLIENT_FLIGHT_RESET_END;
                 break;
             }
             StartupHandler(&r);
@@ -508,37 +484,40 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
         default: break;
         }
         // The start-up may have ended the flight.
-        if (Client_FlightState == CLIENT_FLIGHT_END && Client_ExitResult < 0) return;
+        if (client_Process.Client_FlightState == CLIENT_FLIGHT_END && client_Process.Client_ExitResult < 0) return;
     }
     if (got == 0) Client_ObjectsRetire();
 }
 
 void Client_EventBundle(const MsgRecord* record) {
-    if (!Client_Started() || !Client.tmpTags) return;
+    if (!Client_Started() || !client_Process.Client.tmpTags) return;
     MsgEventWalker ew;
     if (msg_EventWalkBegin(&ew, record->data, record->length) != 0) return;
-    Client.tmpCount = 0;
+    client_Process.Client.tmpCount = 0;
     MsgRecord ev;
     while (msg_EventWalkNext(&ew, &ev) == 1) {
         uint32_t tag = 0;
         le_Read32At(ev.data, ev.length, 4, &tag);
-        if (Client.confirmCount < CLIENT_CONFIRM_TAGS) Client.confirmTags[Client.confirmCount++] = tag;
+        if (client_Process.Client.confirmCount < CLIENT_CONFIRM_TAGS)
+            client_Process.Client.confirmTags[client_Process.Client.confirmCount++] = tag;
         bool seen = false;
-        for (uint32_t i = 0; i < Client.eventTagCount; i++)
-            if (Client.eventTags[i] == tag) {
+        for (uint32_t i = 0; i < client_Process.Client.eventTagCount; i++)
+            if (client_Process.Client.eventTags[i] == tag) {
                 seen = true;
                 break;
             }
         if (!seen) {
-            if (Client.serverRunNumber == Client_LevelRunNumber) Client_EventWorld(&ev);
+            if (client_Process.Client.serverRunNumber == client_Process.Client_LevelRunNumber) Client_EventWorld(&ev);
             Client_EventFlight(&ev);
         }
         // The list's count is 16-bit: it stops at its buffer's end.
-        if (Client.tmpCount < CLIENT_TMP_TAGS) Client.tmpTags[Client.tmpCount++] = tag;
+        if (client_Process.Client.tmpCount < CLIENT_TMP_TAGS)
+            client_Process.Client.tmpTags[client_Process.Client.tmpCount++] = tag;
     }
-    uint32_t keep = Client.tmpCount < CLIENT_CONFIRM_TAGS ? Client.tmpCount : CLIENT_CONFIRM_TAGS;
-    memcpy(Client.eventTags, Client.tmpTags, keep * 4);
-    Client.eventTagCount = keep;
+    uint32_t keep =
+        client_Process.Client.tmpCount < CLIENT_CONFIRM_TAGS ? client_Process.Client.tmpCount : CLIENT_CONFIRM_TAGS;
+    memcpy(client_Process.Client.eventTags, client_Process.Client.tmpTags, keep * 4);
+    client_Process.Client.eventTagCount = keep;
 }
 
 namespace {
@@ -546,17 +525,17 @@ namespace {
 void PlayerInfoHandler(const MsgRecord* r) {
     MsgPlayerInfo m;
     if (msg_PlayerInfoDecode(r->data, r->length, &m) != 0) return;
-    if (m.frame <= Client.lastServerFrame) {
-        Client.outOfOrder++;
+    if (m.frame <= client_Process.Client.lastServerFrame) {
+        client_Process.Client.outOfOrder++;
         return;
     }
-    Client.lastServerFrame = m.frame;
-    Client.serverRunNumber = m.runNumber;
-    if (m.runNumber != Client_LevelRunNumber) return;
-    Client.warning = m.mark;
-    Client.infoScore = m.score;
-    Client.infoFlag = m.sideActive & 1;
-    avion_LinkFlag = Client.infoFlag;
+    client_Process.Client.lastServerFrame = m.frame;
+    client_Process.Client.serverRunNumber = m.runNumber;
+    if (m.runNumber != client_Process.Client_LevelRunNumber) return;
+    client_Process.Client.warning = m.mark;
+    client_Process.Client.infoScore = m.score;
+    client_Process.Client.infoFlag = m.sideActive & 1;
+    client_Process.avion_LinkFlag = client_Process.Client.infoFlag;
 }
 
 void ConfirmHandler(const MsgRecord* r) {
@@ -565,10 +544,10 @@ void ConfirmHandler(const MsgRecord* r) {
     for (uint32_t i = 0; i < c.count; i++) {
         uint32_t tag = 0;
         if (msg_MsgConfirmTag(r->data, r->length, i, &tag) != 0) return;
-        for (ListNode* n = Client.sendQueue; n; n = n->next)
+        for (ListNode* n = client_Process.Client.sendQueue; n; n = n->next)
             if (n->serial == tag) {
-                list_Remove(&Client.sendQueue, n);
-                list_PoolGiveBack(&Client.messagePool, n);
+                list_Remove(&client_Process.Client.sendQueue, n);
+                list_PoolGiveBack(&client_Process.Client.messagePool, n);
                 break;
             }
     }
@@ -582,9 +561,10 @@ MathFrame PlayerFrame(void) {
     if (plane_Current) {
         f.pos = plane_Current->position;
         f.rot = plane_Current->orientation;
-    } else if (Client_PlayerObject) {
-        f.pos = MathVec3{(float)(int32_t)Client_PlayerObject->position.x, (float)(int32_t)Client_PlayerObject->position.y,
-                         (float)(int32_t)Client_PlayerObject->position.z};
+    } else if (client_Process.Client_PlayerObject) {
+        f.pos = MathVec3{(float)(int32_t)client_Process.Client_PlayerObject->position.x,
+                         (float)(int32_t)client_Process.Client_PlayerObject->position.y,
+                         (float)(int32_t)client_Process.Client_PlayerObject->position.z};
     }
     return f;
 }
@@ -596,13 +576,13 @@ void CameraBehind(void) {
     f.pos.x += -500.0f * row0[0] + 10.0f * row1[0];
     f.pos.y += -500.0f * row0[1] + 10.0f * row1[1];
     f.pos.z += -500.0f * row0[2] + 10.0f * row1[2];
-    Client.camera.frame = f;
+    client_Process.Client.camera.frame = f;
 }
 
 void EaseTargets(float a, float b, float c) {
-    Client.camera.easeTarget[0] = a;
-    Client.camera.easeTarget[1] = b;
-    Client.camera.easeTarget[2] = c;
+    client_Process.Client.camera.easeTarget[0] = a;
+    client_Process.Client.camera.easeTarget[1] = b;
+    client_Process.Client.camera.easeTarget[2] = c;
 }
 
 float WrapDegrees(float h) {
@@ -612,7 +592,7 @@ float WrapDegrees(float h) {
 }
 
 void CtfStartView(void) {
-    if (Client_CtfStart != 1) return;
+    if (client_Process.Client_CtfStart != 1) return;
     Client_ViewRequestsApply();
     render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
     view_Words.pending = &view_ModeTable[0];
@@ -624,17 +604,17 @@ void StartupHandler(const MsgRecord* r) {
     if (player_ClientStartupRead(r->data, r->length) < 0) return;
     // The level's start resets the view: what was asked of it before first.
     Client_ViewRequestsApply();
-    player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     ObjectRecord* o = net_DcbPoolTake(&level_ClientArrays.player);
     if (!o) {
         // Nothing to fly: the flight ends with an error.
         plat_SimLog("client", "startup: no player record");
-        Client_FlightState = CLIENT_FLIGHT_END;
-        Client_ExitResult = -2;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        client_Process.Client_ExitResult = -2;
         return;
     }
-    const PlayerStartupView& v = player_Startup;
-    Client_OwnPlayerNumber = v.playerNumber;
+    const PlayerStartupView& v = player_Process.player_Startup;
+    client_Process.Client_OwnPlayerNumber = v.playerNumber;
     net_DcbOwnPlayerHigh = (uint32_t)v.playerNumber << 16;
     o->position = FixWorldPos{(uint32_t)v.startPosition[0], (uint32_t)v.startPosition[1], (uint32_t)v.startPosition[2]};
     o->angles = FixAngles{(int32_t)v.startOrientation[0], (int32_t)v.startOrientation[1], (int32_t)v.startOrientation[2]};
@@ -650,12 +630,12 @@ void StartupHandler(const MsgRecord* r) {
     o->hitPointsMax = 0x400;
     o->side = 2;
     o->flags |= OBJ_FLAG_PLAYER;
-    Client_PlayerObject = o;
-    Client_PlayerObjectIndex = 0;
+    client_Process.Client_PlayerObject = o;
+    client_Process.Client_PlayerObjectIndex = 0;
     // The timing of the game kind, as the client level load set it.
-    Client.interval = level_ClientPlayerLimits[0];
-    Client.lead = level_ClientPlayerLimits[1];
-    Client.mask = level_ClientPlayerLimits[2];
+    client_Process.Client.interval = level_ClientPlayerLimits[0];
+    client_Process.Client.lead = level_ClientPlayerLimits[1];
+    client_Process.Client.mask = level_ClientPlayerLimits[2];
     level_ClientStart();
     Client_StartupReset();
     Client_StartObjectSounds();
@@ -665,13 +645,13 @@ void StartupHandler(const MsgRecord* r) {
     MathFrame eye;
     if (plane_Current) eye = MathFrame{plane_Current->position, plane_Current->orientation};
     view_CamerasCreate(plane_Current ? &eye : nullptr);
-    Client_PlayerBlockTail[1] = 1;
-    Client.frame = 1;
+    client_Process.Client_PlayerBlockTail[1] = 1;
+    client_Process.Client.frame = 1;
     Client_CountersReset();
 
     CameraBehind();
     EaseTargets(1.0f, 1.0f, 1.0f);
-    Client.camera.state = 1;
+    client_Process.Client.camera.state = 1;
 
     Client_BindPlayerObject();
     CtfStartView();
@@ -688,7 +668,7 @@ void StartupHandler(const MsgRecord* r) {
 // ---- The fly-in camera ----
 
 void Client_CameraStep(void) {
-    ClientCamera& c = Client.camera;
+    ClientCamera& c = client_Process.Client.camera;
     if (c.state == 1) {
         CameraBehind();
         c.heading = WrapDegrees(c.heading - 180.0f);
@@ -733,46 +713,47 @@ void Client_CameraStep(void) {
 void Client_ResetSlots(void) {
     snd_StopAllVoices();
     mem_Heap2Reset();
-    Client.staticBatch = 0xFFFF;
+    client_Process.Client.staticBatch = 0xFFFF;
     if (!Bridge()) Client_PlayerNamesFree();
 }
 
 void Client_CountersReset(void) {
-    Client.objectsSynced = 0;
+    client_Process.Client.objectsSynced = 0;
     // The copies went back with their pool.
-    Client.knownObjects = Client.packetObjects = nullptr;
-    Client.packetFrame = 0;
-    Client.expectedFrames = Client.interval;
-    Client.objectDataArrived = 0;
+    client_Process.Client.knownObjects = client_Process.Client.packetObjects = nullptr;
+    client_Process.Client.packetFrame = 0;
+    client_Process.Client.expectedFrames = client_Process.Client.interval;
+    client_Process.Client.objectDataArrived = 0;
 }
 
 void Client_BindPlayerObject(void) {
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
-        if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET) view_ModeTable[i].viewedObject = Client_PlayerObject;
+        if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET)
+            view_ModeTable[i].viewedObject = client_Process.Client_PlayerObject;
     view_Reset();
     // A new player object starts with no screen open.
-    Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+    client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious = nullptr;
     plane_FlightEndClear();
     Client_ViewRequestsApply();
     chat_InputClear();
-    Client_RequestByte = 0;
+    client_Process.Client_RequestByte = 0;
 }
 
 void Client_MissionStartReset(void) {
     Client_ResetSlots();
-    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
+    memset(client_Process.Client_PlayerBlock, 0, sizeof client_Process.Client_PlayerBlock);
     Client_BindPlayerObject();
-    if (Client_PlayerObject) Client_PoolLinkToOwner(Client_PlayerObject);
+    if (client_Process.Client_PlayerObject) Client_PoolLinkToOwner(client_Process.Client_PlayerObject);
     Client_StartupReset();
     Client_StartObjectSounds();
 }
 
 void Client_BlockClear(void) {
     Client_ResetSlots();
-    memset(Client_PlayerBlock, 0, sizeof Client_PlayerBlock);
-    memset(Client_PlayerBlockTail, 0, sizeof Client_PlayerBlockTail);
-    Client_PaletteFadeRequest = 1;
+    memset(client_Process.Client_PlayerBlock, 0, sizeof client_Process.Client_PlayerBlock);
+    memset(client_Process.Client_PlayerBlockTail, 0, sizeof client_Process.Client_PlayerBlockTail);
+    client_Process.Client_PaletteFadeRequest = 1;
 }
 
 void Client_StartupReset(void) {
@@ -785,8 +766,8 @@ void Client_StartupReset(void) {
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
     if (text) call_IfSet(net_Debug.textLineAdd, text);
-    if (!Client.sessionLost) plat_SimLog("client", "session lost");
-    Client.sessionLost = 1;
+    if (!client_Process.Client.sessionLost) plat_SimLog("client", "session lost");
+    client_Process.Client.sessionLost = 1;
 }
 
 void Client_SessionNotice(const char* text) {
@@ -821,46 +802,49 @@ void OnNotice(const void* data, uint32_t size) {
 void Client_Start(void) {
     // What the simulation raised with no client to send it is not sent.
     Client_PlayerMessagesDrop();
-    Client_EndRequest = 0;
-    Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
+    client_Process.Client_EndRequest = 0;
+    client_Process.Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
     // In host-and-play the driver's joined and left slots stay the server's.
-    if (Client_RemoteGame) {
+    if (client_Process.Client_RemoteGame) {
         net_DriverCallbackSet(NET_CALLBACK_PLAYER_LEFT, OnSessionLost);
         net_DriverCallbackSet(NET_CALLBACK_SESSION_LOST, OnSessionLost);
         net_DriverCallbackSet(NET_CALLBACK_NOTICE, OnNotice);
     }
     if (Bridge()) {
-        player_DescriptorBuild(player_DescriptorBuffer);
+        player_DescriptorBuild(player_Process.player_DescriptorBuffer);
         Server_PlayerJoined();
     }
-    memset(&Client, 0, sizeof Client);
-    avion_LinkFlag = 0;
+    memset(&client_Process.Client, 0, sizeof client_Process.Client);
+    client_Process.avion_LinkFlag = 0;
     // A new game: its server numbers its start-up records afresh, and no
     // level of it has been loaded on this side yet.
-    player_LastStartupNumber = 0xFFFFFFFFu;
-    player_LevelLoadedBefore = 0;
-    Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
-    Client.send_buffer = static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
-    Client.staticBatch = 0xFFFF;
-    Client.messagePool.serial = Client_MessageSerial;
-    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &Client.messagePool);
-    Client.confirmTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.confirm_buffer"));
-    if (Client.confirmTags) memset(Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
-    Client.eventTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.event_tag_buffer"));
-    Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
-    if (!Client.send_buffer || !Client.messagePool.block || !Client.confirmTags || !Client.eventTags ||
-        !Client.tmpTags) {
+    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
+    player_Process.player_LevelLoadedBefore = 0;
+    client_Process.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
+    client_Process.Client.send_buffer =
+        static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
+    client_Process.Client.staticBatch = 0xFFFF;
+    client_Process.Client.messagePool.serial = client_Process.Client_MessageSerial;
+    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &client_Process.Client.messagePool);
+    client_Process.Client.confirmTags =
+        static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.confirm_buffer"));
+    if (client_Process.Client.confirmTags) memset(client_Process.Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
+    client_Process.Client.eventTags =
+        static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.event_tag_buffer"));
+    client_Process.Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
+    if (!client_Process.Client.send_buffer || !client_Process.Client.messagePool.block ||
+        !client_Process.Client.confirmTags || !client_Process.Client.eventTags || !client_Process.Client.tmpTags) {
         plat_SimLog("client", "start failed");
-        Client_FlightState = CLIENT_FLIGHT_END;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
     }
     // Until the level load says otherwise: the timing of the game kind.
     if (level_GameMode.singlePlayer) {
-        Client.interval = 2, Client.mask = 1, Client.lead = 1;
+        client_Process.Client.interval = 2, client_Process.Client.mask = 1, client_Process.Client.lead = 1;
     } else {
-        Client.interval = 16, Client.mask = 15, Client.lead = 4;
+        client_Process.Client.interval = 16, client_Process.Client.mask = 15, client_Process.Client.lead = 4;
     }
-    Client.lastServerFrame = 0;
-    Client.outOfOrder = 0;
+    client_Process.Client.lastServerFrame = 0;
+    client_Process.Client.outOfOrder = 0;
 
     call_IfSet(net_Cockpit.flightStart);
     StatisticsClear();
@@ -869,46 +853,48 @@ void Client_Start(void) {
     call_IfSet(net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
-        tacmap_SquadronBuffer = nullptr;
-        Client_PlayerDisplayRecords.scoreCount = 0;
+        squadron_Process.tacmap_SquadronBuffer = nullptr;
+        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
     }
     // The frames set the sound condition mask; the one found here comes back
     // at stop.
-    Client.savedConditionMask = sndtrig_SetConditionMask(0);
-    sndtrig_SetConditionMask(Client.savedConditionMask);
+    client_Process.Client.savedConditionMask = sndtrig_SetConditionMask(0);
+    sndtrig_SetConditionMask(client_Process.Client.savedConditionMask);
 
-    Client.firstDraw = 1;
-    Client.fadeInPending = 1;
-    Client_LevelRunNumber = 0xFFFFFFFFu;
+    client_Process.Client.firstDraw = 1;
+    client_Process.Client.fadeInPending = 1;
+    client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
     _INMAP* map = inmap_MapOpen();
     if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
     inmap_MapActivate(map);
     speech_Init();
     call_IfSet(net_Debug.bombDebugStart);
     snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
-    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", Client.interval);
+    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", client_Process.Client.interval);
 }
 
 void Client_WaitFrame(void) {
-    Client.waitFrames++;
+    client_Process.Client.waitFrames++;
     if (ekey_PressedTable[VK_ESCAPE]) {
-        plat_SimLog("client", "wait left frames=%u", Client.waitFrames);
-        Client.endFlag = 1;
+        plat_SimLog("client", "wait left frames=%u", client_Process.Client.waitFrames);
+        client_Process.Client.endFlag = 1;
         return;
     }
-    if (Client.sessionLost) {
-        plat_SimLog("client", "wait ended frames=%u lost=%d", Client.waitFrames, Client.sessionLost);
-        Client_LaunchStatus = CLIENT_LAUNCH_LOST;
-        Client.endFlag = 1;
+    if (client_Process.Client.sessionLost) {
+        plat_SimLog("client", "wait ended frames=%u lost=%d", client_Process.Client.waitFrames,
+                    client_Process.Client.sessionLost);
+        client_Process.Client_LaunchStatus = CLIENT_LAUNCH_LOST;
+        client_Process.Client.endFlag = 1;
         return;
     }
     // A client that left its level says so with a packet of its own now and
     // then: a server that sent no new level sends this one's start-up again.
-    if (player_StartupRunFloor != MSG_NO_LEVEL_RUN && (Client.waitFrames & (uint32_t)Client.mask) == 0)
+    if (player_Process.player_StartupRunFloor != MSG_NO_LEVEL_RUN &&
+        (client_Process.Client.waitFrames & (uint32_t)client_Process.Client.mask) == 0)
         Client_BuildAndSend();
 }
 
-bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && Server_Paused; }
+bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && server_Process.Server_Paused; }
 
 namespace {
 int32_t FrameSteps(void);
@@ -935,18 +921,18 @@ int32_t FrameSteps(void) {
 
     if (!Client_Started()) {
         Client_ReceiveAll();
-        if (Client_EndRequest) Client.endFlag = 1;
-        if (Client_RemoteGame && !Client_Started()) Client_WaitFrame();
+        if (client_Process.Client_EndRequest) client_Process.Client.endFlag = 1;
+        if (client_Process.Client_RemoteGame && !Client_Started()) Client_WaitFrame();
     }
-    if (Client.endFlag) {
-        Client_FlightState = CLIENT_FLIGHT_END;
+    if (client_Process.Client.endFlag) {
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
         return 1;
     }
     if (Client_Started()) {
         ffb_ActiveCompute(1);
         call_IfSet(net_Cockpit.inputPoll);
         Client_ViewRequestsApply();
-        Client.packetFrame++;
+        client_Process.Client.packetFrame++;
         Client_ReceiveAll();
         Client_ViewRequestsApply();
         if (!Client_FlightHeld()) {
@@ -956,12 +942,12 @@ int32_t FrameSteps(void) {
             // turns (an ejection's camera after its screen).
             Client_ViewRequestsApply();
             render_ParticleFrameTick();
-        } else if (Client_PlayerObject && (Client.frame % 40) == 0) {
+        } else if (client_Process.Client_PlayerObject && (client_Process.Client.frame % 40) == 0) {
             // Held, the aircraft's think writes no line of its place: the
             // frame does, the same place every time.
-            plane_PlayerLog(Client_PlayerObject);
+            plane_PlayerLog(client_Process.Client_PlayerObject);
         }
-        if ((Client.frame & (uint32_t)Client.mask) == 0) Client_BuildAndSend();
+        if ((client_Process.Client.frame & (uint32_t)client_Process.Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase(plane_Current && (plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
         const uint32_t switches = view_Words.switches;
         view_TrackUpdate(weapon_LastLaunch);
@@ -970,18 +956,19 @@ int32_t FrameSteps(void) {
         // The eased eye offset belongs to the flying camera; the second
         // camera only carries the eye between cockpit views, onto the new
         // eye exactly.
-        MathVec3 offset{Client.camera.eye[0], Client.camera.eye[1], Client.camera.eye[2]};
+        MathVec3 offset{client_Process.Client.camera.eye[0], client_Process.Client.camera.eye[1],
+                        client_Process.Client.camera.eye[2]};
         view_CameraOffsetSet(view_CameraFirst, &offset);
         for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         // The frame's messages go with its number.
         Client_PlayerMessagesSend();
-        Client.frame++;
-        if ((Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
-            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", Client.frame,
-                        net_ObjectListCount(Client.knownObjects), mix_SourceTable.count, Client.outOfOrder,
-                        Client.lastServerFrame);
+        client_Process.Client.frame++;
+        if ((client_Process.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
+            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", client_Process.Client.frame,
+                        net_ObjectListCount(client_Process.Client.knownObjects), mix_SourceTable.count,
+                        client_Process.Client.outOfOrder, client_Process.Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         Client_OwnSoundsAtEye(eye);
         mix_SourcesListener(&eye, nullptr);
@@ -993,36 +980,39 @@ int32_t FrameSteps(void) {
     // (the state runner goes back to the screen the flight was started
     // from) or the level flown again. Taking it clears it.
     const uint8_t choice = net_Cockpit.endOfFlightChoice ? net_Cockpit.endOfFlightChoice() : 0;
-    if (choice && Client_FlightState == CLIENT_FLIGHT_FLYING) {
+    if (choice && client_Process.Client_FlightState == CLIENT_FLIGHT_FLYING) {
         plat_SimLog("client", "end of flight choice=%d", choice);
-        Client_FlightState = choice;
+        client_Process.Client_FlightState = choice;
     }
-    switch (Client_FlightState) {
-    case CLIENT_FLIGHT_FLYING: return 0;
-    case CLIENT_FLIGHT_RESET_END: return 1;
-    case CLIENT_FLIGHT_RESTART:
-        Client_FlightState = CLIENT_FLIGHT_FLYING;
-        // The level flown again is a flight of its own: its debriefing
-        // counts it alone.
-        StatisticsClear();
-        level_StartSequence();
-        level_ClientReset();
-        Client_LevelRunNumber++;
-        return 0;
-    case CLIENT_FLIGHT_RESET:
-        Client_FlightState = CLIENT_FLIGHT_FLYING;
-        level_ClientReset();
-        CtfStartView();
-        return 0;
-    default: return 1;
+    switch (client_Process.Client_FlightState) {
+        case CLIENT_FLIGHT_FLYING:
+            return 0;
+        case CLIENT_FLIGHT_RESET_END:
+            return 1;
+        case CLIENT_FLIGHT_RESTART:
+            client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+            // The level flown again is a flight of its own: its debriefing
+            // counts it alone.
+            StatisticsClear();
+            level_StartSequence();
+            level_ClientReset();
+            client_Process.Client_LevelRunNumber++;
+            return 0;
+        case CLIENT_FLIGHT_RESET:
+            client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+            level_ClientReset();
+            CtfStartView();
+            return 0;
+        default:
+            return 1;
     }
 }
 
 }  // namespace
 
 void Client_Draw(void) {
-    if (Client.firstDraw) {
-        Client.firstDraw = 0;
+    if (client_Process.Client.firstDraw) {
+        client_Process.Client.firstDraw = 0;
         if (level_GameMode.display) otw_ClearAllBuffers();
     }
     if (!Client_Started() || !level_GameMode.display) return;
@@ -1030,11 +1020,11 @@ void Client_Draw(void) {
     // a shake lasts only for the frames in which the flight asks for it
     // again.
     const PlaneFrameAsk& ask = plane_FrameAsk;
-    const ScreenStateEntry* screen = Client_ScreenStateCurrent;
+    const ScreenStateEntry* screen = client_screen_Process.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Words.switches;
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
-                                  screen == &render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
+                                  screen == &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
     Client_MapCloseOnSwitch(switches);
     plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
@@ -1042,9 +1032,9 @@ void Client_Draw(void) {
         if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();
         if (hw3d_Descriptor.afterSwap) hw3d_Descriptor.afterSwap();
     }
-    if (Client.fadeInPending || Client_PaletteFadeRequest) {
-        Client.fadeInPending = 0;
-        Client_PaletteFadeRequest = 0;
+    if (client_Process.Client.fadeInPending || client_Process.Client_PaletteFadeRequest) {
+        client_Process.Client.fadeInPending = 0;
+        client_Process.Client_PaletteFadeRequest = 0;
         level_PaletteFadeIn(level_PaletteCopy, 32);
     }
 }
@@ -1061,19 +1051,19 @@ void Client_LevelLeave(void) {
     view_CamerasFree();
     level_ClientModelsFree();
     level_ClientRecordsForget();
-    Client_PlayerObject = nullptr;
-    Client_PlayerObjectIndex = -1;
-    Client_PlayerBlockTail[1] = 0;
-    Client_LevelRunNumber = 0xFFFFFFFFu;
+    client_Process.Client_PlayerObject = nullptr;
+    client_Process.Client_PlayerObjectIndex = -1;
+    client_Process.Client_PlayerBlockTail[1] = 0;
+    client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
     Client_CountersReset();
-    Client.staticBatch = 0xFFFF;
-    Client.staticConfirmPending = 0;
+    client_Process.Client.staticBatch = 0xFFFF;
+    client_Process.Client.staticConfirmPending = 0;
     plat_SimLog("client", "leave level");
 }
 
 void Client_Stop(void) {
     const int32_t sources = mix_SourceTable.count;
-    const int32_t copies = net_ObjectListCount(Client.knownObjects);
+    const int32_t copies = net_ObjectListCount(client_Process.Client.knownObjects);
     ffb_StopAll();
     level_WaitTicks();
     speech_Shutdown();
@@ -1084,7 +1074,7 @@ void Client_Stop(void) {
     call_IfSet(net_Debug.bombDebugStop);
     render_ParticleFieldFree();
     call_IfSet(net_Cockpit.missionEnd);
-    sndtrig_SetConditionMask(Client.savedConditionMask);
+    sndtrig_SetConditionMask(client_Process.Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();
     vcursor_Free();
@@ -1093,37 +1083,37 @@ void Client_Stop(void) {
     // the memory they live in is freed.
     plane_Release();
     view_CamerasFree();
-    if (Client.anchor) mem_FreeFrom(Client.anchor);
-    uint32_t sent = Client.packetsSent;
-    const uint32_t outOfOrder = Client.outOfOrder;
-    bool lost = Client.sessionLost != 0;
+    if (client_Process.Client.anchor) mem_FreeFrom(client_Process.Client.anchor);
+    uint32_t sent = client_Process.Client.packetsSent;
+    const uint32_t outOfOrder = client_Process.Client.outOfOrder;
+    bool lost = client_Process.Client.sessionLost != 0;
     // The server went on to the next map: a remote client stays in the
     // game and starts again on the level the server names.
-    const bool nextLevel = Client_NextLevel && Client_RemoteGame && !lost;
-    Client_NextLevel = false;
-    Client_MessageSerial = Client.messagePool.serial;
-    memset(&Client, 0, sizeof Client);
-    avion_LinkFlag = 0;
+    const bool nextLevel = client_Process.Client_NextLevel && client_Process.Client_RemoteGame && !lost;
+    client_Process.Client_NextLevel = false;
+    client_Process.Client_MessageSerial = client_Process.Client.messagePool.serial;
+    memset(&client_Process.Client, 0, sizeof client_Process.Client);
+    client_Process.avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();
     app_Runner.nextState = app_Runner.followOn1;
     if (nextLevel) {
         app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
-        Client_FlightState = CLIENT_FLIGHT_FLYING;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
     } else if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) {
         net_DriverGameClose();
     }
-    Client_RemoteGame = 0;
-    if (!nextLevel) player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    client_Process.Client_RemoteGame = 0;
+    if (!nextLevel) player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     mem_Heap2Reset();
     if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
     if (level_GameMode.display) {
         otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 640, 480, 0, 0, 0);
         otw_ResetViewportFull();
     }
-    Client_PlayerObject = nullptr;
-    Client_PlayerObjectIndex = -1;
-    Client_PlayerBlockTail[1] = 0;
+    client_Process.Client_PlayerObject = nullptr;
+    client_Process.Client_PlayerObjectIndex = -1;
+    client_Process.Client_PlayerBlockTail[1] = 0;
     pak_UnloadAll();
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);

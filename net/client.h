@@ -15,17 +15,9 @@
 
 struct ObjectRecord;
 
-// Index of the player's aircraft object, -1 while there is none.
-extern int32_t Client_PlayerObjectIndex;
-// Client option bits (CLIENT_OPTION_*).
-extern uint32_t Client_OptionWord;
 constexpr uint32_t CLIENT_OPTION_HOT_KEY = 0x02;  // the debug hot key is on
-// Own player number, from the start-up record (shifted left by 16 it is the
-// high half of every network id the client's pools make, net_DcbOwnPlayerHigh).
-extern uint16_t Client_OwnPlayerNumber;
 // Flight state byte (CLIENT_FLIGHT_*), shared with the server and the
 // aircraft code; the debriefing page's choice is one of its values.
-extern uint8_t Client_FlightState;
 enum : uint8_t {
     CLIENT_FLIGHT_FLYING = 0,
     CLIENT_FLIGHT_END = 1,
@@ -33,47 +25,7 @@ enum : uint8_t {
     CLIENT_FLIGHT_RESET = 3,      // the server reset the level
     CLIENT_FLIGHT_RESET_END = 4,  // end: the server reset the level or starts the next
 };
-// Exit result: 0, or negative for an error end (-1 start-up data of another
-// version, -2 no player record free for the start-up).
-extern int32_t Client_ExitResult;
-// The join result the client leaves for the launch and multiplayer screens
-// when the server refuses the player: 0 none, -1 bad host (also for another
-// application), -5 side full, -6 bad side password; and -7 when the game
-// was lost while the client waited for its level.
-extern int32_t Client_LaunchStatus;
 constexpr int32_t CLIENT_LAUNCH_LOST = -7;
-// The client's game flags (0: blackouts), squadron and team-play words, its
-// level run number and the capture-the-flag start flag of the start-up
-// record.
-extern int32_t Client_GameFlags[2];
-extern uint32_t Client_SquadronWord;
-extern uint32_t Client_TeamPlayWord;
-extern uint32_t Client_LevelRunNumber;
-extern uint8_t Client_CtfStart;
-
-// The player's aircraft object, null while there is none.
-extern ObjectRecord* Client_PlayerObject;
-// The client's 0x54-byte player block and the three words after it (the
-// second is the client-started flag).
-extern uint8_t Client_PlayerBlock[0x54];
-extern int32_t Client_PlayerBlockTail[3];
-// Set to fade the palette in after the next drawn frame.
-extern int32_t Client_PaletteFadeRequest;
-// The client's request byte.
-extern uint8_t Client_RequestByte;
-// Set while the client runs as a client of a remote server only.
-extern int32_t Client_RemoteGame;
-// 1 while the server's status update for the local player has bit 0 of its
-// flags byte set: the situation picture then shows every aircraft and
-// missile.
-extern int32_t avion_LinkFlag;
-// An outside request to end the flight (the frame then leaves the state).
-extern int32_t Client_EndRequest;
-// Player flags sent with every player data (bit 0 unlimited stores, bit 1 no
-// damage) and the aiming mode (2 locked target, 3 target object, 4 ground
-// sight point).
-extern uint8_t Client_PlayerFlags;
-extern uint8_t Client_AimMode;
 
 // Client slots back to empty: the reset step of every level start.
 void Client_ResetSlots(void);
@@ -121,7 +73,8 @@ struct MixSample;
 // Their names in the level's sound-trigger table: the threat warning
 // (warning bits 0-1), the attack mark (bit 2), the missile's lock and the
 // IR seeker's tone.
-extern const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS];
+constexpr const char* Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
+                                                                         "SEEKER_TONE"};
 // How far a client source is heard: where the view's attenuation reaches 0.
 constexpr int32_t CLIENT_SOUND_RADIUS = 512 << 15;
 // The player's engine source follows the player object at this volume
@@ -142,12 +95,15 @@ struct ClientSoundClientLevel {
     // while no table is loaded.
     MixSample* Client_EngineSound = nullptr;
     SndTrigFile Client_LevelSounds{};
+    // The table the event sounds play from (null: silent).
+    SndTrigFile* Client_SoundTriggers = nullptr;
     bool operator==(const ClientSoundClientLevel&) const = default;
 };
 extern ClientSoundClientLevel client_sound_ClientLevel;
 inline MixSample* (&Client_WarningSounds)[CLIENT_WARNING_SOUNDS] = client_sound_ClientLevel.Client_WarningSounds;
 inline MixSample*& Client_EngineSound = client_sound_ClientLevel.Client_EngineSound;
 inline SndTrigFile& Client_LevelSounds = client_sound_ClientLevel.Client_LevelSounds;
+inline SndTrigFile*& Client_SoundTriggers = client_sound_ClientLevel.Client_SoundTriggers;
 void Client_LevelSoundsLoad(void);
 // Frees the table (by its heap id) and silences the tones; the client's stop.
 void Client_LevelSoundsFree(void);
@@ -252,10 +208,92 @@ struct ClientRecord {
     int32_t toneLevel[2];
     int32_t savedConditionMask;
 };
-extern ClientRecord Client;
+// The client's state. Its words are put back where they are next used (the
+// client's start and stop, a level's leave, the start-up record), not where
+// a span ends: the process keeps them.
+struct ClientProcess {
+    // The client block: the game's buffers, queues, copies and sounds,
+    // cleared at the client's start and stop.
+    ClientRecord Client{};
+    // Index of the player's aircraft object, -1 while there is none.
+    int32_t Client_PlayerObjectIndex = -1;
+    // Client option bits (CLIENT_OPTION_*).
+    uint32_t Client_OptionWord = 0;
+    // Own player number, from the start-up record (shifted left by 16 it is
+    // the high half of every network id the client's pools make,
+    // net_DcbOwnPlayerHigh).
+    uint16_t Client_OwnPlayerNumber = 0;
+    // Flight state byte (CLIENT_FLIGHT_*).
+    uint8_t Client_FlightState = CLIENT_FLIGHT_FLYING;
+    // A new start-up record came while flying: the stop starts the client
+    // again.
+    bool Client_NextLevel = false;
+    // The tags of the queued messages run on from one client level to the
+    // next: the server's duplicate check remembers the tags of the last
+    // packet it had, which may be one of the level before, and a tag of it
+    // given again to another message would drop that message.
+    uint32_t Client_MessageSerial = 0;
+    // Exit result: 0, or negative for an error end (-1 start-up data of
+    // another version, -2 no player record free for the start-up).
+    int32_t Client_ExitResult = 0;
+    // The join result the client leaves for the launch and multiplayer
+    // screens when the server refuses the player: 0 none, -1 bad host (also
+    // for another application), -5 side full, -6 bad side password; and
+    // CLIENT_LAUNCH_LOST when the game was lost while the client waited for
+    // its level.
+    int32_t Client_LaunchStatus = 0;
+    // The client's game flags (0: blackouts), squadron and team-play words,
+    // its level run number and the capture-the-flag start flag of the
+    // start-up record.
+    int32_t Client_GameFlags[2]{};
+    uint32_t Client_SquadronWord = 0;
+    uint32_t Client_TeamPlayWord = 0;
+    uint32_t Client_LevelRunNumber = 0xFFFFFFFFu;
+    uint8_t Client_CtfStart = 0;
+    // The player's aircraft object, null while there is none.
+    ObjectRecord* Client_PlayerObject = nullptr;
+    // The client's 0x54-byte player block and the three words after it (the
+    // second is the client-started flag).
+    uint8_t Client_PlayerBlock[0x54]{};
+    int32_t Client_PlayerBlockTail[3]{};
+    // Set to fade the palette in after the next drawn frame.
+    int32_t Client_PaletteFadeRequest = 0;
+    // The client's request byte.
+    uint8_t Client_RequestByte = 0;
+    // Set while the client runs as a client of a remote server only.
+    int32_t Client_RemoteGame = 0;
+    // An outside request to end the flight (the frame then leaves the state).
+    int32_t Client_EndRequest = 0;
+    // Player flags sent with every player data (bit 0 unlimited stores, bit
+    // 1 no damage) and the aiming mode (2 locked target, 3 target object, 4
+    // ground sight point).
+    uint8_t Client_PlayerFlags = 0;
+    uint8_t Client_AimMode = 0;
+    // 1 while the server's status update for the local player has bit 0 of
+    // its flags byte set: the situation picture then shows every aircraft
+    // and missile.
+    int32_t avion_LinkFlag = 0;
+};
+extern ClientProcess client_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ClientRecord& Client = client_Process.Client;
+inline int32_t& Client_PlayerObjectIndex = client_Process.Client_PlayerObjectIndex;
+inline uint32_t& Client_OptionWord = client_Process.Client_OptionWord;
+inline uint16_t& Client_OwnPlayerNumber = client_Process.Client_OwnPlayerNumber;
+inline uint8_t& Client_FlightState = client_Process.Client_FlightState;
+inline int32_t& Client_ExitResult = client_Process.Client_ExitResult;
+inline int32_t& Client_LaunchStatus = client_Process.Client_LaunchStatus;
+inline int32_t (&Client_GameFlags)[2] = client_Process.Client_GameFlags;
+inline uint32_t& Client_LevelRunNumber = client_Process.Client_LevelRunNumber;
+inline ObjectRecord*& Client_PlayerObject = client_Process.Client_PlayerObject;
+inline uint8_t (&Client_PlayerBlock)[0x54] = client_Process.Client_PlayerBlock;
+inline int32_t& Client_RemoteGame = client_Process.Client_RemoteGame;
+inline uint8_t& Client_PlayerFlags = client_Process.Client_PlayerFlags;
+inline int32_t& avion_LinkFlag = client_Process.avion_LinkFlag;
 
 // The started flag (the client-started word after the player block).
-inline bool Client_Started(void) { return Client_PlayerBlockTail[1] != 0; }
+inline bool Client_Started(void) { return client_Process.Client_PlayerBlockTail[1] != 0; }
 
 // A frame of a remote client waiting for its level: Escape leaves the game;
 // a lost session ends it with the launch status CLIENT_LAUNCH_LOST. It waits
@@ -368,12 +406,21 @@ struct ClientDisplayRecords {
     int32_t ctfResult;
     int32_t dmResult;
 };
-extern ClientDisplayRecords Client_PlayerDisplayRecords;
-// Level resets the server announced during this run.
-extern int32_t Client_LevelResetCount;
-// The level's sound-trigger record the event sounds play from (null: silent).
-struct SndTrigFile;
-extern SndTrigFile* Client_SoundTriggers;
+// The events' state, put back where it is next used (the client's start,
+// a level reset): the process keeps it.
+struct ClientEventProcess {
+    ClientDisplayRecords Client_PlayerDisplayRecords{player_Process.player_Table, PLAYER_TABLE_SIZE, 0, {}, 0, 0};
+    // Level resets the server announced during this run.
+    int32_t Client_LevelResetCount = 0;
+    // The last air or ground explosion: the view that watched a removed
+    // object turns to it.
+    bool lastExplosionSet = false;
+    FixWorldPos lastExplosion{};
+};
+extern ClientEventProcess client_event_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ClientDisplayRecords& Client_PlayerDisplayRecords = client_event_Process.Client_PlayerDisplayRecords;
 
 // Takes a client copy out of play: flags cleared, retired at the end of the
 // next packet, no sound, no longer a target or viewed.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/life.h"
 #include "base/math.h"
 #include "input/ffb.h"
 #include "net/client.h"
@@ -33,22 +34,14 @@
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
 
-ClientDisplayRecords Client_PlayerDisplayRecords = {player_Table, PLAYER_TABLE_SIZE, 0, {}, 0, 0};
-int32_t Client_LevelResetCount = 0;
-SndTrigFile* Client_SoundTriggers = nullptr;
+ClientEventProcess client_event_Process;
+LIFE_PROCESS_RECORD(client_event_Process)
 
 namespace {
 
 constexpr uint16_t DETACHED_LINGER = 0xB1E0;  // negative: retired at the next packet's end
 constexpr int32_t BULLET_ADVANCE_MAX = 64;     // frames a remote bullet is moved ahead at most
 constexpr int32_t TARGET_LISTS = 3;
-
-// The last air or ground explosion: the view that watched a removed object
-// turns to it.
-struct {
-    bool set;
-    FixWorldPos position;
-} g_lastExplosion;
 
 FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint32_t)v.y, (uint32_t)v.z}; }
 
@@ -60,7 +53,7 @@ void Trigger(uint16_t type, uint16_t subtype, uint16_t id) {
     sndtrig_Event.type = type;
     sndtrig_Event.subtype = subtype;
     sndtrig_Event.id = id;
-    sndtrig_Trigger(&sndtrig_Event, Client_SoundTriggers);
+    sndtrig_Trigger(&sndtrig_Event, client_sound_ClientLevel.Client_SoundTriggers);
 }
 
 void TriggerAtVolume(int32_t volume, uint16_t type, uint16_t subtype, uint16_t id) {
@@ -103,8 +96,8 @@ void OnExplosion(const MsgRecord* ev, bool ground) {
         fx_AirExplosion(&at);
     else
         fx_AirBurstSpawn(&at);
-    g_lastExplosion.set = true;
-    g_lastExplosion.position = at;
+    client_event_Process.lastExplosionSet = true;
+    client_event_Process.lastExplosion = at;
     if (c.value == 0) return;
     if (ObjectRecord* o = Client_ObjectFind(c.value)) {
         o->hitPoints = 0;
@@ -116,7 +109,7 @@ void OnDebris(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    g_lastExplosion.set = false;
+    client_event_Process.lastExplosionSet = false;
     if (ObjectRecord* o = Client_ObjectFind(c.value)) Client_ObjectDetach(o);
     fx_DebrisBurst(&at, 1 + (int32_t)(math_Random2() & 3));
 }
@@ -125,7 +118,7 @@ void OnBeenHit(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    if (Client_PlayerObject) sndtrig_RequestAtObject(Client_PlayerObject);
+    if (client_Process.Client_PlayerObject) sndtrig_RequestAtObject(client_Process.Client_PlayerObject);
     int32_t type = (int32_t)c.value;
     if (type < 0 || type >= SIM_WEAPON_TYPES) {
         // A weapon the table does not hold: a plain hit, nothing of the
@@ -141,7 +134,7 @@ void OnBeenHit(const MsgRecord* ev) {
             ffb_EventMissileHit();
     }
     if (int32_t sound = weapon_Types[type].soundNumber) TriggerAtVolume(255, AircraftSoundType(), 3, (uint16_t)sound);
-    if ((kind & WEAPON_BIT24) && Client_PlayerObject) {
+    if ((kind & WEAPON_BIT24) && client_Process.Client_PlayerObject) {
         flight_HitJolt();
         Client_ViewRequestsApply();
         view_HitJolt();
@@ -153,7 +146,7 @@ void OnBeenKilled(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = client_Process.Client_PlayerObject;
     if (!p) return;
     // An aircraft that already crashed or blew up here is a wreck: the
     // server's word of its death comes late and must not start a second fall.
@@ -228,7 +221,7 @@ void OnBullet(const MsgRecord* ev) {
 void OnScores(const MsgRecord* ev) {
     MsgEventScores m;
     if (msg_EventScoresDecode(ev->data, ev->length, &m) != 0) return;  // over 8 entries
-    ClientDisplayRecords& t = Client_PlayerDisplayRecords;
+    ClientDisplayRecords& t = client_event_Process.Client_PlayerDisplayRecords;
     t.scoreCount = m.count;
     memcpy(t.scores, m.entries, sizeof t.scores);
 }
@@ -256,7 +249,8 @@ void OnStaticModify(const MsgRecord* ev) {
     o->modelSlot = (uint16_t)c.value;
     o->model = level_Models.pak[c.value];
     for (int32_t i = 0; i < TARGET_LISTS; i++) {
-        if (Client_PlayerObject && Client_PlayerObject->target == o) Client_PlayerObject->target = nullptr;
+        if (client_Process.Client_PlayerObject && client_Process.Client_PlayerObject->target == o)
+            client_Process.Client_PlayerObject->target = nullptr;
         ListDrop(&obj_CategoryLists[i], o);
     }
     weapon_TargetListRemove(o);
@@ -295,7 +289,7 @@ void OnGameOver(const MsgRecord* ev, int32_t* result, int32_t screenState) {
     *result = (int32_t)c.value;
     render_ScreenStateSet(screenState);
     plat_SimLog("client", "game over result=%d screen=%d", (int)c.value, (int)screenState);
-    if (Client_PlayerObject) plane_EjectOnEvent(Client_PlayerObject);
+    if (client_Process.Client_PlayerObject) plane_EjectOnEvent(client_Process.Client_PlayerObject);
 }
 
 void OnPlayerReset(const MsgRecord* ev) {
@@ -328,7 +322,7 @@ void OnName(const MsgRecord* ev) {
     MsgEventName m;
     if (msg_EventNameDecode(ev->data, ev->length, &m) != 0) return;
     if (m.player >= (uint32_t)PLAYER_TABLE_SIZE) return;
-    PlayerTableEntry& e = player_Table[m.player];
+    PlayerTableEntry& e = player_Process.player_Table[m.player];
     memcpy(e.name, m.name, sizeof e.name);
     memcpy(e.aircraft, m.plane, sizeof e.aircraft);
     e.name[sizeof e.name - 1] = 0;
@@ -340,23 +334,23 @@ void OnName(const MsgRecord* ev) {
 void OnLevelReset(const MsgRecord* ev) {
     MsgEventLevelReset m;
     if (msg_EventLevelResetDecode(ev->data, ev->length, &m) != 0) return;
-    Client_LevelResetCount++;
-    Client_LevelRunNumber = m.runNumber;
+    client_event_Process.Client_LevelResetCount++;
+    client_Process.Client_LevelRunNumber = m.runNumber;
     if (m.restart == 1) {
-        Client_FlightState = CLIENT_FLIGHT_RESET;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_RESET;
         Client_SendResponse(3, m.runNumber);
     } else {
-        Client_FlightState = CLIENT_FLIGHT_RESET_END;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_RESET_END;
     }
-    Client.staticConfirmPending = 0;
+    client_Process.Client.staticConfirmPending = 0;
 }
 
 void OnSquadron(const MsgRecord* ev) {
     MsgEventSquadron m;
     if (msg_EventSquadronDecode(ev->data, ev->length, &m) != 0) return;
     if (m.slot >= (uint32_t)TACMAP_SQUADRONS) return;
-    if (!tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
-    uint8_t* buffer = tacmap_SquadronBuffer;
+    if (!squadron_Process.tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
+    uint8_t* buffer = squadron_Process.tacmap_SquadronBuffer;
     if (!buffer) return;
     char* name = reinterpret_cast<char*>(buffer + m.slot * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME);
     memcpy(name, m.name, sizeof m.name);  // terminated by the decoder
@@ -367,7 +361,7 @@ void OnSquadJoin(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    Client_SquadronWord = c.value;
+    client_Process.Client_SquadronWord = c.value;
 }
 
 void OnDynamicModel(const MsgRecord* ev) {
@@ -397,7 +391,7 @@ void OnDebugPath(const MsgRecord* ev) {
 int32_t Client_BulletAdvanceFrames(uint16_t stamp) {
     // The 16-bit stamps wrap; a stale or forged stamp moves the bullet no
     // further than the cap.
-    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)Client.lastServerFrame - stamp));
+    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)client_Process.Client.lastServerFrame - stamp));
     return d > BULLET_ADVANCE_MAX ? BULLET_ADVANCE_MAX : d;
 }
 
@@ -412,7 +406,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
         o->soundSource = 0;
     }
     obj_TargetCandidateRemove(o);
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = client_Process.Client_PlayerObject;
     if (!p || p->target != o) return;
     p->target = nullptr;
     // The views that watched it look at the last explosion's place, or the
@@ -420,7 +414,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (view_ModeTable[i].viewedObject == o) view_ModeTable[i].viewedObject = nullptr;
-    if (!g_lastExplosion.set) view_ModeRequest(VIEW_MODE_DEFAULT);
+    if (!client_event_Process.lastExplosionSet) view_ModeRequest(VIEW_MODE_DEFAULT);
     obj_ReferencesReplace(o, nullptr);
 }
 
@@ -443,8 +437,12 @@ void Client_EventWorld(const MsgRecord* ev) {
     case EVENT_FLAK: OnFlak(ev); break;
     case EVENT_RADARDIE: OnRadarDie(ev); break;
     case EVENT_RADARCHANGE: OnRadarChange(ev); break;
-    case EVENT_CTF_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.ctfResult, RENDER_SCREEN_RESULT); break;
-    case EVENT_DM_OVER: OnGameOver(ev, &Client_PlayerDisplayRecords.dmResult, RENDER_SCREEN_RESULT_SCORES); break;
+    case EVENT_CTF_OVER:
+        OnGameOver(ev, &client_event_Process.Client_PlayerDisplayRecords.ctfResult, RENDER_SCREEN_RESULT);
+        break;
+    case EVENT_DM_OVER:
+        OnGameOver(ev, &client_event_Process.Client_PlayerDisplayRecords.dmResult, RENDER_SCREEN_RESULT_SCORES);
+        break;
     case EVENT_PLAYERRESET: OnPlayerReset(ev); break;
     case EVENT_EXPLODE_FX: OnSimpleBlast(ev, 21, fx_WideBlast); break;
     default: break;
@@ -465,5 +463,5 @@ void Client_EventFlight(const MsgRecord* ev) {
 }
 
 void Client_PlayerNamesFree(void) {
-    for (PlayerTableEntry& e : player_Table) e.squadron = 0xFFFF;
+    for (PlayerTableEntry& e : player_Process.player_Table) e.squadron = 0xFFFF;
 }

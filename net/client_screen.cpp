@@ -1,6 +1,7 @@
 // The client's in-game screen states and the full-screen tactical map.
 #include "net/client_screen.h"
 
+#include "base/life.h"
 #include "input/instate.h"
 #include "net/chat.h"
 #include "render/frame_hooks.h"
@@ -17,7 +18,7 @@ static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
 // The screens' flags, and the routines of the client's own screen, the chat
 // line; the cockpit draws its screens (its menus and pages) and takes their
 // keys itself, by the open entry (cockpit/frame_hooks.h).
-ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
+ClientScreenProcess client_screen_Process = {{
     {nullptr, nullptr, 0},
     {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 1 command menu
     {nullptr, nullptr, 0},                         // 2 wingman menu
@@ -32,39 +33,40 @@ ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
     {nullptr, nullptr, 0},  // 11 result scores
     {nullptr, nullptr, 0},  // 12 score page
     {nullptr, nullptr, RENDER_SCREEN_FLAG_KEYS_EACH_FRAME | RENDER_SCREEN_FLAG_MAP},  // 13 map panning
-};
-const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
-const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;
+}};
+LIFE_PROCESS_RECORD(client_screen_Process)
 
 void render_ScreenStateSet(int32_t n) {
     // Only 1..13 name a screen; anything else would point off the table.
     if (n < 1 || n >= RENDER_SCREEN_STATES) return;
-    Client_ScreenStatePrevious = Client_ScreenStateCurrent;
-    Client_ScreenStateCurrent = &render_ScreenStateTable[n];
+    client_screen_Process.Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStateCurrent;
+    client_screen_Process.Client_ScreenStateCurrent = &client_screen_Process.render_ScreenStateTable[n];
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
 }
 
-void Client_ScreenStateBack(void) { Client_ScreenStateCurrent = Client_ScreenStatePrevious; }
+void Client_ScreenStateBack(void) {
+    client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious;
+}
 
 int32_t Client_ScreenStateFlags(void) {
     // The top bit is dropped so that an open screen's flags are never -1,
     // which says no screen is open.
     constexpr uint32_t kFlagsShown = 0x7FFFFFFFu;
-    const ScreenStateEntry* st = Client_ScreenStateCurrent;
+    const ScreenStateEntry* st = client_screen_Process.Client_ScreenStateCurrent;
     return st ? (int32_t)(st->flags & kFlagsShown) : -1;
 }
 
 int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry) {
     for (int32_t n = 1; n < RENDER_SCREEN_STATES; n++)
-        if (entry == &render_ScreenStateTable[n]) return n;
+        if (entry == &client_screen_Process.render_ScreenStateTable[n]) return n;
     return 0;
 }
 
 void Client_MapClose(void) {
     if (!tacmap_Shown) return;
     tacmap_Shown = 0;
-    Client_ScreenStateCurrent = nullptr;
+    client_screen_Process.Client_ScreenStateCurrent = nullptr;
 }
 
 void Client_MapCloseOnSwitch(uint32_t switches) {

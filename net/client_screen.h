@@ -9,12 +9,23 @@
 
 #include "render/render.h"
 
-// The screens' flags, and the routines of the client's own screen (the chat
-// line); the cockpit's screens are drawn and keyed by the cockpit.
-extern ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES];
-// The open screen state, null while none is; the one before it.
-extern const ScreenStateEntry* Client_ScreenStateCurrent;
-extern const ScreenStateEntry* Client_ScreenStatePrevious;
+// The screens' state, of the program's run: the binding of a player object
+// and the screens' own keys put the open one back.
+struct ClientScreenProcess {
+    // The screens' flags, and the routines of the client's own screen (the
+    // chat line); the cockpit's screens are drawn and keyed by the cockpit.
+    ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES]{};
+    // The open screen state, null while none is; the one before it.
+    const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
+    const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;
+};
+extern ClientScreenProcess client_screen_Process;
+
+// Names kept for the rooms that still read them by name.
+inline ScreenStateEntry (&render_ScreenStateTable)[RENDER_SCREEN_STATES] =
+    client_screen_Process.render_ScreenStateTable;
+inline const ScreenStateEntry*& Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStateCurrent;
+inline const ScreenStateEntry*& Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStatePrevious;
 
 // Previous = current; current = entry n (1..13; other numbers change
 // nothing); clears the goals-page and keys-page toggles.

@@ -19,8 +19,6 @@
 #include "sound/sndtrig.h"
 #include "sim/upcalls.h"
 
-const char* const Client_WarningSoundNames[CLIENT_WARNING_SOUNDS] = {"WARN_THREAT", "WARN_MARK", "MISSILE_LOCK",
-                                                                     "SEEKER_TONE"};
 ClientSoundClientLevel client_sound_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, client_sound_ClientLevel)
 
@@ -49,18 +47,19 @@ MixSourceDesc AtObject(const ObjectRecord* o) {
 // emptied) set to the sound and level, or silent.
 void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     const int32_t volume = sample ? level * app_Settings.SFX_VOLUME / VOLUME_SCALE : 0;
-    if (sample != Client.toneSample[n]) {
+    if (sample != client_Process.Client.toneSample[n]) {
         int32_t which = 0;
         for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++)
             if (sample && Client_WarningSounds[i] == sample) which = i + 1;
         plat_SimLog("client", "tone %d %s level=%d", n + 1, which ? Client_WarningSoundNames[which - 1] : "off",
                     sample ? level : 0);
     }
-    Client.toneSample[n] = sample;
-    Client.toneLevel[n] = sample ? level : 0;
+    client_Process.Client.toneSample[n] = sample;
+    client_Process.Client.toneLevel[n] = sample ? level : 0;
     const uint8_t v = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
-    if (Client.toneSource[n] &&
-        mix_SourceSet(Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr, &at))
+    if (client_Process.Client.toneSource[n] &&
+        mix_SourceSet(client_Process.Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr,
+                      &at))
         return;
     MixSourceDesc d{};
     d.x = at.x, d.y = at.y, d.z = at.z;
@@ -69,7 +68,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     d.volume = v;
     d.maxVolume = FULL_VOLUME;
     d.radius = CLIENT_SOUND_RADIUS;
-    Client.toneSource[n] = mix_SourceAdd(&d);
+    client_Process.Client.toneSource[n] = mix_SourceAdd(&d);
 }
 
 bool MissileReady(void) {
@@ -82,10 +81,10 @@ bool MissileReady(void) {
 void Client_LevelSoundsFree(void) {
     // The tones let go of the samples first.
     for (int32_t n = 0; n < 2; n++) {
-        if (Client.toneSource[n]) mix_SourceRemove(Client.toneSource[n]);
-        Client.toneSource[n] = 0;
-        Client.toneSample[n] = nullptr;
-        Client.toneLevel[n] = 0;
+        if (client_Process.Client.toneSource[n]) mix_SourceRemove(client_Process.Client.toneSource[n]);
+        client_Process.Client.toneSource[n] = 0;
+        client_Process.Client.toneSample[n] = nullptr;
+        client_Process.Client.toneLevel[n] = 0;
     }
     // The engine sources let go of the loop too: silent until the next table.
     for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
@@ -95,7 +94,7 @@ void Client_LevelSoundsFree(void) {
         d.updateMask = MIX_UPDATE_SAMPLE;
         mix_SourceUpdate(&d);
     }
-    Client_SoundTriggers = nullptr;
+    client_sound_ClientLevel.Client_SoundTriggers = nullptr;
     jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
@@ -114,7 +113,7 @@ void Client_LevelSoundsLoad(void) {
     }
     sndtrig_SetMaxInstances(3, &Client_LevelSounds);
     sndtrig_SetMinVolume(32, &Client_LevelSounds);
-    Client_SoundTriggers = jet_SoundTable = &Client_LevelSounds;
+    client_sound_ClientLevel.Client_SoundTriggers = jet_SoundTable = &Client_LevelSounds;
     Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
@@ -153,15 +152,15 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     sndtrig_Event.type = (uint16_t)plane_CurrentDescriptor.aircraftSoundType;
     sndtrig_Event.subtype = ENGINE_SUBTYPE;
     sndtrig_Event.id = ENGINE_ID;
-    const int32_t key = sndtrig_Trigger(&sndtrig_Event, Client_SoundTriggers);
+    const int32_t key = sndtrig_Trigger(&sndtrig_Event, client_sound_ClientLevel.Client_SoundTriggers);
     return key > 0 ? key : 0;
 }
 
 void Client_StartObjectSounds(void) {
-    ObjectRecord* p = Client_PlayerObject;
+    ObjectRecord* p = client_Process.Client_PlayerObject;
     if (!p) return;
-    Client.playerSounds[1] = Client_ObjectSoundsStart(p);
-    Client.playerSounds[0] = p->soundSource;
+    client_Process.Client.playerSounds[1] = Client_ObjectSoundsStart(p);
+    client_Process.Client.playerSounds[0] = p->soundSource;
 }
 
 void Client_ObjectSoundUpdate(ObjectRecord* o) {
@@ -174,7 +173,7 @@ void Client_ObjectSoundUpdate(ObjectRecord* o) {
 }
 
 void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = client_Process.Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d = AtObject(o);
     d.sample = Client_EngineSound;  // the loop of the table loaded now
@@ -185,7 +184,7 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
 }
 
 void Client_PlayerEngineState(uint8_t state) {
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = client_Process.Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d{};
     d.id = o->soundSource;
@@ -196,14 +195,15 @@ void Client_PlayerEngineState(uint8_t state) {
 
 void Client_OwnSoundsAtEye(const FixVec3& eye) {
     if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->soundSource) mix_SourceSetPosition(p->soundSource, &eye, nullptr);
     for (int32_t n = 0; n < 2; n++)
-        if (Client.toneSource[n]) mix_SourceSetPosition(Client.toneSource[n], &eye, nullptr);
+        if (client_Process.Client.toneSource[n])
+            mix_SourceSetPosition(client_Process.Client.toneSource[n], &eye, nullptr);
 }
 
 void Client_WarningTones(void) {
-    if ((Client.frame & 3) != 0) return;
+    if ((client_Process.Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
     if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
         at.x = (int32_t)((uint32_t)at.x + OUT_OF_HEARING);
@@ -212,17 +212,17 @@ void Client_WarningTones(void) {
     }
     MixSample* first = nullptr;
     int32_t firstLevel = 0;
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->hitPoints != 0) {
-        if (Client.warning & 0x03)
+        if (client_Process.Client.warning & 0x03)
             first = Client_WarningSounds[0], firstLevel = 0x21;
-        else if (Client.warning & 0x04)
+        else if (client_Process.Client.warning & 0x04)
             first = Client_WarningSounds[1], firstLevel = 0x21;
     }
     MixSample* second = nullptr;
     int32_t secondLevel = 0;
     if (MissileReady()) {
-        if (Client_AimMode == 2)
+        if (client_Process.Client_AimMode == 2)
             second = Client_WarningSounds[2], secondLevel = 0xD2;
         else if (weapon_Current.kind & WEAPON_IR_MISSILE)
             second = Client_WarningSounds[3], secondLevel = 0xC3;

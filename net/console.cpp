@@ -118,9 +118,9 @@ void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t) {
 
 void Server_PlaneCountsUpdate(void) {
     for (int32_t& c : Server_PlaneCounts) c = 0;
-    if (!Server.player) return;
+    if (!server_Process.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; ++i) {
-        const PlayerSlot& s = Server.player[i];
+        const PlayerSlot& s = server_Process.Server.player[i];
         if (!s.inUse) continue;
         char name[sizeof s.block.name + 1];
         memcpy(name, s.block.name, sizeof s.block.name);
@@ -138,10 +138,10 @@ void Server_PlaneCountersClear(void) {
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
-    if (level_GameMode.sharedProcess || (Server.frame & 31) != 0 || hw3d_Active) return 0;
+    if (level_GameMode.sharedProcess || (server_Process.Server.frame & 31) != 0 || hw3d_Active) return 0;
     if (minimised) {
-        snprintf(out, cap, "%ld/%ld %s", (long)Server.playerCount, (long)Server.peakPlayers,
-                 app_Settings.HOST_GAME_NAME);
+        snprintf(out, cap, "%ld/%ld %s", (long)server_Process.Server.playerCount,
+                 (long)server_Process.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
         return 1;
     }
     if (!vid_State.modeSetDone) return 0;
@@ -157,21 +157,30 @@ void Server_WindowTitleUpdate(void) {
 }
 
 int32_t Server_ConsoleKeys(void) {
-    if (Server_LineMode) {
+    if (server_Process.Server_LineMode) {
         if (ekey_PressedTable[VK_ESCAPE]) {
-            Server_LineMode = 0;
+            server_Process.Server_LineMode = 0;
         } else if (ekey_PressedTable[VK_RETURN]) {
-            switch (Server_LineMode) {
-            case 1: Server_ConsoleCommand(Server_Line); break;
-            case 2: Server_CallSendText(Server_Line, SERVER_TO_ALL, 0, 1); break;
-            case 3: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 0, 1); break;
-            case 4: Server_CallSendText(Server_Line, SERVER_TO_SIDE, 1, 1); break;
-            default: break;
+            switch (server_Process.Server_LineMode) {
+                case 1:
+                    Server_ConsoleCommand(server_Process.Server_Line);
+                    break;
+                case 2:
+                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_ALL, 0, 1);
+                    break;
+                case 3:
+                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_SIDE, 0, 1);
+                    break;
+                case 4:
+                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_SIDE, 1, 1);
+                    break;
+                default:
+                    break;
             }
-            Server_Line[0] = 0;
-            Server_LineMode = 0;
+            server_Process.Server_Line[0] = 0;
+            server_Process.Server_LineMode = 0;
         } else if (ekey_PressedTable[VK_F12]) {
-            Server_F12Toggle ^= 1;
+            server_Process.Server_F12Toggle ^= 1;
         } else {
             // The characters typed this frame; backspace comes as a key.
             bool erased = false;
@@ -184,8 +193,8 @@ int32_t Server_ConsoleKeys(void) {
         return 0;
     }
     if (ekey_PressedTable[VK_ESCAPE]) {
-        Client_FlightState = CLIENT_FLIGHT_END;
-        plat_SimLog("server", "escape frame=%u", Server.frame);
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        plat_SimLog("server", "escape frame=%u", server_Process.Server.frame);
         return 1;
     }
     if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
@@ -195,8 +204,11 @@ int32_t Server_ConsoleKeys(void) {
     } else if (ekey_PressedTable[VK_F3] || ekey_PressedTable[VK_F4] || ekey_PressedTable[VK_F5] ||
                ekey_PressedTable[VK_F6]) {
         // F3 a console command, F4 a line to all, F5 and F6 to a side.
-        Server_LineMode = ekey_PressedTable[VK_F3] ? 1 : ekey_PressedTable[VK_F4] ? 2 : ekey_PressedTable[VK_F5] ? 3 : 4;
-        Server_Line[0] = 0;
+        server_Process.Server_LineMode = ekey_PressedTable[VK_F3]   ? 1
+                                         : ekey_PressedTable[VK_F4] ? 2
+                                         : ekey_PressedTable[VK_F5] ? 3
+                                                                    : 4;
+        server_Process.Server_Line[0] = 0;
     } else if (ekey_PressedTable[VK_F1]) {
         Server_PeakPlayersReset();
     } else if (ekey_PressedTable[VK_F2]) {

@@ -32,7 +32,6 @@ constexpr int32_t NET_CALLBACK_NOTICE = 3;
 constexpr int32_t NET_CALLBACK_BRIDGE = 4;
 constexpr int32_t NET_CALLBACK_COUNT = 5;
 typedef void (*NetSessionCallback)(const void* data, uint32_t size);
-extern NetSessionCallback net_DriverCallbacks[NET_CALLBACK_COUNT];
 
 constexpr uint32_t NET_MESSAGE_BUFFER = 32768;
 constexpr uint32_t NET_PLAYER_DATA_MAX = 2048;
@@ -62,11 +61,6 @@ struct NetDriverState {
     uint8_t joinData[NET_PLAYER_DATA_MAX];
     uint32_t joinDataSize;
 };
-extern NetDriverState net_Counters;
-// The DirectPlay driver's last join error (-1 ... -21).
-extern int32_t net_LastError;
-// The session number of the online-service page; 0 until that page sets it.
-extern int32_t net_SessionNumber;
 
 struct NetDriverTable {
     SessionEntry* (*sessionAdd)(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
@@ -112,6 +106,31 @@ static_assert(sizeof(NetDriverTable) == 36 * sizeof(void*), "36 slots");
 
 extern const NetDriverTable net_DriverTableQuillax;
 extern const NetDriverTable net_DriverTableDirectPlay;
+
+// The drivers' state, of the program's run: the multiplayer screens open
+// and close the session, the flight uses it.
+struct DriverProcess {
+    // The session callbacks and the driver state, one for both drivers.
+    NetSessionCallback net_DriverCallbacks[NET_CALLBACK_COUNT]{};
+    NetDriverState net_Counters{};
+    // The DirectPlay driver's last join error (-1 ... -21).
+    int32_t net_LastError = 0;
+    // The session number of the online-service page; 0 until that page
+    // sets it.
+    int32_t net_SessionNumber = 0;
+    // The driver in use and its kind (1 the quillax driver).
+    const NetDriverTable* table = &net_DriverTableQuillax;
+    int32_t kind = 1;
+    // The largest game packets that went through the driver, for the log.
+    uint32_t largestIn = 0, largestOut = 0;
+};
+extern DriverProcess driver_Process;
+
+// Names kept for the rooms that still read them by name.
+inline NetDriverState& net_Counters = driver_Process.net_Counters;
+inline int32_t& net_LastError = driver_Process.net_LastError;
+inline int32_t& net_SessionNumber = driver_Process.net_SessionNumber;
+inline NetSessionCallback (&net_DriverCallbacks)[NET_CALLBACK_COUNT] = driver_Process.net_DriverCallbacks;
 // The table in use.
 const NetDriverTable* net_DriverTable(void);
 // Tests: puts a table of their own in use without closing anything.

@@ -4,6 +4,4 @@
 #include "net/client.h"
 #include "render/frame_hooks.h"
 
-void Client_FrameHooksRegister(void) {
-    render_ViewSource.playerObject = &Client_PlayerObject;
-}
+void Client_FrameHooksRegister(void) { render_ViewSource.playerObject = &client_Process.Client_PlayerObject; }

@@ -199,9 +199,9 @@ void level_StartSequence(void) {
     level_AiGroupsLink();
     level_Counter++;
     // Every player starts again with the aircraft it chose.
-    if (Server.player)
+    if (server_Process.Server.player)
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &Server.player[i];
+            PlayerSlot* s = &server_Process.Server.player[i];
             if (s->inUse) s->block = s->stored[s->squadron == 1 ? 1 : 0];
         }
 }
@@ -243,8 +243,8 @@ void level_ClientReset(void) {
     if (!level_GameMode.sharedProcess) level_TablesClear();
     memset(level_ClientState, 0, sizeof level_ClientState);
     memset(level_ClientState2, 0, sizeof level_ClientState2);
-    const SimStartPlace start = player_StartPlace(&player_Startup);
-    plane_PlaceForRespawn(Client_PlayerObject, &start);
+    const SimStartPlace start = player_StartPlace(&player_Process.player_Startup);
+    plane_PlaceForRespawn(client_Process.Client_PlayerObject, &start);
     if (level_GameMode.singlePlayer) {
         trig_Event = TriggerEvent{};
         trig_Event.type = 6;

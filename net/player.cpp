@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/life.h"
 #include "platform/le.h"
 #include "base/text.h"
 #include "net/client.h"
@@ -16,20 +17,13 @@
 #include "net/levelseq.h"
 #include "world/levelseq.h"
 
-PlayerAircraftBlock player_AircraftBlock;
-char player_SideText[PLAYER_SIDE_SIZE];
-uint32_t player_ApplicationId;
-uint8_t player_DescriptorBuffer[PLAYER_DESCRIPTOR_SIDE_SIZE];
-PlayerTableEntry player_Table[PLAYER_TABLE_SIZE];
-PlayerStartupView player_Startup;
+PlayerProcess player_Process;
+LIFE_PROCESS_RECORD(player_Process)
 
 SimStartPlace player_StartPlace(const PlayerStartupView* view) {
     return {FixWorldPos{(uint32_t)view->startPosition[0], 0, (uint32_t)view->startPosition[2]},
             view->startOrientation[0]};
 }
-uint32_t player_LastStartupNumber = 0xFFFFFFFFu;
-PlayerAircraftBlock player_ClientBlocks[2];
-int32_t player_LevelLoadedBefore = 0;
 
 namespace {
 
@@ -95,8 +89,8 @@ size_t PadTo(uint8_t* base, size_t size, size_t pos, size_t a) {
 }  // namespace
 
 void player_BlockSetup(const _PLANE_TYPE* descriptor) {
-    memset(&player_AircraftBlock, 0, sizeof player_AircraftBlock);
-    if (descriptor && descriptor->setup) descriptor->setup(&player_AircraftBlock);
+    memset(&player_Process.player_AircraftBlock, 0, sizeof player_Process.player_AircraftBlock);
+    if (descriptor && descriptor->setup) descriptor->setup(&player_Process.player_AircraftBlock);
 }
 
 void player_BlockWrite(uint8_t* out, const PlayerAircraftBlock* b) {
@@ -206,19 +200,19 @@ void player_StampRead(PlayerVersionStamp* s, const uint8_t* in) {
 
 uint32_t player_DescriptorBuild(uint8_t* buffer) {
     if (!buffer) return 0;
-    player_BlockWrite(buffer, &player_AircraftBlock);
+    player_BlockWrite(buffer, &player_Process.player_AircraftBlock);
     PlayerVersionStamp stamp;
     player_VersionStampFill(&stamp);
     player_StampWrite(buffer + PLAYER_AIRCRAFT_BLOCK_SIZE, &stamp);
     uint8_t* p = buffer + PLAYER_DESCRIPTOR_CHUNKS;
     memcpy(p, "TARV", 4);
     Put32(p + 4, 4);
-    Put32(p + 8, player_ApplicationId);
+    Put32(p + 8, player_Process.player_ApplicationId);
     p += 12;
-    if (player_SideText[0]) {
+    if (player_Process.player_SideText[0]) {
         memcpy(p, "SIDE", 4);
         Put32(p + 4, PLAYER_SIDE_SIZE);
-        FieldPut(p + 8, player_SideText, PLAYER_SIDE_SIZE);
+        FieldPut(p + 8, player_Process.player_SideText, PLAYER_SIDE_SIZE);
         p += 8 + PLAYER_SIDE_SIZE;
     }
     memcpy(p, "DONE", 4);
@@ -286,8 +280,8 @@ void player_DescriptorSide(const uint8_t* d, size_t size, char* side) {
 }
 
 int32_t net_CreateLocalPlayer(const char* name, int32_t flag) {
-    uint32_t size = player_DescriptorBuild(player_DescriptorBuffer);
-    return net_CreatePlayer(name, flag, player_DescriptorBuffer, size);
+    uint32_t size = player_DescriptorBuild(player_Process.player_DescriptorBuffer);
+    return net_CreatePlayer(name, flag, player_Process.player_DescriptorBuffer, size);
 }
 
 size_t player_AircraftPack(uint8_t* base, size_t size, size_t pos, const PlayerAircraftBlock* b) {
@@ -557,11 +551,6 @@ int32_t player_StartupParse(const uint8_t* r, size_t size, PlayerStartupView* ou
 
 namespace {
 
-// The model names a client in its own process loads: copied out of the
-// record, which the next packet overwrites (the level's model table keeps
-// pointers to them). A record's length is 16 bits, so they always fit.
-char g_levelNames[0x10000];
-
 // A client in its own process has no mission of its own: the level's names
 // come with the start-up record. Empty texts leave the block as it is.
 void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
@@ -572,19 +561,17 @@ void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
                    sizeof level_MissionNames.reference);
     // The parse checked that every name ends before the start entries.
     size_t n = v.startEntriesAt > v.missionNamesAt ? v.startEntriesAt - v.missionNamesAt : 0;
-    if (n > sizeof g_levelNames) n = sizeof g_levelNames;
-    if (n) memcpy(g_levelNames, record + v.missionNamesAt, n);
-    level_PackedNames = g_levelNames;
+    if (n > sizeof player_Process.levelNames) n = sizeof player_Process.levelNames;
+    if (n) memcpy(player_Process.levelNames, record + v.missionNamesAt, n);
+    level_PackedNames = player_Process.levelNames;
     level_PackedNamesSize = (uint32_t)n;
 }
 
 }  // namespace
 
 bool player_StartupIsNew(const uint8_t* record, size_t size) {
-    return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != player_LastStartupNumber;
+    return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != player_Process.player_LastStartupNumber;
 }
-
-uint32_t player_StartupRunFloor = MSG_NO_LEVEL_RUN;
 
 bool player_StartupRunFits(uint32_t run, uint32_t floor) {
     return floor == MSG_NO_LEVEL_RUN || run - floor < PLAYER_STARTUP_RUN_WINDOW;
@@ -602,47 +589,49 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     uint32_t number = Get32(record + 46);
     if (Get32(record + 4) != player_DataStamp()) {
         // Another version: the flight ends.
-        player_LastStartupNumber = number;
+        player_Process.player_LastStartupNumber = number;
         level_PaletteFadeOut(level_PaletteCopy, 16);
-        Client_FlightState = CLIENT_FLIGHT_END;
-        Client_ExitResult = -1;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        client_Process.Client_ExitResult = -1;
         return -1;
     }
     PlayerStartupView v;
-    if (player_StartupParse(record, size, &v) < 0 || !player_StartupRunFits(v.levelRunNumber, player_StartupRunFloor)) {
+    if (player_StartupParse(record, size, &v) < 0 ||
+        !player_StartupRunFits(v.levelRunNumber, player_Process.player_StartupRunFloor)) {
         // Damaged, or for a level run the server cannot be on: not taken,
         // and the client goes on waiting for the server's own.
         plat_SimLog("client", "startup refused number=%u run=%u", number, Get32(record + 42));
         return -1;
     }
-    player_LastStartupNumber = number;
+    player_Process.player_LastStartupNumber = number;
     if (v.joinResult != PLAYER_JOIN_ACCEPTED) {
         // Refused: the screens say why, and nothing flies.
-        Client_LaunchStatus = v.joinResult == PLAYER_JOIN_REFUSED_FIRST || v.joinResult == PLAYER_JOIN_REFUSED_SECOND
-                                  ? v.joinResult
-                                  : -1;
-        plat_SimLog("client", "refused result=%d status=%d", (int)v.joinResult, (int)Client_LaunchStatus);
-        Client_FlightState = CLIENT_FLIGHT_END;
-        Client_ExitResult = -1;
+        client_Process.Client_LaunchStatus =
+            v.joinResult == PLAYER_JOIN_REFUSED_FIRST || v.joinResult == PLAYER_JOIN_REFUSED_SECOND ? v.joinResult : -1;
+        plat_SimLog("client", "refused result=%d status=%d", (int)v.joinResult,
+                    (int)client_Process.Client_LaunchStatus);
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        client_Process.Client_ExitResult = -1;
         return -1;
     }
-    player_Startup = v;
-    player_ClientBlocks[0] = v.blocks[0];
-    player_ClientBlocks[1] = v.blocks[1];
-    player_AircraftBlock = player_ClientBlocks[0];
-    if (v.teamPlay == 2) player_AircraftBlock.teamFields[0] = player_AircraftBlock.teamFields[1] = 0;
-    if (player_LevelLoadedBefore)
+    player_Process.player_Startup = v;
+    player_Process.player_ClientBlocks[0] = v.blocks[0];
+    player_Process.player_ClientBlocks[1] = v.blocks[1];
+    player_Process.player_AircraftBlock = player_Process.player_ClientBlocks[0];
+    if (v.teamPlay == 2)
+        player_Process.player_AircraftBlock.teamFields[0] = player_Process.player_AircraftBlock.teamFields[1] = 0;
+    if (player_Process.player_LevelLoadedBefore)
         level_ClientModelsFree();
     else
-        player_LevelLoadedBefore = 1;
-    Client_GameFlags[0] = v.blackouts;
-    if (v.secondGameFlag & 1) Client_GameFlags[1] = 1;
+        player_Process.player_LevelLoadedBefore = 1;
+    client_Process.Client_GameFlags[0] = v.blackouts;
+    if (v.secondGameFlag & 1) client_Process.Client_GameFlags[1] = 1;
     level_Region = v.region;
     level_TimeOfDay = v.timeOfDay;
-    Client_SquadronWord = v.squadron;
-    Client_TeamPlayWord = v.teamPlay;
-    Client_LevelRunNumber = v.levelRunNumber;
-    Client_CtfStart = v.ctfStart;
+    client_Process.Client_SquadronWord = v.squadron;
+    client_Process.Client_TeamPlayWord = v.teamPlay;
+    client_Process.Client_LevelRunNumber = v.levelRunNumber;
+    client_Process.Client_CtfStart = v.ctfStart;
     if (!level_GameMode.sharedProcess) TakeLevelNames(record, v);
     plat_SimLog("client", "level %s", level_MissionNames.mission);
     level_LoadClient(record, size);

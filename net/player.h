@@ -9,14 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/msg.h"
 #include "sim/loadout.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/upcalls.h"
 
-// The local player's aircraft set-up block (its layout, PlayerAircraftBlock,
-// is the simulation's: sim/loadout.h).
-extern PlayerAircraftBlock player_AircraftBlock;
+// The local player's aircraft set-up block (player_AircraftBlock in
+// player_Process below; its layout, PlayerAircraftBlock, is the
+// simulation's: sim/loadout.h).
 
 // Clears the local player's aircraft block and runs the descriptor's set-up
 // routine on it.
@@ -52,12 +53,6 @@ constexpr uint32_t PLAYER_DESCRIPTOR_SIZE = PLAYER_DESCRIPTOR_CHUNKS + 12 + 8;  
 constexpr uint32_t PLAYER_DESCRIPTOR_SIDE_SIZE = PLAYER_DESCRIPTOR_SIZE + 20;                 // 1472
 constexpr uint32_t PLAYER_SIDE_SIZE = 12;
 
-// The local player's side text and application id, put into its descriptor.
-extern char player_SideText[PLAYER_SIDE_SIZE];
-extern uint32_t player_ApplicationId;
-// The shared buffer the local player's descriptor is built in.
-extern uint8_t player_DescriptorBuffer[PLAYER_DESCRIPTOR_SIDE_SIZE];
-
 // The player slot's fields a descriptor fills (the server's slot holds
 // them).
 struct PlayerSlotRecords {
@@ -78,7 +73,6 @@ struct PlayerTableEntry {
     int16_t side;
     uint16_t squadron;
 };
-extern PlayerTableEntry player_Table[PLAYER_TABLE_SIZE];
 
 // Builds the local player's descriptor: its size (1452 or 1472), 0 for a
 // null buffer.
@@ -201,26 +195,54 @@ struct PlayerStartupView {
 // that touch no state): 0, or -1 for a damaged record.
 int32_t player_StartupParse(const uint8_t* record, size_t size, PlayerStartupView* view);
 
-// The client's side of the start-up.
-extern PlayerStartupView player_Startup;
 // The start-up's place: its start position and heading.
 SimStartPlace player_StartPlace(const PlayerStartupView* view);
-extern uint32_t player_LastStartupNumber;
 // A start-up record of another number than the last one read.
 bool player_StartupIsNew(const uint8_t* record, size_t size);
-// The lowest level run number the next start-up record may carry (a record
-// is taken up to PLAYER_STARTUP_RUN_WINDOW - 1 beyond it), or
-// MSG_NO_LEVEL_RUN for any: the run of the level a client left for the next
-// one.
-extern uint32_t player_StartupRunFloor;
 constexpr uint32_t PLAYER_STARTUP_RUN_WINDOW = 16;
 bool player_StartupRunFits(uint32_t run, uint32_t floor);
 // A record that opens the level after the run a client flies: new, of this
 // version, whole, accepting the player, and of a later run within the
 // window.
 bool player_StartupIsNextLevel(const uint8_t* record, size_t size, uint32_t run);
-extern PlayerAircraftBlock player_ClientBlocks[2];
-extern int32_t player_LevelLoadedBefore;
+
+// The players' state. It is put back where it is next used (a game's start,
+// the descriptor's build, the start-up record), not where a span ends: the
+// process keeps it.
+struct PlayerProcess {
+    // The local player's aircraft set-up block.
+    PlayerAircraftBlock player_AircraftBlock{};
+    // The local player's side text and application id, put into its
+    // descriptor.
+    char player_SideText[PLAYER_SIDE_SIZE]{};
+    uint32_t player_ApplicationId = 0;
+    // The shared buffer the local player's descriptor is built in.
+    uint8_t player_DescriptorBuffer[PLAYER_DESCRIPTOR_SIDE_SIZE]{};
+    PlayerTableEntry player_Table[PLAYER_TABLE_SIZE]{};
+    // The client's side of the start-up.
+    PlayerStartupView player_Startup{};
+    uint32_t player_LastStartupNumber = 0xFFFFFFFFu;
+    // The lowest level run number the next start-up record may carry (a
+    // record is taken up to PLAYER_STARTUP_RUN_WINDOW - 1 beyond it), or
+    // MSG_NO_LEVEL_RUN for any: the run of the level a client left for the
+    // next one.
+    uint32_t player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    PlayerAircraftBlock player_ClientBlocks[2]{};
+    int32_t player_LevelLoadedBefore = 0;
+    // The model names a client in its own process loads: copied out of the
+    // record, which the next packet overwrites (the level's model table
+    // keeps pointers to them). A record's length is 16 bits, so they always
+    // fit.
+    char levelNames[0x10000]{};
+};
+extern PlayerProcess player_Process;
+
+// Names kept for the rooms that still read them by name.
+inline PlayerAircraftBlock& player_AircraftBlock = player_Process.player_AircraftBlock;
+inline PlayerTableEntry (&player_Table)[PLAYER_TABLE_SIZE] = player_Process.player_Table;
+inline PlayerStartupView& player_Startup = player_Process.player_Startup;
+inline uint32_t& player_LastStartupNumber = player_Process.player_LastStartupNumber;
+inline int32_t& player_LevelLoadedBefore = player_Process.player_LevelLoadedBefore;
 
 // The client's start-up read: -1 for a null, repeated, foreign, damaged or
 // refused record, and for one of a run outside the window from

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "net/host.h"
 
 struct ObjectRecord;
 struct PlayerStartupSource;
@@ -55,10 +56,8 @@ struct RulesRecord {
 };
 static_assert(sizeof(RulesRecord) == 22 * sizeof(void (*)(void)), "22 routine slots");
 
-// The three rule sets and their starts (each clears its table and state).
-extern RulesRecord rules_SinglePlayer;
-extern RulesRecord rules_CaptureTheFlag;
-extern RulesRecord rules_Deathmatch;
+// The three rule sets' starts (each clears its table and state; the tables
+// are in rules_Process below).
 void rules_SinglePlayerStart(void);
 void rules_CaptureTheFlagStart(void);
 void rules_DeathmatchStart(void);
@@ -72,7 +71,6 @@ struct RulesSettings {
     int32_t respawn;       // deathmatch respawn
     int32_t gameFlags[2];  // blackouts; the second game flag
 };
-extern RulesSettings rules_Settings;
 
 // Teams of capture the flag: 0 team A (even slots), 1 team B (odd slots).
 constexpr int32_t RULES_TEAM_A = 0;
@@ -87,10 +85,24 @@ struct RulesCtfState {
     int32_t lastFlagSet;     // a flag was destroyed in this round
     FixWorldPos lastFlagPosition;
 };
-extern RulesCtfState rules_Ctf;
-extern int32_t rules_DeathmatchRounds;
-// The game clock tick at which the round-end pause is over.
-extern uint32_t rules_RoundEndTick;
+
+// The rules' state. The starts fill the tables, the settings and the
+// options anew, the rounds put their words back: the process keeps them.
+struct RulesProcess {
+    // The three rule sets.
+    RulesRecord rules_SinglePlayer{};
+    RulesRecord rules_CaptureTheFlag{};
+    RulesRecord rules_Deathmatch{};
+    // Game settings copied at rule start.
+    RulesSettings rules_Settings{};
+    RulesCtfState rules_Ctf{};
+    int32_t rules_DeathmatchRounds = 0;
+    // The game clock tick at which the round-end pause is over.
+    uint32_t rules_RoundEndTick = 0;
+    // The host's options the rules were started with.
+    HostOptions host{};
+};
+extern RulesProcess rules_Process;
 
 constexpr uint32_t RULES_ROUND_END_TICKS = 600;
 constexpr int32_t RULES_RESPAWN_DELAY = 200;

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "base/math.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "base/units.h"
@@ -50,30 +51,19 @@
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
 
-ServerRecord Server;
-PlayerSlot* ServerPlayerPtr = nullptr;
-ObjectRecord* ServerPlayerObject = nullptr;
-int32_t Server_Paused = 0;
-int32_t Server_Victory = 0;
-int32_t Server_Hold = 0;
-int32_t Server_LevelRequest = 0;
-int32_t Server_LineMode = 0;
-char Server_Line[512];
-int32_t Server_F12Toggle = 0;
+ServerProcess server_Process;
+LIFE_PROCESS_RECORD(server_Process)
 
 const AppStateRecord Server_DedicatedState = {net_ServerEnter, Server_StateFrame, Server_StateDraw, net_ServerLeave, 0};
 
 namespace {
 
-int32_t g_slot = -1;          // index of ServerPlayerPtr
-char g_startTime[40];
-
 bool LocalPlayer(void) { return level_GameMode.sharedProcess != 0; }
 bool NetworkGame(void) { return !level_GameMode.singlePlayer; }
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &Server.player[i];
+    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Process.Server.player[i];
 }
 
 FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint32_t)v.y, (uint32_t)v.z}; }
@@ -85,50 +75,52 @@ void SlotLog(const char* what, int32_t slot) { plat_SimLog("slot", "%s %d", what
 // ---- Start, frame, draw, stop ----
 
 int32_t Server_RecordCreate(void) {
-    memset(&Server, 0, sizeof Server);
-    ServerPlayerPtr = nullptr;
-    ServerPlayerObject = nullptr;
-    g_slot = -1;
-    Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
+    memset(&server_Process.Server, 0, sizeof server_Process.Server);
+    server_Process.ServerPlayerPtr = nullptr;
+    server_Process.ServerPlayerObject = nullptr;
+    server_Process.slot = -1;
+    server_Process.Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
     Server_LoadRingClear();
-    Server.player = static_cast<PlayerSlot*>(mem_AllocEx(sizeof(PlayerSlot) * SERVER_PLAYERS, 4, "Player Buffer"));
-    Server.send_buffer_ptr = static_cast<uint8_t*>(mem_AllocEx(SERVER_SEND_BUFFER_SIZE, 4, "Server.send_buffer_ptr"));
-    Server.send_buffer_size = 0;
-    Server.tmpTags = static_cast<ServerTagEntry*>(
-        mem_AllocEx(SERVER_TMP_BUFFER_SIZE, alignof(ServerTagEntry), "Server TMP Buffer"));
-    if (!Server.player || !Server.send_buffer_ptr || !Server.tmpTags) {
-        if (Server.anchor) mem_FreeFrom(Server.anchor);
-    level_ListsForget();
-        memset(&Server, 0, sizeof Server);
+    server_Process.Server.player =
+        static_cast<PlayerSlot*>(mem_AllocEx(sizeof(PlayerSlot) * SERVER_PLAYERS, 4, "Player Buffer"));
+    server_Process.Server.send_buffer_ptr =
+        static_cast<uint8_t*>(mem_AllocEx(SERVER_SEND_BUFFER_SIZE, 4, "Server.send_buffer_ptr"));
+    server_Process.Server.send_buffer_size = 0;
+    server_Process.Server.tmpTags =
+        static_cast<ServerTagEntry*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, alignof(ServerTagEntry), "Server TMP Buffer"));
+    if (!server_Process.Server.player || !server_Process.Server.send_buffer_ptr || !server_Process.Server.tmpTags) {
+        if (server_Process.Server.anchor) mem_FreeFrom(server_Process.Server.anchor);
+        level_ListsForget();
+        memset(&server_Process.Server, 0, sizeof server_Process.Server);
         return -1;
     }
-    memset(Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
-    for (int32_t i = 0; i < SERVER_PLAYERS; i++) Server.player[i].squadron = 0xFFFF;
+    memset(server_Process.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].squadron = 0xFFFF;
     Server_EventPoolCreate();
-    Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
+    server_Process.Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
     // Until the level sets the timing: single-player values.
-    Server.updateInterval = 2;
-    Server.updateMask = 1;
-    Server.extrapolationShift = 1;
-    Server.running = 1;
+    server_Process.Server.updateInterval = 2;
+    server_Process.Server.updateMask = 1;
+    server_Process.Server.extrapolationShift = 1;
+    server_Process.Server.running = 1;
     return 0;
 }
 
 void Server_LocalGameNumberSet(int32_t gameNumber) {
-    player_ApplicationId = (uint32_t)gameNumber;
-    uint8_t* tarv = player_DescriptorBuffer + PLAYER_DESCRIPTOR_CHUNKS;
+    player_Process.player_ApplicationId = (uint32_t)gameNumber;
+    uint8_t* tarv = player_Process.player_DescriptorBuffer + PLAYER_DESCRIPTOR_CHUNKS;
     if (memcmp(tarv, "TARV", 4) != 0) return;
-    for (int32_t i = 0; i < 4; i++) tarv[8 + i] = (uint8_t)(player_ApplicationId >> (8 * i));
+    for (int32_t i = 0; i < 4; i++) tarv[8 + i] = (uint8_t)(player_Process.player_ApplicationId >> (8 * i));
 }
 
 void Server_Start(void) {
-    Server_Paused = 0;
-    Server_Victory = 0;
-    Server_LineMode = 0;
-    Server_Line[0] = 0;
-    Server_F12Toggle = 0;
-    Server_Hold = 0;
-    Server_LevelRequest = 0;
+    server_Process.Server_Paused = 0;
+    server_Process.Server_Victory = 0;
+    server_Process.Server_LineMode = 0;
+    server_Process.Server_Line[0] = 0;
+    server_Process.Server_F12Toggle = 0;
+    server_Process.Server_Hold = 0;
+    server_Process.Server_LevelRequest = 0;
     Server_PlaneCountersClear();
     model_DymodFreeAll(&model_ServerDymods);
 
@@ -145,53 +137,54 @@ void Server_Start(void) {
 
     if (Server_RecordCreate() != 0) {
         plat_SimLog("server", "start failed");
-        Client_FlightState = CLIENT_FLIGHT_END;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
         return;
     }
-    Server.gameNumber = gameNumber;
+    server_Process.Server.gameNumber = gameNumber;
     if (LocalPlayer()) Server_LocalGameNumberSet(gameNumber);
     Server_SelectRules();
     level_LoadServer();
     if (level_GameMode.singlePlayer) {
-        Server.updateInterval = 2;
-        Server.updateMask = 1;
-        Server.extrapolationShift = 1;
+        server_Process.Server.updateInterval = 2;
+        server_Process.Server.updateMask = 1;
+        server_Process.Server.extrapolationShift = 1;
     } else {
-        Server.updateInterval = 16;
-        Server.updateMask = 15;
-        Server.extrapolationShift = 4;
+        server_Process.Server.updateInterval = 16;
+        server_Process.Server.updateMask = 15;
+        server_Process.Server.extrapolationShift = 4;
     }
-    Server.frame = 1;
-    Server.framesWithPlayers = 0;
-    Server.framesWithoutPlayers = 0;
+    server_Process.Server.frame = 1;
+    server_Process.Server.framesWithPlayers = 0;
+    server_Process.Server.framesWithoutPlayers = 0;
     if (!LocalPlayer()) {
         if (level_GameMode.display) {
             level_PaletteFadeOut(level_PaletteCopy, 16);
-            Server.fadeInPending = 1;
+            server_Process.Server.fadeInPending = 1;
         }
         for (int32_t i = 0; i < 2; i++) {
-            Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
-            if (Server.stats[i]) memset(Server.stats[i], 0, 32 * 4);
+            server_Process.Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
+            if (server_Process.Server.stats[i]) memset(server_Process.Server.stats[i], 0, 32 * 4);
         }
         app_CursorShowAll();
     }
     Server_ChatLogCreate(LocalPlayer() ? 0 : 24);
     sys_LocalTimeGet(&Server_StartTime);
-    sys_DateTimeFormat(g_startTime, sizeof g_startTime, &Server_StartTime);
+    sys_DateTimeFormat(server_Process.startTime, sizeof server_Process.startTime, &Server_StartTime);
     if (level_GameMode.hosting && NetworkGame()) {
         Server_AnnounceOpen();
         Server_AnnounceRefresh();
     }
-    plat_SimLog("server", "start mode=%s interval=%d", level_GameMode.singlePlayer ? "single"
-                                                        : LocalPlayer()           ? "host"
-                                                                                  : "dedicated",
-                Server.updateInterval);
+    plat_SimLog("server", "start mode=%s interval=%d",
+                level_GameMode.singlePlayer ? "single"
+                : LocalPlayer()             ? "host"
+                                            : "dedicated",
+                server_Process.Server.updateInterval);
 }
 
 void Server_PlayersStep(void) {
-    if (!Server.player) return;
+    if (!server_Process.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &Server.player[i];
+        PlayerSlot* s = &server_Process.Server.player[i];
         if (!s->inUse) continue;
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
@@ -218,7 +211,7 @@ void Server_PlayersStep(void) {
         s->frameCount++;
         // A kicked player hears why, then leaves as if he had left himself.
         if (s->kickFrames && --s->kickFrames == 0) {
-            Server_SessionNetId = (int32_t)s->netPlayerId;
+            server_join_Process.Server_SessionNetId = (int32_t)s->netPlayerId;
             Server_PlayerLeft();
         }
     }
@@ -227,25 +220,25 @@ void Server_PlayersStep(void) {
 void Server_WorldStep(void) {
     // The level links its objects into its own head of the server object
     // list; the server walks and flushes the same list.
-    Server.objects = level_ServerTables.objectList;
-    bool held = level_GameMode.singlePlayer && Server_Paused;
-    if (!held && !Server_Hold) {
+    server_Process.Server.objects = level_ServerTables.objectList;
+    bool held = level_GameMode.singlePlayer && server_Process.Server_Paused;
+    if (!held && !server_Process.Server_Hold) {
         trig_CounterTick();
-        for (ObjectRecord* o = Server.objects; o; o = o->next)
+        for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
             if (o->think) o->think(o);
-        for (ObjectRecord* o = Server.objects; o; o = o->next)
+        for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
             if (o->secondPass) o->secondPass(o);
     }
     DcbPool* group = &level_ServerArrays.player;
-    net_DcbPoolFlushRemovals(group, &Server.objects);
-    net_DcbPoolFlushAdditions(group, &Server.objects);
-    level_ServerTables.objectList = Server.objects;
+    net_DcbPoolFlushRemovals(group, &server_Process.Server.objects);
+    net_DcbPoolFlushAdditions(group, &server_Process.Server.objects);
+    level_ServerTables.objectList = server_Process.Server.objects;
 }
 
 void Server_ReceiveAll(void) {
-    if (!Server.player) return;
+    if (!server_Process.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (Server.player[i].inUse) Server.player[i].dataReceived = 0;
+        if (server_Process.Server.player[i].inUse) server_Process.Server.player[i].dataReceived = 0;
     if (!LocalPlayer()) Server_ReceiveLoad = 0;
     for (int32_t n = 0; n < SERVER_RECEIVE_PER_FRAME; n++) {
         size_t size = 0;
@@ -257,10 +250,10 @@ void Server_ReceiveAll(void) {
         Server_ReceiveLoad++;
     }
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &Server.player[i];
+        PlayerSlot* s = &server_Process.Server.player[i];
         if (s->inUse && s->dataReceived) {
             s->dataReceived = 0;
-            s->expectedFrames += Server.updateInterval;
+            s->expectedFrames += server_Process.Server.updateInterval;
         }
     }
 }
@@ -274,29 +267,29 @@ void Server_GameEndAnnounce(void) {
         const char* text = app_StringGet(id);
         if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
     }
-    Server_Victory = 1;
+    server_Process.Server_Victory = 1;
 }
 
 int32_t Server_Frame(void) {
-    if (!Server.running) return Client_FlightState != CLIENT_FLIGHT_FLYING;
+    if (!server_Process.Server.running) return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
     Server_RulesFrame();
     Server_PlayersStep();
     Server_WorldStep();
     Server_ReceiveAll();
     Server_SendPlayers();
-    Server.frame++;
-    if (Server.playerCount > 0)
-        Server.framesWithPlayers++;
+    server_Process.Server.frame++;
+    if (server_Process.Server.playerCount > 0)
+        server_Process.Server.framesWithPlayers++;
     else
-        Server.framesWithoutPlayers++;
+        server_Process.Server.framesWithoutPlayers++;
     if (!LocalPlayer()) {
         Server_StatsFrameEnd();
-        Server.statsIndex = (int32_t)(Server.frame & 31);
+        server_Process.Server.statsIndex = (int32_t)(server_Process.Server.frame & 31);
         if (Server_ConsoleKeys()) return 1;
     }
-    if ((Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
+    if ((server_Process.Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
-    if (Server_LevelRequest == 2) {
+    if (server_Process.Server_LevelRequest == 2) {
         // The next map: every client is sent the start-up record of the new
         // level and loads it. The host's own client flies in the server's
         // level, so it leaves that level before it goes.
@@ -306,25 +299,25 @@ int32_t Server_Frame(void) {
         }
         plat_SimLog("server", "reload %s", level_MissionNames.mission);
         level_ServerReload();
-        Server_LevelRequest = 0;
-        Server.runNumber++;
-        plat_SimLog("server", "run %u", Server.runNumber);
-    } else if (Server_LevelRequest == 1) {
+        server_Process.Server_LevelRequest = 0;
+        server_Process.Server.runNumber++;
+        plat_SimLog("server", "run %u", server_Process.Server.runNumber);
+    } else if (server_Process.Server_LevelRequest == 1) {
         level_StartSequence();
-        Server_LevelRequest = 0;
-        Server.runNumber++;
-        plat_SimLog("server", "run %u", Server.runNumber);
+        server_Process.Server_LevelRequest = 0;
+        server_Process.Server.runNumber++;
+        plat_SimLog("server", "run %u", server_Process.Server.runNumber);
     }
-    return Client_FlightState != CLIENT_FLIGHT_FLYING;
+    return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
 }
 
 int32_t Server_StateFrame(void) { return Server_Frame(); }
 
 void Server_StateDraw(void) {
-    if (LocalPlayer() || !Server.running) return;
-    if ((Server.frame & 31) == 0) Server_StatusDraw();
-    if (Server.fadeInPending) {
-        Server.fadeInPending = 0;
+    if (LocalPlayer() || !server_Process.Server.running) return;
+    if ((server_Process.Server.frame & 31) == 0) Server_StatusDraw();
+    if (server_Process.Server.fadeInPending) {
+        server_Process.Server.fadeInPending = 0;
         if (level_GameMode.display) level_PaletteFadeIn(level_PaletteCopy, 32);
     }
 }
@@ -335,17 +328,17 @@ void Server_Stop(void) {
     level_WaitTicks();
     level_PalrefRelease();
     level_TablesClear();
-    uint32_t frames = Server.frame;
+    uint32_t frames = server_Process.Server.frame;
     Server_PlayersFree();
     plat_SimLog("server", "sent packets=%u", Server_PacketsSent);
-    if (Server.anchor) mem_FreeFrom(Server.anchor);
-    memset(&Server, 0, sizeof Server);
-    ServerPlayerPtr = nullptr;
-    ServerPlayerObject = nullptr;
-    g_slot = -1;
+    if (server_Process.Server.anchor) mem_FreeFrom(server_Process.Server.anchor);
+    memset(&server_Process.Server, 0, sizeof server_Process.Server);
+    server_Process.ServerPlayerPtr = nullptr;
+    server_Process.ServerPlayerObject = nullptr;
+    server_Process.slot = -1;
     level_ServerRecordsForget();
     app_Runner.nextState = app_Runner.followOn1;
-    Client_FlightState = CLIENT_FLIGHT_FLYING;
+    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
     if (NetworkGame()) net_DriverGameClose();
     pal_SelectMatcher(0);
     mem_Heap2Reset();
@@ -363,13 +356,13 @@ void Server_Stop(void) {
 // ---- Lookups ----
 
 ObjectRecord* Server_FindPlayerById(uint32_t id) {
-    for (ObjectRecord* o = Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
         if (o->serial == id) return o;
     return nullptr;
 }
 
 ObjectRecord* Server_FindPlayerByNetId(uint32_t netId) {
-    for (ObjectRecord* o = Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
         if (o->netId == netId) return o;
     return nullptr;
 }
@@ -387,7 +380,7 @@ ObjectRecord* Server_FindObjectAt(int32_t x, int32_t z) {
 }
 
 int32_t Server_TakeStore(int32_t weaponType) {
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (!s) return -1;
     if (weaponType < 0 || weaponType >= SIM_WEAPON_TYPES) return -1;
     // A remote client's flags are not trusted in a network game.
@@ -396,9 +389,9 @@ int32_t Server_TakeStore(int32_t weaponType) {
 }
 
 int32_t Server_SlotOfSender(int32_t sender) {
-    if (!Server.player) return -1;
+    if (!server_Process.Server.player) return -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &Server.player[i];
+        const PlayerSlot* s = &server_Process.Server.player[i];
         if (!s->inUse) continue;
         if (sender == NET_SENDER_LOCAL ? s->remote == 0 : (s->remote && s->netPlayerId == (uint32_t)sender))
             return i;
@@ -420,7 +413,7 @@ uint64_t RecordCheck(const uint8_t* data, size_t size) {
 }  // namespace
 
 int32_t Server_MessageTagCheck(const MsgRecord* record) {
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     uint32_t tag = 0;
     // The handlers pass decoded records; anything shorter than a tag is
     // nothing to act on.
@@ -431,7 +424,8 @@ int32_t Server_MessageTagCheck(const MsgRecord* record) {
     // for seen: were the block lifted, the next copy would run.
     if (s->blocked) return 1;
     const ServerTagEntry e{tag, record->type, record->length, RecordCheck(record->data, record->length)};
-    if (Server.tmpTags && Server.tmpCount < SERVER_SCRATCH_TAGS) Server.tmpTags[Server.tmpCount++] = e;
+    if (server_Process.Server.tmpTags && server_Process.Server.tmpCount < SERVER_SCRATCH_TAGS)
+        server_Process.Server.tmpTags[server_Process.Server.tmpCount++] = e;
     uint32_t n = s->receivedCount < SERVER_SLOT_TAGS ? s->receivedCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -458,9 +452,9 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     MsgPlayerData m;
     PlayerSlot* s = SlotAt(slot);
     if (!s || msg_PlayerDataDecode(record, size, &m) != 0) return;
-    ServerPlayerPtr = s;
-    ServerPlayerObject = s->aircraft;
-    g_slot = slot;
+    server_Process.ServerPlayerPtr = s;
+    server_Process.ServerPlayerObject = s->aircraft;
+    server_Process.slot = slot;
     s->lastDataTick = app_TickCount.load(std::memory_order_relaxed);
     s->playerFlags = m.playerFlags;
     s->reportedRun = m.runNumber;
@@ -468,11 +462,11 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     // record that no longer comes: it gets the level's again.
     if (m.runNumber == MSG_NO_LEVEL_RUN && s->active && !s->startupPending) Server_PlayerStartupRepeat(slot);
     if (s->restartRequest) Server_PlayerRestart(slot);
-    if (m.runNumber != Server.runNumber || m.frame <= s->lastSequence) return;
+    if (m.runNumber != server_Process.Server.runNumber || m.frame <= s->lastSequence) return;
     s->lastSequence = m.frame;
     s->dataReceived = 1;
     int32_t n = s->expectedFrames - (int32_t)s->framesSince;
-    int32_t interval = Server.updateInterval > 0 ? Server.updateInterval : 1;
+    int32_t interval = server_Process.Server.updateInterval > 0 ? server_Process.Server.updateInterval : 1;
     int32_t k;
     if (n > 7 && n < 25) {
         k = 65536 / n;
@@ -522,7 +516,7 @@ namespace {
 // A hit of the sender's aircraft on the target, through its damage routine.
 void HitWith(ObjectRecord* target) {
     if (!target || !target->hit) return;
-    sim_HitRecord.hitter = ServerPlayerObject;
+    sim_HitRecord.hitter = server_Process.ServerPlayerObject;
     sim_HitRecord.damage = 80;
     sim_HitRecord.scale = 0x10000;
     sim_HitRecord.debris = 0;
@@ -532,12 +526,14 @@ void HitWith(ObjectRecord* target) {
 
 // EVENT_SCORES to the players of the kind.
 void ScoresTo(int32_t kind, int32_t target) {
-    Server_OutgoingEvent.kind = kind;
-    Server_OutgoingEvent.target = target;
+    server_event_Process.Server_OutgoingEvent.kind = kind;
+    server_event_Process.Server_OutgoingEvent.target = target;
     Server_QueueScores();
 }
 
-bool AircraftAlive(void) { return ServerPlayerObject && ServerPlayerObject->hitPoints > 0; }
+bool AircraftAlive(void) {
+    return server_Process.ServerPlayerObject && server_Process.ServerPlayerObject->hitPoints > 0;
+}
 
 // Bounded copy of a text field of a record into a terminated line.
 void TextCopy(char* out, size_t outSize, const char* in, size_t inSize) {
@@ -552,7 +548,7 @@ void TextCopy(char* out, size_t outSize, const char* in, size_t inSize) {
 void OnChat(const MsgRecord* r) {
     MsgChat m;
     if (msg_ChatDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (s->chatFlood > 0) {
         s->chatFlood += SERVER_CHAT_FLOOD_FRAMES;
         return;
@@ -562,7 +558,7 @@ void OnChat(const MsgRecord* r) {
     TextCopy(text, sizeof text, m.text, sizeof m.text);
     if (chat_CensorCheck(text)) {
         const char* refusal = app_StringGet(619);
-        if (refusal) Server_CallSendText(refusal, SERVER_TO_PLAYER, g_slot, 1);
+        if (refusal) Server_CallSendText(refusal, SERVER_TO_PLAYER, server_Process.slot, 1);
         return;
     }
     if (m.mode == 1)
@@ -577,7 +573,7 @@ constexpr int32_t BULLET_LATENCY_MAX = 32;
 void OnBulletFired(const MsgRecord* r) {
     MsgBullet m;
     if (msg_BulletFiredDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!ServerPlayerObject) return;
+    if (!server_Process.ServerPlayerObject) return;
     ObjectRecord* b = net_DcbPoolTake(&level_ServerArrays.common);
     if (!b) return;
     b->position = WorldOf(m.position);
@@ -585,9 +581,9 @@ void OnBulletFired(const MsgRecord* r) {
     b->angles = m.angles;
     weapon_SetCurrentType(0);
     weapon_InitBullet(b);
-    b->owner = ServerPlayerObject;
+    b->owner = server_Process.ServerPlayerObject;
     // The frame difference wraps at 16 bits; a wild one is clamped.
-    int32_t d = (int16_t)(uint16_t)((ServerPlayerPtr->lastSequence & 0xFFFF) - m.frame);
+    int32_t d = (int16_t)(uint16_t)((server_Process.ServerPlayerPtr->lastSequence & 0xFFFF) - m.frame);
     if (d < 0) d = -d;
     if (d > BULLET_LATENCY_MAX) d = BULLET_LATENCY_MAX;
     int64_t step = (int64_t)d * 2 * b->speed;
@@ -607,7 +603,7 @@ void OnBulletHit(const MsgRecord* r) {
 
 void LaunchDone(ObjectRecord* weapon) {
     if (weapon) weapon->serverFlags |= OBJ_SERVER_CREATED;
-    ServerPlayerObject->target = nullptr;
+    server_Process.ServerPlayerObject->target = nullptr;
 }
 
 void OnLaunchMissile(const MsgRecord* r) {
@@ -615,7 +611,7 @@ void OnLaunchMissile(const MsgRecord* r) {
     if (msg_LaunchMissileDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if ((int32_t)m.weaponType < 0 || m.weaponType >= (uint32_t)SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
-    ObjectRecord* a = ServerPlayerObject;
+    ObjectRecord* a = server_Process.ServerPlayerObject;
     ObjectRecord* target = nullptr;
     if (m.byPosition & 1)
         target = Server_FindObjectAt(m.targetPosition.x, m.targetPosition.z);
@@ -637,7 +633,7 @@ void OnLaunchBomb(const MsgRecord* r) {
     weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType(m.weaponType);
     FixWorldPos aim = WorldOf(m.aimPoint);
-    LaunchDone(weapon_LaunchBombObject(ServerPlayerObject, m.hasAimPoint ? &aim : nullptr));
+    LaunchDone(weapon_LaunchBombObject(server_Process.ServerPlayerObject, m.hasAimPoint ? &aim : nullptr));
 }
 
 void OnJettison(const MsgRecord* r) {
@@ -647,7 +643,7 @@ void OnJettison(const MsgRecord* r) {
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
     weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType((int32_t)m.weaponType);
-    LaunchDone(weapon_SpawnReleasedStore(ServerPlayerObject));
+    LaunchDone(weapon_SpawnReleasedStore(server_Process.ServerPlayerObject));
 }
 
 void Stop(ObjectRecord* a) {
@@ -659,8 +655,8 @@ void Stop(ObjectRecord* a) {
 void OnPlayerReset(const MsgRecord* r) {
     MsgPlayerReset m;
     if (msg_PlayerResetDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    ObjectRecord* a = ServerPlayerObject;
-    PlayerSlot* s = ServerPlayerPtr;
+    ObjectRecord* a = server_Process.ServerPlayerObject;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (!a) return;
     if (m.flags & MSG_PLAYER_RESET_REPAIR) {
         a->hitPoints = 0x400;
@@ -672,26 +668,26 @@ void OnPlayerReset(const MsgRecord* r) {
     if (m.flags & MSG_PLAYER_RESET_POSITION) {
         a->position = WorldOf(m.position);
         Stop(a);
-        Server_RulesReset(g_slot);
+        Server_RulesReset(server_Process.slot);
     }
     // The range is taken around the aircraft; the event itself carries no
     // position.
     FixWorldPos at = a->position;
-    Server_CallQueueEvent(EVENT_PLAYERRESET, a->serial, &at, SERVER_IN_RANGE | SERVER_NO_POSITION, g_slot,
+    Server_CallQueueEvent(EVENT_PLAYERRESET, a->serial, &at, SERVER_IN_RANGE | SERVER_NO_POSITION, server_Process.slot,
                           0x4A380000u, 0x400);
 }
 
 void OnPlayerCrash(const MsgRecord* r) {
     MsgPlayerPosition m;
     if (msg_PlayerCrashDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    ObjectRecord* a = ServerPlayerObject;
+    ObjectRecord* a = server_Process.ServerPlayerObject;
     if (!a) return;
     a->position = WorldOf(m.position);
     Stop(a);
-    Server_CallQueueEvent(EVENT_GRNDEXPLODE, a->serial, &a->position, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot,
-                          0x3E580000u, 4);
+    Server_CallQueueEvent(EVENT_GRNDEXPLODE, a->serial, &a->position, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT,
+                          server_Process.slot, 0x3E580000u, 4);
     Server_CrashTextSend();
-    Server_RulesDeath(g_slot);
+    Server_RulesDeath(server_Process.slot);
     Server_ClearTargetsOf(a);
 }
 
@@ -699,19 +695,21 @@ void OnEcmDrop(const MsgRecord* r) {
     MsgEcmDrop m;
     if (msg_EcmDropDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     FixWorldPos at{(uint32_t)((int32_t)m.x * 65536), (uint32_t)((int32_t)m.y * 65536), (uint32_t)((int32_t)m.z * 65536)};
-    Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot, 0x2F80000u, 2);
-    if (!ServerPlayerObject) return;
+    Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, server_Process.slot,
+                          0x2F80000u, 2);
+    if (!server_Process.ServerPlayerObject) return;
     weapon_LaunchRecord.position = FixVec3{(int32_t)at.x, (int32_t)at.y, (int32_t)at.z};
     weapon_DecoySpawn.silent = 1;
-    ObjectRecord* o = m.kind == 0 ? weapon_FlareCreate(ServerPlayerObject) : weapon_ChaffCreate(ServerPlayerObject);
+    ObjectRecord* o = m.kind == 0 ? weapon_FlareCreate(server_Process.ServerPlayerObject)
+                                  : weapon_ChaffCreate(server_Process.ServerPlayerObject);
     if (o) o->serverFlags |= OBJ_SERVER_NO_SEND;
 }
 
 void OnPlayerTrig(const MsgRecord* r) {
     MsgPlayerTrig m;
     if (msg_PlayerTrigDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (m.value == 5) ai_TriggerKind5Action(ServerPlayerObject);
-    if (m.value == 4) ai_TriggerKind4Action(ServerPlayerObject);
+    if (m.value == 5) ai_TriggerKind5Action(server_Process.ServerPlayerObject);
+    if (m.value == 4) ai_TriggerKind4Action(server_Process.ServerPlayerObject);
     trig_Event = TriggerEvent{6, 0, m.value, m.trigger, 0, 0};
     trig_PostEvent();
 }
@@ -721,25 +719,27 @@ void OnBulletHitStatic(const MsgRecord* r) {
     if (msg_BulletHitStaticDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     ObjectRecord* t = Server_FindObjectAt(m.position.x, m.position.z);
     if (!t) return;
-    if (NetworkGame() && ServerPlayerObject && (t->side & ServerPlayerObject->side & 0x0C)) return;
+    if (NetworkGame() && server_Process.ServerPlayerObject &&
+        (t->side & server_Process.ServerPlayerObject->side & 0x0C))
+        return;
     HitWith(t);
 }
 
 void OnWingCommand(const MsgRecord* r) {
     MsgWord m;
     if (msg_WingCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (m.value >= SIM_WING_COMMANDS || !ServerPlayerObject) return;
-    plane_WingmanOrder(ServerPlayerObject, m.value);
+    if (m.value >= SIM_WING_COMMANDS || !server_Process.ServerPlayerObject) return;
+    plane_WingmanOrder(server_Process.ServerPlayerObject, m.value);
 }
 
 void OnPlayerType(const MsgRecord* r) {
     MsgWord m;
     if (msg_PlayerTypeDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     s->squadron = m.value;
-    if (s->playerId < (uint32_t)PLAYER_TABLE_SIZE) player_Table[s->playerId].squadron = m.value;
+    if (s->playerId < (uint32_t)PLAYER_TABLE_SIZE) player_Process.player_Table[s->playerId].squadron = m.value;
     s->block = s->stored[m.value == 0 ? 0 : 1];
-    Server_CallSendName(g_slot);
+    Server_CallSendName(server_Process.slot);
     const char* format = app_StringGet(m.value == 0 ? 770 : 771);
     if (!format) return;
     char text[160];
@@ -752,17 +752,17 @@ void OnMidair(const MsgRecord* r) {
     if (msg_MidairDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (Server_NoCollision()) return;
     FixWorldPos at = WorldOf(m.position);
-    Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, g_slot, 0x3E580000u,
-                          0x400);
-    PlayerSlot* s = ServerPlayerPtr;
+    Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, server_Process.slot,
+                          0x3E580000u, 0x400);
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (Server_NoDamage() || Server_SlotNoDamage(s)) return;
-    ObjectRecord* a = ServerPlayerObject;
+    ObjectRecord* a = server_Process.ServerPlayerObject;
     if (!a) return;
     Server_TargetsForget(a);
     if (a->hitPoints > 0) {
         a->hitPoints = 0;
         s->score--;
-        Server_RulesScore(g_slot);
+        Server_RulesScore(server_Process.slot);
         ScoresTo(SERVER_TO_ALL, 0);
     }
 }
@@ -770,32 +770,32 @@ void OnMidair(const MsgRecord* r) {
 void OnStartupConfirm(const MsgRecord* r) {
     MsgStartupConfirm m;
     if (msg_StartupConfirmDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (m.number != s->startupSerial) return;
     s->startupPending = 0;
     s->active = 1;
-    ScoresTo(SERVER_TO_PLAYER, g_slot);
-    SlotLog("active", g_slot);
+    ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
+    SlotLog("active", server_Process.slot);
 }
 
 void OnSquadRequest(const MsgRecord* r) {
     MsgSquadRequest m;
     if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!tacmap_SquadronBuffer) return;
+    if (!squadron_Process.tacmap_SquadronBuffer) return;
     char name[sizeof m.name + 1], password[sizeof m.password + 1];
     TextCopy(name, sizeof name, m.name, sizeof m.name);
     TextCopy(password, sizeof password, m.password, sizeof m.password);
-    tacmap_SquadronJoin(ServerPlayerPtr, name, password);
-    Server_CallSendName(g_slot);
+    tacmap_SquadronJoin(server_Process.ServerPlayerPtr, name, password);
+    Server_CallSendName(server_Process.slot);
 }
 
 void OnResponse(const MsgRecord* r) {
     MsgResponse m;
     if (msg_ResponseDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.kind == 2)
-        Server_SquadronAnnounceNext(g_slot);
-    else if (m.kind == 3 && m.value == Server.runNumber)
-        ScoresTo(SERVER_TO_PLAYER, g_slot);
+        Server_SquadronAnnounceNext(server_Process.slot);
+    else if (m.kind == 3 && m.value == server_Process.Server.runNumber)
+        ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
 }
 
 constexpr int32_t TANKER_LIFETIME = 2400;
@@ -832,14 +832,14 @@ void OnVictory(const MsgRecord* r) {
     if (app_Settings.HOST_GAME_TYPE == 0)
         Server_RulesDeathmatchEnd();
     else
-        Server_RulesFlagEnd((int32_t)(ServerPlayerPtr->playerId & 1));
+        Server_RulesFlagEnd((int32_t)(server_Process.ServerPlayerPtr->playerId & 1));
 }
 
 void OnConsoleCommand(const MsgRecord* r) {
     MsgConsoleCommand m;
     if (msg_ConsoleCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     // Only the player at this machine runs console commands.
-    if (ServerPlayerPtr->remote) return;
+    if (server_Process.ServerPlayerPtr->remote) return;
     char line[sizeof m.text + 1];
     TextCopy(line, sizeof line, m.text, sizeof m.text);
     Server_ConsoleCommand(line);
@@ -848,7 +848,7 @@ void OnConsoleCommand(const MsgRecord* r) {
 void OnStaticConfirm(const MsgRecord* r) {
     MsgStaticConfirm m;
     if (msg_StaticConfirmDecode(r->data, r->length, &m) != 0) return;
-    Server_ConfirmStatics(ServerPlayerPtr, m.batch);
+    Server_ConfirmStatics(server_Process.ServerPlayerPtr, m.batch);
 }
 
 void OnMsgConfirm(const MsgRecord* r) {
@@ -857,7 +857,7 @@ void OnMsgConfirm(const MsgRecord* r) {
     for (uint32_t i = 0; i < m.count; i++) {
         uint32_t tag;
         if (msg_MsgConfirmTag(r->data, r->length, i, &tag) != 0) return;
-        Server_EventConfirmed(ServerPlayerPtr, tag);
+        Server_EventConfirmed(server_Process.ServerPlayerPtr, tag);
     }
 }
 
@@ -898,11 +898,11 @@ const ServerHandlerEntry kHandlers[] = {
 void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse || !packet) return;
-    Server.tmpCount = 0;
+    server_Process.Server.tmpCount = 0;
     // Everything in the packet is the sender's, whatever record comes first.
-    ServerPlayerPtr = s;
-    ServerPlayerObject = s->aircraft;
-    g_slot = slot;
+    server_Process.ServerPlayerPtr = s;
+    server_Process.ServerPlayerObject = s->aircraft;
+    server_Process.slot = slot;
     MsgWalker w;
     msg_WalkBegin(&w, packet, size);
     MsgRecord r;
@@ -916,7 +916,7 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         }
         for (const ServerHandlerEntry& e : kHandlers) {
             if (e.type != r.type) continue;
-            if (e.anyRun || s->reportedRun == Server.runNumber) e.handler(&r);
+            if (e.anyRun || s->reportedRun == server_Process.Server.runNumber) e.handler(&r);
             break;
         }
     }
@@ -927,8 +927,8 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         s->firstPacket = 1;
         Server_SquadronAnnounceStart(slot);
     }
-    uint32_t n = Server.tmpCount < SERVER_SLOT_TAGS ? Server.tmpCount : SERVER_SLOT_TAGS;
+    uint32_t n = server_Process.Server.tmpCount < SERVER_SLOT_TAGS ? server_Process.Server.tmpCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
-    if (n) memcpy(s->receivedTags, Server.tmpTags, n * sizeof(ServerTagEntry));
+    if (n) memcpy(s->receivedTags, server_Process.Server.tmpTags, n * sizeof(ServerTagEntry));
     s->receivedCount = n;
 }

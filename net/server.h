@@ -130,22 +130,36 @@ struct ServerRecord {
     int32_t totalJoins;         // players joined since the start
     int32_t peakPlayers;        // most players at once (F1 on the console resets it)
 };
-extern ServerRecord Server;
+// The server's state. Its words are put back where they are next used (the
+// record's creation, the server's start and stop, the rules), not where a
+// span ends: the process keeps them.
+struct ServerProcess {
+    ServerRecord Server{};
+    // The slot whose packet the server is working on, or null, its index
+    // (-1 with none) and its aircraft.
+    PlayerSlot* ServerPlayerPtr = nullptr;
+    int32_t slot = -1;
+    ObjectRecord* ServerPlayerObject = nullptr;
+    // Pause, victory and hold flags of the server.
+    int32_t Server_Paused = 0;  // set by the PAUSE action in single player
+    int32_t Server_Victory = 0;
+    int32_t Server_Hold = 0;
+    // Level run control requested by the rules: 1 start, 2 restart.
+    int32_t Server_LevelRequest = 0;
+    // The dedicated console's line mode (0 off, 1 command, 2 all, 3 and 4 a
+    // side) and its line.
+    int32_t Server_LineMode = 0;
+    char Server_Line[512]{};
+    int32_t Server_F12Toggle = 0;
+    // The server's start time as the dedicated screen shows it.
+    char startTime[40]{};
+};
+extern ServerProcess server_Process;
 
-// The slot whose packet the server is working on, or null, and its aircraft.
-extern PlayerSlot* ServerPlayerPtr;
-extern ObjectRecord* ServerPlayerObject;
-
-// Pause, victory and hold flags of the server.
-extern int32_t Server_Paused;  // set by the PAUSE action in single player
-extern int32_t Server_Victory;
-extern int32_t Server_Hold;
-// Level run control requested by the rules: 1 start, 2 restart.
-extern int32_t Server_LevelRequest;
-// The dedicated console's line mode (0 off, 1 command, 2 all, 3 and 4 a side).
-extern int32_t Server_LineMode;
-extern char Server_Line[512];
-extern int32_t Server_F12Toggle;
+// Names kept for the rooms that still read them by name.
+inline ServerRecord& Server = server_Process.Server;
+inline PlayerSlot*& ServerPlayerPtr = server_Process.ServerPlayerPtr;
+inline int32_t& Server_Paused = server_Process.Server_Paused;
 
 extern const AppStateRecord Server_DedicatedState;
 
@@ -225,7 +239,14 @@ struct ServerOutgoingEvent {
     uint16_t side;
     uint32_t value2;
 };
-extern ServerOutgoingEvent Server_OutgoingEvent;
+// The event senders' state: the outgoing fields, and while set
+// (Server_ObjectEvents, 0 at start), missiles trace their flight with
+// object events.
+struct ServerEventProcess {
+    ServerOutgoingEvent Server_OutgoingEvent{};
+    int32_t Server_ObjectEvents = 0;
+};
+extern ServerEventProcess server_event_Process;
 
 int32_t Server_EventPoolCreate(void);
 // The slot's memory, as a joining player gets it: the heap marks around its
@@ -250,8 +271,6 @@ void Server_QueueBullet(const ObjectRecord* bullet, uint8_t weaponType, uint8_t 
 void Server_QueueDynamicModel(int32_t slot, const char* name, int32_t release);
 // Event 0x23: a point of the object's debug path (flag 0), or the path's end.
 void Server_QueueObjectEvent(const ObjectRecord* object, uint32_t flag);
-// While set, missiles trace their flight with object events (0 at start).
-extern int32_t Server_ObjectEvents;
 
 // Plain-call forms: fill the outgoing fields and queue.
 void Server_CallQueueEvent(uint16_t id, uint32_t value, const FixWorldPos* position, int32_t kind, int32_t target,

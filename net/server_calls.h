@@ -117,11 +117,23 @@ void Server_RulesNextMap(void);
 // The network id of the player joining or leaving (0: the local player)
 // and, for a joining remote player, its descriptor: set by the transport
 // before it calls the player-joined or player-left callback.
-extern int32_t Server_SessionNetId;
-extern const uint8_t* Server_JoiningData;
-extern size_t Server_JoiningDataSize;
-// Set by the session's connection callback; nothing clears it.
-extern int32_t Server_ConnectionFlag;
+// The joins' state: the words the transport sets, put back where they are
+// next used, and the slot records a descriptor is read into: the process
+// keeps them.
+struct ServerJoinProcess {
+    int32_t Server_SessionNetId = 0;
+    const uint8_t* Server_JoiningData = nullptr;
+    size_t Server_JoiningDataSize = 0;
+    // Set by the session's connection callback; nothing clears it.
+    int32_t Server_ConnectionFlag = 0;
+    PlayerSlotRecords records{};
+};
+extern ServerJoinProcess server_join_Process;
+
+// Names kept for the rooms that still read them by name.
+inline int32_t& Server_SessionNetId = server_join_Process.Server_SessionNetId;
+inline const uint8_t*& Server_JoiningData = server_join_Process.Server_JoiningData;
+inline size_t& Server_JoiningDataSize = server_join_Process.Server_JoiningDataSize;
 void Server_PlayerLeft(void);
 // The end of the game told to every player (F2 on the console).
 void Server_GameEndAnnounce(void);

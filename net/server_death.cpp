@@ -27,8 +27,9 @@ bool SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
 
 // A slot in use, or null.
 PlayerSlot* SlotAt(int32_t i) {
-    if (!Server.player || i < 0 || i >= SERVER_PLAYERS || !Server.player[i].inUse) return nullptr;
-    return &Server.player[i];
+    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS || !server_Process.Server.player[i].inUse)
+        return nullptr;
+    return &server_Process.Server.player[i];
 }
 
 const char* NameOf(const PlayerSlot* s) { return s && s->name ? s->name : ""; }
@@ -69,9 +70,9 @@ void UnitKill(const ObjectRecord* unit, int32_t victim) {
 }  // namespace
 
 int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft) {
-    if (!aircraft || !Server.player) return -1;
+    if (!aircraft || !server_Process.Server.player) return -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (Server.player[i].inUse && Server.player[i].aircraft == aircraft) return i;
+        if (server_Process.Server.player[i].inUse && server_Process.Server.player[i].aircraft == aircraft) return i;
     return -1;
 }
 
@@ -82,7 +83,7 @@ bool Server_SlotNoDamage(const PlayerSlot* s) {
 
 void Server_TargetsForget(const ObjectRecord* object) {
     if (!object) return;
-    for (ObjectRecord* o = Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
         if (o->target == object) o->target = nullptr;
 }
 
@@ -133,14 +134,14 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
 }
 
 void Server_PlayerExploded(void) {
-    PlayerSlot* s = ServerPlayerPtr;
+    PlayerSlot* s = server_Process.ServerPlayerPtr;
     ObjectRecord* a = s ? s->aircraft : nullptr;
     if (!a || Server_NoCollision() || Server_NoDamage() || Server_SlotNoDamage(s) || a->hitPoints <= 0) return;
-    Kill(a, (int32_t)(s - Server.player), 0);
+    Kill(a, (int32_t)(s - server_Process.Server.player), 0);
 }
 
 void Server_CrashTextSend(void) {
-    const PlayerSlot* s = ServerPlayerPtr;
+    const PlayerSlot* s = server_Process.ServerPlayerPtr;
     if (!s) return;
     SendRandomLine(TEXT_CRASH, NameOf(s), "");
 }
@@ -154,7 +155,7 @@ void Server_AnnounceKill(int32_t killerSlot, int32_t victimSlot) {
         Server_RulesScore(killerSlot);
     }
     SendRandomLine(TEXT_KILL, NameOf(k), NameOf(v));
-    Server_OutgoingEvent = ServerOutgoingEvent{};
-    Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    server_event_Process.Server_OutgoingEvent = ServerOutgoingEvent{};
+    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
     Server_QueueScores();
 }

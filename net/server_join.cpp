@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/le.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "net/host.h"
@@ -31,10 +32,8 @@
 #include "world/orf.h"
 #include "net/upcalls.h"
 
-int32_t Server_SessionNetId = 0;
-const uint8_t* Server_JoiningData = nullptr;
-size_t Server_JoiningDataSize = 0;
-int32_t Server_ConnectionFlag = 0;
+ServerJoinProcess server_join_Process;
+LIFE_PROCESS_RECORD(server_join_Process)
 
 namespace {
 
@@ -56,13 +55,13 @@ constexpr int32_t LEAVE_RETRIES = 0x400;
 constexpr int32_t TEXT_SIZE = 160;
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &Server.player[i];
+    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Process.Server.player[i];
 }
 
 int32_t FirstFreeSlot(void) {
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (!Server.player[i].inUse) return i;
+        if (!server_Process.Server.player[i].inUse) return i;
     return -1;
 }
 
@@ -90,18 +89,19 @@ void ModelName(const PlayerAircraftBlock* b, char* out, size_t size) {
 // refusal state, anything else (a full team, a full server) the first.
 void JoinRefuse(int32_t netId, int32_t reply) {
     plat_SimLog("slot", "refused net=%d code=%d", netId, reply);
-    if (!Server.send_buffer_ptr) return;
+    if (!server_Process.Server.send_buffer_ptr) return;
     PlayerStartupSource src{};
     src.joinResult = player_JoinResult(0, 0, 0, reply == RULES_REPLY_NO_TEAM ? 2 : 1);
-    uint32_t size = player_StartupWrite(Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
+    uint32_t size =
+        player_StartupWrite(server_Process.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
     if (!size) return;
-    LeSpanWriter w{Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
+    LeSpanWriter w{server_Process.Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
     if (msg_EndEncode(&w) != 0) return;
     size += static_cast<uint32_t>(w.pos);
     if (netId != 0)
-        net_SendToClient(Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
+        net_SendToClient(server_Process.Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
     else
-        bridge_Write(1, Server.send_buffer_ptr, size);
+        bridge_Write(1, server_Process.Server.send_buffer_ptr, size);
 }
 
 // Frees the aircraft object and every reference to it.
@@ -111,31 +111,31 @@ void AircraftDrop(PlayerSlot* s) {
     obj_Free(a);
     obj_TypeListUnlink(a);
     obj_ReplaceTargetRefs(a);
-    for (ObjectRecord* o = Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
         if (o->target == a) o->target = nullptr;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (Server.player[i].lastTarget == a) Server.player[i].lastTarget = nullptr;
+        if (server_Process.Server.player[i].lastTarget == a) server_Process.Server.player[i].lastTarget = nullptr;
     s->aircraft = nullptr;
 }
 
 // A join or leave without the transport is the local player's.
 void SessionReset(void) {
-    Server_SessionNetId = 0;
-    Server_JoiningData = nullptr;
-    Server_JoiningDataSize = 0;
+    server_join_Process.Server_SessionNetId = 0;
+    server_join_Process.Server_JoiningData = nullptr;
+    server_join_Process.Server_JoiningDataSize = 0;
 }
 // Through the transport: the player the driver heard last, and on a join
 // the descriptor it read.
 void OnJoined(const void*, uint32_t) {
     uint32_t size = 0;
-    Server_SessionNetId = (int32_t)net_Counters.lastSender;
-    Server_JoiningData = net_PlayerData(&size);
-    Server_JoiningDataSize = Server_JoiningData ? size : 0;
+    server_join_Process.Server_SessionNetId = (int32_t)driver_Process.net_Counters.lastSender;
+    server_join_Process.Server_JoiningData = net_PlayerData(&size);
+    server_join_Process.Server_JoiningDataSize = server_join_Process.Server_JoiningData ? size : 0;
     Server_PlayerJoined();
     SessionReset();
 }
 void OnLeft(const void*, uint32_t) {
-    Server_SessionNetId = (int32_t)net_Counters.lastSender;
+    server_join_Process.Server_SessionNetId = (int32_t)driver_Process.net_Counters.lastSender;
     Server_PlayerLeft();
     SessionReset();
 }
@@ -148,7 +148,7 @@ void Server_RegisterSessionCallbacks(void) {
     net_DriverCallbackSet(NET_CALLBACK_PLAYER_LEFT, OnLeft);
     net_DriverCallbackSet(NET_CALLBACK_SESSION_LOST, OnConnection);
     // A new session starts without the last one's lost connection.
-    Server_ConnectionFlag = 0;
+    server_join_Process.Server_ConnectionFlag = 0;
 }
 
 namespace {
@@ -193,13 +193,14 @@ void NetworkLoadouts(PlayerSlot* s) {
 }  // namespace
 
 void Server_PlayerJoined(void) {
-    if (!Server.player) return;
-    int32_t netId = Server_SessionNetId;
+    if (!server_Process.Server.player) return;
+    int32_t netId = server_join_Process.Server_SessionNetId;
     // The descriptor: the local player's in the shared buffer, a remote
     // player's from the transport. One that does not read gets no slot.
-    const uint8_t* data = netId == 0 ? player_DescriptorBuffer : Server_JoiningData;
-    size_t dataSize = netId == 0 ? sizeof player_DescriptorBuffer : Server_JoiningDataSize;
-    static PlayerSlotRecords records;
+    const uint8_t* data = netId == 0 ? player_Process.player_DescriptorBuffer : server_join_Process.Server_JoiningData;
+    size_t dataSize =
+        netId == 0 ? sizeof player_Process.player_DescriptorBuffer : server_join_Process.Server_JoiningDataSize;
+    PlayerSlotRecords& records = server_join_Process.records;
     if (player_DescriptorApply(data, dataSize, &records) != 0) {
         JoinRefuse(netId, 0);
         return;
@@ -213,7 +214,7 @@ void Server_PlayerJoined(void) {
         RulesJoin join{records.sideText, 0, 0};
         slot = rules->teamChoice(&join, &reply);
         if (slot >= SERVER_PLAYERS) slot = -1;
-        if (slot >= 0 && Server.player[slot].inUse) {
+        if (slot >= 0 && server_Process.Server.player[slot].inUse) {
             if (rules->playerLeft) rules->playerLeft(slot);
             slot = -1;
             reply = RULES_REPLY_TEAM_FULL;
@@ -226,7 +227,7 @@ void Server_PlayerJoined(void) {
         return;
     }
 
-    PlayerSlot* s = &Server.player[slot];
+    PlayerSlot* s = &server_Process.Server.player[slot];
     memset(s, 0, sizeof *s);
     s->playerId = static_cast<uint32_t>(slot);
     if (Server_PlayerMemCreate(slot) != 0) {
@@ -241,9 +242,10 @@ void Server_PlayerJoined(void) {
     s->stored[0] = records.blocks[1];
     s->stored[1] = records.blocks[2];
 
-    Server.playerCount++;
-    Server.totalJoins++;
-    if (Server.playerCount > Server.peakPlayers) Server.peakPlayers = Server.playerCount;
+    server_Process.Server.playerCount++;
+    server_Process.Server.totalJoins++;
+    if (server_Process.Server.playerCount > server_Process.Server.peakPlayers)
+        server_Process.Server.peakPlayers = server_Process.Server.playerCount;
 
     if (!level_GameMode.singlePlayer) {
         // Team play keeps no score fields of an earlier game.
@@ -265,7 +267,7 @@ void Server_PlayerJoined(void) {
 
     const char* name = s->remote ? net_GetPlayerName((uint32_t)netId) : app_Settings.PLAYER_NAME;
     if (!name || !name[0]) name = "N/A";
-    PlayerTableEntry* entry = &player_Table[slot];
+    PlayerTableEntry* entry = &player_Process.player_Table[slot];
     memset(entry, 0, sizeof *entry);
     text_CopyZ(entry->name, name, sizeof entry->name);
     memcpy(entry->aircraft, s->block.name, sizeof entry->aircraft);
@@ -287,19 +289,21 @@ void Server_PlayerJoined(void) {
         s->aircraft->model = s->pakHandle;
     }
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, Server.playerCount);
+    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, server_Process.Server.playerCount);
 }
 
 void Server_PlayerLeft(void) {
-    if (!Server.player) return;
-    int32_t netId = Server_SessionNetId;
+    if (!server_Process.Server.player) return;
+    int32_t netId = server_join_Process.Server_SessionNetId;
     int32_t slot = -1;
     for (int32_t i = 0; i < SERVER_PLAYERS && slot < 0; i++)
-        if (Server.player[i].inUse && Server.player[i].netPlayerId == static_cast<uint32_t>(netId)) slot = i;
+        if (server_Process.Server.player[i].inUse &&
+            server_Process.Server.player[i].netPlayerId == static_cast<uint32_t>(netId))
+            slot = i;
     if (slot < 0) return;
-    PlayerSlot* s = &Server.player[slot];
+    PlayerSlot* s = &server_Process.Server.player[slot];
 
-    Server.playerCount--;
+    server_Process.Server.playerCount--;
     DynamicModelRelease(s->dymodSlot);
     s->inUse = 0;
     if (s->memStart && s->memEnd) mem_FreeBetween(s->memStart, s->memEnd);
@@ -323,32 +327,32 @@ void Server_PlayerLeft(void) {
         Server_CallQueueEvent(EVENT_AIREXPLODE, s->aircraft->netId, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, slot,
                               LEAVE_RANGE, LEAVE_RETRIES);
     }
-    Server_OutgoingEvent.kind = SERVER_TO_ALL;
-    Server_OutgoingEvent.target = 0;
+    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    server_event_Process.Server_OutgoingEvent.target = 0;
     Server_QueueScores();
 
     // An empty name marks the slot free on the clients.
-    if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) player_Table[s->playerId].name[0] = 0;
+    if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) player_Process.player_Table[s->playerId].name[0] = 0;
     Server_CallSendName(slot);
 
     AircraftDrop(s);
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "leave %d players=%d", slot, Server.playerCount);
+    plat_SimLog("slot", "leave %d players=%d", slot, server_Process.Server.playerCount);
 }
 
-void Server_ConnectionLost(void) { Server_ConnectionFlag = 1; }
+void Server_ConnectionLost(void) { server_join_Process.Server_ConnectionFlag = 1; }
 
 void Server_PlayerRestart(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse) return;
     s->framesSince = 0;
-    s->expectedFrames = Server.updateInterval;
+    s->expectedFrames = server_Process.Server.updateInterval;
     s->restartRequest = 0;
     s->active = 1;
     if (RulesRecord* rules = rules_Current(); rules && rules->playerJoined) rules->playerJoined(slot);
     Server_CallSendName(slot);
-    Server_OutgoingEvent.kind = SERVER_TO_ALL;
-    Server_OutgoingEvent.target = 0;
+    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    server_event_Process.Server_OutgoingEvent.target = 0;
     Server_QueueScores();
     if (const _DYMOD* d = model_DymodFind(&model_ServerDymods, s->dymodSlot)) {
         char name[MODEL_DYMOD_NAME_SIZE + 1] = {};
@@ -357,11 +361,11 @@ void Server_PlayerRestart(int32_t slot) {
     }
 }
 
-void Server_PeakPlayersReset(void) { Server.peakPlayers = Server.playerCount; }
+void Server_PeakPlayersReset(void) { server_Process.Server.peakPlayers = server_Process.Server.playerCount; }
 
 void Server_SquadronAnnounce(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    const uint8_t* buffer = tacmap_SquadronBuffer;
+    const uint8_t* buffer = squadron_Process.tacmap_SquadronBuffer;
     if (!s || !s->inUse || !s->remote || !buffer) return;
     constexpr size_t field = TACMAP_SQUADRON_ENTRY_SIZE - TACMAP_SQUADRON_NAME;
     while (s->squadronCursor < static_cast<uint32_t>(TACMAP_SQUADRONS)) {
@@ -386,15 +390,16 @@ void Server_SquadronAnnounceNext(int32_t slot) {
 }
 
 void Server_PlayersFree(void) {
-    if (!Server.player) return;
+    if (!server_Process.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &Server.player[i];
+        PlayerSlot* s = &server_Process.Server.player[i];
         if (!s->inUse) continue;
         DynamicModelRelease(s->dymodSlot);
         s->inUse = 0;
         s->active = 0;
-        if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) player_Table[s->playerId].name[0] = 0;
-        Server.playerCount--;
+        if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE))
+            player_Process.player_Table[s->playerId].name[0] = 0;
+        server_Process.Server.playerCount--;
         plat_SimLog("slot", "free %d", i);
     }
 }
@@ -403,8 +408,8 @@ void Server_PlayersFree(void) {
 // region and time of day, the slot's side bytes and squadron, its aircraft
 // blocks, and the game-type fields the rules write.
 uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
-    if (!Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
-    const PlayerSlot* s = &Server.player[slot];
+    if (!server_Process.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
+    const PlayerSlot* s = &server_Process.Server.player[slot];
     PlayerStartupSource src{};
     src.playerNumber = (uint16_t)s->playerId;
     if (const ObjectRecord* a = s->aircraft) {
@@ -418,14 +423,14 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
         src.sides[1] = (uint8_t)a->flags;
     }
     src.sides[0] = (uint8_t)s->side;
-    src.levelRunNumber = Server.runNumber;
+    src.levelRunNumber = server_Process.Server.runNumber;
     src.startupNumber = s->startupSerial;
     src.region = (int8_t)level_Region;
     src.timeOfDay = (int8_t)level_TimeOfDay;
     src.squadron = s->squadron;
     // A remote client flies its own deaths: it must know whether the game
     // respawns them.
-    src.respawn = rules_Settings.respawn ? 1 : 0;
+    src.respawn = rules_Process.rules_Settings.respawn ? 1 : 0;
     src.blocks[0] = &s->stored[0];
     src.blocks[1] = &s->stored[1];
     // What a client in its own process needs to load the level itself: the

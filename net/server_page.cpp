@@ -76,16 +76,16 @@ void ClocksDraw(const BitmapFont* font) {
         RightText(line, font, 20);
     }
     if (const char* item = level_GameText(599)) {
-        Clock(line, sizeof line, "~5", item, Server.frame);
+        Clock(line, sizeof line, "~5", item, server_Process.Server.frame);
         RightText(line, font, 30);
     }
-    bool players = Server.playerCount > 0;
+    bool players = server_Process.Server.playerCount > 0;
     if (const char* item = level_GameText(600)) {
-        Clock(line, sizeof line, players ? "~4" : "~7", item, Server.framesWithPlayers);
+        Clock(line, sizeof line, players ? "~4" : "~7", item, server_Process.Server.framesWithPlayers);
         RightText(line, font, 50);
     }
     if (const char* item = level_GameText(601)) {
-        Clock(line, sizeof line, players ? "~7" : "~4", item, Server.framesWithoutPlayers);
+        Clock(line, sizeof line, players ? "~7" : "~4", item, server_Process.Server.framesWithoutPlayers);
         RightText(line, font, 60);
     }
 }
@@ -124,9 +124,9 @@ int32_t SettingsDraw(const BitmapFont* font) {
         y += LINE;
     }
 
-    Counter(font, &y, 607, Server.playerCount);
-    Counter(font, &y, 608, Server.peakPlayers);
-    Counter(font, &y, 609, (long)Server.frame);
+    Counter(font, &y, 607, server_Process.Server.playerCount);
+    Counter(font, &y, 608, server_Process.Server.peakPlayers);
+    Counter(font, &y, 609, (long)server_Process.Server.frame);
     const char* bytes = level_GameText(611);
     if (bytes) {
         if (const char* text = level_GameText(610)) {
@@ -140,18 +140,18 @@ int32_t SettingsDraw(const BitmapFont* font) {
             y += LINE;
         }
     }
-    Counter(font, &y, 621, Server.totalJoins);
+    Counter(font, &y, 621, server_Process.Server.totalJoins);
 
     // The two flags blink: shown on every other drawing.
     if (server_page_Process.Server_PageToggle) {
-        if (Server_Victory) {
+        if (server_Process.Server_Victory) {
             if (const char* text = level_GameText(613)) {
                 snprintf(line, sizeof line, "~4%s", text);
                 Text(line, font, LEFT_X, y);
             }
             y += LINE;
         }
-        if (Server_ConnectionFlag) {
+        if (server_join_Process.Server_ConnectionFlag) {
             if (const char* text = level_GameText(614)) {
                 snprintf(line, sizeof line, "~2%s", text);
                 Text(line, font, LEFT_X, y);
@@ -171,8 +171,8 @@ void ChatDraw(const BitmapFont* font, int32_t y) {
 }
 
 void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
-    if (!Server.player) return;
-    int32_t players = Server.playerCount;
+    if (!server_Process.Server.player) return;
+    int32_t players = server_Process.Server.playerCount;
     int32_t x0 = players <= 15 ? 161 : players <= 31 ? 240 : players <= 63 ? 161 : players <= 95 ? 81 : 2;
     const BitmapFont* font = players < 16 && large ? large : small;
     int32_t step = players < 16 ? 20 : LINE;
@@ -183,7 +183,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
         int32_t x = x0 + (i / 32) * 159;
         int32_t y = 140 + (i % 32) * step;
         if (y >= BOTTOM) continue;
-        const PlayerSlot& s = Server.player[i];
+        const PlayerSlot& s = server_Process.Server.player[i];
         if (!s.inUse) {
             snprintf(line, sizeof line, "%s%3.3ld: %s%s", "~7", (long)i, "~7", freeText ? freeText : "");
             Text(line, font, x, y);
@@ -213,11 +213,11 @@ void InputLineDraw(const BitmapFont* font) {
     static const uint32_t items[5] = {0, 626, 625, 627, 628};
     static const char* const colours[5] = {"~0", "~5", "~5", "~1", "~4"};
     char line[700];
-    int32_t mode = Server_LineMode;
+    int32_t mode = server_Process.Server_LineMode;
     if (mode >= 1 && mode <= 4) {
         const char* item = level_GameText(items[mode]);
-        snprintf(line, sizeof line, "%s%s%s - %s%s%s_", colours[mode], item ? item : "", "~6", "~0", Server_Line,
-                 "~4");
+        snprintf(line, sizeof line, "%s%s%s - %s%s%s_", colours[mode], item ? item : "", "~6", "~0",
+                 server_Process.Server_Line, "~4");
         Text(line, font, LEFT_X, INPUT_Y);
     } else if (const char* item = level_GameText(616)) {
         snprintf(line, sizeof line, "~0%s", item);
@@ -236,7 +236,7 @@ void Server_StatusPageDraw(void) {
     uint8_t savedOffset = font_State.colourOffset;
     ClocksDraw(small);
     int32_t y = SettingsDraw(small);
-    if (Server_F12Toggle)
+    if (server_Process.Server_F12Toggle)
         ChatDraw(small, y + 82);
     else
         PlayersDraw(small, level_Fonts[1]);
@@ -245,12 +245,12 @@ void Server_StatusPageDraw(void) {
 }
 
 void Server_ConsoleEditLine(int32_t character) {
-    size_t n = strnlen(Server_Line, sizeof Server_Line);
+    size_t n = strnlen(server_Process.Server_Line, sizeof server_Process.Server_Line);
     if (character == '\b') {
-        if (n > 0) Server_Line[n - 1] = 0;
+        if (n > 0) server_Process.Server_Line[n - 1] = 0;
         return;
     }
-    if (character < 0x20 || character > 0x7E || n >= sizeof Server_Line - 1) return;
-    Server_Line[n] = (char)character;
-    Server_Line[n + 1] = 0;
+    if (character < 0x20 || character > 0x7E || n >= sizeof server_Process.Server_Line - 1) return;
+    server_Process.Server_Line[n] = (char)character;
+    server_Process.Server_Line[n + 1] = 0;
 }

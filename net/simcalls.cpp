@@ -10,32 +10,32 @@
 
 namespace {
 
-ObjectRecord* PlayerObject(void) { return Client_PlayerObject; }
-ObjectRecord* PacketObjects(void) { return Client.packetObjects; }
-ObjectRecord* KnownObjects(void) { return Client.knownObjects; }
+ObjectRecord* PlayerObject(void) { return client_Process.Client_PlayerObject; }
+ObjectRecord* PacketObjects(void) { return client_Process.Client.packetObjects; }
+ObjectRecord* KnownObjects(void) { return client_Process.Client.knownObjects; }
 
 ObjectRecord* ServerAircraft(int32_t player) {
-    if (player < 0 || player >= SERVER_PLAYERS || !Server.player) return nullptr;
-    const PlayerSlot* s = &Server.player[player];
+    if (player < 0 || player >= SERVER_PLAYERS || !server_Process.Server.player) return nullptr;
+    const PlayerSlot* s = &server_Process.Server.player[player];
     return s->inUse ? s->aircraft : nullptr;
 }
 
 const char* PlayerName(uint32_t player, int32_t* length) {
     if (player >= (uint32_t)PLAYER_TABLE_SIZE) return nullptr;
-    if (length) *length = (int32_t)sizeof player_Table[player].name;
-    return player_Table[player].name;
+    if (length) *length = (int32_t)sizeof player_Process.player_Table[player].name;
+    return player_Process.player_Table[player].name;
 }
 
 int32_t RespawnPlace(SimStartPlace* place) {
-    if (!player_Startup.respawn) return 0;
-    if (place) *place = player_StartPlace(&player_Startup);
+    if (!player_Process.player_Startup.respawn) return 0;
+    if (place) *place = player_StartPlace(&player_Process.player_Startup);
     return 1;
 }
 
-const OrdLoadout* StartLoadout(void) { return &player_Startup.blocks[0].loadout; }
+const OrdLoadout* StartLoadout(void) { return &player_Process.player_Startup.blocks[0].loadout; }
 
 void TraceObject(const ObjectRecord* object, uint32_t flag) {
-    if (Server_ObjectEvents) Server_QueueObjectEvent(object, flag);
+    if (server_event_Process.Server_ObjectEvents) Server_QueueObjectEvent(object, flag);
 }
 
 }  // namespace

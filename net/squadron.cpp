@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/le.h"
+#include "base/life.h"
 #include "base/mem.h"
 #include "net/msg.h"
 #include "net/player.h"
@@ -12,7 +13,8 @@
 #include "platform/simlog.h"
 #include "world/level.h"
 
-uint8_t* tacmap_SquadronBuffer = nullptr;
+SquadronProcess squadron_Process;
+LIFE_PROCESS_RECORD(squadron_Process)
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr int32_t kIndex = 12;
 constexpr int32_t kPasswordAt = 38;
 constexpr uint16_t kSquadronEvent = 27;
 
-uint8_t* Entry(int32_t i) { return tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE; }
+uint8_t* Entry(int32_t i) { return squadron_Process.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE; }
 
 int32_t Get32(const uint8_t* p) { return static_cast<int32_t>(LeReader(p, 4).u32()); }
 void Put32(uint8_t* p, int32_t v) { LeSpanWriter(p, 4).i32(v); }
@@ -40,34 +42,34 @@ const char* Item(uint32_t n) {
 }
 
 int32_t SlotNumber(const PlayerSlot* player) {
-    if (!Server.player || !player) return -1;
-    const std::ptrdiff_t d = player - Server.player;
+    if (!server_Process.Server.player || !player) return -1;
+    const std::ptrdiff_t d = player - server_Process.Server.player;
     return d >= 0 && d < SERVER_PLAYERS ? static_cast<int32_t>(d) : -1;
 }
 
 }  // namespace
 
 void tacmap_SquadronBufferInit(void) {
-    tacmap_SquadronBuffer =
+    squadron_Process.tacmap_SquadronBuffer =
         static_cast<uint8_t*>(mem_AllocEx(TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE, 4, "SQUADRON BUFFER"));
-    if (!tacmap_SquadronBuffer) return;
-    memset(tacmap_SquadronBuffer, 0, TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE);
+    if (!squadron_Process.tacmap_SquadronBuffer) return;
+    memset(squadron_Process.tacmap_SquadronBuffer, 0, TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE);
     for (int32_t i = 0; i < TACMAP_SQUADRONS; i++) Put32(Entry(i) + kIndex, i);
 }
 
 int32_t tacmap_SquadronMembers(int32_t index) {
-    if (!tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return 0;
+    if (!squadron_Process.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return 0;
     return Get32(Entry(index) + kMembers);
 }
 
 const char* tacmap_SquadronName(int32_t index) {
-    if (!tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return nullptr;
+    if (!squadron_Process.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return nullptr;
     const char* name = reinterpret_cast<const char*>(Entry(index) + TACMAP_SQUADRON_NAME);
     return name[0] ? name : nullptr;
 }
 
 int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char* password) {
-    if (!tacmap_SquadronBuffer || !player) return -1;
+    if (!squadron_Process.tacmap_SquadronBuffer || !player) return -1;
     char name[TACMAP_SQUADRON_NAME_SIZE], word[TACMAP_SQUADRON_PASSWORD_SIZE];
     Bounded(name, sizeof name, squadron);
     Bounded(word, sizeof word, password);
@@ -108,7 +110,8 @@ int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char
     Server_CallQueueEvent(kSquadronEvent, static_cast<uint32_t>(index), nullptr, SERVER_TO_PLAYER, slot < 0 ? 0 : slot,
                           1024, 0);
     Server_CallSendSquadron(SERVER_TO_ALL, 0, index, 0, name);
-    if (player->playerId < PLAYER_TABLE_SIZE) player_Table[player->playerId].squadron = static_cast<uint16_t>(index);
+    if (player->playerId < PLAYER_TABLE_SIZE)
+        player_Process.player_Table[player->playerId].squadron = static_cast<uint16_t>(index);
     // The caller announces the player's name record (EVENT_NAME) with the
     // new squadron.
     plat_SimLog("squadron", "join \"%s\" entry=%d members=%d slot=%d", name, index, tacmap_SquadronMembers(index), slot);
@@ -116,7 +119,7 @@ int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char
 }
 
 void tacmap_SquadronLeave(PlayerSlot* player) {
-    if (!tacmap_SquadronBuffer || !player || player->squadron == 0xFFFF) return;
+    if (!squadron_Process.tacmap_SquadronBuffer || !player || player->squadron == 0xFFFF) return;
     const int32_t index = player->squadron;
     player->squadron = 0xFFFF;
     if (index >= TACMAP_SQUADRONS) return;

@@ -172,10 +172,10 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
         slots[i * 2].inUse = 1;
         snprintf(slots[i * 2].block.name, sizeof slots[i * 2].block.name, "%s", planes[i]);
     }
-    Server.player = slots.data();
-    Server.playerCount = 4;
-    Server.gameNumber = 5;
-    rules_Settings.playerSlots = 8;
+    server_Process.Server.player = slots.data();
+    server_Process.Server.playerCount = 4;
+    server_Process.Server.gameNumber = 5;
+    rules_Process.rules_Settings.playerSlots = 8;
 
     level_GameData = nullptr;  // no game data file: nothing is sent
     Server_AnnounceOpen();
@@ -192,8 +192,8 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     Server_AnnounceClose();
     EXPECT_EQ(Receive(master), "");
     level_GameData = nullptr;
-    Server.player = nullptr;
-    Server.playerCount = 0;
+    server_Process.Server.player = nullptr;
+    server_Process.Server.playerCount = 0;
     app_Settings.HOST_GAME_PASSWORD[0] = 0;
     sock_Close(master);
 }
@@ -333,8 +333,8 @@ namespace {
 
 TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
-    Server.playerCount = 3;
-    Server.peakPlayers = 7;
+    server_Process.Server.playerCount = 3;
+    server_Process.Server.peakPlayers = 7;
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 0;
     char title[160];
@@ -349,21 +349,21 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
         {64, 0, 1, 1, app_Title},
     };
     for (auto& c : cases) {
-        Server.frame = c.frame;
+        server_Process.Server.frame = c.frame;
         vid_State.modeSetDone = c.surface;
         EXPECT_EQ(Server_WindowTitleText(title, sizeof title, c.minimised), c.result) << c.frame;
         if (c.text) {
             EXPECT_STREQ(title, c.text);
         }
     }
-    Server.frame = 64;
+    server_Process.Server.frame = 64;
     level_GameMode.sharedProcess = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     hw3d_Active = 0;
-    Server = {};
+    server_Process.Server = {};
     vid_State.modeSetDone = 0;
 }
 
@@ -374,16 +374,16 @@ namespace {
 // The console's input line: printable characters up to 511, backspace takes
 // the last one back, anything else is ignored.
 TEST(ServerConsoleLine, EditsWithinItsBounds) {
-    Server_Line[0] = 0;
+    server_Process.Server_Line[0] = 0;
     for (int32_t c : {(int32_t)'a', (int32_t)'B', (int32_t)' ', (int32_t)'~', 0x7F, 0x1F, (int32_t)'\t', 0xE9})
         Server_ConsoleEditLine(c);
-    EXPECT_STREQ(Server_Line, "aB ~");
+    EXPECT_STREQ(server_Process.Server_Line, "aB ~");
     Server_ConsoleEditLine('\b');
-    EXPECT_STREQ(Server_Line, "aB ");
+    EXPECT_STREQ(server_Process.Server_Line, "aB ");
     for (int i = 0; i < 600; i++) Server_ConsoleEditLine('x');
-    EXPECT_EQ(strlen(Server_Line), 511u);
+    EXPECT_EQ(strlen(server_Process.Server_Line), 511u);
     for (int i = 0; i < 520; i++) Server_ConsoleEditLine('\b');
-    EXPECT_STREQ(Server_Line, "");
+    EXPECT_STREQ(server_Process.Server_Line, "");
 }
 
 }  // namespace

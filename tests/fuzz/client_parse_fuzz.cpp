@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_MemInit(0x400000, 0x10000, 0x10000, FUZZ_ALL);
         level_GameMode = GameModeFlags{1, 1, 1, 0, 0};
         Client_Start();
-        Client_PlayerBlockTail[1] = 1;  // started
+        client_Process.Client_PlayerBlockTail[1] = 1;  // started
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
         depth_Level.staticHeads = g_heads.data();
@@ -69,9 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level_ClientStaticArray = &g_statics;
     std::fill(g_heads.begin(), g_heads.end(), nullptr);
     obj_ListsReset();
-    Client.knownObjects = Client.packetObjects = nullptr;
-    Client.staticBatch = 0xFFFF;
-    Client.objectsSynced = 0;
+    client_Process.Client.knownObjects = client_Process.Client.packetObjects = nullptr;
+    client_Process.Client.staticBatch = 0xFFFF;
+    client_Process.Client.objectsSynced = 0;
     MsgWalker w;
     msg_WalkBegin(&w, data, size);
     MsgRecord r;
@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadsAModel(bundle, bw.pos)) return 0;
     level_GameMode.sharedProcess = (int32_t)(size & 1);
 
-    Client_LevelRunNumber = 0;
-    Client.serverRunNumber = 0;
-    Client.lastServerFrame = 0;
-    Client.eventTagCount = 0;
-    Client.confirmCount = 0;
+    client_Process.Client_LevelRunNumber = 0;
+    client_Process.Client.serverRunNumber = 0;
+    client_Process.Client.lastServerFrame = 0;
+    client_Process.Client.eventTagCount = 0;
+    client_Process.Client.confirmCount = 0;
     Client_SendPlayerTrig(1, 2);
     Client_ParsePacket(data, size);
     // The same bytes again: now a repeat of the previous bundle.
@@ -103,11 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Client_EventBundle(&b);
     Client_EventBundle(&b);
     for (int i = 0; i < 3; i++) {
-        Client.packetFrame++;
+        client_Process.Client.packetFrame++;
         Client_ThinkPass();
     }
-    if (net_ObjectListCount(Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
+    if (net_ObjectListCount(client_Process.Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
     Client_BuildAndSend();
-    if (Client.confirmCount > CLIENT_CONFIRM_TAGS || Client.eventTagCount > CLIENT_CONFIRM_TAGS) __builtin_trap();
+    if (client_Process.Client.confirmCount > CLIENT_CONFIRM_TAGS ||
+        client_Process.Client.eventTagCount > CLIENT_CONFIRM_TAGS)
+        __builtin_trap();
     return 0;
 }

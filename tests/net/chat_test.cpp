@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(work.Enter("krx_chat"));
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
-        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &Client.messagePool), 0);
-        Client.sendQueue = nullptr;
+        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &client_Process.Client.messagePool), 0);
+        client_Process.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         // Every glyph 10 pixels wide.
         for (FontEntry& e : entries) e.width = 9;
@@ -45,10 +45,10 @@ protected:
     }
     void TearDown() override {
         level_Fonts[1] = nullptr;
-        Client.messagePool = ListPool{};
-        Client.sendQueue = nullptr;
+        client_Process.Client.messagePool = ListPool{};
+        client_Process.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{};
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         memset(&app_Ini, 0, sizeof app_Ini);
         chat_InputClear();
@@ -62,8 +62,8 @@ protected:
     void Open(uint32_t mode) {
         chat_Mode = mode;
         chat_InputClear();
-        Client_ScreenStatePrevious = &before;
-        Client_ScreenStateCurrent = &render_ScreenStateTable[3];
+        client_screen_Process.Client_ScreenStatePrevious = &before;
+        client_screen_Process.Client_ScreenStateCurrent = &client_screen_Process.render_ScreenStateTable[3];
         chat_LineDraw();
     }
     static void Key(uint8_t character, uint8_t key = 0) {
@@ -76,7 +76,7 @@ protected:
     // The chat lines queued, oldest first.
     static std::vector<MsgChat> Sent(void) {
         std::vector<MsgChat> out;
-        for (ListNode* n = Client.sendQueue; n; n = n->next) {
+        for (ListNode* n = client_Process.Client.sendQueue; n; n = n->next) {
             const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(n);
             MsgChat m;
             if (msg_ChatDecode(q->record, q->length, &m) == 0) out.insert(out.begin(), m);
@@ -137,7 +137,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
         {"single player sends nothing", 0, 1, "hello", nullptr},
     };
     for (const Case& c : cases) {
-        Client.sendQueue = nullptr;
+        client_Process.Client.sendQueue = nullptr;
         level_GameMode.singlePlayer = c.singlePlayer;
         Open(c.mode);
         Type(c.typed);
@@ -151,7 +151,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
             EXPECT_TRUE(sent.empty()) << c.what;
         }
         // Enter closes the line either way.
-        EXPECT_EQ(Client_ScreenStateCurrent, &before) << c.what;
+        EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before) << c.what;
         EXPECT_EQ(chat_Active, 0) << c.what;
     }
 }
@@ -176,7 +176,7 @@ TEST_F(ChatTest, CommandCodesAreMasked) {
 TEST_F(ChatTest, EscapeAndMacros) {
     Type("abc");
     Key(0, 27);
-    EXPECT_EQ(Client_ScreenStateCurrent, &before);
+    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before);
 
     // Alt+Shift+3 records the typed text into macro 3 and closes the line;
     // Alt+3 recalls it into a fresh line.
@@ -185,12 +185,12 @@ TEST_F(ChatTest, EscapeAndMacros) {
     ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
     EXPECT_STREQ(app_Ini.chat[3], "check six");
-    EXPECT_EQ(Client_ScreenStateCurrent, &before);
+    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before);
     Open(0);
     ekey_StateTable[16] = 0;
     Key(0, '3');
     EXPECT_STREQ(chat_Text, "check six");
-    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
+    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[3]);
 }
 
 }  // namespace

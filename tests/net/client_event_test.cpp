@@ -87,7 +87,10 @@ std::vector<uint8_t> Head(uint16_t id, uint16_t length, uint32_t tag) {
     return b;
 }
 
-std::vector<uint32_t> Confirms(void) { return std::vector<uint32_t>(Client.confirmTags, Client.confirmTags + Client.confirmCount); }
+std::vector<uint32_t> Confirms(void) {
+    return std::vector<uint32_t>(client_Process.Client.confirmTags,
+                                 client_Process.Client.confirmTags + client_Process.Client.confirmCount);
+}
 
 class ClientEventTest : public ::testing::Test {
 protected:
@@ -96,11 +99,11 @@ protected:
     void SetUp() override {
         test_SampleDataEnter(work, "krx_client_event");
         if (HasFatalFailure()) return;
-        Client_FlightState = CLIENT_FLIGHT_FLYING;
-        Client_ExitResult = 0;
-        Client_SquadronWord = 0;
-        Client_PlayerDisplayRecords.scoreCount = 0;
-        player_LastStartupNumber = 0xFFFFFFFFu;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        client_Process.Client_ExitResult = 0;
+        client_Process.Client_SquadronWord = 0;
+        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
+        player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
     }
     void TearDown() override {
         depth_Level.staticHeads = nullptr;
@@ -110,15 +113,17 @@ protected:
     // The client alone, started, both halves on level run 3.
     void Started(const GameModeFlags& mode) {
         level_GameMode = mode;
-        memset(&net_Bridge, 0, sizeof net_Bridge);
-        net_Bridge.server.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-        net_Bridge.client.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
+        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+        bridge_Flight.net_Bridge.server.buffer =
+            static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
+        bridge_Flight.net_Bridge.client.buffer =
+            static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
         Client_Start();
-        ASSERT_NE(Client.tmpTags, nullptr);
-        Client_PlayerBlockTail[1] = 1;
-        Client.frame = 1;
-        Client_LevelRunNumber = 3;
-        Client.serverRunNumber = 3;
+        ASSERT_NE(client_Process.Client.tmpTags, nullptr);
+        client_Process.Client_PlayerBlockTail[1] = 1;
+        client_Process.Client.frame = 1;
+        client_Process.Client_LevelRunNumber = 3;
+        client_Process.Client.serverRunNumber = 3;
     }
 };
 
@@ -129,41 +134,41 @@ TEST_F(ClientEventTest, RepeatedBundleIsConfirmedAgainWithoutEffect) {
     Bundle a;
     a.Common(EVENT_SQUADJOIN, 11, 5).Scores(13, 2);
     a.Walk();
-    EXPECT_EQ(Client_SquadronWord, 5u);
-    EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount, 2u);
+    EXPECT_EQ(client_Process.Client_SquadronWord, 5u);
+    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 2u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{11, 13}));
 
-    Client_SquadronWord = 0;
-    Client_PlayerDisplayRecords.scoreCount = 0;
+    client_Process.Client_SquadronWord = 0;
+    client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
     a.Walk();
-    EXPECT_EQ(Client_SquadronWord, 0u);
-    EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(client_Process.Client_SquadronWord, 0u);
+    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{11, 13, 11, 13}));
 
     Bundle b;
     b.Common(EVENT_SQUADJOIN, 11, 6).Common(EVENT_SQUADJOIN, 15, 7);
     b.Walk();
-    EXPECT_EQ(Client_SquadronWord, 7u) << "only the new tag acts";
+    EXPECT_EQ(client_Process.Client_SquadronWord, 7u) << "only the new tag acts";
 }
 
 // Between a level reset and the next player info the runs differ: flight
 // handlers still run and every tag is confirmed, world handlers do not.
 TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
     Started(kSinglePlayer);
-    Client.serverRunNumber = 2;
+    client_Process.Client.serverRunNumber = 2;
     Bundle a;
     a.Scores(21, 3).Common(EVENT_SQUADJOIN, 23, 9);
     MsgEventLevelReset reset{25, 1, 4};
     a.Add(reset, msg_EventLevelResetEncode);
     a.Walk();
-    EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount, 0u);
-    EXPECT_EQ(Client_SquadronWord, 9u);
-    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_RESET);
-    EXPECT_EQ(Client_LevelRunNumber, 4u);
+    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(client_Process.Client_SquadronWord, 9u);
+    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_RESET);
+    EXPECT_EQ(client_Process.Client_LevelRunNumber, 4u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{21, 23, 25}));
     // The reset answers with MSG_RESPONSE kind 3 and the new run.
-    ASSERT_NE(Client.sendQueue, nullptr);
-    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(Client.sendQueue);
+    ASSERT_NE(client_Process.Client.sendQueue, nullptr);
+    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(client_Process.Client.sendQueue);
     MsgResponse r;
     ASSERT_EQ(msg_ResponseDecode(q->record, q->length, &r), 0);
     EXPECT_EQ(r.kind, 3);
@@ -217,17 +222,17 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
     };
     name(127, "Last");
     name(128, "Beyond");
-    EXPECT_STREQ(player_Table[127].name, "Last");
-    EXPECT_STREQ(player_Table[127].aircraft, "F-16");
-    EXPECT_EQ(player_Table[127].side, 1);
-    EXPECT_EQ(player_Table[127].squadron, 4);
+    EXPECT_STREQ(player_Process.player_Table[127].name, "Last");
+    EXPECT_STREQ(player_Process.player_Table[127].aircraft, "F-16");
+    EXPECT_EQ(player_Process.player_Table[127].side, 1);
+    EXPECT_EQ(player_Process.player_Table[127].squadron, 4);
 
     // Scores: nine entries are refused whole.
     std::vector<uint8_t> nine = Head(EVENT_SCORES, 12 + 4 * 9, tag += 2);
     nine[8] = 9;
     Bundle s;
     s.Raw(nine).Walk();
-    EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
 
     // Squadron slots 0..15; slot 16 is refused, the answer goes with 15.
     auto squadron = [&](uint16_t slot) {
@@ -239,16 +244,16 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
         Bundle b;
         b.Add(m, msg_EventSquadronEncode).Walk();
     };
-    tacmap_SquadronBuffer = nullptr;
+    squadron_Process.tacmap_SquadronBuffer = nullptr;
     squadron(16);
-    EXPECT_EQ(Client.sendQueue, nullptr);
+    EXPECT_EQ(client_Process.Client.sendQueue, nullptr);
     squadron(15);
-    ASSERT_NE(tacmap_SquadronBuffer, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(tacmap_SquadronBuffer + 15 * TACMAP_SQUADRON_ENTRY_SIZE +
-                                               TACMAP_SQUADRON_NAME),
+    ASSERT_NE(squadron_Process.tacmap_SquadronBuffer, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(squadron_Process.tacmap_SquadronBuffer +
+                                               15 * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME),
                  "Wolves15");
-    EXPECT_NE(Client.sendQueue, nullptr);
-    tacmap_SquadronBuffer = nullptr;
+    EXPECT_NE(client_Process.Client.sendQueue, nullptr);
+    squadron_Process.tacmap_SquadronBuffer = nullptr;
 
     // Dynamic models: an unterminated name, a path and a slot past the
     // numbered ones load nothing.
@@ -329,10 +334,10 @@ TEST_F(ClientEventTest, BulletAdvanceWrapsAndIsClamped) {
         int32_t frames;
     } cases[] = {{0x10002, 0xFFFF, 3}, {5, 7, 2}, {0x12345, 0x2345, 0}, {40000, 0, 64}, {1000, 900, 64}};
     for (const Case& c : cases) {
-        Client.lastServerFrame = c.lastServerFrame;
+        client_Process.Client.lastServerFrame = c.lastServerFrame;
         EXPECT_EQ(Client_BulletAdvanceFrames(c.stamp), c.frames) << c.lastServerFrame << " " << c.stamp;
     }
-    Client.lastServerFrame = 0;
+    client_Process.Client.lastServerFrame = 0;
 }
 
 // Detaching: flags cleared, retired at the next packet's end, its sound
@@ -344,7 +349,7 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
     o.soundSource = mix_SourceAddSilent(0, 0, 0x10000, nullptr, nullptr);
     ASSERT_NE(o.soundSource, 0);
     player.target = &o;
-    const ScopedValue keepPlayer(Client_PlayerObject, &player);
+    const ScopedValue keepPlayer(client_Process.Client_PlayerObject, &player);
     Client_ObjectDetach(&o);
     EXPECT_EQ(o.copyFlags, 0);
     EXPECT_LT(o.linger, 0);
@@ -359,10 +364,10 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(Server.player, nullptr);
+    ASSERT_NE(server_Process.Server.player, nullptr);
     // The local player's slot, as its join makes it, waiting for its start-up.
     const int32_t slot = 0;
-    PlayerSlot* s = &Server.player[slot];
+    PlayerSlot* s = &server_Process.Server.player[slot];
     ASSERT_EQ(Server_PlayerMemCreate(slot), 0);
     s->inUse = 1;
     s->remote = 0;
@@ -382,15 +387,15 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
     }
     ASSERT_EQ(s->active, 1u) << "the start-up was confirmed";
 
-    Client_SquadronWord = 0;
+    client_Process.Client_SquadronWord = 0;
     Server_CallQueueEvent(EVENT_SQUADJOIN, 42, nullptr, SERVER_TO_PLAYER, slot, 0, 0x400);
     int32_t applied = 0;
     for (int32_t i = 0; i < 12; i++) {
         Server_Frame();
         Client_Frame();
-        if (Client_SquadronWord == 42) {
+        if (client_Process.Client_SquadronWord == 42) {
             applied++;
-            Client_SquadronWord = 0;  // a second run of the handler would set it again
+            client_Process.Client_SquadronWord = 0;  // a second run of the handler would set it again
         }
     }
     EXPECT_EQ(applied, 1);
@@ -409,7 +414,7 @@ void WreckThink(ObjectRecord*) {}
 TEST_F(ClientEventTest, BeenKilledStartsOneFallAndLeavesAWreckAlone) {
     Started(kSinglePlayer);
     ObjectRecord aircraft{};
-    const ScopedValue keepPlayer(Client_PlayerObject, &aircraft);
+    const ScopedValue keepPlayer(client_Process.Client_PlayerObject, &aircraft);
     aircraft.hitPoints = 0x400;
     Bundle a;
     a.Common(EVENT_BEENKILLED, 31, 0);

@@ -78,10 +78,10 @@ struct Sent {
 std::vector<Sent> TakeSent(void) {
     std::vector<Sent> out;
     // Straight from the slot: a hosting server would ask the transport first.
-    if (!net_Bridge.server.full) return out;
-    net_Bridge.server.full = 0;
-    const uint8_t* p = net_Bridge.server.buffer;
-    size_t size = net_Bridge.server.size;
+    if (!bridge_Flight.net_Bridge.server.full) return out;
+    bridge_Flight.net_Bridge.server.full = 0;
+    const uint8_t* p = bridge_Flight.net_Bridge.server.buffer;
+    size_t size = bridge_Flight.net_Bridge.server.size;
     MsgWalker w;
     msg_WalkBegin(&w, p, size);
     MsgRecord r;
@@ -103,7 +103,7 @@ bool HasTag(const std::vector<Sent>& s, uint32_t tag) {
 
 int32_t FreeNodes(void) {
     int32_t n = 0;
-    for (ListNode* f = Client.messagePool.freeHead; f; f = f->next) n++;
+    for (ListNode* f = client_Process.Client.messagePool.freeHead; f; f = f->next) n++;
     return n;
 }
 
@@ -159,23 +159,25 @@ protected:
     // The bridge's buffers and the client alone, no server.
     void ClientOnly(const GameModeFlags& mode) {
         level_GameMode = mode;
-        memset(&net_Bridge, 0, sizeof net_Bridge);
-        net_Bridge.server.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-        net_Bridge.client.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
-        ASSERT_NE(net_Bridge.client.buffer, nullptr);
+        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+        bridge_Flight.net_Bridge.server.buffer =
+            static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
+        bridge_Flight.net_Bridge.client.buffer =
+            static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
+        ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
         Client_Start();
-        ASSERT_NE(Client.messagePool.block, nullptr);
+        ASSERT_NE(client_Process.Client.messagePool.block, nullptr);
     }
     // Started without a start-up record: the frame builds packets.
     void Started(void) {
-        Client_PlayerBlockTail[1] = 1;
-        Client.frame = 1;
+        client_Process.Client_PlayerBlockTail[1] = 1;
+        client_Process.Client.frame = 1;
     }
     // The whole bridge on the sample level, then the scripted start-up.
     void BridgeStarted(const GameModeFlags& mode) {
         level_GameMode = mode;
         bridge_Start();
-        ASSERT_NE(Server.player, nullptr);
+        ASSERT_NE(server_Process.Server.player, nullptr);
         StartupPacket(1, 0);
         EXPECT_EQ(Client_Frame(), 0);
         ASSERT_TRUE(Client_Started());
@@ -210,11 +212,11 @@ TEST_F(ClientTest, WithoutPacketsStaysNotStartedAndDrawsNothing) {
     }
     EXPECT_FALSE(Client_Started());
     EXPECT_EQ(render_FrameCounter, frames);
-    EXPECT_FALSE(net_Bridge.server.full);
-    Client_EndRequest = 1;
+    EXPECT_FALSE(bridge_Flight.net_Bridge.server.full);
+    client_Process.Client_EndRequest = 1;
     EXPECT_EQ(Client_Frame(), 1);
-    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END);
-    Client_EndRequest = 0;
+    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END);
+    client_Process.Client_EndRequest = 0;
 }
 
 // Packets go every 2nd frame in single player, every 16th otherwise.
@@ -243,10 +245,10 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ClientOnly(kSinglePlayer);
     Started();
     Client_SendWingCommand(3);
-    uint32_t wing = Client.sendQueue->serial;
+    uint32_t wing = client_Process.Client.sendQueue->serial;
     Client_SendBulletHit(77, 5);
     Client_SendPlayerTrig(9, 11);
-    uint32_t trig = Client.sendQueue->serial;
+    uint32_t trig = client_Process.Client.sendQueue->serial;
     Client_SendBulletHit(78, 6);
 
     std::vector<std::vector<Sent>> packets;
@@ -273,11 +275,11 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ServerPacket p;
     p.Confirm({trig, trig, 12345}).Send();
     Client_Frame();
-    EXPECT_EQ(Client.sendQueue, nullptr);
+    EXPECT_EQ(client_Process.Client.sendQueue, nullptr);
     EXPECT_EQ(FreeNodes(), (int32_t)CLIENT_MESSAGE_NODES);
     Client_SendVictory();
     Client_SendVictory();
-    EXPECT_NE(Client.sendQueue->serial, Client.sendQueue->next->serial);
+    EXPECT_NE(client_Process.Client.sendQueue->serial, client_Process.Client.sendQueue->next->serial);
 }
 
 // What the simulation raises goes into the client's queue before the
@@ -287,18 +289,18 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     ClientOnly(kSinglePlayer);
     ObjectRecord player{};
     player.position = FixWorldPos{100, 200, 300};
-    Client_PlayerObject = &player;
+    client_Process.Client_PlayerObject = &player;
     sim_RaiseWingCommand(2);
     sim_RaiseMidair();
     player.position = FixWorldPos{7, 8, 9};  // on its way after the collision
     Client_SendPlayerTrig(9, 11);
-    Client_PlayerObject = nullptr;
+    client_Process.Client_PlayerObject = nullptr;
     EXPECT_EQ(sim_PlayerMessageCount, 0);
     // Newest first.
-    ASSERT_EQ(list_Count(&Client.sendQueue), 3);
-    auto* trig = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue);
-    auto* midair = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue->next);
-    auto* wing = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue->next->next);
+    ASSERT_EQ(list_Count(&client_Process.Client.sendQueue), 3);
+    auto* trig = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
+    auto* midair = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue->next);
+    auto* wing = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue->next->next);
     MsgPlayerTrig t;
     EXPECT_EQ(msg_PlayerTrigDecode(trig->record, trig->length, &t), 0);
     MsgPlayerPosition m;
@@ -316,7 +318,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     sim_RaiseCrash();
     ClientOnly(kSinglePlayer);
     Client_SendPlayerTrig(1, 2);
-    EXPECT_EQ(list_Count(&Client.sendQueue), 1);
+    EXPECT_EQ(list_Count(&client_Process.Client.sendQueue), 1);
 }
 
 // An empty pool drops the message; every sender writes its record's length
@@ -324,7 +326,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
 TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     ClientOnly(kHostAndPlay);
     Client_SendPlayerTrig(0x1111, 0x2222);
-    auto* q = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue);
+    auto* q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
     MsgPlayerTrig t;
     ASSERT_EQ(msg_PlayerTrigDecode(q->record, q->length, &t), 0);
     EXPECT_EQ(t.value, 0x1111);
@@ -332,17 +334,17 @@ TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     EXPECT_EQ(t.tag, q->node.serial);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT_HIT);
     Client_CallSendPlayerType(4);
-    q = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
     MsgWord w;
     ASSERT_EQ(msg_PlayerTypeDecode(q->record, q->length, &w), 0);
     EXPECT_EQ(w.value, 4);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT);
     Client_SendMidair();
-    q = reinterpret_cast<ClientQueuedMessage*>(Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
     EXPECT_EQ(q->length, MSG_MIDAIR_LENGTH);
     for (uint32_t i = 3; i < CLIENT_MESSAGE_NODES + 5; i++) Client_SendChat(0, "hello");
     EXPECT_EQ(FreeNodes(), 0);
-    EXPECT_EQ(list_Count(&Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
+    EXPECT_EQ(list_Count(&client_Process.Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
 }
 
 // 129 events in one bundle: 128 confirms in the next packet; the bundle
@@ -355,12 +357,12 @@ TEST_F(ClientTest, EventTagsAreConfirmedUpTo128) {
         p.Events(129, 1001).Send();
         Client_Frame();  // received
         Client_Frame();  // one of the two frames built the packet
-        EXPECT_EQ(Client.eventTagCount, 128u);
-        EXPECT_EQ(Client.tmpCount, 129);
-        ASSERT_TRUE(net_Bridge.server.full);
-        net_Bridge.server.full = 0;
-        const uint8_t* pkt = net_Bridge.server.buffer;
-        size_t size = net_Bridge.server.size;
+        EXPECT_EQ(client_Process.Client.eventTagCount, 128u);
+        EXPECT_EQ(client_Process.Client.tmpCount, 129);
+        ASSERT_TRUE(bridge_Flight.net_Bridge.server.full);
+        bridge_Flight.net_Bridge.server.full = 0;
+        const uint8_t* pkt = bridge_Flight.net_Bridge.server.buffer;
+        size_t size = bridge_Flight.net_Bridge.server.size;
         MsgWalker w;
         msg_WalkBegin(&w, pkt, size);
         MsgRecord r;
@@ -381,23 +383,23 @@ TEST_F(ClientTest, EventTagsAreConfirmedUpTo128) {
 // while the run numbers agree.
 TEST_F(ClientTest, PlayerInfoTakesNewerFramesOfTheSameRun) {
     ClientOnly(kSinglePlayer);
-    Client_LevelRunNumber = 4;
+    client_Process.Client_LevelRunNumber = 4;
     ServerPacket a;
     a.Info(10, 4, 3).Send();
     Client_Frame();
-    EXPECT_EQ(Client.warning, 3);
-    EXPECT_EQ(Client.infoScore, -7);
+    EXPECT_EQ(client_Process.Client.warning, 3);
+    EXPECT_EQ(client_Process.Client.infoScore, -7);
     ServerPacket b;
     b.Info(9, 4, 1).Info(10, 4, 1).Send();  // older, then the same again
     Client_Frame();
-    EXPECT_EQ(Client.warning, 3);
+    EXPECT_EQ(client_Process.Client.warning, 3);
     // Both count as out of order on the statistics page.
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
     ServerPacket c;
     c.Info(11, 5, 1).Send();  // another run
     Client_Frame();
-    EXPECT_EQ(Client.serverRunNumber, 5u);
-    EXPECT_EQ(Client.warning, 3);
+    EXPECT_EQ(client_Process.Client.serverRunNumber, 5u);
+    EXPECT_EQ(client_Process.Client.warning, 3);
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
 }
 
@@ -407,28 +409,28 @@ TEST_F(ClientTest, FlyInCameraPassesItsStates) {
     ClientOnly(kSinglePlayer);
     ObjectRecord player{};
     player.position = FixWorldPos{1000, 2000, 3000};
-    Client_PlayerObject = &player;
-    Client.camera.state = 1;
+    client_Process.Client_PlayerObject = &player;
+    client_Process.Client.camera.state = 1;
     Client_CameraStep();
-    EXPECT_EQ(Client.camera.state, 2);
-    EXPECT_FLOAT_EQ(Client.camera.frame.pos.x, 500.0f);
-    EXPECT_FLOAT_EQ(Client.camera.frame.pos.y, 2010.0f);
-    EXPECT_FLOAT_EQ(Client.camera.eye[0], 0.01f);
+    EXPECT_EQ(client_Process.Client.camera.state, 2);
+    EXPECT_FLOAT_EQ(client_Process.Client.camera.frame.pos.x, 500.0f);
+    EXPECT_FLOAT_EQ(client_Process.Client.camera.frame.pos.y, 2010.0f);
+    EXPECT_FLOAT_EQ(client_Process.Client.camera.eye[0], 0.01f);
     Client_CameraStep();
-    EXPECT_EQ(Client.camera.state, 2);
-    Client.camera.frame.pos.x = 1030.0f;
-    Client.camera.frame.pos.y = 2000.0f;
+    EXPECT_EQ(client_Process.Client.camera.state, 2);
+    client_Process.Client.camera.frame.pos.x = 1030.0f;
+    client_Process.Client.camera.frame.pos.y = 2000.0f;
     Client_CameraStep();
-    EXPECT_EQ(Client.camera.state, 93);
+    EXPECT_EQ(client_Process.Client.camera.state, 93);
     int32_t steps = 0;
-    while (Client.camera.state != 0 && steps < 200) {
+    while (client_Process.Client.camera.state != 0 && steps < 200) {
         Client_CameraStep();
         steps++;
     }
     EXPECT_EQ(steps, 91);
-    EXPECT_FLOAT_EQ(Client.camera.easeTarget[0], 0.15f);
-    EXPECT_FLOAT_EQ(Client.camera.easeTarget[2], 0.05f);
-    Client_PlayerObject = nullptr;
+    EXPECT_FLOAT_EQ(client_Process.Client.camera.easeTarget[0], 0.15f);
+    EXPECT_FLOAT_EQ(client_Process.Client.camera.easeTarget[2], 0.05f);
+    client_Process.Client_PlayerObject = nullptr;
 }
 
 // A start-up record loads the client side of the sample level, creates the
@@ -436,13 +438,13 @@ TEST_F(ClientTest, FlyInCameraPassesItsStates) {
 // repeated record changes nothing.
 TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_NE(Client_PlayerObject, nullptr);
-    EXPECT_EQ(Client_PlayerObject->side, 2);
-    EXPECT_EQ(Client_PlayerObject->hitPointsMax, 0x400);
-    EXPECT_EQ(Client.camera.state, 2);  // the first frame already stepped it
-    EXPECT_EQ(Client.mask, 1);
+    ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
+    EXPECT_EQ(client_Process.Client_PlayerObject->side, 2);
+    EXPECT_EQ(client_Process.Client_PlayerObject->hitPointsMax, 0x400);
+    EXPECT_EQ(client_Process.Client.camera.state, 2);  // the first frame already stepped it
+    EXPECT_EQ(client_Process.Client.mask, 1);
     EXPECT_NE(level_Markers.clientStart, nullptr);
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = client_Process.Client_PlayerObject;
     std::vector<Sent> s;
     for (int32_t i = 0; i < 2 && s.empty(); i++) {
         Client_Frame();
@@ -456,15 +458,15 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     EXPECT_EQ(confirms, 1);
     StartupPacket(1, 0);
     Client_Frame();
-    EXPECT_EQ(Client_PlayerObject, player);
-    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(client_Process.Client_PlayerObject, player);
+    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
     // The fly-in's eased eye offset is the flying camera's; the camera that
     // carries the eye between cockpit views takes none, so that it comes to
     // rest on the new eye.
     ASSERT_NE(view_CameraFirst, nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
-    EXPECT_GT(Client.camera.eye[0], 0.0f);
-    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, Client.camera.eye[0]);
+    EXPECT_GT(client_Process.Client.camera.eye[0], 0.0f);
+    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, client_Process.Client.camera.eye[0]);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.x, 0.0f);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
 }
@@ -493,42 +495,42 @@ TEST_F(ClientTest, ConfirmTagsRunOnAcrossAStopAndAStart) {
 // advances the run number; 4 and 1 leave.
 TEST_F(ClientTest, FlightStatesRunTheirResetSteps) {
     BridgeStarted(kSinglePlayer);
-    uint32_t run = Client_LevelRunNumber;
-    memset(Client_PlayerBlock, 0x5A, sizeof Client_PlayerBlock);
-    Client.packetFrame = 40;
-    Client_FlightState = CLIENT_FLIGHT_RESET;
+    uint32_t run = client_Process.Client_LevelRunNumber;
+    memset(client_Process.Client_PlayerBlock, 0x5A, sizeof client_Process.Client_PlayerBlock);
+    client_Process.Client.packetFrame = 40;
+    client_Process.Client_FlightState = CLIENT_FLIGHT_RESET;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
-    EXPECT_EQ(Client_PlayerBlock[0], 0);
-    EXPECT_EQ(Client.packetFrame, 0);
-    EXPECT_EQ(Client_LevelRunNumber, run);
-    Client_FlightState = CLIENT_FLIGHT_RESTART;
+    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(client_Process.Client_PlayerBlock[0], 0);
+    EXPECT_EQ(client_Process.Client.packetFrame, 0);
+    EXPECT_EQ(client_Process.Client_LevelRunNumber, run);
+    client_Process.Client_FlightState = CLIENT_FLIGHT_RESTART;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_FLYING);
-    EXPECT_EQ(Client_LevelRunNumber, run + 1);
+    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(client_Process.Client_LevelRunNumber, run + 1);
     for (uint8_t state : {CLIENT_FLIGHT_RESET_END, CLIENT_FLIGHT_END}) {
-        Client_FlightState = state;
+        client_Process.Client_FlightState = state;
         EXPECT_EQ(Client_Frame(), 1);
     }
 }
 
 // The session callbacks belong to a client of a remote game only.
 TEST_F(ClientTest, SessionCallbacksOnlyInARemoteGame) {
-    for (NetSessionCallback& cb : net_DriverCallbacks) cb = nullptr;
+    for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
     ClientOnly(kHostAndPlay);
-    for (NetSessionCallback cb : net_DriverCallbacks) EXPECT_EQ(cb, nullptr);
-    EXPECT_EQ(Client_RemoteGame, 0);
+    for (NetSessionCallback cb : driver_Process.net_DriverCallbacks) EXPECT_EQ(cb, nullptr);
+    EXPECT_EQ(client_Process.Client_RemoteGame, 0);
     bridge_Stop();
     ClientOnly(kRemote);
-    EXPECT_EQ(Client_RemoteGame, 1);
-    ASSERT_NE(net_DriverCallbacks[NET_CALLBACK_SESSION_LOST], nullptr);
-    ASSERT_NE(net_DriverCallbacks[NET_CALLBACK_NOTICE], nullptr);
-    EXPECT_EQ(net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
-    net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
-    EXPECT_EQ(Client.sessionLost, 1);
+    EXPECT_EQ(client_Process.Client_RemoteGame, 1);
+    ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST], nullptr);
+    ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE], nullptr);
+    EXPECT_EQ(driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
+    driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+    EXPECT_EQ(client_Process.Client.sessionLost, 1);
     const char text[4] = {'a', 'b', 'c', 'd'};  // not terminated
-    net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
-    for (NetSessionCallback& cb : net_DriverCallbacks) cb = nullptr;
+    driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
+    for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
 }
 
 // The packets a remote client sent through the driver.
@@ -557,16 +559,16 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     };
     for (const Case& c : cases) {
         ClientOnly(kRemote);
-        Client_LaunchStatus = 0;
+        client_Process.Client_LaunchStatus = 0;
         for (uint32_t i = 0; i < c.frames; i++) ASSERT_EQ(Client_Frame(), 0) << c.what << " " << i;
         ekey_PressedTable[VK_ESCAPE] = c.escape;
-        if (c.lost) net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+        if (c.lost) driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
         EXPECT_EQ(Client_Frame(), 1) << c.what;
-        EXPECT_EQ(Client_FlightState, CLIENT_FLIGHT_END) << c.what;
-        EXPECT_EQ(Client_LaunchStatus, c.status) << c.what;
+        EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END) << c.what;
+        EXPECT_EQ(client_Process.Client_LaunchStatus, c.status) << c.what;
         ekey_PressedTable[VK_ESCAPE] = 0;
-        Client_FlightState = CLIENT_FLIGHT_FLYING;
-        Client_LaunchStatus = 0;
+        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        client_Process.Client_LaunchStatus = 0;
         bridge_Stop();
     }
 
@@ -575,18 +577,18 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     const auto keepDriver = test_DriverTableInstall(&table);
     g_driverSent.clear();
     ClientOnly(kRemote);
-    Client_OwnPlayerNumber = 3;
+    client_Process.Client_OwnPlayerNumber = 3;
     for (int32_t i = 0; i < 32; i++) Client_Frame();
     EXPECT_TRUE(g_driverSent.empty()) << "a first wait asks for nothing";
-    player_StartupRunFloor = 5;
+    player_Process.player_StartupRunFloor = 5;
     for (int32_t i = 0; i < 32; i++) Client_Frame();
     ASSERT_EQ(g_driverSent.size(), 2u);
     MsgPlayerData d;
     ASSERT_EQ(msg_PlayerDataDecode(g_driverSent[0].data(), g_driverSent[0].size(), &d), 0);
     EXPECT_EQ(d.owner, 3);
     EXPECT_EQ(d.runNumber, MSG_NO_LEVEL_RUN);
-    player_StartupRunFloor = MSG_NO_LEVEL_RUN;
-    Client_OwnPlayerNumber = 0;
+    player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    client_Process.Client_OwnPlayerNumber = 0;
     bridge_Stop();
 }
 
@@ -616,13 +618,13 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
     uint8_t squadrons[TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tacmap_SquadronBuffer = squadrons;
-        Client_PlayerDisplayRecords.scoreCount = 3;
+        squadron_Process.tacmap_SquadronBuffer = squadrons;
+        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 3;
         app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = c.triggerFires;
         sndtrig_SetConditionMask(6);
         ClientOnly(c.mode);
-        EXPECT_EQ(tacmap_SquadronBuffer == nullptr, c.tablesCleared);
-        EXPECT_EQ(Client_PlayerDisplayRecords.scoreCount == 0, c.tablesCleared);
+        EXPECT_EQ(squadron_Process.tacmap_SquadronBuffer == nullptr, c.tablesCleared);
+        EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount == 0, c.tablesCleared);
         if (c.triggerFires) {
             EXPECT_EQ(ButtonOneInputs(), 0) << "button 1 dropped, 2 moved onto it";
         }
@@ -631,7 +633,7 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
         sndtrig_SetConditionMask(5);
         bridge_Stop();
         EXPECT_EQ(sndtrig_SetConditionMask(6), 6);
-        tacmap_SquadronBuffer = nullptr;
+        squadron_Process.tacmap_SquadronBuffer = nullptr;
     }
     app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = 0;
 }
@@ -688,11 +690,13 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
         int32_t map;
         int32_t mode;
     } cases[] = {{0, 0, 1}, {3, 0, 2}, {3, 1, 3}};
-    ScopedValue current(Client_ScreenStateCurrent), previous(Client_ScreenStatePrevious);
+    ScopedValue current(client_screen_Process.Client_ScreenStateCurrent),
+        previous(client_screen_Process.Client_ScreenStatePrevious);
     ScopedValue map(tacmap_Shown);
     for (const Case& c : cases) {
         // Screen 0 is none open (setting it changes nothing).
-        if (c.screenState == 0) Client_ScreenStateCurrent = nullptr;
+        if (c.screenState == 0)
+            client_screen_Process.Client_ScreenStateCurrent = nullptr;
         else render_ScreenStateSet(c.screenState);
         tacmap_Shown = c.map;
         Client_Frame();
@@ -706,7 +710,7 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
 TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
     BridgeStarted(kSinglePlayer);
     ASSERT_NE(view_CameraFirst, nullptr);
-    Client.camera.state = 0;
+    client_Process.Client.camera.state = 0;
     struct Case {
         int32_t mode;
         uint8_t spin;
@@ -723,10 +727,10 @@ TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
         SCOPED_TRACE(c.mode);
         view_Words.current = &view_ModeTable[c.mode];
         view_CameraAutoSpin = c.spin;
-        const float heading = Client.camera.heading;
+        const float heading = client_Process.Client.camera.heading;
         const uint32_t yaw = (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw;
         Client_CameraStep();
-        float turned = Client.camera.heading - heading;
+        float turned = client_Process.Client.camera.heading - heading;
         if (turned < -180.0f) turned += 360.0f;
         EXPECT_FLOAT_EQ(turned, c.turn);
         EXPECT_EQ((yaw - (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
@@ -774,7 +778,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     ASSERT_GE(ir, 0);
     ASSERT_GE(radar, 0);
     ObjectRecord player{};
-    Client_PlayerObject = &player;
+    client_Process.Client_PlayerObject = &player;
     cvar_Set(CVAR_UNLIMITED_STORES, 1);
     struct Case {
         const char* name;
@@ -798,16 +802,16 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player.hitPoints = c.hitPoints;
-        Client.warning = c.warning;
+        client_Process.Client.warning = c.warning;
         weapon_CurrentId = c.weapon;
         if (c.weapon >= 0) weapon_Current = weapon_Types[c.weapon];
-        Client_AimMode = c.aim;
-        Client.frame = 8;
+        client_Process.Client_AimMode = c.aim;
+        client_Process.Client.frame = 8;
         Client_WarningTones();
-        EXPECT_EQ(Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
-        EXPECT_EQ(Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
-        EXPECT_EQ(Client.toneLevel[0], c.level1);
-        EXPECT_EQ(Client.toneLevel[1], c.level2);
+        EXPECT_EQ(client_Process.Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
+        EXPECT_EQ(client_Process.Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
+        EXPECT_EQ(client_Process.Client.toneLevel[0], c.level1);
+        EXPECT_EQ(client_Process.Client.toneLevel[1], c.level2);
     }
     // Out of the cockpit the tones sound far away; every 4th frame only.
     for (uint32_t flags : {0x100u, 0u}) {
@@ -815,19 +819,19 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
         Client_WarningTones();
         int32_t x = 0;
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
-            if (mix_SourceTable.sources[i].id == Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
+            if (mix_SourceTable.sources[i].id == client_Process.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
         EXPECT_EQ(x, flags ? (int32_t)view_State.position.x : (int32_t)(view_State.position.x + 0x17700000u));
     }
-    Client.warning = 3;
-    Client.frame = 9;
+    client_Process.Client.warning = 3;
+    client_Process.Client.frame = 9;
     Client_WarningTones();
-    EXPECT_EQ(Client.toneSample[0], nullptr) << "not a 4th frame";
+    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr) << "not a 4th frame";
     weapon_CurrentId = -1;
-    Client_AimMode = 0;
+    client_Process.Client_AimMode = 0;
     ViewFlags = 0;
     for (int32_t i = 0; i < 4; i++) Client_WarningSounds[i] = nullptr;
     mix_SourcesInit(6, 8, nullptr, nullptr, nullptr);
-    Client_PlayerObject = nullptr;
+    client_Process.Client_PlayerObject = nullptr;
 }
 
 // The level's load fetches the four warning sounds from the product's
@@ -835,7 +839,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
 // missing table leaves every client sound silent.
 TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_EQ(Client_SoundTriggers, &Client_LevelSounds);
+    ASSERT_EQ(client_sound_ClientLevel.Client_SoundTriggers, &Client_LevelSounds);
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
         EXPECT_NE(Client_WarningSounds[i], nullptr) << Client_WarningSoundNames[i];
         for (int32_t j = 0; j < i; j++) EXPECT_NE(Client_WarningSounds[i], Client_WarningSounds[j]);
@@ -846,39 +850,40 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     // source loops the engine sample, heard out to the view's reach.
     EXPECT_EQ(jet_SoundTable, &Client_LevelSounds);
     ASSERT_NE(Client_EngineSound, nullptr);
-    ASSERT_NE(Client_PlayerObject, nullptr);
+    ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
     auto source = [](int32_t id) -> const SndSource* {
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
             if (mix_SourceTable.sources[i].id == id) return &mix_SourceTable.sources[i];
         return nullptr;
     };
-    const SndSource* engine = source(Client_PlayerObject->soundSource);
+    const SndSource* engine = source(client_Process.Client_PlayerObject->soundSource);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->sample, Client_EngineSound);
     EXPECT_EQ(engine->radius, CLIENT_SOUND_RADIUS);
 
-    Client_PlayerObject->hitPoints = 1;
-    Client.warning = 1;
-    Client.frame = 4;
+    client_Process.Client_PlayerObject->hitPoints = 1;
+    client_Process.Client.warning = 1;
+    client_Process.Client.frame = 4;
     Client_WarningTones();
-    EXPECT_EQ(Client.toneSample[0], Client_WarningSounds[0]);
-    EXPECT_NE(Client.toneSource[0], 0);
+    EXPECT_EQ(client_Process.Client.toneSample[0], Client_WarningSounds[0]);
+    EXPECT_NE(client_Process.Client.toneSource[0], 0);
 
     Client_LevelSoundsLoad();  // a second level
-    EXPECT_EQ(Client.toneSample[0], nullptr);
-    EXPECT_EQ(Client.toneSource[0], 0);
+    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr);
+    EXPECT_EQ(client_Process.Client.toneSource[0], 0);
     ASSERT_NE(Client_WarningSounds[0], nullptr);
 
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
     Client_LevelSoundsLoad();
-    EXPECT_EQ(Client_SoundTriggers, nullptr);
+    EXPECT_EQ(client_sound_ClientLevel.Client_SoundTriggers, nullptr);
     EXPECT_EQ(jet_SoundTable, nullptr);
     EXPECT_EQ(Client_EngineSound, nullptr);
-    EXPECT_EQ(source(Client_PlayerObject->soundSource)->sample, nullptr) << "no freed sample left behind";
+    EXPECT_EQ(source(client_Process.Client_PlayerObject->soundSource)->sample, nullptr)
+        << "no freed sample left behind";
     for (MixSample* w : Client_WarningSounds) EXPECT_EQ(w, nullptr);
     Client_WarningTones();
-    EXPECT_EQ(Client.toneSample[0], nullptr);
-    Client.warning = 0;
+    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr);
+    client_Process.Client.warning = 0;
 }
 
 // A client in its own process loads the level from its start-up record:
@@ -916,7 +921,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     plane_Init();  // as the program's start does
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(Server.player, nullptr);
+    ASSERT_NE(server_Process.Server.player, nullptr);
     const LevelPlayerStart& start = level_ServerTables.starts[0];
     loadout_PlayerSetup(&blocks[0]);
     blocks[1] = blocks[0];
@@ -943,7 +948,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     ServerPacket p;
     p.Raw(record, n).Info(1, 0).Send();
     Client_Frame();
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = client_Process.Client_PlayerObject;
     ASSERT_NE(o, nullptr);
     ASSERT_NE(plane_Current, nullptr);
     EXPECT_EQ(o->think, plane_PlayerThink);

@@ -503,7 +503,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         char wanted;  // first letter of the restored block's name
     } cases[] = {{0, 'A'}, {1, 'B'}, {0xFFFF, 'A'}};
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    Server.player = slots.data();
+    server_Process.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.squadron);
@@ -542,7 +542,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         EXPECT_EQ(slots[5].objectQueueRead, queue);
         EXPECT_EQ(slots[7].score, 11);
     }
-    Server.player = nullptr;
+    server_Process.Server.player = nullptr;
     FreeLevel();
 }
 
@@ -552,7 +552,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     level_GameMode = kHostAndPlay;
     level_LoadServer();
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    Server.player = slots.data();
+    server_Process.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES];
     memset(queue, 0xAA, sizeof queue);
     PlayerSlot& s = slots[3];
@@ -584,7 +584,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     EXPECT_EQ(queue[0], 0);
     EXPECT_EQ(queue[SERVER_FAR_QUEUE_BYTES - 1], 0);
     EXPECT_EQ(slots[4].aircraft, nullptr);
-    Server.player = nullptr;
+    server_Process.Server.player = nullptr;
     FreeLevel();
 }
 
@@ -604,17 +604,17 @@ TEST_F(Level, ClientResetAndModelsFreeResetTheViews) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        memset(Client_PlayerBlock, 0x5A, sizeof Client_PlayerBlock);
-        Client_PlayerBlockTail[1] = 5;
-        Client_PaletteFadeRequest = 0;
+        memset(client_Process.Client_PlayerBlock, 0x5A, sizeof client_Process.Client_PlayerBlock);
+        client_Process.Client_PlayerBlockTail[1] = 5;
+        client_Process.Client_PaletteFadeRequest = 0;
         c.run();
-        EXPECT_EQ(Client_PlayerBlock[0], 0);
-        EXPECT_EQ(Client_PlayerBlock[sizeof Client_PlayerBlock - 1], 0);
-        EXPECT_EQ(Client_PaletteFadeRequest, c.fadeRequest);
-        EXPECT_EQ(Client_PlayerBlockTail[1], c.tail);
+        EXPECT_EQ(client_Process.Client_PlayerBlock[0], 0);
+        EXPECT_EQ(client_Process.Client_PlayerBlock[sizeof client_Process.Client_PlayerBlock - 1], 0);
+        EXPECT_EQ(client_Process.Client_PaletteFadeRequest, c.fadeRequest);
+        EXPECT_EQ(client_Process.Client_PlayerBlockTail[1], c.tail);
     }
-    Client_PaletteFadeRequest = 0;
-    Client_PlayerBlockTail[1] = 0;
+    client_Process.Client_PaletteFadeRequest = 0;
+    client_Process.Client_PlayerBlockTail[1] = 0;
 }
 
 TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {

@@ -46,11 +46,11 @@ TEST_F(PlayerRespawn, HeadAnglesBelongToThePlayerObject) {
     float yaw = -1.0f, pitch = -1.0f;
     ObjectRecord stranger{};
     for (ObjectRecord* none : {(ObjectRecord*)nullptr, &stranger}) {
-        Client_PlayerObject = none;
+        client_Process.Client_PlayerObject = none;
         EXPECT_EQ(plane_PlayerHeadGet(&yaw, &pitch), -1);
         plane_PlayerHeadSet(10.0f, 20.0f);
     }
-    Client_PlayerObject = player;
+    client_Process.Client_PlayerObject = player;
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(pitch, 0.0f);
@@ -66,7 +66,7 @@ TEST_F(PlayerRespawn, HeadAnglesBelongToThePlayerObject) {
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(pitch, 0.0f);
-    Client_PlayerObject = nullptr;
+    client_Process.Client_PlayerObject = nullptr;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<uint32_t> g_sentTo;
 int32_t ScriptSendToClient(const void* buffer, uint32_t size, uint32_t player) {
     g_sent.assign((const uint8_t*)buffer, (const uint8_t*)buffer + size);
     g_sentTo.push_back(player);
-    net_Counters.sendRetries += 3;
+    driver_Process.net_Counters.sendRetries += 3;
     return 0;
 }
 NetDriverTable g_script;
@@ -89,14 +89,14 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        Server.updateInterval = 16;
-        Server.updateMask = 15;
+        server_Process.Server.updateInterval = 16;
+        server_Process.Server.updateMask = 15;
         // Slots 0 and 1 near the origin on sides 0 and 1, slot 2 far away on
         // side 0, slot 3 joined without an aircraft.
         const FixWorldPos at[4] = {{0, 0, 0}, {0x100000, 0, 0}, {0x40000000, 0, 0}, {0, 0, 0}};
         const int32_t sides[4] = {0, 1, 0, 1};
         for (int32_t i = 0; i < 4; i++) {
-            PlayerSlot* s = &Server.player[i];
+            PlayerSlot* s = &server_Process.Server.player[i];
             ASSERT_EQ(Server_PlayerMemCreate(i), 0);
             s->inUse = 1;
             s->active = 1;
@@ -107,23 +107,23 @@ protected:
             s->aircraft = i < 3 ? &aircraft[i] : nullptr;
         }
         g_sent.clear();
-        net_Counters.sendRetries = 0;
-        memset(&Server_OutgoingEvent, 0, sizeof Server_OutgoingEvent);
+        driver_Process.net_Counters.sendRetries = 0;
+        memset(&server_event_Process.Server_OutgoingEvent, 0, sizeof server_event_Process.Server_OutgoingEvent);
     }
     void TearDown() override {
         net_DriverTableInstall(g_before);
-        memset(&Server, 0, sizeof Server);
-        ServerPlayerPtr = nullptr;
-        ServerPlayerObject = nullptr;
+        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Process.ServerPlayerPtr = nullptr;
+        server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         ai_AirStartCount[0] = ai_AirStartCount[1] = 0;
     }
-    PlayerSlot& Slot(int32_t i) { return Server.player[i]; }
+    PlayerSlot& Slot(int32_t i) { return server_Process.Server.player[i]; }
     // The slot's next packet, as its client reads it.
     Read Packet(int32_t slot) {
         int32_t n = Server_AssemblePacket(slot);
         EXPECT_LE(n, (int32_t)MSG_PACKET_MAX);
-        Read r = ReadPacket(Server.send_buffer_ptr, (size_t)n);
+        Read r = ReadPacket(server_Process.Server.send_buffer_ptr, (size_t)n);
         EXPECT_EQ(r.status, 0);
         return r;
     }
@@ -162,12 +162,12 @@ TEST_F(ServerEventTest, DeliveryKinds) {
         {"range measured at a point the event does not carry", SERVER_IN_RANGE | SERVER_NO_POSITION, 0, 0, &far, {2}},
     };
     for (const Case& c : cases) {
-        Server_OutgoingEvent = ServerOutgoingEvent{c.kind, EVENT_AIREXPLODE, 9, 0x200000, c.at, c.target, 4,
-                                                   nullptr, c.side, 0};
+        server_event_Process.Server_OutgoingEvent =
+            ServerOutgoingEvent{c.kind, EVENT_AIREXPLODE, 9, 0x200000, c.at, c.target, 4, nullptr, c.side, 0};
         Server_QueueEvent();
         Server_EventsDistribute();
-        EXPECT_EQ(Server.eventQueue, nullptr) << c.what;
-        EXPECT_EQ(FreeNodes(Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
+        EXPECT_EQ(server_Process.Server.eventQueue, nullptr) << c.what;
+        EXPECT_EQ(FreeNodes(server_Process.Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
         for (int32_t i = 0; i < 4; i++) {
             PlayerSlot& s = Slot(i);
             EXPECT_EQ(Pending(s), c.slots.count(i) ? 1 : 0) << c.what << " slot " << i;
@@ -230,8 +230,8 @@ TEST_F(ServerEventTest, ExhaustedPoolsLoseEvents) {
 
     for (uint32_t i = 0; i < SERVER_EVENTS + 1; i++)
         Server_CallQueueEvent(EVENT_FLAK, i, nullptr, SERVER_TO_PLAYER, 2, 0, 1);
-    EXPECT_EQ(list_CountFrom(Server.eventQueue), (int32_t)SERVER_EVENTS);
-    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(Server.eventQueue)->record[8], SERVER_EVENTS - 1);
+    EXPECT_EQ(list_CountFrom(server_Process.Server.eventQueue), (int32_t)SERVER_EVENTS);
+    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(server_Process.Server.eventQueue)->record[8], SERVER_EVENTS - 1);
 }
 
 // Later frames' events come first; tags are the player's own, counting up.
@@ -272,7 +272,7 @@ TEST_F(ServerEventTest, ManyTextsReachASlowClient) {
     for (; packets < 40 && (int32_t)got.size() < 128; packets++) {
         int32_t before = Pending(Slot(0));
         Read r = Packet(0);
-        EXPECT_LE(Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
+        EXPECT_LE(server_Process.Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
         if (packets == 0) {
             EXPECT_LT((int32_t)r.events.size(), before);
             // The ones left out spent nothing.
@@ -309,8 +309,8 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
     aircraft[0].drawFlags = 0x04;
     aircraft[0].flags = OBJ_FLAG_ALLIANCE_B;
     ai_AirStartCount[1] = 2;
-    Server.frame = 0x1234;
-    Server.runNumber = 3;
+    server_Process.Server.frame = 0x1234;
+    server_Process.Server.runNumber = 3;
     const FixWorldPos at{0x10, 0x20, 0x30};
     Server_CallQueueEvent(EVENT_DEBRIS, 0x55, &at, SERVER_TO_PLAYER, 0, 0, 2);
     Server_EventsDistribute();
@@ -324,14 +324,14 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
         0xFF, 0xFF, 0x00, 0x00,                                                                          // end
     };
     ASSERT_EQ(n, (int32_t)sizeof golden);
-    EXPECT_EQ(memcmp(Server.send_buffer_ptr, golden, sizeof golden), 0);
+    EXPECT_EQ(memcmp(server_Process.Server.send_buffer_ptr, golden, sizeof golden), 0);
     EXPECT_EQ(aircraft[0].drawFlags, 0);
     EXPECT_EQ(s.confirmCount, 0u);
 
     // Next packet: no confirm, the event once more, the mark byte cleared.
     Read again = Packet(0);
     EXPECT_EQ(again.types, (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_EVENTDATA}));
-    EXPECT_EQ(Server.send_buffer_ptr[8], 0);
+    EXPECT_EQ(server_Process.Server.send_buffer_ptr[8], 0);
     EXPECT_EQ(Pending(s), 0);
     EXPECT_EQ(Packet(0).types, (std::vector<uint16_t>{MSG_PLAYERINFO}));
 
@@ -348,8 +348,8 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
 // bridge.
 TEST_F(ServerEventTest, SendTimingAndPaths) {
     uint8_t client[BRIDGE_BUFFER_SIZE];
-    memset(&net_Bridge, 0, sizeof net_Bridge);
-    net_Bridge.client.buffer = client;
+    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+    bridge_Flight.net_Bridge.client.buffer = client;
     Slot(2).active = 0;
     Slot(3).active = 0;
     Slot(3).startupPending = 1;
@@ -371,21 +371,22 @@ TEST_F(ServerEventTest, SendTimingAndPaths) {
         {1, 7, {1, 3, 7, 9, 11, 13, 15}}, {1, 8, {0, 4, 6, 8, 10, 12, 14}},
     };
     for (const Case& c : cases) {
-        Server.updateMask = c.mask;
-        Server.frame = c.frame;
-        net_Bridge.client.full = 0;
+        server_Process.Server.updateMask = c.mask;
+        server_Process.Server.frame = c.frame;
+        bridge_Flight.net_Bridge.client.full = 0;
         Server_ReceiveLoad = 0;
         g_sentTo.clear();
         Server_SendPlayers();
         std::set<int32_t> served;
-        if (net_Bridge.client.full) served.insert(0);
+        if (bridge_Flight.net_Bridge.client.full) served.insert(0);
         for (uint32_t id : g_sentTo) served.insert((int32_t)id - 1000);
         EXPECT_EQ(served, c.served) << c.mask << " frame " << c.frame;
         EXPECT_EQ(Server_ReceiveLoad, 3 * (int32_t)g_sentTo.size()) << c.frame;
     }
     EXPECT_EQ(ReadPacket(g_sent.data(), g_sent.size()).status, 0);
-    EXPECT_EQ(ReadPacket(client, net_Bridge.client.size).types, (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_OBJECTDATA}));
-    memset(&net_Bridge, 0, sizeof net_Bridge);
+    EXPECT_EQ(ReadPacket(client, bridge_Flight.net_Bridge.client.size).types,
+              (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_OBJECTDATA}));
+    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
 }
 
 // Each queueing routine's event: id, length, retries, delivery, payload.
@@ -396,14 +397,14 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     Slot(1).name = "Pilot One";
     memcpy(Slot(1).block.name, "HAWK-0123456789ABC", 16);
     Slot(1).squadron = 3;
-    Server.runNumber = 41;
-    Server.frame = 0x12345;
+    server_Process.Server.runNumber = 41;
+    server_Process.Server.frame = 0x12345;
     ObjectRecord bullet{};
     bullet.serial = 77;
     bullet.position = FixWorldPos{1, 2, 3};
-    ServerPlayerPtr = &Slot(2);
+    server_Process.ServerPlayerPtr = &Slot(2);
     ObjectRecord aircraft{};
-    const ScopedValue keepAircraft(ServerPlayerObject, &aircraft);
+    const ScopedValue keepAircraft(server_Process.ServerPlayerObject, &aircraft);
     bullet.owner = &aircraft;
     struct Case {
         const char* what;
@@ -412,22 +413,26 @@ TEST_F(ServerEventTest, QueueingRoutines) {
         int16_t retries;
         uint16_t kind;
     } cases[] = {
-        {"text", [] { Server_CallSendText(std::string(200, 'q').c_str(), SERVER_TO_SIDE, 1, 2); }, EVENT_TEXT, 138,
-         16, SERVER_TO_SIDE},
+        {"text", [] { Server_CallSendText(std::string(200, 'q').c_str(), SERVER_TO_SIDE, 1, 2); }, EVENT_TEXT, 138, 16,
+         SERVER_TO_SIDE},
         {"short text", [] { Server_CallSendText("ab", SERVER_TO_ALL, 0, 0); }, EVENT_TEXT, 14, 16, SERVER_TO_ALL},
-        {"scores", [] {
-             Server_OutgoingEvent.kind = SERVER_TO_PLAYER;
-             Server_OutgoingEvent.target = 1;
+        {"scores",
+         [] {
+             server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_PLAYER;
+             server_event_Process.Server_OutgoingEvent.target = 1;
              Server_QueueScores();
-         }, EVENT_SCORES, 12 + 4 * 4, 0x400, SERVER_TO_PLAYER},
+         },
+         EVENT_SCORES, 12 + 4 * 4, 0x400, SERVER_TO_PLAYER},
         {"name", [] { Server_CallSendName(1); }, EVENT_NAME, 52, 0x400, SERVER_TO_ALL},
         {"squadron", [] { Server_CallSendSquadron(SERVER_TO_PLAYER, 2, 6, 1, "The Squadron Name Is Long"); },
          EVENT_SQUADRON, 34, 0x400, SERVER_TO_PLAYER},
-        {"level reset", [] {
-             Server_OutgoingEvent.kind = SERVER_TO_ALL;
-             Server_OutgoingEvent.value = 1;
+        {"level reset",
+         [] {
+             server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+             server_event_Process.Server_OutgoingEvent.value = 1;
              Server_QueueLevelReset();
-         }, EVENT_LEVEL_RESET, 14, 0x400, SERVER_TO_ALL},
+         },
+         EVENT_LEVEL_RESET, 14, 0x400, SERVER_TO_ALL},
         {"dynamic model", [] { Server_QueueDynamicModel(12, "paper.pak", 0); }, EVENT_DYMANIC_MODEL, 48, 0x400,
          SERVER_TO_ALL},
         {"common, no position", [] { Server_CallQueueEvent(EVENT_BEENHIT, 38, nullptr, SERVER_TO_PLAYER, 0, 0, 2); },
@@ -435,8 +440,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     };
     for (const Case& c : cases) {
         c.queue();
-        ASSERT_NE(Server.eventQueue, nullptr) << c.what;
-        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(Server.eventQueue);
+        ASSERT_NE(server_Process.Server.eventQueue, nullptr) << c.what;
+        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(server_Process.Server.eventQueue);
         uint16_t id = 0, length = 0;
         le_Read16At(n->record, n->length, 0, &id);
         le_Read16At(n->record, n->length, 2, &length);
@@ -452,7 +457,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
 
     // The payloads, newest first on the queue.
     std::vector<const NetQueuedMessage*> q;
-    for (ListNode* node = Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
         q.insert(q.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     ASSERT_EQ(q.size(), 11u);
     MsgEventText text;
@@ -512,7 +517,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     ObjectRecord unit{};
     bullet.owner = &unit;
     Server_QueueBullet(&bullet, 0, 0);
-    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(Server.eventQueue);
+    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(server_Process.Server.eventQueue);
     EXPECT_EQ(shot->target, nullptr);
 }
 

@@ -39,8 +39,8 @@ int32_t g_driverAsked;
 const uint8_t* ScriptReceive(void) {
     static const uint8_t packet[4] = {0xFF, 0xFF, 0, 0};
     g_driverAsked++;
-    net_Counters.lastSize = sizeof packet;
-    net_Counters.lastSender = 9;
+    driver_Process.net_Counters.lastSize = sizeof packet;
+    driver_Process.net_Counters.lastSender = 9;
     return packet;
 }
 
@@ -49,7 +49,7 @@ namespace {
 // The texts on the server's event queue, oldest first.
 std::vector<std::string> QueuedTexts(void) {
     std::vector<std::string> out;
-    for (ListNode* n = Server.eventQueue; n; n = n->next) {
+    for (ListNode* n = server_Process.Server.eventQueue; n; n = n->next) {
         const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
         MsgEventText t;
         if (msg_EventTextDecode(e->record, e->length, &t) == 0) out.insert(out.begin(), t.text);
@@ -59,7 +59,7 @@ std::vector<std::string> QueuedTexts(void) {
 // The events on the queue that are not texts.
 int32_t QueuedOthers(void) {
     int32_t n = 0;
-    for (ListNode* node = Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
         if (reinterpret_cast<const NetQueuedMessage*>(node)->record[0] != EVENT_TEXT) n++;
     return n;
 }
@@ -118,29 +118,29 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        Server.updateInterval = 16;  // network timing
-        PlayerSlot* s = &Server.player[0];
+        server_Process.Server.updateInterval = 16;  // network timing
+        PlayerSlot* s = &server_Process.Server.player[0];
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         s->inUse = 1;
         aircraft.hitPoints = 100;
         s->aircraft = &aircraft;
         target.serial = 77;
         target.hit = CountHit;
-        Server.objects = &target;
+        server_Process.Server.objects = &target;
         g_hits = 0;
         g_console.clear();
     }
     void TearDown() override {
-        memset(&Server, 0, sizeof Server);
-        ServerPlayerPtr = nullptr;
-        ServerPlayerObject = nullptr;
+        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Process.ServerPlayerPtr = nullptr;
+        server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
     }
     static void Parse(Packet& p, int32_t slot = 0) {
         size_t n = p.End();
         Server_ParsePacket(p.bytes, n, slot);
     }
-    PlayerSlot& Slot() { return Server.player[0]; }
+    PlayerSlot& Slot() { return server_Process.Server.player[0]; }
 };
 
 // A tag of the previous packet is confirmed again but not run; one repeated
@@ -326,7 +326,7 @@ TEST_F(ServerTest, StaleAndOtherRunTraffic) {
 // Records are the sender's whatever comes first; an owner byte naming
 // another slot drops the rest of the packet.
 TEST_F(ServerTest, PacketsAreCreditedToTheirSender) {
-    PlayerSlot& other = Server.player[3];
+    PlayerSlot& other = server_Process.Server.player[3];
     ASSERT_EQ(Server_PlayerMemCreate(3), 0);
     other.inUse = 1;
     other.remote = 1;
@@ -549,22 +549,22 @@ TEST(Server, GameNumberGoesIntoTheLocalDescriptor) {
         {"built before, with a side", true, "RED"},
     };
     for (const Case& c : cases) {
-        memset(player_DescriptorBuffer, 0, sizeof player_DescriptorBuffer);
-        strncpy(player_SideText, c.side, sizeof player_SideText - 1);
-        player_ApplicationId = 7;
-        uint32_t size = c.builtBefore ? player_DescriptorBuild(player_DescriptorBuffer) : 0;
+        memset(player_Process.player_DescriptorBuffer, 0, sizeof player_Process.player_DescriptorBuffer);
+        strncpy(player_Process.player_SideText, c.side, sizeof player_Process.player_SideText - 1);
+        player_Process.player_ApplicationId = 7;
+        uint32_t size = c.builtBefore ? player_DescriptorBuild(player_Process.player_DescriptorBuffer) : 0;
         Server_LocalGameNumberSet(4321);
-        EXPECT_EQ(player_ApplicationId, 4321u) << c.what;
-        if (!c.builtBefore) size = player_DescriptorBuild(player_DescriptorBuffer);
+        EXPECT_EQ(player_Process.player_ApplicationId, 4321u) << c.what;
+        if (!c.builtBefore) size = player_DescriptorBuild(player_Process.player_DescriptorBuffer);
         PlayerSlotRecords slot{};
-        ASSERT_EQ(player_DescriptorApply(player_DescriptorBuffer, size, &slot), 0) << c.what;
+        ASSERT_EQ(player_DescriptorApply(player_Process.player_DescriptorBuffer, size, &slot), 0) << c.what;
         uint32_t id = 0;
         EXPECT_TRUE(le_Read32At(slot.applicationId, 4, 0, &id));
         EXPECT_EQ(id, 4321u) << c.what;
         EXPECT_STREQ(slot.sideText, c.side) << c.what;
     }
-    memset(player_SideText, 0, sizeof player_SideText);
-    player_ApplicationId = 0;
+    memset(player_Process.player_SideText, 0, sizeof player_Process.player_SideText);
+    player_Process.player_ApplicationId = 0;
 }
 
 // The squadron word goes into the slot and into the player's table entry,
@@ -579,7 +579,7 @@ TEST_F(ServerTest, PlayerTypeSetsTheSquadronInThePlayerTable) {
     Slot().stored[1].name[0] = 'B';
     uint32_t tag = 100;
     for (const Case& c : cases) {
-        memset(player_Table, 0xFF, sizeof player_Table);
+        memset(player_Process.player_Table, 0xFF, sizeof player_Process.player_Table);
         Slot().playerId = c.playerId;
         Packet p;
         MsgWord m{};
@@ -591,10 +591,11 @@ TEST_F(ServerTest, PlayerTypeSetsTheSquadronInThePlayerTable) {
         EXPECT_EQ(Slot().squadron, c.squadron) << c.playerId;
         EXPECT_EQ(Slot().block.name[0], c.storedBlock ? 'B' : 'A') << c.playerId;
         for (int32_t i = 0; i < PLAYER_TABLE_SIZE; i++) {
-            EXPECT_EQ(player_Table[i].squadron, (uint32_t)i == c.playerId ? c.squadron : 0xFFFF) << c.playerId << " " << i;
+            EXPECT_EQ(player_Process.player_Table[i].squadron, (uint32_t)i == c.playerId ? c.squadron : 0xFFFF)
+                << c.playerId << " " << i;
         }
     }
-    memset(player_Table, 0, sizeof player_Table);
+    memset(player_Process.player_Table, 0, sizeof player_Process.player_Table);
 }
 
 // Only the side with the network role asks the transport: a hosting server,
@@ -615,7 +616,7 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
-        memset(&net_Bridge, 0, sizeof net_Bridge);
+        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
         for (int32_t side = 0; side < 2; side++) {
             g_driverAsked = 0;
             size_t size = 0;
@@ -656,9 +657,9 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
-        memset(&net_Bridge, 0, sizeof net_Bridge);
-        net_Bridge.server.buffer = server;
-        net_Bridge.client.buffer = client;
+        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+        bridge_Flight.net_Bridge.server.buffer = server;
+        bridge_Flight.net_Bridge.client.buffer = client;
         if (c.bridged) {
             ASSERT_EQ(bridge_Write(c.side, c.bridged, c.size), 0) << c.what;
         }
@@ -670,7 +671,7 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
         EXPECT_EQ(net_MessageTrace.sequence - before, c.traced) << c.what;
     }
     net_MsgTraceOn = 0;
-    memset(&net_Bridge, 0, sizeof net_Bridge);
+    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
     level_GameMode = GameModeFlags{};
 }
 
@@ -681,11 +682,13 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
     ASSERT_EQ(mem_HeapInit(), 0);
     level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-    memset(&net_Bridge, 0, sizeof net_Bridge);
+    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
     void* before = mem_AllocEx(16, 4, "before");
-    net_Bridge.server.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-    net_Bridge.client.buffer = static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
-    ASSERT_NE(net_Bridge.client.buffer, nullptr);
+    bridge_Flight.net_Bridge.server.buffer =
+        static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
+    bridge_Flight.net_Bridge.client.buffer =
+        static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
+    ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
     const uint8_t one[] = {1, 1, 1}, two[] = {2, 2};
     EXPECT_EQ(bridge_Write(0, one, sizeof one), 0);
     EXPECT_EQ(bridge_Write(0, two, sizeof two), 0);
@@ -706,8 +709,8 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     void* clientStuff = mem_AllocEx(64, 4, "client stuff");
     ASSERT_EQ(mem_Heap2Init(), 0);
     bridge_Stop();
-    EXPECT_EQ(net_Bridge.server.buffer, nullptr);
-    EXPECT_EQ(net_Bridge.client.full, 0u);
+    EXPECT_EQ(bridge_Flight.net_Bridge.server.buffer, nullptr);
+    EXPECT_EQ(bridge_Flight.net_Bridge.client.full, 0u);
     EXPECT_EQ(mem_Free(serverStuff), -1);  // gone with the server buffer
     EXPECT_EQ(mem_Free(clientStuff), -1);
     EXPECT_EQ(mem_Free(before), 0);        // older blocks stay

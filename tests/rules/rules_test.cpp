@@ -44,7 +44,7 @@ namespace {
 
 void Drain(void) {
     std::vector<const NetQueuedMessage*> queued;
-    for (ListNode* node = Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
         queued.insert(queued.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     for (const NetQueuedMessage* n : queued) {
         uint16_t id = static_cast<uint16_t>(n->record[0] | (n->record[1] << 8));
@@ -123,18 +123,18 @@ protected:
         Texts().clear();
         g_levelResets = 0;
         g_scoreSends = 0;
-        Server_LevelRequest = 0;
+        server_Process.Server_LevelRequest = 0;
     }
     void TearDown() override {
-        memset(&Server, 0, sizeof Server);
-        ServerPlayerObject = nullptr;
+        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Process.ServerPlayerObject = nullptr;
         level_GameData = nullptr;
         level_GameMode = GameModeFlags{};
         math_RandomSetFixed(0);
     }
     // A used slot with its aircraft, through the rules' object hook.
     PlayerSlot& Join(int32_t slot) {
-        PlayerSlot& s = Server.player[slot];
+        PlayerSlot& s = server_Process.Server.player[slot];
         s.inUse = 1;
         s.playerId = static_cast<uint32_t>(slot);
         snprintf(names[slot], sizeof names[slot], "P%d", slot);
@@ -190,12 +190,12 @@ TEST_F(Rules, RuleStartsCopyTheSettings) {
         {rules_DeathmatchStart, 6, 1, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        rules_Settings = RulesSettings{0, 0, {-1, -1}};
+        rules_Process.rules_Settings = RulesSettings{0, 0, {-1, -1}};
         c.start();
-        EXPECT_EQ(rules_Settings.playerSlots, c.slots);
-        EXPECT_EQ(rules_Settings.respawn, c.respawn);
-        EXPECT_EQ(rules_Settings.gameFlags[0], c.flag0);  // single player leaves it
-        EXPECT_EQ(rules_Settings.gameFlags[1], c.flag1);
+        EXPECT_EQ(rules_Process.rules_Settings.playerSlots, c.slots);
+        EXPECT_EQ(rules_Process.rules_Settings.respawn, c.respawn);
+        EXPECT_EQ(rules_Process.rules_Settings.gameFlags[0], c.flag0);  // single player leaves it
+        EXPECT_EQ(rules_Process.rules_Settings.gameFlags[1], c.flag1);
         PlayerStartupSource src{};
         rules_Current()->startupFields(&src);
         EXPECT_EQ(src.ctfStart, c.ctfStart);
@@ -208,9 +208,9 @@ TEST_F(Rules, RuleStartsCopyTheSettings) {
 // Settings never read: the host stand-in gives the defaults, not 0 slots.
 TEST_F(Rules, HostDefaultsWithoutSettings) {
     rules_DeathmatchStart();
-    EXPECT_EQ(rules_Settings.playerSlots, 16);
+    EXPECT_EQ(rules_Process.rules_Settings.playerSlots, 16);
     rules_CaptureTheFlagStart();
-    EXPECT_EQ(rules_Settings.playerSlots, 16);
+    EXPECT_EQ(rules_Process.rules_Settings.playerSlots, 16);
 }
 
 // Team B draws first; a colour both teams drew gives team A colour 37,
@@ -218,19 +218,19 @@ TEST_F(Rules, HostDefaultsWithoutSettings) {
 TEST_F(Rules, CollidingColoursGiveXAnd37) {
     math_RandomSetFixed(1);
     rules_CaptureTheFlagStart();
-    EXPECT_EQ(rules_Ctf.colour[RULES_TEAM_B], 0);
-    EXPECT_EQ(rules_Ctf.colour[RULES_TEAM_A], RULES_COLOUR_COLLISION);
+    EXPECT_EQ(rules_Process.rules_Ctf.colour[RULES_TEAM_B], 0);
+    EXPECT_EQ(rules_Process.rules_Ctf.colour[RULES_TEAM_A], RULES_COLOUR_COLLISION);
     PlayerSlot& s = Join(0);
     EXPECT_EQ(s.squadron, 37);
-    EXPECT_EQ(player_Table[0].squadron, 37);
+    EXPECT_EQ(player_Process.player_Table[0].squadron, 37);
     rules_Current()->playerJoined(0);
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0], "P0 JOINS THE COMET TEAM");
     math_RandomSetFixed(0);
     for (int i = 0; i < 50; i++) {
         rules_CaptureTheFlagStart();
-        EXPECT_NE(rules_Ctf.colour[RULES_TEAM_A], rules_Ctf.colour[RULES_TEAM_B]);
-        EXPECT_LE(rules_Ctf.colour[RULES_TEAM_B], 31);
+        EXPECT_NE(rules_Process.rules_Ctf.colour[RULES_TEAM_A], rules_Process.rules_Ctf.colour[RULES_TEAM_B]);
+        EXPECT_LE(rules_Process.rules_Ctf.colour[RULES_TEAM_B], 31);
     }
 }
 
@@ -243,23 +243,23 @@ TEST_F(Rules, TeamsTakeSlotsByParity) {
     std::vector<int32_t> got;
     for (int i = 0; i < 4; i++) got.push_back(Choose(nullptr, &reply));
     EXPECT_EQ(got, (std::vector<int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_A], 2);
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_B], 2);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A], 2);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_B], 2);
     EXPECT_EQ(aircraft[0].flags & 0x0E, 10);
     EXPECT_EQ(aircraft[1].flags & 0x0E, 6);
     EXPECT_EQ(aircraft[0].side, 4);
     // A fifth player gets no slot, and nothing is counted for it.
     EXPECT_EQ(Choose(nullptr, &reply), -1);
     EXPECT_EQ(reply, RULES_REPLY_TEAM_FULL);
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_A] + rules_Ctf.players[RULES_TEAM_B], 4);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A] + rules_Process.rules_Ctf.players[RULES_TEAM_B], 4);
     // A refused player's hooks find no slot -1 to change.
     for (RulesSlotHook hook : {rules_Current()->playerObjectMade, rules_Current()->playerLeft,
                                rules_Current()->playerJoined, rules_Current()->scorePenalty})
         hook(-1);
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_A] + rules_Ctf.players[RULES_TEAM_B], 4);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A] + rules_Process.rules_Ctf.players[RULES_TEAM_B], 4);
     EXPECT_TRUE(Texts().empty());
     // One leaves team B: its slot is free again.
-    Server.player[3].inUse = 0;
+    server_Process.Server.player[3].inUse = 0;
     rules_Current()->playerLeft(3);
     EXPECT_EQ(Choose(nullptr, &reply), 3);
 }
@@ -282,18 +282,18 @@ TEST_F(Rules, TeamChoiceByNamesAndSides) {
         EXPECT_EQ(Choose(st.squadron, &reply), st.slot) << (st.squadron ? st.squadron : "(none)");
         EXPECT_EQ(reply, st.reply);
     }
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_A], 2);
-    EXPECT_EQ(rules_Ctf.players[RULES_TEAM_B], 1);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A], 2);
+    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_B], 1);
 
     // Only team B named: its members to B, everybody else to A; then the
     // side in the player's record, falling over to the other team.
-    for (int i = 0; i < SERVER_PLAYERS; i++) Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
     rules_CaptureTheFlagStart();
     int32_t reply;
     EXPECT_EQ(Choose("OWLS", &reply), 1);
     EXPECT_EQ(Choose("CROWS", &reply), 0);
-    for (int i = 0; i < SERVER_PLAYERS; i++) Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
     app_Settings.RAW_SIDE_SELECTION = HO_SIDE_PLAYER;
     rules_CaptureTheFlagStart();
@@ -327,8 +327,8 @@ TEST_F(Rules, FlagCountsEndTheRound) {
         for (int i = 0; i < c.flagsB; i++) placed.push_back(Static(0x04));
         placed.push_back(Static(0));  // a plain building
         for (ObjectRecord& o : placed) rules_Current()->countObject(&o);
-        EXPECT_EQ(rules_Ctf.flags[RULES_TEAM_A], c.flagsA);
-        EXPECT_EQ(rules_Ctf.flags[RULES_TEAM_B], c.flagsB);
+        EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_A], c.flagsA);
+        EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_B], c.flagsB);
         ObjectRecord victim = Static(c.destroyed, 0x5000);
         Kill(&victim);
         const QueuedEvent* over = LastEvent(EVENT_CTF_OVER);
@@ -338,7 +338,7 @@ TEST_F(Rules, FlagCountsEndTheRound) {
             continue;
         }
         ASSERT_NE(over, nullptr);
-        EXPECT_EQ(over->value, static_cast<uint32_t>(rules_Ctf.colour[c.winner]));
+        EXPECT_EQ(over->value, static_cast<uint32_t>(rules_Process.rules_Ctf.colour[c.winner]));
         // The position of the flag destroyed last; none without one.
         EXPECT_EQ(over->hasPosition, c.destroyed != 0);
         if (c.destroyed) {
@@ -362,7 +362,7 @@ TEST_F(Rules, NoStaleLastFlag) {
     ASSERT_TRUE(LastEvent(EVENT_CTF_OVER)->hasPosition);
     Tick(RULES_ROUND_END_TICKS);
     Server_RulesFrame();
-    EXPECT_EQ(Server_LevelRequest, 1);
+    EXPECT_EQ(server_Process.Server_LevelRequest, 1);
     // The replayed map counts no flags: the first loss ends the round.
     ObjectRecord plain = Static(0);
     Kill(&plain);
@@ -375,12 +375,14 @@ TEST_F(Rules, FlagLossIsAnnouncedInTheTeamColour) {
     ObjectRecord a = Static(0x08), a2 = Static(0x08), b = Static(0x04);
     for (ObjectRecord* o : {&a, &a2, &b}) rules_Current()->countObject(o);
     Kill(&a);
-    std::string team = file_TableEntryGet(static_cast<FileTable*>(level_GameData),
-                                          RULES_TEXT_TEAM_NAMES + static_cast<uint32_t>(rules_Ctf.colour[0]))->text;
+    std::string team =
+        file_TableEntryGet(static_cast<FileTable*>(level_GameData),
+                           RULES_TEXT_TEAM_NAMES + static_cast<uint32_t>(rules_Process.rules_Ctf.colour[0]))
+            ->text;
     ASSERT_EQ(Texts().size(), 2u);  // the destroyed object, then the flag
     EXPECT_EQ(Texts()[0], "NOPAK DESTROYED");  // a static without a model
     EXPECT_EQ(Texts()[1], "THE " + team + " TEAM HAS LOST A FLAG");
-    EXPECT_EQ(rules_Ctf.flags[RULES_TEAM_A], 1);
+    EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_A], 1);
 }
 
 TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
@@ -396,7 +398,7 @@ TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
     ASSERT_EQ(CountEvents(EVENT_DM_OVER), 1);
     EXPECT_EQ(LastEvent(EVENT_DM_OVER)->value, aircraft[2].serial);
     EXPECT_NE(rules_Current()->frame, nullptr);
-    EXPECT_EQ(rules_RoundEndTick, 1000u + RULES_ROUND_END_TICKS);
+    EXPECT_EQ(rules_Process.rules_RoundEndTick, 1000u + RULES_ROUND_END_TICKS);
     s.score = 11;
     Server_RulesScore(2);
     EXPECT_EQ(CountEvents(EVENT_DM_OVER), 1);
@@ -413,20 +415,20 @@ TEST_F(Rules, ReplayBeforeTheLastRoundNextMapAfter) {
         int32_t request, resets, roundsAfter;
     } rounds[] = {{1, 1, 1}, {1, 2, 2}, {2, 2, 0}, {1, 3, 1}};
     for (const Round& r : rounds) {
-        Server_LevelRequest = 0;
-        player_Table[0].squadron = 5;
+        server_Process.Server_LevelRequest = 0;
+        player_Process.player_Table[0].squadron = 5;
         s.score = 1;
         Server_RulesScore(0);
         Tick(RULES_ROUND_END_TICKS - 1);
         Server_RulesFrame();
-        EXPECT_EQ(Server_LevelRequest, 0);
+        EXPECT_EQ(server_Process.Server_LevelRequest, 0);
         Tick(1);
         Server_RulesFrame();
-        EXPECT_EQ(Server_LevelRequest, r.request);
+        EXPECT_EQ(server_Process.Server_LevelRequest, r.request);
         EXPECT_EQ(LevelResets(), r.resets);
-        EXPECT_EQ(rules_DeathmatchRounds, r.roundsAfter);
+        EXPECT_EQ(rules_Process.rules_DeathmatchRounds, r.roundsAfter);
         EXPECT_EQ(rules_Current()->frame, nullptr);
-        EXPECT_EQ(player_Table[0].squadron, 0xFFFF);
+        EXPECT_EQ(player_Process.player_Table[0].squadron, 0xFFFF);
     }
 }
 
@@ -459,7 +461,7 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         }
     }
     Server_RulesReset(1);
-    EXPECT_EQ(Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
+    EXPECT_EQ(server_Process.Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
 }
 
 // Objects as a player sees them in its updates.
@@ -476,17 +478,17 @@ TEST_F(Rules, UpdateSides) {
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x04);
     EXPECT_EQ(side(0, &plain), plain.flags);
-    Server.player[1].squadron = 1;  // the second loadout
+    server_Process.Server.player[1].squadron = 1;  // the second loadout
     EXPECT_EQ(side(0, &aircraft[1]) & 0x20, 0x20);
 
     rules_DeathmatchStart();
     side = rules_Current()->objectSide;
-    Server.player[0].squadron = 3;
-    Server.player[1].squadron = 3;
-    Server.player[2].squadron = 0xFFFF;
+    server_Process.Server.player[0].squadron = 3;
+    server_Process.Server.player[1].squadron = 3;
+    server_Process.Server.player[2].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);
-    Server.player[0].squadron = 0xFFFF;
+    server_Process.Server.player[0].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);  // no squadron is nobody's friend
 }
 
@@ -540,20 +542,20 @@ TEST_F(Rules, StaticDamage) {
 TEST_F(Rules, SelectRulesByGameType) {
     level_GameMode.singlePlayer = 1;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_SinglePlayer);
+    EXPECT_EQ(rules_Current(), &rules_Process.rules_SinglePlayer);
     level_GameMode.singlePlayer = 0;
     app_Settings.HOST_GAME_TYPE = 0;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_Deathmatch);
+    EXPECT_EQ(rules_Current(), &rules_Process.rules_Deathmatch);
     app_Settings.HOST_GAME_TYPE = 1;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_CaptureTheFlag);
+    EXPECT_EQ(rules_Current(), &rules_Process.rules_CaptureTheFlag);
     // Victory messages only end the round of their own game type.
     Server_RulesDeathmatchEnd();
     EXPECT_EQ(CountEvents(EVENT_DM_OVER), 0);
     Server_RulesFlagEnd(1);
     ASSERT_EQ(CountEvents(EVENT_CTF_OVER), 1);
-    EXPECT_EQ(LastEvent(EVENT_CTF_OVER)->value, static_cast<uint32_t>(rules_Ctf.colour[RULES_TEAM_B]));
+    EXPECT_EQ(LastEvent(EVENT_CTF_OVER)->value, static_cast<uint32_t>(rules_Process.rules_Ctf.colour[RULES_TEAM_B]));
 }
 
 }  // namespace
