@@ -97,7 +97,7 @@ inline void mfd_TestCockpitStart(ObjectRecord* viewed, int32_t view) {
     view_Words.cockpitToCockpit = 0;
     view_State.angles.heading = 0;
     vcp_CockpitPanel = view;
-    avion_GaugeDrawn = AvionGaugeSample{};
+    avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
     vcp_PanelArtLoad();
     vcp_CockpitSetup();
     vcp_InstrumentsDraw();
