@@ -27,13 +27,8 @@
 MfdFlight mfd_Flight;
 LIFE_RECORD(LIFE_FLIGHT, mfd_Flight)
 
-MfdPodState mfd_Pod = {0, {0, 0, 0}, {0, 0}, 0};
-int32_t mfd_RadarFailed = 0;
-uint8_t mfd_EnlargedFlag = 0;
-uint8_t mfd_StoresFrameFlag = 0;
-int32_t mfd_RadarPictureWord = 0;
-uint8_t mfd_PodColour = 15;
-uint8_t mfd_ThreatBuffer[16384];
+MfdProcess mfd_Process;
+LIFE_PROCESS_RECORD(mfd_Process)
 
 namespace {
 

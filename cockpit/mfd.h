@@ -133,13 +133,34 @@ struct MfdPodState {
     int32_t look[2];
     uint32_t flags;
 };
-extern MfdPodState mfd_Pod;
-extern int32_t mfd_RadarFailed;
+// The MFD pages' words of the program's run: each is set anew where it is
+// next used.
+struct MfdProcess {
+    MfdPodState mfd_Pod{0, {0, 0, 0}, {0, 0}, 0};
+    int32_t mfd_RadarFailed = 0;
+    // Set while an MFD is drawn enlarged or over the frame.
+    uint8_t mfd_EnlargedFlag = 0;
+    // Set while a store page's frame is drawn.
+    uint8_t mfd_StoresFrameFlag = 0;
+    // The radar picture word, cleared by the radar title draw.
+    int32_t mfd_RadarPictureWord = 0;
+    // The colour slot of the pod video cross-hair.
+    uint8_t mfd_PodColour = 15;
+    // The threat instrument's 128 x 128 8-bit image.
+    uint8_t mfd_ThreatBuffer[16384]{};
+};
+extern MfdProcess mfd_Process;
+// Names kept for the files that still read them by name.
+inline MfdPodState& mfd_Pod = mfd_Process.mfd_Pod;
+inline int32_t& mfd_RadarFailed = mfd_Process.mfd_RadarFailed;
+inline uint8_t& mfd_EnlargedFlag = mfd_Process.mfd_EnlargedFlag;
+inline uint8_t& mfd_StoresFrameFlag = mfd_Process.mfd_StoresFrameFlag;
+inline int32_t& mfd_RadarPictureWord = mfd_Process.mfd_RadarPictureWord;
+inline uint8_t& mfd_PodColour = mfd_Process.mfd_PodColour;
+inline uint8_t (&mfd_ThreatBuffer)[16384] = mfd_Process.mfd_ThreatBuffer;
 
 // ---- Page bodies and page parts ----
 
-// Set while an MFD is drawn enlarged or over the frame.
-extern uint8_t mfd_EnlargedFlag;
 // The stroke-font size of MFD text `units` tall at the 16.16 scale: that
 // many pixels in 1/256 pixel on a panel, as the HUD gives its own, and
 // twice that in the enlarged view's frame (whose positions carry 8
@@ -147,38 +168,46 @@ extern uint8_t mfd_EnlargedFlag;
 // their spacing; at half that the page texts came out as blots of three or
 // four pixels.
 int32_t mfd_TextSize(int32_t units, int32_t scale);
-// Set while a store page's frame is drawn.
-extern uint8_t mfd_StoresFrameFlag;
-// The radar picture word, cleared by the radar title draw.
-extern int32_t mfd_RadarPictureWord;
-// The colour slot of the pod video cross-hair.
-extern uint8_t mfd_PodColour;
 // The title line from a string-table text (nothing when the text is missing).
 void mfd_TitleDraw(int32_t stringId);
-// The threat instrument's 128 x 128 8-bit image.
-extern uint8_t mfd_ThreatBuffer[16384];
 
 // ---- Situation display geometry ----
-// The current point (display pixels) the transform sets and the circle and
-// mark routines draw around; the label point for the next label; the text
-// position (1/128 pixel on the cockpit MFD, 1/256 enlarged).
-extern int32_t mfd_PointX, mfd_PointY;
-extern int32_t mfd_LabelX, mfd_LabelY;
-extern int32_t mfd_TextX, mfd_TextY;
-// Current colour slot of the circle and shape routines; the mark kind kept
-// for the symbol that follows a mark circle.
-extern uint8_t mfd_Colour;
-extern uint8_t mfd_MarkKind;
-// Set while the compact situation display (or the tactical map's plot) is
-// drawn: the rings take cockpit colour 0 and marks the small radius.
-extern int32_t mfd_AltColourFlag;
-extern int32_t mfd_CompactFlag;
 // The colour slot the cockpit colour table entry (a palette index) is drawn
 // with: MFD_COLOUR_SLOT, set to that palette colour.
 constexpr int32_t MFD_COLOUR_SLOT = 24;
 uint8_t mfd_CockpitColourSlot(int32_t entry);
-// The ladders' label text.
-extern char mfd_LabelText[16];
+// The geometry's words of the program's run, set anew by each page's draw.
+struct MfdGeomProcess {
+    // The current point (display pixels) the transform sets and the circle
+    // and mark routines draw around; the label point for the next label; the
+    // text position (1/128 pixel on the cockpit MFD, 1/256 enlarged).
+    int32_t mfd_PointX = 0, mfd_PointY = 0;
+    int32_t mfd_LabelX = 0, mfd_LabelY = 0;
+    int32_t mfd_TextX = 0, mfd_TextY = 0;
+    // Current colour slot of the circle and shape routines; the mark kind
+    // kept for the symbol that follows a mark circle.
+    uint8_t mfd_Colour = 0;
+    uint8_t mfd_MarkKind = 0;
+    // Set while the compact situation display (or the tactical map's plot)
+    // is drawn: the rings take cockpit colour 0 and marks the small radius.
+    int32_t mfd_AltColourFlag = 0;
+    int32_t mfd_CompactFlag = 0;
+    // The ladders' label text.
+    char mfd_LabelText[16]{};
+};
+extern MfdGeomProcess mfd_geom_Process;
+// Names kept for the files that still read them by name.
+inline int32_t& mfd_PointX = mfd_geom_Process.mfd_PointX;
+inline int32_t& mfd_PointY = mfd_geom_Process.mfd_PointY;
+inline int32_t& mfd_LabelX = mfd_geom_Process.mfd_LabelX;
+inline int32_t& mfd_LabelY = mfd_geom_Process.mfd_LabelY;
+inline int32_t& mfd_TextX = mfd_geom_Process.mfd_TextX;
+inline int32_t& mfd_TextY = mfd_geom_Process.mfd_TextY;
+inline uint8_t& mfd_Colour = mfd_geom_Process.mfd_Colour;
+inline uint8_t& mfd_MarkKind = mfd_geom_Process.mfd_MarkKind;
+inline int32_t& mfd_AltColourFlag = mfd_geom_Process.mfd_AltColourFlag;
+inline int32_t& mfd_CompactFlag = mfd_geom_Process.mfd_CompactFlag;
+inline char (&mfd_LabelText)[16] = mfd_geom_Process.mfd_LabelText;
 
 struct FixWorldPos;
 struct ObjectRecord;
@@ -204,12 +233,25 @@ struct DrawShapeCommand;
 // the symbol angle (25-bit) of the next rotated symbol, the style flags and
 // the object pass's class and state masks. The MFD page's state is all
 // flags clear and both masks 0xFF.
-extern int32_t mfd_SymbolAngle;
-extern uint8_t mfd_ColourPicture;
-extern uint8_t mfd_TacticalStyle;
-extern uint8_t mfd_NorthUp;
-extern uint8_t mfd_ClassMask;
-extern uint8_t mfd_StateMask;
+struct MfdPictureProcess {
+    int32_t mfd_SymbolAngle = 0;
+    uint8_t mfd_ColourPicture = 0;
+    uint8_t mfd_TacticalStyle = 0;
+    uint8_t mfd_NorthUp = 0;
+    uint8_t mfd_ClassMask = 0xFF;
+    uint8_t mfd_StateMask = 0xFF;
+    // The two 256-byte line buffers of the MFD pages.
+    char mfd_LineBuffer[2][256]{};
+};
+extern MfdPictureProcess mfd_picture_Process;
+// Names kept for the files that still read them by name.
+inline int32_t& mfd_SymbolAngle = mfd_picture_Process.mfd_SymbolAngle;
+inline uint8_t& mfd_ColourPicture = mfd_picture_Process.mfd_ColourPicture;
+inline uint8_t& mfd_TacticalStyle = mfd_picture_Process.mfd_TacticalStyle;
+inline uint8_t& mfd_NorthUp = mfd_picture_Process.mfd_NorthUp;
+inline uint8_t& mfd_ClassMask = mfd_picture_Process.mfd_ClassMask;
+inline uint8_t& mfd_StateMask = mfd_picture_Process.mfd_StateMask;
+inline char (&mfd_LineBuffer)[2][256] = mfd_picture_Process.mfd_LineBuffer;
 // The picture state the MFD page expects (flags clear, masks 0xFF).
 void mfd_PictureReset(void);
 // Picture class bits of an object and its state bits.
@@ -255,8 +297,6 @@ void mfd_DrawNameTag(const ObjectRecord* object);
 // Nonzero when the terrain hides the object from the own aircraft or it lies
 // outside the radar's search cone.
 int32_t mfd_LineOfSightToObject(const ObjectRecord* object, const ObjectRecord* own);
-// The two 256-byte line buffers of the MFD pages.
-extern char mfd_LineBuffer[2][256];
 
 // ---- Labels, title line and readouts ----
 // The 15-character title buffer ('#' until first written).

@@ -3,6 +3,7 @@
 // scale, on the cockpit MFD and on the enlarged 256 x 256 view.
 #include "cockpit/mfd.h"
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/vcp.h"
 #include "display/draw_line.h"
@@ -13,14 +14,8 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 
-int32_t mfd_PointX = 0, mfd_PointY = 0;
-int32_t mfd_LabelX = 0, mfd_LabelY = 0;
-int32_t mfd_TextX = 0, mfd_TextY = 0;
-uint8_t mfd_Colour = 0;
-uint8_t mfd_MarkKind = 0;
-int32_t mfd_AltColourFlag = 0;
-int32_t mfd_CompactFlag = 0;
-char mfd_LabelText[16];
+MfdGeomProcess mfd_geom_Process;
+LIFE_PROCESS_RECORD(mfd_geom_Process)
 
 namespace {
 

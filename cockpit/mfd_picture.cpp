@@ -6,6 +6,7 @@
 // line and circle takes the sub-pixel path.
 #include <cmath>
 
+#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
@@ -20,13 +21,8 @@
 #include "sim/plane.h"
 #include "world/level.h"
 
-int32_t mfd_SymbolAngle = 0;
-uint8_t mfd_ColourPicture = 0;
-uint8_t mfd_TacticalStyle = 0;
-uint8_t mfd_NorthUp = 0;
-uint8_t mfd_ClassMask = 0xFF;
-uint8_t mfd_StateMask = 0xFF;
-char mfd_LineBuffer[2][256];
+MfdPictureProcess mfd_picture_Process;
+LIFE_PROCESS_RECORD(mfd_picture_Process)
 
 namespace {
 constexpr DrawShapeCommand M(int16_t x, int16_t y) { return {0, x, y, 0}; }
