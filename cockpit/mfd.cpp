@@ -438,9 +438,13 @@ void vcp_DrawThreatPanel(void) {
     MfdFlight& f = mfd_Flight;
     {
         ThreatSurfaceScope threat;
-        if (!f.threatFoundValid) avion_ThreatPictureFind(&f.threatFound);
         mem_FillDwords(mfd_ThreatBuffer, 0, sizeof mfd_ThreatBuffer);
-        avion_ThreatPictureDraw(f.threatFound);
+        // The change check has just found what the panel shows, or nothing
+        // has yet this frame.
+        if (f.threatFoundValid)
+            avion_ThreatPictureDraw(f.threatFound);
+        else
+            avion_ThreatDisplayDraw(&f.threatFound);
     }
     f.threatFoundValid = false;
     f.threatDrawn = ThreatDrawnNow(f.threatFound);

@@ -211,10 +211,11 @@ void avion_ThreatPictureDraw(const AvionThreatPicture& picture) {
         mfd_DrawShape(picture.marks[i].shape, picture.marks[i].x, picture.marks[i].y, kGreen);
 }
 
-void avion_ThreatDisplayDraw(void) {
+void avion_ThreatDisplayDraw(AvionThreatPicture* found) {
     AvionThreatPicture picture;
-    avion_ThreatPictureFind(&picture);
-    avion_ThreatPictureDraw(picture);
+    AvionThreatPicture& p = found ? *found : picture;
+    avion_ThreatPictureFind(&p);
+    avion_ThreatPictureDraw(p);
 }
 
 void mfd_DrawFailureBar(int32_t extra) {

@@ -21,8 +21,9 @@ constexpr uint8_t AVION_THREAT_STATE_MASK = 0x46;
 
 // One frame of the instrument into the current surface; the player's
 // aircraft is the viewer. With the display system failed only the failure
-// bar is drawn.
-void avion_ThreatDisplayDraw(void);
+// bar is drawn. What it found is kept in `found` when one is given.
+struct AvionThreatPicture;
+void avion_ThreatDisplayDraw(AvionThreatPicture* found = nullptr);
 
 // What one frame of the instrument shows: the failure bar, or its markers,
 // each shape at each place once (markers are drawn solid in one colour, so a

@@ -240,6 +240,17 @@ TEST_F(ThreatPanel, TheSamePictureIsNotDrawnAgain) {
     EXPECT_FALSE(Repainted());
 }
 
+TEST_F(ThreatPanel, AFullRepaintDrawsTheMarkersItFinds) {
+    Hostile(-20, 30);
+    vcp_FullRepaintPending = 1;
+    vcp_InstrumentsDraw();
+    const std::vector<uint8_t> drawn(mfd_ThreatBuffer, mfd_ThreatBuffer + 128 * 128);
+    Clear();
+    avion_ThreatDisplayDraw();
+    EXPECT_GT(Lit(), 0);
+    EXPECT_EQ(drawn, pixels);
+}
+
 TEST_F(ThreatPanel, EveryChangeOfWhatItShowsDrawsItAgain) {
     ObjectRecord* threat = Hostile(-20, 30);
     static uint8_t otherLight[32 * 256] = {};
