@@ -65,7 +65,10 @@ struct MnuPilot {
     int32_t gainedCount;                        // stores the last flight gained
     MnuPilotStore gained[MNU_PILOT_STORES];
 };
-extern MnuPilot mnu_Pilot;
+// The pilot's record, for the program's run (a pilot's load sets it).
+struct MnuPilotProcess {
+    MnuPilot mnu_Pilot{};
+};
 
 uint16_t mnu_PilotGet16(int32_t offset);
 void mnu_PilotSet16(int32_t offset, uint16_t value);
@@ -92,7 +95,11 @@ struct MnuBriefState {
     chs_Zone* mapZone;
     char routeMission[96];   // the mission the map screen last wrote the route for
 };
-extern MnuBriefState mnu_Brief;
+// The briefing screen's words, for the program's run (its enter sets them
+// anew; the skip state is kept between visits).
+struct MnuBriefProcess {
+    MnuBriefState mnu_Brief{1, 0, 0, 0, {}, nullptr, nullptr, {}};
+};
 
 void mnu_BriefTextBuild(void);
 // The number of the flight's mission within its file (1 for a mission file
@@ -161,7 +168,6 @@ struct MnuTeletypeProcess {
     int32_t backgroundDrawn = 0;
     void* mark = nullptr;  // the heap mark the page's loads sit above
 };
-extern MnuTeletypeProcess mnu_teletype_Process;
 
 void mnu_AnimeLoad(MnuAnimePage* page, const char* file);
 void mnu_AnimeType(MnuAnimePage* page);

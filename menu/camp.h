@@ -20,7 +20,11 @@ struct MnuCampBlock {
     uint32_t magic;
     MnuCampList lists[MNU_CAMP_LISTS];
 };
-extern MnuCampBlock mnu_CampLoadout;
+// The campaign's stock lists, for the program's run (a slot's load sets
+// them).
+struct MnuCampProcess {
+    MnuCampBlock mnu_CampLoadout{MNU_CAMP_MAGIC, {}};
+};
 
 // 1 when the lists are ready; 0 for a bad or short file (kept beside as
 // ".bad", the lists left empty).

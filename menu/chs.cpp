@@ -7,9 +7,11 @@
 #include "input/mouse.h"
 #include "base/runner.h"
 
+namespace {
+// The current list (the last one initialised), or null: the mouse hook's
+// events go to it.
 chs_ZoneList* chs_Current = nullptr;
 
-namespace {
 uint32_t Now(void) { return app_TickCount.load(); }
 }  // namespace
 

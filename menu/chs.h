@@ -57,5 +57,3 @@ int32_t chs_MouseEvent(int32_t event, int32_t buttons);
 void chs_RepeatTick(chs_ZoneList* list);
 void chs_RepeatRestart(chs_ZoneList* list);
 void chs_RepeatIntervalSet(chs_ZoneList* list, int32_t ticks);
-// The current list (the last one initialised), or null.
-extern chs_ZoneList* chs_Current;

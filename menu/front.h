@@ -26,7 +26,6 @@ struct MnuProcessProcess {
     int32_t mnu_PageSeen = 0;
     char mnu_CommandBuffer[256]{};
 };
-extern MnuProcessProcess mnu_process_Process;
 
 // --- Start-up and shared routines (mnu_main.cpp) ---
 // The start-up's words, for the program's run (each screen and the menus'
@@ -48,16 +47,6 @@ struct MnuMainProcess {
     // remembers.
     bool movieMode = false;
 };
-extern MnuMainProcess mnu_main_Process;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& mnu_FirstEntry = mnu_main_Process.mnu_FirstEntry;
-inline int32_t& mnu_MusicPlaying = mnu_main_Process.mnu_MusicPlaying;
-inline int32_t& mnu_HoverCount = mnu_main_Process.mnu_HoverCount;
-inline int32_t& mnu_Allow1024 = mnu_main_Process.mnu_Allow1024;
-inline int32_t& mnu_LeaveFlag = mnu_main_Process.mnu_LeaveFlag;
-inline int32_t& mnu_TransForward = mnu_main_Process.mnu_TransForward;
-inline int32_t& mnu_TransBack = mnu_main_Process.mnu_TransBack;
 
 void mnu_SystemStart(void);
 void mnu_DisplaySetup(void);
@@ -106,7 +95,10 @@ struct MnuCreditsState {
     int32_t running, finished, stepPending;
     MnuCredit* first;
 };
-extern MnuCreditsState mnu_Credits;
+// The credits screen, for the program's run (its enter sets it anew).
+struct MnuCreditsProcess {
+    MnuCreditsState mnu_Credits{};
+};
 
 void mnu_CreditsLoad(MnuContext* c, const char* file);
 void mnu_CreditsStart(MnuContext* c);

@@ -26,7 +26,6 @@ struct MnuPreviewProcess {
     MnuPreviewSaved saved{};
     uint8_t* shadeTable = nullptr;
 };
-extern MnuPreviewProcess mnu_preview_Process;
 // Light, palettes, shade table, surface and shading of the preview.
 void mnu_LoadoutPreviewSetUp(void);
 // The shading levels back as they were.
@@ -95,14 +94,6 @@ struct MnuLoadoutProcess {
         {"HardPoint 1", "TxtLOSel5", "", -1, 0}, {"", "", "", -1, 0},
     };
 };
-extern MnuLoadoutProcess mnu_loadout_Process;
-
-// Names kept for the rooms that still read them by name.
-inline uint32_t& mnu_FlightStartTick = mnu_loadout_Process.mnu_FlightStartTick;
-inline int32_t& mnu_StockCheck = mnu_loadout_Process.mnu_StockCheck;
-inline int32_t& mnu_AircraftFamily = mnu_loadout_Process.mnu_AircraftFamily;
-inline void*& mnu_CampLoadoutList = mnu_loadout_Process.mnu_CampLoadoutList;
-inline MnuLoadoutState& mnu_Loadout = mnu_loadout_Process.mnu_Loadout;
 
 // The station texts from the ordnance manager's hardpoints.
 void mnu_LoadoutStationTexts(void);

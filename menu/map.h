@@ -61,7 +61,10 @@ struct MnuMapState {
     MnuImage* picture;
     MnuImage* iconSets[MNU_MAP_ICON_SETS];
 };
-extern MnuMapState mnu_Map;
+// The map screen, for the program's run (its enter sets it anew).
+struct MnuMapProcess {
+    MnuMapState mnu_Map{};
+};
 
 // A world position as picture pixels, and back (the picture height given).
 void mnu_MapPixelFromWorld(uint32_t x, uint32_t z, int32_t* px, int32_t* py);

@@ -258,8 +258,12 @@ struct MnuContext {
         entryCount, stringCount, cursorCount, soundEventCount, scrollCount;  // capacities
 };
 
-// The 64 KB word-wrap line buffer ("mnu FontLine Buffer"), or null.
-extern char* mnu_TextLineBuffer;
+// The script's words, for the program's run: the 64 KB word-wrap line
+// buffer ("mnu FontLine Buffer"), or null, made by the script's load and
+// dropped with the menus' memory.
+struct MnuScriptProcess {
+    char* mnu_TextLineBuffer = nullptr;
+};
 
 // Negated case-insensitive comparison: descending order, empty names last.
 int32_t mnu_NameCompare(const char* a, const char* b);
@@ -347,13 +351,6 @@ struct MnuTablesProcess {
     // Run by mnu_Idle, when set.
     MnuIdleRoutine idle = nullptr;
 };
-extern MnuTablesProcess mnu_tables_Process;
-
-// Names kept for the rooms that still read them by name.
-inline MnuContext*& mnu_Context = mnu_tables_Process.mnu_Context;
-inline SndTrigFile& mnu_SoundTable = mnu_tables_Process.mnu_SoundTable;
-inline chs_ZoneList& mnu_ZoneList = mnu_tables_Process.mnu_ZoneList;
-inline int32_t& mnu_KeyCapture = mnu_tables_Process.mnu_KeyCapture;
 
 void mnu_IdleCallbackSet(MnuIdleRoutine routine);
 void mnu_Idle(void);
@@ -430,7 +427,10 @@ struct MnuPopup {
     int32_t values[2];
 };
 enum : int32_t { MNU_POPUP_TOP = 0x8, MNU_POPUP_CENTRED = 0x10, MNU_POPUP_VISIBLE = 0x2000 };
-extern MnuPopup mnu_Popup;
+// The pop-up box, for the program's run (each show sets it anew).
+struct MnuDrawProcess {
+    MnuPopup mnu_Popup{};
+};
 void mnu_PopupShow(MnuContext* c, const char* text, const char* fontName, int32_t style, const char* button1,
                    int32_t value1, const char* button2, int32_t value2, int32_t flags);
 int32_t mnu_PopupDraw(MnuContext* c);
@@ -454,8 +454,6 @@ struct MnuUpdateProcess {
     // The context whose scroll tracks the pointer zones drag.
     MnuContext* scrollContext = nullptr;
 };
-extern MnuUpdateProcess mnu_update_Process;
-inline int32_t& mnu_UpdateCount = mnu_update_Process.mnu_UpdateCount;
 int32_t mnu_Update(MnuContext* c);
 // Writes the button table to "mnudump.bin"; 0, or -1 when it cannot be made.
 int32_t mnu_ButtonsDump(MnuContext* c);
@@ -556,7 +554,6 @@ struct MnuTransProcess {
     // screen's format, the picture as loaded 5-5-5.
     int32_t pictureDepth = 15;
 };
-extern MnuTransProcess mnu_trans_Process;
 int32_t mnu_CursorSet(MnuContext* c, const char* name);
 void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, int32_t delay);
 void mnu_CursorStep(void);

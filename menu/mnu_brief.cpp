@@ -16,6 +16,7 @@
 #include "menu/loadout.h"
 #include "menu/quick.h"
 #include "menu/result.h"
+#include "menu/menu_state.h"
 #include "net/bridge.h"
 #include "net/player.h"
 #include "net/server_calls.h"
@@ -33,8 +34,6 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/pak.h"
-
-MnuBriefState mnu_Brief = {1, 0, 0, 0, {}, nullptr, nullptr};
 
 namespace {
 

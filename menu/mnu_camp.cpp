@@ -10,11 +10,10 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "base/app.h"
 #include "world/orf.h"
 #include "platform/window.h"
-
-MnuCampBlock mnu_CampLoadout = {MNU_CAMP_MAGIC, {}};
 
 namespace {
 

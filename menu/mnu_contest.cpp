@@ -12,11 +12,11 @@
 #include "display/pcx.h"
 #include "menu/loadout.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 #include "base/runner.h"
 #include "base/settings.h"
 
 const char mnu_ContestKey[] = "Keep the skies clear, ace";
-MnuContestState mnu_Contest = {};
 
 namespace {
 

@@ -12,10 +12,9 @@
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "menu/front.h"
+#include "menu/menu_state.h"
 #include "base/runner.h"
 #include "base/app.h"
-
-MnuCreditsState mnu_Credits = {};
 
 namespace {
 

@@ -17,10 +17,9 @@
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "menu/mnu.h"
+#include "menu/menu_state.h"
 #include "platform/window.h"
 #include "base/app.h"
-
-MnuPopup mnu_Popup = {};
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "menu/menu.h"
 #include "menu/multi.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "net/driver.h"
 #include "platform/timer.h"
 #include "base/runner.h"

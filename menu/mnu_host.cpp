@@ -10,6 +10,7 @@
 #include "menu/menu.h"
 #include "menu/mnu.h"
 #include "menu/multi.h"
+#include "menu/menu_state.h"
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/player.h"

@@ -11,6 +11,7 @@
 #include "menu/menu.h"
 #include "menu/mnu.h"
 #include "menu/multi.h"
+#include "menu/menu_state.h"
 #include "net/client.h"
 #include "net/bridge.h"
 #include "net/driver.h"
@@ -24,7 +25,6 @@
 #include "base/appstr.h"
 #include "world/gamemode.h"
 
-MnuLaunchTitle mnu_LaunchPage = {};
 const char mnu_LaunchKey[22] = "hdbjgafcebjigdachfbej";
 
 namespace {

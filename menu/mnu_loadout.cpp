@@ -18,6 +18,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "render/render.h"
 #include "base/runner.h"
 #include "base/settings.h"
@@ -28,14 +29,10 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/music.h"
-#include "base/life.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/pak.h"
-
-MnuLoadoutProcess mnu_loadout_Process;
-LIFE_PROCESS_RECORD(mnu_loadout_Process)
 
 // --- The loading screen ---
 

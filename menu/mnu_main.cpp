@@ -15,6 +15,7 @@
 #include "menu/front.h"
 #include "menu/launch.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 #include "platform/files.h"
 #include "platform/harness.h"
 #include "platform/window.h"
@@ -30,9 +31,6 @@
 #include "sound/music.h"
 #include "sound/snd.h"
 #include "world/level.h"
-
-MnuMainProcess mnu_main_Process;
-LIFE_PROCESS_RECORD(mnu_main_Process)
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "menu/map.h"
 #include "menu/newcamp.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "platform/simlog.h"
 #include "input/keyqueue.h"
 #include "input/mouse.h"
@@ -25,8 +26,6 @@
 #include "world/level.h"
 #include "world/levelseq.h"
 #include "world/orf.h"
-
-MnuMapState mnu_Map = {};
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "menu/menu.h"
 #include "menu/mnu.h"
 #include "menu/multi.h"
+#include "menu/menu_state.h"
 #include "net/client.h"
 #include "net/bridge.h"
 #include "net/driver.h"
@@ -24,15 +25,11 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "base/life.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
-
-MnuMultiProcess mnu_multi_Process;
-LIFE_PROCESS_RECORD(mnu_multi_Process)
 
 namespace {
 

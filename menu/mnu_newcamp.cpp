@@ -11,9 +11,8 @@
 #include "menu/camp.h"
 #include "menu/newcamp.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "base/runner.h"
-
-MnuNewCampState mnu_NewCamp = {};
 
 namespace {
 

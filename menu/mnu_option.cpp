@@ -11,13 +11,12 @@
 #include "display/hw3d.h"
 #include "input/inmapfile.h"
 #include "menu/option.h"
+#include "menu/menu_state.h"
 #include "base/app.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "sound/music.h"
 #include "sound/snd.h"
-
-MnuOptionState mnu_Option = {};
 
 namespace {
 

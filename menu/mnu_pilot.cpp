@@ -11,9 +11,8 @@
 #include "menu/camp.h"
 #include "menu/newcamp.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "base/app.h"
-
-MnuPilot mnu_Pilot = {};
 
 namespace {
 bool Fits(int32_t offset, int32_t width) { return offset >= 0 && offset + width <= MNU_PILOT_SIZE; }
@@ -142,7 +141,6 @@ std::vector<uint8_t> mnu_PilotImage(void) {
     ListsWrite(image.data(), mnu_Pilot);
     return image;
 }
-
 
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size) {
     *out = MnuPilot{};

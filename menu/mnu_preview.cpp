@@ -6,22 +6,19 @@
 #include <cstring>
 #include <vector>
 
-#include "base/life.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/project.h"
 #include "display/rast.h"
 #include "menu/loadout.h"
+#include "menu/menu_state.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "world/pak.h"
-
-MnuPreviewProcess mnu_preview_Process;
-LIFE_PROCESS_RECORD(mnu_preview_Process)
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "base/file.h"
-#include "base/life.h"
 #include "menu/front.h"
+#include "menu/menu_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/timer.h"
@@ -16,9 +16,6 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "base/app.h"
-
-MnuProcessProcess mnu_process_Process;
-LIFE_PROCESS_RECORD(mnu_process_Process)
 
 namespace {
 

@@ -4,20 +4,17 @@
 #include <cstring>
 #include <strings.h>
 
-#include "base/life.h"
 #include "base/file.h"
 #include "base/filetable.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "base/app.h"
 #include "base/runner.h"
 #include "base/settings.h"
 #include "world/orf.h"
 #include "platform/window.h"
-
-MnuQuickProcess mnu_quick_Process;
-LIFE_PROCESS_RECORD(mnu_quick_Process)
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "input/inmapfile.h"
 #include "menu/option.h"
+#include "menu/menu_state.h"
 #include "input/keyqueue.h"
 #include "base/settings.h"
 

@@ -7,6 +7,7 @@
 #include "cockpit/tacmap.h"
 #include "menu/brief.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "platform/simlog.h"
 
 void tacmap_PilotTotalsAdd(const TacmapStatistics* s, uint32_t minutes) {

@@ -14,9 +14,8 @@
 #include "display/dsurf.h"
 #include "display/pal.h"
 #include "menu/mnu.h"
+#include "menu/menu_state.h"
 #include "display/loadwin.h"
-
-char* mnu_TextLineBuffer = nullptr;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "base/life.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 #include "base/app.h"
 #include "base/runner.h"
 

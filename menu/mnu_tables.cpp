@@ -21,10 +21,8 @@
 #include "display/pcx.h"
 #include "menu/menu.h"
 #include "menu/mnu.h"
+#include "menu/menu_state.h"
 #include "world/level.h"
-
-MnuTablesProcess mnu_tables_Process;
-LIFE_PROCESS_RECORD(mnu_tables_Process)
 
 namespace {
 

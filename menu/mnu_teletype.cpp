@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "base/file.h"
-#include "base/life.h"
 #include "base/filetable.h"
 #include "base/ini.h"
 #include "base/mem.h"
@@ -13,15 +12,13 @@
 #include "display/otw.h"
 #include "menu/brief.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "net/bridge.h"
 #include "platform/window.h"
 #include "base/runner.h"
 #include "base/app.h"
 #include "sound/anim.h"
 #include "sound/music.h"
-
-MnuTeletypeProcess mnu_teletype_Process;
-LIFE_PROCESS_RECORD(mnu_teletype_Process)
 
 namespace {
 

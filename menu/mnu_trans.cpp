@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -13,15 +12,12 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "menu/mnu.h"
+#include "menu/menu_state.h"
 #include "input/cursor.h"
 #include "base/fatal.h"
 #include "input/mouse.h"
 
-MnuTransProcess mnu_trans_Process;
-LIFE_PROCESS_RECORD(mnu_trans_Process)
-
 namespace {
-
 
 // ---------------------------------------------------------------------------
 // Masks.

@@ -11,14 +11,11 @@
 #include "platform/le.h"
 #include "display/otw.h"
 #include "menu/mnu.h"
+#include "menu/menu_state.h"
 #include "platform/files.h"
-#include "base/life.h"
 #include "platform/winmsg.h"
 #include "input/keyqueue.h"
 #include "input/mouse.h"
-
-MnuUpdateProcess mnu_update_Process;
-LIFE_PROCESS_RECORD(mnu_update_Process)
 
 namespace {
 

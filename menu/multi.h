@@ -52,7 +52,6 @@ struct MnuMultiProcess {
     // The sessions the buttons showed when last logged.
     int32_t sessionsLogged = 0;
 };
-extern MnuMultiProcess mnu_multi_Process;
 
 // The text of the current menu context's string, "" when it has none.
 const char* mnu_StringText(const char* key);
@@ -134,7 +133,11 @@ struct MnuLaunchTitle {
     char port[MNU_LAUNCH_FIELD];
     char session[MNU_LAUNCH_FIELD];
 };
-extern MnuLaunchTitle mnu_LaunchPage;
+// The launch screen's page title, for the program's run (its enter reads it
+// anew).
+struct MnuLaunchProcess {
+    MnuLaunchTitle mnu_LaunchPage{};
+};
 extern const char mnu_LaunchKey[22];
 // Decodes the scrambled page title in t->title into its three fields.
 void mnu_LaunchTitleDecode(MnuLaunchTitle* t);

@@ -69,7 +69,10 @@ struct MnuNewCampState {
     char names[MNU_PILOT_SLOTS][MNU_SLOT_NAME];
     chs_Zone* medalZones[MNU_MEDALS];
 };
-extern MnuNewCampState mnu_NewCamp;
+// The campaign screen, for the program's run (its enter sets it anew).
+struct MnuNewcampProcess {
+    MnuNewCampState mnu_NewCamp{};
+};
 
 void cbNCSlot(int32_t slot);
 void cbNCEdit(int32_t);
@@ -93,7 +96,10 @@ struct MnuContestState {
     int32_t width, height;
     int32_t picture;  // 1 or 2 shown, 0 none
 };
-extern MnuContestState mnu_Contest;
+// The contest screen, for the program's run (its enter sets it anew).
+struct MnuContestProcess {
+    MnuContestState mnu_Contest{};
+};
 // A scrambled picture file's bytes (unscrambled in place) into the
 // background: 1, or 0 when it does not decode (no background then).
 int32_t mnu_ContestPictureDecode(uint8_t* buffer, int32_t size);

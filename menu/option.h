@@ -55,7 +55,10 @@ struct MnuOptionState {
     _EKEY_WATCHDOG* keyWatch;
     _EJOY_WATCHDOG* joyWatch;
 };
-extern MnuOptionState mnu_Option;
+// The options screen, for the program's run (its enter sets it anew).
+struct MnuOptionProcess {
+    MnuOptionState mnu_Option{};
+};
 
 // Slider value of a knob at x, and the knob's x for a value: the volumes
 // 0..255, the texture distance 0..26.

@@ -57,17 +57,6 @@ struct MnuQuickProcess {
     // The list's scroll zone.
     chs_Zone* scrollZone = nullptr;
 };
-extern MnuQuickProcess mnu_quick_Process;
-
-// Names kept for the rooms that still read them by name.
-inline MnuMissionHeader*& mnu_MissionList = mnu_quick_Process.mnu_MissionList;
-inline int32_t& mnu_MissionCount = mnu_quick_Process.mnu_MissionCount;
-inline int32_t (&mnu_MissionFileCounts)[MNU_MISSION_FILES] = mnu_quick_Process.mnu_MissionFileCounts;
-inline int32_t& mnu_MissionCurrent = mnu_quick_Process.mnu_MissionCurrent;
-inline int32_t& mnu_GameMode = mnu_quick_Process.mnu_GameMode;
-inline MnuQuickState& mnu_Quick = mnu_quick_Process.mnu_Quick;
-inline char (&mnu_UserMissionName)[260] = mnu_quick_Process.mnu_UserMissionName;
-inline MnuMissionHeader& mnu_UserMission = mnu_quick_Process.mnu_UserMission;
 
 void cbQMAccept(int32_t);
 void cbQMUser(int32_t);

@@ -4,6 +4,7 @@
 
 #include "menu/loadout.h"
 #include "menu/brief.h"
+#include "menu/menu_state.h"
 
 namespace {
 

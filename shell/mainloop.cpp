@@ -24,6 +24,7 @@
 #include "input/ffb.h"
 #include "input/inmapfile.h"
 #include "menu/menu.h"
+#include "menu/menu_state.h"
 #include "net/censor.h"
 #include "net/driver.h"
 #include "net/server.h"

@@ -6,6 +6,7 @@
 
 #include "fuzz_util.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

@@ -5,6 +5,7 @@
 
 #include "fuzz_util.h"
 #include "menu/brief.h"
+#include "menu/menu_state.h"
 #include "platform/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,6 +15,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "mission_fixture.h"
 #include "mission_write.h"
 #include "net/bridge.h"

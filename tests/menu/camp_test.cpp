@@ -12,6 +12,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "mission_write.h"
 

@@ -12,6 +12,7 @@
 #include "display/pcx.h"
 #include "menu/loadout.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 #include "mission_fixture.h"
 #include "base/settings.h"
 

@@ -1,6 +1,7 @@
 // The credits scroller: lines from the credits file, their places, the
 // scroll steps and the end of the screen.
 #include "menu/front.h"
+#include "menu/menu_state.h"
 #include "widget_page.h"
 #include "base/runner.h"
 

@@ -6,6 +6,7 @@
 
 #include "display/font.h"
 #include "widget_page.h"
+#include "menu/menu_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "menu/front.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "platform/harness.h"
 #include "platform/timer.h"

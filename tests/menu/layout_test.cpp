@@ -22,6 +22,7 @@
 #include "menu/multi.h"
 #include "menu/newcamp.h"
 #include "menu/option.h"
+#include "menu/menu_state.h"
 #include "mission_fixture.h"
 #include "base/settings.h"
 #include "world/level.h"

@@ -10,6 +10,7 @@
 #include "display/otw.h"
 #include "golden_compare.h"
 #include "menu/map.h"
+#include "menu/menu_state.h"
 #include "mission_fixture.h"
 #include "input/mouse.h"
 #include "world/level.h"

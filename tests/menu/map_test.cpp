@@ -10,6 +10,7 @@
 #include "platform/le.h"
 #include "menu/brief.h"
 #include "menu/map.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "world/level.h"
 

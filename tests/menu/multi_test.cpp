@@ -8,6 +8,7 @@
 #include "menu/callbacks.h"
 #include "menu/front.h"
 #include "menu/multi.h"
+#include "menu/menu_state.h"
 #include "net/client.h"
 #include "menu_fixture.h"
 #include "net/driver.h"

@@ -10,6 +10,7 @@
 
 #include "base/filetable.h"
 #include "menu/newcamp.h"
+#include "menu/menu_state.h"
 #include "mission_fixture.h"
 #include "input/keyqueue.h"
 #include "base/runner.h"

@@ -9,6 +9,7 @@
 #include "display/pal_hicolor.h"
 #include "input/inmapfile.h"
 #include "menu/option.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "platform/winmsg.h"
 #include "base/runner.h"

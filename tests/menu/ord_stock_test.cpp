@@ -7,6 +7,7 @@
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "sim/ord_fixture.h"
 
 namespace {

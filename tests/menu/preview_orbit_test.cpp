@@ -5,6 +5,7 @@
 #include "display/dsurf.h"
 #include "fixtures/scoped.h"
 #include "menu/loadout.h"
+#include "menu/menu_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "render/view_fixture.h"

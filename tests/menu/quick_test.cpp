@@ -5,6 +5,7 @@
 
 #include "menu/brief.h"
 #include "menu/quick.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "mission_write.h"
 #include "shell/cmdline.h"

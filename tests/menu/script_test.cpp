@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menu/callbacks.h"
+#include "menu/menu_state.h"
 #include "display/pal.h"
 #include "menu_fixture.h"
 #include "display/loadwin.h"

@@ -5,6 +5,7 @@
 
 #include "display/rast.h"
 #include "widget_page.h"
+#include "menu/menu_state.h"
 
 namespace {
 

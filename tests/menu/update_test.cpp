@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/winmsg.h"
 #include "widget_page.h"
+#include "menu/menu_state.h"
 
 namespace {
 

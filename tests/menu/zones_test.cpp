@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "menu/chs.h"
+#include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "input/mouse.h"
 #include "base/runner.h"
@@ -132,7 +133,6 @@ TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
 
 TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     mnu_Reset(&ctx);
-    EXPECT_EQ(chs_Current, &mnu_ZoneList);
     ASSERT_EQ(mnu_ZoneList.count, 1);
     chs_Zone* z = mnu_ZoneList.first;
     EXPECT_EQ(z->left, 0);
@@ -147,6 +147,13 @@ TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     EXPECT_EQ(r->right, 42);
     EXPECT_EQ(r->bottom, 63);
     EXPECT_EQ(r->handlers[0].mask, 4);
+    // The mouse hook's events go to the menu's list, not to the one the
+    // fixture made before it.
+    app_MouseState.x = 20;
+    app_MouseState.y = 30;
+    g_log.clear();
+    app_MouseState.callback(4, 0);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"9:5"}));
     mnu_Shutdown(&ctx);
     EXPECT_EQ(app_MouseState.callback, nullptr);
     EXPECT_EQ(mnu_ZoneList.count, 0);
