@@ -5,3 +5,6 @@
 
 constinit MenuProcess menu_Process;
 LIFE_PROCESS_RECORD(menu_Process)
+
+constinit MenuMenus menu_Menus;
+LIFE_RECORD(LIFE_MENUS, menu_Menus)

@@ -43,6 +43,13 @@ struct MenuProcess {
 };
 extern MenuProcess menu_Process;
 
+// The menus' state from their start to their shutdown.
+struct MenuMenus {
+    MnuHostMenus mnu_host;
+    bool operator==(const MenuMenus&) const = default;
+};
+extern MenuMenus menu_Menus;
+
 // ---- The modules' records -------------------------------------------------------
 
 inline MnuBriefProcess& mnu_brief_Process = menu_Process.mnu_brief;
@@ -126,3 +133,5 @@ inline MnuTransProcess& mnu_trans_Process = menu_Process.mnu_trans;
 
 inline MnuUpdateProcess& mnu_update_Process = menu_Process.mnu_update;
 inline int32_t& mnu_UpdateCount = mnu_update_Process.mnu_UpdateCount;
+
+inline MnuHostMenus& mnu_host_Menus = menu_Menus.mnu_host;

@@ -23,9 +23,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 
-MnuHostMenus mnu_host_Menus;
-LIFE_RECORD(LIFE_MENUS, mnu_host_Menus)
-
 namespace {
 
 void HostMenusForget(void) { mnu_host_Menus = {}; }

@@ -101,7 +101,6 @@ struct MnuHostMenus {
     char rowText[MNU_HOST_ROWS][64]{};
     bool operator==(const MnuHostMenus&) const = default;
 };
-extern MnuHostMenus mnu_host_Menus;
 // The row's value after one step (direction -1 or 1) for the game type;
 // rows without a setting keep the value.
 int32_t mnu_HostRowStep(int32_t gameType, int32_t row, int32_t value, int32_t direction);
