@@ -199,17 +199,24 @@ constexpr Lanes16 kLanes16{};
         const int64_t count = Least(16, n - k);
         const __m256i u1 = _mm256_add_epi32(u0, eightU), v1 = _mm256_add_epi32(v0, eightV);
         const __m256i a1 = _mm256_add_epi32(a0, eightA), b1 = _mm256_add_epi32(b0, eightB);
-        const __m256i t = _mm256_and_si256(Texels16(texels, Places16(u0, v0, uLanes, vLanes, rowShift), Places16(u1, v1, uLanes, vLanes, rowShift)),
-                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
         // Each pixel's alpha from its side, (int32) a >> 16 kept to 0..255
         // (the pack works within each half: the quarters put back in order).
         const __m256i aLow = _mm256_blendv_epi8(b0, a0, _mm256_cmpgt_epi32(left, low));
         const __m256i aHigh = _mm256_blendv_epi8(b1, a1, _mm256_cmpgt_epi32(left, high));
         __m256i at16 = _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_srai_epi32(aLow, 16), _mm256_srai_epi32(aHigh, 16)), 0xD8);
         at16 = _mm256_min_epi16(_mm256_max_epi16(at16, zero), full);
+        const __m256i u = u0, v = v0;
         u0 = _mm256_add_epi32(u1, eightU), v0 = _mm256_add_epi32(v1, eightV);
         a0 = _mm256_add_epi32(a1, eightA), b0 = _mm256_add_epi32(b1, eightB);
         left = _mm256_sub_epi32(left, _mm256_set1_epi32(16));
+        // A cover of 0 at every pixel leaves the frame as it is (see
+        // CloudLanes8): sixteen pixels with no alpha fetch no texels, and
+        // clear sky between the clouds (texels 0) is not blended.
+        if (_mm256_testz_si256(at16, at16)) continue;
+        const __m256i t = _mm256_and_si256(Texels16(texels, Places16(u, v, uLanes, vLanes, rowShift), Places16(u1, v1, uLanes, vLanes, rowShift)),
+                                           _mm256_load_si256(reinterpret_cast<const __m256i*>(kLanes16.mask[count])));
+        const __m256i cover = _mm256_mullo_epi16(t, at16);
+        if (_mm256_testz_si256(cover, cover)) continue;
         CloudBlend16(dst, count, t, at16, mul, end);
     }
 }
