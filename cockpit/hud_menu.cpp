@@ -16,6 +16,7 @@
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/server.h"

@@ -8,6 +8,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client_screen.h"
 #include "world/level.h"
 

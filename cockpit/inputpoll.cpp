@@ -14,6 +14,7 @@
 #include "cockpit/mfd.h"
 #include "cockpit/tacmap.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "net/chat.h"
 #include "net/client.h"

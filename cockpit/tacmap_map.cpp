@@ -15,6 +15,7 @@
 #include "display/otw.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "sim/obj.h"
 #include "world/level.h"

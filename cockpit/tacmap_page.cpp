@@ -19,6 +19,7 @@
 #include "display/otw.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/player.h"

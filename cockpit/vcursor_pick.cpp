@@ -15,6 +15,7 @@
 #include "display/otw.h"
 #include "display/project.h"
 #include "display/vid.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "platform/simlog.h"
 #include "render/draw3d.h"

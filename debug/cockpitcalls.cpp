@@ -12,6 +12,7 @@
 #include "debug/dbgopt.h"
 #include "debug/dbgoverlay.h"
 #include "display/otw.h"
+#include "input/input_state.h"
 #include "input/mouse.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "render/levelcolours.h"
 #include "render/render.h"

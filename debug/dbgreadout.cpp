@@ -17,6 +17,7 @@
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/driver.h"
 #include "render/draw3d.h"

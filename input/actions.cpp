@@ -2,13 +2,10 @@
 #include <cstring>
 
 #include "base/cvar.h"
-#include "base/life.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "input/upcalls.h"
-
-ActionsProcess actions_Process;
-LIFE_PROCESS_RECORD(actions_Process)
 
 namespace {
 

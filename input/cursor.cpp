@@ -1,6 +1,7 @@
 // Cursor routines, used around every message box and by the mouse modes.
 #include "input/cursor.h"
 
+#include "input/input_state.h"
 #include "platform/window.h"
 #include "input/mouse.h"
 #include "base/app.h"

@@ -6,14 +6,8 @@
 #include <cstring>
 
 #include "base/dlist.h"
-#include "base/life.h"
 #include "base/mem.h"
-
-EjoyScreen ejoy_Screen;
-LIFE_RECORD(LIFE_SCREEN, ejoy_Screen)
-EjoyProcess ejoy_Process;
-LIFE_PROCESS_RECORD(ejoy_Process)
-
+#include "input/input_state.h"
 
 namespace {
 
@@ -22,7 +16,6 @@ constexpr size_t kKindRecordSize[EJOY_EFFECT_KINDS] = {
     sizeof(_EJOY_EFFECT_FORCE),  sizeof(_EJOY_EFFECT_RESISTENCE), sizeof(_EJOY_EFFECT_VIBRATE),
     sizeof(_EJOY_EFFECT_TWITCH), sizeof(_EJOY_EFFECT_TWITCH),     sizeof(_EJOY_EFFECT_SHOCK),
 };
-
 
 // Keeps the status text of a device call while debugging; returns the result.
 int32_t Status(const char* label, int32_t result) {

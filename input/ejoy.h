@@ -269,7 +269,6 @@ struct EjoyScreen {
     float ejoy_AxisValue[EJOY_AXIS_COUNT]{};
     bool operator==(const EjoyScreen&) const = default;
 };
-extern EjoyScreen ejoy_Screen;
 
 // The devices, the settings and the watchers, for the program's run.
 struct EjoyProcess {
@@ -294,7 +293,4 @@ struct EjoyProcess {
     int32_t notifyDepth = 0;
     int32_t deadWatchers = 0;
 };
-extern EjoyProcess ejoy_Process;
 
-// Names kept for the rooms that still read them by name.
-inline int32_t& ejoy_EnableFlag = ejoy_Process.ejoy_EnableFlag;

@@ -4,15 +4,10 @@
 #include <cstring>
 
 #include "base/dlist.h"
-#include "base/life.h"
 #include "base/mem.h"
+#include "input/input_state.h"
 #include "platform/keyboard.h"
 #include "platform/winmsg.h"
-
-EkeyScreen ekey_Screen;
-LIFE_RECORD(LIFE_SCREEN, ekey_Screen)
-EkeyProcess ekey_Process;
-LIFE_PROCESS_RECORD(ekey_Process)
 
 namespace {
 

@@ -51,7 +51,6 @@ struct EkeyScreen {
     int32_t ekey_ScrollLock = 0;
     bool operator==(const EkeyScreen&) const = default;
 };
-extern EkeyScreen ekey_Screen;
 
 // The watchers, for the program's run.
 struct EkeyProcess {
@@ -63,18 +62,6 @@ struct EkeyProcess {
     int32_t dispatchDepth = 0;
     int32_t deadNodes = 0;
 };
-extern EkeyProcess ekey_Process;
-
-// The three key tables as other code reaches them.
-inline int32_t* const ekey_pStateTable = ekey_Screen.ekey_StateTable;
-inline int32_t* const ekey_pPressedTable = ekey_Screen.ekey_PressedTable;
-inline int32_t* const ekey_pReleasedTable = ekey_Screen.ekey_ReleasedTable;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t (&ekey_StateTable)[EKEY_TABLE_SIZE] = ekey_Screen.ekey_StateTable;
-inline int32_t (&ekey_PressedTable)[EKEY_TABLE_SIZE] = ekey_Screen.ekey_PressedTable;
-inline char (&ekey_Line)[EKEY_LINE_MAX + 1] = ekey_Screen.ekey_Line;
-inline int32_t& ekey_LineLength = ekey_Screen.ekey_LineLength;
 
 // ekey_ClearAll, then reads the three lock states (once at start-up).
 void ekey_Reset(void);

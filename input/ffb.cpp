@@ -11,13 +11,12 @@
 #include <strings.h>
 
 #include "base/dlist.h"
-#include "base/life.h"
 #include "base/efile.h"
 #include "base/mem.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "platform/files.h"
 #include "base/settings.h"
-
 
 #define FFB_ON {1, 1.0f}
 const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT] = {
@@ -25,9 +24,6 @@ const FfbSetting ffb_SettingsDefaults[FFB_SETTING_COUNT] = {
     FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON, FFB_ON,
 };
 #undef FFB_ON
-
-FfbProcess ffb_Process;
-LIFE_PROCESS_RECORD(ffb_Process)
 
 namespace {
 

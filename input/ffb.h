@@ -142,12 +142,6 @@ struct FfbProcess {
     // before the defaults are written over it.
     char unreadFile[512]{};
 };
-extern FfbProcess ffb_Process;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& ffb_FeedbackActive = ffb_Process.ffb_FeedbackActive;
-inline float (&ffb_ForceValues)[FFB_CHANNEL_COUNT] = ffb_Process.ffb_ForceValues;
-inline FfbEventList& ffb_ActiveList = ffb_Process.ffb_ActiveList;
 
 int32_t ffb_ActiveCompute(int32_t feedbackEnabled);
 

@@ -6,14 +6,11 @@
 #include <cstring>
 
 #include "base/dlist.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "input/ejoy.h"
 #include "input/ekey.h"
+#include "input/input_state.h"
 #include "platform/winmsg.h"
-
-InmapProcess inmap_Process;
-LIFE_PROCESS_RECORD(inmap_Process)
 
 namespace {
 

@@ -117,7 +117,6 @@ struct InmapProcess {
     _EKEY_WATCHDOG* keyWatch = nullptr;
     _EJOY_WATCHDOG* joyWatch = nullptr;
 };
-extern InmapProcess inmap_Process;
 
 // Maps, actions and inputs. Every operation takes null arguments and then
 // returns null, 0 or -1 without effect.
@@ -200,12 +199,4 @@ struct PollProcess {
     InputKeyEvent inmap_KeyEvent{};
     int32_t keyWords = 0;
 };
-extern PollProcess poll_Process;
 
-// Names kept for the rooms that still read them by name.
-inline _INMAP*& inmap_ActiveMap = inmap_Process.inmap_ActiveMap;
-inline int32_t& inmap_KeyboardLayout = inmap_Process.inmap_KeyboardLayout;
-inline int32_t& inmap_JoystickLayout = inmap_Process.inmap_JoystickLayout;
-inline int32_t& inmap_KeyTableMode = inmap_Process.inmap_KeyTableMode;
-inline int32_t& inmap_UseThrottle = inmap_Process.inmap_UseThrottle;
-inline InputKeyEvent& inmap_KeyEvent = poll_Process.inmap_KeyEvent;

@@ -1,11 +1,7 @@
 // The built-in default bindings: what a new or outdated map file is made
 // from. Keyboard bindings first, then each joystick layout's.
-#include "base/life.h"
 #include "input/inmapfile.h"
 #include "platform/winmsg.h"
-
-InmapdefaultProcess inmapdefault_Process;
-LIFE_PROCESS_RECORD(inmapdefault_Process)
 
 namespace {
 

@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "base/efile.h"
-#include "base/life.h"
 #include "base/text.h"
 #include "input/ejoy.h"
+#include "input/input_state.h"
 #include "platform/files.h"
 #include "base/settings.h"
 #include "base/app.h"
-
-InmapfileProcess inmapfile_Process;
-LIFE_PROCESS_RECORD(inmapfile_Process)
 
 namespace {
 

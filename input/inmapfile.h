@@ -57,7 +57,6 @@ struct InmapdefaultProcess {
     // (null at start; the remapping screen's restore-defaults uses it too).
     const InmapBinding* inmap_ExtraBindings = nullptr;
 };
-extern InmapdefaultProcess inmapdefault_Process;
 
 // ---- INPUTMAP.BIN ---------------------------------------------------------------
 
@@ -76,7 +75,6 @@ constexpr const char* INMAP_RESOURCE_TAG = "INPUTMAP TEXT RESOURCE";
 struct InmapresProcess {
     FileTable* inmap_Resource = nullptr;  // the loaded resource, or null
 };
-extern InmapresProcess inmapres_Process;
 
 // Frees a resource loaded before, then loads INPUTMAP.BIN. 0, or -1 when the
 // file cannot be loaded. A resource whose version item is missing or does
@@ -121,7 +119,6 @@ struct InmapfileProcess {
     // The map opened for flights and the remapping screen, or null.
     _INMAP* inmap_OpenMap = nullptr;
 };
-extern InmapfileProcess inmapfile_Process;
 
 // Reads a map text into the map, as leniently as a text the player may have
 // typed asks: a keyword whose number is missing or bad takes its default, a
@@ -149,10 +146,6 @@ size_t inmap_TextFormat(_INMAP* map, char* buffer, size_t size);
 int32_t inmap_ReportWrite(_INMAP* map, const InmapActionDef* table, const char* fileName);
 
 // ---- The open map ----------------------------------------------------------------
-
-// Names kept for the rooms that still read them by name.
-inline const InmapBinding*& inmap_ExtraBindings = inmapdefault_Process.inmap_ExtraBindings;
-inline _INMAP*& inmap_OpenMap = inmapfile_Process.inmap_OpenMap;
 
 // The player's map file: the product record's name, "KRX.INP" when unset.
 const char* inmap_FileName(void);

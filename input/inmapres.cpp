@@ -5,12 +5,9 @@
 #include <cstdlib>
 
 #include "base/fatal.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "input/inmapfile.h"
-
-InmapresProcess inmapres_Process;
-LIFE_PROCESS_RECORD(inmapres_Process)
+#include "input/input_state.h"
 
 namespace {
 

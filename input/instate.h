@@ -172,16 +172,6 @@ struct ActionsProcess {
     InputAction inmap_Actions[INPUT_ACTIONS_MAX]{};
     int32_t inmap_ActionCount = 0;
 };
-extern ActionsProcess actions_Process;
-
-// Names kept for the rooms that still read them by name.
-inline _INPUT_STATE& inmap_InputCurrent = actions_Process.inmap_InputCurrent;
-inline float (&inmap_ThrottlePresets)[INMAP_THROTTLE_PRESETS] = actions_Process.inmap_ThrottlePresets;
-inline int32_t& inmap_InFlight = actions_Process.inmap_InFlight;
-inline int32_t& inmap_ScreenStateRequest = actions_Process.inmap_ScreenStateRequest;
-inline uint8_t& inmap_NavOverlay = actions_Process.inmap_NavOverlay;
-inline InputAction (&inmap_Actions)[INPUT_ACTIONS_MAX] = actions_Process.inmap_Actions;
-inline int32_t& inmap_ActionCount = actions_Process.inmap_ActionCount;
 
 // An action handler takes the frames the input has been held (0 in the first)
 // and a value 0..1 (the key ramp or the joystick axis).

@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "input/ejoy.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 
 namespace {
 

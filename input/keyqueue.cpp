@@ -3,12 +3,9 @@
 
 #include <cstring>
 
-#include "base/life.h"
 #include "input/ekey.h"
+#include "input/input_state.h"
 #include "platform/winmsg.h"
-
-KeyqueueProcess keyqueue_Process;
-LIFE_PROCESS_RECORD(keyqueue_Process)
 
 namespace {
 
@@ -34,7 +31,6 @@ void app_KeyQueueClear(void) {
     keyqueue_Process.app_KeyState.readIndex = 0;
     keyqueue_Process.app_KeyState.writeIndex = 0;
 }
-
 
 void app_KeyStateClear(void) { memset(&keyqueue_Process.app_KeyState, 0, sizeof keyqueue_Process.app_KeyState); }
 

@@ -32,9 +32,6 @@ struct AppKeyMessageState {
 struct KeyqueueProcess {
     AppKeyMessageState app_KeyState{};
 };
-extern KeyqueueProcess keyqueue_Process;
-// Names kept for the rooms that still read them by name.
-inline AppKeyMessageState& app_KeyState = keyqueue_Process.app_KeyState;
 
 // Next queue entry, or 0 when the queue is empty.
 uint32_t app_KeyQueuePop(void);

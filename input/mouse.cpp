@@ -4,13 +4,10 @@
 #include <cstring>
 
 #include "display/otw.h"
+#include "input/input_state.h"
 #include "platform/window.h"
 #include "input/cursor.h"
 #include "base/app.h"
-#include "base/life.h"
-
-MouseProcess mouse_Process;
-LIFE_PROCESS_RECORD(mouse_Process)
 
 void app_MouseHookSet(AppMouseHook callback) { mouse_Process.app_MouseState.callback = callback; }
 void app_MouseModeSet(int32_t value) { mouse_Process.app_MouseState.mode = value; }

@@ -64,10 +64,6 @@ struct MouseProcess {
     AppMouseState app_MouseState{};
     AppMouseTrack app_MouseTrack{};
 };
-extern MouseProcess mouse_Process;
-// Names kept for the rooms that still read them by name.
-inline AppMouseState& app_MouseState = mouse_Process.app_MouseState;
-inline AppMouseTrack& app_MouseTrack = mouse_Process.app_MouseTrack;
 
 void app_MouseHookSet(AppMouseHook callback);
 void app_MouseModeSet(int32_t value);

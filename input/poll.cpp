@@ -4,17 +4,14 @@
 #include <cstring>
 
 #include "base/cvar.h"
-#include "base/life.h"
 #include "base/settings.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/keyqueue.h"
 #include "input/mouse.h"
 #include "input/upcalls.h"
 #include "input/vcursor.h"
-
-PollProcess poll_Process;
-LIFE_PROCESS_RECORD(poll_Process)
 
 namespace {
 

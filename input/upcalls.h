@@ -20,8 +20,5 @@ struct InputDebugCalls {
 struct InputUpcallsProcess {
     InputDebugCalls input_Debug{};
 };
-extern InputUpcallsProcess input_upcalls_Process;
-// Names kept for the rooms that still read them by name.
-inline InputDebugCalls& input_Debug = input_upcalls_Process.input_Debug;
 
 void input_DebugCallsSet(const InputDebugCalls& calls);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -14,15 +13,11 @@
 #include "display/pal.h"
 #include "display/pcx.h"
 #include "display/vid.h"
+#include "input/input_state.h"
 #include "platform/window.h"
 #include "input/cursor.h"
 #include "input/mouse.h"
 #include "base/app.h"
-
-VcursorClientLevel vcursor_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, vcursor_ClientLevel)
-VcursorProcess vcursor_Process;
-LIFE_PROCESS_RECORD(vcursor_Process)
 
 namespace {
 

@@ -32,7 +32,6 @@ struct VcursorClientLevel {
     int32_t vcursor_Counter = 0;
     bool operator==(const VcursorClientLevel&) const = default;
 };
-extern VcursorClientLevel vcursor_ClientLevel;
 
 // The size of the last images loaded, and the last pick, for the program's
 // run.
@@ -42,27 +41,6 @@ struct VcursorProcess {
     // The panel number and U, V of the last pick (-1 none).
     int32_t vcursor_PanelNumber = -1, vcursor_PanelU = -1, vcursor_PanelV = -1;
 };
-extern VcursorProcess vcursor_Process;
-
-// Names kept for the rooms that still read them by name.
-inline _VCURSOR_DATA*& vcursor_Data = vcursor_ClientLevel.vcursor_Data;
-inline int32_t& vcursor_Enabled = vcursor_ClientLevel.vcursor_Enabled;
-inline int32_t& vcursor_Image = vcursor_ClientLevel.vcursor_Image;
-inline int32_t& vcursor_X = vcursor_ClientLevel.vcursor_X;
-inline int32_t& vcursor_Y = vcursor_ClientLevel.vcursor_Y;
-inline int32_t& vcursor_Moved = vcursor_ClientLevel.vcursor_Moved;
-inline int32_t& vcursor_RenderedX = vcursor_ClientLevel.vcursor_RenderedX;
-inline int32_t& vcursor_RenderedY = vcursor_ClientLevel.vcursor_RenderedY;
-inline int32_t& vcursor_Ticks = vcursor_ClientLevel.vcursor_Ticks;
-inline char (&vcursor_Label)[64] = vcursor_ClientLevel.vcursor_Label;
-inline int32_t& vcursor_Item = vcursor_ClientLevel.vcursor_Item;
-inline int32_t& vcursor_Counter = vcursor_ClientLevel.vcursor_Counter;
-inline int32_t& vcursor_Width = vcursor_Process.vcursor_Width;
-inline int32_t& vcursor_Height = vcursor_Process.vcursor_Height;
-inline int32_t& vcursor_Bytes = vcursor_Process.vcursor_Bytes;
-inline int32_t& vcursor_PanelNumber = vcursor_Process.vcursor_PanelNumber;
-inline int32_t& vcursor_PanelU = vcursor_Process.vcursor_PanelU;
-inline int32_t& vcursor_PanelV = vcursor_Process.vcursor_PanelV;
 
 // Loads the three cursor images: 0, or -1 (no cursor left) when a name is
 // null, an image does not load, the sizes differ or there is no memory.

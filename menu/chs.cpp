@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "input/input_state.h"
 #include "input/mouse.h"
 #include "base/runner.h"
 

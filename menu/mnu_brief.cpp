@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/filetable.h"
+#include "input/input_state.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "base/text.h"

@@ -6,6 +6,7 @@
 
 #include "base/file.h"
 #include "base/filetable.h"
+#include "input/input_state.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"

@@ -11,6 +11,7 @@
 #include "display/otw.h"
 #include "display/pal.h"
 #include "display/pal_hicolor.h"
+#include "input/input_state.h"
 #include "menu/callbacks.h"
 #include "menu/front.h"
 #include "menu/launch.h"

@@ -10,6 +10,7 @@
 #include "display/draw_line.h"
 #include "display/hw3d.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "menu/option.h"
 #include "menu/menu_state.h"
 #include "base/app.h"

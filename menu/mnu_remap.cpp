@@ -10,6 +10,7 @@
 
 #include "base/mem.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "menu/option.h"
 #include "menu/menu_state.h"
 #include "input/keyqueue.h"

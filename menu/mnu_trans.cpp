@@ -11,6 +11,7 @@
 #include "display/otw.h"
 #include "display/rast.h"
 #include "display/vid.h"
+#include "input/input_state.h"
 #include "menu/mnu.h"
 #include "menu/menu_state.h"
 #include "input/cursor.h"

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "input/input_state.h"
 #include "platform/le.h"
 #include "display/otw.h"
 #include "menu/mnu.h"

@@ -15,6 +15,7 @@
 #include "input/ekey.h"
 #include "base/life.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "render/render.h"

@@ -15,6 +15,7 @@
 #include "input/ffb.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "input/vcursor.h"
 #include "net/bridge.h"
 #include "net/chat.h"

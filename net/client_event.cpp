@@ -11,6 +11,7 @@
 #include "base/life.h"
 #include "base/math.h"
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "platform/simlog.h"

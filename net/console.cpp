@@ -13,6 +13,7 @@
 #include "display/pal_hicolor.h"
 #include "display/vid.h"
 #include "input/ekey.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/server.h"
 #include "platform/simlog.h"

@@ -16,6 +16,7 @@
 #include "display/project.h"
 #include "display/rast.h"
 #include "display/vid.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "render/frame_hooks.h"
 #include "render/levelcolours.h"

@@ -22,6 +22,7 @@
 #include "display/project.h"
 #include "display/vid.h"
 #include "input/ekey.h"
+#include "input/input_state.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"

@@ -10,6 +10,7 @@
 #include "base/life.h"
 #include "display/dsurf.h"
 #include "display/project.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "render/frame_hooks.h"

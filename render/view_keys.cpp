@@ -1,6 +1,7 @@
 // The view's key actions and the view as the input's poll sees it.
 #include "render/view_keys.h"
 
+#include "input/input_state.h"
 #include "input/upcalls.h"
 #include "render/render.h"
 #include "render/view.h"

@@ -23,6 +23,7 @@
 #include "input/ekey.h"
 #include "input/ffb.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "menu/menu.h"
 #include "menu/menu_state.h"
 #include "net/censor.h"

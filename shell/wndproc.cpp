@@ -11,6 +11,7 @@
 #include "display/otw.h"
 #include "input/ejoy.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "render/render.h"
 #include "display/loadwin.h"
 #include "base/runner.h"

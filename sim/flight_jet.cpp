@@ -14,6 +14,7 @@
 #include "display/evp.h"
 #include "input/ffb.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "sim/events.h"
 #include "platform/simlog.h"

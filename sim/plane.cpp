@@ -8,6 +8,7 @@
 #include "base/dlist.h"
 #include "base/mem.h"
 #include "base/units.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "sim/flight_jet.h"

@@ -7,6 +7,7 @@
 #include "base/cvar.h"
 #include "base/math.h"
 #include "base/units.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"

@@ -2,6 +2,7 @@
 // server) and the AI units' bullets (made on the server and announced to
 // the clients).
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "platform/simlog.h"
 #include "sim/events.h"
 #include "sim/objmove.h"

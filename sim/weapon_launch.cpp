@@ -2,6 +2,7 @@
 // ordnance manager and queues the launch message; the server makes the
 // weapon object when the message arrives.
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "platform/simlog.h"
 #include "sim/events.h"
 #include "sim/obj.h"

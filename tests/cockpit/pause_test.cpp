@@ -10,6 +10,7 @@
 #include "cockpit/tacmap.h"
 #include "fixtures/inputcalls.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "net/client.h"
 #include "net/server.h"

@@ -13,6 +13,7 @@
 #include "display/dsurf.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -17,6 +17,7 @@
 #include "display/font.h"
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "mkdata.h"
 #include "net/player.h"
 #include "net/server.h"

@@ -19,6 +19,7 @@
 #include "display/vid.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "render/view.h"
 #include "input/mouse.h"

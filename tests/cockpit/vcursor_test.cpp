@@ -16,6 +16,7 @@
 #include "fixtures/cockpitcalls.h"
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
+#include "input/input_state.h"
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "input/mouse.h"

@@ -5,6 +5,7 @@
 #include "cockpit/hud.h"
 #include "fixtures/simcalls.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "render/render.h"

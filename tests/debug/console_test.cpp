@@ -21,6 +21,7 @@
 #include "fixtures/workdir.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "mkdata.h"
 #include "net/client.h"

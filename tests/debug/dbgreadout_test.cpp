@@ -13,6 +13,7 @@
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
 

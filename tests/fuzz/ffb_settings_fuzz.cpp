@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "input/ffb.h"
+#include "input/input_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t r = ffb_SettingsParse((const char*)data, size);

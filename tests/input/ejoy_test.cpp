@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "input/input_state.h"
 #include "joy_fixture.h"
 #include "platform/harness.h"
 

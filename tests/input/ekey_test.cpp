@@ -1,6 +1,7 @@
 // The keyboard layer: tables, event ring, characters, watchers, lock keys.
 #include <vector>
 
+#include "input/input_state.h"
 #include "input_fixture.h"
 #include "platform/winmsg.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "joy_fixture.h"
 #include "base/settings.h"

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "input/input_state.h"
 #include "input_fixture.h"
 #include "platform/winmsg.h"
 

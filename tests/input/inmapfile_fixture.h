@@ -7,6 +7,7 @@
 #include "base/file.h"
 #include "fixtures/workdir.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "input_fixture.h"
 
 class InmapFileTest : public InputTest {

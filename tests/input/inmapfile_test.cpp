@@ -10,6 +10,7 @@
 
 #include "inmapfile_fixture.h"
 #include "fixtures/scoped.h"
+#include "input/input_state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "inmapfile_fixture.h"
+#include "input/input_state.h"
 #include "mkdata.h"
 #include "base/fatal.h"
 #include "base/appstr.h"

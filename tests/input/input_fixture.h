@@ -14,6 +14,7 @@
 #include "input/ejoy.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
+#include "input/input_state.h"
 #include "input/keyqueue.h"
 #include "platform/keyboard.h"
 

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "input/ejoy.h"
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "platform/joystick.h"
 
 class JoyTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "fixtures/workdir.h"
+#include "input/input_state.h"
 #include "menu/brief.h"
 #include "menu/newcamp.h"
 #include "menu/camp.h"

@@ -10,6 +10,7 @@
 #include "display/font.h"
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "menu/brief.h"
 #include "menu/camp.h"

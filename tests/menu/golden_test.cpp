@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "golden_compare.h"
+#include "input/input_state.h"
 #include "widget_page.h"
 
 namespace {

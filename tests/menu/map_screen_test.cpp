@@ -9,6 +9,7 @@
 
 #include "display/otw.h"
 #include "golden_compare.h"
+#include "input/input_state.h"
 #include "menu/map.h"
 #include "menu/menu_state.h"
 #include "mission_fixture.h"

@@ -8,6 +8,7 @@
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "menu/option.h"
 #include "menu/menu_state.h"
 #include "menu_fixture.h"

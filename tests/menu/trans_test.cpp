@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "display/rast.h"
+#include "input/input_state.h"
 #include "widget_page.h"
 #include "menu/menu_state.h"
 

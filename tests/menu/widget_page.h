@@ -10,6 +10,7 @@
 #include "display/otw.h"
 #include "display/pal_hicolor.h"
 #include "display/vid.h"
+#include "input/input_state.h"
 #include "menu_fixture.h"
 #include "platform/display.h"
 #include "input/keyqueue.h"

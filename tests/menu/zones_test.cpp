@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "input/input_state.h"
 #include "menu/chs.h"
 #include "menu/menu_state.h"
 #include "menu_fixture.h"

@@ -1,5 +1,6 @@
 // The chat input line: typing and its limits, backspace, Enter by mode, the
 // macros, and the text as drawn.
+#include "input/input_state.h"
 #include "net/chat.h"
 
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "input/input_state.h"
 #include "platform/le.h"
 #include "base/mem.h"
 #include "cockpit/tacmap.h"

@@ -2,6 +2,7 @@
 // bridge buffers, the send timing of the game kinds, the queue's counts and
 // confirmations, event tag confirms, the start-up on the sample level, the
 // fly-in camera and the level reset states.
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "sim/events.h"

@@ -4,6 +4,7 @@
 
 #include "fixtures/simcalls.h"
 #include "input/ffb.h"
+#include "input/input_state.h"
 #include "net/client.h"
 #include "net/player.h"
 #include "sim/player_fixture.h"

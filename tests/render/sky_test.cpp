@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../display/image_fixture.h"
+#include "input/input_state.h"
 #include "sky_fixture.h"
 #include "display/dsurf.h"
 #include "display/pcx.h"

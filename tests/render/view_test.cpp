@@ -11,6 +11,7 @@
 #include "base/mem.h"
 #include "base/units.h"
 #include "display/otw.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "platform/simlog.h"
 #include "render/render.h"

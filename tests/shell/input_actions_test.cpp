@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "input/input_state.h"
 #include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
 

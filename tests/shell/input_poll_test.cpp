@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cockpit/inputpoll.h"
+#include "input/input_state.h"
 #include "input/vcursor.h"
 #include "fixtures/simcalls.h"
 #include "shell/flight_keys_fixture.h"

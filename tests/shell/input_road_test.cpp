@@ -8,6 +8,7 @@
 #include "cockpit/inputpoll.h"
 #include "input/ejoy.h"
 #include "input/inmapfile.h"
+#include "input/input_state.h"
 #include "shell/flight_keys_fixture.h"
 #include "platform/backend.h"
 #include "platform/harness.h"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "input/input_state.h"
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "base/runner.h"

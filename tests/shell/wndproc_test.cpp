@@ -8,6 +8,7 @@
 
 #include "base/app.h"
 #include "base/mem.h"
+#include "input/input_state.h"
 #include "render/render.h"
 #include "sound/sample_release.h"
 #include "display/hw3d.h"

@@ -9,6 +9,7 @@
 #include "base/filetable.h"
 #include "base/math.h"
 #include "base/units.h"
+#include "input/input_state.h"
 #include "input/instate.h"
 #include "base/settings.h"
 #include "render/render.h"
