@@ -60,6 +60,7 @@
 #include "world/terrain.h"
 #include "shell/frame_hooks.h"
 #include "shell/simcalls.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

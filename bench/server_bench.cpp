@@ -24,6 +24,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"
+#include "world/world_state.h"
 
 namespace {
 

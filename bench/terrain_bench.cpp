@@ -17,6 +17,7 @@
 
 #include "terrain_write.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -43,6 +43,7 @@
 #include "world/pak.h"
 #include "world/reloc.h"
 #include "base/life.h"
+#include "world/world_state.h"
 
 AvionkrxFlight avionkrx_Flight;
 LIFE_RECORD(LIFE_FLIGHT, avionkrx_Flight)

@@ -17,6 +17,7 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 HudFrameFlight hud_frame_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_frame_Flight)

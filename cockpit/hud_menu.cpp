@@ -32,6 +32,7 @@
 #include "sound/snd.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 HudMenuFlight hud_menu_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_menu_Flight)

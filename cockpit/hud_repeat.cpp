@@ -11,6 +11,7 @@
 #include "input/input_state.h"
 #include "net/client_screen.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 HudRepeatProcess hud_repeat_Process;
 LIFE_PROCESS_RECORD(hud_repeat_Process)

@@ -25,6 +25,7 @@
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 HudSymbolWeaponFlight hud_symbol_weapon_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_symbol_weapon_Flight)

@@ -20,6 +20,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 HudTextFlight hud_text_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_text_Flight)

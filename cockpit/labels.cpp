@@ -9,6 +9,7 @@
 #include "render/draw3d.h"
 #include "sim/obj.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

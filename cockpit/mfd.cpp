@@ -23,6 +23,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "base/life.h"
+#include "world/world_state.h"
 
 MfdFlight mfd_Flight;
 LIFE_RECORD(LIFE_FLIGHT, mfd_Flight)

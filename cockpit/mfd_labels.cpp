@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 char mfd_TitleBuffer[16] = "###############";
 

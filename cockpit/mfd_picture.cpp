@@ -20,6 +20,7 @@
 #include "world/terrain.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 MfdPictureProcess mfd_picture_Process;
 LIFE_PROCESS_RECORD(mfd_picture_Process)

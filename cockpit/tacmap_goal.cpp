@@ -25,6 +25,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 TacmapGoalProcess tacmap_goal_Process;
 LIFE_PROCESS_RECORD(tacmap_goal_Process)

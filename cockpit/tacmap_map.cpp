@@ -19,6 +19,7 @@
 #include "net/client.h"
 #include "sim/obj.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 TacmapMapProcess tacmap_map_Process;
 LIFE_PROCESS_RECORD(tacmap_map_Process)

@@ -30,6 +30,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 TacmapPageFlight tacmap_page_Flight;
 LIFE_RECORD(LIFE_FLIGHT, tacmap_page_Flight)

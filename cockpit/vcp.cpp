@@ -20,6 +20,7 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "base/life.h"
+#include "world/world_state.h"
 
 VcpFlight vcp_Flight;
 LIFE_RECORD(LIFE_FLIGHT, vcp_Flight)

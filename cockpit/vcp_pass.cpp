@@ -20,6 +20,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

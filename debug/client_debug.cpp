@@ -8,6 +8,7 @@
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 DebugConsoleProcess debug_console_Process;
 LIFE_PROCESS_RECORD(debug_console_Process)

@@ -21,6 +21,7 @@
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 DbgobjLabelsProcess dbgobj_labels_Process;
 LIFE_PROCESS_RECORD(dbgobj_labels_Process)

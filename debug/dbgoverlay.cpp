@@ -14,6 +14,7 @@
 #include "render/render.h"
 #include "base/appstr.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 DbgoverlayProcess dbgoverlay_Process;
 LIFE_PROCESS_RECORD(dbgoverlay_Process)

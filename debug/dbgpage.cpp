@@ -21,6 +21,7 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 DbgtextClientLevel dbgtext_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, dbgtext_ClientLevel)

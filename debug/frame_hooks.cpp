@@ -13,6 +13,7 @@
 #include "display/font.h"
 #include "render/frame_hooks.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/simlog.h"
 #include "base/runner.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 namespace {
 constexpr uint32_t kFactorText = 377;

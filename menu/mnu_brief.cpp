@@ -35,6 +35,7 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 bool g_launched = false;

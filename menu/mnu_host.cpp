@@ -22,6 +22,7 @@
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "base/app.h"
 #include "base/appstr.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 const char mnu_LaunchKey[22] = "hdbjgafcebjigdachfbej";
 

@@ -34,6 +34,7 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 // --- The loading screen ---
 

@@ -27,6 +27,7 @@
 #include "world/level.h"
 #include "world/levelseq.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

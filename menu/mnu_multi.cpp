@@ -30,6 +30,7 @@
 #include "base/app.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 namespace {
 

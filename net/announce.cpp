@@ -19,6 +19,7 @@
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 AnnounceProcess announce_Process;
 LIFE_PROCESS_RECORD(announce_Process)

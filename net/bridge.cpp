@@ -16,6 +16,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"
+#include "world/world_state.h"
 
 BridgeFlight bridge_Flight;
 LIFE_RECORD(LIFE_FLIGHT, bridge_Flight)

@@ -25,6 +25,7 @@
 #include "world/level.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 ChatClientLevel chat_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, chat_ClientLevel)

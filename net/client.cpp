@@ -60,6 +60,7 @@
 #include "world/pak.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 ClientProcess client_Process;
 LIFE_PROCESS_RECORD(client_Process)

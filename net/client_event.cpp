@@ -34,6 +34,7 @@
 #include "world/terrain.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 ClientEventProcess client_event_Process;
 LIFE_PROCESS_RECORD(client_event_Process)

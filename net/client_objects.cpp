@@ -21,6 +21,7 @@
 #include "world/terrain.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 const int32_t Client_ReachTable[26] = {
     0,          65536,      65536 / 2,  65536 / 3,  65536 / 4,  65536 / 5,  65536 / 6,

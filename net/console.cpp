@@ -25,6 +25,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/server_calls.h"
+#include "world/world_state.h"
 
 #include <strings.h>
 

@@ -14,6 +14,7 @@
 #include "net/server_calls.h"
 #include "platform/simlog.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -39,6 +39,7 @@
 #include "world/model.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

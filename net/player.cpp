@@ -16,6 +16,7 @@
 #include "world/level.h"
 #include "net/levelseq.h"
 #include "world/levelseq.h"
+#include "world/world_state.h"
 
 PlayerProcess player_Process;
 LIFE_PROCESS_RECORD(player_Process)

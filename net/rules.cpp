@@ -30,6 +30,7 @@
 #include "world/levelseq.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 RulesProcess rules_Process;
 LIFE_PROCESS_RECORD(rules_Process)

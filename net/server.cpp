@@ -50,6 +50,7 @@
 #include "world/terrain.h"
 #include "net/upcalls.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 ServerProcess server_Process;
 LIFE_PROCESS_RECORD(server_Process)

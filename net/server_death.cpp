@@ -13,6 +13,7 @@
 #include "sim/obj.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 
 namespace {

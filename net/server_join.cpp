@@ -31,6 +31,7 @@
 #include "world/pak.h"
 #include "world/orf.h"
 #include "net/upcalls.h"
+#include "world/world_state.h"
 
 ServerJoinProcess server_join_Process;
 LIFE_PROCESS_RECORD(server_join_Process)

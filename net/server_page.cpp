@@ -17,6 +17,7 @@
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 ServerPageProcess server_page_Process;
 LIFE_PROCESS_RECORD(server_page_Process)

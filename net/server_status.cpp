@@ -13,6 +13,7 @@
 #include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 ServerStatusProcess server_status_Process;
 LIFE_PROCESS_RECORD(server_status_Process)

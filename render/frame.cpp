@@ -31,6 +31,7 @@
 #include "base/runner.h"
 #include "world/objrec.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 FrameFlight frame_Flight;
 LIFE_RECORD(LIFE_FLIGHT, frame_Flight)

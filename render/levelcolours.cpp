@@ -11,6 +11,7 @@
 #include "render/sky.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 // One channel into its mask of the display's pixel format.

@@ -26,6 +26,7 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 RenderObjectState render_Object = {0x60, 0x78, {0, 0x8000, 0}, 0, 0, {}, 0, 0, 0, nullptr};
 

@@ -30,6 +30,7 @@
 #include "world/objrec.h"
 #include "world/level.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 SkyClientLevel sky_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, sky_ClientLevel)

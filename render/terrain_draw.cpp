@@ -19,6 +19,7 @@
 #include "world/level.h"
 #include "world/objrec.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 TerrainDrawProcess terrain_draw_Process;
 LIFE_PROCESS_RECORD(terrain_draw_Process)

@@ -17,6 +17,7 @@
 #include "base/settings.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 RenderTriangleState render_Tri = {};
 const PatchTriangle* render_CurrentPolygon = nullptr;

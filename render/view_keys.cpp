@@ -6,6 +6,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 // The camera keys' view modes are the table's numbers.
 static_assert((int)INPUT_VIEW_COCKPIT == (int)VIEW_MODE_COCKPIT);

@@ -21,6 +21,7 @@
 #include "shell/mainloop.h"
 #include "world/gamemode.h"
 #include "sound/snd.h"
+#include "world/world_state.h"
 
 WndprocProcess wndproc_Process;
 LIFE_PROCESS_RECORD(wndproc_Process)

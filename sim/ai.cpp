@@ -24,6 +24,7 @@
 #include "world/orf.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 AiServerLevel ai_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, ai_ServerLevel)

@@ -21,6 +21,7 @@
 #include "world/objarray.h"
 #include "world/orf.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "sim/plane.h"
 #include "sim/upcalls.h"
 #include "world/objarray.h"
+#include "world/world_state.h"
 
 namespace {
 

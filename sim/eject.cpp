@@ -30,6 +30,7 @@
 #include "sound/speech.h"
 #include "world/pak.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 EjectClientLevel eject_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, eject_ClientLevel)

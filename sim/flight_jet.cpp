@@ -28,6 +28,7 @@
 #include "sound/sndtrig.h"
 #include "world/level.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 // The vapour trails are on.
 FlightJetFlight flight_jet_Flight;

@@ -17,6 +17,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 GoalsFlight goals_Flight;
 LIFE_RECORD(LIFE_FLIGHT, goals_Flight)

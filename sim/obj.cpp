@@ -17,6 +17,7 @@
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 ObjServerLevel obj_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, obj_ServerLevel)

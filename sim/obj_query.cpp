@@ -12,6 +12,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 ObjQueryServerLevel obj_query_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, obj_query_ServerLevel)

@@ -14,6 +14,7 @@
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 ObjTargetServerLevel obj_target_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, obj_target_ServerLevel)

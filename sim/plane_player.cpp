@@ -35,6 +35,7 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 PlanePlayerFlight plane_player_Flight;
 LIFE_RECORD(LIFE_FLIGHT, plane_player_Flight)

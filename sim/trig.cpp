@@ -23,6 +23,7 @@
 #include "world/orf.h"
 #include "sim/upcalls.h"
 #include "sim/events.h"
+#include "world/world_state.h"
 
 TrigServerLevel trig_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, trig_ServerLevel)

@@ -11,6 +11,7 @@
 #include "world/objarray.h"
 #include "sim/upcalls.h"
 #include "sim/events.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "sound/sndtrig.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "world/level.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 WeaponDecoyServerLevel weapon_decoy_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_decoy_ServerLevel)

@@ -15,6 +15,7 @@
 #include "world/gamemode.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 WeaponFlyFlight weapon_fly_Flight;
 LIFE_RECORD(LIFE_FLIGHT, weapon_fly_Flight)

@@ -14,6 +14,7 @@
 #include "world/dcbpool.h"
 #include "world/objarray.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 namespace {
 

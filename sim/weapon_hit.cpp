@@ -21,6 +21,7 @@
 #include "world/terrain.h"
 #include "sim/upcalls.h"
 #include "sim/events.h"
+#include "world/world_state.h"
 
 WeaponHitServerLevel weapon_hit_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_hit_ServerLevel)

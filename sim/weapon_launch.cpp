@@ -12,6 +12,7 @@
 #include "sound/sndtrig.h"
 #include "world/gamemode.h"
 #include "sim/upcalls.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -3,11 +3,8 @@
 
 #include <cstring>
 
-#include "base/life.h"
 #include "base/mem.h"
-
-DcbpoolProcess dcbpool_Process;
-LIFE_PROCESS_RECORD(dcbpool_Process)
+#include "world/world_state.h"
 
 namespace {
 

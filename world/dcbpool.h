@@ -41,12 +41,6 @@ struct DcbpoolProcess {
     // the server's start-up record names it (0 before).
     uint32_t net_DcbOwnPlayerHigh = 0;
 };
-extern DcbpoolProcess dcbpool_Process;
-
-// Names kept for the rooms that still read them by name.
-inline uint32_t& net_DcbSerialCounter = dcbpool_Process.net_DcbSerialCounter;
-inline uint32_t& net_DcbNetworkCounter = dcbpool_Process.net_DcbNetworkCounter;
-inline uint32_t& net_DcbOwnPlayerHigh = dcbpool_Process.net_DcbOwnPlayerHigh;
 
 // Allocates count x size bytes under the name in the current heap, zeroed;
 // chains every record into the free chain in address order, stores the pool

@@ -14,6 +14,7 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -37,13 +37,7 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "world/trigaction.h"
-
-LevelProcess level_Process;
-LIFE_PROCESS_RECORD(level_Process)
-LevelServerLevel level_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, level_ServerLevel)
-LevelFlight level_Flight;
-LIFE_RECORD(LIFE_FLIGHT, level_Flight)
+#include "world/world_state.h"
 
 void level_ListsForget(void) { level_Lists = LevelLists{}; }
 
@@ -88,7 +82,6 @@ constexpr const char* kDefaultModel = "boo.pak";
 constexpr const char* kLevelPalette = "genpak.pcx";
 constexpr uint32_t kGameDataVersionItem = 1021;
 
-
 const char kFontNames[5][16] = {"small640.pcx", "arial11n.pcx", "key13bna.pcx", "key16bna.pcx", "key11bna.pcx"};
 
 // Colour slots the level palette refills: {red, green, blue, slot}, ended by
@@ -100,7 +93,6 @@ const uint8_t kColourSlots[][4] = {
     {0, 0, 255, 5},     {255, 255, 0, 6}, {128, 128, 128, 7}, {0, 128, 0, 8},     {0, 255, 255, 9},
     {0, 0, 0, 10},
 };
-
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi, int32_t otherwise) { return (v < lo || v > hi) ? otherwise : v; }
 

@@ -291,7 +291,6 @@ struct LevelProcess {
     // The fonts' records that level_Fonts points to.
     BitmapFont fonts[LEVEL_FONTS]{};
 };
-extern LevelProcess level_Process;
 
 // What the server's level holds, cleared where it is loaded and dropped.
 struct LevelServerLevel {
@@ -309,7 +308,6 @@ struct LevelServerLevel {
     void* level_MenuTable = nullptr;
     bool operator==(const LevelServerLevel&) const = default;
 };
-extern LevelServerLevel level_ServerLevel;
 
 // What lives in the flight's memory: the game texts, fonts and models and
 // the player's aircraft model; nothing reaches them once the flight's
@@ -326,52 +324,6 @@ struct LevelFlight {
     uint8_t* level_ShadeTable = nullptr;
     bool operator==(const LevelFlight&) const = default;
 };
-extern LevelFlight level_Flight;
-
-// Names kept for the rooms that still read them by name.
-inline GameModeFlags& level_GameMode = level_Process.level_GameMode;
-inline LevelMissionNames& level_MissionNames = level_Process.level_MissionNames;
-inline char (&level_UserMission)[256] = level_Process.level_UserMission;
-inline int32_t& level_Region = level_Process.level_Region;
-inline int32_t& level_TimeOfDay = level_Process.level_TimeOfDay;
-inline int32_t& level_Night = level_Process.level_Night;
-inline int32_t& level_TimeOfDayForced = level_Process.level_TimeOfDayForced;
-inline int32_t& level_MapIndex = level_Process.level_MapIndex;
-inline int32_t& level_LocaleOverride = level_Process.level_LocaleOverride;
-inline const char* const*& level_SinglePlayerModels = level_Process.level_SinglePlayerModels;
-inline uint8_t (&level_MissionOptionsFrontEnd)[LEVEL_MISSION_OPTIONS_SIZE] = level_Process.level_MissionOptionsFrontEnd;
-inline uint8_t (&level_MissionOptions)[LEVEL_MISSION_OPTIONS_SIZE] = level_Process.level_MissionOptions;
-inline PALREF*& level_Palref = level_Process.level_Palref;
-inline LevelColourTables& level_Colours = level_Process.level_Colours;
-inline const uint8_t* (&level_ColourCurrent)[LEVEL_COLOUR_KEYS] = level_Process.level_ColourCurrent;
-inline int32_t (&level_Brighten)[5] = level_Process.level_Brighten;
-inline int32_t& level_HazeDepth = level_Process.level_HazeDepth;
-inline int32_t& level_HazeShift = level_Process.level_HazeShift;
-inline uint32_t& level_Grey239Value = level_Process.level_Grey239Value;
-inline uint32_t& level_SpaceValue = level_Process.level_SpaceValue;
-inline int32_t& level_MfdColour = level_Process.level_MfdColour;
-inline uint8_t (&level_PaletteCopy)[768] = level_Process.level_PaletteCopy;
-inline uint32_t& level_OwnerKey = level_Process.level_OwnerKey;
-inline LevelMarkers& level_Markers = level_Process.level_Markers;
-inline LevelLists& level_Lists = level_Process.level_Lists;
-inline uint8_t (&level_FlagArea)[76] = level_Process.level_FlagArea;
-inline int32_t (&level_ClientPlayerLimits)[3] = level_Process.level_ClientPlayerLimits;
-inline const char*& level_PackedNames = level_Process.level_PackedNames;
-inline uint32_t& level_PackedNamesSize = level_Process.level_PackedNamesSize;
-inline int32_t (&level_EffectModelSlots)[LEVEL_EFFECT_MODELS] = level_Process.level_EffectModelSlots;
-inline uint8_t (&level_FlightState)[LEVEL_FLIGHT_STATE_SIZE] = level_Process.level_FlightState;
-inline LevelWaypointList& level_WaypointList = level_Process.level_WaypointList;
-inline _ORF*& level_Mission = level_ServerLevel.level_Mission;
-inline uint8_t (&level_SoundTriggerRecords)[2][200] = level_ServerLevel.level_SoundTriggerRecords;
-inline uint32_t& level_LoadTicks = level_ServerLevel.level_LoadTicks;
-inline int32_t& level_Loading = level_ServerLevel.level_Loading;
-inline int32_t (&level_ServerPlayerLimits)[3] = level_ServerLevel.level_ServerPlayerLimits;
-inline void*& level_MenuTable = level_ServerLevel.level_MenuTable;
-inline void*& level_GameData = level_Flight.level_GameData;
-inline BitmapFont* (&level_Fonts)[LEVEL_FONTS] = level_Flight.level_Fonts;
-inline LevelModelTable& level_Models = level_Flight.level_Models;
-inline _PAK_HEADER* (&level_PlayerModel)[3] = level_Flight.level_PlayerModel;
-inline uint8_t*& level_ShadeTable = level_Flight.level_ShadeTable;
 
 // A name taken from the network: terminated inside its field and a plain
 // file name (no separator, no "..").

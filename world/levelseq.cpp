@@ -15,15 +15,9 @@
 #include "world/objarray.h"
 #include "world/orf.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 const int16_t level_StaticHitPoints[10] = {128, 256, 512, 1024, 16384, 4096, 0, 2048, 8192, 24576};
-
-LevelseqProcess levelseq_Process;
-LIFE_PROCESS_RECORD(levelseq_Process)
-LevelseqFlight levelseq_Flight;
-LIFE_RECORD(LIFE_FLIGHT, levelseq_Flight)
-LevelseqClientLevel levelseq_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, levelseq_ClientLevel)
 
 namespace {
 

@@ -74,14 +74,12 @@ struct LevelseqProcess {
     // The type the game set-up excludes outside single player (-1: none).
     int32_t level_ExcludedType = -1;
 };
-extern LevelseqProcess levelseq_Process;
 // The server half's tables, for the flight: a client of a later game in
 // this process finds none of them.
 struct LevelseqFlight {
     LevelServerTables level_ServerTables{};
     bool operator==(const LevelseqFlight&) const = default;
 };
-extern LevelseqFlight levelseq_Flight;
 // The client half's, for the client's level.
 struct LevelseqClientLevel {
     LevelClientTables level_ClientTables{};
@@ -90,15 +88,6 @@ struct LevelseqClientLevel {
     uint8_t level_ClientState2[20]{};
     bool operator==(const LevelseqClientLevel&) const = default;
 };
-extern LevelseqClientLevel levelseq_ClientLevel;
-
-// Names kept for the rooms that still read them by name.
-inline LevelServerTables& level_ServerTables = levelseq_Flight.level_ServerTables;
-inline LevelClientTables& level_ClientTables = levelseq_ClientLevel.level_ClientTables;
-inline uint32_t& level_Counter = levelseq_Process.level_Counter;
-inline int32_t& level_ExcludedType = levelseq_Process.level_ExcludedType;
-inline uint8_t (&level_ClientState)[1176] = levelseq_ClientLevel.level_ClientState;
-inline uint8_t (&level_ClientState2)[20] = levelseq_ClientLevel.level_ClientState2;
 
 void level_TablesClear(void);
 void level_RandomWarmUp(void);

@@ -10,11 +10,7 @@
 #include "base/mem.h"
 #include "base/app.h"
 #include "world/level.h"
-
-ModelFlight model_Flight;
-LIFE_RECORD(LIFE_FLIGHT, model_Flight)
-ModelClientLevel model_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, model_ClientLevel)
+#include "world/world_state.h"
 
 namespace {
 

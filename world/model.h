@@ -32,17 +32,11 @@ struct ModelFlight {
     DymodList model_ServerDymods{};
     bool operator==(const ModelFlight&) const = default;
 };
-extern ModelFlight model_Flight;
 // The client's, for the client's level.
 struct ModelClientLevel {
     DymodList model_ClientDymods{};
     bool operator==(const ModelClientLevel&) const = default;
 };
-extern ModelClientLevel model_ClientLevel;
-
-// Names kept for the rooms that still read them by name.
-inline DymodList& model_ServerDymods = model_Flight.model_ServerDymods;
-inline DymodList& model_ClientDymods = model_ClientLevel.model_ClientDymods;
 
 // The server's slot of a name (255 when none is free): a new name's node is
 // held once, which the server tells the clients (net/server_join.cpp).

@@ -6,11 +6,7 @@
 
 #include "base/life.h"
 #include "world/gamemode.h"
-
-ObjarrayServerLevel objarray_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, objarray_ServerLevel)
-ObjarrayClientLevel objarray_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, objarray_ClientLevel)
+#include "world/world_state.h"
 
 namespace {
 

@@ -40,7 +40,6 @@ struct ObjarrayServerLevel {
     LevelServerArrays level_ServerArrays{};
     bool operator==(const ObjarrayServerLevel&) const = default;
 };
-extern ObjarrayServerLevel objarray_ServerLevel;
 // The client's pools, for the client's level (level_ClientArraysForget).
 struct ObjarrayClientLevel {
     LevelClientArrays level_ClientArrays{};
@@ -51,13 +50,6 @@ struct ObjarrayClientLevel {
     DcbPool* level_ClientStaticArray = nullptr;
     bool operator==(const ObjarrayClientLevel&) const = default;
 };
-extern ObjarrayClientLevel objarray_ClientLevel;
-
-// Names kept for the rooms that still read them by name.
-inline LevelServerArrays& level_ServerArrays = objarray_ServerLevel.level_ServerArrays;
-inline LevelClientArrays& level_ClientArrays = objarray_ClientLevel.level_ClientArrays;
-inline DcbPool& level_ClientObjectArray = objarray_ClientLevel.level_ClientObjectArray;
-inline DcbPool*& level_ClientStaticArray = objarray_ClientLevel.level_ClientStaticArray;
 
 // Clears the server anchor and makes its four arrays in the current heap.
 // 0, or -1 when one of them does not fit (that pool stays empty).

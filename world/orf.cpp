@@ -16,6 +16,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/trigaction.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -25,11 +25,7 @@
 #include "base/fatal.h"
 #include "world/gamemode.h"
 #include "world/level.h"
-
-PakFlight pak_Flight;
-LIFE_RECORD(LIFE_FLIGHT, pak_Flight)
-PakProcess pak_Process;
-LIFE_PROCESS_RECORD(pak_Process)
+#include "world/world_state.h"
 
 const char pak_OrientPartNames[PAK_ORIENT_PARTS][PAK_ORIENT_PART_NAME] = {
     "Body", "Wing Left", "Wing Right", "Flap Left", "Flap Right", "LEF Left", "LEF Right", "Elevator Left",
@@ -57,7 +53,6 @@ namespace {
 // and a part's sub-object index.
 constexpr uint32_t kNodeModelIndex = 20;
 constexpr uint32_t kPartSubObject = 16;
-
 
 [[noreturn]] void FatalBox(const char* text, const char* title) {
     app_CursorShowAll();

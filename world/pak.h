@@ -207,7 +207,6 @@ struct PakFlight {
     PakList pak_List{};
     bool operator==(const PakFlight&) const = default;
 };
-extern PakFlight pak_Flight;
 // The texture table and the loader's words, for the program's run (the
 // level tables' build starts the table again).
 struct PakProcess {
@@ -222,15 +221,6 @@ struct PakProcess {
     void (*pak_ProgressRoutine)(void) = nullptr;
     PakLoadState load{};
 };
-extern PakProcess pak_Process;
-
-// Names kept for the rooms that still read them by name.
-inline PakList& pak_List = pak_Flight.pak_List;
-inline PakTextureTable& pak_Textures = pak_Process.pak_Textures;
-inline int32_t& pak_TextureWidth = pak_Process.pak_TextureWidth;
-inline int32_t& pak_TextureHeight = pak_Process.pak_TextureHeight;
-inline int32_t& pak_AspectCheck = pak_Process.pak_AspectCheck;
-inline void (*&pak_ProgressRoutine)(void) = pak_Process.pak_ProgressRoutine;
 
 _PAK_HEADER* pak_Load(const char* name);
 // An optional model: null when the data set has no such file, else as

@@ -2,8 +2,8 @@
 // of float positions above the terrain.
 #include "world/terrain.h"
 
-#include "base/life.h"
 #include "base/units.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -19,8 +19,11 @@ inline int32_t Height(uint32_t cx, uint32_t cz) {
 
 }  // namespace
 
-TerrainProcess terrain_Process = {{flatHeights, dryWater}, nullptr};
-LIFE_PROCESS_RECORD(terrain_Process)
+// The maps start on the flat dry grid.
+__attribute__((constructor)) static void TerrainGridSet(void) {
+    terrain_Process.depth_Level.heightMap = flatHeights;
+    terrain_Process.depth_Level.waterMap = dryWater;
+}
 
 const uint8_t* depth_FlatHeights(void) { return flatHeights; }
 const uint8_t* depth_DryWater(void) { return dryWater; }

@@ -78,11 +78,7 @@ struct TerrainProcess {
     // objects; the terrain pass selects it. Null: none.
     PALREF* terrain_Palref = nullptr;
 };
-extern TerrainProcess terrain_Process;
 
-// Names kept for the rooms that still read them by name.
-inline DepthLevel& depth_Level = terrain_Process.depth_Level;
-inline PALREF*& terrain_Palref = terrain_Process.terrain_Palref;
 // The flat dry grid the maps fall back to.
 const uint8_t* depth_FlatHeights(void);
 const uint8_t* depth_DryWater(void);

@@ -21,6 +21,7 @@
 #include "platform/sockets.h"
 #include "base/settings.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

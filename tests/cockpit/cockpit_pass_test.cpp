@@ -11,6 +11,7 @@
 #include "net/client.h"
 #include "render/object_fixture.h"
 #include "sim/plane.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "net/client_screen.h"
 #include "shell/frame_hooks.h"
 #include "sim/fx_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

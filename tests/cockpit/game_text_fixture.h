@@ -7,6 +7,7 @@
 #include "base/filetable.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 struct TestGameTexts {
     std::vector<FileTableEntry> entries;

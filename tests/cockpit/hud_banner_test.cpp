@@ -15,6 +15,7 @@
 #include "mkdata.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

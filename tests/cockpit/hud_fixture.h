@@ -23,6 +23,7 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 constexpr uint8_t kBack = 0xEE;
 constexpr uint8_t kInk = 0xC8;

@@ -17,6 +17,7 @@
 #include "hud_fixture.h"
 #include "world/plane_fields.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 constexpr uint8_t kMfdGreen = 0x5A, kMfdDark = 0x33, kMfdLine = 0x77;
 

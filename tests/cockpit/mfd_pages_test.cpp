@@ -20,6 +20,7 @@
 #include "world/pak.h"
 #include "mfd_fixture.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "world/level.h"
 #include "mfd_fixture.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "world/pak.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

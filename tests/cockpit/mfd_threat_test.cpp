@@ -11,6 +11,7 @@
 #include "base/life.h"
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "sim/plane.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

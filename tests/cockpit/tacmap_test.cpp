@@ -25,6 +25,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "sim/plane.h"
 #include "world/pak.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

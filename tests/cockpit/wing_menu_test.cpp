@@ -12,6 +12,7 @@
 #include "sim/ai_program.h"
 #include "sim/ai_wing.h"
 #include "sim/wing_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

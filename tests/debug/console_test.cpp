@@ -40,6 +40,7 @@
 #include "shell/frame_hooks.h"
 #include "fixtures/scoped.h"
 #include "net/client_screen.h"
+#include "world/world_state.h"
 
 namespace {
 

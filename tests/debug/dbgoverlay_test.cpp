@@ -30,6 +30,7 @@
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

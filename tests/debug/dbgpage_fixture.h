@@ -23,6 +23,7 @@
 #include "net/server.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 struct PageLine {
     int32_t x, y, colour;

@@ -13,6 +13,7 @@
 #include "sim/trig.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

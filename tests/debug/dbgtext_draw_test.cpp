@@ -11,6 +11,7 @@
 #include "base/runner.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

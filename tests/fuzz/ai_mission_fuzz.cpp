@@ -10,6 +10,7 @@
 #include "fuzz_ai.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "sim/ai_program.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"
+#include "world/world_state.h"
 
 namespace {
 

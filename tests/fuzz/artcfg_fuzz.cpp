@@ -11,6 +11,7 @@
 #include "fuzz_util.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

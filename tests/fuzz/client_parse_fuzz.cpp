@@ -24,6 +24,7 @@
 #include "world/model.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

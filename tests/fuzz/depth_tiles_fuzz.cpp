@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "fuzz_util.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

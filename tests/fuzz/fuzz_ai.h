@@ -13,6 +13,7 @@
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 // The mission errors of the current run.
 inline int32_t fuzz_AiErrors;

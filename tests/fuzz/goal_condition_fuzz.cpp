@@ -7,6 +7,7 @@
 
 #include "cockpit/tacmap.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

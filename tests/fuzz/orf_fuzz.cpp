@@ -15,6 +15,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

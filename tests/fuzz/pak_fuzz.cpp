@@ -25,6 +25,7 @@
 #include "sim/pose.h"
 #include "world/gamemode.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "net/server.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "world/gamemode.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

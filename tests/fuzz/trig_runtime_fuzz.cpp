@@ -12,6 +12,7 @@
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

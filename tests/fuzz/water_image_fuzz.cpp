@@ -11,6 +11,7 @@
 #include "display/pcx.h"
 #include "fuzz_util.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = fuzz_ImageFileInit("water");

@@ -27,6 +27,7 @@
 #include "sim/ord.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

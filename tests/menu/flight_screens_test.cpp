@@ -30,6 +30,7 @@
 #include "world/level.h"
 #include "render/object.h"
 #include "render/view.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "mission_fixture.h"
 #include "base/settings.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "world/level.h"
 #include "mkdata.h"
 #include "shell/startup.h"
+#include "world/world_state.h"
 
 namespace {
 

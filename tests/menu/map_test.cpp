@@ -13,6 +13,7 @@
 #include "menu/menu_state.h"
 #include "menu_fixture.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

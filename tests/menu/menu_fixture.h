@@ -15,6 +15,7 @@
 #include "mkdata.h"
 #include "platform/harness.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 class MenuTest : public ::testing::Test {
 protected:

@@ -30,6 +30,7 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

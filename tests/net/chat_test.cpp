@@ -20,6 +20,7 @@
 #include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "world/model.h"
 #include "world/objarray.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

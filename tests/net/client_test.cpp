@@ -62,6 +62,7 @@
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "sim/upcalls.h"
 #include "world/gamemode.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -47,6 +47,7 @@
 #include "mission_write.h"
 #include "world/world_fixture.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

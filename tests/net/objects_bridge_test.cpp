@@ -30,6 +30,7 @@
 #include "world/objarray.h"
 #include "world/terrain.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

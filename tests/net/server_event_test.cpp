@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "world/gamemode.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 // A scripted transport driver's send to a client: the last packet and its
 // receiver; each send costs three busy retries.

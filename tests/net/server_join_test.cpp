@@ -30,6 +30,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/model.h"
+#include "world/world_state.h"
 
 namespace {
 

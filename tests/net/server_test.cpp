@@ -25,6 +25,7 @@
 #include "world/objarray.h"
 #include "world/gamemode.h"
 #include "world/levelseq.h"
+#include "world/world_state.h"
 
 // Console lines.
 std::vector<std::string> g_console;

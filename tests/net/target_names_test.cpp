@@ -12,6 +12,7 @@
 #include "sim/target_fixture.h"
 #include "world/level.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

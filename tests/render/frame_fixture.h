@@ -27,6 +27,7 @@
 #include "render/frame_hooks.h"
 #include "render/terrain_draw.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 struct SampleTerrain {
     MkTerrain t;

@@ -22,6 +22,7 @@
 #include "world/pak_fixture.h"
 #include "world/terrain.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 // One call of the card's triangle entries.
 struct CardCall {

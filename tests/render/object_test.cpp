@@ -5,6 +5,7 @@
 #include "render/object_fixture.h"
 
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 constexpr int32_t kDeck = 0x20000000;

@@ -23,6 +23,7 @@
 #include "terrain_write.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 

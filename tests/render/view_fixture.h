@@ -13,6 +13,7 @@
 #include "render/view.h"
 #include "world/objrec.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 // The player's object bound to every view mode that watches it (all but the
 // missile and target views), and the view reset, as the client binds a new

@@ -25,6 +25,7 @@
 #include "sim/plane.h"
 #include "world/gamemode.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 // What the rules queue is read back from the server's event queue, oldest
 // first, and the queue is then emptied as a send step with no players would.

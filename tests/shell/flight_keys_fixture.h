@@ -16,6 +16,7 @@
 #include "render/view.h"
 #include "shell/frame_hooks.h"
 #include "world/gamemode.h"
+#include "world/world_state.h"
 
 class FlightKeysTest : public InputTest {
 protected:

@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
+#include "world/world_state.h"
 
 namespace {
 

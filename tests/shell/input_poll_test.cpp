@@ -12,6 +12,7 @@
 #include "sim/plane.h"
 #include "world/objarray.h"
 #include "input/mouse.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "ai_fixture.h"
 #include "sim/ai_program.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "ai_fixture.h"
 #include "sim/hit.h"
 #include "sim/trig.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include "world/level.h"
 #include "world/terrain.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/plane_fields.h"
+#include "world/world_state.h"
 
 constexpr int32_t kFxSlot = 40;
 

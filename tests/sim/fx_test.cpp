@@ -20,6 +20,7 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "render/frame_hooks.h"
+#include "world/world_state.h"
 
 namespace {
 

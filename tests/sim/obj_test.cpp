@@ -10,6 +10,7 @@
 #include "sim/flight.h"
 #include "sim_fixture.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sim_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "sim/obj.h"
 #include "world/terrain.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

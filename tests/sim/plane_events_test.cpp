@@ -9,6 +9,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sim_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

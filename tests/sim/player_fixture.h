@@ -19,6 +19,7 @@
 #include "sim/plane.h"
 #include "sim_fixture.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 inline constexpr uint32_t kX = 0x40000000, kZ = 0x40000000;
 inline constexpr int32_t kHeightStep = 10;

@@ -22,6 +22,7 @@
 #include "sim/weapon.h"
 #include "fixtures/scoped.h"
 #include "player_fixture.h"
+#include "world/world_state.h"
 
 namespace {
 

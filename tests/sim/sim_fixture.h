@@ -19,6 +19,7 @@
 #include "world/gamemode.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 class SimEnv : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 #include "target_fixture.h"
 #include "mkdata.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 using TargetQuery = TargetEnv;
 

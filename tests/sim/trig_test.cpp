@@ -21,6 +21,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 
 namespace {
 

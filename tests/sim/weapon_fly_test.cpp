@@ -6,6 +6,7 @@
 #include "target_fixture.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 namespace {
 

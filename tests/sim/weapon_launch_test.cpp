@@ -8,6 +8,7 @@
 #include "platform/simlog.h"
 #include "sim/obj.h"
 #include "world/objarray.h"
+#include "world/world_state.h"
 
 namespace {
 

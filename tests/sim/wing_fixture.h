@@ -7,6 +7,7 @@
 #include "sim/plane.h"
 #include "sim_fixture.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 class WingEnv : public SimEnv {
 protected:

@@ -9,6 +9,7 @@
 #include "sim/plane.h"
 #include "wing_fixture.h"
 #include "world/level.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "fixtures/heaps.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

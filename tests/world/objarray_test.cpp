@@ -7,6 +7,7 @@
 #include "fixtures/heaps.h"
 #include "world/gamemode.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 

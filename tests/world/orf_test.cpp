@@ -12,6 +12,7 @@
 #include "base/appstr.h"
 #include "world/orf.h"
 #include "world/trigaction.h"
+#include "world/world_state.h"
 #include "world_fixture.h"
 
 namespace {

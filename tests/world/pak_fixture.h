@@ -23,6 +23,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/pak.h"
+#include "world/world_state.h"
 
 class PakTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "base/app.h"
 #include "base/fatal.h"
 #include "fixtures/dirs.h"
+#include "world/world_state.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "base/filetable.h"
 #include "terrain_write.h"
 #include "world/orf.h"
+#include "world/world_state.h"
 #include "world_fixture.h"
 
 namespace {

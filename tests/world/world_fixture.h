@@ -19,6 +19,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 // Nothing of an earlier test's level: its heap is gone.
 inline void world_TestForget() {

@@ -11,6 +11,7 @@
 #include "mission_write.h"
 #include "mkdata.h"
 #include "world/terrain.h"
+#include "world/world_state.h"
 
 namespace {
 
