@@ -7,34 +7,12 @@
 #include <cstring>
 #include <thread>
 
-MixVoice mix_PlayingBank[MIX_VOICES];
-MixVoice mix_RequestBank[MIX_VOICES];
-MixVoice mix_FollowOnBank[MIX_VOICES];
-MixVoice mix_FollowOnRequestBank[MIX_VOICES];
-MixVoice mix_StreamVoice;
-MixVoice mix_StreamRing[MIX_RING];
-std::atomic<uint32_t> mix_StreamRead{0};
-std::atomic<uint32_t> mix_StreamWrite{0};
+#include "base/life.h"
 
-int32_t mix_MasterVolume = 255;
-int32_t mix_StreamVolume = 255;
-uint32_t mix_KeyCounter = 1;
-std::atomic<uint8_t> mix_OutputSilence{0};
-int16_t* mix_Output = nullptr;
-int32_t mix_OutputFrames = 0;
-int32_t mix_LastLeft = 0, mix_LastRight = 0;
-uint32_t mix_ChainRandom = 0xD1CFACE0u;
+constinit MixProcess mix_Process;
+LIFE_PROCESS_RECORD(mix_Process)
 
 namespace {
-
-void NoEndHook(uint32_t) {}
-std::atomic<MixEndHook> g_endHook{NoEndHook};
-
-// Whole-table rewrites (stop-all, stream stop) wait for a block in progress
-// to end, and a block that starts meanwhile touches nothing: a real device
-// mixes on its own thread, and samples may be freed right after the stop.
-std::atomic<int32_t> g_rewriting{0};
-std::atomic<int32_t> g_inBlock{0};
 
 constexpr uint32_t kStreamSilenceStep = 4096;
 constexpr uint32_t kStreamStep = 2048;
@@ -162,7 +140,7 @@ int32_t ClampVolume(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 void Gains(uint32_t pan, int32_t volume, uint32_t shift, int32_t* left, int32_t* right) {
     const int8_t* row = mix_PanTable[pan & 0xFF];
-    int64_t base = (int64_t)ClampVolume(volume) * ClampVolume(mix_MasterVolume);
+    int64_t base = (int64_t)ClampVolume(volume) * ClampVolume(mix_Process.mix_MasterVolume);
     uint32_t s = 16 + shift;
     if (s > 62) s = 62;
     *left = (int32_t)((row[1] * base) >> s);
@@ -175,8 +153,8 @@ uint32_t StepOf(int32_t pitch, uint32_t rateWord) {
 }
 
 uint32_t NextKey(void) {
-    uint32_t key = mix_KeyCounter++;
-    if (mix_KeyCounter == 0) mix_KeyCounter = 1;  // 0 names no sound
+    uint32_t key = mix_Process.mix_KeyCounter++;
+    if (mix_Process.mix_KeyCounter == 0) mix_Process.mix_KeyCounter = 1;  // 0 names no sound
     return key;
 }
 
@@ -243,18 +221,18 @@ bool VoiceValid(int32_t voice) { return voice >= 0 && voice < MIX_VOICES; }
 
 int32_t StreamGain(int32_t shift) {
     if (shift < 0 || shift > 30) return 0;
-    return (mix_StreamVolume >> 1) >> shift;
+    return (mix_Process.mix_StreamVolume >> 1) >> shift;
 }
 
 // Whole-table rewrite, away from the mixer.
 void RewriteBegin(void) {
-    mix_OutputSilence.store(1, std::memory_order_release);
-    g_rewriting.store(1, std::memory_order_seq_cst);
-    while (g_inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
+    mix_Process.mix_OutputSilence.store(1, std::memory_order_release);
+    mix_Process.rewriting.store(1, std::memory_order_seq_cst);
+    while (mix_Process.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
 }
 void RewriteEnd(void) {
-    g_rewriting.store(0, std::memory_order_seq_cst);
-    mix_OutputSilence.store(0, std::memory_order_release);
+    mix_Process.rewriting.store(0, std::memory_order_seq_cst);
+    mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
 }
 
 // ---- Mixing -------------------------------------------------------------------
@@ -279,17 +257,18 @@ void LiveOf(Live& live, const MixVoice& r) {
 // The voice's sample ran out: report it, take the follow-on record over
 // (a looping one starts at a random frame the first time).
 int32_t EndOfVoice(int32_t v, Live& live) {
-    MixVoice& p = mix_PlayingBank[v];
-    MixVoice& f = mix_FollowOnBank[v];
-    if (uint32_t flags = p.flags) g_endHook.load(std::memory_order_acquire)(flags);
+    MixVoice& p = mix_Process.mix_PlayingBank[v];
+    MixVoice& f = mix_Process.mix_FollowOnBank[v];
+    if (uint32_t flags = p.flags)
+        if (MixEndHook hook = mix_Process.endHook.load(std::memory_order_acquire)) hook(flags);
     CopyRecord(p, f);
     p.state.store(0, std::memory_order_release);
     f.chain = 0;
     int32_t position = p.position;
     if (p.chain) {
-        uint32_t x = mix_ChainRandom;
+        uint32_t x = mix_Process.mix_ChainRandom;
         x = ((x << 11) | (x >> 21)) + x + 1;
-        mix_ChainRandom = x;
+        mix_Process.mix_ChainRandom = x;
         int64_t offset = x & 0x3FC00;
         // A sample shorter than the offset wraps instead of running past
         // its end.
@@ -305,40 +284,40 @@ int32_t EndOfVoice(int32_t v, Live& live) {
 
 // The stream ran out: the next queued block, or silence for 256 frames.
 int32_t StreamNext(Live& live) {
-    uint32_t read = mix_StreamRead.load(std::memory_order_relaxed);
-    MixVoice& next = mix_StreamRing[read];
+    uint32_t read = mix_Process.mix_StreamRead.load(std::memory_order_relaxed);
+    MixVoice& next = mix_Process.mix_StreamRing[read];
     if (next.state.load(std::memory_order_acquire)) {
-        CopyRecord(mix_StreamVoice, next);
+        CopyRecord(mix_Process.mix_StreamVoice, next);
         next.state.store(0, std::memory_order_release);
-        mix_StreamRead.store((read + 1) % MIX_RING, std::memory_order_release);
+        mix_Process.mix_StreamRead.store((read + 1) % MIX_RING, std::memory_order_release);
     } else {
-        SilenceRecord(mix_StreamVoice);
-        mix_StreamVoice.step = kStreamSilenceStep;
+        SilenceRecord(mix_Process.mix_StreamVoice);
+        mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
     }
-    int32_t position = mix_StreamVoice.position;
-    if (position >= 0) position = mix_StreamVoice.position = -1;
-    LiveOf(live, mix_StreamVoice);
+    int32_t position = mix_Process.mix_StreamVoice.position;
+    if (position >= 0) position = mix_Process.mix_StreamVoice.position = -1;
+    LiveOf(live, mix_Process.mix_StreamVoice);
     return position;
 }
 
 void TakeRequests(void) {
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& p = mix_PlayingBank[v];
+        MixVoice& p = mix_Process.mix_PlayingBank[v];
         if (p.updated.load(std::memory_order_acquire)) p.updated.store(0, std::memory_order_relaxed);
     }
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_RequestBank[v];
+        MixVoice& r = mix_Process.mix_RequestBank[v];
         if (!r.state.load(std::memory_order_acquire)) continue;
-        MixVoice& p = mix_PlayingBank[v];
+        MixVoice& p = mix_Process.mix_PlayingBank[v];
         CopyRecord(p, r);
         p.state.store(1, std::memory_order_release);
         p.updated.store(0, std::memory_order_relaxed);
         r.state.store(0, std::memory_order_release);
     }
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_FollowOnRequestBank[v];
+        MixVoice& r = mix_Process.mix_FollowOnRequestBank[v];
         if (!r.state.load(std::memory_order_acquire)) continue;
-        CopyRecord(mix_FollowOnBank[v], r);
+        CopyRecord(mix_Process.mix_FollowOnBank[v], r);
         r.state.store(0, std::memory_order_release);
     }
 }
@@ -346,13 +325,13 @@ void TakeRequests(void) {
 void Mix(int16_t* out, int32_t frames) {
     Live voices[MIX_VOICES];
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        LiveOf(voices[v], mix_PlayingBank[v]);
-        voices[v].position = voices[v].seen = mix_PlayingBank[v].position;
+        LiveOf(voices[v], mix_Process.mix_PlayingBank[v]);
+        voices[v].position = voices[v].seen = mix_Process.mix_PlayingBank[v].position;
     }
     Live stream;
-    LiveOf(stream, mix_StreamVoice);
-    int32_t streamPos = mix_StreamVoice.position;
-    int32_t lastL = mix_LastLeft, lastR = mix_LastRight;
+    LiveOf(stream, mix_Process.mix_StreamVoice);
+    int32_t streamPos = mix_Process.mix_StreamVoice.position;
+    int32_t lastL = mix_Process.mix_LastLeft, lastR = mix_Process.mix_LastRight;
     for (int32_t f = 0; f < frames; f++) {
         int32_t L = lastL >> 2, R = lastR >> 2;
 
@@ -384,12 +363,12 @@ void Mix(int16_t* out, int32_t frames) {
     // A position the main thread set during the block (-1: take the
     // follow-on record over) wins over the mixer's.
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& p = mix_PlayingBank[v];
+        MixVoice& p = mix_Process.mix_PlayingBank[v];
         if ((int32_t)p.position == voices[v].seen) p.position = voices[v].position;
     }
-    mix_StreamVoice.position = streamPos;
-    mix_LastLeft = lastL;
-    mix_LastRight = lastR;
+    mix_Process.mix_StreamVoice.position = streamPos;
+    mix_Process.mix_LastLeft = lastL;
+    mix_Process.mix_LastRight = lastR;
 }
 
 }  // namespace
@@ -489,24 +468,24 @@ MixSample* snd_SampleConvert(void* image, uint32_t size) {
 
 void mix_Init(void) {
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice* silent[] = {&mix_PlayingBank[v], &mix_FollowOnBank[v], &mix_FollowOnRequestBank[v]};
+        MixVoice* silent[] = {&mix_Process.mix_PlayingBank[v], &mix_Process.mix_FollowOnBank[v], &mix_Process.mix_FollowOnRequestBank[v]};
         for (MixVoice* r : silent) {
             SilenceRecord(*r);
             r->state.store(0, std::memory_order_relaxed);
             r->reserved.store(0, std::memory_order_relaxed);
             r->updated.store(0, std::memory_order_relaxed);
         }
-        ClearRecord(mix_RequestBank[v]);
-        mix_RequestBank[v].state.store(0, std::memory_order_relaxed);
+        ClearRecord(mix_Process.mix_RequestBank[v]);
+        mix_Process.mix_RequestBank[v].state.store(0, std::memory_order_relaxed);
     }
-    for (MixVoice& r : mix_StreamRing) {
+    for (MixVoice& r : mix_Process.mix_StreamRing) {
         ClearRecord(r);
         r.state.store(0, std::memory_order_relaxed);
     }
-    SilenceRecord(mix_StreamVoice);
-    mix_StreamVoice.step = kStreamSilenceStep;
-    mix_StreamRead.store(0, std::memory_order_relaxed);
-    mix_StreamWrite.store(0, std::memory_order_release);
+    SilenceRecord(mix_Process.mix_StreamVoice);
+    mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
+    mix_Process.mix_StreamRead.store(0, std::memory_order_relaxed);
+    mix_Process.mix_StreamWrite.store(0, std::memory_order_release);
 }
 
 void mix_StopAll(void) {
@@ -516,27 +495,25 @@ void mix_StopAll(void) {
 }
 
 void mix_MixBlock(int16_t* output, int32_t frames) {
-    mix_Output = output;
-    mix_OutputFrames = frames;
     if (!output || frames <= 0) return;
-    g_inBlock.store(1, std::memory_order_seq_cst);
-    if (g_rewriting.load(std::memory_order_seq_cst)) {
+    mix_Process.inBlock.store(1, std::memory_order_seq_cst);
+    if (mix_Process.rewriting.load(std::memory_order_seq_cst)) {
         memset(output, 0, (size_t)frames * 4);
-        g_inBlock.store(0, std::memory_order_release);
+        mix_Process.inBlock.store(0, std::memory_order_release);
         return;
     }
     TakeRequests();
-    if (mix_OutputSilence.load(std::memory_order_acquire))
+    if (mix_Process.mix_OutputSilence.load(std::memory_order_acquire))
         memset(output, 0, (size_t)frames * 4);
     else
         Mix(output, frames);
-    g_inBlock.store(0, std::memory_order_release);
+    mix_Process.inBlock.store(0, std::memory_order_release);
 }
 
 uint32_t mix_VoiceStartOn(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch,
                           uint32_t flags) {
     if (!VoiceValid(voice) || !SampleUsable(sample)) return 0;
-    MixVoice& r = mix_RequestBank[voice];
+    MixVoice& r = mix_Process.mix_RequestBank[voice];
     if (r.state.load(std::memory_order_acquire)) return 0;
     FillRecord(r, sample, pan, volume, pitch, flags, 0);
     uint32_t key = r.key;
@@ -547,28 +524,28 @@ uint32_t mix_VoiceStartOn(int32_t voice, const MixSample* sample, int32_t pan, i
 uint32_t mix_VoiceStart(const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch, uint32_t flags) {
     if (!SampleUsable(sample)) return 0;
     auto takeable = [](int32_t v) {
-        return !mix_PlayingBank[v].reserved.load(std::memory_order_relaxed) &&
-               !mix_RequestBank[v].state.load(std::memory_order_acquire);
+        return !mix_Process.mix_PlayingBank[v].reserved.load(std::memory_order_relaxed) &&
+               !mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire);
     };
     int32_t chosen = -1;
     for (int32_t v = 0; v < MIX_VOICES && chosen < 0; v++)
-        if (takeable(v) && !mix_PlayingBank[v].state.load(std::memory_order_acquire)) chosen = v;
+        if (takeable(v) && !mix_Process.mix_PlayingBank[v].state.load(std::memory_order_acquire)) chosen = v;
     // All busy: the first quieter voice gives way.
     for (int32_t v = 0; v < MIX_VOICES && chosen < 0; v++)
-        if (takeable(v) && (int32_t)(uint32_t)mix_PlayingBank[v].volume < ClampVolume(volume)) chosen = v;
+        if (takeable(v) && (int32_t)(uint32_t)mix_Process.mix_PlayingBank[v].volume < ClampVolume(volume)) chosen = v;
     if (chosen < 0) return 0;
     return mix_VoiceStartOn(chosen, sample, pan, volume, pitch, flags);
 }
 
 uint32_t mix_VoiceChain(int32_t voice, const MixSample* sample, int32_t pan, int32_t volume, int32_t pitch) {
     if (!VoiceValid(voice) || !SampleUsable(sample)) return 0;
-    MixVoice& r = mix_FollowOnRequestBank[voice];
+    MixVoice& r = mix_Process.mix_FollowOnRequestBank[voice];
     r.state.store(0, std::memory_order_relaxed);
     FillRecord(r, sample, pan, volume, pitch, 0, 1);
     uint32_t key = r.key;
     r.state.store(1, std::memory_order_release);
     // An idle voice takes the loop over at its next frame.
-    MixVoice& p = mix_PlayingBank[voice];
+    MixVoice& p = mix_Process.mix_PlayingBank[voice];
     if ((const uint8_t*)p.end == SilenceEnd()) p.position = -1;
     return key;
 }
@@ -576,37 +553,37 @@ uint32_t mix_VoiceChain(int32_t voice, const MixSample* sample, int32_t pan, int
 uint32_t mix_VoiceUpdate(uint32_t key, int32_t pan, int32_t volume, int32_t pitch) {
     if (key == 0) return 0;
     bool found = false;
-    for (MixVoice& p : mix_PlayingBank)
+    for (MixVoice& p : mix_Process.mix_PlayingBank)
         if (p.key == key) {
             Rederive(p, pan, volume, pitch);
             p.updated.store(1, std::memory_order_release);
             found = true;
         }
     if (found) {
-        for (MixVoice& f : mix_FollowOnBank)
+        for (MixVoice& f : mix_Process.mix_FollowOnBank)
             if (f.key == key) Rederive(f, pan, volume, pitch);
         return key;
     }
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if ((mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_RequestBank[v].key == key) ||
-            (mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-             mix_FollowOnRequestBank[v].key == key))
+        if ((mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_Process.mix_RequestBank[v].key == key) ||
+            (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+             mix_Process.mix_FollowOnRequestBank[v].key == key))
             return key;
     return 0;
 }
 
 uint32_t mix_VoiceUpdateOn(int32_t voice, int32_t pan, int32_t volume, int32_t pitch) {
     if (!VoiceValid(voice)) return 0;
-    return mix_VoiceUpdate(mix_FollowOnBank[voice].key, pan, volume, pitch);
+    return mix_VoiceUpdate(mix_Process.mix_FollowOnBank[voice].key, pan, volume, pitch);
 }
 
 uint32_t mix_VoiceFind(uint32_t key) {
     if (key == 0) return 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        if (mix_PlayingBank[v].key == key) return key;
-        if (mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_RequestBank[v].key == key) return key;
-        if (mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-            mix_FollowOnRequestBank[v].key == key)
+        if (mix_Process.mix_PlayingBank[v].key == key) return key;
+        if (mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) && mix_Process.mix_RequestBank[v].key == key) return key;
+        if (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+            mix_Process.mix_FollowOnRequestBank[v].key == key)
             return key;
     }
     return 0;
@@ -615,18 +592,18 @@ uint32_t mix_VoiceFind(uint32_t key) {
 void mix_VoiceStop(uint32_t key) {
     if (key == 0) return;  // idle records carry no key
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if (mix_PlayingBank[v].key == key) PostStop(mix_RequestBank[v]);
+        if (mix_Process.mix_PlayingBank[v].key == key) PostStop(mix_Process.mix_RequestBank[v]);
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if (mix_FollowOnBank[v].key == key) {
-            PostStop(mix_RequestBank[v]);
-            PostStop(mix_FollowOnRequestBank[v]);
-            mix_FollowOnBank[v].position = -1;
-            mix_PlayingBank[v].position = -1;
+        if (mix_Process.mix_FollowOnBank[v].key == key) {
+            PostStop(mix_Process.mix_RequestBank[v]);
+            PostStop(mix_Process.mix_FollowOnRequestBank[v]);
+            mix_Process.mix_FollowOnBank[v].position = -1;
+            mix_Process.mix_PlayingBank[v].position = -1;
         }
 }
 
 void mix_VoiceStopOn(int32_t voice) {
-    if (VoiceValid(voice)) mix_VoiceStop(mix_FollowOnBank[voice].key);
+    if (VoiceValid(voice)) mix_VoiceStop(mix_Process.mix_FollowOnBank[voice].key);
 }
 
 int32_t mix_CountSampleVoices(const MixSample* sample) {
@@ -634,12 +611,12 @@ int32_t mix_CountSampleVoices(const MixSample* sample) {
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     int32_t count = 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        if ((const uint8_t*)mix_PlayingBank[v].end == end) count++;
-        if (mix_RequestBank[v].state.load(std::memory_order_acquire) &&
-            (const uint8_t*)mix_RequestBank[v].end == end)
+        if ((const uint8_t*)mix_Process.mix_PlayingBank[v].end == end) count++;
+        if (mix_Process.mix_RequestBank[v].state.load(std::memory_order_acquire) &&
+            (const uint8_t*)mix_Process.mix_RequestBank[v].end == end)
             count++;
-        if (mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
-            (const uint8_t*)mix_FollowOnRequestBank[v].end == end)
+        if (mix_Process.mix_FollowOnRequestBank[v].state.load(std::memory_order_acquire) &&
+            (const uint8_t*)mix_Process.mix_FollowOnRequestBank[v].end == end)
             count++;
     }
     return count;
@@ -650,16 +627,16 @@ int32_t mix_VoiceStopSample(const MixSample* sample) {
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     int32_t stopped = 0;
     for (int32_t v = 0; v < MIX_VOICES; v++) {
-        MixVoice& r = mix_RequestBank[v];
-        MixVoice& f = mix_FollowOnRequestBank[v];
+        MixVoice& r = mix_Process.mix_RequestBank[v];
+        MixVoice& f = mix_Process.mix_FollowOnRequestBank[v];
         bool pending = r.state.load(std::memory_order_acquire) && (const uint8_t*)r.end == end;
         bool chained = f.state.load(std::memory_order_acquire) && (const uint8_t*)f.end == end;
-        if ((const uint8_t*)mix_PlayingBank[v].end == end || (const uint8_t*)mix_FollowOnBank[v].end == end ||
+        if ((const uint8_t*)mix_Process.mix_PlayingBank[v].end == end || (const uint8_t*)mix_Process.mix_FollowOnBank[v].end == end ||
             pending || chained) {
             PostStop(r);
             PostStop(f);
-            mix_FollowOnBank[v].position = -1;
-            mix_PlayingBank[v].position = -1;
+            mix_Process.mix_FollowOnBank[v].position = -1;
+            mix_Process.mix_PlayingBank[v].position = -1;
             stopped++;
         }
     }
@@ -667,17 +644,17 @@ int32_t mix_VoiceStopSample(const MixSample* sample) {
         // The stops are taken before the next block mixes; only the block
         // running now may still read the sample.
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        while (g_inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
+        while (mix_Process.inBlock.load(std::memory_order_seq_cst)) std::this_thread::yield();
     }
     return stopped;
 }
 
 void mix_VoiceReserve(int32_t voice, int32_t value) {
-    if (VoiceValid(voice)) mix_PlayingBank[voice].reserved.store((uint8_t)value, std::memory_order_relaxed);
+    if (VoiceValid(voice)) mix_Process.mix_PlayingBank[voice].reserved.store((uint8_t)value, std::memory_order_relaxed);
 }
 
 int32_t mix_VoiceIsPlaying(int32_t voice) {
-    return VoiceValid(voice) ? mix_PlayingBank[voice].state.load(std::memory_order_acquire) : 0;
+    return VoiceValid(voice) ? mix_Process.mix_PlayingBank[voice].state.load(std::memory_order_acquire) : 0;
 }
 
 void mix_VoiceDump(int32_t voice, char* text, size_t size) {
@@ -687,19 +664,19 @@ void mix_VoiceDump(int32_t voice, char* text, size_t size) {
         return;
     }
     // Addresses show their low 32 bits.
-    const MixVoice& r = mix_RequestBank[voice];
-    const MixVoice& p = mix_PlayingBank[voice];
+    const MixVoice& r = mix_Process.mix_RequestBank[voice];
+    const MixVoice& p = mix_Process.mix_PlayingBank[voice];
     snprintf(text, size, "%2ld:  REQUEST %01ld - %8X    PLAYING %01ld - %8X", (long)voice,
              (long)r.state.load(std::memory_order_relaxed), (unsigned)(uint32_t)(uintptr_t)(const uint8_t*)r.end,
              (long)p.state.load(std::memory_order_relaxed), (unsigned)(uint32_t)(uintptr_t)(const uint8_t*)p.end);
 }
 
 int32_t mix_StreamQueue(const uint8_t* data, uint32_t length, int32_t leftShift, int32_t rightShift) {
-    uint32_t w = mix_StreamWrite.load(std::memory_order_relaxed);
+    uint32_t w = mix_Process.mix_StreamWrite.load(std::memory_order_relaxed);
     for (uint32_t ahead : {1u, 2u, 0u})
-        if (mix_StreamRing[(w + ahead) % MIX_RING].state.load(std::memory_order_acquire)) return 0;
+        if (mix_Process.mix_StreamRing[(w + ahead) % MIX_RING].state.load(std::memory_order_acquire)) return 0;
     if (!data || length < 2 || length > MIX_SAMPLE_MAX_FRAMES) return 0;
-    MixVoice& r = mix_StreamRing[w];
+    MixVoice& r = mix_Process.mix_StreamRing[w];
     ClearRecord(r);
     r.end = data + length;
     r.length = length;
@@ -711,18 +688,18 @@ int32_t mix_StreamQueue(const uint8_t* data, uint32_t length, int32_t leftShift,
     r.leftGain = StreamGain((int32_t)(uint32_t)r.pan);
     r.rightGain = StreamGain((int32_t)(uint32_t)r.volume);
     r.state.store(1, std::memory_order_release);
-    mix_StreamWrite.store((w + 1) % MIX_RING, std::memory_order_release);
+    mix_Process.mix_StreamWrite.store((w + 1) % MIX_RING, std::memory_order_release);
     return 1;
 }
 
 int32_t mix_StreamCount(void) {
-    uint32_t w = mix_StreamWrite.load(std::memory_order_acquire);
-    uint32_t r = mix_StreamRead.load(std::memory_order_acquire);
+    uint32_t w = mix_Process.mix_StreamWrite.load(std::memory_order_acquire);
+    uint32_t r = mix_Process.mix_StreamRead.load(std::memory_order_acquire);
     return (int32_t)((w - r) % MIX_RING);
 }
 
 int32_t mix_StreamSetVolume(void) {
-    for (MixVoice& r : mix_StreamRing) {
+    for (MixVoice& r : mix_Process.mix_StreamRing) {
         r.leftGain = StreamGain((int32_t)(uint32_t)r.pan);
         r.rightGain = StreamGain((int32_t)(uint32_t)r.volume);
     }
@@ -731,12 +708,12 @@ int32_t mix_StreamSetVolume(void) {
 
 void mix_StreamStop(void) {
     RewriteBegin();
-    for (MixVoice& r : mix_StreamRing) r.state.store(0, std::memory_order_relaxed);
-    SilenceRecord(mix_StreamVoice);
-    mix_StreamVoice.step = kStreamSilenceStep;
-    mix_StreamRead.store(0, std::memory_order_relaxed);
-    mix_StreamWrite.store(0, std::memory_order_relaxed);
+    for (MixVoice& r : mix_Process.mix_StreamRing) r.state.store(0, std::memory_order_relaxed);
+    SilenceRecord(mix_Process.mix_StreamVoice);
+    mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
+    mix_Process.mix_StreamRead.store(0, std::memory_order_relaxed);
+    mix_Process.mix_StreamWrite.store(0, std::memory_order_relaxed);
     RewriteEnd();
 }
 
-void mix_SetEndHook(MixEndHook hook) { g_endHook.store(hook ? hook : NoEndHook, std::memory_order_release); }
+void mix_SetEndHook(MixEndHook hook) { mix_Process.endHook.store(hook, std::memory_order_release); }

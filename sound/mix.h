@@ -76,21 +76,12 @@ struct MixVoice {
     MixWord<int32_t> rightGain;
     MixWord<uint32_t> flags;      // nonzero: its end is reported
     MixWord<uint8_t> chain;       // a looping follow-on record
-    uint8_t spare[3];
+    uint8_t spare[3]{};
     std::atomic<uint8_t> state{0};     // playing bank: playing; else pending
     std::atomic<uint8_t> reserved{0};  // playing bank: kept from mix_VoiceStart
     std::atomic<uint8_t> updated{0};   // playing bank: gains or step changed
-    uint8_t spare2;
+    uint8_t spare2 = 0;
 };
-
-extern MixVoice mix_PlayingBank[MIX_VOICES];
-extern MixVoice mix_RequestBank[MIX_VOICES];
-extern MixVoice mix_FollowOnBank[MIX_VOICES];
-extern MixVoice mix_FollowOnRequestBank[MIX_VOICES];
-extern MixVoice mix_StreamVoice;
-extern MixVoice mix_StreamRing[MIX_RING];
-extern std::atomic<uint32_t> mix_StreamRead;   // the mixer's
-extern std::atomic<uint32_t> mix_StreamWrite;  // the main thread's
 
 // The silence sample: 1025 bytes of 128; a record of it ends at its last
 // byte, 1024 frames long.
@@ -101,16 +92,42 @@ extern const uint8_t mix_SilenceFrames[1025];
 // never cancel each other (behind sounds as ahead does).
 extern const int8_t mix_PanTable[256][2];
 
-// Mixer state.
-extern int32_t mix_MasterVolume;             // 0..255
-extern int32_t mix_StreamVolume;             // 0..255
-extern uint32_t mix_KeyCounter;              // next key, from 1, never reset
-extern std::atomic<uint8_t> mix_OutputSilence;
-extern int16_t* mix_Output;                  // the block being mixed
-extern int32_t mix_OutputFrames;
-extern int32_t mix_LastLeft, mix_LastRight;  // the last frame written
-extern uint32_t mix_ChainRandom;             // never reset
 typedef void (*MixEndHook)(uint32_t flags);
+
+// The mixer's state for the program's run. The mixer's thread takes the
+// banks' requests over, advances the playing records and the stream and
+// reads the silence byte, the hook and the rewrite words while the main
+// thread posts: those words stay atomic, and the record is never assigned
+// as a whole (mix_Init puts the banks back record by record, under the
+// rewrite words when the mixer may be running).
+struct MixProcess {
+    MixVoice mix_PlayingBank[MIX_VOICES];
+    MixVoice mix_RequestBank[MIX_VOICES];
+    MixVoice mix_FollowOnBank[MIX_VOICES];
+    MixVoice mix_FollowOnRequestBank[MIX_VOICES];
+    MixVoice mix_StreamVoice;
+    MixVoice mix_StreamRing[MIX_RING];
+    std::atomic<uint32_t> mix_StreamRead{0};   // the mixer's
+    std::atomic<uint32_t> mix_StreamWrite{0};  // the main thread's
+    int32_t mix_MasterVolume = 255;            // 0..255
+    int32_t mix_StreamVolume = 255;            // 0..255
+    uint32_t mix_KeyCounter = 1;               // next key, from 1, never reset
+    std::atomic<uint8_t> mix_OutputSilence{0};
+    int32_t mix_LastLeft = 0, mix_LastRight = 0;  // the last frame written
+    uint32_t mix_ChainRandom = 0xD1CFACE0u;       // never reset
+    // Told of each voice whose end is reported (null: nobody).
+    std::atomic<MixEndHook> endHook{nullptr};
+    // Whole-table rewrites (stop-all, stream stop) wait for a block in
+    // progress to end, and a block that starts meanwhile touches nothing: a
+    // real device mixes on its own thread, and samples may be freed right
+    // after the stop.
+    std::atomic<int32_t> rewriting{0};
+    std::atomic<int32_t> inBlock{0};
+};
+extern MixProcess mix_Process;
+
+// Names kept for the rooms that still read them by name.
+inline std::atomic<uint8_t>& mix_OutputSilence = mix_Process.mix_OutputSilence;
 
 // Clears every bank, the stream voice and the ring; every voice plays
 // silence.

@@ -82,7 +82,7 @@ void WaveOutOpen(void) {
         }
     snd_Process.snd_BlockBytes = kTenthBytes;
     snd_Process.snd_BlockFrames = kTenthFrames;
-    mix_OutputSilence.store(0, std::memory_order_release);
+    mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
     mix_Init();
     g_rotation = 1;
     // The device first plays the three buffers of silence.
@@ -116,15 +116,15 @@ int32_t Clamp255(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 void snd_Init(int32_t mode) {
     if (snd_Process.snd_Running) return;
-    mix_MasterVolume = 255;
-    mix_StreamVolume = 255;
+    mix_Process.mix_MasterVolume = 255;
+    mix_Process.mix_StreamVolume = 255;
     if (mode == 0) {
         int32_t emulated = 0;
         if (plat_AudioOpen(StreamPull, &emulated) == 0) {
             if (!emulated) {
                 snd_Process.snd_BlockBytes = kTenthBytes;
                 snd_Process.snd_BlockFrames = kTenthFrames;
-                mix_OutputSilence.store(0, std::memory_order_release);
+                mix_Process.mix_OutputSilence.store(0, std::memory_order_release);
                 mix_Init();
                 g_pullOn.store(1, std::memory_order_release);
                 plat_AudioStart();
@@ -160,18 +160,18 @@ void snd_Shutdown(void) {
 void snd_SetMasterVolume(int32_t volume) {
     if (!snd_Process.snd_Running) return;
     int32_t v = Clamp255(volume);
-    if (v != mix_MasterVolume) plat_SimLog("sound", "master=%d", (int)v);
-    mix_MasterVolume = v;
+    if (v != mix_Process.mix_MasterVolume) plat_SimLog("sound", "master=%d", (int)v);
+    mix_Process.mix_MasterVolume = v;
 }
 
 int32_t snd_SetStreamVolume(int32_t volume) {
     if (!snd_Process.snd_Running) return 0;
-    mix_StreamVolume = Clamp255(volume);
+    mix_Process.mix_StreamVolume = Clamp255(volume);
     return mix_StreamSetVolume();
 }
 
 void snd_SetSilence(int32_t on) {
-    if (snd_Process.snd_Running) mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
+    if (snd_Process.snd_Running) mix_Process.mix_OutputSilence.store(on ? 1 : 0, std::memory_order_release);
 }
 
 void snd_StopAllVoices(void) {

@@ -496,7 +496,7 @@ TEST_F(AnimTest, AudioChunksQueueTwoBytesASample) {
         ASSERT_EQ(anim_Open("A.KDV"), 0);
         ASSERT_EQ(anim_Step(), 1);
         ASSERT_EQ(mix_StreamCount(), 1);
-        const MixVoice& r = mix_StreamRing[0];
+        const MixVoice& r = mix_Process.mix_StreamRing[0];
         ASSERT_EQ((uint32_t)r.length, 2 * c.n);
         const uint8_t* end = r.end;
         const uint8_t* data = end - (uint32_t)r.length;

@@ -151,7 +151,7 @@ TEST_F(StreamTest, VolumeScalesTheFadeLevel) {
     music_SetVolume(128);
     Updates(2);
     EXPECT_EQ(mix_StreamCount(), 1);
-    EXPECT_EQ(mix_StreamVolume, 127);
+    EXPECT_EQ(mix_Process.mix_StreamVolume, 127);
     const std::pair<int32_t, int32_t> clamp[] = {{-3, 0}, {300, 255}, {77, 77}};
     for (auto& c : clamp) {
         music_SetVolume(c.first);
@@ -171,7 +171,7 @@ TEST_F(StreamTest, FadesNeverGoBelowZero) {
     for (int i = 0; i < 2; i++) {
         music_StreamUpdate();
         EXPECT_GE(music_Stream.fadeLevel, 0);
-        EXPECT_GE(mix_StreamVolume, 0);
+        EXPECT_GE(mix_Process.mix_StreamVolume, 0);
     }
     EXPECT_EQ(mix_StreamCount(), 2);
     EXPECT_EQ(music_Stream.fadeLevel, 0);
@@ -187,7 +187,7 @@ TEST_F(StreamTest, AnEntryShorterThanABlockTakesItsFadeAtOnce) {
     EXPECT_EQ(music_Stream.fadeStep, 0);
     music_StreamUpdate();
     EXPECT_EQ(mix_StreamCount(), 1);  // still one whole block
-    EXPECT_EQ(mix_StreamVolume, 199);  // (200 x 255) >> 8
+    EXPECT_EQ(mix_Process.mix_StreamVolume, 199);  // (200 x 255) >> 8
 }
 
 // An entry that plays nothing, or ends early, has the script stepped again.

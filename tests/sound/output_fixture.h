@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(work.Enter("krx_sound"));
         snd_Init(0);
         ASSERT_EQ(snd_Process.snd_Running, 1);
-        mix_MasterVolume = 255;
+        mix_Process.mix_MasterVolume = 255;
     }
     void TearDown() override {
         snd_Shutdown();
@@ -87,8 +87,8 @@ inline int32_t test_VoiceOf(const MixSample* sample) {
     if (!sample) return -1;
     const uint8_t* end = mix_SampleFrames(sample) + mix_SampleLength(sample);
     for (int32_t v = 0; v < MIX_VOICES; v++)
-        if ((mix_RequestBank[v].state.load() && (const uint8_t*)mix_RequestBank[v].end == end) ||
-            (const uint8_t*)mix_PlayingBank[v].end == end)
+        if ((mix_Process.mix_RequestBank[v].state.load() && (const uint8_t*)mix_Process.mix_RequestBank[v].end == end) ||
+            (const uint8_t*)mix_Process.mix_PlayingBank[v].end == end)
             return v;
     return -1;
 }

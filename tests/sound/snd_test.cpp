@@ -89,10 +89,10 @@ TEST_F(SndTest, WithoutADeviceEveryOperationReturnsZero) {
         snd_SetBufferLength(5);
         snd_StopAllVoices();
         snd_WaveOutDone();
-        EXPECT_EQ(mix_MasterVolume, 255);
-        EXPECT_EQ(mix_OutputSilence.load(), 0);
-        EXPECT_EQ(mix_PlayingBank[3].reserved.load(), 0);
-        for (const MixVoice& r : mix_RequestBank) EXPECT_EQ(r.state.load(), 0);
+        EXPECT_EQ(mix_Process.mix_MasterVolume, 255);
+        EXPECT_EQ(mix_Process.mix_OutputSilence.load(), 0);
+        EXPECT_EQ(mix_Process.mix_PlayingBank[3].reserved.load(), 0);
+        for (const MixVoice& r : mix_Process.mix_RequestBank) EXPECT_EQ(r.state.load(), 0);
         EXPECT_EQ(Step(), 0);
     }
 }
@@ -113,20 +113,20 @@ TEST_F(SndTest, ModeZeroLetsTheDevicePullTheMixer) {
 
     // Paused: zeros, and the voice waits.
     snd_SetSilence(1);
-    int32_t position = mix_PlayingBank[0].position;
+    int32_t position = mix_Process.mix_PlayingBank[0].position;
     Step();
     EXPECT_TRUE(AllZero(block));
-    EXPECT_EQ((int32_t)mix_PlayingBank[0].position, position);
+    EXPECT_EQ((int32_t)mix_Process.mix_PlayingBank[0].position, position);
     snd_SetSilence(0);
     Step();
     EXPECT_FALSE(AllZero(block));
 
     snd_SetMasterVolume(300);
-    EXPECT_EQ(mix_MasterVolume, 255);
+    EXPECT_EQ(mix_Process.mix_MasterVolume, 255);
     snd_SetMasterVolume(-5);
-    EXPECT_EQ(mix_MasterVolume, 0);
+    EXPECT_EQ(mix_Process.mix_MasterVolume, 0);
     EXPECT_EQ(snd_SetStreamVolume(999), 1);
-    EXPECT_EQ(mix_StreamVolume, 255);
+    EXPECT_EQ(mix_Process.mix_StreamVolume, 255);
     snd_SetBufferLength(5);  // the pulling device takes what it needs
     EXPECT_EQ(snd_Process.snd_BlockBytes, 8820);
 

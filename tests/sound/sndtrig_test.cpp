@@ -113,7 +113,7 @@ TEST_F(SndTrigTest, VolumeOfOneSound) {
         } else {
             ASSERT_GT(key, 0);
             ASSERT_GE(voice, 0);
-            EXPECT_EQ((int32_t)(uint32_t)mix_RequestBank[voice].volume, c.expect) << (int)c.entry << " " << c.event;
+            EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].volume, c.expect) << (int)c.entry << " " << c.event;
         }
         snd_StopAllVoices();
         sndtrig_Free(&table);
@@ -136,7 +136,7 @@ TEST_F(SndTrigTest, VoiceLimitRefusesTheThirdUnlessTheEventIgnoresIt) {
     // A voice given by the event.
     e.voice = 20;
     EXPECT_GT(sndtrig_Trigger(&e, &table), 0);
-    EXPECT_EQ((const uint8_t*)mix_RequestBank[20].end, mix_SampleFrames(Sample("SA")) + mix_SampleLength(Sample("SA")));
+    EXPECT_EQ((const uint8_t*)mix_Process.mix_RequestBank[20].end, mix_SampleFrames(Sample("SA")) + mix_SampleLength(Sample("SA")));
 }
 
 // A set of one layer whose members are the three sounds.
@@ -255,8 +255,8 @@ TEST_F(SndTrigTest, MemberVolumeFollowsTheRangeCurveAndPitchMultiplies) {
         ASSERT_EQ(sndtrig_Trigger(&e, &table), 1);
         int32_t voice = test_VoiceOf(Sample("SA"));
         ASSERT_GE(voice, 0);
-        EXPECT_EQ((int32_t)(uint32_t)mix_RequestBank[voice].volume, c.expect > 255 ? 255 : c.expect) << c.distance;
-        EXPECT_EQ((int32_t)(uint32_t)mix_RequestBank[voice].pan, 64);
+        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].volume, c.expect > 255 ? 255 : c.expect) << c.distance;
+        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].pan, 64);
         snd_StopAllVoices();
         sndtrig_Free(&table);
     }
@@ -290,8 +290,8 @@ TEST_F(SndTrigTest, MemberVolumeFollowsTheRangeCurveAndPitchMultiplies) {
         ASSERT_EQ(sndtrig_Trigger(&e, &table), 1);
         int32_t voice = test_VoiceOf(Sample("SA"));
         ASSERT_GE(voice, 0);
-        EXPECT_EQ((uint32_t)mix_RequestBank[voice].step, p.step) << p.set << " " << p.member;
-        EXPECT_EQ((int32_t)(uint32_t)mix_RequestBank[voice].pan, 0);  // layer without bit 0: ahead
+        EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].step, p.step) << p.set << " " << p.member;
+        EXPECT_EQ((int32_t)(uint32_t)mix_Process.mix_RequestBank[voice].pan, 0);  // layer without bit 0: ahead
         snd_StopAllVoices();
         sndtrig_Free(&table);
     }
@@ -405,7 +405,7 @@ TEST_F(SndTrigTest, FreeStopsVoicesOfTheSamplesItFrees) {
     Step();
     Step();  // the last frame's value has died away
     EXPECT_TRUE(Silent());
-    for (int32_t v = 0; v < MIX_VOICES; v++) EXPECT_NE((const uint8_t*)mix_PlayingBank[v].end, end) << v;
+    for (int32_t v = 0; v < MIX_VOICES; v++) EXPECT_NE((const uint8_t*)mix_Process.mix_PlayingBank[v].end, end) << v;
     EXPECT_EQ(table.sounds, nullptr);
     EXPECT_EQ(table.soundCount, 0u);
     sndtrig_Free(&table);  // twice is harmless

@@ -124,8 +124,8 @@ TEST_F(SourceTest, TheLoudestHoldTheVoicesAndHandThemOver) {
     EXPECT_EQ(T.voices[7], ids[9]);  // the loudest takes the last slot
     EXPECT_EQ(g_starts, 8);
     // Each chained on its voice with its direction and loudness.
-    EXPECT_EQ((uint32_t)mix_FollowOnRequestBank[13].pan, 77u);
-    EXPECT_EQ((uint32_t)mix_FollowOnRequestBank[13].volume, (uint32_t)((190 * 255) >> 8));
+    EXPECT_EQ((uint32_t)mix_Process.mix_FollowOnRequestBank[13].pan, 77u);
+    EXPECT_EQ((uint32_t)mix_Process.mix_FollowOnRequestBank[13].volume, (uint32_t)((190 * 255) >> 8));
     Step();
     EXPECT_FALSE(Silent());
 
@@ -182,8 +182,8 @@ TEST_F(SourceTest, ANewSampleRestartsTheVoice) {
     EXPECT_EQ(T.voices[7], -1);
     mix_SourcesAssign();
     EXPECT_EQ(T.voices[7], id);
-    EXPECT_EQ(mix_FollowOnRequestBank[13].state.load(), 1);
-    EXPECT_EQ((const uint8_t*)mix_FollowOnRequestBank[13].end, mix_SampleFrames(b->sample) + mix_SampleLength(b->sample));
+    EXPECT_EQ(mix_Process.mix_FollowOnRequestBank[13].state.load(), 1);
+    EXPECT_EQ((const uint8_t*)mix_Process.mix_FollowOnRequestBank[13].end, mix_SampleFrames(b->sample) + mix_SampleLength(b->sample));
     // The same sample again changes nothing.
     Step();
     mix_SourceUpdate(&d);

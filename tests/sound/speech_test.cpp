@@ -35,9 +35,9 @@ TEST_F(SpeechTest, ANewMessageCutsOffTheOneBefore) {
     ASSERT_NE(first, 0u);
     int32_t voice = test_VoiceOf(static_cast<MixSample*>(speech_State.sample));
     ASSERT_GE(voice, 0);
-    EXPECT_EQ((uint32_t)mix_RequestBank[voice].flags, 1u | SPEECH_VOICE_BIT);
-    EXPECT_EQ((uint32_t)mix_RequestBank[voice].volume, 180u);
-    EXPECT_EQ((uint32_t)mix_RequestBank[voice].pan, 0u);
+    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].flags, 1u | SPEECH_VOICE_BIT);
+    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].volume, 180u);
+    EXPECT_EQ((uint32_t)mix_Process.mix_RequestBank[voice].pan, 0u);
     Step();
     EXPECT_EQ(speech_MessagePlaying(1), 1);
     EXPECT_EQ(speech_MessagePlaying(2), 0);
@@ -49,7 +49,7 @@ TEST_F(SpeechTest, ANewMessageCutsOffTheOneBefore) {
     Step();
     EXPECT_EQ(snd_VoiceFind(first), 0u);
     int32_t playing = 0;
-    for (int32_t v = 0; v < MIX_VOICES; v++) playing += mix_VoiceIsPlaying(v) && mix_PlayingBank[v].key != 0u;
+    for (int32_t v = 0; v < MIX_VOICES; v++) playing += mix_VoiceIsPlaying(v) && mix_Process.mix_PlayingBank[v].key != 0u;
     EXPECT_EQ(playing, 1);
 }
 
