@@ -8,6 +8,7 @@
 
 #include "mkdata.h"
 #include "sound/mix.h"
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 
 AvionCueFlight avion_cue_Flight;
 LIFE_RECORD(LIFE_FLIGHT, avion_cue_Flight)

@@ -50,6 +50,7 @@
 #include "sound/snd.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"
+#include "sound/sound_state.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -27,6 +27,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/model.h"

@@ -17,6 +17,7 @@
 #include "sound/snd.h"
 #include "sound/sndevent.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "sim/upcalls.h"
 
 ClientSoundClientLevel client_sound_ClientLevel;

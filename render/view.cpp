@@ -16,6 +16,7 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/objrec.h"
 
 namespace {

@@ -41,6 +41,7 @@
 #include "shell/startup.h"
 #include "shell/wndproc.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 
 MainloopProcess mainloop_Process;
 LIFE_PROCESS_RECORD(mainloop_Process)

@@ -28,6 +28,7 @@
 #include "world/plane_fields.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"
+#include "sound/sound_state.h"
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "world/world_state.h"

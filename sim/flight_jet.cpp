@@ -26,6 +26,7 @@
 #include "sim/ord.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/level.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"

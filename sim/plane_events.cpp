@@ -18,6 +18,7 @@
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/terrain.h"
 
 PlaneEventsFlight plane_events_Flight;

@@ -14,6 +14,7 @@
 #include "sim/plane.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "sim/flight_jet.h"
 #include "world/gamemode.h"
 #include "world/levelseq.h"

@@ -1,8 +1,7 @@
 // Positional sound requests: the distance, volume and direction of a sound
 // at a world position, measured from the listener the renderer's view sets.
 #include "sound/sndtrig.h"
-
-SndTrigListener sndtrig_Listener = {};
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -7,10 +7,7 @@
 #include <cstring>
 #include <thread>
 
-#include "base/life.h"
-
-constinit MixProcess mix_Process;
-LIFE_PROCESS_RECORD(mix_Process)
+#include "sound/sound_state.h"
 
 namespace {
 

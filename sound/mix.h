@@ -124,10 +124,6 @@ struct MixProcess {
     std::atomic<int32_t> rewriting{0};
     std::atomic<int32_t> inBlock{0};
 };
-extern MixProcess mix_Process;
-
-// Names kept for the rooms that still read them by name.
-inline std::atomic<uint8_t>& mix_OutputSilence = mix_Process.mix_OutputSilence;
 
 // Clears every bank, the stream voice and the ring; every voice plays
 // silence.
@@ -251,7 +247,6 @@ struct MixSourceTable {
     MixAudible audible[MIX_SOURCE_AUDIBLE];
     int32_t audibleCount;
 };
-extern MixSourceTable mix_SourceTable;
 
 // Empties the source table; voices first .. first + count - 1 serve it (at
 // most 32). Any routine may be null.

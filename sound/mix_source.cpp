@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "sound/mix.h"
-
-MixSourceTable mix_SourceTable;
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ struct MusicStreamEntry {
 // The player's state (one instance).
 struct MusicStreamState {
     int32_t open;
-    int handle;  // -1: none
+    int handle = -1;  // -1: none
     uint8_t header[MUSIC_HEADER_BYTES];
     int32_t entryCount;
     MusicStreamEntry entries[MUSIC_MAX_ENTRIES];
@@ -40,7 +40,6 @@ struct MusicStreamState {
     int32_t writeSlot;     // 0..15
     uint8_t ring[MUSIC_RING][MUSIC_BLOCK_BYTES];
 };
-extern MusicStreamState music_Stream;
 
 // Starts the music (closing any first); returns 0 whether or not it started.
 int32_t music_StreamOpen(const char* streamFile, const char* scriptFile, const char* programName);
@@ -69,17 +68,16 @@ enum { MUSIC_SCRIPT_IDLE = 0, MUSIC_SCRIPT_RUNNING = 1 };
 // The machine record (one instance). Positions are byte offsets into the
 // loaded file image.
 struct MusicScriptMachine {
-    int32_t state;
+    int32_t state = MUSIC_SCRIPT_IDLE;
     int32_t program;       // index of the current program
     uint8_t* vars;         // global area followed by the local area
     uint32_t globalSize, localSize;
     uint32_t resume;       // file offset of the next opcode
     int32_t entryIndex;
-    uint32_t seed;
+    uint32_t seed = MUSIC_SCRIPT_SEED;
     // Set when the machine was stopped by a fault of the script.
     int32_t fault;
 };
-extern MusicScriptMachine music_Script;
 
 // Why the last step stopped the machine (MUSIC_FAULT_*; 0: it did not).
 enum {
@@ -192,7 +190,7 @@ struct MusicMidiState {
     uint32_t restartMark;  // clock, 1/120 s
     int32_t looping;
     void (*endHook)(void);
-    int32_t preferredDevice;  // -1
+    int32_t preferredDevice = -1;
     int32_t acceptedCount;
     int32_t accepted[MUSIC_MIDI_MAX_DEVICES];
     int32_t deviceCount;
@@ -201,7 +199,6 @@ struct MusicMidiState {
     uint8_t lastProgram[16];
     uint8_t lastController[16][120];
 };
-extern MusicMidiState music_Midi;
 
 int32_t music_MidiPlay(void);
 int32_t music_MidiStop(void);
@@ -229,7 +226,6 @@ struct MusicCdState {
     uint32_t endTime;
     void (*trackEndHook)(int32_t track);
 };
-extern MusicCdState music_Cd;
 
 int32_t music_CdPlayTrack(int32_t track, int32_t repeat);
 int32_t music_CdTrackLength(int32_t track, int32_t* minutes, int32_t* seconds, int32_t* frames);

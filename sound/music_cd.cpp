@@ -2,8 +2,7 @@
 // ended. Nothing in the program opens the device, so the pump finds it idle.
 #include "base/runner.h"
 #include "sound/music.h"
-
-MusicCdState music_Cd = {};
+#include "sound/sound_state.h"
 
 namespace {
 uint32_t Now(void) { return runner_Process.app_ClockHigh.load(std::memory_order_acquire); }

@@ -7,8 +7,7 @@
 #include "platform/timer.h"
 #include "base/runner.h"
 #include "sound/music.h"
-
-MusicMidiState music_Midi = {0, nullptr, 0, 0, 0, 0, nullptr, -1};
+#include "sound/sound_state.h"
 
 static_assert(sizeof(PlatMidiHeader) <= PLAT_MIDI_HEADER_BYTES, "a stream buffer starts with its header");
 

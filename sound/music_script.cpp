@@ -8,8 +8,7 @@
 #include "base/file.h"
 #include "base/mem.h"
 #include "sound/music.h"
-
-MusicScriptMachine music_Script = {MUSIC_SCRIPT_IDLE, 0, nullptr, 0, 0, 0, 0, MUSIC_SCRIPT_SEED, 0};
+#include "sound/sound_state.h"
 
 namespace {
 

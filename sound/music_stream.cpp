@@ -7,8 +7,7 @@
 #include "sound/mix.h"
 #include "sound/music.h"
 #include "sound/snd.h"
-
-MusicStreamState music_Stream = {0, -1};
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // device that only emulates output) keeps three buffers queued and mixes
 // into each as it comes back, on the main thread.
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 
 #include <atomic>
 #include <cstdio>
@@ -14,10 +15,7 @@
 #include "platform/simlog.h"
 #include "platform/timer.h"
 #include "base/app.h"
-#include "base/life.h"
 
-constinit SndProcess snd_Process;
-LIFE_PROCESS_RECORD(snd_Process)
 
 namespace {
 

@@ -20,10 +20,6 @@ struct SndProcess {
     int32_t snd_BlockBytes = 8820;
     int32_t snd_BlockFrames = 2205;
 };
-extern SndProcess snd_Process;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& snd_Running = snd_Process.snd_Running;
 constexpr uint32_t SND_WAVE_BUFFER_BYTES = 88200;
 
 // Mode 0: the pulling device unless it is only emulated, then wave-out;

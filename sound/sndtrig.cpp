@@ -12,8 +12,7 @@
 #include "base/mem.h"
 #include "platform/simlog.h"
 #include "sound/snd.h"
-
-SndTrigEvent sndtrig_Event;
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -113,8 +113,6 @@ struct SndTrigEvent {
     uint32_t completionArgument;
     uint16_t type, subtype, id;
 };
-// The shared event record.
-extern SndTrigEvent sndtrig_Event;
 
 // Volume factor by distance / range x 256.
 extern const uint8_t sndtrig_VolumeCurve[256];
@@ -157,7 +155,6 @@ struct SndTrigListener {
     const FixWorldPos* position;
     const FixSinCosBlock* rotation;
 };
-extern SndTrigListener sndtrig_Listener;
 // The distance from the listener (the view's eye) to a world position: the
 // length of the offset, wrapped per axis, saturating at INT32_MAX. Named for
 // the view, whose eye the listener is; it lives here with the requests that

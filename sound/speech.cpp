@@ -9,8 +9,7 @@
 #include "base/settings.h"
 #include "base/app.h"
 #include "sound/snd.h"
-
-SpeechState speech_State;
+#include "sound/sound_state.h"
 
 namespace {
 

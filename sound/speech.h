@@ -16,7 +16,6 @@ struct SpeechState {
     int32_t volume;  // DIALOG_VOLUME at each play
     int32_t pitch;   // 0, natural
 };
-extern SpeechState speech_State;
 
 void speech_Init(void);
 // 0 when started, -1 otherwise (not initialised, no name, no such file, no

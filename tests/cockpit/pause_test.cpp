@@ -20,6 +20,7 @@
 #include "base/runner.h"
 #include "sound/mix.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/levelseq.h"

@@ -14,6 +14,7 @@
 #include "sound/mix.h"
 #include "sound/music.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

@@ -7,6 +7,7 @@
 #include "base/mem.h"
 #include "fuzz_util.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

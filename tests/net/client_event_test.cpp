@@ -24,6 +24,7 @@
 #include "sim/plane.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/terrain.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -61,6 +61,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"
 

@@ -19,6 +19,7 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "world/level.h"

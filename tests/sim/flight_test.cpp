@@ -20,6 +20,7 @@
 #include "sim/weapon.h"
 #include "sim_fixture.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 #include "mkdata.h"
 #include "terrain_write.h"
 #include "world/level.h"

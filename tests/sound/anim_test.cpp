@@ -24,6 +24,7 @@
 #include "base/runner.h"
 #include "sound/anim.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 
 namespace {

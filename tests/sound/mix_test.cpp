@@ -11,6 +11,7 @@
 
 #include "platform/le.h"
 #include "sound/mix.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "base/mem.h"
 #include "mkdata.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 
 // Assembles a script source; fails the test on an assembler error.
 inline std::vector<uint8_t> test_Assemble(const std::string& source) {

@@ -14,6 +14,7 @@
 #include "base/runner.h"
 #include "sound/music.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "music_fixture.h"
+#include "sound/sound_state.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 
 // The main window's part that sound needs: the routines the sound room posts
 // (a sample's release) and the wave-out buffers coming back.

@@ -14,6 +14,7 @@
 #include "platform/harness.h"
 #include "platform/window.h"
 #include "sound/snd.h"
+#include "sound/sound_state.h"
 #include "sound_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "output_fixture.h"
 #include "fixtures/scoped.h"
 #include "sound/sndtrig.h"
+#include "sound/sound_state.h"
 
 namespace {
 

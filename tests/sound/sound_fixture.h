@@ -9,6 +9,7 @@
 
 #include "mkdata.h"
 #include "sound/mix.h"
+#include "sound/sound_state.h"
 
 // A converted sample that owns its block.
 struct TestSample {

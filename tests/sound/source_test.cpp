@@ -9,6 +9,7 @@
 
 #include "output_fixture.h"
 #include "sound_fixture.h"
+#include "sound/sound_state.h"
 
 namespace {
 

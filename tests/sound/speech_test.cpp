@@ -7,6 +7,7 @@
 #include "base/app.h"
 #include "sound/sndtrig.h"
 #include "sound/speech.h"
+#include "sound/sound_state.h"
 
 namespace {
 
