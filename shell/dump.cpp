@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "platform/le.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
@@ -34,9 +33,8 @@
 #include "shell/startup.h"
 #include "base/symmap.h"
 #include "shell/wndproc.h"
+#include "shell/shell_state.h"
 
-DumpProcess dump_Process;
-LIFE_PROCESS_RECORD(dump_Process)
 static_assert(APP_DUMP_PACKET_COPY == SERVER_SEND_BUFFER_SIZE, "the packet copy holds a server send buffer");
 
 namespace {

@@ -38,7 +38,6 @@ struct DumpProcess {
     uint8_t packetCopy[APP_DUMP_PACKET_COPY]{};
     char boxText[APP_DUMP_BOX_TEXT]{};
 };
-extern DumpProcess dump_Process;
 
 // Runs body inside the crash guard and returns its result: sets the dump
 // words (no file name, 64 stack words, dumping on), reads the program's

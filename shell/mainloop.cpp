@@ -11,7 +11,6 @@
 #include "base/efile.h"
 #include "base/file.h"
 #include "base/filetable.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "debug/console.h"
 #include "display/dsurf.h"
@@ -40,11 +39,10 @@
 #include "base/settings.h"
 #include "shell/startup.h"
 #include "shell/wndproc.h"
+#include "shell/shell_state.h"
 #include "sound/snd.h"
 #include "sound/sound_state.h"
 
-MainloopProcess mainloop_Process;
-LIFE_PROCESS_RECORD(mainloop_Process)
 
 // ---- Dispatch array ---------------------------------------------------------------
 

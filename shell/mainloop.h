@@ -78,7 +78,6 @@ struct MainloopProcess {
     PffRecord* commonArchive = nullptr;
     int32_t savedNumLock = 0;
 };
-extern MainloopProcess mainloop_Process;
 
 // Loads each data file and checks its version item; a file that does not
 // load ends the program with app_FatalErrorBox, a wrong or missing version

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "base/life.h"
 #include "base/mem.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
@@ -19,12 +18,11 @@
 #include "input/resets.h"
 #include "net/server.h"
 #include "shell/mainloop.h"
+#include "shell/shell_state.h"
 #include "world/gamemode.h"
 #include "sound/snd.h"
 #include "world/world_state.h"
 
-WndprocProcess wndproc_Process;
-LIFE_PROCESS_RECORD(wndproc_Process)
 
 namespace {
 

@@ -35,7 +35,6 @@ struct WndprocProcess {
     uint32_t app_MessageCount = 0;         // messages removed by the per-frame pump
     AppWindowBorders app_WindowBorders{};
 };
-extern WndprocProcess wndproc_Process;
 
 intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
 

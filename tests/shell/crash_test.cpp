@@ -26,6 +26,7 @@
 #include "shell/dump.h"
 #include "base/app.h"
 #include "shell/mainloop.h"
+#include "shell/shell_state.h"
 #include "base/symmap.h"
 
 namespace {

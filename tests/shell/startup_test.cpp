@@ -15,6 +15,7 @@
 #include "display/loadwin.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "shell/shell_state.h"
 
 TEST(CommandLine, WordsAndSwitches) {
     struct Case {

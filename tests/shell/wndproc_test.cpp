@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "base/runner.h"
 #include "shell/wndproc.h"
+#include "shell/shell_state.h"
 
 namespace {
 
