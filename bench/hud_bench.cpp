@@ -12,6 +12,7 @@
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"

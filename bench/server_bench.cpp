@@ -18,6 +18,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "base/appstr.h"
 #include "base/settings.h"
 #include "shell/startup.h"

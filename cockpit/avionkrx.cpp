@@ -31,6 +31,7 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "render/draw3d.h"
 #include "render/view.h"

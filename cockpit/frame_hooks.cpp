@@ -10,6 +10,7 @@
 #include "cockpit/vcursor.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "sim/obj.h"

@@ -14,6 +14,7 @@
 #include "base/life.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/level.h"

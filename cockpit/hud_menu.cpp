@@ -20,6 +20,7 @@
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "render/draw3d.h"
 #include "render/render.h"

@@ -13,6 +13,7 @@
 #include "display/project.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "base/runner.h"
 #include "sim/flight_jet.h"

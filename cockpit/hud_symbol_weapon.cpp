@@ -17,6 +17,7 @@
 #include "display/rast.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"

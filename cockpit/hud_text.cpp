@@ -13,6 +13,7 @@
 #include "cockpit/avion_cue.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "base/runner.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"

@@ -19,6 +19,7 @@
 #include "net/chat.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "render/render.h"
 #include "render/view.h"
 #include "render/view_keys.h"

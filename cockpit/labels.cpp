@@ -6,6 +6,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/draw3d.h"
 #include "sim/obj.h"
 #include "world/level.h"

@@ -17,6 +17,7 @@
 #include "display/otw.h"
 #include "display/project.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/terrain_draw.h"
 #include "render/view.h"
 #include "sim/obj.h"

@@ -14,6 +14,7 @@
 #include "display/font.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"

@@ -16,6 +16,7 @@
 #include "display/font.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/terrain.h"
 #include "sim/plane.h"

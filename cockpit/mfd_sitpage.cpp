@@ -11,6 +11,7 @@
 #include "display/dsurf.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/level.h"
 

@@ -12,6 +12,7 @@
 #include "display/dsurf.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

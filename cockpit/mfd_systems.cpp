@@ -6,6 +6,7 @@
 #include "cockpit/vcp.h"
 #include "display/stroke.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/plane.h"
 #include "world/level.h"
 

@@ -10,6 +10,7 @@
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

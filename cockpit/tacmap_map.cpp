@@ -17,6 +17,7 @@
 #include "input/inmap.h"
 #include "input/input_state.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/level.h"
 #include "world/world_state.h"

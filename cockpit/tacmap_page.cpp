@@ -23,6 +23,7 @@
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "render/render.h"
 #include "render/view.h"

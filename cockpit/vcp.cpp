@@ -16,6 +16,7 @@
 #include "base/fix.h"
 #include "sim/obj.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "world/level.h"
 #include "world/pak.h"

@@ -14,6 +14,7 @@
 #include "display/pal_hicolor.h"
 #include "display/project.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/object.h"
 #include "render/render.h"
 #include "render/view.h"

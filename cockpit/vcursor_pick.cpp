@@ -17,6 +17,7 @@
 #include "display/vid.h"
 #include "input/input_state.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "render/draw3d.h"
 #include "render/view.h"

@@ -13,6 +13,7 @@
 #include "debug/console.h"
 #include "debug/dbgtext.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 

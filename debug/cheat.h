@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "net/client.h"
+#include "net/net_state.h"
 
 // 1 when the text advanced the unlock or ran a cheat, 0 otherwise.
 int32_t cheat_Command(const char* text);

@@ -30,6 +30,7 @@
 #include "input/inmapfile.h"
 #include "input/input_state.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/levelcolours.h"
 #include "render/render.h"
 #include "base/app.h"

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "debug/dbgoverlay.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/draw3d.h"
 #include "sim/obj.h"
 

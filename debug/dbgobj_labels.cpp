@@ -15,6 +15,7 @@
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/draw3d.h"
 #include "render/render.h"
 #include "sim/plane.h"

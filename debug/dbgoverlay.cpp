@@ -11,6 +11,7 @@
 #include "display/font.h"
 #include "display/hw3d.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/render.h"
 #include "base/appstr.h"
 #include "world/level.h"

@@ -15,6 +15,7 @@
 #include "display/hw3d.h"
 #include "net/client.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/trig.h"

@@ -20,6 +20,7 @@
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/driver.h"
+#include "net/net_state.h"
 #include "render/draw3d.h"
 #include "sim/objmove.h"
 #include "render/render.h"

@@ -21,6 +21,7 @@
 #include "net/bridge.h"
 #include "net/player.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "input/keyqueue.h"

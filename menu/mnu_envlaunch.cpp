@@ -21,6 +21,7 @@
 #include "menu/quick.h"
 #include "menu/menu_state.h"
 #include "net/driver.h"
+#include "net/net_state.h"
 #include "platform/timer.h"
 #include "base/runner.h"
 #include "base/settings.h"

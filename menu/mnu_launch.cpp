@@ -16,6 +16,7 @@
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "platform/process.h"
 #include "platform/timer.h"
 #include "platform/window.h"

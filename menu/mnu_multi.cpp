@@ -19,6 +19,7 @@
 #include "net/bridge.h"
 #include "net/driver.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/simlog.h"

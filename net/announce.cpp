@@ -12,17 +12,14 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/sockets.h"
 #include "platform/window.h"
 #include "platform/winmsg.h"
-#include "base/life.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-AnnounceProcess announce_Process;
-LIFE_PROCESS_RECORD(announce_Process)
 
 static void CopyBounded(char* dst, size_t cap, const char* src) {
     size_t i = 0;

@@ -35,11 +35,6 @@ struct AnnounceProcess {
     AnnounceSockets AnnounceSock{-1, -1, nullptr, 0, 0, 0, 0};
     uint32_t CrcTable[256]{};  // made on first use
 };
-extern AnnounceProcess announce_Process;
-
-// Names kept for the rooms that still read them by name.
-inline AnnounceSettings& Announce = announce_Process.Announce;
-inline AnnounceSockets& AnnounceSock = announce_Process.AnnounceSock;
 
 // Sets the announcement defaults (ports, identifiers, master server).
 void app_ServerDefaultsSet(void);

@@ -12,6 +12,7 @@
 #include "net/driver.h"
 #include "net/msgtrace.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"

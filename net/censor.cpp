@@ -1,16 +1,13 @@
 // The chat censor: the word list loaded from "censor.txt", the normalised
 // form texts are compared in, and the check of a chat line.
 #include "net/censor.h"
+#include "net/net_state.h"
 
 #include <cctype>
 #include <cstring>
 
 #include "base/file.h"
 #include "base/ini.h"
-#include "base/life.h"
-
-CensorProcess censor_Process;
-LIFE_PROCESS_RECORD(censor_Process)
 
 namespace {
 

@@ -35,7 +35,3 @@ struct CensorProcess {
     const char* chat_CensorWords[CHAT_CENSOR_WORDS + 1]{};
     char buffer[CHAT_CENSOR_BUFFER_SIZE]{};  // "censor buffer"
 };
-extern CensorProcess censor_Process;
-
-// Names kept for the rooms that still read them by name.
-inline const char* (&chat_CensorWords)[CHAT_CENSOR_WORDS + 1] = censor_Process.chat_CensorWords;

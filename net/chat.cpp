@@ -24,6 +24,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 

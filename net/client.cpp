@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "display/hw3d.h"
@@ -60,11 +59,9 @@
 #include "world/objarray.h"
 #include "world/pak.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
-
-ClientProcess client_Process;
-LIFE_PROCESS_RECORD(client_Process)
 
 namespace {
 

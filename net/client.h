@@ -274,26 +274,6 @@ struct ClientProcess {
     // and missile.
     int32_t avion_LinkFlag = 0;
 };
-extern ClientProcess client_Process;
-
-// Names kept for the rooms that still read them by name.
-inline ClientRecord& Client = client_Process.Client;
-inline int32_t& Client_PlayerObjectIndex = client_Process.Client_PlayerObjectIndex;
-inline uint32_t& Client_OptionWord = client_Process.Client_OptionWord;
-inline uint16_t& Client_OwnPlayerNumber = client_Process.Client_OwnPlayerNumber;
-inline uint8_t& Client_FlightState = client_Process.Client_FlightState;
-inline int32_t& Client_ExitResult = client_Process.Client_ExitResult;
-inline int32_t& Client_LaunchStatus = client_Process.Client_LaunchStatus;
-inline int32_t (&Client_GameFlags)[2] = client_Process.Client_GameFlags;
-inline uint32_t& Client_LevelRunNumber = client_Process.Client_LevelRunNumber;
-inline ObjectRecord*& Client_PlayerObject = client_Process.Client_PlayerObject;
-inline uint8_t (&Client_PlayerBlock)[0x54] = client_Process.Client_PlayerBlock;
-inline int32_t& Client_RemoteGame = client_Process.Client_RemoteGame;
-inline uint8_t& Client_PlayerFlags = client_Process.Client_PlayerFlags;
-inline int32_t& avion_LinkFlag = client_Process.avion_LinkFlag;
-
-// The started flag (the client-started word after the player block).
-inline bool Client_Started(void) { return client_Process.Client_PlayerBlockTail[1] != 0; }
 
 // A frame of a remote client waiting for its level: Escape leaves the game;
 // a lost session ends it with the launch status CLIENT_LAUNCH_LOST. It waits
@@ -409,7 +389,9 @@ struct ClientDisplayRecords {
 // The events' state, put back where it is next used (the client's start,
 // a level reset): the process keeps it.
 struct ClientEventProcess {
-    ClientDisplayRecords Client_PlayerDisplayRecords{player_Process.player_Table, PLAYER_TABLE_SIZE, 0, {}, 0, 0};
+    // The name table is the players' table (the room's record points it
+    // there).
+    ClientDisplayRecords Client_PlayerDisplayRecords{nullptr, PLAYER_TABLE_SIZE, 0, {}, 0, 0};
     // Level resets the server announced during this run.
     int32_t Client_LevelResetCount = 0;
     // The last air or ground explosion: the view that watched a removed
@@ -417,10 +399,6 @@ struct ClientEventProcess {
     bool lastExplosionSet = false;
     FixWorldPos lastExplosion{};
 };
-extern ClientEventProcess client_event_Process;
-
-// Names kept for the rooms that still read them by name.
-inline ClientDisplayRecords& Client_PlayerDisplayRecords = client_event_Process.Client_PlayerDisplayRecords;
 
 // Takes a client copy out of play: flags cleared, retired at the end of the
 // next packet, no sound, no longer a target or viewed.

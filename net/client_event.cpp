@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/life.h"
 #include "base/math.h"
 #include "input/ffb.h"
 #include "input/input_state.h"
@@ -34,11 +33,9 @@
 #include "world/objarray.h"
 #include "world/terrain.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
-
-ClientEventProcess client_event_Process;
-LIFE_PROCESS_RECORD(client_event_Process)
 
 namespace {
 

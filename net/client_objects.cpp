@@ -20,6 +20,7 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 

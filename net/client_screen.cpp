@@ -1,9 +1,9 @@
 // The client's in-game screen states and the full-screen tactical map.
 #include "net/client_screen.h"
 
-#include "base/life.h"
 #include "input/instate.h"
 #include "net/chat.h"
+#include "net/net_state.h"
 #include "render/frame_hooks.h"
 #include "render/view.h"
 
@@ -14,27 +14,6 @@ static_assert((int)INPUT_SCREEN_CHAT == (int)RENDER_SCREEN_CHAT);
 static_assert((int)INPUT_SCREEN_PAUSE == (int)RENDER_SCREEN_PAUSE);
 static_assert((int)INPUT_SCREEN_PLAYER_NAMES == (int)RENDER_SCREEN_SCORES);
 static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
-
-// The screens' flags, and the routines of the client's own screen, the chat
-// line; the cockpit draws its screens (its menus and pages) and takes their
-// keys itself, by the open entry (cockpit/frame_hooks.h).
-ClientScreenProcess client_screen_Process = {{
-    {nullptr, nullptr, 0},
-    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 1 command menu
-    {nullptr, nullptr, 0},                         // 2 wingman menu
-    {chat_LineDraw, chat_LineKeys, 0},             // 3 chat line
-    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 4 debriefing
-    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 5 ejection
-    {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL | RENDER_SCREEN_FLAG_FLIGHT_HAT},  // 6 pause page
-    {nullptr, nullptr, 0},  // 7 aircraft choice
-    {nullptr, nullptr, 0},  // 8 player list
-    {nullptr, nullptr, 0},  // 9 message repeater
-    {nullptr, nullptr, 0},  // 10 result page
-    {nullptr, nullptr, 0},  // 11 result scores
-    {nullptr, nullptr, 0},  // 12 score page
-    {nullptr, nullptr, RENDER_SCREEN_FLAG_KEYS_EACH_FRAME | RENDER_SCREEN_FLAG_MAP},  // 13 map panning
-}};
-LIFE_PROCESS_RECORD(client_screen_Process)
 
 void render_ScreenStateSet(int32_t n) {
     // Only 1..13 name a screen; anything else would point off the table.

@@ -7,25 +7,35 @@
 #pragma once
 #include <cstdint>
 
+#include "net/chat.h"
 #include "render/render.h"
 
 // The screens' state, of the program's run: the binding of a player object
 // and the screens' own keys put the open one back.
 struct ClientScreenProcess {
     // The screens' flags, and the routines of the client's own screen (the
-    // chat line); the cockpit's screens are drawn and keyed by the cockpit.
-    ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES]{};
+    // chat line); the cockpit's screens are drawn and keyed by the cockpit,
+    // by the open entry (cockpit/frame_hooks.h).
+    ScreenStateEntry render_ScreenStateTable[RENDER_SCREEN_STATES] = {
+        {nullptr, nullptr, 0},
+        {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 1 command menu
+        {nullptr, nullptr, 0},                         // 2 wingman menu
+        {chat_LineDraw, chat_LineKeys, 0},             // 3 chat line
+        {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 4 debriefing
+        {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL},  // 5 ejection
+        {nullptr, nullptr, RENDER_SCREEN_FLAG_MODAL | RENDER_SCREEN_FLAG_FLIGHT_HAT},  // 6 pause page
+        {nullptr, nullptr, 0},  // 7 aircraft choice
+        {nullptr, nullptr, 0},  // 8 player list
+        {nullptr, nullptr, 0},  // 9 message repeater
+        {nullptr, nullptr, 0},  // 10 result page
+        {nullptr, nullptr, 0},  // 11 result scores
+        {nullptr, nullptr, 0},  // 12 score page
+        {nullptr, nullptr, RENDER_SCREEN_FLAG_KEYS_EACH_FRAME | RENDER_SCREEN_FLAG_MAP},  // 13 map panning
+    };
     // The open screen state, null while none is; the one before it.
     const ScreenStateEntry* Client_ScreenStateCurrent = nullptr;
     const ScreenStateEntry* Client_ScreenStatePrevious = nullptr;
 };
-extern ClientScreenProcess client_screen_Process;
-
-// Names kept for the rooms that still read them by name.
-inline ScreenStateEntry (&render_ScreenStateTable)[RENDER_SCREEN_STATES] =
-    client_screen_Process.render_ScreenStateTable;
-inline const ScreenStateEntry*& Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStateCurrent;
-inline const ScreenStateEntry*& Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStatePrevious;
 
 // Previous = current; current = entry n (1..13; other numbers change
 // nothing); clears the goals-page and keys-page toggles.

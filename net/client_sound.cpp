@@ -3,6 +3,7 @@
 #include "base/cvar.h"
 #include "base/life.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "base/settings.h"

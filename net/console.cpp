@@ -19,18 +19,15 @@
 #include "platform/simlog.h"
 #include "platform/winmsg.h"
 #include "platform/window.h"
-#include "base/life.h"
 #include "base/settings.h"
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/server_calls.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 #include <strings.h>
-
-NetConsoleProcess net_console_Process;
-LIFE_PROCESS_RECORD(net_console_Process)
 
 static void ListRemove(ServerChatList* l, ServerChatEntry* e) {
     if (e->prev) e->prev->next = e->next; else l->head = e->next;

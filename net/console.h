@@ -42,9 +42,6 @@ struct ConsoleCommandProcess {
     const ServerConsoleExact* Server_ConsoleExactTable = nullptr;
     const ServerConsoleFind* Server_ConsoleFindTable = nullptr;
 };
-extern ConsoleCommandProcess console_command_Process;
-inline const ServerConsoleExact*& Server_ConsoleExactTable = console_command_Process.Server_ConsoleExactTable;
-inline const ServerConsoleFind*& Server_ConsoleFindTable = console_command_Process.Server_ConsoleFindTable;
 
 // The dedicated server's keys, read once a frame when no local player
 // flies: Escape ends the game (1), F3 to F6 open the input line for a
@@ -67,8 +64,6 @@ struct ServerPageProcess {
     SysDateTime Server_StartTime{};
     int32_t Server_PageToggle = 0;
 };
-extern ServerPageProcess server_page_Process;
-inline SysDateTime& Server_StartTime = server_page_Process.Server_StartTime;
 void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t);
 
 // The console's state, for the program's run: the chat log and its
@@ -79,11 +74,6 @@ struct NetConsoleProcess {
     int32_t chatCapacity = 0;
     int32_t Server_PlaneCounts[5]{};
 };
-extern NetConsoleProcess net_console_Process;
-
-// Names kept for the rooms that still read them by name.
-inline ServerChatLog& Server_Chat = net_console_Process.Server_Chat;
-inline int32_t (&Server_PlaneCounts)[5] = net_console_Process.Server_PlaneCounts;
 
 // The title the main window should get now: 1 and the text, or 0 when it
 // stays as it is (a local player, a frame other than every 32nd, the 3D

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/life.h"
 #include "net/console.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "world/level.h"
 #include "world/world_state.h"
@@ -133,8 +133,12 @@ const ServerConsoleFind kFind[] = {
 
 }  // namespace
 
-ConsoleCommandProcess console_command_Process{kExact, kFind};
-LIFE_PROCESS_RECORD(console_command_Process)
+// The server's own tables are in use from the program's start (a test may
+// put its own).
+__attribute__((constructor)) static void ConsoleTablesInstall(void) {
+    console_command_Process.Server_ConsoleExactTable = kExact;
+    console_command_Process.Server_ConsoleFindTable = kFind;
+}
 
 int32_t Server_ConsoleCommand(const char* line) {
     if (!line) return 0;

@@ -1,16 +1,13 @@
 // The transport driver table, its wrappers, the driver state and the
 // session list both drivers share.
 #include "net/driver.h"
+#include "net/net_state.h"
 
 #include <cstring>
 
 #include "platform/le.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
-
-DriverProcess driver_Process;
-LIFE_PROCESS_RECORD(driver_Process)
 
 // {A8417440-9359-11D2-A546-00C0F0165D06}, as its four little-endian words.
 const uint8_t net_AppGuid[16] = {0x40, 0x74, 0x41, 0xA8, 0x59, 0x93, 0xD2, 0x11,

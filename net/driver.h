@@ -124,13 +124,7 @@ struct DriverProcess {
     // The largest game packets that went through the driver, for the log.
     uint32_t largestIn = 0, largestOut = 0;
 };
-extern DriverProcess driver_Process;
 
-// Names kept for the rooms that still read them by name.
-inline NetDriverState& net_Counters = driver_Process.net_Counters;
-inline int32_t& net_LastError = driver_Process.net_LastError;
-inline int32_t& net_SessionNumber = driver_Process.net_SessionNumber;
-inline NetSessionCallback (&net_DriverCallbacks)[NET_CALLBACK_COUNT] = driver_Process.net_DriverCallbacks;
 // The table in use.
 const NetDriverTable* net_DriverTable(void);
 // Tests: puts a table of their own in use without closing anything.

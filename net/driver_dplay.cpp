@@ -5,6 +5,7 @@
 
 #include "platform/le.h"
 #include "net/driver.h"
+#include "net/net_state.h"
 #include "platform/dplay.h"
 #include "platform/timer.h"
 #include "base/app.h"

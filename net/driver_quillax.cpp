@@ -6,6 +6,7 @@
 
 #include "platform/le.h"
 #include "net/driver.h"
+#include "net/net_state.h"
 #include "platform/quillax.h"
 #include "base/life.h"
 

@@ -2,6 +2,7 @@
 #include "net/frame_hooks.h"
 
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/frame_hooks.h"
 
 void Client_FrameHooksRegister(void) { render_ViewSource.playerObject = &client_Process.Client_PlayerObject; }

@@ -1,13 +1,13 @@
 // The network message trace: the names of the record types and a small
 // ring of the last packets received, kept when a run sets KRX_NETTRACE=1.
 #include "net/msgtrace.h"
+#include "net/net_state.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/mem.h"
-#include "base/life.h"
 #include "platform/simlog.h"
 
 namespace {
@@ -49,8 +49,11 @@ void Unlink(_NETSTUFF_MESSAGE* n) {
 
 }  // namespace
 
-MsgtraceProcess msgtrace_Process{{}, TraceFromEnvironment()};
-LIFE_PROCESS_RECORD(msgtrace_Process)
+// The trace's switch is read from the environment once, at the program's
+// start.
+__attribute__((constructor)) static void TraceSwitchRead(void) {
+    msgtrace_Process.net_MsgTraceOn = TraceFromEnvironment();
+}
 
 void net_MsgTypeName(int32_t type, char* output, size_t size) {
     if (!output || size == 0) return;

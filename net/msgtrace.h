@@ -32,10 +32,6 @@ struct MsgtraceProcess {
     NetMessageTrace net_MessageTrace{};
     int32_t net_MsgTraceOn = 0;
 };
-extern MsgtraceProcess msgtrace_Process;
 
-// Names kept for the rooms that still read them by name.
-inline NetMessageTrace& net_MessageTrace = msgtrace_Process.net_MessageTrace;
-inline int32_t& net_MsgTraceOn = msgtrace_Process.net_MsgTraceOn;
 // Traces one packet by the type and length field of its first record.
 void net_MsgTrace(int32_t type, int32_t length);

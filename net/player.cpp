@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "base/life.h"
 #include "platform/le.h"
 #include "base/text.h"
 #include "net/client.h"
@@ -15,11 +14,9 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/levelseq.h"
+#include "net/net_state.h"
 #include "world/levelseq.h"
 #include "world/world_state.h"
-
-PlayerProcess player_Process;
-LIFE_PROCESS_RECORD(player_Process)
 
 SimStartPlace player_StartPlace(const PlayerStartupView* view) {
     return {FixWorldPos{(uint32_t)view->startPosition[0], 0, (uint32_t)view->startPosition[2]},

@@ -235,14 +235,6 @@ struct PlayerProcess {
     // fit.
     char levelNames[0x10000]{};
 };
-extern PlayerProcess player_Process;
-
-// Names kept for the rooms that still read them by name.
-inline PlayerAircraftBlock& player_AircraftBlock = player_Process.player_AircraftBlock;
-inline PlayerTableEntry (&player_Table)[PLAYER_TABLE_SIZE] = player_Process.player_Table;
-inline PlayerStartupView& player_Startup = player_Process.player_Startup;
-inline uint32_t& player_LastStartupNumber = player_Process.player_LastStartupNumber;
-inline int32_t& player_LevelLoadedBefore = player_Process.player_LevelLoadedBefore;
 
 // The client's start-up read: -1 for a null, repeated, foreign, damaged or
 // refused record, and for one of a run outside the window from

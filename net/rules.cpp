@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "base/life.h"
 #include "base/math.h"
 #include "base/text.h"
 #include "net/client.h"
@@ -29,11 +28,9 @@
 #include "world/level.h"
 #include "world/levelseq.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
-
-RulesProcess rules_Process;
-LIFE_PROCESS_RECORD(rules_Process)
 
 namespace {
 

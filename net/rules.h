@@ -102,7 +102,6 @@ struct RulesProcess {
     // The host's options the rules were started with.
     HostOptions host{};
 };
-extern RulesProcess rules_Process;
 
 constexpr uint32_t RULES_ROUND_END_TICKS = 600;
 constexpr int32_t RULES_RESPAWN_DELAY = 200;

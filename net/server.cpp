@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include "base/math.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "base/units.h"
@@ -49,13 +48,9 @@
 #include "world/pak.h"
 #include "world/terrain.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
-
-ServerProcess server_Process;
-LIFE_PROCESS_RECORD(server_Process)
-
-const AppStateRecord Server_DedicatedState = {net_ServerEnter, Server_StateFrame, Server_StateDraw, net_ServerLeave, 0};
 
 namespace {
 

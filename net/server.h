@@ -154,14 +154,6 @@ struct ServerProcess {
     // The server's start time as the dedicated screen shows it.
     char startTime[40]{};
 };
-extern ServerProcess server_Process;
-
-// Names kept for the rooms that still read them by name.
-inline ServerRecord& Server = server_Process.Server;
-inline PlayerSlot*& ServerPlayerPtr = server_Process.ServerPlayerPtr;
-inline int32_t& Server_Paused = server_Process.Server_Paused;
-
-extern const AppStateRecord Server_DedicatedState;
 
 void Server_Start(void);
 int32_t Server_Frame(void);
@@ -246,7 +238,6 @@ struct ServerEventProcess {
     ServerOutgoingEvent Server_OutgoingEvent{};
     int32_t Server_ObjectEvents = 0;
 };
-extern ServerEventProcess server_event_Process;
 
 int32_t Server_EventPoolCreate(void);
 // The slot's memory, as a joining player gets it: the heap marks around its

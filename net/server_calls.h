@@ -128,12 +128,7 @@ struct ServerJoinProcess {
     int32_t Server_ConnectionFlag = 0;
     PlayerSlotRecords records{};
 };
-extern ServerJoinProcess server_join_Process;
 
-// Names kept for the rooms that still read them by name.
-inline int32_t& Server_SessionNetId = server_join_Process.Server_SessionNetId;
-inline const uint8_t*& Server_JoiningData = server_join_Process.Server_JoiningData;
-inline size_t& Server_JoiningDataSize = server_join_Process.Server_JoiningDataSize;
 void Server_PlayerLeft(void);
 // The end of the game told to every player (F2 on the console).
 void Server_GameEndAnnounce(void);
@@ -167,16 +162,8 @@ struct ServerStatusProcess {
     uint32_t rateTick = 0;
     int32_t frameRate = 0;
 };
-extern ServerStatusProcess server_status_Process;
 
-// Names kept for the rooms that still read them by name.
-inline int32_t (&Server_LoadRing)[SERVER_LOAD_RING] = server_status_Process.Server_LoadRing;
-inline int32_t& Server_LoadRingAverage = server_status_Process.Server_LoadRingAverage;
-inline uint32_t& Server_PacketsSent = server_status_Process.Server_PacketsSent;
-inline int32_t& Server_LargestPacket = server_status_Process.Server_LargestPacket;
-inline int32_t& Server_ReceiveLoad = server_status_Process.Server_ReceiveLoad;
 // The dedicated server's page; the receive-load graph and its caption on
 // the current surface.
 void Server_StatusDraw(void);
 void Server_LoadGraphDraw(void);
-

@@ -7,6 +7,7 @@
 #include "net/client.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "base/appstr.h"
 #include "sim/hit.h"

@@ -5,7 +5,6 @@
 
 #include "platform/le.h"
 #include "base/list.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "display/dsurf.h"
 #include "net/bridge.h"
@@ -13,12 +12,10 @@
 #include "net/msg.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "base/fatal.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
-
-ServerEventProcess server_event_Process;
-LIFE_PROCESS_RECORD(server_event_Process)
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/le.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "net/host.h"
@@ -32,9 +31,7 @@
 #include "world/orf.h"
 #include "net/upcalls.h"
 #include "world/world_state.h"
-
-ServerJoinProcess server_join_Process;
-LIFE_PROCESS_RECORD(server_join_Process)
+#include "net/net_state.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
 #include "world/terrain.h"

@@ -10,17 +10,14 @@
 #include "net/console.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/window.h"
 #include "base/settings.h"
-#include "base/life.h"
 #include "base/runner.h"
 #include "base/app.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-ServerPageProcess server_page_Process;
-LIFE_PROCESS_RECORD(server_page_Process)
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "sim/obj.h"
 #include "world/pak.h"
 #include "net/levelseq.h"
+#include "net/net_state.h"
 #include "world/levelseq.h"
 
 namespace {

@@ -8,15 +8,12 @@
 #include "display/otw.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
-#include "base/life.h"
 #include "base/runner.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-ServerStatusProcess server_status_Process;
-LIFE_PROCESS_RECORD(server_status_Process)
 
 namespace {
 

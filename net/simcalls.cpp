@@ -7,6 +7,7 @@
 #include "net/player.h"
 #include "net/rules.h"
 #include "net/server.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -4,17 +4,14 @@
 #include <cstring>
 
 #include "platform/le.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "net/msg.h"
 #include "net/player.h"
 #include "net/server.h"
 #include "net/squadron.h"
+#include "net/net_state.h"
 #include "platform/simlog.h"
 #include "world/level.h"
-
-SquadronProcess squadron_Process;
-LIFE_PROCESS_RECORD(squadron_Process)
 
 namespace {
 

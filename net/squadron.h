@@ -17,9 +17,6 @@ constexpr int32_t TACMAP_SQUADRON_NAME = 16;
 struct SquadronProcess {
     uint8_t* tacmap_SquadronBuffer = nullptr;
 };
-extern SquadronProcess squadron_Process;
-// Names kept for the rooms that still read them by name.
-inline uint8_t*& tacmap_SquadronBuffer = squadron_Process.tacmap_SquadronBuffer;
 void tacmap_SquadronBufferInit(void);
 struct PlayerSlot;
 // Name and password fields of an entry (21 and 11 characters and the

@@ -69,13 +69,7 @@ struct NetUpcallsProcess {
     NetCockpitCalls net_Cockpit{};
     NetDebugCalls net_Debug{};
 };
-extern NetUpcallsProcess net_upcalls_Process;
-
-// Names kept for the rooms that still read them by name.
-inline const NetCockpitCalls& net_Cockpit = net_upcalls_Process.net_Cockpit;
-inline const NetDebugCalls& net_Debug = net_upcalls_Process.net_Debug;
 
 // Hand a table down; an empty table ({}) takes it back.
 void net_CockpitCallsSet(const NetCockpitCalls& calls);
 void net_DebugCallsSet(const NetDebugCalls& calls);
-

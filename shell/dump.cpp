@@ -22,6 +22,7 @@
 #include "display/vid.h"
 #include "net/msgtrace.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/window.h"

@@ -28,6 +28,7 @@
 #include "net/censor.h"
 #include "net/driver.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "platform/files.h"
 #include "base/appstr.h"
 #include "shell/dump.h"

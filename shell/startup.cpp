@@ -25,6 +25,7 @@
 #include "display/otw.h"
 #include "net/announce.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/timer.h"

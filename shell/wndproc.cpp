@@ -17,6 +17,7 @@
 #include "sound/music.h"
 #include "input/resets.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "shell/mainloop.h"
 #include "shell/shell_state.h"
 #include "world/gamemode.h"

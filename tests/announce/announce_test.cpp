@@ -18,6 +18,7 @@
 #include "world/level.h"
 #include "net/console.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "platform/sockets.h"
 #include "base/settings.h"
 #include "fixtures/scoped.h"

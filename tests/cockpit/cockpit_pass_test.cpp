@@ -9,6 +9,7 @@
 #include "display/pal.h"
 #include "display/project.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/object_fixture.h"
 #include "sim/plane.h"
 #include "world/world_state.h"

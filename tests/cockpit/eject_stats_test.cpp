@@ -7,6 +7,7 @@
 #include "fixtures/scoped.h"
 #include "fixtures/simcalls.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "shell/frame_hooks.h"
 #include "sim/fx_fixture.h"
 #include "world/world_state.h"

@@ -18,6 +18,7 @@
 #include "display/dsurf.h"
 #include "fixtures/simcalls.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "fixtures/scoped.h"

@@ -9,6 +9,7 @@
 #include "cockpit/vcp.h"
 #include "display/dsurf.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "fixtures/scoped.h"

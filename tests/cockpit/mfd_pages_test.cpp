@@ -13,6 +13,7 @@
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"

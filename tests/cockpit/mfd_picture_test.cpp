@@ -18,6 +18,7 @@
 #include "fixtures/heaps.h"
 #include "mkdata.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/level.h"

@@ -15,6 +15,7 @@
 #include "sim/plane.h"
 #include "display/dsurf.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "world/pak.h"

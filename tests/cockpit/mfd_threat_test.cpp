@@ -12,6 +12,7 @@
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

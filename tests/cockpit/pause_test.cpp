@@ -29,6 +29,7 @@
 #include "fixtures/scoped.h"
 #include "net/client_screen.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "mkdata.h"
 #include "net/player.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

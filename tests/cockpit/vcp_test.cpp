@@ -15,6 +15,7 @@
 #include "display/rast.h"
 #include "display/vid.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

@@ -21,6 +21,7 @@
 #include "fixtures/workdir.h"
 #include "input/input_state.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "input/mouse.h"
 #include "base/runner.h"

@@ -8,6 +8,7 @@
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "render/render.h"
 #include "sim/ai_program.h"
 #include "sim/ai_wing.h"

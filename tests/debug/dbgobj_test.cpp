@@ -7,6 +7,7 @@
 
 #include "debug/dbgobj.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/dcbpool.h"
 

@@ -21,6 +21,7 @@
 #include "display/project.h"
 #include "mkdata.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/draw3d.h"
 #include "render/render.h"
 #include "render/view.h"

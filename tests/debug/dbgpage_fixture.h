@@ -21,6 +21,7 @@
 #include "mkdata.h"
 #include "net/client.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"

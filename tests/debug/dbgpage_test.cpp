@@ -14,6 +14,7 @@
 #include "world/objarray.h"
 #include "world/orf.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

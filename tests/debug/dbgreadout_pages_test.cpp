@@ -28,6 +28,7 @@
 #include "world/level.h"
 #include "world/terrain.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

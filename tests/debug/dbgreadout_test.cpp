@@ -16,6 +16,7 @@
 #include "input/input_state.h"
 #include "sim/obj.h"
 #include "sim/weapon.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "fuzz_util.h"
 #include "net/censor.h"
+#include "net/net_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& dir = fuzz_FileTargetInit("censor");

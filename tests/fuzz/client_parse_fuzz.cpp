@@ -17,6 +17,7 @@
 #include "base/mem.h"
 #include "fuzz_util.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"

@@ -10,6 +10,7 @@
 #include "base/mem.h"
 #include "net/msg.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"
 #include "world/world_state.h"

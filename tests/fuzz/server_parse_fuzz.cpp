@@ -5,6 +5,7 @@
 
 #include "base/mem.h"
 #include "net/server.h"
+#include "net/net_state.h"
 #include "sim/obj.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"

@@ -8,6 +8,7 @@
 #include "cockpit/tacmap.h"
 #include "fuzz_util.h"
 #include "net/server.h"
+#include "net/net_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;

@@ -12,6 +12,7 @@
 #include "net/client.h"
 #include "menu_fixture.h"
 #include "net/driver.h"
+#include "net/net_state.h"
 #include "platform/dplay.h"
 #include "platform/harness.h"
 #include "input/keyqueue.h"

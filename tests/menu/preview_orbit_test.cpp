@@ -8,6 +8,7 @@
 #include "menu/menu_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "render/view_fixture.h"
 #include "shell/frame_hooks.h"
 #include "world/pak.h"

@@ -1,6 +1,7 @@
 // The chat censor: the normalised form of a text, the word list read from
 // "censor.txt", and the verdict on chat lines.
 #include "net/censor.h"
+#include "net/net_state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -16,6 +16,7 @@
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/msg.h"
+#include "net/net_state.h"
 #include "render/render.h"
 #include "base/settings.h"
 #include "world/gamemode.h"

@@ -19,6 +19,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/plane.h"

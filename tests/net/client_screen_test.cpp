@@ -7,6 +7,7 @@
 #include "base/app.h"
 #include "fixtures/scoped.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"

@@ -55,6 +55,7 @@
 #include "input/inmap.h"
 #include "input/inmapfile.h"
 #include "net/chat.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "base/settings.h"
 #include "shell/wndproc.h"

@@ -17,6 +17,7 @@
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "net/upcalls.h"
+#include "net/net_state.h"
 #include "base/appstr.h"
 #include "sim/hit.h"
 #include "base/settings.h"

@@ -2,6 +2,7 @@
 // quillax driver against the library on the in-memory hub, and the
 // DirectPlay driver against our absent DirectPlay and a scripted fake.
 #include "net/driver.h"
+#include "net/net_state.h"
 
 #include <gtest/gtest.h>
 

@@ -37,6 +37,7 @@
 #include "render/sky.h"
 #include "world/level.h"
 #include "net/levelseq.h"
+#include "net/net_state.h"
 #include "world/levelseq.h"
 #include "world/model.h"
 #include "world/objarray.h"

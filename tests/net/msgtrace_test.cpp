@@ -1,6 +1,7 @@
 // The network message trace: the ring of the last packets and the names of
 // message types.
 #include "net/msgtrace.h"
+#include "net/net_state.h"
 
 #include <gtest/gtest.h>
 

@@ -26,6 +26,7 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/levelseq.h"
+#include "net/net_state.h"
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"

@@ -32,6 +32,7 @@
 #include "fixtures/scoped.h"
 #include "net/client_screen.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "net/player.h"
+#include "net/net_state.h"
 #include "sim/loadout_fixture.h"
 #include "sim/plane.h"
 

@@ -7,6 +7,7 @@
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "sim/player_fixture.h"
 #include "sim/weapon.h"
 

@@ -10,6 +10,7 @@
 
 #include "net/client.h"
 #include "net/msg.h"
+#include "net/net_state.h"
 #include "sim/loadout.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "net/msg.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "world/gamemode.h"

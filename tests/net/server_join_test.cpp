@@ -24,6 +24,7 @@
 #include "net/rules.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "base/settings.h"
 #include "world/gamemode.h"
 #include "world/level.h"

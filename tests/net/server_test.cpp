@@ -20,6 +20,7 @@
 #include "net/msg.h"
 #include "net/msgtrace.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "world/objarray.h"

@@ -9,6 +9,7 @@
 #include "mkdata.h"
 #include "net/client.h"
 #include "net/player.h"
+#include "net/net_state.h"
 #include "sim/target_fixture.h"
 #include "world/level.h"
 #include "world/pak.h"

@@ -17,6 +17,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "net/server_calls.h"
+#include "net/net_state.h"
 #include "render/render.h"
 #include "base/runner.h"
 #include "base/settings.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/announce.h"
+#include "net/net_state.h"
 #include "platform/sockets.h"
 #include "run_util.h"
 

@@ -20,6 +20,7 @@
 #include "fixtures/heaps.h"
 #include "fixtures/workdir.h"
 #include "net/msgtrace.h"
+#include "net/net_state.h"
 #include "platform/crash.h"
 #include "platform/files.h"
 #include "platform/window.h"

@@ -11,6 +11,7 @@
 #include "fixtures/scoped.h"
 #include "net/client.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"

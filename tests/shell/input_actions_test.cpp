@@ -8,6 +8,7 @@
 #include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "world/objarray.h"
 #include "input/mouse.h"
 #include "world/world_state.h"
+#include "net/net_state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "base/runner.h"
 #include "fixtures/scoped.h"
 #include "net/client_screen.h"
+#include "net/net_state.h"
 #include "fixtures/headless.h"
 #include "platform/window.h"
 #include "render/frame_hooks.h"

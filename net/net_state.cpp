@@ -1,0 +1,7 @@
+// The room's records, one per span, each registered with its span.
+#include "net/net_state.h"
+
+#include "base/life.h"
+
+constinit NetProcess net_Process;
+LIFE_PROCESS_RECORD(net_Process)

@@ -1,0 +1,123 @@
+// The network room's state: one record per span, whose members are the
+// records of the room's modules (docs/architecture.md, "Module state and
+// its lifetimes"). Each module's record keeps its name as a reference to its
+// member, and the names other rooms read follow it. The module headers
+// define the records' types; the sources that read a record include this.
+#pragma once
+
+#include "net/announce.h"
+#include "net/censor.h"
+#include "net/client.h"
+#include "net/client_screen.h"
+#include "net/console.h"
+#include "net/driver.h"
+#include "net/msgtrace.h"
+#include "net/player.h"
+#include "net/rules.h"
+#include "net/server.h"
+#include "net/server_calls.h"
+#include "net/squadron.h"
+#include "net/upcalls.h"
+
+// The program's run: the client, the server, the players, the rules, the
+// drivers, the joins, the events, the screens and the squadrons put their
+// words back where they are next used (a start, a stop, a level's leave, a
+// start-up record), not where a span ends.
+struct NetProcess;
+extern NetProcess net_Process;
+struct NetProcess {
+    AnnounceProcess announce;
+    CensorProcess censor;
+    ClientProcess client;
+    // The events' name table is the players' table.
+    ClientEventProcess client_event{
+        .Client_PlayerDisplayRecords = {net_Process.player.player_Table, PLAYER_TABLE_SIZE, 0, {}, 0, 0}};
+    ClientScreenProcess client_screen;
+    NetConsoleProcess console;
+    ConsoleCommandProcess console_command;
+    DriverProcess driver;
+    MsgtraceProcess msgtrace;
+    PlayerProcess player;
+    RulesProcess rules;
+    ServerProcess server;
+    ServerEventProcess server_event;
+    ServerJoinProcess server_join;
+    ServerPageProcess server_page;
+    ServerStatusProcess server_status;
+    SquadronProcess squadron;
+    NetUpcallsProcess upcalls;
+};
+extern NetProcess net_Process;
+
+inline AnnounceProcess& announce_Process = net_Process.announce;
+inline AnnounceSettings& Announce = announce_Process.Announce;
+inline AnnounceSockets& AnnounceSock = announce_Process.AnnounceSock;
+inline CensorProcess& censor_Process = net_Process.censor;
+inline const char* (&chat_CensorWords)[CHAT_CENSOR_WORDS + 1] = censor_Process.chat_CensorWords;
+inline ClientProcess& client_Process = net_Process.client;
+inline ClientRecord& Client = client_Process.Client;
+inline int32_t& Client_PlayerObjectIndex = client_Process.Client_PlayerObjectIndex;
+inline uint32_t& Client_OptionWord = client_Process.Client_OptionWord;
+inline uint16_t& Client_OwnPlayerNumber = client_Process.Client_OwnPlayerNumber;
+inline uint8_t& Client_FlightState = client_Process.Client_FlightState;
+inline int32_t& Client_ExitResult = client_Process.Client_ExitResult;
+inline int32_t& Client_LaunchStatus = client_Process.Client_LaunchStatus;
+inline int32_t (&Client_GameFlags)[2] = client_Process.Client_GameFlags;
+inline uint32_t& Client_LevelRunNumber = client_Process.Client_LevelRunNumber;
+inline ObjectRecord*& Client_PlayerObject = client_Process.Client_PlayerObject;
+inline uint8_t (&Client_PlayerBlock)[0x54] = client_Process.Client_PlayerBlock;
+inline int32_t& Client_RemoteGame = client_Process.Client_RemoteGame;
+inline uint8_t& Client_PlayerFlags = client_Process.Client_PlayerFlags;
+inline int32_t& avion_LinkFlag = client_Process.avion_LinkFlag;
+// The started flag (the client-started word after the player block).
+inline bool Client_Started(void) { return client_Process.Client_PlayerBlockTail[1] != 0; }
+inline ClientEventProcess& client_event_Process = net_Process.client_event;
+inline ClientDisplayRecords& Client_PlayerDisplayRecords = client_event_Process.Client_PlayerDisplayRecords;
+inline ClientScreenProcess& client_screen_Process = net_Process.client_screen;
+inline ScreenStateEntry (&render_ScreenStateTable)[RENDER_SCREEN_STATES] =
+    client_screen_Process.render_ScreenStateTable;
+inline const ScreenStateEntry*& Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStateCurrent;
+inline const ScreenStateEntry*& Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStatePrevious;
+inline NetConsoleProcess& net_console_Process = net_Process.console;
+inline ServerChatLog& Server_Chat = net_console_Process.Server_Chat;
+inline int32_t (&Server_PlaneCounts)[5] = net_console_Process.Server_PlaneCounts;
+inline ConsoleCommandProcess& console_command_Process = net_Process.console_command;
+inline const ServerConsoleExact*& Server_ConsoleExactTable = console_command_Process.Server_ConsoleExactTable;
+inline const ServerConsoleFind*& Server_ConsoleFindTable = console_command_Process.Server_ConsoleFindTable;
+inline DriverProcess& driver_Process = net_Process.driver;
+inline NetDriverState& net_Counters = driver_Process.net_Counters;
+inline int32_t& net_LastError = driver_Process.net_LastError;
+inline int32_t& net_SessionNumber = driver_Process.net_SessionNumber;
+inline NetSessionCallback (&net_DriverCallbacks)[NET_CALLBACK_COUNT] = driver_Process.net_DriverCallbacks;
+inline MsgtraceProcess& msgtrace_Process = net_Process.msgtrace;
+inline NetMessageTrace& net_MessageTrace = msgtrace_Process.net_MessageTrace;
+inline int32_t& net_MsgTraceOn = msgtrace_Process.net_MsgTraceOn;
+inline PlayerProcess& player_Process = net_Process.player;
+inline PlayerAircraftBlock& player_AircraftBlock = player_Process.player_AircraftBlock;
+inline PlayerTableEntry (&player_Table)[PLAYER_TABLE_SIZE] = player_Process.player_Table;
+inline PlayerStartupView& player_Startup = player_Process.player_Startup;
+inline uint32_t& player_LastStartupNumber = player_Process.player_LastStartupNumber;
+inline int32_t& player_LevelLoadedBefore = player_Process.player_LevelLoadedBefore;
+inline RulesProcess& rules_Process = net_Process.rules;
+inline ServerProcess& server_Process = net_Process.server;
+inline ServerRecord& Server = server_Process.Server;
+inline PlayerSlot*& ServerPlayerPtr = server_Process.ServerPlayerPtr;
+inline int32_t& Server_Paused = server_Process.Server_Paused;
+inline ServerEventProcess& server_event_Process = net_Process.server_event;
+inline ServerJoinProcess& server_join_Process = net_Process.server_join;
+inline int32_t& Server_SessionNetId = server_join_Process.Server_SessionNetId;
+inline const uint8_t*& Server_JoiningData = server_join_Process.Server_JoiningData;
+inline size_t& Server_JoiningDataSize = server_join_Process.Server_JoiningDataSize;
+inline ServerPageProcess& server_page_Process = net_Process.server_page;
+inline SysDateTime& Server_StartTime = server_page_Process.Server_StartTime;
+inline ServerStatusProcess& server_status_Process = net_Process.server_status;
+inline int32_t (&Server_LoadRing)[SERVER_LOAD_RING] = server_status_Process.Server_LoadRing;
+inline int32_t& Server_LoadRingAverage = server_status_Process.Server_LoadRingAverage;
+inline uint32_t& Server_PacketsSent = server_status_Process.Server_PacketsSent;
+inline int32_t& Server_LargestPacket = server_status_Process.Server_LargestPacket;
+inline int32_t& Server_ReceiveLoad = server_status_Process.Server_ReceiveLoad;
+inline SquadronProcess& squadron_Process = net_Process.squadron;
+inline uint8_t*& tacmap_SquadronBuffer = squadron_Process.tacmap_SquadronBuffer;
+inline NetUpcallsProcess& net_upcalls_Process = net_Process.upcalls;
+inline const NetCockpitCalls& net_Cockpit = net_upcalls_Process.net_Cockpit;
+inline const NetDebugCalls& net_Debug = net_upcalls_Process.net_Debug;
