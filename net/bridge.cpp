@@ -19,9 +19,6 @@
 #include "world/model.h"
 #include "world/world_state.h"
 
-BridgeFlight bridge_Flight;
-LIFE_RECORD(LIFE_FLIGHT, bridge_Flight)
-
 namespace {
 
 uint8_t* BufferMake(const char* tag) {

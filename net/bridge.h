@@ -29,9 +29,6 @@ struct BridgeFlight {
     BridgeBlock net_Bridge;
     bool operator==(const BridgeFlight&) const = default;
 };
-extern BridgeFlight bridge_Flight;
-// Names kept for the rooms that still read them by name.
-inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
 
 // Bridge, client only, dedicated server.
 constexpr int32_t NET_STATE_BRIDGE = 0;

@@ -5,3 +5,6 @@
 
 constinit NetProcess net_Process;
 LIFE_PROCESS_RECORD(net_Process)
+
+constinit NetFlight net_Flight;
+LIFE_RECORD(LIFE_FLIGHT, net_Flight)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "net/announce.h"
+#include "net/bridge.h"
 #include "net/censor.h"
 #include "net/client.h"
 #include "net/client_screen.h"
@@ -121,3 +122,14 @@ inline uint8_t*& tacmap_SquadronBuffer = squadron_Process.tacmap_SquadronBuffer;
 inline NetUpcallsProcess& net_upcalls_Process = net_Process.upcalls;
 inline const NetCockpitCalls& net_Cockpit = net_upcalls_Process.net_Cockpit;
 inline const NetDebugCalls& net_Debug = net_upcalls_Process.net_Debug;
+
+// A flight: the bridge's buffers, cleared as a flight's state enters and
+// leaves.
+struct NetFlight {
+    BridgeFlight bridge;
+    bool operator==(const NetFlight&) const = default;
+};
+extern NetFlight net_Flight;
+
+inline BridgeFlight& bridge_Flight = net_Flight.bridge;
+inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
