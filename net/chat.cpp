@@ -28,9 +28,6 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
-ChatClientLevel chat_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, chat_ClientLevel)
-
 namespace {
 
 void ChatLevelForget(void) { chat_ClientLevel = {}; }

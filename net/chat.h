@@ -20,12 +20,7 @@ struct ChatClientLevel {
     char chat_Line[CHAT_TEXT_SIZE]{};
     bool operator==(const ChatClientLevel&) const = default;
 };
-extern ChatClientLevel chat_ClientLevel;
 
-// Names kept for the rooms that still read them by name.
-inline uint32_t& chat_Mode = chat_ClientLevel.chat_Mode;
-inline char (&chat_Text)[CHAT_TEXT_SIZE] = chat_ClientLevel.chat_Text;
-inline uint8_t& chat_Active = chat_ClientLevel.chat_Active;
 // Typing stops once the composed line is this wide in the chat font or
 // this long.
 constexpr int32_t CHAT_LINE_WIDTH_MAX = 620;

@@ -99,11 +99,6 @@ struct ClientSoundClientLevel {
     SndTrigFile* Client_SoundTriggers = nullptr;
     bool operator==(const ClientSoundClientLevel&) const = default;
 };
-extern ClientSoundClientLevel client_sound_ClientLevel;
-inline MixSample* (&Client_WarningSounds)[CLIENT_WARNING_SOUNDS] = client_sound_ClientLevel.Client_WarningSounds;
-inline MixSample*& Client_EngineSound = client_sound_ClientLevel.Client_EngineSound;
-inline SndTrigFile& Client_LevelSounds = client_sound_ClientLevel.Client_LevelSounds;
-inline SndTrigFile*& Client_SoundTriggers = client_sound_ClientLevel.Client_SoundTriggers;
 void Client_LevelSoundsLoad(void);
 // Frees the table (by its heap id) and silences the tones; the client's stop.
 void Client_LevelSoundsFree(void);

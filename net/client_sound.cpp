@@ -1,7 +1,6 @@
 // The client's sounds of objects: the engine sources of the player's
 // aircraft and of the copies, and the two warning tones of the cockpit.
 #include "base/cvar.h"
-#include "base/life.h"
 #include "net/client.h"
 #include "net/net_state.h"
 #include "platform/simlog.h"
@@ -20,9 +19,6 @@
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"
 #include "sim/upcalls.h"
-
-ClientSoundClientLevel client_sound_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, client_sound_ClientLevel)
 
 namespace {
 

@@ -8,3 +8,6 @@ LIFE_PROCESS_RECORD(net_Process)
 
 constinit NetFlight net_Flight;
 LIFE_RECORD(LIFE_FLIGHT, net_Flight)
+
+constinit NetClientLevel net_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, net_ClientLevel)

@@ -8,6 +8,7 @@
 #include "net/announce.h"
 #include "net/bridge.h"
 #include "net/censor.h"
+#include "net/chat.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/console.h"
@@ -133,3 +134,22 @@ extern NetFlight net_Flight;
 
 inline BridgeFlight& bridge_Flight = net_Flight.bridge;
 inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
+
+// The client's level: the chat line and the level's sounds, cleared where
+// the client level ends.
+struct NetClientLevel {
+    ChatClientLevel chat;
+    ClientSoundClientLevel client_sound;
+    bool operator==(const NetClientLevel&) const = default;
+};
+extern NetClientLevel net_ClientLevel;
+
+inline ChatClientLevel& chat_ClientLevel = net_ClientLevel.chat;
+inline uint32_t& chat_Mode = chat_ClientLevel.chat_Mode;
+inline char (&chat_Text)[CHAT_TEXT_SIZE] = chat_ClientLevel.chat_Text;
+inline uint8_t& chat_Active = chat_ClientLevel.chat_Active;
+inline ClientSoundClientLevel& client_sound_ClientLevel = net_ClientLevel.client_sound;
+inline MixSample* (&Client_WarningSounds)[CLIENT_WARNING_SOUNDS] = client_sound_ClientLevel.Client_WarningSounds;
+inline MixSample*& Client_EngineSound = client_sound_ClientLevel.Client_EngineSound;
+inline SndTrigFile& Client_LevelSounds = client_sound_ClientLevel.Client_LevelSounds;
+inline SndTrigFile*& Client_SoundTriggers = client_sound_ClientLevel.Client_SoundTriggers;
