@@ -7,19 +7,17 @@
 
 #include "base/cvar.h"
 #include "base/file.h"
-#include "base/life.h"
 #include "base/mem.h"
 #include "debug/cheat_local.h"
 #include "debug/console.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "net/client.h"
 #include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
 
 const char cheat_Key[] = "krx flight line";
-CheatProcess cheat_Process;
-LIFE_PROCESS_RECORD(cheat_Process)
 
 namespace {
 

@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "net/net_state.h"
-
 // 1 when the text advanced the unlock or ran a cheat, 0 otherwise.
 int32_t cheat_Command(const char* text);
 
@@ -14,10 +12,6 @@ struct CheatProcess {
     int32_t cheat_Stage = 0;             // unlock stage 0..3 (3: the cheats answer)
     char* dbg_EngineMessage = nullptr;   // the engine message shown as a block of lines, null: none loaded
 };
-extern CheatProcess cheat_Process;
-// The cheat state byte: 1 unlimited stores, 2 no damage. It is the byte of
-// player flags that every player data carries to the server.
-inline uint8_t& cheat_StateByte = Client_PlayerFlags;
 enum : uint8_t { CHEAT_STATE_UNLIMITED = 1, CHEAT_STATE_FLAG2 = 2 };
 
 // Multiplier of the scrambler's 16-bit generator.

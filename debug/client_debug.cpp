@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "debug/dbgobj.h"
+#include "debug/debug_state.h"
 #include "display/font.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"

@@ -11,6 +11,7 @@
 #include "debug/dbgmono.h"
 #include "debug/dbgopt.h"
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "display/otw.h"
 #include "input/input_state.h"
 #include "input/mouse.h"

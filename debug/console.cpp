@@ -20,6 +20,7 @@
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
+#include "debug/debug_state.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
 #include "display/rast.h"
@@ -40,9 +41,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-DebugConsoleProcess debug_console_Process;
-LIFE_PROCESS_RECORD(debug_console_Process)
 
 namespace {
 

@@ -22,7 +22,6 @@ typedef void (*ConOverlayRoutine)(void);
 struct DebugConsoleProcess {
     ConOverlayRoutine con_OverlayHook = nullptr;
 };
-extern DebugConsoleProcess debug_console_Process;
 
 // The crash switch: with the option bit set, touchdowns and ground rolls
 // never crash.

@@ -2,14 +2,11 @@
 // memory, so open leaves the screen closed; the operations work on whatever
 // memory an attach gave them.
 #include "debug/dbgmono.h"
+#include "debug/debug_state.h"
 
 #include <cstring>
 
-#include "base/life.h"
 #include "base/mem.h"
-
-DbgmonoProcess dbgmono_Process;
-LIFE_PROCESS_RECORD(dbgmono_Process)
 
 void dbg_MonoAttach(uint8_t* screen) {
     dbgmono_Process.mono.screen = dbgmono_Process.mono.output = screen;

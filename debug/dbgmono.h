@@ -29,7 +29,6 @@ struct DbgmonoProcess {
     DbgMonoWindow dbg_MonoWindow{};
     DbgMonoScreen mono{};
 };
-extern DbgmonoProcess dbgmono_Process;
 
 void dbg_MonoOpen(void);
 void dbg_MonoClose(void);

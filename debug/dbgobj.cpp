@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "net/client.h"
 #include "net/net_state.h"
 #include "render/draw3d.h"
@@ -16,8 +17,6 @@
 
 DbgobjClientLevel dbgobj_ClientLevel;
 LIFE_RECORD(LIFE_CLIENT_LEVEL, dbgobj_ClientLevel)
-DbgobjProcess dbgobj_Process;
-LIFE_PROCESS_RECORD(dbgobj_Process)
 
 namespace {
 

@@ -117,7 +117,6 @@ constexpr size_t DBG_LABEL_SIZE = 48;
 struct DbgobjLabelsProcess {
     char dbg_LabelBuffer[DBG_LABEL_SIZE]{};
 };
-extern DbgobjLabelsProcess dbgobj_labels_Process;
 // The debug virtual keys ("CODE : [NAME] + ALT + CTRL + SHIFT") and the
 // debug command lines ("--> TEXT"), one per 16 pixels from (10, 10).
 void Client_DebugKeyText(void);
@@ -159,7 +158,3 @@ struct DbgobjProcess {
     int32_t dbg_DebugKeyTextShown = 0;
     int32_t dbg_DebugObjectInputShown = 0;
 };
-extern DbgobjProcess dbgobj_Process;
-
-// Names kept for the rooms that still read them by name.
-inline int32_t& dbg_DebugKeyTextShown = dbgobj_Process.dbg_DebugKeyTextShown;

@@ -4,7 +4,6 @@
 // drawn for a point behind the eye.
 #include <cstring>
 
-#include "base/life.h"
 #include "base/math.h"
 #include "base/text.h"
 #include "base/units.h"
@@ -12,6 +11,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "net/client.h"
@@ -23,9 +23,6 @@
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-DbgobjLabelsProcess dbgobj_labels_Process;
-LIFE_PROCESS_RECORD(dbgobj_labels_Process)
 
 namespace {
 

@@ -9,6 +9,3 @@ constexpr int32_t DBG_OPT_VCURSOR_STATUS = 0x200;
 struct DbgoptProcess {
     int32_t dbg_OptionBits = 0;
 };
-extern DbgoptProcess dbgopt_Process;
-// Names kept for the rooms that still read them by name.
-inline int32_t& dbg_OptionBits = dbgopt_Process.dbg_OptionBits;

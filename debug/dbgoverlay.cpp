@@ -2,11 +2,11 @@
 #include "debug/dbgoverlay.h"
 
 #include "base/filetable.h"
-#include "base/life.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
 #include "base/cvar.h"
 #include "debug/console.h"
+#include "debug/debug_state.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "display/hw3d.h"
@@ -16,9 +16,6 @@
 #include "base/appstr.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-DbgoverlayProcess dbgoverlay_Process;
-LIFE_PROCESS_RECORD(dbgoverlay_Process)
 
 int32_t dbg_Layout(int32_t units) {
     return (int32_t)(((int64_t)units * draw_CurrentSurface.widthScale) >> 16);

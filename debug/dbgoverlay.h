@@ -49,7 +49,6 @@ struct DbgoverlayProcess {
     char dbg_LineBuffer[DBG_LINE_SIZE]{};
     DbgLineTap dbg_LineTap = nullptr;
 };
-extern DbgoverlayProcess dbgoverlay_Process;
 
 // The three pages of the AI and mission-trigger overlays.
 void dbg_DrawAiInfo(void);

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "cockpit/hud.h"
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "display/draw_fill.h"
 #include "display/dsurf.h"
 #include "display/hw3d.h"

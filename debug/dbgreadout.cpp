@@ -6,7 +6,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "base/life.h"
 #include "base/text.h"
 #include "base/units.h"
 #include "cockpit/hud.h"
@@ -14,6 +13,7 @@
 #include "debug/dbgoverlay.h"
 #include "debug/dbgpage.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "display/draw_line.h"
 #include "display/dsurf.h"
 #include "input/ffb.h"
@@ -36,9 +36,6 @@
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "world/terrain.h"
-
-DbgreadoutProcess dbgreadout_Process;
-LIFE_PROCESS_RECORD(dbgreadout_Process)
 
 namespace {
 

@@ -55,7 +55,6 @@ struct DbgreadoutProcess {
     DbgReadoutPosition at{};
     bool overlayPagesRead = false;  // KRX_OVERLAYPAGES was read
 };
-extern DbgreadoutProcess dbgreadout_Process;
 
 // A readout template with its run of '#' replaced by the value's digits,
 // zero-filled to the run's width (a '-' in front for a negative value; a

@@ -10,6 +10,7 @@
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
+#include "debug/debug_state.h"
 #include "display/font.h"
 #include "render/frame_hooks.h"
 #include "world/level.h"

@@ -8,6 +8,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "input/ekey.h"
 #include "net/client.h"
 

@@ -8,6 +8,7 @@
 #include "cockpit/vcursor.h"
 #include "cockpit/vcursor_fixture.h"
 #include "debug/dbgopt.h"
+#include "debug/debug_state.h"
 #include "display/dsurf.h"
 #include "display/otw.h"
 #include "display/pal.h"

@@ -14,6 +14,7 @@
 #include "debug/console.h"
 #include "debug/dbgtext.h"
 #include "debug/timecomp.h"
+#include "debug/debug_state.h"
 #include "display/rast.h"
 #include "fixtures/cvar.h"
 #include "fixtures/heaps.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/dbgmono.h"
+#include "debug/debug_state.h"
 #include "fixtures/heaps.h"
 
 namespace {

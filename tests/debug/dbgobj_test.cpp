@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "debug/dbgobj.h"
+#include "debug/debug_state.h"
 #include "net/client.h"
 #include "net/net_state.h"
 #include "sim/obj.h"

@@ -15,6 +15,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "display/draw_canvas.h"
 #include "display/font.h"
 #include "display/hw3d.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "debug/dbgoverlay.h"
+#include "debug/debug_state.h"
 #include "display/dsurf.h"
 #include "display/font.h"
 #include "display/hw3d.h"

@@ -14,6 +14,7 @@
 #include "debug/console.h"
 #include "debug/dbgobj.h"
 #include "debug/dbgreadout.h"
+#include "debug/debug_state.h"
 #include "display/project.h"
 #include "render/render.h"
 #include "render/terrain_draw.h"

@@ -12,6 +12,7 @@
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "input/ffb.h"
 #include "input/input_state.h"
 #include "sim/obj.h"

@@ -8,6 +8,7 @@
 #include "debug/dbgobj.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "shell/cmdline.h"
 
 namespace {

@@ -51,6 +51,7 @@
 #include "cockpit/tacmap.h"
 #include "debug/console.h"
 #include "debug/dbgobj.h"
+#include "debug/debug_state.h"
 #include "input/ekey.h"
 #include "input/inmap.h"
 #include "input/inmapfile.h"
