@@ -15,9 +15,6 @@
 #include "render/draw3d.h"
 #include "sim/obj.h"
 
-DbgobjClientLevel dbgobj_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, dbgobj_ClientLevel)
-
 namespace {
 
 // A list of records with previous and next links: head, tail, count.

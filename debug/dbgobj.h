@@ -132,7 +132,6 @@ struct DbgobjClientLevel {
     int32_t dbg_DebugObjectCount = 0;
     bool operator==(const DbgobjClientLevel&) const = default;
 };
-extern DbgobjClientLevel dbgobj_ClientLevel;
 
 struct DbgobjProcess {
     // The held debug virtual keys, oldest first, and their count.

@@ -1,5 +1,6 @@
 // The on-screen debug text ring.
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 
 #include <cstring>
 
@@ -17,9 +18,6 @@
 #include "base/runner.h"
 #include "world/level.h"
 #include "world/world_state.h"
-
-DbgtextClientLevel dbgtext_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, dbgtext_ClientLevel)
 
 namespace {
 

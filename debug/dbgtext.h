@@ -39,7 +39,6 @@ struct DbgtextClientLevel {
     DbgTextRing dbg_Text{};
     bool operator==(const DbgtextClientLevel&) const = default;
 };
-extern DbgtextClientLevel dbgtext_ClientLevel;
 // The line drawn at position i (0 the oldest shown), or null past the
 // shown count.
 const char* dbg_TextShownLine(int32_t i);

@@ -5,3 +5,6 @@
 
 constinit DebugProcess debug_Process;
 LIFE_PROCESS_RECORD(debug_Process)
+
+constinit DebugClientLevel debug_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, debug_ClientLevel)

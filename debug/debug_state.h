@@ -12,6 +12,7 @@
 #include "debug/dbgopt.h"
 #include "debug/dbgoverlay.h"
 #include "debug/dbgreadout.h"
+#include "debug/dbgtext.h"
 #include "net/net_state.h"
 
 // The program's run: the console, the cheats, the overlays, the readouts
@@ -41,3 +42,15 @@ inline DbgoptProcess& dbgopt_Process = debug_Process.dbgopt;
 inline int32_t& dbg_OptionBits = dbgopt_Process.dbg_OptionBits;
 inline DbgoverlayProcess& dbgoverlay_Process = debug_Process.dbgoverlay;
 inline DbgreadoutProcess& dbgreadout_Process = debug_Process.dbgreadout;
+
+// The client's level: the debug paths of the objects and the debug text's
+// ring, cleared where the client level ends.
+struct DebugClientLevel {
+    DbgobjClientLevel dbgobj;
+    DbgtextClientLevel dbgtext;
+    bool operator==(const DebugClientLevel&) const = default;
+};
+extern DebugClientLevel debug_ClientLevel;
+
+inline DbgobjClientLevel& dbgobj_ClientLevel = debug_ClientLevel.dbgobj;
+inline DbgtextClientLevel& dbgtext_ClientLevel = debug_ClientLevel.dbgtext;

@@ -6,6 +6,7 @@
 #include "../display/image_fixture.h"
 #include "cockpit/hud_draw.h"
 #include "debug/dbgtext.h"
+#include "debug/debug_state.h"
 #include "display/font.h"
 #include "mkdata.h"
 #include "base/runner.h"
