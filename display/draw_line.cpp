@@ -1,6 +1,7 @@
 // Lines, points, circles and arcs on the current surface.
 #include "display/draw_line.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -10,6 +11,14 @@
 #include "display/stroke.h"
 
 namespace {
+
+// The line record open, if any.
+DrawLineRecord* g_record = nullptr;
+
+// Something drawn that the open record cannot play back.
+inline void RecordSpoil(void) {
+    if (g_record) g_record->usable = false;
+}
 
 // ---------------------------------------------------------------------------
 // Clipping and stepping.
@@ -161,6 +170,10 @@ void DrawClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool shaded, in
     const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     const DrawColourSlot& c = draw_Slot(slot);
     const int32_t level = slot & 31;
+    if (g_record) {
+        if (shaded) RecordSpoil();
+        else g_record->lines.push_back({x1, y1, x2, y2, draw_SlotPixel(slot, s.bytesPerPixel)});
+    }
     switch (s.bytesPerPixel) {
     case 1:
         if (shaded) {
@@ -209,6 +222,7 @@ bool CutToBox(int64_t& x1, int64_t& y1, int64_t& x2, int64_t& y2, const DrawClip
 }
 
 void FillCurrent(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint32_t value) {
+    RecordSpoil();
     DrawClipBox b;
     if (!draw_CurrentBox(&b) || !CutToBox(x1, y1, x2, y2, b)) return;
     const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
@@ -258,6 +272,7 @@ int64_t Reach(int64_t centre, int64_t low, int64_t high) {
 
 template <int Bytes>
 void CircleT(const DrawClipBox& b, int64_t cx, int64_t cy, int64_t r, uint32_t v) {
+    RecordSpoil();
     const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
     auto plot = [&](int64_t x, int64_t y) {
         if (x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2) Put<Bytes>(draw_PixelAt(s, (int32_t)x, (int32_t)y), v);
@@ -291,6 +306,7 @@ void Brush(int32_t x, int32_t y) {
     if (w <= 0) return;
     int64_t x1 = (int64_t)x - (w >> 1), y1 = (int64_t)y - (w >> 1);
     int64_t x2 = x1 + w - 1, y2 = y1 + w - 1;
+    RecordSpoil();
     if (!(g_brush.mode & DRAW_BRUSH_SHADED)) {
         FillCurrent(x1, y1, x2, y2, draw_SlotPixel(g_brush.slot, dsurf_Process.draw_CurrentSurface.bytesPerPixel));
         return;
@@ -345,6 +361,7 @@ _HW3D_VERTEX CardVertex(int32_t x, int32_t y, uint32_t colour) {
 }
 
 void CardLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t vertexColour, int32_t slot, int32_t mode) {
+    RecordSpoil();
     if (!hw3d_Process.hw3d_Descriptor.line) return;
     _HW3D_VERTEX a = CardVertex(x1, y1, vertexColour), b = CardVertex(x2, y2, vertexColour);
     hw3d_Process.hw3d_Descriptor.line(&a, &b, RedBlueSwapped(draw_Slot(slot).value32), mode, 0);
@@ -359,7 +376,11 @@ bool CardDraws(int32_t bit) {
 
 // Whether software may draw it: always off the card, into the card's frame
 // only while the driver grants access.
-bool SoftwareMay(void) { return !dsurf_Process.draw_CurrentSurface.hw3d || hw3d_FrameAccess(); }
+bool SoftwareMay(void) {
+    if (!dsurf_Process.draw_CurrentSurface.hw3d || hw3d_FrameAccess()) return true;
+    RecordSpoil();
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Arcs.
@@ -436,6 +457,7 @@ void draw_ClipLineC(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t slot
 }
 
 void draw_PlotPixelClipped(int32_t x, int32_t y, int32_t value) {
+    RecordSpoil();
     DrawClipBox b;
     if (!draw_CurrentBox(&b) || x < b.x1 || x >= b.x2 || y < b.y1 || y >= b.y2) return;
     *draw_PixelAt(dsurf_Process.draw_CurrentSurface, x, y) = (uint8_t)value;
@@ -475,6 +497,7 @@ void draw_CircleMidpoint(int32_t cx, int32_t cy, int32_t r, int32_t slot) {
 void draw_CircleMidpointC(int32_t cx, int32_t cy, int32_t r, int32_t slot) { draw_CircleMidpoint(cx, cy, r, slot); }
 
 void draw_FillDisc(int32_t cx, int32_t cy, int32_t r, int32_t slot) {
+    RecordSpoil();
     DrawClipBox b;
     if (!draw_CurrentBox(&b)) return;
     int64_t top = (int64_t)cy - r, bottom = (int64_t)cy + r;
@@ -600,6 +623,7 @@ void font_DrawStrokeTextC(const char* text, int32_t x, int32_t y, int32_t colour
 // Mapped drawing space.
 
 void draw_SetFloatClipWindow(FixScreenPoint p0, FixScreenPoint p1, FixScreenPoint p2, FixScreenPoint p3) {
+    RecordSpoil();
     // Differences in double first: corners near the ends of the int32 range
     // must not wrap.
     g_map.p0x = (float)p0.x;
@@ -614,6 +638,7 @@ void draw_SetFloatClipWindow(FixScreenPoint p0, FixScreenPoint p1, FixScreenPoin
 }
 
 void draw_SetFloatScale(float uMin, float vMin, float uMax, float vMax) {
+    RecordSpoil();
     g_map.uMin = uMin;
     g_map.vMin = vMin;
     g_map.uMax = uMax;
@@ -681,4 +706,71 @@ void draw_Circle(int32_t cu, int32_t cv, int32_t r, int32_t slot) {
 void draw_Arc(int32_t cu, int32_t cv, int32_t r, int32_t slot, int32_t startStep, int32_t endStep) {
     ArcWalk(cu, cv, r, startStep, endStep,
             [slot](int32_t u1, int32_t v1, int32_t u2, int32_t v2) { draw_ClipLineF(u1, v1, u2, v2, slot); });
+}
+
+// ---------------------------------------------------------------------------
+// Line records.
+
+namespace {
+
+void ShapeOf(const _DRAW_SURFACE& s, int32_t out[10]) {
+    const int32_t v[10] = {s.width,         s.height,      s.clipX1, s.clipY1, s.clipX2,
+                           s.clipY2,        s.bytesPerPixel, s.bytesPerRow, s.hw3d, s.lockMask};
+    for (int32_t i = 0; i < 10; i++) out[i] = v[i];
+}
+
+void SpaceOf(float out[12]) {
+    const float v[12] = {g_map.p0x, g_map.p0y, g_map.ax, g_map.ay, g_map.bx,   g_map.by,
+                         g_map.cx,  g_map.cy,  g_map.uMin, g_map.vMin, g_map.uMax, g_map.vMax};
+    for (int32_t i = 0; i < 12; i++) out[i] = v[i];
+}
+
+template <int Bytes>
+void PlayLines(const _DRAW_SURFACE& s, const std::vector<DrawRecordedLine>& lines) {
+    for (const DrawRecordedLine& l : lines) {
+        const uint32_t v = l.value;
+        StepLine<Bytes>(s, l.x1, l.y1, l.x2, l.y2, [v](uint8_t* p) { Put<Bytes>(p, v); });
+    }
+}
+
+}  // namespace
+
+void draw_LineRecordOpen(DrawLineRecord* record) {
+    g_record = record;
+    if (!record) return;
+    record->lines.clear();
+    ShapeOf(dsurf_Process.draw_CurrentSurface, record->shape);
+    SpaceOf(record->space);
+    record->usable = dsurf_Process.draw_Context.lineShade == 0;
+}
+
+void draw_LineRecordClose(void) {
+    DrawLineRecord* r = g_record;
+    g_record = nullptr;
+    if (!r) return;
+    const DrawContext& c = dsurf_Process.draw_Context;
+    r->colourSlot = c.colourSlot;
+    r->lastColour16 = c.lastColour16;
+    r->lastColour32 = c.lastColour32;
+}
+
+bool draw_LineRecordPlay(const DrawLineRecord& record) {
+    const _DRAW_SURFACE& s = dsurf_Process.draw_CurrentSurface;
+    DrawContext& c = dsurf_Process.draw_Context;
+    if (!record.usable || !s.base || c.lineShade != 0) return false;
+    int32_t shape[10];
+    float space[12];
+    ShapeOf(s, shape);
+    SpaceOf(space);
+    if (!std::equal(shape, shape + 10, record.shape) || !std::equal(space, space + 12, record.space)) return false;
+    switch (s.bytesPerPixel) {
+    case 1: PlayLines<1>(s, record.lines); break;
+    case 2: PlayLines<2>(s, record.lines); break;
+    case 4: PlayLines<4>(s, record.lines); break;
+    default: return false;
+    }
+    c.colourSlot = record.colourSlot;
+    c.lastColour16 = record.lastColour16;
+    c.lastColour32 = record.lastColour32;
+    return true;
 }

@@ -12,6 +12,7 @@
 // drawn while the current surface has no base. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "base/fix.h"
 
@@ -100,3 +101,43 @@ int32_t draw_ClipShapeLine(int32_t ua, int32_t va, int32_t ub, int32_t vb, int32
 void draw_Circle(int32_t cu, int32_t cv, int32_t r, int32_t slot);
 // An arc by the rule of draw_ArcSegments, in the mapped space.
 void draw_Arc(int32_t cu, int32_t cv, int32_t r, int32_t slot, int32_t startStep, int32_t endStep);
+
+// ---- Line records ----
+
+// The solid lines drawn into the current surface while a record is open,
+// as clipped, each with the pixel it wrote, and the draw context's colour
+// words as the last of them left it. Played back into a surface of the
+// same shape (its pixels may lie elsewhere) in the same mapped drawing
+// space, it writes the same pixels in the same order without working the
+// lines out again; as every line is solid, what lay under them does not
+// count. A record stays unusable when anything it cannot play back was
+// drawn while it was open: a shaded line, a line, point or arc sent to the
+// 3D card or left out for want of access to its frame, a circle, disc,
+// rectangle or brush of this file, a change of the mapped space, or a line
+// shade pending when it was opened. Blits and bitmap text drawn elsewhere are not seen: record only
+// drawing made of lines.
+struct DrawRecordedLine {
+    int32_t x1, y1, x2, y2;
+    uint32_t value;
+    bool operator==(const DrawRecordedLine&) const = default;
+};
+struct DrawLineRecord {
+    std::vector<DrawRecordedLine> lines;
+    // The surface drawn into, its pixels left out: size, clip rectangle,
+    // depth, row length and the card's words.
+    int32_t shape[10]{};
+    float space[12]{};      // the mapped drawing space
+    uint8_t colourSlot = 0;
+    uint16_t lastColour16 = 0;
+    uint32_t lastColour32 = 0;
+    bool usable = false;
+    bool operator==(const DrawLineRecord&) const = default;
+};
+// Empties the record and records into it until draw_LineRecordClose; one
+// record is open at a time (opening another closes the first).
+void draw_LineRecordOpen(DrawLineRecord* record);
+void draw_LineRecordClose(void);
+// Plays a usable record back into the current surface: false, and nothing
+// drawn, when it is unusable or the surface's shape or the mapped space
+// differ from those it was recorded in, or a line shade is pending.
+bool draw_LineRecordPlay(const DrawLineRecord& record);

@@ -1,8 +1,10 @@
 // Lines, points, circles and arcs on 8-, 16- and 32-bit surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/pal_hicolor.h"
+#include "display/stroke.h"
 #include "draw_canvas.h"
 #include "fixtures/scoped.h"
 
@@ -541,6 +544,122 @@ TEST_F(DrawLine, MappedLinesClipToTheWindow) {
     cv.Clear();
     EXPECT_EQ(draw_ClipShapeLine(0, 20480, 65536, 20480, kSlot, 3, 1, DRAW_BRUSH_RESTART), 0);
     EXPECT_EQ(cv.Count(), 3 * 64);  // squares cut at both ends
+}
+
+// ---------------------------------------------------------------------------
+// Line records.
+
+// The mapped space of the recorded picture: a window that is no
+// parallelogram.
+void RecordedSpace(void) {
+    draw_SetFloatClipWindow({4 * 128, 3 * 128}, {60 * 128, 6 * 128}, {58 * 128, 44 * 128}, {2 * 128, 40 * 128});
+}
+// Mapped lines, a circle and stroke text in two colours, cut by the clip
+// rectangle.
+void RecordedPicture(void) {
+    draw_ClipLineF(-8000, 1000, 70000, 60000, kSlot);
+    draw_Circle(30000, 30000, 20000, kSlot + 1);
+    font_SetStrokeRotation(0, 1200, 1200, 0);
+    font_DrawStrokeTextC("R2", 16000, 50000, kSlot, 0);
+}
+
+TEST_F(DrawLine, ARecordPlaysBackWhatWasDrawnOverAnyPicture) {
+    for (int bpp : {1, 2, 4}) {
+        SCOPED_TRACE(bpp * 8);
+        SetSlot(kSlot + 1, 0x21, 0x4321, 0x00445566);
+        Canvas drawn(64, 48, bpp), played(64, 48, bpp);
+        drawn.Clip(6, 5, 58, 40);
+        DrawLineRecord record;
+        RecordedSpace();
+        draw_LineRecordOpen(&record);
+        RecordedPicture();
+        draw_LineRecordClose();
+        ASSERT_TRUE(record.usable);
+        ASSERT_GT(drawn.Count(), 60);
+        const DrawContext after = dsurf_Process.draw_Context;
+        // Another picture under it, the context's words elsewhere.
+        for (int y = 0; y < 48; y++)
+            for (int x = 0; x < 64; x++) played.Set(x, y, (uint32_t)(x * 7 + y));
+        const std::vector<uint8_t> picture = played.mem;
+        played.Clip(6, 5, 58, 40);
+        RecordedPicture();
+        const std::vector<uint8_t> expected = played.mem;
+        std::copy(picture.begin(), picture.end(), played.mem.begin());
+        dsurf_Process.draw_Context.colourSlot = 9;
+        dsurf_Process.draw_Context.lastColour16 = 9;
+        dsurf_Process.draw_Context.lastColour32 = 9;
+        EXPECT_TRUE(draw_LineRecordPlay(record));
+        EXPECT_EQ(played.mem, expected);
+        EXPECT_EQ(dsurf_Process.draw_Context.colourSlot, after.colourSlot);
+        EXPECT_EQ(dsurf_Process.draw_Context.lastColour16, after.lastColour16);
+        EXPECT_EQ(dsurf_Process.draw_Context.lastColour32, after.lastColour32);
+    }
+}
+
+TEST_F(DrawLine, ARecordPlaysOnlyWhereAndAsItWasDrawn) {
+    const struct {
+        const char* what;
+        std::function<void(Canvas&)> whileOpen;  // drawn while recording
+        std::function<void(Canvas&)> beforePlay;
+    } cases[] = {
+        {"another clip rectangle", nullptr, [](Canvas& c) { c.Clip(0, 0, 60, 40); }},
+        {"another surface size", nullptr,
+         [](Canvas& c) {
+             c.desc.width = 50;
+             draw_SelectSurface(&c.desc);
+         }},
+        {"another depth", nullptr,
+         [](Canvas& c) {
+             c.desc.bytesPerPixel = 1;
+             draw_SelectSurface(&c.desc);
+         }},
+        {"another window", nullptr,
+         [](Canvas&) { draw_SetFloatClipWindow({4 * 128, 3 * 128}, {60 * 128, 6 * 128}, {58 * 128, 44 * 128}, {2 * 128, 41 * 128}); }},
+        {"a line shade pending", nullptr, [](Canvas&) { dsurf_Process.draw_Context.lineShade = 1; }},
+        {"a shaded line recorded",
+         [](Canvas&) {
+             static uint8_t table[32 * 256];
+             dsurf_Process.draw_Context.shadeTable = table;
+             dsurf_Process.draw_Context.lineShade = 1;
+             draw_ClipLine(1, 1, 9, 9);
+         },
+         nullptr},
+        {"a circle recorded", [](Canvas&) { draw_CircleMidpoint(20, 20, 5, kSlot); }, nullptr},
+        {"a rectangle recorded", [](Canvas&) { draw_FillRectUnclipped(1, 1, 3, 3); }, nullptr},
+        {"the space changed while recording", [](Canvas&) { RecordedSpace(); }, nullptr},
+        {"a line for the card recorded",
+         [](Canvas& c) {
+             c.desc.hw3d = 1;
+             c.desc.lockMask = 0;
+             draw_SelectSurface(&c.desc);
+             draw_Line(1, 1, 5, 5, kSlot);
+             c.desc.hw3d = 0;
+             draw_SelectSurface(&c.desc);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dsurf_Process.draw_Context.lineShade = 0;
+        Canvas cv(64, 48, 2);
+        DrawLineRecord record;
+        RecordedSpace();
+        draw_LineRecordOpen(&record);
+        RecordedPicture();
+        if (c.whileOpen) c.whileOpen(cv);
+        draw_LineRecordClose();
+        EXPECT_EQ(record.usable, c.whileOpen == nullptr);
+        if (c.beforePlay) {
+            cv.Clear();
+            EXPECT_TRUE(draw_LineRecordPlay(record));
+            c.beforePlay(cv);
+        }
+        cv.Clear();
+        EXPECT_FALSE(draw_LineRecordPlay(record));
+        EXPECT_EQ(cv.Count(), 0);
+        dsurf_Process.draw_Context.lineShade = 0;
+        dsurf_Process.draw_Context.shadeTable = nullptr;
+    }
 }
 
 }  // namespace
