@@ -15,7 +15,9 @@
 #include "display/dsurf.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "display/pal.h"
 #include "display/project.h"
+#include "display/stroke.h"
 #include "net/client.h"
 #include "net/net_state.h"
 #include "render/terrain_draw.h"
@@ -121,7 +123,9 @@ void MfdDraw(bool right) {
                 otw_LockSurface();
                 lockedHere = true;
             }
-            mfd_DrawButtonLabels(page);
+            mfd_PartDraw(
+                MFD_PART_LABELS,
+                [page] { return mfd_ButtonLabelsKey(page); }, [page] { mfd_DrawButtonLabels(page); });
             if (g_podVideo) {
                 mfd_DrawPage3Labels();
                 mfd_TitleDraw(0x34E);
@@ -142,6 +146,15 @@ void MfdDraw(bool right) {
     g_podVideo = 0;
     g_page = nullptr;
     if (lockedHere) otw_UnlockSurface();
+}
+
+// An MFD's page drawn over the frame, its parts kept; a page not drawn for
+// a failed display keeps nothing.
+void KeptDraw(bool right) {
+    if (avion_DisplayFailed() || plane_SystemsDamage[AVION_DISPLAY_SYSTEM] != 0) mfd_PartsForget(right);
+    mfd_Process.mfd_KeptSide = right;
+    MfdDraw(right);
+    mfd_Process.mfd_KeptSide = -1;
 }
 
 // Screen point of a design-space panel point (1/128 pixel).
@@ -315,7 +328,7 @@ void vcp_MfdOverlayDraw(void) {
                                     OverlayPoint(x0, 212));
             vcp_DrawStatePush();
             vcp_ScreenTargetSelect();
-            MfdDraw(right);
+            KeptDraw(right);
             vcp_DrawStatePop();
         }
     } else if (player) {
@@ -348,7 +361,7 @@ void vcp_MfdOverlayDraw(void) {
                     draw_SetFloatClipWindow(QuadPoint(c, a, a), QuadPoint(c, b, a), QuadPoint(c, b, b),
                                             QuadPoint(c, a, b));
                     draw_SelectSurface(&otw_State.screen);
-                    MfdDraw(side != 0);
+                    KeptDraw(side != 0);
                 }
                 vcp_DrawStatePop();
             }
@@ -418,6 +431,8 @@ bool mfd_RightPanelUnchanged(void) { return PanelUnchanged(true); }
 
 void mfd_PanelPicturesForget(void) {
     mfd_Flight.panelDrawn[0] = mfd_Flight.panelDrawn[1] = {};
+    mfd_PartsForget(0);
+    mfd_PartsForget(1);
     mfd_Flight.threatDrawn = {};
     mfd_Flight.threatFoundValid = false;
 }
@@ -452,4 +467,108 @@ void vcp_DrawThreatPanel(void) {
     f.threatDrawn = ThreatDrawnNow(f.threatFound);
     f.threatDraws++;
     avionkrx_ThreatMaskDraw();
+}
+
+// ---- Parts of a page over the frame ----
+
+namespace {
+
+struct StateRegion {
+    void* at;
+    size_t size;
+};
+// The drawing words each part may leave behind: the geometry's points and
+// texts, the stroke font's state and the colour slot the cockpit colours
+// are set into; their number.
+constexpr int32_t kStateRegions = 7;
+int32_t PartState(int32_t part, StateRegion out[kStateRegions]) {
+    DrawColourSlot* slot = &draw_Context.slots[MFD_COLOUR_SLOT];
+    const StateRegion font = {&font_StrokeState, sizeof font_StrokeState};
+    const StateRegion colour = {&mfd_Colour, sizeof mfd_Colour};
+    const StateRegion label = {mfd_LabelText, sizeof mfd_LabelText};
+    const StateRegion textX = {&mfd_TextX, sizeof mfd_TextX}, textY = {&mfd_TextY, sizeof mfd_TextY};
+    const StateRegion colourSlot = {slot, sizeof *slot};
+    int32_t n = 0;
+    auto add = [&](const StateRegion& r) { out[n++] = r; };
+    add(font);
+    switch (part) {
+    case MFD_PART_ROUTE:
+        for (const StateRegion& r : {colour, label, textX, textY}) add(r);
+        add({&mfd_PointX, sizeof mfd_PointX});
+        add({&mfd_PointY, sizeof mfd_PointY});
+        break;
+    case MFD_PART_LADDERS:
+        for (const StateRegion& r : {colour, label, textX, textY, colourSlot}) add(r);
+        break;
+    case MFD_PART_BODY: add(colourSlot); break;
+    default:
+        add(colourSlot);
+        add({mfd_LineBuffer[0], sizeof mfd_LineBuffer[0]});
+        break;
+    }
+    return n;
+}
+
+MfdKeptPart& Part(int32_t part) { return mfd_Flight.kept[mfd_Process.mfd_KeptSide != 0].parts[part]; }
+
+}  // namespace
+
+bool mfd_PartsKept(void) { return mfd_Process.mfd_KeptSide >= 0; }
+
+void mfd_PartsForget(int32_t side) { mfd_Flight.kept[side != 0] = {}; }
+
+MfdKey mfd_PartKey(void) {
+    MfdKey k;
+    const MfdPageRecord* page = mfd_Process.mfd_KeptSide == 1 ? mfd_RightPage : mfd_LeftPage;
+    k.Add((uintptr_t)page).Add(mfd_SubMode).Add(mfd_EnlargedFlag).Add(mfd_ColourPicture);
+    k.Add(vcp_DisplayScale[0]).Add(vcp_DisplayScale[1]).Add(vcp_DisplayCentre[0]).Add(vcp_DisplayCentre[1]);
+    k.Add(vcp_DisplayFactor).Add((uintptr_t)draw_Context.shadeTable);
+    // The cockpit colours' slot and the picture's violet are set by the
+    // page before they are drawn with.
+    for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++)
+        if (i != MFD_COLOUR_SLOT && i != MFD_VIOLET) k.Add(draw_Context.slots[i]);
+    for (uint8_t index : vcp_ColourTable) {
+        k.Add(index);
+        for (int32_t c = 0; c < 3; c++) k.Add(pal_Current.palette[index * 3 + c]);
+    }
+    return k;
+}
+
+bool mfd_PartPlayed(int32_t part, const MfdKey& key) {
+    MfdKeptPart& p = Part(part);
+    const bool same = !key.full && p.key.size() == key.size && memcmp(p.key.data(), key.bytes, key.size) == 0;
+    if (same && p.lines.usable && draw_LineRecordPlay(p.lines)) {
+        StateRegion state[kStateRegions];
+        const int32_t n = PartState(part, state);
+        const uint8_t* from = p.after.data();
+        for (int32_t i = 0; i < n; i++) {
+            memcpy(state[i].at, from, state[i].size);
+            from += state[i].size;
+        }
+        mfd_Flight.partsPlayed++;
+        return true;
+    }
+    if (key.full) p.key.clear();
+    else p.key.assign(key.bytes, key.bytes + key.size);
+    draw_LineRecordOpen(&p.lines);
+    mfd_Process.mfd_RecordedPart = part;
+    return false;
+}
+
+void mfd_PartDrawn(int32_t part) {
+    if (mfd_Process.mfd_RecordedPart != part) return;
+    draw_LineRecordClose();
+    mfd_Process.mfd_RecordedPart = -1;
+    MfdKeptPart& p = Part(part);
+    StateRegion state[kStateRegions];
+    const int32_t n = PartState(part, state);
+    size_t size = 0;
+    for (int32_t i = 0; i < n; i++) size += state[i].size;
+    p.after.resize(size);
+    uint8_t* to = p.after.data();
+    for (int32_t i = 0; i < n; i++) {
+        memcpy(to, state[i].at, state[i].size);
+        to += state[i].size;
+    }
+    mfd_Flight.partsDrawn++;
 }

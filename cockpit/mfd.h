@@ -1,9 +1,13 @@
 // Multi-function displays.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "base/fix.h"
 #include "cockpit/mfd_threat.h"
+#include "display/draw_line.h"
 
 // MFD map zoom, 16.16, kept between MFD_ZOOM_MIN and MFD_ZOOM_MAX.
 constexpr int32_t MFD_ZOOM_MIN = 81920;
@@ -148,6 +152,10 @@ struct MfdProcess {
     uint8_t mfd_PodColour = 15;
     // The threat instrument's 128 x 128 8-bit image.
     uint8_t mfd_ThreatBuffer[16384]{};
+    // The MFD (0 left, 1 right) whose page is being drawn over the frame,
+    // -1 none; the part whose lines are being recorded, -1 none.
+    int32_t mfd_KeptSide = -1;
+    int32_t mfd_RecordedPart = -1;
 };
 extern MfdProcess mfd_Process;
 // Names kept for the files that still read them by name.
@@ -284,6 +292,10 @@ void mfd_DrawShapeRotated(const DrawShapeCommand* shape, int32_t x, int32_t y, u
 // category lists of the sub-mode.
 void mfd_PlotObjects(const ObjectRecord* own);
 void mfd_DrawRoute(const ObjectRecord* own);
+struct MfdKey;
+// What the route is drawn from, after mfd_PartKey: the waypoints, the own
+// aircraft's place and the display's rotation.
+MfdKey mfd_RouteKey(const ObjectRecord* own);
 void mfd_DrawOwnship(void);
 void mfd_PlotAircraft(const ObjectRecord* object, const ObjectRecord* own);
 void mfd_PlotGroundObject(const ObjectRecord* object, const ObjectRecord* own);
@@ -301,8 +313,13 @@ int32_t mfd_LineOfSightToObject(const ObjectRecord* object, const ObjectRecord* 
 // ---- Labels, title line and readouts ----
 // The 15-character title buffer ('#' until first written).
 extern char mfd_TitleBuffer[16];
-// The twenty button labels of a page (enlarged view).
+// The twenty button labels of a page (enlarged view), and the text of one:
+// the title of the page the button leads to, null for none.
 void mfd_DrawButtonLabels(const MfdPageRecord* page);
+const char* mfd_ButtonTitle(const MfdPageRecord* page, int32_t button);
+struct MfdKey;
+// What the labels are drawn from, after mfd_PartKey.
+MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page);
 void mfd_SetTitle(const char* text);
 void mfd_DrawTitleLine(void);
 void mfd_DrawPage3Labels(void);
@@ -337,8 +354,31 @@ struct MfdPanelDrawn {
     const uint8_t* plainPanel = nullptr;  // the panel image left plain; null: none
     bool operator==(const MfdPanelDrawn&) const = default;
 };
+// The MFD pages drawn over the out-the-window frame: the frame is drawn
+// anew each frame, so a page is put onto it every frame, but a part of the
+// page whose inputs are those it was last drawn from is played back from
+// the lines it drew (display/draw_line.h) instead of being worked out
+// again. Each part keeps its key (the bytes of everything it is drawn
+// from), its lines and the drawing words it leaves behind, which a part
+// played back leaves as drawing it would. The contacts change too often to
+// be kept: they are drawn each frame between the kept parts.
+enum : int32_t { MFD_PART_ROUTE, MFD_PART_LADDERS, MFD_PART_BODY, MFD_PART_LABELS, MFD_PARTS };
+struct MfdKeptPart {
+    std::vector<uint8_t> key;
+    DrawLineRecord lines;
+    std::vector<uint8_t> after;
+    bool operator==(const MfdKeptPart&) const = default;
+};
+struct MfdKeptPage {
+    MfdKeptPart parts[MFD_PARTS]{};
+    bool operator==(const MfdKeptPage&) const = default;
+};
 struct MfdFlight {
     MfdPanelDrawn panelDrawn[2]{};  // left, right
+    MfdKeptPage kept[2]{};          // left, right, over the frame
+    // Parts of the pages over the frame drawn and played back, counted.
+    uint32_t partsDrawn = 0;
+    uint32_t partsPlayed = 0;
     MfdThreatDrawn threatDrawn{};
     // The picture the panel's repaint found before it decided to draw.
     AvionThreatPicture threatFound{};
@@ -361,3 +401,60 @@ bool mfd_RightPanelUnchanged(void);
 // Forgets every panel picture kept: the panels' images were made anew or
 // restored by someone else.
 void mfd_PanelPicturesForget(void);
+
+// ---- Parts of a page over the frame ----
+// The bytes a part is drawn from, added field by field (no padding); a key
+// that outgrew its bytes matches none.
+struct MfdKey {
+    static constexpr uint32_t kCapacity = 2048;
+    uint8_t bytes[kCapacity];
+    uint32_t size = 0;
+    bool full = false;
+    void Bytes(const void* from, size_t n) {
+        if (n > kCapacity - size) {
+            full = true;
+            return;
+        }
+        memcpy(bytes + size, from, n);
+        size += (uint32_t)n;
+    }
+    template <typename T>
+    MfdKey& Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T> && std::has_unique_object_representations_v<T>);
+        Bytes(&value, sizeof value);
+        return *this;
+    }
+    // A text with its end (an empty one for none).
+    MfdKey& Text(const char* text) {
+        const char* t = text ? text : "";
+        Bytes(t, strlen(t) + 1);
+        return *this;
+    }
+};
+// The key every part of the page starts with: the page, the sub-mode, the
+// scale, centre and zoom factor, the enlarged flag, the light table, the
+// level's colour slots and the cockpit colours as they would be set. The surface's shape
+// and the panel's place on it are the line record's own.
+MfdKey mfd_PartKey(void);
+// The part's lines played back when a page over the frame is being drawn
+// and the part's key is the one it was drawn from: true. Otherwise false,
+// and what is drawn until mfd_PartDrawn is recorded for the part when a
+// page over the frame is being drawn.
+bool mfd_PartPlayed(int32_t part, const MfdKey& key);
+void mfd_PartDrawn(int32_t part);
+// True while a page over the frame is being drawn (its parts are kept).
+bool mfd_PartsKept(void);
+// Draws a part through its kept record; keyOf() gives its key after
+// mfd_PartKey (called only while the parts are kept).
+template <typename KeyOf, typename Draw>
+void mfd_PartDraw(int32_t part, KeyOf keyOf, Draw draw) {
+    if (!mfd_PartsKept()) {
+        draw();
+        return;
+    }
+    if (mfd_PartPlayed(part, keyOf())) return;
+    draw();
+    mfd_PartDrawn(part);
+}
+// Forgets the kept parts of the left (0) or right (1) page over the frame.
+void mfd_PartsForget(int32_t side);

@@ -91,11 +91,7 @@ void Text(const char* text, int32_t x, int32_t y, int32_t flags) {
 // The title of the page a button leads to, into the line buffer; null for
 // no label.
 const char* ButtonText(const MfdPageRecord* page, int32_t button) {
-    const int32_t target = page->buttons[button];
-    if (target < 0 || target >= MFD_PAGE_RECORDS) return nullptr;
-    const int32_t title = mfd_PageTable[target].titleId;
-    if (title < 0) return nullptr;
-    const char* text = GameText((uint32_t)title);
+    const char* text = mfd_ButtonTitle(page, button);
     if (!text) return nullptr;
     text_Format("%s", mfd_LineBuffer[0], sizeof mfd_LineBuffer[0], text);
     return mfd_LineBuffer[0];
@@ -116,6 +112,21 @@ void Readout(uint32_t item, int32_t value, int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+const char* mfd_ButtonTitle(const MfdPageRecord* page, int32_t button) {
+    if (!page || button < 0 || button >= MFD_BUTTONS) return nullptr;
+    const int32_t target = page->buttons[button];
+    if (target < 0 || target >= MFD_PAGE_RECORDS) return nullptr;
+    const int32_t title = mfd_PageTable[target].titleId;
+    return title >= 0 ? GameText((uint32_t)title) : nullptr;
+}
+
+MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page) {
+    MfdKey k = mfd_PartKey();
+    k.Add(mfd_StoresFrameFlag).Text(GameText(kTextDeclutter));
+    for (int32_t b = 0; b < MFD_BUTTONS; b++) k.Text(mfd_ButtonTitle(page, b));
+    return k;
+}
 
 int32_t mfd_TextSize(int32_t units, int32_t scale) {
     return (int32_t)((3 * (int64_t)units * scale) >> (mfd_EnlargedFlag ? 9 : 10));

@@ -384,6 +384,15 @@ void mfd_DrawOwnship(void) {
     mfd_DrawShape(mfd_ShapeOwnship, vcp_DisplayCentre[0], vcp_DisplayCentre[1], Mono(MFD_CYAN));
 }
 
+MfdKey mfd_RouteKey(const ObjectRecord* own) {
+    MfdKey k = mfd_PartKey();
+    const int32_t count = level_WaypointList.count < 32 ? level_WaypointList.count : 32;
+    k.Add(count).Add((uint8_t)(own != nullptr)).Add(vcp_DisplayTrig);
+    if (own) k.Add(own->position.x).Add(own->position.z);
+    for (int32_t n = 0; n < count; n++) k.Add(level_WaypointList.entries[n].x).Add(level_WaypointList.entries[n].z);
+    return k;
+}
+
 void mfd_DrawRoute(const ObjectRecord* own) {
     const int32_t count = level_WaypointList.count < 32 ? level_WaypointList.count : 32;
     if (!own || count <= 0) return;

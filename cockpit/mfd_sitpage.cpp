@@ -108,10 +108,15 @@ void mfd_DrawSituationPage(void) {
     const int32_t windowX = vcp_DisplayCentre[0], windowY = vcp_DisplayCentre[1];
     vcp_DisplayCentre[1] = Enlarged() ? 192 : (s.clipY2 - 1) - ((s.clipY2 - 1) - s.clipY1) / 4;
     if (m.doubled) vcp_DisplayFactor = (int32_t)((uint32_t)vcp_DisplayFactor * 2u);
-    if (m.route) mfd_DrawRoute(own);
-    mfd_DrawOwnship();
-    mfd_RangeLadderHorizontal();
-    mfd_RangeLadderVertical();
+    if (m.route) mfd_PartDraw(MFD_PART_ROUTE, [own] { return mfd_RouteKey(own); }, [own] { mfd_DrawRoute(own); });
+    // The ownship and the ladders are drawn from the display's scale, centre,
+    // factor and colours alone.
+    mfd_PartDraw(MFD_PART_LADDERS, [] { return mfd_PartKey(); },
+                 [] {
+                     mfd_DrawOwnship();
+                     mfd_RangeLadderHorizontal();
+                     mfd_RangeLadderVertical();
+                 });
     mfd_ClassMask = m.classMask;
     mfd_StateMask = kStateMask;
     mfd_PlotObjects(own);

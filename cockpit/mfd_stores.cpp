@@ -56,23 +56,13 @@ void CountLine(const char* format, uint32_t caption, int32_t count, int32_t y, u
     Text(g_line, 15, y, colour, FONT_STROKE_LEFT);
 }
 
-}  // namespace
-
-void mfd_DrawStoresPage(void) {
-    const bool failed = plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 1;
-    if (!mfd_EnlargedFlag) {
-        if (failed) {
-            avionkrx_RestoreLoresBackgrounds();
-            mfd_DrawFailureBar(0);
-        }
-        return;
-    }
-    if (failed) return;
+// The page drawn from the stations' summary and the gun, chaff and flare
+// counts.
+void Body(const int32_t counts[3]) {
     const uint8_t colour = mfd_CockpitColourSlot(kLineColour);
     draw_Context.colourSlot = colour;
     for (int32_t i = 5; i > 0; i--) Line(kOutline[i], kOutline[i - 1], colour);
     for (int32_t i = 7; i >= 0; i--) Line(&kTicks[i][0], &kTicks[i][2], colour);
-    avion_ThreatSummary();
     Size(18);
     for (int32_t s = kStations - 1; s >= 0; s--) {
         const int32_t code = avion_ThreatLevel[s];
@@ -88,11 +78,38 @@ void mfd_DrawStoresPage(void) {
         text_Format("%d", g_line, sizeof g_line, avion_ThreatStrength[s]);
         Text(g_line, kCountAt[s][0], kCountAt[s][1], colour, FONT_STROKE_DOWN);
     }
+    CountLine("%s: %d", kCannonText, counts[0], 198, colour);
+    CountLine("%s:  %d", kChaffText, counts[1], 210, colour);
+    CountLine("%s:  %d", kFlareText, counts[2], 222, colour);
+}
+
+}  // namespace
+
+void mfd_DrawStoresPage(void) {
+    const bool failed = plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 1;
+    if (!mfd_EnlargedFlag) {
+        if (failed) {
+            avionkrx_RestoreLoresBackgrounds();
+            mfd_DrawFailureBar(0);
+        }
+        return;
+    }
+    if (failed) return;
+    avion_ThreatSummary();
     // The gun is the manager's first store; without one the line shows 0.
     const _ORDNANCE_PANEL* gun = ord_Manager ? ord_Manager->panels.head : nullptr;
     ObjectRecord* player = Client_PlayerObject;
     const PlanePlayerFields* f = player ? plane_PlayerFields(player) : nullptr;
-    CountLine("%s: %d", kCannonText, gun ? gun->count : 0, 198, colour);
-    CountLine("%s:  %d", kChaffText, f ? f->chaff : 0, 210, colour);
-    CountLine("%s:  %d", kFlareText, f ? f->flares : 0, 222, colour);
+    const int32_t counts[3] = {gun ? gun->count : 0, f ? f->chaff : 0, f ? f->flares : 0};
+    mfd_PartDraw(
+        MFD_PART_BODY,
+        [&counts] {
+            MfdKey k = mfd_PartKey();
+            for (int32_t s = 0; s < kStations; s++) k.Add(avion_ThreatLevel[s]).Add(avion_ThreatStrength[s]);
+            for (int32_t c : counts) k.Add(c);
+            k.Text(level_GameText(kCannonText)).Text(level_GameText(kChaffText)).Text(level_GameText(kFlareText));
+            return k;
+        },
+        [&counts] { Body(counts); });
 }
+

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/life.h"
+#include "cockpit/avionkrx.h"
 #include "cockpit/mfd.h"
 #include "cockpit/vcp.h"
 #include "mfd_fixture.h"
