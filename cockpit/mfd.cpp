@@ -500,6 +500,12 @@ int32_t PartState(int32_t part, StateRegion out[kStateRegions]) {
     case MFD_PART_LADDERS:
         for (const StateRegion& r : {colour, label, textX, textY, colourSlot}) add(r);
         break;
+    case MFD_PART_FOOTER:
+        for (const StateRegion& r : {colour, colourSlot}) add(r);
+        add({&mfd_SymbolAngle, sizeof mfd_SymbolAngle});
+        add({mfd_TitleBuffer, sizeof mfd_TitleBuffer});
+        add({mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]});
+        break;
     case MFD_PART_BODY: add(colourSlot); break;
     default:
         add(colourSlot);

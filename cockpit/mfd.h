@@ -234,6 +234,9 @@ void mfd_RangeRingsDraw(void);
 void mfd_RangeLadderVertical(void);
 void mfd_RangeLadderHorizontal(void);
 void mfd_BearingScaleDraw(void);
+// The bearing scale caret's offset from the scale's centre (display
+// pixels), INT32_MIN when the own aircraft has no target.
+int32_t mfd_BearingCaret(void);
 struct DrawShapeCommand;
 
 // ---- Situation picture ----
@@ -323,8 +326,12 @@ MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page);
 void mfd_SetTitle(const char* text);
 void mfd_DrawTitleLine(void);
 void mfd_DrawPage3Labels(void);
-// The situation page's height and heading footer.
+// The situation page's height and heading footer; the height (feet) and
+// heading (degrees) it shows; those and its texts added to a part's key.
 void mfd_DrawHeightHeading(void);
+void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees);
+struct MfdKey;
+void mfd_HeightHeadingKeyAdd(MfdKey& key);
 // The enlarged situation view, its range line and view wedge.
 void mfd_DrawEnlargedSituation(void);
 void mfd_DrawRangeText(void);
@@ -361,8 +368,10 @@ struct MfdPanelDrawn {
 // again. Each part keeps its key (the bytes of everything it is drawn
 // from), its lines and the drawing words it leaves behind, which a part
 // played back leaves as drawing it would. The contacts change too often to
-// be kept: they are drawn each frame between the kept parts.
-enum : int32_t { MFD_PART_ROUTE, MFD_PART_LADDERS, MFD_PART_BODY, MFD_PART_LABELS, MFD_PARTS };
+// be kept: they are drawn each frame between the kept parts (the route,
+// ownship and ladders below them, the readouts, attitude, bearing scale,
+// footer and title over them).
+enum : int32_t { MFD_PART_ROUTE, MFD_PART_LADDERS, MFD_PART_FOOTER, MFD_PART_BODY, MFD_PART_LABELS, MFD_PARTS };
 struct MfdKeptPart {
     std::vector<uint8_t> key;
     DrawLineRecord lines;

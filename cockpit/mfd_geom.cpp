@@ -3,6 +3,8 @@
 // scale, on the cockpit MFD and on the enlarged 256 x 256 view.
 #include "cockpit/mfd.h"
 
+#include <climits>
+
 #include "base/life.h"
 #include "base/text.h"
 #include "cockpit/vcp.h"
@@ -153,18 +155,20 @@ void mfd_BearingScaleDraw(void) {
     const int32_t x = (Enlarged() ? 0 : s.clipX1) + Scaled(30);
     const int32_t y = (Enlarged() ? 255 : s.clipY2 - 1) - Scaled(32);
     mfd_DrawShape(kBearingScale, x, y, mfd_Colour);
+    const int32_t caret = mfd_BearingCaret();
+    if (caret != INT32_MIN) mfd_DrawShape(kBearingCaret, x + caret, y, mfd_Colour);
+}
+
+int32_t mfd_BearingCaret(void) {
     const ObjectRecord* player = Client_PlayerObject;
-    if (!player || !player->target) return;
-    int32_t offset = 0;
-    if (!(plane_Current && (plane_Current->flags & kOnGround))) {
-        const int32_t bearing = obj_Bearing(&player->position, &player->target->position);
-        // The relative bearing in 512 steps a turn, signed, a quarter turn
-        // either way at most.
-        const uint32_t rel = ((uint32_t)bearing - (uint32_t)player->angles.heading) & 0x1FFFFFFu;
-        int32_t steps = (int32_t)(rel << 7) >> 23;
-        if (steps < -128) steps = -128;
-        if (steps > 128) steps = 128;
-        offset = Scaled(steps, 19);
-    }
-    mfd_DrawShape(kBearingCaret, x + offset, y, mfd_Colour);
+    if (!player || !player->target) return INT32_MIN;
+    if (plane_Current && (plane_Current->flags & kOnGround)) return 0;
+    const int32_t bearing = obj_Bearing(&player->position, &player->target->position);
+    // The relative bearing in 512 steps a turn, signed, a quarter turn
+    // either way at most.
+    const uint32_t rel = ((uint32_t)bearing - (uint32_t)player->angles.heading) & 0x1FFFFFFu;
+    int32_t steps = (int32_t)(rel << 7) >> 23;
+    if (steps < -128) steps = -128;
+    if (steps > 128) steps = 128;
+    return Scaled(steps, 19);
 }

@@ -187,18 +187,29 @@ void mfd_DrawPage3Labels(void) {
         if (const char* text = GameText(kTextLaser)) Text(text, w.left + 2 * cw, y, 0);
 }
 
+void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees) {
+    const JetState* jet = plane_Current ? &jet_Record(plane_Current)->state : nullptr;
+    const double metres = jet ? (double)jet->aboveGround : 0.0;
+    *feet = (int32_t)std::nearbyint(metres * 3.281);
+    const ObjectRecord* player = Client_PlayerObject;
+    const double heading = player ? (double)player->angles.heading : 0.0;
+    *degrees = (int32_t)std::nearbyint(heading / 512.0 * 360.0 / 65536.0);
+}
+
 void mfd_DrawHeightHeading(void) {
     CharSize(4, Sx());
     const Window w = View();
-    const JetState* jet = plane_Current ? &jet_Record(plane_Current)->state : nullptr;
-    const double metres = jet ? (double)jet->aboveGround : 0.0;
-    const int32_t feet = (int32_t)std::nearbyint(metres * 3.281);
+    int32_t feet = 0, degrees = 0;
+    mfd_HeightHeadingValues(&feet, &degrees);
     const int32_t y = w.bottom - Times(20, Sx());
     Readout(kTextHeight, feet, w.left + Times(30, Sx()), y);
-    const ObjectRecord* player = Client_PlayerObject;
-    const double heading = player ? (double)player->angles.heading : 0.0;
-    const int32_t degrees = (int32_t)std::nearbyint(heading / 512.0 * 360.0 / 65536.0);
     Readout(kTextHeading, degrees, w.left + Times(5, Sx()), y);
+}
+
+void mfd_HeightHeadingKeyAdd(MfdKey& key) {
+    int32_t feet = 0, degrees = 0;
+    mfd_HeightHeadingValues(&feet, &degrees);
+    key.Add(feet).Add(degrees).Text(GameText(kTextHeight)).Text(GameText(kTextHeading));
 }
 
 void mfd_DrawViewWedge(void) {

@@ -74,27 +74,83 @@ void ReadoutLine(const char* text, int32_t x, int32_t y) {
 
 }  // namespace
 
-void mfd_DrawTargetReadout(void) {
+namespace {
+
+// The readout's lines for the own target: its name, then the range and
+// the closure when their texts are there.
+struct Readout {
+    bool shown = false;
+    bool present[3] = {false, false, false};
+    char lines[3][256]{};
+};
+Readout TargetReadout(void) {
+    Readout r;
     const ObjectRecord* own = Client_PlayerObject;
     const ObjectRecord* target = own ? own->target : nullptr;
-    if (!target || !Active(target)) return;
+    if (!target || !Active(target)) return r;
+    r.shown = r.present[0] = true;
+    obj_DisplayName(target, r.lines[0], sizeof r.lines[0]);
+    if (const char* t = level_GameText(kRangeText)) {
+        text_Format(t, r.lines[1], sizeof r.lines[1], obj_DistanceHalf(own, target) / 190);
+        r.present[1] = true;
+    }
+    if (const char* t = level_GameText(kClosureText)) {
+        text_Format(t, r.lines[2], sizeof r.lines[2], avion_ClosureRate(own, target));
+        r.present[2] = true;
+    }
+    return r;
+}
+
+void ReadoutDraw(const Readout& r) {
+    if (!r.shown) return;
     const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
     font_SetStrokeRotation(0, size, size, 0);
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t right = Enlarged() ? 255 : s.clipX2 - 1;
     const int32_t bottom = Enlarged() ? 255 : s.clipY2 - 1;
     const int32_t x = right - Scaled(8);
-    obj_DisplayName(target, g_line, sizeof g_line);
-    ReadoutLine(g_line, x, bottom - Scaled(38));
-    if (const char* t = level_GameText(kRangeText)) {
-        text_Format(t, g_line, sizeof g_line, obj_DistanceHalf(own, target) / 190);
-        ReadoutLine(g_line, x, bottom - Scaled(33));
-    }
-    if (const char* t = level_GameText(kClosureText)) {
-        text_Format(t, g_line, sizeof g_line, avion_ClosureRate(own, target));
-        ReadoutLine(g_line, x, bottom - Scaled(28));
+    static const int32_t kRows[3] = {38, 33, 28};
+    for (int32_t i = 0; i < 3; i++) {
+        if (!r.present[i]) continue;
+        text_Format("%s", g_line, sizeof g_line, r.lines[i]);
+        ReadoutLine(g_line, x, bottom - Scaled(kRows[i]));
     }
 }
+
+// The attitude symbol by the own pitch in 512ths of a turn, signed.
+const DrawShapeCommand* AttitudeShape(const ObjectRecord* own) {
+    const int32_t pitch = (int32_t)((uint32_t)own->angles.pitch << 7) >> 23;
+    if (pitch > 8 && pitch < 248) return kNoseUp;
+    if (pitch < -8 && pitch > -248) return kNoseDown;
+    return kLevel;
+}
+
+bool Titled(void) {
+    const int32_t view = vcp_CockpitPanel;
+    return (view == 3 && !mfd_PageShown[0]) || (view == 5 && !mfd_PageShown[1]);
+}
+
+// What the page draws over its contacts is drawn from: the target
+// readout's lines, the attitude, the bearing caret, the height and heading
+// and the title's texts.
+MfdKey FooterKey(const SubMode& m, const Readout& r, int32_t windowX, int32_t windowY) {
+    MfdKey k = mfd_PartKey();
+    k.Add((uint8_t)r.shown);
+    for (int32_t i = 0; i < 3; i++) k.Add((uint8_t)r.present[i]).Text(r.lines[i]);
+    const ObjectRecord* own = Client_PlayerObject;
+    k.Add(windowX).Add(windowY).Add((uint8_t)(own != nullptr));
+    if (own) k.Add((uintptr_t)AttitudeShape(own)).Add(own->angles.roll);
+    k.Add(mfd_BearingCaret());
+    mfd_HeightHeadingKeyAdd(k);
+    k.Add((uint8_t)Titled());
+    k.Text(m.first >= 0 ? level_GameText((uint32_t)m.first) : nullptr);
+    k.Text(m.second >= 0 ? level_GameText((uint32_t)m.second) : nullptr);
+    return k;
+}
+
+}  // namespace
+
+void mfd_DrawTargetReadout(void) { ReadoutDraw(TargetReadout()); }
 
 void mfd_DrawSituationPage(void) {
     const int32_t sub = mfd_SubMode;
@@ -120,21 +176,18 @@ void mfd_DrawSituationPage(void) {
     mfd_ClassMask = m.classMask;
     mfd_StateMask = kStateMask;
     mfd_PlotObjects(own);
-    mfd_DrawTargetReadout();
-    if (own) {
-        // Pitch in 512ths of a turn, signed.
-        const int32_t pitch = (int32_t)((uint32_t)own->angles.pitch << 7) >> 23;
-        const DrawShapeCommand* shape = kLevel;
-        if (pitch > 8 && pitch < 248)
-            shape = kNoseUp;
-        else if (pitch < -8 && pitch > -248)
-            shape = kNoseDown;
-        mfd_SymbolAngle = (int32_t)(0u - (uint32_t)own->angles.roll);
-        mfd_DrawShapeRotated(shape, windowX, windowY, kDarkGreen);
-    }
-    mfd_BearingScaleDraw();
-    mfd_DrawHeightHeading();
-    const int32_t view = vcp_CockpitPanel;
-    if (((view == 3 && !mfd_PageShown[0]) || (view == 5 && !mfd_PageShown[1])) && Title(m)) mfd_DrawTitleLine();
+    const Readout readout = TargetReadout();
+    mfd_PartDraw(
+        MFD_PART_FOOTER, [&] { return FooterKey(m, readout, windowX, windowY); },
+        [&] {
+            ReadoutDraw(readout);
+            if (own) {
+                mfd_SymbolAngle = (int32_t)(0u - (uint32_t)own->angles.roll);
+                mfd_DrawShapeRotated(AttitudeShape(own), windowX, windowY, kDarkGreen);
+            }
+            mfd_BearingScaleDraw();
+            mfd_DrawHeightHeading();
+            if (Titled() && Title(m)) mfd_DrawTitleLine();
+        });
     vcp_DisplayFactor = factor;
 }

@@ -92,8 +92,9 @@ public:
         texts[859] = "GUN";
         texts[498] = "CHAFF";
         texts[500] = "FLARE";
+        texts[410] = "RNG %d";
         // Own aircraft heading north with a route ahead; a hostile contact
-        // ahead, seen through the data link.
+        // straight ahead, seen through the data link, its target.
         own.position = {0x40000000u, 0x100000u, 0x40000000u};
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
         own.stateFlags = OBJ_STATE_AIRBORNE;
@@ -103,7 +104,8 @@ public:
         for (int32_t n = 0; n < 3; n++)
             level_WaypointList.entries[n] = {(int32_t)0x40000000 + n * 0x2000000, (int32_t)0x40000000 + (n + 1) * 0x5000000, 0};
         contact.stateFlags = OBJ_STATE_AIRBORNE;
-        contact.position = {own.position.x + 0x3000000u, own.position.y, own.position.z + 0x9000000u};
+        contact.position = {own.position.x, own.position.y, own.position.z + 0x9000000u};
+        own.target = &contact;
         contact.next = nullptr;
         Client.packetObjects = &contact;
         Client.knownObjects = nullptr;
@@ -150,7 +152,7 @@ public:
         mfd_geom_Process = MfdGeomProcess{};
         memset(mfd_LineBuffer, 0, sizeof mfd_LineBuffer);
     }
-    // Those words as the page left them.
+    // Those words as the page left them (the texts up to their ends).
     static std::vector<uint8_t> Words() {
         std::vector<uint8_t> w;
         auto add = [&w](const void* at, size_t n) {
@@ -159,11 +161,10 @@ public:
         add(&font_StrokeState, sizeof font_StrokeState);
         add(&draw_Context.slots[MFD_COLOUR_SLOT], sizeof(DrawColourSlot));
         add(&draw_Context.colourSlot, 1);
-        for (const int32_t* v : {&mfd_PointX, &mfd_PointY, &mfd_LabelX, &mfd_LabelY, &mfd_TextX, &mfd_TextY})
+        for (const int32_t* v : {&mfd_PointX, &mfd_PointY, &mfd_LabelX, &mfd_LabelY, &mfd_TextX, &mfd_TextY, &mfd_SymbolAngle})
             add(v, sizeof *v);
         add(&mfd_Colour, 1);
-        add(mfd_LabelText, sizeof mfd_LabelText);
-        add(mfd_LineBuffer, sizeof mfd_LineBuffer);
+        for (const char* t : {mfd_LabelText, mfd_LineBuffer[0], mfd_LineBuffer[1], mfd_TitleBuffer}) add(t, strlen(t) + 1);
         return w;
     }
     static int32_t Drawn(const std::vector<uint16_t>& frame, uint16_t background) {
@@ -178,9 +179,9 @@ TEST_F(MfdOverlay, APageIsPlayedBackWhileItsInputsStay) {
         SCOPED_TRACE(view);
         Frame(view, 0x1111);
         const uint32_t drawn = mfd_Flight.partsDrawn, played = mfd_Flight.partsPlayed;
-        // The situation page's route, ladders and labels; the stores page's
-        // body and labels.
-        EXPECT_EQ(drawn, view == 3 ? 3u : 2u);
+        // The situation page's route, ladders, what lies over its contacts
+        // and its labels; the stores page's body and labels.
+        EXPECT_EQ(drawn, view == 3 ? 4u : 2u);
         // Over another picture, after other drawing.
         Disturb();
         const std::vector<uint16_t> second = Frame(view, 0x2222);
@@ -201,13 +202,17 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
         const char* what;
         int32_t view;
         std::function<void(MfdOverlay&)> change;
-        uint32_t drawn;  // kept parts drawn anew (the contacts are drawn each frame)
+        uint32_t drawn;  // kept parts drawn anew (the contacts are drawn each frame,
+                         // the target's readout over them)
         bool shows;  // the page's picture changes
     } cases[] = {
-        {"the contact moves", 3, [](MfdOverlay& t) { t.contact.position.x += 0x2000000u; }, 0, true},
-        {"the own aircraft moves", 3, [](MfdOverlay& t) { t.own.position.z += 0x2000000u; }, 1, true},
-        {"the range", 3, [](MfdOverlay&) { mfd_MapZoom = 108789; }, 3, true},
-        {"the sub-mode", 3, [](MfdOverlay&) { mfd_SubMode = 5; }, 3, true},
+        {"the contact moves", 3, [](MfdOverlay& t) { t.contact.position.x += 0x2000000u; }, 1, true},
+        {"the target comes nearer", 3, [](MfdOverlay& t) { t.contact.position.z -= 0x2000000u; }, 1, true},
+        {"the own aircraft moves", 3, [](MfdOverlay& t) { t.own.position.z += 0x2000000u; }, 2, true},
+        {"the aircraft banks", 3, [](MfdOverlay& t) { t.own.angles.roll = 0x200000; }, 2, true},  // the route turns with the display
+        {"the target is dropped", 3, [](MfdOverlay& t) { t.own.target = nullptr; }, 1, true},
+        {"the range", 3, [](MfdOverlay&) { mfd_MapZoom = 108789; }, 4, true},
+        {"the sub-mode", 3, [](MfdOverlay&) { mfd_SubMode = 5; }, 4, true},
         {"the page", 3, [](MfdOverlay&) { mfd_LeftPage = &mfd_PageTable[MFD_REC_STATUS]; }, 2, true},
         {"the panel's place", 3,
          [](MfdOverlay& t) {
@@ -215,10 +220,10 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
              otw_State.screen.bytesPerRow = kScreenW * 2;
              draw_SelectSurface(&otw_State.screen);
          },
-         3, true},
-        {"a cockpit colour", 3, [](MfdOverlay&) { vcp_ColourTable[3] = 0x78; }, 3, true},
-        {"the palette", 3, [](MfdOverlay&) { pal_Current.palette[0x77 * 3 + 1] = 99; }, 3, true},
-        {"a level colour", 3, [](MfdOverlay&) { draw_Context.slots[MFD_DARK_GREEN].value16 = 0x7007; }, 3, true},
+         4, true},
+        {"a cockpit colour", 3, [](MfdOverlay&) { vcp_ColourTable[3] = 0x78; }, 4, true},
+        {"the palette", 3, [](MfdOverlay&) { pal_Current.palette[0x77 * 3 + 1] = 99; }, 4, true},
+        {"a level colour", 3, [](MfdOverlay&) { draw_Context.slots[MFD_DARK_GREEN].value16 = 0x7007; }, 4, true},
         {"the light table", 5,
          [](MfdOverlay&) {
              static uint8_t table[8192];
@@ -233,7 +238,7 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
              t.Frame(3, 0x1111);
              plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 0;
          },
-         3, false},
+         4, false},
         {"a new flight", 5, [](MfdOverlay& t) { t.NewFlight(); }, 2, false},
     };
     for (const auto& c : cases) {
@@ -241,7 +246,7 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
         SetUp();
         Frame(c.view, 0x1111);
         const std::vector<uint16_t> before = Frame(c.view, 0x2222);
-        ASSERT_EQ(mfd_Flight.partsPlayed, c.view == 3 ? 3u : 2u);
+        ASSERT_EQ(mfd_Flight.partsPlayed, c.view == 3 ? 4u : 2u);
         c.change(*this);
         const uint32_t drawn = mfd_Flight.partsDrawn;
         const std::vector<uint16_t> after = Frame(c.view, 0x2222);
