@@ -9,6 +9,8 @@
 #include "cockpit/mfd_threat.h"
 #include "display/draw_line.h"
 
+struct MfdKey;
+
 // MFD map zoom, 16.16, kept between MFD_ZOOM_MIN and MFD_ZOOM_MAX.
 constexpr int32_t MFD_ZOOM_MIN = 81920;
 constexpr int32_t MFD_ZOOM_MAX = 6553600;
@@ -295,7 +297,6 @@ void mfd_DrawShapeRotated(const DrawShapeCommand* shape, int32_t x, int32_t y, u
 // category lists of the sub-mode.
 void mfd_PlotObjects(const ObjectRecord* own);
 void mfd_DrawRoute(const ObjectRecord* own);
-struct MfdKey;
 // What the route is drawn from, after mfd_PartKey: the waypoints, the own
 // aircraft's place and the display's rotation.
 MfdKey mfd_RouteKey(const ObjectRecord* own);
@@ -320,7 +321,6 @@ extern char mfd_TitleBuffer[16];
 // the title of the page the button leads to, null for none.
 void mfd_DrawButtonLabels(const MfdPageRecord* page);
 const char* mfd_ButtonTitle(const MfdPageRecord* page, int32_t button);
-struct MfdKey;
 // What the labels are drawn from, after mfd_PartKey.
 MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page);
 void mfd_SetTitle(const char* text);
@@ -330,7 +330,6 @@ void mfd_DrawPage3Labels(void);
 // heading (degrees) it shows; those and its texts added to a part's key.
 void mfd_DrawHeightHeading(void);
 void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees);
-struct MfdKey;
 void mfd_HeightHeadingKeyAdd(MfdKey& key);
 // The enlarged situation view, its range line and view wedge.
 void mfd_DrawEnlargedSituation(void);
@@ -433,17 +432,17 @@ struct MfdKey {
         Bytes(&value, sizeof value);
         return *this;
     }
-    // A text with its end (an empty one for none).
+    // Whether there is a text, and the text with its end.
     MfdKey& Text(const char* text) {
-        const char* t = text ? text : "";
-        Bytes(t, strlen(t) + 1);
+        Add((uint8_t)(text != nullptr));
+        if (text) Bytes(text, strlen(text) + 1);
         return *this;
     }
 };
 // The key every part of the page starts with: the page, the sub-mode, the
 // scale, centre and zoom factor, the enlarged flag, the light table, the
-// level's colour slots and the cockpit colours as they would be set. The surface's shape
-// and the panel's place on it are the line record's own.
+// level's colour slots and the cockpit colours as they would be set. The
+// surface's shape and the panel's place on it are the line record's own.
 MfdKey mfd_PartKey(void);
 // The part's lines played back when a page over the frame is being drawn
 // and the part's key is the one it was drawn from: true. Otherwise false,
