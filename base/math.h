@@ -14,6 +14,7 @@ struct MathVec2 {
 
 struct MathVec3 {
     float x, y, z;
+    bool operator==(const MathVec3&) const = default;
 };
 
 // Three rows of three; the rows of a frame's matrix are its axes.

@@ -52,8 +52,16 @@ struct FlightSteerState {
     MathVec3 point;            // the steering point of the mode
     float headingRef;          // the aircraft's bank the heading target is measured against
     float pitchRef;            // the trimmed nose pitch of the present path the pitch target is measured against
+    bool operator==(const FlightSteerState&) const = default;
 };
-extern FlightSteerState flight_Steer;
+// The controller's state of the flight, at rest at its start.
+struct FlightSteerFlight {
+    FlightSteerState flight_Steer{};
+    bool operator==(const FlightSteerFlight&) const = default;
+};
+extern FlightSteerFlight flight_steer_Flight;
+// Names kept for the rooms that still read them by name.
+inline FlightSteerState& flight_Steer = flight_steer_Flight.flight_Steer;
 
 constexpr int32_t FLIGHT_LOOKAHEAD_STEPS = 20;
 constexpr float FLIGHT_LOOKAHEAD_FRAMES = 40.0f;

@@ -1,14 +1,14 @@
 // The steering controller of the autopilot modes: a terrain look-ahead along
 // the velocity, then targets, commands and rate-limited control outputs.
 #include <cmath>
-#include <cstring>
 
 #include "base/life.h"
 #include "sim/flight.h"
 #include "sim/plane.h"
 #include "world/terrain.h"
 
-FlightSteerState flight_Steer;
+FlightSteerFlight flight_steer_Flight;
+LIFE_RECORD(LIFE_FLIGHT, flight_steer_Flight)
 
 float flight_Toward(float value, float target, float rate) {
     if (value < target) return math_AddUpTo(value, rate, target);
@@ -114,13 +114,11 @@ void flight_PredictTerrainClearance(void) {
     }
 }
 
-void flight_SteerReset(void) { memset(&flight_Steer, 0, sizeof flight_Steer); }
+void flight_SteerReset(void) { flight_steer_Flight = {}; }
 
-namespace {
 // A new flight starts with the controller at rest, not with the outputs and
 // look-ahead of the last one.
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_FLIGHT, flight_SteerReset, "flight_steer");
-}
+LIFE_RESET(LIFE_FLIGHT, flight_SteerReset, "flight_steer")
 
 void flight_SteerTargets(int32_t warning, float climbMargin) {
     FlightSteerState& s = flight_Steer;

@@ -5,7 +5,8 @@
 #include "base/life.h"
 #include "platform/simlog.h"
 
-SimViewRequests viewreq_State = {};
+ViewreqClientLevel viewreq_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, viewreq_ClientLevel)
 
 void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other, int32_t value) {
     SimViewRequests& s = viewreq_State;
@@ -16,9 +17,7 @@ void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other, int32_
     s.items[s.count++] = SimViewRequest{kind, value, object, other};
 }
 
-void viewreq_Clear(void) { viewreq_State = SimViewRequests{}; }
+void viewreq_Clear(void) { viewreq_ClientLevel = {}; }
 
-namespace {
 // The requests name the level's objects: they go with the client's level.
-[[maybe_unused]] const int32_t g_lifeRegistered = life_Register(LIFE_CLIENT_LEVEL, viewreq_Clear, "viewreq");
-}  // namespace
+LIFE_RESET(LIFE_CLIENT_LEVEL, viewreq_Clear, "viewreq")

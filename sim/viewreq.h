@@ -31,6 +31,7 @@ struct SimViewRequest {
     int32_t value;
     ObjectRecord* object;
     ObjectRecord* other;
+    bool operator==(const SimViewRequest&) const = default;
 };
 
 // More than a frame ever asks; a request beyond is dropped with a log line.
@@ -48,8 +49,16 @@ struct SimViewRequests {
     int32_t count;
     int32_t dropped;  // requests beyond the list since it was last handed over
     SimViewRequest items[SIM_VIEW_REQUESTS];
+    bool operator==(const SimViewRequests&) const = default;
 };
-extern SimViewRequests viewreq_State;
+// The requests of the client level: they name the level's objects.
+struct ViewreqClientLevel {
+    SimViewRequests viewreq_State{};
+    bool operator==(const ViewreqClientLevel&) const = default;
+};
+extern ViewreqClientLevel viewreq_ClientLevel;
+// Names kept for the rooms that still read them by name.
+inline SimViewRequests& viewreq_State = viewreq_ClientLevel.viewreq_State;
 
 // Notes a request at the end of the list.
 void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other = nullptr, int32_t value = 0);
