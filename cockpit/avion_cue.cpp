@@ -11,6 +11,7 @@
 #include "sim/flight_jet.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"

@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 HudSymbolFlight hud_symbol_Flight;
 LIFE_RECORD(LIFE_FLIGHT, hud_symbol_Flight)

@@ -23,6 +23,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"

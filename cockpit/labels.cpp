@@ -9,6 +9,7 @@
 #include "net/net_state.h"
 #include "render/draw3d.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "world/world_state.h"
 

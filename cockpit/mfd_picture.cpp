@@ -20,6 +20,7 @@
 #include "sim/obj.h"
 #include "world/terrain.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "world/world_state.h"
 

@@ -14,6 +14,7 @@
 #include "base/app.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 int32_t mfd_FailureBarRow = 0;
 

@@ -3,6 +3,7 @@
 #include "base/life.h"
 #include "base/text.h"
 #include "cockpit/tacmap.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/level.h"
 

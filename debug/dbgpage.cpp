@@ -19,6 +19,7 @@
 #include "net/net_state.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "sim/weapon.h"
 #include "world/level.h"

@@ -44,6 +44,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/snd.h"

@@ -21,6 +21,7 @@
 #include "world/terrain.h"
 #include "net/upcalls.h"
 #include "net/net_state.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 

@@ -12,6 +12,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "sim/pose.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"

@@ -23,6 +23,7 @@
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -12,6 +12,7 @@
 #include "base/appstr.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"

@@ -16,6 +16,7 @@
 #include "base/fatal.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 
 namespace {
 

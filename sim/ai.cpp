@@ -14,6 +14,7 @@
 #include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "sim/events.h"
 #include "sim/upcalls.h"
@@ -26,8 +27,6 @@
 #include "world/terrain.h"
 #include "world/world_state.h"
 
-AiServerLevel ai_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, ai_ServerLevel)
 AiProcess ai_Process;
 LIFE_PROCESS_RECORD(ai_Process)
 

@@ -131,11 +131,6 @@ struct AiServerLevel {
     ObjectRecord* ai_Wingman = nullptr;
     bool operator==(const AiServerLevel&) const = default;
 };
-extern AiServerLevel ai_ServerLevel;
-// Names kept for the rooms that still read them by name.
-inline AiModule& ai_Module = ai_ServerLevel.ai_Module;
-inline int32_t (&ai_AirStartCount)[2] = ai_ServerLevel.ai_AirStartCount;
-inline ObjectRecord*& ai_Wingman = ai_ServerLevel.ai_Wingman;
 
 // ---- Mission start -----------------------------------------------------------
 

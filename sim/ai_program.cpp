@@ -11,6 +11,7 @@
 #include "platform/simlog.h"
 #include "sim/objmove.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/objarray.h"

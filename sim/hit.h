@@ -23,9 +23,6 @@ struct WeaponHitServerLevel {
     ObjectRecord* weapon_LastLaunch = nullptr;
     bool operator==(const WeaponHitServerLevel&) const = default;
 };
-extern WeaponHitServerLevel weapon_hit_ServerLevel;
-// Names kept for the rooms that still read them by name.
-inline SimHitRecord& sim_HitRecord = weapon_hit_ServerLevel.sim_HitRecord;
 
 // Weapon types 0..38, wingman orders 0..9.
 constexpr int32_t SIM_WEAPON_TYPES = 39;

@@ -2,6 +2,7 @@
 // lists, effect records, removal with the reference table, attitude by
 // rates, and the fields by offset for the AI programs.
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/pose.h"
 
@@ -19,8 +20,6 @@
 #include "world/terrain.h"
 #include "world/world_state.h"
 
-ObjServerLevel obj_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, obj_ServerLevel)
 
 namespace {
 

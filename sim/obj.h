@@ -261,7 +261,6 @@ struct ObjServerLevel {
     };
     bool operator==(const ObjServerLevel&) const = default;
 };
-extern ObjServerLevel obj_ServerLevel;
 
 // The searches' state of the server level: the type list and the last
 // search's filter.
@@ -270,7 +269,6 @@ struct ObjQueryServerLevel {
     ObjSearchState obj_Search{};
     bool operator==(const ObjQueryServerLevel&) const = default;
 };
-extern ObjQueryServerLevel obj_query_ServerLevel;
 
 // The target selection's state of the server level.
 struct ObjTargetServerLevel {
@@ -285,27 +283,6 @@ struct ObjTargetServerLevel {
     int32_t plane_TargetCues = 0;
     bool operator==(const ObjTargetServerLevel&) const = default;
 };
-extern ObjTargetServerLevel obj_target_ServerLevel;
-
-// Names kept for the rooms that still read them by name.
-inline ObjectRecord*& obj_Current = obj_ServerLevel.obj_Current;
-inline ObjCategoryList (&obj_CategoryLists)[OBJ_CATEGORY_LISTS] = obj_ServerLevel.obj_CategoryLists;
-inline int32_t& obj_PlayerTargetsEnabled = obj_ServerLevel.obj_PlayerTargetsEnabled;
-inline FixAngles& obj_PendingAngles = obj_ServerLevel.obj_PendingAngles;
-inline uint16_t& obj_PendingType = obj_ServerLevel.obj_PendingType;
-inline ObjectRecord* (&obj_ClientStatics)[OBJ_CLIENT_STATICS] = obj_ServerLevel.obj_ClientStatics;
-inline int32_t& obj_ClientStaticCount = obj_ServerLevel.obj_ClientStaticCount;
-inline int32_t& obj_StaticCount = obj_ServerLevel.obj_StaticCount;
-inline ObjTypeList& obj_TypeList = obj_query_ServerLevel.obj_TypeList;
-inline ObjSearchState& obj_Search = obj_query_ServerLevel.obj_Search;
-inline ObjectRecord* (&obj_Candidates)[OBJ_CANDIDATES] = obj_target_ServerLevel.obj_Candidates;
-inline int32_t& obj_CandidateCount = obj_target_ServerLevel.obj_CandidateCount;
-inline ObjLabelEntry (&obj_LabelTable)[OBJ_LABELS] = obj_target_ServerLevel.obj_LabelTable;
-inline int32_t& obj_LabelCount = obj_target_ServerLevel.obj_LabelCount;
-inline int32_t& plane_TargetListIndex = obj_target_ServerLevel.plane_TargetListIndex;
-inline int32_t& plane_TargetCueOption = obj_target_ServerLevel.plane_TargetCueOption;
-inline int32_t& plane_RadarLockOption = obj_target_ServerLevel.plane_RadarLockOption;
-inline int32_t& plane_TargetCues = obj_target_ServerLevel.plane_TargetCues;
 
 // A checked reference to a pooled record: stale once the record has gone
 // back to its pool or been taken again.

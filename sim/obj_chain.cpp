@@ -1,4 +1,5 @@
 // The client object chain over the client's object lists.
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/obj.h"
 

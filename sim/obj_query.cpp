@@ -8,14 +8,13 @@
 #include "base/life.h"
 #include "base/dlist.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/dcbpool.h"
 #include "world/levelseq.h"
 #include "world/objarray.h"
 #include "world/terrain.h"
 #include "world/world_state.h"
 
-ObjQueryServerLevel obj_query_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, obj_query_ServerLevel)
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "base/life.h"
 #include "base/filetable.h"
 #include "platform/simlog.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "world/level.h"
 #include "sim/obj.h"
@@ -16,8 +17,6 @@
 #include "world/pak.h"
 #include "world/world_state.h"
 
-ObjTargetServerLevel obj_target_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, obj_target_ServerLevel)
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "sim/fx.h"
 #include "sim/objmove.h"
 #include "render/render.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "base/runner.h"
 #include "sim/ai.h"

@@ -21,12 +21,11 @@
 #include "world/level.h"
 #include "world/objarray.h"
 #include "world/orf.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/events.h"
 #include "world/world_state.h"
 
-TrigServerLevel trig_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, trig_ServerLevel)
 namespace {
 // The flags and the last event are the mission's: forgotten where the
 // server's level ends.

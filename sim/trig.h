@@ -30,10 +30,6 @@ struct TrigServerLevel {
     uint8_t trig_Flags[TRIG_FLAGS]{};
     bool operator==(const TrigServerLevel&) const = default;
 };
-extern TrigServerLevel trig_ServerLevel;
-// Names kept for the rooms that still read them by name.
-inline TriggerEvent& trig_Event = trig_ServerLevel.trig_Event;
-inline uint8_t (&trig_Flags)[TRIG_FLAGS] = trig_ServerLevel.trig_Flags;
 // Evaluations nested deeper than this (actions posting events that fire
 // further triggers) are cut off with a log line.
 constexpr int32_t TRIG_DEPTH_LIMIT = 32;

@@ -557,7 +557,6 @@ struct WeaponDecoyServerLevel {
     int32_t weapon_DecoyTypes[2] = {-1, -1};
     bool operator==(const WeaponDecoyServerLevel&) const = default;
 };
-extern WeaponDecoyServerLevel weapon_decoy_ServerLevel;
 
 // Kept past the flight for its debriefing; cleared where a flight starts.
 struct WeaponHitProcess {
@@ -574,14 +573,8 @@ struct WeaponGuideServerLevel {
     int32_t weapon_TargetNotPlayer = 0;
     bool operator==(const WeaponGuideServerLevel&) const = default;
 };
-extern WeaponGuideServerLevel weapon_guide_ServerLevel;
 
 // Names kept for the rooms that still read them by name.
 inline WeaponLaunchRecord& weapon_LaunchRecord = weapon_fly_Flight.weapon_LaunchRecord;
 inline uint8_t& weapon_LaunchLock = weapon_fly_Flight.weapon_LaunchLock;
-inline WeaponDecoySpawn& weapon_DecoySpawn = weapon_decoy_ServerLevel.weapon_DecoySpawn;
-inline uint32_t& weapon_DecoyCues = weapon_decoy_ServerLevel.weapon_DecoyCues;
-inline int32_t (&weapon_DecoyTypes)[2] = weapon_decoy_ServerLevel.weapon_DecoyTypes;
-// The player's last launched weapon (the missile camera follows it).
-inline ObjectRecord*& weapon_LastLaunch = weapon_hit_ServerLevel.weapon_LastLaunch;
 inline WeaponStats& weapon_Stats = weapon_hit_Process.weapon_Stats;

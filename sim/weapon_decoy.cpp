@@ -7,6 +7,7 @@
 #include "sim/events.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/dcbpool.h"
@@ -15,8 +16,6 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
-WeaponDecoyServerLevel weapon_decoy_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_decoy_ServerLevel)
 namespace {
 // The decoys' types are the level's: a level whose data set has no flare
 // or chaff model must not take the last level's.

@@ -7,10 +7,9 @@
 #include "base/life.h"
 #include "base/runner.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
-WeaponGuideServerLevel weapon_guide_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_guide_ServerLevel)
 namespace {
 // The last aim point is a missile's of the level: forgotten where it ends.
 void WeaponGuideServerLevelForget(void) { weapon_guide_ServerLevel = {}; }

@@ -12,6 +12,7 @@
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"
@@ -24,8 +25,6 @@
 #include "sim/events.h"
 #include "world/world_state.h"
 
-WeaponHitServerLevel weapon_hit_ServerLevel;
-LIFE_RECORD(LIFE_SERVER_LEVEL, weapon_hit_ServerLevel)
 WeaponHitProcess weapon_hit_Process;
 LIFE_PROCESS_RECORD(weapon_hit_Process)
 

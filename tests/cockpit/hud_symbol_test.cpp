@@ -15,6 +15,7 @@
 #include "display/stroke.h"
 #include "fixtures/simcalls.h"
 #include "hud_fixture.h"
+#include "sim/sim_state.h"
 #include "world/plane_fields.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"

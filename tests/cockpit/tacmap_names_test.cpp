@@ -9,6 +9,7 @@
 
 #include "cockpit/game_text_fixture.h"
 #include "cockpit/tacmap.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/orf.h"

@@ -16,6 +16,7 @@
 #include "input/ffb.h"
 #include "input/input_state.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "net/net_state.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_ai.h"
+#include "sim/sim_state.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"
 #include "world/world_state.h"

@@ -9,6 +9,7 @@
 
 #include "fuzz_util.h"
 #include "sim/ai.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/level.h"
 #include "world/orf.h"

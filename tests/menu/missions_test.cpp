@@ -26,6 +26,7 @@
 #include "net/levelseq.h"
 #include "platform/simlog.h"
 #include "sim/ai.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "terrain_write.h"
 #include "world/level.h"

@@ -22,6 +22,7 @@
 #include "sim/hit.h"
 #include "base/settings.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "world/gamemode.h"
 #include "fixtures/scoped.h"

@@ -30,6 +30,7 @@
 #include "shell/startup.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"

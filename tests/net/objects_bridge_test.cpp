@@ -22,6 +22,7 @@
 #include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

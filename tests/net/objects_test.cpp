@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "net/server_calls.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"

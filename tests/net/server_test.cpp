@@ -23,6 +23,7 @@
 #include "net/net_state.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/objarray.h"
 #include "world/gamemode.h"
 #include "world/levelseq.h"

@@ -6,6 +6,7 @@
 #include "net/rules.h"
 #include "sim/obj.h"
 #include "sim/sim_fixture.h"
+#include "sim/sim_state.h"
 #include "world/pak.h"
 
 namespace {

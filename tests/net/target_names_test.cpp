@@ -10,6 +10,7 @@
 #include "net/client.h"
 #include "net/player.h"
 #include "net/net_state.h"
+#include "sim/sim_state.h"
 #include "sim/target_fixture.h"
 #include "world/level.h"
 #include "world/pak.h"

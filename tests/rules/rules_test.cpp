@@ -24,6 +24,7 @@
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"

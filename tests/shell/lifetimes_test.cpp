@@ -4,6 +4,7 @@
 #include "base/life.h"
 #include "shell/lifetimes.h"
 #include "sim/ai.h"
+#include "sim/sim_state.h"
 #include "world/objrec.h"
 
 namespace {

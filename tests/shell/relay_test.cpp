@@ -14,6 +14,7 @@
 #include "shell/frame_hooks.h"
 #include "shell/startup.h"
 #include "shell/wndproc.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "sound/sample_release.h"
 #include "sound/snd.h"

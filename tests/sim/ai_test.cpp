@@ -8,6 +8,7 @@
 
 #include "ai_fixture.h"
 #include "sim/hit.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/world_state.h"
 

@@ -14,6 +14,7 @@
 #include "render/render.h"
 #include "sim/eject.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "render/view.h"
 #include "world/plane_fields.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/runner.h"
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "sim/objmove.h"
 #include "render/render.h"
 #include "sim/flight.h"
+#include "sim/sim_state.h"
 #include "sim_fixture.h"
 #include "world/pak.h"
 #include "world/world_state.h"

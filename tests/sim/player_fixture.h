@@ -17,6 +17,7 @@
 #include "platform/simlog.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim_fixture.h"
 #include "world/terrain.h"
 #include "world/world_state.h"

@@ -14,6 +14,7 @@
 #include "sim/ai.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"

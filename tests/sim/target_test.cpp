@@ -4,6 +4,7 @@
 
 #include "base/filetable.h"
 #include "base/mem.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "target_fixture.h"
 #include "mkdata.h"

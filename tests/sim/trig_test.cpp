@@ -15,6 +15,7 @@
 #include "mkdata.h"
 #include "platform/simlog.h"
 #include "base/runner.h"
+#include "sim/sim_state.h"
 #include "sim/trig.h"
 #include "world/level.h"
 #include "sim/obj.h"

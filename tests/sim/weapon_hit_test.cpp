@@ -9,6 +9,7 @@
 #include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"

@@ -1,0 +1,7 @@
+// The simulation's records, one per span, and their registration.
+#include "sim/sim_state.h"
+
+#include "base/life.h"
+
+SimServerLevel sim_ServerLevel;
+LIFE_RECORD(LIFE_SERVER_LEVEL, sim_ServerLevel)
