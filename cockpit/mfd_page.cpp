@@ -9,6 +9,7 @@
 #include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 namespace {

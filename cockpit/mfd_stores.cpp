@@ -16,6 +16,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 
 namespace {

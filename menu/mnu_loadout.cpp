@@ -28,6 +28,7 @@
 #include "platform/winmsg.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/music.h"
 #include "world/gamemode.h"

@@ -18,6 +18,7 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "world/pak.h"
 
 namespace {

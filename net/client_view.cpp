@@ -5,6 +5,7 @@
 #include "net/client_screen.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 
 void Client_ViewRequestsApply(void) {

@@ -19,6 +19,7 @@
 #include "sim/fx.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/viewreq.h"
 #include "render/render.h"
@@ -33,8 +34,6 @@
 #include "world/terrain.h"
 #include "world/world_state.h"
 
-EjectClientLevel eject_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, eject_ClientLevel)
 
 namespace {
 

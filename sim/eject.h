@@ -14,10 +14,6 @@ struct EjectClientLevel {
     ObjectRecord* view_EjectPilot = nullptr;
     bool operator==(const EjectClientLevel&) const = default;
 };
-extern EjectClientLevel eject_ClientLevel;
-// Names kept for the rooms that still read them by name.
-inline uint8_t& view_MorphDisable = eject_ClientLevel.view_MorphDisable;
-inline ObjectRecord*& view_EjectPilot = eject_ClientLevel.view_EjectPilot;
 
 // Starts the sequence from the player's aircraft; nothing on the ground,
 // while a sequence runs, or when no record is free for the pilot.

@@ -24,6 +24,7 @@
 #include "sim/flight.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"

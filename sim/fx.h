@@ -95,11 +95,6 @@ struct FxTrailClientLevel {
     FixVec3 fx_TrailHalfWidth{};
     bool operator==(const FxTrailClientLevel&) const = default;
 };
-extern FxTrailClientLevel fx_trail_ClientLevel;
-// Names kept for the rooms that still read them by name.
-inline int32_t& fx_TrailLife = fx_trail_ClientLevel.fx_TrailLife;
-inline int32_t& fx_TrailPoint = fx_trail_ClientLevel.fx_TrailPoint;
-inline FixVec3& fx_TrailHalfWidth = fx_trail_ClientLevel.fx_TrailHalfWidth;
 void fx_TrailPairStep(ObjectRecord* aircraft);
 ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previous);
 void fx_TrailThink(ObjectRecord* object);

@@ -10,10 +10,9 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/objrec.h"
 
-FxTrailClientLevel fx_trail_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, fx_trail_ClientLevel)
 
 namespace {
 

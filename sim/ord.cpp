@@ -12,13 +12,12 @@
 #include "base/units.h"
 #include "base/runner.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/pak.h"
 #include "sim/upcalls.h"
 
 static_assert(ORD_STATIONS == PAK_ORIENT_PARTS);
-OrdClientLevel ord_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, ord_ClientLevel)
 OrdProcess ord_Process;
 LIFE_PROCESS_RECORD(ord_Process)
 

@@ -274,7 +274,6 @@ struct OrdClientLevel {
     int32_t ord_PreviewEnabled = 0;
     bool operator==(const OrdClientLevel&) const = default;
 };
-extern OrdClientLevel ord_ClientLevel;
 // The saved store list, set anew where it is next used.
 struct OrdProcess {
     // The saved store list and the manager built from it.
@@ -283,8 +282,4 @@ struct OrdProcess {
 extern OrdProcess ord_Process;
 
 // Names kept for the rooms that still read them by name.
-inline _ORDNANCE_MANAGER*& ord_Manager = ord_ClientLevel.ord_Manager;
-inline OrdStoreRelease& ord_StoreRelease = ord_ClientLevel.ord_StoreRelease;
-inline _PAK_HEADER*& ord_AircraftModel = ord_ClientLevel.ord_AircraftModel;
-inline int32_t& ord_PreviewEnabled = ord_ClientLevel.ord_PreviewEnabled;
 inline OrdLoadout& ord_SavedStoreList = ord_Process.ord_SavedStoreList;

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sim/upcalls.h"
 

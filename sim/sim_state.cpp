@@ -5,3 +5,6 @@
 
 SimServerLevel sim_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, sim_ServerLevel)
+
+SimClientLevel sim_ClientLevel;
+LIFE_RECORD(LIFE_CLIENT_LEVEL, sim_ClientLevel)

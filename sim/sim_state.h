@@ -9,9 +9,13 @@
 #pragma once
 
 #include "sim/ai.h"
+#include "sim/eject.h"
+#include "sim/fx.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
+#include "sim/ord.h"
 #include "sim/trig.h"
+#include "sim/viewreq.h"
 #include "sim/weapon.h"
 
 // ---- ServerLevel ----
@@ -75,3 +79,34 @@ inline WeaponHitServerLevel& weapon_hit_ServerLevel = sim_ServerLevel.weapon_hit
 inline SimHitRecord& sim_HitRecord = weapon_hit_ServerLevel.sim_HitRecord;
 // The player's last launched weapon (the missile camera follows it).
 inline ObjectRecord*& weapon_LastLaunch = weapon_hit_ServerLevel.weapon_LastLaunch;
+
+// ---- ClientLevel ----
+// The client's level, from its load to its drop or change.
+struct SimClientLevel {
+    EjectClientLevel eject{};
+    FxTrailClientLevel fx_trail{};
+    OrdClientLevel ord{};
+    ViewreqClientLevel viewreq{};
+    bool operator==(const SimClientLevel&) const = default;
+};
+extern SimClientLevel sim_ClientLevel;
+// The modules' records by the names they had, each followed by the names
+// of its members kept for the rooms that still read them by name.
+
+inline EjectClientLevel& eject_ClientLevel = sim_ClientLevel.eject;
+inline uint8_t& view_MorphDisable = eject_ClientLevel.view_MorphDisable;
+inline ObjectRecord*& view_EjectPilot = eject_ClientLevel.view_EjectPilot;
+
+inline FxTrailClientLevel& fx_trail_ClientLevel = sim_ClientLevel.fx_trail;
+inline int32_t& fx_TrailLife = fx_trail_ClientLevel.fx_TrailLife;
+inline int32_t& fx_TrailPoint = fx_trail_ClientLevel.fx_TrailPoint;
+inline FixVec3& fx_TrailHalfWidth = fx_trail_ClientLevel.fx_TrailHalfWidth;
+
+inline OrdClientLevel& ord_ClientLevel = sim_ClientLevel.ord;
+inline _ORDNANCE_MANAGER*& ord_Manager = ord_ClientLevel.ord_Manager;
+inline OrdStoreRelease& ord_StoreRelease = ord_ClientLevel.ord_StoreRelease;
+inline _PAK_HEADER*& ord_AircraftModel = ord_ClientLevel.ord_AircraftModel;
+inline int32_t& ord_PreviewEnabled = ord_ClientLevel.ord_PreviewEnabled;
+
+inline ViewreqClientLevel& viewreq_ClientLevel = sim_ClientLevel.viewreq;
+inline SimViewRequests& viewreq_State = viewreq_ClientLevel.viewreq_State;

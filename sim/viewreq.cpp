@@ -4,9 +4,8 @@
 
 #include "base/life.h"
 #include "platform/simlog.h"
+#include "sim/sim_state.h"
 
-ViewreqClientLevel viewreq_ClientLevel;
-LIFE_RECORD(LIFE_CLIENT_LEVEL, viewreq_ClientLevel)
 
 void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other, int32_t value) {
     SimViewRequests& s = viewreq_State;

@@ -56,9 +56,6 @@ struct ViewreqClientLevel {
     SimViewRequests viewreq_State{};
     bool operator==(const ViewreqClientLevel&) const = default;
 };
-extern ViewreqClientLevel viewreq_ClientLevel;
-// Names kept for the rooms that still read them by name.
-inline SimViewRequests& viewreq_State = viewreq_ClientLevel.viewreq_State;
 
 // Notes a request at the end of the list.
 void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other = nullptr, int32_t value = 0);

@@ -9,6 +9,7 @@
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "world/level.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "base/life.h"
 

@@ -9,6 +9,7 @@
 #include "cockpit/avionkrx.h"
 #include "cockpit/vcp.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "fixtures/scoped.h"
 
 namespace {

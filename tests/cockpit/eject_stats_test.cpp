@@ -10,6 +10,7 @@
 #include "net/net_state.h"
 #include "shell/frame_hooks.h"
 #include "sim/fx_fixture.h"
+#include "sim/sim_state.h"
 #include "world/world_state.h"
 
 namespace {

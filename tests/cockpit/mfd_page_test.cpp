@@ -6,6 +6,7 @@
 #include "fixtures/heaps.h"
 #include "render/view.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 namespace {

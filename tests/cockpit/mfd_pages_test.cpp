@@ -17,6 +17,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "world/pak.h"
 #include "mfd_fixture.h"

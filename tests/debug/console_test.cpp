@@ -35,6 +35,7 @@
 #include "shell/startup.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "render/frame_hooks.h"

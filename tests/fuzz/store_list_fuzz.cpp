@@ -8,6 +8,7 @@
 #include "fuzz_util.h"
 #include "net/player.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -25,6 +25,7 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

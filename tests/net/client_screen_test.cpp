@@ -11,6 +11,7 @@
 #include "render/frame_hooks.h"
 #include "render/render.h"
 #include "render/view.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "world/objrec.h"
 

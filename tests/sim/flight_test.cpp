@@ -17,6 +17,7 @@
 #include "sim/flight_jet.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sim_fixture.h"
 #include "sound/sndtrig.h"

@@ -10,6 +10,7 @@
 #include "sim/eject.h"
 #include "sim/fx.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/viewreq.h"
 #include "sim_fixture.h"
 #include "world/level.h"

@@ -11,6 +11,7 @@
 #include "fixtures/simtables.h"
 #include "base/runner.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 class OrdEnv : public ::testing::Test {

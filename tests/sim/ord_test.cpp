@@ -6,6 +6,7 @@
 
 #include "ord_fixture.h"
 #include "sim/loadout.h"
+#include "sim/sim_state.h"
 
 namespace {
 

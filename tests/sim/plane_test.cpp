@@ -11,6 +11,7 @@
 #include "base/units.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim_fixture.h"
 #include "fixtures/scoped.h"
 

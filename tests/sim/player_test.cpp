@@ -19,6 +19,7 @@
 #include "sim/flight_jet.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "fixtures/scoped.h"
 #include "player_fixture.h"
