@@ -17,6 +17,7 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 namespace {
 

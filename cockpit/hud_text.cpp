@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/world_state.h"

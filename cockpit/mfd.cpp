@@ -24,6 +24,7 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "base/life.h"
 #include "world/world_state.h"

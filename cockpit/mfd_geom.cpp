@@ -16,6 +16,7 @@
 #include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 MfdGeomProcess mfd_geom_Process;
 LIFE_PROCESS_RECORD(mfd_geom_Process)

@@ -19,6 +19,7 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "world/world_state.h"
 

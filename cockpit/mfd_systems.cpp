@@ -8,6 +8,7 @@
 #include "net/client.h"
 #include "net/net_state.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "base/runner.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

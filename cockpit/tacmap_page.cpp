@@ -29,6 +29,7 @@
 #include "render/view.h"
 #include "base/runner.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/world_state.h"

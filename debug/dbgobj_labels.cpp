@@ -19,6 +19,7 @@
 #include "render/draw3d.h"
 #include "render/render.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

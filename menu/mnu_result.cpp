@@ -9,6 +9,7 @@
 #include "menu/quick.h"
 #include "menu/menu_state.h"
 #include "platform/simlog.h"
+#include "sim/sim_state.h"
 
 void tacmap_PilotTotalsAdd(const TacmapStatistics* s, uint32_t minutes) {
     if (!s) return;

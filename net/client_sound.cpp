@@ -12,6 +12,7 @@
 #include "sim/ord.h"
 #include "sim/flight_jet.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/snd.h"

@@ -59,9 +59,6 @@ struct FlightSteerFlight {
     FlightSteerState flight_Steer{};
     bool operator==(const FlightSteerFlight&) const = default;
 };
-extern FlightSteerFlight flight_steer_Flight;
-// Names kept for the rooms that still read them by name.
-inline FlightSteerState& flight_Steer = flight_steer_Flight.flight_Steer;
 
 constexpr int32_t FLIGHT_LOOKAHEAD_STEPS = 20;
 constexpr float FLIGHT_LOOKAHEAD_FRAMES = 40.0f;

@@ -10,6 +10,7 @@
 #include "sim/obj.h"
 #include "sim/plane.h"
 #include "world/terrain.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 
 namespace {

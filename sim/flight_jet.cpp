@@ -33,8 +33,6 @@
 #include "world/world_state.h"
 
 // The vapour trails are on.
-FlightJetFlight flight_jet_Flight;
-LIFE_RECORD(LIFE_FLIGHT, flight_jet_Flight)
 
 namespace {
 

@@ -210,10 +210,6 @@ struct FlightJetFlight {
     SndTrigFile* jet_SoundTable = nullptr;
     bool operator==(const FlightJetFlight&) const = default;
 };
-extern FlightJetFlight flight_jet_Flight;
-// Names kept for the rooms that still read them by name.
-inline uint32_t& jet_Options = flight_jet_Flight.jet_Options;
-inline SndTrigFile*& jet_SoundTable = flight_jet_Flight.jet_SoundTable;
 
 // Hooks of the type.
 int32_t jet_Create(intptr_t record);

@@ -5,10 +5,9 @@
 #include "base/life.h"
 #include "sim/flight.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/terrain.h"
 
-FlightSteerFlight flight_steer_Flight;
-LIFE_RECORD(LIFE_FLIGHT, flight_steer_Flight)
 
 float flight_Toward(float value, float target, float rate) {
     if (value < target) return math_AddUpTo(value, rate, target);

@@ -13,14 +13,13 @@
 #include "base/mem.h"
 #include "base/runner.h"
 #include "platform/simlog.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"
 #include "world/world_state.h"
 
-GoalsFlight goals_Flight;
-LIFE_RECORD(LIFE_FLIGHT, goals_Flight)
 GoalsProcess goals_Process;
 LIFE_PROCESS_RECORD(goals_Process)
 

@@ -44,7 +44,6 @@ struct GoalsFlight {
     uint32_t tacmap_OutcomeTick = 0;
     bool operator==(const GoalsFlight&) const = default;
 };
-extern GoalsFlight goals_Flight;
 // What the result screen reads after the flight: the mission outcome (0
 // running, 1 success, 2 failed, 3 abandoned), the end flag that keeps the
 // mission end to one run per flight, the flight's start tick.
@@ -56,16 +55,9 @@ struct GoalsProcess {
 extern GoalsProcess goals_Process;
 
 // Names kept for the rooms that still read them by name.
-inline TacmapGoalList (&tacmap_Goals)[TACMAP_GOAL_LISTS] = goals_Flight.tacmap_Goals;
-inline int32_t& tacmap_BonusDone = goals_Flight.tacmap_BonusDone;
-inline int32_t& tacmap_MissionComplete = goals_Flight.tacmap_MissionComplete;
-inline uint32_t& tacmap_CompleteTick = goals_Flight.tacmap_CompleteTick;
-inline int32_t& tacmap_MissionCounted = goals_Flight.tacmap_MissionCounted;
 inline int32_t& tacmap_MissionEndDone = goals_Process.tacmap_MissionEndDone;
 inline uint32_t& tacmap_FlightStartTick = goals_Process.tacmap_FlightStartTick;
-inline uint32_t& tacmap_PausedTicks = goals_Flight.tacmap_PausedTicks;
 inline int32_t& tacmap_MissionOutcome = goals_Process.tacmap_MissionOutcome;
-inline uint32_t& tacmap_OutcomeTick = goals_Flight.tacmap_OutcomeTick;
 // Reads the lists of group "MISS n GOALS" of a mission text table (none
 // without a table); frees the lists before.
 struct FileTable;

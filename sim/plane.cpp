@@ -15,10 +15,9 @@
 #include "sim/loadout.h"
 #include "base/life.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 
-PlaneFlight plane_Flight;
-LIFE_RECORD(LIFE_FLIGHT, plane_Flight)
 PlaneProcess plane_Process;
 LIFE_PROCESS_RECORD(plane_Process)
 

@@ -208,7 +208,6 @@ struct PlaneFlight {
     void (*plane_PendingRoutine)(_PLANE* plane) = nullptr;
     bool operator==(const PlaneFlight&) const = default;
 };
-extern PlaneFlight plane_Flight;
 // The registries, made at start-up and undone at the end; the result of
 // the last sight ray and the exterior model's name, set anew where used.
 struct PlaneProcess {
@@ -234,14 +233,11 @@ struct PlaneProcess {
 extern PlaneProcess plane_Process;
 
 // Names kept for the rooms that still read them by name.
-inline _PLANE*& plane_Current = plane_Flight.plane_Current;
 inline _PLANE_TYPE& plane_CurrentDescriptor = plane_Process.plane_CurrentDescriptor;
-inline void (*&plane_PendingRoutine)(_PLANE* plane) = plane_Flight.plane_PendingRoutine;
 inline PlaneTypeRegistry& plane_Types = plane_Process.plane_Types;
 inline PlaneFamilyRegistry& plane_Families = plane_Process.plane_Families;
 inline int32_t& plane_SightRayFlag = plane_Process.plane_SightRayFlag;
 inline _PLANE_TYPE& plane_TypeKrx = plane_Process.plane_TypeKrx;
-
 
 // 0 with the state of the player's aircraft, -1 when there is none.
 int32_t plane_FeedbackStateGet(PlaneFeedbackState* state);
@@ -472,7 +468,6 @@ struct PlanePlayerFlight {
     int32_t plane_SystemNewlyDamaged = 0;
     bool operator==(const PlanePlayerFlight&) const = default;
 };
-extern PlanePlayerFlight plane_player_Flight;
 
 // Set anew where used: the last attitude change and the spare fields.
 struct PlanePlayerProcess {
@@ -496,7 +491,6 @@ struct PlaneEventsFlight {
     PlaneSavedWeapon saved{};
     bool operator==(const PlaneEventsFlight&) const = default;
 };
-extern PlaneEventsFlight plane_events_Flight;
 
 // Kept past the flight's end for its debriefing to record (cleared at the
 // client's start and a mission flown again), and the last sight ray.
@@ -508,18 +502,7 @@ struct PlaneEventsProcess {
 extern PlaneEventsProcess plane_events_Process;
 
 // Names kept for the rooms that still read them by name.
-inline PlanePlayerStats& plane_Stats = plane_player_Flight.plane_Stats;
-inline ObjHandle& plane_LastWreck = plane_player_Flight.plane_LastWreck;
-inline int32_t& plane_DebriefDelay = plane_player_Flight.plane_DebriefDelay;
-inline int32_t& plane_GroundSightOff = plane_player_Flight.plane_GroundSightOff;
-inline PlaneFrameAsk& plane_FrameAsk = plane_player_Flight.plane_FrameAsk;
-inline int32_t (&plane_SystemsDamage)[PLANE_SYSTEMS] = plane_player_Flight.plane_SystemsDamage;
-inline int32_t& plane_SystemNewlyDamaged = plane_player_Flight.plane_SystemNewlyDamaged;
 inline FixAngles& plane_AttitudeChange = plane_player_Process.plane_AttitudeChange;
-inline PlaneWeaponCount (&plane_WeaponCounts)[PLANE_WEAPON_STATS] = plane_events_Flight.plane_WeaponCounts;
-inline int32_t& plane_WeaponCountsCount = plane_events_Flight.plane_WeaponCountsCount;
-inline int32_t& plane_WarningCount = plane_events_Flight.plane_WarningCount;
-inline PlaneSightHit& plane_SightHit = plane_events_Flight.plane_SightHit;
 inline PlaneWeaponStats (&plane_WeaponStats)[PLANE_WEAPON_STATS] = plane_events_Process.plane_WeaponStats;
 inline int32_t& plane_WeaponStatsCount = plane_events_Process.plane_WeaponStatsCount;
 inline PlaneSightRay& plane_SightRay = plane_events_Process.plane_SightRay;

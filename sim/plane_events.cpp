@@ -15,14 +15,13 @@
 #include "sim/ord.h"
 #include "base/life.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"
 #include "world/terrain.h"
 
-PlaneEventsFlight plane_events_Flight;
-LIFE_RECORD(LIFE_FLIGHT, plane_events_Flight)
 PlaneEventsProcess plane_events_Process;
 LIFE_PROCESS_RECORD(plane_events_Process)
 

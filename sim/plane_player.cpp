@@ -38,8 +38,6 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
-PlanePlayerFlight plane_player_Flight;
-LIFE_RECORD(LIFE_FLIGHT, plane_player_Flight)
 PlanePlayerProcess plane_player_Process;
 LIFE_PROCESS_RECORD(plane_player_Process)
 

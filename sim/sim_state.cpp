@@ -3,6 +3,9 @@
 
 #include "base/life.h"
 
+SimFlight sim_Flight;
+LIFE_RECORD(LIFE_FLIGHT, sim_Flight)
+
 SimServerLevel sim_ServerLevel;
 LIFE_RECORD(LIFE_SERVER_LEVEL, sim_ServerLevel)
 

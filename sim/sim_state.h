@@ -10,13 +10,109 @@
 
 #include "sim/ai.h"
 #include "sim/eject.h"
+#include "sim/flight.h"
+#include "sim/flight_jet.h"
 #include "sim/fx.h"
+#include "sim/goals.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/plane.h"
 #include "sim/trig.h"
 #include "sim/viewreq.h"
 #include "sim/weapon.h"
+
+// ---- Flight ----
+// An in-flight state, from its enter to its leave.
+struct SimFlight {
+    FlightJetFlight flight_jet{};
+    FlightSteerFlight flight_steer{};
+    GoalsFlight goals{};
+    PlaneFlight plane{};
+    PlaneEventsFlight plane_events{};
+    PlanePlayerFlight plane_player{};
+    WeaponFlight weapon{};
+    WeaponFlyFlight weapon_fly{};
+    WeaponSeekFlight weapon_seek{};
+    bool operator==(const SimFlight&) const = default;
+};
+extern SimFlight sim_Flight;
+// The modules' records by the names they had, each followed by the names
+// of its members kept for the rooms that still read them by name.
+
+inline FlightJetFlight& flight_jet_Flight = sim_Flight.flight_jet;
+inline uint32_t& jet_Options = flight_jet_Flight.jet_Options;
+inline SndTrigFile*& jet_SoundTable = flight_jet_Flight.jet_SoundTable;
+
+inline FlightSteerFlight& flight_steer_Flight = sim_Flight.flight_steer;
+inline FlightSteerState& flight_Steer = flight_steer_Flight.flight_Steer;
+
+inline GoalsFlight& goals_Flight = sim_Flight.goals;
+inline TacmapGoalList (&tacmap_Goals)[TACMAP_GOAL_LISTS] = goals_Flight.tacmap_Goals;
+inline int32_t& tacmap_BonusDone = goals_Flight.tacmap_BonusDone;
+inline int32_t& tacmap_MissionComplete = goals_Flight.tacmap_MissionComplete;
+inline uint32_t& tacmap_CompleteTick = goals_Flight.tacmap_CompleteTick;
+inline int32_t& tacmap_MissionCounted = goals_Flight.tacmap_MissionCounted;
+inline uint32_t& tacmap_PausedTicks = goals_Flight.tacmap_PausedTicks;
+inline uint32_t& tacmap_OutcomeTick = goals_Flight.tacmap_OutcomeTick;
+
+inline PlaneFlight& plane_Flight = sim_Flight.plane;
+inline _PLANE*& plane_Current = plane_Flight.plane_Current;
+inline void (*&plane_PendingRoutine)(_PLANE* plane) = plane_Flight.plane_PendingRoutine;
+
+inline PlaneEventsFlight& plane_events_Flight = sim_Flight.plane_events;
+inline PlaneWeaponCount (&plane_WeaponCounts)[PLANE_WEAPON_STATS] = plane_events_Flight.plane_WeaponCounts;
+inline int32_t& plane_WeaponCountsCount = plane_events_Flight.plane_WeaponCountsCount;
+inline int32_t& plane_WarningCount = plane_events_Flight.plane_WarningCount;
+inline PlaneSightHit& plane_SightHit = plane_events_Flight.plane_SightHit;
+
+inline PlanePlayerFlight& plane_player_Flight = sim_Flight.plane_player;
+inline PlanePlayerStats& plane_Stats = plane_player_Flight.plane_Stats;
+inline ObjHandle& plane_LastWreck = plane_player_Flight.plane_LastWreck;
+inline int32_t& plane_DebriefDelay = plane_player_Flight.plane_DebriefDelay;
+inline int32_t& plane_GroundSightOff = plane_player_Flight.plane_GroundSightOff;
+inline PlaneFrameAsk& plane_FrameAsk = plane_player_Flight.plane_FrameAsk;
+inline int32_t (&plane_SystemsDamage)[PLANE_SYSTEMS] = plane_player_Flight.plane_SystemsDamage;
+inline int32_t& plane_SystemNewlyDamaged = plane_player_Flight.plane_SystemNewlyDamaged;
+
+inline WeaponFlight& weapon_Flight = sim_Flight.weapon;
+inline int32_t& weapon_CurrentId = weapon_Flight.weapon_CurrentId;
+inline int32_t& weapon_CurrentPanelIndex = weapon_Flight.weapon_CurrentPanelIndex;
+inline int32_t& weapon_CurrentMount = weapon_Flight.weapon_CurrentMount;
+inline _WEAPON_TYPE& weapon_Current = weapon_Flight.weapon_Current;
+inline const _WEAPON_TYPE*& weapon_CurrentRow = weapon_Flight.weapon_CurrentRow;
+inline float (&weapon_SeekerHead)[2] = weapon_Flight.weapon_SeekerHead;
+// The last direction the head tracked (horizontal, vertical) and the angle
+// between it and the head, in degrees, kept for the seeker readout.
+inline float (&weapon_SeekerTrack)[3] = weapon_Flight.weapon_SeekerTrack;
+// The aircraft's gun mode (0 air-to-air, 1 air-to-ground): the cannon key
+// toggles it on the gun panel; the weapon-changed hook applies it.
+inline int32_t& weapon_GunMode = weapon_Flight.weapon_GunMode;
+// The row the weapon routine now running works on.
+inline const _WEAPON_TYPE*& weapon_ProcessedType = weapon_Flight.weapon_ProcessedType;
+// The flare and chaff lists (heads; the decoys chain through their
+// type-list links) and the two launch counters (bullets made against the
+// player, and by launchers with flag 0x08).
+inline ObjectRecord*& weapon_FlareList = weapon_Flight.weapon_FlareList;
+inline ObjectRecord*& weapon_ChaffList = weapon_Flight.weapon_ChaffList;
+inline int32_t (&weapon_LaunchCounters)[2] = weapon_Flight.weapon_LaunchCounters;
+
+inline WeaponFlyFlight& weapon_fly_Flight = sim_Flight.weapon_fly;
+inline WeaponLaunchRecord& weapon_LaunchRecord = weapon_fly_Flight.weapon_LaunchRecord;
+inline uint8_t& weapon_LaunchLock = weapon_fly_Flight.weapon_LaunchLock;
+
+inline WeaponSeekFlight& weapon_seek_Flight = sim_Flight.weapon_seek;
+inline uint8_t& weapon_LockState = weapon_seek_Flight.weapon_LockState;
+inline uint8_t& weapon_DesignationMarkers = weapon_seek_Flight.weapon_DesignationMarkers;
+inline int32_t& weapon_AimSymbolSize = weapon_seek_Flight.weapon_AimSymbolSize;
+inline uint8_t& weapon_RadarMode = weapon_seek_Flight.weapon_RadarMode;
+inline int32_t& weapon_SeekerRange = weapon_seek_Flight.weapon_SeekerRange;
+inline FixWorldPos& weapon_AimPoint = weapon_seek_Flight.weapon_AimPoint;
+inline WeaponImpact& weapon_Impact = weapon_seek_Flight.weapon_Impact;
+inline WeaponGroundPoint& weapon_GroundPoint = weapon_seek_Flight.weapon_GroundPoint;
+inline WeaponTargetEntry (&weapon_TargetList)[WEAPON_TARGET_LIST_SIZE] = weapon_seek_Flight.weapon_TargetList;
+inline int32_t& weapon_TargetCount = weapon_seek_Flight.weapon_TargetCount;
+inline int32_t& weapon_TargetIndex = weapon_seek_Flight.weapon_TargetIndex;
 
 // ---- ServerLevel ----
 // The server's level, from its load to its drop or reload.

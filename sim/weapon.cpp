@@ -251,8 +251,6 @@ const _WEAPON_TYPE weapon_Types[WEAPON_TYPES + 1] = {
 WeaponProcess weapon_Process;
 LIFE_PROCESS_RECORD(weapon_Process)
 
-WeaponFlight weapon_Flight;
-LIFE_RECORD(LIFE_FLIGHT, weapon_Flight)
 namespace {
 // The current weapon and the decoy lists (objects of the flight's level)
 // forgotten where the flight ends, a hosted game's as a single one's.

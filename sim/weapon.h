@@ -166,21 +166,6 @@ struct WeaponFlight {
     int32_t weapon_LaunchCounters[2]{};
     bool operator==(const WeaponFlight&) const = default;
 };
-extern WeaponFlight weapon_Flight;
-inline int32_t& weapon_CurrentId = weapon_Flight.weapon_CurrentId;
-inline int32_t& weapon_CurrentPanelIndex = weapon_Flight.weapon_CurrentPanelIndex;
-inline int32_t& weapon_CurrentMount = weapon_Flight.weapon_CurrentMount;
-inline _WEAPON_TYPE& weapon_Current = weapon_Flight.weapon_Current;
-inline const _WEAPON_TYPE*& weapon_CurrentRow = weapon_Flight.weapon_CurrentRow;
-inline float (&weapon_SeekerHead)[2] = weapon_Flight.weapon_SeekerHead;
-// The last direction the head tracked (horizontal, vertical) and the angle
-// between it and the head, in degrees, kept for the seeker readout.
-inline float (&weapon_SeekerTrack)[3] = weapon_Flight.weapon_SeekerTrack;
-// The aircraft's gun mode (0 air-to-air, 1 air-to-ground): the cannon key
-// toggles it on the gun panel; the weapon-changed hook applies it.
-inline int32_t& weapon_GunMode = weapon_Flight.weapon_GunMode;
-// The row the weapon routine now running works on.
-inline const _WEAPON_TYPE*& weapon_ProcessedType = weapon_Flight.weapon_ProcessedType;
 
 // The row of the index, or null outside 0..38.
 const _WEAPON_TYPE* weapon_TypeGet(int32_t type);
@@ -231,12 +216,6 @@ void weapon_DecoyListsReset(void);
 // is checked against the list the current weapon uses.
 void weapon_TargetListSeed(void);
 void weapon_TargetValidate(void);
-// The flare and chaff lists (heads; the decoys chain through their
-// type-list links) and the two launch counters (bullets made against the
-// player, and by launchers with flag 0x08).
-inline ObjectRecord*& weapon_FlareList = weapon_Flight.weapon_FlareList;
-inline ObjectRecord*& weapon_ChaffList = weapon_Flight.weapon_ChaffList;
-inline int32_t (&weapon_LaunchCounters)[2] = weapon_Flight.weapon_LaunchCounters;
 
 // The launch record the creations below read: the launch position and two
 // launch values.
@@ -483,20 +462,7 @@ struct WeaponSeekFlight {
     uint32_t loggedTarget = 0;
     bool operator==(const WeaponSeekFlight&) const = default;
 };
-extern WeaponSeekFlight weapon_seek_Flight;
 
-// Names kept for the rooms that still read them by name.
-inline uint8_t& weapon_LockState = weapon_seek_Flight.weapon_LockState;
-inline uint8_t& weapon_DesignationMarkers = weapon_seek_Flight.weapon_DesignationMarkers;
-inline int32_t& weapon_AimSymbolSize = weapon_seek_Flight.weapon_AimSymbolSize;
-inline uint8_t& weapon_RadarMode = weapon_seek_Flight.weapon_RadarMode;
-inline int32_t& weapon_SeekerRange = weapon_seek_Flight.weapon_SeekerRange;
-inline FixWorldPos& weapon_AimPoint = weapon_seek_Flight.weapon_AimPoint;
-inline WeaponImpact& weapon_Impact = weapon_seek_Flight.weapon_Impact;
-inline WeaponGroundPoint& weapon_GroundPoint = weapon_seek_Flight.weapon_GroundPoint;
-inline WeaponTargetEntry (&weapon_TargetList)[WEAPON_TARGET_LIST_SIZE] = weapon_seek_Flight.weapon_TargetList;
-inline int32_t& weapon_TargetCount = weapon_seek_Flight.weapon_TargetCount;
-inline int32_t& weapon_TargetIndex = weapon_seek_Flight.weapon_TargetIndex;
 // Colour slots of the four marker kinds.
 constexpr int32_t WEAPON_MARKER_SLOT_LIST = 2;
 constexpr int32_t WEAPON_MARKER_SLOT_REBUILT = 3;
@@ -545,7 +511,6 @@ struct WeaponFlyFlight {
     uint8_t weapon_LaunchLock = 0;
     bool operator==(const WeaponFlyFlight&) const = default;
 };
-extern WeaponFlyFlight weapon_fly_Flight;
 
 // The decoys' words of the server level.
 struct WeaponDecoyServerLevel {
@@ -575,6 +540,4 @@ struct WeaponGuideServerLevel {
 };
 
 // Names kept for the rooms that still read them by name.
-inline WeaponLaunchRecord& weapon_LaunchRecord = weapon_fly_Flight.weapon_LaunchRecord;
-inline uint8_t& weapon_LaunchLock = weapon_fly_Flight.weapon_LaunchLock;
 inline WeaponStats& weapon_Stats = weapon_hit_Process.weapon_Stats;

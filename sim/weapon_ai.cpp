@@ -6,6 +6,7 @@
 #include "base/runner.h"
 #include "sim/hit.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"

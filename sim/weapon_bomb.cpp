@@ -5,6 +5,7 @@
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/objarray.h"

@@ -10,6 +10,7 @@
 #include "sim/objmove.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"
@@ -17,8 +18,6 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
-WeaponFlyFlight weapon_fly_Flight;
-LIFE_RECORD(LIFE_FLIGHT, weapon_fly_Flight)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
 #include "world/dcbpool.h"

@@ -14,8 +14,6 @@
 #include "world/terrain.h"
 #include "sim/upcalls.h"
 
-WeaponSeekFlight weapon_seek_Flight;
-LIFE_RECORD(LIFE_FLIGHT, weapon_seek_Flight)
 namespace {
 // The seekers' lock, the aim and impact points and the target list point at
 // the flight's objects: forgotten where the flight ends.

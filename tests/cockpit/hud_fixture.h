@@ -21,6 +21,7 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "hud_fixture.h"
+#include "sim/sim_state.h"
 #include "world/world_state.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "mfd_fixture.h"
 #include "fixtures/scoped.h"

@@ -11,6 +11,7 @@
 #include "base/life.h"
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
+#include "sim/sim_state.h"
 #include "world/world_state.h"
 #include "net/net_state.h"
 

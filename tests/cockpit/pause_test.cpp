@@ -17,6 +17,7 @@
 #include "render/render.h"
 #include "render/view.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "base/runner.h"
 #include "sound/mix.h"
 #include "sound/snd.h"

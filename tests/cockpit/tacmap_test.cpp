@@ -22,6 +22,7 @@
 #include "net/player.h"
 #include "net/server.h"
 #include "net/net_state.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -28,6 +28,7 @@
 #include "render/view.h"
 #include "base/appstr.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/dcbpool.h"
 #include "world/gamemode.h"

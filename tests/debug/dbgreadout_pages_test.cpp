@@ -25,6 +25,7 @@
 #include "sim/flight.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "world/level.h"
 #include "world/terrain.h"

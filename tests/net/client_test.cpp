@@ -60,6 +60,7 @@
 #include "render/view.h"
 #include "base/settings.h"
 #include "shell/wndproc.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"

@@ -9,6 +9,7 @@
 #include "net/player.h"
 #include "net/net_state.h"
 #include "sim/player_fixture.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 namespace {

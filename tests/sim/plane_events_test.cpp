@@ -7,6 +7,7 @@
 #include "fixtures/cvar.h"
 #include "sim/loadout.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sim_fixture.h"
 #include "world/world_state.h"

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 
 using Seeker = TargetEnv;

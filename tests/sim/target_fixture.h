@@ -7,6 +7,7 @@
 
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sim_fixture.h"
 

@@ -2,6 +2,7 @@
 // towards the aim point, and the tumble turning back.
 #include <gtest/gtest.h>
 
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"

@@ -2,6 +2,7 @@
 // the 200-frame life.
 #include <gtest/gtest.h>
 
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"

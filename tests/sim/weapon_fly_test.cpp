@@ -3,6 +3,7 @@
 // lock deciding the missile's target.
 #include <gtest/gtest.h>
 
+#include "sim/sim_state.h"
 #include "target_fixture.h"
 #include "world/dcbpool.h"
 #include "world/objarray.h"

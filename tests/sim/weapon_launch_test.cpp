@@ -7,6 +7,7 @@
 #include "ord_fixture.h"
 #include "platform/simlog.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/objarray.h"
 #include "world/world_state.h"
 

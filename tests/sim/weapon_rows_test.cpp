@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 
 namespace {

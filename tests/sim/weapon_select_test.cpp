@@ -4,6 +4,7 @@
 
 #include "ord_fixture.h"
 #include "sim/events.h"
+#include "sim/sim_state.h"
 
 namespace {
 
