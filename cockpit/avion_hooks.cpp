@@ -9,6 +9,7 @@
 #include "cockpit/upcalls.h"
 #include "cockpit/vcp.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "cockpit/tacmap.h"
 #include "cockpit/upcalls.h"
 #include "display/dsurf.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 
 void hud_StatusBannerDraw(void) {

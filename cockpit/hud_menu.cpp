@@ -29,6 +29,7 @@
 #include "sim/ai_wing.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sound/music.h"
 #include "sound/snd.h"
 #include "world/gamemode.h"

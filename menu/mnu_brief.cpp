@@ -31,6 +31,7 @@
 #include "sim/loadout.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sound/music.h"
 #include "world/gamemode.h"
 #include "world/level.h"

@@ -22,6 +22,7 @@
 #include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "net/levelseq.h"

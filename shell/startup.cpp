@@ -48,6 +48,7 @@
 #include "input/joysettings.h"
 #include "input/resets.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 
 namespace {
 

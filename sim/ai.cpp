@@ -27,8 +27,6 @@
 #include "world/terrain.h"
 #include "world/world_state.h"
 
-AiProcess ai_Process;
-LIFE_PROCESS_RECORD(ai_Process)
 
 namespace {
 

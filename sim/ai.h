@@ -161,8 +161,6 @@ void ai_MissionErrorFatal(const char* text);
 struct AiProcess {
     AiMissionErrorHandler ai_MissionErrorHandler = ai_MissionErrorFatal;
 };
-extern AiProcess ai_Process;
-inline AiMissionErrorHandler& ai_MissionErrorHandler = ai_Process.ai_MissionErrorHandler;
 void ai_MissionError(const char* format, const ObjectRecord* unit);
 
 // ---- Events --------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "sim/ai_program.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 #include "world/objarray.h"
 #include "world/world_state.h"

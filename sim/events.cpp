@@ -2,10 +2,9 @@
 #include "base/life.h"
 #include "sim/events.h"
 
+#include "sim/sim_state.h"
 #include "sim/upcalls.h"
 
-EventsProcess events_Process;
-LIFE_PROCESS_RECORD(events_Process)
 
 namespace {
 

@@ -98,10 +98,6 @@ struct EventsProcess {
     SimPlayerMessage sim_PlayerMessages[SIM_PLAYER_MESSAGES]{};
     int32_t sim_PlayerMessageCount = 0;
 };
-extern EventsProcess events_Process;
-// Names kept for the rooms that still read them by name.
-inline SimPlayerMessage (&sim_PlayerMessages)[SIM_PLAYER_MESSAGES] = events_Process.sim_PlayerMessages;
-inline int32_t& sim_PlayerMessageCount = events_Process.sim_PlayerMessageCount;
 
 void sim_RaiseTrigger(uint16_t value, uint16_t trigger);
 // The reset with flag 1 gives the player's aircraft its hit points back at

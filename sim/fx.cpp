@@ -17,10 +17,9 @@
 #include "world/terrain.h"
 #include "sim/obj.h"
 #include "sim/objmove.h"
+#include "sim/sim_state.h"
 #include "base/life.h"
 
-FxProcess fx_Process;
-LIFE_PROCESS_RECORD(fx_Process)
 
 namespace {
 

@@ -28,19 +28,6 @@ struct FxProcess {
     int32_t fx_TypeNearby = 0;
     int32_t fx_TypeSeat = 0;
 };
-extern FxProcess fx_Process;
-inline int32_t& fx_TypeFlak = fx_Process.fx_TypeFlak;
-inline int32_t& fx_TypeSmallExplosion = fx_Process.fx_TypeSmallExplosion;
-inline int32_t& fx_TypeKillSprite = fx_Process.fx_TypeKillSprite;
-inline int32_t& fx_TypeDebris = fx_Process.fx_TypeDebris;
-inline int32_t& fx_TypeFragment = fx_Process.fx_TypeFragment;
-inline int32_t& fx_TypeSmoke = fx_Process.fx_TypeSmoke;
-inline int32_t& fx_TypeWreck = fx_Process.fx_TypeWreck;
-inline int32_t& fx_TypeImpact = fx_Process.fx_TypeImpact;
-inline int32_t& fx_TypeGroundBurst = fx_Process.fx_TypeGroundBurst;
-inline int32_t& fx_TypeGroundFire = fx_Process.fx_TypeGroundFire;
-inline int32_t& fx_TypeNearby = fx_Process.fx_TypeNearby;
-inline int32_t& fx_TypeSeat = fx_Process.fx_TypeSeat;
 // Animation frames of an effect model (header byte 70); at least 1.
 int32_t fx_ModelFrames(const _PAK_HEADER* model);
 // The level loaded the fixed model `name` into `slot`: note the effect type

@@ -20,8 +20,6 @@
 #include "world/orf.h"
 #include "world/world_state.h"
 
-GoalsProcess goals_Process;
-LIFE_PROCESS_RECORD(goals_Process)
 
 namespace {
 

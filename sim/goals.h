@@ -52,12 +52,7 @@ struct GoalsProcess {
     int32_t tacmap_MissionEndDone = 0;
     uint32_t tacmap_FlightStartTick = 0;
 };
-extern GoalsProcess goals_Process;
 
-// Names kept for the rooms that still read them by name.
-inline int32_t& tacmap_MissionEndDone = goals_Process.tacmap_MissionEndDone;
-inline uint32_t& tacmap_FlightStartTick = goals_Process.tacmap_FlightStartTick;
-inline int32_t& tacmap_MissionOutcome = goals_Process.tacmap_MissionOutcome;
 // Reads the lists of group "MISS n GOALS" of a mission text table (none
 // without a table); frees the lists before.
 struct FileTable;

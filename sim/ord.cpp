@@ -18,8 +18,6 @@
 #include "sim/upcalls.h"
 
 static_assert(ORD_STATIONS == PAK_ORIENT_PARTS);
-OrdProcess ord_Process;
-LIFE_PROCESS_RECORD(ord_Process)
 
 namespace {
 

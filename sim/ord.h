@@ -279,7 +279,4 @@ struct OrdProcess {
     // The saved store list and the manager built from it.
     OrdLoadout ord_SavedStoreList{};
 };
-extern OrdProcess ord_Process;
 
-// Names kept for the rooms that still read them by name.
-inline OrdLoadout& ord_SavedStoreList = ord_Process.ord_SavedStoreList;

@@ -18,8 +18,6 @@
 #include "sim/sim_state.h"
 #include "sim/upcalls.h"
 
-PlaneProcess plane_Process;
-LIFE_PROCESS_RECORD(plane_Process)
 
 namespace {
 

@@ -230,14 +230,6 @@ struct PlaneProcess {
     int32_t plane_SightRayFlag = 0;
     char exteriorModel[17]{};
 };
-extern PlaneProcess plane_Process;
-
-// Names kept for the rooms that still read them by name.
-inline _PLANE_TYPE& plane_CurrentDescriptor = plane_Process.plane_CurrentDescriptor;
-inline PlaneTypeRegistry& plane_Types = plane_Process.plane_Types;
-inline PlaneFamilyRegistry& plane_Families = plane_Process.plane_Families;
-inline int32_t& plane_SightRayFlag = plane_Process.plane_SightRayFlag;
-inline _PLANE_TYPE& plane_TypeKrx = plane_Process.plane_TypeKrx;
 
 // 0 with the state of the player's aircraft, -1 when there is none.
 int32_t plane_FeedbackStateGet(PlaneFeedbackState* state);
@@ -478,7 +470,6 @@ struct PlanePlayerProcess {
     // spare shared by all.
     PlanePlayerFields spare{};
 };
-extern PlanePlayerProcess plane_player_Process;
 
 // The aircraft events of the flight.
 struct PlaneEventsFlight {
@@ -499,10 +490,4 @@ struct PlaneEventsProcess {
     int32_t plane_WeaponStatsCount = 0;
     PlaneSightRay plane_SightRay{};
 };
-extern PlaneEventsProcess plane_events_Process;
 
-// Names kept for the rooms that still read them by name.
-inline FixAngles& plane_AttitudeChange = plane_player_Process.plane_AttitudeChange;
-inline PlaneWeaponStats (&plane_WeaponStats)[PLANE_WEAPON_STATS] = plane_events_Process.plane_WeaponStats;
-inline int32_t& plane_WeaponStatsCount = plane_events_Process.plane_WeaponStatsCount;
-inline PlaneSightRay& plane_SightRay = plane_events_Process.plane_SightRay;

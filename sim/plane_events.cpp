@@ -22,8 +22,6 @@
 #include "sound/sound_state.h"
 #include "world/terrain.h"
 
-PlaneEventsProcess plane_events_Process;
-LIFE_PROCESS_RECORD(plane_events_Process)
 
 namespace {
 

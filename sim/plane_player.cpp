@@ -38,8 +38,6 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
-PlanePlayerProcess plane_player_Process;
-LIFE_PROCESS_RECORD(plane_player_Process)
 
 namespace {
 

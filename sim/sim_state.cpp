@@ -3,6 +3,9 @@
 
 #include "base/life.h"
 
+SimProcess sim_Process;
+LIFE_PROCESS_RECORD(sim_Process)
+
 SimFlight sim_Flight;
 LIFE_RECORD(LIFE_FLIGHT, sim_Flight)
 

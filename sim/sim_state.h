@@ -10,6 +10,7 @@
 
 #include "sim/ai.h"
 #include "sim/eject.h"
+#include "sim/events.h"
 #include "sim/flight.h"
 #include "sim/flight_jet.h"
 #include "sim/fx.h"
@@ -19,8 +20,84 @@
 #include "sim/ord.h"
 #include "sim/plane.h"
 #include "sim/trig.h"
+#include "sim/upcalls.h"
 #include "sim/viewreq.h"
 #include "sim/weapon.h"
+
+// ---- Process ----
+// The program's run (never cleared as a whole).
+struct SimProcess {
+    AiProcess ai{};
+    EventsProcess events{};
+    FxProcess fx{};
+    GoalsProcess goals{};
+    OrdProcess ord{};
+    PlaneProcess plane{};
+    PlaneEventsProcess plane_events{};
+    PlanePlayerProcess plane_player{};
+    UpcallsProcess upcalls{};
+    WeaponProcess weapon{};
+    WeaponHitProcess weapon_hit{};
+};
+extern SimProcess sim_Process;
+// The modules' records by the names they had, each followed by the names
+// of its members kept for the rooms that still read them by name.
+
+inline AiProcess& ai_Process = sim_Process.ai;
+inline AiMissionErrorHandler& ai_MissionErrorHandler = ai_Process.ai_MissionErrorHandler;
+
+inline EventsProcess& events_Process = sim_Process.events;
+inline SimPlayerMessage (&sim_PlayerMessages)[SIM_PLAYER_MESSAGES] = events_Process.sim_PlayerMessages;
+inline int32_t& sim_PlayerMessageCount = events_Process.sim_PlayerMessageCount;
+
+inline FxProcess& fx_Process = sim_Process.fx;
+inline int32_t& fx_TypeFlak = fx_Process.fx_TypeFlak;
+inline int32_t& fx_TypeSmallExplosion = fx_Process.fx_TypeSmallExplosion;
+inline int32_t& fx_TypeKillSprite = fx_Process.fx_TypeKillSprite;
+inline int32_t& fx_TypeDebris = fx_Process.fx_TypeDebris;
+inline int32_t& fx_TypeFragment = fx_Process.fx_TypeFragment;
+inline int32_t& fx_TypeSmoke = fx_Process.fx_TypeSmoke;
+inline int32_t& fx_TypeWreck = fx_Process.fx_TypeWreck;
+inline int32_t& fx_TypeImpact = fx_Process.fx_TypeImpact;
+inline int32_t& fx_TypeGroundBurst = fx_Process.fx_TypeGroundBurst;
+inline int32_t& fx_TypeGroundFire = fx_Process.fx_TypeGroundFire;
+inline int32_t& fx_TypeNearby = fx_Process.fx_TypeNearby;
+inline int32_t& fx_TypeSeat = fx_Process.fx_TypeSeat;
+
+inline GoalsProcess& goals_Process = sim_Process.goals;
+inline int32_t& tacmap_MissionEndDone = goals_Process.tacmap_MissionEndDone;
+inline uint32_t& tacmap_FlightStartTick = goals_Process.tacmap_FlightStartTick;
+inline int32_t& tacmap_MissionOutcome = goals_Process.tacmap_MissionOutcome;
+
+inline OrdProcess& ord_Process = sim_Process.ord;
+inline OrdLoadout& ord_SavedStoreList = ord_Process.ord_SavedStoreList;
+
+inline PlaneProcess& plane_Process = sim_Process.plane;
+inline _PLANE_TYPE& plane_CurrentDescriptor = plane_Process.plane_CurrentDescriptor;
+inline PlaneTypeRegistry& plane_Types = plane_Process.plane_Types;
+inline PlaneFamilyRegistry& plane_Families = plane_Process.plane_Families;
+inline int32_t& plane_SightRayFlag = plane_Process.plane_SightRayFlag;
+inline _PLANE_TYPE& plane_TypeKrx = plane_Process.plane_TypeKrx;
+
+inline PlaneEventsProcess& plane_events_Process = sim_Process.plane_events;
+inline PlaneWeaponStats (&plane_WeaponStats)[PLANE_WEAPON_STATS] = plane_events_Process.plane_WeaponStats;
+inline int32_t& plane_WeaponStatsCount = plane_events_Process.plane_WeaponStatsCount;
+inline PlaneSightRay& plane_SightRay = plane_events_Process.plane_SightRay;
+
+inline PlanePlayerProcess& plane_player_Process = sim_Process.plane_player;
+inline FixAngles& plane_AttitudeChange = plane_player_Process.plane_AttitudeChange;
+
+inline UpcallsProcess& upcalls_Process = sim_Process.upcalls;
+inline SimCockpitCalls& sim_Cockpit = upcalls_Process.sim_Cockpit;
+inline SimDebugCalls& sim_Debug = upcalls_Process.sim_Debug;
+inline SimMenuCalls& sim_Menu = upcalls_Process.sim_Menu;
+inline SimNetCalls& sim_Net = upcalls_Process.sim_Net;
+
+inline WeaponProcess& weapon_Process = sim_Process.weapon;
+inline WeaponRowState (&weapon_RowState)[WEAPON_TYPES] = weapon_Process.weapon_RowState;
+
+inline WeaponHitProcess& weapon_hit_Process = sim_Process.weapon_hit;
+inline WeaponStats& weapon_Stats = weapon_hit_Process.weapon_Stats;
 
 // ---- Flight ----
 // An in-flight state, from its enter to its leave.

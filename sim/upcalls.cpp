@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "sim/plane.h"
-
-UpcallsProcess upcalls_Process;
-LIFE_PROCESS_RECORD(upcalls_Process)
+#include "sim/sim_state.h"
 
 void sim_CockpitCallsSet(const SimCockpitCalls& calls) {
     sim_Cockpit = calls;
@@ -18,3 +16,7 @@ void sim_CockpitCallsSet(const SimCockpitCalls& calls) {
 void sim_DebugCallsSet(const SimDebugCalls& calls) { sim_Debug = calls; }
 void sim_MenuCallsSet(const SimMenuCalls& calls) { sim_Menu = calls; }
 void sim_NetCallsSet(const SimNetCalls& calls) { sim_Net = calls; }
+
+ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_Net.playerObject() : nullptr; }
+ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
+ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }

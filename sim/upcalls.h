@@ -109,12 +109,6 @@ struct UpcallsProcess {
     SimMenuCalls sim_Menu{};
     SimNetCalls sim_Net{};
 };
-extern UpcallsProcess upcalls_Process;
-// Names kept for the rooms that still read them by name.
-inline SimCockpitCalls& sim_Cockpit = upcalls_Process.sim_Cockpit;
-inline SimDebugCalls& sim_Debug = upcalls_Process.sim_Debug;
-inline SimMenuCalls& sim_Menu = upcalls_Process.sim_Menu;
-inline SimNetCalls& sim_Net = upcalls_Process.sim_Net;
 
 // Hand a table down; an empty table ({}) takes it back.
 void sim_CockpitCallsSet(const SimCockpitCalls& calls);
@@ -124,6 +118,6 @@ void sim_NetCallsSet(const SimNetCalls& calls);
 
 // The client's aircraft object and the heads of its object lists, null
 // while there are none (or no network).
-inline ObjectRecord* sim_PlayerObject(void) { return sim_Net.playerObject ? sim_Net.playerObject() : nullptr; }
-inline ObjectRecord* sim_PacketObjects(void) { return sim_Net.packetObjects ? sim_Net.packetObjects() : nullptr; }
-inline ObjectRecord* sim_KnownObjects(void) { return sim_Net.knownObjects ? sim_Net.knownObjects() : nullptr; }
+ObjectRecord* sim_PlayerObject(void);
+ObjectRecord* sim_PacketObjects(void);
+ObjectRecord* sim_KnownObjects(void);

@@ -248,8 +248,6 @@ const _WEAPON_TYPE weapon_Types[WEAPON_TYPES + 1] = {
     Row(0), Row(1), Row(2), Row(3), Row(4), Row(5), Row(6), Row(7), Row(8), Row(9), Row(10), Row(11), Row(12), Row(13), Row(14), Row(15), Row(16), Row(17), Row(18), Row(19), Row(20), Row(21), Row(22), Row(23), Row(24), Row(25), Row(26), Row(27), Row(28), Row(29), Row(30), Row(31), Row(32), Row(33), Row(34), Row(35), Row(36), Row(37), Row(38), _WEAPON_TYPE{},
 };
 
-WeaponProcess weapon_Process;
-LIFE_PROCESS_RECORD(weapon_Process)
 
 namespace {
 // The current weapon and the decoy lists (objects of the flight's level)

@@ -147,8 +147,6 @@ struct WeaponRowState {
 struct WeaponProcess {
     WeaponRowState weapon_RowState[WEAPON_TYPES]{};
 };
-extern WeaponProcess weapon_Process;
-inline WeaponRowState (&weapon_RowState)[WEAPON_TYPES] = weapon_Process.weapon_RowState;
 
 // The current weapon (the player's).
 struct WeaponFlight {
@@ -527,7 +525,6 @@ struct WeaponDecoyServerLevel {
 struct WeaponHitProcess {
     WeaponStats weapon_Stats{};
 };
-extern WeaponHitProcess weapon_hit_Process;
 
 // The guidance's words of the server level: the last aim point and the
 // errors to it, for the decoy check.
@@ -539,5 +536,3 @@ struct WeaponGuideServerLevel {
     bool operator==(const WeaponGuideServerLevel&) const = default;
 };
 
-// Names kept for the rooms that still read them by name.
-inline WeaponStats& weapon_Stats = weapon_hit_Process.weapon_Stats;

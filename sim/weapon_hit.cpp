@@ -25,8 +25,6 @@
 #include "sim/events.h"
 #include "world/world_state.h"
 
-WeaponHitProcess weapon_hit_Process;
-LIFE_PROCESS_RECORD(weapon_hit_Process)
 
 namespace {
 

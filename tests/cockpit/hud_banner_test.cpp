@@ -13,6 +13,7 @@
 #include "display/font.h"
 #include "fixtures/cockpitcalls.h"
 #include "mkdata.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"

@@ -18,6 +18,7 @@
 #include "net/net_state.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"

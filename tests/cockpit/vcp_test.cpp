@@ -19,6 +19,7 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/pak.h"
 #include "fixtures/scoped.h"
 #include "world/world_state.h"

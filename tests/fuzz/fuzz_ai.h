@@ -9,6 +9,7 @@
 #include "fuzz_util.h"
 #include "sim/ai.h"
 #include "sim/obj.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/orf.h"

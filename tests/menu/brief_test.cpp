@@ -25,6 +25,7 @@
 #include "base/runner.h"
 #include "base/settings.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 #include "world/gamemode.h"
 #include "world/level.h"
 #include "world/world_state.h"

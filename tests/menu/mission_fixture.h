@@ -13,6 +13,7 @@
 #include "mission_write.h"
 #include "base/runner.h"
 #include "sim/ord.h"
+#include "sim/sim_state.h"
 
 class MissionScreensTest : public MenuTest {
 protected:

@@ -23,6 +23,7 @@
 #include "sim/loadout.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sound/mix.h"
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"

@@ -10,6 +10,7 @@
 
 #include "platform/le.h"
 #include "sim/ai.h"
+#include "sim/sim_state.h"
 #include "sim_fixture.h"
 #include "world/level.h"
 #include "world/orf.h"

@@ -12,6 +12,7 @@
 
 #include "sound/output_fixture.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndevent.h"
 #include "sound/sndtrig.h"
