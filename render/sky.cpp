@@ -250,8 +250,6 @@ void sky_StarFieldInit(void) {
     }
 }
 
-void sky_GlareReset(void) { sky_ClientLevel.sky_GlareLevel = 0; }
-
 int32_t sky_GlareMeasure(int32_t x, int32_t y, int32_t z) {
     const int32_t d = AxisAlignment(x, y, z);
     sky_ClientLevel.sky_SunAlignment = d;

@@ -69,7 +69,6 @@ struct SkyStar {
 void sky_StarFieldInit(void);
 // Glare: 0 at level start and every frame (sun draw), raised by the sun's
 // measurement and by bright objects; applied to the working palette.
-void sky_GlareReset(void);
 // Adds the sun's glare from its view-space position; returns the alignment
 // with the view axis (16.16, 0x10000 straight ahead).
 int32_t sky_GlareMeasure(int32_t x, int32_t y, int32_t z);
