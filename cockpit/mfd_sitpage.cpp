@@ -180,7 +180,7 @@ void mfd_DrawSituationPage(void) {
     mfd_PartDraw(
         MFD_PART_FOOTER, [&] { return FooterKey(m, readout, windowX, windowY); },
         [&] {
-            ReadoutDraw(readout);
+            mfd_DrawTargetReadout();
             if (own) {
                 mfd_SymbolAngle = (int32_t)(0u - (uint32_t)own->angles.roll);
                 mfd_DrawShapeRotated(AttitudeShape(own), windowX, windowY, kDarkGreen);
