@@ -313,6 +313,9 @@ protected:
         memset(&client_Process.Client, 0, sizeof client_Process.Client);
         client_Process.Client.interval = 16;
         client_Process.Client.staticBatch = 0xFFFF;
+        // The effect pools are made by the cases that use them: none is
+        // left from an earlier test's heap.
+        level_ClientArrays = LevelClientArrays{};
         level_ClientObjectArray = DcbPool{};
         ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 8, &level_ClientObjectArray, nullptr, "copies"), 0);
         ASSERT_EQ(net_DcbPoolCreate(sizeof(_STATIC_DCB), 8, &statics, nullptr, "statics"), 0);
@@ -323,6 +326,7 @@ protected:
     }
     void TearDown() override {
         memset(&client_Process.Client, 0, sizeof client_Process.Client);
+        level_ClientArrays = LevelClientArrays{};
         level_ClientObjectArray = DcbPool{};
         level_ClientStaticArray = nullptr;
         frame_hooks_Process = {};
