@@ -1,15 +1,23 @@
 // quillax over UDP or the in-memory hub. Every datagram starts "QX", a
-// version, a kind and a sequence number counted per peer; numbered
-// datagrams that are not newer than the last one from that peer (duplicates,
-// late arrivals) are dropped, since game packets are only checked against
-// the one before, and so are numbers too far ahead to be the peer's. The
-// handshake (enumeration, join, refusal) is unnumbered and idempotent; joins
-// and player records are resent until answered. What a peer sends waits in
+// version, a kind, a sequence number counted per peer and a tag. The join
+// gives each side of a session a random tag and a random first number: a
+// numbered datagram is taken only with the tag its receiver chose (nobody
+// else has seen it) and a number newer than the last one from that peer
+// (duplicates and late arrivals are dropped, since game packets are only
+// checked against the one before) but not so far ahead that only a forger
+// would send it. The handshake (enumeration, join, challenge, refusal) is
+// unnumbered and idempotent: the host answers a join with a challenge worked
+// out from a secret of its own and the joiner's address, and takes the
+// joiner in only when a join comes back with it, so that no address that
+// cannot hear the host holds anything there; joins and player records are
+// resent until answered. What a peer sends waits in
 // a bounded queue of its own, and the program takes the peers' messages in
 // turn, so that one peer's flood neither grows the memory nor holds back
 // the others; a peer that floods (counted on the datagrams its numbers let
 // through) is dropped.
 #include "platform/quillax.h"
+
+#include <sys/random.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -41,9 +49,12 @@ enum : uint8_t {
     QXK_LEAVE = 9,
     QXK_CLOSE = 10,
     QXK_PING = 11,
+    QXK_CHALLENGE = 12,
 };
 
-constexpr uint32_t HEADER = 8;
+constexpr uint8_t VERSION = 2;
+constexpr uint32_t HEADER = 12;
+constexpr uint32_t JOIN_SIZE = 32 + 64 + 8;
 constexpr uint32_t NAME_SIZE = 128;
 constexpr uint32_t PASSWORD_SIZE = 64;
 constexpr uint32_t CLOSE_TEXT = 63;
@@ -84,6 +95,8 @@ namespace {
 struct Peer {
     SockAddr addr{};
     uint32_t id = 0;
+    // The tag its datagrams must carry and the one ours to it carry.
+    uint32_t tagIn = 0, tagOut = 0;
     uint32_t seqIn = 0;
     uint32_t seqOut = 0;
     // Numbers behind seqIn that followed each other, for a resynchronisation.
@@ -91,6 +104,7 @@ struct Peer {
     uint64_t heard = 0;
     uint64_t sent = 0;
     uint64_t acceptSent = 0;
+    uint64_t joined = 0;
     bool player = false;
     char name[NAME_SIZE] = {};
     std::vector<uint8_t> data;
@@ -112,12 +126,27 @@ struct Message {
 
 enum Role { ROLE_NONE, ROLE_HOSTING, ROLE_JOINING, ROLE_JOINED };
 
+// What was sent or refused within the current second.
+struct Window {
+    uint64_t start = 0;
+    uint32_t count = 0;
+    // Counts one in the second that `now` is in: false beyond `most`.
+    bool Take(uint64_t now, uint32_t most) {
+        if (now - start >= 1000) {
+            start = now;
+            count = 0;
+        }
+        return ++count <= most;
+    }
+};
+
 }  // namespace
 
 struct QuillaxInstance {
     bool open = false;
     const uint64_t* clock = nullptr;
     QuillaxHub* hub = nullptr;
+    uint32_t hubAddress = LOOPBACK;
     int32_t sock = -1;
     uint16_t port = 0;  // bound port, 0 when none
     uint16_t hostPort = QX_DEFAULT_PORT;
@@ -131,10 +160,17 @@ struct QuillaxInstance {
     uint8_t session[QX_SESSION_RECORD] = {};
     std::vector<Peer> peers;
     uint32_t nextId = SERVER_ID + 1;
+    // The key of the challenges, new with every hosted session.
+    uint64_t secret[2] = {};
+    // Session replies sent, to each address and to all; joins refused.
+    std::map<uint32_t, Window> enumReplies;
+    Window enumAll;
+    Window refusals;
     // Joining: the host as a peer.
     Peer host;
     uint8_t joinGuid[16] = {};
     char joinPassword[PASSWORD_SIZE] = {};
+    uint32_t joinBase = 0;
     int32_t refused = 0;
     uint64_t joinSent = 0;
     uint32_t localId = 0;
@@ -193,6 +229,67 @@ uint32_t HubRandom(QuillaxHub* h) {
     return x % 100;
 }
 
+// ---- Secrets ----
+
+// A word from the system's random source (the clock mixed in should that
+// ever fail); never 0.
+uint32_t RandomWord(void) {
+    uint32_t w = 0;
+    if (getrandom(&w, sizeof w, 0) != (ssize_t)sizeof w) {
+        static uint64_t mix = 0x9E3779B97F4A7C15ull;
+        mix += (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
+        mix ^= mix >> 31;
+        mix *= 0xBF58476D1CE4E5B9ull;
+        w = (uint32_t)(mix >> 32);
+    }
+    return w ? w : 1;
+}
+
+// A first sequence number: random, and far from the wrap to 0 (which only
+// the handshake carries).
+uint32_t RandomBase(void) { return RandomWord() & 0x3FFFFFFFu; }
+
+uint64_t Rotl(uint64_t x, int b) { return (x << b) | (x >> (64 - b)); }
+
+// SipHash-2-4 of `n` bytes under a 128-bit key.
+uint64_t SipHash(const uint64_t key[2], const uint8_t* m, size_t n) {
+    uint64_t v0 = 0x736f6d6570736575ull ^ key[0], v1 = 0x646f72616e646f6dull ^ key[1];
+    uint64_t v2 = 0x6c7967656e657261ull ^ key[0], v3 = 0x7465646279746573ull ^ key[1];
+    auto round = [&] {
+        v0 += v1, v1 = Rotl(v1, 13), v1 ^= v0, v0 = Rotl(v0, 32);
+        v2 += v3, v3 = Rotl(v3, 16), v3 ^= v2;
+        v0 += v3, v3 = Rotl(v3, 21), v3 ^= v0;
+        v2 += v1, v1 = Rotl(v1, 17), v1 ^= v2, v2 = Rotl(v2, 32);
+    };
+    auto word = [&](uint64_t w) {
+        v3 ^= w;
+        round();
+        round();
+        v0 ^= w;
+    };
+    const size_t whole = n - n % 8;
+    for (size_t i = 0; i < whole; i += 8) {
+        uint64_t w = 0;
+        for (int k = 0; k < 8; k++) w |= (uint64_t)m[i + k] << (8 * k);
+        word(w);
+    }
+    uint64_t last = (uint64_t)n << 56;
+    for (size_t k = 0; k < n % 8; k++) last |= (uint64_t)m[whole + k] << (8 * k);
+    word(last);
+    v2 ^= 0xFF;
+    for (int r = 0; r < 4; r++) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+}
+
+// The challenge of a join from `from` with the joiner's tag and first
+// number: only who hears the host at that address learns it. Never 0.
+uint32_t Challenge(const QuillaxInstance* q, SockAddr from, uint32_t joinerTag, uint32_t joinerBase);
+
+void AddrText(SockAddr a, char* text, size_t size) {
+    snprintf(text, size, "%u.%u.%u.%u:%u", a.ip >> 24, (a.ip >> 16) & 255, (a.ip >> 8) & 255, a.ip & 255,
+             a.port);
+}
+
 // ---- The link: a UDP socket or a hub port ----
 
 int32_t LinkOpen(QuillaxInstance* q, uint16_t port) {
@@ -232,7 +329,7 @@ int32_t LinkSend(QuillaxInstance* q, SockAddr to, const uint8_t* data, size_t si
         auto it = h->queues.find(to.port);
         if (it == h->queues.end()) return QX_OK;  // nobody there: lost
         if (HubRandom(h) < h->loss) return QX_OK;
-        HubPacket p{SockAddr{LOOPBACK, q->port}, std::vector<uint8_t>(data, data + size)};
+        HubPacket p{SockAddr{q->hubAddress, q->port}, std::vector<uint8_t>(data, data + size)};
         int copies = HubRandom(h) < h->duplicate ? 2 : 1;
         for (int i = 0; i < copies; i++) {
             if (!it->second.empty() && HubRandom(h) < h->reorder)
@@ -271,6 +368,21 @@ int32_t LinkReceive(QuillaxInstance* q, SockAddr* from) {
 }
 
 bool SameAddr(SockAddr a, SockAddr b) { return a.ip == b.ip && a.port == b.port; }
+
+void PutWord(uint8_t* record, size_t offset, uint32_t v) {
+    for (int i = 0; i < 4; i++) record[offset + i] = (uint8_t)(v >> (8 * i));
+}
+
+uint32_t Challenge(const QuillaxInstance* q, SockAddr from, uint32_t joinerTag, uint32_t joinerBase) {
+    uint8_t m[14];
+    PutWord(m, 0, from.ip);
+    m[4] = (uint8_t)from.port;
+    m[5] = (uint8_t)(from.port >> 8);
+    PutWord(m, 6, joinerTag);
+    PutWord(m, 10, joinerBase);
+    const uint32_t c = (uint32_t)SipHash(q->secret, m, sizeof m);
+    return c ? c : 1;
+}
 
 // ---- Bounds on what peers send ----
 
@@ -377,21 +489,22 @@ bool TakeQueued(QuillaxInstance* q, Message* m) {
 
 // ---- Sending datagrams ----
 
-int32_t SendRaw(QuillaxInstance* q, SockAddr to, uint8_t kind, uint32_t seq, const void* payload,
+int32_t SendRaw(QuillaxInstance* q, SockAddr to, uint8_t kind, uint32_t seq, uint32_t tag, const void* payload,
                 size_t size) {
     std::vector<uint8_t> d(HEADER + size);
     d[0] = 'Q';
     d[1] = 'X';
-    d[2] = 1;
+    d[2] = VERSION;
     d[3] = kind;
-    for (int i = 0; i < 4; i++) d[4 + i] = (uint8_t)(seq >> (8 * i));
+    PutWord(d.data(), 4, seq);
+    PutWord(d.data(), 8, tag);
     if (size) memcpy(d.data() + HEADER, payload, size);
     return LinkSend(q, to, d.data(), d.size());
 }
 
 int32_t SendTo(QuillaxInstance* q, Peer* p, uint8_t kind, const void* payload, size_t size) {
     p->sent = Now(q);
-    return SendRaw(q, p->addr, kind, ++p->seqOut, payload, size);
+    return SendRaw(q, p->addr, kind, ++p->seqOut, p->tagOut, payload, size);
 }
 
 int32_t SendWord(QuillaxInstance* q, Peer* p, uint8_t kind, uint32_t w) {
@@ -451,62 +564,154 @@ uint32_t SessionWord(const uint8_t* record, size_t offset) {
     return v;
 }
 
-void PutWord(uint8_t* record, size_t offset, uint32_t v) {
-    for (int i = 0; i < 4; i++) record[offset + i] = (uint8_t)(v >> (8 * i));
-}
-
 // ---- Handling what arrives ----
 
+// The session ends for the peer: two copies of the text.
+void SendClose(QuillaxInstance* q, Peer* p, const char* text) {
+    LeWriter out;
+    const size_t n = strnlen(text, CLOSE_TEXT);
+    out.u8((uint8_t)n);
+    out.bytes(text, n);
+    for (int i = 0; i < 2; i++) SendTo(q, p, QXK_CLOSE, out.buf.data(), out.size());
+}
+
+// A join refused: the reason goes to the log, at most a few lines a second.
+void JoinRefused(QuillaxInstance* q, SockAddr from, const char* why) {
+    if (!q->refusals.Take(Now(q), 4)) return;
+    char addr[32];
+    AddrText(from, addr, sizeof addr);
+    Trace(q, "join refused from %s: %s", addr, why);
+}
+
+uint32_t PlayersIn(const QuillaxInstance* q) {
+    uint32_t n = 0;
+    for (const Peer& p : q->peers) n += p.player;
+    return n;
+}
+
+// True when the session holds no more players (the server's own counts).
+bool SessionFull(const QuillaxInstance* q) {
+    const uint32_t max = SessionWord(q->session, 12);
+    return max && PlayersIn(q) + 1 >= max;
+}
+
+// The joins from `from`'s address (and from all) that wait for their
+// player record.
+void HalfOpen(const QuillaxInstance* q, SockAddr from, uint32_t* sameAddress, uint32_t* all) {
+    *sameAddress = *all = 0;
+    for (const Peer& p : q->peers) {
+        if (p.player) continue;
+        ++*all;
+        *sameAddress += p.addr.ip == from.ip;
+    }
+}
+
+void HostEnumerate(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
+    if (memcmp(d.payload, q->session + 224, 16) != 0) return;
+    // A reply is ten times the request: to one address, and to all, only so
+    // many a second, so that nobody can aim the host's replies at another.
+    const uint64_t now = Now(q);
+    if (q->enumReplies.size() >= 1024)
+        for (auto it = q->enumReplies.begin(); it != q->enumReplies.end();)
+            it = now - it->second.start >= 1000 ? q->enumReplies.erase(it) : std::next(it);
+    if (q->enumReplies.size() >= 1024 && !q->enumReplies.count(from.ip)) return;
+    Window& w = q->enumReplies[from.ip];
+    const bool toAddress = w.Take(now, QX_ENUM_REPLIES_PER_ADDRESS);
+    if (!toAddress || !q->enumAll.Take(now, QX_ENUM_REPLIES)) {
+        if (w.count == QX_ENUM_REPLIES_PER_ADDRESS + 1 || q->enumAll.count == QX_ENUM_REPLIES + 1) {
+            char addr[32];
+            AddrText(from, addr, sizeof addr);
+            Trace(q, "enumeration from %s: no reply (%s)", addr, toAddress ? "all addresses" : "its address");
+        }
+        return;
+    }
+    uint8_t reply[QX_SESSION_RECORD];
+    memcpy(reply, q->session, sizeof reply);
+    memset(reply + 144, 0, PASSWORD_SIZE);
+    PutWord(reply, 8, PlayersIn(q) + 1);
+    SendRaw(q, from, QXK_ENUM_REPLY, 0, 0, reply, sizeof reply);
+}
+
+void HostJoin(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
+    if (memcmp(d.payload, q->session + 208, 16) != 0 || memcmp(d.payload + 16, q->session + 224, 16) != 0) return;
+    uint32_t joinerTag = 0, joinerBase = 0;
+    le_Read32At(d.payload, d.payloadSize, 96, &joinerTag);
+    le_Read32At(d.payload, d.payloadSize, 100, &joinerBase);
+    if (!joinerTag) return;
+    const uint32_t challenge = Challenge(q, from, joinerTag, joinerBase);
+    const uint64_t now = Now(q);
+    if (Peer* p = PeerByAddr(q, from)) {
+        if (p->tagOut == joinerTag) {
+            // Its accept went astray: it goes again, but not more often than
+            // a joiner asks, so that copies of a join neither keep a gone
+            // peer alive nor flood the peer with accepts.
+            if (d.tag == p->tagIn && now - p->acceptSent >= RESEND_MS / 2) SendAccept(q, p, now);
+            return;
+        }
+        // A new join from the address of a peer: once it is proven (it
+        // carries the challenge to this join), the peer there went without
+        // a word and this one takes its place.
+    }
+    LeWriter refusal;
+    if (strncmp((const char*)d.payload + 32, (const char*)q->session + 144, PASSWORD_SIZE) != 0) {
+        JoinRefused(q, from, "bad password");
+        refusal.u32(QX_BAD_PASSWORD);
+        SendRaw(q, from, QXK_REFUSE, 0, joinerTag, refusal.buf.data(), refusal.size());
+        return;
+    }
+    if (SessionFull(q)) {
+        JoinRefused(q, from, "the session is full");
+        refusal.u32(QX_SESSION_FULL);
+        SendRaw(q, from, QXK_REFUSE, 0, joinerTag, refusal.buf.data(), refusal.size());
+        return;
+    }
+    if (d.tag != challenge) {
+        // Nothing is kept until the joiner shows it heard this.
+        LeWriter out;
+        out.u32(challenge);
+        SendRaw(q, from, QXK_CHALLENGE, 0, joinerTag, out.buf.data(), out.size());
+        return;
+    }
+    if (Peer* p = PeerByAddr(q, from)) RemovePeer(q, p);
+    uint32_t fromAddress = 0, all = 0;
+    HalfOpen(q, from, &fromAddress, &all);
+    if (fromAddress >= QX_HALF_OPEN_PER_ADDRESS || all >= QX_HALF_OPEN_MOST) {
+        // Not answered: a joiner asks again, and gets in once the joins
+        // before it came in or went.
+        char why[64];
+        snprintf(why, sizeof why, "%u joins of its address and %u in all wait for their players", fromAddress,
+                 all);
+        JoinRefused(q, from, why);
+        return;
+    }
+    Peer n;
+    n.addr = from;
+    n.id = q->nextId++;
+    n.heard = n.joined = now;
+    n.tagIn = challenge;
+    n.tagOut = joinerTag;
+    n.seqIn = joinerBase;
+    n.seqOut = RandomBase();
+    q->peers.push_back(n);
+    SendAccept(q, &q->peers.back(), now);
+}
+
 void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
-    Peer* p = PeerByAddr(q, from);
-    LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REQ) {
-        if (memcmp(d.payload, q->session + 224, 16) != 0) return;
-        uint8_t reply[QX_SESSION_RECORD];
-        memcpy(reply, q->session, sizeof reply);
-        memset(reply + 144, 0, PASSWORD_SIZE);
-        PutWord(reply, 8, (uint32_t)q->peers.size() + 1);
-        SendRaw(q, from, QXK_ENUM_REPLY, 0, reply, sizeof reply);
+        HostEnumerate(q, from, d);
         return;
     }
     if (d.kind == QXK_JOIN) {
-        if (memcmp(d.payload, q->session + 208, 16) != 0 || memcmp(d.payload + 16, q->session + 224, 16) != 0)
-            return;
-        if (p) {
-            // Its accept went astray: it goes again, but not more often than
-            // a joiner asks, so that copies of a join (anyone can send one
-            // with the peer's address) neither keep a gone peer alive nor
-            // flood the peer with accepts.
-            const uint64_t now = Now(q);
-            if (now - p->acceptSent < RESEND_MS / 2) return;
-            SendAccept(q, p, now);
-            return;
-        }
-        LeWriter refusal;
-        if (strncmp((const char*)d.payload + 32, (const char*)q->session + 144, PASSWORD_SIZE) != 0) {
-            refusal.u32(QX_BAD_PASSWORD);
-            SendRaw(q, from, QXK_REFUSE, 0, refusal.buf.data(), refusal.size());
-            return;
-        }
-        uint32_t max = SessionWord(q->session, 12);
-        if (max && q->peers.size() + 1 >= max) {
-            refusal.u32(QX_SESSION_FULL);
-            SendRaw(q, from, QXK_REFUSE, 0, refusal.buf.data(), refusal.size());
-            return;
-        }
-        Peer n;
-        n.addr = from;
-        n.id = q->nextId++;
-        n.heard = Now(q);
-        n.seqIn = d.sequence;
-        q->peers.push_back(n);
-        SendAccept(q, &q->peers.back(), n.heard);
+        HostJoin(q, from, d);
         return;
     }
+    Peer* p = PeerByAddr(q, from);
+    LeReader r(d.payload, d.payloadSize);
     // Everything else comes numbered from a peer; strangers are ignored.
-    // Only what passes the sequence check counts toward a flood: what does
-    // not may come from anyone who writes the peer's address on a datagram.
-    if (!p || !SequenceTake(p, d.sequence)) return;
+    // Only what carries the peer's tag and passes its sequence check counts
+    // toward a flood or as hearing from it: anyone can write the peer's
+    // address on a datagram, but only the peer knows its tag.
+    if (!p || d.tag != p->tagIn || !SequenceTake(p, d.sequence)) return;
     if (Floods(q, p, d.payloadSize)) {
         RemovePeer(q, p);
         return;
@@ -514,6 +719,14 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     p->heard = Now(q);
     switch (d.kind) {
         case QXK_PLAYER:
+            if (!p->player && SessionFull(q)) {
+                // More joins were answered than places were left: the late
+                // player is told, as a closed session tells him.
+                JoinRefused(q, from, "the session filled while it joined");
+                SendClose(q, p, "The session is full");
+                RemovePeer(q, p);
+                return;
+            }
             if (!p->player) {
                 r.bytes(p->name, NAME_SIZE);
                 p->name[NAME_SIZE - 1] = 0;
@@ -535,12 +748,23 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     }
 }
 
+void SendJoin(QuillaxInstance* q);
+
 void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
     if (!q->haveTarget || !SameAddr(from, q->target)) return;
     LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REPLY) {
         if (q->enumerating && q->enumCallback && !q->keeping && memcmp(d.payload + 224, q->enumApp, 16) == 0)
             q->enumCallback(d.payload, q->enumContext);
+        return;
+    }
+    // Everything else carries the tag this joiner chose for its join.
+    if (d.tag != q->host.tagIn) return;
+    if (d.kind == QXK_CHALLENGE) {
+        if (q->role == ROLE_JOINING) {
+            q->host.tagOut = r.u32();
+            SendJoin(q);
+        }
         return;
     }
     if (d.kind == QXK_REFUSE) {
@@ -552,7 +776,11 @@ void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
         return;
     }
     if (q->role != ROLE_JOINING && q->role != ROLE_JOINED) return;
-    if (!SequenceTake(&q->host, d.sequence)) return;
+    // The host's numbers start where its accept says.
+    if (q->role == ROLE_JOINING && d.kind == QXK_ACCEPT)
+        q->host.seqIn = d.sequence;
+    else if (!SequenceTake(&q->host, d.sequence))
+        return;
     if (Floods(q, &q->host, d.payloadSize)) {
         HostGone(q);
         return;
@@ -591,8 +819,10 @@ void SendJoin(QuillaxInstance* q) {
     out.bytes(q->joinGuid, 16);
     out.bytes(q->session + 224, 16);
     out.fixedString(q->joinPassword, PASSWORD_SIZE);
+    out.u32(q->host.tagIn);
+    out.u32(q->joinBase);
     q->joinSent = Now(q);
-    SendRaw(q, q->target, QXK_JOIN, 0, out.buf.data(), out.size());
+    SendRaw(q, q->target, QXK_JOIN, 0, q->host.tagOut, out.buf.data(), out.size());
 }
 
 void SendPlayer(QuillaxInstance* q) {
@@ -606,7 +836,7 @@ void SendPlayer(QuillaxInstance* q) {
 
 void SendEnum(QuillaxInstance* q) {
     q->enumSent = Now(q);
-    SendRaw(q, q->target, QXK_ENUM_REQ, 0, q->enumApp, 16);
+    SendRaw(q, q->target, QXK_ENUM_REQ, 0, 0, q->enumApp, 16);
 }
 
 // Reads up to `most` datagrams that wait and handles them.
@@ -645,6 +875,11 @@ void Pump(QuillaxInstance* q) {
         for (size_t i = 0; i < q->peers.size();) {
             Peer* p = &q->peers[i];
             if (now - p->heard >= QX_SILENCE_MS) {
+                RemovePeer(q, p);
+                continue;
+            }
+            if (!p->player && now - p->joined >= QX_HALF_OPEN_MS) {
+                Trace(q, "join of peer=%u expired without its player", p->id);
                 RemovePeer(q, p);
                 continue;
             }
@@ -715,12 +950,7 @@ void LeaveSession(QuillaxInstance* q) {
         for (int i = 0; i < 3; i++) SendWord(q, &q->host, QXK_LEAVE, q->localId);
     }
     if (q->role == ROLE_HOSTING) {
-        const char text[] = "The host closed the session";
-        LeWriter out;
-        out.u8((uint8_t)(sizeof text - 1));
-        out.bytes(text, sizeof text - 1);
-        for (Peer& p : q->peers)
-            for (int i = 0; i < 2; i++) SendTo(q, &p, QXK_CLOSE, out.buf.data(), out.size());
+        for (Peer& p : q->peers) SendClose(q, &p, "The host closed the session");
         q->peers.clear();
         LinkClose(q);
     }
@@ -759,6 +989,8 @@ void quillax_InstanceUseHub(QuillaxInstance* q, QuillaxHub* hub) {
     q->hub = hub;
 }
 
+void quillax_InstanceHubAddress(QuillaxInstance* q, uint32_t address) { q->hubAddress = address; }
+
 QuillaxHub* quillax_HubCreate(uint32_t seed) {
     QuillaxHub* h = new QuillaxHub;
     h->rng = seed;
@@ -778,21 +1010,34 @@ void quillax_HubInject(QuillaxHub* h, uint16_t fromPort, uint16_t toPort, const 
     it->second.push_back(HubPacket{SockAddr{LOOPBACK, fromPort}, std::vector<uint8_t>(b, b + size)});
 }
 
+int32_t quillax_PeerWatermark(uint32_t player, uint32_t* tag, uint32_t* sequence) {
+    QuillaxInstance* q = g_q;
+    Entry entry(q);
+    const Peer* p = q->role == ROLE_HOSTING ? PeerById(q, player)
+                    : (q->role == ROLE_JOINED && player == q->serverId) ? &q->host
+                                                                        : nullptr;
+    if (!p || !tag || !sequence) return QX_NO_PLAYER;
+    *tag = p->tagIn;
+    *sequence = p->seqIn;
+    return QX_OK;
+}
+
 // ---- The datagram reader ----
 
 int32_t quillax_DatagramRead(const uint8_t* data, size_t size, QxDatagram* out) {
-    if (!data || size < HEADER || data[0] != 'Q' || data[1] != 'X' || data[2] != 1) return -1;
-    uint32_t seq = 0;
+    if (!data || size < HEADER || data[0] != 'Q' || data[1] != 'X' || data[2] != VERSION) return -1;
+    uint32_t seq = 0, tag = 0;
     le_Read32At(data, size, 4, &seq);
+    le_Read32At(data, size, 8, &tag);
     size_t n = size - HEADER;
     const uint8_t* p = data + HEADER;
     bool ok = false;
     switch (data[3]) {
         case QXK_ENUM_REQ: ok = n == 16; break;
         case QXK_ENUM_REPLY: ok = n == QX_SESSION_RECORD; break;
-        case QXK_JOIN: ok = n == 32 + PASSWORD_SIZE; break;
+        case QXK_JOIN: ok = n == JOIN_SIZE; break;
         case QXK_ACCEPT: ok = n == 8; break;
-        case QXK_REFUSE: case QXK_PLAYER_ACK: case QXK_LEAVE: ok = n == 4; break;
+        case QXK_REFUSE: case QXK_PLAYER_ACK: case QXK_LEAVE: case QXK_CHALLENGE: ok = n == 4; break;
         case QXK_PLAYER: {
             uint32_t len = 0;
             ok = le_Read32At(p, n, NAME_SIZE, &len) && len <= QX_MAX_PLAYER_DATA && n == NAME_SIZE + 4 + len;
@@ -806,10 +1051,11 @@ int32_t quillax_DatagramRead(const uint8_t* data, size_t size, QxDatagram* out) 
     if (!ok) return -1;
     // Numbered kinds never carry 0; the handshake kinds always do.
     bool unnumbered = data[3] == QXK_ENUM_REQ || data[3] == QXK_ENUM_REPLY || data[3] == QXK_JOIN ||
-                      data[3] == QXK_REFUSE;
+                      data[3] == QXK_REFUSE || data[3] == QXK_CHALLENGE;
     if (unnumbered != (seq == 0)) return -1;
     out->kind = data[3];
     out->sequence = seq;
+    out->tag = tag;
     out->payload = p;
     out->payloadSize = (uint32_t)n;
     return 0;
@@ -922,6 +1168,10 @@ int32_t quillax_JoinSession(const uint8_t* record) {
         q->host = Peer{};
         q->host.addr = q->target;
         q->host.heard = Now(q);
+        // This join's tag and first number: the host's datagrams carry the
+        // tag, the challenge it answers with becomes the tag of ours.
+        q->host.tagIn = RandomWord();
+        q->host.seqOut = q->joinBase = RandomBase();
         q->role = ROLE_JOINING;
         SendJoin(q);
         Pump(q);
@@ -953,6 +1203,8 @@ int32_t quillax_HostSession(const uint8_t* record) {
     }
     q->peers.clear();
     q->nextId = SERVER_ID + 1;
+    for (uint64_t& w : q->secret) w = (uint64_t)RandomWord() << 32 | RandomWord();
+    q->enumReplies.clear();
     q->role = ROLE_HOSTING;
     KeeperStart(q);
     return QX_OK;
@@ -1076,6 +1328,16 @@ int32_t quillax_GetPlayerData(uint32_t index, void* buffer, uint32_t* size) {
     uint32_t n = (uint32_t)data->size() < *size ? (uint32_t)data->size() : *size;
     if (n) memcpy(buffer, data->data(), n);
     *size = n;
+    return QX_OK;
+}
+
+int32_t quillax_RemovePlayer(uint32_t id, const char* text) {
+    QuillaxInstance* q = g_q;
+    Entry entry(q);
+    Peer* p = q->open && q->role == ROLE_HOSTING ? PeerById(q, id) : nullptr;
+    if (!p) return QX_NO_PLAYER;
+    SendClose(q, p, text ? text : "");
+    q->peers.erase(q->peers.begin() + (p - q->peers.data()));
     return QX_OK;
 }
 

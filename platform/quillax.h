@@ -36,8 +36,9 @@ constexpr uint32_t QX_QUEUE_MESSAGES = 64;
 constexpr uint32_t QX_QUEUE_BYTES = 512 * 1024;
 // A peer that sends more than this within one second floods, and is dropped
 // as a silent one is. Honest peers send a few game packets a second. Only
-// datagrams that pass the peer's sequence check count: anyone can send one
-// with the peer's address, but not with the numbers the peer is at.
+// datagrams that pass the peer's checks count (its session's tag, then its
+// sequence): anyone can send one with the peer's address, but not with the
+// tag the join gave it.
 constexpr uint32_t QX_FLOOD_DATAGRAMS = 1000;
 constexpr uint32_t QX_FLOOD_BYTES = 4 * 1024 * 1024;
 // Sequence numbers taken: at most this far ahead of the last one taken
@@ -47,6 +48,16 @@ constexpr uint32_t QX_SEQUENCE_WINDOW = 1024;
 constexpr uint32_t QX_SEQUENCE_RESYNC = 3;
 // Datagrams read in one pump; the rest wait in the socket.
 constexpr uint32_t QX_PUMP_DATAGRAMS = 4096;
+// A join the host answered but whose player record has not come yet holds
+// no place in the session: it is dropped after this long, and one address
+// has at most so many of them (all addresses together at most the last).
+constexpr uint32_t QX_HALF_OPEN_MS = 5000;
+constexpr uint32_t QX_HALF_OPEN_PER_ADDRESS = 4;
+constexpr uint32_t QX_HALF_OPEN_MOST = 32;
+// Session replies to enumeration requests within one second: at most so
+// many to one address, and so many to all.
+constexpr uint32_t QX_ENUM_REPLIES_PER_ADDRESS = 16;
+constexpr uint32_t QX_ENUM_REPLIES = 64;
 
 struct QuillaxInstance;
 struct QuillaxHub;
@@ -60,6 +71,9 @@ void quillax_InstanceSelect(QuillaxInstance* q);
 void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* milliseconds);
 // Tests: the instance sends and receives on the hub instead of UDP.
 void quillax_InstanceUseHub(QuillaxInstance* q, QuillaxHub* hub);
+// Tests: the IPv4 address the instance's datagrams come from on the hub
+// (127.0.0.1 unless set); ports stay the hub's.
+void quillax_InstanceHubAddress(QuillaxInstance* q, uint32_t address);
 
 // The in-memory hub: percentages of datagrams lost, duplicated and swapped
 // with the one before, from a seeded generator; the next N sends are busy.
@@ -70,6 +84,10 @@ void quillax_HubSetFaults(QuillaxHub* hub, uint32_t lossPercent, uint32_t duplic
 void quillax_HubSetBusy(QuillaxHub* hub, uint32_t sends);
 // Tests: a datagram of any content from a port of the hub to another.
 void quillax_HubInject(QuillaxHub* hub, uint16_t fromPort, uint16_t toPort, const void* data, size_t size);
+// Tests: what a datagram from `player` (on a joiner, the host's server
+// player) must carry to be taken: its session's tag, and the last sequence
+// number taken from it. QX_NO_PLAYER when there is no such peer.
+int32_t quillax_PeerWatermark(uint32_t player, uint32_t* tag, uint32_t* sequence);
 
 typedef int32_t (*QuillaxEnumCallback)(const uint8_t* sessionRecord, void* context);
 
@@ -107,11 +125,17 @@ int32_t quillax_GetPlayerIPAddress(uint32_t id, uint32_t* address);
 // QX_NO_PLAYER. Copies at most *size bytes.
 int32_t quillax_GetPlayerData(uint32_t index, void* buffer, uint32_t* size);
 
+// The host ends the session for one joiner, who is told with the text (at
+// most 63 characters kept) as a closed session tells him; no 0x1051 follows
+// for it. QX_NO_PLAYER when there is no such joiner.
+int32_t quillax_RemovePlayer(uint32_t id, const char* text);
+
 // The datagram reader: 0 and the parts of a well-formed datagram, -1 for
 // anything else.
 struct QxDatagram {
     uint8_t kind;
     uint32_t sequence;
+    uint32_t tag;
     const uint8_t* payload;
     uint32_t payloadSize;
 };

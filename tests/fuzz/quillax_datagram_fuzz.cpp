@@ -1,9 +1,13 @@
 // Fuzz target: the quillax datagram reader, and datagrams (each a route
 // byte, a 16-bit length and its bytes) arriving at a host from a joined
-// peer (route 0) and a stranger (1), and at a joiner from its host (2).
+// peer (route 0) and a stranger (1), and at a joiner from its host (2). On
+// routes 0 and 2 a datagram's sequence number counts from the number its
+// receiver is at and its tag is XORed with the one it takes, so that a
+// zero tag gets through to what lies behind the checks.
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "platform/quillax.h"
 
@@ -18,6 +22,25 @@ void Drain(void) {
         if (quillax_GetMessage(buffer, &size, &sender) != 0) break;
         g_sum += size + sender + buffer[0];
     }
+}
+
+// The datagram as the receiver's session would number and tag it.
+std::vector<uint8_t> Sealed(const uint8_t* data, size_t len, uint32_t sender) {
+    std::vector<uint8_t> d(data, data + len);
+    uint32_t tag = 0, seq = 0;
+    if (d.size() < 12 || quillax_PeerWatermark(sender, &tag, &seq) != 0) return d;
+    uint32_t step = 0, fuzzTag = 0;
+    for (int i = 0; i < 4; i++) {
+        step |= (uint32_t)d[4 + i] << (8 * i);
+        fuzzTag |= (uint32_t)d[8 + i] << (8 * i);
+    }
+    if (step) step += seq;
+    fuzzTag ^= tag;
+    for (int i = 0; i < 4; i++) {
+        d[4 + i] = (uint8_t)(step >> (8 * i));
+        d[8 + i] = (uint8_t)(fuzzTag >> (8 * i));
+    }
+    return d;
 }
 
 }  // namespace
@@ -62,9 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     quillax_InstanceSelect(joiner);
     Drain();
     memcpy(record + 208, guid, 16);
-    quillax_JoinSession(record);
-    quillax_InstanceSelect(host);
-    Drain();
+    // The join, the host's challenge, the join that answers it, the accept.
+    for (int round = 0; round < 3; round++) {
+        quillax_InstanceSelect(joiner);
+        quillax_JoinSession(record);
+        quillax_InstanceSelect(host);
+        Drain();
+    }
     quillax_InstanceSelect(joiner);
     quillax_JoinSession(record);
 
@@ -74,9 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t len = data[pos + 1] | (size_t)data[pos + 2] << 8;
         pos += 3;
         if (len > size - pos) len = size - pos;
-        if (route == 0) quillax_HubInject(hub, (uint16_t)joinerPort, 4533, data + pos, len);
+        if (route == 0) {
+            quillax_InstanceSelect(host);
+            const std::vector<uint8_t> d = Sealed(data + pos, len, 2);
+            quillax_HubInject(hub, (uint16_t)joinerPort, 4533, d.data(), d.size());
+        }
         if (route == 1) quillax_HubInject(hub, 40000, 4533, data + pos, len);
-        if (route == 2) quillax_HubInject(hub, 4533, (uint16_t)joinerPort, data + pos, len);
+        if (route == 2) {
+            quillax_InstanceSelect(joiner);
+            const std::vector<uint8_t> d = Sealed(data + pos, len, 1);
+            quillax_HubInject(hub, 4533, (uint16_t)joinerPort, d.data(), d.size());
+        }
         pos += len;
         clock += 300;
         quillax_InstanceSelect(host);

@@ -298,6 +298,11 @@ TEST_F(DriverTest, QuillaxHostSeesPlayersAndPackets) {
     uint32_t id = 0;
     quillax_GetServerId(&id);
     memcpy(r + 208, guid, 16);
+    // The join, the host's challenge, the join that answers it, the accept.
+    ASSERT_EQ(quillax_JoinSession(r), QX_PENDING);
+    quillax_InstanceSelect(hp.mine);
+    net_Receive();
+    quillax_InstanceSelect(hp.other);
     ASSERT_EQ(quillax_JoinSession(r), QX_PENDING);
     quillax_InstanceSelect(hp.mine);
     net_Receive();
@@ -367,6 +372,9 @@ TEST_F(DriverTest, QuillaxJoinerLosesTheSession) {
     net_EnumSessionsStart();
     hp.RunOther();
     net_EnumSessionsStart();
+    // The join, the host's challenge, the join that answers it, the accept.
+    ASSERT_EQ(net_JoinSessionByIndex(0, nullptr), 1);
+    hp.RunOther();
     ASSERT_EQ(net_JoinSessionByIndex(0, nullptr), 1);
     hp.RunOther();
     ASSERT_EQ(net_JoinSessionByIndex(0, nullptr), 0);

@@ -3,7 +3,11 @@
 // and reordering) and on loopback UDP.
 #include "platform/quillax.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +27,16 @@ void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+
+// A datagram as the library writes it: the header, then the payload.
+std::vector<uint8_t> Datagram(uint8_t kind, uint32_t seq, uint32_t tag, const std::vector<uint8_t>& payload = {}) {
+    std::vector<uint8_t> d = {'Q', 'X', 2, kind, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(d.data() + 4, seq);
+    Put32(d.data() + 8, tag);
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+}
+constexpr size_t kHeader = 12;
 
 struct Msg {
     uint32_t sender;
@@ -155,6 +169,11 @@ TEST(Quillax, JoinResultsOnTheHub) {
             Net net(2, hub);
             ASSERT_EQ(net.Host(4533, c.hostPassword, c.maxPlayers), 0) << c.what;
             EXPECT_EQ(net.Join(1, "127.0.0.1", c.hostPassword), 0) << c.what;
+            // Only a joiner whose player came in holds a place.
+            uint32_t own = 0;
+            uint8_t rec[QX_PLAYER_RECORD] = {'A'};
+            EXPECT_EQ(quillax_CreatePlayer(&own, rec, 0, nullptr, 0), 0);
+            net.Step(1, 10);
             EXPECT_EQ(net.Join(2, "127.0.0.1:4533", c.joinPassword), c.second) << c.what;
             uint32_t id = 0;
             net.Use(1);
@@ -292,11 +311,10 @@ TEST(Quillax, StrangersRepeatsAndLateDatagramsAreDropped) {
         ASSERT_EQ(quillax_CreatePlayer(&id, rec, 0, nullptr, 0), 0);
         quillax_GetRecvPort(&port);
         ASSERT_EQ(net.Drain(0).size(), 1u);  // joined
-        auto data = [](uint32_t seq, uint8_t value) {
-            std::vector<uint8_t> d = {'Q', 'X', 1, 8, 0, 0, 0, 0, value};
-            Put32(d.data() + 4, seq);
-            return d;
-        };
+        net.Use(0);
+        uint32_t tag = 0, base = 0;
+        ASSERT_EQ(quillax_PeerWatermark(id, &tag, &base), 0);
+        auto data = [&](uint32_t seq, uint8_t value) { return Datagram(8, base + seq, tag, {value}); };
         struct Step {
             uint16_t from;
             uint32_t seq;
@@ -307,7 +325,7 @@ TEST(Quillax, StrangersRepeatsAndLateDatagramsAreDropped) {
             {(uint16_t)port, 100, false},  // repeated
             {(uint16_t)port, 99, false},   // late
             {(uint16_t)port, 101, true},
-            {(uint16_t)port, 0xFFFFFFF0u, false},  // far ahead: forged, and not the new base
+            {(uint16_t)port, 0x80000000u, false},  // far ahead: forged, and not the new base
             {(uint16_t)port, 102, true},
             {(uint16_t)port, 102 + QX_SEQUENCE_WINDOW, true},  // a jump within the window is taken...
             {(uint16_t)port, 103, false},
@@ -318,6 +336,7 @@ TEST(Quillax, StrangersRepeatsAndLateDatagramsAreDropped) {
         };
         for (const Step& st : steps) {
             std::vector<uint8_t> d = data(st.seq, (uint8_t)st.seq);
+            if (st.from == 40000) Put32(d.data() + 8, tag + 1);
             quillax_HubInject(hub, st.from, 4533, d.data(), d.size());
             std::vector<Msg> got = net.Drain(0);
             EXPECT_EQ(got.size(), st.delivered ? 1u : 0u) << st.from << " " << st.seq;
@@ -441,13 +460,13 @@ TEST(Quillax, AFloodingPeerIsDropped) {
     }
 }
 
-// Datagrams with a player's address that his numbers do not let through
-// (far ahead, far behind) or that anyone may send (copies of his join),
-// thousands in a second, cost him nothing: nobody is dropped, the host
-// answers the joins no more often than a joiner asks (each answer would
-// count toward the joiner's flood) and the game packets both ways still
-// pass. The same toward a joiner with the host's address.
-TEST(Quillax, SpoofedDatagramsCostAPlayerNothing) {
+// Datagrams with a player's address (or toward a joiner, the host's) but
+// without the tag their session's join gave it, thousands in a second with
+// any numbers (the very next ones, far ahead, far behind) cost him nothing:
+// a leave drops nobody, a close ends no session, pings move no window and
+// count toward no flood, copies of a join take nothing; the game packets
+// both ways still pass.
+TEST(Quillax, ForgedDatagramsWithoutTheTagCostAPlayerNothing) {
     QuillaxHub* hub = quillax_HubCreate(14);
     {
         Net net(2, hub);
@@ -458,36 +477,58 @@ TEST(Quillax, SpoofedDatagramsCostAPlayerNothing) {
             net.Use(j);
             quillax_GetRecvPort(&port[j]);
         }
-        auto numbered = [](uint32_t seq) {
-            std::vector<uint8_t> d = {'Q', 'X', 1, 11, 0, 0, 0, 0};  // a ping
-            Put32(d.data() + 4, seq);
-            return d;
-        };
-        std::vector<uint8_t> join = {'Q', 'X', 1, 3, 0, 0, 0, 0};
-        join.insert(join.end(), net.sessionGuid, net.sessionGuid + 16);
-        join.insert(join.end(), kApp, kApp + 16);
-        join.resize(join.size() + 64);
+        enum Numbers { NEXT, FAR_AHEAD, FAR_BEHIND };
         struct Case {
             const char* what;
             int from, to;
-            uint32_t first;  // the first number; 0: the join
+            uint8_t kind;
+            std::vector<uint8_t> payload;
+            Numbers numbers;
         } cases[] = {
-            {"far ahead, to the host", 1, 0, 0x80000000u},
-            {"far behind, to the host", 1, 0, 0xFFFFF000u - 8000},
-            {"the join, to the host", 1, 0, 0},
-            {"far ahead, to a joiner", 0, 2, 0x80000000u},
-            {"far behind, to a joiner", 0, 2, 0xFFFFF000u - 8000},
+            {"leave, the next numbers, to the host", 1, 0, 9, {0, 0, 0, 0}, NEXT},
+            {"ping, the next numbers, to the host", 1, 0, 11, {}, NEXT},
+            {"ping, far ahead, to the host", 1, 0, 11, {}, FAR_AHEAD},
+            {"ping, far behind, to the host", 1, 0, 11, {}, FAR_BEHIND},
+            {"close, the next numbers, to a joiner", 0, 2, 10, {1, 'x'}, NEXT},
+            {"ping, the next numbers, to a joiner", 0, 2, 11, {}, NEXT},
+            {"ping, far ahead, to a joiner", 0, 2, 11, {}, FAR_AHEAD},
+            {"the join, to the host", 1, 0, 3, {}, NEXT},
         };
-        for (const Case& c : cases) {
+        uint32_t guess = 0x12345678u;
+        for (Case& c : cases) {
+            // The numbers the receiver is at and the tag it takes.
+            const uint32_t sender = c.to == 0 ? ids[c.from - 1] : 1;
+            uint32_t tag = 0, at = 0;
+            net.Use(c.to);
+            ASSERT_EQ(quillax_PeerWatermark(sender, &tag, &at), 0) << c.what;
+            if (c.kind == 9) Put32(c.payload.data(), sender);
             for (uint32_t n = 0; n < 4 * QX_FLOOD_DATAGRAMS; n++) {
-                const std::vector<uint8_t> d = c.first ? numbered(c.first + n) : join;
+                guess = guess * 1664525u + 1013904223u;
+                const uint32_t forged = guess == tag ? guess + 1 : guess;
+                const uint32_t seq = c.numbers == NEXT ? at + 1 + n : c.numbers == FAR_AHEAD ? at + 0x40000000u + n
+                                                                                            : at - 8000 + n;
+                std::vector<uint8_t> d;
+                if (c.kind == 3) {
+                    std::vector<uint8_t> join(net.sessionGuid, net.sessionGuid + 16);
+                    join.insert(join.end(), kApp, kApp + 16);
+                    join.resize(join.size() + 64);
+                    for (uint32_t w : {forged, seq}) join.insert(join.end(), {(uint8_t)w, (uint8_t)(w >> 8), (uint8_t)(w >> 16), (uint8_t)(w >> 24)});
+                    d = Datagram(3, 0, n % 2 ? forged : 0, join);
+                } else {
+                    d = Datagram(c.kind, seq ? seq : 1, forged, c.payload);
+                }
                 quillax_HubInject(hub, (uint16_t)port[c.from], (uint16_t)port[c.to], d.data(), d.size());
             }
             for (int i = 0; i <= 2; i++)
                 for (const Msg& m : net.Drain(i)) {
                     EXPECT_FALSE(m.sender == 0 && m.type() == QX_MSG_PLAYER_LEFT) << c.what;
                     EXPECT_FALSE(m.sender == 0 && m.type() == QX_MSG_SESSION_LOST) << c.what << ", joiner " << i;
+                    EXPECT_FALSE(m.sender == 0 && m.type() == QX_MSG_NOTICE) << c.what << ", joiner " << i;
                 }
+            uint32_t tagAfter = 0, atAfter = 0;
+            net.Use(c.to);
+            ASSERT_EQ(quillax_PeerWatermark(sender, &tagAfter, &atAfter), 0) << c.what;
+            EXPECT_EQ(atAfter, at) << c.what << ": the window moved";
             std::vector<uint8_t> p = Packet(7);
             net.Use(1);
             ASSERT_EQ(quillax_SendToServer(p.data(), 64), 0) << c.what;
@@ -616,9 +657,8 @@ TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
     const int32_t sock = sock_OpenUdp(0);
     ASSERT_GE(sock, 0);
     const SockAddr host{0x7F000001, hostPort};
-    auto send = [&](uint8_t kind, const std::vector<uint8_t>& payload) {
-        std::vector<uint8_t> d = {'Q', 'X', 1, kind, 0, 0, 0, 0};
-        d.insert(d.end(), payload.begin(), payload.end());
+    auto send = [&](uint8_t kind, uint32_t tag, const std::vector<uint8_t>& payload) {
+        const std::vector<uint8_t> d = Datagram(kind, 0, tag, payload);
         ASSERT_GE(sock_SendTo(sock, d.data(), d.size(), host), 0);
     };
     // The payload of the next datagram of a kind from the host, the host
@@ -631,18 +671,24 @@ TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
             if (call) quillax_GetServerId(&id);
             SockAddr from{};
             const int32_t n = sock_RecvFrom(sock, buf.data(), buf.size(), &from);
-            if (n >= 8 && buf[3] == kind) return std::optional(std::vector<uint8_t>(buf.begin() + 8, buf.begin() + n));
+            if (n >= (int32_t)kHeader && buf[3] == kind)
+                return std::optional(std::vector<uint8_t>(buf.begin() + kHeader, buf.begin() + n));
             if (n <= 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return std::optional<std::vector<uint8_t>>();
     };
-    send(1, std::vector<uint8_t>(kApp, kApp + 16));
+    send(1, 0, std::vector<uint8_t>(kApp, kApp + 16));
     const std::vector<uint8_t> reply = await(2, true, 5000).value_or(std::vector<uint8_t>{});
     ASSERT_EQ(reply.size(), QX_SESSION_RECORD);
     std::vector<uint8_t> join(reply.begin() + 208, reply.begin() + 224);
     join.insert(join.end(), kApp, kApp + 16);
-    join.resize(join.size() + 64);
-    send(3, join);
+    join.resize(join.size() + 64 + 8);
+    Put32(join.data() + 96, 0x5EC7E7u);  // the joiner's tag
+    Put32(join.data() + 100, 1000);      // and the number before its first
+    send(3, 0, join);
+    const std::vector<uint8_t> challenge = await(12, true, 5000).value_or(std::vector<uint8_t>{});
+    ASSERT_EQ(challenge.size(), 4u) << "challenged";
+    send(3, Get32(challenge.data()), join);
     ASSERT_TRUE(await(4, true, 5000).has_value()) << "accepted";
     // The host's program is busy from here on: not one call. What the
     // calls so far may have sent is read away first; then two pings come
@@ -665,32 +711,162 @@ TEST(Quillax, DatagramReader) {
         std::vector<uint8_t> bytes;
         int32_t result;
     } cases[] = {
-        {"ping", {'Q', 'X', 1, 11, 1, 0, 0, 0}, 0},
-        {"ping numbered 0", {'Q', 'X', 1, 11, 0, 0, 0, 0}, -1},
-        {"join numbered", std::vector<uint8_t>{'Q', 'X', 1, 3, 1, 0, 0, 0}, -1},
-        {"short header", {'Q', 'X', 1}, -1},
-        {"bad magic", {'Q', 'Y', 1, 11, 1, 0, 0, 0}, -1},
-        {"other version", {'Q', 'X', 2, 11, 1, 0, 0, 0}, -1},
-        {"unknown kind", {'Q', 'X', 1, 99, 1, 0, 0, 0}, -1},
-        {"empty data", {'Q', 'X', 1, 8, 1, 0, 0, 0}, -1},
-        {"accept too short", {'Q', 'X', 1, 4, 1, 0, 0, 0, 2, 0, 0, 0}, -1},
-        {"close text longer than its datagram", {'Q', 'X', 1, 10, 1, 0, 0, 0, 5, 'a'}, -1},
-        {"close", {'Q', 'X', 1, 10, 1, 0, 0, 0, 1, 'a'}, 0},
+        {"ping", Datagram(11, 1, 7), 0},
+        {"ping numbered 0", Datagram(11, 0, 7), -1},
+        {"join numbered", Datagram(3, 1, 0, std::vector<uint8_t>(104)), -1},
+        {"join", Datagram(3, 0, 0, std::vector<uint8_t>(104)), 0},
+        {"join of the first version", Datagram(3, 0, 0, std::vector<uint8_t>(96)), -1},
+        {"challenge", Datagram(12, 0, 5, {1, 2, 3, 4}), 0},
+        {"challenge numbered", Datagram(12, 1, 5, {1, 2, 3, 4}), -1},
+        {"short header", {'Q', 'X', 2, 11, 1, 0, 0, 0}, -1},
+        {"bad magic", {'Q', 'Y', 2, 11, 1, 0, 0, 0, 0, 0, 0, 0}, -1},
+        {"first version", {'Q', 'X', 1, 11, 1, 0, 0, 0, 0, 0, 0, 0}, -1},
+        {"unknown kind", Datagram(99, 1, 0), -1},
+        {"empty data", Datagram(8, 1, 0), -1},
+        {"accept too short", Datagram(4, 1, 0, {2, 0, 0, 0}), -1},
+        {"close text longer than its datagram", Datagram(10, 1, 0, {5, 'a'}), -1},
+        {"close", Datagram(10, 1, 0, {1, 'a'}), 0},
     };
     for (const Case& c : cases) {
         QxDatagram d;
         EXPECT_EQ(quillax_DatagramRead(c.bytes.data(), c.bytes.size(), &d), c.result) << c.what;
     }
-    // A player record whose data size disagrees with the datagram.
-    std::vector<uint8_t> player = {'Q', 'X', 1, 6, 1, 0, 0, 0};
-    player.resize(8 + 128 + 4 + 10);
-    Put32(player.data() + 8 + 128, 10);
     QxDatagram d;
+    const std::vector<uint8_t> tagged = Datagram(11, 9, 0xA1B2C3D4u);
+    ASSERT_EQ(quillax_DatagramRead(tagged.data(), tagged.size(), &d), 0);
+    EXPECT_EQ(d.sequence, 9u);
+    EXPECT_EQ(d.tag, 0xA1B2C3D4u);
+    // A player record whose data size disagrees with the datagram.
+    std::vector<uint8_t> player = Datagram(6, 1, 0, std::vector<uint8_t>(128 + 4 + 10));
+    Put32(player.data() + kHeader + 128, 10);
     EXPECT_EQ(quillax_DatagramRead(player.data(), player.size(), &d), 0);
-    Put32(player.data() + 8 + 128, 11);
+    Put32(player.data() + kHeader + 128, 11);
     EXPECT_EQ(quillax_DatagramRead(player.data(), player.size(), &d), -1);
-    Put32(player.data() + 8 + 128, 0xFFFFFFF0u);
+    Put32(player.data() + kHeader + 128, 0xFFFFFFF0u);
     EXPECT_EQ(quillax_DatagramRead(player.data(), player.size(), &d), -1);
+}
+
+// Joins from one address that never bring their player (a stranger's, on
+// as many ports as he likes): only a few are answered at a time, they hold
+// no place and go after a while; players from other addresses get in
+// meanwhile, up to the session's size.
+TEST(Quillax, HalfOpenJoinsOfOneAddressKeepNobodyOut) {
+    QuillaxHub* hub = quillax_HubCreate(21);
+    {
+        constexpr int kStrangers = 8;
+        Net net(kStrangers + 2, hub);
+        ASSERT_EQ(net.Host(4533, nullptr, 4), 0);
+        for (int i = 1; i <= kStrangers; i++) quillax_InstanceHubAddress(net.peers[i], 0x0A000042u);
+        // The first finds the session; then all of them join at once.
+        ASSERT_EQ(net.Join(1, "127.0.0.1", nullptr, 10), 0);
+        uint8_t r[QX_SESSION_RECORD] = {};
+        memcpy(r + 208, net.sessionGuid, 16);
+        memcpy(r + 224, kApp, 16);
+        std::vector<int32_t> result(kStrangers + 1, QX_PENDING);
+        result[1] = QX_OK;
+        for (int i = 2; i <= kStrangers; i++) {
+            net.Use(i);
+            ASSERT_EQ(quillax_InitTCPIP("127.0.0.1"), 0);
+        }
+        for (int k = 0; k < 20; k++)
+            for (int i = 2; i <= kStrangers; i++) {
+                net.Use(i);
+                result[i] = quillax_JoinSession(r);
+                net.Step(i, 1);
+            }
+        int answered = 0;
+        for (int i = 1; i <= kStrangers; i++) answered += result[i] == QX_OK;
+        EXPECT_EQ(answered, (int)QX_HALF_OPEN_PER_ADDRESS);
+        // Two players from other addresses: both in, though the stranger's
+        // joins outnumber the places left.
+        for (int j = kStrangers + 1; j <= kStrangers + 2; j++) {
+            quillax_InstanceHubAddress(net.peers[j], 0x0A000001u + (uint32_t)j);
+            ASSERT_EQ(net.Join(j, "127.0.0.1", nullptr, 10), 0) << j;
+            uint32_t id = 0;
+            uint8_t rec[QX_PLAYER_RECORD] = {'P'};
+            ASSERT_EQ(quillax_CreatePlayer(&id, rec, 0, nullptr, 0), 0);
+        }
+        net.Step(kStrangers + 2, 10);
+        size_t joined = 0;
+        for (const Msg& m : net.Drain(0)) joined += m.sender == 0 && m.type() == QX_MSG_PLAYER_JOINED;
+        EXPECT_EQ(joined, 2u);
+        // The stranger's first joins (ids 2 to 5) expire, keep-alives or
+        // not; those still asking take their turn.
+        for (uint32_t t = 0; t <= QX_HALF_OPEN_MS; t += 500)
+            for (int i = 1; i <= kStrangers; i++) net.Step(i, 500 / kStrangers);
+        net.Use(0);
+        uint32_t tag, seq;
+        for (uint32_t id = 2; id < 2 + QX_HALF_OPEN_PER_ADDRESS; id++)
+            EXPECT_NE(quillax_PeerWatermark(id, &tag, &seq), 0) << id;
+        for (uint32_t id = 2 + QX_HALF_OPEN_PER_ADDRESS; id < 4 + QX_HALF_OPEN_PER_ADDRESS; id++)
+            EXPECT_EQ(quillax_PeerWatermark(id, &tag, &seq), 0) << "the player " << id << " stays";
+    }
+    quillax_HubDestroy(hub);
+}
+
+// Enumeration requests (24 bytes) get session replies of 264: to one
+// address only so many a second, to all addresses only so many; the next
+// second answers again. Requests come from raw sockets on loopback
+// addresses.
+TEST(Quillax, EnumerationRepliesAreCapped) {
+    QuillaxInstance* q = quillax_InstanceCreate();
+    quillax_InstanceSelect(q);
+    ASSERT_EQ(quillax_Init(), 0);
+    uint16_t hostPort = (uint16_t)(40000 + getpid() % 20000);
+    uint8_t r[QX_SESSION_RECORD] = {};
+    memcpy(r + 224, kApp, 16);
+    int32_t hosted = -1;
+    for (int k = 0; k < 20 && hosted != 0; k++) {
+        quillax_SetPorts(0, hostPort = (uint16_t)(hostPort + 1));
+        hosted = quillax_HostSession(r);
+    }
+    ASSERT_EQ(hosted, 0);
+    const SockAddr host{0x7F000001, hostPort};
+    constexpr int kAddresses = 6;
+    std::vector<int> socks;
+    for (int a = 0; a < kAddresses; a++) {
+        const int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(0x7F000002u + (uint32_t)a);
+        ASSERT_EQ(bind(s, (const sockaddr*)&at, sizeof at), 0);
+        fcntl(s, F_SETFL, O_NONBLOCK);
+        socks.push_back(s);
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(host.port);
+    to.sin_addr.s_addr = htonl(host.ip);
+    const std::vector<uint8_t> request = Datagram(1, 0, 0, std::vector<uint8_t>(kApp, kApp + 16));
+    auto round = [&](int perAddress) {
+        for (int n = 0; n < perAddress; n++)
+            for (int s : socks) sendto(s, request.data(), request.size(), 0, (const sockaddr*)&to, sizeof to);
+        std::vector<int> got(kAddresses);
+        std::vector<uint8_t> buf(2048);
+        for (int k = 0; k < 100; k++) {
+            uint32_t id;
+            quillax_GetServerId(&id);  // the host reads
+            usleep(2000);
+        }
+        for (int a = 0; a < kAddresses; a++)
+            while (recv(socks[a], buf.data(), buf.size(), 0) > 0) got[a]++;
+        return got;
+    };
+    const std::vector<int> flood = round(100);
+    int all = 0;
+    for (int n : flood) {
+        EXPECT_LE(n, (int)QX_ENUM_REPLIES_PER_ADDRESS);
+        all += n;
+    }
+    EXPECT_LE(all, (int)QX_ENUM_REPLIES);
+    EXPECT_GT(all, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const std::vector<int> later = round(1);
+    for (int n : later) EXPECT_EQ(n, 1) << "a request in the next second is answered";
+    for (int s : socks) close(s);
+    quillax_Close();
+    quillax_InstanceDestroy(q);
+    quillax_InstanceSelect(nullptr);
 }
 
 }  // namespace

@@ -28,7 +28,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kData = 8;  // the transport's game-data datagram
+constexpr uint8_t kLeave = 9;  // a joiner's leave
+constexpr uint8_t kClose = 10;  // the host's close
 constexpr uint8_t kPing = 11;  // and its bare keep-alive
+constexpr size_t kHeader = 12;  // "QX", version, kind, number, tag
 
 uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 void Put32(uint8_t* p, uint32_t v) {
@@ -56,15 +59,15 @@ int OpenUdp() {
 // The proxy: joiners send to its port; each joiner gets a socket of its own
 // toward the server, so the server sees the proxy as that player. It numbers
 // what it passes on after what it put in itself, as a man in the middle
-// would, and keeps the last game packet each way and the start-up packet the
-// server sent. Held, it hands the server's game packets to the first joiner
+// would, and keeps the tag each way, the last game packet each way and the
+// start-up packet the server sent. Held, it hands the server's game packets to the first joiner
 // on as bare pings of the same numbers: he hears his server all along, but
 // nothing of the game.
 struct Proxy {
     struct Peer {
         sockaddr_in addr{};
         int up = -1;
-        uint32_t upLast = 0, downLast = 0, upOffset = 0, downOffset = 0;
+        uint32_t upLast = 0, downLast = 0, upOffset = 0, downOffset = 0, upTag = 0, downTag = 0;
         std::vector<uint8_t> upData, downData, startup;
     };
     int front = -1;
@@ -99,16 +102,20 @@ struct Proxy {
 
     // A numbered datagram's number moved on by the offset; what it carries
     // is kept.
-    static void Pass(std::vector<uint8_t>& d, uint32_t offset, uint32_t* last, std::vector<uint8_t>* data,
-                     std::vector<uint8_t>* startup) {
-        if (d.size() < 8 || d[0] != 'Q' || d[1] != 'X') return;
+    static void Pass(std::vector<uint8_t>& d, uint32_t offset, uint32_t* last, uint32_t* tag,
+                     std::vector<uint8_t>* data, std::vector<uint8_t>* startup) {
+        if (d.size() < kHeader || d[0] != 'Q' || d[1] != 'X') return;
         const uint32_t seq = Get32(d.data() + 4);
         if (seq == 0) return;
         Put32(d.data() + 4, seq + offset);
         *last = seq + offset;
-        if (d[3] != kData || d.size() <= 8) return;
-        data->assign(d.begin() + 8, d.end());
-        if (startup && d.size() >= 10 && d[8] == 4 && d[9] == 0) *startup = *data;
+        *tag = Get32(d.data() + 8);
+        if (d[3] != kData || d.size() <= kHeader) return;
+        data->assign(d.begin() + kHeader, d.end());
+        if (startup && IsStartup(d)) *startup = *data;
+    }
+    static bool IsStartup(const std::vector<uint8_t>& d) {
+        return d.size() >= kHeader + 2 && d[3] == kData && d[kHeader] == 4 && d[kHeader + 1] == 0;
     }
 
     void Run() {
@@ -136,9 +143,9 @@ struct Proxy {
                         p->up = OpenUdp();
                     }
                     std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
-                    if (p == &peers[0] && !holdArmed && holdPackets > 0 && d.size() > 8 && d[3] == kData)
+                    if (p == &peers[0] && !holdArmed && holdPackets > 0 && d.size() > kHeader && d[3] == kData)
                         holdPackets--;
-                    Pass(d, p->upOffset, &p->upLast, &p->upData, nullptr);
+                    Pass(d, p->upOffset, &p->upLast, &p->upTag, &p->upData, nullptr);
                     sendto(p->up, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server);
                 }
             }
@@ -149,10 +156,10 @@ struct Proxy {
                 std::lock_guard<std::mutex> g(lock);
                 Peer& p = peers[i - 1];
                 std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
-                const bool startup = d.size() >= 10 && d[3] == kData && d[8] == 4 && d[9] == 0;
-                Pass(d, p.downOffset, &p.downLast, &p.downData, &p.startup);
-                if (i == 1 && !holdArmed && holdPackets > 0 && d[3] == kData) {
-                    d.resize(8);
+                const bool startup = IsStartup(d);
+                Pass(d, p.downOffset, &p.downLast, &p.downTag, &p.downData, &p.startup);
+                if (i == 1 && !holdArmed && holdPackets > 0 && d.size() > kHeader && d[3] == kData) {
+                    d.resize(kHeader);
                     d[3] = kPing;
                 }
                 if (i == 1 && holdArmed && startup) holdArmed = false;
@@ -164,13 +171,15 @@ struct Proxy {
     // A datagram (game data unless another kind is given) put in toward the
     // server (as the joiner) or toward the joiner (as the server): numbered
     // next (the genuine ones after it move on by one), or with the number
-    // given.
+    // given; with the tag the proxy saw that way, or the one given (a
+    // stranger's guess).
     bool Inject(bool toServer, const std::vector<uint8_t>& payload, const uint32_t* seq = nullptr,
-                uint8_t kind = kData) {
+                uint8_t kind = kData, const uint32_t* tag = nullptr) {
         std::lock_guard<std::mutex> g(lock);
         if (peers.empty()) return false;
         Peer& p = peers[0];
-        std::vector<uint8_t> d = {'Q', 'X', 1, kind, 0, 0, 0, 0};
+        std::vector<uint8_t> d = {'Q', 'X', 2, kind, 0, 0, 0, 0, 0, 0, 0, 0};
+        Put32(d.data() + 8, tag ? *tag : toServer ? p.upTag : p.downTag);
         d.insert(d.end(), payload.begin(), payload.end());
         uint32_t& last = toServer ? p.upLast : p.downLast;
         uint32_t& offset = toServer ? p.upOffset : p.downOffset;
@@ -293,6 +302,10 @@ struct Game {
     // its further environment entries.
     std::string serverScript;
     std::vector<std::string> serverEnv;
+    // Steps of A's script before he waits for the end; whether B flies on
+    // through what the test does (he is not put out of the game).
+    std::string aScript;
+    bool bFliesOn = true;
     std::string serverDir, aDir, bDir;
     RunResult server, a, b;
     std::string serverLog, aLog, bLog;
@@ -311,7 +324,7 @@ struct Game {
                              12000, &serverLog, env);
         });
         const bool started = run_Await(serverDir + "/sim.log", " server start ");
-        const std::string done = "0 wait file " + aDir + "/done yes\n20 close\n";
+        const std::string done = aScript + "0 wait file " + aDir + "/done yes\n20 close\n";
         std::thread bRun([&] {
             b = run_Krx(bDir, bScript + "0 wait file " + bDir + "/done yes\n20 close\n", 12000, &bLog,
                         {"KRX_REALTIME=1", "KRX_LAUNCH=join:127.0.0.1:" + port});
@@ -325,7 +338,7 @@ struct Game {
             play();
             // B plays on through what A's game went through: however slow
             // the machine made him, he flies on to frame 512.
-            run_Await(bDir + "/sim.log", " client frame=512 ");
+            if (bFliesOn) run_Await(bDir + "/sim.log", " client frame=512 ");
         }
         std::ofstream(aDir + "/done") << "yes\n";
         std::ofstream(bDir + "/done") << "yes\n";
@@ -475,6 +488,58 @@ TEST(KrxHostileRun, SpoofedDatagramsDropNobody) {
     for (const std::string* log : {&g.serverLog, &g.aLog, &g.bLog})
         EXPECT_EQ(log->find(" quillax flood "), std::string::npos) << *log;
     EXPECT_EQ(g.aLog.find("client session lost"), std::string::npos) << g.aLog;
+    EXPECT_NE(g.aLog.find(" client frame=768 "), std::string::npos) << "A flies on" << g.aLog;
+    const long end = run_WaitEnd(g.b.err, "file \"" + g.bDir + "/done\" holding \"yes\"");
+    ASSERT_GT(end, 0) << g.b.err;
+    const long left = run_LogTick(g.bLog, "has left the game.");
+    EXPECT_TRUE(left < 0 || left >= end) << g.bLog;
+}
+
+// A stranger who writes A's address on his datagrams (toward the server)
+// or the server's (toward A), and even numbers them next after the last
+// ones that passed, but has not seen the tag their join gave the session:
+// a thousand leaves, closes and pings of each case cost nobody anything.
+// A is not dropped and flies on, his session is not closed, and B is not
+// told he left before the game's end.
+TEST(KrxHostileRun, ForgedLeavesClosesAndPingsEndNobody) {
+    struct Case {
+        const char* what;
+        bool toServer;
+        uint8_t kind;
+        std::vector<uint8_t> payload;
+    };
+    const Case cases[] = {
+        {"leave as A", true, kLeave, {2, 0, 0, 0}},
+        {"ping as A", true, kPing, {}},
+        {"close as the server", false, kClose, {4, 'g', 'o', 'n', 'e'}},
+        {"ping as the server", false, kPing, {}},
+    };
+    Game g{"hostile_forged"};
+    ASSERT_TRUE(g.Run("", [&] {
+        uint32_t guess = 0x2545F491u;
+        for (const Case& c : cases) {
+            uint32_t last, tag;
+            {
+                std::lock_guard<std::mutex> lock(g.proxy.lock);
+                ASSERT_FALSE(g.proxy.peers.empty());
+                last = c.toServer ? g.proxy.peers[0].upLast : g.proxy.peers[0].downLast;
+                tag = c.toServer ? g.proxy.peers[0].upTag : g.proxy.peers[0].downTag;
+            }
+            for (uint32_t n = 1; n <= 1000; n++) {
+                guess = guess * 1664525u + 1013904223u;
+                const uint32_t forged = guess == tag ? guess + 1 : guess, seq = last + n;
+                std::vector<uint8_t> payload = c.payload;
+                if (c.kind == kLeave) Put32(payload.data(), 2 + n % 4);  // the ids joiners get
+                ASSERT_TRUE(g.proxy.Inject(c.toServer, payload, &seq, c.kind, &forged)) << c.what;
+                if (n % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        // A flies on past the time the transport waits for a silent peer.
+        run_Await(g.aDir + "/sim.log", " client frame=768 ", " client frame=256 ");
+    }));
+    g.ExpectClean();
+    EXPECT_EQ(g.aLog.find("client session lost"), std::string::npos) << g.aLog;
+    EXPECT_EQ(g.aLog.find("gone"), std::string::npos) << "no close reached A" << g.aLog;
     EXPECT_NE(g.aLog.find(" client frame=768 "), std::string::npos) << "A flies on" << g.aLog;
     const long end = run_WaitEnd(g.b.err, "file \"" + g.bDir + "/done\" holding \"yes\"");
     ASSERT_GT(end, 0) << g.b.err;

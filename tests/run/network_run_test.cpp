@@ -95,19 +95,19 @@ void Flood(uint16_t port, const std::atomic<bool>& stop) {
             for (uint8_t& b : d) b = (uint8_t)rng();
             break;
         case 1:  // a header cut short
-            d = {'Q', 'X', 1};
-            d.resize(1 + rng() % 7, 0);
+            d = {'Q', 'X', 2};
+            d.resize(1 + rng() % 11, 0);
             break;
         case 2:  // larger than any message
             d.assign(60000, 0xAB);
-            d[0] = 'Q', d[1] = 'X', d[2] = 1, d[3] = 8, d[4] = 1;
+            d[0] = 'Q', d[1] = 'X', d[2] = 2, d[3] = 8, d[4] = 1;
             break;
         case 3:  // well formed game data from a stranger, with a high sequence
-            d = {'Q', 'X', 1, 8, 0xFF, 0xFF, 0xFF, 0x7F};
+            d = {'Q', 'X', 2, 8, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0};
             for (int i = 0; i < 64; i++) d.push_back((uint8_t)rng());
             break;
         case 4:  // handshake kinds with garbage
-            d = {'Q', 'X', 1, (uint8_t)(1 + rng() % 11), 0, 0, 0, 0};
+            d = {'Q', 'X', 2, (uint8_t)(1 + rng() % 12), 0, 0, 0, 0, 0, 0, 0, 0};
             for (int i = 0; i < 300; i++) d.push_back((uint8_t)rng());
             break;
         default:  // a replay of something sent before
