@@ -2,8 +2,10 @@
 // events become the window messages the program has always received.
 #include <SDL.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -22,6 +24,29 @@ std::chrono::steady_clock::time_point g_start;
 int g_cursorCount = 0;
 // Our windows after the main one (the loading window).
 std::vector<PlatHwnd> g_secondary;
+
+// A request to end the program (SIGTERM, SIGINT: a desktop's log-out, a
+// terminal): the next pump closes the main window as its close button
+// does. While a message box is up nothing pumps until it is answered, and
+// the request ends the program at once, as it ends any program.
+std::atomic<bool> g_endAsked{false};
+volatile sig_atomic_t g_inBox = 0;
+
+void OnEndSignal(int sig) {
+    if (g_inBox) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
+    g_endAsked.store(true);
+}
+
+void EndSignalsCatch(void) {
+    struct sigaction sa {};
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
+}
 
 SDL_Window* Native(PlatHwnd hwnd) {
     PlatWindow* w = plat_WindowGet(hwnd);
@@ -42,6 +67,10 @@ void FocusNative(PlatHwnd hwnd) {
 
 int SInit(void) {
     g_start = std::chrono::steady_clock::now();
+    // SDL's own handlers turn the signals into an event that nothing reads
+    // while a box is up: ours end the program in every state.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    EndSignalsCatch();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         fprintf(stderr, "krx: SDL could not start (%s), running headless\n", SDL_GetError());
         return PLAT_INIT_FAILED_SAID;
@@ -150,6 +179,8 @@ void SWindowMove(PlatHwnd hwnd, int x, int y, int w, int h) {
 }
 
 void SPumpNative(void) {
+    if (g_endAsked.exchange(false))
+        if (PlatHwnd hwnd = plat_WindowFirst()) plat_PostMessage(hwnd, WM_CLOSE, 0, 0);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         PlatHwnd hwnd = 0;
@@ -219,7 +250,10 @@ uint32_t STimeMs(void) {
 // the box was closed without one or could not be shown.
 int ShowBox(const SDL_MessageBoxData* data, int* failed) {
     int answer = -1;
+    g_inBox = 1;
+    if (g_endAsked.load()) raise(SIGTERM);  // asked before the box came up
     int rc = sdl_TestHooks.messageBox ? sdl_TestHooks.messageBox(data, &answer) : SDL_ShowMessageBox(data, &answer);
+    g_inBox = 0;
     *failed = rc != 0;
     return rc != 0 ? -1 : answer;
 }
