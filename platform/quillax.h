@@ -31,8 +31,9 @@ constexpr uint16_t QX_DEFAULT_PORT = 4533;
 // A peer that sends nothing for this long has gone.
 constexpr uint32_t QX_SILENCE_MS = 10000;
 // What waits for the program from one peer: beyond either bound a message
-// is dropped as lost.
-constexpr uint32_t QX_QUEUE_MESSAGES = 64;
+// is dropped as lost. A joiner sends a few game packets a second: the count
+// holds what he sends over the longest level load of a busy server.
+constexpr uint32_t QX_QUEUE_MESSAGES = 512;
 constexpr uint32_t QX_QUEUE_BYTES = 512 * 1024;
 // A peer that sends more than this within one second floods, and is dropped
 // as a silent one is. Honest peers send a few game packets a second. Only

@@ -403,6 +403,43 @@ TEST(Quillax, EachPeerWaitsInABoundedQueueAndPeersAreTakenInTurn) {
     quillax_HubDestroy(hub);
 }
 
+// A host that loads a level reads nothing for as long as that takes (more
+// than a minute on a loaded machine) while its joiners send a few game
+// packets a second each: every one of them waits for it, none is lost.
+TEST(Quillax, JoinersPacketsWaitThroughALongLevelLoad) {
+    QuillaxHub* hub = quillax_HubCreate(15);
+    {
+        Net net(2, hub);
+        const std::vector<uint32_t> ids = TwoPlayersIn(net);
+        ASSERT_EQ(ids.size(), 2u);
+        constexpr uint32_t kSeconds = 90, kPerSecond = 3;
+        for (uint32_t t = 0; t < kSeconds * kPerSecond; t++) {
+            for (int j = 1; j <= 2; j++) {
+                net.Use(j);
+                std::vector<uint8_t> p = Packet(t);
+                p.resize(130);
+                ASSERT_EQ(quillax_SendToServer(p.data(), (uint32_t)p.size()), 0);
+            }
+            // The host's program takes no message; the library reads and
+            // keeps the links alive on its own (here a call that takes
+            // nothing stands in for its thread, which the hub has not).
+            net.Use(0);
+            uint32_t id;
+            quillax_GetServerId(&id);
+            net.clock += 1000 / kPerSecond;
+        }
+        std::vector<uint32_t> got[2];
+        for (const Msg& m : net.Drain(0))
+            for (int j = 0; j < 2; j++)
+                if (m.sender == ids[j]) got[j].push_back(Get32(m.bytes.data()));
+        for (int j = 0; j < 2; j++) {
+            ASSERT_EQ(got[j].size(), kSeconds * kPerSecond) << "joiner " << j;
+            for (uint32_t t = 0; t < got[j].size(); t++) EXPECT_EQ(got[j][t], t);
+        }
+    }
+    quillax_HubDestroy(hub);
+}
+
 // A peer that sends more in a second than any game does is dropped as a
 // silent one is (the others hear it left), and what it sends afterwards is
 // a stranger's; the other joiner plays on. A host that floods a joiner, by
