@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -39,6 +40,11 @@ struct WizState {
     char cmd[kNameSize], exe[kNameSize], dst[kNameSize], src[kNameSize], resExe[kNameSize], upd[kNameSize];
     int32_t done;
     int32_t configFailed;
+    // A step of the processing pass failed (or was skipped): the update is
+    // not complete.
+    int32_t stepFailed;
+    // Why the last expansion failed.
+    char expandError[200];
     PlatHwnd dialog;
 };
 WizState g;
@@ -64,10 +70,27 @@ int32_t DeleteRetry(const char* name) {
     return -1;
 }
 
+// The one box of a failed expansion: the file and why.
 void DecompressionFailed(const char* name) {
     char text[512];
-    snprintf(text, sizeof text, "An error occured during decompression of file (%s). Skipping.", name);
+    snprintf(text, sizeof text, "An error occured during decompression of file (%s). Skipping.\n\n%s", name,
+             wiz_ExpandError());
     Box(text);
+}
+
+// Why a write or a rename failed, from errno, as a player reads it.
+const char* WriteCause(int error) {
+    switch (error) {
+    case ENOSPC: return "the disk is full";
+    case EFBIG: return "the file is larger than the size allowed for files";
+    case EDQUOT: return "the disk quota is used up";
+    case 0: return "the write failed";
+    default: return strerror(error);
+    }
+}
+
+void ExpandFailedBecause(const char* format, const char* name, const char* why) {
+    snprintf(g.expandError, sizeof g.expandError, format, name, why);
 }
 
 // A file an entry expands and stamps must be there: a missing one is named
@@ -139,6 +162,15 @@ int32_t RunListCommand(const char* mode, const char* listName) {
         return -1;
     }
     plat_FileDelete("!tmpexec.$$$");
+    if (exitCode != 0) {
+        // Its list would be missing or stale: nothing has been changed yet.
+        char text[1400];
+        snprintf(text, sizeof text,
+                 "Resource Utility (%s) failed (exit code %u) while writing %s for resource file (%s). Aborting.\n\n%s",
+                 g.resExe, exitCode, listName, g.dst, command);
+        Box(text);
+        return -1;
+    }
     return 0;
 }
 
@@ -271,18 +303,28 @@ int32_t wiz_IsSzdd(const char* name) {
     return got == (int32_t)sizeof head && szdd_IsHeader(head, sizeof head);
 }
 
+const char* wiz_ExpandError(void) { return g.expandError; }
+
 int32_t wiz_ExpandFile(const char* name) {
+    g.expandError[0] = 0;
     if (!name || !*name) return 1;
-    if (!wiz_NameSafe(name)) return 0;
+    if (!wiz_NameSafe(name)) {
+        ExpandFailedBecause("File (%s) is outside the update's folder%s.", name, "");
+        return 0;
+    }
     if (!wiz_IsSzdd(name)) return 1;
-    char text[768];
     char temp[300];
+    errno = 0;
     int out = plat_FileCreateUnique(WIZ_TEMP_PREFIX, temp, sizeof temp);
+    const int outError = errno;
+    errno = 0;
     int in = plat_FileOpen(name, PLAT_OPEN_READ);
     if (out < 0 || in < 0) {
-        snprintf(text, sizeof text, "An error occured during file open (%s:%d)(%s:%d).", out < 0 ? WIZ_TEMP_PREFIX : temp, out,
-                 name, in);
-        Box(text);
+        if (in < 0)
+            ExpandFailedBecause("File (%s) could not be opened (%s).", name, strerror(errno ? errno : ENOENT));
+        else
+            ExpandFailedBecause("No file for the expanded data could be made beside (%s): %s.", name,
+                                WriteCause(outError));
         if (out >= 0) {
             plat_FileClose(out);
             plat_FileDelete(temp);
@@ -293,32 +335,42 @@ int32_t wiz_ExpandFile(const char* name) {
     int32_t result = -1;
     int64_t size = plat_FileSizeOf(in);
     std::vector<uint8_t> packed, plain;
+    errno = 0;
     if (size > 0 && size < (int64_t)1 << 30) {
         packed.resize((size_t)size);
-        if (plat_FileRead(in, packed.data(), (uint32_t)size) == (int32_t)size)
-            result = szdd_Expand(packed.data(), packed.size(), &plain);
+        if (plat_FileRead(in, packed.data(), (uint32_t)size) != (int32_t)size)
+            ExpandFailedBecause("File (%s) could not be read (%s).", name, strerror(errno ? errno : EIO));
+        else if ((result = szdd_Expand(packed.data(), packed.size(), &plain)) != 0)
+            ExpandFailedBecause("File (%s) is damaged: its compressed data does not match its length%s.", name, "");
+    } else {
+        ExpandFailedBecause("File (%s) could not be read (%s).", name,
+                            size > 0 ? "it is too large to be an update file" : "its size is unknown");
     }
     plat_FileClose(in);
     if (result == 0) {
         size_t done = 0;
+        errno = 0;
         while (done < plain.size()) {
             uint32_t chunk = (uint32_t)(plain.size() - done > (1u << 20) ? (1u << 20) : plain.size() - done);
             if (plat_FileWrite(out, plain.data() + done, chunk) != (int32_t)chunk) break;
             done += chunk;
         }
-        if (done != plain.size() || plat_FileSync(out) != 0) result = -2;
+        if (done != plain.size() || plat_FileSync(out) != 0) {
+            result = -2;
+            ExpandFailedBecause("The expanded data of file (%s) could not be written: %s.", name, WriteCause(errno));
+        }
     }
     plat_FileClose(out);
     if (result != 0) {
-        snprintf(text, sizeof text, "An error occured during file copy(%d).", result);
-        Box(text);
         DeleteRetry(temp);
         return 0;
     }
     // The expanded file takes the compressed one's place in one step, so it
     // is replaced whole or not at all.
     plat_FileModeCopy(name, temp);
+    errno = 0;
     if (plat_FileRename(temp, name) != 0) {
+        ExpandFailedBecause("The expanded file could not take the place of file (%s): %s.", name, WriteCause(errno));
         DeleteRetry(temp);
         return 0;
     }
@@ -368,6 +420,20 @@ int32_t wiz_ReadConfig(void) {
         wiz_FirstItem(value, g.resExe, sizeof g.resExe);
     if (wiz_IniGetKey("PRECHECK", "UPD", value, sizeof value, nullptr)) wiz_FirstItem(value, g.upd, sizeof g.upd);
 
+    // A configuration that names no utility or no resource file is named
+    // itself: there is no file to look for.
+    const struct {
+        const char* value;
+        const char* what;
+    } required[] = {{g.resExe, "no resource utility (RESEXE in section [PRECHECK])"},
+                    {g.dst, "no resource file (DST in section [HEADER])"}};
+    for (const auto& r : required)
+        if (!r.value[0]) {
+            snprintf(text, sizeof text, "Configuration file (%s) names %s. Aborting.", g.cmd, r.what);
+            Box(text);
+            wiz_IniFree();
+            return -1;
+        }
     if (!wiz_NameSafe(g.resExe) || !plat_FileExists(g.resExe)) {
         snprintf(text, sizeof text, "Resource Utility (%s) could not be located. Aborting.", g.resExe);
         Box(text);
@@ -423,42 +489,100 @@ int32_t wiz_ReadConfig(void) {
     return 0;
 }
 
+namespace {
+
+// A step of the processing pass that failed: its box, and the update is not
+// complete.
+void StepFailed(const char* text) {
+    Box(text);
+    g.stepFailed = 1;
+}
+
+// Removes the file of a REMOVE entry. False, with its box shown, when it is
+// refused or stays.
+bool RemoveStep(const char* name) {
+    char text[512];
+    if (!wiz_NameSafe(name)) {
+        snprintf(text, sizeof text, "File (%s) is outside the update's folder; it was not removed. Aborting.", name);
+        StepFailed(text);
+        return false;
+    }
+    errno = 0;
+    if (plat_FileDelete(name) != 0 && plat_FileExists(name)) {
+        snprintf(text, sizeof text, "File (%s) could not be removed (%s). Aborting.", name,
+                 strerror(errno ? errno : EACCES));
+        StepFailed(text);
+        return false;
+    }
+    return true;
+}
+
+// Runs a command of the update and waits for it. False, with its box naming
+// the step (what), the command and its file, when it cannot start or ends
+// with an error.
+bool CommandStep(const char* command, const char* output, const char* what) {
+    char text[1600];
+    uint32_t code = 0;
+    int32_t error = 0;
+    const int32_t started = wiz_RunProcess(command, 1, &code, output, &error);
+    plat_FileDelete(output);
+    if (started != 0)
+        snprintf(text, sizeof text, "%s: could not create process (%s)[%d].  Aborting.", what, command, error);
+    else if (code != 0)
+        snprintf(text, sizeof text, "%s: the command (%s) failed (exit code %u).  Aborting.", what, command, code);
+    else
+        return true;
+    StepFailed(text);
+    return false;
+}
+
+}  // namespace
+
 void wiz_ProcessList(void) {
     char text[512];
+    g.stepFailed = 0;
     int32_t total = wiz_EntryCount(WIZ_ENTRY_RESOURCE) + wiz_EntryCount(WIZ_ENTRY_COPY);
     int32_t expanded = 0;
-    for (WizEntry* e = wiz_EntryList; e; e = e->next) {
+    // A REMOVE, EXECUTE or resource step that fails stops the pass where it
+    // is: what follows may rely on it. A file that cannot be expanded is
+    // skipped (it stays as it was). Nothing is cleaned up unless every step
+    // was done.
+    bool stopped = false;
+    for (WizEntry* e = wiz_EntryList; e && !stopped; e = e->next) {
         snprintf(text, sizeof text, "Decompressing file %d of %d.", expanded + 1, total);
         Status(text, true);
         if (e->flags & WIZ_ENTRY_REMOVE) {
-            if (wiz_NameSafe(e->name)) plat_FileDelete(e->name);
-            else e->flags |= WIZ_ENTRY_FAILED;
+            stopped = !RemoveStep(e->name);
         } else if (e->flags & WIZ_ENTRY_EXECUTE) {
-            uint32_t code = 0;
-            wiz_RunProcess(e->name, 1, &code, "!tmpexec.tmp", nullptr);
-            plat_FileDelete("!tmpexec.tmp");
+            stopped = !CommandStep(e->name, "!tmpexec.tmp", "An update command (EXECUTE) failed");
         } else if (e->flags & (WIZ_ENTRY_COPY | WIZ_ENTRY_RESOURCE)) {
+            bool installed = false;
             if (!EntryFileReady(e->name)) {
-                e->flags |= WIZ_ENTRY_FAILED;
             } else if (!wiz_ExpandFile(e->name)) {
                 DecompressionFailed(e->name);
-                e->flags |= WIZ_ENTRY_FAILED;
             } else if (plat_FileSetTimes(e->name, (int64_t)e->time) != 0) {
                 snprintf(text, sizeof text, "Could not set the time of file (%s). Skipping.", e->name);
                 Box(text);
-                e->flags |= WIZ_ENTRY_FAILED;
             } else {
+                installed = true;
                 expanded++;
             }
+            if (!installed) {
+                e->flags |= WIZ_ENTRY_FAILED;
+                g.stepFailed = 1;
+            }
         }
+        if (stopped) e->flags |= WIZ_ENTRY_FAILED;
         if (g.done) return;
     }
 
-    Status("Processing resource files.", false);
-    wizui_Enable(g.dialog, WIZ_ID_RESOURCE_LABEL, 1);
-    wizui_Enable(g.dialog, WIZ_ID_PROGRESS, 1);
+    if (!stopped) {
+        Status("Processing resource files.", false);
+        wizui_Enable(g.dialog, WIZ_ID_RESOURCE_LABEL, 1);
+        wizui_Enable(g.dialog, WIZ_ID_PROGRESS, 1);
+    }
     int32_t resources = wiz_EntryCount(WIZ_ENTRY_RESOURCE);
-    if (resources > 0) {
+    if (!stopped && resources > 0) {
         snprintf(text, sizeof text, "Processing %d resource files.", resources);
         Status(text, false);
         wizui_ProgressRange(g.dialog, 0, resources);
@@ -470,24 +594,37 @@ void wiz_ProcessList(void) {
             Status(text, false);
             char command[1024];
             UtilityCommand(command, sizeof command, e->name, "/ENCODE");
-            uint32_t code = 0;
-            wiz_RunProcess(command, 1, &code, "!tmpexec.$$$", nullptr);
+            char what[400];
+            snprintf(what, sizeof what, "File (%s) could not be put into resource file (%s)", e->name, g.dst);
+            // The file goes only once the archive holds it.
+            if (!CommandStep(command, "!tmpexec.$$$", what)) {
+                e->flags |= WIZ_ENTRY_FAILED;
+                stopped = true;
+                break;
+            }
             plat_FileDelete(e->name);
             wizui_ProgressStepIt(g.dialog);
             if (g.done) break;
         }
-        plat_FileDelete("!tmpexec.$$$");
     }
 
-    Status("Cleaning up.", false);
-    for (WizEntry* e = wiz_EntryList; e; e = e->next) {
-        if (!(e->flags & WIZ_ENTRY_DELETE)) continue;
-        wiz_PumpMessages();
-        if (g.done) return;
-        if (wiz_NameSafe(e->name)) plat_FileDelete(e->name);
-        else e->flags |= WIZ_ENTRY_FAILED;
+    if (!g.stepFailed && !g.done) {
+        Status("Cleaning up.", false);
+        for (WizEntry* e = wiz_EntryList; e; e = e->next) {
+            if (!(e->flags & WIZ_ENTRY_DELETE)) continue;
+            wiz_PumpMessages();
+            if (g.done) return;
+            if (wiz_NameSafe(e->name)) plat_FileDelete(e->name);
+            else e->flags |= WIZ_ENTRY_FAILED;
+        }
     }
-    Status("All done.", false);
+    if (g.done) return;
+    if (g.stepFailed)
+        Status(stopped ? "The update stopped: a step failed. Nothing after it was done."
+                       : "The update is incomplete: files were skipped.",
+               false);
+    else
+        Status("All done.", false);
 }
 
 intptr_t wiz_ProgressDlgProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam) {
@@ -574,7 +711,7 @@ int32_t wiz_Main(const char* commandLine) {
         plat_TranslateMessage(&m);
         plat_DispatchMessage(&m);
     }
-    int32_t failed = 0;
+    int32_t failed = g.stepFailed;
     for (WizEntry* e = wiz_EntryList; e; e = e->next)
         if (e->flags & WIZ_ENTRY_FAILED) failed = 1;
     wiz_EntryFreeAll();

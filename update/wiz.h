@@ -9,7 +9,8 @@
 enum : uint32_t { WIZ_MSG_READCONFIG = 1025, WIZ_MSG_PROCESS = 1026 };
 
 // The program: the command line as one line. Exit code: 0, 1 when the
-// configuration pass failed, 2 when an entry failed.
+// configuration pass failed, 2 when a step of the processing pass failed
+// or was skipped.
 int32_t wiz_Main(const char* commandLine);
 
 intptr_t wiz_ProgressDlgProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t lParam);
@@ -21,6 +22,8 @@ int32_t wiz_IsSzdd(const char* name);
 // Expands an SZDD file in place (whole or not at all); a file that is not
 // compressed counts as expanded. 1 on success, 0 on failure.
 int32_t wiz_ExpandFile(const char* name);
+// Why the last wiz_ExpandFile failed, naming the file ("" after success).
+const char* wiz_ExpandError(void);
 // An expansion's temporary is this prefix, a dot and six letters or digits:
 // a name with "$" and "!" that no data or player file is given.
 #define WIZ_TEMP_PREFIX "WIZ!tmp.$$$"

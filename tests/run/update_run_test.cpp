@@ -144,15 +144,25 @@ TEST_F(UpdateRun, FailedExpansionIsNeitherEncodedNorDeleted) {
         }
         RunResult r = Run();
         EXPECT_EQ(r.exitCode, 2) << r.err;
-        EXPECT_NE(r.err.find(std::string("An error occured during decompression of file (") + c.file + "). Skipping."),
-                  std::string::npos);
+        // One box, naming the file and what is wrong with it.
+        const size_t box = r.err.find("box: ");
+        EXPECT_EQ(r.err.find("box: ", box + 1), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(std::string("box: Tarvesk Local File Update Wizard v1.0.05: An error occured during "
+                                         "decompression of file (") +
+                             c.file + "). Skipping.\n\nFile (" + c.file + ") is damaged"),
+                  box)
+            << r.err;
         EXPECT_EQ(ReadText(dir + "/" + c.file), damaged);
         if (c.encoded) {
             EXPECT_EQ(ReadText(dir + "/UPDATED.PFF").find("UPDMSG.TXT"), std::string::npos);
         }
-        // The rest of the update still happened.
-        EXPECT_NE(r.err.find("status: All done."), std::string::npos);
+        // The rest of the update still happened, but it is not called done,
+        // and the update's own files stay for another try.
+        EXPECT_EQ(r.err.find("status: All done."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("status: The update is incomplete"), std::string::npos) << r.err;
         EXPECT_FALSE(Exists(dir + "/KRXOLD.TXT"));
+        EXPECT_TRUE(Exists(dir + "/KRXUPD.SRC"));
+        EXPECT_TRUE(Exists(dir + "/KRXUPD.TXT"));
     }
     fs::remove_all(original);
 }
@@ -180,8 +190,8 @@ TEST_F(UpdateRun, MissingEntryFileIsNamedAndTheRestInstalled) {
         EXPECT_FALSE(Exists(copy + "/" + c.file));
         if (c.resource) EXPECT_EQ(ReadText(copy + "/UPDATED.PFF").find("UPDMSG.TXT"), std::string::npos);
         // The other entries: the news expanded and stamped, the old file
-        // removed.
-        EXPECT_NE(r.err.find("status: All done."), std::string::npos);
+        // removed; the update is not called done.
+        EXPECT_EQ(r.err.find("status: All done."), std::string::npos);
         EXPECT_EQ(MTime(copy + "/KRXNEWS.TXT"), 946684800);
         EXPECT_FALSE(Exists(copy + "/KRXOLD.TXT"));
         fs::remove_all(copy);
@@ -312,6 +322,10 @@ TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
         {"KRXUPD.CFG", cfg + "REM=" + std::string(124, 'x') + "\r\n",
          "Configuration file (KRXUPD.CFG ) is damaged: line "},
         {"KRXUPD.CFG", "", "Configuration file (KRXUPD.CFG ) could not be read. Aborting.", true},
+        {"KRXUPD.CFG", "",
+         "Configuration file (KRXUPD.CFG ) names no resource utility (RESEXE in section [PRECHECK]). Aborting."},
+        {"KRXUPD.CFG", "[PRECHECK]\r\nRESEXE=krxres\r\n",
+         "Configuration file (KRXUPD.CFG ) names no resource file (DST in section [HEADER]). Aborting."},
         {"KRX.WIZ", "", "Configuration file (KRX.WIZ) names no configuration file (CMD in section [HEADER]). Aborting."},
         {"KRX.WIZ", "[HEADER]\nCMD=KRXUPD.CFG\n", "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
         {"KRX.WIZ", std::string("\x89PNG\0\0junk", 10), "Configuration file (KRX.WIZ) is damaged: line 1 is not text"},
@@ -348,6 +362,110 @@ TEST_F(UpdateRun, DamagedConfigurationIsNamedWithItsFault) {
         EXPECT_TRUE(Snapshot(copy) == before) << c.box;
         fs::remove_all(copy);
     }
+}
+
+// A step that fails stops the update with a box naming the step and its
+// file, and a non-zero exit: the resource utility that fails to put a file
+// into the archive (a stand-in that refuses one file), a command of the
+// update that fails, a REMOVE outside the folder. Nothing is deleted that
+// was not safely replaced, and the update is not called done.
+TEST_F(UpdateRun, FailedStepStopsWithItsBox) {
+    const std::string victim = dir + "_victim.txt";
+    struct Case {
+        const char* name;
+        const char* refused;  // the file the stand-in utility refuses; null: the configuration is changed
+        std::string box;
+        bool executed;  // the EXECUTE step (KRXNOTE.TXT into the archive) was done
+    } cases[] = {
+        {"encode", "UPDMSG.TXT",
+         "File (UPDMSG.TXT) could not be put into resource file (UPDATED.PFF): the command (" + dir +
+             "\\krxres UPDATED.PFF UPDMSG.TXT /ENCODE) failed (exit code 3).  Aborting.",
+         true},
+        // The command names a file that is not there: the utility fails.
+        {"execute", nullptr,
+         "An update command (EXECUTE) failed: the command (krxres UPDATED.PFF KRXGONE.TXT /ENCODE) failed (exit code "
+         "1).  Aborting.",
+         false},
+        {"remove", nullptr,
+         "File (../" + fs::path(victim).filename().string() +
+             ") is outside the update's folder; it was not removed. Aborting.",
+         false},
+    };
+    const std::string original = dir + "_original";
+    fs::remove_all(original);
+    fs::copy(dir, original, fs::copy_options::recursive);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::copy(original, dir, fs::copy_options::recursive);
+        const std::string& box = c.box;
+        if (c.refused) {
+            // The stand-in: the real utility, but for the one file it
+            // refuses.
+            fs::rename(dir + "/krxres", dir + "/krxres.real");
+            std::ofstream f(dir + "/krxres", std::ios::binary);
+            f << "#!/bin/sh\ncase \"$2\" in " << c.refused << ") echo \"stand-in: refused $2\" >&2; exit 3;; esac\nexec \""
+              << dir << "/krxres.real\" \"$@\"\n";
+            f.close();
+            fs::permissions(dir + "/krxres", fs::perms::owner_all);
+        } else {
+            std::ofstream(victim, std::ios::binary) << "not the update's";
+            std::string cfg = ReadText(dir + "/KRXUPD.CFG");
+            if (std::string(c.name) == "execute")
+                cfg.replace(cfg.find("KRXNOTE.TXT /ENCODE"), 11, "KRXGONE.TXT");
+            else
+                cfg += "REMOVE=../" + fs::path(victim).filename().string() + "\r\n";
+            std::ofstream(dir + "/KRXUPD.CFG", std::ios::binary) << cfg;
+        }
+        const std::string archive = ReadText(dir + "/UPDATED.PFF");
+        RunResult r = Run();
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        const size_t first = r.err.find("box: ");
+        EXPECT_EQ(first, r.err.find("box: Tarvesk Local File Update Wizard v1.0.05: " + box)) << r.err;
+        EXPECT_EQ(r.err.find("box: ", first + 1), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("status: All done."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("status: The update stopped"), std::string::npos) << r.err;
+        // The resource file stays until the archive holds it, the update's
+        // own files are not cleaned up, and the archive gained only what
+        // the steps that were done put in.
+        EXPECT_TRUE(Exists(dir + "/UPDMSG.TXT"));
+        EXPECT_TRUE(Exists(dir + "/KRXUPD.SRC"));
+        EXPECT_TRUE(Exists(dir + "/KRXUPD.TXT"));
+        const std::string pff = ReadText(dir + "/UPDATED.PFF");
+        EXPECT_EQ(pff.find("UPDMSG.TXT"), std::string::npos);
+        if (c.executed) {
+            EXPECT_NE(pff.find("KRXNOTE.TXT"), std::string::npos);
+        } else {
+            EXPECT_EQ(pff, archive);
+            // Nothing after the failed step was done: the news is still
+            // compressed.
+            EXPECT_EQ(ReadText(dir + "/KRXNEWS.TXT"), ReadText(original + "/KRXNEWS.TXT"));
+        }
+        if (!c.refused) EXPECT_EQ(ReadText(victim), "not the update's");
+    }
+    fs::remove(victim);
+    fs::remove_all(original);
+}
+
+// Under a file-size limit (as `ulimit -f` sets one, the signal left as the
+// shell leaves it) the expansion that crosses it is named with its cause,
+// and nothing is changed.
+TEST_F(UpdateRun, SizeLimitIsNamedAndNothingChanged) {
+    auto before = Snapshot(dir);
+    // The limit on the update alone: its output goes through a pipe that
+    // the limit does not cut.
+    const std::string bin = test_BinDir() + "/update";
+    RunResult r = run_Program("/bin/bash",
+                              {"-c", "set -o pipefail; (ulimit -f 0; exec \"$0\" \"/DIR=$1\") 2>&1 | cat >&2", bin, dir},
+                              "/tmp", {});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("box: Tarvesk Local File Update Wizard v1.0.05: An error occured during decompression of "
+                         "file (KRXUPD.SRC). Skipping.\n\nThe expanded data of file (KRXUPD.SRC) could not be "
+                         "written: the file is larger than the size allowed for files."),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("File size limit"), std::string::npos) << r.err;
+    EXPECT_TRUE(Snapshot(dir) == before);
 }
 
 TEST_F(UpdateRun, BadDirectoryIsReportedAndTheRunGoesOn) {
