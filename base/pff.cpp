@@ -37,6 +37,14 @@ bool pff_ReadAt(PffRecord* pff, uint64_t offset, void* buffer, uint32_t count) {
     return true;
 }
 
+// A member name: not empty, and printable up to its end.
+bool pff_NameValid(const char* name) {
+    if (!name[0]) return false;
+    for (const char* c = name; *c; c++)
+        if (static_cast<uint8_t>(*c) < 0x20 || *c == 0x7F) return false;
+    return true;
+}
+
 void pff_Reject(const char* path, const char* why) {
     fprintf(stderr, "pff_Open: %s: %s\n", path, why);
     file_DamagedArchiveNote(path);
@@ -94,6 +102,11 @@ PffRecord* pff_Open(const char* path) {
         pff_Close(pff);
         return nullptr;
     }
+    if (count > 0 && pff->header.dirOffset < pff->header.headerSize) {
+        pff_Reject(path, "directory inside the archive header");
+        pff_Close(pff);
+        return nullptr;
+    }
     if (count > 0) {
         pff->directory = static_cast<PffEntry*>(
             mem_AllocInHeap1(static_cast<uint32_t>(count * sizeof(PffEntry)), "PFF HEADERS"));
@@ -103,7 +116,9 @@ PffRecord* pff_Open(const char* path) {
         LeReader r(rawDir, ok ? dirBytes : 0);
         uint64_t damaged = 0;
         const char* firstDamaged = nullptr;
-        for (uint64_t i = 0; ok && i < count; i++) {
+        const char* misfit = nullptr;
+        const uint64_t dirStart = pff->header.dirOffset, dirEnd = dirStart + dirBytes;
+        for (uint64_t i = 0; ok && !misfit && i < count; i++) {
             PffEntry& e = pff->directory[i];
             r.skip(2);
             e.flags = r.u8();
@@ -113,21 +128,34 @@ PffRecord* pff_Open(const char* path) {
             r.skip(4);
             r.fixedString(e.name, sizeof e.name, PFF_NAME_SIZE);
             ok = r.ok();
+            if (!ok) break;
             // A bad entry makes its member alone unloadable; the others are
             // still good.
             e.damaged = e.size > kMaxMemberSize || static_cast<uint64_t>(e.offset) + e.size > pff->fileSize;
             if (e.damaged && damaged++ == 0) firstDamaged = e.name;
+            // What the header points at must read as a directory: names of
+            // text, and members that lie clear of the header and of the
+            // directory itself. Anything else is not the archive's
+            // directory (its offset is wrong), and nothing of it is taken.
+            if (!pff_NameValid(e.name)) misfit = "directory of entries without names (its offset is wrong)";
+            const uint64_t start = e.offset, end = start + e.size;
+            if (!e.damaged && e.size > 0 && (start < pff->header.headerSize || (start < dirEnd && end > dirStart)))
+                misfit = "directory of members that overlap the header or the directory (its offset is wrong)";
         }
         delete[] rawDir;
-        if (!ok) {
-            pff_Reject(path, "directory unreadable");
+        // One stray entry is a damaged member; several are a directory that
+        // is not where the header says.
+        if (ok && !misfit && damaged > 1) misfit = "directory of members outside the file (its offset is wrong)";
+        if (!ok || misfit) {
+            pff_Reject(path, ok ? misfit : "directory unreadable");
             pff_Close(pff);
             return nullptr;
         }
-        if (damaged) file_DamagedArchiveNote(path);
-        if (damaged)
-            fprintf(stderr, "pff_Open: %s: %llu member entr%s outside the file (the first: %s)\n", path,
-                    static_cast<unsigned long long>(damaged), damaged == 1 ? "y lies" : "ies lie", firstDamaged);
+        if (damaged) {
+            file_DamagedArchiveNote(path);
+            fprintf(stderr, "pff_Open: %s: 1 member entry lies outside the file (the first: %s)\n", path,
+                    firstDamaged);
+        }
     }
     pff->open = 1;
     return pff;

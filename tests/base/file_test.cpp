@@ -295,6 +295,15 @@ TEST_F(File, DamagedArchivesAreNotOpened) {
         {"count too large", [](std::vector<uint8_t>& b) { b[8] = 3; }},
         {"count wraps", [](std::vector<uint8_t>& b) { b[11] = 0x08; }},
         {"truncated directory", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
+        // The directory offset moved to elsewhere inside the file: what is
+        // read there is not a directory.
+        {"directory in the header", [](std::vector<uint8_t>& b) { b[16] = 4; }},
+        {"directory in the first member", [](std::vector<uint8_t>& b) { b[16] = 20; }},
+        {"directory four bytes early", [dir](std::vector<uint8_t>& b) { b[16] = (uint8_t)(dir - 4); }},
+        {"directory on a member of text", [dir](std::vector<uint8_t>& b) { b[16] = 20; memset(&b[20], 'a', dir - 20); }},
+        {"member over the directory", [dir](std::vector<uint8_t>& b) { b[dir + 4] = (uint8_t)(dir - 4); }},
+        {"member over the header", [dir](std::vector<uint8_t>& b) { b[dir + 4] = 8; }},
+        {"two members outside the file", [dir](std::vector<uint8_t>& b) { b[dir + 7] = 0x7F; b[dir + 32 + 7] = 0x7F; }},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = base;

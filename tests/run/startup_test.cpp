@@ -351,6 +351,20 @@ TEST(StartupRun, ArchiveThatCannotBeMountedIsNamedInOneBox) {
     };
     const Case cases[] = {
         {"dir_offset", "KRX.PFF", [&](const std::string& f) { setWord(f, 16, 0x7FFFFFF0); }, 1},
+        // The directory offset moved to elsewhere inside the file: the
+        // header, the middle of the members' data, just before the
+        // directory.
+        {"dir_offset_header", "KRX.PFF", [&](const std::string& f) { setWord(f, 16, 8); }, 1},
+        {"dir_offset_middle", "KRX.PFF",
+         [&](const std::string& f) { setWord(f, 16, (uint32_t)(test_ReadText(f).size() / 2) & ~3u); }, 1},
+        {"dir_offset_early", "KRX.PFF",
+         [&](const std::string& f) {
+             const std::string bytes = test_ReadText(f);
+             uint32_t dir = 0;
+             for (int b = 0; b < 4; b++) dir |= (uint32_t)(uint8_t)bytes[16 + b] << (8 * b);
+             setWord(f, 16, dir - 6);
+         },
+         1},
         {"cut_archive", "KRX.PFF", [](const std::string& f) { CutInHalf(f); }, 1},
         {"bad_header", "KRX.PFF", [](const std::string& f) { test_WriteText(f, std::string(64, '\x01')); }, 1},
         {"cut_common", "COMMON.PFF", [](const std::string& f) { CutInHalf(f); }, 1},
