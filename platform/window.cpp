@@ -91,6 +91,10 @@ int plat_Init(void) {
     }
     g_backend = chosen;
     signal(SIGUSR1, OnRaiseSignal);
+    // Under a file-size limit a write that crosses it fails (EFBIG) and is
+    // reported like a full disk, instead of the signal ending the program
+    // with the file half written.
+    signal(SIGXFSZ, SIG_IGN);
     return 0;
 }
 

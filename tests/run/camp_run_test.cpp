@@ -201,24 +201,17 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
 }
 
 // A file-size limit on the programs the test starts, as `ulimit -f` sets
-// one, with SIGXFSZ ignored: a write past it fails (EFBIG), as on a full
-// disk.
+// one; the signal a write past it raises is left as the shell leaves it
+// (the program itself must keep it from ending the run).
 struct FileSizeLimit {
     rlimit old{};
-    struct sigaction oldAction {};
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &old);
         rlimit limit = old;
         limit.rlim_cur = bytes;
         EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &oldAction);
     }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old);
-        sigaction(SIGXFSZ, &oldAction, nullptr);
-    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
 };
 
 // The pilot's and the campaign's files that cannot be written: the player
@@ -256,6 +249,12 @@ TEST(KrxCampRun, FilesThatCannotBeWrittenAreToldAndTheOldOneKept) {
     EXPECT_EQ(count("box: KRX: The pilot file"), 1) << r.err;
     EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav"), old);
     EXPECT_FALSE(std::filesystem::exists(dir + "/FSLOT01.sav.tmp"));
+    // No half-written file of any save is left beside its file.
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const size_t dot = name.rfind('.');
+        EXPECT_FALSE(dot != std::string::npos && name.size() - dot == 7 && name.find('.') < dot) << name;
+    }
 }
 
 // Flying a campaign mission from its briefing types the mission's teletype
