@@ -1,6 +1,7 @@
 // Plain files (_EFILE), whole-file readers and directory lists (_EDIRLIST).
 #include "base/efile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -272,9 +273,14 @@ int32_t efile_CommitTemp(_EFILE* file, const char* tempName, const char* path, b
     // On the disk before the rename, so that a crash leaves the old file or
     // the whole new one, never an empty one.
     ok = ok && path && plat_FileSync(file->handle) == 0;
+    int error = ok ? 0 : errno;
     ok = efile_Close(file) == 0 && ok;
-    if (!ok || plat_FileRename(tempName, path) != 0) {
+    if (ok && plat_FileRename(tempName, path) != 0) ok = false;
+    if (!ok) {
+        // errno keeps why the write failed for the caller's report.
+        if (!error) error = errno;
         plat_FileDelete(tempName);
+        errno = error;
         return -1;
     }
     return 0;

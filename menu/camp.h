@@ -51,3 +51,7 @@ int32_t mnu_FileSaveReplace(const char* name, const std::vector<uint8_t>& image)
 // "campaign"): a write that fails is told in a box naming the file and why
 // (once while the file's writes keep failing). 1, or 0 with the old file kept.
 int32_t mnu_FileSave(const char* name, const char* what, const std::vector<uint8_t>& image);
+// The report of mnu_FileSave for a save made another way (`saved`: 1 when
+// it was written; else errno says why, and the old file is left as it was).
+// Returns `saved`.
+int32_t mnu_FileSaveReport(const char* name, const char* what, int32_t saved);

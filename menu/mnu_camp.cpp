@@ -199,8 +199,12 @@ int32_t UnsavedIndex(const char* name) {
 }  // namespace
 
 int32_t mnu_FileSave(const char* name, const char* what, const std::vector<uint8_t>& image) {
+    return mnu_FileSaveReport(name, what, mnu_FileSaveReplace(name, image));
+}
+
+int32_t mnu_FileSaveReport(const char* name, const char* what, int32_t saved) {
     const int32_t known = UnsavedIndex(name);
-    if (mnu_FileSaveReplace(name, image)) {
+    if (saved) {
         if (known >= 0) g_unsaved.names[known][0] = 0;
         return 1;
     }

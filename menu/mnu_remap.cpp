@@ -4,6 +4,7 @@
 // and deletion, and the list's scrolling.
 #include <strings.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "base/mem.h"
 #include "input/inmapfile.h"
 #include "input/input_state.h"
+#include "menu/camp.h"
 #include "menu/option.h"
 #include "menu/menu_state.h"
 #include "input/keyqueue.h"
@@ -206,7 +208,11 @@ void mnu_OptRemapKnobPlace(int32_t y) {
 int32_t mnu_OptMapWrite(void) {
     MnuOptionState& o = mnu_Option;
     if (!o.mapChanged || !inmap_OpenMap) return 0;
-    if (inmap_TextWrite(inmap_OpenMap, inmap_FileName()) != 0) return -1;
+    // A failed write keeps the old file and is told (once while it keeps
+    // failing); the changes stay to be written again on leaving.
+    errno = 0;
+    const int32_t saved = inmap_TextWrite(inmap_OpenMap, inmap_FileName()) == 0;
+    if (!mnu_FileSaveReport(inmap_FileName(), "key bindings", saved)) return -1;
     o.mapChanged = 0;
     return 0;
 }

@@ -4,7 +4,11 @@
 // settings file and the input map file hold the changes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +69,67 @@ TEST(KrxOptionRun, SliderAndKeyBindingReachTheirFiles) {
         found += keyboard && w.size() == 3 && w[1] == "CTRL" && w[2] == "F11";
     }
     EXPECT_EQ(found, 1) << run_ReadAll(dir + "/" + INMAP_FILE_DEFAULT);
+}
+
+}  // namespace
+
+namespace {
+
+// The options screen's keyboard page: from the main screen, Options, four
+// pages on; with `bind`, the first action bound to Ctrl+F11; Escape back.
+std::string KeyboardPage(bool bind) {
+    std::string script =
+        "150 mouse 320 258\n160 lbutton down 320 258\n164 lbutton up 320 258\n"
+        "300 mouse 434 72\n310 lbutton down 434 72\n314 lbutton up 434 72\n"
+        "340 lbutton down 434 72\n344 lbutton up 434 72\n"
+        "370 lbutton down 434 72\n374 lbutton up 434 72\n"
+        "400 lbutton down 434 72\n404 lbutton up 434 72\n";
+    if (bind)
+        script += "600 mouse 200 130\n610 lbutton down 200 130\n614 lbutton up 200 130\n"
+                  "640 keydown CONTROL\n642 key F11\n644 keyup CONTROL\n";
+    return script + "700 key ESCAPE\n";
+}
+
+// Key bindings that cannot be written (a file-size limit smaller than the
+// map's file, as `ulimit -f` sets one; a read-only folder for a user other
+// than root) are told in a box naming the file, and the old file is kept.
+TEST(KrxOptionRun, KeyBindingsThatCannotBeWrittenAreToldAndTheOldFileKept) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+    };
+    std::vector<Case> cases = {{"size_limit", false}};
+    if (geteuid() != 0) cases.push_back({"read_only_folder", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = run_FreshDataDir(std::string("inmap_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        // A first visit writes the default bindings.
+        RunResult r = run_Krx(dir, KeyboardPage(false), 800, nullptr);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string path = dir + "/" + INMAP_FILE_DEFAULT;
+        const std::string old = run_ReadAll(path);
+        ASSERT_GT(old.size(), 1024u);
+        std::vector<std::string> env;
+        if (c.readOnly)
+            chmod(dir.c_str(), 0555);
+        else
+            env.push_back(std::string(kRunFileLimit) + std::to_string(old.size() / 1024 - 1));
+        r = run_Krx(dir, KeyboardPage(true), 900, nullptr, env);
+        chmod(dir.c_str(), 0755);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        const std::string box = std::string("box: KRX: The key bindings file ") + INMAP_FILE_DEFAULT +
+                                " could not be written (";
+        size_t at = r.err.find(box);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("); the old file is kept.\n", at), std::string::npos) << r.err;
+        // Told once, though the screen's leaving tries again.
+        EXPECT_EQ(r.err.find(box, at + 1), std::string::npos) << r.err;
+        EXPECT_TRUE(run_ReadAll(path) == old);
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            EXPECT_NE(e.path().filename().string().rfind(std::string(INMAP_FILE_DEFAULT) + ".", 0), 0u)
+                << e.path();
+    }
 }
 
 }  // namespace

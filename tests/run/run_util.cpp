@@ -67,9 +67,11 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     // Launched flights are drawn in software unless the test asks for the
     // card: their pictures are checked in 8 and 16 bits.
     bool launched = false, card = false;
+    std::string fileLimit;
     for (const auto& e : env) {
         launched = launched || e.rfind("KRX_LAUNCH=", 0) == 0;
         card = card || e == kRunCard;
+        if (e.rfind(kRunFileLimit, 0) == 0) fileLimit = e.substr(strlen(kRunFileLimit));
     }
     for (const std::string& e : env) set(e);
     std::vector<char*> envp;
@@ -79,6 +81,12 @@ RunResult run_Program(const std::string& program, const std::vector<std::string>
     std::vector<std::string> words = {bin};
     words.insert(words.end(), args.begin(), args.end());
     if (launched && !card && args.empty()) words.push_back("SOFTWARE");
+    if (!fileLimit.empty()) {
+        words.insert(words.begin(), {"/bin/bash", "-c",
+                                     "set -o pipefail; (ulimit -f " + fileLimit +
+                                         "; exec \"$0\" \"$@\") 2>&1 | cat >&2"});
+        bin = words[0];
+    }
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);

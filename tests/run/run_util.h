@@ -21,6 +21,12 @@ struct RunResult {
 // (KRX_LAUNCH) without arguments gets the SOFTWARE word, so its flight is drawn in software, unless `env`
 // holds kRunCard (then the project's card draws it, as the settings choose).
 inline constexpr const char* kRunCard = "KRX_RUN_CARD=1";
+// With "KRX_RUN_FILE_LIMIT=N" in `env`, the program runs under a file-size
+// limit of N kilobytes, set as bash's `ulimit -f N` sets it (the
+// signal of a write past it left as the shell leaves it), on the program
+// alone: its output reaches the test through a pipe, which the limit does
+// not cut (standard output then comes with standard error).
+inline constexpr const char* kRunFileLimit = "KRX_RUN_FILE_LIMIT=";
 RunResult run_Program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
                       const std::vector<std::string>& env);
 

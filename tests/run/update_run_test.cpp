@@ -452,12 +452,7 @@ TEST_F(UpdateRun, FailedStepStopsWithItsBox) {
 // and nothing is changed.
 TEST_F(UpdateRun, SizeLimitIsNamedAndNothingChanged) {
     auto before = Snapshot(dir);
-    // The limit on the update alone: its output goes through a pipe that
-    // the limit does not cut.
-    const std::string bin = test_BinDir() + "/update";
-    RunResult r = run_Program("/bin/bash",
-                              {"-c", "set -o pipefail; (ulimit -f 0; exec \"$0\" \"/DIR=$1\") 2>&1 | cat >&2", bin, dir},
-                              "/tmp", {});
+    RunResult r = run_Program("update", {"/DIR=" + dir}, "/tmp", {std::string(kRunFileLimit) + "0"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("box: Tarvesk Local File Update Wizard v1.0.05: An error occured during decompression of "
                          "file (KRXUPD.SRC). Skipping.\n\nThe expanded data of file (KRXUPD.SRC) could not be "
