@@ -142,12 +142,47 @@ std::vector<uint8_t> mnu_PilotImage(void) {
     return image;
 }
 
+const char* mnu_PilotRecordFault(const uint8_t* record) {
+    auto u16 = [record](int32_t at) { return (uint32_t)(record[at] | record[at + 1] << 8); };
+    auto u32 = [record](int32_t at) { return Word(record, at); };
+    if (u16(MNU_PILOT_SLOT) > (uint32_t)MNU_PILOT_SLOTS) return "its slot number is out of range";
+    const char* callsign = reinterpret_cast<const char*>(record + MNU_PILOT_CALLSIGN);
+    const size_t length = strnlen(callsign, MNU_PILOT_CALLSIGN_LENGTH + 1);
+    if (length > (size_t)MNU_PILOT_CALLSIGN_LENGTH) return "its callsign has no end";
+    for (size_t i = 0; i < length; i++)
+        if ((uint8_t)callsign[i] < 0x20 || callsign[i] == 0x7F) return "its callsign is not text";
+    // Counts and the minutes flown never go below zero.
+    for (int32_t at : MNU_PILOT_COUNTER_AT)
+        if (u32(at) > (uint32_t)INT32_MAX) return "a count is out of range";
+    for (int32_t r = 0; r < 4; r++)
+        for (int32_t k = 0; k < 2; k++)
+            if (u32(MNU_PILOT_WEAPONS + r * MNU_PILOT_WEAPON_STRIDE + 4 * k) > (uint32_t)INT32_MAX)
+                return "a weapon count is out of range";
+    if (u32(MNU_PILOT_TIME) > (uint32_t)INT32_MAX) return "its time flown is out of range";
+    // Campaigns are numbered to the last one a last-reached byte has; a
+    // mission resumes at most one past its byte.
+    if (u16(MNU_PILOT_CAMPAIGN) > (uint32_t)MNU_PILOT_REACHED_COUNT) return "its campaign is out of range";
+    if (u16(MNU_PILOT_MISSION) > 256) return "its mission is out of range";
+    if (u32(MNU_PILOT_CAMPAIGNS_DONE) > (uint32_t)MNU_PILOT_REACHED_COUNT)
+        return "its count of campaigns completed is out of range";
+    for (int32_t at : {MNU_PILOT_USED, MNU_PILOT_GAINED})
+        if (u32(at) > (uint32_t)MNU_PILOT_STORES) return "a store list is longer than it can be";
+    return nullptr;
+}
+
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size) {
     *out = MnuPilot{};
     if (!data) return 0;
-    if (size == MNU_PILOT_OLD_FILE_SIZE) return mnu_PilotConvertOld(out, data, size);
-    if (size != (size_t)MNU_PILOT_SIZE) return 0;
-    memcpy(out->record, data, MNU_PILOT_SIZE);
+    if (size == MNU_PILOT_OLD_FILE_SIZE) {
+        if (!mnu_PilotConvertOld(out, data, size)) return 0;
+    } else {
+        if (size != (size_t)MNU_PILOT_SIZE) return 0;
+        memcpy(out->record, data, MNU_PILOT_SIZE);
+    }
+    if (mnu_PilotRecordFault(out->record)) {
+        *out = MnuPilot{};
+        return 0;
+    }
     ListsRead(out);
     return 1;
 }
@@ -177,6 +212,11 @@ int32_t mnu_PilotFileRead(int32_t slot, MnuPilot* out) {
         return 1;
     }
     // Kept for a look; the slot shows empty.
+    if (read > 0) {
+        const char* fault = image.size() == (size_t)MNU_PILOT_SIZE ? mnu_PilotRecordFault(image.data()) : nullptr;
+        fprintf(stderr, "krx: the pilot file %s is not a pilot record (%s)\n", name,
+                fault ? fault : "its size or its contents do not fit");
+    }
     mnu_FileSetAside(name, "pilot");
     return -1;
 }

@@ -29,10 +29,16 @@ void mnu_PilotFileName(int32_t slot, char* out, size_t size);
 // Reads slot 1..10's file into *out: 1 read, 0 no file (zeroed record), -1
 // a damaged file (kept beside as ".bad", zeroed record).
 int32_t mnu_PilotFileRead(int32_t slot, MnuPilot* out);
-// A file image into *out: 1, or 0 for a file of another size (the record is
-// left zeroed). The program's earlier 8020-byte layout reads too, converted
+// A file image into *out: 1, or 0 for a file of another size or a record
+// with a fault (mnu_PilotRecordFault; the record is left zeroed). The
+// program's earlier 8020-byte layout reads too, converted
 // (mnu_PilotConvertOld).
 int32_t mnu_PilotParseInto(MnuPilot* out, const uint8_t* data, size_t size);
+// What makes a 5452-byte record no pilot record, field by field (slot,
+// callsign printable and ended, counts and minutes not below zero, campaign,
+// mission and campaigns completed in range, store lists no longer than
+// their room), or null when it is one.
+const char* mnu_PilotRecordFault(const uint8_t* record);
 // Loads the file of the record's slot into the record: campaign and mission
 // 0 read as 1, the run-time fields zeroed, the slot number kept.
 void mnu_PilotLoad(void);

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/app.h"
 #include "base/filetable.h"
 #include "menu/newcamp.h"
 #include "menu/menu_state.h"
@@ -49,6 +51,19 @@ protected:
         }
         // Empty store lists.
         if (size >= (size_t)MNU_PILOT_SIZE) memset(&f[MNU_PILOT_USED], 0, MNU_PILOT_GAINED + 260 - MNU_PILOT_USED);
+        // The fields a record is checked by, in range: slot, campaign,
+        // mission and campaigns completed small, counts and minutes (and the
+        // earlier layout's totals) not below zero.
+        if (size >= (size_t)MNU_PILOT_SIZE) {
+            f[MNU_PILOT_SLOT] = 3, f[MNU_PILOT_SLOT + 1] = 0;
+            f[MNU_PILOT_CAMPAIGN + 1] = f[MNU_PILOT_MISSION + 1] = 0;
+            f[MNU_PILOT_CAMPAIGN] &= 0x3F;
+            f[MNU_PILOT_CAMPAIGNS_DONE + 1] = f[MNU_PILOT_CAMPAIGNS_DONE + 2] = f[MNU_PILOT_CAMPAIGNS_DONE + 3] = 0;
+            f[MNU_PILOT_CAMPAIGNS_DONE] &= 0x3F;
+            for (int32_t at = MNU_PILOT_AIR_KILLS; at < MNU_PILOT_USED; at += 4) f[at + 3] &= 0x7F;
+            f[MNU_PILOT_TIME + 3] &= 0x7F;
+            for (int32_t at = 5356; at < 5356 + 14 * 4; at += 4) f[at + 3] &= 0x7F;
+        }
         if (size == MNU_PILOT_OLD_FILE_SIZE)
             memset(&f[MNU_PILOT_SIZE + MNU_PILOT_COUNTERS], 0, size - MNU_PILOT_SIZE - MNU_PILOT_COUNTERS);
         return f;
@@ -114,6 +129,67 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
     }
 }
 
+// A record of the right size is read only when its fields are a pilot's;
+// any other is set aside as .bad like a cut file, and the slot is empty.
+TEST_F(NewCampTest, PilotRecordIsCheckedFieldByField) {
+    auto put32 = [](std::vector<uint8_t>& f, int32_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) f[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    std::vector<uint8_t> junk(MNU_PILOT_SIZE);
+    uint32_t seed = 99;
+    for (uint8_t& b : junk) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    } cases[] = {
+        {"random bytes", [&](std::vector<uint8_t>& f) { f = junk; }},
+        {"callsign without an end", [](std::vector<uint8_t>& f) { memset(&f[MNU_PILOT_CALLSIGN], 'A', 22); }},
+        {"callsign of control bytes", [](std::vector<uint8_t>& f) { f[MNU_PILOT_CALLSIGN + 1] = 0x07; }},
+        {"air kills below zero", [&](std::vector<uint8_t>& f) { put32(f, MNU_PILOT_AIR_KILLS, 0x88332266u); }},
+        {"bombs hit below zero", [&](std::vector<uint8_t>& f) { put32(f, MNU_PILOT_BOMBS + 4, 0xFFFFFFFFu); }},
+        {"minutes below zero", [&](std::vector<uint8_t>& f) { put32(f, MNU_PILOT_TIME, 0xC7654321u); }},
+        {"slot 11", [](std::vector<uint8_t>& f) { f[MNU_PILOT_SLOT] = 11; }},
+        {"campaign 96", [](std::vector<uint8_t>& f) { f[MNU_PILOT_CAMPAIGN] = 96; }},
+        {"mission 257", [](std::vector<uint8_t>& f) { f[MNU_PILOT_MISSION] = 1, f[MNU_PILOT_MISSION + 1] = 1; }},
+        {"campaigns completed 96", [&](std::vector<uint8_t>& f) { put32(f, MNU_PILOT_CAMPAIGNS_DONE, 96); }},
+        {"store list of 65", [&](std::vector<uint8_t>& f) { put32(f, MNU_PILOT_GAINED, 65); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove("FSLOT03.sav.bad");
+        std::vector<uint8_t> file = PilotFile("Ace");
+        c.damage(file);
+        test_WriteFile("FSLOT03.sav", file);
+        MnuPilot p;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mnu_PilotFileRead(3, &p), -1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("box: ") + app_Title +
+                           ": The pilot file FSLOT03.sav is damaged and could not be read; it is kept as "
+                           "FSLOT03.sav.bad."),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(test_ReadFile("FSLOT03.sav.bad"), file);
+        EXPECT_FALSE(Exists("FSLOT03.sav"));
+        EXPECT_EQ(p.record[MNU_PILOT_CALLSIGN], 0);
+    }
+    std::remove("FSLOT03.sav.bad");
+    // The ends of each range still read.
+    std::vector<uint8_t> edge = PilotFile("~ Twenty-one letters~");
+    edge[MNU_PILOT_SLOT] = 10;
+    edge[MNU_PILOT_CAMPAIGN] = 95;
+    edge[MNU_PILOT_MISSION] = 0, edge[MNU_PILOT_MISSION + 1] = 1;
+    put32(edge, MNU_PILOT_AIR_KILLS, 0x7FFFFFFFu);
+    put32(edge, MNU_PILOT_TIME, 0x7FFFFFFFu);
+    put32(edge, MNU_PILOT_CAMPAIGNS_DONE, 95);
+    put32(edge, MNU_PILOT_USED, 64);
+    test_WriteFile("FSLOT03.sav", edge);
+    MnuPilot p;
+    EXPECT_EQ(mnu_PilotFileRead(3, &p), 1);
+    EXPECT_EQ(p.usedCount, 64);
+    std::remove("FSLOT03.sav");
+}
+
 TEST_F(NewCampTest, SaveKeepsUnreadBytesAndQuickModeNeverWrites) {
     std::vector<uint8_t> file = PilotFile("Keeper");
     test_WriteFile("FSLOT02.sav", file);
@@ -148,10 +224,12 @@ TEST_F(NewCampTest, FailedSaveLeavesTheOldFile) {
 
 TEST_F(NewCampTest, CallsignIsBounded) {
     std::vector<uint8_t> file = PilotFile("");
-    memset(&file[MNU_PILOT_CALLSIGN], 'x', 40);  // no terminator within the field
+    memset(&file[MNU_PILOT_CALLSIGN], 'x', 40);  // no terminator within the field: no pilot's
     test_WriteFile("FSLOT05.sav", file);
     Enter();
-    EXPECT_EQ(strlen(mnu_NewCamp.names[4]), 21u);
+    EXPECT_STREQ(mnu_NewCamp.names[4], "");
+    EXPECT_EQ(test_ReadFile("FSLOT05.sav.bad"), file);
+    std::remove("FSLOT05.sav.bad");
     mnu_PilotCallsignSet("abcdefghijklmnopqrstuvwxyz");
     EXPECT_EQ(memcmp(mnu_Pilot.record + MNU_PILOT_CALLSIGN, "abcdefghijklmnopqrstu\0", 22), 0);
 }

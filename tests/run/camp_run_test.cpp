@@ -200,6 +200,28 @@ TEST(KrxCampRun, SkippedMissionIsKeptAfterBackingOut) {
     EXPECT_EQ(test_ReadFile(dir + "/FSLOT02.sav.bak"), old);
 }
 
+// A pilot file of the right size whose bytes are no pilot's (random bytes:
+// a callsign of junk, counts below zero) is refused as a cut one is: one
+// box names it, it is kept as .bad, and it is never saved back.
+TEST(KrxCampRun, JunkPilotOfTheRightSizeIsRefusedAndKept) {
+    std::string dir = run_FreshDataDir("campjunk");
+    ASSERT_FALSE(dir.empty());
+    std::vector<uint8_t> junk(MNU_PILOT_SIZE);
+    uint32_t seed = 5452;
+    for (uint8_t& b : junk) b = (uint8_t)((seed = seed * 1103515245u + 12345u) >> 16);
+    test_WriteFile(dir + "/FSLOT01.sav", junk);
+    // Campaign button, slot 1, Escape to the main screen.
+    RunResult r = run_Krx(dir, Click(150, 320, 186) + Click(300, 120, 64) + "500 key ESCAPE\n", 700, nullptr);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string box =
+        "box: KRX: The pilot file FSLOT01.sav is damaged and could not be read; it is kept as FSLOT01.sav.bad.\n";
+    const size_t at = r.err.find(box);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("box: ", at + 1), std::string::npos) << r.err;
+    EXPECT_EQ(test_ReadFile(dir + "/FSLOT01.sav.bad"), junk);
+    EXPECT_NE(test_ReadFile(dir + "/FSLOT01.sav"), junk);
+}
+
 // A file-size limit on the programs the test starts, as `ulimit -f` sets
 // one; the signal a write past it raises is left as the shell leaves it
 // (the program itself must keep it from ending the run).
