@@ -509,11 +509,21 @@ int32_t HeadersGroup(const _ORF* m) {
 // Reads mnu_UserMissionName as the user's own mission: its title and
 // description (the dialog's caption when it has none), its header and the
 // group of its briefing and goals (its mission number); false, with the
-// name cleared, when the file cannot be read.
+// name cleared, when the file cannot be read (named to the player in a
+// box).
 bool UserMissionRead(MnuContext* c) {
     _ORF* m = mnu_UserMissionName[0] ? orf_Load(mnu_UserMissionName, 0) : nullptr;
     memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
     if (!m) {
+        if (mnu_UserMissionName[0]) {
+            const bool there = file_Exists(mnu_UserMissionName) != 0;
+            fprintf(stderr, "krx: the mission file %s %s\n", mnu_UserMissionName,
+                    there ? "is damaged and could not be read" : "could not be found");
+            char text[400];
+            snprintf(text, sizeof text, "The mission file %s %s.", mnu_UserMissionName,
+                     there ? "is damaged and could not be read" : "could not be found");
+            plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
+        }
         mnu_UserMissionName[0] = 0;
         return false;
     }

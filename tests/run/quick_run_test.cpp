@@ -99,6 +99,37 @@ TEST_P(KrxUserMissionRun, AListedMissionChosenAsAFileFliesWithItsOwnGoals) {
     EXPECT_GE(atoi(log.c_str() + at + goals.size()), 1) << log.substr(at, 120);
 }
 
+// A mission file of the player's own that cannot be read (cut short,
+// empty), picked in User Mission's chooser, is named in a box (with the
+// path the chooser gave) and the quick mission screen stays.
+TEST(KrxUserMissionDamaged, DamagedFileIsNamedInABox) {
+    struct Case {
+        const char* name;
+        size_t keep;  // bytes of F2M2.ORF kept
+    } cases[] = {{"MINE.ORF", 300}, {"EMPTY.ORF", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = run_FreshDataDir(std::string("user_damaged_") + c.name);
+        ASSERT_FALSE(dir.empty());
+        std::filesystem::copy_file(dir + "/F2M2.ORF", dir + "/" + c.name);
+        ASSERT_GT(std::filesystem::file_size(dir + "/" + c.name), c.keep);
+        std::filesystem::resize_file(dir + "/" + c.name, c.keep);
+        const RunResult r = run_Krx(dir,
+                                    "0 wait screen WndMain\n10 lbutton down 320 160\n14 lbutton up 320 160\n"
+                                    "0 wait screen WndQuickMis\n0 openfile " +
+                                        std::string(c.name) +
+                                        "\n10 lbutton down 320 430\n14 lbutton up 320 430\n"
+                                        "0 wait log dialog: open-file\n0 wait screen WndQuickMis\n5 close\n",
+                                    2000, nullptr);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string box =
+            "box: KRX: The mission file " + dir + "/" + c.name + " is damaged and could not be read.\n";
+        const size_t at = r.err.find(box);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("box: ", at + 1), std::string::npos) << r.err;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ListedFiles, KrxUserMissionRun, ::testing::Values("F2M2", "F3M2"),
                          [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
