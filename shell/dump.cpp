@@ -413,15 +413,116 @@ void WriteSendBuffer(Sink& s, const uint8_t* buffer, int32_t size, int32_t capac
     }
 }
 
+// What the dump reads of the live server and client is copied first
+// through plat_MemoryRead, so that a damaged pointer costs its own line
+// only. Kept here rather than on the stack: the handler may run on a small
+// one.
+PlayerSlot g_slotCopy;
+NetQueuedMessage g_eventCopy;
+PlayerTableEntry g_entryCopy;
+const char* const kPageFault = "<page fault error!>\n";
+
+// A text of at most max characters at address, or its damage, terminated.
+void CopyText(const void* address, size_t max, char* out, size_t size) {
+    out[0] = 0;
+    if (!address) return;
+    size_t n = 0;
+    char c = 0;
+    while (n + 1 < size && n < max && plat_MemoryRead((uintptr_t)address + n, &c, 1) == 0 && c) out[n++] = c;
+    out[n] = 0;
+}
+
+// A text field of a copied record, terminated.
+void FieldText(const char* field, size_t width, char* out, size_t size) {
+    const size_t n = strnlen(field, width < size - 1 ? width : size - 1);
+    memcpy(out, field, n);
+    out[n] = 0;
+}
+
 void WriteServerEvents(Sink& s) {
-    // The event list of a slot is walked once the server keeps slots.
-    Format(s, "ServerPlayerPtr = $%8.8lx\n", (unsigned long)(uintptr_t)ServerPlayerPtr);
+    PlayerSlot* const player = ServerPlayerPtr;
+    Format(s, "ServerPlayerPtr = $%8.8lx\n", (unsigned long)(uintptr_t)player);
+    if (!player) return;
+    if (plat_MemoryRead((uintptr_t)player, &g_slotCopy, sizeof g_slotCopy) != 0) {
+        Format(s, "%s", kPageFault);
+        return;
+    }
+    const ListNode* node = g_slotCopy.pendingEvents;
+    Format(s, "player->event_list ($%8.8lx):\n", (unsigned long)(uintptr_t)node);
+    char name[64];
+    // A list longer than the slot's pool can hold runs in a circle.
+    for (long n = 1; node && n <= (long)SERVER_SLOT_EVENTS; n++) {
+        if (plat_MemoryRead((uintptr_t)node, &g_eventCopy, sizeof g_eventCopy) != 0) {
+            Format(s, "%s", kPageFault);
+            break;
+        }
+        const size_t held = g_eventCopy.length < sizeof g_eventCopy.record ? g_eventCopy.length
+                                                                            : sizeof g_eventCopy.record;
+        LeReader r(g_eventCopy.record, held);
+        const uint16_t id = r.u16();
+        const uint16_t length = r.u16();
+        EventName(id, name, sizeof name);
+        Format(s, "%3.3ld: %8ld bytes, \"%s\"\n", n, (long)length, name);
+        if (id == kEventScores) {
+            r.seek(8);
+            const uint32_t scores = r.u32();
+            if (r.ok()) Format(s, "\tnum_scores = %ld\n", (long)scores);
+        }
+        node = g_eventCopy.link.next;
+    }
 }
 
 void WritePlayers(Sink& s) {
-    if (!Server.player) Format(s, "Player Information (SERVER) : Server.player = NULL\n");
+    PlayerSlot* const slots = Server.player;
+    char name[40], aircraft[40];
+    if (!slots) {
+        Format(s, "Player Information (SERVER) : Server.player = NULL\n");
+    } else {
+        Format(s, "Player Information (SERVER)\n");
+        for (long i = 0; i < SERVER_PLAYERS; i++) {
+            Format(s, "%3.3ld: ", i);
+            if (plat_MemoryRead((uintptr_t)&slots[i], &g_slotCopy, sizeof g_slotCopy) != 0) {
+                Format(s, "%s", kPageFault);
+                continue;
+            }
+            const PlayerSlot& p = g_slotCopy;
+            if (!p.inUse) {
+                Format(s, "EMPTY!\n");
+                continue;
+            }
+            CopyText(p.name, sizeof g_entryCopy.name, name, sizeof name);
+            Format(s, "id=%ld, s=%ld, type=%ld, %s \"%s\", ", (long)p.playerId, (long)p.score, (long)p.side,
+                   p.remote ? "remote" : "local", name);
+            FieldText(p.block.name, sizeof p.block.name, aircraft, sizeof aircraft);
+            if (p.aircraft)
+                Format(s, "dcb=$%8.8lx \"%s\"\n", (unsigned long)(uintptr_t)p.aircraft, aircraft);
+            else
+                Format(s, "dcb=NULL!\n");
+        }
+    }
+    // The client's player names, as its events wrote them: a free entry has
+    // the squadron word 0xFFFF (or, before any client ran, no name).
     Format(s, "Player Information (CLIENT)\n");
-    for (long i = 0; i < 16; i++) Format(s, "%3.3ld: EMPTY!\n", i);
+    const PlayerTableEntry* const names = Client_PlayerDisplayRecords.names;
+    for (long i = 0; i < SERVER_PLAYERS; i++) {
+        Format(s, "%3.3ld: ", i);
+        if (!names) {
+            Format(s, "EMPTY!\n");
+            continue;
+        }
+        if (plat_MemoryRead((uintptr_t)&names[i], &g_entryCopy, sizeof g_entryCopy) != 0) {
+            Format(s, "%s", kPageFault);
+            continue;
+        }
+        const PlayerTableEntry& e = g_entryCopy;
+        FieldText(e.name, sizeof e.name, name, sizeof name);
+        if (e.squadron == 0xFFFF || !name[0]) {
+            Format(s, "EMPTY!\n");
+            continue;
+        }
+        FieldText(e.aircraft, sizeof e.aircraft, aircraft, sizeof aircraft);
+        Format(s, "\"%s\", \"%s\", squad=%ld, player_type=%ld\n", name, aircraft, (long)e.squadron, (long)e.side);
+    }
 }
 
 // ---- Heaps ----------------------------------------------------------------------------

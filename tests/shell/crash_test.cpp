@@ -63,6 +63,10 @@ protected:
 
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
+        // No server, and the client's names all free, as before a game.
+        Server.player = nullptr;
+        ServerPlayerPtr = nullptr;
+        for (PlayerTableEntry& e : player_Table) e = PlayerTableEntry{{}, {}, 0, 0xFFFF};
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
         dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
@@ -167,6 +171,56 @@ TEST_F(Crash, ContextDumpSectionsInOrder) {
                            (long)serial)))
         << d;
     EXPECT_FALSE(Has(d, "MEM DUMP ERROR")) << d;
+}
+
+// The server's event list and the player tables are the live server's and
+// client's: the slot being served and its queued events (newest first,
+// with the score count), the slots in use with their aircraft, the client's
+// player names; a damaged pointer costs its own text only.
+TEST_F(Crash, ServerEventsAndPlayerTablesAreTheLiveOnes) {
+    static PlayerSlot slots[SERVER_PLAYERS];
+    for (PlayerSlot& p : slots) p = PlayerSlot{};
+    slots[0].inUse = 1, slots[0].remote = 1, slots[0].playerId = 7, slots[0].score = 120, slots[0].side = 2;
+    slots[0].name = "Maverick";
+    slots[0].aircraft = reinterpret_cast<ObjectRecord*>(uintptr_t{0x1234});
+    snprintf(slots[0].block.name, sizeof slots[0].block.name, "F-22");
+    slots[3].inUse = 1, slots[3].playerId = 9;
+    slots[3].name = reinterpret_cast<const char*>(uintptr_t{16});  // unreadable
+    static NetQueuedMessage scores, text;
+    scores = NetQueuedMessage{};
+    text = NetQueuedMessage{};
+    const uint8_t scoresRecord[12] = {0x0B, 0, 12, 0, 1, 0, 0, 0, 5, 0, 0, 0};
+    memcpy(scores.record, scoresRecord, sizeof scoresRecord);
+    scores.length = sizeof scoresRecord;
+    const uint8_t textRecord[20] = {0x09, 0, 20, 0, 3, 0, 0, 0, 0, 0, 'H', 'i'};
+    memcpy(text.record, textRecord, sizeof textRecord);
+    text.length = sizeof textRecord;
+    text.link.next = &scores.link;
+    slots[0].pendingEvents = &text.link;
+    Server.player = slots;
+    ServerPlayerPtr = &slots[0];
+    player_Table[0] = PlayerTableEntry{"Maverick", "F-22", 2, 3};
+    player_Table[5] = PlayerTableEntry{"Goose", "F-16", 1, 0};
+
+    FakeFault f;
+    ASSERT_EQ(app_DumpExceptionToFile(&f.ctx, "dump.txt"), 0);
+    const std::string d = Read("dump.txt");
+    Server.player = nullptr;
+    ServerPlayerPtr = nullptr;
+    EXPECT_TRUE(Has(d, Fmt("ServerPlayerPtr = $%8.8lx\nplayer->event_list ($%8.8lx):\n"
+                           "001:       20 bytes, \"EVENT_TEXT\"\n"
+                           "002:       12 bytes, \"EVENT_SCORES\"\n\tnum_scores = 5\n\n\n",
+                           (unsigned long)(uintptr_t)&slots[0], (unsigned long)(uintptr_t)&text.link)))
+        << d;
+    EXPECT_TRUE(Has(d, "Player Information (SERVER)\n"
+                       "000: id=7, s=120, type=2, remote \"Maverick\", dcb=$00001234 \"F-22\"\n"
+                       "001: EMPTY!\n002: EMPTY!\n"
+                       "003: id=9, s=0, type=0, local \"\", dcb=NULL!\n004: EMPTY!\n"))
+        << d;
+    EXPECT_TRUE(Has(d, "015: EMPTY!\nPlayer Information (CLIENT)\n"
+                       "000: \"Maverick\", \"F-22\", squad=3, player_type=2\n001: EMPTY!\n"))
+        << d;
+    EXPECT_TRUE(Has(d, "004: EMPTY!\n005: \"Goose\", \"F-16\", squad=0, player_type=1\n006: EMPTY!\n")) << d;
 }
 
 TEST_F(Crash, DumpWithoutMapAndWithUnreadableAddresses) {
