@@ -116,6 +116,11 @@ void BoxPrepare(void) {
     } else {
         app_StringFormat(text, sizeof text, app_StringGet(neither), nullptr, 0);
     }
+    // The damage was named in a box already: one box for it.
+    if (detail && (file_DamageWasTold(detail) || (file_State.refusedShown && !file_Exists(detail)))) {
+        fprintf(stderr, "%s\n", text);
+        plat_Exit(APP_EXIT_DATA_ERROR);
+    }
     // What the program wanted may have been in a damaged archive: the box
     // names the archive, the file the player can put right (unless a box
     // of its own has named it already).

@@ -34,6 +34,11 @@ size_t app_StringFormat(char* out, size_t size, const char* format, const AppFor
 [[noreturn]] void app_FatalErrorBoxB(const char* name, const char* detail);
 // Version mismatch: strings 17, 18, 19, 20.
 [[noreturn]] void app_FatalErrorBoxC(const char* name, const char* detail);
+// One box for one damage: the box is left out for a file whose damage a
+// box has named already (file_DamageTold), and for a file the layer cannot
+// find once an archive the program refused has been named in its own box
+// (the file was most likely one the archive held). The program ends all
+// the same, its reason on standard error.
 
 // The module's state for the program's run.
 struct FatalProcess {

@@ -4,13 +4,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "base/efile.h"
 #include "base/mem.h"
 #include "platform/files.h"
 #include "platform/window.h"
 
-FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}, 0, 0};
+FileLayerState file_State = {-1, 0, 0, 0, 0, 0, {}, -1, nullptr, 0, {}, 0, 0, {}, 0};
 
 namespace {
 
@@ -143,6 +144,7 @@ void file_StateInit(void) {
     file_State.damagedArchive[0] = 0;
     file_State.refusedShown = 0;
     file_State.damagedArchiveShown = 0;
+    file_State.toldCount = 0;
 }
 
 void file_DamagedArchiveNote(const char* path) {
@@ -158,6 +160,27 @@ void file_RefusedArchiveShown(const char* path) {
 }
 
 int32_t file_DamagedArchiveShown(void) { return file_State.damagedArchiveShown; }
+
+int32_t file_DamageWasTold(const char* file) {
+    if (!file) return 0;
+    for (int32_t i = 0; i < file_State.toldCount; i++)
+        if (strcasecmp(file_State.toldFiles[i], file) == 0) return 1;
+    return 0;
+}
+
+int32_t file_DamageTold(const char* file) {
+    if (!file || !*file) return 0;
+    if (file_DamageWasTold(file)) return 1;
+    const int32_t capacity = (int32_t)(sizeof file_State.toldFiles / sizeof file_State.toldFiles[0]);
+    // When full, the oldest gives way.
+    if (file_State.toldCount == capacity) {
+        memmove(file_State.toldFiles[0], file_State.toldFiles[1],
+                sizeof file_State.toldFiles - sizeof file_State.toldFiles[0]);
+        file_State.toldCount--;
+    }
+    snprintf(file_State.toldFiles[file_State.toldCount++], sizeof file_State.toldFiles[0], "%s", file);
+    return 0;
+}
 
 int32_t file_DiskFirstSet(int32_t flag) {
     int32_t old = file_State.diskFirst;
@@ -228,6 +251,11 @@ int32_t file_OpenEx(const char* path) {
 int32_t file_Exists(const char* path) {
     int slot;
     return file_Locate(path, &slot) != FILE_NOWHERE ? 1 : 0;
+}
+
+const char* file_ArchiveOf(const char* path) {
+    int slot;
+    return file_Locate(path, &slot) == FILE_IN_PFF ? file_State.slots[slot]->name : nullptr;
 }
 
 int32_t file_FileSizeEx(const char* path) {

@@ -70,6 +70,9 @@ struct FileLayerState {
     // whether it was the one noted above).
     int32_t refusedShown;
     int32_t damagedArchiveShown;
+    // The files whose damage a box has named (file_DamageTold).
+    char toldFiles[8][64];
+    int32_t toldCount;
 };
 extern FileLayerState file_State;
 
@@ -84,6 +87,12 @@ const char* file_DamagedArchive(void);
 // tells whether the archive noted damaged is one so named.
 void file_RefusedArchiveShown(const char* path);
 int32_t file_DamagedArchiveShown(void);
+// One box for one damage: a file whose damage a box has named is noted
+// (the last eight), and the fatal box that stops the program for it is
+// left out. file_DamageTold notes the file and returns whether it was noted
+// before (then its box is not shown again).
+int32_t file_DamageTold(const char* file);
+int32_t file_DamageWasTold(const char* file);
 
 // Called after each file_LoadFileEx: (path, archive name or null, size, 1) on
 // success, (path, null, 0, 0) on failure.
@@ -104,6 +113,9 @@ int32_t file_ModeWordSet(int32_t word);
 // Lookup-based operations (disk-first or archives-first search).
 int32_t file_OpenEx(const char* path);       // disk handle, 1 for a member, -1
 int32_t file_Exists(const char* path);       // 1 or 0, never reports
+// The archive the layer reads the file from, or null (on the disk, or
+// nowhere).
+const char* file_ArchiveOf(const char* path);
 int32_t file_FileSizeEx(const char* path);   // size or -1
 // Block of the file's size in the current heap ("LOADED FILE" or
 // "PFF LOADED FILE"); null when missing, damaged or out of memory.

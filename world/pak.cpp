@@ -622,8 +622,18 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     uint32_t version = W32(header, 4);
     if (version < PAK_VERSION_MIN || version > PAK_VERSION_MAX) {
         file_Close();
-        AppFormatArg args[] = {name};
-        StringBox(59, args, 1, app_Title);
+        // Told once, however many loads try the file, with the archive it
+        // is a member of: the file the player can find.
+        if (!file_DamageTold(name)) {
+            char text[800];
+            AppFormatArg args[] = {name};
+            app_StringFormat(text, sizeof text, app_StringGet(59), args, 1);
+            if (const char* archive = file_ArchiveOf(name)) {
+                const size_t used = strlen(text);
+                snprintf(text + used, sizeof text - used, "\nIt is a member of the archive \"%s\".", archive);
+            }
+            plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONERROR);
+        }
         return nullptr;
     }
     uint32_t dataEnd = W32(header, 60);

@@ -389,9 +389,37 @@ TEST(StartupRun, ArchiveThatCannotBeMountedIsNamedInOneBox) {
         }
         EXPECT_EQ(naming, 1) << r.err;
         EXPECT_EQ(r.err.find("Cannot open file"), std::string::npos) << r.err;
-        if (c.exitCode == 0) {
-            EXPECT_EQ(r.err.find("box: ", r.err.find(box) + 1), std::string::npos) << r.err;
+        // One box for the one damage: a program that stops for want of the
+        // archive's files says so on standard error only.
+        EXPECT_EQ(r.err.find("box: ", r.err.find(box) + 1), std::string::npos) << r.err;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A model file that is no model (junk of a few kilobytes), loaded by
+// several weapons of the flight, is named in one box (with the archive it
+// is a member of, the file the player can find); the program then stops.
+TEST(StartupRun, DamagedModelIsNamedInOneBox) {
+    std::string junk;
+    uint32_t seed = 11;
+    for (int i = 0; i < 3000; i++) junk.push_back((char)((seed = seed * 1103515245u + 12345u) >> 16));
+    for (const bool member : {false, true}) {
+        SCOPED_TRACE(member ? "member" : "on disk");
+        std::string dir = run_FreshDataDir(member ? "junk_model_member" : "junk_model_disk");
+        ASSERT_FALSE(dir.empty());
+        test_WriteText(dir + "/sidewind.pak", junk);
+        if (member) {
+            RunResult put = run_Program(dir + "/krxres", {"KRX.PFF", "sidewind.pak", "/ENCODE"}, dir, {});
+            ASSERT_EQ(put.exitCode, 0) << put.err;
+            std::filesystem::remove(dir + "/sidewind.pak");
         }
+        RunResult r = run_Krx(dir, "", 300, nullptr, {"KRX_LAUNCH=single"});
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        std::string box = "box: KRX: The model file \"sidewind.pak\" has an unknown version.\n";
+        if (member) box += "It is a member of the archive \"" + dir + "/KRX.PFF\".\n";
+        const size_t at = r.err.find(box);
+        EXPECT_EQ(at, r.err.find("box: ")) << r.err;
+        EXPECT_EQ(r.err.find("box: ", at + 1), std::string::npos) << r.err;
         std::filesystem::remove_all(dir);
     }
 }

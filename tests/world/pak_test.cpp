@@ -29,6 +29,8 @@ TEST_F(PakLoad, VersionWindow) {
         bool loads;
     } cases[] = {{0x2000, false}, {0x2001, true}, {0x10000, true}, {0x10001, false}, {0, false}};
     for (const Case& c : cases) {
+        // Each case's file as a run's first sight of it.
+        file_StateInit();
         MkPak p = OneModel(Polygons(1));
         p.version = c.version;
         Write("v.pak", mkdata_PakBuild(p));
@@ -41,6 +43,11 @@ TEST_F(PakLoad, VersionWindow) {
             << boxes;
         if (c.loads) {
             EXPECT_STREQ(app_PakInfoString, "pak_LoadPakEx : \"v.pak\" SUCCESS!");
+        } else {
+            // Named once: the next load that tries it is refused without
+            // another box.
+            EXPECT_EQ(LoadQuiet("v.pak", &boxes), nullptr);
+            EXPECT_EQ(boxes.find("box: "), std::string::npos) << boxes;
         }
     }
 }
