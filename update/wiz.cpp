@@ -528,6 +528,9 @@ bool CommandStep(const char* command, const char* output, const char* what) {
     plat_FileDelete(output);
     if (started != 0)
         snprintf(text, sizeof text, "%s: could not create process (%s)[%d].  Aborting.", what, command, error);
+    else if (code == PLAT_STILL_ACTIVE)
+        snprintf(text, sizeof text, "%s: the command (%s) did not end within ten minutes; it is left running.  Aborting.",
+                 what, command);
     else if (code != 0)
         snprintf(text, sizeof text, "%s: the command (%s) failed (exit code %u).  Aborting.", what, command, code);
     else
