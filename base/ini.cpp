@@ -2,6 +2,7 @@
 #include "base/ini.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/file.h"
 #include "base/mem.h"
@@ -10,6 +11,20 @@
 IniParserState ini_State = {nullptr, 0, nullptr, nullptr, 0, 0};
 
 namespace {
+
+// The section lines of the loaded file, found once at load in file order:
+// a find looks through these rather than through every line. `after` is
+// where the cursor stands once the section is found.
+struct IniSection {
+    char* line;
+    char* after;
+    uint32_t index;  // the section line's number
+    uint32_t nameLength;
+};
+std::vector<IniSection> ini_Sections;
+// Where a look through every line leaves the cursor: behind the last line.
+char* ini_EndCursor = nullptr;
+char* ini_EndPrevious = nullptr;
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -41,6 +56,24 @@ bool ini_IsSectionEnd(const char* line) {
 }
 
 bool ini_IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
+
+// Walks the lines as the cursor does and keeps every section line.
+void ini_IndexSections() {
+    ini_Sections.clear();
+    char* line = ini_State.buffer;
+    ini_EndPrevious = line;
+    for (uint32_t i = 0; i < ini_State.lineCount; i++) {
+        char* after = ini_After(line);
+        ini_EndPrevious = line;
+        if (line[0] == '[') {
+            uint32_t run = 0;
+            while (ini_IsNameChar(line[1 + run])) run++;
+            if (run > 0) ini_Sections.push_back(IniSection{line, after, i, run});
+        }
+        line = after;
+    }
+    ini_EndCursor = line;
+}
 
 // A value beyond the 32-bit range reads as the nearest end of it.
 int32_t ini_Number(const char* p, const char* end) { return text_ToInt32(p, static_cast<size_t>(end - p)); }
@@ -77,6 +110,7 @@ int32_t ini_LoadEx(const char* path, bool upperCase) {
     ini_State.previous = buf;
     ini_State.lineCount = lines;
     ini_State.lineIndex = 0;
+    ini_IndexSections();
     return 1;
 }
 
@@ -93,6 +127,7 @@ int32_t ini_Unload(void) {
     ini_State.previous = nullptr;
     ini_State.lineCount = 0;
     ini_State.lineIndex = 0;
+    ini_Sections.clear();
     return 1;
 }
 
@@ -111,19 +146,21 @@ char* ini_LineNext(char* buffer, size_t size) {
 
 int32_t ini_SectionFind(const char* name) {
     if (!ini_State.buffer || !name || ini_State.lineCount == 0) return 0;
-    ini_State.cursor = ini_State.buffer;
-    ini_State.previous = ini_State.buffer;
-    ini_State.lineIndex = 0;
     size_t want = strlen(name);
-    while (char* line = ini_Advance()) {
-        if (line[0] != '[') continue;
-        size_t run = 0;
-        while (ini_IsNameChar(line[1 + run])) run++;
-        if (run == 0 || run != want) continue;
+    for (const IniSection& sec : ini_Sections) {
+        if (sec.nameLength != want) continue;
         bool same = true;
-        for (size_t i = 0; i < run && same; i++) same = upper(line[1 + i]) == upper(name[i]);
-        if (same) return 1;
+        for (size_t i = 0; i < want && same; i++) same = upper(sec.line[1 + i]) == upper(name[i]);
+        if (!same) continue;
+        ini_State.cursor = sec.after;
+        ini_State.previous = sec.line;
+        ini_State.lineIndex = sec.index + 1;
+        return 1;
     }
+    // Not found: the cursor stands behind the last line.
+    ini_State.cursor = ini_EndCursor;
+    ini_State.previous = ini_EndPrevious;
+    ini_State.lineIndex = ini_State.lineCount;
     return 0;
 }
 

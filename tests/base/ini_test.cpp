@@ -2,6 +2,8 @@
 // the buffer's lifetime.
 #include "base/ini.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "file_fixture.h"
@@ -99,6 +101,120 @@ TEST_F(Ini, RepeatedKeysComeInFileOrder) {
     EXPECT_EQ(ini_KeyGet("OTHER", value, sizeof value, nullptr), 1);
     EXPECT_EQ(ini_KeyGet("STRING", value, sizeof value, nullptr), 1);
     EXPECT_STREQ(value, "TWO");
+}
+
+// The section search as a look through every line from the top, with only
+// the line reader: what a search through the found sections must match.
+int32_t LineByLineSectionFind(const char* name) {
+    if (!ini_State.buffer || ini_State.lineCount == 0) return 0;
+    ini_State.cursor = ini_State.buffer;
+    ini_State.previous = ini_State.buffer;
+    ini_State.lineIndex = 0;
+    static char line[8192];
+    size_t want = strlen(name);
+    while (ini_LineNext(line, sizeof line)) {
+        if (line[0] != '[') continue;
+        size_t run = 0;
+        while ((line[1 + run] >= 'A' && line[1 + run] <= 'Z') || (line[1 + run] >= '0' && line[1 + run] <= '9') ||
+               line[1 + run] == '_')
+            run++;
+        if (run == 0 || run != want) continue;
+        if (strncasecmp(line + 1, name, run) == 0) return 1;
+    }
+    return 0;
+}
+
+TEST_F(Ini, SectionSearchMeetsALookThroughEveryLine) {
+    std::string text = Crlf({"; [COMMENT] a comment line",
+                             "[REG1_TOD1]",
+                             "K=1 ; [X] a comment",
+                             "sky_rgb=1,2",
+                             "3,4",
+                             "[reg1_tod1]",
+                             "K=lower",
+                             "[REG1_TOD1] again",
+                             "K=2",
+                             "k = 3",
+                             "[REG1_TOD10]",
+                             "K=10",
+                             "[REG1",
+                             "K=open",
+                             "[  X]",
+                             "K=blank",
+                             "[",
+                             "K=bracket",
+                             "[A-B]",
+                             "K=ab",
+                             " [INDENTED]",
+                             "K=indented"});
+    // A "\n" with a zero byte behind it splits a line where no "\r\n" was.
+    text += std::string("[Q]\n\0[R]\r\n", 10) + Crlf({"K=r", "[LAST]", "K=last"}) + "[TAIL]\r";
+    WriteText("ART.CFG", text);
+    const char* names[] = {"REG1_TOD1", "reg1_tod1", "REG1_TOD10", "REG1_TOD", "REG1", "A", "A-B", "X", "Q", "R",
+                           "LAST", "TAIL", "COMMENT", "INDENTED", "", "MISSING", "REG1_TOD1 "};
+    const char* keys[] = {"K", "k", "SKY_RGB", "MISSING"};
+    struct Seen {
+        int32_t found;
+        char* cursor;
+        char* previous;
+        uint32_t index;
+        int32_t keyFound[2];
+        std::string values[2];
+        int32_t numbers[2];
+        std::string nextLine;
+    };
+    auto look = [&](int32_t (*find)(const char*), const char* name, const char* key) {
+        Seen s{};
+        s.found = find(name);
+        s.cursor = ini_State.cursor;
+        s.previous = ini_State.previous;
+        s.index = ini_State.lineIndex;
+        for (int i = 0; i < 2; i++) {
+            char value[32] = "";
+            s.keyFound[i] = ini_KeyGet(key, value, sizeof value, &s.numbers[i]);
+            s.values[i] = value;
+        }
+        char line[64];
+        s.nextLine = ini_LineNext(line, sizeof line) ? line : "(end)";
+        return s;
+    };
+    for (bool keepCase : {false, true}) {
+        ASSERT_EQ(keepCase ? ini_LoadKeepCase("ART.CFG") : ini_Load("ART.CFG"), 1);
+        for (const char* name : names) {
+            for (const char* key : keys) {
+                Seen want = look(LineByLineSectionFind, name, key);
+                Seen got = look(ini_SectionFind, name, key);
+                std::string where = std::string(keepCase ? "keep case " : "upper case ") + "[" + name + "] " + key;
+                EXPECT_EQ(got.found, want.found) << where;
+                EXPECT_EQ(got.cursor, want.cursor) << where;
+                EXPECT_EQ(got.previous, want.previous) << where;
+                EXPECT_EQ(got.index, want.index) << where;
+                for (int i = 0; i < 2; i++) {
+                    EXPECT_EQ(got.keyFound[i], want.keyFound[i]) << where;
+                    EXPECT_EQ(got.values[i], want.values[i]) << where;
+                    EXPECT_EQ(got.numbers[i], want.numbers[i]) << where;
+                }
+                EXPECT_EQ(got.nextLine, want.nextLine) << where;
+            }
+        }
+    }
+    // The search finds the first of two sections of one name, and what a
+    // lower-case name finds depends on the loading.
+    ASSERT_EQ(ini_Load("ART.CFG"), 1);
+    char value[16];
+    EXPECT_EQ(ini_SectionKeyGet("reg1_tod1", "K", value, sizeof value, nullptr), 1);
+    EXPECT_STREQ(value, "1");
+    // The zero byte's split makes a line of its own, and the walk stops
+    // after as many lines as the file has "\r\n" pairs.
+    EXPECT_EQ(ini_SectionKeyGet("R", "K", value, sizeof value, nullptr), 1);
+    EXPECT_STREQ(value, "R");
+    EXPECT_EQ(ini_SectionKeyGet("LAST", "K", value, sizeof value, nullptr), 0);
+    EXPECT_EQ(ini_SectionFind("TAIL"), 0);
+    ASSERT_EQ(ini_LoadKeepCase("ART.CFG"), 1);
+    EXPECT_EQ(ini_SectionKeyGet("REG1_TOD1", "K", value, sizeof value, nullptr), 1);
+    EXPECT_EQ(ini_KeyGet("K", value, sizeof value, nullptr), 0);  // the lower-case line ends it
+    EXPECT_EQ(ini_SectionKeyGet("A", "K", value, sizeof value, nullptr), 1);
+    EXPECT_STREQ(value, "ab");
 }
 
 TEST_F(Ini, OnlyCrLfEndsALine) {
