@@ -12,19 +12,18 @@ IniParserState ini_State = {nullptr, 0, nullptr, nullptr, 0, 0};
 
 namespace {
 
-// The section lines of the loaded file, found once at load in file order:
-// a find looks through these rather than through every line. `after` is
-// where the cursor stands once the section is found.
+// The lines of the loaded file, split once at load: where each starts (the
+// last entry where a look through every line leaves the cursor), and the
+// section lines in file order with a hash of their names. A section search
+// looks through these rather than through every line, and the cursor moves
+// on by the table rather than by looking for the line's end.
 struct IniSection {
-    char* line;
-    char* after;
     uint32_t index;  // the section line's number
     uint32_t nameLength;
+    uint32_t hash;   // of the name (upper case, as a section name is)
 };
+std::vector<char*> ini_Lines;
 std::vector<IniSection> ini_Sections;
-// Where a look through every line leaves the cursor: behind the last line.
-char* ini_EndCursor = nullptr;
-char* ini_EndPrevious = nullptr;
 
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -38,14 +37,22 @@ char* ini_After(char* line) {
     return end;
 }
 
-// The current line, moving the cursor on; null at the end.
+// The current line, moving the cursor on; null at the end. A cursor set
+// elsewhere than the start of its numbered line is followed as it stands.
 char* ini_Advance() {
     if (!ini_State.buffer || ini_State.lineIndex >= ini_State.lineCount) return nullptr;
     char* line = ini_State.cursor;
+    const uint32_t i = ini_State.lineIndex;
     ini_State.previous = line;
-    ini_State.cursor = ini_After(line);
+    ini_State.cursor = i + 1 < ini_Lines.size() && ini_Lines[i] == line ? ini_Lines[i + 1] : ini_After(line);
     ini_State.lineIndex++;
     return line;
+}
+
+uint32_t ini_NameHash(const char* name, size_t length) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < length; i++) h = (h ^ (uint8_t)upper(name[i])) * 16777619u;
+    return h;
 }
 
 bool ini_IsSectionEnd(const char* line) {
@@ -57,22 +64,23 @@ bool ini_IsSectionEnd(const char* line) {
 
 bool ini_IsNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
-// Walks the lines as the cursor does and keeps every section line.
-void ini_IndexSections() {
+// Walks the lines as the cursor does and keeps where each starts and which
+// are section lines.
+void ini_Split() {
+    ini_Lines.clear();
     ini_Sections.clear();
+    ini_Lines.reserve(ini_State.lineCount + 1);
     char* line = ini_State.buffer;
-    ini_EndPrevious = line;
     for (uint32_t i = 0; i < ini_State.lineCount; i++) {
-        char* after = ini_After(line);
-        ini_EndPrevious = line;
+        ini_Lines.push_back(line);
         if (line[0] == '[') {
             uint32_t run = 0;
             while (ini_IsNameChar(line[1 + run])) run++;
-            if (run > 0) ini_Sections.push_back(IniSection{line, after, i, run});
+            if (run > 0) ini_Sections.push_back(IniSection{i, run, ini_NameHash(line + 1, run)});
         }
-        line = after;
+        line = ini_After(line);
     }
-    ini_EndCursor = line;
+    ini_Lines.push_back(line);
 }
 
 // A value beyond the 32-bit range reads as the nearest end of it.
@@ -110,7 +118,7 @@ int32_t ini_LoadEx(const char* path, bool upperCase) {
     ini_State.previous = buf;
     ini_State.lineCount = lines;
     ini_State.lineIndex = 0;
-    ini_IndexSections();
+    ini_Split();
     return 1;
 }
 
@@ -127,6 +135,7 @@ int32_t ini_Unload(void) {
     ini_State.previous = nullptr;
     ini_State.lineCount = 0;
     ini_State.lineIndex = 0;
+    ini_Lines.clear();
     ini_Sections.clear();
     return 1;
 }
@@ -146,20 +155,22 @@ char* ini_LineNext(char* buffer, size_t size) {
 
 int32_t ini_SectionFind(const char* name) {
     if (!ini_State.buffer || !name || ini_State.lineCount == 0) return 0;
-    size_t want = strlen(name);
+    const size_t want = strlen(name);
+    const uint32_t hash = ini_NameHash(name, want);
     for (const IniSection& sec : ini_Sections) {
-        if (sec.nameLength != want) continue;
+        if (sec.nameLength != want || sec.hash != hash) continue;
+        const char* line = ini_Lines[sec.index];
         bool same = true;
-        for (size_t i = 0; i < want && same; i++) same = upper(sec.line[1 + i]) == upper(name[i]);
+        for (size_t i = 0; i < want && same; i++) same = line[1 + i] == upper(name[i]);
         if (!same) continue;
-        ini_State.cursor = sec.after;
-        ini_State.previous = sec.line;
+        ini_State.previous = ini_Lines[sec.index];
+        ini_State.cursor = ini_Lines[sec.index + 1];
         ini_State.lineIndex = sec.index + 1;
         return 1;
     }
     // Not found: the cursor stands behind the last line.
-    ini_State.cursor = ini_EndCursor;
-    ini_State.previous = ini_EndPrevious;
+    ini_State.previous = ini_Lines[ini_State.lineCount - 1];
+    ini_State.cursor = ini_Lines[ini_State.lineCount];
     ini_State.lineIndex = ini_State.lineCount;
     return 0;
 }
