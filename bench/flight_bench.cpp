@@ -2,10 +2,14 @@
 // drawn on the default card library and by the software renderer
 // (SOFTWARE), in turn: the CPU time of each run (user and system, from the
 // finished process) and, pair by pair, the card's over the software
-// renderer's. Three flights: parked on the runway for 1,800 ticks; a climb
+// renderer's. Five flights: parked on the runway for 1,800 ticks; a climb
 // out at full power through the cloud deck (about 24,600 feet) to 40,000
-// feet (3,480 ticks); and the duel flown by the recorded stick of
-// tests/fixtures/run/gun_duel.txt (2,305 ticks, into and out of the deck).
+// feet (3,480 ticks); the duel flown by the recorded stick of
+// tests/fixtures/run/gun_duel.txt (2,305 ticks, into and out of the deck);
+// a pan, parked with Ctrl+Left held so that the view turns all round and
+// round (1,800 ticks); and a taxi, down the runway at the landing throttle
+// and then off it on the afterburner (1,800 ticks). The last two are views
+// that move from frame to frame, where nothing drawn stays the same.
 // Where the machine has no GPU the default library draws with its software
 // card, which is what these pairs weigh against the software renderer.
 //
@@ -64,6 +68,15 @@ std::string DuelScript(void) {
     return out;
 }
 
+// The pan: the camera turned left from the first frames to the last.
+constexpr const char* kPan = "30 keydown CONTROL\n30 keydown LEFT\n";
+
+// The taxi: the landing throttle rolls the aircraft along the runway, the
+// afterburner takes it up to flying speed, the stick back lifts it off and
+// the gear comes up.
+constexpr const char* kTaxi =
+    "100 key 8\n900 key BACK\n1380 keydown DOWN\n1460 keyup DOWN\n1560 key G\n";
+
 struct Flight {
     const char* name;
     int ticks;
@@ -76,8 +89,10 @@ const Flight& FlightOf(int64_t kind) {
         {"parked", 1800, nullptr, ""},
         {"climb", 3480, "NOSAM.ORF", kClimb},
         {"duel", 2305, "DUEL.ORF", DuelScript()},
+        {"pan", 1800, nullptr, kPan},
+        {"taxi", 1800, nullptr, kTaxi},
     };
-    return flights[kind % 3];
+    return flights[kind % 5];
 }
 
 // The CPU seconds of one flight, drawn in software or on the card; negative
@@ -122,8 +137,8 @@ double Median(std::vector<double> v) {
     return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Argument: 0 parked, 1 the climb, 2 the duel. The iteration's time is the
-// card run's CPU time.
+// Argument: 0 parked, 1 the climb, 2 the duel, 3 the pan, 4 the taxi. The
+// iteration's time is the card run's CPU time.
 void BM_FlightPair(benchmark::State& state) {
     const std::string dir = DataCopy();
     if (dir.empty()) {
@@ -150,7 +165,7 @@ void BM_FlightPair(benchmark::State& state) {
     state.counters["ratio"] = Median(ratio);
     state.SetLabel(f.name);
 }
-BENCHMARK(BM_FlightPair)->Arg(0)->Arg(1)->Arg(2)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FlightPair)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
 
 // Argument: 0 parked, 2 the duel. The iteration's time is the flight's CPU
 // time.
