@@ -48,6 +48,13 @@ int32_t span_Setup8(SpanParams& p, uint32_t needs) {
 
 namespace {
 
+// Rows(LevelsOf(l)) of an 8-bit shade table of maxRow + 1 rows in fewer
+// steps: the level kept in place (its byte of the sum) and held below the
+// last row's offset, which is the same as holding it below the last row.
+inline SpanU32x4 span_RowsOf8(const SpanGouraud::LevelLanes& l, uint32_t maxRow) {
+    return span_Min4((l.i4 + (l.d4 & 0xFF)) & 0xFF00, maxRow << 8);
+}
+
 // ---- Textured operations (S = span shade table, T = translucency table,
 // B = blend table; t = texel, d = destination) ----
 
@@ -88,6 +95,7 @@ struct TexShadeGouraud : SpanGouraud {
     explicit TexShadeGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256; }
     SpanU32x4 Rows(SpanU32x4 level) const { return span_Min4(level, maxRow) << 8; }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow); }
     void PixelAt(uint8_t* d, const uint8_t* tex, uint32_t idx, uint32_t row) {
         uint8_t t = tex[idx];
         if (Skip0 && !t) return;
@@ -133,6 +141,7 @@ struct FlatShadeGouraud : SpanGouraud {
         : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow), colour(p.colour & 0xFF) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256 + colour; }
     SpanU32x4 Rows(SpanU32x4 level) const { return (span_Min4(level, maxRow) << 8) + colour; }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow) + colour; }
     void PixelAt(uint8_t* d, uint32_t row) { *d = shade[row]; }
 };
 
@@ -158,6 +167,7 @@ struct FlatDarkenGouraud : SpanGouraud {
     explicit FlatDarkenGouraud(const SpanParams& p) : SpanGouraud(p), shade(p.shade), maxRow((uint32_t)p.shadeMaxRow) {}
     uint32_t Row(uint32_t level) const { return std::min(level, maxRow) * 256; }
     SpanU32x4 Rows(SpanU32x4 level) const { return span_Min4(level, maxRow) << 8; }
+    SpanU32x4 RowsOf(const LevelLanes& l) const { return span_RowsOf8(l, maxRow); }
     void PixelAt(uint8_t* d, uint32_t row) { *d = shade[row + *d]; }
 };
 
