@@ -199,6 +199,20 @@ template <typename W, typename D>
                     memcpy(p + pitch, &second, sizeof second);
                     continue;
                 }
+                if constexpr (sizeof(W) == 2) {
+                    // The same at 8 bits: four blocks' words in one vector,
+                    // their first rows' halves and their second rows'
+                    // gathered by two shuffles and each stored at once.
+                    typedef uint16_t U16x8 __attribute__((vector_size(16)));
+                    typedef uint16_t U16x4 __attribute__((vector_size(8)));
+                    const SkyU32x4 r = {steps[lookup[tex[at[0]]]], steps[lookup[tex[at[1]]]], steps[lookup[tex[at[2]]]],
+                                        steps[lookup[tex[at[3]]]]};
+                    const U16x4 first = __builtin_shufflevector((U16x8)r, (U16x8)r, 0, 2, 4, 6);
+                    const U16x4 second = __builtin_shufflevector((U16x8)r, (U16x8)r, 1, 3, 5, 7);
+                    memcpy(p, &first, sizeof first);
+                    memcpy(p + pitch, &second, sizeof second);
+                    continue;
+                }
                 W first[4], second[4];
                 for (int32_t j = 0; j < 4; j++) {
                     const D r = steps[lookup[tex[at[j]]]];
