@@ -766,6 +766,21 @@ void FillTriangle(const _HW3D_VERTEX* a, const _HW3D_VERTEX* b, const _HW3D_VERT
         if (t.minX >= t.maxX || t.minY >= t.maxY) return;
     }
     const Edge e[3] = {MakeEdge(ax, ay, bx, by), MakeEdge(bx, by, cx, cy), MakeEdge(cx, cy, ax, ay)};
+    // A triangle within a few pixels (a far model's face) often covers no
+    // pixel centre: those few are tried first, and with none of them inside
+    // every edge (each edge's K - t - S x at least 0, as the rows bound
+    // them) nothing is set up.
+    if ((t.maxX - t.minX) * (t.maxY - t.minY) <= 4) {
+        bool any = false;
+        for (int64_t y = t.minY; y < t.maxY && !any; y++)
+            for (int64_t x = t.minX; x < t.maxX && !any; x++) {
+                bool inside = true;
+                for (const Edge& k : e)
+                    inside = inside && k.dx * (y * 128 + 64 - k.y0) - k.dy * (x * 128 + 64 - k.x0) - k.t >= 0;
+                any = inside;
+            }
+        if (!any) return;
+    }
     // A level edge bounds rows, not pixels: the triangle's rows are kept to
     // those it lets through (its K - t at least 0, K growing by 128 dx a
     // row), and each row is bounded by the two sloped edges, one on each

@@ -501,68 +501,81 @@ TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
 // every pixel of the mesh is drawn exactly once (a gap stays black, a pixel
 // drawn twice is brighter), whichever way a triangle turns, and pixels
 // outside it are left alone. The inner corners sit at odd sub-pixel places,
-// some on pixel centres, and their depths differ.
+// some on pixel centres, and their depths differ. The cells are 37 pixels
+// wide, then one and two pixels, whose triangles each lie within a few
+// pixels (a far model's faces): many of those cover no pixel centre, and
+// the others must each keep theirs (no gaps; a pixel where such corners
+// meet on its centre may be drawn twice, so doubles are counted on the
+// wide cells only).
 TEST_P(Hw3dCardTest, SharedEdgesCoverEachPixelOnce) {
     CardOn();
     if (IsSkipped()) return;
     const _HW3D_DESCRIPTOR& d = hw3d_Process.hw3d_Descriptor;
-    d.colourRegister(3, 0, 0, 0);
-    d.clear();
-    constexpr int kCols = 9, kRows = 7, kLeft = 20, kTop = 20, kCell = 37;
-    _HW3D_VERTEX grid[kRows + 1][kCols + 1];
-    uint32_t seed = 12345;
-    auto next = [&seed](int32_t n) { return (int32_t)((seed = seed * 1103515245u + 12345u) >> 16) % n; };
-    for (int r = 0; r <= kRows; r++)
-        for (int c = 0; c <= kCols; c++) {
-            _HW3D_VERTEX& v = grid[r][c];
-            v = Vertex(kLeft + c * kCell, kTop + r * kCell, 0x80FFFFFF);
-            if (r > 0 && r < kRows && c > 0 && c < kCols) {
-                // Up to a third of a cell off, every fourth on a pixel centre.
-                const int32_t spread = kCell * 128 / 3;
-                v.x += next(4) == 0 ? 64 : next(2 * spread) - spread;
-                v.y += next(4) == 0 ? 64 : next(2 * spread) - spread;
-            }
-            v.z = 0x8000 + next(0x40000);
-        }
-    auto mesh = [&](uint32_t flags) {
-        for (int r = 0; r < kRows; r++)
-            for (int c = 0; c < kCols; c++) {
-                const _HW3D_VERTEX *a = &grid[r][c], *b = &grid[r][c + 1], *e = &grid[r + 1][c + 1], *f = &grid[r + 1][c];
-                if ((r + c) % 2) {
-                    d.triangle(a, b, e, 0xFFFFFF, flags, 0);
-                    d.triangle(f, e, a, 0xFFFFFF, flags, 0);  // turned the other way
-                } else {
-                    d.triangle(a, b, f, 0xFFFFFF, flags, 0);
-                    d.triangle(b, e, f, 0xFFFFFF, flags, 0);
+    struct Mesh {
+        int kCols, kRows, kCell;
+        bool once;
+    };
+    for (const Mesh m : {Mesh{9, 7, 37, true}, Mesh{120, 90, 2, false}, Mesh{200, 150, 1, false}}) {
+        SCOPED_TRACE(m.kCell);
+        const int kCols = m.kCols, kRows = m.kRows, kCell = m.kCell;
+        constexpr int kLeft = 20, kTop = 20;
+        d.colourRegister(3, 0, 0, 0);
+        d.clear();
+        std::vector<std::vector<_HW3D_VERTEX>> grid(kRows + 1, std::vector<_HW3D_VERTEX>(kCols + 1));
+        uint32_t seed = 12345;
+        auto next = [&seed](int32_t n) { return (int32_t)((seed = seed * 1103515245u + 12345u) >> 16) % n; };
+        for (int r = 0; r <= kRows; r++)
+            for (int c = 0; c <= kCols; c++) {
+                _HW3D_VERTEX& v = grid[r][c];
+                v = Vertex(kLeft + c * kCell, kTop + r * kCell, 0x80FFFFFF);
+                if (r > 0 && r < kRows && c > 0 && c < kCols) {
+                    // Up to a third of a cell off, every fourth on a pixel centre.
+                    const int32_t spread = kCell * 128 / 3;
+                    v.x += next(4) == 0 ? 64 : next(2 * spread) - spread;
+                    v.y += next(4) == 0 ? 64 : next(2 * spread) - spread;
                 }
+                v.z = 0x8000 + next(0x40000);
             }
-        d.swap();
-    };
-    // Red levels (of 31) inside the mesh that are not `want`, and outside
-    // it that are not black.
-    auto count = [&](int32_t lo, int32_t hi, int32_t* below, int32_t* above, int32_t* outside) {
-        *below = *above = *outside = 0;
-        for (int32_t y = 0; y < kTop + kRows * kCell + 10; y++)
-            for (int32_t x = 0; x < kLeft + kCols * kCell + 10; x++) {
-                const int32_t red = PixelAt(x, y) >> 11;
-                const bool in = x >= kLeft && x < kLeft + kCols * kCell && y >= kTop && y < kTop + kRows * kCell;
-                if (!in) *outside += red != 0;
-                else if (red < lo) ++*below;
-                else if (red > hi) ++*above;
-            }
-    };
-    int32_t gaps, doubles, outside;
-    mesh(HW3D_FLAG_ALPHA);
-    count(15, 16, &gaps, &doubles, &outside);
-    EXPECT_EQ(gaps, 0);
-    EXPECT_EQ(doubles, 0);
-    EXPECT_EQ(outside, 0);
-    // Opaque, the same mesh leaves no pixel of it unpainted.
-    d.clear();
-    mesh(0);
-    count(31, 31, &gaps, &doubles, &outside);
-    EXPECT_EQ(gaps, 0);
-    EXPECT_EQ(outside, 0);
+        auto mesh = [&](uint32_t flags) {
+            for (int r = 0; r < kRows; r++)
+                for (int c = 0; c < kCols; c++) {
+                    const _HW3D_VERTEX *a = &grid[r][c], *b = &grid[r][c + 1], *e = &grid[r + 1][c + 1], *f = &grid[r + 1][c];
+                    if ((r + c) % 2) {
+                        d.triangle(a, b, e, 0xFFFFFF, flags, 0);
+                        d.triangle(f, e, a, 0xFFFFFF, flags, 0);  // turned the other way
+                    } else {
+                        d.triangle(a, b, f, 0xFFFFFF, flags, 0);
+                        d.triangle(b, e, f, 0xFFFFFF, flags, 0);
+                    }
+                }
+            d.swap();
+        };
+        // Red levels (of 31) inside the mesh that are not `want`, and outside
+        // it that are not black.
+        auto count = [&](int32_t lo, int32_t hi, int32_t* below, int32_t* above, int32_t* outside) {
+            *below = *above = *outside = 0;
+            for (int32_t y = 0; y < kTop + kRows * kCell + 10; y++)
+                for (int32_t x = 0; x < kLeft + kCols * kCell + 10; x++) {
+                    const int32_t red = PixelAt(x, y) >> 11;
+                    const bool in = x >= kLeft && x < kLeft + kCols * kCell && y >= kTop && y < kTop + kRows * kCell;
+                    if (!in) *outside += red != 0;
+                    else if (red < lo) ++*below;
+                    else if (red > hi) ++*above;
+                }
+        };
+        int32_t gaps, doubles, outside;
+        mesh(HW3D_FLAG_ALPHA);
+        count(15, 16, &gaps, &doubles, &outside);
+        EXPECT_EQ(gaps, 0);
+        if (m.once) EXPECT_EQ(doubles, 0);
+        EXPECT_EQ(outside, 0);
+        // Opaque, the same mesh leaves no pixel of it unpainted.
+        d.clear();
+        mesh(0);
+        count(31, 31, &gaps, &doubles, &outside);
+        EXPECT_EQ(gaps, 0);
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 // Corner colours are interpolated in perspective: on a quad whose right
