@@ -132,6 +132,15 @@ uint32_t HazeShade(int32_t depth) {
     return (uint32_t)v & ~0x1FFu;
 }
 
+// To the nearest whole number, halves away from zero, as std::llround
+// without the call: below 2^62 the truncation and the fraction it leaves
+// are exact.
+inline int64_t RoundNearest(double v) {
+    if (!(std::fabs(v) < 4.6e18)) return std::llround(v);
+    const double t = (double)(int64_t)v, f = v - t;
+    return (int64_t)t + (f >= 0.5) - (f <= -0.5);
+}
+
 // Vertices of one mesh into the scratch from `first`, at origin.
 void VerticesTransform(const PakGeometry* mesh, const Matrix& m, const FixVec3& origin, RenderVertex* out) {
     const int32_t nearPlane = ViewNearDistance;
@@ -140,9 +149,9 @@ void VerticesTransform(const PakGeometry* mesh, const Matrix& m, const FixVec3& 
         const PakVertex& pv = mesh->vertices[k];
         RenderVertex& v = out[k];
         const double x = pv.x, y = pv.y, z = pv.z;
-        v.viewX = (int32_t)((int64_t)std::llround(m.d[0][0] * x + m.d[0][1] * y + m.d[0][2] * z) + origin.x);
-        v.viewY = (int32_t)((int64_t)std::llround(m.d[1][0] * x + m.d[1][1] * y + m.d[1][2] * z) + origin.y);
-        v.viewZ = (int32_t)((int64_t)std::llround(m.d[2][0] * x + m.d[2][1] * y + m.d[2][2] * z) + origin.z);
+        v.viewX = (int32_t)(RoundNearest(m.d[0][0] * x + m.d[0][1] * y + m.d[0][2] * z) + origin.x);
+        v.viewY = (int32_t)(RoundNearest(m.d[1][0] * x + m.d[1][1] * y + m.d[1][2] * z) + origin.y);
+        v.viewZ = (int32_t)(RoundNearest(m.d[2][0] * x + m.d[2][1] * y + m.d[2][2] * z) + origin.z);
         v.screen.u = pv.words[5];
         v.screen.v = pv.words[6];
         v.screen.x = v.screen.y = 0;
