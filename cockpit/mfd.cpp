@@ -208,7 +208,7 @@ void mfd_PodVideoDraw(void) {
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     const int32_t card = hw3d_Active;
     // The pod's eye: the aircraft's frame moved by the pod's offsets and
-    // turned by its look angles.
+    // turned to where the pod looks.
     FixSinCosBlock turn;
     fix_SinCosAngles(player->angles.heading, player->angles.pitch, player->angles.roll, &turn);
     fix_TrigToDouble(&turn);
@@ -219,12 +219,11 @@ void mfd_PodVideoDraw(void) {
     view_State.position.y += (uint32_t)offset.y;
     view_State.position.z += (uint32_t)offset.z;
     FixAngles& a = view_State.angles;
-    a = {(int32_t)((uint32_t)player->angles.heading + (uint32_t)mfd_Pod.look[0]),
-         (int32_t)((uint32_t)player->angles.pitch + (uint32_t)mfd_Pod.look[1]), player->angles.roll};
+    a = pod_WorldAngles(player);
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &view_State.cameraTrig);
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);
-    const bool narrow = (mfd_Pod.flags & 0x100) != 0;
+    const bool narrow = (mfd_Pod.flags & POD_NARROW) != 0;
     // In a panel the picture fills the cleared screen: the terrain pass
     // draws no sky, so nothing of the page before may stay above the
     // horizon.

@@ -8,6 +8,7 @@
 #include "base/fix.h"
 #include "cockpit/mfd_threat.h"
 #include "display/draw_line.h"
+#include "sim/sim_state.h"
 
 struct MfdKey;
 
@@ -130,19 +131,11 @@ int32_t mfd_GameKey(int32_t key);
 // The aircraft's control step: the frame's panel code or cursor press.
 void mfd_ControlsStep(int32_t panel, int32_t cursorItem, uint32_t mouseButtons);
 
-// The targeting pod and the radar as the pages read them: failure flags (1
-// failed), the pod's offsets from the aircraft (world units), its look
-// heading and pitch and its field (record flag bit 8: narrow).
-struct MfdPodState {
-    int32_t failed;
-    int32_t offset[3];
-    int32_t look[2];
-    uint32_t flags;
-};
+// The targeting pod as the pages read it: the aircraft's pod (sim/pod.h).
+using MfdPodState = PlanePod;
 // The MFD pages' words of the program's run: each is set anew where it is
 // next used.
 struct MfdProcess {
-    MfdPodState mfd_Pod{0, {0, 0, 0}, {0, 0}, 0};
     int32_t mfd_RadarFailed = 0;
     // Set while an MFD is drawn enlarged or over the frame.
     uint8_t mfd_EnlargedFlag = 0;
@@ -161,7 +154,7 @@ struct MfdProcess {
 };
 extern MfdProcess mfd_Process;
 // Names kept for the files that still read them by name.
-inline MfdPodState& mfd_Pod = mfd_Process.mfd_Pod;
+inline MfdPodState& mfd_Pod = plane_Pod;
 inline int32_t& mfd_RadarFailed = mfd_Process.mfd_RadarFailed;
 inline uint8_t& mfd_EnlargedFlag = mfd_Process.mfd_EnlargedFlag;
 inline uint8_t& mfd_StoresFrameFlag = mfd_Process.mfd_StoresFrameFlag;

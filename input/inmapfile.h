@@ -48,7 +48,7 @@ const char* inmap_JoystickLayoutName(int32_t layout);
 
 // 171 keyboard bindings (layout 0) and 372 joystick bindings over the 18
 // joystick layouts, then a record with a null name.
-constexpr int32_t INMAP_DEFAULT_KEYBOARD_COUNT = 171;
+constexpr int32_t INMAP_DEFAULT_KEYBOARD_COUNT = 181;
 constexpr int32_t INMAP_DEFAULT_JOYSTICK_COUNT = 372;
 constexpr int32_t INMAP_DEFAULT_COUNT = INMAP_DEFAULT_KEYBOARD_COUNT + INMAP_DEFAULT_JOYSTICK_COUNT;
 extern const InmapBinding inmap_DefaultBindings[INMAP_DEFAULT_COUNT + 1];

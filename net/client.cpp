@@ -378,7 +378,9 @@ void Client_BuildAndSend(void) {
     d.eye[0] = (int16_t)(view_State.position.x >> 16);
     d.eye[1] = (int16_t)(view_State.position.y >> 16);
     d.eye[2] = (int16_t)(view_State.position.z >> 16);
-    // The sight ray is cast again only while the last one met the ground.
+    // The laser's spot is reported while the pod's designator is on: each
+    // packet then casts the sight ray and holds the point it meets.
+    client_Process.Client.sightFlag = plane_Current && plane_SightWanted(plane_Current) ? 1 : 0;
     if (client_Process.Client.sightFlag) {
         FixWorldPos hit{};
         if (plane_SightGroundPoint(&hit) == 0) {

@@ -165,7 +165,7 @@ struct ClientRecord {
     uint16_t staticBatch;             // 0xFFFF: none applied
     uint8_t staticConfirmPending;
     uint8_t endFlag;
-    uint8_t sightFlag;                // the previous packet held a sight point
+    uint8_t sightFlag;                // the packet holds the laser's sight point
     uint8_t firstDraw;
     uint8_t fadeInPending;
     uint8_t sessionLost;

@@ -186,10 +186,14 @@ void Server_PlayersStep(void) {
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
         if (a) {
-            // The record keeps its motion as a direction scaled by the speed.
-            a->position.x += (uint32_t)(((int64_t)a->velocity.x * a->speed) >> 16);
-            a->position.y += (uint32_t)(((int64_t)a->velocity.y * a->speed) >> 16);
-            a->position.z += (uint32_t)(((int64_t)a->velocity.z * a->speed) >> 16);
+            // The record keeps its motion as a direction scaled by the speed;
+            // the step is its motion, the launch velocity of what it drops.
+            a->motion = FixVec3{(int32_t)(((int64_t)a->velocity.x * a->speed) >> 16),
+                                (int32_t)(((int64_t)a->velocity.y * a->speed) >> 16),
+                                (int32_t)(((int64_t)a->velocity.z * a->speed) >> 16)};
+            a->position.x += (uint32_t)a->motion.x;
+            a->position.y += (uint32_t)a->motion.y;
+            a->position.z += (uint32_t)a->motion.z;
             // Angles stay 25-bit fractions of a turn.
             a->angles.heading = (int32_t)(((uint32_t)a->angles.heading + (uint32_t)a->rates.heading) & 0x1FFFFFF);
             a->angles.pitch = (int32_t)(((uint32_t)a->angles.pitch + (uint32_t)a->rates.pitch) & 0x1FFFFFF);

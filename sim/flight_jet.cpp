@@ -24,6 +24,7 @@
 #include "sim/flight.h"
 #include "sim/obj.h"
 #include "sim/ord.h"
+#include "sim/pod.h"
 #include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "sound/sndtrig.h"
@@ -266,6 +267,7 @@ int32_t jet_Restart(intptr_t) {
     s.mass = 1.0f;
     s.authority = 1.0f;
     for (uint32_t& w : s.sight) w = 1;
+    pod_Reset();
     // 5. Stores, sight and the player object's speed values.
     if (!ord_Manager) ord_ManagerCreate();
     if (_ORDNANCE_MANAGER* m = ord_Manager; m && !(m->internalFuelCapacity > 0.0f)) {
@@ -346,6 +348,14 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     case 69:
         weapon_RemoveRun(object);
         break;
+    case POD_CMD_ENABLE:
+    case POD_CMD_FIELD:
+    case POD_CMD_SLAVE:
+    case POD_CMD_LOCK:
+    case POD_CMD_LASER:
+    case POD_CMD_PARK:
+        pod_Command(plane, object, in.command);
+        break;
     case 0x2B:
         view_EjectStart(object);
         break;
@@ -380,6 +390,7 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     if (in.flags & INPUT_THROTTLE_SET) s.engine.throttleCommand = math_Clamp(in.throttle, 0.0f, 1.5f);
     if (in.flags & 0x200000u) s.engine.pairCommand = s.engine.pairCommand >= 0.001f ? 0.0f : 1.0f;
     if (in.flags) plane_ApplyInputRotations();
+    pod_Step(plane, in);
 }
 
 // ---- Flight step ----
@@ -1035,9 +1046,10 @@ int32_t jet_ClientFrame(intptr_t flag) {
 }
 
 int32_t jet_SightRay(intptr_t) {
-    // From the aircraft along the sight line, 10 degrees below the nose.
+    // From the aircraft along the targeting pod's look (parked, 10 degrees
+    // below the nose).
     if (plane_Current) plane_SightRay.origin = plane_Current->position;
-    plane_SightRay.direction = {0.0f, -0.17365f, 0.98481f};
+    plane_SightRay.direction = pod_BodyDirection(plane_Current);
     plane_SightRayFlag = 1;
     return 1;
 }

@@ -19,6 +19,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/plane.h"
+#include "sim/pod.h"
 #include "sim/trig.h"
 #include "sim/upcalls.h"
 #include "sim/viewreq.h"
@@ -108,6 +109,7 @@ struct SimFlight {
     PlaneFlight plane{};
     PlaneEventsFlight plane_events{};
     PlanePlayerFlight plane_player{};
+    PodFlight pod{};
     WeaponFlight weapon{};
     WeaponFlyFlight weapon_fly{};
     WeaponSeekFlight weapon_seek{};
@@ -123,6 +125,9 @@ inline SndTrigFile*& jet_SoundTable = flight_jet_Flight.jet_SoundTable;
 
 inline FlightSteerFlight& flight_steer_Flight = sim_Flight.flight_steer;
 inline FlightSteerState& flight_Steer = flight_steer_Flight.flight_Steer;
+
+inline PodFlight& pod_Flight = sim_Flight.pod;
+inline PlanePod& plane_Pod = pod_Flight.pod;
 
 inline GoalsFlight& goals_Flight = sim_Flight.goals;
 inline TacmapGoalList (&tacmap_Goals)[TACMAP_GOAL_LISTS] = goals_Flight.tacmap_Goals;

@@ -66,6 +66,8 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
     w->position.y += static_cast<uint32_t>(off.y) + static_cast<uint32_t>(l->motion.y);
     w->position.z += static_cast<uint32_t>(off.z) + static_cast<uint32_t>(l->motion.z);
     w->velocity = l->motion;
+    // Its first step, from which its impact is predicted.
+    w->motion = l->motion;
     w->angles = l->angles;
     w->speed = l->speed;
     w->think = weapon_BombStep;

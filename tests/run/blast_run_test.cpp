@@ -23,16 +23,17 @@ TEST(KrxBlastRun, BombBlastShowsItsSprites) {
     std::string dump;
     std::string dir = run_FreshDataDir("blast", &dump);
     ASSERT_FALSE(dir.empty());
-    // Afterburner and the stick back, a bomb just off the ground, then the
+    // Afterburner and the stick back, a bomb just off the ground (it leaves
+    // with the aircraft's motion and bursts past the runway's end), then the
     // fly-by camera that looks back along the runway.
-    const std::string script = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n742 key F4\n";
+    const std::string script = "100 key BACK\n580 keydown DOWN\n680 keyup DOWN\n630 key 5\n640 key SPACE\n642 key F4\n";
     std::string log;
     const std::string wav = dir + "/run.wav";
     RunResult r = run_SingleFlight(dir, script, 940, &log,
                                    {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10", "KRX_AUDIODUMP=" + wav});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const long blast = run_LogTick(log, " fx blast ");
-    ASSERT_GT(blast, 740) << log;
+    ASSERT_GT(blast, 640) << log;
     EXPECT_NE(log.find(" sprites=64\n", log.find(" fx blast ")), std::string::npos) << log;
     // It is heard at once: a burst of broadband noise over the engine (the
     // SAM's hit on the aircraft a little before it is left out).

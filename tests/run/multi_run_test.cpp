@@ -116,7 +116,7 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     // ground (the quick mission's aircraft, without the inner tanks, is off
     // it sooner); then Escape, Y and 2 back to the briefing, and Escape
     // twice to the main screen.
-    const std::string flight = "100 key BACK\n580 keydown DOWN\n640 keyup DOWN\n690 key 5\n700 key SPACE\n" +
+    const std::string flight = "100 key BACK\n580 keydown DOWN\n640 keyup DOWN\n550 key 5\n618 key SPACE\n" +
                                run_LeaveFlight(900) + "1150 key ESCAPE\n1300 key ESCAPE\n";
     // Back on the main screen: the multiplayer screen's road, Join once the
     // search has put the host's session on its button; he leaves once the
@@ -132,7 +132,7 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     // bombing run once the joiner flies.
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
     const std::string bombing = run_WaitFile(run_DataDirName("single_then_join") + "/sim.log", "client start mode=remote") +
-                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n";
+                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n550 key 5\n622 key SPACE\n";
     RunPeer hostPeer{"single_then_host", squadron + bombing + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};
@@ -143,8 +143,10 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
     // The bomb took the site: its loss reached the flight's own client,
     // which struck it off the radar list.
+    // (Dropped in the rotation, the bomb leaves with the aircraft's motion
+    // and bursts on the site past the runway's end.)
     const long gone = run_LogTick(joinLog, " client radar gone ");
-    ASSERT_GT(gone, 700) << joinLog;
+    ASSERT_GT(gone, 618) << joinLog;
     EXPECT_LT(gone, 900) << joinLog;
     // The same process then joined as a client only and flies the host's
     // level: its start-up record came, its player was placed and its frames

@@ -22,7 +22,7 @@ TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
                                          "100 key BACK\n580 keydown DOWN\n640 keydown Z\n652 keyup Z\n655 key 3\n"
                                          "660 key SPACE\n670 key F7\n680 keyup DOWN\n730 key 5\n740 key SPACE\n"
                                          "760 key D\n",
-                                         1100, &log);
+                                         1300, &log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // Held for 12 ticks, the gun fires at its release interval: three
@@ -57,12 +57,20 @@ TEST(KrxRun, GunMissileBombAndFlareGoThroughTheBridge) {
     EXPECT_NE(log.find(" weapon missile serial=" + mserial + " type=2 target=0\n"), std::string::npos);
     EXPECT_EQ(run_LogTick(log, " weapon end serial=" + mserial + " server\n"), -1) << log;
 
-    // The bomb: sent, made and burst on the ground with its area blast.
+    // The bomb: sent, made and burst on the ground with its area blast. It
+    // leaves with the climbing aircraft's motion: it rises, falls, and
+    // bursts well ahead (east) of where it was dropped.
     EXPECT_EQ(run_LogTick(log, " weapon send bomb type=30 aim=0\n"), 740) << log;
     const size_t bomb = log.find(" weapon bomb serial=");
     ASSERT_NE(bomb, std::string::npos) << log;
     const std::string bserial = log.substr(bomb + 20, log.find(' ', bomb + 20) - bomb - 20);
     EXPECT_GT(run_LogTick(log, " weapon event 0x10 serial=" + bserial + "\n"), 740) << log;
+    const size_t blast = log.find(" fx blast ", bomb);
+    const size_t dropped = log.find(" player pos ", log.rfind('\n', bomb));
+    ASSERT_NE(blast, std::string::npos) << log;
+    ASSERT_NE(dropped, std::string::npos);
+    const double ahead = std::strtod(log.c_str() + blast + 10, nullptr) - std::strtod(log.c_str() + dropped + 12, nullptr);
+    EXPECT_GT(ahead, 4096.0 * 1000) << log.substr(blast, 80);
 
     // The flare: the drop sends its message; the local decoy and the
     // server's silent copy each live 200 frames.
