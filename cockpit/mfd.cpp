@@ -282,8 +282,11 @@ void vcp_MfdEnlargedDraw(void) {
     vcp_ScreenTargetSelect();
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     if (hw3d_Active) {
+        // The view's rectangle as selected: unlocking the surface for the
+        // card gives the draw state the whole screen again.
+        const int32_t x1 = s.clipX1, y1 = s.clipY1, x2 = s.clipX2, y2 = s.clipY2;
         otw_UnlockSurface();
-        if (hw3d_Descriptor.shadedRect) hw3d_Descriptor.shadedRect(s.clipX1, s.clipY1, s.clipX2, s.clipY2, level_MfdColour);
+        if (hw3d_Descriptor.shadedRect) hw3d_Descriptor.shadedRect(x1, y1, x2, y2, level_MfdColour);
         vcp_DrawStatePop();
         otw_LockSurface();
     } else {
