@@ -44,6 +44,7 @@
 #include "world/level.h"
 #include "world/pak.h"
 #include "world/reloc.h"
+#include "world/terrain.h"
 #include "base/life.h"
 #include "world/world_state.h"
 
@@ -685,41 +686,105 @@ void avion_SweepStep(void) {
     if (avion_SweepPosition > 47 || avion_SweepPosition < -47) avion_SweepDirection = -avion_SweepDirection;
 }
 
+namespace {
+
+// One step of the sweep: 1.27 of 512ths of a turn (about 0.9 degrees).
+constexpr double kSweepStep = 1.27 * 6.283185307179586 / 512.0;
+// Intensities of the CRT's greens: radar shadow, level ground (brighter on
+// slopes that face the beam), a contact and the beam's leading edge.
+constexpr int32_t kShadow = 20, kLevel = 90, kContact = 255, kBeam = 220;
+
+// The picture's centre (the aircraft) and the world units per pixel: the
+// MFD map's scale at the range word's zoom, the situation page's.
+constexpr double kCentre = 128.0;
+double UnitsPerPixel(void) {
+    const double zoom = avion_RadarRange > 0 ? avion_RadarRange / 65536.0 : 1.0;
+    return 4294967296.0 / (256.0 * zoom);
+}
+
+// The beam's direction in the north-up picture for a sweep position:
+// clockwise from up, centred on the heading.
+double BeamAngle(const ObjectRecord* o, int32_t position) {
+    const uint32_t heading = (uint32_t)o->angles.heading & 0x1FF0000u;
+    return (double)heading / 33554432.0 * 6.283185307179586 + position * kSweepStep;
+}
+
+void Plot(uint8_t* picture, int32_t x, int32_t y, int32_t intensity) {
+    if (x < 0 || y < 0 || x > 255 || y > 255) return;
+    picture[y * 256 + x] = crtGreenTable[std::clamp(intensity, 0, 255)];
+}
+
+// One ray of the beam out to `length` pixels: the ground it meets, lit by
+// its slope towards the aircraft, dark where nearer ground hides it.
+void Ray(uint8_t* picture, const ObjectRecord* o, double angle, double length, bool edge) {
+    const double units = UnitsPerPixel();
+    const double sx = std::sin(angle), cz = std::cos(angle);
+    const double eye = (double)(int32_t)o->position.y;
+    double horizon = -1e300, last = 0.0;
+    for (int32_t r = 1; r <= (int32_t)length; r++) {
+        FixWorldPos p = o->position;
+        p.x += (uint32_t)(int64_t)std::llround(sx * r * units);
+        p.z += (uint32_t)(int64_t)std::llround(cz * r * units);
+        const double h = (double)terrain_HeightBilinear(&p);
+        const double slope = (h - eye) / (r * units);
+        int32_t intensity;
+        if (slope < horizon) {
+            intensity = kShadow;
+        } else {
+            horizon = slope;
+            const double rise = r > 1 ? (h - last) / units : 0.0;
+            intensity = kLevel + (int32_t)std::lround(rise * 1200.0);
+            intensity = std::clamp(intensity, kShadow + 10, kBeam - 20);
+        }
+        last = h;
+        if (edge) intensity = std::max(intensity, kBeam);
+        Plot(picture, (int32_t)std::lround(kCentre + sx * r), (int32_t)std::lround(kCentre - cz * r), intensity);
+    }
+}
+
+// The contacts the beam passes between two angles, within its length.
+void Contacts(uint8_t* picture, const ObjectRecord* o, double a0, double a1, double length) {
+    const double units = UnitsPerPixel();
+    const double lo = std::min(a0, a1), hi = std::max(a0, a1);
+    for (const ObjCategoryList& l : obj_CategoryLists) {
+        const int32_t n = std::clamp(l.count, 0, 256);
+        for (int32_t i = 0; i < n; i++) {
+            const ObjectRecord* c = l.items[i];
+            if (!c || c == o || c->hitPoints <= 0) continue;
+            const double dx = (double)(int32_t)(c->position.x - o->position.x) / units;
+            const double dz = (double)(int32_t)(c->position.z - o->position.z) / units;
+            const double r = std::sqrt(dx * dx + dz * dz);
+            if (r < 1.0 || r > length) continue;
+            // Its bearing, brought within a turn of the beam's.
+            double b = std::atan2(dx, dz);
+            while (b < lo - 3.141592653589793) b += 6.283185307179586;
+            while (b > lo + 3.141592653589793) b -= 6.283185307179586;
+            if (b < lo || b > hi) continue;
+            const int32_t x = (int32_t)std::lround(kCentre + dx), y = (int32_t)std::lround(kCentre - dz);
+            for (int32_t v = -1; v <= 1; v++)
+                for (int32_t u = -1; u <= 1; u++) Plot(picture, x + u, y + v, kContact);
+        }
+    }
+}
+
+}  // namespace
+
 void avion_RadarSweep(void) {
+    const int32_t from = avion_SweepPosition;
     avion_SweepStep();
     uint8_t* picture = avionkrxRadarBuffer;
     const ObjectRecord* o = Client_PlayerObject;
     if (!picture || !crtGreenTable || !o) return;
-    // The beam: its angle from the heading and the sweep position, its
-    // length from the range and the height.
-    const uint32_t heading = (uint32_t)(-(int64_t)(uint32_t)o->angles.heading) & 0x1FF0000u;
-    const double angle = (double)heading - avion_SweepPosition * 83436.5;
+    // The beam's length follows the range and the height.
     const double alt = std::min((double)(int32_t)o->position.y / 4096.0 * 0.00005, 1.0);
     const double x = (101.25 - avion_RadarRange / 65536.0) * 0.01 * std::max(alt, 0.0);
     const double length = std::clamp(525.97 * x, 0.0, 127.0);
-    const double r = angle / 65536.0 * 6.283185307179586 / 512.0;
-    const double spread = 1.27 * 6.283185307179586 / 512.0;
-    auto at = [&](double a, double len) {
-        PolyVertex v{};
-        v.x = (int32_t)std::lround((128.0 + std::sin(a) * len) * 128.0);
-        v.y = (int32_t)std::lround((128.0 - std::cos(a) * len) * 128.0);
-        v.x = std::clamp(v.x, 0, 255 * 128);
-        v.y = std::clamp(v.y, 0, 255 * 128);
-        return v;
-    };
-    PolyVertex a = at(r, 0.0), b = at(r - spread, length), c = at(r + spread, length);
-    const _DRAW_SURFACE saved = draw_CurrentSurface;
-    _DRAW_SURFACE s;
-    draw_InitSurfaceDesc(&s, picture, 256, 256, 1);
-    draw_SelectSurface(&s);
-    const int32_t mode = poly_PixelMode;
-    if (mode != POLY_MODE_8) poly_SetPixelMode(POLY_MODE_8);
-    const int64_t cross = (int64_t)(b.x - a.x) * (c.y - a.y) - (int64_t)(b.y - a.y) * (c.x - a.x);
-    if (cross < 0) std::swap(b, c);
-    poly_SpanState.renderFlags = 0;
-    poly_DrawPolygon(&a, &b, &c, picture, crtGreenTable[200]);
-    if (mode != POLY_MODE_8) poly_SetPixelMode(mode);
-    draw_CurrentSurface = saved;
+    // The swept wedge, from the last position to this one, ray by ray close
+    // enough that its far end has no gaps; the new edge is the bright beam.
+    const double a0 = BeamAngle(o, from), a1 = BeamAngle(o, avion_SweepPosition);
+    const int32_t rays = std::max(2, (int32_t)std::ceil(std::fabs(a1 - a0) * length) + 1);
+    for (int32_t k = 0; k <= rays; k++) Ray(picture, o, a0 + (a1 - a0) * k / rays, length, k == rays);
+    Contacts(picture, o, a0, a1, length);
     if (vcp_PanelTarget && vcp_CurrentPixels && draw_CurrentSurface.width == 256)
         memcpy(vcp_CurrentPixels, picture,
                std::min<size_t>(AVION_RADAR_BYTES, (size_t)256 * std::max(0, draw_CurrentSurface.height)));

@@ -193,6 +193,7 @@ int32_t mfd_RightPageSet(int32_t op, int32_t record) {
 }
 
 void mfd_SubModeSet(int32_t op, int32_t value) {
+    const int32_t was = mfd_SubMode;
     switch (op) {
     case 0: mfd_SubMode = 0; break;
     case 1: mfd_SubMode = mfd_SubMode >= 5 ? 0 : mfd_SubMode + 1; break;
@@ -202,6 +203,7 @@ void mfd_SubModeSet(int32_t op, int32_t value) {
         break;
     default: break;
     }
+    if (mfd_SubMode != was) plat_SimLog("mfd", "submode %d", mfd_SubMode);
 }
 
 int32_t mfd_ButtonIndex(int32_t code) {

@@ -1,7 +1,8 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
-// enlarged MFD on the card.
+// enlarged MFD on the card, the radar sweep picture of the situation page.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "base/bmp.h"
@@ -33,6 +34,41 @@ TEST(KrxCockpitViewsRun, TheNavigationOverlayOnTheCardKeepsTheWorldInView) {
     EXPECT_GT(run_Count(frame, 484, 12, 630, 158, run_Dark), 146 * 146 / 2);
     EXPECT_EQ(run_Count(frame, 484, 12, 630, 158, run_Blue), 0);
     img_Free(frame);
+}
+
+// V steps the left MFD's situation page to its radar picture: the beam
+// sweeps over the ground, so the picture moves from one tick to the next and
+// shows more than one shade of green.
+TEST(KrxCockpitViewsRun, TheRadarSweepPictureMoves) {
+    std::string log;
+    const std::string dump = run_DumpedFlight(
+        "radarsweep", std::string(kRunClimbOut) + "1100 key V\n1110 key V\n1120 key V\n1130 key V\n", 1400, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    const long radar = run_LogTick(log, " mfd submode 4\n");
+    ASSERT_GT(radar, 0) << log.substr(0, 2000);
+    // Long after the picture has been swept once over (both ways): what
+    // changes now is the beam's own doing.
+    const long at = (radar / 10 + 20) * 10;
+    _EIMAGE2* a = run_LoadFrameBefore(dump, at);
+    _EIMAGE2* b = run_LoadFrameBefore(dump, at + 10);
+    _EIMAGE2* c = run_LoadFrameBefore(dump, at + 100);
+    ASSERT_TRUE(a && b && c);
+    // The left MFD's screen.
+    constexpr int32_t x0 = 62, y0 = 366, x1 = 176, y1 = 452;
+    int32_t changed = 0, changedLater = 0;
+    std::set<uint32_t> greens;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) {
+            changed += run_PixelAt(a, x, y) != run_PixelAt(b, x, y);
+            changedLater += run_PixelAt(b, x, y) != run_PixelAt(c, x, y);
+            if (run_Green(run_Rgb(b, x, y))) greens.insert(run_PixelAt(b, x, y));
+        }
+    EXPECT_GT(changed, 20);
+    EXPECT_GT(changedLater, 20);
+    EXPECT_GE(greens.size(), 4u);
+    img_Free(a);
+    img_Free(b);
+    img_Free(c);
 }
 
 }  // namespace
