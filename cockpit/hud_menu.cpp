@@ -15,6 +15,7 @@
 #include "display/font.h"
 #include "display/hw3d.h"
 #include "display/otw.h"
+#include "input/ekey.h"
 #include "input/inmap.h"
 #include "input/input_state.h"
 #include "net/client.h"
@@ -22,6 +23,7 @@
 #include "net/server.h"
 #include "net/net_state.h"
 #include "platform/simlog.h"
+#include "platform/winmsg.h"
 #include "render/draw3d.h"
 #include "render/render.h"
 #include "base/settings.h"
@@ -243,6 +245,9 @@ void hud_WingMenuKeys(void) {
     }
     ObjectRecord* player = Player();
     if (!ai_WingmanOf(player) || k.key < '0' || k.key > '9') return;
+    // Alt with a digit is the order's own key, which gives it already: the
+    // menu takes the plain digits only.
+    if (ekey_StateTable[VK_MENU]) return;
     const int32_t order = k.key - '0';
     if (!hud_WingOrderAvailable(player, order)) return;
     Client_CallSendWingCommand(order);

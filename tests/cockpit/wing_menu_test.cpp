@@ -4,11 +4,13 @@
 
 #include "cockpit/hud.h"
 #include "fixtures/simcalls.h"
+#include "input/ekey.h"
 #include "input/inmap.h"
 #include "input/input_state.h"
 #include "net/client.h"
 #include "net/client_screen.h"
 #include "net/net_state.h"
+#include "platform/winmsg.h"
 #include "render/render.h"
 #include "sim/ai_program.h"
 #include "sim/ai_wing.h"
@@ -90,6 +92,20 @@ TEST_F(WingTest, MenuKeysSendOnlyAvailableOrders) {
     hud_WingMenuKeys();
     EXPECT_TRUE(MenuOpen());
     Key('9');   // available: sent, the menu closes
+    hud_WingMenuKeys();
+    EXPECT_FALSE(MenuOpen());
+}
+
+// Alt with a digit is the order's own key (the action gives the order):
+// the menu sends nothing more (a sent order would close it).
+TEST_F(WingTest, AltDigitsAreTheOrdersOwnKeys) {
+    W()->aiState = 4;
+    ekey_StateTable[VK_MENU] = 1;
+    Key('9');
+    hud_WingMenuKeys();
+    ekey_StateTable[VK_MENU] = 0;
+    EXPECT_TRUE(MenuOpen());
+    Key('9');
     hud_WingMenuKeys();
     EXPECT_FALSE(MenuOpen());
 }
