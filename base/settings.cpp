@@ -183,7 +183,8 @@ const CfgKey kKeys[] = {
     CLAMP(nullptr, TEXTURE_DISTANCE, 0, 26),
     FLAG("CONTROL", JOYSTICK_ENABLE),
     SPECIAL(nullptr, "JOYSTICK_LAYOUT", K_LAYOUT, JOYSTICK_LAYOUT),
-    FLAG(nullptr, THROTTLE_ENABLE),
+    // 0 off, 1 on, 2 reversed.
+    CLAMP(nullptr, THROTTLE_ENABLE, 0, 2),
     FLAG(nullptr, RUDDER_ENABLE),
     FLAG(nullptr, STEER_WITH_RUDDER),
     FLAG(nullptr, TRIGGER_FIRES_CURRENT_WEAPON),

@@ -183,7 +183,11 @@ float EventValue(const _INMAP_EVENT* e) {
     case 1: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_X] * scale; break;
     case 2: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
     case 3: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_Y] * scale; break;
-    case 4: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE]; break;
+    case 4:
+        // The options' reversed throttle (2): full power at the lever's back.
+        v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_THROTTLE];
+        if (inmap_Process.inmap_UseThrottle == 2) v = 1.0f - v;
+        break;
     case 5: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
     case 6: v = ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_RUDDER]; break;
     case 7: v = -ejoy_Screen.ejoy_AxisValue[EJOY_AXIS_U]; break;

@@ -319,6 +319,14 @@ TEST_F(InmapTest, JoystickAxesRudderAndThrottleSwitches) {
         EXPECT_NEAR(g_rec[0].value, x.value, 1e-6f) << x.code;
         inmap_JoystickWatch(x.code, 0);
     }
+    // Reversed (the options' 2): the lever's back is full power.
+    inmap_Process.inmap_UseThrottle = 2;
+    g_rec.clear();
+    inmap_JoystickWatch(4, 1);
+    inmap_Resolve();
+    ASSERT_EQ(g_rec.size(), 1u);
+    EXPECT_NEAR(g_rec[0].value, 0.3f, 1e-6f);
+    inmap_JoystickWatch(4, 0);
     // With use-rudder and use-throttle off those codes never fire.
     inmap_Process.inmap_UseRudder = 0;
     inmap_Process.inmap_UseThrottle = 0;

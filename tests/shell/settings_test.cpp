@@ -130,6 +130,7 @@ TEST_F(Settings, WrittenValuesReadBackTheSame) {
     snprintf(s.PLAYER_NAME, sizeof s.PLAYER_NAME, "%s", "Red Baron");
     s.HIGHEST_COMPLETED_MISSION[40] = 200;
     s.keyNoUpper = 'Q', s.keyNoLower = 'q';
+    s.THROTTLE_ENABLE = 2;  // reversed
     ASSERT_EQ(cfg_SettingsWrite(), 0);
     AppSettings written = s;
     std::string text = Read("KRX.INI");
@@ -146,6 +147,7 @@ TEST_F(Settings, WrittenValuesReadBackTheSame) {
     EXPECT_STREQ(s.PLAYER_NAME, "Red Baron");
     EXPECT_EQ(s.HIGHEST_COMPLETED_MISSION[40], 200);
     EXPECT_EQ(s.keyNoLower, 'q');
+    EXPECT_EQ(s.THROTTLE_ENABLE, 2);
     // And the same text again.
     ASSERT_EQ(cfg_SettingsWrite(), 0);
     EXPECT_EQ(Read("KRX.INI"), text);
