@@ -63,6 +63,9 @@ constexpr HudMenuEntry kLeaveMenu[] = {
 };
 
 constexpr uint8_t kShadowSlot = 10, kTextSlot = 0;
+// The wingman menu's orders: number and text of one that can be given
+// (yellow, white), one that cannot (grey).
+constexpr int32_t kOrderNumberSlot = 6, kOrderTextSlot = 0, kOrderUnavailableSlot = 7;
 constexpr uint32_t kOrderText = 678;
 constexpr uint32_t kWingTitle = 688;
 constexpr uint32_t kNoWingman = 689;
@@ -227,12 +230,14 @@ void hud_WingMenuDraw(void) {
     for (int32_t i = 0; i < AI_WING_ORDERS; i++, y += 12) {
         const char* text = hud_MenuItemText(kOrderText + (uint32_t)i);
         if (!arial) continue;
+        // An order that can be given: its number yellow, its text white;
+        // one that cannot: grey. All stand out from the menu's dark box.
         if (hud_WingOrderAvailable(player, i)) {
-            snprintf(line, sizeof line, "~%c%d) ~%c%s", '0', i, '5', text);
+            snprintf(line, sizeof line, "~%c%d) ~%c%s", '0' + kOrderNumberSlot, i, '0' + kOrderTextSlot, text);
             font_DrawStringC(line, arial, x0 + 12, y, 0, FONT_MODE_CODED);
         } else {
             snprintf(line, sizeof line, "%d) %s", i, text);
-            font_DrawString(line, arial, x0 + 12, y, 10, FONT_MODE_ONE_COLOUR);
+            font_DrawString(line, arial, x0 + 12, y, kOrderUnavailableSlot, FONT_MODE_ONE_COLOUR);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
-// enlarged MFD on the card, the radar sweep picture of the situation page.
+// enlarged MFD on the card, the radar sweep picture of the situation page,
+// the wingman menu's orders.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -69,6 +70,23 @@ TEST(KrxCockpitViewsRun, TheRadarSweepPictureMoves) {
     img_Free(a);
     img_Free(b);
     img_Free(c);
+}
+
+// The wingman menu (W): the orders that can be given and those that cannot
+// both read against the menu's dark box.
+TEST(KrxCockpitViewsRun, TheWingmanMenusOrdersStandOutFromItsBox) {
+    const std::string dump = run_DumpedFlight("wingmenu", "60 key W\n", 160, 10);
+    ASSERT_FALSE(dump.empty());
+    _EIMAGE2* menu = run_LoadFrameBefore(dump, 150);
+    ASSERT_NE(menu, nullptr);
+    // "0) Tight formation" can be given, "1) Loose formation" not (the
+    // wingman keeps formation at the start).
+    int32_t ink = 0;
+    EXPECT_GE(run_TextContrast(menu, 30, 64, 180, 77, &ink), 4.5);
+    EXPECT_GT(ink, 100);
+    EXPECT_GE(run_TextContrast(menu, 30, 77, 180, 89, &ink), 3.0);
+    EXPECT_GT(ink, 100);
+    img_Free(menu);
 }
 
 }  // namespace

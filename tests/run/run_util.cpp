@@ -377,7 +377,11 @@ void run_ExpectWingMenuAtTheStart(const _EIMAGE2* menu) {
     const auto white = [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
     EXPECT_GT(run_Count(menu, 30, 66, 200, 78, white), 20);
     EXPECT_EQ(run_Count(menu, 30, 78, 200, 90, white), 0);
-    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, run_Dark), 100);
+    // The orders that cannot be given are grey.
+    const auto grey = [](RunRgb c) {
+        return c.r > 100 && c.r < 160 && std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16;
+    };
+    EXPECT_GT(run_Count(menu, 30, 78, 200, 90, grey), 100);
 }
 
 RunGamePortLock::RunGamePortLock() {

@@ -153,8 +153,8 @@ std::string run_TypeLine(int tick, const std::string& text);
 
 struct _EIMAGE2;
 // The open wing menu in a frame: order 0 (available at the start) shows its
-// number in white and its text in colour; order 1 (no attacker yet) is
-// drawn plain in black.
+// number in yellow and its text in white; order 1 (no attacker yet) is
+// drawn plain in grey.
 void run_ExpectWingMenuAtTheStart(const _EIMAGE2* menu);
 // ---- The player's road through the menus into a flight ----
 // From the main screen: Single Mission, Enter on the list (the briefing of the
