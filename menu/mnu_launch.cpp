@@ -272,7 +272,9 @@ void mnu_LaunchEnter(void) {
     // program's own words.
     const char* lost = nullptr;
     if (Client_LaunchStatus == CLIENT_LAUNCH_LOST)
-        lost = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
+        lost = client_Process.Client_LeaveReason[0] ? client_Process.Client_LeaveReason
+               : app_StringGet(830)                 ? app_StringGet(830)
+                                                    : mnu_StringText("MP_NET_TIMEOUT");
     if (refusal || lost) {
         text_CopyZ(g.text[1], lost ? lost : mnu_StringText(refusal), sizeof g.text[1]);
         if (c) mnu_TextAreaSetText(c, "TxtLaunchBox1", g.text[1]);

@@ -8,6 +8,7 @@
 
 #include "base/filetable.h"
 #include "base/math.h"
+#include "base/appstr.h"
 #include "base/text.h"
 #include "menu/callbacks.h"
 #include "menu/front.h"
@@ -467,6 +468,17 @@ int32_t mnu_MultiFrame(void) {
         Client_LaunchStatus = 0;
         mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
     }
+    if (Client_LaunchStatus == CLIENT_LAUNCH_LOST) {
+        // Back from a game that ended: the status bar says why.
+        const char* reason = client_Process.Client_LeaveReason;
+        if (!reason[0]) reason = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
+        text_CopyZ(mnu_multi_Process.mnu_Multi.gameOver, reason, sizeof mnu_multi_Process.mnu_Multi.gameOver);
+        mnu_multi_Process.mnu_Multi.error = MNU_MP_ERROR_GAME_OVER;
+        mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_GAME_OVER_FRAMES;
+        StatusSet(mnu_multi_Process.mnu_Multi.gameOver);
+        plat_SimLog("menu", "multiplayer game ended: %s", mnu_multi_Process.mnu_Multi.gameOver);
+        Client_LaunchStatus = 0;
+    }
     app_PumpMessagesEx();
     if (mnu_Context) mnu_Update(mnu_Context);
     return mnu_LeaveFlag ? 1 : 0;
@@ -688,7 +700,9 @@ void mnu_MultiStatusUpdate(void) {
             mnu_multi_Process.mnu_Multi.dots = 0;
             return;
         }
-        StatusSet(mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_LastError)));
+        StatusSet(mnu_multi_Process.mnu_Multi.error == MNU_MP_ERROR_GAME_OVER
+                      ? mnu_multi_Process.mnu_Multi.gameOver
+                      : mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_LastError)));
         if (--mnu_multi_Process.mnu_Multi.errorCountdown < 0) {
             mnu_multi_Process.mnu_Multi.error = 0;
             mnu_multi_Process.mnu_Multi.errorCountdown = 0;

@@ -15,6 +15,11 @@
 constexpr int32_t MNU_MP_SESSION_BUTTONS = 13;
 constexpr int32_t MNU_MP_STATUS_SIZE = 128;
 constexpr int32_t MNU_MP_ERROR_FRAMES = 160;
+// The error of a game that ended for this player (its session lost or
+// closed, the server put him out, its level missing here): the status bar
+// shows the reason the flight gave, for longer than other errors.
+constexpr int32_t MNU_MP_ERROR_GAME_OVER = 100;
+constexpr int32_t MNU_MP_GAME_OVER_FRAMES = 4 * MNU_MP_ERROR_FRAMES;
 // Search kinds.
 enum : int32_t { MNU_SEARCH_NONE = 0, MNU_SEARCH_TCPIP = 1, MNU_SEARCH_IPX = 2, MNU_SEARCH_MODEM = 3, MNU_SEARCH_SERIAL = 4 };
 
@@ -31,6 +36,7 @@ struct MnuMultiState {
     int32_t joining;
     char status[MNU_MP_STATUS_SIZE];
     int32_t statusChanged;
+    char gameOver[MNU_MP_STATUS_SIZE];
     int32_t dots, dotFrames, enumFrames;
     uint32_t modemDeadline;
     int32_t pwOpen, pwAccepted;

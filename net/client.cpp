@@ -771,9 +771,23 @@ void Client_SessionLost(void) {
     if (text) call_IfSet(net_Debug.textLineAdd, text);
     if (!client_Process.Client.sessionLost) plat_SimLog("client", "session lost");
     client_Process.Client.sessionLost = 1;
+    if (!client_Process.Client_LeaveReason[0])
+        text_CopyZ(client_Process.Client_LeaveReason, text ? text : "", sizeof client_Process.Client_LeaveReason);
+}
+
+void Client_GameOver(const char* reason) {
+    if (!client_Process.Client_LeaveReason[0])
+        text_CopyZ(client_Process.Client_LeaveReason, reason ? reason : "", sizeof client_Process.Client_LeaveReason);
+    plat_SimLog("client", "game ended: %s", client_Process.Client_LeaveReason);
+    client_Process.Client_LaunchStatus = CLIENT_LAUNCH_LOST;
+    client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+    client_Process.Client_ExitResult = -1;
 }
 
 void Client_SessionNotice(const char* text) {
+    // The host's word on why the session ends: the reason the game is over.
+    if (text && text[0] && !client_Process.Client_LeaveReason[0])
+        text_CopyZ(client_Process.Client_LeaveReason, text, sizeof client_Process.Client_LeaveReason);
     char line[256];
     AppFormatArg args[1] = {text ? text : ""};
     const char* format = app_StringGet(831);
@@ -806,6 +820,7 @@ void Client_Start(void) {
     // What the simulation raised with no client to send it is not sent.
     Client_PlayerMessagesDrop();
     client_Process.Client_EndRequest = 0;
+    client_Process.Client_LeaveReason[0] = 0;
     client_Process.Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
     // In host-and-play the driver's joined and left slots stay the server's.
     if (client_Process.Client_RemoteGame) {
@@ -886,7 +901,7 @@ void Client_WaitFrame(void) {
     if (client_Process.Client.sessionLost) {
         plat_SimLog("client", "wait ended frames=%u lost=%d", client_Process.Client.waitFrames,
                     client_Process.Client.sessionLost);
-        client_Process.Client_LaunchStatus = CLIENT_LAUNCH_LOST;
+        Client_GameOver(app_StringGet(830));
         client_Process.Client.endFlag = 1;
         return;
     }
@@ -937,6 +952,12 @@ int32_t FrameSteps(void) {
         Client_ViewRequestsApply();
         client_Process.Client.packetFrame++;
         Client_ReceiveAll();
+        // A remote game whose session is gone is over: the player goes back
+        // to the screen he joined from, which says why.
+        if (client_Process.Client_RemoteGame && client_Process.Client.sessionLost) {
+            Client_GameOver(app_StringGet(830));
+            return 1;
+        }
         Client_ViewRequestsApply();
         if (!Client_FlightHeld()) {
             Client_ThinkPass();

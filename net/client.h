@@ -234,9 +234,10 @@ struct ClientProcess {
     // The join result the client leaves for the launch and multiplayer
     // screens when the server refuses the player: 0 none, -1 bad host (also
     // for another application), -5 side full, -6 bad side password; and
-    // CLIENT_LAUNCH_LOST when the game was lost while the client waited for
-    // its level.
+    // CLIENT_LAUNCH_LOST when the game was lost, while the client waited for
+    // its level or while it flew, and `Client_LeaveReason` says why.
     int32_t Client_LaunchStatus = 0;
+    char Client_LeaveReason[128] = {};
     // The client's game flags (0: blackouts), squadron and team-play words,
     // its level run number and the capture-the-flag start flag of the
     // start-up record.
@@ -331,9 +332,15 @@ NetBookkeeping net_Bookkeeping(void);
 void Client_PlayerNamesFree(void);
 
 // Session callbacks: the session or the server's player is gone (string
-// 830), and a notice with one text (string 831).
+// 830), and a notice with one text (string 831), which is also the reason
+// the game ended when the session goes next.
 void Client_SessionLost(void);
 void Client_SessionNotice(const char* text);
+// The game is over for this remote client (its session was lost or closed,
+// the server put the player out, the level it names cannot be loaded here):
+// the flight ends with the launch status CLIENT_LAUNCH_LOST, and the screen
+// the game was joined from shows the reason (the first one given stays).
+void Client_GameOver(const char* reason);
 
 // ---- Senders: each queues one record; none when the pool is empty ----
 

@@ -106,7 +106,7 @@ void Kick(const char* line) {
     snprintf(answer, sizeof answer, "Kicked %.60s", NameOf(s));
     // Nothing more he sends is acted on; the text reaches him before he is
     // put out.
-    Server_CallSendText("You were removed from the game.", SERVER_TO_PLAYER, slot, 1);
+    Server_CallSendText(SERVER_KICKED_TEXT, SERVER_TO_PLAYER, slot, 1);
     s.blocked = 1;
     s.kickFrames = KICK_FRAMES;
     Answer(answer);

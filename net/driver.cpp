@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/le.h"
+#include "platform/quillax.h"
 #include "base/mem.h"
 #include "platform/simlog.h"
 
@@ -255,6 +256,11 @@ const uint8_t* net_DriverReceive(int32_t, size_t* size, int32_t* sender) {
 void net_DriverGameClose(void) {
     driver_Process.table->destroyPlayer();
     driver_Process.table->closeSession();
+}
+
+int32_t net_DriverPlayerRemove(uint32_t player, const char* text) {
+    if (driver_Process.table != &net_DriverTableQuillax || !driver_Process.net_Counters.open) return 1;
+    return quillax_RemovePlayer(player, text) == QX_OK ? 0 : 1;
 }
 
 uint32_t net_DriverSendRetries(void) { return driver_Process.net_Counters.sendRetries; }

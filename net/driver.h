@@ -193,6 +193,9 @@ void net_SendValueToServerPlayer(uint32_t value);
 const uint8_t* net_DriverReceive(int32_t side, size_t* size, int32_t* sender);
 // Destroys the transport player and closes the network game.
 void net_DriverGameClose(void);
+// The server puts a remote player out of the session: he is told with the
+// text. Only the quillax driver does so; 0 done, 1 not.
+int32_t net_DriverPlayerRemove(uint32_t player, const char* text);
 // Busy retries of every send so far (the driver's send retry counter).
 uint32_t net_DriverSendRetries(void);
 // Sends a packet to the server's player: the driver's result (0 sent).

@@ -2,6 +2,7 @@
 // aircraft records and the start-up record.
 #include "net/player.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/le.h"
@@ -551,6 +552,12 @@ namespace {
 
 // A client in its own process has no mission of its own: the level's names
 // come with the start-up record. Empty texts leave the block as it is.
+// The bytes of the level's names in the record, as far as they are taken.
+size_t LevelNamesSize(const PlayerStartupView& v) {
+    size_t n = v.startEntriesAt > v.missionNamesAt ? v.startEntriesAt - v.missionNamesAt : 0;
+    return n < sizeof player_Process.levelNames ? n : sizeof player_Process.levelNames;
+}
+
 void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
     if (v.strings[PLAYER_TEXT_MISSION][0])
         text_CopyZ(level_MissionNames.mission, v.strings[PLAYER_TEXT_MISSION], sizeof level_MissionNames.mission);
@@ -558,11 +565,23 @@ void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
         text_CopyZ(level_MissionNames.reference, v.strings[PLAYER_TEXT_REFERENCE],
                    sizeof level_MissionNames.reference);
     // The parse checked that every name ends before the start entries.
-    size_t n = v.startEntriesAt > v.missionNamesAt ? v.startEntriesAt - v.missionNamesAt : 0;
-    if (n > sizeof player_Process.levelNames) n = sizeof player_Process.levelNames;
+    const size_t n = LevelNamesSize(v);
     if (n) memcpy(player_Process.levelNames, record + v.missionNamesAt, n);
     level_PackedNames = player_Process.levelNames;
     level_PackedNamesSize = (uint32_t)n;
+}
+
+// The level's models this copy cannot load end the game, not the program:
+// true (and the game is over, the reason given) when one is missing.
+bool LevelMissing(const uint8_t* record, const PlayerStartupView& v) {
+    const int32_t count = record[LEVEL_RECORD_NAME_COUNT] | record[LEVEL_RECORD_NAME_COUNT + 1] << 8;
+    char why[96];
+    if (!level_PackedModelsMissing((const char*)record + v.missionNamesAt, LevelNamesSize(v), count, why, sizeof why))
+        return false;
+    char reason[sizeof client_Process.Client_LeaveReason];
+    snprintf(reason, sizeof reason, "The game's level cannot be loaded: %s", why);
+    Client_GameOver(reason);
+    return true;
 }
 
 }  // namespace
@@ -612,6 +631,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
         client_Process.Client_ExitResult = -1;
         return -1;
     }
+    if (!level_GameMode.sharedProcess && LevelMissing(record, v)) return -1;
     player_Process.player_Startup = v;
     player_Process.player_ClientBlocks[0] = v.blocks[0];
     player_Process.player_ClientBlocks[1] = v.blocks[1];

@@ -210,8 +210,10 @@ void Server_PlayersStep(void) {
         }
         if (s->chatFlood > 0) s->chatFlood--;
         s->frameCount++;
-        // A kicked player hears why, then leaves as if he had left himself.
+        // A kicked player hears why, then leaves as if he had left himself;
+        // his session ends with the same words, so his game ends there.
         if (s->kickFrames && --s->kickFrames == 0) {
+            net_DriverPlayerRemove(s->netPlayerId, SERVER_KICKED_TEXT);
             server_join_Process.Server_SessionNetId = (int32_t)s->netPlayerId;
             Server_PlayerLeft();
         }

@@ -92,6 +92,8 @@ struct PlayerSlot {
     uint32_t reportedRun;         // level run number of the last player data
     uint32_t kickFrames;          // a kicked player's frames until he is put out
 };
+// What a kicked player is told, on his message lines and as his session ends.
+inline constexpr char SERVER_KICKED_TEXT[] = "You were removed from the game.";
 constexpr uint8_t SLOT_FLAG_UNLIMITED_STORES = 0x01;
 constexpr uint8_t SLOT_FLAG_NO_DAMAGE = 0x02;
 

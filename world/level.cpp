@@ -383,17 +383,50 @@ void level_LoadModels(const uint8_t* names, int32_t count) {
     StatusShow(status);
 }
 
+namespace {
+// The next name of a packed list: false when it does not end inside the
+// list.
+bool PackedNameNext(const char* names, size_t size, size_t* at, const char** name, size_t* n) {
+    if (!names || *at >= size) return false;
+    *name = names + *at;
+    *n = strnlen(*name, size - *at);
+    if (*n == size - *at) return false;
+    *at += *n + 1;
+    return true;
+}
+}  // namespace
+
+bool level_PackedModelsMissing(const char* names, size_t size, int32_t count, char* why, size_t whySize) {
+    size_t at = 0;
+    for (int32_t i = 0; i < count; i++) {
+        const char* name = nullptr;
+        size_t n = 0;
+        if (!PackedNameNext(names, size, &at, &name, &n)) {
+            snprintf(why, whySize, "its list of models is damaged");
+            return true;
+        }
+        if (n == 0) continue;
+        if (!level_NameIsPlain(name, n + 1)) {
+            snprintf(why, whySize, "\"%.60s\" is not a file of the game's folder", name);
+            return true;
+        }
+        if (file_FileSizeEx(name) <= 0) {
+            snprintf(why, whySize, "\"%.60s\" is missing", name);
+            return true;
+        }
+    }
+    return false;
+}
+
 void level_LoadModelsPacked(const char* names, size_t size, int32_t count) {
     level_Models.firstLevelSlot = level_Models.count;
     size_t at = 0;
     for (int32_t i = 0; i < count; i++) {
         // Each name must end inside the buffer the server sent and be a plain
         // file name; anything else stops the list.
-        if (!names || at >= size) app_FatalErrorBox("level_LoadModelsPacked", "model names");
-        const char* name = names + at;
-        size_t n = strnlen(name, size - at);
-        if (n == size - at) app_FatalErrorBox("level_LoadModelsPacked", "model names");
-        at += n + 1;
+        const char* name = nullptr;
+        size_t n = 0;
+        if (!PackedNameNext(names, size, &at, &name, &n)) app_FatalErrorBox("level_LoadModelsPacked", "model names");
         int32_t slot = NextSlot("level_LoadModelsPacked", name);
         if (n == 0) {
             level_Models.pak[slot] = nullptr;

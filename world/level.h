@@ -170,6 +170,10 @@ int32_t level_LoadPak(LevelPakRef* out, const char* name);
 void level_LoadPakInSlot(int32_t slot, const char* name);
 void level_LoadModels(const uint8_t* names, int32_t count);
 void level_LoadModelsPacked(const char* names, size_t size, int32_t count);
+// What of such a list this copy cannot load, written into `why` (a name
+// that ends outside the list or is not a plain file name of the game's
+// folder, a file it does not have): false when it can load them all.
+bool level_PackedModelsMissing(const char* names, size_t size, int32_t count, char* why, size_t whySize);
 void level_LoadPlayersPlane(const char* name);
 void level_ParseArtCfg(void);
 // Parses ART.CFG text already loaded into the section parser.

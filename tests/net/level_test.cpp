@@ -845,6 +845,35 @@ TEST_F(Level, DynamicModelSlots) {
     EXPECT_EQ(model_ClientDymods.count, 0);
 }
 
+// The level's models a start-up record names, as packed names: what this
+// copy cannot load is said before anything loads (the sample data set has
+// TANK.PAK and TOWER.PAK).
+TEST_F(Level, APackedModelListSaysWhatThisCopyCannotLoad) {
+    auto pack = [](std::initializer_list<const char*> names) {
+        std::vector<char> out;
+        for (const char* n : names) out.insert(out.end(), n, n + strlen(n) + 1);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::vector<char> names;
+        int32_t count;
+        const char* why;  // null: all can be loaded
+    } cases[] = {
+        {"all here, an empty slot among them", pack({"TANK.PAK", "", "TOWER.PAK"}), 3, nullptr},
+        {"an archive this copy lacks", pack({"TANK.PAK", "QZNGAR.PAK"}), 2, "\"QZNGAR.PAK\" is missing"},
+        {"a name out of the folder", pack({"../KRX.PFF"}), 1, "\"../KRX.PFF\" is not a file of the game's folder"},
+        {"a count beyond the list", pack({"TANK.PAK"}), 2, "its list of models is damaged"},
+        {"a name without its end", {'T', 'A', 'N', 'K'}, 1, "its list of models is damaged"},
+    };
+    for (const Case& c : cases) {
+        char why[96] = "";
+        EXPECT_EQ(level_PackedModelsMissing(c.names.data(), c.names.size(), c.count, why, sizeof why), c.why != nullptr)
+            << c.what;
+        if (c.why) EXPECT_STREQ(why, c.why) << c.what;
+    }
+}
+
 TEST(LevelNames, NetworkNamesMustBePlainAndEndInTheirField) {
     char full[16];
     memset(full, 'A', sizeof full);

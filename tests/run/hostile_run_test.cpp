@@ -10,7 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -78,6 +80,8 @@ struct Proxy {
     // lasts while he sends this many more game packets.
     bool holdArmed = false;
     int holdPackets = 0;
+    // What the proxy does to every start-up packet to the first joiner.
+    std::function<void(std::vector<uint8_t>&)> startupRewrite;
     std::mutex lock;
     std::atomic<bool> stop{false};
     std::thread loop;
@@ -157,6 +161,7 @@ struct Proxy {
                 Peer& p = peers[i - 1];
                 std::vector<uint8_t> d(buf.begin(), buf.begin() + got);
                 const bool startup = IsStartup(d);
+                if (i == 1 && startup && startupRewrite) startupRewrite(d);
                 Pass(d, p.downOffset, &p.downLast, &p.downTag, &p.downData, &p.startup);
                 if (i == 1 && !holdArmed && holdPackets > 0 && d.size() > kHeader && d[3] == kData) {
                     d.resize(kHeader);
@@ -306,6 +311,10 @@ struct Game {
     // through what the test does (he is not put out of the game).
     std::string aScript;
     bool bFliesOn = true;
+    // Settings of the server's folder; what runs once the server has
+    // started and before the joiners start (on the server's game port).
+    std::vector<std::string> serverSettings;
+    std::function<void(uint16_t)> beforeJoiners;
     std::string serverDir, aDir, bDir;
     RunResult server, a, b;
     std::string serverLog, aLog, bLog;
@@ -317,6 +326,7 @@ struct Game {
         aDir = run_FreshDataDir(name + "_a");
         bDir = run_FreshDataDir(name + "_b");
         if (serverDir.empty() || aDir.empty() || bDir.empty() || !proxy.Open((uint16_t)std::stoi(port))) return false;
+        if (!serverSettings.empty() && !run_SetSettings(serverDir, serverSettings)) return false;
         std::thread serverRun([&] {
             std::vector<std::string> env{"KRX_REALTIME=1", "KRX_LAUNCH=dedicated:" + port};
             env.insert(env.end(), serverEnv.begin(), serverEnv.end());
@@ -324,6 +334,7 @@ struct Game {
                              12000, &serverLog, env);
         });
         const bool started = run_Await(serverDir + "/sim.log", " server start ");
+        if (started && beforeJoiners) beforeJoiners((uint16_t)std::stoi(port));
         const std::string done = aScript + "0 wait file " + aDir + "/done yes\n20 close\n";
         std::thread bRun([&] {
             b = run_Krx(bDir, bScript + "0 wait file " + bDir + "/done yes\n20 close\n", 12000, &bLog,
@@ -397,11 +408,12 @@ TEST(KrxHostileRun, AJoinedPeersFloodIsDroppedAndTheOthersPlayOn) {
 }
 
 // A flood from the host: A's proxy sends A renumbered 32 KB game packets as
-// if from the server for 12 seconds. A drops the server as a silent one and
-// tells the player the game was lost, flies on, and its memory stays flat;
-// B plays on.
+// if from the server for 12 seconds. A drops the server as a silent one,
+// his game is over and he is back on the multiplayer screen, which says the
+// game was lost; his memory stays flat; B plays on.
 TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
     Game g{"hostile_downflood"};
+    g.aScript = "0 wait log client game ended\n0 wait screen WndMulti\n";
     long growth = -1;
     ASSERT_TRUE(g.Run("", [&] {
         const int pid = PidIn(g.aDir);
@@ -409,7 +421,7 @@ TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
         RssWatch watch(pid);
         g.proxy.Flood(false, 32768, 12, 100000);
         growth = watch.GrowthKb();
-        run_Await(g.aDir + "/sim.log", " client frame=1024 ");
+        run_Await(g.aDir + "/sim.log", "menu multiplayer game ended");
     }));
     g.ExpectClean();
     EXPECT_GE(growth, 0);
@@ -417,7 +429,8 @@ TEST(KrxHostileRun, AHostsFloodLosesTheGameForTheJoinerOnly) {
     const size_t lost = g.aLog.find(" client session lost");
     ASSERT_NE(lost, std::string::npos) << g.aLog;
     EXPECT_NE(g.aLog.find(" quillax flood peer="), std::string::npos) << g.aLog;
-    EXPECT_NE(g.aLog.find(" client frame=1024 ", lost), std::string::npos) << "A flies on" << g.aLog;
+    EXPECT_NE(g.aLog.find("menu multiplayer game ended: The connection to the game was lost.", lost), std::string::npos)
+        << "A is back on the multiplayer screen" << g.aLog;
 }
 
 // Forged and far-ahead datagrams: a game datagram numbered 0xFFFFFFF0 each
@@ -545,6 +558,244 @@ TEST(KrxHostileRun, ForgedLeavesClosesAndPingsEndNobody) {
     ASSERT_GT(end, 0) << g.b.err;
     const long left = run_LogTick(g.bLog, "has left the game.");
     EXPECT_TRUE(left < 0 || left >= end) << g.bLog;
+}
+
+// The first model archive a start-up packet names (the level's models
+// follow the record's head), given another name of the same length that no
+// copy has: "QZNGAR.PAK" for a name of ten letters. The name, or empty when
+// the packet names none.
+std::string MissingArchive(std::vector<uint8_t>& d, size_t from) {
+    for (size_t at = from; at + 5 <= d.size(); at++) {
+        if (d[at] != '.' || toupper(d[at + 1]) != 'P' || toupper(d[at + 2]) != 'A' || toupper(d[at + 3]) != 'K' ||
+            d[at + 4] != 0)
+            continue;
+        size_t start = at;
+        while (start > from && d[start - 1] != 0) start--;
+        std::string name = std::string("QZNGAR").substr(0, at - start);
+        name.resize(at - start, 'Q');
+        std::copy(name.begin(), name.end(), d.begin() + start);
+        return name + ".PAK";
+    }
+    return {};
+}
+
+// A game that ends for a joiner takes him back to the multiplayer screen,
+// which says why, and his program runs on until he closes it: a start-up
+// record that names a model archive he lacks (the proxy puts "QZNGAR.PAK"
+// into every one to A, then a forged one for the next level makes him leave
+// his), the host's window closed, the server's console kicking both
+// players. Each joiner put out waits for the screen and its line, then for
+// his end; the others fly on.
+TEST(KrxHostileRun, AGameThatEndsTakesTheJoinerBackToTheMultiplayerScreen) {
+    enum What { MISSING_ARCHIVE, HOST_CLOSED, KICKED };
+    struct Case {
+        const char* name;
+        What what;
+        std::string reason;
+        bool bOut;
+    } cases[] = {
+        {"hostile_missing", MISSING_ARCHIVE, "is missing", false},
+        {"hostile_closed", HOST_CLOSED, "The host closed the session", true},
+        {"hostile_kicked", KICKED, "You were removed from the game.", true},
+    };
+    const std::string back = "0 wait log menu multiplayer game ended\n0 wait screen WndMulti\n";
+    for (Case& c : cases) {
+        Game g{c.name};
+        g.aScript = back;
+        g.bFliesOn = !c.bOut;
+        const std::string act = run_DataDirName(std::string(c.name) + "_server") + "/act";
+        if (c.what == HOST_CLOSED) g.serverScript = run_WaitFile(act, "now") + "20 close\n";
+        if (c.what == KICKED)
+            g.serverScript = run_WaitFile(act, "now") + "0 key F3\n" + run_TypeLine(2, "kick 0") + "6 key RETURN\n" +
+                             "0 wait log console\n0 key F3\n" + run_TypeLine(2, "kick 1") + "6 key RETURN\n";
+        std::string archive;
+        ASSERT_TRUE(g.Run(c.bOut ? back : "", [&] {
+            if (c.what == MISSING_ARCHIVE) {
+                {
+                    std::lock_guard<std::mutex> lock(g.proxy.lock);
+                    g.proxy.startupRewrite = [](std::vector<uint8_t>& d) { MissingArchive(d, kHeader + 70); };
+                }
+                std::vector<uint8_t> startup = g.proxy.Last(false, true);
+                ASSERT_GT(startup.size(), 70u);
+                archive = MissingArchive(startup, 70);
+                ASSERT_FALSE(archive.empty());
+                Put32(startup.data() + 42, Get32(startup.data() + 42) + 1);
+                Put32(startup.data() + 46, Get32(startup.data() + 46) + 200);
+                ASSERT_TRUE(g.proxy.Inject(false, startup));
+            } else {
+                std::ofstream(g.serverDir + "/act") << "now\n";
+            }
+            ASSERT_TRUE(run_Await(g.aDir + "/sim.log", "menu multiplayer game ended")) << c.name;
+            if (c.bOut) ASSERT_TRUE(run_Await(g.bDir + "/sim.log", "menu multiplayer game ended")) << c.name;
+        }));
+        // Each program ran to the end its script gave it: a joiner put out
+        // reached his multiplayer screen and closed from there.
+        EXPECT_EQ(g.server.exitCode, 0) << c.name << g.server.err;
+        EXPECT_EQ(g.a.exitCode, 0) << c.name << g.a.err;
+        EXPECT_EQ(g.b.exitCode, 0) << c.name << g.b.err;
+        if (c.what == MISSING_ARCHIVE) c.reason = archive + "\" " + c.reason;
+        const size_t over = g.aLog.find("menu multiplayer game ended: ");
+        ASSERT_NE(over, std::string::npos) << c.name << g.aLog;
+        EXPECT_NE(g.aLog.find(c.reason, over), std::string::npos) << c.name << ": the screen says why" << g.aLog;
+        if (c.bOut) {
+            EXPECT_NE(g.bLog.find("menu multiplayer game ended: " + c.reason), std::string::npos) << c.name << g.bLog;
+        } else {
+            EXPECT_EQ(g.bLog.find("game ended"), std::string::npos) << c.name << g.bLog;
+            EXPECT_NE(g.bLog.find(" client frame=512 "), std::string::npos) << c.name << g.bLog;
+        }
+    }
+}
+
+// A stranger on his own loopback address, with raw sockets: the header of
+// a datagram of the transport, and its parts.
+std::vector<uint8_t> Datagram(uint8_t kind, uint32_t seq, uint32_t tag, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> d = {'Q', 'X', 2, kind, 0, 0, 0, 0, 0, 0, 0, 0};
+    Put32(d.data() + 4, seq);
+    Put32(d.data() + 8, tag);
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+}
+
+int OpenOn(uint32_t ip) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a = Loopback(0);
+    a.sin_addr.s_addr = htonl(ip);
+    if (fd >= 0 && bind(fd, (const sockaddr*)&a, sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The next datagram of the kind on the socket within the time, or empty.
+std::vector<uint8_t> AwaitKind(int fd, uint8_t kind, int ms) {
+    std::vector<uint8_t> buf(2048);
+    for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        const ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        if (n >= (ssize_t)kHeader && buf[3] == kind) return std::vector<uint8_t>(buf.begin(), buf.begin() + n);
+    }
+    return {};
+}
+
+// The stranger's half-open joins: every 200 ms each of his ports that is
+// not in asks (answering the challenge it gets), each one in is kept
+// alive with a ping; until `stop`, and never longer than `seconds`. A join
+// the server answered counts as in for 4.5 s (the server lets it go after
+// 5 s without a player), so that the most counted in at once is never more
+// than the server held.
+struct HalfOpener {
+    static constexpr int kPorts = 12;
+    std::atomic<bool> stop{false};
+    std::atomic<int> mostIn{0};
+    std::thread t;
+    void Start(uint16_t port, const std::vector<uint8_t>& session, double seconds) {
+        t = std::thread([=, this] {
+            struct Port {
+                int fd = -1;
+                uint32_t tag = 0, base = 0, challenge = 0, seq = 0;
+                bool in = false;
+                Clock::time_point acceptedAt{};
+            };
+            std::vector<Port> ports(kPorts);
+            const sockaddr_in server = Loopback(port);
+            for (int i = 0; i < kPorts; i++) {
+                ports[i].fd = OpenOn(0x7F000002u);
+                ports[i].tag = 0x51000000u + (uint32_t)i;
+                ports[i].base = ports[i].seq = 0x1000u * (uint32_t)(i + 1);
+            }
+            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+            while (!stop && Clock::now() < end) {
+                int in = 0;
+                for (Port& p : ports) {
+                    if (p.fd < 0) continue;
+                    if (p.in && Clock::now() - p.acceptedAt > std::chrono::milliseconds(4500)) {
+                        // Counted out: a join of its own from here on.
+                        p.in = false;
+                        p.tag += 0x100;
+                        p.challenge = 0;
+                    }
+                    std::vector<uint8_t> d;
+                    if (!p.in) {
+                        std::vector<uint8_t> join(session.begin() + 208, session.begin() + 240);
+                        join.resize(join.size() + 64 + 8);
+                        Put32(join.data() + 96, p.tag);
+                        Put32(join.data() + 100, p.base);
+                        d = Datagram(3, 0, p.challenge, join);
+                    } else {
+                        d = Datagram(kPing, ++p.seq, p.challenge, {});
+                    }
+                    sendto(p.fd, d.data(), d.size(), 0, (const sockaddr*)&server, sizeof server);
+                    std::vector<uint8_t> buf(2048);
+                    ssize_t n;
+                    while ((n = recv(p.fd, buf.data(), buf.size(), MSG_DONTWAIT)) >= (ssize_t)kHeader) {
+                        if (Get32(buf.data() + 8) != p.tag) continue;  // for a join before
+                        if (buf[3] == 12 && n == (ssize_t)kHeader + 4) p.challenge = Get32(buf.data() + kHeader);
+                        if (buf[3] == 4 && !p.in) p.in = true, p.acceptedAt = Clock::now();
+                        if (buf[3] == kClose) p.in = false, p.challenge = 0;
+                    }
+                    in += p.in;
+                }
+                if (in > mostIn) mostIn = in;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            for (Port& p : ports) close(p.fd);
+        });
+    }
+    ~HalfOpener() {
+        stop = true;
+        if (t.joinable()) t.join();
+    }
+};
+
+// A stranger on an address of his own (127.0.0.2) cannot keep players out
+// of a server that takes two, nor aim its replies at anyone: his joins from
+// a dozen ports, each answering the server's challenge and kept alive by
+// pings all game long, are answered only a few at a time and hold no
+// place, so A and B both join and fly, and the server's log says it refused
+// him; of 300 enumeration requests sent within a second to the server with
+// one address, only a few are answered.
+TEST(KrxHostileRun, AStrangersHalfOpenJoinsAndEnumerationsCostNobody) {
+    Game g{"hostile_halfopen"};
+    g.serverSettings = {"DEATHMATCH_MAX_PLAYERS 2", "HOST_GAME_TYPE 0"};
+    HalfOpener stranger;
+    int replies = -1;
+    g.beforeJoiners = [&](uint16_t port) {
+        const int fd = OpenOn(0x7F000003u);
+        ASSERT_GE(fd, 0);
+        const sockaddr_in server = Loopback(port);
+        const uint8_t app[16] = {0x40, 0x74, 0x41, 0xA8, 0x59, 0x93, 0xD2, 0x11, 0xA5, 0x46, 0x00, 0xC0, 0xF0, 0x16, 0x5D, 0x06};
+        const std::vector<uint8_t> request = Datagram(1, 0, 0, std::vector<uint8_t>(app, app + 16));
+        std::vector<uint8_t> session;
+        for (int k = 0; k < 20 && session.empty(); k++) {
+            sendto(fd, request.data(), request.size(), 0, (const sockaddr*)&server, sizeof server);
+            std::vector<uint8_t> d = AwaitKind(fd, 2, 500);
+            if (d.size() == kHeader + 256) session.assign(d.begin() + kHeader, d.end());
+        }
+        ASSERT_FALSE(session.empty()) << "the server answers an enumeration";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        for (int n = 0; n < 300; n++) {
+            sendto(fd, request.data(), request.size(), 0, (const sockaddr*)&server, sizeof server);
+            if (n % 30 == 29) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        replies = 0;
+        while (!AwaitKind(fd, 2, 300).empty()) replies++;
+        close(fd);
+        stranger.Start(port, session, 200);
+        // The stranger's joins are in before the players come.
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (stranger.mostIn < (int)4 && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    };
+    ASSERT_TRUE(g.Run("", [&] { run_Await(g.aDir + "/sim.log", " client frame=512 "); }));
+    stranger.stop = true;
+    g.ExpectClean();
+    EXPECT_NE(g.aLog.find(" client frame=512 "), std::string::npos) << "A joined and flies" << g.aLog;
+    EXPECT_GE(replies, 1);
+    EXPECT_LE(replies, 16) << "session replies to one address in a second";
+    EXPECT_GE(stranger.mostIn.load(), 1);
+    EXPECT_LE(stranger.mostIn.load(), 4) << "the stranger's joins answered at a time";
+    EXPECT_NE(g.serverLog.find("quillax join refused from 127.0.0.2"), std::string::npos) << g.serverLog;
 }
 
 // A map change on a server that is late for A: after the new level's

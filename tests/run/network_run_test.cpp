@@ -261,18 +261,15 @@ TEST(KrxNetworkRun, DedicatedConsoleCommandsChangeTheGame) {
 // one from the server's start-up record and flies on it.
 TEST(KrxNetworkRun, NextMapLoadsOnServerAndJoiner) {
     uint16_t port = (uint16_t)std::stoi(run_FreePort());
-    // The command once the joiner is in; the server stops once his slot
-    // has gone active on the next map, and he leaves once he has flown 256
-    // frames of it and the server has stopped.
-    const std::string hostSim = run_DataDirName("nextmap_host") + "/sim.log";
+    // The command once the joiner is in; he leaves once he has flown 256
+    // frames of the next map (a server that closed would end his game), and
+    // the server stops after him.
     RunPeer hostPeer{"nextmap_host",
                      std::string(kRunJoinerIn) + "0 key F3\n" + run_TypeLine(2, "next map") + "4 key RETURN\n" +
-                         kRunJoinerIn + "20 close\n",
+                         kRunJoinerIn + kRunAfterTheJoiner,
                      6000,
                      {"KRX_LAUNCH=dedicated:" + std::to_string(port), "KRX_MISSION=QJDM01.ORF"}};
-    RunPeer joinPeer{"nextmap_join",
-                     "0 wait log client level QJDM04.ORF\n0 wait log client frame=256\n" +
-                         run_WaitFile(hostSim, "net close") + "20 close\n",
+    RunPeer joinPeer{"nextmap_join", "0 wait log client level QJDM04.ORF\n0 wait log client frame=256\n20 close\n",
                      6000, {"KRX_LAUNCH=join:127.0.0.1:" + std::to_string(port)}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
