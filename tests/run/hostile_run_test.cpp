@@ -635,7 +635,10 @@ TEST(KrxHostileRun, AGameThatEndsTakesTheJoinerBackToTheMultiplayerScreen) {
         EXPECT_EQ(g.b.exitCode, 0) << c.name << g.b.err;
         if (c.what == MISSING_ARCHIVE) c.reason = archive + "\" " + c.reason;
         const size_t over = g.aLog.find("menu multiplayer game ended: ");
-        ASSERT_NE(over, std::string::npos) << c.name << g.aLog;
+        if (over == std::string::npos) {
+            ADD_FAILURE() << c.name << ": A never came back to the multiplayer screen" << g.aLog;
+            continue;
+        }
         EXPECT_NE(g.aLog.find(c.reason, over), std::string::npos) << c.name << ": the screen says why" << g.aLog;
         if (c.bOut) {
             EXPECT_NE(g.bLog.find("menu multiplayer game ended: " + c.reason), std::string::npos) << c.name << g.bLog;
