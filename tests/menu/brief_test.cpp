@@ -242,7 +242,7 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     mnu_PilotSet16(MNU_PILOT_RETURNED, 1);
     mnu_PilotSet16(MNU_PILOT_COMPLETED, 1);
     mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, 2);  // two campaign files: capped
-    mnu_PilotStoreAdd(1, 15, 2);  // gained 2 of key 15 (4 in stock)
+    mnu_PilotStoreAdd(1, 16, 2);  // gained 2 of key 16 (4 in stock)
     mnu_PilotStoreAdd(1, 30, 5);  // gained a key not in stock
     Enter();
     EXPECT_EQ(mnu_Pilot.gainedCount, 0);
@@ -258,7 +258,7 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     ASSERT_EQ(mnu_CampLoadoutLoad(1), 1);
     MnuCampList& list = mnu_CampLoadout.lists[1];
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 1), 5);
-    EXPECT_EQ(mnu_CampLoadoutCount(&list, 15), 6);
+    EXPECT_EQ(mnu_CampLoadoutCount(&list, 16), 6);
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 30), 5);
 }
 

@@ -24,6 +24,7 @@
 #include "menu/brief.h"
 #include "mission_write.h"
 #include "net/levelseq.h"
+#include "pak_write.h"
 #include "platform/simlog.h"
 #include "sim/ai.h"
 #include "sim/sim_state.h"
@@ -150,8 +151,9 @@ double KmBetween(uint32_t ax, uint32_t az, uint32_t bx, uint32_t bz) {
 // Every "N km" of a briefing names a distance of the mission itself,
 // rounded as written (to the tenth or the whole kilometre): the missile
 // site's from the field (the runway's middle), its reach, the practice
-// target's from the runway's far end, and any other from the field to a
-// unit or a turn point of the mission.
+// target's from the runway's far end, a turn point's "short of" a unit or
+// "out" from it, and any other from the field to a unit or a turn point of
+// the mission.
 TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
     ASSERT_EQ(mkdata_WriteMissions("."), 0);
     const uint32_t fieldX = (uint32_t)(MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS / 2) << 23,
@@ -193,6 +195,12 @@ TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
             } else if (sentence.find("missile site") != std::string::npos) {
                 const double km = KmBetween(site.first, site.second, fieldX, fieldZ);
                 EXPECT_TRUE(near(km)) << said << " against " << km;
+            } else if (text.compare(at, 13, " km short of ") == 0 || text.compare(at, 7, " km out") == 0) {
+                // From a turn point to a unit: two places of the mission.
+                bool found = false;
+                for (const auto& [ax, az] : places)
+                    for (const auto& [bx, bz] : places) found = found || near(KmBetween(ax, az, bx, bz));
+                EXPECT_TRUE(found) << said << " km: no two places of the mission lie that far apart";
             } else {
                 const bool pastTheEnd = text.compare(at, 21, " km past its far end.") == 0;
                 bool found = false;
@@ -204,6 +212,42 @@ TEST_F(ListedMissions, TheBriefingsDistancesAreTheMissionsOwn) {
         }
     }
     EXPECT_GE(checked, 20);
+}
+
+// The flak sites, the airfield's and those guarding the missions' targets,
+// are drawn with the flak site's own model, whose name is what the HUD's
+// target text and the kill line begin with: never the tank's.
+TEST_F(ListedMissions, TheFlakSitesAreDrawnAndNamedAsFlak) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    std::vector<std::string> names = {MK_SAMPLE_MISSION};
+    for (const auto& l : kListed) names.push_back(ListedFile(l.file, l.mission).name);
+    int32_t sites = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        _ORF* m = orf_Load(name.c_str(), 0);
+        ASSERT_NE(m, nullptr);
+        for (uint32_t i = 0; i < m->placed.count; i++) {
+            OrfPlaced p;
+            if (!orf_PlacedGet(m, i, &p) || !p.dynamic || p.kind != 1 || p.ai.subtype != 4) continue;
+            ASSERT_LT(p.modelIndex, m->models.count);
+            const char* model = reinterpret_cast<const char*>(m->models.records + 16u * p.modelIndex);
+            EXPECT_EQ(std::string(model, strnlen(model, 16)), "FLAKSITE.PAK") << "object " << p.objectNumber;
+            sites++;
+        }
+        orf_Free(m);
+    }
+    // Each mission's airfield flak site, and the guards of the targets.
+    EXPECT_GT(sites, (int32_t)names.size());
+    // The model itself is named FLAKSITE.
+    bool found = false;
+    for (const MkModelFile& f : mkdata_LevelModelFiles()) {
+        if (f.name != "FLAKSITE.PAK") continue;
+        found = true;
+        const std::string image(f.data.begin(), f.data.end());
+        EXPECT_NE(image.find("FLAKSITE"), std::string::npos);
+        EXPECT_EQ(image.find("TANK"), std::string::npos);
+    }
+    EXPECT_TRUE(found);
 }
 
 // The quick mission list shows a mission's description beside it: the

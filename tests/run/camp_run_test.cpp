@@ -355,10 +355,10 @@ int32_t Stock(const std::vector<uint8_t>& cmp, int32_t campaign, int32_t key) {
 // A campaign mission flown through the menus flies the loadout accepted on
 // the loadout screen and uses up the stock it took: the pilot of slot 1 is
 // on campaign 2, whose stock starts as its first mission's store list (8
-// AIM-9M, key 1, and 4 AGM-65B, key 15). The briefing's default loadout
-// hangs 6 AIM-9M on the three outer station pairs and 2 AGM-65B on the
+// AIM-9M, key 1, and 4 AGM-65G, key 16). The briefing's default loadout
+// hangs 6 AIM-9M on the three outer station pairs and 2 AGM-65G on the
 // inner pair; on the loadout screen the player steps the third station from
-// its AIM-9M to an AGM-65B (its partner follows) and accepts. The
+// its AIM-9M to an AGM-65G (its partner follows) and accepts. The
 // aircraft takes off with 4 of each and fires a burst of its gun; back in
 // the briefing after the flight the campaign loadout file holds what is
 // left. The pilot then goes back to the campaign screen and steps on to the
@@ -381,16 +381,16 @@ TEST(KrxCampRun, FlownMissionCarriesTheChosenLoadoutAndUsesUpItsStock) {
                                 2200, &log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_GT(run_LogTick(log, "server start mode=single"), 1050) << log;
-    // The aircraft's panels: its gun, 4 AIM-9M and 4 AGM-65B.
+    // The aircraft's panels: its gun, 4 AIM-9M and 4 AGM-65G.
     const size_t stores = log.find(" player stores ");
     ASSERT_NE(stores, std::string::npos) << log;
     const std::string line = log.substr(stores, log.find('\n', stores) - stores) + " ";
     EXPECT_NE(line.find(" 1x4 "), std::string::npos) << line;
-    EXPECT_NE(line.find(" 15x4 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" 16x4 "), std::string::npos) << line;
     EXPECT_NE(line.find(" 0x500 "), std::string::npos) << line;
     const std::vector<uint8_t> cmp = test_ReadFile(dir + "/FSLOT01.cmp");
     EXPECT_EQ(Stock(cmp, 2, 1), 4);
-    EXPECT_EQ(Stock(cmp, 2, 15), 0);
+    EXPECT_EQ(Stock(cmp, 2, 16), 0);
     // The other campaigns keep their stock.
     EXPECT_EQ(Stock(cmp, 3, 2), 6);
 

@@ -208,17 +208,20 @@ TEST(KrxMissionRun, AnEjectionLosesTheCampaignMission) {
 }
 
 // Tank Hunt's route on the autopilot, as a newcomer flies it: the take-off
-// at full power, the wings levelled, then A. The autopilot flies each turn
+// at full power, the wings levelled, cruise power (9), then A. The autopilot flies each turn
 // point at its height: from the take-off to the route's last point the jet
 // stays within 1,500 m of the ground (it once climbed away without end,
 // 17.9 km up). The time compression (F12) flies the route in a sixth of the
-// frames.
+// frames, but for the run in from the first turn point to the second, flown
+// at the pace a strike flies it.
 TEST(KrxMissionRun, TheAutopilotFliesTankHuntsRouteAtItsHeights) {
     const std::string dir = run_FreshDataDir("autopilot_route");
     ASSERT_FALSE(dir.empty());
     const std::string script = "0 wait log client start mode=bridge\n"
                                "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
-                               "760 keydown UP\n800 keyup UP\n820 key L\n1200 key A\n1300 key F12\n"
+                               "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n"
+                               "0 wait log player trigger 2 value=1\n1 key F12\n"
+                               "0 wait log player trigger 2 value=2\n1 key F12\n"
                                "0 wait log player trigger 2 value=3\n1 close\n";
     std::string log;
     const RunResult r = run_SingleFlight(dir, script, 8000, &log, {"KRX_MISSION=F29M3.ORF"});
@@ -272,31 +275,32 @@ double HighestOverGround(const std::string& log, long from, long to) {
 // Patrol, Low Level, Escort) are won by flying it: their goals are turn
 // points reached, by the player or by the transport he escorts; Free
 // Flight's one primary goal is the take-off, and its suggested route is
-// flown to its first turn. On the strike and intercept missions the route
-// is flown to the turn point the briefing fires from, compression off, the
-// missiles (4 the air-to-ground ones, 3 the AIM-120) and a target (' the
-// one nearest the middle of the screen, Return the shoot list's first; ]
-// steps on after each launch), and each missile once the lock comes: their
-// primary goals are done by the player's missiles, each launched locked on
-// its target (guided: the missile carries the target). The control tower
-// takes both missiles; the armour column's tanks are taken as they come
-// into the missiles' reach on the run in, the next once the first is
-// destroyed. Range Practice is flown as its briefing tells a first flight:
-// the tank just past the runway, then the route to its turn south.
-// Each mission is won, and the autopilot kept the jet within 1,500 m of the
-// ground on the way (it once climbed away above the targets, and the
-// air-to-ground missiles never locked). The flight is then left (Escape, Y)
-// for the debriefing, which reads SUCCESS, and the menus (2); a won campaign
-// mission moves the pilot's campaign on. SAM Suppression's site comes into
-// sight at the first turn point only as the route closes on it: compression
-// stays on until the lock. The strike and intercept missions and the route
-// missions are two tables, each flying two flights side by side.
+// flown to its first turn. The strike missions are flown by their
+// briefing's words alone: at the turn point it names, compression off, the
+// air-to-ground missiles (4), the target nearest the middle of the screen
+// ('), a missile once the seeker locks (Space); the next target (') once
+// the kill of the first is shown. Each primary goal's target falls to the
+// one missile fired at it: a flight fires as many missiles as its primary
+// goals have targets, each locked on its target (guided: the missile
+// carries the target), and so the guarding flak sites are never taken. The
+// intercept (Dusk Intercept) takes the AIM-120s (3) and the shoot list's
+// first (Return), ] stepping on after each launch. Range Practice is flown
+// as its briefing tells a first flight: the tank just past the runway, then
+// the route to its turn south.
+// Each mission is won, and the autopilot kept the jet near the ground on
+// the way (within 1,500 m, SAM Suppression's high run over the hills within
+// 2,500 m; it once climbed away above the targets, and the air-to-ground
+// missiles never locked). The flight is then left (Escape, Y) for the
+// debriefing, which reads SUCCESS, and the menus (2); a won campaign mission
+// moves the pilot's campaign on. The strike and intercept missions and the
+// route missions are two tables, each flying two flights side by side.
 struct Listed {
     int file, mission;
     std::string tail;         // the script from the autopilot on
-    bool guided;              // won by the player's missiles
+    int missiles;             // the missiles that win it, each at a primary goal's target (0: not by missiles)
     std::string until = " outcome=1";  // the log line after which the flight is left
     std::string climb = "";            // the take-off and climb, when not the common one
+    double ceiling = 1500;             // the autopilot's highest over the ground, in metres
 };
 
 std::string Shots(int n) {
@@ -354,11 +358,15 @@ void ExpectListedWon(const std::vector<Listed>& listed) {
         ASSERT_EQ(runs[i].exitCode, 0) << runs[i].err;
         EXPECT_NE(log.find(" client level " + names[i] + "\n"), std::string::npos) << log.substr(0, 2000);
         const long won = run_LogTick(log, " remaining=0 outcome=1\n");
-        ASSERT_GT(won, 0) << runs[i].err.substr(runs[i].err.size() > 2000 ? runs[i].err.size() - 2000 : 0);
+        if (won <= 0) {
+            // The other missions of the table are still looked at.
+            ADD_FAILURE() << "not won\n" << runs[i].err.substr(runs[i].err.size() > 2000 ? runs[i].err.size() - 2000 : 0);
+            continue;
+        }
         EXPECT_EQ(log.find(" player crash "), std::string::npos);
         const long takeOff = run_LogTick(log, " player trigger 5 ");
         ASSERT_GT(takeOff, 0);
-        EXPECT_LT(HighestOverGround(log, takeOff, won), 1500.0);
+        EXPECT_LT(HighestOverGround(log, takeOff, won), listed[i].ceiling);
         // The debriefing the player leaves from reads SUCCESS.
         EXPECT_NE(log.find(" Mission result: SUCCESS\n"), std::string::npos) << runs[i].err;
         EXPECT_NE(log.find(" pages debrief choice=1 outcome=1 "), std::string::npos);
@@ -370,49 +378,53 @@ void ExpectListedWon(const std::vector<Listed>& listed) {
             const bool movedOn = p[MNU_PILOT_CAMPAIGN] * 256 + p[MNU_PILOT_MISSION] != listed[i].file * 256 + listed[i].mission;
             EXPECT_TRUE(movedOn || p[MNU_PILOT_RETURNED] == 2);
         }
-        if (!listed[i].guided) continue;
-        // Each primary goal's target destroyed by the player.
+        if (listed[i].missiles == 0) continue;
+        // Each primary goal's target destroyed by the player, one missile
+        // each, every missile locked on its target.
         EXPECT_NE(log.find(" by=1 "), std::string::npos);
         std::istringstream lines(log);
         int launched = 0;
         for (std::string line; std::getline(lines, line);) {
             const size_t at = line.find(" weapon missile serial=");
-            if (at == std::string::npos) continue;
+            if (at == std::string::npos || atol(line.c_str()) > won) continue;
             launched++;
             EXPECT_EQ(line.find(" target=0"), std::string::npos) << "launched with no target: " << line;
         }
-        EXPECT_GT(launched, 0);
+        EXPECT_EQ(launched, listed[i].missiles);
     }
 }
 
-TEST(KrxMissionRun, TheStrikeAndInterceptMissionsAreWonFromTheMenusAsBriefed) {
-    const std::string tankHunt = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(4);
-    const std::string samSuppression = "0 wait log player trigger 2 value=0\n10 key 4\n15 key 0xDD\n20 key 0xDD\n"
-                                       "25 key 0xDD\n30 key 0xDD\n0 wait log weapon lock 2\n1 key F12\n"
-                                       "5 keydown SPACE\n15 keyup SPACE\n" +
-                                       Shots(1);
-    const std::string hangarRaid = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + Shots(3);
-    const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
+// A strike by its briefing's words: at the route's turn point `point` (the
+// HUD's steerpoint moves on past it), compression off, the air-to-ground
+// missiles (4), the target nearest the middle of the screen (') and a
+// missile once the seeker locks (Space); for each further target, once the
+// kill of the one before is shown, the next nearest the middle (') and a
+// missile once locked.
+std::string Strike(int point, int targets) {
     const std::string fire = "0 wait log weapon lock 2\n5 keydown SPACE\n15 keyup SPACE\n";
-    const std::string towerStrike = "0 wait log player trigger 2 value=1\n1 key F12\n10 key 4\n50 key 0xDE\n" + fire + fire;
-    const std::string nightWatch = "0 wait log player trigger 2 value=2\n1 key F12\n10 key 4\n900 key 0xDE\n" + fire +
-                                   "0 wait log ai destroyed object=\n10 key 0xDE\n" + fire;
+    std::string out = "0 wait log player trigger 2 value=" + std::to_string(point) + "\n1 key F12\n10 key 4\n50 key 0xDE\n" + fire;
+    for (int i = 1; i < targets; i++) out += "0 wait log (killed)\n10 key 0xDE\n" + fire;
+    return out;
+}
+
+TEST(KrxMissionRun, TheStrikeAndInterceptMissionsAreWonFromTheMenusAsBriefed) {
+    const std::string duskIntercept = "0 wait log player trigger 2 value=0\n1 key F12\n10 key 3\n50 key RETURN\n" + Shots(2);
     const std::string firstFlight = "0 wait log client start mode=bridge\n"
                                     "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                                     "760 keydown UP\n800 keyup UP\n820 key L\n"
                                     "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
                                     "1200 key A\n1300 key F12\n";
-    ExpectListedWon({{29, 3, tankHunt, true},
-                     {29, 4, samSuppression, true},
-                     {29, 5, hangarRaid, true},
-                     {3, 1, duskIntercept, true},
-                     {2, 2, towerStrike, true},
-                     {3, 2, nightWatch, true},
-                     {29, 1, "", true, " goals done list=1 goal=0 ", firstFlight}});
+    ExpectListedWon({{29, 3, Strike(1, 2), 2},
+                     {29, 4, Strike(1, 1), 1, " outcome=1", "", 2500},
+                     {29, 5, Strike(1, 2), 2},
+                     {3, 1, duskIntercept, 2},
+                     {2, 2, Strike(1, 1), 1},
+                     {3, 2, Strike(2, 2), 2},
+                     {29, 1, "", 1, " goals done list=1 goal=0 ", firstFlight}});
 }
 
 TEST(KrxMissionRun, TheRouteMissionsAreWonFromTheMenusAsBriefed) {
-    ExpectListedWon({{2, 1, "", false}, {29, 2, "", false}, {29, 6, "", false}, {29, 7, "", false, " player trigger 2 value=1 "}});
+    ExpectListedWon({{2, 1, "", 0}, {29, 2, "", 0}, {29, 6, "", 0}, {29, 7, "", 0, " player trigger 2 value=1 "}});
 }
 
 // A player waiting at his spawn point on the sample deathmatch and

@@ -36,8 +36,9 @@ TEST_F(SampleMission, LoadsWholeWithTheGamesActions) {
         EXPECT_STREQ(text, n.name) << n.offset;
     }
 
-    EXPECT_EQ(m->models.count, 5u);
+    EXPECT_EQ(m->models.count, 6u);
     EXPECT_EQ(memcmp(m->models.records + 16, "TOWER.PAK", 10), 0);
+    EXPECT_EQ(memcmp(m->models.records + 16 * MK_MODEL_FLAK, "FLAKSITE.PAK", 13), 0);
     // Every player slot 0 to 15 has exactly one start, on its side's group.
     int starts[16] = {};
     int statics = 0, units = 0;

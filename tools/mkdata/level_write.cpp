@@ -64,6 +64,16 @@ MkPak Jet(int32_t half, uint8_t r, uint8_t g, uint8_t b) {
     return p;
 }
 
+// "FLAKSITE.PAK": the guns' emplacement, a box pressed low and spread wide,
+// so that it reads as neither a tank nor a building.
+MkPak FlakSite(int32_t half, uint8_t r, uint8_t g, uint8_t b) {
+    MkPak p = Box("FLAKSITE", half, r, g, b);
+    for (MkPakXyz& v : p.geometries[0].vertices) v = {v.x * 3 / 2, v.y * 3 / 2, v.z / 2};
+    p.baseHeight = half / 2;
+    p.radius = half * 5 / 2;
+    return p;
+}
+
 // "sun.pak" and "moon.pak": the body in frame 0 and the lens flare's three
 // element colours in frames 1 to 3, one animated material for every side.
 MkPak Light(const std::string& name, int32_t half, uint8_t r, uint8_t g, uint8_t b) {
@@ -106,7 +116,7 @@ const ModelSpec kModels[] = {
     // The sample mission's models.
     {"HANGAR.PAK", 0x20000, 120, 120, 110}, {"TOWER.PAK", 0x8000, 200, 200, 190},
     {"TANK.PAK", 0x6000, 80, 100, 60},     {"SAMSITE.PAK", 0x8000, 100, 110, 80},
-    {"JET.PAK", 0x6000, 150, 150, 160},
+    {"JET.PAK", 0x6000, 150, 150, 160},    {"FLAKSITE.PAK", 0x6000, 150, 130, 80},
     // The default of a dynamic model slot whose file is missing.
     {"B2.PAK", 0x18000, 60, 60, 70},
 };
@@ -223,10 +233,11 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
         set = set.substr(0, set.find('.'));
         const bool radar = set == "SAMSITE";
         const bool light = set == "sun" || set == "moon";
-        MkPak pak = radar          ? SamSite(m.half, m.r, m.g, m.b)
-                    : light        ? Light(set, m.half, m.r, m.g, m.b)
-                    : set == "JET" ? Jet(m.half, m.r, m.g, m.b)
-                                   : Box(set, m.half, m.r, m.g, m.b);
+        MkPak pak = radar               ? SamSite(m.half, m.r, m.g, m.b)
+                    : light             ? Light(set, m.half, m.r, m.g, m.b)
+                    : set == "JET"      ? Jet(m.half, m.r, m.g, m.b)
+                    : set == "FLAKSITE" ? FlakSite(m.half, m.r, m.g, m.b)
+                                        : Box(set, m.half, m.r, m.g, m.b);
         MkPak effect;
         if (mkdata_EffectModel(m.file, m.half, m.r, m.g, m.b, &effect)) pak = std::move(effect);
         // The server gives every player's aircraft this model: what hits
@@ -241,7 +252,7 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void) {
 
 int32_t mkdata_LevelModelBaseHeight(const std::string& file) {
     for (const ModelSpec& m : kModels)
-        if (file == m.file) return file == "JET.PAK" ? m.half / 4 : m.half;
+        if (file == m.file) return file == "JET.PAK" ? m.half / 4 : file == "FLAKSITE.PAK" ? m.half / 2 : m.half;
     return 0;
 }
 

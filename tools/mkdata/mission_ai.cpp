@@ -179,8 +179,9 @@ void mkdata_MissionAddAi(MkMission* m) {
         p.ai.subtype = 2;
         p.ai.group = 20;
         m->placed.push_back(p);
-        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6), Standing(*m, 2, MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8),
-                           z + Cell(8), 0, 1, 2, number++);
+        OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6),
+                           Standing(*m, MK_MODEL_FLAK, MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8), z + Cell(8), 0, 1,
+                           MK_MODEL_FLAK, number++);
         q.ai.subtype = 4;
         q.ai.group = 20;
         m->placed.push_back(q);

@@ -227,6 +227,60 @@ void PlayerRoute(MkMission* m, const std::vector<std::pair<int32_t, int32_t>>& p
     m->starts[0] = route;
 }
 
+// ---- Strike runs ----
+
+// The strike missions' run in: the route heads straight at the target from
+// the turn point before the firing point, on through the firing point (well
+// within the missiles' reach, 15 km short of the target) to a last turn
+// point 5.6 km short of it, where it turns for home before the guarding
+// flak (3.7 km to one side of the line, a little past the target) can
+// reach the aircraft. The second target stands on the other side of the line, close
+// by: from anywhere on the run in, once the first is gone, it lies nearer
+// the middle of the screen than the flak (and than a third target kept on
+// the flak's side), so that ' takes the targets the briefing names.
+constexpr double kFireCells = 24, kTurnCells = 9;
+
+struct CellAt {
+    int32_t x, z;
+};
+
+// The cell `along` cells past the target (tx, tz) on the line from (fx, fz)
+// through it (negative: short of it) and `left` cells to its left as the
+// run in sees it (negative: to its right); x runs east, z north.
+CellAt OnRunIn(int32_t fx, int32_t fz, int32_t tx, int32_t tz, double along, double left) {
+    const double dx = tx - fx, dz = tz - fz, n = std::hypot(dx, dz);
+    const double ux = dx / n, uz = dz / n;
+    return {(int32_t)lround(tx + ux * along - uz * left), (int32_t)lround(tz + uz * along + ux * left)};
+}
+
+struct Run {
+    CellAt fire, turn;  // the firing point and the last turn point
+    CellAt second;      // the second target's cell
+    CellAt third;       // a third target's, on the flak's side
+    CellAt flak;
+};
+
+Run RunIn(int32_t fx, int32_t fz, int32_t tx, int32_t tz) {
+    return {OnRunIn(fx, fz, tx, tz, -kFireCells, 0), OnRunIn(fx, fz, tx, tz, -kTurnCells, 0),
+            OnRunIn(fx, fz, tx, tz, 1, -2), OnRunIn(fx, fz, tx, tz, 1, 4), OnRunIn(fx, fz, tx, tz, 2, 6)};
+}
+
+// What the briefing tells the player to do on the run in: the route's turn
+// point he fires from (its ordinal word), how far short of the target it
+// lies, and the targets (e.g. "the tanks", "a tank", "the second").
+std::vector<std::string> FireLines(const char* point, const Run& run, int32_t tx, int32_t tz, const std::string& what,
+                                   const std::string& one, const std::string& next) {
+    std::vector<std::string> lines = {
+        "Take off and let the autopilot (A) fly the route. At its " + std::string(point) + " turn point, " +
+            KmCells(run.fire.x - tx, run.fire.z - tz) + " short of " + what + ", it heads straight at " +
+            (next.empty() ? "it" : "them") + ":",
+        "select the air-to-ground missiles (4), take " + one + " as the target (') and fire once the seeker locks (Space)."};
+    if (!next.empty())
+        lines.push_back("When the first is destroyed, take " + next + " (') and fire again: a missile for each.");
+    lines.push_back("The route turns for home at its next turn point, short of the flak.");
+    return lines;
+}
+
 // ---- Triggers and texts ----
 
 OrfTrigger Action(const Event& e, uint16_t actionClass, uint16_t a1, uint16_t a2, uint16_t a3) {
@@ -344,16 +398,18 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 48, tz = z0 - 24;
         const uint16_t tower = Target(m, kModelTower, 22, tx, tz, kBuildingMap);
-        Flak(m, 23, tx + 3, tz + 2);
-        PlayerRoute(m, {{east + 24, z0 - 12}, {tx, tz}, {x0 - 16, z0 - 12}}, 25);
+        const Run run = RunIn(east, z0, tx, tz);
+        Flak(m, 23, run.flak.x, run.flak.z);
+        PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 25);
         p.brief = {"The enemy's forward strip has a control tower " + FromField(tx, tz) + " south-east of our field.",
-                   "Put it out of action: it takes both your air-to-ground missiles, the second fired",
-                   "as soon as the lock comes back after the first.",
-                   "<TAB>A flak site guards it: attack from high or from range.",
-                   "<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ) +
-                       " north of our field: stay south of it."};
+                   "Put it out of action with an air-to-ground missile."};
+        for (const std::string& line : FireLines("first", run, tx, tz, "the tower", "the tower", ""))
+            p.brief.push_back(line);
+        p.brief.push_back("<TAB>A flak site guards the strip: keep your distance.");
+        p.brief.push_back("<TAB>The missile site in the hills " + FromField(x0 - 8, kNorthSitesZ) +
+                          " north of our field: stay south of it.");
         p.goals = {{kPrimary, "Destroy the control tower of the forward strip.", Destroyed(tower)},
-                   {kSecondary, "Fly over the strip (the second turn point).", PlayerAtWaypoint(2)},
+                   {kSecondary, "Fly the run in to the route's second turn point.", PlayerAtWaypoint(2)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
                    kLost};
         return p;
@@ -382,26 +438,26 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         return p;
     }
     if (file == 3 && mission == 2) {
-        // An armour column south-west of the field, guarded by flak.
+        // An armour column in the valley west of the field, guarded by
+        // flak. The route climbs out east, turns back at its first turn
+        // point and runs in at the column from there, over the ridge west of
+        // the field and down the valley.
         Sites(m, x0 + 20, kNorthSitesZ);
-        const int32_t tx = x0 - 36, tz = z0 - 30;
+        const int32_t tx = x0 - 60, tz = z0 - 6;
+        const int32_t backX = east + 12, backZ = z0 - 10;
+        const Run run = RunIn(backX, backZ, tx, tz);
         const uint16_t a = Target(m, kModelTank, 22, tx, tz, kTankMap);
-        const uint16_t b = Target(m, kModelTank, 22, tx + 2, tz + 1, kTankMap);
-        Flak(m, 23, tx - 3, tz + 3);
-        // The second turn point lies on the run in, 16 km short of the
-        // column; the missiles reach it some way further on.
-        const int32_t runX = tx + 25, runZ = tz + 6;
-        PlayerRoute(m, {{east + 16, z0 - 16}, {runX, runZ}, {tx, tz}, {x0 - 16, z0 - 8}}, 25);
-        p.brief = {"Night. An armour column has stopped " + FromField(tx, tz) +
-                       " south-west of the field, within a night's drive.",
-                   "Hold the airfield: destroy both tanks before first light, a missile for each.",
-                   "From the route's second turn point, " + KmCells(runX - tx, runZ - tz) +
-                       " short of the column, the run in heads straight at it.",
-                   "Take a tank as the target (') once the column comes into the missiles' reach, fire when",
-                   "the lock comes, and take the second once the first is destroyed.",
-                   "<TAB>A flak site covers the column from beyond it: keep your missiles for the tanks.",
-                   "<TAB>The missile site " + FromField(x0 + 20, kNorthSitesZ) +
-                       " north of the field is still active: stay south."};
+        const uint16_t b = Target(m, kModelTank, 22, run.second.x, run.second.z, kTankMap);
+        Flak(m, 23, run.flak.x, run.flak.z);
+        PlayerRoute(m, {{backX, backZ}, {run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 8}}, 25);
+        p.brief = {"Night. An armour column has stopped in the valley " + FromField(tx, tz) +
+                       " west of the field, within a night's drive.",
+                   "Hold the airfield: destroy both tanks before first light."};
+        for (const std::string& line : FireLines("second", run, tx, tz, "the column", "a tank", "the second"))
+            p.brief.push_back(line);
+        p.brief.push_back("<TAB>A flak site covers the column from beyond it: keep your missiles for the tanks.");
+        p.brief.push_back("<TAB>The missile site " + FromField(x0 + 20, kNorthSitesZ) +
+                          " north of the field is still active: stay south.");
         p.goals = {{kPrimary, "Destroy the first tank of the column.", Destroyed(a)},
                    {kPrimary, "Destroy the second tank.", Destroyed(b)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -425,17 +481,20 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     case 3: {  // Tank Hunt
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 40, tz = z0 - 36;
+        const Run run = RunIn(east, z0, tx, tz);
         const uint16_t a = Target(m, kModelTank, 22, tx, tz, kTankMap);
-        const uint16_t b = Target(m, kModelTank, 22, tx + 3, tz - 2, kTankMap);
-        const uint16_t c = Target(m, kModelTank, 22, tx - 3, tz - 3, kTankMap);
-        Flak(m, 23, tx + 1, tz + 4);
-        PlayerRoute(m, {{east + 16, z0 - 12}, {tx, tz}, {x0 - 16, z0 - 12}}, 25);
+        const uint16_t b = Target(m, kModelTank, 22, run.second.x, run.second.z, kTankMap);
+        const uint16_t c = Target(m, kModelTank, 22, run.third.x, run.third.z, kTankMap);
+        Flak(m, 23, run.flak.x, run.flak.z);
+        PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 25);
         p.brief = {"Three tanks are dug in on the range " + FromField(tx, tz) + " south-east of the field.",
-                   "Destroy two of them with the air-to-ground missiles; the third is a bonus.",
-                   "<TAB>A flak site stands beside them."};
+                   "Destroy the two on the route's line; the third, by the flak, is a bonus."};
+        for (const std::string& line : FireLines("first", run, tx, tz, "the tanks", "a tank", "the second"))
+            p.brief.push_back(line);
+        p.brief.push_back("<TAB>A flak site stands beside them.");
         p.goals = {{kPrimary, "Destroy the first tank.", Destroyed(a)},
                    {kPrimary, "Destroy the second tank.", Destroyed(b)},
-                   {kBonus, "Destroy the third tank.", Destroyed(c)},
+                   {kBonus, "Destroy the third tank, by the flak.", Destroyed(c)},
                    kLost};
         return p;
     }
@@ -446,17 +505,22 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         // The site stands on the west flank of the hills, hidden by the ridge
         // from the east and from the low ground. The route runs north at it
         // high over the hills: the first turn point lies 16 km south of it,
-        // where it comes into sight (and the player into its reach), and the
-        // route turns for home there.
-        const int32_t sightZ = kNorthSitesZ - 26;
-        PlayerRoute(m, {{x0 + 4, sightZ}, {x0 - 20, z0 - 10}}, 45);
-        p.brief = {"The missile site in the hills " + FromField(x0 + 4, kNorthSitesZ) + " north of the field guards the range.",
+        // where it comes into sight (and the player into its reach); the
+        // route runs on at it to its second turn point and turns for home
+        // there, the missile long on its way.
+        const int32_t sx = x0 + 4, sz = kNorthSitesZ;
+        const int32_t sightCells = 26;
+        const CellAt sight = OnRunIn(east, z0, sx, sz, -sightCells, 0), turn = OnRunIn(east, z0, sx, sz, -12, 0);
+        PlayerRoute(m, {{sight.x, sight.z}, {turn.x, turn.z}, {x0 - 20, z0 - 10}}, 70);
+        p.brief = {"The missile site in the hills " + FromField(sx, sz) + " north of the field guards the range.",
                    "Knock it out, and its flak beside it if you can.",
                    "<TAB>It reaches about " + SiteReach() +
                        ". The ridge east of it hides it from the east and from the low ground:",
-                   "fly the route north at it, high over the hills. It comes into sight " + KmCells(0, kNorthSitesZ - sightZ) +
-                       " out,",
-                   "at the route's first turn point, as you come into its reach: fire at once and turn for home."};
+                   "take off and let the autopilot (A) fly the route north at it, high over the hills. It comes into sight " +
+                       KmCells(sight.x - sx, sight.z - sz) + " out,",
+                   "at the route's first turn point, as you come into its reach: select the air-to-ground missiles (4),",
+                   "take the site as the target (') and fire at once, as the seeker locks (Space).",
+                   "The route runs on at the site to its second turn point and turns for home there."};
         p.goals = {{kPrimary, "Destroy the missile site.", Destroyed(sam->objectNumber)},
                    {kSecondary, "Destroy the flak site beside it.", Destroyed(flak->objectNumber)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
@@ -466,17 +530,17 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     case 5: {  // Hangar Raid
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 56, tz = z0 + 20;
+        const Run run = RunIn(east, z0, tx, tz);
         const uint16_t a = Target(m, kModelHangar, 22, tx, tz, kBuildingMap);
-        const uint16_t b = Target(m, kModelHangar, 22, tx + 3, tz, kBuildingMap);
-        Flak(m, 23, tx + 1, tz - 4);
-        // The first turn point lies on the run in, 17 km short of the first
-        // hangar, which the missiles reach from there.
-        PlayerRoute(m, {{east + 36, z0 + 2}, {tx, tz}, {x0 - 16, z0 - 12}}, 20);
+        const uint16_t b = Target(m, kModelHangar, 22, run.second.x, run.second.z, kBuildingMap);
+        Flak(m, 23, run.flak.x, run.flak.z);
+        PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 20);
         p.brief = {"First light. The enemy's strip " + FromField(tx, tz) + " east-north-east of the field has two hangars.",
-                   "Strike both with the bombs or the missiles: the missiles from the route's first turn point,",
-                   KmCells(tx - (east + 36), tz - (z0 + 2)) + " short of the first hangar.",
-                   "<TAB>Flak covers the strip; the missile site " + FromField(x0 - 8, kNorthSitesZ) +
-                       " north of our field is still active."};
+                   "Strike both with the air-to-ground missiles."};
+        for (const std::string& line : FireLines("first", run, tx, tz, "the hangars", "a hangar", "the second"))
+            p.brief.push_back(line);
+        p.brief.push_back("<TAB>Flak covers the strip; the missile site " + FromField(x0 - 8, kNorthSitesZ) +
+                          " north of our field is still active.");
         p.goals = {{kPrimary, "Destroy the first hangar.", Destroyed(a)},
                    {kPrimary, "Destroy the second hangar.", Destroyed(b)},
                    {kBonus, "Land back at the airfield.", kTouchdown},

@@ -267,7 +267,7 @@ MkMission mkdata_SampleMission(void) {
     m.timeOfDay = MK_TOD_DAY + 1;  // stored 1-based
     m.array2 = mkdata_StoreList(MK_STANDARD_STORES);
     mkdata_MissionTerrainNames(&m, MK_SAMPLE_REFERENCE);
-    m.models = {"HANGAR.PAK", "TOWER.PAK", "TANK.PAK", "SAMSITE.PAK", "JET.PAK"};
+    m.models = {"HANGAR.PAK", "TOWER.PAK", "TANK.PAK", "SAMSITE.PAK", "JET.PAK", "FLAKSITE.PAK"};
 
     uint16_t number = 1;
     // Player starts: slots 0 to 7 (side 0) from the west end of the runway,
@@ -523,9 +523,11 @@ int mkdata_WriteMissions(const std::string& dir) {
     const std::vector<uint8_t> marker = {'F', 'C', 'A', 'M', 'P'};
     for (const char* f : {"FCAMP02.bin", "FCAMP03.bin", "FCAMP29.bin"})
         if (mkdata_WriteFile(dir, f, marker) != 0) return -1;
-    // Campaign 3's two missions: the raid's bombers for the AIM-120s, the
-    // armour column (two tanks and its flak) for the AGM-65Gs.
-    const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {15, 4}}, stock3 = {{2, 6}, {16, 4}};
+    // Campaign 2's stock: the AIM-9Ms, and AGM-65Gs, one of which puts the
+    // tower out of action (an AGM-65B's warhead takes two). Campaign 3's two
+    // missions: the raid's bombers for the AIM-120s, the armour column (two
+    // tanks and its flak) for the AGM-65Gs.
+    const std::vector<std::pair<uint16_t, uint16_t>> stock2 = {{1, 8}, {16, 4}}, stock3 = {{2, 6}, {16, 4}};
     int bad = 0;
     bad |= WriteListed(dir, 2, 1, MK_TOD_DAY, "Lake Patrol", "Fly the lake's shore and report what you see.", stock2);
     bad |= WriteListed(dir, 2, 2, MK_TOD_DAY, "Tower Strike", "Put the control tower out of action.", stock2);

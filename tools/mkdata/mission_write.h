@@ -16,6 +16,8 @@ constexpr const char* MK_SAMPLE_MISSION = "SAMPLE.ORF";
 constexpr const char* MK_SAMPLE_REFERENCE = "F1M1.REF";
 // The AI aircraft's model: its index in the sample mission's model list.
 constexpr uint16_t MK_MODEL_JET = 4;
+// The flak sites' model.
+constexpr uint16_t MK_MODEL_FLAK = 5;
 
 // The store list (array 2: store key and count) of the sample mission and
 // the missions made from it. The briefing's default loadout hangs it as the
