@@ -3,6 +3,7 @@
 // steerpoint block, the weapon line, the range scale and the centre texts.
 #include "cockpit/hud_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -338,15 +339,21 @@ void hud_WeaponLine(void) {
 }
 
 void hud_RangeScale(void) {
-    const int32_t m = weapon_Current.secondRange / 380, e = weapon_Current.seekerRange / 380;
+    const int32_t m = weapon_Current.secondRange / 380;
+    const ObjectRecord* player = Client_PlayerObject;
+    // The bracket: the seeker's range, in 16.16 units of the scale; where a
+    // missile launched now would fall short of it, the missile's reach (a
+    // missile locked beyond that never gets there).
+    int64_t e = (int64_t)(weapon_Current.seekerRange / 380) << 16;
+    if (weapon_Current.launch == WEAPON_LAUNCH_MISSILE && player)
+        e = std::min(e, weapon_MissileReach(&weapon_Current, player->speed) / 380);
     const int32_t ax = 82, ay = 12;
     Box(HudShapeRangeScale, ax, ay);
     if (m > 0) {
         const int32_t fractional = hud_shape_Flight.hud_ShapeFractional;
         hud_shape_Flight.hud_ShapeFractional = 1;
-        hud_ShapeDraw(HudShapeRangeLimits, Pixel(ax - 5, ay), (int32_t)(((int64_t)e << 16) / m), hud_frame_Flight.HudColour);
+        hud_ShapeDraw(HudShapeRangeLimits, Pixel(ax - 5, ay), (int32_t)(e / m), hud_frame_Flight.HudColour);
         hud_shape_Flight.hud_ShapeFractional = fractional;
-        const ObjectRecord* player = Client_PlayerObject;
         if (player && player->target) {
             const int64_t r = obj_DistanceHalf(player, player->target) / 190;
             if (r <= ((int64_t)m << 16)) {

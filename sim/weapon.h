@@ -253,6 +253,15 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher);
 void weapon_BulletStep(ObjectRecord* bullet);
 void weapon_MissileDrop(ObjectRecord* missile);
 void weapon_MissileThink(ObjectRecord* missile);
+// One frame of a missile's motor: below the row's top speed the
+// acceleration grows by the row's speed step and the speed by the
+// acceleration (true); at or above it nothing changes (false).
+bool weapon_MotorStep(const _WEAPON_TYPE* row, int32_t* speed, int32_t* acceleration);
+// How far a missile of the row carries, flown straight from a launch at
+// `speed` (world units a frame): its drop frames at that speed, then its
+// motor's frames until its lifetime runs out, in world units. A missile
+// whose seeker locks beyond this falls short.
+int64_t weapon_MissileReach(const _WEAPON_TYPE* row, int32_t speed);
 // Calls the target-lost routine and frees the weapon.
 void weapon_End(ObjectRecord* weapon);
 // The player's launches of the current weapon: each refuses silently (dead

@@ -118,10 +118,7 @@ void weapon_MissileThink(ObjectRecord* w) {
     const _WEAPON_TYPE* row = f->row;
     weapon_ProcessedType = row;
     f->turnAllowance += std::min(row->turnLimit - f->turnAllowance, row->turnRamp);
-    if (w->speed < row->topSpeed) {
-        f->acceleration += row->speedStep;
-        w->speed += f->acceleration;
-    } else {
+    if (!weapon_MotorStep(row, &w->speed, &f->acceleration)) {
         w->secondPass = weapon_HitCheck;
         weapon_GuidanceRun(w);
     }
@@ -132,6 +129,27 @@ void weapon_MissileThink(ObjectRecord* w) {
         return;
     }
     if ((app_FrameStepCount & 7) != 0) call_IfSet(sim_Net.traceObject, w, 0u);
+}
+
+bool weapon_MotorStep(const _WEAPON_TYPE* row, int32_t* speed, int32_t* acceleration) {
+    if (*speed >= row->topSpeed) return false;
+    *acceleration += row->speedStep;
+    *speed += *acceleration;
+    return true;
+}
+
+int64_t weapon_MissileReach(const _WEAPON_TYPE* row, int32_t speed) {
+    if (!row) return 0;
+    // The drop carries the missile along at the launcher's pace; the motor
+    // starts with the launcher's speed, and the lifetime's last count ends
+    // the missile before it moves (weapon_MissileThink).
+    int64_t reach = static_cast<int64_t>(std::max(row->dropFrames, 0)) * speed;
+    int32_t acceleration = 0;
+    for (int32_t frame = 1; frame < row->lifetime; frame++) {
+        weapon_MotorStep(row, &speed, &acceleration);
+        reach += speed;
+    }
+    return reach;
 }
 
 void weapon_MissileDrop(ObjectRecord* w) {

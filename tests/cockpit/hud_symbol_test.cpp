@@ -4,6 +4,7 @@
 // leaving the player object alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -208,6 +209,42 @@ TEST_F(HudSymbolTest, MissileSymbolsNeedAStoreOrTheUnlimitedSwitch) {
         hud_SymbolSequencer();
         EXPECT_EQ(LitNear(128, 128 - c.radius), c.drawn) << c.weapon << " " << c.unlimited;
         EXPECT_EQ(LitNear(128 - c.radius, 128), c.drawn) << c.weapon << " " << c.unlimited;
+    }
+}
+
+// The range scale's bracket (48 units of scale for the row's second range)
+// reaches the seeker's range, or the missile's reach where a missile
+// launched at the aircraft's speed would fall short of it: the AGM-88 and
+// the AGM-65G lock farther out than they fly, the AGM-65B does not.
+TEST_F(HudSymbolTest, RangeBracketEndsAtTheMissilesReach) {
+    auto row = [](const char* id) {
+        for (int32_t i = 0; i < WEAPON_TYPES; i++)
+            if (strcmp(weapon_Types[i].id, id) == 0) return i;
+        return 0;
+    };
+    struct Case {
+        const char* id;
+        int32_t speed;
+        bool short_;  // the reach ends the bracket
+    } cases[] = {{"AGM88", 0x16000, true}, {"AGM88", 0, true}, {"AGM65G", 0x16000, true}, {"AGM65B", 0x16000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Clear();
+        weapon_CurrentId = row(c.id);
+        weapon_Current = weapon_Types[weapon_CurrentId];
+        player.speed = c.speed;
+        hud_RangeScale();
+        // The bracket's top: the first lit row of column 206 (its top stroke
+        // runs from x 205 as wide as the bracket is tall, a quarter of the
+        // scale's width at least) below the scale's top (y 92) and its label.
+        int32_t top = -1;
+        for (int32_t y = 100; y < 137 && top < 0; y++)
+            if (Lit(206, y)) top = y;
+        const double m = weapon_Current.secondRange / 380;
+        const double seeker = weapon_Current.seekerRange / 380;
+        const double reach = (double)weapon_MissileReach(&weapon_Current, c.speed) / 380 / 65536;
+        EXPECT_EQ(reach < seeker, c.short_) << reach << " against " << seeker;
+        EXPECT_NEAR(top, 140 - 48 * std::min(seeker, reach) / m, 1.5);
     }
 }
 

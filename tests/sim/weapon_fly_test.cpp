@@ -129,3 +129,37 @@ TEST_F(WeaponFly, MissileEndsAtLifetimeAndCeilingCallingTargetLost) {
     high->angles.pitch = 0x400000;  // climbing
     EXPECT_EQ(FramesToEnd(high, 3), 1);
 }
+
+// A missile launched without a target flies straight until its lifetime
+// runs out: as far as its reach says, from a standing start or from an
+// aircraft's speed. The AGM-65G's reach falls short of its seeker's range
+// (its lock comes farther out than it flies); the AGM-65B's does not.
+TEST_F(WeaponFly, AMissileFliesItsReach) {
+    for (const char* id : {"AGM65G", "AIM120", "AGM65B"})
+        for (int32_t speed : {0, 0x16000}) {
+            SCOPED_TRACE(std::string(id) + " at " + std::to_string(speed));
+            const _WEAPON_TYPE& row = weapon_Types[Row(id)];
+            weapon_SetCurrentType(Row(id));
+            player->speed = speed;
+            player->motion = FixVec3{0, 0, speed};
+            weapon_LaunchRecord.value[0] = row.dropFrames;
+            weapon_LaunchRecord.value[1] = row.dropValue;
+            ObjectRecord* w = weapon_CreateMissile(player);
+            ASSERT_NE(w, nullptr);
+            const uint32_t z0 = w->position.z;
+            uint32_t z = z0;
+            for (int32_t i = 0; i < 5000 && !(w->pending & OBJECT_PENDING_REMOVAL); i++) {
+                z = w->position.z;
+                w->think(w);
+            }
+            ASSERT_TRUE(w->pending & OBJECT_PENDING_REMOVAL);
+            const int64_t reach = weapon_MissileReach(&row, speed);
+            EXPECT_NEAR((double)(z - z0), (double)reach, (double)row.topSpeed);
+            net_DcbPoolReturn(w, &level_ServerArrays.common);
+        }
+    const int64_t cruise = 0x16000;
+    EXPECT_LT(weapon_MissileReach(&weapon_Types[Row("AGM65G")], cruise),
+              (int64_t)weapon_Types[Row("AGM65G")].seekerRange << 16);
+    EXPECT_GT(weapon_MissileReach(&weapon_Types[Row("AGM65B")], cruise),
+              (int64_t)weapon_Types[Row("AGM65B")].seekerRange << 16);
+}
