@@ -290,7 +290,10 @@ double HighestOverGround(const std::string& log, long from, long to) {
 // Each mission is won, and the autopilot kept the jet near the ground on
 // the way (within 1,500 m, SAM Suppression's high run over the hills within
 // 2,500 m; it once climbed away above the targets, and the air-to-ground
-// missiles never locked). The flight is then left (Escape, Y) for the
+// missiles never locked), Low Level's under the 400 m its briefing gives
+// all the way back to the route's last turn point.
+// Escort is won as the transport reaches the route's end, some minutes
+// after the player: its briefing tells him to stay until then. The flight is then left (Escape, Y) for the
 // debriefing, which reads SUCCESS, and the menus (2); a won campaign mission
 // moves the pilot's campaign on. The strike and intercept missions and the
 // route missions are two tables, each flying two flights side by side.
@@ -366,7 +369,10 @@ void ExpectListedWon(const std::vector<Listed>& listed) {
         EXPECT_EQ(log.find(" player crash "), std::string::npos);
         const long takeOff = run_LogTick(log, " player trigger 5 ");
         ASSERT_GT(takeOff, 0);
-        EXPECT_LT(HighestOverGround(log, takeOff, won), listed[i].ceiling);
+        // To the win, or on to the line the flight is left after when that
+        // comes later (Low Level's route flown back to its end).
+        const long flown = std::max(won, run_LogTick(log, listed[i].until));
+        EXPECT_LT(HighestOverGround(log, takeOff, flown), listed[i].ceiling);
         // The debriefing the player leaves from reads SUCCESS.
         EXPECT_NE(log.find(" Mission result: SUCCESS\n"), std::string::npos) << runs[i].err;
         EXPECT_NE(log.find(" pages debrief choice=1 outcome=1 "), std::string::npos);
@@ -424,7 +430,10 @@ TEST(KrxMissionRun, TheStrikeAndInterceptMissionsAreWonFromTheMenusAsBriefed) {
 }
 
 TEST(KrxMissionRun, TheRouteMissionsAreWonFromTheMenusAsBriefed) {
-    ExpectListedWon({{2, 1, "", 0}, {29, 2, "", 0}, {29, 6, "", 0}, {29, 7, "", 0, " player trigger 2 value=1 "}});
+    ExpectListedWon({{2, 1, "", 0},
+                     {29, 2, "", 0, " player trigger 2 value=5 ", "", 400},
+                     {29, 6, "", 0},
+                     {29, 7, "", 0, " player trigger 2 value=1 "}});
 }
 
 // A player waiting at his spawn point on the sample deathmatch and

@@ -466,14 +466,23 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     }
     switch (mission) {
     case 2: {  // Low Level
+        // Down the valley south-east of the field and back up it: long legs
+        // (the autopilot turns wide) that follow the valley floor, each
+        // flown 80 m over its highest ground, so that the autopilot holds
+        // the jet under 400 m over the ground.
         Sites(m, east + 10, kNorthSitesZ);
-        PlayerRoute(m, {{east + 30, z0 - 10}, {east + 60, z0 - 50}, {x0 - 20, z0 - 30}}, 8);
-        p.brief = {"Fly the route low, under 300 m, along the coast south-east of the field.",
-                   "Reach the far turn point and come home.",
+        const std::vector<std::pair<int32_t, int32_t>> down = {{216, 291}, {232, 272}, {240, 252}};
+        std::vector<std::pair<int32_t, int32_t>> route = down;
+        for (int32_t i = (int32_t)down.size() - 2; i >= 0; i--) route.push_back(down[i]);
+        PlayerRoute(m, route, 4);
+        const uint8_t far = (uint8_t)down.size(), back = (uint8_t)route.size();
+        p.brief = {"Fly the route low, under 400 m over the ground, down the valley south-east of the field",
+                   "and back up it: take off and let the autopilot (A) fly it, low along the valley floor.",
+                   "Reach the far turn point, " + FromField(down.back().first, down.back().second) + " from the field, and come home.",
                    "<TAB>The missile site " + FromField(east + 10, kNorthSitesZ) +
                        " north of the field sees anything that climbs: stay low and south."};
-        p.goals = {{kPrimary, "Reach the far turn point over the coast.", PlayerAtWaypoint(2)},
-                   {kSecondary, "Fly back past the last turn point.", PlayerAtWaypoint(3)},
+        p.goals = {{kPrimary, "Reach the far turn point down the valley.", PlayerAtWaypoint(far)},
+                   {kSecondary, "Fly back up the valley past the last turn point.", PlayerAtWaypoint(back)},
                    {kBonus, "Land back at the airfield.", kTouchdown},
                    kLost};
         return p;
@@ -559,7 +568,9 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         PlayerRoute(m, {{east + 16, z0 - 8}, {east + 36, z0 - 8}}, 30);
         p.brief = {"A transport of ours flies from over the field to the range's far end, " + FromField(east + 36, z0 - 8) +
                        " east.",
-                   "Take off, join it and keep the sky over it clear until it gets there.",
+                   "Take off, join it and keep the sky over it clear until it gets there: the route (A) takes you",
+                   "to the far end before it, as the transport is slower. Stay over the far end until the transport",
+                   "arrives, some minutes after you: the mission is won as it gets there, not before (O shows the goals).",
                    "<TAB>Enemy flak lies south of its track halfway out."};
         p.goals = {{kPrimary, "See the transport to the range's far end.", GroupAtWaypoint(3, route, 2)},
                    {kSecondary, "Fly with it to the far end.", PlayerAtWaypoint(2)},

@@ -538,7 +538,7 @@ int mkdata_WriteMissions(const std::string& dir) {
     const char* descriptions[] = {
         ("Take off, put a missile into the old tank on the range, fly the route and land back at the airfield: "
          "a first flight to learn the aircraft."),
-        "Fly the route low over the coast, below the radars, and come home.",
+        "Fly the route low down the valley, below the radars, and come home.",
         "Hunt the ground targets on the range with the air-to-ground stores.",
         "Find the missile site that guards the range and knock it out.",
         "Strike the airfield's buildings at first light.",
