@@ -215,7 +215,15 @@ int32_t CockpitCoverTop(void) {
     return coverRows[4] < s.clipY2 ? coverRows[4] + 1 : s.clipY2;
 }
 
+// The frame's working palette starts as the base one: the cloud fog and the
+// glare change some of its entries, and the whole of it is uploaded when they
+// do (the cockpit's inks among them).
+void WorkingPaletteReset(void) {
+    memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
+}
+
 void CardWorldPass(void) {
+    WorkingPaletteReset();
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) {
         if (hw3d_Descriptor.colourRegister)
             hw3d_Descriptor.colourRegister(3, sky_ClientLevel.sky_ClearColour[0], sky_ClientLevel.sky_ClearColour[1], sky_ClientLevel.sky_ClearColour[2]);
@@ -258,7 +266,7 @@ void CardWorldPass(void) {
 
 void SoftWorldPass(void) {
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClientLevel.sky_ClearFill);
-    memcpy(frame_Process.render_WorkingPalette, frame_Process.render_BasePalette, sizeof frame_Process.render_WorkingPalette);
+    WorkingPaletteReset();
     PanelRedraw();
     kSoftSky[frame_Flight.render_SkyDetail & 1]();
     if (StarsWanted()) sky_StarFieldDraw();

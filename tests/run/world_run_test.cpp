@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -214,6 +215,18 @@ SkyFlight FlyOn(SkyPath path, const std::string& name, const std::string& missio
     return f;
 }
 
+// The player's height at the tick (or the last logged before it), from the
+// simulation log's "player pos" lines; 0 when none.
+long PlayerHeight(const std::string& log, long upTo) {
+    long height = 0;
+    for (size_t at = log.find(" player pos "); at != std::string::npos; at = log.find(" player pos ", at + 1)) {
+        long tick = 0, x = 0, y = 0;
+        if (sscanf(log.c_str() + log.rfind('\n', at) + 1, "%ld player pos %ld %ld", &tick, &x, &y) == 3 && tick <= upTo)
+            height = y;
+    }
+    return height;
+}
+
 class KrxSkyPaths : public ::testing::TestWithParam<SkyPath> {};
 
 // High above the cloud deck by day the sky is a deep blue with no stray
@@ -230,14 +243,7 @@ TEST_P(KrxSkyPaths, TheDaySkyAboveTheDeckIsDeepBlue) {
     if (f.skipped) GTEST_SKIP() << "no OpenGL here";
     ASSERT_FALSE(f.dump.empty());
     // Above the deck (0x600 << 16) and its fog (0x2000000 beyond it).
-    long height = 0;
-    for (size_t at = f.log.find(" player pos "); at != std::string::npos; at = f.log.find(" player pos ", at + 1)) {
-        long tick = 0, x = 0, y = 0;
-        if (sscanf(f.log.c_str() + f.log.rfind('\n', at) + 1, "%ld player pos %ld %ld", &tick, &x, &y) == 3 &&
-            tick <= 1280)
-            height = y;
-    }
-    EXPECT_GT(height, (0x600L << 16) + 0x2000000L);
+    EXPECT_GT(PlayerHeight(f.log, 1280), (0x600L << 16) + 0x2000000L);
     _EIMAGE2* img = run_LoadFrame(f.dump, 1280);
     ASSERT_NE(img, nullptr);
     const int32_t blue = run_Count(img, 140, 20, 500, 100, [](RunRgb c) { return c.b >= c.r + 40; });
@@ -245,6 +251,36 @@ TEST_P(KrxSkyPaths, TheDaySkyAboveTheDeckIsDeepBlue) {
                                         << run_Rgb(img, 320, 60).b;
     EXPECT_LE(LonePixels(img, 140, 20, 500, 100), 3);
     img_Free(img);
+}
+
+// Climbing through the cloud deck, the world outside is the cloud's white
+// fog, and the MFDs still show their pages' bright green strokes, as many as
+// below the deck, on every path (on the cards they once went black on their
+// dark green: the frame's palette was uploaded with only the fogged entries
+// filled in).
+TEST_P(KrxSkyPaths, TheMfdsKeepTheirStrokesInTheCloud) {
+    const std::string name = "mfdfog_" + PathName(GetParam());
+    // The steep climb of the test above, its time compressed: at tick 1110
+    // the aircraft is inside the deck.
+    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF",
+                              "100 key BACK\n560 keydown DOWN\n700 key G\n720 keyup DOWN\n730 key F12\n", 1115, 900);
+    if (f.skipped) GTEST_SKIP() << "no OpenGL here";
+    ASSERT_FALSE(f.dump.empty());
+    const long height = PlayerHeight(f.log, 1110);
+    EXPECT_LT(std::abs(height - (0x600L << 16)), 0x1000000L) << height;
+    _EIMAGE2* below = run_LoadFrame(f.dump, 900);
+    _EIMAGE2* inside = run_LoadFrame(f.dump, 1110);
+    ASSERT_TRUE(below && inside);
+    // The fog: the view above the panel all near-white.
+    EXPECT_GE(run_Count(inside, 0, 20, 640, 120, [](RunRgb c) { return std::min({c.r, c.g, c.b}) > 200; }),
+              640 * 100 * 9 / 10);
+    const RunFlightPicture clear = run_FlightPicture(below), fogged = run_FlightPicture(inside);
+    EXPECT_GT(clear.leftMfd, 300);
+    EXPECT_GT(clear.rightMfd, 300);
+    EXPECT_GE(fogged.leftMfd, clear.leftMfd * 3 / 4);
+    EXPECT_GE(fogged.rightMfd, clear.rightMfd * 3 / 4);
+    img_Free(below);
+    img_Free(inside);
 }
 
 // The colour of the clouds overhead in a start view: the mean of the sky's
