@@ -204,7 +204,10 @@ void main() {
 )";
 
 // Colours are cut to whole steps of 1/255 before fog and blending, as the
-// software card's integer arithmetic does.
+// software card's integer arithmetic does. A texture that covers by its
+// texels (a cloud) lays the corners' colour over the frame by each texel:
+// its colour is a full texel's, so a thin texel is a thin veil of the
+// cloud's colour, not a thin veil of a darker one.
 const char* const kFragmentShader = R"(
 precision highp float;
 uniform sampler2D uTexture;
@@ -220,9 +223,12 @@ void main() {
     float cover = 1.0;
     if (vFlags.x > 0.5) {
         float index = texture2D(uTexture, vUv).r;
-        if (vFlags.w > 0.5) cover = index;
         if (vFlags.z > 0.5 && index < 0.5 / 255.0) discard;
         c = vFlags.y > 0.5 ? vec3(index) : texture2D(uPalette, vec2((index * 255.0 + 0.5) / 256.0, 0.5)).rgb;
+        if (vFlags.w > 0.5) {
+            cover = index;
+            c = vec3(1.0);
+        }
     }
     c = floor(min(c * vColour.rgb * vParams.y, 1.0) * 255.0 + 0.001) / 255.0;
     c = c + (uFog - c) * min(vParams.x, 1.0);

@@ -160,8 +160,8 @@ constexpr Lanes16 kLanes16{};
     const __m256i full = _mm256_set1_epi16(255);
     const __m256i alpha = Div255x16(_mm256_mullo_epi16(at16, t));
     const __m256i rest = _mm256_sub_epi16(full, alpha);
-    // texel x m >> 15 from the product's two halves.
-    const __m256i lo = _mm256_mullo_epi16(t, mul), hi = _mm256_mulhi_epu16(t, mul);
+    // The shade, a full texel's: 255 x m >> 15 from the product's two halves.
+    const __m256i lo = _mm256_mullo_epi16(full, mul), hi = _mm256_mulhi_epu16(full, mul);
     const __m256i o = _mm256_min_epi16(_mm256_or_si256(_mm256_slli_epi16(hi, 1), _mm256_srli_epi16(lo, 15)), full);
     const __m256i shade = _mm256_mullo_epi16(o, alpha);
     alignas(32) uint16_t spare[16];

@@ -45,8 +45,8 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
     auto div255 = [](__m128i x) { return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16((short)0x8081)), 7); };
     const __m128i alpha = div255(_mm_mullo_epi16(at16, t));
     const __m128i rest = _mm_sub_epi16(full, alpha);
-    // texel x m >> 15 from the product's two halves.
-    const __m128i lo = _mm_mullo_epi16(t, mul), hi = _mm_mulhi_epu16(t, mul);
+    // The shade, a full texel's: 255 x m >> 15 from the product's two halves.
+    const __m128i lo = _mm_mullo_epi16(full, mul), hi = _mm_mulhi_epu16(full, mul);
     const __m128i o = _mm_min_epi16(_mm_or_si128(_mm_slli_epi16(hi, 1), _mm_srli_epi16(lo, 15)), full);
     const __m128i shade = _mm_mullo_epi16(o, alpha);
     alignas(16) uint16_t spare[8];
@@ -104,7 +104,7 @@ alignas(16) constexpr uint16_t kLanes[9][8] = {
 // arithmetic as the pixel loop below: the texels' places in 32-bit lanes
 // (each lane's texel position wraps as the pixel loop's does), the texels
 // fetched one by one, then each pixel's cover (corner alpha x texel / 255),
-// shade (texel x m >> 15, at most 255) and blend over the frame in 16-bit
+// shade (a full texel's: 255 x m >> 15, at most 255) and blend over the frame in 16-bit
 // lanes, each x / 255 as the high half of x * 0x8081 >> 7 (see div255). A
 // cover of 0 gives the frame's own pixel back, so lanes past the run (whose
 // texels are masked to 0; their places, wrapped, are still inside the

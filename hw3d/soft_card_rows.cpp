@@ -108,7 +108,8 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
     if constexpr (Tex && !Fog && Blend == 2) {
         if (grey && coverByTexel && !holes && (dc0 | dc1 | dc2) == 0) {
             // A cloud: an intensity texture covering by its texels under one
-            // colour. The three channels are blended at once, each in its own
+            // colour, laid over the frame by each texel (its shade a full
+            // texel's). The three channels are blended at once, each in its own
             // 21 bits of a 64-bit word: x / 255 is (x + 1 + (x >> 8)) >> 8
             // for every x up to 255 * 255, so no lane carries into the next.
             constexpr uint64_t kOnes = 1u | 1ull << 21 | 1ull << 42, kBytes8 = 0xFFu * kOnes;
@@ -132,10 +133,10 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
                 if (alpha == 0) continue;  // leaves the pixel as it is
                 uint64_t o;
                 if (one) {
-                    o = (uint64_t)std::clamp(index * m0 >> 15, 0, 255) * kOnes;
+                    o = (uint64_t)std::clamp(255 * m0 >> 15, 0, 255) * kOnes;
                 } else {
-                    o = (uint64_t)std::clamp(index * m0 >> 15, 0, 255) | (uint64_t)std::clamp(index * m1 >> 15, 0, 255) << 21 |
-                        (uint64_t)std::clamp(index * m2 >> 15, 0, 255) << 42;
+                    o = (uint64_t)std::clamp(255 * m0 >> 15, 0, 255) | (uint64_t)std::clamp(255 * m1 >> 15, 0, 255) << 21 |
+                        (uint64_t)std::clamp(255 * m2 >> 15, 0, 255) << 42;
                 }
                 uint64_t old;
                 if constexpr (Wide) {
@@ -182,7 +183,7 @@ template <bool Tex, bool Fog, int Blend, bool Wide>
             }
             if (grey) {
                 r = gr = bl = index;
-                if (coverByTexel) cover = index;
+                if (coverByTexel) cover = index, r = gr = bl = 255;
             } else {
                 const uint8_t* rgb = pal + index * 3;
                 r = rgb[0], gr = rgb[1], bl = rgb[2];

@@ -457,7 +457,8 @@ TEST_P(Hw3dCardTest, GreyCornersDarkenInLinearLight) {
 
 // Clouds: an intensity texture blended by its corners' alpha covers by each
 // texel too, in the corners' colour (255 as it is), over what lies under it
-// channel by channel.
+// channel by channel: a thin texel lays a thin veil of that colour, not of a
+// darker one (which gave every cloud a rim darker than the sky about it).
 TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
     CardOn();
     if (IsSkipped()) return;
@@ -484,7 +485,7 @@ TEST_P(Hw3dCardTest, CloudsCoverByTexelAndCornerAlpha) {
             const uint32_t p = PixelAt(px, py);
             const int32_t got[3] = {(int32_t)(p >> 11) << 3, (int32_t)(p >> 5 & 0x3F) << 2, (int32_t)(p & 0x1F) << 3};
             for (int32_t k = 0; k < 3; k++) {
-                const int32_t colour = density[t] * (int32_t)(colours[q] >> (8 * k) & 0xFF) / 255;
+                const int32_t colour = (int32_t)(colours[q] >> (8 * k) & 0xFF);
                 const int32_t want = (colour * alpha + under[k] * (255 - alpha)) / 255;
                 EXPECT_NEAR(got[k], want, 10) << "quad " << q << " texel " << t << " channel " << k;
             }

@@ -330,6 +330,34 @@ TEST_P(KrxSkyPaths, CloudsTakeTheLightOfTheirTimeOfDay) {
     EXPECT_GE(warmth(dawn), warmth(day) + 40) << dawn.r << "," << dawn.g << "," << dawn.b;
 }
 
+// A clear day's clouds fade into the blue about them on every path: no
+// pixel of the sky overhead is darker than the clear sky (its brightest
+// channel 25 below the sky's middle value), as the software renderer's
+// clouds, whose edges blend the sky's blue into the cloud's white. (The
+// cards once gave every cloud a grey rim: the texel that gave a pixel its
+// cover also darkened its colour.)
+TEST_P(KrxSkyPaths, AClearDaysCloudsHaveNoRimDarkerThanTheSky) {
+    const SkyFlight f = FlyOn(GetParam(), "cloudrim_" + PathName(GetParam()), "F29M1.ORF", "", 45, 40);
+    if (f.skipped) GTEST_SKIP() << "no OpenGL here";
+    ASSERT_FALSE(f.dump.empty());
+    _EIMAGE2* img = run_LoadFrame(f.dump, 40);
+    ASSERT_NE(img, nullptr);
+    std::vector<int32_t> light;
+    for (int32_t y = 10; y < 150; y++)
+        for (int32_t x = 0; x < 640; x++) {
+            const RunRgb c = run_Rgb(img, x, y);
+            if (!(c.g > c.r + 60 && c.g > c.b + 60)) light.push_back(std::max({c.r, c.g, c.b}));  // the HUD left out
+        }
+    img_Free(img);
+    ASSERT_FALSE(light.empty());
+    std::vector<int32_t> sorted = light;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const int32_t sky = sorted[sorted.size() / 2];
+    EXPECT_GT(sky, 150);  // a bright sky, with white clouds in it
+    EXPECT_EQ(std::count_if(light.begin(), light.end(), [sky](int32_t l) { return l < sky - 25; }), 0) << sky;
+    EXPECT_GT(std::count_if(light.begin(), light.end(), [](int32_t l) { return l > 245; }), 2000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, KrxSkyPaths,
                          ::testing::Values(SkyPath::Software, SkyPath::SoftwareCard, SkyPath::OpenGl),
                          [](const ::testing::TestParamInfo<SkyPath>& p) { return PathName(p.param); });
