@@ -70,6 +70,8 @@ void mnu_MainEnter(void) {
     mnu_LeaveFlag = 0;
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
+    // The saved effects volume holds on every road into a game.
+    snd_SetMasterVolume(app_Settings.SFX_VOLUME);
     // The launch route of the environment skips the intro and the screen
     // (a single-player flight starts the menus first, as below).
     if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
@@ -86,7 +88,6 @@ void mnu_MainEnter(void) {
     mnu_AcceptKeyCallbackSet(nullptr);
     mnu_CancelKeyCallbackSet(nullptr);
     mnu_HoverCount = 0;
-    snd_SetMasterVolume(app_Settings.SFX_VOLUME);
     mnu_CursorSet(c, "Cursor1");
     mnu_PageCallbackSet(nullptr);
     if (Card1024() < 0 && app_Settings.GAME_RESOLUTION == 2) app_Settings.GAME_RESOLUTION = 0;
@@ -249,7 +250,10 @@ void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
         mnu_CursorHide();
         if (Windowed()) app_CursorHideLoop();
         app_MouseModeSet(1);
-        snd_SetStreamVolume(255);
+        // The movie's sound plays through the stream at the music's
+        // volume: a player who turned the sound down does not hear it at
+        // full level.
+        snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
         anim_PlayMovie(path, 1);
         mnu_main_Process.movieMode = true;
         snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);

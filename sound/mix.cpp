@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint32_t kStreamSilenceStep = 4096;
 constexpr uint32_t kStreamStep = 2048;
+// Frames over which a stream that falls silent fades out (about 12 ms).
+constexpr int32_t kStreamTail = 256;
 
 uint32_t Le32(const uint8_t* p) {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
@@ -329,14 +331,27 @@ void Mix(int16_t* out, int32_t frames) {
     LiveOf(stream, mix_Process.mix_StreamVoice);
     int32_t streamPos = mix_Process.mix_StreamVoice.position;
     int32_t lastL = mix_Process.mix_LastLeft, lastR = mix_Process.mix_LastRight;
+    int32_t tailL = mix_Process.mix_StreamTailLeft, tailR = mix_Process.mix_StreamTailRight;
+    int32_t tail = mix_Process.mix_StreamTailFrames;
+    const uint8_t* const silence = SilenceEnd();
     for (int32_t f = 0; f < frames; f++) {
         int32_t L = lastL >> 2, R = lastR >> 2;
 
         int64_t sp = (int64_t)streamPos + stream.step;
         streamPos = sp >= 0 ? StreamNext(stream) : (int32_t)sp;
-        const uint8_t* pair = stream.end + ((streamPos >> 10) & ~1);
-        L += ((int32_t)pair[0] - 128) * stream.left;
-        R += ((int32_t)pair[1] - 128) * stream.right;
+        if (stream.end != silence) {
+            const uint8_t* pair = stream.end + ((streamPos >> 10) & ~1);
+            tailL = ((int32_t)pair[0] - 128) * stream.left;
+            tailR = ((int32_t)pair[1] - 128) * stream.right;
+            tail = kStreamTail;
+            L += tailL;
+            R += tailR;
+        } else if (tail > 0) {
+            // Fallen silent: what it last played, fading out.
+            tail--;
+            L += tailL * tail / kStreamTail;
+            R += tailR * tail / kStreamTail;
+        }
 
         for (int32_t v = 0; v < MIX_VOICES; v++) {
             Live& live = voices[v];
@@ -366,6 +381,9 @@ void Mix(int16_t* out, int32_t frames) {
     mix_Process.mix_StreamVoice.position = streamPos;
     mix_Process.mix_LastLeft = lastL;
     mix_Process.mix_LastRight = lastR;
+    mix_Process.mix_StreamTailLeft = tailL;
+    mix_Process.mix_StreamTailRight = tailR;
+    mix_Process.mix_StreamTailFrames = tail;
 }
 
 }  // namespace
@@ -481,6 +499,7 @@ void mix_Init(void) {
     }
     SilenceRecord(mix_Process.mix_StreamVoice);
     mix_Process.mix_StreamVoice.step = kStreamSilenceStep;
+    mix_Process.mix_StreamTailLeft = mix_Process.mix_StreamTailRight = mix_Process.mix_StreamTailFrames = 0;
     mix_Process.mix_StreamRead.store(0, std::memory_order_relaxed);
     mix_Process.mix_StreamWrite.store(0, std::memory_order_release);
 }

@@ -114,6 +114,10 @@ struct MixProcess {
     uint32_t mix_KeyCounter = 1;               // next key, from 1, never reset
     std::atomic<uint8_t> mix_OutputSilence{0};
     int32_t mix_LastLeft = 0, mix_LastRight = 0;  // the last frame written
+    // The stream's part of the last frame it played, and the frames left of
+    // its fade to nothing once it fell silent (stopped, or its ring ran
+    // dry): a stream that ends does not cut off with a click.
+    int32_t mix_StreamTailLeft = 0, mix_StreamTailRight = 0, mix_StreamTailFrames = 0;
     uint32_t mix_ChainRandom = 0xD1CFACE0u;       // never reset
     // Told of each voice whose end is reported (null: nobody).
     std::atomic<MixEndHook> endHook{nullptr};

@@ -424,3 +424,86 @@ TEST(KrxSoundRun, TheHeatSeekerPlaysItsSeekerTone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left channel of a KRX_AUDIODUMP file, up to `frames` frames.
+std::vector<int32_t> LeftSamples(const std::string& wav, size_t frames) {
+    const std::string bytes = test_ReadText(wav);
+    std::vector<int32_t> left;
+    for (size_t at = 44; at + 4 <= bytes.size() && left.size() < frames; at += 4)
+        left.push_back((int16_t)((uint8_t)bytes[at] | (uint8_t)bytes[at + 1] << 8));
+    return left;
+}
+
+// The largest change between neighbouring samples from `from` to `to`.
+int32_t LargestStep(const std::vector<int32_t>& s, size_t from, size_t to) {
+    int32_t most = 0;
+    for (size_t i = from; i + 1 < std::min(to, s.size()); i++) most = std::max(most, std::abs(s[i + 1] - s[i]));
+    return most;
+}
+
+}  // namespace
+
+// The intro movie's sound plays at the settings' volume: with every volume
+// at 0 the intro is silent (it once played at full level whatever the
+// settings said). At the saved volumes it is heard, and its end fades out
+// rather than cutting off: no step between two samples as it ends is larger
+// than the steps of its own tone (it once dropped from -7166 to -1792 in one
+// sample).
+TEST(KrxSoundRun, TheIntroFollowsTheVolumesAndEndsWithoutAClick) {
+    constexpr size_t kSecond = 22050;
+    const std::string quiet = run_FreshDataDir("intro_quiet");
+    ASSERT_FALSE(quiet.empty());
+    ASSERT_TRUE(run_SetSettings(quiet, {"SFX_VOLUME 0", "MUSIC_VOLUME 0", "DIALOG_VOLUME 0"}));
+    RunResult r = run_Program("krx", {}, quiet, {"KRX_MAXTICKS=110", "KRX_AUDIODUMP=" + quiet + "/run.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int32_t> none = LeftSamples(quiet + "/run.wav", 3 * kSecond);
+    ASSERT_GE(none.size(), 2 * kSecond);
+    EXPECT_EQ(*std::max_element(none.begin(), none.end()), 0);
+    EXPECT_EQ(*std::min_element(none.begin(), none.end()), 0);
+
+    const std::string heard = run_FreshDataDir("intro_heard");
+    ASSERT_FALSE(heard.empty());
+    r = run_Program("krx", {}, heard, {"KRX_MAXTICKS=160", "KRX_AUDIODUMP=" + heard + "/run.wav"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<int32_t> s = LeftSamples(heard + "/run.wav", 4 * kSecond);
+    ASSERT_GE(s.size(), 3 * kSecond + kSecond / 2);
+    // The intro's tone in its first seconds; then the movie ends, and a
+    // moment of silence comes before the main screen's music.
+    const int32_t tone = LargestStep(s, kSecond, 2 * kSecond + kSecond / 2);
+    EXPECT_GT(tone, 100);
+    size_t end = 2 * kSecond + kSecond / 2;
+    auto still = [&s](size_t at) {
+        for (size_t i = at; i < at + 16; i++)
+            if (std::abs(s[i]) > 3) return false;
+        return true;
+    };
+    while (end + 16 < s.size() && !still(end)) end++;
+    EXPECT_LT(end, 3 * kSecond + kSecond / 2);
+    EXPECT_LE(LargestStep(s, 0, end + 16), tone * 5 / 4) << "the tone's own steps: " << tone;
+}
+
+// A flight launched straight from the environment plays at the saved
+// effects volume, as one started through the menus does: at 0 it is silent
+// (the launch road once left the mixer at full volume).
+TEST(KrxSoundRun, ALaunchedFlightPlaysAtTheSavedEffectsVolume) {
+    for (const char* volume : {"0", "255"}) {
+        SCOPED_TRACE(volume);
+        const std::string dir = run_FreshDataDir(std::string("launch_volume") + volume);
+        ASSERT_FALSE(dir.empty());
+        ASSERT_TRUE(run_SetSettings(dir, {std::string("SFX_VOLUME ") + volume}));
+        const std::string wav = dir + "/run.wav";
+        std::string log;
+        const RunResult r = run_SingleFlight(dir, "", 300, &log, {"KRX_AUDIODUMP=" + wav});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The engine's hum on the runway.
+        const double rms = run_WavRms(wav, 200, 300);
+        if (volume[0] == '0') {
+            EXPECT_EQ(rms, 0.0);
+            EXPECT_NE(log.find(" sound master=0"), std::string::npos) << log;
+        } else {
+            EXPECT_GT(rms, 100.0);
+        }
+    }
+}

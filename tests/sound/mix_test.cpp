@@ -484,6 +484,32 @@ TEST_F(MixTest, AnEmptyRingRetriesEvery256Frames) {
     EXPECT_EQ(mix_StreamCount(), 0);
 }
 
+// A stream that falls silent, its ring run dry or stopped, fades out over a
+// few milliseconds instead of cutting off with a click.
+TEST_F(MixTest, AStreamThatFallsSilentFadesOut) {
+    std::vector<uint8_t> block(2000, 160);  // +32 on both sides, 1000 frames
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "run dry");
+        test_MixReset();
+        ASSERT_EQ(mix_StreamQueue(block.data(), (uint32_t)block.size(), 0, 0), 1);
+        std::vector<int16_t> out = test_Mix(stop ? 800 : 1600);
+        if (stop) {
+            mix_StreamStop();
+            const std::vector<int16_t> more = test_Mix(800);
+            out.insert(out.end(), more.begin(), more.end());
+        }
+        // From a while into the stream (which rises at once, then settles).
+        int32_t loudest = 0, step = 0;
+        for (size_t f = 600; f < out.size() / 2; f++) {
+            loudest = std::max<int32_t>(loudest, out[2 * f]);
+            step = std::max(step, std::abs(out[2 * f] - out[2 * (f - 1)]));
+        }
+        EXPECT_GT(loudest, 4000);
+        EXPECT_LE(step, 40);
+        EXPECT_EQ(out[out.size() - 2], 0);
+    }
+}
+
 TEST_F(MixTest, StreamRingFillsAndStops) {
     std::vector<uint8_t> block(64, 140);
     EXPECT_EQ(mix_StreamQueue(block.data(), 1, 0, 0), 0);  // not a frame pair
