@@ -1220,11 +1220,21 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     c.records += count;
     if (!records || recordSize != (int32_t)sizeof(_HW3D_PARTICLE)) return;
     const auto* list = static_cast<const _HW3D_PARTICLE*>(records);
+    // Each particle a soft round puff, as on the software card: its alpha at
+    // the centre falling evenly to nothing at its radius (a fan of
+    // triangles from the centre to a rim of no alpha).
+    constexpr int32_t kRim = 16;
     for (int32_t i = 0; i < count; i++) {
         const _HW3D_PARTICLE& p = list[i];
         if (!p.active || p.radius <= 0 || p.alpha == 0) continue;
-        const int32_t cx = p.screenX >> 7, cy = p.screenY >> 7, r = p.radius < 256 ? p.radius : 256;
-        Rect(s, cx - r, cy - r, cx + r, cy + r, p.colour, p.alpha / 255.0f);
+        const double cx = (p.screenX >> 7) + 0.5, cy = (p.screenY >> 7) + 0.5, r = p.radius < 256 ? p.radius : 256;
+        GlVertex* o = Append(s, GL_TRIANGLES, 0, 3 * kRim);
+        for (int32_t k = 0; k < kRim; k++, o += 3) {
+            const double a0 = 2 * M_PI * k / kRim, a1 = 2 * M_PI * (k + 1) / kRim;
+            Flat(o, cx, cy, p.colour, p.alpha / 255.0f);
+            Flat(o + 1, cx + r * std::cos(a0), cy + r * std::sin(a0), p.colour, 0.0f);
+            Flat(o + 2, cx + r * std::cos(a1), cy + r * std::sin(a1), p.colour, 0.0f);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // each but the quad entry drawing the held clouds first; and the table
 // soft_GetDescriptor fills with them.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -363,6 +364,19 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
     const auto* list = static_cast<const _HW3D_PARTICLE*>(records);
     int32_t x1, y1, x2, y2;
     Clip(&x1, &y1, &x2, &y2);
+    // Each particle a soft round puff: its alpha at the centre, falling
+    // evenly to nothing at its radius. Many faint puffs lie over each other,
+    // so each blend is rounded to the frame's levels up or down by a
+    // threshold that changes from pixel to pixel and puff to puff: rounded
+    // down, every layer darkened the plume a little (a core of glowing puffs
+    // came out a dark disc); rounded to the nearest, a faint puff would
+    // change nothing on a 16-bit frame.
+    auto blend = [](int32_t d, int32_t s, int32_t w, int32_t step, uint32_t noise) {
+        const int32_t v = d * 256 + (s - d) * w * 256 / 255;  // 1/256 levels
+        const int32_t unit = step * 256;
+        return std::clamp((v + (int32_t)(noise % (uint32_t)unit)) / unit * step, 0, 255);
+    };
+    const int32_t redStep = g.bytes == 4 ? 1 : 8, greenStep = g.bytes == 4 ? 1 : 4;
     for (int32_t i = 0; i < count; i++) {
         const _HW3D_PARTICLE& p = list[i];
         if (!p.active || p.radius <= 0 || p.alpha == 0) continue;
@@ -372,10 +386,15 @@ void RecordList(const void* records, int32_t count, int32_t recordSize) {
                       sb = (int32_t)(p.colour >> 16 & 0xFF);
         for (int32_t y = std::max(cy - r, y1); y < std::min(cy + r, y2); y++)
             for (int32_t x = std::max(cx - r, x1); x < std::min(cx + r, x2); x++) {
+                const double d = std::sqrt((double)((x - cx) * (x - cx) + (y - cy) * (y - cy))) / r;
+                const int32_t w = (int32_t)(a * (1.0 - d) + 0.5);
+                if (w <= 0) continue;
                 int32_t dr, dg, db;
                 Unpack(Get(x, y), &dr, &dg, &db);
-                Put(x, y, Pack((sr * a + dr * (255 - a)) / 255, (sg * a + dg * (255 - a)) / 255,
-                               (sb * a + db * (255 - a)) / 255));
+                uint32_t noise = (uint32_t)x * 0x9E3779B1u ^ (uint32_t)y * 0x85EBCA77u ^ (uint32_t)i * 0xC2B2AE3Du;
+                noise ^= noise >> 15, noise *= 0x2C1B3C6Du, noise ^= noise >> 12;
+                Put(x, y, Pack(blend(dr, sr, w, redStep, noise), blend(dg, sg, w, greenStep, noise >> 8),
+                               blend(db, sb, w, redStep, noise >> 16)));
             }
     }
 }

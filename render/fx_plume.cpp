@@ -100,7 +100,11 @@ void Submit(FxPlumeEmitter& e, ObjectRecord* aircraft) {
     FixSinCosBlock block;
     fix_SinCosAngles(aircraft->angles.heading, aircraft->angles.pitch, aircraft->angles.roll, &block);
     fix_TrigToDouble(&block);
-    for (int32_t i = 0; i < e.count; i++) fix_RotateAllInverse(&view[i], &e.position[i]);
+    for (int32_t i = 0; i < e.count; i++) {
+        const FixVec3& at = e.position[i];
+        const FixVec3 model = {at.x >> FX_PLUME_UNIT_SHIFT, at.y >> FX_PLUME_UNIT_SHIFT, at.z >> FX_PLUME_UNIT_SHIFT};
+        fix_RotateAllInverse(&view[i], &model);
+    }
     fix_TrigToDouble(&view_State.viewMatrix);
     for (int32_t i = 0; i < e.count; i++) {
         FixVec3& v = view[i];
@@ -125,7 +129,7 @@ void Submit(FxPlumeEmitter& e, ObjectRecord* aircraft) {
             FixScreenPoint s;
             fix_ProjectToScreen(&v, &s);
             r.screenX = s.x, r.screenY = s.y;
-            const FixVec3 edge = {v.x + p.size, v.y, v.z};
+            const FixVec3 edge = {v.x + (p.size >> FX_PLUME_UNIT_SHIFT), v.y, v.z};
             FixScreenPoint t;
             fix_ProjectToScreen(&edge, &t);
             r.radius = std::max((t.x - s.x) / 128, 1);
@@ -142,7 +146,7 @@ void fx_PlumeReset(void) {
     e.ramp = 0;
     e.count = 0;
     e.capacity = FX_PLUME_CAPACITY;
-    e.origin = {0, 0, -0x20000};  // behind the aircraft's centre, at the nozzle
+    e.origin = {0, 0, -0x18000};  // the tail, until the engine tells the exhaust's place
     // Dark smoke, through red and orange, to a white-hot core.
     for (int32_t i = 0; i < FX_PLUME_RAMP; i++) {
         const int32_t t = i * 255 / (FX_PLUME_RAMP - 1);
@@ -150,6 +154,17 @@ void fx_PlumeReset(void) {
                       b = std::clamp(t * 3 - 480, 24, 255);
         e.colours[i] = (uint32_t)b << 16 | (uint32_t)g << 8 | (uint32_t)r;
     }
+}
+
+void fx_PlumeEngine(int32_t afterburner, const FixVec3* exhaust) {
+    FxPlumeEmitter& e = fx_plume_Process.fx_Plume;
+    if (e.capacity <= 0 || e.capacity > FX_PLUME_CAPACITY) fx_PlumeReset();
+    fx_plume_Process.fx_PlumePass = 1;
+    e.enabled = 1;
+    e.fading = afterburner ? 0 : 1;
+    if (exhaust && (exhaust->x | exhaust->y | exhaust->z))
+        e.origin = {(int32_t)((uint32_t)exhaust->x << FX_PLUME_UNIT_SHIFT), (int32_t)((uint32_t)exhaust->y << FX_PLUME_UNIT_SHIFT),
+                    (int32_t)((uint32_t)exhaust->z << FX_PLUME_UNIT_SHIFT)};
 }
 
 void fx_PlumeFrame(ObjectRecord* aircraft) {

@@ -27,6 +27,8 @@
 #include "sim/pod.h"
 #include "sim/sim_state.h"
 #include "sim/weapon.h"
+#include "render/fx.h"
+#include "world/pak.h"
 #include "sound/sndtrig.h"
 #include "sound/sound_state.h"
 #include "world/level.h"
@@ -431,6 +433,20 @@ void EngineSound(_PLANE* plane) {
     if (app_Settings.FLAMEOUTS && out && !s.flameOutSounded) PlaySound(plane, 0x0D, 0x48, app_Settings.SFX_VOLUME);
     s.flameOutSounded = out ? 1 : 0;
     const int32_t ab = s.engine.afterburnerCopy > 0.1f ? 1 : 0;
+    // The card's plume behind the jet glows with the afterburner, from the
+    // model's exhaust (its stations are in half units, as the trails'
+    // points).
+    if (sim_PlayerObject()) {
+        static const int32_t exhaustPart = [] {
+            for (int32_t i = 0; i < PAK_ORIENT_PARTS; i++)
+                if (strcmp(pak_OrientPartNames[i], "Exhaust") == 0) return i;
+            return -1;
+        }();
+        FixVec3 exhaust{};
+        if (exhaustPart >= 0 && sim_PlayerObject()->model) ord_StationPosition(exhaustPart, &exhaust);
+        exhaust = {exhaust.x / 2, exhaust.y / 2, exhaust.z / 2};
+        fx_PlumeEngine(ab, &exhaust);
+    }
     if (ab != s.abSound) {
         s.abSound = ab;
         PlaySound(plane, ab ? 0 : 0x13, 0x4A, 255);

@@ -641,8 +641,9 @@ TEST_P(Hw3dCardTest, CornerColoursRunStraightWithoutDepth) {
     }
 }
 
-// Particle records: an active one is a blended square round its screen
-// position; inactive ones and records of another size draw nothing.
+// Particle records: an active one is a soft round puff about its screen
+// position, its alpha at the centre falling evenly to nothing at its radius;
+// inactive ones and records of another size draw nothing.
 TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
     CardOn();
     if (IsSkipped()) return;
@@ -651,16 +652,19 @@ TEST_P(Hw3dCardTest, CardDrawsParticleRecords) {
     d.clear();
     _HW3D_PARTICLE p[2] = {};
     p[0].active = 1, p[0].alpha = 255, p[0].colour = 0x0000FF, p[0].screenX = 50 * 128, p[0].screenY = 50 * 128;
-    p[0].radius = 3;
+    p[0].radius = 8;
     p[1] = p[0];
     p[1].active = 0, p[1].screenX = 100 * 128;
     d.recordList(p, 2, (int32_t)sizeof p[0]);
     p[0].screenX = 200 * 128;
     d.recordList(p, 1, 64);
     d.swap();
+    auto red = [](uint32_t pixel) { return (int32_t)(pixel >> 11) << 3; };
     EXPECT_EQ(PixelAt(50, 50), 0xF800);
-    EXPECT_EQ(PixelAt(47, 47), 0xF800);
-    EXPECT_EQ(PixelAt(53, 50), 0x0000);
+    EXPECT_NEAR(red(PixelAt(54, 50)), 128, 24);  // half way out
+    EXPECT_EQ(PixelAt(49, 54) & 0x07FF, 0);      // red alone
+    EXPECT_EQ(PixelAt(56, 56), 0x0000);          // round: the square's corner stays
+    EXPECT_EQ(PixelAt(59, 50), 0x0000);
     EXPECT_EQ(PixelAt(100, 50), 0x0000);
     EXPECT_EQ(PixelAt(200, 50), 0x0000);
 }
