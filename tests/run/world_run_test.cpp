@@ -229,17 +229,19 @@ long PlayerHeight(const std::string& log, long upTo) {
 
 class KrxSkyPaths : public ::testing::TestWithParam<SkyPath> {};
 
+// Full afterburner, the stick pulled back into a steep climb, the gear up,
+// then the time compressed: the aircraft is inside the cloud deck about tick
+// 1110 and climbs through 42,000 feet by tick 1280.
+constexpr const char* kSteepClimb = "100 key BACK\n560 keydown DOWN\n700 key G\n720 keyup DOWN\n730 key F12\n";
+
 // High above the cloud deck by day the sky is a deep blue with no stray
 // specks, on every path: the card once cleared it with the cloud's
 // near-white and showed the stars' sprites on it as some thirty dark specks
 // in this patch, and the stars showed in the daylight sky above the deck.
 TEST_P(KrxSkyPaths, TheDaySkyAboveTheDeckIsDeepBlue) {
     const std::string name = "abovedeck_" + PathName(GetParam());
-    // Full afterburner, the stick pulled back into a steep climb, the gear
-    // up, then the time compressed: by tick 1280 the aircraft climbs through
-    // 42,000 feet, the view above the panel all sky.
-    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF",
-                              "100 key BACK\n560 keydown DOWN\n700 key G\n720 keyup DOWN\n730 key F12\n", 1285, 1280);
+    // At tick 1280 the view above the panel is all sky.
+    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF", kSteepClimb, 1285, 1280);
     if (f.skipped) GTEST_SKIP() << "no OpenGL here";
     ASSERT_FALSE(f.dump.empty());
     // Above the deck (0x600 << 16) and its fog (0x2000000 beyond it).
@@ -260,10 +262,7 @@ TEST_P(KrxSkyPaths, TheDaySkyAboveTheDeckIsDeepBlue) {
 // filled in).
 TEST_P(KrxSkyPaths, TheMfdsKeepTheirStrokesInTheCloud) {
     const std::string name = "mfdfog_" + PathName(GetParam());
-    // The steep climb of the test above, its time compressed: at tick 1110
-    // the aircraft is inside the deck.
-    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF",
-                              "100 key BACK\n560 keydown DOWN\n700 key G\n720 keyup DOWN\n730 key F12\n", 1115, 900);
+    const SkyFlight f = FlyOn(GetParam(), name, "NOSAM.ORF", kSteepClimb, 1115, 900);
     if (f.skipped) GTEST_SKIP() << "no OpenGL here";
     ASSERT_FALSE(f.dump.empty());
     const long height = PlayerHeight(f.log, 1110);
