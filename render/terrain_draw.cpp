@@ -470,8 +470,11 @@ int32_t terrain_TriangleClassify(const PatchTriangle* triangle) {
     const int32_t x0 = p0->screen.x, x1 = p1->screen.x, x2 = p2->screen.x;
     const int32_t y0 = p0->screen.y, y1 = p1->screen.y, y2 = p2->screen.y;
     if (draw_TriangleOutsideClip(s, x0, y0, x1, y1, x2, y2)) return 4;
-    const int64_t dx1 = (int64_t)(x0 - x1) >> 4, dx2 = (int64_t)(x0 - x2) >> 4;
-    const int64_t dy1 = (int64_t)(y0 - y1) >> 4, dy2 = (int64_t)(y0 - y2) >> 4;
+    // The facing from the corners as the rasteriser has them (1/128 pixel):
+    // at an eighth of a pixel a thin far triangle facing the eye could come
+    // out facing away, and its pixels showed the sky through the ground.
+    const int64_t dx1 = (int64_t)(x0 - x1), dx2 = (int64_t)(x0 - x2);
+    const int64_t dy1 = (int64_t)(y0 - y1), dy2 = (int64_t)(y0 - y2);
     return dx1 * dy2 - dy1 * dx2 > 0 ? 2 : 1;
 }
 

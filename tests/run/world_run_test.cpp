@@ -362,3 +362,42 @@ INSTANTIATE_TEST_SUITE_P(Paths, KrxSkyPaths,
                          [](const ::testing::TestParamInfo<SkyPath>& p) { return PathName(p.param); });
 
 }  // namespace
+
+namespace {
+
+// Low and fast in software, the far ground is whole: no lone pixel of the
+// sky's bright blue shows through it (thin far triangles facing the eye
+// were once dropped as facing away, by a test of their corners at an
+// eighth of a pixel: a row of bright specks 16 pixels apart along their
+// edges, flickering from frame to frame).
+TEST(KrxWorldRun, TheFarGroundShowsNoSkyThroughItLowAndFast) {
+    // Full afterburner, wings level just after the climb-out: from tick
+    // 2,900 the jet races along at some 900 knots, 2,500 feet up.
+    const std::string dump =
+        run_DumpedFlight("farcracks", "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n760 key L\n", 3005, 10, 0,
+                         nullptr, {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=2900"});
+    ASSERT_FALSE(dump.empty());
+    int32_t specks = 0, frames = 0;
+    for (long tick = 2900; tick <= 3000; tick += 10) {
+        _EIMAGE2* img = run_LoadFrame(dump, tick);
+        if (!img) continue;
+        frames++;
+        // The far ground, the rows under the horizon.
+        for (int32_t y = 236; y < 266; y++)
+            for (int32_t x = 1; x < 639; x++) {
+                const RunRgb c = run_Rgb(img, x, y);
+                if (c.b < 200 || (c.g > c.r + 60 && c.g > c.b + 60)) continue;  // the HUD left out
+                bool alone = true;
+                for (int32_t dy = -1; dy <= 1 && alone; dy++)
+                    for (int32_t dx = -1; dx <= 1 && alone; dx++)
+                        if ((dx || dy) && run_Apart(c, run_Rgb(img, x + dx, y + dy)) <= 120) alone = false;
+                specks += alone;
+            }
+        img_Free(img);
+    }
+    EXPECT_GE(frames, 10);
+    // (Nine in these frames before; one speck of another cause is left.)
+    EXPECT_LE(specks, 1);
+}
+
+}  // namespace
