@@ -747,7 +747,14 @@ void Client_MissionStartReset(void) {
     Client_ResetSlots();
     memset(client_Process.Client_PlayerBlock, 0, sizeof client_Process.Client_PlayerBlock);
     Client_BindPlayerObject();
-    if (client_Process.Client_PlayerObject) Client_PoolLinkToOwner(client_Process.Client_PlayerObject);
+    if (ObjectRecord* o = client_Process.Client_PlayerObject) {
+        // The player list was emptied with the pools, but the player's record
+        // (its own pool's, kept) still names its old neighbours: as it stood
+        // it would count as on a list and never join the new one, and the
+        // aircraft would stand still.
+        o->prev = o->next = nullptr;
+        Client_PoolLinkToOwner(o);
+    }
     Client_StartupReset();
     Client_StartObjectSounds();
 }
@@ -1021,6 +1028,10 @@ int32_t FrameSteps(void) {
             level_StartSequence();
             level_ClientReset();
             client_Process.Client_LevelRunNumber++;
+            // The server beside this client starts its level again with it:
+            // the world it sends from now on is the new run's, which the
+            // client takes only under the same number.
+            if (Bridge()) Server_LevelRunAdvance();
             return 0;
         case CLIENT_FLIGHT_RESET:
             client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;

@@ -303,15 +303,18 @@ int32_t Server_Frame(void) {
         plat_SimLog("server", "reload %s", level_MissionNames.mission);
         level_ServerReload();
         server_Process.Server_LevelRequest = 0;
-        server_Process.Server.runNumber++;
-        plat_SimLog("server", "run %u", server_Process.Server.runNumber);
+        Server_LevelRunAdvance();
     } else if (server_Process.Server_LevelRequest == 1) {
         level_StartSequence();
         server_Process.Server_LevelRequest = 0;
-        server_Process.Server.runNumber++;
-        plat_SimLog("server", "run %u", server_Process.Server.runNumber);
+        Server_LevelRunAdvance();
     }
     return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
+}
+
+void Server_LevelRunAdvance(void) {
+    server_Process.Server.runNumber++;
+    plat_SimLog("server", "run %u", server_Process.Server.runNumber);
 }
 
 int32_t Server_StateFrame(void) { return Server_Frame(); }

@@ -168,6 +168,9 @@ int32_t Server_RecordCreate(void);
 void Server_PlayersStep(void);
 void Server_WorldStep(void);
 void Server_ReceiveAll(void);
+// The level starts again (a restart or the next map): the packets of the run
+// before are told from the new run's by this number.
+void Server_LevelRunAdvance(void);
 // With a local player: its descriptor carries the game number as its
 // application id, also in a descriptor already built in the shared buffer.
 void Server_LocalGameNumberSet(int32_t gameNumber);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,45 @@ TEST(KrxDebriefRun, OneFliesAgainAndTwoGoesBackToTheMenus) {
     EXPECT_GT(p.sky, 1000);
     EXPECT_GT(p.hud, 100);
     img_Free(flight);
+}
+
+// The mission flown again is the whole mission again: the tactical map (M)
+// shows the field's units with their labels as it did in the first flight,
+// and the aircraft rolls at full power (0): the world and the player's
+// aircraft both run.
+TEST(KrxDebriefRun, TheMissionFlownAgainHasItsWorldAndFlies) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("debrief_again", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    const RunResult r = run_SingleFlight(dir,
+                                         "60 key M\n62 key M\n"
+                                         "70 key ESCAPE\n80 keydown Y\n80 char Y\n81 keyup Y\n"
+                                         "120 key 1\n120 char 1\n130 key 0\n130 char 0\n"
+                                         "300 key M\n",
+                                         310, &log, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_FROM=61"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_GT(run_LogTick(log, " client end of flight choice=2"), 0) << log.substr(0, 3000);
+    // The labels of the units about the field, in white.
+    auto labels = [](const _EIMAGE2* img) {
+        return img ? run_Count(img, 300, 225, 440, 265, [](RunRgb c) { return c.r > 200 && c.g > 200 && c.b > 200; })
+                   : -1;
+    };
+    _EIMAGE2* first = run_LoadFrame(dump, 61);
+    _EIMAGE2* again = run_LoadFrame(dump, 305);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(labels(first), 200);
+    EXPECT_GT(labels(again), labels(first) / 2);
+    img_Free(first);
+    img_Free(again);
+    // Rolling: the speed of the aircraft's lines after the choice rises.
+    const std::string after = run_LogFrom(log, run_LogTick(log, " client end of flight choice=2"));
+    std::vector<long> speeds;
+    for (size_t at = after.find(" player pos "); at != std::string::npos; at = after.find(" player pos ", at + 1))
+        speeds.push_back(atol(after.c_str() + after.find(" speed=", at) + 7));
+    ASSERT_GE(speeds.size(), 2u) << after.substr(0, 3000);
+    EXPECT_GT(speeds.back(), speeds.front() + 1000) << after.substr(0, 3000);
 }
 
 // Left in the air, the pilot ejects: the ending shows the debriefing over

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -378,6 +379,90 @@ bool ShowsBriefingMap(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
     return green > n * 3 / 4;
 }
 
+// An X server with a real window manager (openbox) on it, and the game
+// started there; `stop` ends them all (the game's child too, such as a
+// chooser it still waits for).
+struct ManagedDesktop {
+    pid_t xvfb = -1, wm = -1, game = -1;
+    int display = -1;
+    std::string x;  // "DISPLAY=:N"
+    std::vector<std::string> env;
+    std::string window;  // the game's window, once it showed
+
+    void stop() {
+        for (pid_t p : {game, wm})
+            if (p > 0) {
+                const std::string child = Output("pgrep -P " + std::to_string(p));
+                if (!child.empty()) kill(atoi(child.c_str()), SIGKILL);
+                kill(p, SIGKILL);
+                waitpid(p, nullptr, 0);
+            }
+        game = wm = -1;
+        if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
+        xvfb = -1;
+    }
+    std::vector<uint32_t> screenshot(const std::string& file, int32_t* w, int32_t* h) const {
+        return Screenshot(display, file, w, h);
+    }
+    // Keys typed into the game's window (xdotool's names): the one it shows
+    // now (the loading window it showed first is gone).
+    void keys(const std::string& names) const {
+        std::string shown = Output(x + " xdotool search --onlyvisible --pid " + std::to_string(game));
+        shown = shown.substr(0, shown.find('\n'));
+        if (shown.empty()) return;
+        system((x + " xdotool windowactivate --sync " + shown + " key --delay 60 " + names).c_str());
+    }
+};
+
+// Starts the X server of `screen` and the window manager, then the game in
+// `dir` with `gameEnv` added and `args` after the program's name; an empty
+// result when all runs, else what went wrong ("skip: ..." where the tools or
+// the SDL side are missing).
+std::string DesktopStart(ManagedDesktop* d, const char* screen, const std::string& dir,
+                         const std::vector<std::string>& gameEnv, const std::vector<std::string>& args = {}) {
+    d->display = StartXvfb(&d->xvfb, screen);
+    if (d->display < 0) {
+        d->stop();
+        return "skip: Xvfb did not start";
+    }
+    d->x = "DISPLAY=:" + std::to_string(d->display);
+    d->env = {d->x, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "NO_AT_BRIDGE=1"};
+    d->wm = Spawn({"openbox"}, d->env, dir, dir + "/openbox.txt");
+    // The window manager owns the screen once its check window is on the root.
+    const std::string x = d->x;
+    if (!Until([&] { return Output(x + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 60)) {
+        d->stop();
+        return "the window manager did not start: " + run_ReadAll(dir + "/openbox.txt");
+    }
+    std::vector<std::string> all = d->env;
+    all.insert(all.end(), {"KRX_PLATFORM=sdl", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
+    all.insert(all.end(), gameEnv.begin(), gameEnv.end());
+    std::vector<std::string> argv = {test_BinDir() + "/krx"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    d->game = Spawn(argv, all, dir, dir + "/krx.txt");
+    const std::string pid = std::to_string(d->game);
+    std::string window;
+    if (!Until([&] { return !(window = Output(x + " xdotool search --pid " + pid)).empty(); }, 120)) {
+        d->stop();
+        const std::string said = run_ReadAll(dir + "/krx.txt");
+        if (said.find("krx: the SDL platform cannot be loaded") != std::string::npos)
+            return "skip: no SDL side beside the program";
+        return "the game's window never showed: " + said;
+    }
+    d->window = window.substr(0, window.find('\n'));
+    return "";
+}
+
+// The tools the runs under a window manager need.
+std::string DesktopTools(std::initializer_list<const char*> more = {}) {
+    for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop", "xwd", "pgrep"})
+        if (!OnPath(tool)) return std::string(tool) + " is not installed (./test.sh installs it)";
+    for (const char* tool : more)
+        if (!OnPath(tool)) return std::string(tool) + " is not installed (./test.sh installs it)";
+    if (!SdlHasDrivers("x11", "dummy")) return "SDL without the x11 video or dummy audio driver";
+    return "";
+}
+
 // The player picks his own mission with "User Mission" under a real window
 // manager (openbox) and the desktop's own chooser (zenity): the full-screen
 // menus go to a window for the chooser, which takes the focus; the mission
@@ -385,53 +470,18 @@ bool ShowsBriefingMap(const std::vector<uint32_t>& px, int32_t w, int32_t h) {
 // screen: its window in the normal state (not an icon) and the mission's
 // briefing on the screen. Skipped where a tool is missing.
 TEST(KrxSdlRun, TheGameIsBackInFrontAfterTheUserMissionChooser) {
-    for (const char* tool : {"Xvfb", "openbox", "zenity", "xdotool", "xprop", "xwd", "pgrep"})
-        if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (./test.sh installs it)";
-    if (!SdlHasDrivers("x11", "dummy")) GTEST_SKIP() << "SDL without the x11 video or dummy audio driver";
+    if (const std::string missing = DesktopTools({"zenity"}); !missing.empty()) GTEST_SKIP() << missing;
     const std::string dir = run_FreshDataDir("sdlchooser");
     ASSERT_FALSE(dir.empty());
-    pid_t xvfb = -1;
-    const int display = StartXvfb(&xvfb, "1024x768x24");
-    if (display < 0) {
-        if (xvfb > 0) kill(xvfb, SIGTERM), waitpid(xvfb, nullptr, 0);
-        GTEST_SKIP() << "Xvfb did not start";
-    }
-    const std::string x = "DISPLAY=:" + std::to_string(display);
-    const std::vector<std::string> env = {x, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "NO_AT_BRIDGE=1"};
-    const pid_t wm = Spawn({"openbox"}, env, dir, dir + "/openbox.txt");
-    pid_t game = -1;
-    auto stop = [&] {
-        for (pid_t p : {game, wm})
-            if (p > 0) {
-                // The chooser, when the game still waits for it.
-                const std::string child = Output("pgrep -P " + std::to_string(p));
-                if (!child.empty()) kill(atoi(child.c_str()), SIGKILL);
-                kill(p, SIGKILL);
-                waitpid(p, nullptr, 0);
-            }
-        kill(xvfb, SIGTERM);
-        waitpid(xvfb, nullptr, 0);
-    };
-    // The window manager owns the screen once its check window is on the root.
-    const bool managed = Until([&] { return Output(x + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 60);
-    if (!managed) {
-        stop();
-        FAIL() << "the window manager did not start: " << run_ReadAll(dir + "/openbox.txt");
-    }
-    std::vector<std::string> gameEnv = env;
-    gameEnv.insert(gameEnv.end(), {"KRX_PLATFORM=sdl", "SDL_AUDIODRIVER=dummy",
-                                   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
-    game = Spawn({test_BinDir() + "/krx"}, gameEnv, dir, dir + "/krx.txt");
-    const std::string pid = std::to_string(game);
-    std::string window;
-    if (!Until([&] { return !(window = Output(x + " xdotool search --pid " + pid)).empty(); }, 120)) {
-        stop();
-        const std::string said = run_ReadAll(dir + "/krx.txt");
-        if (said.find("krx: the SDL platform cannot be loaded") != std::string::npos)
-            GTEST_SKIP() << "no SDL side beside the program";
-        FAIL() << "the game's window never showed: " << said;
-    }
-    window = window.substr(0, window.find('\n'));
+    ManagedDesktop desk;
+    const std::string failed = DesktopStart(&desk, "1024x768x24", dir, {});
+    if (failed.rfind("skip: ", 0) == 0) GTEST_SKIP() << failed.substr(6);
+    ASSERT_EQ(failed, "");
+    const std::string& x = desk.x;
+    const int display = desk.display;
+    const std::string pid = std::to_string(desk.game);
+    std::string window = desk.window;
+    auto stop = [&] { desk.stop(); };
     // Single Mission on the main screen, then User Mission on the quick
     // mission screen (both at x 320 of the 640x480 menus, scaled by 1.6):
     // clicks lost to the intro movie or a page's transition are made again
@@ -466,6 +516,93 @@ TEST(KrxSdlRun, TheGameIsBackInFrontAfterTheUserMissionChooser) {
     EXPECT_TRUE(briefed) << "the briefing never showed; the game's window: " << state << "\nthe last screen: " << dir
                          << "/screen.xwd";
     EXPECT_NE(state.find("window state: Normal"), std::string::npos) << state;
+}
+
+// ---- Flying again after the debriefing, in the window ----
+
+// The pixels of the 640 x 480 screen `px` in the box x0..x1, y0..y1 that
+// `test` holds for.
+template <typename Test>
+int32_t CountOnScreen(const std::vector<uint32_t>& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1, Test test) {
+    if (px.size() != 640u * 480u) return -1;
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) n += test(px[(size_t)y * 640 + x]) ? 1 : 0;
+    return n;
+}
+int32_t Channel(uint32_t p, int shift) { return (int32_t)(p >> shift & 0xFF); }
+// The leave menu's white question in its box across the middle.
+bool LeaveMenuShown(const std::vector<uint32_t>& px) {
+    return CountOnScreen(px, 190, 220, 450, 250, [](uint32_t p) {
+               return Channel(p, 16) > 230 && Channel(p, 8) > 230 && Channel(p, 0) > 230;
+           }) > 600;
+}
+// The debriefing's yellow result line near the top of its page.
+int32_t ResultLine(const std::vector<uint32_t>& px) {
+    return CountOnScreen(px, 60, 95, 300, 115,
+                         [](uint32_t p) { return Channel(p, 16) >= 200 && Channel(p, 8) >= 200 && Channel(p, 0) < 80; });
+}
+// The pixels that differ between two screens in the box x0..x1, y0..y1.
+int32_t Changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t x0, int32_t y0, int32_t x1,
+                int32_t y1) {
+    if (a.size() != b.size()) return -1;
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; y++)
+        for (int32_t x = x0; x < x1; x++) n += a[(size_t)y * 640 + x] != b[(size_t)y * 640 + x];
+    return n;
+}
+
+// In a real window under a window manager, the player flies, leaves (Escape,
+// Y) and flies the mission again with 1 on the debriefing: the new flight
+// runs. With full power (0) the aircraft rolls: the runway moves under the
+// nose and the HUD's speed readout changes between two pictures.
+TEST(KrxSdlRun, FlyAgainOnTheDebriefingFliesInTheWindow) {
+    if (const std::string missing = DesktopTools(); !missing.empty()) GTEST_SKIP() << missing;
+    const std::string dir = run_FreshDataDir("sdlagain");
+    ASSERT_FALSE(dir.empty());
+    ManagedDesktop desk;
+    const std::string failed = DesktopStart(&desk, "640x480x24", dir, {"KRX_LAUNCH=single"}, {"SOFTWARE"});
+    if (failed.rfind("skip: ", 0) == 0) GTEST_SKIP() << failed.substr(6);
+    ASSERT_EQ(failed, "");
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> px;
+    auto shot = [&] {
+        px = desk.screenshot(dir + "/screen.xwd", &w, &h);
+        return w == 640 && h == 480;
+    };
+    // Each step waits for what the last one showed; a key lost to a busy
+    // machine is pressed again.
+    auto step = [&](const std::string& keys, auto shown) {
+        return Until([&] {
+            desk.keys(keys);
+            return Until([&] { return shot() && shown(); }, 5);
+        }, 120);
+    };
+    const bool flying = Until([&] { return shot() && ShowsFlight(px, w, h, {0, 0, 640, 480}); }, 180);
+    const bool asked = flying && step("Escape", [&] { return LeaveMenuShown(px); });
+    const bool debriefed = asked && step("y", [&] { return ResultLine(px) > 100; });
+    const bool again = debriefed && step("1", [&] {
+        return ResultLine(px) == 0 && ShowsFlight(px, w, h, {0, 0, 640, 480});
+    });
+    // Full power, then two pictures of the rolling aircraft.
+    std::vector<uint32_t> first;
+    bool rolls = false;
+    if (again) {
+        desk.keys("0");
+        rolls = Until([&] {
+            if (!shot()) return false;
+            if (first.empty()) first = px;
+            return Changed(first, px, 0, 250, 640, 315) > 2000 && Changed(first, px, 196, 204, 240, 224) > 20;
+        }, 60);
+    }
+    if (!px.empty()) rename((dir + "/screen.xwd").c_str(), (dir + "/last.xwd").c_str());
+    desk.stop();
+    const std::string said = run_ReadAll(dir + "/krx.txt");
+    ASSERT_TRUE(flying) << "the flight never showed: " << said;
+    ASSERT_TRUE(asked) << "Escape showed no leave menu: " << said;
+    ASSERT_TRUE(debriefed) << "Y showed no debriefing: " << said;
+    ASSERT_TRUE(again) << "1 did not fly again: " << said;
+    EXPECT_TRUE(rolls) << "the aircraft flown again stands still; the last screen: " << dir << "/last.xwd";
 }
 
 }  // namespace
