@@ -338,6 +338,9 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     case 0x29:
         plane_WaypointNext(object);
         break;
+    case 0x31:
+        plane_WaypointPrev(object);
+        break;
     case 0x2A:
         plane_WaypointHome(object);
         break;

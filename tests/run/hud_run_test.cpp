@@ -2,7 +2,8 @@
 // boresight cross and its airspeed, altitude and heading tapes in the HUD
 // colour around the middle of the screen, and nothing of it far outside;
 // during the take-off the pitch ladder moves with the pitch; a locked
-// medium-range missile's steering circle lies inside its range circle.
+// medium-range missile's steering circle lies inside its range circle;
+// N and Shift+N step the steerpoint readout forward and back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -164,6 +165,33 @@ TEST(KrxRun, PanelGlidesKeepTheHudAboveTheCockpitAndPickNothing) {
     const std::string glides = log.substr(0, log.find("\n700 "));
     EXPECT_EQ(glides.find(" vcursor pick id="), std::string::npos) << glides;
     EXPECT_EQ(run_LogTick(log, " cockpit vcursor pick id=15 label=\"OSB L3\" panel=0 "), 700) << log.substr(glides.size());
+}
+
+// The HUD's steerpoint readout (distance and waypoint number) under the
+// speed and heading lines right of the middle.
+constexpr int32_t kSteerpointReadout[4] = {400, 258, 50, 20};
+
+// N steps to the next waypoint and Shift+N back again (README): the HUD's
+// steerpoint readout changes with the first and is again what it was with
+// the second, on an aircraft standing at the runway's end.
+TEST(KrxRun, ShiftNStepsBackAWaypoint) {
+    const std::string dump = HudRun("hudwaypoint",
+                                    "62 key N\n"
+                                    "82 keydown SHIFT\n82 key N\n83 keyup SHIFT\n",
+                                    100, 1);
+    ASSERT_FALSE(dump.empty());
+    _EIMAGE2* first = run_LoadFrame(dump, 60);
+    _EIMAGE2* next = run_LoadFrame(dump, 80);
+    _EIMAGE2* back = run_LoadFrame(dump, 100);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_GT(InkIn(first, 400, 258, 450, 278), 20);
+    EXPECT_GT(run_Differ(first, next, kSteerpointReadout), 10);
+    EXPECT_EQ(run_Differ(first, back, kSteerpointReadout), 0);
+    img_Free(first);
+    img_Free(next);
+    img_Free(back);
 }
 
 }  // namespace
