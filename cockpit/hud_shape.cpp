@@ -27,13 +27,15 @@ const HudShape HudShapeClampCross[] = {M(-95, -95), L(95, 95), M(95, -95), L(-95
 const HudShape HudShapeBoresightCross[] = {M(0, 2), L(0, 10), M(0, -2), L(0, -10),
                                            M(2, 0), L(10, 0), M(-2, 0), L(-10, 0), END};
 // The readout boxes hold their digits (4.5 units a character, 4.5 tall)
-// with two units or more to spare on every side.
+// with two units or more to spare on every side; the altitude boxes end
+// inside the HUD's clip (the panel's last column is 127 units right of its
+// middle), so their right sides are drawn.
 const HudShape HudShapeSpeedBox[] = {M(-2, 0), L(-6, -5), L(-23, -5), L(-23, 5), L(-6, 5), L(-2, 0),
                                      M(3, 0),  L(6, 0),   END};
-const HudShape HudShapeAltBox[] = {M(2, 0), L(6, 5), L(38, 5), L(38, -5), L(6, -5), L(2, 0),
+const HudShape HudShapeAltBox[] = {M(2, 0), L(6, 5), L(37, 5), L(37, -5), L(6, -5), L(2, 0),
                                    M(-3, 0), L(-6, 0), END};
 const HudShape HudShapeHeadingBox[] = {M(-8, 4), L(8, 4), L(8, 11), L(-8, 11), L(-8, 4), M(0, -3), L(0, -6), END};
-const HudShape HudShapeAltBox2[] = {M(6, 5), L(38, 5), L(38, -5), L(6, -5), L(6, 5), END};
+const HudShape HudShapeAltBox2[] = {M(6, 5), L(37, 5), L(37, -5), L(6, -5), L(6, 5), END};
 const HudShape HudShapeRangeScale[] = {M(0, 0), L(-5, 0), L(-5, -48), L(0, -48), END};
 const HudShape HudShapeRangeLimits[] = {M(0, -2), L(4, -2), L(4, -48), L(0, -48), END};
 const HudShape HudShapeRangeCaret[] = {M(-2, -2), L(0, 0), L(-2, 2), END};

@@ -326,7 +326,9 @@ void hud_SecondAltitudeBox(void) {
     const char* left = hud_StringGet(430);
     const char* right = hud_StringGet(432);
     if (left) Text(left, 93, 35, kLabelRight);
-    if (right) Text(right, 131, 35, kLabelLeft);
+    // No room is left right of the box inside the HUD's clip: the unit
+    // stands under the box's right end.
+    if (right) Text(right, 127, 44, kLabelRight);
 }
 
 void hud_WeaponLine(void) {

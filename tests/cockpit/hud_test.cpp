@@ -3,6 +3,8 @@
 // space maps one panel pixel to one surface pixel.
 #include <gtest/gtest.h>
 
+#include "display/stroke.h"
+#include "game_text_fixture.h"
 #include "hud_fixture.h"
 #include "sim/sim_state.h"
 #include "world/world_state.h"
@@ -231,3 +233,27 @@ TEST_F(HudTest, LabelFormatsTakeOnlyOneTextConversion) {
 }
 
 }  // namespace
+
+// Both altitude boxes close on the right inside the HUD's clip (its last
+// column, 127 units right of the middle), and the second box's unit caption
+// is drawn inside it too.
+TEST_F(HudTest, AltitudeBoxesAndTheirCaptionsStayInsideTheClip) {
+    hud_frame_Flight.HudTextSize[0] = hud_frame_Flight.HudTextSize[1] = 6 * 256;
+    font_SetStrokeRotation(0, hud_frame_Flight.HudTextSize[0], hud_frame_Flight.HudTextSize[1], 0);
+    hud_ClipWindowSet(0);
+    TestGameTexts texts(440);
+    texts[430] = "R";
+    texts[432] = "FT";
+    const int32_t right = hud_frame_Flight.HudCentrePixel.x + 127;
+    hud_AltitudeTape();
+    hud_SecondAltitudeBox();
+    for (int32_t box : {0, 35}) {
+        const int32_t y0 = hud_frame_Flight.HudCentrePixel.y + box;
+        for (int32_t y = y0 - 4; y <= y0 + 4; y++) EXPECT_TRUE(Lit(right, y)) << "box at " << box << ", row " << y;
+    }
+    // The unit's letters under the second box's right end.
+    int32_t caption = 0;
+    for (int32_t y = hud_frame_Flight.HudCentrePixel.y + 41; y <= hud_frame_Flight.HudCentrePixel.y + 47; y++)
+        for (int32_t x = right - 12; x <= right; x++) caption += Lit(x, y);
+    EXPECT_GT(caption, 6);
+}
