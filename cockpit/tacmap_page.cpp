@@ -184,7 +184,18 @@ void tacmap_GoalsPageDraw(void) {
             if (g.done) {
                 char line[256];
                 snprintf(line, sizeof line, "%s  - %s", g.text, suffix ? suffix : "");
-                Text(line, kFontArial11, x, y, kDoneColour[k]);
+                const BitmapFont* font = Font(kFontArial11);
+                if (font && x + font_StringWidth(line, font) > tacmap_Scaled(300)) {
+                    // Too long for the page on one line: the word that says
+                    // it is done goes on the next, under the goal's end.
+                    Text(g.text, kFontArial11, x, y, kDoneColour[k]);
+                    y += tacmap_Scaled(10);
+                    snprintf(line, sizeof line, "- %s", suffix ? suffix : "");
+                    Text(line, kFontArial11, std::max(x, tacmap_Scaled(300) - font_StringWidth(line, font)), y,
+                         kDoneColour[k]);
+                } else {
+                    Text(line, kFontArial11, x, y, kDoneColour[k]);
+                }
             } else {
                 Text(g.text, kFontArial11, x, y, 0);
             }
