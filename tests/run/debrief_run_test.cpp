@@ -236,7 +236,7 @@ TEST(KrxDebriefRun, TheWeaponTablesNameTheirRowsAndKeepClearOfTheKeyLine) {
     ASSERT_GT(texts.size(), 20u) << log.substr(log.find(" pages debrief"), 3000);
 
     // Each row as the player reads it.
-    EXPECT_EQ(LineOf(texts, "Short range"), "Short range 1 1 0 1 100%");
+    EXPECT_EQ(LineOf(texts, "AIM-9M, AGM-65"), "AIM-9M, AGM-65 1 1 0 1 100%");
     EXPECT_EQ(LineOf(texts, "AGM65G"), "AGM65G 1 1 0 1 100%");
     EXPECT_EQ(LineOf(texts, "Bombs"), "Bombs 1 0 0 0 0%");
     EXPECT_EQ(LineOf(texts, "MK82"), "MK82 1 0 0 0 0%");

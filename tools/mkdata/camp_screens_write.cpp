@@ -172,7 +172,7 @@ std::vector<MkMenuText> mkdata_CampScreensTexts(void) {
 std::vector<MkTableGroup> mkdata_CampaignStrings(void) {
     return {{"CAMPAIGN",
              {{"CC_CAMP1", "First Sortie"},
-              {"CC_CAMPDESC1", "Learn the range: one flight over the lake."},
+              {"CC_CAMPDESC1", "Learn the range: the old tank, then home."},
               {"CC_CAMP2", "Lake Campaign"},
               {"CC_CAMPDESC2", "Patrol the lake and strike the tower."},
               {"CC_CAMP3", "Night Campaign"},

@@ -53,12 +53,13 @@ std::vector<MkGameText> mkdata_PageTexts(void) {
         {728, "COL_CLASS", "CLASS"},
         {729, "COL_CLASS2", ""},
         // The class rows: the gun, the two missile families of the weapon
-        // table (each holds air-to-air and air-to-ground missiles: the
-        // AIM-9M and the AGM-65 are short range, the AIM-120 and the AGM-84
-        // medium range, as the pilot's statistics name them) and the bombs.
+        // table and the bombs. Each family holds air-to-air and air-to-ground
+        // missiles (the pilot's statistics call them short and medium range),
+        // so its row names the missiles it counts: an AGM-65 fired is not
+        // counted under a word that speaks of range alone.
         {730, "CLASS_GUN", "Gun"},
-        {731, "CLASS_SHORT", "Short range"},
-        {732, "CLASS_MEDIUM", "Medium range"},
+        {731, "CLASS_SHORT", "AIM-9M, AGM-65"},
+        {732, "CLASS_MEDIUM", "AIM-120, AGM-84"},
         {733, "CLASS_BOMB", "Bombs"},
         {734, "CLASS_TOTAL", "Total"},
         {764, "TYPE_TITLE", "CHOOSE YOUR AIRCRAFT"},
