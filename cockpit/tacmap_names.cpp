@@ -24,9 +24,11 @@ constexpr uint32_t kTeamWords = 27;
 constexpr uint32_t kNameWords = 177;
 constexpr const char* kMissing = "???";
 
+// An item of the game data without a text (the file keeps a place for
+// every number) is as missing as one past its end.
 const char* Word(uint32_t n) {
     const char* t = level_GameText(n);
-    return t ? t : kMissing;
+    return t && *t ? t : kMissing;
 }
 
 // A frame takes one string: anything but "%s" (once) and "%%" would read

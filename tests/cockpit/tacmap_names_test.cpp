@@ -30,6 +30,8 @@ protected:
         texts[27] = "RED";
         texts[32] = "AZURE";
         texts[179] = "SAM SITE";
+        texts[12] = "";
+        texts[178] = "";
         memset(trig_Flags, 0, sizeof trig_Flags);
     }
     void TearDown() override {
@@ -57,6 +59,8 @@ TEST_F(TacmapNames, KindsNameTheirWordsInTheirFrames) {
         {Item(7, 13), "ESCORT ???"},       // a missing name word
         {Item(8, 500), "DEFEND ???"},      // past the table
         {Item(100, 0), "???"},             // a missing kind text
+        {Item(12, 0), "???"},              // a kind text kept empty
+        {Item(8, 1), "DEFEND ???"},        // a name word kept empty
         {Item(255, 0), "???"},
     };
     for (const Case& c : cases) EXPECT_EQ(Name(c.item), c.name) << (int)c.item.kind << " " << c.item.index;

@@ -107,18 +107,23 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
 // The route accepted on the map flies as it was drawn, flight after flight
 // of that mission; back to the mission choice it is forgotten and the next
 // flight takes the mission's own route again.
-// Waypoint popups are named from the game data texts the screen loads;
-// leaving gives the texts back.
+// Waypoint popups are named from the game data texts the screen loads (the
+// data set's own file), on entry and at every Next WP; leaving gives the
+// texts back.
 TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     WndMap.leave();
-    std::vector<MkTableItem> items;
-    for (int32_t i = 0; i <= MNU_MAP_WAYPOINT_TYPE; i++) items.push_back({std::string("W").append(std::to_string(i)), std::string("Word ").append(std::to_string(i))});
-    ASSERT_EQ(mkdata_TableWrite(".", "QJGAME.BIN", {{"GAME", items}}), 0);
+    test_WriteFile("QJGAME.BIN", mkdata_GameDataBuild());
     snprintf(app_Record.gameDataName, sizeof app_Record.gameDataName, "%s", "QJGAME.BIN");
     WndMap.enter();
     mnu_TransitionFree();
     ASSERT_NE(mnu_Popup.text, nullptr);
-    EXPECT_STREQ(mnu_Popup.text, "Word 12");
+    EXPECT_STREQ(mnu_Popup.text, "Waypoint");
+    // Next WP: the view pans to the next point and names it at the end.
+    mnu_PopupClear();
+    cbMapWPR(0);
+    for (int32_t i = 0; i < MNU_MAP_PAN_STEPS && mnu_Map.panning; i++) mnu_MapPanStep();
+    ASSERT_NE(mnu_Popup.text, nullptr);
+    EXPECT_STREQ(mnu_Popup.text, "Waypoint");
     WndMap.leave();
     EXPECT_EQ(level_GameData, nullptr);
     app_Record.gameDataName[0] = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "menu/map.h"
 #include "mission_write.h"
 #include "mkdata.h"
 #include "terrain_write.h"
@@ -116,8 +117,11 @@ void mkdata_MapTexts(std::vector<MkMenuText>& texts) {
 }
 
 std::vector<MkGameText> mkdata_MapGameTexts(void) {
-    // Name words of the map's labels: 177 + n for ground objects.
+    // The route's points (their popups on the map screen, by their item
+    // kind), and the name words of the map's labels: 177 + n for ground
+    // objects.
     return {
+        {MNU_MAP_WAYPOINT_TYPE, "MAPN_WAYPOINT", "Waypoint"},
         {177, "MAPN_HANGAR", "Hangar"},   {178, "MAPN_TOWER", "Tower"},   {179, "MAPN_SAM", "Lake SAM site"},
         {180, "MAPN_TANKS", "Tank column"}, {181, "MAPN_APC", "APC park"}, {182, "MAPN_GUNS", "Gun pit"},
         {183, "MAPN_FLAK", "Flak battery"}, {184, "MAPN_RADAR", "Search radar"}, {185, "MAPN_DEPOT", "Depot"},

@@ -320,6 +320,8 @@ void mkdata_PageColumnsSet(MkTableGroup* group);
 // goals behind mission-counter conditions.
 std::vector<MkTableItem> mkdata_SampleGoals(void);
 std::vector<uint8_t> mkdata_MenuDataBuild(void);
+// The game data file QJGAME.BIN as the data set ships it (in KRX.PFF).
+std::vector<uint8_t> mkdata_GameDataBuild(void);
 // Menu pictures, 8-bit pixels in the palette given: a strip of `frames`
 // framed boxes of w x h stacked vertically (the button states normal, hover,
 // pressed, disabled), a 16 x 16 pointer in `frames` frames, a scroll thumb

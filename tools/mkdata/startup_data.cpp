@@ -81,10 +81,8 @@ std::vector<uint8_t> mkdata_MenuDataBuild(void) {
     return mkdata_TableBuild(Table("KRXMENU", 393, 392, 7, texts));
 }
 
-int mkdata_WriteStartupData(const std::string& dir) {
-    if (WriteAppIni(dir) != 0) return -1;
-
-    // Game data: its texts come with the subsystems that read them.
+std::vector<uint8_t> mkdata_GameDataBuild(void) {
+    // Its texts come with the subsystems that read them.
     std::map<uint32_t, std::pair<const char*, const char*>> game = WeaponTexts();
     for (const MkGameText& t : mkdata_RulesGameTexts()) game[t.item] = {t.name, t.text};
     for (const MkGameText& t : mkdata_FlightTexts()) game[t.item] = {t.name, t.text};
@@ -100,7 +98,12 @@ int mkdata_WriteStartupData(const std::string& dir) {
     for (const MkGameText& t : mkdata_MapGameTexts()) game.emplace(t.item, std::make_pair(t.name, t.text));
     std::vector<MkTableGroup> qjgame = Table("QJGAME", 1022, 1021, 6, game);
     mkdata_PageColumnsSet(&qjgame[0]);
-    mkdata_PffAdd("KRX.PFF", "QJGAME.BIN", mkdata_TableBuild(qjgame));
+    return mkdata_TableBuild(qjgame);
+}
+
+int mkdata_WriteStartupData(const std::string& dir) {
+    if (WriteAppIni(dir) != 0) return -1;
+    mkdata_PffAdd("KRX.PFF", "QJGAME.BIN", mkdata_GameDataBuild());
 
     // Menu data: its texts come with the menu screens (mkdata_MenuTexts).
     mkdata_PffAdd("KRX.PFF", "KRXMENU.BIN", mkdata_MenuDataBuild());
