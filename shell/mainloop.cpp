@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/dlist.h"
+#include "cockpit/tacmap.h"
+#include "sim/sim_state.h"
 #include "base/efile.h"
 #include "base/file.h"
 #include "base/filetable.h"
@@ -329,6 +331,9 @@ void app_Main(void) {
     // Shutdown. A window closed while a name was being typed keeps the
     // name: the screen's leave does not run then (the chain stops at once).
     mnu_EntriesCommit(mnu_Context);
+    // Nor does the flight's: a mission already over (its debriefing up)
+    // still goes on the pilot's record, as the flight's end puts it there.
+    if (Client_Started() && tacmap_MissionOutcome != 0) tacmap_MissionEnd();
     mnu_Shutdown(mnu_Context);
     inmap_ResourceFree();
     SettingsSaveAtExit();

@@ -152,6 +152,9 @@ void EjectState(ObjectRecord* o, bool airborne);
 void DeathCamera(ObjectRecord* o) {
     EjectState(o, false);
     MissionFailed();
+    // The death road's end: the flight is over for the player, and from here
+    // on only the debriefing is drawn over the picture.
+    plane_FrameAsk.endOfFlight = 3;
     ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck);
     o->position.y = (uint32_t)terrain_HeightBilinear(&o->position) + (uint32_t)(50.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT);
     o->target = wreck;

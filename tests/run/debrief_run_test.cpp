@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/bmp.h"
+#include "menu/brief.h"
 #include "run_util.h"
 
 namespace {
@@ -205,6 +206,46 @@ std::string LineOf(const std::vector<PageText>& texts, const std::string& label)
     std::string out;
     for (const PageText* t : line) out += (out.empty() ? "" : " ") + t->text;
     return out;
+}
+
+// A campaign pilot crashes on take-off: the ending is the debriefing over
+// the burning wreck and no other page (the goals page asked for with O
+// stays off), as after an ejection. The player closes the program on the
+// debriefing: the pilot's record still counts the crash.
+TEST(KrxDebriefRun, ACrashEndsOnTheDebriefingAndClosingThereKeepsThePilotsRecord) {
+    std::string dump;
+    const std::string dir = run_FreshDataDir("debrief_crash", &dump);
+    ASSERT_FALSE(dir.empty());
+    std::string log;
+    // Afterburner, a short rotation, then just off the ground a hard roll
+    // and the stick pushed: the aircraft hits the ground banked.
+    const RunResult r = run_Krx(dir,
+                                run_CampaignRoadToFlight("Crash") +
+                                    "0 wait log client start mode=bridge\n"
+                                    "100 key BACK\n520 keydown DOWN\n570 keyup DOWN\n630 keydown LEFT\n640 keydown UP\n"
+                                    "0 wait log player crash\n1 keyup LEFT\n1 keyup UP\n"
+                                    "60 key O\n60 char o\n120 close\n",
+                                4000, &log, {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1", "KRX_FRAMEDUMP_FROM=1000"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const long crash = run_LogTick(log, " player crash ");
+    ASSERT_GT(crash, 1000) << log.substr(0, 3000);
+    // The end of the flight is stamped once, at the first picture of it.
+    const long stamp = run_LogTick(log, " frame end of flight state=3 stamp=");
+    EXPECT_GE(stamp, crash) << log.substr(log.find(" player crash "), 3000);
+    EXPECT_LE(stamp, crash + 3) << log.substr(log.find(" player crash "), 3000);
+    for (long tick : {crash + 30, crash + 100}) {
+        _EIMAGE2* img = run_LoadFrameBefore(dump, tick, 5);
+        ASSERT_NE(img, nullptr) << tick;
+        EXPECT_GT(ResultLine(img), 100) << tick;
+        EXPECT_EQ(GoalsTitle(img), 0) << tick;
+        img_Free(img);
+    }
+    // Closed on the debriefing: the pilot's crash is on his record.
+    EXPECT_EQ(log.find(" pages debrief choice="), std::string::npos);
+    const std::string pilot = run_ReadAll(dir + "/FSLOT01.sav");
+    ASSERT_EQ(pilot.size(), (size_t)MNU_PILOT_SIZE);
+    const auto* p = reinterpret_cast<const uint8_t*>(pilot.data()) + MNU_PILOT_CRASHES;
+    EXPECT_EQ(p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24, 1u);
 }
 
 // The first quick mission's tank destroyed with an air-to-ground missile
