@@ -130,7 +130,9 @@ int StartXvfb(pid_t* pid, const char* screen) {
 // The screen as xwd dumps it (ZPixmap, least significant byte first), as
 // 0xRRGGBB pixels; empty when the dump is not of that kind.
 std::vector<uint32_t> Screenshot(int display, const std::string& file, int32_t* w, int32_t* h) {
-    const std::string command = "xwd -display :" + std::to_string(display) + " -root -silent > " + file + " 2>/dev/null";
+    // Bounded: an X server that a client holds grabbed would keep xwd waiting.
+    const std::string command =
+        "timeout 20 xwd -display :" + std::to_string(display) + " -root -silent > " + file + " 2>/dev/null";
     if (system(command.c_str()) != 0) return {};
     const std::string d = run_ReadAll(file);
     auto word = [&d](size_t i) {
@@ -407,10 +409,11 @@ struct ManagedDesktop {
     // Keys typed into the game's window (xdotool's names): the one it shows
     // now (the loading window it showed first is gone).
     void keys(const std::string& names) const {
-        std::string shown = Output(x + " xdotool search --onlyvisible --pid " + std::to_string(game));
+        std::string shown = Output(x + " timeout 20 xdotool search --onlyvisible --pid " + std::to_string(game));
         shown = shown.substr(0, shown.find('\n'));
         if (shown.empty()) return;
-        system((x + " xdotool windowactivate --sync " + shown + " key --delay 60 " + names).c_str());
+        // Bounded: --sync waits for the window manager to give the focus.
+        system((x + " timeout 20 xdotool windowactivate --sync " + shown + " key --delay 60 " + names).c_str());
     }
 };
 
@@ -568,7 +571,7 @@ TEST(KrxSdlRun, FlyAgainOnTheDebriefingFliesInTheWindow) {
     std::vector<uint32_t> px;
     auto shot = [&] {
         px = desk.screenshot(dir + "/screen.xwd", &w, &h);
-        return w == 640 && h == 480;
+        return w == 640 && h == 480 && px.size() == 640u * 480u;
     };
     // Each step waits for what the last one showed; a key lost to a busy
     // machine is pressed again.
