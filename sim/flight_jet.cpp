@@ -440,11 +440,9 @@ void EngineSound(_PLANE* plane) {
     // model's exhaust (its stations are in half units, as the trails'
     // points).
     if (sim_PlayerObject()) {
-        static const int32_t exhaustPart = [] {
-            for (int32_t i = 0; i < PAK_ORIENT_PARTS; i++)
-                if (strcmp(pak_OrientPartNames[i], "Exhaust") == 0) return i;
-            return -1;
-        }();
+        int32_t exhaustPart = -1;
+        for (int32_t i = 0; i < PAK_ORIENT_PARTS && exhaustPart < 0; i++)
+            if (strcmp(pak_OrientPartNames[i], "Exhaust") == 0) exhaustPart = i;
         FixVec3 exhaust{};
         if (exhaustPart >= 0 && sim_PlayerObject()->model) ord_StationPosition(exhaustPart, &exhaust);
         exhaust = {exhaust.x / 2, exhaust.y / 2, exhaust.z / 2};

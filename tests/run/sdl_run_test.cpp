@@ -423,19 +423,31 @@ struct ManagedDesktop {
 // the SDL side are missing).
 std::string DesktopStart(ManagedDesktop* d, const char* screen, const std::string& dir,
                          const std::vector<std::string>& gameEnv, const std::vector<std::string>& args = {}) {
-    d->display = StartXvfb(&d->xvfb, screen);
-    if (d->display < 0) {
+    // Servers that start together may be handed the same free display, and
+    // the one that loses it goes: a window manager that cannot reach its
+    // server is tried again on a new one.
+    for (int attempt = 1;; attempt++) {
+        d->display = StartXvfb(&d->xvfb, screen);
+        if (d->display < 0) {
+            d->stop();
+            return "skip: Xvfb did not start";
+        }
+        d->x = "DISPLAY=:" + std::to_string(d->display);
+        d->env = {d->x, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "NO_AT_BRIDGE=1"};
+        d->wm = Spawn({"openbox"}, d->env, dir, dir + "/openbox.txt");
+        // The window manager owns the screen once its check window is on the
+        // root; it is gone at once when it cannot open the display.
+        const std::string x = d->x;
+        const pid_t wm = d->wm;
+        bool gone = false;
+        if (Until([&] {
+                gone = waitpid(wm, nullptr, WNOHANG) == wm;
+                return gone || Output(x + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+            }, 60) && !gone)
+            break;
+        if (gone) d->wm = -1;
         d->stop();
-        return "skip: Xvfb did not start";
-    }
-    d->x = "DISPLAY=:" + std::to_string(d->display);
-    d->env = {d->x, "HOME=" + dir, "XDG_RUNTIME_DIR=" + dir, "NO_AT_BRIDGE=1"};
-    d->wm = Spawn({"openbox"}, d->env, dir, dir + "/openbox.txt");
-    // The window manager owns the screen once its check window is on the root.
-    const std::string x = d->x;
-    if (!Until([&] { return Output(x + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }, 60)) {
-        d->stop();
-        return "the window manager did not start: " + run_ReadAll(dir + "/openbox.txt");
+        if (!gone || attempt == 3) return "the window manager did not start: " + run_ReadAll(dir + "/openbox.txt");
     }
     std::vector<std::string> all = d->env;
     all.insert(all.end(), {"KRX_PLATFORM=sdl", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"});
