@@ -455,7 +455,7 @@ std::string DesktopStart(ManagedDesktop* d, const char* screen, const std::strin
     std::vector<std::string> argv = {test_BinDir() + "/krx"};
     argv.insert(argv.end(), args.begin(), args.end());
     d->game = Spawn(argv, all, dir, dir + "/krx.txt");
-    const std::string pid = std::to_string(d->game);
+    const std::string pid = std::to_string(d->game), x = d->x;
     std::string window;
     if (!Until([&] { return !(window = Output(x + " xdotool search --pid " + pid)).empty(); }, 120)) {
         d->stop();
