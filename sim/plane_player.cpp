@@ -38,6 +38,14 @@
 #include "sim/upcalls.h"
 #include "world/world_state.h"
 
+namespace {
+
+// What the flight asked of the frame (the end-of-flight state a crash or an
+// ejection leaves among it) goes with the flight.
+void PlaneFrameAskFlightForget(void) { plane_FrameAsk = PlaneFrameAsk{}; }
+
+}  // namespace
+LIFE_RESET(LIFE_FLIGHT, PlaneFrameAskFlightForget, "plane_player")
 
 namespace {
 
