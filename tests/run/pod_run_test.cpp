@@ -1,7 +1,9 @@
 // The targeting pod as a pilot uses it, from the keys the README gives: on
-// the Hangar Raid the pilot picks the first hangar as the target, turns the
-// pod on, slaves it to the hangar and lights it with the laser; the laser
-// bomb he drops once it locks on the spot destroys the hangar.
+// the Hangar Raid, at the route's turn point the briefing fires from, the
+// pilot takes the first hangar as the target, turns the pod on, slaves it to
+// the hangar and lights it with the laser; where the route turns for home he
+// flies on, and the laser bomb he drops once it locks on the spot destroys
+// the hangar.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,7 @@ TEST(KrxPodRun, ALaserBombFallsOnTheHangarThePodDesignates) {
     ASSERT_FALSE(dir.empty());
     // The menus to the Hangar Raid (the fifth quick mission) and the
     // briefing's take-off and route on the autopilot; at the route's first
-    // turn point the pilot takes over.
+    // turn point, the firing point, it heads straight at the hangars.
     const std::string script =
         "0 wait screen WndMain\n0 lbutton click 320 160\n0 wait screen WndQuickMis\n"
         "60 lbutton click 190 321\n100 key RETURN\n0 wait screen WndMisBrief\n40 key RETURN\n"
@@ -23,11 +25,15 @@ TEST(KrxPodRun, ALaserBombFallsOnTheHangarThePodDesignates) {
         "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n760 keydown UP\n800 keyup UP\n820 key L\n"
         "900 key 9\n1200 key A\n1300 key F12\n"
         "0 wait log player trigger 2 value=1\n1 key F12\n"
-        // The bombs (5), the pod on (J); ' takes the target ahead (the flak
-        // site), ] the next one on the list: the first hangar.
-        "10 key 5\n20 key J\n50 key 0xDE\n55 key 0xDD\n"
+        // The bombs (5), the pod on (J); ' takes the target ahead: the first
+        // hangar.
+        "10 key 5\n20 key J\n50 key 0xDE\n"
         // Shift+K slaves the pod to it, Shift+D lights it with the laser.
         "60 keydown SHIFT\n61 key K\n62 key D\n63 keyup SHIFT\n"
+        // At the next turn point the route turns for home, short of the
+        // bomb's reach: the pilot holds the wings level (L) and flies on at
+        // the spot.
+        "0 wait log player trigger 2 value=2\n1 key L\n"
         // Space once the bomb locks on the spot.
         "0 wait log weapon lock 4\n5 keydown SPACE\n15 keyup SPACE\n"
         "0 wait log ai destroyed\n100 close\n";

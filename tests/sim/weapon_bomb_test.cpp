@@ -69,3 +69,25 @@ TEST_F(WeaponBomb, TumbleTurnsBackInsideTheBand) {
     b->think(b);
     EXPECT_EQ(b->angles.pitch, 0x320000 - 0x10000);
 }
+
+// The bomb steers by where it falls from where it is now: an impact point
+// kept from the release (here ten steps short of the aim) does not move it
+// when its fall already ends on the aim point.
+TEST_F(WeaponBomb, SteersByTheImpactFromWhereItIs) {
+    ObjectRecord* b = weapon_LaunchBombObject(player, nullptr);
+    ASSERT_NE(b, nullptr);
+    WeaponObjectFields* f = weapon_Fields(b);
+    const int32_t step = f->row->bombSteeringStep;
+    ASSERT_GT(step, 0);
+    ASSERT_EQ(b->velocity.x, 0);
+    ASSERT_EQ(b->velocity.z, 0);
+    f->hasAimPoint = 1;
+    f->aimPoint = b->position;
+    f->impactPoint = b->position;
+    f->impactPoint.x -= static_cast<uint32_t>(step * 10);
+    const FixWorldPos p0 = b->position;
+    b->think(b);
+    EXPECT_EQ(b->position.x, p0.x);
+    EXPECT_EQ(b->position.z, p0.z);
+    EXPECT_EQ(f->impactPoint.x, f->aimPoint.x);
+}
