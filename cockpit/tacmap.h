@@ -134,6 +134,9 @@ void tacmap_BoxPixels(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x,
 // A page line at (x, y) pixels in page colour 0..12, shadowed; nothing for
 // a line below the screen.
 void tacmap_PageText(const char* text, const struct BitmapFont* font, int32_t x, int32_t y, int32_t colour);
+// The same in the page colour alone, whatever colour codes the text carries
+// (lines kept from elsewhere, such as the recent messages).
+void tacmap_PageTextOneColour(const char* text, const struct BitmapFont* font, int32_t x, int32_t y, int32_t colour);
 // Draws game text item centred at y (pixels), shadowed: y + 30.
 int32_t tacmap_StringLineDraw(int32_t y, int32_t colour, uint32_t item, const struct BitmapFont* font);
 // The start texts over the frame.

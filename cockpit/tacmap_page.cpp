@@ -107,7 +107,8 @@ const PlayerTableEntry* DisplayRecord(int32_t player) {
 
 }  // namespace
 
-void tacmap_PageText(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour) {
+namespace {
+void PageText(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour, bool codes) {
     // The page colours 0..12 in the level's colour slots (1 black, 2 white,
     // 3 red, 4 green, 5 blue, 6 yellow, 7 grey, 15 white). Colour 10, the
     // plain lines of the pages (the debriefing's keys, the player lists),
@@ -118,12 +119,21 @@ void tacmap_PageText(const char* text, const BitmapFont* font, int32_t x, int32_
     if (y < 0 || y >= draw_CurrentSurface.height) return;
     const int32_t slot = colour >= 0 && colour < 13 ? kSlot[colour] : 2;
     // Lines with colour codes ("~n") take their colours from the codes.
-    if (strchr(text, '~')) {
+    if (codes && strchr(text, '~')) {
         font_State.colourOffset = static_cast<uint8_t>(slot * 8);
         font_DrawShadowedString(text, font, x, y, slot, FONT_MODE_CODED);
     } else {
         font_DrawShadowedString(text, font, x, y, slot, FONT_MODE_ONE_COLOUR);
     }
+}
+}  // namespace
+
+void tacmap_PageText(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour) {
+    PageText(text, font, x, y, colour, true);
+}
+
+void tacmap_PageTextOneColour(const char* text, const BitmapFont* font, int32_t x, int32_t y, int32_t colour) {
+    PageText(text, font, x, y, colour, false);
 }
 
 int32_t tacmap_Scaled(int32_t v) { return (int32_t)(((int64_t)v * draw_CurrentSurface.widthScale) >> 16); }

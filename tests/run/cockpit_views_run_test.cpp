@@ -1,10 +1,11 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
 // enlarged MFD on the card, the radar sweep picture of the situation page,
-// the wingman menu's orders.
+// the wingman menu's orders, the recent messages page.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/bmp.h"
 #include "run_util.h"
@@ -88,5 +89,30 @@ TEST(KrxCockpitViewsRun, TheWingmanMenusOrdersStandOutFromItsBox) {
     EXPECT_GT(ink, 100);
     img_Free(menu);
 }
+
+// The recent messages page (Y) over the shaded sky, in software and on the
+// card: the screenshot's "Saved" line reads against the page.
+class KrxRecentMessagesRun : public ::testing::TestWithParam<bool> {};
+
+TEST_P(KrxRecentMessagesRun, TheKeptLinesReadAgainstThePage) {
+    const bool card = GetParam();
+    std::vector<std::string> extra;
+    if (card) extra.push_back(kRunCard);
+    const std::string dump = run_DumpedFlight(card ? "recent_card" : "recent_soft",
+                                              "60 keydown CONTROL\n60 keydown SHIFT\n61 key INSERT ext\n"
+                                              "62 keyup SHIFT\n62 keyup CONTROL\n200 key Y\n",
+                                              260, 10, 0, nullptr, extra);
+    ASSERT_FALSE(dump.empty());
+    _EIMAGE2* page = run_LoadFrameBefore(dump, 250);
+    ASSERT_NE(page, nullptr);
+    // The first kept line under the title, at the page's left edge.
+    int32_t ink = 0;
+    EXPECT_GE(run_TextContrast(page, 2, 52, 240, 68, &ink), 4.5);
+    EXPECT_GT(ink, 60);
+    img_Free(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KrxRecentMessagesRun, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Card" : "Software"; });
 
 }  // namespace

@@ -55,6 +55,7 @@ const char mkdata_HelpText[] =
     "  Ctrl+arrows turn the camera   S / X (held) zoom in / out, Shift faster\r\n"
     "  F10 HUD on / off   , / . HUD brighter / darker\r\n"
     "  F11 navigation overlay   F12 time compression   Pause pause\r\n"
+    "  Ctrl+Shift+Insert screenshot (its line is kept with the recent messages)\r\n"
     "\r\n"
     "Panel and MFDs\r\n"
     "  Keypad 7 status (threat scope)   9 horizon (upper right console)\r\n"
