@@ -171,6 +171,20 @@ inline uint8_t (&mfd_ThreatBuffer)[16384] = mfd_Process.mfd_ThreatBuffer;
 // their spacing; at half that the page texts came out as blots of three or
 // four pixels.
 int32_t mfd_TextSize(int32_t units, int32_t scale);
+// How far the situation page's furniture along the bottom (the range ladder,
+// the bearing scale, the height and heading footer and the target readout)
+// stands above the frame's bottom edge, in display pixels: in the enlarged
+// view the bottom strip holds the bezel's bottom row of button labels
+// (centred 8 units up, 7.5 tall), which would otherwise be written across
+// the ladder's ticks and numbers; 0 on the cockpit panel, which has no
+// button labels.
+int32_t mfd_BottomLabelRow(void);
+// The window the MFD's texts and marks are placed in: the enlarged view's
+// 256-unit frame, else the MFD's clip rectangle (right and bottom inclusive).
+struct MfdWindow {
+    int32_t left, top, right, bottom;
+};
+MfdWindow mfd_DisplayWindow(void);
 // The title line from a string-table text (nothing when the text is missing).
 void mfd_TitleDraw(int32_t stringId);
 

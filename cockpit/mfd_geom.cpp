@@ -54,9 +54,37 @@ void GlyphScale(void) {
     font_SetStrokeRotation(0, g, g, 0);
 }
 
-// The label of one tick, drawn at the tick's position.
+// Whether a tick label laid out by the flags (right-aligned and centred
+// across, or centred and half a line up) lies wholly inside the window:
+// the tick itself is always issued and clipped by the line primitive, but a
+// number cut by the edge would misread ("8" for a cut "80").
+bool LabelFits(int32_t x, int32_t y, int32_t flags) {
+    const FontStrokeState& f = font_StrokeState;
+    // Grid steps of the stroke text are in half the text position units.
+    const int64_t unit = 2 * (Enlarged() ? 256 : 128);
+    int64_t chars = 0;
+    while (mfd_LabelText[chars]) chars++;
+    const int64_t width = (chars * (f.advanceX < 0 ? -f.advanceX : f.advanceX) + unit - 1) / unit;
+    const int64_t height = ((f.lineY < 0 ? -f.lineY : f.lineY) + unit - 1) / unit;
+    int64_t x0, x1, y0, y1;
+    if (flags & FONT_STROKE_RIGHT) {
+        x0 = x - width, x1 = x;
+    } else {
+        x0 = x - width / 2, x1 = x + width / 2;
+    }
+    if (flags & FONT_STROKE_UP) {
+        y0 = y - height, y1 = y;
+    } else {
+        y0 = y - height / 2, y1 = y + height / 2;
+    }
+    const MfdWindow w = mfd_DisplayWindow();
+    return x0 >= w.left && x1 <= w.right && y0 >= w.top && y1 <= w.bottom;
+}
+
+// The label of one tick, drawn at the tick's position when it fits.
 void TickLabel(int32_t x, int32_t y, int32_t value, int32_t flags) {
     text_Format("%2d", mfd_LabelText, sizeof mfd_LabelText, value);
+    if (!LabelFits(x, y, flags)) return;
     const int32_t unit = Enlarged() ? 256 : 128;
     mfd_TextX = x * unit;
     mfd_TextY = y * unit;
@@ -76,6 +104,12 @@ constexpr int32_t kTicks[8][2] = {{3800, 10},  {7600, 20},  {11400, 30}, {15200,
                                   {19000, 50}, {22800, 60}, {26600, 70}, {29640, 80}};
 
 }  // namespace
+
+MfdWindow mfd_DisplayWindow(void) {
+    if (Enlarged()) return {0, 0, 255, 255};
+    const _DRAW_SURFACE& s = draw_CurrentSurface;
+    return {s.clipX1, s.clipY1, s.clipX2 - 1, s.clipY2 - 1};
+}
 
 uint8_t mfd_CockpitColourSlot(int32_t entry) {
     const uint8_t index = vcp_ColourTable[entry < 0 || entry > 8 ? 0 : entry];
@@ -139,7 +173,7 @@ void mfd_RangeLadderHorizontal(void) {
     LadderStart();
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t edge = Enlarged() ? 255 : s.clipY2 - 1;
-    const int32_t y = edge - Scaled(13);
+    const int32_t y = edge - Scaled(13) - mfd_BottomLabelRow();
     for (int32_t side = -1; side <= 1; side += 2) {
         for (const auto& t : kTicks) {
             const int32_t x = vcp_DisplayCentre[0] + side * RangePixels(t[0]);
@@ -154,7 +188,10 @@ void mfd_BearingScaleDraw(void) {
     GlyphScale();
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t x = (Enlarged() ? 0 : s.clipX1) + Scaled(30);
-    const int32_t y = (Enlarged() ? 255 : s.clipY2 - 1) - Scaled(32);
+    // Where the bottom row of labels lifts the furniture, the scale also
+    // keeps its lower points off the height and heading footer's letters.
+    const int32_t row = mfd_BottomLabelRow();
+    const int32_t y = (Enlarged() ? 255 : s.clipY2 - 1) - Scaled(32) - (row ? row + Scaled(4) : 0);
     mfd_DrawShape(kBearingScale, x, y, mfd_Colour);
     const int32_t caret = mfd_BearingCaret();
     if (caret != INT32_MIN) mfd_DrawShape(kBearingCaret, x + caret, y, mfd_Colour);

@@ -65,16 +65,7 @@ int32_t Sx(void) { return vcp_DisplayScale[0]; }
 int32_t Sy(void) { return vcp_DisplayScale[1]; }
 int32_t Times(int32_t n, int32_t scale) { return (int32_t)(((int64_t)n * scale) >> 16); }
 
-// The window the texts are placed in: the MFD's view window, or the
-// 256-unit frame of the enlarged view.
-struct Window {
-    int32_t left, top, right, bottom;
-};
-Window View(void) {
-    if (Enlarged()) return {0, 0, 255, 255};
-    const _DRAW_SURFACE& s = draw_CurrentSurface;
-    return {s.clipX1, s.clipY1, s.clipX2 - 1, s.clipY2 - 1};
-}
+MfdWindow View(void) { return mfd_DisplayWindow(); }
 
 // Character size n x sx by n x sy.
 void CharSize(int32_t n, int32_t sy) { font_SetStrokeRotation(0, mfd_TextSize(n, Sx()), mfd_TextSize(n, sy), 0); }
@@ -129,13 +120,15 @@ MfdKey mfd_ButtonLabelsKey(const MfdPageRecord* page) {
     return k;
 }
 
+int32_t mfd_BottomLabelRow(void) { return Enlarged() ? Times(14, Sy()) : 0; }
+
 int32_t mfd_TextSize(int32_t units, int32_t scale) {
     return (int32_t)((3 * (int64_t)units * scale) >> (mfd_EnlargedFlag ? 9 : 10));
 }
 
 void mfd_DrawButtonLabels(const MfdPageRecord* page) {
     if (!page) return;
-    const Window w = View();
+    const MfdWindow w = View();
     CharSize(5, Sy());
     const int32_t cw = (w.right - w.left) / 6, rh = (w.bottom - w.top) / 6;
     const bool weapon = mfd_StoresFrameFlag != 0;
@@ -162,7 +155,7 @@ void mfd_DrawButtonLabels(const MfdPageRecord* page) {
 void mfd_DrawTitleLine(void) {
     CharSize(4, Sx());
     const int32_t d = Times(13, Sx());
-    const Window w = View();
+    const MfdWindow w = View();
     Text(mfd_TitleBuffer, w.left + d, w.top + d, FONT_STROKE_LEFT);
 }
 
@@ -178,7 +171,7 @@ void mfd_TitleDraw(int32_t stringId) {
 void mfd_DrawPage3Labels(void) {
     const _PLANE* plane = plane_Current;
     if (!plane) return;
-    const Window w = View();
+    const MfdWindow w = View();
     CharSize(5, Sy());
     const int32_t cw = (w.right - w.left) / 6, y = w.bottom - Times(8, Sy());
     const uint32_t mode = plane->words[0];
@@ -199,10 +192,10 @@ void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees) {
 
 void mfd_DrawHeightHeading(void) {
     CharSize(4, Sx());
-    const Window w = View();
+    const MfdWindow w = View();
     int32_t feet = 0, degrees = 0;
     mfd_HeightHeadingValues(&feet, &degrees);
-    const int32_t y = w.bottom - Times(20, Sx());
+    const int32_t y = w.bottom - Times(20, Sx()) - mfd_BottomLabelRow();
     Readout(kTextHeight, feet, w.left + Times(30, Sx()), y);
     Readout(kTextHeading, degrees, w.left + Times(5, Sx()), y);
 }
@@ -239,7 +232,7 @@ void mfd_DrawRangeText(void) {
 
 void mfd_DrawEnlargedSituation(void) {
     const ObjectRecord* own = Client_PlayerObject;
-    const Window w = View();
+    const MfdWindow w = View();
     vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
     mfd_PictureReset();
     mfd_ColourPicture = 1;

@@ -107,7 +107,7 @@ void ReadoutDraw(const Readout& r) {
     font_SetStrokeRotation(0, size, size, 0);
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const int32_t right = Enlarged() ? 255 : s.clipX2 - 1;
-    const int32_t bottom = Enlarged() ? 255 : s.clipY2 - 1;
+    const int32_t bottom = (Enlarged() ? 255 : s.clipY2 - 1) - mfd_BottomLabelRow();
     const int32_t x = right - Scaled(8);
     static const int32_t kRows[3] = {38, 33, 28};
     for (int32_t i = 0; i < 3; i++) {

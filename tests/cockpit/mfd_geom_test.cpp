@@ -141,4 +141,34 @@ TEST_F(MfdGeom, BearingCaretClampsAndIsAbsentWithoutTarget) {
     player.target = nullptr;
 }
 
+// A tick beyond the edge is still issued, but a number the edge would cut
+// is left out whole: the top tick's "80" half drawn read as a stray mark.
+TEST_F(MfdGeom, TickLabelsCutByTheEdgeAreLeftOut) {
+    auto litIn = [this](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; y++)
+            for (int32_t x = x0; x < x1; x++) n += Lit(x, y);
+        return n;
+    };
+    // K 320: the 80 tick 144 pixels above the centre, at row 2; the 70 tick
+    // 18 rows lower. The ladder stands 13 pixels in from the right edge.
+    vcp_DisplayCentre[1] = 146;
+    mfd_RangeLadderVertical();
+    const int32_t x = W - 1 - 13;
+    EXPECT_GT(litIn(x + 1, 2, x + 14, 3), 10);           // the 80 tick
+    EXPECT_EQ(litIn(x - 20, 0, x, 8), 0);                // no cut 80
+    EXPECT_GT(litIn(x - 20, 20 - 5, x, 20 + 6), 10);     // the 70 whole
+    // Along the bottom the same at the ends: a label past the left edge is
+    // left out, the ones inside drawn.
+    Clear();
+    vcp_DisplayCentre[0] = 146;
+    vcp_DisplayCentre[1] = 160;
+    mfd_RangeLadderHorizontal();
+    const int32_t y = H - 1 - 13;
+    EXPECT_GT(litIn(2, y + 1, 3, y + 14), 5);            // the left 80 tick
+    EXPECT_EQ(litIn(0, y - 8, 6, y), 0);                 // no cut 80
+    EXPECT_GT(litIn(146 - 126 - 8, y - 8, 146 - 126 + 8, y), 5);  // the left 70
+}
+
 }  // namespace
+

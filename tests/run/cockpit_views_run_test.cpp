@@ -1,6 +1,7 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
 // enlarged MFD on the card, the radar sweep picture of the situation page,
-// the wingman menu's orders, the recent messages page.
+// the wingman menu's orders, the recent messages page, the situation page's
+// bottom row in the defence view.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -114,5 +115,28 @@ TEST_P(KrxRecentMessagesRun, TheKeptLinesReadAgainstThePage) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, KrxRecentMessagesRun, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Card" : "Software"; });
+
+// The defence view (keypad 4) shows the left MFD enlarged, its situation
+// page in its first radar mode (V): the bezel's "DCLT" label stands alone in
+// the bottom row, clear of the range ladder's ticks and numbers above it.
+TEST(KrxCockpitViewsRun, TheSituationPagesBottomLabelStandsClearOfTheLadder) {
+    std::string log;
+    const std::string dump = run_DumpedFlight("sitlabels", "60 key NUMPAD4\n100 key V\n", 140, 10, 0, &log);
+    ASSERT_FALSE(dump.empty());
+    ASSERT_GT(run_LogTick(log, " mfd submode 1\n"), 0);
+    _EIMAGE2* page = run_LoadFrameBefore(dump, 130);
+    ASSERT_NE(page, nullptr);
+    // The page's lines, bright green on the screen's dark green.
+    const auto ink = [](RunRgb c) { return c.g > 100 && c.r < c.g && c.b < c.g; };
+    // The bottom row, from under the ladder's ticks to the screen's edge:
+    // the label's letters near the fifth button, nothing else.
+    constexpr int32_t y0 = 409, y1 = 426, labelX0 = 445, labelX1 = 490;
+    EXPECT_GT(run_Count(page, labelX0, y0, labelX1, y1, ink), 30);
+    EXPECT_EQ(run_Count(page, 75, y0, labelX0, y1, ink), 0);
+    EXPECT_EQ(run_Count(page, labelX1, y0, 535, y1, ink), 0);
+    // The ladder is still drawn, above the row.
+    EXPECT_GT(run_Count(page, 75, 380, 535, y0, ink), 100);
+    img_Free(page);
+}
 
 }  // namespace
