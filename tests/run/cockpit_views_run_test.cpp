@@ -1,9 +1,11 @@
 // The cockpit's views as a pilot uses them: the navigation overlay's
 // enlarged MFD on the card, the radar sweep picture of the situation page,
 // the wingman menu's orders, the recent messages page, the situation page's
-// bottom row in the defence view.
+// bottom row in the defence view, the standby ball in the horizon view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,6 +139,42 @@ TEST(KrxCockpitViewsRun, TheSituationPagesBottomLabelStandsClearOfTheLadder) {
     // The ladder is still drawn, above the row.
     EXPECT_GT(run_Count(page, 75, 380, 535, y0, ink), 100);
     img_Free(page);
+}
+
+// The horizon view (keypad 9) looks at the upper right console: the standby
+// attitude ball sits in its own instrument, the case's light rim circling
+// it at an even distance all round (not half over another dial's face).
+TEST(KrxCockpitViewsRun, TheStandbyBallSitsInItsCase) {
+    const std::string dump = run_DumpedFlight("standbycase", "100 key NUMPAD9\n", 220, 10);
+    ASSERT_FALSE(dump.empty());
+    _EIMAGE2* view = run_LoadFrameBefore(dump, 200);
+    ASSERT_NE(view, nullptr);
+    // The ball's extent: its sky and ground, on the console below the view
+    // ahead.
+    const auto ball = [](RunRgb c) {
+        return (c.b > c.r + 30 && c.b < c.r + 80 && c.g > c.r) || (c.r > c.b + 30 && c.g > c.b && c.r > c.g);
+    };
+    int32_t x0 = 640, x1 = -1, y0 = 480, y1 = -1;
+    for (int32_t y = 110; y < 380; y++)
+        for (int32_t x = 176; x < 466; x++)
+            if (ball(run_Rgb(view, x, y))) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GT(x1 - x0, 80);
+    const double cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0, r = (x1 - x0) / 2.0;
+    // A light, neutral rim a few pixels outside the ball, found nearly all
+    // the way round.
+    int32_t rimmed = 0;
+    for (int32_t a = 0; a < 360; a++) {
+        bool rim = false;
+        for (double d = r + 3; d <= r + 14 && !rim; d += 1) {
+            const int32_t x = (int32_t)std::lround(cx + d * std::cos(a * M_PI / 180));
+            const int32_t y = (int32_t)std::lround(cy + d * std::sin(a * M_PI / 180));
+            const RunRgb c = run_Rgb(view, x, y);
+            rim = c.r >= 150 && std::abs(c.r - c.g) < 8 && std::abs(c.g - c.b) < 8;
+        }
+        rimmed += rim;
+    }
+    EXPECT_GT(rimmed, 330);
+    img_Free(view);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr uint8_t kYellow = 144;
 constexpr uint8_t kRed = 112;
 constexpr uint8_t kMfdScreen = 0x1B;  // the MFD screens' dark green
 
-enum class Art { Mfd, MfdBezel, Dial, Attitude, Compass, Threat, Indexer, Gear, Stick, HudControl, Glare };
+enum class Art { Mfd, MfdBezel, Dial, Attitude, Compass, Threat, Indexer, Gear, Stick, HudControl, Glare, UpperRight };
 
 using Canvas = MkCanvas;
 
@@ -78,6 +78,27 @@ void Paint(Canvas& c, Art art, bool night) {
         }
         break;
     }
+    case Art::UpperRight: {
+        // The upper right console: the standby attitude indicator's case
+        // round the window its ball is drawn in (100 x 99 at 20, 20), with
+        // bank marks every 30 degrees above it, and the fuel flow
+        // indicator's window behind its drums (three at 150, 40, 8 x 24;
+        // two fixed zeros at 174, 46, 8 x 12). The gauges take the top 128
+        // rows; the rest is the console's face.
+        const float bx = 20 + 49.5f, by = 20 + 49.0f;
+        c.Disc(bx, by, 58, bezel);
+        c.Disc(bx, by, 52, kGrey);
+        c.Ring(bx, by, 58, 2, mark);
+        for (int32_t k = -2; k <= 2; k++) {
+            const float a = k * 3.14159265f / 6;
+            c.Line(bx + std::sin(a) * 50, by - std::cos(a) * 50, bx + std::sin(a) * 56, by - std::cos(a) * 56, mark);
+        }
+        c.Rect(144, 34, 195, 69, bezel);
+        c.Rect(148, 38, 191, 65, kGrey);
+        c.Frame(144, 34, 195, 69, mark);
+        c.Rect(2, 127, c.w - 3, 128, bezel);
+        break;
+    }
     case Art::Attitude:
         for (int32_t y = 0; y < c.h; y++)
             for (int32_t x = 0; x < c.w; x++)
@@ -123,7 +144,7 @@ struct PanelArt {
 };
 
 const PanelArt kPanels[] = {
-    {"KRXG01", 128, 128, Art::Threat, false},   {"KRXG02", 256, 256, Art::Dial, false},
+    {"KRXG01", 128, 128, Art::Threat, false},   {"KRXG02", 256, 256, Art::UpperRight, false},
     {"KRXG03", 256, 256, Art::Mfd, false},      {"KRXG04", 128, 128, Art::Attitude, false},
     {"KRXG05", 256, 256, Art::Mfd, false},      {"KRXG06", 32, 32, Art::Dial, false},
     {"KRXG07", 128, 128, Art::Gear, false},     {"KRXG08", 128, 128, Art::Compass, false},
