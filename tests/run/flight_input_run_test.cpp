@@ -155,6 +155,28 @@ TEST(KrxRun, WheelBrakesStopTheRollingAircraft) {
     EXPECT_EQ(log.find(" player takeoff\n"), std::string::npos);
 }
 
+// At idle the engine still pushes the aircraft along the runway; the brake
+// key stops it, and with the throttle off (6) it stays where it stopped once
+// the brake is let go.
+TEST(KrxRun, IdleRollsTheAircraftAndWithTheThrottleOffItStaysPut) {
+    const std::string log = run_FlightLog("idleroll", "40 key 7\n400 keydown B\n700 key 6\n800 keyup B\n", 1300);
+    const std::vector<PosLine> pos = PosLines(log);
+    ASSERT_GE(pos.size(), 20u) << log.substr(0, 4000);
+    std::vector<PosLine> idle, off;
+    for (const PosLine& p : pos) {
+        if (p.tick > 40 && p.tick <= 400) idle.push_back(p);
+        if (p.tick > 820) off.push_back(p);
+    }
+    ASSERT_GE(idle.size(), 4u);
+    ASSERT_GE(off.size(), 4u);
+    EXPECT_GT(idle.back().speed, 2000);
+    EXPECT_NE(idle.back().x, idle.front().x);
+    for (const PosLine& p : off) {
+        EXPECT_EQ(p.x, off.front().x) << p.tick;
+        EXPECT_EQ(p.z, off.front().z) << p.tick;
+    }
+}
+
 TEST(KrxRun, WeaponAndTargetKeysAct) {
     // Tilde selects the next weapon; the closing bracket the next target.
     const std::string log = run_FlightLog("weaponkeys", "60 key 0xC0\n80 key 0xDD\n", 120);
