@@ -35,8 +35,8 @@ void avion_HookTacMapMarkCall(int32_t x, int32_t y);
 void avion_ConsoleHookCall(void);
 // The in-game key prompt: its typed text goes to the cheat entry.
 void avion_KeyPrompt(const char* text);
-// The shipped aircraft's cockpit hooks 1 to 11 (entries 0 to 10).
-extern const PlaneHook avion_CockpitHookTable[PLANE_COCKPIT_HOOKS];
+// The shipped aircraft's cockpit hooks.
+extern const PlaneCockpitHooks avion_CockpitHookTable;
 
 struct FixWorldPos;
 // Stores obj_BearingHalfScale(from, to) at out.

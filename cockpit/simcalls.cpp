@@ -10,7 +10,7 @@
 
 SimCockpitCalls avion_SimCockpitCalls(void) {
     SimCockpitCalls c = {};
-    c.hooks = avion_CockpitHookTable;
+    c.hooks = &avion_CockpitHookTable;
     c.storePagesSetup = mfd_StorePagesSetup;
     c.pagesReset = mfd_PagesReset;
     c.gameKey = mfd_GameKey;

@@ -213,7 +213,7 @@ _PLANE* plane_Create(const _PLANE_TYPE* descriptor) {
     NameOf(descriptor, name, sizeof name);
     plat_SimLog("plane", "create %s", name);
     if (PlaneHook h = plane_CurrentDescriptor.hooks.slot[PLANE_HOOK_CREATE]) h((intptr_t)plane);
-    if (PlaneHook h = plane_CurrentDescriptor.cockpitHooks[0]) h(0);
+    if (PlaneHook h = plane_CurrentDescriptor.cockpitHooks.artLoad) h(0);
     return plane_Current;
 }
 
@@ -239,7 +239,7 @@ void plane_Release(void) {
     if (!plane) return;
     const _PLANE_TYPE* d = plane->descriptor;
     if (PlaneHook h = d->hooks.slot[PLANE_HOOK_RELEASE]) h((intptr_t)plane);
-    if (PlaneHook h = d->cockpitHooks[1]) h(0);
+    if (PlaneHook h = d->cockpitHooks.artFree) h(0);
     plane_Current = nullptr;
     char name[sizeof d->name + 1];
     NameOf(d, name, sizeof name);
@@ -266,7 +266,7 @@ int32_t plane_HookSightRay(intptr_t argument) {
 
 int32_t plane_HookHud(intptr_t argument) {
     if (!plane_Current) return 0;
-    PlaneHook hook = plane_CurrentDescriptor.cockpitHooks[6];
+    PlaneHook hook = plane_CurrentDescriptor.cockpitHooks.hud;
     return hook ? hook(argument) : 0;
 }
 

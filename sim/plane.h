@@ -56,8 +56,23 @@ struct _PLANE_HOOKS {
     PlaneHook slot[PLANE_HOOKS];
     bool operator==(const _PLANE_HOOKS&) const = default;
 };
-// Cockpit hooks 1 to 11 are entries 0 to 10.
-constexpr int32_t PLANE_COCKPIT_HOOKS = 11;
+// The cockpit's hooks of an aircraft type, cockpit hooks 1 to 11 in order.
+// Each gets the caller's argument unchanged, but for the map's mark, which
+// gets the screen point.
+struct PlaneCockpitHooks {
+    PlaneHook artLoad;      // plane_Create, after the type's create hook
+    PlaneHook artFree;      // plane_Release, after the type's release hook
+    PlaneHook setup;        // a level start or restart
+    PlaneHook instruments;  // the panel redraw
+    PlaneHook panelView;    // the current 2D cockpit view
+    PlaneHook mfdEnlarged;  // the enlarged MFD
+    PlaneHook hud;          // plane_HookHud
+    PlaneHook viewSelect;   // the drawing target by mode (0 panel, 1 screen, 2 glass)
+    PlaneHook mfdOverlay;   // the MFDs over the frame
+    PlaneHook tacMap;       // the map's picture, at a range
+    void (*tacMapMark)(int32_t x, int32_t y);  // the own-aircraft mark at a screen point
+    bool operator==(const PlaneCockpitHooks&) const = default;
+};
 
 constexpr uint32_t PLANE_TYPE_REGISTERED = 0x01;
 
@@ -76,7 +91,7 @@ struct _PLANE_TYPE {
     void (*setup)(PlayerAircraftBlock* block);
     uint32_t recordSize;         // bytes of the record as the type counts them
     _PLANE_HOOKS hooks;
-    PlaneHook cockpitHooks[PLANE_COCKPIT_HOOKS];  // the cockpit's (sim_CockpitCallsSet)
+    PlaneCockpitHooks cockpitHooks;  // the cockpit's (sim_CockpitCallsSet)
     uint32_t markerParameters[3];
     uint32_t ordnanceSetup;
     int32_t gunParameters[5];    // muzzle x, y, z and two gun values

@@ -2,15 +2,12 @@
 #include "base/life.h"
 #include "sim/upcalls.h"
 
-#include <cstring>
-
 #include "sim/plane.h"
 #include "sim/sim_state.h"
 
 void sim_CockpitCallsSet(const SimCockpitCalls& calls) {
     sim_Cockpit = calls;
-    if (calls.hooks) memcpy(plane_TypeKrx.cockpitHooks, calls.hooks, sizeof plane_TypeKrx.cockpitHooks);
-    else memset(plane_TypeKrx.cockpitHooks, 0, sizeof plane_TypeKrx.cockpitHooks);
+    plane_TypeKrx.cockpitHooks = calls.hooks ? *calls.hooks : PlaneCockpitHooks{};
 }
 
 void sim_DebugCallsSet(const SimDebugCalls& calls) { sim_Debug = calls; }

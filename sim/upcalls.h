@@ -17,9 +17,9 @@ struct OrdLoadout;
 // The cockpit's part: its hook table for the player's aircraft type, its
 // multi-function displays and the mission's goals.
 struct SimCockpitCalls {
-    // The cockpit's hooks of the player's aircraft type (PLANE_COCKPIT_HOOKS
-    // of them), set on the type when the table is handed down.
-    const PlaneHook* hooks;
+    // The cockpit's hooks of the player's aircraft type, set on the type when
+    // the table is handed down (null: none).
+    const PlaneCockpitHooks* hooks;
     void (*storePagesSetup)(void);
     void (*pagesReset)(void);
     // A game key for the displays: nonzero when they took it.

@@ -288,21 +288,28 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     vcp_DrawStatePop();
 }
 
+int32_t g_markX, g_markY;
+void RecordMark(int32_t x, int32_t y) {
+    g_markX = x;
+    g_markY = y;
+}
+
 TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     const ScopedValue keepDescriptor(plane_CurrentDescriptor);
-    memset(plane_CurrentDescriptor.cockpitHooks, 0, sizeof plane_CurrentDescriptor.cockpitHooks);
+    plane_CurrentDescriptor.cockpitHooks = {};
     avion_CockpitSetupHookCall();
     avion_InstrumentsHookCall();
     avion_MfdOverlayHookCall();
     avion_HookTacMapMarkCall(1, 2);
-    PlaneHook* h = plane_CurrentDescriptor.cockpitHooks;
-    h[2] = Record<2>;
-    h[3] = Record<3>;
-    h[4] = Record<4>;
-    h[5] = Record<5>;
-    h[7] = Record<7>;
-    h[8] = Record<8>;
-    h[9] = Record<9>;
+    PlaneCockpitHooks& h = plane_CurrentDescriptor.cockpitHooks;
+    h.setup = Record<2>;
+    h.instruments = Record<3>;
+    h.panelView = Record<4>;
+    h.mfdEnlarged = Record<5>;
+    h.viewSelect = Record<7>;
+    h.mfdOverlay = Record<8>;
+    h.tacMap = Record<9>;
+    h.tacMapMark = RecordMark;
     memset(g_calls, 0, sizeof g_calls);
     avion_HookResetCall();
     avion_InstrumentsHookCall();
@@ -311,6 +318,7 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     avion_HookPanelScreenCall();
     avion_MfdOverlayHookCall();
     avion_HookTacMapCall(41);
+    avion_HookTacMapMarkCall(-3, 250);
     EXPECT_EQ(g_calls[2], 1);
     EXPECT_EQ(g_calls[3], 1);
     EXPECT_EQ(g_calls[4], 1);
@@ -318,10 +326,13 @@ TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
     EXPECT_EQ(g_calls[7], 2);  // mode 1
     EXPECT_EQ(g_calls[8], 1);
     EXPECT_EQ(g_calls[9], 42);
-    // The shipped table binds the panel hooks.
-    EXPECT_NE(avion_CockpitHookTable[0], nullptr);
-    EXPECT_NE(avion_CockpitHookTable[3], nullptr);
-    EXPECT_NE(avion_CockpitHookTable[7], nullptr);
+    EXPECT_EQ(g_markX, -3);
+    EXPECT_EQ(g_markY, 250);
+    // The shipped table binds the panel hooks and the map's.
+    EXPECT_NE(avion_CockpitHookTable.artLoad, nullptr);
+    EXPECT_NE(avion_CockpitHookTable.instruments, nullptr);
+    EXPECT_NE(avion_CockpitHookTable.viewSelect, nullptr);
+    EXPECT_EQ(avion_CockpitHookTable.tacMapMark, avion_MapOwnshipHook);
 }
 
 }  // namespace

@@ -136,12 +136,12 @@ TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
 TEST_F(PlaneTest, CreateReleasesTheOldRecordBeforeTheNewHooks) {
     _PLANE_TYPE a = Type("A"), b = Type("B");
     a.hooks.slot[PLANE_HOOK_RELEASE] = Record<102>;
-    a.cockpitHooks[1] = Record<202>;
+    a.cockpitHooks.artFree = Record<202>;
     a.hooks.slot[PLANE_HOOK_CREATE] = Record<101>;
     b.hooks.slot[PLANE_HOOK_CREATE] = Record<1>;
-    b.cockpitHooks[0] = Record<11>;
+    b.cockpitHooks.artLoad = Record<11>;
     b.hooks.slot[PLANE_HOOK_RELEASE] = Record<2>;
-    b.cockpitHooks[1] = Record<12>;
+    b.cockpitHooks.artFree = Record<12>;
 
     _PLANE* first = plane_Create(&a);
     ASSERT_NE(first, nullptr);
@@ -178,7 +178,7 @@ TEST_F(PlaneTest, FailedCreateLeavesNoHookToCall) {
     a.hooks.slot[PLANE_HOOK_RELEASE] = Record<2>;
     a.hooks.slot[PLANE_HOOK_FRAME] = Record<4>;
     a.hooks.slot[PLANE_HOOK_RESTART] = Record<3>;
-    a.cockpitHooks[6] = Record<7>;
+    a.cockpitHooks.hud = Record<7>;
     huge.recordSize = 0x800000;  // more than the heap holds
     huge.hooks.slot[PLANE_HOOK_CREATE] = Record<1>;
     _PLANE* first = plane_Create(&a);
@@ -210,7 +210,7 @@ TEST_F(PlaneTest, WrappersCallTheirSlotsWithTheCallersArgument) {
     t.hooks.slot[11] = Record<11>;
     t.hooks.slot[12] = Record<12>;
     t.hooks.slot[14] = Record<14>;
-    t.cockpitHooks[6] = Record<107>;
+    t.cockpitHooks.hud = Record<107>;
     ASSERT_NE(plane_Create(&t), nullptr);
     struct Case {
         int32_t (*wrapper)(intptr_t);
