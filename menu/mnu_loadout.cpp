@@ -16,6 +16,7 @@
 #include "input/instate.h"
 #include "menu/callbacks.h"
 #include "menu/brief.h"
+#include "menu/front.h"
 #include "menu/camp.h"
 #include "menu/loadout.h"
 #include "menu/quick.h"
@@ -223,7 +224,10 @@ void mnu_LoadoutEnter(void) {
         pal_ApplyRemap(mnu_preview_Process.mnu_PreviewPalette, 1);
     }
     mnu_Loadout.modelName = "loadkrx.pak";
+    // The menu stays alive (music, messages) while its images load.
+    pak_Process.pak_ProgressRoutine = mnu_IdleRoutine;
     mnu_Loadout.model = file_Exists("loadkrx.pak") ? pak_Load("loadkrx.pak") : nullptr;
+    pak_Process.pak_ProgressRoutine = nullptr;
     if (!mnu_Loadout.model) {
         mnu_Loadout.modelName = "boo.pak";
         mnu_Loadout.model = file_Exists("boo.pak") ? pak_Load("boo.pak") : nullptr;

@@ -43,14 +43,6 @@ namespace {
 void FrameFlightForget(void) { frame_Flight = {}; }
 LIFE_RESET(LIFE_FLIGHT, FrameFlightForget, "frame")
 
-// The routines of the one-shot action codes 1..9 (slot code - 1).
-constexpr void (*render_KeyActionTable[RENDER_KEY_ACTIONS])(void) = {
-    nullptr, nullptr, render_Screenshot, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-// The software sky by detail index; both entries are the same routine.
-void (*const kSoftSky[2])(void) = {sky_SoftDraw, sky_SoftDraw};
-
 bool Locked(void) { return otw_State.locked != 0; }
 
 
@@ -268,7 +260,7 @@ void SoftWorldPass(void) {
     if (sky_ClientLevel.sky_InsideCloud || frame_Flight.render_AboveCloudDeck) render_FrameBufferFill(sky_ClientLevel.sky_ClearFill);
     WorkingPaletteReset();
     PanelRedraw();
-    kSoftSky[frame_Flight.render_SkyDetail & 1]();
+    sky_SoftDraw();
     if (StarsWanted()) sky_StarFieldDraw();
     sky_SunDraw();
     ViewedMark(true);
@@ -527,7 +519,7 @@ void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {
         const int32_t code = frame_Flight.render_OneShotAction;
         // Cleared first: the action runs once even if it sets a new code.
         frame_Flight.render_OneShotAction = 0;
-        if (code >= 1 && code <= RENDER_KEY_ACTIONS && render_KeyActionTable[code - 1]) render_KeyActionTable[code - 1]();
+        if (code == RENDER_ACTION_SNAPSHOT) render_Screenshot();
     }
     call_IfSet(render_DebugHooks.screenHead);
     // Over the ending only the debriefing still draws: a mission left in the

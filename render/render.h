@@ -59,8 +59,9 @@ enum : int32_t {
     RENDER_SCREEN_STATES = 14,
 };
 
-// The one-shot action codes 1..9 (the screen pass runs their routines).
-constexpr int32_t RENDER_KEY_ACTIONS = 9;
+// The one-shot action code the screen pass runs: the screenshot (the only
+// code set).
+constexpr uint8_t RENDER_ACTION_SNAPSHOT = 3;
 
 // What the client hands the frame: of the player's flight its g-effect
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
@@ -80,14 +81,12 @@ struct RenderFrameInput {
 void render_Frame(const RenderFrameInput& in);
 
 // The frame's state for a flight, cleared where it ends (the view's reset
-// also clears the ejection flag, the end-of-flight stamp and notice and the
-// sky detail).
+// also clears the ejection flag and the end-of-flight stamp and notice).
 struct FrameFlight {
     // One-shot action code of the screen pass (the screenshot is 3).
     uint8_t render_OneShotAction = 0;
     // Set to 1 to switch between windowed and full screen at the next frame.
     uint8_t render_WindowedToggleRequest = 0;
-    int32_t render_SkyDetail = 1;  // the sky detail index
     uint8_t render_EjectionSequence = 0;
     uint8_t render_EndStampFlag = 0;
     uint8_t render_EndNotice = 0;

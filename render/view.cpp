@@ -308,7 +308,6 @@ void view_Reset(void) {
     view_Process.view_Words.noReAim = 0;
     view_Process.view_ModeTable[VIEW_MODE_MISSILE].viewedObject = nullptr;
     view_Process.view_ModeTable[VIEW_MODE_TARGET].viewedObject = nullptr;
-    frame_Flight.render_SkyDetail = 1;
     view_Process.view_ActiveFlag = 1;
     frame_hooks_Flight.tacmap_Shown = 0;
 }

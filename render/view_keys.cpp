@@ -30,7 +30,7 @@ bool view_FlightRuns(void) { return view_Process.view_ActiveFlag != 0; }
 bool view_SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
 bool view_SinglePlayerFlight(void) { return view_SinglePlayer() && view_FlightRuns(); }
 
-void view_KeySnapshot(int32_t, float) { frame_Flight.render_OneShotAction = 3; }
+void view_KeySnapshot(int32_t, float) { frame_Flight.render_OneShotAction = RENDER_ACTION_SNAPSHOT; }
 void view_KeyToggleWindowed(int32_t, float) { frame_Flight.render_WindowedToggleRequest = 1; }
 void view_KeyParkCamera(int32_t, float) { view_CameraPark(view_CameraCurrentGet()); }
 void view_KeyAutoSpinCamera(int32_t, float) { view_Process.view_CameraAutoSpin = view_Process.view_CameraAutoSpin ? 0 : 1; }

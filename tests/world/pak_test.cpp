@@ -211,6 +211,23 @@ TEST_F(PakLoad, DisplayDecidesImagesAndFaces) {
     }
 }
 
+// A loading screen's progress routine runs before each embedded image, and
+// not once the load is over.
+int32_t g_progress;
+void CountProgress(void) { g_progress++; }
+
+TEST_F(PakLoad, TheProgressRoutineRunsBeforeEachImage) {
+    WriteDataSetModels();
+    pak_TextureTableReset();
+    level_GameMode.display = 1;
+    g_progress = 0;
+    pak_Process.pak_ProgressRoutine = CountProgress;
+    _PAK_HEADER* h = LoadQuiet("crate.pak");
+    pak_Process.pak_ProgressRoutine = nullptr;
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(g_progress, 1);  // its one image
+}
+
 TEST_F(PakLoad, PaletteFromTheCallerOrTheLevel) {
     WriteDataSetModels();
     PALREF* given = pal_LoadPalref("crate.PAL");
