@@ -989,7 +989,6 @@ void quillax_InstanceUseHub(QuillaxInstance* q, QuillaxHub* hub) {
     q->hub = hub;
 }
 
-void quillax_InstanceHubAddress(QuillaxInstance* q, uint32_t address) { q->hubAddress = address; }
 
 QuillaxHub* quillax_HubCreate(uint32_t seed) {
     QuillaxHub* h = new QuillaxHub;
@@ -1009,6 +1008,10 @@ void quillax_HubInject(QuillaxHub* h, uint16_t fromPort, uint16_t toPort, const 
     const uint8_t* b = (const uint8_t*)data;
     it->second.push_back(HubPacket{SockAddr{LOOPBACK, fromPort}, std::vector<uint8_t>(b, b + size)});
 }
+
+// ---- What the tests look into (tests/fixtures/quillax_probe.h) ----
+
+void quillax_InstanceHubAddress(QuillaxInstance* q, uint32_t address) { q->hubAddress = address; }
 
 int32_t quillax_PeerWatermark(uint32_t player, uint32_t* tag, uint32_t* sequence) {
     QuillaxInstance* q = g_q;

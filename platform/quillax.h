@@ -72,9 +72,6 @@ void quillax_InstanceSelect(QuillaxInstance* q);
 void quillax_InstanceSetClock(QuillaxInstance* q, const uint64_t* milliseconds);
 // Tests: the instance sends and receives on the hub instead of UDP.
 void quillax_InstanceUseHub(QuillaxInstance* q, QuillaxHub* hub);
-// Tests: the IPv4 address the instance's datagrams come from on the hub
-// (127.0.0.1 unless set); ports stay the hub's.
-void quillax_InstanceHubAddress(QuillaxInstance* q, uint32_t address);
 
 // The in-memory hub: percentages of datagrams lost, duplicated and swapped
 // with the one before, from a seeded generator; the next N sends are busy.
@@ -85,10 +82,6 @@ void quillax_HubSetFaults(QuillaxHub* hub, uint32_t lossPercent, uint32_t duplic
 void quillax_HubSetBusy(QuillaxHub* hub, uint32_t sends);
 // Tests: a datagram of any content from a port of the hub to another.
 void quillax_HubInject(QuillaxHub* hub, uint16_t fromPort, uint16_t toPort, const void* data, size_t size);
-// Tests: what a datagram from `player` (on a joiner, the host's server
-// player) must carry to be taken: its session's tag, and the last sequence
-// number taken from it. QX_NO_PLAYER when there is no such peer.
-int32_t quillax_PeerWatermark(uint32_t player, uint32_t* tag, uint32_t* sequence);
 
 typedef int32_t (*QuillaxEnumCallback)(const uint8_t* sessionRecord, void* context);
 

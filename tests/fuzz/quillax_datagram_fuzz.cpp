@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/quillax.h"
+#include "tests/fixtures/quillax_probe.h"
 
 namespace {
 

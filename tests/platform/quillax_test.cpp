@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/quillax_probe.h"
 #include "platform/sockets.h"
 
 namespace {
