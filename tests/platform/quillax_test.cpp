@@ -370,15 +370,25 @@ std::vector<uint32_t> TwoPlayersIn(Net& net) {
     return ids;
 }
 
+// A hub of the seed with a host and two joiners whose players are in:
+// body(net, hub, the joiners' ids); the hub goes when the body returns.
+template <typename Body>
+void OnTwoPlayers(uint32_t seed, Body body) {
+    QuillaxHub* hub = quillax_HubCreate(seed);
+    {
+        Net net(2, hub);
+        const std::vector<uint32_t> ids = TwoPlayersIn(net);
+        if (ids.size() == 2u) body(net, hub, ids);
+        else ADD_FAILURE() << "two players are not in";
+    }
+    quillax_HubDestroy(hub);
+}
+
 // What one joiner sends beyond its queue's bounds (by count, then by bytes)
 // is lost, while the host reads nothing; the other joiner's packet is taken
 // second, not behind the first one's backlog.
 TEST(Quillax, EachPeerWaitsInABoundedQueueAndPeersAreTakenInTurn) {
-    QuillaxHub* hub = quillax_HubCreate(11);
-    {
-        Net net(2, hub);
-        const std::vector<uint32_t> ids = TwoPlayersIn(net);
-        ASSERT_EQ(ids.size(), 2u);
+    OnTwoPlayers(11, [&](Net& net, QuillaxHub* hub, const std::vector<uint32_t>& ids) {
         struct Case {
             uint32_t count, size, kept;
         } cases[] = {
@@ -400,19 +410,14 @@ TEST(Quillax, EachPeerWaitsInABoundedQueueAndPeersAreTakenInTurn) {
             EXPECT_EQ(got.size(), c.kept + 1u);
             net.clock += 1000;
         }
-    }
-    quillax_HubDestroy(hub);
+    });
 }
 
 // A host that loads a level reads nothing for as long as that takes (more
 // than a minute on a loaded machine) while its joiners send a few game
 // packets a second each: every one of them waits for it, none is lost.
 TEST(Quillax, JoinersPacketsWaitThroughALongLevelLoad) {
-    QuillaxHub* hub = quillax_HubCreate(15);
-    {
-        Net net(2, hub);
-        const std::vector<uint32_t> ids = TwoPlayersIn(net);
-        ASSERT_EQ(ids.size(), 2u);
+    OnTwoPlayers(15, [&](Net& net, QuillaxHub* hub, const std::vector<uint32_t>& ids) {
         constexpr uint32_t kSeconds = 90, kPerSecond = 3;
         for (uint32_t t = 0; t < kSeconds * kPerSecond; t++) {
             for (int j = 1; j <= 2; j++) {
@@ -437,8 +442,7 @@ TEST(Quillax, JoinersPacketsWaitThroughALongLevelLoad) {
             ASSERT_EQ(got[j].size(), kSeconds * kPerSecond) << "joiner " << j;
             for (uint32_t t = 0; t < got[j].size(); t++) EXPECT_EQ(got[j][t], t);
         }
-    }
-    quillax_HubDestroy(hub);
+    });
 }
 
 // A peer that sends more in a second than any game does is dropped as a
@@ -446,11 +450,7 @@ TEST(Quillax, JoinersPacketsWaitThroughALongLevelLoad) {
 // a stranger's; the other joiner plays on. A host that floods a joiner, by
 // count or by bytes, loses the session for it.
 TEST(Quillax, AFloodingPeerIsDropped) {
-    QuillaxHub* hub = quillax_HubCreate(12);
-    {
-        Net net(2, hub);
-        const std::vector<uint32_t> ids = TwoPlayersIn(net);
-        ASSERT_EQ(ids.size(), 2u);
+    OnTwoPlayers(12, [&](Net& net, QuillaxHub* hub, const std::vector<uint32_t>& ids) {
         std::vector<uint8_t> p = Packet(1);
         net.Use(1);
         for (uint32_t n = 0; n <= QX_FLOOD_DATAGRAMS; n++) ASSERT_EQ(quillax_SendToServer(p.data(), 64), 0);
@@ -470,18 +470,13 @@ TEST(Quillax, AFloodingPeerIsDropped) {
         net.Use(1);
         quillax_SendToServer(p.data(), 64);
         for (const Msg& m : net.Drain(0)) EXPECT_NE(m.sender, ids[0]) << "a dropped peer is a stranger";
-    }
-    quillax_HubDestroy(hub);
+    });
     // The host floods a joiner, by count or by bytes.
     struct Case {
         uint32_t count, size;
     } cases[] = {{QX_FLOOD_DATAGRAMS + 1, 64}, {QX_FLOOD_BYTES / QX_MAX_MESSAGE + 1, QX_MAX_MESSAGE}};
     for (const Case& c : cases) {
-        hub = quillax_HubCreate(13);
-        {
-            Net net(2, hub);
-            const std::vector<uint32_t> ids = TwoPlayersIn(net);
-            ASSERT_EQ(ids.size(), 2u);
+        OnTwoPlayers(13, [&](Net& net, QuillaxHub*, const std::vector<uint32_t>& ids) {
             net.Use(0);
             std::vector<uint8_t> big(c.size, 1);
             for (uint32_t n = 0; n < c.count; n++) quillax_SendToClient(big.data(), c.size, ids[1]);
@@ -493,8 +488,7 @@ TEST(Quillax, AFloodingPeerIsDropped) {
             }
             EXPECT_TRUE(lost) << c.count << " x " << c.size;
             EXPECT_LE(taken, QX_QUEUE_MESSAGES);
-        }
-        quillax_HubDestroy(hub);
+        });
     }
 }
 
@@ -505,11 +499,7 @@ TEST(Quillax, AFloodingPeerIsDropped) {
 // count toward no flood, copies of a join take nothing; the game packets
 // both ways still pass.
 TEST(Quillax, ForgedDatagramsWithoutTheTagCostAPlayerNothing) {
-    QuillaxHub* hub = quillax_HubCreate(14);
-    {
-        Net net(2, hub);
-        const std::vector<uint32_t> ids = TwoPlayersIn(net);
-        ASSERT_EQ(ids.size(), 2u);
+    OnTwoPlayers(14, [&](Net& net, QuillaxHub* hub, const std::vector<uint32_t>& ids) {
         uint32_t port[3] = {4533, 0, 0};
         for (int j = 1; j <= 2; j++) {
             net.Use(j);
@@ -579,8 +569,7 @@ TEST(Quillax, ForgedDatagramsWithoutTheTagCostAPlayerNothing) {
             EXPECT_EQ(atJoiner[0].sender, 1u) << c.what;
             net.clock += 500;
         }
-    }
-    quillax_HubDestroy(hub);
+    });
 }
 
 TEST(Quillax, BusySendsAnswerSixteen) {
@@ -675,23 +664,28 @@ TEST(Quillax, LoopbackUdp) {
     EXPECT_EQ(address32, 0x7F000001u);
 }
 
+// Selects the instance and hosts a session on UDP, on the first port above
+// `from` that is free: the port, 0 when none was.
+uint16_t UdpHost(QuillaxInstance* q, uint16_t from) {
+    quillax_InstanceSelect(q);
+    if (quillax_Init() != 0) return 0;
+    uint8_t r[QX_SESSION_RECORD] = {};
+    memcpy(r + 224, kApp, 16);
+    for (int k = 0; k < 20; k++) {
+        quillax_SetPorts(0, ++from);
+        if (quillax_HostSession(r) == 0) return from;
+    }
+    return 0;
+}
+
 // A host that stops calling (a level load) still keeps its joiners: the
 // library reads and pings on its own, so a joiner (here a bare socket that
 // speaks the datagrams) hears from it about every second: pings keep coming
 // while the program makes not one call.
 TEST(Quillax, AHostBusyElsewhereKeepsPinging) {
     QuillaxInstance* q = quillax_InstanceCreate();  // the wall clock, UDP
-    quillax_InstanceSelect(q);
-    ASSERT_EQ(quillax_Init(), 0);
-    uint16_t hostPort = (uint16_t)(30000 + getpid() % 20000);
-    uint8_t r[QX_SESSION_RECORD] = {};
-    memcpy(r + 224, kApp, 16);
-    int32_t hosted = -1;
-    for (int k = 0; k < 20 && hosted != 0; k++) {
-        quillax_SetPorts(0, hostPort = (uint16_t)(hostPort + 1));
-        hosted = quillax_HostSession(r);
-    }
-    ASSERT_EQ(hosted, 0);
+    const uint16_t hostPort = UdpHost(q, (uint16_t)(30000 + getpid() % 20000));
+    ASSERT_NE(hostPort, 0);
     const int32_t sock = sock_OpenUdp(0);
     ASSERT_GE(sock, 0);
     const SockAddr host{0x7F000001, hostPort};
@@ -847,18 +841,9 @@ TEST(Quillax, HalfOpenJoinsOfOneAddressKeepNobodyOut) {
 // second answers again. Requests come from raw sockets on loopback
 // addresses.
 TEST(Quillax, EnumerationRepliesAreCapped) {
-    QuillaxInstance* q = quillax_InstanceCreate();
-    quillax_InstanceSelect(q);
-    ASSERT_EQ(quillax_Init(), 0);
-    uint16_t hostPort = (uint16_t)(40000 + getpid() % 20000);
-    uint8_t r[QX_SESSION_RECORD] = {};
-    memcpy(r + 224, kApp, 16);
-    int32_t hosted = -1;
-    for (int k = 0; k < 20 && hosted != 0; k++) {
-        quillax_SetPorts(0, hostPort = (uint16_t)(hostPort + 1));
-        hosted = quillax_HostSession(r);
-    }
-    ASSERT_EQ(hosted, 0);
+    QuillaxInstance* q = quillax_InstanceCreate();  // the wall clock, UDP
+    const uint16_t hostPort = UdpHost(q, (uint16_t)(40000 + getpid() % 20000));
+    ASSERT_NE(hostPort, 0);
     const SockAddr host{0x7F000001, hostPort};
     constexpr int kAddresses = 6;
     std::vector<int> socks;
