@@ -425,6 +425,11 @@ int32_t weapon_SeekerConeTest(const ObjectRecord* target);
 void weapon_SeekerViewTransform(ObjectRecord* target);
 int32_t weapon_ArrayContains(const ObjectRecord* object, ObjectRecord* const* array, int32_t count);
 
+// A bomb's fall from `from` with `velocity` (per frame), gravity taken off
+// the height speed before each frame's step: the frames it falls until it
+// meets the ground, with the point there (on the ground) in *impact; -1 when
+// it meets none in WEAPON_IMPACT_STEPS frames.
+int32_t weapon_BombFall(const FixWorldPos& from, const FixVec3& velocity, FixWorldPos* impact);
 // 0 with weapon_Impact filled, -1 (valid 0) when the launcher is too steep
 // or the bomb meets no ground in WEAPON_IMPACT_STEPS frames.
 int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep);

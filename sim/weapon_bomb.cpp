@@ -18,29 +18,26 @@ namespace {
 constexpr int32_t kTumbleRate = 0x18000;
 constexpr uint32_t kTumbleLow = 0x320000, kTumbleHigh = 0x1CE0000;
 
-// The point where the bomb meets the ground falling from its position with
-// its velocity under gravity; false when it meets none in
-// WEAPON_IMPACT_STEPS steps.
-bool ImpactFromHere(const ObjectRecord* w, FixWorldPos* out) {
-    int64_t x = w->position.x, y = static_cast<int32_t>(w->position.y), z = w->position.z;
-    int64_t vx = w->velocity.x, vy = w->velocity.y, vz = w->velocity.z;
+}  // namespace
+
+int32_t weapon_BombFall(const FixWorldPos& from, const FixVec3& velocity, FixWorldPos* impact) {
+    int64_t x = from.x, y = static_cast<int32_t>(from.y), z = from.z;
+    int64_t vy = velocity.y;
     for (int32_t i = 0; i < WEAPON_IMPACT_STEPS; i++) {
         vy -= WEAPON_BOMB_GRAVITY;
-        x += vx;
+        x += velocity.x;
         y += vy;
-        z += vz;
+        z += velocity.z;
         FixWorldPos p{static_cast<uint32_t>(x), 0, static_cast<uint32_t>(z)};
         const int32_t ground = terrain_HeightBilinear(&p);
         if (y <= ground) {
             p.y = static_cast<uint32_t>(ground);
-            *out = p;
-            return true;
+            *impact = p;
+            return i + 1;
         }
     }
-    return false;
+    return -1;
 }
-
-}  // namespace
 
 void weapon_BombStep(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
@@ -50,7 +47,7 @@ void weapon_BombStep(ObjectRecord* w) {
         // moved its path over other ground, higher or lower than under the
         // impact predicted at the release.
         FixWorldPos impact;
-        if (ImpactFromHere(w, &impact)) f->impactPoint = impact;
+        if (weapon_BombFall(w->position, w->velocity, &impact) >= 0) f->impactPoint = impact;
         MathVec2 d{static_cast<float>(static_cast<int32_t>(f->aimPoint.x - f->impactPoint.x)),
                    static_cast<float>(static_cast<int32_t>(f->aimPoint.z - f->impactPoint.z))};
         math_Vec2ClampLength(&d, static_cast<float>(f->row->bombSteeringStep));

@@ -337,26 +337,16 @@ int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep
         return a > 0x780000 && a < 0x1880000;
     };
     if (steep(launcher->angles.pitch) || steep(launcher->angles.roll)) return -1;
-    int64_t x = launcher->position.x, y = launcher->position.y, z = launcher->position.z;
-    int64_t vx = launcher->motion.x, vy = launcher->motion.y, vz = launcher->motion.z;
-    int64_t reach = 0;
-    for (int32_t i = 0; i < WEAPON_IMPACT_STEPS; i++) {
-        reach += reachStep;
-        vy -= WEAPON_BOMB_GRAVITY;
-        x += vx;
-        y += vy;
-        z += vz;
-        FixWorldPos p{static_cast<uint32_t>(x), 0, static_cast<uint32_t>(z)};
-        const int32_t ground = terrain_HeightBilinear(&p);
-        if (y <= ground) {
-            p.y = static_cast<uint32_t>(ground);
-            weapon_Impact.point = p;
-            weapon_Impact.reach = reach > INT32_MAX ? INT32_MAX : static_cast<int32_t>(reach);
-            weapon_Impact.valid = 1;
-            return 0;
-        }
-    }
-    return -1;
+    // The bomb leaves with the launcher's motion; the reach grows by its step
+    // for every frame of the fall.
+    FixWorldPos point;
+    const int32_t frames = weapon_BombFall(launcher->position, launcher->motion, &point);
+    if (frames < 0) return -1;
+    const int64_t reach = static_cast<int64_t>(frames) * reachStep;
+    weapon_Impact.point = point;
+    weapon_Impact.reach = reach > INT32_MAX ? INT32_MAX : static_cast<int32_t>(reach);
+    weapon_Impact.valid = 1;
+    return 0;
 }
 
 int32_t weapon_BombTargetInReach(void) {

@@ -128,6 +128,8 @@ TEST_F(Seeker, BombImpactPrediction) {
     const int32_t steps = weapon_Impact.reach / 3;
     EXPECT_GT(steps, 0);
     EXPECT_LE(steps, WEAPON_IMPACT_STEPS);
+    // The reach counts the frames of the fall, each one a motion step ahead.
+    EXPECT_EQ(weapon_Impact.point.z, kMid + static_cast<uint32_t>(steps) * 0x1000u);
     // Banked beyond 84.375 degrees: no prediction.
     struct Case {
         int32_t pitch, roll, ok;
