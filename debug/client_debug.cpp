@@ -17,9 +17,9 @@ constexpr int32_t FONT_DEBUG = 0;
 constexpr int32_t TEXT_COLOUR = 0;
 constexpr int32_t LEFT = 10, TOP = 10, LINE_STEP = 16;
 
-void Line(const char* text, int32_t y) {
+void Line(RenderTexts* out, const char* text, int32_t y) {
     if (const BitmapFont* font = level_Fonts[FONT_DEBUG])
-        font_DrawShadowedString(text, font, LEFT, y, TEXT_COLOUR, FONT_MODE_ONE_COLOUR);
+        out->push_back(RenderText{font, LEFT, y, TEXT_COLOUR, FONT_MODE_ONE_COLOUR, true, text});
 }
 
 }  // namespace
@@ -33,20 +33,20 @@ void Client_DebugKeyTextFormat(uint32_t key, char* line, size_t size) {
     if (key & 0x10000000u) text_CatZ(line, " + SHIFT", size);
 }
 
-void Client_DebugKeyText(void) {
+void Client_DebugKeyText(RenderTexts* out) {
     char line[128];
     int32_t y = TOP;
     for (const _CLIENT_DEBUGVIRTUALKEY* k = dbgobj_Process.dbg_VirtualKeyHead; k; k = k->next, y += LINE_STEP) {
         Client_DebugKeyTextFormat(k->key, line, sizeof line);
-        Line(line, y);
+        Line(out, line, y);
     }
 }
 
-void Client_DebugObjectInput(void) {
+void Client_DebugObjectInput(RenderTexts* out) {
     char line[300];
     int32_t y = TOP;
     for (const _CLIENT_DEBUGCOMMANDLINE* c = dbgobj_Process.dbg_CommandLineHead; c; c = c->next, y += LINE_STEP) {
         text_Format("--> %s", line, sizeof line, c->text ? c->text : "");
-        Line(line, y);
+        Line(out, line, y);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "base/fix.h"
 #include "debug/dbgoverlay.h"
+#include "render/render.h"
 #include "sim/obj.h"
 
 // A debug virtual key: the key code in the low 16 bits, Alt 0x40000000,
@@ -118,9 +119,10 @@ struct DbgobjLabelsProcess {
     char dbg_LabelBuffer[DBG_LABEL_SIZE]{};
 };
 // The debug virtual keys ("CODE : [NAME] + ALT + CTRL + SHIFT") and the
-// debug command lines ("--> TEXT"), one per 16 pixels from (10, 10).
-void Client_DebugKeyText(void);
-void Client_DebugObjectInput(void);
+// debug command lines ("--> TEXT"), one per 16 pixels from (10, 10),
+// shadowed: added to the frame's text lines.
+void Client_DebugKeyText(RenderTexts* out);
+void Client_DebugObjectInput(RenderTexts* out);
 // One line of the key list for a key word.
 void Client_DebugKeyTextFormat(uint32_t key, char* line, size_t size);
 

@@ -23,7 +23,7 @@ namespace {
 constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
 
 // The engine message, a token a line, shadowed.
-void MessageBlock(void) {
+void MessageBlock(RenderTexts* out) {
     const char* text = cheat_Process.dbg_EngineMessage;
     BitmapFont* font = level_Fonts[0];
     if (!text || !font) return;
@@ -31,15 +31,9 @@ void MessageBlock(void) {
     const char* rest = text;
     for (int32_t y = 10; y < 480; y += 16) {
         if (text_TokenNext(rest, &rest, token, sizeof token) < 0) break;
-        font_DrawString(token, font, 11, y + 1, kShadowSlot, FONT_MODE_ONE_COLOUR);
-        font_DrawString(token, font, 10, y, kTextSlot, FONT_MODE_ONE_COLOUR);
+        out->push_back(RenderText{font, 11, y + 1, kShadowSlot, FONT_MODE_ONE_COLOUR, false, token});
+        out->push_back(RenderText{font, 10, y, kTextSlot, FONT_MODE_ONE_COLOUR, false, token});
     }
-}
-
-void Overlay(void) {
-    if (cheat_Process.dbg_EngineMessage) MessageBlock();
-    if (dbgobj_Process.dbg_DebugKeyTextShown) Client_DebugKeyText();
-    if (dbgobj_Process.dbg_DebugObjectInputShown) Client_DebugObjectInput();
 }
 
 void ScreenHead(void) {
@@ -56,12 +50,17 @@ void ScreenTail(void) {
 
 }  // namespace
 
+void dbg_OverlayTexts(RenderTexts* out) {
+    if (cheat_Process.dbg_EngineMessage) MessageBlock(out);
+    if (dbgobj_Process.dbg_DebugKeyTextShown) Client_DebugKeyText(out);
+    if (dbgobj_Process.dbg_DebugObjectInputShown) Client_DebugObjectInput(out);
+}
+
 void dbg_FrameHooksRegister(void) {
     RenderDebugHooks h = {};
     h.screenHead = ScreenHead;
     h.text = Text;
     h.screenTail = ScreenTail;
-    h.overlay = Overlay;
     h.textLineAdd = dbg_TextLineAdd;
     h.viewReset = dbg_TimeCompressionReset;
     render_DebugHooksSet(h);

@@ -1058,8 +1058,11 @@ void Client_Draw(void) {
     const ScreenStateEntry* screen = client_screen_Process.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Words.switches;
+    RenderTexts texts;
+    if (net_Debug.overlayTexts) net_Debug.overlayTexts(&texts);
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
-                                  screen == &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF]});
+                                  screen == &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF],
+                                  &texts});
     Client_MapCloseOnSwitch(switches);
     plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.

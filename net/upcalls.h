@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/fix.h"
+#include "render/render.h"
 
 struct PlayerSlot;
 
@@ -44,6 +45,9 @@ struct NetDebugCalls {
     int32_t (*consoleCommand)(const char* text);
     int32_t (*cheatCommand)(const char* text);
     void (*textLineAdd)(const char* line);
+    // The text lines the frame draws over the picture (the engine message,
+    // the debug keys and command lines), listed anew for each frame.
+    void (*overlayTexts)(RenderTexts* out);
     // While the debug key list is shown, the keys pressed taken into it.
     void (*keysTake)(void);
     void (*keysClear)(void);

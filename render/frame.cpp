@@ -8,6 +8,7 @@
 #include "base/cvar.h"
 #include "base/life.h"
 #include "display/dsurf.h"
+#include "display/font.h"
 #include "display/hw3d.h"
 #include "display/hw3d_draw.h"
 #include "display/otw.h"
@@ -407,10 +408,12 @@ void render_Frame(const RenderFrameInput& in) {
     render_FrameRateMeasure();
     frame_Process.render_FrameCounter++;
     render_ShakeApply();
+    frame_Process.overlayTexts = in.overlayTexts;
     if (hw3d_Active)
         CardPath(in);
     else
         SoftPath(in);
+    frame_Process.overlayTexts = nullptr;
     render_ShakeRemove();
 }
 
@@ -507,11 +510,21 @@ void render_GlareWashCard(void) {
     CardTriangle(tl, br, bl, 0xFFFFFF);
 }
 
+void render_TextsDraw(const RenderTexts& texts) {
+    for (const RenderText& t : texts) {
+        if (!t.font) continue;
+        if (t.shadowed)
+            font_DrawShadowedString(t.text.c_str(), t.font, t.x, t.y, t.colour, t.mode);
+        else
+            font_DrawString(t.text.c_str(), t.font, t.x, t.y, t.colour, t.mode);
+    }
+}
+
 void render_OverlayPass(void) {
     otw_LockIfFlag(0x100);
     call_IfSet(render_CockpitHooks.overlay);
     call_IfSet(render_CockpitHooks.frameDraw);
-    call_IfSet(render_DebugHooks.overlay);
+    if (frame_Process.overlayTexts) render_TextsDraw(*frame_Process.overlayTexts);
 }
 
 void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding) {

@@ -52,7 +52,6 @@ struct RenderDebugHooks {
     void (*screenHead)(void);               // the overlay and readout frames, first in the screen pass
     void (*text)(void);                     // the debug text lines while flying
     void (*screenTail)(void);               // the object labels and the bomb display, last in the screen pass
-    void (*overlay)(void);                  // the engine message and the client's debug texts
     void (*textLineAdd)(const char* line);  // a line of debug text (the screenshot's "Saved")
     void (*viewReset)(void);                // time compression back to real time
 };

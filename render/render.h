@@ -3,9 +3,12 @@
 // and the object and triangle drawing entries.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "render/tri.h"
 
+struct BitmapFont;
 struct ObjectRecord;
 struct PatchTriangle;
 
@@ -63,11 +66,24 @@ enum : int32_t {
 // code set).
 constexpr uint8_t RENDER_ACTION_SNAPSHOT = 3;
 
+// A line of text handed to the frame: drawn with font_DrawShadowedString
+// when shadowed, else with font_DrawString (display/font.h); a null font
+// draws nothing.
+struct RenderText {
+    const BitmapFont* font;
+    int32_t x, y, colour, mode;
+    bool shadowed;
+    std::string text;
+};
+using RenderTexts = std::vector<RenderText>;
+
 // What the client hands the frame: of the player's flight its g-effect
 // (kind 0 none, 1 blackout, any other redout; level 0..0xFFF), the shake it
 // asks for (0 when quiet) and its end (0 flying; 3 after the death
 // sequence); the in-game screen to draw over the picture (null: none) and
-// whether it still draws over the flight's ending (the debriefing does).
+// whether it still draws over the flight's ending (the debriefing does);
+// the text lines the overlay pass draws last, in their order (the engine
+// message and the debug keys and commands; null: none).
 struct RenderFrameInput {
     int32_t gEffectKind;
     int32_t gEffectLevel;
@@ -75,6 +91,7 @@ struct RenderFrameInput {
     int32_t endOfFlight;
     const ScreenStateEntry* screen;
     bool screenOverEnding;
+    const RenderTexts* overlayTexts = nullptr;
 };
 // Composes and presents the flight picture; what it is handed becomes the
 // frame's g-effect, shake request and end-of-flight state.
@@ -128,6 +145,8 @@ struct FrameProcess {
     // they took whole.
     RenderCover cover[2]{};
     int32_t coverRows[5]{};
+    // The overlay pass's text lines, while a frame draws (null otherwise).
+    const RenderTexts* overlayTexts = nullptr;
 };
 extern FrameProcess frame_Process;
 
@@ -154,7 +173,9 @@ void render_GlareTint(void);
 void render_VignetteSoft(void);
 void render_VignetteCard(void);
 void render_GlareWashCard(void);
+// The overlay pass; its last part, the text lines handed to the frame.
 void render_OverlayPass(void);
+void render_TextsDraw(const RenderTexts& texts);
 // The screen pass over the frame: the one-shot action, the debug readouts,
 // the screen it is handed, the pages and the debug text.
 void render_ScreenPass(const ScreenStateEntry* screen, bool overEnding);

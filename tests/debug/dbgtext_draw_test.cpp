@@ -5,7 +5,10 @@
 #include "../display/draw_canvas.h"
 #include "../display/image_fixture.h"
 #include "cockpit/hud_draw.h"
+#include "debug/cheat.h"
+#include "debug/dbgobj.h"
 #include "debug/dbgtext.h"
+#include "debug/frame_hooks.h"
 #include "debug/debug_state.h"
 #include "display/font.h"
 #include "mkdata.h"
@@ -64,6 +67,41 @@ TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
     app_TickCount = ticks;
     EXPECT_EQ(drawn, 0);
     EXPECT_TRUE(c.ChangedPixels().empty());
+}
+
+// The lines handed to the frame: the engine message a token a line, each
+// drawn shadowed by hand (slot 10 a pixel down and right, then slot 15),
+// down to the foot of a 480-line screen; then the command lines, shadowed by
+// the font. No font, no lines.
+TEST(DbgOverlayTexts, TheEngineMessageThenTheCommandLines) {
+    BitmapFont font{};
+    const ScopedValue keepFont(level_Fonts[0], &font);
+    std::string message;
+    for (int i = 0; i < 40; i++) message += "T" + std::to_string(i) + " ";
+    const ScopedValue keepMessage(cheat_Process.dbg_EngineMessage, message.data());
+    _CLIENT_DEBUGCOMMANDLINE line{};
+    char typed[] = "GO";
+    line.text = typed;
+    const ScopedValue keepLines(dbgobj_Process.dbg_CommandLineHead, &line);
+    const ScopedValue keepShown(dbgobj_Process.dbg_DebugObjectInputShown, 1);
+    const ScopedValue keepKeys(dbgobj_Process.dbg_DebugKeyTextShown, 0);
+    RenderTexts texts;
+    dbg_OverlayTexts(&texts);
+    ASSERT_EQ(texts.size(), 61u);  // 30 tokens fit, two lines each
+    for (size_t i = 0; i < 60; i += 2) {
+        const int32_t y = 10 + (int32_t)(i / 2) * 16;
+        const std::string token = "T" + std::to_string(i / 2);
+        EXPECT_EQ(texts[i].text, token);
+        EXPECT_EQ(texts[i + 1].text, token);
+        EXPECT_TRUE(texts[i].x == 11 && texts[i].y == y + 1 && texts[i].colour == 10 && !texts[i].shadowed) << i;
+        EXPECT_TRUE(texts[i + 1].x == 10 && texts[i + 1].y == y && texts[i + 1].colour == 15) << i;
+    }
+    EXPECT_EQ(texts[60].text, "--> GO");
+    EXPECT_TRUE(texts[60].shadowed && texts[60].x == 10 && texts[60].y == 10);
+    level_Fonts[0] = nullptr;
+    texts.clear();
+    dbg_OverlayTexts(&texts);
+    EXPECT_TRUE(texts.empty());
 }
 
 }  // namespace

@@ -20,6 +20,9 @@
 #include "render/tri.h"
 #include "base/cvar.h"
 #include "fixtures/scoped.h"
+#include "display/dsurf.h"
+#include "display/font.h"
+#include "mkdata.h"
 
 namespace {
 
@@ -211,6 +214,45 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
     EXPECT_EQ(otw_ScreenSurface.viewX, screenBefore.viewX);
 }
 
+// The text lines handed to a frame are drawn over the picture where they
+// say, and only in that frame; a line without a font draws nothing.
+TEST_F(FrameTest, HandedTextLinesDrawOverThePictureOfTheirFrame) {
+    Open(1);
+    int32_t w = 0, h = 0;
+    std::vector<uint8_t> image = mkdata_FontImage(8, false, &w, &h);
+    BitmapFont font{};
+    font.image = image.data();
+    font.width = w;
+    font.height = h;
+    ASSERT_EQ(font_ScanGrid(&font), 0);
+    const ScopedValue keepSlots(draw_Context.slots);
+    for (int32_t slot : {10, 15}) draw_Context.slots[slot].index = (uint8_t)(0x40 + slot * 8);
+    const RenderTexts texts = {
+        {&font, 100, 200, 15, FONT_MODE_ONE_COLOUR, true, "ABC"},
+        {&font, 100, 216, 10, FONT_MODE_ONE_COLOUR, false, "D"},
+        {nullptr, 300, 300, 15, FONT_MODE_ONE_COLOUR, false, "NONE"},
+    };
+    auto frame = [](const RenderTexts* t) {
+        FillScreen(0);
+        otw_UnlockSurface();
+        render_Frame(RenderFrameInput{0, 0, 0.0f, 0, nullptr, false, t});
+        return LastFrame();
+    };
+    const std::vector<uint32_t> plain = frame(nullptr), lined = frame(&texts);
+    ASSERT_EQ(plain.size(), 640u * 480u);
+    ASSERT_EQ(lined.size(), plain.size());
+    int32_t changed = 0;
+    for (int32_t y = 0; y < 480; y++)
+        for (int32_t x = 0; x < 640; x++)
+            if (plain[(size_t)y * 640 + x] != lined[(size_t)y * 640 + x]) {
+                changed++;
+                EXPECT_TRUE(x >= 100 && x < 160 && y >= 200 && y < 232) << x << "," << y;
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(frame_Process.overlayTexts, nullptr);
+    EXPECT_EQ(frame(nullptr), plain);
+}
+
 // Captures the screen: a draw routine marks the frame captured unless the
 // entry leaves the hat switch to flight (flag value 2). An entry without a
 // routine of its own is the cockpit's to draw, and captures only when the
@@ -270,7 +312,6 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
     debug.screenHead = [] { g_passes.push_back("readouts"); };
     debug.text = [] { g_passes.push_back("text"); };
     debug.screenTail = [] { g_passes.push_back("bombs"); };
-    debug.overlay = [] { g_passes.push_back("message"); };
     cockpit.frameDraw = [] { g_passes.push_back("aircraft"); };
     render_CockpitHooksSet(cockpit);
     render_DebugHooksSet(debug);
@@ -280,10 +321,10 @@ TEST_F(FrameTest, HandedDownPassesRunInTheFramesOrder) {
         bool debriefing;
         std::vector<std::string> passes;
     } cases[] = {
-        {0, false, {"labels", "aircraft", "message", "readouts", "pages", "text", "bombs"}},
-        {3, false, {"labels", "aircraft", "message", "readouts", "bombs"}},
+        {0, false, {"labels", "aircraft", "readouts", "pages", "text", "bombs"}},
+        {3, false, {"labels", "aircraft", "readouts", "bombs"}},
         // Over the ending the debriefing still draws, and only it.
-        {3, true, {"labels", "aircraft", "message", "readouts", "debriefing", "bombs"}},
+        {3, true, {"labels", "aircraft", "readouts", "debriefing", "bombs"}},
     };
     for (const auto& c : cases) {
         g_passes.clear();
