@@ -22,6 +22,7 @@
 #include "render/view.h"
 #include "world/objrec.h"
 #include "fixtures/scoped.h"
+#include "fixtures/font.h"
 
 namespace {
 
@@ -106,13 +107,9 @@ TEST_F(Draw3DTest, NearDistanceRules) {
     EXPECT_EQ(draw_Plus3D(&behind, 3, 2), -1);
     MathVec3 m;
     fix_WorldToFloat(&atNear, &m);
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> image = mkdata_FontImage(8, false, &w, &h);
-    BitmapFont font{};
-    font.image = image.data();
-    font.width = w;
-    font.height = h;
-    ASSERT_EQ(font_ScanGrid(&font), 0);
+    TestFont scanned;
+    ASSERT_EQ(scanned.Make(), 0);
+    BitmapFont& font = scanned.font;
     draw_LabelFont = &font;
     FixWorldPos labelAt;
     fix_FloatToWorld(&m, &labelAt);
@@ -147,13 +144,9 @@ TEST_F(Draw3DTest, ProjectionRoundsTowardMinusInfinity) {
 }
 
 TEST_F(Draw3DTest, LabelsNeedAnAnchorOnTheScreen) {
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> image = mkdata_FontImage(8, false, &w, &h);
-    BitmapFont font{};
-    font.image = image.data();
-    font.width = w;
-    font.height = h;
-    ASSERT_EQ(font_ScanGrid(&font), 0);
+    TestFont scanned;
+    ASSERT_EQ(scanned.Make(), 0);
+    BitmapFont& font = scanned.font;
     MathVec3 ahead;
     FixWorldPos p = At(0, 0, 100000);
     fix_WorldToFloat(&p, &ahead);

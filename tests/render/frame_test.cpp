@@ -20,9 +20,8 @@
 #include "render/tri.h"
 #include "base/cvar.h"
 #include "fixtures/scoped.h"
+#include "fixtures/font.h"
 #include "display/dsurf.h"
-#include "display/font.h"
-#include "mkdata.h"
 
 namespace {
 
@@ -218,13 +217,9 @@ TEST_F(FrameTest, ShakeMovesTheCentreAndIsUndoneAfterTheFrame) {
 // say, and only in that frame; a line without a font draws nothing.
 TEST_F(FrameTest, HandedTextLinesDrawOverThePictureOfTheirFrame) {
     Open(1);
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> image = mkdata_FontImage(8, false, &w, &h);
-    BitmapFont font{};
-    font.image = image.data();
-    font.width = w;
-    font.height = h;
-    ASSERT_EQ(font_ScanGrid(&font), 0);
+    TestFont scanned;
+    ASSERT_EQ(scanned.Make(), 0);
+    BitmapFont& font = scanned.font;
     const ScopedValue keepSlots(draw_Context.slots);
     for (int32_t slot : {10, 15}) draw_Context.slots[slot].index = (uint8_t)(0x40 + slot * 8);
     const RenderTexts texts = {
