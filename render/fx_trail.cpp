@@ -1,7 +1,11 @@
 // The vapour trails' picture: each segment is a flat ribbon piece between
-// its start and end cross-pieces, shaded by its life and half see-through
-// towards the ribbon's old end.
+// its start and end cross-pieces, shaded by its life and see-through
+// towards the ribbon's old end: on the card by its life, in software half
+// see-through past its first frames.
+#include <algorithm>
+
 #include "base/fix.h"
+#include "display/hw3d.h"
 #include "display/project.h"
 #include "render/fx.h"
 #include "render/object.h"
@@ -17,8 +21,17 @@ constexpr int32_t kFarthest = 0xE000000;
 // Palette index and colour of the ribbon.
 constexpr int32_t kTrailColour = (0xF0F0F0 << 8) | 15;
 // Below this life a segment is drawn half see-through over what lies behind
-// it, so the ribbon thins out towards its old end instead of ending solid.
+// it in software, so the ribbon thins out towards its old end instead of
+// ending solid.
 constexpr int32_t kTrailThin = 0x170000;
+// On the card each segment covers what lies behind it by its life: whole at
+// the default starting life, a little one step before it is removed.
+constexpr int32_t kTrailStartLife = 0x190000, kTrailGone = 0x100000, kTrailFade = 0xC000;
+
+int32_t CardCover(int32_t life) {
+    const int64_t left = (int64_t)life - kTrailGone + kTrailFade;
+    return (int32_t)std::clamp<int64_t>(left * 255 / (kTrailStartLife - kTrailGone + kTrailFade), 1, 255);
+}
 
 }  // namespace
 
@@ -49,11 +62,13 @@ void fx_TrailDraw(ObjectRecord* object) {
         v[i].screen.y = s.y;
         v[i].screen.colour = shade;
     }
-    render_Tri.renderFlags = f->life < kTrailThin ? (uint32_t)POLY_BLEND : 0;
+    render_Tri.renderFlags = hw3d_Active || f->life < kTrailThin ? (uint32_t)POLY_BLEND : 0;
+    render_Tri.cardBlendAlpha = CardCover(f->life);
     render_Tri.texture = nullptr;
     render_Tri.cardTexture = nullptr;
     // (end B, end A, start B) and (end A, start A, start B).
     render_ModelTriangleDraw(&v[3], &v[2], &v[1], kTrailColour);
     render_ModelTriangleDraw(&v[2], &v[0], &v[1], kTrailColour);
     render_Tri.renderFlags = 0;
+    render_Tri.cardBlendAlpha = 0;
 }

@@ -295,13 +295,15 @@ void render_TriangleSubmit(RenderVertex* a, RenderVertex* b, RenderVertex* c, in
         } else if (hw3d_Descriptor.triangle) {
             const uint32_t c32 = (uint32_t)colour;
             // A blended plain colour lies half over what is behind it, as the
-            // software spans mix it: the card blends by the corners' alpha,
-            // and there its grey reads 255 as the colour as it is.
+            // software spans mix it, unless the caller gives its cover: the
+            // card blends by the corners' alpha, and there its grey reads
+            // 255 as the colour as it is.
             if (flags & POLY_BLEND) {
                 flags |= HW3D_FLAG_ALPHA;
+                const uint32_t alpha = st.cardBlendAlpha > 0 ? (uint32_t)std::min(st.cardBlendAlpha, 255) : 128u;
                 for (_HW3D_VERTEX& v : h) {
                     const uint32_t l = std::min<uint32_t>((v.colour & 0xFF) * 255 / 128, 255);
-                    v.colour = 128u << 24 | l << 16 | l << 8 | l;
+                    v.colour = alpha << 24 | l << 16 | l << 8 | l;
                 }
             }
             hw3d_Descriptor.triangle(&h[0], &h[1], &h[2], (c32 >> 8) | (c32 << 24), flags, single);

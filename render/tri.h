@@ -57,6 +57,7 @@ struct RenderTriangleState {
     int32_t nearPlane;                // the near plane the clippers cut at
     int32_t textureDistance;          // textured terrain at or beyond this depth is flat
     int32_t cardAlphaWord;            // handed to the card instead of the shade for 0x20000 textures
+    int32_t cardBlendAlpha;           // a blended plain colour's cover on the card, 1..255; 0: half
     RenderCover* cover;               // set: the card's opaque triangles are gathered here, none drawn
     // Written by the path: the last submission's flags and single shade,
     // and counters for the debug pages and the tests.

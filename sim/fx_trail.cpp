@@ -8,7 +8,7 @@
 
 #include "base/fix.h"
 #include "sim/obj.h"
-#include "sim/ord.h"
+#include "sim/pose.h"
 #include "sim/plane.h"
 #include "sim/sim_state.h"
 #include "world/objrec.h"
@@ -40,14 +40,12 @@ const _PLANE_TYPE* TrailType(void) {
     return plane_Current && plane_Current->descriptor ? plane_Current->descriptor : &plane_TypeKrx;
 }
 
-// The attachment point in the world: the model's point, halved, turned by
-// the aircraft and added to its position.
+// The attachment point in the world: the point the model's part hangs on
+// (a wingtip), halved, turned by the aircraft and added to its position; the
+// aircraft's position itself when its model has no such part.
 FixWorldPos AttachPoint(const ObjectRecord* aircraft, int32_t point) {
     FixVec3 p = {0, 0, 0};
-    if (aircraft->model) {
-        ord_StationPosition(point, &p);
-        p = {p.x / 2, p.y / 2, p.z / 2};
-    }
+    if (model_PartPoint(aircraft, point, &p) == 0) p = {p.x / 2, p.y / 2, p.z / 2};
     TurnZxy(&p, aircraft->angles);
     return Offset(aircraft->position, p, 1);
 }

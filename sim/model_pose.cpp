@@ -3,6 +3,7 @@
 
 #include <initializer_list>
 
+#include "base/fix.h"
 #include "sim/obj.h"
 #include "world/pak.h"
 #include "world/reloc.h"
@@ -39,6 +40,15 @@ PakSubObject* model_PartFind(const ObjectRecord* object, int32_t level, int32_t 
     RelocGroup* node = pak_InfoPartFind(object->model->partInfo, level);
     if (!node || !node->bound) return nullptr;
     return static_cast<_ORIENT_OBJ_PART_STRUCT*>(node->bound)->part[n];
+}
+
+int32_t model_PartPoint(const ObjectRecord* object, int32_t n, FixVec3* out) {
+    if (!out) return -1;
+    *out = {};
+    const PakSubObject* part = model_PartFind(object, 0, n);
+    if (!part || !part->point) return -1;
+    *out = {part->point->x >> 1, part->point->y >> 1, part->point->z >> 1};
+    return 0;
 }
 
 void model_PoseGear(ObjectRecord* object, int32_t level) {

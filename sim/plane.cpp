@@ -53,7 +53,7 @@ const _PLANE_TYPE kTypeKrx = {
     {-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f},
     sizeof(_PLANE_JET) - sizeof(_PLANE),
     0x1800,
-    {68, 69},
+    {34, 35},  // the vapour trails leave the wingtips ("Vapor Wingtip Left", "Right")
 };
 
 _PLANE_FAMILY* const g_familyList[] = {&plane_Process.families[0], &plane_Process.families[1], &plane_Process.families[2], &plane_Process.families[3],

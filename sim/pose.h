@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+struct FixVec3;
 struct ObjectRecord;
 struct PakSubObject;
 struct _PAK_HEADER;
@@ -20,6 +21,10 @@ constexpr int32_t MODEL_POSE_KINDS = 6;
 // The part numbered n (the part name table, 0..90) of the object's model at
 // detail level `level`, or null.
 PakSubObject* model_PartFind(const ObjectRecord* object, int32_t level, int32_t n);
+// Where part n of the object's near model hangs: the point its sub-object
+// is pivoted on, halved, in the model's axes (the unit of the stores'
+// stations). 0, or -1 with out cleared when the model has no such part.
+int32_t model_PartPoint(const ObjectRecord* object, int32_t n, FixVec3* out);
 
 // Each poses the model's parts at the detail level being drawn.
 void model_PoseGear(ObjectRecord* object, int32_t level);

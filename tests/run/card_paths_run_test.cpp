@@ -450,13 +450,46 @@ RunRgb MeanColour(const std::string& dump, long tick, int32_t x0, int32_t y0, in
 
 bool SolidWhite(RunRgb c) { return c.r > 245 && c.g > 245 && c.b > 245; }
 bool LightMix(RunRgb c) { return c.r > 180 && c.b > 200 && !SolidWhite(c); }
+// The vapour trail over the clear blue sky: grey to white.
+bool TrailPale(RunRgb c) { return c.r > 120 && std::abs(c.r - c.g) < 40; }
+
+// The pull's trail in the follow view at `tick`, in the clear sky just under
+// the aircraft (rows y0..y1 - 1 of x 300..460): in how many rows it crosses
+// as two ribbons (two runs of trail, each 6 pixels wide or more, with sky
+// between them), and the mean red of its pixels there.
+struct TrailRows {
+    int32_t twoRibbons = 0;
+    int32_t red = 0;
+};
+TrailRows TrailAcross(const std::string& dump, long tick, int32_t y0, int32_t y1) {
+    TrailRows t;
+    _EIMAGE2* img = run_LoadFrame(dump, tick);
+    if (!img) return t;
+    int64_t red = 0, n = 0;
+    for (int32_t y = y0; y < y1; y++) {
+        int32_t runs = 0, length = 0;
+        for (int32_t x = 300; x <= 460; x++) {
+            const RunRgb c = x < 460 ? run_Rgb(img, x, y) : RunRgb{0, 0, 0};
+            if (TrailPale(c)) {
+                length++, red += c.r, n++;
+                continue;
+            }
+            runs += length >= 6;
+            length = 0;
+        }
+        t.twoRibbons += runs == 2;
+    }
+    img_Free(img);
+    t.red = n ? (int32_t)(red / n) : 0;
+    return t;
+}
 
 // A hard pull blacks the pilot out: the cockpit darkens towards black on
 // every path, in its own colours (the software renderer's darkening once
 // took green away first, and its panel turned purple where the card's
-// stayed grey). The vapour trail it leaves thins out with age on the card as
-// in software: the old end lies half over what is behind it (the card once
-// drew it solid white).
+// stayed grey). The vapour trails it leaves stream from the wingtips and
+// thin out with age on the card as in software: the old end lies half over
+// what is behind it (the card once drew it solid white).
 TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrailOnTheCard) {
     const std::string cardDir = SoftwareCardDir("pull_card");
     const std::string software =
@@ -485,6 +518,18 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrail
     EXPECT_NEAR(swPulled.r, pulled.r, 6);
     EXPECT_NEAR(swPulled.g, pulled.g, 6);
     EXPECT_NEAR(swPulled.b, pulled.b, 6);
+    // The trail streams from the two wingtips: two ribbons with sky between
+    // them right under the aircraft, on both paths (they once left the
+    // belly and the left wing's store station as one wide ribbon).
+    for (const std::string* dump : {&software, &card}) {
+        SCOPED_TRACE(dump == &software ? "software" : "software card");
+        EXPECT_GE(TrailAcross(*dump, 1250, 262, 302).twoRibbons, 32);
+    }
+    // On the card it fades with its life: farther down the ribbon, older,
+    // more of the sky shows through it (it was once as white there as at
+    // its young end).
+    const TrailRows young = TrailAcross(card, 1250, 262, 302), old = TrailAcross(card, 1250, 380, 420);
+    EXPECT_GT(young.red, old.red + 15) << young.red << " " << old.red;
 }
 
 }  // namespace

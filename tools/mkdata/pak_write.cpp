@@ -475,6 +475,9 @@ MkPakXyz KrxStation(int32_t part) {
     default: return {};
     }
 }
+// The wing's tips: its outline's outer corner, on the trailing edge.
+constexpr int32_t kWingTipX = 0x5000, kWingTipZ = -0x2800;
+constexpr int32_t kKrxPivots = 31;
 MkPakXyz KrxPivot(int32_t subObject) {
     if (subObject >= 1 && subObject <= kKrxMounts) return KrxStation(subObject + 67);
     switch (subObject) {
@@ -484,6 +487,8 @@ MkPakXyz KrxPivot(int32_t subObject) {
     case 27: return {0x1400, -0xe00, -0x1400};  // gear back right
     case 28: return {0, 0, -0x6200};            // exhaust
     case 29: return {0, 0, -0x6800};            // heat
+    case 30: return {-kWingTipX, 0, kWingTipZ}; // vapour trail, left wingtip
+    case 31: return {kWingTipX, 0, kWingTipZ};  // vapour trail, right wingtip
     default: return {};
     }
 }
@@ -515,7 +520,7 @@ MkPak KrxModel(const uint8_t* palette) {
     QuadAppend(body, {{-0x5000, 0, -0x2800}, {0x5000, 0, -0x2800}, {0x0c00, 0, 0x1400}, {-0x0c00, 0, 0x1400}}, 3);
     QuadAppend(body, {{0, 0x0a00, -0x5800}, {0, 0x2800, -0x6000}, {0, 0x2800, -0x4c00}, {0, 0x0a00, -0x3000}}, 3);
     body.radius = 0xc000;
-    for (int32_t s = 1; s <= 29; s++) {
+    for (int32_t s = 1; s <= kKrxPivots; s++) {
         const MkPakXyz v = KrxPivot(s);
         const MkPakXyz f = FileAxes(v.x, v.y, v.z);
         body.points.push_back({f.x * 2, f.y * 2, f.z * 2});
@@ -547,6 +552,9 @@ MkPak KrxModel(const uint8_t* palette) {
     for (int32_t g = 0; g < 4; g++) near.subObjects.push_back({1, 0, {0, 0, 0}});
     near.subObjects.push_back({2, 0, {0, 0, 0}});
     near.subObjects.push_back({3, 0, {0, 0, 0}});
+    // The vapour trails' points: parts that only mark where the trails
+    // leave the wingtips, never drawn.
+    for (int32_t k = 0; k < 2; k++) near.subObjects.push_back({4, 0x80, {0, 0, 0}});
     MkPakModel farLevel;
     farLevel.size = 0x10000000;
     farLevel.subObjects.push_back({5, 0, {0, 0, 0}});
@@ -608,6 +616,9 @@ std::vector<uint8_t> KrxPib(void) {
     for (int32_t part = 68; part <= 90; part++) node.parts.push_back({pak_OrientPartNames[part], part - 67});
     const int32_t named[6] = {15, 16, 17, 18, 44, 47};
     for (int32_t k = 0; k < 6; k++) node.parts.push_back({pak_OrientPartNames[named[k]], 24 + k});
+    // "Vapor Wingtip Left" and "Right".
+    node.parts.push_back({pak_OrientPartNames[34], 30});
+    node.parts.push_back({pak_OrientPartNames[35], 31});
     MkPibNode far;
     far.model = 1;
     far.parts.push_back({"Body", 0});
