@@ -25,6 +25,7 @@
 #include "sim/obj.h"
 #include "sim/ord.h"
 #include "sim/pod.h"
+#include "sim/pose.h"
 #include "sim/sim_state.h"
 #include "sim/weapon.h"
 #include "render/fx.h"
@@ -437,15 +438,13 @@ void EngineSound(_PLANE* plane) {
     s.flameOutSounded = out ? 1 : 0;
     const int32_t ab = s.engine.afterburnerCopy > 0.1f ? 1 : 0;
     // The card's plume behind the jet glows with the afterburner, from the
-    // model's exhaust (its stations are in half units, as the trails'
-    // points).
+    // model's exhaust part.
     if (sim_PlayerObject()) {
         int32_t exhaustPart = -1;
         for (int32_t i = 0; i < PAK_ORIENT_PARTS && exhaustPart < 0; i++)
             if (strcmp(pak_OrientPartNames[i], "Exhaust") == 0) exhaustPart = i;
         FixVec3 exhaust{};
-        if (exhaustPart >= 0 && sim_PlayerObject()->model) ord_StationPosition(exhaustPart, &exhaust);
-        exhaust = {exhaust.x / 2, exhaust.y / 2, exhaust.z / 2};
+        model_PartPoint(sim_PlayerObject(), exhaustPart, &exhaust);
         fx_PlumeEngine(ab, &exhaust);
     }
     if (ab != s.abSound) {

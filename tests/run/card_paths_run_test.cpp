@@ -453,23 +453,23 @@ bool LightMix(RunRgb c) { return c.r > 180 && c.b > 200 && !SolidWhite(c); }
 // The vapour trail over the clear blue sky: grey to white.
 bool TrailPale(RunRgb c) { return c.r > 120 && std::abs(c.r - c.g) < 40; }
 
-// The pull's trail in the follow view at `tick`, in the clear sky just under
-// the aircraft (rows y0..y1 - 1 of x 300..460): in how many rows it crosses
-// as two ribbons (two runs of trail, each 6 pixels wide or more, with sky
-// between them), and the mean red of its pixels there.
+// The pull's trail in the follow view at `tick`, in the clear sky of the
+// rectangle x0..x1 - 1, y0..y1 - 1: in how many rows it crosses as two
+// ribbons (two runs of trail, each 6 pixels wide or more, with sky between
+// them), and the mean red of its pixels there.
 struct TrailRows {
     int32_t twoRibbons = 0;
     int32_t red = 0;
 };
-TrailRows TrailAcross(const std::string& dump, long tick, int32_t y0, int32_t y1) {
+TrailRows TrailAcross(const std::string& dump, long tick, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     TrailRows t;
     _EIMAGE2* img = run_LoadFrame(dump, tick);
     if (!img) return t;
     int64_t red = 0, n = 0;
     for (int32_t y = y0; y < y1; y++) {
         int32_t runs = 0, length = 0;
-        for (int32_t x = 300; x <= 460; x++) {
-            const RunRgb c = x < 460 ? run_Rgb(img, x, y) : RunRgb{0, 0, 0};
+        for (int32_t x = x0; x <= x1; x++) {
+            const RunRgb c = x < x1 ? run_Rgb(img, x, y) : RunRgb{0, 0, 0};
             if (TrailPale(c)) {
                 length++, red += c.r, n++;
                 continue;
@@ -523,12 +523,13 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrail
     // belly and the left wing's store station as one wide ribbon).
     for (const std::string* dump : {&software, &card}) {
         SCOPED_TRACE(dump == &software ? "software" : "software card");
-        EXPECT_GE(TrailAcross(*dump, 1250, 262, 302).twoRibbons, 32);
+        EXPECT_GE(TrailAcross(*dump, 1250, 305, 266, 420, 296).twoRibbons, 24);
     }
     // On the card it fades with its life: farther down the ribbon, older,
     // more of the sky shows through it (it was once as white there as at
     // its young end).
-    const TrailRows young = TrailAcross(card, 1250, 262, 302), old = TrailAcross(card, 1250, 380, 420);
+    const TrailRows young = TrailAcross(card, 1250, 305, 266, 420, 296);
+    const TrailRows old = TrailAcross(card, 1250, 380, 410, 500, 440);
     EXPECT_GT(young.red, old.red + 15) << young.red << " " << old.red;
 }
 

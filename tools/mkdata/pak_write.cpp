@@ -487,8 +487,11 @@ MkPakXyz KrxPivot(int32_t subObject) {
     case 27: return {0x1400, -0xe00, -0x1400};  // gear back right
     case 28: return {0, 0, -0x6200};            // exhaust
     case 29: return {0, 0, -0x6800};            // heat
-    case 30: return {-kWingTipX, 0, kWingTipZ}; // vapour trail, left wingtip
-    case 31: return {kWingTipX, 0, kWingTipZ};  // vapour trail, right wingtip
+    // The vapour trails' points: the trails take half of a point's place
+    // (as a store's station is, halved once more), so each lies at twice
+    // its wingtip's.
+    case 30: return {-2 * kWingTipX, 0, 2 * kWingTipZ};  // left
+    case 31: return {2 * kWingTipX, 0, 2 * kWingTipZ};   // right
     default: return {};
     }
 }
