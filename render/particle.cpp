@@ -39,6 +39,10 @@ constexpr int32_t kWindStep = 64;
 // The two distance bands of the emitter ranks.
 constexpr int32_t kBandNear = 96;
 constexpr int32_t kBandFar = 192;
+// A rain streak nearer the eye than this is not drawn: so close it would
+// stand across the view as a wide grey bar for the frame it passes by
+// (from this depth on it is some 30 pixels long at most).
+constexpr int32_t kStreakNearest = 0x20000;
 
 // The field's own small models, loaded when the data set has them (a
 // missing one is not drawn): a thin streak for the fast kind, flakes for
@@ -206,7 +210,9 @@ void ParticlesStep(int32_t frames) {
     }
 }
 
-void DrawOne(_PAK_HEADER* model, uint32_t x, int32_t y, uint32_t z, uint8_t flags, uint8_t frame, const FixAngles& a) {
+// `nearest`: a view depth below which it is not drawn (0: none).
+void DrawOne(_PAK_HEADER* model, uint32_t x, int32_t y, uint32_t z, uint8_t flags, uint8_t frame, const FixAngles& a,
+             int32_t nearest = 0) {
     if (!model) return;
     ObjectRecord o = {};
     o.model = model;
@@ -216,6 +222,7 @@ void DrawOne(_PAK_HEADER* model, uint32_t x, int32_t y, uint32_t z, uint8_t flag
     o.frame = frame;
     o.position = FixWorldPos{x, (uint32_t)y, z};
     render_ObjectToViewSpaceC(&o);
+    if (o.viewPosition.z < nearest) return;
     render_ObjectDrawC(&o);
 }
 
@@ -288,7 +295,7 @@ void render_ParticleFieldDraw(void) {
             const FixWorldPos from = {p->x, (uint32_t)p->y, p->z};
             const FixWorldPos to = {p->x + (uint32_t)F.wind[0], (uint32_t)(p->y - 0x6000), p->z + (uint32_t)F.wind[1]};
             const FixAngles a = {obj_Bearing(&from, &to), obj_ElevationReverse(&from, &to), 0};
-            DrawOne(F.models[0], p->x, p->y, p->z, 0, 0, a);
+            DrawOne(F.models[0], p->x, p->y, p->z, 0, 0, a, kStreakNearest);
         } else {
             DrawOne(F.models[p->kind == 2 ? 1 : 2], p->x, p->y, p->z, 0x4, 0, FixAngles{});
         }

@@ -390,6 +390,25 @@ Arrivals ArrivalsIn(const std::string& dump, long frame) {
     return out;
 }
 
+// The tallest narrow bar of falling-particle grey in the view above the
+// horizon (rows 0..230): a column of such pixels with none 10 pixels to
+// either side (the clouds' greys are wide). A streak near the eye once
+// stood there 8 pixels wide and 80 tall for a frame.
+int32_t TallestBar(const std::string& dump, long frame) {
+    _EIMAGE2* img = run_LoadFrame(dump, frame);
+    if (!img) return -1;
+    int32_t tallest = 0;
+    for (int32_t x = 10; x < 630; x++)
+        for (int32_t y = 0, run = 0; y < 230; y++) {
+            const bool bar = ParticleGrey(run_Rgb(img, x, y)) && !ParticleGrey(run_Rgb(img, x - 10, y)) &&
+                             !ParticleGrey(run_Rgb(img, x + 10, y));
+            run = bar ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+    img_Free(img);
+    return tallest;
+}
+
 struct Weather {
     const char* name;
     const char* mission;
@@ -406,7 +425,7 @@ class KrxWeatherRun : public ::testing::TestWithParam<Weather> {};
 // overcast sky rain, and then on the take-off roll into the heavier shower
 // over the runway's east half (from about tick 620) more, each particle a
 // streak or a flake a few pixels wide, none a patch that hides a part of
-// the view.
+// the view, nor a tall bar where a streak passes close by the eye.
 TEST_P(KrxWeatherRun, RainFallsOnlyFromAnOvercastSky) {
     const Weather& c = GetParam();
     const std::string dump =
@@ -421,6 +440,8 @@ TEST_P(KrxWeatherRun, RainFallsOnlyFromAnOvercastSky) {
         widest = std::max(widest, a.widest);
     }
     if (c.overcast) {
+        // Every dumped frame of the flight, the roll's middle too.
+        for (long frame = 60; frame <= 720; frame += 10) EXPECT_LT(TallestBar(dump, frame), 36) << frame;
         EXPECT_GT(standing, 40) << "no rain about the standing aircraft";
         EXPECT_GT(shower, 500);
         // Eight frames before the shower, eleven under it.
