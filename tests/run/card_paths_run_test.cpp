@@ -544,18 +544,20 @@ bool Glow(RunRgb c) { return c.r > c.g + 50 && c.r > c.b + 60; }
 
 // On the cards a plume of glowing particles streams from the jet's exhaust
 // while its afterburner burns, seen in the follow view just behind the
-// aircraft; the software renderer draws none. (Nothing once turned the
-// plume on; turned on, it was a ball larger than the aircraft two lengths
-// behind it, and the software card's blend made it a dark disc.)
+// aircraft, as stored per card (tests/fixtures/card/); the software
+// renderer draws none. (Nothing once turned the plume on; turned on, it was
+// a ball larger than the aircraft two lengths behind it, and the software
+// card's blend made it a dark disc.)
 TEST(KrxCardPathsRun, TheAfterburnerPlumeGlowsBehindTheAircraftOnTheCards) {
     const std::string cardDir = SoftwareCardDir("plume_card");
     const char* const script = "60 key F3\n100 key BACK\n";  // the follow view, full afterburner
     struct Case {
         const char* name;
         std::vector<std::string> env;
-    } const cases[] = {{"plume_sw", {}},
-                       {"plume_card", {kRunCard, "KRX_HW3D_DIR=" + cardDir}},
-                       {"plume_gl", {kRunCard, "KRX_HW3D_SOFTGL=1"}}};
+        const char* stored;  // the crop about the aircraft; null: no plume
+    } const cases[] = {{"plume_sw", {}, nullptr},
+                       {"plume_card", {kRunCard, "KRX_HW3D_DIR=" + cardDir}, "softcard_plume.bmp"},
+                       {"plume_gl", {kRunCard, "KRX_HW3D_SOFTGL=1"}, "glcard_plume.bmp"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> env = c.env;
@@ -566,27 +568,22 @@ TEST(KrxCardPathsRun, TheAfterburnerPlumeGlowsBehindTheAircraftOnTheCards) {
         ASSERT_NE(img, nullptr);
         int32_t cx, cy;
         ASSERT_GT(Aircraft(img, &cx, &cy), 200);
-        // The glow near the aircraft, and its middle.
-        int64_t n = 0, sx = 0, sy = 0, far = 0;
+        // The glow near the aircraft, and elsewhere.
+        int64_t n = 0, far = 0;
         for (int32_t y = 0; y < 440; y++)
             for (int32_t x = 0; x < 640; x++) {
                 if (!Glow(run_Rgb(img, x, y))) continue;
                 const bool near = std::abs(x - cx) < 60 && std::abs(y - cy) < 60;
                 n += near, far += !near;
-                if (near) sx += x, sy += y;
             }
         img_Free(img);
-        if (c.env.empty()) {
-            EXPECT_EQ(n + far, 0);
+        EXPECT_EQ(far, 0);
+        if (!c.stored) {
+            EXPECT_EQ(n, 0);
             continue;
         }
         EXPECT_GT(n, 15);
-        EXPECT_LT(n, 600);  // a plume, not a ball larger than the aircraft
-        EXPECT_EQ(far, 0);
-        // Its middle lies off the aircraft's (behind it, by the exhaust).
-        ASSERT_GT(n, 0);
-        const double dx = (double)sx / n - cx, dy = (double)sy / n - cy;
-        EXPECT_GT(dx * dx + dy * dy, 8.0 * 8.0);
+        run_StoredCrop(dump, 300, 250, 220, 160, 120, "card", c.stored);
     }
     std::error_code ec;
     std::filesystem::remove_all(cardDir, ec);

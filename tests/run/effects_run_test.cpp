@@ -54,38 +54,6 @@ TEST(KrxEffectsRun, GunRoundsFlashAndRaiseDustOnTheRunwayAhead) {
 
 namespace {
 
-// A crop of the frame against its stored picture under tests/fixtures/fx
-// (KRX_GOLDEN_UPDATE=1 stores it anew): at most 2% of its pixels may stray
-// by more than 8 in a channel. A stray crop is written to the test's folder.
-void StoredCrop(const std::string& dump, long tick, int32_t x, int32_t y, int32_t w, int32_t h, const char* name) {
-    _EIMAGE2* img = run_LoadFrame(dump, tick);
-    ASSERT_NE(img, nullptr) << name;
-    const std::vector<uint8_t> got = run_RectRgb(img, x, y, w, h);
-    img_Free(img);
-    ASSERT_EQ(got.size(), (size_t)w * h * 3) << name;
-    const std::string path = test_FixtureDir() + "/fx/" + name;
-    const char* update = getenv("KRX_GOLDEN_UPDATE");
-    if (update && update[0] == '1') {
-        std::filesystem::create_directories(test_FixtureDir() + "/fx");
-        ASSERT_EQ(bmp_Write24(path.c_str(), w, h, got.data()), 0) << path;
-        return;
-    }
-    _EIMAGE2* want = img_LoadBmp(path.c_str());
-    ASSERT_NE(want, nullptr) << path;
-    ASSERT_EQ(want->width, w) << path;
-    ASSERT_EQ(want->height, h) << path;
-    int32_t stray = 0;
-    for (int32_t row = 0; row < h; row++)
-        for (int32_t col = 0; col < w; col++) {
-            const RunRgb q = run_Rgb(want, col, row);
-            const uint8_t* p = &got[((size_t)row * w + col) * 3];
-            stray += std::abs(p[0] - q.r) > 8 || std::abs(p[1] - q.g) > 8 || std::abs(p[2] - q.b) > 8;
-        }
-    img_Free(want);
-    EXPECT_LE(stray * 50, w * h) << name << " strays from its stored picture in " << stray << " pixels";
-    if (stray * 50 > w * h) bmp_Write24(name, w, h, got.data());
-}
-
 // The fireball's orange, dimmed under the debriefing's shade.
 bool Orange(RunRgb c) { return c.r >= 70 && c.g >= 25 && c.g * 3 <= c.r * 2 && c.b < 20; }
 // Smoke puffs' dark grey under the same shade.
@@ -108,9 +76,9 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
     ASSERT_FALSE(crash.empty());
     ASSERT_EQ(run_LogTick(log, " player crash land\n"), 759) << log;
     EXPECT_GT(CountInCrop(crash, 770, 220, 210, 160, 120, Orange), 1000);
-    StoredCrop(crash, 770, 220, 210, 160, 120, "fireball.bmp");
+    run_StoredCrop(crash, 770, 220, 210, 160, 120, "fx", "fireball.bmp");
     EXPECT_GT(CountInCrop(crash, 850, 320, 100, 160, 120, DarkGrey), 1500);
-    StoredCrop(crash, 850, 320, 100, 160, 120, "smoke.bmp");
+    run_StoredCrop(crash, 850, 320, 100, 160, 120, "fx", "smoke.bmp");
 
     // An ejection: the shards thrown off as the seat leaves, beside the pilot.
     const std::string eject = run_DumpedFlight("fxeject",
@@ -118,7 +86,7 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
                                                "727 keydown CONTROL\n728 keydown E\n729 keyup E\n730 keyup CONTROL\n",
                                                732, 2, 0, nullptr, {"KRX_FRAMEDUMP_FROM=730"});
     ASSERT_FALSE(eject.empty());
-    StoredCrop(eject, 730, 150, 160, 120, 90, "debris.bmp");
+    run_StoredCrop(eject, 730, 150, 160, 120, 90, "fx", "debris.bmp");
 
     // The gun fired on the take-off roll: a round's flash on the runway,
     // then the dust of the strikes.
@@ -126,9 +94,9 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
                                              {"KRX_FRAMEDUMP_FROM=302"});
     ASSERT_FALSE(gun.empty());
     EXPECT_GT(CountInCrop(gun, 302, 220, 190, 160, 120, Flash), 10);
-    StoredCrop(gun, 302, 220, 190, 160, 120, "impact_flash.bmp");
+    run_StoredCrop(gun, 302, 220, 190, 160, 120, "fx", "impact_flash.bmp");
     EXPECT_GT(CountInCrop(gun, 340, 200, 210, 160, 120, Dust), 1000);
-    StoredCrop(gun, 340, 200, 210, 160, 120, "impact_dust.bmp");
+    run_StoredCrop(gun, 340, 200, 210, 160, 120, "fx", "impact_dust.bmp");
 
     // A missile launched once airborne, seen by the missile camera: its
     // motor's smoke drawn back along its path.
@@ -138,7 +106,7 @@ TEST(KrxEffectsRun, EachEffectLooksAsStored) {
                                                  1166, 4, 0, nullptr, {"KRX_FRAMEDUMP_FROM=1164"});
     ASSERT_FALSE(missile.empty());
     EXPECT_GT(CountInCrop(missile, 1164, 250, 100, 160, 120, PaleTrail), 40);
-    StoredCrop(missile, 1164, 250, 100, 160, 120, "missile_trail.bmp");
+    run_StoredCrop(missile, 1164, 250, 100, 160, 120, "fx", "missile_trail.bmp");
 
     if (!::testing::Test::HasFailure())
         for (const char* name : {"fxcrash", "fxeject", "fxgunshot", "fxmissile"})

@@ -420,6 +420,36 @@ std::vector<uint8_t> run_RectRgb(const _EIMAGE2* img, int32_t x, int32_t y, int3
     return rgb;
 }
 
+void run_StoredCrop(const std::string& dump, long tick, int32_t x, int32_t y, int32_t w, int32_t h, const char* folder,
+                    const char* name) {
+    _EIMAGE2* img = run_LoadFrame(dump, tick);
+    ASSERT_NE(img, nullptr) << name;
+    const std::vector<uint8_t> got = run_RectRgb(img, x, y, w, h);
+    img_Free(img);
+    ASSERT_EQ(got.size(), (size_t)w * h * 3) << name;
+    const std::string path = test_FixtureDir() + "/" + folder + "/" + name;
+    const char* update = getenv("KRX_GOLDEN_UPDATE");
+    if (update && update[0] == '1') {
+        std::filesystem::create_directories(test_FixtureDir() + "/" + folder);
+        ASSERT_EQ(bmp_Write24(path.c_str(), w, h, got.data()), 0) << path;
+        return;
+    }
+    _EIMAGE2* want = img_LoadBmp(path.c_str());
+    ASSERT_NE(want, nullptr) << path;
+    ASSERT_EQ(want->width, w) << path;
+    ASSERT_EQ(want->height, h) << path;
+    int32_t stray = 0;
+    for (int32_t row = 0; row < h; row++)
+        for (int32_t col = 0; col < w; col++) {
+            const RunRgb q = run_Rgb(want, col, row);
+            const uint8_t* p = &got[((size_t)row * w + col) * 3];
+            stray += std::abs(p[0] - q.r) > 8 || std::abs(p[1] - q.g) > 8 || std::abs(p[2] - q.b) > 8;
+        }
+    img_Free(want);
+    EXPECT_LE(stray * 50, w * h) << name << " strays from its stored picture in " << stray << " pixels";
+    if (stray * 50 > w * h) bmp_Write24(name, w, h, got.data());
+}
+
 int32_t run_AircraftPixels(const _EIMAGE2* follow) {
     const RunRgb ground = run_Rgb(follow, 100, 400);
     return run_Count(follow, 290, 230, 350, 300, [ground](RunRgb c) {

@@ -271,6 +271,12 @@ RunRgb run_Rgb(const _EIMAGE2* img, int32_t x, int32_t y);
 // The rectangle (x, y, w, h) of a frame as RGB bytes, rows from the top (the
 // form the stored-picture comparison takes).
 std::vector<uint8_t> run_RectRgb(const _EIMAGE2* img, int32_t x, int32_t y, int32_t w, int32_t h);
+// The rectangle (x, y, w, h) of the frame dumped at `tick` against its
+// stored picture tests/fixtures/<folder>/<name> (KRX_GOLDEN_UPDATE=1 stores
+// it anew): at most 2% of its pixels may stray by more than 8 in a channel.
+// A stray crop is written to the test's folder.
+void run_StoredCrop(const std::string& dump, long tick, int32_t x, int32_t y, int32_t w, int32_t h, const char* folder,
+                    const char* name);
 inline bool run_Blue(RunRgb c) { return c.b > c.r + 40 && c.b > c.g + 20; }
 inline bool run_Dark(RunRgb c) { return c.r + c.g + c.b < 24; }
 inline bool run_Green(RunRgb c) { return c.g > c.r + 24 && c.g > c.b + 24; }
