@@ -163,6 +163,9 @@ void ViewRect(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2) {
     *y2 = s.clipY2;
 }
 
+// The redout's red, in software and on the card.
+constexpr int32_t kRedoutRed = 0xC0;
+
 // Clamps and stores back the g level; the shifted amount, or 0 when the
 // vignette draws nothing.
 int32_t VignetteLevel(void) {
@@ -475,7 +478,7 @@ void render_VignetteSoft(void) {
     if (frame_Flight.render_GEffectKind == 1)
         pal_TintView16(0, 0, 0, a);
     else
-        pal_TintView16(0xC0, 0, 0, a);
+        pal_TintView16(kRedoutRed, 0, 0, a);
 }
 
 void render_VignetteCard(void) {
@@ -488,7 +491,9 @@ void render_VignetteCard(void) {
     const _HW3D_VERTEX c = CardPoint((x1 + x2) / 2, (y1 + y2) / 2, 0x1000, centre);
     const _HW3D_VERTEX tl = CardPoint(x1, y1, 0x1000, corner), tr = CardPoint(x2, y1, 0x1000, corner),
                        br = CardPoint(x2, y2, 0x1000, corner), bl = CardPoint(x1, y2, 0x1000, corner);
-    const uint32_t colour = frame_Flight.render_GEffectKind == 1 ? 0 : 0xFF;
+    // The redout's red is the software tint's (0xC0), so that it looks the
+    // same on either path.
+    const uint32_t colour = frame_Flight.render_GEffectKind == 1 ? 0 : kRedoutRed;
     CardTriangle(c, tl, tr, colour);
     CardTriangle(c, tr, br, colour);
     CardTriangle(c, br, bl, colour);

@@ -535,6 +535,35 @@ TEST(KrxCardPathsRun, AHardPullDarkensTheCockpitAlikeOnEveryPathAndThinsItsTrail
 
 }  // namespace
 
+// Pushed over hard, the pilot reds out: the view turns the same red on the
+// card as in software (the card's was once a brighter red, 239 to the
+// software tint's 188).
+TEST(KrxCardPathsRun, ARedoutIsTheSameRedOnTheCard) {
+    const std::string cardDir = SoftwareCardDir("redout_card");
+    const std::string script = run_Later(std::string(kRunClimbOut) +
+                                             "1100 key 0\n1110 keydown LEFT\n1150 keyup LEFT\n1150 keydown UP\n1210 keyup UP\n",
+                                         20);
+    const std::vector<std::string> env = {"KRX_MISSION=NOSAM.ORF", "KRX_FRAMEDUMP_FROM=1230"};
+    std::vector<std::string> cardEnv = env;
+    cardEnv.insert(cardEnv.end(), {kRunCard, "KRX_HW3D_DIR=" + cardDir});
+    const std::string software = run_DumpedFlight("redout_sw", script, 1235, 10, 0, nullptr, env);
+    const std::string card = run_DumpedFlight("redout_card", script, 1235, 10, 0, nullptr, cardEnv);
+    std::error_code ec;
+    std::filesystem::remove_all(cardDir, ec);
+    ASSERT_FALSE(software.empty() || card.empty());
+    // The panel at the view's left edge and its bottom right corner, where
+    // the card's red is deepest (it reddens the middle of the view less).
+    for (const auto& [x0, y0] : {std::pair{0, 320}, std::pair{600, 440}}) {
+        SCOPED_TRACE(x0);
+        const RunRgb sw = MeanColour(software, 1230, x0, y0, x0 + 40, y0 + 30);
+        const RunRgb c = MeanColour(card, 1230, x0, y0, x0 + 40, y0 + 30);
+        ASSERT_GT(sw.r, sw.g + 60) << "no redout in software";
+        EXPECT_NEAR(c.r, sw.r, 16) << c.r << "," << c.g << "," << c.b << " against " << sw.r << "," << sw.g << "," << sw.b;
+        EXPECT_NEAR(c.g, sw.g, 16);
+        EXPECT_NEAR(c.b, sw.b, 16);
+    }
+}
+
 namespace {
 
 // The afterburner's glow: reddish-orange pixels.
