@@ -780,6 +780,10 @@ void OnStartupConfirm(const MsgRecord* r) {
     if (m.number != s->startupSerial) return;
     s->startupPending = 0;
     s->active = 1;
+    // A player who joins, and every player after a map change, learns the
+    // names of all the others: each name was told to the players in the
+    // game when its own player came in.
+    Server_QueueNamesTo(server_Process.slot);
     ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
     SlotLog("active", server_Process.slot);
 }

@@ -256,6 +256,7 @@ void Server_QueueEvent(void);       // a 24-byte event: id, value, position
 void Server_SendTextEvent(void);    // EVENT_TEXT of text, sound kind value; also logged
 void Server_QueueScores(void);      // EVENT_SCORES, the 8 best of the used slots
 void Server_QueueName(void);        // EVENT_NAME of the target slot, to every player
+void Server_QueueNamesTo(int32_t slot);  // EVENT_NAME of every used slot, to that slot's player alone
 void Server_QueueSquadron(void);    // EVENT_SQUADRON: value, value2, text
 void Server_QueueLevelReset(void);  // EVENT_LEVEL_RESET: value, the next run number
 // EVENT_BULLET of a bullet in range, sent once: one the current player fired

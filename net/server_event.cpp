@@ -229,17 +229,31 @@ void Server_QueueScores(void) {
           [&](LeSpanWriter* w) { return msg_EventScoresEncode(w, &m); });
 }
 
-void Server_QueueName(void) {
-    const PlayerSlot* s = SlotAt(server_event_Process.Server_OutgoingEvent.target);
-    if (!s) return;
+namespace {
+
+// The name event of a slot's player, to everybody or to one player.
+void NameQueue(const PlayerSlot* s, int32_t kind, int32_t target) {
     MsgEventName m{};
     m.player = (uint16_t)s->playerId;
     if (s->name) strncpy(m.name, s->name, sizeof m.name - 1);
     memcpy(m.plane, s->block.name, sizeof m.plane - 1);
     m.side = (uint16_t)s->side;
     m.squadron = s->squadron;
-    Queue(SERVER_TO_ALL, 0, -1, RETRIES_LONG, 0, nullptr,
-          [&](LeSpanWriter* w) { return msg_EventNameEncode(w, &m); });
+    Queue(kind, 0, target, RETRIES_LONG, 0, nullptr, [&](LeSpanWriter* w) { return msg_EventNameEncode(w, &m); });
+}
+
+}  // namespace
+
+void Server_QueueName(void) {
+    const PlayerSlot* s = SlotAt(server_event_Process.Server_OutgoingEvent.target);
+    if (!s) return;
+    NameQueue(s, SERVER_TO_ALL, -1);
+}
+
+void Server_QueueNamesTo(int32_t slot) {
+    if (!SlotAt(slot)) return;
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++)
+        if (const PlayerSlot* s = SlotAt(i); s && s->inUse) NameQueue(s, SERVER_TO_PLAYER, slot);
 }
 
 void Server_QueueSquadron(void) {

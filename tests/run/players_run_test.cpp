@@ -1,0 +1,103 @@
+// A game of several players on loopback as they meet it: a host that plays
+// and two joiners, each in a process of his own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/bmp.h"
+#include "run_util.h"
+
+namespace {
+
+// The host runs in a thread of its own; each joiner starts once the host's
+// server runs and the joiner before him has his slot active (slots count
+// from `firstSlot`: 1 beside a host who plays), so that the joiners come in
+// in their order. Each joiner's run writes `joinerN.end` into the host's
+// folder when it ends (N from 0); the host's script may wait for them.
+bool HostAndJoiners(RunPeer& host, std::vector<RunPeer*> joiners, int firstSlot) {
+    host.dir = run_FreshDataDir(host.name);
+    if (host.dir.empty()) return false;
+    for (RunPeer* j : joiners) {
+        j->dir = run_FreshDataDir(j->name);
+        if (j->dir.empty()) return false;
+    }
+    std::vector<RunPeer*> all = joiners;
+    all.push_back(&host);
+    for (RunPeer* peer : all)
+        if ((!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) ||
+            (peer->prepare && !peer->prepare(peer->dir)))
+            return false;
+    auto run = [](RunPeer& peer) {
+        std::vector<std::string> env = {"KRX_REALTIME=1"};
+        env.insert(env.end(), peer.env.begin(), peer.env.end());
+        peer.result = run_Krx(peer.dir, peer.script, peer.ticks, &peer.log, env);
+    };
+    std::atomic<bool> hostEnded{false};
+    std::thread hostRun([&] {
+        run(host);
+        hostEnded = true;
+    });
+    const std::string hostLog = host.dir + "/sim.log";
+    run_Await(hostLog, " server start ", "", &hostEnded);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < joiners.size(); i++) {
+        if (i > 0) run_Await(hostLog, " slot active " + std::to_string(firstSlot + (int)i - 1) + "\n", "", &hostEnded);
+        runs.emplace_back([&, i] {
+            run(*joiners[i]);
+            std::ofstream(host.dir + "/joiner" + std::to_string(i) + ".end") << "ended\n";
+        });
+    }
+    for (std::thread& t : runs) t.join();
+    hostRun.join();
+    return true;
+}
+
+// The player list (P) in a 640x480 frame: a row of a player in the game
+// reads his slot number and his name, a free slot's row "-----". The ink of
+// a row to the right of where the dashes end tells them apart.
+int32_t NameInk(const _EIMAGE2* frame, int32_t row) {
+    const int32_t y = 2 * (30 + 11 * row);
+    return run_Count(frame, 2 * 90 + 64, y, 2 * 240, y + 20,
+                     [](RunRgb c) { return c.r + c.g + c.b > 360 || (c.r > 150 && c.g > 120); });
+}
+
+// A host who plays and two joiners: the second joiner, the last to come in,
+// opens his player list once he flies and sees all three named, the host's
+// own and the first joiner's rows among them, which he was never in the game
+// to hear announced. The host stays until both joiners have gone; the first
+// joiner until the second one's list was drawn.
+TEST(KrxPlayersRun, TheLastJoinersPlayerListNamesEveryone) {
+    const std::string port = run_FreePort();
+    RunPeer hostPeer{"names_host", "0 wait file joiner0.end ended\n0 wait file joiner1.end ended\n20 close\n", 8000,
+                     {"KRX_LAUNCH=host:" + port}};
+    RunPeer firstPeer{"names_first",
+                      std::string(kRunJoinerFlies) +
+                          run_WaitFile(run_DataDirName("names_second") + "/sim.log", "client frame=512") +
+                          "20 close\n",
+                      8000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    // He opens the list once his client has flown 256 frames.
+    const std::string dump = run_DataDirName("names_second") + "/frames";
+    RunPeer secondPeer{"names_second",
+                       std::string(kRunJoinerFlies) + "0 wait log client frame=256\n10 key P\n0 wait log client frame=512\n"
+                                                       "20 close\n",
+                       8000,
+                       {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"}};
+    ASSERT_TRUE(HostAndJoiners(hostPeer, {&firstPeer, &secondPeer}, 1));
+    for (const RunPeer* p : {&hostPeer, &firstPeer, &secondPeer}) ASSERT_EQ(p->result.exitCode, 0) << p->result.err;
+    ASSERT_GT(run_LogTick(hostPeer.log, " slot active 2"), 0) << hostPeer.log.substr(0, 4000);
+    const long opened = run_WaitEnd(secondPeer.result.err, "log \"client frame=256\"");
+    ASSERT_GT(opened, 0) << secondPeer.result.err;
+    _EIMAGE2* list = run_LoadFrameBefore(dump, opened + 40, 25);
+    ASSERT_NE(list, nullptr);
+    // Slots 0 to 2 are the three players, slot 3 is free.
+    for (int32_t row = 0; row < 3; row++) EXPECT_GT(NameInk(list, row), 40) << "row " << row;
+    EXPECT_LT(NameInk(list, 3), 10);
+    img_Free(list);
+}
+
+}  // namespace
