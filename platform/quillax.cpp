@@ -74,6 +74,10 @@ constexpr int32_t KEEPER_WAIT_MS = 20;
 // calls get the lock in between.
 constexpr uint32_t KEEPER_DRAIN_DATAGRAMS = 256;
 constexpr uint32_t LOOPBACK = 0x7F000001;
+// The networks a search without an address asks, and the sessions it keeps
+// the addresses of.
+constexpr int32_t SEARCH_NETWORKS = 16;
+constexpr size_t SEARCH_FOUND = 64;
 
 struct HubPacket {
     SockAddr from;
@@ -187,6 +191,15 @@ struct QuillaxInstance {
     void* enumContext = nullptr;
     uint8_t enumApp[16] = {};
     uint64_t enumSent = 0;
+    // A search without an address asks every network of the machine at the
+    // host port; the sessions that answer are joined at the address that
+    // answered.
+    bool searching = false;
+    struct Found {
+        uint8_t guid[16];
+        SockAddr from;
+    };
+    std::vector<Found> found;
     // System messages; the peers' game messages wait in their own queues,
     // taken in turn from `nextPeer` on.
     std::deque<Message> inbox;
@@ -749,15 +762,33 @@ void HostDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
 }
 
 void SendJoin(QuillaxInstance* q);
+// The address a session answered a search without an address from (the
+// latest answer counts).
+void FoundKeep(QuillaxInstance* q, const uint8_t* guid, SockAddr from) {
+    for (QuillaxInstance::Found& f : q->found)
+        if (memcmp(f.guid, guid, 16) == 0) {
+            f.from = from;
+            return;
+        }
+    if (q->found.size() >= SEARCH_FOUND) return;
+    QuillaxInstance::Found f{};
+    memcpy(f.guid, guid, 16);
+    f.from = from;
+    q->found.push_back(f);
+}
 
 void JoinerDatagram(QuillaxInstance* q, SockAddr from, const QxDatagram& d) {
-    if (!q->haveTarget || !SameAddr(from, q->target)) return;
+    const bool fromTarget = q->haveTarget && SameAddr(from, q->target);
     LeReader r(d.payload, d.payloadSize);
     if (d.kind == QXK_ENUM_REPLY) {
-        if (q->enumerating && q->enumCallback && !q->keeping && memcmp(d.payload + 224, q->enumApp, 16) == 0)
+        if (!fromTarget && !q->searching) return;
+        if (q->enumerating && q->enumCallback && !q->keeping && memcmp(d.payload + 224, q->enumApp, 16) == 0) {
+            if (q->searching) FoundKeep(q, d.payload + 208, from);
             q->enumCallback(d.payload, q->enumContext);
+        }
         return;
     }
+    if (!fromTarget) return;
     // Everything else carries the tag this joiner chose for its join.
     if (d.tag != q->host.tagIn) return;
     if (d.kind == QXK_CHALLENGE) {
@@ -836,7 +867,14 @@ void SendPlayer(QuillaxInstance* q) {
 
 void SendEnum(QuillaxInstance* q) {
     q->enumSent = Now(q);
-    SendRaw(q, q->target, QXK_ENUM_REQ, 0, 0, q->enumApp, 16);
+    if (!q->searching) {
+        SendRaw(q, q->target, QXK_ENUM_REQ, 0, 0, q->enumApp, 16);
+        return;
+    }
+    // The hub is one machine.
+    uint32_t networks[SEARCH_NETWORKS] = {LOOPBACK};
+    const int32_t n = q->hub ? 1 : sock_BroadcastAddresses(networks, SEARCH_NETWORKS);
+    for (int32_t i = 0; i < n; i++) SendRaw(q, SockAddr{networks[i], q->hostPort}, QXK_ENUM_REQ, 0, 0, q->enumApp, 16);
 }
 
 // Reads up to `most` datagrams that wait and handles them.
@@ -861,7 +899,7 @@ void Pump(QuillaxInstance* q) {
     if (!q->open) return;
     Drain(q, QX_PUMP_DATAGRAMS);
     uint64_t now = Now(q);
-    if (q->enumerating && q->haveTarget && now - q->enumSent >= ENUM_RESEND_MS) SendEnum(q);
+    if (q->enumerating && (q->haveTarget || q->searching) && now - q->enumSent >= ENUM_RESEND_MS) SendEnum(q);
     if (q->role == ROLE_JOINING && now - q->joinSent >= RESEND_MS) SendJoin(q);
     if (q->role == ROLE_JOINED) {
         if (q->playerPending && now - q->playerSent >= RESEND_MS) SendPlayer(q);
@@ -1086,11 +1124,29 @@ int32_t quillax_Close(void) {
     return QX_OK;
 }
 
+namespace {
+
+// A joiner's own port only needs to be free: when the fixed client port is
+// taken (a host on the same machine holds it), any free port serves, since
+// the host answers the port a request came from.
+int32_t JoinerLinkOpen(QuillaxInstance* q) {
+    if (LinkOpen(q, q->dynamicPorts ? 0 : q->clientPort) != 0 && (q->dynamicPorts || LinkOpen(q, 0) != 0)) return -1;
+    return 0;
+}
+
+void SearchForget(QuillaxInstance* q) {
+    q->searching = false;
+    q->found.clear();
+}
+
+}  // namespace
+
 int32_t quillax_InitTCPIP(const char* address) {
     QuillaxInstance* q = g_q;
     Entry entry(q);
     if (!q->open) return QX_FAIL;
     q->haveTarget = false;
+    SearchForget(q);
     if (!address || !*address) return QX_OK;  // a host listens only
     char name[128];
     size_t len = strnlen(address, sizeof name - 1);
@@ -1106,11 +1162,7 @@ int32_t quillax_InitTCPIP(const char* address) {
     }
     uint32_t ip = LOOPBACK;
     if (!q->hub && sock_Resolve(name, &ip) != 0) return QX_FAIL;
-    // A joiner's own port only needs to be free: when the fixed client port
-    // is taken (a host on the same machine holds it), any free port serves,
-    // since the host answers the port a request came from.
-    if (LinkOpen(q, q->dynamicPorts ? 0 : q->clientPort) != 0 && (q->dynamicPorts || LinkOpen(q, 0) != 0))
-        return QX_FAIL;
+    if (JoinerLinkOpen(q) != 0) return QX_FAIL;
     q->target = SockAddr{ip, port};
     q->haveTarget = true;
     return QX_OK;
@@ -1125,6 +1177,7 @@ int32_t quillax_CloseTCPIP(void) {
     }
     q->haveTarget = false;
     q->enumerating = false;
+    SearchForget(q);
     return QX_OK;
 }
 
@@ -1132,7 +1185,13 @@ int32_t quillax_EnumSessions(const uint8_t* record, uint32_t, QuillaxEnumCallbac
                              uint32_t) {
     QuillaxInstance* q = g_q;
     Entry entry(q);
-    if (!q->open || !record || !q->haveTarget) return QX_FAIL;
+    if (!q->open || !record) return QX_FAIL;
+    if (!q->haveTarget) {
+        // No address: the search asks the machine's networks, as a joiner.
+        if (q->role == ROLE_HOSTING || JoinerLinkOpen(q) != 0) return QX_FAIL;
+        if (!q->hub && sock_BroadcastEnable(q->sock) != 0) return QX_FAIL;
+        q->searching = true;
+    }
     memcpy(q->enumApp, record + 224, 16);
     q->enumCallback = callback;
     q->enumContext = context;
@@ -1151,7 +1210,17 @@ int32_t quillax_StopEnumSessions(void) {
 int32_t quillax_JoinSession(const uint8_t* record) {
     QuillaxInstance* q = g_q;
     Entry entry(q);
-    if (!q->open || !record || !q->haveTarget) return QX_FAIL;
+    if (!q->open || !record) return QX_FAIL;
+    if (!q->haveTarget && q->searching && q->role != ROLE_HOSTING) {
+        // A session a search without an address found: joined where it
+        // answered from.
+        for (const QuillaxInstance::Found& f : q->found)
+            if (memcmp(f.guid, record + 208, 16) == 0) {
+                q->target = f.from;
+                q->haveTarget = true;
+            }
+    }
+    if (!q->haveTarget) return QX_FAIL;
     Pump(q);
     bool same = memcmp(q->joinGuid, record + 208, 16) == 0;
     if (q->role == ROLE_JOINED && same) return QX_OK;

@@ -3,6 +3,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -133,4 +135,32 @@ int32_t sock_Resolve(const char* name, uint32_t* ip) {
     *ip = ntohl(reinterpret_cast<sockaddr_in*>(res->ai_addr)->sin_addr.s_addr);
     freeaddrinfo(res);
     return 0;
+}
+
+int32_t sock_BroadcastEnable(int32_t sock) {
+    int on = 1;
+    return setsockopt(sock, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0 ? 0 : Fail(errno);
+}
+
+int32_t sock_BroadcastAddresses(uint32_t* out, int32_t most) {
+    ifaddrs* list = nullptr;
+    if (!out || most <= 0 || getifaddrs(&list) != 0) return 0;
+    int32_t n = 0;
+    for (const ifaddrs* a = list; a && n < most; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP)) continue;
+        uint32_t broadcast = 0;
+        if ((a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr) {
+            broadcast = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr);
+        } else if ((a->ifa_flags & IFF_LOOPBACK) && a->ifa_netmask) {
+            const uint32_t ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
+            const uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+            broadcast = ip | ~mask;
+        }
+        if (!broadcast) continue;
+        bool seen = false;
+        for (int32_t i = 0; i < n; i++) seen = seen || out[i] == broadcast;
+        if (!seen) out[n++] = broadcast;
+    }
+    freeifaddrs(list);
+    return n;
 }

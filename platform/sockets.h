@@ -41,6 +41,12 @@ int32_t sock_WaitWritable(int32_t sock, int32_t milliseconds);
 // Waits up to the time for a datagram to read: 1 one waits, 0 none came,
 // -1 the socket is closed or failed.
 int32_t sock_WaitReadable(int32_t sock, int32_t milliseconds);
+// Lets the socket send to broadcast addresses: 0, or -1.
+int32_t sock_BroadcastEnable(int32_t sock);
+// The broadcast address of each IPv4 network of this machine's interfaces
+// that are up (a loopback network's is its highest address), at most `most`
+// of them, each once; their count.
+int32_t sock_BroadcastAddresses(uint32_t* out, int32_t most);
 // "a.b.c.d" or a host name: 0 and the address, or -1.
 int32_t sock_Resolve(const char* name, uint32_t* ip);
 // The Winsock number of the last failure of this thread.

@@ -185,6 +185,28 @@ TEST(Quillax, JoinResultsOnTheHub) {
     }
 }
 
+// A search without an address asks the machine's networks (the hub is one
+// machine) at the host port, and the session it finds is joined where it
+// answered from; a host has nothing to search.
+TEST(Quillax, ASearchWithoutAnAddressFindsAndJoinsTheHost) {
+    QuillaxHub* hub = quillax_HubCreate(3);
+    {
+        Net net(1, hub);
+        ASSERT_EQ(net.Host(4533, nullptr, 0), 0);
+        EXPECT_EQ(net.Join(1, "", nullptr), 0);
+        uint32_t id = 0;
+        net.Use(1);
+        EXPECT_EQ(quillax_GetServerId(&id), 0);
+        EXPECT_EQ(id, 1u);
+        net.Use(0);
+        uint8_t r[QX_SESSION_RECORD] = {};
+        memcpy(r + 224, kApp, 16);
+        auto cb = [](const uint8_t*, void*) -> int32_t { return 1; };
+        EXPECT_EQ(quillax_EnumSessions(r, 0, cb, nullptr, 0), QX_FAIL);
+    }
+    quillax_HubDestroy(hub);
+}
+
 // With loss, duplication and reordering a joiner still gets in, its player
 // reaches the host once, every game packet arrives at most once and in
 // order, and its leave (or its silence) frees it.

@@ -1,10 +1,17 @@
 // A game of several players on loopback as they meet it: a host that plays
 // and two joiners, each in a process of his own.
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +105,82 @@ TEST(KrxPlayersRun, TheLastJoinersPlayerListNamesEveryone) {
     for (int32_t row = 0; row < 3; row++) EXPECT_GT(NameInk(list, row), 40) << "row " << row;
     EXPECT_LT(NameInk(list, 3), 10);
     img_Free(list);
+}
+
+// Runs `body` on a thread of its own in a new network namespace that holds
+// its loopback interface alone, brought up; the programs that `body` starts
+// (from that thread or threads it makes) live there and reach nothing else.
+// False, with the reason, when no such namespace can be made here.
+bool InANetworkOfItsOwn(const std::function<void()>& body, std::string* why) {
+    bool made = false;
+    std::thread own([&] {
+        if (unshare(CLONE_NEWNET) != 0) {
+            *why = std::string("unshare(CLONE_NEWNET): ") + strerror(errno);
+            return;
+        }
+        struct if_nameindex* names = if_nameindex();
+        bool loopbackOnly = names != nullptr;
+        for (struct if_nameindex* n = names; n && n->if_index; n++) loopbackOnly = loopbackOnly && strcmp(n->if_name, "lo") == 0;
+        if (names) if_freenameindex(names);
+        if (!loopbackOnly) {
+            *why = "the new namespace holds interfaces other than lo";
+            return;
+        }
+        const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+        ifreq r{};
+        strcpy(r.ifr_name, "lo");
+        const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &r) == 0 && (r.ifr_flags |= IFF_UP, true) &&
+                        ioctl(fd, SIOCSIFFLAGS, &r) == 0;
+        if (fd >= 0) close(fd);
+        if (!up) {
+            *why = std::string("lo cannot be brought up: ") + strerror(errno);
+            return;
+        }
+        made = true;
+        body();
+    });
+    own.join();
+    return made;
+}
+
+// A player on a local network searches with no address typed in: his
+// search asks the network at the game's port and lists the dedicated server
+// that a machine of that network hosts, which he then joins. Both programs
+// run in a network of their own (loopback only), where the search's
+// broadcast goes to 127.255.255.255. The multiplayer screen starts on the
+// online service: two steps right give TCP/IP.
+TEST(KrxPlayersRun, ASearchWithNoAddressListsAHostOnTheSameMachine) {
+    const std::string hostSim = run_DataDirName("lan_host") + "/sim.log";
+    const std::string dump = run_DataDirName("lan_join") + "/frames";
+    RunPeer hostPeer{"lan_host", kRunAfterTheJoiner, 6000, {"KRX_LAUNCH=dedicated"}};
+    RunPeer joinPeer{"lan_join",
+                     "0 wait screen WndMain\n" + run_Click(10, 320, 222) + "0 wait screen WndMulti\n" +
+                         run_Click(20, 612, 78) + run_Click(70, 612, 78) +
+                         run_WaitFile(hostSim, "server start mode=") + run_Click(10, 120, 330) +
+                         "0 wait log menu sessions 1\n" + run_Click(10, 330, 330) +
+                         "0 wait log client startup number=\n100 close\n",
+                     6000,
+                     {"KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"}};
+    joinPeer.settings = {"IP_ADDRESS \"\""};
+    std::string why;
+    bool ran = false;
+    if (!InANetworkOfItsOwn([&] { ran = run_HostAndJoin(hostPeer, joinPeer); }, &why))
+        GTEST_SKIP() << "no network namespace of its own: " << why;
+    ASSERT_TRUE(ran);
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    // The session found shows its name on the first session button.
+    const long found = run_WaitEnd(joinPeer.result.err, "log \"menu sessions 1\"");
+    ASSERT_GT(found, 0) << joinPeer.result.err << joinPeer.log.substr(0, 3000);
+    _EIMAGE2* listed = run_LoadFrameBefore(dump, found + 9);
+    ASSERT_NE(listed, nullptr);
+    int32_t ink = 0;
+    EXPECT_GE(run_TextContrast(listed, 14, 68, 210, 92, &ink), 4.5);
+    EXPECT_GT(ink, 80);
+    img_Free(listed);
+    // He joined it and flew.
+    EXPECT_NE(hostPeer.log.find(" slot active 0"), std::string::npos) << hostPeer.log.substr(0, 3000);
+    EXPECT_NE(joinPeer.log.find(" client startup number="), std::string::npos) << joinPeer.log.substr(0, 3000);
 }
 
 }  // namespace
