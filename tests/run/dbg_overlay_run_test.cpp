@@ -11,11 +11,6 @@
 
 namespace {
 
-std::string Say(int tick, const std::string& text) {
-    const std::string t = std::to_string(tick + 4);
-    return std::to_string(tick) + " key T\n" + run_TypeLine(tick + 2, text) + t + " keydown RETURN\n" + t +
-           " char 13\n" + t + " keyup RETURN\n";
-}
 
 // Rows holding a bright green run of exactly the box's width (65 pixels),
 // as (row, first column); the box's top and bottom edges are 48 rows apart.
@@ -42,7 +37,7 @@ TEST(KrxDebugRun, WeaponOverlayBoxesTheSelectedTarget) {
         // Four weapon steps reach the AGM65G, whose list holds the ground
         // targets; the closing bracket takes the first, F5 views it.
         std::string script = "40 key 0xC0\n45 key 0xC0\n50 key 0xC0\n55 key 0xC0\n90 key 0xDD\n110 key F5\n";
-        if (overlay) script += Say(100, "weapon overlay");
+        if (overlay) script += run_Say(100, "weapon overlay");
         std::string log;
         const std::string dump = run_DumpedFlight(overlay ? "dbgoverlay" : "dbgoverlay_off", script, 140, 130, 0, &log);
         ASSERT_FALSE(dump.empty());

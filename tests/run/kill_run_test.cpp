@@ -24,12 +24,6 @@ std::string Field(const std::string& log, size_t at, const std::string& key) {
     return log.substr(k + key.size(), end - k - key.size());
 }
 
-// A line typed on the in-flight input line, where console words act.
-std::string Say(int tick, const std::string& text) {
-    const std::string t = std::to_string(tick + 4);
-    return std::to_string(tick) + " key T\n" + run_TypeLine(tick + 2, text) + t + " keydown RETURN\n" + t +
-           " char 13\n" + t + " keyup RETURN\n";
-}
 
 // The debug pages' red.
 bool Red(RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; }
@@ -86,14 +80,14 @@ TEST(KrxKillRun, RadarMissileShootsDownTheAircraftAheadAndWinsTheMission) {
     const RunResult r = run_SingleFlight(dir,
                                          run_Later(std::string("100 key BACK\n560 keydown DOWN\n595 keyup DOWN\n"
                                                                "700 key G\n1000 key 7\n") +
-                                         "1060 key RETURN\n" + Say(1064, "page targets") + Say(1084, "page targets") +
-                                         "1100 key 3\n" + Say(1110, "page readouts") + Say(1140, "page readouts") +
-                                         Say(1160, "test shot") +
-                                         "1200 key 0xDE\n" + Say(1202, "weapon overlay") +
-                                         Say(1240, "dev ai") +
+                                         "1060 key RETURN\n" + run_Say(1064, "page targets") + run_Say(1084, "page targets") +
+                                         "1100 key 3\n" + run_Say(1110, "page readouts") + run_Say(1140, "page readouts") +
+                                         run_Say(1160, "test shot") +
+                                         "1200 key 0xDE\n" + run_Say(1202, "weapon overlay") +
+                                         run_Say(1240, "dev ai") +
                                          "1300 keydown SPACE\n"
                                          "1310 keyup SPACE\n" +
-                                         Say(1320, "dev ai") + Say(1330, "weapon overlay") +
+                                         run_Say(1320, "dev ai") + run_Say(1330, "weapon overlay") +
                                          run_LeaveFlight(1920), 16),
                                          2150, &log,
                                          {"KRX_MISSION=KILL.ORF", "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_EVERY=10",

@@ -277,6 +277,12 @@ std::string run_TypeLine(int tick, const std::string& text) {
     return out;
 }
 
+std::string run_Say(int tick, const std::string& text) {
+    const std::string t = std::to_string(tick + 4);
+    return std::to_string(tick) + " key T\n" + run_TypeLine(tick + 2, text) + t + " keydown RETURN\n" + t +
+           " char 13\n" + t + " keyup RETURN\n";
+}
+
 bool run_SetSoftwareDepth(const std::string& dir, int bits) {
     return run_SetSettings(dir, {"BITDEPTH_SOFTWARE " + std::to_string(bits)});
 }

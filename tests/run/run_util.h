@@ -150,6 +150,10 @@ inline constexpr const char* kRunToBriefing = "150 mouse 320 160\n160 lbutton do
                                               "400 key RETURN\n";
 
 std::string run_TypeLine(int tick, const std::string& text);
+// A line typed on the in-flight input line (T), where the console's words
+// act and anything else goes to all players: T at the tick, the text two
+// ticks later, Return two ticks after that.
+std::string run_Say(int tick, const std::string& text);
 
 struct _EIMAGE2;
 // The open wing menu in a frame: order 0 (available at the start) shows its
