@@ -119,8 +119,14 @@ void OnBeenHit(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    if (client_Process.Client_PlayerObject) sndtrig_RequestAtObject(client_Process.Client_PlayerObject);
-    int32_t type = (int32_t)c.value;
+    ObjectRecord* own = client_Process.Client_PlayerObject;
+    if (own) sndtrig_RequestAtObject(own);
+    // The server keeps the count of the player's hit points: his own
+    // aircraft shows what it has left (a hit never raises them).
+    const int32_t left = msg_BeenHitPoints(c.value);
+    if (own && left > 0 && left < own->hitPoints) own->hitPoints = (int16_t)left;
+    int32_t type = msg_BeenHitWeapon(c.value);
+    plat_SimLog("client", "been hit weapon=%d hp=%d", (int)type, own ? (int)own->hitPoints : 0);
     if (type < 0 || type >= SIM_WEAPON_TYPES) {
         // A weapon the table does not hold: a plain hit, nothing of the
         // table is read.

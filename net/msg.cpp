@@ -1107,3 +1107,16 @@ int32_t msg_EventDebugPathDecode(const uint8_t* event, size_t size, MsgEventDebu
     out->position = GetVec(&r);
     return Read(r);
 }
+
+uint32_t msg_BeenHitValue(int32_t weaponType, int64_t hitPointsLeft) {
+    const uint32_t weapon = weaponType < 0 || weaponType > 0xFFFE ? 0xFFFFu : (uint32_t)weaponType;
+    const uint32_t left = hitPointsLeft <= 0 ? 0u : hitPointsLeft > 0x7FFF ? 0x7FFFu : (uint32_t)hitPointsLeft;
+    return weapon | left << 16;
+}
+
+int32_t msg_BeenHitWeapon(uint32_t value) {
+    const uint32_t weapon = value & 0xFFFFu;
+    return weapon == 0xFFFFu ? -1 : (int32_t)weapon;
+}
+
+int32_t msg_BeenHitPoints(uint32_t value) { return (int32_t)((value >> 16) & 0x7FFFu); }

@@ -552,6 +552,13 @@ int32_t msg_EndEncode(LeSpanWriter* w);
 int32_t msg_EventCommonEncode(LeSpanWriter* w, const MsgEventCommon* m);
 int32_t msg_EventCommonDecode(const uint8_t* event, size_t size, MsgEventCommon* out);
 
+// The value of EVENT_BEENHIT: the weapon type index in its low half (0xFFFF
+// for none), the hit points the player has left after the hit in its high
+// half (0 when the hit left none: the kill is an event of its own).
+uint32_t msg_BeenHitValue(int32_t weaponType, int64_t hitPointsLeft);
+int32_t msg_BeenHitWeapon(uint32_t value);
+int32_t msg_BeenHitPoints(uint32_t value);
+
 // Length 10 + text + 1, rounded up to even; the text is cut to 127 characters.
 int32_t msg_EventTextEncode(LeSpanWriter* w, const MsgEventText* m);
 // Fails when the line has no zero inside the event.

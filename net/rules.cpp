@@ -540,6 +540,15 @@ void Server_RulesDeath(int32_t slot) {
     if (r->playerKilled) r->playerKilled(slot);
 }
 
+// A player shot down by another: his object as the rules have it (the
+// respawn wait of a deathmatch); the kill itself costs him nothing.
+void Server_RulesKilled(int32_t slot) {
+    RulesRecord* r = rules_Current();
+    if (r && r->playerKilled) r->playerKilled(slot);
+}
+
+bool Server_RulesRoundOver(void) { return RoundEnding(); }
+
 void Server_RulesScore(int32_t slot) {
     RulesRecord* r = rules_Current();
     if (r && r->scoreChanged) r->scoreChanged(slot);

@@ -105,6 +105,10 @@ void Server_SelectRules(void);
 void Server_RulesFrame(void);
 void Server_RulesReset(int32_t slot);
 void Server_RulesDeath(int32_t slot);
+void Server_RulesKilled(int32_t slot);
+// A round is over and its pause runs: the players are halted and no hit
+// counts.
+bool Server_RulesRoundOver(void);
 void Server_RulesScore(int32_t slot);
 void Server_RulesDeathmatchEnd(void);
 void Server_RulesFlagEnd(int32_t side);

@@ -5,6 +5,7 @@
 #include "base/math.h"
 #include "base/text.h"
 #include "net/client.h"
+#include "net/msg.h"
 #include "net/server.h"
 #include "net/server_calls.h"
 #include "net/net_state.h"
@@ -101,7 +102,7 @@ void Server_ClearTargetsOf(ObjectRecord* object) {
 void Server_PlayerAircraftHit(ObjectRecord* a) {
     const int32_t victim = Server_SlotOfAircraft(a);
     PlayerSlot* v = SlotAt(victim);
-    if (!v || a->hitPoints <= 0 || Server_NoCollision() || a->frameCounter > 0) return;
+    if (!v || a->hitPoints <= 0 || Server_NoCollision() || a->frameCounter > 0 || Server_RulesRoundOver()) return;
     // The hitter's slot when a player's aircraft hit: a hit a client reports
     // is the sender's aircraft; a weapon is its launcher's, so that a
     // player's missile scores for him; a unit has none.
@@ -114,11 +115,13 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
 
     FixWorldPos at = a->position;
     Server_CallQueueEvent(EVENT_DEBRIS, (uint32_t)sim_HitRecord.debris, &at, SERVER_IN_RANGE, 0, DEBRIS_RANGE, 2);
-    Server_CallQueueEvent(EVENT_BEENHIT, (uint32_t)sim_HitRecord.weaponType, &at, SERVER_TO_PLAYER, victim, 0,
-                          RELIABLE);
     // Damage is the 16.16 product; its 64-bit form cannot overflow.
     const int64_t damage = ((int64_t)sim_HitRecord.damage * sim_HitRecord.scale) >> 16;
     const int64_t left = (int64_t)a->hitPoints - damage;
+    // The victim's own client learns what the hit left him (a kill follows
+    // as its own event).
+    Server_CallQueueEvent(EVENT_BEENHIT, msg_BeenHitValue(sim_HitRecord.weaponType, left), &at, SERVER_TO_PLAYER,
+                          victim, 0, RELIABLE);
     // Whose weapon it was: its launcher's mission object number (a unit's,
     // or the player start's of a player's aircraft).
     const ObjectRecord* source = hitter && hitter->owner ? hitter->owner : hitter;
@@ -130,10 +133,12 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
         return;
     }
     Kill(a, victim, (uint32_t)Server_DeathKind);
-    if (k)
+    if (k) {
         Server_AnnounceKill(killer, victim);
-    else
+        Server_RulesKilled(victim);
+    } else {
         UnitKill(source, victim);
+    }
 }
 
 void Server_PlayerExploded(void) {

@@ -199,6 +199,60 @@ TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
     squadron_Process.tacmap_SquadronBuffer = nullptr;
 }
 
+// In a deathmatch with respawns another player's kill costs the victim
+// nothing but starts his respawn wait: hits in it count nothing. Every hit
+// tells the victim what it left him. Once a kill has ended the round, no
+// hit counts during the round's pause either.
+TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
+    const ScopedValue keepSettings(app_Settings);
+    app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
+    app_Settings.DEATHMATCH_KILLS_PER_ROUND = 2;
+    rules_DeathmatchStart();
+    server_Process.Server.player[0].score = 3;
+    server_Process.Server.player[0].side = -1;
+    server_Process.Server.player[1].side = -1;
+    auto beenHit = [] {
+        for (ListNode* n = server_Process.Server.eventQueue; n; n = n->next) {
+            const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
+            MsgEventCommon c;
+            if (e->record[0] == EVENT_BEENHIT && msg_EventCommonDecode(e->record, e->length, &c) == 0)
+                return (int64_t)c.value;
+        }
+        return (int64_t)-1;
+    };
+    aircraft[0].hitPoints = 100;
+    Hit(&aircraft[1], 80);
+    EXPECT_EQ(aircraft[0].hitPoints, 20);
+    EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 20);
+    EXPECT_EQ(msg_BeenHitWeapon((uint32_t)beenHit()), 0);
+    server_Process.Server.eventQueue = nullptr;
+    Hit(&aircraft[1], 80);
+    EXPECT_EQ(aircraft[0].hitPoints, 0);
+    EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 0);
+    EXPECT_EQ(server_Process.Server.player[1].score, 1);
+    EXPECT_EQ(server_Process.Server.player[0].score, 3);
+    EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
+    // Back at his spawn point, whole: the wait still holds hits off.
+    aircraft[0].hitPoints = 1024;
+    server_Process.Server.eventQueue = nullptr;
+    Hit(&aircraft[1], 80);
+    EXPECT_EQ(aircraft[0].hitPoints, 1024);
+    EXPECT_TRUE(Queue().ids.empty());
+    // The second kill ends the round; in its pause hits count nothing.
+    aircraft[0].frameCounter = 0;
+    aircraft[0].hitPoints = 80;
+    Hit(&aircraft[1], 80);
+    EXPECT_EQ(server_Process.Server.player[1].score, 2);
+    aircraft[0].frameCounter = 0;
+    aircraft[0].hitPoints = 1024;
+    server_Process.Server.eventQueue = nullptr;
+    Hit(&aircraft[1], 80);
+    EXPECT_EQ(aircraft[0].hitPoints, 1024);
+    EXPECT_TRUE(Queue().ids.empty());
+    server_Process.Server.rules = nullptr;
+    squadron_Process.tacmap_SquadronBuffer = nullptr;
+}
+
 // The kill line names the killer first; a kill within a side is announced
 // without a point, a kill of oneself not at all.
 TEST_F(DeathTest, KillAnnouncement) {

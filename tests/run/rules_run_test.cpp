@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bmp.h"
 #include "mission_write.h"
 #include "run_util.h"
 
@@ -91,6 +92,56 @@ TEST(KrxRulesRun, ASiteKillInADeathmatchIsToldAndThePilotFliesAgain) {
     // He never left.
     EXPECT_EQ(joinLog.find("has left the game"), std::string::npos);
     EXPECT_EQ(hostLog.find(" slot leave "), hostLog.rfind(" slot leave "));
+}
+
+// The victim's own client counts his hit points as the server does: the
+// joiner sits at his spawn point on the sites' map with the developer
+// readouts up ("page readouts", typed once he flies); the first missile
+// leaves him damaged, and his readout's hit points fall from 1024 to what
+// the server left him. He leaves 40 ticks after the first hit; the server stays
+// until he has gone.
+TEST(KrxRulesRun, TheVictimsOwnReadoutShowsHisHitPointsFall) {
+    const std::string port = run_FreePort();
+    RunPeer hostPeer{"dmhp_host", std::string(kRunJoinerIn) + kRunAfterTheJoiner, 12000,
+                     {"KRX_LAUNCH=dedicated:" + port, "KRX_MISSION=SITES.ORF"}};
+    hostPeer.settings = {"DEATHMATCH_SPIN_DEATHS 1"};
+    hostPeer.prepare = TwoLaunchersInReach;
+    const std::string dump = run_DataDirName("dmhp_join") + "/frames";
+    RunPeer joinPeer{"dmhp_join",
+                     std::string(kRunJoinerFlies) + "0 wait log client frame=256\n" + run_Say(10, "page readouts") +
+                         "0 wait log client been hit\n40 close\n",
+                     12000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"}};
+    joinPeer.prepare = TwoLaunchersInReach;
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The server's count after the first hit.
+    const size_t counted = hostLog.find(" player hit ");
+    ASSERT_NE(counted, std::string::npos) << hostLog.substr(0, 4000);
+    const long left = atol(hostLog.c_str() + hostLog.find(" hp=", counted) + 4);
+    ASSERT_GT(left, 0) << hostLog.substr(counted, 300);
+    ASSERT_LT(left, 1024);
+    // His own client took it.
+    const size_t told = joinLog.find(" client been hit ");
+    ASSERT_NE(told, std::string::npos) << joinLog.substr(0, 4000);
+    EXPECT_EQ(atol(joinLog.c_str() + joinLog.find(" hp=", told) + 4), left) << joinLog.substr(told, 200);
+    // The readouts' hit-point line (the fifth, at y 74) reads otherwise just
+    // after the hit (the second missile may follow within a few ticks) than
+    // before it; the page is up in both.
+    const long hit = atol(joinLog.c_str() + joinLog.rfind('\n', told) + 1);
+    _EIMAGE2* before = run_LoadFrameBefore(dump, hit - 1);
+    _EIMAGE2* after = run_LoadFrameBefore(dump, hit + 2);
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(after, nullptr);
+    auto red = [](RunRgb c) { return c.r > 200 && c.g < 80 && c.b < 80; };
+    EXPECT_GT(run_Count(before, 10, 74, 200, 90, red), 20);
+    EXPECT_GT(run_Count(after, 10, 74, 200, 90, red), 20);
+    const int32_t line[4] = {10, 74, 190, 16};
+    EXPECT_GT(run_Differ(before, after, line), 10);
+    img_Free(before);
+    img_Free(after);
 }
 
 // A capture-the-flag game on a dedicated server: "end game" on its console
