@@ -356,6 +356,52 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     EXPECT_LT(joinLog.find(" next\n"), joinLog.find(" client level " + map)) << joinLog;
 }
 
+// A deathmatch with respawns, five kills a round: the host shoots the joiner
+// down as above. The joiner is back at his spawn point at once, but his
+// record on the server takes no hit for the respawn wait of five seconds
+// (200 ticks), after which he is told he may take off again. He leaves once
+// told; the host stays on until he has gone.
+TEST(KrxMultiRun, AShotDownPlayerCannotBeHitForTheRespawnWait) {
+    std::string port = run_FreePort();
+    const std::string shot = "0 keydown SPACE\n10 keyup SPACE\n";
+    RunPeer hostPeer{"respawn_host",
+                     run_WaitFile(run_DataDirName("respawn_join") + "/sim.log", "client frame=512") +
+                         run_Later(kRunClimbOut, -100) + "900 key 3\n960 key 0xDE\n960 wait log weapon lock 2\n" +
+                         shot + "10 wait log weapon lock 2\n" + shot +
+                         "40 key 3\n60 key 0xDE\n100 keydown SPACE\n110 keyup SPACE\n"
+                         "160 keydown SPACE\n170 keyup SPACE\n220 keydown SPACE\n230 keyup SPACE\n"
+                         "280 keydown SPACE\n290 keyup SPACE\n" +
+                         kRunAfterTheJoiner,
+                     8000,
+                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
+    hostPeer.settings = {"DEATHMATCH_KILLS_PER_ROUND 5", "DEATHMATCH_SPIN_DEATHS 1"};
+    hostPeer.prepare = PlayerRecordsOfAircraftSize;
+    RunPeer joinPeer{"respawn_join",
+                     kRunJoinerFlies + run_Later(kRunClimbOut, 100) +
+                         "0 wait log client text You may take off again.\n20 close\n",
+                     8000, {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The kill on the server, and the joiner's aircraft it was.
+    const size_t kill = hostLog.find(" hp=0\n", hostLog.find(" player hit "));
+    ASSERT_NE(kill, std::string::npos) << hostLog.substr(0, 4000);
+    const size_t line = hostLog.rfind('\n', kill) + 1;
+    const long killed = atol(hostLog.c_str() + line);
+    const size_t serialAt = hostLog.find(" serial=", line);
+    const std::string serial = hostLog.substr(serialAt, hostLog.find(' ', serialAt + 1) - serialAt);
+    // No hit on his record for the respawn wait.
+    for (size_t at = hostLog.find(" player hit" + serial + " ", kill); at != std::string::npos;
+         at = hostLog.find(" player hit" + serial + " ", at + 1))
+        EXPECT_GE(atol(hostLog.c_str() + hostLog.rfind('\n', at) + 1), killed + 200) << hostLog.substr(line, 3000);
+    // He came back at once and was told to go 200 ticks on.
+    const long back = run_LogTick(joinLog, " player respawn ");
+    ASSERT_GT(back, 0) << joinLog.substr(0, 4000);
+    const long go = run_LogTick(joinLog, " client text You may take off again.");
+    EXPECT_GE(go, back + 180) << joinLog.substr(0, 4000);
+}
+
 }  // namespace
 
 namespace {
