@@ -283,8 +283,10 @@ uint8_t CtfSide(int32_t viewerSlot, const ObjectRecord* o) {
 }
 
 void CtfCountObject(ObjectRecord* o) {
+    // A marked object that cannot be destroyed (a landing place) is no flag
+    // to take: counted, it would leave its team unbeatable.
     int32_t team = rules_ObjectTeam(o);
-    if (team >= 0) rules_Process.rules_Ctf.flags[team]++;
+    if (team >= 0 && o->hitPoints > 0) rules_Process.rules_Ctf.flags[team]++;
 }
 
 void CtfRoundEndWait(void) {
@@ -309,6 +311,7 @@ void CtfObjectDestroyed(ObjectRecord* o) {
         rules_Process.rules_Ctf.flags[team]--;
         rules_Process.rules_Ctf.lastFlagSet = 1;
         rules_Process.rules_Ctf.lastFlagPosition = o->position;
+        plat_SimLog("rules", "ctf flag lost team=%d left=%d", team, rules_Process.rules_Ctf.flags[team]);
         char text[TEXT_SIZE];
         text_Format(GameText(RULES_TEXT_FLAG_LOST), text, sizeof text, TeamName(rules_Process.rules_Ctf.colour[team]));
         Server_CallSendText(text, SERVER_TO_ALL, 0, rules_Process.rules_Ctf.colour[team]);

@@ -329,6 +329,9 @@ TEST_F(Rules, FlagCountsEndTheRound) {
         for (int i = 0; i < c.flagsA; i++) placed.push_back(Static(0x08));
         for (int i = 0; i < c.flagsB; i++) placed.push_back(Static(0x04));
         placed.push_back(Static(0));  // a plain building
+        // A marked landing place cannot be destroyed: no flag.
+        placed.push_back(Static(0x08));
+        placed.back().hitPoints = 0;
         for (ObjectRecord& o : placed) rules_Current()->countObject(&o);
         EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_A], c.flagsA);
         EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_B], c.flagsB);

@@ -185,6 +185,45 @@ TEST(KrxRulesRun, ACaptureTheFlagRoundEndsAndTheGameMovesToTheNextMap) {
     EXPECT_NE(joinLog.find(" player placed ", level), std::string::npos);
 }
 
+// Capture the flag as players win it: each team has its flag at an end of
+// the runway, team B's on the take-off line of the host's start. The host
+// (team A, the first slot) takes the second squadron, whose aircraft carry
+// bombs, takes off once the joiner (team B) flies, and bombs team B's flag
+// just off the ground: team B has no flag left and team A wins the round;
+// the joiner is shown the result page. He leaves 40 ticks after it shows;
+// the host stays until he has gone.
+TEST(KrxRulesRun, ATeamWinsACaptureTheFlagRoundByTheOthersFlag) {
+    const std::string port = run_FreePort();
+    const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
+    const std::string bombing = run_WaitFile(run_DataDirName("ctfwin_join") + "/sim.log", "client startup number=") +
+                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n";
+    RunPeer hostPeer{"ctfwin_host", squadron + bombing + kRunAfterTheJoiner, 8000,
+                     {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJCTF01.ORF"}};
+    hostPeer.settings = {"HOST_GAME_TYPE 1"};
+    const std::string dump = run_DataDirName("ctfwin_join") + "/frames";
+    RunPeer joinPeer{"ctfwin_join", std::string(kRunJoinerFlies) + "0 wait log client game over\n40 close\n", 8000,
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"}};
+    ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
+    ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
+    ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
+    const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
+    // The bomb took team B's one flag, and with it the round.
+    EXPECT_NE(hostLog.find(" weapon send bomb "), std::string::npos) << hostLog.substr(0, 4000);
+    const long lost = run_LogTick(hostLog, " rules ctf flag lost team=1 left=0");
+    ASSERT_GT(lost, 0) << hostLog.substr(hostLog.size() > 6000 ? hostLog.size() - 6000 : 0);
+    EXPECT_EQ(run_LogTick(hostLog, " rules ctf over winner=0"), lost);
+    EXPECT_EQ(hostLog.find(" rules ctf flag lost team=0"), std::string::npos);
+    // The joiner's result page: the winning team's name in the box, in red
+    // for a player of the team that lost.
+    const long over = run_WaitEnd(joinPeer.result.err, "log \"client game over\"");
+    ASSERT_GT(over, 0) << joinPeer.result.err << joinLog.substr(0, 3000);
+    EXPECT_NE(joinLog.find(" screen=10\n"), std::string::npos) << joinLog.substr(0, 3000);
+    _EIMAGE2* page = run_LoadFrameBefore(dump, over + 30, 30);
+    ASSERT_NE(page, nullptr);
+    EXPECT_GT(run_Count(page, 110, 290, 530, 330, [](RunRgb c) { return c.r > 180 && c.g < 100 && c.b < 100; }), 200);
+    img_Free(page);
+}
+
 // The first quick mission, "Range Practice", is where a newcomer learns: he
 // may sit on the runway for a minute before he takes off and nothing shoots
 // at him; the range's SAM site stands further out.

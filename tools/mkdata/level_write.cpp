@@ -11,6 +11,7 @@
 #include "mission_write.h"
 #include "mkdata.h"
 #include "pak_write.h"
+#include "terrain_write.h"
 
 namespace {
 
@@ -270,7 +271,41 @@ MkMission mkdata_MultiplayerMission(bool deathmatch) {
     // no site may reach them, and no armed flight takes off to hunt them.
     mkdata_MissionSamAway(&m);
     mkdata_MissionWithoutHunters(&m);
+    if (!deathmatch) mkdata_MissionFlags(&m);
     return m;
+}
+
+void mkdata_MissionFlags(MkMission* m) {
+    // A team's flags are the standing objects marked with its bit (0x08
+    // team A, 0x04 team B): the sample's targets by the lake lose theirs, so
+    // that each team has its one flag.
+    for (OrfPlaced& p : m->placed)
+        if (p.kind == 2) p.sides[1] &= (uint8_t)~0x0C;
+    uint16_t next = 0;
+    for (const OrfPlaced& p : m->placed)
+        if (p.objectNumber >= next) next = (uint16_t)(p.objectNumber + 1);
+    // Team B's flag stands on the take-off line of the first player start,
+    // just past the runway's first cell, where a bomb released right after
+    // the take-off falls; team A's at the other end of the runway.
+    const struct {
+        uint32_t x;
+        uint8_t team;
+    } flags[] = {{((uint32_t)(MK_RUNWAY_CELL_X0 + MK_RUNWAY_CELLS - 1) << 23) - (3u << 20), 0x08},
+                 {((uint32_t)(MK_RUNWAY_CELL_X0 + 1) << 23) + (3u << 20), 0x04}};
+    for (const auto& f : flags) {
+        OrfPlaced p{};
+        p.x = f.x;
+        p.z = ((uint32_t)(MK_RUNWAY_CELL_Z) << 23) - (1u << 19);
+        p.height = MK_AIRFIELD_HEIGHT * 0x40000;
+        p.type = 1;
+        p.category = 16;
+        p.kind = 2;
+        p.hitClass = 0;  // 128 hit points: a bomb, or two shells
+        p.modelIndex = 0;
+        p.sides[1] = f.team;
+        p.objectNumber = p.serial = next++;
+        m->placed.push_back(p);
+    }
 }
 
 int mkdata_WriteLevel(const std::string& dir) {

@@ -110,4 +110,8 @@ std::vector<MkModelFile> mkdata_LevelModelFiles(void);
 int32_t mkdata_LevelModelBaseHeight(const std::string& file);
 std::string mkdata_ArtCfgText(void);
 MkMission mkdata_MultiplayerMission(bool deathmatch);
+// A capture-the-flag map's flags: one standing object of 128 hit points
+// for each team at either end of the runway (team B's on the first player
+// start's take-off line); no other standing object keeps a team bit.
+void mkdata_MissionFlags(MkMission* m);
 int mkdata_WriteLevel(const std::string& dir);
