@@ -1,6 +1,9 @@
 // Level loading.
 #include "world/level.h"
 
+#include <strings.h>
+
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -572,11 +575,31 @@ void level_WaitTicks(void) {
     for (int32_t i = 0; i < 40; i++) WaitOneTick();
 }
 
+namespace {
+
+// The index (0..9) of the numbered map of the game type the server flies
+// now ("QJDM04.ORF" is 3), or -1 for any other mission.
+int32_t FlownMapIndex(bool deathmatch) {
+    const char* name = level_MissionNames.mission;
+    const char* stem = deathmatch ? "QJDM" : "QJCTF";
+    const size_t n = strlen(stem);
+    if (strncasecmp(name, stem, n) != 0 || !isdigit((unsigned char)name[n]) || !isdigit((unsigned char)name[n + 1]) ||
+        strcasecmp(name + n + 2, ".ORF") != 0)
+        return -1;
+    const int32_t map = (name[n] - '0') * 10 + (name[n + 1] - '0') - 1;
+    return map >= 0 && map <= 9 ? map : -1;
+}
+
+}  // namespace
+
 int32_t level_MultiplayerMapNames(uint32_t modeBits) {
     if (!(modeBits & 3)) return 0;
     bool deathmatch = (modeBits & 1) != 0;
     int32_t mode = deathmatch ? app_Settings.DEATHMATCH_CHANGE_TYPE : app_Settings.RAW_CHANGE_TYPE;
-    int32_t map = Clamp(level_MapIndex, 0, 9, 0);
+    // The rotation goes on from the map flown, whichever the game was
+    // started on; the host screen's row only when the mission is another.
+    const int32_t flown = FlownMapIndex(deathmatch);
+    int32_t map = flown >= 0 ? flown : Clamp(level_MapIndex, 0, 9, 0);
     int32_t tod = Clamp(level_TimeOfDay, 0, 4, 0);
     char ref[LEVEL_NAME_SIZE];
     char orf[LEVEL_NAME_SIZE];

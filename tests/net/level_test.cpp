@@ -764,6 +764,22 @@ TEST_F(Level, MultiplayerMapRotation) {
             EXPECT_EQ(level_TimeOfDay, c.wantTod) << c.what;
         }
     }
+    // The rotation goes on from the map flown, not from the host screen's
+    // row: a game started on map 4 goes on to map 5.
+    for (const char* f : {"QJDM%02d.ORF", "QJDM%02d.REF"}) {
+        char from[16], to[16];
+        snprintf(from, sizeof from, f, 1);
+        snprintf(to, sizeof to, f, 5);
+        std::filesystem::copy_file(from, to);
+    }
+    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "QJDM04.ORF");
+    app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
+    level_MapIndex = 6;
+    EXPECT_EQ(level_MultiplayerMapNames(1), 1);
+    EXPECT_STREQ(level_MissionNames.mission, "QJDM05.ORF");
+    EXPECT_EQ(level_MapIndex, 4);
+    std::filesystem::remove("QJDM05.ORF");
+    std::filesystem::remove("QJDM05.REF");
     // Mode 2 never leaves the map: with map 5 missing, 51 tries fail and the
     // names stay.
     snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "KEEP.ORF");
