@@ -292,6 +292,19 @@ bool PlayerRecordsOfAircraftSize(const std::string& dir) {
     return false;
 }
 
+// The host's keys that shoot the joiner (the run `joiner`) down: he rolls
+// once the joiner has flown 512 frames, takes the AIM120 and the shoot list
+// up and level, fires each of its two rounds once the radar has locked the
+// joiner, then the AIM9Ms at fixed ticks.
+std::string ShootDown(const std::string& joiner) {
+    const std::string shot = "0 keydown SPACE\n10 keyup SPACE\n";
+    return run_WaitFile(run_DataDirName(joiner) + "/sim.log", "client frame=512") + run_Later(kRunClimbOut, -100) +
+           "900 key 3\n960 key 0xDE\n960 wait log weapon lock 2\n" + shot + "10 wait log weapon lock 2\n" + shot +
+           "40 key 3\n60 key 0xDE\n100 keydown SPACE\n110 keyup SPACE\n"
+           "160 keydown SPACE\n170 keyup SPACE\n220 keydown SPACE\n230 keyup SPACE\n"
+           "280 keydown SPACE\n290 keyup SPACE\n";
+}
+
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = run_FreePort();
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
@@ -305,15 +318,7 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     // flies on until it has flown 256 frames of the next map; the host stays
     // on until the joiner has gone.
     const std::string fly = "0 wait log client startup number=2\n0 wait log client frame=256\n";
-    const std::string shot = "0 keydown SPACE\n10 keyup SPACE\n";
-    RunPeer hostPeer{"kill_host",
-                     run_WaitFile(run_DataDirName("kill_join") + "/sim.log", "client frame=512") +
-                         run_Later(kRunClimbOut, -100) + "900 key 3\n960 key 0xDE\n960 wait log weapon lock 2\n" +
-                         shot + "10 wait log weapon lock 2\n" + shot +
-                         "40 key 3\n60 key 0xDE\n100 keydown SPACE\n110 keyup SPACE\n"
-                         "160 keydown SPACE\n170 keyup SPACE\n220 keydown SPACE\n230 keyup SPACE\n"
-                         "280 keydown SPACE\n290 keyup SPACE\n" +
-                         fly + kRunAfterTheJoiner,
+    RunPeer hostPeer{"kill_host", ShootDown("kill_join") + fly + kRunAfterTheJoiner,
                      8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
@@ -363,15 +368,7 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
 // told; the host stays on until he has gone.
 TEST(KrxMultiRun, AShotDownPlayerCannotBeHitForTheRespawnWait) {
     std::string port = run_FreePort();
-    const std::string shot = "0 keydown SPACE\n10 keyup SPACE\n";
-    RunPeer hostPeer{"respawn_host",
-                     run_WaitFile(run_DataDirName("respawn_join") + "/sim.log", "client frame=512") +
-                         run_Later(kRunClimbOut, -100) + "900 key 3\n960 key 0xDE\n960 wait log weapon lock 2\n" +
-                         shot + "10 wait log weapon lock 2\n" + shot +
-                         "40 key 3\n60 key 0xDE\n100 keydown SPACE\n110 keyup SPACE\n"
-                         "160 keydown SPACE\n170 keyup SPACE\n220 keydown SPACE\n230 keyup SPACE\n"
-                         "280 keydown SPACE\n290 keyup SPACE\n" +
-                         kRunAfterTheJoiner,
+    RunPeer hostPeer{"respawn_host", ShootDown("respawn_join") + kRunAfterTheJoiner,
                      8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = {"DEATHMATCH_KILLS_PER_ROUND 5", "DEATHMATCH_SPIN_DEATHS 1"};

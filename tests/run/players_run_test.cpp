@@ -21,49 +21,6 @@
 
 namespace {
 
-// The host runs in a thread of its own; each joiner starts once the host's
-// server runs and the joiner before him has his slot active (slots count
-// from `firstSlot`: 1 beside a host who plays), so that the joiners come in
-// in their order. Each joiner's run writes `joinerN.end` into the host's
-// folder when it ends (N from 0); the host's script may wait for them.
-bool HostAndJoiners(RunPeer& host, std::vector<RunPeer*> joiners, int firstSlot) {
-    host.dir = run_FreshDataDir(host.name);
-    if (host.dir.empty()) return false;
-    for (RunPeer* j : joiners) {
-        j->dir = run_FreshDataDir(j->name);
-        if (j->dir.empty()) return false;
-    }
-    std::vector<RunPeer*> all = joiners;
-    all.push_back(&host);
-    for (RunPeer* peer : all)
-        if ((!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) ||
-            (peer->prepare && !peer->prepare(peer->dir)))
-            return false;
-    auto run = [](RunPeer& peer) {
-        std::vector<std::string> env = {"KRX_REALTIME=1"};
-        env.insert(env.end(), peer.env.begin(), peer.env.end());
-        peer.result = run_Krx(peer.dir, peer.script, peer.ticks, &peer.log, env);
-    };
-    std::atomic<bool> hostEnded{false};
-    std::thread hostRun([&] {
-        run(host);
-        hostEnded = true;
-    });
-    const std::string hostLog = host.dir + "/sim.log";
-    run_Await(hostLog, " server start ", "", &hostEnded);
-    std::vector<std::thread> runs;
-    for (size_t i = 0; i < joiners.size(); i++) {
-        if (i > 0) run_Await(hostLog, " slot active " + std::to_string(firstSlot + (int)i - 1) + "\n", "", &hostEnded);
-        runs.emplace_back([&, i] {
-            run(*joiners[i]);
-            std::ofstream(host.dir + "/joiner" + std::to_string(i) + ".end") << "ended\n";
-        });
-    }
-    for (std::thread& t : runs) t.join();
-    hostRun.join();
-    return true;
-}
-
 // The player list (P) in a 640x480 frame: a row of a player in the game
 // reads his slot number and his name, a free slot's row "-----". The ink of
 // a row to the right of where the dashes end tells them apart.
@@ -94,7 +51,7 @@ TEST(KrxPlayersRun, TheLastJoinersPlayerListNamesEveryone) {
                                                        "20 close\n",
                        8000,
                        {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_FRAMEDUMP=" + dump, "KRX_FRAMEDUMP_TICKS=1"}};
-    ASSERT_TRUE(HostAndJoiners(hostPeer, {&firstPeer, &secondPeer}, 1));
+    ASSERT_TRUE(run_HostAndJoiners(hostPeer, {&firstPeer, &secondPeer}, 1));
     for (const RunPeer* p : {&hostPeer, &firstPeer, &secondPeer}) ASSERT_EQ(p->result.exitCode, 0) << p->result.err;
     ASSERT_GT(run_LogTick(hostPeer.log, " slot active 2"), 0) << hostPeer.log.substr(0, 4000);
     const long opened = run_WaitEnd(secondPeer.result.err, "log \"client frame=256\"");

@@ -225,22 +225,36 @@ std::string run_DumpedFlight(const std::string& name, const std::string& script,
     return r.exitCode == 0 ? dump : "";
 }
 
-bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
-    host.dir = run_FreshDataDir(host.name);
-    joiner.dir = run_FreshDataDir(joiner.name);
-    if (host.dir.empty() || joiner.dir.empty()) return false;
-    for (RunPeer* peer : {&host, &joiner})
+namespace {
+
+// Fresh data folders for the peers, with their settings and preparations;
+// false when any fails.
+bool PeersPrepare(const std::vector<RunPeer*>& peers) {
+    for (RunPeer* peer : peers) {
+        peer->dir = run_FreshDataDir(peer->name);
+        if (peer->dir.empty()) return false;
+    }
+    for (RunPeer* peer : peers)
         if ((!peer->settings.empty() && !run_SetSettings(peer->dir, peer->settings)) ||
             (peer->prepare && !peer->prepare(peer->dir)))
             return false;
-    auto run = [](RunPeer& peer) {
-        std::vector<std::string> env = {"KRX_REALTIME=1"};
-        env.insert(env.end(), peer.env.begin(), peer.env.end());
-        peer.result = run_Krx(peer.dir, peer.script, peer.ticks, &peer.log, env);
-    };
+    return true;
+}
+
+// One peer's run, paced by the wall clock.
+void PeerRun(RunPeer& peer) {
+    std::vector<std::string> env = {"KRX_REALTIME=1"};
+    env.insert(env.end(), peer.env.begin(), peer.env.end());
+    peer.result = run_Krx(peer.dir, peer.script, peer.ticks, &peer.log, env);
+}
+
+}  // namespace
+
+bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
+    if (!PeersPrepare({&host, &joiner})) return false;
     std::atomic<bool> hostEnded{false};
     std::thread hostRun([&] {
-        run(host);
+        PeerRun(host);
         hostEnded = true;
     });
     // A joiner launched straight into a join searches for 20 seconds of his
@@ -252,9 +266,33 @@ bool run_HostAndJoin(RunPeer& host, RunPeer& joiner) {
     const bool launchedJoin = std::any_of(joiner.env.begin(), joiner.env.end(),
                                           [](const std::string& e) { return e.rfind("KRX_LAUNCH=join:", 0) == 0; });
     if (launchedHost && launchedJoin) run_Await(host.dir + "/sim.log", " server start ", "", &hostEnded);
-    run(joiner);
+    PeerRun(joiner);
     // The host's script may stay on until now (kRunAfterTheJoiner).
     std::ofstream(host.dir + "/joiner.end") << "the joiner's run ended\n";
+    hostRun.join();
+    return true;
+}
+
+bool run_HostAndJoiners(RunPeer& host, const std::vector<RunPeer*>& joiners, int firstSlot) {
+    std::vector<RunPeer*> all = {&host};
+    all.insert(all.end(), joiners.begin(), joiners.end());
+    if (!PeersPrepare(all)) return false;
+    std::atomic<bool> hostEnded{false};
+    std::thread hostRun([&] {
+        PeerRun(host);
+        hostEnded = true;
+    });
+    const std::string hostLog = host.dir + "/sim.log";
+    run_Await(hostLog, " server start ", "", &hostEnded);
+    std::vector<std::thread> runs;
+    for (size_t i = 0; i < joiners.size(); i++) {
+        if (i > 0) run_Await(hostLog, " slot active " + std::to_string(firstSlot + (int)i - 1) + "\n", "", &hostEnded);
+        runs.emplace_back([&, i] {
+            PeerRun(*joiners[i]);
+            std::ofstream(host.dir + "/joiner" + std::to_string(i) + ".end") << "ended\n";
+        });
+    }
+    for (std::thread& t : runs) t.join();
     hostRun.join();
     return true;
 }

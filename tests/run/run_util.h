@@ -113,6 +113,13 @@ struct RunPeer {
 // made. A joiner launched into a join (KRX_LAUNCH=join:) of a host launched
 // into hosting starts once the host's server runs.
 bool run_HostAndJoin(RunPeer& host, RunPeer& joiner);
+// A host and joiners launched into a join, each in a process of his own:
+// each joiner starts once the host's server runs and the joiner before him
+// has his slot active (slots count from `firstSlot`: 1 beside a host who
+// plays), so that they come in in their order. Each joiner's run writes
+// `joinerN.end` into the host's folder when it ends (N from 0), which the
+// host's script may wait for.
+bool run_HostAndJoiners(RunPeer& host, const std::vector<RunPeer*>& joiners, int firstSlot);
 // The end of a host's script that stays on until the joiner's run has ended
 // (run_HostAndJoin then writes the host's `joiner.end`) and closes 20 ticks
 // later.
