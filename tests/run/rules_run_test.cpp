@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,16 +118,19 @@ TEST(KrxRulesRun, TheVictimsOwnReadoutShowsHisHitPointsFall) {
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     const std::string &hostLog = hostPeer.log, &joinLog = joinPeer.log;
-    // The server's count after the first hit.
-    const size_t counted = hostLog.find(" player hit ");
-    ASSERT_NE(counted, std::string::npos) << hostLog.substr(0, 4000);
-    const long left = atol(hostLog.c_str() + hostLog.find(" hp=", counted) + 4);
-    ASSERT_GT(left, 0) << hostLog.substr(counted, 300);
-    ASSERT_LT(left, 1024);
-    // His own client took it.
+    // What the server left him after each hit. A hit that lands while his
+    // client still loads is not told to it: the first hit his client is
+    // told of carries one of these counts.
+    std::set<long> counts;
+    for (size_t at = hostLog.find(" player hit "); at != std::string::npos; at = hostLog.find(" player hit ", at + 1))
+        counts.insert(atol(hostLog.c_str() + hostLog.find(" hp=", at) + 4));
+    ASSERT_FALSE(counts.empty()) << hostLog.substr(0, 4000);
+    // His own client took it: the hit points fell from whole to the server's count.
     const size_t told = joinLog.find(" client been hit ");
     ASSERT_NE(told, std::string::npos) << joinLog.substr(0, 4000);
-    EXPECT_EQ(atol(joinLog.c_str() + joinLog.find(" hp=", told) + 4), left) << joinLog.substr(told, 200);
+    const long left = atol(joinLog.c_str() + joinLog.find(" hp=", told) + 4);
+    EXPECT_LT(left, 1024) << joinLog.substr(told, 200);
+    EXPECT_TRUE(counts.count(left)) << joinLog.substr(told, 200) << hostLog.substr(hostLog.find(" player hit "), 600);
     // The readouts' hit-point line (the fifth, at y 74) reads otherwise just
     // after the hit (the second missile may follow within a few ticks) than
     // before it; the page is up in both.
