@@ -111,11 +111,6 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
 // takes off and bombs the site in the joined game; the joiner's client
 // strikes it off its own radar list and flies on.
 TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
-    // The host's bomb, which now leaves with the aircraft's motion, can fall
-    // on the joiner waiting at his team's spawn point (the team is drawn at
-    // the join), and the site then stands: the run waits for its bombing run
-    // to be placed clear of every spawn point.
-    GTEST_SKIP() << "the host's bomb can fall on the joiner's spawn point, by the team drawn for him";
     const std::string port = run_FreePort();
     // The flight: the take-off roll, the rotation, a bomb just off the
     // ground (the quick mission's aircraft, without the inner tanks, is off
@@ -134,10 +129,15 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
                              "20 close\n";
     // The squadron's choice (the page shows at the start of a capture-the-flag
     // game; a second '2' once it has gone only selects the cannon), then the
-    // bombing run once the joiner flies.
+    // bombing run once the joiner flies. The host's own server takes the
+    // release up to 16 ticks after the key, from the aircraft as it then is:
+    // in the climb each tick throws the bomb about 190,000 units further, so
+    // the key falls where every one of those 16 bursts within the blast's
+    // reach of the site (the earliest about 1.35 million units short of it,
+    // the latest about 1.6 million past).
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
     const std::string bombing = run_WaitFile(run_DataDirName("single_then_join") + "/sim.log", "client start mode=remote") +
-                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n550 key 5\n622 key SPACE\n";
+                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n550 key 5\n636 key SPACE\n";
     RunPeer hostPeer{"single_then_host", squadron + bombing + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};
