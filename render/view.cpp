@@ -218,6 +218,11 @@ void view_DeathCamera(ObjectRecord* camera, int32_t wreck) {
 }
 
 void view_EjectedClimb(void) {
+    // The steps are an outside camera's. A view still in the cockpit keeps
+    // its eye at rest: stepped down each frame against the look's return,
+    // the cockpit would sit tilted, its panel slid up the screen, for as
+    // long as the pilot climbs.
+    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) return;
     view_Process.view_LookPitch -= 0x6000;
     view_Process.view_CameraDistance = 0x140000;
 }

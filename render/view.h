@@ -188,8 +188,8 @@ void view_DeathView(ObjectRecord* aircraft);
 // The single player's death camera object: it watches the wreck from above
 // (wreck nonzero), or the follow camera follows it.
 void view_DeathCamera(ObjectRecord* camera, int32_t wreck);
-// The ejected pilot climbing away: the camera pulls back and looks up, a
-// step each frame.
+// The ejected pilot climbing away: an outside camera pulls back and looks
+// up, a step each frame; the cockpit view is left as it is.
 void view_EjectedClimb(void);
 // The player's aircraft placed anew: the cockpit asked for, the cameras
 // back on their resting places.

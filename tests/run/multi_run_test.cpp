@@ -305,6 +305,19 @@ std::string ShootDown(const std::string& joiner) {
            "280 keydown SPACE\n290 keyup SPACE\n";
 }
 
+// The row of the cockpit panel's rim in column x of a 640x480 cockpit view:
+// a grey line a few rows thick between the panel's dark rows (the first such
+// row from the middle of the screen down), or -1.
+int32_t PanelRimRow(const _EIMAGE2* img, int32_t x) {
+    auto sum = [&](int32_t y) {
+        const RunRgb c = run_Rgb(img, x, y);
+        return c.r + c.g + c.b;
+    };
+    for (int32_t y = 240; y < 470; y++)
+        if (sum(y) >= 150 && sum(y) <= 260 && sum(y - 3) < 130 && sum(y + 3) < 130) return y;
+    return -1;
+}
+
 TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
     std::string port = run_FreePort();
     const std::vector<std::string> rules = {"DEATHMATCH_KILLS_PER_ROUND 1", "DEATHMATCH_ROUNDS_PER_CHANGE 1"};
@@ -323,8 +336,12 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJDM01.ORF"}};
     hostPeer.settings = rules;
     hostPeer.prepare = PlayerRecordsOfAircraftSize;
+    // The joiner's frames every 20 ticks: his cockpit before the hits and
+    // after his death.
+    const std::string joinDump = run_DataDirName("kill_join") + "/frames";
     RunPeer joinPeer{"kill_join", kRunJoinerFlies + run_Later(kRunClimbOut, 100) + fly + "20 close\n", 8000,
-                     {"KRX_LAUNCH=join:127.0.0.1:" + port}};
+                     {"KRX_LAUNCH=join:127.0.0.1:" + port, "KRX_FRAMEDUMP=" + joinDump, "KRX_FRAMEDUMP_TICKS=1",
+                      "KRX_FRAMEDUMP_EVERY=20"}};
     ASSERT_TRUE(run_HostAndJoin(hostPeer, joinPeer));
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
@@ -345,6 +362,25 @@ TEST(KrxMultiRun, AKillEndsTheRoundAndEveryoneFliesTheNextMap) {
                             line.find(" Joiner") != std::string::npos);
         EXPECT_TRUE(told) << *log;
     }
+    // Shot down in the air, the joiner's pilot climbs away while his view
+    // stays in the cockpit over the round's pause: the panel is drawn where
+    // it was in flight, its rim on the same row at both edges of the screen
+    // (not tilted and slid up the screen with its lower gauges cut off).
+    const long hit = run_LogTick(joinLog, " client been hit ");
+    const long gameOver = run_LogTick(joinLog, " client game over ");
+    ASSERT_GT(hit, 0) << joinLog;
+    ASSERT_GE(gameOver, hit) << joinLog;
+    _EIMAGE2* flying = run_LoadFrameBefore(joinDump, hit - 1, 40);
+    _EIMAGE2* dead = run_LoadFrameBefore(joinDump, gameOver + 200, 40);
+    ASSERT_NE(flying, nullptr);
+    ASSERT_NE(dead, nullptr);
+    for (int32_t x : {5, 634}) {
+        const int32_t rim = PanelRimRow(flying, x);
+        EXPECT_GT(rim, 240) << x;
+        EXPECT_EQ(PanelRimRow(dead, x), rim) << x;
+    }
+    img_Free(flying);
+    img_Free(dead);
     // After the round's pause the server loads the next map; the host's own
     // client and the joiner load it from their start-up records and fly on.
     const size_t reload = hostLog.find(" server reload ");
