@@ -129,15 +129,10 @@ TEST(KrxMultiRun, ASinglePlayerFlightThenAJoinedGameInOneProcess) {
                              "20 close\n";
     // The squadron's choice (the page shows at the start of a capture-the-flag
     // game; a second '2' once it has gone only selects the cannon), then the
-    // bombing run once the joiner flies. The host's own server takes the
-    // release up to 16 ticks after the key, from the aircraft as it then is:
-    // in the climb each tick throws the bomb about 190,000 units further, so
-    // the key falls where every one of those 16 bursts within the blast's
-    // reach of the site (the earliest about 1.35 million units short of it,
-    // the latest about 1.6 million past).
+    // bombing run once the joiner flies.
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
     const std::string bombing = run_WaitFile(run_DataDirName("single_then_join") + "/sim.log", "client start mode=remote") +
-                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n550 key 5\n636 key SPACE\n";
+                                kRunBombTheTakeOffLine;
     RunPeer hostPeer{"single_then_host", squadron + bombing + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=RADAR.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};

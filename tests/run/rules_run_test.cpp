@@ -193,14 +193,14 @@ TEST(KrxRulesRun, ACaptureTheFlagRoundEndsAndTheGameMovesToTheNextMap) {
 // the runway, team B's on the take-off line of the host's start. The host
 // (team A, the first slot) takes the second squadron, whose aircraft carry
 // bombs, takes off once the joiner (team B) flies, and bombs team B's flag
-// just off the ground: team B has no flag left and team A wins the round;
+// in the climb: team B has no flag left and team A wins the round;
 // the joiner is shown the result page. He leaves 40 ticks after it shows;
 // the host stays until he has gone.
 TEST(KrxRulesRun, ATeamWinsACaptureTheFlagRoundByTheOthersFlag) {
     const std::string port = run_FreePort();
     const std::string squadron = run_TypeLine(40, "2") + run_TypeLine(120, "2");
     const std::string bombing = run_WaitFile(run_DataDirName("ctfwin_join") + "/sim.log", "client startup number=") +
-                                "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n730 key 5\n740 key SPACE\n";
+                                kRunBombTheTakeOffLine;
     RunPeer hostPeer{"ctfwin_host", squadron + bombing + kRunAfterTheJoiner, 8000,
                      {"KRX_LAUNCH=host:" + port, "KRX_MISSION=QJCTF01.ORF"}};
     hostPeer.settings = {"HOST_GAME_TYPE 1"};

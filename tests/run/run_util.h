@@ -144,6 +144,18 @@ inline constexpr const char* kRunJoinerIn = "0 wait log slot active 0\n";
 inline constexpr const char* kRunClimbOut = "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
                                             "1000 key 7\n1050 key L\n";
 
+// A bombing run of a player of the second squadron in a network game, from
+// his start: the roll, the rotation, and one bomb in the climb that bursts
+// on the take-off line just past the runway's first cell (where the radar
+// site of "RADAR.ORF" and team B's flag on the capture-the-flag maps stand).
+// The player's own server takes the release up to 16 ticks after the key,
+// from the aircraft as it then is: in the climb each tick throws the bomb
+// about 190,000 units further, so the key falls where every one of those
+// 16 bursts within the blast's reach of that point (the earliest about 1.35
+// million units short of it, the latest about 1.6 million past).
+inline constexpr const char* kRunBombTheTakeOffLine =
+    "170 key BACK\n580 keydown DOWN\n680 keyup DOWN\n550 key 5\n636 key SPACE\n";
+
 // The climb-out (the quick mission's lighter aircraft rotated for 40 ticks,
 // so it climbs as the fully tanked one did), full power, then the stick held
 // back hard from tick 1150 to 1250; the follow view from tick 1215.
