@@ -89,16 +89,8 @@ TEST(KrxMultiRun, HostScreenAndMultiplayerScreenMeetOnLoopback) {
     EXPECT_NE(joinLog.find(" client startup number=", remote), std::string::npos) << joiner.err << joinLog;
     EXPECT_EQ(joiner.err.find("depth_Init"), std::string::npos) << joiner.err;
     EXPECT_EQ(joiner.exitCode, 0) << joiner.err;
-    // The session found shows its name on the first session button, chosen
-    // (latched), to be read against the button's face.
-    const long found = run_WaitEnd(joiner.err, "log \"menu sessions 1\"");
-    ASSERT_GT(found, 0) << joiner.err;
-    _EIMAGE2* listed = run_LoadFrameBefore(joinDump, found + 9);
-    ASSERT_NE(listed, nullptr);
-    int32_t ink = 0;
-    EXPECT_GE(run_TextContrast(listed, 14, 68, 210, 92, &ink), 4.5);
-    EXPECT_GT(ink, 80);
-    img_Free(listed);
+    // The session found shows its name on the first session button.
+    run_ExpectSessionListed(joiner.err, joinDump);
 }
 
 // One process flies a single-player mission through the menus, bombs a

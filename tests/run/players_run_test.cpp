@@ -127,14 +127,7 @@ TEST(KrxPlayersRun, ASearchWithNoAddressListsAHostOnTheSameMachine) {
     ASSERT_EQ(hostPeer.result.exitCode, 0) << hostPeer.result.err;
     ASSERT_EQ(joinPeer.result.exitCode, 0) << joinPeer.result.err;
     // The session found shows its name on the first session button.
-    const long found = run_WaitEnd(joinPeer.result.err, "log \"menu sessions 1\"");
-    ASSERT_GT(found, 0) << joinPeer.result.err << joinPeer.log.substr(0, 3000);
-    _EIMAGE2* listed = run_LoadFrameBefore(dump, found + 9);
-    ASSERT_NE(listed, nullptr);
-    int32_t ink = 0;
-    EXPECT_GE(run_TextContrast(listed, 14, 68, 210, 92, &ink), 4.5);
-    EXPECT_GT(ink, 80);
-    img_Free(listed);
+    run_ExpectSessionListed(joinPeer.result.err, dump);
     // He joined it and flew.
     EXPECT_NE(hostPeer.log.find(" slot active 0"), std::string::npos) << hostPeer.log.substr(0, 3000);
     EXPECT_NE(joinPeer.log.find(" client startup number="), std::string::npos) << joinPeer.log.substr(0, 3000);

@@ -669,6 +669,17 @@ double run_TextContrast(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1,
     return n ? run_ContrastRatio(run_Commonest(img, x0, y0, x1, y1, ink), back) : 0.0;
 }
 
+void run_ExpectSessionListed(const std::string& err, const std::string& dump) {
+    const long found = run_WaitEnd(err, "log \"menu sessions 1\"");
+    ASSERT_GT(found, 0) << err;
+    _EIMAGE2* listed = run_LoadFrameBefore(dump, found + 9);
+    ASSERT_NE(listed, nullptr);
+    int32_t ink = 0;
+    EXPECT_GE(run_TextContrast(listed, 14, 68, 210, 92, &ink), 4.5);
+    EXPECT_GT(ink, 80);
+    img_Free(listed);
+}
+
 RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                      const std::function<bool(RunRgb)>& test) {
     std::map<uint32_t, int32_t> seen;

@@ -311,6 +311,12 @@ inline bool run_Ground(RunRgb c) { return !run_Blue(c) && !run_Dark(c); }
 int32_t run_Apart(RunRgb a, RunRgb b);
 RunRgb run_Commonest(const _EIMAGE2* img, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
                      const std::function<bool(RunRgb)>& test);
+// The multiplayer screen of a run whose search found a session (its
+// script waited for the log line "menu sessions 1"): the session's name on
+// the first session button, chosen (latched), reads against the button's
+// face in the frame dumped into `dump` just after; a failure of the test
+// when it does not.
+void run_ExpectSessionListed(const std::string& err, const std::string& dump);
 // How far strokes stand out from what they are drawn on: the HUD's ink from
 // the sky about the middle of a 640x480 cockpit view; an MFD page's ink (its
 // commonest colour other than the screen's) from its screen in a panel view
