@@ -26,6 +26,7 @@ struct ListPool {
     void* block;         // the heap block holding all nodes
     uint32_t nodeSize;   // bytes per node, a multiple of alignof(ListNode)
     uint32_t serial;     // next serial base
+    bool operator==(const ListPool&) const = default;
 };
 
 // Allocates count x size bytes in the current heap, zero-filled, and chains

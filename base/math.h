@@ -20,12 +20,14 @@ struct MathVec3 {
 // Three rows of three; the rows of a frame's matrix are its axes.
 struct MathMat33 {
     float m[3][3];
+    bool operator==(const MathMat33&) const = default;
 };
 
 // Position followed by the matrix: 12 floats, 48 bytes.
 struct MathFrame {
     MathVec3 pos;
     MathMat33 rot;
+    bool operator==(const MathFrame&) const = default;
 };
 static_assert(sizeof(MathFrame) == 48, "a frame is 12 floats");
 

@@ -253,13 +253,13 @@ void Server_AnnounceSend(void) {
     AnnounceFields f = {};
     f.id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;
     f.port = GamePort();
-    f.appId = server_Process.Server.gameNumber;
+    f.appId = server_Flight.Server.gameNumber;
     f.serverName = app_Settings.HOST_GAME_NAME;
     f.country = app_Settings.HOST_COUNTRY_NAME;
     f.gameType = GameDataText(832u + (uint32_t)app_Settings.HOST_GAME_TYPE);
     f.region = GameDataText(450u + (uint32_t)level_Region);
     f.timeOfDay = GameDataText(467u + (uint32_t)level_TimeOfDay);
-    f.players = server_Process.Server.playerCount;
+    f.players = server_Flight.Server.playerCount;
     f.maxPlayers = rules_Process.rules_Settings.playerSlots;
     f.krx = Server_PlaneCounts[0];
     f.tvlar = Server_PlaneCounts[1];

@@ -119,14 +119,14 @@ template <typename M, typename Enc>
 void Queue(uint16_t type, M& m, Enc encode) {
     // What the simulation raised before goes first.
     Client_PlayerMessagesSend();
-    if (!client_Process.Client.messagePool.block) return;
-    ListNode* n = list_PoolTake(&client_Process.Client.messagePool);
+    if (!client_Flight.Client.messagePool.block) return;
+    ListNode* n = list_PoolTake(&client_Flight.Client.messagePool);
     if (!n) return;
     ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
     m.tag = n->serial;
     LeSpanWriter w(q->record, sizeof q->record);
     if (encode(&w, &m) != 0) {
-        list_PoolGiveBack(&client_Process.Client.messagePool, n);
+        list_PoolGiveBack(&client_Flight.Client.messagePool, n);
         return;
     }
     q->length = (uint16_t)w.pos;
@@ -134,9 +134,9 @@ void Queue(uint16_t type, M& m, Enc encode) {
     q->sendCount = msg_SendCount(type);
     q->source = client_Process.Client_PlayerObject ? client_Process.Client_PlayerObject->serial : 0;
     if (msg_AppendsAtTail(type))
-        list_Append(&client_Process.Client.sendQueue, n);
+        list_Append(&client_Flight.Client.sendQueue, n);
     else
-        list_PushFront(&client_Process.Client.sendQueue, n);
+        list_PushFront(&client_Flight.Client.sendQueue, n);
 }
 
 FixVec3 PlayerPosition(void) {
@@ -214,7 +214,7 @@ void Client_SendBulletFired(uint32_t bulletId, const FixWorldPos* position, cons
     if (position) m.position = FixVec3{(int32_t)position->x, (int32_t)position->y, (int32_t)position->z};
     if (velocity) m.velocity = *velocity;
     if (angles) m.angles = *angles;
-    m.frame = (uint16_t)client_Process.Client.frame;
+    m.frame = (uint16_t)client_Flight.Client.frame;
     m.weaponType = weaponType;
     Queue(MSG_BULLETFIRED, m, msg_BulletFiredEncode);
 }
@@ -223,7 +223,7 @@ void Client_SendBulletHit(uint32_t target, uint32_t bulletId) {
     MsgBulletHit m{};
     m.target = target;
     m.bullet = bulletId;
-    m.frame = (uint16_t)client_Process.Client.frame;
+    m.frame = (uint16_t)client_Flight.Client.frame;
     Queue(MSG_BULLETHIT, m, msg_BulletHitEncode);
 }
 
@@ -348,12 +348,12 @@ void Client_CallSendWingCommand(int32_t command) { Client_SendWingCommand((uint1
 
 void Client_BuildAndSend(void) {
     Client_PlayerMessagesSend();
-    if (!client_Process.Client.send_buffer) return;
-    LeSpanWriter w(client_Process.Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
+    if (!client_Flight.Client.send_buffer) return;
+    LeSpanWriter w(client_Flight.Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
     ObjectRecord* p = client_Process.Client_PlayerObject;
     MsgPlayerData d{};
     if (p) {
-        int32_t lead = client_Process.Client.lead;
+        int32_t lead = client_Flight.Client.lead;
         int32_t half = lead > 0 ? lead - 1 : 0;
         // Where the player will be 2^lead frames later.
         d.position.x = (int32_t)(p->position.x + ((uint32_t)p->velocity.x << lead));
@@ -373,65 +373,65 @@ void Client_BuildAndSend(void) {
     }
     d.playerFlags = client_Process.Client_PlayerFlags;
     d.aimMode = client_Process.Client_AimMode;
-    d.frame = client_Process.Client.frame;
+    d.frame = client_Flight.Client.frame;
     d.runNumber = client_Process.Client_LevelRunNumber;
     d.eye[0] = (int16_t)(view_State.position.x >> 16);
     d.eye[1] = (int16_t)(view_State.position.y >> 16);
     d.eye[2] = (int16_t)(view_State.position.z >> 16);
     // The laser's spot is reported while the pod's designator is on: each
     // packet then casts the sight ray and holds the point it meets.
-    client_Process.Client.sightFlag = plane_Current && plane_SightWanted(plane_Current) ? 1 : 0;
-    if (client_Process.Client.sightFlag) {
+    client_Flight.Client.sightFlag = plane_Current && plane_SightWanted(plane_Current) ? 1 : 0;
+    if (client_Flight.Client.sightFlag) {
         FixWorldPos hit{};
         if (plane_SightGroundPoint(&hit) == 0) {
-            client_Process.Client.sightPoint = hit;
+            client_Flight.Client.sightPoint = hit;
         } else {
-            client_Process.Client.sightFlag = 0;
+            client_Flight.Client.sightFlag = 0;
         }
     }
-    d.sightFlag = client_Process.Client.sightFlag;
-    if (client_Process.Client.sightFlag)
-        d.sight = FixVec3{(int32_t)client_Process.Client.sightPoint.x, (int32_t)client_Process.Client.sightPoint.y,
-                          (int32_t)client_Process.Client.sightPoint.z};
+    d.sightFlag = client_Flight.Client.sightFlag;
+    if (client_Flight.Client.sightFlag)
+        d.sight = FixVec3{(int32_t)client_Flight.Client.sightPoint.x, (int32_t)client_Flight.Client.sightPoint.y,
+                          (int32_t)client_Flight.Client.sightPoint.z};
     msg_PlayerDataEncode(&w, &d);
 
-    if (client_Process.Client.staticConfirmPending) {
-        MsgStaticConfirm c{client_Process.Client.staticBatch};
+    if (client_Flight.Client.staticConfirmPending) {
+        MsgStaticConfirm c{client_Flight.Client.staticBatch};
         msg_StaticConfirmEncode(&w, &c);
-        client_Process.Client.staticConfirmPending = 0;
+        client_Flight.Client.staticConfirmPending = 0;
     }
     // Every queued record goes out; one whose count ran out goes for the
     // last time and back to the pool. Room for the confirms and the end is
     // kept: what does not fit waits for the next packet with its count.
     const size_t reserve = MSG_MSGCONFIRM_HEAD + 4 * CLIENT_CONFIRM_TAGS + MSG_END_LENGTH;
-    for (ListNode* n = client_Process.Client.sendQueue; n;) {
+    for (ListNode* n = client_Flight.Client.sendQueue; n;) {
         ListNode* next = n->next;
         ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
         if (w.remaining() < (size_t)q->length + reserve) break;
         w.bytes(q->record, q->length);
         if (--q->sendCount < 0) {
-            list_Remove(&client_Process.Client.sendQueue, n);
-            list_PoolGiveBack(&client_Process.Client.messagePool, n);
+            list_Remove(&client_Flight.Client.sendQueue, n);
+            list_PoolGiveBack(&client_Flight.Client.messagePool, n);
         }
         n = next;
     }
-    if (client_Process.Client.confirmCount) {
-        msg_MsgConfirmEncode(&w, client_Process.Client.confirmTags, client_Process.Client.confirmCount);
-        client_Process.Client.confirmCount = 0;
+    if (client_Flight.Client.confirmCount) {
+        msg_MsgConfirmEncode(&w, client_Flight.Client.confirmTags, client_Flight.Client.confirmCount);
+        client_Flight.Client.confirmCount = 0;
     }
     msg_EndEncode(&w);
-    client_Process.Client.sendLength = (uint32_t)w.pos;
-    client_Process.Client.packetsSent++;
+    client_Flight.Client.sendLength = (uint32_t)w.pos;
+    client_Flight.Client.packetsSent++;
     if (Bridge())
-        bridge_Write(0, client_Process.Client.send_buffer, w.pos);
+        bridge_Write(0, client_Flight.Client.send_buffer, w.pos);
     else
-        client_Process.Client.sendResult = net_DriverSend(client_Process.Client.send_buffer, w.pos);
+        client_Flight.Client.sendResult = net_DriverSend(client_Flight.Client.send_buffer, w.pos);
 }
 
 // ---- Receiving ----
 
 void Client_ReceiveAll(void) {
-    client_Process.Client.objectDataArrived = 0;
+    client_Flight.Client.objectDataArrived = 0;
     // A transport packet from anyone but the server is dropped; the bridge
     // only carries the local server's.
     int32_t server = net_DriverServerPlayer();
@@ -443,7 +443,7 @@ void Client_ReceiveAll(void) {
         if (sender != NET_SENDER_LOCAL && sender != server) continue;
         Client_ParsePacket(p, size);
     }
-    if (client_Process.Client.objectDataArrived) client_Process.Client.expectedFrames += client_Process.Client.interval;
+    if (client_Flight.Client.objectDataArrived) client_Flight.Client.expectedFrames += client_Flight.Client.interval;
 }
 
 void Client_ParsePacket(const uint8_t* packet, size_t size) {
@@ -453,7 +453,7 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
     MsgRecord r;
     int32_t got;
     while ((got = msg_WalkNext(&walker, &r)) == 1) {
-        bool sameRun = client_Process.Client.serverRunNumber == client_Process.Client_LevelRunNumber;
+        bool sameRun = client_Flight.Client.serverRunNumber == client_Process.Client_LevelRunNumber;
         switch (r.type) {
         case MSG_STARTUPDATA:
             // A new level while flying (the server went on to the next map):
@@ -493,34 +493,34 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
 }
 
 void Client_EventBundle(const MsgRecord* record) {
-    if (!Client_Started() || !client_Process.Client.tmpTags) return;
+    if (!Client_Started() || !client_Flight.Client.tmpTags) return;
     MsgEventWalker ew;
     if (msg_EventWalkBegin(&ew, record->data, record->length) != 0) return;
-    client_Process.Client.tmpCount = 0;
+    client_Flight.Client.tmpCount = 0;
     MsgRecord ev;
     while (msg_EventWalkNext(&ew, &ev) == 1) {
         uint32_t tag = 0;
         le_Read32At(ev.data, ev.length, 4, &tag);
-        if (client_Process.Client.confirmCount < CLIENT_CONFIRM_TAGS)
-            client_Process.Client.confirmTags[client_Process.Client.confirmCount++] = tag;
+        if (client_Flight.Client.confirmCount < CLIENT_CONFIRM_TAGS)
+            client_Flight.Client.confirmTags[client_Flight.Client.confirmCount++] = tag;
         bool seen = false;
-        for (uint32_t i = 0; i < client_Process.Client.eventTagCount; i++)
-            if (client_Process.Client.eventTags[i] == tag) {
+        for (uint32_t i = 0; i < client_Flight.Client.eventTagCount; i++)
+            if (client_Flight.Client.eventTags[i] == tag) {
                 seen = true;
                 break;
             }
         if (!seen) {
-            if (client_Process.Client.serverRunNumber == client_Process.Client_LevelRunNumber) Client_EventWorld(&ev);
+            if (client_Flight.Client.serverRunNumber == client_Process.Client_LevelRunNumber) Client_EventWorld(&ev);
             Client_EventFlight(&ev);
         }
         // The list's count is 16-bit: it stops at its buffer's end.
-        if (client_Process.Client.tmpCount < CLIENT_TMP_TAGS)
-            client_Process.Client.tmpTags[client_Process.Client.tmpCount++] = tag;
+        if (client_Flight.Client.tmpCount < CLIENT_TMP_TAGS)
+            client_Flight.Client.tmpTags[client_Flight.Client.tmpCount++] = tag;
     }
     uint32_t keep =
-        client_Process.Client.tmpCount < CLIENT_CONFIRM_TAGS ? client_Process.Client.tmpCount : CLIENT_CONFIRM_TAGS;
-    memcpy(client_Process.Client.eventTags, client_Process.Client.tmpTags, keep * 4);
-    client_Process.Client.eventTagCount = keep;
+        client_Flight.Client.tmpCount < CLIENT_CONFIRM_TAGS ? client_Flight.Client.tmpCount : CLIENT_CONFIRM_TAGS;
+    memcpy(client_Flight.Client.eventTags, client_Flight.Client.tmpTags, keep * 4);
+    client_Flight.Client.eventTagCount = keep;
 }
 
 namespace {
@@ -528,17 +528,17 @@ namespace {
 void PlayerInfoHandler(const MsgRecord* r) {
     MsgPlayerInfo m;
     if (msg_PlayerInfoDecode(r->data, r->length, &m) != 0) return;
-    if (m.frame <= client_Process.Client.lastServerFrame) {
-        client_Process.Client.outOfOrder++;
+    if (m.frame <= client_Flight.Client.lastServerFrame) {
+        client_Flight.Client.outOfOrder++;
         return;
     }
-    client_Process.Client.lastServerFrame = m.frame;
-    client_Process.Client.serverRunNumber = m.runNumber;
+    client_Flight.Client.lastServerFrame = m.frame;
+    client_Flight.Client.serverRunNumber = m.runNumber;
     if (m.runNumber != client_Process.Client_LevelRunNumber) return;
-    client_Process.Client.warning = m.mark;
-    client_Process.Client.infoScore = m.score;
-    client_Process.Client.infoFlag = m.sideActive & 1;
-    client_Process.avion_LinkFlag = client_Process.Client.infoFlag;
+    client_Flight.Client.warning = m.mark;
+    client_Flight.Client.infoScore = m.score;
+    client_Flight.Client.infoFlag = m.sideActive & 1;
+    client_Process.avion_LinkFlag = client_Flight.Client.infoFlag;
 }
 
 void ConfirmHandler(const MsgRecord* r) {
@@ -547,10 +547,10 @@ void ConfirmHandler(const MsgRecord* r) {
     for (uint32_t i = 0; i < c.count; i++) {
         uint32_t tag = 0;
         if (msg_MsgConfirmTag(r->data, r->length, i, &tag) != 0) return;
-        for (ListNode* n = client_Process.Client.sendQueue; n; n = n->next)
+        for (ListNode* n = client_Flight.Client.sendQueue; n; n = n->next)
             if (n->serial == tag) {
-                list_Remove(&client_Process.Client.sendQueue, n);
-                list_PoolGiveBack(&client_Process.Client.messagePool, n);
+                list_Remove(&client_Flight.Client.sendQueue, n);
+                list_PoolGiveBack(&client_Flight.Client.messagePool, n);
                 break;
             }
     }
@@ -579,13 +579,13 @@ void CameraBehind(void) {
     f.pos.x += -500.0f * row0[0] + 10.0f * row1[0];
     f.pos.y += -500.0f * row0[1] + 10.0f * row1[1];
     f.pos.z += -500.0f * row0[2] + 10.0f * row1[2];
-    client_Process.Client.camera.frame = f;
+    client_Flight.Client.camera.frame = f;
 }
 
 void EaseTargets(float a, float b, float c) {
-    client_Process.Client.camera.easeTarget[0] = a;
-    client_Process.Client.camera.easeTarget[1] = b;
-    client_Process.Client.camera.easeTarget[2] = c;
+    client_Flight.Client.camera.easeTarget[0] = a;
+    client_Flight.Client.camera.easeTarget[1] = b;
+    client_Flight.Client.camera.easeTarget[2] = c;
 }
 
 float WrapDegrees(float h) {
@@ -636,9 +636,9 @@ void StartupHandler(const MsgRecord* r) {
     client_Process.Client_PlayerObject = o;
     client_Process.Client_PlayerObjectIndex = 0;
     // The timing of the game kind, as the client level load set it.
-    client_Process.Client.interval = level_ClientPlayerLimits[0];
-    client_Process.Client.lead = level_ClientPlayerLimits[1];
-    client_Process.Client.mask = level_ClientPlayerLimits[2];
+    client_Flight.Client.interval = level_ClientPlayerLimits[0];
+    client_Flight.Client.lead = level_ClientPlayerLimits[1];
+    client_Flight.Client.mask = level_ClientPlayerLimits[2];
     level_ClientStart();
     Client_StartupReset();
     Client_StartObjectSounds();
@@ -649,12 +649,12 @@ void StartupHandler(const MsgRecord* r) {
     if (plane_Current) eye = MathFrame{plane_Current->position, plane_Current->orientation};
     view_CamerasCreate(plane_Current ? &eye : nullptr);
     client_Process.Client_PlayerBlockTail[1] = 1;
-    client_Process.Client.frame = 1;
+    client_Flight.Client.frame = 1;
     Client_CountersReset();
 
     CameraBehind();
     EaseTargets(1.0f, 1.0f, 1.0f);
-    client_Process.Client.camera.state = 1;
+    client_Flight.Client.camera.state = 1;
 
     Client_BindPlayerObject();
     CtfStartView();
@@ -671,7 +671,7 @@ void StartupHandler(const MsgRecord* r) {
 // ---- The fly-in camera ----
 
 void Client_CameraStep(void) {
-    ClientCamera& c = client_Process.Client.camera;
+    ClientCamera& c = client_Flight.Client.camera;
     if (c.state == 1) {
         CameraBehind();
         c.heading = WrapDegrees(c.heading - 180.0f);
@@ -716,17 +716,17 @@ void Client_CameraStep(void) {
 void Client_ResetSlots(void) {
     snd_StopAllVoices();
     mem_Heap2Reset();
-    client_Process.Client.staticBatch = 0xFFFF;
+    client_Flight.Client.staticBatch = 0xFFFF;
     if (!Bridge()) Client_PlayerNamesFree();
 }
 
 void Client_CountersReset(void) {
-    client_Process.Client.objectsSynced = 0;
+    client_Flight.Client.objectsSynced = 0;
     // The copies went back with their pool.
-    client_Process.Client.knownObjects = client_Process.Client.packetObjects = nullptr;
-    client_Process.Client.packetFrame = 0;
-    client_Process.Client.expectedFrames = client_Process.Client.interval;
-    client_Process.Client.objectDataArrived = 0;
+    client_Flight.Client.knownObjects = client_Flight.Client.packetObjects = nullptr;
+    client_Flight.Client.packetFrame = 0;
+    client_Flight.Client.expectedFrames = client_Flight.Client.interval;
+    client_Flight.Client.objectDataArrived = 0;
 }
 
 void Client_BindPlayerObject(void) {
@@ -776,8 +776,8 @@ void Client_StartupReset(void) {
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
     if (text) call_IfSet(net_Debug.textLineAdd, text);
-    if (!client_Process.Client.sessionLost) plat_SimLog("client", "session lost");
-    client_Process.Client.sessionLost = 1;
+    if (!client_Flight.Client.sessionLost) plat_SimLog("client", "session lost");
+    client_Flight.Client.sessionLost = 1;
     if (!client_Process.Client_LeaveReason[0])
         text_CopyZ(client_Process.Client_LeaveReason, text ? text : "", sizeof client_Process.Client_LeaveReason);
 }
@@ -839,37 +839,37 @@ void Client_Start(void) {
         player_DescriptorBuild(player_Process.player_DescriptorBuffer);
         Server_PlayerJoined();
     }
-    memset(&client_Process.Client, 0, sizeof client_Process.Client);
+    client_Flight.Client = {};
     client_Process.avion_LinkFlag = 0;
     // A new game: its server numbers its start-up records afresh, and no
     // level of it has been loaded on this side yet.
     player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
     player_Process.player_LevelLoadedBefore = 0;
-    client_Process.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
-    client_Process.Client.send_buffer =
+    client_Flight.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
+    client_Flight.Client.send_buffer =
         static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
-    client_Process.Client.staticBatch = 0xFFFF;
-    client_Process.Client.messagePool.serial = client_Process.Client_MessageSerial;
-    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &client_Process.Client.messagePool);
-    client_Process.Client.confirmTags =
+    client_Flight.Client.staticBatch = 0xFFFF;
+    client_Flight.Client.messagePool.serial = client_Process.Client_MessageSerial;
+    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &client_Flight.Client.messagePool);
+    client_Flight.Client.confirmTags =
         static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.confirm_buffer"));
-    if (client_Process.Client.confirmTags) memset(client_Process.Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
-    client_Process.Client.eventTags =
+    if (client_Flight.Client.confirmTags) memset(client_Flight.Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
+    client_Flight.Client.eventTags =
         static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.event_tag_buffer"));
-    client_Process.Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
-    if (!client_Process.Client.send_buffer || !client_Process.Client.messagePool.block ||
-        !client_Process.Client.confirmTags || !client_Process.Client.eventTags || !client_Process.Client.tmpTags) {
+    client_Flight.Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
+    if (!client_Flight.Client.send_buffer || !client_Flight.Client.messagePool.block ||
+        !client_Flight.Client.confirmTags || !client_Flight.Client.eventTags || !client_Flight.Client.tmpTags) {
         plat_SimLog("client", "start failed");
         client_Process.Client_FlightState = CLIENT_FLIGHT_END;
     }
     // Until the level load says otherwise: the timing of the game kind.
     if (level_GameMode.singlePlayer) {
-        client_Process.Client.interval = 2, client_Process.Client.mask = 1, client_Process.Client.lead = 1;
+        client_Flight.Client.interval = 2, client_Flight.Client.mask = 1, client_Flight.Client.lead = 1;
     } else {
-        client_Process.Client.interval = 16, client_Process.Client.mask = 15, client_Process.Client.lead = 4;
+        client_Flight.Client.interval = 16, client_Flight.Client.mask = 15, client_Flight.Client.lead = 4;
     }
-    client_Process.Client.lastServerFrame = 0;
-    client_Process.Client.outOfOrder = 0;
+    client_Flight.Client.lastServerFrame = 0;
+    client_Flight.Client.outOfOrder = 0;
 
     call_IfSet(net_Cockpit.flightStart);
     StatisticsClear();
@@ -883,11 +883,11 @@ void Client_Start(void) {
     }
     // The frames set the sound condition mask; the one found here comes back
     // at stop.
-    client_Process.Client.savedConditionMask = sndtrig_SetConditionMask(0);
-    sndtrig_SetConditionMask(client_Process.Client.savedConditionMask);
+    client_Flight.Client.savedConditionMask = sndtrig_SetConditionMask(0);
+    sndtrig_SetConditionMask(client_Flight.Client.savedConditionMask);
 
-    client_Process.Client.firstDraw = 1;
-    client_Process.Client.fadeInPending = 1;
+    client_Flight.Client.firstDraw = 1;
+    client_Flight.Client.fadeInPending = 1;
     client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
     _INMAP* map = inmap_MapOpen();
     if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
@@ -895,27 +895,27 @@ void Client_Start(void) {
     speech_Init();
     call_IfSet(net_Debug.bombDebugStart);
     snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
-    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", client_Process.Client.interval);
+    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", client_Flight.Client.interval);
 }
 
 void Client_WaitFrame(void) {
-    client_Process.Client.waitFrames++;
+    client_Flight.Client.waitFrames++;
     if (ekey_PressedTable[VK_ESCAPE]) {
-        plat_SimLog("client", "wait left frames=%u", client_Process.Client.waitFrames);
-        client_Process.Client.endFlag = 1;
+        plat_SimLog("client", "wait left frames=%u", client_Flight.Client.waitFrames);
+        client_Flight.Client.endFlag = 1;
         return;
     }
-    if (client_Process.Client.sessionLost) {
-        plat_SimLog("client", "wait ended frames=%u lost=%d", client_Process.Client.waitFrames,
-                    client_Process.Client.sessionLost);
+    if (client_Flight.Client.sessionLost) {
+        plat_SimLog("client", "wait ended frames=%u lost=%d", client_Flight.Client.waitFrames,
+                    client_Flight.Client.sessionLost);
         Client_GameOver(app_StringGet(830));
-        client_Process.Client.endFlag = 1;
+        client_Flight.Client.endFlag = 1;
         return;
     }
     // A client that left its level says so with a packet of its own now and
     // then: a server that sent no new level sends this one's start-up again.
     if (player_Process.player_StartupRunFloor != MSG_NO_LEVEL_RUN &&
-        (client_Process.Client.waitFrames & (uint32_t)client_Process.Client.mask) == 0)
+        (client_Flight.Client.waitFrames & (uint32_t)client_Flight.Client.mask) == 0)
         Client_BuildAndSend();
 }
 
@@ -946,10 +946,10 @@ int32_t FrameSteps(void) {
 
     if (!Client_Started()) {
         Client_ReceiveAll();
-        if (client_Process.Client_EndRequest) client_Process.Client.endFlag = 1;
+        if (client_Process.Client_EndRequest) client_Flight.Client.endFlag = 1;
         if (client_Process.Client_RemoteGame && !Client_Started()) Client_WaitFrame();
     }
-    if (client_Process.Client.endFlag) {
+    if (client_Flight.Client.endFlag) {
         client_Process.Client_FlightState = CLIENT_FLIGHT_END;
         return 1;
     }
@@ -957,11 +957,11 @@ int32_t FrameSteps(void) {
         ffb_ActiveCompute(1);
         call_IfSet(net_Cockpit.inputPoll);
         Client_ViewRequestsApply();
-        client_Process.Client.packetFrame++;
+        client_Flight.Client.packetFrame++;
         Client_ReceiveAll();
         // A remote game whose session is gone is over: the player goes back
         // to the screen he joined from, which says why.
-        if (client_Process.Client_RemoteGame && client_Process.Client.sessionLost) {
+        if (client_Process.Client_RemoteGame && client_Flight.Client.sessionLost) {
             Client_GameOver(app_StringGet(830));
             return 1;
         }
@@ -973,12 +973,12 @@ int32_t FrameSteps(void) {
             // turns (an ejection's camera after its screen).
             Client_ViewRequestsApply();
             render_ParticleFrameTick();
-        } else if (client_Process.Client_PlayerObject && (client_Process.Client.frame % 40) == 0) {
+        } else if (client_Process.Client_PlayerObject && (client_Flight.Client.frame % 40) == 0) {
             // Held, the aircraft's think writes no line of its place: the
             // frame does, the same place every time.
             plane_PlayerLog(client_Process.Client_PlayerObject);
         }
-        if ((client_Process.Client.frame & (uint32_t)client_Process.Client.mask) == 0) Client_BuildAndSend();
+        if ((client_Flight.Client.frame & (uint32_t)client_Flight.Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase(plane_Current && (plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
         const uint32_t switches = view_Words.switches;
         view_TrackUpdate(weapon_LastLaunch);
@@ -987,19 +987,19 @@ int32_t FrameSteps(void) {
         // The eased eye offset belongs to the flying camera; the second
         // camera only carries the eye between cockpit views, onto the new
         // eye exactly.
-        MathVec3 offset{client_Process.Client.camera.eye[0], client_Process.Client.camera.eye[1],
-                        client_Process.Client.camera.eye[2]};
+        MathVec3 offset{client_Flight.Client.camera.eye[0], client_Flight.Client.camera.eye[1],
+                        client_Flight.Client.camera.eye[2]};
         view_CameraOffsetSet(view_CameraFirst, &offset);
         for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         // The frame's messages go with its number.
         Client_PlayerMessagesSend();
-        client_Process.Client.frame++;
-        if ((client_Process.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
-            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", client_Process.Client.frame,
-                        net_ObjectListCount(client_Process.Client.knownObjects), mix_SourceTable.count,
-                        client_Process.Client.outOfOrder, client_Process.Client.lastServerFrame);
+        client_Flight.Client.frame++;
+        if ((client_Flight.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
+            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", client_Flight.Client.frame,
+                        net_ObjectListCount(client_Flight.Client.knownObjects), mix_SourceTable.count,
+                        client_Flight.Client.outOfOrder, client_Flight.Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         Client_OwnSoundsAtEye(eye);
         mix_SourcesListener(&eye, nullptr);
@@ -1046,8 +1046,8 @@ int32_t FrameSteps(void) {
 }  // namespace
 
 void Client_Draw(void) {
-    if (client_Process.Client.firstDraw) {
-        client_Process.Client.firstDraw = 0;
+    if (client_Flight.Client.firstDraw) {
+        client_Flight.Client.firstDraw = 0;
         if (level_GameMode.display) otw_ClearAllBuffers();
     }
     if (!Client_Started() || !level_GameMode.display) return;
@@ -1070,8 +1070,8 @@ void Client_Draw(void) {
         if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();
         if (hw3d_Descriptor.afterSwap) hw3d_Descriptor.afterSwap();
     }
-    if (client_Process.Client.fadeInPending || client_Process.Client_PaletteFadeRequest) {
-        client_Process.Client.fadeInPending = 0;
+    if (client_Flight.Client.fadeInPending || client_Process.Client_PaletteFadeRequest) {
+        client_Flight.Client.fadeInPending = 0;
         client_Process.Client_PaletteFadeRequest = 0;
         level_PaletteFadeIn(level_PaletteCopy, 32);
     }
@@ -1094,14 +1094,14 @@ void Client_LevelLeave(void) {
     client_Process.Client_PlayerBlockTail[1] = 0;
     client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
     Client_CountersReset();
-    client_Process.Client.staticBatch = 0xFFFF;
-    client_Process.Client.staticConfirmPending = 0;
+    client_Flight.Client.staticBatch = 0xFFFF;
+    client_Flight.Client.staticConfirmPending = 0;
     plat_SimLog("client", "leave level");
 }
 
 void Client_Stop(void) {
     const int32_t sources = mix_SourceTable.count;
-    const int32_t copies = net_ObjectListCount(client_Process.Client.knownObjects);
+    const int32_t copies = net_ObjectListCount(client_Flight.Client.knownObjects);
     ffb_StopAll();
     level_WaitTicks();
     speech_Shutdown();
@@ -1112,7 +1112,7 @@ void Client_Stop(void) {
     call_IfSet(net_Debug.bombDebugStop);
     render_ParticleFieldFree();
     call_IfSet(net_Cockpit.missionEnd);
-    sndtrig_SetConditionMask(client_Process.Client.savedConditionMask);
+    sndtrig_SetConditionMask(client_Flight.Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();
     vcursor_Free();
@@ -1121,16 +1121,16 @@ void Client_Stop(void) {
     // the memory they live in is freed.
     plane_Release();
     view_CamerasFree();
-    if (client_Process.Client.anchor) mem_FreeFrom(client_Process.Client.anchor);
-    uint32_t sent = client_Process.Client.packetsSent;
-    const uint32_t outOfOrder = client_Process.Client.outOfOrder;
-    bool lost = client_Process.Client.sessionLost != 0;
+    if (client_Flight.Client.anchor) mem_FreeFrom(client_Flight.Client.anchor);
+    uint32_t sent = client_Flight.Client.packetsSent;
+    const uint32_t outOfOrder = client_Flight.Client.outOfOrder;
+    bool lost = client_Flight.Client.sessionLost != 0;
     // The server went on to the next map: a remote client stays in the
     // game and starts again on the level the server names.
     const bool nextLevel = client_Process.Client_NextLevel && client_Process.Client_RemoteGame && !lost;
     client_Process.Client_NextLevel = false;
-    client_Process.Client_MessageSerial = client_Process.Client.messagePool.serial;
-    memset(&client_Process.Client, 0, sizeof client_Process.Client);
+    client_Process.Client_MessageSerial = client_Flight.Client.messagePool.serial;
+    client_Flight.Client = {};
     client_Process.avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();

@@ -148,6 +148,7 @@ struct ClientCamera {
     float easeTarget[3];
     int32_t state;        // 1, 2, 93 counting down, 0 done
     uint16_t viewAngle;
+    bool operator==(const ClientCamera&) const = default;
 };
 
 struct ClientRecord {
@@ -202,14 +203,19 @@ struct ClientRecord {
     const MixSample* toneSample[2];
     int32_t toneLevel[2];
     int32_t savedConditionMask;
+    bool operator==(const ClientRecord&) const = default;
+};
+// The client's record for a flight: the client block, from the client's
+// start to its stop. The stop frees the buffers it points to (they follow
+// its anchor) and clears it whole; nothing points into them afterwards.
+struct ClientFlight {
+    ClientRecord Client{};
+    bool operator==(const ClientFlight&) const = default;
 };
 // The client's state. Its words are put back where they are next used (the
 // client's start and stop, a level's leave, the start-up record), not where
 // a span ends: the process keeps them.
 struct ClientProcess {
-    // The client block: the game's buffers, queues, copies and sounds,
-    // cleared at the client's start and stop.
-    ClientRecord Client{};
     // Index of the player's aircraft object, -1 while there is none.
     int32_t Client_PlayerObjectIndex = -1;
     // Client option bits (CLIENT_OPTION_*).

@@ -349,7 +349,7 @@ void OnLevelReset(const MsgRecord* ev) {
     } else {
         client_Process.Client_FlightState = CLIENT_FLIGHT_RESET_END;
     }
-    client_Process.Client.staticConfirmPending = 0;
+    client_Flight.Client.staticConfirmPending = 0;
 }
 
 void OnSquadron(const MsgRecord* ev) {
@@ -398,7 +398,7 @@ void OnDebugPath(const MsgRecord* ev) {
 int32_t Client_BulletAdvanceFrames(uint16_t stamp) {
     // The 16-bit stamps wrap; a stale or forged stamp moves the bullet no
     // further than the cap.
-    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)client_Process.Client.lastServerFrame - stamp));
+    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)client_Flight.Client.lastServerFrame - stamp));
     return d > BULLET_ADVANCE_MAX ? BULLET_ADVANCE_MAX : d;
 }
 

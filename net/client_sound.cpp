@@ -46,18 +46,18 @@ MixSourceDesc AtObject(const ObjectRecord* o) {
 // emptied) set to the sound and level, or silent.
 void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     const int32_t volume = sample ? level * app_Settings.SFX_VOLUME / VOLUME_SCALE : 0;
-    if (sample != client_Process.Client.toneSample[n]) {
+    if (sample != client_Flight.Client.toneSample[n]) {
         int32_t which = 0;
         for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++)
             if (sample && Client_WarningSounds[i] == sample) which = i + 1;
         plat_SimLog("client", "tone %d %s level=%d", n + 1, which ? Client_WarningSoundNames[which - 1] : "off",
                     sample ? level : 0);
     }
-    client_Process.Client.toneSample[n] = sample;
-    client_Process.Client.toneLevel[n] = sample ? level : 0;
+    client_Flight.Client.toneSample[n] = sample;
+    client_Flight.Client.toneLevel[n] = sample ? level : 0;
     const uint8_t v = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
-    if (client_Process.Client.toneSource[n] &&
-        mix_SourceSet(client_Process.Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr,
+    if (client_Flight.Client.toneSource[n] &&
+        mix_SourceSet(client_Flight.Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr,
                       &at))
         return;
     MixSourceDesc d{};
@@ -67,7 +67,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     d.volume = v;
     d.maxVolume = FULL_VOLUME;
     d.radius = CLIENT_SOUND_RADIUS;
-    client_Process.Client.toneSource[n] = mix_SourceAdd(&d);
+    client_Flight.Client.toneSource[n] = mix_SourceAdd(&d);
 }
 
 bool MissileReady(void) {
@@ -80,10 +80,10 @@ bool MissileReady(void) {
 void Client_LevelSoundsFree(void) {
     // The tones let go of the samples first.
     for (int32_t n = 0; n < 2; n++) {
-        if (client_Process.Client.toneSource[n]) mix_SourceRemove(client_Process.Client.toneSource[n]);
-        client_Process.Client.toneSource[n] = 0;
-        client_Process.Client.toneSample[n] = nullptr;
-        client_Process.Client.toneLevel[n] = 0;
+        if (client_Flight.Client.toneSource[n]) mix_SourceRemove(client_Flight.Client.toneSource[n]);
+        client_Flight.Client.toneSource[n] = 0;
+        client_Flight.Client.toneSample[n] = nullptr;
+        client_Flight.Client.toneLevel[n] = 0;
     }
     // The engine sources let go of the loop too: silent until the next table.
     for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
@@ -158,8 +158,8 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
 void Client_StartObjectSounds(void) {
     ObjectRecord* p = client_Process.Client_PlayerObject;
     if (!p) return;
-    client_Process.Client.playerSounds[1] = Client_ObjectSoundsStart(p);
-    client_Process.Client.playerSounds[0] = p->soundSource;
+    client_Flight.Client.playerSounds[1] = Client_ObjectSoundsStart(p);
+    client_Flight.Client.playerSounds[0] = p->soundSource;
 }
 
 void Client_ObjectSoundUpdate(ObjectRecord* o) {
@@ -197,12 +197,12 @@ void Client_OwnSoundsAtEye(const FixVec3& eye) {
     const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->soundSource) mix_SourceSetPosition(p->soundSource, &eye, nullptr);
     for (int32_t n = 0; n < 2; n++)
-        if (client_Process.Client.toneSource[n])
-            mix_SourceSetPosition(client_Process.Client.toneSource[n], &eye, nullptr);
+        if (client_Flight.Client.toneSource[n])
+            mix_SourceSetPosition(client_Flight.Client.toneSource[n], &eye, nullptr);
 }
 
 void Client_WarningTones(void) {
-    if ((client_Process.Client.frame & 3) != 0) return;
+    if ((client_Flight.Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
     if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
         at.x = (int32_t)((uint32_t)at.x + OUT_OF_HEARING);
@@ -213,9 +213,9 @@ void Client_WarningTones(void) {
     int32_t firstLevel = 0;
     const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->hitPoints != 0) {
-        if (client_Process.Client.warning & 0x03)
+        if (client_Flight.Client.warning & 0x03)
             first = Client_WarningSounds[0], firstLevel = 0x21;
-        else if (client_Process.Client.warning & 0x04)
+        else if (client_Flight.Client.warning & 0x04)
             first = Client_WarningSounds[1], firstLevel = 0x21;
     }
     MixSample* second = nullptr;

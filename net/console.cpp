@@ -117,9 +117,9 @@ void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t) {
 
 void Server_PlaneCountsUpdate(void) {
     for (int32_t& c : Server_PlaneCounts) c = 0;
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; ++i) {
-        const PlayerSlot& s = server_Process.Server.player[i];
+        const PlayerSlot& s = server_Flight.Server.player[i];
         if (!s.inUse) continue;
         char name[sizeof s.block.name + 1];
         memcpy(name, s.block.name, sizeof s.block.name);
@@ -137,10 +137,10 @@ void Server_PlaneCountersClear(void) {
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
-    if (level_GameMode.sharedProcess || (server_Process.Server.frame & 31) != 0 || hw3d_Active) return 0;
+    if (level_GameMode.sharedProcess || (server_Flight.Server.frame & 31) != 0 || hw3d_Active) return 0;
     if (minimised) {
-        snprintf(out, cap, "%ld/%ld %s", (long)server_Process.Server.playerCount,
-                 (long)server_Process.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
+        snprintf(out, cap, "%ld/%ld %s", (long)server_Flight.Server.playerCount,
+                 (long)server_Flight.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
         return 1;
     }
     if (!vid_State.modeSetDone) return 0;
@@ -193,7 +193,7 @@ int32_t Server_ConsoleKeys(void) {
     }
     if (ekey_PressedTable[VK_ESCAPE]) {
         client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-        plat_SimLog("server", "escape frame=%u", server_Process.Server.frame);
+        plat_SimLog("server", "escape frame=%u", server_Flight.Server.frame);
         return 1;
     }
     if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {

@@ -29,9 +29,9 @@ void Answer(const char* text) {
         Server_ChatLogAdd(text);
         return;
     }
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Process.Server.player[i].inUse && !server_Process.Server.player[i].remote) {
+        if (server_Flight.Server.player[i].inUse && !server_Flight.Server.player[i].remote) {
             Server_CallSendText(text, SERVER_TO_PLAYER, i, 1);
             return;
         }
@@ -50,25 +50,25 @@ const char* Argument(const char* line, const char* word) {
 
 // The used slot a player is named by: its slot number or its name.
 int32_t SlotNamed(const char* who) {
-    if (!server_Process.Server.player || !*who) return -1;
+    if (!server_Flight.Server.player || !*who) return -1;
     char* end = nullptr;
     long n = strtol(who, &end, 10);
     if (end && *end == 0 && n >= 0 && n < SERVER_PLAYERS)
-        return server_Process.Server.player[n].inUse ? (int32_t)n : -1;
+        return server_Flight.Server.player[n].inUse ? (int32_t)n : -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Process.Server.player[i].inUse && strcasecmp(NameOf(server_Process.Server.player[i]), who) == 0)
+        if (server_Flight.Server.player[i].inUse && strcasecmp(NameOf(server_Flight.Server.player[i]), who) == 0)
             return i;
     return -1;
 }
 
 void Status(void) {
     char line[ANSWER_SIZE];
-    snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", server_Process.Server.playerCount, SERVER_PLAYERS,
-             level_MissionNames.mission, server_Process.Server.frame);
+    snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", server_Flight.Server.playerCount, SERVER_PLAYERS,
+             level_MissionNames.mission, server_Flight.Server.frame);
     Answer(line);
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot& s = server_Process.Server.player[i];
+        const PlayerSlot& s = server_Flight.Server.player[i];
         if (!s.inUse) continue;
         snprintf(line, sizeof line, "%2d: %s score %d", (int)i, NameOf(s), (int)s.score);
         Answer(line);
@@ -97,12 +97,12 @@ void Kick(const char* line) {
     const char* who = Argument(line, "kick");
     int32_t slot = SlotNamed(who);
     char answer[ANSWER_SIZE];
-    if (slot < 0 || !server_Process.Server.player[slot].remote || server_Process.Server.player[slot].kickFrames) {
+    if (slot < 0 || !server_Flight.Server.player[slot].remote || server_Flight.Server.player[slot].kickFrames) {
         snprintf(answer, sizeof answer, "No remote player \"%.60s\"", who);
         Answer(answer);
         return;
     }
-    PlayerSlot& s = server_Process.Server.player[slot];
+    PlayerSlot& s = server_Flight.Server.player[slot];
     snprintf(answer, sizeof answer, "Kicked %.60s", NameOf(s));
     // Nothing more he sends is acted on; the text reaches him before he is
     // put out.

@@ -202,9 +202,9 @@ void level_StartSequence(void) {
     level_AiGroupsLink();
     level_Counter++;
     // Every player starts again with the aircraft it chose.
-    if (server_Process.Server.player)
+    if (server_Flight.Server.player)
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &server_Process.Server.player[i];
+            PlayerSlot* s = &server_Flight.Server.player[i];
             if (s->inUse) s->block = s->stored[s->squadron == 1 ? 1 : 0];
         }
 }

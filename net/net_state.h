@@ -57,7 +57,6 @@ inline AnnounceSockets& AnnounceSock = announce_Process.AnnounceSock;
 inline CensorProcess& censor_Process = net_Process.censor;
 inline const char* (&chat_CensorWords)[CHAT_CENSOR_WORDS + 1] = censor_Process.chat_CensorWords;
 inline ClientProcess& client_Process = net_Process.client;
-inline ClientRecord& Client = client_Process.Client;
 inline int32_t& Client_PlayerObjectIndex = client_Process.Client_PlayerObjectIndex;
 inline uint32_t& Client_OptionWord = client_Process.Client_OptionWord;
 inline uint16_t& Client_OwnPlayerNumber = client_Process.Client_OwnPlayerNumber;
@@ -102,7 +101,6 @@ inline uint32_t& player_LastStartupNumber = player_Process.player_LastStartupNum
 inline int32_t& player_LevelLoadedBefore = player_Process.player_LevelLoadedBefore;
 inline RulesProcess& rules_Process = net_Process.rules;
 inline ServerProcess& server_Process = net_Process.server;
-inline ServerRecord& Server = server_Process.Server;
 inline PlayerSlot*& ServerPlayerPtr = server_Process.ServerPlayerPtr;
 inline int32_t& Server_Paused = server_Process.Server_Paused;
 inline ServerEventProcess& server_event_Process = net_Process.server_event;
@@ -125,14 +123,21 @@ inline const NetCockpitCalls& net_Cockpit = net_upcalls_Process.net_Cockpit;
 inline const NetDebugCalls& net_Debug = net_upcalls_Process.net_Debug;
 
 // A flight: the bridge's buffers, cleared as a flight's state enters and
-// leaves.
+// leaves, and the client's and the server's blocks, each cleared by its
+// stop (the flight's state leaves through the stops).
 struct NetFlight {
     BridgeFlight bridge;
+    ClientFlight client;
+    ServerFlight server;
     bool operator==(const NetFlight&) const = default;
 };
 extern NetFlight net_Flight;
 
 inline BridgeFlight& bridge_Flight = net_Flight.bridge;
+inline ClientFlight& client_Flight = net_Flight.client;
+inline ClientRecord& Client = client_Flight.Client;
+inline ServerFlight& server_Flight = net_Flight.server;
+inline ServerRecord& Server = server_Flight.Server;
 inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
 
 // The client's level: the chat line and the level's sounds, cleared where

@@ -55,8 +55,8 @@ constexpr int32_t TEXT_SIZE = 160;
 uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 PlayerSlot* Slot(int32_t i) {
-    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Process.Server.player[i];
+    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Flight.Server.player[i];
 }
 
 // The used slot whose aircraft the object is.
@@ -180,19 +180,19 @@ void SpStartupFields(PlayerStartupSource* r) {
 
 void SpPlayerJoined(int32_t slot) {
     // The player leads its group's first AI aircraft as its wingman.
-    if (server_Process.Server.player && slot >= 0 && slot < SERVER_PLAYERS)
-        ai_PlayerWingmanSet(server_Process.Server.player[slot].aircraft);
+    if (server_Flight.Server.player && slot >= 0 && slot < SERVER_PLAYERS)
+        ai_PlayerWingmanSet(server_Flight.Server.player[slot].aircraft);
     TriggerPost(6, 0, 4);
 }
 
 // ---- Capture the flag ----
 
 int32_t TeamSlot(int32_t team) {
-    if (!server_Process.Server.player) return -1;
+    if (!server_Flight.Server.player) return -1;
     int32_t limit = rules_Process.rules_Settings.playerSlots < SERVER_PLAYERS ? rules_Process.rules_Settings.playerSlots
                                                                               : SERVER_PLAYERS;
     for (int32_t i = team; i < limit; i += 2)
-        if (!server_Process.Server.player[i].inUse) return i;
+        if (!server_Flight.Server.player[i].inUse) return i;
     return -1;
 }
 
@@ -422,14 +422,14 @@ void DmPlayerTimer(int32_t slot) {
     if (PlayerSlot* s = Slot(slot)) s->countdown = RULES_DEATHMATCH_TIMER;
 }
 
-void Install(RulesRecord* r) { server_Process.Server.rules = r; }
+void Install(RulesRecord* r) { server_Flight.Server.rules = r; }
 
 }  // namespace
 
 // ---- Rule starts ----
 
 RulesRecord* rules_Current(void) {
-    return const_cast<RulesRecord*>(static_cast<const RulesRecord*>(server_Process.Server.rules));
+    return const_cast<RulesRecord*>(static_cast<const RulesRecord*>(server_Flight.Server.rules));
 }
 
 void rules_SinglePlayerStart(void) {

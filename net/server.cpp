@@ -59,8 +59,8 @@ bool LocalPlayer(void) { return level_GameMode.sharedProcess != 0; }
 bool NetworkGame(void) { return !level_GameMode.singlePlayer; }
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Process.Server.player[i];
+    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Flight.Server.player[i];
 }
 
 FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint32_t)v.y, (uint32_t)v.z}; }
@@ -72,34 +72,34 @@ void SlotLog(const char* what, int32_t slot) { plat_SimLog("slot", "%s %d", what
 // ---- Start, frame, draw, stop ----
 
 int32_t Server_RecordCreate(void) {
-    memset(&server_Process.Server, 0, sizeof server_Process.Server);
+    server_Flight.Server = {};
     server_Process.ServerPlayerPtr = nullptr;
     server_Process.ServerPlayerObject = nullptr;
     server_Process.slot = -1;
-    server_Process.Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
+    server_Flight.Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
     Server_LoadRingClear();
-    server_Process.Server.player =
+    server_Flight.Server.player =
         static_cast<PlayerSlot*>(mem_AllocEx(sizeof(PlayerSlot) * SERVER_PLAYERS, 4, "Player Buffer"));
-    server_Process.Server.send_buffer_ptr =
+    server_Flight.Server.send_buffer_ptr =
         static_cast<uint8_t*>(mem_AllocEx(SERVER_SEND_BUFFER_SIZE, 4, "Server.send_buffer_ptr"));
-    server_Process.Server.send_buffer_size = 0;
-    server_Process.Server.tmpTags =
+    server_Flight.Server.send_buffer_size = 0;
+    server_Flight.Server.tmpTags =
         static_cast<ServerTagEntry*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, alignof(ServerTagEntry), "Server TMP Buffer"));
-    if (!server_Process.Server.player || !server_Process.Server.send_buffer_ptr || !server_Process.Server.tmpTags) {
-        if (server_Process.Server.anchor) mem_FreeFrom(server_Process.Server.anchor);
+    if (!server_Flight.Server.player || !server_Flight.Server.send_buffer_ptr || !server_Flight.Server.tmpTags) {
+        if (server_Flight.Server.anchor) mem_FreeFrom(server_Flight.Server.anchor);
         level_ListsForget();
-        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Flight.Server = {};
         return -1;
     }
-    memset(server_Process.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
-    for (int32_t i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].squadron = 0xFFFF;
+    memset(server_Flight.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].squadron = 0xFFFF;
     Server_EventPoolCreate();
-    server_Process.Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
+    server_Flight.Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
     // Until the level sets the timing: single-player values.
-    server_Process.Server.updateInterval = 2;
-    server_Process.Server.updateMask = 1;
-    server_Process.Server.extrapolationShift = 1;
-    server_Process.Server.running = 1;
+    server_Flight.Server.updateInterval = 2;
+    server_Flight.Server.updateMask = 1;
+    server_Flight.Server.extrapolationShift = 1;
+    server_Flight.Server.running = 1;
     return 0;
 }
 
@@ -137,30 +137,30 @@ void Server_Start(void) {
         client_Process.Client_FlightState = CLIENT_FLIGHT_END;
         return;
     }
-    server_Process.Server.gameNumber = gameNumber;
+    server_Flight.Server.gameNumber = gameNumber;
     if (LocalPlayer()) Server_LocalGameNumberSet(gameNumber);
     Server_SelectRules();
     level_LoadServer();
     if (level_GameMode.singlePlayer) {
-        server_Process.Server.updateInterval = 2;
-        server_Process.Server.updateMask = 1;
-        server_Process.Server.extrapolationShift = 1;
+        server_Flight.Server.updateInterval = 2;
+        server_Flight.Server.updateMask = 1;
+        server_Flight.Server.extrapolationShift = 1;
     } else {
-        server_Process.Server.updateInterval = 16;
-        server_Process.Server.updateMask = 15;
-        server_Process.Server.extrapolationShift = 4;
+        server_Flight.Server.updateInterval = 16;
+        server_Flight.Server.updateMask = 15;
+        server_Flight.Server.extrapolationShift = 4;
     }
-    server_Process.Server.frame = 1;
-    server_Process.Server.framesWithPlayers = 0;
-    server_Process.Server.framesWithoutPlayers = 0;
+    server_Flight.Server.frame = 1;
+    server_Flight.Server.framesWithPlayers = 0;
+    server_Flight.Server.framesWithoutPlayers = 0;
     if (!LocalPlayer()) {
         if (level_GameMode.display) {
             level_PaletteFadeOut(level_PaletteCopy, 16);
-            server_Process.Server.fadeInPending = 1;
+            server_Flight.Server.fadeInPending = 1;
         }
         for (int32_t i = 0; i < 2; i++) {
-            server_Process.Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
-            if (server_Process.Server.stats[i]) memset(server_Process.Server.stats[i], 0, 32 * 4);
+            server_Flight.Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
+            if (server_Flight.Server.stats[i]) memset(server_Flight.Server.stats[i], 0, 32 * 4);
         }
         app_CursorShowAll();
     }
@@ -175,13 +175,13 @@ void Server_Start(void) {
                 level_GameMode.singlePlayer ? "single"
                 : LocalPlayer()             ? "host"
                                             : "dedicated",
-                server_Process.Server.updateInterval);
+                server_Flight.Server.updateInterval);
 }
 
 void Server_PlayersStep(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Process.Server.player[i];
+        PlayerSlot* s = &server_Flight.Server.player[i];
         if (!s->inUse) continue;
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
@@ -223,25 +223,25 @@ void Server_PlayersStep(void) {
 void Server_WorldStep(void) {
     // The level links its objects into its own head of the server object
     // list; the server walks and flushes the same list.
-    server_Process.Server.objects = level_ServerTables.objectList;
+    server_Flight.Server.objects = level_ServerTables.objectList;
     bool held = level_GameMode.singlePlayer && server_Process.Server_Paused;
     if (!held && !server_Process.Server_Hold) {
         trig_CounterTick();
-        for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
+        for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
             if (o->think) o->think(o);
-        for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
+        for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
             if (o->secondPass) o->secondPass(o);
     }
     DcbPool* group = &level_ServerArrays.player;
-    net_DcbPoolFlushRemovals(group, &server_Process.Server.objects);
-    net_DcbPoolFlushAdditions(group, &server_Process.Server.objects);
-    level_ServerTables.objectList = server_Process.Server.objects;
+    net_DcbPoolFlushRemovals(group, &server_Flight.Server.objects);
+    net_DcbPoolFlushAdditions(group, &server_Flight.Server.objects);
+    level_ServerTables.objectList = server_Flight.Server.objects;
 }
 
 void Server_ReceiveAll(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Process.Server.player[i].inUse) server_Process.Server.player[i].dataReceived = 0;
+        if (server_Flight.Server.player[i].inUse) server_Flight.Server.player[i].dataReceived = 0;
     if (!LocalPlayer()) Server_ReceiveLoad = 0;
     for (int32_t n = 0; n < SERVER_RECEIVE_PER_FRAME; n++) {
         size_t size = 0;
@@ -253,10 +253,10 @@ void Server_ReceiveAll(void) {
         Server_ReceiveLoad++;
     }
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Process.Server.player[i];
+        PlayerSlot* s = &server_Flight.Server.player[i];
         if (s->inUse && s->dataReceived) {
             s->dataReceived = 0;
-            s->expectedFrames += server_Process.Server.updateInterval;
+            s->expectedFrames += server_Flight.Server.updateInterval;
         }
     }
 }
@@ -274,23 +274,23 @@ void Server_GameEndAnnounce(void) {
 }
 
 int32_t Server_Frame(void) {
-    if (!server_Process.Server.running) return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
+    if (!server_Flight.Server.running) return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
     Server_RulesFrame();
     Server_PlayersStep();
     Server_WorldStep();
     Server_ReceiveAll();
     Server_SendPlayers();
-    server_Process.Server.frame++;
-    if (server_Process.Server.playerCount > 0)
-        server_Process.Server.framesWithPlayers++;
+    server_Flight.Server.frame++;
+    if (server_Flight.Server.playerCount > 0)
+        server_Flight.Server.framesWithPlayers++;
     else
-        server_Process.Server.framesWithoutPlayers++;
+        server_Flight.Server.framesWithoutPlayers++;
     if (!LocalPlayer()) {
         Server_StatsFrameEnd();
-        server_Process.Server.statsIndex = (int32_t)(server_Process.Server.frame & 31);
+        server_Flight.Server.statsIndex = (int32_t)(server_Flight.Server.frame & 31);
         if (Server_ConsoleKeys()) return 1;
     }
-    if ((server_Process.Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
+    if ((server_Flight.Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
     if (server_Process.Server_LevelRequest == 2) {
         // The next map: every client is sent the start-up record of the new
@@ -313,17 +313,17 @@ int32_t Server_Frame(void) {
 }
 
 void Server_LevelRunAdvance(void) {
-    server_Process.Server.runNumber++;
-    plat_SimLog("server", "run %u", server_Process.Server.runNumber);
+    server_Flight.Server.runNumber++;
+    plat_SimLog("server", "run %u", server_Flight.Server.runNumber);
 }
 
 int32_t Server_StateFrame(void) { return Server_Frame(); }
 
 void Server_StateDraw(void) {
-    if (LocalPlayer() || !server_Process.Server.running) return;
-    if ((server_Process.Server.frame & 31) == 0) Server_StatusDraw();
-    if (server_Process.Server.fadeInPending) {
-        server_Process.Server.fadeInPending = 0;
+    if (LocalPlayer() || !server_Flight.Server.running) return;
+    if ((server_Flight.Server.frame & 31) == 0) Server_StatusDraw();
+    if (server_Flight.Server.fadeInPending) {
+        server_Flight.Server.fadeInPending = 0;
         if (level_GameMode.display) level_PaletteFadeIn(level_PaletteCopy, 32);
     }
 }
@@ -334,11 +334,11 @@ void Server_Stop(void) {
     level_WaitTicks();
     level_PalrefRelease();
     level_TablesClear();
-    uint32_t frames = server_Process.Server.frame;
+    uint32_t frames = server_Flight.Server.frame;
     Server_PlayersFree();
     plat_SimLog("server", "sent packets=%u", Server_PacketsSent);
-    if (server_Process.Server.anchor) mem_FreeFrom(server_Process.Server.anchor);
-    memset(&server_Process.Server, 0, sizeof server_Process.Server);
+    if (server_Flight.Server.anchor) mem_FreeFrom(server_Flight.Server.anchor);
+    server_Flight.Server = {};
     server_Process.ServerPlayerPtr = nullptr;
     server_Process.ServerPlayerObject = nullptr;
     server_Process.slot = -1;
@@ -362,13 +362,13 @@ void Server_Stop(void) {
 // ---- Lookups ----
 
 ObjectRecord* Server_FindPlayerById(uint32_t id) {
-    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
         if (o->serial == id) return o;
     return nullptr;
 }
 
 ObjectRecord* Server_FindPlayerByNetId(uint32_t netId) {
-    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
         if (o->netId == netId) return o;
     return nullptr;
 }
@@ -395,9 +395,9 @@ int32_t Server_TakeStore(int32_t weaponType) {
 }
 
 int32_t Server_SlotOfSender(int32_t sender) {
-    if (!server_Process.Server.player) return -1;
+    if (!server_Flight.Server.player) return -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Process.Server.player[i];
+        const PlayerSlot* s = &server_Flight.Server.player[i];
         if (!s->inUse) continue;
         if (sender == NET_SENDER_LOCAL ? s->remote == 0 : (s->remote && s->netPlayerId == (uint32_t)sender))
             return i;
@@ -430,8 +430,8 @@ int32_t Server_MessageTagCheck(const MsgRecord* record) {
     // for seen: were the block lifted, the next copy would run.
     if (s->blocked) return 1;
     const ServerTagEntry e{tag, record->type, record->length, RecordCheck(record->data, record->length)};
-    if (server_Process.Server.tmpTags && server_Process.Server.tmpCount < SERVER_SCRATCH_TAGS)
-        server_Process.Server.tmpTags[server_Process.Server.tmpCount++] = e;
+    if (server_Flight.Server.tmpTags && server_Flight.Server.tmpCount < SERVER_SCRATCH_TAGS)
+        server_Flight.Server.tmpTags[server_Flight.Server.tmpCount++] = e;
     uint32_t n = s->receivedCount < SERVER_SLOT_TAGS ? s->receivedCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -468,11 +468,11 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     // record that no longer comes: it gets the level's again.
     if (m.runNumber == MSG_NO_LEVEL_RUN && s->active && !s->startupPending) Server_PlayerStartupRepeat(slot);
     if (s->restartRequest) Server_PlayerRestart(slot);
-    if (m.runNumber != server_Process.Server.runNumber || m.frame <= s->lastSequence) return;
+    if (m.runNumber != server_Flight.Server.runNumber || m.frame <= s->lastSequence) return;
     s->lastSequence = m.frame;
     s->dataReceived = 1;
     int32_t n = s->expectedFrames - (int32_t)s->framesSince;
-    int32_t interval = server_Process.Server.updateInterval > 0 ? server_Process.Server.updateInterval : 1;
+    int32_t interval = server_Flight.Server.updateInterval > 0 ? server_Flight.Server.updateInterval : 1;
     int32_t k;
     if (n > 7 && n < 25) {
         k = 65536 / n;
@@ -804,7 +804,7 @@ void OnResponse(const MsgRecord* r) {
     if (msg_ResponseDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.kind == 2)
         Server_SquadronAnnounceNext(server_Process.slot);
-    else if (m.kind == 3 && m.value == server_Process.Server.runNumber)
+    else if (m.kind == 3 && m.value == server_Flight.Server.runNumber)
         ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
 }
 
@@ -908,7 +908,7 @@ const ServerHandlerEntry kHandlers[] = {
 void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse || !packet) return;
-    server_Process.Server.tmpCount = 0;
+    server_Flight.Server.tmpCount = 0;
     // Everything in the packet is the sender's, whatever record comes first.
     server_Process.ServerPlayerPtr = s;
     server_Process.ServerPlayerObject = s->aircraft;
@@ -926,7 +926,7 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         }
         for (const ServerHandlerEntry& e : kHandlers) {
             if (e.type != r.type) continue;
-            if (e.anyRun || s->reportedRun == server_Process.Server.runNumber) e.handler(&r);
+            if (e.anyRun || s->reportedRun == server_Flight.Server.runNumber) e.handler(&r);
             break;
         }
     }
@@ -937,8 +937,8 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         s->firstPacket = 1;
         Server_SquadronAnnounceStart(slot);
     }
-    uint32_t n = server_Process.Server.tmpCount < SERVER_SLOT_TAGS ? server_Process.Server.tmpCount : SERVER_SLOT_TAGS;
+    uint32_t n = server_Flight.Server.tmpCount < SERVER_SLOT_TAGS ? server_Flight.Server.tmpCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
-    if (n) memcpy(s->receivedTags, server_Process.Server.tmpTags, n * sizeof(ServerTagEntry));
+    if (n) memcpy(s->receivedTags, server_Flight.Server.tmpTags, n * sizeof(ServerTagEntry));
     s->receivedCount = n;
 }

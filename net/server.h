@@ -131,12 +131,19 @@ struct ServerRecord {
     ListNode* eventQueue;       // NetQueuedMessage, newest first; empty after each send step
     int32_t totalJoins;         // players joined since the start
     int32_t peakPlayers;        // most players at once (F1 on the console resets it)
+    bool operator==(const ServerRecord&) const = default;
+};
+// The server's record for a flight: the server block, from the server's
+// start to its stop. The stop frees the blocks it points to (they follow
+// its anchor) and clears it whole.
+struct ServerFlight {
+    ServerRecord Server{};
+    bool operator==(const ServerFlight&) const = default;
 };
 // The server's state. Its words are put back where they are next used (the
 // record's creation, the server's start and stop, the rules), not where a
 // span ends: the process keeps them.
 struct ServerProcess {
-    ServerRecord Server{};
     // The slot whose packet the server is working on, or null, its index
     // (-1 with none) and its aircraft.
     PlayerSlot* ServerPlayerPtr = nullptr;

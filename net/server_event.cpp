@@ -27,8 +27,8 @@ constexpr uint32_t BULLET_RANGE = 0x4740000;
 constexpr int32_t DEBUG_PATH_COLOUR_SLOT = 15;
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Process.Server.player[i];
+    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Flight.Server.player[i];
 }
 
 void Put16(uint8_t* p, uint16_t v) { LeSpanWriter(p, 2).u16(v); }
@@ -39,8 +39,8 @@ FixVec3 VecOf(const FixWorldPos& p) { return FixVec3{(int32_t)p.x, (int32_t)p.y,
 int16_t Retries(int32_t r) { return (int16_t)(r > 0x7FFF ? 0x7FFF : r < -0x8000 ? -0x8000 : r); }
 
 NetQueuedMessage* NodeTake(void) {
-    if (!server_Process.Server.eventPool.block) return nullptr;
-    return reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&server_Process.Server.eventPool));
+    if (!server_Flight.Server.eventPool.block) return nullptr;
+    return reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&server_Flight.Server.eventPool));
 }
 
 // Writes the event with encode into a server node and queues it: nothing
@@ -52,7 +52,7 @@ void Queue(int32_t kind, uint32_t range, int32_t target, int32_t retries, uint16
     if (!n) return;
     LeSpanWriter w(n->record, sizeof n->record);
     if (encode(&w) != 0) {
-        list_PoolGiveBack(&server_Process.Server.eventPool, &n->link);
+        list_PoolGiveBack(&server_Flight.Server.eventPool, &n->link);
         return;
     }
     n->length = (uint16_t)w.pos;
@@ -62,7 +62,7 @@ void Queue(int32_t kind, uint32_t range, int32_t target, int32_t retries, uint16
     n->target = SlotAt(target);
     n->side = side;
     n->centre = centre ? *centre : FixWorldPos{0, 0, 0};
-    list_PushFront(&server_Process.Server.eventQueue, &n->link);
+    list_PushFront(&server_Flight.Server.eventQueue, &n->link);
 }
 
 // Whether the slot is one the node is for.
@@ -88,7 +88,7 @@ void Release(PlayerSlot* s, ListNode* node) {
 // unless the slot is blocked, and the end) keeps its room.
 size_t EventRoom(const PlayerSlot* s) {
     size_t after = MSG_END_LENGTH + (s->blocked ? 0 : SERVER_OBJECTDATA_MAX);
-    size_t used = (size_t)server_Process.Server.send_buffer_size + after;
+    size_t used = (size_t)server_Flight.Server.send_buffer_size + after;
     return used < SERVER_SEND_BUFFER_SIZE ? SERVER_SEND_BUFFER_SIZE - used : 0;
 }
 
@@ -98,7 +98,7 @@ size_t EventRoom(const PlayerSlot* s) {
 void WriteEventData(PlayerSlot* s) {
     size_t room = EventRoom(s);
     if (room < MSG_EVENTDATA_HEAD) return;
-    uint8_t* head = server_Process.Server.send_buffer_ptr + server_Process.Server.send_buffer_size;
+    uint8_t* head = server_Flight.Server.send_buffer_ptr + server_Flight.Server.send_buffer_size;
     size_t bytes = MSG_EVENTDATA_HEAD;
     uint16_t count = 0;
     ListNode* next;
@@ -115,32 +115,32 @@ void WriteEventData(PlayerSlot* s) {
     Put16(head, MSG_EVENTDATA);
     Put16(head + 2, (uint16_t)bytes);
     Put16(head + 4, count);
-    server_Process.Server.send_buffer_size += (int32_t)bytes;
+    server_Flight.Server.send_buffer_size += (int32_t)bytes;
 }
 
 LeSpanWriter Tail(void) {
-    return LeSpanWriter(server_Process.Server.send_buffer_ptr + server_Process.Server.send_buffer_size,
-                        SERVER_SEND_BUFFER_SIZE - (size_t)server_Process.Server.send_buffer_size);
+    return LeSpanWriter(server_Flight.Server.send_buffer_ptr + server_Flight.Server.send_buffer_size,
+                        SERVER_SEND_BUFFER_SIZE - (size_t)server_Flight.Server.send_buffer_size);
 }
 
 void WritePlayerInfo(PlayerSlot* s) {
     MsgPlayerInfo m{};
-    m.frame = (int32_t)server_Process.Server.frame;
+    m.frame = (int32_t)server_Flight.Server.frame;
     if (ObjectRecord* a = s->aircraft) {
         m.mark = a->drawFlags;
         a->drawFlags = 0;
         m.sideActive = ai_AirStartCount[(a->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0] != 0 ? 1 : 0;
     }
     m.score = (int16_t)s->score;
-    m.runNumber = server_Process.Server.runNumber;
+    m.runNumber = server_Flight.Server.runNumber;
     LeSpanWriter w = Tail();
-    if (msg_PlayerInfoEncode(&w, &m) == 0) server_Process.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_PlayerInfoEncode(&w, &m) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
 }
 
 void WriteConfirm(PlayerSlot* s) {
     uint32_t n = s->confirmCount < SERVER_SLOT_TAGS ? s->confirmCount : SERVER_SLOT_TAGS;
     LeSpanWriter w = Tail();
-    if (msg_MsgConfirmEncode(&w, s->confirmTags, n) == 0) server_Process.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_MsgConfirmEncode(&w, s->confirmTags, n) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
     s->confirmCount = 0;
 }
 
@@ -149,9 +149,9 @@ void WriteConfirm(PlayerSlot* s) {
 // ---- Pools and per-player memory ----
 
 int32_t Server_EventPoolCreate(void) {
-    memset(&server_Process.Server.eventPool, 0, sizeof server_Process.Server.eventPool);
-    server_Process.Server.eventQueue = nullptr;
-    return list_PoolCreate(sizeof(NetQueuedMessage), SERVER_EVENTS, &server_Process.Server.eventPool);
+    memset(&server_Flight.Server.eventPool, 0, sizeof server_Flight.Server.eventPool);
+    server_Flight.Server.eventQueue = nullptr;
+    return list_PoolCreate(sizeof(NetQueuedMessage), SERVER_EVENTS, &server_Flight.Server.eventPool);
 }
 
 int32_t Server_PlayerMemCreate(int32_t slot) {
@@ -213,10 +213,10 @@ void Server_SendTextEvent(void) {
 
 void Server_QueueScores(void) {
     const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     list_SortCountC = 0;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Process.Server.player[i];
+        const PlayerSlot* s = &server_Flight.Server.player[i];
         if (!s->inUse) continue;
         list_SortArrayC[list_SortCountC++] = ListSortPair{(int32_t)s->playerId, s->score};
     }
@@ -270,7 +270,7 @@ void Server_QueueLevelReset(void) {
     const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
     MsgEventLevelReset m{};
     m.restart = (uint16_t)f.value;
-    m.runNumber = server_Process.Server.runNumber + 1;
+    m.runNumber = server_Flight.Server.runNumber + 1;
     Queue(f.kind, f.range, f.target, RETRIES_LONG, f.side, f.position,
           [&](LeSpanWriter* w) { return msg_EventLevelResetEncode(w, &m); });
 }
@@ -282,14 +282,14 @@ void Server_QueueBullet(const ObjectRecord* bullet, uint8_t weaponType, uint8_t 
     m.position = VecOf(bullet->position);
     m.velocity = bullet->velocity;
     m.angles = bullet->angles;
-    m.frame = (uint16_t)server_Process.Server.frame;
+    m.frame = (uint16_t)server_Flight.Server.frame;
     m.weaponType = weaponType;
     m.flag = flag;
     // Only the player who fired it has it already; a unit's shot goes to
     // everyone in range, whichever player's packet was read last.
-    const bool fromPlayer = server_Process.ServerPlayerPtr && server_Process.Server.player && bullet->owner &&
+    const bool fromPlayer = server_Process.ServerPlayerPtr && server_Flight.Server.player && bullet->owner &&
                             bullet->owner == server_Process.ServerPlayerObject;
-    int32_t sender = fromPlayer ? (int32_t)(server_Process.ServerPlayerPtr - server_Process.Server.player) : -1;
+    int32_t sender = fromPlayer ? (int32_t)(server_Process.ServerPlayerPtr - server_Flight.Server.player) : -1;
     Queue(SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, BULLET_RANGE, sender, 1, 0, &bullet->position,
           [&](LeSpanWriter* w) { return msg_EventBulletEncode(w, &m); });
 }
@@ -361,11 +361,11 @@ void Server_CallSendSquadron(int32_t kind, int32_t target, int32_t value, int32_
 // ---- Distribution, assembly, sending ----
 
 void Server_EventsDistribute(void) {
-    if (server_Process.Server.player) {
+    if (server_Flight.Server.player) {
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &server_Process.Server.player[i];
+            PlayerSlot* s = &server_Flight.Server.player[i];
             if (!s->inUse || !s->eventPool.block) continue;
-            for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next) {
+            for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next) {
                 const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(node);
                 if (!Delivers(n, s)) continue;
                 NetQueuedMessage* c = reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&s->eventPool));
@@ -383,20 +383,20 @@ void Server_EventsDistribute(void) {
             }
         }
     }
-    while (ListNode* node = server_Process.Server.eventQueue) {
-        list_Remove(&server_Process.Server.eventQueue, node);
-        list_PoolGiveBack(&server_Process.Server.eventPool, node);
+    while (ListNode* node = server_Flight.Server.eventQueue) {
+        list_Remove(&server_Flight.Server.eventQueue, node);
+        list_PoolGiveBack(&server_Flight.Server.eventPool, node);
     }
 }
 
 int32_t Server_AssemblePacket(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    server_Process.Server.send_buffer_size = 0;
-    if (!s || !server_Process.Server.send_buffer_ptr) return 0;
+    server_Flight.Server.send_buffer_size = 0;
+    if (!s || !server_Flight.Server.send_buffer_ptr) return 0;
     if (s->startupPending) {
         // Only the start-up record; the end keeps its room.
-        server_Process.Server.send_buffer_size = (int32_t)Server_StartupRecordWrite(
-            server_Process.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, slot);
+        server_Flight.Server.send_buffer_size = (int32_t)Server_StartupRecordWrite(
+            server_Flight.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, slot);
     } else {
         WritePlayerInfo(s);
         if (s->staticPending) Server_WriteStaticData(slot);
@@ -404,38 +404,38 @@ int32_t Server_AssemblePacket(int32_t slot) {
         if (s->pendingEvents) WriteEventData(s);
         if (!s->blocked) Server_WriteObjectData(slot);
     }
-    if (server_Process.Server.send_buffer_size >= 0 &&
-        server_Process.Server.send_buffer_size <= SERVER_SEND_BUFFER_SIZE) {
+    if (server_Flight.Server.send_buffer_size >= 0 &&
+        server_Flight.Server.send_buffer_size <= SERVER_SEND_BUFFER_SIZE) {
         LeSpanWriter w = Tail();
-        if (msg_EndEncode(&w) == 0) server_Process.Server.send_buffer_size += (int32_t)w.pos;
+        if (msg_EndEncode(&w) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
     }
-    if (server_Process.Server.send_buffer_size > Server_LargestPacket)
-        Server_LargestPacket = server_Process.Server.send_buffer_size;
-    return server_Process.Server.send_buffer_size;
+    if (server_Flight.Server.send_buffer_size > Server_LargestPacket)
+        Server_LargestPacket = server_Flight.Server.send_buffer_size;
+    return server_Flight.Server.send_buffer_size;
 }
 
 void Server_SendToPLayer(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s) return;
-    int32_t size = server_Process.Server.send_buffer_size;
+    int32_t size = server_Flight.Server.send_buffer_size;
     Server_LoadRingAdd(size);
     if (size < 0 || size > SERVER_SEND_BUFFER_SIZE) app_PacketAbort(size);
     if (s->remote) {
         uint32_t before = net_DriverSendRetries();
-        net_SendToClient(server_Process.Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);
+        net_SendToClient(server_Flight.Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);
         Server_ReceiveLoad += (int32_t)(net_DriverSendRetries() - before);
     } else {
-        bridge_Write(1, server_Process.Server.send_buffer_ptr, (size_t)size);
+        bridge_Write(1, server_Flight.Server.send_buffer_ptr, (size_t)size);
     }
 }
 
 void Server_SendPlayers(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     Server_EventsDistribute();
-    uint32_t phase = server_Process.Server.frame & (uint32_t)server_Process.Server.updateMask;
+    uint32_t phase = server_Flight.Server.frame & (uint32_t)server_Flight.Server.updateMask;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Process.Server.player[i];
-        if (((uint32_t)i & (uint32_t)server_Process.Server.updateMask) != phase || !s->inUse) continue;
+        const PlayerSlot* s = &server_Flight.Server.player[i];
+        if (((uint32_t)i & (uint32_t)server_Flight.Server.updateMask) != phase || !s->inUse) continue;
         if (!s->active && !s->startupPending) continue;
         Server_AssemblePacket(i);
         Server_SendToPLayer(i);

@@ -54,13 +54,13 @@ constexpr int32_t LEAVE_RETRIES = 0x400;
 constexpr int32_t TEXT_SIZE = 160;
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Process.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Process.Server.player[i];
+    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &server_Flight.Server.player[i];
 }
 
 int32_t FirstFreeSlot(void) {
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (!server_Process.Server.player[i].inUse) return i;
+        if (!server_Flight.Server.player[i].inUse) return i;
     return -1;
 }
 
@@ -88,19 +88,19 @@ void ModelName(const PlayerAircraftBlock* b, char* out, size_t size) {
 // refusal state, anything else (a full team, a full server) the first.
 void JoinRefuse(int32_t netId, int32_t reply) {
     plat_SimLog("slot", "refused net=%d code=%d", netId, reply);
-    if (!server_Process.Server.send_buffer_ptr) return;
+    if (!server_Flight.Server.send_buffer_ptr) return;
     PlayerStartupSource src{};
     src.joinResult = player_JoinResult(0, 0, 0, reply == RULES_REPLY_NO_TEAM ? 2 : 1);
     uint32_t size =
-        player_StartupWrite(server_Process.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
+        player_StartupWrite(server_Flight.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
     if (!size) return;
-    LeSpanWriter w{server_Process.Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
+    LeSpanWriter w{server_Flight.Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
     if (msg_EndEncode(&w) != 0) return;
     size += static_cast<uint32_t>(w.pos);
     if (netId != 0)
-        net_SendToClient(server_Process.Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
+        net_SendToClient(server_Flight.Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
     else
-        bridge_Write(1, server_Process.Server.send_buffer_ptr, size);
+        bridge_Write(1, server_Flight.Server.send_buffer_ptr, size);
 }
 
 // Frees the aircraft object and every reference to it.
@@ -110,10 +110,10 @@ void AircraftDrop(PlayerSlot* s) {
     obj_Free(a);
     obj_TypeListUnlink(a);
     obj_ReplaceTargetRefs(a);
-    for (ObjectRecord* o = server_Process.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
         if (o->target == a) o->target = nullptr;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Process.Server.player[i].lastTarget == a) server_Process.Server.player[i].lastTarget = nullptr;
+        if (server_Flight.Server.player[i].lastTarget == a) server_Flight.Server.player[i].lastTarget = nullptr;
     s->aircraft = nullptr;
 }
 
@@ -192,7 +192,7 @@ void NetworkLoadouts(PlayerSlot* s) {
 }  // namespace
 
 void Server_PlayerJoined(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     int32_t netId = server_join_Process.Server_SessionNetId;
     // The descriptor: the local player's in the shared buffer, a remote
     // player's from the transport. One that does not read gets no slot.
@@ -213,7 +213,7 @@ void Server_PlayerJoined(void) {
         RulesJoin join{records.sideText, 0, 0};
         slot = rules->teamChoice(&join, &reply);
         if (slot >= SERVER_PLAYERS) slot = -1;
-        if (slot >= 0 && server_Process.Server.player[slot].inUse) {
+        if (slot >= 0 && server_Flight.Server.player[slot].inUse) {
             if (rules->playerLeft) rules->playerLeft(slot);
             slot = -1;
             reply = RULES_REPLY_TEAM_FULL;
@@ -226,7 +226,7 @@ void Server_PlayerJoined(void) {
         return;
     }
 
-    PlayerSlot* s = &server_Process.Server.player[slot];
+    PlayerSlot* s = &server_Flight.Server.player[slot];
     memset(s, 0, sizeof *s);
     s->playerId = static_cast<uint32_t>(slot);
     if (Server_PlayerMemCreate(slot) != 0) {
@@ -241,10 +241,10 @@ void Server_PlayerJoined(void) {
     s->stored[0] = records.blocks[1];
     s->stored[1] = records.blocks[2];
 
-    server_Process.Server.playerCount++;
-    server_Process.Server.totalJoins++;
-    if (server_Process.Server.playerCount > server_Process.Server.peakPlayers)
-        server_Process.Server.peakPlayers = server_Process.Server.playerCount;
+    server_Flight.Server.playerCount++;
+    server_Flight.Server.totalJoins++;
+    if (server_Flight.Server.playerCount > server_Flight.Server.peakPlayers)
+        server_Flight.Server.peakPlayers = server_Flight.Server.playerCount;
 
     if (!level_GameMode.singlePlayer) {
         // Team play keeps no score fields of an earlier game.
@@ -288,21 +288,21 @@ void Server_PlayerJoined(void) {
         s->aircraft->model = s->pakHandle;
     }
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, server_Process.Server.playerCount);
+    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, server_Flight.Server.playerCount);
 }
 
 void Server_PlayerLeft(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     int32_t netId = server_join_Process.Server_SessionNetId;
     int32_t slot = -1;
     for (int32_t i = 0; i < SERVER_PLAYERS && slot < 0; i++)
-        if (server_Process.Server.player[i].inUse &&
-            server_Process.Server.player[i].netPlayerId == static_cast<uint32_t>(netId))
+        if (server_Flight.Server.player[i].inUse &&
+            server_Flight.Server.player[i].netPlayerId == static_cast<uint32_t>(netId))
             slot = i;
     if (slot < 0) return;
-    PlayerSlot* s = &server_Process.Server.player[slot];
+    PlayerSlot* s = &server_Flight.Server.player[slot];
 
-    server_Process.Server.playerCount--;
+    server_Flight.Server.playerCount--;
     DynamicModelRelease(s->dymodSlot);
     s->inUse = 0;
     if (s->memStart && s->memEnd) mem_FreeBetween(s->memStart, s->memEnd);
@@ -336,7 +336,7 @@ void Server_PlayerLeft(void) {
 
     AircraftDrop(s);
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "leave %d players=%d", slot, server_Process.Server.playerCount);
+    plat_SimLog("slot", "leave %d players=%d", slot, server_Flight.Server.playerCount);
 }
 
 void Server_ConnectionLost(void) { server_join_Process.Server_ConnectionFlag = 1; }
@@ -345,7 +345,7 @@ void Server_PlayerRestart(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse) return;
     s->framesSince = 0;
-    s->expectedFrames = server_Process.Server.updateInterval;
+    s->expectedFrames = server_Flight.Server.updateInterval;
     s->restartRequest = 0;
     s->active = 1;
     if (RulesRecord* rules = rules_Current(); rules && rules->playerJoined) rules->playerJoined(slot);
@@ -360,7 +360,7 @@ void Server_PlayerRestart(int32_t slot) {
     }
 }
 
-void Server_PeakPlayersReset(void) { server_Process.Server.peakPlayers = server_Process.Server.playerCount; }
+void Server_PeakPlayersReset(void) { server_Flight.Server.peakPlayers = server_Flight.Server.playerCount; }
 
 void Server_SquadronAnnounce(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
@@ -389,16 +389,16 @@ void Server_SquadronAnnounceNext(int32_t slot) {
 }
 
 void Server_PlayersFree(void) {
-    if (!server_Process.Server.player) return;
+    if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Process.Server.player[i];
+        PlayerSlot* s = &server_Flight.Server.player[i];
         if (!s->inUse) continue;
         DynamicModelRelease(s->dymodSlot);
         s->inUse = 0;
         s->active = 0;
         if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE))
             player_Process.player_Table[s->playerId].name[0] = 0;
-        server_Process.Server.playerCount--;
+        server_Flight.Server.playerCount--;
         plat_SimLog("slot", "free %d", i);
     }
 }
@@ -407,8 +407,8 @@ void Server_PlayersFree(void) {
 // region and time of day, the slot's side bytes and squadron, its aircraft
 // blocks, and the game-type fields the rules write.
 uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
-    if (!server_Process.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
-    const PlayerSlot* s = &server_Process.Server.player[slot];
+    if (!server_Flight.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
+    const PlayerSlot* s = &server_Flight.Server.player[slot];
     PlayerStartupSource src{};
     src.playerNumber = (uint16_t)s->playerId;
     if (const ObjectRecord* a = s->aircraft) {
@@ -422,7 +422,7 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
         src.sides[1] = (uint8_t)a->flags;
     }
     src.sides[0] = (uint8_t)s->side;
-    src.levelRunNumber = server_Process.Server.runNumber;
+    src.levelRunNumber = server_Flight.Server.runNumber;
     src.startupNumber = s->startupSerial;
     src.region = (int8_t)level_Region;
     src.timeOfDay = (int8_t)level_TimeOfDay;

@@ -74,16 +74,16 @@ void ClocksDraw(const BitmapFont* font) {
         RightText(line, font, 20);
     }
     if (const char* item = level_GameText(599)) {
-        Clock(line, sizeof line, "~5", item, server_Process.Server.frame);
+        Clock(line, sizeof line, "~5", item, server_Flight.Server.frame);
         RightText(line, font, 30);
     }
-    bool players = server_Process.Server.playerCount > 0;
+    bool players = server_Flight.Server.playerCount > 0;
     if (const char* item = level_GameText(600)) {
-        Clock(line, sizeof line, players ? "~4" : "~7", item, server_Process.Server.framesWithPlayers);
+        Clock(line, sizeof line, players ? "~4" : "~7", item, server_Flight.Server.framesWithPlayers);
         RightText(line, font, 50);
     }
     if (const char* item = level_GameText(601)) {
-        Clock(line, sizeof line, players ? "~7" : "~4", item, server_Process.Server.framesWithoutPlayers);
+        Clock(line, sizeof line, players ? "~7" : "~4", item, server_Flight.Server.framesWithoutPlayers);
         RightText(line, font, 60);
     }
 }
@@ -122,9 +122,9 @@ int32_t SettingsDraw(const BitmapFont* font) {
         y += LINE;
     }
 
-    Counter(font, &y, 607, server_Process.Server.playerCount);
-    Counter(font, &y, 608, server_Process.Server.peakPlayers);
-    Counter(font, &y, 609, (long)server_Process.Server.frame);
+    Counter(font, &y, 607, server_Flight.Server.playerCount);
+    Counter(font, &y, 608, server_Flight.Server.peakPlayers);
+    Counter(font, &y, 609, (long)server_Flight.Server.frame);
     const char* bytes = level_GameText(611);
     if (bytes) {
         if (const char* text = level_GameText(610)) {
@@ -138,7 +138,7 @@ int32_t SettingsDraw(const BitmapFont* font) {
             y += LINE;
         }
     }
-    Counter(font, &y, 621, server_Process.Server.totalJoins);
+    Counter(font, &y, 621, server_Flight.Server.totalJoins);
 
     // The two flags blink: shown on every other drawing.
     if (server_page_Process.Server_PageToggle) {
@@ -169,8 +169,8 @@ void ChatDraw(const BitmapFont* font, int32_t y) {
 }
 
 void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
-    if (!server_Process.Server.player) return;
-    int32_t players = server_Process.Server.playerCount;
+    if (!server_Flight.Server.player) return;
+    int32_t players = server_Flight.Server.playerCount;
     int32_t x0 = players <= 15 ? 161 : players <= 31 ? 240 : players <= 63 ? 161 : players <= 95 ? 81 : 2;
     const BitmapFont* font = players < 16 && large ? large : small;
     int32_t step = players < 16 ? 20 : LINE;
@@ -181,7 +181,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
         int32_t x = x0 + (i / 32) * 159;
         int32_t y = 140 + (i % 32) * step;
         if (y >= BOTTOM) continue;
-        const PlayerSlot& s = server_Process.Server.player[i];
+        const PlayerSlot& s = server_Flight.Server.player[i];
         if (!s.inUse) {
             snprintf(line, sizeof line, "%s%3.3ld: %s%s", "~7", (long)i, "~7", freeText ? freeText : "");
             Text(line, font, x, y);

@@ -12,12 +12,12 @@
 namespace {
 
 ObjectRecord* PlayerObject(void) { return client_Process.Client_PlayerObject; }
-ObjectRecord* PacketObjects(void) { return client_Process.Client.packetObjects; }
-ObjectRecord* KnownObjects(void) { return client_Process.Client.knownObjects; }
+ObjectRecord* PacketObjects(void) { return client_Flight.Client.packetObjects; }
+ObjectRecord* KnownObjects(void) { return client_Flight.Client.knownObjects; }
 
 ObjectRecord* ServerAircraft(int32_t player) {
-    if (player < 0 || player >= SERVER_PLAYERS || !server_Process.Server.player) return nullptr;
-    const PlayerSlot* s = &server_Process.Server.player[player];
+    if (player < 0 || player >= SERVER_PLAYERS || !server_Flight.Server.player) return nullptr;
+    const PlayerSlot* s = &server_Flight.Server.player[player];
     return s->inUse ? s->aircraft : nullptr;
 }
 

@@ -39,8 +39,8 @@ const char* Item(uint32_t n) {
 }
 
 int32_t SlotNumber(const PlayerSlot* player) {
-    if (!server_Process.Server.player || !player) return -1;
-    const std::ptrdiff_t d = player - server_Process.Server.player;
+    if (!server_Flight.Server.player || !player) return -1;
+    const std::ptrdiff_t d = player - server_Flight.Server.player;
     return d >= 0 && d < SERVER_PLAYERS ? static_cast<int32_t>(d) : -1;
 }
 

@@ -174,9 +174,9 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
         slots[i * 2].inUse = 1;
         snprintf(slots[i * 2].block.name, sizeof slots[i * 2].block.name, "%s", planes[i]);
     }
-    server_Process.Server.player = slots.data();
-    server_Process.Server.playerCount = 4;
-    server_Process.Server.gameNumber = 5;
+    server_Flight.Server.player = slots.data();
+    server_Flight.Server.playerCount = 4;
+    server_Flight.Server.gameNumber = 5;
     rules_Process.rules_Settings.playerSlots = 8;
 
     level_GameData = nullptr;  // no game data file: nothing is sent
@@ -194,8 +194,8 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     Server_AnnounceClose();
     EXPECT_EQ(Receive(master), "");
     level_GameData = nullptr;
-    server_Process.Server.player = nullptr;
-    server_Process.Server.playerCount = 0;
+    server_Flight.Server.player = nullptr;
+    server_Flight.Server.playerCount = 0;
     app_Settings.HOST_GAME_PASSWORD[0] = 0;
     sock_Close(master);
 }
@@ -335,8 +335,8 @@ namespace {
 
 TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
-    server_Process.Server.playerCount = 3;
-    server_Process.Server.peakPlayers = 7;
+    server_Flight.Server.playerCount = 3;
+    server_Flight.Server.peakPlayers = 7;
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 0;
     char title[160];
@@ -351,21 +351,21 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
         {64, 0, 1, 1, app_Title},
     };
     for (auto& c : cases) {
-        server_Process.Server.frame = c.frame;
+        server_Flight.Server.frame = c.frame;
         vid_State.modeSetDone = c.surface;
         EXPECT_EQ(Server_WindowTitleText(title, sizeof title, c.minimised), c.result) << c.frame;
         if (c.text) {
             EXPECT_STREQ(title, c.text);
         }
     }
-    server_Process.Server.frame = 64;
+    server_Flight.Server.frame = 64;
     level_GameMode.sharedProcess = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     hw3d_Active = 0;
-    server_Process.Server = {};
+    server_Flight.Server = {};
     vid_State.modeSetDone = 0;
 }
 

@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level_ClientStaticArray = &g_statics;
     std::fill(g_heads.begin(), g_heads.end(), nullptr);
     obj_ListsReset();
-    client_Process.Client.knownObjects = client_Process.Client.packetObjects = nullptr;
-    client_Process.Client.staticBatch = 0xFFFF;
-    client_Process.Client.objectsSynced = 0;
+    client_Flight.Client.knownObjects = client_Flight.Client.packetObjects = nullptr;
+    client_Flight.Client.staticBatch = 0xFFFF;
+    client_Flight.Client.objectsSynced = 0;
     MsgWalker w;
     msg_WalkBegin(&w, data, size);
     MsgRecord r;
@@ -93,10 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level_GameMode.sharedProcess = (int32_t)(size & 1);
 
     client_Process.Client_LevelRunNumber = 0;
-    client_Process.Client.serverRunNumber = 0;
-    client_Process.Client.lastServerFrame = 0;
-    client_Process.Client.eventTagCount = 0;
-    client_Process.Client.confirmCount = 0;
+    client_Flight.Client.serverRunNumber = 0;
+    client_Flight.Client.lastServerFrame = 0;
+    client_Flight.Client.eventTagCount = 0;
+    client_Flight.Client.confirmCount = 0;
     Client_SendPlayerTrig(1, 2);
     Client_ParsePacket(data, size);
     // The same bytes again: now a repeat of the previous bundle.
@@ -105,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Client_EventBundle(&b);
     Client_EventBundle(&b);
     for (int i = 0; i < 3; i++) {
-        client_Process.Client.packetFrame++;
+        client_Flight.Client.packetFrame++;
         Client_ThinkPass();
     }
-    if (net_ObjectListCount(client_Process.Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
+    if (net_ObjectListCount(client_Flight.Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
     Client_BuildAndSend();
-    if (client_Process.Client.confirmCount > CLIENT_CONFIRM_TAGS ||
-        client_Process.Client.eventTagCount > CLIENT_CONFIRM_TAGS)
+    if (client_Flight.Client.confirmCount > CLIENT_CONFIRM_TAGS ||
+        client_Flight.Client.eventTagCount > CLIENT_CONFIRM_TAGS)
         __builtin_trap();
     return 0;
 }

@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(work.Enter("krx_chat"));
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
-        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &client_Process.Client.messagePool), 0);
-        client_Process.Client.sendQueue = nullptr;
+        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &client_Flight.Client.messagePool), 0);
+        client_Flight.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         // Every glyph 10 pixels wide.
         for (FontEntry& e : entries) e.width = 9;
@@ -48,8 +48,8 @@ protected:
     }
     void TearDown() override {
         level_Fonts[1] = nullptr;
-        client_Process.Client.messagePool = ListPool{};
-        client_Process.Client.sendQueue = nullptr;
+        client_Flight.Client.messagePool = ListPool{};
+        client_Flight.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{};
         client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
@@ -79,7 +79,7 @@ protected:
     // The chat lines queued, oldest first.
     static std::vector<MsgChat> Sent(void) {
         std::vector<MsgChat> out;
-        for (ListNode* n = client_Process.Client.sendQueue; n; n = n->next) {
+        for (ListNode* n = client_Flight.Client.sendQueue; n; n = n->next) {
             const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(n);
             MsgChat m;
             if (msg_ChatDecode(q->record, q->length, &m) == 0) out.insert(out.begin(), m);
@@ -140,7 +140,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
         {"single player sends nothing", 0, 1, "hello", nullptr},
     };
     for (const Case& c : cases) {
-        client_Process.Client.sendQueue = nullptr;
+        client_Flight.Client.sendQueue = nullptr;
         level_GameMode.singlePlayer = c.singlePlayer;
         Open(c.mode);
         Type(c.typed);

@@ -93,8 +93,8 @@ std::vector<uint8_t> Head(uint16_t id, uint16_t length, uint32_t tag) {
 }
 
 std::vector<uint32_t> Confirms(void) {
-    return std::vector<uint32_t>(client_Process.Client.confirmTags,
-                                 client_Process.Client.confirmTags + client_Process.Client.confirmCount);
+    return std::vector<uint32_t>(client_Flight.Client.confirmTags,
+                                 client_Flight.Client.confirmTags + client_Flight.Client.confirmCount);
 }
 
 class ClientEventTest : public ::testing::Test {
@@ -124,11 +124,11 @@ protected:
         bridge_Flight.net_Bridge.client.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
         Client_Start();
-        ASSERT_NE(client_Process.Client.tmpTags, nullptr);
+        ASSERT_NE(client_Flight.Client.tmpTags, nullptr);
         client_Process.Client_PlayerBlockTail[1] = 1;
-        client_Process.Client.frame = 1;
+        client_Flight.Client.frame = 1;
         client_Process.Client_LevelRunNumber = 3;
-        client_Process.Client.serverRunNumber = 3;
+        client_Flight.Client.serverRunNumber = 3;
     }
 };
 
@@ -160,7 +160,7 @@ TEST_F(ClientEventTest, RepeatedBundleIsConfirmedAgainWithoutEffect) {
 // handlers still run and every tag is confirmed, world handlers do not.
 TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
     Started(kSinglePlayer);
-    client_Process.Client.serverRunNumber = 2;
+    client_Flight.Client.serverRunNumber = 2;
     Bundle a;
     a.Scores(21, 3).Common(EVENT_SQUADJOIN, 23, 9);
     MsgEventLevelReset reset{25, 1, 4};
@@ -172,8 +172,8 @@ TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
     EXPECT_EQ(client_Process.Client_LevelRunNumber, 4u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{21, 23, 25}));
     // The reset answers with MSG_RESPONSE kind 3 and the new run.
-    ASSERT_NE(client_Process.Client.sendQueue, nullptr);
-    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(client_Process.Client.sendQueue);
+    ASSERT_NE(client_Flight.Client.sendQueue, nullptr);
+    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(client_Flight.Client.sendQueue);
     MsgResponse r;
     ASSERT_EQ(msg_ResponseDecode(q->record, q->length, &r), 0);
     EXPECT_EQ(r.kind, 3);
@@ -251,13 +251,13 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
     };
     squadron_Process.tacmap_SquadronBuffer = nullptr;
     squadron(16);
-    EXPECT_EQ(client_Process.Client.sendQueue, nullptr);
+    EXPECT_EQ(client_Flight.Client.sendQueue, nullptr);
     squadron(15);
     ASSERT_NE(squadron_Process.tacmap_SquadronBuffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(squadron_Process.tacmap_SquadronBuffer +
                                                15 * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME),
                  "Wolves15");
-    EXPECT_NE(client_Process.Client.sendQueue, nullptr);
+    EXPECT_NE(client_Flight.Client.sendQueue, nullptr);
     squadron_Process.tacmap_SquadronBuffer = nullptr;
 
     // Dynamic models: an unterminated name, a path and a slot past the
@@ -339,10 +339,10 @@ TEST_F(ClientEventTest, BulletAdvanceWrapsAndIsClamped) {
         int32_t frames;
     } cases[] = {{0x10002, 0xFFFF, 3}, {5, 7, 2}, {0x12345, 0x2345, 0}, {40000, 0, 64}, {1000, 900, 64}};
     for (const Case& c : cases) {
-        client_Process.Client.lastServerFrame = c.lastServerFrame;
+        client_Flight.Client.lastServerFrame = c.lastServerFrame;
         EXPECT_EQ(Client_BulletAdvanceFrames(c.stamp), c.frames) << c.lastServerFrame << " " << c.stamp;
     }
-    client_Process.Client.lastServerFrame = 0;
+    client_Flight.Client.lastServerFrame = 0;
 }
 
 // Detaching: flags cleared, retired at the next packet's end, its sound
@@ -369,10 +369,10 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(server_Process.Server.player, nullptr);
+    ASSERT_NE(server_Flight.Server.player, nullptr);
     // The local player's slot, as its join makes it, waiting for its start-up.
     const int32_t slot = 0;
-    PlayerSlot* s = &server_Process.Server.player[slot];
+    PlayerSlot* s = &server_Flight.Server.player[slot];
     ASSERT_EQ(Server_PlayerMemCreate(slot), 0);
     s->inUse = 1;
     s->remote = 0;

@@ -109,7 +109,7 @@ bool HasTag(const std::vector<Sent>& s, uint32_t tag) {
 
 int32_t FreeNodes(void) {
     int32_t n = 0;
-    for (ListNode* f = client_Process.Client.messagePool.freeHead; f; f = f->next) n++;
+    for (ListNode* f = client_Flight.Client.messagePool.freeHead; f; f = f->next) n++;
     return n;
 }
 
@@ -172,18 +172,18 @@ protected:
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
         ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
         Client_Start();
-        ASSERT_NE(client_Process.Client.messagePool.block, nullptr);
+        ASSERT_NE(client_Flight.Client.messagePool.block, nullptr);
     }
     // Started without a start-up record: the frame builds packets.
     void Started(void) {
         client_Process.Client_PlayerBlockTail[1] = 1;
-        client_Process.Client.frame = 1;
+        client_Flight.Client.frame = 1;
     }
     // The whole bridge on the sample level, then the scripted start-up.
     void BridgeStarted(const GameModeFlags& mode) {
         level_GameMode = mode;
         bridge_Start();
-        ASSERT_NE(server_Process.Server.player, nullptr);
+        ASSERT_NE(server_Flight.Server.player, nullptr);
         StartupPacket(1, 0);
         EXPECT_EQ(Client_Frame(), 0);
         ASSERT_TRUE(Client_Started());
@@ -251,10 +251,10 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ClientOnly(kSinglePlayer);
     Started();
     Client_SendWingCommand(3);
-    uint32_t wing = client_Process.Client.sendQueue->serial;
+    uint32_t wing = client_Flight.Client.sendQueue->serial;
     Client_SendBulletHit(77, 5);
     Client_SendPlayerTrig(9, 11);
-    uint32_t trig = client_Process.Client.sendQueue->serial;
+    uint32_t trig = client_Flight.Client.sendQueue->serial;
     Client_SendBulletHit(78, 6);
 
     std::vector<std::vector<Sent>> packets;
@@ -281,11 +281,11 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ServerPacket p;
     p.Confirm({trig, trig, 12345}).Send();
     Client_Frame();
-    EXPECT_EQ(client_Process.Client.sendQueue, nullptr);
+    EXPECT_EQ(client_Flight.Client.sendQueue, nullptr);
     EXPECT_EQ(FreeNodes(), (int32_t)CLIENT_MESSAGE_NODES);
     Client_SendVictory();
     Client_SendVictory();
-    EXPECT_NE(client_Process.Client.sendQueue->serial, client_Process.Client.sendQueue->next->serial);
+    EXPECT_NE(client_Flight.Client.sendQueue->serial, client_Flight.Client.sendQueue->next->serial);
 }
 
 // What the simulation raises goes into the client's queue before the
@@ -303,10 +303,10 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     client_Process.Client_PlayerObject = nullptr;
     EXPECT_EQ(sim_PlayerMessageCount, 0);
     // Newest first.
-    ASSERT_EQ(list_Count(&client_Process.Client.sendQueue), 3);
-    auto* trig = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
-    auto* midair = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue->next);
-    auto* wing = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue->next->next);
+    ASSERT_EQ(list_Count(&client_Flight.Client.sendQueue), 3);
+    auto* trig = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
+    auto* midair = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue->next);
+    auto* wing = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue->next->next);
     MsgPlayerTrig t;
     EXPECT_EQ(msg_PlayerTrigDecode(trig->record, trig->length, &t), 0);
     MsgPlayerPosition m;
@@ -324,7 +324,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     sim_RaiseCrash();
     ClientOnly(kSinglePlayer);
     Client_SendPlayerTrig(1, 2);
-    EXPECT_EQ(list_Count(&client_Process.Client.sendQueue), 1);
+    EXPECT_EQ(list_Count(&client_Flight.Client.sendQueue), 1);
 }
 
 // An empty pool drops the message; every sender writes its record's length
@@ -332,7 +332,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
 TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     ClientOnly(kHostAndPlay);
     Client_SendPlayerTrig(0x1111, 0x2222);
-    auto* q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
+    auto* q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
     MsgPlayerTrig t;
     ASSERT_EQ(msg_PlayerTrigDecode(q->record, q->length, &t), 0);
     EXPECT_EQ(t.value, 0x1111);
@@ -340,17 +340,17 @@ TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     EXPECT_EQ(t.tag, q->node.serial);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT_HIT);
     Client_CallSendPlayerType(4);
-    q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
     MsgWord w;
     ASSERT_EQ(msg_PlayerTypeDecode(q->record, q->length, &w), 0);
     EXPECT_EQ(w.value, 4);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT);
     Client_SendMidair();
-    q = reinterpret_cast<ClientQueuedMessage*>(client_Process.Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
     EXPECT_EQ(q->length, MSG_MIDAIR_LENGTH);
     for (uint32_t i = 3; i < CLIENT_MESSAGE_NODES + 5; i++) Client_SendChat(0, "hello");
     EXPECT_EQ(FreeNodes(), 0);
-    EXPECT_EQ(list_Count(&client_Process.Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
+    EXPECT_EQ(list_Count(&client_Flight.Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
 }
 
 // 129 events in one bundle: 128 confirms in the next packet; the bundle
@@ -363,8 +363,8 @@ TEST_F(ClientTest, EventTagsAreConfirmedUpTo128) {
         p.Events(129, 1001).Send();
         Client_Frame();  // received
         Client_Frame();  // one of the two frames built the packet
-        EXPECT_EQ(client_Process.Client.eventTagCount, 128u);
-        EXPECT_EQ(client_Process.Client.tmpCount, 129);
+        EXPECT_EQ(client_Flight.Client.eventTagCount, 128u);
+        EXPECT_EQ(client_Flight.Client.tmpCount, 129);
         ASSERT_TRUE(bridge_Flight.net_Bridge.server.full);
         bridge_Flight.net_Bridge.server.full = 0;
         const uint8_t* pkt = bridge_Flight.net_Bridge.server.buffer;
@@ -393,19 +393,19 @@ TEST_F(ClientTest, PlayerInfoTakesNewerFramesOfTheSameRun) {
     ServerPacket a;
     a.Info(10, 4, 3).Send();
     Client_Frame();
-    EXPECT_EQ(client_Process.Client.warning, 3);
-    EXPECT_EQ(client_Process.Client.infoScore, -7);
+    EXPECT_EQ(client_Flight.Client.warning, 3);
+    EXPECT_EQ(client_Flight.Client.infoScore, -7);
     ServerPacket b;
     b.Info(9, 4, 1).Info(10, 4, 1).Send();  // older, then the same again
     Client_Frame();
-    EXPECT_EQ(client_Process.Client.warning, 3);
+    EXPECT_EQ(client_Flight.Client.warning, 3);
     // Both count as out of order on the statistics page.
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
     ServerPacket c;
     c.Info(11, 5, 1).Send();  // another run
     Client_Frame();
-    EXPECT_EQ(client_Process.Client.serverRunNumber, 5u);
-    EXPECT_EQ(client_Process.Client.warning, 3);
+    EXPECT_EQ(client_Flight.Client.serverRunNumber, 5u);
+    EXPECT_EQ(client_Flight.Client.warning, 3);
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
 }
 
@@ -416,26 +416,26 @@ TEST_F(ClientTest, FlyInCameraPassesItsStates) {
     ObjectRecord player{};
     player.position = FixWorldPos{1000, 2000, 3000};
     client_Process.Client_PlayerObject = &player;
-    client_Process.Client.camera.state = 1;
+    client_Flight.Client.camera.state = 1;
     Client_CameraStep();
-    EXPECT_EQ(client_Process.Client.camera.state, 2);
-    EXPECT_FLOAT_EQ(client_Process.Client.camera.frame.pos.x, 500.0f);
-    EXPECT_FLOAT_EQ(client_Process.Client.camera.frame.pos.y, 2010.0f);
-    EXPECT_FLOAT_EQ(client_Process.Client.camera.eye[0], 0.01f);
+    EXPECT_EQ(client_Flight.Client.camera.state, 2);
+    EXPECT_FLOAT_EQ(client_Flight.Client.camera.frame.pos.x, 500.0f);
+    EXPECT_FLOAT_EQ(client_Flight.Client.camera.frame.pos.y, 2010.0f);
+    EXPECT_FLOAT_EQ(client_Flight.Client.camera.eye[0], 0.01f);
     Client_CameraStep();
-    EXPECT_EQ(client_Process.Client.camera.state, 2);
-    client_Process.Client.camera.frame.pos.x = 1030.0f;
-    client_Process.Client.camera.frame.pos.y = 2000.0f;
+    EXPECT_EQ(client_Flight.Client.camera.state, 2);
+    client_Flight.Client.camera.frame.pos.x = 1030.0f;
+    client_Flight.Client.camera.frame.pos.y = 2000.0f;
     Client_CameraStep();
-    EXPECT_EQ(client_Process.Client.camera.state, 93);
+    EXPECT_EQ(client_Flight.Client.camera.state, 93);
     int32_t steps = 0;
-    while (client_Process.Client.camera.state != 0 && steps < 200) {
+    while (client_Flight.Client.camera.state != 0 && steps < 200) {
         Client_CameraStep();
         steps++;
     }
     EXPECT_EQ(steps, 91);
-    EXPECT_FLOAT_EQ(client_Process.Client.camera.easeTarget[0], 0.15f);
-    EXPECT_FLOAT_EQ(client_Process.Client.camera.easeTarget[2], 0.05f);
+    EXPECT_FLOAT_EQ(client_Flight.Client.camera.easeTarget[0], 0.15f);
+    EXPECT_FLOAT_EQ(client_Flight.Client.camera.easeTarget[2], 0.05f);
     client_Process.Client_PlayerObject = nullptr;
 }
 
@@ -447,8 +447,8 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
     EXPECT_EQ(client_Process.Client_PlayerObject->side, 2);
     EXPECT_EQ(client_Process.Client_PlayerObject->hitPointsMax, 0x400);
-    EXPECT_EQ(client_Process.Client.camera.state, 2);  // the first frame already stepped it
-    EXPECT_EQ(client_Process.Client.mask, 1);
+    EXPECT_EQ(client_Flight.Client.camera.state, 2);  // the first frame already stepped it
+    EXPECT_EQ(client_Flight.Client.mask, 1);
     EXPECT_NE(level_Markers.clientStart, nullptr);
     ObjectRecord* player = client_Process.Client_PlayerObject;
     std::vector<Sent> s;
@@ -471,8 +471,8 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     // rest on the new eye.
     ASSERT_NE(view_CameraFirst, nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
-    EXPECT_GT(client_Process.Client.camera.eye[0], 0.0f);
-    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, client_Process.Client.camera.eye[0]);
+    EXPECT_GT(client_Flight.Client.camera.eye[0], 0.0f);
+    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, client_Flight.Client.camera.eye[0]);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.x, 0.0f);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
 }
@@ -503,12 +503,12 @@ TEST_F(ClientTest, FlightStatesRunTheirResetSteps) {
     BridgeStarted(kSinglePlayer);
     uint32_t run = client_Process.Client_LevelRunNumber;
     memset(client_Process.Client_PlayerBlock, 0x5A, sizeof client_Process.Client_PlayerBlock);
-    client_Process.Client.packetFrame = 40;
+    client_Flight.Client.packetFrame = 40;
     client_Process.Client_FlightState = CLIENT_FLIGHT_RESET;
     EXPECT_EQ(Client_Frame(), 0);
     EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
     EXPECT_EQ(client_Process.Client_PlayerBlock[0], 0);
-    EXPECT_EQ(client_Process.Client.packetFrame, 0);
+    EXPECT_EQ(client_Flight.Client.packetFrame, 0);
     EXPECT_EQ(client_Process.Client_LevelRunNumber, run);
     client_Process.Client_FlightState = CLIENT_FLIGHT_RESTART;
     EXPECT_EQ(Client_Frame(), 0);
@@ -533,7 +533,7 @@ TEST_F(ClientTest, SessionCallbacksOnlyInARemoteGame) {
     ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE], nullptr);
     EXPECT_EQ(driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
     driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
-    EXPECT_EQ(client_Process.Client.sessionLost, 1);
+    EXPECT_EQ(client_Flight.Client.sessionLost, 1);
     const char text[4] = {'a', 'b', 'c', 'd'};  // not terminated
     driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
     for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
@@ -716,7 +716,7 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
 TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
     BridgeStarted(kSinglePlayer);
     ASSERT_NE(view_CameraFirst, nullptr);
-    client_Process.Client.camera.state = 0;
+    client_Flight.Client.camera.state = 0;
     struct Case {
         int32_t mode;
         uint8_t spin;
@@ -733,10 +733,10 @@ TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
         SCOPED_TRACE(c.mode);
         view_Words.current = &view_ModeTable[c.mode];
         view_CameraAutoSpin = c.spin;
-        const float heading = client_Process.Client.camera.heading;
+        const float heading = client_Flight.Client.camera.heading;
         const uint32_t yaw = (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw;
         Client_CameraStep();
-        float turned = client_Process.Client.camera.heading - heading;
+        float turned = client_Flight.Client.camera.heading - heading;
         if (turned < -180.0f) turned += 360.0f;
         EXPECT_FLOAT_EQ(turned, c.turn);
         EXPECT_EQ((yaw - (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
@@ -808,16 +808,16 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player.hitPoints = c.hitPoints;
-        client_Process.Client.warning = c.warning;
+        client_Flight.Client.warning = c.warning;
         weapon_CurrentId = c.weapon;
         if (c.weapon >= 0) weapon_Current = weapon_Types[c.weapon];
         client_Process.Client_AimMode = c.aim;
-        client_Process.Client.frame = 8;
+        client_Flight.Client.frame = 8;
         Client_WarningTones();
-        EXPECT_EQ(client_Process.Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
-        EXPECT_EQ(client_Process.Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
-        EXPECT_EQ(client_Process.Client.toneLevel[0], c.level1);
-        EXPECT_EQ(client_Process.Client.toneLevel[1], c.level2);
+        EXPECT_EQ(client_Flight.Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
+        EXPECT_EQ(client_Flight.Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
+        EXPECT_EQ(client_Flight.Client.toneLevel[0], c.level1);
+        EXPECT_EQ(client_Flight.Client.toneLevel[1], c.level2);
     }
     // Out of the cockpit the tones sound far away; every 4th frame only.
     for (uint32_t flags : {0x100u, 0u}) {
@@ -825,13 +825,13 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
         Client_WarningTones();
         int32_t x = 0;
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
-            if (mix_SourceTable.sources[i].id == client_Process.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
+            if (mix_SourceTable.sources[i].id == client_Flight.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
         EXPECT_EQ(x, flags ? (int32_t)view_State.position.x : (int32_t)(view_State.position.x + 0x17700000u));
     }
-    client_Process.Client.warning = 3;
-    client_Process.Client.frame = 9;
+    client_Flight.Client.warning = 3;
+    client_Flight.Client.frame = 9;
     Client_WarningTones();
-    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr) << "not a 4th frame";
+    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr) << "not a 4th frame";
     weapon_CurrentId = -1;
     client_Process.Client_AimMode = 0;
     ViewFlags = 0;
@@ -868,15 +868,15 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     EXPECT_EQ(engine->radius, CLIENT_SOUND_RADIUS);
 
     client_Process.Client_PlayerObject->hitPoints = 1;
-    client_Process.Client.warning = 1;
-    client_Process.Client.frame = 4;
+    client_Flight.Client.warning = 1;
+    client_Flight.Client.frame = 4;
     Client_WarningTones();
-    EXPECT_EQ(client_Process.Client.toneSample[0], Client_WarningSounds[0]);
-    EXPECT_NE(client_Process.Client.toneSource[0], 0);
+    EXPECT_EQ(client_Flight.Client.toneSample[0], Client_WarningSounds[0]);
+    EXPECT_NE(client_Flight.Client.toneSource[0], 0);
 
     Client_LevelSoundsLoad();  // a second level
-    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr);
-    EXPECT_EQ(client_Process.Client.toneSource[0], 0);
+    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
+    EXPECT_EQ(client_Flight.Client.toneSource[0], 0);
     ASSERT_NE(Client_WarningSounds[0], nullptr);
 
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
@@ -888,8 +888,8 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
         << "no freed sample left behind";
     for (MixSample* w : Client_WarningSounds) EXPECT_EQ(w, nullptr);
     Client_WarningTones();
-    EXPECT_EQ(client_Process.Client.toneSample[0], nullptr);
-    client_Process.Client.warning = 0;
+    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
+    client_Flight.Client.warning = 0;
 }
 
 // A client in its own process loads the level from its start-up record:
@@ -927,7 +927,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     plane_Init();  // as the program's start does
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(server_Process.Server.player, nullptr);
+    ASSERT_NE(server_Flight.Server.player, nullptr);
     const LevelPlayerStart& start = level_ServerTables.starts[0];
     loadout_PlayerSetup(&blocks[0]);
     blocks[1] = blocks[0];

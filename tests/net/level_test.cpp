@@ -506,7 +506,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         char wanted;  // first letter of the restored block's name
     } cases[] = {{0, 'A'}, {1, 'B'}, {0xFFFF, 'A'}};
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    server_Process.Server.player = slots.data();
+    server_Flight.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.squadron);
@@ -545,7 +545,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         EXPECT_EQ(slots[5].objectQueueRead, queue);
         EXPECT_EQ(slots[7].score, 11);
     }
-    server_Process.Server.player = nullptr;
+    server_Flight.Server.player = nullptr;
     FreeLevel();
 }
 
@@ -555,7 +555,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     level_GameMode = kHostAndPlay;
     level_LoadServer();
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    server_Process.Server.player = slots.data();
+    server_Flight.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES];
     memset(queue, 0xAA, sizeof queue);
     PlayerSlot& s = slots[3];
@@ -587,7 +587,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     EXPECT_EQ(queue[0], 0);
     EXPECT_EQ(queue[SERVER_FAR_QUEUE_BYTES - 1], 0);
     EXPECT_EQ(slots[4].aircraft, nullptr);
-    server_Process.Server.player = nullptr;
+    server_Flight.Server.player = nullptr;
     FreeLevel();
 }
 

@@ -92,14 +92,14 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        server_Process.Server.updateInterval = 16;
-        server_Process.Server.updateMask = 15;
+        server_Flight.Server.updateInterval = 16;
+        server_Flight.Server.updateMask = 15;
         // Slots 0 and 1 near the origin on sides 0 and 1, slot 2 far away on
         // side 0, slot 3 joined without an aircraft.
         const FixWorldPos at[4] = {{0, 0, 0}, {0x100000, 0, 0}, {0x40000000, 0, 0}, {0, 0, 0}};
         const int32_t sides[4] = {0, 1, 0, 1};
         for (int32_t i = 0; i < 4; i++) {
-            PlayerSlot* s = &server_Process.Server.player[i];
+            PlayerSlot* s = &server_Flight.Server.player[i];
             ASSERT_EQ(Server_PlayerMemCreate(i), 0);
             s->inUse = 1;
             s->active = 1;
@@ -115,18 +115,18 @@ protected:
     }
     void TearDown() override {
         net_DriverTableInstall(g_before);
-        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Flight.Server = {};
         server_Process.ServerPlayerPtr = nullptr;
         server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         ai_AirStartCount[0] = ai_AirStartCount[1] = 0;
     }
-    PlayerSlot& Slot(int32_t i) { return server_Process.Server.player[i]; }
+    PlayerSlot& Slot(int32_t i) { return server_Flight.Server.player[i]; }
     // The slot's next packet, as its client reads it.
     Read Packet(int32_t slot) {
         int32_t n = Server_AssemblePacket(slot);
         EXPECT_LE(n, (int32_t)MSG_PACKET_MAX);
-        Read r = ReadPacket(server_Process.Server.send_buffer_ptr, (size_t)n);
+        Read r = ReadPacket(server_Flight.Server.send_buffer_ptr, (size_t)n);
         EXPECT_EQ(r.status, 0);
         return r;
     }
@@ -169,8 +169,8 @@ TEST_F(ServerEventTest, DeliveryKinds) {
             ServerOutgoingEvent{c.kind, EVENT_AIREXPLODE, 9, 0x200000, c.at, c.target, 4, nullptr, c.side, 0};
         Server_QueueEvent();
         Server_EventsDistribute();
-        EXPECT_EQ(server_Process.Server.eventQueue, nullptr) << c.what;
-        EXPECT_EQ(FreeNodes(server_Process.Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
+        EXPECT_EQ(server_Flight.Server.eventQueue, nullptr) << c.what;
+        EXPECT_EQ(FreeNodes(server_Flight.Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
         for (int32_t i = 0; i < 4; i++) {
             PlayerSlot& s = Slot(i);
             EXPECT_EQ(Pending(s), c.slots.count(i) ? 1 : 0) << c.what << " slot " << i;
@@ -233,8 +233,8 @@ TEST_F(ServerEventTest, ExhaustedPoolsLoseEvents) {
 
     for (uint32_t i = 0; i < SERVER_EVENTS + 1; i++)
         Server_CallQueueEvent(EVENT_FLAK, i, nullptr, SERVER_TO_PLAYER, 2, 0, 1);
-    EXPECT_EQ(list_CountFrom(server_Process.Server.eventQueue), (int32_t)SERVER_EVENTS);
-    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(server_Process.Server.eventQueue)->record[8], SERVER_EVENTS - 1);
+    EXPECT_EQ(list_CountFrom(server_Flight.Server.eventQueue), (int32_t)SERVER_EVENTS);
+    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(server_Flight.Server.eventQueue)->record[8], SERVER_EVENTS - 1);
 }
 
 // Later frames' events come first; tags are the player's own, counting up.
@@ -275,7 +275,7 @@ TEST_F(ServerEventTest, ManyTextsReachASlowClient) {
     for (; packets < 40 && (int32_t)got.size() < 128; packets++) {
         int32_t before = Pending(Slot(0));
         Read r = Packet(0);
-        EXPECT_LE(server_Process.Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
+        EXPECT_LE(server_Flight.Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
         if (packets == 0) {
             EXPECT_LT((int32_t)r.events.size(), before);
             // The ones left out spent nothing.
@@ -312,8 +312,8 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
     aircraft[0].drawFlags = 0x04;
     aircraft[0].flags = OBJ_FLAG_ALLIANCE_B;
     ai_AirStartCount[1] = 2;
-    server_Process.Server.frame = 0x1234;
-    server_Process.Server.runNumber = 3;
+    server_Flight.Server.frame = 0x1234;
+    server_Flight.Server.runNumber = 3;
     const FixWorldPos at{0x10, 0x20, 0x30};
     Server_CallQueueEvent(EVENT_DEBRIS, 0x55, &at, SERVER_TO_PLAYER, 0, 0, 2);
     Server_EventsDistribute();
@@ -327,14 +327,14 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
         0xFF, 0xFF, 0x00, 0x00,                                                                          // end
     };
     ASSERT_EQ(n, (int32_t)sizeof golden);
-    EXPECT_EQ(memcmp(server_Process.Server.send_buffer_ptr, golden, sizeof golden), 0);
+    EXPECT_EQ(memcmp(server_Flight.Server.send_buffer_ptr, golden, sizeof golden), 0);
     EXPECT_EQ(aircraft[0].drawFlags, 0);
     EXPECT_EQ(s.confirmCount, 0u);
 
     // Next packet: no confirm, the event once more, the mark byte cleared.
     Read again = Packet(0);
     EXPECT_EQ(again.types, (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_EVENTDATA}));
-    EXPECT_EQ(server_Process.Server.send_buffer_ptr[8], 0);
+    EXPECT_EQ(server_Flight.Server.send_buffer_ptr[8], 0);
     EXPECT_EQ(Pending(s), 0);
     EXPECT_EQ(Packet(0).types, (std::vector<uint16_t>{MSG_PLAYERINFO}));
 
@@ -374,8 +374,8 @@ TEST_F(ServerEventTest, SendTimingAndPaths) {
         {1, 7, {1, 3, 7, 9, 11, 13, 15}}, {1, 8, {0, 4, 6, 8, 10, 12, 14}},
     };
     for (const Case& c : cases) {
-        server_Process.Server.updateMask = c.mask;
-        server_Process.Server.frame = c.frame;
+        server_Flight.Server.updateMask = c.mask;
+        server_Flight.Server.frame = c.frame;
         bridge_Flight.net_Bridge.client.full = 0;
         Server_ReceiveLoad = 0;
         g_sentTo.clear();
@@ -400,8 +400,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     Slot(1).name = "Pilot One";
     memcpy(Slot(1).block.name, "HAWK-0123456789ABC", 16);
     Slot(1).squadron = 3;
-    server_Process.Server.runNumber = 41;
-    server_Process.Server.frame = 0x12345;
+    server_Flight.Server.runNumber = 41;
+    server_Flight.Server.frame = 0x12345;
     ObjectRecord bullet{};
     bullet.serial = 77;
     bullet.position = FixWorldPos{1, 2, 3};
@@ -443,8 +443,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     };
     for (const Case& c : cases) {
         c.queue();
-        ASSERT_NE(server_Process.Server.eventQueue, nullptr) << c.what;
-        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(server_Process.Server.eventQueue);
+        ASSERT_NE(server_Flight.Server.eventQueue, nullptr) << c.what;
+        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(server_Flight.Server.eventQueue);
         uint16_t id = 0, length = 0;
         le_Read16At(n->record, n->length, 0, &id);
         le_Read16At(n->record, n->length, 2, &length);
@@ -460,7 +460,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
 
     // The payloads, newest first on the queue.
     std::vector<const NetQueuedMessage*> q;
-    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
         q.insert(q.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     ASSERT_EQ(q.size(), 11u);
     MsgEventText text;
@@ -520,7 +520,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     ObjectRecord unit{};
     bullet.owner = &unit;
     Server_QueueBullet(&bullet, 0, 0);
-    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(server_Process.Server.eventQueue);
+    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(server_Flight.Server.eventQueue);
     EXPECT_EQ(shot->target, nullptr);
 }
 

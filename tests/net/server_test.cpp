@@ -52,7 +52,7 @@ namespace {
 // The texts on the server's event queue, oldest first.
 std::vector<std::string> QueuedTexts(void) {
     std::vector<std::string> out;
-    for (ListNode* n = server_Process.Server.eventQueue; n; n = n->next) {
+    for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
         const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
         MsgEventText t;
         if (msg_EventTextDecode(e->record, e->length, &t) == 0) out.insert(out.begin(), t.text);
@@ -62,7 +62,7 @@ std::vector<std::string> QueuedTexts(void) {
 // The events on the queue that are not texts.
 int32_t QueuedOthers(void) {
     int32_t n = 0;
-    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
         if (reinterpret_cast<const NetQueuedMessage*>(node)->record[0] != EVENT_TEXT) n++;
     return n;
 }
@@ -121,20 +121,20 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        server_Process.Server.updateInterval = 16;  // network timing
-        PlayerSlot* s = &server_Process.Server.player[0];
+        server_Flight.Server.updateInterval = 16;  // network timing
+        PlayerSlot* s = &server_Flight.Server.player[0];
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         s->inUse = 1;
         aircraft.hitPoints = 100;
         s->aircraft = &aircraft;
         target.serial = 77;
         target.hit = CountHit;
-        server_Process.Server.objects = &target;
+        server_Flight.Server.objects = &target;
         g_hits = 0;
         g_console.clear();
     }
     void TearDown() override {
-        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Flight.Server = {};
         server_Process.ServerPlayerPtr = nullptr;
         server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
@@ -143,7 +143,7 @@ protected:
         size_t n = p.End();
         Server_ParsePacket(p.bytes, n, slot);
     }
-    PlayerSlot& Slot() { return server_Process.Server.player[0]; }
+    PlayerSlot& Slot() { return server_Flight.Server.player[0]; }
 };
 
 // A tag of the previous packet is confirmed again but not run; one repeated
@@ -329,7 +329,7 @@ TEST_F(ServerTest, StaleAndOtherRunTraffic) {
 // Records are the sender's whatever comes first; an owner byte naming
 // another slot drops the rest of the packet.
 TEST_F(ServerTest, PacketsAreCreditedToTheirSender) {
-    PlayerSlot& other = server_Process.Server.player[3];
+    PlayerSlot& other = server_Flight.Server.player[3];
     ASSERT_EQ(Server_PlayerMemCreate(3), 0);
     other.inUse = 1;
     other.remote = 1;

@@ -47,7 +47,7 @@ namespace {
 
 void Drain(void) {
     std::vector<const NetQueuedMessage*> queued;
-    for (ListNode* node = server_Process.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
         queued.insert(queued.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     for (const NetQueuedMessage* n : queued) {
         uint16_t id = static_cast<uint16_t>(n->record[0] | (n->record[1] << 8));
@@ -129,7 +129,7 @@ protected:
         server_Process.Server_LevelRequest = 0;
     }
     void TearDown() override {
-        memset(&server_Process.Server, 0, sizeof server_Process.Server);
+        server_Flight.Server = {};
         server_Process.ServerPlayerObject = nullptr;
         level_GameData = nullptr;
         level_GameMode = GameModeFlags{};
@@ -137,7 +137,7 @@ protected:
     }
     // A used slot with its aircraft, through the rules' object hook.
     PlayerSlot& Join(int32_t slot) {
-        PlayerSlot& s = server_Process.Server.player[slot];
+        PlayerSlot& s = server_Flight.Server.player[slot];
         s.inUse = 1;
         s.playerId = static_cast<uint32_t>(slot);
         snprintf(names[slot], sizeof names[slot], "P%d", slot);
@@ -262,7 +262,7 @@ TEST_F(Rules, TeamsTakeSlotsByParity) {
     EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A] + rules_Process.rules_Ctf.players[RULES_TEAM_B], 4);
     EXPECT_TRUE(Texts().empty());
     // One leaves team B: its slot is free again.
-    server_Process.Server.player[3].inUse = 0;
+    server_Flight.Server.player[3].inUse = 0;
     rules_Current()->playerLeft(3);
     EXPECT_EQ(Choose(nullptr, &reply), 3);
 }
@@ -290,13 +290,13 @@ TEST_F(Rules, TeamChoiceByNamesAndSides) {
 
     // Only team B named: its members to B, everybody else to A; then the
     // side in the player's record, falling over to the other team.
-    for (int i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
     rules_CaptureTheFlagStart();
     int32_t reply;
     EXPECT_EQ(Choose("OWLS", &reply), 1);
     EXPECT_EQ(Choose("CROWS", &reply), 0);
-    for (int i = 0; i < SERVER_PLAYERS; i++) server_Process.Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
     app_Settings.RAW_SIDE_SELECTION = HO_SIDE_PLAYER;
     rules_CaptureTheFlagStart();
@@ -467,7 +467,7 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         }
     }
     Server_RulesReset(1);
-    EXPECT_EQ(server_Process.Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
+    EXPECT_EQ(server_Flight.Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
 }
 
 // Objects as a player sees them in its updates.
@@ -484,17 +484,17 @@ TEST_F(Rules, UpdateSides) {
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x04);
     EXPECT_EQ(side(0, &plain), plain.flags);
-    server_Process.Server.player[1].squadron = 1;  // the second loadout
+    server_Flight.Server.player[1].squadron = 1;  // the second loadout
     EXPECT_EQ(side(0, &aircraft[1]) & 0x20, 0x20);
 
     rules_DeathmatchStart();
     side = rules_Current()->objectSide;
-    server_Process.Server.player[0].squadron = 3;
-    server_Process.Server.player[1].squadron = 3;
-    server_Process.Server.player[2].squadron = 0xFFFF;
+    server_Flight.Server.player[0].squadron = 3;
+    server_Flight.Server.player[1].squadron = 3;
+    server_Flight.Server.player[2].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);
-    server_Process.Server.player[0].squadron = 0xFFFF;
+    server_Flight.Server.player[0].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);  // no squadron is nobody's friend
 }
 
