@@ -299,6 +299,9 @@ void level_ClientRecordsForget(void) {
     weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+    // A client of a remote game made the level lists in its own level's
+    // memory, which its stop has freed.
+    if (!level_GameMode.sharedProcess) level_ListsForget();
     life_End(LIFE_CLIENT_LEVEL);
 }
 

@@ -90,6 +90,7 @@ struct LevelLists {
     ObjectRecord** baseMarker;      // "Level.base_marker_list", 256
     ObjectRecord** wildWeasel;      // "Level.wild_weasel_list", 512
     ObjectRecord** lasedTarget;     // "Level.lased_target_list", 512
+    bool operator==(const LevelLists&) const = default;
 };
 // Forgets the lists when the level memory that holds them goes.
 void level_ListsForget(void);
@@ -278,8 +279,6 @@ struct LevelProcess {
     uint32_t level_OwnerKey = 0;
     // The marker blocks of the two halves.
     LevelMarkers level_Markers{};
-    // The level lists (level_ListsForget).
-    LevelLists level_Lists{};
     // The level's 76-byte flag area.
     uint8_t level_FlagArea[76]{};
     // The client's player limits of its game record.
@@ -310,6 +309,11 @@ struct LevelServerLevel {
     int32_t level_ServerPlayerLimits[3]{};
     // The second table file of a dedicated server ("KRXMENU.BIN").
     void* level_MenuTable = nullptr;
+    // The level lists, in the level's memory: made by the level tables'
+    // build wherever a client flies (beside the server, or a client of a
+    // remote game on its own, whose level's end forgets them,
+    // level_ListsForget).
+    LevelLists level_Lists{};
     bool operator==(const LevelServerLevel&) const = default;
 };
 
