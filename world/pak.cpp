@@ -4,6 +4,7 @@
 #include "world/pak.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,7 @@ uint32_t TranslucentBits(uint32_t renderFlags, uint16_t faceFlags) {
 
 // A fresh texture-table entry; past the limit the program ends.
 PakTextureEntry* EntryNew(void) {
+    if (!pak_Textures.entries) pak_TextureTableReset();
     if (pak_Textures.count >= PAK_TEXTURE_ENTRIES_USED_MAX) FatalBox("Material Limited exceeded!", "PAK Loader");
     PakTextureEntry* e = &pak_Textures.entries[pak_Textures.count++];
     memset(e, 0, sizeof *e);
@@ -791,6 +793,7 @@ int32_t pak_Release(const char* name) {
 
 void pak_UnloadAll(void) {
     while (pak_List.head) EntryRemove(pak_List.head);
+    free(pak_Textures.entries);
     pak_Flight = {};
 }
 
@@ -903,7 +906,12 @@ PakTextureImage* pak_TextureEntryFind(const char* key) {
 }
 
 void pak_TextureTableReset(void) {
-    memset(pak_Textures.entries, 0, sizeof pak_Textures.entries);
+    if (!pak_Textures.entries) {
+        pak_Textures.entries = static_cast<PakTextureEntry*>(calloc(PAK_TEXTURE_ENTRIES, sizeof(PakTextureEntry)));
+        if (!pak_Textures.entries) FatalBox("Material table", "PAK Loader");
+    } else {
+        memset(pak_Textures.entries, 0, PAK_TEXTURE_ENTRIES * sizeof(PakTextureEntry));
+    }
     pak_Textures.count = 0;
     // 4 x 4 blocks of 0x01 and 0xFF, alternating along each row and from one
     // band of rows to the next.

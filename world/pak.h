@@ -186,10 +186,14 @@ struct PakTextureEntry {
     uint32_t colour;   // a flat colour's value
     int32_t isColour;
 };
+// The texture table of the loaded models: PAK_TEXTURE_ENTRIES entries on
+// the heap, made by the table's reset and freed with the models
+// (pak_UnloadAll); null, with no entries, before.
 struct PakTextureTable {
-    PakTextureEntry entries[PAK_TEXTURE_ENTRIES];
+    PakTextureEntry* entries;
     int32_t count;
     uint8_t defaultTexture[PAK_DEFAULT_TEXTURE_SIZE * PAK_DEFAULT_TEXTURE_SIZE];
+    bool operator==(const PakTextureTable&) const = default;
 };
 
 // The file being loaded: its name for error texts, the texture key prefix
@@ -205,12 +209,12 @@ struct PakLoadState {
 // The loaded models, for the flight (the stops unload them).
 struct PakFlight {
     PakList pak_List{};
+    // Their textures: the level tables' build starts the table again.
+    PakTextureTable pak_Textures{};
     bool operator==(const PakFlight&) const = default;
 };
-// The texture table and the loader's words, for the program's run (the
-// level tables' build starts the table again).
+// The loader's words, for the program's run.
 struct PakProcess {
-    PakTextureTable pak_Textures{};
     // Width and height of the texture found last.
     int32_t pak_TextureWidth = 0;
     int32_t pak_TextureHeight = 0;

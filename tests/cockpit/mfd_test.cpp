@@ -141,6 +141,8 @@ public:
         mfd_SubMode = 0;
         for (int32_t& w : plane_SystemsDamage) w = 0;
     }
+    // The panel image as the only texture.
+    void Textures() { mfd_TestPanelTexture("KRXVRTC:KRXG03.PCX", left.data(), 256); }
     // One scheduler run; true when the panel was drawn (the mark left on
     // its image is gone).
     bool Repainted() {
@@ -186,9 +188,12 @@ TEST_F(MfdRepaint, EveryChangeOfWhatThePanelShowsDrawsItAgain) {
          false},
         {"the panel images made anew", [](MfdRepaint&) { vcp_PanelCacheClear(); }, false},
         {"a new flight",
-         [](MfdRepaint&) {
+         [](MfdRepaint& t) {
              life_End(LIFE_FLIGHT);
              life_Begin(LIFE_FLIGHT);
+             // The textures went with the last flight's models; the new
+             // flight's level load registers its panel images again.
+             t.Textures();
          },
          false},
     };

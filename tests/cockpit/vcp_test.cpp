@@ -177,6 +177,7 @@ protected:
     uint8_t day[128 * 129] = {}, night[128 * 129] = {};
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     void SetUp() override {
+        pak_TextureTableReset();
         pak_Textures.count = 2;
         PakTextureEntry* e = pak_Textures.entries;
         memset(e, 0, 2 * sizeof *e);
@@ -264,6 +265,7 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
         vcp_PanelCacheClear();
         vcp_CockpitPanel = 0;
     });
+    pak_TextureTableReset();
     pak_Textures.count = 1;
     PakTextureEntry& e = pak_Textures.entries[0];
     memset(&e, 0, sizeof e);
