@@ -66,14 +66,6 @@
 
 namespace {
 
-// The debriefing counts one flight alone: landings, crashes, kills and
-// shots start from nothing.
-void StatisticsClear(void) {
-    plane_Stats = PlanePlayerStats{};
-    weapon_Stats = WeaponStats{};
-    plane_WeaponStatsClear();
-}
-
 bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
 
 constexpr uint32_t EXTERNAL_YAW_STEP = 0x8000;  // the follow view's look yaw, a frame
@@ -872,7 +864,7 @@ void Client_Start(void) {
     client_Flight.Client.outOfOrder = 0;
 
     call_IfSet(net_Cockpit.flightStart);
-    StatisticsClear();
+    plane_FlightStatisticsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
     call_IfSet(net_Cockpit.repeaterInit);
@@ -1024,7 +1016,7 @@ int32_t FrameSteps(void) {
             client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
             // The level flown again is a flight of its own: its debriefing
             // counts it alone.
-            StatisticsClear();
+            plane_FlightStatisticsClear();
             level_StartSequence();
             level_ClientReset();
             client_Process.Client_LevelRunNumber++;

@@ -240,7 +240,9 @@ void plane_Release(void) {
     const _PLANE_TYPE* d = plane->descriptor;
     if (PlaneHook h = d->hooks.slot[PLANE_HOOK_RELEASE]) h((intptr_t)plane);
     if (PlaneHook h = d->cockpitHooks.artFree) h(0);
-    plane_Current = nullptr;
+    // The record ends here: no routine the cockpit left pending runs on
+    // the next one.
+    plane_Flight = {};
     char name[sizeof d->name + 1];
     NameOf(d, name, sizeof name);
     plat_SimLog("plane", "release %s", name);

@@ -387,6 +387,10 @@ PlaneWeaponStats* plane_WeaponStatsEntry(int32_t type);
 // Adds count (at least 1) to the type's entry of the second table.
 void plane_WeaponCountAdd(int32_t type, int32_t count);
 void plane_WeaponStatsClear(void);
+// The debriefing counts one flight alone: the player's landings, crashes,
+// ejections and kills, and the shots and hits by weapon, start from
+// nothing (the client's start, and the level flown again).
+void plane_FlightStatisticsClear(void);
 // The console's damage command: plane_DamageSystem with that index.
 void plane_ApplyDamageC(int32_t index);
 // A sound of the type (sub-type, id) at the object (none: where the

@@ -256,6 +256,12 @@ void plane_WeaponStatsClear(void) {
     plane_WeaponCountsCount = 0;
 }
 
+void plane_FlightStatisticsClear(void) {
+    plane_Stats = PlanePlayerStats{};
+    weapon_Stats = WeaponStats{};
+    plane_WeaponStatsClear();
+}
+
 // ---- Damage ----
 
 void plane_ApplyDamageC(int32_t index) { plane_DamageSystem(index); }
