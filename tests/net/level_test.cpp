@@ -252,6 +252,43 @@ TEST_F(Level, AClientsNextLevelKeepsNoModelOfTheLastOne) {
     FreeLevel();
 }
 
+// The level lists live in the memory of the level that made them and go at
+// its stop: a client of a remote game made its own and forgets them at its
+// stop; beside the server the client's stop leaves them to the server's
+// level, whose stop forgets them.
+TEST_F(Level, TheLevelListsGoWithTheLevelThatMadeThem) {
+    static const char kPacked[] = "HANGAR.PAK";
+    uint8_t record[16] = {};
+    record[LEVEL_RECORD_NAME_COUNT] = 1;
+    const struct {
+        const char* what;
+        GameModeFlags mode;
+        bool server;
+    } cases[] = {
+        {"single player", kSinglePlayer, true},
+        {"remote client", kRemote, false},
+    };
+    for (const auto& c : cases) {
+        level_GameMode = c.mode;
+        level_PackedNames = kPacked;
+        level_PackedNamesSize = sizeof kPacked;
+        if (c.server) level_LoadServer();
+        level_LoadClient(record, sizeof record);
+        ASSERT_NE(level_Lists.sam, nullptr) << c.what;
+        const LevelMarkers markers = level_Markers;
+        level_ClientRecordsForget();
+        EXPECT_EQ(level_Lists.sam != nullptr, c.server) << c.what;
+        if (c.server) level_ServerRecordsForget();
+        EXPECT_EQ(level_Lists, LevelLists{}) << c.what;
+        // The stops forgot the markers with the rest; the memory goes here.
+        level_Markers = markers;
+        FreeLevel();
+        Forget();
+        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+    }
+}
+
 // A flight's display takes the size and the full-screen choice of the
 // settings, not the state the menus left.
 TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
