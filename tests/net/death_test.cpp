@@ -208,11 +208,11 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
     app_Settings.DEATHMATCH_KILLS_PER_ROUND = 2;
     rules_DeathmatchStart();
-    server_Process.Server.player[0].score = 3;
-    server_Process.Server.player[0].side = -1;
-    server_Process.Server.player[1].side = -1;
+    server_Flight.Server.player[0].score = 3;
+    server_Flight.Server.player[0].side = -1;
+    server_Flight.Server.player[1].side = -1;
     auto beenHit = [] {
-        for (ListNode* n = server_Process.Server.eventQueue; n; n = n->next) {
+        for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
             const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
             MsgEventCommon c;
             if (e->record[0] == EVENT_BEENHIT && msg_EventCommonDecode(e->record, e->length, &c) == 0)
@@ -225,16 +225,16 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     EXPECT_EQ(aircraft[0].hitPoints, 20);
     EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 20);
     EXPECT_EQ(msg_BeenHitWeapon((uint32_t)beenHit()), 0);
-    server_Process.Server.eventQueue = nullptr;
+    server_Flight.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 0);
     EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 0);
-    EXPECT_EQ(server_Process.Server.player[1].score, 1);
-    EXPECT_EQ(server_Process.Server.player[0].score, 3);
+    EXPECT_EQ(server_Flight.Server.player[1].score, 1);
+    EXPECT_EQ(server_Flight.Server.player[0].score, 3);
     EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
     // Back at his spawn point, whole: the wait still holds hits off.
     aircraft[0].hitPoints = 1024;
-    server_Process.Server.eventQueue = nullptr;
+    server_Flight.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 1024);
     EXPECT_TRUE(Queue().ids.empty());
@@ -242,14 +242,14 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     aircraft[0].frameCounter = 0;
     aircraft[0].hitPoints = 80;
     Hit(&aircraft[1], 80);
-    EXPECT_EQ(server_Process.Server.player[1].score, 2);
+    EXPECT_EQ(server_Flight.Server.player[1].score, 2);
     aircraft[0].frameCounter = 0;
     aircraft[0].hitPoints = 1024;
-    server_Process.Server.eventQueue = nullptr;
+    server_Flight.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 1024);
     EXPECT_TRUE(Queue().ids.empty());
-    server_Process.Server.rules = nullptr;
+    server_Flight.Server.rules = nullptr;
     squadron_Process.tacmap_SquadronBuffer = nullptr;
 }
 
