@@ -162,6 +162,7 @@ struct HudSymbolWeaponFlight {
     // 0 no air-to-air missile selected or seeker idle, 1 searching, 2 any
     // other seeker state.
     uint8_t HudSeekerState = 0;
+    char HudTargetShown[64] = {};         // the target name last drawn, for the log
     bool operator==(const HudSymbolWeaponFlight&) const = default;
 };
 extern HudSymbolWeaponFlight hud_symbol_weapon_Flight;

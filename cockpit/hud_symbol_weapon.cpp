@@ -6,6 +6,8 @@
 #include "cockpit/hud_draw.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "base/life.h"
 #include "base/math.h"
@@ -18,6 +20,7 @@
 #include "display/stroke.h"
 #include "net/client.h"
 #include "net/net_state.h"
+#include "platform/simlog.h"
 #include "render/view.h"
 #include "sim/flight_jet.h"
 #include "sim/obj.h"
@@ -160,6 +163,11 @@ void hud_TargetInfo(void) {
     if (target->known) {
         obj_DisplayName(target, line, sizeof line);
         Text(line, 122, 82);
+        char* shown = hud_symbol_weapon_Flight.HudTargetShown;
+        if (strcmp(shown, line) != 0) {
+            snprintf(shown, sizeof hud_symbol_weapon_Flight.HudTargetShown, "%s", line);
+            plat_SimLog("hud", "target text %s", line);
+        }
     } else {
         const char* unknown = hud_StringGet(402);
         Text(unknown ? unknown : "???", 122, 82);

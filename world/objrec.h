@@ -157,6 +157,7 @@ constexpr uint8_t OBJ_TARGET_STRUCTURE = 0x20;
 // ObjectRecord::aiFlags.
 constexpr uint8_t OBJ_AI_RUNNING = 0x01;
 constexpr uint8_t OBJ_AI_DAMAGED = 0x02;
+constexpr uint8_t OBJ_AI_LOSS_COUNTED = 0x04;  // a ground unit's loss is in its group's counts
 
 // The AI unit: the header and the fields of the unit AI and its command
 // interpreter.

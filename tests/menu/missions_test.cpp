@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/filetable.h"
+#include "base/mem.h"
 #include "cockpit/tacmap.h"
 #include "fixtures/heaps.h"
 #include "fixtures/simcalls.h"
@@ -248,6 +249,43 @@ TEST_F(ListedMissions, TheFlakSitesAreDrawnAndNamedAsFlak) {
         EXPECT_EQ(image.find("TANK"), std::string::npos);
     }
     EXPECT_TRUE(found);
+}
+
+// A ground unit or structure is named by its model, its group's word
+// (game text 177 + group) and its number. In every listed mission each has
+// a word of its own group: not an empty one ("TANK  1") and not a model's
+// name borrowed from another kind of object ("TANK HANGAR 1").
+TEST_F(ListedMissions, EachGroundUnitIsNamedByItsGroupsOwnWord) {
+    ASSERT_EQ(mkdata_WriteMissions("."), 0);
+    const std::vector<uint8_t> image = mkdata_GameDataBuild();
+    FileTable* texts = file_TableRelocate(image.data(), static_cast<uint32_t>(image.size()));
+    ASSERT_NE(texts, nullptr);
+    std::vector<std::string> names = {MK_SAMPLE_MISSION};
+    for (const auto& l : kListed) names.push_back(ListedFile(l.file, l.mission).name);
+    int32_t units = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        _ORF* m = orf_Load(name.c_str(), 0);
+        ASSERT_NE(m, nullptr);
+        std::set<std::string> models;
+        for (uint32_t i = 0; i < m->models.count; i++) {
+            const char* model = reinterpret_cast<const char*>(m->models.records + 16u * i);
+            const std::string file(model, strnlen(model, 16));
+            models.insert(file.substr(0, file.find('.')));
+        }
+        for (uint32_t i = 0; i < m->placed.count; i++) {
+            OrfPlaced p;
+            if (!orf_PlacedGet(m, i, &p) || !p.dynamic || (p.kind != 1 && p.kind != 2)) continue;
+            const FileTableEntry* e = file_TableEntryGet(texts, 177u + p.ai.group);
+            const std::string word = e && e->text ? e->text : "";
+            EXPECT_FALSE(word.empty()) << "object " << p.objectNumber << " group " << (int)p.ai.group;
+            EXPECT_EQ(models.count(word), 0u) << "object " << p.objectNumber << " named by " << word;
+            units++;
+        }
+        orf_Free(m);
+    }
+    EXPECT_GT(units, (int32_t)names.size());
+    mem_Free(texts);
 }
 
 // The quick mission list shows a mission's description beside it: the

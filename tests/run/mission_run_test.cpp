@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -301,6 +302,7 @@ struct Listed {
     int file, mission;
     std::string tail;         // the script from the autopilot on
     int missiles;             // the missiles that win it, each at a primary goal's target (0: not by missiles)
+    std::string named;        // the word the HUD and the kill lines name those targets by, after the model's
     std::string until = " outcome=1";  // the log line after which the flight is left
     std::string climb = "";            // the take-off and climb, when not the common one
     double ceiling = 1500;             // the autopilot's highest over the ground, in metres
@@ -388,13 +390,26 @@ void ExpectListedWon(const std::vector<Listed>& listed) {
         // Each primary goal's target destroyed by the player, one missile
         // each, every missile locked on its target.
         EXPECT_NE(log.find(" by=1 "), std::string::npos);
+        // What the HUD showed as the target at each launch, and each kill
+        // line, name one object: its model, its group's word, its number
+        // ("TANK COLUMN 2"), never another object's word or an empty one.
+        const std::regex named("[A-Z]+ " + listed[i].named + " [1-9][0-9]*");
         std::istringstream lines(log);
         int launched = 0;
+        std::string shown;
         for (std::string line; std::getline(lines, line);) {
+            if (atol(line.c_str()) > won) break;
+            const size_t hud = line.find(" hud target text ");
+            if (hud != std::string::npos) shown = line.substr(hud + 17);
+            const size_t kill = line.find(" client text ");
+            if (kill != std::string::npos && line.size() > kill + 22 && line.compare(line.size() - 9, 9, " (killed)") == 0 &&
+                !listed[i].named.empty())
+                EXPECT_TRUE(std::regex_match(line.substr(kill + 13, line.size() - 9 - kill - 13), named)) << line;
             const size_t at = line.find(" weapon missile serial=");
-            if (at == std::string::npos || atol(line.c_str()) > won) continue;
+            if (at == std::string::npos) continue;
             launched++;
             EXPECT_EQ(line.find(" target=0"), std::string::npos) << "launched with no target: " << line;
+            if (!listed[i].named.empty()) EXPECT_TRUE(std::regex_match(shown, named)) << "the HUD showed " << shown;
         }
         EXPECT_EQ(launched, listed[i].missiles);
     }
@@ -420,20 +435,20 @@ TEST(KrxMissionRun, TheStrikeAndInterceptMissionsAreWonFromTheMenusAsBriefed) {
                                     "760 keydown UP\n800 keyup UP\n820 key L\n"
                                     "900 key 4\n950 key 0xDE\n1000 keydown SPACE\n1010 keyup SPACE\n"
                                     "1200 key A\n1300 key F12\n";
-    ExpectListedWon({{29, 3, Strike(1, 2), 2},
-                     {29, 4, Strike(1, 1), 1, " outcome=1", "", 2500},
-                     {29, 5, Strike(1, 2), 2},
-                     {3, 1, duskIntercept, 2},
-                     {2, 2, Strike(1, 1), 1},
-                     {3, 2, Strike(2, 2), 2},
-                     {29, 1, "", 1, " goals done list=1 goal=0 ", firstFlight}});
+    ExpectListedWon({{29, 3, Strike(1, 2), 2, "COLUMN"},
+                     {29, 4, Strike(1, 1), 1, "BATTERY", " outcome=1", "", 2500},
+                     {29, 5, Strike(1, 2), 2, "STRIP"},
+                     {3, 1, duskIntercept, 2, ""},
+                     {2, 2, Strike(1, 1), 1, "STRIP"},
+                     {3, 2, Strike(2, 2), 2, "COLUMN"},
+                     {29, 1, "", 1, "RANGE", " goals done list=1 goal=0 ", firstFlight}});
 }
 
 TEST(KrxMissionRun, TheRouteMissionsAreWonFromTheMenusAsBriefed) {
-    ExpectListedWon({{2, 1, "", 0},
-                     {29, 2, "", 0, " player trigger 2 value=5 ", "", 400},
-                     {29, 6, "", 0},
-                     {29, 7, "", 0, " player trigger 2 value=1 "}});
+    ExpectListedWon({{2, 1, "", 0, ""},
+                     {29, 2, "", 0, "", " player trigger 2 value=5 ", "", 400},
+                     {29, 6, "", 0, ""},
+                     {29, 7, "", 0, "", " player trigger 2 value=1 "}});
 }
 
 // A player waiting at his spawn point on the sample deathmatch and

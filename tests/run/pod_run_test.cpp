@@ -56,7 +56,7 @@ TEST(KrxPodRun, ALaserBombFallsOnTheHangarThePodDesignates) {
     // and the mission's first goal is done.
     const size_t dead = log.find(" ai destroyed object=37 by=1 ground\n", sent);
     ASSERT_NE(dead, std::string::npos) << log.substr(sent, 4000);
-    EXPECT_NE(log.find(" client text HANGAR AMBER 1 (killed)\n", dead), std::string::npos);
+    EXPECT_NE(log.find(" client text HANGAR STRIP 1 (killed)\n", dead), std::string::npos);
     EXPECT_NE(log.find(" goals done list=0 goal=0 ", sent), std::string::npos);
 }
 

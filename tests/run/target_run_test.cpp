@@ -22,8 +22,9 @@ TEST(KrxRun, SampleMissionMarksPlayerTargets) {
 TEST(KrxRun, SampleMissionMakesItsAiUnitsInGroups) {
     const std::string log = SingleLaunchLog("ai");
     // The parked two-ship flight, the aircraft ahead, the SAM and flak
-    // sites, the radar, a patrol group of four, the player's wingman; no
-    // mission error.
+    // sites, the radar, a patrol group of four, the player's wingman, the
+    // tanks by the lake and the lone missile site, each in a group of its
+    // own kind; no mission error.
     for (const char* line : {" ai create aircraft 0 object=69 group=1 member=1 lead",
                              " ai create aircraft 0 object=70 group=1 member=2 wing",
                              " ai create aircraft 8 object=71 group=2 member=1 lead",
@@ -31,7 +32,9 @@ TEST(KrxRun, SampleMissionMakesItsAiUnitsInGroups) {
                              " ai create ground 4 object=73 group=20 member=2 ground",
                              " ai create ground 6 object=74 group=21 member=1 ground",
                              " ai create aircraft 5 object=33 group=10 member=4 wing",
-                             " ai create aircraft 0 object=75 group=0 member=1 wing", " ai groups 14 units 46"})
+                             " ai create aircraft 0 object=75 group=0 member=1 wing",
+                             " ai create structure 3 object=22 group=25 member=2 structure",
+                             " ai create structure 3 object=23 group=26 member=1 structure", " ai groups 16 units 46"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
     EXPECT_EQ(log.find(" ai error "), std::string::npos) << log;
 }

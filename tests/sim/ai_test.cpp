@@ -232,6 +232,9 @@ TEST_F(Ai, DamageBelowHalfStrengthMarksTheUnitAndGroundGroupsGetTheirEvents) {
     ai_ObjectDestroyed(second);
     EXPECT_EQ(CountEvents(2, 30, 0), 1);
     EXPECT_EQ(ai_Module.groundNow[30], 1);
+    // It is still a ground unit: its kill line names it by its ground
+    // group's word, not by an aircraft group's.
+    EXPECT_EQ(second->groundUnit, 1);
     // Hits on a dead unit change nothing.
     tank->hitPoints = 0;
     g_events.clear();

@@ -1,6 +1,7 @@
 // Texts of the game data file for the mission map's item names and the
 // flight-end banner: the banner lines (15 + outcome) and the place and
-// object name words from 177 on.
+// object name words from 177 on; from 177 + 20 on, the words of the
+// sample missions' ground groups.
 #include "mkdata.h"
 
 std::vector<MkGameText> mkdata_MapNameTexts(void) {
@@ -17,5 +18,13 @@ std::vector<MkGameText> mkdata_MapNameTexts(void) {
         {182, "NAME_LAKE", "LAKE"},
         {183, "NAME_BRIDGE", "BRIDGE"},
         {184, "NAME_DEPOT", "DEPOT"},
+        {177 + MK_GROUP_BATTERY, "GROUP_BATTERY", "BATTERY"},
+        {177 + MK_GROUP_RADAR, "GROUP_RADAR", "RADAR"},
+        {177 + MK_GROUP_COLUMN, "GROUP_COLUMN", "COLUMN"},
+        {177 + MK_GROUP_GUARD, "GROUP_GUARD", "GUARD"},
+        {177 + MK_GROUP_STRIP, "GROUP_STRIP", "STRIP"},
+        {177 + MK_GROUP_LAKE, "GROUP_LAKE", "LAKE"},
+        {177 + MK_GROUP_OUTPOST, "GROUP_OUTPOST", "OUTPOST"},
+        {177 + MK_GROUP_RANGE, "GROUP_RANGE", "RANGE"},
     };
 }

@@ -177,13 +177,13 @@ void mkdata_MissionAddAi(MkMission* m) {
         OrfPlaced p = Unit(Cell(MK_RUNWAY_CELL_X0 + 4), Standing(*m, 3, MK_RUNWAY_CELL_X0 + 4, MK_RUNWAY_CELL_Z + 26),
                            z + Cell(26), 0, 1, 3, number++);
         p.ai.subtype = 2;
-        p.ai.group = 20;
+        p.ai.group = MK_GROUP_BATTERY;
         m->placed.push_back(p);
         OrfPlaced q = Unit(Cell(MK_RUNWAY_CELL_X0 + 6),
                            Standing(*m, MK_MODEL_FLAK, MK_RUNWAY_CELL_X0 + 6, MK_RUNWAY_CELL_Z + 8), z + Cell(8), 0, 1,
                            MK_MODEL_FLAK, number++);
         q.ai.subtype = 4;
-        q.ai.group = 20;
+        q.ai.group = MK_GROUP_BATTERY;
         m->placed.push_back(q);
     }
     // An area-search radar on the lake's west shore (ground group 21): far
@@ -193,7 +193,7 @@ void mkdata_MissionAddAi(MkMission* m) {
                            Standing(*m, 3, MK_LAKE_CELL_X - MK_LAKE_RADIUS - 8, MK_LAKE_CELL_Z + 6),
                            Cell(MK_LAKE_CELL_Z + 6), 0, 1, 3, number++);
         p.ai.subtype = 6;
-        p.ai.group = 21;
+        p.ai.group = MK_GROUP_RADAR;
         m->placed.push_back(p);
     }
     // The player's wingman: the one AI aircraft of the player's group (0),

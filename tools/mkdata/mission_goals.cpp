@@ -353,7 +353,7 @@ constexpr int32_t kNorthSitesZ = MK_RUNWAY_CELL_Z + 64;
 Plan FirstFlight(MkMission* m, bool campaign) {
     const int32_t siteX = MK_RUNWAY_CELL_X0 - 8;
     Sites(m, siteX, kNorthSitesZ);
-    const uint16_t target = Target(m, kModelTank, 22, kRangeX, MK_RUNWAY_CELL_Z, kTankMap);
+    const uint16_t target = Target(m, kModelTank, MK_GROUP_RANGE, kRangeX, MK_RUNWAY_CELL_Z, kTankMap);
     PlayerRoute(m, {{kRangeX + 12, MK_RUNWAY_CELL_Z}, {kRangeX + 12, MK_RUNWAY_CELL_Z - 30},
                     {MK_RUNWAY_CELL_X0 - 10, MK_RUNWAY_CELL_Z - 30}, {MK_RUNWAY_CELL_X0 - 16, MK_RUNWAY_CELL_Z - 8}},
                 20);
@@ -382,7 +382,8 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t shoreX = MK_LAKE_CELL_X - 20, shoreZ = MK_LAKE_CELL_Z + 30;
         PlayerRoute(m, {{east + 40, z0 - 40}, {shoreX, shoreZ}, {x0 - 16, z0 - 12}}, 30);
-        const uint16_t a = Target(m, kModelTank, 22, MK_LAKE_CELL_X - MK_LAKE_RADIUS - 3, MK_LAKE_CELL_Z + 16, kTankMap);
+        const uint16_t a =
+            Target(m, kModelTank, MK_GROUP_LAKE, MK_LAKE_CELL_X - MK_LAKE_RADIUS - 3, MK_LAKE_CELL_Z + 16, kTankMap);
         p.brief = {"Patrol the lake's north shore, " + FromField(shoreX, shoreZ) + " south-east of the field.",
                    "Fly the route: the second turn point is over the shore itself.",
                    "An enemy scout car was seen by the water: destroy it if you find it.",
@@ -397,9 +398,9 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
     if (file == 2 && mission == 2) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 48, tz = z0 - 24;
-        const uint16_t tower = Target(m, kModelTower, 22, tx, tz, kBuildingMap);
+        const uint16_t tower = Target(m, kModelTower, MK_GROUP_STRIP, tx, tz, kBuildingMap);
         const Run run = RunIn(east, z0, tx, tz);
-        Flak(m, 23, run.flak.x, run.flak.z);
+        Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 25);
         p.brief = {"The enemy's forward strip has a control tower " + FromField(tx, tz) + " south-east of our field.",
                    "Put it out of action with an air-to-ground missile."};
@@ -446,9 +447,9 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         const int32_t tx = x0 - 60, tz = z0 - 6;
         const int32_t backX = east + 12, backZ = z0 - 10;
         const Run run = RunIn(backX, backZ, tx, tz);
-        const uint16_t a = Target(m, kModelTank, 22, tx, tz, kTankMap);
-        const uint16_t b = Target(m, kModelTank, 22, run.second.x, run.second.z, kTankMap);
-        Flak(m, 23, run.flak.x, run.flak.z);
+        const uint16_t a = Target(m, kModelTank, MK_GROUP_COLUMN, tx, tz, kTankMap);
+        const uint16_t b = Target(m, kModelTank, MK_GROUP_COLUMN, run.second.x, run.second.z, kTankMap);
+        Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{backX, backZ}, {run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 8}}, 25);
         p.brief = {"Night. An armour column has stopped in the valley " + FromField(tx, tz) +
                        " west of the field, within a night's drive.",
@@ -491,10 +492,10 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 40, tz = z0 - 36;
         const Run run = RunIn(east, z0, tx, tz);
-        const uint16_t a = Target(m, kModelTank, 22, tx, tz, kTankMap);
-        const uint16_t b = Target(m, kModelTank, 22, run.second.x, run.second.z, kTankMap);
-        const uint16_t c = Target(m, kModelTank, 22, run.third.x, run.third.z, kTankMap);
-        Flak(m, 23, run.flak.x, run.flak.z);
+        const uint16_t a = Target(m, kModelTank, MK_GROUP_COLUMN, tx, tz, kTankMap);
+        const uint16_t b = Target(m, kModelTank, MK_GROUP_COLUMN, run.second.x, run.second.z, kTankMap);
+        const uint16_t c = Target(m, kModelTank, MK_GROUP_COLUMN, run.third.x, run.third.z, kTankMap);
+        Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 25);
         p.brief = {"Three tanks are dug in on the range " + FromField(tx, tz) + " south-east of the field.",
                    "Destroy the two on the route's line; the third, by the flak, is a bonus."};
@@ -540,9 +541,9 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
         Sites(m, x0 - 8, kNorthSitesZ);
         const int32_t tx = east + 56, tz = z0 + 20;
         const Run run = RunIn(east, z0, tx, tz);
-        const uint16_t a = Target(m, kModelHangar, 22, tx, tz, kBuildingMap);
-        const uint16_t b = Target(m, kModelHangar, 22, run.second.x, run.second.z, kBuildingMap);
-        Flak(m, 23, run.flak.x, run.flak.z);
+        const uint16_t a = Target(m, kModelHangar, MK_GROUP_STRIP, tx, tz, kBuildingMap);
+        const uint16_t b = Target(m, kModelHangar, MK_GROUP_STRIP, run.second.x, run.second.z, kBuildingMap);
+        Flak(m, MK_GROUP_GUARD, run.flak.x, run.flak.z);
         PlayerRoute(m, {{run.fire.x, run.fire.z}, {run.turn.x, run.turn.z}, {x0 - 16, z0 - 12}}, 20);
         p.brief = {"First light. The enemy's strip " + FromField(tx, tz) + " east-north-east of the field has two hangars.",
                    "Strike both with the air-to-ground missiles."};
@@ -564,7 +565,7 @@ Plan MissionPlan(MkMission* m, int32_t file, int32_t mission) {
                                                 Point(east + 36, z0 - 8, 30)};
         const uint8_t route = Route(m, track);
         Aircraft(m, 3, 0, false, track, route, 0);
-        Flak(m, 23, east + 26, z0 - 16);
+        Flak(m, MK_GROUP_GUARD, east + 26, z0 - 16);
         PlayerRoute(m, {{east + 16, z0 - 8}, {east + 36, z0 - 8}}, 30);
         p.brief = {"A transport of ours flies from over the field to the range's far end, " + FromField(east + 36, z0 - 8) +
                        " east.",

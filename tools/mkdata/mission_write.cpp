@@ -322,11 +322,11 @@ MkMission mkdata_SampleMission(void) {
     struct Unit {
         int32_t cx, cz;
         uint16_t model;
-        uint8_t category, type;
+        uint8_t category, type, group;
     } units[] = {
-        {MK_LAKE_CELL_X - MK_LAKE_RADIUS - 4, MK_LAKE_CELL_Z, 2, 4, 3},
-        {MK_LAKE_CELL_X - MK_LAKE_RADIUS - 6, MK_LAKE_CELL_Z + 2, 2, 4, 3},
-        {204, 320, 3, 8, 4},
+        {MK_LAKE_CELL_X - MK_LAKE_RADIUS - 4, MK_LAKE_CELL_Z, 2, 4, 3, MK_GROUP_LAKE},
+        {MK_LAKE_CELL_X - MK_LAKE_RADIUS - 6, MK_LAKE_CELL_Z + 2, 2, 4, 3, MK_GROUP_LAKE},
+        {204, 320, 3, 8, 4, MK_GROUP_OUTPOST},
     };
     for (const Unit& u : units) {
         OrfPlaced p{};
@@ -339,6 +339,7 @@ MkMission mkdata_SampleMission(void) {
         p.kind = 2;
         p.hitClass = 3;
         p.modelIndex = u.model;
+        p.ai.group = u.group;
         p.categoryFlags = 0x04;
         p.sides[1] = 0x04;
         p.objectNumber = number++;

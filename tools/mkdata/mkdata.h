@@ -383,9 +383,22 @@ int mkdata_WriteCampScreens(const std::string& dir);
 // names by colour (27 + colour, 27..64) and the announcements; item number
 // to {item name, text}.
 std::vector<MkGameText> mkdata_RulesGameTexts(void);
-// The mission map's item name words (177 on) and the flight-end banner's
-// lines (16 to 18) of "QJGAME.BIN" (mapname_texts.cpp).
+// The mission map's item name words (177 on), the ground groups' words
+// (177 + group) and the flight-end banner's lines (16 to 18) of
+// "QJGAME.BIN" (mapname_texts.cpp).
 std::vector<MkGameText> mkdata_MapNameTexts(void);
+// The ground groups of the sample missions. A ground unit or structure is
+// named "<model> <word of its group> <member>" (HUD, target pages, kill
+// lines), so a group holds things its word fits: "TANK COLUMN 1",
+// "HANGAR STRIP 2", "FLAKSITE GUARD 1".
+constexpr uint8_t MK_GROUP_BATTERY = 20;  // the hills' missile site and its flak
+constexpr uint8_t MK_GROUP_RADAR = 21;    // the search radar
+constexpr uint8_t MK_GROUP_COLUMN = 22;   // tanks a mission sends the player after
+constexpr uint8_t MK_GROUP_GUARD = 23;    // a flak site guarding a mission's targets
+constexpr uint8_t MK_GROUP_STRIP = 24;    // the enemy strip's buildings
+constexpr uint8_t MK_GROUP_LAKE = 25;     // vehicles by the lake
+constexpr uint8_t MK_GROUP_OUTPOST = 26;  // the lone missile site north of the field
+constexpr uint8_t MK_GROUP_RANGE = 27;    // the practice target on the range
 // "BANNER.ORF" (and its reference file): the sample mission, won as it
 // starts (banner_mission.cpp).
 int mkdata_WriteBannerMission(const std::string& dir);
