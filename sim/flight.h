@@ -52,6 +52,9 @@ struct FlightSteerState {
     MathVec3 point;            // the steering point of the mode
     float headingRef;          // the aircraft's bank the heading target is measured against
     float pitchRef;            // the trimmed nose pitch of the present path the pitch target is measured against
+    int32_t widening;          // turning away: the point, missed, lay within the aircraft's tightest turn
+    float pointAhead;          // how far ahead the point lay at the last call, metres (0: a new point)
+    int32_t pointMisses;       // times the aircraft went past the point inside its tightest turn
     bool operator==(const FlightSteerState&) const = default;
 };
 // The controller's state of the flight, at rest at its start.
@@ -63,6 +66,9 @@ struct FlightSteerFlight {
 constexpr int32_t FLIGHT_LOOKAHEAD_STEPS = 20;
 constexpr float FLIGHT_LOOKAHEAD_FRAMES = 40.0f;
 constexpr float FLIGHT_CLEARANCE = 60.96f;
+constexpr float FLIGHT_GRAVITY = 0.006125f;  // metres per frame squared
+// The steering banks the aircraft no further than this, in degrees.
+constexpr float FLIGHT_STEER_BANK_LIMIT = 35.0f;
 constexpr int32_t FLIGHT_EARLY_STEPS = 10;
 
 void flight_PredictTerrainClearance(void);

@@ -43,7 +43,7 @@ namespace {
 // The aircraft's own tanks (internal fuel capacity).
 constexpr float JET_INTERNAL_FUEL = 3105.0f;
 
-constexpr float kGravity = 0.006125f;   // metres per frame squared
+constexpr float kGravity = FLIGHT_GRAVITY;
 constexpr float kKnots = 77.5765f;      // knots per metre per frame
 constexpr float kThrottleKeyStep = 0.01f;  // per frame while a throttle key is held
 

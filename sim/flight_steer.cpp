@@ -29,12 +29,53 @@ float Degrees(double radians) { return (float)(radians * 57.29577951308232); }
 // Degrees of the nose over the flight path in trimmed flight.
 constexpr float kTrimmedNose = 2.5f;
 
+// Whether the steering turns away from the point at v from the aircraft
+// rather than toward it. A point well inside the circle of the aircraft's
+// steepest turn on the point's side is never reached by turning toward it:
+// the turn goes round it for good (as on afterburner, which keeps the speed
+// up through the turn). Once the aircraft has gone past such a point (from
+// ahead to abeam or behind) a second time, it turns away until the point lies outside
+// that circle with a margin for rolling in, then turns in and comes at it
+// from outside. A point within the waypoint report's reach of the circle is
+// left to the turn, which passes close enough; a turn that only bleeds
+// speed until it gets there is left alone too, as nothing is missed. At 35
+// degrees of bank the aircraft turns as tightly as a level turn at some 41
+// degrees would.
+bool Widening(const MathVec3& v, const MathVec3& velocity) {
+    constexpr float kTurnTan = 0.87f;  // tan 41 degrees
+    constexpr float kReach = 300.0f;   // metres, inside the waypoint report's reach
+    constexpr float kLeave = 1.1f;
+    FlightSteerState& s = flight_Steer;
+    const float speed2 = velocity.x * velocity.x + velocity.z * velocity.z;
+    if (speed2 < 1e-6f) {
+        s.widening = 0;
+        return false;
+    }
+    const float speed = std::sqrt(speed2);
+    const float ahead = (v.x * velocity.x + v.z * velocity.z) / speed;
+    const float abeam = std::fabs(v.x * velocity.z - v.z * velocity.x) / speed;
+    const float turn = speed2 / (FLIGHT_GRAVITY * kTurnTan);
+    // The point's distance from the centre of the turn on its side.
+    const float centre = std::hypot(ahead, abeam - turn);
+    if (s.widening) {
+        s.widening = centre < turn * kLeave ? 1 : 0;
+    } else if (s.pointAhead > 0 && ahead <= 0 && centre < turn - kReach) {
+        // Gone past it: a turn that bleeds speed may still close on it, a
+        // second pass shows it does not.
+        s.pointMisses++;
+        s.widening = s.pointMisses >= 2 ? 1 : 0;
+    }
+    s.pointAhead = ahead;
+    return s.widening != 0;
+}
+
 // The mode values are the bearing of the steering point in the aircraft's
-// axes (signed degrees, right positive) and its pitch seen from the aircraft
-// (world, up positive). The references are the aircraft's own attitude the
-// targets are measured against: the bank (right wing down positive) and a
-// pitch. The hold routine's forms are the ones its final flip expects:
-// heading 180 - bank, pitch minus the nose pitch. Wings level and the
+// axes (signed degrees, right positive; while widening, a right angle away
+// from the point's side) and its pitch seen from the aircraft (world, up
+// positive). The references are the aircraft's own attitude the targets are
+// measured against: the bank (right wing down positive) and a pitch. The
+// hold routine's forms are the ones its final flip expects: heading
+// 180 - bank, pitch minus the nose pitch. Wings level and the
 // steering modes take the bank and the pitch the nose takes when trimmed on
 // the present flight path (the path angle and the 2.5 degrees the
 // weathervane holds the nose above it), so that they fly the path: wings
@@ -49,6 +90,7 @@ void References(const _PLANE* p, bool hold) {
     const float right = m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z;
     const float ahead = m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z;
     s.modeValue[0] = Degrees(std::atan2(right, ahead));
+    if (!hold && Widening(v, p->velocity)) s.modeValue[0] = s.modeValue[0] > 0 ? -90.0f : 90.0f;
     s.modeValue[1] = Degrees(std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z)));
     const float bank = -Degrees(std::asin(m.m[0][1] < -1 ? -1.0 : (m.m[0][1] > 1 ? 1.0 : m.m[0][1])));
     const float nose = Degrees(std::asin(m.m[2][1] < -1 ? -1.0 : (m.m[2][1] > 1 ? 1.0 : m.m[2][1])));
@@ -124,8 +166,8 @@ void flight_SteerTargets(int32_t warning, float climbMargin) {
     s.target[0] = Clamp(s.modeValue[0], 50.0f);
     const float pv = Clamp(s.modeValue[1], 30.0f);
     const float c = s.command[0];
-    const float g = Clamp(-(c * c * c), 35.0f);
-    s.target[1] = -(s.pitchRef - 2.5f - pv * (1.0f - std::fabs(g / 35.0f) * 0.5f));
+    const float g = Clamp(-(c * c * c), FLIGHT_STEER_BANK_LIMIT);
+    s.target[1] = -(s.pitchRef - 2.5f - pv * (1.0f - std::fabs(g / FLIGHT_STEER_BANK_LIMIT) * 0.5f));
     s.target[2] = s.headingRef - g;
     if (warning && climbMargin > s.target[1]) s.target[1] = 6.0f * climbMargin;
 }
@@ -198,7 +240,13 @@ void flight_SteerSelect(float reference) {
 float flight_SteerMode(const MathVec3* point) {
     FlightSteerState& s = flight_Steer;
     flight_PredictTerrainClearance();
-    if (point) s.point = *point;
+    if (point && (point->x != s.point.x || point->y != s.point.y || point->z != s.point.z)) {
+        // A new point: nothing has been missed yet.
+        s.point = *point;
+        s.widening = 0;
+        s.pointAhead = 0.0f;
+        s.pointMisses = 0;
+    }
     if (plane_Current) {
         ClimbPastClearance(plane_Current);
         References(plane_Current, false);

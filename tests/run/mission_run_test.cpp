@@ -208,49 +208,6 @@ TEST(KrxMissionRun, AnEjectionLosesTheCampaignMission) {
     EXPECT_EQ(p[MNU_PILOT_MISSION], 1);
 }
 
-// Tank Hunt's route on the autopilot, as a newcomer flies it: the take-off
-// at full power, the wings levelled, cruise power (9), then A. The autopilot flies each turn
-// point at its height: from the take-off to the route's last point the jet
-// stays within 1,500 m of the ground (it once climbed away without end,
-// 17.9 km up). The time compression (F12) flies the route in a sixth of the
-// frames, but for the run in from the first turn point to the second, flown
-// at the pace a strike flies it.
-TEST(KrxMissionRun, TheAutopilotFliesTankHuntsRouteAtItsHeights) {
-    const std::string dir = run_FreshDataDir("autopilot_route");
-    ASSERT_FALSE(dir.empty());
-    const std::string script = "0 wait log client start mode=bridge\n"
-                               "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
-                               "760 keydown UP\n800 keyup UP\n820 key L\n900 key 9\n1200 key A\n1300 key F12\n"
-                               "0 wait log player trigger 2 value=1\n1 key F12\n"
-                               "0 wait log player trigger 2 value=2\n1 key F12\n"
-                               "0 wait log player trigger 2 value=3\n1 close\n";
-    std::string log;
-    const RunResult r = run_SingleFlight(dir, script, 8000, &log, {"KRX_MISSION=F29M3.ORF"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    const long end = run_LogTick(log, " player trigger 2 value=3 ");
-    ASSERT_GT(end, 0) << "the route's end not reached\n" << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
-    EXPECT_EQ(log.find(" player crash "), std::string::npos);
-    const long takeOff = run_LogTick(log, " player trigger 5 ");
-    ASSERT_GT(takeOff, 0);
-    constexpr double kUnitsPerMetre = 4096 / 0.3048;
-    long highest = 0, highestTick = 0, lines = 0;
-    std::istringstream in(run_LogFrom(log, takeOff));
-    for (std::string line; std::getline(in, line);) {
-        const size_t at = line.find(" player pos ");
-        if (at == std::string::npos) continue;
-        const long tick = atol(line.c_str());
-        if (tick > end) break;
-        const size_t agl = line.find(" agl=", at);
-        ASSERT_NE(agl, std::string::npos) << line;
-        const long height = atol(line.c_str() + agl + 5);
-        lines++;
-        if (height > highest) highest = height, highestTick = tick;
-    }
-    EXPECT_GT(lines, 50);
-    EXPECT_LT(highest, (long)(1500 * kUnitsPerMetre)) << "at tick " << highestTick << ": " << highest / kUnitsPerMetre
-                                                     << " m over the ground";
-}
-
 // The height of the highest " player pos " line from the take-off to the
 // tick given, in metres over the ground (0 when there is none).
 double HighestOverGround(const std::string& log, long from, long to) {
@@ -265,6 +222,55 @@ double HighestOverGround(const std::string& log, long from, long to) {
         if (agl != std::string::npos) highest = std::max(highest, atol(line.c_str() + agl + 5));
     }
     return highest / kUnitsPerMetre;
+}
+
+// Tank Hunt's route on the autopilot, as a newcomer flies it: the take-off
+// at full power, the wings levelled, cruise power (9), then A. The autopilot flies each turn
+// point at its height: from the take-off to the route's last point the jet
+// stays within 1,500 m of the ground (it once climbed away without end,
+// 17.9 km up). The time compression (F12) flies the route in a sixth of the
+// frames, but for the run in from the first turn point to the second, flown
+// at the pace a strike flies it. Flown on full afterburner (the take-off's
+// Backspace left on) and compressed all the way, the route reaches its last
+// turn point too, short of the flak: the jet once circled that point for
+// good, a turn's width away.
+TEST(KrxMissionRun, TheAutopilotFliesTankHuntsRouteAtItsHeights) {
+    const std::string takeOff = "0 wait log client start mode=bridge\n"
+                                "100 key BACK\n560 keydown DOWN\n640 keyup DOWN\n700 key G\n"
+                                "760 keydown UP\n800 keyup UP\n820 key L\n";
+    const struct {
+        const char* name;
+        std::string flight;
+        int last;  // the route point flown to
+    } flights[] = {
+        {"cruise",
+         "900 key 9\n1200 key A\n1300 key F12\n0 wait log player trigger 2 value=1\n1 key F12\n"
+         "0 wait log player trigger 2 value=2\n1 key F12\n",
+         3},
+        {"afterburner", "1200 key A\n1300 key F12\n", 2},
+    };
+    for (const auto& f : flights) {
+        SCOPED_TRACE(f.name);
+        const std::string dir = run_FreshDataDir(std::string("autopilot_route_") + f.name);
+        ASSERT_FALSE(dir.empty());
+        const std::string last = " player trigger 2 value=" + std::to_string(f.last) + " ";
+        std::string log;
+        const RunResult r = run_SingleFlight(dir, takeOff + f.flight + "0 wait log" + last + "\n1 close\n", 8000, &log,
+                                             {"KRX_MISSION=F29M3.ORF"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const long end = run_LogTick(log, last);
+        ASSERT_GT(end, 0) << "the route's point " << f.last << " not reached\n"
+                          << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+        EXPECT_EQ(log.find(" player crash "), std::string::npos);
+        const long takeOffTick = run_LogTick(log, " player trigger 5 ");
+        ASSERT_GT(takeOffTick, 0);
+        long lines = 0;
+        std::istringstream in(run_LogFrom(log, takeOffTick));
+        for (std::string line; std::getline(in, line) && atol(line.c_str()) <= end;)
+            lines += line.find(" player pos ") != std::string::npos ? 1 : 0;
+        EXPECT_GT(lines, 50);
+        EXPECT_LT(HighestOverGround(log, takeOffTick, end), 1500);
+    }
 }
 
 // The listed missions, each flown from the menus as a player flies it and

@@ -729,6 +729,55 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
     }
 }
 
+// Waypoint steering reaches a point that lies off the nose, at cruise and
+// on full afterburner: the aircraft, settled at the throttle's speed on a
+// level path, passes within the waypoint report's reach of the point
+// (0x4C0000 world units, some 370 m). A point closer abeam than the
+// aircraft turns at its speed once had it circling the point for good, a
+// turn's width away.
+TEST_F(FlightTest, WaypointSteeringReachesAPointOffTheNoseAtAnySpeed) {
+    const ScopedValue keepRoute(level_WaypointList);
+    struct Case {
+        float throttle;      // lever
+        float right, ahead;  // where the point lies from the settled aircraft, metres
+    } cases[] = {
+        {0.6f, 1500, 6000}, {0.6f, 3000, 3000}, {0.6f, -1000, 1500},
+        {1.0f, 1500, 6000}, {1.0f, 3000, 3000}, {1.0f, -2000, 9000}, {1.0f, 1000, -3000},
+    };
+    const float reach = 0x4C0000 / (2 * 2048 / 0.3048f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "throttle " << c.throttle << ", point " << c.right << " m right, " << c.ahead
+                                        << " m ahead");
+        StartOnPath(5.0f, c.throttle, 0);
+        plane->position = {60000, 600, 60000};
+        PlanePlayerFields* f = plane_PlayerFields(&object);
+        f->autopilotMode = 1;
+        flight_SteerReset();
+        for (int n = 0; n < 40 * 60; n++) jet_FlightStep(plane, &object);
+        const MathVec3 u = plane->velocity;
+        const float speed = std::hypot(u.x, u.z);
+        ASSERT_GT(speed, 1.0f);
+        const float ux = u.x / speed, uz = u.z / speed;
+        const MathVec3 point = {plane->position.x + ux * c.ahead + uz * c.right, plane->position.y,
+                                plane->position.z + uz * c.ahead - ux * c.right};
+        FixWorldPos at;
+        fix_FloatToWorld(&point, &at);
+        level_WaypointList = {};
+        level_WaypointList.count = 1;
+        level_WaypointList.entries[0] = {(int32_t)at.x, (int32_t)at.z, (int32_t)at.y};
+        f->waypointCount = 1;
+        f->waypointIndex = 0;
+        f->autopilotMode = 2;
+        flight_SteerReset();
+        float nearest = 1e9f;
+        for (int n = 0; n < 40 * 900 && nearest > reach; n++) {
+            jet_FlightStep(plane, &object);
+            nearest = std::fmin(nearest, std::hypot(plane->position.x - point.x, plane->position.z - point.z));
+        }
+        EXPECT_LT(nearest, reach) << "the point not reached in fifteen minutes at " << speed << " m/frame";
+    }
+}
+
 // The landing mode steers toward the point its first frame took, 500 m
 // over where the flight began, in height as in heading.
 TEST_F(FlightTest, TheLandingModeFliesBackOverItsReferencePoint) {
