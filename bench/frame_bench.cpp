@@ -107,9 +107,9 @@ void PlaceCamera(ObjectRecord* plane) {
     plane->state = 1;
     plane->position = FixWorldPos{(uint32_t)MK_RUNWAY_CELL_X0 << 23, 0x1000000, (uint32_t)MK_RUNWAY_CELL_Z << 23};
     plane->angles = FixAngles{0x700000, 0, 0};
-    ViewedObject = plane;
+    view_Process.ViewedObject = plane;
     const ViewModeRecord& hud = view_ModeTable[VIEW_MODE_HUD];
-    ViewFlags = hud.subViews ? hud.subViews[0].options : 0;
+    view_Process.ViewFlags = hud.subViews ? hud.subViews[0].options : 0;
     view_State.position = plane->position;
     view_State.angles = FixAngles{plane->angles.heading, 0x80000, 0x100000};
     fix_SinCosAngles(-view_State.angles.heading, -view_State.angles.pitch, -view_State.angles.roll,
@@ -118,8 +118,8 @@ void PlaceCamera(ObjectRecord* plane) {
 }
 
 void ForgetCamera(void) {
-    ViewedObject = nullptr;
-    ViewFlags = 0;
+    view_Process.ViewedObject = nullptr;
+    view_Process.ViewFlags = 0;
     sky_Texture = nullptr;
     pal_DrawTables = PalDrawTables{};
 }

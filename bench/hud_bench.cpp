@@ -39,12 +39,12 @@ void BM_HudFrame(benchmark::State& state) {
     ObjectRecord player{};
     player.position = {0x40000000u, 12345u * 4096u, 0x40000000u};
     player.angles = {0x123456, 0, 0};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     view_State.position = player.position;
     view_State.angles = player.angles;
     fix_SinCosAngles(0u - 0x123456, 0, 0, &view_State.viewMatrix);
-    ViewFlags = 4;
-    HudShownFlag = 1;
+    view_Process.ViewFlags = 4;
+    hud_frame_Flight.HudShownFlag = 1;
     otw_State.locked = 1;
     for (auto _ : state) {
         hud_FrameDraw();
@@ -52,7 +52,7 @@ void BM_HudFrame(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     plane_Current = nullptr;
-    Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
     otw_State.locked = 0;
 }
 

@@ -46,7 +46,7 @@ void BM_ServerFrame(benchmark::State& state) {
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     Server_RegisterSessionCallbacks();
     Server_Start();
-    if (!Server.player) {
+    if (!net_Flight.server.Server.player) {
         state.SkipWithError("the server did not start");
         return;
     }
@@ -54,17 +54,17 @@ void BM_ServerFrame(benchmark::State& state) {
     player_BlockSetup(nullptr);
     uint32_t size = player_DescriptorBuild(descriptor);
     for (int32_t i = 0; i < players; i++) {
-        Server_SessionNetId = 100 + i;
-        Server_JoiningData = descriptor;
-        Server_JoiningDataSize = size;
+        net_Process.server_join.Server_SessionNetId = 100 + i;
+        net_Process.server_join.Server_JoiningData = descriptor;
+        net_Process.server_join.Server_JoiningDataSize = size;
         net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED](nullptr, 0);
     }
     // Past the start-up records: every slot is active.
     for (int32_t i = 0; i < players; i++) {
-        Server.player[i].startupPending = 0;
-        Server.player[i].active = 1;
+        net_Flight.server.Server.player[i].startupPending = 0;
+        net_Flight.server.Server.player[i].active = 1;
     }
-    if (Server.playerCount != players) state.SkipWithError("not every player joined");
+    if (net_Flight.server.Server.playerCount != players) state.SkipWithError("not every player joined");
     for (auto _ : state)
         for (int32_t f = 0; f < 16; f++) Server_Frame();
     state.SetItemsProcessed(state.iterations() * 16);

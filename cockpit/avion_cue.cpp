@@ -46,7 +46,7 @@ void avion_CueSystemsReset(void) { memset(avion_cue_Flight.avion_Cues.systems, 0
 void avion_CuesReset(void) { avion_cue_Flight = {}; }
 
 void avion_CuePlay(int32_t cue) {
-    if (cue < 1 || cue > 9 || !(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
+    if (cue < 1 || cue > 9 || !(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
     SndTrigEvent& e = sndtrig_Event;
     e = SndTrigEvent{};
     e.volume = 255;

@@ -4,6 +4,7 @@
 // reflection, the sensor image and the HUD glass, the radar sweep picture
 // and the stores summary of the status page.
 #include "cockpit/avionkrx.h"
+#include "render/greentable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,7 +183,7 @@ float AngleUnits(uint32_t angle) { return (float)((angle & 0x1FFFFFF) >> 16) + (
 
 Aircraft Sample(void) {
     Aircraft a{};
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     a.object = o;
     if (o) {
         a.s.heading = AngleUnits((uint32_t)o->angles.heading);
@@ -296,7 +297,7 @@ void Needle(float cx, float cy, float length, float tail, float width, float ang
 void Ball(int32_t image, int32_t mask, int32_t x, int32_t y, float roll, float row) {
     const Image& im = g_images[image];
     const Mask& m = g_masks[mask];
-    if (!im.pixels || !m.pixels || !avionicScratchBuffer || !PanelReady() || !std::isfinite(roll) ||
+    if (!im.pixels || !m.pixels || !avionkrx_Flight.avionicScratchBuffer || !PanelReady() || !std::isfinite(roll) ||
         !std::isfinite(row))
         return;
     const int32_t w = kMasks[mask].width, h = kMasks[mask].height;
@@ -312,9 +313,9 @@ void Ball(int32_t image, int32_t mask, int32_t x, int32_t y, float roll, float r
                 const int32_t vv = ((v % im.height) + im.height) % im.height;
                 px = im.pixels[(size_t)vv * im.width + u];
             }
-            avionicScratchBuffer[j * w + i] = px;
+            avionkrx_Flight.avionicScratchBuffer[j * w + i] = px;
         }
-    BlitSetup(avionicScratchBuffer, w, h);
+    BlitSetup(avionkrx_Flight.avionicScratchBuffer, w, h);
     draw_SetBlitShadeMap(m.pixels, m.rowWidth);
     draw_SetBlitShadeMapRows(h);
     draw_BlitShadedMasked(x, y, w, h, 0, 0);
@@ -467,9 +468,9 @@ void avionkrx_RestoreLoresBackgrounds(void) {
 // --- load and release -----------------------------------------------------
 
 void Avion_InitGeneralAvionics(void) {
-    if (!avionicScratchBuffer) {
-        avionicScratchBuffer = static_cast<uint8_t*>(malloc(AVION_SCRATCH_BYTES));
-        if (!avionicScratchBuffer) app_FatalErrorBox("Avion_InitGeneralAvionics", "avionicScratchBuffer");
+    if (!avionkrx_Flight.avionicScratchBuffer) {
+        avionkrx_Flight.avionicScratchBuffer = static_cast<uint8_t*>(malloc(AVION_SCRATCH_BYTES));
+        if (!avionkrx_Flight.avionicScratchBuffer) app_FatalErrorBox("Avion_InitGeneralAvionics", "avionicScratchBuffer");
     }
     vcp_NightByte = 0;
     avion_DisplayStateReset();
@@ -539,14 +540,14 @@ void Release(void) {
     BackgroundsFree();
     vcursor_PanelSet = nullptr;
     avion_PanelSetFree(&g_panels);
-    free(avionLantirnTerrainGreenTable);
-    free(avionLantirnObjectGreenTable);
-    free(crtGreenTable);
-    avionLantirnTerrainGreenTable = avionLantirnObjectGreenTable = crtGreenTable = nullptr;
-    free(avionkrxRadarBuffer);
-    avionkrxRadarBuffer = nullptr;
-    free(avionicScratchBuffer);
-    avionicScratchBuffer = nullptr;
+    free(greentable_Flight.avionLantirnTerrainGreenTable);
+    free(greentable_Flight.avionLantirnObjectGreenTable);
+    free(greentable_Flight.crtGreenTable);
+    greentable_Flight.avionLantirnTerrainGreenTable = greentable_Flight.avionLantirnObjectGreenTable = greentable_Flight.crtGreenTable = nullptr;
+    free(avionkrx_Flight.avionkrxRadarBuffer);
+    avionkrx_Flight.avionkrxRadarBuffer = nullptr;
+    free(avionkrx_Flight.avionicScratchBuffer);
+    avionkrx_Flight.avionicScratchBuffer = nullptr;
     // Everything the file's flight record points to is freed: the record
     // starts again clean (the names' tails too).
     g_flight = {};
@@ -577,10 +578,10 @@ void avionkrx_LoadAvionicAssets(void) {
     ImagesRegister(avionkrx_GlassModel != nullptr);
     MasksLoad();
     PanelsLoad();
-    mem_FillDwords(avionicScratchBuffer, 0x1B1B1B1Bu, AVION_SCRATCH_BYTES);
-    avionkrxRadarBuffer = static_cast<uint8_t*>(malloc(AVION_RADAR_BYTES));
-    if (!avionkrxRadarBuffer) app_FatalErrorBox(kLoader, "avionkrxRadarBuffer");
-    mem_FillDwords(avionkrxRadarBuffer, 0x1B1B1B1Bu, AVION_RADAR_BYTES);
+    mem_FillDwords(avionkrx_Flight.avionicScratchBuffer, 0x1B1B1B1Bu, AVION_SCRATCH_BYTES);
+    avionkrx_Flight.avionkrxRadarBuffer = static_cast<uint8_t*>(malloc(AVION_RADAR_BYTES));
+    if (!avionkrx_Flight.avionkrxRadarBuffer) app_FatalErrorBox(kLoader, "avionkrxRadarBuffer");
+    mem_FillDwords(avionkrx_Flight.avionkrxRadarBuffer, 0x1B1B1B1Bu, AVION_RADAR_BYTES);
     avion_gauge_Process.avion_GaugeDrawn = AvionGaugeSample{};
     avionkrx_InitGreenTable();
     avion_CueSystemsReset();
@@ -667,7 +668,7 @@ void avion_HudGlassDraw(void) {
     uint8_t* destination = draw_CurrentSurface.base;
     if (hw3d_Active || !destination || !poly_SpanState.blendTable || draw_CurrentSurface.bitsPerPixel != 8) return;
     FixScreenPoint corners[4];
-    if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) {
+    if (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) {
         vcursor_ProjectPanelC(vcursor_HudPanel(), corners);
         GlassQuad(corners, destination);
         return;
@@ -711,7 +712,7 @@ double BeamAngle(const ObjectRecord* o, int32_t position) {
 
 void Plot(uint8_t* picture, int32_t x, int32_t y, int32_t intensity) {
     if (x < 0 || y < 0 || x > 255 || y > 255) return;
-    picture[y * 256 + x] = crtGreenTable[std::clamp(intensity, 0, 255)];
+    picture[y * 256 + x] = greentable_Flight.crtGreenTable[std::clamp(intensity, 0, 255)];
 }
 
 // One ray of the beam out to `length` pixels: the ground it meets, lit by
@@ -772,9 +773,9 @@ void Contacts(uint8_t* picture, const ObjectRecord* o, double a0, double a1, dou
 void avion_RadarSweep(void) {
     const int32_t from = avion_SweepPosition;
     avion_SweepStep();
-    uint8_t* picture = avionkrxRadarBuffer;
-    const ObjectRecord* o = Client_PlayerObject;
-    if (!picture || !crtGreenTable || !o) return;
+    uint8_t* picture = avionkrx_Flight.avionkrxRadarBuffer;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
+    if (!picture || !greentable_Flight.crtGreenTable || !o) return;
     // The beam's length follows the range and the height.
     const double alt = std::min((double)(int32_t)o->position.y / 4096.0 * 0.00005, 1.0);
     const double x = (101.25 - avion_RadarRange / 65536.0) * 0.01 * std::max(alt, 0.0);

@@ -62,9 +62,6 @@ constexpr int32_t AVION_SENSOR_SIZE = 128;
 // The virtual cockpit's panel file.
 constexpr const char* AVION_PANEL_FILE = "KRXPANEL.VHB";
 
-inline uint8_t*& avionicScratchBuffer = avionkrx_Flight.avionicScratchBuffer;
-inline uint8_t*& avionkrxRadarBuffer = avionkrx_Flight.avionkrxRadarBuffer;
-
 // Allocates the scratch area, clears the night byte and the display state.
 void Avion_InitGeneralAvionics(void);
 

@@ -2,6 +2,7 @@
 // at start-up, and its screens: drawn in the frame's screen pass and keyed
 // from the flight's input poll.
 #include "cockpit/frame_hooks.h"
+#include "render/greentable.h"
 
 #include "cockpit/avion.h"
 #include "cockpit/hud.h"
@@ -23,7 +24,7 @@ namespace {
 // The overlay pass's cockpit part: the labels and the status banner (they
 // share one condition), then the score lines.
 void Overlay(void) {
-    if (!Client_ScreenStateCurrent && Client_PlayerObject && Client_PlayerObject->hitPoints > 0) {
+    if (!net_Process.client_screen.Client_ScreenStateCurrent && net_Process.client.Client_PlayerObject && net_Process.client.Client_PlayerObject->hitPoints > 0) {
         hud_ObjectLabelsDraw();
         hud_StatusBannerDraw();
     }
@@ -97,7 +98,7 @@ bool ScreenDraw(const ScreenStateEntry* open) {
 }  // namespace
 
 void cockpit_ScreenStateKeys(void) {
-    const ScreenStateEntry* open = Client_ScreenStateCurrent;
+    const ScreenStateEntry* open = net_Process.client_screen.Client_ScreenStateCurrent;
     if (!open) return;
     if (open->keys) {
         open->keys();
@@ -124,8 +125,8 @@ void cockpit_FrameHooksRegister(void) {
     h.cursorFrameUpdate = vcursor_FrameUpdate;
     h.viewReset = ViewReset;
     h.sensorMapMark = avion_SensorMapMark;
-    h.lantirnTerrainGreenTable = &avionLantirnTerrainGreenTable;
-    h.lantirnObjectGreenTable = &avionLantirnObjectGreenTable;
+    h.lantirnTerrainGreenTable = &greentable_Flight.avionLantirnTerrainGreenTable;
+    h.lantirnObjectGreenTable = &greentable_Flight.avionLantirnObjectGreenTable;
     h.hudPass = HudPass;
     h.frameDraw = FrameDraw;
     h.userEvent = UserEvent;

@@ -42,7 +42,7 @@ int32_t OffNose(uint32_t angle) {
 
 // Hides the HUD when the view looks more than 90 degrees away from the nose.
 bool LooksAway(const ObjectRecord* player) {
-    if ((ViewFlags & VIEW_OPT_TRACKING) && player->target) {
+    if ((view_Process.ViewFlags & VIEW_OPT_TRACKING) && player->target) {
         return OffNose((uint32_t)view_State.angles.heading - (uint32_t)player->angles.heading) > 128 ||
                OffNose((uint32_t)view_State.angles.pitch - (uint32_t)player->angles.pitch) > 128;
     }
@@ -71,24 +71,24 @@ void hud_ColourSelect(void) {
 
 void hud_ClipWindowSet(int32_t mode) {
     if (mode == 1) draw_SetFloatScale(35 * 256.0f, 52 * 256.0f, 206 * 256.0f, 202 * 256.0f);
-    else if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) draw_SetFloatScale(-256 * 256.0f, -256 * 256.0f, 256 * 256.0f, 256 * 256.0f);
+    else if (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) draw_SetFloatScale(-256 * 256.0f, -256 * 256.0f, 256 * 256.0f, 256 * 256.0f);
     else draw_SetFloatScale(0.0f, 20 * 256.0f, 255 * 256.0f, 235 * 256.0f);
 }
 
 void hud_FrameDraw(void) {
     if (!hud_frame_Flight.HudShownFlag) return;
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     if (LooksAway(player)) {
         mfd_EnlargedFlag = 0;
         return;
     }
-    if (!(ViewFlags & (VIEW_OPT_PANEL_FIRST | VIEW_OPT_TURN_FOLLOW | VIEW_OPT_PANEL))) return;
+    if (!(view_Process.ViewFlags & (VIEW_OPT_PANEL_FIRST | VIEW_OPT_TURN_FOLLOW | VIEW_OPT_PANEL))) return;
     if (vcp_CockpitGlass) {
         avion_HudGlassDraw();
         return;
     }
-    if (ViewFlags & VIEW_OPT_HIDE_COCKPIT) avion_HudGlassDraw();
+    if (view_Process.ViewFlags & VIEW_OPT_HIDE_COCKPIT) avion_HudGlassDraw();
 
     // Frame set-up on the HUD panel.
     hud_frame_Flight.HudApproachShown = 0;

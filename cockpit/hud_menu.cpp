@@ -50,7 +50,7 @@ void hud_PauseSwitch(int32_t on) {
     hud_menu_Flight.hud_Paused = on ? 1 : 0;
     // The single-player server holds its world step while paused, and the
     // sound output goes silent.
-    Server_Paused = hud_menu_Flight.hud_Paused;
+    net_Process.server.Server_Paused = hud_menu_Flight.hud_Paused;
     snd_SetSilence(hud_menu_Flight.hud_Paused);
     plat_SimLog("flight", "pause %s", hud_menu_Flight.hud_Paused ? "on" : "off");
 }
@@ -77,7 +77,7 @@ const BitmapFont* Font(int32_t n) { return level_Fonts[n]; }
 
 int32_t Scaled(int32_t v) { return tacmap_Scaled(v); }
 
-ObjectRecord* Player(void) { return Client_PlayerObject; }
+ObjectRecord* Player(void) { return net_Process.client.Client_PlayerObject; }
 
 bool Escape(void) { return inmap_KeyEvent.keyValue == 27; }
 
@@ -157,7 +157,7 @@ void hud_CommandMenuKeys(void) {
 
 void hud_LeaveFlight(void) {
     if (!level_GameMode.singlePlayer) {
-        Client_ScreenStateCurrent = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
         plat_SimLog("flight", "leave network");
         return;

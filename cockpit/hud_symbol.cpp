@@ -142,7 +142,7 @@ void hud_VelocityMarkerDraw(void) {
 }
 
 void hud_VelocityGroup(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     FixVec3 camera;
     hud_CameraVector(&player->motion, &camera);
@@ -204,7 +204,7 @@ void hud_LadderRung(int32_t angle, FixScreenPoint left, FixScreenPoint right) {
 }
 
 void hud_PitchLadder(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     hud_ClipWindowSet(1);
     const int32_t pitch = Signed(player->angles.pitch);
@@ -250,7 +250,7 @@ void hud_PitchLadder(void) {
 // ---- Steering cue ----
 
 void hud_SteeringCue(void) {
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     FixWorldPos point;
     if (hud_SteerpointGet(player, &point) != 0) return;
     const int32_t relative = Signed((int32_t)((uint32_t)obj_Bearing(&player->position, &point) -
@@ -276,7 +276,7 @@ void hud_SteeringCue(void) {
 int32_t hud_ApproachTest(void) {
     hud_symbol_ClientLevel.HudApproachRunway = nullptr;
     hud_symbol_Flight.HudWrongEndCue = 0;
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || (player->stateFlags & OBJ_STATE_WAITING)) return 0;
     if (plane_Current && (plane_Current->flags & PLANE_ARMED)) return 0;
     for (const ObjCategoryList& list : obj_CategoryLists) {
@@ -299,7 +299,7 @@ int32_t hud_ApproachTest(void) {
 }
 
 void hud_ApproachSymbols(void) {
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     const ObjectRecord* runway = hud_symbol_ClientLevel.HudApproachRunway;
     if (!player || !runway) return;
     hud_frame_Flight.HudApproachShown = 1;

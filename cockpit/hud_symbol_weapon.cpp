@@ -155,7 +155,7 @@ void Text(const char* text, int32_t ux, int32_t uy) {
 // ---- Target information, contact boxes and the arrow ----
 
 void hud_TargetInfo(void) {
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !hud_symbol_Flight.hud_InfoShown || (AirToAir() && !hud_symbol_Flight.hud_InfoAirShown)) return;
     ObjectRecord* target = player->target;
     if (!target) return;
@@ -187,7 +187,7 @@ void hud_TargetInfo(void) {
 
 void hud_ContactBoxes(void) {
     hud_symbol_weapon_Flight.HudTargetOffscreen = 0;
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !hud_symbol_Flight.hud_InfoShown) return;
     const bool air = AirToAir();
     const bool skipAll = !hud_symbol_Flight.hud_InfoAirShown && air;
@@ -211,7 +211,7 @@ void hud_ContactBoxes(void) {
 }
 
 void hud_TargetArrow(void) {
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !player->target || !hud_symbol_weapon_Flight.HudTargetOffscreen || !draw_CurrentSurface.base) return;
     FixVec3 camera;
     const FixVec3 d = Between(view_State.position, player->target->position);
@@ -273,7 +273,7 @@ void hud_AamLongRange(void) {
     hud_CircleDraw(hud_frame_Flight.HudCentre, UnitsX(55), 512);
     hud_RangeScale();
     FixScreenPoint at = hud_frame_Flight.HudCentre;
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (player && player->target) {
         const FixVec3 v = ToAircraft(player, Between(player->position, player->target->position));
         const MathVec3 f = {(float)v.x, (float)v.y, (float)v.z};
@@ -295,7 +295,7 @@ void hud_AamLongRange(void) {
 }
 
 void hud_AamShortRange(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     // The seeker's line of sight, 1000 m out along the head's direction.
     const double h = weapon_SeekerHead[0] * 0.017453292519943295, e = weapon_SeekerHead[1] * 0.017453292519943295;
@@ -324,7 +324,7 @@ void hud_AamShortRange(void) {
 
 void hud_GunLeadSight(void) {
     SeekerStateRefresh();
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     int32_t range = kGunRange;
     if (player->target) {
@@ -346,7 +346,7 @@ void hud_GunLeadSight(void) {
 
 void hud_GunFunnel(void) {
     hud_ClipWindowSet(0);
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     const ObjectRecord* target = player->target;
     const bool known = target && target->known;

@@ -245,7 +245,7 @@ int32_t hud_SteerpointGet(ObjectRecord* player, FixWorldPos* out) {
 }
 
 void hud_SteerpointBlock(void) {
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     FixWorldPos w;
     if (hud_SteerpointGet(player, &w) != 0) return;
     const PlanePlayerFields* f = plane_PlayerFields(player);
@@ -263,7 +263,7 @@ void hud_SteerpointBlock(void) {
 }
 
 void hud_AltitudeTape(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     const double feet = (double)(int32_t)player->position.y / 4096.0;
     const int32_t a = feet < 0.0 ? 0 : feet > 99999.0 ? 99999 : (int32_t)feet;
@@ -286,7 +286,7 @@ void hud_AltitudeTape(void) {
 }
 
 void hud_HeadingTape(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     const int32_t h = (int32_t)((((uint64_t)(uint32_t)player->angles.heading & 0x1FFFFFF) * 3600) >> 25);
     const int32_t degrees = h / 10, tenths = h % 10;
@@ -342,7 +342,7 @@ void hud_WeaponLine(void) {
 
 void hud_RangeScale(void) {
     const int32_t m = weapon_Current.secondRange / 380;
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     // The bracket: the seeker's range, in 16.16 units of the scale; where a
     // missile launched now would fall short of it, the missile's reach (a
     // missile locked beyond that never gets there).
@@ -388,7 +388,7 @@ void hud_Warnings(void) {
 }
 
 void hud_ShootCue(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !player->target || Knots() > 790 || avion_cue_Flight.avion_WarningLights) return;
     if (player->target->flags & OBJ_FLAG_ALLIANCE_B) return;
     hud_CentreText(weapon_Current.kind & WEAPON_BOMB ? 421 : 419);

@@ -75,9 +75,9 @@ void Zoom(int32_t step) {
         view_CameraDistanceSet(cam, d);
     }
     if (!view_FlightRuns()) return;
-    if (ViewFlags & VIEW_OPT_COCKPIT_LAYERS)
+    if (view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)
         mfd_MapZoomAdjust(z.mfdZoom);
-    else if (ViewFlags & VIEW_OPT_ZOOM_DISTANCE)
+    else if (view_Process.ViewFlags & VIEW_OPT_ZOOM_DISTANCE)
         view_CameraDistance = (int32_t)((uint32_t)view_CameraDistance + (uint32_t)z.viewZoom);
 }
 
@@ -95,14 +95,14 @@ void Chat(uint32_t target) {
 }
 
 void AbortMission(void) {
-    if (Client_PlayerObjectIndex == -1) return;
+    if (net_Process.client.Client_PlayerObjectIndex == -1) return;
     // Over the map, Escape closes the map: the flight is not left from it.
     if (tacmap_Shown) {
         Client_MapClose();
         return;
     }
     if (hud_menu_Flight.hud_CommandMenuShown) {
-        Client_ScreenStateCurrent = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         hud_menu_Flight.hud_CommandMenuShown = 0;
         return;
     }
@@ -123,7 +123,7 @@ void SquadronNames(void) {
 }
 
 void RecentMessages(void) {
-    if (Client_ScreenStateCurrent) return;
+    if (net_Process.client_screen.Client_ScreenStateCurrent) return;
     Toggle(tacmap_page_Flight.tacmap_RecentShown);
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
@@ -173,7 +173,7 @@ int32_t Nearest(float v) {
 // Camera axes turn the pilot's head in free look, else the view.
 void CameraAxes(void) {
     const _INPUT_STATE& s = inmap_InputCurrent;
-    if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(ViewFlags & VIEW_OPT_LOOK_KEYS)) return;
+    if ((s.cameraX == 0.0f && s.cameraY == 0.0f) || !(view_Process.ViewFlags & VIEW_OPT_LOOK_KEYS)) return;
     float yaw, pitch;
     if (view_ViewedIsPlayer() && hud_frame_Flight.hud_FreeLook && plane_PlayerHeadGet(&yaw, &pitch) == 0) {
         plane_PlayerHeadSet(math_WrapAngle(yaw + s.cameraX * 2.0f), math_WrapAngle(pitch - s.cameraY));
@@ -182,7 +182,7 @@ void CameraAxes(void) {
     // Angles wrap, so the sums are taken modulo 2^32.
     uint32_t dYaw = (uint32_t)Nearest(s.cameraX * 1023.0f) << 7;
     uint32_t dPitch = (uint32_t)Nearest(s.cameraY * 1023.0f) << 6;
-    if (ViewFlags & VIEW_OPT_CHASE) dPitch = 0u - dPitch;
+    if (view_Process.ViewFlags & VIEW_OPT_CHASE) dPitch = 0u - dPitch;
     view_LookYaw = (int32_t)((uint32_t)view_LookYaw + dYaw);
     view_LookPitch = (int32_t)((uint32_t)view_LookPitch + dPitch);
 }
@@ -234,8 +234,8 @@ void cockpit_InputPoll(void) {
     if (hud_frame_Flight.hud_DebugRequest) cur.command = INPUT_CMD_DEBUG;
     if (inmap_ScreenStateRequest) ScreenOpen(inmap_ScreenStateRequest);
     CameraAxes();
-    if (Client_PlayerObjectIndex == -1) inmap_PollClear();
+    if (net_Process.client.Client_PlayerObjectIndex == -1) inmap_PollClear();
 
     // The debug command pressed: the cockpit's hot key, where allowed.
-    if (cur.command == INPUT_CMD_DEBUG && (Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_frame_Flight.hud_HotKeyRequest = 1;
+    if (cur.command == INPUT_CMD_DEBUG && (net_Process.client.Client_OptionWord & CLIENT_OPTION_HOT_KEY)) hud_frame_Flight.hud_HotKeyRequest = 1;
 }

@@ -37,14 +37,14 @@ void hud_ObjectLabelsDraw(void) {
     if (!font || !draw_CurrentSurface.base) return;
     const int32_t mode = cvar_Get(CVAR_OBJECT_LABELS);
     if (mode == 1) {
-        if (Client_PlayerObject) Label(Client_PlayerObject->target, font);
+        if (net_Process.client.Client_PlayerObject) Label(net_Process.client.Client_PlayerObject->target, font);
     } else if (mode == 2) {
         // The objects the player can know are those of the player-target list.
         for (const ObjCategoryList& list : obj_CategoryLists) {
             if (list.bit != OBJ_CATEGORY_PLAYER_TARGET) continue;
             for (int32_t i = 0; i < list.count && i < (int32_t)(sizeof list.items / sizeof list.items[0]); i++) {
                 const ObjectRecord* o = list.items[i];
-                if (o && o->known && o != Client_PlayerObject) Label(o, font);
+                if (o && o->known && o != net_Process.client.Client_PlayerObject) Label(o, font);
             }
         }
     }

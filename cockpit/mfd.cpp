@@ -85,7 +85,7 @@ void MfdDraw(bool right) {
     bool lockedHere = false;
     bool drawable = true;
     if (!enlarged) {
-        const bool cockpit3d = (ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit;
+        const bool cockpit3d = (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit;
         if ((g_podVideo || mfd_PageKeepsPicture(page)) && cockpit3d) {
             drawable = PanelReselect();
         } else if (hw3d_Active && !vcp_PanelTarget && !Locked()) {
@@ -191,7 +191,7 @@ void mfd_MapFrameSetup(void) {
     vcp_DisplayFactorUpdate();
     fix_SinCosAngles(0, 0, 0, &vcp_DisplayTrig);
     fix_TrigToDouble(&vcp_DisplayTrig);
-    if (const ObjectRecord* player = Client_PlayerObject) vcp_PlotAngles = player->angles;
+    if (const ObjectRecord* player = net_Process.client.Client_PlayerObject) vcp_PlotAngles = player->angles;
 }
 
 void mfd_PodVideoDraw(void) {
@@ -201,10 +201,10 @@ void mfd_PodVideoDraw(void) {
         mfd_DrawFailureBar(0);
         return;
     }
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !draw_CurrentSurface.base) return;
     const ViewState view = view_State;
-    const uint32_t flags = ViewFlags;
+    const uint32_t flags = view_Process.ViewFlags;
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     const int32_t card = hw3d_Active;
     // The pod's eye: the aircraft's frame moved by the pod's offsets and
@@ -240,7 +240,7 @@ void mfd_PodVideoDraw(void) {
     draw_CurrentSurface = surface;
     view_NearPlane = nearA;
     ViewNearDistance = nearB;
-    ViewFlags = flags;
+    view_Process.ViewFlags = flags;
     view_State = view;
     fix_TrigToDouble(&view_State.viewMatrix);
     static const int32_t kCross[8][4] = {
@@ -317,8 +317,8 @@ void vcp_MfdEnlargedDraw(void) {
 void vcp_MfdOverlayDraw(void) {
     mfd_EnlargedFlag = 1;
     bool lockedHere = false;
-    const ObjectRecord* player = Client_PlayerObject;
-    if ((ViewFlags & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
+    if ((view_Process.ViewFlags & VIEW_OPT_PANEL) && !view_Words.cockpitToCockpit) {
         const int32_t view = vcp_CockpitPanel;
         if (view == 3 || view == 5) {
             const bool right = view == 5;
@@ -336,7 +336,7 @@ void vcp_MfdOverlayDraw(void) {
         }
     } else if (player) {
         bool away;
-        if ((ViewFlags & VIEW_OPT_TRACKING) && player->target) {
+        if ((view_Process.ViewFlags & VIEW_OPT_TRACKING) && player->target) {
             away = AwayFrom(Steps(view_State.angles.heading - player->angles.heading), 64) ||
                    AwayFrom(Steps(view_State.angles.pitch - player->angles.pitch), 64);
         } else {

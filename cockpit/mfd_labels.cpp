@@ -185,7 +185,7 @@ void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees) {
     const JetState* jet = plane_Current ? &jet_Record(plane_Current)->state : nullptr;
     const double metres = jet ? (double)jet->aboveGround : 0.0;
     *feet = (int32_t)std::nearbyint(metres * 3.281);
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     const double heading = player ? (double)player->angles.heading : 0.0;
     *degrees = (int32_t)std::nearbyint(heading / 512.0 * 360.0 / 65536.0);
 }
@@ -231,7 +231,7 @@ void mfd_DrawRangeText(void) {
 }
 
 void mfd_DrawEnlargedSituation(void) {
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const MfdWindow w = View();
     vcp_DisplayCentre[1] = w.bottom - (w.bottom - w.top) / 4;
     mfd_PictureReset();
@@ -258,7 +258,7 @@ void avion_MapPictureHook(int32_t range) {
     vcp_DisplayCentre[0] = (s.clipX1 + s.clipX2) / 2;
     vcp_DisplayCentre[1] = (s.clipY1 + s.clipY2) / 2;
     mfd_ColourPicture = mfd_TacticalStyle = mfd_NorthUp = 1;
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     mfd_DrawRoute(own);
     mfd_PlotObjects(own);
     mfd_PictureReset();
@@ -271,7 +271,7 @@ void avion_MapPictureHook(int32_t range) {
 }
 
 void avion_MapOwnshipHook(int32_t x, int32_t y) {
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const uint32_t heading = own ? (uint32_t)own->angles.heading : 0u;
     mfd_SymbolAngle = (int32_t)(0x2000007u - heading * 128u) >> 7;
     mfd_DrawShapeRotated(mfd_ShapeOwnship, x, y, mfd_CockpitColourSlot(kHeadingColour));

@@ -147,7 +147,7 @@ void TargetCircle(int32_t radius, bool wide) {
 // and a copy that has none is not shown (-1).
 int32_t GroundSpeed(const ObjectRecord* o) {
     FixVec3 v;
-    if (Client_RemoteGame) {
+    if (net_Process.client.Client_RemoteGame) {
         if (!o->made) return -1;
         v = o->motion;
     } else {
@@ -330,7 +330,7 @@ void mfd_PlotMissile(const ObjectRecord* o, const ObjectRecord* own) {
         draw_ClipLineF(x * 256, y * 256, x * 256, y * 256, white);
     else
         draw_ClipLineC(x, y, x, y, white);
-    if (own && o->target == own && own == Client_PlayerObject) {
+    if (own && o->target == own && own == net_Process.client.Client_PlayerObject) {
         mfd_ObjectToDisplay(own, own);
         Line(x, y, mfd_PointX, mfd_PointY, Mono(MFD_RED));
         mfd_PointX = x;

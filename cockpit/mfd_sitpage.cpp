@@ -85,7 +85,7 @@ struct Readout {
 };
 Readout TargetReadout(void) {
     Readout r;
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const ObjectRecord* target = own ? own->target : nullptr;
     if (!target || !Active(target)) return r;
     r.shown = r.present[0] = true;
@@ -137,7 +137,7 @@ MfdKey FooterKey(const SubMode& m, const Readout& r, int32_t windowX, int32_t wi
     MfdKey k = mfd_PartKey();
     k.Add((uint8_t)r.shown);
     for (int32_t i = 0; i < 3; i++) k.Add((uint8_t)r.present[i]).Text(r.lines[i]);
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     k.Add(windowX).Add(windowY).Add((uint8_t)(own != nullptr));
     if (own) k.Add((uintptr_t)AttitudeShape(own)).Add(own->angles.roll);
     k.Add(mfd_BearingCaret());
@@ -156,7 +156,7 @@ void mfd_DrawSituationPage(void) {
     const int32_t sub = mfd_SubMode;
     if (sub < 0 || sub > 5 || sub == MFD_SUBMODE_RADAR) return;
     const SubMode& m = kSubModes[sub];
-    const ObjectRecord* own = Client_PlayerObject;
+    const ObjectRecord* own = net_Process.client.Client_PlayerObject;
     const int32_t factor = vcp_DisplayFactor;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     // The window's centre, kept for the attitude symbol; the picture centre

@@ -99,7 +99,7 @@ void mfd_DrawStoresPage(void) {
     avion_ThreatSummary();
     // The gun is the manager's first store; without one the line shows 0.
     const _ORDNANCE_PANEL* gun = ord_Manager ? ord_Manager->panels.head : nullptr;
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     const PlanePlayerFields* f = player ? plane_PlayerFields(player) : nullptr;
     const int32_t counts[3] = {gun ? gun->count : 0, f ? f->chaff : 0, f ? f->flares : 0};
     mfd_PartDraw(

@@ -179,7 +179,7 @@ void avion_ThreatMarkSiteList(const ObjectRecord* own) {
 }
 
 void avion_ThreatDisplayObjects(void) {
-    ObjectRecord* own = Client_PlayerObject;
+    ObjectRecord* own = net_Process.client.Client_PlayerObject;
     obj_ClientChainWalk(Visit, own);
     avion_ThreatMarkSiteList(own);
 }

@@ -112,7 +112,7 @@ void tacmap_OwnMarkerDraw(void) {
 }
 
 void tacmap_PositionReadout(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     char column[4], text[16];
     tacmap_ColumnLetter(tacmap_ColumnOf(player->position.x), column, sizeof column);
@@ -128,7 +128,7 @@ void tacmap_Draw(void) {
     }
     otw_ClearScreen();
     otw_LockSurface();
-    ObjectRecord* player = Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     // The map is drawn around the panned point: the player object itself is
     // moved by the pan while the grid, the map-content hook (route and
     // objects, plotted about the player) and the marker are drawn, so that

@@ -100,7 +100,7 @@ bool ItemFormat(char* out, size_t size, uint32_t n, const char* expected, ...) {
 const char* Squadron(uint16_t index) { return index == 0xFFFF ? nullptr : tacmap_SquadronName(index); }
 
 const PlayerTableEntry* DisplayRecord(int32_t player) {
-    const ClientDisplayRecords& d = Client_PlayerDisplayRecords;
+    const ClientDisplayRecords& d = net_Process.client_event.Client_PlayerDisplayRecords;
     if (!d.names || player < 0 || player >= d.nameCount || player >= PLAYER_TABLE_SIZE) return nullptr;
     return &d.names[player];
 }
@@ -491,7 +491,7 @@ void tacmap_PausePageDraw(void) { Centred(Item(475), kFontKey16, 236, 5); }
 void tacmap_PausePageKeys(void) {
     const uint16_t key = inmap_KeyEvent.keyValue;
     if (key == kPauseKey) {
-        Client_ScreenStateCurrent = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         const uint64_t now = app_ClockRead();
         // The clock's high word counts 1/120 s; the pause total is in game
         // ticks (40 a second), like the flight time it is taken from.
@@ -528,7 +528,7 @@ void tacmap_PlayerTypeKeys(void) {
     weapon_CurrentReset();
     plane_StoresSet(&player_AircraftBlock.loadout);
     plane_HookRestart(0);
-    if (Client_PlayerObject) plane_ReloadStores(Client_PlayerObject);
+    if (net_Process.client.Client_PlayerObject) plane_ReloadStores(net_Process.client.Client_PlayerObject);
     Client_CallSendPlayerType(type);
 }
 
@@ -538,7 +538,7 @@ void tacmap_PlayerListDraw(void) {
     tacmap_PageBox(15, 10, 305, 135, 15, 10, 290, 125, 5);
     char line[160];
     const bool team = tacmap_page_Flight.tacmap_TeamPlay == 2;
-    const PlayerTableEntry* own = DisplayRecord(Client_OwnPlayerNumber);
+    const PlayerTableEntry* own = DisplayRecord(net_Process.client.Client_OwnPlayerNumber);
     if (team) {
         const char* side = Item(static_cast<uint32_t>(27 + tacmap_page_Flight.tacmap_OwnSquadron));
         ItemFormat(line, sizeof line, 772, "s", side ? side : "");
@@ -546,7 +546,7 @@ void tacmap_PlayerListDraw(void) {
         ItemFormat(line, sizeof line, 772, "s", own ? own->aircraft : "");
     }
     Centred(line, kFontKey16, tacmap_Scaled(15), 1);
-    const ClientDisplayRecords& d = Client_PlayerDisplayRecords;
+    const ClientDisplayRecords& d = net_Process.client_event.Client_PlayerDisplayRecords;
     int32_t shown = 0;
     for (int32_t i = 0; d.names && i < d.nameCount && i < PLAYER_TABLE_SIZE; i++) {
         const PlayerTableEntry& p = d.names[i];
@@ -602,13 +602,13 @@ void ScoreLine(char* out, size_t size, const PlayerTableEntry* p, int32_t score,
 
 // The score list with the player's own entry first.
 int32_t ScoreOrder(int32_t* order, int32_t size) {
-    const ClientDisplayRecords& d = Client_PlayerDisplayRecords;
+    const ClientDisplayRecords& d = net_Process.client_event.Client_PlayerDisplayRecords;
     const int32_t count = static_cast<int32_t>(d.scoreCount < EVENT_SCORES_MAX ? d.scoreCount : EVENT_SCORES_MAX);
     int32_t n = 0;
     for (int32_t i = 0; i < count && n < size; i++)
-        if (d.scores[i].player == Client_OwnPlayerNumber) order[n++] = i;
+        if (d.scores[i].player == net_Process.client.Client_OwnPlayerNumber) order[n++] = i;
     for (int32_t i = 0; i < count && n < size; i++)
-        if (d.scores[i].player != Client_OwnPlayerNumber) order[n++] = i;
+        if (d.scores[i].player != net_Process.client.Client_OwnPlayerNumber) order[n++] = i;
     return n;
 }
 
@@ -619,7 +619,7 @@ void tacmap_PlayerScoresDraw(void) {
     const int32_t n = ScoreOrder(order, EVENT_SCORES_MAX);
     char line[160];
     for (int32_t i = 0; i < n; i++) {
-        const MsgScoreEntry& e = Client_PlayerDisplayRecords.scores[order[i]];
+        const MsgScoreEntry& e = net_Process.client_event.Client_PlayerDisplayRecords.scores[order[i]];
         const PlayerTableEntry* p = DisplayRecord(e.player);
         if (!p) continue;
         ScoreLine(line, sizeof line, p, e.score, false);
@@ -629,12 +629,12 @@ void tacmap_PlayerScoresDraw(void) {
 
 void tacmap_ResultPageDraw(void) {
     tacmap_PageBox(50, 140, 270, 200, 50, 140, 220, 60, 5);
-    const int32_t side = Client_PlayerDisplayRecords.ctfResult;
+    const int32_t side = net_Process.client_event.Client_PlayerDisplayRecords.ctfResult;
     const char* name = Item(static_cast<uint32_t>(27 + side));
     const char* word = Item(769);
     char line[160];
     snprintf(line, sizeof line, "%s %s", name ? name : "", word ? word : "");
-    const PlayerTableEntry* own = DisplayRecord(Client_OwnPlayerNumber);
+    const PlayerTableEntry* own = DisplayRecord(net_Process.client.Client_OwnPlayerNumber);
     Centred(line, kFontKey16, tacmap_Scaled(150), own && own->side == side ? 1 : 2);
 }
 
@@ -644,7 +644,7 @@ void tacmap_ResultScoresDraw(void) {
     const int32_t n = ScoreOrder(order, EVENT_SCORES_MAX);
     char line[160];
     for (int32_t i = 0; i < n && i < 8; i++) {
-        const MsgScoreEntry& e = Client_PlayerDisplayRecords.scores[order[i]];
+        const MsgScoreEntry& e = net_Process.client_event.Client_PlayerDisplayRecords.scores[order[i]];
         const PlayerTableEntry* p = DisplayRecord(e.player);
         if (!p) continue;
         ScoreLine(line, sizeof line, p, e.score, true);
@@ -674,7 +674,7 @@ void tacmap_ScorePageDraw(void) {
     const char* title = Item(483);
     const BitmapFont* key11 = Font(kFontKey11);
     if (title && key11) Text(title, kFontKey11, tacmap_Scaled(160) - font_StringWidth(title, key11) / 2, tacmap_Scaled(10), 0);
-    const ClientDisplayRecords& d = Client_PlayerDisplayRecords;
+    const ClientDisplayRecords& d = net_Process.client_event.Client_PlayerDisplayRecords;
     char line[160];
     for (int32_t i = 0; i < 32; i++) {
         const int32_t n = tacmap_page_Flight.tacmap_ScoreFirst + i;
@@ -702,7 +702,7 @@ void tacmap_ScorePageDraw(void) {
 
 void tacmap_ScorePageKeys(void) {
     const uint16_t key = inmap_KeyEvent.keyValue;
-    const int32_t count = Client_PlayerDisplayRecords.nameCount;
+    const int32_t count = net_Process.client_event.Client_PlayerDisplayRecords.nameCount;
     int32_t step = 0;
     switch (key) {
     case 'P':
@@ -758,7 +758,7 @@ void tacmap_KeysPageDraw(void) {
 void tacmap_StartTextDraw(void) {
     const int32_t bottom = draw_CurrentSurface.height;
     if (tacmap_page_Flight.tacmap_StartTextOn) Centred(Item(482), kFontKey16, bottom - 80, 0);
-    if (tacmap_page_Flight.tacmap_StartTextSecond) Centred(Item(Client_GameFlags[1] ? 0x1E9 : 0x1E8), kFontKey16, bottom - 40, 0);
+    if (tacmap_page_Flight.tacmap_StartTextSecond) Centred(Item(net_Process.client.Client_GameFlags[1] ? 0x1E9 : 0x1E8), kFontKey16, bottom - 40, 0);
 }
 
 void tacmap_StartTextShow(void) {

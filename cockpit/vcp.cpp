@@ -248,9 +248,9 @@ void vcp_DrawStatePush(void) {
     g_depth++;
     // The MFD plots' rotation block: the player's angles, or those the
     // cockpit model pass kept while the 3D cockpit view is on.
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     FixAngles a{};
-    if ((ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_SavedAngles;
+    if ((view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit) a = vcp_SavedAngles;
     else if (player) a = player->angles;
     fix_SinCosAngles(a.heading, a.pitch, a.roll, &vcp_DisplayTrig);
     fix_TrigToDouble(&vcp_DisplayTrig);
@@ -319,8 +319,8 @@ void vcp_HudPanelClear(void) {
 
 void vcp_InstrumentsDraw(void) {
     const bool pending = vcp_BackgroundsPending || vcp_FullRepaintPending;
-    if (!view_Words.cockpitToCockpit && !pending && !(ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
-    if (!pending && ViewedObject != Client_PlayerObject) return;
+    if (!view_Words.cockpitToCockpit && !pending && !(view_Process.ViewFlags & VIEW_OPT_PANEL_FIRST)) return;
+    if (!pending && view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
     if (vcp_BackgroundsPending) {
         vcp_BackgroundsPending = 0;
         avionkrx_RestoreLoresBackgrounds();
@@ -342,7 +342,7 @@ void vcp_InstrumentsDraw(void) {
     } else {
         // The view's heading as the pilot turns his head: away from the
         // aircraft's nose by more than 40 steps, the panels are out of sight.
-        const ObjectRecord* player = Client_PlayerObject;
+        const ObjectRecord* player = net_Process.client.Client_PlayerObject;
         const uint32_t nose = player ? (uint32_t)player->angles.heading : 0u;
         const int32_t heading = (int32_t)((((uint32_t)view_State.angles.heading - nose) & 0x1FFFFFF) >> 16);
         if (heading > 40 && heading < 400) return;
@@ -436,7 +436,7 @@ void vcp_PanelViewSelect(int32_t mode) {
 }
 
 void vcp_PanelViewDraw(void) {
-    if (!Client_PlayerObject || ViewedObject != Client_PlayerObject) return;
+    if (!net_Process.client.Client_PlayerObject || view_Process.ViewedObject != net_Process.client.Client_PlayerObject) return;
     if (vcp_FullRepaintPending) {
         const int32_t view = vcp_CockpitPanel;
         vcp_InstrumentsDraw();

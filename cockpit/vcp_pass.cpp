@@ -81,7 +81,7 @@ uint32_t FillValue(int32_t r, int32_t g, int32_t b) {
 
 void vcp_Cockpit3dPass(void) {
     if (hw3d_Active && hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-1024);
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_CockpitModel || !o) return;
     const int32_t nearA = view_NearPlane, nearB = ViewNearDistance;
     view_NearPlane = ViewNearDistance = kCockpitNear;
@@ -109,14 +109,14 @@ void vcp_Cockpit3dPass(void) {
 }
 
 void vcp_Cockpit3dModel(void) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_CockpitModel || !o) return;
     LightTableScope light;
     ModelDraw(o, view_CockpitModel);
 }
 
 void vcp_CockpitModelPass(void) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_CockpitModel || !o) return;
     if (level_Palref) pal_SelectPalref(level_Palref, 1);
     const bool night = vcp_NightByte != 0;

@@ -81,16 +81,16 @@ Vec ToWorld(const Turn& t, Vec v) {
 
 // The virtual cockpit's 3D view: the viewed object hidden while no 2D panel
 // is shown. There the panels stand in the world's axes about the eye.
-bool Cockpit3dView(void) { return (ViewFlags & VIEW_OPT_HIDE_VIEWED) && !(ViewFlags & VIEW_OPT_PANEL); }
+bool Cockpit3dView(void) { return (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !(view_Process.ViewFlags & VIEW_OPT_PANEL); }
 
 // Where the cockpit model is drawn unturned (the viewed object hidden, no
 // change between cockpit eyes under way: the panel views), its panels are
 // picked unturned too, only moved with the aircraft.
-bool PanelsUnturned(void) { return (ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit; }
+bool PanelsUnturned(void) { return (view_Process.ViewFlags & VIEW_OPT_HIDE_VIEWED) && !view_Words.cockpitToCockpit; }
 
 Turn PanelTurn(void) {
-    if (PanelsUnturned() || !Client_PlayerObject) return kNoTurn;
-    return TurnOfAngles(Client_PlayerObject->angles);
+    if (PanelsUnturned() || !net_Process.client.Client_PlayerObject) return kNoTurn;
+    return TurnOfAngles(net_Process.client.Client_PlayerObject->angles);
 }
 
 // The eye ray's direction in world axes through the screen point (pixels).
@@ -135,7 +135,7 @@ FixVec3 HeadEye(void) {
 // world's axes (metres): apart from the camera when a panel view looks from
 // another eye of the cockpit.
 Vec PanelOrigin(const Turn& frame) {
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!o) return {0, 0, 0};
     const FixVec3 e = HeadEye();
     MathVec3 head;
@@ -161,7 +161,7 @@ bool SystemCursorHidden(void) { return app_MouseTrack.cursorVisible == 0; }
 
 // Out of the virtual cursor's views: the cursor gives way to the system's.
 bool Disabled(void) {
-    if (ViewFlags & VIEW_OPT_VCURSOR) {
+    if (view_Process.ViewFlags & VIEW_OPT_VCURSOR) {
         vcursor_Enabled = 1;
         return false;
     }
@@ -259,7 +259,7 @@ void vcursor_PanelHitUpdate(void) {
 }
 
 void vcursor_ProjectPanel(const VcursorPanel* panel, FixScreenPoint out[4]) {
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     const bool inside = Cockpit3dView();
     for (int32_t i = 0; i < 4; i++) {
         out[i] = {0, 0};

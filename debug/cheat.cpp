@@ -42,7 +42,7 @@ const char* const kCodeWords[3] = {"jnfoabh", "oroqad", "ebacmzi"};
 // Flight actions run once at the player's next flight-model step; they need
 // a player object (and the move one its target).
 void MoveToTarget(_PLANE* plane) {
-    const ObjectRecord* o = Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!o || !o->target) return;
     FloatStateRecord t = {};
     fix_ObjectToFloatState(o->target, &t);
@@ -56,7 +56,7 @@ void MoveToTarget(_PLANE* plane) {
 }
 
 void TurnAround(_PLANE* plane) {
-    if (!Client_PlayerObject) return;
+    if (!net_Process.client.Client_PlayerObject) return;
     // Half a turn about the vertical: the side and nose axes change sign.
     for (int32_t row : {0, 2})
         for (float& v : plane->orientation.m[row]) v = -v;
@@ -66,7 +66,7 @@ void TurnAround(_PLANE* plane) {
 }
 
 void Arm(void (*routine)(_PLANE*)) {
-    if (!Client_PlayerObject) return;
+    if (!net_Process.client.Client_PlayerObject) return;
     plane_PendingRoutine = routine;
 }
 
@@ -157,7 +157,7 @@ const CheatRecord kCheats[] = {
 }  // namespace
 
 void cheat_ReloadAction(void) {
-    if (Client_PlayerObject) plane_ReloadStores(Client_PlayerObject);
+    if (net_Process.client.Client_PlayerObject) plane_ReloadStores(net_Process.client.Client_PlayerObject);
     Client_SendPlayerReset(MSG_PLAYER_RESET_LOADOUT);
 }
 

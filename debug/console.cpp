@@ -312,18 +312,18 @@ void HiddenFlag3(void) { FlipSingle(Switch(CVAR_NO_COLLISION), 945, 946); }
 void HiddenDebugFlag(void) { Flip(Switch(CVAR_PARTICLE_BOXES), 1018, 1019); }
 
 void HiddenSwap(void) {
-    ObjectRecord* o = Client_PlayerObject;
+    ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!o) return;
     ModelSwap& swap = debug_console_ClientLevel.swap;
     const bool swapped =
-        swap.object == o && swap.run == Client_LevelRunNumber && swap.other && o->model == swap.other;
+        swap.object == o && swap.run == net_Process.client.Client_LevelRunNumber && swap.other && o->model == swap.other;
     if (swapped) {
         o->model = swap.own;
         con_PrintString(1019);
         return;
     }
     if (!o->target || !o->target->model) return;
-    swap = {o, Client_LevelRunNumber, o->model, o->target->model};
+    swap = {o, net_Process.client.Client_LevelRunNumber, o->model, o->target->model};
     o->model = swap.other;
     con_PrintString(1018);
 }

@@ -228,7 +228,7 @@ void dbg_ObjectListingLine(const ObjectRecord* object, char* buffer, size_t size
     for (int32_t bit = 0; bit < 8; bit++)
         if (kFlagWords[bit] && (object->flags & (1u << bit))) text_CatZ(buffer, kFlagWords[bit], size);
     n = strlen(buffer);
-    const ObjectRecord* from = Client_PlayerObject;
+    const ObjectRecord* from = net_Process.client.Client_PlayerObject;
     const int32_t d = from ? obj_Distance(from, object) : 0;
     n += (size_t)text_Format("d=%3.3lfnm", buffer + n, size - n, (double)d * 4.008877257799672e-8);
     const uint8_t f = object->flags;

@@ -87,7 +87,7 @@ void dbg_DrawObjectLabels(void) {
         const FixWorldPos p = SeekerPoint(plane);
         draw_Rect3D(&p, 32, 16, lock >= 2 ? DBG_RED : DBG_YELLOW);
     }
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (player && player->target) draw_Rect3D(&player->target->position, 32, 24, DBG_GREEN);
     if (armed && (weapon_Current.kind & WEAPON_BOMB) && weapon_Impact.valid)
         draw_Symbol3D(&weapon_Impact.point, weapon_AimSymbolSize, DBG_YELLOW);

@@ -59,7 +59,7 @@ void dbg_DrawCardStatistics(void) {
 }
 
 void dbg_DrawSessionLostNotice(void) {
-    if (!Client.sessionLost) return;
+    if (!net_Flight.client.Client.sessionLost) return;
     // Nothing without the string file or the item.
     const FileTableEntry* e = app_StringTable ? file_TableEntryGet(app_StringTable, DBG_SESSION_LOST_TEXT) : nullptr;
     const char* text = e ? e->text : nullptr;

@@ -93,7 +93,7 @@ const char* dbg_AiPatrolName(uint32_t patrol) { return patrol <= 1 ? kAiNames[11
 const char* dbg_AiRangeName(uint32_t range) { return range >= 1 && range <= 3 ? kAiNames[12 + range] : "?"; }
 
 void dbg_DrawAiInfo(void) {
-    const ObjectRecord* player = Client_PlayerObject;
+    const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !player->target) return;
     ObjectRecord* o = Server_FindPlayerById(player->target->serial);
     if (!o || !(o->aiClass & 1) || (o->flags & OBJ_FLAG_PLAYER)) return;

@@ -95,7 +95,7 @@ void ObjectLine(const ObjectRecord* o, int32_t index) {
 }  // namespace
 
 void dbg_DrawTerrainInfo(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     const FixWorldPos origin{};
     const FixWorldPos& pos = p ? p->position : origin;
     At(5, 10, DBG_CYAN, "TileX = %d, TileY = %d", (int32_t)(pos.x >> 25), (int32_t)(pos.z >> 25));
@@ -116,7 +116,7 @@ void dbg_DrawVoiceTable(void) {
 }
 
 void dbg_DrawFrameRateLine(void) {
-    At(5, 81, DBG_CYAN, "framerate = %3.2fp, ClientObjs = %d", render_FrameRate, ChainLength(Client.knownObjects));
+    At(5, 81, DBG_CYAN, "framerate = %3.2fp, ClientObjs = %d", render_FrameRate, ChainLength(net_Flight.client.Client.knownObjects));
 }
 
 void dbg_DrawNetStatistics(void) {
@@ -130,7 +130,7 @@ void dbg_DrawNetStatistics(void) {
        b.keptObjects, b.newObjects, b.staticObjects);
     At(5, 97, DBG_RED, "Client Num Confirm = %d", (int32_t)b.confirmCount);
     At(5, 105, DBG_RED, "Client comn Free = %d, Server comn free = %d, tar mask = %d",
-       FreeChainLength(b.commonObjectFree), ChainLength(b.serverObjects), (int32_t)Client_PlayerBlock[0]);
+       FreeChainLength(b.commonObjectFree), ChainLength(b.serverObjects), (int32_t)net_Process.client.Client_PlayerBlock[0]);
     At(5, 113, DBG_RED, "Client targets = %d", obj_TypeList.count);
     At(5, 121, DBG_RED, "Player Events = %d, Server Event Free = %d, DBG Ticks = %d", ChainLength(b.firstSlotEvents),
        ChainLength(b.serverEventFree), (int32_t)app_TickCount.load());
@@ -150,7 +150,7 @@ void dbg_DrawTimingPage(void) {
 }
 
 void dbg_DrawPositionPage(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p) return;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     if (s.base && s.size > 0)
@@ -206,7 +206,7 @@ void dbg_DrawAirDataPage(void) {
 void dbg_DrawTargetLists(void) {
     char line[DBG_LINE_SIZE];
     Start(kTop);
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (p && p->target) {
         dbg_ObjectListingLine(p->target, line, sizeof line);
         Line(DBG_RED, "CURRENT TARGET : %s", line);
@@ -286,7 +286,7 @@ void dbg_DrawSeekerPage(void) {
          (double)weapon_SeekerTrack[1]);
     Line(DBG_RED, "DISTANCE    : %3.3f degs", (double)weapon_SeekerTrack[2]);
     Line(DBG_RED, "%s", "");
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (p && p->target) {
         const FixWorldPos& t = p->target->position;
         Line(DBG_RED, "TARGET COORD = (%ld, %ld, %ld)", (long)t.x, (long)t.y, (long)t.z);
@@ -327,7 +327,7 @@ void dbg_DrawClearancePrediction(void) {
         }
     }
     MathVec3 waypoint;
-    if (Client_PlayerObject && plane_WaypointPoint(Client_PlayerObject, &waypoint) == 0) {
+    if (net_Process.client.Client_PlayerObject && plane_WaypointPoint(net_Process.client.Client_PlayerObject, &waypoint) == 0) {
         Diamond(waypoint, 12, DBG_WHITE);
         Diamond(waypoint, 24, DBG_WHITE);
     }
@@ -369,7 +369,7 @@ void dbg_DrawChaseAngles(void) {
     AngleLine("PITCH", v.pitch);
     AngleLine("ROLL", v.roll);
     // The player's angle changes of the last frame.
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     const FixAngles d = p ? p->rates : FixAngles{};
     AngleLine("DELTA YAW", d.heading);
     AngleLine("DELTA PITCH", d.pitch);
@@ -443,7 +443,7 @@ void dbg_ReadoutFill(const char* templ, int32_t value, char* out, size_t size) {
 
 void dbg_DrawReadoutTemplates(void) {
     const NetBookkeeping b = net_Bookkeeping();
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     const _PLANE* plane = plane_Current;
     const JetState* jet =
         plane && plane->descriptor == &plane_TypeKrx ? &jet_Record(const_cast<_PLANE*>(plane))->state : nullptr;
@@ -451,7 +451,7 @@ void dbg_DrawReadoutTemplates(void) {
     const int32_t values[11] = {
         render_FrameCounter,
         jet ? (int32_t)(jet->engine.rpm * 1000.0f) : 0,
-        Client.packetFrame,
+        net_Flight.client.Client.packetFrame,
         FreeChainLength(b.clientObjectFree),
         p ? p->hitPoints : 0,
         scaled(&JetState::relPitch, 1000.0f),
@@ -467,12 +467,12 @@ void dbg_DrawReadoutTemplates(void) {
         dbg_ReadoutFill(dbg_ReadoutTemplates[i], values[i], line, sizeof line);
         Line(DBG_RED, "%s", line);
     }
-    Line(DBG_RED, dbg_ReadoutSync, (int32_t)Client.objectsSynced);
+    Line(DBG_RED, dbg_ReadoutSync, (int32_t)net_Flight.client.Client.objectsSynced);
     Line(DBG_RED, dbg_ReadoutAvailDcbs, FreeChainLength(b.commonObjectFree));
 }
 
 int32_t dbg_TestShot(void) {
-    const ObjectRecord* p = Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p || !p->target) return 0;
     constexpr int32_t kTestShotType = 3;
     constexpr int32_t kTestShotSteps = 5000;

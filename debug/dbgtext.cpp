@@ -111,7 +111,7 @@ int32_t dbg_TextDraw(void) {
     for (int32_t i = 0; i < r.shown; i++) {
         const char* line = dbg_TextShownLine(i);
         if (font && line && line[0])
-            font_DrawShadowedString(line, font, font_CentredX(line, font), y, HudColour, FONT_MODE_ONE_COLOUR);
+            font_DrawShadowedString(line, font, font_CentredX(line, font), y, hud_frame_Flight.HudColour, FONT_MODE_ONE_COLOUR);
         y += Scaled(kLineStep);
     }
     return 1;

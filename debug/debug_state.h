@@ -32,7 +32,7 @@ extern DebugProcess debug_Process;
 inline CheatProcess& cheat_Process = debug_Process.cheat;
 // The cheat state byte: 1 unlimited stores, 2 no damage. It is the byte of
 // player flags that every player data carries to the server.
-inline uint8_t& cheat_StateByte = Client_PlayerFlags;
+inline uint8_t& cheat_StateByte = net_Process.client.Client_PlayerFlags;
 inline DebugConsoleProcess& debug_console_Process = debug_Process.console;
 inline DbgmonoProcess& dbgmono_Process = debug_Process.dbgmono;
 inline DbgobjProcess& dbgobj_Process = debug_Process.dbgobj;

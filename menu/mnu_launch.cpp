@@ -264,14 +264,14 @@ void mnu_LaunchEnter(void) {
     mnu_AcceptKeyCallbackSet(nullptr);
     mnu_CancelKeyCallbackSet(cbMulti);
     g.hold = 0;
-    const char* refusal = Client_LaunchStatus == -1   ? "LAUNCH_BAD_HOST"
-                          : Client_LaunchStatus == -5 ? "LAUNCH_SIDEFULL"
-                          : Client_LaunchStatus == -6 ? "LAUNCH_BADSIDEPW"
+    const char* refusal = net_Process.client.Client_LaunchStatus == -1   ? "LAUNCH_BAD_HOST"
+                          : net_Process.client.Client_LaunchStatus == -5 ? "LAUNCH_SIDEFULL"
+                          : net_Process.client.Client_LaunchStatus == -6 ? "LAUNCH_BADSIDEPW"
                                                    : nullptr;
     // A game lost while the flight waited for its level says so in the
     // program's own words.
     const char* lost = nullptr;
-    if (Client_LaunchStatus == CLIENT_LAUNCH_LOST)
+    if (net_Process.client.Client_LaunchStatus == CLIENT_LAUNCH_LOST)
         lost = client_Process.Client_LeaveReason[0] ? client_Process.Client_LeaveReason
                : app_StringGet(830)                 ? app_StringGet(830)
                                                     : mnu_StringText("MP_NET_TIMEOUT");
@@ -286,7 +286,7 @@ void mnu_LaunchEnter(void) {
         app_Runner.nextState = &WndMulti;
         app_Runner.followOn1 = nullptr;
         app_Runner.followOn2 = nullptr;
-        if (Client_LaunchStatus == 0) {
+        if (net_Process.client.Client_LaunchStatus == 0) {
             mnu_LeaveFlag = 1;
             return;
         }
@@ -325,7 +325,7 @@ int32_t mnu_LaunchFrame(void) {
     return 0;
 }
 
-void mnu_LaunchLeave(void) { Client_LaunchStatus = 0; }
+void mnu_LaunchLeave(void) { net_Process.client.Client_LaunchStatus = 0; }
 
 namespace {
 

@@ -462,13 +462,13 @@ int32_t mnu_MultiFrame(void) {
     }
     if (mnu_LeaveFlag) return 1;
     if (!mnu_multi_Process.mnu_Multi.joining) mnu_MultiStatusUpdate();
-    if (Client_LaunchStatus == -6) {
+    if (net_Process.client.Client_LaunchStatus == -6) {
         mnu_multi_Process.mnu_Multi.error = 11;
         StatusSet(mnu_StringText(mnu_MultiErrorKey(11, Provider(), net_LastError)));
-        Client_LaunchStatus = 0;
+        net_Process.client.Client_LaunchStatus = 0;
         mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
     }
-    if (Client_LaunchStatus == CLIENT_LAUNCH_LOST) {
+    if (net_Process.client.Client_LaunchStatus == CLIENT_LAUNCH_LOST) {
         // Back from a game that ended: the status bar says why.
         const char* reason = client_Process.Client_LeaveReason;
         if (!reason[0]) reason = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
@@ -477,7 +477,7 @@ int32_t mnu_MultiFrame(void) {
         mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_GAME_OVER_FRAMES;
         StatusSet(mnu_multi_Process.mnu_Multi.gameOver);
         plat_SimLog("menu", "multiplayer game ended: %s", mnu_multi_Process.mnu_Multi.gameOver);
-        Client_LaunchStatus = 0;
+        net_Process.client.Client_LaunchStatus = 0;
     }
     app_PumpMessagesEx();
     if (mnu_Context) mnu_Update(mnu_Context);

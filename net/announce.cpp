@@ -29,23 +29,23 @@ static void CopyBounded(char* dst, size_t cap, const char* src) {
 
 // The master server is a deployment value: KRX_MASTER_SERVER=ADDRESS[:PORT].
 void app_ServerDefaultsSet(void) {
-    Announce.open = 0;
-    Announce.enable = 1;
-    Announce.masterPort = 3875;
+    net_Process.announce.Announce.open = 0;
+    net_Process.announce.Announce.enable = 1;
+    net_Process.announce.Announce.masterPort = 3875;
     // Copies on one machine announce from different ports.
-    Announce.otherCopies = app_VersionRecord.instance > 1 ? app_VersionRecord.instance - 1 : 0;
-    Announce.masterAddress[0] = 0;
-    Announce.masterIp = 0;
-    CopyBounded(Announce.idPassword, sizeof Announce.idPassword, "qolvatz");
-    CopyBounded(Announce.idOpen, sizeof Announce.idOpen, "brenumo");
+    net_Process.announce.Announce.otherCopies = app_VersionRecord.instance > 1 ? app_VersionRecord.instance - 1 : 0;
+    net_Process.announce.Announce.masterAddress[0] = 0;
+    net_Process.announce.Announce.masterIp = 0;
+    CopyBounded(net_Process.announce.Announce.idPassword, sizeof net_Process.announce.Announce.idPassword, "qolvatz");
+    CopyBounded(net_Process.announce.Announce.idOpen, sizeof net_Process.announce.Announce.idOpen, "brenumo");
     const char* env = getenv("KRX_MASTER_SERVER");
     if (env && *env) {
-        CopyBounded(Announce.masterAddress, sizeof Announce.masterAddress, env);
-        char* colon = strchr(Announce.masterAddress, ':');
+        CopyBounded(net_Process.announce.Announce.masterAddress, sizeof net_Process.announce.Announce.masterAddress, env);
+        char* colon = strchr(net_Process.announce.Announce.masterAddress, ':');
         if (colon) {
             *colon = 0;
             long p = strtol(colon + 1, nullptr, 10);
-            if (p > 0 && p < 65536) Announce.masterPort = (uint16_t)p;
+            if (p > 0 && p < 65536) net_Process.announce.Announce.masterPort = (uint16_t)p;
         }
     }
 }
@@ -136,30 +136,30 @@ int32_t net_SocketsOpen(int32_t mode, uint16_t* localPort, uint16_t destPort) {
         sock_Close(b);
         return WSAEFAULT;
     }
-    free(AnnounceSock.buffer);
-    AnnounceSock = {a, b, buffer, size, mode, port, destPort};
+    free(net_Process.announce.AnnounceSock.buffer);
+    net_Process.announce.AnnounceSock = {a, b, buffer, size, mode, port, destPort};
     return 0;
 }
 
 int32_t net_DatagramSend(const char* text, size_t n, uint32_t address) {
     if (n == 0) return 0;
-    if (!AnnounceSock.buffer || n > (size_t)AnnounceSock.bufferSize - 4) return WSAEMSGSIZE;
-    int32_t size = net_DatagramBuild(AnnounceSock.buffer, (size_t)AnnounceSock.bufferSize, text, n);
+    if (!net_Process.announce.AnnounceSock.buffer || n > (size_t)net_Process.announce.AnnounceSock.bufferSize - 4) return WSAEMSGSIZE;
+    int32_t size = net_DatagramBuild(net_Process.announce.AnnounceSock.buffer, (size_t)net_Process.announce.AnnounceSock.bufferSize, text, n);
     if (size < 0) return WSAEMSGSIZE;
     // An unresolved master server gets nothing.
     if (address == 0) return 0;
-    SockAddr to = {address, AnnounceSock.destPort};
-    if (sock_SendTo(AnnounceSock.b, AnnounceSock.buffer, (size_t)size, to) < 0) return sock_LastError();
+    SockAddr to = {address, net_Process.announce.AnnounceSock.destPort};
+    if (sock_SendTo(net_Process.announce.AnnounceSock.b, net_Process.announce.AnnounceSock.buffer, (size_t)size, to) < 0) return sock_LastError();
     return 0;
 }
 
 int32_t net_SocketsClose(void) {
-    if (AnnounceSock.a >= 0) sock_Close(AnnounceSock.a);
-    if (AnnounceSock.b >= 0) sock_Close(AnnounceSock.b);
-    AnnounceSock.a = AnnounceSock.b = -1;
-    free(AnnounceSock.buffer);
-    AnnounceSock.buffer = nullptr;
-    AnnounceSock.bufferSize = 0;
+    if (net_Process.announce.AnnounceSock.a >= 0) sock_Close(net_Process.announce.AnnounceSock.a);
+    if (net_Process.announce.AnnounceSock.b >= 0) sock_Close(net_Process.announce.AnnounceSock.b);
+    net_Process.announce.AnnounceSock.a = net_Process.announce.AnnounceSock.b = -1;
+    free(net_Process.announce.AnnounceSock.buffer);
+    net_Process.announce.AnnounceSock.buffer = nullptr;
+    net_Process.announce.AnnounceSock.bufferSize = 0;
     return 0;
 }
 
@@ -201,44 +201,44 @@ static bool InternetGame(void) { return app_Settings.CURRENT_PROVIDER == -1; }
 
 // Sockets are opened and datagrams sent only when there is a master server
 // to send them to: a server without one holds no port it never reads.
-static bool Announcing(void) { return Announce.enable && Announce.masterAddress[0]; }
+static bool Announcing(void) { return net_Process.announce.Announce.enable && net_Process.announce.Announce.masterAddress[0]; }
 
 // The game's network port: the one the multiplayer screens set, else the
 // transport's receive port.
 static int32_t GamePort(void) {
-    if (Announce.gamePort) return Announce.gamePort;
+    if (net_Process.announce.Announce.gamePort) return net_Process.announce.Announce.gamePort;
     uint32_t port = 0;
     return net_GetRecvPort(&port) == 0 ? (int32_t)port : 0;
 }
 
 void Server_AnnounceOpen(void) {
-    if (Announce.open || !InternetGame()) return;
+    if (net_Process.announce.Announce.open || !InternetGame()) return;
     if (Announcing()) {
-        Announce.localPort = (uint16_t)(1025 + Announce.otherCopies);
-        if (net_SocketsOpen(2, &Announce.localPort, Announce.masterPort) != 0) {
+        net_Process.announce.Announce.localPort = (uint16_t)(1025 + net_Process.announce.Announce.otherCopies);
+        if (net_SocketsOpen(2, &net_Process.announce.Announce.localPort, net_Process.announce.Announce.masterPort) != 0) {
             plat_MessageBox(0,
                             "Error!  Can't initialize winsock.\n\nEither you don't have a winsock dll, or\n"
                             "the receive port is already used.",
                             app_Title, MB_ICONERROR);
             return;
         }
-        Announce.masterIp = net_ResolveHost(Announce.masterAddress);
+        net_Process.announce.Announce.masterIp = net_ResolveHost(net_Process.announce.Announce.masterAddress);
     }
-    Announce.open = 1;
+    net_Process.announce.Announce.open = 1;
 }
 
 void Server_AnnounceDelete(void) {
-    if (!Announce.open || !InternetGame() || !Announcing()) return;
+    if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing()) return;
     char text[64];
-    const char* id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;
+    const char* id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
     int32_t n = Server_AnnounceDeleteText(text, sizeof text, id, GamePort());
-    if (n > 0) net_DatagramSend(text, (size_t)n, Announce.masterIp);
+    if (n > 0) net_DatagramSend(text, (size_t)n, net_Process.announce.Announce.masterIp);
 }
 
 void Server_AnnounceClose(void) {
-    if (!Announce.open || !InternetGame()) return;
+    if (!net_Process.announce.Announce.open || !InternetGame()) return;
     if (Announcing()) net_SocketsClose();
-    Announce.open = 0;
+    net_Process.announce.Announce.open = 0;
 }
 
 // Text of item n of the game data file; empty when it is missing.
@@ -248,10 +248,10 @@ static const char* GameDataText(uint32_t n) {
 }
 
 void Server_AnnounceSend(void) {
-    if (!Announce.open || !InternetGame() || !Announcing() || !level_GameData) return;
+    if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing() || !level_GameData) return;
     Server_PlaneCountsUpdate();
     AnnounceFields f = {};
-    f.id = app_Settings.HOST_GAME_PASSWORD[0] ? Announce.idPassword : Announce.idOpen;
+    f.id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
     f.port = GamePort();
     f.appId = server_Flight.Server.gameNumber;
     f.serverName = app_Settings.HOST_GAME_NAME;
@@ -261,12 +261,12 @@ void Server_AnnounceSend(void) {
     f.timeOfDay = GameDataText(467u + (uint32_t)level_TimeOfDay);
     f.players = server_Flight.Server.playerCount;
     f.maxPlayers = rules_Process.rules_Settings.playerSlots;
-    f.krx = Server_PlaneCounts[0];
-    f.tvlar = Server_PlaneCounts[1];
-    f.wxn = Server_PlaneCounts[2];
+    f.krx = net_Process.console.Server_PlaneCounts[0];
+    f.tvlar = net_Process.console.Server_PlaneCounts[1];
+    f.wxn = net_Process.console.Server_PlaneCounts[2];
     char text[1024];
     int32_t n = Server_AnnounceTextBuild(text, sizeof text, &f);
-    if (n > 0) net_DatagramSend(text, (size_t)n, Announce.masterIp);
+    if (n > 0) net_DatagramSend(text, (size_t)n, net_Process.announce.Announce.masterIp);
 }
 
 void Server_AnnounceRefresh(void) { Server_AnnounceSend(); }

@@ -930,7 +930,7 @@ int32_t FrameSteps(void) {
     // While the key list is shown every key pressed goes into it.
     call_IfSet(net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
-    int32_t mask = 1 | ((ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
+    int32_t mask = 1 | ((view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
     sndtrig_SetConditionMask(mask);
     // The tactical map takes the arrows, an open chat line the typing keys.

@@ -49,7 +49,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     if (sample != client_Flight.Client.toneSample[n]) {
         int32_t which = 0;
         for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++)
-            if (sample && Client_WarningSounds[i] == sample) which = i + 1;
+            if (sample && net_ClientLevel.client_sound.Client_WarningSounds[i] == sample) which = i + 1;
         plat_SimLog("client", "tone %d %s level=%d", n + 1, which ? Client_WarningSoundNames[which - 1] : "off",
                     sample ? level : 0);
     }
@@ -86,8 +86,8 @@ void Client_LevelSoundsFree(void) {
         client_Flight.Client.toneLevel[n] = 0;
     }
     // The engine sources let go of the loop too: silent until the next table.
-    for (int32_t i = 0; Client_EngineSound && i < mix_SourceTable.count; i++) {
-        if (mix_SourceTable.sources[i].sample != Client_EngineSound) continue;
+    for (int32_t i = 0; net_ClientLevel.client_sound.Client_EngineSound && i < mix_SourceTable.count; i++) {
+        if (mix_SourceTable.sources[i].sample != net_ClientLevel.client_sound.Client_EngineSound) continue;
         MixSourceDesc d{};
         d.id = mix_SourceTable.sources[i].id;
         d.updateMask = MIX_UPDATE_SAMPLE;
@@ -98,7 +98,7 @@ void Client_LevelSoundsFree(void) {
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
     // may have been made anew since).
-    if (Client_LevelSounds.sounds) snd_StopAllVoices();
+    if (net_ClientLevel.client_sound.Client_LevelSounds.sounds) snd_StopAllVoices();
     mem_FreeIdRange(CLIENT_SOUND_HEAP_ID, CLIENT_SOUND_HEAP_ID);
     client_sound_ClientLevel = {};
 }
@@ -106,18 +106,18 @@ void Client_LevelSoundsFree(void) {
 void Client_LevelSoundsLoad(void) {
     Client_LevelSoundsFree();
     const char* name = app_ProductRecord.pwfName;
-    if (!name || sndtrig_LoadEx(name, &Client_LevelSounds, CLIENT_SOUND_HEAP_ID) != 1) {
+    if (!name || sndtrig_LoadEx(name, &net_ClientLevel.client_sound.Client_LevelSounds, CLIENT_SOUND_HEAP_ID) != 1) {
         plat_SimLog("client", "sounds missing %s", name ? name : "");
         return;
     }
-    sndtrig_SetMaxInstances(3, &Client_LevelSounds);
-    sndtrig_SetMinVolume(32, &Client_LevelSounds);
-    client_sound_ClientLevel.Client_SoundTriggers = jet_SoundTable = &Client_LevelSounds;
-    Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &Client_LevelSounds);
+    sndtrig_SetMaxInstances(3, &net_ClientLevel.client_sound.Client_LevelSounds);
+    sndtrig_SetMinVolume(32, &net_ClientLevel.client_sound.Client_LevelSounds);
+    client_sound_ClientLevel.Client_SoundTriggers = jet_SoundTable = &net_ClientLevel.client_sound.Client_LevelSounds;
+    net_ClientLevel.client_sound.Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &net_ClientLevel.client_sound.Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
-        Client_WarningSounds[i] = sndtrig_GetSample(Client_WarningSoundNames[i], &Client_LevelSounds);
-        if (Client_WarningSounds[i]) found++;
+        net_ClientLevel.client_sound.Client_WarningSounds[i] = sndtrig_GetSample(Client_WarningSoundNames[i], &net_ClientLevel.client_sound.Client_LevelSounds);
+        if (net_ClientLevel.client_sound.Client_WarningSounds[i]) found++;
     }
     plat_SimLog("client", "sounds %s warnings=%d", name, found);
     // Every event the game fires should sound: a table that leaves one
@@ -128,7 +128,7 @@ void Client_LevelSoundsLoad(void) {
     for (int32_t i = 0; i < WEAPON_TYPES; i++) rowSounds[i] = (uint16_t)weapon_Types[i].soundNumber;
     const SndEventContext context{(uint16_t)plane_CurrentDescriptor.aircraftSoundType,
                                   (uint16_t)plane_CurrentDescriptor.orderSoundType, rowSounds, WEAPON_TYPES};
-    snd_EventsCheck(&Client_LevelSounds, &context,
+    snd_EventsCheck(&net_ClientLevel.client_sound.Client_LevelSounds, &context,
                     [](const SndEvent* e, uint16_t type, uint16_t id, void*) {
                         plat_SimLog("client", "sound missing %u %u %u (%s)", (unsigned)type, (unsigned)e->subtype,
                                     (unsigned)id, e->name);
@@ -139,7 +139,7 @@ void Client_LevelSoundsLoad(void) {
 int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     if (!o) return 0;
     MixSourceDesc d = AtObject(o);
-    d.sample = Client_EngineSound;
+    d.sample = net_ClientLevel.client_sound.Client_EngineSound;
     d.radius = CLIENT_SOUND_RADIUS;
     d.pitch = (int32_t)MIX_NATURAL_PITCH;
     d.volume = ENGINE_VOLUME;
@@ -175,7 +175,7 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
     const ObjectRecord* o = client_Process.Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d = AtObject(o);
-    d.sample = Client_EngineSound;  // the loop of the table loaded now
+    d.sample = net_ClientLevel.client_sound.Client_EngineSound;  // the loop of the table loaded now
     d.volume = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
     d.pitch = pitch;
     d.updateMask |= MIX_UPDATE_SAMPLE | MIX_UPDATE_VOLUME | MIX_UPDATE_PITCH;
@@ -193,7 +193,7 @@ void Client_PlayerEngineState(uint8_t state) {
 }
 
 void Client_OwnSoundsAtEye(const FixVec3& eye) {
-    if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
+    if (!(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
     const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->soundSource) mix_SourceSetPosition(p->soundSource, &eye, nullptr);
     for (int32_t n = 0; n < 2; n++)
@@ -204,7 +204,7 @@ void Client_OwnSoundsAtEye(const FixVec3& eye) {
 void Client_WarningTones(void) {
     if ((client_Flight.Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
-    if (!(ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
+    if (!(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
         at.x = (int32_t)((uint32_t)at.x + OUT_OF_HEARING);
         at.y = (int32_t)((uint32_t)at.y + OUT_OF_HEARING);
         at.z = (int32_t)((uint32_t)at.z + OUT_OF_HEARING);
@@ -214,17 +214,17 @@ void Client_WarningTones(void) {
     const ObjectRecord* p = client_Process.Client_PlayerObject;
     if (p && p->hitPoints != 0) {
         if (client_Flight.Client.warning & 0x03)
-            first = Client_WarningSounds[0], firstLevel = 0x21;
+            first = net_ClientLevel.client_sound.Client_WarningSounds[0], firstLevel = 0x21;
         else if (client_Flight.Client.warning & 0x04)
-            first = Client_WarningSounds[1], firstLevel = 0x21;
+            first = net_ClientLevel.client_sound.Client_WarningSounds[1], firstLevel = 0x21;
     }
     MixSample* second = nullptr;
     int32_t secondLevel = 0;
     if (MissileReady()) {
         if (client_Process.Client_AimMode == 2)
-            second = Client_WarningSounds[2], secondLevel = 0xD2;
+            second = net_ClientLevel.client_sound.Client_WarningSounds[2], secondLevel = 0xD2;
         else if (weapon_Current.kind & WEAPON_IR_MISSILE)
-            second = Client_WarningSounds[3], secondLevel = 0xC3;
+            second = net_ClientLevel.client_sound.Client_WarningSounds[3], secondLevel = 0xC3;
     }
     Tone(0, first, firstLevel, at);
     Tone(1, second, secondLevel, at);

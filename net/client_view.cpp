@@ -30,7 +30,7 @@ void Client_ViewRequestsApply(void) {
     }
     Client_MapCloseOnSwitch(switches);
     s.count = s.dropped = 0;
-    s.viewed = ViewedObject;
+    s.viewed = view_Process.ViewedObject;
     s.missileViewed = view_ModeTable[VIEW_MODE_MISSILE].viewedObject;
     s.targetViewed = view_ModeTable[VIEW_MODE_TARGET].viewedObject;
     s.ejecting = render_EjectionSequence;

@@ -45,8 +45,8 @@ static void ListAppend(ServerChatList* l, ServerChatEntry* e) {
 }
 
 void Server_ChatLogFree(void) {
-    free(Server_Chat.entries);
-    Server_Chat = {};
+    free(net_Process.console.Server_Chat.entries);
+    net_Process.console.Server_Chat = {};
     net_console_Process.chatCapacity = 0;
 }
 
@@ -55,26 +55,26 @@ ServerChatEntry* Server_ChatLogCreateArray(int32_t count) {
     if (count <= 0) return nullptr;
     ServerChatEntry* e = (ServerChatEntry*)calloc((size_t)count, sizeof(ServerChatEntry));
     if (!e) return nullptr;
-    Server_Chat.entries = e;
+    net_Process.console.Server_Chat.entries = e;
     net_console_Process.chatCapacity = count;
-    for (int32_t i = 0; i < count; ++i) ListAppend(&Server_Chat.freeList, &e[i]);
+    for (int32_t i = 0; i < count; ++i) ListAppend(&net_Process.console.Server_Chat.freeList, &e[i]);
     return e;
 }
 
 void Server_ChatLogCreate(int32_t lines) { Server_ChatLogCreateArray(lines); }
 
 int32_t Server_ChatLogAdd(const char* text) {
-    if (!Server_Chat.entries) return 0;
-    ServerChatEntry* e = Server_Chat.freeList.head;
-    if (e) ListRemove(&Server_Chat.freeList, e);
-    else if ((e = Server_Chat.used.head) != nullptr) ListRemove(&Server_Chat.used, e);
+    if (!net_Process.console.Server_Chat.entries) return 0;
+    ServerChatEntry* e = net_Process.console.Server_Chat.freeList.head;
+    if (e) ListRemove(&net_Process.console.Server_Chat.freeList, e);
+    else if ((e = net_Process.console.Server_Chat.used.head) != nullptr) ListRemove(&net_Process.console.Server_Chat.used, e);
     else return 0;
-    ListAppend(&Server_Chat.used, e);
+    ListAppend(&net_Process.console.Server_Chat.used, e);
     e->inUse = 1;
     size_t i = 0;
     for (; text && text[i] && i < 127; ++i) e->text[i] = text[i];
     e->text[i] = 0;
-    e->sequence = Server_Chat.nextSequence++;
+    e->sequence = net_Process.console.Server_Chat.nextSequence++;
     plat_SimLog("server", "chat %s", e->text);
     return 0;
 }
@@ -116,7 +116,7 @@ void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t) {
 }
 
 void Server_PlaneCountsUpdate(void) {
-    for (int32_t& c : Server_PlaneCounts) c = 0;
+    for (int32_t& c : net_Process.console.Server_PlaneCounts) c = 0;
     if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; ++i) {
         const PlayerSlot& s = server_Flight.Server.player[i];
@@ -124,16 +124,16 @@ void Server_PlaneCountsUpdate(void) {
         char name[sizeof s.block.name + 1];
         memcpy(name, s.block.name, sizeof s.block.name);
         name[sizeof s.block.name] = 0;
-        if (strcasecmp(name, "KRX") == 0) Server_PlaneCounts[0]++;
-        else if (strcasecmp(name, "TVLAR") == 0) Server_PlaneCounts[1]++;
-        else if (strcasecmp(name, "WXN") == 0) Server_PlaneCounts[2]++;
-        else Server_PlaneCounts[3]++;
-        Server_PlaneCounts[4]++;
+        if (strcasecmp(name, "KRX") == 0) net_Process.console.Server_PlaneCounts[0]++;
+        else if (strcasecmp(name, "TVLAR") == 0) net_Process.console.Server_PlaneCounts[1]++;
+        else if (strcasecmp(name, "WXN") == 0) net_Process.console.Server_PlaneCounts[2]++;
+        else net_Process.console.Server_PlaneCounts[3]++;
+        net_Process.console.Server_PlaneCounts[4]++;
     }
 }
 
 void Server_PlaneCountersClear(void) {
-    for (int32_t& c : Server_PlaneCounts) c = 0;
+    for (int32_t& c : net_Process.console.Server_PlaneCounts) c = 0;
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {

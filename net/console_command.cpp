@@ -25,7 +25,7 @@ constexpr uint32_t KICK_FRAMES = 80;
 // machine has no log, so the answer goes to that player as a text.
 void Answer(const char* text) {
     plat_SimLog("console", "%s", text);
-    if (Server_Chat.entries) {
+    if (net_Process.console.Server_Chat.entries) {
         Server_ChatLogAdd(text);
         return;
     }

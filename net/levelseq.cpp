@@ -228,7 +228,7 @@ void level_ClientStart(void) {
     sky_StarFieldInit();
     sky_SunDefaultsSet();
     render_LightDirectionSet();
-    ViewedObject = level_ServerTables.newestPlayer;
+    view_Process.ViewedObject = level_ServerTables.newestPlayer;
     weapon_DecoyListsReset();
 }
 

@@ -52,39 +52,18 @@ struct NetProcess {
 extern NetProcess net_Process;
 
 inline AnnounceProcess& announce_Process = net_Process.announce;
-inline AnnounceSettings& Announce = announce_Process.Announce;
-inline AnnounceSockets& AnnounceSock = announce_Process.AnnounceSock;
 inline CensorProcess& censor_Process = net_Process.censor;
 inline const char* (&chat_CensorWords)[CHAT_CENSOR_WORDS + 1] = censor_Process.chat_CensorWords;
 inline ClientProcess& client_Process = net_Process.client;
-inline int32_t& Client_PlayerObjectIndex = client_Process.Client_PlayerObjectIndex;
-inline uint32_t& Client_OptionWord = client_Process.Client_OptionWord;
-inline uint16_t& Client_OwnPlayerNumber = client_Process.Client_OwnPlayerNumber;
-inline uint8_t& Client_FlightState = client_Process.Client_FlightState;
-inline int32_t& Client_ExitResult = client_Process.Client_ExitResult;
-inline int32_t& Client_LaunchStatus = client_Process.Client_LaunchStatus;
-inline int32_t (&Client_GameFlags)[2] = client_Process.Client_GameFlags;
-inline uint32_t& Client_LevelRunNumber = client_Process.Client_LevelRunNumber;
-inline ObjectRecord*& Client_PlayerObject = client_Process.Client_PlayerObject;
-inline uint8_t (&Client_PlayerBlock)[0x54] = client_Process.Client_PlayerBlock;
-inline int32_t& Client_RemoteGame = client_Process.Client_RemoteGame;
-inline uint8_t& Client_PlayerFlags = client_Process.Client_PlayerFlags;
 inline int32_t& avion_LinkFlag = client_Process.avion_LinkFlag;
 // The started flag (the client-started word after the player block).
 inline bool Client_Started(void) { return client_Process.Client_PlayerBlockTail[1] != 0; }
 inline ClientEventProcess& client_event_Process = net_Process.client_event;
-inline ClientDisplayRecords& Client_PlayerDisplayRecords = client_event_Process.Client_PlayerDisplayRecords;
 inline ClientScreenProcess& client_screen_Process = net_Process.client_screen;
 inline ScreenStateEntry (&render_ScreenStateTable)[RENDER_SCREEN_STATES] =
     client_screen_Process.render_ScreenStateTable;
-inline const ScreenStateEntry*& Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStateCurrent;
-inline const ScreenStateEntry*& Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStatePrevious;
 inline NetConsoleProcess& net_console_Process = net_Process.console;
-inline ServerChatLog& Server_Chat = net_console_Process.Server_Chat;
-inline int32_t (&Server_PlaneCounts)[5] = net_console_Process.Server_PlaneCounts;
 inline ConsoleCommandProcess& console_command_Process = net_Process.console_command;
-inline const ServerConsoleExact*& Server_ConsoleExactTable = console_command_Process.Server_ConsoleExactTable;
-inline const ServerConsoleFind*& Server_ConsoleFindTable = console_command_Process.Server_ConsoleFindTable;
 inline DriverProcess& driver_Process = net_Process.driver;
 inline NetDriverState& net_Counters = driver_Process.net_Counters;
 inline int32_t& net_LastError = driver_Process.net_LastError;
@@ -101,21 +80,10 @@ inline uint32_t& player_LastStartupNumber = player_Process.player_LastStartupNum
 inline int32_t& player_LevelLoadedBefore = player_Process.player_LevelLoadedBefore;
 inline RulesProcess& rules_Process = net_Process.rules;
 inline ServerProcess& server_Process = net_Process.server;
-inline PlayerSlot*& ServerPlayerPtr = server_Process.ServerPlayerPtr;
-inline int32_t& Server_Paused = server_Process.Server_Paused;
 inline ServerEventProcess& server_event_Process = net_Process.server_event;
 inline ServerJoinProcess& server_join_Process = net_Process.server_join;
-inline int32_t& Server_SessionNetId = server_join_Process.Server_SessionNetId;
-inline const uint8_t*& Server_JoiningData = server_join_Process.Server_JoiningData;
-inline size_t& Server_JoiningDataSize = server_join_Process.Server_JoiningDataSize;
 inline ServerPageProcess& server_page_Process = net_Process.server_page;
-inline SysDateTime& Server_StartTime = server_page_Process.Server_StartTime;
 inline ServerStatusProcess& server_status_Process = net_Process.server_status;
-inline int32_t (&Server_LoadRing)[SERVER_LOAD_RING] = server_status_Process.Server_LoadRing;
-inline int32_t& Server_LoadRingAverage = server_status_Process.Server_LoadRingAverage;
-inline uint32_t& Server_PacketsSent = server_status_Process.Server_PacketsSent;
-inline int32_t& Server_LargestPacket = server_status_Process.Server_LargestPacket;
-inline int32_t& Server_ReceiveLoad = server_status_Process.Server_ReceiveLoad;
 inline SquadronProcess& squadron_Process = net_Process.squadron;
 inline uint8_t*& tacmap_SquadronBuffer = squadron_Process.tacmap_SquadronBuffer;
 inline NetUpcallsProcess& net_upcalls_Process = net_Process.upcalls;
@@ -135,9 +103,7 @@ extern NetFlight net_Flight;
 
 inline BridgeFlight& bridge_Flight = net_Flight.bridge;
 inline ClientFlight& client_Flight = net_Flight.client;
-inline ClientRecord& Client = client_Flight.Client;
 inline ServerFlight& server_Flight = net_Flight.server;
-inline ServerRecord& Server = server_Flight.Server;
 inline BridgeBlock& net_Bridge = bridge_Flight.net_Bridge;
 
 // The client's level: the chat line and the level's sounds, cleared where
@@ -154,7 +120,3 @@ inline uint32_t& chat_Mode = chat_ClientLevel.chat_Mode;
 inline char (&chat_Text)[CHAT_TEXT_SIZE] = chat_ClientLevel.chat_Text;
 inline uint8_t& chat_Active = chat_ClientLevel.chat_Active;
 inline ClientSoundClientLevel& client_sound_ClientLevel = net_ClientLevel.client_sound;
-inline MixSample* (&Client_WarningSounds)[CLIENT_WARNING_SOUNDS] = client_sound_ClientLevel.Client_WarningSounds;
-inline MixSample*& Client_EngineSound = client_sound_ClientLevel.Client_EngineSound;
-inline SndTrigFile& Client_LevelSounds = client_sound_ClientLevel.Client_LevelSounds;
-inline SndTrigFile*& Client_SoundTriggers = client_sound_ClientLevel.Client_SoundTriggers;

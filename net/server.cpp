@@ -165,8 +165,8 @@ void Server_Start(void) {
         app_CursorShowAll();
     }
     Server_ChatLogCreate(LocalPlayer() ? 0 : 24);
-    sys_LocalTimeGet(&Server_StartTime);
-    sys_DateTimeFormat(server_Process.startTime, sizeof server_Process.startTime, &Server_StartTime);
+    sys_LocalTimeGet(&net_Process.server_page.Server_StartTime);
+    sys_DateTimeFormat(server_Process.startTime, sizeof server_Process.startTime, &net_Process.server_page.Server_StartTime);
     if (level_GameMode.hosting && NetworkGame()) {
         Server_AnnounceOpen();
         Server_AnnounceRefresh();
@@ -242,7 +242,7 @@ void Server_ReceiveAll(void) {
     if (!server_Flight.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
         if (server_Flight.Server.player[i].inUse) server_Flight.Server.player[i].dataReceived = 0;
-    if (!LocalPlayer()) Server_ReceiveLoad = 0;
+    if (!LocalPlayer()) net_Process.server_status.Server_ReceiveLoad = 0;
     for (int32_t n = 0; n < SERVER_RECEIVE_PER_FRAME; n++) {
         size_t size = 0;
         int32_t sender = 0;
@@ -250,7 +250,7 @@ void Server_ReceiveAll(void) {
         if (!p) break;
         int32_t slot = Server_SlotOfSender(sender);
         if (slot >= 0) Server_ParsePacket(p, size, slot);
-        Server_ReceiveLoad++;
+        net_Process.server_status.Server_ReceiveLoad++;
     }
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
         PlayerSlot* s = &server_Flight.Server.player[i];
@@ -336,7 +336,7 @@ void Server_Stop(void) {
     level_TablesClear();
     uint32_t frames = server_Flight.Server.frame;
     Server_PlayersFree();
-    plat_SimLog("server", "sent packets=%u", Server_PacketsSent);
+    plat_SimLog("server", "sent packets=%u", net_Process.server_status.Server_PacketsSent);
     if (server_Flight.Server.anchor) mem_FreeFrom(server_Flight.Server.anchor);
     server_Flight.Server = {};
     server_Process.ServerPlayerPtr = nullptr;

@@ -409,8 +409,8 @@ int32_t Server_AssemblePacket(int32_t slot) {
         LeSpanWriter w = Tail();
         if (msg_EndEncode(&w) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
     }
-    if (server_Flight.Server.send_buffer_size > Server_LargestPacket)
-        Server_LargestPacket = server_Flight.Server.send_buffer_size;
+    if (server_Flight.Server.send_buffer_size > net_Process.server_status.Server_LargestPacket)
+        net_Process.server_status.Server_LargestPacket = server_Flight.Server.send_buffer_size;
     return server_Flight.Server.send_buffer_size;
 }
 
@@ -423,7 +423,7 @@ void Server_SendToPLayer(int32_t slot) {
     if (s->remote) {
         uint32_t before = net_DriverSendRetries();
         net_SendToClient(server_Flight.Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);
-        Server_ReceiveLoad += (int32_t)(net_DriverSendRetries() - before);
+        net_Process.server_status.Server_ReceiveLoad += (int32_t)(net_DriverSendRetries() - before);
     } else {
         bridge_Write(1, server_Flight.Server.send_buffer_ptr, (size_t)size);
     }

@@ -128,12 +128,12 @@ int32_t SettingsDraw(const BitmapFont* font) {
     const char* bytes = level_GameText(611);
     if (bytes) {
         if (const char* text = level_GameText(610)) {
-            snprintf(line, sizeof line, "%s%s : %s%ld %s", "~0", text, "~5", (long)Server_LargestPacket, bytes);
+            snprintf(line, sizeof line, "%s%s : %s%ld %s", "~0", text, "~5", (long)net_Process.server_status.Server_LargestPacket, bytes);
             Text(line, font, LEFT_X, y);
             y += LINE;
         }
         if (const char* text = level_GameText(612)) {
-            snprintf(line, sizeof line, "%s%s : %s%ld bytes", "~0", text, "~5", (long)Server_LoadRingAverage);
+            snprintf(line, sizeof line, "%s%s : %s%ld bytes", "~0", text, "~5", (long)net_Process.server_status.Server_LoadRingAverage);
             Text(line, font, LEFT_X, y);
             y += LINE;
         }
@@ -162,7 +162,7 @@ int32_t SettingsDraw(const BitmapFont* font) {
 
 void ChatDraw(const BitmapFont* font, int32_t y) {
     char line[200];
-    for (const ServerChatEntry* e = Server_Chat.used.head; e && y < BOTTOM; e = e->next, y += 12) {
+    for (const ServerChatEntry* e = net_Process.console.Server_Chat.used.head; e && y < BOTTOM; e = e->next, y += 12) {
         snprintf(line, sizeof line, "%s%6.6ld: %s%s", "~5", (long)e->sequence, "~0", e->text);
         Text(line, font, LEFT_X, y);
     }

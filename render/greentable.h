@@ -18,9 +18,4 @@ struct GreentableFlight {
 };
 extern GreentableFlight greentable_Flight;
 
-// Names kept for the rooms that still read them by name.
-inline uint8_t*& avionLantirnTerrainGreenTable = greentable_Flight.avionLantirnTerrainGreenTable;
-inline uint8_t*& avionLantirnObjectGreenTable = greentable_Flight.avionLantirnObjectGreenTable;
-inline uint8_t*& crtGreenTable = greentable_Flight.crtGreenTable;
-
 void avionkrx_InitGreenTable(void);

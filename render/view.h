@@ -158,8 +158,6 @@ extern ViewProcess view_Process;
 // Names kept for the rooms that still read them by name.
 inline ViewModeRecord (&view_ModeTable)[VIEW_MODE_COUNT] = view_Process.view_ModeTable;
 inline ViewStateWords& view_Words = view_Process.view_Words;
-inline ObjectRecord*& ViewedObject = view_Process.ViewedObject;
-inline uint32_t& ViewFlags = view_Process.ViewFlags;
 inline int32_t& view_LookYaw = view_Process.view_LookYaw;
 inline int32_t& view_LookPitch = view_Process.view_LookPitch;
 inline int32_t& view_CameraDistance = view_Process.view_CameraDistance;

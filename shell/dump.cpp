@@ -440,7 +440,7 @@ void FieldText(const char* field, size_t width, char* out, size_t size) {
 }
 
 void WriteServerEvents(Sink& s) {
-    PlayerSlot* const player = ServerPlayerPtr;
+    PlayerSlot* const player = net_Process.server.ServerPlayerPtr;
     Format(s, "ServerPlayerPtr = $%8.8lx\n", (unsigned long)(uintptr_t)player);
     if (!player) return;
     if (plat_MemoryRead((uintptr_t)player, &g_slotCopy, sizeof g_slotCopy) != 0) {
@@ -473,7 +473,7 @@ void WriteServerEvents(Sink& s) {
 }
 
 void WritePlayers(Sink& s) {
-    PlayerSlot* const slots = Server.player;
+    PlayerSlot* const slots = net_Flight.server.Server.player;
     char name[40], aircraft[40];
     if (!slots) {
         Format(s, "Player Information (SERVER) : Server.player = NULL\n");
@@ -503,7 +503,7 @@ void WritePlayers(Sink& s) {
     // The client's player names, as its events wrote them: a free entry has
     // the squadron word 0xFFFF (or, before any client ran, no name).
     Format(s, "Player Information (CLIENT)\n");
-    const PlayerTableEntry* const names = Client_PlayerDisplayRecords.names;
+    const PlayerTableEntry* const names = net_Process.client_event.Client_PlayerDisplayRecords.names;
     for (long i = 0; i < SERVER_PLAYERS; i++) {
         Format(s, "%3.3ld: ", i);
         if (!names) {
@@ -594,7 +594,7 @@ void WriteContext(Sink& s, const PlatCrashContext* ctx) {
     Format(s, "\n\n");
     WriteServerEvents(s);
     Format(s, "\n\n");
-    WriteSendBuffer(s, Server.send_buffer_ptr, Server.send_buffer_size, SERVER_SEND_BUFFER_SIZE);
+    WriteSendBuffer(s, net_Flight.server.Server.send_buffer_ptr, net_Flight.server.Server.send_buffer_size, SERVER_SEND_BUFFER_SIZE);
     Format(s, "\n\n");
     WritePlayers(s);
     Format(s, "\n\n");
@@ -687,7 +687,7 @@ int32_t dump_PacketWrite(const char* fileName, const uint8_t* buffer, int32_t si
 }
 
 void dump_PacketAndAbort(int32_t reason) {
-    dump_PacketWrite("_PACKET.TXT", Server.send_buffer_ptr, Server.send_buffer_size, SERVER_SEND_BUFFER_SIZE);
+    dump_PacketWrite("_PACKET.TXT", net_Flight.server.Server.send_buffer_ptr, net_Flight.server.Server.send_buffer_size, SERVER_SEND_BUFFER_SIZE);
     char text[512];
     const AppFormatArg arg((long)reason);
     app_StringFormat(text, sizeof text, app_StringGet(35), &arg, 1);

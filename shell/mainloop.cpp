@@ -276,7 +276,7 @@ void app_Main(void) {
     dc.width = dc.height = dc.value = 0;
     dc.shadeMap = nullptr;
     dc.shadeMapRowWidth = dc.xStep = dc.yStep = dc.sourceDepth = 0;
-    Server = ServerRecord{};
+    net_Flight.server.Server = ServerRecord{};
     Progress(55);
     ProgressNoPump(56);
     file_ModeWordSet(1);

@@ -91,15 +91,15 @@ TEST(AnnounceText, ItemsAreEscapedAndAnEmptyCountryReadsDashes) {
 TEST(AnnounceDefaults, PortsIdentifiersAndTheMasterServerFromTheEnvironment) {
     unsetenv("KRX_MASTER_SERVER");
     app_ServerDefaultsSet();
-    EXPECT_EQ(Announce.enable, 1);
-    EXPECT_EQ(Announce.masterPort, 3875);
-    EXPECT_STREQ(Announce.idPassword, "qolvatz");
-    EXPECT_STREQ(Announce.idOpen, "brenumo");
-    EXPECT_STREQ(Announce.masterAddress, "");
+    EXPECT_EQ(net_Process.announce.Announce.enable, 1);
+    EXPECT_EQ(net_Process.announce.Announce.masterPort, 3875);
+    EXPECT_STREQ(net_Process.announce.Announce.idPassword, "qolvatz");
+    EXPECT_STREQ(net_Process.announce.Announce.idOpen, "brenumo");
+    EXPECT_STREQ(net_Process.announce.Announce.masterAddress, "");
     setenv("KRX_MASTER_SERVER", "127.0.0.1:4000", 1);
     app_ServerDefaultsSet();
-    EXPECT_STREQ(Announce.masterAddress, "127.0.0.1");
-    EXPECT_EQ(Announce.masterPort, 4000);
+    EXPECT_STREQ(net_Process.announce.Announce.masterAddress, "127.0.0.1");
+    EXPECT_EQ(net_Process.announce.Announce.masterPort, 4000);
     unsetenv("KRX_MASTER_SERVER");
     EXPECT_EQ(net_ResolveHost("127.0.0.1"), 0x7F000001u);
     EXPECT_EQ(net_ResolveHost(""), 0u);
@@ -160,7 +160,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
 
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);
-    Announce.gamePort = 2300;
+    net_Process.announce.Announce.gamePort = 2300;
     app_Settings.CURRENT_PROVIDER = -1;
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
     snprintf(app_Settings.HOST_GAME_PASSWORD, sizeof app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
@@ -181,7 +181,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
 
     level_GameData = nullptr;  // no game data file: nothing is sent
     Server_AnnounceOpen();
-    ASSERT_EQ(Announce.open, 1);
+    ASSERT_EQ(net_Process.announce.Announce.open, 1);
     Server_AnnounceSend();
     level_GameData = table;
     Server_AnnounceRefresh();
@@ -189,8 +189,8 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
               "qolvatz Port = 2300 AppId = 5 ServerName = Blue+Sky Country = --- GameType = "
               "Capture+the+flag Region = Desert TimeOfDay = Dusk Players = 4 MaxPlayers = 8 KRX = 2 "
               "TVLAR = 1 WXN = 0");
-    EXPECT_EQ(Server_PlaneCounts[3], 1);
-    EXPECT_EQ(Server_PlaneCounts[4], 4);
+    EXPECT_EQ(net_Process.console.Server_PlaneCounts[3], 1);
+    EXPECT_EQ(net_Process.console.Server_PlaneCounts[4], 4);
     Server_AnnounceClose();
     EXPECT_EQ(Receive(master), "");
     level_GameData = nullptr;
@@ -207,29 +207,29 @@ TEST(AnnounceSockets, NoMasterServerOpensNothing) {
     app_ServerDefaultsSet();
     app_Settings.CURRENT_PROVIDER = -1;
     Server_AnnounceOpen();
-    EXPECT_EQ(Announce.open, 1);
-    EXPECT_EQ(AnnounceSock.a, -1);
-    EXPECT_EQ(AnnounceSock.b, -1);
+    EXPECT_EQ(net_Process.announce.Announce.open, 1);
+    EXPECT_EQ(net_Process.announce.AnnounceSock.a, -1);
+    EXPECT_EQ(net_Process.announce.AnnounceSock.b, -1);
     Server_AnnounceDelete();
     Server_AnnounceClose();
-    EXPECT_EQ(Announce.open, 0);
+    EXPECT_EQ(net_Process.announce.Announce.open, 0);
 }
 
 TEST(AnnounceSockets, OpenSendsTheDeleteToTheMasterServerOnlyForInternetGames) {
     const int32_t master = OpenMasterServer();
     ASSERT_GE(master, 0);
-    Announce.otherCopies = 0;
-    Announce.gamePort = 2300;
+    net_Process.announce.Announce.otherCopies = 0;
+    net_Process.announce.Announce.gamePort = 2300;
     app_Settings.HOST_GAME_PASSWORD[0] = 0;
 
     app_Settings.CURRENT_PROVIDER = 0;  // a DirectPlay provider: nothing happens
     Server_AnnounceOpen();
-    EXPECT_EQ(Announce.open, 0);
+    EXPECT_EQ(net_Process.announce.Announce.open, 0);
 
     app_Settings.CURRENT_PROVIDER = -1;
     Server_AnnounceOpen();
-    ASSERT_EQ(Announce.open, 1);
-    EXPECT_GE(Announce.localPort, 1025);
+    ASSERT_EQ(net_Process.announce.Announce.open, 1);
+    EXPECT_GE(net_Process.announce.Announce.localPort, 1025);
     Server_AnnounceDelete();
     uint8_t buf[256];
     SockAddr from;
@@ -245,7 +245,7 @@ TEST(AnnounceSockets, OpenSendsTheDeleteToTheMasterServerOnlyForInternetGames) {
     text[n] = 0;
     EXPECT_STREQ(text, "brenumo Port = 2300 Delete");
     Server_AnnounceClose();
-    EXPECT_EQ(Announce.open, 0);
+    EXPECT_EQ(net_Process.announce.Announce.open, 0);
     sock_Close(master);
 }
 
@@ -255,20 +255,20 @@ TEST(ServerChatLog, AFullLogDropsItsOldestAndSequencesKeepGrowing) {
     for (const char* l : lines) EXPECT_EQ(Server_ChatLogAdd(l), 0);
     std::string seen;
     uint32_t prev = 0;
-    for (ServerChatEntry* e = Server_Chat.used.head; e; e = e->next) {
+    for (ServerChatEntry* e = net_Process.console.Server_Chat.used.head; e; e = e->next) {
         seen += std::string(e->text) + "/" + std::to_string(e->sequence) + " ";
         EXPECT_EQ(e->inUse, 1);
         EXPECT_GE(e->sequence, prev);
         prev = e->sequence;
     }
     EXPECT_EQ(seen, "two/1 three/2 four/3 five/4 ");
-    EXPECT_EQ(Server_Chat.used.count, 4);
-    EXPECT_EQ(Server_Chat.freeList.count, 0);
+    EXPECT_EQ(net_Process.console.Server_Chat.used.count, 4);
+    EXPECT_EQ(net_Process.console.Server_Chat.freeList.count, 0);
     std::string longLine(300, 'x');
     Server_ChatLogAdd(longLine.c_str());
-    EXPECT_EQ(strlen(Server_Chat.used.tail->text), 127u);
+    EXPECT_EQ(strlen(net_Process.console.Server_Chat.used.tail->text), 127u);
     Server_ChatLogFree();
-    EXPECT_EQ(Server_Chat.entries, nullptr);
+    EXPECT_EQ(net_Process.console.Server_Chat.entries, nullptr);
     EXPECT_EQ(Server_ChatLogAdd("no log"), 0);
     EXPECT_EQ(Server_ChatLogCreateArray(0), nullptr);
 }
@@ -284,11 +284,11 @@ void FindCmd(const char* line) {
 TEST(ServerConsole, ExactTextsIgnoreCaseAndFoundTextsGetTheLine) {
     static const ServerConsoleExact exact[] = {{"kick all", ExactCmd}, {nullptr, nullptr}};
     static const ServerConsoleFind find[] = {{"Msg", FindCmd}, {nullptr, nullptr}};
-    const ScopedValue keepExact(Server_ConsoleExactTable, nullptr);
-    const ScopedValue keepFind(Server_ConsoleFindTable, nullptr);
+    const ScopedValue keepExact(net_Process.console_command.Server_ConsoleExactTable, nullptr);
+    const ScopedValue keepFind(net_Process.console_command.Server_ConsoleFindTable, nullptr);
     EXPECT_EQ(Server_ConsoleCommand("KICK ALL"), 0);  // empty tables
-    Server_ConsoleExactTable = exact;
-    Server_ConsoleFindTable = find;
+    net_Process.console_command.Server_ConsoleExactTable = exact;
+    net_Process.console_command.Server_ConsoleFindTable = find;
     EXPECT_EQ(Server_ConsoleCommand("KICK ALL"), 1);
     EXPECT_EQ(g_exactRan, 1);
     EXPECT_EQ(Server_ConsoleCommand("say Msg hello"), 1);

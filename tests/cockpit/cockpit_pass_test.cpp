@@ -11,6 +11,7 @@
 #include "net/client.h"
 #include "net/net_state.h"
 #include "render/object_fixture.h"
+#include "render/view.h"
 #include "sim/plane.h"
 #include "world/world_state.h"
 
@@ -26,15 +27,15 @@ protected:
         // The eye of cockpit panel 7 sits at the camera.
         const MkPakXyz eye = mkdata_CockpitEye(7);
         player.position = {kCamX - (uint32_t)eye.x, kCamY - (uint32_t)eye.y, kCamZ - (uint32_t)eye.z};
-        Client_PlayerObject = &player;
-        ViewFlags = 0;
+        net_Process.client.Client_PlayerObject = &player;
+        view_Process.ViewFlags = 0;
         view_NearPlane = ViewNearDistance = 0x670;
         surface.xScale = W * 256 / 320;
         draw_SelectSurface(&surface);
     }
     void TearDown() override {
         view_CockpitModel = nullptr;
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         vcp_NightByte = 0;
         vcp_PanelCacheClear();
         ObjectDrawTest::TearDown();

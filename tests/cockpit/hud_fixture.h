@@ -38,8 +38,8 @@ protected:
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
     ObjectRecord player{};
     const ScopedValue<_PLANE*> keepPlane{plane_Current};
-    const ScopedValue<ObjectRecord*> keepPlayer{Client_PlayerObject};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<int32_t> keepLocked{otw_State.locked};
 
     void SetUp() override {
@@ -57,7 +57,7 @@ protected:
         hud_shape_Flight.hud_ShapeFractional = 0;
         hud_shape_Flight.hud_LineSolid = 1;
         plane_Current = &jet->head;
-        Client_PlayerObject = &player;
+        net_Process.client.Client_PlayerObject = &player;
         weapon_CurrentId = -1;
         app_TickCount = 1000;
     }

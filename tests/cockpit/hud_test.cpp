@@ -6,6 +6,7 @@
 #include "display/stroke.h"
 #include "game_text_fixture.h"
 #include "hud_fixture.h"
+#include "render/view.h"
 #include "sim/sim_state.h"
 #include "world/world_state.h"
 
@@ -38,7 +39,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     for (const Case& c : cases) {
         Clear();
         hud_frame_Flight.HudShownFlag = c.shown;
-        ViewFlags = c.flags;
+        view_Process.ViewFlags = c.flags;
         view_LookYaw = c.lookYaw;
         view_LookPitch = c.lookPitch;
         view_State.angles.heading = c.cameraHeading;
@@ -53,7 +54,7 @@ TEST_F(HudTest, FrameDrawVisibility) {
     ObjectRecord target{};
     player.target = &target;
     Clear();
-    ViewFlags = 4 | 2;
+    view_Process.ViewFlags = 4 | 2;
     view_LookYaw = 0;
     view_State.angles.heading = deg91;
     hud_FrameDraw();

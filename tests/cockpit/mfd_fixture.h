@@ -56,11 +56,11 @@ struct MfdSurface : ::testing::Test {
         fix_TrigToDouble(&vcp_DisplayTrig);
         own.position = {0x40000000u, 0x100000u, 0x40000000u};
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
-        Client_PlayerObject = &own;
+        net_Process.client.Client_PlayerObject = &own;
         for (int32_t& w : plane_SystemsDamage) w = 0;
     }
     void TearDown() override {
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         for (int32_t& w : plane_SystemsDamage) w = 0;
         // The factor is worked out from the zoom and scale as they were.
         keepZoom.Restore();
@@ -96,8 +96,8 @@ inline void mfd_TestPanelTexture(const char* key, uint8_t* image, int32_t side) 
 // images and the full repaint done, so that the scheduler's next run is
 // one of its frames.
 inline void mfd_TestCockpitStart(ObjectRecord* viewed, int32_t view) {
-    ViewedObject = viewed;
-    ViewFlags = 4;
+    view_Process.ViewedObject = viewed;
+    view_Process.ViewFlags = 4;
     view_Words.cockpitToCockpit = 0;
     view_State.angles.heading = 0;
     vcp_CockpitPanel = view;

@@ -40,11 +40,11 @@ protected:
         mfd_EnlargedFlag = 0;
         mfd_CompactFlag = 0;
         player.position = {0x40000000u, 0, 0x40000000u};
-        Client_PlayerObject = &player;
+        net_Process.client.Client_PlayerObject = &player;
         plane_Current = nullptr;
     }
     void TearDown() override {
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         mfd_CompactFlag = 0;
         draw_SelectSurface(&keepSurface.Saved());
     }

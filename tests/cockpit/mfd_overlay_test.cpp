@@ -22,6 +22,7 @@
 #include "fixtures/simcalls.h"
 #include "game_text_fixture.h"
 #include "net/client.h"
+#include "net/net_state.h"
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
@@ -39,11 +40,11 @@ public:
     ObjectRecord own{}, contact{};
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     const ScopedValue<DisplayState> keepOtw{otw_State};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<int32_t> keepView{vcp_CockpitPanel};
-    const ScopedValue<ObjectRecord*> keepPlayer{Client_PlayerObject};
-    const ScopedValue<ObjectRecord*> keepPacketObjects{Client.packetObjects};
-    const ScopedValue<ObjectRecord*> keepKnownObjects{Client.knownObjects};
+    const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
+    const ScopedValue<ObjectRecord*> keepPacketObjects{net_Flight.client.Client.packetObjects};
+    const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
     const ScopedValue<MfdPageRecord*> keepLeft{mfd_LeftPage};
     const ScopedValue<MfdPageRecord*> keepRight{mfd_RightPage};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
@@ -68,7 +69,7 @@ public:
         draw_InitSurfaceDesc(&otw_State.screen, reinterpret_cast<uint8_t*>(screen.data()), kScreenW, kScreenH, 2);
         otw_State.locked = 1;
         draw_SelectSurface(&otw_State.screen);
-        ViewFlags = VIEW_OPT_PANEL;
+        view_Process.ViewFlags = VIEW_OPT_PANEL;
         view_Words.cockpitToCockpit = 0;
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) {
             draw_Context.slots[i].value16 = (uint16_t)(0x0841 * (i + 1));
@@ -98,7 +99,7 @@ public:
         own.position = {0x40000000u, 0x100000u, 0x40000000u};
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
         own.stateFlags = OBJ_STATE_AIRBORNE;
-        Client_PlayerObject = &own;
+        net_Process.client.Client_PlayerObject = &own;
         level_WaypointList = {};
         level_WaypointList.count = 3;
         for (int32_t n = 0; n < 3; n++)
@@ -107,8 +108,8 @@ public:
         contact.position = {own.position.x, own.position.y, own.position.z + 0x9000000u};
         own.target = &contact;
         contact.next = nullptr;
-        Client.packetObjects = &contact;
-        Client.knownObjects = nullptr;
+        net_Flight.client.Client.packetObjects = &contact;
+        net_Flight.client.Client.knownObjects = nullptr;
         avion_LinkFlag = 1;
         draw_Context.lineShade = 0;
         NewFlight();

@@ -37,8 +37,8 @@ constexpr uint8_t Ink(uint8_t slot) { return (uint8_t)(0x40 + slot); }
 class MfdPicture : public MfdSurface<W> {
 protected:
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
-    const ScopedValue<ObjectRecord*> keepPacketObjects{Client.packetObjects};
-    const ScopedValue<ObjectRecord*> keepKnownObjects{Client.knownObjects};
+    const ScopedValue<ObjectRecord*> keepPacketObjects{net_Flight.client.Client.packetObjects};
+    const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
     const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
     const ScopedValue<int32_t> keepStatics{obj_ClientStaticCount};
@@ -51,7 +51,7 @@ protected:
         for (uint8_t& c : vcp_ColourTable) c = kCockpit;
         vcp_ColourTable[1] = kTagBox;
         for (ObjCategoryList& l : obj_CategoryLists) l.count = 0;
-        Client.packetObjects = Client.knownObjects = nullptr;
+        net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
         obj_ClientStaticCount = 0;
         level_WaypointList = {};
         avion_LinkFlag = 0;
@@ -83,7 +83,7 @@ protected:
         for (ObjectRecord* o : objects) {
             o->next = nullptr;
             if (prev) prev->next = o;
-            else Client.packetObjects = o;
+            else net_Flight.client.Client.packetObjects = o;
             prev = o;
         }
     }

@@ -37,8 +37,8 @@ protected:
         mfd_LeftPage = &page;
         mfd_TestPanelTexture("KRXVRTC:KRXG03.PCX", left.data(), 256);
         vcp_PanelCacheClear();
-        Client_PlayerObject = &player;
-        ViewFlags = 0;
+        net_Process.client.Client_PlayerObject = &player;
+        view_Process.ViewFlags = 0;
         draw_Context.slots[mfd_PodColour].index = 0x5A;
         mfd_Pod = MfdPodState{};
         mfd_EnlargedFlag = 0;
@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         mfd_Pod = MfdPodState{};
         mfd_SubMode = 0;
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         pak_Textures.count = 0;
         vcp_PanelCacheClear();
     }
@@ -121,8 +121,8 @@ class MfdRepaint : public MfdPanel {
 public:
     using MfdPanel::DrawLeft;
     using MfdPanel::page;
-    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<ObjectRecord*> keepViewed{view_Process.ViewedObject};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     void SetUp() override {
         MfdPanel::SetUp();
         for (int32_t& w : plane_SystemsDamage) w = 0;
@@ -131,7 +131,7 @@ public:
     }
     void TearDown() override {
         for (int32_t& w : plane_SystemsDamage) w = 0;
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
         MfdPanel::TearDown();
     }
     // The situation page in an air mode: a plain screen in the panel.

@@ -11,6 +11,7 @@
 #include "base/life.h"
 #include "cockpit/mfd_threat.h"
 #include "mfd_fixture.h"
+#include "render/view.h"
 #include "sim/sim_state.h"
 #include "world/world_state.h"
 #include "net/net_state.h"
@@ -25,12 +26,12 @@ struct Fixture : MfdSurface<128> {
     std::vector<ObjectRecord> others;
     void SetUp() override {
         MfdSurface::SetUp();
-        Client.knownObjects = nullptr;
-        Client.packetObjects = nullptr;
+        net_Flight.client.Client.knownObjects = nullptr;
+        net_Flight.client.Client.packetObjects = nullptr;
         others.reserve(8);
     }
     void TearDown() override {
-        Client.knownObjects = nullptr;
+        net_Flight.client.Client.knownObjects = nullptr;
         MfdSurface::TearDown();
     }
     // A hostile aircraft dx, dz pixels from the player (x right, z up on the
@@ -44,8 +45,8 @@ struct Fixture : MfdSurface<128> {
         o->position = {own.position.x + PixelsToWorld(dx), own.position.y, own.position.z + PixelsToWorld(dz)};
         const int32_t toPlayer = obj_Bearing(&o->position, &own.position);
         o->angles.heading = (int32_t)(((uint32_t)toPlayer + (aimed ? 0u : 0x800000u)) & 0x1FFFFFFu);
-        o->next = Client.knownObjects;
-        Client.knownObjects = o;
+        o->next = net_Flight.client.Client.knownObjects;
+        net_Flight.client.Client.knownObjects = o;
         return o;
     }
     int32_t Lit() const { return (int32_t)std::count(pixels.begin(), pixels.end(), kMfdGreen); }
@@ -121,7 +122,7 @@ TEST_F(Fixture, MarkersGoToTheirOctantNeverTheTargetOrGroundOnly) {
     avion_ThreatDisplayDraw();
     EXPECT_EQ(Lit(), one);
     // The selected target gets no marker, whatever it is.
-    Client.knownObjects = a;
+    net_Flight.client.Client.knownObjects = a;
     a->next = nullptr;
     own.target = a;
     Clear();
@@ -129,13 +130,13 @@ TEST_F(Fixture, MarkersGoToTheirOctantNeverTheTargetOrGroundOnly) {
     EXPECT_EQ(Lit(), 0);
     own.target = nullptr;
     // A hostile aircraft flying away shows nothing.
-    Client.knownObjects = nullptr;
+    net_Flight.client.Client.knownObjects = nullptr;
     Hostile(-20, 30, false);
     Clear();
     avion_ThreatDisplayDraw();
     EXPECT_EQ(Lit(), 0);
     // A ground object alone is not visited: the class mask lacks its bit.
-    Client.knownObjects = nullptr;
+    net_Flight.client.Client.knownObjects = nullptr;
     ObjectRecord* g = Hostile(-20, 30);
     g->aiClass = 2;
     g->stateFlags = 0;
@@ -143,7 +144,7 @@ TEST_F(Fixture, MarkersGoToTheirOctantNeverTheTargetOrGroundOnly) {
     avion_ThreatDisplayDraw();
     EXPECT_EQ(Lit(), 0);
     // Far outside the instrument: nothing at all.
-    Client.knownObjects = nullptr;
+    net_Flight.client.Client.knownObjects = nullptr;
     Hostile(-400, 300);
     Clear();
     avion_ThreatDisplayDraw();
@@ -201,8 +202,8 @@ namespace {
 class ThreatPanel : public Fixture {
 public:
     std::vector<uint8_t> panel = std::vector<uint8_t>(128 * 128, 0x11);
-    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<ObjectRecord*> keepViewed{view_Process.ViewedObject};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
     void SetUp() override {
         Fixture::SetUp();

@@ -49,11 +49,11 @@ protected:
         snd_Running = 1;  // the silence flag is only stored while output runs
         mix_OutputSilence.store(0);
         hud_menu_Flight.hud_Paused = 0;
-        Server_Paused = 0;
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        net_Process.server.Server_Paused = 0;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         tacmap_PausedTicks = 0;
         tacmap_MissionOutcome = 0;
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         app_ClockHigh.store(3000);
         app_ClockLow.store(0x1234);
     }
@@ -63,9 +63,9 @@ protected:
         frame_hooks_Process = {};
         test_InputCallsClear();
         hud_menu_Flight.hud_Paused = 0;
-        Server_Paused = 0;
+        net_Process.server.Server_Paused = 0;
         view_ActiveFlag = 0;
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         app_ClockHigh.store(0);
         app_ClockLow.store(0);
     }
@@ -85,7 +85,7 @@ protected:
 TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     PauseNow();
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
-    EXPECT_EQ(Server_Paused, 1);
+    EXPECT_EQ(net_Process.server.Server_Paused, 1);
     EXPECT_EQ(mix_OutputSilence.load(), 1);
     EXPECT_EQ(hud_menu_Flight.hud_PauseClock, app_ClockRead());
     // The server's objects stand still while paused.
@@ -101,9 +101,9 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     Key('A');
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 1);
     Key(0x13);
-    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
-    EXPECT_EQ(Server_Paused, 0);
+    EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
     EXPECT_EQ(tacmap_PausedTicks, 400u);
     Server_WorldStep();
@@ -120,34 +120,34 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
 TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     PauseNow();
     Key(27);  // Escape: the leave-flight menu over the pause
-    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[1]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[1]);
     hud_LeaveFlight();
-    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
     EXPECT_EQ(tacmap_MissionOutcome, 3);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
-    EXPECT_EQ(Server_Paused, 0);
+    EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
 }
 
 TEST_F(Pause, OnlyInASinglePlayerFlight) {
     level_GameMode.singlePlayer = 0;
     Action("PAUSE");
-    EXPECT_EQ(Server_Paused, 0);
+    EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
 }
 
 // The ejection's screen, with the cockpit's keys: only Escape opens the
 // command menu.
 TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
-    const ScopedValue keepCurrent(Client_ScreenStateCurrent), keepPrevious(Client_ScreenStatePrevious);
+    const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent), keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious);
     const ScopedValue keepEvent(inmap_KeyEvent);
     for (uint16_t key : {uint16_t{'A'}, uint16_t{13}, uint16_t{27}}) {
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         render_ScreenStateSet(RENDER_SCREEN_EJECT);
         inmap_KeyEvent.keyValue = key;
         cockpit_ScreenStateKeys();
         const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
-        EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
     }
 }
 
@@ -159,9 +159,9 @@ TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
         inmap_KeyEvent.keyValue = key;
         hud_RepeaterKeys();
         const bool closes = key == 13 || key == 27 || key == 89;
-        EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
     }
-    Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+    net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
     test_InputCallsClear();
 }
 

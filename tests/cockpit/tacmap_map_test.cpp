@@ -39,12 +39,12 @@ protected:
         tacmap_map_Process.tacmap_MapInitialised = 0;
         // Column 5, row 9, a quarter into both squares.
         player.position = {(5u << 27) + (1u << 25), 0x100000, 0u - ((9u << 27) + (1u << 25))};
-        Client_PlayerObject = &player;
+        net_Process.client.Client_PlayerObject = &player;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         inmap_KeyEvent.keyValue = 0;
     }
     void TearDown() override {
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         inmap_KeyEvent.keyValue = 0;
         tacmap_map_Process.tacmap_MapInitialised = 0;

@@ -31,15 +31,15 @@ int32_t Heading(int32_t steps) { return steps << 16; }
 
 class Scheduler : public ::testing::Test {
 protected:
-    const ScopedValue<ObjectRecord*> keepViewed{ViewedObject};
-    const ScopedValue<ObjectRecord*> keepPlayer{Client_PlayerObject};
-    const ScopedValue<uint32_t> keepFlags{ViewFlags};
+    const ScopedValue<ObjectRecord*> keepViewed{view_Process.ViewedObject};
+    const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
+    const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     ObjectRecord player{};
 
     void SetUp() override {
-        ViewedObject = Client_PlayerObject = &player;
-        ViewFlags = 4;
+        view_Process.ViewedObject = net_Process.client.Client_PlayerObject = &player;
+        view_Process.ViewFlags = 4;
         view_Words.cockpitToCockpit = 0;
         view_State.angles.heading = 0;
         // The gauges as a fresh cockpit load leaves them: nothing drawn yet.
@@ -112,11 +112,11 @@ TEST_F(Scheduler, HeadingAwayFromThePanelsSkipsEverything) {
 TEST_F(Scheduler, RunsOnlyForTheViewedPlayerOrWhenPending) {
     ObjectRecord other{};
     AllDirty();
-    ViewedObject = &other;
+    view_Process.ViewedObject = &other;
     vcp_InstrumentsDraw();
     EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
-    ViewedObject = Client_PlayerObject;
-    ViewFlags = 0;
+    view_Process.ViewedObject = net_Process.client.Client_PlayerObject;
+    view_Process.ViewFlags = 0;
     vcp_InstrumentsDraw();
     EXPECT_EQ(vcp_DirtyFlags[VCP_GROUP_ALTIMETER], 1);
     view_Words.cockpitToCockpit = 1;
@@ -390,7 +390,7 @@ TEST_F(Scheduler, PanelViewDrawRestoresOnlyOnAChangeOfView) {
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_LastView, 3);
     ObjectRecord other{};
-    ViewedObject = &other;
+    view_Process.ViewedObject = &other;
     vcp_CockpitPanel = 5;
     vcp_PanelViewDraw();
     EXPECT_EQ(vcp_LastView, 3);

@@ -70,14 +70,14 @@ protected:
         // model puts it.
         player.position = {0x1000000, 0x200000, 0x3000000};
         view_State.position = player.position;
-        Client_PlayerObject = &player;
-        ViewFlags = VIEW_OPT_VCURSOR;
+        net_Process.client.Client_PlayerObject = &player;
+        view_Process.ViewFlags = VIEW_OPT_VCURSOR;
         ViewNearDistance = 1;
     }
     void TearDown() override {
         vcursor_PanelSet = nullptr;
-        Client_PlayerObject = nullptr;
-        ViewFlags = 0;
+        net_Process.client.Client_PlayerObject = nullptr;
+        view_Process.ViewFlags = 0;
         vcursor_X = vcursor_Y = 0;
         vcursor_Item = -1;
     }
@@ -223,11 +223,11 @@ TEST_F(VcursorUpdate, LeavingTheCursorViewHidesItAndRestoresTheSystemCursor) {
         vid_State.windowed = c.windowed;
         hw3d_Active = c.card;
         app_MouseTrack.cursorVisible = !c.systemVisible;
-        ViewFlags = VIEW_OPT_VCURSOR;
+        view_Process.ViewFlags = VIEW_OPT_VCURSOR;
         app_TickCount = ++tick;
         vcursor_FrameUpdate();
         EXPECT_EQ(vcursor_Enabled, 1);
-        ViewFlags = VIEW_OPT_COCKPIT_FAMILY;
+        view_Process.ViewFlags = VIEW_OPT_COCKPIT_FAMILY;
         app_TickCount = ++tick;
         vcursor_FrameUpdate();
         EXPECT_EQ(vcursor_Enabled, 0);

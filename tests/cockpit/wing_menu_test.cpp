@@ -27,13 +27,13 @@ protected:
     void TablesSet() override { test_SimCallsSet(); }
     void SetUp() override {
         WingEnv::SetUp();
-        Client_PlayerObject = player;
-        Client_ScreenStateCurrent = nullptr;
+        net_Process.client.Client_PlayerObject = player;
+        net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         render_ScreenStateSet(2);
     }
     void TearDown() override {
-        Client_PlayerObject = nullptr;
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         WingEnv::TearDown();
     }
     void Key(uint8_t key) {
@@ -41,7 +41,7 @@ protected:
         inmap_KeyEvent.key = key;
         inmap_KeyEvent.keyValue = key;
     }
-    bool MenuOpen() { return Client_ScreenStateCurrent == &render_ScreenStateTable[2]; }
+    bool MenuOpen() { return net_Process.client_screen.Client_ScreenStateCurrent == &render_ScreenStateTable[2]; }
 };
 
 // The unit attacking the player is the wingman's: "engage my attacker"

@@ -85,7 +85,7 @@ protected:
         app_TickIncrement = 1;
         cvar_Set(CVAR_FAST_MODE, 0);
         cvar_Set(CVAR_TIME_COMPRESSION, 1);
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
         ASSERT_TRUE(dir_.Enter("krx_console"));
     }
@@ -243,7 +243,7 @@ TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
         EXPECT_FALSE(c.below()) << c.word;
         EXPECT_EQ(Last(), c.off);
     }
-    EXPECT_EQ(Client_PlayerFlags, 0);
+    EXPECT_EQ(net_Process.client.Client_PlayerFlags, 0);
 }
 
 TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
@@ -327,7 +327,7 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_EQ(Last(), Text(942));
     // The state byte is what the player data reports to the server: the
     // no-damage bit of the player's slot.
-    EXPECT_EQ(Client_PlayerFlags, SLOT_FLAG_UNLIMITED_STORES | SLOT_FLAG_NO_DAMAGE);
+    EXPECT_EQ(net_Process.client.Client_PlayerFlags, SLOT_FLAG_UNLIMITED_STORES | SLOT_FLAG_NO_DAMAGE);
     EXPECT_TRUE(Server_NoDamage());
 
     // The one-shot actions need a player object.

@@ -20,7 +20,7 @@ protected:
         dbg_DebugObjectsClear();
         dbg_VirtualKeysClear();
         dbg_BombDebugOff();
-        Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
     }
     static std::vector<uint32_t> PathX(const DbgDebugObject* o) {
         std::vector<uint32_t> xs;
@@ -170,7 +170,7 @@ TEST_F(DbgRecordsTest, ListingLineNamesFlagsAndDistances) {
     ObjectRecord o{};
     o.serial = 0xAB;
     o.position = {0x1000000 + ahead, 0, 0x1000000};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     // 0x1000000 units are 0.6726 nm; the half-scale distance >> 14 is 512.
     const std::string d = "d=  0.672nm";
     char line[200];
@@ -187,7 +187,7 @@ TEST_F(DbgRecordsTest, ListingLineNamesFlagsAndDistances) {
     dbg_ObjectListingLine(&o, line, sizeof line);
     EXPECT_EQ(std::string(line), "$000000AB \"NOPAK\" d=  0.672nm d2=  0.312nm");
     // Without a player aircraft both distances are 0.
-    Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
     dbg_ObjectListingLine(&o, line, sizeof line);
     EXPECT_EQ(std::string(line), "$000000AB \"NOPAK\" d=  0.000nm d2=  0.000nm");
     // A short buffer is cut, never overrun.

@@ -59,7 +59,7 @@ protected:
         level_Fonts[0] = level_Fonts[3] = &font;
         for (int s = 0; s < 16; s++) SetSlot(s, (uint8_t)(kValue + s), 0, 0);
         ViewNearDistance = 1 << 7;
-        ViewFlags = 0;
+        view_Process.ViewFlags = 0;
         view_State = ViewState{};
         view_State.position = {kEye, kEye, kEye};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
@@ -75,8 +75,8 @@ protected:
         level_GameMode = GameModeFlags{};
         view_State = ViewState{};
         plane_Current = nullptr;
-        Client_PlayerObject = nullptr;
-        Client.sessionLost = 0;
+        net_Process.client.Client_PlayerObject = nullptr;
+        net_Flight.client.Client.sessionLost = 0;
         weapon_CurrentId = -1;
         weapon_Current = _WEAPON_TYPE{};
         weapon_LockState = 0;
@@ -124,7 +124,7 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     // Plenty to draw, were any switch on.
     plane_Current = &plane;
     plane.flags = PLANE_SIGHT_WANTED | PLANE_SIGHT_WANTED2;
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     player.target = &target;
     target.position = Ahead(0, 0, 100000);
     weapon_CurrentId = 1;
@@ -161,13 +161,13 @@ TEST_F(DbgOverlayTest, FrameRateStaysAtRow380AndTheSessionNoticeScales) {
         cvar_Set(CVAR_FRAME_RATE, 1);
         EXPECT_EQ(Offset(k.width, k.height < 400 ? 400 : k.height, rate, dbg_OverlayFrame), std::make_pair(10, 380));
         cvar_Set(CVAR_FRAME_RATE, 0);
-        Client.sessionLost = 1;
+        net_Flight.client.Client.sessionLost = 1;
         EXPECT_EQ(Offset(k.width, k.height, notice, dbg_OverlayFrame), std::make_pair(k.noticeAt, k.noticeAt));
-        Client.sessionLost = 0;
+        net_Flight.client.Client.sessionLost = 0;
     }
     // Without the item nothing is drawn.
     app_StringFileFree();
-    Client.sessionLost = 1;
+    net_Flight.client.Client.sessionLost = 1;
     Canvas c(640, 480, 1);
     dbg_OverlayFrame();
     EXPECT_EQ(c.Count(), 0);
@@ -183,7 +183,7 @@ TEST_F(DbgOverlayTest, CardStatisticsNeedAnActiveCard) {
 
 TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
     plane_Current = &plane;
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     weapon_CurrentId = 1;
     cvar_Set(CVAR_WEAPON_OVERLAY, 1);
     struct Case {
@@ -242,7 +242,7 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
 // box moves the way the head looks.
 TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
     plane_Current = &plane;
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     weapon_CurrentId = 1;
     cvar_Set(CVAR_WEAPON_OVERLAY, 1);
     weapon_Current.kind = WEAPON_BIT25;

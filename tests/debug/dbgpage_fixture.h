@@ -68,8 +68,8 @@ protected:
     void TearDown() override {
         dbgoverlay_Process.dbg_LineTap = nullptr;
         level_Fonts[0] = level_Fonts[1] = nullptr;
-        Client_PlayerObject = nullptr;
-        Server.objects = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
+        net_Flight.server.Server.objects = nullptr;
         level_Mission = nullptr;
     }
     static constexpr uint8_t kBack = 0x40;

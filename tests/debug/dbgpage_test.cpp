@@ -42,10 +42,10 @@ public:
         unit->engagement = 3;
         unit->weapon = 6;
         unit->isMember = 1;
-        Server.objects = &o;
+        net_Flight.server.Server.objects = &o;
         copy.serial = 77;
         player.target = &copy;
-        Client_PlayerObject = &player;
+        net_Process.client.Client_PlayerObject = &player;
     }
 };
 

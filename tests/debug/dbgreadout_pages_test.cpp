@@ -77,14 +77,14 @@ TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
     const ScopedValue keepView(view_State.angles, FixAngles{0x1230000, -0x20000, 0x10});
     ObjectRecord player{};
     player.rates = FixAngles{0x10000, -0x30000, -1};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     {
         const ScopedValue keepChange(plane_AttitudeChange, FixAngles{7, -0x50000, 9});
         dbg_DrawChaseAngles();
     }
     const std::vector<PageLine> withPlayer = lines;
     lines.clear();
-    Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
     dbg_DrawChaseAngles();
     ExpectColumn(withPlayer, {"CHASE ANGLES:", "YAW = 19070976 (291)", "PITCH = -131072 (-2)", "ROLL = 16 (0)",
                               "DELTA YAW = 65536 (1)", "DELTA PITCH = -196608 (-3)", "DELTA ROLL = -1 (-1)",
@@ -104,7 +104,7 @@ TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
     weapon_SeekerTrack[2] = 4.875f;
     ObjectRecord player{}, target{};
     target.position = FixWorldPos{2000000000u, 40960u, 7u};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     dbg_DrawSeekerPage();
     const std::vector<PageLine> without = lines;
     lines.clear();
@@ -137,7 +137,7 @@ TEST_F(ReadoutPagesTest, TerrainCountAndLabelBufferAtTheirPixels) {
     server[0].hitPoints = 5;
     server[1].hitPoints = 3;
     server[1].hitPointsMax = 9;
-    Server.objects = server;
+    net_Flight.server.Server.objects = server;
     cvar_Set(CVAR_HIT_POINT_LABELS, 1);
     dbg_DrawBombDebug();
     cvar_Set(CVAR_HIT_POINT_LABELS, 0);
@@ -176,7 +176,7 @@ protected:
         math_Mat33Identity(&plane.orientation);
         plane.velocity = MathVec3{0.0f, 0.0f, 0.25f};  // 10 m a look-ahead step
         plane_Current = &plane;
-        Client_PlayerObject = &player;
+        net_Process.client.Client_PlayerObject = &player;
     }
     void TearDown() override {
         plane_Current = nullptr;

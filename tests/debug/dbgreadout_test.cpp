@@ -25,7 +25,7 @@ namespace {
 using ReadoutTest = PageTest;
 
 TEST_F(ReadoutTest, PositionPageWithoutPlayerDrawsAndClearsNothing) {
-    Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
     dbg_DrawPositionPage();
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(pixels, std::vector<uint8_t>(320 * 240, kBack));
@@ -35,7 +35,7 @@ TEST_F(ReadoutTest, PositionPageClearsOnlyTheSelectedFrame) {
     ObjectRecord player{};
     player.position = FixWorldPos{(3u << 25) + (100u << 12), 5000u << 12, (7u << 25) + (20u << 12)};
     player.angles = FixAngles{0x40000, 0x20000, 0};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     // A 320 x 240 frame of 16 bits (153,600 bytes) inside a larger block:
     // the bytes past the frame stay as they were.
     std::vector<uint8_t> block(300000, 0x55);
@@ -64,8 +64,8 @@ TEST_F(ReadoutTest, ObjectListsGoOnInTheClientColumn) {
     for (size_t i = 0; i + 1 < client.size(); i++) client[i].next = &client[i + 1];
     server[0].flags = OBJ_FLAG_STATIC | OBJ_FLAG_ALLIANCE_A | 0x80;
     client[1].flags = OBJ_FLAG_PLAYER | OBJ_FLAG_WINGMAN;
-    Server.objects = server.data();
-    const ScopedValue keepKnown(Client.knownObjects, client.data());
+    net_Flight.server.Server.objects = server.data();
+    const ScopedValue keepKnown(net_Flight.client.Client.knownObjects, client.data());
     dbg_DrawObjectLists();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].text, "SERVER");
@@ -157,10 +157,10 @@ TEST_F(ReadoutTest, StoredImages) {
     ObjectRecord player{}, target{}, server[2]{};
     player.position = FixWorldPos{3u << 25, 2000u << 12, 5u << 25};
     player.target = &target;
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     server[0].next = &server[1];
     server[1].flags = OBJ_FLAG_PLAYER;
-    Server.objects = server;
+    net_Flight.server.Server.objects = server;
     const ScopedValue keepForces(ffb_Process.ffb_ForceValues);
     for (float& v : ffb_Process.ffb_ForceValues) v = 0.5f;
     const ScopedValue keepSettings(ffb_Process.ffb_SettingsTable);
@@ -203,7 +203,7 @@ TEST(ReadoutFill, DigitsFillTheRunOfTheTemplate) {
 TEST_F(ReadoutTest, ReadoutsPageFillsEveryTemplate) {
     ObjectRecord player{};
     player.hitPoints = 250;
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     dbg_DrawReadoutTemplates();
     ASSERT_EQ(lines.size(), 13u);
     for (int i = 0; i < 11; i++) {
@@ -222,7 +222,7 @@ TEST_F(ReadoutTest, ReadoutsPageFillsEveryTemplate) {
 TEST_F(ReadoutTest, TestShotFallsOntoTheTarget) {
     ObjectRecord player{}, target{};
     target.position = FixWorldPos{0x40000000u, 0, 0x40000000u};
-    Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     struct Case {
         uint32_t dx;
         int32_t vx;

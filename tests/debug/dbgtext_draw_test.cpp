@@ -4,6 +4,7 @@
 
 #include "../display/draw_canvas.h"
 #include "../display/image_fixture.h"
+#include "cockpit/hud.h"
 #include "cockpit/hud_draw.h"
 #include "debug/cheat.h"
 #include "debug/dbgobj.h"
@@ -30,14 +31,14 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     BitmapFont font{};
     ASSERT_EQ(font_Load("small.pcx", &font, FONT_LOAD_SCAN), 0);
     const ScopedValue keepFont(level_Fonts[0], &font);
-    const ScopedValue keepHud(HudColour);
+    const ScopedValue keepHud(hud_frame_Flight.HudColour);
 
     Canvas c(320, 240, 1);
     for (DrawColourSlot& s : draw_Context.slots) s = DrawColourSlot{};
     draw_Context.slots[5] = {5, 50, 0, 0};     // the formatting colour code
     draw_Context.slots[10] = {10, 77, 0, 0};   // shadow
     draw_Context.slots[18] = {18, 200, 0, 0};  // HUD colour, level 2
-    HudColour = 18;
+    hud_frame_Flight.HudColour = 18;
     app_TickCount = 1000;
     dbg_TextInit();
     dbg_TextPrint("WARNING");

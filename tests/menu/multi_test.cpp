@@ -296,7 +296,7 @@ protected:
         Load(mkdata_MenuScript());
         mnu_Context = &ctx;
         app_Runner = AppRunnerState{};
-        Client_LaunchStatus = 0;
+        net_Process.client.Client_LaunchStatus = 0;
         app_TimerInterval = 25;
         app_TickIncrement = 1;
         app_KeepRunningFlag = 1;
@@ -360,7 +360,7 @@ TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
 }
 
 TEST_F(LaunchScreenTest, RefusalAfterAFlightIsShownAndHoldsTheSteps) {
-    Client_LaunchStatus = -5;
+    net_Process.client.Client_LaunchStatus = -5;
     app_Runner.followOn1 = &WndLaunch;
     WndLaunch.enter();
     EXPECT_EQ(Line(1), Text("LAUNCH_SIDEFULL"));

@@ -23,7 +23,7 @@ protected:
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
     void PlayerSet(ObjectRecord* player) override {
         if (player) app_FrameHooksRegister();
-        Client_PlayerObject = player;
+        net_Process.client.Client_PlayerObject = player;
     }
     void PlayerBind() override { Client_BindPlayerObject(); }
 };

@@ -53,8 +53,8 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
         keepPrevious(client_screen_Process.Client_ScreenStatePrevious);
     const ScopedValue keepWords(view_Words);
     const ScopedValue keepModes(view_ModeTable);
-    const ScopedValue keepFlags(ViewFlags);
-    const ScopedValue keepViewed(ViewedObject);
+    const ScopedValue keepFlags(view_Process.ViewFlags);
+    const ScopedValue keepViewed(view_Process.ViewedObject);
     const ScopedValue keepFocus(app_FocusObject);
     ObjectRecord aircraft{};
     const ScreenStateEntry* const map = &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_MAP_PAN];

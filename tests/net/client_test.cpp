@@ -769,7 +769,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     TestSample tones[4];
     for (int32_t i = 0; i < 4; i++) {
         ASSERT_NE(tones[i].sample, nullptr);
-        Client_WarningSounds[i] = tones[i].sample;
+        net_ClientLevel.client_sound.Client_WarningSounds[i] = tones[i].sample;
     }
     int32_t ir = -1, radar = -1;
     for (int32_t i = 0; i < WEAPON_TYPES; i++) {
@@ -821,7 +821,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     }
     // Out of the cockpit the tones sound far away; every 4th frame only.
     for (uint32_t flags : {0x100u, 0u}) {
-        ViewFlags = flags;
+        view_Process.ViewFlags = flags;
         Client_WarningTones();
         int32_t x = 0;
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
@@ -834,8 +834,8 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr) << "not a 4th frame";
     weapon_CurrentId = -1;
     client_Process.Client_AimMode = 0;
-    ViewFlags = 0;
-    for (int32_t i = 0; i < 4; i++) Client_WarningSounds[i] = nullptr;
+    view_Process.ViewFlags = 0;
+    for (int32_t i = 0; i < 4; i++) net_ClientLevel.client_sound.Client_WarningSounds[i] = nullptr;
     mix_SourcesInit(6, 8, nullptr, nullptr, nullptr);
     client_Process.Client_PlayerObject = nullptr;
 }
@@ -845,17 +845,17 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
 // missing table leaves every client sound silent.
 TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_EQ(client_sound_ClientLevel.Client_SoundTriggers, &Client_LevelSounds);
+    ASSERT_EQ(client_sound_ClientLevel.Client_SoundTriggers, &net_ClientLevel.client_sound.Client_LevelSounds);
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
-        EXPECT_NE(Client_WarningSounds[i], nullptr) << Client_WarningSoundNames[i];
-        for (int32_t j = 0; j < i; j++) EXPECT_NE(Client_WarningSounds[i], Client_WarningSounds[j]);
+        EXPECT_NE(net_ClientLevel.client_sound.Client_WarningSounds[i], nullptr) << Client_WarningSoundNames[i];
+        for (int32_t j = 0; j < i; j++) EXPECT_NE(net_ClientLevel.client_sound.Client_WarningSounds[i], net_ClientLevel.client_sound.Client_WarningSounds[j]);
     }
-    EXPECT_EQ(Client_LevelSounds.maxInstances, 3);
-    EXPECT_EQ(Client_LevelSounds.minVolume, 32);
+    EXPECT_EQ(net_ClientLevel.client_sound.Client_LevelSounds.maxInstances, 3);
+    EXPECT_EQ(net_ClientLevel.client_sound.Client_LevelSounds.minVolume, 32);
     // The flight model plays from the same table, and the player's engine
     // source loops the engine sample, heard out to the view's reach.
-    EXPECT_EQ(jet_SoundTable, &Client_LevelSounds);
-    ASSERT_NE(Client_EngineSound, nullptr);
+    EXPECT_EQ(jet_SoundTable, &net_ClientLevel.client_sound.Client_LevelSounds);
+    ASSERT_NE(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
     ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
     auto source = [](int32_t id) -> const SndSource* {
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
@@ -864,29 +864,29 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     };
     const SndSource* engine = source(client_Process.Client_PlayerObject->soundSource);
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->sample, Client_EngineSound);
+    EXPECT_EQ(engine->sample, net_ClientLevel.client_sound.Client_EngineSound);
     EXPECT_EQ(engine->radius, CLIENT_SOUND_RADIUS);
 
     client_Process.Client_PlayerObject->hitPoints = 1;
     client_Flight.Client.warning = 1;
     client_Flight.Client.frame = 4;
     Client_WarningTones();
-    EXPECT_EQ(client_Flight.Client.toneSample[0], Client_WarningSounds[0]);
+    EXPECT_EQ(client_Flight.Client.toneSample[0], net_ClientLevel.client_sound.Client_WarningSounds[0]);
     EXPECT_NE(client_Flight.Client.toneSource[0], 0);
 
     Client_LevelSoundsLoad();  // a second level
     EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
     EXPECT_EQ(client_Flight.Client.toneSource[0], 0);
-    ASSERT_NE(Client_WarningSounds[0], nullptr);
+    ASSERT_NE(net_ClientLevel.client_sound.Client_WarningSounds[0], nullptr);
 
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
     Client_LevelSoundsLoad();
     EXPECT_EQ(client_sound_ClientLevel.Client_SoundTriggers, nullptr);
     EXPECT_EQ(jet_SoundTable, nullptr);
-    EXPECT_EQ(Client_EngineSound, nullptr);
+    EXPECT_EQ(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
     EXPECT_EQ(source(client_Process.Client_PlayerObject->soundSource)->sample, nullptr)
         << "no freed sample left behind";
-    for (MixSample* w : Client_WarningSounds) EXPECT_EQ(w, nullptr);
+    for (MixSample* w : net_ClientLevel.client_sound.Client_WarningSounds) EXPECT_EQ(w, nullptr);
     Client_WarningTones();
     EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
     client_Flight.Client.warning = 0;

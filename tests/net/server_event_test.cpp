@@ -377,14 +377,14 @@ TEST_F(ServerEventTest, SendTimingAndPaths) {
         server_Flight.Server.updateMask = c.mask;
         server_Flight.Server.frame = c.frame;
         bridge_Flight.net_Bridge.client.full = 0;
-        Server_ReceiveLoad = 0;
+        net_Process.server_status.Server_ReceiveLoad = 0;
         g_sentTo.clear();
         Server_SendPlayers();
         std::set<int32_t> served;
         if (bridge_Flight.net_Bridge.client.full) served.insert(0);
         for (uint32_t id : g_sentTo) served.insert((int32_t)id - 1000);
         EXPECT_EQ(served, c.served) << c.mask << " frame " << c.frame;
-        EXPECT_EQ(Server_ReceiveLoad, 3 * (int32_t)g_sentTo.size()) << c.frame;
+        EXPECT_EQ(net_Process.server_status.Server_ReceiveLoad, 3 * (int32_t)g_sentTo.size()) << c.frame;
     }
     EXPECT_EQ(ReadPacket(g_sent.data(), g_sent.size()).status, 0);
     EXPECT_EQ(ReadPacket(client, bridge_Flight.net_Bridge.client.size).types,

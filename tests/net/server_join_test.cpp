@@ -412,18 +412,18 @@ TEST_F(ServerJoin, SquadronsOneAtATime) {
 TEST_F(ServerJoin, StatisticsRing) {
     for (int32_t i = 0; i < 100; i++) Server_LoadRingAdd(i < 36 ? 1000 : 10);
     int64_t sum = 0;
-    for (int32_t v : Server_LoadRing) sum += v;
+    for (int32_t v : net_Process.server_status.Server_LoadRing) sum += v;
     EXPECT_EQ(sum, 64 * 10);
-    EXPECT_EQ(Server_PacketsSent, 100u);
+    EXPECT_EQ(net_Process.server_status.Server_PacketsSent, 100u);
     Server_LoadRingClear();
-    EXPECT_EQ(Server_PacketsSent, 0u);
+    EXPECT_EQ(net_Process.server_status.Server_PacketsSent, 0u);
 
     static int32_t stats[2][SERVER_STATS];
     stats[1][3] = 9;
     server_Flight.Server.stats[0] = stats[0];
     server_Flight.Server.stats[1] = stats[1];
     server_Flight.Server.statsIndex = 3;
-    Server_ReceiveLoad = 7;
+    net_Process.server_status.Server_ReceiveLoad = 7;
     Server_StatsFrameEnd();
     EXPECT_EQ(stats[0][3], 7);
     EXPECT_EQ(stats[1][3], 0);
@@ -520,7 +520,7 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     for (int32_t i = 0; i < 40; i++) bridge_Frame();
     EXPECT_EQ(server_Flight.Server.player[0].active, 1u);
     EXPECT_EQ(server_Flight.Server.player[0].startupPending, 0u);
-    EXPECT_NEAR(static_cast<double>(Server_PacketsSent), 20.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(net_Process.server_status.Server_PacketsSent), 20.0, 2.0);
     EXPECT_STRNE(player_Process.player_Table[0].name, "");
     bridge_Stop();
     EXPECT_EQ(player_Process.player_Table[0].name[0], 0);
@@ -539,10 +539,10 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     EXPECT_EQ(server_Flight.Server.player[0].inUse, 0);
     EXPECT_EQ(server_Flight.Server.player[0].aircraft, nullptr);
     EXPECT_EQ(server_Flight.Server.playerCount, 0);
-    uint32_t sent = Server_PacketsSent;
+    uint32_t sent = net_Process.server_status.Server_PacketsSent;
     for (int32_t i = 0; i < 10; i++) bridge_Frame();
     for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next) EXPECT_NE(o, aircraft);
-    EXPECT_EQ(Server_PacketsSent, sent);
+    EXPECT_EQ(net_Process.server_status.Server_PacketsSent, sent);
     test_SampleGameLeave(work);
 }
 

@@ -127,14 +127,14 @@ TEST(KrxAnnounceRun, GamesClosedByTheWindowAreDeletedAndNumberedApart) {
 // starts at one moment in every run (so both seed the generator alike):
 // each announces a number of its own.
 TEST(KrxAnnounceRun, ServersStartedTogetherAnnounceNumbersOfTheirOwn) {
-    struct Server {
+    struct RunServer {
         std::string dir, port;
         int32_t master = -1;
         RunResult run;
         std::vector<std::string> texts;
     } servers[2];
     for (int i = 0; i < 2; i++) {
-        Server& s = servers[i];
+        RunServer& s = servers[i];
         s.dir = run_FreshDataDir("announce_together" + std::to_string(i));
         ASSERT_FALSE(s.dir.empty());
         s.master = sock_OpenUdp(0);
@@ -144,7 +144,7 @@ TEST(KrxAnnounceRun, ServersStartedTogetherAnnounceNumbersOfTheirOwn) {
     }
     ASSERT_NE(servers[0].port, servers[1].port);
     std::vector<std::thread> runs;
-    for (Server& s : servers)
+    for (RunServer& s : servers)
         runs.emplace_back([&s] {
             s.run = run_Program("krx", {}, s.dir,
                                 {"KRX_LAUNCH=dedicated:" + s.port, "KRX_MAXTICKS=2000", "KRX_SCRIPT=" + s.dir + "/keys.txt",
@@ -152,7 +152,7 @@ TEST(KrxAnnounceRun, ServersStartedTogetherAnnounceNumbersOfTheirOwn) {
         });
     for (std::thread& t : runs) t.join();
     std::vector<long> ids;
-    for (Server& s : servers) {
+    for (RunServer& s : servers) {
         s.texts = MasterTexts(s.master);
         sock_Close(s.master);
         ASSERT_EQ(s.run.exitCode, 0) << s.run.err;

@@ -64,8 +64,8 @@ protected:
     void SetUp() override {
         setenv("KRX_PLATFORM", "headless", 0);
         // No server, and the client's names all free, as before a game.
-        Server.player = nullptr;
-        ServerPlayerPtr = nullptr;
+        net_Flight.server.Server.player = nullptr;
+        net_Process.server.ServerPlayerPtr = nullptr;
         for (PlayerTableEntry& e : player_Table) e = PlayerTableEntry{{}, {}, 0, 0xFFFF};
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
@@ -197,16 +197,16 @@ TEST_F(Crash, ServerEventsAndPlayerTablesAreTheLiveOnes) {
     text.length = sizeof textRecord;
     text.link.next = &scores.link;
     slots[0].pendingEvents = &text.link;
-    Server.player = slots;
-    ServerPlayerPtr = &slots[0];
+    net_Flight.server.Server.player = slots;
+    net_Process.server.ServerPlayerPtr = &slots[0];
     player_Table[0] = PlayerTableEntry{"Maverick", "F-22", 2, 3};
     player_Table[5] = PlayerTableEntry{"Goose", "F-16", 1, 0};
 
     FakeFault f;
     ASSERT_EQ(app_DumpExceptionToFile(&f.ctx, "dump.txt"), 0);
     const std::string d = Read("dump.txt");
-    Server.player = nullptr;
-    ServerPlayerPtr = nullptr;
+    net_Flight.server.Server.player = nullptr;
+    net_Process.server.ServerPlayerPtr = nullptr;
     EXPECT_TRUE(Has(d, Fmt("ServerPlayerPtr = $%8.8lx\nplayer->event_list ($%8.8lx):\n"
                            "001:       20 bytes, \"EVENT_TEXT\"\n"
                            "002:       12 bytes, \"EVENT_SCORES\"\n\tnum_scores = 5\n\n\n",

@@ -27,19 +27,19 @@ protected:
         InputTest::SetUp();
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
-        Client_ScreenStateCurrent = Client_ScreenStatePrevious = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         render_OneShotAction = render_WindowedToggleRequest = 0;
         view_ActiveFlag = 1;
-        ViewFlags = 0;
+        view_Process.ViewFlags = 0;
         view_LookYaw = view_LookPitch = 0;
         view_CameraDistance = 0x50000;
         view_FollowSubMode = 0;
         level_GameMode = GameModeFlags{};
         level_GameMode.singlePlayer = 1;
         level_GameMode.display = 1;
-        Client_PlayerObjectIndex = 0;
-        Client_OptionWord = 0;
-        HudShownFlag = 1;
+        net_Process.client.Client_PlayerObjectIndex = 0;
+        net_Process.client.Client_OptionWord = 0;
+        hud_frame_Flight.HudShownFlag = 1;
         hud_ColourMode = 0;
         hud_ShadeIndex[0] = 3;
         hud_ShadeIndex[1] = 3;

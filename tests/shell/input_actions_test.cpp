@@ -4,7 +4,9 @@
 #include <set>
 #include <string>
 
+#include "cockpit/hud.h"
 #include "input/input_state.h"
+#include "render/view.h"
 #include "shell/flight_keys_fixture.h"
 #include "shell/wndproc.h"
 #include "world/world_state.h"
@@ -200,9 +202,9 @@ TEST_F(ActionTest, TogglesAndRequests) {
     Run("TOGGLE_WINDOWED");
     EXPECT_EQ(render_WindowedToggleRequest, 1);
     Run("TOGGLE_HUD");
-    EXPECT_EQ(HudShownFlag, 0);
+    EXPECT_EQ(hud_frame_Flight.HudShownFlag, 0);
     Run("TOGGLE_HUD");
-    EXPECT_EQ(HudShownFlag, 1);
+    EXPECT_EQ(hud_frame_Flight.HudShownFlag, 1);
     Run("NAV_OVERLAY");
     EXPECT_EQ(actions_Process.inmap_NavOverlay, 1);
 
@@ -262,22 +264,22 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 
     // The tactical map closes when open, and the screen state with it.
     tacmap_Shown = 1;
-    Client_ScreenStateCurrent = &render_ScreenStateTable[13];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[13];
     Run("TACTICAL_MAP");
     EXPECT_EQ(tacmap_Shown, 0);
-    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
 
     // ABORT_MISSION needs a player object, and closes an open command menu.
     actions_Process.inmap_ScreenStateRequest = 0;
-    Client_PlayerObjectIndex = -1;
+    net_Process.client.Client_PlayerObjectIndex = -1;
     Run("ABORT_MISSION");
     EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
-    Client_PlayerObjectIndex = 3;
+    net_Process.client.Client_PlayerObjectIndex = 3;
     hud_CommandMenuShown = 1;
-    Client_ScreenStateCurrent = &render_ScreenStateTable[1];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[1];
     Run("ABORT_MISSION");
     EXPECT_EQ(hud_CommandMenuShown, 0);
-    EXPECT_EQ(Client_ScreenStateCurrent, nullptr);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
     EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
 }
 
@@ -293,7 +295,7 @@ TEST_F(ActionTest, PagesToggleByGameKind) {
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
     EXPECT_EQ(tacmap_GoalsShown + tacmap_KeysShown, 0);
-    Client_ScreenStateCurrent = &render_ScreenStateTable[3];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[3];
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
 
@@ -353,7 +355,7 @@ TEST_F(ActionTest, ZoomRule) {
     EXPECT_FLOAT_EQ(view_CameraDistanceGet(cam), 14.0f);
 
     // A 0x800 view changes its zoom word as well.
-    ViewFlags = VIEW_OPT_ZOOM_DISTANCE;
+    view_Process.ViewFlags = VIEW_OPT_ZOOM_DISTANCE;
     view_CameraDistance = 0x50000;
     Run("ZOOM_IN_FAST");
     EXPECT_EQ(view_CameraDistance, 0x50000 - 0x9000);

@@ -6,6 +6,7 @@
 #include "input/input_state.h"
 #include "input/vcursor.h"
 #include "fixtures/simcalls.h"
+#include "render/view.h"
 #include "shell/flight_keys_fixture.h"
 #include "platform/winmsg.h"
 #include "sim/obj.h"
@@ -78,10 +79,10 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 45);
     // Not while a screen state is current.
-    Client_ScreenStateCurrent = &render_ScreenStateTable[3];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[3];
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
-    Client_ScreenStateCurrent = nullptr;
+    net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
     ekey_ClearEdges();
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
@@ -94,11 +95,11 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
 TEST_F(PollTest, NoPlayerObjectClearsTheRecord) {
     Bind("FIRE_CANNON", 'Z', 0, 1);
     Activate();
-    Client_PlayerObjectIndex = -1;
+    net_Process.client.Client_PlayerObjectIndex = -1;
     ekey_KeyDown('Z', 0);
     cockpit_InputPoll();
     EXPECT_EQ(cur.flags, (uint32_t)INPUT_CLEARED);
-    Client_PlayerObjectIndex = 0;
+    net_Process.client.Client_PlayerObjectIndex = 0;
     cockpit_InputPoll();
     EXPECT_TRUE(cur.flags & INPUT_FIRE_CANNON);
 }
@@ -140,7 +141,7 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
     hud_ScreenKeyState[1] = 9;
     app_KeyMessageDown('T', 0x00140001);
     cockpit_InputPoll();
-    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
     EXPECT_EQ(hud_ScreenKeyState[1], 0);
     EXPECT_TRUE(g_keys.empty());  // the queued T came before the switch
 
@@ -166,19 +167,19 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
 
 // The repeater page's keys: Enter, Escape or Y go back.
 TEST_F(PollTest, ScreenKeyCloseGoesBack) {
-    Client_ScreenStatePrevious = &render_ScreenStateTable[2];
-    Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+    net_Process.client_screen.Client_ScreenStatePrevious = &render_ScreenStateTable[2];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
     struct { uint16_t value; bool closes; } cases[] = {{'X', false}, {13 + 256, false}, {27, true}};
     for (auto& c : cases) {
-        Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+        net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
         poll_Process.inmap_KeyEvent.keyValue = c.value;
         hud_RepeaterKeys();
-        EXPECT_EQ(Client_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
     }
     poll_Process.inmap_KeyEvent.keyValue = 89;
-    Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
     hud_RepeaterKeys();
-    EXPECT_EQ(Client_ScreenStateCurrent, &render_ScreenStateTable[2]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[2]);
 }
 
 TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
@@ -186,7 +187,7 @@ TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, INPUT_CMD_DEBUG);
     EXPECT_EQ(hud_HotKeyRequest, 0);
-    Client_OptionWord = CLIENT_OPTION_HOT_KEY;
+    net_Process.client.Client_OptionWord = CLIENT_OPTION_HOT_KEY;
     cockpit_InputPoll();
     EXPECT_EQ(hud_HotKeyRequest, 1);
     hud_DebugRequest = 0;
@@ -209,7 +210,7 @@ TEST_F(PollTest, CameraAxesTurnTheView) {
     cockpit_InputPoll();
     EXPECT_EQ(view_LookYaw, 0);
     // First frame value 0.15 from here on: round(0.15 * 1023) = 153.
-    ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
+    view_Process.ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_UP, 0);
     cockpit_InputPoll();
     EXPECT_EQ(view_LookYaw, 153 * 128);
@@ -224,13 +225,13 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     _PLAYER_DCB me{};
     level_ClientArrays.player.size = sizeof me;
     me.object.pool = &level_ClientArrays.player;
-    Client_PlayerObject = ViewedObject = &me.object;
+    net_Process.client.Client_PlayerObject = view_Process.ViewedObject = &me.object;
     hud_FreeLook = 1;
     Bind("CAMERA_RIGHT", VK_RIGHT, 0, 1);
     Bind("CAMERA_UP", VK_UP, 0, 1);
     Activate();
     plane_PlayerHeadSet(359.8f, 0.0f);
-    ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
+    view_Process.ViewFlags = VIEW_OPT_LOOK_KEYS | VIEW_OPT_CHASE;
     ekey_KeyDown(VK_RIGHT, 0);
     ekey_KeyDown(VK_UP, 0);
     cockpit_InputPoll();
@@ -250,7 +251,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     ASSERT_EQ(plane_PlayerHeadGet(&yaw2, &pitch2), 0);
     EXPECT_EQ(yaw2, yaw);
     EXPECT_EQ(pitch2, pitch);
-    Client_PlayerObject = ViewedObject = nullptr;
+    net_Process.client.Client_PlayerObject = view_Process.ViewedObject = nullptr;
     level_ClientArrays.player = DcbPool{};
 }
 

@@ -51,7 +51,7 @@ protected:
         ai_ClearModuleData();
         obj_PlayerTargetsEnabled = 1;
         obj_Current = nullptr;
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
         view_ModeRequest(VIEW_MODE_COCKPIT);
         viewreq_Clear();
     }
@@ -67,7 +67,7 @@ protected:
         level_GameMode = GameModeFlags{};
         obj_ReferencesForget();
         obj_ListsReset();
-        ViewedObject = nullptr;
+        view_Process.ViewedObject = nullptr;
         viewreq_Clear();
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
