@@ -35,7 +35,7 @@ void BM_HudFrame(benchmark::State& state) {
     jet->state.mach = 0.71f;
     jet->state.g = 1.3f;
     jet->state.aboveGround = 1234.0f;
-    plane_Current = &jet->head;
+    sim_Flight.plane.plane_Current = &jet->head;
     ObjectRecord player{};
     player.position = {0x40000000u, 12345u * 4096u, 0x40000000u};
     player.angles = {0x123456, 0, 0};
@@ -51,7 +51,7 @@ void BM_HudFrame(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["frames/s"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    plane_Current = nullptr;
+    sim_Flight.plane.plane_Current = nullptr;
     net_Process.client.Client_PlayerObject = nullptr;
     otw_State.locked = 0;
 }

@@ -55,7 +55,7 @@ void avion_CuePlay(int32_t cue) {
     e.subtype = 11;
     e.id = kCues[cue].trigger;
     avion_cue_Flight.avion_WarningLights |= kCues[cue].light;
-    if (jet_SoundTable) sndtrig_Trigger(&e, jet_SoundTable);
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&e, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 int32_t avion_WarningCuesScan(const AvionCueInputs& in) {
@@ -161,22 +161,22 @@ int32_t avion_WarningCuesUpdate(void) {
     AvionCueInputs in{};
     in.now = app_TickCount.load(std::memory_order_acquire);
     in.voiceBusy = mix_VoiceIsPlaying(AVION_COCKPIT_VOICE) != 0;
-    for (int32_t i = 0; i < AVION_CUE_SYSTEMS; i++) in.systems[i] = plane_SystemsDamage[i];
-    in.weaponType = weapon_CurrentId;
-    in.storeSuppress = ord_Manager == nullptr;
+    for (int32_t i = 0; i < AVION_CUE_SYSTEMS; i++) in.systems[i] = sim_Flight.plane_player.plane_SystemsDamage[i];
+    in.weaponType = sim_Flight.weapon.weapon_CurrentId;
+    in.storeSuppress = sim_ClientLevel.ord.ord_Manager == nullptr;
     in.storeLeft = in.weaponType != -1 && ord_StoreAvailable(in.weaponType) != 0;
-    in.countermeasures = weapon_DecoyCues;
-    weapon_DecoyCues = 0;
-    if (plane_Current) {
-        _PLANE_JET* jet = jet_Record(plane_Current);
+    in.countermeasures = sim_ServerLevel.weapon_decoy.weapon_DecoyCues;
+    sim_ServerLevel.weapon_decoy.weapon_DecoyCues = 0;
+    if (sim_Flight.plane.plane_Current) {
+        _PLANE_JET* jet = jet_Record(sim_Flight.plane.plane_Current);
         const JetState& st = jet->state;
-        in.flags = plane_Current->flags;
-        in.newCueBit = (plane_Current->flags & PLANE_NEW_CUE) != 0;
-        plane_Current->flags &= ~(uint32_t)PLANE_NEW_CUE;
+        in.flags = sim_Flight.plane.plane_Current->flags;
+        in.newCueBit = (sim_Flight.plane.plane_Current->flags & PLANE_NEW_CUE) != 0;
+        sim_Flight.plane.plane_Current->flags &= ~(uint32_t)PLANE_NEW_CUE;
         in.gearWord = st.gear.command != st.gear.actual ? 1 : 0;
         in.speed = st.knots;
         in.warning = st.stall;
-        in.fuel = ord_Manager ? ord_Manager->fuelWithInternal : 0.0f;
+        in.fuel = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->fuelWithInternal : 0.0f;
         in.fuelWarning = jet->params.internalFuel * 0.15f;
     } else {
         in.fuel = in.fuelWarning = 0.0f;

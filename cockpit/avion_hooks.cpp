@@ -15,7 +15,7 @@ namespace {
 
 // A slot of the current descriptor copy, called when set.
 void Hook(PlaneHook PlaneCockpitHooks::*slot, intptr_t argument = 0) {
-    if (PlaneHook h = plane_CurrentDescriptor.cockpitHooks.*slot) h(argument);
+    if (PlaneHook h = sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.*slot) h(argument);
 }
 
 int32_t ArtLoad(intptr_t) { vcp_PanelArtLoad(); return 0; }
@@ -56,7 +56,7 @@ void avion_HookPanelScreenCall(void) { Hook(&PlaneCockpitHooks::viewSelect, 1); 
 void avion_MfdOverlayHookCall(void) { Hook(&PlaneCockpitHooks::mfdOverlay); }
 void avion_HookTacMapCall(int32_t range) { Hook(&PlaneCockpitHooks::tacMap, range); }
 void avion_HookTacMapMarkCall(int32_t x, int32_t y) {
-    if (auto h = plane_CurrentDescriptor.cockpitHooks.tacMapMark) h(x, y);
+    if (auto h = sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMapMark) h(x, y);
 }
 
 void avion_ConsoleHookCall(void) {

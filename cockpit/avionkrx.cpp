@@ -191,8 +191,8 @@ Aircraft Sample(void) {
         a.s.roll = AngleUnits((uint32_t)o->angles.roll);
         a.feet = (float)((int32_t)o->position.y / 4096);
     }
-    if (plane_Current) {
-        _PLANE_JET* jet = jet_Record(plane_Current);
+    if (sim_Flight.plane.plane_Current) {
+        _PLANE_JET* jet = jet_Record(sim_Flight.plane.plane_Current);
         const JetState& st = jet->state;
         a.s.airspeed = st.knots;
         a.mach = a.s.mach = st.mach;
@@ -201,7 +201,7 @@ Aircraft Sample(void) {
         a.limit = st.stall ? (st.relPitch > 0.0f ? -1 : 1) : 0;
         a.s.aoa = avion_AoaTape(a.aoa, a.limit);
         a.s.category = avion_AoaCategory(a.aoa, a.limit);
-        a.s.vvi = avion_VviTape(plane_Current->velocity.y);
+        a.s.vvi = avion_VviTape(sim_Flight.plane.plane_Current->velocity.y);
         a.fuelFlow = (st.engine.dryCopy * jet->params.fuelDry + st.engine.afterburnerCopy * jet->params.fuelAfterburner) *
                      316800.0f;
         if (!std::isfinite(a.fuelFlow) || a.fuelFlow < 0.0f) a.fuelFlow = 0.0f;
@@ -210,12 +210,12 @@ Aircraft Sample(void) {
         a.s.rpm = avion_RpmNeedle(st.engine.rpm);
         a.s.temperature = avion_TemperatureNeedle(st.engine.temperature);
         a.gearMoving = st.gear.command != st.gear.actual;
-        a.s.gearBits = (a.gearMoving ? 1 : 0) | ((plane_Current->flags & JET_GEAR_DOWN) ? 2 : 0);
+        a.s.gearBits = (a.gearMoving ? 1 : 0) | ((sim_Flight.plane.plane_Current->flags & JET_GEAR_DOWN) ? 2 : 0);
     } else {
         a.s.category = 2;
     }
     a.s.altitude = a.feet;
-    a.s.fuel = avion_FuelNeedle(ord_Manager ? ord_Manager->fuelWithInternal : 0.0f);
+    a.s.fuel = avion_FuelNeedle(sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->fuelWithInternal : 0.0f);
     return a;
 }
 
@@ -560,7 +560,7 @@ void avionkrx_LoadAvionicAssets(void) {
     mfd_PagesReset();
     Avion_InitGeneralAvionics();
     vcp_NightByte = level_Night == 1 ? 1 : 0;
-    const char* name = vcp_NightByte ? plane_CurrentDescriptor.cockpitNightModel : plane_CurrentDescriptor.cockpitModel;
+    const char* name = vcp_NightByte ? sim_Process.plane.plane_CurrentDescriptor.cockpitNightModel : sim_Process.plane.plane_CurrentDescriptor.cockpitModel;
     // A type without a virtual cockpit on disk flies without the panels.
     if (!name[0] || !file_Exists(name)) return;
     view_CockpitModel = pak_Load(name);
@@ -568,7 +568,7 @@ void avionkrx_LoadAvionicAssets(void) {
     snprintf(g_cockpitName, sizeof g_cockpitName, "%.15s", name);
     vcp_Available = 1;
     PALREF* palette = view_CockpitModel->palette;
-    const char* glass = plane_CurrentDescriptor.glassModel;
+    const char* glass = sim_Process.plane.plane_CurrentDescriptor.glassModel;
     if (hw3d_Active && glass[0] && file_Exists(glass)) {
         avionkrx_GlassModel = pak_LoadPakEx(glass, palette ? g_cockpitName : nullptr, palette);
         if (avionkrx_GlassModel) snprintf(g_glassName, sizeof g_glassName, "%.15s", glass);
@@ -747,7 +747,7 @@ void Ray(uint8_t* picture, const ObjectRecord* o, double angle, double length, b
 void Contacts(uint8_t* picture, const ObjectRecord* o, double a0, double a1, double length) {
     const double units = UnitsPerPixel();
     const double lo = std::min(a0, a1), hi = std::max(a0, a1);
-    for (const ObjCategoryList& l : obj_CategoryLists) {
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) {
         const int32_t n = std::clamp(l.count, 0, 256);
         for (int32_t i = 0; i < n; i++) {
             const ObjectRecord* c = l.items[i];
@@ -817,9 +817,9 @@ int32_t avion_ThreatTypeLevel(int32_t type) {
 void avion_ThreatSummary(void) {
     memset(avion_ThreatStrength, 0, sizeof avion_ThreatStrength);
     memset(avion_ThreatLevel, 0, sizeof avion_ThreatLevel);
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     int32_t guard = 0;
-    for (const _ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m && guard < 4096; m = m->next, guard++) {
+    for (const _ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m && guard < 4096; m = m->next, guard++) {
         if (m->type == -1) continue;
         const int32_t k = avion_ThreatClass(m->station);
         if (k < 0) continue;

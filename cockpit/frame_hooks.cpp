@@ -53,15 +53,15 @@ void HudPass(void) { plane_HookHud(0); }
 
 // The aircraft's frame-draw hook, while it flies.
 void FrameDraw(void) {
-    if (plane_Current && (plane_Current->flags & PLANE_FLYING)) plane_HookFrameDraw(0);
+    if (sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_FLYING)) plane_HookFrameDraw(0);
 }
 
 // A renderer message posted to the main thread: mission trigger event
 // (5, value, 0, 0).
 void UserEvent(uint16_t value) {
-    trig_Event = TriggerEvent{};
-    trig_Event.type = 5;
-    trig_Event.id = value;
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{};
+    sim_ServerLevel.trig.trig_Event.type = 5;
+    sim_ServerLevel.trig.trig_Event.id = value;
     trig_PostEvent();
 }
 

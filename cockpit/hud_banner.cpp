@@ -9,7 +9,7 @@
 #include "world/level.h"
 
 void hud_StatusBannerDraw(void) {
-    const int32_t status = tacmap_MissionOutcome;
+    const int32_t status = sim_Process.goals.tacmap_MissionOutcome;
     // 0 is no banner; the outcome has no word past 3.
     if (status < 1 || status > 3) return;
     const char* text = level_GameText(15u + (uint32_t)status);

@@ -164,9 +164,9 @@ void hud_LeaveFlight(void) {
     }
     // A mission still running is abandoned; one already won or failed
     // keeps its outcome.
-    if (tacmap_MissionOutcome == 0) tacmap_MissionOutcome = 3;
+    if (sim_Process.goals.tacmap_MissionOutcome == 0) sim_Process.goals.tacmap_MissionOutcome = 3;
     render_ScreenStateSet(RENDER_SCREEN_DEBRIEF);
-    plat_SimLog("flight", "leave mission outcome=%d screen=4", tacmap_MissionOutcome);
+    plat_SimLog("flight", "leave mission outcome=%d screen=4", sim_Process.goals.tacmap_MissionOutcome);
     if (ObjectRecord* p = Player()) plane_PlayerEject(p);
     if (hud_menu_Flight.hud_Paused) {
         hud_PauseSwitch(0);

@@ -53,7 +53,7 @@ void Rotated(const HudShape* shape, FixScreenPoint at, int32_t angle, int32_t si
     hud_ShapeDrawRotated(shape, Pixels(at), angle, size);
 }
 
-const JetState* Jet(void) { return plane_Current ? &jet_Record(plane_Current)->state : nullptr; }
+const JetState* Jet(void) { return sim_Flight.plane.plane_Current ? &jet_Record(sim_Flight.plane.plane_Current)->state : nullptr; }
 
 // The runway's forward direction on the ground, `length` world units long.
 FixVec3 HeadingVector(int32_t heading, int32_t length) {
@@ -256,7 +256,7 @@ void hud_SteeringCue(void) {
     const int32_t relative = Signed((int32_t)((uint32_t)obj_Bearing(&player->position, &point) -
                                               (uint32_t)player->angles.heading));
     FixVec3 offset = {0, 0, 0};
-    if (!(plane_Current && (plane_Current->flags & PLANE_ON_GROUND))) {
+    if (!(sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ON_GROUND))) {
         int32_t value = relative >> 16;
         value = value < -128 ? -128 : value > 128 ? 128 : value;
         offset.x = (int32_t)(((int64_t)value * hud_frame_Flight.HudScaleX) >> 11);
@@ -278,8 +278,8 @@ int32_t hud_ApproachTest(void) {
     hud_symbol_Flight.HudWrongEndCue = 0;
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || (player->stateFlags & OBJ_STATE_WAITING)) return 0;
-    if (plane_Current && (plane_Current->flags & PLANE_ARMED)) return 0;
-    for (const ObjCategoryList& list : obj_CategoryLists) {
+    if (sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ARMED)) return 0;
+    for (const ObjCategoryList& list : sim_ServerLevel.obj.obj_CategoryLists) {
         if (list.bit != OBJ_CATEGORY_LANDING) continue;
         for (int32_t i = 0; i < list.count && i < list.capacity; i++) {
             ObjectRecord* runway = list.items[i];

@@ -51,9 +51,9 @@ int32_t UnitsY(int64_t u) { return Sat((u * hud_frame_Flight.HudScaleY) >> 9); }
 FixScreenPoint Pixels(FixScreenPoint p) { return {p.x >> 7, p.y >> 7}; }
 void Line(FixScreenPoint a, FixScreenPoint b) { hud_LineDraw(a, b, hud_frame_Flight.HudColour); }
 
-bool Armed(void) { return plane_Current && (plane_Current->flags & PLANE_ARMED); }
-bool AirToAir(void) { return weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_AIR_TO_AIR); }
-bool StoreHeld(void) { return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(weapon_CurrentId) >= 1; }
+bool Armed(void) { return sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ARMED); }
+bool AirToAir(void) { return sim_Flight.weapon.weapon_CurrentId >= 0 && (sim_Flight.weapon.weapon_Current.kind & WEAPON_AIR_TO_AIR); }
+bool StoreHeld(void) { return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(sim_Flight.weapon.weapon_CurrentId) >= 1; }
 
 // A vector in the frame of the given attitude into the world.
 FixVec3 ToWorld(const FixAngles& a, const FixVec3& v) {
@@ -103,18 +103,18 @@ int32_t ProjectPoint(const FixWorldPos& p, FixScreenPoint* out, int32_t* depth =
 FixScreenPoint GunSample(const ObjectRecord* player, int32_t range, int32_t side) {
     const int64_t time = -(int64_t)range / 4;  // 16.16 frames, backwards
     FixAngles a = player->angles;
-    a.heading = (int32_t)((uint32_t)a.heading + (uint32_t)((time * plane_AttitudeChange.heading) >> 16));
-    a.pitch = (int32_t)((uint32_t)a.pitch + (uint32_t)((time * plane_AttitudeChange.pitch) >> 16) +
-                        (uint32_t)plane_CurrentDescriptor.gunParameters[3]);
-    a.roll = (int32_t)((uint32_t)a.roll + (uint32_t)((time * plane_AttitudeChange.roll) >> 16));
+    a.heading = (int32_t)((uint32_t)a.heading + (uint32_t)((time * sim_Process.plane_player.plane_AttitudeChange.heading) >> 16));
+    a.pitch = (int32_t)((uint32_t)a.pitch + (uint32_t)((time * sim_Process.plane_player.plane_AttitudeChange.pitch) >> 16) +
+                        (uint32_t)sim_Process.plane.plane_CurrentDescriptor.gunParameters[3]);
+    a.roll = (int32_t)((uint32_t)a.roll + (uint32_t)((time * sim_Process.plane_player.plane_AttitudeChange.roll) >> 16));
     FixScreenPoint p;
     ProjectWorld(ToWorld(a, {side, 0, range}), &p);
     return p;
 }
 
 void SeekerStateRefresh(void) {
-    const uint8_t mode = weapon_LockState;
-    if ((weapon_CurrentId != 1 && weapon_CurrentId != 2) || mode == 0) hud_symbol_weapon_Flight.HudSeekerState = 0;
+    const uint8_t mode = sim_Flight.weapon_seek.weapon_LockState;
+    if ((sim_Flight.weapon.weapon_CurrentId != 1 && sim_Flight.weapon.weapon_CurrentId != 2) || mode == 0) hud_symbol_weapon_Flight.HudSeekerState = 0;
     else hud_symbol_weapon_Flight.HudSeekerState = mode == 1 ? 1 : 2;
 }
 
@@ -130,8 +130,8 @@ bool ContactBox(ObjectRecord* player, ObjectRecord* contact, bool isTarget) {
     ProjectPoint(contact->position, &p, &depth);
     if (depth <= 0x1000 || !hud_PointOnScreen(p)) return false;
     const int32_t hw = UnitsX(8), hh = UnitsY(8);
-    const bool locked = isTarget && weapon_LockState >= 2 && weapon_LockState <= 4;
-    if (weapon_CurrentId == 3) {
+    const bool locked = isTarget && sim_Flight.weapon_seek.weapon_LockState >= 2 && sim_Flight.weapon_seek.weapon_LockState <= 4;
+    if (sim_Flight.weapon.weapon_CurrentId == 3) {
         hud_BoxDraw(p, hw, hh);
     } else if (contact->flags & OBJ_FLAG_ALLIANCE_B) {
         hud_BoxDraw(p, hw, hh);
@@ -192,21 +192,21 @@ void hud_ContactBoxes(void) {
     const bool air = AirToAir();
     const bool skipAll = !hud_symbol_Flight.hud_InfoAirShown && air;
     ObjectRecord* target = player->target;
-    const bool longList = weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_TARGET_LIST);
-    const int32_t count = longList ? weapon_TargetCount : obj_CandidateCount;
+    const bool longList = sim_Flight.weapon.weapon_CurrentId >= 0 && (sim_Flight.weapon.weapon_Current.kind & WEAPON_TARGET_LIST);
+    const int32_t count = longList ? sim_Flight.weapon_seek.weapon_TargetCount : sim_ServerLevel.obj_target.obj_CandidateCount;
     const int32_t capacity = longList ? WEAPON_TARGET_LIST_SIZE : OBJ_CANDIDATES;
     const int32_t solid = hud_shape_Flight.hud_LineSolid;
     if (!skipAll && (level_GameMode.singlePlayer || air)) {
         hud_shape_Flight.hud_LineSolid = 0;
         for (int32_t i = 0; i < count && i < capacity; i++) {
-            ObjectRecord* c = longList ? weapon_TargetList[i].object : obj_Candidates[i];
+            ObjectRecord* c = longList ? sim_Flight.weapon_seek.weapon_TargetList[i].object : sim_ServerLevel.obj_target.obj_Candidates[i];
             if (c && c != target) ContactBox(player, c, false);
         }
     }
     hud_shape_Flight.hud_LineSolid = 1;
     if (!skipAll && target && !ContactBox(player, target, true)) hud_symbol_weapon_Flight.HudTargetOffscreen = 1;
     hud_shape_Flight.hud_LineSolid = solid;
-    if (weapon_LockState == 3 || weapon_LockState == 4) hud_ShootCue();
+    if (sim_Flight.weapon_seek.weapon_LockState == 3 || sim_Flight.weapon_seek.weapon_LockState == 4) hud_ShootCue();
     SeekerStateRefresh();
 }
 
@@ -240,14 +240,14 @@ void hud_TargetArrow(void) {
 
 void hud_SymbolSequencer(void) {
     const bool armed = Armed();
-    const int32_t w = weapon_CurrentId;
+    const int32_t w = sim_Flight.weapon.weapon_CurrentId;
     if (armed) {
         hud_symbol_ClientLevel.HudApproachRunway = nullptr;
         hud_symbol_Flight.HudWrongEndCue = 0;
         if ((w == 2 || w == 17) && StoreHeld()) hud_AamLongRange();
         else if (w == 1 && StoreHeld()) hud_AamShortRange();
         else if (w == 0) {
-            const JetState* s = plane_Current ? &jet_Record(plane_Current)->state : nullptr;
+            const JetState* s = sim_Flight.plane.plane_Current ? &jet_Record(sim_Flight.plane.plane_Current)->state : nullptr;
             const int32_t mode = s ? s->gunSightMode : 0;
             if (mode == 0) hud_GunFunnel();
             else if (mode == 1) hud_GunLeadSight();
@@ -264,8 +264,8 @@ void hud_SymbolSequencer(void) {
     } else if (hud_ApproachTest()) {
         hud_ApproachSymbols();
     }
-    if (hud_symbol_Flight.HudWrongEndCue && avion_cue_Flight.avion_WarningLights == 0 && plane_Current &&
-        jet_Record(plane_Current)->state.knots <= 790.0f)
+    if (hud_symbol_Flight.HudWrongEndCue && avion_cue_Flight.avion_WarningLights == 0 && sim_Flight.plane.plane_Current &&
+        jet_Record(sim_Flight.plane.plane_Current)->state.knots <= 790.0f)
         hud_CentreText(423);
 }
 
@@ -288,8 +288,8 @@ void hud_AamLongRange(void) {
             const float u = signedDegrees / 5.0f * 60.0f;
             return (int32_t)(u < -60.0f ? -60.0f : u > 60.0f ? 60.0f : u);
         };
-        at.x += UnitsX(units(heading - weapon_SeekerHead[0]));
-        at.y -= UnitsY(units(pitch - weapon_SeekerHead[1]));
+        at.x += UnitsX(units(heading - sim_Flight.weapon.weapon_SeekerHead[0]));
+        at.y -= UnitsY(units(pitch - sim_Flight.weapon.weapon_SeekerHead[1]));
     }
     hud_CircleDraw(at, UnitsX(2), 512);
 }
@@ -298,14 +298,14 @@ void hud_AamShortRange(void) {
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player) return;
     // The seeker's line of sight, 1000 m out along the head's direction.
-    const double h = weapon_SeekerHead[0] * 0.017453292519943295, e = weapon_SeekerHead[1] * 0.017453292519943295;
+    const double h = sim_Flight.weapon.weapon_SeekerHead[0] * 0.017453292519943295, e = sim_Flight.weapon.weapon_SeekerHead[1] * 0.017453292519943295;
     const FixVec3 look = {(int32_t)(kSeekerDistance * std::sin(h) * std::cos(e)),
                           (int32_t)(kSeekerDistance * std::sin(e)),
                           (int32_t)(kSeekerDistance * std::cos(h) * std::cos(e))};
     FixScreenPoint c;
     ProjectWorld(ToWorld(player->angles, look), &c);
     hud_CircleDraw(c, UnitsX(20), 512);
-    const int32_t m = weapon_Current.secondRange / 380, range = weapon_Current.seekerRange / 380;
+    const int32_t m = sim_Flight.weapon.weapon_Current.secondRange / 380, range = sim_Flight.weapon.weapon_Current.seekerRange / 380;
     int32_t arc = m > 0 ? (int32_t)(256LL * range / m) : 0;
     arc = arc < 0 ? 0 : arc > 512 ? 512 : arc;
     hud_CircleDraw(c, UnitsX(16), arc);
@@ -380,13 +380,13 @@ void hud_GroundAttackCross(void) {
         FixScreenPoint p;
         if (ProjectPoint(ground, &p) == 0) hud_ShapeDraw(HudShapeCcipCross, Pixels(p), 0, hud_frame_Flight.HudColour);
     }
-    if (weapon_Current.kind & WEAPON_MISSILE) hud_RangeScale();
+    if (sim_Flight.weapon.weapon_Current.kind & WEAPON_MISSILE) hud_RangeScale();
 }
 
 void hud_BombFallLine(void) {
-    if (!weapon_Impact.valid) return;
+    if (!sim_Flight.weapon_seek.weapon_Impact.valid) return;
     FixScreenPoint p;
-    if (ProjectPoint(weapon_Impact.point, &p) != 0) return;
+    if (ProjectPoint(sim_Flight.weapon_seek.weapon_Impact.point, &p) != 0) return;
     static const HudShape kDiamond[] = {{0, -2, 0, 0}, {1, 0, -3, 0}, {1, 2, 0, 0}, {1, 0, 3, 0},
                                         {1, -2, 0, 0}, {2, 0, 0, 0}};
     hud_ShapeDraw(kDiamond, Pixels(p), 5, hud_frame_Flight.HudColour);

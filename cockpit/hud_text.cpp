@@ -36,7 +36,7 @@ LIFE_RESET(LIFE_FLIGHT, HudTextFlightForget, "hud_text")
 // The text line of the centre texts.
 char g_textLine[64];
 
-const JetState* Jet(void) { return plane_Current ? &jet_Record(plane_Current)->state : nullptr; }
+const JetState* Jet(void) { return sim_Flight.plane.plane_Current ? &jet_Record(sim_Flight.plane.plane_Current)->state : nullptr; }
 
 int32_t Knots(void) {
     const JetState* s = Jet();
@@ -187,12 +187,12 @@ void hud_GReadout(void) {
 }
 
 void hud_ModeText(void) {
-    if (!plane_Current) return;
+    if (!sim_Flight.plane.plane_Current) return;
     const JetState* s = Jet();
-    const int32_t w = weapon_CurrentId;
+    const int32_t w = sim_Flight.weapon.weapon_CurrentId;
     const bool designating = w == 15 || w == 16 || w == 30 || w == 31 || w == 32;
     int32_t id = 427;
-    if (!(plane_Current->flags & PLANE_ARMED)) id = 424;
+    if (!(sim_Flight.plane.plane_Current->flags & PLANE_ARMED)) id = 424;
     else if (w == 2) id = 428;
     else if (w == 1) id = 429;
     else if (w == 0) id = s && s->gunSightMode == 1 ? 439 : 431;
@@ -209,7 +209,7 @@ void hud_ModeText(void) {
         text = g_textLine;
     }
     Text(text, -102, 50, kLabelLeft);
-    if (id == 438 && (plane_Current->flags & PLANE_SIGHT_WANTED2)) {
+    if (id == 438 && (sim_Flight.plane.plane_Current->flags & PLANE_SIGHT_WANTED2)) {
         const char* line = hud_StringGet(858);
         if (line) Text(line, -102, 57, kLabelLeft);
     }
@@ -332,23 +332,23 @@ void hud_SecondAltitudeBox(void) {
 }
 
 void hud_WeaponLine(void) {
-    if (weapon_CurrentId < 0) return;
-    const int32_t count = ord_CountById(weapon_CurrentId);
-    const char* name = hud_StringGet(weapon_Current.shortText);
+    if (sim_Flight.weapon.weapon_CurrentId < 0) return;
+    const int32_t count = ord_CountById(sim_Flight.weapon.weapon_CurrentId);
+    const char* name = hud_StringGet(sim_Flight.weapon.weapon_Current.shortText);
     if (name) text_Format("%d %s", hud_text_Flight.hud_Scratch[2], HUD_SCRATCH_SIZE, count, name);
     else text_Format("%d ???", hud_text_Flight.hud_Scratch[2], HUD_SCRATCH_SIZE, count);
     Text(hud_text_Flight.hud_Scratch[2], -122, 96, kLabelLeft);
 }
 
 void hud_RangeScale(void) {
-    const int32_t m = weapon_Current.secondRange / 380;
+    const int32_t m = sim_Flight.weapon.weapon_Current.secondRange / 380;
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     // The bracket: the seeker's range, in 16.16 units of the scale; where a
     // missile launched now would fall short of it, the missile's reach (a
     // missile locked beyond that never gets there).
-    int64_t e = (int64_t)(weapon_Current.seekerRange / 380) << 16;
-    if (weapon_Current.launch == WEAPON_LAUNCH_MISSILE && player)
-        e = std::min(e, weapon_MissileReach(&weapon_Current, player->speed) / 380);
+    int64_t e = (int64_t)(sim_Flight.weapon.weapon_Current.seekerRange / 380) << 16;
+    if (sim_Flight.weapon.weapon_Current.launch == WEAPON_LAUNCH_MISSILE && player)
+        e = std::min(e, weapon_MissileReach(&sim_Flight.weapon.weapon_Current, player->speed) / 380);
     const int32_t ax = 82, ay = 12;
     Box(HudShapeRangeScale, ax, ay);
     if (m > 0) {
@@ -391,5 +391,5 @@ void hud_ShootCue(void) {
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !player->target || Knots() > 790 || avion_cue_Flight.avion_WarningLights) return;
     if (player->target->flags & OBJ_FLAG_ALLIANCE_B) return;
-    hud_CentreText(weapon_Current.kind & WEAPON_BOMB ? 421 : 419);
+    hud_CentreText(sim_Flight.weapon.weapon_Current.kind & WEAPON_BOMB ? 421 : 419);
 }

@@ -40,7 +40,7 @@ void hud_ObjectLabelsDraw(void) {
         if (net_Process.client.Client_PlayerObject) Label(net_Process.client.Client_PlayerObject->target, font);
     } else if (mode == 2) {
         // The objects the player can know are those of the player-target list.
-        for (const ObjCategoryList& list : obj_CategoryLists) {
+        for (const ObjCategoryList& list : sim_ServerLevel.obj.obj_CategoryLists) {
             if (list.bit != OBJ_CATEGORY_PLAYER_TARGET) continue;
             for (int32_t i = 0; i < list.count && i < (int32_t)(sizeof list.items / sizeof list.items[0]); i++) {
                 const ObjectRecord* o = list.items[i];

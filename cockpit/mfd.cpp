@@ -71,7 +71,7 @@ void SituationLink(void) {
 // screen the repaint clears it to.
 bool PlainInPanel(const MfdPageRecord* page) {
     if (page->page == MFD_PAGE_POD_VIDEO || mfd_PageKeepsPicture(page)) return false;
-    return plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 0;
+    return sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 0;
 }
 
 void MfdDraw(bool right) {
@@ -152,7 +152,7 @@ void MfdDraw(bool right) {
 // An MFD's page drawn over the frame, its parts kept; a page not drawn for
 // a failed display keeps nothing.
 void KeptDraw(bool right) {
-    if (avion_DisplayFailed() || plane_SystemsDamage[AVION_DISPLAY_SYSTEM] != 0) mfd_PartsForget(right);
+    if (avion_DisplayFailed() || sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] != 0) mfd_PartsForget(right);
     mfd_Process.mfd_KeptSide = right;
     MfdDraw(right);
     mfd_Process.mfd_KeptSide = -1;

@@ -154,7 +154,7 @@ struct MfdProcess {
 };
 extern MfdProcess mfd_Process;
 // Names kept for the files that still read them by name.
-inline MfdPodState& mfd_Pod = plane_Pod;
+inline MfdPodState& mfd_Pod = sim_Flight.pod.pod;
 inline int32_t& mfd_RadarFailed = mfd_Process.mfd_RadarFailed;
 inline uint8_t& mfd_EnlargedFlag = mfd_Process.mfd_EnlargedFlag;
 inline uint8_t& mfd_StoresFrameFlag = mfd_Process.mfd_StoresFrameFlag;

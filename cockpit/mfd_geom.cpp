@@ -200,7 +200,7 @@ void mfd_BearingScaleDraw(void) {
 int32_t mfd_BearingCaret(void) {
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (!player || !player->target) return INT32_MIN;
-    if (plane_Current && (plane_Current->flags & kOnGround)) return 0;
+    if (sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & kOnGround)) return 0;
     const int32_t bearing = obj_Bearing(&player->position, &player->target->position);
     // The relative bearing in 512 steps a turn, signed, a quarter turn
     // either way at most.

@@ -169,7 +169,7 @@ void mfd_TitleDraw(int32_t stringId) {
 }
 
 void mfd_DrawPage3Labels(void) {
-    const _PLANE* plane = plane_Current;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return;
     const MfdWindow w = View();
     CharSize(5, Sy());
@@ -182,7 +182,7 @@ void mfd_DrawPage3Labels(void) {
 }
 
 void mfd_HeightHeadingValues(int32_t* feet, int32_t* degrees) {
-    const JetState* jet = plane_Current ? &jet_Record(plane_Current)->state : nullptr;
+    const JetState* jet = sim_Flight.plane.plane_Current ? &jet_Record(sim_Flight.plane.plane_Current)->state : nullptr;
     const double metres = jet ? (double)jet->aboveGround : 0.0;
     *feet = (int32_t)std::nearbyint(metres * 3.281);
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;

@@ -286,7 +286,7 @@ void mfd_StorePagesSetup(void) {
         for (int32_t b = 0; b < 9; b++) mfd_PageTable[r].buttons[b] = N;
     int32_t placed[MFD_PAGE_RECORDS] = {};
     int32_t ground = 0;
-    const _ORDNANCE_MANAGER* m = ord_Manager;
+    const _ORDNANCE_MANAGER* m = sim_ClientLevel.ord.ord_Manager;
     for (const _ORDNANCE_PANEL* p = m ? m->panels.head : nullptr; p; p = p->next) {
         static const int32_t kGround[11][2] = {{15, 25}, {16, 26}, {17, 27}, {18, 28}, {29, 31}, {30, 32},
                                                {31, 33}, {32, 34}, {33, 35}, {34, 36}, {35, 37}};
@@ -314,12 +314,12 @@ void mfd_StorePagesSetup(void) {
 }
 
 void mfd_SubModeFollowWeapon(void) {
-    const int32_t type = weapon_CurrentId;
+    const int32_t type = sim_Flight.weapon.weapon_CurrentId;
     const bool groundMode = mfd_SubMode == 2 || mfd_SubMode == 3 || mfd_SubMode == 5;
     bool toGround = false, toAir = false;
     if (type == 0) {
         // The gun in its air-to-ground sight mode.
-        if (weapon_GunMode != 0) toGround = true;
+        if (sim_Flight.weapon.weapon_GunMode != 0) toGround = true;
         else toAir = true;
     } else if (type == 1 || type == 2) {
         toAir = true;

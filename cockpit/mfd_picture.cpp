@@ -105,7 +105,7 @@ void GroundAngle(const ObjectRecord* o, const ObjectRecord* own) {
 }
 
 bool RadarUsable(const ObjectRecord* own) {
-    return own != nullptr && plane_SystemsDamage[PLANE_SYS_RADAR] == 0 && mfd_RadarFailed != 1;
+    return own != nullptr && sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] == 0 && mfd_RadarFailed != 1;
 }
 
 bool Active(const ObjectRecord* o) { return !(o->stateFlags & OBJ_STATE_WAITING); }
@@ -187,7 +187,7 @@ void PassVisit(ObjectRecord* o, void* context) {
 
 // The category list of that flag bit.
 const ObjCategoryList* List(uint8_t bit) {
-    for (const ObjCategoryList& l : obj_CategoryLists)
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
         if (l.bit == bit) return &l;
     return nullptr;
 }

@@ -87,7 +87,7 @@ void Body(const int32_t counts[3]) {
 }  // namespace
 
 void mfd_DrawStoresPage(void) {
-    const bool failed = plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 1;
+    const bool failed = sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] == 1;
     if (!mfd_EnlargedFlag) {
         if (failed) {
             avionkrx_RestoreLoresBackgrounds();
@@ -98,7 +98,7 @@ void mfd_DrawStoresPage(void) {
     if (failed) return;
     avion_ThreatSummary();
     // The gun is the manager's first store; without one the line shows 0.
-    const _ORDNANCE_PANEL* gun = ord_Manager ? ord_Manager->panels.head : nullptr;
+    const _ORDNANCE_PANEL* gun = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->panels.head : nullptr;
     ObjectRecord* player = net_Process.client.Client_PlayerObject;
     const PlanePlayerFields* f = player ? plane_PlayerFields(player) : nullptr;
     const int32_t counts[3] = {gun ? gun->count : 0, f ? f->chaff : 0, f ? f->flares : 0};

@@ -30,7 +30,7 @@ constexpr SystemsLine kLines[15] = {
 char g_label[256];
 char g_state[256];
 
-bool Failed(int32_t system) { return plane_SystemsDamage[system] != 0; }
+bool Failed(int32_t system) { return sim_Flight.plane_player.plane_SystemsDamage[system] != 0; }
 
 // A 16.16 pixel position handed over with 7 fractional bits, or 8 in the
 // enlarged view.

@@ -98,7 +98,7 @@ void Visit(ObjectRecord* o, void* context) {
 
 }  // namespace
 
-bool avion_DisplayFailed(void) { return plane_SystemsDamage[AVION_DISPLAY_SYSTEM] != 0; }
+bool avion_DisplayFailed(void) { return sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] != 0; }
 
 void avion_ThreatOctant(int32_t px, int32_t py, int32_t* x, int32_t* y) {
     const int32_t dx = px - 64, dy = py - 64;
@@ -166,7 +166,7 @@ void avion_ThreatMarkMissile(const ObjectRecord* object, const ObjectRecord* own
 }
 
 void avion_ThreatMarkSiteList(const ObjectRecord* own) {
-    for (const ObjCategoryList& l : obj_CategoryLists) {
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) {
         if (l.bit != OBJ_CATEGORY_01) continue;
         const int32_t n = l.count < l.capacity ? l.count : l.capacity;
         for (int32_t i = 0; i < n && i < 256; i++) {

@@ -40,29 +40,29 @@ int32_t Now(void) { return static_cast<int32_t>(app_TickCount.load(std::memory_o
 void tacmap_StatisticsGather(TacmapStatistics* s) {
     if (!s) return;
     *s = TacmapStatistics{};
-    s->counter[0] = plane_Stats.kills;
-    s->counter[1] = plane_Stats.landings;
-    s->counter[3] = plane_Stats.crashes;
-    s->counter[4] = plane_Stats.ejections;
+    s->counter[0] = sim_Flight.plane_player.plane_Stats.kills;
+    s->counter[1] = sim_Flight.plane_player.plane_Stats.landings;
+    s->counter[3] = sim_Flight.plane_player.plane_Stats.crashes;
+    s->counter[4] = sim_Flight.plane_player.plane_Stats.ejections;
     // Records 1..4 are the gun, the two missile families and the bombs, each
     // with its shots, hits, air kills and ground kills (the debriefing's
     // columns); record 0 sums them. Counter 2 is every ground kill.
     for (int32_t c = 0; c < 4; c++) {
         TacmapWeaponRecord& r = s->weapon[c + 1];
         r.type = c;
-        r.count[0] = weapon_Stats.shots[c];
-        r.count[1] = weapon_Stats.hits[c];
-        r.count[2] = weapon_Stats.kills[c][WEAPON_KILL_AIR];
-        r.count[3] = weapon_Stats.kills[c][WEAPON_KILL_GROUND];
+        r.count[0] = sim_Process.weapon_hit.weapon_Stats.shots[c];
+        r.count[1] = sim_Process.weapon_hit.weapon_Stats.hits[c];
+        r.count[2] = sim_Process.weapon_hit.weapon_Stats.kills[c][WEAPON_KILL_AIR];
+        r.count[3] = sim_Process.weapon_hit.weapon_Stats.kills[c][WEAPON_KILL_GROUND];
         s->counter[2] += r.count[3];
         for (int32_t k = 0; k < 4; k++) s->weapon[0].count[k] += r.count[k];
     }
     s->weapon[0].type = -1;
-    const int32_t n = plane_WeaponStatsCount < 0 ? 0 : (plane_WeaponStatsCount > PLANE_WEAPON_STATS ? PLANE_WEAPON_STATS : plane_WeaponStatsCount);
+    const int32_t n = sim_Process.plane_events.plane_WeaponStatsCount < 0 ? 0 : (sim_Process.plane_events.plane_WeaponStatsCount > PLANE_WEAPON_STATS ? PLANE_WEAPON_STATS : sim_Process.plane_events.plane_WeaponStatsCount);
     s->typeCount = n;
     for (int32_t i = 0; i < n; i++) {
-        s->types[i].type = plane_WeaponStats[i].type;
-        for (int32_t k = 0; k < 4; k++) s->types[i].count[k] = plane_WeaponStats[i].counter[k];
+        s->types[i].type = sim_Process.plane_events.plane_WeaponStats[i].type;
+        for (int32_t k = 0; k < 4; k++) s->types[i].count[k] = sim_Process.plane_events.plane_WeaponStats[i].counter[k];
     }
 }
 
@@ -102,28 +102,28 @@ int32_t tacmap_MissionScore(const TacmapStatistics* s, int32_t points, int32_t b
 }
 
 void tacmap_MissionEnd(void) {
-    if (!level_GameMode.singlePlayer || tacmap_MissionEndDone) return;
-    tacmap_MissionEndDone = 1;
+    if (!level_GameMode.singlePlayer || sim_Process.goals.tacmap_MissionEndDone) return;
+    sim_Process.goals.tacmap_MissionEndDone = 1;
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
-    if (tacmap_MissionCounted) {
+    if (sim_Flight.goals.tacmap_MissionCounted) {
         // Only a won mission moves the campaign on: one failed, left
         // incomplete or abandoned is flown again.
-        if (tacmap_MissionOutcome == 1) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionResultRecord);
+        if (sim_Process.goals.tacmap_MissionOutcome == 1) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionResultRecord);
         else call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionFailedRecord);
         memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
         tacmap_StatisticsImage(&s, tacmap_goal_Process.tacmap_FrontEndStatistics);
     }
-    if (tacmap_MissionOutcome == 3 && !tacmap_MissionCounted) {
+    if (sim_Process.goals.tacmap_MissionOutcome == 3 && !sim_Flight.goals.tacmap_MissionCounted) {
         plat_SimLog("goals", "mission end outcome=3 not counted");
         return;
     }
     const uint32_t now = static_cast<uint32_t>(Now());
-    const uint32_t flown = now - tacmap_FlightStartTick - tacmap_PausedTicks;
+    const uint32_t flown = now - sim_Process.goals.tacmap_FlightStartTick - sim_Flight.goals.tacmap_PausedTicks;
     call_IfSet(cockpit_upcalls_Process.cockpit_Menu.pilotTotalsAdd, &s, flown / 2400);
-    if (tacmap_MissionOutcome == 1 || tacmap_MissionCounted) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionScoreAdd, &s);
+    if (sim_Process.goals.tacmap_MissionOutcome == 1 || sim_Flight.goals.tacmap_MissionCounted) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionScoreAdd, &s);
     call_IfSet(cockpit_upcalls_Process.cockpit_Menu.pilotSave);
-    plat_SimLog("goals", "mission end outcome=%d counted=%d", tacmap_MissionOutcome, tacmap_MissionCounted);
+    plat_SimLog("goals", "mission end outcome=%d counted=%d", sim_Process.goals.tacmap_MissionOutcome, sim_Flight.goals.tacmap_MissionCounted);
 }
 
 // ---- Counter dump (debug overlay) ----

@@ -68,7 +68,7 @@ void ScratchWord(uint32_t n) { text_CopyZ(tacmap_names_Flight.tacmap_NameScratch
 // mode while it is set. A flag number past the table reads clear.
 bool Hidden(const LevelMapItem* item) {
     if (item->revealMode == 0) return false;
-    const bool set = item->triggerFlag < TRIG_FLAGS && trig_Flags[item->triggerFlag] != 0;
+    const bool set = item->triggerFlag < TRIG_FLAGS && sim_ServerLevel.trig.trig_Flags[item->triggerFlag] != 0;
     return item->revealMode == 1 ? !set : set;
 }
 

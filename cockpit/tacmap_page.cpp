@@ -183,7 +183,7 @@ void tacmap_GoalsPageDraw(void) {
     int32_t y = tacmap_Scaled(50);
     const int32_t x = tacmap_Scaled(20);
     for (int32_t k = 0; k < TACMAP_GOAL_LISTS; k++) {
-        const TacmapGoalList& list = tacmap_Goals[k];
+        const TacmapGoalList& list = sim_Flight.goals.tacmap_Goals[k];
         if (list.count <= 0) continue;
         Text(Item(kTitle[k]), kFontKey11, x, y, kTitleColour[k]);
         y += tacmap_Scaled(10);
@@ -345,7 +345,7 @@ void DebriefPlanMake(DebriefPlan* p, const TacmapStatistics& s) {
     p->Add(DEBRIEF_GAP);
     static const uint32_t kListItem[3] = {700, 701, 693};
     for (int32_t k = 0; k < 3; k++) {
-        const TacmapGoalList& list = tacmap_Goals[k];
+        const TacmapGoalList& list = sim_Flight.goals.tacmap_Goals[k];
         if (list.count <= 0) continue;
         if (ItemFormat(line, sizeof line, kListItem[k], "dd", (int)(list.visible - list.remaining), (int)list.visible))
             p->Add(DEBRIEF_TEXT, 0, 0, nullptr, nullptr, line);
@@ -391,7 +391,7 @@ void DebriefPlanMake(DebriefPlan* p, const TacmapStatistics& s) {
 }
 
 void KeepForFrontEnd(void) {
-    if (tacmap_MissionOutcome != 1) return;
+    if (sim_Process.goals.tacmap_MissionOutcome != 1) return;
     memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
@@ -409,7 +409,7 @@ void tacmap_DebriefDraw(void) {
     char line[256];
     ShownCentred(Item(708), kFontKey16, y, 0);
     y += tacmap_Scaled(22);
-    const int32_t outcome = tacmap_MissionOutcome >= 0 && tacmap_MissionOutcome <= 3 ? tacmap_MissionOutcome : 0;
+    const int32_t outcome = sim_Process.goals.tacmap_MissionOutcome >= 0 && sim_Process.goals.tacmap_MissionOutcome <= 3 ? sim_Process.goals.tacmap_MissionOutcome : 0;
     const char* word = Item(static_cast<uint32_t>(704 + outcome));
     if (ItemFormat(line, sizeof line, 703, "s", word ? word : "")) Shown(line, kFontKey11, c.x0, y, 5);
     const int32_t footer = tacmap_Scaled(205);
@@ -481,7 +481,7 @@ void tacmap_DebriefKeys(void) {
         plat_SimLog("pages", "debrief text %d %d %d %d %s", t.x, t.y, t.width, t.height, t.text);
     }
     plat_SimLog("pages", "debrief choice=%d outcome=%d landings=%d crashes=%d", hud_menu_Flight.hud_EndOfFlightChoice,
-                tacmap_MissionOutcome, plane_Stats.landings, plane_Stats.crashes);
+                sim_Process.goals.tacmap_MissionOutcome, sim_Flight.plane_player.plane_Stats.landings, sim_Flight.plane_player.plane_Stats.crashes);
 }
 
 // ---- Pause (screen state 6) ----
@@ -495,7 +495,7 @@ void tacmap_PausePageKeys(void) {
         const uint64_t now = app_ClockRead();
         // The clock's high word counts 1/120 s; the pause total is in game
         // ticks (40 a second), like the flight time it is taken from.
-        if (now > hud_menu_Flight.hud_PauseClock) tacmap_PausedTicks += static_cast<uint32_t>(((now - hud_menu_Flight.hud_PauseClock) >> 32) / 3);
+        if (now > hud_menu_Flight.hud_PauseClock) sim_Flight.goals.tacmap_PausedTicks += static_cast<uint32_t>(((now - hud_menu_Flight.hud_PauseClock) >> 32) / 3);
         // Sound back on, the world running again and the camera moving as
         // it did.
         hud_PauseSwitch(0);

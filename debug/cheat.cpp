@@ -67,7 +67,7 @@ void TurnAround(_PLANE* plane) {
 
 void Arm(void (*routine)(_PLANE*)) {
     if (!net_Process.client.Client_PlayerObject) return;
-    plane_PendingRoutine = routine;
+    sim_Flight.plane.plane_PendingRoutine = routine;
 }
 
 void Say(int32_t on, const char* yes, const char* no) { dbg_TextPrint(on ? yes : no); }
@@ -97,7 +97,7 @@ void CheatUnlimited(void) {
     Say(on, "UNLIMITED AMMO : ENABLED", "UNLIMITED AMMO : DISABLED");
 }
 void CheatRecordBit(void) {
-    if (plane_Current) plane_Current->flags ^= 0x8000;
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags ^= 0x8000;
 }
 void CheatNoCrash(void) { Say(con_NoCrashToggle(), "NO CRASH : ENABLED", "NO CRASH : DISABLED"); }
 void CheatHeal(void) {
@@ -162,7 +162,7 @@ void cheat_ReloadAction(void) {
 }
 
 void cheat_HealAction(void) {
-    memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
+    memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
     plane_HookRepair(0);
 }
 

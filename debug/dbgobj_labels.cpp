@@ -37,8 +37,8 @@ FixWorldPos SeekerPoint(const _PLANE* plane) {
     math_Mat33Copy(&f.rot, &plane->orientation);
     // The head's yaw is positive to the right and its pitch positive up;
     // the row turns take the other sense.
-    math_RotateRows02Neg(&f.rot, weapon_SeekerHead[0]);
-    math_RotateRows12Neg(&f.rot, weapon_SeekerHead[1]);
+    math_RotateRows02Neg(&f.rot, sim_Flight.weapon.weapon_SeekerHead[0]);
+    math_RotateRows12Neg(&f.rot, sim_Flight.weapon.weapon_SeekerHead[1]);
     math_FrameMoveRow3(&f, 1000.0f);
     FixWorldPos p;
     fix_FloatToWorld(&f.pos, &p);
@@ -63,8 +63,8 @@ void Label(const ObjectRecord* o, const char* text) {
 }  // namespace
 
 void weapon_TargetListDraw(void) {
-    for (int32_t i = 0; i < weapon_TargetCount; i++) {
-        const WeaponTargetEntry& e = weapon_TargetList[i];
+    for (int32_t i = 0; i < sim_Flight.weapon_seek.weapon_TargetCount; i++) {
+        const WeaponTargetEntry& e = sim_Flight.weapon_seek.weapon_TargetList[i];
         if (!e.object) continue;
         const FixWorldPos* p = &e.object->position;
         if (e.flags & 1) draw_Triangle3D(p, 20, WEAPON_MARKER_SLOT_LIST);
@@ -79,20 +79,20 @@ void weapon_TargetListDraw(void) {
 
 void dbg_DrawObjectLabels(void) {
     if (!cvar_Get(CVAR_WEAPON_OVERLAY) || !level_GameMode.singlePlayer) return;
-    if (weapon_DesignationMarkers) weapon_TargetListDraw();
-    const bool armed = weapon_CurrentId >= 0;
-    const uint8_t lock = weapon_LockState;
-    const _PLANE* plane = plane_Current;
-    if (armed && (weapon_Current.kind & WEAPON_BIT25) && lock && plane) {
+    if (sim_Flight.weapon_seek.weapon_DesignationMarkers) weapon_TargetListDraw();
+    const bool armed = sim_Flight.weapon.weapon_CurrentId >= 0;
+    const uint8_t lock = sim_Flight.weapon_seek.weapon_LockState;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
+    if (armed && (sim_Flight.weapon.weapon_Current.kind & WEAPON_BIT25) && lock && plane) {
         const FixWorldPos p = SeekerPoint(plane);
         draw_Rect3D(&p, 32, 16, lock >= 2 ? DBG_RED : DBG_YELLOW);
     }
     const ObjectRecord* player = net_Process.client.Client_PlayerObject;
     if (player && player->target) draw_Rect3D(&player->target->position, 32, 24, DBG_GREEN);
-    if (armed && (weapon_Current.kind & WEAPON_BOMB) && weapon_Impact.valid)
-        draw_Symbol3D(&weapon_Impact.point, weapon_AimSymbolSize, DBG_YELLOW);
+    if (armed && (sim_Flight.weapon.weapon_Current.kind & WEAPON_BOMB) && sim_Flight.weapon_seek.weapon_Impact.valid)
+        draw_Symbol3D(&sim_Flight.weapon_seek.weapon_Impact.point, sim_Flight.weapon_seek.weapon_AimSymbolSize, DBG_YELLOW);
     if (lock == 3 || lock == 4) Shoot();
-    if (plane && plane_SightWanted(plane) && plane_GroundSightOff != 1) {
+    if (plane && plane_SightWanted(plane) && sim_Flight.plane_player.plane_GroundSightOff != 1) {
         FixWorldPos hit;
         if (plane_SightGroundPoint(&hit) == 0) draw_Symbol3D(&hit, SIGHT_SYMBOL_SIZE, DBG_RED);
     }

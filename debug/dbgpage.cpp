@@ -73,8 +73,8 @@ void Panel(int32_t x, int32_t y, int32_t width, int32_t height) {
 // The label of the object: its entry of the label table, composed.
 void ObjectLabel(const ObjectRecord* object, char* buffer, size_t size) {
     int32_t entry = -1;
-    for (int32_t i = 0; i < obj_LabelCount && i < OBJ_LABELS; i++)
-        if (obj_LabelTable[i].record == object) {
+    for (int32_t i = 0; i < sim_ServerLevel.obj_target.obj_LabelCount && i < OBJ_LABELS; i++)
+        if (sim_ServerLevel.obj_target.obj_LabelTable[i].record == object) {
             entry = i;
             break;
         }

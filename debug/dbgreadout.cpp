@@ -131,7 +131,7 @@ void dbg_DrawNetStatistics(void) {
     At(5, 97, DBG_RED, "Client Num Confirm = %d", (int32_t)b.confirmCount);
     At(5, 105, DBG_RED, "Client comn Free = %d, Server comn free = %d, tar mask = %d",
        FreeChainLength(b.commonObjectFree), ChainLength(b.serverObjects), (int32_t)net_Process.client.Client_PlayerBlock[0]);
-    At(5, 113, DBG_RED, "Client targets = %d", obj_TypeList.count);
+    At(5, 113, DBG_RED, "Client targets = %d", sim_ServerLevel.obj_query.obj_TypeList.count);
     At(5, 121, DBG_RED, "Player Events = %d, Server Event Free = %d, DBG Ticks = %d", ChainLength(b.firstSlotEvents),
        ChainLength(b.serverEventFree), (int32_t)app_TickCount.load());
     At(5, 129, DBG_RED, "Client outoforder = %d, curframe %d", (int32_t)b.outOfOrder, (int32_t)b.frame);
@@ -185,7 +185,7 @@ void dbg_DrawObjectLists(void) {
 }
 
 void dbg_DrawAirDataPage(void) {
-    const _PLANE* plane = plane_Current;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return;
     float cas = 0.0f, mach = 0.0f, sound = 0.0f;
     math_AirDataCompute(plane, &cas, &mach, &sound);
@@ -216,17 +216,17 @@ void dbg_DrawTargetLists(void) {
     // The shoot list: the radar's target candidates (the shoot-list key
     // builds them).
     if (!Full()) Line(DBG_RED, "Shootlist:");
-    const int32_t shoot = std::min(obj_CandidateCount, OBJ_CANDIDATES);
+    const int32_t shoot = std::min(sim_ServerLevel.obj_target.obj_CandidateCount, OBJ_CANDIDATES);
     for (int32_t i = 0; i < shoot && !Full(); i++) {
-        if (!obj_Candidates[i]) continue;
-        dbg_ObjectListingLine(obj_Candidates[i], line, sizeof line);
+        if (!sim_ServerLevel.obj_target.obj_Candidates[i]) continue;
+        dbg_ObjectListingLine(sim_ServerLevel.obj_target.obj_Candidates[i], line, sizeof line);
         Line(DBG_RED, "%s", line);
     }
     if (!Full()) Line(DBG_RED, "Target List:");
     static const char* const kMarks[4] = {" (GPS)", " (RADAR)", " (SAM)", " (LASED)"};
-    const int32_t count = weapon_TargetCount < WEAPON_TARGET_LIST_SIZE ? weapon_TargetCount : WEAPON_TARGET_LIST_SIZE;
+    const int32_t count = sim_Flight.weapon_seek.weapon_TargetCount < WEAPON_TARGET_LIST_SIZE ? sim_Flight.weapon_seek.weapon_TargetCount : WEAPON_TARGET_LIST_SIZE;
     for (int32_t i = 0; i < count && !Full(); i++) {
-        const WeaponTargetEntry& e = weapon_TargetList[i];
+        const WeaponTargetEntry& e = sim_Flight.weapon_seek.weapon_TargetList[i];
         if (!e.object) continue;
         dbg_ObjectListingLine(e.object, line, sizeof line);
         const char* mark = "";
@@ -280,11 +280,11 @@ void dbg_DrawMessageAt(void) {
 
 void dbg_DrawSeekerPage(void) {
     Start(kTop);
-    Line(DBG_RED, "SEEKER HEAD : YAW = %3.3f degs, PITCH = %3.3f degs", (double)weapon_SeekerHead[0],
-         (double)weapon_SeekerHead[1]);
-    Line(DBG_RED, "TARGET      : YAW = %3.3f degs, PITCH = %3.3f degs", (double)weapon_SeekerTrack[0],
-         (double)weapon_SeekerTrack[1]);
-    Line(DBG_RED, "DISTANCE    : %3.3f degs", (double)weapon_SeekerTrack[2]);
+    Line(DBG_RED, "SEEKER HEAD : YAW = %3.3f degs, PITCH = %3.3f degs", (double)sim_Flight.weapon.weapon_SeekerHead[0],
+         (double)sim_Flight.weapon.weapon_SeekerHead[1]);
+    Line(DBG_RED, "TARGET      : YAW = %3.3f degs, PITCH = %3.3f degs", (double)sim_Flight.weapon.weapon_SeekerTrack[0],
+         (double)sim_Flight.weapon.weapon_SeekerTrack[1]);
+    Line(DBG_RED, "DISTANCE    : %3.3f degs", (double)sim_Flight.weapon.weapon_SeekerTrack[2]);
     Line(DBG_RED, "%s", "");
     const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (p && p->target) {
@@ -305,9 +305,9 @@ void Diamond(const MathVec3& at, int32_t size, int32_t colour) {
 
 void dbg_DrawClearancePrediction(void) {
     flight_PredictTerrainClearance();
-    const _PLANE* plane = plane_Current;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return;
-    const FlightSteerState& s = flight_Steer;
+    const FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     MathVec3 at = plane->position;
     // The look-ahead keeps the point where it went below the clearance.
     if (s.terrainWarning) draw_Line3DObjects(&at, &s.predicted, DBG_WHITE);
@@ -375,15 +375,15 @@ void dbg_DrawChaseAngles(void) {
     AngleLine("DELTA PITCH", d.pitch);
     AngleLine("DELTA ROLL", d.roll);
     // The player's pitch change of its last step.
-    AngleLine("PLAYER DELTA_PITCH", p ? plane_AttitudeChange.pitch : 0);
+    AngleLine("PLAYER DELTA_PITCH", p ? sim_Process.plane_player.plane_AttitudeChange.pitch : 0);
 }
 
 void dbg_DrawRing3D(const MathVec3* position, int32_t colour, float radius) {
     if (!position) return;
     MathFrame f;
     f.pos = *position;
-    if (plane_Current)
-        math_Mat33Copy(&f.rot, &plane_Current->orientation);
+    if (sim_Flight.plane.plane_Current)
+        math_Mat33Copy(&f.rot, &sim_Flight.plane.plane_Current->orientation);
     else
         math_Mat33Identity(&f.rot);
     // The point one radius along the frame's third row, projected.
@@ -408,7 +408,7 @@ namespace {
 // The ring page: a ring around the current aircraft in its own level plane.
 constexpr float kRingRadius = 30.0f;
 void DrawAircraftRing(void) {
-    if (plane_Current) dbg_DrawRing3D(&plane_Current->position, DBG_WHITE, kRingRadius);
+    if (sim_Flight.plane.plane_Current) dbg_DrawRing3D(&sim_Flight.plane.plane_Current->position, DBG_WHITE, kRingRadius);
 }
 
 }  // namespace
@@ -444,9 +444,9 @@ void dbg_ReadoutFill(const char* templ, int32_t value, char* out, size_t size) {
 void dbg_DrawReadoutTemplates(void) {
     const NetBookkeeping b = net_Bookkeeping();
     const ObjectRecord* p = net_Process.client.Client_PlayerObject;
-    const _PLANE* plane = plane_Current;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     const JetState* jet =
-        plane && plane->descriptor == &plane_TypeKrx ? &jet_Record(const_cast<_PLANE*>(plane))->state : nullptr;
+        plane && plane->descriptor == &sim_Process.plane.plane_TypeKrx ? &jet_Record(const_cast<_PLANE*>(plane))->state : nullptr;
     auto scaled = [&](float JetState::*field, float scale) { return jet ? (int32_t)(jet->*field * scale) : 0; };
     const int32_t values[11] = {
         render_FrameCounter,

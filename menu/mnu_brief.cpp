@@ -128,10 +128,10 @@ void StoresBook(void) {
 // gun's rounds and the like) never came from the stock.
 void StoresTaken(void) {
     mnu_Pilot.usedCount = 0;
-    const uint32_t n = ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? ord_SavedStoreList.mountCount
+    const uint32_t n = sim_Process.ord.ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? sim_Process.ord.ord_SavedStoreList.mountCount
                                                                                : (uint32_t)ORD_MOUNTS_MAX;
     for (uint32_t i = 0; i < n; i++) {
-        const OrdMountEntry& e = ord_SavedStoreList.mounts[i];
+        const OrdMountEntry& e = sim_Process.ord.ord_SavedStoreList.mounts[i];
         if (e.type < 0 || e.amount <= 0) continue;
         const int32_t amount = e.amount > 0xFFFF ? 0xFFFF : e.amount;
         int32_t k = 0;
@@ -470,10 +470,10 @@ void cbMisAccept(int32_t) {
     mnu_Brief.loadoutBuilt = 0;
     if (!Quick()) StoresTaken();
     if (app_Settings.LOADOUT_TYPE == 1) {
-        uint32_t n = ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? ord_SavedStoreList.storeCount
+        uint32_t n = sim_Process.ord.ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? sim_Process.ord.ord_SavedStoreList.storeCount
                                                                              : (uint32_t)ORD_STORES_MAX;
         for (uint32_t i = 0; i < n; i++) {
-            OrdStoreEntry& e = ord_SavedStoreList.stores[i];
+            OrdStoreEntry& e = sim_Process.ord.ord_SavedStoreList.stores[i];
             if (e.type == -1) continue;
             e.count *= 2;
             e.capacity *= 2;
@@ -483,7 +483,7 @@ void cbMisAccept(int32_t) {
     // flight or game left in its block, and carries the loadout accepted for
     // the mission (in a campaign, stores its stock gave).
     if (const _PLANE_TYPE* krx = plane_TypeFind("KRX")) player_BlockSetup(krx);
-    loadout_FromAccepted(&player_AircraftBlock, &ord_SavedStoreList);
+    loadout_FromAccepted(&player_AircraftBlock, &sim_Process.ord.ord_SavedStoreList);
     mnu_LeaveFlag = 1;
 }
 

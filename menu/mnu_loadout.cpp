@@ -355,7 +355,7 @@ void mnu_LoadoutLeave(void) {
     mnu_Loadout.gameData = nullptr;
     // Left without Accept or Back (the program closing, a test): the
     // stations' lists live above the screen's anchor and go with it.
-    if (ord_Manager) ord_LoadoutEnd(0);
+    if (sim_ClientLevel.ord.ord_Manager) ord_LoadoutEnd(0);
     if (mnu_Loadout.mark) mem_FreeFrom(mnu_Loadout.mark);
     mnu_Loadout.mark = nullptr;
     for (char* t : {mnu_loadout_Process.weaponTexts[0], mnu_loadout_Process.weaponTexts[1], mnu_loadout_Process.weaponTexts[2], mnu_loadout_Process.weaponTexts[3], mnu_loadout_Process.weaponTexts[4],
@@ -369,7 +369,7 @@ void mnu_LoadoutLeave(void) {
 namespace {
 
 void StationCycle(int32_t n, int32_t forward) {
-    if (n < 0 || n >= MNU_LO_STATIONS || !ord_Manager) return;
+    if (n < 0 || n >= MNU_LO_STATIONS || !sim_ClientLevel.ord.ord_Manager) return;
     MnuLoadoutStation& s = mnu_loadout_Process.mnu_LoadoutStations[n];
     const OrdOption* o = ord_HardpointCycleStore(s.hardpoint, s.type, s.type < 0 ? 0 : s.count, forward);
     int32_t type = o ? o->type : -1, count = o ? o->count : 0;
@@ -401,7 +401,7 @@ void End(int32_t accept) {
 void mnu_LoadoutStationTexts(void) {
     for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
         if (!s.hardpoint[0]) break;
-        const OrdOption* o = ord_Manager ? ord_HardpointGetStore(s.hardpoint) : nullptr;
+        const OrdOption* o = sim_ClientLevel.ord.ord_Manager ? ord_HardpointGetStore(s.hardpoint) : nullptr;
         int32_t type = o ? o->type : -1, count = o ? o->count : 0;
         if (type < 0) {
             snprintf(s.text, sizeof s.text, "%s", StringText(NoStoreAllowed(s.hardpoint) ? "NOT_AVAIL" : "CC_EMPTY"));
@@ -455,14 +455,14 @@ void mnu_LoadoutWeaponTexts(int32_t station, int32_t type) {
 }
 
 void mnu_LoadoutWeights(void) {
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     // Mounting and emptying stations leaves the manager's totals as they
     // were: count them again before showing them.
     ord_Recount();
     float empty = 0, fuel = 0, third = 0;
     plane_Weights(&empty, &fuel, &third);
-    float a = (empty + ord_Manager->storeMass) * kPounds;
-    float g = (empty + fuel + ord_Manager->storeMass + ord_Manager->fuelTotal) * kPounds;
+    float a = (empty + sim_ClientLevel.ord.ord_Manager->storeMass) * kPounds;
+    float g = (empty + fuel + sim_ClientLevel.ord.ord_Manager->storeMass + sim_ClientLevel.ord.ord_Manager->fuelTotal) * kPounds;
     float l = third * kPounds;
     const float values[4] = {g - a, a, l, g};
     for (int32_t i = 0; i < 4; i++) {

@@ -114,8 +114,8 @@ struct PartSwap {
 };
 
 void StoresHang(_PAK_HEADER* model, std::vector<PartSwap>* swaps) {
-    if (!ord_Manager) return;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) {
+    if (!sim_ClientLevel.ord.ord_Manager) return;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) {
         if (m->attachedPart < 0) continue;
         const _PAK_HEADER* store = ord_StationContent(m->attachedPart);
         PakGeometry* mesh = store ? pak_ModelGeometryGet(store, 0) : nullptr;
@@ -183,9 +183,9 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
         poly_SpanState.shadeTable = mnu_preview_Process.shadeTable;
         poly_SpanState.shadeRows = PAL_SHADE_ROWS;
     }
-    _PAK_HEADER* aircraftModel = ord_AircraftModel;
-    ord_AircraftModel = model;
-    ord_PreviewEnabled = 1;
+    _PAK_HEADER* aircraftModel = sim_ClientLevel.ord.ord_AircraftModel;
+    sim_ClientLevel.ord.ord_AircraftModel = model;
+    sim_ClientLevel.ord.ord_PreviewEnabled = 1;
     ord_PreviewAttach();
 
     ObjectRecord aircraft{};
@@ -210,8 +210,8 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     StoresUnhang(&swaps);
 
     ord_PreviewDetach();
-    ord_PreviewEnabled = 0;
-    ord_AircraftModel = aircraftModel;
+    sim_ClientLevel.ord.ord_PreviewEnabled = 0;
+    sim_ClientLevel.ord.ord_AircraftModel = aircraftModel;
     ViewRestore(saved);
     return drawn;
 }

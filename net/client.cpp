@@ -82,9 +82,9 @@ bool ExternalView(void) {
 // The screen the player's flight asked for in its think (the ejection's
 // keys, the debriefing after the pilot's death or landing) opens now.
 void FlightScreenOpen(void) {
-    if (!plane_FrameAsk.screen) return;
-    render_ScreenStateSet(plane_FrameAsk.screen);
-    plane_FrameAsk.screen = 0;
+    if (!sim_Flight.plane_player.plane_FrameAsk.screen) return;
+    render_ScreenStateSet(sim_Flight.plane_player.plane_FrameAsk.screen);
+    sim_Flight.plane_player.plane_FrameAsk.screen = 0;
 }
 
 bool TextInputOpen(void) {
@@ -184,12 +184,12 @@ void ConfirmHandler(const MsgRecord* r);
 
 void Client_PlayerMessagesSend(void) {
     // Taken off the queue first: each send sends the queue again, empty.
-    const int32_t n = sim_PlayerMessageCount < SIM_PLAYER_MESSAGES ? sim_PlayerMessageCount : SIM_PLAYER_MESSAGES;
-    sim_PlayerMessageCount = 0;
-    for (int32_t i = 0; i < n; i++) PlayerMessageSend(sim_PlayerMessages[i]);
+    const int32_t n = sim_Process.events.sim_PlayerMessageCount < SIM_PLAYER_MESSAGES ? sim_Process.events.sim_PlayerMessageCount : SIM_PLAYER_MESSAGES;
+    sim_Process.events.sim_PlayerMessageCount = 0;
+    for (int32_t i = 0; i < n; i++) PlayerMessageSend(sim_Process.events.sim_PlayerMessages[i]);
 }
 
-void Client_PlayerMessagesDrop(void) { sim_PlayerMessageCount = 0; }
+void Client_PlayerMessagesDrop(void) { sim_Process.events.sim_PlayerMessageCount = 0; }
 
 void Client_SendChat(uint16_t mode, const char* text) {
     MsgChat m{};
@@ -318,12 +318,12 @@ void Client_SendResponse(uint16_t kind, uint32_t value) {
 
 void Client_SendLaunchFuelPlane(void) {
     MsgLaunchFuelPlane m{};
-    if (plane_Current) {
+    if (sim_Flight.plane.plane_Current) {
         // The aircraft's frame moved 1000 along its third row.
-        m.frame.rot = plane_Current->orientation;
-        m.frame.pos.x = plane_Current->position.x + 1000.0f * m.frame.rot.m[2][0];
-        m.frame.pos.y = plane_Current->position.y + 1000.0f * m.frame.rot.m[2][1];
-        m.frame.pos.z = plane_Current->position.z + 1000.0f * m.frame.rot.m[2][2];
+        m.frame.rot = sim_Flight.plane.plane_Current->orientation;
+        m.frame.pos.x = sim_Flight.plane.plane_Current->position.x + 1000.0f * m.frame.rot.m[2][0];
+        m.frame.pos.y = sim_Flight.plane.plane_Current->position.y + 1000.0f * m.frame.rot.m[2][1];
+        m.frame.pos.z = sim_Flight.plane.plane_Current->position.z + 1000.0f * m.frame.rot.m[2][2];
     }
     Queue(MSG_LAUNCH_FUELPLANE, m, msg_LaunchFuelPlaneEncode);
 }
@@ -372,7 +372,7 @@ void Client_BuildAndSend(void) {
     d.eye[2] = (int16_t)(view_State.position.z >> 16);
     // The laser's spot is reported while the pod's designator is on: each
     // packet then casts the sight ray and holds the point it meets.
-    client_Flight.Client.sightFlag = plane_Current && plane_SightWanted(plane_Current) ? 1 : 0;
+    client_Flight.Client.sightFlag = sim_Flight.plane.plane_Current && plane_SightWanted(sim_Flight.plane.plane_Current) ? 1 : 0;
     if (client_Flight.Client.sightFlag) {
         FixWorldPos hit{};
         if (plane_SightGroundPoint(&hit) == 0) {
@@ -553,9 +553,9 @@ void ConfirmHandler(const MsgRecord* r) {
 MathFrame PlayerFrame(void) {
     MathFrame f{};
     f.rot.m[0][0] = f.rot.m[1][1] = f.rot.m[2][2] = 1.0f;
-    if (plane_Current) {
-        f.pos = plane_Current->position;
-        f.rot = plane_Current->orientation;
+    if (sim_Flight.plane.plane_Current) {
+        f.pos = sim_Flight.plane.plane_Current->position;
+        f.rot = sim_Flight.plane.plane_Current->orientation;
     } else if (client_Process.Client_PlayerObject) {
         f.pos = MathVec3{(float)(int32_t)client_Process.Client_PlayerObject->position.x,
                          (float)(int32_t)client_Process.Client_PlayerObject->position.y,
@@ -638,8 +638,8 @@ void StartupHandler(const MsgRecord* r) {
     // The two cameras, the first with the aircraft record's eye.
     view_CamerasFree();
     MathFrame eye;
-    if (plane_Current) eye = MathFrame{plane_Current->position, plane_Current->orientation};
-    view_CamerasCreate(plane_Current ? &eye : nullptr);
+    if (sim_Flight.plane.plane_Current) eye = MathFrame{sim_Flight.plane.plane_Current->position, sim_Flight.plane.plane_Current->orientation};
+    view_CamerasCreate(sim_Flight.plane.plane_Current ? &eye : nullptr);
     client_Process.Client_PlayerBlockTail[1] = 1;
     client_Flight.Client.frame = 1;
     Client_CountersReset();
@@ -971,9 +971,9 @@ int32_t FrameSteps(void) {
             plane_PlayerLog(client_Process.Client_PlayerObject);
         }
         if ((client_Flight.Client.frame & (uint32_t)client_Flight.Client.mask) == 0) Client_BuildAndSend();
-        view_LookAnglesEase(plane_Current && (plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
+        view_LookAnglesEase(sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
         const uint32_t switches = view_Words.switches;
-        view_TrackUpdate(weapon_LastLaunch);
+        view_TrackUpdate(sim_ServerLevel.weapon_hit.weapon_LastLaunch);
         Client_MapCloseOnSwitch(switches);
         Client_CameraStep();
         // The eased eye offset belongs to the flying camera; the second
@@ -1046,7 +1046,7 @@ void Client_Draw(void) {
     // The frame draws what the player's flight asks for and the open screen;
     // a shake lasts only for the frames in which the flight asks for it
     // again.
-    const PlaneFrameAsk& ask = plane_FrameAsk;
+    const PlaneFrameAsk& ask = sim_Flight.plane_player.plane_FrameAsk;
     const ScreenStateEntry* screen = client_screen_Process.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Words.switches;
@@ -1056,7 +1056,7 @@ void Client_Draw(void) {
                                   screen == &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF],
                                   &texts});
     Client_MapCloseOnSwitch(switches);
-    plane_FrameAsk.shake = 0.0f;
+    sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
     // A card shows its frame at the swap; its after-swap entry follows.
     if (hw3d_Active) {
         if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();

@@ -84,7 +84,7 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch);
 void Client_PlayerEngineState(uint8_t state);
 // The level's sound-trigger table (the product's sound file), loaded with
 // the client level: at most 3 voices per sample and a minimum volume of 32;
-// net_ClientLevel.client_sound.Client_SoundTriggers and the flight model's jet_SoundTable point at it,
+// net_ClientLevel.client_sound.Client_SoundTriggers and the flight model's sim_Flight.flight_jet.jet_SoundTable point at it,
 // and the engine loop and the four warning sounds are looked
 // up in it. The previous level's table is freed first; a missing or damaged
 // file leaves every client sound silent. The sounds of a client level,

@@ -48,7 +48,7 @@ FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint3
 
 bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
 
-uint16_t AircraftSoundType(void) { return (uint16_t)plane_CurrentDescriptor.aircraftSoundType; }
+uint16_t AircraftSoundType(void) { return (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType; }
 
 void Trigger(uint16_t type, uint16_t subtype, uint16_t id) {
     sndtrig_Event.type = type;
@@ -167,7 +167,7 @@ void OnBeenKilled(const MsgRecord* ev) {
     } else {
         p->think = plane_RespawnWait;
         p->frameCounter = 200;
-        if (plane_Current) plane_Current->flags &= ~(uint32_t)(PLANE_FLYING | PLANE_DESTROYED);
+        if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags &= ~(uint32_t)(PLANE_FLYING | PLANE_DESTROYED);
     }
 }
 
@@ -237,8 +237,8 @@ void OnEcmDrop(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    weapon_LaunchRecord.position = c.position;
-    weapon_DecoySpawn.silent = 1;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = c.position;
+    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent = 1;
     if (c.value == 0)
         weapon_FlareCreate(nullptr);
     else
@@ -258,7 +258,7 @@ void OnStaticModify(const MsgRecord* ev) {
     for (int32_t i = 0; i < TARGET_LISTS; i++) {
         if (client_Process.Client_PlayerObject && client_Process.Client_PlayerObject->target == o)
             client_Process.Client_PlayerObject->target = nullptr;
-        ListDrop(&obj_CategoryLists[i], o);
+        ListDrop(&sim_ServerLevel.obj.obj_CategoryLists[i], o);
     }
     weapon_TargetListRemove(o);
 }

@@ -74,7 +74,7 @@ void Fresh(ObjectRecord* o, uint32_t serial) {
 }
 
 void CopyHit(ObjectRecord* o) {
-    const ObjectRecord* bullet = sim_HitRecord.hitter;
+    const ObjectRecord* bullet = sim_ServerLevel.weapon_hit.sim_HitRecord.hitter;
     Client_SendBulletHit(o->serial, bullet ? bullet->netId : 0);
 }
 
@@ -217,8 +217,8 @@ void Client_StaticData(const MsgRecord* record) {
             MsgStaticEntry e;
             if (msg_StaticEntryDecode(record->data, record->length, i, &e) != 0) break;
             if (e.typeIndex >= level_Models.count) continue;
-            obj_PendingAngles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK), 0, 0};
-            obj_PendingType = e.typeIndex;
+            sim_ServerLevel.obj.obj_PendingAngles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK), 0, 0};
+            sim_ServerLevel.obj.obj_PendingType = e.typeIndex;
             uint32_t creation = (uint32_t)e.kind | ((uint32_t)e.side << 8);
             ObjectRecord* o = obj_StaticCreate((uint32_t)e.position.x, (uint32_t)e.position.z,
                                                level_Models.pak[e.typeIndex], creation);
@@ -367,7 +367,7 @@ NetBookkeeping net_Bookkeeping(void) {
     b.confirmCount = client_Flight.Client.confirmCount;
     b.keptObjects = client_Flight.Client.keptObjects;
     b.newObjects = client_Flight.Client.newObjects;
-    b.staticObjects = obj_ClientStaticCount;
+    b.staticObjects = sim_ServerLevel.obj.obj_ClientStaticCount;
     b.serverEventFree = server_Flight.Server.eventPool.freeHead;
     b.firstSlotEvents = server_Flight.Server.player ? server_Flight.Server.player[0].pendingEvents : nullptr;
     b.outOfOrder = client_Flight.Client.outOfOrder;

@@ -71,8 +71,8 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
 }
 
 bool MissileReady(void) {
-    if (weapon_CurrentId < 0 || !(weapon_Current.kind & WEAPON_MISSILE)) return false;
-    return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(weapon_CurrentId) > 0;
+    if (sim_Flight.weapon.weapon_CurrentId < 0 || !(sim_Flight.weapon.weapon_Current.kind & WEAPON_MISSILE)) return false;
+    return cvar_Get(CVAR_UNLIMITED_STORES) || ord_CountById(sim_Flight.weapon.weapon_CurrentId) > 0;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void Client_LevelSoundsFree(void) {
         mix_SourceUpdate(&d);
     }
     client_sound_ClientLevel.Client_SoundTriggers = nullptr;
-    jet_SoundTable = nullptr;
+    sim_Flight.flight_jet.jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
     // may have been made anew since).
@@ -112,7 +112,7 @@ void Client_LevelSoundsLoad(void) {
     }
     sndtrig_SetMaxInstances(3, &net_ClientLevel.client_sound.Client_LevelSounds);
     sndtrig_SetMinVolume(32, &net_ClientLevel.client_sound.Client_LevelSounds);
-    client_sound_ClientLevel.Client_SoundTriggers = jet_SoundTable = &net_ClientLevel.client_sound.Client_LevelSounds;
+    client_sound_ClientLevel.Client_SoundTriggers = sim_Flight.flight_jet.jet_SoundTable = &net_ClientLevel.client_sound.Client_LevelSounds;
     net_ClientLevel.client_sound.Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &net_ClientLevel.client_sound.Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
@@ -123,11 +123,11 @@ void Client_LevelSoundsLoad(void) {
     // Every event the game fires should sound: a table that leaves one
     // silent says which (once the aircraft type, whose sound types some
     // events carry, is known).
-    if (!plane_CurrentDescriptor.aircraftSoundType) return;
+    if (!sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType) return;
     uint16_t rowSounds[WEAPON_TYPES];
     for (int32_t i = 0; i < WEAPON_TYPES; i++) rowSounds[i] = (uint16_t)weapon_Types[i].soundNumber;
-    const SndEventContext context{(uint16_t)plane_CurrentDescriptor.aircraftSoundType,
-                                  (uint16_t)plane_CurrentDescriptor.orderSoundType, rowSounds, WEAPON_TYPES};
+    const SndEventContext context{(uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType,
+                                  (uint16_t)sim_Process.plane.plane_CurrentDescriptor.orderSoundType, rowSounds, WEAPON_TYPES};
     snd_EventsCheck(&net_ClientLevel.client_sound.Client_LevelSounds, &context,
                     [](const SndEvent* e, uint16_t type, uint16_t id, void*) {
                         plat_SimLog("client", "sound missing %u %u %u (%s)", (unsigned)type, (unsigned)e->subtype,
@@ -148,7 +148,7 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     o->soundSource = mix_SourceAdd(&d);
     sndtrig_RequestAtObject(o);
     sndtrig_Event.pitch = (int32_t)MIX_NATURAL_PITCH + sndtrig_Random(256) - 0x7F;
-    sndtrig_Event.type = (uint16_t)plane_CurrentDescriptor.aircraftSoundType;
+    sndtrig_Event.type = (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType;
     sndtrig_Event.subtype = ENGINE_SUBTYPE;
     sndtrig_Event.id = ENGINE_ID;
     const int32_t key = sndtrig_Trigger(&sndtrig_Event, client_sound_ClientLevel.Client_SoundTriggers);
@@ -223,7 +223,7 @@ void Client_WarningTones(void) {
     if (MissileReady()) {
         if (client_Process.Client_AimMode == 2)
             second = net_ClientLevel.client_sound.Client_WarningSounds[2], secondLevel = 0xD2;
-        else if (weapon_Current.kind & WEAPON_IR_MISSILE)
+        else if (sim_Flight.weapon.weapon_Current.kind & WEAPON_IR_MISSILE)
             second = net_ClientLevel.client_sound.Client_WarningSounds[3], secondLevel = 0xC3;
     }
     Tone(0, first, firstLevel, at);

@@ -9,7 +9,7 @@
 #include "sim/viewreq.h"
 
 void Client_ViewRequestsApply(void) {
-    SimViewRequests& s = viewreq_State;
+    SimViewRequests& s = sim_ClientLevel.viewreq.viewreq_State;
     const uint32_t switches = view_Words.switches;
     for (int32_t i = 0; i < s.count && i < SIM_VIEW_REQUESTS; i++) {
         const SimViewRequest& r = s.items[i];

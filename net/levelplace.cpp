@@ -159,11 +159,11 @@ void level_PlacedObjectsWalk(void) {
         int32_t mark = level_PlacedMark(p);
         if (mark == 0) continue;
         if (mark == 2) {
-            trig_Event = TriggerEvent{};
-            trig_Event.type = 0;
-            trig_Event.id = p.objectNumber;
-            trig_Event.code = 11;
-            trig_Event.argument = 0;
+            sim_ServerLevel.trig.trig_Event = TriggerEvent{};
+            sim_ServerLevel.trig.trig_Event.type = 0;
+            sim_ServerLevel.trig.trig_Event.id = p.objectNumber;
+            sim_ServerLevel.trig.trig_Event.code = 11;
+            sim_ServerLevel.trig.trig_Event.argument = 0;
             trig_PostEvent();
             continue;
         }

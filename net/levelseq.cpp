@@ -249,9 +249,9 @@ void level_ClientReset(void) {
     const SimStartPlace start = player_StartPlace(&player_Process.player_Startup);
     plane_PlaceForRespawn(client_Process.Client_PlayerObject, &start);
     if (level_GameMode.singlePlayer) {
-        trig_Event = TriggerEvent{};
-        trig_Event.type = 6;
-        trig_Event.code = 4;
+        sim_ServerLevel.trig.trig_Event = TriggerEvent{};
+        sim_ServerLevel.trig.trig_Event.type = 6;
+        sim_ServerLevel.trig.trig_Event.code = 4;
         trig_PostEvent();
     }
 }
@@ -291,12 +291,12 @@ void level_ClientRecordsForget(void) {
     // the client's objects, which went with its memory: a client that starts
     // again on the next map must not walk them.
     if (!level_GameMode.sharedProcess) obj_ListsReset();
-    memset(obj_ClientStatics, 0, sizeof obj_ClientStatics);
-    obj_ClientStaticCount = 0;
-    obj_Current = nullptr;
+    memset(sim_ServerLevel.obj.obj_ClientStatics, 0, sizeof sim_ServerLevel.obj.obj_ClientStatics);
+    sim_ServerLevel.obj.obj_ClientStaticCount = 0;
+    sim_ServerLevel.obj.obj_Current = nullptr;
     view_ModesForget();
-    view_EjectPilot = nullptr;
-    weapon_LastLaunch = nullptr;
+    sim_ClientLevel.eject.view_EjectPilot = nullptr;
+    sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
     level_Markers.clientStart = level_Markers.clientEnd = nullptr;
     // A client of a remote game made the level lists in its own level's
@@ -310,9 +310,9 @@ void level_ServerRecordsForget(void) {
     level_ServerArraysForget();
     obj_ListsReset();
     obj_ClearLabelCache();
-    obj_Current = nullptr;
-    ai_Wingman = nullptr;
-    weapon_LastLaunch = nullptr;
+    sim_ServerLevel.obj.obj_Current = nullptr;
+    sim_ServerLevel.ai.ai_Wingman = nullptr;
+    sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     level_Markers.serverStart = level_Markers.serverEnd = nullptr;
     // The mission and the level lists went with the level's memory: a
     // client that later joins another game in this process has no mission

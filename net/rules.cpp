@@ -79,7 +79,7 @@ const char* TeamName(int32_t colour) {
 const char* SlotName(const PlayerSlot* s) { return s && s->name ? s->name : ""; }
 
 void TriggerPost(uint16_t type, uint16_t id, uint16_t code) {
-    trig_Event = TriggerEvent{type, id, code, 0, 0, 0};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, 0, 0, 0};
     trig_PostEvent();
 }
 
@@ -363,7 +363,7 @@ void DmPlayerKilled(int32_t slot) {
     s->aircraft->think = nullptr;
     s->aircraft->frameCounter = RULES_RESPAWN_DELAY;
     // The aircraft record is the local player's own.
-    if (plane_Current && !s->remote) plane_Current->flags &= ~3u;
+    if (sim_Flight.plane.plane_Current && !s->remote) sim_Flight.plane.plane_Current->flags &= ~3u;
 }
 
 void DmPlayerObjectMade(int32_t slot) { SidesSet(slot, 4, 2); }
@@ -598,7 +598,7 @@ void Server_StaticDamage(ObjectRecord* o) {
     FixWorldPos at = o->position;
     Server_CallQueueEvent(EVENT_DEBRIS, 0, &at, SERVER_IN_RANGE, 0, 0x2F80000u, 2);
     TriggerPost(0, o->missionObject, 4);
-    int64_t damage = (static_cast<int64_t>(sim_HitRecord.damage) * sim_HitRecord.scale) >> 16;
+    int64_t damage = (static_cast<int64_t>(sim_ServerLevel.weapon_hit.sim_HitRecord.damage) * sim_ServerLevel.weapon_hit.sim_HitRecord.scale) >> 16;
     int64_t left = o->hitPoints - damage;
     if (left > 0) {
         o->hitPoints = static_cast<int16_t>(left > INT16_MAX ? INT16_MAX : left);

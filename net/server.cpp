@@ -502,7 +502,7 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
             s->lastTarget = t;
             ai_PostKillEvents(a, t);
             ai_ReactToThreat(t, a);
-            trig_Event = TriggerEvent{6, 0, 1, t->missionObject, 0, 0};
+            sim_ServerLevel.trig.trig_Event = TriggerEvent{6, 0, 1, t->missionObject, 0, 0};
             trig_PostEvent();
         }
     }
@@ -522,11 +522,11 @@ namespace {
 // A hit of the sender's aircraft on the target, through its damage routine.
 void HitWith(ObjectRecord* target) {
     if (!target || !target->hit) return;
-    sim_HitRecord.hitter = server_Process.ServerPlayerObject;
-    sim_HitRecord.damage = 80;
-    sim_HitRecord.scale = 0x10000;
-    sim_HitRecord.debris = 0;
-    sim_HitRecord.weaponType = 0;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.hitter = server_Process.ServerPlayerObject;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.damage = 80;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.scale = 0x10000;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.debris = 0;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.weaponType = 0;
     target->hit(target);
 }
 
@@ -624,9 +624,9 @@ void OnLaunchMissile(const MsgRecord* r) {
     else if (m.target)
         target = Server_FindPlayerById(m.target);
     a->target = target;
-    weapon_LaunchRecord.position = m.launchPoint;
-    weapon_LaunchRecord.value[0] = (int32_t)m.weaponWords[0];
-    weapon_LaunchRecord.value[1] = (int32_t)m.weaponWords[1];
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = m.launchPoint;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[0] = (int32_t)m.weaponWords[0];
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = (int32_t)m.weaponWords[1];
     weapon_SetCurrentType((int32_t)m.weaponType);
     LaunchDone(weapon_LaunchMissileObject(a));
 }
@@ -636,7 +636,7 @@ void OnLaunchBomb(const MsgRecord* r) {
     if (msg_LaunchBombDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.weaponType >= SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore(m.weaponType) != 0) return;
-    weapon_LaunchRecord.position = m.launchPoint;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType(m.weaponType);
     FixWorldPos aim = WorldOf(m.aimPoint);
     LaunchDone(weapon_LaunchBombObject(server_Process.ServerPlayerObject, m.hasAimPoint ? &aim : nullptr));
@@ -647,7 +647,7 @@ void OnJettison(const MsgRecord* r) {
     if (msg_JettisonWeaponDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.weaponType >= (uint32_t)SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
-    weapon_LaunchRecord.position = m.launchPoint;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType((int32_t)m.weaponType);
     LaunchDone(weapon_SpawnReleasedStore(server_Process.ServerPlayerObject));
 }
@@ -704,8 +704,8 @@ void OnEcmDrop(const MsgRecord* r) {
     Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, server_Process.slot,
                           0x2F80000u, 2);
     if (!server_Process.ServerPlayerObject) return;
-    weapon_LaunchRecord.position = FixVec3{(int32_t)at.x, (int32_t)at.y, (int32_t)at.z};
-    weapon_DecoySpawn.silent = 1;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = FixVec3{(int32_t)at.x, (int32_t)at.y, (int32_t)at.z};
+    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent = 1;
     ObjectRecord* o = m.kind == 0 ? weapon_FlareCreate(server_Process.ServerPlayerObject)
                                   : weapon_ChaffCreate(server_Process.ServerPlayerObject);
     if (o) o->serverFlags |= OBJ_SERVER_NO_SEND;
@@ -716,7 +716,7 @@ void OnPlayerTrig(const MsgRecord* r) {
     if (msg_PlayerTrigDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.value == 5) ai_TriggerKind5Action(server_Process.ServerPlayerObject);
     if (m.value == 4) ai_TriggerKind4Action(server_Process.ServerPlayerObject);
-    trig_Event = TriggerEvent{6, 0, m.value, m.trigger, 0, 0};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{6, 0, m.value, m.trigger, 0, 0};
     trig_PostEvent();
 }
 

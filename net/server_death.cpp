@@ -106,7 +106,7 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     // The hitter's slot when a player's aircraft hit: a hit a client reports
     // is the sender's aircraft; a weapon is its launcher's, so that a
     // player's missile scores for him; a unit has none.
-    const ObjectRecord* hitter = sim_HitRecord.hitter;
+    const ObjectRecord* hitter = sim_ServerLevel.weapon_hit.sim_HitRecord.hitter;
     int32_t killer = Server_SlotOfAircraft(hitter);
     if (!SlotAt(killer) && hitter) killer = Server_SlotOfAircraft(hitter->owner);
     PlayerSlot* k = SlotAt(killer);
@@ -114,19 +114,19 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
     if (Server_NoDamage() || Server_SlotNoDamage(k)) return;
 
     FixWorldPos at = a->position;
-    Server_CallQueueEvent(EVENT_DEBRIS, (uint32_t)sim_HitRecord.debris, &at, SERVER_IN_RANGE, 0, DEBRIS_RANGE, 2);
+    Server_CallQueueEvent(EVENT_DEBRIS, (uint32_t)sim_ServerLevel.weapon_hit.sim_HitRecord.debris, &at, SERVER_IN_RANGE, 0, DEBRIS_RANGE, 2);
     // Damage is the 16.16 product; its 64-bit form cannot overflow.
-    const int64_t damage = ((int64_t)sim_HitRecord.damage * sim_HitRecord.scale) >> 16;
+    const int64_t damage = ((int64_t)sim_ServerLevel.weapon_hit.sim_HitRecord.damage * sim_ServerLevel.weapon_hit.sim_HitRecord.scale) >> 16;
     const int64_t left = (int64_t)a->hitPoints - damage;
     // The victim's own client learns what the hit left him (a kill follows
     // as its own event).
-    Server_CallQueueEvent(EVENT_BEENHIT, msg_BeenHitValue(sim_HitRecord.weaponType, left), &at, SERVER_TO_PLAYER,
+    Server_CallQueueEvent(EVENT_BEENHIT, msg_BeenHitValue(sim_ServerLevel.weapon_hit.sim_HitRecord.weaponType, left), &at, SERVER_TO_PLAYER,
                           victim, 0, RELIABLE);
     // Whose weapon it was: its launcher's mission object number (a unit's,
     // or the player start's of a player's aircraft).
     const ObjectRecord* source = hitter && hitter->owner ? hitter->owner : hitter;
     plat_SimLog("player", "hit serial=%u weapon=%d by=%u from=%u damage=%lld hp=%lld", a->serial,
-                sim_HitRecord.weaponType, sim_HitRecord.serial, source ? (unsigned)source->missionObject : 0u,
+                sim_ServerLevel.weapon_hit.sim_HitRecord.weaponType, sim_ServerLevel.weapon_hit.sim_HitRecord.serial, source ? (unsigned)source->missionObject : 0u,
                 (long long)damage, (long long)(left > 0 ? left : 0));
     if (left > 0) {
         a->hitPoints = (int16_t)(left > INT16_MAX ? INT16_MAX : left);

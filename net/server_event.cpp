@@ -129,7 +129,7 @@ void WritePlayerInfo(PlayerSlot* s) {
     if (ObjectRecord* a = s->aircraft) {
         m.mark = a->drawFlags;
         a->drawFlags = 0;
-        m.sideActive = ai_AirStartCount[(a->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0] != 0 ? 1 : 0;
+        m.sideActive = sim_ServerLevel.ai.ai_AirStartCount[(a->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0] != 0 ? 1 : 0;
     }
     m.score = (int16_t)s->score;
     m.runNumber = server_Flight.Server.runNumber;

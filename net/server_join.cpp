@@ -69,7 +69,7 @@ const _PLANE_TYPE* BlockType(const PlayerAircraftBlock* b) {
     char name[sizeof b->name + 1] = {};
     memcpy(name, b->name, sizeof b->name);
     const _PLANE_TYPE* t = name[0] ? plane_TypeFind(name) : nullptr;
-    return t ? t : &plane_TypeKrx;
+    return t ? t : &sim_Process.plane.plane_TypeKrx;
 }
 
 // The block's model file as a terminated plain file name; the type's

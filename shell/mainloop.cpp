@@ -333,7 +333,7 @@ void app_Main(void) {
     mnu_EntriesCommit(mnu_Context);
     // Nor does the flight's: a mission already over (its debriefing up)
     // still goes on the pilot's record, as the flight's end puts it there.
-    if (Client_Started() && tacmap_MissionOutcome != 0) tacmap_MissionEnd();
+    if (Client_Started() && sim_Process.goals.tacmap_MissionOutcome != 0) tacmap_MissionEnd();
     mnu_Shutdown(mnu_Context);
     inmap_ResourceFree();
     SettingsSaveAtExit();

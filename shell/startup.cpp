@@ -205,9 +205,9 @@ void app_ProductRecordInit(void) {
     r.iconId = p.iconId;
     app_TitleCompose();
     if (const _PLANE_TYPE* t = plane_TypeFind(r.aircraftName))
-        plane_CurrentDescriptor = *t;
+        sim_Process.plane.plane_CurrentDescriptor = *t;
     else
-        memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
+        memset(&sim_Process.plane.plane_CurrentDescriptor, 0, sizeof sim_Process.plane.plane_CurrentDescriptor);
 }
 
 // ---- Boxes --------------------------------------------------------------------

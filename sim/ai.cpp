@@ -41,7 +41,7 @@ constexpr int32_t kKindAircraft = 0, kKindGround = 1, kKindStructure = 2, kKindS
 
 void Post(uint16_t type, uint16_t id, uint16_t code, uint16_t argument = 0, uint16_t extType = 0,
           uint16_t extId = 0) {
-    trig_Event = TriggerEvent{type, id, code, argument, extType, extId};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, argument, extType, extId};
     trig_PostEvent();
 }
 
@@ -57,13 +57,13 @@ int32_t Clock(void) { return static_cast<int32_t>(app_ClockTicks()); }
 
 // The next frame-counter seed: aircraft by ones mod 64, ground units mod 32.
 int32_t PhaseAircraft(void) {
-    const int32_t p = ai_Module.phase & 63;
-    ai_Module.phase = (ai_Module.phase + 1) & 63;
+    const int32_t p = sim_ServerLevel.ai.ai_Module.phase & 63;
+    sim_ServerLevel.ai.ai_Module.phase = (sim_ServerLevel.ai.ai_Module.phase + 1) & 63;
     return p;
 }
 int32_t PhaseGround(int32_t step) {
-    const int32_t p = ai_Module.phase & 31;
-    ai_Module.phase = (ai_Module.phase + step) & 63;
+    const int32_t p = sim_ServerLevel.ai.ai_Module.phase & 31;
+    sim_ServerLevel.ai.ai_Module.phase = (sim_ServerLevel.ai.ai_Module.phase + step) & 63;
     return p;
 }
 
@@ -89,7 +89,7 @@ void CellListRemove(ObjectRecord* o) {
         if (*link) *link = o->freeLink;
     }
     o->freeLink = nullptr;
-    for (ObjCategoryList& l : obj_CategoryLists)
+    for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
         for (int32_t i = 0; i < l.count; i++)
             if (l.items[i] == o) {
                 memmove(&l.items[i], &l.items[i + 1], static_cast<size_t>(l.count - i - 1) * sizeof l.items[0]);
@@ -118,8 +118,8 @@ void ChainUnlink(ObjectRecord* o) {
             p = pu->groupNext;
         }
     };
-    for (ObjectRecord* l : ai_Module.leader) unlinkFrom(l);
-    for (int32_t i = 0; i < ai_Module.subtype2Count; i++) unlinkFrom(ai_Module.subtype2[i]);
+    for (ObjectRecord* l : sim_ServerLevel.ai.ai_Module.leader) unlinkFrom(l);
+    for (int32_t i = 0; i < sim_ServerLevel.ai.ai_Module.subtype2Count; i++) unlinkFrom(sim_ServerLevel.ai.ai_Module.subtype2[i]);
     if (_AI_DCB* u = ai_Unit(o)) u->groupNext = nullptr;
 }
 
@@ -132,23 +132,23 @@ void GroundLoss(ObjectRecord* o) {
     if (!o->groundUnit || (o->aiFlags & OBJ_AI_LOSS_COUNTED)) return;
     o->aiFlags |= OBJ_AI_LOSS_COUNTED;
     const int32_t g = o->group & 127;
-    if (ai_Module.groundNow[g] > 0) ai_Module.groundNow[g]--;
-    ai_Module.sideLosses[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0]++;
+    if (sim_ServerLevel.ai.ai_Module.groundNow[g] > 0) sim_ServerLevel.ai.ai_Module.groundNow[g]--;
+    sim_ServerLevel.ai.ai_Module.sideLosses[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0]++;
     Post(2, static_cast<uint16_t>(g), 0,
-         static_cast<uint16_t>(ai_RemainingStrength(ai_Module.groundStart[g], ai_Module.groundNow[g])));
+         static_cast<uint16_t>(ai_RemainingStrength(sim_ServerLevel.ai.ai_Module.groundStart[g], sim_ServerLevel.ai.ai_Module.groundNow[g])));
 }
 
 void Subtype1Death(ObjectRecord* o) {
-    ListRemove(ai_Module.subtype1, &ai_Module.subtype1Count, o);
+    ListRemove(sim_ServerLevel.ai.ai_Module.subtype1, &sim_ServerLevel.ai.ai_Module.subtype1Count, o);
     ChainUnlink(o);
     GroundLoss(o);
 }
 
 // Radar and launcher sites: the clients learn that the radar is gone.
 void RadarDeath(ObjectRecord* o) {
-    ListRemove(ai_Module.subtype2, &ai_Module.subtype2Count, o);
+    ListRemove(sim_ServerLevel.ai.ai_Module.subtype2, &sim_ServerLevel.ai.ai_Module.subtype2Count, o);
     FixWorldPos at = o->position;
-    call_IfSet(sim_Net.queueEvent, EVENT_RADARDIE, o->serial, &at, SERVER_TO_ALL, 0, 0, kRetries);
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, EVENT_RADARDIE, o->serial, &at, SERVER_TO_ALL, 0, 0, kRetries);
     GroundLoss(o);
 }
 
@@ -164,7 +164,7 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
         break;
     case 1:
         o->hitPoints = 512;
-        ListAdd(ai_Module.subtype1, &ai_Module.subtype1Count, o);
+        ListAdd(sim_ServerLevel.ai.ai_Module.subtype1, &sim_ServerLevel.ai.ai_Module.subtype1Count, o);
         u->timeStamp = Clock() - kTimeStampAge;
         o->death = Subtype1Death;
         o->flags |= OBJ_FLAG_UNLISTED;
@@ -174,7 +174,7 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
         o->hitPoints = 512;
         o->stateFlags |= OBJ_STATE_GROUND_UNIT;
         o->frameCounter = PhaseGround(1);
-        ListAdd(ai_Module.subtype2, &ai_Module.subtype2Count, o);
+        ListAdd(sim_ServerLevel.ai.ai_Module.subtype2, &sim_ServerLevel.ai.ai_Module.subtype2Count, o);
         o->death = RadarDeath;
         level_RadarListAdd(o);
         o->targetClass = OBJ_TARGET_GROUND;
@@ -258,7 +258,7 @@ void ai_MissionError(const char* format, const ObjectRecord* unit) {
     char text[256];
     snprintf(text, sizeof text, format, name);
     plat_SimLog("ai", "error %s", text + (strncmp(text, "Mission Error!\n\n", 16) ? 0 : 16));
-    ai_MissionErrorHandler(text);
+    sim_Process.ai.ai_MissionErrorHandler(text);
 }
 
 _AI_DCB* ai_Unit(ObjectRecord* o) {
@@ -278,17 +278,17 @@ int32_t ai_RemainingStrength(int32_t atStart, int32_t now) {
 // ---- Mission start ----
 
 void ai_ClearModuleData(void) {
-    memset(&ai_Module, 0, sizeof ai_Module);
-    ai_AirStartCount[0] = ai_AirStartCount[1] = 0;
-    ai_Wingman = nullptr;
+    memset(&sim_ServerLevel.ai.ai_Module, 0, sizeof sim_ServerLevel.ai.ai_Module);
+    sim_ServerLevel.ai.ai_AirStartCount[0] = sim_ServerLevel.ai.ai_AirStartCount[1] = 0;
+    sim_ServerLevel.ai.ai_Wingman = nullptr;
 }
 
 void ai_LinkWaygroups(void) {
     for (int32_t g = 0; g < AI_GROUPS; g++) {
-        ObjectRecord* lead = ai_Module.leader[g];
+        ObjectRecord* lead = sim_ServerLevel.ai.ai_Module.leader[g];
         _AI_DCB* prev = ai_Unit(lead);
         if (!prev) continue;
-        for (ObjectRecord* m : ai_Module.members[g]) {
+        for (ObjectRecord* m : sim_ServerLevel.ai.ai_Module.members[g]) {
             _AI_DCB* u = ai_Unit(m);
             if (!u) break;
             prev->groupNext = m;
@@ -300,16 +300,16 @@ void ai_LinkWaygroups(void) {
 }
 
 void ai_AttachNearbyUnits(void) {
-    for (int32_t i = 0; i < ai_Module.subtype2Count; i++) {
-        _AI_DCB* tail = ai_Unit(ai_Module.subtype2[i]);
+    for (int32_t i = 0; i < sim_ServerLevel.ai.ai_Module.subtype2Count; i++) {
+        _AI_DCB* tail = ai_Unit(sim_ServerLevel.ai.ai_Module.subtype2[i]);
         if (!tail) continue;
         while (ai_Unit(tail->groupNext)) tail = ai_Unit(tail->groupNext);
-        for (int32_t k = 0; k < ai_Module.subtype1Count; k++) {
-            ObjectRecord* s1 = ai_Module.subtype1[k];
+        for (int32_t k = 0; k < sim_ServerLevel.ai.ai_Module.subtype1Count; k++) {
+            ObjectRecord* s1 = sim_ServerLevel.ai.ai_Module.subtype1[k];
             _AI_DCB* u = ai_Unit(s1);
-            if (!u || u->leader || obj_Distance(ai_Module.subtype2[i], s1) >= kAttachRange) continue;
+            if (!u || u->leader || obj_Distance(sim_ServerLevel.ai.ai_Module.subtype2[i], s1) >= kAttachRange) continue;
             tail->groupNext = s1;
-            u->leader = ai_Module.subtype2[i];
+            u->leader = sim_ServerLevel.ai.ai_Module.subtype2[i];
             u->groupNext = nullptr;
             tail = u;
         }
@@ -317,13 +317,13 @@ void ai_AttachNearbyUnits(void) {
 }
 
 void ai_SaveGroupCounters(void) {
-    memcpy(ai_Module.aircraftStart, ai_Module.aircraftNow, sizeof ai_Module.aircraftStart);
-    memcpy(ai_Module.groundStart, ai_Module.groundNow, sizeof ai_Module.groundStart);
+    memcpy(sim_ServerLevel.ai.ai_Module.aircraftStart, sim_ServerLevel.ai.ai_Module.aircraftNow, sizeof sim_ServerLevel.ai.ai_Module.aircraftStart);
+    memcpy(sim_ServerLevel.ai.ai_Module.groundStart, sim_ServerLevel.ai.ai_Module.groundNow, sizeof sim_ServerLevel.ai.ai_Module.groundStart);
     int32_t groups = 0, units = 0;
     for (int32_t g = 0; g < AI_GROUPS; g++)
-        if (ai_Module.aircraftNow[g] || ai_Module.groundNow[g]) {
+        if (sim_ServerLevel.ai.ai_Module.aircraftNow[g] || sim_ServerLevel.ai.ai_Module.groundNow[g]) {
             groups++;
-            units += ai_Module.aircraftNow[g] + ai_Module.groundNow[g];
+            units += sim_ServerLevel.ai.ai_Module.aircraftNow[g] + sim_ServerLevel.ai.ai_Module.groundNow[g];
         }
     if (groups) plat_SimLog("ai", "groups %d units %d", groups, units);
 }
@@ -332,10 +332,10 @@ void ai_Nop(void) {}
 
 void ai_PlayerWingmanSet(ObjectRecord* player) {
     if (!player) return;
-    ObjectRecord** members = ai_Module.members[AI_PLAYER_GROUP];
+    ObjectRecord** members = sim_ServerLevel.ai.ai_Module.members[AI_PLAYER_GROUP];
     _AI_DCB* first = ai_Unit(members[0]);
     if (!first) return;
-    ai_Module.leader[AI_PLAYER_GROUP] = player;
+    sim_ServerLevel.ai.ai_Module.leader[AI_PLAYER_GROUP] = player;
     for (int32_t k = 0; k < AI_GROUP_MEMBERS && members[k]; k++) {
         _AI_DCB* u = ai_Unit(members[k]);
         u->leader = player;
@@ -343,7 +343,7 @@ void ai_PlayerWingmanSet(ObjectRecord* player) {
     }
     first->object.flags |= OBJ_FLAG_WINGMAN;
     first->engagement = 3;
-    ai_Wingman = members[0];
+    sim_ServerLevel.ai.ai_Wingman = members[0];
     plane_PlayerFields(player)->wingman = members[0];
     plat_SimLog("ai", "wingman unit=%u leader=%u", (unsigned)members[0]->missionObject,
                 (unsigned)player->missionObject);
@@ -414,21 +414,21 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
         const bool airborne = (a.startFlags & ORF_AI_AIRBORNE) != 0;
         u->unitType = t;
         o->drawKind = OBJ_DRAW_AIRCRAFT;
-        if (!ai_Module.leader[g] && g != AI_PLAYER_GROUP) {
-            ai_Module.leader[g] = o;
+        if (!sim_ServerLevel.ai.ai_Module.leader[g] && g != AI_PLAYER_GROUP) {
+            sim_ServerLevel.ai.ai_Module.leader[g] = o;
             o->death = ai_LeaderDeath;
         } else {
             int32_t k = 0;
-            while (k < AI_GROUP_MEMBERS && ai_Module.members[g][k]) k++;
+            while (k < AI_GROUP_MEMBERS && sim_ServerLevel.ai.ai_Module.members[g][k]) k++;
             if (k == AI_GROUP_MEMBERS) return ai_MissionError("Mission Error!\n\n%s has too many wingmen!", o);
             u->isMember = 1;
             u->slotIndex = static_cast<uint8_t>(k);
             u->formationSlot = &ai_Formations[a.formation < AI_FORMATIONS ? a.formation : 0][k];
-            ai_Module.members[g][k] = o;
+            sim_ServerLevel.ai.ai_Module.members[g][k] = o;
             o->death = ai_MemberDeath;
         }
-        ai_Module.aircraftNow[g]++;
-        if (!airborne) ai_Module.onGround[g]++;
+        sim_ServerLevel.ai.ai_Module.aircraftNow[g]++;
+        if (!airborne) sim_ServerLevel.ai.ai_Module.onGround[g]++;
         o->frameCounter = PhaseAircraft();
         u->shortMissiles = a.weapons[0];
         u->longMissiles = a.weapons[1];
@@ -453,7 +453,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
         o->groundUnit = 1;
         o->hitPoints = o->hitPointsMax = 128;
         o->group = static_cast<uint8_t>(g);
-        o->member = static_cast<uint8_t>(++ai_Module.groundNow[g]);
+        o->member = static_cast<uint8_t>(++sim_ServerLevel.ai.ai_Module.groundNow[g]);
         o->hit = ai_UnitDamage;
         GroundSubtype(o, u, a.subtype);
         LogUnit(o, "ground", a.subtype);
@@ -466,7 +466,7 @@ void ai_InitObjectByKind(ObjectRecord* o, const void* placed) {
         o->known = 1;
         o->groundUnit = 1;
         o->group = static_cast<uint8_t>(g);
-        o->member = static_cast<uint8_t>(++ai_Module.groundNow[g]);
+        o->member = static_cast<uint8_t>(++sim_ServerLevel.ai.ai_Module.groundNow[g]);
         o->hitPoints = o->hitPointsMax = level_StaticHitPoints[subtype];
         o->targetClass = OBJ_TARGET_STRUCTURE;
         LogUnit(o, "structure", subtype);
@@ -481,8 +481,8 @@ void ai_GroupAirborne(ObjectRecord* o) {
     if (!u || !(o->aiClass & OBJ_CLASS_AIRCRAFT)) return;
     if (u->aiState != AI_STATE_IDLE && u->aiState != AI_STATE_GROUND && u->aiState != AI_STATE_TAKEOFF) return;
     const int32_t g = o->group & 127;
-    if (ai_Module.onGround[g] <= 0) return;
-    if (--ai_Module.onGround[g] == 0) Post(1, static_cast<uint16_t>(g), 1);
+    if (sim_ServerLevel.ai.ai_Module.onGround[g] <= 0) return;
+    if (--sim_ServerLevel.ai.ai_Module.onGround[g] == 0) Post(1, static_cast<uint16_t>(g), 1);
 }
 
 namespace {
@@ -490,25 +490,25 @@ namespace {
 // Out of the group's member table; the later members move up.
 void MemberRemove(int32_t g, const ObjectRecord* o) {
     for (int32_t k = 0; k < AI_GROUP_MEMBERS; k++)
-        if (ai_Module.members[g][k] == o) {
-            memmove(&ai_Module.members[g][k], &ai_Module.members[g][k + 1],
+        if (sim_ServerLevel.ai.ai_Module.members[g][k] == o) {
+            memmove(&sim_ServerLevel.ai.ai_Module.members[g][k], &sim_ServerLevel.ai.ai_Module.members[g][k + 1],
                     static_cast<size_t>(AI_GROUP_MEMBERS - k - 1) * sizeof(ObjectRecord*));
-            ai_Module.members[g][AI_GROUP_MEMBERS - 1] = nullptr;
+            sim_ServerLevel.ai.ai_Module.members[g][AI_GROUP_MEMBERS - 1] = nullptr;
             return;
         }
 }
 
 void AircraftLoss(ObjectRecord* o) {
     const int32_t g = o->group & 127;
-    ai_Module.sideLosses[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0]++;
+    sim_ServerLevel.ai.ai_Module.sideLosses[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0]++;
     if (o->flags & OBJ_FLAG_STARTED_AIRBORNE) {
-        int32_t& n = ai_AirStartCount[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0];
+        int32_t& n = sim_ServerLevel.ai.ai_AirStartCount[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0];
         if (n > 0) n--;
     }
     ai_GroupAirborne(o);
-    if (ai_Module.aircraftNow[g] > 0) ai_Module.aircraftNow[g]--;
+    if (sim_ServerLevel.ai.ai_Module.aircraftNow[g] > 0) sim_ServerLevel.ai.ai_Module.aircraftNow[g]--;
     Post(1, static_cast<uint16_t>(g), 0,
-         static_cast<uint16_t>(ai_RemainingStrength(ai_Module.aircraftStart[g], ai_Module.aircraftNow[g])));
+         static_cast<uint16_t>(ai_RemainingStrength(sim_ServerLevel.ai.ai_Module.aircraftStart[g], sim_ServerLevel.ai.ai_Module.aircraftNow[g])));
 }
 
 }  // namespace
@@ -517,12 +517,12 @@ void ai_LeaderDeath(ObjectRecord* o) {
     _AI_DCB* dead = ai_Unit(o);
     if (!dead) return;
     const int32_t g = o->group & 127;
-    for (ObjectRecord* m : ai_Module.members[g])
+    for (ObjectRecord* m : sim_ServerLevel.ai.ai_Module.members[g])
         if (m && m->target == o) m->target = nullptr;
     AircraftLoss(o);
     ObjectRecord* next = dead->groupNext;
     _AI_DCB* n = ai_Unit(next);
-    if (ai_Module.leader[g] == o) ai_Module.leader[g] = next;
+    if (sim_ServerLevel.ai.ai_Module.leader[g] == o) sim_ServerLevel.ai.ai_Module.leader[g] = next;
     if (!n) return;
     // The next member leads: it flies the old leader's route from where
     // the old leader was.
@@ -555,7 +555,7 @@ void ai_MemberDeath(ObjectRecord* o) {
     const bool started = (o->aiFlags & OBJ_AI_RUNNING) != 0;
     ChainUnlink(o);
     MemberRemove(g, o);
-    if (ai_Wingman == o) ai_Wingman = nullptr;
+    if (sim_ServerLevel.ai.ai_Wingman == o) sim_ServerLevel.ai.ai_Wingman = nullptr;
     AircraftLoss(o);
     _AI_DCB* n = ai_Unit(next);
     if (n && started && n->aiState == AI_STATE_IDLE) {
@@ -614,7 +614,7 @@ void ai_TriggerKind4Action(ObjectRecord*) {}
 void ai_FollowerWake(ObjectRecord* player) {
     // Only the first follower: the take-off is reported twice (the
     // aircraft's own step and the client's trigger message).
-    _AI_DCB* u = ai_Unit(ai_Module.members[AI_PLAYER_GROUP][0]);
+    _AI_DCB* u = ai_Unit(sim_ServerLevel.ai.ai_Module.members[AI_PLAYER_GROUP][0]);
     if (!player || !u || u->aiState != AI_STATE_IDLE) return;
     u->pendingProgram = ai_BuiltinProgram(AI_PROGRAM_TAKEOFF);
     u->aiState = AI_STATE_GROUND;
@@ -625,7 +625,7 @@ void ai_FollowerWake(ObjectRecord* player) {
 
 void ai_UnitDamage(ObjectRecord* o) {
     if (!o || o->hitPoints <= 0) return;
-    ObjectRecord* hitter = sim_HitRecord.hitter;
+    ObjectRecord* hitter = sim_ServerLevel.weapon_hit.sim_HitRecord.hitter;
     // A weapon names its launcher; a direct hit names the attacker itself.
     ObjectRecord* attacker = hitter && hitter->owner ? hitter->owner : hitter;
     const uint8_t weaponFlags = hitter && hitter->owner ? hitter->stateFlags : 0;
@@ -646,8 +646,8 @@ void ai_UnitDamage(ObjectRecord* o) {
         Post(2, o->group, 3, 0, 0, by);
     }
     FixWorldPos at = o->position;
-    call_IfSet(sim_Net.queueEvent, EVENT_DEBRIS, 0, &at, SERVER_IN_RANGE, 0, kHitRange, 2);
-    const int64_t damage = (static_cast<int64_t>(sim_HitRecord.damage) * sim_HitRecord.scale) >> 16;
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, EVENT_DEBRIS, 0, &at, SERVER_IN_RANGE, 0, kHitRange, 2);
+    const int64_t damage = (static_cast<int64_t>(sim_ServerLevel.weapon_hit.sim_HitRecord.damage) * sim_ServerLevel.weapon_hit.sim_HitRecord.scale) >> 16;
     const int64_t left = o->hitPoints - damage;
     plat_SimLog("ai", "hit object=%u by=%u damage=%lld hp=%lld", (unsigned)Number(o), (unsigned)by,
                 (long long)damage, (long long)(left > 0 ? left : 0));
@@ -658,7 +658,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     }
     o->hitPoints = 0;
     const bool onGround = !(o->stateFlags & OBJ_STATE_AIRBORNE);
-    call_IfSet(sim_Net.queueEvent, onGround ? EVENT_GRNDEXPLODE : EVENT_AIREXPLODE, o->serial, &at, SERVER_IN_RANGE, 0,
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, onGround ? EVENT_GRNDEXPLODE : EVENT_AIREXPLODE, o->serial, &at, SERVER_IN_RANGE, 0,
                           kExplosionRange, kRetries);
     o->aiFlags &= static_cast<uint8_t>(~OBJ_AI_RUNNING);
     PostObject(Number(o), 0);
@@ -669,9 +669,9 @@ void ai_UnitDamage(ObjectRecord* o) {
     if (o->death) o->death(o);
     o->death = nullptr;
     // Escorts and chained units let go of it.
-    for (ObjectRecord* p = obj_TypeList.head; p; p = p->typeNext)
+    for (ObjectRecord* p = sim_ServerLevel.obj_query.obj_TypeList.head; p; p = p->typeNext)
         if (_AI_DCB* pu = ai_Unit(p)) {
-            if (pu->leader == o) pu->leader = ai_Module.leader[o->group & 127] != o ? ai_Module.leader[o->group & 127] : nullptr;
+            if (pu->leader == o) pu->leader = sim_ServerLevel.ai.ai_Module.leader[o->group & 127] != o ? sim_ServerLevel.ai.ai_Module.leader[o->group & 127] : nullptr;
             if (pu->groupNext == o) pu->groupNext = nullptr;
         }
     char label[64];
@@ -679,7 +679,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     char text[128];
     const char* suffix = app_StringGet(kStringKilled);
     snprintf(text, sizeof text, "%s%s", label, suffix ? suffix : "");
-    call_IfSet(sim_Net.sendText, text, SERVER_TO_ALL, 0, 0);
+    call_IfSet(sim_Process.upcalls.sim_Net.sendText, text, SERVER_TO_ALL, 0, 0);
     plat_SimLog("ai", "destroyed object=%u by=%u %s", (unsigned)Number(o), (unsigned)by,
                 onGround ? "ground" : "air");
     o->think = nullptr;

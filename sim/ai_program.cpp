@@ -443,7 +443,7 @@ void ErrorCommand(ObjectRecord* o, const char* what, int32_t op, int32_t value) 
 }
 
 void Post(uint16_t type, uint16_t id, uint16_t code) {
-    trig_Event = TriggerEvent{type, id, code, 0, 0, 0};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, 0, 0, 0};
     trig_PostEvent();
 }
 
@@ -467,7 +467,7 @@ void StartedInAir(ObjectRecord* o, _AI_DCB* u) {
     const uint8_t* record = static_cast<const uint8_t*>(u->missionRecord);
     if (record && (record[ORF_PLACED_AI + ORF_AI_FLAG_BYTE] & 1)) {
         o->flags |= OBJ_FLAG_STARTED_AIRBORNE;
-        ai_AirStartCount[(record[13] & 0x08) ? 1 : 0]++;
+        sim_ServerLevel.ai.ai_AirStartCount[(record[13] & 0x08) ? 1 : 0]++;
     }
 }
 
@@ -918,7 +918,7 @@ void ai_ProgramStart(ObjectRecord* o, const void* placed) {
             Pend(u, AI_PROGRAM_IDLE);
         } else if (a.startFlags & ORF_AI_AIRBORNE) {
             if (o->group == AI_PLAYER_GROUP) {
-                ai_MissionErrorHandler("Mission Error!\n\nThe player's group cannot start in the air!");
+                sim_Process.ai.ai_MissionErrorHandler("Mission Error!\n\nThe player's group cannot start in the air!");
                 o->think = nullptr;
                 return;
             }

@@ -56,7 +56,7 @@ int32_t Mul16(int64_t a, int64_t b) { return static_cast<int32_t>((a * b) >> 16)
 int32_t Diff(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b); }
 
 void Post(uint16_t type, uint16_t id, uint16_t code, uint16_t argument = 0) {
-    trig_Event = TriggerEvent{type, id, code, argument, 0, 0};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, argument, 0, 0};
     trig_PostEvent();
 }
 
@@ -165,7 +165,7 @@ int32_t SafetySteps(ObjectRecord* o) {
 // The type filter of a hostile search: aircraft only while units of the
 // other side are in the air, else anything.
 uint8_t HostileClasses(const ObjectRecord* o) {
-    return ai_AirStartCount[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 0 : 1] ? 0x01 : kAllClasses;
+    return sim_ServerLevel.ai.ai_AirStartCount[(o->flags & OBJ_FLAG_ALLIANCE_B) ? 0 : 1] ? 0x01 : kAllClasses;
 }
 
 ObjectRecord* NearestHostile(ObjectRecord* o, int32_t range, uint8_t classes) {
@@ -178,7 +178,7 @@ ObjectRecord* ai_AttackerOf(const ObjectRecord* victim, const ObjectRecord* from
     if (!victim || !from) return nullptr;
     ObjectRecord* best = nullptr;
     int32_t bestD = range;
-    for (ObjectRecord* a = obj_TypeList.head; a; a = a->typeNext) {
+    for (ObjectRecord* a = sim_ServerLevel.obj_query.obj_TypeList.head; a; a = a->typeNext) {
         if (a == from || a->target != victim || !ai_Unit(a) || a->hitPoints <= 0) continue;
         if (!(a->stateFlags & OBJ_STATE_AIRBORNE)) continue;
         const int32_t d = obj_Distance(from, a);
@@ -262,8 +262,8 @@ void SwapWithLeader(ObjectRecord* m) {
     std::swap(mu->routeNumber, lu->routeNumber);
     std::swap(mu->waypoint, lu->waypoint);
     std::swap(mu->waypointNumber, lu->waypointNumber);
-    ai_Module.leader[g] = m;
-    for (ObjectRecord*& e : ai_Module.members[g])
+    sim_ServerLevel.ai.ai_Module.leader[g] = m;
+    for (ObjectRecord*& e : sim_ServerLevel.ai.ai_Module.members[g])
         if (e == m) e = l;
 }
 
@@ -470,7 +470,7 @@ int32_t ai_FlyFormation(ObjectRecord* o) {
     _AI_DCB* u = ai_Unit(o);
     if (!u) return 1;
     if (!u->leader) {
-        u->leader = ai_Module.leader[o->group & 127];
+        u->leader = sim_ServerLevel.ai.ai_Module.leader[o->group & 127];
         if (!u->leader || u->leader == o) {
             u->leader = nullptr;
             ai_MissionError("Mission Error!\n\n%s has no leader!", o);
@@ -819,7 +819,7 @@ void ReactToThreat(ObjectRecord* a, ObjectRecord* b, bool forced) {
     if (!bu || !(b->stateFlags & OBJ_STATE_AIRBORNE)) return;
     const int32_t d = obj_Distance(a, b);
     if ((forced || Every(a, 64)) && d < kAcquireRange) {
-        for (ObjectRecord* e = obj_TypeList.head; e; e = e->typeNext) {
+        for (ObjectRecord* e = sim_ServerLevel.obj_query.obj_TypeList.head; e; e = e->typeNext) {
             _AI_DCB* eu = ai_Unit(e);
             if (!eu || e == b || eu->leader != b || e->group == b->group) continue;
             if (!(e->stateFlags & OBJ_STATE_AIRBORNE) || Chasing(e, a)) continue;
@@ -896,7 +896,7 @@ void ai_WaypointAction(ObjectRecord* o) {
         break;
     case 3: {
         for (_AI_DCB* m = u; m; m = ai_Unit(m->groupNext)) m->engagement = 3;
-        for (ObjectRecord* t = obj_TypeList.head; t; t = t->typeNext)
+        for (ObjectRecord* t = sim_ServerLevel.obj_query.obj_TypeList.head; t; t = t->typeNext)
             if (t->missionObject == w.argument && t->hitPoints > 0) {
                 ai_AssignTarget(o, t);
                 break;
@@ -907,8 +907,8 @@ void ai_WaypointAction(ObjectRecord* o) {
     case 4: {
         for (_AI_DCB* m = u; m; m = ai_Unit(m->groupNext)) m->engagement = 3;
         const int32_t g = w.argument & 127;
-        if (ObjectRecord* l = ai_Module.leader[g]) ai_AssignTarget(o, l);
-        for (ObjectRecord* m : ai_Module.members[g])
+        if (ObjectRecord* l = sim_ServerLevel.ai.ai_Module.leader[g]) ai_AssignTarget(o, l);
+        for (ObjectRecord* m : sim_ServerLevel.ai.ai_Module.members[g])
             if (m) ai_AssignTarget(o, m);
         ai_WaypointSet(o, u->waypointNumber + 1);
         break;
@@ -924,7 +924,7 @@ void ai_WaypointAction(ObjectRecord* o) {
     }
     case 7: SetPending(u, AI_PROGRAM_LANDING); break;
     case 8: {
-        ObjectRecord* l = ai_Module.leader[w.argument & 127];
+        ObjectRecord* l = sim_ServerLevel.ai.ai_Module.leader[w.argument & 127];
         if (l && l != o) {
             u->leader = l;
             u->aiState = AI_STATE_REJOIN;

@@ -22,7 +22,7 @@ _AI_DCB* Unit(ObjectRecord* o) {
 }
 
 void RadioCall(ObjectRecord* wingman, int32_t id) {
-    const uint32_t type = plane_CurrentDescriptor.orderSoundType;
+    const uint32_t type = sim_Process.plane.plane_CurrentDescriptor.orderSoundType;
     if (type) plane_PlaySound(wingman, type, 0x0B, id);
 }
 
@@ -80,7 +80,7 @@ ObjectRecord* ai_WingmanOf(const ObjectRecord* player) {
     ObjectRecord* p = const_cast<ObjectRecord*>(player);
     if (ObjectRecord* w = plane_PlayerFields(p)->wingman) return w;
     // The client's own copy of the player: the server's record keeps it.
-    ObjectRecord* server = sim_Net.serverAircraft ? sim_Net.serverAircraft(player->player) : nullptr;
+    ObjectRecord* server = sim_Process.upcalls.sim_Net.serverAircraft ? sim_Process.upcalls.sim_Net.serverAircraft(player->player) : nullptr;
     if (server && server != player) return plane_PlayerFields(server)->wingman;
     return nullptr;
 }

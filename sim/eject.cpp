@@ -106,7 +106,7 @@ void PlaySound(const ObjectRecord* at, uint16_t type, uint16_t subtype) {
     sndtrig_Event.type = type;
     sndtrig_Event.subtype = subtype;
     sndtrig_Event.id = 0;
-    sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
+    sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 // An angle moves towards 0 by at most `limit`.
@@ -150,7 +150,7 @@ void SeatFallThink(ObjectRecord* o) {
 }
 
 void SeatDrop(ObjectRecord* pilot) {
-    ObjectRecord* seat = fx_EffectSpawnAtObject(fx_TypeSeat, &pilot->position);
+    ObjectRecord* seat = fx_EffectSpawnAtObject(sim_Process.fx.fx_TypeSeat, &pilot->position);
     if (!seat) return;
     if (_PAK_HEADER* m = Model(kSeatEmpty)) seat->model = m;
     seat->drawKind = OBJ_DRAW_OBJECT;
@@ -205,7 +205,7 @@ void Land(ObjectRecord* pilot, int64_t height, ObjectRoutine next, int32_t model
 }  // namespace
 
 void view_ModelMorph(_PAK_HEADER* out, const _PAK_HEADER* a, const _PAK_HEADER* b, int32_t t) {
-    if (view_MorphDisable || !out || !a || !b) return;
+    if (sim_ClientLevel.eject.view_MorphDisable || !out || !a || !b) return;
     auto mesh = [](const _PAK_HEADER* m) -> PakGeometry* {
         if (m->modelCount <= 0 || !m->models || !m->models[0].model) return nullptr;
         const PakModel* level = m->models[0].model;
@@ -235,20 +235,20 @@ void view_SequenceEnd(int32_t show) {
     if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
     // The pilot is down: the flight is over, and from here on only the
     // debriefing is drawn over the picture.
-    if (level_GameMode.singlePlayer) plane_FrameAsk.endOfFlight = 3;
-    plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
+    if (level_GameMode.singlePlayer) sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
+    sim_Flight.plane_player.plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
     viewreq_Add(SIM_VIEW_EJECT_END, nullptr, nullptr, show);
 }
 
 void view_EjectStart(ObjectRecord* aircraft) {
-    if (!aircraft || viewreq_State.ejecting) return;
+    if (!aircraft || sim_ClientLevel.viewreq.viewreq_State.ejecting) return;
     const PlanePlayerFields* fields = plane_PlayerFields(aircraft);
     if (!fields || fields->onGround) return;
     // The pilot first: with the pool empty nothing happens and the player
     // may try again.
     FixVec3 ahead = {0, 0, 0};
-    if (plane_Current) {
-        const auto& rot = plane_Current->orientation;
+    if (sim_Flight.plane.plane_Current) {
+        const auto& rot = sim_Flight.plane.plane_Current->orientation;
         const float k = 8.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT;
         ahead = FixVec3{(int32_t)(rot.m[2][0] * k), (int32_t)(rot.m[2][1] * k), (int32_t)(rot.m[2][2] * k)};
     }
@@ -256,7 +256,7 @@ void view_EjectStart(ObjectRecord* aircraft) {
     at.x += (uint32_t)ahead.x;
     at.y += (uint32_t)ahead.y;
     at.z += (uint32_t)ahead.z;
-    ObjectRecord* pilot = fx_EffectSpawnAtObject(fx_TypeSeat, &at);
+    ObjectRecord* pilot = fx_EffectSpawnAtObject(sim_Process.fx.fx_TypeSeat, &at);
     if (!pilot) {
         plat_SimLog("eject", "no pilot record");
         return;
@@ -264,10 +264,10 @@ void view_EjectStart(ObjectRecord* aircraft) {
     // The models belong to this level: looked up anew for every sequence.
     for (_PAK_HEADER*& m : g_models) m = nullptr;
     speech_Stop();
-    plane_FrameAsk.screen = RENDER_SCREEN_EJECT;
-    if (aircraft->flags & OBJ_FLAG_PLAYER) plane_Stats.ejections++;
-    viewreq_State.ejecting = 1;
-    PlaySound(nullptr, (uint16_t)plane_CurrentDescriptor.aircraftSoundType, 9);
+    sim_Flight.plane_player.plane_FrameAsk.screen = RENDER_SCREEN_EJECT;
+    if (aircraft->flags & OBJ_FLAG_PLAYER) sim_Flight.plane_player.plane_Stats.ejections++;
+    sim_ClientLevel.viewreq.viewreq_State.ejecting = 1;
+    PlaySound(nullptr, (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType, 9);
 
     TakeModel(pilot, kSeat);
     pilot->drawKind = OBJ_DRAW_AIRCRAFT;
@@ -285,12 +285,12 @@ void view_EjectStart(ObjectRecord* aircraft) {
     f->morphWeight = -0x40;
     f->morphRate = 4;
     f->settled = 0;
-    view_EjectPilot = pilot;
+    sim_ClientLevel.eject.view_EjectPilot = pilot;
 
     aircraft->think = PilotlessThink;
     aircraft->secondPass = nullptr;
     // The aircraft neither flies nor is destroyed once its pilot has left it.
-    if (plane_Current) plane_Current->flags &= ~3u;
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags &= ~3u;
     if (aircraft == sim_PlayerObject()) plane_AircraftAbandoned(aircraft);
 
     viewreq_Add(SIM_VIEW_EJECT_START, pilot);
@@ -345,7 +345,7 @@ void view_EjectSeatThink(ObjectRecord* pilot) {
     Morph(pilot, kChuteKey1, kChuteKey2, 0);
     PlaySound(pilot, 10, 5);
     ffb_EventParachute();
-    if (!view_MorphDisable) SeatDrop(pilot);
+    if (!sim_ClientLevel.eject.view_MorphDisable) SeatDrop(pilot);
     plat_SimLog("eject", "parachute %u", pilot->position.y);
 }
 

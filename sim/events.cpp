@@ -10,8 +10,8 @@ namespace {
 
 // A fresh record at the queue's end, null when the queue is full.
 SimPlayerMessage* Raise(uint8_t kind) {
-    if (sim_PlayerMessageCount < 0 || sim_PlayerMessageCount >= SIM_PLAYER_MESSAGES) return nullptr;
-    SimPlayerMessage* m = &sim_PlayerMessages[sim_PlayerMessageCount++];
+    if (sim_Process.events.sim_PlayerMessageCount < 0 || sim_Process.events.sim_PlayerMessageCount >= SIM_PLAYER_MESSAGES) return nullptr;
+    SimPlayerMessage* m = &sim_Process.events.sim_PlayerMessages[sim_Process.events.sim_PlayerMessageCount++];
     *m = SimPlayerMessage{};
     m->kind = kind;
     return m;

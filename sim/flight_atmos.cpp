@@ -92,11 +92,11 @@ int32_t math_AirTableLookupInt(int32_t value, int32_t altitude) {
 }
 
 float fix_PlaneHeightAboveTerrain(void) {
-    if (!plane_Current) return 0.0f;
+    if (!sim_Flight.plane.plane_Current) return 0.0f;
     float ground = 0.0f;
     if (const ObjectRecord* o = sim_PlayerObject()) {
         const int32_t h = terrain_HeightBilinear(&o->position);
         ground = (float)(h >> 12) * 0.3048f;
     }
-    return plane_Current->position.y - ground;
+    return sim_Flight.plane.plane_Current->position.y - ground;
 }

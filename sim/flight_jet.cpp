@@ -93,7 +93,7 @@ float Dot(const float* row, const MathVec3& v) { return row[0] * v.x + row[1] * 
 _PLANE_JET* Jet(_PLANE* p) { return jet_Record(p); }
 const _PLANE_JET* Jet(const _PLANE* p) { return reinterpret_cast<const _PLANE_JET*>(p); }
 
-float FuelWithInternal(void) { return ord_Manager ? ord_Manager->fuelWithInternal : 0.0f; }
+float FuelWithInternal(void) { return sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->fuelWithInternal : 0.0f; }
 
 // The aircraft's sounds: the engine sound type of the descriptor at the
 // player object, filled into the shared request whether or not a table
@@ -104,7 +104,7 @@ void PlaySound(const _PLANE* p, int32_t subtype, int32_t id, int32_t volume) {
     sndtrig_Event.type = (uint16_t)(p->descriptor ? p->descriptor->aircraftSoundType : 0);
     sndtrig_Event.subtype = (uint16_t)subtype;
     sndtrig_Event.id = (uint16_t)id;
-    if (jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 // The engine loop at idle: its volume (full afterburner is 255) and pitch
@@ -153,7 +153,7 @@ const JetTemplate jet_Template = {
 // ---- Engine ----
 
 void flight_EngineModel(const JetEngineParams* params, JetEngine* e, float altitudeM) {
-    if (!params || !e || !ord_Manager) return;
+    if (!params || !e || !sim_ClientLevel.ord.ord_Manager) return;
     // 1-2. Throttle and engine pair toward their commands.
     float step = params->throttleStep;
     if (!(FuelWithInternal() >= 0.001f)) {
@@ -217,7 +217,7 @@ void flight_EngineModel(const JetEngineParams* params, JetEngine* e, float altit
 void jet_FlameOutCheck(_PLANE* plane) {
     JetState& s = Jet(plane)->state;
     JetEngine& e = s.engine;
-    if (plane_SystemsDamage[PLANE_SYS_ENGINE]) e.flameOutMode = 3;
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_ENGINE]) e.flameOutMode = 3;
     if (!app_Settings.FLAMEOUTS || s.stress <= 600 || e.flameOutMode != 0) return;
     const bool high = plane->position.y >= 11764.0f;
     bool start;
@@ -247,11 +247,11 @@ int32_t jet_Release(intptr_t) {
 }
 
 int32_t jet_Restart(intptr_t) {
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return 0;
     _PLANE_JET* j = Jet(plane);
     // 1. Flags, attitude and motion.
-    plane->flags = (uint32_t)JET_RESTART_FLAGS | ((jet_Options & JET_OPT_THRUST_BORNE) ? (uint32_t)JET_THRUST_BORNE : 0u);
+    plane->flags = (uint32_t)JET_RESTART_FLAGS | ((sim_Flight.flight_jet.jet_Options & JET_OPT_THRUST_BORNE) ? (uint32_t)JET_THRUST_BORNE : 0u);
     plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     plane->velocity = {};
     // 2. Parameters from the template.
@@ -272,15 +272,15 @@ int32_t jet_Restart(intptr_t) {
     for (uint32_t& w : s.sight) w = 1;
     pod_Reset();
     // 5. Stores, sight and the player object's speed values.
-    if (!ord_Manager) ord_ManagerCreate();
-    if (_ORDNANCE_MANAGER* m = ord_Manager; m && !(m->internalFuelCapacity > 0.0f)) {
+    if (!sim_ClientLevel.ord.ord_Manager) ord_ManagerCreate();
+    if (_ORDNANCE_MANAGER* m = sim_ClientLevel.ord.ord_Manager; m && !(m->internalFuelCapacity > 0.0f)) {
         // A new manager starts with the aircraft's own tanks full.
         m->internalFuelCapacity = JET_INTERNAL_FUEL;
         m->internalFuel = JET_INTERNAL_FUEL;
         ord_Recount();
     }
-    call_IfSet(sim_Cockpit.storePagesSetup);
-    call_IfSet(sim_Cockpit.pagesReset);
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.storePagesSetup);
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.pagesReset);
     s.abSound = 0;
     PlaySound(plane, 0x13, 0x4A, 255);
     if (ObjectRecord* o = sim_PlayerObject()) {
@@ -328,9 +328,9 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
     case 0x0C:
         // With the gun current the key switches its sight mode; otherwise it
         // selects the gun.
-        if (weapon_CurrentPanelIndex == 0 && ord_PanelByIndex(0)) {
+        if (sim_Flight.weapon.weapon_CurrentPanelIndex == 0 && ord_PanelByIndex(0)) {
             s.gunSightMode ^= 1;
-            weapon_GunMode = s.gunSightMode;
+            sim_Flight.weapon.weapon_GunMode = s.gunSightMode;
             jet_WeaponChanged(0);
         } else {
             weapon_KeyCode(in.command);
@@ -373,12 +373,12 @@ void jet_Controls(_PLANE* plane, ObjectRecord* object) {
         break;
     default:
         // WINGMAN_TIGHT .. WINGMAN_GOHOME give orders 0..9 straight away.
-        if (sim_Cockpit.gameKey && sim_Cockpit.gameKey(in.command)) break;
+        if (sim_Process.upcalls.sim_Cockpit.gameKey && sim_Process.upcalls.sim_Cockpit.gameKey(in.command)) break;
         if (in.command >= 72 && in.command <= 81) sim_RaiseWingCommand(in.command - 72);
         else if (!plane_TargetKey(object, in.command)) weapon_KeyCode(in.command);
         break;
     }
-    call_IfSet(sim_Cockpit.controlsStep, in.panel, in.cursorItem, in.mouseButtons);
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.controlsStep, in.panel, in.cursorItem, in.mouseButtons);
     // The triggers, held: each launch routine keeps to its store's release
     // interval.
     if (object && (in.flags & INPUT_FIRE_CANNON)) weapon_FireCannon(object);
@@ -406,18 +406,18 @@ namespace {
 void Actuators(_PLANE* plane, ObjectRecord* object) {
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
-    if (plane_SystemsDamage[PLANE_SYS_AIRBRAKE]) s.actuator[JET_AIRBRAKE].command = 0.3f;
-    if (plane_SystemsDamage[PLANE_SYS_HYDRAULICS]) {
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_AIRBRAKE]) s.actuator[JET_AIRBRAKE].command = 0.3f;
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_HYDRAULICS]) {
         s.actuator[JET_FLAPS].command = 0.0f;
         s.actuator[JET_AILERON].command *= 0.1f;
     }
-    if (plane_SystemsDamage[PLANE_SYS_ELEVATOR]) s.actuator[JET_ELEVATOR].command *= 0.1f;
-    if (plane_SystemsDamage[PLANE_SYS_RUDDER]) s.actuator[JET_RUDDER].command = 0.0f;
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_ELEVATOR]) s.actuator[JET_ELEVATOR].command *= 0.1f;
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RUDDER]) s.actuator[JET_RUDDER].command = 0.0f;
     for (int i = 0; i < JET_ACTUATORS; i++) {
         JetActuator& a = s.actuator[i];
         a.actual = Toward(a.actual, a.command, j->params.actuatorRate[i]);
     }
-    const float gearRate = j->params.gearRate * (plane_SystemsDamage[PLANE_SYS_GEAR] ? 0.1f : 1.0f);
+    const float gearRate = j->params.gearRate * (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_GEAR] ? 0.1f : 1.0f);
     s.gear.actual = Toward(s.gear.actual, s.gear.command, gearRate);
     plane->flags &= ~(uint32_t)(JET_GEAR_DOWN | JET_GEAR_UP);
     uint8_t gearByte = 0;
@@ -454,14 +454,14 @@ void EngineSound(_PLANE* plane) {
     // The engine's loop follows the aircraft, louder and higher with the
     // power (0 idle, 1 full dry, 2 full afterburner).
     float power = s.engine.power < 0.0f ? 0.0f : s.engine.power > 2.0f ? 2.0f : s.engine.power;
-    call_IfSet(sim_Net.engineSound, JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
+    call_IfSet(sim_Process.upcalls.sim_Net.engineSound, JET_ENGINE_IDLE_VOLUME + (int32_t)(power * (255 - JET_ENGINE_IDLE_VOLUME) / 2),
                              (int32_t)(0x10000 * (JET_ENGINE_IDLE_PITCH + power * (1.0f - JET_ENGINE_IDLE_PITCH) / 2)));
 }
 
 void VapourTrail(_PLANE* plane) {
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
-    if ((jet_Options & JET_OPT_TRAIL) && s.speed > j->params.trailSpeed) {
+    if ((sim_Flight.flight_jet.jet_Options & JET_OPT_TRAIL) && s.speed > j->params.trailSpeed) {
         s.trailSize = jet_CurveValue(j->params.trail, s.g);
         if (s.trailSize > 0.0f) {
             plane->flags |= JET_TRAIL;
@@ -625,11 +625,11 @@ void Rotation(_PLANE* plane, ObjectRecord* object) {
     }
     }
     if (mode >= 1 && mode <= 3) {
-        a[JET_AILERON].command = flight_Steer.smoothed[0];
-        const float trim = mode == 1 ? PitchTrim(plane, pitching, &flight_Steer.target[1])
-                                     : AutopilotTrim(plane, flight_Steer.smoothed[1], pitching);
-        a[JET_ELEVATOR].command = math_Clamp(flight_Steer.smoothed[1] + trim, -1.0f, 1.0f);
-        a[JET_RUDDER].command = flight_Steer.smoothed[2];
+        a[JET_AILERON].command = sim_Flight.flight_steer.flight_Steer.smoothed[0];
+        const float trim = mode == 1 ? PitchTrim(plane, pitching, &sim_Flight.flight_steer.flight_Steer.target[1])
+                                     : AutopilotTrim(plane, sim_Flight.flight_steer.flight_Steer.smoothed[1], pitching);
+        a[JET_ELEVATOR].command = math_Clamp(sim_Flight.flight_steer.flight_Steer.smoothed[1] + trim, -1.0f, 1.0f);
+        a[JET_RUDDER].command = sim_Flight.flight_steer.flight_Steer.smoothed[2];
     }
     // Control effects.
     const float* gain = (plane->flags & JET_WING_BORNE_JET) ? t.gainJet : t.gainConventional;
@@ -746,7 +746,7 @@ void Mass(_PLANE* plane) {
     _PLANE_JET* j = Jet(plane);
     // The store mass already holds the fuel of the external tanks: only the
     // internal fuel is added to it.
-    const _ORDNANCE_MANAGER* m = ord_Manager;
+    const _ORDNANCE_MANAGER* m = sim_ClientLevel.ord.ord_Manager;
     j->state.mass = j->params.emptyMass + (m ? m->internalFuel + m->storeMass : 0.0f);
 }
 
@@ -895,7 +895,7 @@ void Blackout(_PLANE* plane) {
 
 void WeaponsSight(_PLANE* plane, ObjectRecord* object) {
     JetState& s = Jet(plane)->state;
-    if (plane_SystemsDamage[PLANE_SYS_SIGHT]) {
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_SIGHT]) {
         s.sightTarget = nullptr;
         return;
     }
@@ -935,7 +935,7 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
     EngineStep(plane);
     Stress(plane);
     if (!(plane->flags & JET_THRUST_BORNE)) {
-        const float k = plane_SystemsDamage[PLANE_SYS_FUEL_LEAK] ? 8.0f : 1.0f;
+        const float k = sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_FUEL_LEAK] ? 8.0f : 1.0f;
         ord_FuelDraw(j->params.fuelDry * k * s.engine.dryCopy);
         ord_FuelDraw(j->params.fuelAfterburner * k * s.engine.afterburnerCopy);
         Mass(plane);
@@ -955,10 +955,10 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
     Blackout(plane);
     // The player's blackout or redout, for the frame to draw.
     if (object && object == sim_PlayerObject()) {
-        plane_FrameAsk.gEffectKind = s.blackoutState;
-        plane_FrameAsk.gEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
+        sim_Flight.plane_player.plane_FrameAsk.gEffectKind = s.blackoutState;
+        sim_Flight.plane_player.plane_FrameAsk.gEffectLevel = (int32_t)(s.blackoutAmount * 4095.0f);
         // An overstressed airframe shakes the view.
-        if (s.vibration > plane_FrameAsk.shake) plane_FrameAsk.shake = s.vibration;
+        if (s.vibration > sim_Flight.plane_player.plane_FrameAsk.shake) sim_Flight.plane_player.plane_FrameAsk.shake = s.vibration;
     }
     WeaponsSight(plane, object);
     PlaneFeedbackState feedback;
@@ -966,8 +966,8 @@ void jet_FlightStep(_PLANE* plane, ObjectRecord* object) {
 }
 
 int32_t plane_FeedbackStateGet(PlaneFeedbackState* state) {
-    _PLANE* plane = plane_Current;
-    if (!state || !plane || plane->descriptor != &plane_TypeKrx) return -1;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
+    if (!state || !plane || plane->descriptor != &sim_Process.plane.plane_TypeKrx) return -1;
     const JetState& s = Jet(plane)->state;
     const JetTemplate& t = Jet(plane)->params;
     *state = {};
@@ -979,18 +979,18 @@ int32_t plane_FeedbackStateGet(PlaneFeedbackState* state) {
     state->referenceSpeed = t.stressKnotsUp;
     state->groundReferenceSpeed = t.stressKnotsGround;
     state->gLoad = s.g;
-    state->balanceFactor = ord_Manager ? ord_Manager->balanceMoment : 0.0f;
+    state->balanceFactor = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->balanceMoment : 0.0f;
     state->level = plane->orientation.m[0][1];
     state->engineOutput = s.engine.throttle;
     state->stress = s.vibration;
-    state->hasOrdnanceManager = ord_Manager ? 1 : 0;
+    state->hasOrdnanceManager = sim_ClientLevel.ord.ord_Manager ? 1 : 0;
     state->imbalance = state->balanceFactor;
     return 0;
 }
 
 int32_t jet_Frame(intptr_t argument) {
     auto* object = reinterpret_cast<ObjectRecord*>(argument);
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return 0;
     _PLANE_JET* j = Jet(plane);
     JetState& s = j->state;
@@ -1033,7 +1033,7 @@ int32_t jet_Frame(intptr_t argument) {
     // 7. The record back into the object.
     plane_RecordToObject(plane, object);
     // The cockpit's voice cues and warning lights.
-    call_IfSet(sim_Cockpit.warningCuesUpdate);
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.warningCuesUpdate);
     return 0;
 }
 
@@ -1041,7 +1041,7 @@ int32_t jet_Draw3D(intptr_t) { return 0; }
 int32_t jet_StoreDisplay(intptr_t) { return 0; }
 
 int32_t jet_Refuel(intptr_t) {
-    if (_ORDNANCE_MANAGER* m = ord_Manager) {
+    if (_ORDNANCE_MANAGER* m = sim_ClientLevel.ord.ord_Manager) {
         m->internalFuel = m->internalFuelCapacity;
         m->fuelWithInternal = m->internalFuel + m->fuelTotal;
     }
@@ -1049,49 +1049,49 @@ int32_t jet_Refuel(intptr_t) {
 }
 
 int32_t jet_Repair(intptr_t) {
-    if (plane_Current) Jet(plane_Current)->state.engine.flameOutMode = 0;
-    for (int i = 0; i <= 18; i++) plane_SystemsDamage[i] = 0;
+    if (sim_Flight.plane.plane_Current) Jet(sim_Flight.plane.plane_Current)->state.engine.flameOutMode = 0;
+    for (int i = 0; i <= 18; i++) sim_Flight.plane_player.plane_SystemsDamage[i] = 0;
     return 0;
 }
 
 int32_t jet_CockpitStep(intptr_t) { return 0; }
 
 int32_t jet_ClientFrame(intptr_t flag) {
-    if (plane_Current) Jet(plane_Current)->state.actuator[JET_CANOPY].command = flag ? 1.0f : 0.0f;
+    if (sim_Flight.plane.plane_Current) Jet(sim_Flight.plane.plane_Current)->state.actuator[JET_CANOPY].command = flag ? 1.0f : 0.0f;
     return 0;
 }
 
 int32_t jet_SightRay(intptr_t) {
     // From the aircraft along the targeting pod's look (parked, 10 degrees
     // below the nose).
-    if (plane_Current) plane_SightRay.origin = plane_Current->position;
-    plane_SightRay.direction = pod_BodyDirection(plane_Current);
-    plane_SightRayFlag = 1;
+    if (sim_Flight.plane.plane_Current) sim_Process.plane_events.plane_SightRay.origin = sim_Flight.plane.plane_Current->position;
+    sim_Process.plane_events.plane_SightRay.direction = pod_BodyDirection(sim_Flight.plane.plane_Current);
+    sim_Process.plane.plane_SightRayFlag = 1;
     return 1;
 }
 
 int32_t jet_WeaponChanged(intptr_t) {
     // The gun's two sight modes: air to air, or against ground targets
     // through the air-to-ground target list (its three routines bound).
-    if (weapon_CurrentId == 0) {
-        const bool ground = weapon_GunMode != 0;
+    if (sim_Flight.weapon.weapon_CurrentId == 0) {
+        const bool ground = sim_Flight.weapon.weapon_GunMode != 0;
         constexpr uint32_t kListBits = WEAPON_LIST_CAT20 | WEAPON_SEED_LIST | WEAPON_TARGET_LIST;
         constexpr uint32_t kRoleBits = WEAPON_AIR_TO_AIR | WEAPON_AIR_TO_GROUND | WEAPON_ANTI_SHIP;
-        uint32_t kind = weapon_Current.kind & ~kRoleBits;
+        uint32_t kind = sim_Flight.weapon.weapon_Current.kind & ~kRoleBits;
         if (ground) kind |= kListBits | WEAPON_AIR_TO_GROUND | WEAPON_ANTI_SHIP;
         else kind = (kind & ~kListBits) | WEAPON_AIR_TO_AIR;
-        weapon_Current.kind = kind;
-        weapon_Current.designation = ground ? 1 : 0;
-        if (plane_Current) {
-            JetState& s = Jet(plane_Current)->state;
+        sim_Flight.weapon.weapon_Current.kind = kind;
+        sim_Flight.weapon.weapon_Current.designation = ground ? 1 : 0;
+        if (sim_Flight.plane.plane_Current) {
+            JetState& s = Jet(sim_Flight.plane.plane_Current)->state;
             s.gunSightMode = ground ? 1 : 0;
             s.sight[0] = s.sight[2] = ground ? 2u : 1u;
         }
         plat_SimLog("weapon", "gun mode=%d kind=%#x designation=%d sight=%u", ground ? 1 : 0, kind,
-                    weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
+                    sim_Flight.weapon.weapon_Current.designation ? 1 : 0, ground ? 2u : 1u);
     }
-    weapon_DesignationMarkers = weapon_CurrentId >= 0 && weapon_Current.designation ? 1 : 0;
-    call_IfSet(sim_Cockpit.subModeFollowWeapon);
+    sim_Flight.weapon_seek.weapon_DesignationMarkers = sim_Flight.weapon.weapon_CurrentId >= 0 && sim_Flight.weapon.weapon_Current.designation ? 1 : 0;
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.subModeFollowWeapon);
     return 0;
 }
 
@@ -1178,24 +1178,24 @@ size_t jet_StatusLine(const _PLANE* plane, int32_t, char* out, size_t size) {
     };
     if (plane->flags & JET_WING_BORNE_JET) piece(0x35F);
     if (plane->flags & PLANE_RESTARTED) piece(0x360);
-    if (plane_SightWanted(plane) && !plane_SystemsDamage[PLANE_SYS_SIGHT]) piece(0x364);
+    if (plane_SightWanted(plane) && !sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_SIGHT]) piece(0x364);
     if (plane->flags & PLANE_REFUEL) piece(0x361);
     if (sim_PlayerObject() && plane_PlayerFields(sim_PlayerObject())->lockMode) piece(0x362);
     const float fuel = FuelWithInternal();
-    const float capacity = ord_Manager ? ord_Manager->internalFuelCapacity + ord_Manager->fuelCapacityTotal : 0.0f;
-    if (jet_Options & JET_OPT_READ_THROTTLE) value(0x35E, s.engine.throttle * 100.0f);
-    if (jet_Options & JET_OPT_READ_SPEED) value(0x366, s.calibrated);
-    if (jet_Options & JET_OPT_READ_TRUE_SPEED) value(0x366, s.knots);
-    if (jet_Options & JET_OPT_READ_FUEL) value(0x36B, fuel);
-    if (jet_Options & JET_OPT_READ_FUEL_PERCENT) value(0x35E, capacity > 0 ? fuel * 100.0f / capacity : 0.0f);
-    if (jet_Options & JET_OPT_READ_ALTITUDE) value(0x367, plane->position.y * FIX_FEET_PER_METRE);
-    if (jet_Options & JET_OPT_READ_PITCH) value(s.stall ? 0x369 : 0x36D, s.relPitch);
-    if (jet_Options & JET_OPT_READ_MACH) value(0x368, s.mach);
+    const float capacity = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->internalFuelCapacity + sim_ClientLevel.ord.ord_Manager->fuelCapacityTotal : 0.0f;
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_THROTTLE) value(0x35E, s.engine.throttle * 100.0f);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_SPEED) value(0x366, s.calibrated);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_TRUE_SPEED) value(0x366, s.knots);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_FUEL) value(0x36B, fuel);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_FUEL_PERCENT) value(0x35E, capacity > 0 ? fuel * 100.0f / capacity : 0.0f);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_ALTITUDE) value(0x367, plane->position.y * FIX_FEET_PER_METRE);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_PITCH) value(s.stall ? 0x369 : 0x36D, s.relPitch);
+    if (sim_Flight.flight_jet.jet_Options & JET_OPT_READ_MACH) value(0x368, s.mach);
     return n;
 }
 
 int32_t jet_FrameDraw(intptr_t) {
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return 0;
     const int32_t mode = sim_PlayerObject() ? plane_PlayerFields(sim_PlayerObject())->autopilotMode : 0;
     const int32_t h = evp_Current.rows;
@@ -1289,7 +1289,7 @@ int32_t jet_ReadoutLines(const _PLANE* plane, int32_t page, char (*lines)[JET_RE
 }
 
 int32_t jet_DebugReadouts(intptr_t page) {
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return 0;
     char lines[16][JET_READOUT_LINE];
     const int32_t n = jet_ReadoutLines(plane, (int32_t)page, lines, 16);

@@ -45,7 +45,7 @@ bool Widening(const MathVec3& v, const MathVec3& velocity) {
     constexpr float kTurnTan = 0.87f;  // tan 41 degrees
     constexpr float kReach = 300.0f;   // metres, inside the waypoint report's reach
     constexpr float kLeave = 1.1f;
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     const float speed2 = velocity.x * velocity.x + velocity.z * velocity.z;
     if (speed2 < 1e-6f) {
         s.widening = 0;
@@ -84,7 +84,7 @@ bool Widening(const MathVec3& v, const MathVec3& velocity) {
 // fast aircraft climbs away, as the weathervane holds its nose 2.5 degrees
 // over a path that its speed lifts.
 void References(const _PLANE* p, bool hold) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     const MathVec3 v = {s.point.x - p->position.x, s.point.y - p->position.y, s.point.z - p->position.z};
     const MathMat33& m = p->orientation;
     const float right = m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z;
@@ -106,7 +106,7 @@ void References(const _PLANE* p, bool hold) {
 // present path) that passes the point it found at the clearance: the
 // modes' margin.
 void ClimbPastClearance(const _PLANE* p) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     if (!s.terrainWarning) return;
     const MathVec3 d = {s.predicted.x - p->position.x, s.predicted.y - p->position.y, s.predicted.z - p->position.z};
     const float along = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
@@ -126,17 +126,17 @@ void LevelPoint(const _PLANE* p, float rise) {
         hx = 0.0f;
         hz = 1.0f;
     }
-    flight_Steer.point = {p->position.x + hx * 1000.0f, p->position.y + rise, p->position.z + hz * 1000.0f};
+    sim_Flight.flight_steer.flight_Steer.point = {p->position.x + hx * 1000.0f, p->position.y + rise, p->position.z + hz * 1000.0f};
 }
 
 }  // namespace
 
 void flight_PredictTerrainClearance(void) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     s.terrainWarning = 0;
     s.earlyWarning = 0;
     s.climb[0] = s.climb[1] = 0.0f;
-    const _PLANE* p = plane_Current;
+    const _PLANE* p = sim_Flight.plane.plane_Current;
     if (!p) return;
     const MathVec3 step = {p->velocity.x * FLIGHT_LOOKAHEAD_FRAMES, p->velocity.y * FLIGHT_LOOKAHEAD_FRAMES,
                            p->velocity.z * FLIGHT_LOOKAHEAD_FRAMES};
@@ -155,14 +155,14 @@ void flight_PredictTerrainClearance(void) {
     }
 }
 
-void flight_SteerReset(void) { flight_steer_Flight = {}; }
+void flight_SteerReset(void) { sim_Flight.flight_steer = {}; }
 
 // A new flight starts with the controller at rest, not with the outputs and
 // look-ahead of the last one.
 LIFE_RESET(LIFE_FLIGHT, flight_SteerReset, "flight_steer")
 
 void flight_SteerTargets(int32_t warning, float climbMargin) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     s.target[0] = Clamp(s.modeValue[0], 50.0f);
     const float pv = Clamp(s.modeValue[1], 30.0f);
     const float c = s.command[0];
@@ -173,28 +173,28 @@ void flight_SteerTargets(int32_t warning, float climbMargin) {
 }
 
 void flight_SteerApproach(void) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     for (int i = 0; i < 3; i++) s.command[i] = Toward(s.command[i], s.target[i], kCommandRate);
 }
 
 void flight_SteerOutputs(int32_t flag) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     s.output[0] = Clamp(s.command[2] * 0.008333334f, 1.0f);
     s.output[1] = Clamp(s.command[1] * (flag ? 0.05f : 0.0125f), 1.0f);
     s.output[2] = Clamp(s.command[0] * 0.016666668f, 0.2f);
 }
 
 void flight_SteerSmooth(void) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     for (int i = 0; i < 3; i++) s.smoothed[i] = Toward(s.smoothed[i], s.output[i], kSmoothRate);
 }
 
 void flight_SteerAltitudeHold(float reference) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     flight_PredictTerrainClearance();
-    if (plane_Current) {
-        LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, true);
+    if (sim_Flight.plane.plane_Current) {
+        LevelPoint(sim_Flight.plane.plane_Current, 0.0f);
+        References(sim_Flight.plane.plane_Current, true);
     }
     const float margin = s.climb[1] - reference;
     s.target[2] = s.headingRef;
@@ -208,12 +208,12 @@ void flight_SteerAltitudeHold(float reference) {
 }
 
 void flight_SteerClimb(float reference) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     flight_PredictTerrainClearance();
-    if (plane_Current) {
-        LevelPoint(plane_Current, 0.0f);
-        References(plane_Current, false);
-        ClimbPastClearance(plane_Current);
+    if (sim_Flight.plane.plane_Current) {
+        LevelPoint(sim_Flight.plane.plane_Current, 0.0f);
+        References(sim_Flight.plane.plane_Current, false);
+        ClimbPastClearance(sim_Flight.plane.plane_Current);
     }
     // The target is a change of path (the reference takes off the trimmed
     // nose's 2.5 degrees), and so is the margin: the climb over the path
@@ -230,7 +230,7 @@ void flight_SteerClimb(float reference) {
 }
 
 void flight_SteerSelect(float reference) {
-    if (flight_Steer.holdFlag) {
+    if (sim_Flight.flight_steer.flight_Steer.holdFlag) {
         flight_SteerAltitudeHold(reference);
     } else {
         flight_SteerClimb(reference);
@@ -238,7 +238,7 @@ void flight_SteerSelect(float reference) {
 }
 
 float flight_SteerMode(const MathVec3* point) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     flight_PredictTerrainClearance();
     if (point && (point->x != s.point.x || point->y != s.point.y || point->z != s.point.z)) {
         // A new point: nothing has been missed yet.
@@ -247,9 +247,9 @@ float flight_SteerMode(const MathVec3* point) {
         s.pointAhead = 0.0f;
         s.pointMisses = 0;
     }
-    if (plane_Current) {
-        ClimbPastClearance(plane_Current);
-        References(plane_Current, false);
+    if (sim_Flight.plane.plane_Current) {
+        ClimbPastClearance(sim_Flight.plane.plane_Current);
+        References(sim_Flight.plane.plane_Current, false);
     }
     flight_SteerTargets(s.terrainWarning, s.climb[0]);
     flight_SteerApproach();

@@ -29,10 +29,10 @@ struct TypeModel {
 };
 // Which fixed model each effect type draws with.
 const TypeModel kTypeModels[] = {
-    {"flak.pak", &fx_TypeFlak},        {"ex1.pak", &fx_TypeSmallExplosion}, {"ex2.pak", &fx_TypeKillSprite},
-    {"debris.pak", &fx_TypeDebris},    {"flames.pak", &fx_TypeFragment},    {"fsmoke.pak", &fx_TypeSmoke},
-    {"husk1.pak", &fx_TypeWreck},      {"ex4.pak", &fx_TypeImpact},         {"ex5.pak", &fx_TypeGroundBurst},
-    {"ex6.pak", &fx_TypeGroundFire},   {"strail.pak", &fx_TypeNearby},      {"paper.pak", &fx_TypeSeat},
+    {"flak.pak", &sim_Process.fx.fx_TypeFlak},        {"ex1.pak", &sim_Process.fx.fx_TypeSmallExplosion}, {"ex2.pak", &sim_Process.fx.fx_TypeKillSprite},
+    {"debris.pak", &sim_Process.fx.fx_TypeDebris},    {"flames.pak", &sim_Process.fx.fx_TypeFragment},    {"fsmoke.pak", &sim_Process.fx.fx_TypeSmoke},
+    {"husk1.pak", &sim_Process.fx.fx_TypeWreck},      {"ex4.pak", &sim_Process.fx.fx_TypeImpact},         {"ex5.pak", &sim_Process.fx.fx_TypeGroundBurst},
+    {"ex6.pak", &sim_Process.fx.fx_TypeGroundFire},   {"strail.pak", &sim_Process.fx.fx_TypeNearby},      {"paper.pak", &sim_Process.fx.fx_TypeSeat},
 };
 
 constexpr int32_t kNearbyRange = 0x5F00000;
@@ -134,7 +134,7 @@ void PuffFrom(const ObjectRecord* src, int32_t offsetMask, int32_t scaleMask, in
     at.x = Add(at.x, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
     at.y = Add(at.y, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
     at.z = Add(at.z, (int32_t)(Rnd() & (uint32_t)offsetMask) - half);
-    ObjectRecord* p = Take(fx_TypeSmoke, &at);
+    ObjectRecord* p = Take(sim_Process.fx.fx_TypeSmoke, &at);
     if (!p) return;
     Routines(p, fx_PuffThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     p->scale = (int32_t)(((int64_t)(Rnd() & (uint32_t)scaleMask) + src->scale) / 2);
@@ -171,7 +171,7 @@ void Explosion(const FixWorldPos* p, uint32_t fireMask, bool upwards) {
         at.x = Add(at.x, (int32_t)(Rnd() & 0x1FFFF) - 0x10000);
         at.y = Add(at.y, (int32_t)(Rnd() & 0x1FFFF) - 0x10000);
         at.z = Add(at.z, (int32_t)(Rnd() & 0x1FFFF) - 0x10000);
-        ObjectRecord* s = SpriteAt(fx_TypeKillSprite, &at, 190);
+        ObjectRecord* s = SpriteAt(sim_Process.fx.fx_TypeKillSprite, &at, 190);
         if (!s) break;
         SpriteLife(s, Frames(s) * 16, 4);
     }
@@ -219,16 +219,16 @@ void fx_TypeFromModel(const char* name, int32_t slot) {
 
 // ---- Spawners ----
 
-ObjectRecord* fx_SmallExplosion(const FixWorldPos* position) { return SpriteAt(fx_TypeSmallExplosion, position, 190); }
+ObjectRecord* fx_SmallExplosion(const FixWorldPos* position) { return SpriteAt(sim_Process.fx.fx_TypeSmallExplosion, position, 190); }
 
 ObjectRecord* fx_FlakBurst(const FixWorldPos* position) {
     if (position) plat_SimLog("fx", "flak %u %u %u", position->x, position->y, position->z);
-    return SpriteAt(fx_TypeFlak, position, 95);
+    return SpriteAt(sim_Process.fx.fx_TypeFlak, position, 95);
 }
 
 ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
     if (!object) return nullptr;
-    ObjectRecord* o = Take(fx_TypeSmoke, &object->position);
+    ObjectRecord* o = Take(sim_Process.fx.fx_TypeSmoke, &object->position);
     if (!o) return nullptr;
     Routines(o, fx_PuffThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = 0x2000;
@@ -237,24 +237,24 @@ ObjectRecord* fx_ModelPuffSpawn(const ObjectRecord* object) {
 }
 
 ObjectRecord* fx_ImpactSpriteSpawn(const ObjectRecord* object) {
-    return object ? GroundSprite(Take(fx_TypeImpact, &object->position)) : nullptr;
+    return object ? GroundSprite(Take(sim_Process.fx.fx_TypeImpact, &object->position)) : nullptr;
 }
 
 ObjectRecord* fx_GroundBurstSpawn(const FixWorldPos* position) {
     if (position) plat_SimLog("fx", "burst %u %u %u", position->x, position->y, position->z);
-    return GroundSprite(Take(fx_TypeGroundBurst, position));
+    return GroundSprite(Take(sim_Process.fx.fx_TypeGroundBurst, position));
 }
 
 ObjectRecord* fx_AirBurstSpawn(const FixWorldPos* position) {
-    return GroundSprite(Take(fx_TypeGroundFire, position));
+    return GroundSprite(Take(sim_Process.fx.fx_TypeGroundFire, position));
 }
 
 ObjectRecord* fx_GroundFireSpawn(const ObjectRecord* object) {
-    return object ? GroundSprite(fx_EffectSpawnAtObject(fx_TypeGroundFire, &object->position)) : nullptr;
+    return object ? GroundSprite(fx_EffectSpawnAtObject(sim_Process.fx.fx_TypeGroundFire, &object->position)) : nullptr;
 }
 
 ObjectRecord* fx_WreckSpawn(const FixWorldPos* position) {
-    ObjectRecord* o = fx_EffectSpawnAtObject(fx_TypeWreck, position);
+    ObjectRecord* o = fx_EffectSpawnAtObject(sim_Process.fx.fx_TypeWreck, position);
     if (position) plat_SimLog("fx", "wreck %u %u %u%s", position->x, position->y, position->z, o ? "" : " none");
     if (!o) return nullptr;
     Routines(o, fx_WreckThink, 0, OBJ_DRAW_OBJECT);
@@ -268,7 +268,7 @@ ObjectRecord* fx_WreckSpawnAlt(const FixWorldPos* position) { return fx_WreckSpa
 
 ObjectRecord* weapon_SpawnNearbyEffect(ObjectRecord* object, int32_t cameraDistance) {
     if (!object || cameraDistance > kNearbyRange) return nullptr;
-    ObjectRecord* o = Take(fx_TypeNearby, &object->position);
+    ObjectRecord* o = Take(sim_Process.fx.fx_TypeNearby, &object->position);
     if (!o) return nullptr;
     o->think = nullptr;
     o->secondPass = fx_SpriteThinkPass;
@@ -300,7 +300,7 @@ void fx_DebrisBurst(const FixWorldPos* position, int32_t count) {
         const int32_t c = (int32_t)(Rnd() & 0x1FFFFFF) - 0x1000000;
         FixVec3 d = {a, b, c};
         fix_Normalize(&d);
-        ObjectRecord* o = Take(fx_TypeDebris, position);
+        ObjectRecord* o = Take(sim_Process.fx.fx_TypeDebris, position);
         if (!o) return;
         o->scale = 0x18000 + (int32_t)(Rnd() & 0x1FFFF);
         o->frame = (uint8_t)(o->scale & 3);
@@ -332,7 +332,7 @@ int32_t fx_FragmentSpawn(const FixWorldPos* position, int32_t n) {
     g_lastRoll ^= n;
     FixVec3 v = kFragmentDirections[n];
     Turn(&v, heading, pitch, g_lastRoll, "yxz");
-    ObjectRecord* o = Take(fx_TypeFragment, position);
+    ObjectRecord* o = Take(sim_Process.fx.fx_TypeFragment, position);
     if (!o) return -1;
     Routines(o, fx_FragmentThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + (n < 4 ? 0x2000 : 0x4000);
@@ -350,7 +350,7 @@ int32_t fx_FireSpawn(const FixWorldPos* position) {
     const int32_t pitch = (int32_t)(Rnd() & 0xFFFFFF) - 0x800000;
     FixVec3 v = {0, 0, 0x6666};
     Turn(&v, heading, pitch, 0, "xy");
-    ObjectRecord* o = Take(fx_TypeSmoke, position);
+    ObjectRecord* o = Take(sim_Process.fx.fx_TypeSmoke, position);
     if (!o) return -1;
     Routines(o, fx_FireThink, kSprite | kScaled, OBJ_DRAW_OBJECT);
     o->scale = (int32_t)(Rnd() & 0x1FFF) + 0x2000;
@@ -396,7 +396,7 @@ void fx_WreckThink(ObjectRecord* object) {
     EffectObjectFields* f = fx_Fields(object);
     if (--f->countdown > 0) return;
     f->countdown = 30;
-    ObjectRecord* p = Take(fx_TypeSmoke, &object->position);
+    ObjectRecord* p = Take(sim_Process.fx.fx_TypeSmoke, &object->position);
     if (!p) return;
     EffectObjectFields* pf = fx_Fields(p);
     pf->driftX = (int32_t)(Rnd() & 15) - 7 + 12;

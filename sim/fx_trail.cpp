@@ -37,7 +37,7 @@ int32_t Diff(uint32_t a, uint32_t b) { return (int32_t)(a - b); }
 
 // The current aircraft's type, or the default type without one.
 const _PLANE_TYPE* TrailType(void) {
-    return plane_Current && plane_Current->descriptor ? plane_Current->descriptor : &plane_TypeKrx;
+    return sim_Flight.plane.plane_Current && sim_Flight.plane.plane_Current->descriptor ? sim_Flight.plane.plane_Current->descriptor : &sim_Process.plane.plane_TypeKrx;
 }
 
 // The attachment point in the world: the point the model's part hangs on
@@ -62,9 +62,9 @@ ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previou
     s->secondPass = nullptr;
     s->model = nullptr;
     EffectObjectFields* f = fx_Fields(s);
-    f->life = fx_TrailLife < kTrailLifeMax ? fx_TrailLife : kTrailLifeMax;
-    const FixWorldPos p = AttachPoint(aircraft, fx_TrailPoint);
-    const FixVec3& w = fx_TrailHalfWidth;
+    f->life = sim_ClientLevel.fx_trail.fx_TrailLife < kTrailLifeMax ? sim_ClientLevel.fx_trail.fx_TrailLife : kTrailLifeMax;
+    const FixWorldPos p = AttachPoint(aircraft, sim_ClientLevel.fx_trail.fx_TrailPoint);
+    const FixVec3& w = sim_ClientLevel.fx_trail.fx_TrailHalfWidth;
     f->endA = Offset(p, w, -1);
     f->endB = Offset(p, w, 1);
     if (previous) {
@@ -85,16 +85,16 @@ ObjectRecord* fx_TrailSegmentSpawn(ObjectRecord* aircraft, ObjectRecord* previou
 }
 
 void fx_TrailPairStep(ObjectRecord* aircraft) {
-    if (!aircraft || fx_TrailLife < kTrailGone) return;
+    if (!aircraft || sim_ClientLevel.fx_trail.fx_TrailLife < kTrailGone) return;
     const _PLANE_TYPE* type = TrailType();
     const int32_t points[2] = {type->trailPoints[0], type->trailPoints[1]};
     FixVec3 w = {type->trailHalfWidth, 0, 0};
     TurnZxy(&w, aircraft->angles);
-    fx_TrailHalfWidth = w;
+    sim_ClientLevel.fx_trail.fx_TrailHalfWidth = w;
     PlanePlayerFields* links = plane_PlayerFields(aircraft);
     if (!links) return;
     for (int32_t i = 1; i >= 0; i--) {
-        fx_TrailPoint = points[i];
+        sim_ClientLevel.fx_trail.fx_TrailPoint = points[i];
         links->trailSegment[i] = fx_TrailSegmentSpawn(aircraft, links->trailSegment[i]);
     }
 }

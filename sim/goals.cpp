@@ -79,16 +79,16 @@ int32_t tacmap_LabelConditionTest(const TacmapLabelCondition* condition) {
 }
 
 void tacmap_GoalsFree(void) {
-    for (TacmapGoalList& list : tacmap_Goals) ListFree(list);
+    for (TacmapGoalList& list : sim_Flight.goals.tacmap_Goals) ListFree(list);
 }
 
 void tacmap_GoalsForget(void) {
-    for (TacmapGoalList& list : tacmap_Goals) list = TacmapGoalList{};
+    for (TacmapGoalList& list : sim_Flight.goals.tacmap_Goals) list = TacmapGoalList{};
 }
 
 void tacmap_FlightClockReset(void) {
-    tacmap_FlightStartTick = static_cast<uint32_t>(Now());
-    tacmap_PausedTicks = 0;
+    sim_Process.goals.tacmap_FlightStartTick = static_cast<uint32_t>(Now());
+    sim_Flight.goals.tacmap_PausedTicks = 0;
 }
 
 void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber) {
@@ -96,7 +96,7 @@ void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber) {
     char group[32];
     snprintf(group, sizeof group, "MISS %d GOALS", (int)missionNumber);
     for (int32_t kind = 0; kind < TACMAP_GOAL_LISTS; kind++) {
-        TacmapGoalList& list = tacmap_Goals[kind];
+        TacmapGoalList& list = sim_Flight.goals.tacmap_Goals[kind];
         list.kind = kind;
         list.entries = static_cast<TacmapGoal*>(mem_AllocEx(0, 4, "GOAL DATA"));
         for (int32_t n = 1; table; n++) {
@@ -117,65 +117,65 @@ void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber) {
             }
         }
     }
-    tacmap_MissionOutcome = 0;
-    tacmap_BonusDone = 0;
-    tacmap_MissionComplete = 0;
-    tacmap_CompleteTick = 0;
-    plat_SimLog("goals", "load group=\"%s\" primary=%d secondary=%d bonus=%d fail=%d", group, tacmap_Goals[0].count,
-                tacmap_Goals[1].count, tacmap_Goals[2].count, tacmap_Goals[3].count);
+    sim_Process.goals.tacmap_MissionOutcome = 0;
+    sim_Flight.goals.tacmap_BonusDone = 0;
+    sim_Flight.goals.tacmap_MissionComplete = 0;
+    sim_Flight.goals.tacmap_CompleteTick = 0;
+    plat_SimLog("goals", "load group=\"%s\" primary=%d secondary=%d bonus=%d fail=%d", group, sim_Flight.goals.tacmap_Goals[0].count,
+                sim_Flight.goals.tacmap_Goals[1].count, sim_Flight.goals.tacmap_Goals[2].count, sim_Flight.goals.tacmap_Goals[3].count);
 }
 
 void tacmap_GoalsLoad(void) {
-    const int32_t group = sim_Menu.missionGroupNumber ? sim_Menu.missionGroupNumber() : 1;
+    const int32_t group = sim_Process.upcalls.sim_Menu.missionGroupNumber ? sim_Process.upcalls.sim_Menu.missionGroupNumber() : 1;
     tacmap_GoalsLoadFrom(level_Mission ? level_Mission->textData : nullptr, group);
-    tacmap_MissionCounted = level_GameMode.singlePlayer && !level_GameMode.quickMission && !level_UserMission[0];
-    tacmap_MissionEndDone = 0;
+    sim_Flight.goals.tacmap_MissionCounted = level_GameMode.singlePlayer && !level_GameMode.quickMission && !level_UserMission[0];
+    sim_Process.goals.tacmap_MissionEndDone = 0;
 }
 
 void tacmap_GoalsUpdate(void) {
-    for (TacmapGoalList& list : tacmap_Goals) {
+    for (TacmapGoalList& list : sim_Flight.goals.tacmap_Goals) {
         list.remaining = list.visible;
         for (int32_t i = 0; i < list.count; i++) list.entries[i].done = 0;
     }
-    tacmap_MissionOutcome = 0;
-    tacmap_BonusDone = 0;
-    tacmap_MissionComplete = 0;
-    tacmap_CompleteTick = 0;
-    tacmap_FlightStartTick = static_cast<uint32_t>(Now());
-    tacmap_PausedTicks = 0;
+    sim_Process.goals.tacmap_MissionOutcome = 0;
+    sim_Flight.goals.tacmap_BonusDone = 0;
+    sim_Flight.goals.tacmap_MissionComplete = 0;
+    sim_Flight.goals.tacmap_CompleteTick = 0;
+    sim_Process.goals.tacmap_FlightStartTick = static_cast<uint32_t>(Now());
+    sim_Flight.goals.tacmap_PausedTicks = 0;
 }
 
 void tacmap_MissionFailed(void) {
     const uint32_t now = static_cast<uint32_t>(Now());
-    if (tacmap_MissionOutcome == 1 && tacmap_OutcomeTick == now) tacmap_MissionOutcome = 0;
-    if (tacmap_MissionOutcome == 0) {
-        tacmap_MissionOutcome = 2;
-        tacmap_OutcomeTick = now;
+    if (sim_Process.goals.tacmap_MissionOutcome == 1 && sim_Flight.goals.tacmap_OutcomeTick == now) sim_Process.goals.tacmap_MissionOutcome = 0;
+    if (sim_Process.goals.tacmap_MissionOutcome == 0) {
+        sim_Process.goals.tacmap_MissionOutcome = 2;
+        sim_Flight.goals.tacmap_OutcomeTick = now;
     }
 }
 
 int32_t tacmap_GoalAction(int32_t kind, int32_t goal) {
     if (kind < 0 || kind >= TACMAP_GOAL_LISTS) return 0;
-    TacmapGoalList& list = tacmap_Goals[kind];
+    TacmapGoalList& list = sim_Flight.goals.tacmap_Goals[kind];
     // The goal number is the entry's index: goal 0 is the list's item 1 of
     // the mission text.
     if (goal < 0 || goal >= list.count) return 0;
     TacmapGoal& g = list.entries[goal];
     if (g.done) return 1;  // a second mark would count the goal twice
     g.done = 1;
-    if (kind == TACMAP_GOALS_FAIL && tacmap_MissionOutcome == 0) {
-        tacmap_MissionOutcome = 2;
-        tacmap_OutcomeTick = static_cast<uint32_t>(Now());
+    if (kind == TACMAP_GOALS_FAIL && sim_Process.goals.tacmap_MissionOutcome == 0) {
+        sim_Process.goals.tacmap_MissionOutcome = 2;
+        sim_Flight.goals.tacmap_OutcomeTick = static_cast<uint32_t>(Now());
     }
-    if (kind == TACMAP_GOALS_BONUS) tacmap_BonusDone++;
+    if (kind == TACMAP_GOALS_BONUS) sim_Flight.goals.tacmap_BonusDone++;
     if (g.text) list.remaining--;
-    if (kind == TACMAP_GOALS_PRIMARY && list.remaining <= 0 && tacmap_MissionOutcome == 0) {
-        tacmap_MissionOutcome = 1;
-        tacmap_OutcomeTick = static_cast<uint32_t>(Now());
-        tacmap_MissionComplete = 1;
-        if (!tacmap_CompleteTick) tacmap_CompleteTick = tacmap_OutcomeTick ? tacmap_OutcomeTick : 1;
+    if (kind == TACMAP_GOALS_PRIMARY && list.remaining <= 0 && sim_Process.goals.tacmap_MissionOutcome == 0) {
+        sim_Process.goals.tacmap_MissionOutcome = 1;
+        sim_Flight.goals.tacmap_OutcomeTick = static_cast<uint32_t>(Now());
+        sim_Flight.goals.tacmap_MissionComplete = 1;
+        if (!sim_Flight.goals.tacmap_CompleteTick) sim_Flight.goals.tacmap_CompleteTick = sim_Flight.goals.tacmap_OutcomeTick ? sim_Flight.goals.tacmap_OutcomeTick : 1;
     }
     plat_SimLog("goals", "done list=%d goal=%d remaining=%d outcome=%d", kind, goal, list.remaining,
-                tacmap_MissionOutcome);
+                sim_Process.goals.tacmap_MissionOutcome);
     return 1;
 }

@@ -72,22 +72,22 @@ ObjectRecord* StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint32_t 
     r->position.z = z;
     CellPush(r);
     r->model = model;
-    if (RunsClient() && obj_ClientStaticCount < OBJ_CLIENT_STATICS) obj_ClientStatics[obj_ClientStaticCount++] = r;
-    r->angles.heading = (int32_t)((uint32_t)obj_PendingAngles.heading & FIX_ANGLE_MASK);
-    obj_PendingAngles = {};
+    if (RunsClient() && sim_ServerLevel.obj.obj_ClientStaticCount < OBJ_CLIENT_STATICS) sim_ServerLevel.obj.obj_ClientStatics[sim_ServerLevel.obj.obj_ClientStaticCount++] = r;
+    r->angles.heading = (int32_t)((uint32_t)sim_ServerLevel.obj.obj_PendingAngles.heading & FIX_ANGLE_MASK);
+    sim_ServerLevel.obj.obj_PendingAngles = {};
     r->drawFlags = (uint8_t)(typeWord & 0xFF);
     r->flags = (uint8_t)(((typeWord >> 8) & 0xFF) | OBJ_FLAG_STATIC | OBJ_FLAG_UNLISTED);
     obj_GroundHeightSet(r, -1);
     r->drawKind = OBJ_DRAW_OBJECT;
-    r->hit = sim_Net.staticDamage;
+    r->hit = sim_Process.upcalls.sim_Net.staticDamage;
     r->death = nullptr;
     r->hitPoints = 100;
     r->hitPointsMax = 100;
     r->targetClass = OBJ_TARGET_STRUCTURE;
-    r->modelSlot = obj_PendingType;
+    r->modelSlot = sim_ServerLevel.obj.obj_PendingType;
     model_PoseBind(r);
-    obj_StaticCount++;
-    obj_Current = r;
+    sim_ServerLevel.obj.obj_StaticCount++;
+    sim_ServerLevel.obj.obj_Current = r;
     return r;
 }
 
@@ -111,7 +111,7 @@ ObjectRecord* EffectSpawn(DcbPool* pool, int32_t type, const FixWorldPos* positi
     r->frameCounter = 450;
     r->drawKind = OBJ_DRAW_OBJECT;
     Client_PoolLinkToOwner(r);
-    obj_Current = r;
+    sim_ServerLevel.obj.obj_Current = r;
     return r;
 }
 
@@ -119,19 +119,19 @@ ObjectRecord* EffectSpawn(DcbPool* pool, int32_t type, const FixWorldPos* positi
 
 void obj_ListsReset(void) {
     obj_TypeListReset();
-    for (ObjCategoryList& list : obj_CategoryLists) {
+    for (ObjCategoryList& list : sim_ServerLevel.obj.obj_CategoryLists) {
         list.count = 0;
         for (ObjectRecord*& item : list.items) item = nullptr;
     }
-    obj_ClientStaticCount = 0;
-    obj_StaticCount = 0;
-    obj_PendingAngles = {};
-    obj_PendingType = 0;
+    sim_ServerLevel.obj.obj_ClientStaticCount = 0;
+    sim_ServerLevel.obj.obj_StaticCount = 0;
+    sim_ServerLevel.obj.obj_PendingAngles = {};
+    sim_ServerLevel.obj.obj_PendingType = 0;
 }
 
 void obj_LevelLog(void) {
-    const ObjCategoryList* l = obj_CategoryLists;
-    plat_SimLog("level", "statics=%d cat01=%d cat04=%d cat10=%d cat08=%d cat20=%d cat40=%d", obj_StaticCount,
+    const ObjCategoryList* l = sim_ServerLevel.obj.obj_CategoryLists;
+    plat_SimLog("level", "statics=%d cat01=%d cat04=%d cat10=%d cat08=%d cat20=%d cat40=%d", sim_ServerLevel.obj.obj_StaticCount,
                 l[0].count, l[1].count, l[2].count, l[3].count, l[4].count, l[5].count);
 }
 
@@ -142,16 +142,16 @@ ObjectRecord* obj_StaticCreate(uint32_t x, uint32_t z, _PAK_HEADER* model, uint3
 void obj_CellListPush(ObjectRecord* object) {
     if (!object) return;
     CellPush(object);
-    object->hit = sim_Net.staticDamage;
+    object->hit = sim_Process.upcalls.sim_Net.staticDamage;
     obj_CategoryListsAdd(object);
 }
 
 void obj_CategoryListsAdd(ObjectRecord* object) {
     if (!object || !SimulatesWorld()) return;
-    for (ObjCategoryList& list : obj_CategoryLists) {
+    for (ObjCategoryList& list : sim_ServerLevel.obj.obj_CategoryLists) {
         if (!(object->category & list.bit)) continue;
         if (list.bit == OBJ_CATEGORY_PLAYER_TARGET &&
-            (!obj_PlayerTargetsEnabled || !(object->flags & OBJ_FLAG_ALLIANCE_A)))
+            (!sim_ServerLevel.obj.obj_PlayerTargetsEnabled || !(object->flags & OBJ_FLAG_ALLIANCE_A)))
             continue;
         if (list.count < list.capacity) list.items[list.count++] = object;
     }
@@ -179,9 +179,9 @@ void obj_Free(ObjectRecord* object) {
 
 void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    obj_ServerLevel.lastReplacement = replacement;
+    sim_ServerLevel.obj.lastReplacement = replacement;
     // The views that watch it are told (view_ObjectRemoved).
-    SimViewRequests& v = viewreq_State;
+    SimViewRequests& v = sim_ClientLevel.viewreq.viewreq_State;
     if (object == v.viewed || object == v.missileViewed || object == v.targetViewed) {
         viewreq_Add(SIM_VIEW_OBJECT_REMOVED, object, replacement);
         if (object == v.viewed && replacement) v.viewed = replacement;
@@ -200,33 +200,33 @@ void obj_Remove(ObjectRecord* object, ObjectRecord* replacement) {
 
 void obj_ReferencesReplace(ObjectRecord* object, ObjectRecord* replacement) {
     if (!object) return;
-    for (ObjectRecord** const* v = obj_ServerLevel.references; *v; v++)
+    for (ObjectRecord** const* v = sim_ServerLevel.obj.references; *v; v++)
         if (**v == object) **v = replacement;
 }
 
-void obj_ReferencesClear(ObjectRecord* object) { obj_ReferencesReplace(object, obj_ServerLevel.lastReplacement); }
+void obj_ReferencesClear(ObjectRecord* object) { obj_ReferencesReplace(object, sim_ServerLevel.obj.lastReplacement); }
 
 int32_t obj_ReferenceAdd(ObjectRecord** variable) {
     if (!variable) return -1;
     int32_t n = 0;
-    for (; obj_ServerLevel.references[n]; n++)
-        if (obj_ServerLevel.references[n] == variable) return 0;
+    for (; sim_ServerLevel.obj.references[n]; n++)
+        if (sim_ServerLevel.obj.references[n] == variable) return 0;
     if (n >= OBJ_REFERENCE_SLOTS) return -1;
-    obj_ServerLevel.references[n] = variable;
-    obj_ServerLevel.references[n + 1] = nullptr;
+    sim_ServerLevel.obj.references[n] = variable;
+    sim_ServerLevel.obj.references[n + 1] = nullptr;
     return 0;
 }
 
 void obj_ReferenceRemove(ObjectRecord** variable) {
     int32_t n = 0;
-    while (obj_ServerLevel.references[n] && obj_ServerLevel.references[n] != variable) n++;
-    if (!obj_ServerLevel.references[n]) return;
-    for (; obj_ServerLevel.references[n]; n++) obj_ServerLevel.references[n] = obj_ServerLevel.references[n + 1];
+    while (sim_ServerLevel.obj.references[n] && sim_ServerLevel.obj.references[n] != variable) n++;
+    if (!sim_ServerLevel.obj.references[n]) return;
+    for (; sim_ServerLevel.obj.references[n]; n++) sim_ServerLevel.obj.references[n] = sim_ServerLevel.obj.references[n + 1];
 }
 
 void obj_ReferencesForget(void) {
-    memset(obj_ServerLevel.references, 0, sizeof obj_ServerLevel.references);
-    obj_ServerLevel.lastReplacement = nullptr;
+    memset(sim_ServerLevel.obj.references, 0, sizeof sim_ServerLevel.obj.references);
+    sim_ServerLevel.obj.lastReplacement = nullptr;
 }
 
 void obj_ComposeAttitude(FixAngles* attitude, const FixAngles* rates) {

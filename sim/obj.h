@@ -182,7 +182,7 @@ int32_t obj_ServerRecord(const ObjectRecord* object);
 int32_t obj_CandidateFilter(const ObjectRecord* searcher, const ObjectRecord* object, uint8_t wantedFlags,
                             uint8_t wantedCategories);
 int32_t obj_IsDetected(const ObjectRecord* object, int32_t distance, int32_t range);
-// Cone about obj_Search.forward of half-angle obj_Search.cone.
+// Cone about sim_ServerLevel.obj_query.obj_Search.forward of half-angle sim_ServerLevel.obj_query.obj_Search.cone.
 int32_t obj_InCone(const ObjectRecord* searcher, const ObjectRecord* object);
 // The signature factor (16.16) of an object: 0x10000 unless it is an AI unit.
 int32_t obj_SignatureFactor(const ObjectRecord* object);
@@ -223,9 +223,9 @@ void obj_TargetCandidateRemove(ObjectRecord* object);
 ObjectRecord* obj_ConeTargetPrev(ObjectRecord* searcher, uint8_t flags, uint8_t categories);
 ObjectRecord* obj_ConeTargetNext(ObjectRecord* searcher, uint8_t flags, uint8_t categories);
 
-// The player aircraft's target selection: the entry at plane_TargetListIndex
+// The player aircraft's target selection: the entry at sim_ServerLevel.obj_target.plane_TargetListIndex
 // of the player target list (category 0x04); the cue (counted in
-// plane_TargetCues while plane_TargetCueOption is on); the automatic
+// sim_ServerLevel.obj_target.plane_TargetCues while sim_ServerLevel.obj_target.plane_TargetCueOption is on); the automatic
 // reacquisition with the gear up and the radar working.
 void plane_TargetFromList(ObjectRecord* player);
 void plane_TargetCue(void);

@@ -62,26 +62,26 @@ enum : uint32_t {
 // that passes the filter and the tests within (minimum, maximum).
 ObjectRecord* Walk(const ObjectRecord* searcher, uint8_t flags, uint8_t categories, int32_t minimum,
                    int32_t maximum, uint32_t tests, int32_t* distance) {
-    obj_Search.best = nullptr;
-    obj_Search.bestDistance = INT64_MAX;
-    obj_Search.minDistance = minimum;
-    obj_Search.sideMask = obj_SideMask(searcher);
+    sim_ServerLevel.obj_query.obj_Search.best = nullptr;
+    sim_ServerLevel.obj_query.obj_Search.bestDistance = INT64_MAX;
+    sim_ServerLevel.obj_query.obj_Search.minDistance = minimum;
+    sim_ServerLevel.obj_query.obj_Search.sideMask = obj_SideMask(searcher);
     if (tests & TEST_CONE) {
-        obj_Search.cone = 0x38;
-        obj_Search.forward = Forward(searcher);
+        sim_ServerLevel.obj_query.obj_Search.cone = 0x38;
+        sim_ServerLevel.obj_query.obj_Search.forward = Forward(searcher);
     }
-    for (ObjectRecord* o = obj_TypeList.head; o; o = o->typeNext) {
+    for (ObjectRecord* o = sim_ServerLevel.obj_query.obj_TypeList.head; o; o = o->typeNext) {
         if (!obj_CandidateFilter(searcher, o, flags, categories)) continue;
         const int32_t d = obj_Distance(searcher, o);
-        if (d <= minimum || d >= maximum || d >= obj_Search.bestDistance) continue;
-        if ((tests & TEST_DETECT) && !obj_IsDetected(o, d, obj_Search.detectRange)) continue;
+        if (d <= minimum || d >= maximum || d >= sim_ServerLevel.obj_query.obj_Search.bestDistance) continue;
+        if ((tests & TEST_DETECT) && !obj_IsDetected(o, d, sim_ServerLevel.obj_query.obj_Search.detectRange)) continue;
         if ((tests & TEST_CONE) && !obj_InCone(searcher, o)) continue;
         if ((tests & TEST_SIGHT) && !obj_LineOfSight(searcher, &o->position)) continue;
-        obj_Search.best = o;
-        obj_Search.bestDistance = d;
+        sim_ServerLevel.obj_query.obj_Search.best = o;
+        sim_ServerLevel.obj_query.obj_Search.bestDistance = d;
     }
-    if (distance) *distance = obj_Search.best ? static_cast<int32_t>(obj_Search.bestDistance) : 0;
-    return obj_Search.best;
+    if (distance) *distance = sim_ServerLevel.obj_query.obj_Search.best ? static_cast<int32_t>(sim_ServerLevel.obj_query.obj_Search.bestDistance) : 0;
+    return sim_ServerLevel.obj_query.obj_Search.best;
 }
 
 }  // namespace
@@ -108,42 +108,42 @@ int64_t obj_DistanceExactHalf(const ObjectRecord* a, const ObjectRecord* b) {
 
 // ---- Type list ----
 
-void obj_TypeListReset(void) { obj_TypeList = ObjTypeList{}; }
+void obj_TypeListReset(void) { sim_ServerLevel.obj_query.obj_TypeList = ObjTypeList{}; }
 
 void obj_TypeListPush(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || o->typeLinked) return;
-    dlist_AddHead<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
-                                                                                 obj_TypeList.count, o);
+    dlist_AddHead<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(sim_ServerLevel.obj_query.obj_TypeList.head, sim_ServerLevel.obj_query.obj_TypeList.tail,
+                                                                                 sim_ServerLevel.obj_query.obj_TypeList.count, o);
     o->typeLinked = 1;
 }
 
 void obj_TypeListAppend(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || o->typeLinked) return;
-    dlist_AddTail<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
-                                                                                 obj_TypeList.count, o);
+    dlist_AddTail<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(sim_ServerLevel.obj_query.obj_TypeList.head, sim_ServerLevel.obj_query.obj_TypeList.tail,
+                                                                                 sim_ServerLevel.obj_query.obj_TypeList.count, o);
     o->typeLinked = 1;
 }
 
 void obj_TypeListUnlink(ObjectRecord* o) {
     if (!o || (o->flags & OBJ_FLAG_UNLISTED) || !o->typeLinked) return;
-    dlist_Unlink<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(obj_TypeList.head, obj_TypeList.tail,
-                                                                                obj_TypeList.count, o);
+    dlist_Unlink<ObjectRecord, &ObjectRecord::typePrev, &ObjectRecord::typeNext>(sim_ServerLevel.obj_query.obj_TypeList.head, sim_ServerLevel.obj_query.obj_TypeList.tail,
+                                                                                sim_ServerLevel.obj_query.obj_TypeList.count, o);
     o->typeLinked = 0;
 }
 
-int32_t obj_TypeListCount(const ObjectRecord*) { return obj_TypeList.count; }
+int32_t obj_TypeListCount(const ObjectRecord*) { return sim_ServerLevel.obj_query.obj_TypeList.count; }
 
 void obj_ReplaceTargetRefs(ObjectRecord* object) {
     if (!object) return;
-    for (ObjectRecord* o = obj_TypeList.head; o; o = o->typeNext)
+    for (ObjectRecord* o = sim_ServerLevel.obj_query.obj_TypeList.head; o; o = o->typeNext)
         if (o->target == object) o->target = nullptr;
 }
 
 ObjectRecord* obj_FindById(uint16_t id) {
     for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
         if ((o->flags & OBJ_FLAG_PLAYER) && o->missionObject == id) return o;
-    for (int32_t i = 0; i < obj_ClientStaticCount; i++) {
-        ObjectRecord* o = obj_ClientStatics[i];
+    for (int32_t i = 0; i < sim_ServerLevel.obj.obj_ClientStaticCount; i++) {
+        ObjectRecord* o = sim_ServerLevel.obj.obj_ClientStatics[i];
         if (o && Alive(o) && o->missionObject == id) return o;
     }
     if (level_ServerTables.staticList)
@@ -197,10 +197,10 @@ int32_t obj_InCone(const ObjectRecord* searcher, const ObjectRecord* o) {
     const int64_t dx = HalfDiff(o->position.x, searcher->position.x);
     const int64_t dy = HalfDiff(o->position.y, searcher->position.y);
     const int64_t dz = HalfDiff(o->position.z, searcher->position.z);
-    const FixVec3& f = obj_Search.forward;
+    const FixVec3& f = sim_ServerLevel.obj_query.obj_Search.forward;
     const int64_t len = d >> 16;
     const int64_t dot = (dx * f.x + dy * f.y + dz * f.z) / (len ? len : 1);
-    return dot > 0 && dot >= ConeCos(obj_Search.cone) ? 1 : 0;
+    return dot > 0 && dot >= ConeCos(sim_ServerLevel.obj_query.obj_Search.cone) ? 1 : 0;
 }
 
 // The march samples every half terrain cell (and at least once): no terrain
@@ -235,8 +235,8 @@ int32_t obj_LineOfSightStep(const ObjectRecord* from, const FixWorldPos* to, int
 }
 
 int32_t obj_FindNearestFiltered(const ObjectRecord* searcher, const ObjectRecord* o) {
-    obj_Search.cone = 0x38;
-    obj_Search.forward = Forward(searcher);
+    sim_ServerLevel.obj_query.obj_Search.cone = 0x38;
+    sim_ServerLevel.obj_query.obj_Search.forward = Forward(searcher);
     return obj_InCone(searcher, o);
 }
 
@@ -288,7 +288,7 @@ ObjectRecord* obj_FindNextNearestDetected(const ObjectRecord* s, uint8_t flags, 
 ObjectRecord* obj_NearestAttackerOf(const ObjectRecord* s, const ObjectRecord* victim, int32_t* distance) {
     ObjectRecord* best = nullptr;
     int32_t bestD = INT32_MAX;
-    for (ObjectRecord* o = obj_TypeList.head; o; o = o->typeNext) {
+    for (ObjectRecord* o = sim_ServerLevel.obj_query.obj_TypeList.head; o; o = o->typeNext) {
         if (o == s || o->target != victim) continue;
         const int32_t d = obj_Distance(s, o);
         if (d < bestD) {
@@ -301,19 +301,19 @@ ObjectRecord* obj_NearestAttackerOf(const ObjectRecord* s, const ObjectRecord* v
 }
 
 ObjectRecord* obj_BestInBoresight(const ObjectRecord* s, uint8_t flags, uint8_t categories) {
-    obj_Search.cone = 0x12;
-    obj_Search.forward = Forward(s);
-    obj_Search.sideMask = obj_SideMask(s);
+    sim_ServerLevel.obj_query.obj_Search.cone = 0x12;
+    sim_ServerLevel.obj_query.obj_Search.forward = Forward(s);
+    sim_ServerLevel.obj_query.obj_Search.sideMask = obj_SideMask(s);
     ObjectRecord* best = nullptr;
     int64_t bestDot = INT64_MIN;
-    for (ObjectRecord* o = obj_TypeList.head; o; o = o->typeNext) {
+    for (ObjectRecord* o = sim_ServerLevel.obj_query.obj_TypeList.head; o; o = o->typeNext) {
         if (!obj_CandidateFilter(s, o, flags, categories)) continue;
         if (!obj_InCone(s, o) || !obj_LineOfSight(s, &o->position)) continue;
         const int64_t d = obj_DistanceExactHalf(s, o) >> 16;
         const int64_t dx = HalfDiff(o->position.x, s->position.x);
         const int64_t dy = HalfDiff(o->position.y, s->position.y);
         const int64_t dz = HalfDiff(o->position.z, s->position.z);
-        const FixVec3& f = obj_Search.forward;
+        const FixVec3& f = sim_ServerLevel.obj_query.obj_Search.forward;
         const int64_t dot = (dx * f.x + dy * f.y + dz * f.z) / (d ? d : 1);
         if (dot > bestDot) {
             best = o;

@@ -28,9 +28,9 @@ void SetTarget(ObjectRecord* searcher, ObjectRecord* target) { obj_TargetChoose(
 // The player's search bytes: the current weapon's kinds, air targets when
 // no weapon is current.
 void SearchBytes(uint8_t* flags, uint8_t* categories) {
-    if (weapon_CurrentId >= 0) {
-        *flags = static_cast<uint8_t>(weapon_Current.searchKindA);
-        *categories = static_cast<uint8_t>(weapon_Current.searchKindB);
+    if (sim_Flight.weapon.weapon_CurrentId >= 0) {
+        *flags = static_cast<uint8_t>(sim_Flight.weapon.weapon_Current.searchKindA);
+        *categories = static_cast<uint8_t>(sim_Flight.weapon.weapon_Current.searchKindB);
     } else {
         *flags = 1;
         *categories = 1;
@@ -62,17 +62,17 @@ int64_t ReadNumber(const char* text) {
 bool ObjectInTypeList(const ObjectRecord* o) { return o && o->typeLinked; }
 
 ObjectRecord* ConeStep(ObjectRecord* s, uint8_t flags, uint8_t categories, bool forward) {
-    if (!s || !obj_TypeList.head) return nullptr;
+    if (!s || !sim_ServerLevel.obj_query.obj_TypeList.head) return nullptr;
     ObjectRecord* start = ObjectInTypeList(s->target) ? s->target : nullptr;
     auto step = [&](ObjectRecord* o) {
-        if (forward) return o && o->typeNext ? o->typeNext : obj_TypeList.head;
-        return o && o->typePrev ? o->typePrev : obj_TypeList.tail;
+        if (forward) return o && o->typeNext ? o->typeNext : sim_ServerLevel.obj_query.obj_TypeList.head;
+        return o && o->typePrev ? o->typePrev : sim_ServerLevel.obj_query.obj_TypeList.tail;
     };
-    obj_Search.cone = 0x38;
-    obj_Search.detectRange = OBJ_CANDIDATE_RANGE;
-    ObjectRecord* o = start ? step(start) : obj_TypeList.head;
+    sim_ServerLevel.obj_query.obj_Search.cone = 0x38;
+    sim_ServerLevel.obj_query.obj_Search.detectRange = OBJ_CANDIDATE_RANGE;
+    ObjectRecord* o = start ? step(start) : sim_ServerLevel.obj_query.obj_TypeList.head;
     ObjectRecord* first = o;
-    for (int32_t n = 0; n <= obj_TypeList.count; n++) {
+    for (int32_t n = 0; n <= sim_ServerLevel.obj_query.obj_TypeList.count; n++) {
         if (o != start && obj_CandidateFilter(s, o, flags, categories) && obj_FindNearestFiltered(s, o) &&
             obj_LineOfSight(s, &o->position)) {
             const int32_t d = obj_Distance(s, o);
@@ -89,21 +89,21 @@ ObjectRecord* ConeStep(ObjectRecord* s, uint8_t flags, uint8_t categories, bool 
 // ---- Candidates ----
 
 int32_t obj_BuildCandidates(ObjectRecord* s, uint8_t flags, uint8_t categories) {
-    obj_CandidateCount = 0;
+    sim_ServerLevel.obj_target.obj_CandidateCount = 0;
     if (!s) return 0;
-    obj_Search.detectRange = OBJ_CANDIDATE_RANGE;
+    sim_ServerLevel.obj_query.obj_Search.detectRange = OBJ_CANDIDATE_RANGE;
     int32_t last = -1;
-    while (obj_CandidateCount < OBJ_CANDIDATES) {
+    while (sim_ServerLevel.obj_target.obj_CandidateCount < OBJ_CANDIDATES) {
         int32_t d = 0;
-        ObjectRecord* o = plane_SystemsDamage[OBJ_SYS_DEGRADED_SEARCH]
+        ObjectRecord* o = sim_Flight.plane_player.plane_SystemsDamage[OBJ_SYS_DEGRADED_SEARCH]
                               ? obj_FindNextNearest(s, flags, categories, last, OBJ_CANDIDATE_RANGE, &d)
                               : obj_FindNextNearestDetected(s, flags, categories, last, OBJ_CANDIDATE_RANGE, &d);
         if (!o) break;
-        obj_Candidates[obj_CandidateCount++] = o;
+        sim_ServerLevel.obj_target.obj_Candidates[sim_ServerLevel.obj_target.obj_CandidateCount++] = o;
         last = d;
     }
-    if (!s->target && obj_CandidateCount) SetTarget(s, obj_Candidates[0]);
-    return obj_CandidateCount;
+    if (!s->target && sim_ServerLevel.obj_target.obj_CandidateCount) SetTarget(s, sim_ServerLevel.obj_target.obj_Candidates[0]);
+    return sim_ServerLevel.obj_target.obj_CandidateCount;
 }
 
 void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target) {
@@ -113,36 +113,36 @@ void obj_TargetChoose(ObjectRecord* searcher, ObjectRecord* target) {
     // The target camera watches the player's target.
     if (searcher == sim_PlayerObject()) {
         viewreq_Add(SIM_VIEW_TARGET, target);
-        viewreq_State.targetViewed = target;
+        sim_ClientLevel.viewreq.viewreq_State.targetViewed = target;
     }
 }
 
 int32_t obj_CandidateIndex(const ObjectRecord* object) {
     if (!object) return -1;
-    for (int32_t i = 0; i < obj_CandidateCount; i++)
-        if (obj_Candidates[i] == object) return i;
+    for (int32_t i = 0; i < sim_ServerLevel.obj_target.obj_CandidateCount; i++)
+        if (sim_ServerLevel.obj_target.obj_Candidates[i] == object) return i;
     return -1;
 }
 
 void obj_TargetNext(ObjectRecord* s) {
     if (!s) return;
-    if (!obj_CandidateCount) return SetTarget(s, nullptr);
+    if (!sim_ServerLevel.obj_target.obj_CandidateCount) return SetTarget(s, nullptr);
     const int32_t i = obj_CandidateIndex(s->target);
-    SetTarget(s, obj_Candidates[i < 0 ? 0 : (i + 1) % obj_CandidateCount]);
+    SetTarget(s, sim_ServerLevel.obj_target.obj_Candidates[i < 0 ? 0 : (i + 1) % sim_ServerLevel.obj_target.obj_CandidateCount]);
 }
 
 void obj_TargetPrev(ObjectRecord* s) {
     if (!s) return;
-    if (!obj_CandidateCount) return SetTarget(s, nullptr);
+    if (!sim_ServerLevel.obj_target.obj_CandidateCount) return SetTarget(s, nullptr);
     const int32_t i = obj_CandidateIndex(s->target);
-    SetTarget(s, obj_Candidates[i <= 0 ? obj_CandidateCount - 1 : i - 1]);
+    SetTarget(s, sim_ServerLevel.obj_target.obj_Candidates[i <= 0 ? sim_ServerLevel.obj_target.obj_CandidateCount - 1 : i - 1]);
 }
 
 void obj_TargetCandidateRemove(ObjectRecord* object) {
     const int32_t i = obj_CandidateIndex(object);
     if (i < 0) return;
-    memmove(&obj_Candidates[i], &obj_Candidates[i + 1], sizeof(obj_Candidates[0]) * (obj_CandidateCount - i - 1));
-    obj_Candidates[--obj_CandidateCount] = nullptr;
+    memmove(&sim_ServerLevel.obj_target.obj_Candidates[i], &sim_ServerLevel.obj_target.obj_Candidates[i + 1], sizeof(sim_ServerLevel.obj_target.obj_Candidates[0]) * (sim_ServerLevel.obj_target.obj_CandidateCount - i - 1));
+    sim_ServerLevel.obj_target.obj_Candidates[--sim_ServerLevel.obj_target.obj_CandidateCount] = nullptr;
 }
 
 ObjectRecord* obj_ConeTargetPrev(ObjectRecord* s, uint8_t flags, uint8_t categories) {
@@ -157,36 +157,36 @@ ObjectRecord* obj_ConeTargetNext(ObjectRecord* s, uint8_t flags, uint8_t categor
 void plane_TargetFromList(ObjectRecord* player) {
     if (!player) return;
     const ObjCategoryList* list = nullptr;
-    for (const ObjCategoryList& l : obj_CategoryLists)
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
         if (l.bit == OBJ_CATEGORY_PLAYER_TARGET) list = &l;
     if (!list || list->count <= 0) return SetTarget(player, nullptr);
-    if (plane_TargetListIndex < 0 || plane_TargetListIndex >= list->count) plane_TargetListIndex = 0;
-    SetTarget(player, list->items[plane_TargetListIndex]);
+    if (sim_ServerLevel.obj_target.plane_TargetListIndex < 0 || sim_ServerLevel.obj_target.plane_TargetListIndex >= list->count) sim_ServerLevel.obj_target.plane_TargetListIndex = 0;
+    SetTarget(player, list->items[sim_ServerLevel.obj_target.plane_TargetListIndex]);
 }
 
 void plane_TargetCue(void) {
-    if (plane_TargetCueOption) plane_TargetCues++;
+    if (sim_ServerLevel.obj_target.plane_TargetCueOption) sim_ServerLevel.obj_target.plane_TargetCues++;
 }
 
 void plane_TargetReacquire(ObjectRecord* player) {
     if (!player) return;
     PlanePlayerFields* f = plane_PlayerFields(player);
-    if (f->gear != 64 || plane_SystemsDamage[PLANE_SYS_RADAR]) return;
-    if (!plane_RadarLockOption && !f->lockMode) return;
+    if (f->gear != 64 || sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR]) return;
+    if (!sim_ServerLevel.obj_target.plane_RadarLockOption && !f->lockMode) return;
     ObjectRecord* before = player->target;
     f->lockMode = 0;
     uint8_t flags, categories;
     SearchBytes(&flags, &categories);
     obj_BuildCandidates(player, flags, categories);
-    if (obj_CandidateCount && obj_Candidates[0] != before) plane_TargetCue();
+    if (sim_ServerLevel.obj_target.obj_CandidateCount && sim_ServerLevel.obj_target.obj_Candidates[0] != before) plane_TargetCue();
 }
 
 int32_t plane_TargetKey(ObjectRecord* player, int32_t code) {
     if (code < 0x23 || code > 0x28) return 0;
     if (!player) return 1;
     PlanePlayerFields* f = plane_PlayerFields(player);
-    const bool ground = weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_TARGET_LIST);
-    const bool radar = !plane_SystemsDamage[PLANE_SYS_RADAR];
+    const bool ground = sim_Flight.weapon.weapon_CurrentId >= 0 && (sim_Flight.weapon.weapon_Current.kind & WEAPON_TARGET_LIST);
+    const bool radar = !sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR];
     const bool gearUp = f->gear == 64;
     uint8_t flags, categories;
     SearchBytes(&flags, &categories);
@@ -198,7 +198,7 @@ int32_t plane_TargetKey(ObjectRecord* player, int32_t code) {
         else code == 0x23 ? obj_TargetNext(player) : obj_TargetPrev(player);
         break;
     case 0x25:
-        if (gearUp && !(weapon_CurrentId >= 0 && (weapon_Current.kind & WEAPON_IR_MISSILE)) && radar &&
+        if (gearUp && !(sim_Flight.weapon.weapon_CurrentId >= 0 && (sim_Flight.weapon.weapon_Current.kind & WEAPON_IR_MISSILE)) && radar &&
             !f->lockMode) {
             f->lockMode = 0;
             obj_BuildCandidates(player, flags, categories);
@@ -237,7 +237,7 @@ void obj_FormatName(char* buffer, size_t size, const ObjectRecord* o) {
     const char* name = o->model->name;
     if (o->flags & OBJ_FLAG_PLAYER) {
         int32_t length = 0;
-        const char* player = sim_Net.playerName ? sim_Net.playerName(o->player, &length) : nullptr;
+        const char* player = sim_Process.upcalls.sim_Net.playerName ? sim_Process.upcalls.sim_Net.playerName(o->player, &length) : nullptr;
         snprintf(buffer, size, "%s %.*s", name, player ? static_cast<int>(length) : 0, player ? player : "");
         return;
     }
@@ -260,8 +260,8 @@ void obj_DisplayName(const ObjectRecord* object, char* buffer, size_t size) { ob
 int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size) {
     if (!buffer || !size) return -1;
     buffer[0] = '\0';
-    if (entry < 0 || entry >= obj_LabelCount || entry >= OBJ_LABELS) return -1;
-    const ObjLabelEntry& l = obj_LabelTable[entry];
+    if (entry < 0 || entry >= sim_ServerLevel.obj_target.obj_LabelCount || entry >= OBJ_LABELS) return -1;
+    const ObjLabelEntry& l = sim_ServerLevel.obj_target.obj_LabelTable[entry];
     char name[256];
     obj_FormatName(name, sizeof name, l.record);
     snprintf(buffer, size, "%s ", name);
@@ -273,20 +273,20 @@ int32_t obj_ComposeLabel(int32_t entry, char* buffer, size_t size) {
 }
 
 void obj_LabelAdd(const ObjectRecord* object) {
-    if (!object || obj_LabelCount < 0 || obj_LabelCount >= OBJ_LABELS) return;
-    for (int32_t i = 0; i < obj_LabelCount; i++)
-        if (obj_LabelTable[i].record == object) return;
+    if (!object || sim_ServerLevel.obj_target.obj_LabelCount < 0 || sim_ServerLevel.obj_target.obj_LabelCount >= OBJ_LABELS) return;
+    for (int32_t i = 0; i < sim_ServerLevel.obj_target.obj_LabelCount; i++)
+        if (sim_ServerLevel.obj_target.obj_LabelTable[i].record == object) return;
     // The object's name already carries its group's text and its member
     // number, so the entry adds nothing to it (flag bit 1).
-    obj_LabelTable[obj_LabelCount++] =
+    sim_ServerLevel.obj_target.obj_LabelTable[sim_ServerLevel.obj_target.obj_LabelCount++] =
         ObjLabelEntry{static_cast<uint8_t>(object->groundUnit ? 1 : 0), object->group, object->member, 0x02, object};
 }
 
 void obj_ClearLabelCache(void) {
-    obj_LabelCount = 0;
-    for (ObjLabelEntry& e : obj_LabelTable) e = ObjLabelEntry{};
-    obj_Search = ObjSearchState{};
-    obj_CandidateCount = 0;
-    for (ObjectRecord*& c : obj_Candidates) c = nullptr;
-    plane_TargetListIndex = 0;
+    sim_ServerLevel.obj_target.obj_LabelCount = 0;
+    for (ObjLabelEntry& e : sim_ServerLevel.obj_target.obj_LabelTable) e = ObjLabelEntry{};
+    sim_ServerLevel.obj_query.obj_Search = ObjSearchState{};
+    sim_ServerLevel.obj_target.obj_CandidateCount = 0;
+    for (ObjectRecord*& c : sim_ServerLevel.obj_target.obj_Candidates) c = nullptr;
+    sim_ServerLevel.obj_target.plane_TargetListIndex = 0;
 }

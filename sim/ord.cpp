@@ -43,11 +43,11 @@ void NameCopy(char* field, const char* s) {
 
 void Renumber(void) {
     int32_t i = 0;
-    for (_ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next) p->index = i++;
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next) p->index = i++;
     i = 0;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) m->index = i++;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) m->index = i++;
     i = 0;
-    for (_ORDNANCE_PAK* k = ord_Manager->paks.head; k; k = k->next) k->index = i++;
+    for (_ORDNANCE_PAK* k = sim_ClientLevel.ord.ord_Manager->paks.head; k; k = k->next) k->index = i++;
 }
 
 void PanelLinkMount(_ORDNANCE_PANEL* p, _ORDNANCE_MOUNT* m) {
@@ -73,7 +73,7 @@ namespace {
 // memory. The aircraft's release takes them down in order; when the level's
 // memory goes without it (a client stopped before its aircraft was
 // released), they are only forgotten, as that memory is gone already.
-void OrdLevelForget(void) { ord_ClientLevel = {}; }
+void OrdLevelForget(void) { sim_ClientLevel.ord = {}; }
 }  // namespace
 LIFE_RESET(LIFE_CLIENT_LEVEL, OrdLevelForget, "ord")
 
@@ -158,38 +158,38 @@ _ORDNANCE_MANAGER* ord_ManagerCreate(void) {
     auto* m = static_cast<_ORDNANCE_MANAGER*>(mem_AllocEx(sizeof(_ORDNANCE_MANAGER), 4, "_ORDNANCE_MANAGER"));
     if (!m) return nullptr;
     memset(m, 0, sizeof *m);
-    ord_Manager = m;
+    sim_ClientLevel.ord.ord_Manager = m;
     return m;
 }
 
 void ord_ManagerDestroy(void) {
-    _ORDNANCE_MANAGER* m = ord_Manager;
+    _ORDNANCE_MANAGER* m = sim_ClientLevel.ord.ord_Manager;
     if (!m) return;
     ord_PreviewDetach();
     while (m->mounts.head) ord_MountUnlink(m->mounts.head);
     while (m->panels.head) ord_PanelRemove(m->panels.head);
     while (m->paks.head) ord_PakFree(m->paks.head);
-    ord_Manager = nullptr;
+    sim_ClientLevel.ord.ord_Manager = nullptr;
     mem_Free(m);
 }
 
 _ORDNANCE_PANEL* ord_PanelFind(int32_t type) {
-    if (!ord_Manager || type < 0) return nullptr;
-    for (_ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next)
+    if (!sim_ClientLevel.ord.ord_Manager || type < 0) return nullptr;
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next)
         if (p->weaponId == type) return p;
     return nullptr;
 }
 
 _ORDNANCE_PANEL* ord_PanelByIndex(int32_t index) {
-    if (!ord_Manager || index < 0) return nullptr;
-    for (_ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next)
+    if (!sim_ClientLevel.ord.ord_Manager || index < 0) return nullptr;
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next)
         if (p->index == index) return p;
     return nullptr;
 }
 
 _ORDNANCE_PANEL* ord_PanelAdd(int32_t type, int32_t count, int32_t capacity, int32_t interval) {
     const _WEAPON_TYPE* r = weapon_TypeGet(type);
-    if (!ord_Manager || !r) return nullptr;
+    if (!sim_ClientLevel.ord.ord_Manager || !r) return nullptr;
     count = count < 0 ? r->defaultCount : Bounded(count);
     capacity = capacity < 0 ? r->defaultCapacity : Bounded(capacity);
     interval = interval < 0 ? r->releaseInterval : Bounded(interval);
@@ -198,13 +198,13 @@ _ORDNANCE_PANEL* ord_PanelAdd(int32_t type, int32_t count, int32_t capacity, int
         p = static_cast<_ORDNANCE_PANEL*>(mem_AllocEx(sizeof(_ORDNANCE_PANEL), 4, "_ORDNANCE_PANEL"));
         if (!p) return nullptr;
         memset(p, 0, sizeof *p);
-        p->manager = ord_Manager;
+        p->manager = sim_ClientLevel.ord.ord_Manager;
         p->index = -1;
         p->weaponId = type;
         p->lastRelease = Now() - (uint32_t)interval - 1;
-        dlist_AddTail(&ord_Manager->panels, p);
+        dlist_AddTail(&sim_ClientLevel.ord.ord_Manager->panels, p);
         // Mounts of this type added before the panel belong to it.
-        for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next)
+        for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next)
             if (m->type == type && !m->panel) PanelLinkMount(p, m);
     }
     p->defaultCount = count;
@@ -217,32 +217,32 @@ _ORDNANCE_PANEL* ord_PanelAdd(int32_t type, int32_t count, int32_t capacity, int
 }
 
 void ord_PanelRemove(_ORDNANCE_PANEL* panel) {
-    if (!panel || !ord_Manager) return;
+    if (!panel || !sim_ClientLevel.ord.ord_Manager) return;
     while (panel->mountHead) ord_MountUnlink(panel->mountHead);
-    dlist_Unlink(&ord_Manager->panels, panel);
+    dlist_Unlink(&sim_ClientLevel.ord.ord_Manager->panels, panel);
     mem_Free(panel);
     Renumber();
 }
 
 void ord_PanelsSort(void) {
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     // Insertion sort by store class, then weapon id: the list is short.
-    _ORDNANCE_PANEL* rest = ord_Manager->panels.head;
-    ord_Manager->panels = {};
+    _ORDNANCE_PANEL* rest = sim_ClientLevel.ord.ord_Manager->panels.head;
+    sim_ClientLevel.ord.ord_Manager->panels = {};
     while (rest) {
         _ORDNANCE_PANEL* p = rest;
         rest = rest->next;
         int32_t c = ord_StoreClass(p->weaponId);
-        _ORDNANCE_PANEL* at = ord_Manager->panels.head;
+        _ORDNANCE_PANEL* at = sim_ClientLevel.ord.ord_Manager->panels.head;
         while (at) {
             int32_t ca = ord_StoreClass(at->weaponId);
             if (ca > c || (ca == c && at->weaponId > p->weaponId)) break;
             at = at->next;
         }
         if (at)
-            dlist_InsertBefore(ord_Manager->panels.head, ord_Manager->panels.tail, ord_Manager->panels.count, at, p);
+            dlist_InsertBefore(sim_ClientLevel.ord.ord_Manager->panels.head, sim_ClientLevel.ord.ord_Manager->panels.tail, sim_ClientLevel.ord.ord_Manager->panels.count, at, p);
         else
-            dlist_AddTail(&ord_Manager->panels, p);
+            dlist_AddTail(&sim_ClientLevel.ord.ord_Manager->panels, p);
     }
     Renumber();
 }
@@ -250,8 +250,8 @@ void ord_PanelsSort(void) {
 // --- store models ---------------------------------------------------------------
 
 _ORDNANCE_PAK* ord_PakGet(const char* name) {
-    if (!ord_Manager || !name || !name[0]) return nullptr;
-    for (_ORDNANCE_PAK* k = ord_Manager->paks.head; k; k = k->next)
+    if (!sim_ClientLevel.ord.ord_Manager || !name || !name[0]) return nullptr;
+    for (_ORDNANCE_PAK* k = sim_ClientLevel.ord.ord_Manager->paks.head; k; k = k->next)
         if (strcmp(k->name, name) == 0) return k;
     size_t n = strnlen(name, 63);
     auto* k = static_cast<_ORDNANCE_PAK*>(mem_AllocEx((uint32_t)(sizeof(_ORDNANCE_PAK) + n + 1), 4, "_ORDNANCE_PAK"));
@@ -261,7 +261,7 @@ _ORDNANCE_PAK* ord_PakGet(const char* name) {
     memcpy(copy, name, n);
     copy[n] = 0;
     k->name = copy;
-    k->manager = ord_Manager;
+    k->manager = sim_ClientLevel.ord.ord_Manager;
     k->anchorFront = mem_AllocEx(4, 4, "ORDNANCE_PAK ANCHOR FRONT");
     k->pak = k->anchorFront ? pak_LoadPakEx(copy, nullptr, nullptr) : nullptr;
     k->anchorBack = k->pak ? mem_AllocEx(4, 4, "ORDNANCE_PAK ANCHOR BACK") : nullptr;
@@ -274,19 +274,19 @@ _ORDNANCE_PAK* ord_PakGet(const char* name) {
         mem_Free(k);
         return nullptr;
     }
-    dlist_AddTail(&ord_Manager->paks, k);
+    dlist_AddTail(&sim_ClientLevel.ord.ord_Manager->paks, k);
     Renumber();
     return k;
 }
 
 void ord_PakFree(_ORDNANCE_PAK* entry) {
-    if (!entry || !ord_Manager) return;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m;) {
+    if (!entry || !sim_ClientLevel.ord.ord_Manager) return;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m;) {
         _ORDNANCE_MOUNT* next = m->next;
         if (m->storeModel == entry) ord_MountUnlink(m);
         m = next;
     }
-    dlist_Unlink(&ord_Manager->paks, entry);
+    dlist_Unlink(&sim_ClientLevel.ord.ord_Manager->paks, entry);
     mem_FreeBetween(entry->anchorFront, entry->anchorBack);
     mem_Free(entry);
     Renumber();
@@ -296,11 +296,11 @@ void ord_PakFree(_ORDNANCE_PAK* entry) {
 
 _ORDNANCE_MOUNT* ord_MountAdd(int32_t station, const char* modelName, int32_t type, int32_t amount,
                               int32_t fullAmount, float fuel, float fullFuel, float mass, int32_t launchKind) {
-    if (!ord_Manager) return nullptr;
+    if (!sim_ClientLevel.ord.ord_Manager) return nullptr;
     auto* m = static_cast<_ORDNANCE_MOUNT*>(mem_AllocEx(sizeof(_ORDNANCE_MOUNT), 4, "_ORDNANCE_MOUNT"));
     if (!m) return nullptr;
     memset(m, 0, sizeof *m);
-    m->manager = ord_Manager;
+    m->manager = sim_ClientLevel.ord.ord_Manager;
     m->station = station;
     m->type = ValidType(type);
     m->amount = Bounded(amount);
@@ -312,7 +312,7 @@ _ORDNANCE_MOUNT* ord_MountAdd(int32_t station, const char* modelName, int32_t ty
     m->attachedPart = -1;
     m->storeModel = ord_PakGet(modelName);
     m->part = m->storeModel ? m->storeModel->pak : nullptr;
-    dlist_AddTail(&ord_Manager->mounts, m);
+    dlist_AddTail(&sim_ClientLevel.ord.ord_Manager->mounts, m);
     if (_ORDNANCE_PANEL* p = ord_PanelFind(m->type)) {
         PanelLinkMount(p, m);
         p->count += m->amount;
@@ -332,34 +332,34 @@ _ORDNANCE_MOUNT* ord_MountAddByType(int32_t station, int32_t type, int32_t amoun
 }
 
 void ord_MountUnlink(_ORDNANCE_MOUNT* mount) {
-    if (!mount || !ord_Manager) return;
+    if (!mount || !sim_ClientLevel.ord.ord_Manager) return;
     if (mount->attachedPart >= 0 && mount->attachedPart < PAK_ORIENT_PARTS)
-        ord_ClientLevel.stationContent[mount->attachedPart] = mount->previousContent;
+        sim_ClientLevel.ord.stationContent[mount->attachedPart] = mount->previousContent;
     PanelUnlinkMount(mount);
-    dlist_Unlink(&ord_Manager->mounts, mount);
+    dlist_Unlink(&sim_ClientLevel.ord.ord_Manager->mounts, mount);
     mem_Free(mount);
     Renumber();
 }
 
 _ORDNANCE_MOUNT* ord_MountByNumber(int32_t number) {
-    if (!ord_Manager || number < 0) return nullptr;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next)
+    if (!sim_ClientLevel.ord.ord_Manager || number < 0) return nullptr;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next)
         if (m->index == number) return m;
     return nullptr;
 }
 
 _ORDNANCE_MOUNT* ord_MountByStation(int32_t station) {
-    if (!ord_Manager) return nullptr;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next)
+    if (!sim_ClientLevel.ord.ord_Manager) return nullptr;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next)
         if (m->station == station) return m;
     return nullptr;
 }
 
 _ORDNANCE_MOUNT* ord_MountChoose(const _ORDNANCE_PANEL* panel) {
-    if (!panel || !ord_Manager) return nullptr;
+    if (!panel || !sim_ClientLevel.ord.ord_Manager) return nullptr;
     // Release on the heavy side: the largest arm while the moment leans
     // that way, else the smallest.
-    bool largest = ord_Manager->balanceMoment >= 0.0001f;
+    bool largest = sim_ClientLevel.ord.ord_Manager->balanceMoment >= 0.0001f;
     _ORDNANCE_MOUNT* best = nullptr;
     for (_ORDNANCE_MOUNT* m = panel->mountHead; m; m = m->panelNext) {
         if (m->amount <= 0) continue;
@@ -372,19 +372,19 @@ _ORDNANCE_MOUNT* ord_MountChoose(const _ORDNANCE_PANEL* panel) {
 
 void ord_StoreListSet(const OrdLoadout* list) {
     if (list)
-        ord_SavedStoreList = *list;
+        sim_Process.ord.ord_SavedStoreList = *list;
     else
-        memset(&ord_SavedStoreList, 0, sizeof ord_SavedStoreList);
+        memset(&sim_Process.ord.ord_SavedStoreList, 0, sizeof sim_Process.ord.ord_SavedStoreList);
 }
 
 void ord_StoreListSave(void) {
-    OrdLoadout& l = ord_SavedStoreList;
+    OrdLoadout& l = sim_Process.ord.ord_SavedStoreList;
     memset(&l, 0, sizeof l);
-    if (!ord_Manager) return;
-    for (const _ORDNANCE_PANEL* p = ord_Manager->panels.head; p && l.storeCount < (uint32_t)ORD_STORES_MAX;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
+    for (const _ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p && l.storeCount < (uint32_t)ORD_STORES_MAX;
          p = p->next)
         l.stores[l.storeCount++] = {p->weaponId, p->defaultCount, p->capacity, p->releaseInterval};
-    for (const _ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m && l.mountCount < (uint32_t)ORD_MOUNTS_MAX;
+    for (const _ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m && l.mountCount < (uint32_t)ORD_MOUNTS_MAX;
          m = m->next) {
         OrdMountEntry& e = l.mounts[l.mountCount++];
         e.part = m->station;
@@ -400,7 +400,7 @@ void ord_StoreListSave(void) {
 
 int32_t ord_StoreListRestore(void) {
     if (!ord_ManagerCreate()) return -1;
-    const OrdLoadout& l = ord_SavedStoreList;
+    const OrdLoadout& l = sim_Process.ord.ord_SavedStoreList;
     // A list from a block or the network is bounded before use.
     uint32_t stores = l.storeCount > (uint32_t)ORD_STORES_MAX ? ORD_STORES_MAX : l.storeCount;
     uint32_t mounts = l.mountCount > (uint32_t)ORD_MOUNTS_MAX ? ORD_MOUNTS_MAX : l.mountCount;
@@ -432,7 +432,7 @@ int32_t ord_StoreListRestore(void) {
 // --- counts, releases and fuel ---------------------------------------------------
 
 void ord_Recount(void) {
-    _ORDNANCE_MANAGER* o = ord_Manager;
+    _ORDNANCE_MANAGER* o = sim_ClientLevel.ord.ord_Manager;
     if (!o) return;
     o->fuelTotal = o->fuelCapacityTotal = o->storeMass = o->balanceMoment = 0.0f;
     for (_ORDNANCE_PANEL* p = o->panels.head; p; p = p->next) {
@@ -465,13 +465,13 @@ int32_t ord_CheckReady(int32_t type) {
 }
 
 int32_t ord_ConsumeStore(int32_t type) {
-    ord_StoreRelease = {};
+    sim_ClientLevel.ord.ord_StoreRelease = {};
     _ORDNANCE_PANEL* p = ord_PanelFind(type);
     if (!p) return -1;
     uint32_t now = Now();
     if (_ORDNANCE_MOUNT* m = ord_MountChoose(p)) {
-        ord_StoreRelease.mode = m->launchKind;
-        ord_StationPosition(m->station, &ord_StoreRelease.launchPoint);
+        sim_ClientLevel.ord.ord_StoreRelease.mode = m->launchKind;
+        ord_StationPosition(m->station, &sim_ClientLevel.ord.ord_StoreRelease.launchPoint);
         if (!cvar_Get(CVAR_UNLIMITED_STORES)) {
             m->amount--;
             if (p->count > 0) p->count--;
@@ -496,50 +496,50 @@ int32_t ord_CountById(int32_t type) {
 int32_t ord_StoreAvailable(int32_t type) { return cvar_Get(CVAR_UNLIMITED_STORES) ? 1 : ord_CountById(type); }
 
 void ord_RearmAll(void) {
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     uint32_t now = Now();
-    for (_ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next) {
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next) {
         p->defaultCount = p->capacity;
         p->lastRelease = now;
     }
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) m->amount = m->fullAmount;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) m->amount = m->fullAmount;
     ord_Recount();
 }
 
 void ord_RefuelAll(void) {
-    if (!ord_Manager) return;
-    ord_Manager->internalFuel = ord_Manager->internalFuelCapacity;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) m->fuel = m->fullFuel;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
+    sim_ClientLevel.ord.ord_Manager->internalFuel = sim_ClientLevel.ord.ord_Manager->internalFuelCapacity;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) m->fuel = m->fullFuel;
     ord_Recount();
 }
 
 void ord_AllReady(void) {
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     uint32_t now = Now();
     // One frame further back than the interval: the ready check wants the
     // time since the release above the interval, and these are ready now.
-    for (_ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next)
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next)
         p->lastRelease = now - (uint32_t)p->releaseInterval - 1;
 }
 
 void ord_FuelDraw(float amount) {
-    if (!ord_Manager) return;
+    if (!sim_ClientLevel.ord.ord_Manager) return;
     int32_t n = 0;
-    for (const _ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) n += m->amount > 0 && m->fuel > 0.0f;
+    for (const _ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) n += m->amount > 0 && m->fuel > 0.0f;
     if (n > 0) {
         float each = amount / (float)n;
-        for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next)
+        for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next)
             if (m->amount > 0 && m->fuel > 0.0f) m->fuel = m->fuel > each ? m->fuel - each : 0.0f;
     } else {
-        float& f = ord_Manager->internalFuel;
+        float& f = sim_ClientLevel.ord.ord_Manager->internalFuel;
         f = f > amount ? f - amount : 0.0f;
     }
     ord_Recount();
 }
 
 void ord_MountArmsSet(void) {
-    if (!ord_Manager) return;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) {
+    if (!sim_ClientLevel.ord.ord_Manager) return;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) {
         FixVec3 p;
         ord_StationPosition(m->station, &p);
         MathVec3 f;
@@ -551,31 +551,31 @@ void ord_MountArmsSet(void) {
 // --- preview and stations --------------------------------------------------------
 
 _PAK_HEADER* ord_StationContent(int32_t station) {
-    return station >= 0 && station < PAK_ORIENT_PARTS ? ord_ClientLevel.stationContent[station] : nullptr;
+    return station >= 0 && station < PAK_ORIENT_PARTS ? sim_ClientLevel.ord.stationContent[station] : nullptr;
 }
 
 void ord_PreviewAttach(void) {
-    if (!ord_Manager || !ord_PreviewEnabled || ord_Manager->preview) return;
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next) {
+    if (!sim_ClientLevel.ord.ord_Manager || !sim_ClientLevel.ord.ord_PreviewEnabled || sim_ClientLevel.ord.ord_Manager->preview) return;
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next) {
         if (m->station < kStationFirst || m->station > kStationLast) continue;
         m->attachedPart = m->station;
-        m->previousContent = ord_ClientLevel.stationContent[m->station];
+        m->previousContent = sim_ClientLevel.ord.stationContent[m->station];
         // A mount without a model hides the part.
-        ord_ClientLevel.stationContent[m->station] = m->part;
+        sim_ClientLevel.ord.stationContent[m->station] = m->part;
     }
-    ord_Manager->preview = 1;
+    sim_ClientLevel.ord.ord_Manager->preview = 1;
 }
 
 void ord_PreviewDetach(void) {
-    if (!ord_Manager || !ord_Manager->preview) return;
+    if (!sim_ClientLevel.ord.ord_Manager || !sim_ClientLevel.ord.ord_Manager->preview) return;
     // Back in reverse, so a station used twice gets its first content.
-    for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.tail; m; m = m->prev) {
+    for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.tail; m; m = m->prev) {
         if (m->attachedPart < 0) continue;
-        ord_ClientLevel.stationContent[m->attachedPart] = m->previousContent;
+        sim_ClientLevel.ord.stationContent[m->attachedPart] = m->previousContent;
         m->attachedPart = -1;
         m->previousContent = nullptr;
     }
-    ord_Manager->preview = 0;
+    sim_ClientLevel.ord.ord_Manager->preview = 0;
 }
 
 int32_t ord_StationFind(int32_t station, int32_t* out) {
@@ -583,7 +583,7 @@ int32_t ord_StationFind(int32_t station, int32_t* out) {
     out[0] = out[1] = out[2] = 0;
     if (station < kStationFirst || station > kStationLast) return -1;
     // The station parts follow the body in the aircraft model's points.
-    return pak_ModelPartGet(ord_AircraftModel, 0, station - (kStationFirst - 1), out);
+    return pak_ModelPartGet(sim_ClientLevel.ord.ord_AircraftModel, 0, station - (kStationFirst - 1), out);
 }
 
 int32_t ord_StationFindByName(const char* name, int32_t* out) {
@@ -605,7 +605,7 @@ void ord_StationPosition(int32_t station, FixVec3* out) {
 
 void ord_CurrentStationPosition(FixVec3* out) {
     if (!out) return;
-    const _ORDNANCE_MOUNT* m = ord_MountByNumber(weapon_CurrentMount);
+    const _ORDNANCE_MOUNT* m = ord_MountByNumber(sim_Flight.weapon.weapon_CurrentMount);
     if (m)
         ord_StationPosition(m->station, out);
     else

@@ -191,7 +191,7 @@ struct OrdStoreRelease {
     int32_t mode;
     bool operator==(const OrdStoreRelease&) const = default;
 };
-// Takes one store of the type off and fills ord_StoreRelease: 0, or -1 when
+// Takes one store of the type off and fills sim_ClientLevel.ord.ord_StoreRelease: 0, or -1 when
 // the manager has no panel for it.
 int32_t ord_ConsumeStore(int32_t type);
 int32_t ord_CountById(int32_t type);

@@ -145,7 +145,7 @@ int32_t SlotOf(const OrdHardpoint* h, int32_t station) {
 }
 
 const char* MountModel(bool rail) {
-    const _PLANE_TYPE* t = plane_CurrentDescriptor.name[0] ? &plane_CurrentDescriptor : &plane_TypeKrx;
+    const _PLANE_TYPE* t = sim_Process.plane.plane_CurrentDescriptor.name[0] ? &sim_Process.plane.plane_CurrentDescriptor : &sim_Process.plane.plane_TypeKrx;
     return rail ? t->railModel : t->mountModel;
 }
 
@@ -196,7 +196,7 @@ int32_t Usable(const OrdHardpoint* h) { return h->stationCount > 1 ? h->stationC
 
 }  // namespace
 
-int32_t ord_Family(void) { return sim_Menu.aircraftFamily && sim_Menu.aircraftFamily() == 1 ? 1 : 0; }
+int32_t ord_Family(void) { return sim_Process.upcalls.sim_Menu.aircraftFamily && sim_Process.upcalls.sim_Menu.aircraftFamily() == 1 ? 1 : 0; }
 
 OrdHardpoint* ord_Hardpoints(int32_t family, int32_t* count) {
     family = family == 1 ? 1 : 0;
@@ -208,11 +208,11 @@ OrdHardpoint* ord_Hardpoints(int32_t family, int32_t* count) {
 }
 
 int32_t ord_CampaignStockGet(int32_t type) {
-    return sim_Menu.stockGet ? sim_Menu.stockGet(type) : 1;
+    return sim_Process.upcalls.sim_Menu.stockGet ? sim_Process.upcalls.sim_Menu.stockGet(type) : 1;
 }
 
 void ord_CampaignStockAdd(int32_t type, int32_t delta) {
-    call_IfSet(sim_Menu.stockAdd, type, delta);
+    call_IfSet(sim_Process.upcalls.sim_Menu.stockAdd, type, delta);
 }
 
 void ord_LoadoutBegin(void) {
@@ -231,8 +231,8 @@ void ord_LoadoutBegin(void) {
 }
 
 void ord_LoadoutEnd(int32_t accept) {
-    if (accept && ord_Manager) {
-        for (_ORDNANCE_MOUNT* m = ord_Manager->mounts.head; m; m = m->next)
+    if (accept && sim_ClientLevel.ord.ord_Manager) {
+        for (_ORDNANCE_MOUNT* m = sim_ClientLevel.ord.ord_Manager->mounts.head; m; m = m->next)
             if (m->type >= 0 && !m->panel) ord_PanelAdd(m->type, -1, -1, -1);
         ord_PanelsSort();
         ord_Recount();
@@ -322,7 +322,7 @@ void ord_PartnerHardpointClear(const char* name) {
 
 void ord_MountSetStore(int32_t station, int32_t type) {
     OrdHardpoint* h = ord_HardpointFindByStation(station);
-    if (!h || !ord_Manager) return;
+    if (!h || !sim_ClientLevel.ord.ord_Manager) return;
     int32_t k = SlotOf(h, station);
     if (h->mounts[k]) {
         if (h->mounts[k]->type >= 0) ord_CampaignStockAdd(h->mounts[k]->type, h->mounts[k]->amount);
@@ -381,12 +381,12 @@ void ord_LoadoutAddStores(int32_t type, int32_t count) {
 }
 
 int32_t ord_LoadoutList(int32_t* keys, int32_t* types, int32_t max) {
-    uint32_t n = ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? ord_SavedStoreList.mountCount
+    uint32_t n = sim_Process.ord.ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? sim_Process.ord.ord_SavedStoreList.mountCount
                                                                         : (uint32_t)ORD_MOUNTS_MAX;
     int32_t out = 0;
     for (uint32_t i = 0; i < n && out < max; i++, out++) {
-        if (keys) keys[out] = ord_SavedStoreList.mounts[i].part;
-        if (types) types[out] = ord_SavedStoreList.mounts[i].type;
+        if (keys) keys[out] = sim_Process.ord.ord_SavedStoreList.mounts[i].part;
+        if (types) types[out] = sim_Process.ord.ord_SavedStoreList.mounts[i].type;
     }
     return out;
 }

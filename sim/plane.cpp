@@ -56,9 +56,9 @@ const _PLANE_TYPE kTypeKrx = {
     {34, 35},  // the vapour trails leave the wingtips ("Vapor Wingtip Left", "Right")
 };
 
-_PLANE_FAMILY* const g_familyList[] = {&plane_Process.families[0], &plane_Process.families[1], &plane_Process.families[2], &plane_Process.families[3],
-                                       &plane_Process.families[4], nullptr};
-_PLANE_TYPE* const g_typeList[] = {&plane_Process.plane_TypeKrx, nullptr};
+_PLANE_FAMILY* const g_familyList[] = {&sim_Process.plane.families[0], &sim_Process.plane.families[1], &sim_Process.plane.families[2], &sim_Process.plane.families[3],
+                                       &sim_Process.plane.families[4], nullptr};
+_PLANE_TYPE* const g_typeList[] = {&sim_Process.plane.plane_TypeKrx, nullptr};
 
 template <typename Registry, typename Record>
 void Renumber(Registry& reg) {
@@ -101,8 +101,8 @@ Record* FindByIndex(Record* head, int32_t index) {
 // A hook of the current descriptor copy, called only while a record exists:
 // a failed creation leaves no record for the hooks to work on.
 int32_t Call(int32_t slot, intptr_t argument) {
-    if (!plane_Current) return 0;
-    PlaneHook hook = plane_CurrentDescriptor.hooks.slot[slot];
+    if (!sim_Flight.plane.plane_Current) return 0;
+    PlaneHook hook = sim_Process.plane.plane_CurrentDescriptor.hooks.slot[slot];
     return hook ? hook(argument) : 0;
 }
 
@@ -131,37 +131,37 @@ void fix_FloatStateToObject(const FloatStateRecord* state, ObjectRecord* object)
 }
 
 uint32_t fix_PlaneFlagByte(void) {
-    return plane_Current ? (plane_Current->flags & 0xFF) : 0;
+    return sim_Flight.plane.plane_Current ? (sim_Flight.plane.plane_Current->flags & 0xFF) : 0;
 }
 
-void plane_FamilyRegister(_PLANE_FAMILY* family) { Register(plane_Families, family); }
-void plane_TypeRegister(_PLANE_TYPE* type) { Register(plane_Types, type); }
-void plane_FamilyUnregister(_PLANE_FAMILY* family) { Unregister(plane_Families, family); }
-void plane_TypeUnregister(_PLANE_TYPE* type) { Unregister(plane_Types, type); }
+void plane_FamilyRegister(_PLANE_FAMILY* family) { Register(sim_Process.plane.plane_Families, family); }
+void plane_TypeRegister(_PLANE_TYPE* type) { Register(sim_Process.plane.plane_Types, type); }
+void plane_FamilyUnregister(_PLANE_FAMILY* family) { Unregister(sim_Process.plane.plane_Families, family); }
+void plane_TypeUnregister(_PLANE_TYPE* type) { Unregister(sim_Process.plane.plane_Types, type); }
 
 void plane_FamilyUnregisterAll(void) {
-    while (plane_Families.head) plane_FamilyUnregister(plane_Families.head);
+    while (sim_Process.plane.plane_Families.head) plane_FamilyUnregister(sim_Process.plane.plane_Families.head);
 }
 
 void plane_TypeUnregisterAll(void) {
-    while (plane_Types.head) plane_TypeUnregister(plane_Types.head);
+    while (sim_Process.plane.plane_Types.head) plane_TypeUnregister(sim_Process.plane.plane_Types.head);
 }
 
-_PLANE_FAMILY* plane_FamilyFind(const char* name) { return Find(plane_Families.head, name); }
-_PLANE_TYPE* plane_TypeFind(const char* name) { return Find(plane_Types.head, name); }
+_PLANE_FAMILY* plane_FamilyFind(const char* name) { return Find(sim_Process.plane.plane_Families.head, name); }
+_PLANE_TYPE* plane_TypeFind(const char* name) { return Find(sim_Process.plane.plane_Types.head, name); }
 
 const char* plane_PlayerExteriorModel(void) {
-    char (&model)[17] = plane_Process.exteriorModel;
-    const _PLANE_TYPE* type = plane_TypeFind(plane_CurrentDescriptor.name);
+    char (&model)[17] = sim_Process.plane.exteriorModel;
+    const _PLANE_TYPE* type = plane_TypeFind(sim_Process.plane.plane_CurrentDescriptor.name);
     if (!type || !type->exteriorModel[0]) return nullptr;
     memcpy(model, type->exteriorModel, 16);
     model[16] = 0;
     return model;
 }
-_PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index) { return FindByIndex(plane_Families.head, index); }
-_PLANE_TYPE* plane_TypeFindByIndex(int32_t index) { return FindByIndex(plane_Types.head, index); }
-void plane_FamilyRenumber(void) { Renumber<PlaneFamilyRegistry, _PLANE_FAMILY>(plane_Families); }
-void plane_TypeRenumber(void) { Renumber<PlaneTypeRegistry, _PLANE_TYPE>(plane_Types); }
+_PLANE_FAMILY* plane_FamilyFindByIndex(int32_t index) { return FindByIndex(sim_Process.plane.plane_Families.head, index); }
+_PLANE_TYPE* plane_TypeFindByIndex(int32_t index) { return FindByIndex(sim_Process.plane.plane_Types.head, index); }
+void plane_FamilyRenumber(void) { Renumber<PlaneFamilyRegistry, _PLANE_FAMILY>(sim_Process.plane.plane_Families); }
+void plane_TypeRenumber(void) { Renumber<PlaneTypeRegistry, _PLANE_TYPE>(sim_Process.plane.plane_Types); }
 
 int32_t plane_FamilySlotByName(const char* name) {
     const _PLANE_FAMILY* f = plane_FamilyFind(name);
@@ -174,20 +174,20 @@ int32_t plane_QueryRecordValue(const char* name) {
 }
 
 void plane_Init(void) {
-    if (plane_Process.initialised) return;
+    if (sim_Process.plane.initialised) return;
     for (_PLANE_FAMILY* const* f = g_familyList; *f; f++) plane_FamilyRegister(*f);
     for (_PLANE_TYPE* const* t = g_typeList; *t; t++) plane_TypeRegister(*t);
-    memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
-    plane_Process.initialised = true;
+    memset(&sim_Process.plane.plane_CurrentDescriptor, 0, sizeof sim_Process.plane.plane_CurrentDescriptor);
+    sim_Process.plane.initialised = true;
 }
 
 void plane_Shutdown(void) {
-    if (!plane_Process.initialised) return;
+    if (!sim_Process.plane.initialised) return;
     plane_FamilyUnregisterAll();
     plane_Release();
     plane_TypeUnregisterAll();
-    memset(&plane_CurrentDescriptor, 0, sizeof plane_CurrentDescriptor);
-    plane_Process.initialised = false;
+    memset(&sim_Process.plane.plane_CurrentDescriptor, 0, sizeof sim_Process.plane.plane_CurrentDescriptor);
+    sim_Process.plane.initialised = false;
 }
 
 _PLANE* plane_Create(const _PLANE_TYPE* descriptor) {
@@ -204,17 +204,17 @@ _PLANE* plane_Create(const _PLANE_TYPE* descriptor) {
     memset(plane, 0, size);
     plane->descriptor = descriptor;
     plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    plane_Current = plane;
-    plane_CurrentDescriptor = *descriptor;
+    sim_Flight.plane.plane_Current = plane;
+    sim_Process.plane.plane_CurrentDescriptor = *descriptor;
     // The throttle actions command the flown type's own settings.
     static_assert(sizeof descriptor->throttle == sizeof inmap_ThrottlePresets);
     memcpy(inmap_ThrottlePresets, descriptor->throttle, sizeof inmap_ThrottlePresets);
     char name[sizeof descriptor->name + 1];
     NameOf(descriptor, name, sizeof name);
     plat_SimLog("plane", "create %s", name);
-    if (PlaneHook h = plane_CurrentDescriptor.hooks.slot[PLANE_HOOK_CREATE]) h((intptr_t)plane);
-    if (PlaneHook h = plane_CurrentDescriptor.cockpitHooks.artLoad) h(0);
-    return plane_Current;
+    if (PlaneHook h = sim_Process.plane.plane_CurrentDescriptor.hooks.slot[PLANE_HOOK_CREATE]) h((intptr_t)plane);
+    if (PlaneHook h = sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.artLoad) h(0);
+    return sim_Flight.plane.plane_Current;
 }
 
 void plane_RecordFromObject(_PLANE* plane, const ObjectRecord* object) {
@@ -235,14 +235,14 @@ void plane_RecordToObject(const _PLANE* plane, ObjectRecord* object) {
 }
 
 void plane_Release(void) {
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     if (!plane) return;
     const _PLANE_TYPE* d = plane->descriptor;
     if (PlaneHook h = d->hooks.slot[PLANE_HOOK_RELEASE]) h((intptr_t)plane);
     if (PlaneHook h = d->cockpitHooks.artFree) h(0);
     // The record ends here: no routine the cockpit left pending runs on
     // the next one.
-    plane_Flight = {};
+    sim_Flight.plane = {};
     char name[sizeof d->name + 1];
     NameOf(d, name, sizeof name);
     plat_SimLog("plane", "release %s", name);
@@ -262,29 +262,29 @@ int32_t plane_HookFrameDraw(intptr_t argument) { return Call(PLANE_HOOK_FRAME_DR
 int32_t plane_HookWeaponChanged(intptr_t argument) { return Call(PLANE_HOOK_WEAPON_CHANGED, argument); }
 
 int32_t plane_HookSightRay(intptr_t argument) {
-    plane_SightRayFlag = 0;
+    sim_Process.plane.plane_SightRayFlag = 0;
     return Call(PLANE_HOOK_SIGHT_RAY, argument);
 }
 
 int32_t plane_HookHud(intptr_t argument) {
-    if (!plane_Current) return 0;
-    PlaneHook hook = plane_CurrentDescriptor.cockpitHooks.hud;
+    if (!sim_Flight.plane.plane_Current) return 0;
+    PlaneHook hook = sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.hud;
     return hook ? hook(argument) : 0;
 }
 
 int32_t plane_HookFrame(ObjectRecord* object) {
     const int32_t result = Call(PLANE_HOOK_FRAME, (intptr_t)object);
-    _PLANE* plane = plane_Current;
-    void (*routine)(_PLANE*) = plane_PendingRoutine;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
+    void (*routine)(_PLANE*) = sim_Flight.plane.plane_PendingRoutine;
     if (!routine || !plane || !object) return result;
     FloatStateRecord state = {};
     fix_ObjectToFloatState(object, &state);
     plane->position = state.frame.pos;
     plane->orientation = state.frame.rot;
     routine(plane);
-    plane_PendingRoutine = nullptr;
+    sim_Flight.plane.plane_PendingRoutine = nullptr;
     // The routine may have released the record.
-    if (plane_Current != plane) return result;
+    if (sim_Flight.plane.plane_Current != plane) return result;
     state.frame.pos = plane->position;
     state.frame.rot = plane->orientation;
     state.velocity = plane->velocity;

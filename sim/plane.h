@@ -141,7 +141,7 @@ constexpr uint32_t PLANE_RECORD_HEADER = 76;
 // One byte of the current aircraft record, zero-extended (0 without one).
 uint32_t fix_PlaneFlagByte(void);
 // The shipped type, "KRX", as the program starts (registered and given
-// the cockpit's hooks at start-up: plane_TypeKrx is the registered one).
+// the cockpit's hooks at start-up: sim_Process.plane.plane_TypeKrx is the registered one).
 _PLANE_TYPE plane_TypeKrxDefault(void);
 
 // The registries: head, tail and count.
@@ -208,7 +208,7 @@ int32_t plane_HookSlot10Call(intptr_t argument);
 // The client-frame hook (1 at the start of the fly-in camera, 0 at its end).
 void plane_HookClientFrame(int32_t flag);
 int32_t plane_HookFrameDraw(intptr_t argument);
-// Clears plane_SightRayFlag, then hook 13.
+// Clears sim_Process.plane.plane_SightRayFlag, then hook 13.
 int32_t plane_HookSightRay(intptr_t argument);
 int32_t plane_HookWeaponChanged(intptr_t argument);
 // Cockpit hook 7.

@@ -51,11 +51,11 @@ bool Below(const FixWorldPos& p, int32_t* ground) {
 // that long marches cannot overflow), from the hook's ray.
 bool RayStart(int64_t origin[3], int64_t step[3], float length) {
     plane_HookSightRay(0);
-    if (!plane_SightRayFlag || !plane_Current) return false;
+    if (!sim_Process.plane.plane_SightRayFlag || !sim_Flight.plane.plane_Current) return false;
     FixWorldPos o;
-    fix_FloatToWorld(&plane_SightRay.origin, &o);
-    const MathMat33& m = plane_Current->orientation;
-    const MathVec3& d = plane_SightRay.direction;
+    fix_FloatToWorld(&sim_Process.plane_events.plane_SightRay.origin, &o);
+    const MathMat33& m = sim_Flight.plane.plane_Current->orientation;
+    const MathVec3& d = sim_Process.plane_events.plane_SightRay.direction;
     const float w[3] = {m.m[0][0] * d.x + m.m[1][0] * d.y + m.m[2][0] * d.z,
                         m.m[0][1] * d.x + m.m[1][1] * d.y + m.m[2][1] * d.z,
                         m.m[0][2] * d.x + m.m[1][2] * d.y + m.m[2][2] * d.z};
@@ -74,14 +74,14 @@ FixWorldPos At(const int64_t origin[3], const int64_t step[3], int64_t n, int64_
 
 int32_t Hit(FixWorldPos p, int32_t ground, FixWorldPos* out) {
     p.y = (uint32_t)ground;
-    plane_SightHit.point = p;
-    plane_SightHit.hit = 1;
+    sim_Flight.plane_events.plane_SightHit.point = p;
+    sim_Flight.plane_events.plane_SightHit.hit = 1;
     if (out) *out = p;
     return 0;
 }
 
 int32_t Miss(void) {
-    plane_SightHit.hit = 0;
+    sim_Flight.plane_events.plane_SightHit.hit = 0;
     return -1;
 }
 
@@ -116,7 +116,7 @@ float plane_StickRateScale(const _PLANE* plane) {
 }
 
 void plane_ApplyInputRotations(void) {
-    _PLANE* plane = plane_Current;
+    _PLANE* plane = sim_Flight.plane.plane_Current;
     ObjectRecord* object = sim_PlayerObject();
     const _INPUT_STATE& in = inmap_InputCurrent;
     if (!plane || (in.flags & INPUT_CTRL)) return;
@@ -200,39 +200,39 @@ int32_t plane_DecrementStore(OrdLoadout* loadout, int32_t weaponType) {
 // ---- Saved weapon state ----
 
 void plane_SaveWeaponState(void) {
-    PlaneSavedWeapon& saved = plane_events_Flight.saved;
-    saved.current = weapon_Current;
-    saved.row = weapon_CurrentRow;
-    saved.id = weapon_CurrentId;
-    saved.panel = weapon_CurrentPanelIndex;
-    saved.mount = weapon_CurrentMount;
-    saved.lockState = weapon_LockState;
+    PlaneSavedWeapon& saved = sim_Flight.plane_events.saved;
+    saved.current = sim_Flight.weapon.weapon_Current;
+    saved.row = sim_Flight.weapon.weapon_CurrentRow;
+    saved.id = sim_Flight.weapon.weapon_CurrentId;
+    saved.panel = sim_Flight.weapon.weapon_CurrentPanelIndex;
+    saved.mount = sim_Flight.weapon.weapon_CurrentMount;
+    saved.lockState = sim_Flight.weapon_seek.weapon_LockState;
     saved.target = sim_PlayerObject() ? sim_PlayerObject()->target : nullptr;
-    saved.launch[0] = weapon_LaunchRecord.value[0];
-    saved.launch[1] = weapon_LaunchRecord.value[1];
+    saved.launch[0] = sim_Flight.weapon_fly.weapon_LaunchRecord.value[0];
+    saved.launch[1] = sim_Flight.weapon_fly.weapon_LaunchRecord.value[1];
 }
 
 void plane_RestoreWeaponState(void) {
-    const PlaneSavedWeapon& saved = plane_events_Flight.saved;
-    weapon_Current = saved.current;
-    weapon_CurrentRow = saved.row;
-    weapon_CurrentId = saved.id;
-    weapon_CurrentPanelIndex = saved.panel;
-    weapon_CurrentMount = saved.mount;
-    weapon_LockState = saved.lockState;
+    const PlaneSavedWeapon& saved = sim_Flight.plane_events.saved;
+    sim_Flight.weapon.weapon_Current = saved.current;
+    sim_Flight.weapon.weapon_CurrentRow = saved.row;
+    sim_Flight.weapon.weapon_CurrentId = saved.id;
+    sim_Flight.weapon.weapon_CurrentPanelIndex = saved.panel;
+    sim_Flight.weapon.weapon_CurrentMount = saved.mount;
+    sim_Flight.weapon_seek.weapon_LockState = saved.lockState;
     if (sim_PlayerObject()) sim_PlayerObject()->target = saved.target;
-    weapon_LaunchRecord.value[0] = saved.launch[0];
-    weapon_LaunchRecord.value[1] = saved.launch[1];
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[0] = saved.launch[0];
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = saved.launch[1];
 }
 
 // ---- Weapon statistics ----
 
 PlaneWeaponStats* plane_WeaponStatsEntry(int32_t type) {
     if (type < 0 || type >= WEAPON_TYPES) return nullptr;
-    for (int32_t i = 0; i < plane_WeaponStatsCount; i++)
-        if (plane_WeaponStats[i].type == type) return &plane_WeaponStats[i];
-    if (plane_WeaponStatsCount >= PLANE_WEAPON_STATS) return nullptr;
-    PlaneWeaponStats* e = &plane_WeaponStats[plane_WeaponStatsCount++];
+    for (int32_t i = 0; i < sim_Process.plane_events.plane_WeaponStatsCount; i++)
+        if (sim_Process.plane_events.plane_WeaponStats[i].type == type) return &sim_Process.plane_events.plane_WeaponStats[i];
+    if (sim_Process.plane_events.plane_WeaponStatsCount >= PLANE_WEAPON_STATS) return nullptr;
+    PlaneWeaponStats* e = &sim_Process.plane_events.plane_WeaponStats[sim_Process.plane_events.plane_WeaponStatsCount++];
     *e = PlaneWeaponStats{};
     e->type = type;
     return e;
@@ -241,24 +241,24 @@ PlaneWeaponStats* plane_WeaponStatsEntry(int32_t type) {
 void plane_WeaponCountAdd(int32_t type, int32_t count) {
     if (type < 0 || type >= WEAPON_TYPES) return;
     if (count < 1) count = 1;
-    for (int32_t i = 0; i < plane_WeaponCountsCount; i++) {
-        if (plane_WeaponCounts[i].type == type) {
-            plane_WeaponCounts[i].count += count;
+    for (int32_t i = 0; i < sim_Flight.plane_events.plane_WeaponCountsCount; i++) {
+        if (sim_Flight.plane_events.plane_WeaponCounts[i].type == type) {
+            sim_Flight.plane_events.plane_WeaponCounts[i].count += count;
             return;
         }
     }
-    if (plane_WeaponCountsCount >= PLANE_WEAPON_STATS) return;
-    plane_WeaponCounts[plane_WeaponCountsCount++] = PlaneWeaponCount{type, count};
+    if (sim_Flight.plane_events.plane_WeaponCountsCount >= PLANE_WEAPON_STATS) return;
+    sim_Flight.plane_events.plane_WeaponCounts[sim_Flight.plane_events.plane_WeaponCountsCount++] = PlaneWeaponCount{type, count};
 }
 
 void plane_WeaponStatsClear(void) {
-    plane_WeaponStatsCount = 0;
-    plane_WeaponCountsCount = 0;
+    sim_Process.plane_events.plane_WeaponStatsCount = 0;
+    sim_Flight.plane_events.plane_WeaponCountsCount = 0;
 }
 
 void plane_FlightStatisticsClear(void) {
-    plane_Stats = PlanePlayerStats{};
-    weapon_Stats = WeaponStats{};
+    sim_Flight.plane_player.plane_Stats = PlanePlayerStats{};
+    sim_Process.weapon_hit.weapon_Stats = WeaponStats{};
     plane_WeaponStatsClear();
 }
 
@@ -272,11 +272,11 @@ void plane_PlayerHit(int32_t weaponType) {
     bool newly = false;
     for (int32_t i = 0; i < hits; i++) {
         plane_DamageSystem(math_RandomRange(0, 31));
-        if (plane_SystemNewlyDamaged) newly = true;
+        if (sim_Flight.plane_player.plane_SystemNewlyDamaged) newly = true;
     }
     if (!newly) return;
-    plane_WarningCount++;
-    plane_PlaySound(sim_PlayerObject(), plane_CurrentDescriptor.aircraftSoundType, 0x0B, 0x13);
+    sim_Flight.plane_events.plane_WarningCount++;
+    plane_PlaySound(sim_PlayerObject(), sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType, 0x0B, 0x13);
 }
 
 void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype, int32_t id) {
@@ -285,7 +285,7 @@ void plane_PlaySound(const ObjectRecord* object, uint32_t type, int32_t subtype,
     sndtrig_Event.type = (uint16_t)type;
     sndtrig_Event.subtype = (uint16_t)subtype;
     sndtrig_Event.id = (uint16_t)id;
-    if (jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 void flight_HitJolt(void) {

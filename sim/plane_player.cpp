@@ -42,7 +42,7 @@ namespace {
 
 // What the flight asked of the frame (the end-of-flight state a crash or an
 // ejection leaves among it) goes with the flight.
-void PlaneFrameAskFlightForget(void) { plane_FrameAsk = PlaneFrameAsk{}; }
+void PlaneFrameAskFlightForget(void) { sim_Flight.plane_player.plane_FrameAsk = PlaneFrameAsk{}; }
 
 }  // namespace
 LIFE_RESET(LIFE_FLIGHT, PlaneFrameAskFlightForget, "plane_player")
@@ -69,16 +69,16 @@ bool IsPlayerPool(const DcbPool* pool) {
 }
 
 // The mission is over once the end-of-flight screen is up.
-bool MissionEnded(void) { return plane_FrameAsk.endOfFlight != 0; }
+bool MissionEnded(void) { return sim_Flight.plane_player.plane_FrameAsk.endOfFlight != 0; }
 
 bool Local(const ObjectRecord* o) { return o && o == sim_PlayerObject(); }
 
 // Whether the game respawns players, and where.
-bool RespawnPlace(SimStartPlace* place) { return sim_Net.respawnPlace && sim_Net.respawnPlace(place); }
+bool RespawnPlace(SimStartPlace* place) { return sim_Process.upcalls.sim_Net.respawnPlace && sim_Process.upcalls.sim_Net.respawnPlace(place); }
 
 // The aircraft's own sound (the descriptor's sound type) at the object.
 void Sound(const ObjectRecord* o, int32_t subtype, int32_t id) {
-    plane_PlaySound(o, plane_CurrentDescriptor.aircraftSoundType, subtype, id);
+    plane_PlaySound(o, sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType, subtype, id);
 }
 
 void Trigger(ObjectRecord* o, uint16_t value, uint16_t trigger) {
@@ -117,7 +117,7 @@ bool PitchTooSteep(int32_t pitch) {
 }
 
 bool RunwayNear(const ObjectRecord* o) {
-    for (const ObjCategoryList& list : obj_CategoryLists) {
+    for (const ObjCategoryList& list : sim_ServerLevel.obj.obj_CategoryLists) {
         if (list.bit != OBJ_CATEGORY_LANDING) continue;
         for (int32_t i = 0; i < list.count && i < 256; i++) {
             const ObjectRecord* r = list.items[i];
@@ -131,14 +131,14 @@ bool RunwayNear(const ObjectRecord* o) {
 void MissionFailed(void) { tacmap_MissionFailed(); }
 
 void ThrottleClear(void) {
-    if (plane_Current && plane_Current->descriptor == &plane_TypeKrx) {
-        JetEngine& e = jet_Record(plane_Current)->state.engine;
+    if (sim_Flight.plane.plane_Current && sim_Flight.plane.plane_Current->descriptor == &sim_Process.plane.plane_TypeKrx) {
+        JetEngine& e = jet_Record(sim_Flight.plane.plane_Current)->state.engine;
         e.throttleCommand = e.throttle = 0.0f;
     }
 }
 
 void ClearFlying(void) {
-    if (plane_Current) plane_Current->flags &= ~(uint32_t)(PLANE_FLYING | PLANE_DESTROYED);
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags &= ~(uint32_t)(PLANE_FLYING | PLANE_DESTROYED);
 }
 
 // The death camera of a single-player game: circles the wreck, or the
@@ -162,8 +162,8 @@ void DeathCamera(ObjectRecord* o) {
     MissionFailed();
     // The death road's end: the flight is over for the player, and from here
     // on only the debriefing is drawn over the picture.
-    plane_FrameAsk.endOfFlight = 3;
-    ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck);
+    sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
+    ObjectRecord* wreck = obj_HandleResolve(&sim_Flight.plane_player.plane_LastWreck);
     o->position.y = (uint32_t)terrain_HeightBilinear(&o->position) + (uint32_t)(50.0f * FIX_FEET_PER_METRE * FIX_UNITS_PER_FOOT);
     o->target = wreck;
     viewreq_Add(SIM_VIEW_DEATH_CAMERA, o, nullptr, wreck ? 1 : 0);
@@ -184,7 +184,7 @@ int32_t RespawnCheck(ObjectRecord* o) {
 // is over for the player: the end-of-flight display state keeps pages and
 // debug text off the picture from here on.
 void EjectedPilotThink(ObjectRecord* o) {
-    plane_FrameAsk.endOfFlight = 3;
+    sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
     obj_VelocityFromSpeed(o);
     obj_MotionIntegrate(o);
     viewreq_Add(SIM_VIEW_EJECTED_CLIMB, o);
@@ -209,9 +209,9 @@ void EjectState(ObjectRecord* o, bool airborne) {
         f->ejectState = airborne ? 1 : 2;
         return;
     }
-    if (plane_Current) {
-        plane_Current->flags |= PLANE_EJECTED;
-        plane_Current->position.y = 20000.0f * 0.3048f;
+    if (sim_Flight.plane.plane_Current) {
+        sim_Flight.plane.plane_Current->flags |= PLANE_EJECTED;
+        sim_Flight.plane.plane_Current->position.y = 20000.0f * 0.3048f;
     }
     o->think = EjectedPilotThink;
     o->position.y = 0x4E20000;
@@ -248,11 +248,11 @@ void WaypointsFromLevel(ObjectRecord* o) {
 // The weapon step: the sight ray, then the current weapon's own step
 // (target list, bomb prediction, seeker) while armed and ready.
 void WeaponStep(ObjectRecord* o) {
-    _PLANE* p = plane_Current;
+    _PLANE* p = sim_Flight.plane.plane_Current;
     if (!p) return;
-    if (plane_GroundSightOff != 1 && (p->flags & (PLANE_SIGHT_WANTED | PLANE_SIGHT_WANTED2))) plane_HookSightRay(0);
+    if (sim_Flight.plane_player.plane_GroundSightOff != 1 && (p->flags & (PLANE_SIGHT_WANTED | PLANE_SIGHT_WANTED2))) plane_HookSightRay(0);
     weapon_PlayerStep(o);
-    const bool armed = (p->flags & PLANE_ARMED) && weapon_CurrentRow && ord_CheckReady(weapon_CurrentId) == 0;
+    const bool armed = (p->flags & PLANE_ARMED) && sim_Flight.weapon.weapon_CurrentRow && ord_CheckReady(sim_Flight.weapon.weapon_CurrentId) == 0;
     plane_PlayerFields(o)->weaponActive = armed ? 1 : 0;
 }
 
@@ -261,7 +261,7 @@ bool NoCrash(void) { return (app_StartupOptions & APP_OPTION_CONSOLE_TOGGLE) != 
 
 // A shot-down aircraft that meets the ground was destroyed by its killer:
 // it blows up there, and no crash of its own is counted or told.
-bool Falling(void) { return plane_Current && (plane_Current->flags & PLANE_FALLING); }
+bool Falling(void) { return sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_FALLING); }
 
 void Touchdown(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
@@ -269,7 +269,7 @@ void Touchdown(ObjectRecord* o) {
         const char* why = nullptr;
         if (OverWater(o)) why = "water";
         else if (RollTooSteep(o->angles.roll)) why = "roll";
-        else if (!plane_Current || !(plane_Current->flags & PLANE_GEAR_DOWN)) why = "gear";
+        else if (!sim_Flight.plane.plane_Current || !(sim_Flight.plane.plane_Current->flags & PLANE_GEAR_DOWN)) why = "gear";
         else if (PitchTooSteep(o->angles.pitch)) why = "pitch";
         else if (o->speed > kTouchdownSpeed) why = "speed";
         else if (!RunwayNear(o)) why = "runway";
@@ -291,7 +291,7 @@ void Touchdown(ObjectRecord* o) {
     Sound(o, 4, 0);
     plat_SimLog("player", "touchdown speed=%d", o->speed);
     Trigger(o, 0, 3);
-    if (o->flags & OBJ_FLAG_PLAYER) plane_Stats.landings++;
+    if (o->flags & OBJ_FLAG_PLAYER) sim_Flight.plane_player.plane_Stats.landings++;
     ffb_EventTouchdown();
 }
 
@@ -318,13 +318,13 @@ void RadarScan(ObjectRecord* o) {
                              obj_LineOfSight(o, &t->position);
         if (!visible) {
             obj_TargetCandidateRemove(t);
-            if (!(weapon_CurrentRow && weapon_CurrentRow->designation)) o->target = nullptr;
+            if (!(sim_Flight.weapon.weapon_CurrentRow && sim_Flight.weapon.weapon_CurrentRow->designation)) o->target = nullptr;
         } else if (d < kKnownRange) {
             t->known = 1;
         }
     }
-    if (plane_SystemsDamage[PLANE_SYS_RADAR]) return;
-    for (ObjectRecord* a = obj_TypeList.head; a; a = a->typeNext) {
+    if (sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR]) return;
+    for (ObjectRecord* a = sim_ServerLevel.obj_query.obj_TypeList.head; a; a = a->typeNext) {
         if (a == o || a->known || a->aiClass != 1 || !(a->stateFlags & OBJ_STATE_AIRBORNE) || obj_ServerRecord(a))
             continue;
         if (Distance(&o->position, &a->position) >= kRadarRange) continue;
@@ -368,7 +368,7 @@ void plane_PlayerLog(ObjectRecord* o) {
     const int32_t ground = terrain_HeightBilinear(&o->position) + (o->model ? o->model->baseHeight : 0);
     plat_SimLog("player", "pos %u %u %u agl=%d ground=%u speed=%d flags=%#x heading=%d hp=%d", o->position.x,
                 o->position.y, o->position.z, (int32_t)o->position.y - ground, plane_PlayerFields(o)->onGround,
-                o->speed, plane_Current ? plane_Current->flags : 0u, o->angles.heading, o->hitPoints);
+                o->speed, sim_Flight.plane.plane_Current ? sim_Flight.plane.plane_Current->flags : 0u, o->angles.heading, o->hitPoints);
 }
 
 namespace {
@@ -389,7 +389,7 @@ void DebrisThink(ObjectRecord* o) {
 
 PlanePlayerFields* plane_PlayerFields(ObjectRecord* object) {
     // Records of other pools (and bare test records) share one spare.
-    PlanePlayerFields& spare = plane_player_Process.spare;
+    PlanePlayerFields& spare = sim_Process.plane_player.spare;
     if (object && IsPlayerPool(object->pool)) return &reinterpret_cast<_PLAYER_DCB*>(object)->fields;
     return &spare;
 }
@@ -445,12 +445,12 @@ void plane_WaypointHome(ObjectRecord* object) {
 }
 
 void plane_DamageSystem(int32_t index) {
-    plane_SystemNewlyDamaged = 0;
+    sim_Flight.plane_player.plane_SystemNewlyDamaged = 0;
     if (index < 0 || index > 18) return;
-    if (!(plane_CurrentDescriptor.damageableSystems & (1u << index))) return;
-    if (!plane_SystemsDamage[index]) plane_SystemNewlyDamaged = 1;
-    plane_SystemsDamage[index] = 1;
-    if (index == PLANE_SYS_RUDDER) plane_SystemsDamage[PLANE_SYS_AIRBRAKE] = 1;
+    if (!(sim_Process.plane.plane_CurrentDescriptor.damageableSystems & (1u << index))) return;
+    if (!sim_Flight.plane_player.plane_SystemsDamage[index]) sim_Flight.plane_player.plane_SystemNewlyDamaged = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[index] = 1;
+    if (index == PLANE_SYS_RUDDER) sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_AIRBRAKE] = 1;
 }
 
 // ---- Think and second pass ----
@@ -470,13 +470,13 @@ void plane_PlayerThink(ObjectRecord* object) {
     flight_SpeedFromVelocity(object);
     object->motion = FixVec3{(int32_t)(object->position.x - from.x), (int32_t)(object->position.y - from.y),
                              (int32_t)(object->position.z - from.z)};
-    plane_AttitudeChange = FixAngles{AngleDelta(object->angles.heading, before.heading),
+    sim_Process.plane_player.plane_AttitudeChange = FixAngles{AngleDelta(object->angles.heading, before.heading),
                                      AngleDelta(object->angles.pitch, before.pitch),
                                      AngleDelta(object->angles.roll, before.roll)};
     const bool alive = object->hitPoints > 0;
     if (alive && (object->frameCounter & 63) == 0) RadarScan(object);
     WaypointReport(object);
-    if (plane_Current && (plane_Current->flags & PLANE_AUTO_DECOYS) && (object->frameCounter & 63) == 0)
+    if (sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_AUTO_DECOYS) && (object->frameCounter & 63) == 0)
         Countermeasures(object);
 }
 
@@ -533,17 +533,17 @@ int32_t plane_GroundContact(ObjectRecord* object) {
         if (object->motion.y < 0) object->motion.y = 0;
         if (object->velocity.y < 0) object->velocity.y = 0;
         f->onGround = 1;
-        if (plane_Current && plane_Current->descriptor == &plane_TypeKrx) {
-            JetState& s = jet_Record(plane_Current)->state;
+        if (sim_Flight.plane.plane_Current && sim_Flight.plane.plane_Current->descriptor == &sim_Process.plane.plane_TypeKrx) {
+            JetState& s = jet_Record(sim_Flight.plane.plane_Current)->state;
             if (s.momentum.y < 0.0f) s.momentum.y = 0.0f;
             MathVec3 pos;
             fix_WorldToFloat(&object->position, &pos);
-            plane_Current->position.y = pos.y;
+            sim_Flight.plane.plane_Current->position.y = pos.y;
         }
         const int32_t moved = fix_ApproxLength(&object->motion);
         if (object->speed < kStopSpeed && moved < kStopMotion && !f->stopped) {
             f->stopped = 1;
-            if (plane_Current) plane_Current->flags |= PLANE_SERVICE | PLANE_STOPPED;
+            if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_SERVICE | PLANE_STOPPED;
             plat_SimLog("player", "stop");
             Reset(5);
             plane_ReloadStores(object);
@@ -551,9 +551,9 @@ int32_t plane_GroundContact(ObjectRecord* object) {
             plane_HookRepair(0);
         }
     }
-    if (plane_Current) {
-        if (f->onGround) plane_Current->flags |= PLANE_ON_GROUND;
-        else plane_Current->flags &= ~(uint32_t)(PLANE_ON_GROUND | PLANE_SERVICE);
+    if (sim_Flight.plane.plane_Current) {
+        if (f->onGround) sim_Flight.plane.plane_Current->flags |= PLANE_ON_GROUND;
+        else sim_Flight.plane.plane_Current->flags &= ~(uint32_t)(PLANE_ON_GROUND | PLANE_SERVICE);
     }
     return 0;
 }
@@ -590,7 +590,7 @@ void plane_Crash(ObjectRecord* object) {
     const bool ended = MissionEnded();
     const bool single = level_GameMode.singlePlayer != 0;
     if (!ended) {
-        if (object->flags & OBJ_FLAG_PLAYER) plane_Stats.crashes++;
+        if (object->flags & OBJ_FLAG_PLAYER) sim_Flight.plane_player.plane_Stats.crashes++;
         if (single) Trigger(object, 0, 11);
     }
     plat_SimLog("player", "crash %s", OverWater(object) ? "water" : "land");
@@ -602,7 +602,7 @@ void plane_Crash(ObjectRecord* object) {
         fx_KillExplosion(&object->position);
         ObjectRecord* wreck = fx_WreckSpawn(&object->position);
         if (wreck) wreck->frameCounter = single ? 120000 : 12000;
-        plane_LastWreck = obj_HandleMake(wreck);
+        sim_Flight.plane_player.plane_LastWreck = obj_HandleMake(wreck);
         Sound(object, 1, 0x11);
     }
     if (!ended) {
@@ -615,10 +615,10 @@ void plane_Crash(ObjectRecord* object) {
     object->hitPoints = 0;
     ClearFlying();
     // The engine goes quiet with the flight model that drove it.
-    if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
+    if (object == sim_PlayerObject()) call_IfSet(sim_Process.upcalls.sim_Net.engineState, CLIENT_ENGINE_CRASHED);
     if (single) {
         if (!ended) {
-            plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
+            sim_Flight.plane_player.plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
             object->think = DeathCamera;
             ThrottleClear();
         }
@@ -637,15 +637,15 @@ void plane_SetDestroyed(ObjectRecord* object) {
     fx_KillExplosion(&object->position);
     ObjectRecord* wreck = fx_WreckSpawn(&object->position);
     if (wreck) wreck->frameCounter = single ? 120000 : 200;
-    if (single) plane_LastWreck = obj_HandleMake(wreck);
-    if (single) plane_DebriefDelay = 8;
+    if (single) sim_Flight.plane_player.plane_LastWreck = obj_HandleMake(wreck);
+    if (single) sim_Flight.plane_player.plane_DebriefDelay = 8;
     // The view turns to the wreck's fall if it follows the aircraft.
-    if (object == viewreq_State.viewed && !ended) viewreq_Add(SIM_VIEW_DEATH, object);
+    if (object == sim_ClientLevel.viewreq.viewreq_State.viewed && !ended) viewreq_Add(SIM_VIEW_DEATH, object);
     object->think = nullptr;
     // Blown up, the aircraft's engine no longer runs: its source falls
     // silent as after a crash, where the fire and the wreck remain.
-    if (object == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_CRASHED);
-    if (plane_Current) plane_Current->flags |= PLANE_DESTROYED;
+    if (object == sim_PlayerObject()) call_IfSet(sim_Process.upcalls.sim_Net.engineState, CLIENT_ENGINE_CRASHED);
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_DESTROYED;
     object->secondPass = RespawnCheck;
     object->drawKind = OBJ_DRAW_NONE;
     ThrottleClear();
@@ -654,7 +654,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
         Trigger(object, 0, 11);
         if (!ended) {
             MissionFailed();
-            plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
+            sim_Flight.plane_player.plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
             object->secondPass = nullptr;
             ClearFlying();
         }
@@ -663,7 +663,7 @@ void plane_SetDestroyed(ObjectRecord* object) {
 
 ObjectRecord* plane_SpawnDebris(ObjectRecord* object) {
     if (!object) return nullptr;
-    ObjectRecord* d = fx_EffectSpawnMoving(fx_TypeDebris, object);
+    ObjectRecord* d = fx_EffectSpawnMoving(sim_Process.fx.fx_TypeDebris, object);
     if (!d) return nullptr;
     d->drawFlags = 0x14;
     d->frameCounter = 80;
@@ -675,7 +675,7 @@ ObjectRecord* plane_SpawnDebris(ObjectRecord* object) {
 
 void plane_DeathThink(ObjectRecord* object) {
     if (!object) return;
-    if (plane_Current) plane_Current->flags |= PLANE_FALLING;
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_FALLING;
     // The nose turns toward straight down.
     const int32_t down = 0x180FFFF;
     int32_t d = AngleDelta(down, object->angles.pitch);
@@ -703,13 +703,13 @@ void plane_RespawnWait(ObjectRecord* object) {
     if (--object->frameCounter > 0) return;
     object->frameCounter = 0;
     object->think = plane_PlayerThink;
-    if (plane_Current) plane_Current->flags |= PLANE_FLYING;
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_FLYING;
     Reset(1);
 }
 
 void plane_FlightEndClear(void) {
-    plane_FrameAsk.endOfFlight = 0;
-    plane_FrameAsk.screen = 0;
+    sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 0;
+    sim_Flight.plane_player.plane_FrameAsk.screen = 0;
 }
 
 void plane_PlayerEject(ObjectRecord* player) { Eject(player, true); }
@@ -730,7 +730,7 @@ namespace {
 void StoresLog(void) {
     char text[160] = "";
     size_t used = 0;
-    for (const _ORDNANCE_PANEL* p = ord_Manager ? ord_Manager->panels.head : nullptr; p; p = p->next) {
+    for (const _ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->panels.head : nullptr; p; p = p->next) {
         int n = snprintf(text + used, sizeof text - used, " %dx%d", (int)p->weaponId, (int)p->count);
         if (n < 0 || (size_t)n >= sizeof text - used) break;
         used += (size_t)n;
@@ -763,11 +763,11 @@ void plane_PlaceAtLevelStart(ObjectRecord* object) {
                 object->position.z, object->angles.heading, object->player);
     // The local player's aircraft is set up here and flies from the start.
     if (Local(object)) {
-        if (!plane_Current) plane_Create(plane_TypeFind("KRX"));
-        plane_StoresSet(sim_Net.startLoadout ? sim_Net.startLoadout() : nullptr);
+        if (!sim_Flight.plane.plane_Current) plane_Create(plane_TypeFind("KRX"));
+        plane_StoresSet(sim_Process.upcalls.sim_Net.startLoadout ? sim_Process.upcalls.sim_Net.startLoadout() : nullptr);
         plane_HookRestart(0);
         plane_ReloadStores(object);
-        if (plane_Current) plane_Current->flags |= PLANE_ON_GROUND;
+        if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_ON_GROUND;
         object->think = plane_PlayerThink;
         object->secondPass = plane_GroundContact;
     }
@@ -777,10 +777,10 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     if (!player) return;
     // Flying again (a respawn, or the mission flown again): the ending of
     // the last life is over and the pages show again.
-    plane_FrameAsk.endOfFlight = 0;
-    if (ObjectRecord* wreck = obj_HandleResolve(&plane_LastWreck); wreck && !level_GameMode.singlePlayer)
+    sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 0;
+    if (ObjectRecord* wreck = obj_HandleResolve(&sim_Flight.plane_player.plane_LastWreck); wreck && !level_GameMode.singlePlayer)
         wreck->frameCounter = 1;
-    plane_LastWreck = ObjHandle{};
+    sim_Flight.plane_player.plane_LastWreck = ObjHandle{};
     player->velocity = {};
     player->motion = {};
     player->rates = {};
@@ -806,11 +806,11 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     WaypointsFromLevel(player);
     weapon_CurrentReset();
     plane_HookRestart(0);
-    if (plane_Current) plane_Current->flags |= PLANE_FLYING | PLANE_ON_GROUND;
+    if (sim_Flight.plane.plane_Current) sim_Flight.plane.plane_Current->flags |= PLANE_FLYING | PLANE_ON_GROUND;
     plane_ReloadStores(player);
-    call_IfSet(sim_Cockpit.hookReset);
+    call_IfSet(sim_Process.upcalls.sim_Cockpit.hookReset);
     viewreq_Add(SIM_VIEW_RESPAWN, player);
-    if (player == sim_PlayerObject()) call_IfSet(sim_Net.engineState, CLIENT_ENGINE_RUNNING);
+    if (player == sim_PlayerObject()) call_IfSet(sim_Process.upcalls.sim_Net.engineState, CLIENT_ENGINE_RUNNING);
     ffb_StopAll();
     plat_SimLog("player", "respawn %u %u %u", player->position.x, player->position.y, player->position.z);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-void PodFlightForget(void) { pod_Flight = {}; }
+void PodFlightForget(void) { sim_Flight.pod = {}; }
 
 }  // namespace
 LIFE_RESET(LIFE_FLIGHT, PodFlightForget, "pod")
@@ -89,16 +89,16 @@ void Park(PlanePod& pod) {
 }  // namespace
 
 void pod_Reset(void) {
-    const int32_t failed = plane_Pod.failed;
-    plane_Pod = PlanePod{};
-    plane_Pod.failed = failed;
-    Park(plane_Pod);
+    const int32_t failed = sim_Flight.pod.pod.failed;
+    sim_Flight.pod.pod = PlanePod{};
+    sim_Flight.pod.pod.failed = failed;
+    Park(sim_Flight.pod.pod);
 }
 
 bool pod_Command(_PLANE* plane, ObjectRecord* object, int32_t code) {
     if (code < POD_CMD_ENABLE || code > POD_CMD_PARK) return false;
     if (!plane) return true;
-    PlanePod& pod = plane_Pod;
+    PlanePod& pod = sim_Flight.pod.pod;
     if (code == POD_CMD_ENABLE) {
         if (pod.flags & POD_ON) {
             if (pod.flags & POD_LASER) Laser(plane, pod, false);
@@ -144,7 +144,7 @@ bool pod_Command(_PLANE* plane, ObjectRecord* object, int32_t code) {
 
 void pod_Step(_PLANE* plane, const _INPUT_STATE& in) {
     if (!plane) return;
-    PlanePod& pod = plane_Pod;
+    PlanePod& pod = sim_Flight.pod.pod;
     constexpr uint32_t kSlew = INPUT_POD_UP | INPUT_POD_DOWN | INPUT_POD_LEFT | INPUT_POD_RIGHT;
     if ((pod.flags & POD_ON) && pod.failed != 1 && (in.flags & kSlew)) {
         // Slewing lets the spot go: the pod turns on from where it looks.
@@ -165,12 +165,12 @@ void pod_Step(_PLANE* plane, const _INPUT_STATE& in) {
     if (pod.flags & POD_LOCKED) LookAt(pod, SpotInBody(plane, pod.spot));
     // The HUD's designation: the laser lights a point on the ground.
     JetState& s = jet_Record(plane)->state;
-    if ((pod.flags & POD_LASER) && plane_SightWanted(plane) && weapon_GroundPoint.valid) s.sight[0] |= kSightDesignated;
+    if ((pod.flags & POD_LASER) && plane_SightWanted(plane) && sim_Flight.weapon_seek.weapon_GroundPoint.valid) s.sight[0] |= kSightDesignated;
     else s.sight[0] &= ~kSightDesignated;
 }
 
 MathVec3 pod_BodyDirection(const _PLANE* plane) {
-    const PlanePod& pod = plane_Pod;
+    const PlanePod& pod = sim_Flight.pod.pod;
     if (!(pod.flags & POD_ON)) return FromAngles(0, kParkedPitch);
     if ((pod.flags & POD_LOCKED) && plane) {
         const MathVec3 b = SpotInBody(plane, pod.spot);
@@ -186,7 +186,7 @@ FixAngles pod_WorldAngles(const ObjectRecord* object) {
     MathFrame f;
     fix_WorldAnglesToFrame(&object->position, &object->angles, &f);
     // The pod's axes in the world: ahead along its look, level sideways.
-    const _PLANE* plane = plane_Current;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     _PLANE here{};
     if (!plane) {
         here.position = f.pos;

@@ -29,7 +29,7 @@
 namespace {
 // The flags and the last event are the mission's: forgotten where the
 // server's level ends.
-void TrigServerLevelForget(void) { trig_ServerLevel = {}; }
+void TrigServerLevelForget(void) { sim_ServerLevel.trig = {}; }
 }  // namespace
 LIFE_RESET(LIFE_SERVER_LEVEL, TrigServerLevelForget, "trig")
 
@@ -76,7 +76,7 @@ bool Active(int32_t trigger) {
 }
 
 void Post(uint16_t type, uint16_t id, uint16_t code = 0, uint16_t argument = 0) {
-    trig_Event = TriggerEvent{type, id, code, argument, 0, 0};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, argument, 0, 0};
     trig_PostEvent();
 }
 
@@ -151,7 +151,7 @@ ObjectRecord* ObjectByNumber(uint16_t number) {
     return obj_FindById(number);
 }
 
-ObjectRecord* GroupLeader(uint16_t group) { return group < AI_GROUPS ? ai_Module.leader[group] : nullptr; }
+ObjectRecord* GroupLeader(uint16_t group) { return group < AI_GROUPS ? sim_ServerLevel.ai.ai_Module.leader[group] : nullptr; }
 
 bool GroupTakeOff(uint16_t group) {
     ObjectRecord* l = GroupLeader(group);
@@ -185,7 +185,7 @@ bool Activate(uint16_t number) {
     u->aiState = AI_STATE_GROUND;
     o->aiFlags |= OBJ_AI_RUNNING;
     o->category |= OBJ_CATEGORY_AI_PROGRAM;
-    call_IfSet(sim_Net.queueEvent, kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, kEventActivate, 0, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -197,7 +197,7 @@ bool Deactivate(uint16_t number) {
     u->aiState = AI_STATE_IDLE;
     o->category &= static_cast<uint8_t>(~OBJ_CATEGORY_AI_PROGRAM);
     o->target = nullptr;
-    call_IfSet(sim_Net.queueEvent, kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, kEventActivate, 1, &o->position, SERVER_TO_ALL, 0, 0, 4);
     return true;
 }
 
@@ -279,7 +279,7 @@ bool CounterAction(int32_t n, int32_t operation) {
 
 bool FlagAction(int32_t n, int32_t clear) {
     if (n < 0 || n >= TRIG_FLAGS) return false;
-    trig_Flags[n] = clear ? 0 : 1;
+    sim_ServerLevel.trig.trig_Flags[n] = clear ? 0 : 1;
     Post(7, static_cast<uint16_t>(n), clear ? 1 : 0);
     return true;
 }
@@ -301,7 +301,7 @@ void PlayMessage(int32_t n) {
         const FileTableEntry* e =
             level_Mission->textData ? file_TableFindNamed(level_Mission->textData, "MESSAGES", name) : nullptr;
         if (e && e->text) {
-            call_IfSet(sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
+            call_IfSet(sim_Process.upcalls.sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
             sent = true;
         }
     }
@@ -428,7 +428,7 @@ void trig_Evaluate(int32_t trigger) {
 }
 
 void trig_PostEvent(void) {
-    const TriggerEvent ev = trig_Event;
+    const TriggerEvent ev = sim_ServerLevel.trig.trig_Event;
     for (uint32_t n = 0; n < TriggerCount(); n++) {
         uint8_t* t = Trigger(n);
         if (t[TRIG_FIRED] || Active(static_cast<int32_t>(n))) continue;
@@ -445,11 +445,11 @@ void trig_PostEvent(void) {
             }
             Match(s);
             trig_Evaluate(static_cast<int32_t>(n));
-            trig_Event = ev;
+            sim_ServerLevel.trig.trig_Event = ev;
             break;
         }
     }
-    trig_Event = ev;
+    sim_ServerLevel.trig.trig_Event = ev;
 }
 
 void trig_CounterTick(void) {
@@ -492,5 +492,5 @@ void trig_Reset(void) {
         c[kCounterRunning] = 0;
     }
     for (uint32_t n = 0; n < level_Mission->counters.count; n++) CounterConditions(n, 0);
-    for (int32_t n = 0; n < TRIG_FLAGS; n++) Post(7, static_cast<uint16_t>(n), trig_Flags[n] ? 0 : 1);
+    for (int32_t n = 0; n < TRIG_FLAGS; n++) Post(7, static_cast<uint16_t>(n), sim_ServerLevel.trig.trig_Flags[n] ? 0 : 1);
 }

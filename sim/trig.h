@@ -13,7 +13,7 @@ struct TriggerEvent {
     bool operator==(const TriggerEvent&) const = default;
 };
 
-// Matches trig_Event against the triggers that have not fired.
+// Matches sim_ServerLevel.trig.trig_Event against the triggers that have not fired.
 void trig_PostEvent(void);
 // Mission start: every trigger and counter back to its start.
 void trig_Reset(void);

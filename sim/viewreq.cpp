@@ -8,7 +8,7 @@
 
 
 void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other, int32_t value) {
-    SimViewRequests& s = viewreq_State;
+    SimViewRequests& s = sim_ClientLevel.viewreq.viewreq_State;
     if (s.count >= SIM_VIEW_REQUESTS) {
         if (s.dropped++ == 0) plat_SimLog("view", "request %d dropped: the list is full", (int)kind);
         return;
@@ -16,7 +16,7 @@ void viewreq_Add(uint8_t kind, ObjectRecord* object, ObjectRecord* other, int32_
     s.items[s.count++] = SimViewRequest{kind, value, object, other};
 }
 
-void viewreq_Clear(void) { viewreq_ClientLevel = {}; }
+void viewreq_Clear(void) { sim_ClientLevel.viewreq = {}; }
 
 // The requests name the level's objects: they go with the client's level.
 LIFE_RESET(LIFE_CLIENT_LEVEL, viewreq_Clear, "viewreq")

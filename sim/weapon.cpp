@@ -252,7 +252,7 @@ const _WEAPON_TYPE weapon_Types[WEAPON_TYPES + 1] = {
 namespace {
 // The current weapon and the decoy lists (objects of the flight's level)
 // forgotten where the flight ends, a hosted game's as a single one's.
-void WeaponFlightForget(void) { weapon_Flight = {}; }
+void WeaponFlightForget(void) { sim_Flight.weapon = {}; }
 }  // namespace
 LIFE_RESET(LIFE_FLIGHT, WeaponFlightForget, "weapon")
 
@@ -308,44 +308,44 @@ const char* weapon_GuidanceText(int32_t type) {
 }
 
 void weapon_CurrentReset(void) {
-    weapon_CurrentId = -1;
-    weapon_CurrentPanelIndex = -1;
-    weapon_CurrentMount = -1;
-    weapon_CurrentRow = nullptr;
-    memset(&weapon_Current, 0, sizeof weapon_Current);
-    weapon_Current.index = -1;
-    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f;
+    sim_Flight.weapon.weapon_CurrentId = -1;
+    sim_Flight.weapon.weapon_CurrentPanelIndex = -1;
+    sim_Flight.weapon.weapon_CurrentMount = -1;
+    sim_Flight.weapon.weapon_CurrentRow = nullptr;
+    memset(&sim_Flight.weapon.weapon_Current, 0, sizeof sim_Flight.weapon.weapon_Current);
+    sim_Flight.weapon.weapon_Current.index = -1;
+    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f;
 }
 
 void weapon_Select(int32_t type) {
     if (type < 0 || type >= WEAPON_TYPES) type = -1;
-    if (type == weapon_CurrentId) return;
-    weapon_CurrentId = type;
-    weapon_CurrentRow = weapon_TypeGet(type);
-    if (weapon_CurrentRow) {
-        weapon_Current = *weapon_CurrentRow;
+    if (type == sim_Flight.weapon.weapon_CurrentId) return;
+    sim_Flight.weapon.weapon_CurrentId = type;
+    sim_Flight.weapon.weapon_CurrentRow = weapon_TypeGet(type);
+    if (sim_Flight.weapon.weapon_CurrentRow) {
+        sim_Flight.weapon.weapon_Current = *sim_Flight.weapon.weapon_CurrentRow;
     } else {
-        memset(&weapon_Current, 0, sizeof weapon_Current);
-        weapon_Current.index = -1;
+        memset(&sim_Flight.weapon.weapon_Current, 0, sizeof sim_Flight.weapon.weapon_Current);
+        sim_Flight.weapon.weapon_Current.index = -1;
     }
-    weapon_CurrentPanelIndex = -1;
-    weapon_CurrentMount = -1;
+    sim_Flight.weapon.weapon_CurrentPanelIndex = -1;
+    sim_Flight.weapon.weapon_CurrentMount = -1;
     if (_ORDNANCE_PANEL* p = ord_PanelFind(type)) {
-        weapon_CurrentPanelIndex = p->index;
+        sim_Flight.weapon.weapon_CurrentPanelIndex = p->index;
         const _ORDNANCE_MOUNT* m = ord_MountChoose(p);
-        weapon_CurrentMount = m ? m->index : -1;
+        sim_Flight.weapon.weapon_CurrentMount = m ? m->index : -1;
     }
     plane_HookWeaponChanged(0);
-    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f;
-    if (weapon_Current.designation) weapon_TargetListSeed();
+    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f;
+    if (sim_Flight.weapon.weapon_Current.designation) weapon_TargetListSeed();
     weapon_TargetValidate();
-    plat_SimLog("weapon", "select %d %s panel=%d mount=%d", weapon_CurrentId,
-                weapon_CurrentRow ? weapon_CurrentRow->id : "none", weapon_CurrentPanelIndex, weapon_CurrentMount);
-    if (weapon_Current.index != -1) sim_RaiseTrigger((uint16_t)weapon_Current.index, 12);
+    plat_SimLog("weapon", "select %d %s panel=%d mount=%d", sim_Flight.weapon.weapon_CurrentId,
+                sim_Flight.weapon.weapon_CurrentRow ? sim_Flight.weapon.weapon_CurrentRow->id : "none", sim_Flight.weapon.weapon_CurrentPanelIndex, sim_Flight.weapon.weapon_CurrentMount);
+    if (sim_Flight.weapon.weapon_Current.index != -1) sim_RaiseTrigger((uint16_t)sim_Flight.weapon.weapon_Current.index, 12);
 }
 
 void weapon_SetCurrentType(int32_t type) {
-    weapon_ProcessedType = weapon_TypeGet(type) ? &weapon_Types[type] : &weapon_Types[0];
+    sim_Flight.weapon.weapon_ProcessedType = weapon_TypeGet(type) ? &weapon_Types[type] : &weapon_Types[0];
 }
 
 void weapon_SelectByIndex(int32_t panelIndex) {
@@ -358,7 +358,7 @@ void weapon_SelectByMount(int32_t mountNumber) {
 
 namespace {
 
-int32_t PanelCount(void) { return ord_Manager ? ord_Manager->panels.count : 0; }
+int32_t PanelCount(void) { return sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->panels.count : 0; }
 
 uint32_t PanelKind(const _ORDNANCE_PANEL* p) {
     const _WEAPON_TYPE* r = weapon_TypeGet(p->weaponId);
@@ -371,7 +371,7 @@ void SelectPanel(const _ORDNANCE_PANEL* p) {
 
 void Step(int32_t delta) {
     int32_t n = PanelCount() - 1;
-    int32_t i = weapon_CurrentPanelIndex + delta;
+    int32_t i = sim_Flight.weapon.weapon_CurrentPanelIndex + delta;
     if (i < -1 || i > n) i = delta < 0 ? n : -1;
     if (i == -1)
         weapon_Select(-1);
@@ -382,14 +382,14 @@ void Step(int32_t delta) {
 // The kind jump: walk from the current panel in one direction to the first
 // panel of another kind and select the first panel of that kind.
 void KindJump(bool forward) {
-    if (!ord_Manager || !ord_Manager->panels.head) return;
-    if (weapon_CurrentId < 0) {
-        const _ORDNANCE_PANEL* from = forward ? ord_Manager->panels.head : ord_Manager->panels.tail;
+    if (!sim_ClientLevel.ord.ord_Manager || !sim_ClientLevel.ord.ord_Manager->panels.head) return;
+    if (sim_Flight.weapon.weapon_CurrentId < 0) {
+        const _ORDNANCE_PANEL* from = forward ? sim_ClientLevel.ord.ord_Manager->panels.head : sim_ClientLevel.ord.ord_Manager->panels.tail;
         weapon_SelectFirstOfKind(PanelKind(from) & WEAPON_KIND_MASK);
         return;
     }
-    uint32_t kind = weapon_Types[weapon_CurrentId].kind & WEAPON_KIND_MASK;
-    const _ORDNANCE_PANEL* p = ord_PanelFind(weapon_CurrentId);
+    uint32_t kind = weapon_Types[sim_Flight.weapon.weapon_CurrentId].kind & WEAPON_KIND_MASK;
+    const _ORDNANCE_PANEL* p = ord_PanelFind(sim_Flight.weapon.weapon_CurrentId);
     for (; p; p = forward ? p->next : p->prev) {
         uint32_t k = PanelKind(p) & WEAPON_KIND_MASK;
         if (k != kind) {
@@ -401,16 +401,16 @@ void KindJump(bool forward) {
 }
 
 void CycleInKind(uint32_t mask, bool forward) {
-    if (!ord_Manager) return;
-    const _ORDNANCE_PANEL* cur = ord_PanelFind(weapon_CurrentId);
-    if (!cur || !(weapon_Types[weapon_CurrentId].kind & mask)) {
+    if (!sim_ClientLevel.ord.ord_Manager) return;
+    const _ORDNANCE_PANEL* cur = ord_PanelFind(sim_Flight.weapon.weapon_CurrentId);
+    if (!cur || !(weapon_Types[sim_Flight.weapon.weapon_CurrentId].kind & mask)) {
         SelectPanel(forward ? weapon_FindFirstOfKind(mask) : weapon_FindLastOfKind(mask));
         return;
     }
     const _ORDNANCE_PANEL* p = cur;
     for (;;) {
         p = forward ? p->next : p->prev;
-        if (!p) p = forward ? ord_Manager->panels.head : ord_Manager->panels.tail;
+        if (!p) p = forward ? sim_ClientLevel.ord.ord_Manager->panels.head : sim_ClientLevel.ord.ord_Manager->panels.tail;
         if (p == cur) return;
         if (PanelKind(p) & mask) {
             SelectPanel(p);
@@ -425,13 +425,13 @@ void weapon_SelectPrev(void) { Step(-1); }
 void weapon_SelectNext(void) { Step(1); }
 
 _ORDNANCE_PANEL* weapon_FindFirstOfKind(uint32_t mask) {
-    for (_ORDNANCE_PANEL* p = ord_Manager ? ord_Manager->panels.head : nullptr; p; p = p->next)
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->panels.head : nullptr; p; p = p->next)
         if (PanelKind(p) & mask) return p;
     return nullptr;
 }
 
 _ORDNANCE_PANEL* weapon_FindLastOfKind(uint32_t mask) {
-    for (_ORDNANCE_PANEL* p = ord_Manager ? ord_Manager->panels.tail : nullptr; p; p = p->prev)
+    for (_ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager ? sim_ClientLevel.ord.ord_Manager->panels.tail : nullptr; p; p = p->prev)
         if (PanelKind(p) & mask) return p;
     return nullptr;
 }
@@ -444,11 +444,11 @@ void weapon_SelectPrevInKind(uint32_t mask) { CycleInKind(mask, false); }
 void weapon_SelectNextInKind(uint32_t mask) { CycleInKind(mask, true); }
 
 void weapon_SelectSamePrev(void) {
-    if (weapon_CurrentId >= 0) weapon_SelectPrevInKind(weapon_Types[weapon_CurrentId].kind & WEAPON_KIND_MASK);
+    if (sim_Flight.weapon.weapon_CurrentId >= 0) weapon_SelectPrevInKind(weapon_Types[sim_Flight.weapon.weapon_CurrentId].kind & WEAPON_KIND_MASK);
 }
 
 void weapon_SelectSameNext(void) {
-    if (weapon_CurrentId >= 0) weapon_SelectNextInKind(weapon_Types[weapon_CurrentId].kind & WEAPON_KIND_MASK);
+    if (sim_Flight.weapon.weapon_CurrentId >= 0) weapon_SelectNextInKind(weapon_Types[sim_Flight.weapon.weapon_CurrentId].kind & WEAPON_KIND_MASK);
 }
 
 int32_t weapon_KeyCode(int32_t code) {
@@ -461,8 +461,8 @@ int32_t weapon_KeyCode(int32_t code) {
     case 12:
         // Pressed again on the gun panel it toggles the gun mode, which the
         // weapon-changed hook applies.
-        if (weapon_CurrentPanelIndex == 0 && ord_PanelByIndex(0)) {
-            weapon_GunMode ^= 1;
+        if (sim_Flight.weapon.weapon_CurrentPanelIndex == 0 && ord_PanelByIndex(0)) {
+            sim_Flight.weapon.weapon_GunMode ^= 1;
             plane_HookWeaponChanged(0);
         } else {
             weapon_SelectByIndex(0);
@@ -492,7 +492,7 @@ int32_t weapon_KeyCode(int32_t code) {
 void weapon_LoadModels(void) {
     int32_t loaded = 0;
     for (int32_t i = 0; i < WEAPON_TYPES; i++) {
-        WeaponRowState& s = weapon_RowState[i];
+        WeaponRowState& s = sim_Process.weapon.weapon_RowState[i];
         s.model = nullptr;
         s.slot = 0;
         if (!weapon_Types[i].model) continue;
@@ -505,7 +505,7 @@ void weapon_LoadModels(void) {
 }
 
 void weapon_UnloadModels(void) {
-    for (WeaponRowState& s : weapon_RowState) {
+    for (WeaponRowState& s : sim_Process.weapon.weapon_RowState) {
         s.model = nullptr;
         s.slot = 0;
     }
@@ -513,6 +513,6 @@ void weapon_UnloadModels(void) {
 
 
 void weapon_DecoyListsReset(void) {
-    weapon_FlareList = weapon_ChaffList = nullptr;
-    weapon_LaunchCounters[0] = weapon_LaunchCounters[1] = 0;
+    sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
+    sim_Flight.weapon.weapon_LaunchCounters[0] = sim_Flight.weapon.weapon_LaunchCounters[1] = 0;
 }

@@ -2,7 +2,7 @@
 //
 // Every store the simulation knows is one constant row of weapon_Types. The
 // player has one current weapon: selecting it copies its row into
-// weapon_Current and finds the ordnance manager's panel and mount for it.
+// sim_Flight.weapon.weapon_Current and finds the ordnance manager's panel and mount for it.
 // The rows name their seeker, guidance, launch and removal routines by kind.
 #pragma once
 #include <cstdint>
@@ -430,7 +430,7 @@ int32_t weapon_ArrayContains(const ObjectRecord* object, ObjectRecord* const* ar
 // meets the ground, with the point there (on the ground) in *impact; -1 when
 // it meets none in WEAPON_IMPACT_STEPS frames.
 int32_t weapon_BombFall(const FixWorldPos& from, const FixVec3& velocity, FixWorldPos* impact);
-// 0 with weapon_Impact filled, -1 (valid 0) when the launcher is too steep
+// 0 with sim_Flight.weapon_seek.weapon_Impact filled, -1 (valid 0) when the launcher is too steep
 // or the bomb meets no ground in WEAPON_IMPACT_STEPS frames.
 int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep);
 int32_t weapon_BombTargetInReach(void);

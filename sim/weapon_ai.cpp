@@ -39,11 +39,11 @@ void AiMissileLost(ObjectRecord* w) {
 
 ObjectRecord* weapon_AiLaunchMissile(ObjectRecord* unit, int32_t type, const FixVec3* launchOffset) {
     if (!unit) return nullptr;
-    weapon_LaunchLock = 2;
+    sim_Flight.weapon_fly.weapon_LaunchLock = 2;
     weapon_SetCurrentType(type);
-    weapon_LaunchRecord.position = launchOffset ? *launchOffset : FixVec3{0, 0, 0};
-    weapon_LaunchRecord.value[0] = kAiDropFrames;
-    weapon_LaunchRecord.value[1] = kAiDropValue;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = launchOffset ? *launchOffset : FixVec3{0, 0, 0};
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[0] = kAiDropFrames;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = kAiDropValue;
     ObjectRecord* w = weapon_CreateMissile(unit);
     if (!w) return nullptr;
     weapon_Fields(w)->targetLost = AiMissileLost;
@@ -54,7 +54,7 @@ ObjectRecord* weapon_AiLaunchMissile(ObjectRecord* unit, int32_t type, const Fix
 ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     if (!l) return nullptr;
     weapon_SetCurrentType(kSamRow);
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
     if (!w) return nullptr;
     WeaponObjectFields* f = weapon_FieldsInit(w, row);
@@ -67,7 +67,7 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     w->speed = 0;
     w->think = weapon_MissileThink;
     w->secondPass = nullptr;
-    w->model = weapon_RowState[kSamRow].model;
+    w->model = sim_Process.weapon.weapon_RowState[kSamRow].model;
     w->aiClass = OBJ_CLASS_MISSILE;
     weapon_FlightFlagsSet(w);
     w->side = l->side;
@@ -82,7 +82,7 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
 ObjectRecord* weapon_AiDropBomb(ObjectRecord* unit, const FixVec3* launchOffset) {
     if (!unit) return nullptr;
     weapon_SetCurrentType(kAiBombRow);
-    weapon_LaunchRecord.position = launchOffset ? *launchOffset : FixVec3{0, 0, 0};
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = launchOffset ? *launchOffset : FixVec3{0, 0, 0};
     FixWorldPos aim{};
     const FixWorldPos* at = nullptr;
     if (unit->target) {
@@ -97,7 +97,7 @@ ObjectRecord* weapon_FlakCreate(ObjectRecord* l, const FixWorldPos* at) {
     ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.common);
     if (!o) return nullptr;
     weapon_SetCurrentType(kFlakRow);
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     WeaponObjectFields* f = weapon_FieldsInit(o, row);
     f->lifetime = 4 + static_cast<int32_t>(math_Random() & 3);
     o->owner = l;
@@ -121,7 +121,7 @@ void weapon_FlakStep(ObjectRecord* o) {
     --f->lifetime;
     if (f->lifetime == kFlakDangerous) {
         o->secondPass = weapon_HitCheck;
-        call_IfSet(sim_Net.queueEvent, EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
+        call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, EVENT_FLAK, 0, &o->position, SERVER_IN_RANGE, 0, kFlakSize, 2);
     }
     if (f->lifetime <= 0) {
         o->think = nullptr;

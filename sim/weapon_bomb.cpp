@@ -59,7 +59,7 @@ void weapon_BombStep(ObjectRecord* w) {
         w->position.z += dz;
     }
     weapon_StoreStep(w);
-    call_IfSet(sim_Debug.bombPathAdd, w->serial, &from, &w->position);
+    call_IfSet(sim_Process.upcalls.sim_Debug.bombPathAdd, w->serial, &from, &w->position);
 }
 
 void weapon_StoreStep(ObjectRecord* w) {
@@ -78,14 +78,14 @@ void weapon_StoreStep(ObjectRecord* w) {
 }
 
 void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     WeaponObjectFields* f = weapon_FieldsInit(w, row);
     w->owner = l;
     FixSinCosBlock b;
     fix_SinCosAngles(l->angles.heading, l->angles.pitch, l->angles.roll, &b);
     fix_TrigToDouble(&b);
     FixVec3 off;
-    fix_RotateAllInverse(&off, &weapon_LaunchRecord.position);
+    fix_RotateAllInverse(&off, &sim_Flight.weapon_fly.weapon_LaunchRecord.position);
     w->position = l->position;
     w->position.x += static_cast<uint32_t>(off.x) + static_cast<uint32_t>(l->motion.x);
     w->position.y += static_cast<uint32_t>(off.y) + static_cast<uint32_t>(l->motion.y);
@@ -101,19 +101,19 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
     weapon_FlightFlagsSet(w);
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;
     w->target = nullptr;
-    w->model = weapon_RowState[row - weapon_Types].model;
+    w->model = sim_Process.weapon.weapon_RowState[row - weapon_Types].model;
     f->tumbleRate = kTumbleRate;
     if (aim) {
         f->aimPoint = *aim;
         f->hasAimPoint = 1;
         if (weapon_BombImpactPredict(w, 0) == 0) {
-            f->impactPoint = weapon_Impact.point;
+            f->impactPoint = sim_Flight.weapon_seek.weapon_Impact.point;
         } else {
             f->hasAimPoint = 0;
             f->aimPoint = FixWorldPos{};
         }
     }
-    call_IfSet(sim_Debug.bombDebugAdd, w);
+    call_IfSet(sim_Process.upcalls.sim_Debug.bombDebugAdd, w);
 }
 
 ObjectRecord* weapon_LaunchBombObject(ObjectRecord* launcher, const FixWorldPos* aimPoint) {
@@ -139,7 +139,7 @@ ObjectRecord* weapon_SpawnReleasedStore(ObjectRecord* launcher) {
     w->flags = 0x10;
     Client_PoolLinkToOwner(w);
     sndtrig_RequestAtObject(w);
-    weapon_Sound(16, weapon_ProcessedType->soundNumber);
-    plat_SimLog("weapon", "store serial=%u type=%d", w->serial, static_cast<int32_t>(weapon_ProcessedType - weapon_Types));
+    weapon_Sound(16, sim_Flight.weapon.weapon_ProcessedType->soundNumber);
+    plat_SimLog("weapon", "store serial=%u type=%d", w->serial, static_cast<int32_t>(sim_Flight.weapon.weapon_ProcessedType - weapon_Types));
     return w;
 }

@@ -19,27 +19,27 @@
 namespace {
 // The decoys' types are the level's: a level whose data set has no flare
 // or chaff model must not take the last level's.
-void WeaponDecoyServerLevelForget(void) { weapon_decoy_ServerLevel = {}; }
+void WeaponDecoyServerLevelForget(void) { sim_ServerLevel.weapon_decoy = {}; }
 }  // namespace
 LIFE_RESET(LIFE_SERVER_LEVEL, WeaponDecoyServerLevelForget, "weapon_decoy")
 
 void weapon_DecoyTypeFromModel(const char* name, int32_t slot) {
     if (!name) return;
-    if (!strcmp(name, "flare.pak")) weapon_DecoyTypes[0] = slot;
-    if (!strcmp(name, "chaff.pak")) weapon_DecoyTypes[1] = slot;
+    if (!strcmp(name, "flare.pak")) sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[0] = slot;
+    if (!strcmp(name, "chaff.pak")) sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[1] = slot;
 }
 
 namespace {
 
 constexpr int32_t kDecoyLifetime = 200;
 
-ObjectRecord*& Head(int32_t kind) { return kind == 0 ? weapon_FlareList : weapon_ChaffList; }
+ObjectRecord*& Head(int32_t kind) { return kind == 0 ? sim_Flight.weapon.weapon_FlareList : sim_Flight.weapon.weapon_ChaffList; }
 
 ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
-    DcbPool* pool = weapon_DecoySpawn.pool ? weapon_DecoySpawn.pool
+    DcbPool* pool = sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool ? sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool
                                            : (owner ? &level_ServerArrays.common : &level_ClientArrays.common);
-    const bool silent = weapon_DecoySpawn.silent != 0;
-    weapon_DecoySpawn = WeaponDecoySpawn{};
+    const bool silent = sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent != 0;
+    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn = WeaponDecoySpawn{};
     ObjectRecord* o = net_DcbPoolTake(pool);
     if (!o) return nullptr;
     WeaponObjectFields* f = weapon_Fields(o);
@@ -47,7 +47,7 @@ ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
     f->lifetime = kDecoyLifetime;
     f->hitKind = kind;   // decoy kind: 0 flare, 1 chaff
     o->owner = owner;
-    const FixVec3& at = weapon_LaunchRecord.position;
+    const FixVec3& at = sim_Flight.weapon_fly.weapon_LaunchRecord.position;
     o->position = FixWorldPos{static_cast<uint32_t>(at.x), static_cast<uint32_t>(at.y), static_cast<uint32_t>(at.z)};
     o->velocity = FixVec3{0, 0, 0};
     o->angles = FixAngles{0, 0, 0};
@@ -56,7 +56,7 @@ ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
     o->frame = 0;
     o->aiClass = 0;
     o->think = weapon_DecoyStep;
-    const int32_t type = weapon_DecoyTypes[kind];
+    const int32_t type = sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[kind];
     o->model = type >= 0 && type < LEVEL_MODEL_SLOTS ? level_Models.pak[type] : nullptr;
     o->modelSlot = static_cast<uint16_t>(type >= 0 ? type : 0);
     o->drawKind = kind == 0 ? OBJ_DRAW_FLARE : OBJ_DRAW_OBJECT;
@@ -109,7 +109,7 @@ void weapon_DecoySpawnPosition(const ObjectRecord* l) {
     const FixVec3 in{0, 0x6000, -0x10000};
     FixVec3 out;
     fix_RotateAllInverse(&out, &in);
-    weapon_LaunchRecord.position = FixVec3{static_cast<int32_t>(l->position.x + static_cast<uint32_t>(out.x)),
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = FixVec3{static_cast<int32_t>(l->position.x + static_cast<uint32_t>(out.x)),
                                            static_cast<int32_t>(l->position.y + static_cast<uint32_t>(out.y)),
                                            static_cast<int32_t>(l->position.z + static_cast<uint32_t>(out.z))};
 }
@@ -119,18 +119,18 @@ namespace {
 // Counter - 1 and a decoy behind the aircraft; a full pool drops nothing and
 // keeps the count.
 void Drop(ObjectRecord* aircraft, int32_t kind) {
-    if (!aircraft || plane_SystemsDamage[WEAPON_SYS_DISPENSER]) return;
+    if (!aircraft || sim_Flight.plane_player.plane_SystemsDamage[WEAPON_SYS_DISPENSER]) return;
     PlanePlayerFields* p = &reinterpret_cast<_PLAYER_DCB*>(aircraft)->fields;
     uint8_t& left = kind == 0 ? p->flares : p->chaff;
     if (left == 0) return;
-    weapon_DecoySpawn.pool = &level_ClientArrays.common;
+    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool = &level_ClientArrays.common;
     weapon_DecoySpawnPosition(aircraft);
     ObjectRecord* o = DecoyCreate(aircraft, kind);
     if (!o) return;
     left--;
     sim_RaiseEcmDrop(&o->position, static_cast<uint16_t>(kind));
     plat_SimLog("weapon", "send ecm kind=%d", kind);
-    weapon_DecoyCues |= kind == 0 ? 2u : 1u;
+    sim_ServerLevel.weapon_decoy.weapon_DecoyCues |= kind == 0 ? 2u : 1u;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void weapon_BulletStep(ObjectRecord* b) {
 
 void weapon_InitBullet(ObjectRecord* b) {
     if (!b) return;
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     WeaponObjectFields* f = weapon_FieldsInit(b, row);
     f->lifetime = kBulletLifetime;
     b->speed = kBulletSpeed;
@@ -92,7 +92,7 @@ void weapon_InitBullet(ObjectRecord* b) {
     plat_SimLog("weapon", "bullet serial=%u %s", b->serial, weapon_OnServer(b) ? "server" : "client");
     b->target = nullptr;
     const int32_t type = static_cast<int32_t>(row - weapon_Types);
-    b->model = weapon_RowState[type].model;
+    b->model = sim_Process.weapon.weapon_RowState[type].model;
 }
 
 void weapon_InitRemoteBullet(ObjectRecord* b) {
@@ -111,12 +111,12 @@ int32_t weapon_RemoteBulletPass(ObjectRecord* b) {
 void weapon_MissileThink(ObjectRecord* w) {
     WeaponObjectFields* f = weapon_Fields(w);
     if (--f->lifetime <= 0) {
-        call_IfSet(sim_Net.traceObject, w, 1u);
+        call_IfSet(sim_Process.upcalls.sim_Net.traceObject, w, 1u);
         weapon_End(w);
         return;
     }
     const _WEAPON_TYPE* row = f->row;
-    weapon_ProcessedType = row;
+    sim_Flight.weapon.weapon_ProcessedType = row;
     f->turnAllowance += std::min(row->turnLimit - f->turnAllowance, row->turnRamp);
     if (!weapon_MotorStep(row, &w->speed, &f->acceleration)) {
         w->secondPass = weapon_HitCheck;
@@ -128,7 +128,7 @@ void weapon_MissileThink(ObjectRecord* w) {
         weapon_End(w);
         return;
     }
-    if ((app_FrameStepCount & 7) != 0) call_IfSet(sim_Net.traceObject, w, 0u);
+    if ((app_FrameStepCount & 7) != 0) call_IfSet(sim_Process.upcalls.sim_Net.traceObject, w, 0u);
 }
 
 bool weapon_MotorStep(const _WEAPON_TYPE* row, int32_t* speed, int32_t* acceleration) {
@@ -180,37 +180,37 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
     }
     ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
     if (!w) return nullptr;
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     WeaponObjectFields* f = weapon_FieldsInit(w, row);
     w->owner = launcher;
     if (launcher->target && (launcher->target->flags & OBJ_FLAG_PLAYER))
-        weapon_LaunchCounters[0] += 4;
+        sim_Flight.weapon.weapon_LaunchCounters[0] += 4;
     else if (launcher->flags & OBJ_FLAG_ALLIANCE_B)
-        weapon_LaunchCounters[1] += 4;
+        sim_Flight.weapon.weapon_LaunchCounters[1] += 4;
 
     // Off the station, carried along by the launcher's last step.
     w->angles = launcher->angles;
     w->position = launcher->position;
-    Add(&w->position, Turned(launcher, weapon_LaunchRecord.position));
+    Add(&w->position, Turned(launcher, sim_Flight.weapon_fly.weapon_LaunchRecord.position));
     Add(&w->position, launcher->motion);
     f->motorStart = weapon_MissileThink;
     w->velocity = launcher->motion;
     w->angles.roll = 0;
     w->speed = launcher->speed;
-    f->lifetime = std::max(weapon_LaunchRecord.value[0], 0);
+    f->lifetime = std::max(sim_Flight.weapon_fly.weapon_LaunchRecord.value[0], 0);
     w->think = weapon_MissileDrop;
-    w->model = weapon_RowState[row - weapon_Types].model;
+    w->model = sim_Process.weapon.weapon_RowState[row - weapon_Types].model;
     w->aiClass = OBJ_CLASS_MISSILE;
     weapon_FlightFlagsSet(w);
     w->side = launcher->side;
     f->areaBlast = (row->kind & WEAPON_AREA_BLAST) ? 1 : 0;
     f->groundHit = f->areaBlast ? weapon_AreaBlastGround : weapon_Explode;
     w->secondPass = nullptr;
-    f->launchLock = weapon_LaunchLock;
-    w->target = weapon_LaunchLock == 2 ? launcher->target : nullptr;
+    f->launchLock = sim_Flight.weapon_fly.weapon_LaunchLock;
+    w->target = sim_Flight.weapon_fly.weapon_LaunchLock == 2 ? launcher->target : nullptr;
     Client_PoolLinkToOwner(w);
     FixVec3 down = Turned(w, FixVec3{0, -0x10000, 0});
-    const int64_t v = weapon_LaunchRecord.value[1];
+    const int64_t v = sim_Flight.weapon_fly.weapon_LaunchRecord.value[1];
     f->dropAcceleration = FixVec3{static_cast<int32_t>(down.x * v >> 16), static_cast<int32_t>(down.y * v >> 16),
                                   static_cast<int32_t>(down.z * v >> 16)};
     w->motion = FixVec3{0, 0, 0};
@@ -224,7 +224,7 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
 // when the launch was locked.
 ObjectRecord* weapon_LaunchMissileObject(ObjectRecord* launcher) {
     if (!launcher) return nullptr;
-    weapon_LaunchLock = launcher->target ? 2 : 0;
+    sim_Flight.weapon_fly.weapon_LaunchLock = launcher->target ? 2 : 0;
     ObjectRecord* w = weapon_CreateMissile(launcher);
     // A unit the player launches at breaks away at once.
     if (w && w->target && (launcher->flags & OBJ_FLAG_PLAYER)) ai_Evade(w->target);

@@ -12,7 +12,7 @@
 
 namespace {
 // The last aim point is a missile's of the level: forgotten where it ends.
-void WeaponGuideServerLevelForget(void) { weapon_guide_ServerLevel = {}; }
+void WeaponGuideServerLevelForget(void) { sim_ServerLevel.weapon_guide = {}; }
 }  // namespace
 LIFE_RESET(LIFE_SERVER_LEVEL, WeaponGuideServerLevelForget, "weapon_guide")
 
@@ -42,8 +42,8 @@ bool Phase(const WeaponObjectFields* f) { return (f->lifetime & 15) == 0; }
 
 ObjectRecord* DecoyList(const _WEAPON_TYPE* row) {
     if (!row) return nullptr;
-    if (row->decoys == WEAPON_DECOYS_FLARES) return weapon_FlareList;
-    if (row->decoys == WEAPON_DECOYS_CHAFF) return weapon_ChaffList;
+    if (row->decoys == WEAPON_DECOYS_FLARES) return sim_Flight.weapon.weapon_FlareList;
+    if (row->decoys == WEAPON_DECOYS_CHAFF) return sim_Flight.weapon.weapon_ChaffList;
     return nullptr;
 }
 
@@ -81,7 +81,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
         FixVec3 in = offset;
         fix_RotateAllInverse(&offset, &in);
     }
-    FixWorldPos& aim = weapon_guide_ServerLevel.weapon_GuidanceAim;
+    FixWorldPos& aim = sim_ServerLevel.weapon_guide.weapon_GuidanceAim;
     aim.x = t->position.x + static_cast<uint32_t>(offset.x);
     aim.y = t->position.y + static_cast<uint32_t>(offset.y);
     aim.z = t->position.z + static_cast<uint32_t>(offset.z);
@@ -93,7 +93,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
     const int64_t dz = static_cast<int32_t>(aim.z - w->position.z);
 
     const int32_t yawError = Signed25(static_cast<int64_t>(Atan2Scaled(-dx, -dz)) - w->angles.heading);
-    weapon_guide_ServerLevel.weapon_GuidanceYawError = yawError;
+    sim_ServerLevel.weapon_guide.weapon_GuidanceYawError = yawError;
     if (std::abs(yawError) > G) return weapon_LoseTarget(w);
     const int32_t yawTurn = Clamp(yawError, A);
     w->rates.heading = yawTurn;
@@ -102,7 +102,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
     const int64_t ax = std::llabs(dx), az = std::llabs(dz);
     const int64_t D = ax > az ? ax + az / 2 : az + ax / 2;
     const int32_t pitchError = Signed25(static_cast<int64_t>(Atan2Scaled(-dy, -D)) - w->angles.pitch);
-    weapon_guide_ServerLevel.weapon_GuidancePitchError = pitchError;
+    sim_ServerLevel.weapon_guide.weapon_GuidancePitchError = pitchError;
     if (std::abs(pitchError) > G) return weapon_LoseTarget(w);
     const int32_t pitchTurn = Clamp(pitchError, A);
     w->rates.pitch = pitchTurn;
@@ -110,7 +110,7 @@ void weapon_GuidanceStep(ObjectRecord* w) {
 
     ObjectRecord* list = DecoyList(f->row);
     if (Phase(f) && list) {
-        weapon_guide_ServerLevel.weapon_TargetNotPlayer = (t->flags & OBJ_FLAG_PLAYER) ? 0 : 1;
+        sim_ServerLevel.weapon_guide.weapon_TargetNotPlayer = (t->flags & OBJ_FLAG_PLAYER) ? 0 : 1;
         ObjectRecord* decoy = weapon_DecoyPick(w, list, kDecoyDistance);
         if (decoy) weapon_DecoyCheck(w, decoy);
     }
@@ -145,7 +145,7 @@ void weapon_DecoyCheck(ObjectRecord* w, ObjectRecord* c) {
                              FIX_ANGLE_MASK) -
         w->angles.pitch);
     if (std::abs(pitch) > limit) return;
-    const WeaponGuideServerLevel& g = weapon_guide_ServerLevel;
+    const WeaponGuideServerLevel& g = sim_ServerLevel.weapon_guide;
     if (!g.weapon_TargetNotPlayer) limit /= 2;
     if (std::abs(yaw - g.weapon_GuidanceYawError) >= limit || std::abs(pitch - g.weapon_GuidancePitchError) > limit)
         weapon_LoseTarget(w);

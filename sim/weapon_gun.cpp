@@ -33,9 +33,9 @@ ObjectRecord* BulletCreate(ObjectRecord* l, DcbPool* pool, bool netId, const Fix
     ObjectRecord* b = netId ? net_DcbPoolTakeNetId(pool) : net_DcbPoolTake(pool);
     if (!b) return nullptr;
     if (l->target && (l->target->flags & OBJ_FLAG_PLAYER))
-        weapon_LaunchCounters[0] += 1;
+        sim_Flight.weapon.weapon_LaunchCounters[0] += 1;
     else if (l->flags & OBJ_FLAG_ALLIANCE_B)
-        weapon_LaunchCounters[1] += 1;
+        sim_Flight.weapon.weapon_LaunchCounters[1] += 1;
     FixAngles a = l->angles;
     obj_ComposeAttitude(&a, &offsets);
     FixSinCosBlock sc;
@@ -60,12 +60,12 @@ ObjectRecord* BulletCreate(ObjectRecord* l, DcbPool* pool, bool netId, const Fix
 }  // namespace
 
 void weapon_LaunchGun(ObjectRecord* l) {
-    if (!l || l->hitPoints <= 0 || weapon_CurrentId < 0) return;
-    if (ord_CheckReady(weapon_CurrentId) != 0 || plane_SystemsDamage[WEAPON_SYS_GUN]) return;
-    ord_ConsumeStore(weapon_CurrentId);
-    weapon_SetCurrentType(weapon_CurrentId);
+    if (!l || l->hitPoints <= 0 || sim_Flight.weapon.weapon_CurrentId < 0) return;
+    if (ord_CheckReady(sim_Flight.weapon.weapon_CurrentId) != 0 || sim_Flight.plane_player.plane_SystemsDamage[WEAPON_SYS_GUN]) return;
+    ord_ConsumeStore(sim_Flight.weapon.weapon_CurrentId);
+    weapon_SetCurrentType(sim_Flight.weapon.weapon_CurrentId);
     obj_VelocityFromOrientation(l);
-    const int32_t* g = plane_CurrentDescriptor.gunParameters;
+    const int32_t* g = sim_Process.plane.plane_CurrentDescriptor.gunParameters;
     const FixVec3 muzzle{g[0], g[1], g[2]};
     const FixAngles offsets{0, g[3], g[4]};
     const bool player = (l->flags & OBJ_FLAG_PLAYER) != 0;
@@ -73,10 +73,10 @@ void weapon_LaunchGun(ObjectRecord* l) {
                                    muzzle, offsets);
     if (b) {
         sim_RaiseBulletFired(b->netId, &b->position, &b->velocity, &b->angles,
-                               static_cast<uint8_t>(weapon_CurrentId));
-        plat_SimLog("weapon", "send bullet type=%d", weapon_CurrentId);
+                               static_cast<uint8_t>(sim_Flight.weapon.weapon_CurrentId));
+        plat_SimLog("weapon", "send bullet type=%d", sim_Flight.weapon.weapon_CurrentId);
     }
-    weapon_StatsShot(l, weapon_ProcessedType);
+    weapon_StatsShot(l, sim_Flight.weapon.weapon_ProcessedType);
     sndtrig_RequestAtObject(l);
     weapon_FiringSound();
     if (ffb_FeedbackActive) ffb_EventFireCannon();
@@ -91,6 +91,6 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     // The second stream is for show: the hit search passes it by.
     if (entry == 1) b->aiClass = OBJ_CLASS_AI_BULLET;
     b->serverFlags |= OBJ_SERVER_NO_SEND;
-    call_IfSet(sim_Net.queueBullet, b, 0, 0);
+    call_IfSet(sim_Process.upcalls.sim_Net.queueBullet, b, 0, 0);
     return b;
 }

@@ -51,7 +51,7 @@ ObjectRecord* CellHead(const FixWorldPos& p) {
 
 void Event(uint16_t id, const ObjectRecord* w, uint32_t size, int32_t kind) {
     FixWorldPos at = w->position;
-    call_IfSet(sim_Net.queueEvent, id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
+    call_IfSet(sim_Process.upcalls.sim_Net.queueEvent, id, w->serial, &at, SERVER_IN_RANGE, 0, size, kind);
     plat_SimLog("weapon", "event 0x%x serial=%u", id, w->serial);
 }
 
@@ -62,13 +62,13 @@ void HitRecordFill(ObjectRecord* w) {
     const int64_t spread = static_cast<int64_t>(math_Random() & 0xFFFF) * f->hitSpread / 65536;
     int64_t damage = (math_Random() & 1) ? f->hitValue - spread : f->hitValue + spread;
     damage = std::clamp<int64_t>(damage, 0, INT32_MAX);
-    sim_HitRecord.hitter = w;
-    sim_HitRecord.damage = static_cast<int32_t>(damage);
-    sim_HitRecord.owner = w->owner;
-    sim_HitRecord.kind = f->hitKind;
-    sim_HitRecord.serial = w->serial;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.hitter = w;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.damage = static_cast<int32_t>(damage);
+    sim_ServerLevel.weapon_hit.sim_HitRecord.owner = w->owner;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.kind = f->hitKind;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.serial = w->serial;
     // The player's client learns what hit it by the row's index.
-    sim_HitRecord.weaponType = f->row ? static_cast<int32_t>(f->row - weapon_Types) : 0;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.weaponType = f->row ? static_cast<int32_t>(f->row - weapon_Types) : 0;
 }
 
 void Hit(ObjectRecord* w, ObjectRecord* victim) {
@@ -99,7 +99,7 @@ void Blast(ObjectRecord* w, int32_t radius, bool cells) {
         if (o == w || o->hitPoints <= 0) return false;
         const int32_t d = obj_Distance(w, o);
         if (d > radius) return false;
-        sim_HitRecord.scale = static_cast<int32_t>(static_cast<int64_t>(radius - d) * 0xC000 / radius + 0x4000);
+        sim_ServerLevel.weapon_hit.sim_HitRecord.scale = static_cast<int32_t>(static_cast<int64_t>(radius - d) * 0xC000 / radius + 0x4000);
         return true;
     };
     for (ObjectRecord* o = Chain(w); o; o = o->next)
@@ -127,11 +127,11 @@ int32_t Family(const _WEAPON_TYPE* row) {
 
 void Sound(int32_t subtype, int32_t id) {
     sndtrig_Event.volume = 255;
-    sndtrig_Event.type = static_cast<uint16_t>(plane_CurrentDescriptor.aircraftSoundType);
+    sndtrig_Event.type = static_cast<uint16_t>(sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType);
     sndtrig_Event.subtype = static_cast<uint16_t>(subtype);
     sndtrig_Event.id = static_cast<uint16_t>(id);
     plat_SimLog("weapon", "sound %d %d", subtype, id);
-    if (jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, jet_SoundTable);
+    if (sim_Flight.flight_jet.jet_SoundTable) sndtrig_Trigger(&sndtrig_Event, sim_Flight.flight_jet.jet_SoundTable);
 }
 
 }  // namespace
@@ -171,7 +171,7 @@ void weapon_Sound(int32_t subtype, int32_t id) { Sound(subtype, id); }
 void weapon_StatsShot(const ObjectRecord* l, const _WEAPON_TYPE* row) {
     if (!l || !(l->flags & OBJ_FLAG_PLAYER) || !row) return;
     const int32_t family = Family(row);
-    if (family >= 0) weapon_Stats.shots[family]++;
+    if (family >= 0) sim_Process.weapon_hit.weapon_Stats.shots[family]++;
     if (PlaneWeaponStats* t = plane_WeaponStatsEntry(row->index)) t->counter[0]++;
 }
 
@@ -189,22 +189,22 @@ void weapon_StatsHit(const ObjectRecord* owner, const _WEAPON_TYPE* row, const O
     // The type's own entry: shots, hits, air kills, ground kills.
     PlaneWeaponStats* t = plane_WeaponStatsEntry(row->index);
     if (t) t->counter[1]++;
-    if (family >= 0) weapon_Stats.hits[family]++;
+    if (family >= 0) sim_Process.weapon_hit.weapon_Stats.hits[family]++;
     // A kill counts under the column of what it destroyed. (The victim's
     // alliance bits, which the counters were split by before, told the
     // debriefing nothing it names: a bomb on a ground site read as an air
     // kill.)
     const int32_t kind = destroyed ? weapon_KillKind(victim) : -1;
     if (kind < 0) return;
-    if (family >= 0) weapon_Stats.kills[family][kind]++;
+    if (family >= 0) sim_Process.weapon_hit.weapon_Stats.kills[family][kind]++;
     if (t) t->counter[2 + kind]++;
-    if (kind == WEAPON_KILL_AIR) plane_Stats.kills++;
+    if (kind == WEAPON_KILL_AIR) sim_Flight.plane_player.plane_Stats.kills++;
 }
 
 void weapon_FiringSound(void) {
-    const _WEAPON_TYPE* row = weapon_ProcessedType;
+    const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     if (!row || !row->soundNumber) return;
-    WeaponRowState& s = weapon_RowState[row - weapon_Types];
+    WeaponRowState& s = sim_Process.weapon.weapon_RowState[row - weapon_Types];
     const int32_t now = static_cast<int32_t>(app_TickCount.load(std::memory_order_acquire));
     Sound(now - s.lastFiringSound > row->firingSoundInterval ? 14 : 15, row->soundNumber);
     Sound(12, row->soundNumber);
@@ -213,7 +213,7 @@ void weapon_FiringSound(void) {
 
 void weapon_NoteOwnLaunch(ObjectRecord* l, ObjectRecord* w) {
     if (level_GameMode.singlePlayer && l && w && (l == sim_PlayerObject() || (l->flags & OBJ_FLAG_PLAYER)))
-        weapon_LastLaunch = w;
+        sim_ServerLevel.weapon_hit.weapon_LastLaunch = w;
 }
 
 int32_t weapon_ProximityTest(ObjectRecord* w, ObjectRecord* c) {
@@ -222,7 +222,7 @@ int32_t weapon_ProximityTest(ObjectRecord* w, ObjectRecord* c) {
     if (w->aiClass & OBJ_CLASS_MISSILE) radius *= 2;
     if (c->aiClass & OBJ_CLASS_GROUND) radius *= 2;
     if (weapon_PathDistance(w, c) > radius) return 0;
-    sim_HitRecord.scale = static_cast<int32_t>((math_Random() & 0x3FFF) + 0xC001);
+    sim_ServerLevel.weapon_hit.sim_HitRecord.scale = static_cast<int32_t>((math_Random() & 0x3FFF) + 0xC001);
     return 1;
 }
 
@@ -274,7 +274,7 @@ void weapon_End(ObjectRecord* w) {
     if (!w) return;
     WeaponObjectFields* f = weapon_Fields(w);
     if (f->targetLost) f->targetLost(w);
-    if (level_GameMode.singlePlayer && weapon_LastLaunch == w) weapon_LastLaunch = nullptr;
+    if (level_GameMode.singlePlayer && sim_ServerLevel.weapon_hit.weapon_LastLaunch == w) sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     // Every missile's end is logged (the SAM row is gun-kinded), no bullet's.
     if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & OBJ_CLASS_MISSILE))
         plat_SimLog("weapon", "end serial=%u %s", w->serial, OnServer(w) ? "server" : "client");
@@ -294,14 +294,14 @@ void weapon_TerrainHit(ObjectRecord* b) {
 int32_t weapon_AreaBlast(ObjectRecord* w) {
     if (!fx_EffectGroundTest(w)) return 0;
     WeaponObjectFields* f = weapon_Fields(w);
-    call_IfSet(sim_Debug.bombDebugRemove, w);
-    call_IfSet(sim_Debug.bombPathRemove, w->serial);
+    call_IfSet(sim_Process.upcalls.sim_Debug.bombDebugRemove, w);
+    call_IfSet(sim_Process.upcalls.sim_Debug.bombPathRemove, w->serial);
     Blast(w, kAreaRadius, true);
     if (f->areaBlast)
         Event(EVENT_EXPLODE_FX, w, kWideBlastSize, 0x10);
     else
         Event(EVENT_BOMBEXPLODE, w, kBombBlastSize, 4);
-    if (weapon_LastLaunch == w) weapon_LastLaunch = nullptr;
+    if (sim_ServerLevel.weapon_hit.weapon_LastLaunch == w) sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     w->think = nullptr;
     w->secondPass = nullptr;
     obj_Free(w);

@@ -17,7 +17,7 @@
 namespace {
 // The seekers' lock, the aim and impact points and the target list point at
 // the flight's objects: forgotten where the flight ends.
-void WeaponSeekFlightForget(void) { weapon_seek_Flight = {}; }
+void WeaponSeekFlightForget(void) { sim_Flight.weapon_seek = {}; }
 }  // namespace
 LIFE_RESET(LIFE_FLIGHT, WeaponSeekFlightForget, "weapon_seek")
 
@@ -25,8 +25,8 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
-bool Damaged(int32_t system) { return plane_SystemsDamage[system] != 0; }
-bool IsBomb() { return (weapon_Current.kind & WEAPON_BOMB) != 0; }
+bool Damaged(int32_t system) { return sim_Flight.plane_player.plane_SystemsDamage[system] != 0; }
+bool IsBomb() { return (sim_Flight.weapon.weapon_Current.kind & WEAPON_BOMB) != 0; }
 int64_t Abs64(int64_t v) { return v < 0 ? -v : v; }
 
 // The larger of |dx|, |dz| plus half the smaller.
@@ -63,16 +63,16 @@ int32_t TrackDirection(const FixVec3& v, uint32_t instant, float slew) {
     const double x = v.x, y = v.y, z = v.z;
     const float heading = static_cast<float>(std::atan2(x, z) * kDegreesPerRadian);
     const float pitch = static_cast<float>(std::atan2(y, std::sqrt(x * x + z * z)) * kDegreesPerRadian);
-    float* head = weapon_SeekerHead;
+    float* head = sim_Flight.weapon.weapon_SeekerHead;
     if (instant) {
-        head[0] = weapon_SeekerTrack[0] = heading;
-        head[1] = weapon_SeekerTrack[1] = pitch;
-        weapon_SeekerTrack[2] = 0.0f;
+        head[0] = sim_Flight.weapon.weapon_SeekerTrack[0] = heading;
+        head[1] = sim_Flight.weapon.weapon_SeekerTrack[1] = pitch;
+        sim_Flight.weapon.weapon_SeekerTrack[2] = 0.0f;
         return 1;
     }
     head[0] = Toward(head[0], heading, slew);
     head[1] = Toward(head[1], pitch, slew);
-    const float field = weapon_Current.seekerField;
+    const float field = sim_Flight.weapon.weapon_Current.seekerField;
     const float length = std::sqrt(head[0] * head[0] + head[1] * head[1]);
     if (length > field && length > 0.0f) {
         head[0] *= field / length;
@@ -80,30 +80,30 @@ int32_t TrackDirection(const FixVec3& v, uint32_t instant, float slew) {
     }
     const float dh = head[0] - heading, dp = head[1] - pitch;
     const float off = std::sqrt(dh * dh + dp * dp);
-    weapon_SeekerTrack[0] = heading;
-    weapon_SeekerTrack[1] = pitch;
-    weapon_SeekerTrack[2] = off;
-    return off <= weapon_Current.lockTolerance ? 1 : 0;
+    sim_Flight.weapon.weapon_SeekerTrack[0] = heading;
+    sim_Flight.weapon.weapon_SeekerTrack[1] = pitch;
+    sim_Flight.weapon.weapon_SeekerTrack[2] = off;
+    return off <= sim_Flight.weapon.weapon_Current.lockTolerance ? 1 : 0;
 }
 
 uint8_t LockResult() { return IsBomb() && weapon_BombTargetInReach() ? 3 : 2; }
 
-bool RadarChecks() { return !Damaged(PLANE_SYS_RADAR) && weapon_RadarMode == 1; }
+bool RadarChecks() { return !Damaged(PLANE_SYS_RADAR) && sim_Flight.weapon_seek.weapon_RadarMode == 1; }
 
 bool SightTest(ObjectRecord* player, ObjectRecord* target) {
     if (obj_LineOfSight(player, &target->position)) return true;
-    if (IsBomb()) weapon_Impact.valid = 0;
+    if (IsBomb()) sim_Flight.weapon_seek.weapon_Impact.valid = 0;
     return false;
 }
 
 bool FrontAndRange(const ObjectRecord* player, const ObjectRecord* target) {
-    return target->viewPosition.z >= 0x1000 && obj_Distance(player, target) <= weapon_SeekerRange;
+    return target->viewPosition.z >= 0x1000 && obj_Distance(player, target) <= sim_Flight.weapon_seek.weapon_SeekerRange;
 }
 
 // The current weapon's seeker range in world units.
 void SeekerRangeSet() {
-    const int64_t range = static_cast<int64_t>(weapon_Current.seekerRange) << 16;
-    weapon_SeekerRange = range > INT32_MAX ? INT32_MAX : static_cast<int32_t>(range);
+    const int64_t range = static_cast<int64_t>(sim_Flight.weapon.weapon_Current.seekerRange) << 16;
+    sim_Flight.weapon_seek.weapon_SeekerRange = range > INT32_MAX ? INT32_MAX : static_cast<int32_t>(range);
 }
 
 // Steps 1 to 5 shared by every seeker: the target, or null.
@@ -114,12 +114,12 @@ ObjectRecord* SeekerStart(ObjectRecord* player) {
     weapon_SeekerPointCheck();
     weapon_SeekerViewTransform(t);
     SeekerRangeSet();
-    if (!(t->aiClass & weapon_Current.targetClasses)) return nullptr;
+    if (!(t->aiClass & sim_Flight.weapon.weapon_Current.targetClasses)) return nullptr;
     return t;
 }
 
 bool InCategory(const ObjectRecord* o, uint8_t bit) {
-    for (const ObjCategoryList& l : obj_CategoryLists) {
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) {
         if (l.bit != bit) continue;
         for (int32_t i = 0; i < l.count; i++)
             if (l.items[i] == o) return true;
@@ -127,38 +127,38 @@ bool InCategory(const ObjectRecord* o, uint8_t bit) {
     return false;
 }
 
-uint32_t SeekerOption() { return plane_CurrentDescriptor.seekerOption; }
+uint32_t SeekerOption() { return sim_Process.plane.plane_CurrentDescriptor.seekerOption; }
 
 void Fail(bool centre) {
     if (centre) weapon_SeekerHeadCentre();
-    weapon_LockState = 0;
+    sim_Flight.weapon_seek.weapon_LockState = 0;
 }
 
 // Tracking seekers: head tracking gives 1 or the lock result.
 void TrackOrLock(const ObjectRecord* target) {
-    weapon_LockState = weapon_SeekerHeadTrack(&target->position, SeekerOption()) ? LockResult() : 1;
+    sim_Flight.weapon_seek.weapon_LockState = weapon_SeekerHeadTrack(&target->position, SeekerOption()) ? LockResult() : 1;
 }
 
 bool ListHas(const ObjectRecord* o) {
-    for (int32_t i = 0; i < weapon_TargetCount; i++)
-        if (weapon_TargetList[i].object == o) return true;
+    for (int32_t i = 0; i < sim_Flight.weapon_seek.weapon_TargetCount; i++)
+        if (sim_Flight.weapon_seek.weapon_TargetList[i].object == o) return true;
     return false;
 }
 
 void ListAppend(ObjectRecord* o, uint8_t flags) {
-    if (!o || weapon_TargetCount >= WEAPON_TARGET_LIST_SIZE) return;
-    weapon_TargetList[weapon_TargetCount++] = WeaponTargetEntry{o, flags};
+    if (!o || sim_Flight.weapon_seek.weapon_TargetCount >= WEAPON_TARGET_LIST_SIZE) return;
+    sim_Flight.weapon_seek.weapon_TargetList[sim_Flight.weapon_seek.weapon_TargetCount++] = WeaponTargetEntry{o, flags};
 }
 
 void ListRemoveAt(int32_t i) {
-    for (int32_t k = i; k + 1 < weapon_TargetCount; k++) weapon_TargetList[k] = weapon_TargetList[k + 1];
-    weapon_TargetCount--;
-    if (weapon_TargetIndex == i) weapon_TargetIndex = -1;
-    else if (weapon_TargetIndex > i) weapon_TargetIndex--;
+    for (int32_t k = i; k + 1 < sim_Flight.weapon_seek.weapon_TargetCount; k++) sim_Flight.weapon_seek.weapon_TargetList[k] = sim_Flight.weapon_seek.weapon_TargetList[k + 1];
+    sim_Flight.weapon_seek.weapon_TargetCount--;
+    if (sim_Flight.weapon_seek.weapon_TargetIndex == i) sim_Flight.weapon_seek.weapon_TargetIndex = -1;
+    else if (sim_Flight.weapon_seek.weapon_TargetIndex > i) sim_Flight.weapon_seek.weapon_TargetIndex--;
 }
 
 void OfferCategory(uint8_t bit, uint8_t alsoCategory) {
-    for (const ObjCategoryList& l : obj_CategoryLists) {
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) {
         if (l.bit != bit) continue;
         for (int32_t i = 0; i < l.count; i++)
             if (!alsoCategory || (l.items[i]->category & alsoCategory)) weapon_TargetListAdd(l.items[i]);
@@ -166,20 +166,20 @@ void OfferCategory(uint8_t bit, uint8_t alsoCategory) {
 }
 
 void Choose(int32_t index) {
-    weapon_TargetIndex = index;
+    sim_Flight.weapon_seek.weapon_TargetIndex = index;
     if (!sim_PlayerObject()) return;
-    ObjectRecord* t = index >= 0 ? weapon_TargetList[index].object : nullptr;
+    ObjectRecord* t = index >= 0 ? sim_Flight.weapon_seek.weapon_TargetList[index].object : nullptr;
     obj_TargetChoose(sim_PlayerObject(), t);
 }
 
 void Cycle(int32_t direction, bool skipFlagged) {
-    const int32_t n = weapon_TargetCount;
+    const int32_t n = sim_Flight.weapon_seek.weapon_TargetCount;
     if (n <= 0) return Choose(-1);
-    int32_t i = weapon_TargetIndex;
+    int32_t i = sim_Flight.weapon_seek.weapon_TargetIndex;
     for (int32_t tries = 0; tries < n; tries++) {
         if (direction > 0) i = i + 1 >= n ? 0 : i + 1;
         else i = i <= 0 ? n - 1 : i - 1;
-        if (!skipFlagged || !(weapon_TargetList[i].flags & 1)) return Choose(i);
+        if (!skipFlagged || !(sim_Flight.weapon_seek.weapon_TargetList[i].flags & 1)) return Choose(i);
     }
 }
 
@@ -202,7 +202,7 @@ int32_t weapon_SeekerConeTest(const ObjectRecord* target) { return target && InC
 
 int32_t weapon_SeekerHeadTrack(const FixWorldPos* position, uint32_t instant) {
     if (!position || !sim_PlayerObject()) return 0;
-    return TrackDirection(ToAircraftFrame(sim_PlayerObject(), position), instant, weapon_Current.slewRate);
+    return TrackDirection(ToAircraftFrame(sim_PlayerObject(), position), instant, sim_Flight.weapon.weapon_Current.slewRate);
 }
 
 int32_t weapon_SeekerHeadTrackPoint(const FixWorldPos* position) {
@@ -211,15 +211,15 @@ int32_t weapon_SeekerHeadTrackPoint(const FixWorldPos* position) {
 }
 
 void weapon_SeekerHeadCentre(void) {
-    weapon_SeekerHead[0] = Toward(weapon_SeekerHead[0], 0.0f, weapon_Current.slewRate);
-    weapon_SeekerHead[1] = Toward(weapon_SeekerHead[1], 0.0f, weapon_Current.slewRate);
+    sim_Flight.weapon.weapon_SeekerHead[0] = Toward(sim_Flight.weapon.weapon_SeekerHead[0], 0.0f, sim_Flight.weapon.weapon_Current.slewRate);
+    sim_Flight.weapon.weapon_SeekerHead[1] = Toward(sim_Flight.weapon.weapon_SeekerHead[1], 0.0f, sim_Flight.weapon.weapon_Current.slewRate);
 }
 
-void weapon_SeekerHeadReset(void) { weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f; }
+void weapon_SeekerHeadReset(void) { sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f; }
 
 void weapon_SeekerPointCheck(void) {
     if (!sim_PlayerObject()) return;
-    if (!InCone(ToAircraftFrame(sim_PlayerObject(), &weapon_AimPoint))) weapon_AimPoint = FixWorldPos{};
+    if (!InCone(ToAircraftFrame(sim_PlayerObject(), &sim_Flight.weapon_seek.weapon_AimPoint))) sim_Flight.weapon_seek.weapon_AimPoint = FixWorldPos{};
 }
 
 int32_t weapon_ArrayContains(const ObjectRecord* object, ObjectRecord* const* array, int32_t count) {
@@ -243,14 +243,14 @@ void weapon_SeekerSemiActiveRadar(void) {
     if (!RadarChecks()) return Fail(false);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
-    weapon_LockState = LockResult();
+    sim_Flight.weapon_seek.weapon_LockState = LockResult();
 }
 
 void weapon_SeekerAntiRadiation(void) {
     ObjectRecord* p = sim_PlayerObject();
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
-    weapon_LockState = InCategory(t, OBJ_CATEGORY_01) ? LockResult() : 1;
+    sim_Flight.weapon_seek.weapon_LockState = InCategory(t, OBJ_CATEGORY_01) ? LockResult() : 1;
 }
 
 void weapon_SeekerInfrared(void) {
@@ -261,7 +261,7 @@ void weapon_SeekerInfrared(void) {
     if (!SightTest(p, t)) return Fail(true);
     if (!FrontAndRange(p, t)) {
         weapon_SeekerHeadTrackPoint(&t->position);
-        weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_LockState = 0;
         return;
     }
     TrackOrLock(t);
@@ -272,10 +272,10 @@ void weapon_SeekerImagingInfrared(void) {
     ObjectRecord* t = SeekerStart(p);
     if (!t || !FrontAndRange(p, t) || !SightTest(p, t)) return Fail(false);
     if (weapon_SeekerHeadTrack(&t->position, SeekerOption())) {
-        weapon_LockState = LockResult();
+        sim_Flight.weapon_seek.weapon_LockState = LockResult();
     } else {
         weapon_SeekerHeadCentre();
-        weapon_LockState = 1;
+        sim_Flight.weapon_seek.weapon_LockState = 1;
     }
 }
 
@@ -285,7 +285,7 @@ void weapon_SeekerTelevision(void) {
     if (!t) return Fail(true);
     if (!FrontAndRange(p, t)) {
         weapon_SeekerHeadTrackPoint(&t->position);
-        weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_LockState = 0;
         return;
     }
     if (!SightTest(p, t)) return Fail(true);
@@ -294,15 +294,15 @@ void weapon_SeekerTelevision(void) {
 
 void weapon_SeekerLaser(void) {
     ObjectRecord* p = sim_PlayerObject();
-    if (plane_Current && plane_SightWanted(plane_Current) && weapon_GroundPoint.valid &&
+    if (sim_Flight.plane.plane_Current && plane_SightWanted(sim_Flight.plane.plane_Current) && sim_Flight.weapon_seek.weapon_GroundPoint.valid &&
         (IsBomb() ? weapon_BombSpotInReach() : weapon_SpotInRange())) {
-        weapon_LockState = 4;
+        sim_Flight.weapon_seek.weapon_LockState = 4;
         return;
     }
     if (!p || !p->target || !InCategory(p->target, OBJ_CATEGORY_40)) return Fail(false);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
-    weapon_LockState = LockResult();
+    sim_Flight.weapon_seek.weapon_LockState = LockResult();
 }
 
 void weapon_SeekerSatellite(void) {
@@ -310,7 +310,7 @@ void weapon_SeekerSatellite(void) {
     if (Damaged(WEAPON_SYS_SATELLITE)) return Fail(false);
     ObjectRecord* t = SeekerStart(p);
     if (!t || !weapon_SeekerConeRangeTest(t) || !SightTest(p, t)) return Fail(false);
-    weapon_LockState = LockResult();
+    sim_Flight.weapon_seek.weapon_LockState = LockResult();
 }
 
 void weapon_SeekerRun(WeaponSeekerKind kind) {
@@ -330,7 +330,7 @@ void weapon_SeekerRun(WeaponSeekerKind kind) {
 // ---- Bomb impact ----
 
 int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep) {
-    weapon_Impact.valid = 0;
+    sim_Flight.weapon_seek.weapon_Impact.valid = 0;
     if (!launcher) return -1;
     auto steep = [](int32_t angle) {
         const uint32_t a = static_cast<uint32_t>(angle) & FIX_ANGLE_MASK;
@@ -343,52 +343,52 @@ int32_t weapon_BombImpactPredict(const ObjectRecord* launcher, int32_t reachStep
     const int32_t frames = weapon_BombFall(launcher->position, launcher->motion, &point);
     if (frames < 0) return -1;
     const int64_t reach = static_cast<int64_t>(frames) * reachStep;
-    weapon_Impact.point = point;
-    weapon_Impact.reach = reach > INT32_MAX ? INT32_MAX : static_cast<int32_t>(reach);
-    weapon_Impact.valid = 1;
+    sim_Flight.weapon_seek.weapon_Impact.point = point;
+    sim_Flight.weapon_seek.weapon_Impact.reach = reach > INT32_MAX ? INT32_MAX : static_cast<int32_t>(reach);
+    sim_Flight.weapon_seek.weapon_Impact.valid = 1;
     return 0;
 }
 
 int32_t weapon_BombTargetInReach(void) {
     const ObjectRecord* p = sim_PlayerObject();
-    if (!weapon_Impact.valid || !p || !p->target) return 0;
-    return GroundDistance(&weapon_Impact.point, &p->target->position) <= weapon_Impact.reach ? 1 : 0;
+    if (!sim_Flight.weapon_seek.weapon_Impact.valid || !p || !p->target) return 0;
+    return GroundDistance(&sim_Flight.weapon_seek.weapon_Impact.point, &p->target->position) <= sim_Flight.weapon_seek.weapon_Impact.reach ? 1 : 0;
 }
 
 int32_t weapon_BombSpotInReach(void) {
-    if (!weapon_Impact.valid || !weapon_GroundPoint.valid) return 0;
-    return GroundDistance(&weapon_Impact.point, &weapon_GroundPoint.point) <= weapon_Impact.reach ? 1 : 0;
+    if (!sim_Flight.weapon_seek.weapon_Impact.valid || !sim_Flight.weapon_seek.weapon_GroundPoint.valid) return 0;
+    return GroundDistance(&sim_Flight.weapon_seek.weapon_Impact.point, &sim_Flight.weapon_seek.weapon_GroundPoint.point) <= sim_Flight.weapon_seek.weapon_Impact.reach ? 1 : 0;
 }
 
 int32_t weapon_SpotInRange(void) {
     const ObjectRecord* p = sim_PlayerObject();
-    if (!p || !weapon_GroundPoint.valid) return 0;
-    return obj_PosDistance(&p->position, &weapon_GroundPoint.point) <= weapon_SeekerRange ? 1 : 0;
+    if (!p || !sim_Flight.weapon_seek.weapon_GroundPoint.valid) return 0;
+    return obj_PosDistance(&p->position, &sim_Flight.weapon_seek.weapon_GroundPoint.point) <= sim_Flight.weapon_seek.weapon_SeekerRange ? 1 : 0;
 }
 
 // ---- Air-to-ground target list ----
 
 void weapon_TargetListClear(void) {
-    weapon_TargetCount = 0;
-    weapon_TargetIndex = -1;
+    sim_Flight.weapon_seek.weapon_TargetCount = 0;
+    sim_Flight.weapon_seek.weapon_TargetIndex = -1;
 }
 
 ObjectRecord* weapon_TargetListGet(int32_t index) {
-    return index >= 0 && index < weapon_TargetCount ? weapon_TargetList[index].object : nullptr;
+    return index >= 0 && index < sim_Flight.weapon_seek.weapon_TargetCount ? sim_Flight.weapon_seek.weapon_TargetList[index].object : nullptr;
 }
 
 void weapon_TargetListRemove(ObjectRecord* object) {
-    for (int32_t i = weapon_TargetCount - 1; i >= 0; i--)
-        if (weapon_TargetList[i].object == object) ListRemoveAt(i);
+    for (int32_t i = sim_Flight.weapon_seek.weapon_TargetCount - 1; i >= 0; i--)
+        if (sim_Flight.weapon_seek.weapon_TargetList[i].object == object) ListRemoveAt(i);
 }
 
 void weapon_TargetListSeed(void) {
     weapon_TargetListClear();
-    if (Damaged(WEAPON_SYS_SATELLITE) || !(weapon_Current.kind & WEAPON_SEED_LIST)) return;
-    for (const ObjCategoryList& l : obj_CategoryLists)
+    if (Damaged(WEAPON_SYS_SATELLITE) || !(sim_Flight.weapon.weapon_Current.kind & WEAPON_SEED_LIST)) return;
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
         if (l.bit == OBJ_CATEGORY_PLAYER_TARGET)
             for (int32_t i = 0; i < l.count; i++) ListAppend(l.items[i], 1);
-    plat_SimLog("target", "list count=%d", weapon_TargetCount);
+    plat_SimLog("target", "list count=%d", sim_Flight.weapon_seek.weapon_TargetCount);
 }
 
 void weapon_TargetListAdd(ObjectRecord* object) {
@@ -396,19 +396,19 @@ void weapon_TargetListAdd(ObjectRecord* object) {
     if (!object || !p) return;
     const int32_t d = obj_Distance(p, object);
     const int32_t limit =
-        (weapon_Current.kind & WEAPON_ANTI_SHIP) && (object->missionBit & 1) ? 0x3B600000 : 0x1DB00000;
+        (sim_Flight.weapon.weapon_Current.kind & WEAPON_ANTI_SHIP) && (object->missionBit & 1) ? 0x3B600000 : 0x1DB00000;
     if (d < 0x1000 || d > limit) return;
     if (!obj_FindNearestFiltered(p, object) || !obj_LineOfSight(p, &object->position)) return;
     ListAppend(object, 2);
 }
 
 void weapon_TargetListRebuild(void) {
-    const int32_t remembered = weapon_TargetIndex;
+    const int32_t remembered = sim_Flight.weapon_seek.weapon_TargetIndex;
     const ObjectRecord* current = weapon_TargetListGet(remembered);
     const uint8_t drop = static_cast<uint8_t>(2 | 4 | 8 | (Damaged(WEAPON_SYS_SATELLITE) ? 1 : 0));
-    for (int32_t i = weapon_TargetCount - 1; i >= 0; i--)
-        if (weapon_TargetList[i].flags & drop) ListRemoveAt(i);
-    const uint32_t kind = weapon_Current.kind;
+    for (int32_t i = sim_Flight.weapon_seek.weapon_TargetCount - 1; i >= 0; i--)
+        if (sim_Flight.weapon_seek.weapon_TargetList[i].flags & drop) ListRemoveAt(i);
+    const uint32_t kind = sim_Flight.weapon.weapon_Current.kind;
     if (!Damaged(PLANE_SYS_RADAR)) {
         if (kind & WEAPON_LIST_CAT20) {
             OfferCategory(OBJ_CATEGORY_20, 0);
@@ -419,9 +419,9 @@ void weapon_TargetListRebuild(void) {
     }
     if (kind & WEAPON_LIST_CAT40) OfferCategory(OBJ_CATEGORY_40, 0);
     // The chosen entry keeps its place when it came back.
-    if (current && weapon_TargetIndex < 0)
-        for (int32_t i = 0; i < weapon_TargetCount; i++)
-            if (weapon_TargetList[i].object == current) weapon_TargetIndex = i;
+    if (current && sim_Flight.weapon_seek.weapon_TargetIndex < 0)
+        for (int32_t i = 0; i < sim_Flight.weapon_seek.weapon_TargetCount; i++)
+            if (sim_Flight.weapon_seek.weapon_TargetList[i].object == current) sim_Flight.weapon_seek.weapon_TargetIndex = i;
     weapon_TargetValidate();
 }
 
@@ -435,8 +435,8 @@ void weapon_TargetNearestOnScreen(void) {
     if (!p) return;
     int32_t best = -1;
     double bestAngle = 0.0;
-    for (int32_t i = 0; i < weapon_TargetCount; i++) {
-        const FixVec3 v = ToAircraftFrame(p, &weapon_TargetList[i].object->position);
+    for (int32_t i = 0; i < sim_Flight.weapon_seek.weapon_TargetCount; i++) {
+        const FixVec3 v = ToAircraftFrame(p, &sim_Flight.weapon_seek.weapon_TargetList[i].object->position);
         if (v.z <= 0) continue;
         const double off = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y);
         const double angle = std::atan2(off, static_cast<double>(v.z));
@@ -451,7 +451,7 @@ void weapon_TargetNearestOnScreen(void) {
 void weapon_TargetValidate(void) {
     ObjectRecord* p = sim_PlayerObject();
     if (!p || !p->target) return;
-    const bool kept = (weapon_Current.kind & WEAPON_TARGET_LIST) ? ListHas(p->target)
+    const bool kept = (sim_Flight.weapon.weapon_Current.kind & WEAPON_TARGET_LIST) ? ListHas(p->target)
                                                                  : obj_CandidateIndex(p->target) >= 0;
     if (!kept) p->target = nullptr;
 }
@@ -462,31 +462,31 @@ void weapon_PlayerStep(ObjectRecord* player) {
     // The seeker range is the frame's value whether or not a seeker runs:
     // the radar's scan finds aircraft inside it before any is known.
     SeekerRangeSet();
-    weapon_Impact.valid = 0;
-    weapon_GroundPoint.valid = 0;
-    const _PLANE* plane = plane_Current;
+    sim_Flight.weapon_seek.weapon_Impact.valid = 0;
+    sim_Flight.weapon_seek.weapon_GroundPoint.valid = 0;
+    const _PLANE* plane = sim_Flight.plane.plane_Current;
     if (plane && !Damaged(PLANE_SYS_SIGHT) && plane_SightWanted(plane))
-        weapon_GroundPoint.valid = plane_SightGroundPoint(&weapon_GroundPoint.point) == 0 ? 1 : 0;
+        sim_Flight.weapon_seek.weapon_GroundPoint.valid = plane_SightGroundPoint(&sim_Flight.weapon_seek.weapon_GroundPoint.point) == 0 ? 1 : 0;
     bool reached = false;
-    if (plane && (plane->flags & PLANE_ARMED) && weapon_CurrentId >= 0 && ord_CheckReady(weapon_CurrentId) == 0) {
-        if (weapon_Current.designation) weapon_TargetListRebuild();
+    if (plane && (plane->flags & PLANE_ARMED) && sim_Flight.weapon.weapon_CurrentId >= 0 && ord_CheckReady(sim_Flight.weapon.weapon_CurrentId) == 0) {
+        if (sim_Flight.weapon.weapon_Current.designation) weapon_TargetListRebuild();
         bool ready = true;
-        if (IsBomb()) ready = weapon_BombImpactPredict(player, weapon_Current.bombSteeringStep) == 0;
-        if (ready && weapon_Current.seeker != WEAPON_SEEKER_NONE) {
-            weapon_SeekerRun(weapon_Current.seeker);
+        if (IsBomb()) ready = weapon_BombImpactPredict(player, sim_Flight.weapon.weapon_Current.bombSteeringStep) == 0;
+        if (ready && sim_Flight.weapon.weapon_Current.seeker != WEAPON_SEEKER_NONE) {
+            weapon_SeekerRun(sim_Flight.weapon.weapon_Current.seeker);
             reached = true;
         }
     }
     if (!reached) {
-        if (weapon_Current.kind & WEAPON_BIT25) weapon_SeekerHeadCentre();
-        weapon_LockState = 0;
+        if (sim_Flight.weapon.weapon_Current.kind & WEAPON_BIT25) weapon_SeekerHeadCentre();
+        sim_Flight.weapon_seek.weapon_LockState = 0;
     }
     // A line at every change of the lock or of the target it is on.
     const uint32_t target = player && player->target ? player->target->serial : 0u;
-    WeaponSeekFlight& f = weapon_seek_Flight;
+    WeaponSeekFlight& f = sim_Flight.weapon_seek;
     if (f.weapon_LockState != f.logged || (f.weapon_LockState && target != f.loggedTarget)) {
         f.logged = f.weapon_LockState;
         f.loggedTarget = target;
-        plat_SimLog("weapon", "lock %d target=%u", weapon_LockState, target);
+        plat_SimLog("weapon", "lock %d target=%u", sim_Flight.weapon_seek.weapon_LockState, target);
     }
 }

@@ -242,7 +242,7 @@ TEST(ThreatSummary, StationLettersPickTheClassAndTypesTheLevel) {
     }
     manager.mounts.head = &mounts[0];
     {
-        const ScopedValue keepManager(ord_Manager, &manager);
+        const ScopedValue keepManager(sim_ClientLevel.ord.ord_Manager, &manager);
         avion_ThreatSummary();
     }
     EXPECT_EQ(avion_ThreatStrength[0], 2) << "type -1 skipped";

@@ -28,26 +28,26 @@ protected:
 };
 
 TEST_F(EjectStats, EjectingTwiceLaunchesOnePilot) {
-    plane_Stats = PlanePlayerStats{};
+    sim_Flight.plane_player.plane_Stats = PlanePlayerStats{};
     view_EjectStart(&aircraft);
     ASSERT_EQ(Taken(&level_ClientArrays.special), 1);
-    ObjectRecord* pilot = view_EjectPilot;
+    ObjectRecord* pilot = sim_ClientLevel.eject.view_EjectPilot;
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(pilot->think, view_EjectSeatThink);
     EXPECT_EQ(pilot->frameCounter, 600);
     // The view is asked for the ejection camera on the pilot.
-    EXPECT_EQ(viewreq_State.ejecting, 1);
-    ASSERT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(viewreq_State.items[0].kind, SIM_VIEW_EJECT_START);
-    EXPECT_EQ(viewreq_State.items[0].object, pilot);
-    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_EJECT);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.ejecting, 1);
+    ASSERT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].kind, SIM_VIEW_EJECT_START);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].object, pilot);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.screen, RENDER_SCREEN_EJECT);
     TacmapStatistics stats;
     tacmap_StatisticsGather(&stats);
     EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
     view_EjectStart(&aircraft);
     EXPECT_EQ(Taken(&level_ClientArrays.special), 1);
-    EXPECT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(plane_Stats.ejections, 1);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.ejections, 1);
 }
 
 }  // namespace

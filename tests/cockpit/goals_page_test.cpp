@@ -49,7 +49,7 @@ TEST(GoalsPage, ALongDoneGoalKeepsItsWordInsideThePage) {
         draw_Context.slots[slot].index = slot == 4 ? kGoalsDoneInk : (uint8_t)(slot + 1);
     }
     TacmapGoal goal{1, "Destroy the practice target on the range east of the runway, then fly home by the route."};
-    const ScopedValue<TacmapGoalList> keepList{tacmap_Goals[0], TacmapGoalList{&goal, 1, 1, 0, 0}};
+    const ScopedValue<TacmapGoalList> keepList{sim_Flight.goals.tacmap_Goals[0], TacmapGoalList{&goal, 1, 1, 0, 0}};
     tacmap_GoalsPageDraw();
     test_CockpitCallsClear();
     int32_t right = 0, rows = 0, lastRow = -1;

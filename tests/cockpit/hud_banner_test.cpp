@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         test_CockpitCallsClear();
-        tacmap_MissionOutcome = 0;
+        sim_Process.goals.tacmap_MissionOutcome = 0;
     }
     struct Ink {
         int32_t count = 0, left = 1 << 30, top = 1 << 30;
@@ -85,7 +85,7 @@ TEST_F(HudBanner, OutcomeTextInItsColourOverItsShadow) {
     } cases[] = {{1, kCyan, kRed}, {2, kRed, kCyan}, {3, kRed, kCyan}};
     for (const Case& c : cases) {
         std::fill(pixels.begin(), pixels.end(), kBack);
-        tacmap_MissionOutcome = c.status;
+        sim_Process.goals.tacmap_MissionOutcome = c.status;
         hud_StatusBannerDraw();
         const Ink text = Find(c.colour), shadow = Find(kBlack);
         ASSERT_GT(text.count, 0) << c.status;
@@ -99,26 +99,26 @@ TEST_F(HudBanner, OutcomeTextInItsColourOverItsShadow) {
     }
     // Status 2 is text 17: a longer word than status 1's.
     std::fill(pixels.begin(), pixels.end(), kBack);
-    tacmap_MissionOutcome = 1;
+    sim_Process.goals.tacmap_MissionOutcome = 1;
     hud_StatusBannerDraw();
     const int32_t won = Drawn();
     std::fill(pixels.begin(), pixels.end(), kBack);
-    tacmap_MissionOutcome = 2;
+    sim_Process.goals.tacmap_MissionOutcome = 2;
     hud_StatusBannerDraw();
     EXPECT_GT(Drawn(), won);
 }
 
 TEST_F(HudBanner, NothingWithoutAnOutcomeOrItsText) {
     for (int32_t status : {0, -1, 4, 77}) {
-        tacmap_MissionOutcome = status;
+        sim_Process.goals.tacmap_MissionOutcome = status;
         hud_StatusBannerDraw();
         EXPECT_EQ(Drawn(), 0) << status;
     }
     texts[16] = nullptr;
-    tacmap_MissionOutcome = 1;
+    sim_Process.goals.tacmap_MissionOutcome = 1;
     hud_StatusBannerDraw();
     level_Fonts[1] = nullptr;
-    tacmap_MissionOutcome = 2;
+    sim_Process.goals.tacmap_MissionOutcome = 2;
     hud_StatusBannerDraw();
     EXPECT_EQ(Drawn(), 0);
 }

@@ -37,7 +37,7 @@ protected:
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
     ObjectRecord player{};
-    const ScopedValue<_PLANE*> keepPlane{plane_Current};
+    const ScopedValue<_PLANE*> keepPlane{sim_Flight.plane.plane_Current};
     const ScopedValue<ObjectRecord*> keepPlayer{net_Process.client.Client_PlayerObject};
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     const ScopedValue<int32_t> keepLocked{otw_State.locked};
@@ -56,9 +56,9 @@ protected:
         Ink();
         hud_shape_Flight.hud_ShapeFractional = 0;
         hud_shape_Flight.hud_LineSolid = 1;
-        plane_Current = &jet->head;
+        sim_Flight.plane.plane_Current = &jet->head;
         net_Process.client.Client_PlayerObject = &player;
-        weapon_CurrentId = -1;
+        sim_Flight.weapon.weapon_CurrentId = -1;
         app_TickCount = 1000;
     }
     void TearDown() override {

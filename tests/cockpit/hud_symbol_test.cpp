@@ -31,8 +31,8 @@ protected:
     CvarGuard cvars_;
     const ScopedValue<FixSinCosBlock> keepMatrix{view_State.viewMatrix};
     const ScopedValue<FixWorldPos> keepEye{view_State.position};
-    const ScopedValue<int32_t> keepGunElevation{plane_CurrentDescriptor.gunParameters[3]};
-    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
+    const ScopedValue<int32_t> keepGunElevation{sim_Process.plane.plane_CurrentDescriptor.gunParameters[3]};
+    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     ObjCategoryList* landing = nullptr;
 
     void SetUp() override {
@@ -52,19 +52,19 @@ protected:
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
         player.position = {0x40000000u, 0x1000000u, 0x40000000u};
         view_State.position = player.position;
-        plane_AttitudeChange = {0, 0, 0};
-        plane_CurrentDescriptor.gunParameters[3] = 0;
-        for (ObjCategoryList& l : obj_CategoryLists)
+        sim_Process.plane_player.plane_AttitudeChange = {0, 0, 0};
+        sim_Process.plane.plane_CurrentDescriptor.gunParameters[3] = 0;
+        for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
             if (l.bit == OBJ_CATEGORY_LANDING) landing = &l;
         landing->count = 0;
-        weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_LockState = 0;
         hud_symbol_Flight.hud_InfoShown = hud_symbol_Flight.hud_InfoAirShown = 1;
     }
     void TearDown() override {
-        weapon_CurrentId = -1;
-        weapon_Current = _WEAPON_TYPE{};
-        weapon_Current.index = -1;
-        weapon_LockState = 0;
+        sim_Flight.weapon.weapon_CurrentId = -1;
+        sim_Flight.weapon.weapon_Current = _WEAPON_TYPE{};
+        sim_Flight.weapon.weapon_Current.index = -1;
+        sim_Flight.weapon_seek.weapon_LockState = 0;
         hud_symbol_Flight.hud_InfoShown = hud_symbol_Flight.hud_InfoAirShown = 1;
         hud_symbol_weapon_Flight.HudGunPipper = {0, 0};
         test_SimCallsClear();
@@ -170,8 +170,8 @@ TEST_F(HudSymbolTest, LadderFollowsThePitchFromTheMarker) {
 }
 
 TEST_F(HudSymbolTest, LeadSightClosesAQuarterOfTheGapEachFrame) {
-    plane_AttitudeChange.heading = 0x2000;  // turning right
-    weapon_CurrentId = 0;
+    sim_Process.plane_player.plane_AttitudeChange.heading = 0x2000;  // turning right
+    sim_Flight.weapon.weapon_CurrentId = 0;
     auto settle = [&](int32_t frames) {
         for (int32_t i = 0; i < frames; i++) hud_GunLeadSight();
         return hud_symbol_weapon_Flight.HudGunPipper;
@@ -202,8 +202,8 @@ TEST_F(HudSymbolTest, MissileSymbolsNeedAStoreOrTheUnlimitedSwitch) {
                  {1, 0, true, false, 20}, {1, 1, true, true, 20}, {2, 1, false, false, 55}};
     for (const Case& c : cases) {
         Clear();
-        weapon_CurrentId = c.weapon;
-        weapon_Current = weapon_Types[c.weapon];
+        sim_Flight.weapon.weapon_CurrentId = c.weapon;
+        sim_Flight.weapon.weapon_Current = weapon_Types[c.weapon];
         cvar_Set(CVAR_UNLIMITED_STORES, c.unlimited);
         jet->head.flags = c.armed ? (uint32_t)PLANE_ARMED : 0u;
         hud_SymbolSequencer();
@@ -230,8 +230,8 @@ TEST_F(HudSymbolTest, RangeBracketEndsAtTheMissilesReach) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         Clear();
-        weapon_CurrentId = row(c.id);
-        weapon_Current = weapon_Types[weapon_CurrentId];
+        sim_Flight.weapon.weapon_CurrentId = row(c.id);
+        sim_Flight.weapon.weapon_Current = weapon_Types[sim_Flight.weapon.weapon_CurrentId];
         player.speed = c.speed;
         hud_RangeScale();
         // The bracket's top: the first lit row of column 206 (its top stroke
@@ -240,9 +240,9 @@ TEST_F(HudSymbolTest, RangeBracketEndsAtTheMissilesReach) {
         int32_t top = -1;
         for (int32_t y = 100; y < 137 && top < 0; y++)
             if (Lit(206, y)) top = y;
-        const double m = weapon_Current.secondRange / 380;
-        const double seeker = weapon_Current.seekerRange / 380;
-        const double reach = (double)weapon_MissileReach(&weapon_Current, c.speed) / 380 / 65536;
+        const double m = sim_Flight.weapon.weapon_Current.secondRange / 380;
+        const double seeker = sim_Flight.weapon.weapon_Current.seekerRange / 380;
+        const double reach = (double)weapon_MissileReach(&sim_Flight.weapon.weapon_Current, c.speed) / 380 / 65536;
         EXPECT_EQ(reach < seeker, c.short_) << reach << " against " << seeker;
         EXPECT_NEAR(top, 140 - 48 * std::min(seeker, reach) / m, 1.5);
     }
@@ -262,8 +262,8 @@ TEST_F(HudSymbolTest, SteeringCircleLiesTowardTheTargetOffTheSeeker) {
                  {-9, 0, 0, 0, -60, 0},  {0, -8, 0, 0, 0, -60},    {-4, -2, -3, -2, -12, 0}};
     ObjectRecord target{};
     player.target = &target;
-    weapon_CurrentId = 2;
-    weapon_Current = weapon_Types[2];
+    sim_Flight.weapon.weapon_CurrentId = 2;
+    sim_Flight.weapon.weapon_Current = weapon_Types[2];
     cvar_Set(CVAR_UNLIMITED_STORES, 1);
     jet->head.flags = PLANE_ARMED;
     const double ahead = 0x4000000;
@@ -274,8 +274,8 @@ TEST_F(HudSymbolTest, SteeringCircleLiesTowardTheTargetOffTheSeeker) {
         target.position = {player.position.x + (uint32_t)(int32_t)std::lround(ahead * std::tan(r)),
                            player.position.y + (uint32_t)(int32_t)std::lround(ahead * std::tan(u) / std::cos(r)),
                            player.position.z + (uint32_t)ahead};
-        weapon_SeekerHead[0] = c.headRight;
-        weapon_SeekerHead[1] = c.headUp;
+        sim_Flight.weapon.weapon_SeekerHead[0] = c.headRight;
+        sim_Flight.weapon.weapon_SeekerHead[1] = c.headUp;
         hud_SymbolSequencer();
         const int32_t x = 128 + c.x, y = 128 - c.y;
         // Its radius of 2: lit two pixels either side, dark at its middle.
@@ -283,7 +283,7 @@ TEST_F(HudSymbolTest, SteeringCircleLiesTowardTheTargetOffTheSeeker) {
             << "no circle at " << x << "," << y;
         EXPECT_FALSE(LitNear(x, y, 0));
     }
-    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0;
+    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0;
     player.target = nullptr;
 }
 
@@ -340,9 +340,9 @@ TEST_F(HudSymbolTest, TargetSymbolsLeaveThePlayerObjectAlone) {
     player.velocity = {0x1234, -0x5678, 0x9ABC};
     player.motion = {0x20000, 0x1000, 0x300000};
     const ObjectRecord before = player;
-    weapon_CurrentId = 2;
-    weapon_Current = weapon_Types[2];
-    weapon_LockState = 2;
+    sim_Flight.weapon.weapon_CurrentId = 2;
+    sim_Flight.weapon.weapon_Current = weapon_Types[2];
+    sim_Flight.weapon_seek.weapon_LockState = 2;
     hud_TargetInfo();
     hud_ContactBoxes();
     EXPECT_EQ(memcmp(&player.velocity, &before.velocity, sizeof player.velocity), 0);

@@ -209,14 +209,14 @@ TEST_F(HudTest, HeadingReadoutTruncatesAndWraps) {
 }
 
 TEST_F(HudTest, WeaponLineWithoutItsName) {
-    weapon_CurrentId = 5;
-    weapon_Current = weapon_Types[5];
-    weapon_Current.shortText = 1000000;
+    sim_Flight.weapon.weapon_CurrentId = 5;
+    sim_Flight.weapon.weapon_Current = weapon_Types[5];
+    sim_Flight.weapon.weapon_Current.shortText = 1000000;
     hud_WeaponLine();
     EXPECT_STREQ(hud_text_Flight.hud_Scratch[2], "0 ???");
-    weapon_CurrentId = -1;
-    weapon_Current = _WEAPON_TYPE{};
-    weapon_Current.index = -1;
+    sim_Flight.weapon.weapon_CurrentId = -1;
+    sim_Flight.weapon.weapon_Current = _WEAPON_TYPE{};
+    sim_Flight.weapon.weapon_Current.index = -1;
 }
 
 TEST_F(HudTest, LabelFormatsTakeOnlyOneTextConversion) {

@@ -57,11 +57,11 @@ struct MfdSurface : ::testing::Test {
         own.position = {0x40000000u, 0x100000u, 0x40000000u};
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
         net_Process.client.Client_PlayerObject = &own;
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
     }
     void TearDown() override {
         net_Process.client.Client_PlayerObject = nullptr;
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         // The factor is worked out from the zoom and scale as they were.
         keepZoom.Restore();
         keepScale.Restore();

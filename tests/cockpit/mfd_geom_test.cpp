@@ -41,7 +41,7 @@ protected:
         mfd_CompactFlag = 0;
         player.position = {0x40000000u, 0, 0x40000000u};
         net_Process.client.Client_PlayerObject = &player;
-        plane_Current = nullptr;
+        sim_Flight.plane.plane_Current = nullptr;
     }
     void TearDown() override {
         net_Process.client.Client_PlayerObject = nullptr;
@@ -132,12 +132,12 @@ TEST_F(MfdGeom, BearingCaretClampsAndIsAbsentWithoutTarget) {
     // On the ground the caret stays in the middle.
     _PLANE plane{};
     plane.flags = 0x20;
-    plane_Current = &plane;
+    sim_Flight.plane.plane_Current = &plane;
     Clear();
     mfd_BearingScaleDraw();
     EXPECT_TRUE(Lit(x, y - 5));
     EXPECT_FALSE(Lit(x + 16, y - 5));
-    plane_Current = nullptr;
+    sim_Flight.plane.plane_Current = nullptr;
     player.target = nullptr;
 }
 

@@ -55,11 +55,11 @@ protected:
         mfd_StoresFrameFlag = 0;
         mfd_PageTable[kTitled].titleId = 900;
         Texts({{900, "ABCD"}});
-        plane_Current = &jet->head;
+        sim_Flight.plane.plane_Current = &jet->head;
     }
     void TearDown() override {
         mfd_StoresFrameFlag = 0;
-        plane_Current = nullptr;
+        sim_Flight.plane.plane_Current = nullptr;
         MfdSurface::TearDown();
     }
     // The game data table with only these texts.

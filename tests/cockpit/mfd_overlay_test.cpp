@@ -26,6 +26,7 @@
 #include "render/view.h"
 #include "sim/obj.h"
 #include "sim/plane.h"
+#include "sim/sim_state.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
 
@@ -51,7 +52,7 @@ public:
     const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
     const ScopedValue<int32_t> keepLink{avion_LinkFlag};
     const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
-    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
+    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     const ScopedValue<uint8_t*> keepShade{draw_Context.shadeTable};
@@ -81,8 +82,8 @@ public:
         mfd_RightPage = &mfd_PageTable[MFD_REC_STATUS];
         mfd_SubMode = 0;
         mfd_MapZoom = 218234;
-        for (int32_t& w : plane_SystemsDamage) w = 0;
-        for (ObjCategoryList& l : obj_CategoryLists) l.count = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
+        for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;
         texts[0x350] = "MODE";
         texts[0x355] = "MENU";
         texts[842] = "DCL";
@@ -121,7 +122,7 @@ public:
         level_GameData = &texts.table;
     }
     void TearDown() override {
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         mfd_PictureReset();
         life_End(LIFE_FLIGHT);
         life_Begin(LIFE_FLIGHT);
@@ -235,9 +236,9 @@ TEST_F(MfdOverlay, EveryChangeOfWhatAPartIsDrawnFromDrawsItAnew) {
         {"a count's caption", 5, [](MfdOverlay& t) { t.texts[498] = "CHF"; }, 1, true},
         {"the display fails and comes back", 3,
          [](MfdOverlay& t) {
-             plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
+             sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
              t.Frame(3, 0x1111);
-             plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 0;
+             sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 0;
          },
          4, false},
         {"a new flight", 5, [](MfdOverlay& t) { t.NewFlight(); }, 2, false},

@@ -20,14 +20,14 @@ protected:
             ASSERT_EQ(test_HeapsFresh(1u << 20, 0, 0), 0);
         }
         mem_CurrentHeap = &mem_MainHeap;
-        if (ord_Manager) ord_ManagerDestroy();
+        if (sim_ClientLevel.ord.ord_Manager) ord_ManagerDestroy();
         weapon_CurrentReset();
         mfd_PagesReset();
         mfd_LeftDeclutter = mfd_RightDeclutter = 0;
-        weapon_GunMode = 0;
+        sim_Flight.weapon.weapon_GunMode = 0;
     }
     void TearDown() override {
-        if (ord_Manager) ord_ManagerDestroy();
+        if (sim_ClientLevel.ord.ord_Manager) ord_ManagerDestroy();
         weapon_CurrentReset();
         mfd_StorePagesSetup();
         mfd_PagesReset();
@@ -194,7 +194,7 @@ TEST_F(MfdPages, StorePageButtonSelectsItsWeapon) {
     weapon_Select(0);
     mfd_LeftPageSet(3, MFD_REC_STORES_AIR);
     Press(false, 1);
-    EXPECT_EQ(weapon_CurrentId, 1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, 1);
     EXPECT_EQ(Left(), MFD_REC_STORES);
     // An empty button is not taken and nothing follows.
     mfd_LeftPageSet(3, MFD_REC_STORES_AIR);
@@ -211,7 +211,7 @@ TEST_F(MfdPages, SubModeFollowsTheWeapon) {
                  {0, 1, 0, 5}, {0, 1, 2, 2}, {5, 0, 4, 4}};
     for (const auto& c : cases) {
         weapon_Select(c.weapon);
-        weapon_GunMode = c.gunMode;
+        sim_Flight.weapon.weapon_GunMode = c.gunMode;
         mfd_SubMode = c.from;
         mfd_SubModeFollowWeapon();
         EXPECT_EQ(mfd_SubMode, c.to) << c.weapon << " " << c.gunMode << " " << c.from;

@@ -72,8 +72,8 @@ TEST_F(Pages, SystemsStateWordsByLine) {
         {18, 1, true, 11, 736}, {17, 1, true, 12, 736}, {15, 1, true, 14, 736},
     };
     for (const auto& c : cases) {
-        for (int32_t& w : plane_SystemsDamage) w = 0;
-        if (c.system >= 0) plane_SystemsDamage[c.system] = c.value;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
+        if (c.system >= 0) sim_Flight.plane_player.plane_SystemsDamage[c.system] = c.value;
         avion_LinkFlag = c.link ? 1 : 0;
         EXPECT_EQ(mfd_SystemsStateText(c.line), c.text) << c.system << " line " << c.line;
         // No other line changes.
@@ -85,8 +85,8 @@ TEST_F(Pages, SystemsStateWordsByLine) {
     // Systems without a line change nothing.
     avion_LinkFlag = 1;
     for (int32_t s : {7, 8, 16}) {
-        for (int32_t& w : plane_SystemsDamage) w = 0;
-        plane_SystemsDamage[s] = 1;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
+        sim_Flight.plane_player.plane_SystemsDamage[s] = 1;
         for (int32_t l = 0; l < 15; l++) EXPECT_EQ(mfd_SystemsStateText(l), 735u) << s;
     }
 }
@@ -110,7 +110,7 @@ struct Stores : Pages {
     _ORDNANCE_MANAGER manager{};
     _ORDNANCE_MOUNT mounts[3] = {};
     _ORDNANCE_PANEL gun{};
-    const ScopedValue<_ORDNANCE_MANAGER*> keepManager{ord_Manager};
+    const ScopedValue<_ORDNANCE_MANAGER*> keepManager{sim_ClientLevel.ord.ord_Manager};
     // The page restores the panel backgrounds it builds from the loaded
     // textures: none here, whatever heap an earlier case loaded them into.
     const ScopedValue<PakTextureTable> keepTextures{pak_Textures, PakTextureTable{}};
@@ -133,12 +133,12 @@ struct Stores : Pages {
         manager.mounts.head = &mounts[0];
         gun.count = 510;
         manager.panels.head = &gun;
-        ord_Manager = &manager;
+        sim_ClientLevel.ord.ord_Manager = &manager;
     }
 };
 
 TEST_F(Stores, OutlineTicksAndLinesShowEvenWithNoStores) {
-    ord_Manager = nullptr;
+    sim_ClientLevel.ord.ord_Manager = nullptr;
     Enlarge();
     mfd_DrawStoresPage();
     EXPECT_GT(LitIn(120, 39, 131, 42), 0);  // the nose
@@ -167,7 +167,7 @@ TEST_F(Stores, StationsShowSymbolsOnlyWithCodeAndCountsOnlyWhenNonzero) {
 
 TEST_F(Stores, FailedDisplayBlanksTheEnlargedPageAndBarsThePanel) {
     Load();
-    plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
     Enlarge();
     mfd_DrawStoresPage();
     EXPECT_EQ(LitIn(0, 0, W, W), 0);
@@ -180,7 +180,7 @@ TEST_F(Stores, FailedDisplayBlanksTheEnlargedPageAndBarsThePanel) {
     EXPECT_EQ(LitIn(0, 100, W, 101, kGreen), W - 10);
     EXPECT_EQ(LitIn(0, 101, W, 102, kDark), W - 10);
     // Working, the panel draws nothing.
-    plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 0;
+    sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 0;
     Clear();
     mfd_DrawStoresPage();
     EXPECT_EQ(LitIn(0, 0, W, W, kGreen), 0);

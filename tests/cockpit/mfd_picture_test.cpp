@@ -36,12 +36,12 @@ constexpr uint8_t Ink(uint8_t slot) { return (uint8_t)(0x40 + slot); }
 
 class MfdPicture : public MfdSurface<W> {
 protected:
-    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{obj_CategoryLists};
+    const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<ObjectRecord*> keepPacketObjects{net_Flight.client.Client.packetObjects};
     const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
     const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
-    const ScopedValue<int32_t> keepStatics{obj_ClientStaticCount};
+    const ScopedValue<int32_t> keepStatics{sim_ServerLevel.obj.obj_ClientStaticCount};
     // Pixels per world unit step at the largest zoom: 2^32 / (256 x 100).
     static constexpr int32_t kPixel = 167773;
 
@@ -50,9 +50,9 @@ protected:
         for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i].index = Ink((uint8_t)i);
         for (uint8_t& c : vcp_ColourTable) c = kCockpit;
         vcp_ColourTable[1] = kTagBox;
-        for (ObjCategoryList& l : obj_CategoryLists) l.count = 0;
+        for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;
         net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
-        obj_ClientStaticCount = 0;
+        sim_ServerLevel.obj.obj_ClientStaticCount = 0;
         level_WaypointList = {};
         avion_LinkFlag = 0;
         mfd_PictureReset();
@@ -88,7 +88,7 @@ protected:
         }
     }
     static void ListAdd(uint8_t bit, ObjectRecord* o) {
-        for (ObjCategoryList& l : obj_CategoryLists)
+        for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
             if (l.bit == bit) l.items[l.count++] = o;
     }
     uint8_t At(int32_t x, int32_t y) const { return pixels[(size_t)(y * W + x)]; }
@@ -235,7 +235,7 @@ TEST_F(MfdPicture, RadarOffKeepsOnlyRingsListMarkersAndRoute) {
     level_WaypointList.entries[1] = {(int32_t)w2.x, (int32_t)w2.z};
     for (int32_t radarFailed = 0; radarFailed <= 1; radarFailed++) {
         Clear();
-        plane_SystemsDamage[PLANE_SYS_RADAR] = radarFailed;
+        sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] = radarFailed;
         mfd_PlotObjects(&own);
         mfd_DrawRoute(&own);
         const bool contacts = radarFailed == 0;
@@ -259,7 +259,7 @@ TEST_F(MfdPicture, PictureFlagShowsAircraftTheRadarCannotSee) {
     mfd_PlotObjects(&own);
     EXPECT_EQ(LitNear(0, 40, 12), 0);
     // The flag also passes a failed radar.
-    plane_SystemsDamage[PLANE_SYS_RADAR] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] = 1;
     avion_LinkFlag = 1;
     mfd_PlotObjects(&own);
     EXPECT_GT(LitNear(0, 40, 12), 0);

@@ -125,12 +125,12 @@ public:
     const ScopedValue<uint32_t> keepFlags{view_Process.ViewFlags};
     void SetUp() override {
         MfdPanel::SetUp();
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         mfd_TestCockpitStart(&player, 3);
         Plain();
     }
     void TearDown() override {
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         view_Process.ViewedObject = nullptr;
         MfdPanel::TearDown();
     }
@@ -139,7 +139,7 @@ public:
         page.page = MFD_PAGE_SITUATION;
         mfd_LeftPage = &page;
         mfd_SubMode = 0;
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
     }
     // The panel image as the only texture.
     void Textures() { mfd_TestPanelTexture("KRXVRTC:KRXG03.PCX", left.data(), 256); }
@@ -178,7 +178,7 @@ TEST_F(MfdRepaint, EveryChangeOfWhatThePanelShowsDrawsItAgain) {
         bool always;  // drawn at every run while it lasts
     } cases[] = {
         {"the pod video page", [](MfdRepaint& t) { t.page.page = MFD_PAGE_POD_VIDEO; }, true},
-        {"the display fails", [](MfdRepaint&) { plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1; }, true},
+        {"the display fails", [](MfdRepaint&) { sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1; }, true},
         {"the pod video drawn in the panel view, then a plain page again",
          [](MfdRepaint& t) {
              t.page.page = MFD_PAGE_POD_VIDEO;

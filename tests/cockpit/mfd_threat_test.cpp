@@ -153,7 +153,7 @@ TEST_F(Fixture, MarkersGoToTheirOctantNeverTheTargetOrGroundOnly) {
 
 TEST_F(Fixture, FailedDisplayShowsOnlyTheBar) {
     Hostile(-20, 30);
-    plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
     mfd_FailureBarRow = 20;
     avion_ThreatDisplayDraw();
     EXPECT_EQ(mfd_FailureBarRow, 24);
@@ -289,7 +289,7 @@ TEST_F(ThreatPanel, EveryChangeOfWhatItShowsDrawsItAgain) {
         EXPECT_TRUE(Repainted());
     }
     // A failed display rolls its bar on: drawn every time.
-    plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[AVION_DISPLAY_SYSTEM] = 1;
     EXPECT_TRUE(Repainted());
     EXPECT_TRUE(Repainted());
 }

@@ -51,8 +51,8 @@ protected:
         hud_menu_Flight.hud_Paused = 0;
         net_Process.server.Server_Paused = 0;
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
-        tacmap_PausedTicks = 0;
-        tacmap_MissionOutcome = 0;
+        sim_Flight.goals.tacmap_PausedTicks = 0;
+        sim_Process.goals.tacmap_MissionOutcome = 0;
         net_Process.client.Client_PlayerObject = nullptr;
         app_ClockHigh.store(3000);
         app_ClockLow.store(0x1234);
@@ -105,7 +105,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);
-    EXPECT_EQ(tacmap_PausedTicks, 400u);
+    EXPECT_EQ(sim_Flight.goals.tacmap_PausedTicks, 400u);
     Server_WorldStep();
     EXPECT_EQ(g_thinks, 1);
     level_ServerTables.objectList = nullptr;
@@ -114,7 +114,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     PauseNow();
     app_ClockHigh.store(3000 + 1200 + 120);
     Key(0x13);
-    EXPECT_EQ(tacmap_PausedTicks, 440u);
+    EXPECT_EQ(sim_Flight.goals.tacmap_PausedTicks, 440u);
 }
 
 TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
@@ -123,7 +123,7 @@ TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[1]);
     hud_LeaveFlight();
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
-    EXPECT_EQ(tacmap_MissionOutcome, 3);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 3);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);

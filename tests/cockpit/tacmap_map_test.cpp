@@ -129,10 +129,10 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
 // square further west on the screen, where the grid lines (one square
 // apart) look the same as before.
 TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
-    const ScopedValue keepHook(plane_CurrentDescriptor.cockpitHooks.tacMap);
+    const ScopedValue keepHook(sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap);
     const ScopedValue keepRoute(level_WaypointList);
     const ScopedValue keepSlot(draw_Context.slots[MFD_DARK_GREEN]);
-    plane_CurrentDescriptor.cockpitHooks.tacMap = avion_CockpitHookTable.tacMap;
+    sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap = avion_CockpitHookTable.tacMap;
     draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
     // A route from the aircraft's square two squares north-east and on.
     const int32_t x = (int32_t)player.position.x, z = (int32_t)player.position.z;

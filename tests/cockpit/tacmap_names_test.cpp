@@ -32,10 +32,10 @@ protected:
         texts[179] = "SAM SITE";
         texts[12] = "";
         texts[178] = "";
-        memset(trig_Flags, 0, sizeof trig_Flags);
+        memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
     }
     void TearDown() override {
-        memset(trig_Flags, 0, sizeof trig_Flags);
+        memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
     }
     static LevelMapItem Item(uint8_t kind, uint16_t index, uint8_t reveal = 0, uint16_t flag = 0) {
         LevelMapItem item{};
@@ -67,7 +67,7 @@ TEST_F(TacmapNames, KindsNameTheirWordsInTheirFrames) {
 }
 
 TEST_F(TacmapNames, HiddenItemsAreTextZeroWhateverTheirKind) {
-    trig_Flags[4] = 1;
+    sim_ServerLevel.trig.trig_Flags[4] = 1;
     struct Case {
         uint8_t reveal;
         uint16_t flag;
@@ -153,7 +153,7 @@ TEST_F(TacmapNames, MapItemsCarryTheirPlacedObjectsDescription) {
     EXPECT_EQ(Name(item), "ATTACK SAM SITE");
     ASSERT_TRUE(level_MapItem(2, &item));
     EXPECT_EQ(Name(item), "ESCORT AZURE");  // reveal mode 2, flag 3 clear
-    trig_Flags[3] = 1;
+    sim_ServerLevel.trig.trig_Flags[3] = 1;
     EXPECT_EQ(Name(item), "UNKNOWN");
 }
 

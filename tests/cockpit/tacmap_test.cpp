@@ -53,7 +53,7 @@ protected:
         tacmap_GoalsFree();
         if (table) mem_Free(table);
         memset(level_MissionOptions, 0, sizeof level_MissionOptions);
-        tacmap_MissionOutcome = 0;
+        sim_Process.goals.tacmap_MissionOutcome = 0;
     }
     void Load(const std::vector<MkTableItem>& items, int32_t mission = 1) {
         std::vector<uint8_t> image = mkdata_TableBuild({{"MISS 1 GOALS", items}, {"MISS 2 BRIEF", {{"LINE 1", "x"}}}});
@@ -119,20 +119,20 @@ TEST_F(Goals, ListsLoadUntilTheFirstMissingNumber) {
           {"SECONDARY 4", "After a gap"},
           {"BONUS 1", "(CV !5)+Bonus"},
           {"FAIL 1", "Lose the aircraft"}});
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_PRIMARY].count, 0);
-    const TacmapGoalList& s = tacmap_Goals[TACMAP_GOALS_SECONDARY];
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_PRIMARY].count, 0);
+    const TacmapGoalList& s = sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_SECONDARY];
     ASSERT_EQ(s.count, 2);
     EXPECT_EQ(s.visible, 1);
     EXPECT_EQ(s.remaining, 1);
     EXPECT_EQ(s.entries[0].text, nullptr);
     EXPECT_STREQ(s.entries[1].text, "Shown");
-    EXPECT_STREQ(tacmap_Goals[TACMAP_GOALS_BONUS].entries[0].text, "Bonus");
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_FAIL].kind, TACMAP_GOALS_FAIL);
+    EXPECT_STREQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_BONUS].entries[0].text, "Bonus");
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_FAIL].kind, TACMAP_GOALS_FAIL);
     // Another mission's group has no goals.
     tacmap_GoalsLoadFrom(table, 2);
-    for (const TacmapGoalList& l : tacmap_Goals) EXPECT_EQ(l.count, 0);
+    for (const TacmapGoalList& l : sim_Flight.goals.tacmap_Goals) EXPECT_EQ(l.count, 0);
     tacmap_GoalsLoadFrom(nullptr, 1);
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_FAIL].count, 0);
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_FAIL].count, 0);
 }
 
 TEST_F(Goals, MarksDecideTheOutcome) {
@@ -141,32 +141,32 @@ TEST_F(Goals, MarksDecideTheOutcome) {
     tacmap_GoalsUpdate();
     // Goal numbers are entry indices: goal 0 is "PRIMARY 1".
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_BONUS, 0), 1);
-    EXPECT_EQ(tacmap_BonusDone, 1);
+    EXPECT_EQ(sim_Flight.goals.tacmap_BonusDone, 1);
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 0), 1);
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 0), 1);  // twice counts once
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 1), 1);  // hidden: no open goal less
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 3), 0);  // no such goal
     EXPECT_EQ(tacmap_GoalAction(TACMAP_GOALS_PRIMARY, -1), 0);
     EXPECT_EQ(tacmap_GoalAction(7, 0), 0);                     // no such list
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_PRIMARY].remaining, 1);
-    EXPECT_EQ(tacmap_MissionOutcome, 0);
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_PRIMARY].remaining, 1);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 0);
     tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 2);
-    EXPECT_EQ(tacmap_MissionOutcome, 1);
-    EXPECT_EQ(tacmap_MissionComplete, 1);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 1);
+    EXPECT_EQ(sim_Flight.goals.tacmap_MissionComplete, 1);
     // A fail goal after success keeps the success.
     tacmap_GoalAction(TACMAP_GOALS_FAIL, 0);
-    EXPECT_EQ(tacmap_MissionOutcome, 1);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 1);
 
     // A level start opens every goal again; a fail goal first fails it.
     tacmap_GoalsUpdate();
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_PRIMARY].remaining, 2);
-    EXPECT_EQ(tacmap_Goals[TACMAP_GOALS_PRIMARY].entries[0].done, 0);
-    EXPECT_EQ(tacmap_BonusDone, 0);
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_PRIMARY].remaining, 2);
+    EXPECT_EQ(sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_PRIMARY].entries[0].done, 0);
+    EXPECT_EQ(sim_Flight.goals.tacmap_BonusDone, 0);
     tacmap_GoalAction(TACMAP_GOALS_FAIL, 0);
-    EXPECT_EQ(tacmap_MissionOutcome, 2);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 2);
     tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 0);
     tacmap_GoalAction(TACMAP_GOALS_PRIMARY, 2);
-    EXPECT_EQ(tacmap_MissionOutcome, 2);
+    EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 2);
 }
 
 // At a campaign flight's end only a won mission moves the campaign on; one
@@ -181,9 +181,9 @@ TEST(MissionEnd, OnlyAWonMissionMovesTheCampaignOn) {
     calls.pilotSave = [] { g_saved++; };
     ScopedValue menu(cockpit_upcalls_Process.cockpit_Menu, calls);
     ScopedValue single(level_GameMode.singlePlayer, 1);
-    ScopedValue counted(tacmap_MissionCounted, 1);
-    ScopedValue outcome(tacmap_MissionOutcome);
-    ScopedValue done(tacmap_MissionEndDone);
+    ScopedValue counted(sim_Flight.goals.tacmap_MissionCounted, 1);
+    ScopedValue outcome(sim_Process.goals.tacmap_MissionOutcome);
+    ScopedValue done(sim_Process.goals.tacmap_MissionEndDone);
     const struct {
         int32_t outcome;
         int advanced;
@@ -191,8 +191,8 @@ TEST(MissionEnd, OnlyAWonMissionMovesTheCampaignOn) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.outcome);
         g_advanced = g_stayed = g_saved = 0;
-        tacmap_MissionOutcome = c.outcome;
-        tacmap_MissionEndDone = 0;
+        sim_Process.goals.tacmap_MissionOutcome = c.outcome;
+        sim_Process.goals.tacmap_MissionEndDone = 0;
         tacmap_MissionEnd();
         EXPECT_EQ(g_advanced, c.advanced);
         EXPECT_EQ(g_stayed, 1 - c.advanced);

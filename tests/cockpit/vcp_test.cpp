@@ -297,13 +297,13 @@ void RecordMark(int32_t x, int32_t y) {
 }
 
 TEST(CockpitHooks, WrappersCallTheirSlotsAndSkipNullOnes) {
-    const ScopedValue keepDescriptor(plane_CurrentDescriptor);
-    plane_CurrentDescriptor.cockpitHooks = {};
+    const ScopedValue keepDescriptor(sim_Process.plane.plane_CurrentDescriptor);
+    sim_Process.plane.plane_CurrentDescriptor.cockpitHooks = {};
     avion_CockpitSetupHookCall();
     avion_InstrumentsHookCall();
     avion_MfdOverlayHookCall();
     avion_HookTacMapMarkCall(1, 2);
-    PlaneCockpitHooks& h = plane_CurrentDescriptor.cockpitHooks;
+    PlaneCockpitHooks& h = sim_Process.plane.plane_CurrentDescriptor.cockpitHooks;
     h.setup = Record<2>;
     h.instruments = Record<3>;
     h.panelView = Record<4>;

@@ -86,7 +86,7 @@ protected:
         cvar_Set(CVAR_FAST_MODE, 0);
         cvar_Set(CVAR_TIME_COMPRESSION, 1);
         net_Process.client.Client_PlayerObject = nullptr;
-        memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
+        memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         ASSERT_TRUE(dir_.Enter("krx_console"));
     }
     void TearDown() override {
@@ -226,7 +226,7 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
 // byte stays as it was.
 TEST_F(ConsoleTest, HiddenFlagWordsSwitchTheRoomsBelow) {
     // No stores at all, for this case only.
-    const ScopedValue noStores(ord_Manager, nullptr);
+    const ScopedValue noStores(sim_ClientLevel.ord.ord_Manager, nullptr);
     struct Case {
         const char* word;
         bool (*below)(void);
@@ -257,7 +257,7 @@ TEST_F(ConsoleTest, LayoutWordsWrapAndShowTheStoredName) {
 }
 
 TEST_F(ConsoleTest, DamageIsTakenAnywhereButAppliedOnlyFromTheStart) {
-    plane_CurrentDescriptor.damageableSystems = 0xFFFFFFFFu;
+    sim_Process.plane.plane_CurrentDescriptor.damageableSystems = 0xFFFFFFFFu;
     struct Case {
         const char* typed;
         int32_t handled;
@@ -277,15 +277,15 @@ TEST_F(ConsoleTest, DamageIsTakenAnywhereButAppliedOnlyFromTheStart) {
     };
     for (const Case& c : cases) {
         dbg_TextReset();
-        memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
+        memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         EXPECT_EQ(con_Execute(c.typed), c.handled) << c.typed;
         for (int32_t i = 0; i < 19; i++)
             if (i != PLANE_SYS_AIRBRAKE) {
-                EXPECT_EQ(plane_SystemsDamage[i], i == c.system ? 1 : 0) << c.typed << " " << i;
+                EXPECT_EQ(sim_Flight.plane_player.plane_SystemsDamage[i], i == c.system ? 1 : 0) << c.typed << " " << i;
             }
         EXPECT_EQ(Last(), c.line) << c.typed;
     }
-    plane_CurrentDescriptor.damageableSystems = 0;
+    sim_Process.plane.plane_CurrentDescriptor.damageableSystems = 0;
 }
 
 TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
@@ -331,9 +331,9 @@ TEST_F(ConsoleTest, CheatsUnlockOnlyWithTheMarkerAndTheWordsInOrder) {
     EXPECT_TRUE(Server_NoDamage());
 
     // The one-shot actions need a player object.
-    plane_PendingRoutine = nullptr;
+    sim_Flight.plane.plane_PendingRoutine = nullptr;
     EXPECT_EQ(cheat_Command("aboutface"), 1);
-    EXPECT_EQ(plane_PendingRoutine, nullptr);
+    EXPECT_EQ(sim_Flight.plane.plane_PendingRoutine, nullptr);
 }
 
 TEST_F(ConsoleTest, EngineMessageComesUnscrambledAndGoesAgain) {

@@ -74,13 +74,13 @@ protected:
         level_Fonts[0] = level_Fonts[3] = nullptr;
         level_GameMode = GameModeFlags{};
         view_State = ViewState{};
-        plane_Current = nullptr;
+        sim_Flight.plane.plane_Current = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
         net_Flight.client.Client.sessionLost = 0;
-        weapon_CurrentId = -1;
-        weapon_Current = _WEAPON_TYPE{};
-        weapon_LockState = 0;
-        weapon_DesignationMarkers = 0;
+        sim_Flight.weapon.weapon_CurrentId = -1;
+        sim_Flight.weapon.weapon_Current = _WEAPON_TYPE{};
+        sim_Flight.weapon_seek.weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_DesignationMarkers = 0;
         weapon_TargetListClear();
         render_FrameCounter = 0;
         app_StringFileFree();
@@ -122,14 +122,14 @@ protected:
 TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     Canvas c(640, 480, 1);
     // Plenty to draw, were any switch on.
-    plane_Current = &plane;
+    sim_Flight.plane.plane_Current = &plane;
     plane.flags = PLANE_SIGHT_WANTED | PLANE_SIGHT_WANTED2;
     net_Process.client.Client_PlayerObject = &player;
     player.target = &target;
     target.position = Ahead(0, 0, 100000);
-    weapon_CurrentId = 1;
-    weapon_Current.kind = WEAPON_BIT25 | WEAPON_BOMB;
-    weapon_LockState = 3;
+    sim_Flight.weapon.weapon_CurrentId = 1;
+    sim_Flight.weapon.weapon_Current.kind = WEAPON_BIT25 | WEAPON_BOMB;
+    sim_Flight.weapon_seek.weapon_LockState = 3;
     render_FrameRate = 40 << 16;
     hw3d_Active = 0;
     const FixWorldPos p = Ahead(0, 0, 50000);
@@ -141,7 +141,7 @@ TEST_F(DbgOverlayTest, EverySwitchOffDrawsNothingAndChangesNothing) {
     for (int32_t i = 0; i < CVAR_COUNT; i++) EXPECT_EQ(cvar_Switches[i].value, toggles[(size_t)i]) << i;
     for (uint8_t s : dbgoverlay_Process.dbg_OverlaySelect) EXPECT_EQ(s, 0);
     EXPECT_EQ(dbgobj_Process.dbg_BombRecording, 0);
-    EXPECT_EQ(weapon_LockState, 3);
+    EXPECT_EQ(sim_Flight.weapon_seek.weapon_LockState, 3);
     EXPECT_EQ(player.target, &target);
 }
 
@@ -182,9 +182,9 @@ TEST_F(DbgOverlayTest, CardStatisticsNeedAnActiveCard) {
 }
 
 TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
-    plane_Current = &plane;
+    sim_Flight.plane.plane_Current = &plane;
     net_Process.client.Client_PlayerObject = &player;
-    weapon_CurrentId = 1;
+    sim_Flight.weapon.weapon_CurrentId = 1;
     cvar_Set(CVAR_WEAPON_OVERLAY, 1);
     struct Case {
         uint32_t kind;
@@ -200,8 +200,8 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
     const int outline = 2 * 65 + 2 * 31;
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << k.kind << " lock " << (int)k.lock);
-        weapon_Current.kind = k.kind;
-        weapon_LockState = k.lock;
+        sim_Flight.weapon.weapon_Current.kind = k.kind;
+        sim_Flight.weapon_seek.weapon_LockState = k.lock;
         Canvas c(640, 480, 1);
         dbg_DrawObjectLabels();
         EXPECT_EQ(Count(c, DBG_RED), k.red * outline);
@@ -233,7 +233,7 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
     // Behind the eye nothing is drawn either.
     level_GameMode.singlePlayer = 1;
     target.position = {kEye, kEye, kEye - 100000};
-    weapon_LockState = 0;
+    sim_Flight.weapon_seek.weapon_LockState = 0;
     dbg_DrawObjectLabels();
     EXPECT_EQ(c.Count(), 0);
 }
@@ -241,20 +241,20 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
 // The seeker's angles: yaw to the right and pitch up are positive, so the
 // box moves the way the head looks.
 TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
-    plane_Current = &plane;
+    sim_Flight.plane.plane_Current = &plane;
     net_Process.client.Client_PlayerObject = &player;
-    weapon_CurrentId = 1;
+    sim_Flight.weapon.weapon_CurrentId = 1;
     cvar_Set(CVAR_WEAPON_OVERLAY, 1);
-    weapon_Current.kind = WEAPON_BIT25;
-    weapon_LockState = 1;
+    sim_Flight.weapon.weapon_Current.kind = WEAPON_BIT25;
+    sim_Flight.weapon_seek.weapon_LockState = 1;
     struct Case {
         float yaw, pitch;
         int dx, dy;  // sign of the box centre's offset from the screen's centre
     } cases[] = {{0, 0, 0, 0}, {10, 0, 1, 0}, {-10, 0, -1, 0}, {0, 10, 0, -1}, {0, -10, 0, 1}, {8, -6, 1, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "yaw " << k.yaw << " pitch " << k.pitch);
-        weapon_SeekerHead[0] = k.yaw;
-        weapon_SeekerHead[1] = k.pitch;
+        sim_Flight.weapon.weapon_SeekerHead[0] = k.yaw;
+        sim_Flight.weapon.weapon_SeekerHead[1] = k.pitch;
         Canvas c(640, 480, 1);
         dbg_DrawObjectLabels();
         int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
@@ -269,7 +269,7 @@ TEST_F(DbgOverlayTest, SeekerBoxLiesWhereTheHeadLooks) {
         EXPECT_EQ(sign(cx), k.dx) << cx;
         EXPECT_EQ(sign(cy), k.dy) << cy;
     }
-    weapon_SeekerHead[0] = weapon_SeekerHead[1] = 0.0f;
+    sim_Flight.weapon.weapon_SeekerHead[0] = sim_Flight.weapon.weapon_SeekerHead[1] = 0.0f;
 }
 
 // The air-to-ground target list the simulation keeps is marked by the weapon
@@ -281,15 +281,15 @@ TEST_F(DbgOverlayTest, TargetListMarkersFollowTheEntryFlags) {
     const uint8_t flags[4] = {1, 2, 4, 8};
     for (int32_t i = 0; i < 4; i++) {
         objects[i].position = Ahead(-45000 + 30000 * i, 0, 100000);
-        weapon_TargetList[i] = WeaponTargetEntry{&objects[i], flags[i]};
+        sim_Flight.weapon_seek.weapon_TargetList[i] = WeaponTargetEntry{&objects[i], flags[i]};
     }
-    weapon_TargetCount = 4;
+    sim_Flight.weapon_seek.weapon_TargetCount = 4;
     {
         Canvas c(640, 480, 1);
         dbg_DrawObjectLabels();
         EXPECT_EQ(c.Count(), 0) << "the designation marks nothing";
     }
-    weapon_DesignationMarkers = 1;
+    sim_Flight.weapon_seek.weapon_DesignationMarkers = 1;
     Canvas c(640, 480, 1);
     dbg_DrawObjectLabels();
     FixScreenPoint at[4];

@@ -79,7 +79,7 @@ TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
     player.rates = FixAngles{0x10000, -0x30000, -1};
     net_Process.client.Client_PlayerObject = &player;
     {
-        const ScopedValue keepChange(plane_AttitudeChange, FixAngles{7, -0x50000, 9});
+        const ScopedValue keepChange(sim_Process.plane_player.plane_AttitudeChange, FixAngles{7, -0x50000, 9});
         dbg_DrawChaseAngles();
     }
     const std::vector<PageLine> withPlayer = lines;
@@ -94,14 +94,14 @@ TEST_F(ReadoutPagesTest, ChaseAnglesShiftSignedValues) {
 }
 
 TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
-    const float head[2] = {weapon_SeekerHead[0], weapon_SeekerHead[1]};
+    const float head[2] = {sim_Flight.weapon.weapon_SeekerHead[0], sim_Flight.weapon.weapon_SeekerHead[1]};
     float track[3];
-    std::copy(weapon_SeekerTrack, weapon_SeekerTrack + 3, track);
-    weapon_SeekerHead[0] = 1.5f;
-    weapon_SeekerHead[1] = -2.25f;
-    weapon_SeekerTrack[0] = 4.5f;
-    weapon_SeekerTrack[1] = -6.0f;
-    weapon_SeekerTrack[2] = 4.875f;
+    std::copy(sim_Flight.weapon.weapon_SeekerTrack, sim_Flight.weapon.weapon_SeekerTrack + 3, track);
+    sim_Flight.weapon.weapon_SeekerHead[0] = 1.5f;
+    sim_Flight.weapon.weapon_SeekerHead[1] = -2.25f;
+    sim_Flight.weapon.weapon_SeekerTrack[0] = 4.5f;
+    sim_Flight.weapon.weapon_SeekerTrack[1] = -6.0f;
+    sim_Flight.weapon.weapon_SeekerTrack[2] = 4.875f;
     ObjectRecord player{}, target{};
     target.position = FixWorldPos{2000000000u, 40960u, 7u};
     net_Process.client.Client_PlayerObject = &player;
@@ -110,9 +110,9 @@ TEST_F(ReadoutPagesTest, SeekerPageAddsTheTargetCoordinatesOnlyWithATarget) {
     lines.clear();
     player.target = &target;
     dbg_DrawSeekerPage();
-    weapon_SeekerHead[0] = head[0];
-    weapon_SeekerHead[1] = head[1];
-    std::copy(track, track + 3, weapon_SeekerTrack);
+    sim_Flight.weapon.weapon_SeekerHead[0] = head[0];
+    sim_Flight.weapon.weapon_SeekerHead[1] = head[1];
+    std::copy(track, track + 3, sim_Flight.weapon.weapon_SeekerTrack);
     const std::vector<std::string> texts = {"SEEKER HEAD : YAW =   1.500 degs, PITCH = -  2.250 degs",
                                             "TARGET      : YAW =   4.500 degs, PITCH = -  6.000 degs",
                                             "DISTANCE    :   4.875 degs", ""};
@@ -175,11 +175,11 @@ protected:
         ViewNearDistance = 1 << 7;
         math_Mat33Identity(&plane.orientation);
         plane.velocity = MathVec3{0.0f, 0.0f, 0.25f};  // 10 m a look-ahead step
-        plane_Current = &plane;
+        sim_Flight.plane.plane_Current = &plane;
         net_Process.client.Client_PlayerObject = &player;
     }
     void TearDown() override {
-        plane_Current = nullptr;
+        sim_Flight.plane.plane_Current = nullptr;
         plane_PlayerFields(&player)->waypointCount = 0;
         PageTest::TearDown();
     }
@@ -220,7 +220,7 @@ TEST_F(MarkerTest, ClearancePredictionMarksStepsBelowTheClearance) {
         dbg_DrawClearancePrediction();
         EXPECT_EQ(Count(DBG_RED) > 0, c.red) << c.height << " " << c.waypoint;
         EXPECT_EQ(Count(DBG_WHITE) > 0, c.white) << c.height << " " << c.waypoint;
-        EXPECT_EQ(flight_Steer.terrainWarning, c.height < FLIGHT_CLEARANCE ? 1 : 0);
+        EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.terrainWarning, c.height < FLIGHT_CLEARANCE ? 1 : 0);
     }
 }
 
@@ -256,9 +256,9 @@ TEST_F(MarkerTest, StoredImages) {
     ObjectRecord target{};
     target.position = FixWorldPos{1u << 25, 4096u, 2u << 25};
     player.target = &target;
-    const ScopedValue keepHead(weapon_SeekerHead);
-    weapon_SeekerHead[0] = 2.0f;
-    weapon_SeekerHead[1] = -1.0f;
+    const ScopedValue keepHead(sim_Flight.weapon.weapon_SeekerHead);
+    sim_Flight.weapon.weapon_SeekerHead[0] = 2.0f;
+    sim_Flight.weapon.weapon_SeekerHead[1] = -1.0f;
     text_CopyZ(dbgobj_labels_Process.dbg_LabelBuffer, "HP=3/9", DBG_LABEL_SIZE);
     const ScopedValue keepStamp(terrain_Pass.frameStamp, 77u);
     CheckStoredImages(
@@ -269,7 +269,7 @@ TEST_F(MarkerTest, StoredImages) {
             {"terraincount", dbg_DrawTerrainCount, 0xb578d250b71f8299ull},
             {"message", dbg_DrawMessageAt, 0xb59daafc2a752d84ull},
             {"clearance", dbg_DrawClearancePrediction, 0xe7a953afd1857a78ull},
-            {"ring", [] { dbg_DrawRing3D(&plane_Current->position, DBG_GREEN, 20.0f); }, 0xaa93f3adad1b5fe5ull},
+            {"ring", [] { dbg_DrawRing3D(&sim_Flight.plane.plane_Current->position, DBG_GREEN, 20.0f); }, 0xaa93f3adad1b5fe5ull},
         },
         [this] {
             Place(20.0f);

@@ -82,19 +82,19 @@ TEST_F(ReadoutTest, ObjectListsGoOnInTheClientColumn) {
 
 TEST_F(ReadoutTest, TargetListMarksTheFirstBitThatIsSet) {
     ObjectRecord a{}, b{}, c{};
-    const ScopedValue keepTargets(weapon_TargetList);
-    const ScopedValue keepCount(weapon_TargetCount);
-    weapon_TargetList[0] = WeaponTargetEntry{&a, 1 | 2};
-    weapon_TargetList[1] = WeaponTargetEntry{&b, 4 | 8};
-    weapon_TargetList[2] = WeaponTargetEntry{&c, 0};
-    weapon_TargetCount = 3;
+    const ScopedValue keepTargets(sim_Flight.weapon_seek.weapon_TargetList);
+    const ScopedValue keepCount(sim_Flight.weapon_seek.weapon_TargetCount);
+    sim_Flight.weapon_seek.weapon_TargetList[0] = WeaponTargetEntry{&a, 1 | 2};
+    sim_Flight.weapon_seek.weapon_TargetList[1] = WeaponTargetEntry{&b, 4 | 8};
+    sim_Flight.weapon_seek.weapon_TargetList[2] = WeaponTargetEntry{&c, 0};
+    sim_Flight.weapon_seek.weapon_TargetCount = 3;
     // The shoot list: the candidates the radar built; a stale entry past
     // the count is not shown.
-    const ScopedValue keepCandidates(obj_Candidates);
-    const ScopedValue keepCandidateCount(obj_CandidateCount);
-    obj_Candidates[0] = &c;
-    obj_Candidates[1] = &a;
-    obj_CandidateCount = 1;
+    const ScopedValue keepCandidates(sim_ServerLevel.obj_target.obj_Candidates);
+    const ScopedValue keepCandidateCount(sim_ServerLevel.obj_target.obj_CandidateCount);
+    sim_ServerLevel.obj_target.obj_Candidates[0] = &c;
+    sim_ServerLevel.obj_target.obj_Candidates[1] = &a;
+    sim_ServerLevel.obj_target.obj_CandidateCount = 1;
     dbg_DrawTargetLists();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0].text, "CURRENT TARGET : NONE");

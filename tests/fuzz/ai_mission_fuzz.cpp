@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ai_SaveGroupCounters();
     ai_Nop();
     // A few frames of route flying and waypoint actions for each unit.
-    for (ObjectRecord* o = obj_TypeList.head; o; o = o->typeNext) {
+    for (ObjectRecord* o = sim_ServerLevel.obj_query.obj_TypeList.head; o; o = o->typeNext) {
         ai_FlyToWaypoint(o);
         ai_WaypointAction(o);
         ai_TaxiToStep(o);

@@ -21,7 +21,7 @@ inline int32_t fuzz_AiErrors;
 
 inline void fuzz_AiInit() {
     fuzz_MemInit(0x200000, 0x10000, 0x10000, 0);
-    ai_MissionErrorHandler = [](const char*) { fuzz_AiErrors++; };
+    sim_Process.ai.ai_MissionErrorHandler = [](const char*) { fuzz_AiErrors++; };
     level_GameMode.singlePlayer = 1;
 }
 

@@ -28,22 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ord_StoreListSet(&list);
     if (ord_StoreListRestore() != 0) return 0;
-    if (ord_Manager->panels.count > ORD_STORES_MAX || ord_Manager->mounts.count > ORD_MOUNTS_MAX) __builtin_trap();
+    if (sim_ClientLevel.ord.ord_Manager->panels.count > ORD_STORES_MAX || sim_ClientLevel.ord.ord_Manager->mounts.count > ORD_MOUNTS_MAX) __builtin_trap();
     weapon_CurrentReset();
     for (int32_t code = 9; code <= 34; code++) {
         weapon_KeyCode(code);
-        if (weapon_CurrentId >= 0) {
+        if (sim_Flight.weapon.weapon_CurrentId >= 0) {
             ord_AllReady();
-            ord_ConsumeStore(weapon_CurrentId);
+            ord_ConsumeStore(sim_Flight.weapon.weapon_CurrentId);
         }
         ord_FuelDraw(1.0f);
     }
     ord_StoreListSave();
-    if (ord_SavedStoreList.storeCount > (uint32_t)ORD_STORES_MAX ||
-        ord_SavedStoreList.mountCount > (uint32_t)ORD_MOUNTS_MAX)
+    if (sim_Process.ord.ord_SavedStoreList.storeCount > (uint32_t)ORD_STORES_MAX ||
+        sim_Process.ord.ord_SavedStoreList.mountCount > (uint32_t)ORD_MOUNTS_MAX)
         __builtin_trap();
-    for (uint32_t i = 0; i < ord_SavedStoreList.mountCount; i++)
-        if (!memchr(ord_SavedStoreList.mounts[i].modelName, 0, 16)) __builtin_trap();
+    for (uint32_t i = 0; i < sim_Process.ord.ord_SavedStoreList.mountCount; i++)
+        if (!memchr(sim_Process.ord.ord_SavedStoreList.mounts[i].modelName, 0, 16)) __builtin_trap();
     ord_ManagerDestroy();
     weapon_CurrentReset();
     return 0;

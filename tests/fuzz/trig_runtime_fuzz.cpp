@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mission.nodeCount = nodeCount;
     level_Mission = &mission;
     ai_ClearModuleData();
-    memset(trig_Flags, 0, sizeof trig_Flags);
+    memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
     trig_Reset();
     for (; at + 12 <= size; at += 12) {
         const uint8_t* e = data + at;
         auto word = [e](int n) { return static_cast<uint16_t>(e[2 * n] | e[2 * n + 1] << 8); };
-        trig_Event = TriggerEvent{word(0), word(1), word(2), word(3), word(4), word(5)};
+        sim_ServerLevel.trig.trig_Event = TriggerEvent{word(0), word(1), word(2), word(3), word(4), word(5)};
         trig_PostEvent();
         trig_CounterTick();
     }

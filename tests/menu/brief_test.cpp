@@ -165,9 +165,9 @@ TEST_F(BriefScreen, MapZoneOpensTheMapOnTheButtonPress) {
 TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     Quick(29, 1);
     app_Settings.LOADOUT_TYPE = 1;
-    ord_SavedStoreList.storeCount = 2;
-    ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 4, -1};
-    ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
+    sim_Process.ord.ord_SavedStoreList.storeCount = 2;
+    sim_Process.ord.ord_SavedStoreList.stores[0] = OrdStoreEntry{1, 2, 4, -1};
+    sim_Process.ord.ord_SavedStoreList.stores[1] = OrdStoreEntry{-1, 3, 3, -1};
     cbMisAccept(0);
     EXPECT_EQ(app_Runner.nextState, &WndAnime);
     EXPECT_EQ(app_Runner.followOn1, &WndMisBrief);
@@ -175,10 +175,10 @@ TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     EXPECT_EQ(level_GameMode.singlePlayer, 1);
     EXPECT_EQ(level_GameMode.quickMission, 1);
     EXPECT_EQ(mnu_Brief.loadoutBuilt, 0);
-    EXPECT_EQ(ord_SavedStoreList.stores[0].count, 4);
-    EXPECT_EQ(ord_SavedStoreList.stores[0].capacity, 8);
-    EXPECT_EQ(ord_SavedStoreList.stores[1].count, 3);  // unused entries stay
-    ord_SavedStoreList = OrdLoadout{};
+    EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].count, 4);
+    EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].capacity, 8);
+    EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[1].count, 3);  // unused entries stay
+    sim_Process.ord.ord_SavedStoreList = OrdLoadout{};
     // After the flight the briefing is the return state; back leaves it for
     // the quick mission screen.
     mnu_LeaveFlag = 0;
@@ -212,22 +212,22 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     // own counts (the gun's rounds) and empty pylons are not from the stock.
     Campaign(1, 0);
     Enter();
-    ord_SavedStoreList = OrdLoadout{};
-    ord_SavedStoreList.storeCount = 2;
-    ord_SavedStoreList.stores[0] = OrdStoreEntry{0, 500, 500, -1};
-    ord_SavedStoreList.stores[1] = OrdStoreEntry{1, 0, 4, -1};
-    ord_SavedStoreList.mountCount = 3;
-    ord_SavedStoreList.mounts[0].part = 84;
-    ord_SavedStoreList.mounts[0].type = 1;
-    ord_SavedStoreList.mounts[0].amount = 2;
-    ord_SavedStoreList.mounts[1].part = 83;
-    ord_SavedStoreList.mounts[1].type = -1;
-    ord_SavedStoreList.mounts[1].amount = 1;
-    ord_SavedStoreList.mounts[2].part = 74;
-    ord_SavedStoreList.mounts[2].type = 1;
-    ord_SavedStoreList.mounts[2].amount = 1;  // used 3 of key 1 (8 in stock)
+    sim_Process.ord.ord_SavedStoreList = OrdLoadout{};
+    sim_Process.ord.ord_SavedStoreList.storeCount = 2;
+    sim_Process.ord.ord_SavedStoreList.stores[0] = OrdStoreEntry{0, 500, 500, -1};
+    sim_Process.ord.ord_SavedStoreList.stores[1] = OrdStoreEntry{1, 0, 4, -1};
+    sim_Process.ord.ord_SavedStoreList.mountCount = 3;
+    sim_Process.ord.ord_SavedStoreList.mounts[0].part = 84;
+    sim_Process.ord.ord_SavedStoreList.mounts[0].type = 1;
+    sim_Process.ord.ord_SavedStoreList.mounts[0].amount = 2;
+    sim_Process.ord.ord_SavedStoreList.mounts[1].part = 83;
+    sim_Process.ord.ord_SavedStoreList.mounts[1].type = -1;
+    sim_Process.ord.ord_SavedStoreList.mounts[1].amount = 1;
+    sim_Process.ord.ord_SavedStoreList.mounts[2].part = 74;
+    sim_Process.ord.ord_SavedStoreList.mounts[2].type = 1;
+    sim_Process.ord.ord_SavedStoreList.mounts[2].amount = 1;  // used 3 of key 1 (8 in stock)
     cbMisAccept(0);
-    ord_SavedStoreList = OrdLoadout{};
+    sim_Process.ord.ord_SavedStoreList = OrdLoadout{};
     ASSERT_EQ(mnu_Pilot.usedCount, 1);
     EXPECT_EQ(mnu_Pilot.used[0].key, 1);
     EXPECT_EQ(mnu_Pilot.used[0].count, 3);

@@ -186,7 +186,7 @@ TEST_F(FlightScreens, LoadingLeaveFreesTheMenusAndHandsOver) {
 
 TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
     LoadoutEnter(1);
-    ASSERT_NE(ord_Manager, nullptr);
+    ASSERT_NE(sim_ClientLevel.ord.ord_Manager, nullptr);
     const OrdHardpoint* h = ord_HardpointFind("HardPoint 2");
     ASSERT_NE(h, nullptr);
     int32_t options = 0;

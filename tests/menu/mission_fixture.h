@@ -33,7 +33,7 @@ protected:
         mnu_LeaveFlag = 0;
         app_Runner = AppRunnerState{};
         mnu_Pilot = MnuPilot{};
-        ord_SavedStoreList = OrdLoadout{};  // an accepted briefing of an earlier test set it
+        sim_Process.ord.ord_SavedStoreList = OrdLoadout{};  // an accepted briefing of an earlier test set it
         mnu_MissionListReset();
     }
     void TearDown() override {

@@ -66,13 +66,13 @@ protected:
         test_SimCallsSet();
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         level_ServerRecordsForget();
-        memset(trig_Flags, 0, sizeof trig_Flags);
+        memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
         ASSERT_TRUE(work.Enter("missions"));
     }
     void TearDown() override {
         level_Mission = nullptr;
         tacmap_GoalsForget();
-        tacmap_MissionOutcome = 0;
+        sim_Process.goals.tacmap_MissionOutcome = 0;
         test_SimCallsClear();
         work.Leave();
     }
@@ -92,7 +92,7 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
         EXPECT_TRUE(briefs.insert(brief).second) << brief;
 
         tacmap_GoalsLoadFrom(m->textData, l.mission);
-        const TacmapGoalList& primary = tacmap_Goals[TACMAP_GOALS_PRIMARY];
+        const TacmapGoalList& primary = sim_Flight.goals.tacmap_Goals[TACMAP_GOALS_PRIMARY];
         ASSERT_GE(primary.visible, 1);
         // The goal action is a built-in one: no compiled lists.
         EXPECT_EQ(m->nodeCount, 0u);
@@ -135,10 +135,10 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
                 }
             }
             EXPECT_TRUE(exists) << e.type << " " << e.id << " " << e.code << " " << e.argument;
-            trig_Event = e;
+            sim_ServerLevel.trig.trig_Event = e;
             trig_PostEvent();
         }
-        EXPECT_EQ(tacmap_MissionOutcome, 1);
+        EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 1);
         level_Mission = nullptr;
     }
 }

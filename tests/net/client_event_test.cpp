@@ -186,7 +186,7 @@ TEST_F(ClientEventTest, BeenHitOutsideTheWeaponTableHasNoShockAndNoSound) {
     Started(kSinglePlayer);
     ASSERT_EQ(ffb_Init(16), 0);
     ffb_FeedbackActive = 1;
-    plane_CurrentDescriptor.aircraftSoundType = 12;
+    sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType = 12;
     struct Case {
         uint32_t index;
         int32_t shocks;
@@ -206,7 +206,7 @@ TEST_F(ClientEventTest, BeenHitOutsideTheWeaponTableHasNoShockAndNoSound) {
     }
     ffb_FeedbackActive = 0;
     ffb_Shutdown();
-    plane_CurrentDescriptor = _PLANE_TYPE{};
+    sim_Process.plane.plane_CurrentDescriptor = _PLANE_TYPE{};
 }
 
 // Every slot, count and name from the server is checked before it is used.

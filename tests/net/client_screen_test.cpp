@@ -73,7 +73,7 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
         {"switch, no map", SIM_VIEW_DEATH, 0, pause, 0, pause},
     };
     for (const Case& c : cases) {
-        const ScopedValue keepRequests(viewreq_State);
+        const ScopedValue keepRequests(sim_ClientLevel.viewreq.viewreq_State);
         view_Words.current = &view_ModeTable[VIEW_MODE_COCKPIT];
         tacmap_Shown = c.mapShown;
         client_screen_Process.Client_ScreenStatePrevious = map;

@@ -301,7 +301,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     player.position = FixWorldPos{7, 8, 9};  // on its way after the collision
     Client_SendPlayerTrig(9, 11);
     client_Process.Client_PlayerObject = nullptr;
-    EXPECT_EQ(sim_PlayerMessageCount, 0);
+    EXPECT_EQ(sim_Process.events.sim_PlayerMessageCount, 0);
     // Newest first.
     ASSERT_EQ(list_Count(&client_Flight.Client.sendQueue), 3);
     auto* trig = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
@@ -669,13 +669,13 @@ TEST_F(ClientTest, StopReleasesTheAircraftAndCamerasBeforeTheirMemoryGoes) {
     ASSERT_NE(plane_Create(&type), nullptr);
     view_CamerasCreate(nullptr);
     ASSERT_NE(view_CameraFirst, nullptr);
-    ASSERT_NE(mem_FreeCallbackAdd(plane_Current, RecordFreed), nullptr);
+    ASSERT_NE(mem_FreeCallbackAdd(sim_Flight.plane.plane_Current, RecordFreed), nullptr);
     ASSERT_NE(mem_FreeCallbackAdd(view_CameraFirst, CameraFreed), nullptr);
     bridge_Stop();
     EXPECT_TRUE(g_aircraftReleased);
     EXPECT_TRUE(g_recordFreedAfterRelease) << "the record was freed before its release hook ran";
     EXPECT_TRUE(g_cameraFreedUnlisted) << "the camera was freed while still on the camera list";
-    EXPECT_EQ(plane_Current, nullptr);
+    EXPECT_EQ(sim_Flight.plane.plane_Current, nullptr);
     EXPECT_EQ(view_Cameras.head, nullptr);
 }
 
@@ -809,8 +809,8 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
         SCOPED_TRACE(c.name);
         player.hitPoints = c.hitPoints;
         client_Flight.Client.warning = c.warning;
-        weapon_CurrentId = c.weapon;
-        if (c.weapon >= 0) weapon_Current = weapon_Types[c.weapon];
+        sim_Flight.weapon.weapon_CurrentId = c.weapon;
+        if (c.weapon >= 0) sim_Flight.weapon.weapon_Current = weapon_Types[c.weapon];
         client_Process.Client_AimMode = c.aim;
         client_Flight.Client.frame = 8;
         Client_WarningTones();
@@ -832,7 +832,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     client_Flight.Client.frame = 9;
     Client_WarningTones();
     EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr) << "not a 4th frame";
-    weapon_CurrentId = -1;
+    sim_Flight.weapon.weapon_CurrentId = -1;
     client_Process.Client_AimMode = 0;
     view_Process.ViewFlags = 0;
     for (int32_t i = 0; i < 4; i++) net_ClientLevel.client_sound.Client_WarningSounds[i] = nullptr;
@@ -854,7 +854,7 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     EXPECT_EQ(net_ClientLevel.client_sound.Client_LevelSounds.minVolume, 32);
     // The flight model plays from the same table, and the player's engine
     // source loops the engine sample, heard out to the view's reach.
-    EXPECT_EQ(jet_SoundTable, &net_ClientLevel.client_sound.Client_LevelSounds);
+    EXPECT_EQ(sim_Flight.flight_jet.jet_SoundTable, &net_ClientLevel.client_sound.Client_LevelSounds);
     ASSERT_NE(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
     ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
     auto source = [](int32_t id) -> const SndSource* {
@@ -882,7 +882,7 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
     Client_LevelSoundsLoad();
     EXPECT_EQ(client_sound_ClientLevel.Client_SoundTriggers, nullptr);
-    EXPECT_EQ(jet_SoundTable, nullptr);
+    EXPECT_EQ(sim_Flight.flight_jet.jet_SoundTable, nullptr);
     EXPECT_EQ(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
     EXPECT_EQ(source(client_Process.Client_PlayerObject->soundSource)->sample, nullptr)
         << "no freed sample left behind";
@@ -956,7 +956,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     Client_Frame();
     ObjectRecord* o = client_Process.Client_PlayerObject;
     ASSERT_NE(o, nullptr);
-    ASSERT_NE(plane_Current, nullptr);
+    ASSERT_NE(sim_Flight.plane.plane_Current, nullptr);
     EXPECT_EQ(o->think, plane_PlayerThink);
     EXPECT_EQ(o->secondPass, plane_GroundContact);
     const int32_t base = o->model ? o->model->baseHeight : 0;

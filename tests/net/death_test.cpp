@@ -88,15 +88,15 @@ protected:
         server_Process.ServerPlayerPtr = nullptr;
         server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
-        sim_HitRecord = SimHitRecord{};
+        sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{};
         app_StringFileFree();
         FileEnv::TearDown();
     }
     void Hit(ObjectRecord* hitter, int32_t damage, int32_t scale = 0x10000) {
-        sim_HitRecord = SimHitRecord{};
-        sim_HitRecord.hitter = hitter;
-        sim_HitRecord.damage = damage;
-        sim_HitRecord.scale = scale;
+        sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{};
+        sim_ServerLevel.weapon_hit.sim_HitRecord.hitter = hitter;
+        sim_ServerLevel.weapon_hit.sim_HitRecord.damage = damage;
+        sim_ServerLevel.weapon_hit.sim_HitRecord.scale = scale;
         aircraft[0].hit(&aircraft[0]);
     }
 };

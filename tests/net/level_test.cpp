@@ -347,8 +347,8 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
         const int32_t w = WeaponSlots();
         EXPECT_STREQ(SlotName(0), "bullet.pak");
         EXPECT_STREQ(SlotName(w - 1), "fab50.pak");
-        EXPECT_EQ(weapon_RowState[38].slot, w);  // slot numbers count from 1
-        EXPECT_EQ(weapon_RowState[9].slot, 0);   // flak has no model
+        EXPECT_EQ(sim_Process.weapon.weapon_RowState[38].slot, w);  // slot numbers count from 1
+        EXPECT_EQ(sim_Process.weapon.weapon_RowState[9].slot, 0);   // flak has no model
         EXPECT_STREQ(SlotName(w), "paper.pak");
         EXPECT_STREQ(SlotName(w + 19), "splash2.pak");
         EXPECT_STREQ(SlotName(w + 20), c.body) << c.timeOfDay;
@@ -422,8 +422,8 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     // Statics: hit class 5 of kind 2, the destroyed one missing, kind 3 none.
     EXPECT_EQ(t->placed[16].created, 1);
     EXPECT_EQ(t->placed[17].created, 0);
-    EXPECT_EQ(trig_Event.id, 18);
-    EXPECT_EQ(trig_Event.code, 11);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.id, 18);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.code, 11);
     ASSERT_GE(t->staticCount, 3);
     EXPECT_EQ(t->staticList[0]->hitPoints, 4096);
     EXPECT_EQ(t->staticList[1]->missionObject, 19);
@@ -453,7 +453,7 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     // Every player start lies on the runway: within touchdown range of a
     // landing place with alliance bit 0x08.
     const ObjCategoryList* landing = nullptr;
-    for (const ObjCategoryList& l : obj_CategoryLists)
+    for (const ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists)
         if (l.bit == OBJ_CATEGORY_LANDING) landing = &l;
     ASSERT_NE(landing, nullptr);
     for (int32_t slot = 0; slot < 16; slot++) {
@@ -487,8 +487,8 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     // The mission's units and the players' aircraft have label entries,
     // each composing the object's name; a replay gives them anew.
     auto labelled = [](const ObjectRecord* o) {
-        for (int32_t i = 0; i < obj_LabelCount; i++)
-            if (obj_LabelTable[i].record == o) {
+        for (int32_t i = 0; i < sim_ServerLevel.obj_target.obj_LabelCount; i++)
+            if (sim_ServerLevel.obj_target.obj_LabelTable[i].record == o) {
                 char text[128], name[128];
                 obj_ComposeLabel(i, text, sizeof text);
                 obj_FormatName(name, sizeof name, o);

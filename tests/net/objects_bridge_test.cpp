@@ -173,7 +173,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     plat_SimLogReset();
     ObjectRecord* p = client_Process.Client_PlayerObject;
     ASSERT_NE(p, nullptr);
-    ASSERT_NE(ord_Manager, nullptr);
+    ASSERT_NE(sim_ClientLevel.ord.ord_Manager, nullptr);
     const int32_t gun = RowOf("M61A1"), missile = RowOf("AIM9M"), bomb = RowOf("MK82");
     for (int32_t t : {gun, missile, bomb}) ASSERT_NE(ord_PanelFind(t), nullptr) << "the sample loadout has it";
     p->angles = FixAngles{};
@@ -199,7 +199,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     // off, so that it flies on to its end.
     for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
         if ((o->aiClass & 1) && !(o->flags & OBJ_FLAG_PLAYER)) o->position.y += 0x40000000u;
-    weapon_LockState = 0;
+    sim_Flight.weapon_seek.weapon_LockState = 0;
     weapon_Select(missile);
     weapon_LaunchRun(p);
     Frames(1);
@@ -229,7 +229,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     EXPECT_EQ(Lines(log, "weapon bomb serial="), 1u) << log;
     EXPECT_EQ(Lines(log, "weapon event 0x10 "), 1u) << log;
     EXPECT_EQ(Lines(log, " silent\n"), 1u) << "the server's copy of the flare makes no sound";
-    EXPECT_NE(weapon_DecoyTypes[0], -1) << "the level's flare type";
+    EXPECT_NE(sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[0], -1) << "the level's flare type";
     EXPECT_EQ(Lines(log, "weapon decoy end serial="), 2u) << "both copies live 200 frames";
     // No bullet outlives its 380 moves.
     for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next) {
@@ -250,7 +250,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     Frames(4);
     ObjectRecord* p = client_Process.Client_PlayerObject;
     ObjectRecord* server = server_Flight.Server.player[0].aircraft;
-    ObjectRecord* unit = ai_Module.leader[2];
+    ObjectRecord* unit = sim_ServerLevel.ai.ai_Module.leader[2];
     ASSERT_NE(p, nullptr);
     ASSERT_NE(unit, nullptr) << "the sample mission's aircraft ahead";
     ASSERT_TRUE(unit->stateFlags & OBJ_STATE_AIRBORNE);
@@ -300,10 +300,10 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     weapon_Select(aim120);
     // The lock the radar seeker gives in flight (state 2 on the target).
     p->target = copy;
-    weapon_LockState = 2;
+    sim_Flight.weapon_seek.weapon_LockState = 2;
     weapon_LaunchMissile(p);
     // A rail launch leaves at once, a dropped store falls clear first.
-    const int32_t drop = ord_StoreRelease.mode == 1 ? 0 : weapon_Types[aim120].dropFrames;
+    const int32_t drop = sim_ClientLevel.ord.ord_StoreRelease.mode == 1 ? 0 : weapon_Types[aim120].dropFrames;
     ObjectRecord* missile = nullptr;
     int32_t launched = -1, motor = -1, topSpeed = -1, hit = -1, speed = 0;
     for (int32_t frame = 0; frame < 400 && Server_FindPlayerById(serial); frame++) {

@@ -32,7 +32,7 @@ TEST_F(PlayerRespawn, RespawnRestoresTheAircraft) {
     const SimStartPlace place = player_StartPlace(&v);
     plane_PlaceForRespawn(player, &place);
     EXPECT_EQ(player->hitPoints, 0x400);
-    EXPECT_EQ(weapon_CurrentId, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
     EXPECT_EQ(ffb_ForceValues[0], 0.0f);
     EXPECT_EQ(player->think, plane_PlayerThink);
     EXPECT_EQ(player->secondPass, plane_GroundContact);
@@ -40,7 +40,7 @@ TEST_F(PlayerRespawn, RespawnRestoresTheAircraft) {
     EXPECT_EQ(player->position.y, kGround);
     EXPECT_EQ(player->angles.heading, 0x400000);
     EXPECT_EQ(F()->onGround, 1);
-    EXPECT_NE(plane_Current->flags & PLANE_FLYING, 0u);
+    EXPECT_NE(sim_Flight.plane.plane_Current->flags & PLANE_FLYING, 0u);
 }
 
 // The pilot's head angles live in the local player object and start level

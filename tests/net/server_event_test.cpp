@@ -119,7 +119,7 @@ protected:
         server_Process.ServerPlayerPtr = nullptr;
         server_Process.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
-        ai_AirStartCount[0] = ai_AirStartCount[1] = 0;
+        sim_ServerLevel.ai.ai_AirStartCount[0] = sim_ServerLevel.ai.ai_AirStartCount[1] = 0;
     }
     PlayerSlot& Slot(int32_t i) { return server_Flight.Server.player[i]; }
     // The slot's next packet, as its client reads it.
@@ -311,7 +311,7 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
     s.confirmCount = 2;
     aircraft[0].drawFlags = 0x04;
     aircraft[0].flags = OBJ_FLAG_ALLIANCE_B;
-    ai_AirStartCount[1] = 2;
+    sim_ServerLevel.ai.ai_AirStartCount[1] = 2;
     server_Flight.Server.frame = 0x1234;
     server_Flight.Server.runNumber = 3;
     const FixWorldPos at{0x10, 0x20, 0x30};

@@ -480,8 +480,8 @@ TEST_F(ServerTest, ResetAfterADeathListsTheAircraftAgain) {
     Parse(p);
     EXPECT_EQ(aircraft.hitPoints, 0x400);
     EXPECT_TRUE(aircraft.typeLinked);
-    EXPECT_EQ(obj_TypeList.head, &aircraft);
-    EXPECT_EQ(obj_TypeList.count, 1);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.head, &aircraft);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.count, 1);
     obj_TypeListReset();
 }
 

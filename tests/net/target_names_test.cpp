@@ -85,9 +85,9 @@ TEST_F(TargetNames, DisplayNames) {
     obj_DisplayName(o, text, sizeof text);
     EXPECT_STREQ(text, "tank.pak Hawk");
     // Labels.
-    obj_LabelTable[0] = ObjLabelEntry{1, 4, 7, 0, o};
-    obj_LabelTable[1] = ObjLabelEntry{1, 4, 7, 2, o};
-    obj_LabelCount = 2;
+    sim_ServerLevel.obj_target.obj_LabelTable[0] = ObjLabelEntry{1, 4, 7, 0, o};
+    sim_ServerLevel.obj_target.obj_LabelTable[1] = ObjLabelEntry{1, 4, 7, 2, o};
+    sim_ServerLevel.obj_target.obj_LabelCount = 2;
     obj_ComposeLabel(0, text, sizeof text);
     EXPECT_STREQ(text, "tank.pak Hawk Alpha 7");
     obj_ComposeLabel(1, text, sizeof text);
@@ -95,7 +95,7 @@ TEST_F(TargetNames, DisplayNames) {
     EXPECT_EQ(obj_ComposeLabel(2, text, sizeof text), -1);
     mem_Free(level_GameData);
     level_GameData = nullptr;
-    obj_LabelCount = 0;
+    sim_ServerLevel.obj_target.obj_LabelCount = 0;
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ ObjectRecord Static(uint8_t teamBits, uint32_t x = 0) {
 }
 
 void Kill(ObjectRecord* o) {
-    sim_HitRecord = SimHitRecord{nullptr, 1000, 0x10000};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{nullptr, 1000, 0x10000};
     Server_StaticDamage(o);
 }
 
@@ -504,13 +504,13 @@ TEST_F(Rules, StaticDamage) {
     o.hitPoints = 100;
     o.think = [](ObjectRecord*) {};
     // 16.16 product: 80 x 0.5 = 40.
-    sim_HitRecord = SimHitRecord{nullptr, 80, 0x8000};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{nullptr, 80, 0x8000};
     Server_StaticDamage(&o);
     EXPECT_EQ(o.hitPoints, 60);
     EXPECT_EQ(CountEvents(EVENT_DEBRIS), 1);
     EXPECT_TRUE(Texts().empty());
     // Exactly 0 destroys it.
-    sim_HitRecord = SimHitRecord{nullptr, 60, 0x10000};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{nullptr, 60, 0x10000};
     Server_StaticDamage(&o);
     EXPECT_EQ(o.hitPoints, 0);
     EXPECT_EQ(o.drawKind, OBJ_DRAW_DESTROYED);
@@ -537,10 +537,10 @@ TEST_F(Rules, StaticDamage) {
     // A huge hit destroys without overflowing; a negative one heals at most
     // to the top of the range.
     ObjectRecord big = Static(0), odd = Static(0);
-    sim_HitRecord = SimHitRecord{nullptr, INT32_MAX, INT32_MAX};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{nullptr, INT32_MAX, INT32_MAX};
     Server_StaticDamage(&big);
     EXPECT_EQ(big.hitPoints, 0);
-    sim_HitRecord = SimHitRecord{nullptr, INT32_MIN, 0x10000};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{nullptr, INT32_MIN, 0x10000};
     Server_StaticDamage(&odd);
     EXPECT_EQ(odd.hitPoints, INT16_MAX);
 }

@@ -16,13 +16,13 @@ namespace {
 TEST(Lifetimes, TheServerLevelsEndForgetsTheUnitsGroups) {
     ASSERT_EQ(app_LifetimesRegister(), 0);
     static ObjectRecord gone{};
-    ai_Module.members[AI_PLAYER_GROUP][0] = &gone;
-    ai_Module.leader[AI_PLAYER_GROUP] = &gone;
-    ai_Wingman = &gone;
+    sim_ServerLevel.ai.ai_Module.members[AI_PLAYER_GROUP][0] = &gone;
+    sim_ServerLevel.ai.ai_Module.leader[AI_PLAYER_GROUP] = &gone;
+    sim_ServerLevel.ai.ai_Wingman = &gone;
     life_End(LIFE_SERVER_LEVEL);
-    EXPECT_EQ(ai_Module.members[AI_PLAYER_GROUP][0], nullptr);
-    EXPECT_EQ(ai_Module.leader[AI_PLAYER_GROUP], nullptr);
-    EXPECT_EQ(ai_Wingman, nullptr);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[AI_PLAYER_GROUP][0], nullptr);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.leader[AI_PLAYER_GROUP], nullptr);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Wingman, nullptr);
 }
 
 }  // namespace

@@ -57,30 +57,30 @@ TEST_F(RelayTest, ThreeValuePaths) {
     ASSERT_EQ(app_UserMessageHook, render_UserMessageRelay);
     // -1: nothing posted.
     app_RendererMessageValue = 0;
-    trig_Event = TriggerEvent{};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{};
     app_UserMessageHook(-1);
     app_PumpMessagesEx();
     EXPECT_EQ(app_RendererMessageValue, 0);
-    EXPECT_EQ(trig_Event.type, 0);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);
     // Bit 31: the value less bit 31 becomes trigger event (5, value, 0, 0).
     app_UserMessageHook((int32_t)0x80000123u);
-    EXPECT_EQ(trig_Event.type, 0);  // only once the message is pumped
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);  // only once the message is pumped
     app_PumpMessagesEx();
     EXPECT_EQ(app_RendererMessageValue, 0x123);
-    EXPECT_EQ(trig_Event.type, 5);
-    EXPECT_EQ(trig_Event.id, 0x123);
-    EXPECT_EQ(trig_Event.code, 0);
-    EXPECT_EQ(trig_Event.argument, 0);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 5);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.id, 0x123);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.code, 0);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.argument, 0);
     // Without bit 31: a deferred call (the sample owner's release).
     SndSampleOwner owner{1, mem_AllocInHeap2(64), Released, 77};
     const uint32_t handle = snd_OwnerHandleAdd(&owner);
     ASSERT_NE(handle, 0u);
     g_released = 0;
-    trig_Event = TriggerEvent{};
+    sim_ServerLevel.trig.trig_Event = TriggerEvent{};
     app_UserMessageHook((int32_t)handle);
     app_PumpMessagesEx();
     EXPECT_EQ(g_released, 77u);
-    EXPECT_EQ(trig_Event.type, 0);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Event.type, 0);
     snd_OwnerHandleRemove(handle);
 }
 

@@ -28,13 +28,13 @@ protected:
     _ORF mission{};
     OrfGroup routes[1] = {};
     std::vector<uint8_t> waypoints;
-    const ScopedValue<AiMissionErrorHandler> keepHandler{ai_MissionErrorHandler};
+    const ScopedValue<AiMissionErrorHandler> keepHandler{sim_Process.ai.ai_MissionErrorHandler};
 
     void SetUp() override {
         SimEnv::SetUp();
         MakePool(&level_ServerArrays.ai, sizeof(_AI_DCB), units_);
         ai_ClearModuleData();
-        ai_MissionErrorHandler = [](const char* text) { missionErrors.push_back(text); };
+        sim_Process.ai.ai_MissionErrorHandler = [](const char* text) { missionErrors.push_back(text); };
         missionErrors.clear();
         obj_TypeListReset();
         LeWriter w;

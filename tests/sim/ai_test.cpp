@@ -21,7 +21,7 @@ std::vector<TriggerEvent> g_events;
 // The units' trigger events (linked with --wrap).
 extern "C" void __real__Z14trig_PostEventv(void);
 extern "C" void __wrap__Z14trig_PostEventv(void) {
-    g_events.push_back(trig_Event);
+    g_events.push_back(sim_ServerLevel.trig.trig_Event);
     __real__Z14trig_PostEventv();
 }
 
@@ -90,7 +90,7 @@ protected:
         return o;
     }
     static void Kill(ObjectRecord* o, ObjectRecord* attacker) {
-        sim_HitRecord = SimHitRecord{attacker, 30000, 0x10000};
+        sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{attacker, 30000, 0x10000};
         o->hit(o);
     }
 };
@@ -100,7 +100,7 @@ TEST_F(Ai, FirstAircraftOfAGroupLeadsAndTheNextTakeSlotsInOrder) {
     ObjectRecord* second = Make({.group = 5, .member = 1, .number = 2});
     ObjectRecord* third = Make({.group = 5, .member = 2, .number = 3});
     ASSERT_TRUE(lead && second && third);
-    EXPECT_EQ(ai_Module.leader[5], lead);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.leader[5], lead);
     EXPECT_EQ(U(lead)->isMember, 0);
     EXPECT_EQ(lead->death, ai_LeaderDeath);
     EXPECT_EQ(U(second)->isMember, 1);
@@ -108,9 +108,9 @@ TEST_F(Ai, FirstAircraftOfAGroupLeadsAndTheNextTakeSlotsInOrder) {
     EXPECT_EQ(U(second)->formationSlot, &ai_Formations[0][0]);
     EXPECT_EQ(U(third)->formationSlot, &ai_Formations[0][1]);
     EXPECT_EQ(second->death, ai_MemberDeath);
-    EXPECT_EQ(ai_Module.members[5][0], second);
-    EXPECT_EQ(ai_Module.members[5][1], third);
-    EXPECT_EQ(ai_Module.aircraftNow[5], 3);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[5][0], second);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[5][1], third);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.aircraftNow[5], 3);
     // Type 0 at full skill: its rates, hit points and cruise speed (airborne).
     EXPECT_EQ(U(lead)->turnLimits.heading, ai_UnitTypes[0].headingRate);
     EXPECT_EQ(lead->hitPoints, 512);
@@ -126,9 +126,9 @@ TEST_F(Ai, FirstAircraftOfAGroupLeadsAndTheNextTakeSlotsInOrder) {
 TEST_F(Ai, ThePlayersGroupGetsNoLeaderAtCreation) {
     ObjectRecord* a = Make({.group = AI_PLAYER_GROUP, .member = 0, .skill = 0, .number = 1});
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(ai_Module.leader[AI_PLAYER_GROUP], nullptr);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.leader[AI_PLAYER_GROUP], nullptr);
     EXPECT_EQ(U(a)->isMember, 1);
-    EXPECT_EQ(ai_Module.members[AI_PLAYER_GROUP][0], a);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[AI_PLAYER_GROUP][0], a);
     EXPECT_EQ(U(a)->radarFactor, 0x4000);
     // Skill 0 turns at 0.8 of the type's rate.
     EXPECT_EQ(U(a)->turnLimits.heading, (static_cast<int64_t>(ai_UnitTypes[0].headingRate) * 0xCCCC) >> 16);
@@ -169,13 +169,13 @@ TEST_F(Ai, BadUnitsAreMissionErrorsNamingTheUnit) {
 TEST_F(Ai, TheGroupIsAirborneOnceItsLastAircraftTakesOff) {
     ObjectRecord* a = Make({.group = 7, .startFlags = 0, .number = 1});
     ObjectRecord* b = Make({.group = 7, .member = 1, .startFlags = ORF_AI_WAITING, .number = 2});
-    ASSERT_EQ(ai_Module.onGround[7], 2);
+    ASSERT_EQ(sim_ServerLevel.ai.ai_Module.onGround[7], 2);
     U(a)->aiState = AI_STATE_TAKEOFF;
     ai_GroupAirborne(a);
     EXPECT_EQ(CountEvents(1, 7, 1), 0);
     U(a)->aiState = AI_STATE_ROUTE;
     ai_GroupAirborne(a);  // already airborne: no second count
-    EXPECT_EQ(ai_Module.onGround[7], 1);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.onGround[7], 1);
     U(b)->aiState = AI_STATE_TAKEOFF;
     ai_GroupAirborne(b);
     ai_GroupAirborne(b);
@@ -195,13 +195,13 @@ TEST_F(Ai, ADeadLeaderHandsRouteAndWaypointToTheNextMember) {
     Kill(units[0], attacker);
     for (uint16_t code : {0, 9, 11}) EXPECT_TRUE(HasEvent(0, 10, code)) << code;
     EXPECT_TRUE(HasEvent(1, 9, 0, 8)) << "a 4-unit group after one loss has strength 8";
-    EXPECT_EQ(ai_Module.leader[9], units[1]);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.leader[9], units[1]);
     EXPECT_EQ(U(units[1])->isMember, 0);
     EXPECT_EQ(U(units[1])->waypointNumber, 2);
     EXPECT_EQ(U(units[1])->waypoint, waypoints.data() + 2 * ORF_START_ITEM_SIZE);
     EXPECT_EQ(U(units[2])->leader, units[1]);
     EXPECT_EQ(U(units[3])->leader, units[1]);
-    EXPECT_EQ(ai_Module.members[9][0], units[2]);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[9][0], units[2]);
     EXPECT_EQ(units[1]->death, ai_LeaderDeath);
     EXPECT_EQ(obj_TypeListCount(nullptr), 4) << "the dead leader left the type list";
 
@@ -215,7 +215,7 @@ TEST_F(Ai, DamageBelowHalfStrengthMarksTheUnitAndGroundGroupsGetTheirEvents) {
     ObjectRecord* tank = Make({.kind = 1, .subtype = 0, .group = 30, .number = 5});
     ObjectRecord* attacker = Make({.group = 20, .number = 77});
     ASSERT_EQ(tank->hitPoints, 196);
-    sim_HitRecord = SimHitRecord{attacker, 100, 0x10000};
+    sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{attacker, 100, 0x10000};
     tank->hit(tank);
     EXPECT_EQ(tank->hitPoints, 96);
     EXPECT_TRUE(tank->aiFlags & OBJ_AI_DAMAGED);
@@ -231,7 +231,7 @@ TEST_F(Ai, DamageBelowHalfStrengthMarksTheUnitAndGroundGroupsGetTheirEvents) {
     ai_ObjectDestroyed(second);
     ai_ObjectDestroyed(second);
     EXPECT_EQ(CountEvents(2, 30, 0), 1);
-    EXPECT_EQ(ai_Module.groundNow[30], 1);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.groundNow[30], 1);
     // It is still a ground unit: its kill line names it by its ground
     // group's word, not by an aircraft group's.
     EXPECT_EQ(second->groundUnit, 1);
@@ -365,8 +365,8 @@ TEST_F(Ai, AnAttackerThatIsAMemberSwapsPlacesWithTheLeader) {
     EXPECT_EQ(U(wing)->pendingProgram, ai_BuiltinProgram(AI_PROGRAM_ATTACK));
     EXPECT_EQ(U(wing)->ownTargets, 0);
     // The wingman leads now, on the old leader's route and waypoint.
-    EXPECT_EQ(ai_Module.leader[4], wing);
-    EXPECT_EQ(ai_Module.members[4][0], lead);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.leader[4], wing);
+    EXPECT_EQ(sim_ServerLevel.ai.ai_Module.members[4][0], lead);
     EXPECT_EQ(U(wing)->isMember, 0);
     EXPECT_EQ(U(lead)->isMember, 1);
     EXPECT_EQ(U(wing)->groupNext, lead);

@@ -110,13 +110,13 @@ protected:
         plane_Shutdown();
         plane_Init();
         test_PlayerObject = nullptr;
-        memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
+        memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         *plane_PlayerFields(&object) = {};
         inmap_InputCurrent = {};
         app_Settings.FLAMEOUTS = 0;
         app_Settings.BLACKOUTS = 0;
         app_Settings.FLATSPINS = 0;
-        jet_Options = 0;
+        sim_Flight.flight_jet.jet_Options = 0;
         flight_SteerReset();
         math_RandomReset();
         ord_ManagerCreate();
@@ -151,7 +151,7 @@ protected:
         math_RotateRows12(&plane->orientation, -climb);
         const float rad = climb * 0.0174533f;
         plane->velocity = {0, speed * std::sin(rad), speed * std::cos(rad)};
-        s.mass = jet_Record(plane)->params.emptyMass + ord_Manager->internalFuel + ord_Manager->storeMass;
+        s.mass = jet_Record(plane)->params.emptyMass + sim_ClientLevel.ord.ord_Manager->internalFuel + sim_ClientLevel.ord.ord_Manager->storeMass;
         s.momentum = {plane->velocity.x * s.mass, plane->velocity.y * s.mass, plane->velocity.z * s.mass};
         s.engine.throttleCommand = s.engine.throttle = throttle;
         return s;
@@ -177,7 +177,7 @@ TEST_F(FlightTest, RestartSetsTheStartingState) {
     EXPECT_EQ(s.authority, 1.0f);
     EXPECT_EQ(s.sight[3], 1u);
     EXPECT_EQ(jet_Record(plane)->params.engine.dryThrust, 85.0f);
-    jet_Options = JET_OPT_THRUST_BORNE;
+    sim_Flight.flight_jet.jet_Options = JET_OPT_THRUST_BORNE;
     plane_HookRestart(0);
     EXPECT_EQ(plane->flags, 0x831961u | 0x8000u);
 }
@@ -202,13 +202,13 @@ TEST_F(FlightTest, SettledThrustByThrottleAndEnginePair) {
 
 TEST_F(FlightTest, WithoutFuelTheThrottleFallsAQuarterStep) {
     Settle(1);
-    ord_Manager->fuelWithInternal = 0.0005f;
+    sim_ClientLevel.ord.ord_Manager->fuelWithInternal = 0.0005f;
     S().engine.throttleCommand = 1;
     flight_EngineModel(&Engine(), &S().engine, 0);
     EXPECT_EQ(S().engine.throttleCommand, 0.0f);
     EXPECT_NEAR(S().engine.throttle, 1 - 0.00125f, 1e-6);
     // No manager: nothing moves.
-    const ScopedValue keepManager(ord_Manager, nullptr);
+    const ScopedValue keepManager(sim_ClientLevel.ord.ord_Manager, nullptr);
     const float before = S().engine.throttle;
     flight_EngineModel(&Engine(), &S().engine, 0);
     EXPECT_EQ(S().engine.throttle, before);
@@ -225,7 +225,7 @@ TEST_F(FlightTest, EngineSoundsOnStartStopAndAfterburner) {
     EXPECT_EQ(sndtrig_Event.subtype, 0);   // now running
     EXPECT_EQ(sndtrig_Event.id, 2);
     EXPECT_EQ(sndtrig_Event.volume, 255);
-    EXPECT_EQ(sndtrig_Event.type, plane_TypeKrx.aircraftSoundType);
+    EXPECT_EQ(sndtrig_Event.type, sim_Process.plane.plane_TypeKrx.aircraftSoundType);
     S().engine.throttleCommand = 1.5f;
     runUntil([&] { return S().engine.afterburnerCopy > 0.1f && S().abSound; });
     jet_FlightStep(plane, &object);
@@ -289,7 +289,7 @@ TEST_F(FlightTest, SeededFlameOutRepeats) {
     for (int i = 0; i < 200; i++) jet_FlameOutCheck(plane);
     EXPECT_EQ(S().engine.flameOutMode, 0);
     // An engine failure forces mode 3.
-    plane_SystemsDamage[PLANE_SYS_ENGINE] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_ENGINE] = 1;
     jet_FlameOutCheck(plane);
     EXPECT_EQ(S().engine.flameOutMode, 3);
 }
@@ -315,7 +315,7 @@ TEST_F(FlightTest, ActuatorDamageOverrides) {
     plane->position.y = 1000;
     S().gear.command = 1;
     for (int s : {PLANE_SYS_AIRBRAKE, PLANE_SYS_HYDRAULICS, PLANE_SYS_ELEVATOR, PLANE_SYS_RUDDER, PLANE_SYS_GEAR})
-        plane_SystemsDamage[s] = 1;
+        sim_Flight.plane_player.plane_SystemsDamage[s] = 1;
     // Full stick and rudder: the control law commands 1, the damage cuts it.
     inmap_InputCurrent.flags = 0x60 | 0x18 | INPUT_RUDDER;
     inmap_InputCurrent.stickX = inmap_InputCurrent.stickY = inmap_InputCurrent.rudder = 1;
@@ -359,16 +359,16 @@ TEST_F(FlightTest, StressStaysWithinItsRange) {
     EXPECT_EQ(S().stress, 1600);
     EXPECT_FLOAT_EQ(S().vibration, 1.0f);
     // The overstressed airframe shakes the view, but only the player's own.
-    plane_FrameAsk.shake = 0.0f;
+    sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
-    EXPECT_EQ(plane_FrameAsk.shake, 0.0f);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.shake, 0.0f);
     test_PlayerObject = &object;
     S().mach = 2.5f;
     jet_FlightStep(plane, &object);
     test_PlayerObject = nullptr;
-    EXPECT_FLOAT_EQ(plane_FrameAsk.shake, 1.0f);
-    plane_FrameAsk.shake = 0.0f;
+    EXPECT_FLOAT_EQ(sim_Flight.plane_player.plane_FrameAsk.shake, 1.0f);
+    sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
     // Within limits it falls by 5 and never below 0.
     plane->position = {0, 1000, 0};
     plane->velocity = {};
@@ -403,11 +403,11 @@ TEST_F(FlightTest, GroundIdleClearsTheAutopilot) {
 
 TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {
     plane->position.y = 3000;
-    flight_Steer.output[0] = 0.7f;
+    sim_Flight.flight_steer.flight_Steer.output[0] = 0.7f;
     inmap_InputCurrent.command = 2;  // wings level
     jet_Controls(plane, &object);
     EXPECT_EQ(plane_PlayerFields(&object)->autopilotMode, 1);
-    EXPECT_EQ(flight_Steer.output[0], 0.0f);
+    EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.output[0], 0.0f);
     jet_Controls(plane, &object);
     EXPECT_EQ(plane_PlayerFields(&object)->autopilotMode, 0);
     // The cannon key selects the gun; with the gun current it switches the
@@ -418,7 +418,7 @@ TEST_F(FlightTest, AutopilotKeysToggleModesAndResetTheController) {
     ASSERT_NE(ord_PanelAdd(0, 100, 100, -1), nullptr);
     ord_PanelsSort();
     weapon_SelectByIndex(0);
-    ASSERT_EQ(weapon_CurrentPanelIndex, 0);
+    ASSERT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, 0);
     jet_Controls(plane, &object);
     EXPECT_EQ(S().gunSightMode, 1);
     // Engine pair toggle.
@@ -462,15 +462,15 @@ TEST_F(FlightTest, GearFlapAndAirBrakeKeys) {
 TEST_F(FlightTest, FuelBurnsWithPowerAndLeaksEightfold) {
     S().engine.dryCopy = S().engine.dry = 1;
     Settle(1);
-    const float before = ord_Manager->fuelWithInternal;
+    const float before = sim_ClientLevel.ord.ord_Manager->fuelWithInternal;
     plane->position.y = 1000;
     jet_FlightStep(plane, &object);
-    const float burn = before - ord_Manager->fuelWithInternal;
+    const float burn = before - sim_ClientLevel.ord.ord_Manager->fuelWithInternal;
     EXPECT_NEAR(burn, 0.043125f, 1e-4);
-    plane_SystemsDamage[PLANE_SYS_FUEL_LEAK] = 1;
-    const float b2 = ord_Manager->fuelWithInternal;
+    sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_FUEL_LEAK] = 1;
+    const float b2 = sim_ClientLevel.ord.ord_Manager->fuelWithInternal;
     jet_FlightStep(plane, &object);
-    EXPECT_NEAR(b2 - ord_Manager->fuelWithInternal, 8 * 0.043125f, 1e-3);
+    EXPECT_NEAR(b2 - sim_ClientLevel.ord.ord_Manager->fuelWithInternal, 8 * 0.043125f, 1e-3);
 }
 
 TEST_F(FlightTest, ExternalTankFuelIsWeighedOnce) {
@@ -478,9 +478,9 @@ TEST_F(FlightTest, ExternalTankFuelIsWeighedOnce) {
     // holds both, the fuel with internal holds the fuel again.
     ASSERT_NE(ord_MountAdd(1, "", 10, 1, 1, 1000, 1000, 150, 0), nullptr);
     ord_Recount();
-    ASSERT_FLOAT_EQ(ord_Manager->storeMass, 1150);
+    ASSERT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->storeMass, 1150);
     jet_FlightStep(plane, &object);
-    EXPECT_NEAR(S().mass, 7000 + ord_Manager->internalFuel + 1150, 0.01f);
+    EXPECT_NEAR(S().mass, 7000 + sim_ClientLevel.ord.ord_Manager->internalFuel + 1150, 0.01f);
 }
 
 TEST_F(FlightTest, ReadoutsAndStatusLineStayInTheirBuffers) {
@@ -491,7 +491,7 @@ TEST_F(FlightTest, ReadoutsAndStatusLineStayInTheirBuffers) {
     EXPECT_EQ(jet_ReadoutLines(plane, 1, lines, 16), 11);
     EXPECT_STREQ(lines[5], "NOT IN AUTO PILOT MODE");
     EXPECT_EQ(jet_ReadoutLines(plane, 1, lines, 3), 3);
-    jet_Options = 0xFF0;
+    sim_Flight.flight_jet.jet_Options = 0xFF0;
     char small[12];
     memset(small, 'x', sizeof small);
     const size_t n = jet_StatusLine(plane, 0, small, sizeof small);
@@ -514,7 +514,7 @@ TEST_F(FlightTest, StatusLineFromTheGameDataTexts) {
     S().knots = 251.6f;
     S().mach = 0.456f;
     plane->position.y = 1000;
-    jet_Options = JET_OPT_READ_THROTTLE | JET_OPT_READ_TRUE_SPEED | JET_OPT_READ_ALTITUDE | JET_OPT_READ_MACH;
+    sim_Flight.flight_jet.jet_Options = JET_OPT_READ_THROTTLE | JET_OPT_READ_TRUE_SPEED | JET_OPT_READ_ALTITUDE | JET_OPT_READ_MACH;
     char line[160];
     jet_StatusLine(plane, 0, line, sizeof line);
     // The restart's states (wing-borne, flag 0x10000) have no text in the
@@ -604,40 +604,40 @@ TEST_F(FlightTest, LookAheadWarnings) {
         plane->position.y = 300 - fix_HeightAboveTerrain(&plane->position);
         plane->velocity = {0.5f, -c.drop / 40.0f, 0};
         flight_PredictTerrainClearance();
-        EXPECT_EQ(flight_Steer.terrainWarning, c.warning);
-        EXPECT_EQ(flight_Steer.earlyWarning, c.early);
+        EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.terrainWarning, c.warning);
+        EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.earlyWarning, c.early);
     }
 }
 
 TEST_F(FlightTest, SteeringOutputsStayWithinTheirLimits) {
     const float commands[] = {-1000, -50, -3, 0, 2, 40, 1000};
     for (float c : commands) {
-        flight_Steer.command[0] = flight_Steer.command[1] = flight_Steer.command[2] = c;
+        sim_Flight.flight_steer.flight_Steer.command[0] = sim_Flight.flight_steer.flight_Steer.command[1] = sim_Flight.flight_steer.flight_Steer.command[2] = c;
         for (int flag = 0; flag < 2; flag++) {
             flight_SteerOutputs(flag);
-            EXPECT_LE(std::fabs(flight_Steer.output[0]), 1.0f);
-            EXPECT_LE(std::fabs(flight_Steer.output[1]), 1.0f);
-            EXPECT_LE(std::fabs(flight_Steer.output[2]), 0.2f);
+            EXPECT_LE(std::fabs(sim_Flight.flight_steer.flight_Steer.output[0]), 1.0f);
+            EXPECT_LE(std::fabs(sim_Flight.flight_steer.flight_Steer.output[1]), 1.0f);
+            EXPECT_LE(std::fabs(sim_Flight.flight_steer.flight_Steer.output[2]), 0.2f);
         }
     }
     // The gains: elevator 0.0125 without the flag, 0.05 with it.
-    flight_Steer.command[1] = 8;
+    sim_Flight.flight_steer.flight_Steer.command[1] = 8;
     flight_SteerOutputs(0);
-    EXPECT_FLOAT_EQ(flight_Steer.output[1], 0.1f);
+    EXPECT_FLOAT_EQ(sim_Flight.flight_steer.flight_Steer.output[1], 0.1f);
     flight_SteerOutputs(1);
-    EXPECT_FLOAT_EQ(flight_Steer.output[1], 0.4f);
+    EXPECT_FLOAT_EQ(sim_Flight.flight_steer.flight_Steer.output[1], 0.4f);
     // Level flight well above the terrain: no warning, the low gain.
     plane->position = {0, 3000, 0};
     plane->velocity = {0, 0, 5};
     const MathVec3 point = {0, 3000, 20000};
     flight_SteerMode(&point);
-    EXPECT_EQ(flight_Steer.terrainWarning, 0);
-    EXPECT_NEAR(flight_Steer.headingRef, 0, 1e-3);
-    EXPECT_LE(std::fabs(flight_Steer.smoothed[2]), 0.2f);
+    EXPECT_EQ(sim_Flight.flight_steer.flight_Steer.terrainWarning, 0);
+    EXPECT_NEAR(sim_Flight.flight_steer.flight_Steer.headingRef, 0, 1e-3);
+    EXPECT_LE(std::fabs(sim_Flight.flight_steer.flight_Steer.smoothed[2]), 0.2f);
 }
 
 TEST_F(FlightTest, SteeringTargetsAndApproach) {
-    FlightSteerState& s = flight_Steer;
+    FlightSteerState& s = sim_Flight.flight_steer.flight_Steer;
     flight_SteerReset();
     s.modeValue[0] = 80;   // clamped to 50
     s.modeValue[1] = -40;  // clamped to -30
@@ -702,7 +702,7 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
         plane->position = {0, 1500, 0};
         plane->orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
         plane->velocity = {0, 0, c.speed};
-        s.mass = jet_Record(plane)->params.emptyMass + ord_Manager->internalFuel + ord_Manager->storeMass;
+        s.mass = jet_Record(plane)->params.emptyMass + sim_ClientLevel.ord.ord_Manager->internalFuel + sim_ClientLevel.ord.ord_Manager->storeMass;
         s.momentum = {0, 0, c.speed * s.mass};
         s.engine.throttleCommand = s.engine.throttle = c.throttle;
         const MathVec3 point = {0, 1500 + c.rise, 20000};
@@ -1084,29 +1084,29 @@ namespace {
 // words, air to air takes them away again; another weapon keeps its row.
 TEST_F(FlightTest, GunSightModeTurnsTheGunIntoAGroundWeaponAndBack) {
     weapon_Select(0);
-    ASSERT_EQ(weapon_CurrentId, 0);
+    ASSERT_EQ(sim_Flight.weapon.weapon_CurrentId, 0);
     const uint32_t row = weapon_Types[0].kind;
-    weapon_GunMode = 1;
+    sim_Flight.weapon.weapon_GunMode = 1;
     plane_HookWeaponChanged(0);
-    EXPECT_EQ(weapon_Current.kind & 0x580700u, 0x580600u);
-    EXPECT_EQ(weapon_Current.designation, 1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.kind & 0x580700u, 0x580600u);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.designation, 1);
     EXPECT_EQ(S().gunSightMode, 1);
     EXPECT_EQ(S().sight[0], 2u);
     EXPECT_EQ(S().sight[2], 2u);
 
-    weapon_GunMode = 0;
+    sim_Flight.weapon.weapon_GunMode = 0;
     plane_HookWeaponChanged(0);
-    EXPECT_EQ(weapon_Current.kind & 0x580700u, 0x100u);
-    EXPECT_EQ(weapon_Current.kind & ~0x580700u, row & ~0x580700u);
-    EXPECT_EQ(weapon_Current.designation, 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.kind & 0x580700u, 0x100u);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.kind & ~0x580700u, row & ~0x580700u);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.designation, 0);
     EXPECT_EQ(S().gunSightMode, 0);
     EXPECT_EQ(S().sight[0], 1u);
 
     weapon_Select(2);
-    weapon_GunMode = 1;
+    sim_Flight.weapon.weapon_GunMode = 1;
     plane_HookWeaponChanged(0);
-    EXPECT_EQ(weapon_Current.kind, weapon_Types[2].kind);
-    weapon_GunMode = 0;
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.kind, weapon_Types[2].kind);
+    sim_Flight.weapon.weapon_GunMode = 0;
     weapon_Select(-1);
 }
 

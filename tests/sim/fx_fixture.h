@@ -31,8 +31,8 @@ protected:
         pak_List = PakList{};
         Pools(300, 4);
         level_Models.pak[kFxSlot] = &model;
-        for (int32_t* t : {&fx_TypeSmallExplosion, &fx_TypeFlak, &fx_TypeGroundBurst, &fx_TypeDebris, &fx_TypeFragment,
-                           &fx_TypeSmoke, &fx_TypeKillSprite, &fx_TypeSeat, &fx_TypeNearby})
+        for (int32_t* t : {&sim_Process.fx.fx_TypeSmallExplosion, &sim_Process.fx.fx_TypeFlak, &sim_Process.fx.fx_TypeGroundBurst, &sim_Process.fx.fx_TypeDebris, &sim_Process.fx.fx_TypeFragment,
+                           &sim_Process.fx.fx_TypeSmoke, &sim_Process.fx.fx_TypeKillSprite, &sim_Process.fx.fx_TypeSeat, &sim_Process.fx.fx_TypeNearby})
             *t = kFxSlot;
         Frames(4);
         view_State.position = FixWorldPos{0x10000000, 0x400000, 0x10000000};
@@ -60,15 +60,15 @@ protected:
         FxTest::SetUp();
         viewreq_Clear();
         // No screen asked for, whatever a case before this one left.
-        plane_FrameAsk.screen = 0;
+        sim_Flight.plane_player.plane_FrameAsk.screen = 0;
         aircraft.position = FixWorldPos{0x10000000, 0x4000000, 0x10000000};
         aircraft.flags = OBJ_FLAG_PLAYER;
         plane_PlayerFields(&aircraft)->onGround = 0;
     }
     void TearDown() override {
         viewreq_Clear();
-        plane_FrameAsk.screen = 0;
-        view_EjectPilot = nullptr;
+        sim_Flight.plane_player.plane_FrameAsk.screen = 0;
+        sim_ClientLevel.eject.view_EjectPilot = nullptr;
         FxTest::TearDown();
     }
 };

@@ -51,7 +51,7 @@ TEST_F(FxTest, DebrisSlowsToAStopWithinItsLifeAndNeverGoesBackwards) {
     const FixWorldPos at = {0x10000000, 0x500000, 0x10000000};
     fx_DebrisBurst(&at, 3);
     ASSERT_EQ(Taken(&level_ClientArrays.common), 3);
-    ObjectRecord* d = obj_Current;
+    ObjectRecord* d = sim_ServerLevel.obj.obj_Current;
     ASSERT_EQ(d->think, fx_DebrisThink);
     EXPECT_EQ(d->speed, 0x6000);
     int32_t frames = 0, stoppedAt = -1;
@@ -139,7 +139,7 @@ TEST_F(FxTest, ABombBlastSpreadsDelayedSpritesOnTheGround) {
         EXPECT_LE(std::abs(dz), 0x200000);
     }
     // The delay runs out, then the sprite plays.
-    ObjectRecord* r = obj_Current;
+    ObjectRecord* r = sim_ServerLevel.obj.obj_Current;
     r->frameCounter = 2;
     r->think(r);
     EXPECT_EQ(r->think, fx_DelayThink);
@@ -156,8 +156,8 @@ TEST_F(FxTest, ATrailSegmentFadesFrom25To16AndGoesAtItsThirteenthThink) {
     ObjectRecord aircraft{};
     aircraft.position = FixWorldPos{0x10000000, 0x800000, 0x10000000};
     aircraft.motion = {0, 0, 0x4000};
-    fx_TrailHalfWidth = {0x1000, 0, 0};
-    fx_TrailLife = 0x190000;
+    sim_ClientLevel.fx_trail.fx_TrailHalfWidth = {0x1000, 0, 0};
+    sim_ClientLevel.fx_trail.fx_TrailLife = 0x190000;
     ObjectRecord* first = fx_TrailSegmentSpawn(&aircraft, nullptr);
     ASSERT_NE(first, nullptr);
     EffectObjectFields* f = fx_Fields(first);
@@ -186,11 +186,11 @@ TEST_F(FxTest, ATrailSegmentFadesFrom25To16AndGoesAtItsThirteenthThink) {
     EXPECT_EQ(shades.back(), 16);
     EXPECT_EQ(links->trailSegment[0], nullptr);
     // Below the least life no trail is laid.
-    fx_TrailLife = 0xFFFFF;
+    sim_ClientLevel.fx_trail.fx_TrailLife = 0xFFFFF;
     const int32_t before = Taken(&level_ClientArrays.common);
     fx_TrailPairStep(&aircraft);
     EXPECT_EQ(Taken(&level_ClientArrays.common), before);
-    fx_TrailLife = 0x190000;
+    sim_ClientLevel.fx_trail.fx_TrailLife = 0x190000;
 }
 
 // ---- Ejection ----
@@ -233,29 +233,29 @@ TEST(ModelMorph, BlendsOverTheSmallestVertexCount) {
         EXPECT_EQ(g_vertOut[1].z, c.z) << c.t;
         EXPECT_EQ(g_vertOut[2].x, 7);  // beyond the smallest count
     }
-    view_MorphDisable = 1;
+    sim_ClientLevel.eject.view_MorphDisable = 1;
     view_ModelMorph(out, b, a, 0);
-    view_MorphDisable = 0;
+    sim_ClientLevel.eject.view_MorphDisable = 0;
     EXPECT_EQ(g_vertOut[0].x, 0);  // left as the last blend made it
 }
 
 TEST_F(EjectTest, WithNoRecordForThePilotNothingHappens) {
     Pools(300, 0);
     view_EjectStart(&aircraft);
-    EXPECT_EQ(viewreq_State.ejecting, 0);
-    EXPECT_EQ(viewreq_State.count, 0);
-    EXPECT_EQ(plane_FrameAsk.screen, 0);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.ejecting, 0);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.screen, 0);
     // On the ground nothing happens either.
     Pools(300, 4);
     plane_PlayerFields(&aircraft)->onGround = 1;
     view_EjectStart(&aircraft);
-    EXPECT_EQ(viewreq_State.ejecting, 0);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.ejecting, 0);
 }
 
 TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) {
     aircraft.position.y = (uint32_t)(terrain_HeightBilinear(&aircraft.position) + 0x800000);
     view_EjectStart(&aircraft);
-    ObjectRecord* pilot = view_EjectPilot;
+    ObjectRecord* pilot = sim_ClientLevel.eject.view_EjectPilot;
     ASSERT_NE(pilot, nullptr);
     std::vector<ObjectRoutine> states = {pilot->think};
     // Each state asks the view for its camera step every frame, first of
@@ -263,16 +263,16 @@ TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) 
     std::vector<int32_t> steps;
     int32_t chutes = 0, ends = 0;
     for (int32_t i = 0; i < 5000 && pilot->think != view_EjectStandThink; i++) {
-        viewreq_State.count = 0;
+        sim_ClientLevel.viewreq.viewreq_State.count = 0;
         pilot->think(pilot);
-        ASSERT_GE(viewreq_State.count, 1);
-        const SimViewRequest& step = viewreq_State.items[0];
+        ASSERT_GE(sim_ClientLevel.viewreq.viewreq_State.count, 1);
+        const SimViewRequest& step = sim_ClientLevel.viewreq.viewreq_State.items[0];
         ASSERT_EQ(step.kind, SIM_VIEW_EJECT_STEP);
         EXPECT_EQ(step.object, pilot);
         if (steps.empty() || steps.back() != step.value) steps.push_back(step.value);
-        for (int32_t k = 1; k < viewreq_State.count; k++) {
-            chutes += viewreq_State.items[k].kind == SIM_VIEW_EJECT_CHUTE;
-            ends += viewreq_State.items[k].kind == SIM_VIEW_EJECT_END;
+        for (int32_t k = 1; k < sim_ClientLevel.viewreq.viewreq_State.count; k++) {
+            chutes += sim_ClientLevel.viewreq.viewreq_State.items[k].kind == SIM_VIEW_EJECT_CHUTE;
+            ends += sim_ClientLevel.viewreq.viewreq_State.items[k].kind == SIM_VIEW_EJECT_END;
         }
         if (pilot->think != states.back()) states.push_back(pilot->think);
     }
@@ -283,7 +283,7 @@ TEST_F(EjectTest, TheSequenceRunsFromSeatToStandingAndEndsOnTheInformationPage) 
     EXPECT_EQ(steps, expectedSteps);
     EXPECT_EQ(chutes, 1);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
     EXPECT_GE((int64_t)pilot->position.y, terrain_HeightBilinear(&pilot->position));
 }
 

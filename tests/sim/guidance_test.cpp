@@ -24,10 +24,10 @@ protected:
         f->lifetime = 1;
         f->turnAllowance = 0x1000000;
         f->targetLost = [](ObjectRecord*) { self->lost++; };
-        weapon_FlareList = weapon_ChaffList = nullptr;
+        sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
     }
     void TearDown() override {
-        weapon_FlareList = weapon_ChaffList = nullptr;
+        sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
         TargetEnv::TearDown();
     }
 };
@@ -41,13 +41,13 @@ TEST_F(Guidance, StationaryAimedAtMovingLeadTwoFrames) {
     t->speed = 0x8000;
     missile->target = t;
     weapon_GuidanceStep(missile);
-    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.x, t->position.x);
-    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.z, t->position.z);
+    EXPECT_EQ(sim_ServerLevel.weapon_guide.weapon_GuidanceAim.x, t->position.x);
+    EXPECT_EQ(sim_ServerLevel.weapon_guide.weapon_GuidanceAim.z, t->position.z);
     EXPECT_EQ(missile->angles.heading, obj_Bearing(&missile->position, &t->position));
     t->flags = 0;
     weapon_GuidanceStep(missile);
-    EXPECT_EQ(weapon_guide_ServerLevel.weapon_GuidanceAim.x, t->position.x);
-    EXPECT_NEAR(weapon_guide_ServerLevel.weapon_GuidanceAim.z, t->position.z + 0x10000, 4);  // heading 0: along +z
+    EXPECT_EQ(sim_ServerLevel.weapon_guide.weapon_GuidanceAim.x, t->position.x);
+    EXPECT_NEAR(sim_ServerLevel.weapon_guide.weapon_GuidanceAim.z, t->position.z + 0x10000, 4);  // heading 0: along +z
     EXPECT_EQ(lost, 0);
 }
 
@@ -87,7 +87,7 @@ TEST_F(Guidance, SightAndDecoysOnlyOnTheSixteenFramePhase) {
     t->flags = OBJ_FLAG_PLAYER;
     ObjectRecord* flare = Make(0x1C0000, 0, 0x300000);
     f->row = &weapon_Types[Row("AIM9M")];
-    weapon_FlareList = flare;
+    sim_Flight.weapon.weapon_FlareList = flare;
     struct Case {
         int32_t lifetime;
         bool checked;

@@ -62,22 +62,22 @@ TEST_F(ObjTest, StaticPoolFollowsTheHalvesThisProcessRuns) {
         ObjectRecord* r = obj_StaticCreate(0, 0, nullptr, 0);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->pool, c.expected);
-        EXPECT_EQ(obj_ClientStaticCount, c.listed);
+        EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, c.listed);
         if (c.listed) {
-            EXPECT_EQ(obj_ClientStatics[0], r);
+            EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStatics[0], r);
         }
     }
 }
 
 TEST_F(ObjTest, EmptyStaticPoolCreatesNothing) {
     for (int i = 0; i < 8; i++) ASSERT_NE(obj_StaticCreate(0, 0, nullptr, 0), nullptr);
-    ObjectRecord* last = obj_Current;
-    obj_PendingType = 5;
+    ObjectRecord* last = sim_ServerLevel.obj.obj_Current;
+    sim_ServerLevel.obj.obj_PendingType = 5;
     EXPECT_EQ(obj_StaticCreate(0x4000000, 0, nullptr, 0), nullptr);
     EXPECT_EQ(heads[2], nullptr);
     EXPECT_EQ(heads[0], last);
-    EXPECT_EQ(obj_StaticCount, 8);
-    EXPECT_EQ(obj_ClientStaticCount, 8);
+    EXPECT_EQ(sim_ServerLevel.obj.obj_StaticCount, 8);
+    EXPECT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 8);
 }
 
 TEST_F(ObjTest, CategoryListsKeepTheirCapacities) {
@@ -101,7 +101,7 @@ TEST_F(ObjTest, CategoryListsKeepTheirCapacities) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         obj_ListsReset();
-        obj_PlayerTargetsEnabled = c.targetsEnabled;
+        sim_ServerLevel.obj.obj_PlayerTargetsEnabled = c.targetsEnabled;
         level_GameMode.hosting = c.hosting;
         for (ObjectRecord& o : objects) {
             o = ObjectRecord{};
@@ -109,14 +109,14 @@ TEST_F(ObjTest, CategoryListsKeepTheirCapacities) {
             o.flags = c.flags;
         }
         for (int32_t i = 0; i < 257; i++) obj_CategoryListsAdd(&objects[i]);
-        const ObjCategoryList& list = obj_CategoryLists[c.list];
+        const ObjCategoryList& list = sim_ServerLevel.obj.obj_CategoryLists[c.list];
         EXPECT_EQ(list.count, c.expected);
         if (c.expected) {
             EXPECT_EQ(list.items[c.expected - 1], &objects[c.expected - 1]);
         }
         for (int32_t l = 0; l < OBJ_CATEGORY_LISTS; l++)
             if (l != c.list) {
-                EXPECT_EQ(obj_CategoryLists[l].count, 0) << "list " << l;
+                EXPECT_EQ(sim_ServerLevel.obj.obj_CategoryLists[l].count, 0) << "list " << l;
             }
     }
 }
@@ -135,13 +135,13 @@ TEST_F(ObjTest, RemovingTheWatchedObjectSwitchesOrRewiresTheView) {
 
     // The view is told of the object it follows going (it falls back to
     // its default mode, view_ObjectRemoved), and still names it until then.
-    viewreq_State.viewed = watched;
+    sim_ClientLevel.viewreq.viewreq_State.viewed = watched;
     obj_Remove(watched, nullptr);
-    ASSERT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(viewreq_State.items[0].kind, SIM_VIEW_OBJECT_REMOVED);
-    EXPECT_EQ(viewreq_State.items[0].object, watched);
-    EXPECT_EQ(viewreq_State.items[0].other, nullptr);
-    EXPECT_EQ(viewreq_State.viewed, watched);
+    ASSERT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].kind, SIM_VIEW_OBJECT_REMOVED);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].object, watched);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].other, nullptr);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.viewed, watched);
     EXPECT_EQ(target, nullptr);
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(unrelated, other);
@@ -150,16 +150,16 @@ TEST_F(ObjTest, RemovingTheWatchedObjectSwitchesOrRewiresTheView) {
     // With one, the view and every reference follow it; the target camera
     // is told too, an object no view watches is not.
     viewreq_Clear();
-    viewreq_State.viewed = other;
-    viewreq_State.targetViewed = other;
+    sim_ClientLevel.viewreq.viewreq_State.viewed = other;
+    sim_ClientLevel.viewreq.viewreq_State.targetViewed = other;
     target = owner = other;
     obj_Remove(other, replacement);
-    ASSERT_EQ(viewreq_State.count, 1);
-    EXPECT_EQ(viewreq_State.items[0].other, replacement);
-    EXPECT_EQ(viewreq_State.viewed, replacement);
-    EXPECT_EQ(viewreq_State.targetViewed, replacement);
+    ASSERT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.items[0].other, replacement);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.viewed, replacement);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.targetViewed, replacement);
     obj_Remove(obj_StaticCreate(0, 0, nullptr, 0), replacement);
-    EXPECT_EQ(viewreq_State.count, 1);
+    EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
     EXPECT_EQ(target, replacement);
     EXPECT_EQ(owner, replacement);
     EXPECT_EQ(unrelated, replacement);

@@ -18,10 +18,10 @@ class OrdEnv : public ::testing::Test {
 protected:
     CvarGuard cvars_;
     void SetUp() override {
-        ord_Manager = nullptr;  // its heap is gone
+        sim_ClientLevel.ord.ord_Manager = nullptr;  // its heap is gone
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         weapon_CurrentReset();
-        weapon_GunMode = 0;
+        sim_Flight.weapon.weapon_GunMode = 0;
         cvar_Set(CVAR_UNLIMITED_STORES, 0);
         app_TickCount = 1000;
     }

@@ -48,8 +48,8 @@ TEST_F(Ord, AnIntervalOfFourGivesAtMostTenBulletsASecond) {
     EXPECT_EQ(fired, 8);
     EXPECT_EQ(ord_CountById(0), 480 - fired);
     // Carried without mounts: released from no station.
-    EXPECT_EQ(ord_StoreRelease.mode, 0);
-    EXPECT_EQ(ord_StoreRelease.launchPoint.x, 0);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_StoreRelease.mode, 0);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_StoreRelease.launchPoint.x, 0);
 }
 
 TEST_F(Ord, StoresOnBothSidesAlternate) {
@@ -62,14 +62,14 @@ TEST_F(Ord, StoresOnBothSidesAlternate) {
     right[0]->arm = 3.0f;
     right[1]->arm = 2.0f;
     ord_Recount();
-    EXPECT_NEAR(ord_Manager->balanceMoment, 0.0f, 0.01f);
-    EXPECT_FLOAT_EQ(ord_Manager->storeMass, 4 * 227.0f);
+    EXPECT_NEAR(sim_ClientLevel.ord.ord_Manager->balanceMoment, 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->storeMass, 4 * 227.0f);
     EXPECT_EQ(ord_CountById(30), 4);
     std::vector<int32_t> stations;
     for (int i = 0; i < 4; i++) {
         ord_AllReady();
         ASSERT_EQ(ord_ConsumeStore(30), 0);
-        EXPECT_EQ(ord_StoreRelease.mode, 0);
+        EXPECT_EQ(sim_ClientLevel.ord.ord_StoreRelease.mode, 0);
         for (_ORDNANCE_MOUNT* m : {left[0], left[1], right[0], right[1]})
             if (m->lastRelease == app_TickCount && m->amount == 0 &&
                 std::find(stations.begin(), stations.end(), m->station) == stations.end())
@@ -99,17 +99,17 @@ TEST_F(Ord, MountChoiceLeansAgainstTheMoment) {
 
 TEST_F(Ord, FuelDrawsFromTheLoadedPodsElseTheInternalFuel) {
     ASSERT_NE(ord_ManagerCreate(), nullptr);
-    ord_Manager->internalFuel = ord_Manager->internalFuelCapacity = 100.0f;
+    sim_ClientLevel.ord.ord_Manager->internalFuel = sim_ClientLevel.ord.ord_Manager->internalFuelCapacity = 100.0f;
     ASSERT_NE(ord_PanelAdd(12, 0, 0, -1), nullptr);
     _ORDNANCE_MOUNT* a = ord_MountAddByType(78, 12, 1, 0);
     _ORDNANCE_MOUNT* b = ord_MountAddByType(89, 12, 1, 0);
     ord_MountAddNamed(70, "rail.pak", 1);
     ord_Recount();
-    EXPECT_FLOAT_EQ(ord_Manager->fuelWithInternal, 100.0f + 2 * 935.0f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->fuelWithInternal, 100.0f + 2 * 935.0f);
     ord_FuelDraw(10.0f);
     EXPECT_FLOAT_EQ(a->fuel, 930.0f);
     EXPECT_FLOAT_EQ(b->fuel, 930.0f);
-    EXPECT_FLOAT_EQ(ord_Manager->internalFuel, 100.0f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->internalFuel, 100.0f);
     b->fuel = 2.0f;
     ord_FuelDraw(10.0f);
     EXPECT_FLOAT_EQ(a->fuel, 925.0f);
@@ -117,11 +117,11 @@ TEST_F(Ord, FuelDrawsFromTheLoadedPodsElseTheInternalFuel) {
     a->fuel = 0.0f;
     ord_Recount();
     ord_FuelDraw(30.0f);
-    EXPECT_FLOAT_EQ(ord_Manager->internalFuel, 70.0f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->internalFuel, 70.0f);
     ord_FuelDraw(500.0f);
-    EXPECT_FLOAT_EQ(ord_Manager->internalFuel, 0.0f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->internalFuel, 0.0f);
     ord_RefuelAll();
-    EXPECT_FLOAT_EQ(ord_Manager->fuelWithInternal, 100.0f + 2 * 935.0f);
+    EXPECT_FLOAT_EQ(sim_ClientLevel.ord.ord_Manager->fuelWithInternal, 100.0f + 2 * 935.0f);
     ord_FuelDraw(1.0f);  // without a manager nothing happens
     ord_ManagerDestroy();
     ord_FuelDraw(1.0f);
@@ -135,25 +135,25 @@ TEST_F(Ord, TheDefaultLoadoutGivesItsPanels) {
     struct Want {
         int32_t type, count;
     } want[] = {{0, 500}, {2, 2}, {1, 2}, {16, 6}, {30, 4}, {10, 1}, {12, 2}};
-    ASSERT_EQ(ord_Manager->panels.count, 7);
+    ASSERT_EQ(sim_ClientLevel.ord.ord_Manager->panels.count, 7);
     int32_t i = 0;
-    for (const _ORDNANCE_PANEL* p = ord_Manager->panels.head; p; p = p->next, i++) {
+    for (const _ORDNANCE_PANEL* p = sim_ClientLevel.ord.ord_Manager->panels.head; p; p = p->next, i++) {
         EXPECT_EQ(p->index, i);
         EXPECT_EQ(p->weaponId, want[i].type);
         EXPECT_EQ(p->count, want[i].count);
         EXPECT_EQ(p->releaseInterval, weapon_Types[p->weaponId].releaseInterval);
     }
-    EXPECT_EQ(ord_Manager->mounts.count, 23);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager->mounts.count, 23);
     EXPECT_EQ(ord_MountByStation(70)->type, -1);
     EXPECT_EQ(ord_MountByStation(77)->launchKind, 0);
     EXPECT_EQ(ord_MountByStation(69)->launchKind, 1);
 
     // Saved and restored, the manager is the same.
     ord_StoreListSave();
-    OrdLoadout saved = ord_SavedStoreList;
+    OrdLoadout saved = sim_Process.ord.ord_SavedStoreList;
     ASSERT_EQ(ord_StoreListRestore(), 0);
     ord_StoreListSave();
-    EXPECT_EQ(memcmp(&saved, &ord_SavedStoreList, sizeof saved), 0);
+    EXPECT_EQ(memcmp(&saved, &sim_Process.ord.ord_SavedStoreList, sizeof saved), 0);
 }
 
 TEST_F(Ord, ARestoredListIsBounded) {
@@ -168,9 +168,9 @@ TEST_F(Ord, ARestoredListIsBounded) {
     ord_MountInitNamed(&l.mounts[3], 70, "a-name-too-long-for-it", 1);
     ord_StoreListSet(&l);
     ASSERT_EQ(ord_StoreListRestore(), 0);
-    EXPECT_EQ(ord_Manager->panels.count, 1);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager->panels.count, 1);
     EXPECT_EQ(ord_CountById(2), 4);
-    EXPECT_EQ(ord_Manager->mounts.count, 3);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager->mounts.count, 3);
     EXPECT_EQ(ord_MountByStation(80)->type, -1);
     EXPECT_EQ(ord_MountByStation(91), nullptr);
 }
@@ -211,8 +211,8 @@ TEST_F(Ord, FiveStoresOnAThreeASidePairLoadThreeAndThree) {
     EXPECT_EQ(test_HardpointStores("HardPoint 6", 16), 1);
     EXPECT_EQ(test_HardpointStores("HardPoint 4", 16), 1);
     ord_LoadoutEnd(1);
-    EXPECT_EQ(ord_SavedStoreList.storeCount, 1u);
-    EXPECT_EQ(ord_SavedStoreList.stores[0].type, 16);
+    EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.storeCount, 1u);
+    EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].type, 16);
     ASSERT_EQ(ord_StoreListRestore(), 0);
     EXPECT_EQ(ord_CountById(16), 8);
 }
@@ -236,15 +236,15 @@ TEST_F(Ord, PreviewPutsTheMountsOnTheStationsAndBack) {
     ASSERT_NE(ord_ManagerCreate(), nullptr);
     ord_MountAddByType(69, 2, 1, 1);
     ord_PreviewAttach();  // not enabled
-    EXPECT_EQ(ord_Manager->preview, 0);
-    ord_PreviewEnabled = 1;
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager->preview, 0);
+    sim_ClientLevel.ord.ord_PreviewEnabled = 1;
     ord_PreviewAttach();
-    EXPECT_EQ(ord_Manager->preview, 1);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager->preview, 1);
     EXPECT_EQ(ord_MountByStation(69)->attachedPart, 69);
     ord_PreviewDetach();
     EXPECT_EQ(ord_MountByStation(69)->attachedPart, -1);
     EXPECT_EQ(ord_StationContent(69), nullptr);
-    ord_PreviewEnabled = 0;
+    sim_ClientLevel.ord.ord_PreviewEnabled = 0;
     FixVec3 p{1, 2, 3};
     ord_StationPosition(69, &p);  // no aircraft model: zero
     EXPECT_EQ(p.x | p.y | p.z, 0);

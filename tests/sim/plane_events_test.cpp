@@ -22,8 +22,8 @@ protected:
         plane_Shutdown();
         plane_Init();
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
-        for (int32_t& w : plane_SystemsDamage) w = 0;
-        plane_WarningCount = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
+        sim_Flight.plane_events.plane_WarningCount = 0;
         cvar_Set(CVAR_UNLIMITED_STORES, 0);
         plane_WeaponStatsClear();
     }
@@ -33,7 +33,7 @@ protected:
     }
     int32_t Damaged(void) {
         int32_t n = 0;
-        for (int32_t w : plane_SystemsDamage) n += w;
+        for (int32_t w : sim_Flight.plane_player.plane_SystemsDamage) n += w;
         return n;
     }
 };
@@ -43,7 +43,7 @@ TEST_F(PlaneEventsTest, HitsDamageSystemsAndWarnOnlyOnANewFailure) {
     for (int32_t type : {0, -1, 39, 1000}) {
         plane_PlayerHit(type);
         EXPECT_EQ(Damaged(), 0) << type;
-        EXPECT_EQ(plane_WarningCount, 0) << type;
+        EXPECT_EQ(sim_Flight.plane_events.plane_WarningCount, 0) << type;
     }
     // A missile hit damages a system the type can lose, often enough.
     int32_t hits = 0;
@@ -52,10 +52,10 @@ TEST_F(PlaneEventsTest, HitsDamageSystemsAndWarnOnlyOnANewFailure) {
         hits++;
     }
     ASSERT_GT(Damaged(), 0);
-    EXPECT_EQ(plane_WarningCount, 1);
+    EXPECT_EQ(sim_Flight.plane_events.plane_WarningCount, 1);
     for (int32_t i = 0; i < PLANE_SYSTEMS; i++)
-        if (plane_SystemsDamage[i]) {
-            EXPECT_TRUE(plane_TypeKrx.damageableSystems & (1u << i)) << i;
+        if (sim_Flight.plane_player.plane_SystemsDamage[i]) {
+            EXPECT_TRUE(sim_Process.plane.plane_TypeKrx.damageableSystems & (1u << i)) << i;
         }
 }
 
@@ -69,18 +69,18 @@ TEST_F(PlaneEventsTest, DamageSystemTable) {
     // are beyond the block's systems.
     const Case cases[] = {{1, 1, -1}, {3, 1, 11}, {0, 0, -1}, {4, 0, -1}, {19, 0, -1}, {31, 0, -1}, {-1, 0, -1}};
     for (const Case& c : cases) {
-        for (int32_t& w : plane_SystemsDamage) w = 0;
+        for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         plane_ApplyDamageC(c.index);
-        EXPECT_EQ(plane_SystemNewlyDamaged, c.newly) << c.index;
+        EXPECT_EQ(sim_Flight.plane_player.plane_SystemNewlyDamaged, c.newly) << c.index;
         EXPECT_EQ(Damaged(), c.newly + (c.alsoSet >= 0 ? 1 : 0)) << c.index;
         if (c.alsoSet >= 0) {
-            EXPECT_EQ(plane_SystemsDamage[c.alsoSet], 1);
+            EXPECT_EQ(sim_Flight.plane_player.plane_SystemsDamage[c.alsoSet], 1);
         }
     }
     // Again: no longer new.
     plane_DamageSystem(1);
     plane_DamageSystem(1);
-    EXPECT_EQ(plane_SystemNewlyDamaged, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_SystemNewlyDamaged, 0);
 }
 
 TEST_F(PlaneEventsTest, StoreDecrementFromMountsThenStoreCount) {
@@ -136,47 +136,47 @@ TEST_F(PlaneEventsTest, WeaponStatisticsEntries) {
     ASSERT_NE(a, nullptr);
     a->counter[0] = 7;
     EXPECT_EQ(plane_WeaponStatsEntry(5), a);
-    EXPECT_EQ(plane_WeaponStatsCount, 1);
+    EXPECT_EQ(sim_Process.plane_events.plane_WeaponStatsCount, 1);
     plane_WeaponCountAdd(5, 0);   // counts at least one
     plane_WeaponCountAdd(5, 3);
     plane_WeaponCountAdd(40, 3);  // outside the table
-    ASSERT_EQ(plane_WeaponCountsCount, 1);
-    EXPECT_EQ(plane_WeaponCounts[0].count, 4);
+    ASSERT_EQ(sim_Flight.plane_events.plane_WeaponCountsCount, 1);
+    EXPECT_EQ(sim_Flight.plane_events.plane_WeaponCounts[0].count, 4);
     // The table holds 32 types.
     plane_WeaponStatsClear();
-    plane_WeaponStatsCount = PLANE_WEAPON_STATS;
-    for (PlaneWeaponStats& s : plane_WeaponStats) s.type = 100;
+    sim_Process.plane_events.plane_WeaponStatsCount = PLANE_WEAPON_STATS;
+    for (PlaneWeaponStats& s : sim_Process.plane_events.plane_WeaponStats) s.type = 100;
     EXPECT_EQ(plane_WeaponStatsEntry(6), nullptr);
 }
 
 TEST_F(PlaneEventsTest, FineSightPointLiesWithinOneCoarseStep) {
     // 300 metres over flat ground, looking down the sight line.
-    plane_Current->position = {1000.0f, 300.0f, 1000.0f};
+    sim_Flight.plane.plane_Current->position = {1000.0f, 300.0f, 1000.0f};
     FixWorldPos coarse{}, fine{};
     ASSERT_EQ(plane_SightGroundPoint(&coarse), 0);
-    EXPECT_EQ(plane_SightHit.hit, 1);
+    EXPECT_EQ(sim_Flight.plane_events.plane_SightHit.hit, 1);
     ASSERT_EQ(plane_SightGroundPointFine(&fine), 0);
     const double step = 10.0 * 3.281 * 4096.0;
     EXPECT_LE(std::abs((double)coarse.x - (double)fine.x), step);
     EXPECT_LE(std::abs((double)coarse.z - (double)fine.z), step);
     EXPECT_EQ(coarse.y, fine.y);
     // Too high to reach the ground in the march: no point, flag cleared.
-    plane_Current->position = {1000.0f, 20000.0f, 1000.0f};
+    sim_Flight.plane.plane_Current->position = {1000.0f, 20000.0f, 1000.0f};
     EXPECT_EQ(plane_SightGroundPoint(&coarse), -1);
-    EXPECT_EQ(plane_SightHit.hit, 0);
+    EXPECT_EQ(sim_Flight.plane_events.plane_SightHit.hit, 0);
 }
 
 TEST_F(PlaneEventsTest, WeaponStateComesBack) {
     weapon_CurrentReset();
-    weapon_LaunchRecord = {};  // the saved state: no launch under way
+    sim_Flight.weapon_fly.weapon_LaunchRecord = {};  // the saved state: no launch under way
     plane_SaveWeaponState();
-    weapon_CurrentId = 3;
-    weapon_CurrentPanelIndex = 2;
-    weapon_LaunchRecord.value[1] = 9;
+    sim_Flight.weapon.weapon_CurrentId = 3;
+    sim_Flight.weapon.weapon_CurrentPanelIndex = 2;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = 9;
     plane_RestoreWeaponState();
-    EXPECT_EQ(weapon_CurrentId, -1);
-    EXPECT_EQ(weapon_CurrentPanelIndex, -1);
-    EXPECT_EQ(weapon_LaunchRecord.value[1], 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, -1);
+    EXPECT_EQ(sim_Flight.weapon_fly.weapon_LaunchRecord.value[1], 0);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
         SimEnv::SetUp();
         plane_Shutdown();
         g_calls.clear();
-        plane_PendingRoutine = nullptr;
+        sim_Flight.plane.plane_PendingRoutine = nullptr;
     }
     void TearDown() override {
         plane_Shutdown();
@@ -53,20 +53,20 @@ protected:
 
 TEST_F(PlaneTest, InitRegistersTheBuiltInsOnce) {
     plane_Init();
-    EXPECT_EQ(plane_Types.count, 1);
-    EXPECT_EQ(plane_Families.count, 5);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 1);
+    EXPECT_EQ(sim_Process.plane.plane_Families.count, 5);
     _PLANE_TYPE* krx = plane_TypeFind("KRX");
-    ASSERT_EQ(krx, &plane_TypeKrx);
+    ASSERT_EQ(krx, &sim_Process.plane.plane_TypeKrx);
     EXPECT_STREQ(krx->exteriorModel, "krx.pak");
     EXPECT_EQ(krx->recordSize, 0x448u);
     EXPECT_EQ(krx->damageableSystems, 0x0006FF6Eu);
     EXPECT_EQ(krx->gunParameters[0], -16384);
     EXPECT_FLOAT_EQ(krx->throttle[16], 0.9f);
-    EXPECT_EQ(plane_CurrentDescriptor.name[0], '\0');
+    EXPECT_EQ(sim_Process.plane.plane_CurrentDescriptor.name[0], '\0');
 
     plane_Init();  // nothing more the second time
-    EXPECT_EQ(plane_Types.count, 1);
-    EXPECT_EQ(plane_Families.count, 5);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 1);
+    EXPECT_EQ(sim_Process.plane.plane_Families.count, 5);
     EXPECT_EQ(plane_FamilyFindByIndex(4)->number, 4u);
     EXPECT_EQ(plane_FamilyFindByIndex(5), nullptr);
 
@@ -86,12 +86,12 @@ TEST_F(PlaneTest, InitRegistersTheBuiltInsOnce) {
     }
 
     plane_Shutdown();
-    EXPECT_EQ(plane_Types.count, 0);
-    EXPECT_EQ(plane_Families.count, 0);
-    EXPECT_EQ(plane_TypeKrx.registryIndex, -1);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 0);
+    EXPECT_EQ(sim_Process.plane.plane_Families.count, 0);
+    EXPECT_EQ(sim_Process.plane.plane_TypeKrx.registryIndex, -1);
     EXPECT_EQ(plane_TypeFind("KRX"), nullptr);
     plane_Init();  // a later run registers again
-    EXPECT_EQ(plane_TypeFind("KRX"), &plane_TypeKrx);
+    EXPECT_EQ(plane_TypeFind("KRX"), &sim_Process.plane.plane_TypeKrx);
 }
 
 TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
@@ -100,9 +100,9 @@ TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
     plane_TypeRegister(&b);
     plane_TypeRegister(&c);
     plane_TypeRegister(&b);  // already registered
-    EXPECT_EQ(plane_Types.count, 3);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 3);
     plane_TypeUnregister(&d);  // never registered
-    EXPECT_EQ(plane_Types.count, 3);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 3);
 
     plane_TypeUnregister(&b);
     struct Case {
@@ -117,10 +117,10 @@ TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
         }
     }
     EXPECT_EQ(b.registryFlags & PLANE_TYPE_REGISTERED, 0u);
-    EXPECT_EQ(plane_Types.head, &a);
+    EXPECT_EQ(sim_Process.plane.plane_Types.head, &a);
     EXPECT_EQ(a.next, &c);
     EXPECT_EQ(c.prev, &a);
-    EXPECT_EQ(plane_Types.tail, &c);
+    EXPECT_EQ(sim_Process.plane.plane_Types.tail, &c);
 
     plane_TypeRegister(&b);  // back at the tail
     EXPECT_EQ(b.registryIndex, 2);
@@ -128,9 +128,9 @@ TEST_F(PlaneTest, RegistryRenumbersWithoutGaps) {
     EXPECT_EQ(c.registryIndex, 0);
     EXPECT_EQ(b.registryIndex, 1);
     plane_TypeUnregisterAll();
-    EXPECT_EQ(plane_Types.count, 0);
-    EXPECT_EQ(plane_Types.head, nullptr);
-    EXPECT_EQ(plane_Types.tail, nullptr);
+    EXPECT_EQ(sim_Process.plane.plane_Types.count, 0);
+    EXPECT_EQ(sim_Process.plane.plane_Types.head, nullptr);
+    EXPECT_EQ(sim_Process.plane.plane_Types.tail, nullptr);
 }
 
 TEST_F(PlaneTest, CreateReleasesTheOldRecordBeforeTheNewHooks) {
@@ -151,7 +151,7 @@ TEST_F(PlaneTest, CreateReleasesTheOldRecordBeforeTheNewHooks) {
     const std::string created = std::to_string((long long)(intptr_t)second);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"102:" + std::to_string((long long)(intptr_t)first), "202:0",
                                                   "1:" + created, "11:0"}));
-    EXPECT_EQ(plane_Current, second);
+    EXPECT_EQ(sim_Flight.plane.plane_Current, second);
     EXPECT_EQ(second->descriptor, &b);
     EXPECT_EQ(second->flags, 0u);
     EXPECT_EQ(second->words[0], 0u);
@@ -160,14 +160,14 @@ TEST_F(PlaneTest, CreateReleasesTheOldRecordBeforeTheNewHooks) {
     EXPECT_FLOAT_EQ(second->orientation.m[2][2], 1.0f);
     EXPECT_FLOAT_EQ(second->orientation.m[0][1], 0.0f);
     EXPECT_FLOAT_EQ(second->position.y, 0.0f);
-    EXPECT_STREQ(plane_CurrentDescriptor.name, "B");
+    EXPECT_STREQ(sim_Process.plane.plane_CurrentDescriptor.name, "B");
     const MemBlock* header = (const MemBlock*)((const uint8_t*)second - MEM_BLOCK_HEADER);
     EXPECT_STREQ(header->tag, "_PLANE");
 
     g_calls.clear();
     plane_Release();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"2:" + created, "12:0"}));
-    EXPECT_EQ(plane_Current, nullptr);
+    EXPECT_EQ(sim_Flight.plane.plane_Current, nullptr);
     g_calls.clear();
     plane_Release();  // nothing current: nothing runs
     EXPECT_TRUE(g_calls.empty());
@@ -186,8 +186,8 @@ TEST_F(PlaneTest, FailedCreateLeavesNoHookToCall) {
     g_calls.clear();
     EXPECT_EQ(plane_Create(&huge), nullptr);
     EXPECT_EQ(g_calls, std::vector<std::string>{"2:" + std::to_string((long long)(intptr_t)first)});
-    EXPECT_EQ(plane_Current, nullptr);
-    EXPECT_STREQ(plane_CurrentDescriptor.name, "A");  // the copy is left as it was
+    EXPECT_EQ(sim_Flight.plane.plane_Current, nullptr);
+    EXPECT_STREQ(sim_Process.plane.plane_CurrentDescriptor.name, "A");  // the copy is left as it was
     g_calls.clear();
     ObjectRecord o = {};
     EXPECT_EQ(plane_HookFrame(&o), 0);
@@ -233,9 +233,9 @@ TEST_F(PlaneTest, WrappersCallTheirSlotsWithTheCallersArgument) {
 
     // Empty slots are skipped; the sight ray's flag is cleared either way.
     g_calls.clear();
-    plane_SightRayFlag = 1;
+    sim_Process.plane.plane_SightRayFlag = 1;
     EXPECT_EQ(plane_HookSightRay(0), 0);
-    EXPECT_EQ(plane_SightRayFlag, 0);
+    EXPECT_EQ(sim_Process.plane.plane_SightRayFlag, 0);
     EXPECT_TRUE(g_calls.empty());
 }
 
@@ -256,14 +256,14 @@ TEST_F(PlaneTest, FrameHookRunsThePendingRoutineOnce) {
     ObjectRecord o = {};
     const MathVec3 start = {100.0f, 50.0f, 200.0f};
     fix_FloatToWorld(&start, &o.position);
-    plane_PendingRoutine = Pending;
+    sim_Flight.plane.plane_PendingRoutine = Pending;
     g_calls.clear();
     EXPECT_EQ(plane_HookFrame(&o), 4);
     EXPECT_EQ(g_calls, std::vector<std::string>{"4:" + std::to_string((long long)(intptr_t)&o)});
     EXPECT_EQ(g_pendingSaw, plane);
     EXPECT_NEAR(g_pendingPosition.x, 100.0f, 0.01f);
     EXPECT_NEAR(g_pendingPosition.z, 200.0f, 0.01f);
-    EXPECT_EQ(plane_PendingRoutine, nullptr);
+    EXPECT_EQ(sim_Flight.plane.plane_PendingRoutine, nullptr);
     MathVec3 moved;
     fix_WorldToFloat(&o.position, &moved);
     EXPECT_NEAR(moved.x, 110.0f, 0.01f);
@@ -281,7 +281,7 @@ TEST_F(PlaneTest, ReleasingTheAircraftTakesItsStoresAway) {
     ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
     ASSERT_NE(ord_ManagerCreate(), nullptr);
     plane_Release();
-    EXPECT_EQ(ord_Manager, nullptr);
+    EXPECT_EQ(sim_ClientLevel.ord.ord_Manager, nullptr);
 }
 
 TEST(PlaneFloatState, ObjectStateBothWaysAndTheFlagByte) {
@@ -301,11 +301,11 @@ TEST(PlaneFloatState, ObjectStateBothWaysAndTheFlagByte) {
     EXPECT_EQ(out.velocity.z, -26878);
     EXPECT_EQ(out.motion.x, 13439);
 
-    const ScopedValue keepPlane(plane_Current, nullptr);
+    const ScopedValue keepPlane(sim_Flight.plane.plane_Current, nullptr);
     EXPECT_EQ(fix_PlaneFlagByte(), 0u);
     _PLANE plane = {};
     plane.flags = 0x1234A5;
-    plane_Current = &plane;
+    sim_Flight.plane.plane_Current = &plane;
     EXPECT_EQ(fix_PlaneFlagByte(), 0xA5u);
 }
 

@@ -43,7 +43,7 @@ protected:
         plane_Init();
         ord_ManagerCreate();
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
-        plane_Stats = {};
+        sim_Flight.plane_player.plane_Stats = {};
         app_TickCount = 1000;
         player = net_DcbPoolTake(&level_ClientArrays.player);
         ASSERT_NE(player, nullptr);
@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         plane_Shutdown();
-        ord_Manager = nullptr;
+        sim_ClientLevel.ord.ord_Manager = nullptr;
         level_ClientArrays = LevelClientArrays{};
         std::remove(logFile.c_str());
         SimEnv::TearDown();
@@ -84,7 +84,7 @@ protected:
     }
     void Water(bool wet) { std::fill(water.begin(), water.end(), wet ? 0xFF : 0x00); }
     ObjectRecord* Runway(uint32_t dx) {
-        obj_PendingType = 0;
+        sim_ServerLevel.obj.obj_PendingType = 0;
         ObjectRecord* r = obj_StaticCreate(kX + dx, kZ, nullptr, 0x0800);
         if (!r) return nullptr;
         r->category = OBJ_CATEGORY_LANDING;

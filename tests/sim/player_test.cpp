@@ -55,20 +55,20 @@ TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
         plane_PlaceForRespawn(player, nullptr);
         player->position.x = kX;
         player->position.z = kZ;
-        plane_Current->flags = c.gearDown ? PLANE_GEAR_DOWN : PLANE_ARMED;
+        sim_Flight.plane.plane_Current->flags = c.gearDown ? PLANE_GEAR_DOWN : PLANE_ARMED;
         Approach();
         player->angles.roll = c.roll;
         player->angles.pitch = c.pitch;
         player->speed = c.speed;
         app_TickCount += 1000;
-        plane_Stats = {};
+        sim_Flight.plane_player.plane_Stats = {};
         Log();
         plane_GroundContact(player);
         const std::string log = Log();
         EXPECT_NE(log.find(c.expected), std::string::npos) << log;
         const bool landed = strncmp(c.expected, "touchdown speed", 15) == 0;
-        EXPECT_EQ(plane_Stats.landings, landed ? 1 : 0);
-        EXPECT_EQ(plane_Stats.crashes, landed ? 0 : 1);
+        EXPECT_EQ(sim_Flight.plane_player.plane_Stats.landings, landed ? 1 : 0);
+        EXPECT_EQ(sim_Flight.plane_player.plane_Stats.crashes, landed ? 0 : 1);
         EXPECT_EQ(log.find("trigger 3 ") != std::string::npos, landed);
         EXPECT_EQ(player->think == plane_PlayerThink, landed);
         if (landed) {
@@ -86,7 +86,7 @@ TEST_F(PlayerTest, TouchdownChecksAndAReportOncePer200Ticks) {
     Water(false);
     for (const Bounce& b : bounces) {
         SCOPED_TRACE(b.tick);
-        plane_Current->flags = PLANE_GEAR_DOWN;
+        sim_Flight.plane.plane_Current->flags = PLANE_GEAR_DOWN;
         Approach();
         player->speed = 0x8000;
         app_TickCount = b.tick;
@@ -122,7 +122,7 @@ TEST_F(PlayerTest, TakeOffTakesAsManyAirborneFramesAsTheGroundCounted) {
         EXPECT_NE(log.find("takeoff"), std::string::npos);
         EXPECT_NE(log.find("trigger 5 "), std::string::npos);
         EXPECT_EQ(player->stateFlags, OBJ_STATE_AIRBORNE);
-        EXPECT_EQ(plane_Current->flags & PLANE_ON_GROUND, 0u);
+        EXPECT_EQ(sim_Flight.plane.plane_Current->flags & PLANE_ON_GROUND, 0u);
     }
 }
 
@@ -149,11 +149,11 @@ TEST_F(PlayerTest, ABounceIsPartOfTheLandingNotATakeOff) {
         plane_PlaceForRespawn(player, nullptr);
         player->position.x = kX;
         player->position.z = kZ;
-        plane_Current->flags = PLANE_GEAR_DOWN;
+        sim_Flight.plane.plane_Current->flags = PLANE_GEAR_DOWN;
         Approach();
         player->speed = 0x8000;
         app_TickCount += 1000;
-        plane_Stats = {};
+        sim_Flight.plane_player.plane_Stats = {};
         Log();
         for (const Step& s : c.steps) {
             for (int32_t i = 0; i < s.frames; i++) {
@@ -170,7 +170,7 @@ TEST_F(PlayerTest, ABounceIsPartOfTheLandingNotATakeOff) {
             return n;
         };
         EXPECT_EQ(count("trigger 3 "), c.touchdowns) << log;
-        EXPECT_EQ(plane_Stats.landings, c.touchdowns);
+        EXPECT_EQ(sim_Flight.plane_player.plane_Stats.landings, c.touchdowns);
         EXPECT_EQ(count("takeoff"), c.takeoffs) << log;
         EXPECT_EQ(count("trigger 5 "), c.takeoffs) << log;
     }
@@ -186,18 +186,18 @@ TEST_F(PlayerTest, StandingAtTheGroundsHeightIsOnTheGround) {
     player->position.y = kGround - 0x10;
     plane_GroundContact(player);
     ASSERT_EQ(F()->onGround, 1);
-    plane_Stats = {};
+    sim_Flight.plane_player.plane_Stats = {};
     Log();
     for (int32_t i = 0; i < 400; i++) plane_GroundContact(player);
     const std::string log = Log();
     EXPECT_EQ(log.find("takeoff"), std::string::npos) << log;
     EXPECT_EQ(F()->onGround, 1);
-    EXPECT_EQ(plane_Stats.landings, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.landings, 0);
 }
 
 TEST_F(PlayerTest, StoppingOnTheGroundIsServicedOnce) {
     F()->stopped = 0;
-    plane_Current->flags = PLANE_FLYING;
+    sim_Flight.plane.plane_Current->flags = PLANE_FLYING;
     for (int32_t i = 0; i < 3; i++) {
         player->position.y = kGround - 0x10;
         player->speed = 0;
@@ -207,7 +207,7 @@ TEST_F(PlayerTest, StoppingOnTheGroundIsServicedOnce) {
     const std::string log = Log();
     EXPECT_EQ(log.find("reset 0x5"), log.rfind("reset 0x5")) << log;
     EXPECT_NE(log.find("reset 0x5"), std::string::npos);
-    EXPECT_EQ(plane_Current->flags & (PLANE_SERVICE | PLANE_STOPPED), PLANE_SERVICE | PLANE_STOPPED);
+    EXPECT_EQ(sim_Flight.plane.plane_Current->flags & (PLANE_SERVICE | PLANE_STOPPED), PLANE_SERVICE | PLANE_STOPPED);
     EXPECT_EQ(F()->flares, 100);
 }
 
@@ -235,7 +235,7 @@ TEST_F(PlayerTest, CrashBurstsOverWaterAndLeavesAWreckOverLand) {
         for (const char* s : c.absent) EXPECT_EQ(log.find(s), std::string::npos) << s << "\n" << log;
         EXPECT_EQ(player->hitPoints, 0);
         EXPECT_EQ(player->drawKind, OBJ_DRAW_NONE);
-        EXPECT_EQ(plane_Current->flags & (PLANE_FLYING | PLANE_DESTROYED), 0u);
+        EXPECT_EQ(sim_Flight.plane.plane_Current->flags & (PLANE_FLYING | PLANE_DESTROYED), 0u);
         if (c.single) {
             EXPECT_NE(player->think, nullptr);  // the death camera
             EXPECT_EQ(player->secondPass, nullptr);
@@ -257,8 +257,8 @@ TEST_F(PlayerTest, DeathCameraWithoutAWreckFollowsTheAircraft) {
     // The view is asked for the death camera without a wreck: it follows
     // the camera object (view_DeathCamera).
     bool asked = false;
-    for (int32_t i = 0; i < viewreq_State.count; i++) {
-        const SimViewRequest& r = viewreq_State.items[i];
+    for (int32_t i = 0; i < sim_ClientLevel.viewreq.viewreq_State.count; i++) {
+        const SimViewRequest& r = sim_ClientLevel.viewreq.viewreq_State.items[i];
         if (r.kind == SIM_VIEW_DEATH_CAMERA) asked = r.object == player && r.value == 0;
     }
     EXPECT_TRUE(asked);
@@ -270,7 +270,7 @@ TEST_F(PlayerTest, DeathCameraWithoutAWreckFollowsTheAircraft) {
 TEST_F(PlayerTest, ThinkFliesTheAircraft) {
     ASSERT_NE(Runway(0), nullptr);
     F()->groundCount = 0;
-    jet_Record(plane_Current)->state.engine.throttleCommand = 1.5f;
+    jet_Record(sim_Flight.plane.plane_Current)->state.engine.throttleCommand = 1.5f;
     const uint32_t x0 = player->position.x, z0 = player->position.z;
     Log();
     for (int32_t i = 0; i < 80; i++) plane_PlayerThink(player);
@@ -286,8 +286,8 @@ TEST_F(PlayerTest, ThinkFliesTheAircraft) {
 namespace {
 
 TEST_F(PlayerTest, AutomaticCountermeasuresDropAgainstANearThreat) {
-    weapon_FlareList = weapon_ChaffList = nullptr;
-    ASSERT_TRUE(plane_Current->flags & PLANE_AUTO_DECOYS);
+    sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
+    ASSERT_TRUE(sim_Flight.plane.plane_Current->flags & PLANE_AUTO_DECOYS);
     // High in the air, where no service restocks the dispensers.
     F()->onGround = 0;
     F()->groundCount = 0;
@@ -307,9 +307,9 @@ TEST_F(PlayerTest, AutomaticCountermeasuresDropAgainstANearThreat) {
         EXPECT_EQ(F()->countermeasures & 3, 0) << "the requests are spent";
         EXPECT_EQ(F()->threatDistance, INT32_MAX);
     }
-    EXPECT_NE(weapon_FlareList, nullptr);
-    EXPECT_EQ(weapon_ChaffList, nullptr) << "no chaff left, none dropped";
-    weapon_FlareList = weapon_ChaffList = nullptr;
+    EXPECT_NE(sim_Flight.weapon.weapon_FlareList, nullptr);
+    EXPECT_EQ(sim_Flight.weapon.weapon_ChaffList, nullptr) << "no chaff left, none dropped";
+    sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
 }
 
 TEST_F(PlayerTest, EjectionInTheAirAndOnTheGround) {
@@ -325,9 +325,9 @@ TEST_F(PlayerTest, EjectionInTheAirAndOnTheGround) {
         F()->onGround = c.airborne ? 0 : 1;
         player->angles.pitch = 0x100000;
         plane_PlayerEject(player);
-        EXPECT_EQ(plane_Current->flags & (PLANE_FLYING | PLANE_DESTROYED), 0u);
+        EXPECT_EQ(sim_Flight.plane.plane_Current->flags & (PLANE_FLYING | PLANE_DESTROYED), 0u);
         EXPECT_EQ(player->angles.pitch, 0);
-        EXPECT_EQ((plane_Current->flags & PLANE_EJECTED) != 0, c.airborne);
+        EXPECT_EQ((sim_Flight.plane.plane_Current->flags & PLANE_EJECTED) != 0, c.airborne);
         if (c.airborne) {
             EXPECT_EQ(player->position.y, 0x4E20000u);
             EXPECT_EQ(player->speed, 0x18000);
@@ -339,9 +339,9 @@ TEST_F(PlayerTest, EjectionInTheAirAndOnTheGround) {
             EXPECT_EQ(player->speed, 0);
             ASSERT_NE(player->think, nullptr);
             player->think(player);  // on to the death camera
-            EXPECT_EQ(tacmap_MissionOutcome, 2);
+            EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 2);
         }
-        tacmap_MissionOutcome = 0;
+        sim_Process.goals.tacmap_MissionOutcome = 0;
     }
 }
 
@@ -360,46 +360,46 @@ TEST_F(PlayerTest, FallAndSpin) {
         debris += before - net_DcbPoolFreeCount(&level_ClientArrays.common);
     }
     EXPECT_EQ(debris, 2);
-    EXPECT_NE(plane_Current->flags & PLANE_FALLING, 0u);
+    EXPECT_NE(sim_Flight.plane.plane_Current->flags & PLANE_FALLING, 0u);
     EXPECT_EQ(player->think, plane_DeathThink);
     EXPECT_LT(player->rates.roll, 0);  // set, then eased by the flight model
     // The fall ends on the ground: destroyed by its killer, not a crash of
     // its own.
-    plane_Stats = {};
+    sim_Flight.plane_player.plane_Stats = {};
     Log();
     player->position.y = kGround - 0x100000;
     plane_DeathThink(player);
     std::string log = Log();
     EXPECT_NE(log.find("player destroyed"), std::string::npos) << log;
     EXPECT_EQ(log.find("crash"), std::string::npos) << log;
-    EXPECT_EQ(plane_Stats.crashes, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.crashes, 0);
 
-    plane_Current->flags = 0;
+    sim_Flight.plane.plane_Current->flags = 0;
     player->frameCounter = 3;
     player->think = plane_RespawnWait;
     Log();
     for (int32_t i = 0; i < 3; i++) player->think(player);
     EXPECT_EQ(player->think, plane_PlayerThink);
-    EXPECT_NE(plane_Current->flags & PLANE_FLYING, 0u);
+    EXPECT_NE(sim_Flight.plane.plane_Current->flags & PLANE_FLYING, 0u);
     EXPECT_NE(Log().find("reset 0x1"), std::string::npos);
 }
 
 // Once the end-of-flight screen is up, a crash is no longer counted and
 // leaves the view and the screen state alone.
 TEST_F(PlayerTest, CrashAfterTheEndOfFlightCountsNothing) {
-    const ScopedValue keepAsk(plane_FrameAsk, PlaneFrameAsk{});
-    plane_FrameAsk.endOfFlight = 3;
+    const ScopedValue keepAsk(sim_Flight.plane_player.plane_FrameAsk, PlaneFrameAsk{});
+    sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
     plane_Crash(player);
-    EXPECT_EQ(plane_Stats.crashes, 0);
-    EXPECT_EQ(plane_FrameAsk.screen, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.crashes, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.screen, 0);
     EXPECT_EQ(player->think, nullptr);
     EXPECT_EQ(player->hitPoints, 0);
     // A respawn is a new life: its crash counts and asks for the debriefing.
     plane_PlaceForRespawn(player, nullptr);
-    EXPECT_EQ(plane_FrameAsk.endOfFlight, 0);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.endOfFlight, 0);
     plane_Crash(player);
-    EXPECT_EQ(plane_Stats.crashes, 1);
-    EXPECT_EQ(plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.crashes, 1);
+    EXPECT_EQ(sim_Flight.plane_player.plane_FrameAsk.screen, RENDER_SCREEN_DEBRIEF);
 }
 
 TEST_F(PlayerTest, DestroyedInASinglePlayerGameFailsTheMission) {
@@ -411,11 +411,11 @@ TEST_F(PlayerTest, DestroyedInASinglePlayerGameFailsTheMission) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);
         plane_PlaceForRespawn(player, nullptr);
-        tacmap_MissionOutcome = c.outcome;
-        tacmap_OutcomeTick = app_TickCount - c.outcomeTick;
+        sim_Process.goals.tacmap_MissionOutcome = c.outcome;
+        sim_Flight.goals.tacmap_OutcomeTick = app_TickCount - c.outcomeTick;
         Log();
         plane_SetDestroyed(player);
-        EXPECT_EQ(tacmap_MissionOutcome, c.expected);
+        EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, c.expected);
         EXPECT_EQ(player->hitPoints, 0);
         EXPECT_EQ(player->think, nullptr);
         EXPECT_EQ(player->secondPass, nullptr);
@@ -423,7 +423,7 @@ TEST_F(PlayerTest, DestroyedInASinglePlayerGameFailsTheMission) {
         EXPECT_NE(log.find("trigger 11 "), std::string::npos);
         EXPECT_NE(log.find("fx kill"), std::string::npos);
     }
-    tacmap_MissionOutcome = 0;
+    sim_Process.goals.tacmap_MissionOutcome = 0;
 }
 
 }  // namespace

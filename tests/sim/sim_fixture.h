@@ -31,7 +31,7 @@ protected:
         TablesSet();
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         // The fresh heaps took the last test's manager with them.
-        ord_Manager = nullptr;
+        sim_ClientLevel.ord.ord_Manager = nullptr;
         depth_Level = DepthLevel{};
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
@@ -49,8 +49,8 @@ protected:
         obj_ReferencesForget();
         // The units' groups pointed into the last test's heap.
         ai_ClearModuleData();
-        obj_PlayerTargetsEnabled = 1;
-        obj_Current = nullptr;
+        sim_ServerLevel.obj.obj_PlayerTargetsEnabled = 1;
+        sim_ServerLevel.obj.obj_Current = nullptr;
         view_Process.ViewedObject = nullptr;
         view_ModeRequest(VIEW_MODE_COCKPIT);
         viewreq_Clear();

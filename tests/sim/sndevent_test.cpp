@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         SoundOutputTest::SetUp();
         for (int32_t i = 0; i < WEAPON_TYPES; i++) rowSounds[i] = (uint16_t)weapon_Types[i].soundNumber;
-        context = {(uint16_t)plane_TypeKrx.aircraftSoundType, (uint16_t)plane_TypeKrx.orderSoundType, rowSounds,
+        context = {(uint16_t)sim_Process.plane.plane_TypeKrx.aircraftSoundType, (uint16_t)sim_Process.plane.plane_TypeKrx.orderSoundType, rowSounds,
                    WEAPON_TYPES};
     }
     void TearDown() override {

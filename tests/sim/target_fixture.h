@@ -25,21 +25,21 @@ protected:
         obj_TypeListReset();
         // No weapon chosen, as a flight starts: an earlier case may have
         // left one selected.
-        weapon_Flight = WeaponFlight{};
+        sim_Flight.weapon = WeaponFlight{};
         weapon_TargetListClear();
         weapon_SeekerHeadReset();
-        weapon_LockState = 0;
-        weapon_RadarMode = 1;
-        memset(plane_SystemsDamage, 0, sizeof plane_SystemsDamage);
+        sim_Flight.weapon_seek.weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_RadarMode = 1;
+        memset(sim_Flight.plane_player.plane_SystemsDamage, 0, sizeof sim_Flight.plane_player.plane_SystemsDamage);
         player = Make(0, 0, 0);
         player->flags = OBJ_FLAG_PLAYER;
         test_PlayerObject = player;
     }
     void TearDown() override {
         test_PlayerObject = nullptr;
-        weapon_CurrentId = -1;
-        weapon_Current = _WEAPON_TYPE{};
-        weapon_Current.index = -1;
+        sim_Flight.weapon.weapon_CurrentId = -1;
+        sim_Flight.weapon.weapon_Current = _WEAPON_TYPE{};
+        sim_Flight.weapon.weapon_Current.index = -1;
         obj_TypeListReset();
         SimEnv::TearDown();
     }
@@ -69,7 +69,7 @@ protected:
     // Makes the row current without the ordnance manager.
     static void Current(const char* id) {
         const int32_t i = Row(id);
-        weapon_CurrentId = i;
-        weapon_Current = weapon_Types[i];
+        sim_Flight.weapon.weapon_CurrentId = i;
+        sim_Flight.weapon.weapon_Current = weapon_Types[i];
     }
 };

@@ -51,14 +51,14 @@ TEST_F(TargetQuery, TypeListNeverListsFlaggedObjects) {
     ObjectRecord* b = Make(0, 0, 0x200000);
     b->flags = OBJ_FLAG_UNLISTED;
     obj_TypeListPush(b);
-    EXPECT_EQ(obj_TypeList.count, 1);
-    EXPECT_EQ(obj_TypeList.head, a);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.count, 1);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.head, a);
     obj_TypeListUnlink(b);
     obj_TypeListUnlink(a);
     obj_TypeListUnlink(a);
-    EXPECT_EQ(obj_TypeList.count, 0);
-    EXPECT_EQ(obj_TypeList.head, nullptr);
-    EXPECT_EQ(obj_TypeList.tail, nullptr);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.count, 0);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.head, nullptr);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.tail, nullptr);
 }
 
 TEST_F(TargetQuery, TiesKeepListOrderAndTheFilterHolds) {
@@ -114,24 +114,24 @@ TEST_F(TargetQuery, CandidatesAtMostEightNearestFirstAndCycling) {
     for (int32_t i = 9; i >= 0; i--) ahead.push_back(Aircraft(0, 0, 0x100000 * (i + 1)));
     Aircraft(0, 0, -0x100000);  // behind: outside the cone
     EXPECT_EQ(obj_BuildCandidates(player, 1, 1), 8);
-    for (int32_t i = 0; i < 8; i++) EXPECT_EQ(obj_Candidates[i], ahead[9 - i]) << i;
-    EXPECT_EQ(player->target, obj_Candidates[0]);
+    for (int32_t i = 0; i < 8; i++) EXPECT_EQ(sim_ServerLevel.obj_target.obj_Candidates[i], ahead[9 - i]) << i;
+    EXPECT_EQ(player->target, sim_ServerLevel.obj_target.obj_Candidates[0]);
 
-    player->target = obj_Candidates[7];
+    player->target = sim_ServerLevel.obj_target.obj_Candidates[7];
     obj_TargetNext(player);
-    EXPECT_EQ(player->target, obj_Candidates[0]);
+    EXPECT_EQ(player->target, sim_ServerLevel.obj_target.obj_Candidates[0]);
     obj_TargetPrev(player);
-    EXPECT_EQ(player->target, obj_Candidates[7]);
+    EXPECT_EQ(player->target, sim_ServerLevel.obj_target.obj_Candidates[7]);
     player->target = ahead[0];  // never listed: next gives the first
     obj_TargetNext(player);
-    EXPECT_EQ(player->target, obj_Candidates[0]);
+    EXPECT_EQ(player->target, sim_ServerLevel.obj_target.obj_Candidates[0]);
 
-    obj_TargetCandidateRemove(obj_Candidates[0]);
-    EXPECT_EQ(obj_CandidateCount, 7);
+    obj_TargetCandidateRemove(sim_ServerLevel.obj_target.obj_Candidates[0]);
+    EXPECT_EQ(sim_ServerLevel.obj_target.obj_CandidateCount, 7);
     EXPECT_EQ(obj_CandidateIndex(ahead[9]), -1);
-    EXPECT_EQ(obj_Candidates[0], ahead[8]);
+    EXPECT_EQ(sim_ServerLevel.obj_target.obj_Candidates[0], ahead[8]);
 
-    obj_CandidateCount = 0;
+    sim_ServerLevel.obj_target.obj_CandidateCount = 0;
     obj_TargetNext(player);
     EXPECT_EQ(player->target, nullptr);
 }
@@ -139,9 +139,9 @@ TEST_F(TargetQuery, CandidatesAtMostEightNearestFirstAndCycling) {
 TEST_F(TargetQuery, DegradedSearchSkipsConeAndSight) {
     ObjectRecord* behind = Aircraft(0, 0, -0x100000);
     EXPECT_EQ(obj_BuildCandidates(player, 1, 1), 0);
-    plane_SystemsDamage[OBJ_SYS_DEGRADED_SEARCH] = 1;
+    sim_Flight.plane_player.plane_SystemsDamage[OBJ_SYS_DEGRADED_SEARCH] = 1;
     EXPECT_EQ(obj_BuildCandidates(player, 1, 1), 1);
-    EXPECT_EQ(obj_Candidates[0], behind);
+    EXPECT_EQ(sim_ServerLevel.obj_target.obj_Candidates[0], behind);
 }
 
 TEST_F(TargetQuery, ConeCyclingWrapsAndBoresightPicksTheNose) {
@@ -162,9 +162,9 @@ TEST_F(TargetQuery, TargetKeysStepThroughCandidates) {
     ObjectRecord* far = Aircraft(0, 0, 0x200000);
     plane_PlayerFields(player)->gear = 64;
     plane_PlayerFields(player)->lockMode = 0;
-    const int32_t cues = plane_TargetCues;
+    const int32_t cues = sim_ServerLevel.obj_target.plane_TargetCues;
     EXPECT_EQ(plane_TargetKey(player, 0x25), 1);
-    EXPECT_EQ(obj_CandidateCount, 2);
+    EXPECT_EQ(sim_ServerLevel.obj_target.obj_CandidateCount, 2);
     EXPECT_EQ(player->target, near);
     plane_TargetKey(player, 0x23);
     EXPECT_EQ(player->target, far);
@@ -172,7 +172,7 @@ TEST_F(TargetQuery, TargetKeysStepThroughCandidates) {
     EXPECT_EQ(player->target, near);
     plane_TargetKey(player, 0x24);
     EXPECT_EQ(player->target, far);
-    EXPECT_EQ(plane_TargetCues, cues + 4);
+    EXPECT_EQ(sim_ServerLevel.obj_target.plane_TargetCues, cues + 4);
     EXPECT_EQ(plane_TargetKey(player, 0x29), 0);
 }
 
@@ -183,10 +183,10 @@ TEST_F(TargetQuery, TargetFromThePlayerTargetList) {
     plane_TargetFromList(player);
     EXPECT_EQ(player->target, nullptr);
     obj_CategoryListsAdd(o);
-    plane_TargetListIndex = 5;
+    sim_ServerLevel.obj_target.plane_TargetListIndex = 5;
     plane_TargetFromList(player);
     EXPECT_EQ(player->target, o);
-    EXPECT_EQ(plane_TargetListIndex, 0);
+    EXPECT_EQ(sim_ServerLevel.obj_target.plane_TargetListIndex, 0);
 }
 
 TEST_F(TargetQuery, RemovedObjectLeavesEveryList) {
@@ -197,11 +197,11 @@ TEST_F(TargetQuery, RemovedObjectLeavesEveryList) {
     obj_BuildCandidates(player, 1, 1);
     ASSERT_EQ(player->target, o);
     weapon_TargetListAdd(o);
-    ASSERT_EQ(weapon_TargetCount, 1);
+    ASSERT_EQ(sim_Flight.weapon_seek.weapon_TargetCount, 1);
     obj_Remove(o, nullptr);
-    EXPECT_EQ(obj_TypeList.count, 1);
+    EXPECT_EQ(sim_ServerLevel.obj_query.obj_TypeList.count, 1);
     EXPECT_EQ(obj_CandidateIndex(o), -1);
-    EXPECT_EQ(weapon_TargetCount, 0);
+    EXPECT_EQ(sim_Flight.weapon_seek.weapon_TargetCount, 0);
     EXPECT_EQ(other->target, nullptr);
     EXPECT_EQ(player->target, nullptr);
 }

@@ -59,7 +59,7 @@ protected:
         level_Mission = nullptr;
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
-        memset(trig_Flags, 0, sizeof trig_Flags);
+        memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
         app_ClockHigh.store(100);
     }
     void TearDown() override {
@@ -124,7 +124,7 @@ protected:
     uint16_t CounterValue(uint32_t n) const { return static_cast<uint16_t>(counters[n * 4] | counters[n * 4 + 1] << 8); }
     static void Post(uint16_t type, uint16_t id, uint16_t code = 0, uint16_t argument = 0, uint16_t extType = 0,
                      uint16_t extId = 0) {
-        trig_Event = TriggerEvent{type, id, code, argument, extType, extId};
+        sim_ServerLevel.trig.trig_Event = TriggerEvent{type, id, code, argument, extType, extId};
         trig_PostEvent();
     }
 };
@@ -167,7 +167,7 @@ TEST_F(TrigRuntime, AnExtensionSlotMustMatchTheEventsExtension) {
     EXPECT_FALSE(Fired(0));
     Post(0, 5, 8, 0, 0, 9);
     EXPECT_TRUE(Fired(0));
-    EXPECT_EQ(trig_Flags[1], 1);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Flags[1], 1);
 }
 
 TEST_F(TrigRuntime, AMomentaryMatchHoldsOnlyInItsClockTick) {
@@ -199,7 +199,7 @@ TEST_F(TrigRuntime, ARunningCounterGainsOneEvery40Ticks) {
     trig_CounterTick();
     EXPECT_EQ(CounterValue(2), 2);
     EXPECT_TRUE(Fired(1));
-    EXPECT_EQ(trig_Flags[5], 1);
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Flags[5], 1);
     for (int i = 0; i < 39; i++) trig_CounterTick();
     EXPECT_EQ(CounterValue(2), 2);
     trig_CounterTick();
@@ -256,7 +256,7 @@ TEST_F(TrigRuntime, MessagesSendTheirTextUnlessNullAndAlwaysReportPlayed) {
     Post(0, 1, 4);
     const std::string log = testing::internal::GetCapturedStderr();
     for (int n = 0; n < 4; n++) EXPECT_TRUE(Fired(static_cast<uint32_t>(n))) << n;
-    EXPECT_EQ(trig_Flags[4], 1);  // message 7 is past the table: still reported
+    EXPECT_EQ(sim_ServerLevel.trig.trig_Flags[4], 1);  // message 7 is past the table: still reported
     EXPECT_NE(log.find("trig message 1 NULLMSG\n"), std::string::npos) << log;
     EXPECT_NE(log.find("trig message 0 HELLO text\n"), std::string::npos) << log;
 }

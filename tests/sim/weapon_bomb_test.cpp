@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         TargetEnv::SetUp();
         MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 2);
-        weapon_LaunchRecord = WeaponLaunchRecord{};
+        sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
         weapon_SetCurrentType(Row("JDAM"));
     }
 };

@@ -16,9 +16,9 @@ protected:
     void SetUp() override {
         TargetEnv::SetUp();
         MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 4);
-        weapon_LaunchRecord = WeaponLaunchRecord{};
-        weapon_LaunchLock = 0;
-        weapon_LaunchCounters[0] = weapon_LaunchCounters[1] = 0;
+        sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
+        sim_Flight.weapon_fly.weapon_LaunchLock = 0;
+        sim_Flight.weapon.weapon_LaunchCounters[0] = sim_Flight.weapon.weapon_LaunchCounters[1] = 0;
     }
     // Runs the think routine until the weapon is freed; the frames it lived.
     static int32_t FramesToEnd(ObjectRecord* w, int32_t limit) {
@@ -58,14 +58,14 @@ TEST_F(WeaponFly, LaunchLockDecidesTheTarget) {
         bool targeted;
     } cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
     for (const Case& c : cases) {
-        weapon_LaunchLock = c.lock;
+        sim_Flight.weapon_fly.weapon_LaunchLock = c.lock;
         ObjectRecord* w = weapon_CreateMissile(player);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->target, c.targeted ? t : nullptr) << int(c.lock);
         net_DcbPoolReturn(w, &level_ServerArrays.common);
     }
-    EXPECT_EQ(weapon_LaunchCounters[0], 0);
-    EXPECT_EQ(weapon_LaunchCounters[1], 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_LaunchCounters[0], 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_LaunchCounters[1], 0);
 }
 
 TEST_F(WeaponFly, EmptyPoolLaunchesNothing) {
@@ -80,9 +80,9 @@ TEST_F(WeaponFly, DropThenMotorThenGuidanceAtTopSpeed) {
     ObjectRecord* t = Aircraft(0x400000, 0, 0x4000000);  // off to the side
     player->target = t;
     weapon_SetCurrentType(Row("AIM120"));
-    weapon_LaunchLock = 2;
-    weapon_LaunchRecord.value[0] = 20;
-    weapon_LaunchRecord.value[1] = 512;
+    sim_Flight.weapon_fly.weapon_LaunchLock = 2;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[0] = 20;
+    sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = 512;
     ObjectRecord* w = weapon_CreateMissile(player);
     ASSERT_NE(w, nullptr);
     WeaponObjectFields* f = weapon_Fields(w);
@@ -142,8 +142,8 @@ TEST_F(WeaponFly, AMissileFliesItsReach) {
             weapon_SetCurrentType(Row(id));
             player->speed = speed;
             player->motion = FixVec3{0, 0, speed};
-            weapon_LaunchRecord.value[0] = row.dropFrames;
-            weapon_LaunchRecord.value[1] = row.dropValue;
+            sim_Flight.weapon_fly.weapon_LaunchRecord.value[0] = row.dropFrames;
+            sim_Flight.weapon_fly.weapon_LaunchRecord.value[1] = row.dropValue;
             ObjectRecord* w = weapon_CreateMissile(player);
             ASSERT_NE(w, nullptr);
             const uint32_t z0 = w->position.z;

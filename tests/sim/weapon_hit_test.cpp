@@ -26,7 +26,7 @@ struct Seen {
     SimHitRecord record;
 };
 std::vector<Seen> g_hits;
-void Record(ObjectRecord* o) { g_hits.push_back(Seen{o, sim_HitRecord}); }
+void Record(ObjectRecord* o) { g_hits.push_back(Seen{o, sim_ServerLevel.weapon_hit.sim_HitRecord}); }
 
 int32_t Count(const std::string& text, const std::string& what) {
     int32_t n = 0;
@@ -39,20 +39,20 @@ protected:
     void SetUp() override {
         TargetEnv::SetUp();
         MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 16);
-        weapon_LaunchRecord = WeaponLaunchRecord{};
+        sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
         level_ServerTables.objectList = nullptr;
         g_hits.clear();
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         level_GameMode.singlePlayer = 1;
-        weapon_Stats = WeaponStats{};
+        sim_Process.weapon_hit.weapon_Stats = WeaponStats{};
         plane_WeaponStatsClear();
     }
     void TearDown() override {
         plane_WeaponStatsClear();
         level_ServerTables.objectList = nullptr;
         level_GameMode.singlePlayer = 0;
-        weapon_FlareList = weapon_ChaffList = nullptr;
+        sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
         TargetEnv::TearDown();
     }
     // An object of the server's chain with the recording damage routine.
@@ -72,8 +72,8 @@ TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
     ASSERT_NE(ord_PanelAdd(Row("M61A1"), 500, 500, -1), nullptr);
     ord_PanelsSort();
     weapon_Select(Row("M61A1"));
-    plane_CurrentDescriptor.gunParameters[2] = 0x10000;
-    weapon_RowState[0].lastFiringSound = -1000;
+    sim_Process.plane.plane_CurrentDescriptor.gunParameters[2] = 0x10000;
+    sim_Process.weapon.weapon_RowState[0].lastFiringSound = -1000;
     struct Burst {
         int32_t frames, quietAfter;
         int32_t starts;   // subtype 14 expected in this burst
@@ -100,7 +100,7 @@ TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
         EXPECT_EQ(Count(log, "sound 12 "), shots);
         app_TickCount += b.quietAfter;
     }
-    EXPECT_GT(weapon_Stats.shots[0], 0);
+    EXPECT_GT(sim_Process.weapon_hit.weapon_Stats.shots[0], 0);
     ord_LoadoutEnd(0);
 }
 
@@ -156,7 +156,7 @@ void Destroy(ObjectRecord* o) {
 // the aircraft destroyed count takes the air kill.
 TEST_F(WeaponHit, KillsCountUnderWhatTheyDestroyed) {
     player->flags = OBJ_FLAG_PLAYER;
-    plane_Stats = PlanePlayerStats{};
+    sim_Flight.plane_player.plane_Stats = PlanePlayerStats{};
     const struct {
         uint8_t aiClass, flags, stateFlags;
         bool destroyed;
@@ -185,17 +185,17 @@ TEST_F(WeaponHit, KillsCountUnderWhatTheyDestroyed) {
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(g_hits.size(), 5u);
     constexpr int32_t kBombs = 3;
-    EXPECT_EQ(weapon_Stats.hits[kBombs], 5);
-    EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_AIR], 1);
-    EXPECT_EQ(weapon_Stats.kills[kBombs][WEAPON_KILL_GROUND], 2);
+    EXPECT_EQ(sim_Process.weapon_hit.weapon_Stats.hits[kBombs], 5);
+    EXPECT_EQ(sim_Process.weapon_hit.weapon_Stats.kills[kBombs][WEAPON_KILL_AIR], 1);
+    EXPECT_EQ(sim_Process.weapon_hit.weapon_Stats.kills[kBombs][WEAPON_KILL_GROUND], 2);
     // The bomb's own entry: five hits, one air and two ground kills.
     const PlaneWeaponStats* mk82 = plane_WeaponStatsEntry(Row("MK82"));
     ASSERT_NE(mk82, nullptr);
     EXPECT_EQ(mk82->counter[1], 5);
     EXPECT_EQ(mk82->counter[2], 1);
     EXPECT_EQ(mk82->counter[3], 2);
-    EXPECT_EQ(plane_Stats.kills, 1);
-    plane_Stats = PlanePlayerStats{};
+    EXPECT_EQ(sim_Flight.plane_player.plane_Stats.kills, 1);
+    sim_Flight.plane_player.plane_Stats = PlanePlayerStats{};
 }
 
 TEST_F(WeaponHit, FlakIsDangerousInItsLastThreeFrames) {
@@ -280,21 +280,21 @@ TEST_F(WeaponHit, AiLaunchEntries) {
 }
 
 TEST_F(WeaponHit, DecoyFromTheNetworkIsSilent) {
-    weapon_LaunchRecord.position = FixVec3{static_cast<int32_t>(kMid), static_cast<int32_t>(kAlt), static_cast<int32_t>(kMid)};
+    sim_Flight.weapon_fly.weapon_LaunchRecord.position = FixVec3{static_cast<int32_t>(kMid), static_cast<int32_t>(kAlt), static_cast<int32_t>(kMid)};
     for (int32_t silent = 0; silent < 2; silent++) {
         testing::internal::CaptureStderr();
-        weapon_DecoySpawn.silent = static_cast<uint8_t>(silent);
+        sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent = static_cast<uint8_t>(silent);
         ASSERT_NE(weapon_ChaffCreate(nullptr), nullptr);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Count(log, "sound 0 9"), silent ? 0 : 1) << log;
-        EXPECT_EQ(weapon_DecoySpawn.silent, 0) << "the flag serves one decoy";
+        EXPECT_EQ(sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent, 0) << "the flag serves one decoy";
     }
 }
 
 TEST_F(WeaponHit, NoMissileAtATeamMateOutsideSinglePlayer) {
     ObjectRecord* mate = Aircraft(0, 0, 0x1000000);
     weapon_SetCurrentType(Row("AIM120"));
-    weapon_LaunchLock = 2;
+    sim_Flight.weapon_fly.weapon_LaunchLock = 2;
     player->target = mate;
     struct Case {
         int32_t single;
@@ -360,7 +360,7 @@ TEST_F(WeaponHit, ProximityDecidesTheHitAndTheVictimIsDamaged) {
 
 TEST_F(WeaponHit, HomingMissileMarksAnAirTarget) {
     weapon_SetCurrentType(Row("AIM120"));
-    weapon_LaunchLock = 2;
+    sim_Flight.weapon_fly.weapon_LaunchLock = 2;
     ObjectRecord* shooter = Aircraft(0, 0, 0x1000000);
     shooter->target = player;
     player->aiClass = 0x01;

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         OrdEnv::SetUp();
         plane.hitPoints = 1;
-        weapon_LockState = 0;
+        sim_Flight.weapon_seek.weapon_LockState = 0;
         // No record pools: a launch takes its store and makes no object.
         level_ServerArrays = LevelServerArrays{};
         level_ClientArrays = LevelClientArrays{};
@@ -74,10 +74,10 @@ TEST_F(WeaponLaunch, RefusalsTakeNoStore) {
     weapon_LaunchMissile(&plane);
     EXPECT_EQ(ord_CountById(Row("AIM120")), full);
     plane.hitPoints = 1;
-    weapon_LockState = 1;
+    sim_Flight.weapon_seek.weapon_LockState = 1;
     weapon_LaunchMissile(&plane);
     EXPECT_EQ(ord_CountById(Row("AIM120")), full - 1);
-    EXPECT_EQ(weapon_LaunchLock, 1);
+    EXPECT_EQ(sim_Flight.weapon_fly.weapon_LaunchLock, 1);
     weapon_LaunchMissile(&plane);  // within the release interval
     EXPECT_EQ(ord_CountById(Row("AIM120")), full - 1);
     // Jettison only upright.
@@ -101,7 +101,7 @@ TEST_F(WeaponLaunch, CannonTriggerFiresTheGunWhateverIsSelected) {
     weapon_FireCannon(&plane);
     EXPECT_EQ(ord_CountById(Row("M61A1")), 99);
     EXPECT_EQ(ord_CountById(Row("AIM120")), 2);
-    EXPECT_EQ(weapon_CurrentId, Row("AIM120")) << "the selection stays";
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, Row("AIM120")) << "the selection stays";
     // With the gun current it is the gun's own launch, held to its interval.
     weapon_Select(Row("M61A1"));
     weapon_FireCannon(&plane);

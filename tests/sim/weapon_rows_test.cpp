@@ -300,11 +300,11 @@ TEST(WeaponRows, StoreClassAndLoadoutTexts) {
 
 TEST(WeaponRows, ProcessedTypeFallsBackToRowZero) {
     weapon_SetCurrentType(17);
-    EXPECT_EQ(weapon_ProcessedType, &weapon_Types[17]);
+    EXPECT_EQ(sim_Flight.weapon.weapon_ProcessedType, &weapon_Types[17]);
     weapon_SetCurrentType(39);
-    EXPECT_EQ(weapon_ProcessedType, &weapon_Types[0]);
+    EXPECT_EQ(sim_Flight.weapon.weapon_ProcessedType, &weapon_Types[0]);
     weapon_SetCurrentType(-5);
-    EXPECT_EQ(weapon_ProcessedType, &weapon_Types[0]);
+    EXPECT_EQ(sim_Flight.weapon.weapon_ProcessedType, &weapon_Types[0]);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace {
 // value).
 std::vector<std::pair<int32_t, int32_t>> Trigs(void) {
     std::vector<std::pair<int32_t, int32_t>> trigs;
-    for (int32_t i = 0; i < sim_PlayerMessageCount && i < SIM_PLAYER_MESSAGES; i++)
-        if (sim_PlayerMessages[i].kind == SIM_MSG_TRIGGER)
-            trigs.push_back({sim_PlayerMessages[i].trigger, sim_PlayerMessages[i].value});
+    for (int32_t i = 0; i < sim_Process.events.sim_PlayerMessageCount && i < SIM_PLAYER_MESSAGES; i++)
+        if (sim_Process.events.sim_PlayerMessages[i].kind == SIM_MSG_TRIGGER)
+            trigs.push_back({sim_Process.events.sim_PlayerMessages[i].trigger, sim_Process.events.sim_PlayerMessages[i].value});
     return trigs;
 }
 
@@ -22,10 +22,10 @@ class WeaponSelect : public OrdEnv {
 protected:
     void SetUp() override {
         OrdEnv::SetUp();
-        sim_PlayerMessageCount = 0;
+        sim_Process.events.sim_PlayerMessageCount = 0;
     }
     void TearDown() override {
-        sim_PlayerMessageCount = 0;
+        sim_Process.events.sim_PlayerMessageCount = 0;
         OrdEnv::TearDown();
     }
 };
@@ -33,36 +33,36 @@ protected:
 TEST_F(WeaponSelect, CopiesTheRowFindsThePanelAndQueuesTheTrigger) {
     Panels({0, 2, 1});
     weapon_Select(2);
-    EXPECT_EQ(weapon_CurrentId, 2);
-    EXPECT_EQ(weapon_CurrentRow, &weapon_Types[2]);
-    EXPECT_EQ(memcmp(&weapon_Current, &weapon_Types[2], sizeof weapon_Current), 0);
-    EXPECT_EQ(weapon_CurrentPanelIndex, 1);  // gun, AIM120, AIM9M
-    EXPECT_EQ(weapon_CurrentMount, -1);      // carried without mounts
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, 2);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentRow, &weapon_Types[2]);
+    EXPECT_EQ(memcmp(&sim_Flight.weapon.weapon_Current, &weapon_Types[2], sizeof sim_Flight.weapon.weapon_Current), 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, 1);  // gun, AIM120, AIM9M
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentMount, -1);      // carried without mounts
     ASSERT_EQ(Trigs().size(), 1u);
     EXPECT_EQ(Trigs()[0], std::make_pair(12, 2));
 
     // Selected again: nothing reruns.
-    weapon_SeekerHead[0] = 3.0f;
+    sim_Flight.weapon.weapon_SeekerHead[0] = 3.0f;
     weapon_Select(2);
-    EXPECT_EQ(weapon_SeekerHead[0], 3.0f);
+    EXPECT_EQ(sim_Flight.weapon.weapon_SeekerHead[0], 3.0f);
     EXPECT_EQ(Trigs().size(), 1u);
 
     // None: an all-zero record with index -1 and no message.
     weapon_Select(77);
-    EXPECT_EQ(weapon_CurrentId, -1);
-    EXPECT_EQ(weapon_CurrentRow, nullptr);
-    EXPECT_EQ(weapon_Current.index, -1);
-    EXPECT_EQ(weapon_Current.kind, 0u);
-    EXPECT_EQ(weapon_Current.id, nullptr);
-    EXPECT_EQ(weapon_CurrentPanelIndex, -1);
-    EXPECT_EQ(weapon_SeekerHead[0], 0.0f);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentRow, nullptr);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.index, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.kind, 0u);
+    EXPECT_EQ(sim_Flight.weapon.weapon_Current.id, nullptr);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_SeekerHead[0], 0.0f);
     EXPECT_EQ(Trigs().size(), 1u);
 
     // A type without a panel is current without panel and mount.
     weapon_Select(30);
-    EXPECT_EQ(weapon_CurrentId, 30);
-    EXPECT_EQ(weapon_CurrentPanelIndex, -1);
-    EXPECT_EQ(weapon_CurrentMount, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, 30);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentMount, -1);
 }
 
 TEST_F(WeaponSelect, TheMountIsTheOneTheNextReleaseUses) {
@@ -72,7 +72,7 @@ TEST_F(WeaponSelect, TheMountIsTheOneTheNextReleaseUses) {
     ord_MountAddByType(80, 1, 1, 1)->arm = 2.0f;
     ord_Recount();
     weapon_Select(1);
-    EXPECT_EQ(weapon_CurrentMount, 0);  // balanced: the smallest arm
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentMount, 0);  // balanced: the smallest arm
 }
 
 struct StepCase {
@@ -91,8 +91,8 @@ TEST_F(WeaponSelect, StepsRunThroughThePanelsWithNoneBetween) {
         weapon_Select(-1);
         for (int32_t want : c.panels) {
             c.next ? weapon_SelectNext() : weapon_SelectPrev();
-            EXPECT_EQ(weapon_CurrentPanelIndex, want);
-            EXPECT_EQ(weapon_CurrentId, want < 0 ? -1 : ord_PanelByIndex(want)->weaponId);
+            EXPECT_EQ(sim_Flight.weapon.weapon_CurrentPanelIndex, want);
+            EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, want < 0 ? -1 : ord_PanelByIndex(want)->weaponId);
         }
     }
 }
@@ -131,7 +131,7 @@ TEST_F(WeaponSelect, WeaponKeys) {
         weapon_Select(c.start);
         for (int32_t want : c.after) {
             EXPECT_EQ(weapon_KeyCode(c.code), 1);
-            EXPECT_EQ(weapon_CurrentId, want);
+            EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, want);
         }
     }
     EXPECT_EQ(weapon_KeyCode(35), 0);
@@ -141,25 +141,25 @@ TEST_F(WeaponSelect, WeaponKeys) {
 TEST_F(WeaponSelect, CannonOnTheGunPanelTogglesTheGunMode) {
     Panels({0, 2});
     weapon_KeyCode(12);
-    EXPECT_EQ(weapon_CurrentId, 0);
-    EXPECT_EQ(weapon_GunMode, 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_GunMode, 0);
     size_t trigs = Trigs().size();
     weapon_KeyCode(12);
-    EXPECT_EQ(weapon_CurrentId, 0);
-    EXPECT_EQ(weapon_GunMode, 1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_GunMode, 1);
     EXPECT_EQ(Trigs().size(), trigs);
     weapon_KeyCode(12);
-    EXPECT_EQ(weapon_GunMode, 0);
+    EXPECT_EQ(sim_Flight.weapon.weapon_GunMode, 0);
 }
 
 TEST_F(WeaponSelect, NoManagerNoSelection) {
     weapon_SelectNext();
-    EXPECT_EQ(weapon_CurrentId, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
     weapon_SelectKindNext();
     weapon_SelectNextInKind(WEAPON_AAM);
     weapon_SelectByIndex(0);
     weapon_SelectByMount(0);
-    EXPECT_EQ(weapon_CurrentId, -1);
+    EXPECT_EQ(sim_Flight.weapon.weapon_CurrentId, -1);
 }
 
 }  // namespace
