@@ -57,7 +57,7 @@ void BM_ServerFrame(benchmark::State& state) {
         net_Process.server_join.Server_SessionNetId = 100 + i;
         net_Process.server_join.Server_JoiningData = descriptor;
         net_Process.server_join.Server_JoiningDataSize = size;
-        net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED](nullptr, 0);
+        net_Process.driver.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED](nullptr, 0);
     }
     // Past the start-up records: every slot is active.
     for (int32_t i = 0; i < players; i++) {

@@ -90,7 +90,7 @@ void HudShade(int32_t step) {
 
 void Chat(uint32_t target) {
     inmap_ScreenStateRequest = INPUT_SCREEN_CHAT;
-    chat_Mode = target;
+    net_ClientLevel.chat.chat_Mode = target;
     chat_InputClear();
 }
 

@@ -252,7 +252,7 @@ int32_t mfd_LineOfSightToObject(const ObjectRecord* o, const ObjectRecord* own) 
 
 void mfd_PlotAircraft(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
-    if (!avion_LinkFlag) {
+    if (!net_Process.client.avion_LinkFlag) {
         if (!RadarUsable(own) || mfd_LineOfSightToObject(o, own)) return;
         if (mfd_ObjectState(o) & MFD_STATE_RANGED) {
             const int64_t range = ((int64_t)kSearchRange * obj_SignatureFactor(o)) >> 16;
@@ -322,7 +322,7 @@ void mfd_PlotThreatRing(const ObjectRecord* o, const ObjectRecord* own) {
 
 void mfd_PlotMissile(const ObjectRecord* o, const ObjectRecord* own) {
     if (!o) return;
-    if (!avion_LinkFlag && !RadarUsable(own)) return;
+    if (!net_Process.client.avion_LinkFlag && !RadarUsable(own)) return;
     mfd_ObjectToDisplay(o, own);
     const int32_t x = mfd_PointX, y = mfd_PointY;
     const uint8_t white = Mono(MFD_WHITE);

@@ -49,7 +49,7 @@ const char* Text(uint32_t n) {
 uint32_t mfd_SystemsStateText(int32_t line) {
     if (line < 0 || line >= 15) return kWorks;
     const int32_t system = kLines[line].system;
-    if (line == 0 && !avion_LinkFlag) return kNoLink;
+    if (line == 0 && !net_Process.client.avion_LinkFlag) return kNoLink;
     if (system == 2) return Failed(2) || Failed(4) ? kFailed : kWorks;
     return Failed(system) ? kFailed : kWorks;
 }

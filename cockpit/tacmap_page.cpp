@@ -520,13 +520,13 @@ void tacmap_PlayerTypeKeys(void) {
     const uint8_t ch = inmap_KeyEvent.character;
     if (ch != '1' && ch != '2') return;
     const int32_t type = ch - '1';
-    player_AircraftBlock = player_Startup.blocks[type];
+    net_Process.player.player_AircraftBlock = net_Process.player.player_Startup.blocks[type];
     Client_ScreenStateBack();
     Client_MapClose();
     view_ModeSelect();
     // The chosen type flies its own stores.
     weapon_CurrentReset();
-    plane_StoresSet(&player_AircraftBlock.loadout);
+    plane_StoresSet(&net_Process.player.player_AircraftBlock.loadout);
     plane_HookRestart(0);
     if (net_Process.client.Client_PlayerObject) plane_ReloadStores(net_Process.client.Client_PlayerObject);
     Client_CallSendPlayerType(type);

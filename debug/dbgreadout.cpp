@@ -121,7 +121,7 @@ void dbg_DrawFrameRateLine(void) {
 
 void dbg_DrawNetStatistics(void) {
     const NetBookkeeping b = net_Bookkeeping();
-    const NetDriverState& n = net_Counters;
+    const NetDriverState& n = net_Process.driver.net_Counters;
     At(5, 65, DBG_WHITE, "sys msgs = %d, msgs sent = %d, msgs got = %d", (int32_t)n.systemMessages, (int32_t)n.sent,
        (int32_t)n.received);
     At(5, 73, DBG_WHITE, "serverId = %d, numPlayers = %d, total logins = %d", (int32_t)n.serverPlayer, n.players,

@@ -483,7 +483,7 @@ void cbMisAccept(int32_t) {
     // flight or game left in its block, and carries the loadout accepted for
     // the mission (in a campaign, stores its stock gave).
     if (const _PLANE_TYPE* krx = plane_TypeFind("KRX")) player_BlockSetup(krx);
-    loadout_FromAccepted(&player_AircraftBlock, &sim_Process.ord.ord_SavedStoreList);
+    loadout_FromAccepted(&net_Process.player.player_AircraftBlock, &sim_Process.ord.ord_SavedStoreList);
     mnu_LeaveFlag = 1;
 }
 

@@ -118,7 +118,7 @@ bool JoinThroughTheScreen(const char* address) {
         mnu_MultiReset();
         return false;
     }
-    fprintf(stderr, "krx: joined \"%s\" as player %u\n", address, (unsigned)net_Counters.localPlayer);
+    fprintf(stderr, "krx: joined \"%s\" as player %u\n", address, (unsigned)net_Process.driver.net_Counters.localPlayer);
     return true;
 }
 

@@ -136,7 +136,7 @@ void Connecting(void) {
         net_SessionListFlush();
         net_EnumSessionsStart();
         bool timedOut = Now() - start > kStepTicks;
-        if (!timedOut && net_Counters.sessionCount > 0) {
+        if (!timedOut && net_Process.driver.net_Counters.sessionCount > 0) {
             if (SessionEntry* e = net_SessionFindByIndex(0)) {
                 memcpy(mnu_multi_Process.mnu_ChosenSession, e->sessionGuid, sizeof mnu_multi_Process.mnu_ChosenSession);
                 char found[128];
@@ -202,7 +202,7 @@ void Starting(void) {
     g.step = STEP_NONE;
     level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
     ShowString("LAUNCH_STARTING", 1);
-    net_SessionNumber = (int32_t)strtol(mnu_LaunchPage.session, nullptr, 10);
+    net_Process.driver.net_SessionNumber = (int32_t)strtol(mnu_LaunchPage.session, nullptr, 10);
     if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {
         ShowString("LAUNCH_CFG_ERROR", 1);
         return;
@@ -272,7 +272,7 @@ void mnu_LaunchEnter(void) {
     // program's own words.
     const char* lost = nullptr;
     if (net_Process.client.Client_LaunchStatus == CLIENT_LAUNCH_LOST)
-        lost = client_Process.Client_LeaveReason[0] ? client_Process.Client_LeaveReason
+        lost = net_Process.client.Client_LeaveReason[0] ? net_Process.client.Client_LeaveReason
                : app_StringGet(830)                 ? app_StringGet(830)
                                                     : mnu_StringText("MP_NET_TIMEOUT");
     if (refusal || lost) {

@@ -113,11 +113,11 @@ void Choose(const SessionEntry* e) {
 SessionEntry* Chosen(void) { return GuidNone(mnu_multi_Process.mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession); }
 
 void ButtonsFill(void) {
-    bool any = net_Counters.sessionCount > 0;
+    bool any = net_Process.driver.net_Counters.sessionCount > 0;
     const SessionEntry* chosen = Chosen();
     int32_t i = 0;
     for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.text[0] = 0;
-    for (SessionEntry* e = net_Counters.sessionHead; e && i < MNU_MP_SESSION_BUTTONS; e = e->next, i++) {
+    for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e && i < MNU_MP_SESSION_BUTTONS; e = e->next, i++) {
         MnuSessionButton& b = mnu_multi_Process.mnu_Multi.buttons[i];
         text_CopyZ(b.text, e->name ? e->name : "", sizeof b.text);
         b.state = (any && e == chosen) ? MNU_STATE_LATCHED : MNU_STATE_NORMAL;
@@ -464,13 +464,13 @@ int32_t mnu_MultiFrame(void) {
     if (!mnu_multi_Process.mnu_Multi.joining) mnu_MultiStatusUpdate();
     if (net_Process.client.Client_LaunchStatus == -6) {
         mnu_multi_Process.mnu_Multi.error = 11;
-        StatusSet(mnu_StringText(mnu_MultiErrorKey(11, Provider(), net_LastError)));
+        StatusSet(mnu_StringText(mnu_MultiErrorKey(11, Provider(), net_Process.driver.net_LastError)));
         net_Process.client.Client_LaunchStatus = 0;
         mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
     }
     if (net_Process.client.Client_LaunchStatus == CLIENT_LAUNCH_LOST) {
         // Back from a game that ended: the status bar says why.
-        const char* reason = client_Process.Client_LeaveReason;
+        const char* reason = net_Process.client.Client_LeaveReason;
         if (!reason[0]) reason = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
         text_CopyZ(mnu_multi_Process.mnu_Multi.gameOver, reason, sizeof mnu_multi_Process.mnu_Multi.gameOver);
         mnu_multi_Process.mnu_Multi.error = MNU_MP_ERROR_GAME_OVER;
@@ -680,7 +680,7 @@ void mnu_MultiEditEnd(void) {
 void mnu_MultiStatusUpdate(void) {
     int32_t type = Provider();
     bool online = Online(type);
-    if (net_Counters.sessionCount == 0) {
+    if (net_Process.driver.net_Counters.sessionCount == 0) {
         for (const char* b : {"BtnMPJoin", "BtnMPJoinBtn"}) {
             int32_t s = GetState(b);
             if (online) {
@@ -702,7 +702,7 @@ void mnu_MultiStatusUpdate(void) {
         }
         StatusSet(mnu_multi_Process.mnu_Multi.error == MNU_MP_ERROR_GAME_OVER
                       ? mnu_multi_Process.mnu_Multi.gameOver
-                      : mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_LastError)));
+                      : mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_Process.driver.net_LastError)));
         if (--mnu_multi_Process.mnu_Multi.errorCountdown < 0) {
             mnu_multi_Process.mnu_Multi.error = 0;
             mnu_multi_Process.mnu_Multi.errorCountdown = 0;
@@ -734,7 +734,7 @@ void mnu_MultiStatusUpdate(void) {
             mnu_MultiSearchStop();
             return;
         }
-        if (!Chosen() && net_Counters.sessionCount > 0) {
+        if (!Chosen() && net_Process.driver.net_Counters.sessionCount > 0) {
             Choose(net_SessionFindByIndex(0));
             if (!mnu_multi_Process.mnu_Multi.joining) Join();
             return;
@@ -743,7 +743,7 @@ void mnu_MultiStatusUpdate(void) {
         ErrorSet(1);
     }
     ButtonsFill();
-    if (net_Counters.sessionCount > 0)
+    if (net_Process.driver.net_Counters.sessionCount > 0)
         for (const char* b : {"BtnMPJoin", "BtnMPJoinBtn"})
             if (GetState(b) == MNU_STATE_DISABLED) SetState(b, MNU_STATE_NORMAL);
 }

@@ -51,18 +51,18 @@ void app_ServerDefaultsSet(void) {
 }
 
 static void CrcTableInit(void) {
-    if (announce_Process.CrcTable[1]) return;
+    if (net_Process.announce.CrcTable[1]) return;
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i << 24;
         for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
-        announce_Process.CrcTable[i] = c;
+        net_Process.announce.CrcTable[i] = c;
     }
 }
 
 uint32_t net_Crc32Mpeg2(const uint8_t* data, size_t n) {
     CrcTableInit();
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) c = (c << 8) ^ announce_Process.CrcTable[((c >> 24) ^ data[i]) & 0xFF];
+    for (size_t i = 0; i < n; ++i) c = (c << 8) ^ net_Process.announce.CrcTable[((c >> 24) ^ data[i]) & 0xFF];
     return c;
 }
 
@@ -253,14 +253,14 @@ void Server_AnnounceSend(void) {
     AnnounceFields f = {};
     f.id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
     f.port = GamePort();
-    f.appId = server_Flight.Server.gameNumber;
+    f.appId = net_Flight.server.Server.gameNumber;
     f.serverName = app_Settings.HOST_GAME_NAME;
     f.country = app_Settings.HOST_COUNTRY_NAME;
     f.gameType = GameDataText(832u + (uint32_t)app_Settings.HOST_GAME_TYPE);
     f.region = GameDataText(450u + (uint32_t)level_Region);
     f.timeOfDay = GameDataText(467u + (uint32_t)level_TimeOfDay);
-    f.players = server_Flight.Server.playerCount;
-    f.maxPlayers = rules_Process.rules_Settings.playerSlots;
+    f.players = net_Flight.server.Server.playerCount;
+    f.maxPlayers = net_Process.rules.rules_Settings.playerSlots;
     f.krx = net_Process.console.Server_PlaneCounts[0];
     f.tvlar = net_Process.console.Server_PlaneCounts[1];
     f.wxn = net_Process.console.Server_PlaneCounts[2];

@@ -28,8 +28,8 @@ uint8_t* BufferMake(const char* tag) {
 }
 
 BridgeSlot* SlotOf(int32_t side) {
-    if (side == 0) return &bridge_Flight.net_Bridge.server;
-    if (side == 1) return &bridge_Flight.net_Bridge.client;
+    if (side == 0) return &net_Flight.bridge.net_Bridge.server;
+    if (side == 1) return &net_Flight.bridge.net_Bridge.client;
     return nullptr;
 }
 
@@ -37,7 +37,7 @@ BridgeSlot* SlotOf(int32_t side) {
 // a record head is not traced.
 const uint8_t* Traced(const uint8_t* packet, size_t size) {
     uint16_t type = 0, length = 0;
-    if (net_MsgTraceOn && le_Read16At(packet, size, 0, &type) && le_Read16At(packet, size, 2, &length))
+    if (net_Process.msgtrace.net_MsgTraceOn && le_Read16At(packet, size, 0, &type) && le_Read16At(packet, size, 2, &length))
         net_MsgTrace(type, length);
     return packet;
 }
@@ -46,9 +46,9 @@ const uint8_t* Traced(const uint8_t* packet, size_t size) {
 
 void bridge_Start(void) {
     life_Begin(LIFE_FLIGHT);
-    bridge_Flight = {};
-    bridge_Flight.net_Bridge.server.buffer = BufferMake("Bridge.server_buffer");
-    bridge_Flight.net_Bridge.client.buffer = BufferMake("Bridge.client_buffer");
+    net_Flight.bridge = {};
+    net_Flight.bridge.net_Bridge.server.buffer = BufferMake("Bridge.server_buffer");
+    net_Flight.bridge.net_Bridge.client.buffer = BufferMake("Bridge.client_buffer");
     Server_Start();
     Client_Start();
 }
@@ -72,8 +72,8 @@ void bridge_Stop(void) {
     Server_Stop();
     // The server buffer was the first block of the game: everything after it
     // goes with it.
-    if (bridge_Flight.net_Bridge.server.buffer) mem_FreeFrom(bridge_Flight.net_Bridge.server.buffer);
-    bridge_Flight = {};
+    if (net_Flight.bridge.net_Bridge.server.buffer) mem_FreeFrom(net_Flight.bridge.net_Bridge.server.buffer);
+    net_Flight.bridge = {};
     // The player's plane went with the client's models: the next game's
     // join must not give its object the old one.
     level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;

@@ -14,7 +14,7 @@ namespace {
 // Lines of the file are read up to this many characters.
 constexpr size_t LINE_SIZE = 128;
 
-void Clear(void) { censor_Process = {}; }
+void Clear(void) { net_Process.censor = {}; }
 
 }  // namespace
 
@@ -32,8 +32,8 @@ void chat_CensorNormalize(const char* text, char* output, size_t outputSize) {
 
 int32_t chat_CensorMatch(const char* normalised) {
     if (!normalised) return 0;
-    for (int32_t i = 0; i < CHAT_CENSOR_WORDS && censor_Process.chat_CensorWords[i]; i++)
-        if (strstr(normalised, censor_Process.chat_CensorWords[i])) return 1;
+    for (int32_t i = 0; i < CHAT_CENSOR_WORDS && net_Process.censor.chat_CensorWords[i]; i++)
+        if (strstr(normalised, net_Process.censor.chat_CensorWords[i])) return 1;
     return 0;
 }
 
@@ -60,12 +60,12 @@ void chat_CensorLoad(void) {
         const size_t length = strlen(word);
         // An empty word would occur in every line and refuse them all.
         if (length == 0) continue;
-        if (length + 1 > sizeof censor_Process.buffer - used) break;
-        memcpy(censor_Process.buffer + used, word, length + 1);
-        censor_Process.chat_CensorWords[count++] = censor_Process.buffer + used;
+        if (length + 1 > sizeof net_Process.censor.buffer - used) break;
+        memcpy(net_Process.censor.buffer + used, word, length + 1);
+        net_Process.censor.chat_CensorWords[count++] = net_Process.censor.buffer + used;
         used += length + 1;
     }
-    censor_Process.chat_CensorWords[count] = nullptr;
+    net_Process.censor.chat_CensorWords[count] = nullptr;
     ini_Unload();
 }
 

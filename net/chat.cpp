@@ -30,7 +30,7 @@
 
 namespace {
 
-void ChatLevelForget(void) { chat_ClientLevel = {}; }
+void ChatLevelForget(void) { net_ClientLevel.chat = {}; }
 LIFE_RESET(LIFE_CLIENT_LEVEL, ChatLevelForget, "chat")
 
 constexpr int32_t FONT_CHAT = 1;
@@ -54,7 +54,7 @@ int32_t Scaled(int32_t v) {
 
 void Close(void) {
     Client_ScreenStateBack();
-    chat_ClientLevel.chat_Active = 0;
+    net_ClientLevel.chat.chat_Active = 0;
 }
 
 // The first macro whose key is down, or -1.
@@ -67,7 +67,7 @@ int32_t MacroKey(void) {
 
 void Type(uint8_t c) {
     chat_Compose();
-    ChatClientLevel& l = chat_ClientLevel;
+    ChatClientLevel& l = net_ClientLevel.chat;
     const BitmapFont* font = Font();
     const int32_t width = font ? font_StringWidth(l.chat_Line, font) : 0;
     const size_t length = strlen(l.chat_Text);
@@ -78,17 +78,17 @@ void Type(uint8_t c) {
 }
 
 // A console command (1 when the text was one; 0 without the console).
-int32_t ConsoleCommand(const char* text) { return net_Debug.consoleCommand ? net_Debug.consoleCommand(text) : 0; }
+int32_t ConsoleCommand(const char* text) { return net_Process.upcalls.net_Debug.consoleCommand ? net_Process.upcalls.net_Debug.consoleCommand(text) : 0; }
 
 void Enter(void) {
-    if (chat_ClientLevel.chat_Mode == 0 || chat_ClientLevel.chat_Mode == 1) {
+    if (net_ClientLevel.chat.chat_Mode == 0 || net_ClientLevel.chat.chat_Mode == 1) {
         // A text the console does not take goes out, unless it looks like a
         // command code.
-        if (!ConsoleCommand(chat_ClientLevel.chat_Text) && chat_ClientLevel.chat_Text[0] != ':') chat_Send();
-    } else if (chat_ClientLevel.chat_Text[0] == ':') {
-        call_IfSet(net_Debug.cheatCommand, chat_ClientLevel.chat_Text + 1);
+        if (!ConsoleCommand(net_ClientLevel.chat.chat_Text) && net_ClientLevel.chat.chat_Text[0] != ':') chat_Send();
+    } else if (net_ClientLevel.chat.chat_Text[0] == ':') {
+        call_IfSet(net_Process.upcalls.net_Debug.cheatCommand, net_ClientLevel.chat.chat_Text + 1);
     } else {
-        ConsoleCommand(chat_ClientLevel.chat_Text);
+        ConsoleCommand(net_ClientLevel.chat.chat_Text);
     }
     Close();
 }
@@ -101,7 +101,7 @@ void Shadowed(const char* text, int32_t x, int32_t y) {
 const char* Label(void) {
     static const uint32_t entries[] = {477, 478, 494, 490, 492};
     static const char* const defaults[] = {"All:", "Squadron:", "Team:", "Side:", "Code:"};
-    const uint32_t i = chat_ClientLevel.chat_Mode < 5 ? chat_ClientLevel.chat_Mode : 5;
+    const uint32_t i = net_ClientLevel.chat.chat_Mode < 5 ? net_ClientLevel.chat.chat_Mode : 5;
     const char* text = Text(i < 5 ? entries[i] : 493);
     if (text) return text;
     return i < 5 ? defaults[i] : "Chat:";
@@ -125,12 +125,12 @@ void Panel(void) {
 }  // namespace
 
 void chat_InputClear(void) {
-    chat_ClientLevel.chat_Active = 0;
-    memset(chat_ClientLevel.chat_Text, 0, sizeof chat_ClientLevel.chat_Text);
+    net_ClientLevel.chat.chat_Active = 0;
+    memset(net_ClientLevel.chat.chat_Text, 0, sizeof net_ClientLevel.chat.chat_Text);
 }
 
 void chat_Compose(void) {
-    ChatClientLevel& c = chat_ClientLevel;
+    ChatClientLevel& c = net_ClientLevel.chat;
     const char* name = app_Settings.PLAYER_NAME;
     if (c.chat_Mode == 0) {
         text_Format("%s ~0- %s", c.chat_Line, sizeof c.chat_Line, name, c.chat_Text);
@@ -147,7 +147,7 @@ void chat_Compose(void) {
 void chat_Send(void) {
     chat_Compose();
     if (level_GameMode.singlePlayer) return;
-    Client_SendChat((uint16_t)chat_ClientLevel.chat_Mode, chat_ClientLevel.chat_Line);
+    Client_SendChat((uint16_t)net_ClientLevel.chat.chat_Mode, net_ClientLevel.chat.chat_Line);
 }
 
 void chat_LineKeys(void) {
@@ -155,12 +155,12 @@ void chat_LineKeys(void) {
     if (macro >= 0) {
         char* m = app_Ini.chat[macro];
         if (ekey_StateTable[KEY_SHIFT]) {
-            text_CopyZ(m, chat_ClientLevel.chat_Text, APP_CHAT_MACRO_SIZE);
+            text_CopyZ(m, net_ClientLevel.chat.chat_Text, APP_CHAT_MACRO_SIZE);
             app_IniWrite();
             Close();
         } else {
-            memset(chat_ClientLevel.chat_Text, 0, sizeof chat_ClientLevel.chat_Text);
-            text_CopyZ(chat_ClientLevel.chat_Text, m, sizeof chat_ClientLevel.chat_Text);
+            memset(net_ClientLevel.chat.chat_Text, 0, sizeof net_ClientLevel.chat.chat_Text);
+            text_CopyZ(net_ClientLevel.chat.chat_Text, m, sizeof net_ClientLevel.chat.chat_Text);
         }
         return;
     }
@@ -168,11 +168,11 @@ void chat_LineKeys(void) {
         Close();
         return;
     }
-    if (!chat_ClientLevel.chat_Active) return;
+    if (!net_ClientLevel.chat.chat_Active) return;
     const uint8_t c = inmap_KeyEvent.character;
     if (c == 8) {
-        const size_t length = strlen(chat_ClientLevel.chat_Text);
-        if (length) chat_ClientLevel.chat_Text[length - 1] = 0;
+        const size_t length = strlen(net_ClientLevel.chat.chat_Text);
+        if (length) net_ClientLevel.chat.chat_Text[length - 1] = 0;
     } else if (c == 13) {
         Enter();
     } else if (c >= 0x20 && c != 0x7F) {
@@ -182,20 +182,20 @@ void chat_LineKeys(void) {
 
 void chat_InputTextFormat(char* out, size_t size) {
     if (!out || size == 0) return;
-    if (chat_ClientLevel.chat_Text[0] != ':') {
-        text_Format("~0]~5 %s_", out, size, chat_ClientLevel.chat_Text);
+    if (net_ClientLevel.chat.chat_Text[0] != ':') {
+        text_Format("~0]~5 %s_", out, size, net_ClientLevel.chat.chat_Text);
         return;
     }
     // A command code is never shown.
     text_CopyZ(out, "~0]~5 ", size);
     size_t n = strlen(out);
-    for (size_t i = 0; chat_ClientLevel.chat_Text[i] && n + 2 < size; i++) out[n++] = '?';
+    for (size_t i = 0; net_ClientLevel.chat.chat_Text[i] && n + 2 < size; i++) out[n++] = '?';
     if (n + 1 < size) out[n++] = '_';
     out[n] = 0;
 }
 
 void chat_LineDraw(void) {
-    chat_ClientLevel.chat_Active = 1;
+    net_ClientLevel.chat.chat_Active = 1;
     Panel();
     Shadowed(Label(), Scaled(24), Scaled(92));
     char line[CHAT_TEXT_SIZE + 16];

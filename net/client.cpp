@@ -88,8 +88,8 @@ void FlightScreenOpen(void) {
 }
 
 bool TextInputOpen(void) {
-    return chat_Active || client_screen_Process.Client_ScreenStateCurrent ==
-                              &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_CHAT];
+    return net_ClientLevel.chat.chat_Active || net_Process.client_screen.Client_ScreenStateCurrent ==
+                              &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_CHAT];
 }
 
 // The message kinds by type, 1..22, for traces.
@@ -111,29 +111,29 @@ template <typename M, typename Enc>
 void Queue(uint16_t type, M& m, Enc encode) {
     // What the simulation raised before goes first.
     Client_PlayerMessagesSend();
-    if (!client_Flight.Client.messagePool.block) return;
-    ListNode* n = list_PoolTake(&client_Flight.Client.messagePool);
+    if (!net_Flight.client.Client.messagePool.block) return;
+    ListNode* n = list_PoolTake(&net_Flight.client.Client.messagePool);
     if (!n) return;
     ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
     m.tag = n->serial;
     LeSpanWriter w(q->record, sizeof q->record);
     if (encode(&w, &m) != 0) {
-        list_PoolGiveBack(&client_Flight.Client.messagePool, n);
+        list_PoolGiveBack(&net_Flight.client.Client.messagePool, n);
         return;
     }
     q->length = (uint16_t)w.pos;
     q->kind = KindOf(type);
     q->sendCount = msg_SendCount(type);
-    q->source = client_Process.Client_PlayerObject ? client_Process.Client_PlayerObject->serial : 0;
+    q->source = net_Process.client.Client_PlayerObject ? net_Process.client.Client_PlayerObject->serial : 0;
     if (msg_AppendsAtTail(type))
-        list_Append(&client_Flight.Client.sendQueue, n);
+        list_Append(&net_Flight.client.Client.sendQueue, n);
     else
-        list_PushFront(&client_Flight.Client.sendQueue, n);
+        list_PushFront(&net_Flight.client.Client.sendQueue, n);
 }
 
 FixVec3 PlayerPosition(void) {
-    if (!client_Process.Client_PlayerObject) return FixVec3{};
-    const FixWorldPos& p = client_Process.Client_PlayerObject->position;
+    if (!net_Process.client.Client_PlayerObject) return FixVec3{};
+    const FixWorldPos& p = net_Process.client.Client_PlayerObject->position;
     return FixVec3{(int32_t)p.x, (int32_t)p.y, (int32_t)p.z};
 }
 
@@ -194,7 +194,7 @@ void Client_PlayerMessagesDrop(void) { sim_Process.events.sim_PlayerMessageCount
 void Client_SendChat(uint16_t mode, const char* text) {
     MsgChat m{};
     m.mode = mode;
-    m.squadron = (uint16_t)client_Process.Client_SquadronWord;
+    m.squadron = (uint16_t)net_Process.client.Client_SquadronWord;
     text_CopyZ(m.text, text ? text : "", sizeof m.text);
     Queue(MSG_CHAT, m, msg_ChatEncode);
 }
@@ -206,7 +206,7 @@ void Client_SendBulletFired(uint32_t bulletId, const FixWorldPos* position, cons
     if (position) m.position = FixVec3{(int32_t)position->x, (int32_t)position->y, (int32_t)position->z};
     if (velocity) m.velocity = *velocity;
     if (angles) m.angles = *angles;
-    m.frame = (uint16_t)client_Flight.Client.frame;
+    m.frame = (uint16_t)net_Flight.client.Client.frame;
     m.weaponType = weaponType;
     Queue(MSG_BULLETFIRED, m, msg_BulletFiredEncode);
 }
@@ -215,7 +215,7 @@ void Client_SendBulletHit(uint32_t target, uint32_t bulletId) {
     MsgBulletHit m{};
     m.target = target;
     m.bullet = bulletId;
-    m.frame = (uint16_t)client_Flight.Client.frame;
+    m.frame = (uint16_t)net_Flight.client.Client.frame;
     Queue(MSG_BULLETHIT, m, msg_BulletHitEncode);
 }
 
@@ -257,8 +257,8 @@ void Client_SendJettisonWeapon(const FixVec3* launchPoint, uint32_t weaponType) 
 
 void Client_SendPlayerReset(uint16_t flags) {
     // The client does at once what it asks of the server.
-    if ((flags & MSG_PLAYER_RESET_REPAIR) && client_Process.Client_PlayerObject)
-        client_Process.Client_PlayerObject->hitPoints = 0x400;
+    if ((flags & MSG_PLAYER_RESET_REPAIR) && net_Process.client.Client_PlayerObject)
+        net_Process.client.Client_PlayerObject->hitPoints = 0x400;
     PlayerResetAt(flags, PlayerPosition());
 }
 
@@ -340,12 +340,12 @@ void Client_CallSendWingCommand(int32_t command) { Client_SendWingCommand((uint1
 
 void Client_BuildAndSend(void) {
     Client_PlayerMessagesSend();
-    if (!client_Flight.Client.send_buffer) return;
-    LeSpanWriter w(client_Flight.Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
-    ObjectRecord* p = client_Process.Client_PlayerObject;
+    if (!net_Flight.client.Client.send_buffer) return;
+    LeSpanWriter w(net_Flight.client.Client.send_buffer, CLIENT_SEND_BUFFER_SIZE);
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
     MsgPlayerData d{};
     if (p) {
-        int32_t lead = client_Flight.Client.lead;
+        int32_t lead = net_Flight.client.Client.lead;
         int32_t half = lead > 0 ? lead - 1 : 0;
         // Where the player will be 2^lead frames later.
         d.position.x = (int32_t)(p->position.x + ((uint32_t)p->velocity.x << lead));
@@ -361,69 +361,69 @@ void Client_BuildAndSend(void) {
         d.aux = (uint32_t)p->missionWord;
     } else {
         // Waiting for a level: the slot is still the player's own.
-        d.owner = client_Process.Client_OwnPlayerNumber;
+        d.owner = net_Process.client.Client_OwnPlayerNumber;
     }
-    d.playerFlags = client_Process.Client_PlayerFlags;
-    d.aimMode = client_Process.Client_AimMode;
-    d.frame = client_Flight.Client.frame;
-    d.runNumber = client_Process.Client_LevelRunNumber;
+    d.playerFlags = net_Process.client.Client_PlayerFlags;
+    d.aimMode = net_Process.client.Client_AimMode;
+    d.frame = net_Flight.client.Client.frame;
+    d.runNumber = net_Process.client.Client_LevelRunNumber;
     d.eye[0] = (int16_t)(view_State.position.x >> 16);
     d.eye[1] = (int16_t)(view_State.position.y >> 16);
     d.eye[2] = (int16_t)(view_State.position.z >> 16);
     // The laser's spot is reported while the pod's designator is on: each
     // packet then casts the sight ray and holds the point it meets.
-    client_Flight.Client.sightFlag = sim_Flight.plane.plane_Current && plane_SightWanted(sim_Flight.plane.plane_Current) ? 1 : 0;
-    if (client_Flight.Client.sightFlag) {
+    net_Flight.client.Client.sightFlag = sim_Flight.plane.plane_Current && plane_SightWanted(sim_Flight.plane.plane_Current) ? 1 : 0;
+    if (net_Flight.client.Client.sightFlag) {
         FixWorldPos hit{};
         if (plane_SightGroundPoint(&hit) == 0) {
-            client_Flight.Client.sightPoint = hit;
+            net_Flight.client.Client.sightPoint = hit;
         } else {
-            client_Flight.Client.sightFlag = 0;
+            net_Flight.client.Client.sightFlag = 0;
         }
     }
-    d.sightFlag = client_Flight.Client.sightFlag;
-    if (client_Flight.Client.sightFlag)
-        d.sight = FixVec3{(int32_t)client_Flight.Client.sightPoint.x, (int32_t)client_Flight.Client.sightPoint.y,
-                          (int32_t)client_Flight.Client.sightPoint.z};
+    d.sightFlag = net_Flight.client.Client.sightFlag;
+    if (net_Flight.client.Client.sightFlag)
+        d.sight = FixVec3{(int32_t)net_Flight.client.Client.sightPoint.x, (int32_t)net_Flight.client.Client.sightPoint.y,
+                          (int32_t)net_Flight.client.Client.sightPoint.z};
     msg_PlayerDataEncode(&w, &d);
 
-    if (client_Flight.Client.staticConfirmPending) {
-        MsgStaticConfirm c{client_Flight.Client.staticBatch};
+    if (net_Flight.client.Client.staticConfirmPending) {
+        MsgStaticConfirm c{net_Flight.client.Client.staticBatch};
         msg_StaticConfirmEncode(&w, &c);
-        client_Flight.Client.staticConfirmPending = 0;
+        net_Flight.client.Client.staticConfirmPending = 0;
     }
     // Every queued record goes out; one whose count ran out goes for the
     // last time and back to the pool. Room for the confirms and the end is
     // kept: what does not fit waits for the next packet with its count.
     const size_t reserve = MSG_MSGCONFIRM_HEAD + 4 * CLIENT_CONFIRM_TAGS + MSG_END_LENGTH;
-    for (ListNode* n = client_Flight.Client.sendQueue; n;) {
+    for (ListNode* n = net_Flight.client.Client.sendQueue; n;) {
         ListNode* next = n->next;
         ClientQueuedMessage* q = reinterpret_cast<ClientQueuedMessage*>(n);
         if (w.remaining() < (size_t)q->length + reserve) break;
         w.bytes(q->record, q->length);
         if (--q->sendCount < 0) {
-            list_Remove(&client_Flight.Client.sendQueue, n);
-            list_PoolGiveBack(&client_Flight.Client.messagePool, n);
+            list_Remove(&net_Flight.client.Client.sendQueue, n);
+            list_PoolGiveBack(&net_Flight.client.Client.messagePool, n);
         }
         n = next;
     }
-    if (client_Flight.Client.confirmCount) {
-        msg_MsgConfirmEncode(&w, client_Flight.Client.confirmTags, client_Flight.Client.confirmCount);
-        client_Flight.Client.confirmCount = 0;
+    if (net_Flight.client.Client.confirmCount) {
+        msg_MsgConfirmEncode(&w, net_Flight.client.Client.confirmTags, net_Flight.client.Client.confirmCount);
+        net_Flight.client.Client.confirmCount = 0;
     }
     msg_EndEncode(&w);
-    client_Flight.Client.sendLength = (uint32_t)w.pos;
-    client_Flight.Client.packetsSent++;
+    net_Flight.client.Client.sendLength = (uint32_t)w.pos;
+    net_Flight.client.Client.packetsSent++;
     if (Bridge())
-        bridge_Write(0, client_Flight.Client.send_buffer, w.pos);
+        bridge_Write(0, net_Flight.client.Client.send_buffer, w.pos);
     else
-        client_Flight.Client.sendResult = net_DriverSend(client_Flight.Client.send_buffer, w.pos);
+        net_Flight.client.Client.sendResult = net_DriverSend(net_Flight.client.Client.send_buffer, w.pos);
 }
 
 // ---- Receiving ----
 
 void Client_ReceiveAll(void) {
-    client_Flight.Client.objectDataArrived = 0;
+    net_Flight.client.Client.objectDataArrived = 0;
     // A transport packet from anyone but the server is dropped; the bridge
     // only carries the local server's.
     int32_t server = net_DriverServerPlayer();
@@ -435,7 +435,7 @@ void Client_ReceiveAll(void) {
         if (sender != NET_SENDER_LOCAL && sender != server) continue;
         Client_ParsePacket(p, size);
     }
-    if (client_Flight.Client.objectDataArrived) client_Flight.Client.expectedFrames += client_Flight.Client.interval;
+    if (net_Flight.client.Client.objectDataArrived) net_Flight.client.Client.expectedFrames += net_Flight.client.Client.interval;
 }
 
 void Client_ParsePacket(const uint8_t* packet, size_t size) {
@@ -445,24 +445,24 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
     MsgRecord r;
     int32_t got;
     while ((got = msg_WalkNext(&walker, &r)) == 1) {
-        bool sameRun = client_Flight.Client.serverRunNumber == client_Process.Client_LevelRunNumber;
+        bool sameRun = net_Flight.client.Client.serverRunNumber == net_Process.client.Client_LevelRunNumber;
         switch (r.type) {
         case MSG_STARTUPDATA:
             // A new level while flying (the server went on to the next map):
             // a remote client leaves this level and starts again, where the
             // record the server repeats is read. Only a whole record of this
             // version for a level after this one is a new level.
-            if (Client_Started() && client_Process.Client_RemoteGame) {
+            if (Client_Started() && net_Process.client.Client_RemoteGame) {
                 if (!player_StartupIsNew(r.data, r.length)) break;
-                if (!player_StartupIsNextLevel(r.data, r.length, client_Process.Client_LevelRunNumber)) {
+                if (!player_StartupIsNextLevel(r.data, r.length, net_Process.client.Client_LevelRunNumber)) {
                     plat_SimLog("client", "startup refused while flying");
                     break;
                 }
-                client_Process.Client_NextLevel = true;
+                net_Process.client.Client_NextLevel = true;
                 // The record the server sends next is of this level's run
                 // or a later one.
-                player_Process.player_StartupRunFloor = client_Process.Client_LevelRunNumber;
-                client_Process.Client_FlightState = CLIENT_FLIGHT_RESET_END;
+                net_Process.player.player_StartupRunFloor = net_Process.client.Client_LevelRunNumber;
+                net_Process.client.Client_FlightState = CLIENT_FLIGHT_RESET_END;
                 break;
             }
             StartupHandler(&r);
@@ -479,40 +479,40 @@ void Client_ParsePacket(const uint8_t* packet, size_t size) {
         default: break;
         }
         // The start-up may have ended the flight.
-        if (client_Process.Client_FlightState == CLIENT_FLIGHT_END && client_Process.Client_ExitResult < 0) return;
+        if (net_Process.client.Client_FlightState == CLIENT_FLIGHT_END && net_Process.client.Client_ExitResult < 0) return;
     }
     if (got == 0) Client_ObjectsRetire();
 }
 
 void Client_EventBundle(const MsgRecord* record) {
-    if (!Client_Started() || !client_Flight.Client.tmpTags) return;
+    if (!Client_Started() || !net_Flight.client.Client.tmpTags) return;
     MsgEventWalker ew;
     if (msg_EventWalkBegin(&ew, record->data, record->length) != 0) return;
-    client_Flight.Client.tmpCount = 0;
+    net_Flight.client.Client.tmpCount = 0;
     MsgRecord ev;
     while (msg_EventWalkNext(&ew, &ev) == 1) {
         uint32_t tag = 0;
         le_Read32At(ev.data, ev.length, 4, &tag);
-        if (client_Flight.Client.confirmCount < CLIENT_CONFIRM_TAGS)
-            client_Flight.Client.confirmTags[client_Flight.Client.confirmCount++] = tag;
+        if (net_Flight.client.Client.confirmCount < CLIENT_CONFIRM_TAGS)
+            net_Flight.client.Client.confirmTags[net_Flight.client.Client.confirmCount++] = tag;
         bool seen = false;
-        for (uint32_t i = 0; i < client_Flight.Client.eventTagCount; i++)
-            if (client_Flight.Client.eventTags[i] == tag) {
+        for (uint32_t i = 0; i < net_Flight.client.Client.eventTagCount; i++)
+            if (net_Flight.client.Client.eventTags[i] == tag) {
                 seen = true;
                 break;
             }
         if (!seen) {
-            if (client_Flight.Client.serverRunNumber == client_Process.Client_LevelRunNumber) Client_EventWorld(&ev);
+            if (net_Flight.client.Client.serverRunNumber == net_Process.client.Client_LevelRunNumber) Client_EventWorld(&ev);
             Client_EventFlight(&ev);
         }
         // The list's count is 16-bit: it stops at its buffer's end.
-        if (client_Flight.Client.tmpCount < CLIENT_TMP_TAGS)
-            client_Flight.Client.tmpTags[client_Flight.Client.tmpCount++] = tag;
+        if (net_Flight.client.Client.tmpCount < CLIENT_TMP_TAGS)
+            net_Flight.client.Client.tmpTags[net_Flight.client.Client.tmpCount++] = tag;
     }
     uint32_t keep =
-        client_Flight.Client.tmpCount < CLIENT_CONFIRM_TAGS ? client_Flight.Client.tmpCount : CLIENT_CONFIRM_TAGS;
-    memcpy(client_Flight.Client.eventTags, client_Flight.Client.tmpTags, keep * 4);
-    client_Flight.Client.eventTagCount = keep;
+        net_Flight.client.Client.tmpCount < CLIENT_CONFIRM_TAGS ? net_Flight.client.Client.tmpCount : CLIENT_CONFIRM_TAGS;
+    memcpy(net_Flight.client.Client.eventTags, net_Flight.client.Client.tmpTags, keep * 4);
+    net_Flight.client.Client.eventTagCount = keep;
 }
 
 namespace {
@@ -520,17 +520,17 @@ namespace {
 void PlayerInfoHandler(const MsgRecord* r) {
     MsgPlayerInfo m;
     if (msg_PlayerInfoDecode(r->data, r->length, &m) != 0) return;
-    if (m.frame <= client_Flight.Client.lastServerFrame) {
-        client_Flight.Client.outOfOrder++;
+    if (m.frame <= net_Flight.client.Client.lastServerFrame) {
+        net_Flight.client.Client.outOfOrder++;
         return;
     }
-    client_Flight.Client.lastServerFrame = m.frame;
-    client_Flight.Client.serverRunNumber = m.runNumber;
-    if (m.runNumber != client_Process.Client_LevelRunNumber) return;
-    client_Flight.Client.warning = m.mark;
-    client_Flight.Client.infoScore = m.score;
-    client_Flight.Client.infoFlag = m.sideActive & 1;
-    client_Process.avion_LinkFlag = client_Flight.Client.infoFlag;
+    net_Flight.client.Client.lastServerFrame = m.frame;
+    net_Flight.client.Client.serverRunNumber = m.runNumber;
+    if (m.runNumber != net_Process.client.Client_LevelRunNumber) return;
+    net_Flight.client.Client.warning = m.mark;
+    net_Flight.client.Client.infoScore = m.score;
+    net_Flight.client.Client.infoFlag = m.sideActive & 1;
+    net_Process.client.avion_LinkFlag = net_Flight.client.Client.infoFlag;
 }
 
 void ConfirmHandler(const MsgRecord* r) {
@@ -539,10 +539,10 @@ void ConfirmHandler(const MsgRecord* r) {
     for (uint32_t i = 0; i < c.count; i++) {
         uint32_t tag = 0;
         if (msg_MsgConfirmTag(r->data, r->length, i, &tag) != 0) return;
-        for (ListNode* n = client_Flight.Client.sendQueue; n; n = n->next)
+        for (ListNode* n = net_Flight.client.Client.sendQueue; n; n = n->next)
             if (n->serial == tag) {
-                list_Remove(&client_Flight.Client.sendQueue, n);
-                list_PoolGiveBack(&client_Flight.Client.messagePool, n);
+                list_Remove(&net_Flight.client.Client.sendQueue, n);
+                list_PoolGiveBack(&net_Flight.client.Client.messagePool, n);
                 break;
             }
     }
@@ -556,10 +556,10 @@ MathFrame PlayerFrame(void) {
     if (sim_Flight.plane.plane_Current) {
         f.pos = sim_Flight.plane.plane_Current->position;
         f.rot = sim_Flight.plane.plane_Current->orientation;
-    } else if (client_Process.Client_PlayerObject) {
-        f.pos = MathVec3{(float)(int32_t)client_Process.Client_PlayerObject->position.x,
-                         (float)(int32_t)client_Process.Client_PlayerObject->position.y,
-                         (float)(int32_t)client_Process.Client_PlayerObject->position.z};
+    } else if (net_Process.client.Client_PlayerObject) {
+        f.pos = MathVec3{(float)(int32_t)net_Process.client.Client_PlayerObject->position.x,
+                         (float)(int32_t)net_Process.client.Client_PlayerObject->position.y,
+                         (float)(int32_t)net_Process.client.Client_PlayerObject->position.z};
     }
     return f;
 }
@@ -571,13 +571,13 @@ void CameraBehind(void) {
     f.pos.x += -500.0f * row0[0] + 10.0f * row1[0];
     f.pos.y += -500.0f * row0[1] + 10.0f * row1[1];
     f.pos.z += -500.0f * row0[2] + 10.0f * row1[2];
-    client_Flight.Client.camera.frame = f;
+    net_Flight.client.Client.camera.frame = f;
 }
 
 void EaseTargets(float a, float b, float c) {
-    client_Flight.Client.camera.easeTarget[0] = a;
-    client_Flight.Client.camera.easeTarget[1] = b;
-    client_Flight.Client.camera.easeTarget[2] = c;
+    net_Flight.client.Client.camera.easeTarget[0] = a;
+    net_Flight.client.Client.camera.easeTarget[1] = b;
+    net_Flight.client.Client.camera.easeTarget[2] = c;
 }
 
 float WrapDegrees(float h) {
@@ -587,7 +587,7 @@ float WrapDegrees(float h) {
 }
 
 void CtfStartView(void) {
-    if (client_Process.Client_CtfStart != 1) return;
+    if (net_Process.client.Client_CtfStart != 1) return;
     Client_ViewRequestsApply();
     render_ScreenStateSet(RENDER_SCREEN_AIRCRAFT_CHOICE);
     view_Words.pending = &view_ModeTable[0];
@@ -599,17 +599,17 @@ void StartupHandler(const MsgRecord* r) {
     if (player_ClientStartupRead(r->data, r->length) < 0) return;
     // The level's start resets the view: what was asked of it before first.
     Client_ViewRequestsApply();
-    player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     ObjectRecord* o = net_DcbPoolTake(&level_ClientArrays.player);
     if (!o) {
         // Nothing to fly: the flight ends with an error.
         plat_SimLog("client", "startup: no player record");
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-        client_Process.Client_ExitResult = -2;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
+        net_Process.client.Client_ExitResult = -2;
         return;
     }
-    const PlayerStartupView& v = player_Process.player_Startup;
-    client_Process.Client_OwnPlayerNumber = v.playerNumber;
+    const PlayerStartupView& v = net_Process.player.player_Startup;
+    net_Process.client.Client_OwnPlayerNumber = v.playerNumber;
     net_DcbOwnPlayerHigh = (uint32_t)v.playerNumber << 16;
     o->position = FixWorldPos{(uint32_t)v.startPosition[0], (uint32_t)v.startPosition[1], (uint32_t)v.startPosition[2]};
     o->angles = FixAngles{(int32_t)v.startOrientation[0], (int32_t)v.startOrientation[1], (int32_t)v.startOrientation[2]};
@@ -625,12 +625,12 @@ void StartupHandler(const MsgRecord* r) {
     o->hitPointsMax = 0x400;
     o->side = 2;
     o->flags |= OBJ_FLAG_PLAYER;
-    client_Process.Client_PlayerObject = o;
-    client_Process.Client_PlayerObjectIndex = 0;
+    net_Process.client.Client_PlayerObject = o;
+    net_Process.client.Client_PlayerObjectIndex = 0;
     // The timing of the game kind, as the client level load set it.
-    client_Flight.Client.interval = level_ClientPlayerLimits[0];
-    client_Flight.Client.lead = level_ClientPlayerLimits[1];
-    client_Flight.Client.mask = level_ClientPlayerLimits[2];
+    net_Flight.client.Client.interval = level_ClientPlayerLimits[0];
+    net_Flight.client.Client.lead = level_ClientPlayerLimits[1];
+    net_Flight.client.Client.mask = level_ClientPlayerLimits[2];
     level_ClientStart();
     Client_StartupReset();
     Client_StartObjectSounds();
@@ -640,13 +640,13 @@ void StartupHandler(const MsgRecord* r) {
     MathFrame eye;
     if (sim_Flight.plane.plane_Current) eye = MathFrame{sim_Flight.plane.plane_Current->position, sim_Flight.plane.plane_Current->orientation};
     view_CamerasCreate(sim_Flight.plane.plane_Current ? &eye : nullptr);
-    client_Process.Client_PlayerBlockTail[1] = 1;
-    client_Flight.Client.frame = 1;
+    net_Process.client.Client_PlayerBlockTail[1] = 1;
+    net_Flight.client.Client.frame = 1;
     Client_CountersReset();
 
     CameraBehind();
     EaseTargets(1.0f, 1.0f, 1.0f);
-    client_Flight.Client.camera.state = 1;
+    net_Flight.client.Client.camera.state = 1;
 
     Client_BindPlayerObject();
     CtfStartView();
@@ -663,7 +663,7 @@ void StartupHandler(const MsgRecord* r) {
 // ---- The fly-in camera ----
 
 void Client_CameraStep(void) {
-    ClientCamera& c = client_Flight.Client.camera;
+    ClientCamera& c = net_Flight.client.Client.camera;
     if (c.state == 1) {
         CameraBehind();
         c.heading = WrapDegrees(c.heading - 180.0f);
@@ -708,38 +708,38 @@ void Client_CameraStep(void) {
 void Client_ResetSlots(void) {
     snd_StopAllVoices();
     mem_Heap2Reset();
-    client_Flight.Client.staticBatch = 0xFFFF;
+    net_Flight.client.Client.staticBatch = 0xFFFF;
     if (!Bridge()) Client_PlayerNamesFree();
 }
 
 void Client_CountersReset(void) {
-    client_Flight.Client.objectsSynced = 0;
+    net_Flight.client.Client.objectsSynced = 0;
     // The copies went back with their pool.
-    client_Flight.Client.knownObjects = client_Flight.Client.packetObjects = nullptr;
-    client_Flight.Client.packetFrame = 0;
-    client_Flight.Client.expectedFrames = client_Flight.Client.interval;
-    client_Flight.Client.objectDataArrived = 0;
+    net_Flight.client.Client.knownObjects = net_Flight.client.Client.packetObjects = nullptr;
+    net_Flight.client.Client.packetFrame = 0;
+    net_Flight.client.Client.expectedFrames = net_Flight.client.Client.interval;
+    net_Flight.client.Client.objectDataArrived = 0;
 }
 
 void Client_BindPlayerObject(void) {
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (i != VIEW_MODE_MISSILE && i != VIEW_MODE_TARGET)
-            view_ModeTable[i].viewedObject = client_Process.Client_PlayerObject;
+            view_ModeTable[i].viewedObject = net_Process.client.Client_PlayerObject;
     view_Reset();
     // A new player object starts with no screen open.
-    client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious = nullptr;
+    net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
     plane_FlightEndClear();
     Client_ViewRequestsApply();
     chat_InputClear();
-    client_Process.Client_RequestByte = 0;
+    net_Process.client.Client_RequestByte = 0;
 }
 
 void Client_MissionStartReset(void) {
     Client_ResetSlots();
-    memset(client_Process.Client_PlayerBlock, 0, sizeof client_Process.Client_PlayerBlock);
+    memset(net_Process.client.Client_PlayerBlock, 0, sizeof net_Process.client.Client_PlayerBlock);
     Client_BindPlayerObject();
-    if (ObjectRecord* o = client_Process.Client_PlayerObject) {
+    if (ObjectRecord* o = net_Process.client.Client_PlayerObject) {
         // The player list was emptied with the pools, but the player's record
         // (its own pool's, kept) still names its old neighbours: as it stood
         // it would count as on a list and never join the new one, and the
@@ -753,9 +753,9 @@ void Client_MissionStartReset(void) {
 
 void Client_BlockClear(void) {
     Client_ResetSlots();
-    memset(client_Process.Client_PlayerBlock, 0, sizeof client_Process.Client_PlayerBlock);
-    memset(client_Process.Client_PlayerBlockTail, 0, sizeof client_Process.Client_PlayerBlockTail);
-    client_Process.Client_PaletteFadeRequest = 1;
+    memset(net_Process.client.Client_PlayerBlock, 0, sizeof net_Process.client.Client_PlayerBlock);
+    memset(net_Process.client.Client_PlayerBlockTail, 0, sizeof net_Process.client.Client_PlayerBlockTail);
+    net_Process.client.Client_PaletteFadeRequest = 1;
 }
 
 void Client_StartupReset(void) {
@@ -767,32 +767,32 @@ void Client_StartupReset(void) {
 
 void Client_SessionLost(void) {
     const char* text = app_StringGet(830);
-    if (text) call_IfSet(net_Debug.textLineAdd, text);
-    if (!client_Flight.Client.sessionLost) plat_SimLog("client", "session lost");
-    client_Flight.Client.sessionLost = 1;
-    if (!client_Process.Client_LeaveReason[0])
-        text_CopyZ(client_Process.Client_LeaveReason, text ? text : "", sizeof client_Process.Client_LeaveReason);
+    if (text) call_IfSet(net_Process.upcalls.net_Debug.textLineAdd, text);
+    if (!net_Flight.client.Client.sessionLost) plat_SimLog("client", "session lost");
+    net_Flight.client.Client.sessionLost = 1;
+    if (!net_Process.client.Client_LeaveReason[0])
+        text_CopyZ(net_Process.client.Client_LeaveReason, text ? text : "", sizeof net_Process.client.Client_LeaveReason);
 }
 
 void Client_GameOver(const char* reason) {
-    if (!client_Process.Client_LeaveReason[0])
-        text_CopyZ(client_Process.Client_LeaveReason, reason ? reason : "", sizeof client_Process.Client_LeaveReason);
-    plat_SimLog("client", "game ended: %s", client_Process.Client_LeaveReason);
-    client_Process.Client_LaunchStatus = CLIENT_LAUNCH_LOST;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-    client_Process.Client_ExitResult = -1;
+    if (!net_Process.client.Client_LeaveReason[0])
+        text_CopyZ(net_Process.client.Client_LeaveReason, reason ? reason : "", sizeof net_Process.client.Client_LeaveReason);
+    plat_SimLog("client", "game ended: %s", net_Process.client.Client_LeaveReason);
+    net_Process.client.Client_LaunchStatus = CLIENT_LAUNCH_LOST;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
+    net_Process.client.Client_ExitResult = -1;
 }
 
 void Client_SessionNotice(const char* text) {
     // The host's word on why the session ends: the reason the game is over.
-    if (text && text[0] && !client_Process.Client_LeaveReason[0])
-        text_CopyZ(client_Process.Client_LeaveReason, text, sizeof client_Process.Client_LeaveReason);
+    if (text && text[0] && !net_Process.client.Client_LeaveReason[0])
+        text_CopyZ(net_Process.client.Client_LeaveReason, text, sizeof net_Process.client.Client_LeaveReason);
     char line[256];
     AppFormatArg args[1] = {text ? text : ""};
     const char* format = app_StringGet(831);
     if (!format) return;
     app_StringFormat(line, sizeof line, format, args, 1);
-    call_IfSet(net_Debug.textLineAdd, line);
+    call_IfSet(net_Process.upcalls.net_Debug.textLineAdd, line);
 }
 
 namespace {
@@ -818,100 +818,100 @@ void OnNotice(const void* data, uint32_t size) {
 void Client_Start(void) {
     // What the simulation raised with no client to send it is not sent.
     Client_PlayerMessagesDrop();
-    client_Process.Client_EndRequest = 0;
-    client_Process.Client_LeaveReason[0] = 0;
-    client_Process.Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
+    net_Process.client.Client_EndRequest = 0;
+    net_Process.client.Client_LeaveReason[0] = 0;
+    net_Process.client.Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
     // In host-and-play the driver's joined and left slots stay the server's.
-    if (client_Process.Client_RemoteGame) {
+    if (net_Process.client.Client_RemoteGame) {
         net_DriverCallbackSet(NET_CALLBACK_PLAYER_LEFT, OnSessionLost);
         net_DriverCallbackSet(NET_CALLBACK_SESSION_LOST, OnSessionLost);
         net_DriverCallbackSet(NET_CALLBACK_NOTICE, OnNotice);
     }
     if (Bridge()) {
-        player_DescriptorBuild(player_Process.player_DescriptorBuffer);
+        player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         Server_PlayerJoined();
     }
-    client_Flight.Client = {};
-    client_Process.avion_LinkFlag = 0;
+    net_Flight.client.Client = {};
+    net_Process.client.avion_LinkFlag = 0;
     // A new game: its server numbers its start-up records afresh, and no
     // level of it has been loaded on this side yet.
-    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
-    player_Process.player_LevelLoadedBefore = 0;
-    client_Flight.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
-    client_Flight.Client.send_buffer =
+    net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
+    net_Process.player.player_LevelLoadedBefore = 0;
+    net_Flight.client.Client.anchor = mem_AllocEx(0, 4, "Client Anchor");
+    net_Flight.client.Client.send_buffer =
         static_cast<uint8_t*>(mem_AllocEx(CLIENT_SEND_BUFFER_SIZE, 4, "Client.send_buffer"));
-    client_Flight.Client.staticBatch = 0xFFFF;
-    client_Flight.Client.messagePool.serial = client_Process.Client_MessageSerial;
-    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &client_Flight.Client.messagePool);
-    client_Flight.Client.confirmTags =
+    net_Flight.client.Client.staticBatch = 0xFFFF;
+    net_Flight.client.Client.messagePool.serial = net_Process.client.Client_MessageSerial;
+    list_PoolCreate(sizeof(ClientQueuedMessage), CLIENT_MESSAGE_NODES, &net_Flight.client.Client.messagePool);
+    net_Flight.client.Client.confirmTags =
         static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.confirm_buffer"));
-    if (client_Flight.Client.confirmTags) memset(client_Flight.Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
-    client_Flight.Client.eventTags =
+    if (net_Flight.client.Client.confirmTags) memset(net_Flight.client.Client.confirmTags, 0, CLIENT_CONFIRM_TAGS * 4);
+    net_Flight.client.Client.eventTags =
         static_cast<uint32_t*>(mem_AllocEx(CLIENT_CONFIRM_TAGS * 4, 4, "Client.event_tag_buffer"));
-    client_Flight.Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
-    if (!client_Flight.Client.send_buffer || !client_Flight.Client.messagePool.block ||
-        !client_Flight.Client.confirmTags || !client_Flight.Client.eventTags || !client_Flight.Client.tmpTags) {
+    net_Flight.client.Client.tmpTags = static_cast<uint32_t*>(mem_AllocEx(CLIENT_TMP_TAGS * 4, 4, "Client.tmp_buffer"));
+    if (!net_Flight.client.Client.send_buffer || !net_Flight.client.Client.messagePool.block ||
+        !net_Flight.client.Client.confirmTags || !net_Flight.client.Client.eventTags || !net_Flight.client.Client.tmpTags) {
         plat_SimLog("client", "start failed");
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
     }
     // Until the level load says otherwise: the timing of the game kind.
     if (level_GameMode.singlePlayer) {
-        client_Flight.Client.interval = 2, client_Flight.Client.mask = 1, client_Flight.Client.lead = 1;
+        net_Flight.client.Client.interval = 2, net_Flight.client.Client.mask = 1, net_Flight.client.Client.lead = 1;
     } else {
-        client_Flight.Client.interval = 16, client_Flight.Client.mask = 15, client_Flight.Client.lead = 4;
+        net_Flight.client.Client.interval = 16, net_Flight.client.Client.mask = 15, net_Flight.client.Client.lead = 4;
     }
-    client_Flight.Client.lastServerFrame = 0;
-    client_Flight.Client.outOfOrder = 0;
+    net_Flight.client.Client.lastServerFrame = 0;
+    net_Flight.client.Client.outOfOrder = 0;
 
-    call_IfSet(net_Cockpit.flightStart);
+    call_IfSet(net_Process.upcalls.net_Cockpit.flightStart);
     plane_FlightStatisticsClear();
     app_KeyState.readIndex = app_KeyState.writeIndex = 0;
     memset(app_KeyState.downTable, 0, sizeof app_KeyState.downTable);
-    call_IfSet(net_Cockpit.repeaterInit);
+    call_IfSet(net_Process.upcalls.net_Cockpit.repeaterInit);
     if (!Bridge()) {
         // The last game's squadrons and scores went with its client heap.
-        squadron_Process.tacmap_SquadronBuffer = nullptr;
-        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
+        net_Process.squadron.tacmap_SquadronBuffer = nullptr;
+        net_Process.client_event.Client_PlayerDisplayRecords.scoreCount = 0;
     }
     // The frames set the sound condition mask; the one found here comes back
     // at stop.
-    client_Flight.Client.savedConditionMask = sndtrig_SetConditionMask(0);
-    sndtrig_SetConditionMask(client_Flight.Client.savedConditionMask);
+    net_Flight.client.Client.savedConditionMask = sndtrig_SetConditionMask(0);
+    sndtrig_SetConditionMask(net_Flight.client.Client.savedConditionMask);
 
-    client_Flight.Client.firstDraw = 1;
-    client_Flight.Client.fadeInPending = 1;
-    client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
+    net_Flight.client.Client.firstDraw = 1;
+    net_Flight.client.Client.fadeInPending = 1;
+    net_Process.client.Client_LevelRunNumber = 0xFFFFFFFFu;
     _INMAP* map = inmap_MapOpen();
     if (map && app_Settings.TRIGGER_FIRES_CURRENT_WEAPON) inmap_JoystickButtonsRemap();
     inmap_MapActivate(map);
     speech_Init();
-    call_IfSet(net_Debug.bombDebugStart);
+    call_IfSet(net_Process.upcalls.net_Debug.bombDebugStart);
     snd_VoiceSetFlag(app_Settings.AUX_VOICE_DIALOG, 1);
-    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", client_Flight.Client.interval);
+    plat_SimLog("client", "start mode=%s interval=%d", Bridge() ? "bridge" : "remote", net_Flight.client.Client.interval);
 }
 
 void Client_WaitFrame(void) {
-    client_Flight.Client.waitFrames++;
+    net_Flight.client.Client.waitFrames++;
     if (ekey_PressedTable[VK_ESCAPE]) {
-        plat_SimLog("client", "wait left frames=%u", client_Flight.Client.waitFrames);
-        client_Flight.Client.endFlag = 1;
+        plat_SimLog("client", "wait left frames=%u", net_Flight.client.Client.waitFrames);
+        net_Flight.client.Client.endFlag = 1;
         return;
     }
-    if (client_Flight.Client.sessionLost) {
-        plat_SimLog("client", "wait ended frames=%u lost=%d", client_Flight.Client.waitFrames,
-                    client_Flight.Client.sessionLost);
+    if (net_Flight.client.Client.sessionLost) {
+        plat_SimLog("client", "wait ended frames=%u lost=%d", net_Flight.client.Client.waitFrames,
+                    net_Flight.client.Client.sessionLost);
         Client_GameOver(app_StringGet(830));
-        client_Flight.Client.endFlag = 1;
+        net_Flight.client.Client.endFlag = 1;
         return;
     }
     // A client that left its level says so with a packet of its own now and
     // then: a server that sent no new level sends this one's start-up again.
-    if (player_Process.player_StartupRunFloor != MSG_NO_LEVEL_RUN &&
-        (client_Flight.Client.waitFrames & (uint32_t)client_Flight.Client.mask) == 0)
+    if (net_Process.player.player_StartupRunFloor != MSG_NO_LEVEL_RUN &&
+        (net_Flight.client.Client.waitFrames & (uint32_t)net_Flight.client.Client.mask) == 0)
         Client_BuildAndSend();
 }
 
-bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && server_Process.Server_Paused; }
+bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && net_Process.server.Server_Paused; }
 
 namespace {
 int32_t FrameSteps(void);
@@ -928,7 +928,7 @@ namespace {
 
 int32_t FrameSteps(void) {
     // While the key list is shown every key pressed goes into it.
-    call_IfSet(net_Debug.keysTake);
+    call_IfSet(net_Process.upcalls.net_Debug.keysTake);
     // Sound conditions: always, cockpit or outside, and the voice setting.
     int32_t mask = 1 | ((view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS) ? 2 : 4);
     if (app_Settings.AUX_VOICE_DIALOG) mask |= 0x20;
@@ -938,22 +938,22 @@ int32_t FrameSteps(void) {
 
     if (!Client_Started()) {
         Client_ReceiveAll();
-        if (client_Process.Client_EndRequest) client_Flight.Client.endFlag = 1;
-        if (client_Process.Client_RemoteGame && !Client_Started()) Client_WaitFrame();
+        if (net_Process.client.Client_EndRequest) net_Flight.client.Client.endFlag = 1;
+        if (net_Process.client.Client_RemoteGame && !Client_Started()) Client_WaitFrame();
     }
-    if (client_Flight.Client.endFlag) {
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+    if (net_Flight.client.Client.endFlag) {
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
         return 1;
     }
     if (Client_Started()) {
         ffb_ActiveCompute(1);
-        call_IfSet(net_Cockpit.inputPoll);
+        call_IfSet(net_Process.upcalls.net_Cockpit.inputPoll);
         Client_ViewRequestsApply();
-        client_Flight.Client.packetFrame++;
+        net_Flight.client.Client.packetFrame++;
         Client_ReceiveAll();
         // A remote game whose session is gone is over: the player goes back
         // to the screen he joined from, which says why.
-        if (client_Process.Client_RemoteGame && client_Flight.Client.sessionLost) {
+        if (net_Process.client.Client_RemoteGame && net_Flight.client.Client.sessionLost) {
             Client_GameOver(app_StringGet(830));
             return 1;
         }
@@ -965,12 +965,12 @@ int32_t FrameSteps(void) {
             // turns (an ejection's camera after its screen).
             Client_ViewRequestsApply();
             render_ParticleFrameTick();
-        } else if (client_Process.Client_PlayerObject && (client_Flight.Client.frame % 40) == 0) {
+        } else if (net_Process.client.Client_PlayerObject && (net_Flight.client.Client.frame % 40) == 0) {
             // Held, the aircraft's think writes no line of its place: the
             // frame does, the same place every time.
-            plane_PlayerLog(client_Process.Client_PlayerObject);
+            plane_PlayerLog(net_Process.client.Client_PlayerObject);
         }
-        if ((client_Flight.Client.frame & (uint32_t)client_Flight.Client.mask) == 0) Client_BuildAndSend();
+        if ((net_Flight.client.Client.frame & (uint32_t)net_Flight.client.Client.mask) == 0) Client_BuildAndSend();
         view_LookAnglesEase(sim_Flight.plane.plane_Current && (sim_Flight.plane.plane_Current->flags & PLANE_ON_GROUND) ? 1 : 0);
         const uint32_t switches = view_Words.switches;
         view_TrackUpdate(sim_ServerLevel.weapon_hit.weapon_LastLaunch);
@@ -979,54 +979,54 @@ int32_t FrameSteps(void) {
         // The eased eye offset belongs to the flying camera; the second
         // camera only carries the eye between cockpit views, onto the new
         // eye exactly.
-        MathVec3 offset{client_Flight.Client.camera.eye[0], client_Flight.Client.camera.eye[1],
-                        client_Flight.Client.camera.eye[2]};
+        MathVec3 offset{net_Flight.client.Client.camera.eye[0], net_Flight.client.Client.camera.eye[1],
+                        net_Flight.client.Client.camera.eye[2]};
         view_CameraOffsetSet(view_CameraFirst, &offset);
         for (_CAM* cam : {view_CameraFirst, view_CameraSecond}) view_CameraModeFrame(cam);
         // The zoom actions work on the camera of an external view.
         app_FocusObjectSet(ExternalView() ? view_CameraFirst : nullptr);
         // The frame's messages go with its number.
         Client_PlayerMessagesSend();
-        client_Flight.Client.frame++;
-        if ((client_Flight.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
-            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", client_Flight.Client.frame,
-                        net_ObjectListCount(client_Flight.Client.knownObjects), mix_SourceTable.count,
-                        client_Flight.Client.outOfOrder, client_Flight.Client.lastServerFrame);
+        net_Flight.client.Client.frame++;
+        if ((net_Flight.client.Client.frame & (CLIENT_LOG_FRAMES - 1)) == 0)
+            plat_SimLog("client", "frame=%u copies=%d sources=%d outoforder=%u server=%d", net_Flight.client.Client.frame,
+                        net_ObjectListCount(net_Flight.client.Client.knownObjects), mix_SourceTable.count,
+                        net_Flight.client.Client.outOfOrder, net_Flight.client.Client.lastServerFrame);
         FixVec3 eye{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
         Client_OwnSoundsAtEye(eye);
         mix_SourcesListener(&eye, nullptr);
         if (ffb_FeedbackActive) ffb_FrameDispatch();
-        call_IfSet(net_Cockpit.cursorFrameUpdate);
+        call_IfSet(net_Process.upcalls.net_Cockpit.cursorFrameUpdate);
         if (app_ModeWord == 4) sky_LightTurn();
     }
     // A choice on the debriefing page becomes the flight state: the end
     // (the state runner goes back to the screen the flight was started
     // from) or the level flown again. Taking it clears it.
-    const uint8_t choice = net_Cockpit.endOfFlightChoice ? net_Cockpit.endOfFlightChoice() : 0;
-    if (choice && client_Process.Client_FlightState == CLIENT_FLIGHT_FLYING) {
+    const uint8_t choice = net_Process.upcalls.net_Cockpit.endOfFlightChoice ? net_Process.upcalls.net_Cockpit.endOfFlightChoice() : 0;
+    if (choice && net_Process.client.Client_FlightState == CLIENT_FLIGHT_FLYING) {
         plat_SimLog("client", "end of flight choice=%d", choice);
-        client_Process.Client_FlightState = choice;
+        net_Process.client.Client_FlightState = choice;
     }
-    switch (client_Process.Client_FlightState) {
+    switch (net_Process.client.Client_FlightState) {
         case CLIENT_FLIGHT_FLYING:
             return 0;
         case CLIENT_FLIGHT_RESET_END:
             return 1;
         case CLIENT_FLIGHT_RESTART:
-            client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+            net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
             // The level flown again is a flight of its own: its debriefing
             // counts it alone.
             plane_FlightStatisticsClear();
             level_StartSequence();
             level_ClientReset();
-            client_Process.Client_LevelRunNumber++;
+            net_Process.client.Client_LevelRunNumber++;
             // The server beside this client starts its level again with it:
             // the world it sends from now on is the new run's, which the
             // client takes only under the same number.
             if (Bridge()) Server_LevelRunAdvance();
             return 0;
         case CLIENT_FLIGHT_RESET:
-            client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+            net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
             level_ClientReset();
             CtfStartView();
             return 0;
@@ -1038,8 +1038,8 @@ int32_t FrameSteps(void) {
 }  // namespace
 
 void Client_Draw(void) {
-    if (client_Flight.Client.firstDraw) {
-        client_Flight.Client.firstDraw = 0;
+    if (net_Flight.client.Client.firstDraw) {
+        net_Flight.client.Client.firstDraw = 0;
         if (level_GameMode.display) otw_ClearAllBuffers();
     }
     if (!Client_Started() || !level_GameMode.display) return;
@@ -1047,13 +1047,13 @@ void Client_Draw(void) {
     // a shake lasts only for the frames in which the flight asks for it
     // again.
     const PlaneFrameAsk& ask = sim_Flight.plane_player.plane_FrameAsk;
-    const ScreenStateEntry* screen = client_screen_Process.Client_ScreenStateCurrent;
+    const ScreenStateEntry* screen = net_Process.client_screen.Client_ScreenStateCurrent;
     // The view mode asked for during the frame is switched to at its end.
     const uint32_t switches = view_Words.switches;
     RenderTexts texts;
-    if (net_Debug.overlayTexts) net_Debug.overlayTexts(&texts);
+    if (net_Process.upcalls.net_Debug.overlayTexts) net_Process.upcalls.net_Debug.overlayTexts(&texts);
     render_Frame(RenderFrameInput{ask.gEffectKind, ask.gEffectLevel, ask.shake, ask.endOfFlight, screen,
-                                  screen == &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF],
+                                  screen == &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_DEBRIEF],
                                   &texts});
     Client_MapCloseOnSwitch(switches);
     sim_Flight.plane_player.plane_FrameAsk.shake = 0.0f;
@@ -1062,9 +1062,9 @@ void Client_Draw(void) {
         if (hw3d_Descriptor.swap) hw3d_Descriptor.swap();
         if (hw3d_Descriptor.afterSwap) hw3d_Descriptor.afterSwap();
     }
-    if (client_Flight.Client.fadeInPending || client_Process.Client_PaletteFadeRequest) {
-        client_Flight.Client.fadeInPending = 0;
-        client_Process.Client_PaletteFadeRequest = 0;
+    if (net_Flight.client.Client.fadeInPending || net_Process.client.Client_PaletteFadeRequest) {
+        net_Flight.client.Client.fadeInPending = 0;
+        net_Process.client.Client_PaletteFadeRequest = 0;
         level_PaletteFadeIn(level_PaletteCopy, 32);
     }
 }
@@ -1081,30 +1081,30 @@ void Client_LevelLeave(void) {
     view_CamerasFree();
     level_ClientModelsFree();
     level_ClientRecordsForget();
-    client_Process.Client_PlayerObject = nullptr;
-    client_Process.Client_PlayerObjectIndex = -1;
-    client_Process.Client_PlayerBlockTail[1] = 0;
-    client_Process.Client_LevelRunNumber = 0xFFFFFFFFu;
+    net_Process.client.Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObjectIndex = -1;
+    net_Process.client.Client_PlayerBlockTail[1] = 0;
+    net_Process.client.Client_LevelRunNumber = 0xFFFFFFFFu;
     Client_CountersReset();
-    client_Flight.Client.staticBatch = 0xFFFF;
-    client_Flight.Client.staticConfirmPending = 0;
+    net_Flight.client.Client.staticBatch = 0xFFFF;
+    net_Flight.client.Client.staticConfirmPending = 0;
     plat_SimLog("client", "leave level");
 }
 
 void Client_Stop(void) {
     const int32_t sources = mix_SourceTable.count;
-    const int32_t copies = net_ObjectListCount(client_Flight.Client.knownObjects);
+    const int32_t copies = net_ObjectListCount(net_Flight.client.Client.knownObjects);
     ffb_StopAll();
     level_WaitTicks();
     speech_Shutdown();
     inmap_MapActivate(nullptr);
     inmap_MapClose();
-    call_IfSet(net_Debug.keysClear);
+    call_IfSet(net_Process.upcalls.net_Debug.keysClear);
     level_PalrefRelease();
-    call_IfSet(net_Debug.bombDebugStop);
+    call_IfSet(net_Process.upcalls.net_Debug.bombDebugStop);
     render_ParticleFieldFree();
-    call_IfSet(net_Cockpit.missionEnd);
-    sndtrig_SetConditionMask(client_Flight.Client.savedConditionMask);
+    call_IfSet(net_Process.upcalls.net_Cockpit.missionEnd);
+    sndtrig_SetConditionMask(net_Flight.client.Client.savedConditionMask);
     snd_StopAllVoices();
     Client_LevelSoundsFree();
     vcursor_Free();
@@ -1113,37 +1113,37 @@ void Client_Stop(void) {
     // the memory they live in is freed.
     plane_Release();
     view_CamerasFree();
-    if (client_Flight.Client.anchor) mem_FreeFrom(client_Flight.Client.anchor);
-    uint32_t sent = client_Flight.Client.packetsSent;
-    const uint32_t outOfOrder = client_Flight.Client.outOfOrder;
-    bool lost = client_Flight.Client.sessionLost != 0;
+    if (net_Flight.client.Client.anchor) mem_FreeFrom(net_Flight.client.Client.anchor);
+    uint32_t sent = net_Flight.client.Client.packetsSent;
+    const uint32_t outOfOrder = net_Flight.client.Client.outOfOrder;
+    bool lost = net_Flight.client.Client.sessionLost != 0;
     // The server went on to the next map: a remote client stays in the
     // game and starts again on the level the server names.
-    const bool nextLevel = client_Process.Client_NextLevel && client_Process.Client_RemoteGame && !lost;
-    client_Process.Client_NextLevel = false;
-    client_Process.Client_MessageSerial = client_Flight.Client.messagePool.serial;
-    client_Flight.Client = {};
-    client_Process.avion_LinkFlag = 0;
+    const bool nextLevel = net_Process.client.Client_NextLevel && net_Process.client.Client_RemoteGame && !lost;
+    net_Process.client.Client_NextLevel = false;
+    net_Process.client.Client_MessageSerial = net_Flight.client.Client.messagePool.serial;
+    net_Flight.client.Client = {};
+    net_Process.client.avion_LinkFlag = 0;
     app_CursorLoadSet(APP_CURSOR_ARROW);
     level_TablesClear();
     app_Runner.nextState = app_Runner.followOn1;
     if (nextLevel) {
         app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
-        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
     } else if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) {
         net_DriverGameClose();
     }
-    client_Process.Client_RemoteGame = 0;
-    if (!nextLevel) player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    net_Process.client.Client_RemoteGame = 0;
+    if (!nextLevel) net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     mem_Heap2Reset();
     if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
     if (level_GameMode.display) {
         otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 640, 480, 0, 0, 0);
         otw_ResetViewportFull();
     }
-    client_Process.Client_PlayerObject = nullptr;
-    client_Process.Client_PlayerObjectIndex = -1;
-    client_Process.Client_PlayerBlockTail[1] = 0;
+    net_Process.client.Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObjectIndex = -1;
+    net_Process.client.Client_PlayerBlockTail[1] = 0;
     pak_UnloadAll();
     model_DymodFreeAll(&model_ClientDymods);
     if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);

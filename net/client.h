@@ -383,7 +383,7 @@ void Client_CallSendWingCommand(int32_t command);
 // ---- Event handlers ----
 
 // What the server's events write for the pages and the cockpit: the player
-// name table (player_Table: 42-byte slots, name at +0, aircraft text at +22,
+// name table (net_Process.player.player_Table: 42-byte slots, name at +0, aircraft text at +22,
 // side at +38, squadron word at +40, 0xFFFF in a free slot), the score table
 // and the results of the two game-over events.
 struct ClientDisplayRecords {

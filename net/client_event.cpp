@@ -54,7 +54,7 @@ void Trigger(uint16_t type, uint16_t subtype, uint16_t id) {
     sndtrig_Event.type = type;
     sndtrig_Event.subtype = subtype;
     sndtrig_Event.id = id;
-    sndtrig_Trigger(&sndtrig_Event, client_sound_ClientLevel.Client_SoundTriggers);
+    sndtrig_Trigger(&sndtrig_Event, net_ClientLevel.client_sound.Client_SoundTriggers);
 }
 
 void TriggerAtVolume(int32_t volume, uint16_t type, uint16_t subtype, uint16_t id) {
@@ -97,8 +97,8 @@ void OnExplosion(const MsgRecord* ev, bool ground) {
         fx_AirExplosion(&at);
     else
         fx_AirBurstSpawn(&at);
-    client_event_Process.lastExplosionSet = true;
-    client_event_Process.lastExplosion = at;
+    net_Process.client_event.lastExplosionSet = true;
+    net_Process.client_event.lastExplosion = at;
     if (c.value == 0) return;
     if (ObjectRecord* o = Client_ObjectFind(c.value)) {
         o->hitPoints = 0;
@@ -110,7 +110,7 @@ void OnDebris(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    client_event_Process.lastExplosionSet = false;
+    net_Process.client_event.lastExplosionSet = false;
     if (ObjectRecord* o = Client_ObjectFind(c.value)) Client_ObjectDetach(o);
     fx_DebrisBurst(&at, 1 + (int32_t)(math_Random2() & 3));
 }
@@ -119,7 +119,7 @@ void OnBeenHit(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    ObjectRecord* own = client_Process.Client_PlayerObject;
+    ObjectRecord* own = net_Process.client.Client_PlayerObject;
     if (own) sndtrig_RequestAtObject(own);
     // The server keeps the count of the player's hit points: his own
     // aircraft shows what it has left (a hit never raises them).
@@ -141,7 +141,7 @@ void OnBeenHit(const MsgRecord* ev) {
             ffb_EventMissileHit();
     }
     if (int32_t sound = weapon_Types[type].soundNumber) TriggerAtVolume(255, AircraftSoundType(), 3, (uint16_t)sound);
-    if ((kind & WEAPON_BIT24) && client_Process.Client_PlayerObject) {
+    if ((kind & WEAPON_BIT24) && net_Process.client.Client_PlayerObject) {
         flight_HitJolt();
         Client_ViewRequestsApply();
         view_HitJolt();
@@ -153,7 +153,7 @@ void OnBeenKilled(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    ObjectRecord* p = client_Process.Client_PlayerObject;
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p) return;
     // An aircraft that already crashed or blew up here is a wreck: the
     // server's word of its death comes late and must not start a second fall.
@@ -228,7 +228,7 @@ void OnBullet(const MsgRecord* ev) {
 void OnScores(const MsgRecord* ev) {
     MsgEventScores m;
     if (msg_EventScoresDecode(ev->data, ev->length, &m) != 0) return;  // over 8 entries
-    ClientDisplayRecords& t = client_event_Process.Client_PlayerDisplayRecords;
+    ClientDisplayRecords& t = net_Process.client_event.Client_PlayerDisplayRecords;
     t.scoreCount = m.count;
     memcpy(t.scores, m.entries, sizeof t.scores);
 }
@@ -256,8 +256,8 @@ void OnStaticModify(const MsgRecord* ev) {
     o->modelSlot = (uint16_t)c.value;
     o->model = level_Models.pak[c.value];
     for (int32_t i = 0; i < TARGET_LISTS; i++) {
-        if (client_Process.Client_PlayerObject && client_Process.Client_PlayerObject->target == o)
-            client_Process.Client_PlayerObject->target = nullptr;
+        if (net_Process.client.Client_PlayerObject && net_Process.client.Client_PlayerObject->target == o)
+            net_Process.client.Client_PlayerObject->target = nullptr;
         ListDrop(&sim_ServerLevel.obj.obj_CategoryLists[i], o);
     }
     weapon_TargetListRemove(o);
@@ -296,7 +296,7 @@ void OnGameOver(const MsgRecord* ev, int32_t* result, int32_t screenState) {
     *result = (int32_t)c.value;
     render_ScreenStateSet(screenState);
     plat_SimLog("client", "game over result=%d screen=%d", (int)c.value, (int)screenState);
-    if (client_Process.Client_PlayerObject) plane_EjectOnEvent(client_Process.Client_PlayerObject);
+    if (net_Process.client.Client_PlayerObject) plane_EjectOnEvent(net_Process.client.Client_PlayerObject);
 }
 
 void OnPlayerReset(const MsgRecord* ev) {
@@ -313,7 +313,7 @@ void OnText(const MsgRecord* ev) {
     // Bounded by the decoder: at most 127 characters, and none without a
     // terminator inside the event.
     if (msg_EventTextDecode(ev->data, ev->length, &m) != 0) return;
-    call_IfSet(net_Debug.textLineAdd, m.text);
+    call_IfSet(net_Process.upcalls.net_Debug.textLineAdd, m.text);
     plat_SimLog("client", "text %s", m.text);
     switch (m.sound) {
     case 1: TriggerAtVolume(128, 3, 6, 0); break;
@@ -329,7 +329,7 @@ void OnName(const MsgRecord* ev) {
     MsgEventName m;
     if (msg_EventNameDecode(ev->data, ev->length, &m) != 0) return;
     if (m.player >= (uint32_t)PLAYER_TABLE_SIZE) return;
-    PlayerTableEntry& e = player_Process.player_Table[m.player];
+    PlayerTableEntry& e = net_Process.player.player_Table[m.player];
     memcpy(e.name, m.name, sizeof e.name);
     memcpy(e.aircraft, m.plane, sizeof e.aircraft);
     e.name[sizeof e.name - 1] = 0;
@@ -341,23 +341,23 @@ void OnName(const MsgRecord* ev) {
 void OnLevelReset(const MsgRecord* ev) {
     MsgEventLevelReset m;
     if (msg_EventLevelResetDecode(ev->data, ev->length, &m) != 0) return;
-    client_event_Process.Client_LevelResetCount++;
-    client_Process.Client_LevelRunNumber = m.runNumber;
+    net_Process.client_event.Client_LevelResetCount++;
+    net_Process.client.Client_LevelRunNumber = m.runNumber;
     if (m.restart == 1) {
-        client_Process.Client_FlightState = CLIENT_FLIGHT_RESET;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_RESET;
         Client_SendResponse(3, m.runNumber);
     } else {
-        client_Process.Client_FlightState = CLIENT_FLIGHT_RESET_END;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_RESET_END;
     }
-    client_Flight.Client.staticConfirmPending = 0;
+    net_Flight.client.Client.staticConfirmPending = 0;
 }
 
 void OnSquadron(const MsgRecord* ev) {
     MsgEventSquadron m;
     if (msg_EventSquadronDecode(ev->data, ev->length, &m) != 0) return;
     if (m.slot >= (uint32_t)TACMAP_SQUADRONS) return;
-    if (!squadron_Process.tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
-    uint8_t* buffer = squadron_Process.tacmap_SquadronBuffer;
+    if (!net_Process.squadron.tacmap_SquadronBuffer) tacmap_SquadronBufferInit();
+    uint8_t* buffer = net_Process.squadron.tacmap_SquadronBuffer;
     if (!buffer) return;
     char* name = reinterpret_cast<char*>(buffer + m.slot * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME);
     memcpy(name, m.name, sizeof m.name);  // terminated by the decoder
@@ -368,7 +368,7 @@ void OnSquadJoin(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
     if (!Common(ev, &c, &at)) return;
-    client_Process.Client_SquadronWord = c.value;
+    net_Process.client.Client_SquadronWord = c.value;
 }
 
 void OnDynamicModel(const MsgRecord* ev) {
@@ -386,11 +386,11 @@ void OnDebugPath(const MsgRecord* ev) {
     MsgEventDebugPath m;
     if (msg_EventDebugPathDecode(ev->data, ev->length, &m) != 0) return;
     if (m.remove) {
-        call_IfSet(net_Debug.serverPathRemove, m.key);
+        call_IfSet(net_Process.upcalls.net_Debug.serverPathRemove, m.key);
         return;
     }
     FixWorldPos at = WorldOf(m.position);
-    call_IfSet(net_Debug.serverPathPoint, m.key, m.colour, &at);
+    call_IfSet(net_Process.upcalls.net_Debug.serverPathPoint, m.key, m.colour, &at);
 }
 
 }  // namespace
@@ -398,7 +398,7 @@ void OnDebugPath(const MsgRecord* ev) {
 int32_t Client_BulletAdvanceFrames(uint16_t stamp) {
     // The 16-bit stamps wrap; a stale or forged stamp moves the bullet no
     // further than the cap.
-    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)client_Flight.Client.lastServerFrame - stamp));
+    int32_t d = std::abs((int32_t)(int16_t)(uint16_t)((uint32_t)net_Flight.client.Client.lastServerFrame - stamp));
     return d > BULLET_ADVANCE_MAX ? BULLET_ADVANCE_MAX : d;
 }
 
@@ -413,7 +413,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
         o->soundSource = 0;
     }
     obj_TargetCandidateRemove(o);
-    ObjectRecord* p = client_Process.Client_PlayerObject;
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p || p->target != o) return;
     p->target = nullptr;
     // The views that watched it look at the last explosion's place, or the
@@ -421,7 +421,7 @@ void Client_ObjectDetach(ObjectRecord* o) {
     Client_ViewRequestsApply();
     for (int32_t i = 0; i < VIEW_MODE_COUNT; i++)
         if (view_ModeTable[i].viewedObject == o) view_ModeTable[i].viewedObject = nullptr;
-    if (!client_event_Process.lastExplosionSet) view_ModeRequest(VIEW_MODE_DEFAULT);
+    if (!net_Process.client_event.lastExplosionSet) view_ModeRequest(VIEW_MODE_DEFAULT);
     obj_ReferencesReplace(o, nullptr);
 }
 
@@ -445,10 +445,10 @@ void Client_EventWorld(const MsgRecord* ev) {
     case EVENT_RADARDIE: OnRadarDie(ev); break;
     case EVENT_RADARCHANGE: OnRadarChange(ev); break;
     case EVENT_CTF_OVER:
-        OnGameOver(ev, &client_event_Process.Client_PlayerDisplayRecords.ctfResult, RENDER_SCREEN_RESULT);
+        OnGameOver(ev, &net_Process.client_event.Client_PlayerDisplayRecords.ctfResult, RENDER_SCREEN_RESULT);
         break;
     case EVENT_DM_OVER:
-        OnGameOver(ev, &client_event_Process.Client_PlayerDisplayRecords.dmResult, RENDER_SCREEN_RESULT_SCORES);
+        OnGameOver(ev, &net_Process.client_event.Client_PlayerDisplayRecords.dmResult, RENDER_SCREEN_RESULT_SCORES);
         break;
     case EVENT_PLAYERRESET: OnPlayerReset(ev); break;
     case EVENT_EXPLODE_FX: OnSimpleBlast(ev, 21, fx_WideBlast); break;
@@ -470,5 +470,5 @@ void Client_EventFlight(const MsgRecord* ev) {
 }
 
 void Client_PlayerNamesFree(void) {
-    for (PlayerTableEntry& e : player_Process.player_Table) e.squadron = 0xFFFF;
+    for (PlayerTableEntry& e : net_Process.player.player_Table) e.squadron = 0xFFFF;
 }

@@ -52,9 +52,9 @@ int32_t Scaled(int64_t value, int32_t factor) { return (int32_t)((value * factor
 // The copy's velocity: what takes it to the reported point by the time the
 // next update is due.
 void TowardReported(ObjectRecord* o) {
-    o->velocity.x = Scaled((int32_t)(o->reported.x - o->position.x), client_Flight.Client.reach);
-    o->velocity.y = Scaled((int32_t)(o->reported.y - o->position.y), client_Flight.Client.reach);
-    o->velocity.z = Scaled((int32_t)(o->reported.z - o->position.z), client_Flight.Client.reach);
+    o->velocity.x = Scaled((int32_t)(o->reported.x - o->position.x), net_Flight.client.Client.reach);
+    o->velocity.y = Scaled((int32_t)(o->reported.y - o->position.y), net_Flight.client.Client.reach);
+    o->velocity.z = Scaled((int32_t)(o->reported.z - o->position.z), net_Flight.client.Client.reach);
 }
 
 ObjectRecord* ListFind(ObjectRecord* list, uint32_t serial) {
@@ -83,18 +83,18 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
     // models, or a loaded dynamic model (a player's aircraft).
     if (e.typeIndex >= level_Models.count && !level_Models.pak[e.typeIndex]) return;
     bool isNew = false;
-    ObjectRecord* o = ListFind(client_Flight.Client.knownObjects, e.serial);
+    ObjectRecord* o = ListFind(net_Flight.client.Client.knownObjects, e.serial);
     if (o) {
-        net_ObjectListUnlink(&client_Flight.Client.knownObjects, o);
-        client_Flight.Client.keptObjects++;
+        net_ObjectListUnlink(&net_Flight.client.Client.knownObjects, o);
+        net_Flight.client.Client.keptObjects++;
     } else {
         o = net_DcbPoolTake(&level_ClientObjectArray);
         if (!o) return;  // made from a later packet
         Fresh(o, e.serial);
-        client_Flight.Client.newObjects++;
+        net_Flight.client.Client.newObjects++;
         isNew = true;
     }
-    net_ObjectListLink(&client_Flight.Client.packetObjects, o);
+    net_ObjectListLink(&net_Flight.client.Client.packetObjects, o);
     o->modelSlot = e.typeIndex;
     o->model = level_Models.pak[e.typeIndex];
     const bool made = isNew;
@@ -108,7 +108,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
                                   (uint32_t)(uint16_t)e.z << 16};
     }
     o->speed = (int32_t)((uint32_t)e.speed << 8);
-    call_IfSet(net_Debug.clientPathAdd, o->serial, &o->reported);
+    call_IfSet(net_Process.upcalls.net_Debug.clientPathAdd, o->serial, &o->reported);
     if (isNew) {
         o->position = o->reported;
         o->angles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK),
@@ -131,11 +131,11 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
         if (made) Client_ObjectSoundsStart(o);
     } else {
         o->rates.heading =
-            Scaled(AngleDiff((uint32_t)e.angles.heading, (uint32_t)o->angles.heading), client_Flight.Client.reach);
+            Scaled(AngleDiff((uint32_t)e.angles.heading, (uint32_t)o->angles.heading), net_Flight.client.Client.reach);
         o->rates.pitch =
-            Scaled(AngleDiff((uint32_t)e.angles.pitch, (uint32_t)o->angles.pitch), client_Flight.Client.reach);
+            Scaled(AngleDiff((uint32_t)e.angles.pitch, (uint32_t)o->angles.pitch), net_Flight.client.Client.reach);
         o->rates.roll =
-            Scaled(AngleDiff((uint32_t)e.angles.roll, (uint32_t)o->angles.roll), client_Flight.Client.reach);
+            Scaled(AngleDiff((uint32_t)e.angles.roll, (uint32_t)o->angles.roll), net_Flight.client.Client.reach);
     }
     TowardReported(o);
     o->stateFlags = e.status;
@@ -143,13 +143,13 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
     o->hitPoints = e.alive;
     o->copyFlags = e.flags;
     if (e.flags & MSG_OBJECT_TARGETS_PLAYER) {
-        o->target = client_Process.Client_PlayerObject;
-        if ((e.category & CATEGORY_STEERED) && client_Process.Client_PlayerObject) {
-            const FixWorldPos& p = client_Process.Client_PlayerObject->position;
+        o->target = net_Process.client.Client_PlayerObject;
+        if ((e.category & CATEGORY_STEERED) && net_Process.client.Client_PlayerObject) {
+            const FixWorldPos& p = net_Process.client.Client_PlayerObject->position;
             FixVec3 d{(int32_t)(o->reported.x - p.x), (int32_t)(o->reported.y - p.y), (int32_t)(o->reported.z - p.z)};
             int32_t dist = fix_ApproxLength(&d);
-            if (client_Flight.Client.threatDistance < 0 || dist < client_Flight.Client.threatDistance)
-                client_Flight.Client.threatDistance = dist;
+            if (net_Flight.client.Client.threatDistance < 0 || dist < net_Flight.client.Client.threatDistance)
+                net_Flight.client.Client.threatDistance = dist;
         }
     } else {
         o->target = nullptr;
@@ -182,25 +182,25 @@ void Client_ObjectData(const MsgRecord* record) {
     MsgObjectData head;
     // The count must fit the record's length.
     if (!record || msg_ObjectDataDecode(record->data, record->length, &head) != 0) return;
-    const int32_t interval = client_Flight.Client.interval > 0 ? client_Flight.Client.interval : 1;
-    if (!client_Flight.Client.objectsSynced) {
-        client_Flight.Client.objectsSynced = 1;
-        client_Flight.Client.packetFrame = 0;
-        client_Flight.Client.expectedFrames = interval;
+    const int32_t interval = net_Flight.client.Client.interval > 0 ? net_Flight.client.Client.interval : 1;
+    if (!net_Flight.client.Client.objectsSynced) {
+        net_Flight.client.Client.objectsSynced = 1;
+        net_Flight.client.Client.packetFrame = 0;
+        net_Flight.client.Client.expectedFrames = interval;
     }
-    client_Flight.Client.objectDataArrived = 1;
-    const int32_t d = client_Flight.Client.expectedFrames - client_Flight.Client.packetFrame;
-    client_Flight.Client.frameDistance = d;
+    net_Flight.client.Client.objectDataArrived = 1;
+    const int32_t d = net_Flight.client.Client.expectedFrames - net_Flight.client.Client.packetFrame;
+    net_Flight.client.Client.frameDistance = d;
     if (d > 7 && d < 25) {
-        client_Flight.Client.reach = Client_ReachTable[d];
+        net_Flight.client.Client.reach = Client_ReachTable[d];
     } else {
         // Too early or too late: start the timing again rather than jump.
-        client_Flight.Client.reach = 65536 / interval;
-        client_Flight.Client.packetFrame = 0;
-        client_Flight.Client.expectedFrames = interval;
+        net_Flight.client.Client.reach = 65536 / interval;
+        net_Flight.client.Client.packetFrame = 0;
+        net_Flight.client.Client.expectedFrames = interval;
     }
-    client_Flight.Client.newObjects = client_Flight.Client.keptObjects = 0;
-    client_Flight.Client.threatDistance = -1;
+    net_Flight.client.Client.newObjects = net_Flight.client.Client.keptObjects = 0;
+    net_Flight.client.Client.threatDistance = -1;
     for (uint32_t i = 0; i < head.count; i++) {
         MsgObjectEntry e;
         if (msg_ObjectEntryDecode(record->data, record->length, i, &e) != 0) return;
@@ -211,8 +211,8 @@ void Client_ObjectData(const MsgRecord* record) {
 void Client_StaticData(const MsgRecord* record) {
     MsgStaticData head;
     if (!record || msg_StaticDataDecode(record->data, record->length, &head) != 0) return;
-    if (head.batch != client_Flight.Client.staticBatch) {
-        client_Flight.Client.staticBatch = head.batch;
+    if (head.batch != net_Flight.client.Client.staticBatch) {
+        net_Flight.client.Client.staticBatch = head.batch;
         for (uint32_t i = 0; i < head.count; i++) {
             MsgStaticEntry e;
             if (msg_StaticEntryDecode(record->data, record->length, i, &e) != 0) break;
@@ -239,40 +239,40 @@ void Client_StaticData(const MsgRecord* record) {
             if (o->category & OBJ_CATEGORY_01) level_RadarListAdd(o);
         }
     }
-    client_Flight.Client.staticConfirmPending = 1;
+    net_Flight.client.Client.staticConfirmPending = 1;
 }
 
 ObjectRecord* Client_ObjectFind(uint32_t serial) {
     // While a packet is read a copy is on one list or the other: named in
     // it already, or not yet.
-    if (ObjectRecord* o = ListFind(client_Flight.Client.packetObjects, serial)) return o;
-    return ListFind(client_Flight.Client.knownObjects, serial);
+    if (ObjectRecord* o = ListFind(net_Flight.client.Client.packetObjects, serial)) return o;
+    return ListFind(net_Flight.client.Client.knownObjects, serial);
 }
 
 void Client_ObjectsPacketStart(void) {
-    while (ObjectRecord* o = client_Flight.Client.packetObjects) {
-        net_ObjectListUnlink(&client_Flight.Client.packetObjects, o);
-        net_ObjectListLink(&client_Flight.Client.knownObjects, o);
+    while (ObjectRecord* o = net_Flight.client.Client.packetObjects) {
+        net_ObjectListUnlink(&net_Flight.client.Client.packetObjects, o);
+        net_ObjectListLink(&net_Flight.client.Client.knownObjects, o);
     }
 }
 
 void Client_ObjectsRetire(void) {
     ObjectRecord* next;
-    for (ObjectRecord* o = client_Flight.Client.knownObjects; o; o = next) {
+    for (ObjectRecord* o = net_Flight.client.Client.knownObjects; o; o = next) {
         next = o->next;
-        net_ObjectListUnlink(&client_Flight.Client.knownObjects, o);
+        net_ObjectListUnlink(&net_Flight.client.Client.knownObjects, o);
         if ((o->copyFlags & OBJ_COPY_LINGERS) && --o->linger >= 0) {
-            net_ObjectListLink(&client_Flight.Client.packetObjects, o);
+            net_ObjectListLink(&net_Flight.client.Client.packetObjects, o);
             obj_TypeListAppend(o);
             continue;
         }
-        call_IfSet(net_Debug.clientPathRemove, o->serial);
+        call_IfSet(net_Process.upcalls.net_Debug.clientPathRemove, o->serial);
         Client_ObjectDetach(o);
         obj_TypeListUnlink(o);
         net_DcbPoolReturn(o, o->pool);
     }
-    client_Flight.Client.knownObjects = client_Flight.Client.packetObjects;
-    client_Flight.Client.packetObjects = nullptr;
+    net_Flight.client.Client.knownObjects = net_Flight.client.Client.packetObjects;
+    net_Flight.client.Client.packetObjects = nullptr;
 }
 
 // ---- Stepping ----
@@ -309,7 +309,7 @@ void Client_ObjectStep(ObjectRecord* o) {
         o->angles.pitch = (int32_t)AngleAdd(o->angles.pitch, o->rates.pitch);
         o->angles.roll = (int32_t)AngleAdd(o->angles.roll, o->rates.roll);
     }
-    if ((client_Flight.Client.frame & 3) == 0) Client_ObjectSoundUpdate(o);
+    if ((net_Flight.client.Client.frame & 3) == 0) Client_ObjectSoundUpdate(o);
     o->age++;
     o->frame = (uint8_t)(o->age / 8);
     o->spin = (o->spin + 0x10000) & FIX_ANGLE_MASK;
@@ -319,7 +319,7 @@ void Client_ObjectStep(ObjectRecord* o) {
 
 void Client_ThinkPass(void) {
     terrain_PlayersPlace = Client_ObjectsGridPlace;
-    for (ObjectRecord* o = client_Flight.Client.knownObjects; o; o = o->next) Client_ObjectStep(o);
+    for (ObjectRecord* o = net_Flight.client.Client.knownObjects; o; o = o->next) Client_ObjectStep(o);
     ObjectRecord** players = &level_ClientTables.objectList;
     for (ObjectRecord* o = *players; o; o = o->next)
         if (o->think) o->think(o);
@@ -341,7 +341,7 @@ void Client_ObjectsGridPlace(void) {
     uint32_t* stamps = depth_Level.dynamicStamps;
     if (!heads || !stamps) return;
     const uint32_t stamp = terrain_Pass.frameStamp;
-    for (ObjectRecord* list : {client_Flight.Client.knownObjects, level_ClientTables.objectList})
+    for (ObjectRecord* list : {net_Flight.client.Client.knownObjects, level_ClientTables.objectList})
         for (ObjectRecord* o = list; o; o = o->next) {
             const uint32_t n = obj_CellIndex(o->position.x, o->position.z);
             if (stamps[n] != stamp) {
@@ -357,20 +357,20 @@ void Client_ObjectsGridPlace(void) {
 
 NetBookkeeping net_Bookkeeping(void) {
     NetBookkeeping b{};
-    b.serverObjects = server_Flight.Server.objects;
-    b.knownObjects = client_Flight.Client.knownObjects;
-    b.packetObjects = client_Flight.Client.packetObjects;
+    b.serverObjects = net_Flight.server.Server.objects;
+    b.knownObjects = net_Flight.client.Client.knownObjects;
+    b.packetObjects = net_Flight.client.Client.packetObjects;
     b.playerObjects = level_ClientTables.objectList;
     b.clientObjectFree = level_ClientObjectArray.freeHead;
     b.commonObjectFree = level_ClientArrays.common.freeHead;
-    b.confirmTags = client_Flight.Client.confirmTags;
-    b.confirmCount = client_Flight.Client.confirmCount;
-    b.keptObjects = client_Flight.Client.keptObjects;
-    b.newObjects = client_Flight.Client.newObjects;
+    b.confirmTags = net_Flight.client.Client.confirmTags;
+    b.confirmCount = net_Flight.client.Client.confirmCount;
+    b.keptObjects = net_Flight.client.Client.keptObjects;
+    b.newObjects = net_Flight.client.Client.newObjects;
     b.staticObjects = sim_ServerLevel.obj.obj_ClientStaticCount;
-    b.serverEventFree = server_Flight.Server.eventPool.freeHead;
-    b.firstSlotEvents = server_Flight.Server.player ? server_Flight.Server.player[0].pendingEvents : nullptr;
-    b.outOfOrder = client_Flight.Client.outOfOrder;
-    b.frame = client_Flight.Client.frame;
+    b.serverEventFree = net_Flight.server.Server.eventPool.freeHead;
+    b.firstSlotEvents = net_Flight.server.Server.player ? net_Flight.server.Server.player[0].pendingEvents : nullptr;
+    b.outOfOrder = net_Flight.client.Client.outOfOrder;
+    b.frame = net_Flight.client.Client.frame;
     return b;
 }

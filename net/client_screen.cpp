@@ -18,34 +18,34 @@ static_assert((int)INPUT_SCREEN_TACTICAL_MAP == (int)RENDER_SCREEN_MAP_PAN);
 void render_ScreenStateSet(int32_t n) {
     // Only 1..13 name a screen; anything else would point off the table.
     if (n < 1 || n >= RENDER_SCREEN_STATES) return;
-    client_screen_Process.Client_ScreenStatePrevious = client_screen_Process.Client_ScreenStateCurrent;
-    client_screen_Process.Client_ScreenStateCurrent = &client_screen_Process.render_ScreenStateTable[n];
+    net_Process.client_screen.Client_ScreenStatePrevious = net_Process.client_screen.Client_ScreenStateCurrent;
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[n];
     tacmap_GoalsShown = 0;
     tacmap_KeysShown = 0;
 }
 
 void Client_ScreenStateBack(void) {
-    client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious;
+    net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious;
 }
 
 int32_t Client_ScreenStateFlags(void) {
     // The top bit is dropped so that an open screen's flags are never -1,
     // which says no screen is open.
     constexpr uint32_t kFlagsShown = 0x7FFFFFFFu;
-    const ScreenStateEntry* st = client_screen_Process.Client_ScreenStateCurrent;
+    const ScreenStateEntry* st = net_Process.client_screen.Client_ScreenStateCurrent;
     return st ? (int32_t)(st->flags & kFlagsShown) : -1;
 }
 
 int32_t Client_ScreenStateNumber(const ScreenStateEntry* entry) {
     for (int32_t n = 1; n < RENDER_SCREEN_STATES; n++)
-        if (entry == &client_screen_Process.render_ScreenStateTable[n]) return n;
+        if (entry == &net_Process.client_screen.render_ScreenStateTable[n]) return n;
     return 0;
 }
 
 void Client_MapClose(void) {
     if (!tacmap_Shown) return;
     tacmap_Shown = 0;
-    client_screen_Process.Client_ScreenStateCurrent = nullptr;
+    net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
 }
 
 void Client_MapCloseOnSwitch(uint32_t switches) {

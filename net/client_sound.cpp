@@ -46,18 +46,18 @@ MixSourceDesc AtObject(const ObjectRecord* o) {
 // emptied) set to the sound and level, or silent.
 void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     const int32_t volume = sample ? level * app_Settings.SFX_VOLUME / VOLUME_SCALE : 0;
-    if (sample != client_Flight.Client.toneSample[n]) {
+    if (sample != net_Flight.client.Client.toneSample[n]) {
         int32_t which = 0;
         for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++)
             if (sample && net_ClientLevel.client_sound.Client_WarningSounds[i] == sample) which = i + 1;
         plat_SimLog("client", "tone %d %s level=%d", n + 1, which ? Client_WarningSoundNames[which - 1] : "off",
                     sample ? level : 0);
     }
-    client_Flight.Client.toneSample[n] = sample;
-    client_Flight.Client.toneLevel[n] = sample ? level : 0;
+    net_Flight.client.Client.toneSample[n] = sample;
+    net_Flight.client.Client.toneLevel[n] = sample ? level : 0;
     const uint8_t v = (uint8_t)(volume < 0 ? 0 : volume > 255 ? 255 : volume);
-    if (client_Flight.Client.toneSource[n] &&
-        mix_SourceSet(client_Flight.Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr,
+    if (net_Flight.client.Client.toneSource[n] &&
+        mix_SourceSet(net_Flight.client.Client.toneSource[n], (int32_t)MIX_NATURAL_PITCH, v, FULL_VOLUME, sample, nullptr,
                       &at))
         return;
     MixSourceDesc d{};
@@ -67,7 +67,7 @@ void Tone(int32_t n, MixSample* sample, int32_t level, const FixVec3& at) {
     d.volume = v;
     d.maxVolume = FULL_VOLUME;
     d.radius = CLIENT_SOUND_RADIUS;
-    client_Flight.Client.toneSource[n] = mix_SourceAdd(&d);
+    net_Flight.client.Client.toneSource[n] = mix_SourceAdd(&d);
 }
 
 bool MissileReady(void) {
@@ -80,10 +80,10 @@ bool MissileReady(void) {
 void Client_LevelSoundsFree(void) {
     // The tones let go of the samples first.
     for (int32_t n = 0; n < 2; n++) {
-        if (client_Flight.Client.toneSource[n]) mix_SourceRemove(client_Flight.Client.toneSource[n]);
-        client_Flight.Client.toneSource[n] = 0;
-        client_Flight.Client.toneSample[n] = nullptr;
-        client_Flight.Client.toneLevel[n] = 0;
+        if (net_Flight.client.Client.toneSource[n]) mix_SourceRemove(net_Flight.client.Client.toneSource[n]);
+        net_Flight.client.Client.toneSource[n] = 0;
+        net_Flight.client.Client.toneSample[n] = nullptr;
+        net_Flight.client.Client.toneLevel[n] = 0;
     }
     // The engine sources let go of the loop too: silent until the next table.
     for (int32_t i = 0; net_ClientLevel.client_sound.Client_EngineSound && i < mix_SourceTable.count; i++) {
@@ -93,14 +93,14 @@ void Client_LevelSoundsFree(void) {
         d.updateMask = MIX_UPDATE_SAMPLE;
         mix_SourceUpdate(&d);
     }
-    client_sound_ClientLevel.Client_SoundTriggers = nullptr;
+    net_ClientLevel.client_sound.Client_SoundTriggers = nullptr;
     sim_Flight.flight_jet.jet_SoundTable = nullptr;
     // Every block of the table carries its heap id, so the blocks are found
     // in the heap itself, never through the table's own pointers (the heap
     // may have been made anew since).
     if (net_ClientLevel.client_sound.Client_LevelSounds.sounds) snd_StopAllVoices();
     mem_FreeIdRange(CLIENT_SOUND_HEAP_ID, CLIENT_SOUND_HEAP_ID);
-    client_sound_ClientLevel = {};
+    net_ClientLevel.client_sound = {};
 }
 
 void Client_LevelSoundsLoad(void) {
@@ -112,7 +112,7 @@ void Client_LevelSoundsLoad(void) {
     }
     sndtrig_SetMaxInstances(3, &net_ClientLevel.client_sound.Client_LevelSounds);
     sndtrig_SetMinVolume(32, &net_ClientLevel.client_sound.Client_LevelSounds);
-    client_sound_ClientLevel.Client_SoundTriggers = sim_Flight.flight_jet.jet_SoundTable = &net_ClientLevel.client_sound.Client_LevelSounds;
+    net_ClientLevel.client_sound.Client_SoundTriggers = sim_Flight.flight_jet.jet_SoundTable = &net_ClientLevel.client_sound.Client_LevelSounds;
     net_ClientLevel.client_sound.Client_EngineSound = sndtrig_GetSample(ENGINE_SOUND_NAME, &net_ClientLevel.client_sound.Client_LevelSounds);
     int32_t found = 0;
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
@@ -151,15 +151,15 @@ int32_t Client_ObjectSoundsStart(ObjectRecord* o) {
     sndtrig_Event.type = (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType;
     sndtrig_Event.subtype = ENGINE_SUBTYPE;
     sndtrig_Event.id = ENGINE_ID;
-    const int32_t key = sndtrig_Trigger(&sndtrig_Event, client_sound_ClientLevel.Client_SoundTriggers);
+    const int32_t key = sndtrig_Trigger(&sndtrig_Event, net_ClientLevel.client_sound.Client_SoundTriggers);
     return key > 0 ? key : 0;
 }
 
 void Client_StartObjectSounds(void) {
-    ObjectRecord* p = client_Process.Client_PlayerObject;
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (!p) return;
-    client_Flight.Client.playerSounds[1] = Client_ObjectSoundsStart(p);
-    client_Flight.Client.playerSounds[0] = p->soundSource;
+    net_Flight.client.Client.playerSounds[1] = Client_ObjectSoundsStart(p);
+    net_Flight.client.Client.playerSounds[0] = p->soundSource;
 }
 
 void Client_ObjectSoundUpdate(ObjectRecord* o) {
@@ -172,7 +172,7 @@ void Client_ObjectSoundUpdate(ObjectRecord* o) {
 }
 
 void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
-    const ObjectRecord* o = client_Process.Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d = AtObject(o);
     d.sample = net_ClientLevel.client_sound.Client_EngineSound;  // the loop of the table loaded now
@@ -183,7 +183,7 @@ void Client_PlayerEngineSound(int32_t volume, int32_t pitch) {
 }
 
 void Client_PlayerEngineState(uint8_t state) {
-    const ObjectRecord* o = client_Process.Client_PlayerObject;
+    const ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!o || !o->soundSource) return;
     MixSourceDesc d{};
     d.id = o->soundSource;
@@ -194,15 +194,15 @@ void Client_PlayerEngineState(uint8_t state) {
 
 void Client_OwnSoundsAtEye(const FixVec3& eye) {
     if (!(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) return;
-    const ObjectRecord* p = client_Process.Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (p && p->soundSource) mix_SourceSetPosition(p->soundSource, &eye, nullptr);
     for (int32_t n = 0; n < 2; n++)
-        if (client_Flight.Client.toneSource[n])
-            mix_SourceSetPosition(client_Flight.Client.toneSource[n], &eye, nullptr);
+        if (net_Flight.client.Client.toneSource[n])
+            mix_SourceSetPosition(net_Flight.client.Client.toneSource[n], &eye, nullptr);
 }
 
 void Client_WarningTones(void) {
-    if ((client_Flight.Client.frame & 3) != 0) return;
+    if ((net_Flight.client.Client.frame & 3) != 0) return;
     FixVec3 at{(int32_t)view_State.position.x, (int32_t)view_State.position.y, (int32_t)view_State.position.z};
     if (!(view_Process.ViewFlags & VIEW_OPT_COCKPIT_LAYERS)) {
         at.x = (int32_t)((uint32_t)at.x + OUT_OF_HEARING);
@@ -211,17 +211,17 @@ void Client_WarningTones(void) {
     }
     MixSample* first = nullptr;
     int32_t firstLevel = 0;
-    const ObjectRecord* p = client_Process.Client_PlayerObject;
+    const ObjectRecord* p = net_Process.client.Client_PlayerObject;
     if (p && p->hitPoints != 0) {
-        if (client_Flight.Client.warning & 0x03)
+        if (net_Flight.client.Client.warning & 0x03)
             first = net_ClientLevel.client_sound.Client_WarningSounds[0], firstLevel = 0x21;
-        else if (client_Flight.Client.warning & 0x04)
+        else if (net_Flight.client.Client.warning & 0x04)
             first = net_ClientLevel.client_sound.Client_WarningSounds[1], firstLevel = 0x21;
     }
     MixSample* second = nullptr;
     int32_t secondLevel = 0;
     if (MissileReady()) {
-        if (client_Process.Client_AimMode == 2)
+        if (net_Process.client.Client_AimMode == 2)
             second = net_ClientLevel.client_sound.Client_WarningSounds[2], secondLevel = 0xD2;
         else if (sim_Flight.weapon.weapon_Current.kind & WEAPON_IR_MISSILE)
             second = net_ClientLevel.client_sound.Client_WarningSounds[3], secondLevel = 0xC3;

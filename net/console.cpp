@@ -47,7 +47,7 @@ static void ListAppend(ServerChatList* l, ServerChatEntry* e) {
 void Server_ChatLogFree(void) {
     free(net_Process.console.Server_Chat.entries);
     net_Process.console.Server_Chat = {};
-    net_console_Process.chatCapacity = 0;
+    net_Process.console.chatCapacity = 0;
 }
 
 ServerChatEntry* Server_ChatLogCreateArray(int32_t count) {
@@ -56,7 +56,7 @@ ServerChatEntry* Server_ChatLogCreateArray(int32_t count) {
     ServerChatEntry* e = (ServerChatEntry*)calloc((size_t)count, sizeof(ServerChatEntry));
     if (!e) return nullptr;
     net_Process.console.Server_Chat.entries = e;
-    net_console_Process.chatCapacity = count;
+    net_Process.console.chatCapacity = count;
     for (int32_t i = 0; i < count; ++i) ListAppend(&net_Process.console.Server_Chat.freeList, &e[i]);
     return e;
 }
@@ -117,9 +117,9 @@ void sys_DateTimeFormat(char* out, size_t cap, const SysDateTime* t) {
 
 void Server_PlaneCountsUpdate(void) {
     for (int32_t& c : net_Process.console.Server_PlaneCounts) c = 0;
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; ++i) {
-        const PlayerSlot& s = server_Flight.Server.player[i];
+        const PlayerSlot& s = net_Flight.server.Server.player[i];
         if (!s.inUse) continue;
         char name[sizeof s.block.name + 1];
         memcpy(name, s.block.name, sizeof s.block.name);
@@ -137,10 +137,10 @@ void Server_PlaneCountersClear(void) {
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
-    if (level_GameMode.sharedProcess || (server_Flight.Server.frame & 31) != 0 || hw3d_Active) return 0;
+    if (level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Active) return 0;
     if (minimised) {
-        snprintf(out, cap, "%ld/%ld %s", (long)server_Flight.Server.playerCount,
-                 (long)server_Flight.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
+        snprintf(out, cap, "%ld/%ld %s", (long)net_Flight.server.Server.playerCount,
+                 (long)net_Flight.server.Server.peakPlayers, app_Settings.HOST_GAME_NAME);
         return 1;
     }
     if (!vid_State.modeSetDone) return 0;
@@ -156,30 +156,30 @@ void Server_WindowTitleUpdate(void) {
 }
 
 int32_t Server_ConsoleKeys(void) {
-    if (server_Process.Server_LineMode) {
+    if (net_Process.server.Server_LineMode) {
         if (ekey_PressedTable[VK_ESCAPE]) {
-            server_Process.Server_LineMode = 0;
+            net_Process.server.Server_LineMode = 0;
         } else if (ekey_PressedTable[VK_RETURN]) {
-            switch (server_Process.Server_LineMode) {
+            switch (net_Process.server.Server_LineMode) {
                 case 1:
-                    Server_ConsoleCommand(server_Process.Server_Line);
+                    Server_ConsoleCommand(net_Process.server.Server_Line);
                     break;
                 case 2:
-                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_ALL, 0, 1);
+                    Server_CallSendText(net_Process.server.Server_Line, SERVER_TO_ALL, 0, 1);
                     break;
                 case 3:
-                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_SIDE, 0, 1);
+                    Server_CallSendText(net_Process.server.Server_Line, SERVER_TO_SIDE, 0, 1);
                     break;
                 case 4:
-                    Server_CallSendText(server_Process.Server_Line, SERVER_TO_SIDE, 1, 1);
+                    Server_CallSendText(net_Process.server.Server_Line, SERVER_TO_SIDE, 1, 1);
                     break;
                 default:
                     break;
             }
-            server_Process.Server_Line[0] = 0;
-            server_Process.Server_LineMode = 0;
+            net_Process.server.Server_Line[0] = 0;
+            net_Process.server.Server_LineMode = 0;
         } else if (ekey_PressedTable[VK_F12]) {
-            server_Process.Server_F12Toggle ^= 1;
+            net_Process.server.Server_F12Toggle ^= 1;
         } else {
             // The characters typed this frame; backspace comes as a key.
             bool erased = false;
@@ -192,8 +192,8 @@ int32_t Server_ConsoleKeys(void) {
         return 0;
     }
     if (ekey_PressedTable[VK_ESCAPE]) {
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-        plat_SimLog("server", "escape frame=%u", server_Flight.Server.frame);
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
+        plat_SimLog("server", "escape frame=%u", net_Flight.server.Server.frame);
         return 1;
     }
     if (ekey_PressedTable[(uint8_t)'V'] && ekey_StateTable[VK_CONTROL]) {
@@ -203,11 +203,11 @@ int32_t Server_ConsoleKeys(void) {
     } else if (ekey_PressedTable[VK_F3] || ekey_PressedTable[VK_F4] || ekey_PressedTable[VK_F5] ||
                ekey_PressedTable[VK_F6]) {
         // F3 a console command, F4 a line to all, F5 and F6 to a side.
-        server_Process.Server_LineMode = ekey_PressedTable[VK_F3]   ? 1
+        net_Process.server.Server_LineMode = ekey_PressedTable[VK_F3]   ? 1
                                          : ekey_PressedTable[VK_F4] ? 2
                                          : ekey_PressedTable[VK_F5] ? 3
                                                                     : 4;
-        server_Process.Server_Line[0] = 0;
+        net_Process.server.Server_Line[0] = 0;
     } else if (ekey_PressedTable[VK_F1]) {
         Server_PeakPlayersReset();
     } else if (ekey_PressedTable[VK_F2]) {

@@ -29,9 +29,9 @@ void Answer(const char* text) {
         Server_ChatLogAdd(text);
         return;
     }
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Flight.Server.player[i].inUse && !server_Flight.Server.player[i].remote) {
+        if (net_Flight.server.Server.player[i].inUse && !net_Flight.server.Server.player[i].remote) {
             Server_CallSendText(text, SERVER_TO_PLAYER, i, 1);
             return;
         }
@@ -50,25 +50,25 @@ const char* Argument(const char* line, const char* word) {
 
 // The used slot a player is named by: its slot number or its name.
 int32_t SlotNamed(const char* who) {
-    if (!server_Flight.Server.player || !*who) return -1;
+    if (!net_Flight.server.Server.player || !*who) return -1;
     char* end = nullptr;
     long n = strtol(who, &end, 10);
     if (end && *end == 0 && n >= 0 && n < SERVER_PLAYERS)
-        return server_Flight.Server.player[n].inUse ? (int32_t)n : -1;
+        return net_Flight.server.Server.player[n].inUse ? (int32_t)n : -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Flight.Server.player[i].inUse && strcasecmp(NameOf(server_Flight.Server.player[i]), who) == 0)
+        if (net_Flight.server.Server.player[i].inUse && strcasecmp(NameOf(net_Flight.server.Server.player[i]), who) == 0)
             return i;
     return -1;
 }
 
 void Status(void) {
     char line[ANSWER_SIZE];
-    snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", server_Flight.Server.playerCount, SERVER_PLAYERS,
-             level_MissionNames.mission, server_Flight.Server.frame);
+    snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", net_Flight.server.Server.playerCount, SERVER_PLAYERS,
+             level_MissionNames.mission, net_Flight.server.Server.frame);
     Answer(line);
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot& s = server_Flight.Server.player[i];
+        const PlayerSlot& s = net_Flight.server.Server.player[i];
         if (!s.inUse) continue;
         snprintf(line, sizeof line, "%2d: %s score %d", (int)i, NameOf(s), (int)s.score);
         Answer(line);
@@ -84,7 +84,7 @@ void EndGame(void) {
 void NextMap(void) {
     Server_RulesNextMap();
     char line[ANSWER_SIZE];
-    if (server_Process.Server_LevelRequest == 2)
+    if (net_Process.server.Server_LevelRequest == 2)
         snprintf(line, sizeof line, "Next map: %s", level_MissionNames.mission);
     else
         snprintf(line, sizeof line, "No next map in this game");
@@ -97,12 +97,12 @@ void Kick(const char* line) {
     const char* who = Argument(line, "kick");
     int32_t slot = SlotNamed(who);
     char answer[ANSWER_SIZE];
-    if (slot < 0 || !server_Flight.Server.player[slot].remote || server_Flight.Server.player[slot].kickFrames) {
+    if (slot < 0 || !net_Flight.server.Server.player[slot].remote || net_Flight.server.Server.player[slot].kickFrames) {
         snprintf(answer, sizeof answer, "No remote player \"%.60s\"", who);
         Answer(answer);
         return;
     }
-    PlayerSlot& s = server_Flight.Server.player[slot];
+    PlayerSlot& s = net_Flight.server.Server.player[slot];
     snprintf(answer, sizeof answer, "Kicked %.60s", NameOf(s));
     // Nothing more he sends is acted on; the text reaches him before he is
     // put out.
@@ -136,18 +136,18 @@ const ServerConsoleFind kFind[] = {
 // The server's own tables are in use from the program's start (a test may
 // put its own).
 __attribute__((constructor)) static void ConsoleTablesInstall(void) {
-    console_command_Process.Server_ConsoleExactTable = kExact;
-    console_command_Process.Server_ConsoleFindTable = kFind;
+    net_Process.console_command.Server_ConsoleExactTable = kExact;
+    net_Process.console_command.Server_ConsoleFindTable = kFind;
 }
 
 int32_t Server_ConsoleCommand(const char* line) {
     if (!line) return 0;
-    for (const ServerConsoleExact* c = console_command_Process.Server_ConsoleExactTable; c && c->text; ++c)
+    for (const ServerConsoleExact* c = net_Process.console_command.Server_ConsoleExactTable; c && c->text; ++c)
         if (strcasecmp(line, c->text) == 0) {
             if (c->routine) c->routine();
             return 1;
         }
-    for (const ServerConsoleFind* c = console_command_Process.Server_ConsoleFindTable; c && c->text; ++c)
+    for (const ServerConsoleFind* c = net_Process.console_command.Server_ConsoleFindTable; c && c->text; ++c)
         if (strstr(line, c->text)) {
             if (c->routine) c->routine(line);
             return 1;

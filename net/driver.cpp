@@ -17,30 +17,30 @@ const uint8_t net_AppGuid[16] = {0x40, 0x74, 0x41, 0xA8, 0x59, 0x93, 0xD2, 0x11,
 namespace {
 
 void NoteOut(uint32_t size) {
-    if (size > driver_Process.largestOut) driver_Process.largestOut = size;
+    if (size > net_Process.driver.largestOut) net_Process.driver.largestOut = size;
 }
 
 constexpr uint32_t SESSION_NAME_MAX = 255;
 
 }  // namespace
 
-const NetDriverTable* net_DriverTable(void) { return driver_Process.table; }
+const NetDriverTable* net_DriverTable(void) { return net_Process.driver.table; }
 void net_DriverTableInstall(const NetDriverTable* table) {
-    if (table) driver_Process.table = table;
+    if (table) net_Process.driver.table = table;
 }
 
 // ---- The shared session list (slots 0-5) ----
 
 void net_SessionListRenumber(void) {
     int32_t i = 0;
-    for (SessionEntry* e = driver_Process.net_Counters.sessionHead; e; e = e->next) e->index = i++;
+    for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e; e = e->next) e->index = i++;
 }
 
 SessionEntry* net_SessionListAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
                                  const uint32_t* words) {
     // Answers come from the network: a host that makes up sessions without
     // end gets no more room than a full list.
-    if (driver_Process.net_Counters.sessionCount >= NET_SESSION_LIST_MAX) return nullptr;
+    if (net_Process.driver.net_Counters.sessionCount >= NET_SESSION_LIST_MAX) return nullptr;
     if (!name) name = "";
     // Names come from the network: bounded.
     size_t len = strnlen(name, SESSION_NAME_MAX);
@@ -57,15 +57,15 @@ SessionEntry* net_SessionListAdd(const char* name, const uint8_t* sessionGuid, c
     if (sessionGuid) memcpy(e->sessionGuid, sessionGuid, 16);
     if (appGuid) memcpy(e->appGuid, appGuid, 16);
     if (words) memcpy(e->words, words, sizeof e->words);
-    e->prev = driver_Process.net_Counters.sessionTail;
-    if (driver_Process.net_Counters.sessionTail)
-        driver_Process.net_Counters.sessionTail->next = e;
+    e->prev = net_Process.driver.net_Counters.sessionTail;
+    if (net_Process.driver.net_Counters.sessionTail)
+        net_Process.driver.net_Counters.sessionTail->next = e;
     else
-        driver_Process.net_Counters.sessionHead = e;
-    driver_Process.net_Counters.sessionTail = e;
-    driver_Process.net_Counters.sessionCount++;
+        net_Process.driver.net_Counters.sessionHead = e;
+    net_Process.driver.net_Counters.sessionTail = e;
+    net_Process.driver.net_Counters.sessionCount++;
     net_SessionListRenumber();
-    driver_Process.net_Counters.sessionsChanged = 1;
+    net_Process.driver.net_Counters.sessionsChanged = 1;
     return e;
 }
 
@@ -74,31 +74,31 @@ int32_t net_SessionListRemove(SessionEntry* e) {
     if (e->prev)
         e->prev->next = e->next;
     else
-        driver_Process.net_Counters.sessionHead = e->next;
+        net_Process.driver.net_Counters.sessionHead = e->next;
     if (e->next)
         e->next->prev = e->prev;
     else
-        driver_Process.net_Counters.sessionTail = e->prev;
-    driver_Process.net_Counters.sessionCount--;
+        net_Process.driver.net_Counters.sessionTail = e->prev;
+    net_Process.driver.net_Counters.sessionCount--;
     mem_Free(e);
     net_SessionListRenumber();
-    driver_Process.net_Counters.sessionsChanged = 1;
+    net_Process.driver.net_Counters.sessionsChanged = 1;
     return 0;
 }
 
 void net_SessionListClearAll(void) {
-    while (driver_Process.net_Counters.sessionHead) net_SessionListRemove(driver_Process.net_Counters.sessionHead);
+    while (net_Process.driver.net_Counters.sessionHead) net_SessionListRemove(net_Process.driver.net_Counters.sessionHead);
 }
 
 SessionEntry* net_SessionListFindGuid(const uint8_t* guid) {
     if (!guid) return nullptr;
-    for (SessionEntry* e = driver_Process.net_Counters.sessionHead; e; e = e->next)
+    for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e; e = e->next)
         if (memcmp(e->sessionGuid, guid, 16) == 0) return e;
     return nullptr;
 }
 
 SessionEntry* net_SessionListFindIndex(int32_t index) {
-    for (SessionEntry* e = driver_Process.net_Counters.sessionHead; e; e = e->next)
+    for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e; e = e->next)
         if (e->index == index) return e;
     return nullptr;
 }
@@ -109,26 +109,26 @@ int32_t net_DriverSendLoop(int32_t (*send)(void* context), void* context, int32_
     for (uint32_t tries = 0;; tries++) {
         int32_t r = send(context);
         if (r == 0) {
-            driver_Process.net_Counters.sent++;
+            net_Process.driver.net_Counters.sent++;
             return 0;
         }
         if (r != busy) return 1;
         if (tries >= 2048) return 2;
         // The library waits on its socket before it answers busy, so the
         // send is simply tried again: no window messages mid-frame.
-        driver_Process.net_Counters.sendRetries++;
+        net_Process.driver.net_Counters.sendRetries++;
     }
 }
 
 void net_DriverCallback(int32_t slot, const void* data, uint32_t size) {
-    if (slot >= 0 && slot < NET_CALLBACK_COUNT && driver_Process.net_DriverCallbacks[slot])
-        driver_Process.net_DriverCallbacks[slot](data, size);
+    if (slot >= 0 && slot < NET_CALLBACK_COUNT && net_Process.driver.net_DriverCallbacks[slot])
+        net_Process.driver.net_DriverCallbacks[slot](data, size);
 }
 
 int32_t net_DriverBufferOpen(uint8_t** buffer) {
     *buffer = (uint8_t*)mem_AllocEx(NET_MESSAGE_BUFFER, 8, "Net Message Buffer");
     if (!*buffer) return 1;
-    driver_Process.net_Counters.open = 1;
+    net_Process.driver.net_Counters.open = 1;
     return 0;
 }
 
@@ -136,17 +136,17 @@ int32_t net_DriverBufferClose(uint8_t** buffer) {
     net_SessionListClearAll();
     int32_t r = mem_Free(*buffer);
     *buffer = nullptr;
-    driver_Process.net_Counters.open = 0;
-    driver_Process.net_Counters.connection = 0;
+    net_Process.driver.net_Counters.open = 0;
+    net_Process.driver.net_Counters.connection = 0;
     return r;
 }
 
 bool net_DriverReceived(const uint8_t* buffer, uint32_t size, uint32_t sender) {
-    driver_Process.net_Counters.lastMessage = buffer;
-    driver_Process.net_Counters.lastSize = size;
-    driver_Process.net_Counters.received++;
+    net_Process.driver.net_Counters.lastMessage = buffer;
+    net_Process.driver.net_Counters.lastSize = size;
+    net_Process.driver.net_Counters.received++;
     if (sender == 0) return false;
-    driver_Process.net_Counters.lastSender = sender;
+    net_Process.driver.net_Counters.lastSender = sender;
     return true;
 }
 
@@ -155,125 +155,125 @@ bool net_DriverReceived(const uint8_t* buffer, uint32_t size, uint32_t sender) {
 void net_DriverSelect(int32_t kind) {
     const NetDriverTable* want = kind == 1 ? &net_DriverTableQuillax : &net_DriverTableDirectPlay;
     int32_t k = kind == 1 ? 1 : 0;
-    if (want == driver_Process.table && k == driver_Process.kind) return;
-    if (driver_Process.net_Counters.open) driver_Process.table->close();
-    driver_Process.table = want;
-    driver_Process.kind = k;
+    if (want == net_Process.driver.table && k == net_Process.driver.kind) return;
+    if (net_Process.driver.net_Counters.open) net_Process.driver.table->close();
+    net_Process.driver.table = want;
+    net_Process.driver.kind = k;
 }
 
 int32_t net_DriverInit(void) {
-    if (driver_Process.net_Counters.open) return 0;
-    return driver_Process.table->open();
+    if (net_Process.driver.net_Counters.open) return 0;
+    return net_Process.driver.table->open();
 }
 int32_t net_DriverClose(void) {
-    if (driver_Process.net_Counters.open)
+    if (net_Process.driver.net_Counters.open)
         plat_SimLog("net",
                     "close received=%u sent=%u system=%u joins=%d players=%d retries=%u largest-in=%u largest-out=%u",
-                    driver_Process.net_Counters.received, driver_Process.net_Counters.sent,
-                    driver_Process.net_Counters.systemMessages, driver_Process.net_Counters.joins,
-                    driver_Process.net_Counters.players, driver_Process.net_Counters.sendRetries,
-                    driver_Process.largestIn, driver_Process.largestOut);
-    return driver_Process.table->close();
+                    net_Process.driver.net_Counters.received, net_Process.driver.net_Counters.sent,
+                    net_Process.driver.net_Counters.systemMessages, net_Process.driver.net_Counters.joins,
+                    net_Process.driver.net_Counters.players, net_Process.driver.net_Counters.sendRetries,
+                    net_Process.driver.largestIn, net_Process.driver.largestOut);
+    return net_Process.driver.table->close();
 }
 
 SessionEntry* net_SessionAdd(const char* name, const uint8_t* sessionGuid, const uint8_t* appGuid,
                              const uint32_t* words) {
-    return driver_Process.table->sessionAdd(name, sessionGuid, appGuid, words);
+    return net_Process.driver.table->sessionAdd(name, sessionGuid, appGuid, words);
 }
-void net_SessionListClear(void) { driver_Process.table->sessionClear(); }
-void net_SessionListFlush(void) { driver_Process.table->sessionClear(); }
-SessionEntry* net_SessionFindByGuid(const uint8_t* guid) { return driver_Process.table->sessionFindByGuid(guid); }
-SessionEntry* net_SessionFindByIndex(int32_t index) { return driver_Process.table->sessionFindByIndex(index); }
-int32_t net_ConnectTcpip(const char* address) { return driver_Process.table->connectTcpip(address); }
-int32_t net_ConnectModem(const char* phone) { return driver_Process.table->connectModem(phone); }
-int32_t net_ConnectSerial(const NetSerialSettings* settings) { return driver_Process.table->connectSerial(settings); }
-int32_t net_ConnectIpx(void) { return driver_Process.table->connectIpx(); }
-int32_t net_ConnectionClose(void) { return driver_Process.table->disconnect(); }
-int32_t net_EnumSessionsStart(void) { return driver_Process.table->enumStart(); }
-int32_t net_EnumSessionsStop(void) { return driver_Process.table->enumStop(); }
+void net_SessionListClear(void) { net_Process.driver.table->sessionClear(); }
+void net_SessionListFlush(void) { net_Process.driver.table->sessionClear(); }
+SessionEntry* net_SessionFindByGuid(const uint8_t* guid) { return net_Process.driver.table->sessionFindByGuid(guid); }
+SessionEntry* net_SessionFindByIndex(int32_t index) { return net_Process.driver.table->sessionFindByIndex(index); }
+int32_t net_ConnectTcpip(const char* address) { return net_Process.driver.table->connectTcpip(address); }
+int32_t net_ConnectModem(const char* phone) { return net_Process.driver.table->connectModem(phone); }
+int32_t net_ConnectSerial(const NetSerialSettings* settings) { return net_Process.driver.table->connectSerial(settings); }
+int32_t net_ConnectIpx(void) { return net_Process.driver.table->connectIpx(); }
+int32_t net_ConnectionClose(void) { return net_Process.driver.table->disconnect(); }
+int32_t net_EnumSessionsStart(void) { return net_Process.driver.table->enumStart(); }
+int32_t net_EnumSessionsStop(void) { return net_Process.driver.table->enumStop(); }
 int32_t net_JoinSession(SessionEntry* entry, const char* password) {
-    return driver_Process.table->join(entry, password);
+    return net_Process.driver.table->join(entry, password);
 }
 
 int32_t net_JoinSessionByIndex(int32_t index, const char* password) {
-    if (!driver_Process.net_Counters.open) return -1;
-    SessionEntry* e = driver_Process.table->sessionFindByIndex(index);
+    if (!net_Process.driver.net_Counters.open) return -1;
+    SessionEntry* e = net_Process.driver.table->sessionFindByIndex(index);
     if (!e) return -1;
-    return driver_Process.table->join(e, password);
+    return net_Process.driver.table->join(e, password);
 }
 
 int32_t net_HostSession(const char* name, int32_t ignored, uint32_t maxPlayers, const char* password, uint32_t w0,
                         uint32_t w1, uint32_t w2, uint32_t w3) {
-    return driver_Process.table->host(name, ignored, maxPlayers, password, w0, w1, w2, w3);
+    return net_Process.driver.table->host(name, ignored, maxPlayers, password, w0, w1, w2, w3);
 }
-int32_t net_CloseSession(void) { return driver_Process.table->closeSession(); }
+int32_t net_CloseSession(void) { return net_Process.driver.table->closeSession(); }
 int32_t net_CreatePlayer(const char* name, int32_t serverFlag, const void* data, uint32_t size) {
-    return driver_Process.table->createPlayer(name, serverFlag, data, size);
+    return net_Process.driver.table->createPlayer(name, serverFlag, data, size);
 }
-int32_t net_DestroyPlayer(void) { return driver_Process.table->destroyPlayer(); }
-const uint8_t* net_Receive(void) { return driver_Process.table->receive(); }
-int32_t net_SendToServer(const void* buffer, uint32_t size) { return driver_Process.table->sendToServer(buffer, size); }
+int32_t net_DestroyPlayer(void) { return net_Process.driver.table->destroyPlayer(); }
+const uint8_t* net_Receive(void) { return net_Process.driver.table->receive(); }
+int32_t net_SendToServer(const void* buffer, uint32_t size) { return net_Process.driver.table->sendToServer(buffer, size); }
 int32_t net_SendToClient(const void* buffer, uint32_t size, uint32_t player) {
     NoteOut(size);
-    return driver_Process.table->sendToClient(buffer, size, player);
+    return net_Process.driver.table->sendToClient(buffer, size, player);
 }
 int32_t net_SendToClientEx(const void* buffer, uint32_t size, uint32_t player) {
-    return driver_Process.table->sendToClient2(buffer, size, player);
+    return net_Process.driver.table->sendToClient2(buffer, size, player);
 }
-const char* net_GetPlayerName(uint32_t id) { return driver_Process.table->playerName(id); }
-int32_t net_GetServerId(int32_t seconds) { return driver_Process.table->serverId(seconds); }
-int32_t net_GetServerIdEx(void) { return driver_Process.table->serverId(5); }
-int32_t net_CancelJoin(void) { return driver_Process.table->cancelJoin(); }
-int32_t net_SetPorts(uint32_t a, uint32_t b) { return driver_Process.table->setPorts(a, b); }
-int32_t net_SetDynamicPortUsage(int32_t on) { return driver_Process.table->dynamicPorts(on); }
-int32_t net_GetRecvPort(uint32_t* port) { return driver_Process.table->recvPort(port); }
+const char* net_GetPlayerName(uint32_t id) { return net_Process.driver.table->playerName(id); }
+int32_t net_GetServerId(int32_t seconds) { return net_Process.driver.table->serverId(seconds); }
+int32_t net_GetServerIdEx(void) { return net_Process.driver.table->serverId(5); }
+int32_t net_CancelJoin(void) { return net_Process.driver.table->cancelJoin(); }
+int32_t net_SetPorts(uint32_t a, uint32_t b) { return net_Process.driver.table->setPorts(a, b); }
+int32_t net_SetDynamicPortUsage(int32_t on) { return net_Process.driver.table->dynamicPorts(on); }
+int32_t net_GetRecvPort(uint32_t* port) { return net_Process.driver.table->recvPort(port); }
 
 void net_DriverCallbackSet(int32_t slot, NetSessionCallback callback) {
-    if (slot >= 0 && slot < NET_CALLBACK_COUNT) driver_Process.net_DriverCallbacks[slot] = callback;
+    if (slot >= 0 && slot < NET_CALLBACK_COUNT) net_Process.driver.net_DriverCallbacks[slot] = callback;
 }
 
 void net_SendValueToServerPlayer(uint32_t value) {
-    if (!driver_Process.net_Counters.open) return;
+    if (!net_Process.driver.net_Counters.open) return;
     uint8_t record[8];
     LeSpanWriter w(record, sizeof record);
     w.u32(0x4001);
     w.u32(value);
-    driver_Process.table->sendToClient2(record, sizeof record, driver_Process.net_Counters.lastSender);
+    net_Process.driver.table->sendToClient2(record, sizeof record, net_Process.driver.net_Counters.lastSender);
 }
 
 // ---- What the game's halves call ----
 
 const uint8_t* net_DriverReceive(int32_t, size_t* size, int32_t* sender) {
-    const uint8_t* p = driver_Process.table->receive();
+    const uint8_t* p = net_Process.driver.table->receive();
     if (!p) return nullptr;
-    if (driver_Process.net_Counters.lastSize > driver_Process.largestIn)
-        driver_Process.largestIn = driver_Process.net_Counters.lastSize;
-    if (size) *size = driver_Process.net_Counters.lastSize;
-    if (sender) *sender = (int32_t)driver_Process.net_Counters.lastSender;
+    if (net_Process.driver.net_Counters.lastSize > net_Process.driver.largestIn)
+        net_Process.driver.largestIn = net_Process.driver.net_Counters.lastSize;
+    if (size) *size = net_Process.driver.net_Counters.lastSize;
+    if (sender) *sender = (int32_t)net_Process.driver.net_Counters.lastSender;
     return p;
 }
 
 void net_DriverGameClose(void) {
-    driver_Process.table->destroyPlayer();
-    driver_Process.table->closeSession();
+    net_Process.driver.table->destroyPlayer();
+    net_Process.driver.table->closeSession();
 }
 
 int32_t net_DriverPlayerRemove(uint32_t player, const char* text) {
-    if (driver_Process.table != &net_DriverTableQuillax || !driver_Process.net_Counters.open) return 1;
+    if (net_Process.driver.table != &net_DriverTableQuillax || !net_Process.driver.net_Counters.open) return 1;
     return quillax_RemovePlayer(player, text) == QX_OK ? 0 : 1;
 }
 
-uint32_t net_DriverSendRetries(void) { return driver_Process.net_Counters.sendRetries; }
+uint32_t net_DriverSendRetries(void) { return net_Process.driver.net_Counters.sendRetries; }
 
 int32_t net_DriverSend(const uint8_t* packet, size_t size) {
     if (size > NET_MESSAGE_BUFFER) return 1;
     NoteOut((uint32_t)size);
-    return driver_Process.table->sendToServer(packet, (uint32_t)size);
+    return net_Process.driver.table->sendToServer(packet, (uint32_t)size);
 }
 
-int32_t net_DriverServerPlayer(void) { return (int32_t)driver_Process.net_Counters.serverPlayer; }
+int32_t net_DriverServerPlayer(void) { return (int32_t)net_Process.driver.net_Counters.serverPlayer; }
 
 const uint8_t* net_PlayerData(uint32_t* size) {
-    if (size) *size = driver_Process.net_Counters.joinDataSize;
-    return driver_Process.net_Counters.joinData;
+    if (size) *size = net_Process.driver.net_Counters.joinDataSize;
+    return net_Process.driver.net_Counters.joinData;
 }

@@ -49,7 +49,7 @@ void ReleaseObjects(void) {
 }
 
 int32_t Open(void) {
-    if (driver_Process.net_Counters.open) return 0;
+    if (net_Process.driver.net_Counters.open) return 0;
     if (Api()->lobbyCreate() != DP_OK) return 1;
     if (Api()->playCreate() != DP_OK || net_DriverBufferOpen(&driver_dplay_Process.buffer) != 0) {
         ReleaseObjects();
@@ -60,32 +60,32 @@ int32_t Open(void) {
 }
 
 int32_t Close(void) {
-    if (!driver_Process.net_Counters.open) return 0;
+    if (!net_Process.driver.net_Counters.open) return 0;
     ReleaseObjects();
     return net_DriverBufferClose(&driver_dplay_Process.buffer);
 }
 
 // The quillax driver borrows the connect routines while its own state is
 // open: they need the DirectPlay objects too.
-bool Ready(void) { return driver_Process.net_Counters.open && driver_dplay_Process.objects; }
+bool Ready(void) { return net_Process.driver.net_Counters.open && driver_dplay_Process.objects; }
 
 int32_t Disconnect(void) {
     if (!Ready()) return 1;
-    if (driver_Process.net_Counters.connection == 0) return 0;
+    if (net_Process.driver.net_Counters.connection == 0) return 0;
     Api()->release();
     if (Api()->lobbyCreate() != DP_OK || Api()->playCreate() != DP_OK) {
         Close();
         return 1;
     }
-    driver_Process.net_Counters.connection = 0;
+    net_Process.driver.net_Counters.connection = 0;
     return 0;
 }
 
 int32_t Connect(int32_t provider, const void* element, uint32_t size) {
     if (!Ready()) return 1;
-    if (driver_Process.net_Counters.connection != 0 && Disconnect() != 0) return 1;
+    if (net_Process.driver.net_Counters.connection != 0 && Disconnect() != 0) return 1;
     if (Api()->initializeConnection(provider, element, size) != DP_OK) return 1;
-    driver_Process.net_Counters.connection = provider;
+    net_Process.driver.net_Counters.connection = provider;
     return 0;
 }
 
@@ -116,29 +116,29 @@ int32_t EnumStop(void) {
 
 int32_t Join(SessionEntry* entry, const char* password) {
     if (!Ready()) {
-        driver_Process.net_LastError = -1;
+        net_Process.driver.net_LastError = -1;
         return -1;
     }
     if (!entry) {
-        driver_Process.net_LastError = -2;
+        net_Process.driver.net_LastError = -2;
         return -1;
     }
-    driver_Process.net_Counters.hosting = 0;
+    net_Process.driver.net_Counters.hosting = 0;
     const char* pw = password && *password ? password : nullptr;
     HRESULT_DP r = Api()->open(entry->sessionGuid, nullptr, 0, pw, nullptr, 0x81);
     if (r == DP_OK) return 0;
     if (r == DPERR_CONNECTING) return 1;
     if (r == DPERR_INVALIDPASSWORD) {
-        driver_Process.net_LastError = -16;
+        net_Process.driver.net_LastError = -16;
         return -3;
     }
     if (r == DPERR_NOSESSIONS) {
-        driver_Process.net_LastError = -13;
+        net_Process.driver.net_LastError = -13;
         return -2;
     }
-    driver_Process.net_LastError = -21;
+    net_Process.driver.net_LastError = -21;
     for (const JoinError& e : JOIN_ERRORS)
-        if (e.result == r) driver_Process.net_LastError = e.code;
+        if (e.result == r) net_Process.driver.net_LastError = e.code;
     return -1;
 }
 
@@ -148,7 +148,7 @@ int32_t Host(const char* name, int32_t, uint32_t maxPlayers, const char* passwor
     uint32_t user[4] = {w0, w1, w2, w3};
     HRESULT_DP r = Api()->open(nullptr, name, maxPlayers, password, user, 2);
     if (r == DP_OK) {
-        driver_Process.net_Counters.hosting = 1;
+        net_Process.driver.net_Counters.hosting = 1;
         return 0;
     }
     return r == DPERR_NOSESSIONS ? -2 : r == DPERR_CONNECTING ? 1 : -1;
@@ -163,48 +163,48 @@ int32_t CreatePlayer(const char* name, int32_t server, const void* data, uint32_
     if (!Ready()) return 1;
     uint32_t id = 0;
     if (Api()->createPlayer(&id, name, data, size, server ? DPPLAYER_SERVERPLAYER : 0) != DP_OK) return 1;
-    driver_Process.net_Counters.localPlayer = id;
-    if (server) driver_Process.net_Counters.serverPlayer = id;
+    net_Process.driver.net_Counters.localPlayer = id;
+    if (server) net_Process.driver.net_Counters.serverPlayer = id;
     return 0;
 }
 
 int32_t DestroyPlayer(void) {
     if (!Ready()) return 1;
-    return Api()->destroyPlayer(driver_Process.net_Counters.localPlayer) == DP_OK ? 0 : 1;
+    return Api()->destroyPlayer(net_Process.driver.net_Counters.localPlayer) == DP_OK ? 0 : 1;
 }
 
 int32_t MessageCount(void) {
     uint32_t n = 0;
-    if (!Ready() || Api()->getMessageCount(driver_Process.net_Counters.localPlayer, &n) != DP_OK) return 0;
+    if (!Ready() || Api()->getMessageCount(net_Process.driver.net_Counters.localPlayer, &n) != DP_OK) return 0;
     return (int32_t)n;
 }
 
 void SystemMessage(const uint8_t* m, uint32_t size) {
-    driver_Process.net_Counters.systemMessages++;
+    net_Process.driver.net_Counters.systemMessages++;
     uint32_t type = 0, id = 0;
     if (!le_Read32At(m, size, 0, &type)) return;
     switch (type) {
         case DPSYS_CREATEPLAYERORGROUP: {
             if (!le_Read32At(m, size, 4, &id)) return;
-            driver_Process.net_Counters.lastSender = id;
-            driver_Process.net_Counters.joinWords[0] = driver_Process.net_Counters.joinWords[1] = 0;
-            le_Read32At(m, size, 8, &driver_Process.net_Counters.joinWords[0]);
-            le_Read32At(m, size, 12, &driver_Process.net_Counters.joinWords[1]);
-            driver_Process.net_Counters.joinDataSize = 0;
-            net_SendValueToServerPlayer(driver_Process.net_Counters.serverPlayer);
-            driver_Process.net_Counters.players++;
-            driver_Process.net_Counters.joins++;
-            net_DriverCallback(NET_CALLBACK_PLAYER_JOINED, &driver_Process.net_Counters.joinWords[0], 4);
+            net_Process.driver.net_Counters.lastSender = id;
+            net_Process.driver.net_Counters.joinWords[0] = net_Process.driver.net_Counters.joinWords[1] = 0;
+            le_Read32At(m, size, 8, &net_Process.driver.net_Counters.joinWords[0]);
+            le_Read32At(m, size, 12, &net_Process.driver.net_Counters.joinWords[1]);
+            net_Process.driver.net_Counters.joinDataSize = 0;
+            net_SendValueToServerPlayer(net_Process.driver.net_Counters.serverPlayer);
+            net_Process.driver.net_Counters.players++;
+            net_Process.driver.net_Counters.joins++;
+            net_DriverCallback(NET_CALLBACK_PLAYER_JOINED, &net_Process.driver.net_Counters.joinWords[0], 4);
             break;
         }
         case DPSYS_DESTROYPLAYERORGROUP:
             if (!le_Read32At(m, size, 4, &id)) return;
-            if (driver_Process.net_Counters.hosting) {
-                driver_Process.net_Counters.players--;
-                driver_Process.net_Counters.lastSender = id;
+            if (net_Process.driver.net_Counters.hosting) {
+                net_Process.driver.net_Counters.players--;
+                net_Process.driver.net_Counters.lastSender = id;
                 net_DriverCallback(NET_CALLBACK_PLAYER_LEFT, &id, 4);
-            } else if (id == driver_Process.net_Counters.serverPlayer) {
-                net_DriverCallback(NET_CALLBACK_SESSION_LOST, &driver_Process.net_Counters.serverPlayer, 4);
+            } else if (id == net_Process.driver.net_Counters.serverPlayer) {
+                net_DriverCallback(NET_CALLBACK_SESSION_LOST, &net_Process.driver.net_Counters.serverPlayer, 4);
             }
             break;
         case DPSYS_SESSIONLOST: {
@@ -223,7 +223,7 @@ const uint8_t* Receive(void) {
         if (MessageCount() <= 0) return nullptr;
         uint32_t from = 0, size = NET_MESSAGE_BUFFER;
         uint8_t* buffer = driver_dplay_Process.buffer;
-        if (Api()->receive(&from, driver_Process.net_Counters.localPlayer, DPRECEIVE_TOPLAYER, buffer, &size) != DP_OK)
+        if (Api()->receive(&from, net_Process.driver.net_Counters.localPlayer, DPRECEIVE_TOPLAYER, buffer, &size) != DP_OK)
             return nullptr;
         if (size > NET_MESSAGE_BUFFER) return nullptr;
         if (net_DriverReceived(driver_dplay_Process.buffer, size, from)) return driver_dplay_Process.buffer;
@@ -239,7 +239,7 @@ struct SendArgs {
 };
 int32_t SendOnce(void* c) {
     SendArgs* a = (SendArgs*)c;
-    HRESULT_DP r = Api()->send(driver_Process.net_Counters.localPlayer, a->to, a->flags, a->buffer, a->size);
+    HRESULT_DP r = Api()->send(net_Process.driver.net_Counters.localPlayer, a->to, a->flags, a->buffer, a->size);
     return r == DP_OK ? 0 : r == DPERR_BUSY ? 16 : 1;
 }
 int32_t Send(uint32_t to, uint32_t flags, const void* buffer, uint32_t size) {
@@ -247,9 +247,9 @@ int32_t Send(uint32_t to, uint32_t flags, const void* buffer, uint32_t size) {
     SendArgs a{to, flags, buffer, size};
     return net_DriverSendLoop(SendOnce, &a, 16);
 }
-int32_t SendToServer(const void* b, uint32_t n) { return Send(driver_Process.net_Counters.serverPlayer, 0, b, n); }
+int32_t SendToServer(const void* b, uint32_t n) { return Send(net_Process.driver.net_Counters.serverPlayer, 0, b, n); }
 int32_t SendToServer2(const void* b, uint32_t n) {
-    return Send(driver_Process.net_Counters.serverPlayer, DPSEND_GUARANTEED, b, n);
+    return Send(net_Process.driver.net_Counters.serverPlayer, DPSEND_GUARANTEED, b, n);
 }
 int32_t SendToClient(const void* b, uint32_t n, uint32_t p) { return Send(p, 0, b, n); }
 int32_t SendToClient2(const void* b, uint32_t n, uint32_t p) { return Send(p, DPSEND_GUARANTEED, b, n); }
@@ -308,7 +308,7 @@ int32_t dplay_ConnectIpx(void) { return Connect(DP_PROVIDER_IPX, nullptr, 0); }
 
 namespace {
 int32_t ServerId(int32_t seconds) {
-    driver_Process.net_Counters.serverPlayer = 0;
+    net_Process.driver.net_Counters.serverPlayer = 0;
     if (!Ready()) return -2;
     uint32_t start = plat_TimeMs();
     uint32_t wait = (uint32_t)(seconds > 0 ? seconds : 0) * 1000u;
@@ -317,9 +317,9 @@ int32_t ServerId(int32_t seconds) {
         const uint8_t* m = Receive();
         uint16_t type = 0;
         uint32_t value = 0;
-        if (m && le_Read16At(m, driver_Process.net_Counters.lastSize, 0, &type) && type == 0x4001 &&
-            le_Read32At(m, driver_Process.net_Counters.lastSize, 4, &value)) {
-            driver_Process.net_Counters.serverPlayer = value;
+        if (m && le_Read16At(m, net_Process.driver.net_Counters.lastSize, 0, &type) && type == 0x4001 &&
+            le_Read32At(m, net_Process.driver.net_Counters.lastSize, 4, &value)) {
+            net_Process.driver.net_Counters.serverPlayer = value;
             return 0;
         }
     } while (plat_TimeMs() - start < wait);

@@ -51,7 +51,7 @@ void PutText(uint8_t* p, const char* text, size_t size) {
 }
 
 int32_t Open(void) {
-    if (driver_Process.net_Counters.open) return 0;
+    if (net_Process.driver.net_Counters.open) return 0;
     if (quillax_Init() != 0) return 1;
     if (net_DriverBufferOpen(&driver_quillax_Process.buffer) != 0) {
         // Without its buffer the driver cannot receive: report the failure.
@@ -65,23 +65,23 @@ int32_t Open(void) {
 }
 
 int32_t Close(void) {
-    if (!driver_Process.net_Counters.open) return 0;
+    if (!net_Process.driver.net_Counters.open) return 0;
     quillax_Close();
     return net_DriverBufferClose(&driver_quillax_Process.buffer);
 }
 
 int32_t ConnectTcpip(const char* address) {
     // The library's refusal is a failure, not a connection.
-    if (!driver_Process.net_Counters.open || quillax_InitTCPIP(address) != 0) return 1;
-    driver_Process.net_Counters.connection = 2;
+    if (!net_Process.driver.net_Counters.open || quillax_InitTCPIP(address) != 0) return 1;
+    net_Process.driver.net_Counters.connection = 2;
     return 0;
 }
 
 int32_t Disconnect(void) {
-    if (!driver_Process.net_Counters.open) return 1;
-    if (driver_Process.net_Counters.connection != 0) {
+    if (!net_Process.driver.net_Counters.open) return 1;
+    if (net_Process.driver.net_Counters.connection != 0) {
         quillax_CloseTCPIP();
-        driver_Process.net_Counters.connection = 0;
+        net_Process.driver.net_Counters.connection = 0;
     }
     return 0;
 }
@@ -99,7 +99,7 @@ int32_t EnumCallback(const uint8_t* record, void*) {
 }
 
 int32_t EnumStart(void) {
-    if (!driver_Process.net_Counters.open) return -1;
+    if (!net_Process.driver.net_Counters.open) return -1;
     uint8_t record[QX_SESSION_RECORD] = {};
     Put32(record, QX_SESSION_RECORD);
     memcpy(record + REC_APP, net_AppGuid, 16);
@@ -110,14 +110,14 @@ int32_t EnumStart(void) {
 int32_t EnumStop(void) { return quillax_StopEnumSessions(); }
 
 int32_t Join(SessionEntry* entry, const char* password) {
-    if (!driver_Process.net_Counters.open || !entry) return -1;
+    if (!net_Process.driver.net_Counters.open || !entry) return -1;
     quillax_StopEnumSessions();
     uint8_t record[QX_SESSION_RECORD] = {};
     Put32(record, QX_SESSION_RECORD);
     memcpy(record + REC_SESSION, entry->sessionGuid, 16);
     memcpy(record + REC_APP, net_AppGuid, 16);
     PutText(record + REC_PASSWORD, password, PASSWORD_SIZE);
-    driver_Process.net_Counters.hosting = 0;
+    net_Process.driver.net_Counters.hosting = 0;
     switch (quillax_JoinSession(record)) {
         case QX_OK: return 0;
         case QX_PENDING: return 1;
@@ -130,7 +130,7 @@ int32_t Join(SessionEntry* entry, const char* password) {
 int32_t Host(const char* name, int32_t, uint32_t maxPlayers, const char* password, uint32_t w0, uint32_t w1,
              uint32_t w2, uint32_t w3) {
     // Not open, or the library refuses: failed, never "hosted".
-    if (!driver_Process.net_Counters.open) return -1;
+    if (!net_Process.driver.net_Counters.open) return -1;
     uint8_t record[QX_SESSION_RECORD] = {};
     Put32(record, QX_SESSION_RECORD);
     Put32(record + REC_FLAGS, 7);
@@ -141,60 +141,60 @@ int32_t Host(const char* name, int32_t, uint32_t maxPlayers, const char* passwor
     memcpy(record + REC_APP, net_AppGuid, 16);
     PutText(record + REC_NAME, name, NAME_SIZE);
     if (quillax_HostSession(record) != 0) return -1;
-    driver_Process.net_Counters.hosting = 1;
+    net_Process.driver.net_Counters.hosting = 1;
     return 0;
 }
 
 int32_t CloseSession(void) { return quillax_CloseSession(); }
 
 int32_t CreatePlayer(const char* name, int32_t server, const void* data, uint32_t size) {
-    if (!driver_Process.net_Counters.open) return 1;
+    if (!net_Process.driver.net_Counters.open) return 1;
     uint8_t record[QX_PLAYER_RECORD] = {};
     PutText(record, name, NAME_SIZE);
     Put32(record + 132, size);
     uint32_t id = 0;
     if (quillax_CreatePlayer(&id, record, server ? 1 : 0, data, size) != 0) return 1;
-    driver_Process.net_Counters.localPlayer = id;
-    if (server) driver_Process.net_Counters.serverPlayer = id;
+    net_Process.driver.net_Counters.localPlayer = id;
+    if (server) net_Process.driver.net_Counters.serverPlayer = id;
     return 0;
 }
 
 int32_t DestroyPlayer(void) {
-    if (driver_Process.net_Counters.open) quillax_DestroyPlayer(driver_Process.net_Counters.localPlayer);
+    if (net_Process.driver.net_Counters.open) quillax_DestroyPlayer(net_Process.driver.net_Counters.localPlayer);
     return 0;
 }
 
 int32_t Zero(void) { return 0; }
 
 void SystemMessage(const uint8_t* m, uint32_t size) {
-    driver_Process.net_Counters.systemMessages++;
+    net_Process.driver.net_Counters.systemMessages++;
     uint16_t type = 0;
     if (!le_Read16At(m, size, 0, &type)) return;
     uint32_t id = 0;
     switch (type) {
         case QX_MSG_PLAYER_JOINED: {
             if (!le_Read32At(m, size, 2, &id)) return;
-            driver_Process.net_Counters.lastSender = id;
-            driver_Process.net_Counters.players++;
-            driver_Process.net_Counters.joins++;
+            net_Process.driver.net_Counters.lastSender = id;
+            net_Process.driver.net_Counters.players++;
+            net_Process.driver.net_Counters.joins++;
             uint8_t record[QX_PLAYER_RECORD] = {};
-            driver_Process.net_Counters.joinWords[0] = driver_Process.net_Counters.joinWords[1] = 0;
-            driver_Process.net_Counters.joinDataSize = 0;
+            net_Process.driver.net_Counters.joinWords[0] = net_Process.driver.net_Counters.joinWords[1] = 0;
+            net_Process.driver.net_Counters.joinDataSize = 0;
             if (quillax_GetPlayerName(id, record) == 0) {
-                driver_Process.net_Counters.joinWords[0] = Get32(record, sizeof record, 128);
-                driver_Process.net_Counters.joinWords[1] = Get32(record, sizeof record, 132);
-                uint32_t n = sizeof driver_Process.net_Counters.joinData;
-                if (quillax_GetPlayerData(driver_Process.net_Counters.joinWords[0],
-                                          driver_Process.net_Counters.joinData, &n) == 0)
-                    driver_Process.net_Counters.joinDataSize = n;
+                net_Process.driver.net_Counters.joinWords[0] = Get32(record, sizeof record, 128);
+                net_Process.driver.net_Counters.joinWords[1] = Get32(record, sizeof record, 132);
+                uint32_t n = sizeof net_Process.driver.net_Counters.joinData;
+                if (quillax_GetPlayerData(net_Process.driver.net_Counters.joinWords[0],
+                                          net_Process.driver.net_Counters.joinData, &n) == 0)
+                    net_Process.driver.net_Counters.joinDataSize = n;
             }
-            net_DriverCallback(NET_CALLBACK_PLAYER_JOINED, &driver_Process.net_Counters.joinWords[0], 4);
+            net_DriverCallback(NET_CALLBACK_PLAYER_JOINED, &net_Process.driver.net_Counters.joinWords[0], 4);
             break;
         }
         case QX_MSG_PLAYER_LEFT:
-            if (!driver_Process.net_Counters.hosting || !le_Read32At(m, size, 2, &id)) return;
-            driver_Process.net_Counters.lastSender = id;
-            driver_Process.net_Counters.players--;
+            if (!net_Process.driver.net_Counters.hosting || !le_Read32At(m, size, 2, &id)) return;
+            net_Process.driver.net_Counters.lastSender = id;
+            net_Process.driver.net_Counters.players--;
             net_DriverCallback(NET_CALLBACK_PLAYER_LEFT, m, size);
             break;
         case QX_MSG_SESSION_LOST:
@@ -216,13 +216,13 @@ void SystemMessage(const uint8_t* m, uint32_t size) {
 const uint8_t* Receive(void) {
     uint8_t* const buffer = driver_quillax_Process.buffer;
     HeldPacket& swap = driver_quillax_Process.swap;
-    if (!driver_Process.net_Counters.open || !buffer) return nullptr;
+    if (!net_Process.driver.net_Counters.open || !buffer) return nullptr;
     if (swap.due) {
         swap.held = swap.due = false;
         memcpy(buffer, swap.bytes.data(), swap.bytes.size());
-        driver_Process.net_Counters.lastMessage = buffer;
-        driver_Process.net_Counters.lastSize = (uint32_t)swap.bytes.size();
-        driver_Process.net_Counters.lastSender = swap.sender;
+        net_Process.driver.net_Counters.lastMessage = buffer;
+        net_Process.driver.net_Counters.lastSize = (uint32_t)swap.bytes.size();
+        net_Process.driver.net_Counters.lastSender = swap.sender;
         return buffer;
     }
     for (;;) {
@@ -259,12 +259,12 @@ int32_t SendClient(void* c) {
 }
 
 int32_t SendToServer(const void* buffer, uint32_t size) {
-    if (!driver_Process.net_Counters.open) return 0;
+    if (!net_Process.driver.net_Counters.open) return 0;
     SendArgs a{buffer, size, 0};
     return net_DriverSendLoop(SendServer, &a, QX_BUSY);
 }
 int32_t SendToClient(const void* buffer, uint32_t size, uint32_t player) {
-    if (!driver_Process.net_Counters.open) return 0;
+    if (!net_Process.driver.net_Counters.open) return 0;
     SendArgs a{buffer, size, player};
     return net_DriverSendLoop(SendClient, &a, QX_BUSY);
 }
@@ -272,7 +272,7 @@ int32_t SendToAll(const void*, uint32_t) { return 0; }
 
 const char* PlayerName(uint32_t id) {
     char (&name)[QX_PLAYER_RECORD] = driver_quillax_Process.playerName;
-    if (!driver_Process.net_Counters.open) return nullptr;
+    if (!net_Process.driver.net_Counters.open) return nullptr;
     uint8_t record[QX_PLAYER_RECORD];
     if (quillax_GetPlayerName(id, record) != 0) return nullptr;
     memcpy(name, record, NAME_SIZE);
@@ -284,7 +284,7 @@ int32_t SetPlayerName(uint32_t, const char*) { return 0; }
 int32_t ServerId(int32_t) {
     uint32_t id = 0;
     if (quillax_GetServerId(&id) != 0) return -2;
-    driver_Process.net_Counters.serverPlayer = id;
+    net_Process.driver.net_Counters.serverPlayer = id;
     return 0;
 }
 

@@ -5,4 +5,4 @@
 #include "net/net_state.h"
 #include "render/frame_hooks.h"
 
-void Client_FrameHooksRegister(void) { render_ViewSource.playerObject = &client_Process.Client_PlayerObject; }
+void Client_FrameHooksRegister(void) { render_ViewSource.playerObject = &net_Process.client.Client_PlayerObject; }

@@ -202,9 +202,9 @@ void level_StartSequence(void) {
     level_AiGroupsLink();
     level_Counter++;
     // Every player starts again with the aircraft it chose.
-    if (server_Flight.Server.player)
+    if (net_Flight.server.Server.player)
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &server_Flight.Server.player[i];
+            PlayerSlot* s = &net_Flight.server.Server.player[i];
             if (s->inUse) s->block = s->stored[s->squadron == 1 ? 1 : 0];
         }
 }
@@ -224,7 +224,7 @@ void level_ServerReload(void) {
 
 void level_ClientStart(void) {
     view_StateReset();
-    if (net_Cockpit.hookReset) net_Cockpit.hookReset();
+    if (net_Process.upcalls.net_Cockpit.hookReset) net_Process.upcalls.net_Cockpit.hookReset();
     sky_StarFieldInit();
     sky_SunDefaultsSet();
     render_LightDirectionSet();
@@ -234,20 +234,20 @@ void level_ClientStart(void) {
 
 
 void level_ClientReset(void) {
-    if (net_Debug.keysClear) net_Debug.keysClear();
-    if (net_Debug.textReset) net_Debug.textReset();
-    if (net_Cockpit.repeaterClear) net_Cockpit.repeaterClear();
+    if (net_Process.upcalls.net_Debug.keysClear) net_Process.upcalls.net_Debug.keysClear();
+    if (net_Process.upcalls.net_Debug.textReset) net_Process.upcalls.net_Debug.textReset();
+    if (net_Process.upcalls.net_Cockpit.repeaterClear) net_Process.upcalls.net_Cockpit.repeaterClear();
     level_ClientPoolReset();
     view_MissionStartReset();
     Client_MissionStartReset();
     Client_CountersReset();
     view_StateReset();
-    if (net_Cockpit.hookReset) net_Cockpit.hookReset();
+    if (net_Process.upcalls.net_Cockpit.hookReset) net_Process.upcalls.net_Cockpit.hookReset();
     if (!level_GameMode.sharedProcess) level_TablesClear();
     memset(level_ClientState, 0, sizeof level_ClientState);
     memset(level_ClientState2, 0, sizeof level_ClientState2);
-    const SimStartPlace start = player_StartPlace(&player_Process.player_Startup);
-    plane_PlaceForRespawn(client_Process.Client_PlayerObject, &start);
+    const SimStartPlace start = player_StartPlace(&net_Process.player.player_Startup);
+    plane_PlaceForRespawn(net_Process.client.Client_PlayerObject, &start);
     if (level_GameMode.singlePlayer) {
         sim_ServerLevel.trig.trig_Event = TriggerEvent{};
         sim_ServerLevel.trig.trig_Event.type = 6;

@@ -40,7 +40,7 @@ int32_t TraceFromEnvironment(void) {
 }
 
 void Unlink(_NETSTUFF_MESSAGE* n) {
-    NetMessageTrace& t = msgtrace_Process.net_MessageTrace;
+    NetMessageTrace& t = net_Process.msgtrace.net_MessageTrace;
     if (n->prev) n->prev->next = n->next; else t.head = n->next;
     if (n->next) n->next->prev = n->prev; else t.tail = n->prev;
     n->prev = n->next = nullptr;
@@ -52,7 +52,7 @@ void Unlink(_NETSTUFF_MESSAGE* n) {
 // The trace's switch is read from the environment once, at the program's
 // start.
 __attribute__((constructor)) static void TraceSwitchRead(void) {
-    msgtrace_Process.net_MsgTraceOn = TraceFromEnvironment();
+    net_Process.msgtrace.net_MsgTraceOn = TraceFromEnvironment();
 }
 
 void net_MsgTypeName(int32_t type, char* output, size_t size) {
@@ -66,7 +66,7 @@ void net_MsgTypeName(int32_t type, char* output, size_t size) {
 }
 
 void net_MsgTrace(int32_t type, int32_t length) {
-    NetMessageTrace& t = msgtrace_Process.net_MessageTrace;
+    NetMessageTrace& t = net_Process.msgtrace.net_MessageTrace;
     _NETSTUFF_MESSAGE* n = nullptr;
     if (TRACE_RECYCLE && t.count >= TRACE_RING && t.tail) {
         n = t.tail;

@@ -88,8 +88,8 @@ size_t PadTo(uint8_t* base, size_t size, size_t pos, size_t a) {
 }  // namespace
 
 void player_BlockSetup(const _PLANE_TYPE* descriptor) {
-    memset(&player_Process.player_AircraftBlock, 0, sizeof player_Process.player_AircraftBlock);
-    if (descriptor && descriptor->setup) descriptor->setup(&player_Process.player_AircraftBlock);
+    memset(&net_Process.player.player_AircraftBlock, 0, sizeof net_Process.player.player_AircraftBlock);
+    if (descriptor && descriptor->setup) descriptor->setup(&net_Process.player.player_AircraftBlock);
 }
 
 void player_BlockWrite(uint8_t* out, const PlayerAircraftBlock* b) {
@@ -199,19 +199,19 @@ void player_StampRead(PlayerVersionStamp* s, const uint8_t* in) {
 
 uint32_t player_DescriptorBuild(uint8_t* buffer) {
     if (!buffer) return 0;
-    player_BlockWrite(buffer, &player_Process.player_AircraftBlock);
+    player_BlockWrite(buffer, &net_Process.player.player_AircraftBlock);
     PlayerVersionStamp stamp;
     player_VersionStampFill(&stamp);
     player_StampWrite(buffer + PLAYER_AIRCRAFT_BLOCK_SIZE, &stamp);
     uint8_t* p = buffer + PLAYER_DESCRIPTOR_CHUNKS;
     memcpy(p, "TARV", 4);
     Put32(p + 4, 4);
-    Put32(p + 8, player_Process.player_ApplicationId);
+    Put32(p + 8, net_Process.player.player_ApplicationId);
     p += 12;
-    if (player_Process.player_SideText[0]) {
+    if (net_Process.player.player_SideText[0]) {
         memcpy(p, "SIDE", 4);
         Put32(p + 4, PLAYER_SIDE_SIZE);
-        FieldPut(p + 8, player_Process.player_SideText, PLAYER_SIDE_SIZE);
+        FieldPut(p + 8, net_Process.player.player_SideText, PLAYER_SIDE_SIZE);
         p += 8 + PLAYER_SIDE_SIZE;
     }
     memcpy(p, "DONE", 4);
@@ -279,8 +279,8 @@ void player_DescriptorSide(const uint8_t* d, size_t size, char* side) {
 }
 
 int32_t net_CreateLocalPlayer(const char* name, int32_t flag) {
-    uint32_t size = player_DescriptorBuild(player_Process.player_DescriptorBuffer);
-    return net_CreatePlayer(name, flag, player_Process.player_DescriptorBuffer, size);
+    uint32_t size = player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
+    return net_CreatePlayer(name, flag, net_Process.player.player_DescriptorBuffer, size);
 }
 
 size_t player_AircraftPack(uint8_t* base, size_t size, size_t pos, const PlayerAircraftBlock* b) {
@@ -555,7 +555,7 @@ namespace {
 // The bytes of the level's names in the record, as far as they are taken.
 size_t LevelNamesSize(const PlayerStartupView& v) {
     size_t n = v.startEntriesAt > v.missionNamesAt ? v.startEntriesAt - v.missionNamesAt : 0;
-    return n < sizeof player_Process.levelNames ? n : sizeof player_Process.levelNames;
+    return n < sizeof net_Process.player.levelNames ? n : sizeof net_Process.player.levelNames;
 }
 
 void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
@@ -566,8 +566,8 @@ void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
                    sizeof level_MissionNames.reference);
     // The parse checked that every name ends before the start entries.
     const size_t n = LevelNamesSize(v);
-    if (n) memcpy(player_Process.levelNames, record + v.missionNamesAt, n);
-    level_PackedNames = player_Process.levelNames;
+    if (n) memcpy(net_Process.player.levelNames, record + v.missionNamesAt, n);
+    level_PackedNames = net_Process.player.levelNames;
     level_PackedNamesSize = (uint32_t)n;
 }
 
@@ -578,7 +578,7 @@ bool LevelMissing(const uint8_t* record, const PlayerStartupView& v) {
     char why[96];
     if (!level_PackedModelsMissing((const char*)record + v.missionNamesAt, LevelNamesSize(v), count, why, sizeof why))
         return false;
-    char reason[sizeof client_Process.Client_LeaveReason];
+    char reason[sizeof net_Process.client.Client_LeaveReason];
     snprintf(reason, sizeof reason, "The game's level cannot be loaded: %s", why);
     Client_GameOver(reason);
     return true;
@@ -587,7 +587,7 @@ bool LevelMissing(const uint8_t* record, const PlayerStartupView& v) {
 }  // namespace
 
 bool player_StartupIsNew(const uint8_t* record, size_t size) {
-    return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != player_Process.player_LastStartupNumber;
+    return record && size >= PLAYER_STARTUP_HEAD && Get32(record + 46) != net_Process.player.player_LastStartupNumber;
 }
 
 bool player_StartupRunFits(uint32_t run, uint32_t floor) {
@@ -606,50 +606,50 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     uint32_t number = Get32(record + 46);
     if (Get32(record + 4) != player_DataStamp()) {
         // Another version: the flight ends.
-        player_Process.player_LastStartupNumber = number;
+        net_Process.player.player_LastStartupNumber = number;
         level_PaletteFadeOut(level_PaletteCopy, 16);
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-        client_Process.Client_ExitResult = -1;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
+        net_Process.client.Client_ExitResult = -1;
         return -1;
     }
     PlayerStartupView v;
     if (player_StartupParse(record, size, &v) < 0 ||
-        !player_StartupRunFits(v.levelRunNumber, player_Process.player_StartupRunFloor)) {
+        !player_StartupRunFits(v.levelRunNumber, net_Process.player.player_StartupRunFloor)) {
         // Damaged, or for a level run the server cannot be on: not taken,
         // and the client goes on waiting for the server's own.
         plat_SimLog("client", "startup refused number=%u run=%u", number, Get32(record + 42));
         return -1;
     }
-    player_Process.player_LastStartupNumber = number;
+    net_Process.player.player_LastStartupNumber = number;
     if (v.joinResult != PLAYER_JOIN_ACCEPTED) {
         // Refused: the screens say why, and nothing flies.
-        client_Process.Client_LaunchStatus =
+        net_Process.client.Client_LaunchStatus =
             v.joinResult == PLAYER_JOIN_REFUSED_FIRST || v.joinResult == PLAYER_JOIN_REFUSED_SECOND ? v.joinResult : -1;
         plat_SimLog("client", "refused result=%d status=%d", (int)v.joinResult,
-                    (int)client_Process.Client_LaunchStatus);
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
-        client_Process.Client_ExitResult = -1;
+                    (int)net_Process.client.Client_LaunchStatus);
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
+        net_Process.client.Client_ExitResult = -1;
         return -1;
     }
     if (!level_GameMode.sharedProcess && LevelMissing(record, v)) return -1;
-    player_Process.player_Startup = v;
-    player_Process.player_ClientBlocks[0] = v.blocks[0];
-    player_Process.player_ClientBlocks[1] = v.blocks[1];
-    player_Process.player_AircraftBlock = player_Process.player_ClientBlocks[0];
+    net_Process.player.player_Startup = v;
+    net_Process.player.player_ClientBlocks[0] = v.blocks[0];
+    net_Process.player.player_ClientBlocks[1] = v.blocks[1];
+    net_Process.player.player_AircraftBlock = net_Process.player.player_ClientBlocks[0];
     if (v.teamPlay == 2)
-        player_Process.player_AircraftBlock.teamFields[0] = player_Process.player_AircraftBlock.teamFields[1] = 0;
-    if (player_Process.player_LevelLoadedBefore)
+        net_Process.player.player_AircraftBlock.teamFields[0] = net_Process.player.player_AircraftBlock.teamFields[1] = 0;
+    if (net_Process.player.player_LevelLoadedBefore)
         level_ClientModelsFree();
     else
-        player_Process.player_LevelLoadedBefore = 1;
-    client_Process.Client_GameFlags[0] = v.blackouts;
-    if (v.secondGameFlag & 1) client_Process.Client_GameFlags[1] = 1;
+        net_Process.player.player_LevelLoadedBefore = 1;
+    net_Process.client.Client_GameFlags[0] = v.blackouts;
+    if (v.secondGameFlag & 1) net_Process.client.Client_GameFlags[1] = 1;
     level_Region = v.region;
     level_TimeOfDay = v.timeOfDay;
-    client_Process.Client_SquadronWord = v.squadron;
-    client_Process.Client_TeamPlayWord = v.teamPlay;
-    client_Process.Client_LevelRunNumber = v.levelRunNumber;
-    client_Process.Client_CtfStart = v.ctfStart;
+    net_Process.client.Client_SquadronWord = v.squadron;
+    net_Process.client.Client_TeamPlayWord = v.teamPlay;
+    net_Process.client.Client_LevelRunNumber = v.levelRunNumber;
+    net_Process.client.Client_CtfStart = v.ctfStart;
     if (!level_GameMode.sharedProcess) TakeLevelNames(record, v);
     plat_SimLog("client", "level %s", level_MissionNames.mission);
     level_LoadClient(record, size);

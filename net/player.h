@@ -15,8 +15,8 @@
 #include "sim/plane.h"
 #include "sim/upcalls.h"
 
-// The local player's aircraft set-up block (player_AircraftBlock in
-// player_Process below; its layout, PlayerAircraftBlock, is the
+// The local player's aircraft set-up block (net_Process.player.player_AircraftBlock in
+// net_Process.player below; its layout, PlayerAircraftBlock, is the
 // simulation's: sim/loadout.h).
 
 // Clears the local player's aircraft block and runs the descriptor's set-up

@@ -55,8 +55,8 @@ constexpr int32_t TEXT_SIZE = 160;
 uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 PlayerSlot* Slot(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Flight.Server.player[i];
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &net_Flight.server.Server.player[i];
 }
 
 // The used slot whose aircraft the object is.
@@ -90,19 +90,19 @@ bool RoundEnding(void) {
 }
 
 void PlayerListTeamsClear(void) {
-    for (PlayerTableEntry& e : player_Process.player_Table) e.squadron = NO_SQUADRON;
+    for (PlayerTableEntry& e : net_Process.player.player_Table) e.squadron = NO_SQUADRON;
 }
 
 void RoundEndStart(RulesFrameHook wait) {
     plane_HaltPlayerObjects();
     if (RulesRecord* r = rules_Current()) r->frame = wait;
-    rules_Process.rules_RoundEndTick = Now() + RULES_ROUND_END_TICKS;
+    net_Process.rules.rules_RoundEndTick = Now() + RULES_ROUND_END_TICKS;
 }
 
 // The rounds on this map are over: the next map of the game type.
 void NextMap(int32_t* rounds, uint32_t modeBits) {
     *rounds = 0;
-    server_Process.Server_LevelRequest = 2;
+    net_Process.server.Server_LevelRequest = 2;
     level_MultiplayerMapNames(modeBits);
     plat_SimLog("rules", "next map %s", level_MissionNames.mission);
 }
@@ -110,14 +110,14 @@ void NextMap(int32_t* rounds, uint32_t modeBits) {
 // After the pause: replay the map below the host's rounds, else go to the
 // next map. 1 when the pause is over.
 int32_t RoundEndFinish(int32_t* rounds, uint32_t modeBits) {
-    if (static_cast<int32_t>(Now() - rules_Process.rules_RoundEndTick) < 0) return 0;
+    if (static_cast<int32_t>(Now() - net_Process.rules.rules_RoundEndTick) < 0) return 0;
     (*rounds)++;
-    if (*rounds < rules_Process.host.rounds) {
-        server_event_Process.Server_OutgoingEvent = ServerOutgoingEvent{};
-        server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
-        server_event_Process.Server_OutgoingEvent.value = 1;  // restart the level
+    if (*rounds < net_Process.rules.host.rounds) {
+        net_Process.server_event.Server_OutgoingEvent = ServerOutgoingEvent{};
+        net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+        net_Process.server_event.Server_OutgoingEvent.value = 1;  // restart the level
         Server_QueueLevelReset();
-        server_Process.Server_LevelRequest = 1;
+        net_Process.server.Server_LevelRequest = 1;
         plat_SimLog("rules", "replay round=%d", *rounds);
     } else {
         NextMap(rounds, modeBits);
@@ -132,8 +132,8 @@ void PenaltyApply(int32_t slot) {
     if (!s) return;
     s->score--;
     if (RulesRecord* r = rules_Current(); r && r->scoreChanged) r->scoreChanged(slot);
-    server_event_Process.Server_OutgoingEvent = ServerOutgoingEvent{};
-    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    net_Process.server_event.Server_OutgoingEvent = ServerOutgoingEvent{};
+    net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
     Server_QueueScores();
 }
 
@@ -180,25 +180,25 @@ void SpStartupFields(PlayerStartupSource* r) {
 
 void SpPlayerJoined(int32_t slot) {
     // The player leads its group's first AI aircraft as its wingman.
-    if (server_Flight.Server.player && slot >= 0 && slot < SERVER_PLAYERS)
-        ai_PlayerWingmanSet(server_Flight.Server.player[slot].aircraft);
+    if (net_Flight.server.Server.player && slot >= 0 && slot < SERVER_PLAYERS)
+        ai_PlayerWingmanSet(net_Flight.server.Server.player[slot].aircraft);
     TriggerPost(6, 0, 4);
 }
 
 // ---- Capture the flag ----
 
 int32_t TeamSlot(int32_t team) {
-    if (!server_Flight.Server.player) return -1;
-    int32_t limit = rules_Process.rules_Settings.playerSlots < SERVER_PLAYERS ? rules_Process.rules_Settings.playerSlots
+    if (!net_Flight.server.Server.player) return -1;
+    int32_t limit = net_Process.rules.rules_Settings.playerSlots < SERVER_PLAYERS ? net_Process.rules.rules_Settings.playerSlots
                                                                               : SERVER_PLAYERS;
     for (int32_t i = team; i < limit; i += 2)
-        if (!server_Flight.Server.player[i].inUse) return i;
+        if (!net_Flight.server.Server.player[i].inUse) return i;
     return -1;
 }
 
 int32_t TeamTake(int32_t team) {
     int32_t slot = TeamSlot(team);
-    if (slot >= 0) rules_Process.rules_Ctf.players[team]++;
+    if (slot >= 0) net_Process.rules.rules_Ctf.players[team]++;
     return slot;
 }
 
@@ -214,8 +214,8 @@ bool SquadronIs(const char* squadron, const char* name) {
 int32_t CtfTeamChoice(const RulesJoin* join, int32_t* reply) {
     if (reply) *reply = 0;
     const char* squadron = join ? join->squadron : nullptr;
-    const char* nameA = rules_Process.host.teamNames[RULES_TEAM_A];
-    const char* nameB = rules_Process.host.teamNames[RULES_TEAM_B];
+    const char* nameA = net_Process.rules.host.teamNames[RULES_TEAM_A];
+    const char* nameB = net_Process.rules.host.teamNames[RULES_TEAM_B];
     int32_t team = -1;
     if (nameA[0] && nameB[0]) {
         if (SquadronIs(squadron, nameA))
@@ -230,19 +230,19 @@ int32_t CtfTeamChoice(const RulesJoin* join, int32_t* reply) {
         team = SquadronIs(squadron, nameA) ? RULES_TEAM_A : RULES_TEAM_B;
     } else if (nameB[0]) {
         team = SquadronIs(squadron, nameB) ? RULES_TEAM_B : RULES_TEAM_A;
-    } else if (rules_Process.host.sw == HO_SIDE_PLAYER) {
+    } else if (net_Process.rules.host.sw == HO_SIDE_PLAYER) {
         team = SideToTeam(join ? join->recordSide : 0);
-    } else if (rules_Process.host.sw == HO_SIDE_PLANE) {
+    } else if (net_Process.rules.host.sw == HO_SIDE_PLANE) {
         team = SideToTeam(join ? join->aircraftSide : 0);
     } else {
-        team = rules_Process.rules_Ctf.players[RULES_TEAM_B] < rules_Process.rules_Ctf.players[RULES_TEAM_A]
+        team = net_Process.rules.rules_Ctf.players[RULES_TEAM_B] < net_Process.rules.rules_Ctf.players[RULES_TEAM_A]
                    ? RULES_TEAM_B
                    : RULES_TEAM_A;
     }
     int32_t slot = team >= 0 ? TeamTake(team) : -1;
     if (slot >= 0) return slot;
     // The other team, or either: the smaller first.
-    int32_t first = rules_Process.rules_Ctf.players[RULES_TEAM_A] > rules_Process.rules_Ctf.players[RULES_TEAM_B]
+    int32_t first = net_Process.rules.rules_Ctf.players[RULES_TEAM_A] > net_Process.rules.rules_Ctf.players[RULES_TEAM_B]
                         ? RULES_TEAM_B
                         : RULES_TEAM_A;
     slot = TeamTake(first);
@@ -262,10 +262,10 @@ void CtfPlayerObjectMade(int32_t slot) {
         SidesSet(slot, 4, 6);
     else
         SidesSet(slot, 4, 10);
-    uint16_t colour = static_cast<uint16_t>(rules_Process.rules_Ctf.colour[team]);
+    uint16_t colour = static_cast<uint16_t>(net_Process.rules.rules_Ctf.colour[team]);
     s->squadron = colour;
     if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE))
-        player_Process.player_Table[s->playerId].squadron = colour;
+        net_Process.player.player_Table[s->playerId].squadron = colour;
 }
 
 uint8_t CtfSide(int32_t viewerSlot, const ObjectRecord* o) {
@@ -286,20 +286,20 @@ void CtfCountObject(ObjectRecord* o) {
     // A marked object that cannot be destroyed (a landing place) is no flag
     // to take: counted, it would leave its team unbeatable.
     int32_t team = rules_ObjectTeam(o);
-    if (team >= 0 && o->hitPoints > 0) rules_Process.rules_Ctf.flags[team]++;
+    if (team >= 0 && o->hitPoints > 0) net_Process.rules.rules_Ctf.flags[team]++;
 }
 
 void CtfRoundEndWait(void) {
-    if (!RoundEndFinish(&rules_Process.rules_Ctf.rounds, 2)) return;
-    rules_Process.rules_Ctf.flags[0] = rules_Process.rules_Ctf.flags[1] = 0;
-    rules_Process.rules_Ctf.lastFlagSet = 0;
+    if (!RoundEndFinish(&net_Process.rules.rules_Ctf.rounds, 2)) return;
+    net_Process.rules.rules_Ctf.flags[0] = net_Process.rules.rules_Ctf.flags[1] = 0;
+    net_Process.rules.rules_Ctf.lastFlagSet = 0;
 }
 
 void CtfRoundEnd(int32_t winner) {
     if (RoundEnding()) return;
     // Without a flag destroyed in this round the event carries no position.
-    const FixWorldPos* at = rules_Process.rules_Ctf.lastFlagSet ? &rules_Process.rules_Ctf.lastFlagPosition : nullptr;
-    Server_CallQueueEvent(EVENT_CTF_OVER, static_cast<uint32_t>(rules_Process.rules_Ctf.colour[winner]), at,
+    const FixWorldPos* at = net_Process.rules.rules_Ctf.lastFlagSet ? &net_Process.rules.rules_Ctf.lastFlagPosition : nullptr;
+    Server_CallQueueEvent(EVENT_CTF_OVER, static_cast<uint32_t>(net_Process.rules.rules_Ctf.colour[winner]), at,
                           SERVER_TO_ALL, 0, 0, RULES_RETRIES);
     plat_SimLog("rules", "ctf over winner=%d", winner);
     RoundEndStart(CtfRoundEndWait);
@@ -308,17 +308,17 @@ void CtfRoundEnd(int32_t winner) {
 void CtfObjectDestroyed(ObjectRecord* o) {
     int32_t team = rules_ObjectTeam(o);
     if (team >= 0) {
-        rules_Process.rules_Ctf.flags[team]--;
-        rules_Process.rules_Ctf.lastFlagSet = 1;
-        rules_Process.rules_Ctf.lastFlagPosition = o->position;
-        plat_SimLog("rules", "ctf flag lost team=%d left=%d", team, rules_Process.rules_Ctf.flags[team]);
+        net_Process.rules.rules_Ctf.flags[team]--;
+        net_Process.rules.rules_Ctf.lastFlagSet = 1;
+        net_Process.rules.rules_Ctf.lastFlagPosition = o->position;
+        plat_SimLog("rules", "ctf flag lost team=%d left=%d", team, net_Process.rules.rules_Ctf.flags[team]);
         char text[TEXT_SIZE];
-        text_Format(GameText(RULES_TEXT_FLAG_LOST), text, sizeof text, TeamName(rules_Process.rules_Ctf.colour[team]));
-        Server_CallSendText(text, SERVER_TO_ALL, 0, rules_Process.rules_Ctf.colour[team]);
+        text_Format(GameText(RULES_TEXT_FLAG_LOST), text, sizeof text, TeamName(net_Process.rules.rules_Ctf.colour[team]));
+        Server_CallSendText(text, SERVER_TO_ALL, 0, net_Process.rules.rules_Ctf.colour[team]);
     }
-    if (rules_Process.rules_Ctf.flags[RULES_TEAM_A] <= 0)
+    if (net_Process.rules.rules_Ctf.flags[RULES_TEAM_A] <= 0)
         CtfRoundEnd(RULES_TEAM_B);
-    else if (rules_Process.rules_Ctf.flags[RULES_TEAM_B] <= 0)
+    else if (net_Process.rules.rules_Ctf.flags[RULES_TEAM_B] <= 0)
         CtfRoundEnd(RULES_TEAM_A);
 }
 
@@ -327,9 +327,9 @@ void CtfPlayerJoined(int32_t slot) {
     if (!s) return;
     char text[TEXT_SIZE];
     text_Format(GameText(RULES_TEXT_CTF_JOINED), text, sizeof text, SlotName(s));
-    text_CatZ(text, TeamName(rules_Process.rules_Ctf.colour[slot & 1]), sizeof text);
+    text_CatZ(text, TeamName(net_Process.rules.rules_Ctf.colour[slot & 1]), sizeof text);
     text_CatZ(text, GameText(RULES_TEXT_CTF_JOINED_END), sizeof text);
-    Server_CallSendText(text, SERVER_TO_ALL, 0, rules_Process.rules_Ctf.colour[slot & 1]);
+    Server_CallSendText(text, SERVER_TO_ALL, 0, net_Process.rules.rules_Ctf.colour[slot & 1]);
 }
 
 void CtfScorePenalty(int32_t slot) {
@@ -338,7 +338,7 @@ void CtfScorePenalty(int32_t slot) {
 
 void CtfPlayerLeft(int32_t slot) {
     if (!Slot(slot)) return;
-    int32_t& count = rules_Process.rules_Ctf.players[slot & 1];
+    int32_t& count = net_Process.rules.rules_Ctf.players[slot & 1];
     if (count > 0) count--;
 }
 
@@ -346,7 +346,7 @@ void CtfStartupFields(PlayerStartupSource* r) {
     if (!r) return;
     r->ctfStart = 1;
     r->teamPlay = 2;
-    r->blackouts = static_cast<uint8_t>(rules_Process.rules_Settings.gameFlags[0]);
+    r->blackouts = static_cast<uint8_t>(net_Process.rules.rules_Settings.gameFlags[0]);
 }
 
 // ---- Deathmatch ----
@@ -354,7 +354,7 @@ void CtfStartupFields(PlayerStartupSource* r) {
 void DmPlayerKilled(int32_t slot) {
     PlayerSlot* s = Slot(slot);
     if (!s || !s->aircraft) return;
-    if (!rules_Process.rules_Settings.respawn) {
+    if (!net_Process.rules.rules_Settings.respawn) {
         SpPlayerKilled(slot);
         return;
     }
@@ -392,14 +392,14 @@ void DmPlayerJoined(int32_t slot) {
 }
 
 void DmScorePenalty(int32_t slot) {
-    if (rules_Process.rules_Settings.respawn || Alive(Slot(slot))) PenaltyApply(slot);
+    if (net_Process.rules.rules_Settings.respawn || Alive(Slot(slot))) PenaltyApply(slot);
 }
 
-void DmRoundEndWait(void) { RoundEndFinish(&rules_Process.rules_DeathmatchRounds, 1); }
+void DmRoundEndWait(void) { RoundEndFinish(&net_Process.rules.rules_DeathmatchRounds, 1); }
 
 void DmScoreChanged(int32_t slot) {
     PlayerSlot* s = Slot(slot);
-    if (!s || s->score < rules_Process.host.share2 || RoundEnding()) return;
+    if (!s || s->score < net_Process.rules.host.share2 || RoundEnding()) return;
     uint32_t winner = s->aircraft ? s->aircraft->serial : 0;
     Server_CallQueueEvent(EVENT_DM_OVER, winner, nullptr, SERVER_TO_ALL, 0, 0, RULES_RETRIES);
     plat_SimLog("rules", "dm over slot=%d score=%d", slot, s->score);
@@ -415,25 +415,25 @@ void DmStartupFields(PlayerStartupSource* r) {
     if (!r) return;
     r->ctfStart = 0;
     r->teamPlay = 1;
-    r->blackouts = static_cast<uint8_t>(rules_Process.rules_Settings.gameFlags[0]);
+    r->blackouts = static_cast<uint8_t>(net_Process.rules.rules_Settings.gameFlags[0]);
 }
 
 void DmPlayerTimer(int32_t slot) {
     if (PlayerSlot* s = Slot(slot)) s->countdown = RULES_DEATHMATCH_TIMER;
 }
 
-void Install(RulesRecord* r) { server_Flight.Server.rules = r; }
+void Install(RulesRecord* r) { net_Flight.server.Server.rules = r; }
 
 }  // namespace
 
 // ---- Rule starts ----
 
 RulesRecord* rules_Current(void) {
-    return const_cast<RulesRecord*>(static_cast<const RulesRecord*>(server_Flight.Server.rules));
+    return const_cast<RulesRecord*>(static_cast<const RulesRecord*>(net_Flight.server.Server.rules));
 }
 
 void rules_SinglePlayerStart(void) {
-    RulesRecord* r = &rules_Process.rules_SinglePlayer;
+    RulesRecord* r = &net_Process.rules.rules_SinglePlayer;
     memset(r, 0, sizeof *r);
     r->playerKilled = SpPlayerKilled;
     r->playerObjectMade = SpPlayerObjectMade;
@@ -441,16 +441,16 @@ void rules_SinglePlayerStart(void) {
     r->staticSide = SpSide;
     r->startupFields = SpStartupFields;
     r->playerJoined = SpPlayerJoined;
-    rules_Process.rules_Settings.respawn = 0;
-    rules_Process.rules_Settings.gameFlags[1] = 1;
-    rules_Process.rules_Settings.playerSlots = 1;
+    net_Process.rules.rules_Settings.respawn = 0;
+    net_Process.rules.rules_Settings.gameFlags[1] = 1;
+    net_Process.rules.rules_Settings.playerSlots = 1;
     Install(r);
 }
 
 void rules_CaptureTheFlagStart(void) {
-    RulesRecord* r = &rules_Process.rules_CaptureTheFlag;
+    RulesRecord* r = &net_Process.rules.rules_CaptureTheFlag;
     memset(r, 0, sizeof *r);
-    memset(&rules_Process.rules_Ctf, 0, sizeof rules_Process.rules_Ctf);
+    memset(&net_Process.rules.rules_Ctf, 0, sizeof net_Process.rules.rules_Ctf);
     r->teamChoice = CtfTeamChoice;
     r->playerObjectMade = CtfPlayerObjectMade;
     r->objectSide = CtfSide;
@@ -461,22 +461,22 @@ void rules_CaptureTheFlagStart(void) {
     r->scorePenalty = CtfScorePenalty;
     r->playerLeft = CtfPlayerLeft;
     r->startupFields = CtfStartupFields;
-    mnu_HostOptionsGet(1, &rules_Process.host);
-    rules_Process.rules_Settings.playerSlots = rules_Process.host.player;
-    rules_Process.rules_Settings.respawn = 0;
-    rules_Process.rules_Settings.gameFlags[0] = rules_Process.host.blackouts;
-    rules_Process.rules_Settings.gameFlags[1] = rules_Process.host.share1;
-    rules_Process.rules_Ctf.colour[RULES_TEAM_B] = math_RandomRange(0, 31);
-    rules_Process.rules_Ctf.colour[RULES_TEAM_A] = math_RandomRange(0, 31);
-    if (rules_Process.rules_Ctf.colour[RULES_TEAM_A] == rules_Process.rules_Ctf.colour[RULES_TEAM_B])
-        rules_Process.rules_Ctf.colour[RULES_TEAM_A] = RULES_COLOUR_COLLISION;
+    mnu_HostOptionsGet(1, &net_Process.rules.host);
+    net_Process.rules.rules_Settings.playerSlots = net_Process.rules.host.player;
+    net_Process.rules.rules_Settings.respawn = 0;
+    net_Process.rules.rules_Settings.gameFlags[0] = net_Process.rules.host.blackouts;
+    net_Process.rules.rules_Settings.gameFlags[1] = net_Process.rules.host.share1;
+    net_Process.rules.rules_Ctf.colour[RULES_TEAM_B] = math_RandomRange(0, 31);
+    net_Process.rules.rules_Ctf.colour[RULES_TEAM_A] = math_RandomRange(0, 31);
+    if (net_Process.rules.rules_Ctf.colour[RULES_TEAM_A] == net_Process.rules.rules_Ctf.colour[RULES_TEAM_B])
+        net_Process.rules.rules_Ctf.colour[RULES_TEAM_A] = RULES_COLOUR_COLLISION;
     Install(r);
 }
 
 void rules_DeathmatchStart(void) {
-    RulesRecord* r = &rules_Process.rules_Deathmatch;
+    RulesRecord* r = &net_Process.rules.rules_Deathmatch;
     memset(r, 0, sizeof *r);
-    rules_Process.rules_DeathmatchRounds = 0;
+    net_Process.rules.rules_DeathmatchRounds = 0;
     r->playerKilled = DmPlayerKilled;
     r->playerObjectMade = DmPlayerObjectMade;
     r->objectSide = DmSide;
@@ -487,11 +487,11 @@ void rules_DeathmatchStart(void) {
     r->playerLeft = DmPlayerLeft;
     r->startupFields = DmStartupFields;
     r->deathmatchPlayer = DmPlayerTimer;
-    mnu_HostOptionsGet(0, &rules_Process.host);
-    rules_Process.rules_Settings.playerSlots = rules_Process.host.player;
-    rules_Process.rules_Settings.respawn = rules_Process.host.share1 ? 1 : 0;
-    rules_Process.rules_Settings.gameFlags[0] = rules_Process.host.blackouts;
-    rules_Process.rules_Settings.gameFlags[1] = 0;
+    mnu_HostOptionsGet(0, &net_Process.rules.host);
+    net_Process.rules.rules_Settings.playerSlots = net_Process.rules.host.player;
+    net_Process.rules.rules_Settings.respawn = net_Process.rules.host.share1 ? 1 : 0;
+    net_Process.rules.rules_Settings.gameFlags[0] = net_Process.rules.host.blackouts;
+    net_Process.rules.rules_Settings.gameFlags[1] = 0;
     tacmap_SquadronBufferInit();
     Install(r);
 }
@@ -558,8 +558,8 @@ void Server_RulesScore(int32_t slot) {
 }
 
 void Server_RulesDeathmatchEnd(void) {
-    if (rules_Current() != &rules_Process.rules_Deathmatch || RoundEnding()) return;
-    uint32_t winner = server_Process.ServerPlayerObject ? server_Process.ServerPlayerObject->serial : 0;
+    if (rules_Current() != &net_Process.rules.rules_Deathmatch || RoundEnding()) return;
+    uint32_t winner = net_Process.server.ServerPlayerObject ? net_Process.server.ServerPlayerObject->serial : 0;
     Server_CallQueueEvent(EVENT_DM_OVER, winner, nullptr, SERVER_TO_ALL, 0, 0, RULES_RETRIES);
     plat_SimLog("rules", "dm over winner=%u", winner);
     RoundEndStart(DmRoundEndWait);
@@ -567,27 +567,27 @@ void Server_RulesDeathmatchEnd(void) {
 }
 
 void Server_RulesGameEnd(void) {
-    if (rules_Current() == &rules_Process.rules_Deathmatch)
+    if (rules_Current() == &net_Process.rules.rules_Deathmatch)
         Server_RulesDeathmatchEnd();
-    else if (rules_Current() == &rules_Process.rules_CaptureTheFlag)
-        CtfRoundEnd(rules_Process.rules_Ctf.flags[RULES_TEAM_B] > rules_Process.rules_Ctf.flags[RULES_TEAM_A]
+    else if (rules_Current() == &net_Process.rules.rules_CaptureTheFlag)
+        CtfRoundEnd(net_Process.rules.rules_Ctf.flags[RULES_TEAM_B] > net_Process.rules.rules_Ctf.flags[RULES_TEAM_A]
                         ? RULES_TEAM_B
                         : RULES_TEAM_A);
 }
 
 void Server_RulesNextMap(void) {
     RulesRecord* r = rules_Current();
-    if (r == &rules_Process.rules_Deathmatch)
-        NextMap(&rules_Process.rules_DeathmatchRounds, 1);
-    else if (r == &rules_Process.rules_CaptureTheFlag)
-        NextMap(&rules_Process.rules_Ctf.rounds, 2);
+    if (r == &net_Process.rules.rules_Deathmatch)
+        NextMap(&net_Process.rules.rules_DeathmatchRounds, 1);
+    else if (r == &net_Process.rules.rules_CaptureTheFlag)
+        NextMap(&net_Process.rules.rules_Ctf.rounds, 2);
     else
         return;
     r->frame = nullptr;
 }
 
 void Server_RulesFlagEnd(int32_t side) {
-    if (rules_Current() != &rules_Process.rules_CaptureTheFlag) return;
+    if (rules_Current() != &net_Process.rules.rules_CaptureTheFlag) return;
     CtfRoundEnd(side & 1);
 }
 

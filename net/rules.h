@@ -57,7 +57,7 @@ struct RulesRecord {
 static_assert(sizeof(RulesRecord) == 22 * sizeof(void (*)(void)), "22 routine slots");
 
 // The three rule sets' starts (each clears its table and state; the tables
-// are in rules_Process below).
+// are in net_Process.rules below).
 void rules_SinglePlayerStart(void);
 void rules_CaptureTheFlagStart(void);
 void rules_DeathmatchStart(void);

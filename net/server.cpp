@@ -59,8 +59,8 @@ bool LocalPlayer(void) { return level_GameMode.sharedProcess != 0; }
 bool NetworkGame(void) { return !level_GameMode.singlePlayer; }
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Flight.Server.player[i];
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &net_Flight.server.Server.player[i];
 }
 
 FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint32_t)v.y, (uint32_t)v.z}; }
@@ -72,52 +72,52 @@ void SlotLog(const char* what, int32_t slot) { plat_SimLog("slot", "%s %d", what
 // ---- Start, frame, draw, stop ----
 
 int32_t Server_RecordCreate(void) {
-    server_Flight.Server = {};
-    server_Process.ServerPlayerPtr = nullptr;
-    server_Process.ServerPlayerObject = nullptr;
-    server_Process.slot = -1;
-    server_Flight.Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
+    net_Flight.server.Server = {};
+    net_Process.server.ServerPlayerPtr = nullptr;
+    net_Process.server.ServerPlayerObject = nullptr;
+    net_Process.server.slot = -1;
+    net_Flight.server.Server.anchor = mem_AllocEx(0, 4, "Server Anchor");
     Server_LoadRingClear();
-    server_Flight.Server.player =
+    net_Flight.server.Server.player =
         static_cast<PlayerSlot*>(mem_AllocEx(sizeof(PlayerSlot) * SERVER_PLAYERS, 4, "Player Buffer"));
-    server_Flight.Server.send_buffer_ptr =
+    net_Flight.server.Server.send_buffer_ptr =
         static_cast<uint8_t*>(mem_AllocEx(SERVER_SEND_BUFFER_SIZE, 4, "Server.send_buffer_ptr"));
-    server_Flight.Server.send_buffer_size = 0;
-    server_Flight.Server.tmpTags =
+    net_Flight.server.Server.send_buffer_size = 0;
+    net_Flight.server.Server.tmpTags =
         static_cast<ServerTagEntry*>(mem_AllocEx(SERVER_TMP_BUFFER_SIZE, alignof(ServerTagEntry), "Server TMP Buffer"));
-    if (!server_Flight.Server.player || !server_Flight.Server.send_buffer_ptr || !server_Flight.Server.tmpTags) {
-        if (server_Flight.Server.anchor) mem_FreeFrom(server_Flight.Server.anchor);
+    if (!net_Flight.server.Server.player || !net_Flight.server.Server.send_buffer_ptr || !net_Flight.server.Server.tmpTags) {
+        if (net_Flight.server.Server.anchor) mem_FreeFrom(net_Flight.server.Server.anchor);
         level_ListsForget();
-        server_Flight.Server = {};
+        net_Flight.server.Server = {};
         return -1;
     }
-    memset(server_Flight.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
-    for (int32_t i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].squadron = 0xFFFF;
+    memset(net_Flight.server.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
+    for (int32_t i = 0; i < SERVER_PLAYERS; i++) net_Flight.server.Server.player[i].squadron = 0xFFFF;
     Server_EventPoolCreate();
-    server_Flight.Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
+    net_Flight.server.Server.objectSerial = 0xFFFFFFFFu;  // the last static serial: none yet
     // Until the level sets the timing: single-player values.
-    server_Flight.Server.updateInterval = 2;
-    server_Flight.Server.updateMask = 1;
-    server_Flight.Server.extrapolationShift = 1;
-    server_Flight.Server.running = 1;
+    net_Flight.server.Server.updateInterval = 2;
+    net_Flight.server.Server.updateMask = 1;
+    net_Flight.server.Server.extrapolationShift = 1;
+    net_Flight.server.Server.running = 1;
     return 0;
 }
 
 void Server_LocalGameNumberSet(int32_t gameNumber) {
-    player_Process.player_ApplicationId = (uint32_t)gameNumber;
-    uint8_t* tarv = player_Process.player_DescriptorBuffer + PLAYER_DESCRIPTOR_CHUNKS;
+    net_Process.player.player_ApplicationId = (uint32_t)gameNumber;
+    uint8_t* tarv = net_Process.player.player_DescriptorBuffer + PLAYER_DESCRIPTOR_CHUNKS;
     if (memcmp(tarv, "TARV", 4) != 0) return;
-    for (int32_t i = 0; i < 4; i++) tarv[8 + i] = (uint8_t)(player_Process.player_ApplicationId >> (8 * i));
+    for (int32_t i = 0; i < 4; i++) tarv[8 + i] = (uint8_t)(net_Process.player.player_ApplicationId >> (8 * i));
 }
 
 void Server_Start(void) {
-    server_Process.Server_Paused = 0;
-    server_Process.Server_Victory = 0;
-    server_Process.Server_LineMode = 0;
-    server_Process.Server_Line[0] = 0;
-    server_Process.Server_F12Toggle = 0;
-    server_Process.Server_Hold = 0;
-    server_Process.Server_LevelRequest = 0;
+    net_Process.server.Server_Paused = 0;
+    net_Process.server.Server_Victory = 0;
+    net_Process.server.Server_LineMode = 0;
+    net_Process.server.Server_Line[0] = 0;
+    net_Process.server.Server_F12Toggle = 0;
+    net_Process.server.Server_Hold = 0;
+    net_Process.server.Server_LevelRequest = 0;
     Server_PlaneCountersClear();
     model_DymodFreeAll(&model_ServerDymods);
 
@@ -134,39 +134,39 @@ void Server_Start(void) {
 
     if (Server_RecordCreate() != 0) {
         plat_SimLog("server", "start failed");
-        client_Process.Client_FlightState = CLIENT_FLIGHT_END;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
         return;
     }
-    server_Flight.Server.gameNumber = gameNumber;
+    net_Flight.server.Server.gameNumber = gameNumber;
     if (LocalPlayer()) Server_LocalGameNumberSet(gameNumber);
     Server_SelectRules();
     level_LoadServer();
     if (level_GameMode.singlePlayer) {
-        server_Flight.Server.updateInterval = 2;
-        server_Flight.Server.updateMask = 1;
-        server_Flight.Server.extrapolationShift = 1;
+        net_Flight.server.Server.updateInterval = 2;
+        net_Flight.server.Server.updateMask = 1;
+        net_Flight.server.Server.extrapolationShift = 1;
     } else {
-        server_Flight.Server.updateInterval = 16;
-        server_Flight.Server.updateMask = 15;
-        server_Flight.Server.extrapolationShift = 4;
+        net_Flight.server.Server.updateInterval = 16;
+        net_Flight.server.Server.updateMask = 15;
+        net_Flight.server.Server.extrapolationShift = 4;
     }
-    server_Flight.Server.frame = 1;
-    server_Flight.Server.framesWithPlayers = 0;
-    server_Flight.Server.framesWithoutPlayers = 0;
+    net_Flight.server.Server.frame = 1;
+    net_Flight.server.Server.framesWithPlayers = 0;
+    net_Flight.server.Server.framesWithoutPlayers = 0;
     if (!LocalPlayer()) {
         if (level_GameMode.display) {
             level_PaletteFadeOut(level_PaletteCopy, 16);
-            server_Flight.Server.fadeInPending = 1;
+            net_Flight.server.Server.fadeInPending = 1;
         }
         for (int32_t i = 0; i < 2; i++) {
-            server_Flight.Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
-            if (server_Flight.Server.stats[i]) memset(server_Flight.Server.stats[i], 0, 32 * 4);
+            net_Flight.server.Server.stats[i] = static_cast<int32_t*>(mem_AllocEx(32 * 4, 4, "Server statistics"));
+            if (net_Flight.server.Server.stats[i]) memset(net_Flight.server.Server.stats[i], 0, 32 * 4);
         }
         app_CursorShowAll();
     }
     Server_ChatLogCreate(LocalPlayer() ? 0 : 24);
     sys_LocalTimeGet(&net_Process.server_page.Server_StartTime);
-    sys_DateTimeFormat(server_Process.startTime, sizeof server_Process.startTime, &net_Process.server_page.Server_StartTime);
+    sys_DateTimeFormat(net_Process.server.startTime, sizeof net_Process.server.startTime, &net_Process.server_page.Server_StartTime);
     if (level_GameMode.hosting && NetworkGame()) {
         Server_AnnounceOpen();
         Server_AnnounceRefresh();
@@ -175,13 +175,13 @@ void Server_Start(void) {
                 level_GameMode.singlePlayer ? "single"
                 : LocalPlayer()             ? "host"
                                             : "dedicated",
-                server_Flight.Server.updateInterval);
+                net_Flight.server.Server.updateInterval);
 }
 
 void Server_PlayersStep(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Flight.Server.player[i];
+        PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         s->framesSince++;
         ObjectRecord* a = s->aircraft;
@@ -214,7 +214,7 @@ void Server_PlayersStep(void) {
         // his session ends with the same words, so his game ends there.
         if (s->kickFrames && --s->kickFrames == 0) {
             net_DriverPlayerRemove(s->netPlayerId, SERVER_KICKED_TEXT);
-            server_join_Process.Server_SessionNetId = (int32_t)s->netPlayerId;
+            net_Process.server_join.Server_SessionNetId = (int32_t)s->netPlayerId;
             Server_PlayerLeft();
         }
     }
@@ -223,25 +223,25 @@ void Server_PlayersStep(void) {
 void Server_WorldStep(void) {
     // The level links its objects into its own head of the server object
     // list; the server walks and flushes the same list.
-    server_Flight.Server.objects = level_ServerTables.objectList;
-    bool held = level_GameMode.singlePlayer && server_Process.Server_Paused;
-    if (!held && !server_Process.Server_Hold) {
+    net_Flight.server.Server.objects = level_ServerTables.objectList;
+    bool held = level_GameMode.singlePlayer && net_Process.server.Server_Paused;
+    if (!held && !net_Process.server.Server_Hold) {
         trig_CounterTick();
-        for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+        for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
             if (o->think) o->think(o);
-        for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+        for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
             if (o->secondPass) o->secondPass(o);
     }
     DcbPool* group = &level_ServerArrays.player;
-    net_DcbPoolFlushRemovals(group, &server_Flight.Server.objects);
-    net_DcbPoolFlushAdditions(group, &server_Flight.Server.objects);
-    level_ServerTables.objectList = server_Flight.Server.objects;
+    net_DcbPoolFlushRemovals(group, &net_Flight.server.Server.objects);
+    net_DcbPoolFlushAdditions(group, &net_Flight.server.Server.objects);
+    level_ServerTables.objectList = net_Flight.server.Server.objects;
 }
 
 void Server_ReceiveAll(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Flight.Server.player[i].inUse) server_Flight.Server.player[i].dataReceived = 0;
+        if (net_Flight.server.Server.player[i].inUse) net_Flight.server.Server.player[i].dataReceived = 0;
     if (!LocalPlayer()) net_Process.server_status.Server_ReceiveLoad = 0;
     for (int32_t n = 0; n < SERVER_RECEIVE_PER_FRAME; n++) {
         size_t size = 0;
@@ -253,10 +253,10 @@ void Server_ReceiveAll(void) {
         net_Process.server_status.Server_ReceiveLoad++;
     }
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Flight.Server.player[i];
+        PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (s->inUse && s->dataReceived) {
             s->dataReceived = 0;
-            s->expectedFrames += server_Flight.Server.updateInterval;
+            s->expectedFrames += net_Flight.server.Server.updateInterval;
         }
     }
 }
@@ -270,60 +270,60 @@ void Server_GameEndAnnounce(void) {
         const char* text = app_StringGet(id);
         if (text) Server_CallSendText(text, SERVER_TO_ALL, 0, 1);
     }
-    server_Process.Server_Victory = 1;
+    net_Process.server.Server_Victory = 1;
 }
 
 int32_t Server_Frame(void) {
-    if (!server_Flight.Server.running) return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
+    if (!net_Flight.server.Server.running) return net_Process.client.Client_FlightState != CLIENT_FLIGHT_FLYING;
     Server_RulesFrame();
     Server_PlayersStep();
     Server_WorldStep();
     Server_ReceiveAll();
     Server_SendPlayers();
-    server_Flight.Server.frame++;
-    if (server_Flight.Server.playerCount > 0)
-        server_Flight.Server.framesWithPlayers++;
+    net_Flight.server.Server.frame++;
+    if (net_Flight.server.Server.playerCount > 0)
+        net_Flight.server.Server.framesWithPlayers++;
     else
-        server_Flight.Server.framesWithoutPlayers++;
+        net_Flight.server.Server.framesWithoutPlayers++;
     if (!LocalPlayer()) {
         Server_StatsFrameEnd();
-        server_Flight.Server.statsIndex = (int32_t)(server_Flight.Server.frame & 31);
+        net_Flight.server.Server.statsIndex = (int32_t)(net_Flight.server.Server.frame & 31);
         if (Server_ConsoleKeys()) return 1;
     }
-    if ((server_Flight.Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
+    if ((net_Flight.server.Server.frame & 0x3FF) == 0) Server_AnnounceRefresh();
     Server_WindowTitleUpdate();
-    if (server_Process.Server_LevelRequest == 2) {
+    if (net_Process.server.Server_LevelRequest == 2) {
         // The next map: every client is sent the start-up record of the new
         // level and loads it. The host's own client flies in the server's
         // level, so it leaves that level before it goes.
         if (LocalPlayer()) {
-            call_IfSet(net_Cockpit.startTextShow);
+            call_IfSet(net_Process.upcalls.net_Cockpit.startTextShow);
             Client_LevelLeave();
         }
         plat_SimLog("server", "reload %s", level_MissionNames.mission);
         level_ServerReload();
-        server_Process.Server_LevelRequest = 0;
+        net_Process.server.Server_LevelRequest = 0;
         Server_LevelRunAdvance();
-    } else if (server_Process.Server_LevelRequest == 1) {
+    } else if (net_Process.server.Server_LevelRequest == 1) {
         level_StartSequence();
-        server_Process.Server_LevelRequest = 0;
+        net_Process.server.Server_LevelRequest = 0;
         Server_LevelRunAdvance();
     }
-    return client_Process.Client_FlightState != CLIENT_FLIGHT_FLYING;
+    return net_Process.client.Client_FlightState != CLIENT_FLIGHT_FLYING;
 }
 
 void Server_LevelRunAdvance(void) {
-    server_Flight.Server.runNumber++;
-    plat_SimLog("server", "run %u", server_Flight.Server.runNumber);
+    net_Flight.server.Server.runNumber++;
+    plat_SimLog("server", "run %u", net_Flight.server.Server.runNumber);
 }
 
 int32_t Server_StateFrame(void) { return Server_Frame(); }
 
 void Server_StateDraw(void) {
-    if (LocalPlayer() || !server_Flight.Server.running) return;
-    if ((server_Flight.Server.frame & 31) == 0) Server_StatusDraw();
-    if (server_Flight.Server.fadeInPending) {
-        server_Flight.Server.fadeInPending = 0;
+    if (LocalPlayer() || !net_Flight.server.Server.running) return;
+    if ((net_Flight.server.Server.frame & 31) == 0) Server_StatusDraw();
+    if (net_Flight.server.Server.fadeInPending) {
+        net_Flight.server.Server.fadeInPending = 0;
         if (level_GameMode.display) level_PaletteFadeIn(level_PaletteCopy, 32);
     }
 }
@@ -334,17 +334,17 @@ void Server_Stop(void) {
     level_WaitTicks();
     level_PalrefRelease();
     level_TablesClear();
-    uint32_t frames = server_Flight.Server.frame;
+    uint32_t frames = net_Flight.server.Server.frame;
     Server_PlayersFree();
     plat_SimLog("server", "sent packets=%u", net_Process.server_status.Server_PacketsSent);
-    if (server_Flight.Server.anchor) mem_FreeFrom(server_Flight.Server.anchor);
-    server_Flight.Server = {};
-    server_Process.ServerPlayerPtr = nullptr;
-    server_Process.ServerPlayerObject = nullptr;
-    server_Process.slot = -1;
+    if (net_Flight.server.Server.anchor) mem_FreeFrom(net_Flight.server.Server.anchor);
+    net_Flight.server.Server = {};
+    net_Process.server.ServerPlayerPtr = nullptr;
+    net_Process.server.ServerPlayerObject = nullptr;
+    net_Process.server.slot = -1;
     level_ServerRecordsForget();
     app_Runner.nextState = app_Runner.followOn1;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
     if (NetworkGame()) net_DriverGameClose();
     pal_SelectMatcher(0);
     mem_Heap2Reset();
@@ -362,13 +362,13 @@ void Server_Stop(void) {
 // ---- Lookups ----
 
 ObjectRecord* Server_FindPlayerById(uint32_t id) {
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
         if (o->serial == id) return o;
     return nullptr;
 }
 
 ObjectRecord* Server_FindPlayerByNetId(uint32_t netId) {
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
         if (o->netId == netId) return o;
     return nullptr;
 }
@@ -386,7 +386,7 @@ ObjectRecord* Server_FindObjectAt(int32_t x, int32_t z) {
 }
 
 int32_t Server_TakeStore(int32_t weaponType) {
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (!s) return -1;
     if (weaponType < 0 || weaponType >= SIM_WEAPON_TYPES) return -1;
     // A remote client's flags are not trusted in a network game.
@@ -395,9 +395,9 @@ int32_t Server_TakeStore(int32_t weaponType) {
 }
 
 int32_t Server_SlotOfSender(int32_t sender) {
-    if (!server_Flight.Server.player) return -1;
+    if (!net_Flight.server.Server.player) return -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Flight.Server.player[i];
+        const PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         if (sender == NET_SENDER_LOCAL ? s->remote == 0 : (s->remote && s->netPlayerId == (uint32_t)sender))
             return i;
@@ -419,7 +419,7 @@ uint64_t RecordCheck(const uint8_t* data, size_t size) {
 }  // namespace
 
 int32_t Server_MessageTagCheck(const MsgRecord* record) {
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     uint32_t tag = 0;
     // The handlers pass decoded records; anything shorter than a tag is
     // nothing to act on.
@@ -430,8 +430,8 @@ int32_t Server_MessageTagCheck(const MsgRecord* record) {
     // for seen: were the block lifted, the next copy would run.
     if (s->blocked) return 1;
     const ServerTagEntry e{tag, record->type, record->length, RecordCheck(record->data, record->length)};
-    if (server_Flight.Server.tmpTags && server_Flight.Server.tmpCount < SERVER_SCRATCH_TAGS)
-        server_Flight.Server.tmpTags[server_Flight.Server.tmpCount++] = e;
+    if (net_Flight.server.Server.tmpTags && net_Flight.server.Server.tmpCount < SERVER_SCRATCH_TAGS)
+        net_Flight.server.Server.tmpTags[net_Flight.server.Server.tmpCount++] = e;
     uint32_t n = s->receivedCount < SERVER_SLOT_TAGS ? s->receivedCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
     for (uint32_t i = 0; i < n; i++) {
@@ -458,9 +458,9 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     MsgPlayerData m;
     PlayerSlot* s = SlotAt(slot);
     if (!s || msg_PlayerDataDecode(record, size, &m) != 0) return;
-    server_Process.ServerPlayerPtr = s;
-    server_Process.ServerPlayerObject = s->aircraft;
-    server_Process.slot = slot;
+    net_Process.server.ServerPlayerPtr = s;
+    net_Process.server.ServerPlayerObject = s->aircraft;
+    net_Process.server.slot = slot;
     s->lastDataTick = app_TickCount.load(std::memory_order_relaxed);
     s->playerFlags = m.playerFlags;
     s->reportedRun = m.runNumber;
@@ -468,11 +468,11 @@ void Server_OnPlayerData(const uint8_t* record, size_t size, int32_t slot) {
     // record that no longer comes: it gets the level's again.
     if (m.runNumber == MSG_NO_LEVEL_RUN && s->active && !s->startupPending) Server_PlayerStartupRepeat(slot);
     if (s->restartRequest) Server_PlayerRestart(slot);
-    if (m.runNumber != server_Flight.Server.runNumber || m.frame <= s->lastSequence) return;
+    if (m.runNumber != net_Flight.server.Server.runNumber || m.frame <= s->lastSequence) return;
     s->lastSequence = m.frame;
     s->dataReceived = 1;
     int32_t n = s->expectedFrames - (int32_t)s->framesSince;
-    int32_t interval = server_Flight.Server.updateInterval > 0 ? server_Flight.Server.updateInterval : 1;
+    int32_t interval = net_Flight.server.Server.updateInterval > 0 ? net_Flight.server.Server.updateInterval : 1;
     int32_t k;
     if (n > 7 && n < 25) {
         k = 65536 / n;
@@ -522,7 +522,7 @@ namespace {
 // A hit of the sender's aircraft on the target, through its damage routine.
 void HitWith(ObjectRecord* target) {
     if (!target || !target->hit) return;
-    sim_ServerLevel.weapon_hit.sim_HitRecord.hitter = server_Process.ServerPlayerObject;
+    sim_ServerLevel.weapon_hit.sim_HitRecord.hitter = net_Process.server.ServerPlayerObject;
     sim_ServerLevel.weapon_hit.sim_HitRecord.damage = 80;
     sim_ServerLevel.weapon_hit.sim_HitRecord.scale = 0x10000;
     sim_ServerLevel.weapon_hit.sim_HitRecord.debris = 0;
@@ -532,13 +532,13 @@ void HitWith(ObjectRecord* target) {
 
 // EVENT_SCORES to the players of the kind.
 void ScoresTo(int32_t kind, int32_t target) {
-    server_event_Process.Server_OutgoingEvent.kind = kind;
-    server_event_Process.Server_OutgoingEvent.target = target;
+    net_Process.server_event.Server_OutgoingEvent.kind = kind;
+    net_Process.server_event.Server_OutgoingEvent.target = target;
     Server_QueueScores();
 }
 
 bool AircraftAlive(void) {
-    return server_Process.ServerPlayerObject && server_Process.ServerPlayerObject->hitPoints > 0;
+    return net_Process.server.ServerPlayerObject && net_Process.server.ServerPlayerObject->hitPoints > 0;
 }
 
 // Bounded copy of a text field of a record into a terminated line.
@@ -554,7 +554,7 @@ void TextCopy(char* out, size_t outSize, const char* in, size_t inSize) {
 void OnChat(const MsgRecord* r) {
     MsgChat m;
     if (msg_ChatDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (s->chatFlood > 0) {
         s->chatFlood += SERVER_CHAT_FLOOD_FRAMES;
         return;
@@ -564,7 +564,7 @@ void OnChat(const MsgRecord* r) {
     TextCopy(text, sizeof text, m.text, sizeof m.text);
     if (chat_CensorCheck(text)) {
         const char* refusal = app_StringGet(619);
-        if (refusal) Server_CallSendText(refusal, SERVER_TO_PLAYER, server_Process.slot, 1);
+        if (refusal) Server_CallSendText(refusal, SERVER_TO_PLAYER, net_Process.server.slot, 1);
         return;
     }
     if (m.mode == 1)
@@ -579,7 +579,7 @@ constexpr int32_t BULLET_LATENCY_MAX = 32;
 void OnBulletFired(const MsgRecord* r) {
     MsgBullet m;
     if (msg_BulletFiredDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!server_Process.ServerPlayerObject) return;
+    if (!net_Process.server.ServerPlayerObject) return;
     ObjectRecord* b = net_DcbPoolTake(&level_ServerArrays.common);
     if (!b) return;
     b->position = WorldOf(m.position);
@@ -587,9 +587,9 @@ void OnBulletFired(const MsgRecord* r) {
     b->angles = m.angles;
     weapon_SetCurrentType(0);
     weapon_InitBullet(b);
-    b->owner = server_Process.ServerPlayerObject;
+    b->owner = net_Process.server.ServerPlayerObject;
     // The frame difference wraps at 16 bits; a wild one is clamped.
-    int32_t d = (int16_t)(uint16_t)((server_Process.ServerPlayerPtr->lastSequence & 0xFFFF) - m.frame);
+    int32_t d = (int16_t)(uint16_t)((net_Process.server.ServerPlayerPtr->lastSequence & 0xFFFF) - m.frame);
     if (d < 0) d = -d;
     if (d > BULLET_LATENCY_MAX) d = BULLET_LATENCY_MAX;
     int64_t step = (int64_t)d * 2 * b->speed;
@@ -609,7 +609,7 @@ void OnBulletHit(const MsgRecord* r) {
 
 void LaunchDone(ObjectRecord* weapon) {
     if (weapon) weapon->serverFlags |= OBJ_SERVER_CREATED;
-    server_Process.ServerPlayerObject->target = nullptr;
+    net_Process.server.ServerPlayerObject->target = nullptr;
 }
 
 void OnLaunchMissile(const MsgRecord* r) {
@@ -617,7 +617,7 @@ void OnLaunchMissile(const MsgRecord* r) {
     if (msg_LaunchMissileDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if ((int32_t)m.weaponType < 0 || m.weaponType >= (uint32_t)SIM_WEAPON_TYPES) return;
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
-    ObjectRecord* a = server_Process.ServerPlayerObject;
+    ObjectRecord* a = net_Process.server.ServerPlayerObject;
     ObjectRecord* target = nullptr;
     if (m.byPosition & 1)
         target = Server_FindObjectAt(m.targetPosition.x, m.targetPosition.z);
@@ -639,7 +639,7 @@ void OnLaunchBomb(const MsgRecord* r) {
     sim_Flight.weapon_fly.weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType(m.weaponType);
     FixWorldPos aim = WorldOf(m.aimPoint);
-    LaunchDone(weapon_LaunchBombObject(server_Process.ServerPlayerObject, m.hasAimPoint ? &aim : nullptr));
+    LaunchDone(weapon_LaunchBombObject(net_Process.server.ServerPlayerObject, m.hasAimPoint ? &aim : nullptr));
 }
 
 void OnJettison(const MsgRecord* r) {
@@ -649,7 +649,7 @@ void OnJettison(const MsgRecord* r) {
     if (!AircraftAlive() || Server_TakeStore((int32_t)m.weaponType) != 0) return;
     sim_Flight.weapon_fly.weapon_LaunchRecord.position = m.launchPoint;
     weapon_SetCurrentType((int32_t)m.weaponType);
-    LaunchDone(weapon_SpawnReleasedStore(server_Process.ServerPlayerObject));
+    LaunchDone(weapon_SpawnReleasedStore(net_Process.server.ServerPlayerObject));
 }
 
 void Stop(ObjectRecord* a) {
@@ -661,8 +661,8 @@ void Stop(ObjectRecord* a) {
 void OnPlayerReset(const MsgRecord* r) {
     MsgPlayerReset m;
     if (msg_PlayerResetDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    ObjectRecord* a = server_Process.ServerPlayerObject;
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    ObjectRecord* a = net_Process.server.ServerPlayerObject;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (!a) return;
     if (m.flags & MSG_PLAYER_RESET_REPAIR) {
         a->hitPoints = 0x400;
@@ -674,26 +674,26 @@ void OnPlayerReset(const MsgRecord* r) {
     if (m.flags & MSG_PLAYER_RESET_POSITION) {
         a->position = WorldOf(m.position);
         Stop(a);
-        Server_RulesReset(server_Process.slot);
+        Server_RulesReset(net_Process.server.slot);
     }
     // The range is taken around the aircraft; the event itself carries no
     // position.
     FixWorldPos at = a->position;
-    Server_CallQueueEvent(EVENT_PLAYERRESET, a->serial, &at, SERVER_IN_RANGE | SERVER_NO_POSITION, server_Process.slot,
+    Server_CallQueueEvent(EVENT_PLAYERRESET, a->serial, &at, SERVER_IN_RANGE | SERVER_NO_POSITION, net_Process.server.slot,
                           0x4A380000u, 0x400);
 }
 
 void OnPlayerCrash(const MsgRecord* r) {
     MsgPlayerPosition m;
     if (msg_PlayerCrashDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    ObjectRecord* a = server_Process.ServerPlayerObject;
+    ObjectRecord* a = net_Process.server.ServerPlayerObject;
     if (!a) return;
     a->position = WorldOf(m.position);
     Stop(a);
     Server_CallQueueEvent(EVENT_GRNDEXPLODE, a->serial, &a->position, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT,
-                          server_Process.slot, 0x3E580000u, 4);
+                          net_Process.server.slot, 0x3E580000u, 4);
     Server_CrashTextSend();
-    Server_RulesDeath(server_Process.slot);
+    Server_RulesDeath(net_Process.server.slot);
     Server_ClearTargetsOf(a);
 }
 
@@ -701,21 +701,21 @@ void OnEcmDrop(const MsgRecord* r) {
     MsgEcmDrop m;
     if (msg_EcmDropDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     FixWorldPos at{(uint32_t)((int32_t)m.x * 65536), (uint32_t)((int32_t)m.y * 65536), (uint32_t)((int32_t)m.z * 65536)};
-    Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, server_Process.slot,
+    Server_CallQueueEvent(EVENT_ECMDROP, m.kind, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, net_Process.server.slot,
                           0x2F80000u, 2);
-    if (!server_Process.ServerPlayerObject) return;
+    if (!net_Process.server.ServerPlayerObject) return;
     sim_Flight.weapon_fly.weapon_LaunchRecord.position = FixVec3{(int32_t)at.x, (int32_t)at.y, (int32_t)at.z};
     sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent = 1;
-    ObjectRecord* o = m.kind == 0 ? weapon_FlareCreate(server_Process.ServerPlayerObject)
-                                  : weapon_ChaffCreate(server_Process.ServerPlayerObject);
+    ObjectRecord* o = m.kind == 0 ? weapon_FlareCreate(net_Process.server.ServerPlayerObject)
+                                  : weapon_ChaffCreate(net_Process.server.ServerPlayerObject);
     if (o) o->serverFlags |= OBJ_SERVER_NO_SEND;
 }
 
 void OnPlayerTrig(const MsgRecord* r) {
     MsgPlayerTrig m;
     if (msg_PlayerTrigDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (m.value == 5) ai_TriggerKind5Action(server_Process.ServerPlayerObject);
-    if (m.value == 4) ai_TriggerKind4Action(server_Process.ServerPlayerObject);
+    if (m.value == 5) ai_TriggerKind5Action(net_Process.server.ServerPlayerObject);
+    if (m.value == 4) ai_TriggerKind4Action(net_Process.server.ServerPlayerObject);
     sim_ServerLevel.trig.trig_Event = TriggerEvent{6, 0, m.value, m.trigger, 0, 0};
     trig_PostEvent();
 }
@@ -725,8 +725,8 @@ void OnBulletHitStatic(const MsgRecord* r) {
     if (msg_BulletHitStaticDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     ObjectRecord* t = Server_FindObjectAt(m.position.x, m.position.z);
     if (!t) return;
-    if (NetworkGame() && server_Process.ServerPlayerObject &&
-        (t->side & server_Process.ServerPlayerObject->side & 0x0C))
+    if (NetworkGame() && net_Process.server.ServerPlayerObject &&
+        (t->side & net_Process.server.ServerPlayerObject->side & 0x0C))
         return;
     HitWith(t);
 }
@@ -734,18 +734,18 @@ void OnBulletHitStatic(const MsgRecord* r) {
 void OnWingCommand(const MsgRecord* r) {
     MsgWord m;
     if (msg_WingCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (m.value >= SIM_WING_COMMANDS || !server_Process.ServerPlayerObject) return;
-    plane_WingmanOrder(server_Process.ServerPlayerObject, m.value);
+    if (m.value >= SIM_WING_COMMANDS || !net_Process.server.ServerPlayerObject) return;
+    plane_WingmanOrder(net_Process.server.ServerPlayerObject, m.value);
 }
 
 void OnPlayerType(const MsgRecord* r) {
     MsgWord m;
     if (msg_PlayerTypeDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     s->squadron = m.value;
-    if (s->playerId < (uint32_t)PLAYER_TABLE_SIZE) player_Process.player_Table[s->playerId].squadron = m.value;
+    if (s->playerId < (uint32_t)PLAYER_TABLE_SIZE) net_Process.player.player_Table[s->playerId].squadron = m.value;
     s->block = s->stored[m.value == 0 ? 0 : 1];
-    Server_CallSendName(server_Process.slot);
+    Server_CallSendName(net_Process.server.slot);
     const char* format = app_StringGet(m.value == 0 ? 770 : 771);
     if (!format) return;
     char text[160];
@@ -758,17 +758,17 @@ void OnMidair(const MsgRecord* r) {
     if (msg_MidairDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (Server_NoCollision()) return;
     FixWorldPos at = WorldOf(m.position);
-    Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, server_Process.slot,
+    Server_CallQueueEvent(EVENT_AIREXPLODE, 0, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, net_Process.server.slot,
                           0x3E580000u, 0x400);
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (Server_NoDamage() || Server_SlotNoDamage(s)) return;
-    ObjectRecord* a = server_Process.ServerPlayerObject;
+    ObjectRecord* a = net_Process.server.ServerPlayerObject;
     if (!a) return;
     Server_TargetsForget(a);
     if (a->hitPoints > 0) {
         a->hitPoints = 0;
         s->score--;
-        Server_RulesScore(server_Process.slot);
+        Server_RulesScore(net_Process.server.slot);
         ScoresTo(SERVER_TO_ALL, 0);
     }
 }
@@ -776,36 +776,36 @@ void OnMidair(const MsgRecord* r) {
 void OnStartupConfirm(const MsgRecord* r) {
     MsgStartupConfirm m;
     if (msg_StartupConfirmDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (m.number != s->startupSerial) return;
     s->startupPending = 0;
     s->active = 1;
     // A player who joins, and every player after a map change, learns the
     // names of all the others: each name was told to the players in the
     // game when its own player came in.
-    Server_QueueNamesTo(server_Process.slot);
-    ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
-    SlotLog("active", server_Process.slot);
+    Server_QueueNamesTo(net_Process.server.slot);
+    ScoresTo(SERVER_TO_PLAYER, net_Process.server.slot);
+    SlotLog("active", net_Process.server.slot);
 }
 
 void OnSquadRequest(const MsgRecord* r) {
     MsgSquadRequest m;
     if (msg_SquadRequestDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (!squadron_Process.tacmap_SquadronBuffer) return;
+    if (!net_Process.squadron.tacmap_SquadronBuffer) return;
     char name[sizeof m.name + 1], password[sizeof m.password + 1];
     TextCopy(name, sizeof name, m.name, sizeof m.name);
     TextCopy(password, sizeof password, m.password, sizeof m.password);
-    tacmap_SquadronJoin(server_Process.ServerPlayerPtr, name, password);
-    Server_CallSendName(server_Process.slot);
+    tacmap_SquadronJoin(net_Process.server.ServerPlayerPtr, name, password);
+    Server_CallSendName(net_Process.server.slot);
 }
 
 void OnResponse(const MsgRecord* r) {
     MsgResponse m;
     if (msg_ResponseDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (m.kind == 2)
-        Server_SquadronAnnounceNext(server_Process.slot);
-    else if (m.kind == 3 && m.value == server_Flight.Server.runNumber)
-        ScoresTo(SERVER_TO_PLAYER, server_Process.slot);
+        Server_SquadronAnnounceNext(net_Process.server.slot);
+    else if (m.kind == 3 && m.value == net_Flight.server.Server.runNumber)
+        ScoresTo(SERVER_TO_PLAYER, net_Process.server.slot);
 }
 
 constexpr int32_t TANKER_LIFETIME = 2400;
@@ -842,14 +842,14 @@ void OnVictory(const MsgRecord* r) {
     if (app_Settings.HOST_GAME_TYPE == 0)
         Server_RulesDeathmatchEnd();
     else
-        Server_RulesFlagEnd((int32_t)(server_Process.ServerPlayerPtr->playerId & 1));
+        Server_RulesFlagEnd((int32_t)(net_Process.server.ServerPlayerPtr->playerId & 1));
 }
 
 void OnConsoleCommand(const MsgRecord* r) {
     MsgConsoleCommand m;
     if (msg_ConsoleCommandDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     // Only the player at this machine runs console commands.
-    if (server_Process.ServerPlayerPtr->remote) return;
+    if (net_Process.server.ServerPlayerPtr->remote) return;
     char line[sizeof m.text + 1];
     TextCopy(line, sizeof line, m.text, sizeof m.text);
     Server_ConsoleCommand(line);
@@ -858,7 +858,7 @@ void OnConsoleCommand(const MsgRecord* r) {
 void OnStaticConfirm(const MsgRecord* r) {
     MsgStaticConfirm m;
     if (msg_StaticConfirmDecode(r->data, r->length, &m) != 0) return;
-    Server_ConfirmStatics(server_Process.ServerPlayerPtr, m.batch);
+    Server_ConfirmStatics(net_Process.server.ServerPlayerPtr, m.batch);
 }
 
 void OnMsgConfirm(const MsgRecord* r) {
@@ -867,7 +867,7 @@ void OnMsgConfirm(const MsgRecord* r) {
     for (uint32_t i = 0; i < m.count; i++) {
         uint32_t tag;
         if (msg_MsgConfirmTag(r->data, r->length, i, &tag) != 0) return;
-        Server_EventConfirmed(server_Process.ServerPlayerPtr, tag);
+        Server_EventConfirmed(net_Process.server.ServerPlayerPtr, tag);
     }
 }
 
@@ -908,11 +908,11 @@ const ServerHandlerEntry kHandlers[] = {
 void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse || !packet) return;
-    server_Flight.Server.tmpCount = 0;
+    net_Flight.server.Server.tmpCount = 0;
     // Everything in the packet is the sender's, whatever record comes first.
-    server_Process.ServerPlayerPtr = s;
-    server_Process.ServerPlayerObject = s->aircraft;
-    server_Process.slot = slot;
+    net_Process.server.ServerPlayerPtr = s;
+    net_Process.server.ServerPlayerObject = s->aircraft;
+    net_Process.server.slot = slot;
     MsgWalker w;
     msg_WalkBegin(&w, packet, size);
     MsgRecord r;
@@ -926,7 +926,7 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         }
         for (const ServerHandlerEntry& e : kHandlers) {
             if (e.type != r.type) continue;
-            if (e.anyRun || s->reportedRun == server_Flight.Server.runNumber) e.handler(&r);
+            if (e.anyRun || s->reportedRun == net_Flight.server.Server.runNumber) e.handler(&r);
             break;
         }
     }
@@ -937,8 +937,8 @@ void Server_ParsePacket(const uint8_t* packet, size_t size, int32_t slot) {
         s->firstPacket = 1;
         Server_SquadronAnnounceStart(slot);
     }
-    uint32_t n = server_Flight.Server.tmpCount < SERVER_SLOT_TAGS ? server_Flight.Server.tmpCount : SERVER_SLOT_TAGS;
+    uint32_t n = net_Flight.server.Server.tmpCount < SERVER_SLOT_TAGS ? net_Flight.server.Server.tmpCount : SERVER_SLOT_TAGS;
     if (!s->receivedTags) n = 0;
-    if (n) memcpy(s->receivedTags, server_Flight.Server.tmpTags, n * sizeof(ServerTagEntry));
+    if (n) memcpy(s->receivedTags, net_Flight.server.Server.tmpTags, n * sizeof(ServerTagEntry));
     s->receivedCount = n;
 }

@@ -31,9 +31,9 @@ bool SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
 
 // A slot in use, or null.
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS || !server_Flight.Server.player[i].inUse)
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS || !net_Flight.server.Server.player[i].inUse)
         return nullptr;
-    return &server_Flight.Server.player[i];
+    return &net_Flight.server.Server.player[i];
 }
 
 const char* NameOf(const PlayerSlot* s) { return s && s->name ? s->name : ""; }
@@ -74,9 +74,9 @@ void UnitKill(const ObjectRecord* unit, int32_t victim) {
 }  // namespace
 
 int32_t Server_SlotOfAircraft(const ObjectRecord* aircraft) {
-    if (!aircraft || !server_Flight.Server.player) return -1;
+    if (!aircraft || !net_Flight.server.Server.player) return -1;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Flight.Server.player[i].inUse && server_Flight.Server.player[i].aircraft == aircraft) return i;
+        if (net_Flight.server.Server.player[i].inUse && net_Flight.server.Server.player[i].aircraft == aircraft) return i;
     return -1;
 }
 
@@ -87,7 +87,7 @@ bool Server_SlotNoDamage(const PlayerSlot* s) {
 
 void Server_TargetsForget(const ObjectRecord* object) {
     if (!object) return;
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
         if (o->target == object) o->target = nullptr;
 }
 
@@ -142,14 +142,14 @@ void Server_PlayerAircraftHit(ObjectRecord* a) {
 }
 
 void Server_PlayerExploded(void) {
-    PlayerSlot* s = server_Process.ServerPlayerPtr;
+    PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     ObjectRecord* a = s ? s->aircraft : nullptr;
     if (!a || Server_NoCollision() || Server_NoDamage() || Server_SlotNoDamage(s) || a->hitPoints <= 0) return;
-    Kill(a, (int32_t)(s - server_Flight.Server.player), 0);
+    Kill(a, (int32_t)(s - net_Flight.server.Server.player), 0);
 }
 
 void Server_CrashTextSend(void) {
-    const PlayerSlot* s = server_Process.ServerPlayerPtr;
+    const PlayerSlot* s = net_Process.server.ServerPlayerPtr;
     if (!s) return;
     SendRandomLine(TEXT_CRASH, NameOf(s), "");
 }
@@ -163,7 +163,7 @@ void Server_AnnounceKill(int32_t killerSlot, int32_t victimSlot) {
         Server_RulesScore(killerSlot);
     }
     SendRandomLine(TEXT_KILL, NameOf(k), NameOf(v));
-    server_event_Process.Server_OutgoingEvent = ServerOutgoingEvent{};
-    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    net_Process.server_event.Server_OutgoingEvent = ServerOutgoingEvent{};
+    net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
     Server_QueueScores();
 }

@@ -27,8 +27,8 @@ constexpr uint32_t BULLET_RANGE = 0x4740000;
 constexpr int32_t DEBUG_PATH_COLOUR_SLOT = 15;
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Flight.Server.player[i];
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &net_Flight.server.Server.player[i];
 }
 
 void Put16(uint8_t* p, uint16_t v) { LeSpanWriter(p, 2).u16(v); }
@@ -39,8 +39,8 @@ FixVec3 VecOf(const FixWorldPos& p) { return FixVec3{(int32_t)p.x, (int32_t)p.y,
 int16_t Retries(int32_t r) { return (int16_t)(r > 0x7FFF ? 0x7FFF : r < -0x8000 ? -0x8000 : r); }
 
 NetQueuedMessage* NodeTake(void) {
-    if (!server_Flight.Server.eventPool.block) return nullptr;
-    return reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&server_Flight.Server.eventPool));
+    if (!net_Flight.server.Server.eventPool.block) return nullptr;
+    return reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&net_Flight.server.Server.eventPool));
 }
 
 // Writes the event with encode into a server node and queues it: nothing
@@ -52,7 +52,7 @@ void Queue(int32_t kind, uint32_t range, int32_t target, int32_t retries, uint16
     if (!n) return;
     LeSpanWriter w(n->record, sizeof n->record);
     if (encode(&w) != 0) {
-        list_PoolGiveBack(&server_Flight.Server.eventPool, &n->link);
+        list_PoolGiveBack(&net_Flight.server.Server.eventPool, &n->link);
         return;
     }
     n->length = (uint16_t)w.pos;
@@ -62,7 +62,7 @@ void Queue(int32_t kind, uint32_t range, int32_t target, int32_t retries, uint16
     n->target = SlotAt(target);
     n->side = side;
     n->centre = centre ? *centre : FixWorldPos{0, 0, 0};
-    list_PushFront(&server_Flight.Server.eventQueue, &n->link);
+    list_PushFront(&net_Flight.server.Server.eventQueue, &n->link);
 }
 
 // Whether the slot is one the node is for.
@@ -88,7 +88,7 @@ void Release(PlayerSlot* s, ListNode* node) {
 // unless the slot is blocked, and the end) keeps its room.
 size_t EventRoom(const PlayerSlot* s) {
     size_t after = MSG_END_LENGTH + (s->blocked ? 0 : SERVER_OBJECTDATA_MAX);
-    size_t used = (size_t)server_Flight.Server.send_buffer_size + after;
+    size_t used = (size_t)net_Flight.server.Server.send_buffer_size + after;
     return used < SERVER_SEND_BUFFER_SIZE ? SERVER_SEND_BUFFER_SIZE - used : 0;
 }
 
@@ -98,7 +98,7 @@ size_t EventRoom(const PlayerSlot* s) {
 void WriteEventData(PlayerSlot* s) {
     size_t room = EventRoom(s);
     if (room < MSG_EVENTDATA_HEAD) return;
-    uint8_t* head = server_Flight.Server.send_buffer_ptr + server_Flight.Server.send_buffer_size;
+    uint8_t* head = net_Flight.server.Server.send_buffer_ptr + net_Flight.server.Server.send_buffer_size;
     size_t bytes = MSG_EVENTDATA_HEAD;
     uint16_t count = 0;
     ListNode* next;
@@ -115,32 +115,32 @@ void WriteEventData(PlayerSlot* s) {
     Put16(head, MSG_EVENTDATA);
     Put16(head + 2, (uint16_t)bytes);
     Put16(head + 4, count);
-    server_Flight.Server.send_buffer_size += (int32_t)bytes;
+    net_Flight.server.Server.send_buffer_size += (int32_t)bytes;
 }
 
 LeSpanWriter Tail(void) {
-    return LeSpanWriter(server_Flight.Server.send_buffer_ptr + server_Flight.Server.send_buffer_size,
-                        SERVER_SEND_BUFFER_SIZE - (size_t)server_Flight.Server.send_buffer_size);
+    return LeSpanWriter(net_Flight.server.Server.send_buffer_ptr + net_Flight.server.Server.send_buffer_size,
+                        SERVER_SEND_BUFFER_SIZE - (size_t)net_Flight.server.Server.send_buffer_size);
 }
 
 void WritePlayerInfo(PlayerSlot* s) {
     MsgPlayerInfo m{};
-    m.frame = (int32_t)server_Flight.Server.frame;
+    m.frame = (int32_t)net_Flight.server.Server.frame;
     if (ObjectRecord* a = s->aircraft) {
         m.mark = a->drawFlags;
         a->drawFlags = 0;
         m.sideActive = sim_ServerLevel.ai.ai_AirStartCount[(a->flags & OBJ_FLAG_ALLIANCE_B) ? 1 : 0] != 0 ? 1 : 0;
     }
     m.score = (int16_t)s->score;
-    m.runNumber = server_Flight.Server.runNumber;
+    m.runNumber = net_Flight.server.Server.runNumber;
     LeSpanWriter w = Tail();
-    if (msg_PlayerInfoEncode(&w, &m) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_PlayerInfoEncode(&w, &m) == 0) net_Flight.server.Server.send_buffer_size += (int32_t)w.pos;
 }
 
 void WriteConfirm(PlayerSlot* s) {
     uint32_t n = s->confirmCount < SERVER_SLOT_TAGS ? s->confirmCount : SERVER_SLOT_TAGS;
     LeSpanWriter w = Tail();
-    if (msg_MsgConfirmEncode(&w, s->confirmTags, n) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_MsgConfirmEncode(&w, s->confirmTags, n) == 0) net_Flight.server.Server.send_buffer_size += (int32_t)w.pos;
     s->confirmCount = 0;
 }
 
@@ -149,9 +149,9 @@ void WriteConfirm(PlayerSlot* s) {
 // ---- Pools and per-player memory ----
 
 int32_t Server_EventPoolCreate(void) {
-    memset(&server_Flight.Server.eventPool, 0, sizeof server_Flight.Server.eventPool);
-    server_Flight.Server.eventQueue = nullptr;
-    return list_PoolCreate(sizeof(NetQueuedMessage), SERVER_EVENTS, &server_Flight.Server.eventPool);
+    memset(&net_Flight.server.Server.eventPool, 0, sizeof net_Flight.server.Server.eventPool);
+    net_Flight.server.Server.eventQueue = nullptr;
+    return list_PoolCreate(sizeof(NetQueuedMessage), SERVER_EVENTS, &net_Flight.server.Server.eventPool);
 }
 
 int32_t Server_PlayerMemCreate(int32_t slot) {
@@ -189,7 +189,7 @@ int32_t Server_PlayerMemCreate(int32_t slot) {
 // ---- Queueing ----
 
 void Server_QueueEvent(void) {
-    const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     MsgEventCommon m{};
     m.id = f.id;
     m.value = f.value;
@@ -199,7 +199,7 @@ void Server_QueueEvent(void) {
 }
 
 void Server_SendTextEvent(void) {
-    const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     const char* text = f.text ? f.text : "";
     Server_ChatLogAdd(text);
     MsgEventText m{};
@@ -212,11 +212,11 @@ void Server_SendTextEvent(void) {
 }
 
 void Server_QueueScores(void) {
-    const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
-    if (!server_Flight.Server.player) return;
+    const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
+    if (!net_Flight.server.Server.player) return;
     list_SortCountC = 0;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Flight.Server.player[i];
+        const PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         list_SortArrayC[list_SortCountC++] = ListSortPair{(int32_t)s->playerId, s->score};
     }
@@ -245,7 +245,7 @@ void NameQueue(const PlayerSlot* s, int32_t kind, int32_t target) {
 }  // namespace
 
 void Server_QueueName(void) {
-    const PlayerSlot* s = SlotAt(server_event_Process.Server_OutgoingEvent.target);
+    const PlayerSlot* s = SlotAt(net_Process.server_event.Server_OutgoingEvent.target);
     if (!s) return;
     NameQueue(s, SERVER_TO_ALL, -1);
 }
@@ -257,7 +257,7 @@ void Server_QueueNamesTo(int32_t slot) {
 }
 
 void Server_QueueSquadron(void) {
-    const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     MsgEventSquadron m{};
     m.slot = (uint16_t)f.value;
     m.answer = (uint16_t)f.value2;
@@ -267,10 +267,10 @@ void Server_QueueSquadron(void) {
 }
 
 void Server_QueueLevelReset(void) {
-    const ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    const ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     MsgEventLevelReset m{};
     m.restart = (uint16_t)f.value;
-    m.runNumber = server_Flight.Server.runNumber + 1;
+    m.runNumber = net_Flight.server.Server.runNumber + 1;
     Queue(f.kind, f.range, f.target, RETRIES_LONG, f.side, f.position,
           [&](LeSpanWriter* w) { return msg_EventLevelResetEncode(w, &m); });
 }
@@ -282,14 +282,14 @@ void Server_QueueBullet(const ObjectRecord* bullet, uint8_t weaponType, uint8_t 
     m.position = VecOf(bullet->position);
     m.velocity = bullet->velocity;
     m.angles = bullet->angles;
-    m.frame = (uint16_t)server_Flight.Server.frame;
+    m.frame = (uint16_t)net_Flight.server.Server.frame;
     m.weaponType = weaponType;
     m.flag = flag;
     // Only the player who fired it has it already; a unit's shot goes to
     // everyone in range, whichever player's packet was read last.
-    const bool fromPlayer = server_Process.ServerPlayerPtr && server_Flight.Server.player && bullet->owner &&
-                            bullet->owner == server_Process.ServerPlayerObject;
-    int32_t sender = fromPlayer ? (int32_t)(server_Process.ServerPlayerPtr - server_Flight.Server.player) : -1;
+    const bool fromPlayer = net_Process.server.ServerPlayerPtr && net_Flight.server.Server.player && bullet->owner &&
+                            bullet->owner == net_Process.server.ServerPlayerObject;
+    int32_t sender = fromPlayer ? (int32_t)(net_Process.server.ServerPlayerPtr - net_Flight.server.Server.player) : -1;
     Queue(SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, BULLET_RANGE, sender, 1, 0, &bullet->position,
           [&](LeSpanWriter* w) { return msg_EventBulletEncode(w, &m); });
 }
@@ -320,7 +320,7 @@ void Server_QueueObjectEvent(const ObjectRecord* object, uint32_t flag) {
 
 void Server_CallQueueEvent(uint16_t id, uint32_t value, const FixWorldPos* position, int32_t kind, int32_t target,
                            uint32_t range, int32_t retries) {
-    ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     f.kind = kind;
     f.id = id;
     f.value = value;
@@ -333,7 +333,7 @@ void Server_CallQueueEvent(uint16_t id, uint32_t value, const FixWorldPos* posit
 }
 
 void Server_CallSendText(const char* text, int32_t kind, int32_t target, int32_t value) {
-    ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     f.text = text;
     f.kind = kind;
     f.target = target;
@@ -343,12 +343,12 @@ void Server_CallSendText(const char* text, int32_t kind, int32_t target, int32_t
 }
 
 void Server_CallSendName(int32_t slot) {
-    server_event_Process.Server_OutgoingEvent.target = slot;
+    net_Process.server_event.Server_OutgoingEvent.target = slot;
     Server_QueueName();
 }
 
 void Server_CallSendSquadron(int32_t kind, int32_t target, int32_t value, int32_t value2, const char* name) {
-    ServerOutgoingEvent& f = server_event_Process.Server_OutgoingEvent;
+    ServerOutgoingEvent& f = net_Process.server_event.Server_OutgoingEvent;
     f.kind = kind;
     f.target = target;
     f.side = (uint16_t)target;
@@ -361,11 +361,11 @@ void Server_CallSendSquadron(int32_t kind, int32_t target, int32_t value, int32_
 // ---- Distribution, assembly, sending ----
 
 void Server_EventsDistribute(void) {
-    if (server_Flight.Server.player) {
+    if (net_Flight.server.Server.player) {
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-            PlayerSlot* s = &server_Flight.Server.player[i];
+            PlayerSlot* s = &net_Flight.server.Server.player[i];
             if (!s->inUse || !s->eventPool.block) continue;
-            for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next) {
+            for (ListNode* node = net_Flight.server.Server.eventQueue; node; node = node->next) {
                 const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(node);
                 if (!Delivers(n, s)) continue;
                 NetQueuedMessage* c = reinterpret_cast<NetQueuedMessage*>(list_PoolTake(&s->eventPool));
@@ -383,20 +383,20 @@ void Server_EventsDistribute(void) {
             }
         }
     }
-    while (ListNode* node = server_Flight.Server.eventQueue) {
-        list_Remove(&server_Flight.Server.eventQueue, node);
-        list_PoolGiveBack(&server_Flight.Server.eventPool, node);
+    while (ListNode* node = net_Flight.server.Server.eventQueue) {
+        list_Remove(&net_Flight.server.Server.eventQueue, node);
+        list_PoolGiveBack(&net_Flight.server.Server.eventPool, node);
     }
 }
 
 int32_t Server_AssemblePacket(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    server_Flight.Server.send_buffer_size = 0;
-    if (!s || !server_Flight.Server.send_buffer_ptr) return 0;
+    net_Flight.server.Server.send_buffer_size = 0;
+    if (!s || !net_Flight.server.Server.send_buffer_ptr) return 0;
     if (s->startupPending) {
         // Only the start-up record; the end keeps its room.
-        server_Flight.Server.send_buffer_size = (int32_t)Server_StartupRecordWrite(
-            server_Flight.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, slot);
+        net_Flight.server.Server.send_buffer_size = (int32_t)Server_StartupRecordWrite(
+            net_Flight.server.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, slot);
     } else {
         WritePlayerInfo(s);
         if (s->staticPending) Server_WriteStaticData(slot);
@@ -404,38 +404,38 @@ int32_t Server_AssemblePacket(int32_t slot) {
         if (s->pendingEvents) WriteEventData(s);
         if (!s->blocked) Server_WriteObjectData(slot);
     }
-    if (server_Flight.Server.send_buffer_size >= 0 &&
-        server_Flight.Server.send_buffer_size <= SERVER_SEND_BUFFER_SIZE) {
+    if (net_Flight.server.Server.send_buffer_size >= 0 &&
+        net_Flight.server.Server.send_buffer_size <= SERVER_SEND_BUFFER_SIZE) {
         LeSpanWriter w = Tail();
-        if (msg_EndEncode(&w) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
+        if (msg_EndEncode(&w) == 0) net_Flight.server.Server.send_buffer_size += (int32_t)w.pos;
     }
-    if (server_Flight.Server.send_buffer_size > net_Process.server_status.Server_LargestPacket)
-        net_Process.server_status.Server_LargestPacket = server_Flight.Server.send_buffer_size;
-    return server_Flight.Server.send_buffer_size;
+    if (net_Flight.server.Server.send_buffer_size > net_Process.server_status.Server_LargestPacket)
+        net_Process.server_status.Server_LargestPacket = net_Flight.server.Server.send_buffer_size;
+    return net_Flight.server.Server.send_buffer_size;
 }
 
 void Server_SendToPLayer(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s) return;
-    int32_t size = server_Flight.Server.send_buffer_size;
+    int32_t size = net_Flight.server.Server.send_buffer_size;
     Server_LoadRingAdd(size);
     if (size < 0 || size > SERVER_SEND_BUFFER_SIZE) app_PacketAbort(size);
     if (s->remote) {
         uint32_t before = net_DriverSendRetries();
-        net_SendToClient(server_Flight.Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);
+        net_SendToClient(net_Flight.server.Server.send_buffer_ptr, (uint32_t)size, s->netPlayerId);
         net_Process.server_status.Server_ReceiveLoad += (int32_t)(net_DriverSendRetries() - before);
     } else {
-        bridge_Write(1, server_Flight.Server.send_buffer_ptr, (size_t)size);
+        bridge_Write(1, net_Flight.server.Server.send_buffer_ptr, (size_t)size);
     }
 }
 
 void Server_SendPlayers(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     Server_EventsDistribute();
-    uint32_t phase = server_Flight.Server.frame & (uint32_t)server_Flight.Server.updateMask;
+    uint32_t phase = net_Flight.server.Server.frame & (uint32_t)net_Flight.server.Server.updateMask;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        const PlayerSlot* s = &server_Flight.Server.player[i];
-        if (((uint32_t)i & (uint32_t)server_Flight.Server.updateMask) != phase || !s->inUse) continue;
+        const PlayerSlot* s = &net_Flight.server.Server.player[i];
+        if (((uint32_t)i & (uint32_t)net_Flight.server.Server.updateMask) != phase || !s->inUse) continue;
         if (!s->active && !s->startupPending) continue;
         Server_AssemblePacket(i);
         Server_SendToPLayer(i);

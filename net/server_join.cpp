@@ -54,13 +54,13 @@ constexpr int32_t LEAVE_RETRIES = 0x400;
 constexpr int32_t TEXT_SIZE = 160;
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Flight.Server.player[i];
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &net_Flight.server.Server.player[i];
 }
 
 int32_t FirstFreeSlot(void) {
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (!server_Flight.Server.player[i].inUse) return i;
+        if (!net_Flight.server.Server.player[i].inUse) return i;
     return -1;
 }
 
@@ -88,19 +88,19 @@ void ModelName(const PlayerAircraftBlock* b, char* out, size_t size) {
 // refusal state, anything else (a full team, a full server) the first.
 void JoinRefuse(int32_t netId, int32_t reply) {
     plat_SimLog("slot", "refused net=%d code=%d", netId, reply);
-    if (!server_Flight.Server.send_buffer_ptr) return;
+    if (!net_Flight.server.Server.send_buffer_ptr) return;
     PlayerStartupSource src{};
     src.joinResult = player_JoinResult(0, 0, 0, reply == RULES_REPLY_NO_TEAM ? 2 : 1);
     uint32_t size =
-        player_StartupWrite(server_Flight.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
+        player_StartupWrite(net_Flight.server.Server.send_buffer_ptr, SERVER_SEND_BUFFER_SIZE - MSG_END_LENGTH, &src);
     if (!size) return;
-    LeSpanWriter w{server_Flight.Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
+    LeSpanWriter w{net_Flight.server.Server.send_buffer_ptr + size, SERVER_SEND_BUFFER_SIZE - size};
     if (msg_EndEncode(&w) != 0) return;
     size += static_cast<uint32_t>(w.pos);
     if (netId != 0)
-        net_SendToClient(server_Flight.Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
+        net_SendToClient(net_Flight.server.Server.send_buffer_ptr, size, static_cast<uint32_t>(netId));
     else
-        bridge_Write(1, server_Flight.Server.send_buffer_ptr, size);
+        bridge_Write(1, net_Flight.server.Server.send_buffer_ptr, size);
 }
 
 // Frees the aircraft object and every reference to it.
@@ -110,31 +110,31 @@ void AircraftDrop(PlayerSlot* s) {
     obj_Free(a);
     obj_TypeListUnlink(a);
     obj_ReplaceTargetRefs(a);
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next)
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
         if (o->target == a) o->target = nullptr;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++)
-        if (server_Flight.Server.player[i].lastTarget == a) server_Flight.Server.player[i].lastTarget = nullptr;
+        if (net_Flight.server.Server.player[i].lastTarget == a) net_Flight.server.Server.player[i].lastTarget = nullptr;
     s->aircraft = nullptr;
 }
 
 // A join or leave without the transport is the local player's.
 void SessionReset(void) {
-    server_join_Process.Server_SessionNetId = 0;
-    server_join_Process.Server_JoiningData = nullptr;
-    server_join_Process.Server_JoiningDataSize = 0;
+    net_Process.server_join.Server_SessionNetId = 0;
+    net_Process.server_join.Server_JoiningData = nullptr;
+    net_Process.server_join.Server_JoiningDataSize = 0;
 }
 // Through the transport: the player the driver heard last, and on a join
 // the descriptor it read.
 void OnJoined(const void*, uint32_t) {
     uint32_t size = 0;
-    server_join_Process.Server_SessionNetId = (int32_t)driver_Process.net_Counters.lastSender;
-    server_join_Process.Server_JoiningData = net_PlayerData(&size);
-    server_join_Process.Server_JoiningDataSize = server_join_Process.Server_JoiningData ? size : 0;
+    net_Process.server_join.Server_SessionNetId = (int32_t)net_Process.driver.net_Counters.lastSender;
+    net_Process.server_join.Server_JoiningData = net_PlayerData(&size);
+    net_Process.server_join.Server_JoiningDataSize = net_Process.server_join.Server_JoiningData ? size : 0;
     Server_PlayerJoined();
     SessionReset();
 }
 void OnLeft(const void*, uint32_t) {
-    server_join_Process.Server_SessionNetId = (int32_t)driver_Process.net_Counters.lastSender;
+    net_Process.server_join.Server_SessionNetId = (int32_t)net_Process.driver.net_Counters.lastSender;
     Server_PlayerLeft();
     SessionReset();
 }
@@ -147,7 +147,7 @@ void Server_RegisterSessionCallbacks(void) {
     net_DriverCallbackSet(NET_CALLBACK_PLAYER_LEFT, OnLeft);
     net_DriverCallbackSet(NET_CALLBACK_SESSION_LOST, OnConnection);
     // A new session starts without the last one's lost connection.
-    server_join_Process.Server_ConnectionFlag = 0;
+    net_Process.server_join.Server_ConnectionFlag = 0;
 }
 
 namespace {
@@ -192,14 +192,14 @@ void NetworkLoadouts(PlayerSlot* s) {
 }  // namespace
 
 void Server_PlayerJoined(void) {
-    if (!server_Flight.Server.player) return;
-    int32_t netId = server_join_Process.Server_SessionNetId;
+    if (!net_Flight.server.Server.player) return;
+    int32_t netId = net_Process.server_join.Server_SessionNetId;
     // The descriptor: the local player's in the shared buffer, a remote
     // player's from the transport. One that does not read gets no slot.
-    const uint8_t* data = netId == 0 ? player_Process.player_DescriptorBuffer : server_join_Process.Server_JoiningData;
+    const uint8_t* data = netId == 0 ? net_Process.player.player_DescriptorBuffer : net_Process.server_join.Server_JoiningData;
     size_t dataSize =
-        netId == 0 ? sizeof player_Process.player_DescriptorBuffer : server_join_Process.Server_JoiningDataSize;
-    PlayerSlotRecords& records = server_join_Process.records;
+        netId == 0 ? sizeof net_Process.player.player_DescriptorBuffer : net_Process.server_join.Server_JoiningDataSize;
+    PlayerSlotRecords& records = net_Process.server_join.records;
     if (player_DescriptorApply(data, dataSize, &records) != 0) {
         JoinRefuse(netId, 0);
         return;
@@ -213,7 +213,7 @@ void Server_PlayerJoined(void) {
         RulesJoin join{records.sideText, 0, 0};
         slot = rules->teamChoice(&join, &reply);
         if (slot >= SERVER_PLAYERS) slot = -1;
-        if (slot >= 0 && server_Flight.Server.player[slot].inUse) {
+        if (slot >= 0 && net_Flight.server.Server.player[slot].inUse) {
             if (rules->playerLeft) rules->playerLeft(slot);
             slot = -1;
             reply = RULES_REPLY_TEAM_FULL;
@@ -226,7 +226,7 @@ void Server_PlayerJoined(void) {
         return;
     }
 
-    PlayerSlot* s = &server_Flight.Server.player[slot];
+    PlayerSlot* s = &net_Flight.server.Server.player[slot];
     memset(s, 0, sizeof *s);
     s->playerId = static_cast<uint32_t>(slot);
     if (Server_PlayerMemCreate(slot) != 0) {
@@ -241,10 +241,10 @@ void Server_PlayerJoined(void) {
     s->stored[0] = records.blocks[1];
     s->stored[1] = records.blocks[2];
 
-    server_Flight.Server.playerCount++;
-    server_Flight.Server.totalJoins++;
-    if (server_Flight.Server.playerCount > server_Flight.Server.peakPlayers)
-        server_Flight.Server.peakPlayers = server_Flight.Server.playerCount;
+    net_Flight.server.Server.playerCount++;
+    net_Flight.server.Server.totalJoins++;
+    if (net_Flight.server.Server.playerCount > net_Flight.server.Server.peakPlayers)
+        net_Flight.server.Server.peakPlayers = net_Flight.server.Server.playerCount;
 
     if (!level_GameMode.singlePlayer) {
         // Team play keeps no score fields of an earlier game.
@@ -266,7 +266,7 @@ void Server_PlayerJoined(void) {
 
     const char* name = s->remote ? net_GetPlayerName((uint32_t)netId) : app_Settings.PLAYER_NAME;
     if (!name || !name[0]) name = "N/A";
-    PlayerTableEntry* entry = &player_Process.player_Table[slot];
+    PlayerTableEntry* entry = &net_Process.player.player_Table[slot];
     memset(entry, 0, sizeof *entry);
     text_CopyZ(entry->name, name, sizeof entry->name);
     memcpy(entry->aircraft, s->block.name, sizeof entry->aircraft);
@@ -288,21 +288,21 @@ void Server_PlayerJoined(void) {
         s->aircraft->model = s->pakHandle;
     }
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, server_Flight.Server.playerCount);
+    plat_SimLog("slot", "join %d net=%d players=%d", slot, netId, net_Flight.server.Server.playerCount);
 }
 
 void Server_PlayerLeft(void) {
-    if (!server_Flight.Server.player) return;
-    int32_t netId = server_join_Process.Server_SessionNetId;
+    if (!net_Flight.server.Server.player) return;
+    int32_t netId = net_Process.server_join.Server_SessionNetId;
     int32_t slot = -1;
     for (int32_t i = 0; i < SERVER_PLAYERS && slot < 0; i++)
-        if (server_Flight.Server.player[i].inUse &&
-            server_Flight.Server.player[i].netPlayerId == static_cast<uint32_t>(netId))
+        if (net_Flight.server.Server.player[i].inUse &&
+            net_Flight.server.Server.player[i].netPlayerId == static_cast<uint32_t>(netId))
             slot = i;
     if (slot < 0) return;
-    PlayerSlot* s = &server_Flight.Server.player[slot];
+    PlayerSlot* s = &net_Flight.server.Server.player[slot];
 
-    server_Flight.Server.playerCount--;
+    net_Flight.server.Server.playerCount--;
     DynamicModelRelease(s->dymodSlot);
     s->inUse = 0;
     if (s->memStart && s->memEnd) mem_FreeBetween(s->memStart, s->memEnd);
@@ -326,32 +326,32 @@ void Server_PlayerLeft(void) {
         Server_CallQueueEvent(EVENT_AIREXPLODE, s->aircraft->netId, &at, SERVER_IN_RANGE | SERVER_TO_ALL_EXCEPT, slot,
                               LEAVE_RANGE, LEAVE_RETRIES);
     }
-    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
-    server_event_Process.Server_OutgoingEvent.target = 0;
+    net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    net_Process.server_event.Server_OutgoingEvent.target = 0;
     Server_QueueScores();
 
     // An empty name marks the slot free on the clients.
-    if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) player_Process.player_Table[s->playerId].name[0] = 0;
+    if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE)) net_Process.player.player_Table[s->playerId].name[0] = 0;
     Server_CallSendName(slot);
 
     AircraftDrop(s);
     Server_PlaneCountsUpdate();
-    plat_SimLog("slot", "leave %d players=%d", slot, server_Flight.Server.playerCount);
+    plat_SimLog("slot", "leave %d players=%d", slot, net_Flight.server.Server.playerCount);
 }
 
-void Server_ConnectionLost(void) { server_join_Process.Server_ConnectionFlag = 1; }
+void Server_ConnectionLost(void) { net_Process.server_join.Server_ConnectionFlag = 1; }
 
 void Server_PlayerRestart(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s || !s->inUse) return;
     s->framesSince = 0;
-    s->expectedFrames = server_Flight.Server.updateInterval;
+    s->expectedFrames = net_Flight.server.Server.updateInterval;
     s->restartRequest = 0;
     s->active = 1;
     if (RulesRecord* rules = rules_Current(); rules && rules->playerJoined) rules->playerJoined(slot);
     Server_CallSendName(slot);
-    server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
-    server_event_Process.Server_OutgoingEvent.target = 0;
+    net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+    net_Process.server_event.Server_OutgoingEvent.target = 0;
     Server_QueueScores();
     if (const _DYMOD* d = model_DymodFind(&model_ServerDymods, s->dymodSlot)) {
         char name[MODEL_DYMOD_NAME_SIZE + 1] = {};
@@ -360,11 +360,11 @@ void Server_PlayerRestart(int32_t slot) {
     }
 }
 
-void Server_PeakPlayersReset(void) { server_Flight.Server.peakPlayers = server_Flight.Server.playerCount; }
+void Server_PeakPlayersReset(void) { net_Flight.server.Server.peakPlayers = net_Flight.server.Server.playerCount; }
 
 void Server_SquadronAnnounce(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    const uint8_t* buffer = squadron_Process.tacmap_SquadronBuffer;
+    const uint8_t* buffer = net_Process.squadron.tacmap_SquadronBuffer;
     if (!s || !s->inUse || !s->remote || !buffer) return;
     constexpr size_t field = TACMAP_SQUADRON_ENTRY_SIZE - TACMAP_SQUADRON_NAME;
     while (s->squadronCursor < static_cast<uint32_t>(TACMAP_SQUADRONS)) {
@@ -389,16 +389,16 @@ void Server_SquadronAnnounceNext(int32_t slot) {
 }
 
 void Server_PlayersFree(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Flight.Server.player[i];
+        PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         DynamicModelRelease(s->dymodSlot);
         s->inUse = 0;
         s->active = 0;
         if (s->playerId < static_cast<uint32_t>(PLAYER_TABLE_SIZE))
-            player_Process.player_Table[s->playerId].name[0] = 0;
-        server_Flight.Server.playerCount--;
+            net_Process.player.player_Table[s->playerId].name[0] = 0;
+        net_Flight.server.Server.playerCount--;
         plat_SimLog("slot", "free %d", i);
     }
 }
@@ -407,8 +407,8 @@ void Server_PlayersFree(void) {
 // region and time of day, the slot's side bytes and squadron, its aircraft
 // blocks, and the game-type fields the rules write.
 uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
-    if (!server_Flight.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
-    const PlayerSlot* s = &server_Flight.Server.player[slot];
+    if (!net_Flight.server.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return 0;
+    const PlayerSlot* s = &net_Flight.server.Server.player[slot];
     PlayerStartupSource src{};
     src.playerNumber = (uint16_t)s->playerId;
     if (const ObjectRecord* a = s->aircraft) {
@@ -422,14 +422,14 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
         src.sides[1] = (uint8_t)a->flags;
     }
     src.sides[0] = (uint8_t)s->side;
-    src.levelRunNumber = server_Flight.Server.runNumber;
+    src.levelRunNumber = net_Flight.server.Server.runNumber;
     src.startupNumber = s->startupSerial;
     src.region = (int8_t)level_Region;
     src.timeOfDay = (int8_t)level_TimeOfDay;
     src.squadron = s->squadron;
     // A remote client flies its own deaths: it must know whether the game
     // respawns them.
-    src.respawn = rules_Process.rules_Settings.respawn ? 1 : 0;
+    src.respawn = net_Process.rules.rules_Settings.respawn ? 1 : 0;
     src.blocks[0] = &s->stored[0];
     src.blocks[1] = &s->stored[1];
     // What a client in its own process needs to load the level itself: the

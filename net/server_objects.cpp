@@ -43,8 +43,8 @@ ServerObjectsProcess server_objects_Process;
 LIFE_PROCESS_RECORD(server_objects_Process)
 
 PlayerSlot* SlotAt(int32_t i) {
-    if (!server_Flight.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
-    return &server_Flight.Server.player[i];
+    if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
+    return &net_Flight.server.Server.player[i];
 }
 
 int32_t Distance(const FixWorldPos& a, const FixVec3& b) {
@@ -97,16 +97,16 @@ void StaticListFree(PlayerSlot* s) {
 }
 
 LeSpanWriter Tail(void) {
-    return LeSpanWriter(server_Flight.Server.send_buffer_ptr + server_Flight.Server.send_buffer_size,
-                        SERVER_SEND_BUFFER_SIZE - (size_t)server_Flight.Server.send_buffer_size);
+    return LeSpanWriter(net_Flight.server.Server.send_buffer_ptr + net_Flight.server.Server.send_buffer_size,
+                        SERVER_SEND_BUFFER_SIZE - (size_t)net_Flight.server.Server.send_buffer_size);
 }
 
 // The 16-bit object-update serial; 0 is what a fresh record holds, so the
 // serial never takes it.
 uint16_t NextSerial(void) {
-    uint16_t n = (uint16_t)(server_Flight.Server.objectSerial + 1);
+    uint16_t n = (uint16_t)(net_Flight.server.Server.objectSerial + 1);
     if (n == 0) n = 1;
-    server_Flight.Server.objectSerial = n;
+    net_Flight.server.Server.objectSerial = n;
     return n;
 }
 
@@ -120,7 +120,7 @@ uint16_t AngleAhead(int32_t angle, int32_t rate, int32_t shift) {
 // One 32-byte entry of the object's state 2^shift frames ahead.
 MsgObjectEntry EntryOf(const ObjectRecord* o, int32_t d, const FixVec3& ref, const PlayerSlot* s, int32_t slot,
                        uint8_t extra) {
-    const int32_t shift = server_Flight.Server.extrapolationShift;
+    const int32_t shift = net_Flight.server.Server.extrapolationShift;
     MsgObjectEntry e{};
     e.serial = o->serial;
     // The record's motion is its direction scaled by its speed.
@@ -192,7 +192,7 @@ void Server_BuildStaticList(int32_t slot) {
 
 void Server_WriteStaticData(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    if (!s || !s->staticPending || !s->staticList || !server_Flight.Server.send_buffer_ptr) return;
+    if (!s || !s->staticPending || !s->staticList || !net_Flight.server.Server.send_buffer_ptr) return;
     const auto* pairs = static_cast<const ServerObjectPair*>(s->staticList);
     uint32_t c = s->staticPending < STATIC_BATCH ? s->staticPending : STATIC_BATCH;
     s->staticLastBatch = c;
@@ -213,7 +213,7 @@ void Server_WriteStaticData(int32_t slot) {
     }
     MsgStaticData head{(uint16_t)s->staticBatchSerial, (uint16_t)c};
     LeSpanWriter w = Tail();
-    if (msg_StaticDataEncode(&w, &head, entries) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_StaticDataEncode(&w, &head, entries) == 0) net_Flight.server.Server.send_buffer_size += (int32_t)w.pos;
 }
 
 void Server_ConfirmStatics(PlayerSlot* s, uint32_t batch) {
@@ -235,7 +235,7 @@ void Server_BuildObjectQueue(int32_t slot) {
     if (!s || !s->objectQueue) return;
     const FixVec3 from = PlayerPoint(s);
     server_objects_Process.scratchCount = 0;
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next) {
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next) {
         if (!Sendable(o, s) || !(o->aiClass & (OBJ_CLASS_AIRCRAFT | OBJ_CLASS_ROAD))) continue;
         int32_t d = Distance(o->position, from);
         if (d <= FAR_RANGE) ScratchAdd(o, d);
@@ -251,7 +251,7 @@ void Server_BuildObjectQueue(int32_t slot) {
 
 void Server_WriteObjectData(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
-    if (!s || s->blocked || !server_Flight.Server.send_buffer_ptr) return;
+    if (!s || s->blocked || !net_Flight.server.Server.send_buffer_ptr) return;
     const uint16_t serial = NextSerial();
     const FixVec3 ref = s->viewReference;
     const FixVec3 player = PlayerPoint(s);
@@ -270,7 +270,7 @@ void Server_WriteObjectData(int32_t slot) {
         put(t, Distance(t->position, player), 0);
     }
     server_objects_Process.scratchCount = 0;
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next) {
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next) {
         if (!Sendable(o, s)) continue;
         int32_t d = Distance(o->position, ref);
         if (d <= CLOSE_RANGE) ScratchAdd(o, d);
@@ -306,5 +306,5 @@ void Server_WriteObjectData(int32_t slot) {
 
     MsgObjectData head{(uint16_t)n, ref};
     LeSpanWriter w = Tail();
-    if (msg_ObjectDataEncode(&w, &head, entries) == 0) server_Flight.Server.send_buffer_size += (int32_t)w.pos;
+    if (msg_ObjectDataEncode(&w, &head, entries) == 0) net_Flight.server.Server.send_buffer_size += (int32_t)w.pos;
 }

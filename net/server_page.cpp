@@ -62,8 +62,8 @@ void Clock(char* out, size_t cap, const char* colour, const char* item, uint32_t
 void ClocksDraw(const BitmapFont* font) {
     char line[160];
     if (const char* item = level_GameText(597)) {
-        snprintf(line, sizeof line, "~5%s %2.2ld:%2.2ld:%2.2ld", item, (long)server_page_Process.Server_StartTime.hour,
-                 (long)server_page_Process.Server_StartTime.minute, (long)server_page_Process.Server_StartTime.second);
+        snprintf(line, sizeof line, "~5%s %2.2ld:%2.2ld:%2.2ld", item, (long)net_Process.server_page.Server_StartTime.hour,
+                 (long)net_Process.server_page.Server_StartTime.minute, (long)net_Process.server_page.Server_StartTime.second);
         RightText(line, font, 10);
     }
     if (const char* item = level_GameText(598)) {
@@ -74,16 +74,16 @@ void ClocksDraw(const BitmapFont* font) {
         RightText(line, font, 20);
     }
     if (const char* item = level_GameText(599)) {
-        Clock(line, sizeof line, "~5", item, server_Flight.Server.frame);
+        Clock(line, sizeof line, "~5", item, net_Flight.server.Server.frame);
         RightText(line, font, 30);
     }
-    bool players = server_Flight.Server.playerCount > 0;
+    bool players = net_Flight.server.Server.playerCount > 0;
     if (const char* item = level_GameText(600)) {
-        Clock(line, sizeof line, players ? "~4" : "~7", item, server_Flight.Server.framesWithPlayers);
+        Clock(line, sizeof line, players ? "~4" : "~7", item, net_Flight.server.Server.framesWithPlayers);
         RightText(line, font, 50);
     }
     if (const char* item = level_GameText(601)) {
-        Clock(line, sizeof line, players ? "~7" : "~4", item, server_Flight.Server.framesWithoutPlayers);
+        Clock(line, sizeof line, players ? "~7" : "~4", item, net_Flight.server.Server.framesWithoutPlayers);
         RightText(line, font, 60);
     }
 }
@@ -122,9 +122,9 @@ int32_t SettingsDraw(const BitmapFont* font) {
         y += LINE;
     }
 
-    Counter(font, &y, 607, server_Flight.Server.playerCount);
-    Counter(font, &y, 608, server_Flight.Server.peakPlayers);
-    Counter(font, &y, 609, (long)server_Flight.Server.frame);
+    Counter(font, &y, 607, net_Flight.server.Server.playerCount);
+    Counter(font, &y, 608, net_Flight.server.Server.peakPlayers);
+    Counter(font, &y, 609, (long)net_Flight.server.Server.frame);
     const char* bytes = level_GameText(611);
     if (bytes) {
         if (const char* text = level_GameText(610)) {
@@ -138,18 +138,18 @@ int32_t SettingsDraw(const BitmapFont* font) {
             y += LINE;
         }
     }
-    Counter(font, &y, 621, server_Flight.Server.totalJoins);
+    Counter(font, &y, 621, net_Flight.server.Server.totalJoins);
 
     // The two flags blink: shown on every other drawing.
-    if (server_page_Process.Server_PageToggle) {
-        if (server_Process.Server_Victory) {
+    if (net_Process.server_page.Server_PageToggle) {
+        if (net_Process.server.Server_Victory) {
             if (const char* text = level_GameText(613)) {
                 snprintf(line, sizeof line, "~4%s", text);
                 Text(line, font, LEFT_X, y);
             }
             y += LINE;
         }
-        if (server_join_Process.Server_ConnectionFlag) {
+        if (net_Process.server_join.Server_ConnectionFlag) {
             if (const char* text = level_GameText(614)) {
                 snprintf(line, sizeof line, "~2%s", text);
                 Text(line, font, LEFT_X, y);
@@ -169,8 +169,8 @@ void ChatDraw(const BitmapFont* font, int32_t y) {
 }
 
 void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
-    if (!server_Flight.Server.player) return;
-    int32_t players = server_Flight.Server.playerCount;
+    if (!net_Flight.server.Server.player) return;
+    int32_t players = net_Flight.server.Server.playerCount;
     int32_t x0 = players <= 15 ? 161 : players <= 31 ? 240 : players <= 63 ? 161 : players <= 95 ? 81 : 2;
     const BitmapFont* font = players < 16 && large ? large : small;
     int32_t step = players < 16 ? 20 : LINE;
@@ -181,7 +181,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
         int32_t x = x0 + (i / 32) * 159;
         int32_t y = 140 + (i % 32) * step;
         if (y >= BOTTOM) continue;
-        const PlayerSlot& s = server_Flight.Server.player[i];
+        const PlayerSlot& s = net_Flight.server.Server.player[i];
         if (!s.inUse) {
             snprintf(line, sizeof line, "%s%3.3ld: %s%s", "~7", (long)i, "~7", freeText ? freeText : "");
             Text(line, font, x, y);
@@ -190,7 +190,7 @@ void PlayersDraw(const BitmapFont* small, const BitmapFont* large) {
         long count = (long)s.countdown;
         const char* colour = count ? "~5"
                              : now - s.lastDataTick <= HEARD_TICKS ? "~0"
-                             : server_page_Process.Server_PageToggle                   ? "~2"
+                             : net_Process.server_page.Server_PageToggle                   ? "~2"
                                                                    : "~4";
         char aircraft[sizeof s.block.name + 1];
         memcpy(aircraft, s.block.name, sizeof s.block.name);
@@ -211,11 +211,11 @@ void InputLineDraw(const BitmapFont* font) {
     static const uint32_t items[5] = {0, 626, 625, 627, 628};
     static const char* const colours[5] = {"~0", "~5", "~5", "~1", "~4"};
     char line[700];
-    int32_t mode = server_Process.Server_LineMode;
+    int32_t mode = net_Process.server.Server_LineMode;
     if (mode >= 1 && mode <= 4) {
         const char* item = level_GameText(items[mode]);
         snprintf(line, sizeof line, "%s%s%s - %s%s%s_", colours[mode], item ? item : "", "~6", "~0",
-                 server_Process.Server_Line, "~4");
+                 net_Process.server.Server_Line, "~4");
         Text(line, font, LEFT_X, INPUT_Y);
     } else if (const char* item = level_GameText(616)) {
         snprintf(line, sizeof line, "~0%s", item);
@@ -229,12 +229,12 @@ void Server_StatusPageDraw(void) {
     if (app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd)) return;
     const BitmapFont* small = level_Fonts[0];
     if (!small || !draw_CurrentSurface.base) return;
-    server_page_Process.Server_PageToggle ^= 1;
+    net_Process.server_page.Server_PageToggle ^= 1;
     PageColoursSet();
     uint8_t savedOffset = font_State.colourOffset;
     ClocksDraw(small);
     int32_t y = SettingsDraw(small);
-    if (server_Process.Server_F12Toggle)
+    if (net_Process.server.Server_F12Toggle)
         ChatDraw(small, y + 82);
     else
         PlayersDraw(small, level_Fonts[1]);
@@ -243,12 +243,12 @@ void Server_StatusPageDraw(void) {
 }
 
 void Server_ConsoleEditLine(int32_t character) {
-    size_t n = strnlen(server_Process.Server_Line, sizeof server_Process.Server_Line);
+    size_t n = strnlen(net_Process.server.Server_Line, sizeof net_Process.server.Server_Line);
     if (character == '\b') {
-        if (n > 0) server_Process.Server_Line[n - 1] = 0;
+        if (n > 0) net_Process.server.Server_Line[n - 1] = 0;
         return;
     }
-    if (character < 0x20 || character > 0x7E || n >= sizeof server_Process.Server_Line - 1) return;
-    server_Process.Server_Line[n] = (char)character;
-    server_Process.Server_Line[n + 1] = 0;
+    if (character < 0x20 || character > 0x7E || n >= sizeof net_Process.server.Server_Line - 1) return;
+    net_Process.server.Server_Line[n] = (char)character;
+    net_Process.server.Server_Line[n + 1] = 0;
 }

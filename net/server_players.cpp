@@ -36,9 +36,9 @@ void FlightWordsClear(PlayerSlot* s) {
 }  // namespace
 
 void Server_PlayersPrepare(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Flight.Server.player[i];
+        PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         FlightWordsClear(s);
         s->staticPending = 0;
@@ -66,8 +66,8 @@ void Server_PlayersPrepare(void) {
 }
 
 void Server_PlayerStartupRepeat(int32_t slot) {
-    if (!server_Flight.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return;
-    PlayerSlot* s = &server_Flight.Server.player[slot];
+    if (!net_Flight.server.Server.player || slot < 0 || slot >= SERVER_PLAYERS) return;
+    PlayerSlot* s = &net_Flight.server.Server.player[slot];
     if (!s->inUse || !s->remote || s->startupPending) return;
     // The client loads the level anew: its frames count from 1 again and
     // it has none of the static objects; the score stays, as does the
@@ -87,9 +87,9 @@ void Server_PlayerStartupRepeat(int32_t slot) {
 }
 
 void Server_PlayersReleaseObjects(void) {
-    if (!server_Flight.Server.player) return;
+    if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
-        PlayerSlot* s = &server_Flight.Server.player[i];
+        PlayerSlot* s = &net_Flight.server.Server.player[i];
         if (!s->inUse) continue;
         FlightWordsClear(s);
         FarQueueRewind(s, false);

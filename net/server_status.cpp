@@ -33,16 +33,16 @@ int32_t Scaled(int32_t v, int32_t scale) { return static_cast<int32_t>((static_c
 }  // namespace
 
 void Server_LoadRingAdd(int32_t size) {
-    ServerStatusProcess& st = server_status_Process;
+    ServerStatusProcess& st = net_Process.server_status;
     st.Server_LoadRing[st.ringIndex] = size;
     st.ringIndex = (st.ringIndex + 1) % SERVER_LOAD_RING;
     st.Server_PacketsSent++;
     if (st.Server_PacketsSent % SERVER_LOAD_RING == 0)
-        plat_SimLog("server", "packets sent=%u frame=%u", st.Server_PacketsSent, server_Flight.Server.frame);
+        plat_SimLog("server", "packets sent=%u frame=%u", st.Server_PacketsSent, net_Flight.server.Server.frame);
 }
 
 void Server_LoadRingClear(void) {
-    ServerStatusProcess& st = server_status_Process;
+    ServerStatusProcess& st = net_Process.server_status;
     memset(st.Server_LoadRing, 0, sizeof st.Server_LoadRing);
     st.ringIndex = 0;
     st.Server_LoadRingAverage = 0;
@@ -51,17 +51,17 @@ void Server_LoadRingClear(void) {
 
 void Server_StatsFrameEnd(void) {
     if (level_GameMode.sharedProcess) return;
-    int32_t i = server_Flight.Server.statsIndex & (SERVER_STATS - 1);
-    if (server_Flight.Server.stats[0]) server_Flight.Server.stats[0][i] = server_status_Process.Server_ReceiveLoad;
-    if (server_Flight.Server.stats[1]) server_Flight.Server.stats[1][i] = 0;
+    int32_t i = net_Flight.server.Server.statsIndex & (SERVER_STATS - 1);
+    if (net_Flight.server.Server.stats[0]) net_Flight.server.Server.stats[0][i] = net_Process.server_status.Server_ReceiveLoad;
+    if (net_Flight.server.Server.stats[1]) net_Flight.server.Server.stats[1][i] = 0;
 }
 
 void Server_LoadGraphDraw(void) {
     const _DRAW_SURFACE& s = draw_CurrentSurface;
-    if (!s.base || s.width <= 0 || !server_Flight.Server.stats[0]) return;
+    if (!s.base || s.width <= 0 || !net_Flight.server.Server.stats[0]) return;
     int32_t scale = static_cast<int32_t>((static_cast<int64_t>(s.width) << 16) / PAGE_WIDTH);
     for (int32_t n = 0; n < SERVER_STATS; n++) {
-        int32_t value = server_Flight.Server.stats[0][(server_Flight.Server.statsIndex + n) & (SERVER_STATS - 1)];
+        int32_t value = net_Flight.server.Server.stats[0][(net_Flight.server.Server.statsIndex + n) & (SERVER_STATS - 1)];
         if (value < 0) value = 0;
         // Values over 10 reach the top line and no further.
         int64_t top = GRAPH_BASE - static_cast<int64_t>(GRAPH_UNIT) * value;
@@ -77,13 +77,13 @@ void Server_LoadGraphDraw(void) {
 }
 
 void Server_StatusDraw(void) {
-    ServerStatusProcess& st = server_status_Process;
+    ServerStatusProcess& st = net_Process.server_status;
     uint32_t now = app_TickCount.load(std::memory_order_relaxed);
-    if (now != st.rateTick && server_Flight.Server.frame >= st.rateFrame)
+    if (now != st.rateTick && net_Flight.server.Server.frame >= st.rateFrame)
         st.frameRate =
-            static_cast<int32_t>((server_Flight.Server.frame - st.rateFrame) * TICKS_PER_SECOND / (now - st.rateTick));
+            static_cast<int32_t>((net_Flight.server.Server.frame - st.rateFrame) * TICKS_PER_SECOND / (now - st.rateTick));
     st.rateTick = now;
-    st.rateFrame = server_Flight.Server.frame;
+    st.rateFrame = net_Flight.server.Server.frame;
     int64_t sum = 0;
     for (int32_t v : st.Server_LoadRing) sum += v;
     st.Server_LoadRingAverage = static_cast<int32_t>(sum / SERVER_LOAD_RING);

@@ -11,32 +11,32 @@
 
 namespace {
 
-ObjectRecord* PlayerObject(void) { return client_Process.Client_PlayerObject; }
-ObjectRecord* PacketObjects(void) { return client_Flight.Client.packetObjects; }
-ObjectRecord* KnownObjects(void) { return client_Flight.Client.knownObjects; }
+ObjectRecord* PlayerObject(void) { return net_Process.client.Client_PlayerObject; }
+ObjectRecord* PacketObjects(void) { return net_Flight.client.Client.packetObjects; }
+ObjectRecord* KnownObjects(void) { return net_Flight.client.Client.knownObjects; }
 
 ObjectRecord* ServerAircraft(int32_t player) {
-    if (player < 0 || player >= SERVER_PLAYERS || !server_Flight.Server.player) return nullptr;
-    const PlayerSlot* s = &server_Flight.Server.player[player];
+    if (player < 0 || player >= SERVER_PLAYERS || !net_Flight.server.Server.player) return nullptr;
+    const PlayerSlot* s = &net_Flight.server.Server.player[player];
     return s->inUse ? s->aircraft : nullptr;
 }
 
 const char* PlayerName(uint32_t player, int32_t* length) {
     if (player >= (uint32_t)PLAYER_TABLE_SIZE) return nullptr;
-    if (length) *length = (int32_t)sizeof player_Process.player_Table[player].name;
-    return player_Process.player_Table[player].name;
+    if (length) *length = (int32_t)sizeof net_Process.player.player_Table[player].name;
+    return net_Process.player.player_Table[player].name;
 }
 
 int32_t RespawnPlace(SimStartPlace* place) {
-    if (!player_Process.player_Startup.respawn) return 0;
-    if (place) *place = player_StartPlace(&player_Process.player_Startup);
+    if (!net_Process.player.player_Startup.respawn) return 0;
+    if (place) *place = player_StartPlace(&net_Process.player.player_Startup);
     return 1;
 }
 
-const OrdLoadout* StartLoadout(void) { return &player_Process.player_Startup.blocks[0].loadout; }
+const OrdLoadout* StartLoadout(void) { return &net_Process.player.player_Startup.blocks[0].loadout; }
 
 void TraceObject(const ObjectRecord* object, uint32_t flag) {
-    if (server_event_Process.Server_ObjectEvents) Server_QueueObjectEvent(object, flag);
+    if (net_Process.server_event.Server_ObjectEvents) Server_QueueObjectEvent(object, flag);
 }
 
 }  // namespace

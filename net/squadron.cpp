@@ -21,7 +21,7 @@ constexpr int32_t kIndex = 12;
 constexpr int32_t kPasswordAt = 38;
 constexpr uint16_t kSquadronEvent = 27;
 
-uint8_t* Entry(int32_t i) { return squadron_Process.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE; }
+uint8_t* Entry(int32_t i) { return net_Process.squadron.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE; }
 
 int32_t Get32(const uint8_t* p) { return static_cast<int32_t>(LeReader(p, 4).u32()); }
 void Put32(uint8_t* p, int32_t v) { LeSpanWriter(p, 4).i32(v); }
@@ -39,34 +39,34 @@ const char* Item(uint32_t n) {
 }
 
 int32_t SlotNumber(const PlayerSlot* player) {
-    if (!server_Flight.Server.player || !player) return -1;
-    const std::ptrdiff_t d = player - server_Flight.Server.player;
+    if (!net_Flight.server.Server.player || !player) return -1;
+    const std::ptrdiff_t d = player - net_Flight.server.Server.player;
     return d >= 0 && d < SERVER_PLAYERS ? static_cast<int32_t>(d) : -1;
 }
 
 }  // namespace
 
 void tacmap_SquadronBufferInit(void) {
-    squadron_Process.tacmap_SquadronBuffer =
+    net_Process.squadron.tacmap_SquadronBuffer =
         static_cast<uint8_t*>(mem_AllocEx(TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE, 4, "SQUADRON BUFFER"));
-    if (!squadron_Process.tacmap_SquadronBuffer) return;
-    memset(squadron_Process.tacmap_SquadronBuffer, 0, TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE);
+    if (!net_Process.squadron.tacmap_SquadronBuffer) return;
+    memset(net_Process.squadron.tacmap_SquadronBuffer, 0, TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE);
     for (int32_t i = 0; i < TACMAP_SQUADRONS; i++) Put32(Entry(i) + kIndex, i);
 }
 
 int32_t tacmap_SquadronMembers(int32_t index) {
-    if (!squadron_Process.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return 0;
+    if (!net_Process.squadron.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return 0;
     return Get32(Entry(index) + kMembers);
 }
 
 const char* tacmap_SquadronName(int32_t index) {
-    if (!squadron_Process.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return nullptr;
+    if (!net_Process.squadron.tacmap_SquadronBuffer || index < 0 || index >= TACMAP_SQUADRONS) return nullptr;
     const char* name = reinterpret_cast<const char*>(Entry(index) + TACMAP_SQUADRON_NAME);
     return name[0] ? name : nullptr;
 }
 
 int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char* password) {
-    if (!squadron_Process.tacmap_SquadronBuffer || !player) return -1;
+    if (!net_Process.squadron.tacmap_SquadronBuffer || !player) return -1;
     char name[TACMAP_SQUADRON_NAME_SIZE], word[TACMAP_SQUADRON_PASSWORD_SIZE];
     Bounded(name, sizeof name, squadron);
     Bounded(word, sizeof word, password);
@@ -108,7 +108,7 @@ int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char
                           1024, 0);
     Server_CallSendSquadron(SERVER_TO_ALL, 0, index, 0, name);
     if (player->playerId < PLAYER_TABLE_SIZE)
-        player_Process.player_Table[player->playerId].squadron = static_cast<uint16_t>(index);
+        net_Process.player.player_Table[player->playerId].squadron = static_cast<uint16_t>(index);
     // The caller announces the player's name record (EVENT_NAME) with the
     // new squadron.
     plat_SimLog("squadron", "join \"%s\" entry=%d members=%d slot=%d", name, index, tacmap_SquadronMembers(index), slot);
@@ -116,7 +116,7 @@ int32_t tacmap_SquadronJoin(PlayerSlot* player, const char* squadron, const char
 }
 
 void tacmap_SquadronLeave(PlayerSlot* player) {
-    if (!squadron_Process.tacmap_SquadronBuffer || !player || player->squadron == 0xFFFF) return;
+    if (!net_Process.squadron.tacmap_SquadronBuffer || !player || player->squadron == 0xFFFF) return;
     const int32_t index = player->squadron;
     player->squadron = 0xFFFF;
     if (index >= TACMAP_SQUADRONS) return;

@@ -696,7 +696,7 @@ void dump_PacketAndAbort(int32_t reason) {
 }
 
 void app_MessageQueueOverlay(void) {
-    _NETSTUFF_MESSAGE* n = net_MessageTrace.head;
+    _NETSTUFF_MESSAGE* n = net_Process.msgtrace.net_MessageTrace.head;
     if (!n) return;
     // The 26th node from the head, or the last: the oldest shown.
     for (int i = 0; i < 25 && n->next; i++) n = n->next;

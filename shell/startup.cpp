@@ -335,9 +335,9 @@ int32_t app_StartEntry(int32_t, int32_t) {
     if (const _PLANE_TYPE* t = plane_TypeFind("KRX")) {
         player_BlockSetup(t);
     } else {
-        memset(&player_AircraftBlock, 0, sizeof player_AircraftBlock);
-        Copy(player_AircraftBlock.name, "BAD NEWS");
-        Copy(player_AircraftBlock.modelFile, "boo.pak");
+        memset(&net_Process.player.player_AircraftBlock, 0, sizeof net_Process.player.player_AircraftBlock);
+        Copy(net_Process.player.player_AircraftBlock.name, "BAD NEWS");
+        Copy(net_Process.player.player_AircraftBlock.modelFile, "boo.pak");
     }
     app_LoadingProgressSet(2);
     _OTW_FUNCTION* hooks[3] = {

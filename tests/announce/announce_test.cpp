@@ -174,10 +174,10 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
         slots[i * 2].inUse = 1;
         snprintf(slots[i * 2].block.name, sizeof slots[i * 2].block.name, "%s", planes[i]);
     }
-    server_Flight.Server.player = slots.data();
-    server_Flight.Server.playerCount = 4;
-    server_Flight.Server.gameNumber = 5;
-    rules_Process.rules_Settings.playerSlots = 8;
+    net_Flight.server.Server.player = slots.data();
+    net_Flight.server.Server.playerCount = 4;
+    net_Flight.server.Server.gameNumber = 5;
+    net_Process.rules.rules_Settings.playerSlots = 8;
 
     level_GameData = nullptr;  // no game data file: nothing is sent
     Server_AnnounceOpen();
@@ -194,8 +194,8 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     Server_AnnounceClose();
     EXPECT_EQ(Receive(master), "");
     level_GameData = nullptr;
-    server_Flight.Server.player = nullptr;
-    server_Flight.Server.playerCount = 0;
+    net_Flight.server.Server.player = nullptr;
+    net_Flight.server.Server.playerCount = 0;
     app_Settings.HOST_GAME_PASSWORD[0] = 0;
     sock_Close(master);
 }
@@ -335,8 +335,8 @@ namespace {
 
 TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
-    server_Flight.Server.playerCount = 3;
-    server_Flight.Server.peakPlayers = 7;
+    net_Flight.server.Server.playerCount = 3;
+    net_Flight.server.Server.peakPlayers = 7;
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 0;
     char title[160];
@@ -351,21 +351,21 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
         {64, 0, 1, 1, app_Title},
     };
     for (auto& c : cases) {
-        server_Flight.Server.frame = c.frame;
+        net_Flight.server.Server.frame = c.frame;
         vid_State.modeSetDone = c.surface;
         EXPECT_EQ(Server_WindowTitleText(title, sizeof title, c.minimised), c.result) << c.frame;
         if (c.text) {
             EXPECT_STREQ(title, c.text);
         }
     }
-    server_Flight.Server.frame = 64;
+    net_Flight.server.Server.frame = 64;
     level_GameMode.sharedProcess = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     level_GameMode.sharedProcess = 0;
     hw3d_Active = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     hw3d_Active = 0;
-    server_Flight.Server = {};
+    net_Flight.server.Server = {};
     vid_State.modeSetDone = 0;
 }
 
@@ -376,16 +376,16 @@ namespace {
 // The console's input line: printable characters up to 511, backspace takes
 // the last one back, anything else is ignored.
 TEST(ServerConsoleLine, EditsWithinItsBounds) {
-    server_Process.Server_Line[0] = 0;
+    net_Process.server.Server_Line[0] = 0;
     for (int32_t c : {(int32_t)'a', (int32_t)'B', (int32_t)' ', (int32_t)'~', 0x7F, 0x1F, (int32_t)'\t', 0xE9})
         Server_ConsoleEditLine(c);
-    EXPECT_STREQ(server_Process.Server_Line, "aB ~");
+    EXPECT_STREQ(net_Process.server.Server_Line, "aB ~");
     Server_ConsoleEditLine('\b');
-    EXPECT_STREQ(server_Process.Server_Line, "aB ");
+    EXPECT_STREQ(net_Process.server.Server_Line, "aB ");
     for (int i = 0; i < 600; i++) Server_ConsoleEditLine('x');
-    EXPECT_EQ(strlen(server_Process.Server_Line), 511u);
+    EXPECT_EQ(strlen(net_Process.server.Server_Line), 511u);
     for (int i = 0; i < 520; i++) Server_ConsoleEditLine('\b');
-    EXPECT_STREQ(server_Process.Server_Line, "");
+    EXPECT_STREQ(net_Process.server.Server_Line, "");
 }
 
 }  // namespace

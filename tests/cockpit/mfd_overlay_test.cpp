@@ -50,7 +50,7 @@ public:
     const ScopedValue<MfdPageRecord*> keepRight{mfd_RightPage};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
     const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
-    const ScopedValue<int32_t> keepLink{avion_LinkFlag};
+    const ScopedValue<int32_t> keepLink{net_Process.client.avion_LinkFlag};
     const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
@@ -111,7 +111,7 @@ public:
         contact.next = nullptr;
         net_Flight.client.Client.packetObjects = &contact;
         net_Flight.client.Client.knownObjects = nullptr;
-        avion_LinkFlag = 1;
+        net_Process.client.avion_LinkFlag = 1;
         draw_Context.lineShade = 0;
         NewFlight();
     }

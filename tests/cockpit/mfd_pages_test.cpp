@@ -35,13 +35,13 @@ struct Pages : MfdSurface<W> {
     const ScopedValue<void*> keepData{level_GameData};
     void SetUp() override {
         MfdSurface::SetUp();
-        avion_LinkFlag = 1;
+        net_Process.client.avion_LinkFlag = 1;
         table.count = (uint32_t)entries.size();
         table.entries = entries.data();
         level_GameData = &table;
     }
     void TearDown() override {
-        avion_LinkFlag = 0;
+        net_Process.client.avion_LinkFlag = 0;
         mfd_SubMode = 0;
         vcp_CockpitPanel = 0;
         mfd_PageShown[0] = mfd_PageShown[1] = 0;
@@ -74,7 +74,7 @@ TEST_F(Pages, SystemsStateWordsByLine) {
     for (const auto& c : cases) {
         for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         if (c.system >= 0) sim_Flight.plane_player.plane_SystemsDamage[c.system] = c.value;
-        avion_LinkFlag = c.link ? 1 : 0;
+        net_Process.client.avion_LinkFlag = c.link ? 1 : 0;
         EXPECT_EQ(mfd_SystemsStateText(c.line), c.text) << c.system << " line " << c.line;
         // No other line changes.
         for (int32_t l = 0; l < 15; l++) {
@@ -83,7 +83,7 @@ TEST_F(Pages, SystemsStateWordsByLine) {
         }
     }
     // Systems without a line change nothing.
-    avion_LinkFlag = 1;
+    net_Process.client.avion_LinkFlag = 1;
     for (int32_t s : {7, 8, 16}) {
         for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;
         sim_Flight.plane_player.plane_SystemsDamage[s] = 1;

@@ -54,7 +54,7 @@ protected:
         net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
         sim_ServerLevel.obj.obj_ClientStaticCount = 0;
         level_WaypointList = {};
-        avion_LinkFlag = 0;
+        net_Process.client.avion_LinkFlag = 0;
         mfd_PictureReset();
         Scale(65536, MFD_ZOOM_MAX);
         vcp_DisplayCentre[0] = vcp_DisplayCentre[1] = C;
@@ -62,7 +62,7 @@ protected:
         own.stateFlags = OBJ_STATE_AIRBORNE;
     }
     void TearDown() override {
-        avion_LinkFlag = 0;
+        net_Process.client.avion_LinkFlag = 0;
         mfd_PictureReset();
         MfdSurface::TearDown();
     }
@@ -260,7 +260,7 @@ TEST_F(MfdPicture, PictureFlagShowsAircraftTheRadarCannotSee) {
     EXPECT_EQ(LitNear(0, 40, 12), 0);
     // The flag also passes a failed radar.
     sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] = 1;
-    avion_LinkFlag = 1;
+    net_Process.client.avion_LinkFlag = 1;
     mfd_PlotObjects(&own);
     EXPECT_GT(LitNear(0, 40, 12), 0);
 }

@@ -40,7 +40,7 @@ void CountThink(ObjectRecord*) { g_thinks++; }
 class Pause : public ::testing::Test {
 protected:
     // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
         level_GameMode.singlePlayer = 1;
         view_ActiveFlag = 1;
@@ -120,9 +120,9 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
 TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
     PauseNow();
     Key(27);  // Escape: the leave-flight menu over the pause
-    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[1]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[1]);
     hud_LeaveFlight();
-    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[4]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[4]);
     EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 3);
     EXPECT_EQ(hud_menu_Flight.hud_Paused, 0);
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
@@ -147,7 +147,7 @@ TEST(EjectionScreen, EscapeOpensTheCommandMenu) {
         inmap_KeyEvent.keyValue = key;
         cockpit_ScreenStateKeys();
         const int32_t open = key == 27 ? RENDER_SCREEN_COMMAND_MENU : RENDER_SCREEN_EJECT;
-        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[open]) << key;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[open]) << key;
     }
 }
 
@@ -159,7 +159,7 @@ TEST(RepeaterPage, EnterEscapeOrYCloseIt) {
         inmap_KeyEvent.keyValue = key;
         hud_RepeaterKeys();
         const bool closes = key == 13 || key == 27 || key == 89;
-        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[closes ? 1 : 9]) << key;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[closes ? 1 : 9]) << key;
     }
     net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
     test_InputCallsClear();

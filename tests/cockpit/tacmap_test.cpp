@@ -246,14 +246,14 @@ protected:
     void SetUp() override {
         HeapReady();
         tacmap_SquadronBufferInit();
-        ASSERT_NE(tacmap_SquadronBuffer, nullptr);
+        ASSERT_NE(net_Process.squadron.tacmap_SquadronBuffer, nullptr);
         for (int32_t i = 0; i < 20; i++) {
             players[i].squadron = 0xFFFF;
             players[i].name = "Pilot";
             players[i].playerId = (uint32_t)i;
         }
     }
-    void TearDown() override { tacmap_SquadronBuffer = nullptr; }
+    void TearDown() override { net_Process.squadron.tacmap_SquadronBuffer = nullptr; }
     int32_t Join(int32_t p, const char* name, const char* password = "") {
         return tacmap_SquadronJoin(&players[p], name, password);
     }
@@ -273,7 +273,7 @@ TEST_F(Squadrons, SixteenEntriesAndPasswords) {
     EXPECT_EQ(tacmap_SquadronMembers(3), 1);
     EXPECT_EQ(Join(16, "SQ3", "secret"), 3);
     EXPECT_EQ(tacmap_SquadronMembers(3), 2);
-    EXPECT_EQ(player_Table[16].squadron, 3);
+    EXPECT_EQ(net_Process.player.player_Table[16].squadron, 3);
     EXPECT_EQ(Join(17, "SQ5", "anything"), 5);  // an open squadron
     EXPECT_EQ(Join(18, "sq5"), -1);             // names compare exactly
     EXPECT_EQ(Join(18, ""), -1);
@@ -303,9 +303,9 @@ TEST_F(Squadrons, LongNamesAndPasswordsStayInTheirFields) {
     EXPECT_EQ(Join(1, longName.c_str(), longWord.substr(0, 11).c_str()), 0);
     EXPECT_EQ(Join(2, longName.c_str(), "ppppp"), -1);
     // The entry index and the next entry are untouched.
-    EXPECT_EQ(tacmap_SquadronBuffer[12], 0);
-    EXPECT_EQ(tacmap_SquadronBuffer[TACMAP_SQUADRON_ENTRY_SIZE + 12], 1);
-    EXPECT_EQ(tacmap_SquadronBuffer[TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME], 0);
+    EXPECT_EQ(net_Process.squadron.tacmap_SquadronBuffer[12], 0);
+    EXPECT_EQ(net_Process.squadron.tacmap_SquadronBuffer[TACMAP_SQUADRON_ENTRY_SIZE + 12], 1);
+    EXPECT_EQ(net_Process.squadron.tacmap_SquadronBuffer[TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME], 0);
 }
 
 // ---- HUD repeater ----

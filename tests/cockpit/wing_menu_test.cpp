@@ -41,7 +41,7 @@ protected:
         inmap_KeyEvent.key = key;
         inmap_KeyEvent.keyValue = key;
     }
-    bool MenuOpen() { return net_Process.client_screen.Client_ScreenStateCurrent == &render_ScreenStateTable[2]; }
+    bool MenuOpen() { return net_Process.client_screen.Client_ScreenStateCurrent == &net_Process.client_screen.render_ScreenStateTable[2]; }
 };
 
 // The unit attacking the player is the wingman's: "engage my attacker"

@@ -56,7 +56,7 @@ std::string Text(uint32_t item) {
 class ConsoleTest : public ::testing::Test {
 protected:
     // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     CvarGuard cvars_;
     // The cheats' unlock stage and state byte live for the process: each
     // case starts locked and gives them back as it found them.

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_ReadInDir(dir, "censor.txt", data, size, chat_CensorLoad);
 
     size_t total = 0;
-    for (int32_t i = 0; chat_CensorWords[i]; i++) {
+    for (int32_t i = 0; net_Process.censor.chat_CensorWords[i]; i++) {
         if (i >= CHAT_CENSOR_WORDS) abort();
-        const char* w = chat_CensorWords[i];
+        const char* w = net_Process.censor.chat_CensorWords[i];
         const size_t n = strlen(w);
         if (n == 0 || n > 127) abort();
         for (size_t k = 0; k < n; k++)

@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_MemInit(0x400000, 0x10000, 0x10000, FUZZ_ALL);
         level_GameMode = GameModeFlags{1, 1, 1, 0, 0};
         Client_Start();
-        client_Process.Client_PlayerBlockTail[1] = 1;  // started
+        net_Process.client.Client_PlayerBlockTail[1] = 1;  // started
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
         depth_Level.staticHeads = g_heads.data();
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     level_ClientStaticArray = &g_statics;
     std::fill(g_heads.begin(), g_heads.end(), nullptr);
     obj_ListsReset();
-    client_Flight.Client.knownObjects = client_Flight.Client.packetObjects = nullptr;
-    client_Flight.Client.staticBatch = 0xFFFF;
-    client_Flight.Client.objectsSynced = 0;
+    net_Flight.client.Client.knownObjects = net_Flight.client.Client.packetObjects = nullptr;
+    net_Flight.client.Client.staticBatch = 0xFFFF;
+    net_Flight.client.Client.objectsSynced = 0;
     MsgWalker w;
     msg_WalkBegin(&w, data, size);
     MsgRecord r;
@@ -92,11 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (LoadsAModel(bundle, bw.pos)) return 0;
     level_GameMode.sharedProcess = (int32_t)(size & 1);
 
-    client_Process.Client_LevelRunNumber = 0;
-    client_Flight.Client.serverRunNumber = 0;
-    client_Flight.Client.lastServerFrame = 0;
-    client_Flight.Client.eventTagCount = 0;
-    client_Flight.Client.confirmCount = 0;
+    net_Process.client.Client_LevelRunNumber = 0;
+    net_Flight.client.Client.serverRunNumber = 0;
+    net_Flight.client.Client.lastServerFrame = 0;
+    net_Flight.client.Client.eventTagCount = 0;
+    net_Flight.client.Client.confirmCount = 0;
     Client_SendPlayerTrig(1, 2);
     Client_ParsePacket(data, size);
     // The same bytes again: now a repeat of the previous bundle.
@@ -105,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Client_EventBundle(&b);
     Client_EventBundle(&b);
     for (int i = 0; i < 3; i++) {
-        client_Flight.Client.packetFrame++;
+        net_Flight.client.Client.packetFrame++;
         Client_ThinkPass();
     }
-    if (net_ObjectListCount(client_Flight.Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
+    if (net_ObjectListCount(net_Flight.client.Client.knownObjects) > (int32_t)COPIES) __builtin_trap();
     Client_BuildAndSend();
-    if (client_Flight.Client.confirmCount > CLIENT_CONFIRM_TAGS ||
-        client_Flight.Client.eventTagCount > CLIENT_CONFIRM_TAGS)
+    if (net_Flight.client.Client.confirmCount > CLIENT_CONFIRM_TAGS ||
+        net_Flight.client.Client.eventTagCount > CLIENT_CONFIRM_TAGS)
         __builtin_trap();
     return 0;
 }

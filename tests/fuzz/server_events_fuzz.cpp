@@ -20,12 +20,12 @@ namespace {
 ObjectRecord g_aircraft;
 
 void Check(void) {
-    const PlayerSlot* s = &server_Flight.Server.player[0];
+    const PlayerSlot* s = &net_Flight.server.Server.player[0];
     if (list_CountFrom(s->pendingEvents) + list_CountFrom(s->eventPool.freeHead) != (int32_t)SERVER_SLOT_EVENTS)
         abort();
-    if (server_Flight.Server.send_buffer_size > (int32_t)MSG_PACKET_MAX) abort();
+    if (net_Flight.server.Server.send_buffer_size > (int32_t)MSG_PACKET_MAX) abort();
     MsgWalker w;
-    msg_WalkBegin(&w, server_Flight.Server.send_buffer_ptr, (size_t)server_Flight.Server.send_buffer_size);
+    msg_WalkBegin(&w, net_Flight.server.Server.send_buffer_ptr, (size_t)net_Flight.server.Server.send_buffer_size);
     MsgRecord r;
     int32_t got;
     while ((got = msg_WalkNext(&w, &r)) == 1) {
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size < 1) return 0;
     if (Server_RecordCreate() != 0) return 0;
-    PlayerSlot* s = &server_Flight.Server.player[0];
+    PlayerSlot* s = &net_Flight.server.Server.player[0];
     if (Server_PlayerMemCreate(0) == 0) {
         s->inUse = 1;
         s->active = 1;
@@ -79,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check();
         }
     }
-    mem_FreeFrom(server_Flight.Server.anchor);
-    server_Flight.Server = {};
-    server_Process.ServerPlayerPtr = nullptr;
-    server_Process.ServerPlayerObject = nullptr;
+    mem_FreeFrom(net_Flight.server.Server.anchor);
+    net_Flight.server.Server = {};
+    net_Process.server.ServerPlayerPtr = nullptr;
+    net_Process.server.ServerPlayerObject = nullptr;
     return 0;
 }

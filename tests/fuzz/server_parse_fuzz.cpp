@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ServerArrays.ai, &level_ServerArrays.player, "ai");
     net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ServerArrays.common, &level_ServerArrays.player, "common");
 
-    memset(server_Flight.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
-    PlayerSlot* s = &server_Flight.Server.player[0];
+    memset(net_Flight.server.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
+    PlayerSlot* s = &net_Flight.server.Server.player[0];
     s->inUse = 1;
     s->remote = 1;
     s->netPlayerId = 7;
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_target.hit = Hit;
     g_target.position = FixWorldPos{0x100, 0, 0x200};
     g_heads[0] = &g_target;
-    server_Flight.Server.objects = &g_target;
+    net_Flight.server.Server.objects = &g_target;
     g_aircraft.next = nullptr;
     g_target.next = &g_aircraft;
 

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     tacmap_SquadronBufferInit();
-    if (!tacmap_SquadronBuffer) return 0;
+    if (!net_Process.squadron.tacmap_SquadronBuffer) return 0;
     static PlayerSlot players[20];
     for (uint32_t i = 0; i < 20; i++) {
         players[i] = PlayerSlot{};
@@ -46,12 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (index < -1 || index >= TACMAP_SQUADRONS) abort();
     }
     for (int32_t i = 0; i < TACMAP_SQUADRONS; i++) {
-        const uint8_t* e = tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE;
+        const uint8_t* e = net_Process.squadron.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE;
         if (e[12] != i) abort();
         if (!memchr(e + TACMAP_SQUADRON_NAME, 0, TACMAP_SQUADRON_NAME_SIZE)) abort();
         if (!memchr(e + 38, 0, TACMAP_SQUADRON_PASSWORD_SIZE)) abort();
     }
-    mem_Free(tacmap_SquadronBuffer);
-    tacmap_SquadronBuffer = nullptr;
+    mem_Free(net_Process.squadron.tacmap_SquadronBuffer);
+    net_Process.squadron.tacmap_SquadronBuffer = nullptr;
     return 0;
 }

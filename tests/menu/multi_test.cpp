@@ -447,7 +447,7 @@ TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
     EXPECT_EQ(mnu_LeaveFlag, 1) << mnu_multi_Process.mnu_Multi.error;
     EXPECT_EQ(app_Runner.nextState, &WndLoading);
     EXPECT_EQ(app_Runner.followOn1, &WndMulti);
-    EXPECT_EQ(net_Counters.serverPlayer, 7u);
+    EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 7u);
     mnu_LeaveFlag = 0;
     mnu_MultiReset();
     net_DriverClose();

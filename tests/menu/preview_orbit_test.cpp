@@ -20,7 +20,7 @@ namespace {
 class ViewEnv : public ViewEnvBase {
 protected:
     // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void PlayerSet(ObjectRecord* player) override {
         if (player) app_FrameHooksRegister();
         net_Process.client.Client_PlayerObject = player;

@@ -66,14 +66,14 @@ TEST_F(CensorFile, WordsMatchAnywhereAndThroughDisguises) {
 // Without the file, or with a line without letters, nothing is refused.
 TEST_F(CensorFile, MissingFileAndBlankLinesRefuseNothing) {
     chat_CensorLoad();
-    EXPECT_EQ(chat_CensorWords[0], nullptr);
+    EXPECT_EQ(net_Process.censor.chat_CensorWords[0], nullptr);
     EXPECT_EQ(chat_CensorCheck("anything at all"), 0);
 
     WriteText("censor.txt", "\r\n 123 \r\nfoo\r\n");
     chat_CensorLoad();
-    ASSERT_NE(chat_CensorWords[0], nullptr);
-    EXPECT_STREQ(chat_CensorWords[0], "FO");
-    EXPECT_EQ(chat_CensorWords[1], nullptr);
+    ASSERT_NE(net_Process.censor.chat_CensorWords[0], nullptr);
+    EXPECT_STREQ(net_Process.censor.chat_CensorWords[0], "FO");
+    EXPECT_EQ(net_Process.censor.chat_CensorWords[1], nullptr);
     EXPECT_EQ(chat_CensorCheck("a harmless line"), 0);
     EXPECT_EQ(chat_CensorCheck("food"), 1);
 }
@@ -88,8 +88,8 @@ TEST_F(CensorFile, LoadingStopsWhenTheBufferIsFull) {
     WriteText("censor.txt", text);
     chat_CensorLoad();
     int32_t n = 0;
-    while (chat_CensorWords[n]) {
-        EXPECT_EQ(strlen(chat_CensorWords[n]), 127u);
+    while (net_Process.censor.chat_CensorWords[n]) {
+        EXPECT_EQ(strlen(net_Process.censor.chat_CensorWords[n]), 127u);
         n++;
     }
     EXPECT_EQ(n, 32);

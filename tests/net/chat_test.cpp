@@ -35,8 +35,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(work.Enter("krx_chat"));
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
-        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &client_Flight.Client.messagePool), 0);
-        client_Flight.Client.sendQueue = nullptr;
+        ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &net_Flight.client.Client.messagePool), 0);
+        net_Flight.client.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         // Every glyph 10 pixels wide.
         for (FontEntry& e : entries) e.width = 9;
@@ -48,10 +48,10 @@ protected:
     }
     void TearDown() override {
         level_Fonts[1] = nullptr;
-        client_Flight.Client.messagePool = ListPool{};
-        client_Flight.Client.sendQueue = nullptr;
+        net_Flight.client.Client.messagePool = ListPool{};
+        net_Flight.client.Client.sendQueue = nullptr;
         level_GameMode = GameModeFlags{};
-        client_screen_Process.Client_ScreenStateCurrent = client_screen_Process.Client_ScreenStatePrevious = nullptr;
+        net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         memset(&app_Ini, 0, sizeof app_Ini);
         chat_InputClear();
@@ -63,10 +63,10 @@ protected:
     }
     // As the chat action and the first draw do.
     void Open(uint32_t mode) {
-        chat_Mode = mode;
+        net_ClientLevel.chat.chat_Mode = mode;
         chat_InputClear();
-        client_screen_Process.Client_ScreenStatePrevious = &before;
-        client_screen_Process.Client_ScreenStateCurrent = &client_screen_Process.render_ScreenStateTable[3];
+        net_Process.client_screen.Client_ScreenStatePrevious = &before;
+        net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[3];
         chat_LineDraw();
     }
     static void Key(uint8_t character, uint8_t key = 0) {
@@ -79,7 +79,7 @@ protected:
     // The chat lines queued, oldest first.
     static std::vector<MsgChat> Sent(void) {
         std::vector<MsgChat> out;
-        for (ListNode* n = client_Flight.Client.sendQueue; n; n = n->next) {
+        for (ListNode* n = net_Flight.client.Client.sendQueue; n; n = n->next) {
             const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(n);
             MsgChat m;
             if (msg_ChatDecode(q->record, q->length, &m) == 0) out.insert(out.begin(), m);
@@ -90,17 +90,17 @@ protected:
 
 TEST_F(ChatTest, TypingAndBackspace) {
     Key(8);  // nothing to delete
-    EXPECT_STREQ(chat_Text, "");
+    EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "");
     Type("hix");
     Key(8);
-    EXPECT_STREQ(chat_Text, "hi");
+    EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "hi");
     Key(1);  // not printable
-    EXPECT_STREQ(chat_Text, "hi");
+    EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "hi");
     // Keys before the line is drawn open are not typed.
     Open(0);
-    chat_Active = 0;
+    net_ClientLevel.chat.chat_Active = 0;
     Type("abc");
-    EXPECT_STREQ(chat_Text, "");
+    EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "");
 }
 
 // The composed line stops growing at 620 pixels or 127 characters.
@@ -120,7 +120,7 @@ TEST_F(ChatTest, TypingStops) {
         level_Fonts[1] = c.withFont ? &font : nullptr;
         Open(c.mode);
         for (int i = 0; i < 300; i++) Key('x');
-        EXPECT_EQ(strlen(chat_Text), c.length) << c.what;
+        EXPECT_EQ(strlen(net_ClientLevel.chat.chat_Text), c.length) << c.what;
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
         {"single player sends nothing", 0, 1, "hello", nullptr},
     };
     for (const Case& c : cases) {
-        client_Flight.Client.sendQueue = nullptr;
+        net_Flight.client.Client.sendQueue = nullptr;
         level_GameMode.singlePlayer = c.singlePlayer;
         Open(c.mode);
         Type(c.typed);
@@ -154,8 +154,8 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
             EXPECT_TRUE(sent.empty()) << c.what;
         }
         // Enter closes the line either way.
-        EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before) << c.what;
-        EXPECT_EQ(chat_Active, 0) << c.what;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &before) << c.what;
+        EXPECT_EQ(net_ClientLevel.chat.chat_Active, 0) << c.what;
     }
 }
 
@@ -179,7 +179,7 @@ TEST_F(ChatTest, CommandCodesAreMasked) {
 TEST_F(ChatTest, EscapeAndMacros) {
     Type("abc");
     Key(0, 27);
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &before);
 
     // Alt+Shift+3 records the typed text into macro 3 and closes the line;
     // Alt+3 recalls it into a fresh line.
@@ -188,12 +188,12 @@ TEST_F(ChatTest, EscapeAndMacros) {
     ekey_StateTable[18] = ekey_StateTable[16] = ekey_StateTable[(uint8_t)'3'] = 1;
     Key(0, '3');
     EXPECT_STREQ(app_Ini.chat[3], "check six");
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &before);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &before);
     Open(0);
     ekey_StateTable[16] = 0;
     Key(0, '3');
-    EXPECT_STREQ(chat_Text, "check six");
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[3]);
+    EXPECT_STREQ(net_ClientLevel.chat.chat_Text, "check six");
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[3]);
 }
 
 }  // namespace

@@ -93,8 +93,8 @@ std::vector<uint8_t> Head(uint16_t id, uint16_t length, uint32_t tag) {
 }
 
 std::vector<uint32_t> Confirms(void) {
-    return std::vector<uint32_t>(client_Flight.Client.confirmTags,
-                                 client_Flight.Client.confirmTags + client_Flight.Client.confirmCount);
+    return std::vector<uint32_t>(net_Flight.client.Client.confirmTags,
+                                 net_Flight.client.Client.confirmTags + net_Flight.client.Client.confirmCount);
 }
 
 class ClientEventTest : public ::testing::Test {
@@ -104,11 +104,11 @@ protected:
     void SetUp() override {
         test_SampleDataEnter(work, "krx_client_event");
         if (HasFatalFailure()) return;
-        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-        client_Process.Client_ExitResult = 0;
-        client_Process.Client_SquadronWord = 0;
-        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
-        player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        net_Process.client.Client_ExitResult = 0;
+        net_Process.client.Client_SquadronWord = 0;
+        net_Process.client_event.Client_PlayerDisplayRecords.scoreCount = 0;
+        net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
     }
     void TearDown() override {
         depth_Level.staticHeads = nullptr;
@@ -118,17 +118,17 @@ protected:
     // The client alone, started, both halves on level run 3.
     void Started(const GameModeFlags& mode) {
         level_GameMode = mode;
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-        bridge_Flight.net_Bridge.server.buffer =
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+        net_Flight.bridge.net_Bridge.server.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-        bridge_Flight.net_Bridge.client.buffer =
+        net_Flight.bridge.net_Bridge.client.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
         Client_Start();
-        ASSERT_NE(client_Flight.Client.tmpTags, nullptr);
-        client_Process.Client_PlayerBlockTail[1] = 1;
-        client_Flight.Client.frame = 1;
-        client_Process.Client_LevelRunNumber = 3;
-        client_Flight.Client.serverRunNumber = 3;
+        ASSERT_NE(net_Flight.client.Client.tmpTags, nullptr);
+        net_Process.client.Client_PlayerBlockTail[1] = 1;
+        net_Flight.client.Client.frame = 1;
+        net_Process.client.Client_LevelRunNumber = 3;
+        net_Flight.client.Client.serverRunNumber = 3;
     }
 };
 
@@ -139,41 +139,41 @@ TEST_F(ClientEventTest, RepeatedBundleIsConfirmedAgainWithoutEffect) {
     Bundle a;
     a.Common(EVENT_SQUADJOIN, 11, 5).Scores(13, 2);
     a.Walk();
-    EXPECT_EQ(client_Process.Client_SquadronWord, 5u);
-    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 2u);
+    EXPECT_EQ(net_Process.client.Client_SquadronWord, 5u);
+    EXPECT_EQ(net_Process.client_event.Client_PlayerDisplayRecords.scoreCount, 2u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{11, 13}));
 
-    client_Process.Client_SquadronWord = 0;
-    client_event_Process.Client_PlayerDisplayRecords.scoreCount = 0;
+    net_Process.client.Client_SquadronWord = 0;
+    net_Process.client_event.Client_PlayerDisplayRecords.scoreCount = 0;
     a.Walk();
-    EXPECT_EQ(client_Process.Client_SquadronWord, 0u);
-    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(net_Process.client.Client_SquadronWord, 0u);
+    EXPECT_EQ(net_Process.client_event.Client_PlayerDisplayRecords.scoreCount, 0u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{11, 13, 11, 13}));
 
     Bundle b;
     b.Common(EVENT_SQUADJOIN, 11, 6).Common(EVENT_SQUADJOIN, 15, 7);
     b.Walk();
-    EXPECT_EQ(client_Process.Client_SquadronWord, 7u) << "only the new tag acts";
+    EXPECT_EQ(net_Process.client.Client_SquadronWord, 7u) << "only the new tag acts";
 }
 
 // Between a level reset and the next player info the runs differ: flight
 // handlers still run and every tag is confirmed, world handlers do not.
 TEST_F(ClientEventTest, LevelRunMismatchRunsOnlyFlightHandlers) {
     Started(kSinglePlayer);
-    client_Flight.Client.serverRunNumber = 2;
+    net_Flight.client.Client.serverRunNumber = 2;
     Bundle a;
     a.Scores(21, 3).Common(EVENT_SQUADJOIN, 23, 9);
     MsgEventLevelReset reset{25, 1, 4};
     a.Add(reset, msg_EventLevelResetEncode);
     a.Walk();
-    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
-    EXPECT_EQ(client_Process.Client_SquadronWord, 9u);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_RESET);
-    EXPECT_EQ(client_Process.Client_LevelRunNumber, 4u);
+    EXPECT_EQ(net_Process.client_event.Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(net_Process.client.Client_SquadronWord, 9u);
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_RESET);
+    EXPECT_EQ(net_Process.client.Client_LevelRunNumber, 4u);
     EXPECT_EQ(Confirms(), (std::vector<uint32_t>{21, 23, 25}));
     // The reset answers with MSG_RESPONSE kind 3 and the new run.
-    ASSERT_NE(client_Flight.Client.sendQueue, nullptr);
-    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(client_Flight.Client.sendQueue);
+    ASSERT_NE(net_Flight.client.Client.sendQueue, nullptr);
+    const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(net_Flight.client.Client.sendQueue);
     MsgResponse r;
     ASSERT_EQ(msg_ResponseDecode(q->record, q->length, &r), 0);
     EXPECT_EQ(r.kind, 3);
@@ -227,17 +227,17 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
     };
     name(127, "Last");
     name(128, "Beyond");
-    EXPECT_STREQ(player_Process.player_Table[127].name, "Last");
-    EXPECT_STREQ(player_Process.player_Table[127].aircraft, "F-16");
-    EXPECT_EQ(player_Process.player_Table[127].side, 1);
-    EXPECT_EQ(player_Process.player_Table[127].squadron, 4);
+    EXPECT_STREQ(net_Process.player.player_Table[127].name, "Last");
+    EXPECT_STREQ(net_Process.player.player_Table[127].aircraft, "F-16");
+    EXPECT_EQ(net_Process.player.player_Table[127].side, 1);
+    EXPECT_EQ(net_Process.player.player_Table[127].squadron, 4);
 
     // Scores: nine entries are refused whole.
     std::vector<uint8_t> nine = Head(EVENT_SCORES, 12 + 4 * 9, tag += 2);
     nine[8] = 9;
     Bundle s;
     s.Raw(nine).Walk();
-    EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount, 0u);
+    EXPECT_EQ(net_Process.client_event.Client_PlayerDisplayRecords.scoreCount, 0u);
 
     // Squadron slots 0..15; slot 16 is refused, the answer goes with 15.
     auto squadron = [&](uint16_t slot) {
@@ -249,16 +249,16 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
         Bundle b;
         b.Add(m, msg_EventSquadronEncode).Walk();
     };
-    squadron_Process.tacmap_SquadronBuffer = nullptr;
+    net_Process.squadron.tacmap_SquadronBuffer = nullptr;
     squadron(16);
-    EXPECT_EQ(client_Flight.Client.sendQueue, nullptr);
+    EXPECT_EQ(net_Flight.client.Client.sendQueue, nullptr);
     squadron(15);
-    ASSERT_NE(squadron_Process.tacmap_SquadronBuffer, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(squadron_Process.tacmap_SquadronBuffer +
+    ASSERT_NE(net_Process.squadron.tacmap_SquadronBuffer, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(net_Process.squadron.tacmap_SquadronBuffer +
                                                15 * TACMAP_SQUADRON_ENTRY_SIZE + TACMAP_SQUADRON_NAME),
                  "Wolves15");
-    EXPECT_NE(client_Flight.Client.sendQueue, nullptr);
-    squadron_Process.tacmap_SquadronBuffer = nullptr;
+    EXPECT_NE(net_Flight.client.Client.sendQueue, nullptr);
+    net_Process.squadron.tacmap_SquadronBuffer = nullptr;
 
     // Dynamic models: an unterminated name, a path and a slot past the
     // numbered ones load nothing.
@@ -339,10 +339,10 @@ TEST_F(ClientEventTest, BulletAdvanceWrapsAndIsClamped) {
         int32_t frames;
     } cases[] = {{0x10002, 0xFFFF, 3}, {5, 7, 2}, {0x12345, 0x2345, 0}, {40000, 0, 64}, {1000, 900, 64}};
     for (const Case& c : cases) {
-        client_Flight.Client.lastServerFrame = c.lastServerFrame;
+        net_Flight.client.Client.lastServerFrame = c.lastServerFrame;
         EXPECT_EQ(Client_BulletAdvanceFrames(c.stamp), c.frames) << c.lastServerFrame << " " << c.stamp;
     }
-    client_Flight.Client.lastServerFrame = 0;
+    net_Flight.client.Client.lastServerFrame = 0;
 }
 
 // Detaching: flags cleared, retired at the next packet's end, its sound
@@ -354,7 +354,7 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
     o.soundSource = mix_SourceAddSilent(0, 0, 0x10000, nullptr, nullptr);
     ASSERT_NE(o.soundSource, 0);
     player.target = &o;
-    const ScopedValue keepPlayer(client_Process.Client_PlayerObject, &player);
+    const ScopedValue keepPlayer(net_Process.client.Client_PlayerObject, &player);
     Client_ObjectDetach(&o);
     EXPECT_EQ(o.copyFlags, 0);
     EXPECT_LT(o.linger, 0);
@@ -369,10 +369,10 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(server_Flight.Server.player, nullptr);
+    ASSERT_NE(net_Flight.server.Server.player, nullptr);
     // The local player's slot, as its join makes it, waiting for its start-up.
     const int32_t slot = 0;
-    PlayerSlot* s = &server_Flight.Server.player[slot];
+    PlayerSlot* s = &net_Flight.server.Server.player[slot];
     ASSERT_EQ(Server_PlayerMemCreate(slot), 0);
     s->inUse = 1;
     s->remote = 0;
@@ -392,15 +392,15 @@ TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
     }
     ASSERT_EQ(s->active, 1u) << "the start-up was confirmed";
 
-    client_Process.Client_SquadronWord = 0;
+    net_Process.client.Client_SquadronWord = 0;
     Server_CallQueueEvent(EVENT_SQUADJOIN, 42, nullptr, SERVER_TO_PLAYER, slot, 0, 0x400);
     int32_t applied = 0;
     for (int32_t i = 0; i < 12; i++) {
         Server_Frame();
         Client_Frame();
-        if (client_Process.Client_SquadronWord == 42) {
+        if (net_Process.client.Client_SquadronWord == 42) {
             applied++;
-            client_Process.Client_SquadronWord = 0;  // a second run of the handler would set it again
+            net_Process.client.Client_SquadronWord = 0;  // a second run of the handler would set it again
         }
     }
     EXPECT_EQ(applied, 1);
@@ -419,7 +419,7 @@ void WreckThink(ObjectRecord*) {}
 TEST_F(ClientEventTest, BeenKilledStartsOneFallAndLeavesAWreckAlone) {
     Started(kSinglePlayer);
     ObjectRecord aircraft{};
-    const ScopedValue keepPlayer(client_Process.Client_PlayerObject, &aircraft);
+    const ScopedValue keepPlayer(net_Process.client.Client_PlayerObject, &aircraft);
     aircraft.hitPoints = 0x400;
     Bundle a;
     a.Common(EVENT_BEENKILLED, 31, 0);

@@ -20,27 +20,27 @@ namespace {
 // Setting a screen keeps the one before it and closes the goals and keys
 // pages; a number off the table changes nothing.
 TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
-    const ScopedValue keepCurrent(client_screen_Process.Client_ScreenStateCurrent, nullptr);
-    const ScopedValue keepPrevious(client_screen_Process.Client_ScreenStatePrevious, nullptr);
+    const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
+    const ScopedValue keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious, nullptr);
     const ScopedValue keepGoals(tacmap_GoalsShown), keepKeys(tacmap_KeysShown);
     render_ScreenStateSet(6);
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[6]);
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent->flags, 3u);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent->flags, 3u);
     tacmap_GoalsShown = tacmap_KeysShown = 1;
     for (int32_t n : {14, 0, -1, 1000}) {
         render_ScreenStateSet(n);
-        EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[6])
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6])
             << n;
-        EXPECT_EQ(client_screen_Process.Client_ScreenStatePrevious, nullptr) << n;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, nullptr) << n;
     }
     EXPECT_EQ(tacmap_GoalsShown, 1);
     render_ScreenStateSet(13);
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[13]);
-    EXPECT_EQ(client_screen_Process.Client_ScreenStatePrevious, &client_screen_Process.render_ScreenStateTable[6]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[13]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, &net_Process.client_screen.render_ScreenStateTable[6]);
     EXPECT_EQ(tacmap_GoalsShown, 0);
     EXPECT_EQ(tacmap_KeysShown, 0);
     Client_ScreenStateBack();
-    EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, &client_screen_Process.render_ScreenStateTable[6]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[6]);
 }
 
 // A request of the simulation that switches the view's mode closes an open
@@ -49,16 +49,16 @@ TEST(ClientScreenTest, ScreenStateNumbersOutsideTheTableChangeNothing) {
 TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
     const ScopedValue keepMap(tacmap_Shown), keepNear(view_NearPlane), keepYaw(view_LookYaw),
         keepPitch(view_LookPitch), keepDistance(view_CameraDistance);
-    const ScopedValue keepCurrent(client_screen_Process.Client_ScreenStateCurrent),
-        keepPrevious(client_screen_Process.Client_ScreenStatePrevious);
+    const ScopedValue keepCurrent(net_Process.client_screen.Client_ScreenStateCurrent),
+        keepPrevious(net_Process.client_screen.Client_ScreenStatePrevious);
     const ScopedValue keepWords(view_Words);
     const ScopedValue keepModes(view_ModeTable);
     const ScopedValue keepFlags(view_Process.ViewFlags);
     const ScopedValue keepViewed(view_Process.ViewedObject);
     const ScopedValue keepFocus(app_FocusObject);
     ObjectRecord aircraft{};
-    const ScreenStateEntry* const map = &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_MAP_PAN];
-    const ScreenStateEntry* const pause = &client_screen_Process.render_ScreenStateTable[RENDER_SCREEN_PAUSE];
+    const ScreenStateEntry* const map = &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_MAP_PAN];
+    const ScreenStateEntry* const pause = &net_Process.client_screen.render_ScreenStateTable[RENDER_SCREEN_PAUSE];
     struct Case {
         const char* what;
         uint8_t request;
@@ -76,13 +76,13 @@ TEST(ClientScreenTest, AViewSwitchClosesTheMapAndItsScreen) {
         const ScopedValue keepRequests(sim_ClientLevel.viewreq.viewreq_State);
         view_Words.current = &view_ModeTable[VIEW_MODE_COCKPIT];
         tacmap_Shown = c.mapShown;
-        client_screen_Process.Client_ScreenStatePrevious = map;
-        client_screen_Process.Client_ScreenStateCurrent = c.open;
+        net_Process.client_screen.Client_ScreenStatePrevious = map;
+        net_Process.client_screen.Client_ScreenStateCurrent = c.open;
         viewreq_Add(c.request, c.request == SIM_VIEW_TARGET ? nullptr : &aircraft);
         Client_ViewRequestsApply();
         EXPECT_EQ(tacmap_Shown, c.mapAfter) << c.what;
-        EXPECT_EQ(client_screen_Process.Client_ScreenStateCurrent, c.openAfter) << c.what;
-        EXPECT_EQ(client_screen_Process.Client_ScreenStatePrevious, map) << c.what;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, c.openAfter) << c.what;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStatePrevious, map) << c.what;
     }
 }
 

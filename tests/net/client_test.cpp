@@ -84,10 +84,10 @@ struct Sent {
 std::vector<Sent> TakeSent(void) {
     std::vector<Sent> out;
     // Straight from the slot: a hosting server would ask the transport first.
-    if (!bridge_Flight.net_Bridge.server.full) return out;
-    bridge_Flight.net_Bridge.server.full = 0;
-    const uint8_t* p = bridge_Flight.net_Bridge.server.buffer;
-    size_t size = bridge_Flight.net_Bridge.server.size;
+    if (!net_Flight.bridge.net_Bridge.server.full) return out;
+    net_Flight.bridge.net_Bridge.server.full = 0;
+    const uint8_t* p = net_Flight.bridge.net_Bridge.server.buffer;
+    size_t size = net_Flight.bridge.net_Bridge.server.size;
     MsgWalker w;
     msg_WalkBegin(&w, p, size);
     MsgRecord r;
@@ -109,7 +109,7 @@ bool HasTag(const std::vector<Sent>& s, uint32_t tag) {
 
 int32_t FreeNodes(void) {
     int32_t n = 0;
-    for (ListNode* f = client_Flight.Client.messagePool.freeHead; f; f = f->next) n++;
+    for (ListNode* f = net_Flight.client.Client.messagePool.freeHead; f; f = f->next) n++;
     return n;
 }
 
@@ -165,25 +165,25 @@ protected:
     // The bridge's buffers and the client alone, no server.
     void ClientOnly(const GameModeFlags& mode) {
         level_GameMode = mode;
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-        bridge_Flight.net_Bridge.server.buffer =
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+        net_Flight.bridge.net_Bridge.server.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-        bridge_Flight.net_Bridge.client.buffer =
+        net_Flight.bridge.net_Bridge.client.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
-        ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
+        ASSERT_NE(net_Flight.bridge.net_Bridge.client.buffer, nullptr);
         Client_Start();
-        ASSERT_NE(client_Flight.Client.messagePool.block, nullptr);
+        ASSERT_NE(net_Flight.client.Client.messagePool.block, nullptr);
     }
     // Started without a start-up record: the frame builds packets.
     void Started(void) {
-        client_Process.Client_PlayerBlockTail[1] = 1;
-        client_Flight.Client.frame = 1;
+        net_Process.client.Client_PlayerBlockTail[1] = 1;
+        net_Flight.client.Client.frame = 1;
     }
     // The whole bridge on the sample level, then the scripted start-up.
     void BridgeStarted(const GameModeFlags& mode) {
         level_GameMode = mode;
         bridge_Start();
-        ASSERT_NE(server_Flight.Server.player, nullptr);
+        ASSERT_NE(net_Flight.server.Server.player, nullptr);
         StartupPacket(1, 0);
         EXPECT_EQ(Client_Frame(), 0);
         ASSERT_TRUE(Client_Started());
@@ -218,11 +218,11 @@ TEST_F(ClientTest, WithoutPacketsStaysNotStartedAndDrawsNothing) {
     }
     EXPECT_FALSE(Client_Started());
     EXPECT_EQ(render_FrameCounter, frames);
-    EXPECT_FALSE(bridge_Flight.net_Bridge.server.full);
-    client_Process.Client_EndRequest = 1;
+    EXPECT_FALSE(net_Flight.bridge.net_Bridge.server.full);
+    net_Process.client.Client_EndRequest = 1;
     EXPECT_EQ(Client_Frame(), 1);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END);
-    client_Process.Client_EndRequest = 0;
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_END);
+    net_Process.client.Client_EndRequest = 0;
 }
 
 // Packets go every 2nd frame in single player, every 16th otherwise.
@@ -251,10 +251,10 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ClientOnly(kSinglePlayer);
     Started();
     Client_SendWingCommand(3);
-    uint32_t wing = client_Flight.Client.sendQueue->serial;
+    uint32_t wing = net_Flight.client.Client.sendQueue->serial;
     Client_SendBulletHit(77, 5);
     Client_SendPlayerTrig(9, 11);
-    uint32_t trig = client_Flight.Client.sendQueue->serial;
+    uint32_t trig = net_Flight.client.Client.sendQueue->serial;
     Client_SendBulletHit(78, 6);
 
     std::vector<std::vector<Sent>> packets;
@@ -281,11 +281,11 @@ TEST_F(ClientTest, QueueCountsConfirmationsAndOrder) {
     ServerPacket p;
     p.Confirm({trig, trig, 12345}).Send();
     Client_Frame();
-    EXPECT_EQ(client_Flight.Client.sendQueue, nullptr);
+    EXPECT_EQ(net_Flight.client.Client.sendQueue, nullptr);
     EXPECT_EQ(FreeNodes(), (int32_t)CLIENT_MESSAGE_NODES);
     Client_SendVictory();
     Client_SendVictory();
-    EXPECT_NE(client_Flight.Client.sendQueue->serial, client_Flight.Client.sendQueue->next->serial);
+    EXPECT_NE(net_Flight.client.Client.sendQueue->serial, net_Flight.client.Client.sendQueue->next->serial);
 }
 
 // What the simulation raises goes into the client's queue before the
@@ -295,18 +295,18 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     ClientOnly(kSinglePlayer);
     ObjectRecord player{};
     player.position = FixWorldPos{100, 200, 300};
-    client_Process.Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     sim_RaiseWingCommand(2);
     sim_RaiseMidair();
     player.position = FixWorldPos{7, 8, 9};  // on its way after the collision
     Client_SendPlayerTrig(9, 11);
-    client_Process.Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
     EXPECT_EQ(sim_Process.events.sim_PlayerMessageCount, 0);
     // Newest first.
-    ASSERT_EQ(list_Count(&client_Flight.Client.sendQueue), 3);
-    auto* trig = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
-    auto* midair = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue->next);
-    auto* wing = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue->next->next);
+    ASSERT_EQ(list_Count(&net_Flight.client.Client.sendQueue), 3);
+    auto* trig = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue);
+    auto* midair = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue->next);
+    auto* wing = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue->next->next);
     MsgPlayerTrig t;
     EXPECT_EQ(msg_PlayerTrigDecode(trig->record, trig->length, &t), 0);
     MsgPlayerPosition m;
@@ -324,7 +324,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
     sim_RaiseCrash();
     ClientOnly(kSinglePlayer);
     Client_SendPlayerTrig(1, 2);
-    EXPECT_EQ(list_Count(&client_Flight.Client.sendQueue), 1);
+    EXPECT_EQ(list_Count(&net_Flight.client.Client.sendQueue), 1);
 }
 
 // An empty pool drops the message; every sender writes its record's length
@@ -332,7 +332,7 @@ TEST_F(ClientTest, TheSimulationsMessagesGoFirstAsRaised) {
 TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     ClientOnly(kHostAndPlay);
     Client_SendPlayerTrig(0x1111, 0x2222);
-    auto* q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
+    auto* q = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue);
     MsgPlayerTrig t;
     ASSERT_EQ(msg_PlayerTrigDecode(q->record, q->length, &t), 0);
     EXPECT_EQ(t.value, 0x1111);
@@ -340,17 +340,17 @@ TEST_F(ClientTest, SendersWriteTheirRecordsAndAFullPoolDrops) {
     EXPECT_EQ(t.tag, q->node.serial);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT_HIT);
     Client_CallSendPlayerType(4);
-    q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue);
     MsgWord w;
     ASSERT_EQ(msg_PlayerTypeDecode(q->record, q->length, &w), 0);
     EXPECT_EQ(w.value, 4);
     EXPECT_EQ(q->sendCount, MSG_SEND_COUNT);
     Client_SendMidair();
-    q = reinterpret_cast<ClientQueuedMessage*>(client_Flight.Client.sendQueue);
+    q = reinterpret_cast<ClientQueuedMessage*>(net_Flight.client.Client.sendQueue);
     EXPECT_EQ(q->length, MSG_MIDAIR_LENGTH);
     for (uint32_t i = 3; i < CLIENT_MESSAGE_NODES + 5; i++) Client_SendChat(0, "hello");
     EXPECT_EQ(FreeNodes(), 0);
-    EXPECT_EQ(list_Count(&client_Flight.Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
+    EXPECT_EQ(list_Count(&net_Flight.client.Client.sendQueue), (int32_t)CLIENT_MESSAGE_NODES);
 }
 
 // 129 events in one bundle: 128 confirms in the next packet; the bundle
@@ -363,12 +363,12 @@ TEST_F(ClientTest, EventTagsAreConfirmedUpTo128) {
         p.Events(129, 1001).Send();
         Client_Frame();  // received
         Client_Frame();  // one of the two frames built the packet
-        EXPECT_EQ(client_Flight.Client.eventTagCount, 128u);
-        EXPECT_EQ(client_Flight.Client.tmpCount, 129);
-        ASSERT_TRUE(bridge_Flight.net_Bridge.server.full);
-        bridge_Flight.net_Bridge.server.full = 0;
-        const uint8_t* pkt = bridge_Flight.net_Bridge.server.buffer;
-        size_t size = bridge_Flight.net_Bridge.server.size;
+        EXPECT_EQ(net_Flight.client.Client.eventTagCount, 128u);
+        EXPECT_EQ(net_Flight.client.Client.tmpCount, 129);
+        ASSERT_TRUE(net_Flight.bridge.net_Bridge.server.full);
+        net_Flight.bridge.net_Bridge.server.full = 0;
+        const uint8_t* pkt = net_Flight.bridge.net_Bridge.server.buffer;
+        size_t size = net_Flight.bridge.net_Bridge.server.size;
         MsgWalker w;
         msg_WalkBegin(&w, pkt, size);
         MsgRecord r;
@@ -389,23 +389,23 @@ TEST_F(ClientTest, EventTagsAreConfirmedUpTo128) {
 // while the run numbers agree.
 TEST_F(ClientTest, PlayerInfoTakesNewerFramesOfTheSameRun) {
     ClientOnly(kSinglePlayer);
-    client_Process.Client_LevelRunNumber = 4;
+    net_Process.client.Client_LevelRunNumber = 4;
     ServerPacket a;
     a.Info(10, 4, 3).Send();
     Client_Frame();
-    EXPECT_EQ(client_Flight.Client.warning, 3);
-    EXPECT_EQ(client_Flight.Client.infoScore, -7);
+    EXPECT_EQ(net_Flight.client.Client.warning, 3);
+    EXPECT_EQ(net_Flight.client.Client.infoScore, -7);
     ServerPacket b;
     b.Info(9, 4, 1).Info(10, 4, 1).Send();  // older, then the same again
     Client_Frame();
-    EXPECT_EQ(client_Flight.Client.warning, 3);
+    EXPECT_EQ(net_Flight.client.Client.warning, 3);
     // Both count as out of order on the statistics page.
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
     ServerPacket c;
     c.Info(11, 5, 1).Send();  // another run
     Client_Frame();
-    EXPECT_EQ(client_Flight.Client.serverRunNumber, 5u);
-    EXPECT_EQ(client_Flight.Client.warning, 3);
+    EXPECT_EQ(net_Flight.client.Client.serverRunNumber, 5u);
+    EXPECT_EQ(net_Flight.client.Client.warning, 3);
     EXPECT_EQ(net_Bookkeeping().outOfOrder, 2u);
 }
 
@@ -415,28 +415,28 @@ TEST_F(ClientTest, FlyInCameraPassesItsStates) {
     ClientOnly(kSinglePlayer);
     ObjectRecord player{};
     player.position = FixWorldPos{1000, 2000, 3000};
-    client_Process.Client_PlayerObject = &player;
-    client_Flight.Client.camera.state = 1;
+    net_Process.client.Client_PlayerObject = &player;
+    net_Flight.client.Client.camera.state = 1;
     Client_CameraStep();
-    EXPECT_EQ(client_Flight.Client.camera.state, 2);
-    EXPECT_FLOAT_EQ(client_Flight.Client.camera.frame.pos.x, 500.0f);
-    EXPECT_FLOAT_EQ(client_Flight.Client.camera.frame.pos.y, 2010.0f);
-    EXPECT_FLOAT_EQ(client_Flight.Client.camera.eye[0], 0.01f);
+    EXPECT_EQ(net_Flight.client.Client.camera.state, 2);
+    EXPECT_FLOAT_EQ(net_Flight.client.Client.camera.frame.pos.x, 500.0f);
+    EXPECT_FLOAT_EQ(net_Flight.client.Client.camera.frame.pos.y, 2010.0f);
+    EXPECT_FLOAT_EQ(net_Flight.client.Client.camera.eye[0], 0.01f);
     Client_CameraStep();
-    EXPECT_EQ(client_Flight.Client.camera.state, 2);
-    client_Flight.Client.camera.frame.pos.x = 1030.0f;
-    client_Flight.Client.camera.frame.pos.y = 2000.0f;
+    EXPECT_EQ(net_Flight.client.Client.camera.state, 2);
+    net_Flight.client.Client.camera.frame.pos.x = 1030.0f;
+    net_Flight.client.Client.camera.frame.pos.y = 2000.0f;
     Client_CameraStep();
-    EXPECT_EQ(client_Flight.Client.camera.state, 93);
+    EXPECT_EQ(net_Flight.client.Client.camera.state, 93);
     int32_t steps = 0;
-    while (client_Flight.Client.camera.state != 0 && steps < 200) {
+    while (net_Flight.client.Client.camera.state != 0 && steps < 200) {
         Client_CameraStep();
         steps++;
     }
     EXPECT_EQ(steps, 91);
-    EXPECT_FLOAT_EQ(client_Flight.Client.camera.easeTarget[0], 0.15f);
-    EXPECT_FLOAT_EQ(client_Flight.Client.camera.easeTarget[2], 0.05f);
-    client_Process.Client_PlayerObject = nullptr;
+    EXPECT_FLOAT_EQ(net_Flight.client.Client.camera.easeTarget[0], 0.15f);
+    EXPECT_FLOAT_EQ(net_Flight.client.Client.camera.easeTarget[2], 0.05f);
+    net_Process.client.Client_PlayerObject = nullptr;
 }
 
 // A start-up record loads the client side of the sample level, creates the
@@ -444,13 +444,13 @@ TEST_F(ClientTest, FlyInCameraPassesItsStates) {
 // repeated record changes nothing.
 TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
-    EXPECT_EQ(client_Process.Client_PlayerObject->side, 2);
-    EXPECT_EQ(client_Process.Client_PlayerObject->hitPointsMax, 0x400);
-    EXPECT_EQ(client_Flight.Client.camera.state, 2);  // the first frame already stepped it
-    EXPECT_EQ(client_Flight.Client.mask, 1);
+    ASSERT_NE(net_Process.client.Client_PlayerObject, nullptr);
+    EXPECT_EQ(net_Process.client.Client_PlayerObject->side, 2);
+    EXPECT_EQ(net_Process.client.Client_PlayerObject->hitPointsMax, 0x400);
+    EXPECT_EQ(net_Flight.client.Client.camera.state, 2);  // the first frame already stepped it
+    EXPECT_EQ(net_Flight.client.Client.mask, 1);
     EXPECT_NE(level_Markers.clientStart, nullptr);
-    ObjectRecord* player = client_Process.Client_PlayerObject;
+    ObjectRecord* player = net_Process.client.Client_PlayerObject;
     std::vector<Sent> s;
     for (int32_t i = 0; i < 2 && s.empty(); i++) {
         Client_Frame();
@@ -464,15 +464,15 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     EXPECT_EQ(confirms, 1);
     StartupPacket(1, 0);
     Client_Frame();
-    EXPECT_EQ(client_Process.Client_PlayerObject, player);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(net_Process.client.Client_PlayerObject, player);
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_FLYING);
     // The fly-in's eased eye offset is the flying camera's; the camera that
     // carries the eye between cockpit views takes none, so that it comes to
     // rest on the new eye.
     ASSERT_NE(view_CameraFirst, nullptr);
     ASSERT_NE(view_CameraSecond, nullptr);
-    EXPECT_GT(client_Flight.Client.camera.eye[0], 0.0f);
-    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, client_Flight.Client.camera.eye[0]);
+    EXPECT_GT(net_Flight.client.Client.camera.eye[0], 0.0f);
+    EXPECT_FLOAT_EQ(view_CameraFirst->offset.x, net_Flight.client.Client.camera.eye[0]);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.x, 0.0f);
     EXPECT_FLOAT_EQ(view_CameraSecond->offset.z, 0.0f);
 }
@@ -501,42 +501,42 @@ TEST_F(ClientTest, ConfirmTagsRunOnAcrossAStopAndAStart) {
 // advances the run number; 4 and 1 leave.
 TEST_F(ClientTest, FlightStatesRunTheirResetSteps) {
     BridgeStarted(kSinglePlayer);
-    uint32_t run = client_Process.Client_LevelRunNumber;
-    memset(client_Process.Client_PlayerBlock, 0x5A, sizeof client_Process.Client_PlayerBlock);
-    client_Flight.Client.packetFrame = 40;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_RESET;
+    uint32_t run = net_Process.client.Client_LevelRunNumber;
+    memset(net_Process.client.Client_PlayerBlock, 0x5A, sizeof net_Process.client.Client_PlayerBlock);
+    net_Flight.client.Client.packetFrame = 40;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_RESET;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
-    EXPECT_EQ(client_Process.Client_PlayerBlock[0], 0);
-    EXPECT_EQ(client_Flight.Client.packetFrame, 0);
-    EXPECT_EQ(client_Process.Client_LevelRunNumber, run);
-    client_Process.Client_FlightState = CLIENT_FLIGHT_RESTART;
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(net_Process.client.Client_PlayerBlock[0], 0);
+    EXPECT_EQ(net_Flight.client.Client.packetFrame, 0);
+    EXPECT_EQ(net_Process.client.Client_LevelRunNumber, run);
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_RESTART;
     EXPECT_EQ(Client_Frame(), 0);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
-    EXPECT_EQ(client_Process.Client_LevelRunNumber, run + 1);
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(net_Process.client.Client_LevelRunNumber, run + 1);
     for (uint8_t state : {CLIENT_FLIGHT_RESET_END, CLIENT_FLIGHT_END}) {
-        client_Process.Client_FlightState = state;
+        net_Process.client.Client_FlightState = state;
         EXPECT_EQ(Client_Frame(), 1);
     }
 }
 
 // The session callbacks belong to a client of a remote game only.
 TEST_F(ClientTest, SessionCallbacksOnlyInARemoteGame) {
-    for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
+    for (NetSessionCallback& cb : net_Process.driver.net_DriverCallbacks) cb = nullptr;
     ClientOnly(kHostAndPlay);
-    for (NetSessionCallback cb : driver_Process.net_DriverCallbacks) EXPECT_EQ(cb, nullptr);
-    EXPECT_EQ(client_Process.Client_RemoteGame, 0);
+    for (NetSessionCallback cb : net_Process.driver.net_DriverCallbacks) EXPECT_EQ(cb, nullptr);
+    EXPECT_EQ(net_Process.client.Client_RemoteGame, 0);
     bridge_Stop();
     ClientOnly(kRemote);
-    EXPECT_EQ(client_Process.Client_RemoteGame, 1);
-    ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST], nullptr);
-    ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE], nullptr);
-    EXPECT_EQ(driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
-    driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
-    EXPECT_EQ(client_Flight.Client.sessionLost, 1);
+    EXPECT_EQ(net_Process.client.Client_RemoteGame, 1);
+    ASSERT_NE(net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST], nullptr);
+    ASSERT_NE(net_Process.driver.net_DriverCallbacks[NET_CALLBACK_NOTICE], nullptr);
+    EXPECT_EQ(net_Process.driver.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
+    net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+    EXPECT_EQ(net_Flight.client.Client.sessionLost, 1);
     const char text[4] = {'a', 'b', 'c', 'd'};  // not terminated
-    driver_Process.net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
-    for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
+    net_Process.driver.net_DriverCallbacks[NET_CALLBACK_NOTICE](text, sizeof text);
+    for (NetSessionCallback& cb : net_Process.driver.net_DriverCallbacks) cb = nullptr;
 }
 
 // The packets a remote client sent through the driver.
@@ -565,16 +565,16 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     };
     for (const Case& c : cases) {
         ClientOnly(kRemote);
-        client_Process.Client_LaunchStatus = 0;
+        net_Process.client.Client_LaunchStatus = 0;
         for (uint32_t i = 0; i < c.frames; i++) ASSERT_EQ(Client_Frame(), 0) << c.what << " " << i;
         ekey_PressedTable[VK_ESCAPE] = c.escape;
-        if (c.lost) driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+        if (c.lost) net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
         EXPECT_EQ(Client_Frame(), 1) << c.what;
-        EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END) << c.what;
-        EXPECT_EQ(client_Process.Client_LaunchStatus, c.status) << c.what;
+        EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_END) << c.what;
+        EXPECT_EQ(net_Process.client.Client_LaunchStatus, c.status) << c.what;
         ekey_PressedTable[VK_ESCAPE] = 0;
-        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-        client_Process.Client_LaunchStatus = 0;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        net_Process.client.Client_LaunchStatus = 0;
         bridge_Stop();
     }
 
@@ -583,18 +583,18 @@ TEST_F(ClientTest, ARemoteClientWaitingForItsLevel) {
     const auto keepDriver = test_DriverTableInstall(&table);
     g_driverSent.clear();
     ClientOnly(kRemote);
-    client_Process.Client_OwnPlayerNumber = 3;
+    net_Process.client.Client_OwnPlayerNumber = 3;
     for (int32_t i = 0; i < 32; i++) Client_Frame();
     EXPECT_TRUE(g_driverSent.empty()) << "a first wait asks for nothing";
-    player_Process.player_StartupRunFloor = 5;
+    net_Process.player.player_StartupRunFloor = 5;
     for (int32_t i = 0; i < 32; i++) Client_Frame();
     ASSERT_EQ(g_driverSent.size(), 2u);
     MsgPlayerData d;
     ASSERT_EQ(msg_PlayerDataDecode(g_driverSent[0].data(), g_driverSent[0].size(), &d), 0);
     EXPECT_EQ(d.owner, 3);
     EXPECT_EQ(d.runNumber, MSG_NO_LEVEL_RUN);
-    player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
-    client_Process.Client_OwnPlayerNumber = 0;
+    net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    net_Process.client.Client_OwnPlayerNumber = 0;
     bridge_Stop();
 }
 
@@ -624,13 +624,13 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
     uint8_t squadrons[TACMAP_SQUADRONS * TACMAP_SQUADRON_ENTRY_SIZE] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        squadron_Process.tacmap_SquadronBuffer = squadrons;
-        client_event_Process.Client_PlayerDisplayRecords.scoreCount = 3;
+        net_Process.squadron.tacmap_SquadronBuffer = squadrons;
+        net_Process.client_event.Client_PlayerDisplayRecords.scoreCount = 3;
         app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = c.triggerFires;
         sndtrig_SetConditionMask(6);
         ClientOnly(c.mode);
-        EXPECT_EQ(squadron_Process.tacmap_SquadronBuffer == nullptr, c.tablesCleared);
-        EXPECT_EQ(client_event_Process.Client_PlayerDisplayRecords.scoreCount == 0, c.tablesCleared);
+        EXPECT_EQ(net_Process.squadron.tacmap_SquadronBuffer == nullptr, c.tablesCleared);
+        EXPECT_EQ(net_Process.client_event.Client_PlayerDisplayRecords.scoreCount == 0, c.tablesCleared);
         if (c.triggerFires) {
             EXPECT_EQ(ButtonOneInputs(), 0) << "button 1 dropped, 2 moved onto it";
         }
@@ -639,7 +639,7 @@ TEST_F(ClientTest, StartPreparesTheGameAndStopPutsTheSoundMaskBack) {
         sndtrig_SetConditionMask(5);
         bridge_Stop();
         EXPECT_EQ(sndtrig_SetConditionMask(6), 6);
-        squadron_Process.tacmap_SquadronBuffer = nullptr;
+        net_Process.squadron.tacmap_SquadronBuffer = nullptr;
     }
     app_Settings.TRIGGER_FIRES_CURRENT_WEAPON = 0;
 }
@@ -696,13 +696,13 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
         int32_t map;
         int32_t mode;
     } cases[] = {{0, 0, 1}, {3, 0, 2}, {3, 1, 3}};
-    ScopedValue current(client_screen_Process.Client_ScreenStateCurrent),
-        previous(client_screen_Process.Client_ScreenStatePrevious);
+    ScopedValue current(net_Process.client_screen.Client_ScreenStateCurrent),
+        previous(net_Process.client_screen.Client_ScreenStatePrevious);
     ScopedValue map(tacmap_Shown);
     for (const Case& c : cases) {
         // Screen 0 is none open (setting it changes nothing).
         if (c.screenState == 0)
-            client_screen_Process.Client_ScreenStateCurrent = nullptr;
+            net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         else render_ScreenStateSet(c.screenState);
         tacmap_Shown = c.map;
         Client_Frame();
@@ -716,7 +716,7 @@ TEST_F(ClientTest, DebugKeysAndTheChatLineTakeTheKeys) {
 TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
     BridgeStarted(kSinglePlayer);
     ASSERT_NE(view_CameraFirst, nullptr);
-    client_Flight.Client.camera.state = 0;
+    net_Flight.client.Client.camera.state = 0;
     struct Case {
         int32_t mode;
         uint8_t spin;
@@ -733,10 +733,10 @@ TEST_F(ClientTest, ExternalViewsSpinAndTakeTheFocus) {
         SCOPED_TRACE(c.mode);
         view_Words.current = &view_ModeTable[c.mode];
         view_CameraAutoSpin = c.spin;
-        const float heading = client_Flight.Client.camera.heading;
+        const float heading = net_Flight.client.Client.camera.heading;
         const uint32_t yaw = (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw;
         Client_CameraStep();
-        float turned = client_Flight.Client.camera.heading - heading;
+        float turned = net_Flight.client.Client.camera.heading - heading;
         if (turned < -180.0f) turned += 360.0f;
         EXPECT_FLOAT_EQ(turned, c.turn);
         EXPECT_EQ((yaw - (uint32_t)view_ModeTable[VIEW_MODE_FOLLOW].lookYaw) & 0x1FFFFFF, c.yawDrop);
@@ -784,7 +784,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     ASSERT_GE(ir, 0);
     ASSERT_GE(radar, 0);
     ObjectRecord player{};
-    client_Process.Client_PlayerObject = &player;
+    net_Process.client.Client_PlayerObject = &player;
     cvar_Set(CVAR_UNLIMITED_STORES, 1);
     struct Case {
         const char* name;
@@ -808,16 +808,16 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         player.hitPoints = c.hitPoints;
-        client_Flight.Client.warning = c.warning;
+        net_Flight.client.Client.warning = c.warning;
         sim_Flight.weapon.weapon_CurrentId = c.weapon;
         if (c.weapon >= 0) sim_Flight.weapon.weapon_Current = weapon_Types[c.weapon];
-        client_Process.Client_AimMode = c.aim;
-        client_Flight.Client.frame = 8;
+        net_Process.client.Client_AimMode = c.aim;
+        net_Flight.client.Client.frame = 8;
         Client_WarningTones();
-        EXPECT_EQ(client_Flight.Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
-        EXPECT_EQ(client_Flight.Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
-        EXPECT_EQ(client_Flight.Client.toneLevel[0], c.level1);
-        EXPECT_EQ(client_Flight.Client.toneLevel[1], c.level2);
+        EXPECT_EQ(net_Flight.client.Client.toneSample[0], c.tone1 < 0 ? nullptr : tones[c.tone1].sample);
+        EXPECT_EQ(net_Flight.client.Client.toneSample[1], c.tone2 < 0 ? nullptr : tones[c.tone2].sample);
+        EXPECT_EQ(net_Flight.client.Client.toneLevel[0], c.level1);
+        EXPECT_EQ(net_Flight.client.Client.toneLevel[1], c.level2);
     }
     // Out of the cockpit the tones sound far away; every 4th frame only.
     for (uint32_t flags : {0x100u, 0u}) {
@@ -825,19 +825,19 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
         Client_WarningTones();
         int32_t x = 0;
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
-            if (mix_SourceTable.sources[i].id == client_Flight.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
+            if (mix_SourceTable.sources[i].id == net_Flight.client.Client.toneSource[1]) x = mix_SourceTable.sources[i].x;
         EXPECT_EQ(x, flags ? (int32_t)view_State.position.x : (int32_t)(view_State.position.x + 0x17700000u));
     }
-    client_Flight.Client.warning = 3;
-    client_Flight.Client.frame = 9;
+    net_Flight.client.Client.warning = 3;
+    net_Flight.client.Client.frame = 9;
     Client_WarningTones();
-    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr) << "not a 4th frame";
+    EXPECT_EQ(net_Flight.client.Client.toneSample[0], nullptr) << "not a 4th frame";
     sim_Flight.weapon.weapon_CurrentId = -1;
-    client_Process.Client_AimMode = 0;
+    net_Process.client.Client_AimMode = 0;
     view_Process.ViewFlags = 0;
     for (int32_t i = 0; i < 4; i++) net_ClientLevel.client_sound.Client_WarningSounds[i] = nullptr;
     mix_SourcesInit(6, 8, nullptr, nullptr, nullptr);
-    client_Process.Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
 }
 
 // The level's load fetches the four warning sounds from the product's
@@ -845,7 +845,7 @@ TEST_F(ClientTest, WarningTonesFollowTheWarningsAndTheMissile) {
 // missing table leaves every client sound silent.
 TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_EQ(client_sound_ClientLevel.Client_SoundTriggers, &net_ClientLevel.client_sound.Client_LevelSounds);
+    ASSERT_EQ(net_ClientLevel.client_sound.Client_SoundTriggers, &net_ClientLevel.client_sound.Client_LevelSounds);
     for (int32_t i = 0; i < CLIENT_WARNING_SOUNDS; i++) {
         EXPECT_NE(net_ClientLevel.client_sound.Client_WarningSounds[i], nullptr) << Client_WarningSoundNames[i];
         for (int32_t j = 0; j < i; j++) EXPECT_NE(net_ClientLevel.client_sound.Client_WarningSounds[i], net_ClientLevel.client_sound.Client_WarningSounds[j]);
@@ -856,40 +856,40 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
     // source loops the engine sample, heard out to the view's reach.
     EXPECT_EQ(sim_Flight.flight_jet.jet_SoundTable, &net_ClientLevel.client_sound.Client_LevelSounds);
     ASSERT_NE(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
-    ASSERT_NE(client_Process.Client_PlayerObject, nullptr);
+    ASSERT_NE(net_Process.client.Client_PlayerObject, nullptr);
     auto source = [](int32_t id) -> const SndSource* {
         for (int32_t i = 0; i < mix_SourceTable.count; i++)
             if (mix_SourceTable.sources[i].id == id) return &mix_SourceTable.sources[i];
         return nullptr;
     };
-    const SndSource* engine = source(client_Process.Client_PlayerObject->soundSource);
+    const SndSource* engine = source(net_Process.client.Client_PlayerObject->soundSource);
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(engine->sample, net_ClientLevel.client_sound.Client_EngineSound);
     EXPECT_EQ(engine->radius, CLIENT_SOUND_RADIUS);
 
-    client_Process.Client_PlayerObject->hitPoints = 1;
-    client_Flight.Client.warning = 1;
-    client_Flight.Client.frame = 4;
+    net_Process.client.Client_PlayerObject->hitPoints = 1;
+    net_Flight.client.Client.warning = 1;
+    net_Flight.client.Client.frame = 4;
     Client_WarningTones();
-    EXPECT_EQ(client_Flight.Client.toneSample[0], net_ClientLevel.client_sound.Client_WarningSounds[0]);
-    EXPECT_NE(client_Flight.Client.toneSource[0], 0);
+    EXPECT_EQ(net_Flight.client.Client.toneSample[0], net_ClientLevel.client_sound.Client_WarningSounds[0]);
+    EXPECT_NE(net_Flight.client.Client.toneSource[0], 0);
 
     Client_LevelSoundsLoad();  // a second level
-    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
-    EXPECT_EQ(client_Flight.Client.toneSource[0], 0);
+    EXPECT_EQ(net_Flight.client.Client.toneSample[0], nullptr);
+    EXPECT_EQ(net_Flight.client.Client.toneSource[0], 0);
     ASSERT_NE(net_ClientLevel.client_sound.Client_WarningSounds[0], nullptr);
 
     ASSERT_EQ(remove(app_ProductRecord.pwfName), 0);
     Client_LevelSoundsLoad();
-    EXPECT_EQ(client_sound_ClientLevel.Client_SoundTriggers, nullptr);
+    EXPECT_EQ(net_ClientLevel.client_sound.Client_SoundTriggers, nullptr);
     EXPECT_EQ(sim_Flight.flight_jet.jet_SoundTable, nullptr);
     EXPECT_EQ(net_ClientLevel.client_sound.Client_EngineSound, nullptr);
-    EXPECT_EQ(source(client_Process.Client_PlayerObject->soundSource)->sample, nullptr)
+    EXPECT_EQ(source(net_Process.client.Client_PlayerObject->soundSource)->sample, nullptr)
         << "no freed sample left behind";
     for (MixSample* w : net_ClientLevel.client_sound.Client_WarningSounds) EXPECT_EQ(w, nullptr);
     Client_WarningTones();
-    EXPECT_EQ(client_Flight.Client.toneSample[0], nullptr);
-    client_Flight.Client.warning = 0;
+    EXPECT_EQ(net_Flight.client.Client.toneSample[0], nullptr);
+    net_Flight.client.Client.warning = 0;
 }
 
 // A client in its own process loads the level from its start-up record:
@@ -927,7 +927,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     plane_Init();  // as the program's start does
     level_GameMode = kSinglePlayer;
     bridge_Start();
-    ASSERT_NE(server_Flight.Server.player, nullptr);
+    ASSERT_NE(net_Flight.server.Server.player, nullptr);
     const LevelPlayerStart& start = level_ServerTables.starts[0];
     loadout_PlayerSetup(&blocks[0]);
     blocks[1] = blocks[0];
@@ -954,7 +954,7 @@ TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     ServerPacket p;
     p.Raw(record, n).Info(1, 0).Send();
     Client_Frame();
-    ObjectRecord* o = client_Process.Client_PlayerObject;
+    ObjectRecord* o = net_Process.client.Client_PlayerObject;
     ASSERT_NE(o, nullptr);
     ASSERT_NE(sim_Flight.plane.plane_Current, nullptr);
     EXPECT_EQ(o->think, plane_PlayerThink);

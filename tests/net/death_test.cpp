@@ -38,7 +38,7 @@ struct Queued {
 
 Queued Queue(void) {
     Queued q;
-    for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
+    for (ListNode* n = net_Flight.server.Server.eventQueue; n; n = n->next) {
         const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
         q.ids.insert(q.ids.begin(), e->record[0]);
         MsgEventText t;
@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(Server_RecordCreate(), 0);
         static const char* const names[3] = {"Ann", "Bob", "Cy"};
         for (int32_t i = 0; i < 3; i++) {
-            PlayerSlot* s = &server_Flight.Server.player[i];
+            PlayerSlot* s = &net_Flight.server.Server.player[i];
             ASSERT_EQ(Server_PlayerMemCreate(i), 0);
             s->inUse = 1;
             s->active = 1;
@@ -79,14 +79,14 @@ protected:
         }
         // An AI unit that hunts the victim.
         hunter.target = &aircraft[0];
-        server_Flight.Server.objects = &hunter;
+        net_Flight.server.Server.objects = &hunter;
         cvar_Set(CVAR_NO_COLLISION, 0);
         cvar_Set(CVAR_NO_DAMAGE, 0);
     }
     void TearDown() override {
-        server_Flight.Server = {};
-        server_Process.ServerPlayerPtr = nullptr;
-        server_Process.ServerPlayerObject = nullptr;
+        net_Flight.server.Server = {};
+        net_Process.server.ServerPlayerPtr = nullptr;
+        net_Process.server.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{};
         app_StringFileFree();
@@ -151,10 +151,10 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server_Flight.Server.eventQueue = nullptr;
+        net_Flight.server.Server.eventQueue = nullptr;
         level_GameMode.singlePlayer = c.singlePlayer;
-        PlayerSlot& victim = server_Flight.Server.player[0];
-        PlayerSlot& killer = server_Flight.Server.player[1];
+        PlayerSlot& victim = net_Flight.server.Server.player[0];
+        PlayerSlot& killer = net_Flight.server.Server.player[1];
         // The aircraft's own respawn countdown gates damage; the slot's join
         // countdown does not.
         victim.countdown = 7200;
@@ -186,17 +186,17 @@ TEST_F(DeathTest, AUnitsKillInADeathmatchIsToldAndRuled) {
     app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
     rules_DeathmatchStart();
     weapon.owner = &hunter;
-    server_Flight.Server.player[0].score = 3;
+    net_Flight.server.Server.player[0].score = 3;
     aircraft[0].hitPoints = 80;
     Hit(&weapon, 80);
     const Queued q = Queue();
     EXPECT_EQ(q.ids, Ids(UNIT_KILL_RULED));
     ASSERT_EQ(q.texts.size(), 1u);
     EXPECT_NE(q.texts[0].find("Ann"), std::string::npos) << q.texts[0];
-    EXPECT_EQ(server_Flight.Server.player[0].score, 2);
+    EXPECT_EQ(net_Flight.server.Server.player[0].score, 2);
     EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
-    server_Flight.Server.rules = nullptr;
-    squadron_Process.tacmap_SquadronBuffer = nullptr;
+    net_Flight.server.Server.rules = nullptr;
+    net_Process.squadron.tacmap_SquadronBuffer = nullptr;
 }
 
 // In a deathmatch with respawns another player's kill costs the victim
@@ -208,11 +208,11 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     app_Settings.DEATHMATCH_SPIN_DEATHS = 1;
     app_Settings.DEATHMATCH_KILLS_PER_ROUND = 2;
     rules_DeathmatchStart();
-    server_Flight.Server.player[0].score = 3;
-    server_Flight.Server.player[0].side = -1;
-    server_Flight.Server.player[1].side = -1;
+    net_Flight.server.Server.player[0].score = 3;
+    net_Flight.server.Server.player[0].side = -1;
+    net_Flight.server.Server.player[1].side = -1;
     auto beenHit = [] {
-        for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
+        for (ListNode* n = net_Flight.server.Server.eventQueue; n; n = n->next) {
             const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
             MsgEventCommon c;
             if (e->record[0] == EVENT_BEENHIT && msg_EventCommonDecode(e->record, e->length, &c) == 0)
@@ -225,16 +225,16 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     EXPECT_EQ(aircraft[0].hitPoints, 20);
     EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 20);
     EXPECT_EQ(msg_BeenHitWeapon((uint32_t)beenHit()), 0);
-    server_Flight.Server.eventQueue = nullptr;
+    net_Flight.server.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 0);
     EXPECT_EQ(msg_BeenHitPoints((uint32_t)beenHit()), 0);
-    EXPECT_EQ(server_Flight.Server.player[1].score, 1);
-    EXPECT_EQ(server_Flight.Server.player[0].score, 3);
+    EXPECT_EQ(net_Flight.server.Server.player[1].score, 1);
+    EXPECT_EQ(net_Flight.server.Server.player[0].score, 3);
     EXPECT_EQ(aircraft[0].frameCounter, RULES_RESPAWN_DELAY);
     // Back at his spawn point, whole: the wait still holds hits off.
     aircraft[0].hitPoints = 1024;
-    server_Flight.Server.eventQueue = nullptr;
+    net_Flight.server.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 1024);
     EXPECT_TRUE(Queue().ids.empty());
@@ -242,15 +242,15 @@ TEST_F(DeathTest, APlayersKillInADeathmatchStartsTheRespawnWait) {
     aircraft[0].frameCounter = 0;
     aircraft[0].hitPoints = 80;
     Hit(&aircraft[1], 80);
-    EXPECT_EQ(server_Flight.Server.player[1].score, 2);
+    EXPECT_EQ(net_Flight.server.Server.player[1].score, 2);
     aircraft[0].frameCounter = 0;
     aircraft[0].hitPoints = 1024;
-    server_Flight.Server.eventQueue = nullptr;
+    net_Flight.server.Server.eventQueue = nullptr;
     Hit(&aircraft[1], 80);
     EXPECT_EQ(aircraft[0].hitPoints, 1024);
     EXPECT_TRUE(Queue().ids.empty());
-    server_Flight.Server.rules = nullptr;
-    squadron_Process.tacmap_SquadronBuffer = nullptr;
+    net_Flight.server.Server.rules = nullptr;
+    net_Process.squadron.tacmap_SquadronBuffer = nullptr;
 }
 
 // The kill line names the killer first; a kill within a side is announced
@@ -263,15 +263,15 @@ TEST_F(DeathTest, KillAnnouncement) {
     ASSERT_NE(line.find("Bob"), std::string::npos);
     ASSERT_NE(line.find("Cy"), std::string::npos);
     EXPECT_LT(line.find("Bob"), line.find("Cy")) << line;
-    EXPECT_EQ(server_Flight.Server.player[1].score, 1);
+    EXPECT_EQ(net_Flight.server.Server.player[1].score, 1);
 
-    server_Flight.Server.eventQueue = nullptr;
-    server_Flight.Server.player[2].side = 1;
+    net_Flight.server.Server.eventQueue = nullptr;
+    net_Flight.server.Server.player[2].side = 1;
     Server_AnnounceKill(1, 2);
     EXPECT_EQ(Queue().texts.size(), 1u);
-    EXPECT_EQ(server_Flight.Server.player[1].score, 1);
+    EXPECT_EQ(net_Flight.server.Server.player[1].score, 1);
 
-    server_Flight.Server.eventQueue = nullptr;
+    net_Flight.server.Server.eventQueue = nullptr;
     Server_AnnounceKill(1, 1);
     Server_AnnounceKill(1, 7);
     EXPECT_TRUE(Queue().ids.empty());
@@ -294,11 +294,11 @@ TEST_F(DeathTest, ReportedExplosion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server_Flight.Server.eventQueue = nullptr;
+        net_Flight.server.Server.eventQueue = nullptr;
         aircraft[0].hitPoints = c.hitPoints;
-        server_Flight.Server.player[0].playerFlags = c.flags;
+        net_Flight.server.Server.player[0].playerFlags = c.flags;
         cvar_Set(CVAR_NO_DAMAGE, c.noDamage);
-        server_Process.ServerPlayerPtr = &server_Flight.Server.player[0];
+        net_Process.server.ServerPlayerPtr = &net_Flight.server.Server.player[0];
         Server_PlayerExploded();
         EXPECT_EQ(Queue().ids, c.events);
         EXPECT_EQ(aircraft[0].hitPoints, c.events.empty() ? c.hitPoints : 0);
@@ -306,7 +306,7 @@ TEST_F(DeathTest, ReportedExplosion) {
 }
 
 TEST_F(DeathTest, CrashLineNamesThePlayer) {
-    server_Process.ServerPlayerPtr = &server_Flight.Server.player[2];
+    net_Process.server.ServerPlayerPtr = &net_Flight.server.Server.player[2];
     Server_CrashTextSend();
     Queued q = Queue();
     ASSERT_EQ(q.texts.size(), 1u);

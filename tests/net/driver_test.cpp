@@ -33,28 +33,28 @@ protected:
         mem_CurrentHeap = &mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
-        memset(&driver_Process.net_Counters, 0, sizeof driver_Process.net_Counters);
+        memset(&net_Process.driver.net_Counters, 0, sizeof net_Process.driver.net_Counters);
         net_DriverSelect(1);
         for (int i = 0; i < NET_CALLBACK_COUNT; i++) g_callbackData[i].clear();
-        driver_Process.net_DriverCallbacks[0] = Record<0>;
-        driver_Process.net_DriverCallbacks[1] = Record<1>;
-        driver_Process.net_DriverCallbacks[2] = Record<2>;
-        driver_Process.net_DriverCallbacks[3] = Record<3>;
-        driver_Process.net_DriverCallbacks[4] = Record<4>;
+        net_Process.driver.net_DriverCallbacks[0] = Record<0>;
+        net_Process.driver.net_DriverCallbacks[1] = Record<1>;
+        net_Process.driver.net_DriverCallbacks[2] = Record<2>;
+        net_Process.driver.net_DriverCallbacks[3] = Record<3>;
+        net_Process.driver.net_DriverCallbacks[4] = Record<4>;
         g_calls.clear();
     }
     void TearDown() override {
         net_DriverSelect(1);
         net_DriverClose();
-        for (NetSessionCallback& cb : driver_Process.net_DriverCallbacks) cb = nullptr;
-        memset(&driver_Process.net_Counters, 0, sizeof driver_Process.net_Counters);
+        for (NetSessionCallback& cb : net_Process.driver.net_DriverCallbacks) cb = nullptr;
+        memset(&net_Process.driver.net_Counters, 0, sizeof net_Process.driver.net_Counters);
         plat_DplaySet(nullptr);
     }
 };
 
 std::vector<int32_t> Indexes(void) {
     std::vector<int32_t> out;
-    for (SessionEntry* e = driver_Process.net_Counters.sessionHead; e; e = e->next) out.push_back(e->index);
+    for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e; e = e->next) out.push_back(e->index);
     return out;
 }
 
@@ -67,11 +67,11 @@ TEST_F(DriverTest, SessionListRenumbersAfterEveryChange) {
     EXPECT_EQ(Indexes(), (std::vector<int32_t>{0, 1, 2}));
     EXPECT_EQ(std::string(e[2]->name), "game 2");
     EXPECT_EQ(e[1]->words[6], 7u);
-    driver_Process.net_Counters.sessionsChanged = 0;
+    net_Process.driver.net_Counters.sessionsChanged = 0;
     net_DriverTable()->sessionRemove(e[0]);
     EXPECT_EQ(Indexes(), (std::vector<int32_t>{0, 1}));
-    EXPECT_EQ(driver_Process.net_Counters.sessionCount, 2);
-    EXPECT_EQ(driver_Process.net_Counters.sessionsChanged, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 2);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionsChanged, 1);
     EXPECT_EQ(net_SessionFindByIndex(0), e[1]);
     EXPECT_EQ(net_SessionFindByIndex(2), nullptr);
     EXPECT_EQ(net_SessionFindByGuid(guid[2]), e[2]);
@@ -82,9 +82,9 @@ TEST_F(DriverTest, SessionListRenumbersAfterEveryChange) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(strlen(l->name), 255u);
     net_SessionListFlush();
-    EXPECT_EQ(driver_Process.net_Counters.sessionHead, nullptr);
-    EXPECT_EQ(driver_Process.net_Counters.sessionTail, nullptr);
-    EXPECT_EQ(driver_Process.net_Counters.sessionCount, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionHead, nullptr);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionTail, nullptr);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 0);
 }
 
 // A host that makes up a new session in every answer fills the list to its
@@ -96,22 +96,22 @@ TEST_F(DriverTest, ASearchListsAtMostItsBoundOfSessions) {
         SessionEntry* e = net_SessionAdd("made up", guid, net_AppGuid, nullptr);
         EXPECT_EQ(e != nullptr, i < NET_SESSION_LIST_MAX) << i;
     }
-    EXPECT_EQ(driver_Process.net_Counters.sessionCount, NET_SESSION_LIST_MAX);
-    net_DriverTable()->sessionRemove(driver_Process.net_Counters.sessionHead);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, NET_SESSION_LIST_MAX);
+    net_DriverTable()->sessionRemove(net_Process.driver.net_Counters.sessionHead);
     EXPECT_NE(net_SessionAdd("real", guid, net_AppGuid, nullptr), nullptr);
     net_SessionListFlush();
-    EXPECT_EQ(driver_Process.net_Counters.sessionCount, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 0);
 }
 
 // A table that records which slots ran.
 int32_t CountOpen(void) {
     g_calls.push_back("open");
-    driver_Process.net_Counters.open = 1;
+    net_Process.driver.net_Counters.open = 1;
     return 0;
 }
 int32_t CountClose(void) {
     g_calls.push_back("close");
-    driver_Process.net_Counters.open = 0;
+    net_Process.driver.net_Counters.open = 0;
     return 0;
 }
 int32_t CountJoin(SessionEntry*, const char*) {
@@ -147,16 +147,16 @@ TEST_F(DriverTest, WrappersForwardAndSelectionCloses) {
     net_DriverTableInstall(&net_DriverTableQuillax);
     ASSERT_EQ(net_DriverInit(), 0);
     net_DriverSelect(1);
-    EXPECT_EQ(driver_Process.net_Counters.open, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.open, 1);
     net_DriverSelect(0);
-    EXPECT_EQ(driver_Process.net_Counters.open, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.open, 0);
     EXPECT_EQ(net_DriverTable(), &net_DriverTableDirectPlay);
     net_DriverSelect(7);
     EXPECT_EQ(net_DriverTable(), &net_DriverTableDirectPlay);
 }
 
 TEST_F(DriverTest, ClosedQuillaxDriverFailsEverything) {
-    EXPECT_EQ(driver_Process.net_Counters.open, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.open, 0);
     uint8_t p[4] = {};
     EXPECT_EQ(net_HostSession("game", 0, 8, nullptr, 0, 0, 0, 0), -1) << "never reported as hosted";
     EXPECT_EQ(net_CreatePlayer("me", 1, nullptr, 0), 1);
@@ -240,9 +240,9 @@ TEST_F(DriverTest, QuillaxJoinResults) {
         hp.HostOther(c.password, c.max);
         ASSERT_EQ(net_DriverInit(), 0);
         ASSERT_EQ(net_ConnectTcpip("127.0.0.1"), 0);
-        EXPECT_EQ(driver_Process.net_Counters.connection, 2);
+        EXPECT_EQ(net_Process.driver.net_Counters.connection, 2);
         ASSERT_EQ(net_EnumSessionsStart(), 0);
-        for (int k = 0; k < 5 && !driver_Process.net_Counters.sessionHead; k++) {
+        for (int k = 0; k < 5 && !net_Process.driver.net_Counters.sessionHead; k++) {
             hp.RunOther();
             net_EnumSessionsStart();
         }
@@ -253,7 +253,7 @@ TEST_F(DriverTest, QuillaxJoinResults) {
         EXPECT_EQ(e->words[1], c.max) << "the word at 12";
         EXPECT_EQ(e->words[2], 1u) << "the word at 8: players now";
         EXPECT_EQ(e->words[3], 44u);
-        EXPECT_EQ(driver_Process.net_Counters.sessionCount, 1) << "listed once however often it answers";
+        EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 1) << "listed once however often it answers";
         int32_t r = net_JoinSessionByIndex(0, c.given);
         EXPECT_EQ(r, 1) << c.what << ": pending first";
         for (int k = 0; k < 10 && r == 1; k++) {
@@ -261,7 +261,7 @@ TEST_F(DriverTest, QuillaxJoinResults) {
             r = net_JoinSessionByIndex(0, c.given);
         }
         EXPECT_EQ(r, c.result) << c.what;
-        EXPECT_EQ(driver_Process.net_Counters.hosting, 0);
+        EXPECT_EQ(net_Process.driver.net_Counters.hosting, 0);
         if (r == 0) {
             EXPECT_EQ(net_GetServerIdEx(), 0);
             EXPECT_EQ(net_DriverServerPlayer(), 1);
@@ -274,10 +274,10 @@ TEST_F(DriverTest, QuillaxHostSeesPlayersAndPackets) {
     ASSERT_EQ(net_DriverInit(), 0);
     ASSERT_EQ(net_ConnectTcpip(""), 0);
     ASSERT_EQ(net_HostSession("Mine", 0, 4, nullptr, 1, 2, 3, 4), 0);
-    EXPECT_EQ(driver_Process.net_Counters.hosting, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.hosting, 1);
     const uint8_t mine[] = {1, 2, 3};
     ASSERT_EQ(net_CreatePlayer("Server", 1, mine, sizeof mine), 0);
-    EXPECT_EQ(driver_Process.net_Counters.serverPlayer, 1u);
+    EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 1u);
     EXPECT_EQ(net_Receive(), nullptr);
     EXPECT_TRUE(g_callbackData[NET_CALLBACK_PLAYER_JOINED].empty()) << "never for the own server player";
 
@@ -327,15 +327,15 @@ TEST_F(DriverTest, QuillaxHostSeesPlayersAndPackets) {
     uint32_t index = 0;
     memcpy(&index, g_callbackData[NET_CALLBACK_PLAYER_JOINED][0].data(), 4);
     EXPECT_EQ(index, id);
-    EXPECT_EQ(driver_Process.net_Counters.joinWords[1], 2048u);
+    EXPECT_EQ(net_Process.driver.net_Counters.joinWords[1], 2048u);
     uint32_t n = 0;
     const uint8_t* data = net_PlayerData(&n);
     ASSERT_EQ(n, 2048u);
     EXPECT_EQ(memcmp(data, descriptor.data(), n), 0);
-    EXPECT_EQ(driver_Process.net_Counters.players, 1);
-    EXPECT_EQ(driver_Process.net_Counters.joins, 1);
-    EXPECT_EQ(driver_Process.net_Counters.systemMessages, 1u);
-    EXPECT_EQ(driver_Process.net_Counters.received, 2u);
+    EXPECT_EQ(net_Process.driver.net_Counters.players, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.joins, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.systemMessages, 1u);
+    EXPECT_EQ(net_Process.driver.net_Counters.received, 2u);
     EXPECT_EQ(std::string(net_GetPlayerName(id)), "Pilot");
 
     // To the client; busy sends count their retries.
@@ -360,8 +360,8 @@ TEST_F(DriverTest, QuillaxHostSeesPlayersAndPackets) {
     quillax_InstanceSelect(hp.mine);
     EXPECT_EQ(net_Receive(), nullptr);
     ASSERT_EQ(g_callbackData[NET_CALLBACK_PLAYER_LEFT].size(), 1u);
-    EXPECT_EQ(driver_Process.net_Counters.players, 0);
-    EXPECT_EQ(driver_Process.net_Counters.lastSender, id);
+    EXPECT_EQ(net_Process.driver.net_Counters.players, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.lastSender, id);
 }
 
 TEST_F(DriverTest, QuillaxJoinerLosesTheSession) {
@@ -394,19 +394,19 @@ TEST_F(DriverTest, QuillaxJoinerLosesTheSession) {
 TEST_F(DriverTest, AbsentDirectPlayFailsCleanly) {
     net_DriverSelect(0);
     EXPECT_EQ(net_DriverInit(), 1);
-    EXPECT_EQ(driver_Process.net_Counters.open, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.open, 0);
     EXPECT_EQ(net_ConnectModem("555"), 1);
     NetSerialSettings serial{1, 57600, 0, 0, 0};
     EXPECT_EQ(net_ConnectSerial(&serial), 1);
     EXPECT_EQ(net_ConnectIpx(), 1);
     EXPECT_EQ(net_JoinSession(nullptr, nullptr), -1);
-    EXPECT_EQ(driver_Process.net_LastError, -1);
+    EXPECT_EQ(net_Process.driver.net_LastError, -1);
     // The quillax driver borrows these routines: open, they still fail.
     net_DriverSelect(1);
     ASSERT_EQ(net_DriverInit(), 0);
     EXPECT_EQ(net_ConnectModem("555"), 1);
     EXPECT_EQ(net_ConnectIpx(), 1);
-    EXPECT_EQ(driver_Process.net_Counters.connection, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.connection, 0);
 }
 
 // The scripted DirectPlay.
@@ -485,14 +485,14 @@ TEST_F(DriverTest, DirectPlayThroughAScriptedFake) {
     net_DriverSelect(0);
     ASSERT_EQ(net_DriverInit(), 0);
     ASSERT_EQ(net_ConnectModem("555"), 0);
-    EXPECT_EQ(driver_Process.net_Counters.connection, 3);
+    EXPECT_EQ(net_Process.driver.net_Counters.connection, 3);
     NetSerialSettings serial{1, 57600, 0, 0, 0};
     ASSERT_EQ(net_ConnectSerial(&serial), 0) << "the modem connection is closed first";
-    EXPECT_EQ(driver_Process.net_Counters.connection, 4);
+    EXPECT_EQ(net_Process.driver.net_Counters.connection, 4);
     ASSERT_EQ(net_EnumSessionsStart(), 0);
-    ASSERT_EQ(driver_Process.net_Counters.sessionCount, 1) << "other programs' sessions and repeats are left out";
-    EXPECT_EQ(driver_Process.net_Counters.sessionHead->words[0], 1u);
-    EXPECT_EQ(driver_Process.net_Counters.sessionHead->words[1], 8u);
+    ASSERT_EQ(net_Process.driver.net_Counters.sessionCount, 1) << "other programs' sessions and repeats are left out";
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionHead->words[0], 1u);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionHead->words[1], 8u);
 
     struct Case {
         HRESULT_DP result;
@@ -502,10 +502,10 @@ TEST_F(DriverTest, DirectPlayThroughAScriptedFake) {
         {0x80070057, -1, -12},   {0x887700F0, -1, -18},    {0x88770820, -1, -14}, {0x88771234, -1, -21},
     };
     for (const Case& c : cases) {
-        driver_Process.net_LastError = 0;
+        net_Process.driver.net_LastError = 0;
         g_fake.openResult = c.result;
         EXPECT_EQ(net_JoinSessionByIndex(0, "pw"), c.join) << std::hex << c.result;
-        EXPECT_EQ(driver_Process.net_LastError, c.lastError) << std::hex << c.result;
+        EXPECT_EQ(net_Process.driver.net_LastError, c.lastError) << std::hex << c.result;
     }
     g_fake.openResult = DP_OK;
 
@@ -514,41 +514,41 @@ TEST_F(DriverTest, DirectPlayThroughAScriptedFake) {
     // callback.
     ASSERT_EQ(net_HostSession("DP game", 0, 8, nullptr, 0, 0, 0, 0), 0);
     ASSERT_EQ(net_CreatePlayer("Server", 1, nullptr, 0), 0);
-    EXPECT_EQ(driver_Process.net_Counters.serverPlayer, 100u);
+    EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 100u);
     g_fake.inbox.push_back({0, Words({DPSYS_CREATEPLAYERORGROUP, 300, 7, 136})});
     g_fake.inbox.push_back({300, {0xAA, 0xBB}});
     const uint8_t* m = net_Receive();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m[0], 0xAA);
-    EXPECT_EQ(driver_Process.net_Counters.lastSender, 300u);
+    EXPECT_EQ(net_Process.driver.net_Counters.lastSender, 300u);
     ASSERT_EQ(g_callbackData[NET_CALLBACK_PLAYER_JOINED].size(), 1u);
     EXPECT_EQ(g_callbackData[NET_CALLBACK_PLAYER_JOINED][0], Words({7}));
     ASSERT_EQ(g_fake.sent.size(), 1u);
     EXPECT_EQ(g_fake.sent[0].first, 300u);
     EXPECT_EQ(g_fake.sent[0].second, Words({0x4001, 100}));
-    EXPECT_EQ(driver_Process.net_Counters.players, 1);
+    EXPECT_EQ(net_Process.driver.net_Counters.players, 1);
     g_fake.inbox.push_back({0, Words({DPSYS_DESTROYPLAYERORGROUP, 300})});
     g_fake.inbox.push_back({0, Words({DPSYS_SESSIONLOST})});
     g_fake.inbox.push_back({0, {1}});  // too short to have a type
     EXPECT_EQ(net_Receive(), nullptr);
-    EXPECT_EQ(driver_Process.net_Counters.players, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.players, 0);
     EXPECT_EQ(g_callbackData[NET_CALLBACK_PLAYER_LEFT].size(), 1u);
     EXPECT_EQ(g_callbackData[NET_CALLBACK_BRIDGE].size(), 1u);
-    EXPECT_EQ(driver_Process.net_Counters.systemMessages, 4u);
+    EXPECT_EQ(net_Process.driver.net_Counters.systemMessages, 4u);
 
     // Joined: the server's destruction is the session lost; the server id
     // comes from the 0x4001 record.
-    driver_Process.net_Counters.hosting = 0;
+    net_Process.driver.net_Counters.hosting = 0;
     g_fake.inbox.push_back({100, Words({0x4001, 100})});
     EXPECT_EQ(net_GetServerIdEx(), 0);
-    EXPECT_EQ(driver_Process.net_Counters.serverPlayer, 100u);
+    EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 100u);
     g_fake.inbox.push_back({0, Words({DPSYS_DESTROYPLAYERORGROUP, 100})});
     net_Receive();
     EXPECT_EQ(g_callbackData[NET_CALLBACK_SESSION_LOST].size(), 1u);
     EXPECT_EQ(net_GetServerId(0), -2);
     EXPECT_EQ(std::string(net_GetPlayerName(300)), "Dp pilot");
     net_DriverClose();
-    EXPECT_EQ(driver_Process.net_Counters.sessionCount, 0);
+    EXPECT_EQ(net_Process.driver.net_Counters.sessionCount, 0);
 }
 
 }  // namespace

@@ -543,7 +543,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         char wanted;  // first letter of the restored block's name
     } cases[] = {{0, 'A'}, {1, 'B'}, {0xFFFF, 'A'}};
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    server_Flight.Server.player = slots.data();
+    net_Flight.server.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES] = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.squadron);
@@ -582,7 +582,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         EXPECT_EQ(slots[5].objectQueueRead, queue);
         EXPECT_EQ(slots[7].score, 11);
     }
-    server_Flight.Server.player = nullptr;
+    net_Flight.server.Server.player = nullptr;
     FreeLevel();
 }
 
@@ -592,7 +592,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     level_GameMode = kHostAndPlay;
     level_LoadServer();
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
-    server_Flight.Server.player = slots.data();
+    net_Flight.server.Server.player = slots.data();
     uint8_t queue[SERVER_FAR_QUEUE_BYTES];
     memset(queue, 0xAA, sizeof queue);
     PlayerSlot& s = slots[3];
@@ -624,7 +624,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     EXPECT_EQ(queue[0], 0);
     EXPECT_EQ(queue[SERVER_FAR_QUEUE_BYTES - 1], 0);
     EXPECT_EQ(slots[4].aircraft, nullptr);
-    server_Flight.Server.player = nullptr;
+    net_Flight.server.Server.player = nullptr;
     FreeLevel();
 }
 
@@ -644,17 +644,17 @@ TEST_F(Level, ClientResetAndModelsFreeResetTheViews) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        memset(client_Process.Client_PlayerBlock, 0x5A, sizeof client_Process.Client_PlayerBlock);
-        client_Process.Client_PlayerBlockTail[1] = 5;
-        client_Process.Client_PaletteFadeRequest = 0;
+        memset(net_Process.client.Client_PlayerBlock, 0x5A, sizeof net_Process.client.Client_PlayerBlock);
+        net_Process.client.Client_PlayerBlockTail[1] = 5;
+        net_Process.client.Client_PaletteFadeRequest = 0;
         c.run();
-        EXPECT_EQ(client_Process.Client_PlayerBlock[0], 0);
-        EXPECT_EQ(client_Process.Client_PlayerBlock[sizeof client_Process.Client_PlayerBlock - 1], 0);
-        EXPECT_EQ(client_Process.Client_PaletteFadeRequest, c.fadeRequest);
-        EXPECT_EQ(client_Process.Client_PlayerBlockTail[1], c.tail);
+        EXPECT_EQ(net_Process.client.Client_PlayerBlock[0], 0);
+        EXPECT_EQ(net_Process.client.Client_PlayerBlock[sizeof net_Process.client.Client_PlayerBlock - 1], 0);
+        EXPECT_EQ(net_Process.client.Client_PaletteFadeRequest, c.fadeRequest);
+        EXPECT_EQ(net_Process.client.Client_PlayerBlockTail[1], c.tail);
     }
-    client_Process.Client_PaletteFadeRequest = 0;
-    client_Process.Client_PlayerBlockTail[1] = 0;
+    net_Process.client.Client_PaletteFadeRequest = 0;
+    net_Process.client.Client_PlayerBlockTail[1] = 0;
 }
 
 TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {

@@ -40,10 +40,10 @@ TEST(MsgTrace, TypeNames) {
 // 30 packets leave the 25 newest, sequences 5 to 29, newest at the head;
 // old nodes are reused, not leaked.
 TEST(MsgTrace, RingKeepsTheNewest) {
-    net_MessageTrace = NetMessageTrace{};
+    net_Process.msgtrace.net_MessageTrace = NetMessageTrace{};
     const uint32_t blocks = mem_GlobalStateGet()->count;
     for (int32_t i = 0; i < 30; i++) net_MsgTrace(i == 29 ? 0x1012 : 0x0003, 100 + i);
-    const NetMessageTrace& t = net_MessageTrace;
+    const NetMessageTrace& t = net_Process.msgtrace.net_MessageTrace;
     EXPECT_EQ(t.count, 25);
     EXPECT_EQ(t.sequence, 30u);
     ASSERT_NE(t.head, nullptr);
@@ -69,7 +69,7 @@ TEST(MsgTrace, RingKeepsTheNewest) {
         mem_GlobalFreeNamed(m);
         m = next;
     }
-    net_MessageTrace = NetMessageTrace{};
+    net_Process.msgtrace.net_MessageTrace = NetMessageTrace{};
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ protected:
         src.startPosition[0] = (int32_t)at.x;
         src.startPosition[1] = 0x100000;
         src.startPosition[2] = (int32_t)at.z;
-        src.levelRunNumber = server_Flight.Server.runNumber;
+        src.levelRunNumber = net_Flight.server.Server.runNumber;
         src.startupNumber = 1;
         src.blocks[0] = &blocks[0];
         src.blocks[1] = &blocks[1];
@@ -70,7 +70,7 @@ protected:
         uint32_t n = player_StartupWrite(packet, sizeof packet - 32, &src);
         ASSERT_GT(n, 0u);
         LeSpanWriter w(packet + n, sizeof packet - n);
-        MsgPlayerInfo info{1, 0, 1, 0, server_Flight.Server.runNumber};
+        MsgPlayerInfo info{1, 0, 1, 0, net_Flight.server.Server.runNumber};
         ASSERT_EQ(msg_PlayerInfoEncode(&w, &info), 0);
         ASSERT_EQ(msg_EndEncode(&w), 0);
         ASSERT_EQ(bridge_Write(1, packet, n + w.pos), 0);
@@ -80,16 +80,16 @@ protected:
     void Join(void) {
         level_GameMode = kSinglePlayer;
         bridge_Start();
-        ASSERT_NE(server_Flight.Server.player, nullptr);
+        ASSERT_NE(net_Flight.server.Server.player, nullptr);
         // The local player's slot, as joining makes it.
-        PlayerSlot* s = &server_Flight.Server.player[0];
+        PlayerSlot* s = &net_Flight.server.Server.player[0];
         s->inUse = 1;
         s->aircraft = level_PlayerObjectCreate(0);
         ASSERT_NE(s->aircraft, nullptr);
         s->aircraft->position = level_ServerTables.starts[0].position;
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         s->active = 1;
-        server_Flight.Server.playerCount = 1;
+        net_Flight.server.Server.playerCount = 1;
         Startup();
         EXPECT_EQ(Client_Frame(), 0);
         ASSERT_TRUE(Client_Started());
@@ -118,13 +118,13 @@ TEST_F(ObjectsBridge, CopiesOfMovingUnitsFollowThemWithinAnUpdateInterval) {
     int32_t checked = 0;
     for (int32_t frame = 0; frame < 80; frame++) {
         ASSERT_EQ(bridge_Frame(), 0);
-        for (ObjectRecord* c = client_Flight.Client.knownObjects; c; c = c->next) {
+        for (ObjectRecord* c = net_Flight.client.Client.knownObjects; c; c = c->next) {
             ObjectRecord* o = Server_FindPlayerById(c->serial);
             ASSERT_NE(o, nullptr) << "a copy of no server object";
             // Units of the close list, updated by every packet, once the
             // update is due again; far ones come by once in a while and
             // glide in between.
-            if (client_Flight.Client.objectDataArrived || !o->think || c->linger != 100 ||
+            if (net_Flight.client.Client.objectDataArrived || !o->think || c->linger != 100 ||
                 (c->copyFlags & MSG_OBJECT_FIRST))
                 continue;
             FixVec3 d{(int32_t)(c->position.x - o->position.x), (int32_t)(c->position.y - o->position.y),
@@ -134,7 +134,7 @@ TEST_F(ObjectsBridge, CopiesOfMovingUnitsFollowThemWithinAnUpdateInterval) {
         }
     }
     EXPECT_GT(checked, 40);
-    int32_t copies = net_ObjectListCount(client_Flight.Client.knownObjects);
+    int32_t copies = net_ObjectListCount(net_Flight.client.Client.knownObjects);
     EXPECT_GE(copies, 19) << "a full close list and far ones";
 }
 
@@ -171,7 +171,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     });
     setenv("KRX_SIMLOG", "sim.log", 1);
     plat_SimLogReset();
-    ObjectRecord* p = client_Process.Client_PlayerObject;
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
     ASSERT_NE(p, nullptr);
     ASSERT_NE(sim_ClientLevel.ord.ord_Manager, nullptr);
     const int32_t gun = RowOf("M61A1"), missile = RowOf("AIM9M"), bomb = RowOf("MK82");
@@ -186,8 +186,8 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     app_TickCount += 1000;   // long after any last release
     // The server's own store count is not what this run is about: the
     // client reports the unlimited-stores switch on.
-    const ScopedValue keepFlags(client_Process.Client_PlayerFlags);
-    client_Process.Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
+    const ScopedValue keepFlags(net_Process.client.Client_PlayerFlags);
+    net_Process.client.Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
 
     weapon_Select(gun);
     for (int32_t i = 0; i < 20; i++) {
@@ -248,8 +248,8 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     Join();
     if (HasFatalFailure()) return;
     Frames(4);
-    ObjectRecord* p = client_Process.Client_PlayerObject;
-    ObjectRecord* server = server_Flight.Server.player[0].aircraft;
+    ObjectRecord* p = net_Process.client.Client_PlayerObject;
+    ObjectRecord* server = net_Flight.server.Server.player[0].aircraft;
     ObjectRecord* unit = sim_ServerLevel.ai.ai_Module.leader[2];
     ASSERT_NE(p, nullptr);
     ASSERT_NE(unit, nullptr) << "the sample mission's aircraft ahead";
@@ -282,7 +282,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     for (int32_t frame = 0; frame < 100 && !copy; frame++) {
         p->position = server->position = at;
         Frames(1);
-        for (ObjectRecord* c = client_Flight.Client.knownObjects; c; c = c->next)
+        for (ObjectRecord* c = net_Flight.client.Client.knownObjects; c; c = c->next)
             if (c->serial == serial) copy = c;
     }
     ASSERT_NE(copy, nullptr) << "the client knows the aircraft, speed " << unit->speed;
@@ -294,8 +294,8 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     setenv("KRX_SIMLOG", "kill.log", 1);
     plat_SimLogReset();
     app_TickCount += 1000;
-    const ScopedValue keepFlags(client_Process.Client_PlayerFlags);
-    client_Process.Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
+    const ScopedValue keepFlags(net_Process.client.Client_PlayerFlags);
+    net_Process.client.Client_PlayerFlags |= SLOT_FLAG_UNLIMITED_STORES;
     const int32_t aim120 = RowOf("AIM120");
     weapon_Select(aim120);
     // The lock the radar seeker gives in flight (state 2 on the target).

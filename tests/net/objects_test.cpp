@@ -62,16 +62,16 @@ protected:
         depth_Level.staticHeads = heads.data();
         ASSERT_EQ(Server_RecordCreate(), 0);
         ASSERT_EQ(net_DcbPoolCreate(sizeof(ObjectRecord), 600, &pool, nullptr, "test objects"), 0);
-        slot = &server_Flight.Server.player[0];
+        slot = &net_Flight.server.Server.player[0];
         slot->inUse = 1;
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         slot->aircraft = Make(kX, kZ);
         slot->aircraft->flags = OBJ_FLAG_PLAYER;
         slot->viewReference = FixVec3{(int32_t)kX, (int32_t)kY, (int32_t)kZ};
-        server_Flight.Server.extrapolationShift = 1;
+        net_Flight.server.Server.extrapolationShift = 1;
     }
     void TearDown() override {
-        server_Flight.Server = {};
+        net_Flight.server.Server = {};
         depth_Level = DepthLevel{};
         level_GameMode = GameModeFlags{};
     }
@@ -83,22 +83,22 @@ protected:
         o->position = FixWorldPos{x, kY, z};
         o->aiClass = aiClass;
         o->hitPoints = 100;
-        net_ObjectListLink(&server_Flight.Server.objects, o);
+        net_ObjectListLink(&net_Flight.server.Server.objects, o);
         return o;
     }
     ObjectRecord* Near(int32_t dx) { return Make(kX + (uint32_t)dx, kZ); }
 
     Decoded Write(void) {
-        server_Flight.Server.send_buffer_size = 0;
+        net_Flight.server.Server.send_buffer_size = 0;
         Server_WriteObjectData(0);
         Decoded d;
-        EXPECT_EQ(msg_ObjectDataDecode(server_Flight.Server.send_buffer_ptr,
-                                       (size_t)server_Flight.Server.send_buffer_size, &d.head),
+        EXPECT_EQ(msg_ObjectDataDecode(net_Flight.server.Server.send_buffer_ptr,
+                                       (size_t)net_Flight.server.Server.send_buffer_size, &d.head),
                   0);
         for (uint32_t i = 0; i < d.head.count; i++) {
             MsgObjectEntry e;
-            EXPECT_EQ(msg_ObjectEntryDecode(server_Flight.Server.send_buffer_ptr,
-                                            (size_t)server_Flight.Server.send_buffer_size, i, &e),
+            EXPECT_EQ(msg_ObjectEntryDecode(net_Flight.server.Server.send_buffer_ptr,
+                                            (size_t)net_Flight.server.Server.send_buffer_size, i, &e),
                       0);
             d.entries.push_back(e);
         }
@@ -180,7 +180,7 @@ TEST_F(ObjectsEnv, FarQueueHandsOutOneObjectPerPacketThenRebuilds) {
     // Nearest first; the end of the queue starts it again.
     EXPECT_EQ(order, (std::vector<uint32_t>{far[1]->serial, far[2]->serial, far[0]->serial, far[1]->serial}));
     // A queued record gone back to its pool is passed over.
-    net_ObjectListUnlink(&server_Flight.Server.objects, far[2]);
+    net_ObjectListUnlink(&net_Flight.server.Server.objects, far[2]);
     net_DcbPoolReturn(far[2], &pool);
     Decoded d = Write();
     ASSERT_EQ(d.head.count, 1u);
@@ -204,7 +204,7 @@ TEST_F(ObjectsEnv, EntryFieldsRelativeNearAbsoluteFarAndExtrapolated) {
     farObj->category = OBJ_CATEGORY_01 | OBJ_CATEGORY_AI_PROGRAM;
     farObj->speed = 0x12345;
     farObj->hitPoints = 0;
-    server_Flight.Server.extrapolationShift = 4;
+    net_Flight.server.Server.extrapolationShift = 4;
     Decoded d = Write();
     ASSERT_EQ(d.head.count, 2u);
     const MsgObjectEntry& a = d.entries[0];
@@ -248,17 +248,17 @@ TEST_F(ObjectsEnv, StaticBatchesRepeatUntilConfirmed) {
     ASSERT_NE(slot->staticList, nullptr);
     EXPECT_EQ(slot->staticPending, 6u);
     auto batch = [&](uint16_t* number) {
-        server_Flight.Server.send_buffer_size = 0;
+        net_Flight.server.Server.send_buffer_size = 0;
         Server_WriteStaticData(0);
         MsgStaticData h{};
-        EXPECT_EQ(msg_StaticDataDecode(server_Flight.Server.send_buffer_ptr,
-                                       (size_t)server_Flight.Server.send_buffer_size, &h),
+        EXPECT_EQ(msg_StaticDataDecode(net_Flight.server.Server.send_buffer_ptr,
+                                       (size_t)net_Flight.server.Server.send_buffer_size, &h),
                   0);
         std::vector<uint16_t> types;
         for (uint32_t i = 0; i < h.count; i++) {
             MsgStaticEntry e;
-            EXPECT_EQ(msg_StaticEntryDecode(server_Flight.Server.send_buffer_ptr,
-                                            (size_t)server_Flight.Server.send_buffer_size, i, &e),
+            EXPECT_EQ(msg_StaticEntryDecode(net_Flight.server.Server.send_buffer_ptr,
+                                            (size_t)net_Flight.server.Server.send_buffer_size, i, &e),
                       0);
             EXPECT_EQ(e.kind, 9);
             EXPECT_EQ(e.categoryFlags, 0x22);
@@ -280,9 +280,9 @@ TEST_F(ObjectsEnv, StaticBatchesRepeatUntilConfirmed) {
     Server_ConfirmStatics(slot, n);
     EXPECT_EQ(slot->staticPending, 0u);
     EXPECT_EQ(slot->staticList, nullptr);
-    server_Flight.Server.send_buffer_size = 0;
+    net_Flight.server.Server.send_buffer_size = 0;
     Server_WriteStaticData(0);
-    EXPECT_EQ(server_Flight.Server.send_buffer_size, 0);
+    EXPECT_EQ(net_Flight.server.Server.send_buffer_size, 0);
 }
 
 TEST_F(ObjectsEnv, NoStaticsNoList) {
@@ -297,7 +297,7 @@ class CopiesEnv : public ::testing::Test {
 protected:
     // Start-up registers the screens' routines in the client's table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{
-        client_screen_Process.render_ScreenStateTable};
+        net_Process.client_screen.render_ScreenStateTable};
     std::vector<ObjectRecord*> heads = std::vector<ObjectRecord*>(OBJ_GRID_SIZE * OBJ_GRID_SIZE, nullptr);
     DcbPool statics{};
     uint8_t buffer[MSG_PACKET_MAX];
@@ -310,9 +310,9 @@ protected:
         depth_Level.heightMap = depth_FlatHeights();
         depth_Level.waterMap = depth_DryWater();
         depth_Level.staticHeads = heads.data();
-        client_Flight.Client = {};
-        client_Flight.Client.interval = 16;
-        client_Flight.Client.staticBatch = 0xFFFF;
+        net_Flight.client.Client = {};
+        net_Flight.client.Client.interval = 16;
+        net_Flight.client.Client.staticBatch = 0xFFFF;
         // The effect pools are made by the cases that use them: none is
         // left from an earlier test's heap.
         level_ClientArrays = LevelClientArrays{};
@@ -325,7 +325,7 @@ protected:
         obj_ListsReset();
     }
     void TearDown() override {
-        client_Flight.Client = {};
+        net_Flight.client.Client = {};
         level_ClientArrays = LevelClientArrays{};
         level_ClientObjectArray = DcbPool{};
         level_ClientStaticArray = nullptr;
@@ -347,8 +347,8 @@ protected:
     }
     // One update as the receive step takes it: the frame counter runs.
     void Update(std::vector<MsgObjectEntry> entries, int32_t framesSince = 16) {
-        client_Flight.Client.packetFrame += framesSince;
-        client_Flight.Client.objectDataArrived = 0;
+        net_Flight.client.Client.packetFrame += framesSince;
+        net_Flight.client.Client.objectDataArrived = 0;
         LeSpanWriter w(buffer, sizeof buffer);
         MsgObjectData h{(uint16_t)entries.size(), FixVec3{(int32_t)kX, 0, (int32_t)kZ}};
         ASSERT_EQ(msg_ObjectDataEncode(&w, &h, entries.data()), 0);
@@ -356,11 +356,11 @@ protected:
         Client_ObjectsPacketStart();
         Client_ObjectData(&r);
         Client_ObjectsRetire();
-        if (client_Flight.Client.objectDataArrived)
-            client_Flight.Client.expectedFrames += client_Flight.Client.interval;
+        if (net_Flight.client.Client.objectDataArrived)
+            net_Flight.client.Client.expectedFrames += net_Flight.client.Client.interval;
     }
     static ObjectRecord* Find(uint32_t serial) {
-        for (ObjectRecord* o = client_Flight.Client.knownObjects; o; o = o->next)
+        for (ObjectRecord* o = net_Flight.client.Client.knownObjects; o; o = o->next)
             if (o->serial == serial) return o;
         return nullptr;
     }
@@ -377,13 +377,13 @@ TEST_F(CopiesEnv, FrameDistanceSetsTheReachOrResynchronises) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packetFrame);
-        client_Flight.Client.objectsSynced = 1;
-        client_Flight.Client.packetFrame = c.packetFrame;
-        client_Flight.Client.expectedFrames = c.expected;
+        net_Flight.client.Client.objectsSynced = 1;
+        net_Flight.client.Client.packetFrame = c.packetFrame;
+        net_Flight.client.Client.expectedFrames = c.expected;
         Update({}, 0);
-        EXPECT_EQ(client_Flight.Client.reach, c.reach);
-        EXPECT_EQ(client_Flight.Client.packetFrame, c.resync ? 0 : c.packetFrame);
-        EXPECT_EQ(client_Flight.Client.expectedFrames, c.resync ? 32 : c.expected + 16);
+        EXPECT_EQ(net_Flight.client.Client.reach, c.reach);
+        EXPECT_EQ(net_Flight.client.Client.packetFrame, c.resync ? 0 : c.packetFrame);
+        EXPECT_EQ(net_Flight.client.Client.expectedFrames, c.resync ? 32 : c.expected + 16);
     }
     EXPECT_EQ(Client_ReachTable[0], 0);
     EXPECT_EQ(Client_ReachTable[25], 65536 / 25);
@@ -396,7 +396,7 @@ TEST_F(CopiesEnv, NewCopyStartsBehindAndReachesEachReportedPointOnTime) {
     Update({e}, 0);
     ObjectRecord* o = Find(11);
     ASSERT_NE(o, nullptr);
-    EXPECT_EQ(client_Flight.Client.newObjects, 1);
+    EXPECT_EQ(net_Flight.client.Client.newObjects, 1);
     const uint32_t reported = kX + (0x100u << 13);
     EXPECT_EQ(o->reported.x, reported);
     EXPECT_NEAR((double)(int32_t)(reported - o->position.x), 16.0 * 0x1000, 16.0 * 2);
@@ -406,7 +406,7 @@ TEST_F(CopiesEnv, NewCopyStartsBehindAndReachesEachReportedPointOnTime) {
         e.x = (int16_t)(e.x + 0x40);
         e.flags = MSG_OBJECT_RELATIVE;
         Update({e});
-        EXPECT_EQ(client_Flight.Client.keptObjects, 1);
+        EXPECT_EQ(net_Flight.client.Client.keptObjects, 1);
         EXPECT_EQ(Find(11), o);
     }
 }
@@ -470,7 +470,7 @@ TEST_F(CopiesEnv, EventsReachCopiesNamedInThePacketOrNotYet) {
     MsgObjectEntry named = Entry(61, 1), waiting = Entry(63, 2), lingering = Entry(65, 3);
     lingering.category = 0x01;
     Update({named, waiting, lingering});
-    client_Flight.Client.packetFrame += 16;
+    net_Flight.client.Client.packetFrame += 16;
     LeSpanWriter w(buffer, sizeof buffer);
     MsgObjectData h{1, FixVec3{(int32_t)kX, 0, (int32_t)kZ}};
     named.alive = 0;
@@ -532,14 +532,14 @@ TEST_F(CopiesEnv, RecordsThatFailTheirChecksAreSkipped) {
     Client_ObjectData(&r2);
     Client_ObjectsPacketStart();
     EXPECT_NE(Find(37), nullptr);
-    EXPECT_EQ(client_Flight.Client.packetObjects, nullptr);
+    EXPECT_EQ(net_Flight.client.Client.packetObjects, nullptr);
     // A full pool skips the record; a later packet makes it.
     std::vector<MsgObjectEntry> many;
     for (uint32_t i = 0; i < 10; i++) many.push_back(Entry(41 + 2 * i, (int16_t)i));
     Update(many);
-    EXPECT_EQ(net_ObjectListCount(client_Flight.Client.knownObjects), 7) << "37 held the eighth record";
+    EXPECT_EQ(net_ObjectListCount(net_Flight.client.Client.knownObjects), 7) << "37 held the eighth record";
     Update(many);
-    EXPECT_EQ(net_ObjectListCount(client_Flight.Client.knownObjects), 8);
+    EXPECT_EQ(net_ObjectListCount(net_Flight.client.Client.knownObjects), 8);
 }
 
 TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
@@ -558,10 +558,10 @@ TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
         MsgStaticData h{batch, 3};
         ASSERT_EQ(msg_StaticDataEncode(&w, &h, s), 0);
         MsgRecord r{MSG_STATICDATA, (uint16_t)w.pos, buffer};
-        client_Flight.Client.staticConfirmPending = 0;
+        net_Flight.client.Client.staticConfirmPending = 0;
         Client_StaticData(&r);
-        EXPECT_EQ(client_Flight.Client.staticConfirmPending, 1);
-        EXPECT_EQ(client_Flight.Client.staticBatch, batch);
+        EXPECT_EQ(net_Flight.client.Client.staticConfirmPending, 1);
+        EXPECT_EQ(net_Flight.client.Client.staticBatch, batch);
     };
     send(0);
     ASSERT_EQ(sim_ServerLevel.obj.obj_ClientStaticCount, 2);
@@ -624,7 +624,7 @@ TEST_F(CopiesEnv, CopySoundsFollowTheCopyAndGoWithIt) {
     const SndSource& s = mix_SourceTable.sources[0];
     for (uint8_t status : {0, 1}) {
         o->stateFlags = status;
-        client_Flight.Client.frame = 4;
+        net_Flight.client.Client.frame = 4;
         Client_ObjectStep(o);
         EXPECT_EQ(s.x, (int32_t)o->position.x);
         EXPECT_EQ(s.volume, 128);
@@ -655,7 +655,7 @@ TEST_F(CopiesEnv, SmokingCopyPuffsEachStep) {
 // The targets of the MSG_BULLETHIT records waiting in the client's queue.
 std::vector<uint32_t> BulletHitsQueued(void) {
     std::vector<uint32_t> targets;
-    for (const ListNode* n = client_Flight.Client.sendQueue; n; n = n->next) {
+    for (const ListNode* n = net_Flight.client.Client.sendQueue; n; n = n->next) {
         const ClientQueuedMessage* q = reinterpret_cast<const ClientQueuedMessage*>(n);
         MsgBulletHit m;
         if (msg_BulletHitDecode(q->record, q->length, &m) == 0) targets.push_back(m.target);
@@ -671,7 +671,7 @@ TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
     test_SimCallsSet();
     // Made in place: its records name their pool, where their additions wait.
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ClientArrays.common, nullptr, "common"), 0);
-    ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &client_Flight.Client.messagePool), 0);
+    ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &net_Flight.client.Client.messagePool), 0);
     Update({Entry(71, 0)});
     ObjectRecord* copy = Find(71);
     ASSERT_NE(copy, nullptr);

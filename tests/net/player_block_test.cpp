@@ -15,9 +15,9 @@ TEST(Loadout, PlayerSetupThroughTheDescriptor) {
     plane_Init();
     const _PLANE_TYPE* krx = plane_TypeFind("KRX");
     ASSERT_NE(krx, nullptr);
-    memset(&player_Process.player_AircraftBlock, 0xCC, sizeof player_Process.player_AircraftBlock);
+    memset(&net_Process.player.player_AircraftBlock, 0xCC, sizeof net_Process.player.player_AircraftBlock);
     player_BlockSetup(krx);
-    const PlayerAircraftBlock& b = player_Process.player_AircraftBlock;
+    const PlayerAircraftBlock& b = net_Process.player.player_AircraftBlock;
     EXPECT_STREQ(b.name, "KRX");
     EXPECT_STREQ(b.modelFile, "krx.pak");
     EXPECT_STREQ(b.aiModel, "krx_ai.pak");
@@ -37,7 +37,7 @@ TEST(Loadout, PlayerSetupThroughTheDescriptor) {
     for (uint8_t c : b.rest) EXPECT_EQ(c, 0);
     // No set-up routine: the block is only cleared.
     player_BlockSetup(nullptr);
-    EXPECT_EQ(player_Process.player_AircraftBlock.name[0], 0);
+    EXPECT_EQ(net_Process.player.player_AircraftBlock.name[0], 0);
     plane_Shutdown();
 }
 

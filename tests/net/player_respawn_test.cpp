@@ -49,11 +49,11 @@ TEST_F(PlayerRespawn, HeadAnglesBelongToThePlayerObject) {
     float yaw = -1.0f, pitch = -1.0f;
     ObjectRecord stranger{};
     for (ObjectRecord* none : {(ObjectRecord*)nullptr, &stranger}) {
-        client_Process.Client_PlayerObject = none;
+        net_Process.client.Client_PlayerObject = none;
         EXPECT_EQ(plane_PlayerHeadGet(&yaw, &pitch), -1);
         plane_PlayerHeadSet(10.0f, 20.0f);
     }
-    client_Process.Client_PlayerObject = player;
+    net_Process.client.Client_PlayerObject = player;
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(pitch, 0.0f);
@@ -69,7 +69,7 @@ TEST_F(PlayerRespawn, HeadAnglesBelongToThePlayerObject) {
     ASSERT_EQ(plane_PlayerHeadGet(&yaw, &pitch), 0);
     EXPECT_EQ(yaw, 0.0f);
     EXPECT_EQ(pitch, 0.0f);
-    client_Process.Client_PlayerObject = nullptr;
+    net_Process.client.Client_PlayerObject = nullptr;
 }
 
 }  // namespace

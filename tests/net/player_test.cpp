@@ -20,13 +20,13 @@ uint32_t Get32(const uint8_t* p) {
 }
 
 void SetSide(const char* side) {
-    memset(player_Process.player_SideText, 0, sizeof player_Process.player_SideText);
-    if (side) memcpy(player_Process.player_SideText, side, strnlen(side, sizeof player_Process.player_SideText - 1));
+    memset(net_Process.player.player_SideText, 0, sizeof net_Process.player.player_SideText);
+    if (side) memcpy(net_Process.player.player_SideText, side, strnlen(side, sizeof net_Process.player.player_SideText - 1));
 }
 
 TEST(PlayerDescriptor, BuildSizesChunksAndApply) {
-    loadout_PlayerSetup(&player_Process.player_AircraftBlock);
-    player_Process.player_ApplicationId = 0x31415926;
+    loadout_PlayerSetup(&net_Process.player.player_AircraftBlock);
+    net_Process.player.player_ApplicationId = 0x31415926;
     struct Case {
         const char* side;
         uint32_t size;
@@ -86,7 +86,7 @@ TEST(PlayerDescriptor, FirstChunkOfLengthZeroAppliesNothing) {
 // as it was.
 TEST(PlayerDescriptor, DamagedDescriptorsAreRefused) {
     SetSide("GREEN");
-    loadout_PlayerSetup(&player_Process.player_AircraftBlock);
+    loadout_PlayerSetup(&net_Process.player.player_AircraftBlock);
     uint8_t good[PLAYER_DESCRIPTOR_SIDE_SIZE];
     const uint32_t size = player_DescriptorBuild(good);
     const uint32_t side = PLAYER_DESCRIPTOR_CHUNKS + 12;
@@ -274,17 +274,17 @@ TEST(PlayerStartup, ARefusalSetsTheLaunchStatus) {
         std::vector<uint8_t> r(4096);
         uint32_t n = player_StartupWrite(r.data(), r.size(), &f.src);
         ASSERT_GT(n, 0u);
-        client_Process.Client_LaunchStatus = 0;
-        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-        client_Process.Client_ExitResult = 0;
+        net_Process.client.Client_LaunchStatus = 0;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        net_Process.client.Client_ExitResult = 0;
         EXPECT_EQ(player_ClientStartupRead(r.data(), n), -1) << c.result;
-        EXPECT_EQ(client_Process.Client_LaunchStatus, c.status) << c.result;
-        EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END) << c.result;
-        EXPECT_EQ(client_Process.Client_ExitResult, -1) << c.result;
+        EXPECT_EQ(net_Process.client.Client_LaunchStatus, c.status) << c.result;
+        EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_END) << c.result;
+        EXPECT_EQ(net_Process.client.Client_ExitResult, -1) << c.result;
     }
-    client_Process.Client_LaunchStatus = 0;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    client_Process.Client_ExitResult = 0;
+    net_Process.client.Client_LaunchStatus = 0;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.client.Client_ExitResult = 0;
 }
 
 // The fixed part, byte for byte; unset bytes are zero.
@@ -335,22 +335,22 @@ TEST(PlayerStartup, ClientReadRefusals) {
     uint8_t other[4096];
     memcpy(other, r, n);
     other[4] ^= 0xFF;
-    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    client_Process.Client_ExitResult = 0;
+    net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.client.Client_ExitResult = 0;
     EXPECT_EQ(player_ClientStartupRead(other, n), -1);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_END);
-    EXPECT_EQ(client_Process.Client_ExitResult, -1);
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_END);
+    EXPECT_EQ(net_Process.client.Client_ExitResult, -1);
 
     // A repeated start-up number is ignored without side effects.
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    client_Process.Client_ExitResult = 0;
-    player_Process.player_LastStartupNumber = 41;
-    PlayerAircraftBlock before = player_Process.player_AircraftBlock;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.client.Client_ExitResult = 0;
+    net_Process.player.player_LastStartupNumber = 41;
+    PlayerAircraftBlock before = net_Process.player.player_AircraftBlock;
     EXPECT_EQ(player_ClientStartupRead(r, n), -1);
-    EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
-    EXPECT_EQ(client_Process.Client_ExitResult, 0);
-    EXPECT_EQ(memcmp(&before, &player_Process.player_AircraftBlock, sizeof before), 0);
+    EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_FLYING);
+    EXPECT_EQ(net_Process.client.Client_ExitResult, 0);
+    EXPECT_EQ(memcmp(&before, &net_Process.player.player_AircraftBlock, sizeof before), 0);
 
     // A damaged record of this version, or one of a level run the server
     // cannot be on, is refused: the flight goes on and its number is not
@@ -363,24 +363,24 @@ TEST(PlayerStartup, ClientReadRefusals) {
     ahead[46] = 43;
     ahead[42] = 9 + PLAYER_STARTUP_RUN_WINDOW;  // the fixture's run is 9
     for (const std::vector<uint8_t>* refused : {&bad, &ahead}) {
-        player_Process.player_StartupRunFloor = 9;
-        client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-        client_Process.Client_ExitResult = 0;
+        net_Process.player.player_StartupRunFloor = 9;
+        net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+        net_Process.client.Client_ExitResult = 0;
         EXPECT_EQ(player_ClientStartupRead(refused->data(), refused->size()), -1);
-        EXPECT_EQ(client_Process.Client_FlightState, CLIENT_FLIGHT_FLYING);
-        EXPECT_EQ(client_Process.Client_ExitResult, 0);
-        EXPECT_EQ(player_Process.player_LastStartupNumber, 41u);
+        EXPECT_EQ(net_Process.client.Client_FlightState, CLIENT_FLIGHT_FLYING);
+        EXPECT_EQ(net_Process.client.Client_ExitResult, 0);
+        EXPECT_EQ(net_Process.player.player_LastStartupNumber, 41u);
     }
-    player_Process.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
+    net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
 }
 
 // While flying, only a whole record of this version that accepts the player
 // for one of the next level runs opens a new level.
 TEST(PlayerStartup, OnlyTheServersNextLevelIsANewLevel) {
     StartupFixture f;
-    player_Process.player_LastStartupNumber = 41;
+    net_Process.player.player_LastStartupNumber = 41;
     struct Case {
         const char* what;
         uint32_t run, number;
@@ -407,7 +407,7 @@ TEST(PlayerStartup, OnlyTheServersNextLevelIsANewLevel) {
         EXPECT_EQ(player_StartupIsNextLevel(r.data(), n, 9), c.next) << c.what;
         if (c.next) EXPECT_FALSE(player_StartupIsNextLevel(r.data(), n - 30, 9)) << c.what << ", cut short";
     }
-    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
+    net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
 }
 
 }  // namespace

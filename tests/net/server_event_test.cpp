@@ -31,7 +31,7 @@ std::vector<uint32_t> g_sentTo;
 int32_t ScriptSendToClient(const void* buffer, uint32_t size, uint32_t player) {
     g_sent.assign((const uint8_t*)buffer, (const uint8_t*)buffer + size);
     g_sentTo.push_back(player);
-    driver_Process.net_Counters.sendRetries += 3;
+    net_Process.driver.net_Counters.sendRetries += 3;
     return 0;
 }
 NetDriverTable g_script;
@@ -92,14 +92,14 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        server_Flight.Server.updateInterval = 16;
-        server_Flight.Server.updateMask = 15;
+        net_Flight.server.Server.updateInterval = 16;
+        net_Flight.server.Server.updateMask = 15;
         // Slots 0 and 1 near the origin on sides 0 and 1, slot 2 far away on
         // side 0, slot 3 joined without an aircraft.
         const FixWorldPos at[4] = {{0, 0, 0}, {0x100000, 0, 0}, {0x40000000, 0, 0}, {0, 0, 0}};
         const int32_t sides[4] = {0, 1, 0, 1};
         for (int32_t i = 0; i < 4; i++) {
-            PlayerSlot* s = &server_Flight.Server.player[i];
+            PlayerSlot* s = &net_Flight.server.Server.player[i];
             ASSERT_EQ(Server_PlayerMemCreate(i), 0);
             s->inUse = 1;
             s->active = 1;
@@ -110,23 +110,23 @@ protected:
             s->aircraft = i < 3 ? &aircraft[i] : nullptr;
         }
         g_sent.clear();
-        driver_Process.net_Counters.sendRetries = 0;
-        memset(&server_event_Process.Server_OutgoingEvent, 0, sizeof server_event_Process.Server_OutgoingEvent);
+        net_Process.driver.net_Counters.sendRetries = 0;
+        memset(&net_Process.server_event.Server_OutgoingEvent, 0, sizeof net_Process.server_event.Server_OutgoingEvent);
     }
     void TearDown() override {
         net_DriverTableInstall(g_before);
-        server_Flight.Server = {};
-        server_Process.ServerPlayerPtr = nullptr;
-        server_Process.ServerPlayerObject = nullptr;
+        net_Flight.server.Server = {};
+        net_Process.server.ServerPlayerPtr = nullptr;
+        net_Process.server.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
         sim_ServerLevel.ai.ai_AirStartCount[0] = sim_ServerLevel.ai.ai_AirStartCount[1] = 0;
     }
-    PlayerSlot& Slot(int32_t i) { return server_Flight.Server.player[i]; }
+    PlayerSlot& Slot(int32_t i) { return net_Flight.server.Server.player[i]; }
     // The slot's next packet, as its client reads it.
     Read Packet(int32_t slot) {
         int32_t n = Server_AssemblePacket(slot);
         EXPECT_LE(n, (int32_t)MSG_PACKET_MAX);
-        Read r = ReadPacket(server_Flight.Server.send_buffer_ptr, (size_t)n);
+        Read r = ReadPacket(net_Flight.server.Server.send_buffer_ptr, (size_t)n);
         EXPECT_EQ(r.status, 0);
         return r;
     }
@@ -165,12 +165,12 @@ TEST_F(ServerEventTest, DeliveryKinds) {
         {"range measured at a point the event does not carry", SERVER_IN_RANGE | SERVER_NO_POSITION, 0, 0, &far, {2}},
     };
     for (const Case& c : cases) {
-        server_event_Process.Server_OutgoingEvent =
+        net_Process.server_event.Server_OutgoingEvent =
             ServerOutgoingEvent{c.kind, EVENT_AIREXPLODE, 9, 0x200000, c.at, c.target, 4, nullptr, c.side, 0};
         Server_QueueEvent();
         Server_EventsDistribute();
-        EXPECT_EQ(server_Flight.Server.eventQueue, nullptr) << c.what;
-        EXPECT_EQ(FreeNodes(server_Flight.Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
+        EXPECT_EQ(net_Flight.server.Server.eventQueue, nullptr) << c.what;
+        EXPECT_EQ(FreeNodes(net_Flight.server.Server.eventPool), (int32_t)SERVER_EVENTS) << c.what;
         for (int32_t i = 0; i < 4; i++) {
             PlayerSlot& s = Slot(i);
             EXPECT_EQ(Pending(s), c.slots.count(i) ? 1 : 0) << c.what << " slot " << i;
@@ -233,8 +233,8 @@ TEST_F(ServerEventTest, ExhaustedPoolsLoseEvents) {
 
     for (uint32_t i = 0; i < SERVER_EVENTS + 1; i++)
         Server_CallQueueEvent(EVENT_FLAK, i, nullptr, SERVER_TO_PLAYER, 2, 0, 1);
-    EXPECT_EQ(list_CountFrom(server_Flight.Server.eventQueue), (int32_t)SERVER_EVENTS);
-    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(server_Flight.Server.eventQueue)->record[8], SERVER_EVENTS - 1);
+    EXPECT_EQ(list_CountFrom(net_Flight.server.Server.eventQueue), (int32_t)SERVER_EVENTS);
+    EXPECT_EQ(reinterpret_cast<NetQueuedMessage*>(net_Flight.server.Server.eventQueue)->record[8], SERVER_EVENTS - 1);
 }
 
 // Later frames' events come first; tags are the player's own, counting up.
@@ -275,7 +275,7 @@ TEST_F(ServerEventTest, ManyTextsReachASlowClient) {
     for (; packets < 40 && (int32_t)got.size() < 128; packets++) {
         int32_t before = Pending(Slot(0));
         Read r = Packet(0);
-        EXPECT_LE(server_Flight.Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
+        EXPECT_LE(net_Flight.server.Server.send_buffer_size, (int32_t)MSG_PACKET_MAX);
         if (packets == 0) {
             EXPECT_LT((int32_t)r.events.size(), before);
             // The ones left out spent nothing.
@@ -312,8 +312,8 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
     aircraft[0].drawFlags = 0x04;
     aircraft[0].flags = OBJ_FLAG_ALLIANCE_B;
     sim_ServerLevel.ai.ai_AirStartCount[1] = 2;
-    server_Flight.Server.frame = 0x1234;
-    server_Flight.Server.runNumber = 3;
+    net_Flight.server.Server.frame = 0x1234;
+    net_Flight.server.Server.runNumber = 3;
     const FixWorldPos at{0x10, 0x20, 0x30};
     Server_CallQueueEvent(EVENT_DEBRIS, 0x55, &at, SERVER_TO_PLAYER, 0, 0, 2);
     Server_EventsDistribute();
@@ -327,14 +327,14 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
         0xFF, 0xFF, 0x00, 0x00,                                                                          // end
     };
     ASSERT_EQ(n, (int32_t)sizeof golden);
-    EXPECT_EQ(memcmp(server_Flight.Server.send_buffer_ptr, golden, sizeof golden), 0);
+    EXPECT_EQ(memcmp(net_Flight.server.Server.send_buffer_ptr, golden, sizeof golden), 0);
     EXPECT_EQ(aircraft[0].drawFlags, 0);
     EXPECT_EQ(s.confirmCount, 0u);
 
     // Next packet: no confirm, the event once more, the mark byte cleared.
     Read again = Packet(0);
     EXPECT_EQ(again.types, (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_EVENTDATA}));
-    EXPECT_EQ(server_Flight.Server.send_buffer_ptr[8], 0);
+    EXPECT_EQ(net_Flight.server.Server.send_buffer_ptr[8], 0);
     EXPECT_EQ(Pending(s), 0);
     EXPECT_EQ(Packet(0).types, (std::vector<uint16_t>{MSG_PLAYERINFO}));
 
@@ -351,8 +351,8 @@ TEST_F(ServerEventTest, AssemblyOrderGoldenBytes) {
 // bridge.
 TEST_F(ServerEventTest, SendTimingAndPaths) {
     uint8_t client[BRIDGE_BUFFER_SIZE];
-    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-    bridge_Flight.net_Bridge.client.buffer = client;
+    memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+    net_Flight.bridge.net_Bridge.client.buffer = client;
     Slot(2).active = 0;
     Slot(3).active = 0;
     Slot(3).startupPending = 1;
@@ -374,22 +374,22 @@ TEST_F(ServerEventTest, SendTimingAndPaths) {
         {1, 7, {1, 3, 7, 9, 11, 13, 15}}, {1, 8, {0, 4, 6, 8, 10, 12, 14}},
     };
     for (const Case& c : cases) {
-        server_Flight.Server.updateMask = c.mask;
-        server_Flight.Server.frame = c.frame;
-        bridge_Flight.net_Bridge.client.full = 0;
+        net_Flight.server.Server.updateMask = c.mask;
+        net_Flight.server.Server.frame = c.frame;
+        net_Flight.bridge.net_Bridge.client.full = 0;
         net_Process.server_status.Server_ReceiveLoad = 0;
         g_sentTo.clear();
         Server_SendPlayers();
         std::set<int32_t> served;
-        if (bridge_Flight.net_Bridge.client.full) served.insert(0);
+        if (net_Flight.bridge.net_Bridge.client.full) served.insert(0);
         for (uint32_t id : g_sentTo) served.insert((int32_t)id - 1000);
         EXPECT_EQ(served, c.served) << c.mask << " frame " << c.frame;
         EXPECT_EQ(net_Process.server_status.Server_ReceiveLoad, 3 * (int32_t)g_sentTo.size()) << c.frame;
     }
     EXPECT_EQ(ReadPacket(g_sent.data(), g_sent.size()).status, 0);
-    EXPECT_EQ(ReadPacket(client, bridge_Flight.net_Bridge.client.size).types,
+    EXPECT_EQ(ReadPacket(client, net_Flight.bridge.net_Bridge.client.size).types,
               (std::vector<uint16_t>{MSG_PLAYERINFO, MSG_OBJECTDATA}));
-    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+    memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
 }
 
 // Each queueing routine's event: id, length, retries, delivery, payload.
@@ -400,14 +400,14 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     Slot(1).name = "Pilot One";
     memcpy(Slot(1).block.name, "HAWK-0123456789ABC", 16);
     Slot(1).squadron = 3;
-    server_Flight.Server.runNumber = 41;
-    server_Flight.Server.frame = 0x12345;
+    net_Flight.server.Server.runNumber = 41;
+    net_Flight.server.Server.frame = 0x12345;
     ObjectRecord bullet{};
     bullet.serial = 77;
     bullet.position = FixWorldPos{1, 2, 3};
-    server_Process.ServerPlayerPtr = &Slot(2);
+    net_Process.server.ServerPlayerPtr = &Slot(2);
     ObjectRecord aircraft{};
-    const ScopedValue keepAircraft(server_Process.ServerPlayerObject, &aircraft);
+    const ScopedValue keepAircraft(net_Process.server.ServerPlayerObject, &aircraft);
     bullet.owner = &aircraft;
     struct Case {
         const char* what;
@@ -421,8 +421,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
         {"short text", [] { Server_CallSendText("ab", SERVER_TO_ALL, 0, 0); }, EVENT_TEXT, 14, 16, SERVER_TO_ALL},
         {"scores",
          [] {
-             server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_PLAYER;
-             server_event_Process.Server_OutgoingEvent.target = 1;
+             net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_PLAYER;
+             net_Process.server_event.Server_OutgoingEvent.target = 1;
              Server_QueueScores();
          },
          EVENT_SCORES, 12 + 4 * 4, 0x400, SERVER_TO_PLAYER},
@@ -431,8 +431,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
          EVENT_SQUADRON, 34, 0x400, SERVER_TO_PLAYER},
         {"level reset",
          [] {
-             server_event_Process.Server_OutgoingEvent.kind = SERVER_TO_ALL;
-             server_event_Process.Server_OutgoingEvent.value = 1;
+             net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
+             net_Process.server_event.Server_OutgoingEvent.value = 1;
              Server_QueueLevelReset();
          },
          EVENT_LEVEL_RESET, 14, 0x400, SERVER_TO_ALL},
@@ -443,8 +443,8 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     };
     for (const Case& c : cases) {
         c.queue();
-        ASSERT_NE(server_Flight.Server.eventQueue, nullptr) << c.what;
-        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(server_Flight.Server.eventQueue);
+        ASSERT_NE(net_Flight.server.Server.eventQueue, nullptr) << c.what;
+        const NetQueuedMessage* n = reinterpret_cast<const NetQueuedMessage*>(net_Flight.server.Server.eventQueue);
         uint16_t id = 0, length = 0;
         le_Read16At(n->record, n->length, 0, &id);
         le_Read16At(n->record, n->length, 2, &length);
@@ -460,7 +460,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
 
     // The payloads, newest first on the queue.
     std::vector<const NetQueuedMessage*> q;
-    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = net_Flight.server.Server.eventQueue; node; node = node->next)
         q.insert(q.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     ASSERT_EQ(q.size(), 11u);
     MsgEventText text;
@@ -520,7 +520,7 @@ TEST_F(ServerEventTest, QueueingRoutines) {
     ObjectRecord unit{};
     bullet.owner = &unit;
     Server_QueueBullet(&bullet, 0, 0);
-    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(server_Flight.Server.eventQueue);
+    const NetQueuedMessage* shot = reinterpret_cast<const NetQueuedMessage*>(net_Flight.server.Server.eventQueue);
     EXPECT_EQ(shot->target, nullptr);
 }
 

@@ -38,22 +38,22 @@ namespace {
 // Ids of the queued events, oldest first.
 std::vector<uint16_t> QueuedIds(void) {
     std::vector<uint16_t> ids;
-    for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next)
+    for (ListNode* n = net_Flight.server.Server.eventQueue; n; n = n->next)
         ids.insert(ids.begin(), reinterpret_cast<const NetQueuedMessage*>(n)->record[0]);
     return ids;
 }
 const NetQueuedMessage* Queued(uint16_t id) {
-    for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
+    for (ListNode* n = net_Flight.server.Server.eventQueue; n; n = n->next) {
         const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
         if (e->record[0] == id) return e;
     }
     return nullptr;
 }
 void QueueClear(void) {
-    while (server_Flight.Server.eventQueue) {
-        ListNode* n = server_Flight.Server.eventQueue;
-        server_Flight.Server.eventQueue = n->next;
-        list_PoolGiveBack(&server_Flight.Server.eventPool, n);
+    while (net_Flight.server.Server.eventQueue) {
+        ListNode* n = net_Flight.server.Server.eventQueue;
+        net_Flight.server.Server.eventQueue = n->next;
+        list_PoolGiveBack(&net_Flight.server.Server.eventPool, n);
     }
 }
 
@@ -67,32 +67,32 @@ protected:
         test_NetCallsSet();
         level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
         memset(&app_Settings, 0, sizeof app_Settings);
-        memset(player_Process.player_Table, 0, sizeof player_Process.player_Table);
+        memset(net_Process.player.player_Table, 0, sizeof net_Process.player.player_Table);
         model_DymodFreeAll(&model_ServerDymods);
         ASSERT_EQ(Server_RecordCreate(), 0);
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-        bridge_Flight.net_Bridge.client.buffer =
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+        net_Flight.bridge.net_Bridge.client.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
-        ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
+        ASSERT_NE(net_Flight.bridge.net_Bridge.client.buffer, nullptr);
         text("PILOT", app_Settings.PLAYER_NAME, sizeof app_Settings.PLAYER_NAME);
-        memset(&player_Process.player_AircraftBlock, 0, sizeof player_Process.player_AircraftBlock);
-        text("KRX", player_Process.player_AircraftBlock.name, sizeof player_Process.player_AircraftBlock.name);
-        text("krx.pak", player_Process.player_AircraftBlock.modelFile,
-             sizeof player_Process.player_AircraftBlock.modelFile);
-        player_Process.player_SideText[0] = 0;
-        player_DescriptorBuild(player_Process.player_DescriptorBuffer);
+        memset(&net_Process.player.player_AircraftBlock, 0, sizeof net_Process.player.player_AircraftBlock);
+        text("KRX", net_Process.player.player_AircraftBlock.name, sizeof net_Process.player.player_AircraftBlock.name);
+        text("krx.pak", net_Process.player.player_AircraftBlock.modelFile,
+             sizeof net_Process.player.player_AircraftBlock.modelFile);
+        net_Process.player.player_SideText[0] = 0;
+        player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         remoteSize = player_DescriptorBuild(remoteDescriptor);
-        server_join_Process.Server_SessionNetId = 0;
+        net_Process.server_join.Server_SessionNetId = 0;
     }
     void TearDown() override {
         model_DymodFreeAll(&model_ServerDymods);
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-        server_Flight.Server = {};
-        server_join_Process.Server_SessionNetId = 0;
-        server_join_Process.Server_JoiningData = nullptr;
-        server_join_Process.Server_JoiningDataSize = 0;
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+        net_Flight.server.Server = {};
+        net_Process.server_join.Server_SessionNetId = 0;
+        net_Process.server_join.Server_JoiningData = nullptr;
+        net_Process.server_join.Server_JoiningDataSize = 0;
         level_GameMode = GameModeFlags{};
-        squadron_Process.tacmap_SquadronBuffer = nullptr;
+        net_Process.squadron.tacmap_SquadronBuffer = nullptr;
         test_NetCallsClear();
     }
     static void text(const char* from, char* to, size_t size) {
@@ -102,17 +102,17 @@ protected:
     // A remote player joins through the transport's callback, with what the
     // driver learnt of it.
     void RemoteJoin(int32_t netId) {
-        driver_Process.net_Counters.lastSender = (uint32_t)netId;
-        size_t n = remoteSize < sizeof driver_Process.net_Counters.joinData
+        net_Process.driver.net_Counters.lastSender = (uint32_t)netId;
+        size_t n = remoteSize < sizeof net_Process.driver.net_Counters.joinData
                        ? remoteSize
-                       : sizeof driver_Process.net_Counters.joinData;
-        memcpy(driver_Process.net_Counters.joinData, remoteDescriptor, n);
-        driver_Process.net_Counters.joinDataSize = (uint32_t)n;
-        driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED](nullptr, 0);
+                       : sizeof net_Process.driver.net_Counters.joinData;
+        memcpy(net_Process.driver.net_Counters.joinData, remoteDescriptor, n);
+        net_Process.driver.net_Counters.joinDataSize = (uint32_t)n;
+        net_Process.driver.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED](nullptr, 0);
     }
     void RemoteLeave(int32_t netId) {
-        driver_Process.net_Counters.lastSender = (uint32_t)netId;
-        driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_LEFT](nullptr, 0);
+        net_Process.driver.net_Counters.lastSender = (uint32_t)netId;
+        net_Process.driver.net_DriverCallbacks[NET_CALLBACK_PLAYER_LEFT](nullptr, 0);
     }
     // The join result of the start-up record the bridge carries to the local
     // client, or 1 when none was sent.
@@ -132,15 +132,15 @@ protected:
 // it gets no static list); a remote player without a session name is "N/A".
 TEST_F(ServerJoin, LowestFreeSlotAndCounts) {
     Server_RegisterSessionCallbacks();
-    ASSERT_NE(driver_Process.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
+    ASSERT_NE(net_Process.driver.net_DriverCallbacks[NET_CALLBACK_PLAYER_JOINED], nullptr);
     Server_PlayerJoined();  // the local player, as the bridge joins it
-    PlayerSlot& local = server_Flight.Server.player[0];
+    PlayerSlot& local = net_Flight.server.Server.player[0];
     EXPECT_EQ(local.inUse, 1);
     EXPECT_EQ(local.playerId, 0u);
     EXPECT_EQ(local.netPlayerId, 0u);
     EXPECT_EQ(local.remote, 0);
     EXPECT_STREQ(local.name, "PILOT");
-    EXPECT_EQ(local.name, player_Process.player_Table[0].name);
+    EXPECT_EQ(local.name, net_Process.player.player_Table[0].name);
     EXPECT_EQ(local.startupPending, 1u);
     EXPECT_EQ(local.restartRequest, 1u);
     EXPECT_EQ(local.side, -1);
@@ -151,24 +151,24 @@ TEST_F(ServerJoin, LowestFreeSlotAndCounts) {
     RemoteJoin(101);
     RemoteJoin(102);
     RemoteJoin(103);
-    EXPECT_EQ(server_Flight.Server.player[2].netPlayerId, 102u);
-    EXPECT_EQ(server_Flight.Server.player[2].remote, 1);
-    EXPECT_STREQ(server_Flight.Server.player[2].name, "N/A");
-    EXPECT_EQ(server_Flight.Server.playerCount, 4);
-    EXPECT_EQ(server_Flight.Server.peakPlayers, 4);
+    EXPECT_EQ(net_Flight.server.Server.player[2].netPlayerId, 102u);
+    EXPECT_EQ(net_Flight.server.Server.player[2].remote, 1);
+    EXPECT_STREQ(net_Flight.server.Server.player[2].name, "N/A");
+    EXPECT_EQ(net_Flight.server.Server.playerCount, 4);
+    EXPECT_EQ(net_Flight.server.Server.peakPlayers, 4);
 
     RemoteLeave(102);
     RemoteLeave(555);  // nobody's: ignored
-    EXPECT_EQ(server_Flight.Server.player[2].inUse, 0);
-    EXPECT_EQ(player_Process.player_Table[2].name[0], 0);
-    EXPECT_EQ(server_Flight.Server.playerCount, 3);
+    EXPECT_EQ(net_Flight.server.Server.player[2].inUse, 0);
+    EXPECT_EQ(net_Process.player.player_Table[2].name[0], 0);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, 3);
     RemoteJoin(104);
-    EXPECT_EQ(server_Flight.Server.player[2].netPlayerId, 104u);
-    EXPECT_EQ(server_Flight.Server.playerCount, 4);
-    EXPECT_EQ(server_Flight.Server.totalJoins, 5);
+    EXPECT_EQ(net_Flight.server.Server.player[2].netPlayerId, 104u);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, 4);
+    EXPECT_EQ(net_Flight.server.Server.totalJoins, 5);
     RemoteLeave(101);
     Server_PeakPlayersReset();
-    EXPECT_EQ(server_Flight.Server.peakPlayers, 3);
+    EXPECT_EQ(net_Flight.server.Server.peakPlayers, 3);
 }
 
 // A 17th join gets no slot and changes none; the refused player hears it
@@ -176,13 +176,13 @@ TEST_F(ServerJoin, LowestFreeSlotAndCounts) {
 TEST_F(ServerJoin, SeventeenthJoinIsRefused) {
     Server_RegisterSessionCallbacks();
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) RemoteJoin(200 + i);
-    ASSERT_EQ(server_Flight.Server.playerCount, SERVER_PLAYERS);
-    std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(server_Flight.Server.player),
-                                reinterpret_cast<uint8_t*>(server_Flight.Server.player + SERVER_PLAYERS));
+    ASSERT_EQ(net_Flight.server.Server.playerCount, SERVER_PLAYERS);
+    std::vector<uint8_t> before(reinterpret_cast<uint8_t*>(net_Flight.server.Server.player),
+                                reinterpret_cast<uint8_t*>(net_Flight.server.Server.player + SERVER_PLAYERS));
     Server_PlayerJoined();  // the local player finds no room
-    EXPECT_EQ(server_Flight.Server.playerCount, SERVER_PLAYERS);
-    EXPECT_EQ(server_Flight.Server.totalJoins, SERVER_PLAYERS);
-    EXPECT_EQ(memcmp(before.data(), server_Flight.Server.player, before.size()), 0);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, SERVER_PLAYERS);
+    EXPECT_EQ(net_Flight.server.Server.totalJoins, SERVER_PLAYERS);
+    EXPECT_EQ(memcmp(before.data(), net_Flight.server.Server.player, before.size()), 0);
     EXPECT_EQ(LocalRefusal(), PLAYER_JOIN_REFUSED_FIRST);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
     strcpy(app_Settings.RAW_SIDE1_PASSWORD, "HAWKS");
     strcpy(app_Settings.RAW_SIDE2_PASSWORD, "OWLS");
     rules_CaptureTheFlagStart();
-    server_Flight.Server.rules = &rules_Process.rules_CaptureTheFlag;
+    net_Flight.server.Server.rules = &net_Process.rules.rules_CaptureTheFlag;
     struct Case {
         const char* squadron;
         int32_t slot;
@@ -205,20 +205,20 @@ TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
         {"OWLS", 1, 1},
     };
     for (const Case& c : cases) {
-        text(c.squadron, player_Process.player_SideText, sizeof player_Process.player_SideText);
-        player_DescriptorBuild(player_Process.player_DescriptorBuffer);
-        int32_t count = server_Flight.Server.playerCount;
+        text(c.squadron, net_Process.player.player_SideText, sizeof net_Process.player.player_SideText);
+        player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
+        int32_t count = net_Flight.server.Server.playerCount;
         Server_PlayerJoined();
         EXPECT_EQ(LocalRefusal(), c.result) << c.squadron;
-        EXPECT_EQ(server_Flight.Server.playerCount, count + (c.slot >= 0 ? 1 : 0)) << c.squadron;
+        EXPECT_EQ(net_Flight.server.Server.playerCount, count + (c.slot >= 0 ? 1 : 0)) << c.squadron;
         if (c.slot >= 0) {
-            EXPECT_EQ(server_Flight.Server.player[c.slot].inUse, 1) << c.squadron;
+            EXPECT_EQ(net_Flight.server.Server.player[c.slot].inUse, 1) << c.squadron;
         }
     }
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A], 1);
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_B], 1);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_A], 1);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_B], 1);
     // The colour of the team became the squadron word.
-    EXPECT_EQ(server_Flight.Server.player[1].squadron, rules_Process.rules_Ctf.colour[RULES_TEAM_B]);
+    EXPECT_EQ(net_Flight.server.Server.player[1].squadron, net_Process.rules.rules_Ctf.colour[RULES_TEAM_B]);
 }
 
 // Capture the flag: four players take slots 0 to 3, the teams by parity;
@@ -228,16 +228,16 @@ TEST_F(ServerJoin, TeamRefusalsGetNoSlot) {
 TEST_F(ServerJoin, SquadronChatAndSideLinesStayOnTheirTeam) {
     app_Settings.RAW_MAX_PLAYERS = 4;
     rules_CaptureTheFlagStart();
-    server_Flight.Server.rules = &rules_Process.rules_CaptureTheFlag;
+    net_Flight.server.Server.rules = &net_Process.rules.rules_CaptureTheFlag;
     Server_RegisterSessionCallbacks();
     for (int32_t id = 11; id <= 14; id++) RemoteJoin(id);
-    ASSERT_EQ(server_Flight.Server.playerCount, 4);
+    ASSERT_EQ(net_Flight.server.Server.playerCount, 4);
     for (int32_t i = 0; i < 4; i++) {
-        EXPECT_EQ(server_Flight.Server.player[i].side, i & 1) << i;
-        EXPECT_EQ(player_Process.player_Table[i].side, i & 1) << i;
+        EXPECT_EQ(net_Flight.server.Server.player[i].side, i & 1) << i;
+        EXPECT_EQ(net_Process.player.player_Table[i].side, i & 1) << i;
     }
     Server_EventsDistribute();
-    for (int32_t i = 0; i < 4; i++) server_Flight.Server.player[i].pendingEvents = nullptr;
+    for (int32_t i = 0; i < 4; i++) net_Flight.server.Server.player[i].pendingEvents = nullptr;
 
     uint8_t bytes[MSG_PACKET_MAX];
     LeSpanWriter w{bytes, sizeof bytes};
@@ -252,7 +252,7 @@ TEST_F(ServerJoin, SquadronChatAndSideLinesStayOnTheirTeam) {
     Server_EventsDistribute();
     auto texts = [](int32_t slot) {
         std::string all;
-        for (ListNode* n = server_Flight.Server.player[slot].pendingEvents; n; n = n->next) {
+        for (ListNode* n = net_Flight.server.Server.player[slot].pendingEvents; n; n = n->next) {
             const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
             MsgEventText t;
             if (msg_EventTextDecode(e->record, e->length, &t) == 0) all += std::string(t.text) + ";";
@@ -282,23 +282,23 @@ TEST_F(ServerJoin, ModelNameIsAPlainFileName) {
     };
     for (const Case& c : cases) {
         model_DymodFreeAll(&model_ServerDymods);
-        for (PlayerSlot* s = server_Flight.Server.player; s < server_Flight.Server.player + SERVER_PLAYERS; s++)
+        for (PlayerSlot* s = net_Flight.server.Server.player; s < net_Flight.server.Server.player + SERVER_PLAYERS; s++)
             s->inUse = 0;
-        text(c.type, player_Process.player_AircraftBlock.name, sizeof player_Process.player_AircraftBlock.name);
-        text(c.model, player_Process.player_AircraftBlock.modelFile,
-             sizeof player_Process.player_AircraftBlock.modelFile);
-        player_DescriptorBuild(player_Process.player_DescriptorBuffer);
+        text(c.type, net_Process.player.player_AircraftBlock.name, sizeof net_Process.player.player_AircraftBlock.name);
+        text(c.model, net_Process.player.player_AircraftBlock.modelFile,
+             sizeof net_Process.player.player_AircraftBlock.modelFile);
+        player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         Server_PlayerJoined();
-        const _DYMOD* d = model_DymodFind(&model_ServerDymods, server_Flight.Server.player[0].dymodSlot);
+        const _DYMOD* d = model_DymodFind(&model_ServerDymods, net_Flight.server.Server.player[0].dymodSlot);
         ASSERT_NE(d, nullptr) << c.what;
         EXPECT_EQ(std::string(d->name, strnlen(d->name, MODEL_DYMOD_NAME_SIZE)), c.expected) << c.what;
     }
-    server_Flight.Server.player[0].inUse = 0;
-    int32_t count = server_Flight.Server.playerCount;
-    memset(player_Process.player_DescriptorBuffer, 0xFF, sizeof player_Process.player_DescriptorBuffer);
+    net_Flight.server.Server.player[0].inUse = 0;
+    int32_t count = net_Flight.server.Server.playerCount;
+    memset(net_Process.player.player_DescriptorBuffer, 0xFF, sizeof net_Process.player.player_DescriptorBuffer);
     Server_PlayerJoined();
-    EXPECT_EQ(server_Flight.Server.player[0].inUse, 0);
-    EXPECT_EQ(server_Flight.Server.playerCount, count);
+    EXPECT_EQ(net_Flight.server.Server.player[0].inUse, 0);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, count);
 }
 
 // The clients are told of a player's model when its slot is new, and of its
@@ -315,7 +315,7 @@ TEST_F(ServerJoin, DynamicModelToldOnceAndReleasedByTheLast) {
     QueueClear();
     RemoteJoin(8);  // the same model: its slot is held twice
     EXPECT_EQ(told(), 0);
-    EXPECT_EQ(server_Flight.Server.player[1].dymodSlot, server_Flight.Server.player[0].dymodSlot);
+    EXPECT_EQ(net_Flight.server.Server.player[1].dymodSlot, net_Flight.server.Server.player[0].dymodSlot);
     QueueClear();
     RemoteLeave(7);
     EXPECT_EQ(told(), 0);
@@ -328,7 +328,7 @@ TEST_F(ServerJoin, DynamicModelToldOnceAndReleasedByTheLast) {
 TEST_F(ServerJoin, LeaveAnnouncesAndFrees) {
     Server_RegisterSessionCallbacks();
     RemoteJoin(7);
-    PlayerSlot& s = server_Flight.Server.player[0];
+    PlayerSlot& s = net_Flight.server.Server.player[0];
     int32_t model = s.dymodSlot;
     ASSERT_NE(model_DymodFind(&model_ServerDymods, model), nullptr);
     QueueClear();
@@ -350,10 +350,10 @@ TEST_F(ServerJoin, LeaveAnnouncesAndFrees) {
     EXPECT_EQ(m.name[0], 0);
 
     // The connection callback raises the flag; the next registration clears it.
-    driver_Process.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
-    EXPECT_EQ(server_join_Process.Server_ConnectionFlag, 1);
+    net_Process.driver.net_DriverCallbacks[NET_CALLBACK_SESSION_LOST](nullptr, 0);
+    EXPECT_EQ(net_Process.server_join.Server_ConnectionFlag, 1);
     Server_RegisterSessionCallbacks();
-    EXPECT_EQ(server_join_Process.Server_ConnectionFlag, 0);
+    EXPECT_EQ(net_Process.server_join.Server_ConnectionFlag, 0);
 }
 
 // A restart makes the slot active with the update interval as its expected
@@ -361,10 +361,10 @@ TEST_F(ServerJoin, LeaveAnnouncesAndFrees) {
 TEST_F(ServerJoin, RestartActivates) {
     Server_PlayerJoined();
     QueueClear();
-    server_Flight.Server.updateInterval = 16;
-    server_Flight.Server.player[0].framesSince = 99;
+    net_Flight.server.Server.updateInterval = 16;
+    net_Flight.server.Server.player[0].framesSince = 99;
     Server_PlayerRestart(0);
-    const PlayerSlot& s = server_Flight.Server.player[0];
+    const PlayerSlot& s = net_Flight.server.Server.player[0];
     EXPECT_EQ(s.active, 1u);
     EXPECT_EQ(s.restartRequest, 0u);
     EXPECT_EQ(s.framesSince, 0u);
@@ -374,16 +374,16 @@ TEST_F(ServerJoin, RestartActivates) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), EVENT_SCORES), ids.end());
     EXPECT_NE(std::find(ids.begin(), ids.end(), EVENT_DYMANIC_MODEL), ids.end());
     Server_PlayerRestart(5);  // unused slot: nothing
-    EXPECT_EQ(server_Flight.Server.player[5].active, 0u);
+    EXPECT_EQ(net_Flight.server.Server.player[5].active, 0u);
 }
 
 // Squadrons go to a remote player one at a time, skipping empty entries,
 // each after the previous one's answer; the local player gets none.
 TEST_F(ServerJoin, SquadronsOneAtATime) {
     tacmap_SquadronBufferInit();
-    ASSERT_NE(squadron_Process.tacmap_SquadronBuffer, nullptr);
+    ASSERT_NE(net_Process.squadron.tacmap_SquadronBuffer, nullptr);
     for (int32_t i : {1, 4}) {
-        char* name = reinterpret_cast<char*>(squadron_Process.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE +
+        char* name = reinterpret_cast<char*>(net_Process.squadron.tacmap_SquadronBuffer + i * TACMAP_SQUADRON_ENTRY_SIZE +
                                              TACMAP_SQUADRON_NAME);
         snprintf(name, 8, "SQ%d", i);
     }
@@ -392,7 +392,7 @@ TEST_F(ServerJoin, SquadronsOneAtATime) {
     RemoteJoin(9);
     QueueClear();
     Server_SquadronAnnounceStart(0);
-    EXPECT_EQ(server_Flight.Server.eventQueue, nullptr);
+    EXPECT_EQ(net_Flight.server.Server.eventQueue, nullptr);
     std::vector<uint16_t> slots;
     Server_SquadronAnnounceStart(1);
     for (int32_t answer = 0; answer < 4; answer++) {
@@ -420,22 +420,22 @@ TEST_F(ServerJoin, StatisticsRing) {
 
     static int32_t stats[2][SERVER_STATS];
     stats[1][3] = 9;
-    server_Flight.Server.stats[0] = stats[0];
-    server_Flight.Server.stats[1] = stats[1];
-    server_Flight.Server.statsIndex = 3;
+    net_Flight.server.Server.stats[0] = stats[0];
+    net_Flight.server.Server.stats[1] = stats[1];
+    net_Flight.server.Server.statsIndex = 3;
     net_Process.server_status.Server_ReceiveLoad = 7;
     Server_StatsFrameEnd();
     EXPECT_EQ(stats[0][3], 7);
     EXPECT_EQ(stats[1][3], 0);
-    server_Flight.Server.stats[0] = server_Flight.Server.stats[1] = nullptr;
+    net_Flight.server.Server.stats[0] = net_Flight.server.Server.stats[1] = nullptr;
 }
 
 // The graph: one line per entry from y 40 up 4 pixels per unit, never
 // above the top row; nothing is drawn when the page cannot be locked.
 TEST_F(ServerJoin, LoadGraphClipsAtTheTop) {
     static int32_t stats[SERVER_STATS];
-    server_Flight.Server.stats[0] = stats;
-    server_Flight.Server.statsIndex = 5;
+    net_Flight.server.Server.stats[0] = stats;
+    net_Flight.server.Server.statsIndex = 5;
     const int32_t values[] = {0, 1, 5, 10, 11, 1000000};
     for (int32_t n = 0; n < 6; n++) stats[(5 + n) & 31] = values[n];
     std::vector<uint8_t> pixels(640 * 480, 0);
@@ -458,7 +458,7 @@ TEST_F(ServerJoin, LoadGraphClipsAtTheTop) {
     std::fill(pixels.begin(), pixels.end(), 0x55);
     Server_StatusDraw();  // no display to lock
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0x55), 640 * 480);
-    server_Flight.Server.stats[0] = nullptr;
+    net_Flight.server.Server.stats[0] = nullptr;
 }
 
 // On a 16-bit screen the page clears every byte of every row, not the
@@ -474,7 +474,7 @@ TEST_F(ServerJoin, StatusPageClearsByPitchAndHeight) {
     otw_UnlockSurface();
     static int32_t stats[SERVER_STATS];
     std::fill(std::begin(stats), std::end(stats), 3);
-    server_Flight.Server.stats[0] = stats;
+    net_Flight.server.Server.stats[0] = stats;
     level_Fonts[0] = nullptr;
     for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 1, 0xFFFF, 0};
     Server_StatusDraw();
@@ -490,7 +490,7 @@ TEST_F(ServerJoin, StatusPageClearsByPitchAndHeight) {
         }
     otw_UnlockSurface();
     otw_CloseDisplay();
-    server_Flight.Server.stats[0] = nullptr;
+    net_Flight.server.Server.stats[0] = nullptr;
     EXPECT_GT(lit, 0);
     EXPECT_EQ(outside, 0);
 }
@@ -510,38 +510,38 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
     snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
     level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    player_Process.player_LastStartupNumber = 0xFFFFFFFFu;
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
     bridge_Start();
-    ASSERT_NE(server_Flight.Server.player, nullptr);
-    EXPECT_EQ(server_Flight.Server.player[0].inUse, 1);
-    EXPECT_EQ(server_Flight.Server.player[0].startupPending, 1u);
-    EXPECT_EQ(server_Flight.Server.playerCount, 1);
+    ASSERT_NE(net_Flight.server.Server.player, nullptr);
+    EXPECT_EQ(net_Flight.server.Server.player[0].inUse, 1);
+    EXPECT_EQ(net_Flight.server.Server.player[0].startupPending, 1u);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, 1);
     for (int32_t i = 0; i < 40; i++) bridge_Frame();
-    EXPECT_EQ(server_Flight.Server.player[0].active, 1u);
-    EXPECT_EQ(server_Flight.Server.player[0].startupPending, 0u);
+    EXPECT_EQ(net_Flight.server.Server.player[0].active, 1u);
+    EXPECT_EQ(net_Flight.server.Server.player[0].startupPending, 0u);
     EXPECT_NEAR(static_cast<double>(net_Process.server_status.Server_PacketsSent), 20.0, 2.0);
-    EXPECT_STRNE(player_Process.player_Table[0].name, "");
+    EXPECT_STRNE(net_Process.player.player_Table[0].name, "");
     bridge_Stop();
-    EXPECT_EQ(player_Process.player_Table[0].name[0], 0);
-    EXPECT_EQ(server_Flight.Server.player, nullptr);
-    client_Process.Client_FlightState = CLIENT_FLIGHT_FLYING;
+    EXPECT_EQ(net_Process.player.player_Table[0].name[0], 0);
+    EXPECT_EQ(net_Flight.server.Server.player, nullptr);
+    net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
 
     // A second game: the local player leaves mid-flight; its aircraft goes
     // off the server's object list and the frames run on without it.
     bridge_Start();
-    ASSERT_NE(server_Flight.Server.player, nullptr);
+    ASSERT_NE(net_Flight.server.Server.player, nullptr);
     for (int32_t i = 0; i < 10; i++) bridge_Frame();
-    ObjectRecord* aircraft = server_Flight.Server.player[0].aircraft;
+    ObjectRecord* aircraft = net_Flight.server.Server.player[0].aircraft;
     ASSERT_NE(aircraft, nullptr);
-    server_join_Process.Server_SessionNetId = 0;
+    net_Process.server_join.Server_SessionNetId = 0;
     Server_PlayerLeft();
-    EXPECT_EQ(server_Flight.Server.player[0].inUse, 0);
-    EXPECT_EQ(server_Flight.Server.player[0].aircraft, nullptr);
-    EXPECT_EQ(server_Flight.Server.playerCount, 0);
+    EXPECT_EQ(net_Flight.server.Server.player[0].inUse, 0);
+    EXPECT_EQ(net_Flight.server.Server.player[0].aircraft, nullptr);
+    EXPECT_EQ(net_Flight.server.Server.playerCount, 0);
     uint32_t sent = net_Process.server_status.Server_PacketsSent;
     for (int32_t i = 0; i < 10; i++) bridge_Frame();
-    for (ObjectRecord* o = server_Flight.Server.objects; o; o = o->next) EXPECT_NE(o, aircraft);
+    for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next) EXPECT_NE(o, aircraft);
     EXPECT_EQ(net_Process.server_status.Server_PacketsSent, sent);
     test_SampleGameLeave(work);
 }

@@ -42,8 +42,8 @@ int32_t g_driverAsked;
 const uint8_t* ScriptReceive(void) {
     static const uint8_t packet[4] = {0xFF, 0xFF, 0, 0};
     g_driverAsked++;
-    driver_Process.net_Counters.lastSize = sizeof packet;
-    driver_Process.net_Counters.lastSender = 9;
+    net_Process.driver.net_Counters.lastSize = sizeof packet;
+    net_Process.driver.net_Counters.lastSender = 9;
     return packet;
 }
 
@@ -52,7 +52,7 @@ namespace {
 // The texts on the server's event queue, oldest first.
 std::vector<std::string> QueuedTexts(void) {
     std::vector<std::string> out;
-    for (ListNode* n = server_Flight.Server.eventQueue; n; n = n->next) {
+    for (ListNode* n = net_Flight.server.Server.eventQueue; n; n = n->next) {
         const NetQueuedMessage* e = reinterpret_cast<const NetQueuedMessage*>(n);
         MsgEventText t;
         if (msg_EventTextDecode(e->record, e->length, &t) == 0) out.insert(out.begin(), t.text);
@@ -62,7 +62,7 @@ std::vector<std::string> QueuedTexts(void) {
 // The events on the queue that are not texts.
 int32_t QueuedOthers(void) {
     int32_t n = 0;
-    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = net_Flight.server.Server.eventQueue; node; node = node->next)
         if (reinterpret_cast<const NetQueuedMessage*>(node)->record[0] != EVENT_TEXT) n++;
     return n;
 }
@@ -121,29 +121,29 @@ protected:
         ASSERT_EQ(mem_HeapInit(), 0);
         level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        server_Flight.Server.updateInterval = 16;  // network timing
-        PlayerSlot* s = &server_Flight.Server.player[0];
+        net_Flight.server.Server.updateInterval = 16;  // network timing
+        PlayerSlot* s = &net_Flight.server.Server.player[0];
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         s->inUse = 1;
         aircraft.hitPoints = 100;
         s->aircraft = &aircraft;
         target.serial = 77;
         target.hit = CountHit;
-        server_Flight.Server.objects = &target;
+        net_Flight.server.Server.objects = &target;
         g_hits = 0;
         g_console.clear();
     }
     void TearDown() override {
-        server_Flight.Server = {};
-        server_Process.ServerPlayerPtr = nullptr;
-        server_Process.ServerPlayerObject = nullptr;
+        net_Flight.server.Server = {};
+        net_Process.server.ServerPlayerPtr = nullptr;
+        net_Process.server.ServerPlayerObject = nullptr;
         level_GameMode = GameModeFlags{};
     }
     static void Parse(Packet& p, int32_t slot = 0) {
         size_t n = p.End();
         Server_ParsePacket(p.bytes, n, slot);
     }
-    PlayerSlot& Slot() { return server_Flight.Server.player[0]; }
+    PlayerSlot& Slot() { return net_Flight.server.Server.player[0]; }
 };
 
 // A tag of the previous packet is confirmed again but not run; one repeated
@@ -329,7 +329,7 @@ TEST_F(ServerTest, StaleAndOtherRunTraffic) {
 // Records are the sender's whatever comes first; an owner byte naming
 // another slot drops the rest of the packet.
 TEST_F(ServerTest, PacketsAreCreditedToTheirSender) {
-    PlayerSlot& other = server_Flight.Server.player[3];
+    PlayerSlot& other = net_Flight.server.Server.player[3];
     ASSERT_EQ(Server_PlayerMemCreate(3), 0);
     other.inUse = 1;
     other.remote = 1;
@@ -552,22 +552,22 @@ TEST(Server, GameNumberGoesIntoTheLocalDescriptor) {
         {"built before, with a side", true, "RED"},
     };
     for (const Case& c : cases) {
-        memset(player_Process.player_DescriptorBuffer, 0, sizeof player_Process.player_DescriptorBuffer);
-        strncpy(player_Process.player_SideText, c.side, sizeof player_Process.player_SideText - 1);
-        player_Process.player_ApplicationId = 7;
-        uint32_t size = c.builtBefore ? player_DescriptorBuild(player_Process.player_DescriptorBuffer) : 0;
+        memset(net_Process.player.player_DescriptorBuffer, 0, sizeof net_Process.player.player_DescriptorBuffer);
+        strncpy(net_Process.player.player_SideText, c.side, sizeof net_Process.player.player_SideText - 1);
+        net_Process.player.player_ApplicationId = 7;
+        uint32_t size = c.builtBefore ? player_DescriptorBuild(net_Process.player.player_DescriptorBuffer) : 0;
         Server_LocalGameNumberSet(4321);
-        EXPECT_EQ(player_Process.player_ApplicationId, 4321u) << c.what;
-        if (!c.builtBefore) size = player_DescriptorBuild(player_Process.player_DescriptorBuffer);
+        EXPECT_EQ(net_Process.player.player_ApplicationId, 4321u) << c.what;
+        if (!c.builtBefore) size = player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         PlayerSlotRecords slot{};
-        ASSERT_EQ(player_DescriptorApply(player_Process.player_DescriptorBuffer, size, &slot), 0) << c.what;
+        ASSERT_EQ(player_DescriptorApply(net_Process.player.player_DescriptorBuffer, size, &slot), 0) << c.what;
         uint32_t id = 0;
         EXPECT_TRUE(le_Read32At(slot.applicationId, 4, 0, &id));
         EXPECT_EQ(id, 4321u) << c.what;
         EXPECT_STREQ(slot.sideText, c.side) << c.what;
     }
-    memset(player_Process.player_SideText, 0, sizeof player_Process.player_SideText);
-    player_Process.player_ApplicationId = 0;
+    memset(net_Process.player.player_SideText, 0, sizeof net_Process.player.player_SideText);
+    net_Process.player.player_ApplicationId = 0;
 }
 
 // The squadron word goes into the slot and into the player's table entry,
@@ -582,7 +582,7 @@ TEST_F(ServerTest, PlayerTypeSetsTheSquadronInThePlayerTable) {
     Slot().stored[1].name[0] = 'B';
     uint32_t tag = 100;
     for (const Case& c : cases) {
-        memset(player_Process.player_Table, 0xFF, sizeof player_Process.player_Table);
+        memset(net_Process.player.player_Table, 0xFF, sizeof net_Process.player.player_Table);
         Slot().playerId = c.playerId;
         Packet p;
         MsgWord m{};
@@ -594,11 +594,11 @@ TEST_F(ServerTest, PlayerTypeSetsTheSquadronInThePlayerTable) {
         EXPECT_EQ(Slot().squadron, c.squadron) << c.playerId;
         EXPECT_EQ(Slot().block.name[0], c.storedBlock ? 'B' : 'A') << c.playerId;
         for (int32_t i = 0; i < PLAYER_TABLE_SIZE; i++) {
-            EXPECT_EQ(player_Process.player_Table[i].squadron, (uint32_t)i == c.playerId ? c.squadron : 0xFFFF)
+            EXPECT_EQ(net_Process.player.player_Table[i].squadron, (uint32_t)i == c.playerId ? c.squadron : 0xFFFF)
                 << c.playerId << " " << i;
         }
     }
-    memset(player_Process.player_Table, 0, sizeof player_Process.player_Table);
+    memset(net_Process.player.player_Table, 0, sizeof net_Process.player.player_Table);
 }
 
 // Only the side with the network role asks the transport: a hosting server,
@@ -619,7 +619,7 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         for (int32_t side = 0; side < 2; side++) {
             g_driverAsked = 0;
             size_t size = 0;
@@ -660,21 +660,21 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
         level_GameMode = c.mode;
-        memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
-        bridge_Flight.net_Bridge.server.buffer = server;
-        bridge_Flight.net_Bridge.client.buffer = client;
+        memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
+        net_Flight.bridge.net_Bridge.server.buffer = server;
+        net_Flight.bridge.net_Bridge.client.buffer = client;
         if (c.bridged) {
             ASSERT_EQ(bridge_Write(c.side, c.bridged, c.size), 0) << c.what;
         }
-        net_MsgTraceOn = c.flag;
-        uint32_t before = net_MessageTrace.sequence;
+        net_Process.msgtrace.net_MsgTraceOn = c.flag;
+        uint32_t before = net_Process.msgtrace.net_MessageTrace.sequence;
         size_t size = 0;
         int32_t sender = 0;
         net_ReceivePacket(c.side, &size, &sender);
-        EXPECT_EQ(net_MessageTrace.sequence - before, c.traced) << c.what;
+        EXPECT_EQ(net_Process.msgtrace.net_MessageTrace.sequence - before, c.traced) << c.what;
     }
-    net_MsgTraceOn = 0;
-    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+    net_Process.msgtrace.net_MsgTraceOn = 0;
+    memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
     level_GameMode = GameModeFlags{};
 }
 
@@ -685,13 +685,13 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
     ASSERT_EQ(mem_HeapInit(), 0);
     level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-    memset(&bridge_Flight.net_Bridge, 0, sizeof bridge_Flight.net_Bridge);
+    memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
     void* before = mem_AllocEx(16, 4, "before");
-    bridge_Flight.net_Bridge.server.buffer =
+    net_Flight.bridge.net_Bridge.server.buffer =
         static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
-    bridge_Flight.net_Bridge.client.buffer =
+    net_Flight.bridge.net_Bridge.client.buffer =
         static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.client_buffer"));
-    ASSERT_NE(bridge_Flight.net_Bridge.client.buffer, nullptr);
+    ASSERT_NE(net_Flight.bridge.net_Bridge.client.buffer, nullptr);
     const uint8_t one[] = {1, 1, 1}, two[] = {2, 2};
     EXPECT_EQ(bridge_Write(0, one, sizeof one), 0);
     EXPECT_EQ(bridge_Write(0, two, sizeof two), 0);
@@ -712,8 +712,8 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     void* clientStuff = mem_AllocEx(64, 4, "client stuff");
     ASSERT_EQ(mem_Heap2Init(), 0);
     bridge_Stop();
-    EXPECT_EQ(bridge_Flight.net_Bridge.server.buffer, nullptr);
-    EXPECT_EQ(bridge_Flight.net_Bridge.client.full, 0u);
+    EXPECT_EQ(net_Flight.bridge.net_Bridge.server.buffer, nullptr);
+    EXPECT_EQ(net_Flight.bridge.net_Bridge.client.full, 0u);
     EXPECT_EQ(mem_Free(serverStuff), -1);  // gone with the server buffer
     EXPECT_EQ(mem_Free(clientStuff), -1);
     EXPECT_EQ(mem_Free(before), 0);        // older blocks stay

@@ -22,14 +22,14 @@ namespace {
 // the start-up does, and the player's aircraft the client's.
 class TargetNames : public TargetEnv {
 protected:
-    const ScopedValue<PlayerTableEntry[PLAYER_TABLE_SIZE]> keepPlayers_{player_Process.player_Table};
+    const ScopedValue<PlayerTableEntry[PLAYER_TABLE_SIZE]> keepPlayers_{net_Process.player.player_Table};
     void TablesSet() override { test_SimCallsSet(); }
     void SetUp() override {
         TargetEnv::SetUp();
-        client_Process.Client_PlayerObject = player;
+        net_Process.client.Client_PlayerObject = player;
     }
     void TearDown() override {
-        client_Process.Client_PlayerObject = nullptr;
+        net_Process.client.Client_PlayerObject = nullptr;
         TargetEnv::TearDown();
     }
 };
@@ -81,7 +81,7 @@ TEST_F(TargetNames, DisplayNames) {
     // A player's aircraft: the name of its player.
     o->flags = OBJ_FLAG_PLAYER;
     o->player = 1;
-    snprintf(player_Process.player_Table[1].name, sizeof player_Process.player_Table[1].name, "Hawk");
+    snprintf(net_Process.player.player_Table[1].name, sizeof net_Process.player.player_Table[1].name, "Hawk");
     obj_DisplayName(o, text, sizeof text);
     EXPECT_STREQ(text, "tank.pak Hawk");
     // Labels.

@@ -47,7 +47,7 @@ namespace {
 
 void Drain(void) {
     std::vector<const NetQueuedMessage*> queued;
-    for (ListNode* node = server_Flight.Server.eventQueue; node; node = node->next)
+    for (ListNode* node = net_Flight.server.Server.eventQueue; node; node = node->next)
         queued.insert(queued.begin(), reinterpret_cast<const NetQueuedMessage*>(node));
     for (const NetQueuedMessage* n : queued) {
         uint16_t id = static_cast<uint16_t>(n->record[0] | (n->record[1] << 8));
@@ -126,18 +126,18 @@ protected:
         Texts().clear();
         g_levelResets = 0;
         g_scoreSends = 0;
-        server_Process.Server_LevelRequest = 0;
+        net_Process.server.Server_LevelRequest = 0;
     }
     void TearDown() override {
-        server_Flight.Server = {};
-        server_Process.ServerPlayerObject = nullptr;
+        net_Flight.server.Server = {};
+        net_Process.server.ServerPlayerObject = nullptr;
         level_GameData = nullptr;
         level_GameMode = GameModeFlags{};
         math_RandomSetFixed(0);
     }
     // A used slot with its aircraft, through the rules' object hook.
     PlayerSlot& Join(int32_t slot) {
-        PlayerSlot& s = server_Flight.Server.player[slot];
+        PlayerSlot& s = net_Flight.server.Server.player[slot];
         s.inUse = 1;
         s.playerId = static_cast<uint32_t>(slot);
         snprintf(names[slot], sizeof names[slot], "P%d", slot);
@@ -193,12 +193,12 @@ TEST_F(Rules, RuleStartsCopyTheSettings) {
         {rules_DeathmatchStart, 6, 1, 1, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        rules_Process.rules_Settings = RulesSettings{0, 0, {-1, -1}};
+        net_Process.rules.rules_Settings = RulesSettings{0, 0, {-1, -1}};
         c.start();
-        EXPECT_EQ(rules_Process.rules_Settings.playerSlots, c.slots);
-        EXPECT_EQ(rules_Process.rules_Settings.respawn, c.respawn);
-        EXPECT_EQ(rules_Process.rules_Settings.gameFlags[0], c.flag0);  // single player leaves it
-        EXPECT_EQ(rules_Process.rules_Settings.gameFlags[1], c.flag1);
+        EXPECT_EQ(net_Process.rules.rules_Settings.playerSlots, c.slots);
+        EXPECT_EQ(net_Process.rules.rules_Settings.respawn, c.respawn);
+        EXPECT_EQ(net_Process.rules.rules_Settings.gameFlags[0], c.flag0);  // single player leaves it
+        EXPECT_EQ(net_Process.rules.rules_Settings.gameFlags[1], c.flag1);
         PlayerStartupSource src{};
         rules_Current()->startupFields(&src);
         EXPECT_EQ(src.ctfStart, c.ctfStart);
@@ -211,9 +211,9 @@ TEST_F(Rules, RuleStartsCopyTheSettings) {
 // Settings never read: the host stand-in gives the defaults, not 0 slots.
 TEST_F(Rules, HostDefaultsWithoutSettings) {
     rules_DeathmatchStart();
-    EXPECT_EQ(rules_Process.rules_Settings.playerSlots, 16);
+    EXPECT_EQ(net_Process.rules.rules_Settings.playerSlots, 16);
     rules_CaptureTheFlagStart();
-    EXPECT_EQ(rules_Process.rules_Settings.playerSlots, 16);
+    EXPECT_EQ(net_Process.rules.rules_Settings.playerSlots, 16);
 }
 
 // Team B draws first; a colour both teams drew gives team A colour 37,
@@ -221,19 +221,19 @@ TEST_F(Rules, HostDefaultsWithoutSettings) {
 TEST_F(Rules, CollidingColoursGiveXAnd37) {
     math_RandomSetFixed(1);
     rules_CaptureTheFlagStart();
-    EXPECT_EQ(rules_Process.rules_Ctf.colour[RULES_TEAM_B], 0);
-    EXPECT_EQ(rules_Process.rules_Ctf.colour[RULES_TEAM_A], RULES_COLOUR_COLLISION);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.colour[RULES_TEAM_B], 0);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.colour[RULES_TEAM_A], RULES_COLOUR_COLLISION);
     PlayerSlot& s = Join(0);
     EXPECT_EQ(s.squadron, 37);
-    EXPECT_EQ(player_Process.player_Table[0].squadron, 37);
+    EXPECT_EQ(net_Process.player.player_Table[0].squadron, 37);
     rules_Current()->playerJoined(0);
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0], "P0 JOINS THE COMET TEAM");
     math_RandomSetFixed(0);
     for (int i = 0; i < 50; i++) {
         rules_CaptureTheFlagStart();
-        EXPECT_NE(rules_Process.rules_Ctf.colour[RULES_TEAM_A], rules_Process.rules_Ctf.colour[RULES_TEAM_B]);
-        EXPECT_LE(rules_Process.rules_Ctf.colour[RULES_TEAM_B], 31);
+        EXPECT_NE(net_Process.rules.rules_Ctf.colour[RULES_TEAM_A], net_Process.rules.rules_Ctf.colour[RULES_TEAM_B]);
+        EXPECT_LE(net_Process.rules.rules_Ctf.colour[RULES_TEAM_B], 31);
     }
 }
 
@@ -246,23 +246,23 @@ TEST_F(Rules, TeamsTakeSlotsByParity) {
     std::vector<int32_t> got;
     for (int i = 0; i < 4; i++) got.push_back(Choose(nullptr, &reply));
     EXPECT_EQ(got, (std::vector<int32_t>{0, 1, 2, 3}));
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A], 2);
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_B], 2);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_A], 2);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_B], 2);
     EXPECT_EQ(aircraft[0].flags & 0x0E, 10);
     EXPECT_EQ(aircraft[1].flags & 0x0E, 6);
     EXPECT_EQ(aircraft[0].side, 4);
     // A fifth player gets no slot, and nothing is counted for it.
     EXPECT_EQ(Choose(nullptr, &reply), -1);
     EXPECT_EQ(reply, RULES_REPLY_TEAM_FULL);
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A] + rules_Process.rules_Ctf.players[RULES_TEAM_B], 4);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_A] + net_Process.rules.rules_Ctf.players[RULES_TEAM_B], 4);
     // A refused player's hooks find no slot -1 to change.
     for (RulesSlotHook hook : {rules_Current()->playerObjectMade, rules_Current()->playerLeft,
                                rules_Current()->playerJoined, rules_Current()->scorePenalty})
         hook(-1);
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A] + rules_Process.rules_Ctf.players[RULES_TEAM_B], 4);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_A] + net_Process.rules.rules_Ctf.players[RULES_TEAM_B], 4);
     EXPECT_TRUE(Texts().empty());
     // One leaves team B: its slot is free again.
-    server_Flight.Server.player[3].inUse = 0;
+    net_Flight.server.Server.player[3].inUse = 0;
     rules_Current()->playerLeft(3);
     EXPECT_EQ(Choose(nullptr, &reply), 3);
 }
@@ -285,18 +285,18 @@ TEST_F(Rules, TeamChoiceByNamesAndSides) {
         EXPECT_EQ(Choose(st.squadron, &reply), st.slot) << (st.squadron ? st.squadron : "(none)");
         EXPECT_EQ(reply, st.reply);
     }
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_A], 2);
-    EXPECT_EQ(rules_Process.rules_Ctf.players[RULES_TEAM_B], 1);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_A], 2);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.players[RULES_TEAM_B], 1);
 
     // Only team B named: its members to B, everybody else to A; then the
     // side in the player's record, falling over to the other team.
-    for (int i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) net_Flight.server.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE1_PASSWORD[0] = 0;
     rules_CaptureTheFlagStart();
     int32_t reply;
     EXPECT_EQ(Choose("OWLS", &reply), 1);
     EXPECT_EQ(Choose("CROWS", &reply), 0);
-    for (int i = 0; i < SERVER_PLAYERS; i++) server_Flight.Server.player[i].inUse = 0;
+    for (int i = 0; i < SERVER_PLAYERS; i++) net_Flight.server.Server.player[i].inUse = 0;
     app_Settings.RAW_SIDE2_PASSWORD[0] = 0;
     app_Settings.RAW_SIDE_SELECTION = HO_SIDE_PLAYER;
     rules_CaptureTheFlagStart();
@@ -333,8 +333,8 @@ TEST_F(Rules, FlagCountsEndTheRound) {
         placed.push_back(Static(0x08));
         placed.back().hitPoints = 0;
         for (ObjectRecord& o : placed) rules_Current()->countObject(&o);
-        EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_A], c.flagsA);
-        EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_B], c.flagsB);
+        EXPECT_EQ(net_Process.rules.rules_Ctf.flags[RULES_TEAM_A], c.flagsA);
+        EXPECT_EQ(net_Process.rules.rules_Ctf.flags[RULES_TEAM_B], c.flagsB);
         ObjectRecord victim = Static(c.destroyed, 0x5000);
         Kill(&victim);
         const QueuedEvent* over = LastEvent(EVENT_CTF_OVER);
@@ -344,7 +344,7 @@ TEST_F(Rules, FlagCountsEndTheRound) {
             continue;
         }
         ASSERT_NE(over, nullptr);
-        EXPECT_EQ(over->value, static_cast<uint32_t>(rules_Process.rules_Ctf.colour[c.winner]));
+        EXPECT_EQ(over->value, static_cast<uint32_t>(net_Process.rules.rules_Ctf.colour[c.winner]));
         // The position of the flag destroyed last; none without one.
         EXPECT_EQ(over->hasPosition, c.destroyed != 0);
         if (c.destroyed) {
@@ -368,7 +368,7 @@ TEST_F(Rules, NoStaleLastFlag) {
     ASSERT_TRUE(LastEvent(EVENT_CTF_OVER)->hasPosition);
     Tick(RULES_ROUND_END_TICKS);
     Server_RulesFrame();
-    EXPECT_EQ(server_Process.Server_LevelRequest, 1);
+    EXPECT_EQ(net_Process.server.Server_LevelRequest, 1);
     // The replayed map counts no flags: the first loss ends the round.
     ObjectRecord plain = Static(0);
     Kill(&plain);
@@ -383,12 +383,12 @@ TEST_F(Rules, FlagLossIsAnnouncedInTheTeamColour) {
     Kill(&a);
     std::string team =
         file_TableEntryGet(static_cast<FileTable*>(level_GameData),
-                           RULES_TEXT_TEAM_NAMES + static_cast<uint32_t>(rules_Process.rules_Ctf.colour[0]))
+                           RULES_TEXT_TEAM_NAMES + static_cast<uint32_t>(net_Process.rules.rules_Ctf.colour[0]))
             ->text;
     ASSERT_EQ(Texts().size(), 2u);  // the destroyed object, then the flag
     EXPECT_EQ(Texts()[0], "NOPAK DESTROYED");  // a static without a model
     EXPECT_EQ(Texts()[1], "THE " + team + " TEAM HAS LOST A FLAG");
-    EXPECT_EQ(rules_Process.rules_Ctf.flags[RULES_TEAM_A], 1);
+    EXPECT_EQ(net_Process.rules.rules_Ctf.flags[RULES_TEAM_A], 1);
 }
 
 TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
@@ -404,7 +404,7 @@ TEST_F(Rules, DeathmatchLimitEndsAtTheLimit) {
     ASSERT_EQ(CountEvents(EVENT_DM_OVER), 1);
     EXPECT_EQ(LastEvent(EVENT_DM_OVER)->value, aircraft[2].serial);
     EXPECT_NE(rules_Current()->frame, nullptr);
-    EXPECT_EQ(rules_Process.rules_RoundEndTick, 1000u + RULES_ROUND_END_TICKS);
+    EXPECT_EQ(net_Process.rules.rules_RoundEndTick, 1000u + RULES_ROUND_END_TICKS);
     s.score = 11;
     Server_RulesScore(2);
     EXPECT_EQ(CountEvents(EVENT_DM_OVER), 1);
@@ -421,20 +421,20 @@ TEST_F(Rules, ReplayBeforeTheLastRoundNextMapAfter) {
         int32_t request, resets, roundsAfter;
     } rounds[] = {{1, 1, 1}, {1, 2, 2}, {2, 2, 0}, {1, 3, 1}};
     for (const Round& r : rounds) {
-        server_Process.Server_LevelRequest = 0;
-        player_Process.player_Table[0].squadron = 5;
+        net_Process.server.Server_LevelRequest = 0;
+        net_Process.player.player_Table[0].squadron = 5;
         s.score = 1;
         Server_RulesScore(0);
         Tick(RULES_ROUND_END_TICKS - 1);
         Server_RulesFrame();
-        EXPECT_EQ(server_Process.Server_LevelRequest, 0);
+        EXPECT_EQ(net_Process.server.Server_LevelRequest, 0);
         Tick(1);
         Server_RulesFrame();
-        EXPECT_EQ(server_Process.Server_LevelRequest, r.request);
+        EXPECT_EQ(net_Process.server.Server_LevelRequest, r.request);
         EXPECT_EQ(LevelResets(), r.resets);
-        EXPECT_EQ(rules_Process.rules_DeathmatchRounds, r.roundsAfter);
+        EXPECT_EQ(net_Process.rules.rules_DeathmatchRounds, r.roundsAfter);
         EXPECT_EQ(rules_Current()->frame, nullptr);
-        EXPECT_EQ(player_Process.player_Table[0].squadron, 0xFFFF);
+        EXPECT_EQ(net_Process.player.player_Table[0].squadron, 0xFFFF);
     }
 }
 
@@ -467,7 +467,7 @@ TEST_F(Rules, DeathmatchDeathsAndRespawn) {
         }
     }
     Server_RulesReset(1);
-    EXPECT_EQ(server_Flight.Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
+    EXPECT_EQ(net_Flight.server.Server.player[1].countdown, static_cast<uint32_t>(RULES_DEATHMATCH_TIMER));
 }
 
 // Objects as a player sees them in its updates.
@@ -484,17 +484,17 @@ TEST_F(Rules, UpdateSides) {
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x04);
     EXPECT_EQ(side(0, &plain), plain.flags);
-    server_Flight.Server.player[1].squadron = 1;  // the second loadout
+    net_Flight.server.Server.player[1].squadron = 1;  // the second loadout
     EXPECT_EQ(side(0, &aircraft[1]) & 0x20, 0x20);
 
     rules_DeathmatchStart();
     side = rules_Current()->objectSide;
-    server_Flight.Server.player[0].squadron = 3;
-    server_Flight.Server.player[1].squadron = 3;
-    server_Flight.Server.player[2].squadron = 0xFFFF;
+    net_Flight.server.Server.player[0].squadron = 3;
+    net_Flight.server.Server.player[1].squadron = 3;
+    net_Flight.server.Server.player[2].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[1]) & 0x0C, 0x08);
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);
-    server_Flight.Server.player[0].squadron = 0xFFFF;
+    net_Flight.server.Server.player[0].squadron = 0xFFFF;
     EXPECT_EQ(side(0, &aircraft[2]) & 0x0C, 0x04);  // no squadron is nobody's friend
 }
 
@@ -548,20 +548,20 @@ TEST_F(Rules, StaticDamage) {
 TEST_F(Rules, SelectRulesByGameType) {
     level_GameMode.singlePlayer = 1;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_Process.rules_SinglePlayer);
+    EXPECT_EQ(rules_Current(), &net_Process.rules.rules_SinglePlayer);
     level_GameMode.singlePlayer = 0;
     app_Settings.HOST_GAME_TYPE = 0;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_Process.rules_Deathmatch);
+    EXPECT_EQ(rules_Current(), &net_Process.rules.rules_Deathmatch);
     app_Settings.HOST_GAME_TYPE = 1;
     Server_SelectRules();
-    EXPECT_EQ(rules_Current(), &rules_Process.rules_CaptureTheFlag);
+    EXPECT_EQ(rules_Current(), &net_Process.rules.rules_CaptureTheFlag);
     // Victory messages only end the round of their own game type.
     Server_RulesDeathmatchEnd();
     EXPECT_EQ(CountEvents(EVENT_DM_OVER), 0);
     Server_RulesFlagEnd(1);
     ASSERT_EQ(CountEvents(EVENT_CTF_OVER), 1);
-    EXPECT_EQ(LastEvent(EVENT_CTF_OVER)->value, static_cast<uint32_t>(rules_Process.rules_Ctf.colour[RULES_TEAM_B]));
+    EXPECT_EQ(LastEvent(EVENT_CTF_OVER)->value, static_cast<uint32_t>(net_Process.rules.rules_Ctf.colour[RULES_TEAM_B]));
 }
 
 }  // namespace

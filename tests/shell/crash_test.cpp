@@ -66,7 +66,7 @@ protected:
         // No server, and the client's names all free, as before a game.
         net_Flight.server.Server.player = nullptr;
         net_Process.server.ServerPlayerPtr = nullptr;
-        for (PlayerTableEntry& e : player_Table) e = PlayerTableEntry{{}, {}, 0, 0xFFFF};
+        for (PlayerTableEntry& e : net_Process.player.player_Table) e = PlayerTableEntry{{}, {}, 0, 0xFFFF};
         ASSERT_TRUE(work.Enter("krx_crash"));
         ASSERT_EQ(test_HeapsFresh(0x10000, 0x10000, 0x10000), 0);
         dump_Process.app_DumpSettings = AppDumpSettings{1, nullptr, 8, 0, ""};
@@ -199,8 +199,8 @@ TEST_F(Crash, ServerEventsAndPlayerTablesAreTheLiveOnes) {
     slots[0].pendingEvents = &text.link;
     net_Flight.server.Server.player = slots;
     net_Process.server.ServerPlayerPtr = &slots[0];
-    player_Table[0] = PlayerTableEntry{"Maverick", "F-22", 2, 3};
-    player_Table[5] = PlayerTableEntry{"Goose", "F-16", 1, 0};
+    net_Process.player.player_Table[0] = PlayerTableEntry{"Maverick", "F-22", 2, 3};
+    net_Process.player.player_Table[5] = PlayerTableEntry{"Goose", "F-16", 1, 0};
 
     FakeFault f;
     ASSERT_EQ(app_DumpExceptionToFile(&f.ctx, "dump.txt"), 0);
@@ -567,7 +567,7 @@ TEST_F(Crash, OverlayListsTheTraceOldestFirst) {
         nodes[i].next = i < 29 ? &nodes[i + 1] : nullptr;
         nodes[i].prev = i > 0 ? &nodes[i - 1] : nullptr;
     }
-    net_MessageTrace = NetMessageTrace{&nodes[0], &nodes[29], 30, 30};
+    net_Process.msgtrace.net_MessageTrace = NetMessageTrace{&nodes[0], &nodes[29], 30, 30};
     app_MessageQueueOverlay();
 
     const uint8_t* px = otw_LockSurface();
@@ -596,7 +596,7 @@ TEST_F(Crash, OverlayListsTheTraceOldestFirst) {
 
     // An empty trace draws nothing.
     clear();
-    net_MessageTrace = NetMessageTrace{};
+    net_Process.msgtrace.net_MessageTrace = NetMessageTrace{};
     app_MessageQueueOverlay();
     px = otw_LockSurface();
     EXPECT_EQ(px[10 * pitch + 9], 7);

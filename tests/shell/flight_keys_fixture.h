@@ -22,7 +22,7 @@
 class FlightKeysTest : public InputTest {
 protected:
     // A test may change the client's screen table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
         InputTest::SetUp();
         app_FrameHooksRegister();  // as start-up does

@@ -251,9 +251,9 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     }
     // Chat: its target, the other two.
     Run("CHAT_COMMANDCODE");
-    EXPECT_EQ(chat_Mode, 4u);
+    EXPECT_EQ(net_ClientLevel.chat.chat_Mode, 4u);
     Run("CHAT_SQUADRON");
-    EXPECT_EQ(chat_Mode, 1u);
+    EXPECT_EQ(net_ClientLevel.chat.chat_Mode, 1u);
 
     // A second pause while paused does nothing.
     level_GameMode.singlePlayer = 1;
@@ -264,7 +264,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 
     // The tactical map closes when open, and the screen state with it.
     tacmap_Shown = 1;
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[13];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[13];
     Run("TACTICAL_MAP");
     EXPECT_EQ(tacmap_Shown, 0);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
@@ -276,7 +276,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, 0);
     net_Process.client.Client_PlayerObjectIndex = 3;
     hud_CommandMenuShown = 1;
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[1];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[1];
     Run("ABORT_MISSION");
     EXPECT_EQ(hud_CommandMenuShown, 0);
     EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, nullptr);
@@ -295,7 +295,7 @@ TEST_F(ActionTest, PagesToggleByGameKind) {
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
     EXPECT_EQ(tacmap_GoalsShown + tacmap_KeysShown, 0);
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[3];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[3];
     Run("RECENT_MESSAGES");
     EXPECT_EQ(tacmap_RecentShown, 1);
 

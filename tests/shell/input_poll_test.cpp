@@ -79,7 +79,7 @@ TEST_F(PollTest, EndMissionKeyUntilTheEdgesAreCleared) {
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 45);
     // Not while a screen state is current.
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[3];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[3];
     cockpit_InputPoll();
     EXPECT_EQ(cur.command, 0);
     net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
@@ -135,13 +135,13 @@ TEST_F(PollTest, TimeCompressionCancelsOnTheControls) {
 }
 
 TEST_F(PollTest, ScreenStatesGetTheirKeys) {
-    render_ScreenStateTable[3].keys = KeyRoutine;
+    net_Process.client_screen.render_ScreenStateTable[3].keys = KeyRoutine;
     Bind("CHAT_ALL", 'T');
     Activate();
     hud_ScreenKeyState[1] = 9;
     app_KeyMessageDown('T', 0x00140001);
     cockpit_InputPoll();
-    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[3]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[3]);
     EXPECT_EQ(hud_ScreenKeyState[1], 0);
     EXPECT_TRUE(g_keys.empty());  // the queued T came before the switch
 
@@ -158,7 +158,7 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
 
     // Flag 0x04: one call per frame, with the key cleared.
     g_keys.clear();
-    render_ScreenStateTable[3].flags = 0x04;
+    net_Process.client_screen.render_ScreenStateTable[3].flags = 0x04;
     cockpit_InputPoll();
     ASSERT_EQ(g_keys.size(), 1u);
     EXPECT_EQ(g_keys[0].key, 0);
@@ -167,19 +167,19 @@ TEST_F(PollTest, ScreenStatesGetTheirKeys) {
 
 // The repeater page's keys: Enter, Escape or Y go back.
 TEST_F(PollTest, ScreenKeyCloseGoesBack) {
-    net_Process.client_screen.Client_ScreenStatePrevious = &render_ScreenStateTable[2];
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+    net_Process.client_screen.Client_ScreenStatePrevious = &net_Process.client_screen.render_ScreenStateTable[2];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[9];
     struct { uint16_t value; bool closes; } cases[] = {{'X', false}, {13 + 256, false}, {27, true}};
     for (auto& c : cases) {
-        net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+        net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[9];
         poll_Process.inmap_KeyEvent.keyValue = c.value;
         hud_RepeaterKeys();
-        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent == &render_ScreenStateTable[2], c.closes) << c.value;
+        EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent == &net_Process.client_screen.render_ScreenStateTable[2], c.closes) << c.value;
     }
     poll_Process.inmap_KeyEvent.keyValue = 89;
-    net_Process.client_screen.Client_ScreenStateCurrent = &render_ScreenStateTable[9];
+    net_Process.client_screen.Client_ScreenStateCurrent = &net_Process.client_screen.render_ScreenStateTable[9];
     hud_RepeaterKeys();
-    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &render_ScreenStateTable[2]);
+    EXPECT_EQ(net_Process.client_screen.Client_ScreenStateCurrent, &net_Process.client_screen.render_ScreenStateTable[2]);
 }
 
 TEST_F(PollTest, DebugRequestHotKeyAndVirtualCursor) {

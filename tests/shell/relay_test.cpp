@@ -27,7 +27,7 @@ protected:
     // whatever a window case before this one left.
     const ScopedValue<int32_t> keepQuit_{app_QuitFlag, 0};
     // Start-up registers the screens' routines in the client's table.
-    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{render_ScreenStateTable};
+    const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
         ASSERT_EQ(test_HeadlessStart(), 0);
         app_FrameHooksRegister();  // as start-up does
