@@ -84,7 +84,7 @@ struct Scene {
         mkdata_TerrainMake(&terrain);
         mkdata_TerrainInstall(terrain, &level);
         for (size_t i = 0; i < shades.size(); i++) shades[i] = (uint8_t)i;
-        level_ShadeTable = shades.data();
+        world_Flight.level.level_ShadeTable = shades.data();
         app_Settings.TEXTURE_DISTANCE = 26;
         for (int32_t z = 0; z < 256; z++)
             for (int32_t x = 0; x < 256; x++)

@@ -32,15 +32,15 @@ void BM_LevelLoadSinglePlayer(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
         level_LoadServer();
         level_LoadClient(nullptr, 0);
         state.PauseTiming();
         level_ClientModelsFree();
-        mem_FreeFrom(level_Markers.serverStart);
-        level_Markers = LevelMarkers{};
+        mem_FreeFrom(world_Process.level.level_Markers.serverStart);
+        world_Process.level.level_Markers = LevelMarkers{};
         pak_UnloadAll();
         level_PalrefRelease();
         level_TablesClear();

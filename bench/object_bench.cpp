@@ -41,8 +41,8 @@ _PAK_HEADER* Aircraft(void) {
         if (!pff || file_PffSlotAdd(pff) < 0) return nullptr;
         app_StringFileLoad();
         mkdata_GamePalette(pal_Current.palette);
-        level_GameMode = GameModeFlags{};
-        level_GameMode.display = 1;
+        world_Process.level.level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode.display = 1;
         pak_TextureTableReset();
         return pak_Load("krx.pak");
     }();

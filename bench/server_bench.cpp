@@ -40,10 +40,10 @@ void BM_ServerFrame(benchmark::State& state) {
         return;
     }
     const int32_t players = static_cast<int32_t>(state.range(0));
-    level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated, deathmatch
+    world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated, deathmatch
     app_Settings.HOST_GAME_TYPE = 0;
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     Server_RegisterSessionCallbacks();
     Server_Start();
     if (!net_Flight.server.Server.player) {

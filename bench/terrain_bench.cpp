@@ -26,8 +26,8 @@ struct Setup {
     std::vector<FixWorldPos> positions;
     Setup() {
         mkdata_TerrainMake(&terrain);
-        depth_Level.heightMap = terrain.height.data();
-        depth_Level.waterMap = terrain.water.data();
+        world_Process.terrain.depth_Level.heightMap = terrain.height.data();
+        world_Process.terrain.depth_Level.waterMap = terrain.water.data();
         // A fixed walk of 4096 points, so the look-ups are not all in cache
         // lines already read.
         uint32_t s = 1;

@@ -156,7 +156,7 @@ void BackgroundsBuild(void) {
         const VcpView& v = vcp_Views[row.view - 1];
         const uint8_t* image = pak_TextureFind(vcp_NightByte ? v.nightImage : v.dayImage);
         if (!image) continue;
-        const int32_t have = pak_TextureWidth * pak_TextureHeight;
+        const int32_t have = world_Process.pak.pak_TextureWidth * world_Process.pak.pak_TextureHeight;
         uint8_t* copy = static_cast<uint8_t*>(calloc(1, (size_t)row.bytes));
         if (!copy) app_FatalErrorBox("avionkrx_RestoreLoresBackgrounds", row.name);
         memcpy(copy, image, (size_t)std::min(have, row.bytes));
@@ -486,10 +486,10 @@ void ImagesRegister(bool glass) {
         snprintf(face.name, sizeof face.name, "%s", kImageNames[i]);
         face.flags = kImageFlags;
         pak_MaterialAdd(&face);
-        if (!face.texture || face.texture == pak_Textures.defaultTexture) continue;
-        for (int32_t e = 0; e < pak_Textures.count && e < PAK_TEXTURE_ENTRIES; e++)
-            if (pak_Textures.entries[e].image == face.texture) {
-                g_images[i] = {face.texture, pak_Textures.entries[e].width, pak_Textures.entries[e].height};
+        if (!face.texture || face.texture == world_Flight.pak.pak_Textures.defaultTexture) continue;
+        for (int32_t e = 0; e < world_Flight.pak.pak_Textures.count && e < PAK_TEXTURE_ENTRIES; e++)
+            if (world_Flight.pak.pak_Textures.entries[e].image == face.texture) {
+                g_images[i] = {face.texture, world_Flight.pak.pak_Textures.entries[e].width, world_Flight.pak.pak_Textures.entries[e].height};
                 break;
             }
     }
@@ -559,7 +559,7 @@ void avionkrx_LoadAvionicAssets(void) {
     Release();
     mfd_PagesReset();
     Avion_InitGeneralAvionics();
-    vcp_NightByte = level_Night == 1 ? 1 : 0;
+    vcp_NightByte = world_Process.level.level_Night == 1 ? 1 : 0;
     const char* name = vcp_NightByte ? sim_Process.plane.plane_CurrentDescriptor.cockpitNightModel : sim_Process.plane.plane_CurrentDescriptor.cockpitModel;
     // A type without a virtual cockpit on disk flies without the panels.
     if (!name[0] || !file_Exists(name)) return;
@@ -602,7 +602,7 @@ void avionkrx_GlassReflectionRefresh(void) {
     const char* key = vcp_NightByte ? "krxvrtcn:KRXGLASB.PCX" : "krxvrtc:KRXGLASB.PCX";
     uint8_t* glass = const_cast<uint8_t*>(pak_TextureFind(key));
     if (!glass) return;
-    const int32_t w = pak_TextureWidth, h = pak_TextureHeight;
+    const int32_t w = world_Process.pak.pak_TextureWidth, h = world_Process.pak.pak_TextureHeight;
     const bool locked = otw_State.locked != 0;
     if (locked) otw_UnlockSurface();
     for (int32_t y = 0; y < h && y < refl.height; y++)

@@ -60,7 +60,7 @@ void hud_CentreFixed(void) {
 void hud_ColourSelect(void) {
     // The brightness keys change the level in use: the night one on a night
     // mission.
-    hud_frame_Flight.hud_ColourMode = level_Night == 1 ? 1 : 0;
+    hud_frame_Flight.hud_ColourMode = world_Process.level.level_Night == 1 ? 1 : 0;
     int32_t level = hud_frame_Flight.hud_ShadeIndex[hud_frame_Flight.hud_ColourMode];
     level = level < 0 ? 0 : level > 6 ? 6 : level;
     hud_frame_Flight.HudColour = (uint8_t)(16 + level);

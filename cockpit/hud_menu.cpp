@@ -73,7 +73,7 @@ constexpr int32_t kFontArial11 = 1;
 constexpr int32_t kFontKey16 = 3;
 constexpr int32_t kFontKey11 = 4;
 
-const BitmapFont* Font(int32_t n) { return level_Fonts[n]; }
+const BitmapFont* Font(int32_t n) { return world_Flight.level.level_Fonts[n]; }
 
 int32_t Scaled(int32_t v) { return tacmap_Scaled(v); }
 
@@ -156,7 +156,7 @@ void hud_CommandMenuKeys(void) {
 }
 
 void hud_LeaveFlight(void) {
-    if (!level_GameMode.singlePlayer) {
+    if (!world_Process.level.level_GameMode.singlePlayer) {
         net_Process.client_screen.Client_ScreenStateCurrent = nullptr;
         hud_menu_Flight.hud_EndOfFlightChoice = CLIENT_FLIGHT_END;
         plat_SimLog("flight", "leave network");

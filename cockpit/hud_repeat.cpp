@@ -55,8 +55,8 @@ void hud_RepeaterDraw(void) {
     const _DRAW_SURFACE& d = draw_CurrentSurface;
     draw_SetBlitDest(d.base, d.bytesPerRow / (d.bytesPerPixel > 0 ? d.bytesPerPixel : 1));
     tacmap_PageBox(1, 10, 320, 220, 1, 10, 318, 200, 5);
-    int32_t y = tacmap_StringLineDraw(tacmap_Scaled(12), kTitleColour, kTitle, level_Fonts[kFontKey16]);
-    const BitmapFont* font = level_Fonts[kFontArial11];
+    int32_t y = tacmap_StringLineDraw(tacmap_Scaled(12), kTitleColour, kTitle, world_Flight.level.level_Fonts[kFontKey16]);
+    const BitmapFont* font = world_Flight.level.level_Fonts[kFontArial11];
     for (int32_t i = 0; i < r->count && i < HUD_REPEATER_LINES; i++) {
         // Each line was kept with the message band's colour code (blue),
         // which would vanish into the shaded page: it reads in the page's

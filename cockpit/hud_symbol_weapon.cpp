@@ -196,7 +196,7 @@ void hud_ContactBoxes(void) {
     const int32_t count = longList ? sim_Flight.weapon_seek.weapon_TargetCount : sim_ServerLevel.obj_target.obj_CandidateCount;
     const int32_t capacity = longList ? WEAPON_TARGET_LIST_SIZE : OBJ_CANDIDATES;
     const int32_t solid = hud_shape_Flight.hud_LineSolid;
-    if (!skipAll && (level_GameMode.singlePlayer || air)) {
+    if (!skipAll && (world_Process.level.level_GameMode.singlePlayer || air)) {
         hud_shape_Flight.hud_LineSolid = 0;
         for (int32_t i = 0; i < count && i < capacity; i++) {
             ObjectRecord* c = longList ? sim_Flight.weapon_seek.weapon_TargetList[i].object : sim_ServerLevel.obj_target.obj_Candidates[i];

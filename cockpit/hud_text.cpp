@@ -71,8 +71,8 @@ constexpr int32_t kLabelLeft = 1, kLabelRight = 2, kLabelHeading = 4, kLabelRang
 }  // namespace
 
 const char* hud_StringGet(int32_t id) {
-    if (id < 0 || !level_GameData) return nullptr;
-    const FileTableEntry* e = file_TableEntryGetReg((uint32_t)id, static_cast<const FileTable*>(level_GameData));
+    if (id < 0 || !world_Flight.level.level_GameData) return nullptr;
+    const FileTableEntry* e = file_TableEntryGetReg((uint32_t)id, static_cast<const FileTable*>(world_Flight.level.level_GameData));
     return e && e->text && e->text[0] ? e->text : nullptr;
 }
 
@@ -239,7 +239,7 @@ int32_t hud_SteerpointGet(ObjectRecord* player, FixWorldPos* out) {
     if (!player) return -1;
     const PlanePlayerFields* f = plane_PlayerFields(player);
     if (!f->waypointCount || f->waypointIndex >= f->waypointCount || f->waypointIndex >= 32) return -1;
-    const LevelWaypoint& w = level_WaypointList.entries[f->waypointIndex];
+    const LevelWaypoint& w = world_Process.level.level_WaypointList.entries[f->waypointIndex];
     *out = {(uint32_t)w.x, player->position.y, (uint32_t)w.z};
     return 0;
 }

@@ -33,7 +33,7 @@ void Label(const ObjectRecord* object, const BitmapFont* font) {
 }  // namespace
 
 void hud_ObjectLabelsDraw(void) {
-    const BitmapFont* font = level_Fonts[0];
+    const BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!font || !draw_CurrentSurface.base) return;
     const int32_t mode = cvar_Get(CVAR_OBJECT_LABELS);
     if (mode == 1) {

@@ -286,7 +286,7 @@ void vcp_MfdEnlargedDraw(void) {
         // card gives the draw state the whole screen again.
         const int32_t x1 = s.clipX1, y1 = s.clipY1, x2 = s.clipX2, y2 = s.clipY2;
         otw_UnlockSurface();
-        if (hw3d_Descriptor.shadedRect) hw3d_Descriptor.shadedRect(x1, y1, x2, y2, level_MfdColour);
+        if (hw3d_Descriptor.shadedRect) hw3d_Descriptor.shadedRect(x1, y1, x2, y2, world_Process.level.level_MfdColour);
         vcp_DrawStatePop();
         otw_LockSurface();
     } else {
@@ -294,14 +294,14 @@ void vcp_MfdEnlargedDraw(void) {
         draw_Context.destY = s.clipY1;
         draw_Context.width = s.clipX2 - s.clipX1;
         draw_Context.height = s.clipY2 - s.clipY1;
-        draw_BevelPanel(level_MfdColour);
+        draw_BevelPanel(world_Process.level.level_MfdColour);
         vcp_DrawStatePop();
     }
     vcp_DrawStatePush();
     vcp_ScreenTargetSelect();
     vcp_DisplayScale[0] = vcp_DisplayScale[1] = (int32_t)((0x6AAB * ScreenScale()) >> 16);
     vcp_DisplayFactorUpdate();
-    draw_Context.colourSlot = (uint8_t)level_MfdColour;
+    draw_Context.colourSlot = (uint8_t)world_Process.level.level_MfdColour;
     const uint8_t enlarged = mfd_EnlargedFlag;
     // The view's window is the 256-unit frame of the sub-pixel path.
     draw_SetFloatClipWindow({s.clipX1 * 128, s.clipY1 * 128}, {s.clipX2 * 128, s.clipY1 * 128},

@@ -222,7 +222,7 @@ void mfd_DrawRangeText(void) {
     char scratch[32];
     memset(scratch, 0, sizeof scratch);
     const char* format = GameText(kTextRange);
-    const BitmapFont* font = level_Fonts[1];
+    const BitmapFont* font = world_Flight.level.level_Fonts[1];
     if (!format || !font || mfd_MapZoom <= 0) return;
     const int32_t value = (int32_t)(((int64_t)100 << 32) / mfd_MapZoom);
     text_Format(format, scratch, sizeof scratch, value);

@@ -387,15 +387,15 @@ void mfd_DrawOwnship(void) {
 
 MfdKey mfd_RouteKey(const ObjectRecord* own) {
     MfdKey k = mfd_PartKey();
-    const int32_t count = level_WaypointList.count < 32 ? level_WaypointList.count : 32;
+    const int32_t count = world_Process.level.level_WaypointList.count < 32 ? world_Process.level.level_WaypointList.count : 32;
     k.Add(count).Add((uint8_t)(own != nullptr)).Add(vcp_DisplayTrig);
     if (own) k.Add(own->position.x).Add(own->position.z);
-    for (int32_t n = 0; n < count; n++) k.Add(level_WaypointList.entries[n].x).Add(level_WaypointList.entries[n].z);
+    for (int32_t n = 0; n < count; n++) k.Add(world_Process.level.level_WaypointList.entries[n].x).Add(world_Process.level.level_WaypointList.entries[n].z);
     return k;
 }
 
 void mfd_DrawRoute(const ObjectRecord* own) {
-    const int32_t count = level_WaypointList.count < 32 ? level_WaypointList.count : 32;
+    const int32_t count = world_Process.level.level_WaypointList.count < 32 ? world_Process.level.level_WaypointList.count : 32;
     if (!own || count <= 0) return;
     fix_TrigToDouble(&vcp_DisplayTrig);
     const int32_t size = mfd_TextSize(4, vcp_DisplayScale[0]);
@@ -403,7 +403,7 @@ void mfd_DrawRoute(const ObjectRecord* own) {
     const uint8_t green = MFD_DARK_GREEN;
     int32_t px = 0, py = 0;
     for (int32_t n = 1; n <= count; n++) {
-        const LevelWaypoint& w = level_WaypointList.entries[n - 1];
+        const LevelWaypoint& w = world_Process.level.level_WaypointList.entries[n - 1];
         const FixWorldPos p = {(uint32_t)w.x, own->position.y, (uint32_t)w.z};
         mfd_WorldToDisplay(&p, own);
         const int32_t x = mfd_PointX, y = mfd_PointY;
@@ -432,7 +432,7 @@ void mfd_DrawRoute(const ObjectRecord* own) {
 }
 
 void mfd_DrawNameTag(const ObjectRecord* o) {
-    const BitmapFont* font = level_Fonts[0];
+    const BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!o || !font) return;
     obj_DisplayName(o, mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]);
     text_Format("~0%s", mfd_LineBuffer[0], sizeof mfd_LineBuffer[0], mfd_LineBuffer[1]);

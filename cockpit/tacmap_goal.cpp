@@ -102,7 +102,7 @@ int32_t tacmap_MissionScore(const TacmapStatistics* s, int32_t points, int32_t b
 }
 
 void tacmap_MissionEnd(void) {
-    if (!level_GameMode.singlePlayer || sim_Process.goals.tacmap_MissionEndDone) return;
+    if (!world_Process.level.level_GameMode.singlePlayer || sim_Process.goals.tacmap_MissionEndDone) return;
     sim_Process.goals.tacmap_MissionEndDone = 1;
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
@@ -111,7 +111,7 @@ void tacmap_MissionEnd(void) {
         // incomplete or abandoned is flown again.
         if (sim_Process.goals.tacmap_MissionOutcome == 1) call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionResultRecord);
         else call_IfSet(cockpit_upcalls_Process.cockpit_Menu.missionFailedRecord);
-        memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
+        memcpy(world_Process.level.level_MissionOptionsFrontEnd, world_Process.level.level_MissionOptions, sizeof world_Process.level.level_MissionOptionsFrontEnd);
         tacmap_StatisticsImage(&s, tacmap_goal_Process.tacmap_FrontEndStatistics);
     }
     if (sim_Process.goals.tacmap_MissionOutcome == 3 && !sim_Flight.goals.tacmap_MissionCounted) {
@@ -129,7 +129,7 @@ void tacmap_MissionEnd(void) {
 // ---- Counter dump (debug overlay) ----
 
 void tacmap_CounterDumpDraw(void) {
-    const BitmapFont* font = level_Fonts[0];
+    const BitmapFont* font = world_Flight.level.level_Fonts[0];
     tacmap_PageBox(10, 10, 310, 230, 10, 10, 300, 220, 5);
     if (!font) return;
     for (int32_t i = 0; i < TACMAP_MISSION_COUNTERS; i++) {

@@ -50,7 +50,7 @@ constexpr uint16_t kPauseKey = 0x13;
 // The keys page's last row: which keys scroll the list.
 constexpr uint32_t kKeysScrollHint = 484;
 
-const BitmapFont* Font(int32_t n) { return level_Fonts[n]; }
+const BitmapFont* Font(int32_t n) { return world_Flight.level.level_Fonts[n]; }
 
 const char* Item(uint32_t n) { return level_GameText(n); }
 
@@ -227,7 +227,7 @@ struct DebriefColumns {
 DebriefColumns Columns(void) {
     DebriefColumns c{tacmap_Scaled(30), {}};
     for (int32_t i = 0; i < 6; i++) {
-        const FileTableEntry* e = level_GameData ? file_TableEntryGet(static_cast<const FileTable*>(level_GameData),
+        const FileTableEntry* e = world_Flight.level.level_GameData ? file_TableEntryGet(static_cast<const FileTable*>(world_Flight.level.level_GameData),
                                                                       static_cast<uint32_t>(714 + i))
                                                  : nullptr;
         // 2.8 x the number stored with the item + 20, in layout units.
@@ -392,7 +392,7 @@ void DebriefPlanMake(DebriefPlan* p, const TacmapStatistics& s) {
 
 void KeepForFrontEnd(void) {
     if (sim_Process.goals.tacmap_MissionOutcome != 1) return;
-    memcpy(level_MissionOptionsFrontEnd, level_MissionOptions, sizeof level_MissionOptionsFrontEnd);
+    memcpy(world_Process.level.level_MissionOptionsFrontEnd, world_Process.level.level_MissionOptions, sizeof world_Process.level.level_MissionOptionsFrontEnd);
     TacmapStatistics s;
     tacmap_StatisticsGather(&s);
     tacmap_StatisticsImage(&s, tacmap_goal_Process.tacmap_FrontEndStatistics);

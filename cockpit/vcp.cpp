@@ -191,7 +191,7 @@ int32_t vcp_PanelTargetSelect(void) {
         strncpy(g_nameBuffer, name, sizeof g_nameBuffer - 1);
         g_nameBuffer[sizeof g_nameBuffer - 1] = 0;
         vcp_PixelCache[view] = pak_TextureFind(g_nameBuffer);
-        g_heightCache[view] = vcp_PixelCache[view] ? pak_TextureHeight : 0;
+        g_heightCache[view] = vcp_PixelCache[view] ? world_Process.pak.pak_TextureHeight : 0;
         if (hw3d_Active) vcp_EntryCache[view] = pak_TextureEntryFind(g_nameBuffer);
     }
     vcp_CurrentPixels = const_cast<uint8_t*>(vcp_PixelCache[view]);
@@ -411,7 +411,7 @@ void vcp_InstrumentsDraw(void) {
 
 void vcp_CockpitSetup(void) {
     mfd_MapZoom = MFD_ZOOM_MIN;
-    memset(vcp_ColourTable, (uint8_t)level_MfdColour, 8);
+    memset(vcp_ColourTable, (uint8_t)world_Process.level.level_MfdColour, 8);
     vcp_ColourTable[8] = 0;
     vcp_PanelTarget = 0;
     pal_Current.work.red = pal_Current.work.green = pal_Current.work.blue = 255;

@@ -60,7 +60,7 @@ struct LightTableScope {
     PalDrawTables tables = pal_DrawTables;
     PALREF* current = pal_Palrefs.current;
     LightTableScope() {
-        if (level_Palref) pal_SelectPalref(level_Palref, 1);
+        if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
     }
     ~LightTableScope() {
         pal_DrawTables = tables;
@@ -118,7 +118,7 @@ void vcp_Cockpit3dModel(void) {
 void vcp_CockpitModelPass(void) {
     ObjectRecord* o = net_Process.client.Client_PlayerObject;
     if (!view_CockpitModel || !o) return;
-    if (level_Palref) pal_SelectPalref(level_Palref, 1);
+    if (world_Process.level.level_Palref) pal_SelectPalref(world_Process.level.level_Palref, 1);
     const bool night = vcp_NightByte != 0;
     if (hw3d_Active) {
         if (hw3d_Descriptor.colourRegister) {

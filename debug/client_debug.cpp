@@ -18,7 +18,7 @@ constexpr int32_t TEXT_COLOUR = 0;
 constexpr int32_t LEFT = 10, TOP = 10, LINE_STEP = 16;
 
 void Line(RenderTexts* out, const char* text, int32_t y) {
-    if (const BitmapFont* font = level_Fonts[FONT_DEBUG])
+    if (const BitmapFont* font = world_Flight.level.level_Fonts[FONT_DEBUG])
         out->push_back(RenderText{font, LEFT, y, TEXT_COLOUR, FONT_MODE_ONE_COLOUR, true, text});
 }
 

@@ -83,7 +83,7 @@ struct ConSubstring {
 // Key of the hidden names.
 const char kConsoleKey[] = "krx console desk";
 
-bool SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
+bool SinglePlayer(void) { return world_Process.level.level_GameMode.singlePlayer != 0; }
 
 // Flips a word of the block, shows on or off and returns the new state.
 int32_t Flip(int32_t& word, int32_t on, int32_t off) {

@@ -46,7 +46,7 @@ FixWorldPos SeekerPoint(const _PLANE* plane) {
 }
 
 void Shoot(void) {
-    const BitmapFont* font = level_Fonts[FONT_SHOOT];
+    const BitmapFont* font = world_Flight.level.level_Fonts[FONT_SHOOT];
     if (!font) return;
     const char* text = "SHOOT";
     const int32_t x = draw_CurrentSurface.width / 2 - font_StringWidth(text, font) / 2;
@@ -78,7 +78,7 @@ void weapon_TargetListDraw(void) {
 }
 
 void dbg_DrawObjectLabels(void) {
-    if (!cvar_Get(CVAR_WEAPON_OVERLAY) || !level_GameMode.singlePlayer) return;
+    if (!cvar_Get(CVAR_WEAPON_OVERLAY) || !world_Process.level.level_GameMode.singlePlayer) return;
     if (sim_Flight.weapon_seek.weapon_DesignationMarkers) weapon_TargetListDraw();
     const bool armed = sim_Flight.weapon.weapon_CurrentId >= 0;
     const uint8_t lock = sim_Flight.weapon_seek.weapon_LockState;
@@ -126,7 +126,7 @@ void dbg_DrawBombDebug(void) {
     if (hitPoints || signatures) {
         // The labels take the small font unless one is set for them.
         BitmapFont* saved = draw_LabelFont;
-        if (!draw_LabelFont) draw_LabelFont = level_Fonts[0];
+        if (!draw_LabelFont) draw_LabelFont = world_Flight.level.level_Fonts[0];
         char* text = dbgobj_labels_Process.dbg_LabelBuffer;
         if (hitPoints)
             for (const ObjectRecord* o = lists.serverObjects; o; o = o->next) {

@@ -21,8 +21,8 @@ int32_t dbg_Layout(int32_t units) {
     return (int32_t)(((int64_t)units * draw_CurrentSurface.widthScale) >> 16);
 }
 
-const BitmapFont* dbg_SmallFont(void) { return level_Fonts[0]; }
-const BitmapFont* dbg_ArialFont(void) { return level_Fonts[1]; }
+const BitmapFont* dbg_SmallFont(void) { return world_Flight.level.level_Fonts[0]; }
+const BitmapFont* dbg_ArialFont(void) { return world_Flight.level.level_Fonts[1]; }
 
 void dbg_ShadowLineV(const BitmapFont* font, int32_t x, int32_t y, int32_t colour, const char* format, va_list args) {
     DbgoverlayProcess& o = dbgoverlay_Process;

@@ -177,14 +177,14 @@ void dbg_TriggerPageShow(int32_t on) {
 void dbg_DrawTriggerPage(void) {
     Panel(156, 16, 140, 115);
     PageStart(160, 20);
-    const int32_t count = level_Mission ? (int32_t)level_Mission->triggers.count : 0;
+    const int32_t count = world_ServerLevel.level.level_Mission ? (int32_t)world_ServerLevel.level.level_Mission->triggers.count : 0;
     if (count <= 0) return;
     const int32_t first = dbg_TriggerFirstShown(hud_ListPosition, count);
     hud_ListPosition = first;
     const int32_t lines = count - first < kTriggerLines ? count - first : kTriggerLines;
     char line[128];
     for (int32_t n = first; n < first + lines; n++) {
-        const uint8_t* t = level_Mission->triggers.records + (size_t)n * ORF_TRIGGER_SIZE;
+        const uint8_t* t = world_ServerLevel.level.level_Mission->triggers.records + (size_t)n * ORF_TRIGGER_SIZE;
         dbg_TriggerLineFormat(t, n, line, sizeof line);
         PageLine(t[TRIG_FIRED] ? DBG_DARK_GREEN : DBG_CYAN, "%s", line);
     }
@@ -193,9 +193,9 @@ void dbg_DrawTriggerPage(void) {
 void dbg_DrawCounterPage(void) {
     Panel(16, 16, 80, 115);
     PageStart(20, 20);
-    const int32_t count = level_Mission ? (int32_t)level_Mission->counters.count : 0;
+    const int32_t count = world_ServerLevel.level.level_Mission ? (int32_t)world_ServerLevel.level.level_Mission->counters.count : 0;
     for (int32_t i = 0; i < count; i++) {
-        const uint8_t* c = level_Mission->counters.records + (size_t)i * ORF_COUNTER_SIZE;
+        const uint8_t* c = world_ServerLevel.level.level_Mission->counters.records + (size_t)i * ORF_COUNTER_SIZE;
         uint16_t value;
         memcpy(&value, c, sizeof value);
         PageLine(c[3] ? DBG_YELLOW : DBG_CYAN, "COUNTER %2d = %4d", i, (int32_t)value);

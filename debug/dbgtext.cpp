@@ -106,7 +106,7 @@ int32_t dbg_TextDraw(void) {
     // time of 0 while the clock is still at 0).
     if (r.shown <= 0) return 0;
     Band();
-    const BitmapFont* font = level_Fonts[kFontSmall];
+    const BitmapFont* font = world_Flight.level.level_Fonts[kFontSmall];
     int32_t y = Scaled(r.top);
     for (int32_t i = 0; i < r.shown; i++) {
         const char* line = dbg_TextShownLine(i);

@@ -25,7 +25,7 @@ constexpr int32_t kShadowSlot = 10, kTextSlot = 15;
 // The engine message, a token a line, shadowed.
 void MessageBlock(RenderTexts* out) {
     const char* text = cheat_Process.dbg_EngineMessage;
-    BitmapFont* font = level_Fonts[0];
+    BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!text || !font) return;
     char token[255];
     const char* rest = text;

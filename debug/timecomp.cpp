@@ -16,8 +16,8 @@ constexpr uint32_t kFactorText = 377;
 }  // namespace
 
 void dbg_ShowValueLine(int32_t factor) {
-    if (!level_GameMode.display) return;
-    if (!level_GameMode.singlePlayer && !dbg_TimeCompressionAnyGame) return;
+    if (!world_Process.level.level_GameMode.display) return;
+    if (!world_Process.level.level_GameMode.singlePlayer && !dbg_TimeCompressionAnyGame) return;
     if (factor < 1) factor = 1;
     cvar_Set(CVAR_TIME_COMPRESSION, factor);
     app_TickIncrement = (uint32_t)factor;

@@ -118,7 +118,7 @@ void mnu_BriefMissionPrepare(bool menuWasStarted);
 // player start, category 2), at most max of them: their count, or -1 when
 // the mission has no player start or its group is missing.
 int32_t mnu_MissionStartPoints(const _ORF* mission, uint8_t (*points)[MNU_BRIEF_POINT_SIZE], int32_t max);
-// The flight's waypoint list (level_WaypointList) from the player start
+// The flight's waypoint list (world_Process.level.level_WaypointList) from the player start
 // group of the mission file; empty when the file or the group is missing.
 void mnu_RouteLoad(const char* missionFile);
 void mnu_BriefLoadoutBuild(void);

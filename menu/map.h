@@ -98,7 +98,7 @@ void mnu_MapScreenRects(void);
 // The drag step and the pointer pass at a pointer position and left button.
 void mnu_MapDragStep(int32_t x, int32_t y, int32_t leftHeld);
 void mnu_MapPointer(int32_t x, int32_t y, int32_t leftHeld);
-// The waypoints into level_WaypointList.
+// The waypoints into world_Process.level.level_WaypointList.
 void mnu_MapWaypointsWrite(void);
 // The zoomed copy of the picture's view into a 640-wide 16- or 32-bit frame
 // (pixels in the picture's own format, converted by the caller's depth).

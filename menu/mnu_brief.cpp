@@ -79,11 +79,11 @@ int32_t GroupNumber(void) {
 
 void MissionNameSet(void) {
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
-    level_UserMission[0] = 0;
+    world_Process.level.level_UserMission[0] = 0;
     if (UserMission() || !h) {
-        text_CopyZ(level_MissionNames.mission, mnu_UserMissionName, sizeof level_MissionNames.mission);
+        text_CopyZ(world_Process.level.level_MissionNames.mission, mnu_UserMissionName, sizeof world_Process.level.level_MissionNames.mission);
     } else {
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "F%dM%d.ORF", (int)h->fileNumber,
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "F%dM%d.ORF", (int)h->fileNumber,
                  (int)h->missionNumber);
     }
 }
@@ -279,10 +279,10 @@ void mnu_BriefMissionPrepare(bool menuWasStarted) {
     // A campaign starts with its mission counters cleared.
     if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
     if (Quick())
-        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
+        memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
     else
-        memcpy(level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
-               sizeof level_MissionOptionsFrontEnd);
+        memcpy(world_Process.level.level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
+               sizeof world_Process.level.level_MissionOptionsFrontEnd);
 }
 
 void mnu_BriefPage(void) {
@@ -333,7 +333,7 @@ void mnu_BriefTextBuild(void) {
     MnuContext* c = mnu_Context;
     const MnuMissionHeader* h = Header();
     if (!c || !h) return;
-    _ORF* m = orf_Load(level_MissionNames.mission, 0);
+    _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (!m) return;
     // The text never grows: "<CR>" becomes two characters, "<TAB>" five.
     size_t sum = 0;
@@ -405,7 +405,7 @@ void mnu_BriefPointsLoad(void) {
         return;
     }
     if (mnu_Brief.pointCount > 0) return;
-    _ORF* m = orf_Load(level_MissionNames.mission, 0);
+    _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (!m) return;
     int32_t n = mnu_MissionStartPoints(m, mnu_Brief.points, MNU_BRIEF_POINTS);
     if (n >= 0) mnu_Brief.pointCount = n;
@@ -413,7 +413,7 @@ void mnu_BriefPointsLoad(void) {
 }
 
 void mnu_RouteLoad(const char* missionFile) {
-    level_WaypointList.count = 0;
+    world_Process.level.level_WaypointList.count = 0;
     _ORF* m = missionFile && *missionFile ? orf_Load(missionFile, 0) : nullptr;
     if (!m) return;
     uint8_t points[MNU_BRIEF_POINTS][MNU_BRIEF_POINT_SIZE];
@@ -422,17 +422,17 @@ void mnu_RouteLoad(const char* missionFile) {
     for (int32_t i = 0; i < n; i++) {
         // A point is x, height and z.
         LeReader r(points[i], MNU_BRIEF_POINT_SIZE);
-        level_WaypointList.entries[i].x = (int32_t)r.u32();
-        level_WaypointList.entries[i].y = (int32_t)r.u32();
-        level_WaypointList.entries[i].z = (int32_t)r.u32();
+        world_Process.level.level_WaypointList.entries[i].x = (int32_t)r.u32();
+        world_Process.level.level_WaypointList.entries[i].y = (int32_t)r.u32();
+        world_Process.level.level_WaypointList.entries[i].z = (int32_t)r.u32();
     }
-    level_WaypointList.count = n > 0 ? n : 0;
-    plat_SimLog("route", "%s waypoints %d", missionFile, (int)level_WaypointList.count);
+    world_Process.level.level_WaypointList.count = n > 0 ? n : 0;
+    plat_SimLog("route", "%s waypoints %d", missionFile, (int)world_Process.level.level_WaypointList.count);
 }
 
 void mnu_BriefLoadoutBuild(void) {
     ord_LoadoutBegin();
-    _ORF* m = orf_Load(level_MissionNames.mission, 0);
+    _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     pak_UnloadAll();
     if (m) {
         mnu_MissionStoresAdd(m);
@@ -454,15 +454,15 @@ void mnu_MissionStoresAdd(const _ORF* m) {
 
 void cbMisAccept(int32_t) {
     if (mnu_LeaveFlag) return;
-    memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
-    level_GameMode.hosting = 1;
-    level_GameMode.sharedProcess = 1;
-    level_GameMode.singlePlayer = 1;
-    level_GameMode.display = 1;
-    level_GameMode.quickMission = Quick() ? 1 : 0;
+    memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
+    world_Process.level.level_GameMode.hosting = 1;
+    world_Process.level.level_GameMode.sharedProcess = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.display = 1;
+    world_Process.level.level_GameMode.quickMission = Quick() ? 1 : 0;
     // The route the map screen wrote for this mission flies; otherwise the
     // mission's own.
-    if (strcmp(mnu_Brief.routeMission, level_MissionNames.mission) != 0) mnu_RouteLoad(level_MissionNames.mission);
+    if (strcmp(mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission) != 0) mnu_RouteLoad(world_Process.level.level_MissionNames.mission);
     Server_RegisterSessionCallbacks();
     app_Runner.nextState = &WndAnime;
     app_Runner.followOn1 = &WndMisBrief;

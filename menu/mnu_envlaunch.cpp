@@ -51,12 +51,12 @@ bool SessionChosen(void) {
 
 // The game's mission and its reference file (the mission's stem with ".REF").
 void MissionNamesSet(const char* mission) {
-    text_CopyZ(level_UserMission, mission, sizeof level_UserMission);
-    char reference[sizeof level_MissionNames.reference];
+    text_CopyZ(world_Process.level.level_UserMission, mission, sizeof world_Process.level.level_UserMission);
+    char reference[sizeof world_Process.level.level_MissionNames.reference];
     text_CopyZ(reference, mission, sizeof reference);
     text_StripExtension(reference);
     text_CatZ(reference, ".REF", sizeof reference);
-    text_CopyZ(level_MissionNames.reference, reference, sizeof level_MissionNames.reference);
+    text_CopyZ(world_Process.level.level_MissionNames.reference, reference, sizeof world_Process.level.level_MissionNames.reference);
 }
 
 // A TCP/IP game as the host screen starts one: the multiplayer screen's

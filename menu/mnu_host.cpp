@@ -289,10 +289,10 @@ int32_t mnu_HostStart(void) {
     bool ctf = Ctf();
     int32_t region = ctf ? s.RAW_REGION : s.DEATHMATCH_REGION;
     int32_t tod = ctf ? s.RAW_TIMEOFDAY : s.DEATHMATCH_TIMEOFDAY;
-    level_MapIndex = region;
-    level_TimeOfDay = (int32_t)(int16_t)(tod & 0xFFFF);
-    snprintf(level_UserMission, sizeof level_UserMission, ctf ? "QJCTF%02d.ORF" : "QJDM%02d.ORF", (int)(region + 1));
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, ctf ? "QJCTF%02d.REF" : "QJDM%02d.REF",
+    world_Process.level.level_MapIndex = region;
+    world_Process.level.level_TimeOfDay = (int32_t)(int16_t)(tod & 0xFFFF);
+    snprintf(world_Process.level.level_UserMission, sizeof world_Process.level.level_UserMission, ctf ? "QJCTF%02d.ORF" : "QJDM%02d.ORF", (int)(region + 1));
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, ctf ? "QJCTF%02d.REF" : "QJDM%02d.REF",
              (int)(region + 1));
     mnu_MultiConnect();
     bool dedicated = s.HOST_SERVER_TYPE != 0;
@@ -301,11 +301,11 @@ int32_t mnu_HostStart(void) {
                                              : 2u;
     const AppStateRecord* inFlight;
     if (dedicated) {
-        level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
         inFlight = &net_InFlightStates[NET_STATE_DEDICATED];
         limit += 1;
     } else {
-        level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         inFlight = &net_InFlightStates[NET_STATE_BRIDGE];
     }
     app_Runner.followOn2 = inFlight;

@@ -200,7 +200,7 @@ void Negotiating(void) {
 
 void Starting(void) {
     g.step = STEP_NONE;
-    level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
+    world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
     ShowString("LAUNCH_STARTING", 1);
     net_Process.driver.net_SessionNumber = (int32_t)strtol(mnu_LaunchPage.session, nullptr, 10);
     if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {

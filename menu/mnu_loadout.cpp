@@ -85,10 +85,10 @@ void mnu_LoadingLeave(void) {
         // The next screen starts the menus again.
         mnu_Context->callbacks = nullptr;
     }
-    memset(level_FlightState, 0, sizeof level_FlightState);
+    memset(world_Process.level.level_FlightState, 0, sizeof world_Process.level.level_FlightState);
     plane_FlightEndClear();
     app_Runner.nextState = app_Runner.followOn2;
-    app_TimerTickEnable(level_GameMode.singlePlayer ? 0 : 1);
+    app_TimerTickEnable(world_Process.level.level_GameMode.singlePlayer ? 0 : 1);
     inmap_InFlight = 1;
     mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
 }
@@ -213,27 +213,27 @@ void mnu_LoadoutEnter(void) {
     mnu_Loadout.mark = mem_AllocEx(0, 4, "mnu Loadout anchor");
     mnu_Loadout.gameData = file_TableLoad(app_Record.gameDataName);
     pak_TextureTableReset();
-    level_GameMode.display = 1;
+    world_Process.level.level_GameMode.display = 1;
     mnu_preview_Process.mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
     // The preview model, seen through the game palette; without it the
     // stand-in model; without both the preview stays empty.
-    PALREF* levelPalette = level_Palref;
+    PALREF* levelPalette = world_Process.level.level_Palref;
     if (mnu_preview_Process.mnu_PreviewPalette) {
         // The model's colours are matched to it as they load.
-        level_Palref = mnu_preview_Process.mnu_PreviewPalette;
+        world_Process.level.level_Palref = mnu_preview_Process.mnu_PreviewPalette;
         pal_ApplyRemap(mnu_preview_Process.mnu_PreviewPalette, 1);
     }
     mnu_Loadout.modelName = "loadkrx.pak";
     // The menu stays alive (music, messages) while its images load.
-    pak_Process.pak_ProgressRoutine = mnu_IdleRoutine;
+    world_Process.pak.pak_ProgressRoutine = mnu_IdleRoutine;
     mnu_Loadout.model = file_Exists("loadkrx.pak") ? pak_Load("loadkrx.pak") : nullptr;
-    pak_Process.pak_ProgressRoutine = nullptr;
+    world_Process.pak.pak_ProgressRoutine = nullptr;
     if (!mnu_Loadout.model) {
         mnu_Loadout.modelName = "boo.pak";
         mnu_Loadout.model = file_Exists("boo.pak") ? pak_Load("boo.pak") : nullptr;
     }
     if (!mnu_Loadout.model) mnu_Loadout.modelName = nullptr;
-    level_Palref = levelPalette;
+    world_Process.level.level_Palref = levelPalette;
     if (mnu_Loadout.model && mnu_Loadout.model->palette) mnu_preview_Process.mnu_PreviewPalette = mnu_Loadout.model->palette;
     mnu_LoadoutPreviewSetUp();
     mnu_Loadout.yaw = 256 * kStep;
@@ -543,7 +543,7 @@ void cbLOSimTog(int32_t) {
 }
 
 void cbLODef(int32_t) {
-    _ORF* m = orf_Load(level_MissionNames.mission, 0);
+    _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (m) {
         for (const MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
             if (!s.hardpoint[0]) break;

@@ -130,11 +130,11 @@ void StateClear(void) {
 // Objects, waypoints and undo copy from the mission and the briefing's
 // point list.
 void RecordsBuild(void) {
-    _ORF* mission = orf_Load(level_MissionNames.mission, 0);
+    _ORF* mission = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (Quick())
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     else
-        memcpy(level_MissionOptions, mnu_Pilot.record + MNU_PILOT_MISSION_STATE, sizeof level_MissionOptions);
+        memcpy(world_Process.level.level_MissionOptions, mnu_Pilot.record + MNU_PILOT_MISSION_STATE, sizeof world_Process.level.level_MissionOptions);
     mnu_MapObjectsBuild(mission);
     if (mission) orf_Free(mission);
     mnu_MapWaypointsBuild(&mnu_Brief.points[0][0], mnu_Brief.pointCount);
@@ -285,8 +285,8 @@ void mnu_MapEnter(void) {
     // The waypoints' popups are named from the game data texts, which the
     // naming reads from the level's table: the front end has no level, so
     // the screen's own table stands in while it is up.
-    m.gameDataLent = !level_GameData && m.gameData;
-    if (m.gameDataLent) level_GameData = m.gameData;
+    m.gameDataLent = !world_Flight.level.level_GameData && m.gameData;
+    if (m.gameDataLent) world_Flight.level.level_GameData = m.gameData;
     RecordsBuild();
     StateClear();
     MapCenter();
@@ -318,10 +318,10 @@ void mnu_MapLeave(void) {
     MnuMapState& m = M();
     // The route as the flight will take it.
     char line[512];
-    size_t at = (size_t)snprintf(line, sizeof line, "waypoints %d", (int)level_WaypointList.count);
-    for (int32_t i = 0; i < level_WaypointList.count && i < 32 && at < sizeof line; i++)
-        at += (size_t)snprintf(line + at, sizeof line - at, " %d,%d", (int)level_WaypointList.entries[i].x,
-                               (int)level_WaypointList.entries[i].z);
+    size_t at = (size_t)snprintf(line, sizeof line, "waypoints %d", (int)world_Process.level.level_WaypointList.count);
+    for (int32_t i = 0; i < world_Process.level.level_WaypointList.count && i < 32 && at < sizeof line; i++)
+        at += (size_t)snprintf(line + at, sizeof line - at, " %d,%d", (int)world_Process.level.level_WaypointList.entries[i].x,
+                               (int)world_Process.level.level_WaypointList.entries[i].z);
     plat_SimLog("map", "%s", line);
     if (m.picture) mnu_ImageUnload(m.picture);
     for (MnuImage* im : m.iconSets)
@@ -331,7 +331,7 @@ void mnu_MapLeave(void) {
     mnu_PopupClear();
     // The transition's pages lie above the anchor too.
     mnu_TransitionFree();
-    if (m.gameDataLent && level_GameData == m.gameData) level_GameData = nullptr;
+    if (m.gameDataLent && world_Flight.level.level_GameData == m.gameData) world_Flight.level.level_GameData = nullptr;
     m.gameDataLent = false;
     // The records and the game data table were placed after the anchor.
     if (m.anchor) mem_FreeFrom(m.anchor);
@@ -448,8 +448,8 @@ int32_t mnu_MapObjectsBuild(const _ORF* mission) {
     m.objectCount = 0;
     if (!mission || !mission->placed.count) return 0;
     // The mark query answers for the level's mission: this one, meanwhile.
-    _ORF* saved = level_Mission;
-    level_Mission = const_cast<_ORF*>(mission);
+    _ORF* saved = world_ServerLevel.level.level_Mission;
+    world_ServerLevel.level.level_Mission = const_cast<_ORF*>(mission);
     int32_t listed = 0;
     for (uint32_t i = 0; i < mission->placed.count; i++)
         if (level_ObjectMarkQuery(mission->placed.records + (size_t)i * ORF_PLACED_SIZE) == 1) listed++;
@@ -478,7 +478,7 @@ int32_t mnu_MapObjectsBuild(const _ORF* mission) {
             IconRect(&o);
         }
     }
-    level_Mission = saved;
+    world_ServerLevel.level.level_Mission = saved;
     return m.objectCount;
 }
 
@@ -651,16 +651,16 @@ void mnu_MapWaypointsWrite(void) {
     MnuMapState& m = M();
     int32_t n = Min(m.waypointCount, MNU_MAP_WAYPOINTS);
     for (int32_t i = 0; i < n; i++) {
-        LevelWaypoint& w = level_WaypointList.entries[i];
+        LevelWaypoint& w = world_Process.level.level_WaypointList.entries[i];
         mnu_MapWorldFromPixel(m.waypoints[i].x, m.waypoints[i].y, m.pictureHeight, &w.x, &w.z);
         // The map moves a point over the ground; its height stays the mission's.
         uint32_t height = 0;
         if (i < mnu_Brief.pointCount) le_Read32At(mnu_Brief.points[i], MNU_BRIEF_POINT_SIZE, 4, &height);
         w.y = (int32_t)height;
     }
-    level_WaypointList.count = n;
+    world_Process.level.level_WaypointList.count = n;
     // The briefing's accept keeps this route for the mission's flights.
-    text_CopyZ(mnu_Brief.routeMission, level_MissionNames.mission, sizeof mnu_Brief.routeMission);
+    text_CopyZ(mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission, sizeof mnu_Brief.routeMission);
 }
 
 void mnu_MapPictureCopy(const uint16_t* picture, int32_t pw, int32_t ph, uint8_t* frame, int32_t bpp,

@@ -347,7 +347,7 @@ void Join(void) {
     mnu_multi_Process.mnu_Multi.error = 0;
     int32_t error = JoinLoop(e);
     if (!error) {
-        level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
         if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {
             error = 5;
         } else {

@@ -248,7 +248,7 @@ static const char* GameDataText(uint32_t n) {
 }
 
 void Server_AnnounceSend(void) {
-    if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing() || !level_GameData) return;
+    if (!net_Process.announce.Announce.open || !InternetGame() || !Announcing() || !world_Flight.level.level_GameData) return;
     Server_PlaneCountsUpdate();
     AnnounceFields f = {};
     f.id = app_Settings.HOST_GAME_PASSWORD[0] ? net_Process.announce.Announce.idPassword : net_Process.announce.Announce.idOpen;
@@ -257,8 +257,8 @@ void Server_AnnounceSend(void) {
     f.serverName = app_Settings.HOST_GAME_NAME;
     f.country = app_Settings.HOST_COUNTRY_NAME;
     f.gameType = GameDataText(832u + (uint32_t)app_Settings.HOST_GAME_TYPE);
-    f.region = GameDataText(450u + (uint32_t)level_Region);
-    f.timeOfDay = GameDataText(467u + (uint32_t)level_TimeOfDay);
+    f.region = GameDataText(450u + (uint32_t)world_Process.level.level_Region);
+    f.timeOfDay = GameDataText(467u + (uint32_t)world_Process.level.level_TimeOfDay);
     f.players = net_Flight.server.Server.playerCount;
     f.maxPlayers = net_Process.rules.rules_Settings.playerSlots;
     f.krx = net_Process.console.Server_PlaneCounts[0];

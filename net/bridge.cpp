@@ -76,11 +76,11 @@ void bridge_Stop(void) {
     net_Flight.bridge = {};
     // The player's plane went with the client's models: the next game's
     // join must not give its object the old one.
-    level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;
-    model_DymodFreeAll(&model_ServerDymods);
-    model_DymodFreeAll(&model_ClientDymods);
+    world_Flight.level.level_PlayerModel[0] = world_Flight.level.level_PlayerModel[1] = world_Flight.level.level_PlayerModel[2] = nullptr;
+    model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
+    model_DymodFreeAll(&world_ClientLevel.model.model_ClientDymods);
     // Key 0 is every block nobody owns (the display's among them).
-    if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
+    if (world_Process.level.level_OwnerKey) mem_GlobalFreeByOwner(world_Process.level.level_OwnerKey);
     life_End(LIFE_FLIGHT);
 }
 
@@ -98,9 +98,9 @@ const uint8_t* net_ReceivePacket(int32_t side, size_t* size, int32_t* sender) {
     if (sender) *sender = NET_SENDER_LOCAL;
     // Only the side with the network role asks the driver: a hosting server,
     // or a client that joined a remote game. Single player never does.
-    bool networkRole = !level_GameMode.singlePlayer &&
-                       (side == 0 ? level_GameMode.hosting != 0
-                                  : side == 1 && !level_GameMode.hosting);
+    bool networkRole = !world_Process.level.level_GameMode.singlePlayer &&
+                       (side == 0 ? world_Process.level.level_GameMode.hosting != 0
+                                  : side == 1 && !world_Process.level.level_GameMode.hosting);
     if (networkRole) {
         size_t got = 0;
         int32_t from = 0;

@@ -38,7 +38,7 @@ constexpr int32_t PANEL_COLOUR = 8;
 constexpr uint32_t TEXT_SQUADRON = 495;
 constexpr uint8_t KEY_SHIFT = 16, KEY_ALT = 18;
 
-const BitmapFont* Font(void) { return level_Fonts[FONT_CHAT]; }
+const BitmapFont* Font(void) { return world_Flight.level.level_Fonts[FONT_CHAT]; }
 
 // An application string, or null when the file lacks it.
 const char* Text(uint32_t n) {
@@ -146,7 +146,7 @@ void chat_Compose(void) {
 
 void chat_Send(void) {
     chat_Compose();
-    if (level_GameMode.singlePlayer) return;
+    if (world_Process.level.level_GameMode.singlePlayer) return;
     Client_SendChat((uint16_t)net_ClientLevel.chat.chat_Mode, net_ClientLevel.chat.chat_Line);
 }
 

@@ -66,7 +66,7 @@
 
 namespace {
 
-bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
+bool Bridge(void) { return world_Process.level.level_GameMode.sharedProcess != 0; }
 
 constexpr uint32_t EXTERNAL_YAW_STEP = 0x8000;  // the follow view's look yaw, a frame
 constexpr uint32_t CLIENT_LOG_FRAMES = 256;  // a line of the copies and sounds every this many frames
@@ -600,7 +600,7 @@ void StartupHandler(const MsgRecord* r) {
     // The level's start resets the view: what was asked of it before first.
     Client_ViewRequestsApply();
     net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
-    ObjectRecord* o = net_DcbPoolTake(&level_ClientArrays.player);
+    ObjectRecord* o = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.player);
     if (!o) {
         // Nothing to fly: the flight ends with an error.
         plat_SimLog("client", "startup: no player record");
@@ -610,14 +610,14 @@ void StartupHandler(const MsgRecord* r) {
     }
     const PlayerStartupView& v = net_Process.player.player_Startup;
     net_Process.client.Client_OwnPlayerNumber = v.playerNumber;
-    net_DcbOwnPlayerHigh = (uint32_t)v.playerNumber << 16;
+    world_Process.dcbpool.net_DcbOwnPlayerHigh = (uint32_t)v.playerNumber << 16;
     o->position = FixWorldPos{(uint32_t)v.startPosition[0], (uint32_t)v.startPosition[1], (uint32_t)v.startPosition[2]};
     o->angles = FixAngles{(int32_t)v.startOrientation[0], (int32_t)v.startOrientation[1], (int32_t)v.startOrientation[2]};
     o->player = (uint8_t)v.playerNumber;
     // The player aircraft's draw routine and model (its think and second
     // pass come with the placing below).
     o->drawKind = OBJ_DRAW_AIRCRAFT;
-    o->model = level_PlayerModel[0];
+    o->model = world_Flight.level.level_PlayerModel[0];
     o->modelSlot = 0;
     model_PoseBind(o);
     o->hit = nullptr;
@@ -628,9 +628,9 @@ void StartupHandler(const MsgRecord* r) {
     net_Process.client.Client_PlayerObject = o;
     net_Process.client.Client_PlayerObjectIndex = 0;
     // The timing of the game kind, as the client level load set it.
-    net_Flight.client.Client.interval = level_ClientPlayerLimits[0];
-    net_Flight.client.Client.lead = level_ClientPlayerLimits[1];
-    net_Flight.client.Client.mask = level_ClientPlayerLimits[2];
+    net_Flight.client.Client.interval = world_Process.level.level_ClientPlayerLimits[0];
+    net_Flight.client.Client.lead = world_Process.level.level_ClientPlayerLimits[1];
+    net_Flight.client.Client.mask = world_Process.level.level_ClientPlayerLimits[2];
     level_ClientStart();
     Client_StartupReset();
     Client_StartObjectSounds();
@@ -650,9 +650,9 @@ void StartupHandler(const MsgRecord* r) {
 
     Client_BindPlayerObject();
     CtfStartView();
-    net_ObjectListLink(&level_ClientTables.objectList, o);
+    net_ObjectListLink(&world_ClientLevel.levelseq.level_ClientTables.objectList, o);
     Client_SendStartupConfirm(v.startupNumber);
-    if (app_Settings.SQUADRON_NAME[0] && !level_GameMode.singlePlayer && v.squadron)
+    if (app_Settings.SQUADRON_NAME[0] && !world_Process.level.level_GameMode.singlePlayer && v.squadron)
         Client_SendSquadRequest(app_Settings.SQUADRON_NAME, app_Settings.SQUADRON_PASSWORD);
     level_ColourTablesBuild();
     plat_SimLog("client", "startup number=%u player=%u", v.startupNumber, v.playerNumber);
@@ -820,7 +820,7 @@ void Client_Start(void) {
     Client_PlayerMessagesDrop();
     net_Process.client.Client_EndRequest = 0;
     net_Process.client.Client_LeaveReason[0] = 0;
-    net_Process.client.Client_RemoteGame = !level_GameMode.sharedProcess && !level_GameMode.hosting;
+    net_Process.client.Client_RemoteGame = !world_Process.level.level_GameMode.sharedProcess && !world_Process.level.level_GameMode.hosting;
     // In host-and-play the driver's joined and left slots stay the server's.
     if (net_Process.client.Client_RemoteGame) {
         net_DriverCallbackSet(NET_CALLBACK_PLAYER_LEFT, OnSessionLost);
@@ -855,7 +855,7 @@ void Client_Start(void) {
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
     }
     // Until the level load says otherwise: the timing of the game kind.
-    if (level_GameMode.singlePlayer) {
+    if (world_Process.level.level_GameMode.singlePlayer) {
         net_Flight.client.Client.interval = 2, net_Flight.client.Client.mask = 1, net_Flight.client.Client.lead = 1;
     } else {
         net_Flight.client.Client.interval = 16, net_Flight.client.Client.mask = 15, net_Flight.client.Client.lead = 4;
@@ -911,7 +911,7 @@ void Client_WaitFrame(void) {
         Client_BuildAndSend();
 }
 
-bool Client_FlightHeld(void) { return level_GameMode.singlePlayer && net_Process.server.Server_Paused; }
+bool Client_FlightHeld(void) { return world_Process.level.level_GameMode.singlePlayer && net_Process.server.Server_Paused; }
 
 namespace {
 int32_t FrameSteps(void);
@@ -1040,9 +1040,9 @@ int32_t FrameSteps(void) {
 void Client_Draw(void) {
     if (net_Flight.client.Client.firstDraw) {
         net_Flight.client.Client.firstDraw = 0;
-        if (level_GameMode.display) otw_ClearAllBuffers();
+        if (world_Process.level.level_GameMode.display) otw_ClearAllBuffers();
     }
-    if (!Client_Started() || !level_GameMode.display) return;
+    if (!Client_Started() || !world_Process.level.level_GameMode.display) return;
     // The frame draws what the player's flight asks for and the open screen;
     // a shake lasts only for the frames in which the flight asks for it
     // again.
@@ -1065,7 +1065,7 @@ void Client_Draw(void) {
     if (net_Flight.client.Client.fadeInPending || net_Process.client.Client_PaletteFadeRequest) {
         net_Flight.client.Client.fadeInPending = 0;
         net_Process.client.Client_PaletteFadeRequest = 0;
-        level_PaletteFadeIn(level_PaletteCopy, 32);
+        level_PaletteFadeIn(world_Process.level.level_PaletteCopy, 32);
     }
 }
 
@@ -1130,14 +1130,14 @@ void Client_Stop(void) {
     if (nextLevel) {
         app_Runner.nextState = &net_InFlightStates[NET_STATE_CLIENT];
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
-    } else if (!level_GameMode.hosting && !level_GameMode.singlePlayer && !lost) {
+    } else if (!world_Process.level.level_GameMode.hosting && !world_Process.level.level_GameMode.singlePlayer && !lost) {
         net_DriverGameClose();
     }
     net_Process.client.Client_RemoteGame = 0;
     if (!nextLevel) net_Process.player.player_StartupRunFloor = MSG_NO_LEVEL_RUN;
     mem_Heap2Reset();
-    if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
-    if (level_GameMode.display) {
+    if (world_Process.level.level_GameMode.display) level_PaletteFadeOut(world_Process.level.level_PaletteCopy, 16);
+    if (world_Process.level.level_GameMode.display) {
         otw_SetDisplayMode(OTW_MODE_WIDTH | OTW_MODE_HEIGHT, 640, 480, 0, 0, 0);
         otw_ResetViewportFull();
     }
@@ -1145,8 +1145,8 @@ void Client_Stop(void) {
     net_Process.client.Client_PlayerObjectIndex = -1;
     net_Process.client.Client_PlayerBlockTail[1] = 0;
     pak_UnloadAll();
-    model_DymodFreeAll(&model_ClientDymods);
-    if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
+    model_DymodFreeAll(&world_ClientLevel.model.model_ClientDymods);
+    if (world_Process.level.level_OwnerKey) mem_GlobalFreeByOwner(world_Process.level.level_OwnerKey);
     level_ClientRecordsForget();
     Client_PlayerMessagesDrop();
     plat_SimLog("client", "stop packets=%u sources=%d copies=%d outoforder=%u%s", sent, sources, copies,

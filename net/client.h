@@ -222,7 +222,7 @@ struct ClientProcess {
     uint32_t Client_OptionWord = 0;
     // Own player number, from the start-up record (shifted left by 16 it is
     // the high half of every network id the client's pools make,
-    // net_DcbOwnPlayerHigh).
+    // world_Process.dcbpool.net_DcbOwnPlayerHigh).
     uint16_t Client_OwnPlayerNumber = 0;
     // Flight state byte (CLIENT_FLIGHT_*).
     uint8_t Client_FlightState = CLIENT_FLIGHT_FLYING;

@@ -46,7 +46,7 @@ constexpr int32_t TARGET_LISTS = 3;
 
 FixWorldPos WorldOf(const FixVec3& v) { return FixWorldPos{(uint32_t)v.x, (uint32_t)v.y, (uint32_t)v.z}; }
 
-bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
+bool Bridge(void) { return world_Process.level.level_GameMode.sharedProcess != 0; }
 
 uint16_t AircraftSoundType(void) { return (uint16_t)sim_Process.plane.plane_CurrentDescriptor.aircraftSoundType; }
 
@@ -203,7 +203,7 @@ void OnFlak(const MsgRecord* ev) {
 void OnBullet(const MsgRecord* ev) {
     MsgBullet m;
     if (msg_EventBulletDecode(ev->data, ev->length, &m) != 0) return;
-    ObjectRecord* b = net_DcbPoolTake(&level_ClientArrays.common);
+    ObjectRecord* b = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.common);
     if (!b) return;
     b->serial = m.id;
     b->position = WorldOf(m.position);
@@ -252,9 +252,9 @@ void OnStaticModify(const MsgRecord* ev) {
     ObjectRecord* o = Server_FindObjectAt(c.position.x, c.position.z);
     if (!o) return;
     // The type must name a loaded model of the level's table.
-    if (c.value >= (uint32_t)LEVEL_MODEL_SLOTS || !level_Models.pak[c.value]) return;
+    if (c.value >= (uint32_t)LEVEL_MODEL_SLOTS || !world_Flight.level.level_Models.pak[c.value]) return;
     o->modelSlot = (uint16_t)c.value;
-    o->model = level_Models.pak[c.value];
+    o->model = world_Flight.level.level_Models.pak[c.value];
     for (int32_t i = 0; i < TARGET_LISTS; i++) {
         if (net_Process.client.Client_PlayerObject && net_Process.client.Client_PlayerObject->target == o)
             net_Process.client.Client_PlayerObject->target = nullptr;
@@ -266,11 +266,11 @@ void OnStaticModify(const MsgRecord* ev) {
 void OnRadarDie(const MsgRecord* ev) {
     MsgEventCommon c;
     FixWorldPos at;
-    if (!Common(ev, &c, &at) || !level_Lists.sam) return;
+    if (!Common(ev, &c, &at) || !world_ServerLevel.level.level_Lists.sam) return;
     for (int32_t i = 0; i < LEVEL_RADAR_LIST_ENTRIES; i++) {
-        ObjectRecord* o = level_Lists.sam[i];
+        ObjectRecord* o = world_ServerLevel.level.level_Lists.sam[i];
         if (o && o->position.x == at.x && o->position.z == at.z) {
-            level_Lists.sam[i] = nullptr;
+            world_ServerLevel.level.level_Lists.sam[i] = nullptr;
             plat_SimLog("client", "radar gone %u %u", (unsigned)at.x, (unsigned)at.z);
             return;
         }

@@ -41,7 +41,7 @@ constexpr int32_t STEER_LIMIT = 0x14000;     // largest turn per frame
 constexpr uint8_t CATEGORY_LISTED = 0x03;    // aircraft and ground units: linger, draw as aircraft
 constexpr uint8_t CATEGORY_STEERED = 0x08;   // missiles
 
-bool Bridge(void) { return level_GameMode.sharedProcess != 0; }
+bool Bridge(void) { return world_Process.level.level_GameMode.sharedProcess != 0; }
 
 // Signed difference of two 25-bit angles, wrapped into half a turn each way.
 int32_t AngleDiff(uint32_t to, uint32_t from) { return (int32_t)((to - from) << 7) >> 7; }
@@ -81,14 +81,14 @@ void CopyHit(ObjectRecord* o) {
 void Apply(const MsgObjectEntry& e, const FixVec3& base) {
     // The type index names a slot of the model table: one of the level's
     // models, or a loaded dynamic model (a player's aircraft).
-    if (e.typeIndex >= level_Models.count && !level_Models.pak[e.typeIndex]) return;
+    if (e.typeIndex >= world_Flight.level.level_Models.count && !world_Flight.level.level_Models.pak[e.typeIndex]) return;
     bool isNew = false;
     ObjectRecord* o = ListFind(net_Flight.client.Client.knownObjects, e.serial);
     if (o) {
         net_ObjectListUnlink(&net_Flight.client.Client.knownObjects, o);
         net_Flight.client.Client.keptObjects++;
     } else {
-        o = net_DcbPoolTake(&level_ClientObjectArray);
+        o = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientObjectArray);
         if (!o) return;  // made from a later packet
         Fresh(o, e.serial);
         net_Flight.client.Client.newObjects++;
@@ -96,7 +96,7 @@ void Apply(const MsgObjectEntry& e, const FixVec3& base) {
     }
     net_ObjectListLink(&net_Flight.client.Client.packetObjects, o);
     o->modelSlot = e.typeIndex;
-    o->model = level_Models.pak[e.typeIndex];
+    o->model = world_Flight.level.level_Models.pak[e.typeIndex];
     const bool made = isNew;
     if (e.flags & MSG_OBJECT_FIRST) isNew = true;
     if (e.flags & MSG_OBJECT_RELATIVE) {
@@ -216,12 +216,12 @@ void Client_StaticData(const MsgRecord* record) {
         for (uint32_t i = 0; i < head.count; i++) {
             MsgStaticEntry e;
             if (msg_StaticEntryDecode(record->data, record->length, i, &e) != 0) break;
-            if (e.typeIndex >= level_Models.count) continue;
+            if (e.typeIndex >= world_Flight.level.level_Models.count) continue;
             sim_ServerLevel.obj.obj_PendingAngles = FixAngles{(int32_t)((uint32_t)e.angles.heading & FIX_ANGLE_MASK), 0, 0};
             sim_ServerLevel.obj.obj_PendingType = e.typeIndex;
             uint32_t creation = (uint32_t)e.kind | ((uint32_t)e.side << 8);
             ObjectRecord* o = obj_StaticCreate((uint32_t)e.position.x, (uint32_t)e.position.z,
-                                               level_Models.pak[e.typeIndex], creation);
+                                               world_Flight.level.level_Models.pak[e.typeIndex], creation);
             if (!o) continue;
             // y x 16 below zero puts the object on the ground.
             const int32_t y16 = (int32_t)((uint32_t)e.position.y << 4);
@@ -320,14 +320,14 @@ void Client_ObjectStep(ObjectRecord* o) {
 void Client_ThinkPass(void) {
     terrain_PlayersPlace = Client_ObjectsGridPlace;
     for (ObjectRecord* o = net_Flight.client.Client.knownObjects; o; o = o->next) Client_ObjectStep(o);
-    ObjectRecord** players = &level_ClientTables.objectList;
+    ObjectRecord** players = &world_ClientLevel.levelseq.level_ClientTables.objectList;
     for (ObjectRecord* o = *players; o; o = o->next)
         if (o->think) o->think(o);
     for (ObjectRecord* o = *players; o; o = o->next)
         if (o->secondPass) o->secondPass(o);
     Client_WarningTones();
     // Records the think routines marked join or leave the player list now.
-    DcbPool* pools[] = {&level_ClientArrays.player, &level_ClientArrays.common, &level_ClientArrays.special};
+    DcbPool* pools[] = {&world_ClientLevel.objarray.level_ClientArrays.player, &world_ClientLevel.objarray.level_ClientArrays.common, &world_ClientLevel.objarray.level_ClientArrays.special};
     for (DcbPool* p : pools) {
         net_DcbPoolFlushRemovals(p, players);
         net_DcbPoolFlushAdditions(p, players);
@@ -337,11 +337,11 @@ void Client_ThinkPass(void) {
 // The copies and the player list into the dynamic lists of their patches,
 // for the terrain pass of this frame.
 void Client_ObjectsGridPlace(void) {
-    ObjectRecord** heads = depth_Level.dynamicHeads;
-    uint32_t* stamps = depth_Level.dynamicStamps;
+    ObjectRecord** heads = world_Process.terrain.depth_Level.dynamicHeads;
+    uint32_t* stamps = world_Process.terrain.depth_Level.dynamicStamps;
     if (!heads || !stamps) return;
     const uint32_t stamp = terrain_Pass.frameStamp;
-    for (ObjectRecord* list : {net_Flight.client.Client.knownObjects, level_ClientTables.objectList})
+    for (ObjectRecord* list : {net_Flight.client.Client.knownObjects, world_ClientLevel.levelseq.level_ClientTables.objectList})
         for (ObjectRecord* o = list; o; o = o->next) {
             const uint32_t n = obj_CellIndex(o->position.x, o->position.z);
             if (stamps[n] != stamp) {
@@ -360,9 +360,9 @@ NetBookkeeping net_Bookkeeping(void) {
     b.serverObjects = net_Flight.server.Server.objects;
     b.knownObjects = net_Flight.client.Client.knownObjects;
     b.packetObjects = net_Flight.client.Client.packetObjects;
-    b.playerObjects = level_ClientTables.objectList;
-    b.clientObjectFree = level_ClientObjectArray.freeHead;
-    b.commonObjectFree = level_ClientArrays.common.freeHead;
+    b.playerObjects = world_ClientLevel.levelseq.level_ClientTables.objectList;
+    b.clientObjectFree = world_ClientLevel.objarray.level_ClientObjectArray.freeHead;
+    b.commonObjectFree = world_ClientLevel.objarray.level_ClientArrays.common.freeHead;
     b.confirmTags = net_Flight.client.Client.confirmTags;
     b.confirmCount = net_Flight.client.Client.confirmCount;
     b.keptObjects = net_Flight.client.Client.keptObjects;

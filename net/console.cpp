@@ -137,7 +137,7 @@ void Server_PlaneCountersClear(void) {
 }
 
 int32_t Server_WindowTitleText(char* out, size_t cap, int32_t minimised) {
-    if (level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Active) return 0;
+    if (world_Process.level.level_GameMode.sharedProcess || (net_Flight.server.Server.frame & 31) != 0 || hw3d_Active) return 0;
     if (minimised) {
         snprintf(out, cap, "%ld/%ld %s", (long)net_Flight.server.Server.playerCount,
                  (long)net_Flight.server.Server.peakPlayers, app_Settings.HOST_GAME_NAME);

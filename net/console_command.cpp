@@ -64,7 +64,7 @@ int32_t SlotNamed(const char* who) {
 void Status(void) {
     char line[ANSWER_SIZE];
     snprintf(line, sizeof line, "Players %d of %d on %s, frame %u", net_Flight.server.Server.playerCount, SERVER_PLAYERS,
-             level_MissionNames.mission, net_Flight.server.Server.frame);
+             world_Process.level.level_MissionNames.mission, net_Flight.server.Server.frame);
     Answer(line);
     if (!net_Flight.server.Server.player) return;
     for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
@@ -85,7 +85,7 @@ void NextMap(void) {
     Server_RulesNextMap();
     char line[ANSWER_SIZE];
     if (net_Process.server.Server_LevelRequest == 2)
-        snprintf(line, sizeof line, "Next map: %s", level_MissionNames.mission);
+        snprintf(line, sizeof line, "Next map: %s", world_Process.level.level_MissionNames.mission);
     else
         snprintf(line, sizeof line, "No next map in this game");
     Answer(line);

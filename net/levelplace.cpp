@@ -30,17 +30,17 @@ constexpr uint8_t LEVEL_TEAM_BITS = 0x0C;
 
 // The model of a placed record: its index counts from the first level slot.
 _PAK_HEADER* PlacedModel(const OrfPlaced& p, int32_t* slot) {
-    int32_t s = level_Models.firstLevelSlot + p.modelIndex;
+    int32_t s = world_Flight.level.level_Models.firstLevelSlot + p.modelIndex;
     if (s < 0 || s >= LEVEL_MODEL_SLOTS) {
         *slot = 0;
         return nullptr;
     }
     *slot = s;
-    return level_Models.pak[s];
+    return world_Flight.level.level_Models.pak[s];
 }
 
 ObjectRecord* StaticMake(int32_t index, const OrfPlaced& p) {
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     int32_t slot = 0;
     _PAK_HEADER* model = PlacedModel(p, &slot);
     ObjectRecord* o = obj_StaticCreate(p.x, p.z, model, 0);
@@ -78,7 +78,7 @@ ObjectRecord* StaticMake(int32_t index, const OrfPlaced& p) {
 }
 
 void PlayerStart(int32_t index, const OrfPlaced& p, const uint8_t* record) {
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     // Only 128 start slots exist.
     if (p.playerSlot >= LEVEL_PLAYER_STARTS) return;
     t->startCount++;
@@ -96,14 +96,14 @@ void PlayerStart(int32_t index, const OrfPlaced& p, const uint8_t* record) {
 }
 
 void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool special) {
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     ObjectRecord* o = nullptr;
     int32_t slot = 0;
     _PAK_HEADER* model = PlacedModel(p, &slot);
     if (p.kind == 2) {
         o = StaticMake(index, p);
     } else {
-        o = net_DcbPoolTake(&level_ServerArrays.ai);
+        o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         if (!o) return;
         o->position = FixWorldPos{p.x, static_cast<uint32_t>(p.height), p.z};
         o->angles = FixAngles{static_cast<int32_t>((static_cast<uint32_t>(p.heading) << 17) & 0x1FFFFFF), 0, 0};
@@ -134,7 +134,7 @@ void AiUnit(int32_t index, const OrfPlaced& p, const uint8_t* record, bool speci
 }  // namespace
 
 void level_PlacedObjectsWalk(void) {
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     memset(t->placed, 0, sizeof t->placed);
     memset(t->typeCount, 0, sizeof t->typeCount);
     memset(t->typeLast, 0, sizeof t->typeLast);
@@ -143,18 +143,18 @@ void level_PlacedObjectsWalk(void) {
     t->staticCount = 0;
     t->staticList = nullptr;
     obj_ListsReset();
-    if (!level_Mission) return;
-    uint32_t count = level_Mission->placed.count;
+    if (!world_ServerLevel.level.level_Mission) return;
+    uint32_t count = world_ServerLevel.level.level_Mission->placed.count;
     t->staticList = static_cast<ObjectRecord**>(
         mem_AllocEx(static_cast<uint32_t>((count ? count : 1) * sizeof(ObjectRecord*)), 4, "Level.static_list"));
     // The per-placed table has 1000 entries: records beyond it are not made.
     if (count > static_cast<uint32_t>(LEVEL_PLACED_MAX)) count = LEVEL_PLACED_MAX;
     for (uint32_t i = 0; i < count; i++) {
         OrfPlaced p;
-        if (!orf_PlacedGet(level_Mission, i, &p)) continue;
-        const uint8_t* record = level_Mission->placed.records + i * ORF_PLACED_SIZE;
-        if (!level_GameMode.singlePlayer && !(p.categoryFlags & 2) && p.kind == 0 &&
-            static_cast<int32_t>(p.type) == level_ExcludedType)
+        if (!orf_PlacedGet(world_ServerLevel.level.level_Mission, i, &p)) continue;
+        const uint8_t* record = world_ServerLevel.level.level_Mission->placed.records + i * ORF_PLACED_SIZE;
+        if (!world_Process.level.level_GameMode.singlePlayer && !(p.categoryFlags & 2) && p.kind == 0 &&
+            static_cast<int32_t>(p.type) == world_Process.levelseq.level_ExcludedType)
             continue;
         int32_t mark = level_PlacedMark(p);
         if (mark == 0) continue;
@@ -183,7 +183,7 @@ void level_PlacedObjectsWalk(void) {
 
 void level_ObjectRegister(ObjectRecord* object) {
     if (!object) return;
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     net_ObjectListLink(&t->objectList, object);
     obj_TypeListPush(object);
     t->typeLast[object->typeIndex] = object;
@@ -200,7 +200,7 @@ void level_AiGroupsLink(void) {
 void level_ServerSetUp(void) {
     level_RandomWarmUp();
     obj_ClearLabelCache();
-    if (!level_GameMode.singlePlayer) memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+    if (!world_Process.level.level_GameMode.singlePlayer) memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     ai_ClearModuleData();
     trig_Reset();
     level_PlacedObjectsWalk();

@@ -46,10 +46,10 @@
 namespace {
 
 void MissionOptionsRefresh(void) {
-    if (!level_GameMode.singlePlayer)
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
-    else if (!level_GameMode.quickMission)
-        memcpy(level_MissionOptions, level_MissionOptionsFrontEnd, sizeof level_MissionOptions);
+    if (!world_Process.level.level_GameMode.singlePlayer)
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
+    else if (!world_Process.level.level_GameMode.quickMission)
+        memcpy(world_Process.level.level_MissionOptions, world_Process.level.level_MissionOptionsFrontEnd, sizeof world_Process.level.level_MissionOptions);
 }
 
 
@@ -57,27 +57,27 @@ void MissionOptionsRefresh(void) {
 
 ObjectRecord* level_PlayerObjectCreate(int32_t n) {
     n &= 127;
-    LevelServerTables* t = &level_ServerTables;
-    ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.player);
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
+    ObjectRecord* o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.player);
     if (!o) return nullptr;
     net_ObjectListLink(&t->objectList, o);
-    o->model = level_PlayerModel[0];
+    o->model = world_Flight.level.level_PlayerModel[0];
     o->modelSlot = 0;
     t->playerObjects[n] = o;
     LevelPlayerStart* s = &t->starts[n];
     s->startItems = nullptr;
     s->startItemCount = 0;
-    if (s->record && level_Mission) {
+    if (s->record && world_ServerLevel.level.level_Mission) {
         OrfPlaced p;
-        if (orf_PlacedGet(level_Mission, static_cast<uint32_t>(s->placedIndex), &p)) {
+        if (orf_PlacedGet(world_ServerLevel.level.level_Mission, static_cast<uint32_t>(s->placedIndex), &p)) {
             o->side = p.side;
             // A side without a start group gets no start items.
-            if (p.side < level_Mission->starts.count) {
-                s->startItems = level_Mission->starts.groups[p.side].items;
-                s->startItemCount = level_Mission->starts.groups[p.side].itemCount;
+            if (p.side < world_ServerLevel.level.level_Mission->starts.count) {
+                s->startItems = world_ServerLevel.level.level_Mission->starts.groups[p.side].items;
+                s->startItemCount = world_ServerLevel.level.level_Mission->starts.groups[p.side].itemCount;
             }
         }
-        o->typeIndex = level_ServerTables.placed[s->placedIndex].typeIndex;
+        o->typeIndex = world_Flight.levelseq.level_ServerTables.placed[s->placedIndex].typeIndex;
     }
     o->missionObject = s->objectNumber;
     o->player = static_cast<uint8_t>(n);
@@ -113,8 +113,8 @@ void LevelTablesBuild(void) {
     weapon_LoadModels();
     level_FixedModelsLoad();
     for (int32_t i = 0; i < LEVEL_EFFECT_MODELS; i++) {
-        weapon_DecoyTypeFromModel(level_EffectModels[i], level_EffectModelSlots[i]);
-        fx_TypeFromModel(level_EffectModels[i], level_EffectModelSlots[i]);
+        weapon_DecoyTypeFromModel(level_EffectModels[i], world_Process.level.level_EffectModelSlots[i]);
+        fx_TypeFromModel(level_EffectModels[i], world_Process.level.level_EffectModelSlots[i]);
     }
     sky_ColourSetSelect();
     level_TablesEnd();
@@ -122,7 +122,7 @@ void LevelTablesBuild(void) {
 
 // Step 15: the sky and fog colours.
 void SkyAndFog(void) {
-    if (!level_GameMode.display) return;
+    if (!world_Process.level.level_GameMode.display) return;
     level_HazeSet();
     level_CurrentColoursSelect();
     level_FogColoursSet();
@@ -137,7 +137,7 @@ void level_LoadServer(void) {
     life_Begin(LIFE_SERVER_LEVEL);
     // Each flight's named blocks get an owner key of their own, so that its
     // stop frees them and nothing else (key 0 is every unowned block).
-    level_OwnerKey = mem_GlobalOwnerKeyNew();
+    world_Process.level.level_OwnerKey = mem_GlobalOwnerKeyNew();
     // The console's switches went back to their defaults as the span began;
     // the start-up option shows the frame rate from each level's start.
     if (app_StartupOptions & APP_OPTION_FRAME_RATE) cvar_Set(CVAR_FRAME_RATE, 1);
@@ -153,13 +153,13 @@ void level_LoadServer(void) {
 
 void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     life_Begin(LIFE_CLIENT_LEVEL);
-    const bool shared = level_GameMode.sharedProcess != 0;
+    const bool shared = world_Process.level.level_GameMode.sharedProcess != 0;
     level_ClientLoadBegin();
     Client_LevelSoundsLoad();
     level_ClientFilesLoad();
     if (!shared) {
         level_ParseArtCfg();
-        if (level_Region < 0 || level_Region > 9) level_Region = 0;
+        if (world_Process.level.level_Region < 0 || world_Process.level.level_Region > 9) world_Process.level.level_Region = 0;
         level_ModelTableStart();
         LevelTablesBuild();
     }
@@ -170,29 +170,29 @@ void level_LoadClient(const uint8_t* levelRecord, size_t recordSize) {
     if (!shared) level_ClientModelsLoad(levelRecord, recordSize);
     level_CardFogSet();
     const char* const cursors[3] = {"VCURSOR1.PCX", "VCURSOR2.PCX", "VCURSOR3.PCX"};
-    if (level_GameMode.display && vcursor_Load(cursors) != 0) level_CursorsFailed(cursors);
+    if (world_Process.level.level_GameMode.display && vcursor_Load(cursors) != 0) level_CursorsFailed(cursors);
     level_ClientArraysCreate();
-    if (level_GameMode.display) render_ParticleFieldSetup();
+    if (world_Process.level.level_GameMode.display) render_ParticleFieldSetup();
     level_ClientPlayerLimitsSet();
     level_PlayersPlaneChoose(plane_PlayerExteriorModel());
-    if (level_PaletteCopyTake()) render_BasePaletteSet(level_PaletteCopy);
+    if (level_PaletteCopyTake()) render_BasePaletteSet(world_Process.level.level_PaletteCopy);
     level_ClientLoadEnd();
 }
 
 void level_StartSequence(void) {
     level_WorkTablesClear();
-    LevelServerTables saved = level_ServerTables;
+    LevelServerTables saved = world_Flight.levelseq.level_ServerTables;
     level_TablesClear();
     // The player starts stay: the players are placed on them again.
-    memcpy(level_ServerTables.starts, saved.starts, sizeof saved.starts);
+    memcpy(world_Flight.levelseq.level_ServerTables.starts, saved.starts, sizeof saved.starts);
     level_RandomWarmUp();
     obj_ClearLabelCache();
     MissionOptionsRefresh();
     tacmap_GoalsUpdate();
-    level_PoolRechain(&level_ServerArrays.ai);
-    level_PoolRechain(&level_ServerArrays.common);
-    level_PoolRechain(&level_ServerArrays.statics);
-    level_ServerTables.objectList = nullptr;
+    level_PoolRechain(&world_ServerLevel.objarray.level_ServerArrays.ai);
+    level_PoolRechain(&world_ServerLevel.objarray.level_ServerArrays.common);
+    level_PoolRechain(&world_ServerLevel.objarray.level_ServerArrays.statics);
+    world_Flight.levelseq.level_ServerTables.objectList = nullptr;
     weapon_DecoyListsReset();
     ai_ClearModuleData();
     trig_Reset();
@@ -200,7 +200,7 @@ void level_StartSequence(void) {
     // The players keep their aircraft objects: they join the new world.
     Server_PlayersReleaseObjects();
     level_AiGroupsLink();
-    level_Counter++;
+    world_Process.levelseq.level_Counter++;
     // Every player starts again with the aircraft it chose.
     if (net_Flight.server.Server.player)
         for (int32_t i = 0; i < SERVER_PLAYERS; i++) {
@@ -210,11 +210,11 @@ void level_StartSequence(void) {
 }
 
 void level_ServerReload(void) {
-    level_Counter++;
-    if (level_Markers.serverStart && level_Markers.serverEnd)
-        mem_FreeBetween(level_Markers.serverStart, level_Markers.serverEnd);
-    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
-    level_Mission = nullptr;
+    world_Process.levelseq.level_Counter++;
+    if (world_Process.level.level_Markers.serverStart && world_Process.level.level_Markers.serverEnd)
+        mem_FreeBetween(world_Process.level.level_Markers.serverStart, world_Process.level.level_Markers.serverEnd);
+    world_Process.level.level_Markers.serverStart = world_Process.level.level_Markers.serverEnd = nullptr;
+    world_ServerLevel.level.level_Mission = nullptr;
     life_End(LIFE_SERVER_LEVEL);
     level_TablesClear();
     level_PalrefRelease();
@@ -228,7 +228,7 @@ void level_ClientStart(void) {
     sky_StarFieldInit();
     sky_SunDefaultsSet();
     render_LightDirectionSet();
-    view_Process.ViewedObject = level_ServerTables.newestPlayer;
+    view_Process.ViewedObject = world_Flight.levelseq.level_ServerTables.newestPlayer;
     weapon_DecoyListsReset();
 }
 
@@ -243,12 +243,12 @@ void level_ClientReset(void) {
     Client_CountersReset();
     view_StateReset();
     if (net_Process.upcalls.net_Cockpit.hookReset) net_Process.upcalls.net_Cockpit.hookReset();
-    if (!level_GameMode.sharedProcess) level_TablesClear();
-    memset(level_ClientState, 0, sizeof level_ClientState);
-    memset(level_ClientState2, 0, sizeof level_ClientState2);
+    if (!world_Process.level.level_GameMode.sharedProcess) level_TablesClear();
+    memset(world_ClientLevel.levelseq.level_ClientState, 0, sizeof world_ClientLevel.levelseq.level_ClientState);
+    memset(world_ClientLevel.levelseq.level_ClientState2, 0, sizeof world_ClientLevel.levelseq.level_ClientState2);
     const SimStartPlace start = player_StartPlace(&net_Process.player.player_Startup);
     plane_PlaceForRespawn(net_Process.client.Client_PlayerObject, &start);
-    if (level_GameMode.singlePlayer) {
+    if (world_Process.level.level_GameMode.singlePlayer) {
         sim_ServerLevel.trig.trig_Event = TriggerEvent{};
         sim_ServerLevel.trig.trig_Event.type = 6;
         sim_ServerLevel.trig.trig_Event.code = 4;
@@ -257,25 +257,25 @@ void level_ClientReset(void) {
 }
 
 void level_ClientModelsFree(void) {
-    if (!level_GameMode.sharedProcess) level_PalrefRelease();
-    for (_DYMOD* d = model_ClientDymods.first; d; d = d->next) {
+    if (!world_Process.level.level_GameMode.sharedProcess) level_PalrefRelease();
+    for (_DYMOD* d = world_ClientLevel.model.model_ClientDymods.first; d; d = d->next) {
         if (d->anchorFront && d->anchorBack) mem_FreeBetween(d->anchorFront, d->anchorBack);
         d->anchorFront = d->anchorBack = nullptr;
     }
-    model_DymodFreeAll(&model_ClientDymods);
-    level_PlayerModel[0] = level_PlayerModel[1] = level_PlayerModel[2] = nullptr;
+    model_DymodFreeAll(&world_ClientLevel.model.model_ClientDymods);
+    world_Flight.level.level_PlayerModel[0] = world_Flight.level.level_PlayerModel[1] = world_Flight.level.level_PlayerModel[2] = nullptr;
     Client_LevelSoundsFree();
     // The flight's shade table goes with the client's memory: nothing may
     // draw through it afterwards.
-    if (level_ShadeTable) {
-        if (draw_Context.shadeTable == level_ShadeTable) draw_Context.shadeTable = nullptr;
-        if (poly_SpanState.shadeTable == level_ShadeTable) poly_SpanState.shadeTable = nullptr;
-        level_ShadeTable = nullptr;
+    if (world_Flight.level.level_ShadeTable) {
+        if (draw_Context.shadeTable == world_Flight.level.level_ShadeTable) draw_Context.shadeTable = nullptr;
+        if (poly_SpanState.shadeTable == world_Flight.level.level_ShadeTable) poly_SpanState.shadeTable = nullptr;
+        world_Flight.level.level_ShadeTable = nullptr;
     }
-    if (level_Markers.clientStart && level_Markers.clientEnd)
-        mem_FreeBetween(level_Markers.clientStart, level_Markers.clientEnd);
-    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
-    if (!level_GameMode.sharedProcess) {
+    if (world_Process.level.level_Markers.clientStart && world_Process.level.level_Markers.clientEnd)
+        mem_FreeBetween(world_Process.level.level_Markers.clientStart, world_Process.level.level_Markers.clientEnd);
+    world_Process.level.level_Markers.clientStart = world_Process.level.level_Markers.clientEnd = nullptr;
+    if (!world_Process.level.level_GameMode.sharedProcess) {
         // The object searches' lists held the client's objects.
         obj_ListsReset();
         level_TablesClear();
@@ -290,7 +290,7 @@ void level_ClientRecordsForget(void) {
     // Without a server in the process the object searches' lists hold only
     // the client's objects, which went with its memory: a client that starts
     // again on the next map must not walk them.
-    if (!level_GameMode.sharedProcess) obj_ListsReset();
+    if (!world_Process.level.level_GameMode.sharedProcess) obj_ListsReset();
     memset(sim_ServerLevel.obj.obj_ClientStatics, 0, sizeof sim_ServerLevel.obj.obj_ClientStatics);
     sim_ServerLevel.obj.obj_ClientStaticCount = 0;
     sim_ServerLevel.obj.obj_Current = nullptr;
@@ -298,10 +298,10 @@ void level_ClientRecordsForget(void) {
     sim_ClientLevel.eject.view_EjectPilot = nullptr;
     sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     weapon_DecoyListsReset();
-    level_Markers.clientStart = level_Markers.clientEnd = nullptr;
+    world_Process.level.level_Markers.clientStart = world_Process.level.level_Markers.clientEnd = nullptr;
     // A client of a remote game made the level lists in its own level's
     // memory, which its stop has freed.
-    if (!level_GameMode.sharedProcess) level_ListsForget();
+    if (!world_Process.level.level_GameMode.sharedProcess) level_ListsForget();
     life_End(LIFE_CLIENT_LEVEL);
 }
 
@@ -313,11 +313,11 @@ void level_ServerRecordsForget(void) {
     sim_ServerLevel.obj.obj_Current = nullptr;
     sim_ServerLevel.ai.ai_Wingman = nullptr;
     sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
-    level_Markers.serverStart = level_Markers.serverEnd = nullptr;
+    world_Process.level.level_Markers.serverStart = world_Process.level.level_Markers.serverEnd = nullptr;
     // The mission and the level lists went with the level's memory: a
     // client that later joins another game in this process has no mission
     // and names its terrain from the host's start-up record.
-    level_Mission = nullptr;
+    world_ServerLevel.level.level_Mission = nullptr;
     level_ListsForget();
     life_End(LIFE_SERVER_LEVEL);
 }

@@ -560,15 +560,15 @@ size_t LevelNamesSize(const PlayerStartupView& v) {
 
 void TakeLevelNames(const uint8_t* record, const PlayerStartupView& v) {
     if (v.strings[PLAYER_TEXT_MISSION][0])
-        text_CopyZ(level_MissionNames.mission, v.strings[PLAYER_TEXT_MISSION], sizeof level_MissionNames.mission);
+        text_CopyZ(world_Process.level.level_MissionNames.mission, v.strings[PLAYER_TEXT_MISSION], sizeof world_Process.level.level_MissionNames.mission);
     if (v.strings[PLAYER_TEXT_REFERENCE][0])
-        text_CopyZ(level_MissionNames.reference, v.strings[PLAYER_TEXT_REFERENCE],
-                   sizeof level_MissionNames.reference);
+        text_CopyZ(world_Process.level.level_MissionNames.reference, v.strings[PLAYER_TEXT_REFERENCE],
+                   sizeof world_Process.level.level_MissionNames.reference);
     // The parse checked that every name ends before the start entries.
     const size_t n = LevelNamesSize(v);
     if (n) memcpy(net_Process.player.levelNames, record + v.missionNamesAt, n);
-    level_PackedNames = net_Process.player.levelNames;
-    level_PackedNamesSize = (uint32_t)n;
+    world_Process.level.level_PackedNames = net_Process.player.levelNames;
+    world_Process.level.level_PackedNamesSize = (uint32_t)n;
 }
 
 // The level's models this copy cannot load end the game, not the program:
@@ -607,7 +607,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
     if (Get32(record + 4) != player_DataStamp()) {
         // Another version: the flight ends.
         net_Process.player.player_LastStartupNumber = number;
-        level_PaletteFadeOut(level_PaletteCopy, 16);
+        level_PaletteFadeOut(world_Process.level.level_PaletteCopy, 16);
         net_Process.client.Client_FlightState = CLIENT_FLIGHT_END;
         net_Process.client.Client_ExitResult = -1;
         return -1;
@@ -631,7 +631,7 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
         net_Process.client.Client_ExitResult = -1;
         return -1;
     }
-    if (!level_GameMode.sharedProcess && LevelMissing(record, v)) return -1;
+    if (!world_Process.level.level_GameMode.sharedProcess && LevelMissing(record, v)) return -1;
     net_Process.player.player_Startup = v;
     net_Process.player.player_ClientBlocks[0] = v.blocks[0];
     net_Process.player.player_ClientBlocks[1] = v.blocks[1];
@@ -644,14 +644,14 @@ int32_t player_ClientStartupRead(const uint8_t* record, size_t size) {
         net_Process.player.player_LevelLoadedBefore = 1;
     net_Process.client.Client_GameFlags[0] = v.blackouts;
     if (v.secondGameFlag & 1) net_Process.client.Client_GameFlags[1] = 1;
-    level_Region = v.region;
-    level_TimeOfDay = v.timeOfDay;
+    world_Process.level.level_Region = v.region;
+    world_Process.level.level_TimeOfDay = v.timeOfDay;
     net_Process.client.Client_SquadronWord = v.squadron;
     net_Process.client.Client_TeamPlayWord = v.teamPlay;
     net_Process.client.Client_LevelRunNumber = v.levelRunNumber;
     net_Process.client.Client_CtfStart = v.ctfStart;
-    if (!level_GameMode.sharedProcess) TakeLevelNames(record, v);
-    plat_SimLog("client", "level %s", level_MissionNames.mission);
+    if (!world_Process.level.level_GameMode.sharedProcess) TakeLevelNames(record, v);
+    plat_SimLog("client", "level %s", world_Process.level.level_MissionNames.mission);
     level_LoadClient(record, size);
     return 0;
 }

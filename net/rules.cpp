@@ -104,7 +104,7 @@ void NextMap(int32_t* rounds, uint32_t modeBits) {
     *rounds = 0;
     net_Process.server.Server_LevelRequest = 2;
     level_MultiplayerMapNames(modeBits);
-    plat_SimLog("rules", "next map %s", level_MissionNames.mission);
+    plat_SimLog("rules", "next map %s", world_Process.level.level_MissionNames.mission);
 }
 
 // After the pause: replay the map below the host's rounds, else go to the
@@ -157,7 +157,7 @@ void SpPlayerKilled(int32_t slot) {
     s->aircraft->think = nullptr;
     // Only a process that shows the local player's flight has a view to
     // switch.
-    if (level_GameMode.display && !s->remote) {
+    if (world_Process.level.level_GameMode.display && !s->remote) {
         Client_ViewRequestsApply();
         ViewModeRecord* camera = &view_ModeTable[VIEW_MODE_FOLLOW];
         view_TargetSet(camera, s->aircraft);
@@ -515,7 +515,7 @@ void rules_AnnounceDestroyed(const ObjectRecord* o) {
 
 void Server_SelectRules(void) {
     level_RandomWarmUp();
-    if (level_GameMode.singlePlayer)
+    if (world_Process.level.level_GameMode.singlePlayer)
         rules_SinglePlayerStart();
     else if (app_Settings.HOST_GAME_TYPE == 0)
         rules_DeathmatchStart();

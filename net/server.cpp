@@ -55,8 +55,8 @@
 
 namespace {
 
-bool LocalPlayer(void) { return level_GameMode.sharedProcess != 0; }
-bool NetworkGame(void) { return !level_GameMode.singlePlayer; }
+bool LocalPlayer(void) { return world_Process.level.level_GameMode.sharedProcess != 0; }
+bool NetworkGame(void) { return !world_Process.level.level_GameMode.singlePlayer; }
 
 PlayerSlot* SlotAt(int32_t i) {
     if (!net_Flight.server.Server.player || i < 0 || i >= SERVER_PLAYERS) return nullptr;
@@ -119,7 +119,7 @@ void Server_Start(void) {
     net_Process.server.Server_Hold = 0;
     net_Process.server.Server_LevelRequest = 0;
     Server_PlaneCountersClear();
-    model_DymodFreeAll(&model_ServerDymods);
+    model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
 
     // An internet or local-network game gets a number its players and the
     // master server know it by. The generator is seeded from the clock's
@@ -141,7 +141,7 @@ void Server_Start(void) {
     if (LocalPlayer()) Server_LocalGameNumberSet(gameNumber);
     Server_SelectRules();
     level_LoadServer();
-    if (level_GameMode.singlePlayer) {
+    if (world_Process.level.level_GameMode.singlePlayer) {
         net_Flight.server.Server.updateInterval = 2;
         net_Flight.server.Server.updateMask = 1;
         net_Flight.server.Server.extrapolationShift = 1;
@@ -154,8 +154,8 @@ void Server_Start(void) {
     net_Flight.server.Server.framesWithPlayers = 0;
     net_Flight.server.Server.framesWithoutPlayers = 0;
     if (!LocalPlayer()) {
-        if (level_GameMode.display) {
-            level_PaletteFadeOut(level_PaletteCopy, 16);
+        if (world_Process.level.level_GameMode.display) {
+            level_PaletteFadeOut(world_Process.level.level_PaletteCopy, 16);
             net_Flight.server.Server.fadeInPending = 1;
         }
         for (int32_t i = 0; i < 2; i++) {
@@ -167,12 +167,12 @@ void Server_Start(void) {
     Server_ChatLogCreate(LocalPlayer() ? 0 : 24);
     sys_LocalTimeGet(&net_Process.server_page.Server_StartTime);
     sys_DateTimeFormat(net_Process.server.startTime, sizeof net_Process.server.startTime, &net_Process.server_page.Server_StartTime);
-    if (level_GameMode.hosting && NetworkGame()) {
+    if (world_Process.level.level_GameMode.hosting && NetworkGame()) {
         Server_AnnounceOpen();
         Server_AnnounceRefresh();
     }
     plat_SimLog("server", "start mode=%s interval=%d",
-                level_GameMode.singlePlayer ? "single"
+                world_Process.level.level_GameMode.singlePlayer ? "single"
                 : LocalPlayer()             ? "host"
                                             : "dedicated",
                 net_Flight.server.Server.updateInterval);
@@ -223,8 +223,8 @@ void Server_PlayersStep(void) {
 void Server_WorldStep(void) {
     // The level links its objects into its own head of the server object
     // list; the server walks and flushes the same list.
-    net_Flight.server.Server.objects = level_ServerTables.objectList;
-    bool held = level_GameMode.singlePlayer && net_Process.server.Server_Paused;
+    net_Flight.server.Server.objects = world_Flight.levelseq.level_ServerTables.objectList;
+    bool held = world_Process.level.level_GameMode.singlePlayer && net_Process.server.Server_Paused;
     if (!held && !net_Process.server.Server_Hold) {
         trig_CounterTick();
         for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
@@ -232,10 +232,10 @@ void Server_WorldStep(void) {
         for (ObjectRecord* o = net_Flight.server.Server.objects; o; o = o->next)
             if (o->secondPass) o->secondPass(o);
     }
-    DcbPool* group = &level_ServerArrays.player;
+    DcbPool* group = &world_ServerLevel.objarray.level_ServerArrays.player;
     net_DcbPoolFlushRemovals(group, &net_Flight.server.Server.objects);
     net_DcbPoolFlushAdditions(group, &net_Flight.server.Server.objects);
-    level_ServerTables.objectList = net_Flight.server.Server.objects;
+    world_Flight.levelseq.level_ServerTables.objectList = net_Flight.server.Server.objects;
 }
 
 void Server_ReceiveAll(void) {
@@ -300,7 +300,7 @@ int32_t Server_Frame(void) {
             call_IfSet(net_Process.upcalls.net_Cockpit.startTextShow);
             Client_LevelLeave();
         }
-        plat_SimLog("server", "reload %s", level_MissionNames.mission);
+        plat_SimLog("server", "reload %s", world_Process.level.level_MissionNames.mission);
         level_ServerReload();
         net_Process.server.Server_LevelRequest = 0;
         Server_LevelRunAdvance();
@@ -324,7 +324,7 @@ void Server_StateDraw(void) {
     if ((net_Flight.server.Server.frame & 31) == 0) Server_StatusDraw();
     if (net_Flight.server.Server.fadeInPending) {
         net_Flight.server.Server.fadeInPending = 0;
-        if (level_GameMode.display) level_PaletteFadeIn(level_PaletteCopy, 32);
+        if (world_Process.level.level_GameMode.display) level_PaletteFadeIn(world_Process.level.level_PaletteCopy, 32);
     }
 }
 
@@ -349,13 +349,13 @@ void Server_Stop(void) {
     pal_SelectMatcher(0);
     mem_Heap2Reset();
     if (!LocalPlayer()) {
-        if (level_GameMode.display) level_PaletteFadeOut(level_PaletteCopy, 16);
+        if (world_Process.level.level_GameMode.display) level_PaletteFadeOut(world_Process.level.level_PaletteCopy, 16);
         Server_AnnounceClose();
     }
     pak_UnloadAll();
-    model_DymodFreeAll(&model_ServerDymods);
+    model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
     // Key 0 is every block nobody owns (the display's among them).
-    if (level_OwnerKey) mem_GlobalFreeByOwner(level_OwnerKey);
+    if (world_Process.level.level_OwnerKey) mem_GlobalFreeByOwner(world_Process.level.level_OwnerKey);
     plat_SimLog("server", "stop frames=%u", frames);
 }
 
@@ -374,7 +374,7 @@ ObjectRecord* Server_FindPlayerByNetId(uint32_t netId) {
 }
 
 ObjectRecord* Server_FindObjectAt(int32_t x, int32_t z) {
-    ObjectRecord** heads = depth_Level.staticHeads;
+    ObjectRecord** heads = world_Process.terrain.depth_Level.staticHeads;
     if (!heads) return nullptr;
     // Negative coordinates would index before the grid: mask them into it.
     uint32_t ux = (uint32_t)x, uz = (uint32_t)z;
@@ -580,7 +580,7 @@ void OnBulletFired(const MsgRecord* r) {
     MsgBullet m;
     if (msg_BulletFiredDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
     if (!net_Process.server.ServerPlayerObject) return;
-    ObjectRecord* b = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* b = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!b) return;
     b->position = WorldOf(m.position);
     b->velocity = m.velocity;
@@ -817,7 +817,7 @@ void OnLaunchFuelPlane(const MsgRecord* r) {
     const float* v = &m.frame.pos.x;
     for (size_t i = 0; i < sizeof m.frame / sizeof(float); i++)
         if (!std::isfinite(v[i])) return;
-    ObjectRecord* t = net_DcbPoolTake(&level_ServerArrays.ai);
+    ObjectRecord* t = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
     if (!t) return;
     // The record may have been a unit destroyed earlier in the game.
     obj_RecordClear(t);
@@ -838,7 +838,7 @@ void OnPlayerExploded(const MsgRecord* r) {
 void OnVictory(const MsgRecord* r) {
     MsgTagOnly m;
     if (msg_VictoryDecode(r->data, r->length, &m) != 0 || Server_MessageTagCheck(r)) return;
-    if (level_GameMode.singlePlayer) return;
+    if (world_Process.level.level_GameMode.singlePlayer) return;
     if (app_Settings.HOST_GAME_TYPE == 0)
         Server_RulesDeathmatchEnd();
     else

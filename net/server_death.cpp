@@ -27,7 +27,7 @@ constexpr int32_t RELIABLE = 0x400;
 constexpr uint32_t TEXT_CRASH = 564;  // 564..571: one name
 constexpr uint32_t TEXT_KILL = 580;   // 580..587: killer, then victim
 
-bool SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
+bool SinglePlayer(void) { return world_Process.level.level_GameMode.singlePlayer != 0; }
 
 // A slot in use, or null.
 PlayerSlot* SlotAt(int32_t i) {

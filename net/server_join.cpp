@@ -40,7 +40,7 @@ namespace {
 // once) and a slot's last release are told to the clients.
 int32_t DynamicModelAcquire(const char* name) {
     const int32_t slot = model_NamedRefAcquire(name);
-    const _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
+    const _DYMOD* d = model_DymodFind(&world_Flight.model.model_ServerDymods, slot);
     if (d && d->refCount == 1) Server_QueueDynamicModel(slot, d->name, 0);
     return slot;
 }
@@ -246,7 +246,7 @@ void Server_PlayerJoined(void) {
     if (net_Flight.server.Server.playerCount > net_Flight.server.Server.peakPlayers)
         net_Flight.server.Server.peakPlayers = net_Flight.server.Server.playerCount;
 
-    if (!level_GameMode.singlePlayer) {
+    if (!world_Process.level.level_GameMode.singlePlayer) {
         // Team play keeps no score fields of an earlier game.
         for (PlayerAircraftBlock& b : s->stored) b.teamFields[0] = b.teamFields[1] = 0;
         NetworkLoadouts(s);
@@ -353,7 +353,7 @@ void Server_PlayerRestart(int32_t slot) {
     net_Process.server_event.Server_OutgoingEvent.kind = SERVER_TO_ALL;
     net_Process.server_event.Server_OutgoingEvent.target = 0;
     Server_QueueScores();
-    if (const _DYMOD* d = model_DymodFind(&model_ServerDymods, s->dymodSlot)) {
+    if (const _DYMOD* d = model_DymodFind(&world_Flight.model.model_ServerDymods, s->dymodSlot)) {
         char name[MODEL_DYMOD_NAME_SIZE + 1] = {};
         memcpy(name, d->name, MODEL_DYMOD_NAME_SIZE);
         Server_QueueDynamicModel(s->dymodSlot, name, 0);
@@ -424,8 +424,8 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
     src.sides[0] = (uint8_t)s->side;
     src.levelRunNumber = net_Flight.server.Server.runNumber;
     src.startupNumber = s->startupSerial;
-    src.region = (int8_t)level_Region;
-    src.timeOfDay = (int8_t)level_TimeOfDay;
+    src.region = (int8_t)world_Process.level.level_Region;
+    src.timeOfDay = (int8_t)world_Process.level.level_TimeOfDay;
     src.squadron = s->squadron;
     // A remote client flies its own deaths: it must know whether the game
     // respawns them.
@@ -434,13 +434,13 @@ uint32_t Server_StartupRecordWrite(uint8_t* record, size_t size, int32_t slot) {
     src.blocks[1] = &s->stored[1];
     // What a client in its own process needs to load the level itself: the
     // mission and terrain reference names, and the mission's model list.
-    src.strings[PLAYER_TEXT_MISSION] = level_MissionNames.mission;
-    src.strings[PLAYER_TEXT_REFERENCE] = level_MissionNames.reference;
+    src.strings[PLAYER_TEXT_MISSION] = world_Process.level.level_MissionNames.mission;
+    src.strings[PLAYER_TEXT_REFERENCE] = world_Process.level.level_MissionNames.reference;
     std::vector<const char*> models;
-    if (level_Mission && level_Mission->models.records) {
-        const uint32_t count = level_Mission->models.count < 0xFFFFu ? level_Mission->models.count : 0xFFFFu;
+    if (world_ServerLevel.level.level_Mission && world_ServerLevel.level.level_Mission->models.records) {
+        const uint32_t count = world_ServerLevel.level.level_Mission->models.count < 0xFFFFu ? world_ServerLevel.level.level_Mission->models.count : 0xFFFFu;
         for (uint32_t i = 0; i < count; i++)
-            models.push_back((const char*)level_Mission->models.records + (size_t)i * ORF_MODEL_NAME_SIZE);
+            models.push_back((const char*)world_ServerLevel.level.level_Mission->models.records + (size_t)i * ORF_MODEL_NAME_SIZE);
         src.missionNames = models.data();
         src.missionNameCount = (uint16_t)count;
     }

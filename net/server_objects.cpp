@@ -152,7 +152,7 @@ MsgObjectEntry EntryOf(const ObjectRecord* o, int32_t d, const FixVec3& ref, con
     // The wire's category byte is the object's class.
     e.category = o->aiClass;
     e.side = o->flags;
-    if (!level_GameMode.singlePlayer) {
+    if (!world_Process.level.level_GameMode.singlePlayer) {
         RulesRecord* r = rules_Current();
         if (r && r->objectSide) e.side = r->objectSide(slot, o);
     }
@@ -171,7 +171,7 @@ void Server_BuildStaticList(int32_t slot) {
     PlayerSlot* s = SlotAt(slot);
     if (!s) return;
     StaticListFree(s);
-    ObjectRecord** heads = depth_Level.staticHeads;
+    ObjectRecord** heads = world_Process.terrain.depth_Level.staticHeads;
     if (!heads) return;
     const int32_t cells = OBJ_GRID_SIZE * OBJ_GRID_SIZE;
     uint32_t n = 0;

@@ -36,7 +36,7 @@ const uint8_t kPageColours[8][3] = {
 };
 
 void PageColoursSet(void) {
-    if (level_GameMode.display) return;
+    if (world_Process.level.level_GameMode.display) return;
     // Nor does anything there read the screen's pixel format.
     if (!pal_Hc.channels[0].width) pal_DeriveSurfaceMasks();
     for (int32_t i = 0; i < 8; i++)
@@ -112,8 +112,8 @@ int32_t SettingsDraw(const BitmapFont* font) {
                     : provider < 0   ? 0u
                     : provider > 3   ? 606u
                                      : 602u + (uint32_t)provider;
-    const uint32_t names[] = {kind, 832u + (uint32_t)app_Settings.HOST_GAME_TYPE, 450u + (uint32_t)level_Region,
-                              467u + (uint32_t)level_TimeOfDay};
+    const uint32_t names[] = {kind, 832u + (uint32_t)app_Settings.HOST_GAME_TYPE, 450u + (uint32_t)world_Process.level.level_Region,
+                              467u + (uint32_t)world_Process.level.level_TimeOfDay};
     for (uint32_t n : names) {
         const char* text = n ? level_GameText(n) : nullptr;
         if (!text) continue;
@@ -227,7 +227,7 @@ void InputLineDraw(const BitmapFont* font) {
 
 void Server_StatusPageDraw(void) {
     if (app_MainHwnd && plat_WindowIsMinimized(app_MainHwnd)) return;
-    const BitmapFont* small = level_Fonts[0];
+    const BitmapFont* small = world_Flight.level.level_Fonts[0];
     if (!small || !draw_CurrentSurface.base) return;
     net_Process.server_page.Server_PageToggle ^= 1;
     PageColoursSet();
@@ -237,7 +237,7 @@ void Server_StatusPageDraw(void) {
     if (net_Process.server.Server_F12Toggle)
         ChatDraw(small, y + 82);
     else
-        PlayersDraw(small, level_Fonts[1]);
+        PlayersDraw(small, world_Flight.level.level_Fonts[1]);
     InputLineDraw(small);
     font_State.colourOffset = savedOffset;
 }

@@ -50,7 +50,7 @@ void Server_LoadRingClear(void) {
 }
 
 void Server_StatsFrameEnd(void) {
-    if (level_GameMode.sharedProcess) return;
+    if (world_Process.level.level_GameMode.sharedProcess) return;
     int32_t i = net_Flight.server.Server.statsIndex & (SERVER_STATS - 1);
     if (net_Flight.server.Server.stats[0]) net_Flight.server.Server.stats[0][i] = net_Process.server_status.Server_ReceiveLoad;
     if (net_Flight.server.Server.stats[1]) net_Flight.server.Server.stats[1][i] = 0;
@@ -69,7 +69,7 @@ void Server_LoadGraphDraw(void) {
         int32_t x = Scaled(GRAPH_X + GRAPH_STEP * n, scale);
         draw_ClipLineC(x, Scaled(GRAPH_BASE, scale), x, Scaled(y, scale), GRAPH_SLOT);
     }
-    const BitmapFont* font = level_Fonts[0];
+    const BitmapFont* font = world_Flight.level.level_Fonts[0];
     if (!font) return;
     static const char caption[] = "PACKET RECEIVE LOAD";
     font_DrawString(caption, font, Scaled(203, scale), Scaled(46, scale), SHADOW_SLOT, FONT_MODE_ONE_COLOUR);

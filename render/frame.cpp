@@ -73,15 +73,15 @@ void ViewedMark(bool on) {
 // every time of day but the sun's (time 0, whose sky above the deck is a
 // daylight blue: stars there would be stray specks).
 bool StarsWanted(void) {
-    return !sky_ClientLevel.sky_InsideCloud && (level_TimeOfDay == 1 || (frame_Flight.render_AboveCloudDeck && level_TimeOfDay != 0));
+    return !sky_ClientLevel.sky_InsideCloud && (world_Process.level.level_TimeOfDay == 1 || (frame_Flight.render_AboveCloudDeck && world_Process.level.level_TimeOfDay != 0));
 }
 
 // The terrain and its objects with the world's near plane; the span state
 // takes the level's shade table first.
 void TerrainPass(void) {
-    if (level_ShadeTable) {
-        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = level_ShadeTable;
-        poly_SpanState.shadeTable = level_ShadeTable;
+    if (world_Flight.level.level_ShadeTable) {
+        frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = world_Flight.level.level_ShadeTable;
+        poly_SpanState.shadeTable = world_Flight.level.level_ShadeTable;
         poly_SpanState.shadeRows = 32;
     }
     const int32_t near = view_Process.view_NearPlane;

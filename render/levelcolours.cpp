@@ -31,25 +31,25 @@ uint32_t Pack16(const uint8_t* rgb) {
 void level_ColourTablesBuild(void) {
     // The palette objects' working palettes and their light and haze tables
     // follow the level's brighten record and the screen's depth.
-    if (level_GameMode.display)
-        pal_RebuildAllPalrefs(level_Brighten[0], level_Brighten[1], level_Brighten[2], level_Brighten[3],
-                              level_Brighten[4]);
-    const uint8_t* space = level_ColourCurrent[LEVEL_SPACE] ? level_ColourCurrent[LEVEL_SPACE] : level_Colours.rgb[LEVEL_SPACE][0];
+    if (world_Process.level.level_GameMode.display)
+        pal_RebuildAllPalrefs(world_Process.level.level_Brighten[0], world_Process.level.level_Brighten[1], world_Process.level.level_Brighten[2], world_Process.level.level_Brighten[3],
+                              world_Process.level.level_Brighten[4]);
+    const uint8_t* space = world_Process.level.level_ColourCurrent[LEVEL_SPACE] ? world_Process.level.level_ColourCurrent[LEVEL_SPACE] : world_Process.level.level_Colours.rgb[LEVEL_SPACE][0];
     const uint8_t* cloudEnd =
-        level_ColourCurrent[LEVEL_CLOUD_END] ? level_ColourCurrent[LEVEL_CLOUD_END] : level_Colours.rgb[LEVEL_CLOUD_END][0];
+        world_Process.level.level_ColourCurrent[LEVEL_CLOUD_END] ? world_Process.level.level_ColourCurrent[LEVEL_CLOUD_END] : world_Process.level.level_Colours.rgb[LEVEL_CLOUD_END][0];
     if (vid_State.bitsPerPixel == 16) {
         uint32_t c = Pack16(cloudEnd);
         uint32_t s = Pack16(space);
-        level_Grey239Value = c | c << 16;
-        level_SpaceValue = s | s << 16;
+        world_Process.level.level_Grey239Value = c | c << 16;
+        world_Process.level.level_SpaceValue = s | s << 16;
     } else {
         uint32_t g = static_cast<uint32_t>(pal_NearestIndex(239, 239, 239)) & 0xFF;
         uint32_t s = static_cast<uint32_t>(pal_NearestIndex(space[0], space[1], space[2])) & 0xFF;
-        level_Grey239Value = g * 0x01010101u;
-        level_SpaceValue = s * 0x01010101u;
+        world_Process.level.level_Grey239Value = g * 0x01010101u;
+        world_Process.level.level_SpaceValue = s * 0x01010101u;
     }
     // The MFD pages' ink: a bright green over the screens' dark one.
-    level_MfdColour = pal_NearestIndex(96, 255, 96);
+    world_Process.level.level_MfdColour = pal_NearestIndex(96, 255, 96);
     sky_ColourSetSelect();
     sky_RampsBuild();
     level_PaletteApply();
@@ -59,7 +59,7 @@ void level_ColourTablesBuild(void) {
 void render_GlareColourFromLevel(void) {
     // The glare washes towards the level's cloud-end colour, which is also
     // the card's fog colour from the level's start.
-    const uint8_t* rgb = level_ColourCurrent[LEVEL_CLOUD_END];
+    const uint8_t* rgb = world_Process.level.level_ColourCurrent[LEVEL_CLOUD_END];
     if (!rgb) return;
     memcpy(sky_Process.sky_GlareColourCard, rgb, sizeof sky_Process.sky_GlareColourCard);
     memcpy(sky_Process.sky_GlareColourSoft, rgb, sizeof sky_Process.sky_GlareColourSoft);

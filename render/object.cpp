@@ -193,7 +193,7 @@ int32_t Classify(const RenderVertex* a, const RenderVertex* b, const RenderVerte
 bool PartCollects(const PakSubObject& part) {
     if (part.flags & (RENDER_PART_HIDDEN | RENDER_PART_NO_TRIANGLES)) return false;
     // The level's time of day 1 (the first, stored from 0).
-    if ((part.flags & RENDER_PART_NOT_DUSK) && level_TimeOfDay == 0) return false;
+    if ((part.flags & RENDER_PART_NOT_DUSK) && world_Process.level.level_TimeOfDay == 0) return false;
     return true;
 }
 
@@ -306,8 +306,8 @@ PakTextureImage* CardTextureFor(const PakFace* face) {
     static PakTextureImage* lastRecord = nullptr;
     if (!face->texture) return nullptr;
     if (face->texture == lastImage) return lastRecord;
-    for (int32_t i = 0; i < pak_Textures.count && i < PAK_TEXTURE_ENTRIES; i++) {
-        PakTextureEntry& e = pak_Textures.entries[i];
+    for (int32_t i = 0; i < world_Flight.pak.pak_Textures.count && i < PAK_TEXTURE_ENTRIES; i++) {
+        PakTextureEntry& e = world_Flight.pak.pak_Textures.entries[i];
         if (!e.isColour && e.image == face->texture) {
             lastImage = face->texture;
             lastRecord = &e.card;
@@ -392,7 +392,7 @@ uint16_t Pixel16(uint8_t index) {
 
 void DotsDraw(const PakSubObject& part, const RenderVertex* verts, int32_t count) {
     const uint8_t f = part.flags;
-    if (!(f & RENDER_PART_DOTS) || ((f & RENDER_PART_NIGHT_DOTS) && !level_Night)) return;
+    if (!(f & RENDER_PART_DOTS) || ((f & RENDER_PART_NIGHT_DOTS) && !world_Process.level.level_Night)) return;
     const _DRAW_SURFACE& s = draw_CurrentSurface;
     const uint8_t index = part.colour[0];
     for (int32_t k = 0; k < count; k++) {
@@ -701,7 +701,7 @@ void plane_ObjectDraw(ObjectRecord* object) {
 }
 
 void obj_FrameCellInsert(ObjectRecord* object) {
-    DepthLevel& d = depth_Level;
+    DepthLevel& d = world_Process.terrain.depth_Level;
     if (!object || !d.dynamicHeads || !d.dynamicStamps) return;
     const uint32_t n = obj_CellIndex(object->position.x, object->position.z);
     // A cell stamped in an earlier frame holds last frame's objects: empty it.

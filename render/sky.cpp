@@ -73,11 +73,11 @@ void GlareAdd(int64_t amount) {
 // the frame clears with inside the layer (the cloud's) and above the deck
 // (the level's space colour: the sky high above the deck, beyond its bands).
 void sky_ColourSetSelect(void) {
-    const int32_t region = std::clamp(level_Region, 0, LEVEL_REGIONS - 1);
-    const int32_t time = std::clamp(level_TimeOfDay, 0, LEVEL_TIMES_OF_DAY - 1);
+    const int32_t region = std::clamp(world_Process.level.level_Region, 0, LEVEL_REGIONS - 1);
+    const int32_t time = std::clamp(world_Process.level.level_TimeOfDay, 0, LEVEL_TIMES_OF_DAY - 1);
     const int32_t entry = 5 * region + time;
     for (int32_t p = 0; p < 5; p++)
-        for (int32_t e = 0; e < 2; e++) memcpy(sky_ClientLevel.sky_Pairs[p][e], level_Colours.rgb[LEVEL_R1_START + 2 * p + e][entry], 3);
+        for (int32_t e = 0; e < 2; e++) memcpy(sky_ClientLevel.sky_Pairs[p][e], world_Process.level.level_Colours.rgb[LEVEL_R1_START + 2 * p + e][entry], 3);
     const uint8_t* cloud = sky_ClientLevel.sky_Pairs[4][1];
     sky_ClientLevel.sky_CloudIndex = pal_NearestIndex(cloud[0], cloud[1], cloud[2]) & 0xFF;
     auto clear = [](const uint8_t* rgb, int32_t index, SkyClear* out) {
@@ -90,7 +90,7 @@ void sky_ColourSetSelect(void) {
         }
     };
     clear(cloud, sky_ClientLevel.sky_CloudIndex, &sky_ClientLevel.clearInside);
-    const uint8_t* space = level_Colours.rgb[LEVEL_SPACE][entry];
+    const uint8_t* space = world_Process.level.level_Colours.rgb[LEVEL_SPACE][entry];
     clear(space, pal_NearestIndex(space[0], space[1], space[2]) & 0xFF, &sky_ClientLevel.clearAbove);
     ClearSet(sky_ClientLevel.sky_View.above ? sky_ClientLevel.clearAbove : sky_ClientLevel.clearInside);
 }
@@ -253,7 +253,7 @@ void sky_StarFieldInit(void) {
 int32_t sky_GlareMeasure(int32_t x, int32_t y, int32_t z) {
     const int32_t d = AxisAlignment(x, y, z);
     sky_ClientLevel.sky_SunAlignment = d;
-    if (level_Night == 1) return d;
+    if (world_Process.level.level_Night == 1) return d;
     if (d > kGlareStart) GlareAdd((int64_t)(d - kGlareStart) * 8);
     return d;
 }
@@ -302,7 +302,7 @@ void sky_SunDraw(void) {
 // Glare from the sun, applied to the working palette, then six flare
 // elements along the line from the sun through a point straight ahead.
 void sky_LensFlareDraw(void) {
-    if (level_Night == 1 || sky_ClientLevel.sky_InsideCloud) return;
+    if (world_Process.level.level_Night == 1 || sky_ClientLevel.sky_InsideCloud) return;
     const FixVec3 sun = sky_Process.sky_Sun.viewPosition;
     const int32_t d = sky_GlareMeasure(sun.x, sun.y, sun.z);
     sky_GlareApply();
@@ -333,10 +333,10 @@ void sky_LensFlareDraw(void) {
 void sky_SunDefaultsSet(void) {
     sky_Process.sky_Sun = ObjectRecord{};
     sky_Process.sky_Sun.position = {0x4000000, 0x4000000, 0x4000000};
-    for (int32_t i = 0; i < level_Models.count && i < LEVEL_MODEL_SLOTS; i++) {
-        const char* name = level_Models.name[i];
+    for (int32_t i = 0; i < world_Flight.level.level_Models.count && i < LEVEL_MODEL_SLOTS; i++) {
+        const char* name = world_Flight.level.level_Models.name[i];
         if (name && (!strcasecmp(name, "sun.pak") || !strcasecmp(name, "moon.pak"))) {
-            sky_Process.sky_Sun.model = level_Models.pak[i];
+            sky_Process.sky_Sun.model = world_Flight.level.level_Models.pak[i];
             sky_Process.sky_Sun.modelSlot = (uint16_t)i;
             break;
         }

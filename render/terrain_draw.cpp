@@ -184,7 +184,7 @@ int32_t PatchVisible(int32_t cornerX, int32_t cornerZ, uint8_t* flag, int32_t* d
 // One scan line from a start point (units of 1 << 16) in a direction.
 void ScanLine(uint32_t x, uint32_t z, int32_t stepX, int32_t stepZ) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
-    uint32_t* stamps = depth_Level.patchStamps;
+    uint32_t* stamps = world_Process.terrain.depth_Level.patchStamps;
     int32_t added = 0, misses = TERRAIN_LINE_MISSES;
     for (int32_t step = 0; step < kLineSteps; step++, x += (uint32_t)stepX, z += (uint32_t)stepZ) {
         if (p.count >= TERRAIN_PATCH_LIST || added >= TERRAIN_LINE_PATCHES) return;
@@ -265,17 +265,17 @@ void Pipeline(void) {
 inline uint8_t* GreenTable(uint8_t* const* table) { return table ? *table : nullptr; }
 
 inline uint8_t WaterBit(uint32_t n) {
-    return (uint8_t)((depth_Level.waterMap[n >> 3] >> (7 - (n & 7))) & 1);
+    return (uint8_t)((world_Process.terrain.depth_Level.waterMap[n >> 3] >> (7 - (n & 7))) & 1);
 }
 
 }  // namespace
 
 
 uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_t depth, int32_t card) {
-    const int64_t D = level_HazeDepth;
-    const int32_t S = level_HazeShift & 31;
+    const int64_t D = world_Process.level.level_HazeDepth;
+    const int32_t S = world_Process.level.level_HazeShift & 31;
     const int64_t K = frame_Flight.render_CloudHazeOffset;
-    const bool cool = level_Colours.coolHaze != 0;
+    const bool cool = world_Process.level.level_Colours.coolHaze != 0;
     const int64_t s13 = (int64_t)(shadow & 0xFF) << 13;
     auto Cool = [&](int64_t d) { return cool ? (d * (255 - std::min(4 * height, 255))) >> 8 : d; };
     uint32_t word;
@@ -300,7 +300,7 @@ uint32_t terrain_LightWord(int32_t height, int32_t shadow, int32_t water, int32_
 
 void terrain_DrawFrame(void) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
-    if (!depth_Level.patchStamps || !depth_Level.heightMap || !depth_Level.waterMap) return;
+    if (!world_Process.terrain.depth_Level.patchStamps || !world_Process.terrain.depth_Level.heightMap || !world_Process.terrain.depth_Level.waterMap) return;
     p.count = 0;
     p.batches = 0;
     p.itemCount = p.itemRead = p.itemRemembered = 0;
@@ -348,9 +348,9 @@ void terrain_PatchObjectsQueue(void) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
     TerrainCurrentPatch& c = p.current;
     const int32_t n = c.index;
-    if (depth_Level.dynamicStamps && depth_Level.dynamicHeads && depth_Level.dynamicStamps[n] == p.frameStamp) {
+    if (world_Process.terrain.depth_Level.dynamicStamps && world_Process.terrain.depth_Level.dynamicHeads && world_Process.terrain.depth_Level.dynamicStamps[n] == p.frameStamp) {
         RotationLoad();
-        for (ObjectRecord* o = depth_Level.dynamicHeads[n]; o; o = o->freeLink) {
+        for (ObjectRecord* o = world_Process.terrain.depth_Level.dynamicHeads[n]; o; o = o->freeLink) {
             if (render_CockpitHooks.sensorMapMark) render_CockpitHooks.sensorMapMark(o);
             render_ObjectToViewSpace(o);
             o->made = (uint8_t)c.slot;  // the second byte is the object's slot byte here
@@ -358,9 +358,9 @@ void terrain_PatchObjectsQueue(void) {
         }
     }
     RotationLoad();
-    if (depth_Level.dynamicHeads) depth_Level.dynamicHeads[n] = nullptr;
-    if (!c.flag || frame_Flight.render_AboveCloudDeck || !depth_Level.staticHeads) return;
-    for (ObjectRecord* o = depth_Level.staticHeads[n]; o; o = o->freeLink) {
+    if (world_Process.terrain.depth_Level.dynamicHeads) world_Process.terrain.depth_Level.dynamicHeads[n] = nullptr;
+    if (!c.flag || frame_Flight.render_AboveCloudDeck || !world_Process.terrain.depth_Level.staticHeads) return;
+    for (ObjectRecord* o = world_Process.terrain.depth_Level.staticHeads[n]; o; o = o->freeLink) {
         render_ObjectToViewSpace(o);
         o->made = (uint8_t)c.slot;
         int32_t key = o->viewPosition.z;
@@ -377,7 +377,7 @@ void terrain_PatchBuild(void) {
     const TerrainCurrentPatch& c = p.current;
     if (frame_Flight.render_AboveCloudDeck || c.flag != 1) return;
     if (c.slot < 0 || c.slot >= TERRAIN_SLOTS) return;
-    const DepthLevel& d = depth_Level;
+    const DepthLevel& d = world_Process.terrain.depth_Level;
     if (!d.reference || !d.tiles || !d.tileAttributes || !d.tileCount) return;
     const int32_t worldX = Add(c.cornerX, (int32_t)p.cameraX), worldZ = Add(c.cornerZ, (int32_t)p.cameraZ);
     FixVec3 corner = {c.cornerX, -p.cameraHeight, c.cornerZ};
@@ -481,7 +481,7 @@ int32_t terrain_TriangleClassify(const PatchTriangle* triangle) {
 void terrain_ItemsDraw(void) {
     TerrainPass& p = terrain_draw_Process.terrain_Pass;
     app_PumpMessagesEx();
-    pal_SelectPalref(terrain_Palref, 1);
+    pal_SelectPalref(world_Process.terrain.terrain_Palref, 1);
     p.itemRemembered = p.itemCount;
     p.itemRead = 0;
     if (p.itemCount <= 0) return;
@@ -492,7 +492,7 @@ void terrain_ItemsDraw(void) {
         void* record = p.items[p.itemRead].record;
         if (*static_cast<const uint8_t*>(record) == 0) {
             PatchTriangle* t = static_cast<PatchTriangle*>(record);
-            pal_SelectPalref(terrain_Palref, 2);
+            pal_SelectPalref(world_Process.terrain.terrain_Palref, 2);
             if (card) {
                 if (hw3d_Descriptor.selectPalette) hw3d_Descriptor.selectPalette(1);
                 if (hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(0);
@@ -501,12 +501,12 @@ void terrain_ItemsDraw(void) {
             poly_SpanState.renderFlags = p.drawFlags;
             render_CurrentPolygon = t;
             poly_SpanState.texture = t->tile->pixels;
-            poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = depth_Level.tileShift;
+            poly_SpanState.textureShiftU = poly_SpanState.textureShiftV = world_Process.terrain.depth_Level.tileShift;
             t->tile->dry = ((t->vertex[0]->screen.colour | t->vertex[1]->screen.colour | t->vertex[2]->screen.colour) & 1)
                                ? 0
                                : 1;
             if (card && hw3d_Descriptor.setColour) {
-                const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
+                const uint8_t* haze = world_Process.level.level_ColourCurrent[LEVEL_HAZE];
                 if (haze) hw3d_Descriptor.setColour(haze[0], haze[1], haze[2]);
             }
             const uint8_t* remembered = frame_Process.render_ShadeTables[0];
@@ -523,7 +523,7 @@ void terrain_ItemsDraw(void) {
             }
         } else {
             ObjectRecord* o = static_cast<ObjectRecord*>(record);
-            pal_SelectPalref(level_Palref, 1);
+            pal_SelectPalref(world_Process.level.level_Palref, 1);
             if (card) {
                 if (hw3d_Descriptor.selectPalette) hw3d_Descriptor.selectPalette(2);
                 if (hw3d_Descriptor.setValue) hw3d_Descriptor.setValue(-128);

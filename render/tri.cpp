@@ -215,7 +215,7 @@ void TerrainEntry(int32_t colour, bool probe) {
             // The byte is an entry of the terrain's palette: the card takes
             // a plain colour as its red, green and blue above that index.
             if (hw3d_Active) {
-                const uint8_t* rgb = depth_Level.tilePalette + (size_t)(colour & 0xFF) * 3;
+                const uint8_t* rgb = world_Process.terrain.depth_Level.tilePalette + (size_t)(colour & 0xFF) * 3;
                 colour = (int32_t)((uint32_t)rgb[0] << 8 | (uint32_t)rgb[1] << 16 | (uint32_t)rgb[2] << 24 |
                                    (uint32_t)(colour & 0xFF));
             }

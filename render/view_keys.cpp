@@ -27,7 +27,7 @@ static_assert((int)INPUT_VIEW_STICK == (int)VIEW_MODE_STICK);
 static_assert((int)INPUT_VIEW_THROTTLE == (int)VIEW_MODE_THROTTLE);
 
 bool view_FlightRuns(void) { return view_Process.view_ActiveFlag != 0; }
-bool view_SinglePlayer(void) { return level_GameMode.singlePlayer != 0; }
+bool view_SinglePlayer(void) { return world_Process.level.level_GameMode.singlePlayer != 0; }
 bool view_SinglePlayerFlight(void) { return view_SinglePlayer() && view_FlightRuns(); }
 
 void view_KeySnapshot(int32_t, float) { frame_Flight.render_OneShotAction = RENDER_ACTION_SNAPSHOT; }

@@ -113,7 +113,7 @@ intptr_t app_MainWndProc(PlatHwnd hwnd, uint32_t msg, uintptr_t wParam, intptr_t
         // the master server told the game is gone), the program ends as at
         // the end of its state chain, and that end closes the window again.
         // A second close while it ends closes the window at once.
-        if (!app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && net_Flight.server.Server.running && !level_GameMode.singlePlayer) {
+        if (!app_QuitFlag && !mainloop_Process.app_Dispatch.exitFlag && net_Flight.server.Server.running && !world_Process.level.level_GameMode.singlePlayer) {
             app_QuitFlag = 1;
             return 0;
         }

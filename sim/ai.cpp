@@ -82,7 +82,7 @@ void ListRemove(ObjectRecord** list, int32_t* count, const ObjectRecord* o) {
 // Out of the world cell grid and the category lists, so that no search
 // meets the record once it is back in its pool.
 void CellListRemove(ObjectRecord* o) {
-    ObjectRecord** heads = depth_Level.staticHeads;
+    ObjectRecord** heads = world_Process.terrain.depth_Level.staticHeads;
     if (heads) {
         ObjectRecord** link = &heads[obj_CellIndex(o->position.x, o->position.z)];
         while (*link && *link != o) link = &(*link)->freeLink;
@@ -100,7 +100,7 @@ void CellListRemove(ObjectRecord* o) {
 
 bool InCellGrid(const ObjectRecord* o) {
     const _AI_DCB* u = reinterpret_cast<const _AI_DCB*>(o);
-    if (o->pool != &level_ServerArrays.ai || !(o->aiClass & OBJ_CLASS_GROUND)) return false;
+    if (o->pool != &world_ServerLevel.objarray.level_ServerArrays.ai || !(o->aiClass & OBJ_CLASS_GROUND)) return false;
     return u->subtype != 7 && u->subtype != 8 && u->subtype != 9;
 }
 
@@ -220,21 +220,21 @@ void GroundSubtype(ObjectRecord* o, _AI_DCB* u, int32_t subtype) {
 
 const uint8_t* RouteItems(int32_t route, uint32_t* count) {
     *count = 0;
-    if (!level_Mission || route < 0 || static_cast<uint32_t>(route) >= level_Mission->starts.count) return nullptr;
-    *count = level_Mission->starts.groups[route].itemCount;
-    return *count ? level_Mission->starts.groups[route].items : nullptr;
+    if (!world_ServerLevel.level.level_Mission || route < 0 || static_cast<uint32_t>(route) >= world_ServerLevel.level.level_Mission->starts.count) return nullptr;
+    *count = world_ServerLevel.level.level_Mission->starts.groups[route].itemCount;
+    return *count ? world_ServerLevel.level.level_Mission->starts.groups[route].items : nullptr;
 }
 
 const uint8_t* StepItems(int32_t list, uint32_t* count) {
     *count = 0;
-    if (!level_Mission || list < 0 || static_cast<uint32_t>(list) >= level_Mission->array5.count) return nullptr;
-    *count = level_Mission->array5.groups[list].itemCount;
-    return *count ? level_Mission->array5.groups[list].items : nullptr;
+    if (!world_ServerLevel.level.level_Mission || list < 0 || static_cast<uint32_t>(list) >= world_ServerLevel.level.level_Mission->array5.count) return nullptr;
+    *count = world_ServerLevel.level.level_Mission->array5.groups[list].itemCount;
+    return *count ? world_ServerLevel.level.level_Mission->array5.groups[list].items : nullptr;
 }
 
 void LogUnit(const ObjectRecord* o, const char* kind, int32_t subtype) {
     const _AI_DCB* u = reinterpret_cast<const _AI_DCB*>(o);
-    const bool ai = o->pool == &level_ServerArrays.ai;
+    const bool ai = o->pool == &world_ServerLevel.objarray.level_ServerArrays.ai;
     if (ai && !(o->aiClass & OBJ_CLASS_AIRCRAFT)) {
         // A ground unit stands where its record puts it: how far the bottom
         // of its model is above the terrain under it (0 standing on it).
@@ -262,11 +262,11 @@ void ai_MissionError(const char* format, const ObjectRecord* unit) {
 }
 
 _AI_DCB* ai_Unit(ObjectRecord* o) {
-    return o && o->pool == &level_ServerArrays.ai ? reinterpret_cast<_AI_DCB*>(o) : nullptr;
+    return o && o->pool == &world_ServerLevel.objarray.level_ServerArrays.ai ? reinterpret_cast<_AI_DCB*>(o) : nullptr;
 }
 
 const AiUnitType* ai_TypeOf(const ObjectRecord* o) {
-    if (!o || o->pool != &level_ServerArrays.ai) return nullptr;
+    if (!o || o->pool != &world_ServerLevel.objarray.level_ServerArrays.ai) return nullptr;
     return static_cast<const AiUnitType*>(reinterpret_cast<const _AI_DCB*>(o)->unitType);
 }
 
@@ -590,8 +590,8 @@ void ai_SightingEvents(ObjectRecord* spotter, ObjectRecord* hostile) {
 }
 
 void ai_NearEvents(ObjectRecord* o) {
-    if (!o || !level_GameMode.singlePlayer || (o->frameCounter & 63)) return;
-    for (ObjectRecord* p = level_ServerTables.objectList; p; p = p->next) {
+    if (!o || !world_Process.level.level_GameMode.singlePlayer || (o->frameCounter & 63)) return;
+    for (ObjectRecord* p = world_Flight.levelseq.level_ServerTables.objectList; p; p = p->next) {
         if (!(p->flags & OBJ_FLAG_PLAYER)) continue;
         const int32_t d = obj_Distance(o, p);
         if (d >= kNearRange) continue;
@@ -629,7 +629,7 @@ void ai_UnitDamage(ObjectRecord* o) {
     // A weapon names its launcher; a direct hit names the attacker itself.
     ObjectRecord* attacker = hitter && hitter->owner ? hitter->owner : hitter;
     const uint8_t weaponFlags = hitter && hitter->owner ? hitter->stateFlags : 0;
-    if (!level_GameMode.singlePlayer && attacker && (attacker->flags & OBJ_FLAG_PLAYER) &&
+    if (!world_Process.level.level_GameMode.singlePlayer && attacker && (attacker->flags & OBJ_FLAG_PLAYER) &&
         (attacker->flags & o->flags & (OBJ_FLAG_ALLIANCE_A | OBJ_FLAG_ALLIANCE_B)))
         return;
     if ((o->stateFlags & OBJ_STATE_WAITING) && (weaponFlags & 0x20)) return;

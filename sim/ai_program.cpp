@@ -478,8 +478,8 @@ bool CurrentStep(_AI_DCB* u, OrfRouteStep* step) {
     return true;
 }
 void NextStep(_AI_DCB* u) {
-    if (!level_Mission || u->stepList >= level_Mission->array5.count) return;
-    const OrfGroup& g = level_Mission->array5.groups[u->stepList];
+    if (!world_ServerLevel.level.level_Mission || u->stepList >= world_ServerLevel.level.level_Mission->array5.count) return;
+    const OrfGroup& g = world_ServerLevel.level.level_Mission->array5.groups[u->stepList];
     if (static_cast<uint32_t>(u->stepNumber) + 1 >= g.itemCount) return;  // the last entry stays
     u->stepNumber++;
     u->routeStep = g.items + static_cast<size_t>(u->stepNumber) * ORF_ARRAY5_ITEM_SIZE;
@@ -609,7 +609,7 @@ Next Execute(Run& r, const uint8_t* c) {
         if (u->aiState == AI_STATE_ATTACK) ai_FireAtTarget(o);
         else ai_GroundFire(o);
         plat_SimLog("ai", "fire unit=%u weapon=%u%s", (unsigned)o->missionObject, (unsigned)u->weapon,
-                    o->target && o->target->pool == &level_ServerArrays.player ? " at player" : "");
+                    o->target && o->target->pool == &world_ServerLevel.objarray.level_ServerArrays.player ? " at player" : "");
         SetCarry(u, true);
         break;
     case AI_OP_WAYPOINT:

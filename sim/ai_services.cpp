@@ -87,8 +87,8 @@ bool ReadStep(_AI_DCB* u, OrfRouteStep* s) {
 }
 
 uint32_t RouteCount(const _AI_DCB* u) {
-    if (!level_Mission || u->routeNumber >= level_Mission->starts.count) return 0;
-    return level_Mission->starts.groups[u->routeNumber].itemCount;
+    if (!world_ServerLevel.level.level_Mission || u->routeNumber >= world_ServerLevel.level.level_Mission->starts.count) return 0;
+    return world_ServerLevel.level.level_Mission->starts.groups[u->routeNumber].itemCount;
 }
 
 // The limit of a turn this frame: the rate (halved when damaged) times the
@@ -812,7 +812,7 @@ void ReactToThreat(ObjectRecord* a, ObjectRecord* b, bool forced) {
     if (!a || !b) return;
     if (b->flags & OBJ_FLAG_PLAYER) {
         // The cockpit shows the warning.
-        if (b->pool == &level_ServerArrays.player) reinterpret_cast<_PLAYER_DCB*>(b)->fields.countermeasures |= 0x04;
+        if (b->pool == &world_ServerLevel.objarray.level_ServerArrays.player) reinterpret_cast<_PLAYER_DCB*>(b)->fields.countermeasures |= 0x04;
         return;
     }
     _AI_DCB* bu = ai_Unit(b);

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kHostileRange = 0x59100000;
 
 _AI_DCB* Unit(ObjectRecord* o) {
-    if (!o || o->pool != &level_ServerArrays.ai || o->pool->size < sizeof(_AI_DCB)) return nullptr;
+    if (!o || o->pool != &world_ServerLevel.objarray.level_ServerArrays.ai || o->pool->size < sizeof(_AI_DCB)) return nullptr;
     return reinterpret_cast<_AI_DCB*>(o);
 }
 

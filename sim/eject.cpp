@@ -235,7 +235,7 @@ void view_SequenceEnd(int32_t show) {
     if (show) cvar_Set(CVAR_OBJECT_LABELS, 2);  // every known object labelled
     // The pilot is down: the flight is over, and from here on only the
     // debriefing is drawn over the picture.
-    if (level_GameMode.singlePlayer) sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
+    if (world_Process.level.level_GameMode.singlePlayer) sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 3;
     sim_Flight.plane_player.plane_FrameAsk.screen = RENDER_SCREEN_DEBRIEF;
     viewreq_Add(SIM_VIEW_EJECT_END, nullptr, nullptr, show);
 }

@@ -57,7 +57,7 @@ int32_t Now(void) { return static_cast<int32_t>(app_TickCount.load(std::memory_o
 
 int32_t tacmap_MissionCounter(int32_t n) {
     if (n < 0 || n >= TACMAP_MISSION_COUNTERS) return 0;
-    return level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + n];
+    return world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + n];
 }
 
 const char* tacmap_GoalConditionTest(const char* text) {
@@ -127,8 +127,8 @@ void tacmap_GoalsLoadFrom(const FileTable* table, int32_t missionNumber) {
 
 void tacmap_GoalsLoad(void) {
     const int32_t group = sim_Process.upcalls.sim_Menu.missionGroupNumber ? sim_Process.upcalls.sim_Menu.missionGroupNumber() : 1;
-    tacmap_GoalsLoadFrom(level_Mission ? level_Mission->textData : nullptr, group);
-    sim_Flight.goals.tacmap_MissionCounted = level_GameMode.singlePlayer && !level_GameMode.quickMission && !level_UserMission[0];
+    tacmap_GoalsLoadFrom(world_ServerLevel.level.level_Mission ? world_ServerLevel.level.level_Mission->textData : nullptr, group);
+    sim_Flight.goals.tacmap_MissionCounted = world_Process.level.level_GameMode.singlePlayer && !world_Process.level.level_GameMode.quickMission && !world_Process.level.level_UserMission[0];
     sim_Process.goals.tacmap_MissionEndDone = 0;
 }
 

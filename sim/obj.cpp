@@ -25,13 +25,13 @@ namespace {
 
 
 // A process runs a client unless it is a dedicated server.
-bool RunsClient() { return !level_GameMode.hosting || level_GameMode.sharedProcess; }
+bool RunsClient() { return !world_Process.level.level_GameMode.hosting || world_Process.level.level_GameMode.sharedProcess; }
 // The world is simulated where the server runs, or where no client does.
-bool SimulatesWorld() { return level_GameMode.hosting || !RunsClient(); }
+bool SimulatesWorld() { return world_Process.level.level_GameMode.hosting || !RunsClient(); }
 
 DcbPool* StaticPool() {
-    if (RunsClient() && level_ClientStaticArray) return level_ClientStaticArray;
-    return &level_ServerArrays.statics;
+    if (RunsClient() && world_ClientLevel.objarray.level_ClientStaticArray) return world_ClientLevel.objarray.level_ClientStaticArray;
+    return &world_ServerLevel.objarray.level_ServerArrays.statics;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ void obj_RecordClear(ObjectRecord* r) {
 namespace {
 
 void CellPush(ObjectRecord* r) {
-    ObjectRecord** heads = depth_Level.staticHeads;
+    ObjectRecord** heads = world_Process.terrain.depth_Level.staticHeads;
     if (!heads) {
         r->freeLink = nullptr;  // no terrain loaded: the object is in no cell
         return;
@@ -107,7 +107,7 @@ ObjectRecord* EffectSpawn(DcbPool* pool, int32_t type, const FixWorldPos* positi
     r->secondPass = fx_EffectGroundTest;
     r->modelSlot = (uint16_t)type;
     // The type is the slot of the effect's model.
-    if (type >= 0 && type < LEVEL_MODEL_SLOTS) r->model = level_Models.pak[type];
+    if (type >= 0 && type < LEVEL_MODEL_SLOTS) r->model = world_Flight.level.level_Models.pak[type];
     r->frameCounter = 450;
     r->drawKind = OBJ_DRAW_OBJECT;
     Client_PoolLinkToOwner(r);
@@ -161,15 +161,15 @@ void obj_CategoryListsAdd(ObjectRecord* object) {
 // client common records, the second the client's small special reserve.
 ObjectRecord* fx_EffectSpawnMoving(int32_t type, const ObjectRecord* source) {
     if (!source) return nullptr;
-    return EffectSpawn(&level_ClientArrays.common, type, &source->position, source);
+    return EffectSpawn(&world_ClientLevel.objarray.level_ClientArrays.common, type, &source->position, source);
 }
 
 ObjectRecord* fx_EffectTake(int32_t type, const FixWorldPos* position) {
-    return EffectSpawn(&level_ClientArrays.common, type, position, nullptr);
+    return EffectSpawn(&world_ClientLevel.objarray.level_ClientArrays.common, type, position, nullptr);
 }
 
 ObjectRecord* fx_EffectSpawnAtObject(int32_t type, const FixWorldPos* position) {
-    return EffectSpawn(&level_ClientArrays.special, type, position, nullptr);
+    return EffectSpawn(&world_ClientLevel.objarray.level_ClientArrays.special, type, position, nullptr);
 }
 
 void obj_Free(ObjectRecord* object) {

@@ -140,15 +140,15 @@ void obj_ReplaceTargetRefs(ObjectRecord* object) {
 }
 
 ObjectRecord* obj_FindById(uint16_t id) {
-    for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
+    for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next)
         if ((o->flags & OBJ_FLAG_PLAYER) && o->missionObject == id) return o;
     for (int32_t i = 0; i < sim_ServerLevel.obj.obj_ClientStaticCount; i++) {
         ObjectRecord* o = sim_ServerLevel.obj.obj_ClientStatics[i];
         if (o && Alive(o) && o->missionObject == id) return o;
     }
-    if (level_ServerTables.staticList)
-        for (int32_t i = 0; i < level_ServerTables.staticCount; i++) {
-            ObjectRecord* o = level_ServerTables.staticList[i];
+    if (world_Flight.levelseq.level_ServerTables.staticList)
+        for (int32_t i = 0; i < world_Flight.levelseq.level_ServerTables.staticCount; i++) {
+            ObjectRecord* o = world_Flight.levelseq.level_ServerTables.staticList[i];
             if (o && Alive(o) && o->missionObject == id) return o;
         }
     return nullptr;
@@ -157,12 +157,12 @@ ObjectRecord* obj_FindById(uint16_t id) {
 // ---- Tests ----
 
 uint8_t obj_SideMask(const ObjectRecord* searcher) {
-    if (searcher && searcher->pool == &level_ServerArrays.ai) return reinterpret_cast<const _AI_DCB*>(searcher)->sideMasks[0];
+    if (searcher && searcher->pool == &world_ServerLevel.objarray.level_ServerArrays.ai) return reinterpret_cast<const _AI_DCB*>(searcher)->sideMasks[0];
     return 0xFF;
 }
 
 int32_t obj_SignatureFactor(const ObjectRecord* o) {
-    if (o && o->pool == &level_ServerArrays.ai) return reinterpret_cast<const _AI_DCB*>(o)->radarFactor;
+    if (o && o->pool == &world_ServerLevel.objarray.level_ServerArrays.ai) return reinterpret_cast<const _AI_DCB*>(o)->radarFactor;
     return 0x10000;
 }
 
@@ -172,7 +172,7 @@ int32_t obj_SignatureFactor(const ObjectRecord* o) {
 // copies: the player never finds them (nor so himself, or a target twice).
 int32_t obj_ServerRecord(const ObjectRecord* o) {
     const DcbPool* p = o ? o->pool : nullptr;
-    return p && (p == &level_ServerArrays.player || p == &level_ServerArrays.ai || p == &level_ServerArrays.common);
+    return p && (p == &world_ServerLevel.objarray.level_ServerArrays.player || p == &world_ServerLevel.objarray.level_ServerArrays.ai || p == &world_ServerLevel.objarray.level_ServerArrays.common);
 }
 
 int32_t obj_CandidateFilter(const ObjectRecord* searcher, const ObjectRecord* o, uint8_t flags, uint8_t categories) {
@@ -255,8 +255,8 @@ ObjectRecord* obj_FindNextNearest(const ObjectRecord* s, uint8_t flags, uint8_t 
 ObjectRecord* obj_FindNearestInCell(const ObjectRecord* s, int32_t maximum, int32_t* distance) {
     ObjectRecord* best = nullptr;
     int32_t bestD = maximum;
-    if (depth_Level.staticHeads) {
-        for (ObjectRecord* o = depth_Level.staticHeads[obj_CellIndex(s->position.x, s->position.z)]; o;
+    if (world_Process.terrain.depth_Level.staticHeads) {
+        for (ObjectRecord* o = world_Process.terrain.depth_Level.staticHeads[obj_CellIndex(s->position.x, s->position.z)]; o;
              o = o->freeLink) {
             if (o == s || (o->stateFlags & 0x08)) continue;
             const int32_t d = obj_Distance(s, o);

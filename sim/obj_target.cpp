@@ -21,7 +21,7 @@
 namespace {
 
 // The run-time string table: the level's game data texts.
-const FileTable* StringTable() { return static_cast<const FileTable*>(level_GameData); }
+const FileTable* StringTable() { return static_cast<const FileTable*>(world_Flight.level.level_GameData); }
 
 void SetTarget(ObjectRecord* searcher, ObjectRecord* target) { obj_TargetChoose(searcher, target); }
 

@@ -64,7 +64,7 @@ constexpr int32_t kAngleMask = 0x1FFFFFF;
 uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 bool IsPlayerPool(const DcbPool* pool) {
-    return pool && (pool == &level_ServerArrays.player || pool == &level_ClientArrays.player) &&
+    return pool && (pool == &world_ServerLevel.objarray.level_ServerArrays.player || pool == &world_ClientLevel.objarray.level_ClientArrays.player) &&
            pool->size >= sizeof(_PLAYER_DCB);
 }
 
@@ -173,7 +173,7 @@ void DeathCamera(ObjectRecord* o) {
 
 // Second pass while dead: in the respawn game the aircraft comes back at once.
 int32_t RespawnCheck(ObjectRecord* o) {
-    if (SimStartPlace place; !level_GameMode.singlePlayer && RespawnPlace(&place)) {
+    if (SimStartPlace place; !world_Process.level.level_GameMode.singlePlayer && RespawnPlace(&place)) {
         plane_PlaceForRespawn(o, &place);
         Reset(0xFFFF);
     }
@@ -193,7 +193,7 @@ void EjectedPilotThink(ObjectRecord* o) {
 // After the ejection: single player watches the death camera; other games
 // wait for the respawn.
 void PostEjectThink(ObjectRecord* o) {
-    if (level_GameMode.singlePlayer) {
+    if (world_Process.level.level_GameMode.singlePlayer) {
         if (!MissionEnded()) DeathCamera(o);
         else o->think = nullptr;
     } else {
@@ -228,7 +228,7 @@ void Eject(ObjectRecord* o, bool byPlayer) {
     viewreq_Add(SIM_VIEW_FOLLOW, o);
     // The pilot in the air keeps climbing away; other games respawn from
     // the second pass.
-    if (o->think == EjectedPilotThink) o->secondPass = level_GameMode.singlePlayer ? nullptr : RespawnCheck;
+    if (o->think == EjectedPilotThink) o->secondPass = world_Process.level.level_GameMode.singlePlayer ? nullptr : RespawnCheck;
     else o->think = PostEjectThink;
     if (byPlayer) plane_HaltPlayerObjects();
     ffb_EventEject();
@@ -237,7 +237,7 @@ void Eject(ObjectRecord* o, bool byPlayer) {
 
 void WaypointsFromLevel(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
-    int32_t n = level_WaypointList.count;
+    int32_t n = world_Process.level.level_WaypointList.count;
     if (n < 0) n = 0;
     if (n > 32) n = 32;
     f->waypointCount = (uint8_t)n;
@@ -336,7 +336,7 @@ void RadarScan(ObjectRecord* o) {
 void WaypointReport(ObjectRecord* o) {
     PlanePlayerFields* f = plane_PlayerFields(o);
     if (!f->waypointCount || f->waypointIndex >= f->waypointCount) return;
-    const LevelWaypoint& w = level_WaypointList.entries[f->waypointIndex];
+    const LevelWaypoint& w = world_Process.level.level_WaypointList.entries[f->waypointIndex];
     // Halved, so that world-size differences cannot overflow.
     int32_t dx = (int32_t)(o->position.x >> 1) - (int32_t)((uint32_t)w.x >> 1);
     int32_t dz = (int32_t)(o->position.z >> 1) - (int32_t)((uint32_t)w.z >> 1);
@@ -415,7 +415,7 @@ int32_t plane_WaypointPoint(const ObjectRecord* object, MathVec3* out) {
     if (!object || !out) return -1;
     const PlanePlayerFields* f = plane_PlayerFields(const_cast<ObjectRecord*>(object));
     if (!f->waypointCount || f->waypointIndex >= f->waypointCount) return -1;
-    const LevelWaypoint& w = level_WaypointList.entries[f->waypointIndex];
+    const LevelWaypoint& w = world_Process.level.level_WaypointList.entries[f->waypointIndex];
     FixWorldPos p{(uint32_t)w.x, (uint32_t)w.y, (uint32_t)w.z};
     fix_WorldToFloat(&p, out);
     return 0;
@@ -588,7 +588,7 @@ void plane_Midair(ObjectRecord* object) {
 void plane_Crash(ObjectRecord* object) {
     if (!object) return;
     const bool ended = MissionEnded();
-    const bool single = level_GameMode.singlePlayer != 0;
+    const bool single = world_Process.level.level_GameMode.singlePlayer != 0;
     if (!ended) {
         if (object->flags & OBJ_FLAG_PLAYER) sim_Flight.plane_player.plane_Stats.crashes++;
         if (single) Trigger(object, 0, 11);
@@ -630,7 +630,7 @@ void plane_Crash(ObjectRecord* object) {
 void plane_SetDestroyed(ObjectRecord* object) {
     if (!object) return;
     const bool ended = MissionEnded();
-    const bool single = level_GameMode.singlePlayer != 0;
+    const bool single = world_Process.level.level_GameMode.singlePlayer != 0;
     object->hitPoints = 0;
     Sound(object, 1, 0);
     if (!ended) ffb_EventCrash();
@@ -683,7 +683,7 @@ void plane_DeathThink(ObjectRecord* object) {
     if (d < -0x6590) d = -0x6590;
     object->angles.pitch = (object->angles.pitch + d) & kAngleMask;
     object->rates.roll = (int32_t)0xFFF80000;
-    if (SimStartPlace place; !level_GameMode.singlePlayer && RespawnPlace(&place)) {
+    if (SimStartPlace place; !world_Process.level.level_GameMode.singlePlayer && RespawnPlace(&place)) {
         // Shot down, he comes back at once; the server learns it as from
         // the respawn check, or its record of him stays dead.
         plane_PlaceForRespawn(object, &place);
@@ -715,7 +715,7 @@ void plane_FlightEndClear(void) {
 void plane_PlayerEject(ObjectRecord* player) { Eject(player, true); }
 
 void plane_AircraftAbandoned(ObjectRecord* player) {
-    if (!player || !level_GameMode.singlePlayer || MissionEnded()) return;
+    if (!player || !world_Process.level.level_GameMode.singlePlayer || MissionEnded()) return;
     Trigger(player, 0, 11);
     MissionFailed();
 }
@@ -778,7 +778,7 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
     // Flying again (a respawn, or the mission flown again): the ending of
     // the last life is over and the pages show again.
     sim_Flight.plane_player.plane_FrameAsk.endOfFlight = 0;
-    if (ObjectRecord* wreck = obj_HandleResolve(&sim_Flight.plane_player.plane_LastWreck); wreck && !level_GameMode.singlePlayer)
+    if (ObjectRecord* wreck = obj_HandleResolve(&sim_Flight.plane_player.plane_LastWreck); wreck && !world_Process.level.level_GameMode.singlePlayer)
         wreck->frameCounter = 1;
     sim_Flight.plane_player.plane_LastWreck = ObjHandle{};
     player->velocity = {};
@@ -816,7 +816,7 @@ void plane_PlaceForRespawn(ObjectRecord* player, const SimStartPlace* place) {
 }
 
 void plane_HaltPlayerObjects(void) {
-    for (ObjectRecord** list : {&level_ServerTables.objectList, &level_ClientTables.objectList})
+    for (ObjectRecord** list : {&world_Flight.levelseq.level_ServerTables.objectList, &world_ClientLevel.levelseq.level_ClientTables.objectList})
         for (ObjectRecord* o = *list; o; o = o->next) {
             if (!IsPlayerPool(o->pool)) continue;
             if ((o->stateFlags & OBJ_STATE_HALTED) || ((o->flags & OBJ_FLAG_ALLIANCE_A) && !(o->flags & OBJ_FLAG_PLAYER)))

@@ -1,7 +1,7 @@
 // The mission trigger runtime: events matched against the conditions of the
 // open triggers, evaluation with the slot links, the built-in actions and the
 // compiled action lists, the counters and the messages. The trigger, counter
-// and message records are the mission file's own (level_Mission); their run
+// and message records are the mission file's own (world_ServerLevel.level.level_Mission); their run
 // time bytes (fired, matched, tick, counter value and running byte) are
 // written in place. Server side of the main thread.
 #include "base/life.h"
@@ -60,13 +60,13 @@ void Put32(uint8_t* p, int32_t v) {
 
 int32_t Now(void) { return static_cast<int32_t>(app_ClockTicks()); }
 
-uint32_t TriggerCount(void) { return level_Mission ? level_Mission->triggers.count : 0; }
-uint8_t* Trigger(uint32_t n) { return level_Mission->triggers.records + static_cast<size_t>(n) * ORF_TRIGGER_SIZE; }
+uint32_t TriggerCount(void) { return world_ServerLevel.level.level_Mission ? world_ServerLevel.level.level_Mission->triggers.count : 0; }
+uint8_t* Trigger(uint32_t n) { return world_ServerLevel.level.level_Mission->triggers.records + static_cast<size_t>(n) * ORF_TRIGGER_SIZE; }
 uint8_t* Slot(uint8_t* t, uint32_t i) { return t + TRIG_SLOTS + i * TRIG_SLOT_SIZE; }
 
 uint8_t* Counter(uint32_t n) {
-    if (!level_Mission || n >= level_Mission->counters.count) return nullptr;
-    return level_Mission->counters.records + static_cast<size_t>(n) * ORF_COUNTER_SIZE;
+    if (!world_ServerLevel.level.level_Mission || n >= world_ServerLevel.level.level_Mission->counters.count) return nullptr;
+    return world_ServerLevel.level.level_Mission->counters.records + static_cast<size_t>(n) * ORF_COUNTER_SIZE;
 }
 
 bool Active(int32_t trigger) {
@@ -142,7 +142,7 @@ void Match(uint8_t* s) {
 // ---- Objects and groups -------------------------------------------------------------
 
 ObjectRecord* ObjectByNumber(uint16_t number) {
-    DcbPool& pool = level_ServerArrays.ai;
+    DcbPool& pool = world_ServerLevel.objarray.level_ServerArrays.ai;
     if (pool.memory && pool.size >= sizeof(_AI_DCB))
         for (uint32_t i = 0; i < pool.count; i++) {
             ObjectRecord* o = reinterpret_cast<ObjectRecord*>(static_cast<uint8_t*>(pool.memory) + static_cast<size_t>(i) * pool.size);
@@ -167,8 +167,8 @@ bool GroupTakeOff(uint16_t group) {
 bool ChangeRoute(ObjectRecord* o, uint16_t argument3) {
     _AI_DCB* u = ai_Unit(o);
     const uint32_t route = argument3 >> 8;
-    if (!u || !level_Mission || route >= level_Mission->starts.count) return false;
-    const OrfGroup& g = level_Mission->starts.groups[route];
+    if (!u || !world_ServerLevel.level.level_Mission || route >= world_ServerLevel.level.level_Mission->starts.count) return false;
+    const OrfGroup& g = world_ServerLevel.level.level_Mission->starts.groups[route];
     u->routeNumber = static_cast<uint8_t>(route);
     u->route = g.itemCount ? g.items : nullptr;
     ai_WaypointSet(o, argument3 & 0xFF);
@@ -287,11 +287,11 @@ bool FlagAction(int32_t n, int32_t clear) {
 void PlayedEvent(int32_t n) { Post(5, static_cast<uint16_t>(n)); }
 
 void PlayMessage(int32_t n) {
-    if (!level_Mission || n < 0 || static_cast<uint32_t>(n) >= level_Mission->messages.count) {
+    if (!world_ServerLevel.level.level_Mission || n < 0 || static_cast<uint32_t>(n) >= world_ServerLevel.level.level_Mission->messages.count) {
         PlayedEvent(n);
         return;
     }
-    const uint8_t* m = level_Mission->messages.records + static_cast<size_t>(n) * ORF_MESSAGE_SIZE;
+    const uint8_t* m = world_ServerLevel.level.level_Mission->messages.records + static_cast<size_t>(n) * ORF_MESSAGE_SIZE;
     char name[33] = {};
     memcpy(name, m, 32);
     char sample[17] = {};
@@ -299,7 +299,7 @@ void PlayMessage(int32_t n) {
     bool sent = false;
     if (strcmp(name, "NULLMSG") != 0) {
         const FileTableEntry* e =
-            level_Mission->textData ? file_TableFindNamed(level_Mission->textData, "MESSAGES", name) : nullptr;
+            world_ServerLevel.level.level_Mission->textData ? file_TableFindNamed(world_ServerLevel.level.level_Mission->textData, "MESSAGES", name) : nullptr;
         if (e && e->text) {
             call_IfSet(sim_Process.upcalls.sim_Net.sendText, e->text, SERVER_TO_ALL, 0, 0);
             sent = true;
@@ -345,10 +345,10 @@ bool BuiltinAction(const uint8_t* t) {
 // The trigger's compiled action list: true when every entry was performed.
 bool ListAction(const uint8_t* t) {
     const uint32_t first = Get16(t + TRIG_ACTION_LIST);
-    if (first >= level_Mission->nodeCount) return false;
-    const OrfTriggerNode* node = &level_Mission->nodes[first];
+    if (first >= world_ServerLevel.level.level_Mission->nodeCount) return false;
+    const OrfTriggerNode* node = &world_ServerLevel.level.level_Mission->nodes[first];
     // A list runs through each node at most once.
-    for (uint32_t steps = 0; node && steps < level_Mission->nodeCount; steps++, node = node->node1) {
+    for (uint32_t steps = 0; node && steps < world_ServerLevel.level.level_Mission->nodeCount; steps++, node = node->node1) {
         if (node->word[0] & 1) continue;
         const OrfTriggerAction* a = node->action;
         if (!a || !a->handler || !a->handler->routine) return false;
@@ -419,7 +419,7 @@ void trig_Evaluate(int32_t trigger) {
     }
     // The depth covers the action and the fired event, which both post.
     g_active[g_depth++] = trigger;
-    if (level_Mission->nodeCount ? ListAction(t) : BuiltinAction(t)) {
+    if (world_ServerLevel.level.level_Mission->nodeCount ? ListAction(t) : BuiltinAction(t)) {
         t[TRIG_FIRED] = 1;
         plat_SimLog("trig", "trigger %d fired", trigger);
         Post(4, static_cast<uint16_t>(trigger));
@@ -462,8 +462,8 @@ void trig_CounterTick(void) {
         if (g_phase >= 40) g_phase = 0;
         return;
     }
-    if (!level_Mission) return;
-    for (uint32_t n = 0; n < level_Mission->counters.count; n++) {
+    if (!world_ServerLevel.level.level_Mission) return;
+    for (uint32_t n = 0; n < world_ServerLevel.level.level_Mission->counters.count; n++) {
         uint8_t* c = Counter(n);
         if (!c[kCounterRunning]) continue;
         const uint16_t v = static_cast<uint16_t>(Get16(c) + 1);
@@ -476,7 +476,7 @@ void trig_Reset(void) {
     g_phase = 0;
     g_depth = 0;
     g_playing = -1;
-    if (!level_Mission) return;
+    if (!world_ServerLevel.level.level_Mission) return;
     for (uint32_t n = 0; n < TriggerCount(); n++) {
         uint8_t* t = Trigger(n);
         t[TRIG_FIRED] = 0;
@@ -486,11 +486,11 @@ void trig_Reset(void) {
             Put32(s + TRIG_SLOT_TICK, 0);
         }
     }
-    for (uint32_t n = 0; n < level_Mission->counters.count; n++) {
+    for (uint32_t n = 0; n < world_ServerLevel.level.level_Mission->counters.count; n++) {
         uint8_t* c = Counter(n);
         Put16(c, 0);
         c[kCounterRunning] = 0;
     }
-    for (uint32_t n = 0; n < level_Mission->counters.count; n++) CounterConditions(n, 0);
+    for (uint32_t n = 0; n < world_ServerLevel.level.level_Mission->counters.count; n++) CounterConditions(n, 0);
     for (int32_t n = 0; n < TRIG_FLAGS; n++) Post(7, static_cast<uint16_t>(n), sim_ServerLevel.trig.trig_Flags[n] ? 0 : 1);
 }

@@ -26,7 +26,7 @@ constexpr uint32_t kFlakSize = 0x4740000;
 constexpr int32_t kFlakDangerous = 3;     // the last frames of a burst
 
 _AI_DCB* AiUnit(ObjectRecord* o) {
-    return o && o->pool == &level_ServerArrays.ai ? reinterpret_cast<_AI_DCB*>(o) : nullptr;
+    return o && o->pool == &world_ServerLevel.objarray.level_ServerArrays.ai ? reinterpret_cast<_AI_DCB*>(o) : nullptr;
 }
 
 // The missile is gone or blind: its launcher may fire again.
@@ -55,7 +55,7 @@ ObjectRecord* weapon_AiLaunchSam(ObjectRecord* l) {
     if (!l) return nullptr;
     weapon_SetCurrentType(kSamRow);
     const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
-    ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* w = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!w) return nullptr;
     WeaponObjectFields* f = weapon_FieldsInit(w, row);
     f->lifetime = row->lifetime;
@@ -94,7 +94,7 @@ ObjectRecord* weapon_AiDropBomb(ObjectRecord* unit, const FixVec3* launchOffset)
 
 ObjectRecord* weapon_FlakCreate(ObjectRecord* l, const FixWorldPos* at) {
     if (!at) return nullptr;
-    ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!o) return nullptr;
     weapon_SetCurrentType(kFlakRow);
     const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;

@@ -118,7 +118,7 @@ void weapon_InitBomb(ObjectRecord* w, ObjectRecord* l, const FixWorldPos* aim) {
 
 ObjectRecord* weapon_LaunchBombObject(ObjectRecord* launcher, const FixWorldPos* aimPoint) {
     if (!launcher) return nullptr;
-    ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* w = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!w) return nullptr;
     weapon_InitBomb(w, launcher, aimPoint);
     Client_PoolLinkToOwner(w);
@@ -130,7 +130,7 @@ ObjectRecord* weapon_LaunchBombObject(ObjectRecord* launcher, const FixWorldPos*
 
 ObjectRecord* weapon_SpawnReleasedStore(ObjectRecord* launcher) {
     if (!launcher) return nullptr;
-    ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* w = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!w) return nullptr;
     weapon_InitBomb(w, launcher, nullptr);
     w->think = weapon_StoreStep;

@@ -37,7 +37,7 @@ ObjectRecord*& Head(int32_t kind) { return kind == 0 ? sim_Flight.weapon.weapon_
 
 ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
     DcbPool* pool = sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool ? sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool
-                                           : (owner ? &level_ServerArrays.common : &level_ClientArrays.common);
+                                           : (owner ? &world_ServerLevel.objarray.level_ServerArrays.common : &world_ClientLevel.objarray.level_ClientArrays.common);
     const bool silent = sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.silent != 0;
     sim_ServerLevel.weapon_decoy.weapon_DecoySpawn = WeaponDecoySpawn{};
     ObjectRecord* o = net_DcbPoolTake(pool);
@@ -57,7 +57,7 @@ ObjectRecord* DecoyCreate(ObjectRecord* owner, int32_t kind) {
     o->aiClass = 0;
     o->think = weapon_DecoyStep;
     const int32_t type = sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[kind];
-    o->model = type >= 0 && type < LEVEL_MODEL_SLOTS ? level_Models.pak[type] : nullptr;
+    o->model = type >= 0 && type < LEVEL_MODEL_SLOTS ? world_Flight.level.level_Models.pak[type] : nullptr;
     o->modelSlot = static_cast<uint16_t>(type >= 0 ? type : 0);
     o->drawKind = kind == 0 ? OBJ_DRAW_FLARE : OBJ_DRAW_OBJECT;
     Client_PoolLinkToOwner(o);
@@ -123,7 +123,7 @@ void Drop(ObjectRecord* aircraft, int32_t kind) {
     PlanePlayerFields* p = &reinterpret_cast<_PLAYER_DCB*>(aircraft)->fields;
     uint8_t& left = kind == 0 ? p->flares : p->chaff;
     if (left == 0) return;
-    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool = &level_ClientArrays.common;
+    sim_ServerLevel.weapon_decoy.weapon_DecoySpawn.pool = &world_ClientLevel.objarray.level_ClientArrays.common;
     weapon_DecoySpawnPosition(aircraft);
     ObjectRecord* o = DecoyCreate(aircraft, kind);
     if (!o) return;

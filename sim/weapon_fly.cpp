@@ -174,11 +174,11 @@ ObjectRecord* weapon_CreateMissile(ObjectRecord* launcher) {
     if (!launcher) return nullptr;
     // Outside single player nobody fires at a team-mate.
     const ObjectRecord* t = launcher->target;
-    if (!level_GameMode.singlePlayer && (launcher->flags & OBJ_FLAG_PLAYER) && t && (t->flags & OBJ_FLAG_PLAYER)) {
+    if (!world_Process.level.level_GameMode.singlePlayer && (launcher->flags & OBJ_FLAG_PLAYER) && t && (t->flags & OBJ_FLAG_PLAYER)) {
         const int32_t a = TeamOf(launcher), b = TeamOf(t);
         if (a != -1 && a == b) return nullptr;
     }
-    ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* w = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     if (!w) return nullptr;
     const _WEAPON_TYPE* row = sim_Flight.weapon.weapon_ProcessedType;
     WeaponObjectFields* f = weapon_FieldsInit(w, row);

@@ -69,7 +69,7 @@ void weapon_LaunchGun(ObjectRecord* l) {
     const FixVec3 muzzle{g[0], g[1], g[2]};
     const FixAngles offsets{0, g[3], g[4]};
     const bool player = (l->flags & OBJ_FLAG_PLAYER) != 0;
-    ObjectRecord* b = BulletCreate(l, player ? &level_ClientArrays.common : &level_ServerArrays.common, player,
+    ObjectRecord* b = BulletCreate(l, player ? &world_ClientLevel.objarray.level_ClientArrays.common : &world_ServerLevel.objarray.level_ServerArrays.common, player,
                                    muzzle, offsets);
     if (b) {
         sim_RaiseBulletFired(b->netId, &b->position, &b->velocity, &b->angles,
@@ -86,7 +86,7 @@ ObjectRecord* weapon_AiGunShot(ObjectRecord* unit, int32_t entry) {
     if (!unit) return nullptr;
     entry = entry ? 1 : 0;
     weapon_SetCurrentType(0);
-    ObjectRecord* b = BulletCreate(unit, &level_ServerArrays.common, false, kAiMuzzle, kAiGunAngles[entry]);
+    ObjectRecord* b = BulletCreate(unit, &world_ServerLevel.objarray.level_ServerArrays.common, false, kAiMuzzle, kAiGunAngles[entry]);
     if (!b) return nullptr;
     // The second stream is for show: the hit search passes it by.
     if (entry == 1) b->aiClass = OBJ_CLASS_AI_BULLET;

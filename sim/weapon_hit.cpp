@@ -40,13 +40,13 @@ bool OnServer(const ObjectRecord* o) { return weapon_OnServer(o) != 0; }
 // The chain a weapon lives in: the server's object list, or the client's
 // own objects.
 ObjectRecord* Chain(const ObjectRecord* w) {
-    return OnServer(w) ? level_ServerTables.objectList : level_ClientTables.objectList;
+    return OnServer(w) ? world_Flight.levelseq.level_ServerTables.objectList : world_ClientLevel.levelseq.level_ClientTables.objectList;
 }
 
 // The static objects of the world cell under the position.
 ObjectRecord* CellHead(const FixWorldPos& p) {
-    if (!depth_Level.staticHeads) return nullptr;
-    return depth_Level.staticHeads[obj_CellIndex(p.x, p.z)];
+    if (!world_Process.terrain.depth_Level.staticHeads) return nullptr;
+    return world_Process.terrain.depth_Level.staticHeads[obj_CellIndex(p.x, p.z)];
 }
 
 void Event(uint16_t id, const ObjectRecord* w, uint32_t size, int32_t kind) {
@@ -87,7 +87,7 @@ void Warn(ObjectRecord* w) {
     const uint8_t bits = static_cast<uint8_t>(row->warningBits);
     if (t->flags & OBJ_FLAG_PLAYER)
         t->drawFlags |= bits;
-    else if (t->pool == &level_ServerArrays.ai)
+    else if (t->pool == &world_ServerLevel.objarray.level_ServerArrays.ai)
         reinterpret_cast<_AI_DCB*>(t)->countermeasure |= bits;
 }
 
@@ -108,7 +108,7 @@ void Blast(ObjectRecord* w, int32_t radius, bool cells) {
     const bool playerBomb = owner && (owner->flags & OBJ_FLAG_PLAYER);
     const uint8_t team = owner ? owner->flags & (OBJ_FLAG_ALLIANCE_A | OBJ_FLAG_ALLIANCE_B) : 0;
     for (ObjectRecord* o = CellHead(w->position); o; o = o->freeLink) {
-        if (!level_GameMode.singlePlayer && playerBomb && (o->flags & team)) continue;
+        if (!world_Process.level.level_GameMode.singlePlayer && playerBomb && (o->flags & team)) continue;
         if (in(o)) Hit(w, o);
     }
 }
@@ -162,7 +162,7 @@ int32_t weapon_PathDistance(const ObjectRecord* w, const ObjectRecord* c) {
 
 int32_t weapon_OnServer(const ObjectRecord* o) {
     const DcbPool* p = o ? o->pool : nullptr;
-    const LevelServerArrays& s = level_ServerArrays;
+    const LevelServerArrays& s = world_ServerLevel.objarray.level_ServerArrays;
     return p && (p == &s.common || p == &s.ai || p == &s.player || p == &s.statics || p->group == &s.player) ? 1 : 0;
 }
 
@@ -212,7 +212,7 @@ void weapon_FiringSound(void) {
 }
 
 void weapon_NoteOwnLaunch(ObjectRecord* l, ObjectRecord* w) {
-    if (level_GameMode.singlePlayer && l && w && (l == sim_PlayerObject() || (l->flags & OBJ_FLAG_PLAYER)))
+    if (world_Process.level.level_GameMode.singlePlayer && l && w && (l == sim_PlayerObject() || (l->flags & OBJ_FLAG_PLAYER)))
         sim_ServerLevel.weapon_hit.weapon_LastLaunch = w;
 }
 
@@ -274,7 +274,7 @@ void weapon_End(ObjectRecord* w) {
     if (!w) return;
     WeaponObjectFields* f = weapon_Fields(w);
     if (f->targetLost) f->targetLost(w);
-    if (level_GameMode.singlePlayer && sim_ServerLevel.weapon_hit.weapon_LastLaunch == w) sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
+    if (world_Process.level.level_GameMode.singlePlayer && sim_ServerLevel.weapon_hit.weapon_LastLaunch == w) sim_ServerLevel.weapon_hit.weapon_LastLaunch = nullptr;
     // Every missile's end is logged (the SAM row is gun-kinded), no bullet's.
     if ((f->row && !(f->row->kind & WEAPON_GUN)) || (w->aiClass & OBJ_CLASS_MISSILE))
         plat_SimLog("weapon", "end serial=%u %s", w->serial, OnServer(w) ? "server" : "client");

@@ -45,7 +45,7 @@ void LaunchCues(ObjectRecord* l, bool motor, int32_t (*kick)(void)) {
     weapon_SetCurrentType(sim_Flight.weapon.weapon_CurrentId);
     sndtrig_RequestAtObject(l);
     weapon_FiringSound();
-    if (motor && !level_GameMode.singlePlayer) weapon_Sound(20, sim_Flight.weapon.weapon_ProcessedType->soundNumber);
+    if (motor && !world_Process.level.level_GameMode.singlePlayer) weapon_Sound(20, sim_Flight.weapon.weapon_ProcessedType->soundNumber);
     if (ffb_FeedbackActive) kick();
     weapon_StatsShot(l, sim_Flight.weapon.weapon_ProcessedType);
 }

@@ -62,16 +62,16 @@ int32_t net_DcbPoolCreate(uint32_t size, uint32_t count, DcbPool* pool, DcbPool*
 ObjectRecord* net_DcbPoolTake(DcbPool* pool) {
     ObjectRecord* r = TakeFree(pool);
     if (!r) return nullptr;
-    r->serial = net_DcbSerialCounter | 1u;
-    net_DcbSerialCounter = r->serial + 1u;
+    r->serial = world_Process.dcbpool.net_DcbSerialCounter | 1u;
+    world_Process.dcbpool.net_DcbSerialCounter = r->serial + 1u;
     return r;
 }
 
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool) {
     ObjectRecord* r = TakeFree(pool);
     if (!r) return nullptr;
-    net_DcbNetworkCounter = ((net_DcbNetworkCounter + 1u) & 0xFFFFu) | (net_DcbOwnPlayerHigh & 0xFFFF0000u);
-    r->netId = net_DcbNetworkCounter;
+    world_Process.dcbpool.net_DcbNetworkCounter = ((world_Process.dcbpool.net_DcbNetworkCounter + 1u) & 0xFFFFu) | (world_Process.dcbpool.net_DcbOwnPlayerHigh & 0xFFFF0000u);
+    r->netId = world_Process.dcbpool.net_DcbNetworkCounter;
     return r;
 }
 

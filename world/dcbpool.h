@@ -53,7 +53,7 @@ int32_t net_DcbPoolCreate(uint32_t size, uint32_t count, DcbPool* pool, DcbPool*
 // or null when none is free.
 ObjectRecord* net_DcbPoolTake(DcbPool* pool);
 // As net_DcbPoolTake, but the record gets a new network id (the own player
-// number, net_DcbOwnPlayerHigh, in the high half) in place of a serial id.
+// number, world_Process.dcbpool.net_DcbOwnPlayerHigh, in the high half) in place of a serial id.
 ObjectRecord* net_DcbPoolTakeNetId(DcbPool* pool);
 // Pushes the record onto the pool's free chain.
 void net_DcbPoolReturn(ObjectRecord* record, DcbPool* pool);

@@ -22,10 +22,10 @@ constexpr uint32_t kGridBytes = TERRAIN_SIZE * TERRAIN_SIZE;
 constexpr uint32_t kWaterBytes = kGridBytes / 8;
 constexpr uint32_t kPaletteBytes = 256 * 4;
 
-// A freed block of level memory leaves depth_Level without a dangling
+// A freed block of level memory leaves world_Process.terrain.depth_Level without a dangling
 // pointer: the maps go back to the flat dry grid.
 void ForgetBlock(void* data) {
-    DepthLevel& d = depth_Level;
+    DepthLevel& d = world_Process.terrain.depth_Level;
     if (data == d.heightMap) d.heightMap = depth_FlatHeights();
     if (data == d.waterMap) d.waterMap = depth_DryWater();
     if (data == d.shadowMap) d.shadowMap = nullptr;
@@ -133,7 +133,7 @@ int32_t depth_TileSetUp(uint8_t* block, uint32_t size, int32_t halve) {
         memset(tiles, 0, (size_t)bytes);
     }
 
-    DepthLevel& d = depth_Level;
+    DepthLevel& d = world_Process.terrain.depth_Level;
     for (int i = 0; i < 256; i++) {
         const uint8_t* c = block + paletteAt + i * 4;  // blue, green, red, unused
         d.tilePalette[i * 3 + 0] = c[2];
@@ -202,7 +202,7 @@ void depth_LoadTiles(const char* name) {
 }
 
 void depth_Init(void) {
-    DepthLevel& d = depth_Level;
+    DepthLevel& d = world_Process.terrain.depth_Level;
     // Nothing of an earlier level is read again.
     d = DepthLevel{};
     d.heightMap = depth_FlatHeights();
@@ -215,20 +215,20 @@ void depth_Init(void) {
 
     char depthName[LEVEL_NAME_SIZE], waterName[LEVEL_NAME_SIZE], shadowName[LEVEL_NAME_SIZE];
     char tilesName[LEVEL_NAME_SIZE], referenceName[LEVEL_NAME_SIZE], skyName[LEVEL_NAME_SIZE];
-    if (level_Mission) {
-        orf_HeaderName(level_Mission, ORF_DEPTH_NAME, depthName, sizeof depthName);
-        orf_HeaderName(level_Mission, ORF_WATER_NAME, waterName, sizeof waterName);
-        orf_HeaderName(level_Mission, ORF_SHADOW_NAME, shadowName, sizeof shadowName);
-        orf_HeaderName(level_Mission, ORF_TILES_NAME, tilesName, sizeof tilesName);
-        orf_HeaderName(level_Mission, ORF_REFERENCE_NAME, referenceName, sizeof referenceName);
-        orf_HeaderName(level_Mission, ORF_SKY_NAME, skyName, sizeof skyName);
+    if (world_ServerLevel.level.level_Mission) {
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_DEPTH_NAME, depthName, sizeof depthName);
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_WATER_NAME, waterName, sizeof waterName);
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_SHADOW_NAME, shadowName, sizeof shadowName);
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_TILES_NAME, tilesName, sizeof tilesName);
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_REFERENCE_NAME, referenceName, sizeof referenceName);
+        orf_HeaderName(world_ServerLevel.level.level_Mission, ORF_SKY_NAME, skyName, sizeof skyName);
     } else {
-        int32_t r = level_Region + 1;
+        int32_t r = world_Process.level.level_Region + 1;
         snprintf(depthName, sizeof depthName, "depth%02d.pcx", r);
         snprintf(waterName, sizeof waterName, "water%02d.bmp", r);
         snprintf(shadowName, sizeof shadowName, "shadow%02d.pcx", r);
         snprintf(tilesName, sizeof tilesName, "bmp%02d.bms", r);
-        snprintf(referenceName, sizeof referenceName, "%s", level_MissionNames.reference);
+        snprintf(referenceName, sizeof referenceName, "%s", world_Process.level.level_MissionNames.reference);
         snprintf(skyName, sizeof skyName, "skymono.pcx");
     }
 
@@ -243,11 +243,11 @@ void depth_Init(void) {
     d.waterMap = water;
 
     // A dedicated server needs the ground's height and water only.
-    if (!level_GameMode.display) return;
+    if (!world_Process.level.level_GameMode.display) return;
     d.shadowMap = LoadImage(shadowName, TERRAIN_SIZE);
     depth_LoadTiles(tilesName);
-    if (level_GameMode.singlePlayer && level_Mission)
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", referenceName);
+    if (world_Process.level.level_GameMode.singlePlayer && world_ServerLevel.level.level_Mission)
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "%s", referenceName);
     auto* reference = static_cast<uint8_t*>(file_LoadFileEx(referenceName));
     if (!reference) app_FatalErrorBox("depth_Init", referenceName);
     int32_t size = file_State.lastSize;

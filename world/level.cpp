@@ -42,13 +42,13 @@
 #include "world/trigaction.h"
 #include "world/world_state.h"
 
-void level_ListsForget(void) { level_Lists = LevelLists{}; }
+void level_ListsForget(void) { world_ServerLevel.level.level_Lists = LevelLists{}; }
 
 int32_t level_RadarListAdd(ObjectRecord* object) {
-    if (!object || !level_Lists.sam) return -1;
+    if (!object || !world_ServerLevel.level.level_Lists.sam) return -1;
     for (int32_t i = 0; i < LEVEL_RADAR_LIST_ENTRIES; i++)
-        if (!level_Lists.sam[i]) {
-            level_Lists.sam[i] = object;
+        if (!world_ServerLevel.level.level_Lists.sam[i]) {
+            world_ServerLevel.level.level_Lists.sam[i] = object;
             return 0;
         }
     return -1;
@@ -59,18 +59,18 @@ namespace {
 // The level's game texts, fonts and models are loaded into the flight's
 // memory, which goes at the flight's end: nothing may reach them afterwards
 // (each level load sets them anew).
-void LevelFlightForget(void) { level_Flight = {}; }
+void LevelFlightForget(void) { world_Flight.level = {}; }
 LIFE_RESET(LIFE_FLIGHT, LevelFlightForget, "level")
 
 // The server's level: its mission, its tables' words and limits.
-void LevelServerForget(void) { level_ServerLevel = {}; }
+void LevelServerForget(void) { world_ServerLevel.level = {}; }
 LIFE_RESET(LIFE_SERVER_LEVEL, LevelServerForget, "level")
 
 }  // namespace
 
 const char* level_GameText(uint32_t n) {
-    if (!level_GameData) return nullptr;
-    const FileTableEntry* e = file_TableEntryGet(static_cast<const FileTable*>(level_GameData), n);
+    if (!world_Flight.level.level_GameData) return nullptr;
+    const FileTableEntry* e = file_TableEntryGet(static_cast<const FileTable*>(world_Flight.level.level_GameData), n);
     return e ? e->text : nullptr;
 }
 
@@ -100,8 +100,8 @@ const uint8_t kColourSlots[][4] = {
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi, int32_t otherwise) { return (v < lo || v > hi) ? otherwise : v; }
 
 int32_t CurrentEntry(void) {
-    int32_t r = Clamp(level_Region, 0, LEVEL_REGIONS - 1, 0);
-    int32_t t = Clamp(level_TimeOfDay, 0, LEVEL_TIMES_OF_DAY - 1, 0);
+    int32_t r = Clamp(world_Process.level.level_Region, 0, LEVEL_REGIONS - 1, 0);
+    int32_t t = Clamp(world_Process.level.level_TimeOfDay, 0, LEVEL_TIMES_OF_DAY - 1, 0);
     return r * LEVEL_TIMES_OF_DAY + t;
 }
 
@@ -117,35 +117,35 @@ void GameDataLoad(const char* loader) {
     if (!table) app_FatalErrorBox(loader, name);
     FileTableEntry* e = file_TableEntryGet(table, kGameDataVersionItem);
     if (!e || !e->text || atoi(e->text) != 6) app_FatalErrorBoxB(loader, name);
-    level_GameData = table;
+    world_Flight.level.level_GameData = table;
 }
 
 void FontsLoad(bool dedicated) {
-    BitmapFont* fonts = level_Process.fonts;
+    BitmapFont* fonts = world_Process.level.fonts;
     for (int32_t i = 0; i < LEVEL_FONTS; i++) {
         fonts[i] = BitmapFont{};
         const char* name = i == 5 ? app_ProductRecord.defaultPcx : kFontNames[i];
         if (i == 0 && dedicated) name = "small320.pcx";
         int32_t flags = i == 5 ? (FONT_LOAD_SCAN | FONT_LOAD_GREY) : FONT_LOAD_SCAN;
-        level_Fonts[i] = font_Load(name, &fonts[i], flags) == 0 ? &fonts[i] : nullptr;
+        world_Flight.level.level_Fonts[i] = font_Load(name, &fonts[i], flags) == 0 ? &fonts[i] : nullptr;
     }
 }
 
 void LevelPaletteLoad(const char* loader) {
-    level_Palref = pal_LoadPalref(kLevelPalette);
-    if (!level_Palref) app_FatalErrorBox(loader, kLevelPalette);
-    level_Process.palrefsMade = true;
-    pal_ApplyRemap(level_Palref, 1);
+    world_Process.level.level_Palref = pal_LoadPalref(kLevelPalette);
+    if (!world_Process.level.level_Palref) app_FatalErrorBox(loader, kLevelPalette);
+    world_Process.level.palrefsMade = true;
+    pal_ApplyRemap(world_Process.level.level_Palref, 1);
     pal_SelectMatcher(PAL_MATCH_FULL);
 }
 
 // The display mode of the level; only where a display was set up.
 void DisplayModeSet(void) {
-    if (!level_GameMode.display || !vid_State.modeSetDone || hw3d_Active) return;
+    if (!world_Process.level.level_GameMode.display || !vid_State.modeSetDone || hw3d_Active) return;
     static const int32_t widths[3] = {640, 800, 1024};
     static const int32_t heights[3] = {480, 600, 768};
     int32_t mode = Clamp(app_Settings.GAME_RESOLUTION, 0, 2, 0);
-    if (!level_GameMode.sharedProcess && level_GameMode.hosting) mode = 0;
+    if (!world_Process.level.level_GameMode.sharedProcess && world_Process.level.level_GameMode.hosting) mode = 0;
     // The colour depth of the software display comes from the settings: 8
     // bits, else 16 (the world is drawn in 8 or 16 bits only).
     const int32_t bytes = app_Settings.BITDEPTH_SOFTWARE == 8 ? 1 : 2;
@@ -173,24 +173,24 @@ void DisplayModeSet(void) {
 }
 
 void ListsMake(void) {
-    level_Lists.sam =
+    world_ServerLevel.level.level_Lists.sam =
         static_cast<ObjectRecord**>(mem_AllocEx(LEVEL_RADAR_LIST_ENTRIES * sizeof(ObjectRecord*), 4, "SAM List"));
-    level_Lists.bombTarget =
+    world_ServerLevel.level.level_Lists.bombTarget =
         static_cast<ObjectRecord**>(mem_AllocEx(512 * sizeof(ObjectRecord*), 4, "Level.bomb_target_list"));
-    level_Lists.baseMarker =
+    world_ServerLevel.level.level_Lists.baseMarker =
         static_cast<ObjectRecord**>(mem_AllocEx(256 * sizeof(ObjectRecord*), 4, "Level.base_marker_list"));
-    level_Lists.wildWeasel =
+    world_ServerLevel.level.level_Lists.wildWeasel =
         static_cast<ObjectRecord**>(mem_AllocEx(512 * sizeof(ObjectRecord*), 4, "Level.wild_weasel_list"));
-    level_Lists.lasedTarget =
+    world_ServerLevel.level.level_Lists.lasedTarget =
         static_cast<ObjectRecord**>(mem_AllocEx(512 * sizeof(ObjectRecord*), 4, "Level.lased_target_list"));
-    if (!level_Lists.sam || !level_Lists.bombTarget || !level_Lists.baseMarker || !level_Lists.wildWeasel ||
-        !level_Lists.lasedTarget)
+    if (!world_ServerLevel.level.level_Lists.sam || !world_ServerLevel.level.level_Lists.bombTarget || !world_ServerLevel.level.level_Lists.baseMarker || !world_ServerLevel.level.level_Lists.wildWeasel ||
+        !world_ServerLevel.level.level_Lists.lasedTarget)
         app_FatalErrorBox("level_LoadServer", "Level lists");
-    memset(level_Lists.sam, 0, LEVEL_RADAR_LIST_ENTRIES * sizeof(ObjectRecord*));
-    memset(level_Lists.bombTarget, 0, 512 * sizeof(ObjectRecord*));
-    memset(level_Lists.baseMarker, 0, 256 * sizeof(ObjectRecord*));
-    memset(level_Lists.wildWeasel, 0, 512 * sizeof(ObjectRecord*));
-    memset(level_Lists.lasedTarget, 0, 512 * sizeof(ObjectRecord*));
+    memset(world_ServerLevel.level.level_Lists.sam, 0, LEVEL_RADAR_LIST_ENTRIES * sizeof(ObjectRecord*));
+    memset(world_ServerLevel.level.level_Lists.bombTarget, 0, 512 * sizeof(ObjectRecord*));
+    memset(world_ServerLevel.level.level_Lists.baseMarker, 0, 256 * sizeof(ObjectRecord*));
+    memset(world_ServerLevel.level.level_Lists.wildWeasel, 0, 512 * sizeof(ObjectRecord*));
+    memset(world_ServerLevel.level.level_Lists.lasedTarget, 0, 512 * sizeof(ObjectRecord*));
 }
 
 }  // namespace
@@ -202,62 +202,62 @@ const char level_EffectModels[LEVEL_EFFECT_MODELS][LEVEL_EFFECT_MODEL_NAME] = {
 };
 
 void level_TablesBegin(void) {
-    if (level_TimeOfDay < 0 || level_TimeOfDay > 4) level_TimeOfDay = 0;
-    if (level_Region < 0 || level_Region > 9) level_Region = 0;
-    level_Loading = 1;
+    if (world_Process.level.level_TimeOfDay < 0 || world_Process.level.level_TimeOfDay > 4) world_Process.level.level_TimeOfDay = 0;
+    if (world_Process.level.level_Region < 0 || world_Process.level.level_Region > 9) world_Process.level.level_Region = 0;
+    world_ServerLevel.level.level_Loading = 1;
     pak_TextureTableReset();
     depth_Init();
-    level_Models.count = 0;
+    world_Flight.level.level_Models.count = 0;
 }
 
 void level_FixedModelsLoad(void) {
     LevelPakRef ref;
     for (int32_t i = 0; i < LEVEL_EFFECT_MODELS; i++) {
         level_LoadPak(&ref, level_EffectModels[i]);
-        level_EffectModelSlots[i] = ref.slot;
+        world_Process.level.level_EffectModelSlots[i] = ref.slot;
     }
-    if (level_GameMode.singlePlayer && level_SinglePlayerModels)
-        for (const char* const* n = level_SinglePlayerModels; *n; n++) level_LoadPak(&ref, *n);
-    level_LoadPak(&ref, level_TimeOfDay == 0 ? "sun.pak" : "moon.pak");
-    if (!level_GameMode.singlePlayer) {
-        if (level_Models.count > LEVEL_MULTIPLAYER_FIRST_MODEL)
+    if (world_Process.level.level_GameMode.singlePlayer && world_Process.level.level_SinglePlayerModels)
+        for (const char* const* n = world_Process.level.level_SinglePlayerModels; *n; n++) level_LoadPak(&ref, *n);
+    level_LoadPak(&ref, world_Process.level.level_TimeOfDay == 0 ? "sun.pak" : "moon.pak");
+    if (!world_Process.level.level_GameMode.singlePlayer) {
+        if (world_Flight.level.level_Models.count > LEVEL_MULTIPLAYER_FIRST_MODEL)
             app_FatalErrorBox("level_LoadServer", "fixed models");
-        level_Models.count = LEVEL_MULTIPLAYER_FIRST_MODEL;
+        world_Flight.level.level_Models.count = LEVEL_MULTIPLAYER_FIRST_MODEL;
     }
 }
 
 void level_TablesEnd(void) {
-    if (level_GameMode.display && !level_Palref) {
-        level_Palref = pal_LoadPalref(kLevelPalette);
-        if (level_Palref) level_Process.palrefsMade = true;
+    if (world_Process.level.level_GameMode.display && !world_Process.level.level_Palref) {
+        world_Process.level.level_Palref = pal_LoadPalref(kLevelPalette);
+        if (world_Process.level.level_Palref) world_Process.level.palrefsMade = true;
     }
     // The terrain's palette object, from the depth tiles' own palette.
-    if (level_GameMode.display && !terrain_Palref && depth_Level.tiles) {
+    if (world_Process.level.level_GameMode.display && !world_Process.terrain.terrain_Palref && world_Process.terrain.depth_Level.tiles) {
         uint8_t rgbx[1024] = {};
         for (int32_t n = 0; n < 256; n++) {
-            rgbx[n * 4 + 0] = depth_Level.tilePalette[n * 3 + 2];
-            rgbx[n * 4 + 1] = depth_Level.tilePalette[n * 3 + 1];
-            rgbx[n * 4 + 2] = depth_Level.tilePalette[n * 3 + 0];
+            rgbx[n * 4 + 0] = world_Process.terrain.depth_Level.tilePalette[n * 3 + 2];
+            rgbx[n * 4 + 1] = world_Process.terrain.depth_Level.tilePalette[n * 3 + 1];
+            rgbx[n * 4 + 2] = world_Process.terrain.depth_Level.tilePalette[n * 3 + 0];
         }
-        terrain_Palref = pal_CreatePalrefFromRgbx(rgbx);
-        if (terrain_Palref) level_Process.palrefsMade = true;
+        world_Process.terrain.terrain_Palref = pal_CreatePalrefFromRgbx(rgbx);
+        if (world_Process.terrain.terrain_Palref) world_Process.level.palrefsMade = true;
     }
     // Wherever a client flies: beside the server, or on its own.
-    if (level_GameMode.sharedProcess || !level_GameMode.hosting) ListsMake();
-    memset(level_FlagArea, 0, sizeof level_FlagArea);
-    level_Loading = 0;
+    if (world_Process.level.level_GameMode.sharedProcess || !world_Process.level.level_GameMode.hosting) ListsMake();
+    memset(world_Process.level.level_FlagArea, 0, sizeof world_Process.level.level_FlagArea);
+    world_ServerLevel.level.level_Loading = 0;
 }
 
 void level_HazeSet(void) {
-    level_HazeDepth = level_Colours.coolHaze ? 0x4000000 : 0x8000000;
-    level_HazeShift = level_Colours.coolHaze ? 7 : 6;
+    world_Process.level.level_HazeDepth = world_Process.level.level_Colours.coolHaze ? 0x4000000 : 0x8000000;
+    world_Process.level.level_HazeShift = world_Process.level.level_Colours.coolHaze ? 7 : 6;
 }
 
 void level_FogColoursSet(void) {
     // Without them the haze rows fade the far terrain (and the near world
     // in the cloud fog) to black, where the card fades it to the haze.
-    const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
-    const uint8_t* smoke = level_ColourCurrent[LEVEL_SMOKE];
+    const uint8_t* haze = world_Process.level.level_ColourCurrent[LEVEL_HAZE];
+    const uint8_t* smoke = world_Process.level.level_ColourCurrent[LEVEL_SMOKE];
     if (haze) pal_SetFogColourA(haze[0], haze[1], haze[2]);
     if (smoke) pal_SetFogColourB(smoke[0], smoke[1], smoke[2]);
 }
@@ -269,12 +269,12 @@ void StatusShow(const char* text) {
     if (app_Loading.open) app_LoadingCaptionSet(text);
 }
 
-void ModelNameStore(int32_t slot, const char* name) { level_Models.name[slot] = name; }
+void ModelNameStore(int32_t slot, const char* name) { world_Flight.level.level_Models.name[slot] = name; }
 
 // The next free slot of the table, or the fatal box.
 int32_t NextSlot(const char* loader, const char* name) {
-    if (level_Models.count < 0 || level_Models.count >= LEVEL_MODEL_SLOTS) app_FatalErrorBox(loader, name);
-    return level_Models.count++;
+    if (world_Flight.level.level_Models.count < 0 || world_Flight.level.level_Models.count >= LEVEL_MODEL_SLOTS) app_FatalErrorBox(loader, name);
+    return world_Flight.level.level_Models.count++;
 }
 
 // A colour of ART.CFG: "%s_rgb" (three numbers separated by commas or line
@@ -337,11 +337,11 @@ int32_t level_LoadPak(LevelPakRef* out, const char* name) {
         out->pak = pak;
         out->slot = static_cast<uint16_t>(slot);
     }
-    level_Models.pak[slot] = pak;
+    world_Flight.level.level_Models.pak[slot] = pak;
     // The name text of the loaded-PAK node outlives the caller's.
     ModelNameStore(slot, nullptr);
-    for (_PAK_ENTRY* e = pak_List.head; e; e = e->next)
-        if (e->pak == pak) level_Models.name[slot] = e->name;
+    for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e; e = e->next)
+        if (e->pak == pak) world_Flight.level.level_Models.name[slot] = e->name;
     return slot + 1;
 }
 
@@ -354,12 +354,12 @@ void level_LoadPakInSlot(int32_t slot, const char* name) {
     }
     _PAK_HEADER* pak = pak_Load(name);
     if (!pak) app_FatalErrorBox("level_LoadPakInSlot", name);
-    level_Models.pak[slot] = pak;
-    level_Models.name[slot] = nullptr;
+    world_Flight.level.level_Models.pak[slot] = pak;
+    world_Flight.level.level_Models.name[slot] = nullptr;
 }
 
 void level_LoadModels(const uint8_t* names, int32_t count) {
-    level_Models.firstLevelSlot = level_Models.count;
+    world_Flight.level.level_Models.firstLevelSlot = world_Flight.level.level_Models.count;
     char status[96];
     for (int32_t i = 0; i < count; i++) {
         const char* field = reinterpret_cast<const char*>(names + 16 * i);
@@ -368,19 +368,19 @@ void level_LoadModels(const uint8_t* names, int32_t count) {
         name[16] = 0;
         int32_t slot = NextSlot("level_LoadModels", name);
         if (name[0] == 0) {
-            level_Models.pak[slot] = nullptr;
+            world_Flight.level.level_Models.pak[slot] = nullptr;
         } else {
             snprintf(status, sizeof status, "level_LoadModels : Loading '%s'", name);
             StatusShow(status);
             _PAK_HEADER* pak = pak_Load(name);
             if (!pak) app_FatalErrorBox("level_LoadModels", name);
-            level_Models.pak[slot] = pak;
+            world_Flight.level.level_Models.pak[slot] = pak;
         }
         // A 16-character field has no terminator: the slot keeps the loaded
         // node's copy of the name.
-        level_Models.name[slot] = "";
-        for (_PAK_ENTRY* e = pak_List.head; e && name[0]; e = e->next)
-            if (e->pak == level_Models.pak[slot]) level_Models.name[slot] = e->name;
+        world_Flight.level.level_Models.name[slot] = "";
+        for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e && name[0]; e = e->next)
+            if (e->pak == world_Flight.level.level_Models.pak[slot]) world_Flight.level.level_Models.name[slot] = e->name;
     }
     snprintf(status, sizeof status, "level_LoadModels : Models loaded successfully");
     StatusShow(status);
@@ -422,7 +422,7 @@ bool level_PackedModelsMissing(const char* names, size_t size, int32_t count, ch
 }
 
 void level_LoadModelsPacked(const char* names, size_t size, int32_t count) {
-    level_Models.firstLevelSlot = level_Models.count;
+    world_Flight.level.level_Models.firstLevelSlot = world_Flight.level.level_Models.count;
     size_t at = 0;
     for (int32_t i = 0; i < count; i++) {
         // Each name must end inside the buffer the server sent and be a plain
@@ -432,27 +432,27 @@ void level_LoadModelsPacked(const char* names, size_t size, int32_t count) {
         if (!PackedNameNext(names, size, &at, &name, &n)) app_FatalErrorBox("level_LoadModelsPacked", "model names");
         int32_t slot = NextSlot("level_LoadModelsPacked", name);
         if (n == 0) {
-            level_Models.pak[slot] = nullptr;
+            world_Flight.level.level_Models.pak[slot] = nullptr;
         } else {
             if (!level_NameIsPlain(name, n + 1)) app_FatalErrorBox("level_LoadModelsPacked", name);
             _PAK_HEADER* pak = pak_Load(name);
             if (!pak) app_FatalErrorBox("level_LoadModelsPacked", name);
-            level_Models.pak[slot] = pak;
+            world_Flight.level.level_Models.pak[slot] = pak;
         }
-        level_Models.name[slot] = name;
+        world_Flight.level.level_Models.name[slot] = name;
     }
 }
 
 void level_LoadPlayersPlane(const char* name) {
     _PAK_HEADER* pak = pak_Load(name);
     if (!pak) app_FatalErrorBox("level_LoadPlayersPlane", name);
-    level_PlayerModel[0] = pak;
+    world_Flight.level.level_PlayerModel[0] = pak;
 }
 
 void level_CurrentColoursSelect(void) {
     int32_t entry = CurrentEntry();
-    for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) level_ColourCurrent[k] = level_Colours.rgb[k][entry];
-    for (int32_t i = 0; i < 5; i++) level_Brighten[i] = level_Colours.brighten[entry][i];
+    for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) world_Process.level.level_ColourCurrent[k] = world_Process.level.level_Colours.rgb[k][entry];
+    for (int32_t i = 0; i < 5; i++) world_Process.level.level_Brighten[i] = world_Process.level.level_Colours.brighten[entry][i];
 }
 
 namespace {
@@ -471,43 +471,43 @@ void ParticleMapRead(const char* section, char* out) {
 }
 }  // namespace
 
-const char* level_ParticleMapName(void) { return level_Colours.particleMap[CurrentEntry()]; }
+const char* level_ParticleMapName(void) { return world_Process.level.level_Colours.particleMap[CurrentEntry()]; }
 
 void level_ArtCfgRead(void) {
     char section[32];
     char value[128];
     int32_t number = 0;
-    if (level_LocaleOverride && level_GameMode.hosting && level_GameMode.singlePlayer) {
+    if (world_Process.level.level_LocaleOverride && world_Process.level.level_GameMode.hosting && world_Process.level.level_GameMode.singlePlayer) {
         if (ini_SectionKeyGet("LOCALE", "MISSION", value, sizeof value, nullptr) && value[0] &&
             strlen(value) + 4 < LEVEL_NAME_SIZE) {
-            text_CopyZ(level_MissionNames.mission, value, sizeof level_MissionNames.mission);
-            text_CatZ(level_MissionNames.mission, ".orf", sizeof level_MissionNames.mission);
-            text_CopyZ(level_MissionNames.reference, value, sizeof level_MissionNames.reference);
-            text_CatZ(level_MissionNames.reference, ".ref", sizeof level_MissionNames.reference);
+            text_CopyZ(world_Process.level.level_MissionNames.mission, value, sizeof world_Process.level.level_MissionNames.mission);
+            text_CatZ(world_Process.level.level_MissionNames.mission, ".orf", sizeof world_Process.level.level_MissionNames.mission);
+            text_CopyZ(world_Process.level.level_MissionNames.reference, value, sizeof world_Process.level.level_MissionNames.reference);
+            text_CatZ(world_Process.level.level_MissionNames.reference, ".ref", sizeof world_Process.level.level_MissionNames.reference);
         }
         if (ini_SectionKeyGet("LOCALE", "REGION", nullptr, 0, &number))
-            level_Region = Clamp(number - 1, 0, LEVEL_REGIONS - 1, 0);
+            world_Process.level.level_Region = Clamp(number - 1, 0, LEVEL_REGIONS - 1, 0);
         if (ini_SectionKeyGet("LOCALE", "TIMEOFDAY", nullptr, 0, &number))
-            level_TimeOfDay = Clamp(number - 1, 0, LEVEL_TIMES_OF_DAY - 1, 0);
-        if (ini_SectionKeyGet("LOCALE", "NIGHT", nullptr, 0, &number)) level_Night = number ? 1 : 0;
+            world_Process.level.level_TimeOfDay = Clamp(number - 1, 0, LEVEL_TIMES_OF_DAY - 1, 0);
+        if (ini_SectionKeyGet("LOCALE", "NIGHT", nullptr, 0, &number)) world_Process.level.level_Night = number ? 1 : 0;
     }
     int32_t entry = CurrentEntry();
     snprintf(section, sizeof section, "REG%d_TOD%d", entry / 5 + 1, entry % 5 + 1);
-    if (ini_SectionKeyGet(section, "cool_haze", nullptr, 0, &number)) level_Colours.coolHaze = number;
+    if (ini_SectionKeyGet(section, "cool_haze", nullptr, 0, &number)) world_Process.level.level_Colours.coolHaze = number;
     for (int32_t r = 1; r <= LEVEL_REGIONS; r++) {
         for (int32_t t = 1; t <= LEVEL_TIMES_OF_DAY; t++) {
             snprintf(section, sizeof section, "REG%d_TOD%d", r, t);
             if (!ini_SectionFind(section)) continue;
             int32_t e = (r - 1) * LEVEL_TIMES_OF_DAY + (t - 1);
-            for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) ColourRead(section, level_ColourKeyNames[k], level_Colours.rgb[k][e]);
-            ParticleMapRead(section, level_Colours.particleMap[e]);
+            for (int32_t k = 0; k < LEVEL_COLOUR_KEYS; k++) ColourRead(section, level_ColourKeyNames[k], world_Process.level.level_Colours.rgb[k][e]);
+            ParticleMapRead(section, world_Process.level.level_Colours.particleMap[e]);
             if (ini_SectionKeyGet(section, "brighten", value, sizeof value, nullptr)) {
                 const char* p = value;
                 for (int32_t i = 0; i < 5 && *p; i++) {
                     while (*p == ' ' || *p == ',') p++;
                     if (!*p) break;
                     long v = strtol(p, nullptr, 10);
-                    level_Colours.brighten[e][i] = static_cast<int32_t>(((v % 256) + 256) % 256);
+                    world_Process.level.level_Colours.brighten[e][i] = static_cast<int32_t>(((v % 256) + 256) % 256);
                     while (*p && *p != ',') p++;
                 }
             }
@@ -522,9 +522,9 @@ void level_ParseArtCfg(void) {
 }
 
 void level_PaletteApply(void) {
-    PALREF* p = level_Palref;
+    PALREF* p = world_Process.level.level_Palref;
     if (p) pal_ApplyRemap(p, 2);
-    if (!level_GameMode.display) return;
+    if (!world_Process.level.level_GameMode.display) return;
     for (const auto& s : kColourSlots) draw_SetColourSlot(s[3], s[0], s[1], s[2]);
 }
 
@@ -580,7 +580,7 @@ namespace {
 // The index (0..9) of the numbered map of the game type the server flies
 // now ("QJDM04.ORF" is 3), or -1 for any other mission.
 int32_t FlownMapIndex(bool deathmatch) {
-    const char* name = level_MissionNames.mission;
+    const char* name = world_Process.level.level_MissionNames.mission;
     const char* stem = deathmatch ? "QJDM" : "QJCTF";
     const size_t n = strlen(stem);
     if (strncasecmp(name, stem, n) != 0 || !isdigit((unsigned char)name[n]) || !isdigit((unsigned char)name[n + 1]) ||
@@ -599,8 +599,8 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
     // The rotation goes on from the map flown, whichever the game was
     // started on; the host screen's row only when the mission is another.
     const int32_t flown = FlownMapIndex(deathmatch);
-    int32_t map = flown >= 0 ? flown : Clamp(level_MapIndex, 0, 9, 0);
-    int32_t tod = Clamp(level_TimeOfDay, 0, 4, 0);
+    int32_t map = flown >= 0 ? flown : Clamp(world_Process.level.level_MapIndex, 0, 9, 0);
+    int32_t tod = Clamp(world_Process.level.level_TimeOfDay, 0, 4, 0);
     char ref[LEVEL_NAME_SIZE];
     char orf[LEVEL_NAME_SIZE];
     for (int32_t tries = 0; tries < 51; tries++) {
@@ -620,12 +620,12 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
         snprintf(ref, sizeof ref, deathmatch ? "QJDM%02d.REF" : "QJCTF%02d.REF", map + 1);
         snprintf(orf, sizeof orf, deathmatch ? "QJDM%02d.ORF" : "QJCTF%02d.ORF", map + 1);
         if (file_Exists(ref) && file_Exists(orf)) {
-            level_MapIndex = map;
-            level_TimeOfDay = tod;
-            snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "%s", orf);
-            snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", ref);
+            world_Process.level.level_MapIndex = map;
+            world_Process.level.level_TimeOfDay = tod;
+            snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "%s", orf);
+            snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "%s", ref);
             // The chosen map, not the one the game was started with.
-            level_UserMission[0] = 0;
+            world_Process.level.level_UserMission[0] = 0;
             return 1;
         }
     }
@@ -633,83 +633,83 @@ int32_t level_MultiplayerMapNames(uint32_t modeBits) {
 }
 
 void level_PalrefRelease(void) {
-    if (level_Process.palrefsMade) pal_FreeAllPalrefs();
-    level_Process.palrefsMade = false;
-    level_Palref = nullptr;
-    terrain_Palref = nullptr;
+    if (world_Process.level.palrefsMade) pal_FreeAllPalrefs();
+    world_Process.level.palrefsMade = false;
+    world_Process.level.level_Palref = nullptr;
+    world_Process.terrain.terrain_Palref = nullptr;
 }
 
 void level_PalrefReset(void) {
-    if (level_Process.palrefsReset) return;
+    if (world_Process.level.palrefsReset) return;
     pal_ResetPalrefs();
-    level_Process.palrefsMade = false;
-    level_Palref = nullptr;
-    terrain_Palref = nullptr;
-    level_Process.palrefsReset = true;
+    world_Process.level.palrefsMade = false;
+    world_Process.level.level_Palref = nullptr;
+    world_Process.terrain.terrain_Palref = nullptr;
+    world_Process.level.palrefsReset = true;
 }
 
 bool level_MapItem(uint32_t n, LevelMapItem* out) {
     if (!out) return false;
     *out = LevelMapItem{};
-    if (!level_Mission || n >= level_Mission->array1.count) return false;
-    const uint8_t* r = level_Mission->array1.records + n * ORF_ARRAY1_SIZE;
+    if (!world_ServerLevel.level.level_Mission || n >= world_ServerLevel.level.level_Mission->array1.count) return false;
+    const uint8_t* r = world_ServerLevel.level.level_Mission->array1.records + n * ORF_ARRAY1_SIZE;
     out->kind = r[0];
     out->revealMode = r[1];
     out->index = static_cast<uint16_t>(r[2] | r[3] << 8);
     out->triggerFlag = static_cast<uint16_t>(r[4] | r[5] << 8);
     out->descKind = LEVEL_DESC_NONE;
-    if (out->index < level_Mission->placed.count) {
-        const uint8_t* d = level_Mission->placed.records + (size_t)out->index * ORF_PLACED_SIZE;
+    if (out->index < world_ServerLevel.level.level_Mission->placed.count) {
+        const uint8_t* d = world_ServerLevel.level.level_Mission->placed.records + (size_t)out->index * ORF_PLACED_SIZE;
         out->descKind = d[34];
         out->nameIndex = d[35];
     }
     return true;
 }
 
-const void* level_ItemDescTable(void) { return level_ServerTables.placed; }
+const void* level_ItemDescTable(void) { return world_Flight.levelseq.level_ServerTables.placed; }
 
 void level_ModelTableStart(void) {
     LevelPakRef ref;
-    level_Models.count = 0;
+    world_Flight.level.level_Models.count = 0;
     level_LoadPak(&ref, kDefaultModel);
     for (int32_t i = 0; i < LEVEL_NUMBERED_SLOTS; i++) {
-        level_Models.pak[i] = ref.pak;
-        level_Models.name[i] = level_Models.name[0];
+        world_Flight.level.level_Models.pak[i] = ref.pak;
+        world_Flight.level.level_Models.name[i] = world_Flight.level.level_Models.name[0];
     }
     for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) {
-        level_Models.pak[i] = nullptr;
-        level_Models.name[i] = nullptr;
+        world_Flight.level.level_Models.pak[i] = nullptr;
+        world_Flight.level.level_Models.name[i] = nullptr;
     }
 }
 
 uint32_t level_ServerDataLoad(const TriggerActionEntry* actions) {
     level_ListsForget();
     pak_UnloadAll();
-    level_Process.palrefsReset = false;
+    world_Process.level.palrefsReset = false;
     level_PalrefReset();
-    memset(level_SoundTriggerRecords, 0, sizeof level_SoundTriggerRecords);
-    level_Markers.serverStart = Marker("Server level_mem_start");
-    if (level_GameMode.sharedProcess) LevelPaletteLoad("level_LoadServer");
+    memset(world_ServerLevel.level.level_SoundTriggerRecords, 0, sizeof world_ServerLevel.level.level_SoundTriggerRecords);
+    world_Process.level.level_Markers.serverStart = Marker("Server level_mem_start");
+    if (world_Process.level.level_GameMode.sharedProcess) LevelPaletteLoad("level_LoadServer");
     level_ModelTableStart();
-    if (level_GameMode.quickMission)
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+    if (world_Process.level.level_GameMode.quickMission)
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     else
-        memcpy(level_MissionOptions, level_MissionOptionsFrontEnd, sizeof level_MissionOptions);
+        memcpy(world_Process.level.level_MissionOptions, world_Process.level.level_MissionOptionsFrontEnd, sizeof world_Process.level.level_MissionOptions);
     uint32_t startTicks = app_TickCount.load(std::memory_order_acquire);
-    if (level_GameMode.singlePlayer) level_Region = -1;
-    if (level_UserMission[0]) {
+    if (world_Process.level.level_GameMode.singlePlayer) world_Process.level.level_Region = -1;
+    if (world_Process.level.level_UserMission[0]) {
         // A name that does not fit the names block is refused, not cut.
-        if (strlen(level_UserMission) >= LEVEL_NAME_SIZE) app_FatalErrorBox("level_LoadServer", level_UserMission);
-        text_CopyZ(level_MissionNames.mission, level_UserMission, sizeof level_MissionNames.mission);
+        if (strlen(world_Process.level.level_UserMission) >= LEVEL_NAME_SIZE) app_FatalErrorBox("level_LoadServer", world_Process.level.level_UserMission);
+        text_CopyZ(world_Process.level.level_MissionNames.mission, world_Process.level.level_UserMission, sizeof world_Process.level.level_MissionNames.mission);
     }
-    level_Mission = orf_Load(level_MissionNames.mission, ORF_FATAL, actions);
-    if (!level_Mission) app_FatalErrorBox("level_LoadServer", level_MissionNames.mission);
-    for (uint32_t i = 0; i < level_Mission->placed.count; i++) {
-        uint8_t* r = level_Mission->placed.records + i * ORF_PLACED_SIZE;
+    world_ServerLevel.level.level_Mission = orf_Load(world_Process.level.level_MissionNames.mission, ORF_FATAL, actions);
+    if (!world_ServerLevel.level.level_Mission) app_FatalErrorBox("level_LoadServer", world_Process.level.level_MissionNames.mission);
+    for (uint32_t i = 0; i < world_ServerLevel.level.level_Mission->placed.count; i++) {
+        uint8_t* r = world_ServerLevel.level.level_Mission->placed.records + i * ORF_PLACED_SIZE;
         if (r[ORF_PLACED_CATEGORY] == 1 && r[ORF_PLACED_DYNAMIC] == 0) r[ORF_PLACED_CATEGORY] = 16;
     }
     GameDataLoad("level_LoadServer");
-    bool dedicated = !level_GameMode.sharedProcess;
+    bool dedicated = !world_Process.level.level_GameMode.sharedProcess;
     FontsLoad(dedicated);
     level_PaletteApply();
     DisplayModeSet();
@@ -718,15 +718,15 @@ uint32_t level_ServerDataLoad(const TriggerActionEntry* actions) {
 }
 
 void level_MissionModelsLoad(void) {
-    if (level_Mission->models.count > 0)
-        level_LoadModels(level_Mission->models.records, static_cast<int32_t>(level_Mission->models.count));
+    if (world_ServerLevel.level.level_Mission->models.count > 0)
+        level_LoadModels(world_ServerLevel.level.level_Mission->models.records, static_cast<int32_t>(world_ServerLevel.level.level_Mission->models.count));
     else
-        level_Models.firstLevelSlot = level_Models.count;
+        world_Flight.level.level_Models.firstLevelSlot = world_Flight.level.level_Models.count;
 }
 
 namespace {
 void PlayerLimitsSet(int32_t* limits) {
-    if (level_GameMode.singlePlayer) {
+    if (world_Process.level.level_GameMode.singlePlayer) {
         limits[0] = 2;
         limits[1] = 1;
         limits[2] = 1;
@@ -739,29 +739,29 @@ void PlayerLimitsSet(int32_t* limits) {
 }  // namespace
 
 void level_ServerLoadEnd(uint32_t startTicks) {
-    level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
-    PlayerLimitsSet(level_ServerPlayerLimits);
-    if (!level_GameMode.sharedProcess) {
-        level_MenuTable = file_TableLoad(app_Record.menuDataName);
-        if (!level_MenuTable) app_FatalErrorBox("level_LoadServer", app_Record.menuDataName);
+    world_ServerLevel.level.level_LoadTicks = app_TickCount.load(std::memory_order_acquire) - startTicks;
+    PlayerLimitsSet(world_ServerLevel.level.level_ServerPlayerLimits);
+    if (!world_Process.level.level_GameMode.sharedProcess) {
+        world_ServerLevel.level.level_MenuTable = file_TableLoad(app_Record.menuDataName);
+        if (!world_ServerLevel.level.level_MenuTable) app_FatalErrorBox("level_LoadServer", app_Record.menuDataName);
     }
-    level_Markers.serverEnd = Marker("Server level_mem_end");
+    world_Process.level.level_Markers.serverEnd = Marker("Server level_mem_end");
 }
 
 void level_ClientLoadBegin(void) {
-    bool shared = level_GameMode.sharedProcess != 0;
+    bool shared = world_Process.level.level_GameMode.sharedProcess != 0;
     // A client beside the server uses the server's key.
-    if (!shared || !level_OwnerKey) level_OwnerKey = mem_GlobalOwnerKeyNew();
+    if (!shared || !world_Process.level.level_OwnerKey) world_Process.level.level_OwnerKey = mem_GlobalOwnerKeyNew();
     if (!shared) level_ListsForget();
     if (!shared) pak_UnloadAll();
-    level_Process.palrefsReset = false;
+    world_Process.level.palrefsReset = false;
     if (!shared) level_PalrefReset();
-    level_Markers.clientStart = Marker("Client level_mem_start");
+    world_Process.level.level_Markers.clientStart = Marker("Client level_mem_start");
     if (!shared) LevelPaletteLoad("level_LoadTerrain");
 }
 
 void level_ClientFilesLoad(void) {
-    if (!level_GameMode.sharedProcess) {
+    if (!world_Process.level.level_GameMode.sharedProcess) {
         GameDataLoad("level_LoadClient");
         FontsLoad(false);
         level_PaletteApply();
@@ -773,7 +773,7 @@ void level_ClientModelsLoad(const uint8_t* levelRecord, size_t recordSize) {
     int32_t count = 0;
     if (levelRecord && recordSize >= LEVEL_RECORD_NAME_COUNT + 2)
         count = levelRecord[LEVEL_RECORD_NAME_COUNT] | levelRecord[LEVEL_RECORD_NAME_COUNT + 1] << 8;
-    level_LoadModelsPacked(level_PackedNames, level_PackedNamesSize, count);
+    level_LoadModelsPacked(world_Process.level.level_PackedNames, world_Process.level.level_PackedNamesSize, count);
 }
 
 void level_CardFogSet(void) {
@@ -785,7 +785,7 @@ void level_CardFogSet(void) {
         static const int32_t regs[4] = {0, 1, 2, 4};
         static const LevelColourKey keys[4] = {LEVEL_HAZE, LEVEL_CLOUD_START, LEVEL_CLOUD_END, LEVEL_SMOKE};
         for (int32_t i = 0; i < 4; i++) {
-            const uint8_t* c = level_ColourCurrent[keys[i]];
+            const uint8_t* c = world_Process.level.level_ColourCurrent[keys[i]];
             if (c) hw3d_Descriptor.colourRegister(regs[i], c[0], c[1], c[2]);
         }
     }
@@ -798,7 +798,7 @@ void level_CursorsFailed(const char* const names[3]) {
     app_FatalMessage(text);
 }
 
-void level_ClientPlayerLimitsSet(void) { PlayerLimitsSet(level_ClientPlayerLimits); }
+void level_ClientPlayerLimitsSet(void) { PlayerLimitsSet(world_Process.level.level_ClientPlayerLimits); }
 
 void level_PlayersPlaneChoose(const char* model) {
     if (!model || !model[0]) {
@@ -810,12 +810,12 @@ void level_PlayersPlaneChoose(const char* model) {
 }
 
 bool level_PaletteCopyTake(void) {
-    if (!level_Palref) return false;
+    if (!world_Process.level.level_Palref) return false;
     // The flight's 8-bit palette is the level palette as the level's
     // brighten record left it: darker at dusk and at night, with the
     // palette image's own entries (HUD, fire, lights) kept bright. The
     // frame's sky and glare passes start from it.
-    memcpy(level_PaletteCopy, level_Palref->working, sizeof level_PaletteCopy);
+    memcpy(world_Process.level.level_PaletteCopy, world_Process.level.level_Palref->working, sizeof world_Process.level.level_PaletteCopy);
     return true;
 }
 
@@ -824,8 +824,8 @@ void level_ClientLoadEnd(void) {
     // the translucent fills, whichever way the flight was started.
     // Its haze rows blend towards the colour in the palette's work record:
     // the level's haze colour, not whichever colour was matched last.
-    const uint8_t* haze = level_ColourCurrent[LEVEL_HAZE];
-    if (level_Palref && level_GameMode.display && haze) pal_NearestIndex(haze[0], haze[1], haze[2]);
-    if (level_Palref) level_ShadeTable = level_GameMode.display ? pal_InstallShadeTable() : nullptr;
-    level_Markers.clientEnd = Marker("Client level_mem_end");
+    const uint8_t* haze = world_Process.level.level_ColourCurrent[LEVEL_HAZE];
+    if (world_Process.level.level_Palref && world_Process.level.level_GameMode.display && haze) pal_NearestIndex(haze[0], haze[1], haze[2]);
+    if (world_Process.level.level_Palref) world_Flight.level.level_ShadeTable = world_Process.level.level_GameMode.display ? pal_InstallShadeTable() : nullptr;
+    world_Process.level.level_Markers.clientEnd = Marker("Client level_mem_end");
 }

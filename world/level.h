@@ -17,7 +17,7 @@ struct ObjectRecord;
 
 constexpr int32_t LEVEL_NAME_SIZE = 96;
 
-// Game-mode flags, set by the front end before a launch (level_GameMode).
+// Game-mode flags, set by the front end before a launch (world_Process.level.level_GameMode).
 struct GameModeFlags {
     int32_t hosting;        // this process runs the server
     int32_t sharedProcess;  // server and a local client in this process
@@ -291,7 +291,7 @@ struct LevelProcess {
     int32_t level_EffectModelSlots[LEVEL_EFFECT_MODELS]{};
     uint8_t level_FlightState[LEVEL_FLIGHT_STATE_SIZE]{};
     LevelWaypointList level_WaypointList{};
-    // The fonts' records that level_Fonts points to.
+    // The fonts' records that world_Flight.level.level_Fonts points to.
     BitmapFont fonts[LEVEL_FONTS]{};
 };
 

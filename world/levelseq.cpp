@@ -21,9 +21,9 @@ const int16_t level_StaticHitPoints[10] = {128, 256, 512, 1024, 16384, 4096, 0, 
 
 namespace {
 
-void ServerTablesForget(void) { levelseq_Flight = {}; }
+void ServerTablesForget(void) { world_Flight.levelseq = {}; }
 LIFE_RESET(LIFE_FLIGHT, ServerTablesForget, "levelseq")
-void ClientTablesForget(void) { levelseq_ClientLevel = {}; }
+void ClientTablesForget(void) { world_ClientLevel.levelseq = {}; }
 LIFE_RESET(LIFE_CLIENT_LEVEL, ClientTablesForget, "levelseq")
 
 }  // namespace
@@ -46,26 +46,26 @@ void level_PoolRechain(DcbPool* pool) {
 }
 
 void level_WorkTablesClear(void) {
-    if (depth_Level.staticHeads) memset(depth_Level.staticHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
-    if (depth_Level.dynamicHeads) memset(depth_Level.dynamicHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
-    if (depth_Level.patchStamps) memset(depth_Level.patchStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
-    if (depth_Level.dynamicStamps) memset(depth_Level.dynamicStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
+    if (world_Process.terrain.depth_Level.staticHeads) memset(world_Process.terrain.depth_Level.staticHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
+    if (world_Process.terrain.depth_Level.dynamicHeads) memset(world_Process.terrain.depth_Level.dynamicHeads, 0, TERRAIN_PATCHES * sizeof(ObjectRecord*));
+    if (world_Process.terrain.depth_Level.patchStamps) memset(world_Process.terrain.depth_Level.patchStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
+    if (world_Process.terrain.depth_Level.dynamicStamps) memset(world_Process.terrain.depth_Level.dynamicStamps, 0, TERRAIN_PATCHES * sizeof(uint32_t));
 }
 
 int32_t level_PlacedMark(const OrfPlaced& p) {
     if (p.stateTest) {
         // An index beyond the table fails the test.
         if (p.stateIndex >= LEVEL_STATE_TABLE_SIZE) return 0;
-        bool set = level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + p.stateIndex] != 0;
+        bool set = world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + p.stateIndex] != 0;
         if (set != (p.stateWanted != 0)) return 0;
     }
-    if (p.serial < LEVEL_DESTROYED_TABLE_SIZE && level_MissionOptions[p.serial]) return 2;
+    if (p.serial < LEVEL_DESTROYED_TABLE_SIZE && world_Process.level.level_MissionOptions[p.serial]) return 2;
     return 1;
 }
 
 void level_TablesClear(void) {
-    level_ServerTables = {};
-    level_ClientTables = {};
+    world_Flight.levelseq.level_ServerTables = {};
+    world_ClientLevel.levelseq.level_ClientTables = {};
 }
 
 void level_RandomWarmUp(void) {
@@ -74,24 +74,24 @@ void level_RandomWarmUp(void) {
 }
 
 int32_t level_ObjectMarkQuery(const uint8_t* placed) {
-    if (!placed || !level_Mission) return 0;
-    const uint8_t* base = level_Mission->placed.records;
+    if (!placed || !world_ServerLevel.level.level_Mission) return 0;
+    const uint8_t* base = world_ServerLevel.level.level_Mission->placed.records;
     if (!base || placed < base) return 0;
     size_t offset = static_cast<size_t>(placed - base);
-    if (offset % ORF_PLACED_SIZE || offset / ORF_PLACED_SIZE >= level_Mission->placed.count) return 0;
+    if (offset % ORF_PLACED_SIZE || offset / ORF_PLACED_SIZE >= world_ServerLevel.level.level_Mission->placed.count) return 0;
     OrfPlaced p;
-    if (!orf_PlacedGet(level_Mission, static_cast<uint32_t>(offset / ORF_PLACED_SIZE), &p)) return 0;
+    if (!orf_PlacedGet(world_ServerLevel.level.level_Mission, static_cast<uint32_t>(offset / ORF_PLACED_SIZE), &p)) return 0;
     return level_PlacedMark(p);
 }
 
 void level_ClientPoolReset(void) {
-    level_PoolRechain(&level_ClientObjectArray);
-    level_PoolRechain(&level_ClientArrays.common);
-    level_PoolRechain(&level_ClientArrays.special);
-    if (!level_GameMode.sharedProcess) {
+    level_PoolRechain(&world_ClientLevel.objarray.level_ClientObjectArray);
+    level_PoolRechain(&world_ClientLevel.objarray.level_ClientArrays.common);
+    level_PoolRechain(&world_ClientLevel.objarray.level_ClientArrays.special);
+    if (!world_Process.level.level_GameMode.sharedProcess) {
         level_WorkTablesClear();
-        level_PoolRechain(level_ClientStaticArray);
+        level_PoolRechain(world_ClientLevel.objarray.level_ClientStaticArray);
     }
-    level_ClientTables.objectList = nullptr;
+    world_ClientLevel.levelseq.level_ClientTables.objectList = nullptr;
 }
 

@@ -17,13 +17,13 @@ namespace {
 // Each span's end frees the names still held (the stops have freed them
 // already where the span's memory goes).
 void ServerNamesForget(void) {
-    model_DymodFreeAll(&model_ServerDymods);
-    model_Flight = {};
+    model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
+    world_Flight.model = {};
 }
 LIFE_RESET(LIFE_FLIGHT, ServerNamesForget, "model")
 void ClientNamesForget(void) {
-    model_DymodFreeAll(&model_ClientDymods);
-    model_ClientLevel = {};
+    model_DymodFreeAll(&world_ClientLevel.model.model_ClientDymods);
+    world_ClientLevel.model = {};
 }
 LIFE_RESET(LIFE_CLIENT_LEVEL, ClientNamesForget, "model")
 
@@ -93,7 +93,7 @@ int32_t model_NamedRefAcquire(const char* name) {
     // The name may come from a client: it must fit the node and be a plain
     // file name.
     if (!level_NameIsPlain(name, MODEL_DYMOD_NAME_SIZE)) return MODEL_DYMOD_NO_SLOT;
-    DymodList* list = &model_ServerDymods;
+    DymodList* list = &world_Flight.model.model_ServerDymods;
     if (_DYMOD* d = FindName(list, name)) {
         d->refCount++;
         return d->slot;
@@ -108,7 +108,7 @@ int32_t model_NamedRefAcquire(const char* name) {
 }
 
 int32_t model_NamedRefRelease(int32_t slot) {
-    _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
+    _DYMOD* d = model_DymodFind(&world_Flight.model.model_ServerDymods, slot);
     if (!d) return 0;
     return NodeRelease(d);
 }
@@ -117,7 +117,7 @@ void model_DymodLoad(int32_t slot, const char* name) {
     // Slot and name come from the network: the slot must be one of the
     // numbered slots and the name a plain file name ending inside its field.
     if (slot < 0 || slot >= LEVEL_NUMBERED_SLOTS || !level_NameIsPlain(name, MODEL_DYMOD_NAME_SIZE)) return;
-    DymodList* list = &model_ClientDymods;
+    DymodList* list = &world_ClientLevel.model.model_ClientDymods;
     if (_DYMOD* d = model_DymodFind(list, slot)) {
         if (strncasecmp(d->name, name, MODEL_DYMOD_NAME_SIZE) == 0) return;
         model_DymodRelease(slot);
@@ -134,6 +134,6 @@ void model_DymodLoad(int32_t slot, const char* name) {
 }
 
 void model_DymodRelease(int32_t slot) {
-    _DYMOD* d = model_DymodFind(&model_ClientDymods, slot);
+    _DYMOD* d = model_DymodFind(&world_ClientLevel.model.model_ClientDymods, slot);
     if (d) NodeRelease(d);
 }

@@ -36,7 +36,7 @@ int32_t Make(DcbPool* pool, DcbPool* group, uint32_t count, uint32_t nativeSize,
 }  // namespace
 
 int32_t level_ServerArraysCreate(void) {
-    LevelServerArrays* a = &level_ServerArrays;
+    LevelServerArrays* a = &world_ServerLevel.objarray.level_ServerArrays;
     auto& tags = objarray_Process.serverTags;
     memset(a, 0, sizeof *a);
     DcbPool* group = &a->player;
@@ -53,13 +53,13 @@ int32_t level_ServerArraysCreate(void) {
 }
 
 int32_t level_ClientArraysCreate(void) {
-    LevelClientArrays* a = &level_ClientArrays;
+    LevelClientArrays* a = &world_ClientLevel.objarray.level_ClientArrays;
     auto& tags = objarray_Process.clientTags;
     memset(a, 0, sizeof *a);
-    memset(&level_ClientObjectArray, 0, sizeof level_ClientObjectArray);
+    memset(&world_ClientLevel.objarray.level_ClientObjectArray, 0, sizeof world_ClientLevel.objarray.level_ClientObjectArray);
     DcbPool* group = &a->player;
     int32_t rc = 0;
-    rc |= Make(&level_ClientObjectArray, group, LEVEL_CLIENT_OBJECT_RECORDS, sizeof(_CLIENT_DCB),
+    rc |= Make(&world_ClientLevel.objarray.level_ClientObjectArray, group, LEVEL_CLIENT_OBJECT_RECORDS, sizeof(_CLIENT_DCB),
                "_CLIENT_DCB [CLIENT OBJECT] array (%ldx%ld)", 240, tags.object, sizeof tags.object);
     rc |= Make(&a->player, group, LEVEL_CLIENT_PLAYER_RECORDS, sizeof(_PLAYER_DCB),
                "_PLAYER_DCB [CLIENT AI] array (%ldx%ld)", 306, tags.player, sizeof tags.player);
@@ -68,17 +68,17 @@ int32_t level_ClientArraysCreate(void) {
     rc |= Make(&a->special, group, LEVEL_CLIENT_SPECIAL_RECORDS, sizeof(_COMMON_DCB),
                "_COMMON_DCB [CLIENT SPECIAL] array (%ldx%ld)", 324, tags.special,
                sizeof tags.special);
-    if (level_GameMode.sharedProcess) {
-        level_ClientStaticArray = &level_ServerArrays.statics;
+    if (world_Process.level.level_GameMode.sharedProcess) {
+        world_ClientLevel.objarray.level_ClientStaticArray = &world_ServerLevel.objarray.level_ServerArrays.statics;
     } else {
         rc |= Make(&a->statics, group, LEVEL_CLIENT_STATIC_RECORDS, sizeof(_STATIC_DCB),
                    "_STATIC_DCB [CLIENT] array (%ldx%ld)", 136, tags.statics, sizeof tags.statics);
-        level_ClientStaticArray = &a->statics;
+        world_ClientLevel.objarray.level_ClientStaticArray = &a->statics;
     }
     return rc ? -1 : 0;
 }
 
-void level_ServerArraysForget(void) { objarray_ServerLevel = {}; }
+void level_ServerArraysForget(void) { world_ServerLevel.objarray = {}; }
 LIFE_RESET(LIFE_SERVER_LEVEL, level_ServerArraysForget, "objarray")
 
 EffectObjectFields* fx_Fields(ObjectRecord* object) {
@@ -87,9 +87,9 @@ EffectObjectFields* fx_Fields(ObjectRecord* object) {
     EffectObjectFields& spare = objarray_Process.spare;
     if (!object) return &spare;
     const DcbPool* pool = object->pool;
-    if (pool && pool != &level_ClientArrays.common && pool != &level_ClientArrays.special) return &spare;
+    if (pool && pool != &world_ClientLevel.objarray.level_ClientArrays.common && pool != &world_ClientLevel.objarray.level_ClientArrays.special) return &spare;
     return &reinterpret_cast<_COMMON_DCB*>(object)->effect;
 }
 
-void level_ClientArraysForget(void) { objarray_ClientLevel = {}; }
+void level_ClientArraysForget(void) { world_ClientLevel.objarray = {}; }
 LIFE_RESET(LIFE_CLIENT_LEVEL, level_ClientArraysForget, "objarray")

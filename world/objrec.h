@@ -278,7 +278,7 @@ struct _CLIENT_DCB {   // the client's copies of remote objects
 };
 
 // World cell grid: 128 x 128 cells of 1 << 25 world units. Its list heads
-// are the terrain's static list heads (depth_Level.staticHeads).
+// are the terrain's static list heads (world_Process.terrain.depth_Level.staticHeads).
 constexpr int32_t OBJ_GRID_SIZE = 128;
 constexpr int32_t OBJ_GRID_SHIFT = 25;
 // Head index of the cell holding (x, z): z-cell x 128 + x-cell.

@@ -258,12 +258,12 @@ Failure Build(_ORF* rec, const char* name, const char** missingName, char* textN
 // The region and time of day of a single-player level come from the file
 // unless chosen already; a forced time of day wins over both.
 void RegionRule(const _ORF* rec) {
-    if (!level_GameMode.singlePlayer) return;
-    if (level_Region == -1) {
-        level_Region = rec->header[ORF_REGION];
-        level_TimeOfDay = rec->header[ORF_TIME_OF_DAY];
+    if (!world_Process.level.level_GameMode.singlePlayer) return;
+    if (world_Process.level.level_Region == -1) {
+        world_Process.level.level_Region = rec->header[ORF_REGION];
+        world_Process.level.level_TimeOfDay = rec->header[ORF_TIME_OF_DAY];
     }
-    if (level_TimeOfDayForced != -1) level_TimeOfDay = level_TimeOfDayForced;
+    if (world_Process.level.level_TimeOfDayForced != -1) world_Process.level.level_TimeOfDay = world_Process.level.level_TimeOfDayForced;
 }
 
 }  // namespace

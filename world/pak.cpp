@@ -96,17 +96,17 @@ uint32_t TranslucentBits(uint32_t renderFlags, uint16_t faceFlags) {
 
 // A fresh texture-table entry; past the limit the program ends.
 PakTextureEntry* EntryNew(void) {
-    if (!pak_Textures.entries) pak_TextureTableReset();
-    if (pak_Textures.count >= PAK_TEXTURE_ENTRIES_USED_MAX) FatalBox("Material Limited exceeded!", "PAK Loader");
-    PakTextureEntry* e = &pak_Textures.entries[pak_Textures.count++];
+    if (!world_Flight.pak.pak_Textures.entries) pak_TextureTableReset();
+    if (world_Flight.pak.pak_Textures.count >= PAK_TEXTURE_ENTRIES_USED_MAX) FatalBox("Material Limited exceeded!", "PAK Loader");
+    PakTextureEntry* e = &world_Flight.pak.pak_Textures.entries[world_Flight.pak.pak_Textures.count++];
     memset(e, 0, sizeof *e);
     return e;
 }
 
 PakTextureEntry* EntryFind(const char* key) {
     if (!key) return nullptr;
-    for (int32_t i = 0; i < pak_Textures.count; i++) {
-        PakTextureEntry* e = &pak_Textures.entries[i];
+    for (int32_t i = 0; i < world_Flight.pak.pak_Textures.count; i++) {
+        PakTextureEntry* e = &world_Flight.pak.pak_Textures.entries[i];
         if (!e->isColour && text_EqualNoCase(e->key, key)) return e;
     }
     return nullptr;
@@ -115,15 +115,15 @@ PakTextureEntry* EntryFind(const char* key) {
 // Remaps an image from pal_Second's palette into the game palette, with
 // the CR2 remap around it when asked.
 void RemapImage(uint8_t* pixels, int32_t count, bool cr2) {
-    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 2);
+    if (cr2) pal_ApplyRemap(world_Process.pak.load.palette, 2);
     pal_BuildRemapTable(pixels, count);
-    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 1);
+    if (cr2) pal_ApplyRemap(world_Process.pak.load.palette, 1);
 }
 
 int32_t NearestIndex(int32_t r, int32_t g, int32_t b, bool cr2) {
-    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 2);
+    if (cr2) pal_ApplyRemap(world_Process.pak.load.palette, 2);
     int32_t index = pal_NearestIndex(r, g, b);
-    if (cr2) pal_ApplyRemap(pak_Process.load.palette, 1);
+    if (cr2) pal_ApplyRemap(world_Process.pak.load.palette, 1);
     return index;
 }
 
@@ -138,8 +138,8 @@ void FlatColourAdd(PakFace* face) {
     int32_t index = NearestIndex(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, (face->flags & PAK_FACE_CR2) != 0);
     v = (v & 0x00FFFFFFu) | ((uint32_t)index << 24);
     face->colour = v;
-    for (int32_t i = 0; i < pak_Textures.count; i++) {
-        PakTextureEntry* e = &pak_Textures.entries[i];
+    for (int32_t i = 0; i < world_Flight.pak.pak_Textures.count; i++) {
+        PakTextureEntry* e = &world_Flight.pak.pak_Textures.entries[i];
         if (e->isColour && e->colour == v) {
             e->refCount++;
             return;
@@ -284,7 +284,7 @@ bool CheckModels(const std::vector<uint8_t>& d, Plan* plan) {
             char text[512];
             AppFormatArg args[] = {(long)polygons, (long)m};
             app_StringFormat(text, sizeof text, app_StringGet(56), args, 2);
-            FatalBox(text, pak_Process.load.fileName);
+            FatalBox(text, world_Process.pak.load.fileName);
         }
         plan->subObjects += (uint64_t)mp.subObjects;
         plan->models.push_back(mp);
@@ -468,7 +468,7 @@ _PAK_HEADER* Build(const std::vector<uint8_t>& d, const Plan& plan, void* memory
     size_t start = 0;
     while (name[start] == ' ') start++;
     snprintf(h->name, sizeof h->name, "%s", name + start);
-    h->palette = pak_Process.load.palette;
+    h->palette = world_Process.pak.load.palette;
     h->modelCount = (int32_t)plan.models.size();
     h->radius = (int32_t)W32(d, 48) >> 1;
     h->baseHeight = (int32_t)W32(d, 52) >> 1;
@@ -543,10 +543,10 @@ int32_t InfoLoad(_PAK_HEADER* pak, RelocBlock** out) {
     *out = nullptr;
     char pib[PAK_NAME_MAX + 8];
     char base[PAK_NAME_MAX + 1];
-    StripExtension(base, sizeof base, pak_Process.load.fileName);
+    StripExtension(base, sizeof base, world_Process.pak.load.fileName);
     snprintf(pib, sizeof pib, "%s.PIB", base);
     if (!file_Exists(pib)) return 0;
-    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", pib);
+    snprintf(world_Process.pak.load.faultName, sizeof world_Process.pak.load.faultName, "%s", pib);
     void* image = file_LoadFileEx(pib);
     if (!image) return -1;
     int32_t size = file_State.lastSize;
@@ -558,7 +558,7 @@ int32_t InfoLoad(_PAK_HEADER* pak, RelocBlock** out) {
         if (memory) mem_GlobalFreeNamed(memory);
         return -1;
     }
-    mem_GlobalOwnerSet(info, level_OwnerKey);
+    mem_GlobalOwnerSet(info, world_Process.level.level_OwnerKey);
     uint32_t serial = mem_GlobalHeaderOf(info)->serial;
     for (RelocGroup* node = info->groupFirst; node; node = node->next) {
         bool ok = false;
@@ -573,7 +573,7 @@ int32_t InfoLoad(_PAK_HEADER* pak, RelocBlock** out) {
             InfoFree(info, serial);
             return -1;
         }
-        mem_GlobalOwnerSet(orient, level_OwnerKey);
+        mem_GlobalOwnerSet(orient, world_Process.level.level_OwnerKey);
         node->bound = orient;
         PakModel* m = pak->models[model].model;
         for (int32_t i = 0; i < PAK_ORIENT_PARTS; i++) {
@@ -600,7 +600,7 @@ bool ReadAt(uint32_t offset, void* out, uint32_t n) {
 // ---------------------------------------------------------------------------
 
 _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* palette) {
-    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", name ? name : "");
+    snprintf(world_Process.pak.load.faultName, sizeof world_Process.pak.load.faultName, "%s", name ? name : "");
     if (!name || strlen(name) > PAK_NAME_MAX) return nullptr;
     {
         // A name too long for the status text keeps its end, where files
@@ -611,8 +611,8 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         const char* shown = length > room ? name + (length - room) : name;
         snprintf(app_PakInfoString, sizeof app_PakInfoString, "%s%.*s\"", kPrefix, (int)room, shown);
     }
-    snprintf(pak_Process.load.fileName, sizeof pak_Process.load.fileName, "%s", name);
-    bool display = level_GameMode.display != 0;
+    snprintf(world_Process.pak.load.fileName, sizeof world_Process.pak.load.fileName, "%s", name);
+    bool display = world_Process.level.level_GameMode.display != 0;
 
     int32_t fileSize = file_FileSizeEx(name);
     if (fileSize < (int32_t)PAK_HEADER_SIZE || file_OpenEx(name) < 0) return nullptr;
@@ -671,7 +671,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     file_Close();
 
     Plan plan;
-    pak_Process.load.prefix[0] = 0;
+    world_Process.pak.load.prefix[0] = 0;
     if (!CheckModels(data, &plan) || !CheckImages(images, imageSize)) {
         if (images) mem_FreeInHeap2(images);
         return nullptr;
@@ -686,10 +686,10 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
     }
 
     // Palette: the caller's, the ".PAL" companion, or the level's.
-    pak_Process.load.palette = nullptr;
+    world_Process.pak.load.palette = nullptr;
     if (palette && paletteKey) {
-        pak_Process.load.palette = palette;
-        StripExtension(pak_Process.load.prefix, sizeof pak_Process.load.prefix, paletteKey);
+        world_Process.pak.load.palette = palette;
+        StripExtension(world_Process.pak.load.prefix, sizeof world_Process.pak.load.prefix, paletteKey);
         pal_ApplyRemap(palette, 1);
     } else {
         char pal[PAK_NAME_MAX + 8];
@@ -697,18 +697,18 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         snprintf(pal, sizeof pal, "%.*s.PAL", (int)(len >= 4 ? len - 4 : len), name);
         PALREF* own = file_Exists(pal) ? pal_LoadPalref(pal) : nullptr;
         if (own) {
-            pal_RebuildPalref(own, level_Brighten[0], level_Brighten[1], level_Brighten[2], level_Brighten[3],
-                              level_Brighten[4]);
+            pal_RebuildPalref(own, world_Process.level.level_Brighten[0], world_Process.level.level_Brighten[1], world_Process.level.level_Brighten[2], world_Process.level.level_Brighten[3],
+                              world_Process.level.level_Brighten[4]);
             pal_ApplyRemap(own, 1);
-            pak_Process.load.palette = own;
-            StripExtension(pak_Process.load.prefix, sizeof pak_Process.load.prefix, name);
+            world_Process.pak.load.palette = own;
+            StripExtension(world_Process.pak.load.prefix, sizeof world_Process.pak.load.prefix, name);
         } else {
-            pak_Process.load.palette = level_Palref;
+            world_Process.pak.load.palette = world_Process.level.level_Palref;
         }
     }
 
     if (images) {
-        pak_AddPcxImages(images, imageSize, pak_Process.load.prefix);
+        pak_AddPcxImages(images, imageSize, world_Process.pak.load.prefix);
         mem_FreeInHeap2(images);
     }
     _PAK_HEADER* pak = Build(data, plan, memory, display);
@@ -718,7 +718,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
         mem_Free(memory);
         return nullptr;
     }
-    snprintf(pak_Process.load.faultName, sizeof pak_Process.load.faultName, "%s", name);
+    snprintf(world_Process.pak.load.faultName, sizeof world_Process.pak.load.faultName, "%s", name);
     pak->partInfo = info;
     snprintf(app_PakInfoString, sizeof app_PakInfoString, "pak_LoadPakEx : \"%s\" SUCCESS!", name);
     return pak;
@@ -726,7 +726,7 @@ _PAK_HEADER* pak_LoadPakEx(const char* name, const char* paletteKey, PALREF* pal
 
 _PAK_HEADER* pak_Load(const char* name) {
     if (!name) return nullptr;
-    for (_PAK_ENTRY* e = pak_List.head; e; e = e->next)
+    for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e; e = e->next)
         if (text_EqualNoCase(e->name, name)) {
             e->refCount++;
             return e->pak;
@@ -741,21 +741,21 @@ _PAK_HEADER* pak_Load(const char* name) {
     memcpy(text, name, len + 1);
     e->name = text;
     e->refCount = 1;
-    e->next = pak_List.head;
-    if (pak_List.head) pak_List.head->prev = e;
-    pak_List.head = e;
-    pak_List.count++;
+    e->next = world_Flight.pak.pak_List.head;
+    if (world_Flight.pak.pak_List.head) world_Flight.pak.pak_List.head->prev = e;
+    world_Flight.pak.pak_List.head = e;
+    world_Flight.pak.pak_List.count++;
 
     e->pak = pak_LoadPakEx(name, nullptr, nullptr);
     if (!e->pak) {
-        pak_List.head = e->next;
+        world_Flight.pak.pak_List.head = e->next;
         if (e->next) e->next->prev = nullptr;
-        pak_List.count--;
+        world_Flight.pak.pak_List.count--;
         mem_FreeInHeap1(e);
         // Named as the file at fault: a damaged companion ".PIB" names
         // itself, not the intact model.
-        char fault[sizeof pak_Process.load.faultName];
-        snprintf(fault, sizeof fault, "%s", pak_Process.load.faultName[0] ? pak_Process.load.faultName : name);
+        char fault[sizeof world_Process.pak.load.faultName];
+        snprintf(fault, sizeof fault, "%s", world_Process.pak.load.faultName[0] ? world_Process.pak.load.faultName : name);
         app_FatalErrorBox("pak_Load", fault);
     }
     e->info = e->pak->partInfo;
@@ -771,16 +771,16 @@ namespace {
 void EntryRemove(_PAK_ENTRY* e) {
     InfoFree(e->info, e->infoSerial);
     if (e->prev) e->prev->next = e->next;
-    else pak_List.head = e->next;
+    else world_Flight.pak.pak_List.head = e->next;
     if (e->next) e->next->prev = e->prev;
-    pak_List.count--;
+    world_Flight.pak.pak_List.count--;
     mem_FreeInHeap1(e);
 }
 }  // namespace
 
 int32_t pak_Release(const char* name) {
     if (!name) return -1;
-    for (_PAK_ENTRY* e = pak_List.head; e; e = e->next)
+    for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e; e = e->next)
         if (text_EqualNoCase(e->name, name)) {
             if (e->refCount < 2)
                 EntryRemove(e);
@@ -792,9 +792,9 @@ int32_t pak_Release(const char* name) {
 }
 
 void pak_UnloadAll(void) {
-    while (pak_List.head) EntryRemove(pak_List.head);
-    free(pak_Textures.entries);
-    pak_Flight = {};
+    while (world_Flight.pak.pak_List.head) EntryRemove(world_Flight.pak.pak_List.head);
+    free(world_Flight.pak.pak_Textures.entries);
+    world_Flight.pak = {};
 }
 
 namespace {
@@ -892,32 +892,32 @@ RelocGroup* pak_InfoPartFind(RelocBlock* info, int32_t id) {
 const uint8_t* pak_TextureFind(const char* key) {
     PakTextureEntry* e = EntryFind(key);
     if (!e) return nullptr;
-    pak_TextureWidth = e->width;
-    pak_TextureHeight = e->height;
+    world_Process.pak.pak_TextureWidth = e->width;
+    world_Process.pak.pak_TextureHeight = e->height;
     return e->image;
 }
 
 PakTextureImage* pak_TextureEntryFind(const char* key) {
     PakTextureEntry* e = EntryFind(key);
     if (!e) return nullptr;
-    pak_TextureWidth = e->width;
-    pak_TextureHeight = e->height;
+    world_Process.pak.pak_TextureWidth = e->width;
+    world_Process.pak.pak_TextureHeight = e->height;
     return &e->card;
 }
 
 void pak_TextureTableReset(void) {
-    if (!pak_Textures.entries) {
-        pak_Textures.entries = static_cast<PakTextureEntry*>(calloc(PAK_TEXTURE_ENTRIES, sizeof(PakTextureEntry)));
-        if (!pak_Textures.entries) FatalBox("Material table", "PAK Loader");
+    if (!world_Flight.pak.pak_Textures.entries) {
+        world_Flight.pak.pak_Textures.entries = static_cast<PakTextureEntry*>(calloc(PAK_TEXTURE_ENTRIES, sizeof(PakTextureEntry)));
+        if (!world_Flight.pak.pak_Textures.entries) FatalBox("Material table", "PAK Loader");
     } else {
-        memset(pak_Textures.entries, 0, PAK_TEXTURE_ENTRIES * sizeof(PakTextureEntry));
+        memset(world_Flight.pak.pak_Textures.entries, 0, PAK_TEXTURE_ENTRIES * sizeof(PakTextureEntry));
     }
-    pak_Textures.count = 0;
+    world_Flight.pak.pak_Textures.count = 0;
     // 4 x 4 blocks of 0x01 and 0xFF, alternating along each row and from one
     // band of rows to the next.
     for (int32_t y = 0; y < PAK_DEFAULT_TEXTURE_SIZE; y++)
         for (int32_t x = 0; x < PAK_DEFAULT_TEXTURE_SIZE; x++)
-            pak_Textures.defaultTexture[y * PAK_DEFAULT_TEXTURE_SIZE + x] = ((x / 4 + y / 4) & 1) ? 0xFF : 0x01;
+            world_Flight.pak.pak_Textures.defaultTexture[y * PAK_DEFAULT_TEXTURE_SIZE + x] = ((x / 4 + y / 4) & 1) ? 0xFF : 0x01;
 }
 
 void pak_AddPcxImages(const uint8_t* block, uint32_t size, const char* name) {
@@ -928,7 +928,7 @@ void pak_AddPcxImages(const uint8_t* block, uint32_t size, const char* name) {
         ImageView v;
         if (!ImageAt(block, size, at, &v)) return;
         at = v.next;
-        if (pak_ProgressRoutine) pak_ProgressRoutine();
+        if (world_Process.pak.pak_ProgressRoutine) world_Process.pak.pak_ProgressRoutine();
         char key[PAK_TEXTURE_KEY_SIZE];
         snprintf(key, sizeof key, "%s:%s", name ? name : "", v.name);
         if (EntryFind(key)) continue;
@@ -976,7 +976,7 @@ void pak_MaterialAdd(PakFace* face) {
     char name[PAK_FACE_NAME_SIZE + 1] = {};
     memcpy(name, face->name, PAK_FACE_NAME_SIZE);
     char key[PAK_TEXTURE_KEY_SIZE];
-    snprintf(key, sizeof key, "%s:%s", pak_Process.load.prefix, name);
+    snprintf(key, sizeof key, "%s:%s", world_Process.pak.load.prefix, name);
     PakTextureEntry* e = EntryFind(key);
     if (e) {
         e->refCount++;
@@ -992,7 +992,7 @@ void pak_MaterialAdd(PakFace* face) {
         }
         e = EntryNew();
         snprintf(e->key, sizeof e->key, "%s", key);
-        e->image = image ? image : pak_Textures.defaultTexture;
+        e->image = image ? image : world_Flight.pak.pak_Textures.defaultTexture;
         e->width = (uint16_t)w;
         e->height = (uint16_t)h;
         e->refCount = 1;
@@ -1001,7 +1001,7 @@ void pak_MaterialAdd(PakFace* face) {
         e->card.log2Height = RoundLog2((uint32_t)h);
         e->card.renderFlags = TranslucentBits(face->flags, face->flags);
         if (image) {
-            if (pak_AspectCheck && (w > 8 * h || h > w)) StringBox(60, nullptr, 0, app_Title);
+            if (world_Process.pak.pak_AspectCheck && (w > 8 * h || h > w)) StringBox(60, nullptr, 0, app_Title);
             if (face->flags & PAK_FACE_5BIT)
                 pak_ColourBytesTo5Bit(image, w, h);
             else if ((face->flags & PAK_FACE_TRANSLUCENT_MASK) != PAK_FACE_TRANSLUCENT_A)

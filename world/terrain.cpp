@@ -14,15 +14,15 @@ uint8_t dryWater[TERRAIN_SIZE * TERRAIN_SIZE / 8];
 constexpr uint32_t kMask = TERRAIN_SIZE - 1;
 
 inline int32_t Height(uint32_t cx, uint32_t cz) {
-    return depth_Level.heightMap[(cz & kMask) * TERRAIN_SIZE + (cx & kMask)];
+    return world_Process.terrain.depth_Level.heightMap[(cz & kMask) * TERRAIN_SIZE + (cx & kMask)];
 }
 
 }  // namespace
 
 // The maps start on the flat dry grid.
 __attribute__((constructor)) static void TerrainGridSet(void) {
-    terrain_Process.depth_Level.heightMap = flatHeights;
-    terrain_Process.depth_Level.waterMap = dryWater;
+    world_Process.terrain.depth_Level.heightMap = flatHeights;
+    world_Process.terrain.depth_Level.waterMap = dryWater;
 }
 
 const uint8_t* depth_FlatHeights(void) { return flatHeights; }
@@ -67,7 +67,7 @@ int32_t terrain_HeightBilinear(const FixWorldPos* p) {
 
 int32_t terrain_CellFlagGet(const FixWorldPos* p) {
     uint32_t cx = (p->x >> TERRAIN_CELL_SHIFT) & kMask, cz = (p->z >> TERRAIN_CELL_SHIFT) & kMask;
-    return (depth_Level.waterMap[cz * (TERRAIN_SIZE / 8) + (cx >> 3)] >> (7 - (cx & 7))) & 1;
+    return (world_Process.terrain.depth_Level.waterMap[cz * (TERRAIN_SIZE / 8) + (cx >> 3)] >> (7 - (cx & 7))) & 1;
 }
 
 namespace {

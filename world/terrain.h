@@ -108,7 +108,7 @@ void depth_Init(void);
 void depth_LoadTiles(const char* name);
 
 // The checks of the loader, also run by the tools and tests. 0, or -1 with
-// nothing changed in depth_Level (the block is the caller's then).
+// nothing changed in world_Process.terrain.depth_Level (the block is the caller's then).
 // Tile set-up of a depth tile file block ("DEPTH TILES", size bytes, a heap
 // block): finds its parts, copies the palette, halves the tiles when asked
 // and makes the tile records. The block may move when halved.

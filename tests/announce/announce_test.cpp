@@ -166,8 +166,8 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     snprintf(app_Settings.HOST_GAME_PASSWORD, sizeof app_Settings.HOST_GAME_PASSWORD, "%s", "pw");
     app_Settings.HOST_COUNTRY_NAME[0] = 0;
     app_Settings.HOST_GAME_TYPE = 1;
-    level_Region = 2;
-    level_TimeOfDay = 1;
+    world_Process.level.level_Region = 2;
+    world_Process.level.level_TimeOfDay = 1;
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
     const char* planes[4] = {"krx", "TVLAR", "Hornet", "KRX"};
     for (int i = 0; i < 4; ++i) {
@@ -179,11 +179,11 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     net_Flight.server.Server.gameNumber = 5;
     net_Process.rules.rules_Settings.playerSlots = 8;
 
-    level_GameData = nullptr;  // no game data file: nothing is sent
+    world_Flight.level.level_GameData = nullptr;  // no game data file: nothing is sent
     Server_AnnounceOpen();
     ASSERT_EQ(net_Process.announce.Announce.open, 1);
     Server_AnnounceSend();
-    level_GameData = table;
+    world_Flight.level.level_GameData = table;
     Server_AnnounceRefresh();
     EXPECT_EQ(Receive(master),
               "qolvatz Port = 2300 AppId = 5 ServerName = Blue+Sky Country = --- GameType = "
@@ -193,7 +193,7 @@ TEST(AnnounceSockets, SendReadsTheGameDataTextsAndCountsAircraft) {
     EXPECT_EQ(net_Process.console.Server_PlaneCounts[4], 4);
     Server_AnnounceClose();
     EXPECT_EQ(Receive(master), "");
-    level_GameData = nullptr;
+    world_Flight.level.level_GameData = nullptr;
     net_Flight.server.Server.player = nullptr;
     net_Flight.server.Server.playerCount = 0;
     app_Settings.HOST_GAME_PASSWORD[0] = 0;
@@ -337,7 +337,7 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
     snprintf(app_Settings.HOST_GAME_NAME, sizeof app_Settings.HOST_GAME_NAME, "%s", "Blue Sky");
     net_Flight.server.Server.playerCount = 3;
     net_Flight.server.Server.peakPlayers = 7;
-    level_GameMode.sharedProcess = 0;
+    world_Process.level.level_GameMode.sharedProcess = 0;
     hw3d_Active = 0;
     char title[160];
     struct {
@@ -359,9 +359,9 @@ TEST(ServerConsole, WindowTitleEveryThirtySecondFrame) {
         }
     }
     net_Flight.server.Server.frame = 64;
-    level_GameMode.sharedProcess = 1;
+    world_Process.level.level_GameMode.sharedProcess = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
-    level_GameMode.sharedProcess = 0;
+    world_Process.level.level_GameMode.sharedProcess = 0;
     hw3d_Active = 1;
     EXPECT_EQ(Server_WindowTitleText(title, sizeof title, 1), 0);
     hw3d_Active = 0;

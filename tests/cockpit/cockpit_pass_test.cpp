@@ -56,8 +56,8 @@ TEST_F(CockpitPass, TheCockpitModelsCarryEveryPanelImage) {
     for (int32_t v = 0; v < VCP_VIEWS; v++) {
         for (const char* key : {vcp_Views[v].dayImage, vcp_Views[v].nightImage}) {
             ASSERT_NE(pak_TextureFind(key), nullptr) << key;
-            EXPECT_GE(pak_TextureWidth, std::min(vcp_Views[v].rowWidth, vcp_Views[v].image[2] + 1)) << key;
-            EXPECT_GE(pak_TextureHeight, std::min(vcp_Views[v].image[3], 64)) << key;
+            EXPECT_GE(world_Process.pak.pak_TextureWidth, std::min(vcp_Views[v].rowWidth, vcp_Views[v].image[2] + 1)) << key;
+            EXPECT_GE(world_Process.pak.pak_TextureHeight, std::min(vcp_Views[v].image[3], 64)) << key;
         }
     }
 }
@@ -86,7 +86,7 @@ TEST_F(CockpitPass, ThreeDimensionalCockpitShowsThePanels) {
     const std::vector<uint8_t> before = screen;
     uint8_t* mfd = const_cast<uint8_t*>(pak_TextureFind("KRXVRTC:KRXG03.PCX"));
     ASSERT_NE(mfd, nullptr);
-    memset(mfd, 0x20, (size_t)pak_TextureWidth * pak_TextureHeight);
+    memset(mfd, 0x20, (size_t)world_Process.pak.pak_TextureWidth * world_Process.pak.pak_TextureHeight);
     std::fill(screen.begin(), screen.end(), 0);
     vcp_Cockpit3dPass();
     int32_t changed[2] = {0, 0};

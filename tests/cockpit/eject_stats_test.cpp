@@ -30,7 +30,7 @@ protected:
 TEST_F(EjectStats, EjectingTwiceLaunchesOnePilot) {
     sim_Flight.plane_player.plane_Stats = PlanePlayerStats{};
     view_EjectStart(&aircraft);
-    ASSERT_EQ(Taken(&level_ClientArrays.special), 1);
+    ASSERT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.special), 1);
     ObjectRecord* pilot = sim_ClientLevel.eject.view_EjectPilot;
     ASSERT_NE(pilot, nullptr);
     EXPECT_EQ(pilot->think, view_EjectSeatThink);
@@ -45,7 +45,7 @@ TEST_F(EjectStats, EjectingTwiceLaunchesOnePilot) {
     tacmap_StatisticsGather(&stats);
     EXPECT_EQ(stats.counter[4], 1);  // the flight's statistics count it for the pilot
     view_EjectStart(&aircraft);
-    EXPECT_EQ(Taken(&level_ClientArrays.special), 1);
+    EXPECT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.special), 1);
     EXPECT_EQ(sim_ClientLevel.viewreq.viewreq_State.count, 1);
     EXPECT_EQ(sim_Flight.plane_player.plane_Stats.ejections, 1);
 }

@@ -12,11 +12,11 @@
 struct TestGameTexts {
     std::vector<FileTableEntry> entries;
     FileTable table{};
-    const ScopedValue<void*> keepData{level_GameData};
+    const ScopedValue<void*> keepData{world_Flight.level.level_GameData};
     explicit TestGameTexts(size_t count) : entries(count, FileTableEntry{nullptr, 0, 0, 0}) {
         table.count = (uint32_t)count;
         table.entries = entries.data();
-        level_GameData = &table;
+        world_Flight.level.level_GameData = &table;
     }
     TestGameTexts(const TestGameTexts&) = delete;
     TestGameTexts& operator=(const TestGameTexts&) = delete;

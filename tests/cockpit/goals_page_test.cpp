@@ -32,8 +32,8 @@ TEST(GoalsPage, ALongDoneGoalKeepsItsWordInsideThePage) {
     font.height = h;
     font.entries = glyphs;
     ASSERT_EQ(font_ScanGrid(&font), 0);
-    const ScopedValue<BitmapFont*> keepArial{level_Fonts[1], &font};
-    const ScopedValue<BitmapFont*> keepKey{level_Fonts[4], &font};
+    const ScopedValue<BitmapFont*> keepArial{world_Flight.level.level_Fonts[1], &font};
+    const ScopedValue<BitmapFont*> keepKey{world_Flight.level.level_Fonts[4], &font};
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     TestGameTexts texts(30);

@@ -29,7 +29,7 @@ protected:
     FontEntry glyphs[FONT_ENTRIES]{};
     BitmapFont font{};
     TestGameTexts texts{20};
-    const ScopedValue<BitmapFont*> keepFont{level_Fonts[1]};
+    const ScopedValue<BitmapFont*> keepFont{world_Flight.level.level_Fonts[1]};
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
     void SetUp() override {
@@ -41,7 +41,7 @@ protected:
         font.height = h;
         font.entries = glyphs;
         ASSERT_EQ(font_ScanGrid(&font), 0);
-        level_Fonts[1] = &font;
+        world_Flight.level.level_Fonts[1] = &font;
         texts[16] = "WON";
         texts[17] = "FAILED";
         texts[18] = "LEFT";
@@ -117,7 +117,7 @@ TEST_F(HudBanner, NothingWithoutAnOutcomeOrItsText) {
     texts[16] = nullptr;
     sim_Process.goals.tacmap_MissionOutcome = 1;
     hud_StatusBannerDraw();
-    level_Fonts[1] = nullptr;
+    world_Flight.level.level_Fonts[1] = nullptr;
     sim_Process.goals.tacmap_MissionOutcome = 2;
     hud_StatusBannerDraw();
     EXPECT_EQ(Drawn(), 0);

@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         view_LookYaw = view_LookPitch = 0;
         hud_frame_Flight.HudShownFlag = 1;
-        level_Night = 0;
+        world_Process.level.level_Night = 0;
         hud_shape_Flight.hud_ShapeFractional = 0;
         hud_text_Flight.hud_SpeedOver = hud_text_Flight.hud_SpeedBlinkShown = 0;
     }

@@ -364,7 +364,7 @@ TEST_F(HudSymbolTest, WrongEndTextNeedsTheSpeedLimitAndNoWarning) {
     FileTable table{};
     table.count = (uint32_t)entries.size();
     table.entries = entries.data();
-    const ScopedValue keepData(level_GameData, static_cast<void*>(&table));
+    const ScopedValue keepData(world_Flight.level.level_GameData, static_cast<void*>(&table));
     ObjectRecord runway{};
     runway.flags = OBJ_FLAG_ALLIANCE_B;
     runway.angles.heading = 180 * kDegree;
@@ -405,10 +405,10 @@ TEST_F(HudSymbolTest, NumberFormatsTakeOnlyOneNumericConversion) {
 TEST_F(HudSymbolTest, SteeringCueFollowsTheSteerpointBearing) {
     PlanePlayerFields* f = plane_PlayerFields(&player);
     const PlanePlayerFields savedFields = *f;
-    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepRoute(world_Process.level.level_WaypointList);
     f->waypointCount = 1;
     f->waypointIndex = 0;
-    level_WaypointList.entries[0] = {(int32_t)(player.position.x + 0x1000000u), (int32_t)player.position.z};
+    world_Process.level.level_WaypointList.entries[0] = {(int32_t)(player.position.x + 0x1000000u), (int32_t)player.position.z};
     const FixWorldPos point = {player.position.x + 0x1000000u, player.position.y, player.position.z};
     const int32_t bearing = obj_Bearing(&player.position, &point);
     struct Case {

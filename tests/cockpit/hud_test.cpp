@@ -72,7 +72,7 @@ TEST_F(HudTest, ColourLevelsNightAndDayStopAtTheEnds) {
         uint8_t colour;
     } cases[] = {{0, 3, 5, 19}, {1, 3, 5, 21}, {0, -2, 0, 16}, {1, 0, 9, 22}, {2, 6, 0, 22}};
     for (const Case& c : cases) {
-        level_Night = c.night;
+        world_Process.level.level_Night = c.night;
         hud_frame_Flight.hud_ShadeIndex[0] = c.day;
         hud_frame_Flight.hud_ShadeIndex[1] = c.nightLevel;
         hud_ColourSelect();

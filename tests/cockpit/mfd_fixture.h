@@ -83,8 +83,8 @@ struct MfdSurface : ::testing::Test {
 // One cockpit panel image, square, as the only texture of the table.
 inline void mfd_TestPanelTexture(const char* key, uint8_t* image, int32_t side) {
     pak_TextureTableReset();
-    pak_Textures.count = 1;
-    PakTextureEntry* e = pak_Textures.entries;
+    world_Flight.pak.pak_Textures.count = 1;
+    PakTextureEntry* e = world_Flight.pak.pak_Textures.entries;
     memset(e, 0, sizeof *e);
     strncpy(e->key, key, sizeof e->key - 1);
     e->image = image;

@@ -40,7 +40,7 @@ class MfdLabels : public MfdSurface<N> {
 protected:
     std::vector<FileTableEntry> entries = std::vector<FileTableEntry>(1000, FileTableEntry{"", 0, 0, 0});
     FileTable table{};
-    const ScopedValue<void*> keepData{level_GameData};
+    const ScopedValue<void*> keepData{world_Flight.level.level_GameData};
     std::unique_ptr<_PLANE_JET> jet = std::make_unique<_PLANE_JET>();
     const ScopedValue<MfdPageRecord> keepRecord{mfd_PageTable[kTitled]};
     // A record whose title the labels show.
@@ -68,7 +68,7 @@ protected:
         for (const auto& [item, text] : texts) entries[item].text = text;
         table.count = (uint32_t)entries.size();
         table.entries = entries.data();
-        level_GameData = &table;
+        world_Flight.level.level_GameData = &table;
     }
     Box LitBox(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
         Box b;
@@ -229,13 +229,13 @@ TEST_F(MfdLabels, HeightAndHeadingReadouts) {
 }
 
 TEST_F(MfdLabels, MapHooksDrawAtTheMapsRangeAndPointThenRestore) {
-    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepRoute(world_Process.level.level_WaypointList);
     mfd_MapZoom = MFD_ZOOM_MIN;
     vcp_DisplayFactorUpdate();
     own.position = {0x40000000u, 0, 0x40000000u};
     // One waypoint 40.5 pixels east at the largest zoom (K 25600).
-    level_WaypointList.count = 1;
-    level_WaypointList.entries[0] = {(int32_t)(own.position.x + 40 * 167773u + 83886u), (int32_t)own.position.z};
+    world_Process.level.level_WaypointList.count = 1;
+    world_Process.level.level_WaypointList.entries[0] = {(int32_t)(own.position.x + 40 * 167773u + 83886u), (int32_t)own.position.z};
     avion_MapPictureHook(MFD_ZOOM_MAX);
     EXPECT_FALSE(LitNear(168, 128, 6).empty());
     EXPECT_TRUE(LitNear(128, 128, 6).empty());

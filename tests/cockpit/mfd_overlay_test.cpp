@@ -29,6 +29,7 @@
 #include "sim/sim_state.h"
 #include "world/level.h"
 #include "fixtures/scoped.h"
+#include "world/world_state.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ public:
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
     const ScopedValue<int32_t> keepZoom{mfd_MapZoom};
     const ScopedValue<int32_t> keepLink{net_Process.client.avion_LinkFlag};
-    const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
+    const ScopedValue<LevelWaypointList> keepRoute{world_Process.level.level_WaypointList};
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<decltype(vcp_ColourTable)> keepTable{vcp_ColourTable};
     const ScopedValue<DrawColourSlot[DRAW_COLOUR_SLOTS]> keepSlots{draw_Context.slots};
@@ -101,10 +102,10 @@ public:
         own.flags = OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A;
         own.stateFlags = OBJ_STATE_AIRBORNE;
         net_Process.client.Client_PlayerObject = &own;
-        level_WaypointList = {};
-        level_WaypointList.count = 3;
+        world_Process.level.level_WaypointList = {};
+        world_Process.level.level_WaypointList.count = 3;
         for (int32_t n = 0; n < 3; n++)
-            level_WaypointList.entries[n] = {(int32_t)0x40000000 + n * 0x2000000, (int32_t)0x40000000 + (n + 1) * 0x5000000, 0};
+            world_Process.level.level_WaypointList.entries[n] = {(int32_t)0x40000000 + n * 0x2000000, (int32_t)0x40000000 + (n + 1) * 0x5000000, 0};
         contact.stateFlags = OBJ_STATE_AIRBORNE;
         contact.position = {own.position.x, own.position.y, own.position.z + 0x9000000u};
         own.target = &contact;
@@ -119,7 +120,7 @@ public:
     void NewFlight() {
         life_End(LIFE_FLIGHT);
         life_Begin(LIFE_FLIGHT);
-        level_GameData = &texts.table;
+        world_Flight.level.level_GameData = &texts.table;
     }
     void TearDown() override {
         for (int32_t& w : sim_Flight.plane_player.plane_SystemsDamage) w = 0;

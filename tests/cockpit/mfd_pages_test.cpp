@@ -32,13 +32,13 @@ constexpr uint8_t kLine = kMfdLine, kDark = kMfdDark, kGreen = kMfdGreen;
 struct Pages : MfdSurface<W> {
     std::vector<FileTableEntry> entries = std::vector<FileTableEntry>(900, FileTableEntry{nullptr, 0, 0, 0});
     FileTable table{};
-    const ScopedValue<void*> keepData{level_GameData};
+    const ScopedValue<void*> keepData{world_Flight.level.level_GameData};
     void SetUp() override {
         MfdSurface::SetUp();
         net_Process.client.avion_LinkFlag = 1;
         table.count = (uint32_t)entries.size();
         table.entries = entries.data();
-        level_GameData = &table;
+        world_Flight.level.level_GameData = &table;
     }
     void TearDown() override {
         net_Process.client.avion_LinkFlag = 0;
@@ -113,7 +113,7 @@ struct Stores : Pages {
     const ScopedValue<_ORDNANCE_MANAGER*> keepManager{sim_ClientLevel.ord.ord_Manager};
     // The page restores the panel backgrounds it builds from the loaded
     // textures: none here, whatever heap an earlier case loaded them into.
-    const ScopedValue<PakTextureTable> keepTextures{pak_Textures, PakTextureTable{}};
+    const ScopedValue<PakTextureTable> keepTextures{world_Flight.pak.pak_Textures, PakTextureTable{}};
     void SetUp() override {
         Pages::SetUp();
         entries[859].text = "GUN";

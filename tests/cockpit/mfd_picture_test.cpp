@@ -39,7 +39,7 @@ protected:
     const ScopedValue<ObjCategoryList[OBJ_CATEGORY_LISTS]> keepLists{sim_ServerLevel.obj.obj_CategoryLists};
     const ScopedValue<ObjectRecord*> keepPacketObjects{net_Flight.client.Client.packetObjects};
     const ScopedValue<ObjectRecord*> keepKnownObjects{net_Flight.client.Client.knownObjects};
-    const ScopedValue<LevelWaypointList> keepRoute{level_WaypointList};
+    const ScopedValue<LevelWaypointList> keepRoute{world_Process.level.level_WaypointList};
     const ScopedValue<int32_t> keepSubMode{mfd_SubMode};
     const ScopedValue<int32_t> keepStatics{sim_ServerLevel.obj.obj_ClientStaticCount};
     // Pixels per world unit step at the largest zoom: 2^32 / (256 x 100).
@@ -53,7 +53,7 @@ protected:
         for (ObjCategoryList& l : sim_ServerLevel.obj.obj_CategoryLists) l.count = 0;
         net_Flight.client.Client.packetObjects = net_Flight.client.Client.knownObjects = nullptr;
         sim_ServerLevel.obj.obj_ClientStaticCount = 0;
-        level_WaypointList = {};
+        world_Process.level.level_WaypointList = {};
         net_Process.client.avion_LinkFlag = 0;
         mfd_PictureReset();
         Scale(65536, MFD_ZOOM_MAX);
@@ -230,9 +230,9 @@ TEST_F(MfdPicture, RadarOffKeepsOnlyRingsListMarkersAndRoute) {
     ListAdd(OBJ_CATEGORY_10, &marker);
     ListAdd(OBJ_CATEGORY_LANDING, &bar);
     const FixWorldPos w1 = Place(-60, 70), w2 = Place(-40, 70);
-    level_WaypointList.count = 2;
-    level_WaypointList.entries[0] = {(int32_t)w1.x, (int32_t)w1.z};
-    level_WaypointList.entries[1] = {(int32_t)w2.x, (int32_t)w2.z};
+    world_Process.level.level_WaypointList.count = 2;
+    world_Process.level.level_WaypointList.entries[0] = {(int32_t)w1.x, (int32_t)w1.z};
+    world_Process.level.level_WaypointList.entries[1] = {(int32_t)w2.x, (int32_t)w2.z};
     for (int32_t radarFailed = 0; radarFailed <= 1; radarFailed++) {
         Clear();
         sim_Flight.plane_player.plane_SystemsDamage[PLANE_SYS_RADAR] = radarFailed;
@@ -314,8 +314,8 @@ TEST_F(MfdPicture, RouteMarksFirstMiddleAndLastWaypoints) {
     const FixWorldPos p[3] = {Place(-40, 0), Place(0, -40), Place(40, 0)};
     for (int32_t count = 1; count <= 3; count++) {
         Clear();
-        level_WaypointList.count = count;
-        for (int32_t i = 0; i < count; i++) level_WaypointList.entries[i] = {(int32_t)p[i].x, (int32_t)p[i].z};
+        world_Process.level.level_WaypointList.count = count;
+        for (int32_t i = 0; i < count; i++) world_Process.level.level_WaypointList.entries[i] = {(int32_t)p[i].x, (int32_t)p[i].z};
         mfd_DrawRoute(&own);
         // The star's points at (±5, 0) and (0, ±5); its corners stay dark.
         EXPECT_GT(LitNear(-45, 0, 0), 0) << count;
@@ -326,7 +326,7 @@ TEST_F(MfdPicture, RouteMarksFirstMiddleAndLastWaypoints) {
             EXPECT_GT(LitNear(-20, -20, 1), 0);  // the leg from waypoint 1
         }
     }
-    level_WaypointList.count = 0;
+    world_Process.level.level_WaypointList.count = 0;
     Clear();
     mfd_DrawRoute(&own);
     EXPECT_EQ(LitIn(0, 0, W - 1, H - 1), 0);
@@ -342,8 +342,8 @@ TEST_F(MfdPicture, RouteAndContactsTurnWithTheDisplayRotation) {
     fix_SinCosAngles(0x1800000, 0, 0, &other);
     fix_TrigToDouble(&other);
     const FixWorldPos east = Place(40, 0);
-    level_WaypointList.count = 1;
-    level_WaypointList.entries[0] = {(int32_t)east.x, (int32_t)east.z};
+    world_Process.level.level_WaypointList.count = 1;
+    world_Process.level.level_WaypointList.entries[0] = {(int32_t)east.x, (int32_t)east.z};
     mfd_DrawRoute(&own);
     EXPECT_GT(LitNear(0, -40, 1), 0);
     EXPECT_EQ(LitNear(0, 40, 6), 0);
@@ -368,7 +368,7 @@ TEST_F(MfdPicture, NameTagBoxIsTwoPixelsWiderThanTheText) {
     std::vector<uint8_t> image = mkdata_FontImage(8, false, &font.width, &font.height);
     font.image = image.data();
     ASSERT_EQ(font_ScanGrid(&font), 0);
-    const ScopedValue keepFont(level_Fonts[0], &font);
+    const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &font);
     ObjectRecord o{};
     obj_DisplayName(&o, mfd_LineBuffer[1], sizeof mfd_LineBuffer[1]);
     const std::string name = mfd_LineBuffer[1];

@@ -48,7 +48,7 @@ protected:
         mfd_Pod = MfdPodState{};
         mfd_SubMode = 0;
         net_Process.client.Client_PlayerObject = nullptr;
-        pak_Textures.count = 0;
+        world_Flight.pak.pak_Textures.count = 0;
         vcp_PanelCacheClear();
     }
     // Draws the left MFD into its panel.

@@ -211,7 +211,7 @@ public:
         mfd_TestCockpitStart(&own, 0);
     }
     void TearDown() override {
-        pak_Textures.count = 0;
+        world_Flight.pak.pak_Textures.count = 0;
         vcp_PanelCacheClear();
         Fixture::TearDown();
     }

@@ -42,7 +42,7 @@ protected:
     // Start-up registers the screens' routines in the client's table.
     const ScopedValue<ScreenStateEntry[RENDER_SCREEN_STATES]> keepScreens_{net_Process.client_screen.render_ScreenStateTable};
     void SetUp() override {
-        level_GameMode.singlePlayer = 1;
+        world_Process.level.level_GameMode.singlePlayer = 1;
         view_ActiveFlag = 1;
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
@@ -91,7 +91,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     // The server's objects stand still while paused.
     ObjectRecord object{};
     object.think = CountThink;
-    level_ServerTables.objectList = &object;
+    world_Flight.levelseq.level_ServerTables.objectList = &object;
     g_thinks = 0;
     Server_WorldStep();
     EXPECT_EQ(g_thinks, 0);
@@ -108,7 +108,7 @@ TEST_F(Pause, HoldsTheWorldAndResumesWithThePauseKey) {
     EXPECT_EQ(sim_Flight.goals.tacmap_PausedTicks, 400u);
     Server_WorldStep();
     EXPECT_EQ(g_thinks, 1);
-    level_ServerTables.objectList = nullptr;
+    world_Flight.levelseq.level_ServerTables.objectList = nullptr;
 
     // A second pause adds to the total.
     PauseNow();
@@ -130,7 +130,7 @@ TEST_F(Pause, LeavingThePausedMissionRunsTheWorldAgain) {
 }
 
 TEST_F(Pause, OnlyInASinglePlayerFlight) {
-    level_GameMode.singlePlayer = 0;
+    world_Process.level.level_GameMode.singlePlayer = 0;
     Action("PAUSE");
     EXPECT_EQ(net_Process.server.Server_Paused, 0);
     EXPECT_EQ(mix_OutputSilence.load(), 0);

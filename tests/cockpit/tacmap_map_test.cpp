@@ -130,17 +130,17 @@ TEST_F(TacMap, TheGridCentresOnTheAircraftAndTheDrawLeavesItInPlace) {
 // apart) look the same as before.
 TEST_F(TacMap, PanningMovesTheRouteWithTheGrid) {
     const ScopedValue keepHook(sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap);
-    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepRoute(world_Process.level.level_WaypointList);
     const ScopedValue keepSlot(draw_Context.slots[MFD_DARK_GREEN]);
     sim_Process.plane.plane_CurrentDescriptor.cockpitHooks.tacMap = avion_CockpitHookTable.tacMap;
     draw_Context.slots[MFD_DARK_GREEN].index = 0x33;  // the route's colour
     // A route from the aircraft's square two squares north-east and on.
     const int32_t x = (int32_t)player.position.x, z = (int32_t)player.position.z;
-    level_WaypointList = {};
-    level_WaypointList.count = 3;
-    level_WaypointList.entries[0] = {x, z};
-    level_WaypointList.entries[1] = {x + (2 << 27), z + (2 << 27)};
-    level_WaypointList.entries[2] = {x + (3 << 27), z - (1 << 27)};
+    world_Process.level.level_WaypointList = {};
+    world_Process.level.level_WaypointList.count = 3;
+    world_Process.level.level_WaypointList.entries[0] = {x, z};
+    world_Process.level.level_WaypointList.entries[1] = {x + (2 << 27), z + (2 << 27)};
+    world_Process.level.level_WaypointList.entries[2] = {x + (3 << 27), z - (1 << 27)};
     auto routePixels = [&] {
         std::vector<uint8_t> route(pixels.size(), 0);
         for (size_t i = 0; i < pixels.size(); i++) route[i] = pixels[i] == 0x33;

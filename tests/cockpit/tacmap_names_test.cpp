@@ -127,7 +127,7 @@ TEST_F(TacmapNames, DamagedFramesAndLongWordsStayInTheResult) {
     texts[3] = longWord.c_str();
     EXPECT_EQ(Name(Item(3, 0)).size(), TACMAP_NAME_SIZE - 1);
     // No game data at all: every word reads missing.
-    level_GameData = nullptr;
+    world_Flight.level.level_GameData = nullptr;
     EXPECT_EQ(Name(Item(7, 5)), "???");
     EXPECT_EQ(Name(Item(3, 0)), "???");
 }
@@ -142,7 +142,7 @@ TEST_F(TacmapNames, MapItemsCarryTheirPlacedObjectsDescription) {
     _ORF mission{};
     mission.array1 = {items, 3};
     mission.placed = {placed, 2};
-    const ScopedValue keepMission(level_Mission, &mission);
+    const ScopedValue keepMission(world_ServerLevel.level.level_Mission, &mission);
     LevelMapItem item;
     ASSERT_TRUE(level_MapItem(0, &item));
     EXPECT_EQ(item.descKind, 2);

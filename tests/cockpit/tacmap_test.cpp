@@ -40,19 +40,19 @@ void HeapReady(void) {
     mem_CurrentHeap = &mem_MainHeap;
 }
 
-uint8_t& Counter(int32_t n) { return level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + n]; }
+uint8_t& Counter(int32_t n) { return world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + n]; }
 
 class Goals : public ::testing::Test {
 protected:
     FileTable* table = nullptr;
     void SetUp() override {
         HeapReady();
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     }
     void TearDown() override {
         tacmap_GoalsFree();
         if (table) mem_Free(table);
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
         sim_Process.goals.tacmap_MissionOutcome = 0;
     }
     void Load(const std::vector<MkTableItem>& items, int32_t mission = 1) {
@@ -180,7 +180,7 @@ TEST(MissionEnd, OnlyAWonMissionMovesTheCampaignOn) {
     calls.missionFailedRecord = [] { g_stayed++; };
     calls.pilotSave = [] { g_saved++; };
     ScopedValue menu(cockpit_upcalls_Process.cockpit_Menu, calls);
-    ScopedValue single(level_GameMode.singlePlayer, 1);
+    ScopedValue single(world_Process.level.level_GameMode.singlePlayer, 1);
     ScopedValue counted(sim_Flight.goals.tacmap_MissionCounted, 1);
     ScopedValue outcome(sim_Process.goals.tacmap_MissionOutcome);
     ScopedValue done(sim_Process.goals.tacmap_MissionEndDone);

@@ -178,8 +178,8 @@ protected:
     const ScopedValue<_DRAW_SURFACE> keepSurface{draw_CurrentSurface};
     void SetUp() override {
         pak_TextureTableReset();
-        pak_Textures.count = 2;
-        PakTextureEntry* e = pak_Textures.entries;
+        world_Flight.pak.pak_Textures.count = 2;
+        PakTextureEntry* e = world_Flight.pak.pak_Textures.entries;
         memset(e, 0, 2 * sizeof *e);
         strncpy(e[0].key, "krxvrtc:krxg04.pcx", sizeof e[0].key - 1);
         e[0].image = day;
@@ -188,7 +188,7 @@ protected:
         vcp_PanelCacheClear();
     }
     void TearDown() override {
-        pak_Textures.count = 0;
+        world_Flight.pak.pak_Textures.count = 0;
         vcp_NightByte = 0;
         vcp_PanelCacheClear();
     }
@@ -231,8 +231,8 @@ TEST_F(PanelTarget, MissingImageLeavesTheSurfaceAlone) {
 // and the HUD's drawing word is cleared.
 TEST_F(PanelTarget, HudPanelClearPutsTheDrawingStateBack) {
     uint8_t lant[256 * 256] = {};
-    PakTextureEntry* e = pak_Textures.entries;
-    pak_Textures.count = 3;
+    PakTextureEntry* e = world_Flight.pak.pak_Textures.entries;
+    world_Flight.pak.pak_Textures.count = 3;
     memset(&e[2], 0, sizeof e[2]);
     strncpy(e[2].key, "KRXVRTC:KRX_LANT.PCX", sizeof e[2].key - 1);
     e[2].image = lant;
@@ -261,13 +261,13 @@ TEST(MfdRestore, PanelClearedWholeToTheScreenColour) {
     const ScopedValue keepSurface(draw_CurrentSurface);
     const ScopeExit release([] {
         avionkrx_ReleaseAvionicAssets();
-        pak_Textures.count = 0;
+        world_Flight.pak.pak_Textures.count = 0;
         vcp_PanelCacheClear();
         vcp_CockpitPanel = 0;
     });
     pak_TextureTableReset();
-    pak_Textures.count = 1;
-    PakTextureEntry& e = pak_Textures.entries[0];
+    world_Flight.pak.pak_Textures.count = 1;
+    PakTextureEntry& e = world_Flight.pak.pak_Textures.entries[0];
     memset(&e, 0, sizeof e);
     strncpy(e.key, "krxvrtc:krxg03.pcx", sizeof e.key - 1);
     e.image = art;

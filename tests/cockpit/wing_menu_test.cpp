@@ -50,7 +50,7 @@ protected:
 // masks take nobody for hostile.
 TEST_F(WingTest, TheWingmanTakesTheUnitAttackingThePlayer) {
     obj_TypeListReset();
-    ObjectRecord* attacker = net_DcbPoolTake(&level_ServerArrays.ai);
+    ObjectRecord* attacker = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
     ASSERT_NE(attacker, nullptr);
     attacker->target = player;
     attacker->hitPoints = 100;

@@ -71,10 +71,10 @@ protected:
         for (const MkGameText& t : mkdata_ConsoleTexts()) group.items[t.item].text = t.text;
         image_ = mkdata_TableBuild({group});
         ASSERT_EQ(test_HeapsFresh(1u << 20, 0, 0), 0);
-        level_GameData = file_TableRelocate(image_.data(), (uint32_t)image_.size());
-        ASSERT_NE(level_GameData, nullptr);
-        level_GameMode = GameModeFlags{};
-        level_GameMode.display = level_GameMode.singlePlayer = 1;
+        world_Flight.level.level_GameData = file_TableRelocate(image_.data(), (uint32_t)image_.size());
+        ASSERT_NE(world_Flight.level.level_GameData, nullptr);
+        world_Process.level.level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode.display = world_Process.level.level_GameMode.singlePlayer = 1;
         app_TickCount = 5000;
         app_FrameHooksRegister();  // as start-up does
         test_InputCallsSet();
@@ -93,7 +93,7 @@ protected:
         dir_.Leave();
         frame_hooks_Process = {};
         test_InputCallsClear();
-        level_GameData = nullptr;
+        world_Flight.level.level_GameData = nullptr;
         app_TickIncrement = 1;
         app_StartupOptions = 0;
     }
@@ -200,7 +200,7 @@ TEST_F(ConsoleTest, LookupOrderAndCaseOfThePlainWords) {
 }
 
 TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
-    level_GameMode.singlePlayer = 0;
+    world_Process.level.level_GameMode.singlePlayer = 0;
     const int32_t blackouts = app_Settings.BLACKOUTS;
     for (const char* w : {"fast", "blackout", "weapon overlay", "bomb overlay", "object overlay", "bottomless",
                           "feather", "gremlin", "overdrive", "restock", "topoff", "patchup"}) {
@@ -211,7 +211,7 @@ TEST_F(ConsoleTest, GatedWordsDoNothingOutsideSinglePlayer) {
     EXPECT_EQ(app_StartupOptions, 0u);
     for (const CvarSwitch& sw : cvar_Switches) EXPECT_EQ(sw.value, sw.defaultValue) << sw.name;
 
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     EXPECT_EQ(con_Execute("fast"), 1);
     EXPECT_EQ(cvar_Get(CVAR_FAST_MODE), 1);
     EXPECT_EQ(Last(), Text(1014));
@@ -365,8 +365,8 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     } refused[] = {{0, 1}, {1, 0}, {0, 0}};
     for (const Case& c : refused) {
         dbg_TextReset();
-        level_GameMode.display = c.display;
-        level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_GameMode.display = c.display;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         dbg_ShowValue(4);
         EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 1);
         EXPECT_EQ(app_TickIncrement, 1u);
@@ -374,7 +374,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
     }
 
     // Stick movement during compressed time: back to real time, one line.
-    level_GameMode.display = level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.display = world_Process.level.level_GameMode.singlePlayer = 1;
     dbg_ShowValue(6);
     dbg_TextReset();
     actions_Process.inmap_InputCurrent = _INPUT_STATE{};
@@ -388,7 +388,7 @@ TEST_F(ConsoleTest, TimeCompressionOnlyInSinglePlayerWithItsLine) {
 
     // Without the text the factor is still set.
     dbg_TextReset();
-    level_GameData = nullptr;
+    world_Flight.level.level_GameData = nullptr;
     dbg_ShowValue(2);
     EXPECT_EQ(cvar_Get(CVAR_TIME_COMPRESSION), 2);
     EXPECT_EQ(dbg_TextShowing(), 0);

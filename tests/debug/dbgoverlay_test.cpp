@@ -56,14 +56,14 @@ protected:
         font.width = w;
         font.height = h;
         ASSERT_EQ(font_ScanGrid(&font), 0);
-        level_Fonts[0] = level_Fonts[3] = &font;
+        world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[3] = &font;
         for (int s = 0; s < 16; s++) SetSlot(s, (uint8_t)(kValue + s), 0, 0);
         ViewNearDistance = 1 << 7;
         view_Process.ViewFlags = 0;
         view_State = ViewState{};
         view_State.position = {kEye, kEye, kEye};
         fix_SinCosAngles(0, 0, 0, &view_State.viewMatrix);
-        level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
         fix_WorldToFloat(&view_State.position, &plane.position);
         math_Mat33Identity(&plane.orientation);
     }
@@ -71,8 +71,8 @@ protected:
         con_ClearToggles();
         memset(dbgoverlay_Process.dbg_OverlaySelect, 0, sizeof dbgoverlay_Process.dbg_OverlaySelect);
         dbg_BombDebugOff();
-        level_Fonts[0] = level_Fonts[3] = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[3] = nullptr;
+        world_Process.level.level_GameMode = GameModeFlags{};
         view_State = ViewState{};
         sim_Flight.plane.plane_Current = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
@@ -226,12 +226,12 @@ TEST_F(DbgOverlayTest, SeekerBoxAndShootFollowTheLockState) {
         dbg_DrawObjectLabels();
         EXPECT_EQ(Count(c, DBG_GREEN), 2 * 65 + 2 * 47);
     }
-    level_GameMode.singlePlayer = 0;
+    world_Process.level.level_GameMode.singlePlayer = 0;
     Canvas c(640, 480, 1);
     dbg_DrawObjectLabels();
     EXPECT_EQ(c.Count(), 0);
     // Behind the eye nothing is drawn either.
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     target.position = {kEye, kEye, kEye - 100000};
     sim_Flight.weapon_seek.weapon_LockState = 0;
     dbg_DrawObjectLabels();

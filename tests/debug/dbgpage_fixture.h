@@ -62,15 +62,15 @@ protected:
         font.width = w;
         font.height = h;
         ASSERT_EQ(font_ScanGrid(&font), 0);
-        level_Fonts[0] = level_Fonts[1] = &font;
+        world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[1] = &font;
         hw3d_Active = 0;
     }
     void TearDown() override {
         dbgoverlay_Process.dbg_LineTap = nullptr;
-        level_Fonts[0] = level_Fonts[1] = nullptr;
+        world_Flight.level.level_Fonts[0] = world_Flight.level.level_Fonts[1] = nullptr;
         net_Process.client.Client_PlayerObject = nullptr;
         net_Flight.server.Server.objects = nullptr;
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
     }
     static constexpr uint8_t kBack = 0x40;
     void Surface(int32_t width, int32_t height, int32_t bytes = 1) {

@@ -27,7 +27,7 @@ public:
     void SetUp() override {
         PageTest::SetUp();
         ObjectRecord& o = unit->object;
-        o.pool = &level_ServerArrays.ai;
+        o.pool = &world_ServerLevel.objarray.level_ServerArrays.ai;
         o.serial = 77;
         o.aiClass = 1;
         o.speed = 88212;  // 1.346 a tick: 510 knots
@@ -165,7 +165,7 @@ protected:
     void SetUp() override {
         PageTest::SetUp();
         hud_ListPosition = 0;
-        level_Mission = &mission;
+        world_ServerLevel.level.level_Mission = &mission;
     }
     void TearDown() override {
         hud_ListPosition = 0;
@@ -269,7 +269,7 @@ TEST_F(AiPageTest, StoredImages) {
     uint8_t c[2 * ORF_COUNTER_SIZE] = {5, 0, 0, 1, 9, 0, 0, 0};
     mission.triggers = OrfArray{t.data(), 3};
     mission.counters = OrfArray{c, 2};
-    level_Mission = &mission;
+    world_ServerLevel.level.level_Mission = &mission;
     hud_ListPosition = 0;
     CheckStoredImages(
         {

@@ -216,7 +216,7 @@ TEST_F(MarkerTest, ClearancePredictionMarksStepsBelowTheClearance) {
         player.position = w;
         player.position.y = view_State.position.y - (30u << 12);
         // The waypoint at the aircraft's height, ahead of the eye.
-        level_WaypointList.entries[0] = LevelWaypoint{(int32_t)w.x, (int32_t)w.z, (int32_t)player.position.y};
+        world_Process.level.level_WaypointList.entries[0] = LevelWaypoint{(int32_t)w.x, (int32_t)w.z, (int32_t)player.position.y};
         dbg_DrawClearancePrediction();
         EXPECT_EQ(Count(DBG_RED) > 0, c.red) << c.height << " " << c.waypoint;
         EXPECT_EQ(Count(DBG_WHITE) > 0, c.white) << c.height << " " << c.waypoint;
@@ -289,9 +289,9 @@ TEST_F(MarkerTest, TerrainPageNamesWaterAndLand) {
     static uint8_t water[512 * 64];
     memset(heights, 0, sizeof heights);
     memset(water, 0, sizeof water);
-    const ScopedValue keepLevel(depth_Level);
-    depth_Level.heightMap = heights;
-    depth_Level.waterMap = water;
+    const ScopedValue keepLevel(world_Process.terrain.depth_Level);
+    world_Process.terrain.depth_Level.heightMap = heights;
+    world_Process.terrain.depth_Level.waterMap = water;
     // Cell (16, 40): world cells are 1 << 23 units, tiles 1 << 25.
     player.position = FixWorldPos{16u << 23, 0, 40u << 23};
     heights[40 * 512 + 16] = 3;
@@ -314,9 +314,9 @@ TEST_F(MarkerTest, TerrainPageNamesWaterAndLand) {
 TEST_F(MarkerTest, StoredImagesOfTheStatePages) {
     static uint8_t heights[512 * 512];
     static uint8_t water[512 * 64];
-    const ScopedValue keepLevel(depth_Level);
-    depth_Level.heightMap = heights;
-    depth_Level.waterMap = water;
+    const ScopedValue keepLevel(world_Process.terrain.depth_Level);
+    world_Process.terrain.depth_Level.heightMap = heights;
+    world_Process.terrain.depth_Level.waterMap = water;
     const uint32_t ticks = app_TickCount.load();
     app_TickCount = 1234;
     const ScopedValue keepRate(render_FrameRate, 25 << 16);

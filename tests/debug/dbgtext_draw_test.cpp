@@ -30,7 +30,7 @@ TEST_F(DbgTextDrawTest, LinesTakeTheHudColourOverTheShadow) {
     ASSERT_EQ(mkdata_PcxWrite(".", "small.pcx", w, h, image.data(), palette), 0);
     BitmapFont font{};
     ASSERT_EQ(font_Load("small.pcx", &font, FONT_LOAD_SCAN), 0);
-    const ScopedValue keepFont(level_Fonts[0], &font);
+    const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &font);
     const ScopedValue keepHud(hud_frame_Flight.HudColour);
 
     Canvas c(320, 240, 1);
@@ -76,7 +76,7 @@ TEST_F(DbgTextDrawTest, NoLinesDrawNoBand) {
 // the font. No font, no lines.
 TEST(DbgOverlayTexts, TheEngineMessageThenTheCommandLines) {
     BitmapFont font{};
-    const ScopedValue keepFont(level_Fonts[0], &font);
+    const ScopedValue keepFont(world_Flight.level.level_Fonts[0], &font);
     std::string message;
     for (int i = 0; i < 40; i++) message += "T" + std::to_string(i) + " ";
     const ScopedValue keepMessage(cheat_Process.dbg_EngineMessage, message.data());
@@ -99,7 +99,7 @@ TEST(DbgOverlayTexts, TheEngineMessageThenTheCommandLines) {
     }
     EXPECT_EQ(texts[60].text, "--> GO");
     EXPECT_TRUE(texts[60].shadowed && texts[60].x == 10 && texts[60].y == 10);
-    level_Fonts[0] = nullptr;
+    world_Flight.level.level_Fonts[0] = nullptr;
     texts.clear();
     dbg_OverlayTexts(&texts);
     EXPECT_TRUE(texts.empty());

@@ -29,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * ORF_PLACED_SIZE) return 0;
     // Fresh pools and grid each run.
     mem_HeapInit();
-    level_ServerArrays = LevelServerArrays{};
-    if (net_DcbPoolCreate(sizeof(_AI_DCB), kUnits, &level_ServerArrays.ai, nullptr, "ai") != 0) return 0;
-    if (net_DcbPoolCreate(sizeof(_STATIC_DCB), kUnits, &level_ServerArrays.statics, nullptr, "statics") != 0) return 0;
-    level_ClientStaticArray = &level_ServerArrays.statics;
+    world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
+    if (net_DcbPoolCreate(sizeof(_AI_DCB), kUnits, &world_ServerLevel.objarray.level_ServerArrays.ai, nullptr, "ai") != 0) return 0;
+    if (net_DcbPoolCreate(sizeof(_STATIC_DCB), kUnits, &world_ServerLevel.objarray.level_ServerArrays.statics, nullptr, "statics") != 0) return 0;
+    world_ClientLevel.objarray.level_ClientStaticArray = &world_ServerLevel.objarray.level_ServerArrays.statics;
     fuzz_AiWorldReset(heads);
 
     // The input's first 48 bytes are two waypoints of route 0, its next 24
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t count = static_cast<uint32_t>((bytes.size() - 72) / ORF_PLACED_SIZE);
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t* record = bytes.data() + 72 + static_cast<size_t>(i) * ORF_PLACED_SIZE;
-        ObjectRecord* o = record[17] == 2 ? net_DcbPoolTake(&level_ServerArrays.statics)
-                                          : net_DcbPoolTake(&level_ServerArrays.ai);
+        ObjectRecord* o = record[17] == 2 ? net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.statics)
+                                          : net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         if (!o) break;
         memcpy(&o->position, record, 12);
         o->missionObject = static_cast<uint16_t>(i + 1);
@@ -65,6 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ai_TaxiToStep(o);
         ai_FlyFormation(o);
     }
-    level_Mission = nullptr;
+    world_ServerLevel.level.level_Mission = nullptr;
     return fuzz_AiErrors < 0;
 }

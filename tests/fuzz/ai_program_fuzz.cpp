@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size < 1 || size > 4 * 4096 + 1) return 0;
     mem_HeapInit();
-    level_ServerArrays = LevelServerArrays{};
-    if (net_DcbPoolCreate(sizeof(_AI_DCB), 4, &level_ServerArrays.ai, nullptr, "ai") != 0) return 0;
+    world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
+    if (net_DcbPoolCreate(sizeof(_AI_DCB), 4, &world_ServerLevel.objarray.level_ServerArrays.ai, nullptr, "ai") != 0) return 0;
     fuzz_AiWorldReset(heads);
     OrfGroup routeGroup{3, route.data()};
     OrfGroup stepGroup{3, steps.data()};
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     a[6] = static_cast<uint8_t>(data[0] & 3);
     ObjectRecord* units[2] = {};
     for (uint8_t m = 0; m < 2; m++) {
-        ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.ai);
+        ObjectRecord* o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         if (!o) break;
         o->position = FixWorldPos{0x10000000u + m * 0x100000u, 0x2000000u, 0x10000000u};
         o->missionObject = static_cast<uint16_t>(m + 1);
@@ -93,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int frame = 0; frame < 64; frame++)
         for (ObjectRecord* o : units)
             if (o && o->think == ai_UnitThink) ai_UnitThink(o);
-    level_Mission = nullptr;
+    world_ServerLevel.level.level_Mission = nullptr;
     return fuzz_AiErrors < 0;
 }

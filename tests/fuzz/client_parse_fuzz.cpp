@@ -51,24 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
         fuzz_MemInit(0x400000, 0x10000, 0x10000, FUZZ_ALL);
-        level_GameMode = GameModeFlags{1, 1, 1, 0, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 0, 0};
         Client_Start();
         net_Process.client.Client_PlayerBlockTail[1] = 1;  // started
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        depth_Level.staticHeads = g_heads.data();
-        level_Models.count = 8;
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level.staticHeads = g_heads.data();
+        world_Flight.level.level_Models.count = 8;
         ready = true;
     }
     // Fresh pools for every input: the copies and statics of the last one go.
     static void* mark = nullptr;
     if (mark) mem_FreeFrom(mark);
     mark = mem_AllocEx(0, 4, "fuzz copies");
-    level_ClientObjectArray = DcbPool{};
+    world_ClientLevel.objarray.level_ClientObjectArray = DcbPool{};
     g_statics = DcbPool{};
-    net_DcbPoolCreate(sizeof(_CLIENT_DCB), COPIES, &level_ClientObjectArray, nullptr, "copies");
+    net_DcbPoolCreate(sizeof(_CLIENT_DCB), COPIES, &world_ClientLevel.objarray.level_ClientObjectArray, nullptr, "copies");
     net_DcbPoolCreate(sizeof(_STATIC_DCB), 8, &g_statics, nullptr, "statics");
-    level_ClientStaticArray = &g_statics;
+    world_ClientLevel.objarray.level_ClientStaticArray = &g_statics;
     std::fill(g_heads.begin(), g_heads.end(), nullptr);
     obj_ListsReset();
     net_Flight.client.Client.knownObjects = net_Flight.client.Client.packetObjects = nullptr;
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bw.u16(0xFFFF);
     bw.bytes(data, events);
     if (LoadsAModel(bundle, bw.pos)) return 0;
-    level_GameMode.sharedProcess = (int32_t)(size & 1);
+    world_Process.level.level_GameMode.sharedProcess = (int32_t)(size & 1);
 
     net_Process.client.Client_LevelRunNumber = 0;
     net_Flight.client.Client.serverRunNumber = 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mem_Free(block);
         return 0;
     }
-    const DepthLevel& d = depth_Level;
+    const DepthLevel& d = world_Process.terrain.depth_Level;
     uint32_t sum = 0;
     uint32_t tileBytes = 1u << (2 * d.tileShift);
     for (uint32_t t = 0; t < d.tileCount; t++) {

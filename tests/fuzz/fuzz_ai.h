@@ -22,16 +22,16 @@ inline int32_t fuzz_AiErrors;
 inline void fuzz_AiInit() {
     fuzz_MemInit(0x200000, 0x10000, 0x10000, 0);
     sim_Process.ai.ai_MissionErrorHandler = [](const char*) { fuzz_AiErrors++; };
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
 }
 
 // The world of a fresh run; `heads` is the object grid's storage.
 inline void fuzz_AiWorldReset(std::vector<ObjectRecord*>& heads) {
     heads.assign((size_t)OBJ_GRID_SIZE * OBJ_GRID_SIZE, nullptr);
-    depth_Level = DepthLevel{};
-    depth_Level.heightMap = depth_FlatHeights();
-    depth_Level.waterMap = depth_DryWater();
-    depth_Level.staticHeads = heads.data();
+    world_Process.terrain.depth_Level = DepthLevel{};
+    world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+    world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+    world_Process.terrain.depth_Level.staticHeads = heads.data();
     obj_ListsReset();
     obj_TypeListReset();
 }
@@ -45,7 +45,7 @@ inline void fuzz_AiMissionStart(_ORF* mission, OrfGroup* route, OrfGroup* steps)
     mission->starts.count = 1;
     mission->array5.groups = steps;
     mission->array5.count = 1;
-    level_Mission = mission;
+    world_ServerLevel.level.level_Mission = mission;
     ai_ClearModuleData();
     fuzz_AiErrors = 0;
 }

@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte sets every other mission counter, so both outcomes of
     // a condition are reached.
-    memset(level_MissionOptions + LEVEL_DESTROYED_TABLE_SIZE, 0, TACMAP_MISSION_COUNTERS);
+    memset(world_Process.level.level_MissionOptions + LEVEL_DESTROYED_TABLE_SIZE, 0, TACMAP_MISSION_COUNTERS);
     for (int32_t i = data[0] & 1; i < TACMAP_MISSION_COUNTERS; i += 2)
-        level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + i] = 1;
+        world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + i] = 1;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     const char* r = tacmap_GoalConditionTest(text.c_str());
     if (r && (r < text.c_str() || r > text.c_str() + strlen(text.c_str()))) abort();

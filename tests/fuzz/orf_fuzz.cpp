@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size > 0x400000) return 0;
     if (fuzz_WriteFile(path.c_str(), data, size) != 0) return 0;
-    level_GameMode.singlePlayer = size & 1;
-    level_Region = -1;
+    world_Process.level.level_GameMode.singlePlayer = size & 1;
+    world_Process.level.level_Region = -1;
     // The trigger actions bound as in a flight.
     _ORF* m = orf_Load(path.c_str(), 0, trig_ActionTable);
     if (!m) return 0;

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         unlink("f.PIB");
 
     for (int32_t display = 0; display < 2; display++) {
-        level_GameMode.display = display;
+        world_Process.level.level_GameMode.display = display;
         pak_TextureTableReset();
         pak_UnloadAll();
         void* mark = mem_AllocEx(0, 4, "fuzz level start");

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mem_CurrentHeap = &mem_MainHeap;
         mem_HeapSizesSet(0x400000, 0x1000, 0x1000);
         mem_HeapInit();
-        level_GameMode = GameModeFlags{1, 1, 0, 0, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 0, 0};
         ready = true;
     }
     if (size < 1) return 0;

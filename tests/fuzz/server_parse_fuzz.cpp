@@ -26,10 +26,10 @@ void Init(void) {
     mem_CurrentHeap = &mem_MainHeap;
     mem_HeapSizesSet(0x400000, 0x1000, 0x1000);
     mem_HeapInit();
-    level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // network rules: remote flags untrusted
+    world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // network rules: remote flags untrusted
     Server_RecordCreate();
     g_marker = mem_AllocEx(0, 4, "fuzz marker");
-    depth_Level.staticHeads = g_heads;
+    world_Process.terrain.depth_Level.staticHeads = g_heads;
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Init();
         ready = true;
     }
-    memset(&level_ServerArrays, 0, sizeof level_ServerArrays);
-    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ServerArrays.player, nullptr, "player");
-    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ServerArrays.ai, &level_ServerArrays.player, "ai");
-    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ServerArrays.common, &level_ServerArrays.player, "common");
+    memset(&world_ServerLevel.objarray.level_ServerArrays, 0, sizeof world_ServerLevel.objarray.level_ServerArrays);
+    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &world_ServerLevel.objarray.level_ServerArrays.player, nullptr, "player");
+    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &world_ServerLevel.objarray.level_ServerArrays.ai, &world_ServerLevel.objarray.level_ServerArrays.player, "ai");
+    net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &world_ServerLevel.objarray.level_ServerArrays.common, &world_ServerLevel.objarray.level_ServerArrays.player, "common");
 
     memset(net_Flight.server.Server.player, 0, sizeof(PlayerSlot) * SERVER_PLAYERS);
     PlayerSlot* s = &net_Flight.server.Server.player[0];

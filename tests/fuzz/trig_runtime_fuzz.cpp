@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mission.messages = OrfArray{messages.data(), 2};
     mission.nodes = nodes.empty() ? nullptr : nodes.data();
     mission.nodeCount = nodeCount;
-    level_Mission = &mission;
+    world_ServerLevel.level.level_Mission = &mission;
     ai_ClearModuleData();
     memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
     trig_Reset();
@@ -61,6 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         trig_PostEvent();
         trig_CounterTick();
     }
-    level_Mission = nullptr;
+    world_ServerLevel.level.level_Mission = nullptr;
     return 0;
 }

@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t sum = 0;
     for (int32_t i = 0; i < pal_Second.pixelBytes; i++) sum += block[i];
     if (depth_WaterImageCheck() == 0) {
-        const uint8_t* saved = depth_Level.waterMap;
-        depth_Level.waterMap = block;
+        const uint8_t* saved = world_Process.terrain.depth_Level.waterMap;
+        world_Process.terrain.depth_Level.waterMap = block;
         for (uint32_t z = 0; z < 512; z += 3)
             for (uint32_t x = 0; x < 512; x += 5) {
                 FixWorldPos p = {x << 23, 0, z << 23};
                 sum += (uint32_t)terrain_CellFlagGet(&p);
             }
-        depth_Level.waterMap = saved;
+        world_Process.terrain.depth_Level.waterMap = saved;
     }
     mem_Free(block);
     return sum == 0xFFFFFFFF;

@@ -94,7 +94,7 @@ TEST_F(MenuTest, BriefTextConditionsAndMarkup) {
 
 TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     Quick(29, 1);
-    EXPECT_STREQ(level_MissionNames.mission, "F29M1.ORF");
+    EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "F29M1.ORF");
     EXPECT_STREQ(AreaText("TxtMBBriefHeader"), "Mission\r\nRange Practice\r\nTime: Day | Region: Coast\r\n");
     // Its own lines as one paragraph for the area to wrap, the last one a
     // paragraph of its own after an empty line, not indented.
@@ -128,7 +128,7 @@ TEST_F(BriefScreen, UserMissionNamesItsFileAndReadsBriefOne) {
     snprintf(mnu_UserMissionName, sizeof mnu_UserMissionName, "%s", "USERMIS.ORF");
     snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", "My Own Mission");
     Enter();
-    EXPECT_STREQ(level_MissionNames.mission, "USERMIS.ORF");
+    EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "USERMIS.ORF");
     EXPECT_NE(strstr(AreaText("TxtMBBriefHeader"), "My Own Mission"), nullptr);
     EXPECT_STREQ(AreaText("ScrollMB"), "A mission of your own.");
     mnu_UserMissionName[0] = 0;
@@ -172,8 +172,8 @@ TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     EXPECT_EQ(app_Runner.nextState, &WndAnime);
     EXPECT_EQ(app_Runner.followOn1, &WndMisBrief);
     EXPECT_EQ(app_Runner.followOn2, &net_InFlightStates[NET_STATE_BRIDGE]);
-    EXPECT_EQ(level_GameMode.singlePlayer, 1);
-    EXPECT_EQ(level_GameMode.quickMission, 1);
+    EXPECT_EQ(world_Process.level.level_GameMode.singlePlayer, 1);
+    EXPECT_EQ(world_Process.level.level_GameMode.quickMission, 1);
     EXPECT_EQ(mnu_Brief.loadoutBuilt, 0);
     EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].count, 4);
     EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].capacity, 8);
@@ -191,19 +191,19 @@ TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
 // left from before; a mission file that cannot be read leaves none.
 TEST_F(BriefScreen, AcceptWithoutTheMapFliesTheMissionsStartGroup) {
     Quick(29, 1);
-    level_WaypointList.count = 2;
-    level_WaypointList.entries[0] = {1, 2};
+    world_Process.level.level_WaypointList.count = 2;
+    world_Process.level.level_WaypointList.entries[0] = {1, 2};
     cbMisAccept(0);
     const MkMission mission = mkdata_ListedMission(29, 1, "Range Practice", "");
     const auto& group = mission.starts[0];
-    ASSERT_EQ(level_WaypointList.count, (int32_t)group.size());
+    ASSERT_EQ(world_Process.level.level_WaypointList.count, (int32_t)group.size());
     for (size_t i = 0; i < group.size(); i++) {
-        EXPECT_EQ((uint32_t)level_WaypointList.entries[i].x, group[i].x) << i;
-        EXPECT_EQ((uint32_t)level_WaypointList.entries[i].z, group[i].z) << i;
+        EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[i].x, group[i].x) << i;
+        EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[i].z, group[i].z) << i;
     }
     mnu_RouteLoad("NOSUCH.ORF");
-    EXPECT_EQ(level_WaypointList.count, 0);
-    level_WaypointList = LevelWaypointList{};
+    EXPECT_EQ(world_Process.level.level_WaypointList.count, 0);
+    world_Process.level.level_WaypointList = LevelWaypointList{};
 }
 
 TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {

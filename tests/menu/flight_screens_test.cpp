@@ -72,7 +72,7 @@ protected:
     }
     void LoadoutEnter(int32_t gameMode) {
         mnu_GameMode = gameMode;
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "%s", "F2M1.ORF");
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "%s", "F2M1.ORF");
         WndLoadOut.enter();
         loadout = true;
         mnu_TransitionFree();
@@ -169,19 +169,19 @@ TEST_F(FlightScreens, LoadingLeaveFreesTheMenusAndHandsOver) {
     ctx.heapMark = mem_AllocEx(0, 4, "Menu Sentinel");
     void* after = mem_AllocEx(64, 4, "after the mark");
     ASSERT_NE(after, nullptr);
-    level_FlightState[100] = 7;
+    world_Process.level.level_FlightState[100] = 7;
     app_Runner.followOn2 = &WndCredits;
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     inmap_InFlight = 0;
     WndLoading.leave();
     EXPECT_EQ(app_Runner.nextState, &WndCredits);
     EXPECT_EQ(inmap_InFlight, 1);
-    EXPECT_EQ(level_FlightState[100], 0);
+    EXPECT_EQ(world_Process.level.level_FlightState[100], 0);
     EXPECT_EQ(ctx.heapMark, nullptr);
     EXPECT_EQ(ctx.windows, nullptr);
     EXPECT_EQ(ctx.callbacks, nullptr);  // the next screen starts the menus again
     inmap_InFlight = 0;
-    level_GameMode = GameModeFlags{};
+    world_Process.level.level_GameMode = GameModeFlags{};
 }
 
 TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {

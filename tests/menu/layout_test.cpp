@@ -230,7 +230,7 @@ TEST_F(Layout, TheScreensOnTheWayToAFlight) {
     Check("quick mission briefing");
     Enter(WndMap);
     Check("map");
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "%s", "F1M1.ORF");
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "%s", "F1M1.ORF");
     Enter(WndLoadOut);
     Check("loadout");
     Enter(WndStats);

@@ -125,7 +125,7 @@ TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     ASSERT_NE(mnu_Popup.text, nullptr);
     EXPECT_STREQ(mnu_Popup.text, "Waypoint");
     WndMap.leave();
-    EXPECT_EQ(level_GameData, nullptr);
+    EXPECT_EQ(world_Flight.level.level_GameData, nullptr);
     app_Record.gameDataName[0] = 0;
     WndMap.enter();
     mnu_TransitionFree();
@@ -134,23 +134,23 @@ TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
 TEST_F(MapScreen, AcceptedRouteFliesUntilTheBriefingIsLeft) {
     mnu_Map.waypoints[1].x += 10;
     cbMapAccept(0);
-    const LevelWaypointList drawn = level_WaypointList;
+    const LevelWaypointList drawn = world_Process.level.level_WaypointList;
     ASSERT_EQ(drawn.count, 5);
     for (int32_t flight = 0; flight < 2; flight++) {
         mnu_LeaveFlag = 0;
         cbMisAccept(0);
-        EXPECT_EQ(level_WaypointList.count, 5);
-        EXPECT_EQ(memcmp(level_WaypointList.entries, drawn.entries, sizeof drawn.entries), 0) << flight;
+        EXPECT_EQ(world_Process.level.level_WaypointList.count, 5);
+        EXPECT_EQ(memcmp(world_Process.level.level_WaypointList.entries, drawn.entries, sizeof drawn.entries), 0) << flight;
     }
     mnu_LeaveFlag = 0;
     cbMisBack(0);
     mnu_LeaveFlag = 0;
     cbMisAccept(0);
-    ASSERT_EQ(level_WaypointList.count, 5);
+    ASSERT_EQ(world_Process.level.level_WaypointList.count, 5);
     const OrfStartItem first = mkdata_ListedMission(29, 1, "Range Practice", "").starts[0][1];
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].x, first.x);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].z, first.z);
-    level_WaypointList = LevelWaypointList{};
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[1].x, first.x);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[1].z, first.z);
+    world_Process.level.level_WaypointList = LevelWaypointList{};
 }
 
 TEST_F(MapScreen, ViewAtLevelsMinusOneZeroAndFour) {

@@ -221,15 +221,15 @@ TEST_F(MapTest, LabelKeysByTypeAndSubtype) {
 TEST_F(MapTest, AcceptWritesTheRouteBackAndRefusesMoreThanThirtyTwo) {
     Route({{100, 100}, {200, 300}, {1023, 0}});
     mnu_Map.waypoints[1].x = 250;
-    level_WaypointList = LevelWaypointList{};
+    world_Process.level.level_WaypointList = LevelWaypointList{};
     mnu_MapWaypointsWrite();
-    ASSERT_EQ(level_WaypointList.count, 3);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[0].x, 100u << 22);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[0].z, (1024u - 100u) << 22);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].x, 250u << 22);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[1].z, (1024u - 300u) << 22);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[2].x, 1023u << 22);
-    EXPECT_EQ((uint32_t)level_WaypointList.entries[2].z, 0u);  // 1024 << 22 wraps to 0
+    ASSERT_EQ(world_Process.level.level_WaypointList.count, 3);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[0].x, 100u << 22);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[0].z, (1024u - 100u) << 22);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[1].x, 250u << 22);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[1].z, (1024u - 300u) << 22);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[2].x, 1023u << 22);
+    EXPECT_EQ((uint32_t)world_Process.level.level_WaypointList.entries[2].z, 0u);  // 1024 << 22 wraps to 0
     // Pixels from world positions: north up through the complement.
     int32_t px = 0, py = 0;
     mnu_MapPixelFromWorld(5u << 22, 0, &px, &py);
@@ -240,8 +240,8 @@ TEST_F(MapTest, AcceptWritesTheRouteBackAndRefusesMoreThanThirtyTwo) {
     mnu_MapRecordsFree();
     EXPECT_EQ(mnu_MapWaypointsBuild(points.data(), 40), MNU_MAP_WAYPOINTS);
     mnu_MapWaypointsWrite();
-    EXPECT_EQ(level_WaypointList.count, MNU_MAP_WAYPOINTS);
-    level_WaypointList = LevelWaypointList{};
+    EXPECT_EQ(world_Process.level.level_WaypointList.count, MNU_MAP_WAYPOINTS);
+    world_Process.level.level_WaypointList = LevelWaypointList{};
 }
 
 }  // namespace

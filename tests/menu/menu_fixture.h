@@ -35,8 +35,8 @@ protected:
         ctx.callbacks = mnu_CallbackTable;
         // The mission counters the briefing's and the goals' conditions
         // read: the map screen fills them from a campaign pilot.
-        memset(level_MissionOptions, 0, sizeof level_MissionOptions);
-        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
+        memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
+        memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
     }
     void TearDown() override {
         mnu_Shutdown(&ctx);

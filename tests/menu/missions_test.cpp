@@ -70,7 +70,7 @@ protected:
         ASSERT_TRUE(work.Enter("missions"));
     }
     void TearDown() override {
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
         tacmap_GoalsForget();
         sim_Process.goals.tacmap_MissionOutcome = 0;
         test_SimCallsClear();
@@ -96,7 +96,7 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
         ASSERT_GE(primary.visible, 1);
         // The goal action is a built-in one: no compiled lists.
         EXPECT_EQ(m->nodeCount, 0u);
-        level_Mission = m;
+        world_ServerLevel.level.level_Mission = m;
         trig_Reset();
         for (int32_t goal = 0; goal < primary.count; goal++) {
             SCOPED_TRACE(goal);
@@ -139,7 +139,7 @@ TEST_F(ListedMissions, EachHasGoalsItsTriggersWinAndABriefingOfItsOwn) {
             trig_PostEvent();
         }
         EXPECT_EQ(sim_Process.goals.tacmap_MissionOutcome, 1);
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
     }
 }
 

@@ -37,20 +37,20 @@ protected:
         ASSERT_EQ(test_HeapsFresh(0x100000, 0x1000, 0x1000), 0);
         ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &net_Flight.client.Client.messagePool), 0);
         net_Flight.client.Client.sendQueue = nullptr;
-        level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         // Every glyph 10 pixels wide.
         for (FontEntry& e : entries) e.width = 9;
         font.entries = entries;
-        level_Fonts[1] = &font;
+        world_Flight.level.level_Fonts[1] = &font;
         text("Pilot", app_Settings.PLAYER_NAME, sizeof app_Settings.PLAYER_NAME);
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         Open(0);
     }
     void TearDown() override {
-        level_Fonts[1] = nullptr;
+        world_Flight.level.level_Fonts[1] = nullptr;
         net_Flight.client.Client.messagePool = ListPool{};
         net_Flight.client.Client.sendQueue = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode = GameModeFlags{};
         net_Process.client_screen.Client_ScreenStateCurrent = net_Process.client_screen.Client_ScreenStatePrevious = nullptr;
         memset(ekey_StateTable, 0, sizeof ekey_StateTable);
         memset(&app_Ini, 0, sizeof app_Ini);
@@ -117,7 +117,7 @@ TEST_F(ChatTest, TypingStops) {
         {"127 characters of the composed line", 0, false, 117},
     };
     for (const Case& c : cases) {
-        level_Fonts[1] = c.withFont ? &font : nullptr;
+        world_Flight.level.level_Fonts[1] = c.withFont ? &font : nullptr;
         Open(c.mode);
         for (int i = 0; i < 300; i++) Key('x');
         EXPECT_EQ(strlen(net_ClientLevel.chat.chat_Text), c.length) << c.what;
@@ -141,7 +141,7 @@ TEST_F(ChatTest, EnterSendsOrHoldsBack) {
     };
     for (const Case& c : cases) {
         net_Flight.client.Client.sendQueue = nullptr;
-        level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Open(c.mode);
         Type(c.typed);
         Key(13);

@@ -111,13 +111,13 @@ protected:
         net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
     }
     void TearDown() override {
-        depth_Level.staticHeads = nullptr;
+        world_Process.terrain.depth_Level.staticHeads = nullptr;
         test_SampleGameLeave(work);
     }
 
     // The client alone, started, both halves on level run 3.
     void Started(const GameModeFlags& mode) {
-        level_GameMode = mode;
+        world_Process.level.level_GameMode = mode;
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         net_Flight.bridge.net_Bridge.server.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
@@ -262,7 +262,7 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
 
     // Dynamic models: an unterminated name, a path and a slot past the
     // numbered ones load nothing.
-    int32_t models = model_ClientDymods.count;
+    int32_t models = world_ClientLevel.model.model_ClientDymods.count;
     std::vector<uint8_t> unterminated = Head(EVENT_DYMANIC_MODEL, EVENT_DYMANIC_MODEL_LENGTH, tag += 2);
     unterminated[12] = 200;
     memset(unterminated.data() + 16, 'a', 32);
@@ -270,21 +270,21 @@ TEST_F(ClientEventTest, ServerIndicesAreChecked) {
     MsgEventDynamicModel slot{tag += 2, 0, 300, "boo.pak"};
     Bundle d;
     d.Raw(unterminated).Add(path, msg_EventDynamicModelEncode).Add(slot, msg_EventDynamicModelEncode).Walk();
-    EXPECT_EQ(model_ClientDymods.count, models);
+    EXPECT_EQ(world_ClientLevel.model.model_ClientDymods.count, models);
 }
 
 // A static object's new type must be a loaded model of the level table.
 TEST_F(ClientEventTest, StaticModifyTakesOnlyALoadedType) {
     Started(kSinglePlayer);
     std::vector<ObjectRecord*> heads(OBJ_GRID_SIZE * OBJ_GRID_SIZE, nullptr);
-    depth_Level.staticHeads = heads.data();
+    world_Process.terrain.depth_Level.staticHeads = heads.data();
     ObjectRecord o{};
     o.position = FixWorldPos{0x4000000, 0, 0x6000000};
     o.modelSlot = 1;
     heads[obj_CellIndex(o.position.x, o.position.z)] = &o;
-    const ScopedValue keepPaks(level_Models.pak);
-    level_Models.pak[7] = reinterpret_cast<_PAK_HEADER*>(&o);  // any non-null model
-    level_Models.pak[8] = nullptr;
+    const ScopedValue keepPaks(world_Flight.level.level_Models.pak);
+    world_Flight.level.level_Models.pak[7] = reinterpret_cast<_PAK_HEADER*>(&o);  // any non-null model
+    world_Flight.level.level_Models.pak[8] = nullptr;
     FixVec3 at{0x4000000, 0, 0x6000000};
     Bundle b;
     b.Common(EVENT_STATICMODIFY, 301, LEVEL_MODEL_SLOTS, at).Common(EVENT_STATICMODIFY, 303, 8, at).Walk();
@@ -304,8 +304,8 @@ TEST_F(ClientEventTest, RadarLossClearsTheFirstListedSiteAtItsPosition) {
     b.position = FixWorldPos{0x4000000, 0x900, 0x6000000};  // the same place, another height
     c.position = FixWorldPos{0x4000000, 0, 0x6100000};
     ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
-    const ScopedValue keepLists(level_Lists);
-    level_Lists.sam = list;
+    const ScopedValue keepLists(world_ServerLevel.level.level_Lists);
+    world_ServerLevel.level.level_Lists.sam = list;
     ASSERT_EQ(level_RadarListAdd(&c), 0);
     ASSERT_EQ(level_RadarListAdd(&a), 0);
     ASSERT_EQ(level_RadarListAdd(&b), 0);
@@ -324,7 +324,7 @@ TEST_F(ClientEventTest, RadarLossClearsTheFirstListedSiteAtItsPosition) {
     while (level_RadarListAdd(&more[added]) == 0) added++;
     EXPECT_EQ(added, LEVEL_RADAR_LIST_ENTRIES - 2);
     EXPECT_EQ(list[1], &more[0]);
-    level_Lists = LevelLists{};
+    world_ServerLevel.level.level_Lists = LevelLists{};
     EXPECT_EQ(level_RadarListAdd(&a), -1);
     Bundle none;
     none.Common(EVENT_RADARDIE, 405, 0, FixVec3{0x4000000, 0, 0x6100000}).Walk();
@@ -365,9 +365,9 @@ TEST_F(ClientEventTest, DetachTakesTheCopyOutOfPlay) {
 // In one process: an event the server queues reaches the client's handler
 // once, is confirmed, and leaves the server's pending list.
 TEST_F(ClientEventTest, BridgeEventReachesTheHandlerOnceAndIsConfirmed) {
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
-    level_GameMode = kSinglePlayer;
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
+    world_Process.level.level_GameMode = kSinglePlayer;
     bridge_Start();
     ASSERT_NE(net_Flight.server.Server.player, nullptr);
     // The local player's slot, as its join makes it, waiting for its start-up.

@@ -164,7 +164,7 @@ protected:
 
     // The bridge's buffers and the client alone, no server.
     void ClientOnly(const GameModeFlags& mode) {
-        level_GameMode = mode;
+        world_Process.level.level_GameMode = mode;
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         net_Flight.bridge.net_Bridge.server.buffer =
             static_cast<uint8_t*>(mem_AllocEx(BRIDGE_BUFFER_SIZE, 4, "Bridge.server_buffer"));
@@ -181,7 +181,7 @@ protected:
     }
     // The whole bridge on the sample level, then the scripted start-up.
     void BridgeStarted(const GameModeFlags& mode) {
-        level_GameMode = mode;
+        world_Process.level.level_GameMode = mode;
         bridge_Start();
         ASSERT_NE(net_Flight.server.Server.player, nullptr);
         StartupPacket(1, 0);
@@ -449,7 +449,7 @@ TEST_F(ClientTest, StartupCreatesThePlayerAndConfirms) {
     EXPECT_EQ(net_Process.client.Client_PlayerObject->hitPointsMax, 0x400);
     EXPECT_EQ(net_Flight.client.Client.camera.state, 2);  // the first frame already stepped it
     EXPECT_EQ(net_Flight.client.Client.mask, 1);
-    EXPECT_NE(level_Markers.clientStart, nullptr);
+    EXPECT_NE(world_Process.level.level_Markers.clientStart, nullptr);
     ObjectRecord* player = net_Process.client.Client_PlayerObject;
     std::vector<Sent> s;
     for (int32_t i = 0; i < 2 && s.empty(); i++) {
@@ -897,7 +897,7 @@ TEST_F(ClientTest, TheLevelLoadFetchesTheWarningSounds) {
 // mission's model list, which the level record's count at +10 counts.
 TEST_F(ClientTest, TheStartupRecordNamesTheLevel) {
     BridgeStarted(kSinglePlayer);
-    ASSERT_NE(level_Mission, nullptr);
+    ASSERT_NE(world_ServerLevel.level.level_Mission, nullptr);
     std::vector<uint8_t> record(0x4000);
     uint32_t n = Server_StartupRecordWrite(record.data(), record.size(), 0);
     ASSERT_GT(n, 0u);
@@ -905,14 +905,14 @@ TEST_F(ClientTest, TheStartupRecordNamesTheLevel) {
     ASSERT_EQ(player_StartupParse(record.data(), n, &v), 0);
     EXPECT_STREQ(v.strings[PLAYER_TEXT_MISSION], "SAMPLE.ORF");
     EXPECT_STREQ(v.strings[PLAYER_TEXT_REFERENCE], "F1M1.REF");
-    const uint32_t models = level_Mission->models.count;
+    const uint32_t models = world_ServerLevel.level.level_Mission->models.count;
     ASSERT_GT(models, 0u);
     EXPECT_EQ(v.missionNameCount, models);
     EXPECT_EQ(record[LEVEL_RECORD_NAME_COUNT] | record[LEVEL_RECORD_NAME_COUNT + 1] << 8, (int)models);
     const char* at = (const char*)record.data() + v.missionNamesAt;
     for (uint32_t i = 0; i < models; i++) {
         char want[ORF_MODEL_NAME_SIZE] = {};
-        memcpy(want, level_Mission->models.records + i * ORF_MODEL_NAME_SIZE, ORF_MODEL_NAME_SIZE - 1);
+        memcpy(want, world_ServerLevel.level.level_Mission->models.records + i * ORF_MODEL_NAME_SIZE, ORF_MODEL_NAME_SIZE - 1);
         EXPECT_STREQ(at, want) << i;
         at += strlen(at) + 1;
     }
@@ -925,10 +925,10 @@ TEST_F(ClientTest, TheStartupRecordNamesTheLevel) {
 // runway and sets it flying: its think rolls it to a stop with one service.
 TEST_F(ClientTest, StartupPlacesTheAircraftOnTheRunway) {
     plane_Init();  // as the program's start does
-    level_GameMode = kSinglePlayer;
+    world_Process.level.level_GameMode = kSinglePlayer;
     bridge_Start();
     ASSERT_NE(net_Flight.server.Server.player, nullptr);
-    const LevelPlayerStart& start = level_ServerTables.starts[0];
+    const LevelPlayerStart& start = world_Flight.levelseq.level_ServerTables.starts[0];
     loadout_PlayerSetup(&blocks[0]);
     blocks[1] = blocks[0];
     PlayerStartupSource src{};

@@ -62,7 +62,7 @@ protected:
         ASSERT_EQ(mkdata_WriteAppStrings("."), 0);
         app_StringTable = file_TableLoad("appstr.bin");
         ASSERT_NE(app_StringTable, nullptr);
-        level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
         static const char* const names[3] = {"Ann", "Bob", "Cy"};
         for (int32_t i = 0; i < 3; i++) {
@@ -87,7 +87,7 @@ protected:
         net_Flight.server.Server = {};
         net_Process.server.ServerPlayerPtr = nullptr;
         net_Process.server.ServerPlayerObject = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode = GameModeFlags{};
         sim_ServerLevel.weapon_hit.sim_HitRecord = SimHitRecord{};
         app_StringFileFree();
         FileEnv::TearDown();
@@ -152,7 +152,7 @@ TEST_F(DeathTest, HitsOnAPlayerAircraft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         net_Flight.server.Server.eventQueue = nullptr;
-        level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         PlayerSlot& victim = net_Flight.server.Server.player[0];
         PlayerSlot& killer = net_Flight.server.Server.player[1];
         // The aircraft's own respawn countdown gates damage; the slot's join
@@ -322,7 +322,7 @@ TEST_F(DeathTest, ClearingTargets) {
     obj_TypeListPush(&listed);
     listed.target = &aircraft[0];
     for (int32_t single : {0, 1}) {
-        level_GameMode.singlePlayer = single;
+        world_Process.level.level_GameMode.singlePlayer = single;
         hunter.target = &aircraft[0];
         Server_ClearTargetsOf(&aircraft[0]);
         EXPECT_EQ(hunter.target, nullptr);

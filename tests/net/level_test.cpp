@@ -79,13 +79,13 @@ protected:
         test_SampleDataEnter(work, "krx_level");
         if (HasFatalFailure()) return;
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     }
     void TearDown() override {
         pak_UnloadAll();
-        model_DymodFreeAll(&model_ServerDymods);
-        model_DymodFreeAll(&model_ClientDymods);
+        model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
+        model_DymodFreeAll(&world_ClientLevel.model.model_ClientDymods);
         Forget();
         file_StateInit();
         work.Leave();
@@ -93,31 +93,31 @@ protected:
     // The world tests' reset, and the rest of the level's state.
     static void Forget() {
         world_TestForget();
-        level_UserMission[0] = 0;
-        level_MapIndex = 0;
-        level_Palref = nullptr;
-        terrain_Palref = nullptr;
-        level_Markers = LevelMarkers{};
-        level_Models = LevelModelTable{};
+        world_Process.level.level_UserMission[0] = 0;
+        world_Process.level.level_MapIndex = 0;
+        world_Process.level.level_Palref = nullptr;
+        world_Process.terrain.terrain_Palref = nullptr;
+        world_Process.level.level_Markers = LevelMarkers{};
+        world_Flight.level.level_Models = LevelModelTable{};
         pak_TextureTableReset();
-        level_Colours = LevelColourTables{};
-        level_PackedNames = nullptr;
-        level_PackedNamesSize = 0;
-        level_ExcludedType = -1;
-        memset(level_MissionOptionsFrontEnd, 0, sizeof level_MissionOptionsFrontEnd);
+        world_Process.level.level_Colours = LevelColourTables{};
+        world_Process.level.level_PackedNames = nullptr;
+        world_Process.level.level_PackedNamesSize = 0;
+        world_Process.levelseq.level_ExcludedType = -1;
+        memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
         level_TablesClear();
-        level_ServerArrays = LevelServerArrays{};
-        level_ClientArrays = LevelClientArrays{};
-        level_ClientObjectArray = DcbPool{};
-        level_ClientStaticArray = nullptr;
+        world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
+        world_ClientLevel.objarray.level_ClientObjectArray = DcbPool{};
+        world_ClientLevel.objarray.level_ClientStaticArray = nullptr;
     }
     // Frees the whole level from the server's start marker (or the client's
     // when no server ran).
     static void FreeLevel() {
         level_ClientModelsFree();
-        void* from = level_Markers.serverStart;
+        void* from = world_Process.level.level_Markers.serverStart;
         if (from) mem_FreeFrom(from);
-        level_Markers = LevelMarkers{};
+        world_Process.level.level_Markers = LevelMarkers{};
         pak_UnloadAll();
         level_PalrefRelease();
     }
@@ -136,7 +136,7 @@ protected:
         return n;
     }
     static const char* SlotName(int32_t slot) {
-        const char* n = level_Models.name[slot];
+        const char* n = world_Flight.level.level_Models.name[slot];
         return n ? n : "";
     }
 };
@@ -160,69 +160,69 @@ TEST_F(Level, EverySettingLeavesTheHeapAsItWas) {
     };
     for (const Case& c : cases) {
         HeapShape before = Shape();
-        level_GameMode = c.mode;
-        level_PackedNames = kPacked;
-        level_PackedNamesSize = sizeof kPacked;
-        uint32_t keyBefore = level_OwnerKey;
+        world_Process.level.level_GameMode = c.mode;
+        world_Process.level.level_PackedNames = kPacked;
+        world_Process.level.level_PackedNamesSize = sizeof kPacked;
+        uint32_t keyBefore = world_Process.level.level_OwnerKey;
         if (c.server) level_LoadServer();
-        PALREF* serverPalette = level_Palref;
-        uint32_t serverKey = level_OwnerKey;
+        PALREF* serverPalette = world_Process.level.level_Palref;
+        uint32_t serverKey = world_Process.level.level_OwnerKey;
         if (c.client) level_LoadClient(record, sizeof record);
         // Every flight owns its named blocks under a fresh key; a client
         // beside the server shares the server's. Key 0 would free every
         // unowned block at the stop.
-        EXPECT_NE(level_OwnerKey, 0u) << c.what;
-        EXPECT_NE(level_OwnerKey, keyBefore) << c.what;
+        EXPECT_NE(world_Process.level.level_OwnerKey, 0u) << c.what;
+        EXPECT_NE(world_Process.level.level_OwnerKey, keyBefore) << c.what;
         if (c.server && c.client) {
-            EXPECT_EQ(level_OwnerKey, serverKey) << c.what;
+            EXPECT_EQ(world_Process.level.level_OwnerKey, serverKey) << c.what;
         }
-        EXPECT_EQ(level_Models.firstLevelSlot, c.firstLevelSlot) << c.what;
+        EXPECT_EQ(world_Flight.level.level_Models.firstLevelSlot, c.firstLevelSlot) << c.what;
         EXPECT_STREQ(SlotName(c.firstLevelSlot), "HANGAR.PAK") << c.what;
         EXPECT_STREQ(SlotName(c.firstLevelSlot + 3), "SAMSITE.PAK") << c.what;
-        EXPECT_NE(level_Models.pak[c.firstLevelSlot + 3], nullptr) << c.what;
+        EXPECT_NE(world_Flight.level.level_Models.pak[c.firstLevelSlot + 3], nullptr) << c.what;
         // With a display the terrain has a palette object of the tiles' own
         // colours.
-        EXPECT_EQ(terrain_Palref != nullptr, (bool)c.mode.display) << c.what;
-        if (terrain_Palref) {
-            EXPECT_EQ(memcmp(terrain_Palref->source, depth_Level.tilePalette, 768), 0) << c.what;
+        EXPECT_EQ(world_Process.terrain.terrain_Palref != nullptr, (bool)c.mode.display) << c.what;
+        if (world_Process.terrain.terrain_Palref) {
+            EXPECT_EQ(memcmp(world_Process.terrain.terrain_Palref->source, world_Process.terrain.depth_Level.tilePalette, 768), 0) << c.what;
         }
         if (c.server && c.client) {
             // The client shares what the server loaded: nothing twice (a
             // weapon model once for each row that names it).
-            EXPECT_EQ(level_Palref, serverPalette) << c.what;
-            for (_PAK_ENTRY* e = pak_List.head; e; e = e->next) {
+            EXPECT_EQ(world_Process.level.level_Palref, serverPalette) << c.what;
+            for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e; e = e->next) {
                 int32_t rows = WeaponRowsOf(e->name);
                 EXPECT_EQ(e->refCount, strcmp(e->name, "boo.pak") == 0 ? 2 : rows ? rows : 1)
                     << c.what << " " << e->name;
             }
         }
         if (c.server) {
-            EXPECT_NE(level_Markers.serverEnd, nullptr);
-            EXPECT_EQ(level_ServerPlayerLimits[0], c.mode.singlePlayer ? 2 : 16);
-            EXPECT_EQ(level_ServerTables.startCount, 16) << c.what;
+            EXPECT_NE(world_Process.level.level_Markers.serverEnd, nullptr);
+            EXPECT_EQ(world_ServerLevel.level.level_ServerPlayerLimits[0], c.mode.singlePlayer ? 2 : 16);
+            EXPECT_EQ(world_Flight.levelseq.level_ServerTables.startCount, 16) << c.what;
         }
         if (c.client) {
-            EXPECT_NE(level_PlayerModel[0], nullptr) << c.what;
+            EXPECT_NE(world_Flight.level.level_PlayerModel[0], nullptr) << c.what;
         }
         // The level lists where a client flies, fresh for each level: a
         // dedicated server after a hosted game keeps none of the old ones,
         // and a remote client has its own.
         const bool dedicated = c.mode.hosting && !c.mode.sharedProcess;
-        EXPECT_EQ(level_Lists.sam != nullptr, !dedicated) << c.what;
-        EXPECT_EQ(level_Lists.lasedTarget != nullptr, !dedicated) << c.what;
-        if (level_Lists.sam) {
-            EXPECT_EQ(level_Lists.sam[511], nullptr) << c.what;
+        EXPECT_EQ(world_ServerLevel.level.level_Lists.sam != nullptr, !dedicated) << c.what;
+        EXPECT_EQ(world_ServerLevel.level.level_Lists.lasedTarget != nullptr, !dedicated) << c.what;
+        if (world_ServerLevel.level.level_Lists.sam) {
+            EXPECT_EQ(world_ServerLevel.level.level_Lists.sam[511], nullptr) << c.what;
         }
         if (c.mode.display) {
-            EXPECT_EQ(level_SpaceValue, (level_SpaceValue & 0xFF) * 0x01010101u) << c.what;
-            EXPECT_NE(level_Grey239Value & 0xFF, 0u) << c.what;
-            EXPECT_NE(level_ColourCurrent[LEVEL_SPACE], nullptr) << c.what;
+            EXPECT_EQ(world_Process.level.level_SpaceValue, (world_Process.level.level_SpaceValue & 0xFF) * 0x01010101u) << c.what;
+            EXPECT_NE(world_Process.level.level_Grey239Value & 0xFF, 0u) << c.what;
+            EXPECT_NE(world_Process.level.level_ColourCurrent[LEVEL_SPACE], nullptr) << c.what;
         }
         FreeLevel();
         EXPECT_EQ(Shape(), before) << c.what;
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     }
 }
 
@@ -234,21 +234,21 @@ TEST_F(Level, AClientsNextLevelKeepsNoModelOfTheLastOne) {
     static const char kPacked[] = "HANGAR.PAK\0TOWER.PAK";
     uint8_t record[16] = {};
     record[LEVEL_RECORD_NAME_COUNT] = 2;
-    level_GameMode = kRemote;
-    level_PackedNames = kPacked;
-    level_PackedNamesSize = sizeof kPacked;
+    world_Process.level.level_GameMode = kRemote;
+    world_Process.level.level_PackedNames = kPacked;
+    world_Process.level.level_PackedNamesSize = sizeof kPacked;
     level_LoadClient(record, sizeof record);
     FreeLevel();
     level_LoadClient(record, sizeof record);
     const _PAK_HEADER* boo = nullptr;
-    for (_PAK_ENTRY* e = pak_List.head; e; e = e->next)
+    for (_PAK_ENTRY* e = world_Flight.pak.pak_List.head; e; e = e->next)
         if (strcmp(e->name, "boo.pak") == 0) boo = e->pak;
     ASSERT_NE(boo, nullptr);
-    for (int32_t i = level_Models.count; i < LEVEL_NUMBERED_SLOTS; i++) {
-        EXPECT_EQ(level_Models.pak[i], boo) << i;
+    for (int32_t i = world_Flight.level.level_Models.count; i < LEVEL_NUMBERED_SLOTS; i++) {
+        EXPECT_EQ(world_Flight.level.level_Models.pak[i], boo) << i;
         EXPECT_STREQ(SlotName(i), "boo.pak") << i;
     }
-    for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) EXPECT_EQ(level_Models.pak[i], nullptr) << i;
+    for (int32_t i = LEVEL_NUMBERED_SLOTS; i < LEVEL_MODEL_SLOTS; i++) EXPECT_EQ(world_Flight.level.level_Models.pak[i], nullptr) << i;
     FreeLevel();
 }
 
@@ -269,23 +269,23 @@ TEST_F(Level, TheLevelListsGoWithTheLevelThatMadeThem) {
         {"remote client", kRemote, false},
     };
     for (const auto& c : cases) {
-        level_GameMode = c.mode;
-        level_PackedNames = kPacked;
-        level_PackedNamesSize = sizeof kPacked;
+        world_Process.level.level_GameMode = c.mode;
+        world_Process.level.level_PackedNames = kPacked;
+        world_Process.level.level_PackedNamesSize = sizeof kPacked;
         if (c.server) level_LoadServer();
         level_LoadClient(record, sizeof record);
-        ASSERT_NE(level_Lists.sam, nullptr) << c.what;
-        const LevelMarkers markers = level_Markers;
+        ASSERT_NE(world_ServerLevel.level.level_Lists.sam, nullptr) << c.what;
+        const LevelMarkers markers = world_Process.level.level_Markers;
         level_ClientRecordsForget();
-        EXPECT_EQ(level_Lists.sam != nullptr, c.server) << c.what;
+        EXPECT_EQ(world_ServerLevel.level.level_Lists.sam != nullptr, c.server) << c.what;
         if (c.server) level_ServerRecordsForget();
-        EXPECT_EQ(level_Lists, LevelLists{}) << c.what;
+        EXPECT_EQ(world_ServerLevel.level.level_Lists, LevelLists{}) << c.what;
         // The stops forgot the markers with the rest; the memory goes here.
-        level_Markers = markers;
+        world_Process.level.level_Markers = markers;
         FreeLevel();
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     }
 }
 
@@ -310,7 +310,7 @@ TEST_F(Level, FlightDisplayFollowsTheGameSettings) {
         {0, 2, 1, 0, 1024},  // a window as large as the desktop: full screen
     };
     uint8_t record[16] = {};
-    level_GameMode = kRemote;
+    world_Process.level.level_GameMode = kRemote;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "full screen " << c.fullScreen << " resolution " << c.resolution
                                         << " menus windowed " << c.menusWindowed);
@@ -339,11 +339,11 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
     } cases[] = {{0, "sun.pak", 0, 0, 0},  {1, "moon.pak", 1, 0, 0}, {4, "moon.pak", 4, 0, 0},
                  {5, "sun.pak", 0, 12, 0}, {-1, "sun.pak", 0, -3, 0}};
     for (const Case& c : cases) {
-        level_GameMode = kDedicated;
-        level_TimeOfDay = c.timeOfDay;
-        level_Region = c.region;
+        world_Process.level.level_GameMode = kDedicated;
+        world_Process.level.level_TimeOfDay = c.timeOfDay;
+        world_Process.level.level_Region = c.region;
         level_LoadServer();
-        EXPECT_EQ(level_Region, c.keptRegion);
+        EXPECT_EQ(world_Process.level.level_Region, c.keptRegion);
         const int32_t w = WeaponSlots();
         EXPECT_STREQ(SlotName(0), "bullet.pak");
         EXPECT_STREQ(SlotName(w - 1), "fab50.pak");
@@ -355,7 +355,7 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
         {
             // The lens flare's elements are frames 1 to 3 of the body's one
             // animated material.
-            const _PAK_HEADER* body = level_Models.pak[w + 20];
+            const _PAK_HEADER* body = world_Flight.level.level_Models.pak[w + 20];
             ASSERT_NE(body, nullptr);
             const PakGeometry* mesh = body->models[0].model->subObjects[0].geometry;
             ASSERT_NE(mesh, nullptr);
@@ -363,13 +363,13 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
             EXPECT_EQ(mesh->faces[0].tail[1], 4);
             EXPECT_EQ(mesh->faces[0].tail[2], 0);
         }
-        EXPECT_EQ(level_TimeOfDay, c.kept);
+        EXPECT_EQ(world_Process.level.level_TimeOfDay, c.kept);
         // Numbered slots the level does not fill keep the default model.
         EXPECT_STREQ(SlotName(200), "boo.pak");
         FreeLevel();
         Forget();
-        snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-        snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
+        snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+        snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
     }
 }
 
@@ -377,13 +377,13 @@ TEST_F(Level, FixedModelsSkyBodyAndTimeOfDay) {
 // list included.
 TEST_F(Level, SinglePlayerModelsFollowTheFixedOnes) {
     static const char* const extra[] = {"crate.pak", nullptr};
-    level_SinglePlayerModels = extra;
-    level_GameMode = kSinglePlayer;
+    world_Process.level.level_SinglePlayerModels = extra;
+    world_Process.level.level_GameMode = kSinglePlayer;
     level_LoadServer();
-    level_SinglePlayerModels = nullptr;
+    world_Process.level.level_SinglePlayerModels = nullptr;
     const int32_t w = WeaponSlots();
     EXPECT_STREQ(SlotName(w + 20), "crate.pak");
-    EXPECT_EQ(level_Models.firstLevelSlot, w + 22);
+    EXPECT_EQ(world_Flight.level.level_Models.firstLevelSlot, w + 22);
     EXPECT_STREQ(SlotName(w + 22), "HANGAR.PAK");
     FreeLevel();
 }
@@ -393,7 +393,7 @@ TEST_F(Level, SinglePlayerModelsFollowTheFixedOnes) {
 TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
     CvarGuard guard;
     const ScopedValue keepOptions(app_StartupOptions);
-    level_GameMode = kSinglePlayer;
+    world_Process.level.level_GameMode = kSinglePlayer;
     for (uint32_t option : {0u, APP_OPTION_FRAME_RATE}) {
         SCOPED_TRACE(option);
         app_StartupOptions = option;
@@ -409,11 +409,11 @@ TEST_F(Level, ServerLoadStartsFromClearedSwitches) {
 }
 
 TEST_F(Level, PlacedObjectsBecomeTheWorld) {
-    level_GameMode = kSinglePlayer;
+    world_Process.level.level_GameMode = kSinglePlayer;
     // Placed object 17 (serial 18) was destroyed in an earlier mission.
-    level_MissionOptionsFrontEnd[18] = 1;
+    world_Process.level.level_MissionOptionsFrontEnd[18] = 1;
     level_LoadServer();
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     EXPECT_EQ(t->startCount, 16);
     EXPECT_EQ(t->starts[9].objectNumber, 10);
     EXPECT_EQ(t->starts[9].heading, 192 << 17);
@@ -430,12 +430,12 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(t->staticList[1]->hitPoints, 1024);
     EXPECT_EQ(t->staticList[2]->missionObject, 20);
     EXPECT_EQ(t->staticList[2]->hitPoints, 0);
-    EXPECT_EQ(t->staticList[0]->model, level_Models.pak[level_Models.firstLevelSlot]);
+    EXPECT_EQ(t->staticList[0]->model, world_Flight.level.level_Models.pak[world_Flight.level.level_Models.firstLevelSlot]);
     // Statics are on their world cells.
     ObjectRecord* s = t->staticList[0];
     uint32_t cell = (s->position.z >> 25) * 128 + (s->position.x >> 25);
     bool found = false;
-    for (ObjectRecord* o = depth_Level.staticHeads[cell]; o; o = o->freeLink) found = found || o == s;
+    for (ObjectRecord* o = world_Process.terrain.depth_Level.staticHeads[cell]; o; o = o->freeLink) found = found || o == s;
     EXPECT_TRUE(found);
     LevelMapItem item;
     ASSERT_TRUE(level_MapItem(2, &item));
@@ -447,8 +447,8 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(item.kind, 0);
     auto items = static_cast<const LevelPlacedEntry*>(level_ItemDescTable());
     EXPECT_EQ(items[22].category, LEVEL_CATEGORY_SPECIAL_AI);
-    EXPECT_EQ(level_ObjectMarkQuery(level_Mission->placed.records + 17 * ORF_PLACED_SIZE), 2);
-    EXPECT_EQ(level_ObjectMarkQuery(level_Mission->placed.records + 16 * ORF_PLACED_SIZE), 1);
+    EXPECT_EQ(level_ObjectMarkQuery(world_ServerLevel.level.level_Mission->placed.records + 17 * ORF_PLACED_SIZE), 2);
+    EXPECT_EQ(level_ObjectMarkQuery(world_ServerLevel.level.level_Mission->placed.records + 16 * ORF_PLACED_SIZE), 1);
 
     // Every player start lies on the runway: within touchdown range of a
     // landing place with alliance bit 0x08.
@@ -509,10 +509,10 @@ TEST_F(Level, PlacedObjectsBecomeTheWorld) {
     EXPECT_EQ(t->starts[100].startItemCount, 0u);
 
     // A replay makes the same world again and raises the level counter.
-    uint32_t counter = level_Counter;
+    uint32_t counter = world_Process.levelseq.level_Counter;
     int32_t statics = t->staticCount;
     level_StartSequence();
-    EXPECT_EQ(level_Counter, counter + 1);
+    EXPECT_EQ(world_Process.levelseq.level_Counter, counter + 1);
     EXPECT_EQ(t->staticCount, statics);
     EXPECT_EQ(t->startCount, 16);
     for (const ObjectRecord* o = t->objectList; o; o = o->next)
@@ -536,7 +536,7 @@ bool OnList(ObjectRecord* list, const ObjectRecord* o) {
 // world; every player gets back the aircraft block its mode word picks.
 // Two players, so one object had a predecessor on the old list.
 TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
-    level_GameMode = kHostAndPlay;
+    world_Process.level.level_GameMode = kHostAndPlay;
     level_LoadServer();
     struct Case {
         uint16_t squadron;
@@ -571,8 +571,8 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
         for (int32_t k = 0; k < 2; k++) {
             PlayerSlot& s = slots[k ? 5 : 2];
             EXPECT_EQ(s.aircraft, kept[k]);
-            EXPECT_TRUE(OnList(level_ServerTables.objectList, kept[k]));
-            EXPECT_EQ(level_ServerTables.typeLast[kept[k]->typeIndex] != nullptr, true);
+            EXPECT_TRUE(OnList(world_Flight.levelseq.level_ServerTables.objectList, kept[k]));
+            EXPECT_EQ(world_Flight.levelseq.level_ServerTables.typeLast[kept[k]->typeIndex] != nullptr, true);
             EXPECT_EQ(s.score, 0);
             EXPECT_EQ(s.lastSequence, 0u);
             EXPECT_EQ(s.farQueueCount, 0u);
@@ -589,7 +589,7 @@ TEST_F(Level, ReplayKeepsThePlayersAndRestoresTheirAircraft) {
 // A reload makes every used slot's aircraft object again in the new level
 // memory, with the slot's model, and announces a new start-up record.
 TEST_F(Level, ReloadMakesThePlayersAgain) {
-    level_GameMode = kHostAndPlay;
+    world_Process.level.level_GameMode = kHostAndPlay;
     level_LoadServer();
     std::vector<PlayerSlot> slots(SERVER_PLAYERS);
     net_Flight.server.Server.player = slots.data();
@@ -606,13 +606,13 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
     s.startupSerial = 2;
     s.dymodSlot = 194;
     s.objectQueue = queue;
-    uint32_t counter = level_Counter;
+    uint32_t counter = world_Process.levelseq.level_Counter;
     level_ServerReload();
-    EXPECT_EQ(level_Counter, counter + 1);
-    ASSERT_NE(level_Mission, nullptr);
+    EXPECT_EQ(world_Process.levelseq.level_Counter, counter + 1);
+    ASSERT_NE(world_ServerLevel.level.level_Mission, nullptr);
     ASSERT_NE(s.aircraft, nullptr);
-    EXPECT_EQ(level_ServerTables.playerObjects[9], s.aircraft);
-    EXPECT_TRUE(OnList(level_ServerTables.objectList, s.aircraft));
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.playerObjects[9], s.aircraft);
+    EXPECT_TRUE(OnList(world_Flight.levelseq.level_ServerTables.objectList, s.aircraft));
     EXPECT_EQ(s.aircraft->modelSlot, 194);
     EXPECT_EQ(s.aircraft->player, 9);
     EXPECT_EQ(s.score, 0);
@@ -632,7 +632,7 @@ TEST_F(Level, ReloadMakesThePlayersAgain) {
 // view reset; freeing its models clears the view block and asks for the
 // palette to fade in again.
 TEST_F(Level, ClientResetAndModelsFreeResetTheViews) {
-    level_GameMode = kRemote;
+    world_Process.level.level_GameMode = kRemote;
     struct Case {
         const char* name;
         void (*run)(void);
@@ -658,9 +658,9 @@ TEST_F(Level, ClientResetAndModelsFreeResetTheViews) {
 }
 
 TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {
-    level_GameMode = kSinglePlayer;
+    world_Process.level.level_GameMode = kSinglePlayer;
     level_LoadServer();
-    auto rec = [](int i) { return level_Mission->placed.records + i * ORF_PLACED_SIZE; };
+    auto rec = [](int i) { return world_ServerLevel.level.level_Mission->placed.records + i * ORF_PLACED_SIZE; };
     // Record 16 wants state 5 set; record 18 names a state beyond the table;
     // record 19 a serial beyond the destroyed table; record 0 player slot
     // 200; record 1 a side without a start group.
@@ -677,7 +677,7 @@ TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {
     // Each walk makes the AI units anew: their group tables start empty.
     ai_ClearModuleData();
     level_PlacedObjectsWalk();
-    LevelServerTables* t = &level_ServerTables;
+    LevelServerTables* t = &world_Flight.levelseq.level_ServerTables;
     EXPECT_EQ(t->placed[16].created, 0);
     EXPECT_EQ(t->placed[18].created, 0);
     EXPECT_EQ(t->placed[19].created, 1);
@@ -685,7 +685,7 @@ TEST_F(Level, MissionStateAndOutOfRangeRecordsAreSkipped) {
     ObjectRecord* p = level_PlayerObjectCreate(1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(t->starts[1].startItemCount, 0u);
-    level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + 5] = 1;
+    world_Process.level.level_MissionOptions[LEVEL_DESTROYED_TABLE_SIZE + 5] = 1;
     ai_ClearModuleData();
     level_PlacedObjectsWalk();
     EXPECT_EQ(t->placed[16].created, 1);
@@ -703,11 +703,11 @@ TEST_F(Level, PlacedObjectsBeyondTheTableAreSkipped) {
         m.placed.push_back(start);
     }
     test_WriteFile("BIG.ORF", mkdata_MissionBuild(m));
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "BIG.ORF");
-    level_GameMode = kDedicated;
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "BIG.ORF");
+    world_Process.level.level_GameMode = kDedicated;
     level_LoadServer();
-    EXPECT_EQ(level_ServerTables.startCount, LEVEL_PLACED_MAX);
-    EXPECT_EQ(level_ServerTables.placed[999].value, 999 % 128 + 1);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.startCount, LEVEL_PLACED_MAX);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.placed[999].value, 999 % 128 + 1);
     FreeLevel();
 }
 
@@ -729,33 +729,33 @@ TEST_F(Level, ArtCfgColours) {
                    "cloud_end_rgb=201,202,203\r\n"
                    "brighten=256,257,-1,128,300\r\n"
                    "[LOCALE]\r\nMISSION=OTHER\r\nREGION=3\r\n");
-    level_Region = 1;
-    level_TimeOfDay = 2;
-    level_GameMode = kSinglePlayer;
-    level_Colours.rgb[LEVEL_HAZE][0][0] = 77;
+    world_Process.level.level_Region = 1;
+    world_Process.level.level_TimeOfDay = 2;
+    world_Process.level.level_GameMode = kSinglePlayer;
+    world_Process.level.level_Colours.rgb[LEVEL_HAZE][0][0] = 77;
     ASSERT_EQ(ini_LoadKeepCase("art.txt"), 1);
     level_ArtCfgRead();
     ini_Unload();
     int32_t e = 1 * 5 + 2;
-    EXPECT_EQ(level_Colours.coolHaze, 1);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_HAZE][e][0], 10);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_HAZE][e][2], 30);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_SMOKE][e][1], 2);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_SPACE][e][0], 4);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_SPACE][e][2], 6);
-    EXPECT_EQ(level_Colours.brighten[e][0], 0);
-    EXPECT_EQ(level_Colours.brighten[e][1], 1);
-    EXPECT_EQ(level_Colours.brighten[e][2], 255);
-    EXPECT_EQ(level_Colours.brighten[e][4], 44);
-    EXPECT_EQ(level_Colours.rgb[LEVEL_HAZE][0][0], 77);
+    EXPECT_EQ(world_Process.level.level_Colours.coolHaze, 1);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_HAZE][e][0], 10);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_HAZE][e][2], 30);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_SMOKE][e][1], 2);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_SPACE][e][0], 4);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_SPACE][e][2], 6);
+    EXPECT_EQ(world_Process.level.level_Colours.brighten[e][0], 0);
+    EXPECT_EQ(world_Process.level.level_Colours.brighten[e][1], 1);
+    EXPECT_EQ(world_Process.level.level_Colours.brighten[e][2], 255);
+    EXPECT_EQ(world_Process.level.level_Colours.brighten[e][4], 44);
+    EXPECT_EQ(world_Process.level.level_Colours.rgb[LEVEL_HAZE][0][0], 77);
     EXPECT_STREQ(level_ParticleMapName(), "SHOWERS.MAP");
-    EXPECT_STREQ(level_Colours.particleMap[e - 1], "");
-    EXPECT_STREQ(level_Colours.particleMap[e - 2], "");
-    EXPECT_EQ(level_Region, 1);
-    EXPECT_STREQ(level_MissionNames.mission, "SAMPLE.ORF");
+    EXPECT_STREQ(world_Process.level.level_Colours.particleMap[e - 1], "");
+    EXPECT_STREQ(world_Process.level.level_Colours.particleMap[e - 2], "");
+    EXPECT_EQ(world_Process.level.level_Region, 1);
+    EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
     level_CurrentColoursSelect();
-    EXPECT_EQ(level_ColourCurrent[LEVEL_HAZE][1], 20);
-    EXPECT_EQ(level_Brighten[2], 255);
+    EXPECT_EQ(world_Process.level.level_ColourCurrent[LEVEL_HAZE][1], 20);
+    EXPECT_EQ(world_Process.level.level_Brighten[2], 255);
     // The glare of this region and time of day washes towards its cloud end.
     render_GlareColourFromLevel();
     for (const uint8_t* glare : {sky_GlareColourCard, sky_GlareColourSoft}) {
@@ -789,16 +789,16 @@ TEST_F(Level, MultiplayerMapRotation) {
             std::filesystem::remove(name);
         }
     for (const Case& c : cases) {
-        level_MissionNames = LevelMissionNames{};
+        world_Process.level.level_MissionNames = LevelMissionNames{};
         app_Settings.DEATHMATCH_CHANGE_TYPE = c.changeType;
         app_Settings.RAW_CHANGE_TYPE = c.changeType;
-        level_MapIndex = c.map;
-        level_TimeOfDay = c.tod;
+        world_Process.level.level_MapIndex = c.map;
+        world_Process.level.level_TimeOfDay = c.tod;
         EXPECT_EQ(level_MultiplayerMapNames(c.bits), c.result) << c.what;
-        EXPECT_STREQ(level_MissionNames.mission, c.mission) << c.what;
-        EXPECT_EQ(level_MapIndex, c.wantMap) << c.what;
+        EXPECT_STREQ(world_Process.level.level_MissionNames.mission, c.mission) << c.what;
+        EXPECT_EQ(world_Process.level.level_MapIndex, c.wantMap) << c.what;
         if (c.wantTod >= 0) {
-            EXPECT_EQ(level_TimeOfDay, c.wantTod) << c.what;
+            EXPECT_EQ(world_Process.level.level_TimeOfDay, c.wantTod) << c.what;
         }
     }
     // The rotation goes on from the map flown, not from the host screen's
@@ -809,21 +809,21 @@ TEST_F(Level, MultiplayerMapRotation) {
         snprintf(to, sizeof to, f, 5);
         std::filesystem::copy_file(from, to);
     }
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "QJDM04.ORF");
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "QJDM04.ORF");
     app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
-    level_MapIndex = 6;
+    world_Process.level.level_MapIndex = 6;
     EXPECT_EQ(level_MultiplayerMapNames(1), 1);
-    EXPECT_STREQ(level_MissionNames.mission, "QJDM05.ORF");
-    EXPECT_EQ(level_MapIndex, 4);
+    EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "QJDM05.ORF");
+    EXPECT_EQ(world_Process.level.level_MapIndex, 4);
     std::filesystem::remove("QJDM05.ORF");
     std::filesystem::remove("QJDM05.REF");
     // Mode 2 never leaves the map: with map 5 missing, 51 tries fail and the
     // names stay.
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "KEEP.ORF");
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "KEEP.ORF");
     app_Settings.DEATHMATCH_CHANGE_TYPE = 2;
-    level_MapIndex = 4;
+    world_Process.level.level_MapIndex = 4;
     EXPECT_EQ(level_MultiplayerMapNames(1), 0);
-    EXPECT_STREQ(level_MissionNames.mission, "KEEP.ORF");
+    EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "KEEP.ORF");
     // A map whose reference file is missing is passed over.
     std::filesystem::remove("QJDM01.REF");
     app_Settings.DEATHMATCH_CHANGE_TYPE = 0;
@@ -833,13 +833,13 @@ TEST_F(Level, MultiplayerMapRotation) {
 // Whether the server tells the clients: a new slot's node is held once, and
 // a release says when it was the slot's last.
 int32_t HeldCount(int32_t slot) {
-    const _DYMOD* d = model_DymodFind(&model_ServerDymods, slot);
+    const _DYMOD* d = model_DymodFind(&world_Flight.model.model_ServerDymods, slot);
     return d ? d->refCount : 0;
 }
 
 TEST_F(Level, DynamicModelSlots) {
-    level_GameMode = kRemote;
-    level_Markers.clientStart = mem_AllocEx(0, 4, "Client level_mem_start");
+    world_Process.level.level_GameMode = kRemote;
+    world_Process.level.level_Markers.clientStart = mem_AllocEx(0, 4, "Client level_mem_start");
     // Server side: 192, 193, reuse of 192; two acquires need two releases.
     EXPECT_EQ(model_NamedRefAcquire("TANK.PAK"), 192);
     EXPECT_EQ(HeldCount(192), 1);
@@ -847,55 +847,55 @@ TEST_F(Level, DynamicModelSlots) {
     EXPECT_EQ(model_NamedRefAcquire("tank.pak"), 192);
     EXPECT_EQ(HeldCount(192), 2);
     EXPECT_EQ(model_NamedRefRelease(192), 0);
-    EXPECT_NE(model_DymodFind(&model_ServerDymods, 192), nullptr);
+    EXPECT_NE(model_DymodFind(&world_Flight.model.model_ServerDymods, 192), nullptr);
     EXPECT_EQ(model_NamedRefRelease(192), 1);
-    EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
+    EXPECT_EQ(model_DymodFind(&world_Flight.model.model_ServerDymods, 192), nullptr);
     EXPECT_EQ(model_NamedRefRelease(250), 0);  // held by none: ignored
     EXPECT_EQ(model_NamedRefAcquire("TRUCK.PAK"), 192);
     EXPECT_EQ(model_NamedRefRelease(192), 1);
-    EXPECT_EQ(model_DymodFind(&model_ServerDymods, 192), nullptr);
+    EXPECT_EQ(model_DymodFind(&world_Flight.model.model_ServerDymods, 192), nullptr);
     EXPECT_EQ(model_NamedRefAcquire("../../ETC.PAK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("SIXTEEN_CHARS.PK"), MODEL_DYMOD_NO_SLOT);
     EXPECT_EQ(model_NamedRefAcquire("HANGAR.PAK"), 192);
     char name[24];
-    for (int32_t i = model_ServerDymods.count; i < 63; i++) {
+    for (int32_t i = world_Flight.model.model_ServerDymods.count; i < 63; i++) {
         snprintf(name, sizeof name, "M%d.PAK", i);
         EXPECT_NE(model_NamedRefAcquire(name), MODEL_DYMOD_NO_SLOT);
     }
-    EXPECT_EQ(model_ServerDymods.count, 63);
+    EXPECT_EQ(world_Flight.model.model_ServerDymods.count, 63);
     EXPECT_EQ(model_NamedRefAcquire("ONEMORE.PAK"), MODEL_DYMOD_NO_SLOT);
-    EXPECT_EQ(model_NamedRefAcquire("M10.PAK"), model_DymodFind(&model_ServerDymods, 192 + 10)->slot);
-    model_DymodFreeAll(&model_ServerDymods);
-    EXPECT_EQ(model_ServerDymods.first, nullptr);
+    EXPECT_EQ(model_NamedRefAcquire("M10.PAK"), model_DymodFind(&world_Flight.model.model_ServerDymods, 192 + 10)->slot);
+    model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
+    EXPECT_EQ(world_Flight.model.model_ServerDymods.first, nullptr);
 
     // Client side: the file between two anchors; the same name again does
     // nothing; a missing file gives the default model; bad names are refused.
     model_DymodLoad(192, "TANK.PAK");
-    _DYMOD* d = model_DymodFind(&model_ClientDymods, 192);
+    _DYMOD* d = model_DymodFind(&world_ClientLevel.model.model_ClientDymods, 192);
     ASSERT_NE(d, nullptr);
     EXPECT_NE(d->anchorFront, nullptr);
     EXPECT_NE(d->anchorBack, nullptr);
-    _PAK_HEADER* tank = level_Models.pak[192];
+    _PAK_HEADER* tank = world_Flight.level.level_Models.pak[192];
     EXPECT_NE(tank, nullptr);
     model_DymodLoad(192, "tank.pak");
-    EXPECT_EQ(model_DymodFind(&model_ClientDymods, 192)->refCount, 1);
-    EXPECT_EQ(model_ClientDymods.count, 1);
+    EXPECT_EQ(model_DymodFind(&world_ClientLevel.model.model_ClientDymods, 192)->refCount, 1);
+    EXPECT_EQ(world_ClientLevel.model.model_ClientDymods.count, 1);
     model_DymodLoad(193, "NOFILE.PAK");
-    _DYMOD* missing = model_DymodFind(&model_ClientDymods, 193);
+    _DYMOD* missing = model_DymodFind(&world_ClientLevel.model.model_ClientDymods, 193);
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->anchorFront, nullptr);
-    EXPECT_EQ(level_Models.pak[193]->name, std::string("B2"));
+    EXPECT_EQ(world_Flight.level.level_Models.pak[193]->name, std::string("B2"));
     model_DymodLoad(194, "../KRX.PFF");
     model_DymodLoad(195, "A/B.PAK");
     model_DymodLoad(300, "TANK.PAK");
-    EXPECT_EQ(model_ClientDymods.count, 2);
+    EXPECT_EQ(world_ClientLevel.model.model_ClientDymods.count, 2);
     // Another name in a held slot replaces it.
     model_DymodLoad(192, "TOWER.PAK");
-    EXPECT_EQ(model_ClientDymods.count, 2);
-    EXPECT_STREQ(model_DymodFind(&model_ClientDymods, 192)->name, "TOWER.PAK");
-    level_Markers.clientEnd = mem_AllocEx(0, 4, "Client level_mem_end");
+    EXPECT_EQ(world_ClientLevel.model.model_ClientDymods.count, 2);
+    EXPECT_STREQ(model_DymodFind(&world_ClientLevel.model.model_ClientDymods, 192)->name, "TOWER.PAK");
+    world_Process.level.level_Markers.clientEnd = mem_AllocEx(0, 4, "Client level_mem_end");
     level_ClientModelsFree();
-    EXPECT_EQ(model_ClientDymods.count, 0);
+    EXPECT_EQ(world_ClientLevel.model.model_ClientDymods.count, 0);
 }
 
 // The level's models a start-up record names, as packed names: what this
@@ -959,22 +959,22 @@ TEST_F(LevelDeath, BadInputEndsWithItsBox) {
     ::testing::ExitedWithCode data(APP_EXIT_DATA_ERROR);
     EXPECT_EXIT(
         {
-            level_GameMode = kDedicated;
-            snprintf(level_UserMission, sizeof level_UserMission, "%s", std::string(96, 'M').c_str());
+            world_Process.level.level_GameMode = kDedicated;
+            snprintf(world_Process.level.level_UserMission, sizeof world_Process.level.level_UserMission, "%s", std::string(96, 'M').c_str());
             level_LoadServer();
         },
         data, "level_LoadServer");
     EXPECT_EXIT(
         {
             std::filesystem::remove("ART.CFG");
-            level_GameMode = kDedicated;
+            world_Process.level.level_GameMode = kDedicated;
             level_LoadServer();
         },
         data, "level_ParseArtCfg");
     EXPECT_EXIT(
         {
             LevelPakRef ref;
-            level_Models.count = LEVEL_MODEL_SLOTS;
+            world_Flight.level.level_Models.count = LEVEL_MODEL_SLOTS;
             level_LoadPak(&ref, "boo.pak");
         },
         data, "level_LoadPak");

@@ -58,7 +58,7 @@ protected:
         blocks[1] = blocks[0];
         PlayerStartupSource src{};
         src.playerNumber = 0;
-        const FixWorldPos& at = level_ServerTables.starts[0].position;
+        const FixWorldPos& at = world_Flight.levelseq.level_ServerTables.starts[0].position;
         src.startPosition[0] = (int32_t)at.x;
         src.startPosition[1] = 0x100000;
         src.startPosition[2] = (int32_t)at.z;
@@ -78,7 +78,7 @@ protected:
 
     // A single-player game through the bridge with the local player in it.
     void Join(void) {
-        level_GameMode = kSinglePlayer;
+        world_Process.level.level_GameMode = kSinglePlayer;
         bridge_Start();
         ASSERT_NE(net_Flight.server.Server.player, nullptr);
         // The local player's slot, as joining makes it.
@@ -86,7 +86,7 @@ protected:
         s->inUse = 1;
         s->aircraft = level_PlayerObjectCreate(0);
         ASSERT_NE(s->aircraft, nullptr);
-        s->aircraft->position = level_ServerTables.starts[0].position;
+        s->aircraft->position = world_Flight.levelseq.level_ServerTables.starts[0].position;
         ASSERT_EQ(Server_PlayerMemCreate(0), 0);
         s->active = 1;
         net_Flight.server.Server.playerCount = 1;
@@ -102,7 +102,7 @@ TEST_F(ObjectsBridge, CopiesOfMovingUnitsFollowThemWithinAnUpdateInterval) {
 
     int32_t moving = 0;
     int32_t speed = 0;
-    for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
+    for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next)
         if (o->think && o->speed) {
             moving++;
             if (o->speed > speed) speed = o->speed;
@@ -197,7 +197,7 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     // The missile leaves without a target and takes the nearest aircraft
     // it finds: the units near the start, flying or parked, are sent far
     // off, so that it flies on to its end.
-    for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
+    for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next)
         if ((o->aiClass & 1) && !(o->flags & OBJ_FLAG_PLAYER)) o->position.y += 0x40000000u;
     sim_Flight.weapon_seek.weapon_LockState = 0;
     weapon_Select(missile);
@@ -232,8 +232,8 @@ TEST_F(ObjectsBridge, GunMissileBombAndFlareGoThroughTheBridge) {
     EXPECT_NE(sim_ServerLevel.weapon_decoy.weapon_DecoyTypes[0], -1) << "the level's flare type";
     EXPECT_EQ(Lines(log, "weapon decoy end serial="), 2u) << "both copies live 200 frames";
     // No bullet outlives its 380 moves.
-    for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next) {
-        if (o->pool == &level_ServerArrays.common) {
+    for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next) {
+        if (o->pool == &world_ServerLevel.objarray.level_ServerArrays.common) {
             EXPECT_NE(weapon_Fields(o)->row, &weapon_Types[gun]);
         }
     }
@@ -261,7 +261,7 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
     // aircraft's hit radius is small (twice 0.75 units) against the 5.5
     // units the two close by in a frame: the distance puts one frame's
     // check inside it.
-    FixWorldPos at = level_ServerTables.starts[0].position;
+    FixWorldPos at = world_Flight.levelseq.level_ServerTables.starts[0].position;
     at.y = static_cast<uint32_t>(terrain_HeightBilinear(&at)) + 0x3000000u;
     FixSinCosBlock b;
     fix_SinCosAngles(0, 0, 0, &b);
@@ -310,8 +310,8 @@ TEST_F(ObjectsBridge, LockedRadarMissileKillsTheAircraftAhead) {
         p->position = server->position = at;
         Frames(1);
         if (!missile)
-            for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next)
-                if (o->pool == &level_ServerArrays.common && weapon_Fields(o)->row == &weapon_Types[aim120]) {
+            for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next)
+                if (o->pool == &world_ServerLevel.objarray.level_ServerArrays.common && weapon_Fields(o)->row == &weapon_Types[aim120]) {
                     missile = o;
                     launched = frame;
                     EXPECT_EQ(o->target, unit) << "guided at the locked aircraft";

@@ -55,11 +55,11 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
-        level_GameMode = kSinglePlayer;
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        depth_Level.staticHeads = heads.data();
+        world_Process.level.level_GameMode = kSinglePlayer;
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level.staticHeads = heads.data();
         ASSERT_EQ(Server_RecordCreate(), 0);
         ASSERT_EQ(net_DcbPoolCreate(sizeof(ObjectRecord), 600, &pool, nullptr, "test objects"), 0);
         slot = &net_Flight.server.Server.player[0];
@@ -72,8 +72,8 @@ protected:
     }
     void TearDown() override {
         net_Flight.server.Server = {};
-        depth_Level = DepthLevel{};
-        level_GameMode = GameModeFlags{};
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.level.level_GameMode = GameModeFlags{};
     }
 
     // A moving object dx, dz from the point, on the server object list.
@@ -304,35 +304,35 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
-        level_GameMode = GameModeFlags{0, 0, 0, 1, 0};  // a remote client
+        world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};  // a remote client
         app_FrameHooksRegister();  // as start-up does
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        depth_Level.staticHeads = heads.data();
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level.staticHeads = heads.data();
         net_Flight.client.Client = {};
         net_Flight.client.Client.interval = 16;
         net_Flight.client.Client.staticBatch = 0xFFFF;
         // The effect pools are made by the cases that use them: none is
         // left from an earlier test's heap.
-        level_ClientArrays = LevelClientArrays{};
-        level_ClientObjectArray = DcbPool{};
-        ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 8, &level_ClientObjectArray, nullptr, "copies"), 0);
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
+        world_ClientLevel.objarray.level_ClientObjectArray = DcbPool{};
+        ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 8, &world_ClientLevel.objarray.level_ClientObjectArray, nullptr, "copies"), 0);
         ASSERT_EQ(net_DcbPoolCreate(sizeof(_STATIC_DCB), 8, &statics, nullptr, "statics"), 0);
-        level_ClientStaticArray = &statics;
-        level_Models = LevelModelTable{};
-        level_Models.count = 40;
+        world_ClientLevel.objarray.level_ClientStaticArray = &statics;
+        world_Flight.level.level_Models = LevelModelTable{};
+        world_Flight.level.level_Models.count = 40;
         obj_ListsReset();
     }
     void TearDown() override {
         net_Flight.client.Client = {};
-        level_ClientArrays = LevelClientArrays{};
-        level_ClientObjectArray = DcbPool{};
-        level_ClientStaticArray = nullptr;
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
+        world_ClientLevel.objarray.level_ClientObjectArray = DcbPool{};
+        world_ClientLevel.objarray.level_ClientStaticArray = nullptr;
         frame_hooks_Process = {};
-        level_Models = LevelModelTable{};
-        depth_Level = DepthLevel{};
-        level_GameMode = GameModeFlags{};
+        world_Flight.level.level_Models = LevelModelTable{};
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.level.level_GameMode = GameModeFlags{};
         obj_ListsReset();
     }
 
@@ -449,10 +449,10 @@ TEST_F(CopiesEnv, MissedCopiesRetireUnlessTheyLinger) {
     ASSERT_NE(Find(21), nullptr);
     ObjectRecord* kept = Find(23);
     ASSERT_NE(kept, nullptr);
-    int32_t free = net_DcbPoolFreeCount(&level_ClientObjectArray);
+    int32_t free = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientObjectArray);
     Update({});
     EXPECT_EQ(Find(21), nullptr);
-    EXPECT_EQ(net_DcbPoolFreeCount(&level_ClientObjectArray), free + 1);
+    EXPECT_EQ(net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientObjectArray), free + 1);
     for (int i = 1; i < 100; i++) Update({});
     EXPECT_EQ(Find(23), kept) << "100 packets without an update";
     Update({});
@@ -583,8 +583,8 @@ TEST_F(CopiesEnv, StaticBatchAppliedOnceAndConfirmedEachTime) {
 // category on the level's radar list, and no others.
 TEST_F(CopiesEnv, RadarSitesAmongTheStaticsGoOnTheRadarList) {
     ObjectRecord* list[LEVEL_RADAR_LIST_ENTRIES] = {};
-    const ScopedValue keepLists(level_Lists, LevelLists{});
-    level_Lists.sam = list;
+    const ScopedValue keepLists(world_ServerLevel.level.level_Lists, LevelLists{});
+    world_ServerLevel.level.level_Lists.sam = list;
     MsgStaticEntry s[3] = {};
     const uint8_t categories[3] = {0x02, OBJ_CATEGORY_01 | 0x04, 0x04};
     for (int i = 0; i < 3; i++) {
@@ -639,17 +639,17 @@ TEST_F(CopiesEnv, CopySoundsFollowTheCopyAndGoWithIt) {
 TEST_F(CopiesEnv, SmokingCopyPuffsEachStep) {
     DcbPool common{};
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &common, nullptr, "common"), 0);
-    level_ClientArrays.common = common;
+    world_ClientLevel.objarray.level_ClientArrays.common = common;
     Update({Entry(61, 1)});
     ObjectRecord* o = Find(61);
     ASSERT_NE(o, nullptr);
     for (uint8_t status : {0x00, 0x02}) {
         o->stateFlags = status;
-        const int32_t free = net_DcbPoolFreeCount(&level_ClientArrays.common);
+        const int32_t free = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
         Client_ObjectStep(o);
-        EXPECT_EQ(net_DcbPoolFreeCount(&level_ClientArrays.common), free - (status ? 1 : 0)) << (int)status;
+        EXPECT_EQ(net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common), free - (status ? 1 : 0)) << (int)status;
     }
-    level_ClientArrays.common = DcbPool{};
+    world_ClientLevel.objarray.level_ClientArrays.common = DcbPool{};
 }
 
 // The targets of the MSG_BULLETHIT records waiting in the client's queue.
@@ -670,7 +670,7 @@ std::vector<uint32_t> BulletHitsQueued(void) {
 TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
     test_SimCallsSet();
     // Made in place: its records name their pool, where their additions wait.
-    ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &level_ClientArrays.common, nullptr, "common"), 0);
+    ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 8, &world_ClientLevel.objarray.level_ClientArrays.common, nullptr, "common"), 0);
     ASSERT_EQ(list_PoolCreate(sizeof(ClientQueuedMessage), 8, &net_Flight.client.Client.messagePool), 0);
     Update({Entry(71, 0)});
     ObjectRecord* copy = Find(71);
@@ -692,17 +692,17 @@ TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
     LeSpanWriter w(buffer, sizeof buffer);
     ASSERT_EQ(msg_EventBulletEncode(&w, &told), 0);
     const MsgRecord event{EVENT_BULLET, (uint16_t)w.pos, buffer};
-    const int32_t free = net_DcbPoolFreeCount(&level_ClientArrays.common);
+    const int32_t free = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
     Client_EventWorld(&event);
-    ASSERT_EQ(net_DcbPoolFreeCount(&level_ClientArrays.common), free - 1) << "the bullet was made";
+    ASSERT_EQ(net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common), free - 1) << "the bullet was made";
     passes();
     // It flew through the copy and on: no hit ended it.
     int32_t flying = 0;
-    for (ObjectRecord* o = level_ClientTables.objectList; o; o = o->next) flying++;
+    for (ObjectRecord* o = world_ClientLevel.levelseq.level_ClientTables.objectList; o; o = o->next) flying++;
     EXPECT_EQ(flying, 1);
     EXPECT_EQ(BulletHitsQueued(), std::vector<uint32_t>{});
 
-    ObjectRecord* own = net_DcbPoolTake(&level_ClientArrays.common);
+    ObjectRecord* own = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.common);
     ASSERT_NE(own, nullptr);
     own->position = copy->position;
     own->velocity = told.velocity;
@@ -712,8 +712,8 @@ TEST_F(CopiesEnv, AToldBulletReportsNoHitOnlyTheFirersOwnDoes) {
     passes();
     EXPECT_EQ(BulletHitsQueued(), std::vector<uint32_t>{71});
 
-    level_ClientTables.objectList = nullptr;
-    level_ClientArrays.common = DcbPool{};
+    world_ClientLevel.levelseq.level_ClientTables.objectList = nullptr;
+    world_ClientLevel.objarray.level_ClientArrays.common = DcbPool{};
     test_SimCallsClear();
 }
 

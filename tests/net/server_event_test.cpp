@@ -90,7 +90,7 @@ protected:
         mem_CurrentHeap = &mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
-        level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 0, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
         net_Flight.server.Server.updateInterval = 16;
         net_Flight.server.Server.updateMask = 15;
@@ -118,7 +118,7 @@ protected:
         net_Flight.server.Server = {};
         net_Process.server.ServerPlayerPtr = nullptr;
         net_Process.server.ServerPlayerObject = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode = GameModeFlags{};
         sim_ServerLevel.ai.ai_AirStartCount[0] = sim_ServerLevel.ai.ai_AirStartCount[1] = 0;
     }
     PlayerSlot& Slot(int32_t i) { return net_Flight.server.Server.player[i]; }

@@ -65,10 +65,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         test_NetCallsSet();
-        level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
+        world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};  // dedicated network server
         memset(&app_Settings, 0, sizeof app_Settings);
         memset(net_Process.player.player_Table, 0, sizeof net_Process.player.player_Table);
-        model_DymodFreeAll(&model_ServerDymods);
+        model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
         ASSERT_EQ(Server_RecordCreate(), 0);
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         net_Flight.bridge.net_Bridge.client.buffer =
@@ -85,13 +85,13 @@ protected:
         net_Process.server_join.Server_SessionNetId = 0;
     }
     void TearDown() override {
-        model_DymodFreeAll(&model_ServerDymods);
+        model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         net_Flight.server.Server = {};
         net_Process.server_join.Server_SessionNetId = 0;
         net_Process.server_join.Server_JoiningData = nullptr;
         net_Process.server_join.Server_JoiningDataSize = 0;
-        level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode = GameModeFlags{};
         net_Process.squadron.tacmap_SquadronBuffer = nullptr;
         test_NetCallsClear();
     }
@@ -281,7 +281,7 @@ TEST_F(ServerJoin, ModelNameIsAPlainFileName) {
         {"unknown type, no model", "ZEPPELIN", "", "krx.pak"},
     };
     for (const Case& c : cases) {
-        model_DymodFreeAll(&model_ServerDymods);
+        model_DymodFreeAll(&world_Flight.model.model_ServerDymods);
         for (PlayerSlot* s = net_Flight.server.Server.player; s < net_Flight.server.Server.player + SERVER_PLAYERS; s++)
             s->inUse = 0;
         text(c.type, net_Process.player.player_AircraftBlock.name, sizeof net_Process.player.player_AircraftBlock.name);
@@ -289,7 +289,7 @@ TEST_F(ServerJoin, ModelNameIsAPlainFileName) {
              sizeof net_Process.player.player_AircraftBlock.modelFile);
         player_DescriptorBuild(net_Process.player.player_DescriptorBuffer);
         Server_PlayerJoined();
-        const _DYMOD* d = model_DymodFind(&model_ServerDymods, net_Flight.server.Server.player[0].dymodSlot);
+        const _DYMOD* d = model_DymodFind(&world_Flight.model.model_ServerDymods, net_Flight.server.Server.player[0].dymodSlot);
         ASSERT_NE(d, nullptr) << c.what;
         EXPECT_EQ(std::string(d->name, strnlen(d->name, MODEL_DYMOD_NAME_SIZE)), c.expected) << c.what;
     }
@@ -330,12 +330,12 @@ TEST_F(ServerJoin, LeaveAnnouncesAndFrees) {
     RemoteJoin(7);
     PlayerSlot& s = net_Flight.server.Server.player[0];
     int32_t model = s.dymodSlot;
-    ASSERT_NE(model_DymodFind(&model_ServerDymods, model), nullptr);
+    ASSERT_NE(model_DymodFind(&world_Flight.model.model_ServerDymods, model), nullptr);
     QueueClear();
     RemoteLeave(7);
     EXPECT_EQ(s.inUse, 0);
     EXPECT_EQ(s.memStart, nullptr);
-    EXPECT_EQ(model_DymodFind(&model_ServerDymods, model), nullptr);
+    EXPECT_EQ(model_DymodFind(&world_Flight.model.model_ServerDymods, model), nullptr);
     std::vector<uint16_t> ids = QueuedIds();
     // The model's release, the text, the scores, the empty name.
     auto at = [&](uint16_t id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
@@ -443,7 +443,7 @@ TEST_F(ServerJoin, LoadGraphClipsAtTheTop) {
     draw_InitSurfaceDesc(&desc, pixels.data(), 640, 480, 1);
     draw_SelectSurface(&desc);
     for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 0x77, 0, 0};
-    level_Fonts[0] = nullptr;  // no caption: only the lines
+    world_Flight.level.level_Fonts[0] = nullptr;  // no caption: only the lines
     Server_LoadGraphDraw();
     const int32_t tops[] = {40, 36, 20, 0, 0, 0};
     for (int32_t n = 0; n < 6; n++) {
@@ -475,7 +475,7 @@ TEST_F(ServerJoin, StatusPageClearsByPitchAndHeight) {
     static int32_t stats[SERVER_STATS];
     std::fill(std::begin(stats), std::end(stats), 3);
     net_Flight.server.Server.stats[0] = stats;
-    level_Fonts[0] = nullptr;
+    world_Flight.level.level_Fonts[0] = nullptr;
     for (int32_t i = 0; i < DRAW_COLOUR_SLOTS; i++) draw_Context.slots[i] = DrawColourSlot{uint8_t(i), 1, 0xFFFF, 0};
     Server_StatusDraw();
     p = otw_LockSurface();
@@ -507,9 +507,9 @@ TEST(ServerBridgeJoin, LocalSlotRunsAndIsFreedAtStop) {
     TestWorkDir work;
     test_SampleDataEnter(work, "krx_join");
     if (::testing::Test::HasFatalFailure()) return;
-    snprintf(level_MissionNames.mission, sizeof level_MissionNames.mission, "SAMPLE.ORF");
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "F1M1.REF");
-    level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
+    snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "SAMPLE.ORF");
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "F1M1.REF");
+    world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
     net_Process.client.Client_FlightState = CLIENT_FLIGHT_FLYING;
     net_Process.player.player_LastStartupNumber = 0xFFFFFFFFu;
     bridge_Start();

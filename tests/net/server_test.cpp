@@ -119,7 +119,7 @@ protected:
         mem_CurrentHeap = &mem_MainHeap;
         mem_HeapSizesSet(0x200000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
-        level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
         net_Flight.server.Server.updateInterval = 16;  // network timing
         PlayerSlot* s = &net_Flight.server.Server.player[0];
@@ -137,7 +137,7 @@ protected:
         net_Flight.server.Server = {};
         net_Process.server.ServerPlayerPtr = nullptr;
         net_Process.server.ServerPlayerObject = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode = GameModeFlags{};
     }
     static void Parse(Packet& p, int32_t slot = 0) {
         size_t n = p.End();
@@ -377,7 +377,7 @@ TEST_F(ServerTest, BadInputDoesNothing) {
 // The handlers' checks: ranges, untrusted remote flags, the local-only
 // console line, non-finite tanker frames.
 TEST_F(ServerTest, HandlerChecks) {
-    ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 4, &level_ServerArrays.ai, nullptr, "ai"), 0);
+    ASSERT_EQ(net_DcbPoolCreate(sizeof(_COMMON_DCB), 4, &world_ServerLevel.objarray.level_ServerArrays.ai, nullptr, "ai"), 0);
     struct Case {
         const char* what;
         int32_t singlePlayer, remote;
@@ -427,7 +427,7 @@ TEST_F(ServerTest, HandlerChecks) {
         {"midair, no damage claimed by a remote player", 0, 1, SLOT_FLAG_NO_DAMAGE, midair, 0, 0, 0, 2},
     };
     for (const Case& c : cases) {
-        level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Slot() = PlayerSlot{};
         Slot().inUse = 1;
         Slot().remote = (uint16_t)c.remote;
@@ -436,7 +436,7 @@ TEST_F(ServerTest, HandlerChecks) {
         aircraft.target = &target;
         int32_t queuedBefore = QueuedOthers();
         g_console.clear();
-        int32_t freeBefore = net_DcbPoolFreeCount(&level_ServerArrays.ai);
+        int32_t freeBefore = net_DcbPoolFreeCount(&world_ServerLevel.objarray.level_ServerArrays.ai);
         Packet p;
         MsgPlayerData pd{};
         pd.frame = 1;
@@ -453,19 +453,19 @@ TEST_F(ServerTest, HandlerChecks) {
         if (!g_console.empty()) {
             EXPECT_LE(g_console[0].size(), 128u) << c.what;
         }
-        EXPECT_EQ(freeBefore - net_DcbPoolFreeCount(&level_ServerArrays.ai), c.tankers) << c.what;
+        EXPECT_EQ(freeBefore - net_DcbPoolFreeCount(&world_ServerLevel.objarray.level_ServerArrays.ai), c.tankers) << c.what;
         EXPECT_EQ(QueuedOthers() - queuedBefore, c.queued) << c.what;
     }
     // A midair of a remote player that claims no damage still costs it.
     EXPECT_EQ(aircraft.hitPoints, 0);
-    memset(&level_ServerArrays, 0, sizeof level_ServerArrays);
+    memset(&world_ServerLevel.objarray.level_ServerArrays, 0, sizeof world_ServerLevel.objarray.level_ServerArrays);
 }
 
 // A death in single player takes the aircraft off the type list; the reset
 // that gives it its hit points back puts it on again, where the AI's
 // searches find it.
 TEST_F(ServerTest, ResetAfterADeathListsTheAircraftAgain) {
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     obj_TypeListReset();
     obj_TypeListPush(&aircraft);
     aircraft.hitPoints = 0;
@@ -488,10 +488,10 @@ TEST_F(ServerTest, ResetAfterADeathListsTheAircraftAgain) {
 // A tanker flies its 2400 frames in the server's world, then its record is
 // free again: requests beyond the pool wait for one to go.
 TEST_F(ServerTest, TankersLiveTheirFramesAndFreeTheirRecords) {
-    DcbPool& group = level_ServerArrays.player;
+    DcbPool& group = world_ServerLevel.objarray.level_ServerArrays.player;
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_PLAYER_DCB), 1, &group, nullptr, "player"), 0);
-    ASSERT_EQ(net_DcbPoolCreate(sizeof(_AI_DCB), 2, &level_ServerArrays.ai, &group, "ai"), 0);
-    level_ServerTables.objectList = nullptr;
+    ASSERT_EQ(net_DcbPoolCreate(sizeof(_AI_DCB), 2, &world_ServerLevel.objarray.level_ServerArrays.ai, &group, "ai"), 0);
+    world_Flight.levelseq.level_ServerTables.objectList = nullptr;
     uint32_t tag = 11;
     auto request = [&](void) {
         Packet p;
@@ -507,36 +507,36 @@ TEST_F(ServerTest, TankersLiveTheirFramesAndFreeTheirRecords) {
     };
     auto flying = [](void) {
         int32_t n = 0;
-        for (ObjectRecord* o = level_ServerTables.objectList; o; o = o->next) n += o->think == weapon_TankerThink;
+        for (ObjectRecord* o = world_Flight.levelseq.level_ServerTables.objectList; o; o = o->next) n += o->think == weapon_TankerThink;
         return n;
     };
     for (int i = 0; i < 3; i++) request();
-    EXPECT_EQ(net_DcbPoolFreeCount(&level_ServerArrays.ai), 0);
+    EXPECT_EQ(net_DcbPoolFreeCount(&world_ServerLevel.objarray.level_ServerArrays.ai), 0);
     Server_WorldStep();  // linked in at the end of the step
     EXPECT_EQ(flying(), 2);
     for (int f = 1; f < 2400; f++) Server_WorldStep();
     EXPECT_EQ(flying(), 2);
     Server_WorldStep();
     EXPECT_EQ(flying(), 0);
-    EXPECT_EQ(level_ServerTables.objectList, nullptr);
-    EXPECT_EQ(net_DcbPoolFreeCount(&level_ServerArrays.ai), 2);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.objectList, nullptr);
+    EXPECT_EQ(net_DcbPoolFreeCount(&world_ServerLevel.objarray.level_ServerArrays.ai), 2);
     // A record that was once a unit brings none of it into the next tanker.
-    for (uint32_t i = 0; i < level_ServerArrays.ai.count; i++) {
-        ObjectRecord* o = reinterpret_cast<ObjectRecord*>(static_cast<uint8_t*>(level_ServerArrays.ai.memory) +
-                                                          i * level_ServerArrays.ai.size);
+    for (uint32_t i = 0; i < world_ServerLevel.objarray.level_ServerArrays.ai.count; i++) {
+        ObjectRecord* o = reinterpret_cast<ObjectRecord*>(static_cast<uint8_t*>(world_ServerLevel.objarray.level_ServerArrays.ai.memory) +
+                                                          i * world_ServerLevel.objarray.level_ServerArrays.ai.size);
         o->hitPoints = 77;
         o->hit = CountHit;
         o->side = 8;
     }
     request();
-    EXPECT_EQ(net_DcbPoolFreeCount(&level_ServerArrays.ai), 1);
+    EXPECT_EQ(net_DcbPoolFreeCount(&world_ServerLevel.objarray.level_ServerArrays.ai), 1);
     Server_WorldStep();
-    ASSERT_NE(level_ServerTables.objectList, nullptr);
-    EXPECT_EQ(level_ServerTables.objectList->hitPoints, 0);
-    EXPECT_EQ(level_ServerTables.objectList->hit, nullptr);
-    EXPECT_EQ(level_ServerTables.objectList->side, 0);
-    memset(&level_ServerArrays, 0, sizeof level_ServerArrays);
-    level_ServerTables.objectList = nullptr;
+    ASSERT_NE(world_Flight.levelseq.level_ServerTables.objectList, nullptr);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.objectList->hitPoints, 0);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.objectList->hit, nullptr);
+    EXPECT_EQ(world_Flight.levelseq.level_ServerTables.objectList->side, 0);
+    memset(&world_ServerLevel.objarray.level_ServerArrays, 0, sizeof world_ServerLevel.objarray.level_ServerArrays);
+    world_Flight.levelseq.level_ServerTables.objectList = nullptr;
 }
 
 // The game number becomes the local player's application id, in the next
@@ -618,7 +618,7 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
     script.receive = ScriptReceive;
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
-        level_GameMode = c.mode;
+        world_Process.level.level_GameMode = c.mode;
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         for (int32_t side = 0; side < 2; side++) {
             g_driverAsked = 0;
@@ -632,7 +632,7 @@ TEST(Bridge, OnlyTheNetworkSideAsksTheTransport) {
             EXPECT_EQ(g_driverAsked, c.asks[side]) << c.what << " side " << side;
         }
     }
-    level_GameMode = GameModeFlags{};
+    world_Process.level.level_GameMode = GameModeFlags{};
 }
 
 // While the trace flag is on every returned packet is traced, from the
@@ -659,7 +659,7 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
     script.receive = ScriptReceive;
     const auto keepDriver = test_DriverTableInstall(&script);
     for (const Case& c : cases) {
-        level_GameMode = c.mode;
+        world_Process.level.level_GameMode = c.mode;
         memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
         net_Flight.bridge.net_Bridge.server.buffer = server;
         net_Flight.bridge.net_Bridge.client.buffer = client;
@@ -675,7 +675,7 @@ TEST(Bridge, TracesReturnedPacketsWhileTheFlagIsOn) {
     }
     net_Process.msgtrace.net_MsgTraceOn = 0;
     memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
-    level_GameMode = GameModeFlags{};
+    world_Process.level.level_GameMode = GameModeFlags{};
 }
 
 // A second write before the reader took the first replaces it; the stop
@@ -684,7 +684,7 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     mem_CurrentHeap = &mem_MainHeap;
     mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
     ASSERT_EQ(mem_HeapInit(), 0);
-    level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
+    world_Process.level.level_GameMode = GameModeFlags{1, 1, 1, 1, 0};
     memset(&net_Flight.bridge.net_Bridge, 0, sizeof net_Flight.bridge.net_Bridge);
     void* before = mem_AllocEx(16, 4, "before");
     net_Flight.bridge.net_Bridge.server.buffer =
@@ -717,7 +717,7 @@ TEST(Bridge, OverwritesUnreadPacketAndFreesItsBlocks) {
     EXPECT_EQ(mem_Free(serverStuff), -1);  // gone with the server buffer
     EXPECT_EQ(mem_Free(clientStuff), -1);
     EXPECT_EQ(mem_Free(before), 0);        // older blocks stay
-    level_GameMode = GameModeFlags{};
+    world_Process.level.level_GameMode = GameModeFlags{};
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(TargetNames, DisplayNames) {
     o->groundUnit = 1;
     o->group = 3;
     o->member = 2;
-    level_GameData = nullptr;
+    world_Flight.level.level_GameData = nullptr;
     obj_FormatName(text, sizeof text, o);
     EXPECT_STREQ(text, "tank.pak ??? 2");
 
@@ -57,8 +57,8 @@ TEST_F(TargetNames, DisplayNames) {
     group.items[181].text = "Alpha";
     group.items[27].text = "-3";
     const std::vector<uint8_t> image = mkdata_TableBuild({group});
-    level_GameData = file_TableRelocate(image.data(), static_cast<uint32_t>(image.size()));
-    ASSERT_NE(level_GameData, nullptr);
+    world_Flight.level.level_GameData = file_TableRelocate(image.data(), static_cast<uint32_t>(image.size()));
+    ASSERT_NE(world_Flight.level.level_GameData, nullptr);
     struct Case {
         uint8_t kind, group;
         const char* text;
@@ -93,8 +93,8 @@ TEST_F(TargetNames, DisplayNames) {
     obj_ComposeLabel(1, text, sizeof text);
     EXPECT_STREQ(text, "tank.pak Hawk ");
     EXPECT_EQ(obj_ComposeLabel(2, text, sizeof text), -1);
-    mem_Free(level_GameData);
-    level_GameData = nullptr;
+    mem_Free(world_Flight.level.level_GameData);
+    world_Flight.level.level_GameData = nullptr;
     sim_ServerLevel.obj_target.obj_LabelCount = 0;
 }
 

@@ -34,13 +34,13 @@ struct SampleTerrain {
     MkTerrainLevel level;
     SampleTerrain() {
         mkdata_TerrainMake(&t);
-        depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level = DepthLevel{};
         mkdata_TerrainInstall(t, &level);
     }
     ~SampleTerrain() {
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
     }
 };
 
@@ -72,7 +72,7 @@ protected:
         for (uint32_t i = 0; i < 256; i++) pal16[i] = 0x8000u | i;
         shade16.resize(64 * 256);
         for (size_t i = 0; i < shade16.size(); i++) shade16[i] = (uint16_t)(0x8000u | (i & 0xFF));
-        level_ShadeTable = shades.data();
+        world_Flight.level.level_ShadeTable = shades.data();
         app_Settings.TEXTURE_DISTANCE = 26;
         view_Process.ViewFlags = 0;
         view_State = ViewState{};  // the camera at the origin until a case places it
@@ -89,7 +89,7 @@ protected:
         frame_hooks_Process = {};
         draw_SelectSurface(nullptr);
         pal_DrawTables = PalDrawTables{};
-        level_ShadeTable = nullptr;
+        world_Flight.level.level_ShadeTable = nullptr;
         view_Process.ViewedObject = nullptr;
         view_Process.ViewFlags = 0;
         poly_SetPixelMode(0);

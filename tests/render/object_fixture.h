@@ -59,7 +59,7 @@ protected:
             for (int32_t i = 0; i < 256; i++) shade16[(size_t)(r * 256 + i)] = (uint16_t)(r << 8 | i);
         frame_Process.render_ShadeTables[0] = frame_Process.render_ShadeTables[1] = shades.data();
         // The shadow looks at the ground: a flat, dry level.
-        depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
+        world_Process.terrain.depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         Surface(1);
         view_State = ViewState{};
         view_State.position = FixWorldPos{kCamX, kCamY, kCamZ};

@@ -259,8 +259,8 @@ TEST_F(ObjectDrawTest, CubeThroughTheCardRecordsItsCalls) {
 }
 
 TEST_F(ObjectDrawTest, GroundShadowOnlyWhenLowAndNotInModeFour) {
-    depth_Level.heightMap = depth_FlatHeights();
-    depth_Level.waterMap = depth_DryWater();
+    world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+    world_Process.terrain.depth_Level.waterMap = depth_DryWater();
     // The camera just above the ground, so the shadow is in view.
     const FixWorldPos below = {kCamX, 0, kCamZ};
     view_State.position.y = (uint32_t)terrain_HeightMax4(&below) + 0x100000;

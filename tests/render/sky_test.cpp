@@ -32,7 +32,7 @@ struct SkyTest : ::testing::Test {
     // at the deck puts a later frame in the cloud.
     const ScopedValue<ViewState> keepView{view_State};
     const ScopedValue<int32_t> keepCloudHeight{sky_ClientLevel.sky_CloudHeight};
-    const ScopedValue<int32_t> keepNight{level_Night};
+    const ScopedValue<int32_t> keepNight{world_Process.level.level_Night};
     const ScopedValue<uint8_t[768]> keepBase{frame_Process.render_BasePalette};
     const ScopedValue<uint8_t[768]> keepWorking{frame_Process.render_WorkingPalette};
     void SetUp() override {
@@ -43,7 +43,7 @@ struct SkyTest : ::testing::Test {
         frame_Flight.render_AboveCloudDeck = 0;
         frame_Flight.render_CloudHazeOffset = 0;
         frame_Flight.render_PaletteRequest = 0;
-        level_Night = 0;
+        world_Process.level.level_Night = 0;
         view_State = ViewState{};
         for (int32_t i = 0; i < 768; i++) frame_Process.render_BasePalette[i] = frame_Process.render_WorkingPalette[i] = (uint8_t)(i / 3);
     }
@@ -199,7 +199,7 @@ TEST_F(SkyTest, SunGlareByAlignment) {
     sky_GlareMeasure(0, 0, 1);
     EXPECT_EQ(sky_ClientLevel.sky_GlareLevel, 0x10000);
     // At night the sun gives none.
-    level_Night = 1;
+    world_Process.level.level_Night = 1;
     sky_ClientLevel.sky_GlareLevel = 0;
     sky_GlareMeasure(0, 0, 0x10000);
     EXPECT_EQ(sky_ClientLevel.sky_GlareLevel, 0);

@@ -90,9 +90,9 @@ struct TerrainSetup {
     const ScopedValue<int32_t> keepCard{hw3d_Active, 0};
     const ScopedValue<int32_t> keepAbove{frame_Flight.render_AboveCloudDeck, 0};
     const ScopedValue<decltype(frame_Flight.render_CloudHazeOffset)> keepHazeOffset{frame_Flight.render_CloudHazeOffset, 0};
-    const ScopedValue<int32_t> keepHazeDepth{level_HazeDepth, 0x8000000};
-    const ScopedValue<decltype(level_HazeShift)> keepHazeShift{level_HazeShift, 6};
-    const ScopedValue<LevelColourTables> keepColours{level_Colours};
+    const ScopedValue<int32_t> keepHazeDepth{world_Process.level.level_HazeDepth, 0x8000000};
+    const ScopedValue<decltype(world_Process.level.level_HazeShift)> keepHazeShift{world_Process.level.level_HazeShift, 6};
+    const ScopedValue<LevelColourTables> keepColours{world_Process.level.level_Colours};
     const ScopedValue<int32_t> keepLantirn{terrain_draw_Process.terrain_LantirnPass, 0};
     const ScopedValue<TerrainPass> keepPass{terrain_draw_Process.terrain_Pass};
     const ScopedValue<bool> keepRecording{g_recordTriangles, true};
@@ -114,7 +114,7 @@ struct TerrainSetup {
         for (int a = 0; a < 32; a++) attributes[a] = (uint8_t)(100 + a);
         tile.pixels = pixels.data();
         tile.widthLog2 = tile.heightLog2 = 7;
-        DepthLevel& d = depth_Level;
+        DepthLevel& d = world_Process.terrain.depth_Level;
         d = DepthLevel{};
         d.heightMap = height.data();
         d.waterMap = water.data();
@@ -130,7 +130,7 @@ struct TerrainSetup {
         d.dynamicStamps = dynamicStamps.data();
         draw_InitSurfaceDesc(&surface, screen.data(), 640, 480, 1);
         draw_SelectSurface(&surface);
-        level_Colours.coolHaze = 0;
+        world_Process.level.level_Colours.coolHaze = 0;
         g_drawnTriangles.clear();
         g_drawnPlaces.clear();
         g_drawnKeys.clear();
@@ -145,9 +145,9 @@ struct TerrainSetup {
         std::fill(terrain_draw_Process.terrain_Pass.slots, terrain_draw_Process.terrain_Pass.slots + TERRAIN_SLOTS, nullptr);
     }
     ~TerrainSetup() {
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
         draw_SelectSurface(nullptr);
         terrain_draw_Process.terrain_LantirnPass = 0;
         frame_hooks_Process = {};
@@ -216,7 +216,7 @@ TEST(TerrainSelection, ListsEachPatchOnceAndThinsTheDistance) {
             if (e.distance > TERRAIN_NEAR_DISTANCE) {
                 EXPECT_EQ((e.px | e.pz) & 3, 0) << e.px << "," << e.pz;
             }
-            EXPECT_EQ(depth_Level.patchStamps[e.index], p.frameStamp);
+            EXPECT_EQ(world_Process.terrain.depth_Level.patchStamps[e.index], p.frameStamp);
         }
         // The pipeline ran dry: every slot free, every queued triangle drawn once.
         for (PatchEntry* s : p.slots) EXPECT_EQ(s, nullptr);
@@ -293,11 +293,11 @@ TEST(TerrainSelection, TwoInvisiblePatchesEndALine) {
     Camera(kMid, 0x1000000, kMid, 0);
     terrain_DrawFrame();
     const uint32_t stamp = terrain_draw_Process.terrain_Pass.frameStamp;
-    EXPECT_EQ(depth_Level.patchStamps[64 * 128 + 65], stamp);
-    EXPECT_EQ(depth_Level.patchStamps[64 * 128 + 63], stamp);
+    EXPECT_EQ(world_Process.terrain.depth_Level.patchStamps[64 * 128 + 65], stamp);
+    EXPECT_EQ(world_Process.terrain.depth_Level.patchStamps[64 * 128 + 63], stamp);
     for (int32_t dx = 2; dx < 10; dx++) {
-        EXPECT_NE(depth_Level.patchStamps[64 * 128 + 64 + dx], stamp) << dx;
-        EXPECT_NE(depth_Level.patchStamps[64 * 128 + 64 - dx], stamp) << dx;
+        EXPECT_NE(world_Process.terrain.depth_Level.patchStamps[64 * 128 + 64 + dx], stamp) << dx;
+        EXPECT_NE(world_Process.terrain.depth_Level.patchStamps[64 * 128 + 64 - dx], stamp) << dx;
     }
 }
 
@@ -324,16 +324,16 @@ TEST(TerrainPatch, ObjectsQueuedByFlagAndCloudDeck) {
         terrain_draw_Process.terrain_Pass.frameStamp = 77;
         Current(64, 64, c.flag);
         player.freeLink = building.freeLink = nullptr;
-        depth_Level.dynamicHeads[64 * 128 + 64] = &player;
-        depth_Level.dynamicStamps[64 * 128 + 64] = c.dynamicStamped ? 77 : 76;
-        depth_Level.staticHeads[64 * 128 + 64] = &building;
+        world_Process.terrain.depth_Level.dynamicHeads[64 * 128 + 64] = &player;
+        world_Process.terrain.depth_Level.dynamicStamps[64 * 128 + 64] = c.dynamicStamped ? 77 : 76;
+        world_Process.terrain.depth_Level.staticHeads[64 * 128 + 64] = &building;
         frame_Flight.render_AboveCloudDeck = c.above;
         terrain_PatchObjectsQueue();
         terrain_PatchBuild();
         EXPECT_EQ(Queued(&player) >= 0, c.player) << c.what;
         EXPECT_EQ(Queued(&building) >= 0, c.building) << c.what;
         EXPECT_EQ(QueuedTriangles() > 0, c.ground) << c.what;
-        EXPECT_EQ(depth_Level.dynamicHeads[64 * 128 + 64], nullptr) << c.what;
+        EXPECT_EQ(world_Process.terrain.depth_Level.dynamicHeads[64 * 128 + 64], nullptr) << c.what;
         EXPECT_EQ(g_entry.countdown, terrain_draw_Process.terrain_Pass.itemCount) << c.what;
         if (c.player) {
             EXPECT_EQ(player.made, 3) << c.what;
@@ -352,7 +352,7 @@ TEST(TerrainPatch, FlaggedStaticSortsFartherWithItsGround) {
     for (ObjectRecord* o : {&plain, &flagged}) {
         Current(64, 64, 1);
         o->freeLink = nullptr;
-        depth_Level.staticHeads[64 * 128 + 64] = o;
+        world_Process.terrain.depth_Level.staticHeads[64 * 128 + 64] = o;
         terrain_PatchObjectsQueue();
         terrain_PatchBuild();
         const bool f = o == &flagged;
@@ -474,7 +474,7 @@ TEST(TerrainPatch, LightWords) {
         {"software, far", 0, 0, 0, 0x8000000 + (0x40000 << 6), 0, 0, 0, 0x80000},
     };
     for (const Case& c : cases) {
-        level_Colours.coolHaze = c.cool;
+        world_Process.level.level_Colours.coolHaze = c.cool;
         frame_Flight.render_CloudHazeOffset = c.haze;
         EXPECT_EQ(terrain_LightWord(c.height, c.shadow, c.water, c.depth, c.card), c.want) << c.what;
     }
@@ -523,7 +523,7 @@ TEST(TerrainItems, QueueingStopsAtTheBufferSize) {
         objects[i].freeLink = i + 1 < TERRAIN_ITEMS + 10 ? &objects[i + 1] : nullptr;
     }
     Current(64, 64, 1);
-    depth_Level.staticHeads[64 * 128 + 64] = &objects[0];
+    world_Process.terrain.depth_Level.staticHeads[64 * 128 + 64] = &objects[0];
     terrain_PatchObjectsQueue();
     terrain_PatchBuild();
     EXPECT_EQ(terrain_draw_Process.terrain_Pass.itemCount, TERRAIN_ITEMS);
@@ -568,9 +568,9 @@ TEST(TerrainItems, TheCockpitsTableMarksPlayersMovesTheCursorAndGreensTheNightPa
             terrain_draw_Process.terrain_Pass.frameStamp = 77;
             Current(64, 64, 1);
             player.freeLink = building.freeLink = nullptr;
-            depth_Level.dynamicHeads[64 * 128 + 64] = &player;
-            depth_Level.dynamicStamps[64 * 128 + 64] = 77;
-            depth_Level.staticHeads[64 * 128 + 64] = &building;
+            world_Process.terrain.depth_Level.dynamicHeads[64 * 128 + 64] = &player;
+            world_Process.terrain.depth_Level.dynamicStamps[64 * 128 + 64] = 77;
+            world_Process.terrain.depth_Level.staticHeads[64 * 128 + 64] = &building;
             terrain_PatchObjectsQueue();
             terrain_PatchBuild();
             const int32_t items = terrain_draw_Process.terrain_Pass.itemCount;

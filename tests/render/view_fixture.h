@@ -35,9 +35,9 @@ protected:
         mem_CurrentHeap = &mem_MainHeap;
         mem_HeapSizesSet(0x100000, 0x1000, 0x1000);
         ASSERT_EQ(mem_HeapInit(), 0);
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
         plane.position = {0x40000000u, 0x1000000u, 0x40000000u};
         other.position = {0x40100000u, 0x1000000u, 0x40000000u};
         PlayerSet(&plane);
@@ -57,7 +57,7 @@ protected:
         frame_hooks_Process = {};
         for (ViewModeRecord& m : view_Process.view_ModeTable) m.viewedObject = nullptr;
         // The flat, dry level the program starts with (the heights were ours).
-        depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
+        world_Process.terrain.depth_Level = DepthLevel{depth_FlatHeights(), depth_DryWater()};
         app_FocusObjectSet(nullptr);
     }
     // The player's object where the client keeps it, as the client hands it
@@ -82,6 +82,6 @@ protected:
     }
     void Heights(uint8_t value) {
         std::fill(heights.begin(), heights.end(), value);
-        depth_Level.heightMap = heights.data();
+        world_Process.terrain.depth_Level.heightMap = heights.data();
     }
 };

@@ -115,10 +115,10 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
-        level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
+        world_Process.level.level_GameMode = GameModeFlags{1, 0, 0, 0, 0};
         ASSERT_EQ(Server_RecordCreate(), 0);
-        level_GameData = GameDataTable();
-        ASSERT_NE(level_GameData, nullptr);
+        world_Flight.level.level_GameData = GameDataTable();
+        ASSERT_NE(world_Flight.level.level_GameData, nullptr);
         memset(&app_Settings, 0, sizeof app_Settings);
         app_TickCount.store(1000);
         math_RandomSetFixed(0);
@@ -131,8 +131,8 @@ protected:
     void TearDown() override {
         net_Flight.server.Server = {};
         net_Process.server.ServerPlayerObject = nullptr;
-        level_GameData = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Flight.level.level_GameData = nullptr;
+        world_Process.level.level_GameMode = GameModeFlags{};
         math_RandomSetFixed(0);
     }
     // A used slot with its aircraft, through the rules' object hook.
@@ -382,7 +382,7 @@ TEST_F(Rules, FlagLossIsAnnouncedInTheTeamColour) {
     for (ObjectRecord* o : {&a, &a2, &b}) rules_Current()->countObject(o);
     Kill(&a);
     std::string team =
-        file_TableEntryGet(static_cast<FileTable*>(level_GameData),
+        file_TableEntryGet(static_cast<FileTable*>(world_Flight.level.level_GameData),
                            RULES_TEXT_TEAM_NAMES + static_cast<uint32_t>(net_Process.rules.rules_Ctf.colour[0]))
             ->text;
     ASSERT_EQ(Texts().size(), 2u);  // the destroyed object, then the flag
@@ -546,10 +546,10 @@ TEST_F(Rules, StaticDamage) {
 }
 
 TEST_F(Rules, SelectRulesByGameType) {
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     Server_SelectRules();
     EXPECT_EQ(rules_Current(), &net_Process.rules.rules_SinglePlayer);
-    level_GameMode.singlePlayer = 0;
+    world_Process.level.level_GameMode.singlePlayer = 0;
     app_Settings.HOST_GAME_TYPE = 0;
     Server_SelectRules();
     EXPECT_EQ(rules_Current(), &net_Process.rules.rules_Deathmatch);

@@ -34,9 +34,9 @@ protected:
         view_LookYaw = view_LookPitch = 0;
         view_CameraDistance = 0x50000;
         view_FollowSubMode = 0;
-        level_GameMode = GameModeFlags{};
-        level_GameMode.singlePlayer = 1;
-        level_GameMode.display = 1;
+        world_Process.level.level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode.singlePlayer = 1;
+        world_Process.level.level_GameMode.display = 1;
         net_Process.client.Client_PlayerObjectIndex = 0;
         net_Process.client.Client_OptionWord = 0;
         hud_frame_Flight.HudShownFlag = 1;

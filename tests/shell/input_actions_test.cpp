@@ -245,7 +245,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
         actions_Process.inmap_ScreenStateRequest = 0;
         hud_Paused = 0;
         tacmap_Shown = 0;
-        level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
         Run(c.name);
         EXPECT_EQ(actions_Process.inmap_ScreenStateRequest, c.request) << c.name << " sp " << c.singlePlayer;
     }
@@ -256,7 +256,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
     EXPECT_EQ(net_ClientLevel.chat.chat_Mode, 1u);
 
     // A second pause while paused does nothing.
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     actions_Process.inmap_ScreenStateRequest = 0;
     hud_Paused = 1;
     Run("PAUSE");
@@ -284,7 +284,7 @@ TEST_F(ActionTest, ScreenStateRequestsFollowTheGameKind) {
 }
 
 TEST_F(ActionTest, PagesToggleByGameKind) {
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     Run("MISSION_OBJECTIVES");
     EXPECT_EQ(tacmap_GoalsShown, 1);
     Run("SCORE");
@@ -323,10 +323,10 @@ TEST_F(ActionTest, ViewModesOnlyWhileTheFlightRuns) {
     Run("CAMERA_COCKPIT");
     EXPECT_EQ(Applied(), VIEW_MODE_COCKPIT);
     // The target view only in single player.
-    level_GameMode.singlePlayer = 0;
+    world_Process.level.level_GameMode.singlePlayer = 0;
     Run("CAMERA_TARGET");
     EXPECT_EQ(Applied(), VIEW_MODE_COCKPIT);
-    level_GameMode.singlePlayer = 1;
+    world_Process.level.level_GameMode.singlePlayer = 1;
     Run("CAMERA_TARGET");
     EXPECT_EQ(Applied(), VIEW_MODE_TARGET);
     // CAMERA_FOLLOW: first the view, then its sub-modes 1, 2, 0.

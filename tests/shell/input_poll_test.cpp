@@ -223,8 +223,8 @@ TEST_F(PollTest, CameraAxesTurnTheView) {
 // object, both angles wrapped into 0..360, and leave the view alone.
 TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     _PLAYER_DCB me{};
-    level_ClientArrays.player.size = sizeof me;
-    me.object.pool = &level_ClientArrays.player;
+    world_ClientLevel.objarray.level_ClientArrays.player.size = sizeof me;
+    me.object.pool = &world_ClientLevel.objarray.level_ClientArrays.player;
     net_Process.client.Client_PlayerObject = view_Process.ViewedObject = &me.object;
     hud_FreeLook = 1;
     Bind("CAMERA_RIGHT", VK_RIGHT, 0, 1);
@@ -252,7 +252,7 @@ TEST_F(PollTest, FreeLookTurnsThePilotsHead) {
     EXPECT_EQ(yaw2, yaw);
     EXPECT_EQ(pitch2, pitch);
     net_Process.client.Client_PlayerObject = view_Process.ViewedObject = nullptr;
-    level_ClientArrays.player = DcbPool{};
+    world_ClientLevel.objarray.level_ClientArrays.player = DcbPool{};
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         SimEnv::SetUp();
-        MakePool(&level_ServerArrays.ai, sizeof(_AI_DCB), units_);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.ai, sizeof(_AI_DCB), units_);
         ai_ClearModuleData();
         sim_Process.ai.ai_MissionErrorHandler = [](const char* text) { missionErrors.push_back(text); };
         missionErrors.clear();
@@ -52,10 +52,10 @@ protected:
         routes[0] = OrfGroup{4, waypoints.data()};
         mission.starts.groups = routes;
         mission.starts.count = 1;
-        level_Mission = &mission;
+        world_ServerLevel.level.level_Mission = &mission;
     }
     void TearDown() override {
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
         SimEnv::TearDown();
     }
     static _AI_DCB* U(ObjectRecord* o) { return reinterpret_cast<_AI_DCB*>(o); }

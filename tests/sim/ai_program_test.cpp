@@ -23,7 +23,7 @@ protected:
 
     // A unit of the given kind made from a placed record.
     ObjectRecord* Make(uint8_t kind, uint8_t subtype, uint8_t startFlags, uint8_t group = 1, uint8_t member = 0) {
-        ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.ai);
+        ObjectRecord* o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         if (!o) return nullptr;
         o->position = FixWorldPos{0x10000000u, 0x1000000u, 0x10000000u};
         o->missionObject = static_cast<uint16_t>(records.size() + 1);

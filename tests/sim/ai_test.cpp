@@ -80,7 +80,7 @@ protected:
         g_events.clear();
     }
     ObjectRecord* Make(const UnitSpec& s, uint32_t x = 0x10000000u, uint32_t y = 0x1000000u) {
-        ObjectRecord* o = net_DcbPoolTake(&level_ServerArrays.ai);
+        ObjectRecord* o = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         if (!o) return nullptr;
         o->position = FixWorldPos{x, y, 0x10000000u};
         o->missionObject = s.number;

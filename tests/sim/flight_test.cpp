@@ -509,7 +509,7 @@ TEST_F(FlightTest, StatusLineFromTheGameDataTexts) {
     const std::vector<uint8_t> image = mkdata_TableBuild({group});
     FileTable* table = file_TableRelocate(image.data(), (uint32_t)image.size());
     ASSERT_NE(table, nullptr);
-    level_GameData = table;
+    world_Flight.level.level_GameData = table;
     S().engine.throttle = 1.5f;
     S().knots = 251.6f;
     S().mach = 0.456f;
@@ -528,11 +528,11 @@ TEST_F(FlightTest, StatusLineFromTheGameDataTexts) {
     group.items[0x35F].text = "WING";
     group.items[0x360].text = "R";
     const std::vector<uint8_t> named = mkdata_TableBuild({group});
-    level_GameData = file_TableRelocate(named.data(), (uint32_t)named.size());
-    ASSERT_NE(level_GameData, nullptr);
+    world_Flight.level.level_GameData = file_TableRelocate(named.data(), (uint32_t)named.size());
+    ASSERT_NE(world_Flight.level.level_GameData, nullptr);
     jet_StatusLine(plane, 0, line, sizeof line);
     EXPECT_STREQ(line, "WING R 150% 251 KTS 3281 FT M 0.46");
-    level_GameData = nullptr;
+    world_Flight.level.level_GameData = nullptr;
 }
 
 TEST_F(FlightTest, FlatSpinStartsSlowAndNoseHighAndEndsOnTheGround) {
@@ -691,7 +691,7 @@ float PathAngle(const _PLANE* plane) {
 // aircraft's own, and the steering's elevator lost to the weathervane: a
 // fast aircraft climbed away without end.)
 TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
-    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepRoute(world_Process.level.level_WaypointList);
     struct Case {
         float speed, throttle, rise;  // metres per frame, lever, metres of the point over the start
     } cases[] = {{4.0f, 0.8f, 0}, {7.5f, 1.0f, 0}, {7.5f, 1.0f, 600}, {7.5f, 1.0f, -600}};
@@ -708,9 +708,9 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
         const MathVec3 point = {0, 1500 + c.rise, 20000};
         FixWorldPos at;
         fix_FloatToWorld(&point, &at);
-        level_WaypointList = {};
-        level_WaypointList.count = 1;
-        level_WaypointList.entries[0] = {(int32_t)at.x, (int32_t)at.z, (int32_t)at.y};
+        world_Process.level.level_WaypointList = {};
+        world_Process.level.level_WaypointList.count = 1;
+        world_Process.level.level_WaypointList.entries[0] = {(int32_t)at.x, (int32_t)at.z, (int32_t)at.y};
         PlanePlayerFields* f = plane_PlayerFields(&object);
         f->waypointCount = 1;
         f->waypointIndex = 0;
@@ -736,7 +736,7 @@ TEST_F(FlightTest, TheAutopilotHoldsTheHeightItIsAskedFor) {
 // aircraft turns at its speed once had it circling the point for good, a
 // turn's width away.
 TEST_F(FlightTest, WaypointSteeringReachesAPointOffTheNoseAtAnySpeed) {
-    const ScopedValue keepRoute(level_WaypointList);
+    const ScopedValue keepRoute(world_Process.level.level_WaypointList);
     struct Case {
         float throttle;      // lever
         float right, ahead;  // where the point lies from the settled aircraft, metres
@@ -762,9 +762,9 @@ TEST_F(FlightTest, WaypointSteeringReachesAPointOffTheNoseAtAnySpeed) {
                                 plane->position.z + uz * c.ahead - ux * c.right};
         FixWorldPos at;
         fix_FloatToWorld(&point, &at);
-        level_WaypointList = {};
-        level_WaypointList.count = 1;
-        level_WaypointList.entries[0] = {(int32_t)at.x, (int32_t)at.z, (int32_t)at.y};
+        world_Process.level.level_WaypointList = {};
+        world_Process.level.level_WaypointList.count = 1;
+        world_Process.level.level_WaypointList.entries[0] = {(int32_t)at.x, (int32_t)at.z, (int32_t)at.y};
         f->waypointCount = 1;
         f->waypointIndex = 0;
         f->autopilotMode = 2;

@@ -28,9 +28,9 @@ protected:
         SimEnv::SetUp();
         // Room in the small heap for the loaded-model list.
         ASSERT_EQ(test_HeapsFresh(0x800000, 0x10000, 0x10000, TEST_HEAP1), 0);
-        pak_List = PakList{};
+        world_Flight.pak.pak_List = PakList{};
         Pools(300, 4);
-        level_Models.pak[kFxSlot] = &model;
+        world_Flight.level.level_Models.pak[kFxSlot] = &model;
         for (int32_t* t : {&sim_Process.fx.fx_TypeSmallExplosion, &sim_Process.fx.fx_TypeFlak, &sim_Process.fx.fx_TypeGroundBurst, &sim_Process.fx.fx_TypeDebris, &sim_Process.fx.fx_TypeFragment,
                            &sim_Process.fx.fx_TypeSmoke, &sim_Process.fx.fx_TypeKillSprite, &sim_Process.fx.fx_TypeSeat, &sim_Process.fx.fx_TypeNearby})
             *t = kFxSlot;
@@ -39,14 +39,14 @@ protected:
         math_RandomReset();
     }
     void TearDown() override {
-        level_Models.pak[kFxSlot] = nullptr;
+        world_Flight.level.level_Models.pak[kFxSlot] = nullptr;
         frame_hooks_Process = {};
         SimEnv::TearDown();
     }
     void Pools(uint32_t common, uint32_t special) {
-        level_ClientArrays = LevelClientArrays{};
-        MakePool(&level_ClientArrays.common, sizeof(_COMMON_DCB), common);
-        MakePool(&level_ClientArrays.special, sizeof(_COMMON_DCB), special);
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
+        MakePool(&world_ClientLevel.objarray.level_ClientArrays.common, sizeof(_COMMON_DCB), common);
+        MakePool(&world_ClientLevel.objarray.level_ClientArrays.special, sizeof(_COMMON_DCB), special);
     }
     void Frames(int32_t f) { model.word68 = (uint32_t)f << 16; }
     static bool Removed(const ObjectRecord* o) { return (o->pending & OBJECT_PENDING_REMOVAL) != 0; }

@@ -42,15 +42,15 @@ TEST_F(FxTest, ASpriteOfFFramesLivesEightFFramesAndStepsAFrameEveryEight) {
         }
         EXPECT_EQ(thinks, 8 * f) << f;
         for (int32_t i = 0; i < f; i++) EXPECT_EQ(firstSeen[i], 8 * i + 1) << f << " frame " << i;
-        net_DcbPoolFlushAdditions(&level_ClientArrays.common, nullptr);
-        net_DcbPoolFlushRemovals(&level_ClientArrays.common, nullptr);
+        net_DcbPoolFlushAdditions(&world_ClientLevel.objarray.level_ClientArrays.common, nullptr);
+        net_DcbPoolFlushRemovals(&world_ClientLevel.objarray.level_ClientArrays.common, nullptr);
     }
 }
 
 TEST_F(FxTest, DebrisSlowsToAStopWithinItsLifeAndNeverGoesBackwards) {
     const FixWorldPos at = {0x10000000, 0x500000, 0x10000000};
     fx_DebrisBurst(&at, 3);
-    ASSERT_EQ(Taken(&level_ClientArrays.common), 3);
+    ASSERT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.common), 3);
     ObjectRecord* d = sim_ServerLevel.obj.obj_Current;
     ASSERT_EQ(d->think, fx_DebrisThink);
     EXPECT_EQ(d->speed, 0x6000);
@@ -98,15 +98,15 @@ TEST_F(FxTest, ExplosionsSpawnWhatThePoolHolds) {
         Pools(room, 1);
         fx_AirExplosion(&at);
         fx_KillExplosion(&at);
-        EXPECT_EQ(Taken(&level_ClientArrays.common), (int32_t)room) << room;
+        EXPECT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.common), (int32_t)room) << room;
     }
     // With room for all: fragments, fires and the three sprites of each.
     Pools(300, 1);
     math_RandomReset();
     fx_KillExplosion(&at);
     int32_t sprites = 0, fragments = 0, fires = 0;
-    for (uint32_t i = 0; i < level_ClientArrays.common.count; i++) {
-        ObjectRecord* r = (ObjectRecord*)((uint8_t*)level_ClientArrays.common.memory + i * level_ClientArrays.common.size);
+    for (uint32_t i = 0; i < world_ClientLevel.objarray.level_ClientArrays.common.count; i++) {
+        ObjectRecord* r = (ObjectRecord*)((uint8_t*)world_ClientLevel.objarray.level_ClientArrays.common.memory + i * world_ClientLevel.objarray.level_ClientArrays.common.size);
         if (r->think == fx_SpriteThink) sprites++;
         if (r->think == fx_FragmentThink) {
             fragments++;
@@ -127,9 +127,9 @@ TEST_F(FxTest, ExplosionsSpawnWhatThePoolHolds) {
 TEST_F(FxTest, ABombBlastSpreadsDelayedSpritesOnTheGround) {
     const FixWorldPos at = {0x10000000, 0x800000, 0x10000000};
     fx_BombBlast(&at);
-    ASSERT_EQ(Taken(&level_ClientArrays.common), 64);
+    ASSERT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.common), 64);
     for (uint32_t i = 0; i < 64; i++) {
-        ObjectRecord* r = (ObjectRecord*)((uint8_t*)level_ClientArrays.common.memory + i * level_ClientArrays.common.size);
+        ObjectRecord* r = (ObjectRecord*)((uint8_t*)world_ClientLevel.objarray.level_ClientArrays.common.memory + i * world_ClientLevel.objarray.level_ClientArrays.common.size);
         EXPECT_EQ(r->think, fx_DelayThink);
         EXPECT_EQ(r->drawKind, OBJ_DRAW_SPRITE);
         EXPECT_LT(r->frameCounter, 32);
@@ -149,7 +149,7 @@ TEST_F(FxTest, ABombBlastSpreadsDelayedSpritesOnTheGround) {
     // A small pool ends the loop.
     Pools(5, 1);
     fx_WideBlast(&at);
-    EXPECT_EQ(Taken(&level_ClientArrays.common), 5);
+    EXPECT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.common), 5);
 }
 
 TEST_F(FxTest, ATrailSegmentFadesFrom25To16AndGoesAtItsThirteenthThink) {
@@ -187,9 +187,9 @@ TEST_F(FxTest, ATrailSegmentFadesFrom25To16AndGoesAtItsThirteenthThink) {
     EXPECT_EQ(links->trailSegment[0], nullptr);
     // Below the least life no trail is laid.
     sim_ClientLevel.fx_trail.fx_TrailLife = 0xFFFFF;
-    const int32_t before = Taken(&level_ClientArrays.common);
+    const int32_t before = Taken(&world_ClientLevel.objarray.level_ClientArrays.common);
     fx_TrailPairStep(&aircraft);
-    EXPECT_EQ(Taken(&level_ClientArrays.common), before);
+    EXPECT_EQ(Taken(&world_ClientLevel.objarray.level_ClientArrays.common), before);
     sim_ClientLevel.fx_trail.fx_TrailLife = 0x190000;
 }
 

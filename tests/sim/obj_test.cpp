@@ -49,16 +49,16 @@ TEST_F(ObjTest, StaticPoolFollowsTheHalvesThisProcessRuns) {
         DcbPool* expected;
         int32_t listed;   // on the client's static list
     } cases[] = {
-        {"single player", 1, 1, &level_ServerArrays.statics, &level_ServerArrays.statics, 1},
-        {"dedicated server", 1, 0, nullptr, &level_ServerArrays.statics, 0},
+        {"single player", 1, 1, &world_ServerLevel.objarray.level_ServerArrays.statics, &world_ServerLevel.objarray.level_ServerArrays.statics, 1},
+        {"dedicated server", 1, 0, nullptr, &world_ServerLevel.objarray.level_ServerArrays.statics, 0},
         {"remote client", 0, 0, &clientOwn, &clientOwn, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         obj_ListsReset();
-        level_GameMode.hosting = c.hosting;
-        level_GameMode.sharedProcess = c.shared;
-        level_ClientStaticArray = c.clientStatics;
+        world_Process.level.level_GameMode.hosting = c.hosting;
+        world_Process.level.level_GameMode.sharedProcess = c.shared;
+        world_ClientLevel.objarray.level_ClientStaticArray = c.clientStatics;
         ObjectRecord* r = obj_StaticCreate(0, 0, nullptr, 0);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->pool, c.expected);
@@ -102,7 +102,7 @@ TEST_F(ObjTest, CategoryListsKeepTheirCapacities) {
         SCOPED_TRACE(c.name);
         obj_ListsReset();
         sim_ServerLevel.obj.obj_PlayerTargetsEnabled = c.targetsEnabled;
-        level_GameMode.hosting = c.hosting;
+        world_Process.level.level_GameMode.hosting = c.hosting;
         for (ObjectRecord& o : objects) {
             o = ObjectRecord{};
             o.category = c.category;
@@ -183,7 +183,7 @@ TEST_F(ObjTest, ReferenceTableRefusesWhenFull) {
 }
 
 TEST_F(ObjTest, FreeingTwiceQueuesOnce) {
-    DcbPool& pool = level_ServerArrays.statics;
+    DcbPool& pool = world_ServerLevel.objarray.level_ServerArrays.statics;
     ObjectRecord* r = obj_StaticCreate(0, 0, nullptr, 0);
     ASSERT_NE(r, nullptr);
     const int32_t freeBefore = net_DcbPoolFreeCount(&pool);
@@ -203,7 +203,7 @@ TEST_F(ObjTest, EffectsStartFromTheirSource) {
     source.angles = {4, 5, 6};
     ObjectRecord* moving = fx_EffectSpawnMoving(7, &source);
     ASSERT_NE(moving, nullptr);
-    EXPECT_EQ(moving->pool, &level_ClientArrays.common);
+    EXPECT_EQ(moving->pool, &world_ClientLevel.objarray.level_ClientArrays.common);
     EXPECT_EQ(moving->position.y, 20u);
     EXPECT_EQ(moving->velocity.z, 3);
     EXPECT_EQ(moving->angles.roll, 6);
@@ -213,12 +213,12 @@ TEST_F(ObjTest, EffectsStartFromTheirSource) {
     EXPECT_EQ(moving->think, fx_EffectThink);
     EXPECT_EQ(moving->secondPass, fx_EffectGroundTest);
     EXPECT_EQ(moving->drawKind, OBJ_DRAW_OBJECT);
-    EXPECT_EQ(level_ClientArrays.common.pendingAdd, moving);  // joins the active list at the flush
+    EXPECT_EQ(world_ClientLevel.objarray.level_ClientArrays.common.pendingAdd, moving);  // joins the active list at the flush
 
     const FixWorldPos at = {100, 200, 300};
     ObjectRecord* still = fx_EffectSpawnAtObject(2, &at);
     ASSERT_NE(still, nullptr);
-    EXPECT_EQ(still->pool, &level_ClientArrays.special);
+    EXPECT_EQ(still->pool, &world_ClientLevel.objarray.level_ClientArrays.special);
     EXPECT_EQ(still->position.z, 300u);
     EXPECT_EQ(still->velocity.x, 0);
     EXPECT_EQ(still->angles.heading, 0);
@@ -235,8 +235,8 @@ TEST_F(ObjTest, ReusedRecordsKeepNothingOfTheirLastObject) {
     r->target = r;
     r->hitPoints = -5;
     obj_Free(r);
-    net_DcbPoolFlushAdditions(&level_ClientArrays.common, nullptr);
-    net_DcbPoolFlushRemovals(&level_ClientArrays.common, nullptr);
+    net_DcbPoolFlushAdditions(&world_ClientLevel.objarray.level_ClientArrays.common, nullptr);
+    net_DcbPoolFlushRemovals(&world_ClientLevel.objarray.level_ClientArrays.common, nullptr);
     const FixWorldPos at = {1, 2, 3};
     ObjectRecord* again = nullptr;
     for (int i = 0; i < 4 && again != r; i++) again = fx_EffectTake(3, &at);
@@ -244,7 +244,7 @@ TEST_F(ObjTest, ReusedRecordsKeepNothingOfTheirLastObject) {
     EXPECT_EQ(r->category, 0);
     EXPECT_EQ(r->target, nullptr);
     EXPECT_EQ(r->hitPoints, 0);
-    EXPECT_EQ(r->pool, &level_ClientArrays.common);
+    EXPECT_EQ(r->pool, &world_ClientLevel.objarray.level_ClientArrays.common);
     EXPECT_EQ(r->serial % 2, 1u);
 }
 

@@ -131,7 +131,7 @@ TEST_F(ObjFieldTest, ObjectFieldsTravelAsCheckedHandles) {
     ASSERT_TRUE(unit && leader && building);
 
     ObjHandle h = obj_HandleMake(building);
-    EXPECT_EQ(h.pool, &level_ServerArrays.statics);
+    EXPECT_EQ(h.pool, &world_ServerLevel.objarray.level_ServerArrays.statics);
     EXPECT_EQ(obj_HandleResolve(&h), building);
     ASSERT_EQ(obj_FieldWriteObject(unit, 0xa4, &h), 0);
     EXPECT_EQ(unit->target, building);
@@ -156,7 +156,7 @@ TEST_F(ObjFieldTest, ObjectFieldsTravelAsCheckedHandles) {
     EXPECT_EQ(obj_HandleResolve(&h), nullptr);
     EXPECT_EQ(obj_FieldWriteObject(unit, 0x98, &h), -1);
     EXPECT_EQ(unit->owner, nullptr);
-    net_DcbPoolFlushRemovals(&level_ServerArrays.statics, nullptr);
+    net_DcbPoolFlushRemovals(&world_ServerLevel.objarray.level_ServerArrays.statics, nullptr);
     EXPECT_EQ(obj_HandleResolve(&h), nullptr);
     ObjectRecord* again = obj_StaticCreate(0, 0, nullptr, 0);
     ASSERT_EQ(again, building);

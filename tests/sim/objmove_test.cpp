@@ -19,9 +19,9 @@ namespace {
 TEST(FrameCellGrid, AStaleCellIsEmptiedBeforeItTakesAnObject) {
     std::vector<ObjectRecord*> heads(TERRAIN_PATCHES, nullptr);
     std::vector<uint32_t> stamps(TERRAIN_PATCHES, 0);
-    const ScopedValue keepLevel(depth_Level);
-    depth_Level.dynamicHeads = heads.data();
-    depth_Level.dynamicStamps = stamps.data();
+    const ScopedValue keepLevel(world_Process.terrain.depth_Level);
+    world_Process.terrain.depth_Level.dynamicHeads = heads.data();
+    world_Process.terrain.depth_Level.dynamicStamps = stamps.data();
     ObjectRecord a{}, b{}, c{};
     for (ObjectRecord* o : {&a, &b, &c}) o->position = FixWorldPos{5u << 25 | 0x100, 0, 7u << 25};
     const uint32_t cell = 7 * 128 + 5;
@@ -77,9 +77,9 @@ TEST(ObjectMotion, AnimationTicksEveryFourFrames) {
 }
 
 TEST(ObjectMotion, EffectsMeetTheGround) {
-    const ScopedValue keepLevel(depth_Level);
+    const ScopedValue keepLevel(world_Process.terrain.depth_Level);
     std::vector<uint8_t> heights(512 * 512, 8);
-    depth_Level.heightMap = heights.data();
+    world_Process.terrain.depth_Level.heightMap = heights.data();
     ObjectRecord o{};
     o.position = FixWorldPos{0x3000000, 0, 0x3000000};
     const int32_t ground = terrain_HeightBilinear(&o.position);

@@ -106,8 +106,8 @@ TEST_F(PlaneEventsTest, StoreDecrementFromMountsThenStoreCount) {
 }
 
 TEST_F(PlaneEventsTest, WaypointStepsWrap) {
-    MakePool(&level_ClientArrays.player, sizeof(_PLAYER_DCB), 1);
-    ObjectRecord* p = net_DcbPoolTake(&level_ClientArrays.player);
+    MakePool(&world_ClientLevel.objarray.level_ClientArrays.player, sizeof(_PLAYER_DCB), 1);
+    ObjectRecord* p = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.player);
     ASSERT_NE(p, nullptr);
     PlanePlayerFields* f = plane_PlayerFields(p);
     f->waypointCount = 4;
@@ -126,7 +126,7 @@ TEST_F(PlaneEventsTest, WaypointStepsWrap) {
     f->waypointCount = 1;
     plane_WaypointHome(p);
     EXPECT_EQ(f->waypointIndex, 0);
-    level_ClientArrays = LevelClientArrays{};
+    world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
 }
 
 TEST_F(PlaneEventsTest, WeaponStatisticsEntries) {

@@ -35,17 +35,17 @@ protected:
 
     void SetUp() override {
         SimEnv::SetUp();
-        depth_Level.heightMap = heights.data();
-        depth_Level.waterMap = water.data();
-        level_GameMode.singlePlayer = 1;
-        MakePool(&level_ClientArrays.player, sizeof(_PLAYER_DCB), 2);
+        world_Process.terrain.depth_Level.heightMap = heights.data();
+        world_Process.terrain.depth_Level.waterMap = water.data();
+        world_Process.level.level_GameMode.singlePlayer = 1;
+        MakePool(&world_ClientLevel.objarray.level_ClientArrays.player, sizeof(_PLAYER_DCB), 2);
         plane_Shutdown();
         plane_Init();
         ord_ManagerCreate();
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
         sim_Flight.plane_player.plane_Stats = {};
         app_TickCount = 1000;
-        player = net_DcbPoolTake(&level_ClientArrays.player);
+        player = net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.player);
         ASSERT_NE(player, nullptr);
         player->flags = OBJ_FLAG_PLAYER;
         plane_PlaceForRespawn(player, nullptr);
@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         plane_Shutdown();
         sim_ClientLevel.ord.ord_Manager = nullptr;
-        level_ClientArrays = LevelClientArrays{};
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
         std::remove(logFile.c_str());
         SimEnv::TearDown();
     }

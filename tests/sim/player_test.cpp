@@ -223,7 +223,7 @@ TEST_F(PlayerTest, CrashBurstsOverWaterAndLeavesAWreckOverLand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wet ? "water " : "land ") + (c.single ? "single" : "network"));
-        level_GameMode.singlePlayer = c.single;
+        world_Process.level.level_GameMode.singlePlayer = c.single;
         Water(c.wet);
         plane_PlaceForRespawn(player, nullptr);
         player->position.x = kX;
@@ -248,7 +248,7 @@ TEST_F(PlayerTest, CrashBurstsOverWaterAndLeavesAWreckOverLand) {
 
 // With no record left for a wreck the death camera circles the crash point.
 TEST_F(PlayerTest, DeathCameraWithoutAWreckFollowsTheAircraft) {
-    while (net_DcbPoolTake(&level_ClientArrays.special)) {
+    while (net_DcbPoolTake(&world_ClientLevel.objarray.level_ClientArrays.special)) {
     }
     plane_Crash(player);
     ASSERT_NE(player->think, nullptr);
@@ -319,7 +319,7 @@ TEST_F(PlayerTest, EjectionInTheAirAndOnTheGround) {
     } cases[] = {{true, 1}, {true, 0}, {false, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.airborne ? "air " : "ground ") + (c.single ? "single" : "network"));
-        level_GameMode.singlePlayer = c.single;
+        world_Process.level.level_GameMode.singlePlayer = c.single;
         plane_PlaceForRespawn(player, nullptr);
         player->speed = 0x20000;
         F()->onGround = c.airborne ? 0 : 1;
@@ -355,9 +355,9 @@ TEST_F(PlayerTest, FallAndSpin) {
     player->think = plane_DeathThink;
     int32_t debris = 0;
     for (int32_t i = 0; i < 4; i++) {
-        const int32_t before = net_DcbPoolFreeCount(&level_ClientArrays.common);
+        const int32_t before = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
         plane_DeathThink(player);
-        debris += before - net_DcbPoolFreeCount(&level_ClientArrays.common);
+        debris += before - net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
     }
     EXPECT_EQ(debris, 2);
     EXPECT_NE(sim_Flight.plane.plane_Current->flags & PLANE_FALLING, 0u);

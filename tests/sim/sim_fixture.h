@@ -32,19 +32,19 @@ protected:
         ASSERT_EQ(test_HeapsFresh(0x400000, 0x1000, 0x1000), 0);
         // The fresh heaps took the last test's manager with them.
         sim_ClientLevel.ord.ord_Manager = nullptr;
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        depth_Level.staticHeads = heads.data();
-        level_GameMode = GameModeFlags{};
-        level_GameMode.hosting = 1;  // single player: server and client here
-        level_GameMode.sharedProcess = 1;
-        level_ServerArrays = LevelServerArrays{};
-        level_ClientArrays = LevelClientArrays{};
-        MakePool(&level_ServerArrays.statics, sizeof(_STATIC_DCB), 8);
-        MakePool(&level_ClientArrays.common, sizeof(_COMMON_DCB), 4);
-        MakePool(&level_ClientArrays.special, sizeof(_COMMON_DCB), 1);
-        level_ClientStaticArray = &level_ServerArrays.statics;
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+        world_Process.terrain.depth_Level.staticHeads = heads.data();
+        world_Process.level.level_GameMode = GameModeFlags{};
+        world_Process.level.level_GameMode.hosting = 1;  // single player: server and client here
+        world_Process.level.level_GameMode.sharedProcess = 1;
+        world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.statics, sizeof(_STATIC_DCB), 8);
+        MakePool(&world_ClientLevel.objarray.level_ClientArrays.common, sizeof(_COMMON_DCB), 4);
+        MakePool(&world_ClientLevel.objarray.level_ClientArrays.special, sizeof(_COMMON_DCB), 1);
+        world_ClientLevel.objarray.level_ClientStaticArray = &world_ServerLevel.objarray.level_ServerArrays.statics;
         obj_ListsReset();
         obj_ReferencesForget();
         // The units' groups pointed into the last test's heap.
@@ -60,11 +60,11 @@ protected:
     virtual void TablesSet() { test_SimPlayerTableSet(); }
     void TearDown() override {
         // The flat dry ground the queries see with no level loaded.
-        depth_Level = DepthLevel{};
-        depth_Level.heightMap = depth_FlatHeights();
-        depth_Level.waterMap = depth_DryWater();
-        level_ClientStaticArray = nullptr;
-        level_GameMode = GameModeFlags{};
+        world_Process.terrain.depth_Level = DepthLevel{};
+        world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+        world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+        world_ClientLevel.objarray.level_ClientStaticArray = nullptr;
+        world_Process.level.level_GameMode = GameModeFlags{};
         obj_ReferencesForget();
         obj_ListsReset();
         view_Process.ViewedObject = nullptr;

@@ -104,7 +104,7 @@ TEST_F(TargetQuery, LineOfSightOverAHill) {
     under.z += 0x100000;
     static uint8_t heights[TERRAIN_SIZE * TERRAIN_SIZE];
     memset(heights, 0xFF, sizeof heights);
-    depth_Level.heightMap = heights;
+    world_Process.terrain.depth_Level.heightMap = heights;
     ASSERT_GT(terrain_HeightBilinear(&under), 0);
     EXPECT_EQ(obj_LineOfSight(player, &under), 0);
 }

@@ -56,14 +56,14 @@ protected:
         // No server level: its objects went with the old heap.
         level_ServerArraysForget();
         obj_ListsReset();
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
         memset(sim_ServerLevel.trig.trig_Flags, 0, sizeof sim_ServerLevel.trig.trig_Flags);
         app_ClockHigh.store(100);
     }
     void TearDown() override {
-        level_Mission = nullptr;
+        world_ServerLevel.level.level_Mission = nullptr;
         plat_SimLogReset();
         test_SimCallsClear();
     }
@@ -98,7 +98,7 @@ protected:
         mission.triggers = OrfArray{triggers.data(), static_cast<uint32_t>(list.size())};
         mission.counters = OrfArray{counters.data(), counterCount};
         mission.messages = OrfArray{messages.empty() ? nullptr : messages.data(), static_cast<uint32_t>(names.size())};
-        level_Mission = &mission;
+        world_ServerLevel.level.level_Mission = &mission;
     }
     // A compiled list: one node per keyword id (disabled when negative),
     // chained in order, each with the argument as its third word.

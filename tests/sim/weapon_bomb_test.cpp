@@ -14,7 +14,7 @@ class WeaponBomb : public TargetEnv {
 protected:
     void SetUp() override {
         TargetEnv::SetUp();
-        MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 2);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.common, sizeof(_COMMON_DCB), 2);
         sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
         weapon_SetCurrentType(Row("JDAM"));
     }

@@ -15,7 +15,7 @@ class WeaponFly : public TargetEnv {
 protected:
     void SetUp() override {
         TargetEnv::SetUp();
-        MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 4);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.common, sizeof(_COMMON_DCB), 4);
         sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
         sim_Flight.weapon_fly.weapon_LaunchLock = 0;
         sim_Flight.weapon.weapon_LaunchCounters[0] = sim_Flight.weapon.weapon_LaunchCounters[1] = 0;
@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(WeaponFly, BulletMovesTwiceAFrameAndEndsAt380) {
-    ObjectRecord* b = net_DcbPoolTake(&level_ServerArrays.common);
+    ObjectRecord* b = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
     ASSERT_NE(b, nullptr);
     b->position = player->position;
     weapon_SetCurrentType(Row("M61A1"));
@@ -62,7 +62,7 @@ TEST_F(WeaponFly, LaunchLockDecidesTheTarget) {
         ObjectRecord* w = weapon_CreateMissile(player);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->target, c.targeted ? t : nullptr) << int(c.lock);
-        net_DcbPoolReturn(w, &level_ServerArrays.common);
+        net_DcbPoolReturn(w, &world_ServerLevel.objarray.level_ServerArrays.common);
     }
     EXPECT_EQ(sim_Flight.weapon.weapon_LaunchCounters[0], 0);
     EXPECT_EQ(sim_Flight.weapon.weapon_LaunchCounters[1], 0);
@@ -155,7 +155,7 @@ TEST_F(WeaponFly, AMissileFliesItsReach) {
             ASSERT_TRUE(w->pending & OBJECT_PENDING_REMOVAL);
             const int64_t reach = weapon_MissileReach(&row, speed);
             EXPECT_NEAR((double)(z - z0), (double)reach, (double)row.topSpeed);
-            net_DcbPoolReturn(w, &level_ServerArrays.common);
+            net_DcbPoolReturn(w, &world_ServerLevel.objarray.level_ServerArrays.common);
         }
     const int64_t cruise = 0x16000;
     EXPECT_LT(weapon_MissileReach(&weapon_Types[Row("AGM65G")], cruise),

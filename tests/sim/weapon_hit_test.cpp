@@ -38,20 +38,20 @@ class WeaponHit : public TargetEnv {
 protected:
     void SetUp() override {
         TargetEnv::SetUp();
-        MakePool(&level_ServerArrays.common, sizeof(_COMMON_DCB), 16);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.common, sizeof(_COMMON_DCB), 16);
         sim_Flight.weapon_fly.weapon_LaunchRecord = WeaponLaunchRecord{};
-        level_ServerTables.objectList = nullptr;
+        world_Flight.levelseq.level_ServerTables.objectList = nullptr;
         g_hits.clear();
         unsetenv("KRX_SIMLOG");
         plat_SimLogReset();
-        level_GameMode.singlePlayer = 1;
+        world_Process.level.level_GameMode.singlePlayer = 1;
         sim_Process.weapon_hit.weapon_Stats = WeaponStats{};
         plane_WeaponStatsClear();
     }
     void TearDown() override {
         plane_WeaponStatsClear();
-        level_ServerTables.objectList = nullptr;
-        level_GameMode.singlePlayer = 0;
+        world_Flight.levelseq.level_ServerTables.objectList = nullptr;
+        world_Process.level.level_GameMode.singlePlayer = 0;
         sim_Flight.weapon.weapon_FlareList = sim_Flight.weapon.weapon_ChaffList = nullptr;
         TargetEnv::TearDown();
     }
@@ -59,7 +59,7 @@ protected:
     ObjectRecord* Victim(int32_t dx, int32_t dy, int32_t dz) {
         ObjectRecord* o = Make(dx, dy, dz);
         o->hit = Record;
-        net_ObjectListLink(&level_ServerTables.objectList, o);
+        net_ObjectListLink(&world_Flight.levelseq.level_ServerTables.objectList, o);
         return o;
     }
 };
@@ -67,7 +67,7 @@ protected:
 }  // namespace
 
 TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
-    MakePool(&level_ClientArrays.common, sizeof(_COMMON_DCB), 64);
+    MakePool(&world_ClientLevel.objarray.level_ClientArrays.common, sizeof(_COMMON_DCB), 64);
     ASSERT_NE(ord_ManagerCreate(), nullptr);
     ASSERT_NE(ord_PanelAdd(Row("M61A1"), 500, 500, -1), nullptr);
     ord_PanelsSort();
@@ -81,19 +81,19 @@ TEST_F(WeaponHit, HeldGunFiresEveryFewFramesAndStartsItsSoundAfterQuiet) {
     int32_t lastShotTick = -100;
     for (const Burst& b : bursts) {
         testing::internal::CaptureStderr();
-        const int32_t freeBefore = net_DcbPoolFreeCount(&level_ClientArrays.common);
+        const int32_t freeBefore = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
         for (int32_t i = 0; i < b.frames; i++) {
             app_TickCount++;
-            const int32_t before = net_DcbPoolFreeCount(&level_ClientArrays.common);
+            const int32_t before = net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
             weapon_LaunchGun(player);
-            if (net_DcbPoolFreeCount(&level_ClientArrays.common) != before) {
+            if (net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common) != before) {
                 const int32_t now = static_cast<int32_t>(app_TickCount.load());
                 EXPECT_GE(now - lastShotTick, 4) << "released within the interval";
                 lastShotTick = now;
             }
         }
         const std::string log = testing::internal::GetCapturedStderr();
-        const int32_t shots = freeBefore - net_DcbPoolFreeCount(&level_ClientArrays.common);
+        const int32_t shots = freeBefore - net_DcbPoolFreeCount(&world_ClientLevel.objarray.level_ClientArrays.common);
         EXPECT_GE(shots, b.frames / 5);
         EXPECT_EQ(Count(log, "sound 14 "), b.starts) << log;
         EXPECT_EQ(Count(log, "sound 15 ") + Count(log, "sound 14 "), shots);
@@ -226,8 +226,8 @@ TEST_F(WeaponHit, FlakIsDangerousInItsLastThreeFrames) {
 }
 
 TEST_F(WeaponHit, AiLaunchEntries) {
-    MakePool(&level_ServerArrays.ai, sizeof(_AI_DCB), 1);
-    ObjectRecord* u = net_DcbPoolTake(&level_ServerArrays.ai);
+    MakePool(&world_ServerLevel.objarray.level_ServerArrays.ai, sizeof(_AI_DCB), 1);
+    ObjectRecord* u = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
     ASSERT_NE(u, nullptr);
     auto* unit = reinterpret_cast<_AI_DCB*>(u);
     u->position = FixWorldPos{kMid, kAlt, kMid};
@@ -307,7 +307,7 @@ TEST_F(WeaponHit, NoMissileAtATeamMateOutsideSinglePlayer) {
         {1, OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A, OBJ_FLAG_PLAYER | OBJ_FLAG_ALLIANCE_A, true},
     };
     for (const Case& c : cases) {
-        level_GameMode.singlePlayer = c.single;
+        world_Process.level.level_GameMode.singlePlayer = c.single;
         player->flags = c.ownFlags;
         mate->flags = c.mateFlags;
         EXPECT_EQ(weapon_CreateMissile(player) != nullptr, c.made) << c.single << " " << int(c.ownFlags);
@@ -331,13 +331,13 @@ TEST_F(WeaponHit, ProximityDecidesTheHitAndTheVictimIsDamaged) {
     };
     weapon_SetCurrentType(Row("M61A1"));
     for (const Case& c : cases) {
-        level_ServerTables.objectList = nullptr;
+        world_Flight.levelseq.level_ServerTables.objectList = nullptr;
         g_hits.clear();
         ObjectRecord* v = Victim(0, 0, c.dz);
         v->model = &model;
         v->aiClass = c.victimClass;
         v->hitPoints = c.hp;
-        ObjectRecord* w = net_DcbPoolTake(&level_ServerArrays.common);
+        ObjectRecord* w = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.common);
         ASSERT_NE(w, nullptr);
         w->position = FixWorldPos{kMid, kAlt, kMid};
         weapon_InitBullet(w);

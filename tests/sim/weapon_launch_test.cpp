@@ -21,8 +21,8 @@ protected:
         plane.hitPoints = 1;
         sim_Flight.weapon_seek.weapon_LockState = 0;
         // No record pools: a launch takes its store and makes no object.
-        level_ServerArrays = LevelServerArrays{};
-        level_ClientArrays = LevelClientArrays{};
+        world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
+        world_ClientLevel.objarray.level_ClientArrays = LevelClientArrays{};
         unsetenv("KRX_SIMLOG");   // the sounds are read from the log on stderr
         plat_SimLogReset();
     }

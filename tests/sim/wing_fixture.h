@@ -19,21 +19,21 @@ protected:
         plane_Shutdown();
         plane_Init();
         ASSERT_NE(plane_Create(plane_TypeFind("KRX")), nullptr);
-        MakePool(&level_ServerArrays.player, sizeof(_PLAYER_DCB), 1);
-        MakePool(&level_ServerArrays.ai, sizeof(_AI_DCB), 4);
-        player = net_DcbPoolTake(&level_ServerArrays.player);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.player, sizeof(_PLAYER_DCB), 1);
+        MakePool(&world_ServerLevel.objarray.level_ServerArrays.ai, sizeof(_AI_DCB), 4);
+        player = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.player);
         ASSERT_NE(player, nullptr);
         player->flags = OBJ_FLAG_PLAYER;
-        wingman = net_DcbPoolTake(&level_ServerArrays.ai);
+        wingman = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
         ASSERT_NE(wingman, nullptr);
         W()->engagement = 0x01;
         plane_PlayerFields(player)->wingman = wingman;
         test_PlayerObject = player;
-        level_GameData = nullptr;
+        world_Flight.level.level_GameData = nullptr;
     }
     void TearDown() override {
         test_PlayerObject = nullptr;
-        level_ServerArrays = LevelServerArrays{};
+        world_ServerLevel.objarray.level_ServerArrays = LevelServerArrays{};
         plane_Shutdown();
         SimEnv::TearDown();
     }

@@ -50,7 +50,7 @@ TEST_F(WingTest, OrdersThatCannotBeCarriedOutAreIgnored) {
 }
 
 TEST_F(WingTest, AttackMyTargetTakesTheLeadersTargetButNeverItself) {
-    ObjectRecord* t = net_DcbPoolTake(&level_ServerArrays.ai);
+    ObjectRecord* t = net_DcbPoolTake(&world_ServerLevel.objarray.level_ServerArrays.ai);
     player->target = t;
     plane_WingmanOrder(player, 3);
     EXPECT_EQ(wingman->target, t);

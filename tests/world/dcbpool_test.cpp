@@ -16,12 +16,12 @@ namespace {
 class DcbPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        net_DcbOwnPlayerHigh = 0;
+        world_Process.dcbpool.net_DcbOwnPlayerHigh = 0;
         ASSERT_EQ(test_HeapsFresh(0x40000, 0x1000, 0x1000), 0);
     }
-    const ScopedValue<uint32_t> keepSerial{net_DcbSerialCounter};
-    const ScopedValue<uint32_t> keepNetwork{net_DcbNetworkCounter};
-    const ScopedValue<uint32_t> keepHigh{net_DcbOwnPlayerHigh};
+    const ScopedValue<uint32_t> keepSerial{world_Process.dcbpool.net_DcbSerialCounter};
+    const ScopedValue<uint32_t> keepNetwork{world_Process.dcbpool.net_DcbNetworkCounter};
+    const ScopedValue<uint32_t> keepHigh{world_Process.dcbpool.net_DcbOwnPlayerHigh};
     DcbPool pool = {};
 };
 
@@ -55,7 +55,7 @@ TEST_F(DcbPoolTest, RefusesRecordsThatCannotHoldTheHeader) {
 }
 
 TEST_F(DcbPoolTest, SerialsAreOddAndSharedByEveryPool) {
-    net_DcbSerialCounter = 0;  // as at program start
+    world_Process.dcbpool.net_DcbSerialCounter = 0;  // as at program start
     DcbPool other = {};
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_STATIC_DCB), 4, &pool, nullptr, "a"), 0);
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_STATIC_DCB), 4, &other, nullptr, "b"), 0);
@@ -66,15 +66,15 @@ TEST_F(DcbPoolTest, SerialsAreOddAndSharedByEveryPool) {
     // the next odd number.
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_STATIC_DCB), 4, &pool, nullptr, "c"), 0);
     EXPECT_EQ(net_DcbPoolTake(&pool)->serial, 7u);
-    net_DcbSerialCounter = 10;
+    world_Process.dcbpool.net_DcbSerialCounter = 10;
     EXPECT_EQ(net_DcbPoolTake(&pool)->serial, 11u);
-    EXPECT_EQ(net_DcbSerialCounter, 12u);
+    EXPECT_EQ(world_Process.dcbpool.net_DcbSerialCounter, 12u);
 }
 
 TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 4, &pool, nullptr, "ids"), 0);
-    net_DcbOwnPlayerHigh = 3u << 16;
-    net_DcbNetworkCounter = 0x0001FFFD;  // left by player 1 in an earlier flight
+    world_Process.dcbpool.net_DcbOwnPlayerHigh = 3u << 16;
+    world_Process.dcbpool.net_DcbNetworkCounter = 0x0001FFFD;  // left by player 1 in an earlier flight
     uint32_t ids[4];
     for (uint32_t& id : ids) {
         ObjectRecord* r = net_DcbPoolTakeNetId(&pool);
@@ -90,7 +90,7 @@ TEST_F(DcbPoolTest, NetworkIdsOfPlayerThreeStayInTheirRange) {
 
 TEST_F(DcbPoolTest, NetworkIdsBeforeThePlayerIsKnownHaveNoPlayerHalf) {
     ASSERT_EQ(net_DcbPoolCreate(sizeof(_CLIENT_DCB), 2, &pool, nullptr, "ids"), 0);
-    net_DcbNetworkCounter = 0x00030005;
+    world_Process.dcbpool.net_DcbNetworkCounter = 0x00030005;
     ObjectRecord* r = net_DcbPoolTakeNetId(&pool);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->netId, 0x6u);

@@ -258,14 +258,14 @@ TEST_F(Orf, RegionRule) {
     };
     Write("T.ORF", mkdata_MissionBuild(Small()));
     for (const Case& c : cases) {
-        level_GameMode.singlePlayer = c.singlePlayer;
-        level_Region = c.region;
-        level_TimeOfDay = c.timeOfDay;
-        level_TimeOfDayForced = c.forced;
+        world_Process.level.level_GameMode.singlePlayer = c.singlePlayer;
+        world_Process.level.level_Region = c.region;
+        world_Process.level.level_TimeOfDay = c.timeOfDay;
+        world_Process.level.level_TimeOfDayForced = c.forced;
         _ORF* m = orf_Load("T.ORF", 0);
         ASSERT_NE(m, nullptr) << c.what;
-        EXPECT_EQ(level_Region, c.wantRegion) << c.what;
-        EXPECT_EQ(level_TimeOfDay, c.wantTime) << c.what;
+        EXPECT_EQ(world_Process.level.level_Region, c.wantRegion) << c.what;
+        EXPECT_EQ(world_Process.level.level_TimeOfDay, c.wantTime) << c.what;
         orf_Free(m);
     }
 }

@@ -77,14 +77,14 @@ TEST_F(PakLoad, SameNameSharesOneBlockUntilTheLastRelease) {
     RelocBlock* info = a->partInfo;
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(pak_Load("CRATE.PAK"), a);
-    EXPECT_EQ(pak_List.count, 1);
-    EXPECT_EQ(pak_List.head->refCount, 2);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 1);
+    EXPECT_EQ(world_Flight.pak.pak_List.head->refCount, 2);
     EXPECT_EQ(pak_Release("crate.pak"), 0);
-    EXPECT_EQ(pak_List.count, 1);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 1);
     EXPECT_NE(mem_GlobalHeaderOf(info), nullptr);
     EXPECT_EQ(pak_Release("crate.pak"), 0);
-    EXPECT_EQ(pak_List.count, 0);
-    EXPECT_EQ(pak_List.head, nullptr);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 0);
+    EXPECT_EQ(world_Flight.pak.pak_List.head, nullptr);
     // The part information went with the last reference.
     EXPECT_EQ(mem_GlobalHeaderOf(info), nullptr);
     EXPECT_EQ(pak_Release("crate.pak"), -1);
@@ -104,16 +104,16 @@ TEST_F(PakLoad, ADamagedCompanionIsNamedInTheBox) {
 
 TEST_F(PakLoad, UnloadAllForgetsEveryEntryAfterTheLevelFreedItsBlocks) {
     WriteDataSetModels();
-    level_OwnerKey = mem_GlobalOwnerKeyNew();
+    world_Process.level.level_OwnerKey = mem_GlobalOwnerKeyNew();
     void* mark = mem_AllocEx(0, 4, "Server level_mem_start");
     ASSERT_NE(pak_Load("boo.pak"), nullptr);
     ASSERT_NE(pak_Load("crate.pak"), nullptr);
-    EXPECT_EQ(pak_List.count, 2);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 2);
     // The level frees its memory and the named blocks of its owner first.
     mem_FreeFrom(mark);
-    mem_GlobalFreeByOwner(level_OwnerKey);
+    mem_GlobalFreeByOwner(world_Process.level.level_OwnerKey);
     pak_UnloadAll();
-    EXPECT_EQ(pak_List.count, 0);
+    EXPECT_EQ(world_Flight.pak.pak_List.count, 0);
     EXPECT_NE(pak_Load("boo.pak"), nullptr);
 }
 
@@ -184,10 +184,10 @@ TEST_F(PakLoad, DisplayDecidesImagesAndFaces) {
     } cases[] = {{0, 0}, {1, 2}};
     for (const Case& c : cases) {
         pak_TextureTableReset();
-        level_GameMode.display = c.display;
+        world_Process.level.level_GameMode.display = c.display;
         _PAK_HEADER* h = LoadQuiet("crate.pak");
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(pak_Textures.count, c.entries);
+        EXPECT_EQ(world_Flight.pak.pak_Textures.count, c.entries);
         PakFace* face = &pak_ModelGeometryGet(h, 0)->faces[0];
         const uint8_t* image = pak_TextureFind("crate:crate.pcx");
         if (!c.display) {
@@ -197,8 +197,8 @@ TEST_F(PakLoad, DisplayDecidesImagesAndFaces) {
         }
         // The embedded 32 x 32 image, halved, under "file:image".
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(pak_TextureWidth, 16);
-        EXPECT_EQ(pak_TextureHeight, 16);
+        EXPECT_EQ(world_Process.pak.pak_TextureWidth, 16);
+        EXPECT_EQ(world_Process.pak.pak_TextureHeight, 16);
         EXPECT_EQ(face->texture, image);
         EXPECT_EQ(face->log2Width, 4);
         PakTextureImage* card = pak_TextureEntryFind("CRATE:CRATE.PCX");
@@ -219,11 +219,11 @@ void CountProgress(void) { g_progress++; }
 TEST_F(PakLoad, TheProgressRoutineRunsBeforeEachImage) {
     WriteDataSetModels();
     pak_TextureTableReset();
-    level_GameMode.display = 1;
+    world_Process.level.level_GameMode.display = 1;
     g_progress = 0;
-    pak_Process.pak_ProgressRoutine = CountProgress;
+    world_Process.pak.pak_ProgressRoutine = CountProgress;
     _PAK_HEADER* h = LoadQuiet("crate.pak");
-    pak_Process.pak_ProgressRoutine = nullptr;
+    world_Process.pak.pak_ProgressRoutine = nullptr;
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(g_progress, 1);  // its one image
 }
@@ -239,7 +239,7 @@ TEST_F(PakLoad, PaletteFromTheCallerOrTheLevel) {
     EXPECT_NE(pak_TextureFind("glass:CRATE.PCX"), nullptr);
     EXPECT_EQ(pak_TextureFind("crate:CRATE.PCX"), nullptr);
 
-    level_Palref = given;
+    world_Process.level.level_Palref = given;
     h = LoadQuiet("boo.pak");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->palette, given);
@@ -252,7 +252,7 @@ TEST_F(PakLoad, FlatColoursShareEntriesAndFiveBitColoursTakeNone) {
     _PAK_HEADER* h = LoadQuiet("flat.pak");
     ASSERT_NE(h, nullptr);
     // Two colours, however many faces.
-    EXPECT_EQ(pak_Textures.count, 2);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.count, 2);
     PakFace* f = pak_ModelGeometryGet(h, 0)->faces;
     EXPECT_EQ(f[0].colour, f[1].colour);
     EXPECT_EQ(f[0].colour >> 24, (uint32_t)pal_NearestIndex(200, 0, 0));
@@ -274,16 +274,16 @@ TEST_F(PakLoad, TexturesFromFilesOrTheDefault) {
     ASSERT_NE(h, nullptr);
     PakFace* f = pak_ModelGeometryGet(h, 0)->faces;
     EXPECT_EQ(f[0].log2Width, 3);
-    EXPECT_EQ(f[1].texture, pak_Textures.defaultTexture);
+    EXPECT_EQ(f[1].texture, world_Flight.pak.pak_Textures.defaultTexture);
     EXPECT_EQ(f[1].log2Width, 4);
-    EXPECT_EQ(pak_Textures.defaultTexture[0], 0x01);
-    EXPECT_EQ(pak_Textures.defaultTexture[4], 0xFF);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.defaultTexture[0], 0x01);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.defaultTexture[4], 0xFF);
     EXPECT_EQ(test_ReadText("err.txt"), "copy NOPE.PCX p:\n");
     // The same key again: one entry, counted twice, with the translucent bits.
     EXPECT_EQ(f[2].texture, f[0].texture);
-    EXPECT_EQ(pak_Textures.count, 2);
-    EXPECT_EQ(pak_Textures.entries[0].refCount, 2);
-    EXPECT_EQ(pak_Textures.entries[0].card.renderFlags & (1u << 17), 1u << 17);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.count, 2);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.entries[0].refCount, 2);
+    EXPECT_EQ(world_Flight.pak.pak_Textures.entries[0].card.renderFlags & (1u << 17), 1u << 17);
     // Without the ".PAL" the prefix is empty.
     EXPECT_NE(pak_TextureFind(":WALL.PCX"), nullptr);
 }
@@ -292,7 +292,7 @@ TEST_F(PakLoad, TheTextureTableLimitEndsTheProgram) {
     PakFace face = {};
     snprintf(face.name, sizeof face.name, "X.PCX");
     face.flags = PAK_FACE_TEXTURED;
-    pak_Textures.count = PAK_TEXTURE_ENTRIES_USED_MAX;
+    world_Flight.pak.pak_Textures.count = PAK_TEXTURE_ENTRIES_USED_MAX;
     EXPECT_EXIT(pak_MaterialAdd(&face), testing::ExitedWithCode(APP_EXIT_DATA_ERROR),
                 "box: PAK Loader: Material Limited exceeded!");
     // The full table was this process's too: the next case starts empty.

@@ -49,8 +49,8 @@ TEST_F(Terrain, HeightAndWaterQueries) {
     h(31, 30) = 1;
     water[3 * 64 + 1] = 0x40;  // cell (9, 3)
     water[511 * 64 + 63] = 0x01;  // cell (511, 511)
-    depth_Level.heightMap = heights;
-    depth_Level.waterMap = water;
+    world_Process.terrain.depth_Level.heightMap = heights;
+    world_Process.terrain.depth_Level.waterMap = water;
 
     using Query = int32_t (*)(const FixWorldPos*);
     struct Case {
@@ -140,7 +140,7 @@ TEST_F(Terrain, TileSetUpWithAndWithoutHalving) {
         SCOPED_TRACE(halve);
         uint8_t* block = HeapCopy(f.image);
         ASSERT_EQ(depth_TileSetUp(block, (uint32_t)f.image.size(), halve), 0);
-        const DepthLevel& d = depth_Level;
+        const DepthLevel& d = world_Process.terrain.depth_Level;
         int32_t shift = halve ? 6 : 7;
         int32_t side = 1 << shift, step = 128 / side;
         EXPECT_EQ(d.tileShift, shift);
@@ -208,11 +208,11 @@ TEST_F(Terrain, DamagedTileFilesAreRefused) {
     };
     for (const Case& c : cases)
         for (int halve : {0, 1}) {
-            depth_Level.tiles = nullptr;
+            world_Process.terrain.depth_Level.tiles = nullptr;
             uint8_t* block = HeapCopy(c.file);
             EXPECT_EQ(depth_TileSetUp(block, (uint32_t)c.file.size(), halve), c.want) << c.what << " " << halve;
             if (c.want != 0) {
-                EXPECT_EQ(depth_Level.tiles, nullptr) << c.what;
+                EXPECT_EQ(world_Process.terrain.depth_Level.tiles, nullptr) << c.what;
                 mem_Free(block);
             }
         }
@@ -300,7 +300,7 @@ protected:
         ASSERT_EQ(mkdata_WriteMissions("."), 0);
     }
     void ExpectGround() {
-        const DepthLevel& d = depth_Level;
+        const DepthLevel& d = world_Process.terrain.depth_Level;
         EXPECT_EQ(memcmp(d.heightMap, t.height.data(), t.height.size()), 0);
         EXPECT_EQ(memcmp(d.waterMap, t.water.data(), t.water.size()), 0);
         FixWorldPos runway = {(uint32_t)(MK_RUNWAY_CELL_X0 + 2) << 23, 0, (uint32_t)MK_RUNWAY_CELL_Z << 23};
@@ -316,7 +316,7 @@ protected:
         EXPECT_EQ(d.dynamicStamps[123], 0u);
     }
     void ExpectPicture(int32_t shift) {
-        const DepthLevel& d = depth_Level;
+        const DepthLevel& d = world_Process.terrain.depth_Level;
         ASSERT_NE(d.shadowMap, nullptr);
         EXPECT_EQ(memcmp(d.shadowMap, t.shadow.data(), t.shadow.size()), 0);
         EXPECT_EQ(d.tileCount, (uint32_t)MK_TILE_COUNT);
@@ -333,44 +333,44 @@ protected:
 };
 
 TEST_F(TerrainLoad, SinglePlayerWithTheMission) {
-    level_GameMode = {1, 1, 1, 1, 0};
-    level_Region = -1;
-    level_Mission = orf_Load(MK_SAMPLE_MISSION, ORF_FATAL);
-    ASSERT_NE(level_Mission, nullptr);
-    EXPECT_EQ(level_Region, 0);
+    world_Process.level.level_GameMode = {1, 1, 1, 1, 0};
+    world_Process.level.level_Region = -1;
+    world_ServerLevel.level.level_Mission = orf_Load(MK_SAMPLE_MISSION, ORF_FATAL);
+    ASSERT_NE(world_ServerLevel.level.level_Mission, nullptr);
+    EXPECT_EQ(world_Process.level.level_Region, 0);
     void* marker = mem_AllocEx(0, 4, "marker");
     depth_Init();
     ExpectGround();
     ExpectPicture(7);
-    EXPECT_STREQ(level_MissionNames.reference, MK_SAMPLE_REFERENCE);
+    EXPECT_STREQ(world_Process.level.level_MissionNames.reference, MK_SAMPLE_REFERENCE);
 
     // The level's memory goes: the queries see flat dry ground again.
     mem_FreeFrom(marker);
-    EXPECT_EQ(depth_Level.heightMap, depth_FlatHeights());
-    EXPECT_EQ(depth_Level.waterMap, depth_DryWater());
-    EXPECT_EQ(depth_Level.tiles, nullptr);
-    EXPECT_EQ(depth_Level.skyImage, nullptr);
-    EXPECT_EQ(depth_Level.patchStamps, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.heightMap, depth_FlatHeights());
+    EXPECT_EQ(world_Process.terrain.depth_Level.waterMap, depth_DryWater());
+    EXPECT_EQ(world_Process.terrain.depth_Level.tiles, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.skyImage, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.patchStamps, nullptr);
     FixWorldPos lake = {(uint32_t)MK_LAKE_CELL_X << 23, 0, (uint32_t)MK_LAKE_CELL_Z << 23};
     EXPECT_EQ(terrain_CellFlagGet(&lake), 0);
 }
 
 TEST_F(TerrainLoad, DedicatedServerLoadsDepthAndWaterOnly) {
-    level_GameMode = {1, 0, 0, 0, 0};
-    level_Mission = orf_Load(MK_SAMPLE_MISSION, ORF_FATAL);
+    world_Process.level.level_GameMode = {1, 0, 0, 0, 0};
+    world_ServerLevel.level.level_Mission = orf_Load(MK_SAMPLE_MISSION, ORF_FATAL);
     for (const char* gone : {"shadow01.pcx", "bmp01.bms", "F1M1.REF", "skymono.pcx"}) unlink(gone);
     depth_Init();
     ExpectGround();
-    EXPECT_EQ(depth_Level.shadowMap, nullptr);
-    EXPECT_EQ(depth_Level.tiles, nullptr);
-    EXPECT_EQ(depth_Level.reference, nullptr);
-    EXPECT_EQ(depth_Level.skyImage, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.shadowMap, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.tiles, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.reference, nullptr);
+    EXPECT_EQ(world_Process.terrain.depth_Level.skyImage, nullptr);
 }
 
 TEST_F(TerrainLoad, JoiningClientFormsTheNamesAndHalves) {
-    level_GameMode = {0, 0, 0, 1, 0};
-    level_Region = 0;
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
+    world_Process.level.level_GameMode = {0, 0, 0, 1, 0};
+    world_Process.level.level_Region = 0;
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
     app_Settings.MEMORY_USAGE = 1;
     depth_Init();
     ExpectGround();
@@ -388,9 +388,9 @@ void LoadWith(const char* name, const std::vector<uint8_t>& file) {
     if (file.empty()) unlink(name);
     else test_WriteFile(name, file);
     app_StringTable = file_TableLoad("APPSTR.BIN");  // as the start-up loads it
-    level_GameMode = {0, 0, 0, 1, 0};
-    level_Region = 0;
-    snprintf(level_MissionNames.reference, sizeof level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
+    world_Process.level.level_GameMode = {0, 0, 0, 1, 0};
+    world_Process.level.level_Region = 0;
+    snprintf(world_Process.level.level_MissionNames.reference, sizeof world_Process.level.level_MissionNames.reference, "%s", MK_SAMPLE_REFERENCE);
     depth_Init();
     test_ChildExit(0);
 }

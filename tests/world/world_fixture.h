@@ -23,17 +23,17 @@
 
 // Nothing of an earlier test's level: its heap is gone.
 inline void world_TestForget() {
-    depth_Level = DepthLevel{};
-    depth_Level.heightMap = depth_FlatHeights();
-    depth_Level.waterMap = depth_DryWater();
-    level_GameMode = GameModeFlags{};
-    level_MissionNames = LevelMissionNames{};
-    level_Region = 0;
-    level_TimeOfDay = 0;
-    level_Night = 0;
-    level_TimeOfDayForced = -1;
-    level_Mission = nullptr;
-    level_Palref = nullptr;  // it pointed into that heap
+    world_Process.terrain.depth_Level = DepthLevel{};
+    world_Process.terrain.depth_Level.heightMap = depth_FlatHeights();
+    world_Process.terrain.depth_Level.waterMap = depth_DryWater();
+    world_Process.level.level_GameMode = GameModeFlags{};
+    world_Process.level.level_MissionNames = LevelMissionNames{};
+    world_Process.level.level_Region = 0;
+    world_Process.level.level_TimeOfDay = 0;
+    world_Process.level.level_Night = 0;
+    world_Process.level.level_TimeOfDayForced = -1;
+    world_ServerLevel.level.level_Mission = nullptr;
+    world_Process.level.level_Palref = nullptr;  // it pointed into that heap
     hw3d_Active = 0;
     app_StartupOptions = 0;
     app_Settings.MEMORY_USAGE = 2;  // full-size tiles

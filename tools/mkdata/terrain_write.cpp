@@ -289,7 +289,7 @@ void mkdata_TerrainInstall(MkTerrain& t, MkTerrainLevel* keep) {
         keep->tiles[i].pixels = t.tiles.data() + (size_t)i * DEPTH_TILE_BYTES;
         keep->tiles[i].widthLog2 = keep->tiles[i].heightLog2 = 7;
     }
-    DepthLevel& d = depth_Level;
+    DepthLevel& d = world_Process.terrain.depth_Level;
     d.heightMap = t.height.data();
     d.waterMap = t.water.data();
     d.shadowMap = t.shadow.data();

@@ -69,8 +69,8 @@ struct MkTerrainLevel {
     std::vector<ObjectRecord*> heads;
     std::vector<uint32_t> stamps;
 };
-// Points depth_Level's images, tiles and work tables at `t` and `keep`,
-// which must outlive the use; other fields of depth_Level are left alone.
+// Points world_Process.terrain.depth_Level's images, tiles and work tables at `t` and `keep`,
+// which must outlive the use; other fields of world_Process.terrain.depth_Level are left alone.
 void mkdata_TerrainInstall(MkTerrain& t, MkTerrainLevel* keep);
 // A depth tile file: tile words (flags 0, offsets 16384 apart), the tiles,
 // the palette as 256 x {blue, green, red, 0}, then the attributes.
