@@ -44,7 +44,7 @@ namespace {
 constexpr int32_t kMapX = 339, kMapY = 85, kMapRight = 614, kMapBottom = 350;
 constexpr int32_t kBriefLines = 16;
 
-bool Quick(void) { return mnu_GameMode == 1; }
+bool Quick(void) { return menu_Process.mnu_quick.mnu_GameMode == 1; }
 
 const char* StringText(MnuContext* c, const char* key) {
     MnuString* s = c ? mnu_StringFind(c, key) : nullptr;
@@ -57,14 +57,14 @@ int32_t Slot(void) { return mnu_PilotGet16(MNU_PILOT_SLOT); }
 
 MnuCampList* CampaignList(void) {
     int32_t c = Campaign();
-    return c >= 1 && c <= MNU_CAMP_LISTS ? &mnu_CampLoadout.lists[c - 1] : nullptr;
+    return c >= 1 && c <= MNU_CAMP_LISTS ? &menu_Process.mnu_camp.mnu_CampLoadout.lists[c - 1] : nullptr;
 }
 
-bool UserMission(void) { return mnu_UserMissionName[0] && Quick(); }
+bool UserMission(void) { return menu_Process.mnu_quick.mnu_UserMissionName[0] && Quick(); }
 
 // The header of the mission the screen shows: the user's or the current one.
 const MnuMissionHeader* Header(void) {
-    if (UserMission()) return &mnu_UserMission;
+    if (UserMission()) return &menu_Process.mnu_quick.mnu_UserMission;
     return mnu_QuickMissionCurrent();
 }
 
@@ -72,7 +72,7 @@ const MnuMissionHeader* Header(void) {
 // file (for a user mission the one its file was read with, 1 for a file of
 // the user's own).
 int32_t GroupNumber(void) {
-    if (UserMission()) return mnu_UserMission.missionNumber > 0 ? mnu_UserMission.missionNumber : 1;
+    if (UserMission()) return menu_Process.mnu_quick.mnu_UserMission.missionNumber > 0 ? menu_Process.mnu_quick.mnu_UserMission.missionNumber : 1;
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
     return h ? h->missionNumber : 1;
 }
@@ -81,7 +81,7 @@ void MissionNameSet(void) {
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
     world_Process.level.level_UserMission[0] = 0;
     if (UserMission() || !h) {
-        text_CopyZ(world_Process.level.level_MissionNames.mission, mnu_UserMissionName, sizeof world_Process.level.level_MissionNames.mission);
+        text_CopyZ(world_Process.level.level_MissionNames.mission, menu_Process.mnu_quick.mnu_UserMissionName, sizeof world_Process.level.level_MissionNames.mission);
     } else {
         snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "F%dM%d.ORF", (int)h->fileNumber,
                  (int)h->missionNumber);
@@ -109,15 +109,15 @@ void MapPressed(chs_Zone*, int32_t) { cbMisMap(0); }
 void StoresBook(void) {
     MnuCampList* list = CampaignList();
     if (!list) return;
-    int32_t used = mnu_Pilot.usedCount < MNU_PILOT_STORES ? mnu_Pilot.usedCount : MNU_PILOT_STORES;
+    int32_t used = menu_Process.mnu_pilot.mnu_Pilot.usedCount < MNU_PILOT_STORES ? menu_Process.mnu_pilot.mnu_Pilot.usedCount : MNU_PILOT_STORES;
     for (int32_t i = 0; i < used; i++)
-        mnu_CampLoadoutAdjust(list, mnu_Pilot.used[i].key, -(int32_t)mnu_Pilot.used[i].count);
-    int32_t gained = mnu_Pilot.gainedCount < MNU_PILOT_STORES ? mnu_Pilot.gainedCount : MNU_PILOT_STORES;
+        mnu_CampLoadoutAdjust(list, menu_Process.mnu_pilot.mnu_Pilot.used[i].key, -(int32_t)menu_Process.mnu_pilot.mnu_Pilot.used[i].count);
+    int32_t gained = menu_Process.mnu_pilot.mnu_Pilot.gainedCount < MNU_PILOT_STORES ? menu_Process.mnu_pilot.mnu_Pilot.gainedCount : MNU_PILOT_STORES;
     for (int32_t i = 0; i < gained; i++) {
-        mnu_CampLoadoutAdjust(list, mnu_Pilot.gained[i].key, mnu_Pilot.gained[i].count);
-        mnu_Pilot.gained[i] = MnuPilotStore{};
+        mnu_CampLoadoutAdjust(list, menu_Process.mnu_pilot.mnu_Pilot.gained[i].key, menu_Process.mnu_pilot.mnu_Pilot.gained[i].count);
+        menu_Process.mnu_pilot.mnu_Pilot.gained[i] = MnuPilotStore{};
     }
-    mnu_Pilot.gainedCount = 0;
+    menu_Process.mnu_pilot.mnu_Pilot.gainedCount = 0;
     mnu_CampLoadoutSave(Slot());
 }
 
@@ -127,7 +127,7 @@ void StoresBook(void) {
 // the briefing is entered after the flight). The panels' own counts (the
 // gun's rounds and the like) never came from the stock.
 void StoresTaken(void) {
-    mnu_Pilot.usedCount = 0;
+    menu_Process.mnu_pilot.mnu_Pilot.usedCount = 0;
     const uint32_t n = sim_Process.ord.ord_SavedStoreList.mountCount < (uint32_t)ORD_MOUNTS_MAX ? sim_Process.ord.ord_SavedStoreList.mountCount
                                                                                : (uint32_t)ORD_MOUNTS_MAX;
     for (uint32_t i = 0; i < n; i++) {
@@ -135,10 +135,10 @@ void StoresTaken(void) {
         if (e.type < 0 || e.amount <= 0) continue;
         const int32_t amount = e.amount > 0xFFFF ? 0xFFFF : e.amount;
         int32_t k = 0;
-        while (k < mnu_Pilot.usedCount && mnu_Pilot.used[k].key != (uint16_t)e.type) k++;
-        if (k < mnu_Pilot.usedCount) {
-            const int32_t sum = mnu_Pilot.used[k].count + amount;
-            mnu_Pilot.used[k].count = (uint16_t)(sum > 0xFFFF ? 0xFFFF : sum);
+        while (k < menu_Process.mnu_pilot.mnu_Pilot.usedCount && menu_Process.mnu_pilot.mnu_Pilot.used[k].key != (uint16_t)e.type) k++;
+        if (k < menu_Process.mnu_pilot.mnu_Pilot.usedCount) {
+            const int32_t sum = menu_Process.mnu_pilot.mnu_Pilot.used[k].count + amount;
+            menu_Process.mnu_pilot.mnu_Pilot.used[k].count = (uint16_t)(sum > 0xFFFF ? 0xFFFF : sum);
         } else {
             mnu_PilotStoreAdd(0, (uint16_t)e.type, (uint16_t)amount);
         }
@@ -149,7 +149,7 @@ void StoresTaken(void) {
 void Bookkeeping(bool menuWasStarted) {
     if (!Quick() && mnu_PilotGet16(MNU_PILOT_COMPLETED)) {
         uint32_t done = mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE) + 1;
-        uint32_t found = mnu_MissionFileCounts[0] > 0 ? (uint32_t)mnu_MissionFileCounts[0] : 0;
+        uint32_t found = menu_Process.mnu_quick.mnu_MissionFileCounts[0] > 0 ? (uint32_t)menu_Process.mnu_quick.mnu_MissionFileCounts[0] : 0;
         mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, done > found ? found : done);
         mnu_PilotSet16(MNU_PILOT_COMPLETED, 0);
         mnu_CampLoadoutSave(Slot());
@@ -158,28 +158,28 @@ void Bookkeeping(bool menuWasStarted) {
     if (returned == 2) {
         mnu_PilotSet16(MNU_PILOT_RETURNED, 0);
         app_Runner.nextState = &WndMain;
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
     } else if (returned == 1) {
         music_SetVariable(1, 1);
-        if (!mnu_Brief.skipped && !Quick()) StoresBook();
+        if (!menu_Process.mnu_brief.mnu_Brief.skipped && !Quick()) StoresBook();
         mnu_PilotSet16(MNU_PILOT_RETURNED, 0);
-        mnu_Brief.skipState = MNU_STATE_DISABLED;
+        menu_Process.mnu_brief.mnu_Brief.skipState = MNU_STATE_DISABLED;
     } else if (!Quick() && !menuWasStarted) {
-        mnu_Brief.skipState = MNU_STATE_NORMAL;
+        menu_Process.mnu_brief.mnu_Brief.skipState = MNU_STATE_NORMAL;
     }
 }
 
 }  // namespace
 
 void mnu_BriefEnter(void) {
-    mnu_LeaveFlag = 0;
-    bool started = mnu_Context && mnu_Context->callbacks == mnu_CallbackTable;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    bool started = menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable;
     if (!started) {
         mnu_SystemStart();
         srand(app_TickCount.load(std::memory_order_relaxed));
         music_SetVariable(1, 2 + rand() % 2);
     }
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     mnu_BriefMissionPrepare(started);
     if (c) {
         MapCreate(c);
@@ -189,47 +189,47 @@ void mnu_BriefEnter(void) {
     }
     mnu_AcceptKeyCallbackSet(cbMisAccept);
     mnu_CancelKeyCallbackSet(cbMisBack);
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     if (!c) return;
     mnu_ButtonSetPressTimes(c, "BtnMBUp", 8, 1);
     mnu_ButtonSetPressTimes(c, "BtnMBDown", 8, 1);
     mnu_BriefTextBuild();
-    if (mnu_Brief.mapZone) chs_ZoneRemove(&mnu_ZoneList, mnu_Brief.mapZone);
-    mnu_Brief.mapZone = chs_ZoneAdd(&mnu_ZoneList, kMapX, kMapY, kMapRight, kMapBottom, 0);
-    if (mnu_Brief.mapZone) chs_ZoneHandlerAdd(mnu_Brief.mapZone, 2, MapPressed, 0);
-    mnu_ButtonSetState(c, "BtnMisSkip", mnu_Brief.skipState);
-    mnu_Brief.skipped = 0;
+    if (menu_Process.mnu_brief.mnu_Brief.mapZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, menu_Process.mnu_brief.mnu_Brief.mapZone);
+    menu_Process.mnu_brief.mnu_Brief.mapZone = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, kMapX, kMapY, kMapRight, kMapBottom, 0);
+    if (menu_Process.mnu_brief.mnu_Brief.mapZone) chs_ZoneHandlerAdd(menu_Process.mnu_brief.mnu_Brief.mapZone, 2, MapPressed, 0);
+    mnu_ButtonSetState(c, "BtnMisSkip", menu_Process.mnu_brief.mnu_Brief.skipState);
+    menu_Process.mnu_brief.mnu_Brief.skipped = 0;
     mnu_CursorSet(c, "Cursor1");
     mnu_Update(c);
     const AppStateRecord* from = app_Runner.prevState;
     bool back = from == &WndMap || from == &WndLoadOut || from == &WndAnime;
-    mnu_TransitionSet(c, back ? mnu_TransBack : mnu_TransForward, "WndMisBrief", mnu_BriefPage,
+    mnu_TransitionSet(c, back ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndMisBrief", mnu_BriefPage,
                       back ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
 }
 
 int32_t mnu_BriefFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Context) mnu_Update(mnu_Context);
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
     mnu_BriefArrowKeys();
     return 0;
 }
 
 void mnu_BriefDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(mnu_BriefPage);
 }
 
 void mnu_BriefLeave(void) {
-    if (mnu_Brief.mapZone) chs_ZoneRemove(&mnu_ZoneList, mnu_Brief.mapZone);
-    mnu_Brief.mapZone = nullptr;
-    if (mnu_Brief.text) mem_Free(mnu_Brief.text);
-    mnu_Brief.text = nullptr;
-    if (mnu_Context) {
-        mnu_ScrollSetText(mnu_Context, "ScrollMB", "");
-        mnu_ScrollDetach(mnu_Context, "ScrollMB");
-        int32_t state = mnu_ButtonGetState(mnu_Context, "BtnMisSkip");
-        if (state > 0) mnu_Brief.skipState = state;
+    if (menu_Process.mnu_brief.mnu_Brief.mapZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, menu_Process.mnu_brief.mnu_Brief.mapZone);
+    menu_Process.mnu_brief.mnu_Brief.mapZone = nullptr;
+    if (menu_Process.mnu_brief.mnu_Brief.text) mem_Free(menu_Process.mnu_brief.mnu_Brief.text);
+    menu_Process.mnu_brief.mnu_Brief.text = nullptr;
+    if (menu_Process.mnu_tables.mnu_Context) {
+        mnu_ScrollSetText(menu_Process.mnu_tables.mnu_Context, "ScrollMB", "");
+        mnu_ScrollDetach(menu_Process.mnu_tables.mnu_Context, "ScrollMB");
+        int32_t state = mnu_ButtonGetState(menu_Process.mnu_tables.mnu_Context, "BtnMisSkip");
+        if (state > 0) menu_Process.mnu_brief.mnu_Brief.skipState = state;
     }
     if (!Quick()) mnu_CampLoadoutFree();
 }
@@ -242,8 +242,8 @@ bool Held(uint32_t vk) {
 
 void PressWhileHeld(uint32_t vk, const char* button) {
     if (!Held(vk)) return;
-    int32_t s = mnu_ButtonGetState(mnu_Context, button);
-    if (s != MNU_STATE_PRESSED && s != MNU_STATE_DISABLED) mnu_ButtonSetState(mnu_Context, button, MNU_STATE_PRESSED);
+    int32_t s = mnu_ButtonGetState(menu_Process.mnu_tables.mnu_Context, button);
+    if (s != MNU_STATE_PRESSED && s != MNU_STATE_DISABLED) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, button, MNU_STATE_PRESSED);
 }
 
 // Appends src[0..n) to out at *at, bounded.
@@ -260,33 +260,33 @@ void Append(char* out, size_t size, size_t* at, const char* src, size_t n) {
 
 void mnu_BriefMissionPrepare(bool menuWasStarted) {
     if (Quick()) {
-        mnu_Brief.skipState = MNU_STATE_DISABLED;
-        mnu_StockCheck = 0;
-        mnu_CampLoadoutList = nullptr;
+        menu_Process.mnu_brief.mnu_Brief.skipState = MNU_STATE_DISABLED;
+        menu_Process.mnu_loadout.mnu_StockCheck = 0;
+        menu_Process.mnu_loadout.mnu_CampLoadoutList = nullptr;
     } else {
         mnu_CampLoadoutLoad(Slot());
         mnu_MissionSelect(Campaign(), Mission());
-        mnu_StockCheck = 1;
-        mnu_CampLoadoutList = CampaignList();
+        menu_Process.mnu_loadout.mnu_StockCheck = 1;
+        menu_Process.mnu_loadout.mnu_CampLoadoutList = CampaignList();
     }
     MissionNameSet();
     mnu_BriefPointsLoad();
     Bookkeeping(menuWasStarted);
-    if (!mnu_Brief.loadoutBuilt) {
+    if (!menu_Process.mnu_brief.mnu_Brief.loadoutBuilt) {
         mnu_BriefLoadoutBuild();
-        mnu_Brief.loadoutBuilt = 1;
+        menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 1;
     }
     // A campaign starts with its mission counters cleared.
-    if (!Quick() && Mission() == 1) memset(mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
+    if (!Quick() && Mission() == 1) memset(menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_COUNTERS_AT, 0, MNU_PILOT_COUNTERS);
     if (Quick())
         memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
     else
-        memcpy(world_Process.level.level_MissionOptionsFrontEnd, mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
+        memcpy(world_Process.level.level_MissionOptionsFrontEnd, menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_MISSION_STATE,
                sizeof world_Process.level.level_MissionOptionsFrontEnd);
 }
 
 void mnu_BriefPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndMisBrief");
@@ -294,7 +294,7 @@ void mnu_BriefPage(void) {
 }
 
 void mnu_BriefArrowKeys(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     PressWhileHeld(VK_UP, "BtnMBUp");
     PressWhileHeld(VK_DOWN, "BtnMBDown");
 }
@@ -330,7 +330,7 @@ void mnu_BriefTextFrom(const FileTable* table, int32_t missionNumber, char* out,
 int32_t mnu_MissionGroupNumber(void) { return GroupNumber(); }
 
 void mnu_BriefTextBuild(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     const MnuMissionHeader* h = Header();
     if (!c || !h) return;
     _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
@@ -353,11 +353,11 @@ void mnu_BriefTextBuild(void) {
         return;
     }
     mnu_BriefTextFrom(m->textData, GroupNumber(), scratch, scratchSize);
-    if (mnu_Brief.text) mem_Free(mnu_Brief.text);
+    if (menu_Process.mnu_brief.mnu_Brief.text) mem_Free(menu_Process.mnu_brief.mnu_Brief.text);
     const char* body = scratch[0] ? scratch : StringText(c, "NO_DESC");
     size_t textSize = 2 * scratchSize > strlen(body) + 1 ? 2 * scratchSize : strlen(body) + 1;
-    mnu_Brief.text = static_cast<char*>(mem_AllocEx((uint32_t)textSize, 4, "mnu MB Mission Briefing"));
-    if (mnu_Brief.text) snprintf(mnu_Brief.text, textSize, "%s", body);
+    menu_Process.mnu_brief.mnu_Brief.text = static_cast<char*>(mem_AllocEx((uint32_t)textSize, 4, "mnu MB Mission Briefing"));
+    if (menu_Process.mnu_brief.mnu_Brief.text) snprintf(menu_Process.mnu_brief.mnu_Brief.text, textSize, "%s", body);
 
     // The text area keeps the pointer.
     static char header[512];
@@ -375,7 +375,7 @@ void mnu_BriefTextBuild(void) {
                  '\r', '\n');
     }
     mnu_TextAreaSetText(c, "TxtMBBriefHeader", header);
-    mnu_ScrollSetText(c, "ScrollMB", mnu_Brief.text ? mnu_Brief.text : "");
+    mnu_ScrollSetText(c, "ScrollMB", menu_Process.mnu_brief.mnu_Brief.text ? menu_Process.mnu_brief.mnu_Brief.text : "");
     mnu_ScrollAttach(c, "ScrollMB");
     orf_Free(m);
     mem_Free(scratch);
@@ -401,14 +401,14 @@ int32_t mnu_MissionStartPoints(const _ORF* m, uint8_t (*points)[MNU_BRIEF_POINT_
 
 void mnu_BriefPointsLoad(void) {
     if (mnu_PilotGet16(MNU_PILOT_RETURNED)) {
-        mnu_Brief.pointCount = 0;
+        menu_Process.mnu_brief.mnu_Brief.pointCount = 0;
         return;
     }
-    if (mnu_Brief.pointCount > 0) return;
+    if (menu_Process.mnu_brief.mnu_Brief.pointCount > 0) return;
     _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (!m) return;
-    int32_t n = mnu_MissionStartPoints(m, mnu_Brief.points, MNU_BRIEF_POINTS);
-    if (n >= 0) mnu_Brief.pointCount = n;
+    int32_t n = mnu_MissionStartPoints(m, menu_Process.mnu_brief.mnu_Brief.points, MNU_BRIEF_POINTS);
+    if (n >= 0) menu_Process.mnu_brief.mnu_Brief.pointCount = n;
     orf_Free(m);
 }
 
@@ -453,7 +453,7 @@ void mnu_MissionStoresAdd(const _ORF* m) {
 }
 
 void cbMisAccept(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     memset(world_Process.level.level_MissionOptionsFrontEnd, 0, sizeof world_Process.level.level_MissionOptionsFrontEnd);
     world_Process.level.level_GameMode.hosting = 1;
     world_Process.level.level_GameMode.sharedProcess = 1;
@@ -462,12 +462,12 @@ void cbMisAccept(int32_t) {
     world_Process.level.level_GameMode.quickMission = Quick() ? 1 : 0;
     // The route the map screen wrote for this mission flies; otherwise the
     // mission's own.
-    if (strcmp(mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission) != 0) mnu_RouteLoad(world_Process.level.level_MissionNames.mission);
+    if (strcmp(menu_Process.mnu_brief.mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission) != 0) mnu_RouteLoad(world_Process.level.level_MissionNames.mission);
     Server_RegisterSessionCallbacks();
     app_Runner.nextState = &WndAnime;
     app_Runner.followOn1 = &WndMisBrief;
     app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
-    mnu_Brief.loadoutBuilt = 0;
+    menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
     if (!Quick()) StoresTaken();
     if (app_Settings.LOADOUT_TYPE == 1) {
         uint32_t n = sim_Process.ord.ord_SavedStoreList.storeCount < (uint32_t)ORD_STORES_MAX ? sim_Process.ord.ord_SavedStoreList.storeCount
@@ -484,7 +484,7 @@ void cbMisAccept(int32_t) {
     // the mission (in a campaign, stores its stock gave).
     if (const _PLANE_TYPE* krx = plane_TypeFind("KRX")) player_BlockSetup(krx);
     loadout_FromAccepted(&net_Process.player.player_AircraftBlock, &sim_Process.ord.ord_SavedStoreList);
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisBack(int32_t) {
@@ -493,28 +493,28 @@ void cbMisBack(int32_t) {
     const AppStateRecord* back = app_Runner.followOn1;
     if (!back || back == &WndMisBrief) back = Quick() ? &WndQuickMis : &WndNewCamp;
     app_Runner.nextState = back;
-    mnu_Brief.pointCount = 0;
-    mnu_Brief.routeMission[0] = 0;
-    mnu_Brief.loadoutBuilt = 0;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_brief.mnu_Brief.pointCount = 0;
+    menu_Process.mnu_brief.mnu_Brief.routeMission[0] = 0;
+    menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisLoadOut(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndLoadOut;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisStats(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndStats;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMisMap(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndMap;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMBSkip(int32_t) {
@@ -522,17 +522,17 @@ void cbMBSkip(int32_t) {
     tacmap_MissionResultRecord();
     // The campaign moved on: kept in the pilot file at once.
     mnu_PilotSave();
-    mnu_Brief.loadoutBuilt = 0;
-    mnu_Brief.skipped = 1;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_brief.mnu_Brief.loadoutBuilt = 0;
+    menu_Process.mnu_brief.mnu_Brief.skipped = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
     app_Runner.nextState = &WndMisBrief;
-    mnu_Brief.skipState = MNU_STATE_DISABLED;
+    menu_Process.mnu_brief.mnu_Brief.skipState = MNU_STATE_DISABLED;
 }
 
 void cbMisUp(int32_t) {
-    if (MnuScroll* s = mnu_Context ? mnu_ScrollFind(mnu_Context, "ScrollMB") : nullptr) mnu_ScrollUp(s);
+    if (MnuScroll* s = menu_Process.mnu_tables.mnu_Context ? mnu_ScrollFind(menu_Process.mnu_tables.mnu_Context, "ScrollMB") : nullptr) mnu_ScrollUp(s);
 }
 
 void cbMisDown(int32_t) {
-    if (MnuScroll* s = mnu_Context ? mnu_ScrollFind(mnu_Context, "ScrollMB") : nullptr) mnu_ScrollDown(s);
+    if (MnuScroll* s = menu_Process.mnu_tables.mnu_Context ? mnu_ScrollFind(menu_Process.mnu_tables.mnu_Context, "ScrollMB") : nullptr) mnu_ScrollDown(s);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool Quick(void) { return mnu_GameMode == 1; }
+bool Quick(void) { return menu_Process.mnu_quick.mnu_GameMode == 1; }
 
 void FileName(int32_t slot, char* out, size_t size) {
     snprintf(out, size, "%s%02d.cmp", app_ProductRecord.slotPrefix, (int)slot);
@@ -43,11 +43,11 @@ uint16_t Clamp16(int32_t v) { return (uint16_t)(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF 
 }  // namespace
 
 void mnu_CampLoadoutFree(void) {
-    for (MnuCampList& l : mnu_CampLoadout.lists) {
+    for (MnuCampList& l : menu_Process.mnu_camp.mnu_CampLoadout.lists) {
         if (l.pairs) mem_Free(l.pairs);
         l = MnuCampList{};
     }
-    mnu_CampLoadout.magic = MNU_CAMP_MAGIC;
+    menu_Process.mnu_camp.mnu_CampLoadout.magic = MNU_CAMP_MAGIC;
 }
 
 int32_t mnu_CampLoadoutCount(void* list, int32_t storeKey) {
@@ -103,7 +103,7 @@ void mnu_CampLoadoutFromMission(void* list, const char* missionFile) {
 std::vector<uint8_t> mnu_CampLoadoutImage(void) {
     LeWriter w;
     w.u32(MNU_CAMP_MAGIC);
-    for (const MnuCampList& l : mnu_CampLoadout.lists) {
+    for (const MnuCampList& l : menu_Process.mnu_camp.mnu_CampLoadout.lists) {
         w.u32((uint32_t)l.count);
         for (int32_t i = 0; i < l.count; i++) {
             w.u16(l.pairs[i].key);
@@ -118,7 +118,7 @@ int32_t mnu_CampLoadoutParse(const uint8_t* data, size_t size) {
     mnu_CampLoadoutFree();
     LeReader r(data, size);
     if (!data || r.u32() != MNU_CAMP_MAGIC || !r.ok()) return 0;
-    for (MnuCampList& l : mnu_CampLoadout.lists) {
+    for (MnuCampList& l : menu_Process.mnu_camp.mnu_CampLoadout.lists) {
         uint32_t n = r.u32();
         // The count must fit the bytes left.
         if (!r.ok() || n > r.remaining() / 8) {
@@ -240,7 +240,7 @@ int32_t mnu_CampLoadoutLoad(int32_t slot) {
     for (int32_t c = 1; c <= MNU_CAMP_LISTS; c++) {
         char mission[64];
         snprintf(mission, sizeof mission, app_ProductRecord.missionPattern, (int)c, 1);
-        mnu_CampLoadoutFromMission(&mnu_CampLoadout.lists[c - 1], mission);
+        mnu_CampLoadoutFromMission(&menu_Process.mnu_camp.mnu_CampLoadout.lists[c - 1], mission);
     }
     mnu_CampLoadoutSave(slot);
     return 1;

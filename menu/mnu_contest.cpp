@@ -25,8 +25,8 @@ MnuImage g_background;
 void BackgroundFree(void) {
     mnu_ImageUnload(&g_background);
     g_background = MnuImage{};
-    mnu_Contest.background = nullptr;
-    mnu_Contest.width = mnu_Contest.height = 0;
+    menu_Process.mnu_contest.mnu_Contest.background = nullptr;
+    menu_Process.mnu_contest.mnu_Contest.width = menu_Process.mnu_contest.mnu_Contest.height = 0;
 }
 
 // The picture file of the disc into the background; false on any failure.
@@ -43,7 +43,7 @@ bool PictureLoad(const char* name) {
 }
 
 void ContestPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (g_background.pixels) {
         MnuRect r = {0, 0, g_background.width, g_background.height};
         mnu_ImageBlitRect(&g_background, &r, 0, 0);
@@ -59,10 +59,10 @@ void ContestPage(void) {
 }  // namespace
 
 void mnu_ContestEnter(void) {
-    mnu_LeaveFlag = 0;
-    mnu_Contest.picture = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    menu_Process.mnu_contest.mnu_Contest.picture = 0;
     BackgroundFree();
-    if (MnuContext* c = mnu_Context) {
+    if (MnuContext* c = menu_Process.mnu_tables.mnu_Context) {
         mnu_WindowsCloseAll(c);
         mnu_WindowOpen(c, "WndContest");
         mnu_WindowShow(c, "WndContest");
@@ -74,10 +74,10 @@ void mnu_ContestEnter(void) {
     bool read = file_OpenRaw("setup.cd") >= 0 && file_ReadRaw(drive, 2) == 2;
     file_CloseRaw();
     if (!read) {
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
-    const uint32_t since = app_TickCount.load(std::memory_order_relaxed) - mnu_FlightStartTick;
+    const uint32_t since = app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_loadout.mnu_FlightStartTick;
     int32_t picture = 1;
     if (since > MNU_CONTEST_TICKS || app_Settings.CONTEST) {
         picture = 2;
@@ -86,14 +86,14 @@ void mnu_ContestEnter(void) {
     char name[64];
     snprintf(name, sizeof name, "%c:\\autorun\\contest%d.pcx", drive[0], (int)picture);
     if (!PictureLoad(name)) {
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
-    mnu_Contest.picture = picture;
+    menu_Process.mnu_contest.mnu_Contest.picture = picture;
 }
 
 void mnu_ContestDraw(void) {
-    if (mnu_Context) mnu_ScreenDraw(ContestPage);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ScreenDraw(ContestPage);
 }
 
 void mnu_ContestLeave(void) {
@@ -122,15 +122,15 @@ int32_t mnu_ContestPictureDecode(uint8_t* buffer, int32_t size) {
     g_background.byteSize = (int32_t)bytes;
     g_background.frameCount = 1;
     mnu_ImageConvert(&g_background);
-    mnu_Contest.background = background;
-    mnu_Contest.width = w;
-    mnu_Contest.height = h;
+    menu_Process.mnu_contest.mnu_Contest.background = background;
+    menu_Process.mnu_contest.mnu_Contest.width = w;
+    menu_Process.mnu_contest.mnu_Contest.height = h;
     return 1;
 }
 
 void mnu_ContestFree(void) { BackgroundFree(); }
 
-void cbCONTESTBack(int32_t) { mnu_LeaveFlag = 1; }
+void cbCONTESTBack(int32_t) { menu_Process.mnu_main.mnu_LeaveFlag = 1; }
 
 int32_t mnu_ScreenFromEnvironment(void) {
     const char* name = getenv("KRX_SCREEN");

@@ -54,26 +54,26 @@ void CreditsPageDraw(void) { mnu_CreditsPage(); }
 }  // namespace
 
 void mnu_CreditsEnter(void) {
-    MnuContext* c = mnu_Context;
-    mnu_LeaveFlag = 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndCredits");
     mnu_WindowShow(c, "WndCredits");
     mnu_CursorSet(c, "Cursor1");
     mnu_AcceptKeyCallbackSet(mnu_CreditsBack);
     mnu_CancelKeyCallbackSet(mnu_CreditsBack);
-    mnu_HoverCount = 0;
-    mnu_TransitionSet(c, mnu_TransForward, "WndCredits", CreditsPageDraw, "TRANSITION_IN", nullptr);
+    menu_Process.mnu_main.mnu_HoverCount = 0;
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndCredits", CreditsPageDraw, "TRANSITION_IN", nullptr);
     mnu_CreditsLoad(c, app_ProductRecord.creditsName);
     mnu_CreditsStart(c);
 }
 
 void mnu_CreditsScreenDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(mnu_CreditsPage);
 }
 
-void mnu_CreditsLeave(void) { mnu_CreditsFree(mnu_Context); }
+void mnu_CreditsLeave(void) { mnu_CreditsFree(menu_Process.mnu_tables.mnu_Context); }
 
 void mnu_CreditAdd(MnuContext*, const MnuCredit* line) {
     if (!line) return;
@@ -81,14 +81,14 @@ void mnu_CreditAdd(MnuContext*, const MnuCredit* line) {
     if (!copy) return;
     *copy = *line;
     copy->next = nullptr;
-    MnuCredit** tail = &mnu_Credits.first;
+    MnuCredit** tail = &menu_Process.mnu_credits.mnu_Credits.first;
     while (*tail) tail = &(*tail)->next;
     *tail = copy;
 }
 
 void mnu_CreditsLoad(MnuContext* c, const char* file) {
     if (!c || !file || !ini_LoadKeepCase(file)) return;
-    MnuCreditsState& s = mnu_Credits;
+    MnuCreditsState& s = menu_Process.mnu_credits.mnu_Credits;
     s.tickDelay = 0;
     s.left = GlobalKey("VIEWPORT_ULX", 0, 640);
     s.top = GlobalKey("VIEWPORT_ULY", 0, 480);
@@ -135,14 +135,14 @@ void mnu_CreditsLoad(MnuContext* c, const char* file) {
 }
 
 void mnu_CreditsStart(MnuContext*) {
-    mnu_Credits.running = 1;
-    mnu_Credits.finished = 0;
-    mnu_Credits.stepPending = 0;
-    mnu_Credits.countdown = 0;
+    menu_Process.mnu_credits.mnu_Credits.running = 1;
+    menu_Process.mnu_credits.mnu_Credits.finished = 0;
+    menu_Process.mnu_credits.mnu_Credits.stepPending = 0;
+    menu_Process.mnu_credits.mnu_Credits.countdown = 0;
 }
 
 void mnu_CreditsStep(MnuContext*) {
-    MnuCreditsState& s = mnu_Credits;
+    MnuCreditsState& s = menu_Process.mnu_credits.mnu_Credits;
     if (!s.first || !s.running || s.stepPending) return;
     if (s.countdown > 0) {
         s.countdown--;
@@ -154,7 +154,7 @@ void mnu_CreditsStep(MnuContext*) {
 }
 
 void mnu_CreditsDraw(MnuContext* c, const char* windowName) {
-    MnuCreditsState& s = mnu_Credits;
+    MnuCreditsState& s = menu_Process.mnu_credits.mnu_Credits;
     if (!s.first || !s.running || !s.stepPending) return;
     s.stepPending = 0;
     const _DRAW_SURFACE screen = otw_ScreenSurface;
@@ -199,27 +199,27 @@ void mnu_CreditsDraw(MnuContext* c, const char* windowName) {
 }
 
 void mnu_CreditsFree(MnuContext*) {
-    MnuCredit* l = mnu_Credits.first;
+    MnuCredit* l = menu_Process.mnu_credits.mnu_Credits.first;
     while (l) {
         MnuCredit* next = l->next;
         mem_Free(l);
         l = next;
     }
-    mnu_Credits = MnuCreditsState{};
+    menu_Process.mnu_credits.mnu_Credits = MnuCreditsState{};
 }
 
 void mnu_CreditsPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndCredits");
     mnu_ImageAreasDraw(c);
     mnu_CreditsDraw(c, "WndCredits");
-    if (mnu_Credits.finished) mnu_CreditsBack(0);
+    if (menu_Process.mnu_credits.mnu_Credits.finished) mnu_CreditsBack(0);
 }
 
 void mnu_CreditsBack(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndMain;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -76,9 +76,9 @@ void DrawLine(const char* text, const BitmapFont* font, int32_t x, int32_t y) {
 
 void Wrapped(const char* text, const BitmapFont* font, int32_t lineHeight, int32_t x, int32_t y, int32_t width,
              int32_t height, int32_t firstLine, int32_t* lineCount) {
-    if (!mnu_TextLineBuffer || !font) return;
+    if (!menu_Process.mnu_script.mnu_TextLineBuffer || !font) return;
     FontTextArea area = {};
-    area.lines = mnu_TextLineBuffer;
+    area.lines = menu_Process.mnu_script.mnu_TextLineBuffer;
     area.bufferSize = MNU_TEXT_LINE_BUFFER;
     area.widthLimit = static_cast<uint16_t>(width < 0 ? 0 : width > 0xffff ? 0xffff : width);
     area.x = static_cast<uint16_t>(x);
@@ -420,7 +420,7 @@ void mnu_ImageUnload(MnuImage* image) {
 }
 
 void mnu_PopupClear(void) {
-    mnu_Popup = MnuPopup{};
+    menu_Process.mnu_draw.mnu_Popup = MnuPopup{};
     pal_SetFogColourB(255, 255, 255);
     pal_BuildHighColourTables();
 }
@@ -428,7 +428,7 @@ void mnu_PopupClear(void) {
 void mnu_PopupShow(MnuContext* c, const char* text, const char* fontName, int32_t style, const char* button1,
                    int32_t value1, const char* button2, int32_t value2, int32_t flags) {
     mnu_PopupClear();
-    MnuPopup& p = mnu_Popup;
+    MnuPopup& p = menu_Process.mnu_draw.mnu_Popup;
     p.text = text;
     p.style = style == -1 ? 5 : style;
     p.values[0] = value1;
@@ -461,18 +461,18 @@ void mnu_PopupShow(MnuContext* c, const char* text, const char* fontName, int32_
 }
 
 int32_t mnu_PopupDraw(MnuContext* c) {
-    if (!(mnu_Popup.flags & MNU_POPUP_VISIBLE)) return 0;
+    if (!(menu_Process.mnu_draw.mnu_Popup.flags & MNU_POPUP_VISIBLE)) return 0;
     mnu_PopupRender(c, nullptr);
     return 1;
 }
 
 void mnu_PopupRectSet(int32_t x, int32_t y, int32_t width, int32_t height, int32_t textFlags) {
-    mnu_Popup.rect = MnuRect{x + 8, y + 8, x + width - 8, y + height - 8};
-    mnu_Popup.textFlags = textFlags;
+    menu_Process.mnu_draw.mnu_Popup.rect = MnuRect{x + 8, y + 8, x + width - 8, y + height - 8};
+    menu_Process.mnu_draw.mnu_Popup.textFlags = textFlags;
 }
 
 void mnu_PopupRender(MnuContext* c, MnuPopup* popup) {
-    MnuPopup* p = popup ? popup : &mnu_Popup;
+    MnuPopup* p = popup ? popup : &menu_Process.mnu_draw.mnu_Popup;
     if (draw_CurrentSurface.base) {
         draw_SetBlitDest(draw_CurrentSurface.base, kScreenRow);
         draw_BevelPanelAt(p->rect.left - 8, p->rect.top - 8, p->rect.right - p->rect.left + 16,

@@ -35,7 +35,7 @@ bool g_launched = false;
 // The port after "WORD:" (the game port when there is none): 0 when the
 // text is not a port.
 uint32_t PortOf(const char* text) {
-    if (!text || !*text) return mnu_multi_Process.mnu_MultiPort;
+    if (!text || !*text) return menu_Process.mnu_multi.mnu_MultiPort;
     char* end = nullptr;
     unsigned long v = strtoul(text, &end, 10);
     return (*end || v == 0 || v > 65535) ? 0 : (uint32_t)v;
@@ -44,7 +44,7 @@ uint32_t PortOf(const char* text) {
 bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
 
 bool SessionChosen(void) {
-    for (uint8_t b : mnu_multi_Process.mnu_ChosenSession)
+    for (uint8_t b : menu_Process.mnu_multi.mnu_ChosenSession)
         if (b) return true;
     return false;
 }
@@ -77,11 +77,11 @@ bool HostThroughTheScreens(uint32_t port, bool dedicated, const char* mission) {
     const int map = numbered ? (mission[4] - '0') * 10 + (mission[5] - '0') : 0;
     if (map >= 1 && map <= 10)
         s.DEATHMATCH_REGION = map - 1;
-    mnu_multi_Process.mnu_MultiPort = port;
+    menu_Process.mnu_multi.mnu_MultiPort = port;
     mnu_HostEditEnd();
     cbHostHost(0);
-    if (!mnu_LeaveFlag) {
-        fprintf(stderr, "krx: cannot host a game on port %u (%s)\n", (unsigned)port, mnu_host_Menus.mnu_HostStatus);
+    if (!menu_Process.mnu_main.mnu_LeaveFlag) {
+        fprintf(stderr, "krx: cannot host a game on port %u (%s)\n", (unsigned)port, menu_Menus.mnu_host.mnu_HostStatus);
         return false;
     }
     MissionNamesSet(mission);
@@ -100,21 +100,21 @@ bool JoinThroughTheScreen(const char* address) {
     text_CopyZ(s.PLAYER_NAME, "Joiner", sizeof s.PLAYER_NAME);
     // The address names the game's port; this end takes any free one, so
     // that it never holds a port a game on this machine is about to host on.
-    mnu_multi_Process.mnu_MultiPort = 0;
+    menu_Process.mnu_multi.mnu_MultiPort = 0;
     cbMPSearch(0);
     // The screen's status update refreshes the session list every 80 passes
     // and chooses its first entry; passes of a millisecond find the game
     // soon after it answers.
     const uint32_t start = app_TickCount.load(std::memory_order_relaxed);
-    while (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
+    while (menu_Process.mnu_multi.mnu_Multi.searchKind != MNU_SEARCH_NONE && !SessionChosen() && !Quitting() &&
            app_TickCount.load(std::memory_order_relaxed) - start < 800) {
         mnu_MultiStatusUpdate();
         app_PumpMessagesEx();
         plat_Sleep(1);
     }
     if (SessionChosen()) cbMPJoin(0);
-    if (!mnu_LeaveFlag) {
-        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)mnu_multi_Process.mnu_Multi.error);
+    if (!menu_Process.mnu_main.mnu_LeaveFlag) {
+        fprintf(stderr, "krx: cannot join the game at \"%s\" (%d)\n", address, (int)menu_Process.mnu_multi.mnu_Multi.error);
         mnu_MultiReset();
         return false;
     }
@@ -134,7 +134,7 @@ bool FlySingleMission(const char* mission) {
         return false;
     }
     mnu_BriefMissionPrepare(true);
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisAccept(0);
     return app_Runner.nextState != nullptr;
 }

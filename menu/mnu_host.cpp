@@ -26,7 +26,7 @@
 
 namespace {
 
-void HostMenusForget(void) { mnu_host_Menus = {}; }
+void HostMenusForget(void) { menu_Menus.mnu_host = {}; }
 
 }  // namespace
 
@@ -79,49 +79,49 @@ int32_t GameType(void) { return app_Settings.HOST_GAME_TYPE == 1 ? 1 : 0; }
 bool Ctf(void) { return app_Settings.HOST_GAME_TYPE == 1; }
 
 void Repaint(void) {
-    if (mnu_Context) mnu_WindowRefresh(mnu_Context, "WndHost", nullptr, 0);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_WindowRefresh(menu_Process.mnu_tables.mnu_Context, "WndHost", nullptr, 0);
 }
 
 void StatusShow(const char* key) {
-    text_CopyZ(mnu_host_Menus.mnu_HostStatus, mnu_StringText(key), sizeof mnu_host_Menus.mnu_HostStatus);
-    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, "TxtHostStatus", mnu_host_Menus.mnu_HostStatus);
+    text_CopyZ(menu_Menus.mnu_host.mnu_HostStatus, mnu_StringText(key), sizeof menu_Menus.mnu_host.mnu_HostStatus);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, "TxtHostStatus", menu_Menus.mnu_host.mnu_HostStatus);
 }
 
 void RowShowText(int32_t row) {
     const RowRule& r = kRules[GameType()][row];
     int32_t* setting = mnu_HostRowSetting(GameType(), row);
-    char* out = mnu_host_Menus.rowText[row];
+    char* out = menu_Menus.mnu_host.rowText[row];
     out[0] = 0;
     if (setting) {
         int32_t v = *setting;
         char key[32];
         switch (r.show) {
-        case SHOW_NUMBER: snprintf(out, sizeof mnu_host_Menus.rowText[row], "%lu", (unsigned long)(uint32_t)v); break;
-        case SHOW_YESNO: text_CopyZ(out, mnu_StringText(v ? "YES" : "NO"), sizeof mnu_host_Menus.rowText[row]); break;
-        case SHOW_ENABLED: text_CopyZ(out, mnu_StringText(v ? "ENABLED" : "DISABLED"), sizeof mnu_host_Menus.rowText[row]); break;
+        case SHOW_NUMBER: snprintf(out, sizeof menu_Menus.mnu_host.rowText[row], "%lu", (unsigned long)(uint32_t)v); break;
+        case SHOW_YESNO: text_CopyZ(out, mnu_StringText(v ? "YES" : "NO"), sizeof menu_Menus.mnu_host.rowText[row]); break;
+        case SHOW_ENABLED: text_CopyZ(out, mnu_StringText(v ? "ENABLED" : "DISABLED"), sizeof menu_Menus.mnu_host.rowText[row]); break;
         case SHOW_TOD:
         case SHOW_REGION:
             snprintf(key, sizeof key, r.show == SHOW_TOD ? "HO_TOD_%lu" : "HO_REGION_%lu", (unsigned long)(uint32_t)(v + 1));
-            text_CopyZ(out, mnu_StringText(key), sizeof mnu_host_Menus.rowText[row]);
+            text_CopyZ(out, mnu_StringText(key), sizeof menu_Menus.mnu_host.rowText[row]);
             break;
         case SHOW_CHANGE: {
             static const char* const k[] = {"HO_INCREMENTAL", "HO_RANDOM", "HO_TIME_CHANGE"};
-            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof mnu_host_Menus.rowText[row]);
+            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof menu_Menus.mnu_host.rowText[row]);
             break;
         }
         case SHOW_SIDE: {
             static const char* const k[] = {"HO_SIDE_FIRST", "HO_SIDE_PLAYER", "HO_SIDE_PLANE"};
-            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof mnu_host_Menus.rowText[row]);
+            text_CopyZ(out, v >= 0 && v <= 2 ? mnu_StringText(k[v]) : "", sizeof menu_Menus.mnu_host.rowText[row]);
             break;
         }
         case SHOW_NONE: break;
         }
     }
-    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, kRowAreas[row], row == MNU_HOST_ROWS - 1 ? nullptr : out);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, kRowAreas[row], row == MNU_HOST_ROWS - 1 ? nullptr : out);
 }
 
 void RowButtons(int32_t row, bool enabled) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     char left[32], right[32], panel[32];
     snprintf(left, sizeof left, "BtnHOLeft%d", (int)row);
@@ -135,7 +135,7 @@ void RowButtons(int32_t row, bool enabled) {
 void RowsPoint(void) { RowButtons(10, !Ctf()); }
 
 void RowsShowAll(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     RowsPoint();
     if (c) {
         mnu_TextAreaSetString(c, "TxtHostServer", app_Settings.HOST_SERVER_TYPE ? "HO_DEDICATED_YES" : "HO_DEDICATED_NO");
@@ -147,7 +147,7 @@ void RowsShowAll(void) {
 }
 
 void GameTypeShow(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c) {
         const char* show = Ctf() ? "WndHostCTF" : "WndHostDM";
         mnu_WindowHide(c, Ctf() ? "WndHostDM" : "WndHostCTF");
@@ -155,7 +155,7 @@ void GameTypeShow(void) {
         mnu_WindowShow(c, show);
         mnu_TextAreaSetString(c, "TxtHostSubtitle", Ctf() ? "HO_CTF_TITLE" : "HO_DM_TITLE");
     }
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     RowsShowAll();
     Repaint();
 }
@@ -165,11 +165,11 @@ const char* const kEntries[] = {"EntryHostGameName", "EntryHostGamePW", "EntryHo
 
 void EditStart(const char* entry) {
     mnu_HostEditEnd();
-    if (mnu_Context) mnu_EntryBegin(mnu_Context, entry);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_EntryBegin(menu_Process.mnu_tables.mnu_Context, entry);
 }
 
 void HostPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
@@ -180,9 +180,9 @@ void HostPage(void) {
 }  // namespace
 
 void mnu_HostEnter(void) {
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_SystemStart();
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c) {
         mnu_WindowsCloseAll(c);
         mnu_WindowOpen(c, "WndHost");
@@ -190,14 +190,14 @@ void mnu_HostEnter(void) {
     }
     mnu_AcceptKeyCallbackSet(cbHostHost);
     mnu_CancelKeyCallbackSet(cbHostBack);
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     AppSettings& s = app_Settings;
     for (int32_t* v : {&s.DEATHMATCH_MAX_PLAYERS, &s.RAW_MAX_PLAYERS}) *v = *v < 2 ? 2 : *v > 16 ? 16 : *v;
     for (int32_t* v : {&s.DEATHMATCH_KILLS_PER_ROUND, &s.DEATHMATCH_ROUNDS_PER_CHANGE, &s.RAW_GAMES_PER_CHANGE})
         if (*v < 1) *v = 1;
     RowsShowAll();
     mnu_HostEditEnd();
-    mnu_host_Menus.mnu_HostStatus[0] = 0;
+    menu_Menus.mnu_host.mnu_HostStatus[0] = 0;
     if (!c) return;
     const char* show = Ctf() ? "WndHostCTF" : "WndHostDM";
     mnu_WindowOpen(c, show);
@@ -211,7 +211,7 @@ void mnu_HostEnter(void) {
     mnu_EntryBind(c, "EntryHostGamePWA", s.RAW_SIDE1_PASSWORD, 11, end, "ARIAL10");
     mnu_EntryBind(c, "EntryHostGamePWB", s.RAW_SIDE2_PASSWORD, 11, end, "ARIAL10");
     mnu_EntryBind(c, "EntryHostCountry", s.HOST_COUNTRY_NAME, 4, end, "ARIAL10");
-    mnu_TextAreaSetText(c, "TxtHostStatus", mnu_host_Menus.mnu_HostStatus);
+    mnu_TextAreaSetText(c, "TxtHostStatus", menu_Menus.mnu_host.mnu_HostStatus);
     const char* const buttons[] = {"BtnHOName", "BtnHOPassword", "BtnHOPasswordA", "BtnHOPasswordB", "BtnHOCountry"};
     for (int i = 0; i < 5; i++) mnu_ButtonTextAreaSet(c, kEntries[i], buttons[i]);
     mnu_ButtonTextAreaSet(c, "TxtHostServer", "BtnHOServerL");
@@ -227,11 +227,11 @@ void mnu_HostEnter(void) {
     }
     GameTypeShow();
     mnu_Update(c);
-    mnu_TransitionSet(c, mnu_TransForward, "WndHost", HostPage, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndHost", HostPage, "TRANSITION_IN", nullptr);
 }
 
 void mnu_HostDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(HostPage);
 }
 
@@ -270,18 +270,18 @@ int32_t mnu_HostRowStep(int32_t gameType, int32_t row, int32_t value, int32_t di
 }
 
 void mnu_HostEditEnd(void) {
-    if (mnu_Context)
-        for (const char* e : kEntries) mnu_EntryEnd(mnu_Context, e);
+    if (menu_Process.mnu_tables.mnu_Context)
+        for (const char* e : kEntries) mnu_EntryEnd(menu_Process.mnu_tables.mnu_Context, e);
     if (!mnu_TextVisible(app_Settings.HOST_GAME_NAME))
         text_CopyZ(app_Settings.HOST_GAME_NAME, mnu_StringText("MP_DEFAULT_CALLSIGN"), sizeof app_Settings.HOST_GAME_NAME);
-    if (mnu_Context) mnu_ButtonSetState(mnu_Context, "BtnHOName", MNU_STATE_NORMAL);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnHOName", MNU_STATE_NORMAL);
     RowsShowAll();
     Repaint();
 }
 
 int32_t mnu_HostStart(void) {
     AppSettings& s = app_Settings;
-    mnu_host_Menus.mnu_HostStatus[0] = 0;
+    menu_Menus.mnu_host.mnu_HostStatus[0] = 0;
     if (!mnu_TextVisible(s.HOST_GAME_NAME)) {
         StatusShow("HO_BAD_NAME");
         return 0;
@@ -335,7 +335,7 @@ int32_t mnu_HostStart(void) {
         app_Runner.nextState = &WndLoading;
         app_Runner.followOn1 = &WndHost;
         if (!dedicated) text_CopyZ(s.SIDE_PASSWORD, s.RAW_SIDE1_PASSWORD, sizeof s.SIDE_PASSWORD);
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return 1;
     }
     StatusShow("HO_TIMEOUT");
@@ -352,13 +352,13 @@ void cbHostStep(int32_t argument) {
 }
 
 void cbHostServer(int32_t) {
-    if (mnu_Context && mnu_TextAreaFind(mnu_Context, "TxtHostServer"))
+    if (menu_Process.mnu_tables.mnu_Context && mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtHostServer"))
         app_Settings.HOST_SERVER_TYPE = app_Settings.HOST_SERVER_TYPE ? 0 : 1;
     GameTypeShow();
 }
 
 void cbHostGame(int32_t) {
-    if (mnu_Context && mnu_TextAreaFind(mnu_Context, "TxtHostGame"))
+    if (menu_Process.mnu_tables.mnu_Context && mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtHostGame"))
         app_Settings.HOST_GAME_TYPE = app_Settings.HOST_GAME_TYPE ? 0 : 1;
     GameTypeShow();
 }
@@ -371,14 +371,14 @@ void cbHostCountry(int32_t) { EditStart("EntryHostCountry"); }
 void cbHostHost(int32_t) { mnu_HostStart(); }
 
 void cbHostBack(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     mnu_HostEditEnd();
     app_Runner.nextState = &WndMulti;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbHostMain(int32_t) {
     mnu_HostEditEnd();
     app_Runner.nextState = &WndMain;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -51,7 +51,7 @@ LaunchState g = {};
 bool Quitting(void) { return app_QuitFlag || app_Runner.done; }
 
 void LaunchPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndLaunch");
@@ -61,7 +61,7 @@ void LaunchPage(void) {
 }  // namespace
 
 void mnu_LaunchDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(LaunchPage);
 }
 
@@ -69,12 +69,12 @@ namespace {
 
 // Shows a line in the current text box and moves on by `advance` lines.
 void Show(const char* text, int32_t advance) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     if (g.line >= 0 && g.line < kLines) {
         text_CopyZ(g.text[g.line], text ? text : "", sizeof g.text[g.line]);
         char area[32];
         snprintf(area, sizeof area, "TxtLaunchBox%d", (int)g.line);
-        if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, g.text[g.line]);
+        if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, area, g.text[g.line]);
         mnu_LaunchDraw();
     }
     g.line += advance;
@@ -96,9 +96,9 @@ void Format(char* out, size_t size, const char* text, const char* value) {
 // One pass of a step's loop; true when the step must end now.
 bool StepPass(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag || Quitting()) return true;
-    if (mnu_Context) mnu_Update(mnu_Context);
-    if (mnu_LeaveFlag || Quitting()) return true;
+    if (menu_Process.mnu_main.mnu_LeaveFlag || Quitting()) return true;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
+    if (menu_Process.mnu_main.mnu_LeaveFlag || Quitting()) return true;
     plat_Sleep(5);
     return false;
 }
@@ -107,19 +107,19 @@ uint32_t Now(void) { return app_TickCount.load(std::memory_order_relaxed); }
 
 void Connecting(void) {
     net_EnumSessionsStop();
-    memset(mnu_multi_Process.mnu_ChosenSession, 0, sizeof mnu_multi_Process.mnu_ChosenSession);
+    memset(menu_Process.mnu_multi.mnu_ChosenSession, 0, sizeof menu_Process.mnu_multi.mnu_ChosenSession);
     net_ConnectionClose();
     net_DriverSelect(1);
     net_DriverInit();
     uint32_t port = kPort;
-    if (mnu_LaunchPage.port[0]) {
+    if (menu_Process.mnu_launch.mnu_LaunchPage.port[0]) {
         char* end = nullptr;
-        unsigned long v = strtoul(mnu_LaunchPage.port, &end, 10);
+        unsigned long v = strtoul(menu_Process.mnu_launch.mnu_LaunchPage.port, &end, 10);
         if (*end == 0 && v > 0 && v <= 65535) port = (uint32_t)v;
     }
     net_SetPorts(port, kPort);
     net_SetDynamicPortUsage(0);
-    net_ConnectTcpip(mnu_LaunchPage.address);
+    net_ConnectTcpip(menu_Process.mnu_launch.mnu_LaunchPage.address);
     uint32_t recvPort = kPort;
     net_GetRecvPort(&recvPort);
     uint32_t start = Now(), dotAt = start;
@@ -138,7 +138,7 @@ void Connecting(void) {
         bool timedOut = Now() - start > kStepTicks;
         if (!timedOut && net_Process.driver.net_Counters.sessionCount > 0) {
             if (SessionEntry* e = net_SessionFindByIndex(0)) {
-                memcpy(mnu_multi_Process.mnu_ChosenSession, e->sessionGuid, sizeof mnu_multi_Process.mnu_ChosenSession);
+                memcpy(menu_Process.mnu_multi.mnu_ChosenSession, e->sessionGuid, sizeof menu_Process.mnu_multi.mnu_ChosenSession);
                 char found[128];
                 Format(found, sizeof found, mnu_StringText("LAUNCH_FOUND"), e->name ? e->name : "");
                 Show(found, 1);
@@ -159,7 +159,7 @@ void Connecting(void) {
 }
 
 void Negotiating(void) {
-    SessionEntry* e = net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession);
+    SessionEntry* e = net_SessionFindByGuid(menu_Process.mnu_multi.mnu_ChosenSession);
     if (!e) {
         g.step = STEP_NONE;
         return;
@@ -183,7 +183,7 @@ void Negotiating(void) {
             return;
         }
         // The session may have been renumbered meanwhile.
-        e = net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession);
+        e = net_SessionFindByGuid(menu_Process.mnu_multi.mnu_ChosenSession);
         if (!e) {
             error = 1;
             break;
@@ -202,7 +202,7 @@ void Starting(void) {
     g.step = STEP_NONE;
     world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
     ShowString("LAUNCH_STARTING", 1);
-    net_Process.driver.net_SessionNumber = (int32_t)strtol(mnu_LaunchPage.session, nullptr, 10);
+    net_Process.driver.net_SessionNumber = (int32_t)strtol(menu_Process.mnu_launch.mnu_LaunchPage.session, nullptr, 10);
     if (net_CreateLocalPlayer(app_Settings.PLAYER_NAME, 0) == 1) {
         ShowString("LAUNCH_CFG_ERROR", 1);
         return;
@@ -213,7 +213,7 @@ void Starting(void) {
             app_Runner.nextState = &WndLoading;
             app_Runner.followOn1 = &WndLaunch;
             app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
-            mnu_LeaveFlag = 1;
+            menu_Process.mnu_main.mnu_LeaveFlag = 1;
             return;
         }
         if (StepPass()) return;
@@ -222,28 +222,28 @@ void Starting(void) {
 }
 
 int FindTitle(const char* title, void*) {
-    text_CopyZ(mnu_LaunchPage.title, title, sizeof mnu_LaunchPage.title);
-    return strstr(mnu_LaunchPage.title, kMarker) ? 1 : 0;
+    text_CopyZ(menu_Process.mnu_launch.mnu_LaunchPage.title, title, sizeof menu_Process.mnu_launch.mnu_LaunchPage.title);
+    return strstr(menu_Process.mnu_launch.mnu_LaunchPage.title, kMarker) ? 1 : 0;
 }
 
 void TitleRead(void) {
-    memset(&mnu_LaunchPage, 0, sizeof mnu_LaunchPage);
+    memset(&menu_Process.mnu_launch.mnu_LaunchPage, 0, sizeof menu_Process.mnu_launch.mnu_LaunchPage);
     if (!plat_WindowTitlesEnum(FindTitle, nullptr)) {
-        mnu_LaunchPage.title[0] = 0;
+        menu_Process.mnu_launch.mnu_LaunchPage.title[0] = 0;
         ShowString("LAUNCH_CFG_ERROR", 1);
         g.step = STEP_NONE;
         return;
     }
-    mnu_LaunchTitleDecode(&mnu_LaunchPage);
+    mnu_LaunchTitleDecode(&menu_Process.mnu_launch.mnu_LaunchPage);
     if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
     app_PumpMessagesEx();
-    mnu_LaunchAddressNormalise(mnu_LaunchPage.address);
+    mnu_LaunchAddressNormalise(menu_Process.mnu_launch.mnu_LaunchPage.address);
 }
 
 }  // namespace
 
 void mnu_LaunchEnter(void) {
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_SystemStart();
     g.line = 0;
     g.step = STEP_NONE;
@@ -251,16 +251,16 @@ void mnu_LaunchEnter(void) {
         text_CopyZ(g.text[i], " ", sizeof g.text[i]);
         char area[32];
         snprintf(area, sizeof area, "TxtLaunchBox%d", (int)i);
-        if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, g.text[i]);
+        if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, area, g.text[i]);
     }
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c) {
         mnu_WindowsCloseAll(c);
         mnu_WindowOpen(c, "WndLaunch");
         mnu_WindowShow(c, "WndLaunch");
         mnu_CursorSet(c, "Cursor1");
     }
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     mnu_AcceptKeyCallbackSet(nullptr);
     mnu_CancelKeyCallbackSet(cbMulti);
     g.hold = 0;
@@ -287,26 +287,26 @@ void mnu_LaunchEnter(void) {
         app_Runner.followOn1 = nullptr;
         app_Runner.followOn2 = nullptr;
         if (net_Process.client.Client_LaunchStatus == 0) {
-            mnu_LeaveFlag = 1;
+            menu_Process.mnu_main.mnu_LeaveFlag = 1;
             return;
         }
     }
     if (app_Runner.followOn2 == &net_InFlightStates[NET_STATE_CLIENT]) {
         app_Runner.nextState = &WndMulti;
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         g.step = STEP_NONE;
     }
     TitleRead();
     g.started = 0;
     if (c) {
         mnu_Update(c);
-        mnu_TransitionSet(c, mnu_TransForward, "WndLaunch", LaunchPage, "TRANSITION_IN", nullptr);
+        mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndLaunch", LaunchPage, "TRANSITION_IN", nullptr);
     }
 }
 
 int32_t mnu_LaunchFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
     switch (g.step) {
     case STEP_TRYING:
         ShowString("LAUNCH_TRYING", 1);
@@ -317,8 +317,8 @@ int32_t mnu_LaunchFrame(void) {
     case STEP_STARTING: Starting(); break;
     case STEP_NONE: break;
     }
-    if (mnu_Context) mnu_Update(mnu_Context);
-    if (!g.hold && !g.started && !mnu_trans_Process.mnu_Transition.running) {
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
+    if (!g.hold && !g.started && !menu_Process.mnu_trans.mnu_Transition.running) {
         g.step = STEP_TRYING;
         g.started = 1;
     }

@@ -43,7 +43,7 @@
 namespace {
 
 void LoadingPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndLoading");
@@ -53,9 +53,9 @@ void LoadingPage(void) {
 }  // namespace
 
 void mnu_LoadingEnter(void) {
-    mnu_LeaveFlag = 0;
-    mnu_HoverCount = 0;
-    MnuContext* c = mnu_Context;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c || c->callbacks != mnu_CallbackTable) return;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndLoading");
@@ -63,34 +63,34 @@ void mnu_LoadingEnter(void) {
     mnu_CursorSet(c, "Cursor1");
     mnu_CursorHide();
     mnu_Update(c);
-    mnu_TransitionSet(c, mnu_TransForward, "WndLoading", LoadingPage, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndLoading", LoadingPage, "TRANSITION_IN", nullptr);
 }
 
 void mnu_LoadingDraw(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c || c->callbacks != mnu_CallbackTable) {
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
-    bool transition = mnu_trans_Process.mnu_Transition.running != 0;
+    bool transition = menu_Process.mnu_trans.mnu_Transition.running != 0;
     mnu_ScreenDraw(LoadingPage);
     // The page is shown once after its transition.
-    if (!transition) mnu_LeaveFlag = 1;
+    if (!transition) menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void mnu_LoadingLeave(void) {
     mnu_MusicStop();
-    if (mnu_Context) {
-        mnu_Shutdown(mnu_Context);
+    if (menu_Process.mnu_tables.mnu_Context) {
+        mnu_Shutdown(menu_Process.mnu_tables.mnu_Context);
         // The next screen starts the menus again.
-        mnu_Context->callbacks = nullptr;
+        menu_Process.mnu_tables.mnu_Context->callbacks = nullptr;
     }
     memset(world_Process.level.level_FlightState, 0, sizeof world_Process.level.level_FlightState);
     plane_FlightEndClear();
     app_Runner.nextState = app_Runner.followOn2;
     app_TimerTickEnable(world_Process.level.level_GameMode.singlePlayer ? 0 : 1);
     inmap_InFlight = 1;
-    mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
+    menu_Process.mnu_loadout.mnu_FlightStartTick = app_TickCount.load(std::memory_order_relaxed);
 }
 
 // --- The loadout screen ---
@@ -105,20 +105,20 @@ constexpr float kNauticalMiles = 0.00016420361f;
 constexpr int32_t kSpin[] = {98, 90, 82, 74, 68, 62, 56, 50, 45, 40, 35, 31, 27, 23, 19, 15, 12, 9, 6, 4, 3, 2, 1, 0, -1};
 constexpr MnuRect kMarkerRect = {60, 271, 222, 310};
 
-bool Quick(void) { return mnu_GameMode == 1; }
+bool Quick(void) { return menu_Process.mnu_quick.mnu_GameMode == 1; }
 
 const char* StringText(const char* key) {
-    MnuString* s = mnu_Context ? mnu_StringFind(mnu_Context, key) : nullptr;
+    MnuString* s = menu_Process.mnu_tables.mnu_Context ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, key) : nullptr;
     return s && s->text ? s->text : key;
 }
 
 void SetText(const char* area, const char* text) {
-    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, area, text);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, area, text);
 }
 
 const char* GameText(int32_t item) {
-    if (!mnu_Loadout.gameData || item < 0) return nullptr;
-    FileTableEntry* e = file_TableEntryGet(mnu_Loadout.gameData, (uint32_t)item);
+    if (!menu_Process.mnu_loadout.mnu_Loadout.gameData || item < 0) return nullptr;
+    FileTableEntry* e = file_TableEntryGet(menu_Process.mnu_loadout.mnu_Loadout.gameData, (uint32_t)item);
     return e ? e->text : nullptr;
 }
 
@@ -128,12 +128,12 @@ bool NoStoreAllowed(const char* hardpoint) {
 }
 
 void Repaint(const MnuRect* r) {
-    if (mnu_Context) mnu_WindowRefresh(mnu_Context, "WndLoadOut", r, 0);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_WindowRefresh(menu_Process.mnu_tables.mnu_Context, "WndLoadOut", r, 0);
 }
 
 void SimModeShow(void) {
-    snprintf(mnu_loadout_Process.simText, sizeof mnu_loadout_Process.simText, "%s", StringText(app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
-    SetText("TxtLOSimMode", mnu_loadout_Process.simText);
+    snprintf(menu_Process.mnu_loadout.simText, sizeof menu_Process.mnu_loadout.simText, "%s", StringText(app_Settings.LOADOUT_TYPE == 1 ? "LO_FUN_MODE" : "LO_SIM_MODE"));
+    SetText("TxtLOSimMode", menu_Process.mnu_loadout.simText);
 }
 
 void StationsSetUp(void) {
@@ -141,7 +141,7 @@ void StationsSetUp(void) {
     int32_t keys[ORD_MOUNTS_MAX], types[ORD_MOUNTS_MAX];
     int32_t n = ord_LoadoutList(keys, types, ORD_MOUNTS_MAX);
     ord_LoadoutBegin();
-    for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
+    for (MnuLoadoutStation& s : menu_Process.mnu_loadout.mnu_LoadoutStations) {
         if (!s.hardpoint[0]) break;
         snprintf(s.text, sizeof s.text, "%s", StringText("CC_EMPTY"));
         s.type = -1;
@@ -155,40 +155,40 @@ void StationsSetUp(void) {
 void AreaEnter(chs_Zone* zone, int32_t) {
     int32_t n = zone ? zone->user : -1;
     if (n < 0 || n >= MNU_LO_STATIONS) return;
-    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[n].area) : nullptr) {
+    if (MnuTextArea* a = menu_Process.mnu_tables.mnu_Context ? mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, menu_Process.mnu_loadout.mnu_LoadoutStations[n].area) : nullptr) {
         a->state = 2;
         a->flags |= 4;
     }
-    mnu_Loadout.areaHovers++;
-    mnu_LoadoutWeaponTexts(n, mnu_loadout_Process.mnu_LoadoutStations[n].type);
+    menu_Process.mnu_loadout.mnu_Loadout.areaHovers++;
+    mnu_LoadoutWeaponTexts(n, menu_Process.mnu_loadout.mnu_LoadoutStations[n].type);
 }
 
 void AreaLeave(chs_Zone* zone, int32_t) {
     int32_t n = zone ? zone->user : -1;
     if (n < 0 || n >= MNU_LO_STATIONS) return;
-    if (MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[n].area) : nullptr) a->state = 1;
-    if (mnu_Loadout.areaHovers > 0) mnu_Loadout.areaHovers--;
-    if (mnu_Loadout.areaHovers == 0 && mnu_Loadout.hoverDepth == 0) mnu_LoadoutWeaponTexts(n, -1);
+    if (MnuTextArea* a = menu_Process.mnu_tables.mnu_Context ? mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, menu_Process.mnu_loadout.mnu_LoadoutStations[n].area) : nullptr) a->state = 1;
+    if (menu_Process.mnu_loadout.mnu_Loadout.areaHovers > 0) menu_Process.mnu_loadout.mnu_Loadout.areaHovers--;
+    if (menu_Process.mnu_loadout.mnu_Loadout.areaHovers == 0 && menu_Process.mnu_loadout.mnu_Loadout.hoverDepth == 0) mnu_LoadoutWeaponTexts(n, -1);
 }
 
 void ZonesAdd(void) {
     for (int32_t i = 0; i < MNU_LO_STATIONS; i++) {
-        MnuTextArea* a = mnu_Context ? mnu_TextAreaFind(mnu_Context, mnu_loadout_Process.mnu_LoadoutStations[i].area) : nullptr;
+        MnuTextArea* a = menu_Process.mnu_tables.mnu_Context ? mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, menu_Process.mnu_loadout.mnu_LoadoutStations[i].area) : nullptr;
         if (!a) continue;
-        mnu_loadout_Process.zones[i] = chs_ZoneAdd(&mnu_ZoneList, a->left, a->top, a->right, a->bottom, i);
-        if (!mnu_loadout_Process.zones[i]) continue;
-        chs_ZoneHandlerAdd(mnu_loadout_Process.zones[i], CHS_ENTER, AreaEnter, 0);
-        chs_ZoneHandlerAdd(mnu_loadout_Process.zones[i], CHS_LEAVE, AreaLeave, 0);
+        menu_Process.mnu_loadout.zones[i] = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, a->left, a->top, a->right, a->bottom, i);
+        if (!menu_Process.mnu_loadout.zones[i]) continue;
+        chs_ZoneHandlerAdd(menu_Process.mnu_loadout.zones[i], CHS_ENTER, AreaEnter, 0);
+        chs_ZoneHandlerAdd(menu_Process.mnu_loadout.zones[i], CHS_LEAVE, AreaLeave, 0);
     }
 }
 
 }  // namespace
 
 void mnu_LoadoutEnter(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     poly_SetPixelMode(POLY_MODE_16);
-    mnu_LeaveFlag = 0;
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     music_SetVariable(0, 4);
     if (c) {
         mnu_WindowsCloseAll(c);
@@ -210,49 +210,49 @@ void mnu_LoadoutEnter(void) {
     }
     mnu_AcceptKeyCallbackSet(cbLOAccept);
     mnu_CancelKeyCallbackSet(cbLOBack);
-    mnu_Loadout.mark = mem_AllocEx(0, 4, "mnu Loadout anchor");
-    mnu_Loadout.gameData = file_TableLoad(app_Record.gameDataName);
+    menu_Process.mnu_loadout.mnu_Loadout.mark = mem_AllocEx(0, 4, "mnu Loadout anchor");
+    menu_Process.mnu_loadout.mnu_Loadout.gameData = file_TableLoad(app_Record.gameDataName);
     pak_TextureTableReset();
     world_Process.level.level_GameMode.display = 1;
-    mnu_preview_Process.mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
+    menu_Process.mnu_preview.mnu_PreviewPalette = pal_LoadPalref("genpak.pcx");
     // The preview model, seen through the game palette; without it the
     // stand-in model; without both the preview stays empty.
     PALREF* levelPalette = world_Process.level.level_Palref;
-    if (mnu_preview_Process.mnu_PreviewPalette) {
+    if (menu_Process.mnu_preview.mnu_PreviewPalette) {
         // The model's colours are matched to it as they load.
-        world_Process.level.level_Palref = mnu_preview_Process.mnu_PreviewPalette;
-        pal_ApplyRemap(mnu_preview_Process.mnu_PreviewPalette, 1);
+        world_Process.level.level_Palref = menu_Process.mnu_preview.mnu_PreviewPalette;
+        pal_ApplyRemap(menu_Process.mnu_preview.mnu_PreviewPalette, 1);
     }
-    mnu_Loadout.modelName = "loadkrx.pak";
+    menu_Process.mnu_loadout.mnu_Loadout.modelName = "loadkrx.pak";
     // The menu stays alive (music, messages) while its images load.
     world_Process.pak.pak_ProgressRoutine = mnu_IdleRoutine;
-    mnu_Loadout.model = file_Exists("loadkrx.pak") ? pak_Load("loadkrx.pak") : nullptr;
+    menu_Process.mnu_loadout.mnu_Loadout.model = file_Exists("loadkrx.pak") ? pak_Load("loadkrx.pak") : nullptr;
     world_Process.pak.pak_ProgressRoutine = nullptr;
-    if (!mnu_Loadout.model) {
-        mnu_Loadout.modelName = "boo.pak";
-        mnu_Loadout.model = file_Exists("boo.pak") ? pak_Load("boo.pak") : nullptr;
+    if (!menu_Process.mnu_loadout.mnu_Loadout.model) {
+        menu_Process.mnu_loadout.mnu_Loadout.modelName = "boo.pak";
+        menu_Process.mnu_loadout.mnu_Loadout.model = file_Exists("boo.pak") ? pak_Load("boo.pak") : nullptr;
     }
-    if (!mnu_Loadout.model) mnu_Loadout.modelName = nullptr;
+    if (!menu_Process.mnu_loadout.mnu_Loadout.model) menu_Process.mnu_loadout.mnu_Loadout.modelName = nullptr;
     world_Process.level.level_Palref = levelPalette;
-    if (mnu_Loadout.model && mnu_Loadout.model->palette) mnu_preview_Process.mnu_PreviewPalette = mnu_Loadout.model->palette;
+    if (menu_Process.mnu_loadout.mnu_Loadout.model && menu_Process.mnu_loadout.mnu_Loadout.model->palette) menu_Process.mnu_preview.mnu_PreviewPalette = menu_Process.mnu_loadout.mnu_Loadout.model->palette;
     mnu_LoadoutPreviewSetUp();
-    mnu_Loadout.yaw = 256 * kStep;
-    mnu_Loadout.pitch = 64 * kStep;
-    mnu_Loadout.distance = 589824;
-    mnu_Loadout.spin = kSpin;
-    mnu_Loadout.flyIn = 2048;
-    mnu_Loadout.dirty = 1;
-    mnu_Loadout.marker = -1;
-    mnu_Loadout.markerBlink = 0;
-    mnu_Loadout.hoverDepth = 0;
-    mnu_Loadout.areaHovers = 0;
-    mnu_Loadout.described = -1;
+    menu_Process.mnu_loadout.mnu_Loadout.yaw = 256 * kStep;
+    menu_Process.mnu_loadout.mnu_Loadout.pitch = 64 * kStep;
+    menu_Process.mnu_loadout.mnu_Loadout.distance = 589824;
+    menu_Process.mnu_loadout.mnu_Loadout.spin = kSpin;
+    menu_Process.mnu_loadout.mnu_Loadout.flyIn = 2048;
+    menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
+    menu_Process.mnu_loadout.mnu_Loadout.marker = -1;
+    menu_Process.mnu_loadout.mnu_Loadout.markerBlink = 0;
+    menu_Process.mnu_loadout.mnu_Loadout.hoverDepth = 0;
+    menu_Process.mnu_loadout.mnu_Loadout.areaHovers = 0;
+    menu_Process.mnu_loadout.mnu_Loadout.described = -1;
     SimModeShow();
     ZonesAdd();
     StationsSetUp();
     if (!c) return;
     mnu_Update(c);
-    mnu_TransitionSet(c, mnu_TransForward, "WndLoadOut", nullptr, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndLoadOut", nullptr, "TRANSITION_IN", nullptr);
 }
 
 namespace {
@@ -263,8 +263,8 @@ bool Held(uint32_t vk) { return app_KeyState.downTable[vk & 0x7F] || app_KeyStat
 
 int32_t mnu_LoadoutFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    MnuContext* c = mnu_Context;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c) {
         const struct {
             uint32_t vk;
@@ -290,10 +290,10 @@ void Triangle(int32_t x, int32_t y, bool down, int32_t value) {
 }
 
 void MarkerDraw(void) {
-    if (mnu_Loadout.markerBlink > 0) {
-        mnu_Loadout.markerBlink--;
+    if (menu_Process.mnu_loadout.mnu_Loadout.markerBlink > 0) {
+        menu_Process.mnu_loadout.mnu_Loadout.markerBlink--;
         static const int32_t kPairs[4][2] = {{126, 173}, {109, 188}, {94, 203}, {78, 218}};
-        MnuFont* f = mnu_Context ? mnu_FontFind(mnu_Context, "ARIAL12") : nullptr;
+        MnuFont* f = menu_Process.mnu_tables.mnu_Context ? mnu_FontFind(menu_Process.mnu_tables.mnu_Context, "ARIAL12") : nullptr;
         MnuRgb c = f ? f->colours[2] : MnuRgb{};
         if (!f) c.red = c.green = c.blue = 255;
         const _DRAW_SURFACE& screen = otw_ScreenSurface;
@@ -301,7 +301,7 @@ void MarkerDraw(void) {
         int32_t value = screen.bytesPerPixel == 2 ? ((c.red >> 3) << 10 | (c.green >> 3) << 5 | (c.blue >> 3))
                                                    : (c.red << 16 | c.green << 8 | c.blue);
         draw_SelectSurface(&screen);
-        int32_t m = mnu_Loadout.marker;
+        int32_t m = menu_Process.mnu_loadout.mnu_Loadout.marker;
         if (m == 0) {
             Triangle(148, 298, true, value);
         } else if (m >= 1 && m < MNU_LO_STATIONS) {
@@ -310,56 +310,56 @@ void MarkerDraw(void) {
         }
         return;
     }
-    if (mnu_Loadout.hoverDepth == 0 && !mnu_Loadout.dirty && mnu_Loadout.marker >= 0) {
+    if (menu_Process.mnu_loadout.mnu_Loadout.hoverDepth == 0 && !menu_Process.mnu_loadout.mnu_Loadout.dirty && menu_Process.mnu_loadout.mnu_Loadout.marker >= 0) {
         Repaint(&kMarkerRect);
-        mnu_Loadout.marker = -1;
+        menu_Process.mnu_loadout.mnu_Loadout.marker = -1;
     }
 }
 
 void LoadoutPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     MarkerDraw();
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
     mnu_WindowTextDraw(c, "WndLoadOut");
-    if (mnu_trans_Process.mnu_Transition.running) return;
+    if (menu_Process.mnu_trans.mnu_Transition.running) return;
     mnu_LoadoutPreviewStep();
-    if (mnu_Loadout.dirty) {
-        mnu_LoadoutPreviewDraw(mnu_Loadout.model, mnu_Loadout.yaw, mnu_Loadout.pitch, mnu_Loadout.distance);
-        mnu_Loadout.dirty = 0;
+    if (menu_Process.mnu_loadout.mnu_Loadout.dirty) {
+        mnu_LoadoutPreviewDraw(menu_Process.mnu_loadout.mnu_Loadout.model, menu_Process.mnu_loadout.mnu_Loadout.yaw, menu_Process.mnu_loadout.mnu_Loadout.pitch, menu_Process.mnu_loadout.mnu_Loadout.distance);
+        menu_Process.mnu_loadout.mnu_Loadout.dirty = 0;
     }
 }
 
 }  // namespace
 
 void mnu_LoadoutDraw(void) {
-    if (!mnu_Context) return;
-    if (mnu_trans_Process.mnu_Transition.running) {
+    if (!menu_Process.mnu_tables.mnu_Context) return;
+    if (menu_Process.mnu_trans.mnu_Transition.running) {
         mnu_TransitionFrame();
-        mnu_Loadout.dirty = 1;
+        menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
         return;
     }
     mnu_ScreenDraw(LoadoutPage);
 }
 
 void mnu_LoadoutLeave(void) {
-    if (mnu_Loadout.modelName) pak_Release(mnu_Loadout.modelName);
-    mnu_Loadout.model = nullptr;
-    mnu_Loadout.modelName = nullptr;
-    for (chs_Zone*& z : mnu_loadout_Process.zones) {
-        if (z) chs_ZoneRemove(&mnu_ZoneList, z);
+    if (menu_Process.mnu_loadout.mnu_Loadout.modelName) pak_Release(menu_Process.mnu_loadout.mnu_Loadout.modelName);
+    menu_Process.mnu_loadout.mnu_Loadout.model = nullptr;
+    menu_Process.mnu_loadout.mnu_Loadout.modelName = nullptr;
+    for (chs_Zone*& z : menu_Process.mnu_loadout.zones) {
+        if (z) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, z);
         z = nullptr;
     }
     pal_FreeAllPalrefs();
-    mnu_Loadout.gameData = nullptr;
+    menu_Process.mnu_loadout.mnu_Loadout.gameData = nullptr;
     // Left without Accept or Back (the program closing, a test): the
     // stations' lists live above the screen's anchor and go with it.
     if (sim_ClientLevel.ord.ord_Manager) ord_LoadoutEnd(0);
-    if (mnu_Loadout.mark) mem_FreeFrom(mnu_Loadout.mark);
-    mnu_Loadout.mark = nullptr;
-    for (char* t : {mnu_loadout_Process.weaponTexts[0], mnu_loadout_Process.weaponTexts[1], mnu_loadout_Process.weaponTexts[2], mnu_loadout_Process.weaponTexts[3], mnu_loadout_Process.weaponTexts[4],
-                    mnu_loadout_Process.weaponTexts[5]})
+    if (menu_Process.mnu_loadout.mnu_Loadout.mark) mem_FreeFrom(menu_Process.mnu_loadout.mnu_Loadout.mark);
+    menu_Process.mnu_loadout.mnu_Loadout.mark = nullptr;
+    for (char* t : {menu_Process.mnu_loadout.weaponTexts[0], menu_Process.mnu_loadout.weaponTexts[1], menu_Process.mnu_loadout.weaponTexts[2], menu_Process.mnu_loadout.weaponTexts[3], menu_Process.mnu_loadout.weaponTexts[4],
+                    menu_Process.mnu_loadout.weaponTexts[5]})
         t[0] = 0;
     mnu_LoadoutPreviewRestore();
     if (!Quick()) mnu_CampLoadoutFree();
@@ -370,7 +370,7 @@ namespace {
 
 void StationCycle(int32_t n, int32_t forward) {
     if (n < 0 || n >= MNU_LO_STATIONS || !sim_ClientLevel.ord.ord_Manager) return;
-    MnuLoadoutStation& s = mnu_loadout_Process.mnu_LoadoutStations[n];
+    MnuLoadoutStation& s = menu_Process.mnu_loadout.mnu_LoadoutStations[n];
     const OrdOption* o = ord_HardpointCycleStore(s.hardpoint, s.type, s.type < 0 ? 0 : s.count, forward);
     int32_t type = o ? o->type : -1, count = o ? o->count : 0;
     ord_HardpointClear(s.hardpoint);
@@ -379,27 +379,27 @@ void StationCycle(int32_t n, int32_t forward) {
         ord_HardpointSetStore(s.hardpoint, type, count);
         ord_PartnerSetStore(s.hardpoint, type, count);
     }
-    mnu_Loadout.described = type;
+    menu_Process.mnu_loadout.mnu_Loadout.described = type;
     mnu_LoadoutWeaponTexts(n, type);
     mnu_LoadoutStationTexts();
-    mnu_Loadout.marker = n;
-    mnu_Loadout.markerBlink = 8;
-    mnu_Loadout.dirty = 1;
+    menu_Process.mnu_loadout.mnu_Loadout.marker = n;
+    menu_Process.mnu_loadout.mnu_Loadout.markerBlink = 8;
+    menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
     Repaint(nullptr);
     mnu_LoadoutWeights();
 }
 
 void End(int32_t accept) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndMisBrief;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
     ord_LoadoutEnd(accept);
 }
 
 }  // namespace
 
 void mnu_LoadoutStationTexts(void) {
-    for (MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
+    for (MnuLoadoutStation& s : menu_Process.mnu_loadout.mnu_LoadoutStations) {
         if (!s.hardpoint[0]) break;
         const OrdOption* o = sim_ClientLevel.ord.ord_Manager ? ord_HardpointGetStore(s.hardpoint) : nullptr;
         int32_t type = o ? o->type : -1, count = o ? o->count : 0;
@@ -421,36 +421,36 @@ void mnu_LoadoutStationTexts(void) {
 }
 
 void mnu_LoadoutWeaponTexts(int32_t station, int32_t type) {
-    for (char* t : mnu_loadout_Process.weaponTexts) t[0] = 0;
+    for (char* t : menu_Process.mnu_loadout.weaponTexts) t[0] = 0;
     if (type < 0 || type >= WEAPON_TYPES) {
-        if (station >= 0 && station < MNU_LO_STATIONS && NoStoreAllowed(mnu_loadout_Process.mnu_LoadoutStations[station].hardpoint)) {
-            snprintf(mnu_loadout_Process.weaponTexts[0], sizeof mnu_loadout_Process.weaponTexts[0], "%s", StringText("LO_NOWEAPS"));
-            snprintf(mnu_loadout_Process.weaponTexts[1], sizeof mnu_loadout_Process.weaponTexts[1], "%s", StringText("LO_NOWEAPS2"));
+        if (station >= 0 && station < MNU_LO_STATIONS && NoStoreAllowed(menu_Process.mnu_loadout.mnu_LoadoutStations[station].hardpoint)) {
+            snprintf(menu_Process.mnu_loadout.weaponTexts[0], sizeof menu_Process.mnu_loadout.weaponTexts[0], "%s", StringText("LO_NOWEAPS"));
+            snprintf(menu_Process.mnu_loadout.weaponTexts[1], sizeof menu_Process.mnu_loadout.weaponTexts[1], "%s", StringText("LO_NOWEAPS2"));
         }
     } else {
         const _WEAPON_TYPE& w = weapon_Types[type];
         const char* name = GameText(w.secondText);
-        snprintf(mnu_loadout_Process.weaponTexts[0], sizeof mnu_loadout_Process.weaponTexts[0], "%s", name ? name : "");
+        snprintf(menu_Process.mnu_loadout.weaponTexts[0], sizeof menu_Process.mnu_loadout.weaponTexts[0], "%s", name ? name : "");
         const char* kind = weapon_KindText(type);
-        if (kind) snprintf(mnu_loadout_Process.weaponTexts[1], sizeof mnu_loadout_Process.weaponTexts[1], "%s", StringText(kind));
+        if (kind) snprintf(menu_Process.mnu_loadout.weaponTexts[1], sizeof menu_Process.mnu_loadout.weaponTexts[1], "%s", StringText(kind));
         const char* guide = weapon_GuidanceText(type);
         if (!guide) guide = "NOT_AVAIL";
-        snprintf(mnu_loadout_Process.weaponTexts[2], sizeof mnu_loadout_Process.weaponTexts[2], "%s %s", StringText("LO_GUIDE"), StringText(guide));
+        snprintf(menu_Process.mnu_loadout.weaponTexts[2], sizeof menu_Process.mnu_loadout.weaponTexts[2], "%s %s", StringText("LO_GUIDE"), StringText(guide));
         if (w.seekerRange != 0)
-            snprintf(mnu_loadout_Process.weaponTexts[3], sizeof mnu_loadout_Process.weaponTexts[3], "%s %d %s", StringText("LO_RANGE"),
+            snprintf(menu_Process.mnu_loadout.weaponTexts[3], sizeof menu_Process.mnu_loadout.weaponTexts[3], "%s %d %s", StringText("LO_RANGE"),
                      (int)((float)w.seekerRange * 16.0f * kNauticalMiles), StringText("NM"));
         else
-            snprintf(mnu_loadout_Process.weaponTexts[3], sizeof mnu_loadout_Process.weaponTexts[3], "%s %s", StringText("LO_RANGE"), StringText("NOT_AVAIL"));
-        snprintf(mnu_loadout_Process.weaponTexts[4], sizeof mnu_loadout_Process.weaponTexts[4], "%s %d %s", StringText("LO_WEIGHT"),
+            snprintf(menu_Process.mnu_loadout.weaponTexts[3], sizeof menu_Process.mnu_loadout.weaponTexts[3], "%s %s", StringText("LO_RANGE"), StringText("NOT_AVAIL"));
+        snprintf(menu_Process.mnu_loadout.weaponTexts[4], sizeof menu_Process.mnu_loadout.weaponTexts[4], "%s %d %s", StringText("LO_WEIGHT"),
                  (int)((w.mass + w.fuel) * kPounds), StringText("LBS"));
         if (!Quick())
-            snprintf(mnu_loadout_Process.weaponTexts[5], sizeof mnu_loadout_Process.weaponTexts[5], "%s %lu", StringText("LO_QUANTITY"),
-                     (unsigned long)mnu_CampLoadoutCount(mnu_CampLoadoutList, type));
+            snprintf(menu_Process.mnu_loadout.weaponTexts[5], sizeof menu_Process.mnu_loadout.weaponTexts[5], "%s %lu", StringText("LO_QUANTITY"),
+                     (unsigned long)mnu_CampLoadoutCount(menu_Process.mnu_loadout.mnu_CampLoadoutList, type));
     }
     for (int32_t i = 0; i < 6; i++) {
         char area[32];
         snprintf(area, sizeof area, "TxtLOWeapText%d", (int)i + 1);
-        SetText(area, mnu_loadout_Process.weaponTexts[i]);
+        SetText(area, menu_Process.mnu_loadout.weaponTexts[i]);
     }
 }
 
@@ -466,22 +466,22 @@ void mnu_LoadoutWeights(void) {
     float l = third * kPounds;
     const float values[4] = {g - a, a, l, g};
     for (int32_t i = 0; i < 4; i++) {
-        snprintf(mnu_loadout_Process.weightTexts[i], sizeof mnu_loadout_Process.weightTexts[i], "%05.0f %s", (double)values[i], StringText("LBS"));
+        snprintf(menu_Process.mnu_loadout.weightTexts[i], sizeof menu_Process.mnu_loadout.weightTexts[i], "%05.0f %s", (double)values[i], StringText("LBS"));
         char area[32];
         snprintf(area, sizeof area, "TxtLODescPos%d", (int)i + 1);
-        SetText(area, mnu_loadout_Process.weightTexts[i]);
+        SetText(area, menu_Process.mnu_loadout.weightTexts[i]);
     }
 }
 
 void mnu_LoadoutPreviewStep(void) {
-    if (mnu_Loadout.flyIn > 0) {
-        mnu_Loadout.distance -= mnu_Loadout.flyIn;
-        mnu_Loadout.flyIn -= 64;
-        mnu_Loadout.dirty = 1;
+    if (menu_Process.mnu_loadout.mnu_Loadout.flyIn > 0) {
+        menu_Process.mnu_loadout.mnu_Loadout.distance -= menu_Process.mnu_loadout.mnu_Loadout.flyIn;
+        menu_Process.mnu_loadout.mnu_Loadout.flyIn -= 64;
+        menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
     }
-    if (mnu_Loadout.spin && *mnu_Loadout.spin >= 0) {
-        mnu_Loadout.pitch = *mnu_Loadout.spin++ * kStep;
-        mnu_Loadout.dirty = 1;
+    if (menu_Process.mnu_loadout.mnu_Loadout.spin && *menu_Process.mnu_loadout.mnu_Loadout.spin >= 0) {
+        menu_Process.mnu_loadout.mnu_Loadout.pitch = *menu_Process.mnu_loadout.mnu_Loadout.spin++ * kStep;
+        menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
     }
 }
 
@@ -492,46 +492,46 @@ void mnu_LoadoutPreviewControl(int32_t control) {
     switch (control) {
     case 0:
     case 1:
-        mnu_Loadout.yaw = (mnu_Loadout.yaw + (control == 0 ? -2 : 2) * kStep) & kTurnBits;
+        menu_Process.mnu_loadout.mnu_Loadout.yaw = (menu_Process.mnu_loadout.mnu_Loadout.yaw + (control == 0 ? -2 : 2) * kStep) & kTurnBits;
         break;
     case 2:
-        if (mnu_Loadout.flyIn > 0) return;
-        if (mnu_Loadout.distance < kZoomNear)
-            mnu_Loadout.distance = kZoomNearSet;
+        if (menu_Process.mnu_loadout.mnu_Loadout.flyIn > 0) return;
+        if (menu_Process.mnu_loadout.mnu_Loadout.distance < kZoomNear)
+            menu_Process.mnu_loadout.mnu_Loadout.distance = kZoomNearSet;
         else
-            mnu_Loadout.distance -= kZoomStep;
+            menu_Process.mnu_loadout.mnu_Loadout.distance -= kZoomStep;
         break;
     case 3:
-        if (mnu_Loadout.flyIn > 0) return;
-        mnu_Loadout.distance += kZoomStep;
-        if (mnu_Loadout.distance > kZoomFar) mnu_Loadout.distance = kZoomFar;
+        if (menu_Process.mnu_loadout.mnu_Loadout.flyIn > 0) return;
+        menu_Process.mnu_loadout.mnu_Loadout.distance += kZoomStep;
+        if (menu_Process.mnu_loadout.mnu_Loadout.distance > kZoomFar) menu_Process.mnu_loadout.mnu_Loadout.distance = kZoomFar;
         break;
     default: return;
     }
-    mnu_Loadout.dirty = 1;
+    menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
 }
 
 void mnu_LoadoutHover(int32_t station) {
     if (station < 0 || station >= MNU_LO_STATIONS) return;
-    mnu_Loadout.marker = station;
-    mnu_Loadout.markerBlink = 8;
+    menu_Process.mnu_loadout.mnu_Loadout.marker = station;
+    menu_Process.mnu_loadout.mnu_Loadout.markerBlink = 8;
     Repaint(&kMarkerRect);
-    mnu_Loadout.hoverDepth++;
+    menu_Process.mnu_loadout.mnu_Loadout.hoverDepth++;
     cbInHover(0);
-    mnu_LoadoutWeaponTexts(station, mnu_loadout_Process.mnu_LoadoutStations[station].type);
+    mnu_LoadoutWeaponTexts(station, menu_Process.mnu_loadout.mnu_LoadoutStations[station].type);
 }
 
 void mnu_LoadoutInfo(int32_t station) {
     if (station < 0 || station >= MNU_LO_STATIONS) return;
-    mnu_LoadoutWeaponTexts(station, mnu_loadout_Process.mnu_LoadoutStations[station].type);
+    mnu_LoadoutWeaponTexts(station, menu_Process.mnu_loadout.mnu_LoadoutStations[station].type);
 }
 
 void cbLOHoverX(int32_t) { cbInHover(0); }
 
 void cbLOOutHover(int32_t) {
     cbOutHover(0);
-    if (mnu_Loadout.hoverDepth > 0) mnu_Loadout.hoverDepth--;
-    if (mnu_Loadout.areaHovers == 0 && mnu_Loadout.hoverDepth == 0) mnu_LoadoutWeaponTexts(-1, -1);
+    if (menu_Process.mnu_loadout.mnu_Loadout.hoverDepth > 0) menu_Process.mnu_loadout.mnu_Loadout.hoverDepth--;
+    if (menu_Process.mnu_loadout.mnu_Loadout.areaHovers == 0 && menu_Process.mnu_loadout.mnu_Loadout.hoverDepth == 0) mnu_LoadoutWeaponTexts(-1, -1);
 }
 
 void cbLOSimTog(int32_t) {
@@ -539,13 +539,13 @@ void cbLOSimTog(int32_t) {
     SimModeShow();
     mnu_LoadoutWeights();
     Repaint(nullptr);
-    mnu_Loadout.dirty = 1;
+    menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
 }
 
 void cbLODef(int32_t) {
     _ORF* m = orf_Load(world_Process.level.level_MissionNames.mission, 0);
     if (m) {
-        for (const MnuLoadoutStation& s : mnu_loadout_Process.mnu_LoadoutStations) {
+        for (const MnuLoadoutStation& s : menu_Process.mnu_loadout.mnu_LoadoutStations) {
             if (!s.hardpoint[0]) break;
             ord_HardpointClear(s.hardpoint);
             ord_PartnerHardpointClear(s.hardpoint);
@@ -554,7 +554,7 @@ void cbLODef(int32_t) {
         orf_Free(m);
     }
     Repaint(nullptr);
-    mnu_Loadout.dirty = 1;
+    menu_Process.mnu_loadout.mnu_Loadout.dirty = 1;
     mnu_LoadoutStationTexts();
     mnu_LoadoutWeights();
 }

@@ -55,19 +55,19 @@ void CursorsForMode(void) {
 }
 
 void MainPage(void) {
-    mnu_Draw(mnu_Context);
-    mnu_WindowTextDraw(mnu_Context, "WndMain");
-    mnu_ImageAreasDraw(mnu_Context);
+    mnu_Draw(menu_Process.mnu_tables.mnu_Context);
+    mnu_WindowTextDraw(menu_Process.mnu_tables.mnu_Context, "WndMain");
+    mnu_ImageAreasDraw(menu_Process.mnu_tables.mnu_Context);
 }
 
 }  // namespace
 
 void mnu_MainEnter(void) {
     if (!app_Runner.prevState) {
-        mnu_FirstEntry = 1;
-        mnu_MusicPlaying = 0;
+        menu_Process.mnu_main.mnu_FirstEntry = 1;
+        menu_Process.mnu_main.mnu_MusicPlaying = 0;
     }
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_KeyCaptureSet(0);
     app_KeyStateClear();
     // The saved effects volume holds on every road into a game.
@@ -76,104 +76,104 @@ void mnu_MainEnter(void) {
     // (a single-player flight starts the menus first, as below).
     if (!app_Runner.prevState && mnu_LaunchFromEnvironment()) {
         app_LoadingProgressSet(101);
-        mnu_FirstEntry = 0;
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_FirstEntry = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
     mnu_SystemStart();
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndMain");
     mnu_WindowShow(c, "WndMain");
     mnu_AcceptKeyCallbackSet(nullptr);
     mnu_CancelKeyCallbackSet(nullptr);
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     mnu_CursorSet(c, "Cursor1");
     mnu_PageCallbackSet(nullptr);
     if (Card1024() < 0 && app_Settings.GAME_RESOLUTION == 2) app_Settings.GAME_RESOLUTION = 0;
-    if (mnu_FirstEntry) {
+    if (menu_Process.mnu_main.mnu_FirstEntry) {
         app_LoadingProgressSet(101);
-        mnu_FirstEntry = 0;
+        menu_Process.mnu_main.mnu_FirstEntry = 0;
         mnu_MusicStop();
         if (app_ProductRecord.introMovie && *app_ProductRecord.introMovie)
             mnu_MoviePlay(app_ProductRecord.introMovie, "WndMain", c);
         mnu_CursorSet(c, "Cursor1");
         mnu_MusicStart();
         music_SetVariable(1, 0);
-        if (mnu_ScreenFromEnvironment()) mnu_LeaveFlag = 1;
+        if (mnu_ScreenFromEnvironment()) menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
     mnu_Update(c);
-    mnu_TransitionSet(c, mnu_TransBack, "WndMain", MainPage, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransBack, "WndMain", MainPage, "TRANSITION_IN", nullptr);
 }
 
 void mnu_MainDraw(void) {
-    if (!mnu_Context || !mnu_Context->callbacks) return;
+    if (!menu_Process.mnu_tables.mnu_Context || !menu_Process.mnu_tables.mnu_Context->callbacks) return;
     mnu_ScreenDraw(MainPage);
 }
 
 void mnu_DisplaySetup(void) {
-    mnu_Allow1024 = 0;
-    int32_t force = mnu_main_Process.movieMode ? OTW_MODE_FORCE : 0;
+    menu_Process.mnu_main.mnu_Allow1024 = 0;
+    int32_t force = menu_Process.mnu_main.movieMode ? OTW_MODE_FORCE : 0;
     if (app_Settings.menuWindowed)
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 1, 0);
-    else if (Windowed() || hw3d_Active || mnu_main_Process.movieMode)
+    else if (Windowed() || hw3d_Active || menu_Process.mnu_main.movieMode)
         // A card flight may now end full screen: the menus still take the
         // software display back from the card, as they did when every card
         // flight ran in a window.
         otw_SetDisplayMode(-33 | force, 640, 480, 2, 0, 0);
-    mnu_main_Process.movieMode = false;
-    if (Card1024() == 0 || !app_Settings.ENABLE_3D) mnu_Allow1024 = 1;
-    if (app_Settings.GAME_RESOLUTION == 2 && !mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
+    menu_Process.mnu_main.movieMode = false;
+    if (Card1024() == 0 || !app_Settings.ENABLE_3D) menu_Process.mnu_main.mnu_Allow1024 = 1;
+    if (app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
     pal_SetRgbMasks(0x7C00, 0x03E0, 0x001F);
     otw_ResetViewportFull();
     pal_DeriveSurfaceMasks();
     pal_BuildHighColourTables();
     level_PaletteApply();
-    mnu_ImagesConvertAll(mnu_Context);
+    mnu_ImagesConvertAll(menu_Process.mnu_tables.mnu_Context);
     CursorsForMode();
-    if (!Windowed() && mnu_Context) mnu_CursorSet(mnu_Context, "Cursor1");
+    if (!Windowed() && menu_Process.mnu_tables.mnu_Context) mnu_CursorSet(menu_Process.mnu_tables.mnu_Context, "Cursor1");
 }
 
 // For the headless harness's `wait screen NAME`: the menus run and show
 // their window NAME, and take input (no page transition runs: it drops
 // presses).
 static int ScreenShown(const char* name) {
-    MnuContext* c = mnu_Context;
-    if (!c || c->callbacks != mnu_CallbackTable || mnu_trans_Process.mnu_Transition.running) return 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    if (!c || c->callbacks != mnu_CallbackTable || menu_Process.mnu_trans.mnu_Transition.running) return 0;
     const MnuWindow* w = mnu_WindowFind(c, name);
     return w && (w->flags & MNU_WINDOW_SHOWN) ? 1 : 0;
 }
 
 void mnu_SystemStart(void) {
-    if (mnu_Context && mnu_Context->callbacks == mnu_CallbackTable) return;
+    if (menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable) return;
     // A press made in the flight (a click on the cockpit) is not the
     // menus' to take.
     app_MouseState.leftPressSeen = 0;
     app_TickIncrement = 1;
-    mnu_Context = &mnu_main_Process.context;
+    menu_Process.mnu_tables.mnu_Context = &menu_Process.mnu_main.context;
     mnu_DisplaySetup();
     mnu_IdleCallbackSet(mnu_IdleRoutine);
     // A context freed before a flight keeps its table blocks: release them.
-    mnu_Shutdown(&mnu_main_Process.context);
-    mnu_FontsClear(&mnu_main_Process.context);
-    free(mnu_main_Process.context.fonts);
-    mnu_main_Process.context = MnuContext{};
-    mnu_main_Process.context.callbacks = mnu_CallbackTable;
+    mnu_Shutdown(&menu_Process.mnu_main.context);
+    mnu_FontsClear(&menu_Process.mnu_main.context);
+    free(menu_Process.mnu_main.context.fonts);
+    menu_Process.mnu_main.context = MnuContext{};
+    menu_Process.mnu_main.context.callbacks = mnu_CallbackTable;
     plat_HarnessScreenQuerySet(ScreenShown);
-    mnu_ScriptLoad(app_ProductRecord.menuScript, &mnu_main_Process.context);
+    mnu_ScriptLoad(app_ProductRecord.menuScript, &menu_Process.mnu_main.context);
     // A script without a screen's windows or widgets (cut short, damaged)
     // would run on with screens that cannot be used or left: stop as a
     // damaged data file does.
     char missing[160];
-    if (mnu_ScriptMissing(&mnu_main_Process.context, missing, sizeof missing)) {
+    if (mnu_ScriptMissing(&menu_Process.mnu_main.context, missing, sizeof missing)) {
         fprintf(stderr, "mnu_ScriptLoad: %s lacks %s\n", app_ProductRecord.menuScript, missing);
         app_FatalErrorBoxB("mnu_ScriptLoad", app_ProductRecord.menuScript);
     }
     life_Begin(LIFE_MENUS);
-    mnu_TransForward = 4;
-    mnu_TransBack = 5;
-    if (!mnu_FirstEntry) {
+    menu_Process.mnu_main.mnu_TransForward = 4;
+    menu_Process.mnu_main.mnu_TransBack = 5;
+    if (!menu_Process.mnu_main.mnu_FirstEntry) {
         mnu_MusicStop();
         mnu_MusicStart();
     }
@@ -182,13 +182,13 @@ void mnu_SystemStart(void) {
 
 int32_t mnu_StateFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Context) mnu_Update(mnu_Context);
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
     return 0;
 }
 
 void mnu_ScreenDraw(MnuPageRoutine body) {
-    if (mnu_trans_Process.mnu_Transition.running) {
+    if (menu_Process.mnu_trans.mnu_Transition.running) {
         mnu_TransitionFrame();
         return;
     }
@@ -199,13 +199,13 @@ void mnu_ScreenDraw(MnuPageRoutine body) {
 }
 
 void mnu_IdleRoutine(void) {
-    if (mnu_FirstEntry) {
+    if (menu_Process.mnu_main.mnu_FirstEntry) {
         if (Windowed())
             app_LoadingProgressSet(75 + (int32_t)(25.0f * app_LoadingFraction));
         else
             app_LoadingProgressSet(101);
     }
-    if (mnu_MusicPlaying) music_StreamUpdate();
+    if (menu_Process.mnu_main.mnu_MusicPlaying) music_StreamUpdate();
     app_PumpMessagesEx();
 }
 
@@ -214,16 +214,16 @@ void mnu_MusicStart(void) {
         mnu_MusicStop();
         return;
     }
-    if (mnu_MusicPlaying) return;
+    if (menu_Process.mnu_main.mnu_MusicPlaying) return;
     snd_SetBufferLength(5);
     music_StreamOpen(app_ProductRecord.musicStream, app_ProductRecord.musicScript, app_ProductRecord.musicStart);
     music_SetVolume(app_Settings.MUSIC_PLAY ? app_Settings.MUSIC_VOLUME : 0);
-    mnu_MusicPlaying = 1;
+    menu_Process.mnu_main.mnu_MusicPlaying = 1;
 }
 
 void mnu_MusicStop(void) {
-    if (mnu_MusicPlaying) music_StreamClose();
-    mnu_MusicPlaying = 0;
+    if (menu_Process.mnu_main.mnu_MusicPlaying) music_StreamClose();
+    menu_Process.mnu_main.mnu_MusicPlaying = 0;
 }
 
 void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
@@ -255,7 +255,7 @@ void mnu_MoviePlay(const char* movie, const char* windowName, MnuContext* c) {
         // full level.
         snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
         anim_PlayMovie(path, 1);
-        mnu_main_Process.movieMode = true;
+        menu_Process.mnu_main.movieMode = true;
         snd_SetStreamVolume(app_Settings.MUSIC_VOLUME);
         mnu_DisplaySetup();
         app_MouseModeSet(0);
@@ -278,7 +278,7 @@ namespace {
 // Leaves the main screen for the state.
 void LeaveFor(const AppStateRecord* state) {
     app_Runner.nextState = state;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 }  // namespace
@@ -292,15 +292,15 @@ void cbCredits(int32_t) { LeaveFor(&WndCredits); }
 void cbOverview(int32_t) {
     if (!app_ProductRecord.overMovie || !*app_ProductRecord.overMovie) return;
     mnu_MusicStop();
-    mnu_MoviePlay(app_ProductRecord.overMovie, "WndMain", mnu_Context);
+    mnu_MoviePlay(app_ProductRecord.overMovie, "WndMain", menu_Process.mnu_tables.mnu_Context);
     mnu_MusicStart();
 }
 
 void cbUpdate(int32_t) {
     const char output[] = "$$TMPEXE.$$";
-    snprintf(mnu_process_Process.mnu_CommandBuffer, sizeof mnu_process_Process.mnu_CommandBuffer, "update.exe %lu /FORCE /LOG /WIZ:%s",
+    snprintf(menu_Process.mnu_process.mnu_CommandBuffer, sizeof menu_Process.mnu_process.mnu_CommandBuffer, "update.exe %lu /FORCE /LOG /WIZ:%s",
              (unsigned long)app_MainHwnd, app_ProductRecord.wizardName);
-    mnu_RunProcess(mnu_process_Process.mnu_CommandBuffer, 1, nullptr, output);
+    mnu_RunProcess(menu_Process.mnu_process.mnu_CommandBuffer, 1, nullptr, output);
     plat_FileDelete(output);
     if (app_MainHwnd) {
         plat_WindowRaise(app_MainHwnd);
@@ -311,17 +311,17 @@ void cbUpdate(int32_t) {
 void cbExit(int32_t) {
     mnu_MusicStop();
     app_Runner.nextState = nullptr;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbInHover(int32_t) {
-    mnu_CursorSet(mnu_Context, "Cursor2");
-    mnu_HoverCount++;
+    mnu_CursorSet(menu_Process.mnu_tables.mnu_Context, "Cursor2");
+    menu_Process.mnu_main.mnu_HoverCount++;
 }
 
 void cbOutHover(int32_t) {
-    if (--mnu_HoverCount <= 0) {
-        mnu_HoverCount = 0;
-        mnu_CursorSet(mnu_Context, "Cursor1");
+    if (--menu_Process.mnu_main.mnu_HoverCount <= 0) {
+        menu_Process.mnu_main.mnu_HoverCount = 0;
+        mnu_CursorSet(menu_Process.mnu_tables.mnu_Context, "Cursor1");
     }
 }

@@ -39,7 +39,7 @@ constexpr int32_t kSlotRing = 25, kSlotHostileRing = 26, kSlotRoute = 27;
 const char* const kIconNames[MNU_MAP_ICON_SETS] = {"ImageMapIconsB", "ImageMapIconsBl", "ImageMapIconsR",
                                                    "ImageMapIconsRl"};
 
-MnuMapState& M(void) { return mnu_Map; }
+MnuMapState& M(void) { return menu_Process.mnu_map.mnu_Map; }
 
 int32_t Min(int32_t a, int32_t b) { return a < b ? a : b; }
 int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
@@ -47,10 +47,10 @@ int32_t Max(int32_t a, int32_t b) { return a > b ? a : b; }
 // Scales a picture distance to the screen at the current level.
 int32_t ToScreen(int32_t d) { return M().level >= 0 ? d * (1 << M().level) : d >> -M().level; }
 
-bool Quick(void) { return mnu_GameMode == 1; }
+bool Quick(void) { return menu_Process.mnu_quick.mnu_GameMode == 1; }
 
 const MnuMissionHeader* Header(void) {
-    if (mnu_UserMissionName[0] && Quick()) return &mnu_UserMission;
+    if (menu_Process.mnu_quick.mnu_UserMissionName[0] && Quick()) return &menu_Process.mnu_quick.mnu_UserMission;
     return mnu_QuickMissionCurrent();
 }
 
@@ -66,7 +66,7 @@ const char* GameText(int32_t item) {
 }
 
 const char* MenuText(const char* key) {
-    MnuString* s = mnu_Context ? mnu_StringFind(mnu_Context, key) : nullptr;
+    MnuString* s = menu_Process.mnu_tables.mnu_Context ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, key) : nullptr;
     return s && s->text ? s->text : nullptr;
 }
 
@@ -81,12 +81,12 @@ void ClampOrigin(int32_t bottomMargin) {
 int32_t LevelMargin(void) { return M().level > 0 ? M().level : 0; }
 
 void PopupShow(const char* text) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c || !text) return;
     mnu_PopupShow(c, text, "ARIAL10W", -1, nullptr, 0, nullptr, 0, 32);
-    int32_t w = mnu_Popup.rect.right - mnu_Popup.rect.left + 16;
-    int32_t h = mnu_Popup.rect.bottom - mnu_Popup.rect.top + 16;
-    mnu_PopupRectSet((kViewWidth - w) / 2, mnu_Popup.rect.top - 8 - 16, w, h, 512);
+    int32_t w = menu_Process.mnu_draw.mnu_Popup.rect.right - menu_Process.mnu_draw.mnu_Popup.rect.left + 16;
+    int32_t h = menu_Process.mnu_draw.mnu_Popup.rect.bottom - menu_Process.mnu_draw.mnu_Popup.rect.top + 16;
+    mnu_PopupRectSet((kViewWidth - w) / 2, menu_Process.mnu_draw.mnu_Popup.rect.top - 8 - 16, w, h, 512);
     // The popup is drawn over the map: the map comes back under it first.
     M().redraw = 1;
 }
@@ -134,10 +134,10 @@ void RecordsBuild(void) {
     if (Quick())
         memset(world_Process.level.level_MissionOptions, 0, sizeof world_Process.level.level_MissionOptions);
     else
-        memcpy(world_Process.level.level_MissionOptions, mnu_Pilot.record + MNU_PILOT_MISSION_STATE, sizeof world_Process.level.level_MissionOptions);
+        memcpy(world_Process.level.level_MissionOptions, menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_MISSION_STATE, sizeof world_Process.level.level_MissionOptions);
     mnu_MapObjectsBuild(mission);
     if (mission) orf_Free(mission);
-    mnu_MapWaypointsBuild(&mnu_Brief.points[0][0], mnu_Brief.pointCount);
+    mnu_MapWaypointsBuild(&menu_Process.mnu_brief.mnu_Brief.points[0][0], menu_Process.mnu_brief.mnu_Brief.pointCount);
 }
 
 void MapCenter(void) {
@@ -148,7 +148,7 @@ void MapCenter(void) {
 
 // Buttons pressed while their keys are down.
 void KeyPass(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     static const struct {
         uint32_t code;
@@ -211,7 +211,7 @@ void IconsAndRoute(void) {
 }
 
 void MapPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     MnuMapState& m = M();
     mnu_Draw(c);
@@ -244,9 +244,9 @@ void MapPage(void) {
 
 void mnu_MapEnter(void) {
     MnuMapState& m = M();
-    MnuContext* c = mnu_Context;
-    mnu_LeaveFlag = 0;
-    mnu_HoverCount = 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     music_SetVariable(0, 3);
     if (c) {
         mnu_WindowsCloseAll(c);
@@ -295,22 +295,22 @@ void mnu_MapEnter(void) {
     mnu_Update(c);
     KeyPass();
     PointerPass();
-    mnu_TransitionSet(c, mnu_TransForward, "WndMap", MapPage, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndMap", MapPage, "TRANSITION_IN", nullptr);
     WaypointPopup(0);
 }
 
 int32_t mnu_MapFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Context) mnu_Update(mnu_Context);
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
     KeyPass();
     PointerPass();
     return 0;
 }
 
 void mnu_MapDraw(void) {
-    if (!mnu_Context) return;
-    if (mnu_trans_Process.mnu_Transition.running) M().redraw = 1;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
+    if (menu_Process.mnu_trans.mnu_Transition.running) M().redraw = 1;
     mnu_ScreenDraw(MapPage);
 }
 
@@ -655,12 +655,12 @@ void mnu_MapWaypointsWrite(void) {
         mnu_MapWorldFromPixel(m.waypoints[i].x, m.waypoints[i].y, m.pictureHeight, &w.x, &w.z);
         // The map moves a point over the ground; its height stays the mission's.
         uint32_t height = 0;
-        if (i < mnu_Brief.pointCount) le_Read32At(mnu_Brief.points[i], MNU_BRIEF_POINT_SIZE, 4, &height);
+        if (i < menu_Process.mnu_brief.mnu_Brief.pointCount) le_Read32At(menu_Process.mnu_brief.mnu_Brief.points[i], MNU_BRIEF_POINT_SIZE, 4, &height);
         w.y = (int32_t)height;
     }
     world_Process.level.level_WaypointList.count = n;
     // The briefing's accept keeps this route for the mission's flights.
-    text_CopyZ(mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission, sizeof mnu_Brief.routeMission);
+    text_CopyZ(menu_Process.mnu_brief.mnu_Brief.routeMission, world_Process.level.level_MissionNames.mission, sizeof menu_Process.mnu_brief.mnu_Brief.routeMission);
 }
 
 void mnu_MapPictureCopy(const uint16_t* picture, int32_t pw, int32_t ph, uint8_t* frame, int32_t bpp,
@@ -698,16 +698,16 @@ void mnu_MapPictureCopy(const uint16_t* picture, int32_t pw, int32_t ph, uint8_t
 }
 
 void cbMapAccept(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     mnu_MapWaypointsWrite();
     app_Runner.nextState = &WndMisBrief;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMapReset(int32_t) {
     MnuMapState& m = M();
     mnu_MapRecordsFree();
-    mnu_Brief.pointCount = 0;
+    menu_Process.mnu_brief.mnu_Brief.pointCount = 0;
     mnu_BriefPointsLoad();
     RecordsBuild();
     StateClear();

@@ -51,8 +51,8 @@ int32_t Provider(void) { return app_Settings.CURRENT_PROVIDER; }
 
 // Entry n of the menu text table.
 const char* MenuText(uint32_t n) {
-    if (!mnu_Context || !mnu_Context->stringResource) return nullptr;
-    const FileTableEntry* e = file_TableEntryGet(mnu_Context->stringResource, n);
+    if (!menu_Process.mnu_tables.mnu_Context || !menu_Process.mnu_tables.mnu_Context->stringResource) return nullptr;
+    const FileTableEntry* e = file_TableEntryGet(menu_Process.mnu_tables.mnu_Context->stringResource, n);
     return e ? e->text : nullptr;
 }
 
@@ -63,39 +63,39 @@ bool GuidNone(const uint8_t* g) {
 }
 
 void Repaint(const char* window) {
-    if (mnu_Context) mnu_WindowRefresh(mnu_Context, window, nullptr, 0);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_WindowRefresh(menu_Process.mnu_tables.mnu_Context, window, nullptr, 0);
 }
 
 void SetState(const char* button, int32_t state) {
-    if (mnu_Context) mnu_ButtonSetState(mnu_Context, button, state);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, button, state);
 }
 
-int32_t GetState(const char* button) { return mnu_Context ? mnu_ButtonGetState(mnu_Context, button) : 0; }
+int32_t GetState(const char* button) { return menu_Process.mnu_tables.mnu_Context ? mnu_ButtonGetState(menu_Process.mnu_tables.mnu_Context, button) : 0; }
 
 void StatusSet(const char* text) {
     if (!text) text = "";
-    if (strcasecmp(text, mnu_multi_Process.mnu_Multi.status) == 0) return;
-    text_CopyZ(mnu_multi_Process.mnu_Multi.status, text, sizeof mnu_multi_Process.mnu_Multi.status);
-    mnu_multi_Process.mnu_Multi.statusChanged = 1;
+    if (strcasecmp(text, menu_Process.mnu_multi.mnu_Multi.status) == 0) return;
+    text_CopyZ(menu_Process.mnu_multi.mnu_Multi.status, text, sizeof menu_Process.mnu_multi.mnu_Multi.status);
+    menu_Process.mnu_multi.mnu_Multi.statusChanged = 1;
 }
 
 void ErrorSet(int32_t code) {
-    mnu_multi_Process.mnu_Multi.error = code;
-    mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
+    menu_Process.mnu_multi.mnu_Multi.error = code;
+    menu_Process.mnu_multi.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
 }
 
 void ButtonsApply(void) {
-    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) {
+    for (MnuSessionButton& b : menu_Process.mnu_multi.mnu_Multi.buttons) {
         // Looked up each time: the menu context is loaded anew after a flight.
-        b.button = mnu_Context ? mnu_ButtonFind(mnu_Context, b.name) : nullptr;
+        b.button = menu_Process.mnu_tables.mnu_Context ? mnu_ButtonFind(menu_Process.mnu_tables.mnu_Context, b.name) : nullptr;
         if (b.button) mnu_ButtonSetStateRecord(b.button, b.state);
-        if (mnu_Context) mnu_TextAreaSetText(mnu_Context, b.name, b.text);
+        if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, b.name, b.text);
     }
 }
 
 void ButtonsClear(void) {
     for (int32_t i = 0; i < MNU_MP_SESSION_BUTTONS; i++) {
-        MnuSessionButton& b = mnu_multi_Process.mnu_Multi.buttons[i];
+        MnuSessionButton& b = menu_Process.mnu_multi.mnu_Multi.buttons[i];
         snprintf(b.name, sizeof b.name, "BtnMPSel%d", (int)i);
         b.text[0] = 0;
         b.state = MNU_STATE_DISABLED;
@@ -105,37 +105,37 @@ void ButtonsClear(void) {
 
 void Choose(const SessionEntry* e) {
     if (e)
-        memcpy(mnu_multi_Process.mnu_ChosenSession, e->sessionGuid, sizeof mnu_multi_Process.mnu_ChosenSession);
+        memcpy(menu_Process.mnu_multi.mnu_ChosenSession, e->sessionGuid, sizeof menu_Process.mnu_multi.mnu_ChosenSession);
     else
-        memset(mnu_multi_Process.mnu_ChosenSession, 0, sizeof mnu_multi_Process.mnu_ChosenSession);
+        memset(menu_Process.mnu_multi.mnu_ChosenSession, 0, sizeof menu_Process.mnu_multi.mnu_ChosenSession);
 }
 
-SessionEntry* Chosen(void) { return GuidNone(mnu_multi_Process.mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(mnu_multi_Process.mnu_ChosenSession); }
+SessionEntry* Chosen(void) { return GuidNone(menu_Process.mnu_multi.mnu_ChosenSession) ? nullptr : net_SessionFindByGuid(menu_Process.mnu_multi.mnu_ChosenSession); }
 
 void ButtonsFill(void) {
     bool any = net_Process.driver.net_Counters.sessionCount > 0;
     const SessionEntry* chosen = Chosen();
     int32_t i = 0;
-    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.text[0] = 0;
+    for (MnuSessionButton& b : menu_Process.mnu_multi.mnu_Multi.buttons) b.text[0] = 0;
     for (SessionEntry* e = net_Process.driver.net_Counters.sessionHead; e && i < MNU_MP_SESSION_BUTTONS; e = e->next, i++) {
-        MnuSessionButton& b = mnu_multi_Process.mnu_Multi.buttons[i];
+        MnuSessionButton& b = menu_Process.mnu_multi.mnu_Multi.buttons[i];
         text_CopyZ(b.text, e->name ? e->name : "", sizeof b.text);
         b.state = (any && e == chosen) ? MNU_STATE_LATCHED : MNU_STATE_NORMAL;
     }
-    if (i != mnu_multi_Process.sessionsLogged) {
-        mnu_multi_Process.sessionsLogged = i;
+    if (i != menu_Process.mnu_multi.sessionsLogged) {
+        menu_Process.mnu_multi.sessionsLogged = i;
         plat_SimLog("menu", "sessions %d", (int)i);
     }
-    for (; i < MNU_MP_SESSION_BUTTONS; i++) mnu_multi_Process.mnu_Multi.buttons[i].state = MNU_STATE_DISABLED;
+    for (; i < MNU_MP_SESSION_BUTTONS; i++) menu_Process.mnu_multi.mnu_Multi.buttons[i].state = MNU_STATE_DISABLED;
     if (!chosen && any) {
         Choose(net_SessionFindByIndex(0));
-        mnu_multi_Process.mnu_Multi.buttons[0].state = MNU_STATE_LATCHED;
+        menu_Process.mnu_multi.mnu_Multi.buttons[0].state = MNU_STATE_LATCHED;
     }
     ButtonsApply();
 }
 
 void ConnectionShow(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     for (const char* w : kTypeWindows) mnu_WindowHide(c, w);
     mnu_WindowOpen(c, "WndMulti");
@@ -169,7 +169,7 @@ void ConnectionShow(void) {
 // The connection-side texts: the agent of the online service or the serial
 // port, after a step of `direction`.
 void SideShow(int32_t direction) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     int32_t type = Provider();
     if (Online(type)) {
         if (direction) app_Settings.CONNECT_AGENT = app_Settings.CONNECT_AGENT ? 0 : 1;
@@ -186,7 +186,7 @@ void SideShow(int32_t direction) {
 }
 
 void EntriesBind(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     auto end = [](int32_t) { mnu_MultiEditEnd(); };
     mnu_EntryBind(c, "EntryMPCurCallsign", app_Settings.PLAYER_NAME, 21, end, "ARIAL10");
@@ -199,7 +199,7 @@ void EntriesBind(void) {
 void EditStart(const char* entry) {
     mnu_MultiSearchStop();
     mnu_MultiEditEnd();
-    if (mnu_Context) mnu_EntryBegin(mnu_Context, entry);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_EntryBegin(menu_Process.mnu_tables.mnu_Context, entry);
     Repaint("WndMulti");
 }
 
@@ -213,7 +213,7 @@ void StepPrepare(void) {
 
 // The search button's label and hot letter.
 void SearchLabel(const char* key, char hot) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_TextAreaSetString(c, "BtnMPSearch", key);
     if (MnuTextArea* area = mnu_TextAreaFind(c, "BtnMPSearch")) area->hotKey = hot;
@@ -221,7 +221,7 @@ void SearchLabel(const char* key, char hot) {
 }
 
 void SearchToggle(void) {
-    if (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE) {
+    if (menu_Process.mnu_multi.mnu_Multi.searchKind != MNU_SEARCH_NONE) {
         mnu_MultiSearchStop();
         return;
     }
@@ -231,10 +231,10 @@ void SearchToggle(void) {
     SearchLabel("MP_NET_MSG_CANCEL", 'C');
     Repaint("WndMulti");
     switch (Provider()) {
-    case 0: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_IPX; break;
-    case 2: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_SERIAL; break;
-    case 3: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_MODEM; break;
-    default: mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_TCPIP; break;
+    case 0: menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_IPX; break;
+    case 2: menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_SERIAL; break;
+    case 3: menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_MODEM; break;
+    default: menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_TCPIP; break;
     }
 }
 
@@ -249,37 +249,37 @@ bool MainMinimised(void) { return app_MainHwnd && plat_WindowIsMinimized(app_Mai
 void MultiPage(void);
 
 void PwDialogOpen(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_PopupShow(c, "", nullptr, 0, nullptr, 0, nullptr, 0, 16);
     mnu_PopupRectSet(0, 0, 640, 480, 0);
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     mnu_CursorSet(c, "Cursor1");
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndPwDlg");
     mnu_WindowShow(c, "WndPwDlg");
     mnu_CancelKeyCallbackSet(cbMPPwCancel);
     mnu_AcceptKeyCallbackSet(cbMPPwOk);
-    mnu_multi_Process.mnu_Multi.pwOpen = 1;
+    menu_Process.mnu_multi.mnu_Multi.pwOpen = 1;
     mnu_EntryBegin(c, "EntryPwEntry");
 }
 
 void PwDialogClose(int32_t accepted) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c) {
         mnu_WindowHide(c, "WndPwDlg");
         mnu_WindowShow(c, "WndMulti");
         mnu_WindowOpen(c, "WndMulti");
     }
     ConnectionShow();
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     if (c) mnu_CursorSet(c, "Cursor1");
     mnu_CancelKeyCallbackSet(cbMPBack);
     mnu_AcceptKeyCallbackSet(cbMPJoin);
-    mnu_multi_Process.mnu_Multi.pwOpen = 0;
+    menu_Process.mnu_multi.mnu_Multi.pwOpen = 0;
     if (c) mnu_EntryEnd(c, "EntryPwEntry");
     mnu_PopupClear();
-    mnu_multi_Process.mnu_Multi.pwAccepted = accepted;
+    menu_Process.mnu_multi.mnu_Multi.pwAccepted = accepted;
 }
 
 // The join loop: 0 joined, else an error code.
@@ -298,14 +298,14 @@ int32_t JoinLoop(SessionEntry* e) {
             continue;
         }
         if (r == -2) return 2;
-        if (r == -1) return mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM ? 3 : 1;
+        if (r == -1) return menu_Process.mnu_multi.mnu_Multi.searchKind == MNU_SEARCH_MODEM ? 3 : 1;
         if (r == -3) return 6;
         return 0;
     }
 }
 
 void Join(void) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     int32_t type = Provider();
     if (Online(type)) {
         char command[256];
@@ -318,33 +318,33 @@ void Join(void) {
         return;
     }
     mnu_MultiEditEnd();
-    mnu_multi_Process.mnu_Multi.joining = 1;
+    menu_Process.mnu_multi.mnu_Multi.joining = 1;
     SessionEntry* e = Chosen();
     if (!e) {
-        mnu_multi_Process.mnu_Multi.joining = 0;
+        menu_Process.mnu_multi.mnu_Multi.joining = 0;
         return;
     }
     if ((e->words[0] & 1) && !app_Settings.GAME_PASSWORD[0]) {
-        mnu_multi_Process.mnu_Multi.pwAccepted = 0;
+        menu_Process.mnu_multi.mnu_Multi.pwAccepted = 0;
         PwDialogOpen();
-        while (mnu_multi_Process.mnu_Multi.pwOpen && !Quitting()) {
+        while (menu_Process.mnu_multi.mnu_Multi.pwOpen && !Quitting()) {
             if (mnu_MultiFrame()) break;
             mnu_MultiDraw();
             plat_Sleep(5);
         }
-        if (mnu_multi_Process.mnu_Multi.pwOpen) PwDialogClose(0);
-        if (!mnu_multi_Process.mnu_Multi.pwAccepted) {
-            mnu_multi_Process.mnu_Multi.joining = 0;
+        if (menu_Process.mnu_multi.mnu_Multi.pwOpen) PwDialogClose(0);
+        if (!menu_Process.mnu_multi.mnu_Multi.pwAccepted) {
+            menu_Process.mnu_multi.mnu_Multi.joining = 0;
             return;
         }
         e = Chosen();
         if (!e) {
-            mnu_multi_Process.mnu_Multi.joining = 0;
+            menu_Process.mnu_multi.mnu_Multi.joining = 0;
             return;
         }
     }
     StatusSet(MenuText(53));
-    mnu_multi_Process.mnu_Multi.error = 0;
+    menu_Process.mnu_multi.mnu_Multi.error = 0;
     int32_t error = JoinLoop(e);
     if (!error) {
         world_Process.level.level_GameMode = GameModeFlags{0, 0, 0, 1, 0};
@@ -360,21 +360,21 @@ void Join(void) {
         app_Runner.nextState = &WndLoading;
         app_Runner.followOn2 = &net_InFlightStates[NET_STATE_CLIENT];
         app_Runner.followOn1 = &WndMulti;
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
         StatusSet(MenuText(27));
         return;
     }
     ErrorSet(error);
-    mnu_multi_Process.mnu_Multi.joining = 0;
-    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM) mnu_MultiReset();
+    menu_Process.mnu_multi.mnu_Multi.joining = 0;
+    if (menu_Process.mnu_multi.mnu_Multi.searchKind == MNU_SEARCH_MODEM) mnu_MultiReset();
 }
 
 void MultiPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
-    if (mnu_multi_Process.mnu_Multi.statusChanged) {
-        mnu_TextAreaSetText(c, "TxtMPStatusBar", mnu_multi_Process.mnu_Multi.status);
-        mnu_multi_Process.mnu_Multi.statusChanged = 0;
+    if (menu_Process.mnu_multi.mnu_Multi.statusChanged) {
+        mnu_TextAreaSetText(c, "TxtMPStatusBar", menu_Process.mnu_multi.mnu_Multi.status);
+        menu_Process.mnu_multi.mnu_Multi.statusChanged = 0;
     }
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
@@ -396,16 +396,16 @@ void MultiPage(void) {
 }  // namespace
 
 void mnu_MultiEnter(void) {
-    mnu_multi_Process.mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
+    menu_Process.mnu_multi.mnu_Multi.savedKeepRunning = app_KeepRunningFlag.load(std::memory_order_acquire);
     app_TimerTickEnable(1);
-    bool loaded = mnu_Context && mnu_Context->callbacks == mnu_CallbackTable;
-    mnu_LeaveFlag = 0;
+    bool loaded = menu_Process.mnu_tables.mnu_Context && menu_Process.mnu_tables.mnu_Context->callbacks == mnu_CallbackTable;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_SystemStart();
     if (!loaded) {
         math_RandomSeedFromClock();
         music_SetVariable(1, 1 + (int32_t)(math_CosmeticRandom() % 3));
     }
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     net_CloseSession();
     mnu_MultiReset();
     ButtonsClear();
@@ -427,65 +427,65 @@ void mnu_MultiEnter(void) {
     EntriesBind();
     mnu_WindowsCloseAll(c);
     ConnectionShow();
-    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) mnu_ButtonSetFlags(c, b.name, MNU_BUTTON_RADIO | MNU_BUTTON_LATCHING);
+    for (MnuSessionButton& b : menu_Process.mnu_multi.mnu_Multi.buttons) mnu_ButtonSetFlags(c, b.name, MNU_BUTTON_RADIO | MNU_BUTTON_LATCHING);
     ButtonsClear();
     mnu_WindowOpen(c, "WndMulti");
     mnu_WindowShow(c, "WndMulti");
     mnu_CursorSet(c, "Cursor1");
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     app_Runner.followOn2 = nullptr;
     SideShow(0);
     mnu_Update(c);
     mnu_MultiStatusUpdate();
     // The service's page stays in front while it is open.
-    if (mnu_process_Process.mnu_PageWindow != -1 && plat_TopLevelExists(mnu_process_Process.mnu_PageWindow) && app_MainHwnd)
+    if (menu_Process.mnu_process.mnu_PageWindow != -1 && plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow) && app_MainHwnd)
         plat_WindowShow(app_MainHwnd, PLAT_SW_MINIMIZE);
     bool fromMain = app_Runner.prevState == &WndMain;
-    mnu_TransitionSet(c, fromMain ? mnu_TransForward : mnu_TransBack, "WndMulti", MultiPage,
+    mnu_TransitionSet(c, fromMain ? menu_Process.mnu_main.mnu_TransForward : menu_Process.mnu_main.mnu_TransBack, "WndMulti", MultiPage,
                       fromMain ? "TRANSITION_IN" : "TRANSITION_OUT", nullptr);
 }
 
 int32_t mnu_MultiFrame(void) {
     while (MainMinimised()) {
-        if (mnu_LeaveFlag || Quitting()) return 1;
+        if (menu_Process.mnu_main.mnu_LeaveFlag || Quitting()) return 1;
         WaitPass();
         bool nk = mnu_ServicePageFind() == 1;
-        if (mnu_process_Process.mnu_PageSeen && !nk)
-            mnu_process_Process.mnu_PageSeen = 0;
+        if (menu_Process.mnu_process.mnu_PageSeen && !nk)
+            menu_Process.mnu_process.mnu_PageSeen = 0;
         else if (nk)
             mnu_OnlineServiceLaunch(0);
-        if (mnu_process_Process.mnu_PageWindow != -1 && !plat_TopLevelExists(mnu_process_Process.mnu_PageWindow)) {
+        if (menu_Process.mnu_process.mnu_PageWindow != -1 && !plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow)) {
             if (app_MainHwnd) plat_WindowShow(app_MainHwnd, PLAT_SW_RESTORE);
-            mnu_process_Process.mnu_PageWindow = -1;
+            menu_Process.mnu_process.mnu_PageWindow = -1;
             break;
         }
     }
-    if (mnu_LeaveFlag) return 1;
-    if (!mnu_multi_Process.mnu_Multi.joining) mnu_MultiStatusUpdate();
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (!menu_Process.mnu_multi.mnu_Multi.joining) mnu_MultiStatusUpdate();
     if (net_Process.client.Client_LaunchStatus == -6) {
-        mnu_multi_Process.mnu_Multi.error = 11;
+        menu_Process.mnu_multi.mnu_Multi.error = 11;
         StatusSet(mnu_StringText(mnu_MultiErrorKey(11, Provider(), net_Process.driver.net_LastError)));
         net_Process.client.Client_LaunchStatus = 0;
-        mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
+        menu_Process.mnu_multi.mnu_Multi.errorCountdown = MNU_MP_ERROR_FRAMES;
     }
     if (net_Process.client.Client_LaunchStatus == CLIENT_LAUNCH_LOST) {
         // Back from a game that ended: the status bar says why.
         const char* reason = net_Process.client.Client_LeaveReason;
         if (!reason[0]) reason = app_StringGet(830) ? app_StringGet(830) : mnu_StringText("MP_NET_TIMEOUT");
-        text_CopyZ(mnu_multi_Process.mnu_Multi.gameOver, reason, sizeof mnu_multi_Process.mnu_Multi.gameOver);
-        mnu_multi_Process.mnu_Multi.error = MNU_MP_ERROR_GAME_OVER;
-        mnu_multi_Process.mnu_Multi.errorCountdown = MNU_MP_GAME_OVER_FRAMES;
-        StatusSet(mnu_multi_Process.mnu_Multi.gameOver);
-        plat_SimLog("menu", "multiplayer game ended: %s", mnu_multi_Process.mnu_Multi.gameOver);
+        text_CopyZ(menu_Process.mnu_multi.mnu_Multi.gameOver, reason, sizeof menu_Process.mnu_multi.mnu_Multi.gameOver);
+        menu_Process.mnu_multi.mnu_Multi.error = MNU_MP_ERROR_GAME_OVER;
+        menu_Process.mnu_multi.mnu_Multi.errorCountdown = MNU_MP_GAME_OVER_FRAMES;
+        StatusSet(menu_Process.mnu_multi.mnu_Multi.gameOver);
+        plat_SimLog("menu", "multiplayer game ended: %s", menu_Process.mnu_multi.mnu_Multi.gameOver);
         net_Process.client.Client_LaunchStatus = 0;
     }
     app_PumpMessagesEx();
-    if (mnu_Context) mnu_Update(mnu_Context);
-    return mnu_LeaveFlag ? 1 : 0;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
+    return menu_Process.mnu_main.mnu_LeaveFlag ? 1 : 0;
 }
 
 void mnu_MultiDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(MultiPage);
 }
 
@@ -493,10 +493,10 @@ void mnu_MultiLeave(void) {
     mnu_MultiSearchStop();
     mnu_MultiEditEnd();
     plat_FileDelete(kTempOutput);
-    app_TimerTickEnable(mnu_multi_Process.mnu_Multi.savedKeepRunning);
-    mnu_multi_Process.mnu_Multi.status[0] = 0;
-    mnu_multi_Process.mnu_Multi.statusChanged = 0;
-    for (MnuSessionButton& b : mnu_multi_Process.mnu_Multi.buttons) b.button = nullptr;
+    app_TimerTickEnable(menu_Process.mnu_multi.mnu_Multi.savedKeepRunning);
+    menu_Process.mnu_multi.mnu_Multi.status[0] = 0;
+    menu_Process.mnu_multi.mnu_Multi.statusChanged = 0;
+    for (MnuSessionButton& b : menu_Process.mnu_multi.mnu_Multi.buttons) b.button = nullptr;
     text_ToUpper(app_Settings.GAME_PASSWORD);
 }
 
@@ -507,11 +507,11 @@ namespace {
 void SideTextShow(void) {
     char key[32];
     snprintf(key, sizeof key, "MP_OPT_SIDE%d", (int)app_Settings.RAW_SIDE);
-    if (mnu_Context) mnu_TextAreaSetString(mnu_Context, "TxtMPSide", key);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetString(menu_Process.mnu_tables.mnu_Context, "TxtMPSide", key);
 }
 
 void SquadEditEnd(int32_t) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     for (const char* e : {"EntrySQName", "EntrySQPW", "EntrySidePW"}) mnu_EntryEnd(c, e);
     if (app_Settings.SQUADRON_NAME[0]) {
@@ -525,7 +525,7 @@ void SquadEditEnd(int32_t) {
 }
 
 void OptionPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_ImageAreasDraw(c);
@@ -536,9 +536,9 @@ void OptionPage(void) {
 }  // namespace
 
 void mnu_MultiOptionEnter(void) {
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_SystemStart();
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndMultiOption");
@@ -558,19 +558,19 @@ void mnu_MultiOptionEnter(void) {
     mnu_CancelKeyCallbackSet(cbMPOptAcept);
     for (const char* b : {"BtnMPSquad", "BtnMPSquadPW", "BtnMPSidePW"}) mnu_ButtonSetFlags(c, b, MNU_BUTTON_LATCHING);
     SideTextShow();
-    mnu_HoverCount = 0;
-    mnu_TransitionSet(c, mnu_TransForward, "WndMultiOption", OptionPage, "TRANSITION_IN", nullptr);
+    menu_Process.mnu_main.mnu_HoverCount = 0;
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndMultiOption", OptionPage, "TRANSITION_IN", nullptr);
 }
 
 void mnu_MultiOptionDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(OptionPage);
 }
 
 void mnu_MultiOptionLeave(void) { SquadEditEnd(0); }
 
 const char* mnu_StringText(const char* key) {
-    const MnuString* s = mnu_Context ? mnu_StringFind(mnu_Context, key) : nullptr;
+    const MnuString* s = menu_Process.mnu_tables.mnu_Context ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, key) : nullptr;
     return s && s->text ? s->text : "";
 }
 
@@ -630,16 +630,16 @@ int32_t mnu_MultiConnect(void) {
             ErrorSet(3);
             return 0;
         }
-        mnu_multi_Process.mnu_Multi.modemDeadline = app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
+        menu_Process.mnu_multi.mnu_Multi.modemDeadline = app_TickCount.load(std::memory_order_relaxed) + kModemTicks;
         return 1;
     default: {
         net_ConnectionClose();
         net_DriverSelect(1);
         if (net_DriverInit() != 0) break;
-        net_SetPorts(mnu_multi_Process.mnu_MultiPort, mnu_multi_Process.mnu_MultiPort);
+        net_SetPorts(menu_Process.mnu_multi.mnu_MultiPort, menu_Process.mnu_multi.mnu_MultiPort);
         net_SetDynamicPortUsage(0);
         if (net_ConnectTcpip(app_Settings.IP_ADDRESS) != 0) break;
-        uint32_t port = mnu_multi_Process.mnu_MultiPort;
+        uint32_t port = menu_Process.mnu_multi.mnu_MultiPort;
         net_GetRecvPort(&port);
         ok = true;
         break;
@@ -650,25 +650,25 @@ int32_t mnu_MultiConnect(void) {
 }
 
 void mnu_MultiSearchStop(void) {
-    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_NONE) return;
-    mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_NONE;
+    if (menu_Process.mnu_multi.mnu_Multi.searchKind == MNU_SEARCH_NONE) return;
+    menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_NONE;
     SearchLabel("MP_SEARCH", 'S');
 }
 
 void mnu_MultiReset(void) {
-    mnu_multi_Process.sessionsLogged = 0;
+    menu_Process.mnu_multi.sessionsLogged = 0;
     mnu_MultiSearchStop();
-    mnu_multi_Process.mnu_Multi.searchKind = MNU_SEARCH_NONE;
-    mnu_multi_Process.mnu_Multi.error = 0;
-    mnu_multi_Process.mnu_Multi.errorCountdown = 0;
-    mnu_multi_Process.mnu_Multi.joining = 0;
+    menu_Process.mnu_multi.mnu_Multi.searchKind = MNU_SEARCH_NONE;
+    menu_Process.mnu_multi.mnu_Multi.error = 0;
+    menu_Process.mnu_multi.mnu_Multi.errorCountdown = 0;
+    menu_Process.mnu_multi.mnu_Multi.joining = 0;
     net_EnumSessionsStop();
     net_SessionListClear();
     Choose(nullptr);
 }
 
 void mnu_MultiEditEnd(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (c)
         for (const char* e : kEntries) mnu_EntryEnd(c, e);
     Repaint("WndMulti");
@@ -694,49 +694,49 @@ void mnu_MultiStatusUpdate(void) {
         else if (GetState("BtnMPSearch") == MNU_STATE_DISABLED)
             SetState("BtnMPSearch", MNU_STATE_NORMAL);
     }
-    if (mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_NONE || mnu_multi_Process.mnu_Multi.error) {
-        if (!mnu_multi_Process.mnu_Multi.error) {
+    if (menu_Process.mnu_multi.mnu_Multi.searchKind == MNU_SEARCH_NONE || menu_Process.mnu_multi.mnu_Multi.error) {
+        if (!menu_Process.mnu_multi.mnu_Multi.error) {
             StatusSet(mnu_StringText("MP_NET_MSG_IDLE"));
-            mnu_multi_Process.mnu_Multi.dots = 0;
+            menu_Process.mnu_multi.mnu_Multi.dots = 0;
             return;
         }
-        StatusSet(mnu_multi_Process.mnu_Multi.error == MNU_MP_ERROR_GAME_OVER
-                      ? mnu_multi_Process.mnu_Multi.gameOver
-                      : mnu_StringText(mnu_MultiErrorKey(mnu_multi_Process.mnu_Multi.error, type, net_Process.driver.net_LastError)));
-        if (--mnu_multi_Process.mnu_Multi.errorCountdown < 0) {
-            mnu_multi_Process.mnu_Multi.error = 0;
-            mnu_multi_Process.mnu_Multi.errorCountdown = 0;
-            mnu_multi_Process.mnu_Multi.dots = 0;
+        StatusSet(menu_Process.mnu_multi.mnu_Multi.error == MNU_MP_ERROR_GAME_OVER
+                      ? menu_Process.mnu_multi.mnu_Multi.gameOver
+                      : mnu_StringText(mnu_MultiErrorKey(menu_Process.mnu_multi.mnu_Multi.error, type, net_Process.driver.net_LastError)));
+        if (--menu_Process.mnu_multi.mnu_Multi.errorCountdown < 0) {
+            menu_Process.mnu_multi.mnu_Multi.error = 0;
+            menu_Process.mnu_multi.mnu_Multi.errorCountdown = 0;
+            menu_Process.mnu_multi.mnu_Multi.dots = 0;
         }
         mnu_MultiSearchStop();
         return;
     }
-    bool modem = mnu_multi_Process.mnu_Multi.searchKind == MNU_SEARCH_MODEM;
-    if (mnu_multi_Process.mnu_Multi.dotFrames++ > 20 && !mnu_multi_Process.mnu_Multi.statusChanged) {
-        mnu_multi_Process.mnu_Multi.dotFrames = 0;
-        mnu_multi_Process.mnu_Multi.dots = (mnu_multi_Process.mnu_Multi.dots + 1) % 8;
+    bool modem = menu_Process.mnu_multi.mnu_Multi.searchKind == MNU_SEARCH_MODEM;
+    if (menu_Process.mnu_multi.mnu_Multi.dotFrames++ > 20 && !menu_Process.mnu_multi.mnu_Multi.statusChanged) {
+        menu_Process.mnu_multi.mnu_Multi.dotFrames = 0;
+        menu_Process.mnu_multi.mnu_Multi.dots = (menu_Process.mnu_multi.mnu_Multi.dots + 1) % 8;
         char text[MNU_MP_STATUS_SIZE];
         const char* base = mnu_StringText(modem ? "MP_MODEM_MSG1" : "MP_NET_MSG_SEARCHING");
         snprintf(text, sizeof text, "%s", base);
-        for (int32_t i = 0; i < mnu_multi_Process.mnu_Multi.dots; i++) text_CatZ(text, ".", sizeof text);
+        for (int32_t i = 0; i < menu_Process.mnu_multi.mnu_Multi.dots; i++) text_CatZ(text, ".", sizeof text);
         StatusSet(text);
     }
-    if (mnu_multi_Process.mnu_Multi.enumFrames++ < 80) return;
-    mnu_multi_Process.mnu_Multi.enumFrames = 0;
+    if (menu_Process.mnu_multi.mnu_Multi.enumFrames++ < 80) return;
+    menu_Process.mnu_multi.mnu_Multi.enumFrames = 0;
     net_SessionListFlush();
     int32_t r = net_EnumSessionsStart();
     if (modem) {
-        if ((int32_t)(app_TickCount.load(std::memory_order_relaxed) - mnu_multi_Process.mnu_Multi.modemDeadline) > 0)
+        if ((int32_t)(app_TickCount.load(std::memory_order_relaxed) - menu_Process.mnu_multi.mnu_Multi.modemDeadline) > 0)
             ErrorSet(4);
         else if (r == -1)
             ErrorSet(3);
-        if (mnu_multi_Process.mnu_Multi.error) {
+        if (menu_Process.mnu_multi.mnu_Multi.error) {
             mnu_MultiSearchStop();
             return;
         }
         if (!Chosen() && net_Process.driver.net_Counters.sessionCount > 0) {
             Choose(net_SessionFindByIndex(0));
-            if (!mnu_multi_Process.mnu_Multi.joining) Join();
+            if (!menu_Process.mnu_multi.mnu_Multi.joining) Join();
             return;
         }
     } else if (r == -1) {
@@ -751,33 +751,33 @@ void mnu_MultiStatusUpdate(void) {
 // --- Callbacks ---
 
 void cbMPBack(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     // Another program's page window is not ours to close: it is forgotten.
-    mnu_process_Process.mnu_PageWindow = -1;
+    menu_Process.mnu_process.mnu_PageWindow = -1;
     mnu_MultiReset();
     app_Runner.nextState = &WndMain;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMPOpt(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     // Another program's page window is not ours to close: it is forgotten.
-    mnu_process_Process.mnu_PageWindow = -1;
+    menu_Process.mnu_process.mnu_PageWindow = -1;
     mnu_MultiReset();
     app_Runner.nextState = &WndMultiOption;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMPHost(int32_t) {
     app_Runner.nextState = &WndHost;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
     mnu_MultiReset();
 }
 
 void cbMPSearch(int32_t) {
-    mnu_multi_Process.mnu_Multi.error = 0;
+    menu_Process.mnu_multi.mnu_Multi.error = 0;
     SearchToggle();
-    if (mnu_multi_Process.mnu_Multi.searchKind != MNU_SEARCH_NONE && !mnu_MultiConnect()) mnu_MultiSearchStop();
+    if (menu_Process.mnu_multi.mnu_Multi.searchKind != MNU_SEARCH_NONE && !mnu_MultiConnect()) mnu_MultiSearchStop();
     mnu_MultiEditEnd();
     Repaint("WndMulti");
 }
@@ -790,7 +790,7 @@ void cbMPSessionPW(int32_t) { EditStart("EntryMPSessionPW"); }
 
 void cbMPConLeft(int32_t direction) {
     StepPrepare();
-    if (!mnu_Context || !mnu_TextAreaFind(mnu_Context, "TxtMPCurConnection")) return;
+    if (!menu_Process.mnu_tables.mnu_Context || !mnu_TextAreaFind(menu_Process.mnu_tables.mnu_Context, "TxtMPCurConnection")) return;
     int32_t type = app_Settings.CURRENT_PROVIDER + direction;
     if (type > 3) type = -1;
     if (type < -1) type = 3;
@@ -814,22 +814,22 @@ void cbMPPwOk(int32_t) { PwDialogClose(1); }
 void cbMPPwCancel(int32_t) { PwDialogClose(0); }
 
 void cbMPOptAcept(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndMulti;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbMPOptSQName(int32_t) {
     SquadEditEnd(0);
-    if (mnu_Context) mnu_EntryBegin(mnu_Context, "EntrySQName");
+    if (menu_Process.mnu_tables.mnu_Context) mnu_EntryBegin(menu_Process.mnu_tables.mnu_Context, "EntrySQName");
 }
 void cbMPOptSQPW(int32_t) {
     SquadEditEnd(0);
-    if (mnu_Context) mnu_EntryBegin(mnu_Context, "EntrySQPW");
+    if (menu_Process.mnu_tables.mnu_Context) mnu_EntryBegin(menu_Process.mnu_tables.mnu_Context, "EntrySQPW");
 }
 void cbMPOptSidePW(int32_t) {
     SquadEditEnd(0);
-    if (mnu_Context) mnu_EntryBegin(mnu_Context, "EntrySidePW");
+    if (menu_Process.mnu_tables.mnu_Context) mnu_EntryBegin(menu_Process.mnu_tables.mnu_Context, "EntrySidePW");
 }
 
 void cbMPOptSideTog(int32_t direction) {

@@ -27,7 +27,7 @@ const char* const kMedalTitles[MNU_MEDALS] = {"MD_MEDAL1_TITLE", "MD_MEDAL2_TITL
 char g_leftText[16];
 char g_campText[2][512];
 
-MnuContext* Ctx(void) { return mnu_Context; }
+MnuContext* Ctx(void) { return menu_Process.mnu_tables.mnu_Context; }
 
 void EntryName(int32_t slot, char* out, size_t size) { snprintf(out, size, "EntryNCSlot%d", (int)slot); }
 void ButtonName(int32_t slot, char* out, size_t size) { snprintf(out, size, "BtnNCSlot%d", (int)slot); }
@@ -53,16 +53,16 @@ void SlotEntryShow(int32_t slot) {
     if (!c) return;
     char entry[MNU_NAME];
     EntryName(slot, entry, sizeof entry);
-    const char* name = mnu_NewCamp.names[slot];
-    mnu_TextAreaSetText(c, entry, name[0] ? name : mnu_NewCamp.emptyText);
+    const char* name = menu_Process.mnu_newcamp.mnu_NewCamp.names[slot];
+    mnu_TextAreaSetText(c, entry, name[0] ? name : menu_Process.mnu_newcamp.mnu_NewCamp.emptyText);
 }
 
 void MedalZonesRemove(void) {
-    for (chs_Zone*& z : mnu_NewCamp.medalZones) {
-        if (z) chs_ZoneRemove(&mnu_ZoneList, z);
+    for (chs_Zone*& z : menu_Process.mnu_newcamp.mnu_NewCamp.medalZones) {
+        if (z) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, z);
         z = nullptr;
     }
-    mnu_NewCamp.medalHover = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.medalHover = 0;
 }
 
 void MedalText(int32_t medal) {
@@ -83,11 +83,11 @@ void MedalEvent(chs_Zone*, int32_t medal, int32_t event) {
     MedalAreaName(medal, area, sizeof area);
     if (event == CHS_LEAVE) {
         mnu_ImageAreaSetFrame(c, area, 1);
-        if (mnu_NewCamp.medalHover > 0) mnu_NewCamp.medalHover--;
-        if (mnu_NewCamp.medalHover == 0) MedalText(-1);
+        if (menu_Process.mnu_newcamp.mnu_NewCamp.medalHover > 0) menu_Process.mnu_newcamp.mnu_NewCamp.medalHover--;
+        if (menu_Process.mnu_newcamp.mnu_NewCamp.medalHover == 0) MedalText(-1);
         return;
     }
-    if (event == CHS_ENTER) mnu_NewCamp.medalHover++;
+    if (event == CHS_ENTER) menu_Process.mnu_newcamp.mnu_NewCamp.medalHover++;
     mnu_ImageAreaSetFrame(c, area, 2);
     MedalText(medal);
 }
@@ -97,7 +97,7 @@ void MedalMove(chs_Zone* z, int32_t medal) { MedalEvent(z, medal, 1); }
 
 void SubPageShow(int32_t page) {
     MnuContext* c = Ctx();
-    mnu_NewCamp.subPage = page;
+    menu_Process.mnu_newcamp.mnu_NewCamp.subPage = page;
     MedalZonesRemove();
     if (!c) return;
     for (const char* w : kPages) mnu_WindowHide(c, w);
@@ -112,10 +112,10 @@ void SubPageShow(int32_t page) {
 
 void CampaignText(const char* item, int32_t campaign, const char* area, char* buffer, size_t size) {
     MnuContext* c = Ctx();
-    if (!c || !mnu_NewCamp.strings) return;
+    if (!c || !menu_Process.mnu_newcamp.mnu_NewCamp.strings) return;
     char key[32];
     snprintf(key, sizeof key, item, (int)campaign);
-    const FileTableEntry* e = file_TableFindNamed(mnu_NewCamp.strings, "CAMPAIGN", key);
+    const FileTableEntry* e = file_TableFindNamed(menu_Process.mnu_newcamp.mnu_NewCamp.strings, "CAMPAIGN", key);
     if (!e || !e->text) return;
     snprintf(buffer, size, "%s", e->text);
     mnu_TextAreaSetText(c, area, buffer);
@@ -144,7 +144,7 @@ void PilotShow(void) {
         v->left = p.label->left + wide;
         v->right = v->left + width;
     }
-    const int32_t count = campaign >= 1 && campaign + 1 < MNU_MISSION_FILES ? mnu_MissionFileCounts[campaign + 1] : 0;
+    const int32_t count = campaign >= 1 && campaign + 1 < MNU_MISSION_FILES ? menu_Process.mnu_quick.mnu_MissionFileCounts[campaign + 1] : 0;
     snprintf(g_leftText, sizeof g_leftText, "%d", (int)(count - mission + 1));
     mnu_TextAreaSetText(c, "TxtNCLeftMis", g_leftText);
     mnu_TextAreaSetText(c, "TxtNCCurMis", h ? h->title : "");
@@ -158,19 +158,19 @@ void SlotClear(int32_t slot) {
     char entry[MNU_NAME];
     EntryName(slot, entry, sizeof entry);
     if (c) mnu_EntryEnd(c, entry);
-    mnu_NewCamp.names[slot][0] = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.names[slot][0] = 0;
     SlotEntryShow(slot);
     char name[64];
     mnu_PilotFileName(slot + 1, name, sizeof name);
     file_Delete(name);
     mnu_CampLoadoutDelete(slot + 1);
     if (c) mnu_ButtonGroupSetState(c, -1, kSlotGroup, MNU_STATE_NORMAL, 0);
-    mnu_Pilot = MnuPilot{};
+    menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
     mnu_PilotSet16(MNU_PILOT_SLOT, (uint16_t)(slot + 1));
     mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 1);
     mnu_PilotSet16(MNU_PILOT_MISSION, 1);
     PilotButtons(MNU_STATE_DISABLED);
-    mnu_NewCamp.subPage = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.subPage = 0;
     if (c) {
         SubPageShow(0);
         mnu_StatsClear(c, "TxtNC");
@@ -179,15 +179,15 @@ void SlotClear(int32_t slot) {
 }
 
 void SlotCommit(void) {
-    const int32_t slot = mnu_NewCamp.selected;
+    const int32_t slot = menu_Process.mnu_newcamp.mnu_NewCamp.selected;
     if (slot < 0 || slot >= MNU_PILOT_SLOTS) return;
     MnuContext* c = Ctx();
     char entry[MNU_NAME];
     EntryName(slot, entry, sizeof entry);
     if (c) mnu_EntryEnd(c, entry);
-    mnu_PilotCallsignSet(mnu_NewCamp.names[slot]);
+    mnu_PilotCallsignSet(menu_Process.mnu_newcamp.mnu_NewCamp.names[slot]);
     mnu_PilotSave();
-    if (mnu_NewCamp.names[slot][0]) {
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.names[slot][0]) {
         PilotShow();
         PilotButtons(MNU_STATE_NORMAL);
         SlotEntryShow(slot);
@@ -203,7 +203,7 @@ void SlotEntryBind(int32_t slot) {
     if (!c) return;
     char entry[MNU_NAME];
     EntryName(slot, entry, sizeof entry);
-    mnu_EntryBind(c, entry, mnu_NewCamp.names[slot], MNU_PILOT_CALLSIGN_LENGTH + 1, CommitCallback, "ARIAL10");
+    mnu_EntryBind(c, entry, menu_Process.mnu_newcamp.mnu_NewCamp.names[slot], MNU_PILOT_CALLSIGN_LENGTH + 1, CommitCallback, "ARIAL10");
 }
 
 void SlotsBuild(void) {
@@ -212,9 +212,9 @@ void SlotsBuild(void) {
     mnu_ButtonGroupSetState(c, -1, kSlotGroup, MNU_STATE_NORMAL, 0);
     static MnuPilot scratch;
     for (int32_t slot = 0; slot < MNU_PILOT_SLOTS; slot++) {
-        mnu_NewCamp.names[slot][0] = 0;
+        menu_Process.mnu_newcamp.mnu_NewCamp.names[slot][0] = 0;
         if (mnu_PilotFileRead(slot + 1, &scratch) > 0)
-            mnu_PilotCallsign(&scratch, mnu_NewCamp.names[slot], MNU_PILOT_CALLSIGN_LENGTH + 1);
+            mnu_PilotCallsign(&scratch, menu_Process.mnu_newcamp.mnu_NewCamp.names[slot], MNU_PILOT_CALLSIGN_LENGTH + 1);
         SlotEntryBind(slot);
         SlotEntryShow(slot);
         char entry[MNU_NAME], button[MNU_NAME];
@@ -231,13 +231,13 @@ void SubPageWindowReopen(void) {
     mnu_WindowHide(c, "WndCampDlg");
     mnu_WindowOpen(c, "WndNewCamp");
     mnu_WindowShow(c, "WndNewCamp");
-    const char* page = kPages[mnu_NewCamp.subPage];
+    const char* page = kPages[menu_Process.mnu_newcamp.mnu_NewCamp.subPage];
     mnu_WindowOpen(c, page);
     mnu_WindowShow(c, page);
     mnu_AcceptKeyCallbackSet(cbNCAccept);
     mnu_CancelKeyCallbackSet(cbNCBack);
     mnu_PopupClear();
-    mnu_NewCamp.dialogOpen = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.dialogOpen = 0;
 }
 
 void NewCampPage(void) {
@@ -249,22 +249,22 @@ void NewCampPage(void) {
     mnu_ImageAreasDraw(c);
     mnu_WindowTextDraw(c, "WndNewCamp");
     mnu_WindowTextDraw(c, "WndCampDlg");
-    mnu_WindowTextDraw(c, kPages[mnu_NewCamp.subPage]);
+    mnu_WindowTextDraw(c, kPages[menu_Process.mnu_newcamp.mnu_NewCamp.subPage]);
 }
 
 }  // namespace
 
 void mnu_NewCampEnter(void) {
     MnuContext* c = Ctx();
-    mnu_GameMode = 0;
-    mnu_NewCamp.subPage = 0;
-    mnu_NewCamp.dialogOpen = 0;
-    mnu_NewCamp.medalHover = 0;
-    mnu_LeaveFlag = 0;
-    if (mnu_NewCamp.strings) mem_Free(mnu_NewCamp.strings);
-    mnu_NewCamp.strings = file_Exists("KRX_CC.BIN") ? file_TableLoad("KRX_CC.BIN") : nullptr;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.subPage = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.dialogOpen = 0;
+    menu_Process.mnu_newcamp.mnu_NewCamp.medalHover = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.strings) mem_Free(menu_Process.mnu_newcamp.mnu_NewCamp.strings);
+    menu_Process.mnu_newcamp.mnu_NewCamp.strings = file_Exists("KRX_CC.BIN") ? file_TableLoad("KRX_CC.BIN") : nullptr;
     MnuString* empty = c ? mnu_StringFind(c, "CC_EMPTY") : nullptr;
-    mnu_NewCamp.emptyText = empty && empty->text ? empty->text : "?String Failure";
+    menu_Process.mnu_newcamp.mnu_NewCamp.emptyText = empty && empty->text ? empty->text : "?String Failure";
     mnu_AcceptKeyCallbackSet(cbNCAccept);
     mnu_CancelKeyCallbackSet(cbNCBack);
     if (!c) return;
@@ -279,13 +279,13 @@ void mnu_NewCampEnter(void) {
     // The pilot in memory is the record's slot: selecting it again commits
     // it first, so what the briefing changed (a skipped mission) is saved
     // before the file is read back.
-    mnu_NewCamp.selected = slot >= 1 && slot <= MNU_PILOT_SLOTS ? slot - 1 : -1;
+    menu_Process.mnu_newcamp.mnu_NewCamp.selected = slot >= 1 && slot <= MNU_PILOT_SLOTS ? slot - 1 : -1;
     if (slot >= 1 && slot <= MNU_PILOT_SLOTS) {
         cbNCSlot(slot - 1);
         char button[MNU_NAME];
         ButtonName(slot - 1, button, sizeof button);
         mnu_ButtonSetState(c, button, MNU_STATE_LATCHED);
-        if (mnu_NewCamp.names[slot - 1][0]) PilotButtons(MNU_STATE_NORMAL);
+        if (menu_Process.mnu_newcamp.mnu_NewCamp.names[slot - 1][0]) PilotButtons(MNU_STATE_NORMAL);
     } else {
         PilotButtons(MNU_STATE_DISABLED);
     }
@@ -296,19 +296,19 @@ void mnu_NewCampEnter(void) {
     SubPageShow(0);
     mnu_Update(c);
     const bool back = app_Runner.prevState == &WndMisBrief;
-    mnu_TransitionSet(c, back ? mnu_TransBack : mnu_TransForward, "WndNewCamp", NewCampPage,
+    mnu_TransitionSet(c, back ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndNewCamp", NewCampPage,
                       back ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
 
 void mnu_NewCampDraw(void) {
-    if (mnu_Context) mnu_ScreenDraw(NewCampPage);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ScreenDraw(NewCampPage);
 }
 
 void mnu_NewCampLeave(void) {
     MedalZonesRemove();
     SlotCommit();
-    if (mnu_NewCamp.strings) mem_Free(mnu_NewCamp.strings);
-    mnu_NewCamp.strings = nullptr;
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.strings) mem_Free(menu_Process.mnu_newcamp.mnu_NewCamp.strings);
+    menu_Process.mnu_newcamp.mnu_NewCamp.strings = nullptr;
     mnu_KeyCaptureSet(0);
 }
 
@@ -331,13 +331,13 @@ void mnu_NewCampMedalsShow(void) {
         MnuWindow* w = a ? mnu_WindowFind(c, a->window) : nullptr;
         if (!a) continue;
         const int32_t x = w ? w->x : 0, y = w ? w->y : 0;
-        chs_Zone* z = chs_ZoneAdd(&mnu_ZoneList, x + a->left, y + a->top, x + a->right, y + a->bottom, m);
+        chs_Zone* z = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, x + a->left, y + a->top, x + a->right, y + a->bottom, m);
         if (z) {
             chs_ZoneHandlerAdd(z, CHS_ENTER, MedalEnter, m);
             chs_ZoneHandlerAdd(z, CHS_LEAVE, MedalLeave, m);
             chs_ZoneHandlerAdd(z, 1, MedalMove, m);
         }
-        mnu_NewCamp.medalZones[m] = z;
+        menu_Process.mnu_newcamp.mnu_NewCamp.medalZones[m] = z;
         mnu_ImageAreaSetFrame(c, area, 1);
     }
 }
@@ -345,12 +345,12 @@ void mnu_NewCampMedalsShow(void) {
 void cbNCSlot(int32_t slot) {
     if (slot < 0 || slot >= MNU_PILOT_SLOTS) return;
     SlotCommit();
-    mnu_NewCamp.selected = slot;
+    menu_Process.mnu_newcamp.mnu_NewCamp.selected = slot;
     mnu_PilotSet16(MNU_PILOT_SLOT, (uint16_t)(slot + 1));
     mnu_PilotLoad();
-    if (mnu_NewCamp.subPage == 2) mnu_NewCampMedalsShow();
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.subPage == 2) mnu_NewCampMedalsShow();
     MnuContext* c = Ctx();
-    if (mnu_NewCamp.names[slot][0]) {
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.names[slot][0]) {
         PilotShow();
         PilotButtons(MNU_STATE_NORMAL);
     } else {
@@ -362,7 +362,7 @@ void cbNCSlot(int32_t slot) {
 }
 
 void cbNCEdit(int32_t) {
-    const int32_t slot = mnu_NewCamp.selected;
+    const int32_t slot = menu_Process.mnu_newcamp.mnu_NewCamp.selected;
     MnuContext* c = Ctx();
     if (slot < 0 || !c) return;
     char entry[MNU_NAME];
@@ -372,11 +372,11 @@ void cbNCEdit(int32_t) {
 }
 
 void cbNCClear(int32_t) {
-    if (mnu_NewCamp.selected < 0) return;
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.selected < 0) return;
     MnuContext* c = Ctx();
     mnu_PopupShow(c, "", nullptr, -1, nullptr, 0, nullptr, 0, 0);
     mnu_PopupRectSet(0, 0, 640, 480, 0);
-    mnu_NewCamp.dialogOpen = 1;
+    menu_Process.mnu_newcamp.mnu_NewCamp.dialogOpen = 1;
     mnu_AcceptKeyCallbackSet(cbNCOk);
     mnu_CancelKeyCallbackSet(cbNCCancel);
     if (!c) return;
@@ -390,13 +390,13 @@ void cbNCCancel(int32_t) { SubPageWindowReopen(); }
 
 void cbNCOk(int32_t) {
     SubPageWindowReopen();
-    if (mnu_NewCamp.selected >= 0) SlotClear(mnu_NewCamp.selected);
+    if (menu_Process.mnu_newcamp.mnu_NewCamp.selected >= 0) SlotClear(menu_Process.mnu_newcamp.mnu_NewCamp.selected);
 }
 
-void cbNCStatTog(int32_t step) { SubPageShow(((mnu_NewCamp.subPage + step) % 3 + 3) % 3); }
+void cbNCStatTog(int32_t step) { SubPageShow(((menu_Process.mnu_newcamp.mnu_NewCamp.subPage + step) % 3 + 3) % 3); }
 
 void mnu_NewCampCampaignStep(int32_t step) {
-    const int32_t found = mnu_MissionFileCounts[0];
+    const int32_t found = menu_Process.mnu_quick.mnu_MissionFileCounts[0];
     // Where the campaign stands is kept, so stepping back resumes it.
     mnu_PilotLastReachedSet(Campaign(), Mission() - 1);
     int32_t campaign = Campaign() + step;
@@ -416,15 +416,15 @@ void cbNCCampTog(int32_t step) { mnu_NewCampCampaignStep(step); }
 void cbNCAccept(int32_t) {
     // Only a named pilot flies: an unnamed one would leave a pilot file
     // with no name behind.
-    const int32_t slot = mnu_NewCamp.selected;
-    if (slot < 0 || slot >= MNU_PILOT_SLOTS || !mnu_NewCamp.names[slot][0] || mnu_LeaveFlag) return;
+    const int32_t slot = menu_Process.mnu_newcamp.mnu_NewCamp.selected;
+    if (slot < 0 || slot >= MNU_PILOT_SLOTS || !menu_Process.mnu_newcamp.mnu_NewCamp.names[slot][0] || menu_Process.mnu_main.mnu_LeaveFlag) return;
     const int32_t campaign = Campaign(), mission = Mission();
-    mnu_UserMissionName[0] = 0;
+    menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
     mnu_MissionSelect(campaign, mission);
     app_Runner.nextState = &WndMisBrief;
     app_Runner.followOn1 = &WndNewCamp;
     app_Runner.followOn2 = &WndNewCamp;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbNCBack(int32_t argument) { mnu_CreditsBack(argument); }

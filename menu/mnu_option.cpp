@@ -82,7 +82,7 @@ char g_bitDepth[16];
 char g_dialogText[256];
 char g_3dLines[6][160];
 
-MnuContext* Ctx(void) { return mnu_Context; }
+MnuContext* Ctx(void) { return menu_Process.mnu_tables.mnu_Context; }
 
 const char* Str(const char* key) { return mnu_OptString(key); }
 
@@ -120,7 +120,7 @@ int32_t Travel(int32_t knobWidth) {
 }
 
 void KnobPlace(int32_t id, int32_t x) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuImageArea* k = id >= 1 && id <= MNU_OPT_SLIDERS ? o.knobs[id - 1] : nullptr;
     if (!k) return;
     if (x > MNU_OPT_TRACK_RIGHT - o.knobWidth) x = MNU_OPT_TRACK_RIGHT - o.knobWidth;
@@ -145,14 +145,14 @@ void Flip(int32_t* v) { *v = *v ? 0 : 1; }
 
 // The 3D layer's start status: the selected driver's load result, -8 (not
 // detected) without one.
-int32_t StartStatus(void) { return mnu_Option.card ? app_Hw3dLoadResult : -8; }
+int32_t StartStatus(void) { return menu_Process.mnu_option.mnu_Option.card ? app_Hw3dLoadResult : -8; }
 
 bool CardMode(int32_t width, int32_t height, int32_t bits, int32_t depthBuffer) {
     return hw3d_Loaded && hw3d_Descriptor.modeTest && hw3d_Descriptor.modeTest(width, height, bits, depthBuffer) == 0;
 }
 
 void ThreeDRows(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     AppSettings& s = app_Settings;
     if (!o.card) s.ENABLE_3D = 0;
     int32_t status = StartStatus();
@@ -177,7 +177,7 @@ void ThreeDRows(void) {
         EnablePair("BtnOpt5Left", "BtnOpt5Right", status == 0);
         snprintf(g_bitDepth, sizeof g_bitDepth, "%d", (int)s.BITDEPTH_SOFTWARE);
     }
-    mnu_Allow1024 = allow1024 ? 1 : 0;
+    menu_Process.mnu_main.mnu_Allow1024 = allow1024 ? 1 : 0;
     SetText("TxtOptBitDepth", g_bitDepth);
     if (o.card) {
         SetText("TxtOptScreen3D", o.card->commonName ? o.card->commonName : "");
@@ -201,7 +201,7 @@ void ThreeDRows(void) {
 }
 
 void JoystickRows(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.joystick) o.joystick = ejoy_InfoFirstUsable();
     if (!o.joystick) {
         EnablePair("BtnOpt3V2Left", "BtnOpt3V2Right", false);
@@ -232,19 +232,19 @@ void LayoutName(void) {
 }
 
 void SliderZonesDisable(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     for (chs_Zone* z : o.sliderZones)
         if (z) chs_ZoneDisable(z);
     if (o.scrollZone) chs_ZoneDisable(o.scrollZone);
 }
 
 void ZonesRemove(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     for (chs_Zone*& z : o.sliderZones) {
-        if (z) chs_ZoneRemove(&mnu_ZoneList, z);
+        if (z) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, z);
         z = nullptr;
     }
-    if (o.scrollZone) chs_ZoneRemove(&mnu_ZoneList, o.scrollZone);
+    if (o.scrollZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, o.scrollZone);
     o.scrollZone = nullptr;
 }
 
@@ -256,15 +256,15 @@ void CursorNormal(chs_Zone*, int32_t) {
 }
 
 void ZonesCreate(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     ZonesRemove();
     for (int32_t id = 1; id <= MNU_OPT_SLIDERS; id++) {
         const Slider& s = kSliders[id - 1];
-        chs_Zone* z = chs_ZoneAdd(&mnu_ZoneList, MNU_OPT_TRACK_LEFT, s.rowTop, MNU_OPT_TRACK_RIGHT, s.rowBottom, id);
+        chs_Zone* z = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, MNU_OPT_TRACK_LEFT, s.rowTop, MNU_OPT_TRACK_RIGHT, s.rowBottom, id);
         if (z) chs_ZoneHandlerAdd(z, 2, mnu_OptSliderDrag, 0);
         o.sliderZones[id - 1] = z;
     }
-    o.scrollZone = chs_ZoneAdd(&mnu_ZoneList, 33, MNU_OPT_KNOB_TOP, 61, MNU_OPT_KNOB_BOTTOM + o.knobHeight, 0);
+    o.scrollZone = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, 33, MNU_OPT_KNOB_TOP, 61, MNU_OPT_KNOB_BOTTOM + o.knobHeight, 0);
     if (o.scrollZone) {
         chs_ZoneHandlerAdd(o.scrollZone, 2, mnu_OptScrollDrag, 0);
         chs_ZoneHandlerAdd(o.scrollZone, 1, CursorDrag, 0);
@@ -285,11 +285,11 @@ void DialogOpen(const char* window) {
     mnu_WindowShow(c, window);
     mnu_CancelKeyCallbackSet(cbOptCancel);
     mnu_CursorSet(c, "Cursor1");
-    mnu_Option.dialogOpen = 1;
+    menu_Process.mnu_option.mnu_Option.dialogOpen = 1;
 }
 
 void DialogClose(bool run) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuContext* c = Ctx();
     if (c) {
         mnu_WindowsCloseAll(c);
@@ -310,7 +310,7 @@ void DialogClose(bool run) {
 }
 
 void Confirm(void (*action)(int32_t), const char* key) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (o.dialogOpen) return;
     DialogOpen("WndDlg");
     o.pending = action;
@@ -339,12 +339,12 @@ void SetLine(const char* area, int32_t n) { SetText(area, g_3dLines[n]); }
 }  // namespace
 
 const char* mnu_OptString(const char* key) {
-    MnuString* s = mnu_Context && key ? mnu_StringFind(mnu_Context, key) : nullptr;
+    MnuString* s = menu_Process.mnu_tables.mnu_Context && key ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, key) : nullptr;
     return s && s->text ? s->text : nullptr;
 }
 
 void mnu_OptButtonEnable(const char* button, int32_t on) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     // Made active from disabled only, so that a press under way is not cut
     // short.
@@ -372,7 +372,7 @@ int32_t mnu_OptSliderKnobX(int32_t id, int32_t value, int32_t knobWidth) {
 }
 
 void mnu_OptKnobsRead(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     AppSettings& s = app_Settings;
     // The knob has fewer places than the setting has values: a knob that
     // still stands where its setting puts it leaves the setting as it is,
@@ -395,19 +395,19 @@ void mnu_OptKnobsRead(void) {
 
 void mnu_OptSliderDrag(chs_Zone* zone, int32_t) {
     if (!zone) return;
-    KnobPlace(zone->user, mnu_ZoneList.x - mnu_Option.knobWidth / 2);
+    KnobPlace(zone->user, menu_Process.mnu_tables.mnu_ZoneList.x - menu_Process.mnu_option.mnu_Option.knobWidth / 2);
     mnu_OptKnobsRead();
 }
 
 void cbOptSliderAdd(int32_t id) {
-    if (id < 1 || id > MNU_OPT_SLIDERS || !mnu_Option.knobs[id - 1]) return;
-    KnobPlace(id, mnu_Option.knobs[id - 1]->left + 5);
+    if (id < 1 || id > MNU_OPT_SLIDERS || !menu_Process.mnu_option.mnu_Option.knobs[id - 1]) return;
+    KnobPlace(id, menu_Process.mnu_option.mnu_Option.knobs[id - 1]->left + 5);
     mnu_OptKnobsRead();
 }
 
 void cbOptSliderMinus(int32_t id) {
-    if (id < 1 || id > MNU_OPT_SLIDERS || !mnu_Option.knobs[id - 1]) return;
-    KnobPlace(id, mnu_Option.knobs[id - 1]->left - 5);
+    if (id < 1 || id > MNU_OPT_SLIDERS || !menu_Process.mnu_option.mnu_Option.knobs[id - 1]) return;
+    KnobPlace(id, menu_Process.mnu_option.mnu_Option.knobs[id - 1]->left - 5);
     mnu_OptKnobsRead();
 }
 
@@ -443,7 +443,7 @@ void mnu_OptPageTexts(void) {
 }
 
 void mnu_OptPageChange(int32_t step) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (o.pageLock) return;
     o.pageLock = 1;
     o.page += step;
@@ -496,14 +496,14 @@ void cbOptPageTog(int32_t step) { mnu_OptPageChange(step < 0 ? -1 : 1); }
 
 void cbOptAccept(int32_t) {
     app_Runner.nextState = &WndMain;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 // ---------------------------------------------------------------------------
 // Toggles: 0..254 a plain action, 255 + n steps setting n down, 65535 + n up.
 
 void cbOptTog(int32_t argument) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     AppSettings& s = app_Settings;
     int32_t code = argument, step = 0;
     if (argument >= 65535) {
@@ -528,7 +528,7 @@ void cbOptTog(int32_t argument) {
     case 3: Wrap(&s.MEMORY_USAGE, step, 2); break;
     case 4:
         Wrap(&s.GAME_RESOLUTION, step, 2);
-        if (s.GAME_RESOLUTION == 2 && !mnu_Allow1024) s.GAME_RESOLUTION = step < 0 ? 1 : 0;
+        if (s.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) s.GAME_RESOLUTION = step < 0 ? 1 : 0;
         break;
     case 5:
         if (o.card) Flip(&s.ENABLE_3D);
@@ -586,7 +586,7 @@ void cbOptTog(int32_t argument) {
 }
 
 void cbOptJoy(int32_t which) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (which == 2) {
         Flip(&app_Settings.feedbackOff);
     } else if (o.joystick) {
@@ -616,7 +616,7 @@ void cbOptVidOK(int32_t) {
 }
 
 void cbOptVidQuestion(int32_t) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (o.dialogOpen || o.pageLock) return;
     DialogOpen("Wnd3DDlg");
     o.pending = nullptr;
@@ -706,7 +706,7 @@ int32_t mnu_OptFormat(char* out, size_t size, const char* format, const char* ar
 namespace {
 
 void OptPage(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuContext* c = Ctx();
     if (!c) return;
     // The dimming panel first, the dialog over it.
@@ -764,9 +764,9 @@ void Placement(MnuContext* c) {
 }  // namespace
 
 void mnu_OptionEnter(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuContext* c = Ctx();
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     o.mapChanged = 0;
     o.dialogOpen = 0;
     o.pending = nullptr;
@@ -803,7 +803,7 @@ void mnu_OptionEnter(void) {
     o.top = 0;
     mnu_OptRemapKnobPlace(MNU_OPT_KNOB_TOP);
 
-    if (app_Settings.GAME_RESOLUTION == 2 && !mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
+    if (app_Settings.GAME_RESOLUTION == 2 && !menu_Process.mnu_main.mnu_Allow1024) app_Settings.GAME_RESOLUTION = 1;
     o.joystick = ejoy_InfoFindByGuid(app_Settings.JOYSTICK_INSTANCE);
     o.card = app_Hw3dSelected;
     o.page = 1;
@@ -813,24 +813,24 @@ void mnu_OptionEnter(void) {
     if (!c) return;
     Links(c);
     mnu_Update(c);
-    mnu_TransitionSet(c, mnu_TransForward, "WndOption", OptPage, "TRANSITION_IN", nullptr);
+    mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndOption", OptPage, "TRANSITION_IN", nullptr);
 }
 
 int32_t mnu_OptionFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Option.page >= 5) mnu_OptScrollButtonsUpdate();
-    if (mnu_Context) mnu_Update(mnu_Context);
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_option.mnu_Option.page >= 5) mnu_OptScrollButtonsUpdate();
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
     return 0;
 }
 
 void mnu_OptionDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(OptPage);
 }
 
 void mnu_OptionLeave(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     mnu_OptKnobsRead();
     ZonesRemove();
     mnu_PopupClear();

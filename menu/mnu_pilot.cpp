@@ -20,29 +20,29 @@ bool Fits(int32_t offset, int32_t width) { return offset >= 0 && offset + width 
 
 uint16_t mnu_PilotGet16(int32_t offset) {
     if (!Fits(offset, 2)) return 0;
-    return (uint16_t)(mnu_Pilot.record[offset] | mnu_Pilot.record[offset + 1] << 8);
+    return (uint16_t)(menu_Process.mnu_pilot.mnu_Pilot.record[offset] | menu_Process.mnu_pilot.mnu_Pilot.record[offset + 1] << 8);
 }
 
 void mnu_PilotSet16(int32_t offset, uint16_t value) {
     if (!Fits(offset, 2)) return;
-    mnu_Pilot.record[offset] = (uint8_t)value;
-    mnu_Pilot.record[offset + 1] = (uint8_t)(value >> 8);
+    menu_Process.mnu_pilot.mnu_Pilot.record[offset] = (uint8_t)value;
+    menu_Process.mnu_pilot.mnu_Pilot.record[offset + 1] = (uint8_t)(value >> 8);
 }
 
 uint32_t mnu_PilotGet32(int32_t offset) {
     if (!Fits(offset, 4)) return 0;
-    LeReader r(mnu_Pilot.record + offset, 4);
+    LeReader r(menu_Process.mnu_pilot.mnu_Pilot.record + offset, 4);
     return r.u32();
 }
 
 void mnu_PilotSet32(int32_t offset, uint32_t value) {
     if (!Fits(offset, 4)) return;
-    for (int32_t i = 0; i < 4; i++) mnu_Pilot.record[offset + i] = (uint8_t)(value >> (8 * i));
+    for (int32_t i = 0; i < 4; i++) menu_Process.mnu_pilot.mnu_Pilot.record[offset + i] = (uint8_t)(value >> (8 * i));
 }
 
 int32_t mnu_PilotStoreAdd(int32_t gained, uint16_t key, uint16_t count) {
-    int32_t& n = gained ? mnu_Pilot.gainedCount : mnu_Pilot.usedCount;
-    MnuPilotStore* list = gained ? mnu_Pilot.gained : mnu_Pilot.used;
+    int32_t& n = gained ? menu_Process.mnu_pilot.mnu_Pilot.gainedCount : menu_Process.mnu_pilot.mnu_Pilot.usedCount;
+    MnuPilotStore* list = gained ? menu_Process.mnu_pilot.mnu_Pilot.gained : menu_Process.mnu_pilot.mnu_Pilot.used;
     if (n < 0) n = 0;
     if (n >= MNU_PILOT_STORES) return 0;
     list[n++] = MnuPilotStore{key, count};
@@ -137,8 +137,8 @@ int32_t mnu_PilotConvertOld(MnuPilot* out, const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> mnu_PilotImage(void) {
-    std::vector<uint8_t> image(mnu_Pilot.record, mnu_Pilot.record + MNU_PILOT_SIZE);
-    ListsWrite(image.data(), mnu_Pilot);
+    std::vector<uint8_t> image(menu_Process.mnu_pilot.mnu_Pilot.record, menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_SIZE);
+    ListsWrite(image.data(), menu_Process.mnu_pilot.mnu_Pilot);
     return image;
 }
 
@@ -230,7 +230,7 @@ void mnu_PilotCallsign(const MnuPilot* p, char* out, size_t size) {
 }
 
 void mnu_PilotCallsignSet(const char* name) {
-    uint8_t* field = mnu_Pilot.record + MNU_PILOT_CALLSIGN;
+    uint8_t* field = menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_CALLSIGN;
     memset(field, 0, MNU_PILOT_CALLSIGN_LENGTH + 1);
     if (name) memcpy(field, name, strnlen(name, MNU_PILOT_CALLSIGN_LENGTH));
 }
@@ -239,7 +239,7 @@ void mnu_PilotLoad(void) {
     uint16_t slot = mnu_PilotGet16(MNU_PILOT_SLOT);
     static MnuPilot loaded;
     mnu_PilotFileRead(slot, &loaded);
-    mnu_Pilot = loaded;
+    menu_Process.mnu_pilot.mnu_Pilot = loaded;
     if (!mnu_PilotGet16(MNU_PILOT_CAMPAIGN)) mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 1);
     if (!mnu_PilotGet16(MNU_PILOT_MISSION)) mnu_PilotSet16(MNU_PILOT_MISSION, 1);
     mnu_PilotSet16(MNU_PILOT_RETURNED, 0);
@@ -250,7 +250,7 @@ void mnu_PilotLoad(void) {
 
 int32_t mnu_PilotSaveResult(void) {
     const int32_t slot = mnu_PilotGet16(MNU_PILOT_SLOT);
-    if (mnu_GameMode == 1 || slot < 1 || slot > MNU_PILOT_SLOTS) return 0;
+    if (menu_Process.mnu_quick.mnu_GameMode == 1 || slot < 1 || slot > MNU_PILOT_SLOTS) return 0;
     char name[64];
     mnu_PilotFileName(slot, name, sizeof name);
     return mnu_FileSave(name, "pilot", mnu_PilotImage());
@@ -260,10 +260,10 @@ void mnu_PilotSave(void) { mnu_PilotSaveResult(); }
 
 int32_t mnu_PilotLastReached(int32_t campaign) {
     if (campaign < 1 || campaign > MNU_PILOT_REACHED_COUNT) return 0;
-    return mnu_Pilot.record[MNU_PILOT_REACHED + campaign];
+    return menu_Process.mnu_pilot.mnu_Pilot.record[MNU_PILOT_REACHED + campaign];
 }
 
 void mnu_PilotLastReachedSet(int32_t campaign, int32_t mission) {
     if (campaign < 1 || campaign > MNU_PILOT_REACHED_COUNT) return;
-    mnu_Pilot.record[MNU_PILOT_REACHED + campaign] = (uint8_t)(mission < 0 ? 0 : mission > 255 ? 255 : mission);
+    menu_Process.mnu_pilot.mnu_Pilot.record[MNU_PILOT_REACHED + campaign] = (uint8_t)(mission < 0 ? 0 : mission > 255 ? 255 : mission);
 }

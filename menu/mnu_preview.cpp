@@ -81,7 +81,7 @@ void ViewRestore(const ViewWords& w) {
 // centre is the rectangle's middle.
 void SurfaceSetUp(void) {
     const _DRAW_SURFACE& screen = otw_ScreenSurface;
-    _DRAW_SURFACE& s = mnu_preview_Process.mnu_PreviewSurface;
+    _DRAW_SURFACE& s = menu_Process.mnu_preview.mnu_PreviewSurface;
     draw_InitSurfaceDesc(&s, screen.base, 640, 480, 2);
     if (screen.base && screen.width == 640 && screen.height == 480 && screen.bytesPerPixel == 2)
         s.bytesPerRow = screen.bytesPerRow;
@@ -144,12 +144,12 @@ void StoresUnhang(std::vector<PartSwap>* swaps) {
 void mnu_LoadoutPreviewSetUp(void) {
     pal_LightColour = {255, 255, 255};
     pal_RebuildAllPalrefs(128, 128, 128, 128, 128);
-    if (mnu_preview_Process.mnu_PreviewPalette) pal_SelectPalref(mnu_preview_Process.mnu_PreviewPalette, 1);
+    if (menu_Process.mnu_preview.mnu_PreviewPalette) pal_SelectPalref(menu_Process.mnu_preview.mnu_PreviewPalette, 1);
     pal_SelectMatcher(PAL_MATCH_UNFLAGGED);
-    mnu_preview_Process.shadeTable = pal_CreateShadeTable();
+    menu_Process.mnu_preview.shadeTable = pal_CreateShadeTable();
     SurfaceSetUp();
-    if (!mnu_preview_Process.saved.stored) {
-        mnu_preview_Process.saved = {render_Object.ambient, render_Object.maximum, 1};
+    if (!menu_Process.mnu_preview.saved.stored) {
+        menu_Process.mnu_preview.saved = {render_Object.ambient, render_Object.maximum, 1};
     }
     render_Object.ambient = kAmbient;
     render_Object.maximum = kMaximum;
@@ -157,30 +157,30 @@ void mnu_LoadoutPreviewSetUp(void) {
 }
 
 void mnu_LoadoutPreviewRestore(void) {
-    if (mnu_preview_Process.saved.stored) {
-        render_Object.ambient = mnu_preview_Process.saved.ambient;
-        render_Object.maximum = mnu_preview_Process.saved.maximum;
-        mnu_preview_Process.saved.stored = 0;
+    if (menu_Process.mnu_preview.saved.stored) {
+        render_Object.ambient = menu_Process.mnu_preview.saved.ambient;
+        render_Object.maximum = menu_Process.mnu_preview.saved.maximum;
+        menu_Process.mnu_preview.saved.stored = 0;
     }
     // The shade table and the palette go with the loadout's heap.
-    mnu_preview_Process.shadeTable = nullptr;
-    mnu_preview_Process.mnu_PreviewPalette = nullptr;
+    menu_Process.mnu_preview.shadeTable = nullptr;
+    menu_Process.mnu_preview.mnu_PreviewPalette = nullptr;
 }
 
 int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, int32_t distance) {
     SurfaceSetUp();
-    if (!model || !mnu_preview_Process.mnu_PreviewSurface.base) return 0;
+    if (!model || !menu_Process.mnu_preview.mnu_PreviewSurface.base) return 0;
     ViewWords saved;
     ViewSave(&saved);
     // The rectangle is drawn anew: clear it first.
-    draw_SelectSurface(&mnu_preview_Process.mnu_PreviewSurface);
+    draw_SelectSurface(&menu_Process.mnu_preview.mnu_PreviewSurface);
     for (int32_t y = kTop; y < kTop + kHeight; y++)
-        memset(mnu_preview_Process.mnu_PreviewSurface.base + (size_t)y * (size_t)mnu_preview_Process.mnu_PreviewSurface.bytesPerRow + (size_t)kLeft * 2, 0,
+        memset(menu_Process.mnu_preview.mnu_PreviewSurface.base + (size_t)y * (size_t)menu_Process.mnu_preview.mnu_PreviewSurface.bytesPerRow + (size_t)kLeft * 2, 0,
                (size_t)kWidth * 2);
     poly_SetPixelMode(POLY_MODE_16);
-    if (mnu_preview_Process.shadeTable) {
-        render_ShadeTables[0] = render_ShadeTables[1] = mnu_preview_Process.shadeTable;
-        poly_SpanState.shadeTable = mnu_preview_Process.shadeTable;
+    if (menu_Process.mnu_preview.shadeTable) {
+        render_ShadeTables[0] = render_ShadeTables[1] = menu_Process.mnu_preview.shadeTable;
+        poly_SpanState.shadeTable = menu_Process.mnu_preview.shadeTable;
         poly_SpanState.shadeRows = PAL_SHADE_ROWS;
     }
     _PAK_HEADER* aircraftModel = sim_ClientLevel.ord.ord_AircraftModel;
@@ -199,7 +199,7 @@ int32_t mnu_LoadoutPreviewDraw(_PAK_HEADER* model, int32_t yaw, int32_t pitch, i
     view_CameraDistance = distance;
     view_Words.cameraPlaced = 0;
     view_NearPlane = ViewNearDistance = 0x1000;
-    view_OrbitCameraSetC(&aircraft, &mnu_preview_Process.mnu_PreviewSurface);
+    view_OrbitCameraSetC(&aircraft, &menu_Process.mnu_preview.mnu_PreviewSurface);
     const FixAngles& a = view_State.angles;
     fix_SinCosAngles((int32_t)(0u - (uint32_t)a.heading), (int32_t)(0u - (uint32_t)a.pitch),
                      (int32_t)(0u - (uint32_t)a.roll), &view_State.viewMatrix);

@@ -90,7 +90,7 @@ int32_t mnu_RunProcess(const char* commandLine, int32_t wait, uint32_t* exitCode
 int32_t mnu_ServicePageFind(void) {
     Search s{-1, 0};
     plat_TopLevelEnum(FindPage, &s);
-    if (s.page != -1) mnu_process_Process.mnu_PageWindow = s.page;
+    if (s.page != -1) menu_Process.mnu_process.mnu_PageWindow = s.page;
     return plat_TopLevelEnum(FindNk, nullptr) ? 1 : 0;
 }
 
@@ -100,43 +100,43 @@ void mnu_OnlineServiceLaunch(int32_t mode) {
     app_PumpMessagesEx();
     switch (app_Settings.CONNECT_AGENT) {
     case 0:
-        snprintf(mnu_process_Process.mnu_CommandBuffer, sizeof mnu_process_Process.mnu_CommandBuffer, "%s", "zelvoria.exe");
+        snprintf(menu_Process.mnu_process.mnu_CommandBuffer, sizeof menu_Process.mnu_process.mnu_CommandBuffer, "%s", "zelvoria.exe");
         if (!file_ExistsOnDisk("zelvoria.exe")) {
-            const MnuString* s = mnu_Context ? mnu_StringFind(mnu_Context, "MM_TARV_ERROR") : nullptr;
+            const MnuString* s = menu_Process.mnu_tables.mnu_Context ? mnu_StringFind(menu_Process.mnu_tables.mnu_Context, "MM_TARV_ERROR") : nullptr;
             plat_MessageBox(app_MainHwnd, s && s->text ? s->text : "MM_TARV_ERROR", app_Title,
                             MB_TOPMOST | MB_SETFOREGROUND | MB_ICONWARNING);
             RestoreMain();
             return;
         }
         break;
-    case 1: snprintf(mnu_process_Process.mnu_CommandBuffer, sizeof mnu_process_Process.mnu_CommandBuffer, "%s", "start browser.htm"); break;
+    case 1: snprintf(menu_Process.mnu_process.mnu_CommandBuffer, sizeof menu_Process.mnu_process.mnu_CommandBuffer, "%s", "start browser.htm"); break;
     default:
         // No launcher is known for other agents: nothing runs.
         RestoreMain();
         return;
     }
     if (mode == -1) {
-        int32_t result = mnu_RunProcess(mnu_process_Process.mnu_CommandBuffer, 0, nullptr, kTempOutput);
+        int32_t result = mnu_RunProcess(menu_Process.mnu_process.mnu_CommandBuffer, 0, nullptr, kTempOutput);
         plat_FileDelete(kTempOutput);
         if (result == -1) {
             RestoreMain();
             return;
         }
-        mnu_process_Process.mnu_PageWindow = -1;
+        menu_Process.mnu_process.mnu_PageWindow = -1;
     }
     while (MainMinimised() && !Quitting()) {
         WindowWaitPass();
         if (mnu_ServicePageFind() == 1) break;
-        if (mnu_process_Process.mnu_PageWindow != -1 && !plat_TopLevelExists(mnu_process_Process.mnu_PageWindow)) {
-            mnu_process_Process.mnu_PageWindow = -1;
+        if (menu_Process.mnu_process.mnu_PageWindow != -1 && !plat_TopLevelExists(menu_Process.mnu_process.mnu_PageWindow)) {
+            menu_Process.mnu_process.mnu_PageWindow = -1;
             break;
         }
     }
     RestoreMain();
     if (mnu_ServicePageFind() == 1) {
         app_Runner.nextState = &WndLaunch;
-        mnu_process_Process.mnu_PageSeen = 1;
+        menu_Process.mnu_process.mnu_PageSeen = 1;
         app_Runner.followOn1 = &WndMulti;
-        mnu_LeaveFlag = 1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 1;
     }
 }

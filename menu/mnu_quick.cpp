@@ -35,13 +35,13 @@ void HeaderCopy(MnuMissionHeader* h, const _ORF* m) {
 }
 
 void ListFree(void) {
-    MnuMissionHeader* h = mnu_MissionList;
+    MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList;
     while (h) {
         MnuMissionHeader* next = h->next;
         mem_Free(h);
         h = next;
     }
-    mnu_MissionList = nullptr;
+    menu_Process.mnu_quick.mnu_MissionList = nullptr;
 }
 
 // The mission files found but not loadable while the list is built: named
@@ -102,7 +102,7 @@ void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
         memset(h, 0, sizeof *h);
         **tail = h;
         *tail = &h->next;
-        mnu_MissionCount++;
+        menu_Process.mnu_quick.mnu_MissionCount++;
         snprintf(h->title, sizeof h->title, "%s", title);
         const char* description = GroupItem(m, i, "DESCRIPTION");
         snprintf(h->description, sizeof h->description, "%s", description ? description : "");
@@ -112,7 +112,7 @@ void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
         if (n >= MNU_MISSION_FIRST_FREE) {
             h->available = 1;
         } else {
-            mnu_MissionFileCounts[1 + n]++;
+            menu_Process.mnu_quick.mnu_MissionFileCounts[1 + n]++;
             h->available = (app_StartupOptions & kUnlockAll) || app_Settings.HIGHEST_COMPLETED_MISSION[n] >= i ||
                            (h->header[kAlwaysAvailableByte] & 1);
         }
@@ -125,10 +125,10 @@ void LoadFile(int32_t n, MnuMissionHeader*** tail, DamagedMissions* damaged) {
 void mnu_MissionListReset(void) {
     int32_t report = file_ReportSet(0);
     ListFree();
-    mnu_MissionCount = 0;
-    memset(mnu_MissionFileCounts, 0, sizeof mnu_MissionFileCounts);
-    mnu_MissionCurrent = 0;
-    MnuMissionHeader** tail = &mnu_MissionList;
+    menu_Process.mnu_quick.mnu_MissionCount = 0;
+    memset(menu_Process.mnu_quick.mnu_MissionFileCounts, 0, sizeof menu_Process.mnu_quick.mnu_MissionFileCounts);
+    menu_Process.mnu_quick.mnu_MissionCurrent = 0;
+    MnuMissionHeader** tail = &menu_Process.mnu_quick.mnu_MissionList;
     DamagedMissions damaged = {};
     // The free files first, then the campaigns.
     for (int32_t pass = 0; pass < 2; pass++) {
@@ -138,7 +138,7 @@ void mnu_MissionListReset(void) {
             char file[64];
             snprintf(file, sizeof file, "%s%02d.bin", app_ProductRecord.campaignPrefix, (int)n);
             if (!file_Exists(file)) continue;
-            if (n < MNU_MISSION_FIRST_FREE) mnu_MissionFileCounts[0]++;
+            if (n < MNU_MISSION_FIRST_FREE) menu_Process.mnu_quick.mnu_MissionFileCounts[0]++;
             LoadFile(n, &tail, &damaged);
         }
     }
@@ -147,26 +147,26 @@ void mnu_MissionListReset(void) {
 }
 
 MnuMissionHeader* mnu_MissionFind(int32_t fileNumber, int32_t missionNumber) {
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next)
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next)
         if (h->fileNumber == fileNumber && h->missionNumber == missionNumber) return h;
     return nullptr;
 }
 
 void mnu_MissionSelect(int32_t fileNumber, int32_t missionNumber) {
     int32_t index = 0;
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next, index++) {
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next, index++) {
         if (h->fileNumber == fileNumber && h->missionNumber == missionNumber) {
-            mnu_MissionCurrent = index;
+            menu_Process.mnu_quick.mnu_MissionCurrent = index;
             return;
         }
     }
 }
 
 MnuMissionHeader* mnu_QuickMissionCurrent(void) {
-    if (mnu_MissionCurrent < 0) return nullptr;
+    if (menu_Process.mnu_quick.mnu_MissionCurrent < 0) return nullptr;
     int32_t index = 0;
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next, index++)
-        if (index == mnu_MissionCurrent) return h;
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next, index++)
+        if (index == menu_Process.mnu_quick.mnu_MissionCurrent) return h;
     return nullptr;
 }
 
@@ -200,35 +200,35 @@ void RowsName(void) {
 }
 
 int32_t MaxTop(void) {
-    int32_t m = mnu_Quick.availableCount - MNU_QM_ROWS;
+    int32_t m = menu_Process.mnu_quick.mnu_Quick.availableCount - MNU_QM_ROWS;
     return m < 0 ? 0 : m;
 }
 
 int32_t AvailableIndexOfCurrent(void) {
     MnuMissionHeader* cur = mnu_QuickMissionCurrent();
     if (!cur) return 0;
-    for (int32_t i = 0; i < mnu_Quick.availableCount; i++)
-        if (mnu_Quick.available[i].fileNumber == cur->fileNumber &&
-            mnu_Quick.available[i].missionNumber == cur->missionNumber)
+    for (int32_t i = 0; i < menu_Process.mnu_quick.mnu_Quick.availableCount; i++)
+        if (menu_Process.mnu_quick.mnu_Quick.available[i].fileNumber == cur->fileNumber &&
+            menu_Process.mnu_quick.mnu_Quick.available[i].missionNumber == cur->missionNumber)
             return i;
     return 0;
 }
 
 void AvailableBuild(void) {
-    if (mnu_Quick.available) mem_Free(mnu_Quick.available);
-    mnu_Quick.available = nullptr;
-    mnu_Quick.availableCount = 0;
+    if (menu_Process.mnu_quick.mnu_Quick.available) mem_Free(menu_Process.mnu_quick.mnu_Quick.available);
+    menu_Process.mnu_quick.mnu_Quick.available = nullptr;
+    menu_Process.mnu_quick.mnu_Quick.availableCount = 0;
     int32_t n = 0;
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next) n += h->available ? 1 : 0;
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next) n += h->available ? 1 : 0;
     if (n == 0) return;
-    mnu_Quick.available =
+    menu_Process.mnu_quick.mnu_Quick.available =
         static_cast<MnuMissionHeader*>(mem_AllocEx((size_t)n * sizeof(MnuMissionHeader), 4, "QuickMission List"));
-    if (!mnu_Quick.available) return;
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next)
-        if (h->available) mnu_Quick.available[mnu_Quick.availableCount++] = *h;
+    if (!menu_Process.mnu_quick.mnu_Quick.available) return;
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next)
+        if (h->available) menu_Process.mnu_quick.mnu_Quick.available[menu_Process.mnu_quick.mnu_Quick.availableCount++] = *h;
 }
 
-MnuImageArea* Knob(void) { return mnu_Context ? mnu_ImageAreaFind(mnu_Context, kKnob) : nullptr; }
+MnuImageArea* Knob(void) { return menu_Process.mnu_tables.mnu_Context ? mnu_ImageAreaFind(menu_Process.mnu_tables.mnu_Context, kKnob) : nullptr; }
 
 int32_t KnobHeight(const MnuImageArea* k) { return k ? k->bottom - k->top : 0; }
 
@@ -239,17 +239,17 @@ void KnobPlace(int32_t y) {
     if (y > kTrackBottom - h) y = kTrackBottom - h;
     if (y < kTrackTop) y = kTrackTop;
     MnuRect old = {k->left, k->top, k->right, k->bottom};
-    mnu_WindowRefresh(mnu_Context, "WndQuickMis", &old, 0);
+    mnu_WindowRefresh(menu_Process.mnu_tables.mnu_Context, "WndQuickMis", &old, 0);
     k->top = y;
     k->bottom = y + h;
     k->flags |= MNU_IMAGE_AREA_REDRAW;
 }
 
 void CursorDrag(chs_Zone*, int32_t) {
-    if (mnu_Context) mnu_CursorSet(mnu_Context, "Cursor2");
+    if (menu_Process.mnu_tables.mnu_Context) mnu_CursorSet(menu_Process.mnu_tables.mnu_Context, "Cursor2");
 }
 void CursorNormal(chs_Zone*, int32_t) {
-    if (mnu_Context) mnu_CursorSet(mnu_Context, "Cursor1");
+    if (menu_Process.mnu_tables.mnu_Context) mnu_CursorSet(menu_Process.mnu_tables.mnu_Context, "Cursor1");
 }
 
 void RowsChanged(void);
@@ -258,86 +258,86 @@ void RowsChanged(void);
 
 void mnu_QuickKnobDrag(chs_Zone*, int32_t) {
     MnuImageArea* k = Knob();
-    if (mnu_Quick.listRedraw || !k || mnu_Quick.availableCount <= MNU_QM_ROWS) return;
-    int32_t y = mnu_ZoneList.y, h = KnobHeight(k);
+    if (menu_Process.mnu_quick.mnu_Quick.listRedraw || !k || menu_Process.mnu_quick.mnu_Quick.availableCount <= MNU_QM_ROWS) return;
+    int32_t y = menu_Process.mnu_tables.mnu_ZoneList.y, h = KnobHeight(k);
     int32_t knobY = y;
     if (y > k->top + 4 * h || y < k->top - 4 * h) {
-        int32_t six = (int32_t)(6.0f * mnu_Quick.step);
+        int32_t six = (int32_t)(6.0f * menu_Process.mnu_quick.mnu_Quick.step);
         knobY = y > k->top ? k->top + six : k->top - six;
     }
     int32_t top = (int32_t)lroundf((float)(knobY - kTrackTop) / (float)(kTrackBottom - kTrackTop) *
-                                   (float)(mnu_Quick.availableCount - 3));
+                                   (float)(menu_Process.mnu_quick.mnu_Quick.availableCount - 3));
     if (top > MaxTop()) top = MaxTop();
     if (top < 0) top = 0;
     KnobPlace(knobY);
-    if (mnu_Context) {
-        mnu_ButtonSetState(mnu_Context, "BtnQMUp", MNU_STATE_NORMAL);
-        mnu_ButtonSetState(mnu_Context, "BtnQMDown", MNU_STATE_NORMAL);
+    if (menu_Process.mnu_tables.mnu_Context) {
+        mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnQMUp", MNU_STATE_NORMAL);
+        mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnQMDown", MNU_STATE_NORMAL);
     }
-    if (top != mnu_Quick.top) {
-        mnu_Quick.top = top;
+    if (top != menu_Process.mnu_quick.mnu_Quick.top) {
+        menu_Process.mnu_quick.mnu_Quick.top = top;
         mnu_QuickRowsFill();
-        if (mnu_Context) mnu_ButtonGroupSetState(mnu_Context, -1, kRowGroup, MNU_STATE_NORMAL, 1);
-        mnu_Quick.listRedraw = 1;
+        if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonGroupSetState(menu_Process.mnu_tables.mnu_Context, -1, kRowGroup, MNU_STATE_NORMAL, 1);
+        menu_Process.mnu_quick.mnu_Quick.listRedraw = 1;
     }
 }
 
 namespace {
 
 void KnobCreate(void) {
-    mnu_Quick.step = 0;
-    if (mnu_Quick.availableCount <= MNU_QM_ROWS || !mnu_Context) return;
-    mnu_Quick.step = (float)(kTrackBottom - kTrackTop) / (float)(mnu_Quick.availableCount - MNU_QM_ROWS);
-    MnuImage* image = mnu_ImageFind(mnu_Context, "ImageVSlider");
+    menu_Process.mnu_quick.mnu_Quick.step = 0;
+    if (menu_Process.mnu_quick.mnu_Quick.availableCount <= MNU_QM_ROWS || !menu_Process.mnu_tables.mnu_Context) return;
+    menu_Process.mnu_quick.mnu_Quick.step = (float)(kTrackBottom - kTrackTop) / (float)(menu_Process.mnu_quick.mnu_Quick.availableCount - MNU_QM_ROWS);
+    MnuImage* image = mnu_ImageFind(menu_Process.mnu_tables.mnu_Context, "ImageVSlider");
     MnuImageArea a = {};
     snprintf(a.name, sizeof a.name, "%s", kKnob);
     snprintf(a.window, sizeof a.window, "%s", "WndQuickMis");
     snprintf(a.imageName, sizeof a.imageName, "%s", "ImageVSlider");
     int32_t w = image ? image->width : 0, h = image ? image->height / (image->frameCount > 0 ? image->frameCount : 1) : 0;
     a.left = kKnobX;
-    a.top = kTrackTop + (int32_t)((float)mnu_Quick.top * mnu_Quick.step);
+    a.top = kTrackTop + (int32_t)((float)menu_Process.mnu_quick.mnu_Quick.top * menu_Process.mnu_quick.mnu_Quick.step);
     a.right = kKnobX + w;
     a.bottom = a.top + h;
-    if (MnuImageArea* k = mnu_ImageAreaCreate(mnu_Context, &a)) {
-        mnu_ImageAreaLink(mnu_Context, k);
+    if (MnuImageArea* k = mnu_ImageAreaCreate(menu_Process.mnu_tables.mnu_Context, &a)) {
+        mnu_ImageAreaLink(menu_Process.mnu_tables.mnu_Context, k);
         KnobPlace(a.top);
     }
-    if (mnu_quick_Process.scrollZone) chs_ZoneRemove(&mnu_ZoneList, mnu_quick_Process.scrollZone);
-    mnu_quick_Process.scrollZone = chs_ZoneAdd(&mnu_ZoneList, 10, kTrackTop, 50, kTrackBottom, 0);
-    if (mnu_quick_Process.scrollZone) {
-        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, 2, mnu_QuickKnobDrag, 0);
-        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, 1, CursorDrag, 0);
-        chs_ZoneHandlerAdd(mnu_quick_Process.scrollZone, CHS_LEAVE, CursorNormal, 0);
+    if (menu_Process.mnu_quick.scrollZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, menu_Process.mnu_quick.scrollZone);
+    menu_Process.mnu_quick.scrollZone = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, 10, kTrackTop, 50, kTrackBottom, 0);
+    if (menu_Process.mnu_quick.scrollZone) {
+        chs_ZoneHandlerAdd(menu_Process.mnu_quick.scrollZone, 2, mnu_QuickKnobDrag, 0);
+        chs_ZoneHandlerAdd(menu_Process.mnu_quick.scrollZone, 1, CursorDrag, 0);
+        chs_ZoneHandlerAdd(menu_Process.mnu_quick.scrollZone, CHS_LEAVE, CursorNormal, 0);
     }
 }
 
 void RowsChanged(void) {
     mnu_QuickRowsFill();
-    if (mnu_Context) mnu_ButtonGroupSetState(mnu_Context, -1, kRowGroup, MNU_STATE_NORMAL, 1);
-    KnobPlace(kTrackTop + (int32_t)((float)mnu_Quick.top * mnu_Quick.step));
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonGroupSetState(menu_Process.mnu_tables.mnu_Context, -1, kRowGroup, MNU_STATE_NORMAL, 1);
+    KnobPlace(kTrackTop + (int32_t)((float)menu_Process.mnu_quick.mnu_Quick.top * menu_Process.mnu_quick.mnu_Quick.step));
 }
 
 void QuickPage(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndQuickMis");
     mnu_ImageAreasDraw(c);
-    if (mnu_Quick.listRedraw) {
+    if (menu_Process.mnu_quick.mnu_Quick.listRedraw) {
         MnuRect r = {20, 74, 322, 418};
         mnu_WindowRefresh(c, "WndQuickMis", &r, 0);
-        mnu_Quick.listRedraw = 0;
+        menu_Process.mnu_quick.mnu_Quick.listRedraw = 0;
     }
 }
 
 }  // namespace
 
 void mnu_QuickEnter(void) {
-    MnuContext* c = mnu_Context;
-    mnu_UserMissionName[0] = 0;
-    memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
-    mnu_LeaveFlag = 0;
-    mnu_GameMode = 1;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
+    memset(&menu_Process.mnu_quick.mnu_UserMission, 0, sizeof menu_Process.mnu_quick.mnu_UserMission);
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 1;
     RowsName();
     AvailableBuild();
     if (c) {
@@ -347,25 +347,25 @@ void mnu_QuickEnter(void) {
         mnu_ButtonSetState(c, "BtnQMDown", MNU_STATE_NORMAL);
         for (const QuickRow& r : g_rows) mnu_ButtonSetFlags(c, r.button, MNU_BUTTON_LATCHING | MNU_BUTTON_RADIO);
     }
-    mnu_Quick.selected = AvailableIndexOfCurrent();
+    menu_Process.mnu_quick.mnu_Quick.selected = AvailableIndexOfCurrent();
     // The current mission may be one the list does not offer (the campaign
     // screen's): the row shown selected is the one Enter flies.
-    if (mnu_Quick.selected < mnu_Quick.availableCount) {
-        const MnuMissionHeader& h = mnu_Quick.available[mnu_Quick.selected];
+    if (menu_Process.mnu_quick.mnu_Quick.selected < menu_Process.mnu_quick.mnu_Quick.availableCount) {
+        const MnuMissionHeader& h = menu_Process.mnu_quick.mnu_Quick.available[menu_Process.mnu_quick.mnu_Quick.selected];
         mnu_MissionSelect(h.fileNumber, h.missionNumber);
     }
-    int32_t top = mnu_Quick.selected;
+    int32_t top = menu_Process.mnu_quick.mnu_Quick.selected;
     if (top > MaxTop()) top = MaxTop();
-    mnu_Quick.top = top < 0 ? 0 : top;
-    mnu_Quick.listRedraw = 0;
+    menu_Process.mnu_quick.mnu_Quick.top = top < 0 ? 0 : top;
+    menu_Process.mnu_quick.mnu_Quick.listRedraw = 0;
     if (c) mnu_ButtonGroupSetState(c, -1, kRowGroup, MNU_STATE_NORMAL, 1);
     mnu_QuickRowsFill();
     KnobCreate();
     if (!c) return;
     // The current mission's row is selected on entry, and a selected row
     // shows its description beside the list.
-    if (mnu_Quick.selected >= 0 && mnu_Quick.selected < mnu_Quick.availableCount)
-        mnu_TextAreaSetText(c, "TxtQMBriefing", mnu_Quick.available[mnu_Quick.selected].description);
+    if (menu_Process.mnu_quick.mnu_Quick.selected >= 0 && menu_Process.mnu_quick.mnu_Quick.selected < menu_Process.mnu_quick.mnu_Quick.availableCount)
+        mnu_TextAreaSetText(c, "TxtQMBriefing", menu_Process.mnu_quick.mnu_Quick.available[menu_Process.mnu_quick.mnu_Quick.selected].description);
     mnu_WindowsCloseAll(c);
     mnu_WindowOpen(c, "WndQuickMis");
     mnu_WindowShow(c, "WndQuickMis");
@@ -375,7 +375,7 @@ void mnu_QuickEnter(void) {
     mnu_QuickScrollButtonsUpdate();
     mnu_Update(c);
     bool fromBriefing = app_Runner.prevState == &WndMisBrief;
-    mnu_TransitionSet(c, fromBriefing ? mnu_TransBack : mnu_TransForward, "WndQuickMis", QuickPage,
+    mnu_TransitionSet(c, fromBriefing ? menu_Process.mnu_main.mnu_TransBack : menu_Process.mnu_main.mnu_TransForward, "WndQuickMis", QuickPage,
                       fromBriefing ? "TRANSITION_OUT" : "TRANSITION_IN", nullptr);
 }
 
@@ -386,7 +386,7 @@ int32_t mnu_QuickFrame(void) {
 }
 
 void mnu_QuickDraw(void) {
-    if (!mnu_Context) return;
+    if (!menu_Process.mnu_tables.mnu_Context) return;
     mnu_ScreenDraw(QuickPage);
 }
 
@@ -396,11 +396,11 @@ void mnu_QuickLeave(void) {
         r.buttonRecord = nullptr;
         r.areaRecord = nullptr;
     }
-    if (mnu_quick_Process.scrollZone) chs_ZoneRemove(&mnu_ZoneList, mnu_quick_Process.scrollZone);
-    mnu_quick_Process.scrollZone = nullptr;
-    if (mnu_Quick.available) mem_Free(mnu_Quick.available);
-    mnu_Quick.available = nullptr;
-    mnu_Quick.availableCount = 0;
+    if (menu_Process.mnu_quick.scrollZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, menu_Process.mnu_quick.scrollZone);
+    menu_Process.mnu_quick.scrollZone = nullptr;
+    if (menu_Process.mnu_quick.mnu_Quick.available) mem_Free(menu_Process.mnu_quick.mnu_Quick.available);
+    menu_Process.mnu_quick.mnu_Quick.available = nullptr;
+    menu_Process.mnu_quick.mnu_Quick.availableCount = 0;
 }
 
 void mnu_QuickReset(void) {
@@ -408,13 +408,13 @@ void mnu_QuickReset(void) {
         r.buttonRecord = nullptr;
         r.areaRecord = nullptr;
     }
-    mnu_quick_Process.scrollZone = nullptr;
-    mnu_Quick.available = nullptr;
-    mnu_Quick.availableCount = 0;
+    menu_Process.mnu_quick.scrollZone = nullptr;
+    menu_Process.mnu_quick.mnu_Quick.available = nullptr;
+    menu_Process.mnu_quick.mnu_Quick.availableCount = 0;
 }
 
 void mnu_QuickRowsFill(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     RowsName();
     for (int32_t r = 0; r < MNU_QM_ROWS; r++) {
         QuickRow& row = g_rows[r];
@@ -425,9 +425,9 @@ void mnu_QuickRowsFill(void) {
             row.buttonRecord->caption = row.areaRecord;
         }
         row.text[0] = 0;
-        int32_t index = mnu_Quick.top + r;
-        if (index >= 0 && index < mnu_Quick.availableCount) {
-            const MnuMissionHeader& h = mnu_Quick.available[index];
+        int32_t index = menu_Process.mnu_quick.mnu_Quick.top + r;
+        if (index >= 0 && index < menu_Process.mnu_quick.mnu_Quick.availableCount) {
+            const MnuMissionHeader& h = menu_Process.mnu_quick.mnu_Quick.available[index];
             char tod[32], region[32];
             snprintf(tod, sizeof tod, "HO_TOD_%d", (int)h.header[ORF_TIME_OF_DAY] + 1);
             snprintf(region, sizeof region, "HO_REGION_%d", (int)h.header[ORF_REGION] + 1);
@@ -442,17 +442,17 @@ void mnu_QuickRowsFill(void) {
 }
 
 void mnu_QuickScrollButtonsUpdate(void) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
-    if (mnu_Quick.availableCount > MNU_QM_ROWS) {
-        if (mnu_Quick.top + MNU_QM_ROWS >= mnu_Quick.availableCount) mnu_ButtonSetState(c, "BtnQMDown", MNU_STATE_DISABLED);
-        if (mnu_Quick.top <= 0) mnu_ButtonSetState(c, "BtnQMUp", MNU_STATE_DISABLED);
+    if (menu_Process.mnu_quick.mnu_Quick.availableCount > MNU_QM_ROWS) {
+        if (menu_Process.mnu_quick.mnu_Quick.top + MNU_QM_ROWS >= menu_Process.mnu_quick.mnu_Quick.availableCount) mnu_ButtonSetState(c, "BtnQMDown", MNU_STATE_DISABLED);
+        if (menu_Process.mnu_quick.mnu_Quick.top <= 0) mnu_ButtonSetState(c, "BtnQMUp", MNU_STATE_DISABLED);
     } else {
         mnu_ButtonSetState(c, "BtnQMUp", MNU_STATE_DISABLED);
         mnu_ButtonSetState(c, "BtnQMDown", MNU_STATE_DISABLED);
-        mnu_Quick.top = 0;
+        menu_Process.mnu_quick.mnu_Quick.top = 0;
     }
-    int32_t row = mnu_Quick.selected - mnu_Quick.top;
+    int32_t row = menu_Process.mnu_quick.mnu_Quick.selected - menu_Process.mnu_quick.mnu_Quick.top;
     if (row >= 0 && row < MNU_QM_ROWS) {
         char name[MNU_NAME];
         snprintf(name, sizeof name, "BtnQMSel%d", (int)row);
@@ -461,32 +461,32 @@ void mnu_QuickScrollButtonsUpdate(void) {
 }
 
 void cbQMAccept(int32_t) {
-    if (mnu_LeaveFlag) return;
-    if (!mnu_QuickMissionCurrent() && !mnu_UserMissionName[0]) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
+    if (!mnu_QuickMissionCurrent() && !menu_Process.mnu_quick.mnu_UserMissionName[0]) return;
     app_Runner.nextState = &WndMisBrief;
     app_Runner.followOn1 = &WndQuickMis;
     app_Runner.followOn2 = &WndQuickMis;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbQMSel(int32_t row) {
-    int32_t index = mnu_Quick.top + row;
-    if (row < 0 || index < 0 || index >= mnu_Quick.availableCount) return;
-    const MnuMissionHeader& h = mnu_Quick.available[index];
+    int32_t index = menu_Process.mnu_quick.mnu_Quick.top + row;
+    if (row < 0 || index < 0 || index >= menu_Process.mnu_quick.mnu_Quick.availableCount) return;
+    const MnuMissionHeader& h = menu_Process.mnu_quick.mnu_Quick.available[index];
     mnu_MissionSelect(h.fileNumber, h.missionNumber);
-    mnu_Quick.selected = index;
-    if (mnu_Context) mnu_TextAreaSetText(mnu_Context, "TxtQMBriefing", h.description);
+    menu_Process.mnu_quick.mnu_Quick.selected = index;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_TextAreaSetText(menu_Process.mnu_tables.mnu_Context, "TxtQMBriefing", h.description);
 }
 
 void cbQMUp(int32_t) {
-    if (mnu_Quick.top > 0) mnu_Quick.top--;
-    if (mnu_Context) mnu_ButtonSetState(mnu_Context, "BtnQMDown", MNU_STATE_NORMAL);
+    if (menu_Process.mnu_quick.mnu_Quick.top > 0) menu_Process.mnu_quick.mnu_Quick.top--;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnQMDown", MNU_STATE_NORMAL);
     RowsChanged();
 }
 
 void cbQMDown(int32_t) {
-    if (mnu_Quick.top < MaxTop()) mnu_Quick.top++;
-    if (mnu_Context) mnu_ButtonSetState(mnu_Context, "BtnQMUp", MNU_STATE_NORMAL);
+    if (menu_Process.mnu_quick.mnu_Quick.top < MaxTop()) menu_Process.mnu_quick.mnu_Quick.top++;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ButtonSetState(menu_Process.mnu_tables.mnu_Context, "BtnQMUp", MNU_STATE_NORMAL);
     RowsChanged();
 }
 
@@ -506,37 +506,37 @@ int32_t HeadersGroup(const _ORF* m) {
     return 0;
 }
 
-// Reads mnu_UserMissionName as the user's own mission: its title and
+// Reads menu_Process.mnu_quick.mnu_UserMissionName as the user's own mission: its title and
 // description (the dialog's caption when it has none), its header and the
 // group of its briefing and goals (its mission number); false, with the
 // name cleared, when the file cannot be read (named to the player in a
 // box).
 bool UserMissionRead(MnuContext* c) {
-    _ORF* m = mnu_UserMissionName[0] ? orf_Load(mnu_UserMissionName, 0) : nullptr;
-    memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
+    _ORF* m = menu_Process.mnu_quick.mnu_UserMissionName[0] ? orf_Load(menu_Process.mnu_quick.mnu_UserMissionName, 0) : nullptr;
+    memset(&menu_Process.mnu_quick.mnu_UserMission, 0, sizeof menu_Process.mnu_quick.mnu_UserMission);
     if (!m) {
-        if (mnu_UserMissionName[0]) {
-            const bool there = file_Exists(mnu_UserMissionName) != 0;
-            fprintf(stderr, "krx: the mission file %s %s\n", mnu_UserMissionName,
+        if (menu_Process.mnu_quick.mnu_UserMissionName[0]) {
+            const bool there = file_Exists(menu_Process.mnu_quick.mnu_UserMissionName) != 0;
+            fprintf(stderr, "krx: the mission file %s %s\n", menu_Process.mnu_quick.mnu_UserMissionName,
                     there ? "is damaged and could not be read" : "could not be found");
             char text[400];
-            snprintf(text, sizeof text, "The mission file %s %s.", mnu_UserMissionName,
+            snprintf(text, sizeof text, "The mission file %s %s.", menu_Process.mnu_quick.mnu_UserMissionName,
                      there ? "is damaged and could not be read" : "could not be found");
             plat_MessageBox(app_MainHwnd, text, app_Title, MB_OK | MB_ICONWARNING);
         }
-        mnu_UserMissionName[0] = 0;
+        menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
         return false;
     }
     const char* fallback = StringText(c, "USER_DLG_TITLE");
     const int32_t group = HeadersGroup(m);
-    mnu_UserMission.missionNumber = group ? group : 1;
+    menu_Process.mnu_quick.mnu_UserMission.missionNumber = group ? group : 1;
     const char* title = GroupItem(m, group, "TITLE");
     const char* description = GroupItem(m, group, "DESCRIPTION");
-    snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", title ? title : fallback);
-    snprintf(mnu_UserMission.description, sizeof mnu_UserMission.description, "%s",
+    snprintf(menu_Process.mnu_quick.mnu_UserMission.title, sizeof menu_Process.mnu_quick.mnu_UserMission.title, "%s", title ? title : fallback);
+    snprintf(menu_Process.mnu_quick.mnu_UserMission.description, sizeof menu_Process.mnu_quick.mnu_UserMission.description, "%s",
              description ? description : fallback);
-    HeaderCopy(&mnu_UserMission, m);
-    mnu_UserMission.available = 1;
+    HeaderCopy(&menu_Process.mnu_quick.mnu_UserMission, m);
+    menu_Process.mnu_quick.mnu_UserMission.available = 1;
     orf_Free(m);
     return true;
 }
@@ -544,7 +544,7 @@ bool UserMissionRead(MnuContext* c) {
 }  // namespace
 
 void cbQMUser(int32_t) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     // The dialog needs the menus in a window.
     int32_t windowed = app_Settings.menuWindowed;
     if (!windowed) {
@@ -559,8 +559,8 @@ void cbQMUser(int32_t) {
     memcpy(filter, f1, n1);
     memcpy(filter + n1 + 1, f2, n2);  // each NUL-terminated, an empty string after
     char fileTitle[260];
-    bool chosen = app_FileOpenDialog(filter, mnu_UserMissionName, fileTitle, (int32_t)sizeof fileTitle);
-    if (!chosen) mnu_UserMissionName[0] = 0;
+    bool chosen = app_FileOpenDialog(filter, menu_Process.mnu_quick.mnu_UserMissionName, fileTitle, (int32_t)sizeof fileTitle);
+    if (!chosen) menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
     if (UserMissionRead(c)) cbQMAccept(0);
     if (!windowed) {
         app_Settings.menuWindowed = 0;
@@ -570,11 +570,11 @@ void cbQMUser(int32_t) {
 }
 
 int32_t mnu_QuickMissionChoose(const char* file) {
-    mnu_GameMode = 1;
-    mnu_UserMissionName[0] = 0;
-    memset(&mnu_UserMission, 0, sizeof mnu_UserMission);
+    menu_Process.mnu_quick.mnu_GameMode = 1;
+    menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
+    memset(&menu_Process.mnu_quick.mnu_UserMission, 0, sizeof menu_Process.mnu_quick.mnu_UserMission);
     if (!file || !*file) return 0;
-    for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next) {
+    for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next) {
         char name[32];
         snprintf(name, sizeof name, "F%dM%d.ORF", (int)h->fileNumber, (int)h->missionNumber);
         if (h->available && strcasecmp(name, file) == 0) {
@@ -582,6 +582,6 @@ int32_t mnu_QuickMissionChoose(const char* file) {
             return 1;
         }
     }
-    text_CopyZ(mnu_UserMissionName, file, sizeof mnu_UserMissionName);
-    return UserMissionRead(mnu_Context) ? 1 : 0;
+    text_CopyZ(menu_Process.mnu_quick.mnu_UserMissionName, file, sizeof menu_Process.mnu_quick.mnu_UserMissionName);
+    return UserMissionRead(menu_Process.mnu_tables.mnu_Context) ? 1 : 0;
 }

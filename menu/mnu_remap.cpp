@@ -31,7 +31,7 @@ struct Row {
 Row g_rows[MNU_OPT_ROWS];
 char g_status[256];
 
-MnuContext* Ctx(void) { return mnu_Context; }
+MnuContext* Ctx(void) { return menu_Process.mnu_tables.mnu_Context; }
 
 const char* Str(const char* key) { return mnu_OptString(key); }
 
@@ -44,8 +44,8 @@ void RowsName(void) {
 }
 
 // The page's device kind and layout.
-int32_t Kind(void) { return mnu_Option.page == 6 ? INMAP_KIND_JOYSTICK : INMAP_KIND_KEYBOARD; }
-int32_t Layout(void) { return mnu_Option.page == 6 ? app_Settings.JOYSTICK_LAYOUT : 0; }
+int32_t Kind(void) { return menu_Process.mnu_option.mnu_Option.page == 6 ? INMAP_KIND_JOYSTICK : INMAP_KIND_KEYBOARD; }
+int32_t Layout(void) { return menu_Process.mnu_option.mnu_Option.page == 6 ? app_Settings.JOYSTICK_LAYOUT : 0; }
 
 bool OfPage(const _INMAP_INPUT* in) { return in->kind == Kind() && in->layout == Layout(); }
 
@@ -70,7 +70,7 @@ void Append(char* out, size_t size, const char* text) {
 }
 
 void BindingText(int32_t r, const _INMAP_ACTION* a) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     char* out = g_rows[r].text;
     const size_t size = sizeof g_rows[r].text;
     const _INMAP_INPUT* input = nullptr;
@@ -127,14 +127,14 @@ void Defaults(_INMAP_ACTION* a) {
 }
 
 void Changed(void) {
-    mnu_Option.mapChanged = 1;
+    menu_Process.mnu_option.mnu_Option.mapChanged = 1;
     mnu_OptCaptureEnd(0);
     mnu_OptStatusUpdate();
     mnu_OptRowsFill();
 }
 
 void Bind(int32_t code) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     _INMAP_ACTION* a = o.captureAction;
     if (!a) return;
     InputsRemove(a);
@@ -150,13 +150,13 @@ void Bind(int32_t code) {
 // with it the key-capture flag goes, together with that key's word in the
 // queue, so the key does not also work the menu.
 void CaptureFlagClear(void) {
-    if (!mnu_KeyCapture) return;
+    if (!menu_Process.mnu_tables.mnu_KeyCapture) return;
     app_KeyQueueClear();
     mnu_KeyCaptureSet(0);
 }
 
 void Scroll(int32_t top) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     int32_t last = o.count - MNU_OPT_ROWS;
     if (last < 0) last = 0;
     if (top > last) top = last;
@@ -173,20 +173,20 @@ void mnu_OptListFree(void) {
         r.text[0] = 0;
         if (Ctx()) mnu_TextAreaSetText(Ctx(), r.name, "");
     }
-    if (mnu_Option.actions) mem_Free(mnu_Option.actions);
-    mnu_Option.actions = nullptr;
-    mnu_Option.count = 0;
+    if (menu_Process.mnu_option.mnu_Option.actions) mem_Free(menu_Process.mnu_option.mnu_Option.actions);
+    menu_Process.mnu_option.mnu_Option.actions = nullptr;
+    menu_Process.mnu_option.mnu_Option.count = 0;
 }
 
 void mnu_OptCaptureEnd(int32_t fromKey) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     o.capturing = 0;
     o.modifiers = 0;
     if (!fromKey) mnu_KeyCaptureSet(0);
 }
 
 void mnu_OptRemapKnobPlace(int32_t y) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuImageArea* k = o.remapKnob;
     if (y > MNU_OPT_KNOB_BOTTOM) y = MNU_OPT_KNOB_BOTTOM;
     if (y < MNU_OPT_KNOB_TOP) y = MNU_OPT_KNOB_TOP;
@@ -206,7 +206,7 @@ void mnu_OptRemapKnobPlace(int32_t y) {
 }
 
 int32_t mnu_OptMapWrite(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.mapChanged || !inmap_OpenMap) return 0;
     // A failed write keeps the old file and is told (once while it keeps
     // failing); the changes stay to be written again on leaving.
@@ -218,7 +218,7 @@ int32_t mnu_OptMapWrite(void) {
 }
 
 void mnu_OptRemapBuild(int32_t) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuContext* c = Ctx();
     RowsName();
     o.top = 0;
@@ -259,7 +259,7 @@ void mnu_OptRemapBuild(int32_t) {
 }
 
 void mnu_OptRowsFill(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuContext* c = Ctx();
     RowsName();
     if (!o.capturing) {
@@ -304,7 +304,7 @@ void mnu_OptStatusUpdate(void) {
 const char* mnu_OptRowBinding(int32_t row) { return row >= 0 && row < MNU_OPT_ROWS ? g_rows[row].text : ""; }
 
 void mnu_OptScrollButtonsUpdate(void) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     bool scrolls = o.count > MNU_OPT_ROWS;
     mnu_OptButtonEnable("BtnOpt5Up", scrolls && o.top > 0);
     mnu_OptButtonEnable("BtnOpt5Down", scrolls && o.top + MNU_OPT_ROWS < o.count);
@@ -314,7 +314,7 @@ void mnu_OptScrollButtonsUpdate(void) {
 // Capture.
 
 void cbOptRemap(int32_t row) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     int32_t index = o.top + row;
     if (row < 0 || row >= MNU_OPT_ROWS || index < 0 || index >= o.count) return;
     o.captureAction = o.actions[index];
@@ -335,7 +335,7 @@ void cbOptRemap(int32_t row) {
 }
 
 int32_t mnu_OptKeyWatch(int32_t key, int32_t down) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.capturing) {
         if (!down) CaptureFlagClear();
         return 0;
@@ -366,7 +366,7 @@ int32_t mnu_OptKeyWatch(int32_t key, int32_t down) {
 }
 
 int32_t mnu_OptJoyWatch(int32_t code, int32_t down) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.capturing) {
         if (!down) CaptureFlagClear();
         return 0;
@@ -376,14 +376,14 @@ int32_t mnu_OptJoyWatch(int32_t code, int32_t down) {
 }
 
 void cbOptDefault1(int32_t) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.capturing || !o.captureAction) return;
     Defaults(o.captureAction);
     Changed();
 }
 
 void cbOptDelete1(int32_t) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (!o.capturing || !o.captureAction) return;
     InputsRemove(o.captureAction);
     Changed();
@@ -399,7 +399,7 @@ void mnu_OptDefaultsAll(int32_t) {
 // Scrolling.
 
 void cbOptRemapPage(int32_t step) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     if (o.pageLock) return;
     Scroll(o.top + (step < 0 ? -1 : 1));
     mnu_OptRemapKnobPlace(MNU_OPT_KNOB_TOP + (int32_t)((float)o.top * o.knobStep));
@@ -409,10 +409,10 @@ void cbOptRemapPage(int32_t step) {
 }
 
 void mnu_OptScrollDrag(chs_Zone*, int32_t) {
-    MnuOptionState& o = mnu_Option;
+    MnuOptionState& o = menu_Process.mnu_option.mnu_Option;
     MnuImageArea* k = o.remapKnob;
     if (o.pageLock || !k || o.count <= MNU_OPT_ROWS) return;
-    int32_t mouse = mnu_ZoneList.y, y = mouse;
+    int32_t mouse = menu_Process.mnu_tables.mnu_ZoneList.y, y = mouse;
     if (mouse > k->top + o.pageStep)
         y = k->top + o.pageStep;
     else if (mouse < k->top - o.pageStep)

@@ -37,9 +37,9 @@ namespace {
 // The campaign's table of the front end: word 0 the chapters found, then
 // the missions of each.
 void CampaignTable(TacmapCampaign& c) {
-    c.chapterCount = mnu_MissionFileCounts[0] < TACMAP_CHAPTERS ? mnu_MissionFileCounts[0] : TACMAP_CHAPTERS - 1;
+    c.chapterCount = menu_Process.mnu_quick.mnu_MissionFileCounts[0] < TACMAP_CHAPTERS ? menu_Process.mnu_quick.mnu_MissionFileCounts[0] : TACMAP_CHAPTERS - 1;
     for (int32_t i = 0; i < TACMAP_CHAPTERS; i++) {
-        const int32_t n = i + 1 < MNU_MISSION_FILES ? mnu_MissionFileCounts[i + 1] : 0;
+        const int32_t n = i + 1 < MNU_MISSION_FILES ? menu_Process.mnu_quick.mnu_MissionFileCounts[i + 1] : 0;
         c.missionCount[i] = static_cast<uint8_t>(n < 0 ? 0 : (n > 255 ? 255 : n));
     }
 }

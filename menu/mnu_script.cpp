@@ -133,9 +133,9 @@ void ReadSounds(MnuContext* c) {
         char value[kValue];
         if (ini_KeyGet("PWF", value, sizeof value, nullptr)) {
             Split(value, ", ", &f);
-            if (f.count > 0 && sndtrig_Load(f.field[0], &mnu_SoundTable) == 1) {
-                while (Next("SOUND", ", ", 1, &f)) sndtrig_MarkSound(f.field[0], &mnu_SoundTable);
-                sndtrig_LoadMarked(&mnu_SoundTable);
+            if (f.count > 0 && sndtrig_Load(f.field[0], &menu_Process.mnu_tables.mnu_SoundTable) == 1) {
+                while (Next("SOUND", ", ", 1, &f)) sndtrig_MarkSound(f.field[0], &menu_Process.mnu_tables.mnu_SoundTable);
+                sndtrig_LoadMarked(&menu_Process.mnu_tables.mnu_SoundTable);
             }
         }
     }
@@ -503,7 +503,7 @@ void mnu_ScriptLoad(const char* file, MnuContext* c) {
     mnu_LoadProgress(85);
     ReadImageAreas(c);
     mnu_LoadProgress(90);
-    mnu_TextLineBuffer = static_cast<char*>(mem_AllocEx(MNU_TEXT_LINE_BUFFER, 4, "mnu FontLine Buffer"));
+    menu_Process.mnu_script.mnu_TextLineBuffer = static_cast<char*>(mem_AllocEx(MNU_TEXT_LINE_BUFFER, 4, "mnu FontLine Buffer"));
     mnu_LoadProgress(95);
     ini_Unload();
     pal_SelectMatcher(0);

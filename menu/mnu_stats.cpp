@@ -104,11 +104,11 @@ void mnu_StatsFill(MnuContext* c, const char* prefix) {
         char* text = mnu_stats_Process.values[i];
         switch (r.kind) {
             case kCallsign:
-                mnu_PilotCallsign(&mnu_Pilot, text, sizeof mnu_stats_Process.values[i]);
+                mnu_PilotCallsign(&menu_Process.mnu_pilot.mnu_Pilot, text, sizeof mnu_stats_Process.values[i]);
                 break;
             case kStatus:
                 snprintf(text, sizeof mnu_stats_Process.values[i], "%s",
-                         StringText(c, mnu_Pilot.record[r.at] ? "ST_RETIRED" : "ST_ACTIVE"));
+                         StringText(c, menu_Process.mnu_pilot.mnu_Pilot.record[r.at] ? "ST_RETIRED" : "ST_ACTIVE"));
                 break;
             case kTime:
                 mnu_StatsTimeFormat(mnu_PilotGet32(r.at), text, sizeof mnu_stats_Process.values[i]);
@@ -140,7 +140,7 @@ namespace {
 
 // The draw pass, a window's text areas and the images.
 void WindowPage(const char* window) {
-    MnuContext* c = mnu_Context;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, window);
@@ -152,8 +152,8 @@ void StatsPage(void) { WindowPage("WndStats"); }
 }  // namespace
 
 void mnu_StatsEnter(void) {
-    mnu_LeaveFlag = 0;
-    MnuContext* c = mnu_Context;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
     mnu_AcceptKeyCallbackSet(cbStatsBack);
     mnu_CancelKeyCallbackSet(cbStatsBack);
     if (!c) return;
@@ -165,13 +165,13 @@ void mnu_StatsEnter(void) {
 }
 
 void mnu_StatsDraw(void) {
-    if (mnu_Context) mnu_ScreenDraw(StatsPage);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ScreenDraw(StatsPage);
 }
 
 void cbStatsBack(int32_t) {
-    if (mnu_LeaveFlag) return;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return;
     app_Runner.nextState = &WndMisBrief;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -188,14 +188,14 @@ void SplashPage(void) { WindowPage("WndSplash"); }
 }  // namespace
 
 void mnu_SplashEnter(void) {
-    mnu_LeaveFlag = 0;
-    if (MnuContext* c = mnu_Context) {
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
+    if (MnuContext* c = menu_Process.mnu_tables.mnu_Context) {
         mnu_WindowsCloseAll(c);
         mnu_WindowOpen(c, "WndSplash");
         mnu_WindowShow(c, "WndSplash");
         mnu_CursorSet(c, "Cursor1");
         mnu_Update(c);
-        mnu_TransitionSet(c, mnu_TransForward, "WndSplash", SplashPage, "TRANSITION_IN", nullptr);
+        mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndSplash", SplashPage, "TRANSITION_IN", nullptr);
     }
     mnu_stats_Process.mnu_SplashEnd = Now() + kSplashTicks;
 }
@@ -203,14 +203,14 @@ void mnu_SplashEnter(void) {
 int32_t mnu_SplashFrame(void) {
     app_PumpMessagesEx();
     // Unsigned distance, so that the tick count may wrap.
-    if ((int32_t)(Now() - mnu_stats_Process.mnu_SplashEnd) >= 0) mnu_LeaveFlag = 1;
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Context) mnu_Update(mnu_Context);
+    if ((int32_t)(Now() - mnu_stats_Process.mnu_SplashEnd) >= 0) menu_Process.mnu_main.mnu_LeaveFlag = 1;
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
     return 0;
 }
 
 void mnu_SplashDraw(void) {
-    if (mnu_Context) mnu_ScreenDraw(SplashPage);
+    if (menu_Process.mnu_tables.mnu_Context) mnu_ScreenDraw(SplashPage);
 }
 
 void mnu_SplashLeave(void) {
@@ -221,5 +221,5 @@ void mnu_SplashLeave(void) {
 void cbSplashExit(int32_t) {
     app_Runner.nextState = nullptr;
     app_Runner.chainEnded = 1;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

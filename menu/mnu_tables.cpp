@@ -341,25 +341,25 @@ int32_t mnu_StringsFromResource(MnuContext* c, const char* file) {
     return 0;
 }
 
-void mnu_IdleCallbackSet(MnuIdleRoutine routine) { mnu_tables_Process.idle = routine; }
+void mnu_IdleCallbackSet(MnuIdleRoutine routine) { menu_Process.mnu_tables.idle = routine; }
 
 void mnu_Idle(void) {
-    if (mnu_tables_Process.idle) mnu_tables_Process.idle();
+    if (menu_Process.mnu_tables.idle) menu_Process.mnu_tables.idle();
 }
 
-void mnu_KeyCaptureSet(int32_t flag) { mnu_KeyCapture = flag; }
+void mnu_KeyCaptureSet(int32_t flag) { menu_Process.mnu_tables.mnu_KeyCapture = flag; }
 
 chs_Zone* mnu_ZoneAddRect(int32_t x, int32_t y, int32_t width, int32_t height, int32_t marginX, int32_t marginY,
                           chs_Handler routine, int32_t argument, int32_t user) {
-    chs_Zone* z = chs_ZoneAdd(&mnu_ZoneList, x - marginX, y - marginY, x + width + marginX, y + height + marginY, user);
+    chs_Zone* z = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, x - marginX, y - marginY, x + width + marginX, y + height + marginY, user);
     if (z) chs_ZoneHandlerAdd(z, 4, routine, argument);
     return z;
 }
 
 void mnu_Shutdown(MnuContext* c) {
     chs_HookRemove();
-    chs_ListInit(&mnu_ZoneList);
-    sndtrig_Free(&mnu_SoundTable);
+    chs_ListInit(&menu_Process.mnu_tables.mnu_ZoneList);
+    sndtrig_Free(&menu_Process.mnu_tables.mnu_SoundTable);
     mnu_CursorRelease();
     if (!c) return;
     if (c->heapMark) {
@@ -367,7 +367,7 @@ void mnu_Shutdown(MnuContext* c) {
         c->heapMark = nullptr;
         // Loaded above the mark: gone with it.
         c->stringResource = nullptr;
-        mnu_TextLineBuffer = nullptr;
+        menu_Process.mnu_script.mnu_TextLineBuffer = nullptr;
     }
     // The menus' span ends with their memory; what pointed into it goes.
     life_End(LIFE_MENUS);
@@ -391,8 +391,8 @@ void mnu_Reset(MnuContext* c) {
     c->heapMark = mem_AllocEx(0, 4, "Menu Sentinel");
     level_PaletteApply();
     otw_ResetViewportFull();
-    chs_ListInit(&mnu_ZoneList);
+    chs_ListInit(&menu_Process.mnu_tables.mnu_ZoneList);
     chs_HookInstall();
-    chs_RepeatIntervalSet(&mnu_ZoneList, 1);
+    chs_RepeatIntervalSet(&menu_Process.mnu_tables.mnu_ZoneList, 1);
     mnu_ZoneAddRect(0, 0, 640, 480, 0, 0, nullptr, 0, 0);
 }

@@ -40,12 +40,12 @@ int32_t CharWidth(const MnuAnimePage* page, char ch) {
 bool Blank(char ch) { return ch == ' ' || ch == '\t'; }
 
 void AnimePageDraw(void) {
-    MnuContext* c = mnu_Context;
-    if (!mnu_teletype_Process.backgroundDrawn && mnu_teletype_Process.mnu_AnimePageRecord.background.pixels) {
-        MnuRect r = {0, 0, mnu_teletype_Process.mnu_AnimePageRecord.background.width, mnu_teletype_Process.mnu_AnimePageRecord.background.height};
-        mnu_ImageBlitRect(&mnu_teletype_Process.mnu_AnimePageRecord.background, &r, 0, 0);
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    if (!menu_Process.mnu_teletype.backgroundDrawn && menu_Process.mnu_teletype.mnu_AnimePageRecord.background.pixels) {
+        MnuRect r = {0, 0, menu_Process.mnu_teletype.mnu_AnimePageRecord.background.width, menu_Process.mnu_teletype.mnu_AnimePageRecord.background.height};
+        mnu_ImageBlitRect(&menu_Process.mnu_teletype.mnu_AnimePageRecord.background, &r, 0, 0);
     }
-    mnu_teletype_Process.backgroundDrawn = 1;
+    menu_Process.mnu_teletype.backgroundDrawn = 1;
     if (!c) return;
     mnu_Draw(c);
     mnu_WindowTextDraw(c, "WndAnime");
@@ -55,55 +55,55 @@ void AnimePageDraw(void) {
 }  // namespace
 
 void mnu_AnimeEnter(void) {
-    MnuContext* c = mnu_Context;
-    mnu_teletype_Process.mnu_AnimeEndCountdown = kEndTicks;
-    mnu_teletype_Process.started = 0;
-    mnu_teletype_Process.backgroundDrawn = 0;
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    menu_Process.mnu_teletype.mnu_AnimeEndCountdown = kEndTicks;
+    menu_Process.mnu_teletype.started = 0;
+    menu_Process.mnu_teletype.backgroundDrawn = 0;
     app_Runner.nextState = &WndLoading;
     app_Runner.followOn1 = &WndMisBrief;
     app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
-    mnu_teletype_Process.mark = nullptr;
+    menu_Process.mnu_teletype.mark = nullptr;
     const MnuMissionHeader* h = mnu_QuickMissionCurrent();
-    if (mnu_GameMode != 1 && c && h) {
-        mnu_LeaveFlag = 0;
+    if (menu_Process.mnu_quick.mnu_GameMode != 1 && c && h) {
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         mnu_AcceptKeyCallbackSet(cbAnimeAccept);
         mnu_CancelKeyCallbackSet(nullptr);
         mnu_WindowsCloseAll(c);
-        mnu_HoverCount = 0;
+        menu_Process.mnu_main.mnu_HoverCount = 0;
         anim_SetFrameCallback(mnu_IdleRoutine);
         music_SetVariable(0, 2);
-        mnu_teletype_Process.mark = mem_AllocEx(0, 4, "mnu Anime Anchor");
+        menu_Process.mnu_teletype.mark = mem_AllocEx(0, 4, "mnu Anime Anchor");
         char file[32];
         snprintf(file, sizeof file, "f%dm%d.wes", (int)h->fileNumber, (int)h->missionNumber);
         if (file_Exists(file)) {
-            mnu_AnimeLoad(&mnu_teletype_Process.mnu_AnimePageRecord, file);
+            mnu_AnimeLoad(&menu_Process.mnu_teletype.mnu_AnimePageRecord, file);
             mnu_Update(c);
-            mnu_TransitionSet(c, mnu_TransForward, "WndAnime", nullptr, "TRANSITION_IN", nullptr);
+            mnu_TransitionSet(c, menu_Process.mnu_main.mnu_TransForward, "WndAnime", nullptr, "TRANSITION_IN", nullptr);
             return;
         }
     }
     // Nothing to type: on to the loading screen.
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 int32_t mnu_AnimeFrame(void) {
     app_PumpMessagesEx();
-    if (mnu_LeaveFlag) return 1;
-    if (mnu_Context) mnu_Update(mnu_Context);
-    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
+    if (menu_Process.mnu_main.mnu_LeaveFlag) return 1;
+    if (menu_Process.mnu_tables.mnu_Context) mnu_Update(menu_Process.mnu_tables.mnu_Context);
+    mnu_AnimeTick(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
     return 0;
 }
 
 void mnu_AnimeDraw(void) {
-    MnuContext* c = mnu_Context;
-    if (!c || mnu_LeaveFlag) return;
-    if (mnu_trans_Process.mnu_Transition.running) {
+    MnuContext* c = menu_Process.mnu_tables.mnu_Context;
+    if (!c || menu_Process.mnu_main.mnu_LeaveFlag) return;
+    if (menu_Process.mnu_trans.mnu_Transition.running) {
         mnu_TransitionFrame();
         return;
     }
-    if (!mnu_teletype_Process.started) {
-        mnu_MoviePlay(mnu_teletype_Process.mnu_AnimePageRecord.anim, "WndAnime", c);
-        mnu_teletype_Process.started = 1;
+    if (!menu_Process.mnu_teletype.started) {
+        mnu_MoviePlay(menu_Process.mnu_teletype.mnu_AnimePageRecord.anim, "WndAnime", c);
+        menu_Process.mnu_teletype.started = 1;
         mnu_WindowOpen(c, "WndAnime");
         mnu_WindowShow(c, "WndAnime");
         mnu_CursorSet(c, "Cursor1");
@@ -113,7 +113,7 @@ void mnu_AnimeDraw(void) {
     uint8_t* pixels = otw_LockSurface();
     if (pixels) {
         mnu_AnimePage();
-        mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
+        mnu_AnimeType(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
     }
     otw_UnlockSurface();
     otw_PresentFrame();
@@ -121,9 +121,9 @@ void mnu_AnimeDraw(void) {
 
 void mnu_AnimeLeave(void) {
     anim_SetFrameCallback(nullptr);
-    mnu_AnimeFree(&mnu_teletype_Process.mnu_AnimePageRecord);
-    if (mnu_teletype_Process.mark) mem_FreeFrom(mnu_teletype_Process.mark);
-    mnu_teletype_Process.mark = nullptr;
+    mnu_AnimeFree(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
+    if (menu_Process.mnu_teletype.mark) mem_FreeFrom(menu_Process.mnu_teletype.mark);
+    menu_Process.mnu_teletype.mark = nullptr;
     music_SetVariable(0, 0);
 }
 
@@ -171,7 +171,7 @@ void mnu_AnimeLoad(MnuAnimePage* page, const char* file) {
     }
     page->x = page->ulx;
     page->y = page->uly;
-    if (MnuFont* f = mnu_Context ? mnu_FontFind(mnu_Context, page->fontName) : nullptr) {
+    if (MnuFont* f = menu_Process.mnu_tables.mnu_Context ? mnu_FontFind(menu_Process.mnu_tables.mnu_Context, page->fontName) : nullptr) {
         page->font = &f->block;
         page->colours[0] = f->colours[0];
         page->colours[1] = f->colours[1];
@@ -192,7 +192,7 @@ void mnu_AnimeTick(MnuAnimePage* page) {
 void mnu_AnimeType(MnuAnimePage* page) {
     if (!page) return;
     if (page->done) {
-        if (mnu_teletype_Process.mnu_AnimeEndCountdown-- <= 1) mnu_LeaveFlag = 1;
+        if (menu_Process.mnu_teletype.mnu_AnimeEndCountdown-- <= 1) menu_Process.mnu_main.mnu_LeaveFlag = 1;
         return;
     }
     if (page->countdown > 0) return;
@@ -242,7 +242,7 @@ void mnu_AnimeType(MnuAnimePage* page) {
     if (page->typed >= page->length) page->done = 1;
     if (!Blank(ch) && page->typed < page->length) {
         page->countdown = page->rate;
-        if (mnu_Context && page->sound[0]) mnu_SoundEventPlay(mnu_Context, page->sound);
+        if (menu_Process.mnu_tables.mnu_Context && page->sound[0]) mnu_SoundEventPlay(menu_Process.mnu_tables.mnu_Context, page->sound);
     } else {
         page->countdown = page->whitespaceRate;
     }
@@ -254,10 +254,10 @@ void cbAnimeAccept(int32_t) {
     app_Runner.nextState = &WndLoading;
     app_Runner.followOn1 = &WndMisBrief;
     app_Runner.followOn2 = &net_InFlightStates[NET_STATE_BRIDGE];
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }
 
 void cbAnimeBack(int32_t) {
     app_Runner.nextState = &WndMisBrief;
-    mnu_LeaveFlag = 1;
+    menu_Process.mnu_main.mnu_LeaveFlag = 1;
 }

@@ -154,32 +154,32 @@ void Unlock(bool didLock) {
 }
 
 void SaveUnder(int32_t x, int32_t y) {
-    mnu_trans_Process.saved.valid = 0;
+    menu_Process.mnu_trans.saved.valid = 0;
     const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (!s.base || !mnu_trans_Process.mnu_Cursor.saveUnder) return;
+    if (!s.base || !menu_Process.mnu_trans.mnu_Cursor.saveUnder) return;
     const int32_t bpp = s.bytesPerPixel;
-    int32_t w = mnu_trans_Process.mnu_Cursor.width, h = mnu_trans_Process.mnu_Cursor.frameHeight;
+    int32_t w = menu_Process.mnu_trans.mnu_Cursor.width, h = menu_Process.mnu_trans.mnu_Cursor.frameHeight;
     if (x < 0 || y < 0 || bpp <= 0 || bpp > kSaveBytesPerPixel) return;
     if (x + w > s.width) w = s.width - x;
     if (y + h > s.height) h = s.height - y;
     if (w <= 0 || h <= 0) return;
     for (int32_t r = 0; r < h; r++)
-        memcpy(mnu_trans_Process.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * w * bpp,
+        memcpy(menu_Process.mnu_trans.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * w * bpp,
                s.base + static_cast<int64_t>(y + r) * s.bytesPerRow + static_cast<int64_t>(x) * bpp,
                static_cast<size_t>(w) * bpp);
-    mnu_trans_Process.saved = MnuCursorSaved{1, x, y, w, h, bpp};
+    menu_Process.mnu_trans.saved = MnuCursorSaved{1, x, y, w, h, bpp};
 }
 
 void RestoreUnder(void) {
     const _DRAW_SURFACE& s = otw_ScreenSurface;
-    if (!mnu_trans_Process.saved.valid || !s.base || !mnu_trans_Process.mnu_Cursor.saveUnder || s.bytesPerPixel != mnu_trans_Process.saved.bytesPerPixel) return;
-    if (mnu_trans_Process.saved.x + mnu_trans_Process.saved.width > s.width || mnu_trans_Process.saved.y + mnu_trans_Process.saved.height > s.height) return;
-    const int32_t bpp = mnu_trans_Process.saved.bytesPerPixel;
-    for (int32_t r = 0; r < mnu_trans_Process.saved.height; r++)
-        memcpy(s.base + static_cast<int64_t>(mnu_trans_Process.saved.y + r) * s.bytesPerRow + static_cast<int64_t>(mnu_trans_Process.saved.x) * bpp,
-               mnu_trans_Process.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * mnu_trans_Process.saved.width * bpp,
-               static_cast<size_t>(mnu_trans_Process.saved.width) * bpp);
-    mnu_trans_Process.saved.valid = 0;
+    if (!menu_Process.mnu_trans.saved.valid || !s.base || !menu_Process.mnu_trans.mnu_Cursor.saveUnder || s.bytesPerPixel != menu_Process.mnu_trans.saved.bytesPerPixel) return;
+    if (menu_Process.mnu_trans.saved.x + menu_Process.mnu_trans.saved.width > s.width || menu_Process.mnu_trans.saved.y + menu_Process.mnu_trans.saved.height > s.height) return;
+    const int32_t bpp = menu_Process.mnu_trans.saved.bytesPerPixel;
+    for (int32_t r = 0; r < menu_Process.mnu_trans.saved.height; r++)
+        memcpy(s.base + static_cast<int64_t>(menu_Process.mnu_trans.saved.y + r) * s.bytesPerRow + static_cast<int64_t>(menu_Process.mnu_trans.saved.x) * bpp,
+               menu_Process.mnu_trans.mnu_Cursor.saveUnder + static_cast<int64_t>(r) * menu_Process.mnu_trans.saved.width * bpp,
+               static_cast<size_t>(menu_Process.mnu_trans.saved.width) * bpp);
+    menu_Process.mnu_trans.saved.valid = 0;
 }
 
 void HooksInstall(void) {
@@ -194,19 +194,19 @@ void HooksRemove(void) {
 
 }  // namespace
 
-void mnu_TransNoiseSeed(void) { mnu_trans_Process.noise = MNU_TRANS_NOISE_SEED; }
+void mnu_TransNoiseSeed(void) { menu_Process.mnu_trans.noise = MNU_TRANS_NOISE_SEED; }
 
 uint32_t mnu_TransNoise(void) {
-    uint32_t t = (mnu_trans_Process.noise >> 21) + mnu_trans_Process.noise * 2049u;
-    mnu_trans_Process.noise = (t << 3) | (t >> 29);
-    return mnu_trans_Process.noise;
+    uint32_t t = (menu_Process.mnu_trans.noise >> 21) + menu_Process.mnu_trans.noise * 2049u;
+    menu_Process.mnu_trans.noise = (t << 3) | (t >> 29);
+    return menu_Process.mnu_trans.noise;
 }
 
 // ---------------------------------------------------------------------------
 // Transitions.
 
 void mnu_TransitionFree(void) {
-    MnuTransition& t = mnu_trans_Process.mnu_Transition;
+    MnuTransition& t = menu_Process.mnu_trans.mnu_Transition;
     if (t.outPage) mem_Free(t.outPage);
     if (t.inPage) mem_Free(t.inPage);
     if (t.mask) mem_Free(t.mask);
@@ -216,7 +216,7 @@ void mnu_TransitionFree(void) {
 void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuPageRoutine draw,
                        const char* soundName, const MnuShape* shape) {
     mnu_TransitionFree();
-    MnuTransition& t = mnu_trans_Process.mnu_Transition;
+    MnuTransition& t = menu_Process.mnu_trans.mnu_Transition;
     if (soundName && soundName[0]) mnu_SoundEventPlay(c, soundName);
     uint8_t* pixels = otw_LockSurface();
     if (pixels) {
@@ -263,7 +263,7 @@ void mnu_TransitionSet(MnuContext* c, int32_t kind, const char* windowName, MnuP
 }
 
 int32_t mnu_TransitionStep(void) {
-    MnuTransition& t = mnu_trans_Process.mnu_Transition;
+    MnuTransition& t = menu_Process.mnu_trans.mnu_Transition;
     int32_t next = t.threshold + t.speed;
     t.threshold = static_cast<uint8_t>(next > 255 ? 255 : next);
     if (t.finished) {
@@ -279,7 +279,7 @@ int32_t mnu_TransitionStep(void) {
 }
 
 void mnu_TransitionDraw(void) {
-    MnuTransition& t = mnu_trans_Process.mnu_Transition;
+    MnuTransition& t = menu_Process.mnu_trans.mnu_Transition;
     uint8_t* pixels = otw_LockSurface();
     if (pixels && t.inPage && t.mask) {
         const _DRAW_SURFACE& s = otw_ScreenSurface;
@@ -297,8 +297,8 @@ void mnu_TransitionDraw(void) {
 }
 
 int32_t mnu_TransitionFrame(void) {
-    if (!mnu_trans_Process.mnu_Transition.draw) return 0;
-    mnu_trans_Process.mnu_Transition.draw();
+    if (!menu_Process.mnu_trans.mnu_Transition.draw) return 0;
+    menu_Process.mnu_trans.mnu_Transition.draw();
     mnu_Idle();
     mnu_PageCallbackRun();
     return 1;
@@ -323,7 +323,7 @@ int32_t mnu_CursorSet(MnuContext* c, const char* name) {
 }
 
 void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, int32_t delay) {
-    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
+    MnuCursorState& k = menu_Process.mnu_trans.mnu_Cursor;
     if (otw_State.windowed) {
         HooksRemove();
         mnu_CursorHide();
@@ -340,14 +340,14 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
     if (!picture) return;
     if (k.saveUnder) mem_GlobalFreeNamed(k.saveUnder);
     k.saveUnder = nullptr;
-    mnu_trans_Process.saved.valid = 0;
+    menu_Process.mnu_trans.saved.valid = 0;
     if (frames < 1) frames = 1;
     k.picture = picture;
     k.frame = picture;
     k.width = im->width;
     k.frameHeight = im->height / frames;
     k.bitsPerPixel = im->displayCopy ? otw_ScreenSurface.bytesPerPixel * 8 : 16;
-    mnu_trans_Process.pictureDepth = im->displayCopy ? k.bitsPerPixel : 15;
+    menu_Process.mnu_trans.pictureDepth = im->displayCopy ? k.bitsPerPixel : 15;
     k.frameCount = frames;
     k.delay = delay;
     k.current = 0;
@@ -361,7 +361,7 @@ void mnu_CursorImageSet(MnuContext* c, const char* imageName, int32_t frames, in
 }
 
 void mnu_CursorStep(void) {
-    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
+    MnuCursorState& k = menu_Process.mnu_trans.mnu_Cursor;
     k.x = app_MouseState.x;
     k.y = app_MouseState.y;
     if (!k.active) return;
@@ -375,7 +375,7 @@ void mnu_CursorStep(void) {
 }
 
 void mnu_CursorDrawHook(int32_t width, int32_t height) {
-    MnuCursorState& k = mnu_trans_Process.mnu_Cursor;
+    MnuCursorState& k = menu_Process.mnu_trans.mnu_Cursor;
     if (!k.active) return;
     if (k.x < k.hotX) k.x = k.hotX;
     if (k.x > width - k.width) k.x = width - k.width;
@@ -391,12 +391,12 @@ void mnu_CursorDrawHook(int32_t width, int32_t height) {
     draw_SetBlitDest(s.base, s.bytesPerRow / (s.bytesPerPixel > 0 ? s.bytesPerPixel : 1));
     draw_SetBlitSource(const_cast<uint8_t*>(k.picture), k.width);
     draw_SetBlitSourceRows(k.frameHeight * k.frameCount);
-    draw_BlitRect(k.x, k.y, k.width, k.frameHeight, 0, k.current * k.frameHeight, mnu_trans_Process.pictureDepth, 1);
+    draw_BlitRect(k.x, k.y, k.width, k.frameHeight, 0, k.current * k.frameHeight, menu_Process.mnu_trans.pictureDepth, 1);
     Unlock(didLock);
 }
 
 void mnu_CursorRestoreHook(int32_t, int32_t) {
-    if (!mnu_trans_Process.mnu_Cursor.active || !mnu_trans_Process.mnu_Cursor.drawing) return;
+    if (!menu_Process.mnu_trans.mnu_Cursor.active || !menu_Process.mnu_trans.mnu_Cursor.drawing) return;
     bool didLock;
     if (!Lock(&didLock)) return;
     RestoreUnder();
@@ -404,32 +404,32 @@ void mnu_CursorRestoreHook(int32_t, int32_t) {
 }
 
 void mnu_CursorHide(void) {
-    if (!mnu_trans_Process.mnu_Cursor.active) return;
+    if (!menu_Process.mnu_trans.mnu_Cursor.active) return;
     mnu_CursorRestoreHook(640, 480);
-    mnu_trans_Process.mnu_Cursor.drawing = 0;
+    menu_Process.mnu_trans.mnu_Cursor.drawing = 0;
     mnu_CursorHotSpotClear();
 }
 
 void mnu_CursorShow(void) {
-    if (mnu_trans_Process.mnu_Cursor.active) mnu_trans_Process.mnu_Cursor.drawing = 1;
+    if (menu_Process.mnu_trans.mnu_Cursor.active) menu_Process.mnu_trans.mnu_Cursor.drawing = 1;
 }
 
 void mnu_CursorRelease(void) {
-    if (!mnu_trans_Process.mnu_Cursor.active) return;
+    if (!menu_Process.mnu_trans.mnu_Cursor.active) return;
     HooksRemove();
-    if (mnu_trans_Process.mnu_Cursor.saveUnder) mem_GlobalFreeNamed(mnu_trans_Process.mnu_Cursor.saveUnder);
-    mnu_trans_Process.mnu_Cursor = MnuCursorState{};
-    mnu_trans_Process.saved.valid = 0;
+    if (menu_Process.mnu_trans.mnu_Cursor.saveUnder) mem_GlobalFreeNamed(menu_Process.mnu_trans.mnu_Cursor.saveUnder);
+    menu_Process.mnu_trans.mnu_Cursor = MnuCursorState{};
+    menu_Process.mnu_trans.saved.valid = 0;
 }
 
 void mnu_CursorMoveTo(int32_t x, int32_t y) {
-    mnu_trans_Process.mnu_Cursor.x = x;
-    mnu_trans_Process.mnu_Cursor.y = y;
+    menu_Process.mnu_trans.mnu_Cursor.x = x;
+    menu_Process.mnu_trans.mnu_Cursor.y = y;
 }
 
 void mnu_CursorHotSpotSet(int32_t x, int32_t y) {
-    mnu_trans_Process.mnu_Cursor.hotX = x;
-    mnu_trans_Process.mnu_Cursor.hotY = y;
+    menu_Process.mnu_trans.mnu_Cursor.hotX = x;
+    menu_Process.mnu_trans.mnu_Cursor.hotY = y;
 }
 
-void mnu_CursorHotSpotClear(void) { mnu_trans_Process.mnu_Cursor.hotX = mnu_trans_Process.mnu_Cursor.hotY = 0; }
+void mnu_CursorHotSpotClear(void) { menu_Process.mnu_trans.mnu_Cursor.hotX = menu_Process.mnu_trans.mnu_Cursor.hotY = 0; }

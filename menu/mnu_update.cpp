@@ -61,7 +61,7 @@ uint16_t FramePixel(const MnuButton* b, int32_t x, int32_t y) {
 // left button.
 void TrackPointer(MnuContext* c, MnuButton* b, const MnuRect& r) {
     const int32_t mx = app_MouseState.x, my = app_MouseState.y;
-    const int32_t hx = mx + mnu_trans_Process.mnu_Cursor.hotX, hy = my + mnu_trans_Process.mnu_Cursor.hotY;
+    const int32_t hx = mx + menu_Process.mnu_trans.mnu_Cursor.hotX, hy = my + menu_Process.mnu_trans.mnu_Cursor.hotY;
     const bool leftHeld = (app_MouseState.buttons & 1) != 0 || app_MouseState.leftPressSeen;
     // A button that fired without repeat waits for the button to go up.
     if (!leftHeld) b->waitRelease = 0;
@@ -133,7 +133,7 @@ void EntryKeys(MnuContext* c, MnuEntry* e) {
             if (length > 0) e->buffer[length - 1] = 0;
             if (visible > e->buffer) visible--;
         } else if (vk == VK_ESCAPE) {
-            snprintf(e->buffer, static_cast<size_t>(e->bufferSize), "%s", mnu_update_Process.undo);
+            snprintf(e->buffer, static_cast<size_t>(e->bufferSize), "%s", menu_Process.mnu_update.undo);
             if (visible > e->buffer + strlen(e->buffer)) visible = e->buffer;
             e->area->text = visible;
             if (e->callback) e->callback(0);
@@ -146,7 +146,7 @@ void EntryKeys(MnuContext* c, MnuEntry* e) {
 }
 
 MnuScroll* ScrollOfZone(const chs_Zone* zone) {
-    MnuContext* c = mnu_update_Process.scrollContext;
+    MnuContext* c = menu_Process.mnu_update.scrollContext;
     if (!c || !zone || zone->user < 0 || zone->user >= c->scrollCount) return nullptr;
     MnuScroll* s = &c->scrolls[zone->user];
     return s->name[0] && s->trackZone == zone ? s : nullptr;
@@ -197,15 +197,15 @@ void ThumbDrag(chs_Zone* zone, int32_t) {
     MnuImageArea* t = Thumb(s);
     if (!t) return;
     s->dragging = 1;
-    chs_RepeatIntervalSet(&mnu_ZoneList, 1);
-    const int32_t y = mnu_ZoneList.y, h = ThumbHeight(t);
+    chs_RepeatIntervalSet(&menu_Process.mnu_tables.mnu_ZoneList, 1);
+    const int32_t y = menu_Process.mnu_tables.mnu_ZoneList.y, h = ThumbHeight(t);
     const int32_t trackHeight = s->trackBottom - s->trackTop;
     int32_t top = y;
     if (y > t->top + 4 * h || y < t->top - 4 * h) {
         double steps = ThumbSteps(s);
         int32_t page = steps > 0 ? static_cast<int32_t>(s->pageFactor * (trackHeight / steps)) : 0;
         top = y > t->top ? t->top + page : t->top - page;
-        chs_RepeatIntervalSet(&mnu_ZoneList, 8);
+        chs_RepeatIntervalSet(&menu_Process.mnu_tables.mnu_ZoneList, 8);
     }
     if (trackHeight > 0)
         s->area->firstLine =
@@ -222,7 +222,7 @@ int32_t mnu_SoundEventPlay(MnuContext* c, const char* name) {
     MnuSoundEvent* e = mnu_SoundEventFind(c, name);
     if (!e) return 0;
     SndTrigEvent request = e->request;
-    return sndtrig_Trigger(&request, &mnu_SoundTable);
+    return sndtrig_Trigger(&request, &menu_Process.mnu_tables.mnu_SoundTable);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,9 +260,9 @@ int32_t mnu_ButtonsDump(MnuContext* c) {
 
 int32_t mnu_Update(MnuContext* c) {
     if (app_KeyState.downTable[(VK_UP & 0x7f) + 128] && app_KeyState.downTable[VK_F5]) mnu_ButtonsDump(c);
-    if (mnu_trans_Process.mnu_Transition.running && mnu_trans_Process.mnu_Transition.step) {
+    if (menu_Process.mnu_trans.mnu_Transition.running && menu_Process.mnu_trans.mnu_Transition.step) {
         app_MouseState.leftPressSeen = 0;  // not kept for the screen to come
-        return mnu_trans_Process.mnu_Transition.step();
+        return menu_Process.mnu_trans.mnu_Transition.step();
     }
     mnu_ButtonsUpdate(c);
     mnu_KeysDispatch();
@@ -271,10 +271,10 @@ int32_t mnu_Update(MnuContext* c) {
     mnu_EntriesUpdate(c);
     mnu_CreditsStep(c);
     mnu_CursorStep();
-    chs_RepeatTick(&mnu_ZoneList);
+    chs_RepeatTick(&menu_Process.mnu_tables.mnu_ZoneList);
     // The press was offered to the buttons and entries once.
     app_MouseState.leftPressSeen = 0;
-    mnu_UpdateCount++;
+    menu_Process.mnu_update.mnu_UpdateCount++;
     mnu_Idle();
     return 0;
 }
@@ -298,11 +298,11 @@ void mnu_ButtonTrack(MnuContext* c, MnuButton* b, int32_t windowX, int32_t windo
 void mnu_ButtonsUpdate(MnuContext* c) {
     if (!c) return;
     uint32_t key = 0;
-    if (!mnu_KeyCapture) {
+    if (!menu_Process.mnu_tables.mnu_KeyCapture) {
         key = app_KeyQueuePop();
         const uint32_t vk = key & 0xff;
-        if (vk == VK_RETURN || vk == VK_SPACE) mnu_update_Process.acceptPending = 1;
-        if (vk == VK_ESCAPE) mnu_update_Process.cancelPending = 1;
+        if (vk == VK_RETURN || vk == VK_SPACE) menu_Process.mnu_update.acceptPending = 1;
+        if (vk == VK_ESCAPE) menu_Process.mnu_update.cancelPending = 1;
     }
     for (int32_t i = 0; i < c->buttonCount && c->buttons[i].name[0]; i++) {
         MnuButton* b = &c->buttons[i];
@@ -346,14 +346,14 @@ void mnu_ButtonsUpdate(MnuContext* c) {
     }
 }
 
-void mnu_AcceptKeyCallbackSet(MnuHandler routine) { mnu_update_Process.accept = routine; }
-void mnu_CancelKeyCallbackSet(MnuHandler routine) { mnu_update_Process.cancel = routine; }
+void mnu_AcceptKeyCallbackSet(MnuHandler routine) { menu_Process.mnu_update.accept = routine; }
+void mnu_CancelKeyCallbackSet(MnuHandler routine) { menu_Process.mnu_update.cancel = routine; }
 
 void mnu_KeysDispatch(void) {
-    if (mnu_KeyCapture) return;
-    if (mnu_update_Process.cancelPending && mnu_update_Process.cancel) mnu_update_Process.cancel(0);
-    if (mnu_update_Process.acceptPending && mnu_update_Process.accept) mnu_update_Process.accept(0);
-    mnu_update_Process.acceptPending = mnu_update_Process.cancelPending = 0;
+    if (menu_Process.mnu_tables.mnu_KeyCapture) return;
+    if (menu_Process.mnu_update.cancelPending && menu_Process.mnu_update.cancel) menu_Process.mnu_update.cancel(0);
+    if (menu_Process.mnu_update.acceptPending && menu_Process.mnu_update.accept) menu_Process.mnu_update.accept(0);
+    menu_Process.mnu_update.acceptPending = menu_Process.mnu_update.cancelPending = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -493,7 +493,7 @@ void mnu_WindowHide(MnuContext* c, const char* name) {
 
 void mnu_WindowsCloseAll(MnuContext* c) {
     app_KeyQueueClear();
-    mnu_update_Process.acceptPending = mnu_update_Process.cancelPending = 0;
+    menu_Process.mnu_update.acceptPending = menu_Process.mnu_update.cancelPending = 0;
     if (!c) return;
     for (int32_t i = 0; i < c->windowCount && c->windows[i].name[0]; i++) mnu_WindowHide(c, c->windows[i].name);
 }
@@ -522,7 +522,7 @@ int32_t mnu_EntryBegin(MnuContext* c, const char* name) {
     mnu_KeyCaptureSet(1);
     e->area->state = MNU_STATE_HOVER;
     e->area->flags |= MNU_AREA_CARET;
-    snprintf(mnu_update_Process.undo, sizeof mnu_update_Process.undo, "%s", e->buffer ? e->buffer : "");
+    snprintf(menu_Process.mnu_update.undo, sizeof menu_Process.mnu_update.undo, "%s", e->buffer ? e->buffer : "");
     EntryRefresh(c, e);
     return 1;
 }
@@ -537,7 +537,7 @@ void mnu_EntryEnd(MnuContext* c, const char* name) {
         e->area->flags &= ~MNU_AREA_CARET;
     }
     EntryRefresh(c, e);
-    memset(mnu_update_Process.undo, 0, sizeof mnu_update_Process.undo);
+    memset(menu_Process.mnu_update.undo, 0, sizeof menu_Process.mnu_update.undo);
 }
 
 void mnu_EntriesCommit(MnuContext* c) {
@@ -587,9 +587,9 @@ void mnu_ScrollAttach(MnuContext* c, const char* name) {
         mnu_ImageAreaLink(c, a);
         s->thumb = a;
     }
-    mnu_update_Process.scrollContext = c;
-    if (s->trackZone) chs_ZoneRemove(&mnu_ZoneList, s->trackZone);
-    s->trackZone = chs_ZoneAdd(&mnu_ZoneList, s->trackLeft - 15, s->trackTop, s->trackRight, s->trackBottom,
+    menu_Process.mnu_update.scrollContext = c;
+    if (s->trackZone) chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, s->trackZone);
+    s->trackZone = chs_ZoneAdd(&menu_Process.mnu_tables.mnu_ZoneList, s->trackLeft - 15, s->trackTop, s->trackRight, s->trackBottom,
                                static_cast<int32_t>(s - c->scrolls));
     if (s->trackZone) chs_ZoneHandlerAdd(s->trackZone, 2, ThumbDrag, 0);
 }
@@ -597,7 +597,7 @@ void mnu_ScrollAttach(MnuContext* c, const char* name) {
 void mnu_ScrollDetach(MnuContext* c, const char* name) {
     MnuScroll* s = mnu_ScrollFind(c, name);
     if (!s || !s->trackZone) return;
-    chs_ZoneRemove(&mnu_ZoneList, s->trackZone);
+    chs_ZoneRemove(&menu_Process.mnu_tables.mnu_ZoneList, s->trackZone);
     s->trackZone = nullptr;
 }
 
@@ -639,7 +639,7 @@ void mnu_ScrollThumbMove(MnuScroll* s, int32_t left, int32_t top) {
 }
 
 void mnu_ScrollsUpdate(MnuContext* c) {
-    chs_RepeatTick(&mnu_ZoneList);
+    chs_RepeatTick(&menu_Process.mnu_tables.mnu_ZoneList);
     if (!c) return;
     for (int32_t i = 0; i < c->scrollCount && c->scrolls[i].name[0]; i++) {
         MnuScroll* s = &c->scrolls[i];

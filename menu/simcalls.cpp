@@ -8,12 +8,12 @@
 
 namespace {
 
-int32_t AircraftFamily(void) { return mnu_AircraftFamily; }
+int32_t AircraftFamily(void) { return menu_Process.mnu_loadout.mnu_AircraftFamily; }
 
-int32_t StockGet(int32_t type) { return mnu_StockCheck ? mnu_CampLoadoutCount(mnu_CampLoadoutList, type) : 1; }
+int32_t StockGet(int32_t type) { return menu_Process.mnu_loadout.mnu_StockCheck ? mnu_CampLoadoutCount(menu_Process.mnu_loadout.mnu_CampLoadoutList, type) : 1; }
 
 void StockAdd(int32_t type, int32_t delta) {
-    if (mnu_StockCheck && type >= 0) mnu_CampLoadoutAdjust(mnu_CampLoadoutList, type, delta);
+    if (menu_Process.mnu_loadout.mnu_StockCheck && type >= 0) mnu_CampLoadoutAdjust(menu_Process.mnu_loadout.mnu_CampLoadoutList, type, delta);
 }
 
 }  // namespace

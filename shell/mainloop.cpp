@@ -330,11 +330,11 @@ void app_Main(void) {
 
     // Shutdown. A window closed while a name was being typed keeps the
     // name: the screen's leave does not run then (the chain stops at once).
-    mnu_EntriesCommit(mnu_Context);
+    mnu_EntriesCommit(menu_Process.mnu_tables.mnu_Context);
     // Nor does the flight's: a mission already over (its debriefing up)
     // still goes on the pilot's record, as the flight's end puts it there.
     if (Client_Started() && sim_Process.goals.tacmap_MissionOutcome != 0) tacmap_MissionEnd();
-    mnu_Shutdown(mnu_Context);
+    mnu_Shutdown(menu_Process.mnu_tables.mnu_Context);
     inmap_ResourceFree();
     SettingsSaveAtExit();
     ekey_SetNumLock(mainloop_Process.savedNumLock);

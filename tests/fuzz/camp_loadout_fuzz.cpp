@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz_MemInit(0x1000000, 0x10000, 0x10000, FUZZ_FILES);
         ready = true;
     }
-    mnu_GameMode = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
     if (mnu_CampLoadoutParse(data, size)) {
         std::vector<uint8_t> image = mnu_CampLoadoutImage();
         // Duplicate keys merge, so the image never outgrows the input.

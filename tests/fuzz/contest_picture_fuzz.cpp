@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 0x100000) return 0;
     std::vector<uint8_t> buffer(data, data + size);
     if (mnu_ContestPictureDecode(buffer.data(), (int32_t)buffer.size())) {
-        if (!mnu_Contest.background || mnu_Contest.width <= 0 || mnu_Contest.height <= 0) abort();
+        if (!menu_Process.mnu_contest.mnu_Contest.background || menu_Process.mnu_contest.mnu_Contest.width <= 0 || menu_Process.mnu_contest.mnu_Contest.height <= 0) abort();
         // Every pixel of the background can be read.
-        volatile uint16_t last = mnu_Contest.background[mnu_Contest.width * mnu_Contest.height - 1];
+        volatile uint16_t last = menu_Process.mnu_contest.mnu_Contest.background[menu_Process.mnu_contest.mnu_Contest.width * menu_Process.mnu_contest.mnu_Contest.height - 1];
         (void)last;
     }
     mnu_ContestFree();

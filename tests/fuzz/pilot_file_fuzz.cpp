@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static MnuPilot p;
     if (mnu_PilotParseInto(&p, data, size)) {
-        mnu_Pilot = p;
+        menu_Process.mnu_pilot.mnu_Pilot = p;
         std::vector<uint8_t> image = mnu_PilotImage();
         // A file is written back in the record's layout; only the store
         // lists (unused entries written 0) and, for a file of the earlier

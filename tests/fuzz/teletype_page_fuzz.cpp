@@ -19,13 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MnuFont f = {};
         snprintf(f.name, sizeof f.name, "%s", "ARIAL12");
         mnu_FontAdd(&ctx, &f);
-        mnu_Context = &ctx;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
         ready = true;
     }
     if (fuzz_WriteFile(path.c_str(), data, size) != 0) return 0;
-    MnuAnimePage& page = mnu_teletype_Process.mnu_AnimePageRecord;
+    MnuAnimePage& page = menu_Process.mnu_teletype.mnu_AnimePageRecord;
     mnu_AnimeLoad(&page, path.c_str());
-    mnu_teletype_Process.mnu_AnimeEndCountdown = 80;
+    menu_Process.mnu_teletype.mnu_AnimeEndCountdown = 80;
     for (int i = 0; i < 256 && !page.done; i++) {
         page.countdown = 0;
         mnu_AnimeType(&page);

@@ -36,8 +36,8 @@ class BriefScreen : public MissionScreensTest {
 protected:
     void SetUp() override {
         MissionScreensTest::SetUp();
-        mnu_Brief = MnuBriefState{1, 0, 0, 0, {}, nullptr, nullptr};
-        mnu_UserMissionName[0] = 0;
+        menu_Process.mnu_brief.mnu_Brief = MnuBriefState{1, 0, 0, 0, {}, nullptr, nullptr};
+        menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
     }
     void TearDown() override {
         if (entered) WndMisBrief.leave();
@@ -47,19 +47,19 @@ protected:
     }
     bool entered = false;
     void Quick(int32_t file, int32_t mission) {
-        mnu_GameMode = 1;
+        menu_Process.mnu_quick.mnu_GameMode = 1;
         mnu_MissionSelect(file, mission);
         Enter();
     }
     void Enter() {
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndMisBrief.enter();
         entered = true;
         mnu_TransitionFree();
     }
     // Campaign play of pilot slot 1 on campaign 2, mission m.
     void Campaign(int32_t m, uint16_t returned) {
-        mnu_GameMode = 0;
+        menu_Process.mnu_quick.mnu_GameMode = 0;
         mnu_PilotSet16(MNU_PILOT_SLOT, 1);
         mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 2);
         mnu_PilotSet16(MNU_PILOT_MISSION, (uint16_t)m);
@@ -109,7 +109,7 @@ TEST_F(BriefScreen, QuickMissionHeaderTextAndMissionName) {
     EXPECT_EQ(map->left, 339);
     // The default loadout was built once: the store list holds the mission's
     // stores (none here) and the flag keeps it from being rebuilt.
-    EXPECT_EQ(mnu_Brief.loadoutBuilt, 1);
+    EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.loadoutBuilt, 1);
 }
 
 TEST_F(BriefScreen, AllLinesFailingShowNoDescription) {
@@ -124,14 +124,14 @@ TEST_F(BriefScreen, AllLinesFailingShowNoDescription) {
 }
 
 TEST_F(BriefScreen, UserMissionNamesItsFileAndReadsBriefOne) {
-    mnu_GameMode = 1;
-    snprintf(mnu_UserMissionName, sizeof mnu_UserMissionName, "%s", "USERMIS.ORF");
-    snprintf(mnu_UserMission.title, sizeof mnu_UserMission.title, "%s", "My Own Mission");
+    menu_Process.mnu_quick.mnu_GameMode = 1;
+    snprintf(menu_Process.mnu_quick.mnu_UserMissionName, sizeof menu_Process.mnu_quick.mnu_UserMissionName, "%s", "USERMIS.ORF");
+    snprintf(menu_Process.mnu_quick.mnu_UserMission.title, sizeof menu_Process.mnu_quick.mnu_UserMission.title, "%s", "My Own Mission");
     Enter();
     EXPECT_STREQ(world_Process.level.level_MissionNames.mission, "USERMIS.ORF");
     EXPECT_NE(strstr(AreaText("TxtMBBriefHeader"), "My Own Mission"), nullptr);
     EXPECT_STREQ(AreaText("ScrollMB"), "A mission of your own.");
-    mnu_UserMissionName[0] = 0;
+    menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
 }
 
 TEST_F(BriefScreen, HeldArrowPressesTheScrollButtonUnlessDisabled) {
@@ -153,13 +153,13 @@ TEST_F(BriefScreen, HeldArrowPressesTheScrollButtonUnlessDisabled) {
 
 TEST_F(BriefScreen, MapZoneOpensTheMapOnTheButtonPress) {
     Quick(29, 1);
-    ASSERT_NE(mnu_Brief.mapZone, nullptr);
-    EXPECT_EQ(mnu_Brief.mapZone->left, 339);
-    EXPECT_EQ(mnu_Brief.mapZone->bottom, 350);
+    ASSERT_NE(menu_Process.mnu_brief.mnu_Brief.mapZone, nullptr);
+    EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.mapZone->left, 339);
+    EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.mapZone->bottom, 350);
     // Event 2 is the left button going down.
-    chs_ListDispatch(&mnu_ZoneList, 2, 400, 200);
+    chs_ListDispatch(&menu_Process.mnu_tables.mnu_ZoneList, 2, 400, 200);
     EXPECT_EQ(app_Runner.nextState, &WndMap);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
 }
 
 TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
@@ -174,14 +174,14 @@ TEST_F(BriefScreen, AcceptHandsOverToTheTeletypeAndBackGoesToTheChoice) {
     EXPECT_EQ(app_Runner.followOn2, &net_InFlightStates[NET_STATE_BRIDGE]);
     EXPECT_EQ(world_Process.level.level_GameMode.singlePlayer, 1);
     EXPECT_EQ(world_Process.level.level_GameMode.quickMission, 1);
-    EXPECT_EQ(mnu_Brief.loadoutBuilt, 0);
+    EXPECT_EQ(menu_Process.mnu_brief.mnu_Brief.loadoutBuilt, 0);
     EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].count, 4);
     EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[0].capacity, 8);
     EXPECT_EQ(sim_Process.ord.ord_SavedStoreList.stores[1].count, 3);  // unused entries stay
     sim_Process.ord.ord_SavedStoreList = OrdLoadout{};
     // After the flight the briefing is the return state; back leaves it for
     // the quick mission screen.
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisBack(0);
     EXPECT_EQ(app_Runner.nextState, &WndQuickMis);
 }
@@ -228,9 +228,9 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     sim_Process.ord.ord_SavedStoreList.mounts[2].amount = 1;  // used 3 of key 1 (8 in stock)
     cbMisAccept(0);
     sim_Process.ord.ord_SavedStoreList = OrdLoadout{};
-    ASSERT_EQ(mnu_Pilot.usedCount, 1);
-    EXPECT_EQ(mnu_Pilot.used[0].key, 1);
-    EXPECT_EQ(mnu_Pilot.used[0].count, 3);
+    ASSERT_EQ(menu_Process.mnu_pilot.mnu_Pilot.usedCount, 1);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.used[0].key, 1);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.used[0].count, 3);
     const std::vector<uint8_t> saved = test_ReadFile("FSLOT01.sav");
     ASSERT_EQ(saved.size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_EQ(saved[MNU_PILOT_USED], 1);
@@ -245,7 +245,7 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     mnu_PilotStoreAdd(1, 16, 2);  // gained 2 of key 16 (4 in stock)
     mnu_PilotStoreAdd(1, 30, 5);  // gained a key not in stock
     Enter();
-    EXPECT_EQ(mnu_Pilot.gainedCount, 0);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.gainedCount, 0);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_RETURNED), 0);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_COMPLETED), 0);
     EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE), 2u);
@@ -256,7 +256,7 @@ TEST_F(BriefScreen, FlownCampaignMissionBooksUsedAndGainedStores) {
     WndMisBrief.leave();
     entered = false;
     ASSERT_EQ(mnu_CampLoadoutLoad(1), 1);
-    MnuCampList& list = mnu_CampLoadout.lists[1];
+    MnuCampList& list = menu_Process.mnu_camp.mnu_CampLoadout.lists[1];
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 1), 5);
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 16), 6);
     EXPECT_EQ(mnu_CampLoadoutCount(&list, 30), 5);
@@ -279,15 +279,15 @@ TEST_F(BriefScreen, ReturnedTwoGoesBackToTheMainScreen) {
     Campaign(2, 2);
     Enter();
     EXPECT_EQ(app_Runner.nextState, &WndMain);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_RETURNED), 0);
 }
 
 TEST(PilotRecord, ImageRoundTripAndShortFile) {
-    mnu_Pilot = MnuPilot{};
+    menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
     mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 3);
     mnu_PilotSet32(MNU_PILOT_CAMPAIGNS_DONE, 7);
-    mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100] = 9;
+    menu_Process.mnu_pilot.mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100] = 9;
     mnu_PilotStoreAdd(0, 4, 2);
     mnu_PilotStoreAdd(1, 5, 6);
     std::vector<uint8_t> image = mnu_PilotImage();
@@ -297,14 +297,14 @@ TEST(PilotRecord, ImageRoundTripAndShortFile) {
     EXPECT_EQ(image[MNU_PILOT_USED + 4], 4);
     EXPECT_EQ(image[MNU_PILOT_USED + 6], 2);
     EXPECT_EQ(image[MNU_PILOT_GAINED], 1);
-    mnu_Pilot = MnuPilot{};
-    ASSERT_EQ(mnu_PilotParseInto(&mnu_Pilot, image.data(), image.size()), 1);
+    menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
+    ASSERT_EQ(mnu_PilotParseInto(&menu_Process.mnu_pilot.mnu_Pilot, image.data(), image.size()), 1);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 3);
     EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_CAMPAIGNS_DONE), 7u);
-    EXPECT_EQ(mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100], 9);
-    EXPECT_EQ(mnu_Pilot.usedCount, 1);
-    EXPECT_EQ(mnu_Pilot.gained[0].count, 6);
-    EXPECT_EQ(mnu_PilotParseInto(&mnu_Pilot, image.data(), MNU_PILOT_SIZE + 1), 0);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.record[MNU_PILOT_COUNTERS_AT + 100], 9);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.usedCount, 1);
+    EXPECT_EQ(menu_Process.mnu_pilot.mnu_Pilot.gained[0].count, 6);
+    EXPECT_EQ(mnu_PilotParseInto(&menu_Process.mnu_pilot.mnu_Pilot, image.data(), MNU_PILOT_SIZE + 1), 0);
     EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), 0);
 }
 
@@ -326,7 +326,7 @@ TEST(PilotRecord, EarlierLayoutIsConvertedField_by_field) {
     old[lists + 4] = 11, old[lists + 6] = 2;  // used: key 11, count 2
     MnuPilot p{};
     ASSERT_EQ(mnu_PilotConvertOld(&p, old.data(), old.size()), 1);
-    mnu_Pilot = p;
+    menu_Process.mnu_pilot.mnu_Pilot = p;
     struct Want {
         int32_t at;
         uint32_t value;

@@ -22,19 +22,19 @@ class CampTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        mnu_CampLoadout = MnuCampBlock{MNU_CAMP_MAGIC, {}};  // the last test's heaps are gone
-        mnu_GameMode = 0;
+        menu_Process.mnu_camp.mnu_CampLoadout = MnuCampBlock{MNU_CAMP_MAGIC, {}};  // the last test's heaps are gone
+        menu_Process.mnu_quick.mnu_GameMode = 0;
     }
     void TearDown() override {
         mnu_CampLoadoutFree();
-        mnu_GameMode = 0;
+        menu_Process.mnu_quick.mnu_GameMode = 0;
         MenuTest::TearDown();
     }
     static std::vector<uint8_t> ReadAll(const char* name) {
         std::ifstream f(name, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
     }
-    MnuCampList* List(int32_t i) { return &mnu_CampLoadout.lists[i]; }
+    MnuCampList* List(int32_t i) { return &menu_Process.mnu_camp.mnu_CampLoadout.lists[i]; }
 };
 
 TEST_F(CampTest, AdjustSetAndCount) {
@@ -58,11 +58,11 @@ TEST_F(CampTest, AdjustSetAndCount) {
         EXPECT_EQ(mnu_CampLoadoutCount(l, 7), c.stored < 0 ? 0 : c.stored) << c.start << " " << c.delta;
     }
     // A quick mission: every store once, nothing stored.
-    mnu_GameMode = 1;
+    menu_Process.mnu_quick.mnu_GameMode = 1;
     EXPECT_EQ(mnu_CampLoadoutCount(List(0), 1234), 1);
     mnu_CampLoadoutAdjust(List(0), 7, 5);
     mnu_CampLoadoutSet(List(0), 8, 5);
-    mnu_GameMode = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
     EXPECT_EQ(mnu_CampLoadoutCount(List(0), 7), 6);
     EXPECT_EQ(mnu_CampLoadoutCount(List(0), 8), 0);
 }

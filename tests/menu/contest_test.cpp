@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         MissionScreensTest::SetUp();
         app_Settings.CONTEST = 0;
-        mnu_FlightStartTick = 1000;
+        menu_Process.mnu_loadout.mnu_FlightStartTick = 1000;
         app_TickCount.store(1000);
         mkdata_GamePalette(palette);
         ASSERT_EQ(mkdir("D:", 0755), 0);
@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         if (entered) WndContest.leave();
         app_Settings.CONTEST = 0;
-        mnu_FlightStartTick = 0;
+        menu_Process.mnu_loadout.mnu_FlightStartTick = 0;
         MissionScreensTest::TearDown();
     }
     uint8_t palette[768];
@@ -63,8 +63,8 @@ protected:
         return out;
     }
     void Enter(uint32_t since) {
-        app_TickCount.store(mnu_FlightStartTick + since);
-        mnu_LeaveFlag = 0;
+        app_TickCount.store(menu_Process.mnu_loadout.mnu_FlightStartTick + since);
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndContest.enter();
         entered = true;
     }
@@ -86,20 +86,20 @@ TEST_F(ContestTest, PictureByTimeAndSetting) {
         SCOPED_TRACE(c.since);
         app_Settings.CONTEST = c.contestBefore;
         Enter(c.since);
-        EXPECT_EQ(mnu_LeaveFlag, 0);
-        EXPECT_EQ(mnu_Contest.picture, c.picture);
+        EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
+        EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.picture, c.picture);
         EXPECT_EQ(app_Settings.CONTEST, c.contestAfter);
-        ASSERT_NE(mnu_Contest.background, nullptr);
-        ASSERT_EQ(mnu_Contest.width, kW);
-        ASSERT_EQ(mnu_Contest.height, kH);
-        EXPECT_EQ(std::vector<uint16_t>(mnu_Contest.background, mnu_Contest.background + kW * kH), Plain(c.picture));
+        ASSERT_NE(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
+        ASSERT_EQ(menu_Process.mnu_contest.mnu_Contest.width, kW);
+        ASSERT_EQ(menu_Process.mnu_contest.mnu_Contest.height, kH);
+        EXPECT_EQ(std::vector<uint16_t>(menu_Process.mnu_contest.mnu_Contest.background, menu_Process.mnu_contest.mnu_Contest.background + kW * kH), Plain(c.picture));
         WndContest.leave();
         entered = false;
         EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
-        EXPECT_EQ(mnu_Contest.background, nullptr);
+        EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
     }
     cbCONTESTBack(0);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
 }
 
 TEST_F(ContestTest, FailuresLeaveAtOnce) {
@@ -122,9 +122,9 @@ TEST_F(ContestTest, FailuresLeaveAtOnce) {
         if (c.setup) test_WriteText("setup.cd", c.setup);
         if (c.picture) Picture(1, c.key);
         Enter(0);
-        EXPECT_EQ(mnu_LeaveFlag, 1);
-        EXPECT_EQ(mnu_Contest.picture, 0);
-        EXPECT_EQ(mnu_Contest.background, nullptr);
+        EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
+        EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.picture, 0);
+        EXPECT_EQ(menu_Process.mnu_contest.mnu_Contest.background, nullptr);
         EXPECT_EQ(app_Settings.CONTEST, 0);
         EXPECT_EQ(WndContest.frame(), 1);
     }

@@ -11,13 +11,13 @@ class CreditsTest : public WidgetPage {
 protected:
     void SetUp() override {
         WidgetPage::SetUp();
-        mnu_Context = &ctx;
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         app_Runner = AppRunnerState{};
     }
     void TearDown() override {
         mnu_CreditsFree(&ctx);
-        mnu_Context = nullptr;
+        menu_Process.mnu_tables.mnu_Context = nullptr;
         WidgetPage::TearDown();
     }
     void LoadCredits(const std::vector<std::string>& lines, int32_t tickDelay = 0) {
@@ -37,7 +37,7 @@ protected:
     }
     static std::vector<MnuCredit*> Lines() {
         std::vector<MnuCredit*> v;
-        for (MnuCredit* l = mnu_Credits.first; l; l = l->next) v.push_back(l);
+        for (MnuCredit* l = menu_Process.mnu_credits.mnu_Credits.first; l; l = l->next) v.push_back(l);
         return v;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(CreditsTest, AStepWaitsForItsDrawAndTheDelay) {
         SCOPED_TRACE(delay);
         mnu_CreditsFree(&ctx);
         LoadCredits({"One, F10, 0"}, delay);
-        MnuCredit* l = mnu_Credits.first;
+        MnuCredit* l = menu_Process.mnu_credits.mnu_Credits.first;
         ASSERT_NE(l, nullptr);
         const float y0 = l->y;
         mnu_CreditsStep(&ctx);
@@ -91,20 +91,20 @@ TEST_F(CreditsTest, AStepWaitsForItsDrawAndTheDelay) {
 
 TEST_F(CreditsTest, ScreenReturnsAfterTheLastLineLeavesTheTop) {
     LoadCredits({"Only line, F10, 2"});
-    MnuCredit* l = mnu_Credits.first;
+    MnuCredit* l = menu_Process.mnu_credits.mnu_Credits.first;
     ASSERT_NE(l, nullptr);
     int32_t frames = 0;
-    while (!mnu_Credits.finished && frames < 200) {
+    while (!menu_Process.mnu_credits.mnu_Credits.finished && frames < 200) {
         mnu_CreditsStep(&ctx);
         DrawStep();
         frames++;
     }
-    EXPECT_TRUE(mnu_Credits.finished);
+    EXPECT_TRUE(menu_Process.mnu_credits.mnu_Credits.finished);
     EXPECT_LT(l->y, 50.0f - l->lineHeight);
     EXPECT_GE(l->y, 50.0f - l->lineHeight - 10);
     mnu_CreditsBack(0);
     EXPECT_EQ(app_Runner.nextState, &WndMain);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     // A second back does nothing more.
     app_Runner.nextState = nullptr;
     mnu_CreditsBack(0);
@@ -118,11 +118,11 @@ TEST_F(CreditsTest, ViewportNumbersOutsideTheScreenAreKeptOnIt) {
     c.lines = {"One, F10, 0"};
     test_WriteText("CRE.TXT", mkdata_CreditsBuild(c));
     mnu_CreditsLoad(&ctx, "CRE.TXT");
-    EXPECT_EQ(mnu_Credits.left, 0);
-    EXPECT_EQ(mnu_Credits.top, 480);
-    EXPECT_EQ(mnu_Credits.right, 640);
-    EXPECT_EQ(mnu_Credits.bottom, 480);
-    EXPECT_EQ(mnu_Credits.scrollRate, 480);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.left, 0);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.top, 480);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.right, 640);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.bottom, 480);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.scrollRate, 480);
     mnu_CreditsStart(&ctx);
     mnu_CreditsStep(&ctx);
     DrawStep();
@@ -134,8 +134,8 @@ TEST_F(CreditsTest, NoCreditLinesKeepTheScreenUp) {
         mnu_CreditsStep(&ctx);
         DrawStep();
     }
-    EXPECT_EQ(mnu_Credits.first, nullptr);
-    EXPECT_FALSE(mnu_Credits.finished);
+    EXPECT_EQ(menu_Process.mnu_credits.mnu_Credits.first, nullptr);
+    EXPECT_FALSE(menu_Process.mnu_credits.mnu_Credits.finished);
 }
 
 }  // namespace

@@ -182,11 +182,11 @@ TEST_F(DrawTest, AWidePopupIsCentredOn320TwoLinesHigh) {
     };
     for (const auto& c : kCases) {
         mnu_PopupShow(&ctx, text.c_str(), "F10", -1, nullptr, 0, nullptr, 0, c.flags);
-        EXPECT_EQ(mnu_Popup.rect.left, 160);
-        EXPECT_EQ(mnu_Popup.rect.right, 480);
-        EXPECT_EQ(mnu_Popup.rect.top, c.top) << c.flags;
-        EXPECT_EQ(mnu_Popup.rect.bottom, c.bottom) << c.flags;
-        EXPECT_EQ(mnu_Popup.style, 5);
+        EXPECT_EQ(menu_Process.mnu_draw.mnu_Popup.rect.left, 160);
+        EXPECT_EQ(menu_Process.mnu_draw.mnu_Popup.rect.right, 480);
+        EXPECT_EQ(menu_Process.mnu_draw.mnu_Popup.rect.top, c.top) << c.flags;
+        EXPECT_EQ(menu_Process.mnu_draw.mnu_Popup.rect.bottom, c.bottom) << c.flags;
+        EXPECT_EQ(menu_Process.mnu_draw.mnu_Popup.style, 5);
     }
     ASSERT_NE(otw_LockSurface(), nullptr);
     EXPECT_EQ(mnu_PopupDraw(&ctx), 1);

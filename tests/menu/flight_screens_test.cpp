@@ -40,7 +40,7 @@ protected:
     void TearDown() override {
         if (loadout) WndLoadOut.leave();
         ord_LoadoutEnd(0);
-        mnu_AnimeFree(&mnu_teletype_Process.mnu_AnimePageRecord);
+        mnu_AnimeFree(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
         MissionScreensTest::TearDown();
     }
     bool loadout = false;
@@ -53,12 +53,12 @@ protected:
                  (int)lrx, (int)textId);
         test_WriteText("T.WES", page);
         ASSERT_EQ(mkdata_TableWrite(".", "PAGE.BIN", {{"PAGE", {{"TEXT", text}}}}), 0);
-        mnu_AnimeLoad(&mnu_teletype_Process.mnu_AnimePageRecord, "T.WES");
+        mnu_AnimeLoad(&menu_Process.mnu_teletype.mnu_AnimePageRecord, "T.WES");
     }
     // Types until the page is done; the pen's y when each character was
     // typed.
     std::string TypeAll() {
-        MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
+        MnuAnimePage& p = menu_Process.mnu_teletype.mnu_AnimePageRecord;
         std::string rows;
         otw_LockSurface();
         for (int32_t guard = 0; guard < 1000 && !p.done; guard++) {
@@ -71,7 +71,7 @@ protected:
         return rows;
     }
     void LoadoutEnter(int32_t gameMode) {
-        mnu_GameMode = gameMode;
+        menu_Process.mnu_quick.mnu_GameMode = gameMode;
         snprintf(world_Process.level.level_MissionNames.mission, sizeof world_Process.level.level_MissionNames.mission, "%s", "F2M1.ORF");
         WndLoadOut.enter();
         loadout = true;
@@ -81,14 +81,14 @@ protected:
 
 TEST_F(FlightScreens, MissingItemShowsTheFailureAndEndsAfterEightyTicks) {
     Page("ONE TWO", 600, 5);
-    MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
+    MnuAnimePage& p = menu_Process.mnu_teletype.mnu_AnimePageRecord;
     EXPECT_EQ(p.length, 0);
     EXPECT_EQ(p.x, 10);
     EXPECT_EQ(p.y, 20);
-    mnu_teletype_Process.mnu_AnimeEndCountdown = 80;
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_teletype.mnu_AnimeEndCountdown = 80;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     int32_t draws = 0;
-    while (!mnu_LeaveFlag && draws < 200) {
+    while (!menu_Process.mnu_main.mnu_LeaveFlag && draws < 200) {
         mnu_AnimeType(&p);
         draws++;
     }
@@ -113,14 +113,14 @@ TEST_F(FlightScreens, TypingWrapsWordsAndTakesCrOnlyAsAWord) {
         // Margin 0: just wide enough for "CDEF" at the line's start.
         int32_t lrx = c.lrx ? c.lrx : 10 + 4 + font_StringWidth("CDEF", f->block.font);
         Page(c.text, lrx);
-        ASSERT_NE(mnu_teletype_Process.mnu_AnimePageRecord.font, nullptr);
+        ASSERT_NE(menu_Process.mnu_teletype.mnu_AnimePageRecord.font, nullptr);
         EXPECT_EQ(TypeAll(), c.rows) << c.text;
     }
     // The line after a "<CR>" starts at its left edge: the blank after the
     // mark is not typed as the new line's first character.
     Page("AB <CR> CD", 600);
     {
-        MnuAnimePage& p = mnu_teletype_Process.mnu_AnimePageRecord;
+        MnuAnimePage& p = menu_Process.mnu_teletype.mnu_AnimePageRecord;
         otw_LockSurface();
         for (int32_t guard = 0; guard < 100 && !p.done && *p.current != 'C'; guard++) {
             p.countdown = 0;
@@ -133,35 +133,35 @@ TEST_F(FlightScreens, TypingWrapsWordsAndTakesCrOnlyAsAWord) {
     // Typed characters wait RATE ticks, blanks WHITESPACERATE.
     Page("A B", 600);
     otw_LockSurface();
-    mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 3);
-    mnu_teletype_Process.mnu_AnimePageRecord.countdown = 0;
-    mnu_AnimeType(&mnu_teletype_Process.mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 1);
+    mnu_AnimeType(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
+    EXPECT_EQ(menu_Process.mnu_teletype.mnu_AnimePageRecord.countdown, 3);
+    menu_Process.mnu_teletype.mnu_AnimePageRecord.countdown = 0;
+    mnu_AnimeType(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
+    EXPECT_EQ(menu_Process.mnu_teletype.mnu_AnimePageRecord.countdown, 1);
     otw_UnlockSurface();
-    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
-    mnu_AnimeTick(&mnu_teletype_Process.mnu_AnimePageRecord);
-    EXPECT_EQ(mnu_teletype_Process.mnu_AnimePageRecord.countdown, 0);
+    mnu_AnimeTick(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
+    mnu_AnimeTick(&menu_Process.mnu_teletype.mnu_AnimePageRecord);
+    EXPECT_EQ(menu_Process.mnu_teletype.mnu_AnimePageRecord.countdown, 0);
 }
 
 TEST_F(FlightScreens, TeletypeSkippedInQuickMissionsTypedInCampaigns) {
-    mnu_GameMode = 1;
+    menu_Process.mnu_quick.mnu_GameMode = 1;
     mnu_MissionSelect(2, 1);
     WndAnime.enter();
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     EXPECT_EQ(app_Runner.nextState, &WndLoading);
     WndAnime.leave();
-    mnu_GameMode = 0;
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     WndAnime.enter();
-    EXPECT_EQ(mnu_LeaveFlag, 0);
-    EXPECT_GT(mnu_teletype_Process.mnu_AnimePageRecord.length, 0);
-    EXPECT_NE(mnu_teletype_Process.mnu_AnimePageRecord.background.pixels, nullptr);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
+    EXPECT_GT(menu_Process.mnu_teletype.mnu_AnimePageRecord.length, 0);
+    EXPECT_NE(menu_Process.mnu_teletype.mnu_AnimePageRecord.background.pixels, nullptr);
     WndAnime.leave();
     // A mission without a page is skipped.
     mnu_MissionSelect(2, 2);
     WndAnime.enter();
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     WndAnime.leave();
 }
 
@@ -206,7 +206,7 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
         ASSERT_NE(partner, nullptr);
         EXPECT_EQ(partner->type, mine->type);
         EXPECT_EQ(partner->count, mine->count);
-        EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, mine->type);
+        EXPECT_EQ(menu_Process.mnu_loadout.mnu_LoadoutStations[3].type, mine->type);
         emptySeen += mine->type < 0;
     }
     EXPECT_EQ(emptySeen, 1);
@@ -217,15 +217,15 @@ TEST_F(FlightScreens, StationCyclesWrapAndThePartnerMirrors) {
     EXPECT_NE(AreaText("TxtLODescPos2"), emptyWeight);
     mnu_LoadoutStorePrev(3);
     EXPECT_EQ(AreaText("TxtLODescPos2"), emptyWeight);
-    EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, -1);
-    EXPECT_EQ(mnu_Loadout.marker, 3);
-    EXPECT_EQ(mnu_Loadout.markerBlink, 8);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_LoadoutStations[3].type, -1);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.marker, 3);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.markerBlink, 8);
     // Backwards from the empty store: the option before it in the list.
     const OrdOption* before = nullptr;
     for (const OrdOption* o = h->options; o && o->type >= 0; o = o->next) before = o;
     mnu_LoadoutStorePrev(3);
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(mnu_loadout_Process.mnu_LoadoutStations[3].type, before->type);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_LoadoutStations[3].type, before->type);
 }
 
 TEST_F(FlightScreens, WeaponTextsRangeAndQuantity) {
@@ -268,35 +268,35 @@ TEST_F(FlightScreens, WeaponTextsRangeAndQuantity) {
     // A campaign shows its stock.
     mnu_PilotSet16(MNU_PILOT_SLOT, 1);
     LoadoutEnter(0);
-    mnu_StockCheck = 1;
-    mnu_CampLoadoutList = &mnu_CampLoadout.lists[1];
-    mnu_CampLoadoutSet(mnu_CampLoadoutList, missile, 6);
+    menu_Process.mnu_loadout.mnu_StockCheck = 1;
+    menu_Process.mnu_loadout.mnu_CampLoadoutList = &menu_Process.mnu_camp.mnu_CampLoadout.lists[1];
+    mnu_CampLoadoutSet(menu_Process.mnu_loadout.mnu_CampLoadoutList, missile, 6);
     mnu_LoadoutWeaponTexts(0, missile);
     EXPECT_STREQ(AreaText("TxtLOWeapText6"), "In stock: 6");
-    mnu_StockCheck = 0;
-    mnu_CampLoadoutList = nullptr;
+    menu_Process.mnu_loadout.mnu_StockCheck = 0;
+    menu_Process.mnu_loadout.mnu_CampLoadoutList = nullptr;
 }
 
 TEST_F(FlightScreens, PreviewZoomAfterTheFlyIn) {
     LoadoutEnter(1);
-    EXPECT_EQ(mnu_Loadout.distance, 589824);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.distance, 589824);
     mnu_LoadoutPreviewControl(3);  // ignored during the fly-in
-    EXPECT_EQ(mnu_Loadout.distance, 589824);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.distance, 589824);
     int32_t pitches = 0;
-    while (mnu_Loadout.flyIn > 0) {
+    while (menu_Process.mnu_loadout.mnu_Loadout.flyIn > 0) {
         mnu_LoadoutPreviewStep();
         pitches++;
     }
-    EXPECT_EQ(mnu_Loadout.distance, 589824 - 33792);
-    EXPECT_EQ(mnu_Loadout.pitch, 0);  // the spin table ran out first
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.distance, 589824 - 33792);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.pitch, 0);  // the spin table ran out first
     mnu_LoadoutPreviewControl(3);
-    EXPECT_EQ(mnu_Loadout.distance, 393216);
-    mnu_Loadout.distance = 196608 - 1;
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.distance, 393216);
+    menu_Process.mnu_loadout.mnu_Loadout.distance = 196608 - 1;
     mnu_LoadoutPreviewControl(2);
-    EXPECT_EQ(mnu_Loadout.distance, 192512);
-    mnu_Loadout.yaw = 0;
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.distance, 192512);
+    menu_Process.mnu_loadout.mnu_Loadout.yaw = 0;
     mnu_LoadoutPreviewControl(0);
-    EXPECT_EQ(mnu_Loadout.yaw, 510 * 65536);
+    EXPECT_EQ(menu_Process.mnu_loadout.mnu_Loadout.yaw, 510 * 65536);
     EXPECT_GT(pitches, 0);
 }
 
@@ -327,7 +327,7 @@ protected:
         auto at = [&](int32_t x, int32_t y) { return base + (size_t)y * (size_t)s.bytesPerRow + (size_t)x * 2; };
         for (int32_t y = 0; y < 480; y++)
             for (int32_t x = 0; x < 640; x++) memcpy(at(x, y), &fill, 2);
-        n.drawn = mnu_LoadoutPreviewDraw(mnu_Loadout.model, mnu_Loadout.yaw, mnu_Loadout.pitch, mnu_Loadout.distance);
+        n.drawn = mnu_LoadoutPreviewDraw(menu_Process.mnu_loadout.mnu_Loadout.model, menu_Process.mnu_loadout.mnu_Loadout.yaw, menu_Process.mnu_loadout.mnu_Loadout.pitch, menu_Process.mnu_loadout.mnu_Loadout.distance);
         for (int32_t y = 0; y < 480; y++)
             for (int32_t x = 0; x < 640; x++) {
                 uint16_t v;
@@ -349,14 +349,14 @@ protected:
 TEST_F(PreviewDraw, AircraftWithItsStoresMatchesTheStoredPicture) {
     const int32_t ambient = render_Object.ambient, yaw = view_LookYaw;
     LoadoutEnter(1);
-    ASSERT_NE(mnu_Loadout.model, nullptr);
-    EXPECT_STREQ(mnu_Loadout.modelName, "loadkrx.pak");
+    ASSERT_NE(menu_Process.mnu_loadout.mnu_Loadout.model, nullptr);
+    EXPECT_STREQ(menu_Process.mnu_loadout.mnu_Loadout.modelName, "loadkrx.pak");
     // A store on a station pair, seen from above and aside after the fly-in.
     for (int32_t i = 0; i < 2; i++) mnu_LoadoutStoreNext(2);
-    ASSERT_GE(mnu_loadout_Process.mnu_LoadoutStations[2].type, 0);
-    while (mnu_Loadout.flyIn > 0) mnu_LoadoutPreviewStep();
-    mnu_Loadout.yaw = 200 * 65536;
-    mnu_Loadout.pitch = 40 * 65536;
+    ASSERT_GE(menu_Process.mnu_loadout.mnu_LoadoutStations[2].type, 0);
+    while (menu_Process.mnu_loadout.mnu_Loadout.flyIn > 0) mnu_LoadoutPreviewStep();
+    menu_Process.mnu_loadout.mnu_Loadout.yaw = 200 * 65536;
+    menu_Process.mnu_loadout.mnu_Loadout.pitch = 40 * 65536;
     Result r = Draw();
     EXPECT_EQ(r.drawn, 1);
     EXPECT_GT(r.inside, 5000);
@@ -379,7 +379,7 @@ TEST_F(PreviewDraw, StandInModelAndNoModel) {
         if (!c.preview) remove("loadkrx.pak");
         if (!c.standIn) remove("boo.pak");
         LoadoutEnter(1);
-        EXPECT_STREQ(mnu_Loadout.modelName ? mnu_Loadout.modelName : "", c.name ? c.name : "");
+        EXPECT_STREQ(menu_Process.mnu_loadout.mnu_Loadout.modelName ? menu_Process.mnu_loadout.mnu_Loadout.modelName : "", c.name ? c.name : "");
         Result r = Draw();
         EXPECT_EQ(r.drawn, c.name ? 1 : 0);
         EXPECT_EQ(r.inside > 0, c.name != nullptr);

@@ -42,9 +42,9 @@ protected:
         ASSERT_NE(app_MainHwnd, 0u);
         app_QuitFlag = 0;
         app_Runner = AppRunnerState{};
-        mnu_LeaveFlag = 0;
-        mnu_process_Process.mnu_PageWindow = -1;
-        mnu_process_Process.mnu_PageSeen = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
+        menu_Process.mnu_process.mnu_PageWindow = -1;
+        menu_Process.mnu_process.mnu_PageSeen = 0;
         ticks = 0;
         onTick = nullptr;
         timer = plat_TimerSetEvent(10, [](uint32_t, uintptr_t) {
@@ -127,21 +127,21 @@ TEST_F(FrontTest, LaunchWaitEndsByRestoreByPageCloseOrByTheServiceWindow) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ticks = 0;
-        mnu_LeaveFlag = 0;
-        mnu_process_Process.mnu_PageSeen = 0;
-        mnu_process_Process.mnu_PageWindow = -1;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
+        menu_Process.mnu_process.mnu_PageSeen = 0;
+        menu_Process.mnu_process.mnu_PageWindow = -1;
         app_Runner.nextState = nullptr;
         onTick = c.act;
         mnu_OnlineServiceLaunch(0);
         onTick = nullptr;
         EXPECT_FALSE(plat_WindowIsMinimized(app_MainHwnd));
-        EXPECT_EQ(mnu_LeaveFlag, c.handsOver ? 1 : 0);
+        EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, c.handsOver ? 1 : 0);
         EXPECT_EQ(app_Runner.nextState, c.handsOver ? &WndLaunch : nullptr);
-        EXPECT_EQ(mnu_process_Process.mnu_PageSeen, c.handsOver ? 1 : 0);
+        EXPECT_EQ(menu_Process.mnu_process.mnu_PageSeen, c.handsOver ? 1 : 0);
         if (c.pageAfter == -2)
-            EXPECT_NE(mnu_process_Process.mnu_PageWindow, -1);
+            EXPECT_NE(menu_Process.mnu_process.mnu_PageWindow, -1);
         else
-            EXPECT_EQ(mnu_process_Process.mnu_PageWindow, c.pageAfter);
+            EXPECT_EQ(menu_Process.mnu_process.mnu_PageWindow, c.pageAfter);
         plat_HarnessToplevelClose("KVT Zelvoria Page");
         plat_HarnessToplevelClose("Game [NK=abc CK=def]");
     }
@@ -153,19 +153,19 @@ TEST_F(FrontTest, LaunchWithoutLauncherOrWithAnUnknownAgentRunsNothing) {
         app_Settings.CONNECT_AGENT = agent;
         mnu_OnlineServiceLaunch(-1);
         EXPECT_FALSE(plat_WindowIsMinimized(app_MainHwnd));
-        EXPECT_EQ(mnu_LeaveFlag, 0);
+        EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
         EXPECT_EQ(app_Runner.nextState, nullptr);
     }
 }
 
 TEST_F(FrontTest, OutHoverAloneStaysAtZero) {
-    mnu_HoverCount = 0;
+    menu_Process.mnu_main.mnu_HoverCount = 0;
     cbOutHover(0);
-    EXPECT_EQ(mnu_HoverCount, 0);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_HoverCount, 0);
     cbInHover(0);
     cbInHover(0);
     cbOutHover(0);
-    EXPECT_EQ(mnu_HoverCount, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_HoverCount, 1);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ protected:
     void Enter(const AppStateRecord& screen) {
         if (left) left();
         left = screen.leave;
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         screen.enter();
         mnu_TransitionFree();
     }
@@ -200,7 +200,7 @@ protected:
 
 // A pilot of slot 1 with long-running statistics.
 void Pilot(void) {
-    mnu_Pilot = MnuPilot{};
+    menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
     mnu_PilotSet16(MNU_PILOT_SLOT, 1);
     mnu_PilotCallsignSet("Maverick");
     mnu_PilotSet16(MNU_PILOT_CAMPAIGN, 1);
@@ -224,7 +224,7 @@ TEST_F(Layout, TheScreensOnTheWayToAFlight) {
     Enter(WndQuickMis);
     cbQMSel(0);
     Check("quick missions");
-    mnu_GameMode = 1;
+    menu_Process.mnu_quick.mnu_GameMode = 1;
     mnu_MissionSelect(1, 1);
     Enter(WndMisBrief);
     Check("quick mission briefing");
@@ -244,11 +244,11 @@ TEST_F(Layout, TheScreensOnTheWayToAFlight) {
 TEST_F(Layout, TheOptionPages) {
     Enter(WndOption);
     for (int32_t page = 1; page <= 6; page++) {
-        while (mnu_Option.page != page) {
-            mnu_Option.pageLock = 0;
+        while (menu_Process.mnu_option.mnu_Option.page != page) {
+            menu_Process.mnu_option.mnu_Option.pageLock = 0;
             cbOptPageTog(1);
         }
-        mnu_Option.pageLock = 0;
+        menu_Process.mnu_option.mnu_Option.pageLock = 0;
         Check(("options page " + std::to_string(page)).c_str());
     }
     cbOptRevert(0);
@@ -264,7 +264,7 @@ TEST_F(Layout, TheCampaignScreenItsPagesAndTheBriefing) {
     Check("campaign, no pilot");
     Pilot();
     mnu_PilotSave();
-    mnu_Pilot = MnuPilot{};
+    menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
     Enter(WndNewCamp);
     cbNCSlot(0);
     Check("campaign, flight statistics");
@@ -275,7 +275,7 @@ TEST_F(Layout, TheCampaignScreenItsPagesAndTheBriefing) {
     cbNCClear(0);
     Check("campaign, clear dialog");
     cbNCCancel(0);
-    mnu_GameMode = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
     Enter(WndMisBrief);
     Check("campaign briefing");
     Enter(WndStats);

@@ -25,16 +25,16 @@ class MapScreen : public MissionScreensTest {
 protected:
     void SetUp() override {
         MissionScreensTest::SetUp();
-        mnu_Brief = MnuBriefState{1, 0, 0, 0, {}, nullptr, nullptr};
-        mnu_UserMissionName[0] = 0;
-        mnu_GameMode = 1;
+        menu_Process.mnu_brief.mnu_Brief = MnuBriefState{1, 0, 0, 0, {}, nullptr, nullptr};
+        menu_Process.mnu_quick.mnu_UserMissionName[0] = 0;
+        menu_Process.mnu_quick.mnu_GameMode = 1;
         mnu_MissionSelect(29, 1);
         WndMisBrief.enter();
         mnu_TransitionFree();
         WndMisBrief.leave();
         app_MouseState.x = 620;  // away from the view
         app_MouseState.y = 10;
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndMap.enter();
         mnu_TransitionFree();
     }
@@ -45,7 +45,7 @@ protected:
     // The view as drawn, 8-bit RGB rows.
     std::vector<uint8_t> View() {
         mnu_PopupClear();
-        mnu_Map.redraw = 1;
+        menu_Process.mnu_map.mnu_Map.redraw = 1;
         uint8_t* base = otw_LockSurface();
         EXPECT_NE(base, nullptr);
         std::vector<uint8_t> rgb;
@@ -72,21 +72,21 @@ protected:
 };
 
 TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
-    ASSERT_NE(mnu_Map.picture, nullptr);
-    EXPECT_EQ(mnu_Map.pictureWidth, 1024);
-    EXPECT_EQ(mnu_Map.iconWidth, 16);
-    EXPECT_EQ(mnu_Map.iconHeight, 16);
-    ASSERT_EQ(mnu_Map.waypointCount, 5);
+    ASSERT_NE(menu_Process.mnu_map.mnu_Map.picture, nullptr);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.pictureWidth, 1024);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.iconWidth, 16);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.iconHeight, 16);
+    ASSERT_EQ(menu_Process.mnu_map.mnu_Map.waypointCount, 5);
     // Movable but the last two; the view centred on the take-off point.
-    EXPECT_EQ(mnu_Map.waypoints[2].flags, MNU_MAP_MOVABLE);
-    EXPECT_EQ(mnu_Map.waypoints[3].flags, 0);
-    EXPECT_EQ(mnu_Map.waypoints[0].type, MNU_MAP_WAYPOINT_TYPE);
-    EXPECT_EQ(mnu_Map.centreX, 416);
-    EXPECT_EQ(mnu_Map.centreY, 419);
-    EXPECT_EQ(mnu_Map.originX, 416 - 232);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.waypoints[2].flags, MNU_MAP_MOVABLE);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.waypoints[3].flags, 0);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.waypoints[0].type, MNU_MAP_WAYPOINT_TYPE);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.centreX, 416);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.centreY, 419);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originX, 416 - 232);
     int32_t shown = 0, sam = -1, bullseye = -1, tanks = -1;
-    for (int32_t i = 0; i < mnu_Map.objectCount; i++) {
-        const MnuMapObject& o = mnu_Map.objects[i];
+    for (int32_t i = 0; i < menu_Process.mnu_map.mnu_Map.objectCount; i++) {
+        const MnuMapObject& o = menu_Process.mnu_map.mnu_Map.objects[i];
         if (!(o.flags & MNU_MAP_SHOWN)) continue;
         shown++;
         if (o.type == 1 && o.subtype == 2) sam = i;
@@ -97,11 +97,11 @@ TEST_F(MapScreen, RecordsFromTheMissionAndTheRoute) {
     ASSERT_GE(sam, 0);
     ASSERT_GE(bullseye, 0);
     ASSERT_GE(tanks, 0);
-    EXPECT_TRUE(mnu_Map.objects[sam].flags & MNU_MAP_THREAT);  // by its control word 0
-    EXPECT_EQ(std::string(mnu_Map.objects[sam].label).rfind("SAM: ", 0), 0u) << mnu_Map.objects[sam].label;
-    EXPECT_STREQ(mnu_Map.objects[bullseye].label, "Bullseye");
-    EXPECT_TRUE(mnu_Map.objects[tanks].flags & MNU_MAP_THREAT);
-    EXPECT_EQ(std::string(mnu_Map.objects[tanks].label).rfind("Object: ", 0), 0u) << mnu_Map.objects[tanks].label;
+    EXPECT_TRUE(menu_Process.mnu_map.mnu_Map.objects[sam].flags & MNU_MAP_THREAT);  // by its control word 0
+    EXPECT_EQ(std::string(menu_Process.mnu_map.mnu_Map.objects[sam].label).rfind("SAM: ", 0), 0u) << menu_Process.mnu_map.mnu_Map.objects[sam].label;
+    EXPECT_STREQ(menu_Process.mnu_map.mnu_Map.objects[bullseye].label, "Bullseye");
+    EXPECT_TRUE(menu_Process.mnu_map.mnu_Map.objects[tanks].flags & MNU_MAP_THREAT);
+    EXPECT_EQ(std::string(menu_Process.mnu_map.mnu_Map.objects[tanks].label).rfind("Object: ", 0), 0u) << menu_Process.mnu_map.mnu_Map.objects[tanks].label;
 }
 
 // The route accepted on the map flies as it was drawn, flight after flight
@@ -116,14 +116,14 @@ TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
     snprintf(app_Record.gameDataName, sizeof app_Record.gameDataName, "%s", "QJGAME.BIN");
     WndMap.enter();
     mnu_TransitionFree();
-    ASSERT_NE(mnu_Popup.text, nullptr);
-    EXPECT_STREQ(mnu_Popup.text, "Waypoint");
+    ASSERT_NE(menu_Process.mnu_draw.mnu_Popup.text, nullptr);
+    EXPECT_STREQ(menu_Process.mnu_draw.mnu_Popup.text, "Waypoint");
     // Next WP: the view pans to the next point and names it at the end.
     mnu_PopupClear();
     cbMapWPR(0);
-    for (int32_t i = 0; i < MNU_MAP_PAN_STEPS && mnu_Map.panning; i++) mnu_MapPanStep();
-    ASSERT_NE(mnu_Popup.text, nullptr);
-    EXPECT_STREQ(mnu_Popup.text, "Waypoint");
+    for (int32_t i = 0; i < MNU_MAP_PAN_STEPS && menu_Process.mnu_map.mnu_Map.panning; i++) mnu_MapPanStep();
+    ASSERT_NE(menu_Process.mnu_draw.mnu_Popup.text, nullptr);
+    EXPECT_STREQ(menu_Process.mnu_draw.mnu_Popup.text, "Waypoint");
     WndMap.leave();
     EXPECT_EQ(world_Flight.level.level_GameData, nullptr);
     app_Record.gameDataName[0] = 0;
@@ -132,19 +132,19 @@ TEST_F(MapScreen, WaypointPopupsNameFromTheGameDataTexts) {
 }
 
 TEST_F(MapScreen, AcceptedRouteFliesUntilTheBriefingIsLeft) {
-    mnu_Map.waypoints[1].x += 10;
+    menu_Process.mnu_map.mnu_Map.waypoints[1].x += 10;
     cbMapAccept(0);
     const LevelWaypointList drawn = world_Process.level.level_WaypointList;
     ASSERT_EQ(drawn.count, 5);
     for (int32_t flight = 0; flight < 2; flight++) {
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         cbMisAccept(0);
         EXPECT_EQ(world_Process.level.level_WaypointList.count, 5);
         EXPECT_EQ(memcmp(world_Process.level.level_WaypointList.entries, drawn.entries, sizeof drawn.entries), 0) << flight;
     }
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisBack(0);
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMisAccept(0);
     ASSERT_EQ(world_Process.level.level_WaypointList.count, 5);
     const OrfStartItem first = mkdata_ListedMission(29, 1, "Range Practice", "").starts[0][1];
@@ -155,13 +155,13 @@ TEST_F(MapScreen, AcceptedRouteFliesUntilTheBriefingIsLeft) {
 
 TEST_F(MapScreen, ViewAtLevelsMinusOneZeroAndFour) {
     cbMapZoomOut(0);
-    ASSERT_EQ(mnu_Map.level, -1);
+    ASSERT_EQ(menu_Process.mnu_map.mnu_Map.level, -1);
     Compare(View(), "map_level_m1.bmp");
     cbMapCenter(0);
-    ASSERT_EQ(mnu_Map.level, 0);
+    ASSERT_EQ(menu_Process.mnu_map.mnu_Map.level, 0);
     Compare(View(), "map_level_0.bmp");
     for (int32_t i = 0; i < 4; i++) cbMapZoomIn(0);
-    ASSERT_EQ(mnu_Map.level, 4);
+    ASSERT_EQ(menu_Process.mnu_map.mnu_Map.level, 4);
     Compare(View(), "map_level_4.bmp");
 }
 

@@ -21,9 +21,9 @@ class MapTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        mnu_Map = MnuMapState{};
+        menu_Process.mnu_map.mnu_Map = MnuMapState{};
         mnu_MapViewReset(1024, 1024, 16, 16);
-        mnu_Map.selectedObject = mnu_Map.selectedWaypoint = -1;
+        menu_Process.mnu_map.mnu_Map.selectedObject = menu_Process.mnu_map.mnu_Map.selectedWaypoint = -1;
     }
     // Waypoints at the given picture pixels (1024-pixel picture).
     void Route(const std::vector<std::pair<int32_t, int32_t>>& pixels) {
@@ -44,7 +44,7 @@ struct View {
     int32_t level, x, y, width, height, step;
 };
 void ExpectView(const View& v, const char* what) {
-    const MnuMapState& m = mnu_Map;
+    const MnuMapState& m = menu_Process.mnu_map.mnu_Map;
     EXPECT_EQ(m.level, v.level) << what;
     EXPECT_EQ(m.originX, v.x) << what;
     EXPECT_EQ(m.originY, v.y) << what;
@@ -80,24 +80,24 @@ TEST_F(MapTest, MovesClampAtEveryEdgeAndLevel) {
     for (const Picture& p : pictures) {
         for (int32_t level = -1; level <= 4; level++) {
             mnu_MapViewReset(p.w, p.h, 16, 16);
-            while (mnu_Map.level < level) mnu_MapZoomIn();
-            while (mnu_Map.level > level) mnu_MapZoomOut();
+            while (menu_Process.mnu_map.mnu_Map.level < level) mnu_MapZoomIn();
+            while (menu_Process.mnu_map.mnu_Map.level > level) mnu_MapZoomOut();
             std::string at = std::to_string(p.w) + " level " + std::to_string(level);
             int32_t margin = level > 0 ? level : 0;
-            int32_t right = std::max(0, p.w - mnu_Map.width), bottom = std::max(0, p.h - mnu_Map.height - margin);
+            int32_t right = std::max(0, p.w - menu_Process.mnu_map.mnu_Map.width), bottom = std::max(0, p.h - menu_Process.mnu_map.mnu_Map.height - margin);
             for (int32_t i = 0; i < 1100; i++) mnu_MapMove(2);
-            EXPECT_EQ(mnu_Map.originX, right) << at;
+            EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originX, right) << at;
             for (int32_t i = 0; i < 1100; i++) mnu_MapMove(3);
-            EXPECT_EQ(mnu_Map.originY, bottom) << at;
+            EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originY, bottom) << at;
             for (int32_t i = 0; i < 1100; i++) mnu_MapMove(4);
-            EXPECT_EQ(mnu_Map.originX, 0) << at;
+            EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originX, 0) << at;
             for (int32_t i = 0; i < 1100; i++) mnu_MapMove(1);
-            EXPECT_EQ(mnu_Map.originY, 0) << at;
+            EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originY, 0) << at;
             // A small picture never takes a negative origin, zoomed either way.
             mnu_MapZoomOut();
             mnu_MapZoomIn();
-            EXPECT_GE(mnu_Map.originX, 0) << at;
-            EXPECT_GE(mnu_Map.originY, 0) << at;
+            EXPECT_GE(menu_Process.mnu_map.mnu_Map.originX, 0) << at;
+            EXPECT_GE(menu_Process.mnu_map.mnu_Map.originY, 0) << at;
         }
     }
 }
@@ -107,13 +107,13 @@ TEST_F(MapTest, CentreWithoutWaypointsAndOnTheFirst) {
     mnu_MapZoomIn();
     mnu_MapZoomIn();
     cbMapReset(0);  // no mission, no points
-    EXPECT_EQ(mnu_Map.waypointCount, 0);
-    EXPECT_EQ(mnu_Map.centreX, 232);
-    EXPECT_EQ(mnu_Map.centreY, 240);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.waypointCount, 0);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.centreX, 232);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.centreY, 240);
     ExpectView({0, 0, 0, 464, 480, 8}, "no waypoints");
     Route({{600, 700}, {650, 700}});
-    mnu_Map.centreX = mnu_Map.waypoints[0].x;
-    mnu_Map.centreY = mnu_Map.waypoints[0].y;
+    menu_Process.mnu_map.mnu_Map.centreX = menu_Process.mnu_map.mnu_Map.waypoints[0].x;
+    menu_Process.mnu_map.mnu_Map.centreY = menu_Process.mnu_map.mnu_Map.waypoints[0].y;
     mnu_MapZoomOut();
     cbMapCenter(0);
     ExpectView({0, 368, 460, 464, 480, 8}, "first waypoint");
@@ -133,40 +133,40 @@ TEST_F(MapTest, PanLandsOnItsTargetAfterTwentySteps) {
         Route({{c.toX, c.toY}, {10, 10}});
         mnu_MapPanTo(0);
         for (int32_t i = 0; i < MNU_MAP_PAN_STEPS; i++) {
-            ASSERT_TRUE(mnu_Map.panning) << i;
+            ASSERT_TRUE(menu_Process.mnu_map.mnu_Map.panning) << i;
             mnu_MapPanStep();
         }
-        EXPECT_FALSE(mnu_Map.panning);
-        EXPECT_EQ(mnu_Map.panX, c.toX) << c.fromX << "," << c.fromY;
-        EXPECT_EQ(mnu_Map.panY, c.toY) << c.fromX << "," << c.fromY;
-        EXPECT_EQ(mnu_Map.originX + mnu_Map.width / 2, c.toX);
-        EXPECT_EQ(mnu_Map.originY + mnu_Map.height / 2, c.toY);
+        EXPECT_FALSE(menu_Process.mnu_map.mnu_Map.panning);
+        EXPECT_EQ(menu_Process.mnu_map.mnu_Map.panX, c.toX) << c.fromX << "," << c.fromY;
+        EXPECT_EQ(menu_Process.mnu_map.mnu_Map.panY, c.toY) << c.fromX << "," << c.fromY;
+        EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originX + menu_Process.mnu_map.mnu_Map.width / 2, c.toX);
+        EXPECT_EQ(menu_Process.mnu_map.mnu_Map.originY + menu_Process.mnu_map.mnu_Map.height / 2, c.toY);
     }
 }
 
 TEST_F(MapTest, WaypointStepsWrapAround) {
     Route({{100, 100}, {200, 100}, {300, 100}});
-    mnu_Map.currentWaypoint = 2;
+    menu_Process.mnu_map.mnu_Map.currentWaypoint = 2;
     cbMapWPR(0);
-    EXPECT_EQ(mnu_Map.currentWaypoint, 0);
-    EXPECT_EQ(mnu_Map.selectedWaypoint, 0);
-    EXPECT_EQ(mnu_Map.panTargetX, 100);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.currentWaypoint, 0);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.selectedWaypoint, 0);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.panTargetX, 100);
     cbMapWPL(1);
-    EXPECT_EQ(mnu_Map.currentWaypoint, 2);
-    EXPECT_EQ(mnu_Map.panTargetX, 300);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.currentWaypoint, 2);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.panTargetX, 300);
     cbMapWPL(1);
-    EXPECT_EQ(mnu_Map.currentWaypoint, 1);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.currentWaypoint, 1);
 }
 
 TEST_F(MapTest, DragStopsShortOfNeighboursAndComesBackFromOutside) {
     // Snap distance 4 x (1024 / 175) = 20 pixels at level 0, origin 0.
     Route({{100, 100}, {200, 100}, {300, 100}, {400, 100}, {420, 100}});
     mnu_MapScreenRects();
-    const MnuMapObject& w1 = mnu_Map.waypoints[1];
+    const MnuMapObject& w1 = menu_Process.mnu_map.mnu_Map.waypoints[1];
     int32_t gx = w1.screen.left + 2, gy = w1.screen.top + 2;
     mnu_MapPointer(gx, gy, 1);
-    ASSERT_TRUE(mnu_Map.dragging);
-    EXPECT_EQ(mnu_Map.selectedWaypoint, 1);
+    ASSERT_TRUE(menu_Process.mnu_map.mnu_Map.dragging);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.selectedWaypoint, 1);
     // Pointer p puts the waypoint at p - 8 (half the icon) at level 0.
     mnu_MapPointer(158, 128, 1);
     EXPECT_EQ(w1.x, 150);
@@ -175,7 +175,7 @@ TEST_F(MapTest, DragStopsShortOfNeighboursAndComesBackFromOutside) {
     EXPECT_EQ(w1.x, 150);
     EXPECT_EQ(w1.y, 120);
     mnu_MapPointer(600, 100, 1);  // off the 464-wide view: back to 200, 100
-    EXPECT_FALSE(mnu_Map.dragging);
+    EXPECT_FALSE(menu_Process.mnu_map.mnu_Map.dragging);
     EXPECT_EQ(w1.x, 200);
     EXPECT_EQ(w1.y, 100);
     // Released over the view: the waypoint keeps its new place.
@@ -183,15 +183,15 @@ TEST_F(MapTest, DragStopsShortOfNeighboursAndComesBackFromOutside) {
     mnu_MapPointer(w1.screen.left + 2, w1.screen.top + 2, 1);
     mnu_MapPointer(258, 208, 1);
     mnu_MapPointer(258, 208, 0);
-    EXPECT_FALSE(mnu_Map.dragging);
+    EXPECT_FALSE(menu_Process.mnu_map.mnu_Map.dragging);
     EXPECT_EQ(w1.x, 250);
     EXPECT_EQ(w1.y, 200);
     // The last two waypoints do not move.
-    const MnuMapObject& w4 = mnu_Map.waypoints[4];
+    const MnuMapObject& w4 = menu_Process.mnu_map.mnu_Map.waypoints[4];
     mnu_MapScreenRects();
     mnu_MapPointer(w4.screen.left + 2, w4.screen.top + 2, 1);
-    EXPECT_EQ(mnu_Map.selectedWaypoint, 4);
-    EXPECT_FALSE(mnu_Map.dragging);
+    EXPECT_EQ(menu_Process.mnu_map.mnu_Map.selectedWaypoint, 4);
+    EXPECT_FALSE(menu_Process.mnu_map.mnu_Map.dragging);
 }
 
 TEST_F(MapTest, LabelKeysByTypeAndSubtype) {
@@ -220,7 +220,7 @@ TEST_F(MapTest, LabelKeysByTypeAndSubtype) {
 
 TEST_F(MapTest, AcceptWritesTheRouteBackAndRefusesMoreThanThirtyTwo) {
     Route({{100, 100}, {200, 300}, {1023, 0}});
-    mnu_Map.waypoints[1].x = 250;
+    menu_Process.mnu_map.mnu_Map.waypoints[1].x = 250;
     world_Process.level.level_WaypointList = LevelWaypointList{};
     mnu_MapWaypointsWrite();
     ASSERT_EQ(world_Process.level.level_WaypointList.count, 3);

@@ -19,8 +19,8 @@ class MissionScreensTest : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        mnu_MissionList = nullptr;  // its records went with the last test's heaps
-        mnu_MissionCount = 0;
+        menu_Process.mnu_quick.mnu_MissionList = nullptr;  // its records went with the last test's heaps
+        menu_Process.mnu_quick.mnu_MissionCount = 0;
         ASSERT_EQ(otw_OpenDisplay(640, 480, 2, 0, 0), 0);
         pal_BuildHighColourTables();
         ASSERT_EQ(mkdata_WriteSoundTriggers("."), 0);
@@ -29,10 +29,10 @@ protected:
         ASSERT_EQ(mkdata_WriteFlightScreens("."), 0);
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         mnu_ScriptLoad("KRX.MNU", &ctx);
-        mnu_Context = &ctx;
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         app_Runner = AppRunnerState{};
-        mnu_Pilot = MnuPilot{};
+        menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
         sim_Process.ord.ord_SavedStoreList = OrdLoadout{};  // an accepted briefing of an earlier test set it
         mnu_MissionListReset();
     }
@@ -42,8 +42,8 @@ protected:
         mnu_CursorRelease();
         mnu_AcceptKeyCallbackSet(nullptr);
         mnu_CancelKeyCallbackSet(nullptr);
-        mnu_Context = nullptr;
-        mnu_GameMode = 0;
+        menu_Process.mnu_tables.mnu_Context = nullptr;
+        menu_Process.mnu_quick.mnu_GameMode = 0;
         MenuTest::TearDown();
         otw_CloseDisplay();
     }

@@ -186,10 +186,10 @@ protected:
         MenuTest::SetUp();
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         Load(mkdata_MenuScript());
-        mnu_Context = &ctx;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
     }
     void TearDown() override {
-        mnu_Context = nullptr;
+        menu_Process.mnu_tables.mnu_Context = nullptr;
         MenuTest::TearDown();
     }
     int32_t State(const char* button) { return mnu_ButtonGetState(&ctx, button); }
@@ -262,23 +262,23 @@ TEST_F(MultiScreenTest, ConnectionTypeAndSerialPortWrap) {
 }
 
 TEST_F(MultiScreenTest, CancelledPasswordDialogLeavesTheScreenReady) {
-    mnu_multi_Process.mnu_Multi.joining = 1;
-    mnu_multi_Process.mnu_Multi.pwOpen = 1;
-    mnu_multi_Process.mnu_Multi.pwAccepted = 1;
+    menu_Process.mnu_multi.mnu_Multi.joining = 1;
+    menu_Process.mnu_multi.mnu_Multi.pwOpen = 1;
+    menu_Process.mnu_multi.mnu_Multi.pwAccepted = 1;
     cbMPPwCancel(0);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.pwOpen, 0);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.pwAccepted, 0);
-    mnu_multi_Process.mnu_Multi.joining = 0;
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.pwOpen, 0);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.pwAccepted, 0);
+    menu_Process.mnu_multi.mnu_Multi.joining = 0;
     // A search starts again: the type's connection (IPX has no transport
     // here) fails with error 1 and the search is off, nothing is stuck.
     app_Settings.CURRENT_PROVIDER = 0;
     cbMPSearch(0);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_NONE);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 1);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.errorCountdown, MNU_MP_ERROR_FRAMES);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_NONE);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.error, 1);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.errorCountdown, MNU_MP_ERROR_FRAMES);
     // The error shows for its frames, then the status is idle again.
     for (int32_t i = 0; i <= MNU_MP_ERROR_FRAMES; i++) mnu_MultiStatusUpdate();
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 0);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.error, 0);
     net_DriverClose();
 }
 
@@ -294,7 +294,7 @@ protected:
         MenuTest::SetUp();
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         Load(mkdata_MenuScript());
-        mnu_Context = &ctx;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
         app_Runner = AppRunnerState{};
         net_Process.client.Client_LaunchStatus = 0;
         app_TimerInterval = 25;
@@ -307,7 +307,7 @@ protected:
         app_KeepRunningFlag = 0;
         WndLaunch.leave();
         net_DriverClose();
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         MultiScreenTest::TearDown();
     }
     std::string Line(int32_t i) {
@@ -320,8 +320,8 @@ protected:
     }
     // Frames until the steps have run and stopped (or `limit` frames).
     void Frames(int32_t limit) {
-        for (int32_t i = 0; i < limit && !mnu_LeaveFlag; i++) {
-            mnu_trans_Process.mnu_Transition.running = 0;
+        for (int32_t i = 0; i < limit && !menu_Process.mnu_main.mnu_LeaveFlag; i++) {
+            menu_Process.mnu_trans.mnu_Transition.running = 0;
             if (WndLaunch.frame()) break;
         }
     }
@@ -330,20 +330,20 @@ protected:
 TEST_F(LaunchScreenTest, WithoutAPageTitleTheStepsStillRunAndFindNothing) {
     WndLaunch.enter();
     EXPECT_EQ(Line(0), Text("LAUNCH_CFG_ERROR"));
-    EXPECT_EQ(mnu_LaunchPage.address[0], 0);
+    EXPECT_EQ(menu_Process.mnu_launch.mnu_LaunchPage.address[0], 0);
     Frames(4);
     EXPECT_EQ(Line(1), Text("LAUNCH_TRYING"));
     // The connecting line is overwritten by the time-out's.
     EXPECT_EQ(Line(2), Text("LAUNCH_NOT_FOUND"));
     EXPECT_EQ(Line(3), " ");
-    EXPECT_EQ(mnu_LeaveFlag, 0);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
 }
 
 TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
     ASSERT_EQ(plat_HarnessToplevelOpen(("KVT [NK=" + Encode("127.0.0.1:9") + "&CK=" + Encode("3")).c_str()), 0);
     WndLaunch.enter();
-    EXPECT_STREQ(mnu_LaunchPage.address, "127.0.0.1");
-    EXPECT_STREQ(mnu_LaunchPage.port, "9");
+    EXPECT_STREQ(menu_Process.mnu_launch.mnu_LaunchPage.address, "127.0.0.1");
+    EXPECT_STREQ(menu_Process.mnu_launch.mnu_LaunchPage.port, "9");
     Frames(2);  // starts the steps and shows the first line
     EXPECT_EQ(Line(0), Text("LAUNCH_TRYING"));
     // Escape is the cancel key: the connecting step sees it on its first
@@ -352,7 +352,7 @@ TEST_F(LaunchScreenTest, GoingBackEndsAStepInTheSameFrame) {
     uint32_t before = app_TickCount.load();
     EXPECT_EQ(WndLaunch.frame(), 0);
     EXPECT_LT(app_TickCount.load() - before, 100u);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     EXPECT_EQ(app_Runner.nextState, &WndMulti);
     EXPECT_EQ(Line(1).rfind(Text("LAUNCH_CONNECTING"), 0), 0u) << Line(1);
     EXPECT_EQ(Line(2), " ") << "nothing more shown once leaving";
@@ -365,7 +365,7 @@ TEST_F(LaunchScreenTest, RefusalAfterAFlightIsShownAndHoldsTheSteps) {
     WndLaunch.enter();
     EXPECT_EQ(Line(1), Text("LAUNCH_SIDEFULL"));
     EXPECT_EQ(app_Runner.nextState, &WndMulti);
-    EXPECT_EQ(mnu_LeaveFlag, 0);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);
     Frames(3);
     EXPECT_EQ(Line(2), " ") << "no connection was started";
 }
@@ -437,18 +437,18 @@ TEST_F(MultiScreenTest, ModemSearchJoinsTheFirstSessionAtOnce) {
     strcpy(app_Settings.PHONE_NUMBER, "555-0100");
     app_Settings.GAME_PASSWORD[0] = 0;
     app_Runner = AppRunnerState{};
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     cbMPSearch(0);
-    ASSERT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_MODEM) << mnu_multi_Process.mnu_Multi.error;
+    ASSERT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_MODEM) << menu_Process.mnu_multi.mnu_Multi.error;
     // The first enumeration goes out after 80 frames; the session it finds
     // is joined in that frame, without the join button.
-    for (int32_t i = 0; i < 81 && !mnu_LeaveFlag; i++) mnu_MultiStatusUpdate();
+    for (int32_t i = 0; i < 81 && !menu_Process.mnu_main.mnu_LeaveFlag; i++) mnu_MultiStatusUpdate();
     EXPECT_EQ(g_modem.opens, 1);
-    EXPECT_EQ(mnu_LeaveFlag, 1) << mnu_multi_Process.mnu_Multi.error;
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1) << menu_Process.mnu_multi.mnu_Multi.error;
     EXPECT_EQ(app_Runner.nextState, &WndLoading);
     EXPECT_EQ(app_Runner.followOn1, &WndMulti);
     EXPECT_EQ(net_Process.driver.net_Counters.serverPlayer, 7u);
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     mnu_MultiReset();
     net_DriverClose();
     plat_DplaySet(nullptr);
@@ -461,8 +461,8 @@ TEST_F(MultiScreenTest, ModemWithoutPhoneNumberIsRefused) {
     app_Settings.PHONE_NUMBER[0] = 0;
     mnu_MultiReset();
     cbMPSearch(0);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.searchKind, MNU_SEARCH_NONE);
-    EXPECT_EQ(mnu_multi_Process.mnu_Multi.error, 9);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.searchKind, MNU_SEARCH_NONE);
+    EXPECT_EQ(menu_Process.mnu_multi.mnu_Multi.error, 9);
     net_DriverClose();
     plat_DplaySet(nullptr);
 }

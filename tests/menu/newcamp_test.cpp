@@ -24,8 +24,8 @@ protected:
     void SetUp() override {
         MissionScreensTest::SetUp();
         ASSERT_EQ(mkdata_WriteCampScreens("."), 0);
-        mnu_NewCamp = MnuNewCampState{};
-        mnu_NewCamp.selected = -1;
+        menu_Process.mnu_newcamp.mnu_NewCamp = MnuNewCampState{};
+        menu_Process.mnu_newcamp.mnu_NewCamp.selected = -1;
     }
     void TearDown() override {
         if (entered) WndNewCamp.leave();
@@ -99,7 +99,7 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
         std::remove("FSLOT03.sav");
         std::remove("FSLOT03.sav.bad");
         if (c.size) test_WriteFile("FSLOT03.sav", PilotFile("Ace", c.size));
-        mnu_Pilot = MnuPilot{};
+        menu_Process.mnu_pilot.mnu_Pilot = MnuPilot{};
         mnu_PilotSet16(MNU_PILOT_SLOT, 3);
         mnu_PilotLoad();
         MnuPilot p;
@@ -117,7 +117,7 @@ TEST_F(NewCampTest, PilotFileLoadRules) {
         EXPECT_EQ(mnu_PilotGet32(MNU_PILOT_RUNTIME), 0u);
         if (c.read == 1) {
             char name[32];
-            mnu_PilotCallsign(&mnu_Pilot, name, sizeof name);
+            mnu_PilotCallsign(&menu_Process.mnu_pilot.mnu_Pilot, name, sizeof name);
             EXPECT_STREQ(name, "Ace");
             const std::vector<uint8_t> f = PilotFile("Ace", c.size);
             EXPECT_EQ(mnu_PilotGet16(MNU_PILOT_CAMPAIGN), f[MNU_PILOT_CAMPAIGN] | f[MNU_PILOT_CAMPAIGN + 1] << 8);
@@ -199,12 +199,12 @@ TEST_F(NewCampTest, SaveKeepsUnreadBytesAndQuickModeNeverWrites) {
     for (int32_t at : {MNU_PILOT_RETURNED, MNU_PILOT_COMPLETED}) file[at] = file[at + 1] = 0;
     memset(&file[MNU_PILOT_RUNTIME], 0, 4);
     file[MNU_PILOT_SLOT] = 2, file[MNU_PILOT_SLOT + 1] = 0;
-    mnu_GameMode = 1;
+    menu_Process.mnu_quick.mnu_GameMode = 1;
     EXPECT_EQ(mnu_PilotSaveResult(), 0);
     std::remove("FSLOT02.sav");
     mnu_PilotSave();
     EXPECT_FALSE(Exists("FSLOT02.sav"));
-    mnu_GameMode = 0;
+    menu_Process.mnu_quick.mnu_GameMode = 0;
     EXPECT_EQ(mnu_PilotSaveResult(), 1);
     EXPECT_EQ(test_ReadFile("FSLOT02.sav"), file);
     // Without a slot nothing is written either.
@@ -227,11 +227,11 @@ TEST_F(NewCampTest, CallsignIsBounded) {
     memset(&file[MNU_PILOT_CALLSIGN], 'x', 40);  // no terminator within the field: no pilot's
     test_WriteFile("FSLOT05.sav", file);
     Enter();
-    EXPECT_STREQ(mnu_NewCamp.names[4], "");
+    EXPECT_STREQ(menu_Process.mnu_newcamp.mnu_NewCamp.names[4], "");
     EXPECT_EQ(test_ReadFile("FSLOT05.sav.bad"), file);
     std::remove("FSLOT05.sav.bad");
     mnu_PilotCallsignSet("abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(memcmp(mnu_Pilot.record + MNU_PILOT_CALLSIGN, "abcdefghijklmnopqrstu\0", 22), 0);
+    EXPECT_EQ(memcmp(menu_Process.mnu_pilot.mnu_Pilot.record + MNU_PILOT_CALLSIGN, "abcdefghijklmnopqrstu\0", 22), 0);
 }
 
 TEST_F(NewCampTest, EmptySlotStartsNameEntryAndAnEmptyNameClearsIt) {
@@ -250,16 +250,16 @@ TEST_F(NewCampTest, EmptySlotStartsNameEntryAndAnEmptyNameClearsIt) {
     EXPECT_STREQ(AreaText("EntryNCSlot1"), "Empty");
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCEdit"), MNU_STATE_DISABLED);
     cbNCAccept(0);
-    EXPECT_EQ(mnu_LeaveFlag, 0);  // no unnamed pilot flies
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0);  // no unnamed pilot flies
     // A name: saved, shown, and the pilot buttons come alive.
     cbNCEdit(0);
-    snprintf(mnu_NewCamp.names[1], MNU_SLOT_NAME, "%s", "Goose");
+    snprintf(menu_Process.mnu_newcamp.mnu_NewCamp.names[1], MNU_SLOT_NAME, "%s", "Goose");
     e->callback(0);
     EXPECT_EQ(test_ReadFile("FSLOT02.sav").size(), (size_t)MNU_PILOT_SIZE);
     EXPECT_STREQ(AreaText("TxtNCCallsignStats"), "Goose");
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnNCAccept"), MNU_STATE_NORMAL);
     cbNCAccept(0);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
     EXPECT_EQ(app_Runner.followOn1, &WndNewCamp);
 }
@@ -272,7 +272,7 @@ TEST_F(NewCampTest, ClearingDeletesThePilotAndItsCampaignFile) {
     EXPECT_STREQ(AreaText("EntryNCSlot5"), "Iceman");
     // Cancel keeps both files.
     cbNCClear(0);
-    EXPECT_EQ(mnu_NewCamp.dialogOpen, 1);
+    EXPECT_EQ(menu_Process.mnu_newcamp.mnu_NewCamp.dialogOpen, 1);
     cbNCCancel(0);
     EXPECT_TRUE(Exists("FSLOT06.sav"));
     EXPECT_TRUE(Exists("FSLOT06.cmp"));
@@ -313,7 +313,7 @@ TEST_F(NewCampTest, CampaignSteppingWrapsAndResumes) {
     test_WriteFile("FSLOT01.sav", f);
     Enter();
     cbNCSlot(0);
-    const int32_t found = mnu_MissionFileCounts[0];
+    const int32_t found = menu_Process.mnu_quick.mnu_MissionFileCounts[0];
     ASSERT_EQ(found, 3);  // campaigns 1, 2 and 3 in the data set
     struct Step {
         int32_t step, campaign, mission;
@@ -341,15 +341,15 @@ TEST_F(NewCampTest, CompletedCampaignsShowThatManyMedals) {
     Enter();
     cbNCSlot(6);
     cbNCStatTog(-1);  // wraps to the medals
-    EXPECT_EQ(mnu_NewCamp.subPage, 2);
+    EXPECT_EQ(menu_Process.mnu_newcamp.mnu_NewCamp.subPage, 2);
     EXPECT_STREQ(AreaText("TxtNCSubPage"), "Medals");
     for (int32_t m = 1; m <= MNU_MEDALS; m++) {
         const std::string area = "WndNCMedal" + std::to_string(m);
         EXPECT_EQ(Frame(area.c_str()), m <= 3 ? 1 : 0) << area;
-        EXPECT_EQ(mnu_NewCamp.medalZones[m - 1] != nullptr, m <= 3) << area;
+        EXPECT_EQ(menu_Process.mnu_newcamp.mnu_NewCamp.medalZones[m - 1] != nullptr, m <= 3) << area;
     }
     // Hovering a medal lights it and names it; leaving clears the name.
-    chs_Zone* z = mnu_NewCamp.medalZones[1];
+    chs_Zone* z = menu_Process.mnu_newcamp.mnu_NewCamp.medalZones[1];
     chs_ZoneSend(z, CHS_ENTER);
     EXPECT_EQ(Frame("WndNCMedal2"), 2);
     EXPECT_STREQ(AreaText("TxtNCMedalText"), "Silver Wing");
@@ -357,8 +357,8 @@ TEST_F(NewCampTest, CompletedCampaignsShowThatManyMedals) {
     EXPECT_EQ(Frame("WndNCMedal2"), 1);
     EXPECT_STREQ(AreaText("TxtNCMedalText"), "");
     cbNCStatTog(+1);  // back to the statistics: the zones go
-    EXPECT_EQ(mnu_NewCamp.subPage, 0);
-    for (chs_Zone* zone : mnu_NewCamp.medalZones) EXPECT_EQ(zone, nullptr);
+    EXPECT_EQ(menu_Process.mnu_newcamp.mnu_NewCamp.subPage, 0);
+    for (chs_Zone* zone : menu_Process.mnu_newcamp.mnu_NewCamp.medalZones) EXPECT_EQ(zone, nullptr);
 }
 
 TEST_F(NewCampTest, StatisticsTexts) {
@@ -393,7 +393,7 @@ TEST_F(NewCampTest, StatisticsTexts) {
     mnu_PilotSet32(MNU_PILOT_CANNON + 4, 25);
     mnu_PilotSet32(MNU_PILOT_TIME, 75);
     mnu_PilotSet32(MNU_PILOT_SCORE, 1234);
-    mnu_Pilot.record[MNU_PILOT_RETIRED] = 1;
+    menu_Process.mnu_pilot.mnu_Pilot.record[MNU_PILOT_RETIRED] = 1;
     MnuTextArea* v = mnu_TextAreaFind(&ctx, "TxtStScoreStats");
     ASSERT_NE(v, nullptr);
     const int32_t left = v->left;

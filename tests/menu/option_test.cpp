@@ -74,10 +74,10 @@ protected:
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         test_WriteFile("INPUTMAP.BIN", mkdata_InputMapBuild());
         mnu_ScriptLoad("KRX.MNU", &ctx);
-        mnu_Context = &ctx;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
         cfg_SettingsDefaults();
         app_Runner = AppRunnerState{};
-        mnu_Option = MnuOptionState{};
+        menu_Process.mnu_option.mnu_Option = MnuOptionState{};
     }
     void TearDown() override {
         if (entered) WndOption.leave();
@@ -87,7 +87,7 @@ protected:
         mnu_CancelKeyCallbackSet(nullptr);
         inmap_MapClose();
         inmap_ResourceFree();
-        mnu_Context = nullptr;
+        menu_Process.mnu_tables.mnu_Context = nullptr;
         MenuTest::TearDown();
         otw_CloseDisplay();
     }
@@ -101,11 +101,11 @@ protected:
         entered = false;
     }
     void Page(int32_t page) {
-        while (mnu_Option.page != page) {
-            mnu_Option.pageLock = 0;  // the draw clears it between changes
+        while (menu_Process.mnu_option.mnu_Option.page != page) {
+            menu_Process.mnu_option.mnu_Option.pageLock = 0;  // the draw clears it between changes
             cbOptPageTog(1);
         }
-        mnu_Option.pageLock = 0;
+        menu_Process.mnu_option.mnu_Option.pageLock = 0;
     }
     const char* Text(const char* area) {
         MnuTextArea* a = mnu_TextAreaFind(&ctx, area);
@@ -117,7 +117,7 @@ protected:
     }
     // The first input of the page's kind of the action on that row.
     static const _INMAP_INPUT* Key(int32_t row) {
-        _INMAP_ACTION* a = mnu_Option.actions[mnu_Option.top + row];
+        _INMAP_ACTION* a = menu_Process.mnu_option.mnu_Option.actions[menu_Process.mnu_option.mnu_Option.top + row];
         for (const _INMAP_INPUT* in = a->inputHead; in; in = in->actionNext)
             if (in->kind == INMAP_KIND_KEYBOARD) return in;
         return nullptr;
@@ -148,10 +148,10 @@ TEST_F(OptionScreen, SlidersEndAtTheirMaximumAndLeaveTheOthersAlone) {
     app_Settings.SFX_VOLUME = 200;
     app_Settings.MUSIC_VOLUME = 201;  // no knob place gives exactly this value
     Enter();
-    ASSERT_EQ(mnu_Option.knobWidth, kKnobW);
-    EXPECT_EQ(mnu_Option.knobs[0]->left, mnu_OptSliderKnobX(MNU_OPT_SFX, 200, kKnobW));
+    ASSERT_EQ(menu_Process.mnu_option.mnu_Option.knobWidth, kKnobW);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.knobs[0]->left, mnu_OptSliderKnobX(MNU_OPT_SFX, 200, kKnobW));
     for (int32_t i = 0; i < 60; i++) cbOptSliderAdd(MNU_OPT_SFX);
-    EXPECT_EQ(mnu_Option.knobs[0]->left, kRightEnd);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.knobs[0]->left, kRightEnd);
     EXPECT_EQ(app_Settings.SFX_VOLUME, 255);
     for (int32_t i = 0; i < 60; i++) cbOptSliderAdd(MNU_OPT_TEXTURE);
     EXPECT_EQ(app_Settings.TEXTURE_DISTANCE, 26);
@@ -187,7 +187,7 @@ TEST_F(OptionScreen, TogglesChangeOnlyTheirSetting) {
     };
     for (const auto& c : kCases) {
         *c.setting = c.before;
-        mnu_Allow1024 = c.allow1024;
+        menu_Process.mnu_main.mnu_Allow1024 = c.allow1024;
         AppSettings before = s;
         cbOptTog(c.argument);
         EXPECT_EQ(*c.setting, c.after) << c.argument;
@@ -206,29 +206,29 @@ TEST_F(OptionScreen, TogglesChangeOnlyTheirSetting) {
 TEST_F(OptionScreen, CtrlHeldBindsWithCtrlAndEscapeChangesNothing) {
     Enter();
     Page(5);
-    ASSERT_GT(mnu_Option.count, MNU_OPT_ROWS);
+    ASSERT_GT(menu_Process.mnu_option.mnu_Option.count, MNU_OPT_ROWS);
     // Escape: the old binding stays, the capture ends.
     const _INMAP_INPUT* old = Key(0);
     ASSERT_NE(old, nullptr);
     int32_t oldCode = old->code, oldMods = old->modifiers;
     cbOptRemap(0);
-    EXPECT_EQ(mnu_Option.capturing, 1);
-    EXPECT_EQ(mnu_KeyCapture, 1);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.capturing, 1);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_KeyCapture, 1);
     mnu_OptKeyWatch(27, 1);
-    EXPECT_EQ(mnu_Option.capturing, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.capturing, 0);
     EXPECT_EQ(Key(0)->code, oldCode);
     EXPECT_EQ(Key(0)->modifiers, oldMods);
-    EXPECT_EQ(mnu_Option.mapChanged, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.mapChanged, 0);
     EXPECT_STREQ(Text("TxtOptP5Status"), String("OPT_INPUT_OFF"));
     mnu_OptKeyWatch(27, 0);
-    EXPECT_EQ(mnu_KeyCapture, 0);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_KeyCapture, 0);
 
     // Ctrl held, then Q: bound with Ctrl, the row shows it.
     cbOptRemap(0);
     mnu_OptKeyWatch(17, 1);
-    EXPECT_EQ(mnu_Option.modifiers, INMAP_MOD_CTRL);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.modifiers, INMAP_MOD_CTRL);
     mnu_OptKeyWatch('Q', 1);
-    EXPECT_EQ(mnu_Option.capturing, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.capturing, 0);
     ASSERT_NE(Key(0), nullptr);
     EXPECT_EQ(Key(0)->code, 'Q');
     EXPECT_EQ(Key(0)->modifiers, INMAP_MOD_CTRL);
@@ -236,11 +236,11 @@ TEST_F(OptionScreen, CtrlHeldBindsWithCtrlAndEscapeChangesNothing) {
     for (const _INMAP_INPUT* in = Key(0)->action->inputHead; in; in = in->actionNext)
         keys += in->kind == INMAP_KIND_KEYBOARD ? 1 : 0;
     EXPECT_EQ(keys, 1);
-    EXPECT_EQ(mnu_Option.mapChanged, 1);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.mapChanged, 1);
     EXPECT_EQ(std::string(mnu_OptRowBinding(0)), std::string(String("OPT_CTRL")) + "-Q");
     mnu_OptKeyWatch('Q', 0);
     mnu_OptKeyWatch(17, 0);
-    EXPECT_EQ(mnu_KeyCapture, 0);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_KeyCapture, 0);
 }
 
 TEST_F(OptionScreen, TwoActionsOnOneKeyShowTheMarker) {
@@ -301,19 +301,19 @@ TEST_F(OptionScreen, FewActionsNeedNoScrollingAndRowsBeyondDoNothing) {
                    "VERSION_NUMBER 56\r\nKEYBOARD STANDARD\r\nAUTO_LEVEL L\r\nBRAKE B\r\nNO_SUCH_ACTION X\r\n");
     Enter();
     Page(5);
-    EXPECT_EQ(mnu_Option.count, 2);
-    EXPECT_EQ(mnu_Option.knobStep, 0.0f);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.count, 2);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.knobStep, 0.0f);
     mnu_OptScrollButtonsUpdate();
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnOpt5Up"), MNU_STATE_DISABLED);
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnOpt5Down"), MNU_STATE_DISABLED);
     cbOptRemapPage(1);
-    EXPECT_EQ(mnu_Option.top, 0);
-    EXPECT_EQ(mnu_Option.remapKnob->top, MNU_OPT_KNOB_TOP);
-    mnu_ZoneList.y = MNU_OPT_KNOB_BOTTOM;
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.top, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.remapKnob->top, MNU_OPT_KNOB_TOP);
+    menu_Process.mnu_tables.mnu_ZoneList.y = MNU_OPT_KNOB_BOTTOM;
     mnu_OptScrollDrag(nullptr, 0);
-    EXPECT_EQ(mnu_Option.top, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.top, 0);
     cbOptRemap(5);
-    EXPECT_EQ(mnu_Option.capturing, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.capturing, 0);
     EXPECT_EQ(mnu_ButtonGetState(&ctx, "BtnOpt5Item6"), MNU_STATE_DISABLED);
     EXPECT_STREQ(Text("TxtRemapItem3A"), "");
 }
@@ -324,29 +324,29 @@ TEST_F(OptionScreen, RevertDropsUnsavedBindings) {
     int32_t code = Key(0)->code;
     Capture(0, VK_F12);
     cbOptRevert(0);
-    EXPECT_EQ(mnu_Option.dialogOpen, 1);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 1);
     EXPECT_NE(strstr(Text("TxtDlgText"), String("OPT_PAGE5_TITLE")), nullptr);
     cbOptOk(0);
-    EXPECT_EQ(mnu_Option.dialogOpen, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 0);
     EXPECT_EQ(Key(0)->code, code);
-    EXPECT_EQ(mnu_Option.mapChanged, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.mapChanged, 0);
 }
 
 TEST_F(OptionScreen, ThreeDDialogWithoutACard) {
     Enter();
-    mnu_Option.pageLock = 1;
+    menu_Process.mnu_option.mnu_Option.pageLock = 1;
     cbOptVidQuestion(0);  // during a page change: nothing
-    EXPECT_EQ(mnu_Option.dialogOpen, 0);
-    mnu_Option.pageLock = 0;
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 0);
+    menu_Process.mnu_option.mnu_Option.pageLock = 0;
     cbOptVidQuestion(0);
-    EXPECT_EQ(mnu_Option.dialogOpen, 1);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 1);
     EXPECT_STREQ(Text("Txt3DDlgLine1"), String("OPT_3D_NOTDETECTED"));
     EXPECT_EQ(std::string(Text("Txt3DDlgLine2")), std::string(String("OPT_STATUS")) + ": " + String("NOT_AVAIL"));
     EXPECT_STREQ(Text("Txt3DDlgLine3"), "");
     EXPECT_STREQ(Text("TxtOptScreen3D"), String("NOTAVAIL"));
     EXPECT_EQ(app_Settings.ENABLE_3D, 0);
     cbOptVidOK(0);
-    EXPECT_EQ(mnu_Option.dialogOpen, 0);
+    EXPECT_EQ(menu_Process.mnu_option.mnu_Option.dialogOpen, 0);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ namespace {
 class OrdStock : public OrdEnv {
 protected:
     MnuCampList stock_ = {};
-    const ScopedValue<int32_t> keepCheck_{mnu_StockCheck, 0};
-    const ScopedValue<int32_t> keepFamily_{mnu_AircraftFamily, 0};
-    const ScopedValue<int32_t> keepMode_{mnu_GameMode, 0};
-    const ScopedValue<void*> keepList_{mnu_CampLoadoutList, &stock_};
+    const ScopedValue<int32_t> keepCheck_{menu_Process.mnu_loadout.mnu_StockCheck, 0};
+    const ScopedValue<int32_t> keepFamily_{menu_Process.mnu_loadout.mnu_AircraftFamily, 0};
+    const ScopedValue<int32_t> keepMode_{menu_Process.mnu_quick.mnu_GameMode, 0};
+    const ScopedValue<void*> keepList_{menu_Process.mnu_loadout.mnu_CampLoadoutList, &stock_};
 
     void SetUp() override {
         OrdEnv::SetUp();
@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(OrdStock, HardpointsOfTheSecondFamily) {
-    mnu_AircraftFamily = 1;
+    menu_Process.mnu_loadout.mnu_AircraftFamily = 1;
     ord_LoadoutBegin();
     EXPECT_EQ(ord_HardpointPartner("HardPoint 3"), ord_HardpointFind("HardPoint 5"));
     EXPECT_EQ(ord_HardpointFindByStation(86), ord_HardpointFind("HardPoint 2"));
@@ -49,7 +49,7 @@ TEST_F(OrdStock, HardpointsOfTheSecondFamily) {
 }
 
 TEST_F(OrdStock, AnOptionWithoutStockIsOfferedNowhere) {
-    mnu_StockCheck = 1;
+    menu_Process.mnu_loadout.mnu_StockCheck = 1;
     for (int32_t t = 0; t < WEAPON_TYPES; t++) mnu_CampLoadoutSet(&stock_, t, t == 16 ? 0 : 4);
     ord_LoadoutBegin();
     int32_t n;

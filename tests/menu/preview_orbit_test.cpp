@@ -34,18 +34,18 @@ TEST_F(ViewEnv, PreviewOrbitDrawsIntoThePreviewSurface) {
     model.radius = 0x200000;
     plane.model = &model;
     plane.position.y = 0;  // below the terrain: the preview has no terrain step
-    mnu_preview_Process.mnu_PreviewSurface.width = 123;
+    menu_Process.mnu_preview.mnu_PreviewSurface.width = 123;
     view_ProjectionCentreY = 77;
     view_CameraDistance = 0x50000;  // below the radius: no radius step either
     view_LookYaw = view_LookPitch = 0;
     view_Words.cameraPlaced = 0;
-    view_OrbitCameraSetC(&plane, &mnu_preview_Process.mnu_PreviewSurface);
+    view_OrbitCameraSetC(&plane, &menu_Process.mnu_preview.mnu_PreviewSurface);
     EXPECT_EQ(draw_CurrentSurface.width, 123);
     EXPECT_EQ(view_ProjectionCentreY, 77);
     EXPECT_EQ(view_CameraDistance, 0x50000);
     EXPECT_NEAR((int32_t)(plane.position.z - view_State.position.z), 0x50000, 32);
     EXPECT_LT((int32_t)view_State.position.y, terrain_HeightBilinear(&view_State.position));
-    mnu_preview_Process.mnu_PreviewSurface = {};
+    menu_Process.mnu_preview.mnu_PreviewSurface = {};
     plane.model = nullptr;
 }
 

@@ -18,8 +18,8 @@ class QuickList : public MenuTest {
 protected:
     void SetUp() override {
         MenuTest::SetUp();
-        mnu_MissionList = nullptr;  // its records went with the last test's heaps
-        mnu_MissionCount = 0;
+        menu_Process.mnu_quick.mnu_MissionList = nullptr;  // its records went with the last test's heaps
+        menu_Process.mnu_quick.mnu_MissionCount = 0;
     }
     void TearDown() override {
         app_StartupOptions = 0;
@@ -51,7 +51,7 @@ protected:
     }
     static std::string Order() {
         std::string s;
-        for (MnuMissionHeader* h = mnu_MissionList; h; h = h->next) {
+        for (MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList; h; h = h->next) {
             char one[32];
             snprintf(one, sizeof one, "%d.%d%s ", h->fileNumber, h->missionNumber, h->available ? "" : "x");
             s += one;
@@ -74,12 +74,12 @@ TEST_F(QuickList, FreeFilesFirstCampaignsGatedThreeWays) {
     app_Settings.HIGHEST_COMPLETED_MISSION[1] = 1;
     mnu_MissionListReset();
     EXPECT_EQ(Order(), "30.1 1.1 1.2x 1.3 2.1x ");
-    EXPECT_EQ(mnu_MissionCount, 5);
-    EXPECT_EQ(mnu_MissionFileCounts[0], 2);
-    EXPECT_EQ(mnu_MissionFileCounts[2], 3);
-    EXPECT_EQ(mnu_MissionFileCounts[3], 1);
-    EXPECT_EQ(mnu_MissionFileCounts[31], 0);
-    MnuMissionHeader* h = mnu_MissionList;
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionCount, 5);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionFileCounts[0], 2);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionFileCounts[2], 3);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionFileCounts[3], 1);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionFileCounts[31], 0);
+    MnuMissionHeader* h = menu_Process.mnu_quick.mnu_MissionList;
     EXPECT_STREQ(h->title, "T30M1");
     EXPECT_STREQ(h->description, "About it.");
     EXPECT_EQ(h->header[16], 2);
@@ -94,7 +94,7 @@ TEST_F(QuickList, TheDataSetListsTwoCampaignsAndSevenQuickMissions) {
     ASSERT_EQ(mkdata_WriteMissions("."), 0);
     mnu_MissionListReset();
     EXPECT_EQ(Order(), "29.1 29.2 29.3 29.4 29.5 29.6 29.7 2.1x 2.2x 3.1x 3.2x ");
-    EXPECT_EQ(mnu_MissionFileCounts[0], 2);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionFileCounts[0], 2);
     EXPECT_STREQ(mnu_MissionFind(3, 1)->title, "Dusk Intercept");
 }
 
@@ -103,14 +103,14 @@ TEST_F(QuickList, FindSelectAndCurrent) {
     Mission(40, 1);
     Mission(40, 4);
     mnu_MissionListReset();
-    EXPECT_EQ(mnu_QuickMissionCurrent(), mnu_MissionList);
+    EXPECT_EQ(mnu_QuickMissionCurrent(), menu_Process.mnu_quick.mnu_MissionList);
     ASSERT_NE(mnu_MissionFind(40, 4), nullptr);
     EXPECT_EQ(mnu_MissionFind(40, 2), nullptr);
     mnu_MissionSelect(40, 4);
-    EXPECT_EQ(mnu_MissionCurrent, 1);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_MissionCurrent, 1);
     mnu_MissionSelect(41, 1);  // none: unchanged
     EXPECT_EQ(mnu_QuickMissionCurrent(), mnu_MissionFind(40, 4));
-    mnu_MissionCurrent = 2;
+    menu_Process.mnu_quick.mnu_MissionCurrent = 2;
     EXPECT_EQ(mnu_QuickMissionCurrent(), nullptr);
 }
 
@@ -139,8 +139,8 @@ protected:
         ASSERT_EQ(mkdata_WriteMenuScript("."), 0);
         test_WriteFile("KRXMENU.BIN", mkdata_MenuDataBuild());
         mnu_ScriptLoad("KRX.MNU", &ctx);
-        mnu_Context = &ctx;
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_tables.mnu_Context = &ctx;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         app_Runner = AppRunnerState{};
     }
     void TearDown() override {
@@ -149,7 +149,7 @@ protected:
         mnu_CursorRelease();
         mnu_AcceptKeyCallbackSet(nullptr);
         mnu_CancelKeyCallbackSet(nullptr);
-        mnu_Context = nullptr;
+        menu_Process.mnu_tables.mnu_Context = nullptr;
         QuickList::TearDown();
         otw_CloseDisplay();
     }
@@ -160,7 +160,7 @@ protected:
         mnu_MissionListReset();
     }
     void Enter() {
-        mnu_LeaveFlag = 0;
+        menu_Process.mnu_main.mnu_LeaveFlag = 0;
         WndQuickMis.enter();
         mnu_TransitionFree();
     }
@@ -176,8 +176,8 @@ protected:
 TEST_F(QuickScreen, SixMissionsGiveNoKnobAndDisabledScrolling) {
     FreeMissions(6);
     Enter();
-    EXPECT_EQ(mnu_GameMode, 1);
-    EXPECT_EQ(mnu_Quick.availableCount, 6);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_GameMode, 1);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.availableCount, 6);
     EXPECT_EQ(mnu_ImageAreaFind(&ctx, "QuickMis Slider"), nullptr);
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_DISABLED);
@@ -185,7 +185,7 @@ TEST_F(QuickScreen, SixMissionsGiveNoKnobAndDisabledScrolling) {
     EXPECT_STREQ(Row(5), "Mission\r\nT40M6\r\nTime: Dawn | Region: Mountains\r\n");
     EXPECT_EQ(State("BtnQMSel0"), MNU_STATE_LATCHED);
     cbQMDown(0);
-    EXPECT_EQ(mnu_Quick.top, 0);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 0);
 }
 
 TEST_F(QuickScreen, ScrollSelectAndReenterKeepTheSelection) {
@@ -197,12 +197,12 @@ TEST_F(QuickScreen, ScrollSelectAndReenterKeepTheSelection) {
     ASSERT_NE(mnu_TextAreaFind(&ctx, "TxtQMBriefing"), nullptr);
     ASSERT_NE(mnu_TextAreaFind(&ctx, "TxtQMBriefing")->text, nullptr);
     EXPECT_STREQ(mnu_TextAreaFind(&ctx, "TxtQMBriefing")->text, "About it.");
-    EXPECT_FLOAT_EQ(mnu_Quick.step, (389.0f - 105.0f) / 3.0f);
+    EXPECT_FLOAT_EQ(menu_Process.mnu_quick.mnu_Quick.step, (389.0f - 105.0f) / 3.0f);
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_NORMAL);
     for (int32_t i = 0; i < 5; i++) cbQMDown(0);
     mnu_QuickScrollButtonsUpdate();
-    EXPECT_EQ(mnu_Quick.top, 3);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 3);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_DISABLED);
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_NORMAL);
     EXPECT_NE(strstr(Row(5), "T40M9"), nullptr);
@@ -220,18 +220,18 @@ TEST_F(QuickScreen, ScrollSelectAndReenterKeepTheSelection) {
     EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
     EXPECT_EQ(app_Runner.followOn1, &WndQuickMis);
     EXPECT_EQ(app_Runner.followOn2, &WndQuickMis);
-    EXPECT_EQ(mnu_LeaveFlag, 1);
+    EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 1);
     WndQuickMis.leave();
 
     // Back from the briefing: the selection stays current and on the page.
     app_Runner.prevState = &WndMisBrief;
     Enter();
-    EXPECT_EQ(mnu_Quick.selected, 7);
-    EXPECT_EQ(mnu_Quick.top, 3);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.selected, 7);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 3);
     mnu_QuickScrollButtonsUpdate();
     EXPECT_EQ(State("BtnQMSel4"), MNU_STATE_LATCHED);
     cbQMUp(0);
-    EXPECT_EQ(mnu_Quick.top, 2);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 2);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_NORMAL);
 }
 
@@ -243,21 +243,21 @@ TEST_F(QuickScreen, KnobDragMovesThePage) {
     const int32_t h = k->bottom - k->top;
     // Far below the knob: six steps toward the mouse (here the whole
     // travel), the knob kept within it and the page clamped to the last.
-    mnu_ZoneList.y = 389;
+    menu_Process.mnu_tables.mnu_ZoneList.y = 389;
     mnu_QuickKnobDrag(nullptr, 0);
     EXPECT_EQ(k->top, 389 - h);
-    EXPECT_EQ(mnu_Quick.top, 6);
-    EXPECT_EQ(mnu_Quick.listRedraw, 1);
-    const int32_t top = mnu_Quick.top;
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, 6);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.listRedraw, 1);
+    const int32_t top = menu_Process.mnu_quick.mnu_Quick.top;
     mnu_QuickKnobDrag(nullptr, 0);  // a redraw pending: nothing moves
-    EXPECT_EQ(mnu_Quick.top, top);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, top);
     // Near the knob: to the mouse; the page from the knob's place.
-    mnu_Quick.listRedraw = 0;
-    mnu_ZoneList.y = (int16_t)(k->top - 2 * h);
+    menu_Process.mnu_quick.mnu_Quick.listRedraw = 0;
+    menu_Process.mnu_tables.mnu_ZoneList.y = (int16_t)(k->top - 2 * h);
     mnu_QuickKnobDrag(nullptr, 0);
     EXPECT_EQ(k->top, 389 - 3 * h);
-    EXPECT_EQ(mnu_Quick.top, std::min(6, (int32_t)lroundf((float)(k->top - 105) / 284.0f * 9.0f)));
-    EXPECT_EQ(mnu_Quick.listRedraw, mnu_Quick.top != 6 ? 1 : 0);
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.top, std::min(6, (int32_t)lroundf((float)(k->top - 105) / 284.0f * 9.0f)));
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_Quick.listRedraw, menu_Process.mnu_quick.mnu_Quick.top != 6 ? 1 : 0);
     EXPECT_EQ(State("BtnQMUp"), MNU_STATE_NORMAL);
     EXPECT_EQ(State("BtnQMDown"), MNU_STATE_NORMAL);
 }
@@ -283,30 +283,30 @@ TEST_F(QuickScreen, UserMissionThroughTheOpenFileDialog) {
     // A listed mission's file: its headers, briefing and goals are its own
     // number's group.
     cbQMUser(0);
-    EXPECT_NE(strstr(mnu_UserMissionName, "F2M2.ORF"), nullptr);
-    EXPECT_STREQ(mnu_UserMission.title, "Second");
-    EXPECT_STREQ(mnu_UserMission.description, "Its own.");
+    EXPECT_NE(strstr(menu_Process.mnu_quick.mnu_UserMissionName, "F2M2.ORF"), nullptr);
+    EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.title, "Second");
+    EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.description, "Its own.");
     EXPECT_EQ(mnu_MissionGroupNumber(), 2);
     EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     app_Runner.nextState = nullptr;
 
     cbQMUser(0);  // a mission: title from its headers, the description falls back
-    EXPECT_NE(strstr(mnu_UserMissionName, "MINE.ORF"), nullptr);
-    EXPECT_STREQ(mnu_UserMission.title, "My own");
-    EXPECT_STREQ(mnu_UserMission.description, "User Mission");
-    EXPECT_EQ(mnu_UserMission.available, 1);
+    EXPECT_NE(strstr(menu_Process.mnu_quick.mnu_UserMissionName, "MINE.ORF"), nullptr);
+    EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.title, "My own");
+    EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.description, "User Mission");
+    EXPECT_EQ(menu_Process.mnu_quick.mnu_UserMission.available, 1);
     EXPECT_EQ(mnu_MissionGroupNumber(), 1);
     EXPECT_EQ(app_Runner.nextState, &WndMisBrief);
 
-    mnu_LeaveFlag = 0;
+    menu_Process.mnu_main.mnu_LeaveFlag = 0;
     app_Runner.nextState = nullptr;
     for (int32_t i = 0; i < 2; i++) {  // not a mission, then no file: the choice is cleared, the screen stays
         cbQMUser(0);
-        EXPECT_STREQ(mnu_UserMissionName, "") << i;
-        EXPECT_STREQ(mnu_UserMission.title, "") << i;
+        EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMissionName, "") << i;
+        EXPECT_STREQ(menu_Process.mnu_quick.mnu_UserMission.title, "") << i;
         EXPECT_EQ(app_Runner.nextState, nullptr) << i;
-        EXPECT_EQ(mnu_LeaveFlag, 0) << i;
+        EXPECT_EQ(menu_Process.mnu_main.mnu_LeaveFlag, 0) << i;
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(ScriptTest, ProgressRunsThroughEverySection) {
     MkMenuScript s;  // empty sections: no image loads call the idle routine
     Load(s);
     EXPECT_EQ(g_progress, (std::vector<int32_t>{0, 5, 10, 20, 25, 30, 35, 50, 60, 70, 80, 85, 90, 95, 100}));
-    EXPECT_NE(mnu_TextLineBuffer, nullptr);
+    EXPECT_NE(menu_Process.mnu_script.mnu_TextLineBuffer, nullptr);
     EXPECT_NE(ctx.heapMark, nullptr);
 }
 
@@ -270,7 +270,7 @@ TEST_F(ScriptTest, TheSampleScriptLoadsWithEveryNameResolved) {
     mnu_ScriptLoad("KRX.MNU", &ctx);
     MkMenuScript s = mkdata_MenuScript();
     EXPECT_NE(ctx.stringResource, nullptr);
-    EXPECT_NE(mnu_SoundTable.sounds, nullptr);
+    EXPECT_NE(menu_Process.mnu_tables.mnu_SoundTable.sounds, nullptr);
     for (const char* f : {"ARIAL10", "ARIAL10W", "ARIAL12", "ARIAL16B"}) {
         MnuFont* font = mnu_FontFind(&ctx, f);
         ASSERT_NE(font, nullptr) << f;

@@ -43,22 +43,22 @@ protected:
 
 TEST_F(TransTest, ADissolveShowsASixteenthPerStepAllAfter16AndIsFreedOnThe17th) {
     mnu_TransitionSet(&ctx, 1, "WndTest", DrawNewPage, "", nullptr);
-    ASSERT_TRUE(mnu_trans_Process.mnu_Transition.running);
+    ASSERT_TRUE(menu_Process.mnu_trans.mnu_Transition.running);
     EXPECT_EQ(NewPixels(LastFrame()), 0);
     const int64_t all = 640 * 480;
-    const int32_t updatesBefore = mnu_UpdateCount;
+    const int32_t updatesBefore = menu_Process.mnu_update.mnu_UpdateCount;
     int64_t first = NewPixels(Tick());
     EXPECT_GT(first, all * 5 / 100);
     EXPECT_LT(first, all * 8 / 100);
     for (int32_t step = 2; step <= 16; step++) Tick();
     EXPECT_EQ(NewPixels(LastFrame()), all);
-    EXPECT_TRUE(mnu_trans_Process.mnu_Transition.finished);
+    EXPECT_TRUE(menu_Process.mnu_trans.mnu_Transition.finished);
     EXPECT_TRUE(mnu_WindowFind(&ctx, "WndTest")->flags & MNU_WINDOW_REPAINT);  // the page takes over
     mnu_Update(&ctx);  // the 17th step frees it
-    EXPECT_FALSE(mnu_trans_Process.mnu_Transition.running);
-    EXPECT_EQ(mnu_trans_Process.mnu_Transition.inPage, nullptr);
-    EXPECT_EQ(mnu_trans_Process.mnu_Transition.mask, nullptr);
-    EXPECT_EQ(mnu_UpdateCount, updatesBefore);  // the normal update did not run meanwhile
+    EXPECT_FALSE(menu_Process.mnu_trans.mnu_Transition.running);
+    EXPECT_EQ(menu_Process.mnu_trans.mnu_Transition.inPage, nullptr);
+    EXPECT_EQ(menu_Process.mnu_trans.mnu_Transition.mask, nullptr);
+    EXPECT_EQ(menu_Process.mnu_update.mnu_UpdateCount, updatesBefore);  // the normal update did not run meanwhile
     EXPECT_EQ(mnu_TransitionFrame(), 0);
 }
 
@@ -68,12 +68,12 @@ TEST_F(TransTest, ANewTransitionFreesTheRunningOneAndStartsFromTheScreen) {
     const int64_t halfway = NewPixels(LastFrame());
     EXPECT_GT(halfway, 640 * 480 / 3);
     mnu_TransitionSet(&ctx, 1, "WndTest", nullptr, "", nullptr);
-    EXPECT_EQ(mnu_trans_Process.mnu_Transition.threshold, 0);
+    EXPECT_EQ(menu_Process.mnu_trans.mnu_Transition.threshold, 0);
     // The old page of the new one is the screen as it was, half revealed.
     int64_t n = 0;
     for (int32_t i = 0; i < 640 * 480; i++) {
         uint16_t v;
-        memcpy(&v, mnu_trans_Process.mnu_Transition.outPage + i * 2, 2);
+        memcpy(&v, menu_Process.mnu_trans.mnu_Transition.outPage + i * 2, 2);
         n += v != 0;
     }
     EXPECT_EQ(n, halfway);
@@ -82,10 +82,10 @@ TEST_F(TransTest, ANewTransitionFreesTheRunningOneAndStartsFromTheScreen) {
 TEST_F(TransTest, AnUnknownKindRunsNoTransition) {
     for (int32_t kind : {0, 8, -3}) {
         mnu_TransitionSet(&ctx, kind, "WndTest", DrawNewPage, "", nullptr);
-        EXPECT_FALSE(mnu_trans_Process.mnu_Transition.running) << kind;
-        const int32_t before = mnu_UpdateCount;
+        EXPECT_FALSE(menu_Process.mnu_trans.mnu_Transition.running) << kind;
+        const int32_t before = menu_Process.mnu_update.mnu_UpdateCount;
         mnu_Update(&ctx);
-        EXPECT_EQ(mnu_UpdateCount, before + 1) << kind;  // the menus go on
+        EXPECT_EQ(menu_Process.mnu_update.mnu_UpdateCount, before + 1) << kind;  // the menus go on
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(TransTest, MasksRevealInTheOrderOfTheirKind) {
     };
     for (const auto& c : kCases) {
         mnu_TransitionSet(&ctx, c.kind, "WndTest", DrawNewPage, "", nullptr);
-        const uint16_t* m = mnu_trans_Process.mnu_Transition.mask;
+        const uint16_t* m = menu_Process.mnu_trans.mnu_Transition.mask;
         ASSERT_NE(m, nullptr);
         // Noise adds up to 63: compare the mean of a small block.
         auto mean = [&](int32_t x, int32_t y) {
@@ -147,8 +147,8 @@ class CursorTest : public TransTest {};
 TEST_F(CursorTest, TheCursorNeverLeavesTheScreen) {
     ASSERT_EQ(mnu_CursorSet(&ctx, "Cursor1"), 1);
     EXPECT_EQ(mnu_CursorSet(&ctx, "NoSuchCursor"), 0);
-    ASSERT_TRUE(mnu_trans_Process.mnu_Cursor.active);
-    EXPECT_EQ(mnu_trans_Process.mnu_Cursor.frameHeight, 16);
+    ASSERT_TRUE(menu_Process.mnu_trans.mnu_Cursor.active);
+    EXPECT_EQ(menu_Process.mnu_trans.mnu_Cursor.frameHeight, 16);
     const struct {
         int32_t mouseX, mouseY, hotX, hotY, x, y;
     } kCases[] = {
@@ -161,8 +161,8 @@ TEST_F(CursorTest, TheCursorNeverLeavesTheScreen) {
         mnu_CursorHotSpotSet(c.hotX, c.hotY);
         mnu_CursorStep();
         mnu_CursorDrawHook(640, 480);
-        EXPECT_EQ(mnu_trans_Process.mnu_Cursor.x, c.x) << c.mouseX;
-        EXPECT_EQ(mnu_trans_Process.mnu_Cursor.y, c.y) << c.mouseY;
+        EXPECT_EQ(menu_Process.mnu_trans.mnu_Cursor.x, c.x) << c.mouseX;
+        EXPECT_EQ(menu_Process.mnu_trans.mnu_Cursor.y, c.y) << c.mouseY;
         mnu_CursorRestoreHook(640, 480);
     }
 }
@@ -183,7 +183,7 @@ TEST_F(CursorTest, TheCursorIsDrawnBeforeTheFlipAndTakenOffAfterIt) {
     std::vector<int32_t> frames;
     for (int32_t i = 0; i < 12; i++) {
         mnu_CursorStep();
-        frames.push_back(mnu_trans_Process.mnu_Cursor.current);
+        frames.push_back(menu_Process.mnu_trans.mnu_Cursor.current);
     }
     EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 0, 0}));
     // Hidden, nothing is drawn; shown again, it is.
@@ -192,7 +192,7 @@ TEST_F(CursorTest, TheCursorIsDrawnBeforeTheFlipAndTakenOffAfterIt) {
     mnu_CursorShow();
     EXPECT_NE(Frame([] {})[(100 + 8) * 640 + 201], kOld);
     mnu_CursorRelease();
-    EXPECT_FALSE(mnu_trans_Process.mnu_Cursor.active);
+    EXPECT_FALSE(menu_Process.mnu_trans.mnu_Cursor.active);
     EXPECT_EQ(vid_State.preFlip, nullptr);
     EXPECT_EQ(Frame([] {})[(100 + 8) * 640 + 201], kOld);
 }
@@ -203,8 +203,8 @@ TEST_F(CursorTest, AWindowedDisplayUsesTheSystemCursor) {
     ASSERT_EQ(mnu_CursorSet(&ctx, "Cursor1"), 1);
     EXPECT_EQ(vid_State.preFlip, nullptr);
     EXPECT_EQ(vid_State.postFlip, nullptr);
-    EXPECT_FALSE(mnu_trans_Process.mnu_Cursor.drawing);
-    EXPECT_EQ(mnu_trans_Process.mnu_Cursor.hotX, 0);
+    EXPECT_FALSE(menu_Process.mnu_trans.mnu_Cursor.drawing);
+    EXPECT_EQ(menu_Process.mnu_trans.mnu_Cursor.hotX, 0);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(UpdateTest, AnEntryOfSize8Takes7CharactersAndEscapeRestoresTheText) {
     char name[8] = "Ann";
     mnu_EntryBind(&ctx, "EntName", name, sizeof name, OnEntry, nullptr);
     ASSERT_EQ(mnu_EntryBegin(&ctx, "EntName"), 1);
-    EXPECT_EQ(mnu_KeyCapture, 1);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_KeyCapture, 1);
     for (char ch : std::string("abcdefgh")) Key('A', ch);
     UpdateAt(0, 470, false);
     EXPECT_STREQ(name, "Annabcd");
@@ -139,7 +139,7 @@ TEST_F(UpdateTest, AnEntryOfSize8Takes7CharactersAndEscapeRestoresTheText) {
     UpdateAt(0, 470, false);
     EXPECT_EQ(g_entryCalls, 2);
     mnu_EntryEnd(&ctx, "EntName");
-    EXPECT_EQ(mnu_KeyCapture, 0);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_KeyCapture, 0);
     EXPECT_EQ(mnu_EntryBegin(&ctx, "NoSuchEntry"), 0);
 }
 
@@ -293,21 +293,21 @@ TEST_F(UpdateTest, DraggingTheTrackMovesTheThumbAndTheFirstLine) {
     const int32_t trackHeight = s->trackBottom - s->trackTop;
     // Near the thumb: the thumb follows the pointer.
     const int32_t y = s->trackTop + 40;
-    chs_ListDispatch(&mnu_ZoneList, 2, s->trackLeft + 2, y);
+    chs_ListDispatch(&menu_Process.mnu_tables.mnu_ZoneList, 2, s->trackLeft + 2, y);
     const MnuImageArea* t = mnu_ImageAreaFind(&ctx, "ScrList");
     EXPECT_EQ(t->top, y);
     EXPECT_EQ(s->area->firstLine, 40 * 20 / trackHeight);
-    EXPECT_EQ(mnu_ZoneList.interval, 1);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.interval, 1);
     // Far from it: a page at a time, repeated every 8 ticks.
-    chs_ListDispatch(&mnu_ZoneList, 2, s->trackLeft + 2, s->trackBottom - 1);
+    chs_ListDispatch(&menu_Process.mnu_tables.mnu_ZoneList, 2, s->trackLeft + 2, s->trackBottom - 1);
     EXPECT_GT(t->top, y);
-    EXPECT_EQ(mnu_ZoneList.interval, 8);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.interval, 8);
     EXPECT_LE(t->bottom, s->trackBottom);
     // With both buttons disabled the track does nothing.
     mnu_ButtonSetStateRecord(s->up, MNU_STATE_DISABLED);
     mnu_ButtonSetStateRecord(s->down, MNU_STATE_DISABLED);
     const int32_t before = t->top;
-    chs_ListDispatch(&mnu_ZoneList, 2, s->trackLeft + 2, s->trackTop);
+    chs_ListDispatch(&menu_Process.mnu_tables.mnu_ZoneList, 2, s->trackLeft + 2, s->trackTop);
     EXPECT_EQ(t->top, before);
 }
 

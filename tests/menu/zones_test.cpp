@@ -134,12 +134,12 @@ TEST_F(ZoneTest, AHeldLeftButtonRepeatsEveryIntervalAtTheLastPosition) {
 
 TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     mnu_Reset(&ctx);
-    ASSERT_EQ(mnu_ZoneList.count, 1);
-    chs_Zone* z = mnu_ZoneList.first;
+    ASSERT_EQ(menu_Process.mnu_tables.mnu_ZoneList.count, 1);
+    chs_Zone* z = menu_Process.mnu_tables.mnu_ZoneList.first;
     EXPECT_EQ(z->left, 0);
     EXPECT_EQ(z->bottom, 480);
     EXPECT_EQ(z->right, 640);
-    EXPECT_EQ(mnu_ZoneList.interval, 1);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.interval, 1);
     EXPECT_EQ(app_MouseState.callback, &chs_MouseEvent);
     chs_Zone* r = mnu_ZoneAddRect(10, 20, 30, 40, 2, 3, Record, 5, 9);
     ASSERT_NE(r, nullptr);
@@ -157,7 +157,7 @@ TEST_F(ZoneTest, TheMenuResetMakesOneFullScreenZoneAndHooksTheMouse) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"9:5"}));
     mnu_Shutdown(&ctx);
     EXPECT_EQ(app_MouseState.callback, nullptr);
-    EXPECT_EQ(mnu_ZoneList.count, 0);
+    EXPECT_EQ(menu_Process.mnu_tables.mnu_ZoneList.count, 0);
     chs_ListInit(&list);
 }
 
